@@ -1,0 +1,71 @@
+# Shared shell routines of the project's scripts: build and the local
+# PostgreSQL clusters. Sourced, not run.
+
+KV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KV_PGBIN="/usr/lib/postgresql/15/bin"
+
+# Runs a command as the account that owns clusters: postgres when we are
+# root (the server refuses root), ourselves otherwise.
+kv_as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    (cd / && runuser -u postgres -- "$@")
+  else
+    "$@"
+  fi
+}
+
+kv_build() {
+  local build_dir="$1"
+  local jobs
+  jobs="$(nproc)"
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$KV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  cmake --build "$build_dir" -j "$jobs"
+}
+
+# kv_cluster_init DIR PORT: a new cluster in DIR/data with its socket in
+# DIR/sock, reachable only over that socket, trust authentication.
+kv_cluster_init() {
+  local dir="$1" port="$2"
+  mkdir -p "$dir/data" "$dir/sock"
+  if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$dir"; fi
+  kv_as_owner "$KV_PGBIN/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 \
+    --locale=pt_BR.UTF-8 --lc-messages=C >/dev/null
+  cat >>"$dir/data/postgresql.conf" <<CONF
+listen_addresses = ''
+port = $port
+unix_socket_directories = '$dir/sock'
+max_connections = 200
+shared_buffers = 128MB
+CONF
+}
+
+kv_cluster_start() {
+  local dir="$1"; shift
+  kv_as_owner "$KV_PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -s "$@" start >/dev/null
+}
+
+kv_cluster_stop() {
+  local dir="$1"
+  kv_as_owner "$KV_PGBIN/pg_ctl" -D "$dir/data" -m fast -w -s stop >/dev/null 2>&1 || true
+}
+
+kv_cluster_running() {
+  kv_as_owner "$KV_PGBIN/pg_ctl" -D "$1/data" status >/dev/null 2>&1
+}
+
+# kv_psql ARGS...: psql as the superuser over the cluster in PGHOST/PGPORT.
+kv_psql() {
+  PGUSER=postgres psql -X -q -v ON_ERROR_STOP=1 "$@"
+}
+
+# kv_create_database NAME: an empty database owned by the application role,
+# with the schema of db/ loaded.
+kv_create_database() {
+  local name="$1"
+  kv_psql -d postgres -f "$KV_ROOT/db/roles.sql" >/dev/null
+  kv_psql -d postgres -c "create database \"$name\" owner kelvora" >/dev/null
+  "$KV_ROOT/scripts/db-load" "$name"
+}
