@@ -69,3 +69,47 @@ function(kv_add_benchmark name)
   kv_common_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# kv_folder_library(<name> [DEPS ...])
+#   The library kv_<name> of every .cpp directly in the calling folder, so
+#   several people can add files to one folder without editing its list.
+function(kv_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    kv_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  endif()
+endfunction()
+
+# kv_folder_tests(<prefix> [DEPS ...])
+#   One test executable <prefix>_<file> per tests/*_test.cpp of the calling
+#   folder. Every one may use the database (it costs nothing when unused).
+function(kv_folder_tests prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(t IN LISTS tests)
+    get_filename_component(stem ${t} NAME_WE)
+    string(REGEX REPLACE "_test$" "" stem ${stem})
+    kv_add_test(${prefix}_${stem} SOURCES ${t} DEPS ${ARG_DEPS} DATABASE)
+  endforeach()
+endfunction()
+
+# kv_folder_benchmarks(<prefix> [DEPS ...])
+#   One benchmark executable per benchmarks/*_bench.cpp of the calling folder.
+function(kv_folder_benchmarks prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/*_bench.cpp)
+  foreach(b IN LISTS benches)
+    get_filename_component(stem ${b} NAME_WE)
+    kv_add_benchmark(${prefix}_${stem} SOURCES ${b} DEPS ${ARG_DEPS} kv_testsupport)
+  endforeach()
+endfunction()
+
+# Adds each named subfolder that has a CMakeLists.txt, in the order given.
+macro(kv_subfolders)
+  foreach(sub ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+      add_subdirectory(${sub})
+    endif()
+  endforeach()
+endmacro()
