@@ -68,13 +68,16 @@ QString conninfoFor(const QString &db)
 QString TestDatabase::serverHost() { return requireEnv("KV_PGHOST"); }
 int TestDatabase::serverPort() { return requireEnv("KV_PGPORT").toInt(); }
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase() { create(requireEnv("KV_TEMPLATE_DB")); }
+
+TestDatabase::TestDatabase(EmptyTag) { create(QStringLiteral("template0")); }
+
+void TestDatabase::create(const QString &tmpl)
 {
     static QAtomicInt counter;
     m_host = serverHost();
     m_port = serverPort();
     m_name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(counter.fetchAndAddOrdered(1));
-    const QString tmpl = requireEnv("KV_TEMPLATE_DB");
     Conn admin(conninfoFor(QStringLiteral("postgres")));
     admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
     admin.run(QStringLiteral("create database \"%1\" template \"%2\"").arg(m_name, tmpl));

@@ -9,7 +9,11 @@ namespace kv::test {
 // A missing server is a failure, never a silent skip.
 class TestDatabase {
 public:
+    // A clone of the template with the whole schema.
     TestDatabase();
+    // An empty database (from template0), for loading the schema itself.
+    enum EmptyTag { Empty };
+    explicit TestDatabase(EmptyTag);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -32,6 +36,7 @@ public:
     static int serverPort();
 
 private:
+    void create(const QString &tmpl);
     QString m_name, m_host;
     int m_port = 0;
 };

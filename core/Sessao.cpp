@@ -1,0 +1,6 @@
+#include "core/Sessao.h"
+
+TDatabase *vuzov = nullptr;
+int CodigoEmpresa = 0;
+int CodigoUsuario = 0;
+QString LoginUsuario;
