@@ -40,3 +40,8 @@ create table feriadosmv (
   fermv_data timestamp,
   primary key (fermv_id)
 );
+
+create table motnv (
+  motnvcod integer,
+  primary key (motnvcod)
+);

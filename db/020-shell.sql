@@ -291,6 +291,7 @@ create table pdv.conf (
 );
 alter table pdv.conf alter column conf_id set default nextval('pdv.conf_conf_id_seq');
 alter sequence pdv.conf_conf_id_seq owned by pdv.conf.conf_id;
+create index conf_conf_pdvempparcod on pdv.conf (conf_pdvempparcod);
 
 create sequence confclipadrao_ccpcod_seq;
 create table confclipadrao (
@@ -332,6 +333,7 @@ create table confreguacob (
 );
 alter table confreguacob alter column confreguacob_cod set default nextval('confreguacob_confreguacob_cod_seq');
 alter sequence confreguacob_confreguacob_cod_seq owned by confreguacob.confreguacob_cod;
+create index confreguacob_confreguacob_empparcod on confreguacob (confreguacob_empparcod);
 
 create table esi (
   esiempparcod integer,
@@ -380,6 +382,7 @@ create table mensagem (
   mens_texto5  varchar(254),
   primary key (mens_cod)
 );
+create index mensagem_mens_dtlan on mensagem (mens_dtlan);
 
 create table menu (
   menucod      integer,
@@ -391,6 +394,7 @@ create table menu (
   menu_secreto char(1),
   primary key (menucod)
 );
+create index menu_menudes_trgm on menu using gin (upper(menudes::varchar(254)) gin_trgm_ops);
 
 create sequence menurel_menucod_seq start 100000;
 create table menurel (
@@ -485,6 +489,7 @@ create table usuemp (
   usuempempparcod integer,
   primary key (usuempfunparcod, usuempempparcod)
 );
+create index usuemp_usuempempparcod on usuemp (usuempempparcod);
 
 create table usuonline (
   usuonlineempparcod integer,
@@ -493,6 +498,7 @@ create table usuonline (
   usuonlinedt        timestamp
 );
 create index usuonline_usu on usuonline (usuonlineusuparcod, usuonlineempparcod);
+create index usuonline_usuonlineempparcod on usuonline (usuonlineempparcod);
 
 -- The release number and the setting "see orders of other representatives"
 -- are installation-wide, although conf has one row per company: some reads

@@ -1,0 +1,166 @@
+-- Payables, accounts and payroll.
+
+create sequence seq_carteira;
+create table carteiras (
+  cart_codigo    integer,
+  cart_descricao varchar(60),
+  primary key (cart_codigo)
+);
+
+create table confconta (
+  confcontacod                    integer,
+  confcontafolhacontacod          integer,
+  confcontavalecontacod           integer,
+  confcontaestornocheqdev         integer,
+  confcontaanteciptittaxa         numeric,
+  confcontatransfcxcontacod       integer,
+  confcontadifcxcontrcontacod     integer,
+  cfcfolhasalariocontacod         integer,
+  cfcfolhasalariofamcontacod      integer,
+  cfcfolhagratificacaocontacod    integer,
+  cfcfolhaquinqueniocontacod      integer,
+  cfcfolhainsalubridadecontacod   integer,
+  cfcfolhainssempregadorcontacod  integer,
+  cfcfolhavtempregadorcontacod    integer,
+  cfcfolhavrempregadorcontacod    integer,
+  cfcfolhavaempregadorcontacod    integer,
+  cfcfolhafgtscontacod            integer,
+  confcontaboliof                 integer,
+  confcontaboljuros               integer,
+  confcontaboltaxa                integer,
+  confconta_tc_falta              integer,
+  confconta_tc_sobra              integer,
+  cfcfolhainssfuncionariocontacod integer,
+  cfcfolhatccod                   integer,
+  confcontataxacartao             numeric,
+  primary key (confcontacod)
+);
+
+create sequence seq_conta;
+create table conta (
+  conta_id                    integer,
+  conta_descricao             varchar(60),
+  conta_codigo                varchar(10),
+  conta_gc_id                 integer,
+  conta_tipo                  char(1),
+  conta_conta_contabil        varchar(20),
+  conta_orcado_mes            numeric,
+  conta_tipo_conta            char(1),
+  conta_status                char(1),
+  conta_showtela_opnf         char(1),
+  conta_showtela_cpr          char(1),
+  conta_showtela_cxmv         char(1),
+  conta_showtela_estorno      char(1),
+  conta_showtela_antecipacao  char(1),
+  conta_showtela_renegociacao char(1),
+  conta_contabalgerenccod     integer,
+  contaapresentafluxocaixa    char(1),
+  contaclassif                text,
+  contanatureza               text,
+  contamostradre              char(1),
+  primary key (conta_id)
+);
+
+create table contabalgerenc (
+  contabalgerenccod       integer,
+  contabalgerencdes       varchar(80),
+  contabalgerencgrupo     char(1),
+  contabalgerencdescricao varchar(80),
+  primary key (contabalgerenccod)
+);
+create index contabalgerenc_contabalgerencdes_trgm on contabalgerenc using gin (upper(contabalgerencdes::varchar(254)) gin_trgm_ops);
+
+create sequence folha_folhacod_seq;
+create table folha (
+  folhacod          integer,
+  folhacadusuparcod integer,
+  folhacadhorario   timestamp,
+  folhaaltusuparcod integer,
+  folhaalthorario   timestamp,
+  folhades          varchar(80),
+  folhames          integer,
+  folhaano          integer,
+  folhasta          char(1),
+  folhacontacod     integer,
+  folhatccod        integer,
+  folhadtvenc       timestamp,
+  primary key (folhacod)
+);
+
+create table folhai (
+  folhaifolhacod                    integer,
+  folhaifunparcod                   integer,
+  folhaicentrocustocod              integer,
+  folhaivlsalario                   numeric,
+  folhaivlsalariofam                numeric,
+  folhaivlgratificacao              numeric,
+  folhaivlquinquenio                numeric,
+  folhaiajudacusto                  numeric,
+  folhaipercinsalubridade           numeric,
+  folhaivlhoraextra                 numeric,
+  folhaivlassiduidade               numeric,
+  folhaivladicionalnoturno          numeric,
+  folhaipercinss                    numeric,
+  folhaipercvaletransp              numeric,
+  folhaipercvaleref                 numeric,
+  folhaipercvalealim                numeric,
+  folhaivlmensalidsind              numeric,
+  folhaipercirrf                    numeric,
+  folhaipercfgts                    numeric,
+  folhaiadiantsalario               numeric,
+  folhaisalarioliq                  numeric,
+  folhaivalida                      char(1),
+  folhaiobs                         varchar(254),
+  folhaipercinssempregador          numeric,
+  folhaivlvaletranspempregador      numeric,
+  folhaivlvalerefempregador         numeric,
+  folhaivlvalealimempregador        numeric,
+  folhaivldescirrf                  numeric,
+  folhaivldependirrf                numeric,
+  folhaidesconto                    numeric,
+  folhaivlsalariocivil              numeric,
+  folhaivlpensaoalimenticia         numeric,
+  folhaivlfalta                     numeric,
+  folhaivldescansosemanalremunerado numeric,
+  folhaivlcomissao                  numeric,
+  folhaisalario                     numeric,
+  folhaiadicional                   numeric,
+  primary key (folhaifolhacod, folhaifunparcod)
+);
+
+create sequence seq_gp;
+create table grupo_princ (
+  gp_id        integer,
+  gp_descricao varchar(60),
+  gp_codigo    varchar(10),
+  primary key (gp_id)
+);
+
+create sequence seq_pagdoc;
+create table pagdoc (
+  pagdoc_id        integer,
+  pagdoc_parcod    integer,
+  pagdoc_dh        timestamp,
+  pagdoc_funparcod integer,
+  primary key (pagdoc_id)
+);
+
+create sequence seq_tcxmv;
+create table tcxmv (
+  tcxmvcod   integer,
+  tcxmvdes   varchar(60),
+  tcxmvsigla char(5),
+  primary key (tcxmvcod)
+);
+create index tcxmv_tcxmvdes_trgm on tcxmv using gin (upper(tcxmvdes::varchar(254)) gin_trgm_ops);
+
+create sequence seq_tdvch;
+create table tdvch (
+  tdvchcod    integer,
+  tdvchdes    varchar(40),
+  tdvchsigla  char(2),
+  tdvchalinea integer,
+  tdvchmotivo varchar(60),
+  primary key (tdvchcod)
+);
+create index tdvch_tdvchdes_trgm on tdvch using gin (upper(tdvchdes::varchar(254)) gin_trgm_ops);

@@ -1,0 +1,367 @@
+-- Commissions, goals, visits and campaigns.
+
+create sequence seq_camp;
+create table camp (
+  campcod       integer,
+  campdes       varchar(40),
+  campsigla     varchar(1),
+  campdlanc     timestamp,
+  campfunparcod integer,
+  campdini      date,
+  campdfim      date,
+  primary key (campcod)
+);
+create index camp_campdes_trgm on camp using gin (upper(campdes::varchar(254)) gin_trgm_ops);
+
+create sequence seq_canal_atendimento;
+create table canal_atendimento (
+  ca_cod            integer,
+  ca_des            varchar(40),
+  ca_dt_vinc_inicio date,
+  ca_dt_vinc_final  date,
+  ca_ativo          varchar(1),
+  primary key (ca_cod)
+);
+create index canal_atendimento_ca_des_trgm on canal_atendimento using gin (upper(ca_des::varchar(254)) gin_trgm_ops);
+
+create sequence categoriafrota_categfrotacod_seq;
+create table categoriafrota (
+  categfrotacod        integer,
+  categfrotades        varchar(80),
+  categfrotacapacidade numeric,
+  primary key (categfrotacod)
+);
+create index categoriafrota_categfrotades_trgm on categoriafrota using gin (upper(categfrotades::varchar(254)) gin_trgm_ops);
+
+create sequence seq_ce;
+create table ce (
+  cecod   integer,
+  cedes   varchar(40),
+  cesigla varchar(1),
+  primary key (cecod)
+);
+create index ce_cedes_trgm on ce using gin (upper(cedes::varchar(254)) gin_trgm_ops);
+
+create sequence comissao_comisscod_seq;
+create table comissao (
+  comisscod           integer,
+  comisssta           varchar(1),
+  comisstipo          varchar(10),
+  comisscatcomcod     integer,
+  comisscecod         integer,
+  comissempparcod     integer,
+  comissplpgcod       integer,
+  comissgrupoclicod   integer,
+  comissgrupoclisigla varchar(10),
+  comissperccom       numeric,
+  comisspercdesc      numeric,
+  comisspercinter     numeric,
+  comisspercded       numeric,
+  comisspercmin       numeric,
+  comisspercmax       numeric,
+  comisscadusuparcod  integer,
+  comisscadhorario    timestamp,
+  comissaltusuparcod  integer,
+  comissalthorario    timestamp,
+  primary key (comisscod)
+);
+alter table comissao alter column comisscod set default nextval('comissao_comisscod_seq');
+alter sequence comissao_comisscod_seq owned by comissao.comisscod;
+create index comissao_comissempparcod on comissao (comissempparcod);
+
+create sequence comissaoregiao_comissregcod_seq;
+create table comissaoregiao (
+  comissregcod   integer,
+  comissregdes   varchar(80),
+  comissregkmde  numeric,
+  comissregkmate numeric,
+  primary key (comissregcod)
+);
+create index comissaoregiao_comissregdes_trgm on comissaoregiao using gin (upper(comissregdes::varchar(254)) gin_trgm_ops);
+
+create sequence comissaoviagem_comissviagcod_seq;
+create table comissaoviagem (
+  comissviagcod           integer,
+  comissviagcomissregcod  integer,
+  comissviagcategfrotacod integer,
+  comissviagvlpton        numeric,
+  comissviagvlptab        numeric,
+  comissviagcadusuparcod  integer,
+  comissviagcadhorario    timestamp,
+  comissviagaltusuparcod  integer,
+  comissviagalthorario    timestamp,
+  primary key (comissviagcod)
+);
+
+create sequence contratoverba_contratoverbacod_seq;
+create table contratoverba (
+  contratoverbacod              integer,
+  contratoverbaempparcod        integer,
+  contratoverbadistri_cod       integer,
+  contratoverbaforparcod        integer,
+  contratoverbarepdes           char(150),
+  contratoverbarepcnpjcpf       char(20),
+  contratoverbatipoverba        varchar(20),
+  contratoverbavalortotal       numeric,
+  contratoverbadtinicio         date,
+  contratoverbadtfim            date,
+  contratoverbadtpag            date,
+  contratoverbafinalidade       varchar(50),
+  contratoverbamargemcompensada varchar(5),
+  contratoverbastatus           varchar(20),
+  contratoverbaobs              text,
+  contratoverbadocanexo         text,
+  primary key (contratoverbacod)
+);
+create index contratoverba_contratoverbaempparcod on contratoverba (contratoverbaempparcod);
+
+create table cota_venda (
+  cv_ven_id integer,
+  cv_pro_id integer,
+  cv_qtde   integer,
+  primary key (cv_ven_id, cv_pro_id)
+);
+
+create sequence seq_cr;
+create table cr (
+  crcod   integer,
+  crdes   varchar(40),
+  crdesc  numeric,
+  crsigla varchar(2),
+  primary key (crcod)
+);
+create index cr_crdes_trgm on cr using gin (upper(crdes::varchar(254)) gin_trgm_ops);
+
+create table crce (
+  crceempparcod integer,
+  crcecrcod     integer,
+  crcececod     integer,
+  crceperccom   numeric,
+  crcepercdesc  numeric,
+  crcepercded   numeric,
+  crcepercinter numeric,
+  crcepercmin   numeric,
+  crcecarencia  numeric default 0,
+  primary key (crceempparcod, crcecrcod, crcececod)
+);
+
+create table crtc (
+  crtcempparcod integer,
+  crtccrcod     integer,
+  crtctccod     integer,
+  crtcperccom   numeric,
+  crtcpercdesc  numeric,
+  crtcpercded   numeric,
+  primary key (crtcempparcod, crtccrcod, crtctccod)
+);
+
+create sequence seq_fa;
+create table fa (
+  facod              integer,
+  faempparcod        integer,
+  facadusuparcod     integer,
+  faprotocolo        varchar(40),
+  fadtlanc           timestamp,
+  fadtfech           date,
+  facliparcod        integer,
+  facfparcod         integer,
+  fanfcod            integer,
+  fanfnum            integer,
+  fanfserie          varchar(3),
+  favl               numeric,
+  facanal            varchar(20),
+  fadtencaminhamento date,
+  fadepecod          integer,
+  fareclamante       varchar(120),
+  fafinalizado       char(1),
+  fasta              varchar(2),
+  faurl              varchar(254),
+  primary key (facod)
+);
+create index fa_faempparcod on fa (faempparcod);
+
+create table fai (
+  faifacod   integer,
+  faiprocod  integer,
+  faiprovl   numeric,
+  faidefeito varchar(254),
+  faiobs     varchar(254),
+  primary key (faifacod, faiprocod)
+);
+
+create sequence meta_metacod_seq;
+create table meta (
+  metacod        integer,
+  metausuparcod  integer,
+  metahorario    timestamp,
+  metades        varchar(254),
+  metasta        char(1),
+  metadtini      date,
+  metadtfim      date,
+  metanumdia     integer,
+  metagrupo      varchar(60),
+  metaitem       varchar(60),
+  metatipopremio char(1),
+  metavlpremio   numeric,
+  primary key (metacod)
+);
+create index meta_metades_trgm on meta using gin (upper(metades::varchar(254)) gin_trgm_ops);
+
+create table meta_cliente (
+  mc_cliparcod   integer,
+  mc_valor       numeric,
+  mc_mix         integer,
+  mc_bonus_valor numeric,
+  mc_bonus_mix   numeric,
+  primary key (mc_cliparcod)
+);
+
+create table meta_dia (
+  md_rcaparcod       integer,
+  md_mestre_cod      integer,
+  md_tipo_meta       integer,
+  md_data            timestamp,
+  md_fat_valor       numeric,
+  md_fat_tipo_premio char(1),
+  md_fat_premio      numeric,
+  md_mix_valor       numeric,
+  md_mix_tipo_premio char(1),
+  md_mix_premio      numeric
+);
+create index meta_dia_md_rcaparcod_md_mestre_cod_md_data on meta_dia (md_rcaparcod, md_mestre_cod, md_data);
+
+create table meta_rca (
+  mr_rcaparcod   integer,
+  mr_valor       numeric,
+  mr_mix         integer,
+  mr_bonus_valor numeric,
+  mr_bonus_mix   numeric,
+  primary key (mr_rcaparcod)
+);
+
+create table meta_vendedor_apoio (
+  mva_rcaparcod           integer,
+  mva_valor_ativo         numeric,
+  mva_valor_passivo       numeric,
+  mva_mix_ativo           integer,
+  mva_mix_passivo         integer,
+  mva_bonus_valor_ativo   numeric,
+  mva_bonus_valor_passivo numeric,
+  mva_bonus_mix_ativo     numeric,
+  mva_bonus_mix_passivo   numeric,
+  primary key (mva_rcaparcod)
+);
+
+create table metai (
+  metaimetacod         integer,
+  metaigrupocod        integer,
+  metaiitemcod         integer,
+  metaiobjvl           numeric(14,4),
+  metaiobjqt           numeric(14,4),
+  metaiobjpeso         numeric(14,4),
+  metaiobjlitro        numeric(14,4),
+  metaiobjvltipo       char(1),
+  metaiobjvlpremio     numeric(14,4),
+  metaiobjposprotipo   char(1),
+  metaiobjpospro       numeric(14,4),
+  metaiobjpospropremio numeric(14,4),
+  metaiobjposclitipo   char(1),
+  metaiobjposcli       numeric(14,4),
+  metaiobjposclipremio numeric(14,4),
+  constraint pk_metai primary key (metaimetacod, metaigrupocod, metaiitemcod)
+);
+
+create table metarcadistri (
+  mrd_rcaparcod       integer,
+  mrd_mestre_cod      integer,
+  mrd_tipo_meta       integer,
+  mrd_mes             integer,
+  mrd_ano             integer,
+  mrd_qtde_diasuteis  integer,
+  mrd_fat_valor       numeric,
+  mrd_fat_tipo_premio char(1),
+  mrd_fat_premio      numeric,
+  mrd_mix_valor       numeric,
+  mrd_mix_tipo_premio char(1),
+  mrd_mix_premio      numeric,
+  primary key (mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, mrd_ano)
+);
+
+create table tm (
+  tmcod integer,
+  tmdes varchar(40),
+  primary key (tmcod)
+);
+create index tm_tmdes_trgm on tm using gin (upper(tmdes::varchar(254)) gin_trgm_ops);
+
+create sequence utilizacaodoc_utilizacaodoccod_seq;
+create table utilizacaodoc (
+  utilizacaodoccod                integer,
+  utilizacaodocutilizacaoverbacod integer,
+  utilizacaodocdoccod             integer,
+  utilizacaodocvalor              numeric,
+  primary key (utilizacaodoccod)
+);
+
+create table utilizacaonota (
+  utilizacaonotacontrverbacod integer,
+  utilizacaonotanfcod         integer,
+  utilizacaonotanfnum         integer,
+  utilizacaonotanfserie       varchar(3),
+  utilizacaonotanfparcod      integer,
+  primary key (utilizacaonotacontrverbacod, utilizacaonotanfcod)
+);
+
+create sequence utilizacaoverba_utilizacaoverbacod_seq;
+create table utilizacaoverba (
+  utilizacaoverbacod            integer,
+  utilizacaoverbacontrverbacod  integer,
+  utilizacaoverbanfcod          integer,
+  utilizacaoverbavalorutilizado numeric,
+  utilizacaoverbatipouso        text,
+  utilizacaoverbadtutilizacao   timestamp,
+  utilizacaoverbafunparcod      integer,
+  utilizacaoverbaobs            text,
+  utilizacaoverbasta            char(2),
+  utilizacaoverbadtlan          date,
+  utilizacaoverbadtsta          date,
+  primary key (utilizacaoverbacod)
+);
+
+create sequence seq_visita_comentario;
+create table visita_comentario (
+  vc_id          integer,
+  vc_visitas_cod integer,
+  vc_c_lido      char(1),
+  vc_c_usuparcod integer,
+  vc_c_data      timestamp,
+  vc_comentario  text,
+  vc_r_lida      char(1),
+  vc_r_usuparcod integer,
+  vc_r_data      timestamp,
+  vc_resposta    text,
+  primary key (vc_id)
+);
+
+create sequence visitas_visitas_cod_seq;
+create table visitas (
+  visitas_cod                   integer,
+  visitas_cliparcod             integer,
+  visitas_dlan                  timestamp default now(),
+  visitas_data_agendamento      timestamp,
+  visitas_data_realizacao       timestamp,
+  visitas_cod_vendedor          integer,
+  visitas_cod_vendedor_realizou integer,
+  visitas_cod_pedido            integer,
+  visitas_atend                 char(1),
+  visitas_tipo                  char(1),
+  visitas_nat                   char(1),
+  visitas_obs                   text,
+  visitas_funparcod             integer,
+  visitas_canal_atendimento     integer,
+  visitas_tentativa             char(1),
+  primary key (visitas_cod)
+);
+alter table visitas alter column visitas_cod set default nextval('visitas_visitas_cod_seq');
+alter sequence visitas_visitas_cod_seq owned by visitas.visitas_cod;
+create index visitas_visitas_cliparcod_visitas_data_agendamento on visitas (visitas_cliparcod, visitas_data_agendamento);
