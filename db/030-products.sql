@@ -422,3 +422,116 @@ create index uve_uvedes_trgm on uve using gin (upper(uvedes::varchar(254)) gin_t
 create index uve_uveprocod on uve (uveprocod);
 create index uve_uvecodbar on uve (uvecodbar);
 create index uve_uve_cod_barras on uve (uve_cod_barras);
+
+-- Packagings per company. The product register keeps one row per packaging
+-- (uvecod, uveprocod). The older sales, invoicing and print screens find a
+-- packaging per company by (uveestempparcod, uveestprocod, uvessegcod), where
+-- uvessegcod is the packaging's uvecod. For every main or alternative
+-- packaging and every company that stocks the product, the triggers below keep
+-- a copy row under that older key; copies carry no uveprocod, so each family's
+-- statements see only their own rows. sseg gets one row per packaging code and
+-- pro.prossegcod the code of the product's main packaging, as those screens
+-- join them.
+create function f_trg_uve_copias() returns trigger language plpgsql as $$
+begin
+  if tg_op in ('UPDATE', 'DELETE') and old.uveestempparcod is null then
+    if tg_op = 'DELETE' or new.uvetipo is distinct from old.uvetipo and new.uvetipo not in ('P', 'A')
+       or new.uveprocod is distinct from old.uveprocod then
+      delete from uve where uvessegcod = old.uvecod and uveestempparcod is not null;
+    end if;
+  end if;
+  if tg_op = 'DELETE' or new.uveestempparcod is not null then
+    return null;
+  end if;
+
+  insert into sseg (ssegcod, ssegdes) values (new.uvecod, new.uvedes)
+  on conflict (ssegcod) do update set ssegdes = excluded.ssegdes
+    where sseg.ssegdes is distinct from excluded.ssegdes;
+  if new.uvetipo = 'P' then
+    update pro set prossegcod = new.uvecod
+     where procod = new.uveprocod and prossegcod is distinct from new.uvecod;
+  end if;
+  if new.uvetipo not in ('P', 'A') then
+    return null;
+  end if;
+
+  update uve c set uvedes = new.uvedes, uveun = new.uveun, uvemult = new.uvemult,
+         uvecodbar = new.uvecodbar, uve_cod_barras = new.uve_cod_barras,
+         uvedispven = new.uvedispven, uvecom = new.uvecom,
+         uvedivunit = new.uvedivunit, uvediv = new.uvediv,
+         uvepesobruto = new.uvepesobruto, uvepesob = new.uvepesob,
+         uvepesoliq = new.uvepesoliq, uvepesol = new.uvepesol,
+         uvevolume = new.uvevolume, uvevol = new.uvevol,
+         uvepercdifpreco = new.uvepercdifpreco, uvepercdifvv = new.uvepercdifvv,
+         uvealtura = new.uvealtura, uvelargura = new.uvelargura,
+         uveprofundidade = new.uveprofundidade, uvelitro = new.uvelitro,
+         uvedispfv = new.uvedispfv, uvedispentr = new.uvedispentr,
+         uvedispetiq = new.uvedispetiq, uvedispb2b = new.uvedispb2b,
+         uvepermitirvendafracionada = new.uvepermitirvendafracionada,
+         uve_conv_ssegcod = new.uve_conv_ssegcod, uveseq = new.uveseq
+   where c.uvessegcod = new.uvecod and c.uveestempparcod is not null;
+
+  insert into uve
+  select c.*
+    from est e,
+         lateral jsonb_populate_record(null::uve, to_jsonb(new) || jsonb_build_object(
+           'uvecod', nextval('uve_uvecod_seq'), 'uveprocod', null, 'uvetipo', null,
+           'uveestempparcod', e.estempparcod, 'uveestprocod', new.uveprocod,
+           'uvessegcod', new.uvecod)) c
+   where e.estprocod = new.uveprocod
+  on conflict (uveestempparcod, uveestprocod, uvessegcod) do nothing;
+  return null;
+end $$;
+create trigger uve_copias after insert or update or delete on uve
+  for each row execute function f_trg_uve_copias();
+
+-- A product newly stocked by a company gets the company's packaging copies;
+-- a product-per-company row removed takes them along.
+create function f_trg_est_uve_copias() returns trigger language plpgsql as $$
+begin
+  if tg_op = 'DELETE' then
+    delete from uve where uveestempparcod = old.estempparcod and uveestprocod = old.estprocod;
+    return null;
+  end if;
+  insert into uve
+  select c.*
+    from uve u,
+         lateral jsonb_populate_record(null::uve, to_jsonb(u) || jsonb_build_object(
+           'uvecod', nextval('uve_uvecod_seq'), 'uveprocod', null, 'uvetipo', null,
+           'uveestempparcod', new.estempparcod, 'uveestprocod', u.uveprocod,
+           'uvessegcod', u.uvecod)) c
+   where u.uveprocod = new.estprocod and u.uveestempparcod is null and u.uvetipo in ('P', 'A')
+  on conflict (uveestempparcod, uveestprocod, uvessegcod) do nothing;
+  return null;
+end $$;
+create trigger est_uve_copias after insert or delete on est
+  for each row execute function f_trg_est_uve_copias();
+
+-- The product's department, section, category and sub-category are stored on
+-- the product and reachable through its segment; a product saved with a
+-- segment gets the missing ones from the segment's chain.
+create function f_trg_pro_hierarquia() returns trigger language plpgsql as $$
+declare
+  h record;
+begin
+  if new.prosegcod is null
+     or (new.proscatcod is not null and new.procatcod is not null
+         and new.prosecpcod is not null and new.prodeppcod is not null) then
+    return new;
+  end if;
+  select scatcod, catcod, secpcod, secpdeppcod into h
+    from seg
+    join scat on scatcod = segscatcod
+    left join cat on catcod = scatcatcod
+    left join secp on secpcod = catsecpcod
+   where segcod = new.prosegcod;
+  if found then
+    new.proscatcod := coalesce(new.proscatcod, h.scatcod);
+    new.procatcod := coalesce(new.procatcod, h.catcod);
+    new.prosecpcod := coalesce(new.prosecpcod, h.secpcod);
+    new.prodeppcod := coalesce(new.prodeppcod, h.secpdeppcod);
+  end if;
+  return new;
+end $$;
+create trigger pro_hierarquia before insert or update on pro
+  for each row execute function f_trg_pro_hierarquia();

@@ -883,9 +883,10 @@ create function f_trg_emp_conf() returns trigger language plpgsql as $$
 begin
   if not exists (select 1 from conf where confempparcod = new.empparcod) then
     insert into conf
-    select (jsonb_populate_record(null::conf,
-              to_jsonb(c) || jsonb_build_object('confempparcod', new.empparcod))).*
-      from conf c order by c.confempparcod limit 1;
+    select n.*
+      from (select * from conf order by confempparcod limit 1) c,
+           lateral jsonb_populate_record(null::conf,
+             to_jsonb(c) || jsonb_build_object('confempparcod', new.empparcod)) n;
     if not found then
       insert into conf (confempparcod) values (new.empparcod);
     end if;
@@ -894,3 +895,37 @@ begin
 end $$;
 create trigger emp_conf after insert on emp
   for each row execute function f_trg_emp_conf();
+
+-- A customer's credit balance is the signed sum of its credit movements
+-- (table clicred: 'C' credit, 'D' debit); whatever a statement writes into
+-- cli.clicred, the stored balance stays that sum.
+create function f_trg_cli_credito() returns trigger language plpgsql as $$
+begin
+  if tg_op = 'INSERT' or new.clicred is distinct from old.clicred then
+    new.clicred := coalesce((select sum(case when clicredtipo = 'D' then -clicredv else clicredv end)
+                               from clicred where clicredcliparcod = new.cliparcod), 0);
+  end if;
+  return new;
+end $$;
+create trigger cli_credito before insert or update on cli
+  for each row execute function f_trg_cli_credito();
+
+-- The older payment-plan table pp mirrors plpg under the same codes, so that
+-- an order's plan code means the same plan in either table.
+create function f_trg_plpg_pp() returns trigger language plpgsql as $$
+begin
+  if tg_op = 'DELETE' then
+    delete from pp where ppcod = old.plpgcod;
+    return null;
+  end if;
+  if tg_op = 'UPDATE' and new.plpgcod <> old.plpgcod then
+    delete from pp where ppcod = old.plpgcod;
+  end if;
+  insert into pp (ppcod, ppdes, pp_pz_medio, ppclpcod)
+  values (new.plpgcod, new.plpgdes, new.plpgpzmedio, new.plpgcol)
+  on conflict (ppcod) do update
+    set ppdes = excluded.ppdes, pp_pz_medio = excluded.pp_pz_medio, ppclpcod = excluded.ppclpcod;
+  return null;
+end $$;
+create trigger plpg_pp after insert or update or delete on plpg
+  for each row execute function f_trg_plpg_pp();

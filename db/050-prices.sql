@@ -277,3 +277,17 @@ create table tp_tl_ncontr (
   tl_cl_lpcod   integer,
   primary key (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod)
 );
+
+-- Each price column of clp is a column tp_cl_<code> of the six channel price
+-- tables; registering a column adds it to all six (removing one leaves them).
+create function f_trg_clp_colunas() returns trigger language plpgsql as $$
+declare
+  t text;
+begin
+  foreach t in array array['tp_tl', 'tp_tl_ncontr', 'tp_bl', 'tp_bl_ncontr', 'tp_av', 'tp_av_ncontr'] loop
+    execute format('alter table %I add column if not exists %I numeric', t, 'tp_cl_' || new.clpcod);
+  end loop;
+  return null;
+end $$;
+create trigger clp_colunas after insert on clp
+  for each row execute function f_trg_clp_colunas();

@@ -313,3 +313,16 @@ create table restrvenda (
   restrvendadias      integer,
   primary key (restrvendaempparcod, restrvendaprocod, restrvendauvecod)
 );
+
+-- Order lines written without a line number (the older order screens, the
+-- substitute item of a loading) get the next one of their order.
+create function f_trg_pvi_seq() returns trigger language plpgsql as $$
+begin
+  if new.pviseq is null then
+    select coalesce(max(pviseq), 0) + 1 into new.pviseq
+      from pvi where pvipvempparcod = new.pvipvempparcod and pvipvcod = new.pvipvcod;
+  end if;
+  return new;
+end $$;
+create trigger pvi_seq before insert on pvi
+  for each row execute function f_trg_pvi_seq();

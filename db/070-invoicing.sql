@@ -733,3 +733,143 @@ create table tribmun (
   primary key (tribmuncod)
 );
 create index tribmun_tribmundes_trgm on tribmun using gin (upper(tribmundes::varchar(254)) gin_trgm_ops);
+
+-- Invoices carry their entry moment twice: nfdlan + nfhlan (date and time,
+-- written by the entry and invoicing screens of one family) and nfcadhorario
+-- (written by the other). An empty side is filled from the other, so that the
+-- fiscal books, which select by nfdlan, see every invoice.
+create function f_trg_nf_lancamento() returns trigger language plpgsql as $$
+begin
+  if new.nfcadhorario is not null then
+    if new.nfdlan is null then
+      new.nfdlan := date_trunc('day', new.nfcadhorario);
+    end if;
+    if new.nfhlan is null then
+      new.nfhlan := new.nfcadhorario::time;
+    end if;
+  elsif new.nfdlan is not null then
+    new.nfcadhorario := new.nfdlan::date + coalesce(new.nfhlan, new.nfdlan::time);
+  end if;
+  return new;
+end $$;
+create trigger nf_lancamento before insert or update on nf
+  for each row execute function f_trg_nf_lancamento();
+
+-- The electronic invoice's key, authorisation and XML are written into nf by
+-- some services and into nfe by others; each write is copied to the other
+-- table (joined on nfenfcod = nfcod), creating the nfe row when it is missing.
+create function f_trg_nf_nfe() returns trigger language plpgsql as $$
+begin
+  if new.nfnfechave is null and new.nfe_texto_xml is null
+     and new.nfs_ws_retorno_infprot_nprot is null and new.nfs_ws_retorno_infprot_cstat is null
+     and new.nfs_ws_retorno_infprot_dhrecbto is null and new.nfs_ws_retorno_infprot_digval is null
+     and new.nfs_ws_retorno_infprot_msg is null and new.nfs_ws_retorno_infprot_tpamb is null
+     and new.nfs_ws_retorno_infprot_veraplic is null then
+    return null;
+  end if;
+  insert into nfe as e (nfenfcod, nfenfempparcod, nfenfparcod, nfenfnum, nfenfserie, nfechave,
+                        nfe_infprot_cstat, nfe_infprot_dhrecbto, nfe_infprot_digval, nfe_infprot_msg,
+                        nfe_infprot_nprot, nfe_infprot_tpamb, nfe_infprot_veraplic, nfe_texto_xml)
+  values (new.nfcod, new.nfempparcod, new.nfparcod, new.nfnum, new.nfserie, new.nfnfechave,
+          new.nfs_ws_retorno_infprot_cstat, new.nfs_ws_retorno_infprot_dhrecbto,
+          new.nfs_ws_retorno_infprot_digval, new.nfs_ws_retorno_infprot_msg,
+          new.nfs_ws_retorno_infprot_nprot, new.nfs_ws_retorno_infprot_tpamb,
+          new.nfs_ws_retorno_infprot_veraplic, new.nfe_texto_xml)
+  on conflict (nfenfcod) do update set
+    nfechave = coalesce(excluded.nfechave, e.nfechave),
+    nfe_infprot_cstat = coalesce(excluded.nfe_infprot_cstat, e.nfe_infprot_cstat),
+    nfe_infprot_dhrecbto = coalesce(excluded.nfe_infprot_dhrecbto, e.nfe_infprot_dhrecbto),
+    nfe_infprot_digval = coalesce(excluded.nfe_infprot_digval, e.nfe_infprot_digval),
+    nfe_infprot_msg = coalesce(excluded.nfe_infprot_msg, e.nfe_infprot_msg),
+    nfe_infprot_nprot = coalesce(excluded.nfe_infprot_nprot, e.nfe_infprot_nprot),
+    nfe_infprot_tpamb = coalesce(excluded.nfe_infprot_tpamb, e.nfe_infprot_tpamb),
+    nfe_infprot_veraplic = coalesce(excluded.nfe_infprot_veraplic, e.nfe_infprot_veraplic),
+    nfe_texto_xml = coalesce(excluded.nfe_texto_xml, e.nfe_texto_xml)
+  where (e.nfechave, e.nfe_infprot_cstat, e.nfe_infprot_dhrecbto, e.nfe_infprot_digval, e.nfe_infprot_msg,
+         e.nfe_infprot_nprot, e.nfe_infprot_tpamb, e.nfe_infprot_veraplic, e.nfe_texto_xml)
+        is distinct from
+        (coalesce(excluded.nfechave, e.nfechave), coalesce(excluded.nfe_infprot_cstat, e.nfe_infprot_cstat),
+         coalesce(excluded.nfe_infprot_dhrecbto, e.nfe_infprot_dhrecbto),
+         coalesce(excluded.nfe_infprot_digval, e.nfe_infprot_digval),
+         coalesce(excluded.nfe_infprot_msg, e.nfe_infprot_msg),
+         coalesce(excluded.nfe_infprot_nprot, e.nfe_infprot_nprot),
+         coalesce(excluded.nfe_infprot_tpamb, e.nfe_infprot_tpamb),
+         coalesce(excluded.nfe_infprot_veraplic, e.nfe_infprot_veraplic),
+         coalesce(excluded.nfe_texto_xml, e.nfe_texto_xml));
+  return null;
+end $$;
+create trigger nf_nfe after insert or update on nf
+  for each row execute function f_trg_nf_nfe();
+
+-- An outgoing invoice of series 'ECF' is printed as a fiscal coupon: the cash
+-- desk lists the invoices that have an nfecf row still without a coupon.
+create function f_trg_nf_nfecf() returns trigger language plpgsql as $$
+begin
+  if new.nfserie = 'ECF' and new.nfsta is distinct from 'EX'
+     and exists (select 1 from opnf
+                  where opnfcod = new.nfopnfcod and opnfnat like 'S%' and opnftopnfcod <> 'AJ') then
+    insert into nfecf (nfecfnfcod) values (new.nfcod) on conflict do nothing;
+  end if;
+  return null;
+end $$;
+create trigger nf_nfecf after insert or update on nf
+  for each row execute function f_trg_nf_nfecf();
+
+-- Invoice items are written with the invoice's code (nfinfcod) by some
+-- screens and with its number, series, partner and company by others. The
+-- missing side is taken from nf: the code of the live invoice with that
+-- number (the newest when several), or the number of the coded invoice.
+-- The PIS/COFINS situation is likewise kept under one name and two.
+create function f_trg_nfi_nota() returns trigger language plpgsql as $$
+declare
+  n record;
+begin
+  if new.nfinfcod is null then
+    if new.nfinfnum is not null then
+      select nfcod into new.nfinfcod from nf
+       where nfempparcod = new.nfinfempparcod and nfparcod = new.nfinfparcod
+         and nfnum = new.nfinfnum and nfserie = new.nfinfserie
+       order by nfsta is not distinct from 'EX', nfcod desc limit 1;
+    end if;
+  elsif new.nfinfnum is null or new.nfinfserie is null or new.nfinfparcod is null or new.nfinfempparcod is null then
+    select nfempparcod, nfparcod, nfnum, nfserie into n from nf where nfcod = new.nfinfcod;
+    if found then
+      new.nfinfempparcod := coalesce(new.nfinfempparcod, n.nfempparcod);
+      new.nfinfparcod := coalesce(new.nfinfparcod, n.nfparcod);
+      new.nfinfnum := coalesce(new.nfinfnum, n.nfnum);
+      new.nfinfserie := coalesce(new.nfinfserie, n.nfserie);
+    end if;
+  end if;
+  new.nficstpiscofinscod := coalesce(new.nficstpiscofinscod, new.nfipis_cst, new.nficofins_cst);
+  new.nfipis_cst := coalesce(new.nfipis_cst, new.nficstpiscofinscod);
+  new.nficofins_cst := coalesce(new.nficofins_cst, new.nficstpiscofinscod);
+  return new;
+end $$;
+create trigger nfi_nota before insert or update on nfi
+  for each row execute function f_trg_nfi_nota();
+
+-- Batches of invoice items: the same two ways to name the invoice.
+create function f_trg_nfilote_nota() returns trigger language plpgsql as $$
+declare
+  n record;
+begin
+  if new.nfilotenfcod is null then
+    select nfcod into new.nfilotenfcod from nf
+     where nfempparcod = coalesce(new.nfilotenfempparcod, new.nfiltnfempparcod)
+       and nfparcod = coalesce(new.nfilotenfparcod, new.nfiltnfparcod)
+       and nfnum = coalesce(new.nfilotenfnum, new.nfiltnfnum)
+       and nfserie = coalesce(new.nfilotenfserie, new.nfiltnfserie)
+     order by nfsta is not distinct from 'EX', nfcod desc limit 1;
+  elsif coalesce(new.nfilotenfnum, new.nfiltnfnum) is null then
+    select nfempparcod, nfparcod, nfnum, nfserie into n from nf where nfcod = new.nfilotenfcod;
+    if found then
+      new.nfilotenfempparcod := coalesce(new.nfilotenfempparcod, new.nfiltnfempparcod, n.nfempparcod);
+      new.nfilotenfparcod := coalesce(new.nfilotenfparcod, new.nfiltnfparcod, n.nfparcod);
+      new.nfilotenfnum := n.nfnum;
+      new.nfilotenfserie := coalesce(new.nfilotenfserie, new.nfiltnfserie, n.nfserie);
+    end if;
+  end if;
+  return new;
+end $$;
+create trigger nfilote_nota before insert or update on nfilote
+  for each row execute function f_trg_nfilote_nota();

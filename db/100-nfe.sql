@@ -91,3 +91,54 @@ create table nfe (
 );
 create index nfe_nfechave on nfe (nfechave);
 create index nfe_nfenfempparcod_nfenfparcod_nfenfnum_nfenfserie on nfe (nfenfempparcod, nfenfparcod, nfenfnum, nfenfserie);
+
+-- An nfe row written with the invoice code alone gets the invoice's number,
+-- series, partner and company; key, authorisation and XML written here are
+-- copied back to nf (see f_trg_nf_nfe).
+create function f_trg_nfe_nota() returns trigger language plpgsql as $$
+declare
+  n record;
+begin
+  if new.nfenfnum is null or new.nfenfserie is null or new.nfenfparcod is null or new.nfenfempparcod is null then
+    select nfempparcod, nfparcod, nfnum, nfserie into n from nf where nfcod = new.nfenfcod;
+    if found then
+      new.nfenfempparcod := coalesce(new.nfenfempparcod, n.nfempparcod);
+      new.nfenfparcod := coalesce(new.nfenfparcod, n.nfparcod);
+      new.nfenfnum := coalesce(new.nfenfnum, n.nfnum);
+      new.nfenfserie := coalesce(new.nfenfserie, n.nfserie);
+    end if;
+  end if;
+  return new;
+end $$;
+create trigger nfe_nota before insert or update on nfe
+  for each row execute function f_trg_nfe_nota();
+
+create function f_trg_nfe_nf() returns trigger language plpgsql as $$
+begin
+  update nf set
+    nfnfechave = coalesce(new.nfechave, nfnfechave),
+    nfs_ws_retorno_infprot_cstat = coalesce(new.nfe_infprot_cstat, nfs_ws_retorno_infprot_cstat),
+    nfs_ws_retorno_infprot_dhrecbto = coalesce(new.nfe_infprot_dhrecbto, nfs_ws_retorno_infprot_dhrecbto),
+    nfs_ws_retorno_infprot_digval = coalesce(new.nfe_infprot_digval, nfs_ws_retorno_infprot_digval),
+    nfs_ws_retorno_infprot_msg = coalesce(new.nfe_infprot_msg, nfs_ws_retorno_infprot_msg),
+    nfs_ws_retorno_infprot_nprot = coalesce(new.nfe_infprot_nprot, nfs_ws_retorno_infprot_nprot),
+    nfs_ws_retorno_infprot_tpamb = coalesce(new.nfe_infprot_tpamb, nfs_ws_retorno_infprot_tpamb),
+    nfs_ws_retorno_infprot_veraplic = coalesce(new.nfe_infprot_veraplic, nfs_ws_retorno_infprot_veraplic),
+    nfe_texto_xml = coalesce(new.nfe_texto_xml, nfe_texto_xml)
+  where nfcod = new.nfenfcod
+    and (nfnfechave, nfs_ws_retorno_infprot_cstat, nfs_ws_retorno_infprot_dhrecbto,
+         nfs_ws_retorno_infprot_digval, nfs_ws_retorno_infprot_msg, nfs_ws_retorno_infprot_nprot,
+         nfs_ws_retorno_infprot_tpamb, nfs_ws_retorno_infprot_veraplic, nfe_texto_xml)
+        is distinct from
+        (coalesce(new.nfechave, nfnfechave), coalesce(new.nfe_infprot_cstat, nfs_ws_retorno_infprot_cstat),
+         coalesce(new.nfe_infprot_dhrecbto, nfs_ws_retorno_infprot_dhrecbto),
+         coalesce(new.nfe_infprot_digval, nfs_ws_retorno_infprot_digval),
+         coalesce(new.nfe_infprot_msg, nfs_ws_retorno_infprot_msg),
+         coalesce(new.nfe_infprot_nprot, nfs_ws_retorno_infprot_nprot),
+         coalesce(new.nfe_infprot_tpamb, nfs_ws_retorno_infprot_tpamb),
+         coalesce(new.nfe_infprot_veraplic, nfs_ws_retorno_infprot_veraplic),
+         coalesce(new.nfe_texto_xml, nfe_texto_xml));
+  return null;
+end $$;
+create trigger nfe_nf after insert or update on nfe
+  for each row execute function f_trg_nfe_nf();

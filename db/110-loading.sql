@@ -194,3 +194,22 @@ create table vei (
 );
 create index vei_veides_trgm on vei using gin (upper(veides::varchar(254)) gin_trgm_ops);
 create index vei_veiempparcod on vei (veiempparcod);
+
+-- The gate's exit and entry of a loading are stamped on the loading too; the
+-- gate screen hides loadings with both stamps.
+create function f_trg_portaria_car() returns trigger language plpgsql as $$
+begin
+  if coalesce(new.portcarcod, 0) > 0
+     and (new.portsaidahorariolan is not null or new.portentradahorariolan is not null) then
+    update car
+       set carportariasaidahorariolan = coalesce(new.portsaidahorariolan, carportariasaidahorariolan),
+           carportariaentradahorariolan = coalesce(new.portentradahorariolan, carportariaentradahorariolan)
+     where carcod = new.portcarcod
+       and (carportariasaidahorariolan, carportariaentradahorariolan) is distinct from
+           (coalesce(new.portsaidahorariolan, carportariasaidahorariolan),
+            coalesce(new.portentradahorariolan, carportariaentradahorariolan));
+  end if;
+  return null;
+end $$;
+create trigger portaria_car after insert or update on portaria
+  for each row execute function f_trg_portaria_car();

@@ -445,3 +445,33 @@ create table tc (
   primary key (tccod)
 );
 create index tc_tcdes_trgm on tc using gin (upper(tcdes::varchar(254)) gin_trgm_ops);
+
+-- Invoice titles written without the invoice code (cprnfcod) get it from the
+-- live invoice with the title's number, series, partner and company.
+create function f_trg_cpr_nota() returns trigger language plpgsql as $$
+begin
+  if coalesce(new.cprnfcod, 0) = 0 and new.cprmodg in ('FT', 'NF') and new.cprdocnum is not null then
+    select nfcod into new.cprnfcod from nf
+     where nfempparcod = new.cprempparcod and nfparcod = new.cprparcod
+       and nfnum = new.cprdocnum and nfserie = new.cprdocserie
+       and nfsta is distinct from 'EX'
+     order by nfcod desc limit 1;
+  end if;
+  return new;
+end $$;
+create trigger cpr_nota before insert or update on cpr
+  for each row execute function f_trg_cpr_nota();
+
+-- A credit movement changes the customer's balance (see f_trg_cli_credito).
+create function f_trg_clicred_saldo() returns trigger language plpgsql as $$
+begin
+  if tg_op in ('UPDATE', 'DELETE') then
+    update cli set clicred = null where cliparcod = old.clicredcliparcod;
+  end if;
+  if tg_op in ('INSERT', 'UPDATE') then
+    update cli set clicred = null where cliparcod = new.clicredcliparcod;
+  end if;
+  return null;
+end $$;
+create trigger clicred_saldo after insert or update or delete on clicred
+  for each row execute function f_trg_clicred_saldo();

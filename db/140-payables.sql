@@ -164,3 +164,19 @@ create table tdvch (
   primary key (tdvchcod)
 );
 create index tdvch_tdvchdes_trgm on tdvch using gin (upper(tdvchdes::varchar(254)) gin_trgm_ops);
+
+-- The card-fee account is set once for the installation (confconta) and read
+-- per company (conf): a change is copied to every company's configuration.
+-- A value with decimals is a rate, not an account, and is not copied.
+create function f_trg_confconta_taxacartao() returns trigger language plpgsql as $$
+begin
+  if new.confcontataxacartao is not null
+     and new.confcontataxacartao = trunc(new.confcontataxacartao)
+     and (tg_op = 'INSERT' or new.confcontataxacartao is distinct from old.confcontataxacartao) then
+    update conf set confcontataxacartao = new.confcontataxacartao::integer
+     where confcontataxacartao is distinct from new.confcontataxacartao::integer;
+  end if;
+  return null;
+end $$;
+create trigger confconta_taxacartao after insert or update on confconta
+  for each row execute function f_trg_confconta_taxacartao();

@@ -244,3 +244,19 @@ create table sped_c490 (
   sped_c490_vl_icms      numeric,
   sped_c490_cod_obs      text
 );
+
+-- Fiscal printers are registered in maq_ecf; the cash desk looks them up in
+-- ecf, which mirrors maq_ecf under the same codes.
+create function f_trg_maq_ecf_ecf() returns trigger language plpgsql as $$
+begin
+  if tg_op in ('UPDATE', 'DELETE') then
+    delete from ecf where ecfcod = old.maq_ecf_id;
+  end if;
+  if tg_op in ('INSERT', 'UPDATE') then
+    insert into ecf (ecfcod, ecfempparcod, ecfserie, ecfnumserie)
+    values (new.maq_ecf_id, new.maq_empparcod, new.maq_ecf_fab, new.maq_ecf_fab);
+  end if;
+  return null;
+end $$;
+create trigger maq_ecf_ecf after insert or update or delete on maq_ecf
+  for each row execute function f_trg_maq_ecf_ecf();

@@ -135,3 +135,30 @@ create table nfpg (
   nfpgtccod       integer,
   primary key (nfpgnfempparcod, nfpgnfparcod, nfpgnfnum, nfpgnfserie, nfpgcod)
 );
+
+-- Expense documents of an entry are linked to it by the entry's code
+-- (nfodnfcod) or by its number, series, partner and company; the missing
+-- link is taken from nf.
+create function f_trg_nfod_nota() returns trigger language plpgsql as $$
+declare
+  n record;
+begin
+  if new.nfodnfcod is null then
+    if new.nfodnfnum is not null then
+      select nfcod into new.nfodnfcod from nf
+       where nfempparcod = new.nfodnfempparcod and nfparcod = new.nfodnfparcod
+         and nfnum = new.nfodnfnum and nfserie = new.nfodnfserie
+       order by nfsta is not distinct from 'EX', nfcod desc limit 1;
+    end if;
+  elsif new.nfodnfnum is null or new.nfodnfserie is null or new.nfodnfparcod is null then
+    select nfparcod, nfnum, nfserie into n from nf where nfcod = new.nfodnfcod;
+    if found then
+      new.nfodnfparcod := coalesce(new.nfodnfparcod, n.nfparcod);
+      new.nfodnfnum := coalesce(new.nfodnfnum, n.nfnum);
+      new.nfodnfserie := coalesce(new.nfodnfserie, n.nfserie);
+    end if;
+  end if;
+  return new;
+end $$;
+create trigger nfod_nota before insert or update on nfod
+  for each row execute function f_trg_nfod_nota();

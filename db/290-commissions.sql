@@ -365,3 +365,42 @@ create table visitas (
 alter table visitas alter column visitas_cod set default nextval('visitas_visitas_cod_seq');
 alter sequence visitas_visitas_cod_seq owned by visitas.visitas_cod;
 create index visitas_visitas_cliparcod_visitas_data_agendamento on visitas (visitas_cliparcod, visitas_data_agendamento);
+
+-- Commission rates are registered in comissao (with status and plan or
+-- customer-group variants) and read from crce by order entry and the tax
+-- rules: crce holds, per company, representative category and commission
+-- kind, the rates of the newest active comissao row without plan or group.
+create function f_trg_comissao_crce() returns trigger language plpgsql as $$
+declare
+  k record;
+begin
+  for k in
+    select distinct e, c, k2 from (
+      select old.comissempparcod, old.comisscatcomcod, old.comisscecod where tg_op <> 'INSERT'
+      union all
+      select new.comissempparcod, new.comisscatcomcod, new.comisscecod where tg_op <> 'DELETE'
+    ) s(e, c, k2)
+  loop
+    with atual as (
+      select comissperccom, comisspercdesc, comisspercded, comisspercinter, comisspercmin
+        from comissao
+       where comissempparcod = k.e and comisscatcomcod = k.c and comisscecod = k.k2
+         and comisssta = 'A' and coalesce(comissplpgcod, 0) = 0 and coalesce(comissgrupoclicod, 0) = 0
+       order by coalesce(comissalthorario, comisscadhorario) desc nulls last, comisscod desc
+       limit 1)
+    insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom, crcepercdesc, crcepercded,
+                      crcepercinter, crcepercmin)
+    select k.e, k.c, k.k2, comissperccom, comisspercdesc, comisspercded, comisspercinter, comisspercmin
+      from atual
+    on conflict (crceempparcod, crcecrcod, crcececod) do update
+      set crceperccom = excluded.crceperccom, crcepercdesc = excluded.crcepercdesc,
+          crcepercded = excluded.crcepercded, crcepercinter = excluded.crcepercinter,
+          crcepercmin = excluded.crcepercmin;
+    if not found then
+      delete from crce where crceempparcod = k.e and crcecrcod = k.c and crcececod = k.k2;
+    end if;
+  end loop;
+  return null;
+end $$;
+create trigger comissao_crce after insert or update or delete on comissao
+  for each row execute function f_trg_comissao_crce();
