@@ -8,6 +8,42 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace mensagem {
+
+// A button a kind shows: moved to a place (0: left where it is) and, where
+// the kind renames it, its caption.
+struct Botao {
+    QPushButton *TFormMens::*botao = nullptr;
+    int lugar = 0;
+    const char *legenda = nullptr;
+};
+
+struct Tipo {
+    int bit;
+    QLabel *TFormMens::*icone;
+    const char *titulo;
+    Botao botoes[3];  // moved in this order
+    QPushButton *TFormMens::*foco;
+};
+
+const Tipo kTipos[] = {
+    {1, &TFormMens::ImgExc, "Mensagem Confirma Exclusão",
+     {{&TFormMens::bbSim, 3}, {&TFormMens::bbNao, 4}}, &TFormMens::bbNao},
+    {2, &TFormMens::ImgGrav, "Mensagem Confirma Gravação",
+     {{&TFormMens::bbSim, 2}, {&TFormMens::bbNao, 3}, {&TFormMens::bbCancel, 4}}, &TFormMens::bbCancel},
+    {4, &TFormMens::ImgAdv, "Mensagem de Advertência", {{&TFormMens::bbOk}}, &TFormMens::bbOk},
+    {8, &TFormMens::ImgInfo, "Mensagem de Informação", {{&TFormMens::bbOk}}, &TFormMens::bbOk},
+    {16, &TFormMens::ImgConf, "Mensagem de Confirmação",
+     {{&TFormMens::bbSim, 3}, {&TFormMens::bbNao, 4}}, &TFormMens::bbNao},
+    {32, &TFormMens::ImgResAEC, "Atenção",
+     {{&TFormMens::bbSim, 3, "&Alterar"}, {&TFormMens::bbCancel, 4}}, &TFormMens::bbCancel},
+    {64, &TFormMens::ImgResAEC, "Atenção",
+     {{&TFormMens::bbSim, 2, "&Alterar"}, {&TFormMens::bbNao, 3, "&Excluir"}, {&TFormMens::bbCancel, 4, "&Cancelar"}},
+     &TFormMens::bbSim},
+};
+
+} // namespace mensagem
+
 int Mensagem(const QString &texto, quint8 flags)
 {
     TFormMens form;
@@ -22,67 +58,22 @@ int Mensagem(const QString &texto, quint8 flags)
     corpo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     form.Memo1->setPlainText(LoginUsuario.toUpper() + QLatin1Char('\n') + corpo);
 
-    auto mostra = [&form](QLabel *icone, const QString &titulo) {
-        icone->show();
-        form.setWindowTitle(titulo);
-    };
-    if (flags & 1) {
-        form.MoveParaLugar(form.bbSim, 3);
-        form.MoveParaLugar(form.bbNao, 4);
-        form.bbSim->show();
-        form.bbNao->show();
-        mostra(form.ImgExc, QStringLiteral("Mensagem Confirma Exclusão"));
-        form.BotaoFoco = form.bbNao;
-    }
-    if (flags & 2) {
-        form.MoveParaLugar(form.bbSim, 2);
-        form.MoveParaLugar(form.bbNao, 3);
-        form.MoveParaLugar(form.bbCancel, 4);
-        form.bbSim->show();
-        form.bbNao->show();
-        form.bbCancel->show();
-        mostra(form.ImgGrav, QStringLiteral("Mensagem Confirma Gravação"));
-        form.BotaoFoco = form.bbCancel;
-    }
-    if (flags & 4) {
-        form.bbOk->show();
-        mostra(form.ImgAdv, QStringLiteral("Mensagem de Advertência"));
-        form.BotaoFoco = form.bbOk;
-    }
-    if (flags & 8) {
-        form.bbOk->show();
-        mostra(form.ImgInfo, QStringLiteral("Mensagem de Informação"));
-        form.BotaoFoco = form.bbOk;
-    }
-    if (flags & 16) {
-        form.MoveParaLugar(form.bbSim, 3);
-        form.MoveParaLugar(form.bbNao, 4);
-        form.bbSim->show();
-        form.bbNao->show();
-        mostra(form.ImgConf, QStringLiteral("Mensagem de Confirmação"));
-        form.BotaoFoco = form.bbNao;
-    }
-    if (flags & 32) {
-        form.MoveParaLugar(form.bbSim, 3);
-        form.MoveParaLugar(form.bbCancel, 4);
-        form.bbSim->setText(QStringLiteral("&Alterar"));
-        form.bbSim->show();
-        form.bbCancel->show();
-        mostra(form.ImgResAEC, QStringLiteral("Atenção"));
-        form.BotaoFoco = form.bbCancel;
-    }
-    if (flags & 64) {
-        form.MoveParaLugar(form.bbSim, 2);
-        form.MoveParaLugar(form.bbNao, 3);
-        form.MoveParaLugar(form.bbCancel, 4);
-        form.bbSim->setText(QStringLiteral("&Alterar"));
-        form.bbNao->setText(QStringLiteral("&Excluir"));
-        form.bbCancel->setText(QStringLiteral("&Cancelar"));
-        form.bbSim->show();
-        form.bbNao->show();
-        form.bbCancel->show();
-        mostra(form.ImgResAEC, QStringLiteral("Atenção"));
-        form.BotaoFoco = form.bbSim;
+    for (const mensagem::Tipo &tipo : mensagem::kTipos) {
+        if (!(flags & tipo.bit))
+            continue;
+        for (const mensagem::Botao &b : tipo.botoes) {
+            if (!b.botao)
+                break;
+            QPushButton *botao = form.*b.botao;
+            if (b.lugar)
+                form.MoveParaLugar(botao, b.lugar);
+            if (b.legenda)
+                botao->setText(QString::fromUtf8(b.legenda));
+            botao->show();
+        }
+        (form.*tipo.icone)->show();
+        form.setWindowTitle(QString::fromUtf8(tipo.titulo));
+        form.BotaoFoco = form.*tipo.foco;
     }
 
     kv::ShownDialog info;

@@ -1,0 +1,5 @@
+#include "core/EstadoInterface.h"
+
+bool PesquisaAberta = false;
+bool OrdemDecrescente = false;
+bool RecarregandoLista = false;

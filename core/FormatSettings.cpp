@@ -1,0 +1,7 @@
+#include "core/FormatSettings.h"
+
+TFormatSettings &FormatSettings()
+{
+    static TFormatSettings settings;
+    return settings;
+}
