@@ -49,7 +49,7 @@ QPushButton *botao(QDialog *parent, const char *nome, const QString &legenda, in
 } // namespace formmens
 
 TFormMens::TFormMens(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     using namespace formmens;
     setObjectName(QStringLiteral("FormMens"));
