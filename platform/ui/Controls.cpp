@@ -1,0 +1,612 @@
+#include "platform/ui/Controls.h"
+
+#include "platform/ui/Forms.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QWidget>
+
+namespace kv {
+
+namespace controls {
+
+// Copies of key events that already went through the screens' handlers:
+// they reach the widget (and whatever it passes them on to) untouched.
+class ForwardedKeyEvent : public QKeyEvent
+{
+public:
+    using QKeyEvent::QKeyEvent;
+};
+
+class ForwardedInputEvent : public QInputMethodEvent
+{
+public:
+    using QInputMethodEvent::QInputMethodEvent;
+};
+
+TShiftState shiftOf(Qt::KeyboardModifiers m)
+{
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
+    return s;
+}
+
+// The Qt key of a character the handlers put in place of the typed one.
+int keyForChar(QChar c, int originalKey)
+{
+    const QChar upper = c.toUpper();
+    if (upper.unicode() >= 0x20 && upper.unicode() <= 0xFF)
+        return upper.unicode();
+    return originalKey;
+}
+
+// Places the children of a widget the way docked controls were placed: the
+// top ones from the top down, the bottom ones from the bottom up, then the
+// left and right ones in the space between, and the client one in the rest.
+class AlignLayout : public QLayout
+{
+public:
+    explicit AlignLayout(QWidget *parent) : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+    ~AlignLayout() override
+    {
+        while (!m_items.isEmpty())
+            delete m_items.takeFirst();
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override { return QSize(0, 0); }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        QRect r = contentsRect();
+        for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
+            for (QLayoutItem *item : std::as_const(m_items)) {
+                QWidget *w = item->widget();
+                auto *c = dynamic_cast<TControl *>(w);
+                if (!w || !c || c->Align() != pass || w->isHidden())
+                    continue;
+                const int h = w->minimumHeight() == w->maximumHeight() ? w->height() : w->sizeHint().height();
+                const int wd = w->minimumWidth() == w->maximumWidth() ? w->width() : w->sizeHint().width();
+                switch (pass) {
+                case alTop:
+                    w->setGeometry(r.left(), r.top(), r.width(), h);
+                    r.setTop(r.top() + h);
+                    break;
+                case alBottom:
+                    w->setGeometry(r.left(), r.bottom() + 1 - h, r.width(), h);
+                    r.setBottom(r.bottom() - h);
+                    break;
+                case alLeft:
+                    w->setGeometry(r.left(), r.top(), wd, r.height());
+                    r.setLeft(r.left() + wd);
+                    break;
+                case alRight:
+                    w->setGeometry(r.right() + 1 - wd, r.top(), wd, r.height());
+                    r.setRight(r.right() - wd);
+                    break;
+                default:
+                    w->setGeometry(r);
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    QList<QLayoutItem *> m_items;
+};
+
+} // namespace controls
+
+// Routes key and focus events of every widget that belongs to a control to
+// the screens' handlers (see Controls.h).
+class ControlRouter : public QObject
+{
+public:
+    explicit ControlRouter(QObject *parent) : QObject(parent) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        if (dynamic_cast<controls::ForwardedKeyEvent *>(event)
+            || dynamic_cast<controls::ForwardedInputEvent *>(event))
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        TWinControl *control = controlOf(w);
+        if (!control)
+            return false;
+        if (type == QEvent::InputMethod)
+            return inputMethod(w, control, static_cast<QInputMethodEvent *>(event));
+        return key(w, control, static_cast<QKeyEvent *>(event));
+    }
+
+    void focusChanged(QWidget *, QWidget *now)
+    {
+        if (!now)
+            return;
+        TForm *form = formOf(now);
+        if (!form)
+            return;
+        TWinControl *entered = controlOf(now);
+        if (entered == form)
+            entered = nullptr;
+        QPointer<QWidget> enteredWidget = entered ? entered->Widget() : nullptr;
+        if (form->m_active == enteredWidget)
+            return;
+        QPointer<QWidget> left = form->m_active;
+        form->m_active = enteredWidget;
+        if (left) {
+            try {
+                dynamic_cast<TWinControl *>(left.data())->DoExit();
+            } catch (...) {
+                // A control that refuses to be left keeps the focus.
+                ::Application().HandleException(left);
+                if (left) {
+                    form->m_active = left;
+                    left->setFocus(Qt::OtherFocusReason);
+                }
+                return;
+            }
+        }
+        if (enteredWidget && form->m_active == enteredWidget)
+            guarded(enteredWidget, [&] { entered->DoEnter(); });
+    }
+
+private:
+    bool key(QWidget *w, TWinControl *control, QKeyEvent *e)
+    {
+        TForm *form = formOf(w);
+        const bool preview = form && form != control && form->KeyPreview();
+        QPointer<QWidget> target(w), controlWidget(control->Widget()), formWidget(form);
+        const TShiftState shift = controls::shiftOf(e->modifiers());
+        quint16 vk = virtualKey(e->key(), e->modifiers());
+        const quint16 originalVk = vk;
+
+        if (e->type() == QEvent::KeyRelease) {
+            try {
+                if (vk && preview)
+                    form->DoKeyUp(vk, shift);
+                if (vk && controlWidget)
+                    control->DoKeyUp(vk, shift);
+            } catch (...) {
+                ::Application().HandleException(controlWidget);
+                return true;
+            }
+            if (originalVk && !vk)
+                return true;
+            return forward(target, e, e->text(), e->key());
+        }
+
+        const QChar typed = typedChar(e->key(), e->modifiers(), e->text());
+        QChar ch = typed;
+        try {
+            if (vk && preview && formWidget)
+                form->DoKeyDown(vk, shift);
+            if (vk && controlWidget)
+                control->DoKeyDown(vk, shift);
+            if (!ch.isNull() && preview && formWidget)
+                form->DoKeyPress(ch);
+            if (!ch.isNull() && controlWidget)
+                control->DoKeyPress(ch);
+        } catch (...) {
+            ::Application().HandleException(controlWidget);
+            return true;
+        }
+        const bool keyDownTaken = originalVk && !vk;
+        if (typed.isNull())
+            return keyDownTaken ? true : forward(target, e, e->text(), e->key());
+        if (ch.isNull())
+            return true;
+        if (ch == typed && !keyDownTaken)
+            return forward(target, e, e->text(), e->key());
+        return forward(target, e, QString(ch), controls::keyForChar(ch, e->key()));
+    }
+
+    bool forward(QWidget *target, QKeyEvent *e, const QString &text, int qtKey)
+    {
+        if (!target)
+            return true;
+        controls::ForwardedKeyEvent copy(e->type(), qtKey, e->modifiers(), e->nativeScanCode(),
+                                         e->nativeVirtualKey(), e->nativeModifiers(), text,
+                                         e->isAutoRepeat(), e->count());
+        QCoreApplication::sendEvent(target, &copy);
+        e->setAccepted(copy.isAccepted());
+        return true;
+    }
+
+    bool inputMethod(QWidget *w, TWinControl *control, QInputMethodEvent *e)
+    {
+        if (e->commitString().isEmpty())
+            return false;
+        TForm *form = formOf(w);
+        const bool preview = form && form != control && form->KeyPreview();
+        QPointer<QWidget> target(w);
+        QString commit;
+        try {
+            for (QChar ch : e->commitString()) {
+                if (preview)
+                    form->DoKeyPress(ch);
+                if (!ch.isNull())
+                    control->DoKeyPress(ch);
+                if (!ch.isNull())
+                    commit += ch;
+            }
+        } catch (...) {
+            ::Application().HandleException(target);
+            return true;
+        }
+        if (!target)
+            return true;
+        controls::ForwardedInputEvent copy(e->preeditString(), e->attributes());
+        copy.setCommitString(commit, e->replacementStart(), e->replacementLength());
+        QCoreApplication::sendEvent(target, &copy);
+        e->setAccepted(copy.isAccepted());
+        return true;
+    }
+};
+
+void installControlEvents()
+{
+    static QPointer<ControlRouter> router;
+    if (router || !qApp)
+        return;
+    router = new ControlRouter(qApp);
+    qApp->installEventFilter(router);
+    QObject::connect(qApp, &QApplication::focusChanged, router,
+                     [r = router.data()](QWidget *old, QWidget *now) { r->focusChanged(old, now); });
+}
+
+TWinControl *controlOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto *c = dynamic_cast<TWinControl *>(w))
+            return c;
+    return nullptr;
+}
+
+void setTabOrder(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+void guarded(TObject *sender, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (...) {
+        ::Application().HandleException(sender);
+    }
+}
+
+quint16 virtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::KeypadModifier) {
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+            return quint16(96 + qtKey - Qt::Key_0);
+        switch (qtKey) {
+        case Qt::Key_Asterisk: return 106;
+        case Qt::Key_Plus: return 107;
+        case Qt::Key_Minus: return 109;
+        case Qt::Key_Period:
+        case Qt::Key_Comma: return 110;
+        case Qt::Key_Slash: return 111;
+        default: break;
+        }
+    }
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return quint16(qtKey);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return quint16(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return quint16(VK_F1 + qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Semicolon: return 186;
+    case Qt::Key_Equal: return 187;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_Minus: return 189;
+    case Qt::Key_Period: return 190;
+    case Qt::Key_Slash: return 191;
+    case Qt::Key_QuoteLeft: return 192;
+    case Qt::Key_BracketLeft: return 219;
+    case Qt::Key_Backslash: return 220;
+    case Qt::Key_BracketRight: return 221;
+    case Qt::Key_Apostrophe: return 222;
+    default: return 0;
+    }
+}
+
+QChar typedChar(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar(ctrl ? 10 : 13);
+    case Qt::Key_Backspace: return QChar(8);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return QChar(9);
+    case Qt::Key_Escape: return QChar(27);
+    case Qt::Key_Delete: return QChar();
+    default: break;
+    }
+    if (ctrl && !(modifiers & Qt::AltModifier) && qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return QChar(qtKey - Qt::Key_A + 1);
+    if (text.isEmpty())
+        return QChar();
+    const QChar c = text.at(0);
+    // Keys that are not characters (arrows, function keys) carry no text,
+    // or a control character of their own that no screen expects.
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        return QChar();
+    return c;
+}
+
+} // namespace kv
+
+// --- TControl
+
+TControl::TControl(QWidget *self, TColor defaultColor) : m_self(self), m_color(defaultColor)
+{
+    kv::installControlEvents();
+    m_font.OnChange = [this] { ApplyFont(); };
+}
+
+TControl::~TControl() = default;
+
+TWinControl *TControl::Parent() const
+{
+    return m_self->isWindow() ? nullptr : kv::controlOf(m_self->parentWidget());
+}
+
+QString TControl::Name() const
+{
+    return m_self->objectName();
+}
+
+void TControl::SetName(const QString &name)
+{
+    m_self->setObjectName(name);
+}
+
+void TControl::SetHint(const QString &hint)
+{
+    m_hint = hint;
+    SetShowHint(m_showHint);
+}
+
+void TControl::SetShowHint(bool show)
+{
+    m_showHint = show;
+    // The tooltip shows the short hint, the text before any "|".
+    m_self->setToolTip(show ? m_hint.section(QLatin1Char('|'), 0, 0) : QString());
+}
+
+bool TControl::Enabled() const
+{
+    return !m_self->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    m_self->setEnabled(enabled);
+}
+
+bool TControl::Visible() const
+{
+    QWidget *parent = m_self->parentWidget();
+    return parent && !m_self->isWindow() ? m_self->isVisibleTo(parent) : m_self->isVisible();
+}
+
+void TControl::SetVisible(bool visible)
+{
+    m_self->setVisible(visible);
+}
+
+void TControl::SetColor(TColor color)
+{
+    m_color = color;
+    ApplyColor();
+}
+
+void TControl::ApplyColor()
+{
+    QPalette p = m_self->palette();
+    const QColor c = kv::toQColor(m_color);
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Window, c);
+    m_self->setPalette(p);
+}
+
+void TControl::ApplyFont()
+{
+    m_self->setFont(m_font.toQFont(QApplication::font(m_self)));
+    QPalette p = m_self->palette();
+    const QColor c = kv::toQColor(m_font.Color());
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(role, c);
+    m_self->setPalette(p);
+}
+
+void TControl::SetAlign(TAlign align)
+{
+    m_align = align;
+    QWidget *parent = m_self->parentWidget();
+    if (!parent || m_self->isWindow())
+        return;
+    QLayout *layout = parent->layout();
+    if (!layout)
+        layout = new kv::controls::AlignLayout(parent);
+    auto *docking = dynamic_cast<kv::controls::AlignLayout *>(layout);
+    if (!docking)
+        return;
+    if (align == alNone)
+        docking->removeWidget(m_self);
+    else if (docking->indexOf(m_self) < 0)
+        docking->addWidget(m_self);
+    m_self->setMinimumSize(0, 0);
+    m_self->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (align == alTop || align == alBottom)
+        m_self->setFixedHeight(m_self->height());
+    else if (align == alLeft || align == alRight)
+        m_self->setFixedWidth(m_self->width());
+    docking->invalidate();
+}
+
+int TControl::Left() const { return m_self->x(); }
+int TControl::Top() const { return m_self->y(); }
+int TControl::Width() const { return m_self->width(); }
+int TControl::Height() const { return m_self->height(); }
+
+void TControl::SetLeft(int left)
+{
+    m_self->move(left, m_self->y());
+}
+
+void TControl::SetTop(int top)
+{
+    m_self->move(m_self->x(), top);
+}
+
+// A size the docking leaves alone is fixed, so a layout keeps it too; the
+// size the docking gives (the width of a top panel) stays free.
+void TControl::SetWidth(int width)
+{
+    if (m_align == alTop || m_align == alBottom || m_align == alClient)
+        m_self->resize(width, m_self->height());
+    else
+        m_self->setFixedWidth(width);
+}
+
+void TControl::SetHeight(int height)
+{
+    if (m_align == alLeft || m_align == alRight || m_align == alClient)
+        m_self->resize(m_self->width(), height);
+    else
+        m_self->setFixedHeight(height);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    m_self->move(left, top);
+    SetWidth(width);
+    SetHeight(height);
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(m_self);
+}
+
+// --- TWinControl
+
+bool TWinControl::TabStop() const
+{
+    return Widget()->focusPolicy() & Qt::TabFocus;
+}
+
+void TWinControl::SetTabStop(bool tabStop)
+{
+    QWidget *w = Widget();
+    if (tabStop)
+        w->setFocusPolicy(Qt::FocusPolicy(w->focusPolicy() | Qt::TabFocus));
+    else
+        w->setFocusPolicy(Qt::FocusPolicy(w->focusPolicy() & ~Qt::TabFocus));
+}
+
+bool TWinControl::Focused() const
+{
+    QWidget *f = QApplication::focusWidget();
+    return f && kv::controlOf(f) == this;
+}
+
+bool TWinControl::CanFocus() const
+{
+    QWidget *w = Widget();
+    return w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
+}
+
+void TWinControl::SetFocus()
+{
+    Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(Widget());
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit)
+        OnExit(Widget());
+}
+
+void TWinControl::DoKeyDown(quint16 &key, TShiftState shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(Widget(), key, shift);
+}
+
+void TWinControl::DoKeyPress(QChar &key)
+{
+    if (OnKeyPress)
+        OnKeyPress(Widget(), key);
+}
+
+void TWinControl::DoKeyUp(quint16 &key, TShiftState shift)
+{
+    if (OnKeyUp)
+        OnKeyUp(Widget(), key, shift);
+}

@@ -1,0 +1,364 @@
+#include "platform/ui/Forms.h"
+
+#include "platform/db/Exceptions.h"
+#include "platform/ui/ModalScript.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace kv {
+
+HelpService::~HelpService() = default;
+
+namespace forms {
+
+// Opens the help file at the page of the context, in the desktop's viewer.
+class DesktopHelp : public HelpService
+{
+public:
+    void showContext(const QString &helpFile, int context) override
+    {
+        QUrl url = QUrl::fromLocalFile(helpFile);
+        url.setFragment(QStringLiteral("contexto-%1").arg(context));
+        QDesktopServices::openUrl(url);
+    }
+};
+
+} // namespace forms
+
+TForm *formOf(QWidget *widget)
+{
+    return widget ? dynamic_cast<TForm *>(widget->window()) : nullptr;
+}
+
+} // namespace kv
+
+// --- TApplication
+
+TApplication::TApplication() : m_help(std::make_shared<kv::forms::DesktopHelp>()) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::SetHelpService(std::shared_ptr<kv::HelpService> service)
+{
+    m_help = std::move(service);
+}
+
+void TApplication::HelpContext(int context)
+{
+    if (!m_helpFile.isEmpty() && m_help)
+        m_help->showContext(m_helpFile, context);
+}
+
+void TApplication::HandleException(TObject *Sender)
+{
+    try {
+        throw;
+    } catch (const EAbort &) {
+        // The silent abort: whoever raised it has already told the user.
+    } catch (const std::exception &e) {
+        if (OnException) {
+            try {
+                OnException(Sender, e);
+            } catch (const kv::ModalScriptError &) {
+                // A test's dialog script ran out: the test must see it fail.
+                throw;
+            } catch (const std::exception &inner) {
+                ShowException(inner);
+            }
+        } else {
+            ShowException(e);
+        }
+    } catch (...) {
+        ShowException(std::runtime_error("unknown exception"));
+    }
+}
+
+void TApplication::ShowException(const std::exception &E)
+{
+    std::fputs(E.what(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+TApplication &Application()
+{
+    static TApplication application;
+    return application;
+}
+
+// --- TForm
+
+TForm::TForm(QWidget *parent) : QDialog(parent), TWinControl(this, clBtnFace)
+{
+    // A window of its own, with its own taskbar button, not a dialog tied to
+    // its parent.
+    setWindowFlags(Qt::Window);
+    setAutoFillBackground(true);
+}
+
+TForm::~TForm() = default;
+
+QString TForm::Caption() const
+{
+    return windowTitle();
+}
+
+void TForm::SetCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons & biSystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons & biMinimize)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (icons & biMaximize)
+        flags |= Qt::WindowMaximizeButtonHint;
+    const bool shown = isVisible();
+    setWindowFlags(flags);
+    if (shown)
+        show();
+}
+
+TWinControl *TForm::ActiveControl() const
+{
+    QWidget *f = focusWidget();
+    TWinControl *c = f ? kv::controlOf(f) : nullptr;
+    if (c && c->Widget() != this)
+        return c;
+    return m_active ? dynamic_cast<TWinControl *>(m_active.data()) : nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl *control)
+{
+    if (control)
+        control->SetFocus();
+}
+
+void TForm::SelectNext(bool forward)
+{
+    focusNextPrevChild(forward);
+}
+
+QObject *TForm::FindComponent(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (QObject *o : findChildren<QObject *>())
+        if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return o;
+    return nullptr;
+}
+
+void TForm::DoCreate()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::Show()
+{
+    DoCreate();
+    show();
+    activateWindow();
+}
+
+void TForm::Hide()
+{
+    hide();
+}
+
+int TForm::ShowModal()
+{
+    DoCreate();
+    m_modalResult = mrNone;
+    m_freeAfterModal = false;
+    m_inModal = true;
+    int result = mrCancel;
+    try {
+        kv::ShownDialog info;
+        info.text = Caption();
+        result = kv::execModal(*this, info, mrCancel);
+    } catch (...) {
+        m_inModal = false;
+        hide();
+        throw;
+    }
+    m_inModal = false;
+    if (m_modalResult != mrNone)
+        result = m_modalResult;
+    if (m_freeAfterModal)
+        Release();
+    return result;
+}
+
+bool TForm::closeQuery(TCloseAction &action)
+{
+    action = caNone;
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    if (!canClose)
+        return false;
+    action = caHide;
+    if (OnClose)
+        OnClose(this, action);
+    return action != caNone;
+}
+
+void TForm::finishClose(TCloseAction action)
+{
+    switch (action) {
+    case caHide:
+        hide();
+        break;
+    case caMinimize:
+        showMinimized();
+        break;
+    case caFree:
+        hide();
+        Release();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm::Close()
+{
+    if (m_inModal) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    TCloseAction action;
+    if (closeQuery(action))
+        finishClose(action);
+}
+
+void TForm::Release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    if (OnDestroy)
+        OnDestroy(this);
+    deleteLater();
+}
+
+void TForm::BringToFront()
+{
+    raise();
+    activateWindow();
+}
+
+void TForm::SendToBack()
+{
+    lower();
+}
+
+void TForm::SetModalResult(int result)
+{
+    m_modalResult = result;
+    if (!m_inModal || result == mrNone)
+        return;
+    TCloseAction action;
+    bool closing = false;
+    try {
+        closing = closeQuery(action);
+    } catch (...) {
+        m_modalResult = mrNone;
+        throw;
+    }
+    if (!closing) {
+        m_modalResult = mrNone;
+        return;
+    }
+    m_freeAfterModal = action == caFree;
+    QDialog::done(result);
+}
+
+void TForm::SetWidth(int width)
+{
+    resize(width, height());
+}
+
+void TForm::SetHeight(int height)
+{
+    resize(width(), height);
+}
+
+void TForm::done(int result)
+{
+    kv::guarded(this, [&] {
+        if (m_inModal)
+            SetModalResult(result == mrNone ? mrCancel : result);
+        else
+            Close();
+    });
+}
+
+void TForm::reject()
+{
+    kv::guarded(this, [&] { Close(); });
+}
+
+void TForm::accept()
+{
+    done(mrOk);
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    kv::guarded(this, [&] {
+        DoCreate();
+        if (OnShow)
+            OnShow(this);
+    });
+}
+
+void TForm::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    if (OnPaint)
+        kv::guarded(this, [&] { OnPaint(this); });
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // Not QDialog's: Esc and Enter mean what the screen's handlers make of
+    // them, never "reject" or "press the default button".
+    QWidget::keyPressEvent(event);
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && OnActivate)
+        kv::guarded(this, [&] { OnActivate(this); });
+}
+
+// --- TFrame
+
+TFrame::TFrame(QWidget *parent) : QWidget(parent), TWinControl(this, clBtnFace) {}
+
+TFrame::~TFrame() = default;

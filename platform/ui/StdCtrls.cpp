@@ -1,0 +1,314 @@
+#include "platform/ui/StdCtrls.h"
+
+#include "platform/ui/Forms.h"
+
+#include <QMouseEvent>
+#include <QValidator>
+
+namespace kv {
+
+namespace stdctrls {
+
+// Turns typed and pasted text to one letter case.
+class CaseValidator : public QValidator
+{
+public:
+    CaseValidator(TEditCharCase charCase, QObject *parent) : QValidator(parent), m_case(charCase) {}
+    State validate(QString &input, int &) const override
+    {
+        input = m_case == ecUpperCase ? input.toUpper() : input.toLower();
+        return Acceptable;
+    }
+
+private:
+    TEditCharCase m_case;
+};
+
+// Characters that have a meaning in a Qt input mask and so must be escaped
+// when the original mask uses them as literals.
+bool isQtMaskSpecial(QChar c)
+{
+    return QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\").contains(c);
+}
+
+struct ParsedMask {
+    QString qtMask;
+    std::vector<bool> literal;  // per shown position
+    bool saveLiterals = true;
+    QChar blank = QLatin1Char('_');
+};
+
+ParsedMask parseMask(const QString &editMask)
+{
+    ParsedMask p;
+    if (editMask.isEmpty())
+        return p;
+    // The last two ";"-separated sections are the options; the mask itself
+    // may hold an escaped ";".
+    QString mask = editMask;
+    const QStringList parts = editMask.split(QLatin1Char(';'));
+    if (parts.size() >= 3 && parts.last().size() <= 1 && parts.at(parts.size() - 2).size() <= 1) {
+        p.saveLiterals = parts.at(parts.size() - 2) != QLatin1String("0");
+        if (!parts.last().isEmpty())
+            p.blank = parts.last().at(0);
+        mask = editMask.left(editMask.size() - parts.last().size() - parts.at(parts.size() - 2).size() - 2);
+    } else if (parts.size() == 2 && parts.last().size() <= 1) {
+        p.saveLiterals = parts.last() != QLatin1String("0");
+        mask = parts.first();
+    }
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        auto placeholder = [&p](char q) {
+            p.qtMask += QLatin1Char(q);
+            p.literal.push_back(false);
+        };
+        switch (c.unicode()) {
+        case 'L': placeholder('A'); break;
+        case 'l': placeholder('a'); break;
+        case 'A': placeholder('N'); break;
+        case 'a': placeholder('n'); break;
+        case 'C': placeholder('X'); break;
+        case 'c': placeholder('x'); break;
+        case '0': placeholder('9'); break;
+        case '9': placeholder('0'); break;
+        case '#': placeholder('#'); break;
+        case '>':
+            if (i + 1 < mask.size() && mask.at(i + 1) == QLatin1Char('<')) {
+                p.qtMask += QLatin1Char('!');
+                ++i;
+            } else {
+                p.qtMask += c;
+            }
+            break;
+        case '<': p.qtMask += c; break;
+        case '!': break;  // blanks lead instead of trail: no equivalent, no effect on the text
+        default: {
+            QChar lit = c;
+            if (c == QLatin1Char('\\') && i + 1 < mask.size())
+                lit = mask.at(++i);
+            else if (c == QLatin1Char('_'))
+                lit = QLatin1Char(' ');
+            if (isQtMaskSpecial(lit))
+                p.qtMask += QLatin1Char('\\');
+            p.qtMask += lit;
+            p.literal.push_back(true);
+            break;
+        }
+        }
+    }
+    p.qtMask += QLatin1Char(';');
+    p.qtMask += p.blank;
+    return p;
+}
+
+} // namespace stdctrls
+
+QString qtInputMask(const QString &editMask)
+{
+    return stdctrls::parseMask(editMask).qtMask;
+}
+
+// --- EditBase
+
+EditBase::EditBase(QWidget *parent) : QLineEdit(parent), TWinControl(this, clWindow)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (OnChange)
+            guarded(this, [this] { OnChange(this); });
+    });
+}
+
+void EditBase::SetMaxLength(int length)
+{
+    m_maxLength = length;
+    setMaxLength(length > 0 ? length : 32767);
+}
+
+void EditBase::SetCharCase(TEditCharCase charCase)
+{
+    m_charCase = charCase;
+    delete validator();
+    setValidator(charCase == ecNormal ? nullptr : new stdctrls::CaseValidator(charCase, this));
+    if (charCase != ecNormal)
+        setText(charCase == ecUpperCase ? text().toUpper() : text().toLower());
+}
+
+void EditBase::SetPasswordChar(QChar c)
+{
+    setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void EditBase::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        guarded(this, [this] { OnDblClick(this); });
+}
+
+} // namespace kv
+
+// --- TLabel
+
+TLabel::TLabel(QWidget *parent, const QString &caption) : QLabel(caption, parent), TControl(this, clBtnFace) {}
+
+void TLabel::mousePressEvent(QMouseEvent *event)
+{
+    QLabel::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && OnClick)
+        kv::guarded(this, [this] { Click(); });
+}
+
+void TLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLabel::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        kv::guarded(this, [this] { OnDblClick(this); });
+}
+
+// --- TEdit, TMaskEdit
+
+TEdit::TEdit(QWidget *parent) : kv::EditBase(parent) {}
+
+TMaskEdit::TMaskEdit(QWidget *parent) : kv::EditBase(parent) {}
+
+void TMaskEdit::SetEditMask(const QString &mask)
+{
+    m_editMask = mask;
+    const kv::stdctrls::ParsedMask p = kv::stdctrls::parseMask(mask);
+    m_literal = p.literal;
+    m_saveLiterals = p.saveLiterals;
+    m_blank = p.blank;
+    setInputMask(mask.isEmpty() ? QString() : p.qtMask);
+}
+
+QString TMaskEdit::Text() const
+{
+    if (m_editMask.isEmpty() || m_saveLiterals)
+        return text();
+    const QString shown = displayText();
+    QString typed;
+    for (int i = 0; i < shown.size() && i < int(m_literal.size()); ++i)
+        if (!m_literal[i] && shown.at(i) != m_blank)
+            typed += shown.at(i);
+    return typed;
+}
+
+// --- TMemo
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent), TWinControl(this, clWindow)
+{
+    // Tab leaves the memo, as in every other control.
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (OnChange)
+            kv::guarded(this, [this] { OnChange(this); });
+    });
+}
+
+QStringList TMemo::Lines() const
+{
+    const QString t = toPlainText();
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
+
+void TMemo::SetLines(const QStringList &lines)
+{
+    setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TMemo::SetWordWrap(bool wrap)
+{
+    setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        kv::guarded(this, [this] { OnDblClick(this); });
+}
+
+// --- TComboBox
+
+TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), TWinControl(this, clWindow)
+{
+    SetStyle(csDropDown);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (OnChange)
+            kv::guarded(this, [this] { OnChange(this); });
+    });
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style)
+{
+    m_style = style;
+    setEditable(style == csDropDown);
+    if (QLineEdit *edit = lineEdit()) {
+        setInsertPolicy(QComboBox::NoInsert);
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            if (OnChange)
+                kv::guarded(this, [this] { OnChange(this); });
+        });
+    }
+}
+
+QStringList TComboBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items << itemText(i);
+    return items;
+}
+
+void TComboBox::SetItems(const QStringList &items)
+{
+    clear();
+    addItems(items);
+    setCurrentIndex(-1);
+}
+
+void TComboBox::SetItemIndex(int index)
+{
+    setCurrentIndex(index);
+}
+
+void TComboBox::SetText(const QString &text)
+{
+    const int i = findText(text);
+    if (isEditable())
+        setEditText(text);
+    else
+        setCurrentIndex(i);
+}
+
+// --- TCheckBox
+
+TCheckBox::TCheckBox(QWidget *parent, const QString &caption)
+    : QCheckBox(caption, parent), TWinControl(this, clBtnFace)
+{
+    connect(this, &QCheckBox::toggled, this, [this] { kv::guarded(this, [this] { Click(); }); });
+}
+
+// --- TGroupBox
+
+TGroupBox::TGroupBox(QWidget *parent, const QString &caption)
+    : QGroupBox(caption, parent), TWinControl(this, clBtnFace)
+{
+}
+
+// --- TButton
+
+TButton::TButton(QWidget *parent, const QString &caption) : QPushButton(caption, parent), TWinControl(this, clBtnFace)
+{
+    // Enter belongs to the screen's key rules, never to a default button.
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { kv::guarded(this, [this] { Click(); }); });
+}
+
+void TButton::Click()
+{
+    TWinControl::Click();
+    if (m_modalResult != mrNone)
+        if (TForm *form = kv::formOf(this))
+            form->SetModalResult(m_modalResult);
+}

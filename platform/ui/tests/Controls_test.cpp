@@ -1,0 +1,311 @@
+#include "platform/db/Exceptions.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+using kv::test::key;
+using kv::test::showActive;
+using kv::test::type;
+
+namespace {
+
+// A form with two edits, the first focused.
+struct TwoEdits {
+    TForm form;
+    TEdit *edit1 = new TEdit(&form);
+    TEdit *edit2 = new TEdit(&form);
+    QStringList log;
+
+    TwoEdits()
+    {
+        edit1->SetName("edit1");
+        edit2->SetName("edit2");
+        edit1->SetBounds(10, 10, 100, 20);
+        edit2->SetBounds(10, 40, 100, 20);
+        showActive(&form);
+        edit1->SetFocus();
+        QCoreApplication::processEvents();
+    }
+};
+
+struct ExceptionRecorder {
+    QStringList messages;
+    ExceptionRecorder()
+    {
+        Application().OnException = [this](TObject *, const std::exception &e) {
+            messages << QString::fromUtf8(e.what());
+        };
+    }
+    ~ExceptionRecorder() { Application().OnException = nullptr; }
+};
+
+} // namespace
+
+TEST(ControlEvents, KeyPreviewRunsTheFormsHandlersFirstAndTheControlGetsWhatIsLeft)
+{
+    TwoEdits f;
+    f.form.SetKeyPreview(true);
+    f.form.OnKeyDown = [&](TObject *, quint16 &k, TShiftState) { f.log << QString("form down %1").arg(k); };
+    f.edit1->OnKeyDown = [&](TObject *, quint16 &k, TShiftState) { f.log << QString("edit down %1").arg(k); };
+    f.form.OnKeyPress = [&](TObject *sender, QChar &c) {
+        EXPECT_EQ(sender, &f.form);
+        f.log << QString("form press ") + c;
+        c = c.toUpper();
+    };
+    f.edit1->OnKeyPress = [&](TObject *sender, QChar &c) {
+        EXPECT_EQ(sender, f.edit1);
+        f.log << QString("edit press ") + c;
+        if (c == QLatin1Char('X'))
+            c = QChar();
+    };
+
+    type("ax");
+
+    EXPECT_EQ(f.edit1->Text(), "A");
+    EXPECT_EQ(f.log, QStringList({"form down 65", "edit down 65", "form press a", "edit press A",
+                                  "form down 88", "edit down 88", "form press x", "edit press X"}));
+
+    // Without key preview the form hears nothing of keys meant for a control.
+    f.log.clear();
+    f.form.SetKeyPreview(false);
+    type("b");
+    EXPECT_EQ(f.log, QStringList({"edit down 66", "edit press b"}));
+    EXPECT_EQ(f.edit1->Text(), "Ab");
+}
+
+TEST(ControlEvents, AKeyTakenInKeyDownIsNotProcessedButItsCharacterStillArrives)
+{
+    TwoEdits f;
+    f.edit1->SetText("abc");
+    f.edit1->setCursorPosition(0);
+    f.edit1->OnKeyDown = [](TObject *, quint16 &k, TShiftState) { k = 0; };
+
+    key(Qt::Key_Delete);
+    EXPECT_EQ(f.edit1->Text(), "abc");
+    // Characters, Backspace among them, are what OnKeyPress decides on.
+    type("d");
+    key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    EXPECT_EQ(f.edit1->Text(), "abc");
+}
+
+TEST(ControlEvents, MovingTheFocusLeavesOneControlBeforeEnteringTheNext)
+{
+    TwoEdits f;
+    auto *combo = new TComboBox(&f.form);
+    combo->SetBounds(10, 70, 100, 20);
+    combo->show();
+    for (TWinControl *c : std::initializer_list<TWinControl *>{f.edit1, f.edit2, combo}) {
+        c->OnEnter = [&f](TObject *s) { f.log << "enter " + s->objectName(); };
+        c->OnExit = [&f](TObject *s) { f.log << "exit " + s->objectName(); };
+    }
+    combo->SetName("combo");
+
+    f.edit2->SetFocus();
+    // The edit inside the combo box is the combo box for its screen.
+    combo->lineEdit()->setFocus();
+    combo->SetFocus();
+
+    EXPECT_EQ(f.log, QStringList({"exit edit1", "enter edit2", "exit edit2", "enter combo"}));
+    EXPECT_EQ(f.form.ActiveControl(), combo);
+}
+
+TEST(ControlEvents, AControlWhoseExitRaisesKeepsTheFocus)
+{
+    TwoEdits f;
+    ExceptionRecorder errors;
+    bool entered = false;
+    f.edit1->OnExit = [](TObject *) { throw Exception("Código inválido"); };
+    f.edit2->OnEnter = [&](TObject *) { entered = true; };
+
+    f.edit2->SetFocus();
+
+    EXPECT_EQ(errors.messages, QStringList({"Código inválido"}));
+    EXPECT_TRUE(f.edit1->hasFocus());
+    EXPECT_FALSE(entered);
+}
+
+TEST(ControlEvents, AnExceptionInAKeyHandlerReachesTheApplicationHandlerAndTheSilentAbortNothing)
+{
+    TwoEdits f;
+    ExceptionRecorder errors;
+    f.edit1->OnKeyPress = [](TObject *, QChar &c) {
+        if (c == QLatin1Char('a'))
+            Abort();
+        throw Exception("Tecla recusada");
+    };
+
+    type("ab");
+
+    EXPECT_EQ(errors.messages, QStringList({"Tecla recusada"}));
+    EXPECT_EQ(f.edit1->Text(), "");
+}
+
+TEST(Colours, LiteralsOfTheOriginalPlatformAreBlueGreenRed)
+{
+    const struct {
+        TColor color;
+        QColor expected;
+    } cases[] = {
+        {0xC08000, QColor(0, 128, 192)}, {clRed, QColor(255, 0, 0)},     {clNavy, QColor(0, 0, 128)},
+        {clMaroon, QColor(128, 0, 0)},   {clWhite, QColor(255, 255, 255)}, {clBtnFace, QColor(240, 240, 240)},
+        {clInfoBk, QColor(255, 255, 225)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(kv::toQColor(c.color), c.expected) << std::hex << c.color;
+        if ((c.color & clSystemColor) != clSystemColor) {
+            EXPECT_EQ(kv::fromQColor(c.expected), c.color);
+        }
+    }
+}
+
+TEST(Controls, ColourAndFontPaintTheWidget)
+{
+    TEdit edit;
+    edit.SetColor(0xC08000);
+    edit.Font()->SetColor(clWhite);
+    edit.Font()->SetStyle(fsBold);
+
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(0, 128, 192));
+    EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(255, 255, 255));
+    EXPECT_TRUE(edit.font().bold());
+
+    edit.Font()->SetStyle(0);
+    EXPECT_FALSE(edit.font().bold());
+}
+
+TEST(TMaskEdit, MasksOfTheOriginalNotationBecomeQtMasks)
+{
+    const struct {
+        const char *mask;
+        const char *qt;
+    } cases[] = {
+        {"999.999.999-99;0;_", "000.000.000-00;_"}, {"!99/99/9999;1;_", "00/00/0000;_"},
+        {"00000-000;0;_", "99999-999;_"},           {"\\A-LL0;1; ", "\\A-AA9; "},
+        {">LLL", ">AAA;_"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kv::qtInputMask(c.mask), c.qt) << c.mask;
+}
+
+TEST(TMaskEdit, TextKeepsOrDropsTheLiteralsAsTheMaskSays)
+{
+    TMaskEdit cpf;
+    cpf.SetEditMask("999.999.999-99;0;_");
+    cpf.SetText("12345678901");
+    EXPECT_EQ(cpf.EditText(), "123.456.789-01");
+    EXPECT_EQ(cpf.Text(), "12345678901");
+
+    TMaskEdit date;
+    date.SetEditMask("!99/99/9999;1;_");
+    date.SetText("01022024");
+    EXPECT_EQ(date.Text(), "01/02/2024");
+}
+
+TEST(TForm, CloseDoesWhatOnCloseAsks)
+{
+    auto *form = new TForm;
+    QPointer<TForm> alive(form);
+    TCloseAction answer = caNone;
+    form->OnClose = [&](TObject *, TCloseAction &action) {
+        EXPECT_EQ(action, caHide);
+        action = answer;
+    };
+    form->Show();
+
+    form->Close();
+    EXPECT_TRUE(form->isVisible());
+
+    answer = caHide;
+    form->Close();
+    EXPECT_FALSE(form->isVisible());
+
+    form->Show();
+    form->OnClose = [](TObject *, TCloseAction &) { Abort(); };
+    EXPECT_THROW(form->Close(), EAbort);
+    EXPECT_TRUE(form->isVisible());
+
+    bool destroyed = false;
+    form->OnDestroy = [&](TObject *) { destroyed = true; };
+    form->OnClose = [](TObject *, TCloseAction &action) { action = caFree; };
+    form->Close();
+    EXPECT_TRUE(destroyed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST(TForm, AModalFormEndsWithTheModalResultOfItsButtonOrCancelOnClose)
+{
+    TForm form;
+    auto *ok = new TButton(&form, "OK");
+    ok->SetModalResult(mrOk);
+    int closes = 0;
+    form.OnClose = [&](TObject *, TCloseAction &) { ++closes; };
+
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        EXPECT_EQ(form.ShowModal(), mrOk);
+    }
+    {
+        kv::ModalScript script;
+        script.with<TForm>([](TForm &f) { f.Close(); });
+        EXPECT_EQ(form.ShowModal(), mrCancel);
+    }
+    EXPECT_EQ(closes, 2);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Align, DockedControlsShareTheirParentInOrder)
+{
+    TForm form;
+    form.resize(400, 300);
+    auto *client = new TPanel(&form);
+    client->SetAlign(alClient);
+    auto *top = new TPanel(&form);
+    top->SetHeight(30);
+    top->SetAlign(alTop);
+    auto *bottom = new TPanel(&form);
+    bottom->SetHeight(20);
+    bottom->SetAlign(alBottom);
+    auto *left = new TPanel(&form);
+    left->SetWidth(50);
+    left->SetAlign(alLeft);
+    form.show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 400, 30));
+    EXPECT_EQ(bottom->geometry(), QRect(0, 280, 400, 20));
+    EXPECT_EQ(left->geometry(), QRect(0, 30, 50, 250));
+    EXPECT_EQ(client->geometry(), QRect(50, 30, 350, 250));
+
+    // A hidden docked control leaves its room to the others.
+    top->SetVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client->geometry(), QRect(50, 0, 350, 280));
+}
+
+TEST(TSpeedButton, AGroupKeepsOneButtonDown)
+{
+    TPanel panel;
+    TSpeedButton a(&panel, "A"), b(&panel, "B");
+    a.SetGroupIndex(1);
+    b.SetGroupIndex(1);
+    int clicks = 0;
+    b.OnClick = [&](TObject *) { ++clicks; };
+
+    a.SetDown(true);
+    b.click();
+    EXPECT_TRUE(b.Down());
+    EXPECT_FALSE(a.Down());
+    b.click();  // clicking the button that is down leaves it down
+    EXPECT_TRUE(b.Down());
+    EXPECT_EQ(clicks, 2);
+}
