@@ -1,0 +1,346 @@
+#include "dfe/core/CampoXml.h"
+
+#include "dfe/core/DecimalFixo.h"
+#include "platform/util/BaseException.h"
+#include "platform/util/Datas.h"
+#include "platform/util/Numeros.h"
+#include "platform/util/Texto.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kv::campo {
+
+namespace {
+
+const QMetaType cxTipoDecimalFixo = QMetaType::fromType<DecimalFixo>();
+
+bool cxEhDecimalFixo(const QVariant &v)
+{
+    return v.metaType() == cxTipoDecimalFixo;
+}
+
+bool cxEhTexto(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+}
+
+bool cxEhInteiro(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool cxEhReal(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+// A whole number within the limits, or nothing. Fractions are rounded to
+// the nearest even, as variant conversion always did.
+std::optional<qint64> cxInteiro(const QVariant &v, qint64 menor, qint64 maior)
+{
+    std::optional<qint64> r;
+    if (cxEhDecimalFixo(v)) {
+        const double d = std::nearbyint(v.value<DecimalFixo>().paraDouble());
+        r = static_cast<qint64>(d);
+    } else if (cxEhInteiro(v)) {
+        if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) {
+            const qulonglong u = v.toULongLong();
+            if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+                return std::nullopt;
+            r = static_cast<qint64>(u);
+        } else {
+            r = v.toLongLong();
+        }
+    } else if (cxEhReal(v)) {
+        const double d = std::nearbyint(v.toDouble());
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        r = static_cast<qint64>(d);
+    } else if (cxEhTexto(v)) {
+        bool ok = false;
+        const qint64 n = aparar(v.toString()).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        r = n;
+    }
+    if (r && (*r < menor || *r > maior))
+        return std::nullopt;
+    return r;
+}
+
+// The exact decimal text of a numeric value ("." separator), or nothing.
+std::optional<QString> cxDecimalExato(const QVariant &v, bool &inteiro)
+{
+    if (!v.isValid() || v.isNull()) {
+        inteiro = true;
+        return QStringLiteral("0");
+    }
+    if (cxEhDecimalFixo(v)) {
+        const DecimalFixo d = v.value<DecimalFixo>();
+        inteiro = d.ehInteiro();
+        return d.paraTexto(DecimalFixo::Casas);
+    }
+    if (cxEhInteiro(v)) {
+        inteiro = true;
+        return v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong
+                   ? QString::number(v.toULongLong())
+                   : QString::number(v.toLongLong());
+    }
+    std::optional<double> d;
+    if (cxEhReal(v))
+        d = v.toDouble();
+    else if (cxEhTexto(v))
+        d = lerNumeroLeniente(v.toString());
+    if (!d || !std::isfinite(*d))
+        return std::nullopt;
+    inteiro = std::trunc(*d) == *d;
+    // 18 significant digits hold every decimal a double can carry.
+    return formatarDecimal(*d, 17);
+}
+
+bool cxZeroDecimal(const QString &exato)
+{
+    for (QChar c : exato) {
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int casasDecimais(TRURoFormatoCampo tipo, Escritor quem)
+{
+    switch (tipo) {
+    case fcDecimal1: return quem == Escritor::Gerador ? 1 : -1;
+    case fcDecimal2: return 2;
+    case fcDecimal3: return 3;
+    case fcDecimal4: return 4;
+    case fcDecimal5: return 5;
+    case fcDecimal6: return 6;
+    case fcDecimal7: return quem == Escritor::Writer ? 7 : -1;
+    case fcDecimal8: return 8;
+    case fcDecimal10: return 10;
+    default: return -1;
+    }
+}
+
+QDateTime comoDataHora(const QVariant &valor)
+{
+    if (!valor.isValid() || valor.isNull())
+        return QDateTime();
+    switch (valor.typeId()) {
+    case QMetaType::QDateTime:
+        return valor.toDateTime();
+    case QMetaType::QDate: {
+        const QDate d = valor.toDate();
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    case QMetaType::QTime: {
+        const QTime t = valor.toTime();
+        return QDateTime(dataZero(), t.isValid() ? t : QTime(0, 0));
+    }
+    case QMetaType::QString: {
+        const QString s = aparar(valor.toString());
+        if (s.isEmpty())
+            return QDateTime();
+        return lerDataHoraFormato(s, QStringLiteral("DD/MM/YYYY"));
+    }
+    default:
+        break;
+    }
+    if (cxEhInteiro(valor) || cxEhReal(valor)) {
+        // A day count from the zero date with the time as its fraction.
+        const double serial = valor.toDouble();
+        if (std::isfinite(serial) && std::fabs(serial) < 3.0e6) {
+            const double dias = std::floor(serial);
+            const qint64 ms = std::llround((serial - dias) * 86400000.0);
+            return QDateTime(dataZero().addDays(static_cast<qint64>(dias)), QTime(0, 0)).addMSecs(ms);
+        }
+    }
+    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Date)")
+                            .arg(QString::fromLatin1(valor.typeName())));
+}
+
+QString valorComoTexto(const QVariant &valor)
+{
+    if (!valor.isValid() || valor.isNull())
+        return QString();
+    if (cxEhDecimalFixo(valor))
+        return valor.value<DecimalFixo>().paraTextoCurto(QLatin1Char(','));
+    if (cxEhReal(valor))
+        return QString::number(valor.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    switch (valor.typeId()) {
+    case QMetaType::Bool:
+        return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QTime:
+        return valor.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = valor.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    default:
+        return valor.toString();
+    }
+}
+
+Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int maximo, int ocorrencias,
+               bool suprimirDecimais, QChar decimalChar, Escritor quem)
+{
+    Campo c;
+    c.minimo = minimo;
+    c.maximo = maximo;
+
+    const int casas = casasDecimais(tipo, quem);
+    if (casas >= 0) {
+        if (!suprimirDecimais) {
+            ++c.minimo;
+            ++c.maximo;
+        }
+        bool inteiro = false;
+        const std::optional<QString> exato = cxDecimalExato(valor, inteiro);
+        if (!exato) {
+            // Not a number: written as zero.
+            c.texto = QLatin1Char('0') + decimalChar + QStringLiteral("00");
+            c.vazio = ocorrencias == 0;
+        } else {
+            c.vazio = ocorrencias == 0 && cxZeroDecimal(*exato);
+            if (suprimirDecimais && inteiro)
+                c.texto = arredondarDecimal(*exato, 0);
+            else
+                c.texto = arredondarDecimal(*exato, casas, decimalChar);
+        }
+        c.texto = preencherEsquerda(c.texto, c.minimo);
+        return c;
+    }
+
+    switch (tipo) {
+    case fcTexto:
+        c.texto = aparar(valorComoTexto(valor));
+        c.vazio = c.texto.isEmpty();
+        break;
+    case fcTextoLiteral:
+        c.texto = valorComoTexto(valor);
+        c.vazio = c.texto.isEmpty();
+        break;
+    case fcDigitos:
+        c.texto = aparar(valorComoTexto(valor));
+        c.vazio = c.texto.isEmpty();
+        c.conteudoInvalido = !ehSomenteDigitos(c.texto);
+        break;
+    case fcNumeroTexto:
+        c.texto = aparar(valorComoTexto(valor));
+        c.vazio = c.texto.isEmpty();
+        c.texto = preencherEsquerda(c.texto, minimo);
+        break;
+    case fcInteiro:
+    case fcInteiro64: {
+        const auto n = tipo == fcInteiro
+                           ? cxInteiro(valor, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())
+                           : cxInteiro(valor, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+        c.texto = QString::number(n.value_or(0));
+        c.vazio = c.texto == QLatin1String("0") && ocorrencias == 0;
+        c.texto = preencherEsquerda(c.texto, minimo);
+        break;
+    }
+    case fcData:
+    case fcDataHora:
+    case fcDataNumerica:
+    case fcDataBR:
+    case fcDataHoraNumerica: {
+        if (tipo == fcDataHoraNumerica && quem == Escritor::Writer)
+            break;
+        const QDateTime dt = comoDataHora(valor);
+        c.vazio = ehDataZero(dt);
+        if (c.vazio)
+            break;
+        switch (tipo) {
+        case fcData: c.texto = dt.toString(QStringLiteral("yyyy-MM-dd")); break;
+        case fcDataHora: c.texto = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); break;
+        case fcDataNumerica: c.texto = dt.toString(QStringLiteral("yyyyMMdd")); break;
+        case fcDataBR: c.texto = dt.toString(QStringLiteral("dd/MM/yyyy")); break;
+        default: c.texto = dt.toString(QStringLiteral("yyyyMMddHHmmss")); break;
+        }
+        break;
+    }
+    case fcHora:
+    case fcHoraNumerica: {
+        const QDateTime dt = comoDataHora(valor);
+        const QTime t = dt.isValid() ? dt.time() : QTime(0, 0);
+        c.vazio = t.hour() == 0 && t.minute() == 0 && t.second() == 0;
+        if (!c.vazio)
+            c.texto = t.toString(tipo == fcHora ? QStringLiteral("HH:mm:ss") : QStringLiteral("HHmmss"));
+        break;
+    }
+    case fcLogico:
+    case fcLogicoTexto:
+        if ((tipo == fcLogico) == (quem == Escritor::Writer)) {
+            c.texto = valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        } else {
+            c.vazio = true;
+        }
+        break;
+    default:
+        // Reading kinds: this writer gives them no text.
+        c.vazio = true;
+        break;
+    }
+    if (c.texto.isEmpty() && tipo != fcInteiro && tipo != fcInteiro64)
+        c.vazio = true;
+    return c;
+}
+
+QString mensagem(const Campo &campo, int ocorrencias, const QVariant &valor, Escritor quem)
+{
+    static const QString nenhum = QStringLiteral("Nenhum valor informado");
+    QString msg;
+    const qsizetype tamanho = campo.texto.size();
+    if (ocorrencias == 1 && campo.vazio && campo.minimo > 0)
+        msg = nenhum;
+    else if (tamanho < campo.minimo && (quem == Escritor::Gerador ? tamanho >= 1 : tamanho >= 2))
+        msg = QStringLiteral("Tamanho menor que o mínimo permitido");
+    if (tamanho > campo.maximo)
+        msg = QStringLiteral("Tamanho maior que o máximo permitido");
+    if (!msg.isEmpty() && msg != nenhum) {
+        const QString v = valorComoTexto(valor);
+        if (!v.isEmpty())
+            msg += QStringLiteral(" [") + v + QLatin1Char(']');
+    }
+    return msg;
+}
+
+QString formatarAlerta(const QString &formato, const QString &id, const QString &tag, const QString &descricao,
+                       const QString &msg, const QString *tagNivel)
+{
+    QString r = formato;
+    if (tagNivel)
+        r.replace(QLatin1StringView("%TAGNIVEL%"), *tagNivel);
+    r.replace(QLatin1StringView("%TAG%"), tag);
+    r.replace(QLatin1StringView("%ID%"), id);
+    r.replace(QLatin1StringView("%MSG%"), msg);
+    r.replace(QLatin1StringView("%DESCRICAO%"), aparar(descricao));
+    return r;
+}
+
+} // namespace kv::campo

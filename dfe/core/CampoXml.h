@@ -1,0 +1,49 @@
+#pragma once
+// The field rules shared by the XML writer and the text generator: the text
+// a value becomes under its kind, whether it counts as empty, and the
+// message of a broken rule.
+
+#include "dfe/core/TRURoFormatoCampo.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace kv::campo {
+
+// The two writers differ in a few kinds and in the short-text rule.
+enum class Escritor { Writer, Gerador };
+
+struct Campo
+{
+    QString texto;
+    bool vazio = false;
+    // Limits after the decimal separator was counted in.
+    int minimo = 0;
+    int maximo = 0;
+    // fcDigitos with anything but digits (or nothing).
+    bool conteudoInvalido = false;
+};
+
+// Decimals of a decimal kind for the writer, -1 for other kinds.
+int casasDecimais(TRURoFormatoCampo tipo, Escritor quem);
+
+// Raises kv::EConvertError for a date or time kind whose value is no date.
+Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int maximo, int ocorrencias,
+               bool suprimirDecimais, QChar decimalChar, Escritor quem);
+
+// "Nenhum valor informado", the two length messages (with the value in
+// brackets) or the empty text.
+QString mensagem(const Campo &campo, int ocorrencias, const QVariant &valor, Escritor quem);
+
+// The value as the program shows it: decimal comma, dd/mm/yyyy dates.
+QString valorComoTexto(const QVariant &valor);
+
+// The value as a wall-clock date-time; a null QDateTime for no date.
+QDateTime comoDataHora(const QVariant &valor);
+
+// The alert template filled in; "%TAGNIVEL%" only when a level is given.
+QString formatarAlerta(const QString &formato, const QString &id, const QString &tag, const QString &descricao,
+                       const QString &msg, const QString *tagNivel = nullptr);
+
+} // namespace kv::campo

@@ -1,0 +1,80 @@
+#include "dfe/core/DecimalFixo.h"
+
+#include "platform/util/Numeros.h"
+
+namespace kv {
+
+namespace {
+
+// The exact text of the stored value, four decimals.
+QString dfTextoExato(std::int64_t bruto)
+{
+    const bool negativo = bruto < 0;
+    // Magnitude as unsigned so the most negative value does not overflow.
+    const std::uint64_t m = negativo ? 0 - static_cast<std::uint64_t>(bruto) : static_cast<std::uint64_t>(bruto);
+    QString r = QString::number(m / DecimalFixo::Escala) + QLatin1Char('.') +
+                QStringLiteral("%1").arg(m % DecimalFixo::Escala, 4, 10, QLatin1Char('0'));
+    if (negativo)
+        r.prepend(QLatin1Char('-'));
+    return r;
+}
+
+} // namespace
+
+DecimalFixo DecimalFixo::deDouble(double v)
+{
+    return *deTexto(formatarDecimal(v, Casas));
+}
+
+std::optional<DecimalFixo> DecimalFixo::deTexto(QStringView s)
+{
+    qsizetype i = 0;
+    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+')))
+        ++i;
+    bool algumDigito = false;
+    bool ponto = false;
+    for (qsizetype k = i; k < s.size(); ++k) {
+        const QChar c = s.at(k);
+        if (c == QLatin1Char('.') && !ponto)
+            ponto = true;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            algumDigito = true;
+        else
+            return std::nullopt;
+    }
+    if (!algumDigito)
+        return std::nullopt;
+    const QString arredondado = arredondarDecimal(s, Casas);
+    const bool negativo = arredondado.startsWith(QLatin1Char('-'));
+    QString digitos = arredondado;
+    digitos.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    qsizetype zeros = 0;
+    while (zeros + 1 < digitos.size() && digitos.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    digitos.remove(0, zeros);
+    // 18 digits always fit; more is outside the range of the type.
+    if (digitos.size() > 18)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 valor = digitos.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return deBruto(negativo ? -valor : valor);
+}
+
+QString DecimalFixo::paraTexto(int casas, QChar separador) const
+{
+    return arredondarDecimal(dfTextoExato(m_bruto), casas, separador);
+}
+
+QString DecimalFixo::paraTextoCurto(QChar separador) const
+{
+    QString t = dfTextoExato(m_bruto);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t.replace(QLatin1Char('.'), separador);
+}
+
+} // namespace kv
