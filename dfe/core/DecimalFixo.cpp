@@ -2,6 +2,8 @@
 
 #include "platform/util/Numeros.h"
 
+#include <limits>
+
 namespace kv {
 
 namespace {
@@ -52,14 +54,15 @@ std::optional<DecimalFixo> DecimalFixo::deTexto(QStringView s)
     while (zeros + 1 < digitos.size() && digitos.at(zeros) == QLatin1Char('0'))
         ++zeros;
     digitos.remove(0, zeros);
-    // 18 digits always fit; more is outside the range of the type.
-    if (digitos.size() > 18)
+    if (digitos.size() > 19)
         return std::nullopt;
     bool ok = false;
-    const qint64 valor = digitos.toLongLong(&ok);
-    if (!ok)
+    const qulonglong magnitude = digitos.toULongLong(&ok);
+    const qulonglong limite = static_cast<qulonglong>(std::numeric_limits<std::int64_t>::max()) + (negativo ? 1 : 0);
+    if (!ok || magnitude > limite)
         return std::nullopt;
-    return deBruto(negativo ? -valor : valor);
+    // Negating in unsigned arithmetic keeps the most negative value exact.
+    return deBruto(static_cast<std::int64_t>(negativo ? 0 - magnitude : magnitude));
 }
 
 QString DecimalFixo::paraTexto(int casas, QChar separador) const

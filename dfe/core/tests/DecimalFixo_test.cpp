@@ -1,0 +1,60 @@
+#include "dfe/core/DecimalFixo.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::DecimalFixo;
+
+TEST(DecimalFixo, TextInAndOut)
+{
+    struct Caso
+    {
+        const char *entrada;
+        qint64 bruto;
+    };
+    const Caso casos[] = {
+        {"1234.5678", 12345678}, {"-0.00005", -1},     {"0.00004", 0},
+        {"+7", 70000},           {"922337203685477.5807", 9223372036854775807LL},
+        {"-922337203685477.5808", std::numeric_limits<qint64>::min()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.entrada);
+        const auto d = DecimalFixo::deTexto(QString::fromLatin1(c.entrada));
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->bruto(), c.bruto);
+    }
+    for (const char *ruim : {"", "-", "1,5", "1.2.3", "abc", "922337203685477.5808", "9999999999999999"})
+        EXPECT_FALSE(DecimalFixo::deTexto(QString::fromLatin1(ruim)).has_value()) << ruim;
+}
+
+TEST(DecimalFixo, FormattingRoundsHalfAwayFromZero)
+{
+    EXPECT_EQ(DecimalFixo::deBruto(12345).paraTexto(2), QStringLiteral("1.23"));
+    EXPECT_EQ(DecimalFixo::deBruto(12350).paraTexto(2), QStringLiteral("1.24"));
+    EXPECT_EQ(DecimalFixo::deBruto(-12350).paraTexto(2), QStringLiteral("-1.24"));
+    EXPECT_EQ(DecimalFixo::deBruto(-49).paraTexto(2), QStringLiteral("0.00"));
+    EXPECT_EQ(DecimalFixo::deBruto(99995).paraTexto(2, QLatin1Char(',')), QStringLiteral("10,00"));
+    EXPECT_EQ(DecimalFixo(3).paraTexto(6), QStringLiteral("3.000000"));
+    EXPECT_EQ(DecimalFixo::deBruto(15000).paraTextoCurto(QLatin1Char(',')), QStringLiteral("1,5"));
+    EXPECT_EQ(DecimalFixo::deBruto(std::numeric_limits<qint64>::min()).paraTexto(4),
+              QStringLiteral("-922337203685477.5808"));
+}
+
+TEST(DecimalFixo, FromDoubleAndSums)
+{
+    EXPECT_EQ(DecimalFixo::deDouble(0.12345).bruto(), 1235);
+    EXPECT_EQ(DecimalFixo::deDouble(-2.5).bruto(), -25000);
+    EXPECT_EQ(DecimalFixo::deDouble(1234567890.1234).bruto(), 12345678901234LL);
+    // Ten thousand additions of 0.1 stay exact.
+    DecimalFixo soma;
+    for (int i = 0; i < 10000; ++i)
+        soma += DecimalFixo::deBruto(1000);
+    EXPECT_EQ(soma, DecimalFixo(1000));
+    EXPECT_TRUE(soma.ehInteiro());
+    EXPECT_LT(-soma, DecimalFixo());
+}
+
+} // namespace
