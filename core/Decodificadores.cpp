@@ -1,0 +1,100 @@
+#include "core/Decodificadores.h"
+
+using kv::Decimal;
+
+QString SeTexto(bool condicao, const QString &seVerdadeiro, const QString &seFalso)
+{
+    return condicao ? seVerdadeiro : seFalso;
+}
+
+int SeInteiro(bool condicao, int seVerdadeiro, int seFalso)
+{
+    return condicao ? seVerdadeiro : seFalso;
+}
+
+bool SeLogico(bool condicao, bool seVerdadeiro, bool seFalso)
+{
+    return condicao ? seVerdadeiro : seFalso;
+}
+
+Decimal SeReal(bool condicao, const Decimal &seVerdadeiro, const Decimal &seFalso)
+{
+    return condicao ? seVerdadeiro : seFalso;
+}
+
+QVariant Decodificar(const QVariant &valor, const QStringList &textos, const QVariantList &chaves)
+{
+    QString texto;
+    const qsizetype n = std::min(textos.size(), chaves.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (chaves[i] == valor)
+            texto = textos[i];
+    return texto;
+}
+
+namespace {
+
+// The pair found, or the first value with encontrado false.
+QVariant decodificadoresResultado(qsizetype achado, const QVariantList &valores, bool &encontrado)
+{
+    encontrado = achado >= 0 && valores[achado] != QVariant(-1);
+    if (encontrado)
+        return valores[achado];
+    return valores.isEmpty() ? QVariant() : valores.first();
+}
+
+} // namespace
+
+QVariant DecodificarTexto(const QString &texto, const QStringList &chaves,
+                          const QVariantList &valores, bool &encontrado)
+{
+    qsizetype achado = -1;
+    const qsizetype n = std::min(chaves.size(), valores.size());
+    for (qsizetype i = 0; i < n && achado < 0; ++i)
+        if (chaves[i].compare(texto, Qt::CaseInsensitive) == 0)
+            achado = i;
+    return decodificadoresResultado(achado, valores, encontrado);
+}
+
+int DecodificarParaInteiro(const QVariant &valor, const QList<int> &inteiros,
+                           const QVariantList &chaves)
+{
+    const qsizetype n = std::min(inteiros.size(), chaves.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (chaves[i] == valor)
+            return inteiros[i];
+    return -1;
+}
+
+QVariant DecodificarInteiro(int valor, const QList<int> &chaves, const QVariantList &valores,
+                            bool &encontrado)
+{
+    qsizetype achado = -1;
+    const qsizetype n = std::min(chaves.size(), valores.size());
+    for (qsizetype i = 0; i < n && achado < 0; ++i)
+        if (chaves[i] == valor)
+            achado = i;
+    return decodificadoresResultado(achado, valores, encontrado);
+}
+
+QString BoolParaSN(bool valor)
+{
+    return valor ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+QString TipoEmissaoParaTexto(quint8 tipo)
+{
+    switch (tipo) {
+    case 0:
+        return QStringLiteral("P");
+    case 1:
+        return QStringLiteral("T");
+    default:
+        return {};
+    }
+}
+
+int TextoParaTipoEmissao(const QString &texto)
+{
+    return texto.compare(u"T", Qt::CaseInsensitive) == 0 ? 1 : 0;
+}
