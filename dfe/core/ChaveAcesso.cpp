@@ -1,6 +1,7 @@
 #include "dfe/core/ChaveAcesso.h"
 
 #include "dfe/core/DFeUtil.h"
+#include "platform/util/Texto.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -14,25 +15,6 @@ namespace kv::chaveacesso {
 QString campo(qint64 valor, int largura)
 {
     return QString::number(valor).rightJustified(largura, QLatin1Char('0'), true);
-}
-
-bool digito(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool letraOuDigito(QChar c)
-{
-    return digito(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-QString letrasEDigitos(const QString &texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if (letraOuDigito(c))
-            r += c;
-    return r;
 }
 
 int paraInteiro(const QString &texto)
@@ -107,7 +89,7 @@ QString GerarChaveAcesso(int codigoUF, const QDateTime &dataEmissao, const QStri
     }
 
     QString chave = campo(codigoUF, 2) + dataEmissao.toString(QStringLiteral("yyMM"))
-                    + letrasEDigitos(cnpjcpf).rightJustified(14, QLatin1Char('0'), true) + campo(modelo, 2)
+                    + kv::somenteLetrasEDigitos(cnpjcpf).rightJustified(14, QLatin1Char('0'), true) + campo(modelo, 2)
                     + campo(serie, 3) + campo(numero, 9) + campo(tipoEmissao, 1);
     if (digitoSite == -1)
         chave += campo(codigo, 8);
@@ -119,7 +101,7 @@ QString GerarChaveAcesso(int codigoUF, const QDateTime &dataEmissao, const QStri
 QString ExtrairChaveAcesso(const QString &texto)
 {
     for (qsizetype i = 0; i + 1 < texto.size(); ++i)
-        if (kv::chaveacesso::digito(texto[i]) && kv::chaveacesso::digito(texto[i + 1]))
+        if (kv::ehSomenteDigitos(texto.mid(i, 2)))
             return texto.mid(i);
     return QString();
 }
@@ -140,9 +122,8 @@ bool ValidarChave(const QString &chave)
         return false;
     // Only letters and digits have a weight; anything else is a conversion
     // failure, not a character to weigh.
-    for (QChar ch : c)
-        if (!kv::chaveacesso::letraOuDigito(ch))
-            return false;
+    if (kv::somenteLetrasEDigitos(c) != c)
+        return false;
     if (QString::number(kv::digitoModulo11(c.left(43).toUpper())) != c.right(1))
         return false;
     bool ok = false;

@@ -2,6 +2,7 @@
 
 #include "dfe/core/DFeUtil.h"
 #include "dfe/core/ERURoDFeException.h"
+#include "platform/util/Texto.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,13 +20,7 @@ const char *const nomeCachePadrao = "DERaDODA.txt";
 // fiscal XML carries them without accents.
 QString chaveNome(const QString &nome)
 {
-    const QString decomposto = nome.normalized(QString::NormalizationForm_D);
-    QString r;
-    r.reserve(decomposto.size());
-    for (QChar c : decomposto)
-        if (c.category() != QChar::Mark_NonSpacing)
-            r += c;
-    return r.simplified().toUpper();
+    return kv::semAcentosAscii(nome).simplified().toUpper();
 }
 
 // "codigo;nome;uf" lines, with or without the header line.

@@ -3,8 +3,9 @@
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "platform/docs/DocumentosFiscais.h"
+#include "platform/util/Codificacao.h"
+#include "platform/util/Texto.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QRegularExpression>
 
@@ -12,32 +13,8 @@
 
 namespace kv::dfeutil {
 
-bool digito(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool letra(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool soDigitos(const QString &texto)
-{
-    for (QChar c : texto)
-        if (!digito(c))
-            return false;
-    return true;
-}
-
-QString apenasDigitos(const QString &texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if (digito(c))
-            r += c;
-    return r;
-}
+using kv::ehSomenteDigitos;
+using kv::somenteDigitos;
 
 // The mask characters the tax-number validator ignores.
 QString semMascara(const QString &texto)
@@ -136,7 +113,7 @@ QString FormatarNumeroDocumentoFiscal(const QString &numero)
 QString AjustarNumeroLogradouro(bool ajustar, const QString &numero)
 {
     const QString n = numero.trimmed();
-    if (ajustar && (n.size() == 1 || n.size() == 2) && soDigitos(n))
+    if (ajustar && (n.size() == 1 || n.size() == 2) && ehSomenteDigitos(n))
         return n.rightJustified(3, QLatin1Char('0'));
     return n;
 }
@@ -216,12 +193,12 @@ bool ValidarIE(const QString &ie, const QString &uf)
 
 bool ValidarSUFRAMA(const QString &suframa)
 {
-    if (apenasDigitos(suframa).size() < 9)
+    if (somenteDigitos(suframa).size() < 9)
         return false;
     // A mask among the first nine characters makes the number invalid rather
     // than failing the caller: writers check this field and must not raise.
     const QString nove = suframa.left(9);
-    if (!soDigitos(nove))
+    if (!ehSomenteDigitos(nove))
         return false;
     int soma = 0;
     for (int i = 0; i < 9; ++i)
@@ -234,7 +211,7 @@ bool ValidarSUFRAMA(const QString &suframa)
 
 bool ValidarAAMM(const QString &aamm)
 {
-    if (aamm.size() != 4 || !soDigitos(aamm))
+    if (aamm.size() != 4 || !ehSomenteDigitos(aamm))
         return false;
     const int mes = aamm.mid(2, 2).toInt();
     return mes >= 1 && mes <= 12;
@@ -242,7 +219,8 @@ bool ValidarAAMM(const QString &aamm)
 
 bool ValidarNVE(const QString &nve)
 {
-    return nve.size() == 6 && letra(nve[0]) && letra(nve[1]) && soDigitos(nve.mid(2));
+    static const QRegularExpression formato(QStringLiteral("^[A-Za-z]{2}[0-9]{4}$"));
+    return formato.match(nve).hasMatch();
 }
 
 bool ValidarModeloNFRef(int modelo, double versaoLayout)
@@ -259,13 +237,13 @@ bool ValidarNumeroRE(const QString &numeroRE)
 {
     if (numeroRE.isEmpty() || numeroRE == u"000000000000")
         return true;
-    return numeroRE.size() == 12 && soDigitos(numeroRE) && anoProximo(numeroRE.left(2), 1)
+    return numeroRE.size() == 12 && ehSomenteDigitos(numeroRE) && anoProximo(numeroRE.left(2), 1)
            && numeroRE.right(3) != u"000";
 }
 
 bool ValidarDrawback(const QString &drawback)
 {
-    QString d = apenasDigitos(drawback);
+    QString d = somenteDigitos(drawback);
     if (d.size() == 11)
         d = d.mid(2);
     return d.size() == 9 && anoProximo(d.left(2), 2) && kv::digitoModulo11(d.left(8)) == d[8].digitValue();
@@ -273,7 +251,7 @@ bool ValidarDrawback(const QString &drawback)
 
 bool ValidarRECOPI(const QString &recopi)
 {
-    const QString d = apenasDigitos(recopi);
+    const QString d = somenteDigitos(recopi);
     return d.size() == 20 && digitoPesosCrescentes(d.left(18)) == d[18].digitValue()
            && digitoPesosCrescentes(d.left(19)) == d[19].digitValue();
 }
@@ -372,6 +350,5 @@ QString ExtrairElementoDFe(const QString &xml, const QString &elemento, const QS
 
 QString CalcularHashCSRT(const QString &csrt, const QString &chaveAcesso)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash((csrt + chaveAcesso).toUtf8(), QCryptographicHash::Sha1).toBase64());
+    return kv::base64Codificar(kv::sha1((csrt + chaveAcesso).toUtf8()));
 }
