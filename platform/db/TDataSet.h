@@ -35,6 +35,9 @@ class TUpdateSQL;
 namespace kv {
 class PgResult;
 }
+namespace dataset_impl {
+struct Row;
+}
 
 class TFields
 {
@@ -86,10 +89,11 @@ public:
     TField *FindField(const QString &name) const { return m_fields.FindField(name); }
     // Adds a persistent field: kept across Close/Open, bound at Open to the
     // result column of its name (a data field whose column is missing raises
-    // at Open); calculated and lookup fields are computed. Fields the program
-    // did not add are created at each Open from the result's columns, after
-    // the persistent ones, and dropped at Close unless the next result has
-    // them. Only while closed.
+    // at Open); calculated and lookup fields are computed. At Open the data
+    // fields follow the result's column order (one is created for each column
+    // no field names; a field of an earlier opening is reused by name, so
+    // pointers stay valid) and the calculated and lookup fields come last.
+    // Only while closed.
     TField *AddField(const QString &name, TFieldType type, TFieldKind kind = fkData, int size = 0);
     // The value of each field, by name (";"-separated list gives a QVariantList).
     QVariant FieldValues(const QString &names) const;
@@ -134,12 +138,16 @@ public:
     // Posts when modified, cancels otherwise (while editing or inserting).
     void CheckBrowseMode();
     bool Modified() const { return m_modified; }
-    bool CanModify() const;
+    // True when records can be written: cached updates, an update object or a table.
+    virtual bool CanModify() const;
 
     // --- filtering: while Filtered, only records for which OnFilterRecord
     // sets accept stay visible.
     bool Filtered() const { return m_filtered; }
     void SetFiltered(bool v);
+    // Runs OnFilterRecord again over every record (after the criteria the
+    // handler reads have changed) and moves to the first visible one.
+    void ApplyFilter();
     std::function<void(TDataSet *, bool &accept)> OnFilterRecord;
 
     // --- controls
@@ -200,13 +208,29 @@ private:
     friend class TField;
     friend class TDataSource;
     friend class TUpdateSQL;
+    friend class DataSetRowOverride;
     struct Impl;
+    using Row = dataset_impl::Row;
 
     void setState(TDataSetState s);
-    void dataEvent(int event, TField *field = nullptr);
+    void dataEvent(TDataEvent event, TField *field = nullptr);
     void addDataSource(TDataSource *ds);
     void removeDataSource(TDataSource *ds);
     void checkActive() const;
+    QVariant fieldValue(const TField *f) const;
+    QVariant fieldOldValue(const TField *f) const;
+    void setFieldValue(TField *f, const QVariant &v);
+    void execUpdate(const QString &sql, TUpdateKind kind);
+    void bindFields(const kv::PgResult *res);
+    void loadRows();
+    void rebuildView();
+    void calculate(Row *r);
+    void scrollTo(int index);
+    int findRecord(const QString &keyFields, const QVariant &keyValues, TLocateOptions options) const;
+    void insertRecord(bool append);
+    void removeRow(Row *r);
+    bool rowDiffers(const Row *r) const;
+    QString tableStatement(TUpdateKind kind) const;
 
     QString m_name;
     TDataSetState m_state = dsInactive;

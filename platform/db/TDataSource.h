@@ -76,14 +76,12 @@ public:
 private:
     friend class TDataSet;
     friend class TDataLink;
-    // Event codes passed by the dataset.
-    enum Event { evActive, evDataSetChange, evScroll, evRecordChange, evFieldChange,
-                 evState, evUpdateData, evFocusControl };
-    void notify(int event, TField *field);
+    void notify(TDataEvent event, TField *field);
     void addLink(TDataLink *l);
     void removeLink(TDataLink *l);
 
     TDataSet *m_dataSet = nullptr;
     bool m_enabled = true;
+    TDataSetState m_lastState = dsInactive;
     std::vector<TDataLink *> m_links;
 };

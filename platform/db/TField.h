@@ -11,9 +11,8 @@
 // "dd/MM/yyyy", times "hh:mm:ss". Invalid text raises the class library's
 // messages ("'abc' is not a valid integer value", "'x' is not a valid
 // floating point value", "'x' is not a valid date", "'x' is not a valid time",
-// "'x' is not a valid date and time"); assigning an empty text to a field that
-// is not text-like, or to a string or fixed-char field, makes it NULL (as the
-// engine the screens were written for did).
+// "'x' is not a valid date and time"). Assigning an empty text makes any
+// field NULL, texts included (as the engine the screens were written for did).
 
 #include "platform/db/Decimal.h"
 #include "platform/db/TFieldType.h"

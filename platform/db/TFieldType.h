@@ -50,6 +50,17 @@ enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 
 enum TUpdateKind { ukModify, ukInsert, ukDelete };
 
+// What a dataset tells its data sources.
+enum TDataEvent {
+    deUpdateState,     // the state changed (opened, closed, editing ...)
+    deDataSetChange,   // the records changed as a whole
+    deDataSetScroll,   // the current record moved
+    deRecordChange,    // the current record changed as a whole
+    deFieldChange,     // one field of the current record changed
+    deUpdateRecord,    // post is starting: controls write their text
+    deFocusControl,    // a field asks for its control to take the focus
+};
+
 // True for the types whose emptiness is an empty text (string, fixed char,
 // wide string, memo, formatted memo, blob).
 bool IsTextLikeType(TFieldType type);

@@ -90,6 +90,7 @@ public:
     void Clear() { m_items.clear(); }
     // Copies the values of the parameters of `other` onto those of the same name.
     void AssignValues(const TParams &other);
+    void swap(TParams &other) { m_items.swap(other.m_items); }
 
 private:
     std::vector<std::unique_ptr<TParam>> m_items;

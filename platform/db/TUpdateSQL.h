@@ -13,6 +13,7 @@ class TUpdateSQL
 {
 public:
     TUpdateSQL() = default;
+    ~TUpdateSQL();
     TUpdateSQL(const TUpdateSQL &) = delete;
     TUpdateSQL &operator=(const TUpdateSQL &) = delete;
 

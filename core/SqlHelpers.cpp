@@ -1,0 +1,186 @@
+#include "core/SqlHelpers.h"
+
+#include "core/Sessao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace sqlhelpers_impl {
+
+// Binds the routines' one parameter argument: a list fills parameters 0, 1
+// ... (an element beyond the statement's parameters raises), any other
+// value goes to parameter 0 when there is one.
+void bind(TQuery &q, const QVariant &params)
+{
+    if (!params.isValid())
+        return;
+    const int type = params.typeId();
+    if (type == QMetaType::QVariantList || type == QMetaType::QStringList) {
+        const QVariantList list = params.toList();
+        for (int i = 0; i < list.size(); ++i)
+            q.Params[i].SetValue(list[i]);
+    } else if (q.ParamCount() > 0) {
+        q.Params[0].SetValue(params);
+    }
+}
+
+void prepare(TQuery &q, const QString &sql, const QVariant &params)
+{
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(sql);
+    bind(q, params);
+}
+
+// What stands for NULL in RetornaValor, by the column's type.
+QVariant nullDefault(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftBlob:
+        return QString(QLatin1String(""));
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftBytes:
+        return 0;
+    case ftLargeint:
+        return qlonglong(0);
+    case ftFloat:
+    case ftCurrency:
+        return kv::Decimal().toVariant();
+    case ftBoolean:
+        return false;
+    case ftDate:
+        return QDate(1500, 1, 1);
+    case ftTime:
+        return QTime(0, 0, 0);
+    case ftDateTime:
+        return QDateTime(QDate(1500, 1, 1), QTime(0, 0));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant valueOrDefault(const TField *f)
+{
+    QVariant v = f->Value();
+    return v.isNull() ? nullDefault(f->DataType()) : v;
+}
+
+bool hasGuiCursor()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace sqlhelpers_impl
+
+using namespace sqlhelpers_impl;
+
+QVariant RetornaValor(const QString &sql, const QVariant &params)
+{
+    TQuery q;
+    prepare(q, sql, params);
+    AbreTabela(&q);
+    const int n = q.FieldCount();
+    if (n == 1)
+        return valueOrDefault(q.Fields()[0]);
+    QVariantList values;
+    values.reserve(n);
+    for (TField *f : q.Fields())
+        values.append(valueOrDefault(f));
+    return values;
+}
+
+bool ExisteRegistro(const QString &sql, const QVariant &params)
+{
+    TQuery q;
+    prepare(q, sql, params);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void ExecutaSQL(const QString &sql, const QVariant &params)
+{
+    TQuery q;
+    prepare(q, sql, params);
+    q.ExecSQL();
+}
+
+std::unique_ptr<TQuery> AbreConsulta(const QString &sql, const QVariant &params)
+{
+    auto q = std::make_unique<TQuery>();
+    prepare(*q, sql, params);
+    q->Open();
+    return q;
+}
+
+bool AbreTabela(TDataSet *dataSet)
+{
+    if (dataSet->Active())
+        return true;
+    const bool cursor = hasGuiCursor();
+    if (cursor)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        dataSet->Open();
+    } catch (const kv::BaseException &e) {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        const auto *query = dynamic_cast<const TQuery *>(dataSet);
+        throw Exception(QStringLiteral("Erro na abertura da tabela\n\n") + e.message() + QStringLiteral("\n\n") +
+                        (query ? query->Text() : QString()));
+    } catch (...) {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    if (cursor)
+        QGuiApplication::restoreOverrideCursor();
+    return true;
+}
+
+QDateTime DataHoraServidor()
+{
+    TQuery q;
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(QStringLiteral("select now() as data;"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("data"))->AsDateTime();
+}
+
+QVariant EmpresaAtual()
+{
+    return CodigoEmpresa;
+}
+
+QVariant FuncionarioUsuario()
+{
+    return RetornaValor(QStringLiteral("Select usufunparcod from usu where usulogin = :0"), LoginUsuario);
+}
+
+QString NomeEmpresa()
+{
+    return RetornaValor(QStringLiteral("Select pardes from par where parcod = :0"), EmpresaAtual()).toString();
+}
+
+QString FantasiaEmpresa()
+{
+    return RetornaValor(QStringLiteral("Select parfan from par where parcod = :0"), EmpresaAtual()).toString();
+}
+
+QString ValorSQL(const kv::Decimal &value)
+{
+    return value.format(u"#.0000", QLatin1Char('.'));
+}
+
+QString ValorSQL(double value)
+{
+    return ValorSQL(kv::Decimal::fromDouble(value));
+}

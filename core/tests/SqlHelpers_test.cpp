@@ -1,0 +1,228 @@
+#include "core/SqlHelpers.h"
+
+#include "core/Sessao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+using kv::Decimal;
+
+namespace {
+
+
+QString messageOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const kv::BaseException &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no exception)");
+}
+
+} // namespace
+
+struct SqlHelpersTest : ::testing::Test {
+    kv::test::TestDatabase tdb;
+    TDatabase db;
+
+    SqlHelpersTest()
+    {
+        db.DatabaseName = QStringLiteral("vuzov");
+        db.SetConnectionString(tdb.conninfo());
+        db.Open();
+        vuzov = &db;
+        CodigoEmpresa = 10;
+        LoginUsuario = QStringLiteral("kelvora");
+    }
+    ~SqlHelpersTest() override
+    {
+        vuzov = nullptr;
+        CodigoEmpresa = 0;
+        LoginUsuario.clear();
+    }
+};
+
+TEST_F(SqlHelpersTest, NullAndMissingRowsBecomeTheDefaultOfTheColumnType)
+{
+    struct Case {
+        const char *type;
+        QVariant expected;
+    } cases[] = {
+        {"varchar(10)", QString(QLatin1String(""))},
+        {"char(3)", QString(QLatin1String(""))},
+        {"text", QString(QLatin1String(""))},
+        {"bytea", QString(QLatin1String(""))},
+        {"smallint", 0},
+        {"integer", 0},
+        {"bigint", qlonglong(0)},
+        {"numeric", Decimal().toVariant()},
+        {"numeric(14,2)", Decimal().toVariant()},
+        {"float8", Decimal().toVariant()},
+        {"boolean", false},
+        {"date", QDate(1500, 1, 1)},
+        {"time", QTime(0, 0, 0)},
+        {"timestamp", QDateTime(QDate(1500, 1, 1), QTime(0, 0))},
+        {"int[]", QVariant()},  // a type with no default stays unassigned
+    };
+    for (const auto &c : cases) {
+        for (const char *tail : {"", " where false"}) {
+            const QString sql = QStringLiteral("select cast(null as %1)%2").arg(QLatin1String(c.type), QLatin1String(tail));
+            const QVariant v = RetornaValor(sql);
+            EXPECT_EQ(v.typeId(), c.expected.typeId()) << sql.toStdString();
+            EXPECT_EQ(v, c.expected) << sql.toStdString();
+        }
+    }
+}
+
+TEST_F(SqlHelpersTest, RoutinesOnTheSessionTables)
+{
+    tdb.exec(QStringLiteral("insert into par (parcod, pardes, parfan) values (10, 'EMPRESA DEMO LTDA', 'DEMO');"
+                            "insert into usu (usuid, usulogin, usufunparcod) values (1, 'kelvora', 77);"));
+    EXPECT_EQ(EmpresaAtual(), QVariant(10));
+    EXPECT_EQ(NomeEmpresa(), QStringLiteral("EMPRESA DEMO LTDA"));
+    EXPECT_EQ(FantasiaEmpresa(), QStringLiteral("DEMO"));
+    EXPECT_EQ(FuncionarioUsuario(), QVariant(77));  // usulogin is char(15): compared without its blanks
+
+    CodigoEmpresa = 999;
+    LoginUsuario = QStringLiteral("ninguem");
+    EXPECT_EQ(FantasiaEmpresa(), QString());
+    EXPECT_EQ(FuncionarioUsuario(), QVariant(0));
+    EXPECT_EQ(RetornaValor(QStringLiteral("Select parcod from par where parcod = :0"), 999), QVariant(0));
+    EXPECT_EQ(RetornaValor(QStringLiteral("Select pardcad from par where parcod = :0"), 999), QVariant(QDate(1500, 1, 1)));
+}
+
+TEST_F(SqlHelpersTest, SeveralColumnsGiveAnArrayWithDefaultsPerElement)
+{
+    const QVariant v = RetornaValor(QStringLiteral("select 'x' as a, cast(null as date) as b, 2.50 as c"));
+    ASSERT_EQ(v.typeId(), QMetaType::QVariantList);
+    const QVariantList list = v.toList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0], QVariant(QStringLiteral("x")));
+    EXPECT_EQ(list[1], QVariant(QDate(1500, 1, 1)));
+    EXPECT_EQ(list[2].value<Decimal>(), Decimal::fromString(u"2.5"));
+    // Only the first row counts.
+    EXPECT_EQ(RetornaValor(QStringLiteral("select x from generate_series(5, 9) x")), QVariant(5));
+}
+
+TEST_F(SqlHelpersTest, ParametersBindByPositionFromOneValueOrAnArray)
+{
+    const QDate day(2024, 3, 5);
+    const QVariantList parts = RetornaValor(QStringLiteral("select extract(Day from :0),extract(Month from :1),"
+                                                           "extract(Year from :2)"),
+                                            QVariantList{day, day, day})
+                                   .toList();
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[0].toInt(), 5);
+    EXPECT_EQ(parts[1].toInt(), 3);
+    EXPECT_EQ(parts[2].toInt(), 2024);
+    EXPECT_EQ(RetornaValor(QStringLiteral("select :0::int * 2"), 21), QVariant(42));
+    EXPECT_EQ(RetornaValor(QStringLiteral("select :0::int + :1::int"), QVariantList{2, 3}), QVariant(5));
+    EXPECT_EQ(RetornaValor(QStringLiteral("select count(*) from par"), QVariantList{}), QVariant(qlonglong(0)));
+
+    // A single value for a statement without parameters is ignored.
+    EXPECT_EQ(RetornaValor(QStringLiteral("select 5"), QStringLiteral("ignored")), QVariant(5));
+    tdb.exec(QStringLiteral("create table kv_log (x int)"));
+    ExecutaSQL(QStringLiteral("insert into kv_log values (1);"), 7);
+    EXPECT_TRUE(ExisteRegistro(QStringLiteral("select 1 from kv_log where x = 1"), QStringLiteral("")));
+
+    // Binding errors are the class library's.
+    EXPECT_EQ(messageOf([] { ExisteRegistro(QStringLiteral("select :0"), QVariantList{1, 2}); }),
+              QStringLiteral("List index out of bounds (1)"));
+    EXPECT_EQ(messageOf([] { ExisteRegistro(QStringLiteral("select :0, :1"), 1); }),
+              QStringLiteral("No value for parameter '1'"));
+}
+
+TEST_F(SqlHelpersTest, AFailingOpenNamesTheTableErrorTheEngineMessageAndTheStatement)
+{
+    EXPECT_EQ(messageOf([] {
+                  RetornaValor(QStringLiteral("select * from no_such where a = :0 and b = ':1' and c = :1"),
+                               QVariantList{1, 2});
+              }),
+              QStringLiteral("Erro na abertura da tabela\n\nrelation \"no_such\" does not exist\n\n"
+                             "select * from no_such where a = ? and b = ':1' and c = ?"));
+    // The other routines let the engine's error pass unchanged.
+    try {
+        AbreConsulta(QStringLiteral("select * from no_such"));
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("42P01"));
+    }
+    EXPECT_THROW(ExisteRegistro(QStringLiteral("select * from no_such")), EDBEngineError);
+    EXPECT_THROW(ExecutaSQL(QStringLiteral("delete from no_such")), EDBEngineError);
+}
+
+TEST_F(SqlHelpersTest, AbreTabelaShowsTheHourglassOnlyWhileItOpens)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    TQuery q;
+    q.SetDatabase(&db);
+    q.SQL.SetText(QStringLiteral("select parcod from par"));
+    Qt::CursorShape during = Qt::ArrowCursor;
+    q.BeforeOpen = [&](TDataSet *) { during = QGuiApplication::overrideCursor()->shape(); };
+    EXPECT_TRUE(AbreTabela(&q));
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Already open: no reopening, no cursor change.
+    tdb.exec(QStringLiteral("insert into par (parcod) values (1)"));
+    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    int opens = 0;
+    q.BeforeOpen = [&](TDataSet *) { ++opens; };
+    EXPECT_TRUE(AbreTabela(&q));
+    EXPECT_EQ(opens, 0);
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+
+    TQuery bad;
+    bad.SetDatabase(&db);
+    bad.SQL.SetText(QStringLiteral("select * from no_such"));
+    EXPECT_THROW(AbreTabela(&bad), Exception);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SqlHelpersTest, AbreConsultaHandsAnOpenQueryOnItsFirstRow)
+{
+    auto q = AbreConsulta(QStringLiteral("select x from generate_series(1, 3) x where x >= :0 order by x"), 2);
+    ASSERT_TRUE(q->Active());
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->Fields()[0]->AsInteger(), 2);
+}
+
+TEST_F(SqlHelpersTest, ExecutaSqlRunsInsideTheCallersTransaction)
+{
+    tdb.exec(QStringLiteral("create table kv_log (x int)"));
+    db.StartTransaction();
+    ExecutaSQL(QStringLiteral("insert into kv_log values (:0)"), 1);
+    EXPECT_TRUE(ExisteRegistro(QStringLiteral("select 1 from kv_log")));
+    db.Rollback();
+    EXPECT_FALSE(ExisteRegistro(QStringLiteral("select 1 from kv_log")));
+}
+
+TEST_F(SqlHelpersTest, DataHoraServidorReadsTheServerClockAsLocalTime)
+{
+    const QDateTime server = DataHoraServidor();
+    EXPECT_EQ(server.timeSpec(), Qt::LocalTime);
+    EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 60);
+}
+
+TEST(ValorSQL, WritesFourDecimalsWithAPointAndNoLeadingZero)
+{
+    struct Case {
+        double value;
+        const char *expected;
+    } cases[] = {
+        {1234.5, "1234.5000"}, {0.5, ".5000"}, {0, ".0000"}, {-0.25, "-.2500"},
+        {2.00005, "2.0001"},   {-1e-7, ".0000"}, {1234567.125, "1234567.1250"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ValorSQL(c.value), QString::fromLatin1(c.expected)) << c.value;
+    EXPECT_EQ(ValorSQL(Decimal::fromString(u"0.12345")), QStringLiteral(".1235"));
+}

@@ -1,0 +1,159 @@
+#include "platform/db/TDatabase.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sys/socket.h>
+
+namespace {
+
+QString scalar(TDatabase &db, const char *sql)
+{
+    auto r = db.Execute(QString::fromLatin1(sql));
+    return r->rows() > 0 ? QString::fromUtf8(r->value(0, 0)) : QString();
+}
+
+} // namespace
+
+TEST(TDatabase, ConnectsThroughTheAliasDataSource)
+{
+    kv::test::TestDatabase tdb;
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Kelvora]\nDatabase=%1\nServername=%2\nPort=%3\nUID=nobody\nPassword=\n")
+                .arg(tdb.name(), tdb.host())
+                .arg(tdb.port())
+                .toUtf8());
+    f.close();
+    qputenv("ODBCINI", ini.toUtf8());
+
+    TDatabase db;
+    db.DatabaseName = QStringLiteral("vuzov");
+    db.AliasName = QStringLiteral("Kelvora");
+    db.Params = QStringList{QStringLiteral("USER NAME=kelvora"), QStringLiteral("PASSWORD=")};
+    db.Open();
+    qunsetenv("ODBCINI");
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(db.ServerDatabase(), tdb.name());
+    EXPECT_EQ(db.UserName(), QStringLiteral("kelvora"));
+    EXPECT_EQ(TDatabase::FindDatabase(QStringLiteral("VUZOV")), &db);
+    // The datasets' conversions rely on the session's formats.
+    EXPECT_EQ(scalar(db, "select '2024-03-05'::date"), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(scalar(db, "show client_encoding"), QStringLiteral("UTF8"));
+    db.Close();
+    EXPECT_FALSE(db.Connected());
+}
+
+TEST(TDatabase, ConnectionFailuresUseTheTextsTheTranslatorKnows)
+{
+    kv::test::TestDatabase tdb;
+    TDatabase db;
+    db.SetConnection(tdb.host(), tdb.port(), QStringLiteral("no_such_database_here"), tdb.user(), QString());
+    try {
+        db.Open();
+        FAIL() << "opened a database that does not exist";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("could not connect to the server\n"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("no_such_database_here")));
+    }
+    EXPECT_FALSE(db.Connected());
+
+    TDatabase noAlias;
+    noAlias.AliasName = QStringLiteral("Alias_that_no_file_has");
+    qputenv("ODBCINI", "/nonexistent/odbc.ini");
+    EXPECT_THROW(noAlias.Open(), EDBEngineError);
+    qunsetenv("ODBCINI");
+}
+
+TEST(TDatabase, LostConnectionsAreReportedByHowTheyWereLost)
+{
+    kv::test::TestDatabase tdb;
+    TDatabase db;
+    db.SetConnectionString(tdb.conninfo());
+    db.Open();
+
+    // Terminated by the administrator: the server says so.
+    const QString pid = scalar(db, "select pg_backend_pid()");
+    tdb.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    try {
+        db.Execute(QStringLiteral("select 1"));
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("this connection has been terminated by the administrator"));
+        EXPECT_EQ(e.SqlState(), QStringLiteral("57P01"));
+    }
+    // Any statement on the dead connection.
+    try {
+        db.Execute(QStringLiteral("select 1"));
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Could not send Query to backend"));
+    }
+
+    // The link breaks under a statement with no word from the server.
+    db.Close();
+    db.Open();
+    ::shutdown(PQsocket(db.Handle()), SHUT_RDWR);
+    try {
+        db.Execute(QStringLiteral("select 1"));
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No response from the backend"));
+    }
+}
+
+TEST(TDatabase, ServerErrorsCarryMessageAndSqlState)
+{
+    kv::test::TestDatabase tdb;
+    TDatabase db;
+    db.SetConnectionString(tdb.conninfo());
+    try {
+        db.Execute(QStringLiteral("select * from no_such_table"));
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("relation \"no_such_table\" does not exist"));
+        EXPECT_EQ(e.SqlState(), QStringLiteral("42P01"));
+    }
+}
+
+TEST(TDatabase, TransactionsCommitRollBackAndRefuseToNest)
+{
+    kv::test::TestDatabase tdb;
+    tdb.exec(QStringLiteral("create table kv_tx (x int primary key)"));
+    TDatabase db;
+    db.SetConnectionString(tdb.conninfo());
+    db.Open();
+
+    EXPECT_FALSE(db.InTransaction());
+    db.StartTransaction();
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_THROW(db.StartTransaction(), EDatabaseError);
+    db.Execute(QStringLiteral("insert into kv_tx values (1)"));
+    db.Rollback();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from kv_tx")), QStringLiteral("0"));
+
+    db.StartTransaction();
+    db.Execute(QStringLiteral("insert into kv_tx values (2)"));
+    db.Commit();
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from kv_tx")), QStringLiteral("1"));
+
+    // A commit after a failed statement would silently roll back: it raises.
+    db.StartTransaction();
+    db.Execute(QStringLiteral("insert into kv_tx values (3)"));
+    EXPECT_THROW(db.Execute(QStringLiteral("insert into kv_tx values (2)")), EDBEngineError);
+    EXPECT_THROW(db.Commit(), EDBEngineError);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from kv_tx")), QStringLiteral("1"));
+
+    // Commit and rollback without a transaction do nothing.
+    db.Commit();
+    db.Rollback();
+}

@@ -1,0 +1,83 @@
+#include "platform/db/TParams.h"
+
+#include "platform/db/Exceptions.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+TEST(TParams, FindsParametersOutsideQuotesCommentsAndCasts)
+{
+    struct Case {
+        const char *sql;
+        const char *names;     // "|"-joined
+        const char *numbered;
+    } cases[] = {
+        {"select * from par where parcod = :0", "0", "select * from par where parcod = $1"},
+        {"select extract(Day from :0),extract(Month from :1),extract(Year from :2)", "0|1|2",
+         "select extract(Day from $1),extract(Month from $2),extract(Year from $3)"},
+        // each occurrence is its own parameter, numbered by position
+        {"where a = :0 or b = :0", "0|0", "where a = $1 or b = $2"},
+        {"update t set x = :x where k = :OLD_k", "x|OLD_k", "update t set x = $1 where k = $2"},
+        {"select ':0', 'it''s :1', :2", "2", "select ':0', 'it''s :1', $1"},
+        {"select \"a:b\", :c", "c", "select \"a:b\", $1"},
+        {"select :0::date, x::text", "0", "select $1::date, x::text"},
+        {"select 1 -- :0 ignored\n, :1", "1", "select 1 -- :0 ignored\n, $1"},
+        {"select /* :0 /* nested :1 */ still */ :2", "2", "select /* :0 /* nested :1 */ still */ $1"},
+        {"select $$ :0 $$, $f$ :1 $f$, :2", "2", "select $$ :0 $$, $f$ :1 $f$, $1"},
+        {"select E'\\' :0', :1", "1", "select E'\\' :0', $1"},
+        {"select arr[1:2], :n", "n", "select arr[1:2], $1"},
+        {"select 1", "", "select 1"},
+        {"insert into t values(:0,:1);", "0|1", "insert into t values($1,$2);"},
+    };
+    for (const auto &c : cases) {
+        const kv::ParsedSql p = kv::parseSql(QString::fromLatin1(c.sql));
+        EXPECT_EQ(p.names.join(QLatin1Char('|')), QString::fromLatin1(c.names)) << c.sql;
+        EXPECT_EQ(p.numbered, QString::fromLatin1(c.numbered)) << c.sql;
+    }
+}
+
+TEST(TParams, DisplayTextShowsAQuestionMarkForEachParameter)
+{
+    EXPECT_EQ(kv::parseSql(QStringLiteral("select * from t where a = :0 and b = ':1' and c = :2")).display,
+              QStringLiteral("select * from t where a = ? and b = ':1' and c = ?"));
+}
+
+TEST(TParams, IndexAndNameLookups)
+{
+    TParams params;
+    params.CreateParam(QStringLiteral("0"));
+    params.CreateParam(QStringLiteral("Nome"));
+    EXPECT_EQ(params.ParamByName(QStringLiteral("nome")), &params[1]);
+    try {
+        params[2];
+        FAIL() << "index 2 is out of range";
+    } catch (const EListError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (2)"));
+    }
+    EXPECT_THROW(params.ParamByName(QStringLiteral("x")), EDatabaseError);
+}
+
+TEST(TParams, ValueTypeGivesTheParameterType)
+{
+    struct Case {
+        QVariant value;
+        TFieldType type;
+    } cases[] = {
+        {QVariant(5), ftInteger},
+        {QVariant(qlonglong(5)), ftLargeint},
+        {QVariant(1.5), ftFloat},
+        {QVariant(QStringLiteral("x")), ftString},
+        {QVariant(true), ftBoolean},
+        {QVariant(QDate(2024, 1, 2)), ftDate},
+        {QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4))), ftDateTime},
+        {kv::Decimal(3).toVariant(), ftFloat},
+    };
+    for (const auto &c : cases) {
+        TParam p(QStringLiteral("0"));
+        p.SetValue(c.value);
+        EXPECT_EQ(p.DataType(), c.type) << c.value.typeName();
+        EXPECT_TRUE(p.Bound());
+    }
+    TParam unbound(QStringLiteral("1"));
+    EXPECT_FALSE(unbound.Bound());
+}
