@@ -45,7 +45,8 @@ bool ValidaData(const QString &texto)
         const int mes = d.mid(3, 2).toInt(&okMes);
         const int ano = d.mid(6, 4).toInt(&okAno);
         // A part that is not a number is an incorrect date, not an error.
-        valida = okDia && okMes && okAno && dia >= 1 && mes >= 1 && mes <= 12 && ano >= 1 && dia <= DiasDoMes(mes, ano);
+        valida = okDia && okMes && okAno && dia >= 1 && mes >= 1 && mes <= 12 && ano >= 1
+                 && dia <= DiasDoMes(mes, ano);
     }
     if (!valida)
         Mensagem(QStringLiteral("A data está incorreta."), 4);

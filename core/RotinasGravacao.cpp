@@ -82,12 +82,6 @@ void GravaDetalheComChave(TDataSet *detalhe, TField *chaveMestre, TField *chaveD
 
 namespace {
 
-bool gravacaoTipoTexto(TFieldType t)
-{
-    return t == ftString || t == ftFixedChar || t == ftWideString || t == ftMemo || t == ftFmtMemo
-           || t == ftBlob;
-}
-
 // Memo and other blob fields are saved by the screens on their own.
 bool gravacaoTipoBlob(TFieldType t)
 {
@@ -101,7 +95,7 @@ bool gravacaoParticipa(const TField *f)
 
 bool gravacaoVazio(const TField *f)
 {
-    return gravacaoTipoTexto(f->DataType()) ? f->AsString().isEmpty() : f->IsNull();
+    return IsTextLikeType(f->DataType()) ? f->AsString().isEmpty() : f->IsNull();
 }
 
 } // namespace

@@ -128,14 +128,9 @@ bool ValorVazio(const QVariant &valor)
 
 int LarguraPorTipo(TFieldType tipo)
 {
-    switch (tipo) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftBlob:
+    if (IsTextLikeType(tipo))
         return 35;
+    switch (tipo) {
     case ftSmallint:
     case ftInteger:
     case ftWord:

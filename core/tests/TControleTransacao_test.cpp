@@ -32,6 +32,16 @@ protected:
         vuzov = nullptr;
         TControleTransacao::DefineDatabase(nullptr);
     }
+    // A query with cached updates written to the table by its "id" key.
+    void abreEmCache(TQuery &q, const char *tabela)
+    {
+        q.SetDatabase(&database);
+        q.SQL.SetText(QStringLiteral("select * from %1 order by id").arg(tabela));
+        q.SetCachedUpdates(true);
+        q.SetTableName(tabela);
+        q.SetKeyFieldNames("id");
+        q.Open();
+    }
     QString linhas(const char *tabela) const
     {
         // Read on the fixture's own connection: only committed rows show.
@@ -107,12 +117,7 @@ TEST_F(TransacaoTest, FailedApplyKeepsChangesPendingForASecondSave)
 {
     db.exec("insert into t_mestre values (1, 'EXISTE')");
     TQuery q;
-    q.SetDatabase(&database);
-    q.SQL.SetText("select id, nome from t_mestre order by id");
-    q.SetCachedUpdates(true);
-    q.SetTableName("t_mestre");
-    q.SetKeyFieldNames("id");
-    q.Open();
+    abreEmCache(q, "t_mestre");
     TDataSource fonte(&q);
 
     q.Append();
@@ -142,12 +147,7 @@ TEST_F(TransacaoTest, FailedApplyKeepsChangesPendingForASecondSave)
 TEST_F(TransacaoTest, GravaPendentesRefreshesOnlyWhenAsked)
 {
     TQuery q;
-    q.SetDatabase(&database);
-    q.SQL.SetText("select id, nome from t_mestre");
-    q.SetCachedUpdates(true);
-    q.SetTableName("t_mestre");
-    q.SetKeyFieldNames("id");
-    q.Open();
+    abreEmCache(q, "t_mestre");
     int rolagens = 0;
     q.AfterScroll = [&rolagens](TDataSet *) { ++rolagens; };
     TDataSource fonte(&q);
@@ -171,12 +171,7 @@ TEST_F(TransacaoTest, DetailRowsTakeTheMasterKeyInsideTheCallersTransaction)
     mestre.Open();
 
     TQuery detalhe;
-    detalhe.SetDatabase(&database);
-    detalhe.SQL.SetText("select id, mestre from t_detalhe");
-    detalhe.SetCachedUpdates(true);
-    detalhe.SetTableName("t_detalhe");
-    detalhe.SetKeyFieldNames("id");
-    detalhe.Open();
+    abreEmCache(detalhe, "t_detalhe");
     const int chaves[][2] = {{1, 0}, {2, -1}, {3, 5}, {4, 0}};
     for (const auto &c : chaves) {
         detalhe.Append();

@@ -20,8 +20,11 @@ QString digitosCpf(const QString &base9);
 QString digitosCnpj(const QString &base12);
 
 // State registration (inscrição estadual) of a state given by its two-letter
-// code, under that state's published rule. "ISENTO" is not a number: callers
-// decide on it.
+// code, under that state's published rule. The separators ".", "-", "/" and
+// blanks are ignored, any other character refuses the number; a São Paulo
+// rural producer's number begins with its letter "P". Numbers printed without
+// their leading zeros are refused: the rules apply to the full length.
+// "ISENTO" is not a number: callers decide on it.
 bool inscricaoEstadualValida(const QString &uf, const QString &ie);
 
 } // namespace kv::docs
