@@ -195,10 +195,13 @@ private:
                     control->DoKeyUp(vk, shift);
             } catch (...) {
                 ::Application().HandleException(controlWidget);
+                e->accept();
                 return true;
             }
-            if (originalVk && !vk)
+            if (originalVk && !vk) {
+                e->accept();
                 return true;
+            }
             return forward(target, e, e->text(), e->key());
         }
 
@@ -215,13 +218,21 @@ private:
                 control->DoKeyPress(ch);
         } catch (...) {
             ::Application().HandleException(controlWidget);
+            e->accept();
             return true;
         }
+        // A key taken by a handler is accepted, so Qt offers it to no parent.
         const bool keyDownTaken = originalVk && !vk;
-        if (typed.isNull())
-            return keyDownTaken ? true : forward(target, e, e->text(), e->key());
-        if (ch.isNull())
+        if (typed.isNull()) {
+            if (!keyDownTaken)
+                return forward(target, e, e->text(), e->key());
+            e->accept();
             return true;
+        }
+        if (ch.isNull()) {
+            e->accept();
+            return true;
+        }
         if (ch == typed && !keyDownTaken)
             return forward(target, e, e->text(), e->key());
         return forward(target, e, QString(ch), controls::keyForChar(ch, e->key()));
@@ -229,13 +240,14 @@ private:
 
     bool forward(QWidget *target, QKeyEvent *e, const QString &text, int qtKey)
     {
+        e->accept();
         if (!target)
             return true;
         controls::ForwardedKeyEvent copy(e->type(), qtKey, e->modifiers(), e->nativeScanCode(),
                                          e->nativeVirtualKey(), e->nativeModifiers(), text,
                                          e->isAutoRepeat(), e->count());
+        // The copy goes up to the parents itself; the original must not.
         QCoreApplication::sendEvent(target, &copy);
-        e->setAccepted(copy.isAccepted());
         return true;
     }
 
@@ -258,6 +270,7 @@ private:
             }
         } catch (...) {
             ::Application().HandleException(target);
+            e->accept();
             return true;
         }
         if (!target)
@@ -265,7 +278,7 @@ private:
         controls::ForwardedInputEvent copy(e->preeditString(), e->attributes());
         copy.setCommitString(commit, e->replacementStart(), e->replacementLength());
         QCoreApplication::sendEvent(target, &copy);
-        e->setAccepted(copy.isAccepted());
+        e->accept();
         return true;
     }
 };

@@ -1,5 +1,8 @@
 #include "platform/ui/Graphics.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
 namespace kv {
 
 QColor toQColor(TColor color)
@@ -80,4 +83,36 @@ void TFont::changed()
 {
     if (OnChange)
         OnChange();
+}
+
+// --- TCanvas
+
+QFont TCanvas::qfont() const
+{
+    return m_font.toQFont(m_painter->font());
+}
+
+void TCanvas::FillRect(const QRect &rect)
+{
+    m_painter->fillRect(rect, kv::toQColor(m_brush.Color()));
+}
+
+void TCanvas::TextOut(int x, int y, const QString &text)
+{
+    const QFont f = qfont();
+    m_painter->save();
+    m_painter->setFont(f);
+    m_painter->setPen(kv::toQColor(m_font.Color()));
+    m_painter->drawText(x, y + QFontMetrics(f).ascent(), text);
+    m_painter->restore();
+}
+
+int TCanvas::TextWidth(const QString &text) const
+{
+    return QFontMetrics(qfont()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString &) const
+{
+    return QFontMetrics(qfont()).height();
 }

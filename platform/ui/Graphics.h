@@ -92,3 +92,42 @@ private:
     QString m_name;
     int m_size = 0;
 };
+
+class QPainter;
+class QRect;
+
+class TBrush
+{
+public:
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color) { m_color = color; }
+
+private:
+    TColor m_color = clWhite;
+};
+
+// Drawing on a control while it paints (a grid's cell-drawing event).
+class TCanvas
+{
+public:
+    explicit TCanvas(QPainter *painter) : m_painter(painter) {}
+    TCanvas(const TCanvas &) = delete;
+    TCanvas &operator=(const TCanvas &) = delete;
+
+    TBrush *Brush() { return &m_brush; }
+    TFont *Font() { return &m_font; }
+    QPainter *Painter() const { return m_painter; }
+
+    void FillRect(const QRect &rect);
+    // The text with its top left corner at (x, y).
+    void TextOut(int x, int y, const QString &text);
+    int TextWidth(const QString &text) const;
+    int TextHeight(const QString &text) const;
+
+private:
+    QFont qfont() const;
+
+    QPainter *m_painter;
+    TBrush m_brush;
+    TFont m_font;
+};

@@ -138,6 +138,28 @@ void EditBase::SetPasswordChar(QChar c)
     setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
+void EditBase::setEditMask(const QString &mask)
+{
+    m_editMask = mask;
+    const stdctrls::ParsedMask p = stdctrls::parseMask(mask);
+    m_literal = p.literal;
+    m_saveLiterals = p.saveLiterals;
+    m_blank = p.blank;
+    setInputMask(mask.isEmpty() ? QString() : p.qtMask);
+}
+
+QString EditBase::maskedText() const
+{
+    if (m_editMask.isEmpty() || m_saveLiterals)
+        return text();
+    const QString shown = displayText();
+    QString typed;
+    for (int i = 0; i < shown.size() && i < int(m_literal.size()); ++i)
+        if (!m_literal[i] && shown.at(i) != m_blank)
+            typed += shown.at(i);
+    return typed;
+}
+
 void EditBase::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QLineEdit::mouseDoubleClickEvent(event);
@@ -171,88 +193,67 @@ TEdit::TEdit(QWidget *parent) : kv::EditBase(parent) {}
 
 TMaskEdit::TMaskEdit(QWidget *parent) : kv::EditBase(parent) {}
 
-void TMaskEdit::SetEditMask(const QString &mask)
-{
-    m_editMask = mask;
-    const kv::stdctrls::ParsedMask p = kv::stdctrls::parseMask(mask);
-    m_literal = p.literal;
-    m_saveLiterals = p.saveLiterals;
-    m_blank = p.blank;
-    setInputMask(mask.isEmpty() ? QString() : p.qtMask);
-}
+// --- MemoBase, ComboBase
 
-QString TMaskEdit::Text() const
-{
-    if (m_editMask.isEmpty() || m_saveLiterals)
-        return text();
-    const QString shown = displayText();
-    QString typed;
-    for (int i = 0; i < shown.size() && i < int(m_literal.size()); ++i)
-        if (!m_literal[i] && shown.at(i) != m_blank)
-            typed += shown.at(i);
-    return typed;
-}
+namespace kv {
 
-// --- TMemo
-
-TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent), TWinControl(this, clWindow)
+MemoBase::MemoBase(QWidget *parent) : QPlainTextEdit(parent), TWinControl(this, clWindow)
 {
     // Tab leaves the memo, as in every other control.
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (OnChange)
-            kv::guarded(this, [this] { OnChange(this); });
+            guarded(this, [this] { OnChange(this); });
     });
 }
 
-QStringList TMemo::Lines() const
+QStringList MemoBase::Lines() const
 {
     const QString t = toPlainText();
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
 
-void TMemo::SetLines(const QStringList &lines)
+void MemoBase::SetLines(const QStringList &lines)
 {
     setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TMemo::SetWordWrap(bool wrap)
+void MemoBase::SetWordWrap(bool wrap)
 {
     setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
+void MemoBase::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QPlainTextEdit::mouseDoubleClickEvent(event);
     if (OnDblClick)
-        kv::guarded(this, [this] { OnDblClick(this); });
+        guarded(this, [this] { OnDblClick(this); });
 }
 
-// --- TComboBox
-
-TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), TWinControl(this, clWindow)
+ComboBase::ComboBase(QWidget *parent) : QComboBox(parent), TWinControl(this, clWindow)
 {
     SetStyle(csDropDown);
-    connect(this, &QComboBox::activated, this, [this] {
-        if (OnChange)
-            kv::guarded(this, [this] { OnChange(this); });
-    });
+    connect(this, &QComboBox::activated, this, [this] { guarded(this, [this] { changed(); }); });
 }
 
-void TComboBox::SetStyle(TComboBoxStyle style)
+void ComboBase::changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void ComboBase::SetStyle(TComboBoxStyle style)
 {
     m_style = style;
     setEditable(style == csDropDown);
     if (QLineEdit *edit = lineEdit()) {
         setInsertPolicy(QComboBox::NoInsert);
-        connect(edit, &QLineEdit::textEdited, this, [this] {
-            if (OnChange)
-                kv::guarded(this, [this] { OnChange(this); });
-        });
+        connect(edit, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { changed(); }); },
+                Qt::UniqueConnection);
     }
 }
 
-QStringList TComboBox::Items() const
+QStringList ComboBase::Items() const
 {
     QStringList items;
     for (int i = 0; i < count(); ++i)
@@ -260,26 +261,31 @@ QStringList TComboBox::Items() const
     return items;
 }
 
-void TComboBox::SetItems(const QStringList &items)
+void ComboBase::SetItems(const QStringList &items)
 {
     clear();
     addItems(items);
     setCurrentIndex(-1);
 }
 
-void TComboBox::SetItemIndex(int index)
+void ComboBase::SetItemIndex(int index)
 {
     setCurrentIndex(index);
 }
 
-void TComboBox::SetText(const QString &text)
+void ComboBase::SetText(const QString &text)
 {
-    const int i = findText(text);
     if (isEditable())
         setEditText(text);
     else
-        setCurrentIndex(i);
+        setCurrentIndex(findText(text));
 }
+
+} // namespace kv
+
+TMemo::TMemo(QWidget *parent) : kv::MemoBase(parent) {}
+
+TComboBox::TComboBox(QWidget *parent) : kv::ComboBase(parent) {}
 
 // --- TCheckBox
 

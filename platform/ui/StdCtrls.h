@@ -58,10 +58,19 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // The mask in the original notation (see TMaskEdit), for the masked
+    // edits; the text as typed, literals dropped when the mask says so.
+    QString editMask() const { return m_editMask; }
+    void setEditMask(const QString &mask);
+    QString maskedText() const;
 
 private:
     int m_maxLength = 0;
     TEditCharCase m_charCase = ecNormal;
+    QString m_editMask;
+    std::vector<bool> m_literal;
+    bool m_saveLiterals = true;
+    QChar m_blank = QLatin1Char('_');
 };
 
 } // namespace kv
@@ -82,18 +91,12 @@ class TMaskEdit : public kv::EditBase
 public:
     explicit TMaskEdit(QWidget *parent = nullptr);
 
-    QString EditMask() const { return m_editMask; }
-    void SetEditMask(const QString &mask);
+    QString EditMask() const { return editMask(); }
+    void SetEditMask(const QString &mask) { setEditMask(mask); }
     // The text as typed, literal characters dropped when the mask says so.
-    QString Text() const override;
+    QString Text() const override { return maskedText(); }
     // The text shown, with literal and blank characters.
     QString EditText() const { return displayText(); }
-
-private:
-    QString m_editMask;
-    std::vector<bool> m_literal;
-    bool m_saveLiterals = true;
-    QChar m_blank = QLatin1Char('_');
 };
 
 namespace kv {
@@ -103,11 +106,14 @@ QString qtInputMask(const QString &editMask);
 
 } // namespace kv
 
-class TMemo : public QPlainTextEdit, public TWinControl
+namespace kv {
+
+// What the multi-line edits share.
+class MemoBase : public QPlainTextEdit, public TWinControl
 {
     Q_OBJECT
 public:
-    explicit TMemo(QWidget *parent = nullptr);
+    explicit MemoBase(QWidget *parent = nullptr);
 
     QString Text() const { return toPlainText(); }
     void SetText(const QString &text) { setPlainText(text); }
@@ -124,11 +130,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
-class TComboBox : public QComboBox, public TWinControl
+// What the combo boxes share.
+class ComboBase : public QComboBox, public TWinControl
 {
     Q_OBJECT
 public:
-    explicit TComboBox(QWidget *parent = nullptr);
+    explicit ComboBase(QWidget *parent = nullptr);
 
     TComboBoxStyle Style() const { return m_style; }
     void SetStyle(TComboBoxStyle style);
@@ -142,8 +149,28 @@ public:
     // The user chose an item or typed in the edit part.
     TNotifyEvent OnChange;
 
+protected:
+    // Runs when the user chose or typed; fires OnChange.
+    virtual void changed();
+
 private:
     TComboBoxStyle m_style = csDropDown;
+};
+
+} // namespace kv
+
+class TMemo : public kv::MemoBase
+{
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget *parent = nullptr);
+};
+
+class TComboBox : public kv::ComboBase
+{
+    Q_OBJECT
+public:
+    explicit TComboBox(QWidget *parent = nullptr);
 };
 
 class TCheckBox : public QCheckBox, public TWinControl

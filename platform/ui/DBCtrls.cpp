@@ -1,0 +1,467 @@
+#include "platform/ui/DBCtrls.h"
+
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+
+namespace kv {
+
+// --- FieldLink
+
+void FieldLink::SetFieldName(const QString &name)
+{
+    m_fieldName = name;
+    dataChange();
+}
+
+TField *FieldLink::Field() const
+{
+    TDataSet *ds = DataSet();
+    return ds && Active() && !m_fieldName.isEmpty() ? ds->FindField(m_fieldName) : nullptr;
+}
+
+bool FieldLink::CanModify() const
+{
+    TField *f = Field();
+    if (!f || f->ReadOnly() || f->Calculated() || f->Lookup())
+        return false;
+    if (Editing())
+        return true;
+    TDataSet *ds = DataSet();
+    return DataSource()->AutoEdit && ds->State() == dsBrowse && ds->CanModify();
+}
+
+bool FieldLink::Edit()
+{
+    if (!CanModify())
+        return false;
+    if (!Editing())
+        DataSource()->Edit();
+    return Editing();
+}
+
+void FieldLink::dataChange()
+{
+    modified = false;
+    if (onDataChange)
+        onDataChange();
+}
+
+void FieldLink::ActiveChanged()
+{
+    dataChange();
+}
+
+void FieldLink::DataSetChanged()
+{
+    dataChange();
+}
+
+void FieldLink::RecordChanged(TField *field)
+{
+    if (!field || field == Field())
+        dataChange();
+}
+
+void FieldLink::EditingChanged()
+{
+    if (onEditingChange)
+        onEditingChange();
+}
+
+void FieldLink::UpdateData()
+{
+    if (modified && onUpdateData)
+        onUpdateData();
+}
+
+void FieldLink::FocusControl(TField *field, bool &handled)
+{
+    if (handled || !field || field != Field() || !m_control->CanFocus())
+        return;
+    m_control->SetFocus();
+    handled = true;
+}
+
+} // namespace kv
+
+// --- TDBEdit
+
+TDBEdit::TDBEdit(QWidget *parent) : kv::EditBase(parent)
+{
+    m_link.onDataChange = [this] { showField(); };
+    m_link.onUpdateData = [this] { writeField(); };
+    m_link.onEditingChange = [this] { updateReadOnly(); };
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (m_loading)
+            return;
+        kv::guarded(this, [this] {
+            if (!m_link.Editing()) {
+                // Going into edit redraws the control from the field; the
+                // typing must survive that.
+                const QString typed = text();
+                const int cursor = cursorPosition();
+                if (!m_link.Edit())
+                    return showField();
+                m_loading = true;
+                setText(typed);
+                setCursorPosition(cursor);
+                m_loading = false;
+            }
+            m_link.modified = true;
+        });
+    });
+    showField();
+}
+
+void TDBEdit::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    updateReadOnly();
+}
+
+void TDBEdit::showField()
+{
+    m_loading = true;
+    TField *f = m_link.Field();
+    const QString mask = f ? f->EditMask() : QString();
+    if (mask != editMask())
+        setEditMask(mask);
+    SetMaxLength(f && (f->DataType() == ftString || f->DataType() == ftFixedChar) ? f->Size() : 0);
+    setText(!f ? QString() : m_link.Editing() ? f->Text() : f->DisplayText());
+    m_loading = false;
+    updateReadOnly();
+}
+
+void TDBEdit::writeField()
+{
+    if (TField *f = m_link.Field(); f && m_link.modified) {
+        f->SetText(Text());
+        m_link.modified = false;
+    }
+}
+
+void TDBEdit::updateReadOnly()
+{
+    setReadOnly(m_readOnly || !m_link.CanModify());
+}
+
+void TDBEdit::DoEnter()
+{
+    kv::EditBase::DoEnter();
+    TField *f = m_link.Field();
+    if (f && f->EditMask() != editMask()) {
+        const bool typed = m_link.modified;
+        const QString text = Text();
+        showField();
+        if (typed) {
+            m_loading = true;
+            setText(text);
+            m_loading = false;
+            m_link.modified = true;
+        }
+    }
+}
+
+void TDBEdit::DoExit()
+{
+    // The field takes the text first: a value it refuses keeps the focus here.
+    if (m_link.modified)
+        writeField();
+    kv::EditBase::DoExit();
+}
+
+// --- TDBMemo
+
+TDBMemo::TDBMemo(QWidget *parent) : kv::MemoBase(parent)
+{
+    m_link.onDataChange = [this] { showField(); };
+    m_link.onUpdateData = [this] { writeField(); };
+    m_link.onEditingChange = [this] { updateReadOnly(); };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_loading)
+            return;
+        kv::guarded(this, [this] {
+            if (!m_link.Editing()) {
+                const QString typed = toPlainText();
+                const int cursor = textCursor().position();
+                if (!m_link.Edit())
+                    return showField();
+                m_loading = true;
+                setPlainText(typed);
+                QTextCursor c = textCursor();
+                c.setPosition(qMin(cursor, int(typed.size())));
+                setTextCursor(c);
+                m_loading = false;
+            }
+            m_link.modified = true;
+        });
+    });
+    showField();
+}
+
+void TDBMemo::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    updateReadOnly();
+}
+
+void TDBMemo::showField()
+{
+    m_loading = true;
+    TField *f = m_link.Field();
+    setPlainText(f ? f->AsString() : QString());
+    m_loading = false;
+    updateReadOnly();
+}
+
+void TDBMemo::writeField()
+{
+    if (TField *f = m_link.Field(); f && m_link.modified) {
+        f->SetAsString(toPlainText());
+        m_link.modified = false;
+    }
+}
+
+void TDBMemo::updateReadOnly()
+{
+    setReadOnly(m_readOnly || !m_link.CanModify());
+}
+
+void TDBMemo::DoExit()
+{
+    if (m_link.modified)
+        writeField();
+    kv::MemoBase::DoExit();
+}
+
+// --- TDBComboBox
+
+TDBComboBox::TDBComboBox(QWidget *parent) : kv::ComboBase(parent)
+{
+    m_link.onDataChange = [this] { showField(); };
+    m_link.onUpdateData = [this] { writeField(); };
+    m_link.onEditingChange = [this] { updateReadOnly(); };
+    showField();
+}
+
+void TDBComboBox::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    updateReadOnly();
+}
+
+void TDBComboBox::changed()
+{
+    if (m_loading)
+        return;
+    if (m_readOnly)
+        return showField();
+    if (!m_link.Editing()) {
+        const QString chosen = Text();
+        if (!m_link.Edit())
+            return showField();
+        m_loading = true;
+        SetText(chosen);
+        m_loading = false;
+    }
+    m_link.modified = true;
+    kv::ComboBase::changed();
+}
+
+void TDBComboBox::showField()
+{
+    m_loading = true;
+    TField *f = m_link.Field();
+    const QString value = f ? f->Text() : QString();
+    if (isEditable())
+        setEditText(value);
+    else
+        setCurrentIndex(findText(value));
+    m_loading = false;
+    updateReadOnly();
+}
+
+void TDBComboBox::writeField()
+{
+    if (TField *f = m_link.Field(); f && m_link.modified) {
+        f->SetText(Text());
+        m_link.modified = false;
+    }
+}
+
+void TDBComboBox::updateReadOnly()
+{
+    // A combo box that cannot change its field takes no typing; a choice from
+    // its list is put back by changed().
+    if (QLineEdit *edit = lineEdit())
+        edit->setReadOnly(m_readOnly || !m_link.CanModify());
+}
+
+void TDBComboBox::DoExit()
+{
+    if (m_link.modified)
+        writeField();
+    kv::ComboBase::DoExit();
+}
+
+// --- TDBCheckBox
+
+TDBCheckBox::TDBCheckBox(QWidget *parent, const QString &caption)
+    : QCheckBox(caption, parent), TWinControl(this, clBtnFace)
+{
+    m_link.onDataChange = [this] { showField(); };
+    connect(this, &QCheckBox::clicked, this, [this] { kv::guarded(this, [this] { Click(); }); });
+    showField();
+}
+
+void TDBCheckBox::SetValueChecked(const QString &v)
+{
+    m_valueChecked = v;
+    showField();
+}
+
+void TDBCheckBox::SetValueUnchecked(const QString &v)
+{
+    m_valueUnchecked = v;
+    showField();
+}
+
+void TDBCheckBox::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+}
+
+void TDBCheckBox::showField()
+{
+    TField *f = m_link.Field();
+    bool on = false;
+    if (f && !f->IsNull()) {
+        if (f->DataType() == ftBoolean)
+            on = f->AsBoolean();
+        else
+            for (const QString &v : m_valueChecked.split(QLatin1Char(';')))
+                on = on || f->AsString().compare(v, Qt::CaseInsensitive) == 0;
+    }
+    const QSignalBlocker block(this);
+    setChecked(on);
+}
+
+void TDBCheckBox::nextCheckState()
+{
+    kv::guarded(this, [this] {
+        TField *f = m_link.Field();
+        if (m_readOnly || !f || !m_link.Edit())
+            return;
+        const bool on = !isChecked();
+        if (f->DataType() == ftBoolean)
+            f->SetAsBoolean(on);
+        else
+            f->SetAsString((on ? m_valueChecked : m_valueUnchecked).section(QLatin1Char(';'), 0, 0));
+        showField();
+    });
+}
+
+// --- TDBLookupComboBox
+
+class TDBLookupComboBox::ListLink : public TDataLink
+{
+public:
+    explicit ListLink(TDBLookupComboBox *owner) : m_owner(owner) {}
+    void ActiveChanged() override { m_owner->loadList(); }
+    void DataSetChanged() override { m_owner->loadList(); }
+    void DataSetScrolled() override {}
+    void RecordChanged(TField *) override { m_owner->loadList(); }
+
+private:
+    TDBLookupComboBox *m_owner;
+};
+
+TDBLookupComboBox::TDBLookupComboBox(QWidget *parent)
+    : QComboBox(parent), TWinControl(this, clWindow), m_list(std::make_unique<ListLink>(this))
+{
+    m_link.onDataChange = [this] { showField(); };
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_loading)
+            return;
+        kv::guarded(this, [this, index] {
+            TField *f = m_link.Field();
+            if (m_readOnly || !f || !m_link.Edit()) {
+                showField();
+                return;
+            }
+            f->SetValue(m_keys.value(index));
+            if (OnChange)
+                OnChange(this);
+        });
+    });
+}
+
+TDBLookupComboBox::~TDBLookupComboBox() = default;
+
+TDataSource *TDBLookupComboBox::ListSource() const
+{
+    return m_list->DataSource();
+}
+
+void TDBLookupComboBox::SetListSource(TDataSource *ds)
+{
+    m_list->SetDataSource(ds);
+}
+
+void TDBLookupComboBox::SetKeyField(const QString &name)
+{
+    m_keyField = name;
+    loadList();
+}
+
+void TDBLookupComboBox::SetListField(const QString &name)
+{
+    m_listField = name;
+    loadList();
+}
+
+QVariant TDBLookupComboBox::KeyValue() const
+{
+    return m_keys.value(currentIndex());
+}
+
+void TDBLookupComboBox::SetKeyValue(const QVariant &key)
+{
+    m_loading = true;
+    int found = -1;
+    for (int i = 0; i < m_keys.size() && found < 0; ++i)
+        if (key.isValid() && m_keys.at(i).toString() == key.toString())
+            found = i;
+    setCurrentIndex(found);
+    m_loading = false;
+}
+
+void TDBLookupComboBox::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+}
+
+void TDBLookupComboBox::loadList()
+{
+    m_loading = true;
+    clear();
+    m_keys.clear();
+    TDataSet *ds = m_list->DataSet();
+    TField *key = ds && m_list->Active() ? ds->FindField(m_keyField) : nullptr;
+    TField *shown = ds && m_list->Active() ? ds->FindField(m_listField) : nullptr;
+    if (key && shown) {
+        // Read in place: the list's dataset keeps its current record.
+        for (int rec = 1; rec <= ds->RecordCount(); ++rec) {
+            m_keys << ds->ValueAt(rec, key);
+            addItem(ds->DisplayTextAt(rec, shown));
+        }
+    }
+    m_loading = false;
+    showField();
+}
+
+void TDBLookupComboBox::showField()
+{
+    TField *f = m_link.Field();
+    SetKeyValue(f && !f->IsNull() ? f->Value() : QVariant());
+}
