@@ -242,7 +242,10 @@ std::unique_ptr<kv::PgResult> TDatabase::Execute(const char *sql, int paramCount
         Open();
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw EDBEngineError(QStringLiteral("Could not send Query to backend"), QStringLiteral("08003"));
-    PGresult *r = PQexecParams(m_conn, sql, paramCount, types, values, lengths, formats, 0);
+    // Without parameters the simple protocol serves, which also takes a
+    // script of several statements (the result is the last one's).
+    PGresult *r = paramCount == 0 ? PQexec(m_conn, sql)
+                                  : PQexecParams(m_conn, sql, paramCount, types, values, lengths, formats, 0);
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY)
         return std::make_unique<kv::PgResult>(r);

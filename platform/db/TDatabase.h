@@ -80,7 +80,9 @@ public:
 
     // Runs one statement with text parameters (null pointer in `values` for
     // NULL; type OIDs may be 0 to let the server infer them) and returns its
-    // result; raises on any failure. Datasets and helpers go through here.
+    // result; raises on any failure. Without parameters the text may hold
+    // several statements (the result is the last one's). Datasets and
+    // helpers go through here.
     std::unique_ptr<kv::PgResult> Execute(const char *sql, int paramCount = 0,
                                           const unsigned *types = nullptr,
                                           const char *const *values = nullptr,

@@ -26,7 +26,7 @@ void TQuery::queryChanged()
     // Values given before the text changed stay with the names that remain.
     fresh.AssignValues(Params);
     Params.swap(fresh);
-    m_numbered = parsed.numbered;
+    m_numbered = parsed.numbered.toUtf8();
     m_display = parsed.display;
     m_parsed = true;
 }
@@ -74,8 +74,7 @@ std::unique_ptr<kv::PgResult> TQuery::Run()
         values[i] = kv::fieldtext::toServerText(p.Value(), p.DataType(), &texts[i], &types[i]) ? texts[i].constData()
                                                                                                : nullptr;
     }
-    const QByteArray text = m_numbered.toUtf8();
-    return db->Execute(text.constData(), n, types.data(), values.data());
+    return db->Execute(m_numbered.constData(), n, types.data(), values.data());
 }
 
 void TQuery::OpenCursor(std::unique_ptr<kv::PgResult> &result)

@@ -60,6 +60,7 @@ private:
     QString m_databaseName;
     TDatabase *m_database = nullptr;
     qint64 m_rowsAffected = -1;
-    mutable QString m_numbered, m_display;
+    mutable QByteArray m_numbered;  // UTF-8, sent as is at each run
+    mutable QString m_display;
     mutable bool m_parsed = false;
 };
