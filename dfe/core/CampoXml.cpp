@@ -142,26 +142,27 @@ int casasDecimais(TRURoFormatoCampo tipo, Escritor quem)
     }
 }
 
-QDateTime comoDataHora(const QVariant &valor)
+DataHora comoDataHora(const QVariant &valor)
 {
     if (!valor.isValid() || valor.isNull())
-        return QDateTime();
+        return DataHora();
     switch (valor.typeId()) {
-    case QMetaType::QDateTime:
-        return valor.toDateTime();
-    case QMetaType::QDate: {
-        const QDate d = valor.toDate();
-        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = valor.toDateTime();
+        return dt.isValid() ? DataHora{dt.date(), dt.time()} : DataHora();
     }
+    case QMetaType::QDate:
+        return DataHora{valor.toDate(), QTime(0, 0)};
     case QMetaType::QTime: {
         const QTime t = valor.toTime();
-        return QDateTime(dataZero(), t.isValid() ? t : QTime(0, 0));
+        return DataHora{dataZero(), t.isValid() ? t : QTime(0, 0)};
     }
     case QMetaType::QString: {
         const QString s = aparar(valor.toString());
         if (s.isEmpty())
-            return QDateTime();
-        return lerDataHoraFormato(s, QStringLiteral("DD/MM/YYYY"));
+            return DataHora();
+        const QDateTime dt = lerDataHoraFormato(s, QStringLiteral("DD/MM/YYYY"));
+        return DataHora{dt.date(), dt.time()};
     }
     default:
         break;
@@ -171,8 +172,10 @@ QDateTime comoDataHora(const QVariant &valor)
         const double serial = valor.toDouble();
         if (std::isfinite(serial) && std::fabs(serial) < 3.0e6) {
             const double dias = std::floor(serial);
-            const qint64 ms = std::llround((serial - dias) * 86400000.0);
-            return QDateTime(dataZero().addDays(static_cast<qint64>(dias)), QTime(0, 0)).addMSecs(ms);
+            const int ms = static_cast<int>(std::llround((serial - dias) * 86400000.0));
+            if (ms >= 86400000)
+                return DataHora{dataZero().addDays(static_cast<qint64>(dias) + 1), QTime(0, 0)};
+            return DataHora{dataZero().addDays(static_cast<qint64>(dias)), QTime::fromMSecsSinceStartOfDay(ms)};
         }
     }
     throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Date)")
@@ -271,23 +274,26 @@ Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int ma
     case fcDataHoraNumerica: {
         if (tipo == fcDataHoraNumerica && quem == Escritor::Writer)
             break;
-        const QDateTime dt = comoDataHora(valor);
-        c.vazio = ehDataZero(dt);
+        const DataHora dh = comoDataHora(valor);
+        c.vazio = ehDataZero(dh.data);
         if (c.vazio)
             break;
+        const QDate &d = dh.data;
+        const QTime &t = dh.hora;
         switch (tipo) {
-        case fcData: c.texto = dt.toString(QStringLiteral("yyyy-MM-dd")); break;
-        case fcDataHora: c.texto = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); break;
-        case fcDataNumerica: c.texto = dt.toString(QStringLiteral("yyyyMMdd")); break;
-        case fcDataBR: c.texto = dt.toString(QStringLiteral("dd/MM/yyyy")); break;
-        default: c.texto = dt.toString(QStringLiteral("yyyyMMddHHmmss")); break;
+        case fcData: c.texto = d.toString(QStringLiteral("yyyy-MM-dd")); break;
+        case fcDataHora:
+            c.texto = d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + t.toString(QStringLiteral("HH:mm:ss"));
+            break;
+        case fcDataNumerica: c.texto = d.toString(QStringLiteral("yyyyMMdd")); break;
+        case fcDataBR: c.texto = d.toString(QStringLiteral("dd/MM/yyyy")); break;
+        default: c.texto = d.toString(QStringLiteral("yyyyMMdd")) + t.toString(QStringLiteral("HHmmss")); break;
         }
         break;
     }
     case fcHora:
     case fcHoraNumerica: {
-        const QDateTime dt = comoDataHora(valor);
-        const QTime t = dt.isValid() ? dt.time() : QTime(0, 0);
+        const QTime t = comoDataHora(valor).hora;
         c.vazio = t.hour() == 0 && t.minute() == 0 && t.second() == 0;
         if (!c.vazio)
             c.texto = t.toString(tipo == fcHora ? QStringLiteral("HH:mm:ss") : QStringLiteral("HHmmss"));

@@ -39,8 +39,17 @@ QString mensagem(const Campo &campo, int ocorrencias, const QVariant &valor, Esc
 // The value as the program shows it: decimal comma, dd/mm/yyyy dates.
 QString valorComoTexto(const QVariant &valor);
 
-// The value as a wall-clock date-time; a null QDateTime for no date.
-QDateTime comoDataHora(const QVariant &valor);
+// A wall-clock date and time, kept apart so that no time-zone lookup runs
+// for values that never meet a zone.
+struct DataHora
+{
+    QDate data; // null for no date
+    QTime hora{0, 0};
+};
+
+// The value as a date and time. Raises kv::EConvertError for a value that
+// is no date.
+DataHora comoDataHora(const QVariant &valor);
 
 // The alert template filled in; "%TAGNIVEL%" only when a level is given.
 QString formatarAlerta(const QString &formato, const QString &id, const QString &tag, const QString &descricao,

@@ -158,7 +158,8 @@ QString TratarTextoXml(bool RemoverEspacos2, const QString &Texto, bool RemoverA
         r = kv::semAcentosAscii(r);
     if (RemoverEspacos2)
         r = kv::reduzirEspacos(r);
-    if (SubstituirQuebrasLinha && !kv::aparar(r).isEmpty()) {
+    if (SubstituirQuebrasLinha && (r.contains(QLatin1Char('\n')) || r.contains(QLatin1Char('\r'))) &&
+        !kv::aparar(r).isEmpty()) {
         r.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
         r.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         if (QuebraDeLinha != QLatin1StringView("\n"))

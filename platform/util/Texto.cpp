@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Unicode of the bytes 0x80 to 0x9F of Windows-1252; the five unassigned
@@ -145,6 +147,13 @@ QChar letraSemAcento(QChar c)
 
 QString semAcentosAscii(const QString &s)
 {
+    // Most texts are plain ASCII already: hand them back without a copy.
+    const auto precisaTrocar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return !((u >= 0x20 && u <= 0x7E) || u == 0x08 || u == 0x0A || u == 0x0D);
+    };
+    if (std::none_of(s.cbegin(), s.cend(), precisaTrocar))
+        return s;
     QString r;
     r.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -165,6 +174,8 @@ QString semAcentosAscii(const QString &s)
 
 QString reduzirEspacos(const QString &s)
 {
+    if (!s.contains(QLatin1StringView("  ")))
+        return s;
     QString r;
     r.reserve(s.size());
     for (QChar c : s) {

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSize>
 #include <QTime>
 
 #include <gtest/gtest.h>
