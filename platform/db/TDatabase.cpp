@@ -2,6 +2,8 @@
 
 #include "platform/db/OdbcDataSource.h"
 
+#include <QTimeZone>
+
 #include <libpq-fe.h>
 
 #include <vector>
@@ -149,6 +151,15 @@ void TDatabase::Open()
     PQclear(r);
     if (!ok)
         raiseConnectFailure();
+    // Timestamps hold the workstation's local time, so the server's date
+    // functions (current_date, now()::date) must see the same zone. A zone
+    // name the server does not know leaves its own setting.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        const QByteArray escaped = QByteArray(zone).replace('\'', "''");
+        const QByteArray sql = "set timezone to '" + escaped + "'";
+        PQclear(PQexec(m_conn, sql.constData()));
+    }
 }
 
 void TDatabase::raiseConnectFailure()
@@ -156,7 +167,9 @@ void TDatabase::raiseConnectFailure()
     QString msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     PQfinish(m_conn);
     m_conn = nullptr;
-    if (msg.contains(QLatin1String("password authentication failed")))
+    // A wrong password, or a user name the server does not know.
+    if (msg.contains(QLatin1String("password authentication failed")) ||
+        (msg.contains(QLatin1String("role \"")) && msg.contains(QLatin1String("does not exist"))))
         throw EDBEngineError(QStringLiteral("Unknown user name or password\n") + msg, QStringLiteral("28P01"));
     if (msg.contains(QLatin1String("no password supplied")))
         throw EDBEngineError(QStringLiteral("A password is required\n") + msg, QStringLiteral("28P01"));

@@ -47,6 +47,7 @@ TEST(TDatabase, ConnectsThroughTheAliasDataSource)
     // The datasets' conversions rely on the session's formats.
     EXPECT_EQ(scalar(db, "select '2024-03-05'::date"), QStringLiteral("2024-03-05"));
     EXPECT_EQ(scalar(db, "show client_encoding"), QStringLiteral("UTF8"));
+    EXPECT_EQ(scalar(db, "show timezone"), QStringLiteral("America/Sao_Paulo"));  // the workstation's zone
     db.Close();
     EXPECT_FALSE(db.Connected());
 }
@@ -64,6 +65,15 @@ TEST(TDatabase, ConnectionFailuresUseTheTextsTheTranslatorKnows)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("no_such_database_here")));
     }
     EXPECT_FALSE(db.Connected());
+
+    TDatabase stranger;
+    stranger.SetConnection(tdb.host(), tdb.port(), tdb.name(), QStringLiteral("nobody_at_all"), QString());
+    try {
+        stranger.Open();
+        FAIL() << "an unknown user connected";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unknown user name or password\n"))) << e.Message().toStdString();
+    }
 
     TDatabase noAlias;
     noAlias.AliasName = QStringLiteral("Alias_that_no_file_has");
