@@ -336,6 +336,39 @@ QString mensagem(const Campo &campo, int ocorrencias, const QVariant &valor, Esc
     return msg;
 }
 
+int inteiroNaPosicao(const QString &texto, int inicio, int n)
+{
+    const QString parte = texto.mid(inicio - 1, n);
+    bool ok = false;
+    const int v = parte.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(parte));
+    return v;
+}
+
+int segundosNaPosicao(const QString &texto, int inicio)
+{
+    bool ok = false;
+    const int v = texto.mid(inicio - 1, 2).toInt(&ok);
+    return ok ? v : 0;
+}
+
+QDate dataValida(int ano, int mes, int dia)
+{
+    const QDate d(ano, mes, dia);
+    if (!d.isValid())
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    return d;
+}
+
+QTime horaValida(int hora, int minuto, int segundo)
+{
+    const QTime t(hora, minuto, segundo);
+    if (!t.isValid())
+        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+    return t;
+}
+
 QString formatarAlerta(const QString &formato, const QString &id, const QString &tag, const QString &descricao,
                        const QString &msg, const QString *tagNivel)
 {

@@ -51,6 +51,15 @@ struct DataHora
 // is no date.
 DataHora comoDataHora(const QVariant &valor);
 
+// Positional date and time parts of the readers. The characters at the
+// 1-based position as a number, raising kv::EConvertError when they are none;
+// seconds read as 0 when they are no number.
+int inteiroNaPosicao(const QString &texto, int inicio, int n);
+int segundosNaPosicao(const QString &texto, int inicio);
+// Raise kv::EConvertError for a day or time that does not exist.
+QDate dataValida(int ano, int mes, int dia);
+QTime horaValida(int hora, int minuto, int segundo);
+
 // The alert template filled in; "%TAGNIVEL%" only when a level is given.
 QString formatarAlerta(const QString &formato, const QString &id, const QString &tag, const QString &descricao,
                        const QString &msg, const QString *tagNivel = nullptr);

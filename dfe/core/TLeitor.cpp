@@ -1,5 +1,7 @@
 #include "dfe/core/TLeitor.h"
 
+#include "dfe/core/CampoXml.h"
+
 #include "platform/util/BaseException.h"
 #include "platform/util/Numeros.h"
 #include "platform/util/Texto.h"
@@ -10,41 +12,6 @@
 #include <QTime>
 
 namespace {
-
-// Characters at the 1-based position as a number; the platform's
-// conversion error when they are none.
-int ltParte(const QString &texto, int inicio, int n)
-{
-    const QString parte = texto.mid(inicio - 1, n);
-    bool ok = false;
-    const int v = parte.toInt(&ok);
-    if (!ok)
-        throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(parte));
-    return v;
-}
-
-int ltSegundos(const QString &texto, int inicio)
-{
-    bool ok = false;
-    const int v = texto.mid(inicio - 1, 2).toInt(&ok);
-    return ok ? v : 0;
-}
-
-QDate ltData(int ano, int mes, int dia)
-{
-    const QDate d(ano, mes, dia);
-    if (!d.isValid())
-        throw kv::EConvertError(QStringLiteral("Invalid argument to date encode"));
-    return d;
-}
-
-QTime ltHora(int h, int m, int s)
-{
-    const QTime t(h, m, s);
-    if (!t.isValid())
-        throw kv::EConvertError(QStringLiteral("Invalid argument to time encode"));
-    return t;
-}
 
 int ltCasasImplicitas(TRURoFormatoCampo tipo)
 {
@@ -137,6 +104,7 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString &TAG, const QString &TAGF
 
 QVariant TLeitor::LerCampo(TRURoFormatoCampo Tipo, const QString &TAG, const QString &TAGParada)
 {
+    using namespace kv::campo;
     const QString tag = kv::aparar(TAG).toUpper();
     // Case-insensitive search on the group itself keeps positions valid.
     const auto achar = [this](const QString &t) { return Grupo.indexOf(t, 0, Qt::CaseInsensitive); };
@@ -205,35 +173,35 @@ QVariant TLeitor::LerCampo(TRURoFormatoCampo Tipo, const QString &TAG, const QSt
 
     switch (Tipo) {
     case fcData:
-        return QDateTime(ltData(ltParte(texto, 1, 4), ltParte(texto, 6, 2), ltParte(texto, 9, 2)), QTime(0, 0));
+        return QDateTime(dataValida(inteiroNaPosicao(texto, 1, 4), inteiroNaPosicao(texto, 6, 2), inteiroNaPosicao(texto, 9, 2)), QTime(0, 0));
     case fcDataHora: {
         QDate d;
         int h = 12;
         if (texto.contains(QLatin1Char('/'))) {
-            d = ltData(ltParte(texto, 7, 4), ltParte(texto, 4, 2), ltParte(texto, 1, 2));
+            d = dataValida(inteiroNaPosicao(texto, 7, 4), inteiroNaPosicao(texto, 4, 2), inteiroNaPosicao(texto, 1, 2));
             const QChar c11 = texto.size() >= 11 ? texto.at(10) : QChar();
             h = (c11 == QLatin1Char('T') || c11 == QLatin1Char(' ')) ? 12 : 11;
         } else {
-            d = ltData(ltParte(texto, 1, 4), ltParte(texto, 6, 2), ltParte(texto, 9, 2));
+            d = dataValida(inteiroNaPosicao(texto, 1, 4), inteiroNaPosicao(texto, 6, 2), inteiroNaPosicao(texto, 9, 2));
         }
         // A date without its time part reads as midnight.
         if (texto.size() < h)
             return QDateTime(d, QTime(0, 0));
-        return QDateTime(d, ltHora(ltParte(texto, h, 2), ltParte(texto, h + 3, 2), ltSegundos(texto, h + 6)));
+        return QDateTime(d, horaValida(inteiroNaPosicao(texto, h, 2), inteiroNaPosicao(texto, h + 3, 2), segundosNaPosicao(texto, h + 6)));
     }
     case fcHora:
-        return ltHora(ltParte(texto, 1, 2), ltParte(texto, 4, 2), ltSegundos(texto, 7));
+        return horaValida(inteiroNaPosicao(texto, 1, 2), inteiroNaPosicao(texto, 4, 2), segundosNaPosicao(texto, 7));
     case fcDataNumerica:
-        return QDateTime(ltData(ltParte(texto, 1, 4), ltParte(texto, 5, 2), ltParte(texto, 7, 2)), QTime(0, 0));
+        return QDateTime(dataValida(inteiroNaPosicao(texto, 1, 4), inteiroNaPosicao(texto, 5, 2), inteiroNaPosicao(texto, 7, 2)), QTime(0, 0));
     case fcHoraNumerica:
-        return ltHora(ltParte(texto, 1, 2), ltParte(texto, 3, 2), ltSegundos(texto, 5));
+        return horaValida(inteiroNaPosicao(texto, 1, 2), inteiroNaPosicao(texto, 3, 2), segundosNaPosicao(texto, 5));
     case fcDataBR:
-        return QDateTime(ltData(ltParte(texto, 7, 4), ltParte(texto, 4, 2), ltParte(texto, 1, 2)), QTime(0, 0));
+        return QDateTime(dataValida(inteiroNaPosicao(texto, 7, 4), inteiroNaPosicao(texto, 4, 2), inteiroNaPosicao(texto, 1, 2)), QTime(0, 0));
     case fcDataHoraNumerica:
-        return QDateTime(ltData(ltParte(texto, 1, 4), ltParte(texto, 5, 2), ltParte(texto, 7, 2)),
-                         ltHora(ltParte(texto, 9, 2), ltParte(texto, 11, 2), ltSegundos(texto, 13)));
+        return QDateTime(dataValida(inteiroNaPosicao(texto, 1, 4), inteiroNaPosicao(texto, 5, 2), inteiroNaPosicao(texto, 7, 2)),
+                         horaValida(inteiroNaPosicao(texto, 9, 2), inteiroNaPosicao(texto, 11, 2), segundosNaPosicao(texto, 13)));
     case fcDataBRNumerica:
-        return QDateTime(ltData(ltParte(texto, 5, 4), ltParte(texto, 3, 2), ltParte(texto, 1, 2)), QTime(0, 0));
+        return QDateTime(dataValida(inteiroNaPosicao(texto, 5, 4), inteiroNaPosicao(texto, 3, 2), inteiroNaPosicao(texto, 1, 2)), QTime(0, 0));
     default:
         break;
     }

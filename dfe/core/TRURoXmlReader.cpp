@@ -1,5 +1,6 @@
 #include "dfe/core/TRURoXmlReader.h"
 
+#include "dfe/core/CampoXml.h"
 #include "dfe/core/TSignature.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Datas.h"
@@ -10,32 +11,12 @@
 
 namespace {
 
-// Characters [inicio, inicio + n) (1-based) as a number; the conversion
-// error of the platform when they are none.
-int xrParte(const QString &texto, int inicio, int n)
-{
-    const QString parte = texto.mid(inicio - 1, n);
-    bool ok = false;
-    const int v = parte.toInt(&ok);
-    if (!ok)
-        throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(parte));
-    return v;
-}
-
 QTime xrHora(const QString &texto, int h, int m, int s)
 {
+    using namespace kv::campo;
     if (texto.isEmpty())
         return QTime(0, 0);
-    const int hora = xrParte(texto, h, 2);
-    const int minuto = xrParte(texto, m, 2);
-    bool ok = false;
-    int segundo = texto.mid(s - 1, 2).toInt(&ok);
-    if (!ok)
-        segundo = 0;
-    const QTime t(hora, minuto, segundo);
-    if (!t.isValid())
-        throw kv::EConvertError(QStringLiteral("Invalid argument to time encode"));
-    return t;
+    return horaValida(inteiroNaPosicao(texto, h, 2), inteiroNaPosicao(texto, m, 2), segundosNaPosicao(texto, s));
 }
 
 QVariant xrInteiro(const QString &texto, bool de64)
@@ -48,6 +29,18 @@ QVariant xrInteiro(const QString &texto, bool de64)
     }
     const int v = digitos.toInt(&ok);
     return QVariant(ok ? v : 0);
+}
+
+// The child "CNPJ", or "CPF" when that one is blank, read by `ler`.
+template <typename Ler>
+QString xrCnpjCpf(const TRURoXmlNode *no, Ler ler)
+{
+    if (!no)
+        return QString();
+    QString r = ler(no->Children().Find(QStringLiteral("CNPJ")));
+    if (kv::aparar(r).isEmpty())
+        r = ler(no->Children().Find(QStringLiteral("CPF")));
+    return r;
 }
 
 } // namespace
@@ -66,12 +59,7 @@ QVariant TRURoXmlReader::ObterConteudo(const TRURoXmlNode *no, TRURoFormatoCampo
 
 QString TRURoXmlReader::LerCNPJCPF(const TRURoXmlNode *no)
 {
-    if (!no)
-        return QString();
-    QString r = ObterConteudo(no->Children().Find(QStringLiteral("CNPJ")), fcTexto).toString();
-    if (kv::aparar(r).isEmpty())
-        r = ObterConteudo(no->Children().Find(QStringLiteral("CPF")), fcTexto).toString();
-    return r;
+    return xrCnpjCpf(no, [this](const TRURoXmlNode *n) { return ObterConteudo(n, fcTexto).toString(); });
 }
 
 QVariant LerConteudoNo(const TRURoXmlNode *no, TRURoFormatoCampo Tipo)
@@ -116,10 +104,10 @@ QVariant LerConteudoNo(const TRURoXmlNode *no, TRURoFormatoCampo Tipo)
     case fcDataBRNumerica: {
         if (texto.isEmpty())
             return QDateTime();
-        const QDate d(xrParte(texto, 5, 4), xrParte(texto, 3, 2), xrParte(texto, 1, 2));
-        if (!d.isValid())
-            throw kv::EConvertError(QStringLiteral("Invalid argument to date encode"));
-        return QDateTime(d, QTime(0, 0));
+        using namespace kv::campo;
+        return QDateTime(dataValida(inteiroNaPosicao(texto, 5, 4), inteiroNaPosicao(texto, 3, 2),
+                                    inteiroNaPosicao(texto, 1, 2)),
+                         QTime(0, 0));
     }
     }
     throw kv::BaseException(QStringLiteral("Node <") + (no ? no->GetName() : QString()) +
@@ -133,12 +121,7 @@ QString LerConteudoAtributo(const TRURoXmlAttribute *atributo)
 
 QString LerCNPJCPF(const TRURoXmlNode *no)
 {
-    if (!no)
-        return QString();
-    QString r = LerConteudoNo(no->Children().Find(QStringLiteral("CNPJ")), fcTexto).toString();
-    if (kv::aparar(r).isEmpty())
-        r = LerConteudoNo(no->Children().Find(QStringLiteral("CPF")), fcTexto).toString();
-    return r;
+    return xrCnpjCpf(no, [](const TRURoXmlNode *n) { return LerConteudoNo(n, fcTexto).toString(); });
 }
 
 void LerAssinatura(const TRURoXmlNode *no, TSignature &Signature)
