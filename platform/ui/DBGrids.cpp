@@ -357,7 +357,10 @@ void TDBGrid::SetDataSource(TDataSource *ds)
 TColumn *TDBGrid::AddColumn(const QString &fieldName)
 {
     if (!m_ownColumns) {
-        ClearColumns();
+        // The columns taken from the fields give way to the screen's own.
+        for (TColumn *c : m_columns)
+            delete c;
+        m_columns.clear();
         m_ownColumns = true;
     }
     auto *c = new TColumn(this, fieldName);

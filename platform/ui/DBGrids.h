@@ -91,7 +91,7 @@ public:
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // Columns of the screen's choosing; the first one added replaces the
-    // columns taken from the fields.
+    // columns taken from the fields, and clearing brings those back.
     TColumn *AddColumn(const QString &fieldName);
     void ClearColumns();
     int ColumnCount() const { return int(m_columns.size()); }

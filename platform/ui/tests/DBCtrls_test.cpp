@@ -1,0 +1,205 @@
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using kv::test::key;
+using kv::test::showActive;
+using kv::test::type;
+
+struct Vinculados : ::testing::Test {
+    kv::test::TestDatabase tdb;
+    TDatabase db;
+    TQuery q, grupos;
+    TDataSource ds{&q}, dsGrupos{&grupos};
+    TForm form;
+    TDBEdit *nome = new TDBEdit(&form);
+    TDBMemo *obs = new TDBMemo(&form);
+    TDBCheckBox *ativo = new TDBCheckBox(&form, "Ativo");
+    TDBLookupComboBox *grupo = new TDBLookupComboBox(&form);
+    TEdit *outro = new TEdit(&form);
+    QStringList erros;
+
+    Vinculados()
+    {
+        db.SetConnectionString(tdb.conninfo());
+        db.Open();
+        tdb.exec("create table cad (id integer primary key, nome varchar(20), ativo char(1), grupo integer, obs text)");
+        tdb.exec("insert into cad values (1, 'ANA', 'S', 10, 'linha'), (2, 'BIA', 'N', 20, null)");
+        tdb.exec("create table grp (id integer primary key, descr varchar(20))");
+        tdb.exec("insert into grp values (10, 'ATACADO'), (20, 'VAREJO')");
+        q.SetDatabase(&db);
+        q.SQL.SetText("select id, nome, ativo, grupo, obs from cad order by id");
+        q.SetCachedUpdates(true);
+        q.SetTableName("cad");
+        q.SetKeyFieldNames("id");
+        grupos.SetDatabase(&db);
+        grupos.SQL.SetText("select id, descr from grp order by id");
+        q.Open();
+        grupos.Open();
+
+        int y = 10;
+        for (QWidget *w : std::initializer_list<QWidget *>{nome, obs, ativo, grupo, outro}) {
+            w->setGeometry(10, y, 200, 24);
+            y += 30;
+        }
+        nome->SetDataSource(&ds);
+        nome->SetDataField("nome");
+        obs->SetDataSource(&ds);
+        obs->SetDataField("obs");
+        ativo->SetDataSource(&ds);
+        ativo->SetDataField("ativo");
+        ativo->SetValueChecked("S");
+        ativo->SetValueUnchecked("N");
+        grupo->SetListSource(&dsGrupos);
+        grupo->SetKeyField("id");
+        grupo->SetListField("descr");
+        grupo->SetDataSource(&ds);
+        grupo->SetDataField("grupo");
+        Application().OnException = [this](TObject *, const std::exception &e) { erros << e.what(); };
+        showActive(&form);
+    }
+    ~Vinculados() override { Application().OnException = nullptr; }
+};
+
+TEST_F(Vinculados, ControlsShowTheCurrentRecordAndFollowTheDataSet)
+{
+    EXPECT_EQ(nome->Text(), "ANA");
+    EXPECT_EQ(obs->Text(), "linha");
+    EXPECT_TRUE(ativo->Checked());
+    EXPECT_EQ(grupo->Text(), "ATACADO");
+    EXPECT_EQ(nome->maxLength(), 20);
+
+    q.Next();
+    EXPECT_EQ(nome->Text(), "BIA");
+    EXPECT_EQ(obs->Text(), "");
+    EXPECT_FALSE(ativo->Checked());
+    EXPECT_EQ(grupo->KeyValue(), QVariant(20));
+
+    q.Edit();
+    q.FieldByName("nome")->SetAsString("BEATRIZ");
+    EXPECT_EQ(nome->Text(), "BEATRIZ");
+    q.Close();
+    EXPECT_EQ(nome->Text(), "");
+}
+
+TEST_F(Vinculados, TypingEditsTheRecordAndTheFieldTakesTheTextWhenLeftOrPosted)
+{
+    nome->SetFocus();
+    nome->selectAll();
+    type("Carla");
+    EXPECT_EQ(q.State(), dsEdit);
+    EXPECT_EQ(q.FieldByName("nome")->AsString(), "ANA");
+
+    outro->SetFocus();
+    EXPECT_EQ(q.FieldByName("nome")->AsString(), "Carla");
+
+    obs->SetFocus();
+    obs->moveCursor(QTextCursor::End);
+    key(Qt::Key_Return, Qt::NoModifier, "\r");
+    type("dois");
+    q.Post();
+    EXPECT_EQ(q.FieldByName("obs")->AsString(), "linha\ndois");
+
+    ativo->click();
+    EXPECT_EQ(q.State(), dsEdit);
+    EXPECT_EQ(q.FieldByName("ativo")->AsString(), "N");
+    EXPECT_FALSE(ativo->Checked());
+
+    grupo->setCurrentIndex(1);
+    emit grupo->activated(1);
+    EXPECT_EQ(q.FieldByName("grupo")->AsInteger(), 20);
+}
+
+TEST_F(Vinculados, WithoutAutoEditTheControlsTakeNoTypingInBrowse)
+{
+    ds.AutoEdit = false;
+    nome->SetFocus();
+    type("X");
+    ativo->click();
+    EXPECT_EQ(q.State(), dsBrowse);
+    EXPECT_EQ(nome->Text(), "ANA");
+    EXPECT_TRUE(ativo->Checked());
+
+    q.Edit();
+    nome->SetFocus();
+    nome->selectAll();
+    type("X");
+    q.Post();
+    EXPECT_EQ(q.FieldByName("nome")->AsString(), "X");
+}
+
+TEST_F(Vinculados, AValueTheFieldRefusesKeepsTheFocusInItsControl)
+{
+    q.FieldByName("nome")->OnValidate = [](TField *f) {
+        if (f->AsString().startsWith("Z"))
+            throw Exception("Nome inválido");
+    };
+    nome->SetFocus();
+    nome->selectAll();
+    type("Zeca");
+    outro->SetFocus();
+
+    EXPECT_EQ(erros, QStringList({"Nome inválido"}));
+    EXPECT_TRUE(nome->hasFocus());
+    EXPECT_EQ(q.FieldByName("nome")->AsString(), "ANA");
+
+    // The field asks for its control, as a refused save does.
+    nome->selectAll();
+    type("Zeca");
+    nome->selectAll();
+    type("Eva");
+    outro->SetFocus();
+    EXPECT_EQ(q.FieldByName("nome")->AsString(), "Eva");
+    q.FieldByName("obs")->FocusControl();
+    EXPECT_TRUE(obs->hasFocus());
+}
+
+TEST_F(Vinculados, TheGridRowIsTheCurrentRecordBothWays)
+{
+    auto *grade = new TDBGrid(&form);
+    grade->setGeometry(10, 200, 400, 150);
+    grade->SetDataSource(&ds);
+    grade->show();
+    q.FieldByName("nome")->SetDisplayLabel("Nome do cliente");
+    q.FieldByName("id")->SetReadOnly(true);
+
+    ASSERT_EQ(grade->ColumnCount(), 5);
+    EXPECT_EQ(grade->model()->rowCount(), 2);
+    EXPECT_EQ(grade->model()->headerData(1, Qt::Horizontal).toString(), "Nome do cliente");
+    EXPECT_EQ(grade->model()->index(1, 1).data().toString(), "BIA");
+
+    grade->setCurrentIndex(grade->model()->index(1, 1));
+    EXPECT_EQ(q.RecNo(), 2);
+    q.First();
+    EXPECT_EQ(grade->currentIndex().row(), 0);
+
+    EXPECT_FALSE(grade->model()->flags(grade->model()->index(0, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(grade->model()->setData(grade->model()->index(1, 1), "BRUNA"));
+    EXPECT_EQ(q.State(), dsEdit);
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_EQ(q.FieldByName("nome")->AsString(), "BRUNA");
+    q.Post();
+    EXPECT_EQ(grade->model()->index(1, 1).data().toString(), "BRUNA");
+
+    grade->SetReadOnly(true);
+    EXPECT_FALSE(grade->model()->flags(grade->model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    // Columns of the screen's own replace the ones taken from the fields.
+    grade->AddColumn("nome")->Title()->SetCaption("Cliente");
+    grade->AddColumn("id");
+    EXPECT_EQ(grade->ColumnCount(), 2);
+    EXPECT_EQ(grade->model()->headerData(0, Qt::Horizontal).toString(), "Cliente");
+    q.FieldByName("id")->FocusControl();
+    EXPECT_EQ(grade->SelectedIndex(), 1);
+    EXPECT_EQ(grade->SelectedField(), q.FieldByName("id"));
+    EXPECT_TRUE(grade->hasFocus());
+}
