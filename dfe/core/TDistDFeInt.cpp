@@ -1,0 +1,435 @@
+#include "dfe/core/TDistDFeInt.h"
+
+#include "dfe/core/RetornoDFe.h"
+#include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/TRURoXmlReader.h"
+#include "dfe/core/TRURoDFe.h"
+#include "platform/util/BaseException.h"
+#include "platform/util/Codificacao.h"
+#include "platform/util/Texto.h"
+
+#include <zlib.h>
+
+#include <exception>
+
+namespace {
+
+const QString ddDeclaracaoUTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+// A whole number written with 15 digits; anything else counts as 0.
+QString ddNumero15(const QString &texto)
+{
+    bool ok = false;
+    qint64 n = texto.trimmed().toLongLong(&ok);
+    if (!ok || n < 0)
+        n = 0;
+    return QStringLiteral("%1").arg(n, 15, 10, QLatin1Char('0'));
+}
+
+QString ddElemento(const QString &tag, const QString &valor)
+{
+    return QLatin1Char('<') + tag + QLatin1Char('>') + valor + QStringLiteral("</") + tag + QLatin1Char('>');
+}
+
+// The text from its first two consecutive digits on.
+QString ddDesdeDigitos(const QString &id)
+{
+    for (qsizetype i = 0; i + 1 < id.size(); ++i) {
+        if (id.at(i).isDigit() && id.at(i + 1).isDigit())
+            return id.mid(i);
+    }
+    return QString();
+}
+
+const TRURoXmlNode *ddFilho(const TRURoXmlNode *no, const QString &nome)
+{
+    return no ? no->Children().Find(nome) : nullptr;
+}
+
+QString ddTexto(const TRURoXmlNode *no, const QString &nome)
+{
+    return LerConteudoNo(ddFilho(no, nome), fcTexto).toString();
+}
+
+TdfTpEvento ddTipoEvento(const QString &codigo, const QString &dfe)
+{
+    bool ok = false;
+    return StrToTpEventoDFe(ok, codigo, dfe);
+}
+
+TRURoTipoAmbiente ddAmbiente(const QString &codigo)
+{
+    bool ok = false;
+    return dfStrToTpAmb(ok, codigo);
+}
+
+} // namespace
+
+namespace kv {
+
+QByteArray descompactar(const QByteArray &dados)
+{
+    z_stream z{};
+    // 15 + 32: a zlib or a gzip header, told apart by the stream itself.
+    if (inflateInit2(&z, 15 + 32) != Z_OK)
+        throw BaseException(QStringLiteral("Falha ao iniciar a descompactação"));
+    QByteArray saida;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.constData()));
+    z.avail_in = static_cast<uInt>(dados.size());
+    char buffer[16384];
+    int estado = Z_OK;
+    while (estado != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        estado = inflate(&z, Z_NO_FLUSH);
+        if (estado != Z_OK && estado != Z_STREAM_END) {
+            inflateEnd(&z);
+            throw BaseException(QStringLiteral("Dados compactados inválidos"));
+        }
+        saida.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
+        // Input used up before the end of the stream: it was cut short.
+        if (estado == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
+            inflateEnd(&z);
+            throw BaseException(QStringLiteral("Dados compactados incompletos"));
+        }
+    }
+    inflateEnd(&z);
+    return saida;
+}
+
+} // namespace kv
+
+// ---------------------------------------------------------------- request
+
+TDistDFeInt::TDistDFeInt(const QString &Versao, const QString &AtributoNamespace, const QString &ElementoEnvolvente,
+                         const QString &GrupoConsultaChave, const QString &ElementoChave, bool EnviarcUFAutor)
+    : m_versao(Versao)
+    , m_atributoNamespace(AtributoNamespace)
+    , m_elementoEnvolvente(ElementoEnvolvente)
+    , m_grupoConsultaChave(GrupoConsultaChave)
+    , m_elementoChave(ElementoChave)
+    , m_enviarcUFAutor(EnviarcUFAutor)
+{
+}
+
+QString TDistDFeInt::GerarXML()
+{
+    CNPJCPF = kv::somenteLetrasEDigitos(CNPJCPF.trimmed()).toUpper();
+    const qsizetype tamanho = CNPJCPF.size();
+    if (tamanho >= 1 && tamanho <= 11)
+        CNPJCPF = kv::preencherEsquerda(CNPJCPF, 11);
+    else if (tamanho >= 12 && tamanho < 14)
+        CNPJCPF = kv::preencherEsquerda(CNPJCPF, 14);
+    else if (tamanho > 14)
+        CNPJCPF = CNPJCPF.left(14);
+    const QString documento =
+        ddElemento(CNPJCPF.size() == 14 ? QStringLiteral("CNPJ") : QStringLiteral("CPF"), CNPJCPF);
+
+    QString consulta;
+    if (!NSU.isEmpty())
+        consulta = ddElemento(QStringLiteral("consNSU"), ddElemento(QStringLiteral("NSU"), ddNumero15(NSU)));
+    else if (!chDFe.isEmpty())
+        consulta = ddElemento(m_grupoConsultaChave, ddElemento(m_elementoChave, kv::escaparXml(chDFe)));
+    else
+        consulta = ddElemento(QStringLiteral("distNSU"), ddElemento(QStringLiteral("ultNSU"), ddNumero15(ultNSU)));
+
+    QString xml = QStringLiteral("<distDFeInt ") + m_atributoNamespace + QStringLiteral(" versao=\"") + m_versao +
+                  QStringLiteral("\">") + ddElemento(QStringLiteral("tpAmb"), TipoAmbienteToStr(tpAmb));
+    if (m_enviarcUFAutor && cUFAutor > 0)
+        xml += ddElemento(QStringLiteral("cUFAutor"), QString::number(cUFAutor));
+    xml += documento + consulta + QStringLiteral("</distDFeInt>");
+    if (!m_elementoEnvolvente.isEmpty())
+        xml = ddElemento(m_elementoEnvolvente, xml);
+    return xml;
+}
+
+// ---------------------------------------------------------------- reply
+
+TdocZipCollectionItem *TdocZipCollection::New()
+{
+    m_itens.push_back(std::make_unique<TdocZipCollectionItem>());
+    return m_itens.back().get();
+}
+
+TRetDistDFeInt::TRetDistDFeInt(TRURoDFe *AOwner, const QString &SufixoTag)
+    : m_owner(AOwner)
+    , m_sufixo(SufixoTag)
+{
+}
+
+namespace {
+
+void ddLerResumo(const TRURoXmlNode &raiz, const QString &D, TresDFe &r)
+{
+    using namespace kv::retorno;
+    bool ok = false;
+    r.chDFe = ddTexto(&raiz, QStringLiteral("ch") + D);
+    r.CNPJCPF = cnpjCpf(&raiz);
+    r.xNome = texto(&raiz, "xNome");
+    r.IE = texto(&raiz, "IE");
+    r.dhEmi = dataHora(&raiz, "dhEmi");
+    r.tpNF = dfStrToTpNF(ok, texto(&raiz, "tpNF"));
+    r.vNF = kv::DecimalFixo::deDouble(decimal(&raiz, "vNF"));
+    r.digVal = texto(&raiz, "digVal");
+    r.dhRecbto = dataHora(&raiz, "dhRecbto");
+    r.nProt = texto(&raiz, "nProt");
+    r.cSitDFe = dfStrToSituacaoDFe(ok, texto(&raiz, "cSitNFe"));
+}
+
+void ddLerResumoEvento(const TRURoXmlNode &raiz, const QString &D, TresEvento &r)
+{
+    using namespace kv::retorno;
+    r.chDFe = ddTexto(&raiz, QStringLiteral("ch") + D);
+    r.CNPJCPF = cnpjCpf(&raiz);
+    r.cOrgao = inteiro(&raiz, "cOrgao");
+    r.dhEvento = dataHora(&raiz, "dhEvento");
+    r.tpEvento = ddTipoEvento(texto(&raiz, "tpEvento"), D);
+    r.nSeqEvento = inteiro(&raiz, "nSeqEvento");
+    r.xEvento = texto(&raiz, "xEvento");
+    r.dhRecbto = dataHora(&raiz, "dhRecbto");
+    r.nProt = texto(&raiz, "nProt");
+}
+
+void ddLerProcessado(const TRURoXmlNode &raiz, const QString &D, TresDFe &r)
+{
+    using namespace kv::retorno;
+    const bool cte = D.compare(QLatin1StringView("CTe"), Qt::CaseInsensitive) == 0;
+    const TRURoXmlNode *documento = nullptr;
+    if (cte) {
+        for (const char *nome : {"CTe", "CTeOS", "CTeSimp"}) {
+            documento = filho(&raiz, nome);
+            if (documento)
+                break;
+        }
+    } else {
+        documento = ddFilho(&raiz, D);
+    }
+    const TRURoXmlNode *inf = ddFilho(documento, cte ? QStringLiteral("infCte") : QStringLiteral("inf") + D);
+    if (inf) {
+        r.chDFe = atributo(inf, "Id").right(44);
+        bool ok = false;
+        if (const TRURoXmlNode *ide = filho(inf, "ide")) {
+            r.dhEmi = dataHora(ide, "dhEmi");
+            if (!r.dhEmi.isValid())
+                r.dhEmi = LerConteudoNo(filho(ide, "dEmi"), fcData).toDateTime();
+            r.tpNF = dfStrToTpNF(ok, texto(ide, "tpNF"));
+        }
+        if (const TRURoXmlNode *emitente = filho(inf, "emit")) {
+            r.CNPJCPF = cnpjCpf(emitente);
+            r.xNome = texto(emitente, "xNome");
+            r.IE = texto(emitente, "IE");
+        }
+        if (const TRURoXmlNode *icmsTot = filho(filho(inf, "total"), "ICMSTot"))
+            r.vNF = kv::DecimalFixo::deDouble(decimal(icmsTot, "vNF"));
+        if (const TRURoXmlNode *vPrest = filho(inf, "vPrest"))
+            r.vNF = kv::DecimalFixo::deDouble(decimal(vPrest, "vTPrest"));
+    }
+    if (const TRURoXmlNode *infProt = filho(ddFilho(&raiz, QStringLiteral("prot") + D), "infProt")) {
+        r.digVal = texto(infProt, "digVal");
+        r.dhRecbto = dataHora(infProt, "dhRecbto");
+        r.nProt = texto(infProt, "nProt");
+        switch (inteiro(infProt, "cStat")) {
+        case 100: r.cSitDFe = sit1; break; // authorised
+        case 110: r.cSitDFe = sit2; break; // denied
+        case 101: r.cSitDFe = sit3; break; // cancelled
+        case 132: r.cSitDFe = sit4; break;
+        default: break;
+        }
+    }
+}
+
+void ddLerEventoProcessado(const TRURoXmlNode &raiz, const QString &D, TprocEvento &p)
+{
+    using namespace kv::retorno;
+    const TRURoXmlNode *evento = filho(&raiz, "evento");
+    if (!evento)
+        evento = ddFilho(&raiz, QStringLiteral("evento") + D);
+    if (const TRURoXmlNode *inf = filho(evento, "infEvento")) {
+        p.Id = atributo(inf, "Id");
+        p.tpAmb = ddAmbiente(texto(inf, "tpAmb"));
+        p.CNPJ = cnpjCpf(inf);
+        p.chDFe = ddTexto(inf, QStringLiteral("ch") + D);
+        p.dhEvento = dataHora(inf, "dhEvento");
+        p.tpEvento = ddTipoEvento(texto(inf, "tpEvento"), D);
+        p.nSeqEvento = inteiro(inf, "nSeqEvento");
+        p.verEvento = texto(inf, "verEvento");
+        if (const TRURoXmlNode *det = filho(inf, "detEvento")) {
+            TprocEvento_DetEvento &d = p.detEvento;
+            d.versao = atributo(det, "versao");
+            d.nProt = texto(det, "nProt");
+            d.xJust = texto(det, "xJust");
+            d.xCorrecao = texto(det, "xCorrecao");
+            d.descEvento = texto(det, "descEvento");
+            d.tpAutor = inteiro(det, "tpAutor");
+            d.verAplic = texto(det, "verAplic");
+            if (const TRURoXmlNode *cte = filho(det, "CTe")) {
+                bool ok = false;
+                d.CTe.chCTe = texto(cte, "chCTe");
+                d.CTe.modal = dfStrToTpModal(ok, texto(cte, "modal"));
+                d.CTe.dhEmi = dataHora(cte, "dhEmi");
+                d.CTe.nProt = texto(cte, "nProt");
+                d.CTe.dhRecbto = dataHora(cte, "dhRecbto");
+            }
+            if (const TRURoXmlNode *emitente = filho(det, "emit")) {
+                d.emit_.CNPJ = texto(emitente, "CNPJ");
+                d.emit_.IE = texto(emitente, "IE");
+                d.emit_.xNome = texto(emitente, "xNome");
+            }
+            d.itensAverbados.clear();
+            for (const TRURoXmlNode *it : det->Children().FindAll(QStringLiteral("itensAverbados"))) {
+                TitensAverbadosCollectionItem item;
+                item.dhEmbarque = dataHora(it, "dhEmbarque");
+                item.dhAverbacao = dataHora(it, "dhAverbacao");
+                item.nDue = texto(it, "nDue");
+                item.nItem = inteiro(it, "nItem");
+                item.nItemDue = inteiro(it, "nItemDue");
+                item.qItem = LerConteudoNo(filho(it, "qItem"), fcDecimal4).toDouble();
+                item.motAlteracao = inteiro(it, "motAlteracao");
+                d.itensAverbados.push_back(item);
+            }
+        }
+    }
+    for (const QString &nome : {QStringLiteral("retEvento"), QStringLiteral("retEvento") + D}) {
+        const TRURoXmlNode *inf = filho(ddFilho(&raiz, nome), "infEvento");
+        if (!inf)
+            continue;
+        TprocEvento_RetInfEvento &r = p.RetinfEvento;
+        r.Id = atributo(inf, "Id");
+        r.tpAmb = ddAmbiente(texto(inf, "tpAmb"));
+        r.verAplic = texto(inf, "verAplic");
+        r.cOrgao = inteiro(inf, "cOrgao");
+        r.cStat = inteiro(inf, "cStat");
+        r.xMotivo = texto(inf, "xMotivo");
+        r.chDFe = ddTexto(inf, QStringLiteral("ch") + D);
+        r.tpEvento = ddTipoEvento(texto(inf, "tpEvento"), D);
+        r.xEvento = texto(inf, "xEvento");
+        r.nSeqEvento = inteiro(inf, "nSeqEvento");
+        r.CNPJDest = texto(inf, "CNPJDest");
+        r.dhRegEvento = dataHora(inf, "dhRegEvento");
+        r.nProt = texto(inf, "nProt");
+    }
+}
+
+} // namespace
+
+bool TRetDistDFeInt::LerXml()
+{
+    const QString D = m_sufixo;
+    const QString d = m_sufixo.toLower();
+    return kv::retorno::lerComRaiz(XmlResposta, [&](const TRURoXmlNode &raiz) {
+        using namespace kv::retorno;
+        versao = atributo(&raiz, "versao");
+        tpAmb = ddAmbiente(texto(&raiz, "tpAmb"));
+        verAplic = texto(&raiz, "verAplic");
+        cStat = inteiro(&raiz, "cStat");
+        xMotivo = texto(&raiz, "xMotivo");
+        dhResp = dataHora(&raiz, "dhResp");
+        ultNSU = texto(&raiz, "ultNSU");
+        maxNSU = texto(&raiz, "maxNSU");
+
+        const TRURoXmlNode *lote = filho(&raiz, "loteDistDFeInt");
+        if (!lote)
+            return;
+        docZip.Clear();
+        TArquivosConf *arquivos = m_owner->Configuracoes()->Arquivos();
+        for (const TRURoXmlNode *zip : lote->Children().FindAll(QStringLiteral("docZip"))) {
+            // An unknown schema ends the read before its item is made.
+            const TSchemaDFe schema = StrToSchemaDFe(atributo(zip, "schema"));
+            TdocZipCollectionItem *item = docZip.New();
+            item->NSU = atributo(zip, "NSU");
+            item->schema = schema;
+            item->InfZip = zip->GetContent().trimmed();
+            if (!kv::ehBase64Valido(item->InfZip))
+                throw kv::BaseException(QStringLiteral("docZip NSU ") + item->NSU + QStringLiteral(" não é Base64"));
+            const QString conteudo = kv::utf8ParaTexto(kv::descompactar(kv::base64Decodificar(item->InfZip)));
+
+            TRURoXmlDocument documento;
+            documento.LoadFromXml(conteudo);
+            const TRURoXmlNode *doc = documento.Root();
+            const QString nomeRaiz = doc ? doc->GetLocalName() : QString();
+            if (doc && nomeRaiz == QStringLiteral("res") + D) {
+                item->XML = ddDeclaracaoUTF8 + doc->GetOuterXml();
+                ddLerResumo(*doc, D, item->resDFe);
+            } else if (doc && nomeRaiz == QLatin1StringView("resEvento")) {
+                item->XML = ddDeclaracaoUTF8 + doc->GetOuterXml();
+                ddLerResumoEvento(*doc, D, item->resEvento);
+            } else if (doc && (nomeRaiz == d + QStringLiteral("Proc") || nomeRaiz == d + QStringLiteral("OSProc") ||
+                               nomeRaiz == d + QStringLiteral("SimpProc") || nomeRaiz == QLatin1StringView("GTVeProc"))) {
+                item->XML = ddDeclaracaoUTF8 + doc->GetOuterXml();
+                ddLerProcessado(*doc, D, item->resDFe);
+            } else if (doc && nomeRaiz == QStringLiteral("procEvento") + D) {
+                if (filho(doc, "evento") || ddFilho(doc, QStringLiteral("evento") + D))
+                    item->XML = ddDeclaracaoUTF8 + doc->GetOuterXml();
+                ddLerEventoProcessado(*doc, D, item->procEvento);
+            }
+
+            QString pasta;
+            switch (schema) {
+            case schresNFe:
+            case schprocNFe:
+            case schprocCTe:
+            case schprocCTeOS:
+            case schprocMDFe:
+            case schprocGTVe:
+            case schprocCTeSimp:
+                pasta = arquivos->PastaDownload(item->resDFe.xNome, item->resDFe.CNPJCPF, item->resDFe.IE,
+                                                item->resDFe.dhEmi);
+                break;
+            case schresEvento:
+                pasta = arquivos->PastaDownloadEvento(item->resEvento.tpEvento, item->resDFe.xNome,
+                                                      item->resEvento.CNPJCPF, item->resDFe.IE,
+                                                      item->resEvento.dhEvento);
+                break;
+            case schprocEventoNFe:
+            case schprocEventoCTe:
+            case schprocEventoMDFe:
+                pasta = arquivos->PastaDownloadEvento(item->procEvento.tpEvento, item->resDFe.xNome,
+                                                      item->procEvento.CNPJ, item->resDFe.IE,
+                                                      item->procEvento.dhEvento);
+                break;
+            case schresCTe:
+            case schresMDFe:
+            case schresBPe:
+            case schprocBPe:
+            case schprocEventoBPe:
+                break;
+            }
+
+            QString nome;
+            switch (schema) {
+            case schresNFe:
+                nome = item->resDFe.chDFe + QStringLiteral("-resNFe.xml");
+                break;
+            case schresEvento:
+                nome = kv::somenteDigitos(dfTpEventoToStr(item->resEvento.tpEvento) + item->resEvento.chDFe +
+                                          QStringLiteral("%1").arg(item->resEvento.nSeqEvento, 2, 10, QLatin1Char('0'))) +
+                       QStringLiteral("-resEventoNFe.xml");
+                break;
+            case schprocNFe:
+                nome = item->resDFe.chDFe + QStringLiteral("-nfe.xml");
+                break;
+            case schprocEventoNFe:
+                nome = ddDesdeDigitos(item->procEvento.Id) + QStringLiteral("-procEventoNFe.xml");
+                break;
+            case schprocCTe:
+            case schprocCTeOS:
+            case schprocGTVe:
+            case schprocCTeSimp:
+                nome = item->resDFe.chDFe + QStringLiteral("-cte.xml");
+                break;
+            case schprocEventoCTe:
+                nome = ddDesdeDigitos(item->procEvento.Id) + QStringLiteral("-procEventoCTe.xml");
+                break;
+            case schprocMDFe:
+                nome = item->resDFe.chDFe + QStringLiteral("-mdfe.xml");
+                break;
+            case schprocEventoMDFe:
+                nome = ddDesdeDigitos(item->procEvento.Id) + QStringLiteral("-procEventoMDFe.xml");
+                break;
+            default:
+                break;
+            }
+            item->NomeArq = pasta + QLatin1Char('/') + nome;
+        }
+    });
+}
