@@ -1,0 +1,242 @@
+#pragma once
+// Shared by the NF-e writer tests: the fixture invoices, validation against
+// the official schemas, and golden files.
+//
+// Golden files live in tests/fixtures/. Running a test with KV_GRAVAR_GOLDEN=1
+// rewrites them from the current output (review the diff before committing).
+
+#include "dfe/core/DecimalFixo.h"
+#include "dfe/nfe/FusoHorarioDFe.h"
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/TNFeXmlWriter.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <map>
+#include <mutex>
+
+namespace nfeteste {
+
+inline kv::DecimalFixo d(const char *texto)
+{
+    return kv::DecimalFixo::deTexto(QString::fromLatin1(texto)).value();
+}
+
+inline QString pastaSchemas()
+{
+    return kv::test::sourceDir() + QStringLiteral("/../shared/schemas/nfe/PL_010_V1.30");
+}
+
+// Every message the official schema gives for the text (empty when valid).
+// The serialised text is what is checked, as a receiver would read it.
+inline QStringList errosDeSchema(const QString &xml, const QString &arquivoXsd = QStringLiteral("nfe_v4.00.xsd"))
+{
+    static std::mutex trava;
+    static std::map<QString, xmlSchemaPtr> schemas;
+    const std::lock_guard<std::mutex> guarda(trava);
+
+    QStringList erros;
+    xmlSchemaPtr &schema = schemas[arquivoXsd];
+    if (!schema) {
+        const QByteArray caminho = QFile::encodeName(pastaSchemas() + QLatin1Char('/') + arquivoXsd);
+        xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(caminho.constData());
+        schema = pc ? xmlSchemaParse(pc) : nullptr;
+        if (pc)
+            xmlSchemaFreeParserCtxt(pc);
+        if (!schema)
+            return {QStringLiteral("schema não carregado: ") + QString::fromLocal8Bit(caminho)};
+    }
+    const QByteArray texto = xml.toUtf8();
+    xmlDocPtr doc = xmlReadMemory(texto.constData(), static_cast<int>(texto.size()), "nfe.xml", "UTF-8",
+                                  XML_PARSE_NONET);
+    if (!doc)
+        return {QStringLiteral("XML mal formado")};
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
+    xmlStructuredErrorFunc coletor = [](void *lista, auto erro) {
+        static_cast<QStringList *>(lista)->append(
+            QStringLiteral("linha %1: %2").arg(erro->line).arg(QString::fromUtf8(erro->message).trimmed()));
+    };
+    xmlSchemaSetValidStructuredErrors(vc, coletor, &erros);
+    const int r = xmlSchemaValidateDoc(vc, doc);
+    if (r != 0 && erros.isEmpty())
+        erros.append(QStringLiteral("falha de validação %1").arg(r));
+    xmlSchemaFreeValidCtxt(vc);
+    xmlFreeDoc(doc);
+    return erros;
+}
+
+inline QString caminhoGolden(const QString &nome)
+{
+    return kv::test::sourceDir() + QStringLiteral("/dfe/nfe/tests/fixtures/") + nome;
+}
+
+// Compares the text with the golden file byte for byte.
+inline void conferirGolden(const QString &nome, const QString &xml)
+{
+    QFile arquivo(caminhoGolden(nome));
+    if (qEnvironmentVariableIsSet("KV_GRAVAR_GOLDEN")) {
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write(xml.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << "falta o arquivo " << nome.toStdString();
+    const QString esperado = QString::fromUtf8(arquivo.readAll());
+    EXPECT_EQ(xml, esperado) << "difere de " << nome.toStdString();
+}
+
+// A fixed offset, so the golden files do not follow the machine's zone.
+inline void fixarFusoHorario()
+{
+    kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Manual, QStringLiteral("-03:00"));
+}
+
+// An issuer in São Paulo selling to a company in Campinas, layout 4.00,
+// production, no items yet.
+inline void preencherBase(TNFe &n, int modelo = 55, double versao = 4.00)
+{
+    n.infNFe.versao = versao;
+    TIde &ide = n.ide;
+    ide.cUF = 35;
+    ide.cNF = 12345678;
+    ide.natOp = QStringLiteral("VENDA DE MERCADORIA");
+    ide.mod = modelo;
+    ide.serie = 1;
+    ide.nNF = 1234;
+    ide.dhEmi = QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30));
+    if (modelo == 55)
+        ide.dhSaiEnt = QDateTime(QDate(2024, 3, 15), QTime(11, 0, 0));
+    ide.tpNF = tnfSaida;
+    ide.idDest = doInterna;
+    ide.cMunFG = 3550308;
+    ide.tpImp = modelo == 65 ? tiNFCe : tiRetrato;
+    ide.tpEmis = teNormal;
+    ide.tpAmb = taProducao;
+    ide.finNFe = fnNormal;
+    ide.indFinal = modelo == 65 ? cfConsumidorFinal : cfNao;
+    ide.indPres = pcPresencial;
+    ide.procEmi = pe0;
+    ide.verProc = QStringLiteral("Kelvora 1.0");
+
+    TEmit &e = n.emit_;
+    e.CNPJCPF = QStringLiteral("11222333000181");
+    e.xNome = QStringLiteral("KELVORA DISTRIBUIDORA LTDA");
+    e.xFant = QStringLiteral("KELVORA");
+    e.enderEmit.xLgr = QStringLiteral("AVENIDA PAULISTA");
+    e.enderEmit.nro = QStringLiteral("1000");
+    e.enderEmit.xBairro = QStringLiteral("BELA VISTA");
+    e.enderEmit.cMun = 3550308;
+    e.enderEmit.xMun = QStringLiteral("SAO PAULO");
+    e.enderEmit.UF = QStringLiteral("SP");
+    e.enderEmit.CEP = 1310100;
+    e.enderEmit.fone = QStringLiteral("(11) 3333-4444");
+    e.IE = QStringLiteral("110042490114");
+    e.CRT = crtRegimeNormal;
+
+    if (modelo == 55) {
+        TDest &dest = n.dest;
+        dest.CNPJCPF = QStringLiteral("11444777000161");
+        dest.xNome = QStringLiteral("Comércio de Peças São João Ltda");
+        dest.enderDest.xLgr = QStringLiteral("RUA DAS FLORES");
+        dest.enderDest.nro = QStringLiteral("25");
+        dest.enderDest.xBairro = QStringLiteral("CENTRO");
+        dest.enderDest.cMun = 3509502;
+        dest.enderDest.xMun = QStringLiteral("CAMPINAS");
+        dest.enderDest.UF = QStringLiteral("SP");
+        dest.enderDest.CEP = 13010000;
+        dest.indIEDest = ie1;
+        dest.IE = QStringLiteral("244.091.523.113");
+    }
+    n.transp.modFrete = mfSemFrete;
+}
+
+// A goods item of `quantidade` units at `unitario` under ICMS 00 (18%) and
+// PIS/COFINS 01; totals are left to the caller.
+inline TDetCollectionItem &novoItem(TNFe &n, const QString &codigo, const char *quantidade, double unitario,
+                                    const char *total)
+{
+    TDetCollectionItem &item = *n.det.Add();
+    TProd &p = item.prod;
+    p.nItem = n.det.Count();
+    p.cProd = codigo;
+    p.cEAN = QStringLiteral("SEM GTIN");
+    p.xProd = QStringLiteral("Produto ") + codigo;
+    p.NCM = QStringLiteral("84713012");
+    p.SetCFOP(QStringLiteral("5102"));
+    p.uCom = QStringLiteral("UN");
+    p.qCom = d(quantidade);
+    p.vUnCom = unitario;
+    p.vProd = d(total);
+    p.cEANTrib = QStringLiteral("SEM GTIN");
+    p.uTrib = QStringLiteral("UN");
+    p.qTrib = d(quantidade);
+    p.vUnTrib = unitario;
+    p.indTot = itSomaTotalNFe;
+
+    TICMS &icms = item.imposto.ICMS;
+    icms.orig = oe0;
+    icms.CST = cst00;
+    icms.modBC = dbiValorOperacao;
+    icms.vBC = d(total);
+    icms.pICMS = d("18");
+    icms.vICMS = kv::DecimalFixo::deBruto(d(total).bruto() * 18 / 100);
+
+    TPIS &pis = item.imposto.PIS;
+    pis.CST = pis01;
+    pis.vBC = d(total);
+    pis.pPIS = d("1.65");
+    pis.vPIS = kv::DecimalFixo::deBruto(d(total).bruto() * 165 / 10000);
+    TCOFINS &cofins = item.imposto.COFINS;
+    cofins.CST = cof01;
+    cofins.vBC = d(total);
+    cofins.pCOFINS = d("7.6");
+    cofins.vCOFINS = kv::DecimalFixo::deBruto(d(total).bruto() * 76 / 1000);
+    return item;
+}
+
+// The ICMSTot of the items as they stand (the model computes nothing).
+inline void somarTotais(TNFe &n)
+{
+    TICMSTot &t = n.total.ICMSTot;
+    t = TICMSTot();
+    for (const TDetCollectionItem &item : n.det) {
+        const TImposto &i = item.imposto;
+        t.vBC += i.ICMS.vBC;
+        t.vICMS += i.ICMS.vICMS;
+        t.vBCST += i.ICMS.vBCST;
+        t.vST += i.ICMS.vICMSST;
+        t.vProd += item.prod.vProd;
+        t.vIPI += i.IPI.vIPI;
+        t.vPIS += i.PIS.vPIS;
+        t.vCOFINS += i.COFINS.vCOFINS;
+        t.vFCPUFDest += i.ICMSUFDest.vFCPUFDest;
+        t.vICMSUFDest += i.ICMSUFDest.vICMSUFDest;
+        t.vICMSUFRemet += i.ICMSUFDest.vICMSUFRemet;
+    }
+    t.vNF = t.vProd + t.vST + t.vIPI;
+}
+
+inline TpagCollectionItem &novoPagamento(TNFe &n, TdfFormaPagamento forma, const char *valor)
+{
+    TpagCollectionItem &p = *n.pag.New();
+    p.tPag = forma;
+    p.vPag = d(valor);
+    return p;
+}
+
+// A writer that also writes the (empty) signature element, which the schema
+// requires of an unsigned document.
+inline void paraSchema(TNFeXmlWriter &w)
+{
+    w.Opcoes()->ModoAssinatura = maSempre;
+}
+
+} // namespace nfeteste
