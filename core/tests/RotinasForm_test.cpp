@@ -1,6 +1,7 @@
 #include "core/RotinasForm.h"
 
 #include "core/ListaForms.h"
+#include "core/TDBGridAutoEdit.h"
 #include "core/Sessao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -188,4 +189,47 @@ TEST_F(EnterNaGrade, AFocusedColumnIsPaintedAndLeavingItChangesNothing)
 
     SaiCampo(nome);
     EXPECT_EQ(nome->Color(), kv::CorCampoFocado);
+}
+
+TEST_F(EnterNaGrade, SwitchingEditingOffMakesEveryColumnReadOnlyAndBackAsItWas)
+{
+    grade->Columns(1)->SetColor(clYellow);
+    grade->Columns(3)->SetReadOnly(true);
+    TDBGridAutoEdit auto_(grade);
+
+    auto_.SetAutoEdit(false);
+    EXPECT_FALSE(ds.AutoEdit);
+    for (int i = 0; i < grade->ColumnCount(); ++i) {
+        EXPECT_TRUE(grade->Columns(i)->ReadOnly()) << i;
+        EXPECT_EQ(grade->Columns(i)->Color(), clInfoBk) << i;
+    }
+
+    auto_.SetAutoEdit(true);
+    EXPECT_TRUE(ds.AutoEdit);
+    EXPECT_FALSE(grade->Columns(1)->ReadOnly());
+    EXPECT_EQ(grade->Columns(1)->Color(), clYellow);
+    EXPECT_EQ(grade->Columns(0)->Color(), clWindow);
+    EXPECT_TRUE(grade->Columns(3)->ReadOnly());
+}
+
+TEST_F(EnterNaGrade, TheDocumentFieldOfThePartnerBeingEditedLosesItsMaskOnEntry)
+{
+    TQuery parceiro;
+    parceiro.SetDatabase(&db);
+    parceiro.SQL.SetText("select 1 as parcod, '12345678901'::varchar(14) as parcnpjcpf");
+    parceiro.SetCachedUpdates(true);
+    parceiro.Open();
+    TField *documento = parceiro.FieldByName("parcnpjcpf");
+    documento->SetEditMask("999.999.999-99;0;_");
+    kv::DataSetParceiroCentral = [&] { return &parceiro; };
+    TEdit edit;
+
+    EntraCampoDocumento(&edit);
+    EXPECT_EQ(documento->EditMask(), "999.999.999-99;0;_");
+    EXPECT_EQ(edit.Color(), kv::CorCampoFocado);
+
+    parceiro.Edit();
+    EntraCampoDocumento(&edit);
+    EXPECT_EQ(documento->EditMask(), "");
+    kv::DataSetParceiroCentral = nullptr;
 }

@@ -25,8 +25,6 @@ using kv::test::key;
 using kv::test::showActive;
 using kv::test::type;
 
-namespace {
-
 // A screen as the later screens are written: key preview on, the form-level
 // keys and the close question wired, a record of a small table behind it.
 class TFormTeste : public TFormBase
@@ -105,8 +103,6 @@ public:
     TEdit *EditFim;
     bool falhaAoGravar = false;
 };
-
-} // namespace
 
 struct TelaTeste : ::testing::Test {
     kv::test::TestDatabase tdb;
@@ -391,4 +387,13 @@ TEST_F(TelaTeste, TheScreenStartFillsTheCaptionOnceAndOpensTheQueryEmpty)
     EXPECT_EQ(form->StatusBar1->Panels(0)->Text(), "");
     CodigoEmpresa = 0;
     LoginUsuario.clear();
+}
+
+TEST(TFormBase, MostrarExcecaoShowsTheMessageAsAWarning)
+{
+    kv::ModalScript script;
+    script.press("&OK");
+    TFormBase::MostrarExcecao(nullptr, Exception("Cliente bloqueado"));
+    EXPECT_EQ(script.last().flags, 4);
+    EXPECT_EQ(script.last().text.section('\n', 1), "Cliente bloqueado");
 }
