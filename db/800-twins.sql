@@ -39,8 +39,10 @@ begin
     fill_only := position('?' in spec) > 0;
     a := split_part(translate(spec, '?', '='), '=', 1);
     b := split_part(translate(spec, '?', '='), '=', 2);
-    va := cur ->> a;
-    vb := cur ->> b;
+    -- Trailing blanks do not count: a char(n) member pads what its varchar
+    -- twin holds without them.
+    va := rtrim(cur ->> a);
+    vb := rtrim(cur ->> b);
     if va is null and vb is null and dflt is not null and tg_op = 'INSERT' then
       patch := patch || jsonb_build_object(a, dflt, b, dflt);
       continue;
@@ -49,22 +51,19 @@ begin
       continue;
     end if;
     if tg_op = 'UPDATE' and not fill_only then
-      changed_a := va is distinct from prev ->> a;
-      changed_b := vb is distinct from prev ->> b;
+      changed_a := va is distinct from rtrim(prev ->> a);
+      changed_b := vb is distinct from rtrim(prev ->> b);
     else
       changed_a := false;
       changed_b := false;
     end if;
-    if changed_a then
-      patch := patch || jsonb_build_object(b, cur -> a);
-    elsif changed_b then
-      patch := patch || jsonb_build_object(a, cur -> b);
-    elsif va is null then
-      patch := patch || jsonb_build_object(a, cur -> b);
-    elsif vb is null then
-      patch := patch || jsonb_build_object(b, cur -> a);
-    elsif not fill_only and tg_op = 'INSERT' then
-      patch := patch || jsonb_build_object(b, cur -> a);
+    if changed_a or (not changed_b and vb is null)
+       or (not changed_b and va is not null and not fill_only and tg_op = 'INSERT') then
+      patch := patch || jsonb_build_object(b, case when jsonb_typeof(cur -> a) = 'string'
+                                                   then to_jsonb(va) else cur -> a end);
+    elsif changed_b or va is null then
+      patch := patch || jsonb_build_object(a, case when jsonb_typeof(cur -> b) = 'string'
+                                                   then to_jsonb(vb) else cur -> b end);
     end if;
   end loop;
   if patch <> '{}' then
