@@ -103,6 +103,8 @@ static void nxiConferirMunicipioUF(TNFeXmlWriter &w, const NxiPerfilEndereco &p,
                           conteudoInvalido());
 }
 
+// Only a code that fails its check digit is refused: the codes of the
+// exception list and those with a right digit are countries.
 static void nxiConferirPais(TNFeXmlWriter &w, const NxiPerfilEndereco &p, int cPais)
 {
     if (ValidarCodigoPais(cPais) == -1)

@@ -232,6 +232,49 @@ inline TpagCollectionItem &novoPagamento(TNFe &n, TdfFormaPagamento forma, const
     return p;
 }
 
+// The first element of that name in the text, with everything inside it;
+// empty when there is none.
+inline QString elemento(const QString &xml, const QString &tag)
+{
+    const QString abre = QLatin1Char('<') + tag;
+    const QString fecha = QStringLiteral("</") + tag + QLatin1Char('>');
+    auto abertura = [&](qsizetype de) {
+        for (qsizetype i = xml.indexOf(abre, de); i >= 0; i = xml.indexOf(abre, i + 1)) {
+            const qsizetype depois = i + abre.size();
+            const QChar seguinte = depois < xml.size() ? xml.at(depois) : QChar();
+            if (seguinte == QLatin1Char('>') || seguinte == QLatin1Char(' '))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype inicio = abertura(0);
+    if (inicio < 0)
+        return QString();
+    int nivel = 1;
+    qsizetype cursor = inicio + 1;
+    while (nivel > 0) {
+        const qsizetype proximaAbertura = abertura(cursor);
+        const qsizetype proximoFim = xml.indexOf(fecha, cursor);
+        if (proximoFim < 0)
+            return QString();
+        if (proximaAbertura >= 0 && proximaAbertura < proximoFim) {
+            ++nivel;
+            cursor = proximaAbertura + 1;
+        } else {
+            --nivel;
+            cursor = proximoFim + fecha.size();
+        }
+    }
+    return xml.mid(inicio, cursor - inicio);
+}
+
+// An alert line as the writer's default template gives it.
+inline QString alerta(const char *id, const char *tag, const char *descricao, const char *mensagem)
+{
+    return QStringLiteral("TAG:%TAGNIVEL% ID:%1/%2(%3) - %4.")
+        .arg(QString::fromUtf8(id), QString::fromUtf8(tag), QString::fromUtf8(descricao), QString::fromUtf8(mensagem));
+}
+
 // A writer that also writes the (empty) signature element, which the schema
 // requires of an unsigned document.
 inline void paraSchema(TNFeXmlWriter &w)
