@@ -1,10 +1,11 @@
-// The program kelvora: connects through the central data module and, until
-// the login and the main form are part of it, reports what it reached.
+// The program kelvora: connects through the central data module, logs the
+// user in and, until the main form is part of it, reports what it reached.
 
 #include "core/Aplicacao.h"
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/ModalScript.h"
+#include "shell/Login.h"
 #include "shell/TDMComp.h"
 
 #include <QTextStream>
@@ -42,6 +43,19 @@ int main(int argc, char **argv)
                .arg(vuzov->ServerDatabase(), vuzov->HostName())
                .arg(vuzov->Port())
                .arg(vuzov->UserName(), vuzov->AliasName, vuzov->ServerVersion())
+        << Qt::endl;
+
+    // Leaving the login form ends the program.
+    bool entrou = false;
+    try {
+        entrou = EfetuaLogin();
+    } catch (const std::exception &e) {
+        TDMComp::ApplicationEvents1Exception(e);
+        return 1;
+    }
+    if (!entrou)
+        return 0;
+    out << QStringLiteral("Sessão: empresa %1, usuário %2 (%3)").arg(CodigoEmpresa).arg(CodigoUsuario).arg(LoginUsuario)
         << Qt::endl;
     return 0;
 }
