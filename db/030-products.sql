@@ -219,7 +219,12 @@ create table fpe (
   fpeoutrasdespforntipovalor char(1),
   fpepercoutrasdespforn      numeric,
   fpevloutrasdespforn        numeric,
-  constraint fpe_pkey primary key (fpeempparcod, fpeprocod, fpeforparcod)
+  constraint fpe_pkey primary key (fpeempparcod, fpeprocod, fpeforparcod),
+  check (fpefretetipovalor in ('P', 'V', 'A')),
+  check (fpeipitipovalor in ('P', 'V', 'A')),
+  check (fpeoutrasdesptipovalor in ('P', 'V', 'A')),
+  check (fpeoutrasdespforntipovalor in ('P', 'V', 'A')),
+  check (fpesttipovalor in ('P', 'V', 'A'))
 );
 create index fpe_fpeprocod on fpe (fpeprocod);
 

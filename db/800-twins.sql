@@ -20,7 +20,7 @@ declare
   cur jsonb := to_jsonb(new);
   prev jsonb;
   patch jsonb := '{}';
-  spec text;
+  pair text;
   dflt text;
   fill_only boolean;
   a text;
@@ -33,12 +33,12 @@ begin
   if tg_op = 'UPDATE' then
     prev := to_jsonb(old);
   end if;
-  foreach spec in array tg_argv loop
-    dflt := nullif(split_part(spec, '/', 2), '');
-    spec := split_part(spec, '/', 1);
-    fill_only := position('?' in spec) > 0;
-    a := split_part(translate(spec, '?', '='), '=', 1);
-    b := split_part(translate(spec, '?', '='), '=', 2);
+  foreach pair in array tg_argv loop
+    dflt := nullif(split_part(pair, '/', 2), '');
+    pair := split_part(pair, '/', 1);
+    fill_only := position('?' in pair) > 0;
+    a := split_part(translate(pair, '?', '='), '=', 1);
+    b := split_part(translate(pair, '?', '='), '=', 2);
     -- Trailing blanks do not count: a char(n) member pads what its varchar
     -- twin holds without them.
     va := rtrim(cur ->> a);

@@ -289,6 +289,29 @@ TEST(SchemaCatalogue, ConstraintsTheStatementsNameExist)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from news_visto")), "1");
 }
 
+TEST(SchemaCatalogue, TheReportAccountReadsEverythingAndWritesNothing)
+{
+    TestDatabase db;
+    // Objects the program creates later (a company's sequences) are readable too.
+    db.exec(QStringLiteral("create sequence seq_pv999 start 1"));
+    const struct {
+        const char *check;
+        const char *expected;
+    } cases[] = {
+        {"has_table_privilege('consulta', 'public.pro', 'select')", "t"},
+        {"has_table_privilege('consulta', 'pdv.conf', 'select')", "t"},
+        {"has_table_privilege('consulta', 'sd.vw_fat', 'select')", "t"},
+        {"has_sequence_privilege('consulta', 'seq_pv999', 'select')", "t"},
+        {"has_table_privilege('consulta', 'public.pro', 'insert')", "f"},
+        {"has_table_privilege('consulta', 'public.usu', 'update')", "f"},
+        {"has_table_privilege('consulta', 'public.nf', 'delete')", "f"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.check);
+        EXPECT_EQ(db.scalar(QStringLiteral("select %1").arg(c.check)), c.expected);
+    }
+}
+
 // ---- twin columns --------------------------------------------------------
 
 struct Twin {
