@@ -511,9 +511,7 @@ void TCertificadosConf::SetDadosPFX(const QByteArray &valor)
 
 void TCertificadosConf::SetNumeroSerie(const QString &valor)
 {
-    QString limpo = valor;
-    limpo.remove(QLatin1Char(' '));
-    limpo = limpo.toUpper().trimmed();
+    const QString limpo = kv::normalizarNumeroSerie(valor);
     if (limpo == m_numeroSerie)
         return;
     m_numeroSerie = limpo;
@@ -523,16 +521,13 @@ void TCertificadosConf::SetNumeroSerie(const QString &valor)
 
 QString TCertificadosConf::Senha() const
 {
-    return QString::fromUtf8(kv::embaralharSenha(m_senhaEmbaralhada, m_chaveSenha));
+    return m_senha.Texto();
 }
 
 void TCertificadosConf::SetSenha(const QString &valor)
 {
-    const QByteArray clara = valor.toUtf8();
-    if (kv::embaralharSenha(clara, m_chaveSenha) == m_senhaEmbaralhada)
+    if (!m_senha.Definir(valor))
         return;
-    m_chaveSenha = kv::novaChaveSenha();
-    m_senhaEmbaralhada = kv::embaralharSenha(clara, m_chaveSenha);
     if (TDFeSSL *ssl = SSL())
         ssl->SetSenha(valor);
 }

@@ -8,6 +8,7 @@
 
 #include "dfe/core/ConversaoFiscal.h"
 #include "dfe/core/DFeSSLTipos.h"
+#include "dfe/core/SenhaEmbaralhada.h"
 #include "dfe/core/TDFeSSL.h"
 #include "platform/util/TRURoComponent.h"
 
@@ -217,8 +218,7 @@ private:
     QString m_arquivoPFX;
     QByteArray m_dadosPFX;
     QString m_numeroSerie;
-    QByteArray m_senhaEmbaralhada;
-    QByteArray m_chaveSenha;
+    kv::SenhaEmbaralhada m_senha;
 };
 
 enum TTagOrdenacaoPath { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };

@@ -1,5 +1,6 @@
 #include "dfe/core/Integrador.h"
 
+#include "dfe/core/tests/ApoioDFeTeste.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace kv::test;
 
 // Time passes only when the exchange waits; each wait lets the simulated
 // Integrador act.
@@ -28,19 +31,6 @@ public:
             aoEsperar();
     }
 };
-
-QString lerTexto(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void gravarTexto(const QString &caminho, const QString &texto)
-{
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(texto.toUtf8());
-}
 
 QString respostaPadrao(int sessao, const QString &codigo, const QString &corpo)
 {
@@ -75,12 +65,12 @@ public:
                 m_vistos.insert(caminho, agora);
             if (m_vistos.value(caminho).msecsTo(agora) < atrasoMs)
                 continue;
-            const QString comando = lerTexto(caminho);
+            const QString comando = QString::fromUtf8(lerArquivo(caminho));
             QFile::remove(caminho);
             comandosLidos.append(comando);
             static const QRegularExpression re(QStringLiteral("<Identificador><Valor>(\\d+)</Valor>"));
             const int sessao = re.match(comando).captured(1).toInt();
-            gravarTexto(saida + QStringLiteral("resp-%1.xml").arg(sessao), responder(sessao));
+            gravarArquivo(saida + QStringLiteral("resp-%1.xml").arg(sessao), responder(sessao).toUtf8());
         }
     }
 
@@ -159,7 +149,7 @@ TEST_F(IntegradorTest, AnswerOfTheSessionIsTakenAndSplit)
 {
     // Another program's answer waits in the same folder.
     const QString alheia = dir.filePath(QStringLiteral("out/alheia.xml"));
-    gravarTexto(alheia, respostaPadrao(77, QStringLiteral("AP"), QStringLiteral("<retorno>outro</retorno>")));
+    gravarArquivo(alheia, respostaPadrao(77, QStringLiteral("AP"), QStringLiteral("<retorno>outro</retorno>")).toUtf8());
     integrador.Parametros = QStringList{QStringLiteral("dados=PD94bWw+")};
 
     const QString resposta = integrador.Enviar(true);
@@ -296,7 +286,7 @@ TEST_F(IntegradorTest, LogFileGetsTheLinesTheHandlerLeaves)
     integrador.OnGravarLog = [](const QString &linha, bool &tratado) { tratado = linha.startsWith(QLatin1Char('S')); };
     integrador.ArqLOG = dir.filePath(QStringLiteral("integrador.log"));
     integrador.Enviar(false);
-    const QString log = lerTexto(integrador.ArqLOG);
+    const QString log = QString::fromUtf8(lerArquivo(integrador.ArqLOG));
     EXPECT_TRUE(log.startsWith(QStringLiteral("15/03/24 10:00:00:000 - Criando arquivo: "))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Sessão: 4242")));
     EXPECT_TRUE(log.contains(QStringLiteral("\r\n")));

@@ -3,6 +3,7 @@
 #include "dfe/core/ArquivoIni.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/TRURoDFe.h"
+#include "dfe/core/tests/ApoioDFeTeste.h"
 #include "platform/util/Codificacao.h"
 #include "tests/support/QtPrinters.h"
 
@@ -15,22 +16,14 @@
 
 namespace {
 
+using namespace kv::test;
+
 class DFeNFe : public TRURoDFe
 {
 public:
     using TRURoDFe::TRURoDFe;
     QString GetNomeModeloDFe() override { return QStringLiteral("NFe"); }
 };
-
-QString mensagemDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const kv::BaseException &e) {
-        return e.message();
-    }
-    return QStringLiteral("(sem erro)");
-}
 
 TEST(TConfiguracoes, OwnerMustBeADFeComponent)
 {

@@ -6,6 +6,7 @@
 #include "dfe/core/ComponenteNFe.h"
 #include "dfe/core/ERURoNFeException.h"
 #include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/tests/ApoioDFeTeste.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QBuffer>
@@ -19,15 +20,7 @@
 
 namespace {
 
-QString mensagemDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const kv::BaseException &e) {
-        return e.message();
-    }
-    return QStringLiteral("(sem erro)");
-}
+using namespace kv::test;
 
 struct Item
 {

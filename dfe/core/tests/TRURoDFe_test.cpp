@@ -4,6 +4,7 @@
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/Integrador.h"
 #include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/tests/ApoioDFeTeste.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QBuffer>
@@ -15,28 +16,7 @@
 
 namespace {
 
-QString mensagemDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const kv::BaseException &e) {
-        return e.message();
-    }
-    return QStringLiteral("(sem erro)");
-}
-
-QByteArray lerArquivo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(sem arquivo)");
-}
-
-void gravarArquivo(const QString &caminho, const QByteArray &conteudo)
-{
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-}
+using namespace kv::test;
 
 // A document kind of its own, as the NF-e and CT-e components are.
 class DFeDeTeste : public TRURoDFe
