@@ -28,6 +28,11 @@ namespace kv {
 bool ControlePressionado = false;
 std::function<TDataSet *()> DataSetParceiroCentral;
 
+bool confirmaDesistencia()
+{
+    return Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == mrYes;
+}
+
 } // namespace kv
 
 namespace rotinasform {
@@ -88,7 +93,7 @@ void TeclaForm(TDataSource *ds, quint16 Key, TPageControl *pageControl, TForm *f
     case VK_ESCAPE: {
         TDataSet *dados = ds ? ds->DataSet() : nullptr;
         if (editando(dados)) {
-            if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) != mrYes)
+            if (!kv::confirmaDesistencia())
                 return;
             const bool eraEdicao = dados->State() == dsEdit;
             dados->Cancel();

@@ -26,6 +26,9 @@ namespace kv {
 extern bool ControlePressionado;
 // The background of the focused field, $C08000.
 constexpr TColor CorCampoFocado = 0xC08000;
+// Asks "Deseja realmente desistir da operação?" (a yes/no question); true
+// on Yes.
+bool confirmaDesistencia();
 // The central data module's partner dataset (filled by the shell at start);
 // EntraCampoDocumento clears its document field's mask while it is edited.
 extern std::function<TDataSet *()> DataSetParceiroCentral;

@@ -1,6 +1,6 @@
 #include "core/TFormProcesso.h"
 
-#include "core/Mensagem.h"
+#include "core/RotinasForm.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 
@@ -47,7 +47,7 @@ void TFormProcesso::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
     switch (Key) {
     case VK_ESCAPE:
-        if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == mrYes)
+        if (kv::confirmaDesistencia())
             Close();
         break;
     case VK_UP:

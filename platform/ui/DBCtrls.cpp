@@ -86,37 +86,19 @@ void FieldLink::FocusControl(TField *field, bool &handled)
 
 // --- TDBEdit
 
-TDBEdit::TDBEdit(QWidget *parent) : kv::EditBase(parent)
+TDBEdit::TDBEdit(QWidget *parent) : kv::DataControl<kv::EditBase>(parent)
 {
-    m_link.onDataChange = [this] { showField(); };
-    m_link.onUpdateData = [this] { writeField(); };
-    m_link.onEditingChange = [this] { updateReadOnly(); };
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (m_loading)
-            return;
-        kv::guarded(this, [this] {
-            if (!m_link.Editing()) {
-                // Going into edit redraws the control from the field; the
-                // typing must survive that.
-                const QString typed = text();
-                const int cursor = cursorPosition();
-                if (!m_link.Edit())
-                    return showField();
-                m_loading = true;
+        const QString typed = text();
+        const int cursor = cursorPosition();
+        kv::guarded(this, [&] {
+            userChanged([&] {
                 setText(typed);
                 setCursorPosition(cursor);
-                m_loading = false;
-            }
-            m_link.modified = true;
+            });
         });
     });
     showField();
-}
-
-void TDBEdit::SetReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly;
-    updateReadOnly();
 }
 
 void TDBEdit::showField()
@@ -162,47 +144,25 @@ void TDBEdit::DoEnter()
     }
 }
 
-void TDBEdit::DoExit()
-{
-    // The field takes the text first: a value it refuses keeps the focus here.
-    if (m_link.modified)
-        writeField();
-    kv::EditBase::DoExit();
-}
-
 // --- TDBMemo
 
-TDBMemo::TDBMemo(QWidget *parent) : kv::MemoBase(parent)
+TDBMemo::TDBMemo(QWidget *parent) : kv::DataControl<kv::MemoBase>(parent)
 {
-    m_link.onDataChange = [this] { showField(); };
-    m_link.onUpdateData = [this] { writeField(); };
-    m_link.onEditingChange = [this] { updateReadOnly(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading)
             return;
-        kv::guarded(this, [this] {
-            if (!m_link.Editing()) {
-                const QString typed = toPlainText();
-                const int cursor = textCursor().position();
-                if (!m_link.Edit())
-                    return showField();
-                m_loading = true;
+        const QString typed = toPlainText();
+        const int cursor = textCursor().position();
+        kv::guarded(this, [&] {
+            userChanged([&] {
                 setPlainText(typed);
                 QTextCursor c = textCursor();
                 c.setPosition(qMin(cursor, int(typed.size())));
                 setTextCursor(c);
-                m_loading = false;
-            }
-            m_link.modified = true;
+            });
         });
     });
     showField();
-}
-
-void TDBMemo::SetReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly;
-    updateReadOnly();
 }
 
 void TDBMemo::showField()
@@ -227,27 +187,11 @@ void TDBMemo::updateReadOnly()
     setReadOnly(m_readOnly || !m_link.CanModify());
 }
 
-void TDBMemo::DoExit()
-{
-    if (m_link.modified)
-        writeField();
-    kv::MemoBase::DoExit();
-}
-
 // --- TDBComboBox
 
-TDBComboBox::TDBComboBox(QWidget *parent) : kv::ComboBase(parent)
+TDBComboBox::TDBComboBox(QWidget *parent) : kv::DataControl<kv::ComboBase>(parent)
 {
-    m_link.onDataChange = [this] { showField(); };
-    m_link.onUpdateData = [this] { writeField(); };
-    m_link.onEditingChange = [this] { updateReadOnly(); };
     showField();
-}
-
-void TDBComboBox::SetReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly;
-    updateReadOnly();
 }
 
 void TDBComboBox::changed()
@@ -256,16 +200,9 @@ void TDBComboBox::changed()
         return;
     if (m_readOnly)
         return showField();
-    if (!m_link.Editing()) {
-        const QString chosen = Text();
-        if (!m_link.Edit())
-            return showField();
-        m_loading = true;
-        SetText(chosen);
-        m_loading = false;
-    }
-    m_link.modified = true;
-    kv::ComboBase::changed();
+    const QString chosen = Text();
+    if (userChanged([&] { SetText(chosen); }))
+        kv::ComboBase::changed();
 }
 
 void TDBComboBox::showField()
@@ -295,13 +232,6 @@ void TDBComboBox::updateReadOnly()
     // its list is put back by changed().
     if (QLineEdit *edit = lineEdit())
         edit->setReadOnly(m_readOnly || !m_link.CanModify());
-}
-
-void TDBComboBox::DoExit()
-{
-    if (m_link.modified)
-        writeField();
-    kv::ComboBase::DoExit();
 }
 
 // --- TDBCheckBox

@@ -52,90 +52,115 @@ private:
 
 } // namespace kv
 
-class TDBEdit : public kv::EditBase
+namespace kv {
+
+// What the edit, memo and combo box bound to a field share: the link, the
+// read-only flag of their own, writing on exit and the start of typing.
+template <class Base>
+class DataControl : public Base
+{
+public:
+    explicit DataControl(QWidget *parent) : Base(parent)
+    {
+        m_link.onDataChange = [this] { showField(); };
+        m_link.onUpdateData = [this] { writeField(); };
+        m_link.onEditingChange = [this] { updateReadOnly(); };
+    }
+
+    TDataSource *DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource *ds) { m_link.SetDataSource(ds); }
+    QString DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
+    TField *Field() const { return m_link.Field(); }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly)
+    {
+        m_readOnly = readOnly;
+        updateReadOnly();
+    }
+
+    // The field takes what was typed first: a value it refuses keeps the
+    // focus here.
+    void DoExit() override
+    {
+        if (m_link.modified)
+            writeField();
+        Base::DoExit();
+    }
+
+protected:
+    virtual void showField() = 0;
+    virtual void writeField() = 0;
+    virtual void updateReadOnly() = 0;
+
+    // The user changed the content: the dataset goes into edit, which shows
+    // the field again, so `restore` puts the typing back. False when the
+    // dataset cannot be edited (the field is shown again).
+    bool userChanged(const std::function<void()> &restore)
+    {
+        if (m_loading)
+            return false;
+        if (!m_link.Editing()) {
+            if (!m_link.Edit()) {
+                showField();
+                return false;
+            }
+            m_loading = true;
+            restore();
+            m_loading = false;
+        }
+        m_link.modified = true;
+        return true;
+    }
+
+    FieldLink m_link{this};
+    bool m_readOnly = false;
+    bool m_loading = false;
+};
+
+} // namespace kv
+
+class TDBEdit : public kv::DataControl<kv::EditBase>
 {
     Q_OBJECT
 public:
     explicit TDBEdit(QWidget *parent = nullptr);
 
-    TDataSource *DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource *ds) { m_link.SetDataSource(ds); }
-    QString DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
-    TField *Field() const { return m_link.Field(); }
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool readOnly) override;
     // The text as typed (the field's mask applied).
     QString Text() const override { return maskedText(); }
-
     // After OnEnter the control takes the mask its field has then (a
     // handler may have changed it).
     void DoEnter() override;
-    void DoExit() override;
 
-private:
-    void showField();
-    void writeField();
-    void updateReadOnly();
-
-    kv::FieldLink m_link{this};
-    bool m_readOnly = false;
-    bool m_loading = false;
+protected:
+    void showField() override;
+    void writeField() override;
+    void updateReadOnly() override;
 };
 
-class TDBMemo : public kv::MemoBase
+class TDBMemo : public kv::DataControl<kv::MemoBase>
 {
     Q_OBJECT
 public:
     explicit TDBMemo(QWidget *parent = nullptr);
 
-    TDataSource *DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource *ds) { m_link.SetDataSource(ds); }
-    QString DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
-    TField *Field() const { return m_link.Field(); }
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool readOnly) override;
-
-    void DoExit() override;
-
-private:
-    void showField();
-    void writeField();
-    void updateReadOnly();
-
-    kv::FieldLink m_link{this};
-    bool m_readOnly = false;
-    bool m_loading = false;
+protected:
+    void showField() override;
+    void writeField() override;
+    void updateReadOnly() override;
 };
 
-class TDBComboBox : public kv::ComboBase
+class TDBComboBox : public kv::DataControl<kv::ComboBase>
 {
     Q_OBJECT
 public:
     explicit TDBComboBox(QWidget *parent = nullptr);
 
-    TDataSource *DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource *ds) { m_link.SetDataSource(ds); }
-    QString DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
-    TField *Field() const { return m_link.Field(); }
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool readOnly);
-
-    void DoExit() override;
-
 protected:
     void changed() override;
-
-private:
-    void showField();
-    void writeField();
-    void updateReadOnly();
-
-    kv::FieldLink m_link{this};
-    bool m_readOnly = false;
-    bool m_loading = false;
+    void showField() override;
+    void writeField() override;
+    void updateReadOnly() override;
 };
 
 // Checked when the field's text is ValueChecked (a boolean field: when true).
