@@ -1,0 +1,60 @@
+#include "core/EstadoBotoes.h"
+
+#include "core/Privilegios.h"
+#include "core/RotinasCompartilhadas.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+void botoesHabilita(TForm *form, const char *nome, bool habilitado)
+{
+    if (auto *botao = dynamic_cast<TControl *>(form->FindComponent(QLatin1String(nome))))
+        botao->SetEnabled(habilitado);
+}
+
+bool botoesEditando(TDataSource *fonte)
+{
+    const TDataSetState estado = fonte->State();
+    return estado == dsEdit || estado == dsInsert;
+}
+
+} // namespace
+
+namespace kv {
+
+void HabilitaBarraPadrao(TForm *form, bool editando, bool registro, bool incluir, bool alterar, bool excluir)
+{
+    botoesHabilita(form, "tbNovo", !editando && incluir);
+    botoesHabilita(form, "tbAlterar", !editando && registro && alterar);
+    botoesHabilita(form, "tbGravar", editando);
+    botoesHabilita(form, "tbExcluir", !editando && registro && excluir);
+    botoesHabilita(form, "tbBuscar", !editando);
+    botoesHabilita(form, "tbImprimir", !editando && registro);
+    botoesHabilita(form, "tbSair", !editando);
+}
+
+} // namespace kv
+
+void HabilitaBotoes(TDataSource *fonte, TForm *form, bool incluir, bool excluir, bool alterar)
+{
+    if (!form)
+        return;
+    const TDataSet *ds = fonte->DataSet();
+    const bool registro = ds && ds->Active() && ds->FieldCount() > 0 && !ds->Fields()[0]->IsNull();
+    kv::HabilitaBarraPadrao(form, botoesEditando(fonte), registro, incluir, alterar, excluir);
+    MostraEstado(fonte, form);
+}
+
+void HabilitaBotoesDireitos(TDataSource *fonte, TForm *form)
+{
+    if (!form)
+        return;
+    const TDataSet *ds = fonte->DataSet();
+    const bool editando = botoesEditando(fonte);
+    const bool registro = ds && ds->Active() && !ds->IsEmpty();
+    kv::HabilitaBarraPadrao(form, editando, registro, DireitoIncluir, DireitoAlterar, DireitoExcluir);
+    botoesHabilita(form, "tbListagem", !editando);
+    MostraEstado(fonte, form);
+}

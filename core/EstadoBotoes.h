@@ -1,0 +1,24 @@
+#pragma once
+// The standard toolbar of the register screens follows the dataset's state
+// and the user's rights: new, alter and delete only while not editing and
+// with the right (alter and delete also need a record), save only while
+// editing. Buttons are found by their component names; a screen without one
+// of them is simply not affected.
+
+class QObject;
+class TDataSource;
+class TForm;
+
+namespace kv {
+
+// The rule itself, for the screens that know their state in other terms.
+void HabilitaBarraPadrao(TForm *form, bool editando, bool registro, bool incluir, bool alterar, bool excluir);
+
+} // namespace kv
+
+// With the given rights; a record is a first field that is not NULL. Then the
+// state in the status bar (MostraEstado). A null form does nothing.
+void HabilitaBotoes(TDataSource *fonte, TForm *form, bool incluir, bool excluir, bool alterar);
+// With the program-wide rights flags of the current routine; a record is a
+// dataset that is not empty; the listing follows the editing state too.
+void HabilitaBotoesDireitos(TDataSource *fonte, TForm *form);
