@@ -195,12 +195,13 @@ bool nxcAlgumPositivo(std::initializer_list<kv::DecimalFixo> valores)
     return false;
 }
 
-// Writes the tags of one inner group in the order they are asked for.
+// Writes the tags of one inner group in the order they are asked for, and
+// the blocks of tags that several groups share.
 class NxcEscritor
 {
 public:
-    NxcEscritor(TNFeXmlWriter &w, TRURoXmlNode *grupo, const TICMS &icms)
-        : m_w(w), m_grupo(grupo), m_icms(icms)
+    NxcEscritor(TNFeXmlWriter &w, TRURoXmlNode *grupo, const TICMS &icms, bool v400)
+        : m_w(w), m_grupo(grupo), m_icms(icms), m_v400(v400)
     {
     }
 
@@ -229,10 +230,73 @@ public:
                                             QString::fromUtf8(a.descricao ? a.descricao : def.descricao)));
     }
 
+    void blocoST(const NxcAjuste &mva = {})
+    {
+        campo(cModBCST, M);
+        campo(cPMVAST, O, mva);
+        campo(cPRedBCST, O);
+        campo(cVBCST, M);
+        campo(cPICMSST, M);
+        campo(cVICMSST, M);
+    }
+
+    void blocoFCPST(int ocorrencias)
+    {
+        const TICMS &i = m_icms;
+        if (m_v400 && nxcAlgumPositivo({i.vBCFCPST, i.pFCPST, i.vFCPST})) {
+            campo(cVBCFCPST, ocorrencias);
+            campo(cPFCPST, ocorrencias);
+            campo(cVFCPST, ocorrencias);
+        }
+    }
+
+    // ST retained earlier; pST and the substitute's ICMS exist from 4.00.
+    void blocoRET(int ocorrenciaPST, int ocorrenciaSubstituto)
+    {
+        campo(cVBCSTRet, M);
+        if (m_v400) {
+            campo(cPST, ocorrenciaPST);
+            campo(cVICMSSubstituto, ocorrenciaSubstituto);
+        }
+        campo(cVICMSSTRet, M);
+    }
+
+    void blocoFCPSTRET(int ocorrencias, const char *idBase, const char *idAliquota, const char *idValor,
+                       bool descricoesFCP = false)
+    {
+        const TICMS &i = m_icms;
+        if (!nxcAlgumPositivo({i.vBCFCPSTRet, i.pFCPSTRet, i.vFCPSTRet}))
+            return;
+        campo(cVBCFCPSTRet, ocorrencias,
+              {.id = idBase, .descricao = descricoesFCP ? nxcCatalogo[cVBCFCP].descricao : nullptr});
+        campo(cPFCPSTRet, ocorrencias,
+              {.id = idAliquota, .descricao = descricoesFCP ? nxcCatalogo[cPFCP].descricao : nullptr});
+        campo(cVFCPSTRet, ocorrencias,
+              {.id = idValor, .descricao = descricoesFCP ? nxcCatalogo[cVFCP].descricao : nullptr});
+    }
+
+    void blocoEFET()
+    {
+        const TICMS &i = m_icms;
+        if (nxcAlgumPositivo({i.pRedBCEfet, i.vBCEfet, i.pICMSEfet, i.vICMSEfet}) || m_w.DeveForcarTag906()) {
+            campo(cPRedBCEfet, M);
+            campo(cVBCEfet, M);
+            campo(cPICMSEfet, M);
+            campo(cVICMSEfet, M);
+        }
+    }
+
+    bool temRetido() const
+    {
+        const TICMS &i = m_icms;
+        return nxcAlgumPositivo({i.vBCSTRet, i.pST, i.vICMSSubstituto, i.vICMSSTRet});
+    }
+
 private:
     TNFeXmlWriter &m_w;
     TRURoXmlNode *m_grupo;
     const TICMS &m_icms;
+    bool m_v400;
 };
 
 } // namespace
@@ -280,31 +344,16 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarICMS(int Item)
 void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
 {
     const TICMS &i = ItemDet(Item).imposto.ICMS;
-    NxcEscritor e(*this, Grupo, i);
     const bool v310 = VersaoMinima(3.10);
     const bool v400 = VersaoMinima(4.00);
     const bool forcar938 = DeveForcarTag938();
+    NxcEscritor e(*this, Grupo, i, v400);
 
     auto blocoFCP = [&](int ocorrencias, const char *idBase, const char *idAliquota, const char *idValor) {
         if (v400 && nxcAlgumPositivo({i.vBCFCP, i.pFCP, i.vFCP})) {
             e.campo(cVBCFCP, ocorrencias, {.id = idBase});
             e.campo(cPFCP, ocorrencias, {.id = idAliquota});
             e.campo(cVFCP, ocorrencias, {.id = idValor});
-        }
-    };
-    auto blocoST = [&](const NxcAjuste &mva) {
-        e.campo(cModBCST, M);
-        e.campo(cPMVAST, O, mva);
-        e.campo(cPRedBCST, O);
-        e.campo(cVBCST, M);
-        e.campo(cPICMSST, M);
-        e.campo(cVICMSST, M);
-    };
-    auto blocoFCPST = [&](int ocorrencias) {
-        if (v400 && nxcAlgumPositivo({i.vBCFCPST, i.pFCPST, i.vFCPST})) {
-            e.campo(cVBCFCPST, ocorrencias);
-            e.campo(cPFCPST, ocorrencias);
-            e.campo(cVFCPST, ocorrencias);
         }
     };
     auto blocoDESON = [&](bool condicaoLayout) {
@@ -330,41 +379,12 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
             e.campo(cUFST, M);
         }
     };
-    auto blocoFCPSTRET = [&](int ocorrencias, const char *idBase, const char *idAliquota, const char *idValor,
-                             bool descricoesFCP) {
-        if (nxcAlgumPositivo({i.vBCFCPSTRet, i.pFCPSTRet, i.vFCPSTRet})) {
-            e.campo(cVBCFCPSTRet, ocorrencias,
-                    {.id = idBase, .descricao = descricoesFCP ? nxcCatalogo[cVBCFCP].descricao : nullptr});
-            e.campo(cPFCPSTRet, ocorrencias,
-                    {.id = idAliquota, .descricao = descricoesFCP ? nxcCatalogo[cPFCP].descricao : nullptr});
-            e.campo(cVFCPSTRet, ocorrencias,
-                    {.id = idValor, .descricao = descricoesFCP ? nxcCatalogo[cVFCP].descricao : nullptr});
-        }
-    };
-    auto blocoEFET = [&] {
-        if (nxcAlgumPositivo({i.pRedBCEfet, i.vBCEfet, i.pICMSEfet, i.vICMSEfet}) || DeveForcarTag906()) {
-            e.campo(cPRedBCEfet, M);
-            e.campo(cVBCEfet, M);
-            e.campo(cPICMSEfet, M);
-            e.campo(cVICMSEfet, M);
-        }
-    };
     auto blocoFCPDIF = [&] {
         if (v400 && nxcAlgumPositivo({i.pFCPDif, i.vFCPDif, i.vFCPEfet})) {
             e.campo(cPFCPDif, M);
             e.campo(cVFCPDif, M);
             e.campo(cVFCPEfet, O);
         }
-    };
-    // Retained ST of CST 60: pST and the substitute's ICMS are required
-    // only when rejection 938 is to be avoided.
-    auto blocoRET = [&](int ocorrenciaPST, int ocorrenciaSubstituto) {
-        e.campo(cVBCSTRet, M);
-        if (v400) {
-            e.campo(cPST, ocorrenciaPST);
-            e.campo(cVICMSSubstituto, ocorrenciaSubstituto);
-        }
-        e.campo(cVICMSSTRet, M);
     };
 
     e.campo(cOrig, M);
@@ -390,8 +410,8 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
         e.campo(cPICMS, M);
         e.campo(cVICMS, M);
         blocoFCP(M, nullptr, nullptr, nullptr);
-        blocoST({});
-        blocoFCPST(M);
+        e.blocoST();
+        e.blocoFCPST(M);
         blocoPART(cstPart10);
         blocoSTDESON();
         if (v400 && i.CST == cstPart10 && positivo(i.vICMSDeson)) {
@@ -411,8 +431,8 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
         blocoDESON((i.CST == cst20 && v310) || (i.CST == cstPart20 && v400));
         break;
     case cst30:
-        blocoST({});
-        blocoFCPST(M);
+        e.blocoST();
+        e.blocoFCPST(M);
         blocoDESON(v310);
         break;
     case cst40:
@@ -448,11 +468,13 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
     }
     case cst60:
         if (VersaoMinima(2.00)) {
-            if (nxcAlgumPositivo({i.vBCSTRet, i.pST, i.vICMSSubstituto, i.vICMSSTRet}) || forcar938)
-                blocoRET(forcar938 ? M : O, forcar938 ? M : O);
+            // Without the retained values a document is refused under
+            // rejection 938, which the option may force out.
+            if (e.temRetido() || forcar938)
+                e.blocoRET(forcar938 ? M : O, forcar938 ? M : O);
             if (v400) {
-                blocoFCPSTRET(M, "N23a", "N27b", "N27d", false);
-                blocoEFET();
+                e.blocoFCPSTRET(M, "N23a", "N27b", "N27d");
+                e.blocoEFET();
             }
         } else {
             e.campo(cVBCST, M);
@@ -466,8 +488,8 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
         e.campo(cPICMS, M);
         e.campo(cVICMS, M);
         blocoFCP(M, "N23a", "N23b", "N23d");
-        blocoST({});
-        blocoFCPST(M);
+        e.blocoST();
+        e.blocoFCPST(M);
         blocoDESON(VersaoMinima(3.00));
         blocoSTDESON();
         break;
@@ -491,9 +513,9 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
             blocoFCP(O, nullptr, nullptr, nullptr);
         blocoFCPDIF();
         if (nxcAlgumPositivo({i.vBCST, i.vICMSST, i.pICMSST}))
-            blocoST({.tipo = tDec2, .min = 1, .max = 5});
+            e.blocoST({.tipo = tDec2, .min = 1, .max = 5});
         if (noventa)
-            blocoFCPST(O);
+            e.blocoFCPST(O);
         blocoDESON(v310);
         blocoPART(cstPart90);
         if (noventa)
@@ -509,10 +531,10 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
             e.campo(cVICMSSubstituto, forcada);
         }
         e.campo(cVICMSSTRet, M);
-        blocoFCPSTRET(O, "N27a", "N27b", "N27c", true);
+        e.blocoFCPSTRET(O, "N27a", "N27b", "N27c", true);
         e.campo(cVBCSTDest, M);
         e.campo(cVICMSSTDest, M);
-        blocoEFET();
+        e.blocoEFET();
         break;
     }
     default:
@@ -525,7 +547,7 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
 void TNFeXmlWriter::GerarCamposICMSMonofasico(TRURoXmlNode *Grupo, int Item)
 {
     const TICMS &i = ItemDet(Item).imposto.ICMS;
-    NxcEscritor e(*this, Grupo, i);
+    NxcEscritor e(*this, Grupo, i, VersaoMinima(4.00));
     e.campo(cOrig, M);
     e.campo(cCST, M);
     switch (i.CST) {
@@ -570,25 +592,9 @@ void TNFeXmlWriter::GerarCamposICMSMonofasico(TRURoXmlNode *Grupo, int Item)
 void TNFeXmlWriter::GerarCamposICMSSimples(TRURoXmlNode *Grupo, int Item)
 {
     const TICMS &i = ItemDet(Item).imposto.ICMS;
-    NxcEscritor e(*this, Grupo, i);
     const bool v400 = VersaoMinima(4.00);
     const bool forcar938 = DeveForcarTag938();
-
-    auto blocoST = [&] {
-        e.campo(cModBCST, M);
-        e.campo(cPMVAST, O);
-        e.campo(cPRedBCST, O);
-        e.campo(cVBCST, M);
-        e.campo(cPICMSST, M);
-        e.campo(cVICMSST, M);
-    };
-    auto blocoFCPST = [&] {
-        if (v400 && nxcAlgumPositivo({i.vBCFCPST, i.pFCPST, i.vFCPST})) {
-            e.campo(cVBCFCPST, M);
-            e.campo(cPFCPST, M);
-            e.campo(cVFCPST, M);
-        }
-    };
+    NxcEscritor e(*this, Grupo, i, v400);
     auto credito = [&] {
         e.campo(cPCredSN, M);
         e.campo(cVCredICMSSN, M);
@@ -613,36 +619,21 @@ void TNFeXmlWriter::GerarCamposICMSSimples(TRURoXmlNode *Grupo, int Item)
         credito();
         break;
     case csosn201:
-        blocoST();
-        blocoFCPST();
+        e.blocoST();
+        e.blocoFCPST(M);
         credito();
         break;
     case csosn202:
     case csosn203:
-        blocoST();
-        blocoFCPST();
+        e.blocoST();
+        e.blocoFCPST(M);
         break;
     case csosn500:
-        if (nxcAlgumPositivo({i.vBCSTRet, i.pST, i.vICMSSubstituto, i.vICMSSTRet}) || forcar938) {
-            e.campo(cVBCSTRet, M);
-            if (v400) {
-                e.campo(cPST, M);
-                e.campo(cVICMSSubstituto, forcar938 ? M : O);
-            }
-            e.campo(cVICMSSTRet, M);
-        }
+        if (e.temRetido() || forcar938)
+            e.blocoRET(M, forcar938 ? M : O);
         if (v400) {
-            if (nxcAlgumPositivo({i.vBCFCPSTRet, i.pFCPSTRet, i.vFCPSTRet})) {
-                e.campo(cVBCFCPSTRet, M, {.id = "N27a"});
-                e.campo(cPFCPSTRet, M, {.id = "N27b"});
-                e.campo(cVFCPSTRet, M, {.id = "N27d"});
-            }
-            if (nxcAlgumPositivo({i.pRedBCEfet, i.vBCEfet, i.pICMSEfet, i.vICMSEfet}) || DeveForcarTag906()) {
-                e.campo(cPRedBCEfet, M);
-                e.campo(cVBCEfet, M);
-                e.campo(cPICMSEfet, M);
-                e.campo(cVICMSEfet, M);
-            }
+            e.blocoFCPSTRET(M, "N27a", "N27b", "N27d");
+            e.blocoEFET();
         }
         break;
     case csosn900:
@@ -654,8 +645,8 @@ void TNFeXmlWriter::GerarCamposICMSSimples(TRURoXmlNode *Grupo, int Item)
             e.campo(cVICMS, M);
         }
         if (positivo(i.vBCST) || positivo(i.vICMSST))
-            blocoST();
-        blocoFCPST();
+            e.blocoST();
+        e.blocoFCPST(M);
         if (positivo(i.pCredSN))
             credito();
         break;

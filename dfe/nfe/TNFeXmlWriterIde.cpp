@@ -112,6 +112,18 @@ static void nxiConferirPais(TNFeXmlWriter &w, const NxiPerfilEndereco &p, int cP
                           conteudoInvalido());
 }
 
+// The state and year-month that open refNF and refNFP.
+static void nxiGerarUFAAMM(TNFeXmlWriter &w, TRURoXmlNode *g, const QString &idUF, const QString &idAAMM, int cUF,
+                           const QString &AAMM)
+{
+    g->AppendChild(w.GerarCampo(fcInteiro, idUF, QStringLiteral("cUF"), 2, 2, 1, cUF, nxiDescUF));
+    if (!ValidarCodigoUF(cUF))
+        w.RegistrarAlerta(idUF, QStringLiteral("cUF"), nxiDescUF, conteudoInvalido());
+    g->AppendChild(w.GerarCampo(fcDigitos, idAAMM, QStringLiteral("AAMM"), 4, 4, 1, AAMM, nxiDescAAMM));
+    if (!ValidarAAMM(AAMM))
+        w.RegistrarAlerta(idAAMM, QStringLiteral("AAMM"), nxiDescAAMM, QStringLiteral("Periodo inválido"));
+}
+
 TRURoXmlNodePtr TNFeXmlWriter::GerarIde()
 {
     TIde &ide = NFe->ide;
@@ -271,12 +283,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarRefNF(int Indice)
     if (ref.nNF <= 0)
         return nullptr;
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("refNF"));
-    g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B15"), QStringLiteral("cUF"), 2, 2, 1, ref.cUF, nxiDescUF));
-    if (!ValidarCodigoUF(ref.cUF))
-        RegistrarAlerta(QStringLiteral("B15"), QStringLiteral("cUF"), nxiDescUF, conteudoInvalido());
-    g->AppendChild(GerarCampo(fcDigitos, QStringLiteral("B16"), QStringLiteral("AAMM"), 4, 4, 1, ref.AAMM, nxiDescAAMM));
-    if (!ValidarAAMM(ref.AAMM))
-        RegistrarAlerta(QStringLiteral("B16"), QStringLiteral("AAMM"), nxiDescAAMM, QStringLiteral("Periodo inválido"));
+    nxiGerarUFAAMM(*this, g.get(), QStringLiteral("B15"), QStringLiteral("B16"), ref.cUF, ref.AAMM);
     g->AppendChild(GerarCampoCNPJ(QStringLiteral("B17"), ref.CNPJ, 1058, true));
     g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B18"), QStringLiteral("mod"), 2, 2, 1, ref.mod, nxiDescModelo));
     if (!ValidarModeloNFRef(ref.mod, NFe->infNFe.versao))
@@ -293,12 +300,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarRefNFP(int Indice)
     if (ref.nNF <= 0)
         return nullptr;
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("refNFP"));
-    g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B20b"), QStringLiteral("cUF"), 2, 2, 1, ref.cUF, nxiDescUF));
-    if (!ValidarCodigoUF(ref.cUF))
-        RegistrarAlerta(QStringLiteral("B20b"), QStringLiteral("cUF"), nxiDescUF, conteudoInvalido());
-    g->AppendChild(GerarCampo(fcDigitos, QStringLiteral("B20c"), QStringLiteral("AAMM"), 4, 4, 1, ref.AAMM, nxiDescAAMM));
-    if (!ValidarAAMM(ref.AAMM))
-        RegistrarAlerta(QStringLiteral("B20c"), QStringLiteral("AAMM"), nxiDescAAMM, QStringLiteral("Periodo inválido"));
+    nxiGerarUFAAMM(*this, g.get(), QStringLiteral("B20b"), QStringLiteral("B20c"), ref.cUF, ref.AAMM);
     g->AppendChild(GerarCampoCNPJCPF(QStringLiteral("B20d"), QStringLiteral("B20e"), ref.CNPJCPF, true, true));
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B20f"), QStringLiteral("IE"), 1, 14, 1, ref.IE, nxiDescIE));
     g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B20f"), QStringLiteral("mod"), 2, 2, 1, ref.mod, nxiDescModelo));

@@ -9,6 +9,14 @@
 
 using kv::nfexml::positivo;
 
+// One two-decimal total of the tables of this file.
+static void nxtotValor(TNFeXmlWriter &w, TRURoXmlNode *g, const char *id, const char *tag, int ocorrencias,
+                       kv::DecimalFixo v, const char *descricao)
+{
+    g->AppendChild(w.GerarCampo(fcDecimal2, QLatin1StringView(id), QLatin1StringView(tag), 1, 15, ocorrencias,
+                                QVariant::fromValue(v), QString::fromUtf8(descricao)));
+}
+
 TRURoXmlNodePtr TNFeXmlWriter::GerarTotal()
 {
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("total"));
@@ -27,8 +35,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarICMSTot()
     const TICMSTot &t = NFe->total.ICMSTot;
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("ICMSTot"));
     auto valor = [&](const char *id, const char *tag, int ocorrencias, kv::DecimalFixo v, const char *descricao) {
-        g->AppendChild(GerarCampo(fcDecimal2, QLatin1StringView(id), QLatin1StringView(tag), 1, 15, ocorrencias,
-                                  Valor(v), QString::fromUtf8(descricao)));
+        nxtotValor(*this, g.get(), id, tag, ocorrencias, v, descricao);
     };
     const bool v310 = VersaoMinima(3.10);
     const bool v400 = VersaoMinima(4.00);
@@ -77,8 +84,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarISSQNtot()
         return nullptr;
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("ISSQNtot"));
     auto valor = [&](const char *id, const char *tag, kv::DecimalFixo v, const char *descricao) {
-        g->AppendChild(GerarCampo(fcDecimal2, QLatin1StringView(id), QLatin1StringView(tag), 1, 15, 0, Valor(v),
-                                  QString::fromUtf8(descricao)));
+        nxtotValor(*this, g.get(), id, tag, 0, v, descricao);
     };
     valor("W18", "vServ", t.vServ,
           "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
@@ -110,8 +116,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarRetTrib()
         return nullptr;
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("retTrib"));
     auto valor = [&](const char *id, const char *tag, kv::DecimalFixo v, const char *descricao) {
-        g->AppendChild(GerarCampo(fcDecimal2, QLatin1StringView(id), QLatin1StringView(tag), 1, 15, 0, Valor(v),
-                                  QString::fromUtf8(descricao)));
+        nxtotValor(*this, g.get(), id, tag, 0, v, descricao);
     };
     valor("W24", "vRetPIS", t.vRetPIS, "Valor Retido do PIS");
     valor("W25", "vRetCOFINS", t.vRetCOFINS, "Valor Retido do COFINS");

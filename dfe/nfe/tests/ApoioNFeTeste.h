@@ -282,4 +282,32 @@ inline void paraSchema(TNFeXmlWriter &w)
     w.Opcoes()->ModoAssinatura = maSempre;
 }
 
+// A production NF-e of one item paid in cash, with its writer; each test
+// changes what it looks at.
+class NotaDeUmItem : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fixarFusoHorario();
+        preencherBase(n);
+        item = &novoItem(n, QStringLiteral("1"), "1", 10.0, "10");
+        somarTotais(n);
+        novoPagamento(n, fpDinheiro, "10");
+    }
+
+    QString gerar()
+    {
+        w.GerarXml();
+        return w.Document()->GetXml();
+    }
+
+    // The first element of that name in a new build.
+    QString grupo(const QString &tag) { return elemento(gerar(), tag); }
+
+    TNFe n;
+    TDetCollectionItem *item = nullptr;
+    TNFeXmlWriter w{&n};
+};
+
 } // namespace nfeteste

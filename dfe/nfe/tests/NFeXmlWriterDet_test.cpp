@@ -12,30 +12,11 @@ using namespace nfeteste;
 
 namespace {
 
-class NFeXmlWriterDet : public ::testing::Test
+class NFeXmlWriterDet : public NotaDeUmItem
 {
 protected:
-    void SetUp() override
-    {
-        fixarFusoHorario();
-        preencherBase(n);
-        item = &novoItem(n, QStringLiteral("1"), "1", 10.0, "10");
-        somarTotais(n);
-        novoPagamento(n, fpDinheiro, "10");
-    }
-
-    QString gerar()
-    {
-        w.GerarXml();
-        return w.Document()->GetXml();
-    }
-
-    QString prod() { return elemento(gerar(), QStringLiteral("prod")); }
-    QString imposto() { return elemento(gerar(), QStringLiteral("imposto")); }
-
-    TNFe n;
-    TDetCollectionItem *item = nullptr;
-    TNFeXmlWriter w{&n};
+    QString prod() { return grupo(QStringLiteral("prod")); }
+    QString imposto() { return grupo(QStringLiteral("imposto")); }
 };
 
 TEST_F(NFeXmlWriterDet, AnEmptyBarcodeBecomesSemGtinForDocumentsAfterTheFirstOfDecember2018)
@@ -227,7 +208,7 @@ TEST_F(NFeXmlWriterDet, TheTaxGroupsOfAnItemFollowItsKindAndTheNoteKind)
 
 TEST_F(NFeXmlWriterDet, ReturnedGoodsAndItemObservations)
 {
-    QString det = elemento(gerar(), QStringLiteral("det"));
+    QString det = grupo(QStringLiteral("det"));
     EXPECT_FALSE(det.contains(QStringLiteral("impostoDevol")));
     item->pDevol = d("100");
     item->vIPIDevol = d("1.5");
@@ -235,7 +216,7 @@ TEST_F(NFeXmlWriterDet, ReturnedGoodsAndItemObservations)
     item->obsFisco.xCampo = QStringLiteral("CampoComVinteECincoLetras");
     item->obsFisco.xTexto = QStringLiteral("valor");
     item->vItem = d("10");
-    det = elemento(gerar(), QStringLiteral("det"));
+    det = grupo(QStringLiteral("det"));
     EXPECT_TRUE(det.contains(QStringLiteral("</imposto><impostoDevol><pDevol>100.00</pDevol><IPI>"
                                             "<vIPIDevol>1.50</vIPIDevol></IPI></impostoDevol><infAdProd>Lote 42</infAdProd>"
                                             "<obsItem><obsFisco xCampo=\"CampoComVinteECincoLetras\"><xTexto>valor</xTexto>"

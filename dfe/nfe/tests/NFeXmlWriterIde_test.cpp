@@ -13,26 +13,8 @@ using namespace nfeteste;
 
 namespace {
 
-class NFeXmlWriterIde : public ::testing::Test
+class NFeXmlWriterIde : public NotaDeUmItem
 {
-protected:
-    void SetUp() override
-    {
-        fixarFusoHorario();
-        preencherBase(n);
-        novoItem(n, QStringLiteral("1"), "1", 10.0, "10");
-        somarTotais(n);
-        novoPagamento(n, fpDinheiro, "10");
-    }
-
-    QString gerar()
-    {
-        w.GerarXml();
-        return w.Document()->GetXml();
-    }
-
-    TNFe n;
-    TNFeXmlWriter w{&n};
 };
 
 QString chaveReferenciada()
@@ -72,7 +54,7 @@ TEST_F(NFeXmlWriterIde, ExitDateAndNoteKindsByLayoutAndModel)
 {
     n.infNFe.versao = 3.10;
     n.ide.dhSaiEnt = QDateTime();
-    QString ide = elemento(gerar(), QStringLiteral("ide"));
+    QString ide = grupo(QStringLiteral("ide"));
     EXPECT_FALSE(ide.contains(QStringLiteral("dhSaiEnt")));
     EXPECT_TRUE(ide.contains(QStringLiteral("<indPag>0</indPag>")));
     EXPECT_TRUE(ide.contains(QStringLiteral("<dhEmi>2024-03-15T10:20:30-03:00</dhEmi>")));
@@ -80,7 +62,7 @@ TEST_F(NFeXmlWriterIde, ExitDateAndNoteKindsByLayoutAndModel)
     n.infNFe.versao = 4.00;
     n.ide.mod = 65;
     n.ide.dhSaiEnt = QDateTime(QDate(2024, 3, 15), QTime(11, 0));
-    ide = elemento(gerar(), QStringLiteral("ide"));
+    ide = grupo(QStringLiteral("ide"));
     EXPECT_FALSE(ide.contains(QStringLiteral("dhSaiEnt")));
     EXPECT_FALSE(ide.contains(QStringLiteral("indPag")));
 
@@ -88,7 +70,7 @@ TEST_F(NFeXmlWriterIde, ExitDateAndNoteKindsByLayoutAndModel)
     n.ide.finNFe = fnCredito;
     n.ide.tpNFCredito = tnc03;
     n.ide.tpNFDebito = tnd01;
-    ide = elemento(gerar(), QStringLiteral("ide"));
+    ide = grupo(QStringLiteral("ide"));
     EXPECT_TRUE(ide.contains(QStringLiteral("<finNFe>5</finNFe><tpNFCredito>03</tpNFCredito><indFinal>")));
     EXPECT_FALSE(ide.contains(QStringLiteral("tpNFDebito")));
 }
@@ -104,7 +86,7 @@ TEST_F(NFeXmlWriterIde, ReferencedDocumentsShareAnNFrefAndTheirKeysLoseThePrefix
     ref.refNF.serie = 2;
     ref.refNF.nNF = 345;
     n.ide.NFref.Add();
-    EXPECT_EQ(elemento(gerar(), QStringLiteral("NFref")),
+    EXPECT_EQ(grupo(QStringLiteral("NFref")),
               QStringLiteral("<NFref><refNFe>") + chaveReferenciada() +
                   QStringLiteral("</refNFe><refNF><cUF>35</cUF><AAMM>2413</AAMM><CNPJ>11222333000181</CNPJ><mod>01</mod>"
                                  "<serie>2</serie><nNF>345</nNF></refNF></NFref>"));
@@ -161,7 +143,7 @@ TEST_F(NFeXmlWriterIde, AForeignRecipientHasAnIdentifierAndAnAddressAbroad)
     n.dest.CNPJCPF.clear();
     n.dest.IE.clear();
     n.dest.indIEDest = ie9;
-    const QString dest = elemento(gerar(), QStringLiteral("dest"));
+    const QString dest = grupo(QStringLiteral("dest"));
     EXPECT_TRUE(dest.startsWith(QStringLiteral("<dest><idEstrangeiro></idEstrangeiro><xNome>")));
     EXPECT_TRUE(dest.contains(QStringLiteral("<cMun>9999999</cMun><xMun>EXTERIOR</xMun><UF>EX</UF><CEP>13010000</CEP>"
                                              "<cPais>1600</cPais><xPais>CHINA</xPais>")));
@@ -228,7 +210,7 @@ TEST_F(NFeXmlWriterIde, AuthorisedReadersAndAgricultureGroups)
     n.agropecuario.defensivo.Clear();
     n.agropecuario.guiaTransito.UFGuia = QStringLiteral("SP");
     n.agropecuario.guiaTransito.nGuia = QStringLiteral("123");
-    EXPECT_EQ(elemento(gerar(), QStringLiteral("agropecuario")),
+    EXPECT_EQ(grupo(QStringLiteral("agropecuario")),
               QStringLiteral("<agropecuario><guiaTransito><tpGuia>1</tpGuia><UFGuia>SP</UFGuia><nGuia>123</nGuia>"
                              "</guiaTransito></agropecuario>"));
 }

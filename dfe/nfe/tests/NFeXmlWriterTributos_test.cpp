@@ -13,27 +13,10 @@ using namespace nfeteste;
 
 namespace {
 
-class NFeXmlWriterTributos : public ::testing::Test
+class NFeXmlWriterTributos : public NotaDeUmItem
 {
 protected:
-    void SetUp() override
-    {
-        fixarFusoHorario();
-        preencherBase(n);
-        item = &novoItem(n, QStringLiteral("1"), "1", 10.0, "10");
-        somarTotais(n);
-        novoPagamento(n, fpDinheiro, "10");
-    }
-
-    QString imposto()
-    {
-        w.GerarXml();
-        return elemento(w.Document()->GetXml(), QStringLiteral("imposto"));
-    }
-
-    TNFe n;
-    TDetCollectionItem *item = nullptr;
-    TNFeXmlWriter w{&n};
+    QString imposto() { return grupo(QStringLiteral("imposto")); }
 };
 
 TEST_F(NFeXmlWriterTributos, IpiIsLeftOutOfNfceAndOfAnEmptyOrdinaryItemAndGetsFramework999)
@@ -203,8 +186,7 @@ TEST_F(NFeXmlWriterTributos, ObservationsAndPresumedCredits)
         c.pCredPresumido = 2.5;
         c.vCredPresumido = 0.25;
     }
-    w.GerarXml();
-    const QString xml = w.Document()->GetXml();
+    const QString xml = gerar();
     EXPECT_EQ(elemento(xml, QStringLiteral("obsItem")),
               QStringLiteral("<obsItem><obsFisco xCampo=\"\"><xTexto>texto do fisco</xTexto></obsFisco></obsItem>"));
     EXPECT_EQ(xml.count(QStringLiteral("<gCred>")), 5);
