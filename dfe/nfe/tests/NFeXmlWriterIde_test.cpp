@@ -7,6 +7,8 @@
 #include "dfe/nfe/TNFe.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace nfeteste;
@@ -157,6 +159,26 @@ TEST_F(NFeXmlWriterIde, AForeignRecipientHasAnIdentifierAndAnAddressAbroad)
     // The issuer is always at home, whatever its country field holds.
     n.emit_.enderEmit.cPais = 1600;
     EXPECT_TRUE(gerar().contains(QStringLiteral("<UF>SP</UF><CEP>01310100</CEP><cPais>1058</cPais>")));
+}
+
+TEST_F(NFeXmlWriterIde, MunicipalitiesAreCompletedFromTheIbgeListOnRequest)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    w.Opcoes()->NormatizarMunicipios = true;
+    w.Opcoes()->PathArquivoMunicipios = pasta.path();
+    n.emit_.enderEmit.xMun.clear();
+    n.emit_.enderEmit.UF.clear();
+    n.dest.enderDest.cMun = 0;
+    n.dest.enderDest.xMun = QStringLiteral("campinas");
+    const QString xml = gerar();
+    EXPECT_TRUE(elemento(xml, QStringLiteral("enderEmit"))
+                    .contains(QStringLiteral("<cMun>3550308</cMun><xMun>Sao Paulo</xMun><UF>SP</UF>")));
+    EXPECT_TRUE(elemento(xml, QStringLiteral("enderDest"))
+                    .contains(QStringLiteral("<cMun>3509502</cMun><xMun>campinas</xMun><UF>SP</UF>")));
+    // The model keeps what it had.
+    EXPECT_EQ(n.dest.enderDest.cMun, 0);
+    EXPECT_EQ(w.ListaDeAlertas, QStringList());
 }
 
 TEST_F(NFeXmlWriterIde, StreetNumbersArePaddedOnRequestAndBlankPlacesAreLeftOut)

@@ -256,6 +256,35 @@ TEST_F(NFeXmlWriterTeste, FixtureInvoicesMatchTheirGoldenTextAndTheOfficialSchem
     }
 }
 
+// What the writer writes on purpose although the current schema package
+// refuses it: cIndOp and ISUFEmit, which the package does not have yet; a
+// zero instalment, written "0.00"; and the retained ST of CST 60 without
+// pST when nothing forces it out. Pinned here, kept out of the schema check.
+TEST_F(NFeXmlWriterTeste, OutputTheSchemaPackageRefusesIsPinnedByItsGoldenText)
+{
+    TNFe n;
+    preencherBase(n);
+    n.ide.tpAmb = taHomologacao;
+    n.ide.cIndOp = QStringLiteral("123456");
+    n.emit_.ISUFEmit = QStringLiteral("123456789");
+    TICMS &icms = novoItem(n, QStringLiteral("7001"), "1", 10.0, "10").imposto.ICMS;
+    icms = TICMS();
+    icms.CST = cst60;
+    icms.vBCSTRet = d("10");
+    icms.vICMSSTRet = d("1.8");
+    somarTotais(n);
+    TDupCollectionItem &dup = *n.cobr.dup.Add();
+    dup.nDup = QStringLiteral("001");
+    dup.dVenc = QDateTime(QDate(2024, 4, 15), QTime(0, 0));
+    novoPagamento(n, fpDinheiro, "10");
+    TNFeXmlWriter w(&n);
+    paraSchema(w);
+    const QString xml = gerar(w);
+    EXPECT_EQ(w.ListaDeAlertas, QStringList());
+    conferirGolden(QStringLiteral("fora-do-schema.xml"), xml);
+    EXPECT_EQ(errosDeSchema(xml).size(), 4) << errosDeSchema(xml).join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(NFeXmlWriterTeste, NineHundredNinetyItemsAreValidAndOneMoreIsWrittenWithAnAlert)
 {
     TNFe n;
