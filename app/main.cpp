@@ -1,18 +1,12 @@
-// The program kelvora: connects through the central data module, logs the
-// user in and, until the main form is part of it, reports what it reached.
+// The program kelvora: registers what the subsystems offer and runs the start
+// until the main form closes.
 
+#include "app/RegistroSubsistemas.h"
 #include "core/Aplicacao.h"
-#include "core/Sessao.h"
-#include "platform/db/TDatabase.h"
 #include "platform/ui/ModalScript.h"
-#include "shell/Login.h"
-#include "shell/TDMComp.h"
-
-#include <QTextStream>
+#include "shell/Inicializacao.h"
 
 #include <clocale>
-#include <cstdio>
-#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -30,32 +24,6 @@ int main(int argc, char **argv)
     if (!kv::canShowDialogs())
         kv::setUnattended(kv::Unattended::Print);
 
-    std::unique_ptr<TDMComp> dmcomp;
-    try {
-        dmcomp = std::make_unique<TDMComp>(QCoreApplication::arguments());
-    } catch (const std::exception &e) {
-        TDMComp::ApplicationEvents1Exception(e);
-        return 1;
-    }
-
-    QTextStream out(stdout);
-    out << QStringLiteral("Kelvora: banco de dados %1 no servidor %2, porta %3, usuário %4 (alias %5, PostgreSQL %6)")
-               .arg(vuzov->ServerDatabase(), vuzov->HostName())
-               .arg(vuzov->Port())
-               .arg(vuzov->UserName(), vuzov->AliasName, vuzov->ServerVersion())
-        << Qt::endl;
-
-    // Leaving the login form ends the program.
-    bool entrou = false;
-    try {
-        entrou = EfetuaLogin();
-    } catch (const std::exception &e) {
-        TDMComp::ApplicationEvents1Exception(e);
-        return 1;
-    }
-    if (!entrou)
-        return 0;
-    out << QStringLiteral("Sessão: empresa %1, usuário %2 (%3)").arg(CodigoEmpresa).arg(CodigoUsuario).arg(LoginUsuario)
-        << Qt::endl;
-    return 0;
+    kv::RegistraSubsistemas();
+    return kv::ExecutaKelvora(QCoreApplication::arguments());
 }

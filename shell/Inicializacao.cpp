@@ -115,6 +115,13 @@ int ExecutaKelvora(const QStringList &argumentos)
     std::unique_ptr<TFormPrincipal> principal;
     try {
         dmcomp = std::make_unique<TDMComp>(argumentos);
+    } catch (const std::exception &e) {
+        // Nothing is shown yet: the central data module's translator says
+        // why the connection failed.
+        TDMComp::ApplicationEvents1Exception(e);
+        return 1;
+    }
+    try {
         TControleTransacao::DefineDatabase(vuzov);
 
         if (QFile::exists(PastaPrograma() + QStringLiteral("startKelvora.INI"))) {

@@ -42,6 +42,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cxxabi.h>
+#include <cstdlib>
 #include <typeinfo>
 
 TFormPrincipal *FormPrincipal = nullptr;
@@ -231,22 +233,24 @@ QWidget *TFormPrincipal::criaPainelMenu()
     Label21 = new TLabel(Panel_hist, QStringLiteral("  X"));
     Label21->SetName(QStringLiteral("Label21"));
     titulo->addWidget(Label21);
+    h->setContentsMargins(2, 2, 2, 2);
+    h->setSpacing(2);
     h->addLayout(titulo);
     ScrollHistorico = new QScrollArea(Panel_hist);
+    ScrollHistorico->setFrameShape(QFrame::NoFrame);
     ScrollHistorico->setWidgetResizable(true);
     Panel_hist_acesso = new QWidget;
     Panel_hist_acesso->setObjectName(QStringLiteral("Panel_hist_acesso"));
     ScrollHistorico->setWidget(Panel_hist_acesso);
     h->addWidget(ScrollHistorico, 1);
-    auto *limpar = new QHBoxLayout;
     Image15 = new TSpeedButton(Panel_hist);
     Image15->SetName(QStringLiteral("Image15"));
     Image15->setIcon(QApplication::style()->standardIcon(QStyle::SP_TrashIcon));
-    limpar->addWidget(Image15);
+    Image15->SetHint(QStringLiteral("Limpar histórico de acesso"));
+    titulo->insertWidget(titulo->count() - 1, Image15);
     Label20 = link(Panel_hist, QStringLiteral("Label20"), QStringLiteral("Limpar histórico de acesso"),
                    [this] { EsvaziaHistorico(); });
-    limpar->addWidget(Label20, 1);
-    h->addLayout(limpar);
+    titulo->insertWidget(titulo->count() - 1, Label20);
     v->addWidget(Panel_hist);
 
     // Events of the search, the shortcut and the tree.
@@ -473,6 +477,8 @@ void TFormPrincipal::FormShow(TObject *)
         if (MainMenu1)
             MainMenu1->setVisible(false);
         PanelMenu->setVisible(true);
+        // Most users open their routines by the numeric shortcut.
+        EditAtalho->SetFocus();
     } else {
         if (!MainMenu1) {
             MainMenu1 = kv::CriaMenuClassico(this);
@@ -686,5 +692,10 @@ void TFormPrincipal::TratarExcecaoPrincipal(const std::exception &E)
                  4);
         return;
     }
-    Mensagem(mensagem + QLatin1Char('\n') + QString::fromLatin1(typeid(E).name()), 4);
+    // The class name as the program's source writes it.
+    int estado = 0;
+    char *nome = abi::__cxa_demangle(typeid(E).name(), nullptr, nullptr, &estado);
+    const QString classe = QString::fromLatin1(estado == 0 && nome ? nome : typeid(E).name());
+    std::free(nome);
+    Mensagem(mensagem + QLatin1Char('\n') + classe, 4);
 }

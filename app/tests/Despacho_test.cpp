@@ -1,0 +1,97 @@
+// Every routine key the menus and the dispatch tables know leads somewhere:
+// a screen of the catalogue, an item of the classic menu or a program. The
+// keys whose screen no subsystem has registered yet are listed, so that the
+// progress of the system is visible in the test's output.
+
+#include "app/RegistroSubsistemas.h"
+#include "shell/AbrirRotina.h"
+#include "shell/MenuClassico.h"
+#include "shell/RegistroTelas.h"
+#include "shell/TabelasDespacho.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+// The screen a key shows in the end, through its item when it has one;
+// empty for programs and handlers that open no screen.
+QString telaDaChave(const kv::RotinaDespacho &r)
+{
+    if (r.acao == kv::AcaoRotina::Tela)
+        return r.alvo;
+    if (r.acao == kv::AcaoRotina::Item)
+        for (const kv::ItemMenuClassico &item : kv::ItensMenuClassico())
+            if (item.nome == r.alvo)
+                return item.tela;
+    return QString();
+}
+
+TEST(Despacho, EveryKeyOfTheTablesLeadsToAKnownTarget)
+{
+    const QStringList telas = kv::TelasConhecidas();
+    QSet<QString> chaves;
+    for (const kv::RotinaDespacho &r : kv::TabelaPrincipalRotinas()) {
+        EXPECT_FALSE(chaves.contains(r.chave)) << r.chave.toStdString() << " twice in the main table";
+        chaves.insert(r.chave);
+        EXPECT_EQ(r.chave, r.chave.toLower());
+        switch (r.acao) {
+        case kv::AcaoRotina::Tela:
+            EXPECT_TRUE(telas.contains(r.alvo)) << r.chave.toStdString() << " -> " << r.alvo.toStdString();
+            break;
+        case kv::AcaoRotina::Item:
+            EXPECT_TRUE(kv::ExisteItemMenuClassico(r.alvo)) << r.chave.toStdString() << " -> " << r.alvo.toStdString();
+            break;
+        case kv::AcaoRotina::Programa:
+        case kv::AcaoRotina::ProgramaUnico:
+            EXPECT_FALSE(r.alvo.isEmpty()) << r.chave.toStdString();
+            break;
+        }
+    }
+    EXPECT_EQ(chaves.size(), 408);
+    for (const QString &chave : kv::ChavesOrvane() + kv::ChavesUlverin()) {
+        EXPECT_FALSE(chaves.contains(chave)) << chave.toStdString() << " is answered by the main table";
+        const QString tela = kv::TelaDaRotinaExtra(chave);
+        if (!tela.isEmpty())
+            EXPECT_TRUE(telas.contains(tela)) << chave.toStdString() << " -> " << tela.toStdString();
+    }
+    for (const kv::ItemMenuClassico &item : kv::ItensMenuClassico())
+        if (!item.tela.isEmpty())
+            EXPECT_TRUE(telas.contains(item.tela)) << item.nome.toStdString() << " -> " << item.tela.toStdString();
+}
+
+TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
+{
+    kv::LimpaRegistroTelas();
+    kv::RegistraSubsistemas();
+
+    QStringList faltando;
+    int comTela = 0;
+    auto confere = [&](const QString &chave, const QString &tela) {
+        if (tela.isEmpty())
+            return;
+        ++comTela;
+        if (!kv::TelaRegistrada(tela))
+            faltando << chave + QStringLiteral(" (") + tela + QLatin1Char(')');
+    };
+    for (const kv::RotinaDespacho &r : kv::TabelaPrincipalRotinas())
+        confere(r.chave, telaDaChave(r));
+    for (const QString &chave : kv::ChavesOrvane() + kv::ChavesUlverin())
+        confere(chave, kv::TelaDaRotinaExtra(chave));
+
+    std::cout << "Routine keys whose screen is not built yet: " << faltando.size() << " of " << comTela << "\n";
+    for (const QString &f : faltando)
+        std::cout << "  " << f.toStdString() << "\n";
+    ::testing::Test::RecordProperty("keys_without_screen", int(faltando.size()));
+    // The screens the shell builds itself are registered.
+    EXPECT_FALSE(faltando.contains(QStringLiteral("formmensagem (TFormMensagem)")));
+    EXPECT_FALSE(faltando.contains(QStringLiteral("frmalterarsenha (TFrmAlterarSenha)")));
+    kv::LimpaRegistroTelas();
+}
+
+} // namespace
