@@ -1,0 +1,54 @@
+#pragma once
+// The search form of the lookup dialogs ("Pesquisar"): the rows of a search
+// statement in a read-only grid, narrowed by typing into the grid. The typed
+// text shows in the status bar and is searched in the selected column once
+// the typing pauses (text columns from two characters on, or at once on
+// Enter). Clicking a title searches and sorts by that column. Double click
+// or Enter chooses the current row and leaves the query open; Esc closes it.
+
+#include "core/FormBusca.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+
+class TFormL : public kv::FormBusca
+{
+    Q_OBJECT
+public:
+    explicit TFormL(QWidget *parent = nullptr);
+    ~TFormL() override;
+
+    TQuery QueryLoc;
+    TDataSource DsLoc;
+
+    // Rows painted by the highlight rule while it is on.
+    TLookupDestaque Destaque;
+    bool DestaqueAtivo = false;
+    // The first-column set-up on show runs only while this is set.
+    bool ConfiguraAoMostrar = true;
+
+    void FormCreate(TObject *Sender);
+    void FormShow(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void DBGridBColEnter(TObject *Sender);
+    void DBGridBKeyPress(TObject *Sender, QChar &Key);
+    void DBGridBDblClick(TObject *Sender);
+    void DBGridBTitleClick(TColumn *Column);
+    void DBGridBDrawColumnCell(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                               TGridDrawState State);
+    // The typing pause is over: searches the typed text.
+    void Timer1Timer(TObject *Sender);
+
+    // The search column is a text column (the key filter's choice).
+    static bool ColunaTexto;
+
+    // Rebuilds the query's statement to search and order by `campo` (a
+    // column name or expression), descending; the query is closed.
+    void ReconstroiPara(const QString &campo);
+
+private:
+    void busca(bool forcada);
+
+    int m_colunaReconstruida = -1;
+    int m_colunaUltimaBusca = -1;
+    QString m_textoUltimaBusca;
+};

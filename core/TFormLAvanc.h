@@ -1,0 +1,41 @@
+#pragma once
+// The multi-selection search form ("Localização"): a check column in front
+// of the search statement's columns marks rows (double click or Space in it;
+// its title marks or clears every row); Enter keeps the marked rows, or the
+// current row when none is marked. The other columns search at every key.
+
+#include "core/FormBusca.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+
+class TFormLAvanc : public kv::FormBusca
+{
+    Q_OBJECT
+public:
+    explicit TFormLAvanc(QWidget *parent = nullptr);
+    ~TFormLAvanc() override;
+
+    // Cached updates: the marks live only in memory.
+    TQuery QueryLoc;
+    TUpdateSQL UsLoc;
+    TDataSource DsLoc;
+
+    void FormCreate(TObject *Sender);
+    void FormShow(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void DBGridBColEnter(TObject *Sender);
+    void DBGridBKeyPress(TObject *Sender, QChar &Key);
+    void DBGridBDblClick(TObject *Sender);
+    void DBGridBTitleClick(TColumn *Column);
+    void Timer1Timer(TObject *Sender);
+
+    // Shows only the marked rows (" check = 'X' ") while on.
+    void FiltraMarcadas(bool ligado);
+    bool AlgumaMarcada();
+
+    static bool ColunaTexto;
+
+private:
+    void marca(const QString &valor);
+};
