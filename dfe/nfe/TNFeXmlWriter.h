@@ -23,6 +23,36 @@ class TNFe;
 class TDetCollectionItem;
 class TenderEmit;
 class TRetirada;
+class TgIS;
+class TIBSCBS;
+class TgIBSCBS;
+class TgIBSUF;
+class TgIBSMun;
+class TgCBS;
+class TgDif;
+class TgDevTrib;
+class TgRed;
+class TgTribRegular;
+class TgTribCompraGov;
+class TgALCZFMCBS;
+class TgIBSCBSMono;
+class TgMonoPadrao;
+class TgMonoReten;
+class TgMonoRet;
+class TgMonoDif;
+class TgTransfCred;
+class TgAjusteCompet;
+class TgEstornoCred;
+class TgCredPresOper;
+class TgIBSCBSCredPres;
+class TCredPresIBSZFM;
+class TDFeReferenciado;
+class TIBSCBSTot;
+class TgIBSTot;
+class TgIBSUFTot;
+class TgIBSMunTot;
+class TgCBSTot;
+class TgMono;
 
 // When the Signature element is written.
 enum TModoAssinatura {
@@ -169,24 +199,69 @@ public:
     // payment.
     std::vector<TRURoXmlNodePtr> GerarPag();
 
-    // Transport and the closing groups
+    // Transport and the closing groups. transp is always written; the
+    // others return nothing when their group carries nothing.
     TRURoXmlNodePtr GerarTransp();
+    TRURoXmlNodePtr GerarTransporta();
+    TRURoXmlNodePtr GerarRetTransp();
+    TRURoXmlNodePtr GerarVeicTransp();
+    std::vector<TRURoXmlNodePtr> GerarReboque();
+    std::vector<TRURoXmlNodePtr> GerarVol();
+    std::vector<TRURoXmlNodePtr> GerarLacres(int Volume);
     TRURoXmlNodePtr GerarInfIntermed();
     TRURoXmlNodePtr GerarInfAdic();
+    // The observations and processes of infAdic (the item's own obsCont
+    // and obsFisco are GerarObsCont and GerarObsFisco).
+    std::vector<TRURoXmlNodePtr> GerarInfAdicObsCont();
+    std::vector<TRURoXmlNodePtr> GerarInfAdicObsFisco();
+    std::vector<TRURoXmlNodePtr> GerarProcRef();
     TRURoXmlNodePtr GerarExporta();
     TRURoXmlNodePtr GerarCompra();
     TRURoXmlNodePtr GerarCana();
+    std::vector<TRURoXmlNodePtr> GerarForDia();
+    std::vector<TRURoXmlNodePtr> GerarDeduc();
+    // idCSRT and hashCSRT come from IdCSRT, CSRT and the access key.
     TRURoXmlNodePtr GerarInfRespTec();
+    // Plain elements from procNFe, without field rules or alerts.
     TRURoXmlNodePtr GerarProtNFe();
 
-    // Tax-reform groups
+    // Tax-reform groups. Each takes the group it writes and returns one
+    // element or nothing.
     TRURoXmlNodePtr GerarGCompraGov();
     TRURoXmlNodePtr GerarGPagAntecipado();
     TRURoXmlNodePtr GerarIS(int Item);
+    // Sets TemGrupoIBSCBS when it writes the group.
     TRURoXmlNodePtr GerarIBSCBS(int Item);
+    TRURoXmlNodePtr GerarGIBSCBS(const TgIBSCBS &g);
+    TRURoXmlNodePtr GerarGIBSUF(const TgIBSUF &g);
+    TRURoXmlNodePtr GerarGIBSMun(const TgIBSMun &g);
+    TRURoXmlNodePtr GerarGCBS(const TgCBS &g);
+    TRURoXmlNodePtr GerarGDif(const TgDif &g);
+    TRURoXmlNodePtr GerarGDevTrib(const TgDevTrib &g);
+    TRURoXmlNodePtr GerarGRed(const TgRed &g);
+    TRURoXmlNodePtr GerarGTribRegular(const TgTribRegular &g);
+    TRURoXmlNodePtr GerarGTribCompraGov(const TgTribCompraGov &g);
+    TRURoXmlNodePtr GerarGALCZFMCBS(const TgALCZFMCBS &g);
+    TRURoXmlNodePtr GerarGIBSCBSMono(const TgIBSCBSMono &g);
+    TRURoXmlNodePtr GerarGMonoPadrao(const TgMonoPadrao &g);
+    TRURoXmlNodePtr GerarGMonoReten(const TgMonoReten &g);
+    TRURoXmlNodePtr GerarGMonoRet(const TgMonoRet &g);
+    TRURoXmlNodePtr GerarGMonoDif(const TgMonoDif &g);
+    TRURoXmlNodePtr GerarGTransfCred(const TgTransfCred &g);
+    TRURoXmlNodePtr GerarGAjusteCompet(const TgAjusteCompet &g);
+    TRURoXmlNodePtr GerarGEstornoCred(const TgEstornoCred &g);
+    TRURoXmlNodePtr GerarGCredPresOper(const TgCredPresOper &g);
+    TRURoXmlNodePtr GerarGCredPres(const TgIBSCBSCredPres &g, const QString &Elemento);
+    TRURoXmlNodePtr GerarGCredPresIBSZFM(const TCredPresIBSZFM &g);
     TRURoXmlNodePtr GerarDFeReferenciado(int Item);
     TRURoXmlNodePtr GerarISTot();
     TRURoXmlNodePtr GerarIBSCBSTot();
+    TRURoXmlNodePtr GerarGIBSTot(const TgIBSTot &g);
+    TRURoXmlNodePtr GerarGIBSUFTot(const TgIBSUFTot &g);
+    TRURoXmlNodePtr GerarGIBSMunTot(const TgIBSMunTot &g);
+    TRURoXmlNodePtr GerarGCBSTot(const TgCBSTot &g);
+    TRURoXmlNodePtr GerarGMonoTot(const TgMono &g);
+    TRURoXmlNodePtr GerarGEstornoCredTot(const TgEstornoCred &g);
 
 protected:
     std::unique_ptr<TRURoXmlWriterOptions> CreateOptions() override;

@@ -1,5 +1,5 @@
 // total with ICMSTot, ISSQNtot and retTrib; cobr with fat and dup; pag with
-// detPag and card; and the freight mode of transp.
+// detPag and card.
 
 #include "dfe/nfe/TNFeXmlWriter.h"
 
@@ -243,12 +243,4 @@ std::vector<TRURoXmlNodePtr> TNFeXmlWriter::GerarPag()
     if (lista.Count() > 100)
         AnexarAlertaOcorrencias(QStringLiteral("YA01"), QStringLiteral("pag"), QString(), 100);
     return r;
-}
-
-TRURoXmlNodePtr TNFeXmlWriter::GerarTransp()
-{
-    TRURoXmlNodePtr g = CreateElement(QStringLiteral("transp"));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("X02"), QStringLiteral("modFrete"), 1, 1, 1,
-                              ModFreteToStr(NFe->transp.modFrete), QStringLiteral("Modalidade do Frete")));
-    return g;
 }

@@ -356,24 +356,6 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarImpostoDevol(int Item)
     return g;
 }
 
-// obsCont or obsFisco of an item: the field name as an attribute, checked
-// but written as stored.
-static TRURoXmlNodePtr nxtGerarObservacao(TNFeXmlWriter &w, const TobsItem &obs, const QString &elemento,
-                                          const QString &idCampo, const QString &idTexto)
-{
-    TRURoXmlNodePtr g = w.CreateElement(elemento);
-    g->SetAttribute(QStringLiteral("xCampo"), obs.xCampo);
-    const QString campo = kv::aparar(obs.xCampo);
-    const QString descCampo = QStringLiteral("Identificação do Campo");
-    if (campo.size() > 20)
-        w.RegistrarAlerta(idCampo, QStringLiteral("xCampo"), descCampo, QStringLiteral("Tamanho maior que o máximo permitido"));
-    if (campo.isEmpty())
-        w.RegistrarAlerta(idCampo, QStringLiteral("xCampo"), descCampo, QStringLiteral("Nenhum valor informado"));
-    g->AppendChild(w.GerarCampo(fcTexto, idTexto, QStringLiteral("xTexto"), 1, 60, 1, obs.xTexto,
-                                QStringLiteral("Conteúdo do Campo")));
-    return g;
-}
-
 TRURoXmlNodePtr TNFeXmlWriter::GerarObsItem(int Item)
 {
     const TDetCollectionItem &item = ItemDet(Item);
@@ -389,14 +371,16 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarObsItem(int Item)
 
 TRURoXmlNodePtr TNFeXmlWriter::GerarObsCont(int Item)
 {
-    return nxtGerarObservacao(*this, ItemDet(Item).obsCont, QStringLiteral("obsCont"), QStringLiteral("VA03"),
-                              QStringLiteral("VA04"));
+    const TobsItem &obs = ItemDet(Item).obsCont;
+    return kv::nfexml::gerarObservacao(*this, obs.xCampo, obs.xTexto, QStringLiteral("obsCont"),
+                                       QStringLiteral("VA03"), QStringLiteral("VA04"));
 }
 
 TRURoXmlNodePtr TNFeXmlWriter::GerarObsFisco(int Item)
 {
-    return nxtGerarObservacao(*this, ItemDet(Item).obsFisco, QStringLiteral("obsFisco"), QStringLiteral("VA06"),
-                              QStringLiteral("VA07"));
+    const TobsItem &obs = ItemDet(Item).obsFisco;
+    return kv::nfexml::gerarObservacao(*this, obs.xCampo, obs.xTexto, QStringLiteral("obsFisco"),
+                                       QStringLiteral("VA06"), QStringLiteral("VA07"));
 }
 
 void TNFeXmlWriter::GerarGCred(int Item, std::vector<TRURoXmlNodePtr> &Elementos)

@@ -1,6 +1,13 @@
 #pragma once
 // The authorisation protocol of one NF-e, as the tax authority returned it,
 // and the texts the processed document nfeProc is assembled from.
+//
+// GerarXML joins a signed NF-e with its protocol: from the texts XML_NFe and
+// XML_Prot when either is given, otherwise from the NF-e file PathNFe and a
+// protocol taken from a receipt answer (PathRetConsReciNFe), a situation
+// answer (PathRetConsSitNFe) or the object's own fields. Every problem is an
+// alert line in Gerador.ListaDeAlertas; the result is true, and the text is
+// in Gerador.ArquivoFormatoXML, only when there is none.
 
 #include "dfe/core/ConversaoFiscal.h"
 #include "dfe/core/TGerador.h"
@@ -32,4 +39,7 @@ public:
     QString xMsg;
     QString XML_NFe;
     QString XML_Prot;
+
+    // Never raises; on false the output is empty.
+    bool GerarXML();
 };
