@@ -1,0 +1,70 @@
+#include "core/ValidaCaixa.h"
+
+#include "core/Mensagem.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+
+#include "platform/db/Exceptions.h"
+
+#include <QLineEdit>
+#include <QVariantList>
+
+namespace validacaixa {
+
+const QString &mensagemCaixaFechado()
+{
+    static const QString texto = QStringLiteral("Data de Lançamento não permitida. Caixa fechado.");
+    return texto;
+}
+
+// Only calendar days count: a closing late in the day still lets the next
+// day's first minutes through. A register never closed gives the no-date
+// default (01/01/1500), before every real date.
+bool diaFechado(int caixa, const QDateTime &data)
+{
+    const QDateTime ultimo =
+        RetornaValor(QStringLiteral("select max(cxfdfech) from cxf where cxfcxempparcod=:0 and cxfcxcod=:1"),
+                     QVariantList{CodigoEmpresa, caixa})
+            .toDateTime();
+    return data.date() <= ultimo.date();
+}
+
+} // namespace validacaixa
+
+bool ValidaDataLancamentoCaixa(int caixa, const QDateTime &data)
+{
+    if (caixa <= 0)
+        throw Exception(QStringLiteral("Informe o Caixa."));
+    if (validacaixa::diaFechado(caixa, data))
+        throw Exception(validacaixa::mensagemCaixaFechado());
+    return true;
+}
+
+bool ValidaDataCaixa(QLineEdit *caixa, const QDateTime &data)
+{
+    bool ok = false;
+    const int codigo = caixa->text().trimmed().toInt(&ok);
+    if (!ok || codigo == 0) {
+        Mensagem(QStringLiteral("Informe o Caixa."), 4);
+        if (caixa->isEnabled() && !caixa->isReadOnly())
+            caixa->setFocus();
+        return false;
+    }
+    if (validacaixa::diaFechado(codigo, data)) {
+        Mensagem(validacaixa::mensagemCaixaFechado(), 4);
+        return false;
+    }
+    return true;
+}
+
+void CaixaFuncionario(QLineEdit *codigo, QLineEdit *descricao)
+{
+    const QVariantList caixa =
+        RetornaValor(QStringLiteral("select cxcod, cxdes from fun left join cx on funcxcod=cxcod where funparcod=:0"),
+                     CodigoUsuario)
+            .toList();
+    if (caixa.value(0).toInt() <= 0)
+        return;
+    codigo->setText(caixa.value(0).toString());
+    descricao->setText(caixa.value(1).toString());
+}
