@@ -2,9 +2,13 @@
 
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
+
+#include <cstring>
 
 namespace {
 
@@ -23,6 +27,31 @@ bool botoesEditando(TDataSource *fonte)
 } // namespace
 
 namespace kv {
+
+TToolButton *BotaoPadrao(TToolBar *barra, const char *nome)
+{
+    static const struct {
+        const char *nome, *legenda, *dica;
+        int imagem;
+    } botoes[] = {
+        {"tbNovo", "&Novo", "Insere novo registro", 0},
+        {"tbAlterar", "&Alterar", "Altera dados do registro", 5},
+        {"tbGravar", "&Gravar", "Grava as alterações", 1},
+        {"tbExcluir", "&Excluir", "Exclui registro", 6},
+        {"tbBuscar", "&Buscar", "Busca registro", 4},
+        {"tbImprimir", "&Imprimir", "", 8},
+        {"tbAtualizar", "&Atualizar", "", 25},
+        {"tbListagem", "&Listar", "", 7},
+        {"tbCopiar", "&Copiar", "", 12},
+        {"tbAjuda", "A&juda", "Conteúdo de Ajudas", 2},
+        {"tbSair", "&Sair", "Retorna", 3},
+    };
+    for (const auto &b : botoes)
+        if (std::strcmp(b.nome, nome) == 0)
+            return new TToolButton(barra, QLatin1String(b.nome), QString::fromUtf8(b.legenda),
+                                   QString::fromUtf8(b.dica), b.imagem);
+    throw Exception(QStringLiteral("Botão desconhecido: ") + QLatin1String(nome));
+}
 
 void HabilitaBarraPadrao(TForm *form, bool editando, bool registro, bool incluir, bool alterar, bool excluir)
 {

@@ -8,8 +8,16 @@
 class QObject;
 class TDataSource;
 class TForm;
+class TToolBar;
+class TToolButton;
 
 namespace kv {
+
+// A button of the standard toolbar by its name ("tbNovo", "tbAlterar",
+// "tbGravar", "tbExcluir", "tbBuscar", "tbImprimir", "tbAtualizar",
+// "tbListagem", "tbCopiar", "tbAjuda", "tbSair") with its caption, hint and
+// image, added at the end of the bar.
+TToolButton *BotaoPadrao(TToolBar *barra, const char *nome);
 
 // The rule itself, for the screens that know their state in other terms.
 void HabilitaBarraPadrao(TForm *form, bool editando, bool registro, bool incluir, bool alterar, bool excluir);

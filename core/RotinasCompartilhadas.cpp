@@ -40,6 +40,21 @@ QString TextoCodigo(const TDataSet *dataSet)
     return formato.isEmpty() ? QString::number(codigo) : kv::Decimal(codigo).format(formato);
 }
 
+bool TipoNumerico(TFieldType tipo)
+{
+    switch (tipo) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace kv
 
 namespace {
@@ -216,23 +231,14 @@ void DesenhaCelula(TDBGrid *grade, TColor corTexto, const QRect &rect, TForm *fo
     if (!f || !ds)
         return;
     const QString texto = ds->DisplayTextAt(grade->DrawingRecNo(), f);
-    switch (f->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftLargeint: {
+    if (kv::TipoNumerico(f->DataType())) {
         // Measured in the form's font, which is narrower than a bold
         // column's: the wider margin keeps bold figures off the edge.
         const QFontMetrics medida(form ? form->font() : grade->font());
         const int margem = (coluna->Font()->Style() & fsBold) ? 8 : 2;
         canvas->TextOut(rect.x() + rect.width() - medida.horizontalAdvance(texto) - margem, rect.y() + 2, texto);
-        break;
-    }
-    default:
+    } else {
         canvas->TextOut(rect.x() + 2, rect.y() + 2, texto);
-        break;
     }
 }
 

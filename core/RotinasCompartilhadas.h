@@ -33,6 +33,9 @@ extern bool RecarregandoLista;
 void MostraTextoEstado(TForm *form, const QString &texto, bool limpaPainel0);
 // The first field's integer value in its display format (NULL reads as 0).
 QString TextoCodigo(const TDataSet *dataSet);
+// Small integer, integer, word, float, currency and large integer: the
+// fields grids align to the right and new rows start at 0.
+bool TipoNumerico(TFieldType tipo);
 
 } // namespace kv
 

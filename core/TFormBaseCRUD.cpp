@@ -4,6 +4,7 @@
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasForm.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -33,7 +34,7 @@ void TFormBaseCRUD::Desistir()
         Close();
         return;
     }
-    if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == mrYes)
+    if (kv::confirmaDesistencia())
         m_controle->Cancelar();
 }
 

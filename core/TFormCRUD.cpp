@@ -1,5 +1,6 @@
 #include "core/TFormCRUD.h"
 
+#include "core/EstadoBotoes.h"
 #include "platform/ui/ComCtrls.h"
 
 TFormCRUD::TFormCRUD(QWidget *parent) : TFormCRUDDataSet(parent), ToolBar1(new TToolBar(this))
@@ -7,30 +8,24 @@ TFormCRUD::TFormCRUD(QWidget *parent) : TFormCRUDDataSet(parent), ToolBar1(new T
     ToolBar1->SetName(QStringLiteral("ToolBar1"));
     ToolBar1->SetAlign(alTop);
     ToolBar1->SetShowCaptions(true);
-    tbNovo = new TToolButton(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
-                             QStringLiteral("Insere novo registro"), 0);
-    tbAlterar = new TToolButton(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                                QStringLiteral("Altera dados do registro"), 5);
-    tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                               QStringLiteral("Grava as alterações"), 1);
-    tbExcluir = new TToolButton(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"),
-                                QStringLiteral("Exclui registro"), 6);
+    tbNovo = kv::BotaoPadrao(ToolBar1, "tbNovo");
+    tbAlterar = kv::BotaoPadrao(ToolBar1, "tbAlterar");
+    tbGravar = kv::BotaoPadrao(ToolBar1, "tbGravar");
+    tbExcluir = kv::BotaoPadrao(ToolBar1, "tbExcluir");
     ToolBar1->AddSeparator();
-    tbBuscar = new TToolButton(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                               QStringLiteral("Busca registro"), 4);
+    tbBuscar = kv::BotaoPadrao(ToolBar1, "tbBuscar");
     ToolBar1->AddSeparator();
-    tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"), QString(), 8);
+    tbImprimir = kv::BotaoPadrao(ToolBar1, "tbImprimir");
     ToolBar1->AddSeparator();
-    tbListagem = new TToolButton(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                                 QStringLiteral("Listagem de Localidades"), 7);
+    tbListagem = kv::BotaoPadrao(ToolBar1, "tbListagem");
+    tbListagem->SetHint(QStringLiteral("Listagem de Localidades"));
     ToolBar1->AddSeparator();
-    tbCopiar = new TToolButton(ToolBar1, QStringLiteral("tbCopiar"), QStringLiteral("&Copiar"),
-                               QStringLiteral("Copia dados do registro"), 12);
+    tbCopiar = kv::BotaoPadrao(ToolBar1, "tbCopiar");
+    tbCopiar->SetHint(QStringLiteral("Copia dados do registro"));
     ToolBar1->AddSeparator();
-    tbAjuda = new TToolButton(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
-                              QStringLiteral("Conteúdo de Ajudas"), 2);
+    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
     ToolBar1->AddSeparator();
-    tbSair = new TToolButton(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"), QStringLiteral("Retorna"), 3);
+    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
     ToolBar1->SetButtonSize(48, 36);
 
     tbAjuda->OnClick = [this](TObject *s) { tbAjudaClick(s); };

@@ -18,22 +18,27 @@ namespace kv {
 // to null.
 void MostraFormDe(TForm *atual, const std::function<TForm *()> &cria, const std::function<void()> &esquece);
 
+// Creates the screen into its variable (before its creation handler runs),
+// which becomes null again when the screen is destroyed. The variable must
+// outlive the screen (a program-wide variable).
+template <class TTela>
+TTela *CriaTelaUnica(TTela *&variavel)
+{
+    TTela *tela = new TTela();
+    variavel = tela;
+    QObject::connect(tela, &QObject::destroyed, [&variavel, tela] {
+        if (variavel == tela)
+            variavel = nullptr;
+    });
+    return tela;
+}
+
 } // namespace kv
 
-// The variable must outlive the screen (a program-wide variable).
 template <class TTela>
 void MostraForm(TTela *&variavel)
 {
     kv::MostraFormDe(
-        variavel,
-        [&variavel]() -> TForm * {
-            TTela *tela = new TTela();
-            variavel = tela;
-            QObject::connect(tela, &QObject::destroyed, [&variavel, tela] {
-                if (variavel == tela)
-                    variavel = nullptr;
-            });
-            return tela;
-        },
+        variavel, [&variavel]() -> TForm * { return kv::CriaTelaUnica(variavel); },
         [&variavel] { variavel = nullptr; });
 }

@@ -1,5 +1,6 @@
 #include "core/TFormCRUD.h"
 
+#include "core/tests/ApoioTelas.h"
 #include "core/ListaForms.h"
 #include "core/Privilegios.h"
 #include "core/Sessao.h"
@@ -107,9 +108,7 @@ public:
     std::vector<int> rolagensDoModulo;
 };
 
-struct TelaCRUD : ::testing::Test {
-    kv::test::TestDatabase tdb;
-    TDatabase db;
+struct TelaCRUD : ::testing::Test, kv::test::BancoDeTela {
     QPointer<TFormCrudTeste> form;
 
     TelaCRUD()
@@ -117,28 +116,10 @@ struct TelaCRUD : ::testing::Test {
         tdb.exec("create sequence crud_teste_id start 10");
         tdb.exec("create table crud_teste (id integer primary key, nome varchar(40))");
         tdb.exec("insert into crud_teste values (1, 'PRIMEIRA'), (2, 'SEGUNDA')");
-        db.SetConnectionString(tdb.conninfo());
-        db.Open();
-        vuzov = &db;
-        TControleTransacao::DefineDatabase(&db);
         LoginUsuario = QStringLiteral("ANA");
-        direitos({QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")});
     }
-    ~TelaCRUD() override
-    {
-        delete form.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LiberaListaForms();
-        kv::DireitosRotinaAtual = {};
-        LoginUsuario.clear();
-        TControleTransacao::DefineDatabase(nullptr);
-        vuzov = nullptr;
-    }
+    ~TelaCRUD() override { delete form.data(); }
 
-    static void direitos(kv::DireitosRotina linha)
-    {
-        kv::DireitosRotinaAtual = [linha] { return linha; };
-    }
     void abre()
     {
         form = new TFormCrudTeste;
@@ -147,7 +128,7 @@ struct TelaCRUD : ::testing::Test {
     QString painel(int i) const { return form->StatusBar1->Panels(i)->Text(); }
     QString nomeNoBanco(int id) const
     {
-        return tdb.scalar(QStringLiteral("select nome from crud_teste where id = %1").arg(id));
+        return noBanco(QStringLiteral("select nome from crud_teste where id = %1").arg(id));
     }
 };
 
@@ -178,7 +159,7 @@ TEST_F(TelaCRUD, ToolbarFollowsStateRecordAndRights)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        direitos(c.linha);
+        Direitos(c.linha);
         abre();
         EXPECT_EQ(botoes(form), c.vazio);
         EXPECT_EQ(painel(1), "Consultando");
@@ -203,7 +184,7 @@ TEST_F(TelaCRUD, ToolbarFollowsStateRecordAndRights)
 
 TEST_F(TelaCRUD, SupportLoginHasEveryRightWithoutARow)
 {
-    direitos({});
+    Direitos({});
     LoginUsuario = QStringLiteral("kelvora");
     abre();
     form->Busca(1);
@@ -364,14 +345,11 @@ TEST_F(TelaCRUD, AFailingSaveLeavesTheScreenEditing)
 
 TEST(ControleCRUD, RecordMeansAFirstFieldThatIsNeitherNullNorEmpty)
 {
-    kv::test::TestDatabase tdb;
-    TDatabase db;
-    db.SetConnectionString(tdb.conninfo());
-    db.Open();
-    tdb.exec("create table crud_codigo (n integer, cod varchar(5))");
-    tdb.exec("insert into crud_codigo values (1, ''), (2, null), (3, 'A1')");
+    kv::test::BancoConectado banco;
+    banco.tdb.exec("create table crud_codigo (n integer, cod varchar(5))");
+    banco.tdb.exec("insert into crud_codigo values (1, ''), (2, null), (3, 'A1')");
     TQuery q;
-    q.SetDatabase(&db);
+    q.SetDatabase(&banco.db);
     q.SQL.SetText("select cod, n from crud_codigo where n = :0");
     TDataSource ds(&q);
     TControleCRUD controle(&ds);

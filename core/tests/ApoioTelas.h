@@ -1,0 +1,54 @@
+#pragma once
+// What the screen and data-module tests share: a database of their own,
+// connected; for screens also as `vuzov` with the transaction controller on
+// it, a login and the rights row of the routine being opened.
+
+#include "core/ListaForms.h"
+#include "core/Privilegios.h"
+#include "core/Sessao.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/TDatabase.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace kv::test {
+
+struct BancoConectado {
+    TestDatabase tdb;
+    TDatabase db;
+
+    BancoConectado()
+    {
+        db.SetConnectionString(tdb.conninfo());
+        db.Open();
+    }
+    QString noBanco(const QString &sql) const { return tdb.scalar(sql); }
+};
+
+struct BancoDeTela : BancoConectado {
+    BancoDeTela()
+    {
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
+        LoginUsuario = QStringLiteral("ana");
+        Direitos({QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S")});
+    }
+    ~BancoDeTela()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LiberaListaForms();
+        kv::DireitosRotinaAtual = {};
+        LoginUsuario.clear();
+        TControleTransacao::DefineDatabase(nullptr);
+        vuzov = nullptr;
+    }
+    // The rights row (alter, insert, delete) the next screen reads.
+    static void Direitos(kv::DireitosRotina linha)
+    {
+        kv::DireitosRotinaAtual = [linha] { return linha; };
+    }
+};
+
+} // namespace kv::test
