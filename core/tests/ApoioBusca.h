@@ -147,9 +147,13 @@ struct TelaBusca : BancoBusca {
     TelaCodigo *tela = new TelaCodigo;
     QPointer<TelaCodigo> viva = tela;
 
+    // The focus starts outside the code field, as the code field's events
+    // are what the tests look at.
     TelaBusca()
     {
         kv::test::showActive(tela);
+        tela->EditProx->SetFocus();
+        QCoreApplication::processEvents();
     }
     ~TelaBusca() override { delete viva.data(); }
 

@@ -1,0 +1,245 @@
+// The lookup binder on a screen, driven by keys and focus moves: Space and
+// the button open the lookup, a chosen row fills the code and descriptions,
+// a typed code is checked on leaving only when it changed, an unknown code
+// opens the lookup and keeps the field, and the screen's own handlers win.
+#include "core/TCriadorLookup.h"
+
+#include "core/TFormL.h"
+#include "core/TFormLAvanc.h"
+
+#include "ApoioBusca.h"
+
+using namespace apoiobusca;
+using kv::test::key;
+using kv::test::type;
+
+// The screen's binder over the municipalities, counting what it asks.
+struct Binder : TelaBusca {
+    int pedidos = 0;
+    QString quebrada;  // when set, the by-code statement given instead
+    TCriadorLookup *binder = nullptr;
+
+    TProvedorSQL provedor()
+    {
+        const TCriadorSQL sql(QStringLiteral("tst_mun"), QStringLiteral("muncod"), QStringLiteral("mundes, munufsigla"));
+        return [this, sql](QObject *s, quint8 tipo, QString &texto) {
+            ++pedidos;
+            sql.RetornaSQL(s, tipo, texto);
+            if (tipo == 1 && !quebrada.isEmpty())
+                texto = quebrada;
+        };
+    }
+    void cria()
+    {
+        binder = new TCriadorLookup(tela->EditCod, {tela->EditDes, tela->EditUF}, tela->bbCod, provedor());
+        LembrarCodigo = true;
+    }
+    void entra()
+    {
+        kv::test::showActive(tela);
+        tela->EditCod->SetFocus();
+        QCoreApplication::processEvents();
+    }
+    void sai()
+    {
+        kv::test::showActive(tela);
+        tela->EditProx->SetFocus();
+        QCoreApplication::processEvents();
+    }
+    void espaco() { key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); }
+};
+
+TEST_F(Binder, SpaceOpensTheLookupAndTheChosenRowFillsCodeAndDescriptions)
+{
+    cria();
+    entra();
+    kv::ModalScript script;
+    script.answer(escolhe(QStringLiteral("codigo"), 7));
+    espaco();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.last().dialogClass, "TFormL");
+    EXPECT_EQ(tela->EditCod->Text(), "7");
+    EXPECT_EQ(tela->EditDes->Text(), "SANTOS");
+    EXPECT_EQ(tela->EditUF->Text(), "SP");
+    EXPECT_FALSE(PesquisaAberta);
+
+    // The button does the same.
+    script.answer(escolhe(QStringLiteral("codigo"), 5));
+    tela->bbCod->Click();
+    EXPECT_EQ(tela->EditCod->Text(), "5");
+    EXPECT_EQ(tela->EditDes->Text(), "CAMPINAS");
+}
+
+TEST_F(Binder, TypedUnknownCodeOpensTheLookupAndCancellingKeepsTheField)
+{
+    cria();
+    entra();
+    type(QStringLiteral("99"));
+    kv::ModalScript script;
+    int linhas = 0;
+    script.answer(olhaECancela([&](kv::FormBusca &f) { linhas = f.DBGridB->DataSource()->DataSet()->RecordCount(); }));
+    sai();
+    ASSERT_EQ(script.shown().size(), 1u);  // the lookup, and no message
+    EXPECT_EQ(script.last().dialogClass, "TFormL");
+    EXPECT_EQ(linhas, 50);
+    EXPECT_EQ(tela->EditCod->Text(), "99");
+    EXPECT_EQ(focado(), "EditCod");
+
+    // Leaving again with the code unchanged asks again; a row chosen now fills it.
+    script.answer(escolhe(QStringLiteral("codigo"), 3));
+    sai();
+    EXPECT_EQ(tela->EditCod->Text(), "3");
+    EXPECT_EQ(tela->EditDes->Text(), "SAO PAULO");
+    EXPECT_EQ(script.remaining(), 0);
+}
+
+TEST_F(Binder, OnlyAChangedCodeIsLookedUpOnLeaving)
+{
+    cria();
+    tela->EditCod->SetText(QStringLiteral("7"));
+    tela->EditDes->SetText(QStringLiteral("SANTOS"));
+    entra();
+    sai();
+    EXPECT_EQ(pedidos, 0);
+    EXPECT_EQ(tela->EditDes->Text(), "SANTOS");
+
+    // "007" on entry is not "7": it is looked up.
+    tela->EditCod->SetText(QStringLiteral("007"));
+    tela->EditDes->SetText(QStringLiteral("ANTIGA"));
+    entra();
+    sai();
+    EXPECT_GT(pedidos, 0);
+    EXPECT_EQ(tela->EditDes->Text(), "SANTOS");
+
+    // Emptying the code clears the descriptions at once; leaving it empty asks nothing.
+    pedidos = 0;
+    entra();
+    tela->EditCod->selectAll();
+    key(Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
+    EXPECT_EQ(tela->EditDes->Text(), "");
+    EXPECT_EQ(tela->EditUF->Text(), "");
+    sai();
+    EXPECT_EQ(pedidos, 0);
+}
+
+TEST_F(Binder, CodeFieldTakesOnlyDigitsAndClearsItsDependents)
+{
+    cria();
+    binder->DefinirDependentes({tela->EditProx});
+    tela->EditProx->SetText(QStringLiteral("12"));
+    entra();
+    type(QStringLiteral("4a,"));
+    EXPECT_EQ(tela->EditCod->Text(), "4,");
+    EXPECT_EQ(tela->EditProx->Text(), "");
+}
+
+TEST_F(Binder, ScreensOwnExitKeepsTheBinderOutOfLeaving)
+{
+    int saidas = 0;
+    tela->EditCod->OnExit = [&](TObject *) { ++saidas; };
+    cria();
+    entra();
+    type(QStringLiteral("7"));
+    sai();
+    EXPECT_EQ(saidas, 1);
+    EXPECT_EQ(pedidos, 0);
+    EXPECT_EQ(tela->EditDes->Text(), "");
+}
+
+TEST_F(Binder, ScreensOwnButtonIsCalledWhenAFieldWithTextIsLeft)
+{
+    QList<QObject *> cliques;
+    tela->bbCod->OnClick = [&](TObject *s) { cliques << s; };
+    cria();
+    entra();
+    type(QStringLiteral("7"));
+    sai();
+    entra();
+    sai();
+    ASSERT_EQ(cliques.size(), 2);
+    EXPECT_EQ(cliques[0], tela->EditCod);
+    EXPECT_EQ(cliques[1], tela->EditCod);
+    EXPECT_EQ(pedidos, 0);
+}
+
+TEST_F(Binder, MultiSelectionListsEveryRowAndGivesAQuotedList)
+{
+    cria();
+    binder->Instancia()->MultiSelecao = true;
+    entra();
+    kv::ModalScript script;
+    int linhas = 0;
+    script.with<TFormLAvanc>([&](TFormLAvanc &f) {
+        linhas = f.QueryLoc.RecordCount();
+        for (int codigo : {1, 5}) {
+            ASSERT_TRUE(f.QueryLoc.Locate(QStringLiteral("codigo"), codigo));
+            teclaNaGrade(f, Qt::Key_Space, QStringLiteral(" "));
+        }
+        teclaNaGrade(f, Qt::Key_Return, QStringLiteral("\r"));
+    });
+    espaco();
+    EXPECT_EQ(linhas, 57);
+    EXPECT_EQ(tela->EditCod->Text(), "VÁRIOS");
+    EXPECT_EQ(tela->EditDes->Text(), "5,1");
+    EXPECT_EQ(binder->CodigosSelecionados(), "'5','1'");
+
+    tela->EditCod->SetText(QStringLiteral("7"));
+    EXPECT_EQ(binder->CodigosSelecionados(), "'7'");
+    tela->EditCod->SetText(QString());
+    EXPECT_EQ(binder->CodigosSelecionados(), "");
+}
+
+TEST_F(Binder, TextLeftInAFieldNotByCodeIsSearched)
+{
+    cria();
+    binder->SoDigitos = false;
+    binder->PorCodigo = false;
+    kv::ModalScript script;
+    // One row: taken without the dialog.
+    entra();
+    type(QStringLiteral("7"));
+    sai();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(tela->EditDes->Text(), "SANTOS");
+
+    // Nothing matches: every row is offered.
+    int linhas = 0;
+    script.answer(olhaECancela([&](kv::FormBusca &f) { linhas = f.DBGridB->DataSource()->DataSet()->RecordCount(); }));
+    entra();
+    tela->EditCod->selectAll();
+    type(QStringLiteral("X"));
+    sai();
+    EXPECT_EQ(linhas, 50);
+    EXPECT_EQ(focado(), "EditCod");
+}
+
+TEST_F(Binder, HighlightRuleGoesToTheLookup)
+{
+    cria();
+    binder->DefinirDestaque(QStringLiteral("munufsigla"), QStringLiteral("SP"), 255);
+    entra();
+    kv::ModalScript script;
+    script.with<TFormL>([](TFormL &f) {
+        EXPECT_TRUE(f.DestaqueAtivo);
+        EXPECT_EQ(f.Destaque.Campo, "munufsigla");
+        EXPECT_EQ(f.Destaque.Cor, 255);
+        f.grab();  // paints the rows through the rule
+        teclaNaGrade(f, Qt::Key_Escape, QString(QChar(27)));
+    });
+    espaco();
+    EXPECT_EQ(script.remaining(), 0);
+}
+
+TEST_F(Binder, FailureWhileLeavingEmptiesTheCode)
+{
+    QString recebida;
+    Application().OnException = [&](TObject *, const std::exception &e) { recebida = QString::fromUtf8(e.what()); };
+    cria();
+    quebrada = QStringLiteral("select from nowhere where :0 = 1");
+    entra();
+    type(QStringLiteral("7"));
+    sai();
+    Application().OnException = nullptr;
+    EXPECT_EQ(tela->EditCod->Text(), "");
+    EXPECT_TRUE(recebida.startsWith(QStringLiteral("Erro na abertura da tabela"))) << recebida.toStdString();
+}
