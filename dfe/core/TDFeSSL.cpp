@@ -24,18 +24,24 @@
 
 namespace {
 
-QString sslMensagemDe(const std::exception &e)
-{
-    if (const auto *b = dynamic_cast<const kv::BaseException *>(&e))
-        return b->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The text after the first "CN=" of a name, or none.
 qsizetype sslInicioCN(const QString &nome)
 {
     const qsizetype cn = nome.indexOf(QLatin1StringView("CN="));
     return cn < 0 ? -1 : cn + 3;
+}
+
+// After the first "CN=", up to the next terminator, else the next ",",
+// else the end.
+QString sslTextoDoCN(const QString &nome, const QString &terminador)
+{
+    const qsizetype inicio = sslInicioCN(nome);
+    if (inicio < 0)
+        return QString();
+    qsizetype fim = nome.indexOf(terminador, inicio);
+    if (fim < 0)
+        fim = nome.indexOf(QLatin1Char(','), inicio);
+    return fim < 0 ? nome.mid(inicio) : nome.mid(inicio, fim - inicio);
 }
 
 } // namespace
@@ -454,7 +460,7 @@ TDFeSendThread::TDFeSendThread(TDFeSSL *AOwner, const TFabricaTransporte &Transp
             }
         } catch (const std::exception &e) {
             const std::lock_guard<std::mutex> trava(estado->trava);
-            estado->erro = sslMensagemDe(e);
+            estado->erro = kv::mensagemDaExcecao(e);
         }
         estado->executando = false;
         estado->terminado = true;
@@ -797,7 +803,8 @@ void TDFeSSL::ConferirCNPJCertificado(const QString &CNPJDocumento)
     if (certificado.size() != 14)
         return;
     if (!ValidarCNPJ(documento))
-        throw ERURoDFeException(QStringLiteral("Erro CNPJ Documento: CNPJ ") + documento + QStringLiteral(" inválido"));
+        throw ERURoDFeException(QStringLiteral("Erro CNPJ Documento: CNPJ ") + documento +
+                                QStringLiteral(" inválido"));
     if (documento.left(8) != certificado.left(8))
         throw ERURoDFeException(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
 }
@@ -869,13 +876,7 @@ QByteArray novaChaveSenha()
 
 QString razaoSocialDoSujeito(const QString &subjectName)
 {
-    const qsizetype inicio = sslInicioCN(subjectName);
-    if (inicio < 0)
-        return QString();
-    qsizetype fim = subjectName.indexOf(QLatin1Char(':'), inicio);
-    if (fim < 0)
-        fim = subjectName.indexOf(QLatin1Char(','), inicio);
-    return fim < 0 ? subjectName.mid(inicio) : subjectName.mid(inicio, fim - inicio);
+    return sslTextoDoCN(subjectName, QStringLiteral(":"));
 }
 
 QString cnpjDoSujeito(const QString &subjectName)
@@ -892,13 +893,14 @@ QString cnpjDoSujeito(const QString &subjectName)
 
 QString certificadoraDoEmissor(const QString &issuerName)
 {
-    const qsizetype inicio = sslInicioCN(issuerName);
-    if (inicio < 0)
-        return QString();
-    qsizetype fim = issuerName.indexOf(QLatin1StringView("RFB"), inicio);
-    if (fim < 0)
-        fim = issuerName.indexOf(QLatin1Char(','), inicio);
-    return (fim < 0 ? issuerName.mid(inicio) : issuerName.mid(inicio, fim - inicio)).trimmed();
+    return sslTextoDoCN(issuerName, QStringLiteral("RFB")).trimmed();
+}
+
+QString mensagemDaExcecao(const std::exception &e)
+{
+    if (const auto *b = dynamic_cast<const kv::BaseException *>(&e))
+        return b->message();
+    return QString::fromUtf8(e.what());
 }
 
 QString pastaCertificadosPadrao()

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -388,5 +389,8 @@ QString certificadoraDoEmissor(const QString &issuerName);
 
 // The default of TDFeSSL::PastaCertificados.
 QString pastaCertificadosPadrao();
+
+// The user's text of an exception: the message of ours, what() of others.
+QString mensagemDaExcecao(const std::exception &e);
 
 } // namespace kv

@@ -209,13 +209,6 @@ QByteArray xsGravar(xmlDocPtr doc)
     return r;
 }
 
-QString xsMensagemDe(const std::exception &e)
-{
-    if (const auto *b = dynamic_cast<const kv::BaseException *>(&e))
-        return b->message();
-    return QString::fromUtf8(e.what());
-}
-
 QString xsConteudo(xmlNodePtr inicio, const char *nome)
 {
     xmlNodePtr no = xsLocalizar(inicio, QString::fromLatin1(nome));
@@ -334,7 +327,8 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString &ConteudoXML, const QString &A
     xmlSchemaPtr schema = nullptr;
     xmlSchemaValidCtxtPtr validacao = nullptr;
     if (!parser) {
-        MsgErro = xsTextoErro(QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema"));
+        MsgErro =
+            xsTextoErro(QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema"));
     } else if (!(schema = xmlSchemaParse(parser))) {
         MsgErro = xsTextoErro(QStringLiteral("Erro: Schema inválido"));
     } else if (!(validacao = xmlSchemaNewValidCtxt(schema))) {
@@ -428,7 +422,7 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString &ConteudoXML, QStrin
                 MsgErro = QStringLiteral("SignatureValue não confere");
         }
     } catch (const std::exception &e) {
-        MsgErro = xsMensagemDe(e);
+        MsgErro = kv::mensagemDaExcecao(e);
         resultado = false;
     }
     FpDFeSSL->LiberarCertificado();

@@ -15,13 +15,6 @@
 
 namespace {
 
-QString wsMensagemDe(const std::exception &e)
-{
-    if (const auto *b = dynamic_cast<const kv::BaseException *>(&e))
-        return b->message();
-    return QString::fromUtf8(e.what());
-}
-
 // A text that holds a signature was signed as UTF-8 and must travel as it is.
 bool wsAssinado(const QString &texto)
 {
@@ -41,6 +34,20 @@ void wsDefinirParametro(QStringList &parametros, const QString &nome, const QStr
 {
     wsRemoverParametro(parametros, nome);
     parametros.append(nome + QLatin1Char('=') + valor);
+}
+
+// The legacy generator's options and the writers' share these fields.
+template <typename Opcoes>
+void wsCopiarOpcoes(TConfiguracoes *configuracoes, Opcoes &opcoes)
+{
+    if (!configuracoes)
+        return;
+    TGeralConf *geral = configuracoes->Geral();
+    opcoes.FormatoAlerta = geral->FormatoAlerta();
+    opcoes.RetirarAcentos = geral->RetirarAcentos;
+    opcoes.RetirarEspacos = geral->RetirarEspacos;
+    opcoes.IdentarXML = geral->IdentarXML;
+    opcoes.QuebraLinha = configuracoes->WebServices()->QuebradeLinha;
 }
 
 } // namespace
@@ -91,7 +98,7 @@ void TDFeWebService::ReportarErro(const QString &Mensagem, const std::exception 
     }
     if (!E)
         throw ERURoDFeException(Mensagem);
-    const QString doErro = wsMensagemDe(*E);
+    const QString doErro = kv::mensagemDaExcecao(*E);
     throw ERURoDFeException(Mensagem.isEmpty() ? doErro : Mensagem + QStringLiteral("\r\n") + doErro);
 }
 
@@ -346,32 +353,19 @@ void TDFeWebService::AssinarXML(const QString &ConteudoXML, const QString &docEl
         DadosMsg = Componente->SSL()->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
                                               SelectionNamespaces, IdSignature, QString(), QString());
     } catch (const std::exception &e) {
-        ReportarErro(MsgErro.isEmpty() ? wsMensagemDe(e) : MsgErro + QStringLiteral("\r\n") + wsMensagemDe(e));
+        const QString doErro = kv::mensagemDaExcecao(e);
+        ReportarErro(MsgErro.isEmpty() ? doErro : MsgErro + QStringLiteral("\r\n") + doErro);
     }
 }
 
 void TDFeWebService::CopiarOpcoes(TGeradorOpcoes &Opcoes) const
 {
-    if (!Configuracoes)
-        return;
-    TGeralConf *geral = Configuracoes->Geral();
-    Opcoes.FormatoAlerta = geral->FormatoAlerta();
-    Opcoes.RetirarAcentos = geral->RetirarAcentos;
-    Opcoes.RetirarEspacos = geral->RetirarEspacos;
-    Opcoes.IdentarXML = geral->IdentarXML;
-    Opcoes.QuebraLinha = Configuracoes->WebServices()->QuebradeLinha;
+    wsCopiarOpcoes(Configuracoes, Opcoes);
 }
 
 void TDFeWebService::CopiarOpcoesWriter(TRURoXmlWriterOptions &Opcoes) const
 {
-    if (!Configuracoes)
-        return;
-    TGeralConf *geral = Configuracoes->Geral();
-    Opcoes.FormatoAlerta = geral->FormatoAlerta();
-    Opcoes.RetirarAcentos = geral->RetirarAcentos;
-    Opcoes.RetirarEspacos = geral->RetirarEspacos;
-    Opcoes.IdentarXML = geral->IdentarXML;
-    Opcoes.QuebraLinha = Configuracoes->WebServices()->QuebradeLinha;
+    wsCopiarOpcoes(Configuracoes, Opcoes);
 }
 
 bool TDFeWebService::Executar()

@@ -169,4 +169,22 @@ inline QString servidorPem()
     return pem;
 }
 
+// xmlsec1's verdict on a signed text, trusting the test authority;
+// elementoId is the element whose "Id" the reference names. Its output goes
+// into `saida` for the failure message.
+inline bool xmlsecAceita(const QString &xml, const QString &elementoId, QString *saida = nullptr)
+{
+    static int numero = 0;
+    const QString arquivo = pasta() + QStringLiteral("assinado-%1.xml").arg(++numero);
+    gravar(arquivo, xml.toUtf8());
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"), elementoId,
+                                        QStringLiteral("--trusted-pem"), caPem(), arquivo});
+    p.waitForFinished(30000);
+    if (saida)
+        *saida = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 } // namespace certteste

@@ -70,7 +70,8 @@ TEST_F(TransporteHttps, ReplyBodyAndTheRequestAsSent)
     EXPECT_EQ(pedido.value(QStringLiteral("cliente")).toString(), QStringLiteral("EMPRESA TESTE LTDA:11222333000181"));
     const QJsonObject cabecalhos = pedido.value(QStringLiteral("cabecalhos")).toObject();
     EXPECT_EQ(cabecalhos.value(QStringLiteral("Content-Type")).toString(),
-              QStringLiteral("application/soap+xml; charset=utf-8; action=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\""));
+              QStringLiteral("application/soap+xml; charset=utf-8; "
+                             "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\""));
     EXPECT_EQ(cabecalhos.value(QStringLiteral("Authorization")).toString(), QStringLiteral("Bearer abc"));
 }
 

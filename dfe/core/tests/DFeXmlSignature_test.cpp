@@ -40,22 +40,6 @@ QString entre(const QString &texto, const QString &inicio, const QString &fim)
     return f < 0 ? QString() : texto.mid(i + inicio.size(), f - i - inicio.size());
 }
 
-// xmlsec1's verdict on the signed text; the output goes into the failure.
-bool xmlsecAceita(const QString &xml, const QString &elementoId, QString *saida = nullptr)
-{
-    static int numero = 0;
-    const QString arquivo = certteste::pasta() + QStringLiteral("assinado-%1.xml").arg(++numero);
-    certteste::gravar(arquivo, xml.toUtf8());
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"), elementoId,
-                                        QStringLiteral("--trusted-pem"), certteste::caPem(), arquivo});
-    p.waitForFinished(30000);
-    if (saida)
-        *saida = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 TEST(DFeXmlSignature, SignatureOfTheIdentifiedElementWithItsCanonicalForm)
 {
     TDFeSSL ssl;
@@ -104,7 +88,7 @@ TEST_P(PerfisDeAssinatura, AcceptedByXmlsecAndByUsAndAlterationIsCaught)
     const QString assinado = ssl.Assinar(documento, QStringLiteral("NFe"), QStringLiteral("infNFe"));
 
     QString saida;
-    EXPECT_TRUE(xmlsecAceita(assinado, QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(certteste::xmlsecAceita(assinado, QStringLiteral("infNFe"), &saida)) << saida.toStdString();
     QString mensagem;
     EXPECT_TRUE(ssl.SSLXmlSignClass()->ValidarAssinatura(assinado, mensagem, QStringLiteral("infNFe")))
         << mensagem.toStdString();
@@ -114,7 +98,7 @@ TEST_P(PerfisDeAssinatura, AcceptedByXmlsecAndByUsAndAlterationIsCaught)
     alterado.replace(QStringLiteral("Cia"), QStringLiteral("Cib"));
     EXPECT_FALSE(ssl.SSLXmlSignClass()->ValidarAssinatura(alterado, mensagem, QStringLiteral("infNFe")));
     EXPECT_EQ(mensagem, QStringLiteral("DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"));
-    EXPECT_FALSE(xmlsecAceita(alterado, QStringLiteral("infNFe")));
+    EXPECT_FALSE(certteste::xmlsecAceita(alterado, QStringLiteral("infNFe")));
 
     // A signature value that does not belong to the content.
     QString outraAssinatura = assinado;
@@ -138,7 +122,7 @@ TEST(DFeXmlSignature, SigningAgainLeavesOneSignature)
     const QString uma = ssl.Assinar(documento, QStringLiteral("NFe"), QStringLiteral("infNFe"));
     const QString duas = ssl.Assinar(uma, QStringLiteral("NFe"), QStringLiteral("infNFe"));
     EXPECT_EQ(duas.count(QStringLiteral("<Signature ")), 1);
-    EXPECT_TRUE(xmlsecAceita(duas, QStringLiteral("infNFe")));
+    EXPECT_TRUE(certteste::xmlsecAceita(duas, QStringLiteral("infNFe")));
 }
 
 TEST(DFeXmlSignature, NestedElementOfAMessageIsSignedInPlace)
@@ -154,7 +138,7 @@ TEST(DFeXmlSignature, NestedElementOfAMessageIsSignedInPlace)
     const QString assinado = ssl.Assinar(lote, QStringLiteral("evento"), QStringLiteral("infEvento"));
     EXPECT_TRUE(assinado.endsWith(QStringLiteral("</Signature></evento></envEvento>"))) << assinado.toStdString();
     QString saida;
-    EXPECT_TRUE(xmlsecAceita(assinado, QStringLiteral("infEvento"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(certteste::xmlsecAceita(assinado, QStringLiteral("infEvento"), &saida)) << saida.toStdString();
     QString mensagem;
     EXPECT_TRUE(ssl.SSLXmlSignClass()->ValidarAssinatura(assinado, mensagem, QStringLiteral("infEvento")))
         << mensagem.toStdString();
@@ -173,7 +157,7 @@ TEST(DFeXmlSignature, WithoutIdTheWholeDocumentIsSigned)
     QString mensagem;
     EXPECT_TRUE(ssl.SSLXmlSignClass()->ValidarAssinatura(assinado, mensagem, QString())) << mensagem.toStdString();
     QString saida;
-    EXPECT_TRUE(xmlsecAceita(assinado, QStringLiteral("consulta"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(certteste::xmlsecAceita(assinado, QStringLiteral("consulta"), &saida)) << saida.toStdString();
 }
 
 TEST(DFeXmlSignature, DeclarationOfTheInputIsGivenBack)
