@@ -6,6 +6,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/ui/BalloonHint.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -281,6 +282,12 @@ void FechaAguarde()
         aguarde->Close();
         aguarde->Release();
     }
+}
+
+void CriaDicaBalao(QWidget *controle, int, const QString &titulo, const QString &texto)
+{
+    if (controle)
+        kv::BalloonHint::attach(controle, titulo, texto);
 }
 
 void RegistraPainel(std::unique_ptr<TipoPainel> &cabeca, TPanel *painel)

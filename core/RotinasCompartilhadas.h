@@ -16,6 +16,7 @@
 
 class QLineEdit;
 class QRect;
+class QWidget;
 class TDataSet;
 class TDataSource;
 class TForm;
@@ -71,6 +72,9 @@ void GuardaTextos(const QList<QLineEdit *> &controles, const QString &modo);
 void ReforcaFoco(TForm *form);
 // Closes and releases the wait form when it is open.
 void FechaAguarde();
+// The balloon tooltip of a control, with the information icon whatever the
+// icon asked for (the balloons of the screens show no other).
+void CriaDicaBalao(QWidget *controle, int icone, const QString &titulo, const QString &texto);
 
 // A node of the list of summary panels; the list's user keeps the head.
 struct TipoPainel {

@@ -8,6 +8,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/BalloonHint.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -229,6 +230,17 @@ TEST(ReforcaFoco, TheActiveControlIsLeftAndEnteredAgain)
     ReforcaFoco(&form);
     EXPECT_EQ(eventos, (QStringList{"exit", "enter"}));
     EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST(CriaDicaBalao, GivesTheControlOneBalloonWithTitleAndText)
+{
+    TEdit edit;
+    CriaDicaBalao(&edit, 1, "Código", "Primeiro");
+    CriaDicaBalao(&edit, 1, "Código", "Informe o código do cliente");
+    ASSERT_NE(kv::BalloonHint::of(&edit), nullptr);
+    EXPECT_EQ(edit.findChildren<kv::BalloonHint *>().size(), 1);
+    EXPECT_EQ(kv::BalloonHint::of(&edit)->title(), "Código");
+    EXPECT_EQ(kv::BalloonHint::of(&edit)->body(), "Informe o código do cliente");
 }
 
 TEST(FechaAguarde, ClosesAndReleasesTheWaitForm)
