@@ -235,7 +235,6 @@ void TDFeSSLXmlSignLibXml2::inicializar()
 {
     if (!kv::xml::garantirLibXml2())
         throw ERURoDFeException(QStringLiteral("Erro ao inicializar a Biblioteca LibXML2"));
-    m_inicializado = true;
 }
 
 void TDFeSSLXmlSignLibXml2::AjustarNomeAssinatura(QString &SignatureNode, QString &SelectionNamespaces)

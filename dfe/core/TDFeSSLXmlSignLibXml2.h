@@ -23,7 +23,6 @@ public:
     virtual void AjustarNomeAssinatura(QString &SignatureNode, QString &SelectionNamespaces);
 
 private:
+    // Every call: the library keeps its error handler per thread.
     void inicializar();
-
-    bool m_inicializado = false;
 };

@@ -45,6 +45,16 @@ QString derBase64(const QString &pem)
         {QStringLiteral("x509"), QStringLiteral("-in"), pem, QStringLiteral("-outform"), QStringLiteral("DER")}));
 }
 
+// A person's certificate: the holder's data (birth date, then the CPF) in
+// the other-name.
+certteste::Folha pessoa()
+{
+    return certteste::gerarFolha(QStringLiteral("pessoa"), QStringLiteral("/C=BR/O=ICP-Brasil/CN=FULANO DE TAL"),
+                                 QStringLiteral("0F607182"),
+                                 QStringLiteral("subjectAltName=otherName:2.16.76.1.3.1;OCT:"
+                                                "010119901114447773500000000000000000000"));
+}
+
 TEST(DFeOpenSSL, CompanyCertificateFromEverySource)
 {
     const certteste::Folha empresa = certteste::empresa();
@@ -148,12 +158,7 @@ TEST(DFeOpenSSL, NumberFromTheOtherNameWhenTheSubjectHasNone)
                                QStringLiteral("0E5F6071"),
                                QStringLiteral("subjectAltName=otherName:2.16.76.1.3.3;UTF8:11444777000161")),
          "11444777000161"},
-        // The holder's data: birth date, then the CPF.
-        {certteste::gerarFolha(QStringLiteral("pessoa"), QStringLiteral("/C=BR/O=ICP-Brasil/CN=FULANO DE TAL"),
-                               QStringLiteral("0F607182"),
-                               QStringLiteral("subjectAltName=otherName:2.16.76.1.3.1;OCT:"
-                                              "010119901114447773500000000000000000000")),
-         "11144477735"},
+        {pessoa(), "11144477735"},
     };
     for (const Caso &c : casos) {
         TDFeSSL ssl;
@@ -316,6 +321,11 @@ TEST(DFeOpenSSL, CnpjOfTheDocumentAgainstTheCertificate)
     ssl.SetArquivoPFX(certteste::empresa().pfx);
     for (const Caso &c : casos)
         EXPECT_EQ(falha([&] { ssl.ConferirCNPJCertificado(c.documento); }), c.erro) << c.documento.toStdString();
+
+    // A person's certificate checks no company.
+    ssl.SetArquivoPFX(pessoa().pfx);
+    EXPECT_EQ(falha([&] { ssl.ConferirCNPJCertificado(QStringLiteral("11444777000161")); }), QString());
+    EXPECT_EQ(ssl.CertCNPJ(), QStringLiteral("11144477735"));
 }
 
 TEST(DFeOpenSSL, StoreOperationsAndNoLibraryAreRefused)

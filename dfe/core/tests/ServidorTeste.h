@@ -26,8 +26,16 @@ inline QString script()
     static const QString caminho = [] {
         const QString arquivo = certteste::pasta() + QStringLiteral("servidor.py");
         certteste::gravar(arquivo, R"PY(
-import http.server, json, os, ssl, sys, time
+import http.server, json, os, ssl, sys, threading, time
 modo, pasta, registro = sys.argv[1], sys.argv[2], sys.argv[3]
+
+# Goes with the test that started it, also when that test crashed.
+pai = os.getppid()
+def vigiar():
+    while os.getppid() == pai:
+        time.sleep(0.5)
+    os._exit(0)
+threading.Thread(target=vigiar, daemon=True).start()
 
 class Pedido(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
