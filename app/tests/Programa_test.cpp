@@ -34,7 +34,7 @@ protected:
         const QString path = dir.filePath(QStringLiteral("odbc.ini"));
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[Kelvora]\nDatabase=%1\nServername=%2\nUID=kelvora\nPassword=\nPort=%3\nConsultaPassword=\n")
+        f.write(QStringLiteral("[Kelvora]\nDatabase=%1\nServername=%2\nUID=kelvora\nPassword=confianca\nPort=%3\nConsultaPassword=confianca\n")
                     .arg(db.name(), db.host())
                     .arg(port)
                     .toUtf8());
