@@ -283,7 +283,7 @@ TipoColunaBusca BuscaPorTitulo(TQuery *consultaPropria, TStatusBar *barra, TColu
 
 // --- FormBusca
 
-FormBusca::FormBusca(int larguraTexto, QWidget *parent) : TForm(parent)
+FormBusca::FormBusca(int larguraTexto, bool &colunaTexto, QWidget *parent) : TForm(parent), m_colunaTexto(colunaTexto)
 {
     SetCaption(QStringLiteral("Pesquisar"));
     resize(640, 420);
@@ -314,6 +314,18 @@ FormBusca::FormBusca(int larguraTexto, QWidget *parent) : TForm(parent)
     Timer1 = new TTimer(this);
     Timer1->SetName(QStringLiteral("Timer1"));
     Timer1->SetInterval(300);
+
+    OnCreate = [this](TObject *s) { FormCreate(s); };
+    OnShow = [this](TObject *s) { FormShow(s); };
+    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
+    DBGridB->OnColEnter = [this](TObject *s) { DBGridBColEnter(s); };
+    DBGridB->OnKeyPress = [this](TObject *s, QChar &k) { DBGridBKeyPress(s, k); };
+    DBGridB->OnDblClick = [this](TObject *s) { DBGridBDblClick(s); };
+    DBGridB->OnTitleClick = [this](TColumn *c) { DBGridBTitleClick(c); };
+    DBGridB->OnDrawColumnCell = [this](TObject *s, const QRect &r, int d, TColumn *c, TGridDrawState st) {
+        DBGridBDrawColumnCell(s, r, d, c, st);
+    };
+    Timer1->OnTimer = [this](TObject *s) { Timer1Timer(s); };
 }
 
 FormBusca::~FormBusca() = default;
@@ -337,9 +349,9 @@ bool FormBusca::TrocouColuna()
     return true;
 }
 
-QChar FormBusca::DigitaEBusca(QChar &Key, TQuery &consulta, bool &colunaTexto, ReconstrucaoBusca modo)
+QChar FormBusca::DigitaEBusca(QChar &Key, ReconstrucaoBusca modo)
 {
-    FiltraTeclaBusca(Key, colunaTexto, false);
+    FiltraTeclaBusca(Key, m_colunaTexto, false);
     const QChar tecla = Key;
     // The grid is read-only: keys are the search's, never the grid's own
     // (its keyboard search would move the row).
@@ -349,7 +361,7 @@ QChar FormBusca::DigitaEBusca(QChar &Key, TQuery &consulta, bool &colunaTexto, R
     if (tecla == QChar(13) || tecla == QChar(27))
         return tecla;
     SetTextoBusca(DigitaTextoBusca(TextoBusca(), tecla));
-    BuscaDigitada(consulta, DBGridB, TextoBusca(), modo, colunaTexto);
+    BuscaDigitada(Consulta(), DBGridB, TextoBusca(), modo, m_colunaTexto);
     return QChar();
 }
 
@@ -358,16 +370,34 @@ void FormBusca::PiscaJanela()
     QApplication::alert(this);
 }
 
-void FormBusca::DesenhaDestaque(const TLookupDestaque &regra, const QRect &rect, int dataCol, TColumn *coluna)
+void FormBusca::DBGridBColEnter(TObject *)
 {
-    TDataSet *ds = coluna ? coluna->Field() ? coluna->Field()->DataSet() : nullptr : nullptr;
-    TField *campoRegra = ds ? ds->FindField(regra.Campo) : nullptr;
+    if (TrocouColuna())
+        SegueTipoColuna(m_colunaTexto, MostraColunaBusca(StatusBar1, DBGridB->Columns(DBGridB->SelectedIndex())));
+}
+
+void FormBusca::DBGridBTitleClick(TColumn *Column)
+{
+    if (Column)
+        SegueTipoColuna(m_colunaTexto, BuscaPorTitulo(&Consulta(), StatusBar1, Column));
+}
+
+void FormBusca::DBGridBDrawColumnCell(TObject *, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState)
+{
+    if (!DestaqueAtivo)
+        return;
+    TField *campoRegra = Consulta().FindField(Destaque.Campo);
     if (!campoRegra || !DBGridB->Canvas())
         return;
-    if (ds->DisplayTextAt(DBGridB->DrawingRecNo(), campoRegra) != regra.Valor)
+    if (Consulta().DisplayTextAt(DBGridB->DrawingRecNo(), campoRegra) != Destaque.Valor)
         return;
-    DBGridB->Canvas()->Font()->SetColor(regra.Cor);
-    DBGridB->DefaultDrawColumnCell(rect, dataCol, coluna, 0);
+    DBGridB->Canvas()->Font()->SetColor(Destaque.Cor);
+    DBGridB->DefaultDrawColumnCell(Rect, DataCol, Column, 0);
+}
+
+void FormBusca::Timer1Timer(TObject *)
+{
+    PiscaJanela();
 }
 
 } // namespace kv

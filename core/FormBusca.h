@@ -108,13 +108,20 @@ TipoColunaBusca MostraColunaBusca(TStatusBar *barra, TColumn *coluna);
 // `consultaPropria` otherwise. Returns the kind of the column.
 TipoColunaBusca BuscaPorTitulo(TQuery *consultaPropria, TStatusBar *barra, TColumn *coluna);
 
-// The layout and the parts the four search forms share.
+// The layout and the parts the four search forms share. The grid's, the
+// timer's and the form's events run the handlers below; by default they are
+// those of the forms that search at every key (a column change names the
+// column, a title click sorts by it, the timer flashes the window, rows are
+// painted by the highlight rule while it is on), and each form overrides
+// what it does otherwise. A form calls DoCreate() at the end of its
+// constructor.
 class FormBusca : public TForm
 {
     Q_OBJECT
 public:
-    // `larguraTexto`: the width of the typed-text panel.
-    explicit FormBusca(int larguraTexto, QWidget *parent = nullptr);
+    // `larguraTexto`: the width of the typed-text panel; `colunaTexto`: the
+    // form's text-column flag.
+    FormBusca(int larguraTexto, bool &colunaTexto, QWidget *parent = nullptr);
     ~FormBusca() override;
 
     TPanel *Panel1;
@@ -123,14 +130,30 @@ public:
     TStatusBar *StatusBar1;
     TTimer *Timer1;
 
+    // Rows painted by the highlight rule while it is on.
+    TLookupDestaque Destaque;
+    bool DestaqueAtivo = false;
+
+    // The query the grid shows.
+    virtual TQuery &Consulta() = 0;
+
     // The typed search text (panel 1) and the column name (panel 0).
     QString TextoBusca() const;
     void SetTextoBusca(const QString &texto);
 
     // Flashes the window's caption and taskbar button.
     void PiscaJanela();
-    // Paints the cell being drawn in the rule's colour when its row matches.
-    void DesenhaDestaque(const TLookupDestaque &regra, const QRect &rect, int dataCol, TColumn *coluna);
+
+    virtual void FormCreate(TObject *Sender) {}
+    virtual void FormShow(TObject *Sender) {}
+    virtual void FormClose(TObject *Sender, TCloseAction &Action) {}
+    virtual void DBGridBColEnter(TObject *Sender);
+    virtual void DBGridBKeyPress(TObject *Sender, QChar &Key) = 0;
+    virtual void DBGridBDblClick(TObject *Sender) = 0;
+    virtual void DBGridBTitleClick(TColumn *Column);
+    virtual void DBGridBDrawColumnCell(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column,
+                                       TGridDrawState State);
+    virtual void Timer1Timer(TObject *Sender);
 
 protected:
     // Whether the grid's selected column differs from the one of the last
@@ -142,7 +165,9 @@ protected:
     // refused key is dropped, a typed one searched at once. Returns the key
     // when it was Enter or Esc (for the form's own handling), #0 otherwise.
     // The key itself never reaches the grid.
-    QChar DigitaEBusca(QChar &Key, TQuery &consulta, bool &colunaTexto, ReconstrucaoBusca modo);
+    QChar DigitaEBusca(QChar &Key, ReconstrucaoBusca modo);
+
+    bool &m_colunaTexto;
 
 private:
     int m_colunaVista = -1;

@@ -6,8 +6,9 @@
 
 TDMLoc *DMLoc = nullptr;
 
-TDMLoc::TDMLoc()
+TDMLoc::TDMLoc(QObject *dono) : QObject(dono)
 {
+    setObjectName(QStringLiteral("DMLoc"));
     QueryLoc.SetName(QStringLiteral("QueryLoc"));
     QueryLoc.SetDatabase(vuzov);
     DsLoc.SetDataSet(&QueryLoc);
@@ -29,6 +30,12 @@ TDMLoc &ModuloBusca()
         DMLoc = proprio.get();
     }
     return *DMLoc;
+}
+
+QObject *CriaModuloBusca(QObject *dono)
+{
+    DMLoc = new TDMLoc(dono);
+    return DMLoc;
 }
 
 } // namespace kv

@@ -6,24 +6,28 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
-class TDMLoc
+#include <QObject>
+
+class TDMLoc : public QObject
 {
+    Q_OBJECT
 public:
-    TDMLoc();
-    ~TDMLoc();
-    TDMLoc(const TDMLoc &) = delete;
-    TDMLoc &operator=(const TDMLoc &) = delete;
+    explicit TDMLoc(QObject *dono = nullptr);
+    ~TDMLoc() override;
 
     TQuery QueryLoc;
     TDataSource DsLoc;
 };
 
-// The program's instance; the start creates it. When nobody did, the first
-// use creates one that lives to the end of the program.
+// The program's instance, made by the start among the long-lived data
+// modules; when nobody made one, the first search that needs it does.
 extern TDMLoc *DMLoc;
 
 namespace kv {
 
 TDMLoc &ModuloBusca();
+// Makes the program's instance, owned by `dono` (for the start's registry
+// of data modules).
+QObject *CriaModuloBusca(QObject *dono);
 
 } // namespace kv

@@ -8,7 +8,7 @@
 
 bool TFormL::ColunaTexto = false;
 
-TFormL::TFormL(QWidget *parent) : kv::FormBusca(90, parent)
+TFormL::TFormL(QWidget *parent) : kv::FormBusca(90, ColunaTexto, parent)
 {
     SetName(QStringLiteral("FormL"));
     SetKeyPreview(true);
@@ -16,18 +16,6 @@ TFormL::TFormL(QWidget *parent) : kv::FormBusca(90, parent)
     QueryLoc.SetDatabase(vuzov);
     DsLoc.SetDataSet(&QueryLoc);
     DBGridB->SetDataSource(&DsLoc);
-
-    OnCreate = [this](TObject *s) { FormCreate(s); };
-    OnShow = [this](TObject *s) { FormShow(s); };
-    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
-    DBGridB->OnColEnter = [this](TObject *s) { DBGridBColEnter(s); };
-    DBGridB->OnKeyPress = [this](TObject *s, QChar &k) { DBGridBKeyPress(s, k); };
-    DBGridB->OnDblClick = [this](TObject *s) { DBGridBDblClick(s); };
-    DBGridB->OnTitleClick = [this](TColumn *c) { DBGridBTitleClick(c); };
-    DBGridB->OnDrawColumnCell = [this](TObject *s, const QRect &r, int d, TColumn *c, TGridDrawState st) {
-        DBGridBDrawColumnCell(s, r, d, c, st);
-    };
-    Timer1->OnTimer = [this](TObject *s) { Timer1Timer(s); };
     DoCreate();
 }
 
@@ -77,12 +65,9 @@ void TFormL::FormClose(TObject *, TCloseAction &)
         QueryLoc.Close();
 }
 
-void TFormL::DBGridBColEnter(TObject *)
+void TFormL::DBGridBColEnter(TObject *Sender)
 {
-    if (!TrocouColuna())
-        return;
-    TColumn *coluna = DBGridB->Columns(DBGridB->SelectedIndex());
-    kv::SegueTipoColuna(ColunaTexto, kv::MostraColunaBusca(StatusBar1, coluna));
+    FormBusca::DBGridBColEnter(Sender);
     Timer1->SetEnabled(false);
 }
 
@@ -141,12 +126,6 @@ void TFormL::DBGridBTitleClick(TColumn *Column)
     kv::SegueTipoColuna(ColunaTexto, kv::MostraColunaBusca(StatusBar1, Column));
     m_colunaReconstruida = Column->Index();
     DBGridB->SetSelectedIndex(Column->Index());
-}
-
-void TFormL::DBGridBDrawColumnCell(TObject *, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState)
-{
-    if (DestaqueAtivo)
-        DesenhaDestaque(Destaque, Rect, DataCol, Column);
 }
 
 void TFormL::Timer1Timer(TObject *)

@@ -20,30 +20,26 @@ public:
     TQuery QueryLoc;
     TDataSource DsLoc;
 
-    // Rows painted by the highlight rule while it is on.
-    TLookupDestaque Destaque;
-    bool DestaqueAtivo = false;
     // The first-column set-up on show runs only while this is set.
     bool ConfiguraAoMostrar = true;
 
-    void FormCreate(TObject *Sender);
-    void FormShow(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
-    void DBGridBColEnter(TObject *Sender);
-    void DBGridBKeyPress(TObject *Sender, QChar &Key);
-    void DBGridBDblClick(TObject *Sender);
-    void DBGridBTitleClick(TColumn *Column);
-    void DBGridBDrawColumnCell(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column,
-                               TGridDrawState State);
+    TQuery &Consulta() override { return QueryLoc; }
+    void FormCreate(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    void DBGridBColEnter(TObject *Sender) override;
+    void DBGridBKeyPress(TObject *Sender, QChar &Key) override;
+    void DBGridBDblClick(TObject *Sender) override;
+    void DBGridBTitleClick(TColumn *Column) override;
     // The typing pause is over: searches the typed text.
-    void Timer1Timer(TObject *Sender);
-
-    // The search column is a text column (the key filter's choice).
-    static bool ColunaTexto;
+    void Timer1Timer(TObject *Sender) override;
 
     // Rebuilds the query's statement to search and order by `campo` (a
     // column name or expression), descending; the query is closed.
     void ReconstroiPara(const QString &campo);
+
+    // The search column is a text column (the key filter's choice).
+    static bool ColunaTexto;
 
 private:
     void busca(bool forcada);

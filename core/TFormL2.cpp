@@ -11,7 +11,7 @@
 bool TFormL2::ColunaTexto = false;
 TFormL2 *TFormL2::Instancia = nullptr;
 
-TFormL2::TFormL2(QWidget *parent) : kv::FormBusca(90, parent)
+TFormL2::TFormL2(QWidget *parent) : kv::FormBusca(90, ColunaTexto, parent)
 {
     SetName(QStringLiteral("FormL2"));
     SetKeyPreview(true);
@@ -26,16 +26,6 @@ TFormL2::TFormL2(QWidget *parent) : kv::FormBusca(90, parent)
     Label2->Font()->SetColor(clRed);
     Label2->Font()->SetStyle(fsBold);
 
-    OnShow = [this](TObject *s) { FormShow(s); };
-    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
-    DBGridB->OnColEnter = [this](TObject *s) { DBGridBColEnter(s); };
-    DBGridB->OnKeyPress = [this](TObject *s, QChar &k) { DBGridBKeyPress(s, k); };
-    DBGridB->OnDblClick = [this](TObject *s) { DBGridBDblClick(s); };
-    DBGridB->OnTitleClick = [this](TColumn *c) { DBGridBTitleClick(c); };
-    DBGridB->OnDrawColumnCell = [this](TObject *s, const QRect &r, int d, TColumn *c, TGridDrawState st) {
-        DBGridBDrawColumnCell(s, r, d, c, st);
-    };
-    Timer1->OnTimer = [this](TObject *s) { Timer1Timer(s); };
     Timer1->SetEnabled(true);
     Instancia = this;
     DoCreate();
@@ -94,16 +84,9 @@ void TFormL2::FormClose(TObject *, TCloseAction &Action)
     Action = caFree;
 }
 
-void TFormL2::DBGridBColEnter(TObject *)
-{
-    if (!TrocouColuna())
-        return;
-    kv::SegueTipoColuna(ColunaTexto, kv::MostraColunaBusca(StatusBar1, DBGridB->Columns(DBGridB->SelectedIndex())));
-}
-
 void TFormL2::DBGridBKeyPress(TObject *, QChar &Key)
 {
-    const QChar tecla = DigitaEBusca(Key, QueryLoc, ColunaTexto, kv::ReconstrucaoBusca::DigitacaoL2L4);
+    const QChar tecla = DigitaEBusca(Key, kv::ReconstrucaoBusca::DigitacaoL2L4);
     if (tecla == QChar(13)) {
         DBGridBDblClick(DBGridB);
     } else if (tecla == QChar(27)) {
@@ -127,12 +110,6 @@ void TFormL2::DBGridBDblClick(TObject *)
     SetModalResult(mrOk);
 }
 
-void TFormL2::DBGridBTitleClick(TColumn *Column)
-{
-    if (Column)
-        kv::SegueTipoColuna(ColunaTexto, kv::BuscaPorTitulo(&QueryLoc, StatusBar1, Column));
-}
-
 void TFormL2::DBGridBDrawColumnCell(TObject *, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State)
 {
     if (!CoresAtivas)
@@ -151,7 +128,3 @@ void TFormL2::DBGridBDrawColumnCell(TObject *, const QRect &Rect, int DataCol, T
     DBGridB->DefaultDrawColumnCell(Rect, DataCol, Column, State);
 }
 
-void TFormL2::Timer1Timer(TObject *)
-{
-    PiscaJanela();
-}

@@ -33,15 +33,13 @@ public:
     // Fixed widths and alignments of the first ten columns.
     bool LayoutFixo = false;
 
-    void FormShow(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
-    void DBGridBColEnter(TObject *Sender);
-    void DBGridBKeyPress(TObject *Sender, QChar &Key);
-    void DBGridBDblClick(TObject *Sender);
-    void DBGridBTitleClick(TColumn *Column);
+    TQuery &Consulta() override { return QueryLoc; }
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    void DBGridBKeyPress(TObject *Sender, QChar &Key) override;
+    void DBGridBDblClick(TObject *Sender) override;
     void DBGridBDrawColumnCell(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column,
-                               TGridDrawState State);
-    void Timer1Timer(TObject *Sender);
+                               TGridDrawState State) override;
 
     // Moves `consulta` to the row whose column named like the calling
     // dataset's first field holds that field's value (nothing when empty).

@@ -8,22 +8,11 @@
 
 bool TFormL4::ColunaTexto = false;
 
-TFormL4::TFormL4(QWidget *parent) : kv::FormBusca(90, parent), m_dm(kv::ModuloBusca())
+TFormL4::TFormL4(QWidget *parent) : kv::FormBusca(90, ColunaTexto, parent), m_dm(kv::ModuloBusca())
 {
     SetName(QStringLiteral("FormL4"));
     SetKeyPreview(true);
     DBGridB->SetDataSource(&m_dm.DsLoc);
-
-    OnCreate = [this](TObject *s) { FormCreate(s); };
-    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
-    DBGridB->OnColEnter = [this](TObject *s) { DBGridBColEnter(s); };
-    DBGridB->OnKeyPress = [this](TObject *s, QChar &k) { DBGridBKeyPress(s, k); };
-    DBGridB->OnDblClick = [this](TObject *s) { DBGridBDblClick(s); };
-    DBGridB->OnTitleClick = [this](TColumn *c) { DBGridBTitleClick(c); };
-    DBGridB->OnDrawColumnCell = [this](TObject *s, const QRect &r, int d, TColumn *c, TGridDrawState st) {
-        DBGridBDrawColumnCell(s, r, d, c, st);
-    };
-    Timer1->OnTimer = [this](TObject *s) { Timer1Timer(s); };
     Timer1->SetEnabled(true);
     kv::ConsultaFormL4 = &m_dm.QueryLoc;
     DoCreate();
@@ -33,6 +22,11 @@ TFormL4::~TFormL4()
 {
     kv::ConsultaFormL4 = nullptr;
     DBGridB->SetDataSource(nullptr);
+}
+
+TQuery &TFormL4::Consulta()
+{
+    return m_dm.QueryLoc;
 }
 
 void TFormL4::FormCreate(TObject *)
@@ -47,16 +41,9 @@ void TFormL4::FormClose(TObject *, TCloseAction &)
     OrdemDecrescente = false;
 }
 
-void TFormL4::DBGridBColEnter(TObject *)
-{
-    if (!TrocouColuna())
-        return;
-    kv::SegueTipoColuna(ColunaTexto, kv::MostraColunaBusca(StatusBar1, DBGridB->Columns(DBGridB->SelectedIndex())));
-}
-
 void TFormL4::DBGridBKeyPress(TObject *, QChar &Key)
 {
-    const QChar tecla = DigitaEBusca(Key, m_dm.QueryLoc, ColunaTexto, kv::ReconstrucaoBusca::DigitacaoL2L4);
+    const QChar tecla = DigitaEBusca(Key, kv::ReconstrucaoBusca::DigitacaoL2L4);
     if (tecla == QChar(13)) {
         DBGridBDblClick(DBGridB);
     } else if (tecla == QChar(27)) {
@@ -74,19 +61,3 @@ void TFormL4::DBGridBDblClick(TObject *)
     }
 }
 
-void TFormL4::DBGridBTitleClick(TColumn *Column)
-{
-    if (Column)
-        kv::SegueTipoColuna(ColunaTexto, kv::BuscaPorTitulo(&m_dm.QueryLoc, StatusBar1, Column));
-}
-
-void TFormL4::DBGridBDrawColumnCell(TObject *, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState)
-{
-    if (DestaqueAtivo)
-        DesenhaDestaque(Destaque, Rect, DataCol, Column);
-}
-
-void TFormL4::Timer1Timer(TObject *)
-{
-    PiscaJanela();
-}

@@ -15,20 +15,14 @@ public:
     explicit TFormL4(QWidget *parent = nullptr);
     ~TFormL4() override;
 
-    TLookupDestaque Destaque;
-    bool DestaqueAtivo = false;
     // A row was chosen (double click or Enter).
     bool Escolhido = false;
 
-    void FormCreate(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
-    void DBGridBColEnter(TObject *Sender);
-    void DBGridBKeyPress(TObject *Sender, QChar &Key);
-    void DBGridBDblClick(TObject *Sender);
-    void DBGridBTitleClick(TColumn *Column);
-    void DBGridBDrawColumnCell(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column,
-                               TGridDrawState State);
-    void Timer1Timer(TObject *Sender);
+    TQuery &Consulta() override;
+    void FormCreate(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    void DBGridBKeyPress(TObject *Sender, QChar &Key) override;
+    void DBGridBDblClick(TObject *Sender) override;
 
     static bool ColunaTexto;
 

@@ -8,7 +8,7 @@
 
 bool TFormLAvanc::ColunaTexto = false;
 
-TFormLAvanc::TFormLAvanc(QWidget *parent) : kv::FormBusca(200, parent)
+TFormLAvanc::TFormLAvanc(QWidget *parent) : kv::FormBusca(200, ColunaTexto, parent)
 {
     SetName(QStringLiteral("FormLAvanc"));
     SetCaption(QStringLiteral("Localização"));
@@ -22,14 +22,6 @@ TFormLAvanc::TFormLAvanc(QWidget *parent) : kv::FormBusca(200, parent)
     DsLoc.SetDataSet(&QueryLoc);
     DBGridB->SetDataSource(&DsLoc);
 
-    OnCreate = [this](TObject *s) { FormCreate(s); };
-    OnShow = [this](TObject *s) { FormShow(s); };
-    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
-    DBGridB->OnColEnter = [this](TObject *s) { DBGridBColEnter(s); };
-    DBGridB->OnKeyPress = [this](TObject *s, QChar &k) { DBGridBKeyPress(s, k); };
-    DBGridB->OnDblClick = [this](TObject *s) { DBGridBDblClick(s); };
-    DBGridB->OnTitleClick = [this](TColumn *c) { DBGridBTitleClick(c); };
-    Timer1->OnTimer = [this](TObject *s) { Timer1Timer(s); };
     Timer1->SetEnabled(true);
     DoCreate();
 }
@@ -61,13 +53,6 @@ void TFormLAvanc::FormClose(TObject *, TCloseAction &)
     OrdemDecrescente = false;
 }
 
-void TFormLAvanc::DBGridBColEnter(TObject *)
-{
-    if (!TrocouColuna())
-        return;
-    kv::SegueTipoColuna(ColunaTexto, kv::MostraColunaBusca(StatusBar1, DBGridB->Columns(DBGridB->SelectedIndex())));
-}
-
 void TFormLAvanc::marca(const QString &valor)
 {
     QueryLoc.Edit();
@@ -90,7 +75,7 @@ void TFormLAvanc::DBGridBKeyPress(TObject *, QChar &Key)
         DBGridBDblClick(DBGridB);
         return;
     }
-    const QChar tecla = DigitaEBusca(Key, QueryLoc, ColunaTexto, kv::ReconstrucaoBusca::DigitacaoLAvanc);
+    const QChar tecla = DigitaEBusca(Key, kv::ReconstrucaoBusca::DigitacaoLAvanc);
     if (tecla == QChar(13)) {
         if (QueryLoc.Active() && !QueryLoc.IsEmpty() && !AlgumaMarcada())
             marca(QStringLiteral("X"));
@@ -107,7 +92,7 @@ void TFormLAvanc::DBGridBTitleClick(TColumn *Column)
     if (!Column)
         return;
     if (Column->Index() != 0) {
-        kv::SegueTipoColuna(ColunaTexto, kv::BuscaPorTitulo(&QueryLoc, StatusBar1, Column));
+        FormBusca::DBGridBTitleClick(Column);
         return;
     }
     // The check column's title marks every row, or clears every mark.
@@ -141,7 +126,3 @@ void TFormLAvanc::FiltraMarcadas(bool ligado)
     QueryLoc.SetFiltered(ligado);
 }
 
-void TFormLAvanc::Timer1Timer(TObject *)
-{
-    PiscaJanela();
-}

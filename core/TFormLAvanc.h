@@ -21,14 +21,13 @@ public:
     TUpdateSQL UsLoc;
     TDataSource DsLoc;
 
-    void FormCreate(TObject *Sender);
-    void FormShow(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
-    void DBGridBColEnter(TObject *Sender);
-    void DBGridBKeyPress(TObject *Sender, QChar &Key);
-    void DBGridBDblClick(TObject *Sender);
-    void DBGridBTitleClick(TColumn *Column);
-    void Timer1Timer(TObject *Sender);
+    TQuery &Consulta() override { return QueryLoc; }
+    void FormCreate(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    void DBGridBKeyPress(TObject *Sender, QChar &Key) override;
+    void DBGridBDblClick(TObject *Sender) override;
+    void DBGridBTitleClick(TColumn *Column) override;
 
     // Shows only the marked rows (" check = 'X' ") while on.
     void FiltraMarcadas(bool ligado);

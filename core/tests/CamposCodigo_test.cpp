@@ -13,6 +13,28 @@
 
 using namespace apoiobusca;
 
+namespace {
+
+// A data-aware code edit over a record whose code is 7.
+struct CodigoDeDados {
+    TQuery q;
+    TDataSource ds{&q};
+    TDBEdit *edit;
+
+    CodigoDeDados(TDatabase &db, QWidget *tela)
+    {
+        q.SetDatabase(&db);
+        q.SQL.SetText(QStringLiteral("select cast(7 as integer) as muncod"));
+        q.SetCachedUpdates(true);
+        q.Open();
+        edit = new TDBEdit(tela);
+        edit->SetDataSource(&ds);
+        edit->SetDataField(QStringLiteral("muncod"));
+    }
+};
+
+} // namespace
+
 TEST_F(TelaBusca, EnteringRemembersTheCodeAndItsDescriptionsOnce)
 {
     tela->EditCod->SetText(QStringLiteral("007"));
@@ -46,15 +68,8 @@ TEST_F(TelaBusca, ChangingTheCodeClearsTheDescriptions)
     EXPECT_EQ(mudancas, 1);
 
     // A data-aware code showing its record's own value is no change.
-    TQuery q;
-    q.SetDatabase(&db);
-    q.SQL.SetText(QStringLiteral("select cast(7 as integer) as muncod"));
-    q.SetCachedUpdates(true);
-    q.Open();
-    TDataSource ds(&q);
-    auto *codigo = new TDBEdit(tela);
-    codigo->SetDataSource(&ds);
-    codigo->SetDataField(QStringLiteral("muncod"));
+    CodigoDeDados dados(db, tela);
+    TDBEdit *codigo = dados.edit;
     tela->EditDes->SetText(QStringLiteral("SANTOS"));
     VerificaCodigoAlterado(codigo, {tela->EditDes});
     EXPECT_EQ(tela->EditDes->Text(), "SANTOS");
@@ -70,15 +85,9 @@ TEST_F(TelaBusca, SpaceClicksTheSearchOnlyWhereTheCodeMayChange)
 {
     int cliques = 0;
     tela->bbCod->OnClick = [&](TObject *) { ++cliques; };
-    TQuery q;
-    q.SetDatabase(&db);
-    q.SQL.SetText(QStringLiteral("select cast(7 as integer) as muncod"));
-    q.SetCachedUpdates(true);
-    q.Open();
-    TDataSource ds(&q);
-    auto *codigo = new TDBEdit(tela);
-    codigo->SetDataSource(&ds);
-    codigo->SetDataField(QStringLiteral("muncod"));
+    CodigoDeDados dados(db, tela);
+    TQuery &q = dados.q;
+    TDBEdit *codigo = dados.edit;
 
     struct Caso {
         const char *caso;
