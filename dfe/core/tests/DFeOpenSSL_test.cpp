@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -369,6 +370,14 @@ TEST(DFeOpenSSL, StoreOperationsAndNoLibraryAreRefused)
 class CertificadoDeEndereco : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { servidor = std::make_unique<servteste::Servidor>(false); }
+    static void TearDownTestSuite() { servidor.reset(); }
+    void SetUp() override { m_pedidosAntes = servidor->pedidos().size(); }
+
+    static QString url(const char *caminho) { return servidor->url(QString::fromLatin1(caminho)); }
+    // The requests the server got during this test.
+    QList<QJsonObject> pedidos() const { return servidor->pedidos().mid(m_pedidosAntes); }
+
     static certteste::Folha perto()
     {
         return certteste::gerarFolha(QStringLiteral("perto"),
@@ -402,8 +411,9 @@ protected:
         ssl.SetArquivoPFX(local);
     }
 
+    static inline std::unique_ptr<servteste::Servidor> servidor;
+    qsizetype m_pedidosAntes = 0;
     QTemporaryDir m_pasta;
-    servteste::Servidor m_servidor{false};
 };
 
 TEST_F(CertificadoDeEndereco, CopyFarFromExpiryOrWrittenTodayIsUsedWithoutRequest)
@@ -415,41 +425,41 @@ TEST_F(CertificadoDeEndereco, CopyFarFromExpiryOrWrittenTodayIsUsedWithoutReques
     };
     for (const Caso &c : {Caso{longe(), 3}, Caso{perto(), 0}}) {
         TDFeSSL ssl;
-        configurar(ssl, copiaLocal(c.folha, c.diasAtras), m_servidor.url(QStringLiteral("/arquivo/empresa.pfx")));
+        configurar(ssl, copiaLocal(c.folha, c.diasAtras), url("/arquivo/empresa.pfx"));
         ssl.GarantirCertificadoCarregado();
         EXPECT_EQ(ssl.CertCNPJ(), QStringLiteral("11222333000181"));
     }
-    EXPECT_TRUE(m_servidor.pedidos().isEmpty());
+    EXPECT_TRUE(pedidos().isEmpty());
 }
 
 TEST_F(CertificadoDeEndereco, CopyNearExpiryIsFetchedAgainAndReplaced)
 {
     const QString local = copiaLocal(perto(), 3);
     TDFeSSL ssl;
-    configurar(ssl, local, m_servidor.url(QStringLiteral("/arquivo/empresa.pfx")));
+    configurar(ssl, local, url("/arquivo/empresa.pfx"));
     ssl.GarantirCertificadoCarregado();
     EXPECT_GT(ssl.CertDataVenc(), QDateTime::currentDateTime().addDays(300));
     EXPECT_EQ(certteste::ler(local), certteste::ler(certteste::empresa().pfx));
-    ASSERT_EQ(m_servidor.pedidos().size(), 1);
-    EXPECT_EQ(m_servidor.pedidos().at(0).value(QStringLiteral("metodo")).toString(), QStringLiteral("GET"));
+    ASSERT_EQ(pedidos().size(), 1);
+    EXPECT_EQ(pedidos().at(0).value(QStringLiteral("metodo")).toString(), QStringLiteral("GET"));
 }
 
 TEST_F(CertificadoDeEndereco, FetchedCertificateOfAnotherCompanyKeepsTheCopy)
 {
     certteste::somenteOtherName();
     const QString local = copiaLocal(perto(), 3);
-    const QString url = m_servidor.url(QStringLiteral("/arquivo/othername.pfx"));
+    const QString outra = url("/arquivo/othername.pfx");
     TDFeSSL ssl;
-    configurar(ssl, local, url);
+    configurar(ssl, local, outra);
     EXPECT_EQ(falha([&] { ssl.GarantirCertificadoCarregado(); }),
-              QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
+              QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(outra));
     EXPECT_EQ(certteste::ler(local), certteste::ler(perto().pfx));
 }
 
 TEST_F(CertificadoDeEndereco, FailedDownloads)
 {
-    const QString ausente = m_servidor.url(QStringLiteral("/arquivo/nenhum.pfx"));
-    const QString invalido = m_servidor.url(QStringLiteral("/arquivo/servidor.py"));
+    const QString ausente = url("/arquivo/nenhum.pfx");
+    const QString invalido = url("/arquivo/servidor.py");
     TDFeSSL ssl;
     configurar(ssl, QString(), ausente);
     EXPECT_EQ(falha([&] { ssl.GarantirCertificadoCarregado(); }),
