@@ -508,6 +508,7 @@ void TDFeSendThread::Abort()
 
 TDFeSSL::TDFeSSL()
     : PastaCertificados(kv::pastaCertificadosPadrao())
+    , ArquivoAutoridades(kv::arquivoAutoridadesPadrao(PastaCertificados))
     , m_crypt(std::make_unique<TDFeSSLCryptClass>(this))
     , m_http(std::make_unique<TDFeSSLHttpClass>(this))
     , m_xmlSign(std::make_unique<TDFeSSLXmlSignClass>(this))
@@ -910,6 +911,15 @@ QString pastaCertificadosPadrao()
         return configurada;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/kelvora/certificados");
+}
+
+QString arquivoAutoridadesPadrao(const QString &pastaCertificados)
+{
+    const QString configurado = qEnvironmentVariable("KELVORA_AUTORIDADES");
+    if (!configurado.isEmpty())
+        return configurado;
+    const QString naPasta = pastaCertificados + QStringLiteral("/autoridades.pem");
+    return QFile::exists(naPasta) ? naPasta : QString();
 }
 
 } // namespace kv

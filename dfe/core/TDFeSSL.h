@@ -265,8 +265,10 @@ public:
     // certificate is chosen by NumeroSerie; $KELVORA_CERTIFICADOS, else
     // "kelvora/certificados" in the user's data folder.
     QString PastaCertificados;
-    // PEM file of the authorities trusted for the servers; empty: the
-    // system's list.
+    // PEM file of the authorities trusted for the servers (the tax
+    // authorities' servers are mostly ICP-Brasil's, which the system's list
+    // lacks); $KELVORA_AUTORIDADES, else "autoridades.pem" of
+    // PastaCertificados when it exists; empty: the system's list.
     QString ArquivoAutoridades;
 
     // A library change replaces its back-end at once (a loaded certificate
@@ -387,8 +389,9 @@ QString razaoSocialDoSujeito(const QString &subjectName);
 QString cnpjDoSujeito(const QString &subjectName);
 QString certificadoraDoEmissor(const QString &issuerName);
 
-// The default of TDFeSSL::PastaCertificados.
+// The defaults of TDFeSSL::PastaCertificados and ArquivoAutoridades.
 QString pastaCertificadosPadrao();
+QString arquivoAutoridadesPadrao(const QString &pastaCertificados);
 
 // The user's text of an exception: the message of ours, what() of others.
 QString mensagemDaExcecao(const std::exception &e);

@@ -288,9 +288,22 @@ TEST(DFeOpenSSL, SerialNumberIsSearchedInTheCertificateFolder)
     QFile::copy(certteste::empresa().pfx, pasta.filePath(QStringLiteral("empresa.p12")));
     certteste::gravar(pasta.filePath(QStringLiteral("lixo.pfx")), "não é PKCS#12");
 
+    QFile::copy(certteste::caPem(), pasta.filePath(QStringLiteral("autoridades.pem")));
+
+    // The folder as the installation configures it.
+    const QByteArray antes = qgetenv("KELVORA_CERTIFICADOS");
+    qputenv("KELVORA_CERTIFICADOS", QFile::encodeName(pasta.path()));
     TDFeSSL ssl;
+    if (antes.isNull())
+        qunsetenv("KELVORA_CERTIFICADOS");
+    else
+        qputenv("KELVORA_CERTIFICADOS", antes);
+    EXPECT_EQ(ssl.PastaCertificados, pasta.path());
+    if (qEnvironmentVariableIsEmpty("KELVORA_AUTORIDADES")) {
+        EXPECT_EQ(ssl.ArquivoAutoridades, pasta.filePath(QStringLiteral("autoridades.pem")));
+    }
+
     comOpenSSL(ssl);
-    ssl.PastaCertificados = pasta.path();
     ssl.SetNumeroSerie(QStringLiteral(" 0a 1b 2c 3d "));
     ssl.GarantirCertificadoCarregado();
     EXPECT_EQ(ssl.DadosCertificado().RazaoSocial, QStringLiteral("EMPRESA TESTE LTDA"));
