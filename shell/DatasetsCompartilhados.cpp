@@ -552,7 +552,7 @@ void DatasetsCompartilhados::QuerySecEAfterScroll(TDataSet *DataSet)
     MostraCodigo(FormSecE.form, DataSet);
     if (auto *edit = datasetscompartilhados::componente<TEdit>(FormSecE.form, "EditDepEDes"))
         edit->SetText(RetornaValor(QStringLiteral("select depedes from depe where depecod = :0"),
-                                   DataSet->FieldByName(QStringLiteral("secedepecod"))->Value())
+                                   DataSet->FieldByName(QStringLiteral("secedepecod"))->AsInteger())
                           .toString());
 }
 

@@ -62,8 +62,6 @@ void liga(TQuery &q, TUpdateSQL &us, TDataSource &ds, const QString &sql)
     q.SetCachedUpdates(true);
     q.SetUpdateObject(&us);
     ds.SetDataSet(&q);
-    // Editing starts only from the screen's buttons.
-    ds.AutoEdit = false;
 }
 
 } // namespace dmconf
@@ -78,6 +76,9 @@ TDMConf::TDMConf(QObject *parent) : QObject(parent)
     // Insert and modify are rebuilt before each post from the fields that
     // changed.
     UsConf.DeleteSQL.SetText(QStringLiteral("delete from conf where confempparcod = :OLD_confempparcod"));
+    // The row is edited only from the screen's "Alterar"; the lists follow
+    // it into edit, and the printer lists start editing when typed in.
+    DsConf.AutoEdit = false;
 
     QImpressora.SetName(QStringLiteral("QImpressora"));
     liga(QImpressora, UsImpressora, DSImpressora, QStringLiteral("select * from impressora order by impr_nome"));
@@ -379,6 +380,7 @@ TDMConfig::TDMConfig(QObject *parent) : QObject(parent)
         " conf_arq_logo, conf_grava_xml_bd, confdirinst) values (:confempparcod, :conf_dir_arq_xml,"
         " :conf_dir_arq_pdf, :conf_cert_num_serie, :conf_nfe_uf, :conf_arq_logo, :conf_grava_xml_bd, :confdirinst)"));
     UsConf.DeleteSQL.SetText(QStringLiteral("delete from conf where confempparcod = :OLD_confempparcod"));
+    DsConf.AutoEdit = false;
 }
 
 TDMConfig::~TDMConfig() = default;

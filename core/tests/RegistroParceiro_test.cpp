@@ -1,67 +1,28 @@
 #include "core/RegistroParceiro.h"
 
-#include "core/Sessao.h"
+#include "core/tests/ApoioSessao.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDataSource.h"
-#include "platform/db/TDatabase.h"
-#include "platform/db/TField.h"
-#include "platform/db/TQuery.h"
-#include "platform/db/TUpdateSQL.h"
-#include "platform/ui/ModalScript.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/TestDatabase.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using kv::CadastroAberto;
 using kv::CadastroParceiro;
 
-// A role dataset as a register keeps it: one row by partner code, cached.
-struct Papel {
-    Papel(TDatabase &db, const QString &tabela, const QString &chave, int codigo)
-    {
-        q.SetName("Query" + tabela);
-        q.SetDatabase(&db);
-        q.SQL.SetText("select * from " + tabela + " where " + chave + " = :0");
-        q.Params[0].SetAsInteger(codigo);
-        q.SetCachedUpdates(true);
-        q.SetUpdateObject(&us);
-        us.DeleteSQL.SetText("delete from " + tabela + " where " + chave + " = :OLD_" + chave);
-        fonte.SetDataSet(&q);
-        q.Open();
-    }
-    TField *campo(const char *nome) const { return q.FieldByName(nome); }
+using Papel = kv::test::CacheTabela;
 
-    TQuery q;
-    TUpdateSQL us;
-    TDataSource fonte;
-};
-
-class RegistroParceiroTest : public ::testing::Test
+class RegistroParceiroTest : public kv::test::SessaoTest
 {
 protected:
-    RegistroParceiroTest()
-    {
-        database.SetConnectionString(tdb.conninfo());
-        database.Open();
-        vuzov = &database;
-    }
     ~RegistroParceiroTest() override
     {
         for (int c = 0; c <= int(CadastroParceiro::Promotor); ++c)
             kv::RetiraCadastroParceiro(CadastroParceiro(c));
-        vuzov = nullptr;
     }
     QString sequencias() const
     {
         return tdb.scalar("select coalesce(string_agg(sequence_name, ' ' order by sequence_name), '')"
                           " from information_schema.sequences where sequence_name ~ '^seq_(pc|cpr|pv)[0-9]'");
     }
-
-    kv::test::TestDatabase tdb;
-    TDatabase database;
 };
 
 TEST_F(RegistroParceiroTest, CustomerWithoutHeadOfficeIsRefusedBeforeAnythingIsWritten)
@@ -84,7 +45,7 @@ TEST_F(RegistroParceiroTest, CustomerWithoutHeadOfficeIsRefusedBeforeAnythingIsW
         EXPECT_THROW(GeraSQLPapeisParceiro(), EAbort);
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].flags, 4);
-        EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Informe a empresa matriz deste cliente.");
+        EXPECT_EQ(corpo(script.shown()[0]), "Informe a empresa matriz deste cliente.");
     }
     EXPECT_EQ(focos, 1);
     EXPECT_TRUE(cli.us.InsertSQL.IsEmpty());

@@ -1,40 +1,21 @@
 #include "core/RotinasDominio.h"
 
-#include "core/Sessao.h"
-#include "platform/db/TDatabase.h"
+#include "core/tests/ApoioSessao.h"
 #include "platform/util/BaseException.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QPlainTextEdit>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class RotinasDominioTest : public ::testing::Test
+class RotinasDominioTest : public kv::test::SessaoTest
 {
 protected:
     RotinasDominioTest()
     {
         tdb.exec("insert into conf (confempparcod, confexccarmap, conf_valida_pv_nfe, conf_faturar_end_cad)"
                  " values (10, 'N', 'S', 'N')");
-        database.SetConnectionString(tdb.conninfo());
-        database.Open();
-        vuzov = &database;
-        CodigoEmpresa = 10;
-        CodigoUsuario = 101;
     }
-    ~RotinasDominioTest() override
-    {
-        vuzov = nullptr;
-        CodigoEmpresa = 0;
-        CodigoUsuario = 0;
-        kv::FaturarEnderecoCadastroSessao = {};
-    }
-
-    kv::test::TestDatabase tdb;
-    TDatabase database;
+    ~RotinasDominioTest() override { kv::FaturarEnderecoCadastroSessao = {}; }
 };
 
 TEST_F(RotinasDominioTest, InvoiceStatusClosesTheOpenRowAndAddsTheNewOne)

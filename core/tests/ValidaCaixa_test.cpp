@@ -1,19 +1,13 @@
 #include "core/ValidaCaixa.h"
 
-#include "core/Sessao.h"
+#include "core/tests/ApoioSessao.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TDatabase.h"
-#include "platform/ui/ModalScript.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QLineEdit>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-class ValidaCaixaTest : public ::testing::Test
+class ValidaCaixaTest : public kv::test::SessaoTest
 {
 protected:
     ValidaCaixaTest()
@@ -24,23 +18,9 @@ protected:
                     insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values
                       (10, 1, '2026-03-09 17:00'), (10, 1, '2026-03-10 18:00'), (20, 1, '2026-03-20 08:00');
                     insert into fun (funparcod, funempparcod, funcxcod) values (101, 10, 1), (102, 10, null);)");
-        database.SetConnectionString(tdb.conninfo());
-        database.Open();
-        vuzov = &database;
-        CodigoEmpresa = 10;
-        CodigoUsuario = 101;
-    }
-    ~ValidaCaixaTest() override
-    {
-        vuzov = nullptr;
-        CodigoEmpresa = 0;
-        CodigoUsuario = 0;
     }
 
     static QDateTime em(const char *texto) { return QDateTime::fromString(texto, "dd/MM/yyyy HH:mm"); }
-
-    kv::test::TestDatabase tdb;
-    TDatabase database;
 };
 
 TEST_F(ValidaCaixaTest, PostingsUpToTheLastClosedDayAreRefused)
@@ -90,7 +70,7 @@ TEST_F(ValidaCaixaTest, MissingRegisterIsRefusedBeforeTheDatabase)
         EXPECT_FALSE(ValidaDataCaixa(&edit, em("11/03/2026 10:00")));
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].flags, 4);
-        EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Informe o Caixa.");
+        EXPECT_EQ(corpo(script.shown()[0]), "Informe o Caixa.");
     }
 }
 
@@ -103,7 +83,7 @@ TEST_F(ValidaCaixaTest, EditCheckWarnsOnAClosedDay)
         script.press("&OK");
         EXPECT_FALSE(ValidaDataCaixa(&edit, em("10/03/2026 20:00")));
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Data de Lançamento não permitida. Caixa fechado.");
+        EXPECT_EQ(corpo(script.shown()[0]), "Data de Lançamento não permitida. Caixa fechado.");
     }
     kv::ModalScript nenhuma;
     EXPECT_TRUE(ValidaDataCaixa(&edit, em("11/03/2026 00:05")));

@@ -1,11 +1,11 @@
 #include "shell/CopiaPermissoes.h"
 
 #include "platform/db/Exceptions.h"
-#include "shell/tests/ApoioConfig.h"
+#include "core/tests/ApoioSessao.h"
 
 namespace {
 
-class CopiaPermissoesTest : public kv::test::BaseConfigTest
+class CopiaPermissoesTest : public kv::test::SessaoTest
 {
 protected:
     CopiaPermissoesTest()

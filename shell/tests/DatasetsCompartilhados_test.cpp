@@ -3,9 +3,13 @@
 #include "core/Documentos.h"
 #include "core/FormAtivo.h"
 #include "core/RegistroParceiro.h"
+#include "core/tests/ApoioSessao.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
-#include "shell/tests/ApoioConfig.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QWidget>
 
@@ -16,32 +20,9 @@ namespace {
 using kv::CadastroAberto;
 using kv::CadastroParceiro;
 
-// A register's own dataset, cached, one partner's rows.
-struct Cache {
-    Cache(TDatabase &db, const QString &tabela, const QString &chave, int codigo, const QString &chaves = {})
-    {
-        q.SetName("Query" + tabela);
-        q.SetDatabase(&db);
-        q.SQL.SetText("select * from " + tabela + " where " + chave + " = :0");
-        q.Params[0].SetAsInteger(codigo);
-        q.SetCachedUpdates(true);
-        if (chaves.isEmpty()) {
-            q.SetUpdateObject(&us);
-        } else {
-            q.SetTableName(tabela);
-            q.SetKeyFieldNames(chaves);
-        }
-        fonte.SetDataSet(&q);
-        q.Open();
-    }
-    TField *campo(const char *nome) const { return q.FieldByName(nome); }
+using Cache = kv::test::CacheTabela;
 
-    TQuery q;
-    TUpdateSQL us;
-    TDataSource fonte;
-};
-
-class ParceiroTest : public kv::test::BaseConfigTest
+class ParceiroTest : public kv::test::SessaoTest
 {
 protected:
     ParceiroTest()
@@ -214,6 +195,17 @@ TEST_F(ParceiroTest, PartnerSavedAsCustomerThenRepresentativeHasBothRoleRows)
     cad->QueryPar.Open();
     cad->QueryPar.Insert();
     EXPECT_EQ(cad->QueryRep.State(), dsInsert);
+    {
+        // No: the new row is dropped and nothing else happens.
+        kv::ModalScript script;
+        script.press("&Não");
+        cad->QueryPar.FieldByName("parcnpjcpf")->SetAsString("12345678909");
+        EXPECT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(cad->QueryPar.State(), dsBrowse);
+        EXPECT_EQ(cad->QueryRep.State(), dsBrowse);
+        EXPECT_TRUE(cad->QueryPar.IsEmpty());
+    }
+    cad->QueryPar.Insert();
     kv::ModalScript script;
     script.press("&Sim");
     cad->QueryPar.FieldByName("parcnpjcpf")->SetAsString("12345678909");
@@ -371,7 +363,7 @@ TEST_F(ParceiroTest, CustomerStockListIsReconciledOnlyWhenItOrThePriceBookChange
     EXPECT_EQ(estoque(), "11:1/7/3");
 }
 
-class SecaoTest : public kv::test::BaseConfigTest
+class SecaoTest : public kv::test::SessaoTest
 {
 protected:
     kv::DatasetsCompartilhados cad;
@@ -411,6 +403,38 @@ TEST_F(SecaoTest, SectionsAreNumberedWithinTheirDepartment)
     script.press("&OK");
     EXPECT_THROW(depe.Post(), EAbort);
     EXPECT_EQ(corpo(script.shown().at(0)), "É obrigatório o preenchimento do campo \"Descrição\"");
+}
+
+TEST_F(SecaoTest, ServedFormsFollowTheDatasetState)
+{
+    tdb.exec("insert into depe values (1, 'VENDAS'); insert into sece (secedepecod, sececod, secedes) values (1, 1, 'A')");
+    TForm form;
+    auto *departamento = new TDBEdit(&form);
+    departamento->SetName("DBEdit2");
+    auto *busca = new TBitBtn(&form);
+    busca->SetName("bbDepE");
+    auto *descricao = new TEdit(&form);
+    descricao->SetName("EditDepEDes");
+    cad.FormSecE = {&form, true, true, true};
+
+    TQuery &sece = cad.QuerySecE;
+    sece.Params[0].SetAsInteger(1);
+    sece.Params[1].SetAsInteger(1);
+    sece.Open();
+    EXPECT_EQ(descricao->Text(), "VENDAS");
+    const struct {
+        void (TDataSet::*acao)();
+        bool somenteLeitura;
+        bool buscaHabilitada;
+    } passos[] = {
+        {&TDataSet::Edit, true, false}, {&TDataSet::Cancel, false, false}, {&TDataSet::Insert, false, true},
+        {&TDataSet::Cancel, false, false},
+    };
+    for (const auto &p : passos) {
+        (sece.*p.acao)();
+        EXPECT_EQ(departamento->ReadOnly(), p.somenteLeitura) << sece.State();
+        EXPECT_EQ(busca->Enabled(), p.buscaHabilitada) << sece.State();
+    }
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "shell/PrivilegiosEspeciais.h"
 
-#include "shell/tests/ApoioConfig.h"
+#include "core/tests/ApoioSessao.h"
 
 namespace {
 
-using PrivilegiosEspeciaisTest = kv::test::BaseConfigTest;
+using PrivilegiosEspeciaisTest = kv::test::SessaoTest;
 
 TEST_F(PrivilegiosEspeciaisTest, EachCheckAsksForItsOwnRight)
 {

@@ -5,11 +5,11 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "shell/ModeloConfig.h"
-#include "shell/tests/ApoioConfig.h"
+#include "core/tests/ApoioSessao.h"
 
 namespace {
 
-class TDMConfTest : public kv::test::BaseConfigTest
+class TDMConfTest : public kv::test::SessaoTest
 {
 protected:
     TDMConfTest()
@@ -134,41 +134,37 @@ TEST_F(TDMConfTest, CancelReloadsAndDropsWhatTheListsCached)
 
 TEST_F(TDMConfTest, SavingRefusesAnOutOfRangeShareAndAMissingPriceBook)
 {
+    // The message of the refused post; empty when it went through.
+    auto posta = [this]() -> QString {
+        try {
+            dm.QueryConf.Post();
+        } catch (const Exception &e) {
+            EXPECT_EQ(dm.QueryConf.State(), dsEdit);
+            return e.Message();
+        }
+        return {};
+    };
     abre(10);
     dm.QueryConf.Edit();
+    TField *percentual = dm.QueryConf.FieldByName("conf_perc_fat_cpf");
     const struct {
         const char *valor;
-        const char *mensagem; // empty: accepted
+        const char *mensagem;
     } casos[] = {
         {"100.01", "O valor de: percentual de limite de faturamento para CPF deve ser menor que 100,00"},
         {"-0.5", "O valor de: percentual de limite de faturamento para CPF deve ser maior que 0,00"},
-        {"100", ""},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.valor);
-        dm.QueryConf.FieldByName("conf_perc_fat_cpf")->SetAsDecimal(kv::Decimal::fromString(QString::fromLatin1(c.valor)));
-        if (*c.mensagem) {
-            try {
-                dm.QueryConf.Post();
-                ADD_FAILURE() << "accepted";
-            } catch (const Exception &e) {
-                EXPECT_EQ(e.Message(), QString::fromUtf8(c.mensagem));
-            }
-            EXPECT_EQ(dm.QueryConf.State(), dsEdit);
-            continue;
-        }
-        // The price book of the new default row is required.
-        dm.QConfCliPadraoLP.FieldByName("ccplplpcod")->Clear();
-        try {
-            dm.QueryConf.Post();
-            ADD_FAILURE() << "accepted without a price book";
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), "É obrigatório o preenchimento do campo \"Livro de Preço do Cliente Padrão\"");
-        }
-        EXPECT_EQ(dm.QueryConf.State(), dsEdit);
-        dm.QConfCliPadraoLP.FieldByName("ccplplpcod")->SetAsInteger(3);
-        dm.QueryConf.Post();
+        percentual->SetAsDecimal(kv::Decimal::fromString(QString::fromLatin1(c.valor)));
+        EXPECT_EQ(posta(), QString::fromUtf8(c.mensagem)) << c.valor;
     }
+
+    // The bound passes; the price book of the new default row is required.
+    percentual->SetAsInteger(100);
+    dm.QConfCliPadraoLP.FieldByName("ccplplpcod")->Clear();
+    EXPECT_EQ(posta(), "É obrigatório o preenchimento do campo \"Livro de Preço do Cliente Padrão\"");
+    dm.QConfCliPadraoLP.FieldByName("ccplplpcod")->SetAsInteger(3);
+    EXPECT_EQ(posta(), "");
     grava();
     EXPECT_EQ(tdb.scalar("select conf_perc_fat_cpf from conf where confempparcod = 10"), "100");
 }
