@@ -64,6 +64,15 @@ void liga(TQuery &q, TUpdateSQL &us, TDataSource &ds, const QString &sql)
     ds.SetDataSet(&q);
 }
 
+// Deleting a printer, or its automatic printing, asks first; anything but
+// Yes stops the delete without a message.
+void confirmaExclusao(const QString &impressora)
+{
+    if (Mensagem(QStringLiteral("Deseja realmente excluir esta impressora ") + impressora + QStringLiteral(" ?"), 16)
+        != 6)
+        Abort();
+}
+
 } // namespace dmconf
 
 TDMConf::TDMConf(QObject *parent) : QObject(parent)
@@ -297,20 +306,12 @@ void TDMConf::QueryConfBeforePost(TDataSet *DataSet)
 
 void TDMConf::QImpressoraBeforeDelete(TDataSet *DataSet)
 {
-    if (Mensagem(QStringLiteral("Deseja realmente excluir esta impressora ")
-                     + DataSet->FieldByName(QStringLiteral("impr_nome"))->AsString() + QStringLiteral(" ?"),
-                 16)
-        != 6)
-        Abort();
+    dmconf::confirmaExclusao(DataSet->FieldByName(QStringLiteral("impr_nome"))->AsString());
 }
 
 void TDMConf::QEsiBeforeDelete(TDataSet *DataSet)
 {
-    if (Mensagem(QStringLiteral("Deseja realmente excluir esta impressora ")
-                     + DataSet->FieldByName(QStringLiteral("esiimp"))->AsString() + QStringLiteral(" ?"),
-                 16)
-        != 6)
-        Abort();
+    dmconf::confirmaExclusao(DataSet->FieldByName(QStringLiteral("esiimp"))->AsString());
 }
 
 void TDMConf::QConfCliPadraoNewRecord(TDataSet *DataSet)

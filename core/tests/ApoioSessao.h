@@ -4,6 +4,7 @@
 // user 101 ("ana") in company 10, all reset afterwards; and a register's
 // cached dataset over one partner's rows.
 
+#include "core/RegistroParceiro.h"
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/TDataSource.h"
@@ -47,6 +48,13 @@ protected:
     TestDatabase tdb;
     TDatabase database;
 };
+
+// Every partner register withdrawn, as when all are closed.
+inline void FechaCadastrosParceiro()
+{
+    for (int c = 0; c <= int(CadastroParceiro::Promotor); ++c)
+        RetiraCadastroParceiro(CadastroParceiro(c));
+}
 
 // A register's own dataset, cached, over one partner's rows of a table
 // ("Query" + table, as the registers name them). It writes through an update

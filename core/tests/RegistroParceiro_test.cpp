@@ -13,11 +13,7 @@ using Papel = kv::test::CacheTabela;
 class RegistroParceiroTest : public kv::test::SessaoTest
 {
 protected:
-    ~RegistroParceiroTest() override
-    {
-        for (int c = 0; c <= int(CadastroParceiro::Promotor); ++c)
-            kv::RetiraCadastroParceiro(CadastroParceiro(c));
-    }
+    ~RegistroParceiroTest() override { kv::test::FechaCadastrosParceiro(); }
     QString sequencias() const
     {
         return tdb.scalar("select coalesce(string_agg(sequence_name, ' ' order by sequence_name), '')"

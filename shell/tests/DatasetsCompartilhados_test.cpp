@@ -33,8 +33,7 @@ protected:
     }
     ~ParceiroTest() override
     {
-        for (int c = 0; c <= int(CadastroParceiro::Promotor); ++c)
-            kv::RetiraCadastroParceiro(CadastroParceiro(c));
+        kv::test::FechaCadastrosParceiro();
         kv::FormAtivoHook = {};
     }
 
