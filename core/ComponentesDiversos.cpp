@@ -254,9 +254,12 @@ void PastaXMLEntradas(QString &pasta, const QDate &data)
                              QStringLiteral("%1").arg(data.year(), 4, 10, QLatin1Char('0')),
                              QString::fromUtf8(meses[data.month() - 1]), QStringLiteral("ENTRADAS")};
     // A folder that cannot be made gives no path at all, so no caller writes
-    // files into a place that does not exist.
-    QString caminho = instalacao;
+    // files into a place that does not exist; without an installation folder
+    // the levels would land in whatever folder the program runs from.
     pasta.clear();
+    if (instalacao.trimmed().isEmpty())
+        return;
+    QString caminho = instalacao;
     for (const QString &nivel : niveis) {
         caminho = QDir(caminho).filePath(nivel);
         if (!GarantePasta(caminho))

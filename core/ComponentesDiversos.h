@@ -110,8 +110,8 @@ void AbreHistoricoDocumento(int documento);
 // Creates the folder when it does not exist; false when it cannot.
 bool GarantePasta(const QString &pasta);
 // The folder of the incoming XML files of the date, below the current
-// company's installation folder, every level created; empty when a level
-// cannot be created.
+// company's installation folder, every level created; empty when the company
+// has no installation folder or a level cannot be created.
 void PastaXMLEntradas(QString &pasta, const QDate &data);
 // Presses the virtual keys (one code or a list of codes) in order on the
 // focused control and releases them in reverse order.
