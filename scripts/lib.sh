@@ -22,6 +22,8 @@ kv_build() {
     cmake -S "$KV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  # Paths relative to the checkout, so clones in other folders share the cache.
+  export CCACHE_BASEDIR="$KV_ROOT" CCACHE_NOHASHDIR=1
   cmake --build "$build_dir" -j "$jobs"
 }
 
