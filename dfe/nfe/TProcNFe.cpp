@@ -19,19 +19,16 @@ const QString pnNenhumValor = QStringLiteral("Nenhum valor informado");
 // The file's lines, each followed by CR LF; nothing when it cannot be read.
 std::optional<QString> pnLerArquivo(const QString &caminho)
 {
-    QFile arquivo(caminho);
-    if (caminho.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
+    if (caminho.isEmpty() || !QFile::exists(caminho))
         return std::nullopt;
-    QString texto = kv::utf8ParaTexto(arquivo.readAll());
-    texto.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
-    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList linhas = texto.split(QLatin1Char('\n'));
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
-    QString r;
-    for (const QString &linha : linhas)
-        r += linha + QStringLiteral("\r\n");
-    return r;
+    TLeitor leitor;
+    try {
+        leitor.CarregarArquivo(caminho);
+    } catch (const kv::BaseException &) {
+        return std::nullopt;
+    }
+    // The reader joins the lines; the last one gets its line break back.
+    return leitor.Arquivo.isEmpty() ? leitor.Arquivo : leitor.Arquivo + QStringLiteral("\r\n");
 }
 
 // The text between `inicio` and the next `fim` after it; empty when either
@@ -126,16 +123,12 @@ bool TProcNFe::GerarXML()
                                         QStringLiteral("RECIBO/SITUAÇÃO"), pnNaoEncontrado);
             }
         } else if (recibo && !situacao) {
-            if (!QFile::exists(PathRetConsReciNFe)) {
+            const std::optional<QString> resposta = pnLerArquivo(PathRetConsReciNFe);
+            if (!resposta) {
                 Gerador.RegistrarAlerta(QStringLiteral("XR06"), QStringLiteral("PROTOCOLO"), QString(), pnNaoEncontrado);
             } else {
                 TLeitor leitor;
-                try {
-                    leitor.CarregarArquivo(PathRetConsReciNFe);
-                } catch (const kv::BaseException &) {
-                    Gerador.RegistrarAlerta(QStringLiteral("XR06"), QStringLiteral("PROTOCOLO"), QString(),
-                                            pnNaoEncontrado);
-                }
+                leitor.Arquivo = *resposta;
                 for (int i = 1; !leitor.Arquivo.isEmpty(); ++i) {
                     const QString grupo = leitor.ExtrairGrupo(1, QStringLiteral("protNFe"), QString(), i);
                     if (grupo.isEmpty())
