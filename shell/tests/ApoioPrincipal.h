@@ -1,22 +1,15 @@
 #pragma once
-// What the main-road tests share: a database of their own on `vuzov` with
-// company 10, the user ana (101) and the support login kelvora (900), a small
-// menu of two groups, and the program session of ana in company 10. The
-// program folder is a folder of the test's own.
+// What the main-road tests share: over the configuration tests' database
+// and session (ana, 101, in company 10), the company with its users (the
+// support login kelvora is 900), a small menu of two groups, ana's session
+// row, and a program folder of the test's own.
 
 #include "core/PastaPrograma.h"
 #include "core/RotinasEstacao.h"
-#include "core/Sessao.h"
-#include "core/TControleTransacao.h"
-#include "platform/db/TDatabase.h"
-#include "platform/ui/ModalScript.h"
 #include "shell/RegistroTelas.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/TestDatabase.h"
+#include "shell/tests/ApoioConfig.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace kv::test {
 
@@ -42,7 +35,7 @@ insert into priv values
   ('ana', 'S', 'S', 'S', 'formcli'), ('ana', 'S', 'S', 'S', 'formban'), ('ana', 'S', 'S', 'S', 'formcar');
 )";
 
-class BasePrincipalTest : public ::testing::Test
+class BasePrincipalTest : public BaseConfigTest
 {
 protected:
     BasePrincipalTest()
@@ -50,13 +43,6 @@ protected:
         tdb.exec(QString::fromUtf8(kDadosPrincipal));
         // The session row of this workstation, as the login writes it.
         tdb.exec(QStringLiteral("insert into usuonline values (10, 101, '%1', now())").arg(IPLocal()));
-        database.SetConnectionString(tdb.conninfo());
-        database.Open();
-        vuzov = &database;
-        TControleTransacao::DefineDatabase(&database);
-        CodigoEmpresa = 10;
-        CodigoUsuario = 101;
-        LoginUsuario = QStringLiteral("ana");
         DefinePastaPrograma(pasta.path() + QLatin1Char('/'));
         LimpaRegistroTelas();
     }
@@ -64,15 +50,7 @@ protected:
     {
         LimpaRegistroTelas();
         DefinePastaPrograma(QString());
-        vuzov = nullptr;
-        TControleTransacao::DefineDatabase(nullptr);
-        CodigoEmpresa = 0;
-        CodigoUsuario = 0;
-        LoginUsuario.clear();
     }
-
-    // The message without the login line Mensagem puts in front of it.
-    static QString corpo(const ShownDialog &dialogo) { return dialogo.text.section(QLatin1Char('\n'), 1); }
 
     // A screen registration that counts its openings and keeps the modes.
     struct TelaFalsa {
@@ -89,8 +67,6 @@ protected:
                                   [&tela] { return tela.existe; }});
     }
 
-    TestDatabase tdb;
-    TDatabase database;
     QTemporaryDir pasta;
 };
 
