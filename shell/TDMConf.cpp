@@ -232,7 +232,10 @@ TDMConf::TDMConf(QObject *parent) : QObject(parent)
     QueryConfReguaCob.OnNewRecord = [this](TDataSet *ds) { QueryConfReguaCobNewRecord(ds); };
     QueryConfReguaCob.AfterOpen = [](TDataSet *ds) {
         if (TField *f = ds->FindField(QStringLiteral("confreguacob_mensagem")))
-            f->OnGetText = [](TField *campo, QString &texto, bool) { texto = campo->AsString().left(50); };
+            f->OnGetText = [](TField *campo, QString &texto, bool exibicao) {
+                // Lists show the start of the message; editing shows it whole.
+                texto = exibicao ? campo->AsString().left(50) : campo->AsString();
+            };
     };
     QueryPDV.OnNewRecord = [this](TDataSet *ds) { QueryPDVNewRecord(ds); };
     QueryPDV.BeforePost = [this](TDataSet *ds) { QueryPDVBeforePost(ds); };
