@@ -117,7 +117,9 @@ void ValidaDocumentoCadastro(TDataSource *parceiro, TDataSet *papel)
         Abort();
     }
 
-    if (dsParceiro->State() == dsInsert) {
+    // Registers without a role dataset (supplier, company, employee) have no
+    // role table to look the partner up in.
+    if (dsParceiro->State() == dsInsert && papel) {
         // The document holds only digits and capitals here.
         const auto achado = AbreConsulta(
             QStringLiteral("Select parcnpjcpf,parcod,pardes from par where parcnpjcpf = '") + doc
