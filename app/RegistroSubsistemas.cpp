@@ -1,6 +1,10 @@
 #include "app/RegistroSubsistemas.h"
 
+#include "core/Aplicacao.h"
+#include "core/CamposCodigo.h"
 #include "core/TDMLoc.h"
+#include "platform/ui/Forms.h"
+#include "registers/RegistroCadastros.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
@@ -14,6 +18,12 @@ void RegistraSubsistemas()
 {
     // Subsystem 1: core services.
     RegistraModuloDados(QStringLiteral("TDMLoc"), &CriaModuloBusca);
+    RegistraCamposCodigo();
+    // Exceptions escaping a control's event handler reach the program's
+    // current handler (the translator, then the main form's).
+    ::Application().OnException = [](TObject *, const std::exception &) {
+        handleException(std::current_exception());
+    };
 
     // Subsystem 2: application shell.
     RegistraModuloDados(QStringLiteral("TDMConf"), [](QObject *dono) -> QObject * { return new TDMConf(dono); });
@@ -21,6 +31,9 @@ void RegistraSubsistemas()
     QueryMenuHook = []() -> TQuery * { return DMConf ? &DMConf->QMenu : nullptr; };
     RegistraTela(QStringLiteral("TFormMensagem"), TelaDe(FormMensagem));
     RegistraTela(QStringLiteral("TFrmAlterarSenha"), TelaDe(FrmAlterarSenha));
+
+    // Subsystems 3 and 4: registers.
+    RegistraTelasCadastros();
 }
 
 } // namespace kv
