@@ -65,7 +65,10 @@ TFormMensagem::TFormMensagem(QWidget *parent) : TFormBase(parent)
     DsRecebidas = std::make_unique<TDataSource>(QueryRecebidas.get());
     DsEnviadas = std::make_unique<TDataSource>(QueryEnviadas.get());
 
-    auto *layout = new QVBoxLayout(this);
+    // Beside the base form's status bar, the screen fills the rest.
+    auto *corpo = new TPanel(this);
+    corpo->SetAlign(alClient);
+    auto *layout = new QVBoxLayout(corpo);
     PanelTitulo = new TPanel(this, QStringLiteral("MENSAGEM [v21.05.24.1]"));
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->setFixedHeight(32);

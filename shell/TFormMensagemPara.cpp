@@ -34,7 +34,10 @@ TFormMensagemPara::TFormMensagemPara(QWidget *parent) : TFormBase(parent)
 {
     setObjectName(QStringLiteral("FormMensagemPara"));
     SetCaption(QStringLiteral("Destinatários"));
-    auto *layout = new QVBoxLayout(this);
+    // Beside the base form's status bar, the screen fills the rest.
+    auto *corpo = new TPanel(this);
+    corpo->SetAlign(alClient);
+    auto *layout = new QVBoxLayout(corpo);
     CheckListBox1 = new QListWidget(this);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     for (const char *tipo : {"Supervisor", "Vendedor", "Outros"}) {
