@@ -26,6 +26,15 @@ QString ServidorConexao;
 QString PortaConexao;
 
 std::function<void(const QUrl &)> AbreEnderecoHook;
+
+void AbreArquivo(const QString &caminho)
+{
+    const QUrl url = QUrl::fromLocalFile(caminho);
+    if (AbreEnderecoHook)
+        AbreEnderecoHook(url);
+    else
+        QDesktopServices::openUrl(url);
+}
 std::function<EscolhaImpressora(const QString &)> MostraEscolhaImpressora;
 std::function<void(const QString &, const QString &)> MostraGerenciadorImpressao;
 std::function<QLineEdit *()> EditUsuarioLogin;

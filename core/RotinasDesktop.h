@@ -41,6 +41,10 @@ extern std::function<void(const QString &relatorio, const QString &parametros)> 
 // The user edit of the login form while it exists (the shell registers it).
 extern std::function<QLineEdit *()> EditUsuarioLogin;
 
+// Opens a file in the desktop's program for its kind (through
+// AbreEnderecoHook when set, so tests record the path).
+void AbreArquivo(const QString &caminho);
+
 // Delphi-style filter ("Texto|*.txt|Todos|*.*") as a file dialog's filter.
 QString FiltroDialogo(const QString &filtro);
 

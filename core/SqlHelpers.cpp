@@ -146,6 +146,18 @@ bool AbreTabela(TDataSet *dataSet)
     return true;
 }
 
+QString EscapaLike(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size() + 4);
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+
 QDateTime DataHoraServidor()
 {
     TQuery q;

@@ -19,6 +19,11 @@
 class TDataSet;
 class TQuery;
 
+// A typed text made literal inside a LIKE pattern: backslash, "%" and "_"
+// get a backslash (PostgreSQL's default LIKE escape), so the user's characters
+// match only themselves; the caller adds its own wildcards around it.
+QString EscapaLike(const QString &texto);
+
 // The first row as one value (one column) or as a QVariantList (several
 // columns). NULL, and every column when there is no row, becomes the default
 // of the column's type: "" for texts, memos and bytes; 0 for numbers; false;
