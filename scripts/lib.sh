@@ -17,7 +17,7 @@ kv_as_owner() {
 kv_build() {
   local build_dir="$1"
   local jobs
-  jobs="$(nproc)"
+  jobs="${KV_JOBS:-$(nproc)}"
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$KV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
