@@ -1,0 +1,84 @@
+#pragma once
+// The NF-e layer of the web-service call: which service of the services
+// table to address, the SOAP header by layout (none from 4.00), the component
+// status while a call runs, and the Integrador routing (only NFC-e goes
+// through it). Each NF-e service derives from TNFeWebService.
+
+#include "dfe/core/TDFeSSL.h"
+#include "dfe/core/TDFeWebService.h"
+#include "dfe/core/ConversaoFiscal.h"
+#include "dfe/nfe/VersoesNFe.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TConfiguracoesNFe;
+class TRURoNFe;
+
+class TNFeWebService : public TDFeWebService
+{
+public:
+    explicit TNFeWebService(TRURoNFe *AOwner);
+
+    TConfiguracoesNFe *ConfiguracoesNFe;
+    int Status = 0;
+    TLayOutNFe Layout = LayNfeStatusServico;
+
+    // The model of an access key (55 or 65 in its digits 21-22), else the
+    // configured one.
+    TdfModeloDF ModeloDaChave(const QString &Chave) const;
+
+    void Clear() override;
+
+protected:
+    TRURoNFe *NFeComponente() const;
+    // The content of the first of the elements that the raw answer holds.
+    void ExtrairResposta(const QStringList &Elementos);
+    // The WSDL service name of the NF-e namespace.
+    QString ServicoWsdl(const QString &Nome);
+    bool Layout400() const;
+
+    void PrepararServico() override;
+    void DefinirURL() override;
+    void PrepararIntegrador() override;
+    void EnviarDados() override;
+    void EncerrarServico() override;
+    QString GerarVersaoDadosSoap() override;
+
+private:
+    TSSLType m_tipoSSLAnterior = LT_TLSv1_2;
+    QString m_elementoCabecalhoAnterior;
+    bool m_preparado = false;
+};
+
+class TNFeStatusServico : public TNFeWebService
+{
+public:
+    explicit TNFeStatusServico(TRURoNFe *AOwner);
+
+    // The host of the RS virtual authority, whose receipt times may come an
+    // hour ahead outside daylight-saving time.
+    QString HostSVRS = QStringLiteral("svrs.rs.gov.br");
+
+    QString versao;
+    TRURoTipoAmbiente tpAmb = taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto;
+    int TMed = 0;
+    QDateTime dhRetorno;
+    QString xObs;
+
+    void Clear() override;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void PrepararIntegrador() override;
+    bool TratarResposta() override;
+    QString MontarMensagemLog() override;
+    QString MontarMensagemErro(const std::exception &E) override;
+};
