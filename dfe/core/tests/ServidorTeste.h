@@ -3,7 +3,9 @@
 // 127.0.0.1 on a free port and killed with the object. HTTPS requires a
 // client certificate of the test authority; plain HTTP serves files. Every
 // request is recorded (method, path, headers, body, the client
-// certificate's common name). Answers by path:
+// certificate's common name, the SOAP action). Answers queued for a SOAP
+// action (enfileirar) go first, one per request of that action, in the order
+// queued; otherwise the path decides:
 //   /ok        200 with "<ok>resposta</ok>"
 //   /erro      500 with "<falha>interna</falha>"
 //   /lento     the /ok answer after 3 seconds
@@ -11,6 +13,7 @@
 
 #include "CertificadosTeste.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -26,7 +29,7 @@ inline QString script()
     static const QString caminho = [] {
         const QString arquivo = certteste::pasta() + QStringLiteral("servidor.py");
         certteste::gravar(arquivo, R"PY(
-import http.server, json, os, ssl, sys, threading, time
+import http.server, json, os, re, ssl, sys, threading, time
 modo, pasta, registro = sys.argv[1], sys.argv[2], sys.argv[3]
 
 # Goes with the test that started it, also when that test crashed.
@@ -36,6 +39,33 @@ def vigiar():
         time.sleep(0.5)
     os._exit(0)
 threading.Thread(target=vigiar, daemon=True).start()
+
+trava = threading.Lock()
+
+# SOAP 1.2 carries the action in the content type, SOAP 1.1 in its header.
+def acao_do_pedido(cabecalhos):
+    acao = cabecalhos.get("SOAPAction")
+    if acao:
+        return acao.strip().strip('"')
+    achado = re.search(r'action="([^"]*)"', cabecalhos.get("Content-Type") or "")
+    return achado.group(1) if achado else ""
+
+# The next queued answer of the action, taken off its queue; None when empty.
+def proxima_resposta(acao):
+    if not acao:
+        return None
+    fila = os.path.join(pasta, "respostas", re.sub(r"[^A-Za-z0-9]", "_", acao))
+    with trava:
+        if not os.path.isdir(fila):
+            return None
+        nomes = sorted(os.listdir(fila))
+        if not nomes:
+            return None
+        nome = os.path.join(fila, nomes[0])
+        with open(nome, "rb") as f:
+            resposta = f.read()
+        os.remove(nome)
+        return resposta
 
 class Pedido(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -50,11 +80,16 @@ class Pedido(http.server.BaseHTTPRequestHandler):
                 for chave, valor in rdn:
                     if chave == "commonName":
                         cliente = valor
-        with open(registro, "a", encoding="utf-8") as f:
+        acao = acao_do_pedido(self.headers)
+        with trava, open(registro, "a", encoding="utf-8") as f:
             f.write(json.dumps({"metodo": self.command, "caminho": self.path, "cabecalhos": dict(self.headers),
-                                "corpo": corpo.decode("utf-8", "replace"), "cliente": cliente}) + "\n")
+                                "corpo": corpo.decode("utf-8", "replace"), "cliente": cliente,
+                                "acao": acao}) + "\n")
         status, resposta = 200, b"<ok>resposta</ok>"
-        if self.path.startswith("/erro"):
+        roteirizada = proxima_resposta(acao)
+        if roteirizada is not None:
+            resposta = roteirizada
+        elif self.path.startswith("/erro"):
             status, resposta = 500, b"<falha>interna</falha>"
         elif self.path.startswith("/lento"):
             time.sleep(3)
@@ -93,6 +128,7 @@ class Servidor
 {
 public:
     explicit Servidor(bool tls, const QString &pastaArquivos = certteste::pasta())
+        : m_pastaArquivos(pastaArquivos)
     {
         static int numero = 0;
         m_registro = certteste::pasta() + QStringLiteral("pedidos-%1.jsonl").arg(++numero);
@@ -118,6 +154,21 @@ public:
 
     QString url(const QString &caminho) const { return m_base + caminho; }
 
+    // Queues the body as the answer to one more request of the SOAP action.
+    void enfileirar(const QString &acao, const QByteArray &corpo)
+    {
+        QString chave = acao;
+        for (QChar &c : chave)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128))
+                c = QLatin1Char('_');
+        const QString fila = m_pastaArquivos + QStringLiteral("/respostas/") + chave;
+        QDir().mkpath(fila);
+        // One count for every server of the process, so queues they share
+        // keep their order.
+        static int enfileiradas = 0;
+        certteste::gravar(fila + QStringLiteral("/%1.xml").arg(++enfileiradas, 6, 10, QLatin1Char('0')), corpo);
+    }
+
     QList<QJsonObject> pedidos() const
     {
         QList<QJsonObject> r;
@@ -129,6 +180,7 @@ public:
     }
 
 private:
+    QString m_pastaArquivos;
     QProcess m_processo;
     int m_porta = 0;
     QString m_base;
