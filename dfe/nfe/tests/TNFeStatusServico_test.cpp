@@ -5,6 +5,7 @@
 
 #include "ApoioComponenteNFe.h"
 #include "dfe/core/ERURoDFeException.h"
+#include "dfe/core/Integrador.h"
 #include "dfe/core/tests/CertificadosTeste.h"
 #include "dfe/core/tests/ServidorTeste.h"
 #include "dfe/nfe/TNFeWebService.h"
@@ -176,6 +177,53 @@ TEST_F(StatusServico, ComponentStatusReturnsToIdle)
     EXPECT_EQ(estados, (QList<int>{1, 0}));
     EXPECT_EQ(c->nfe.Status(), 0);
     EXPECT_EQ(status().ElementoCabecalho, QStringLiteral("nfeCabecMsg"));
+}
+
+TEST_F(StatusServico, AnswersThatAreNoStatus)
+{
+    // Read as no status at all: false, never a crash.
+    const QByteArray ruins[] = {
+        "<soap:Envelope><soap:Body><nfeResultMsg>texto solto</nfeResultMsg></soap:Body></soap:Envelope>",
+        "<soap:Envelope><soap:Body><nfeResultMsg><!DOCTYPE r [<!ENTITY e \"107\">]><retConsStatServ>"
+        "<cStat>&e;</cStat></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>",
+        "<soap:Envelope><soap:Body><ns2:nfeResultMsg xmlns:ns2=\"x\"><retConsStatServ><cStat>abc</cStat>"
+        "</retConsStatServ></ns2:nfeResultMsg></soap:Body></soap:Envelope>",
+    };
+    for (const QByteArray &resposta : ruins) {
+        servidor->enfileirar(acao4, resposta);
+        EXPECT_FALSE(status().Executar()) << resposta.constData();
+        EXPECT_EQ(status().cStat, 0);
+    }
+
+    // Nothing the service knows in the answer: the call fails plainly.
+    servidor->enfileirar(acao4, "<soap:Envelope><soap:Body><outra/></soap:Body></soap:Envelope>");
+    try {
+        status().Executar();
+        ADD_FAILURE();
+    } catch (const ERURoDFeException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao obter resposta do webservice."))) <<
+            e.message().toStdString();
+    }
+    EXPECT_EQ(c->nfe.Status(), 0);
+}
+
+TEST_F(StatusServico, NFeGoesPastTheIntegradorAndKeepsItsLink)
+{
+    TRURoIntegrador integrador;
+    c->nfe.SetIntegrador(&integrador);
+    servidor->enfileirar(acao4, respostaStatus(107));
+    EXPECT_TRUE(status().Executar());
+    EXPECT_EQ(pedidos().size(), 1);
+    EXPECT_EQ(c->nfe.Integrador(), &integrador);
+    // Prepared all the same, for the NFC-e that would go through it.
+    EXPECT_EQ(integrador.NomeComponente, QStringLiteral("NFE"));
+    EXPECT_EQ(integrador.NomeMetodo, QStringLiteral("HNfeStatusServico2Soap12"));
+    EXPECT_TRUE(integrador.Parametros.contains(QStringLiteral("versaoDados=4.00")));
+
+    c->conf()->WebServices()->SetUF(QStringLiteral("RS"));
+    EXPECT_THROW(status().Executar(), ERURoDFeException);
+    EXPECT_EQ(c->nfe.Integrador(), &integrador);
+    c->nfe.SetIntegrador(nullptr);
 }
 
 // The authority writes its wall-clock time with the offset.
