@@ -4,6 +4,7 @@
 
 #include "ApoioComponenteNFe.h"
 #include "dfe/core/ERURoNFeException.h"
+#include "dfe/core/tests/CertificadosTeste.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCryptographicHash>
@@ -280,6 +281,35 @@ TEST(ComponenteNFe, QrCodeVersion3OnlineAndQueryPage)
 
     // A state without its pages in the table is reported by the table reader.
     EXPECT_THROW(c.nfe.MontarURLConsultaNFCe(41, taProducao, 4.0), ERURoDFeException);
+}
+
+TEST(ComponenteNFe, QrCodeVersion3OfflineIsSignedWithTheCertificate)
+{
+    ComponenteDeTeste c(tabelaTeste);
+    c.conf()->GetGeral()->VersaoQRCode = veqr300;
+    c.conf()->Geral()->SetSSLLib(libOpenSSL);
+    c.conf()->Certificados()->SetArquivoPFX(certteste::empresa().pfx);
+    c.conf()->Certificados()->SetSenha(certteste::senha());
+    TNFe n;
+    preencherNFCe(n, 35, '9');
+    n.dest.CNPJCPF = QStringLiteral("11.444.777/0001-61");
+
+    const QString qr = c.nfe.MontarURLQRCode(n);
+    const QString parametros = n.infNFe.Id.mid(3) + QStringLiteral("|3|1|15|135.50|1|11444777000161");
+    const QString inicio = QStringLiteral("https://sp.local/qrcode?p=") + parametros + QLatin1Char('|');
+    ASSERT_TRUE(qr.startsWith(inicio)) << qr.toStdString();
+
+    // openssl verifies the signature with the certificate's public key.
+    const QString pasta = c.pasta.path() + QLatin1Char('/');
+    certteste::gravar(pasta + QStringLiteral("dados.txt"), parametros.toUtf8());
+    certteste::gravar(pasta + QStringLiteral("assinatura.bin"), QByteArray::fromBase64(qr.mid(inicio.size()).toLatin1()));
+    certteste::gravar(pasta + QStringLiteral("publica.pem"),
+                      certteste::openssl({QStringLiteral("x509"), QStringLiteral("-pubkey"), QStringLiteral("-noout"),
+                                          QStringLiteral("-in"), certteste::empresa().pem}));
+    const QByteArray saida = certteste::openssl(
+        {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-verify"), pasta + QStringLiteral("publica.pem"),
+         QStringLiteral("-signature"), pasta + QStringLiteral("assinatura.bin"), pasta + QStringLiteral("dados.txt")});
+    EXPECT_TRUE(saida.contains("Verified OK")) << saida.constData();
 }
 
 } // namespace
