@@ -96,6 +96,22 @@ XsDoc xsLer(const QByteArray &texto)
     }
 }
 
+// For the checks, which answer with a message instead of raising: nothing,
+// with the message set, for a text that is refused or is not XML.
+XsDoc xsLerParaConferir(const QString &xml, QString &MsgErro)
+{
+    XsDoc doc;
+    try {
+        doc = xsLer(xml.toUtf8());
+    } catch (const ERURoDFeException &e) {
+        MsgErro = e.message();
+        return doc;
+    }
+    if (!doc)
+        MsgErro = xsTextoErro(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
+    return doc;
+}
+
 // Inclusive canonical XML renders every namespace in scope of the element,
 // not only those its names use: the copy gets every declaration of its
 // ancestors that it does not make itself, the nearest first.
@@ -315,14 +331,10 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString &ConteudoXML, const QString &A
     inicializar();
     MsgErro.clear();
 
-    XsDoc doc;
-    try {
-        doc = xsLer(ConteudoXML.toUtf8());
-    } catch (const ERURoDFeException &e) {
-        MsgErro = e.message();
+    XsDoc doc = xsLerParaConferir(ConteudoXML, MsgErro);
+    if (!doc)
         return false;
-    }
-    if (!doc || !xmlDocGetRootElement(doc.get())) {
+    if (!xmlDocGetRootElement(doc.get())) {
         MsgErro = xsTextoErro(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
         return false;
     }
@@ -471,17 +483,9 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString &ConteudoXML, QStrin
     QString nsAssinatura = SelectionNamespaces;
     AjustarNomeAssinatura(nomeAssinatura, nsAssinatura);
 
-    XsDoc doc;
-    try {
-        doc = xsLer(ConteudoXML.toUtf8());
-    } catch (const ERURoDFeException &e) {
-        MsgErro = e.message();
+    XsDoc doc = xsLerParaConferir(ConteudoXML, MsgErro);
+    if (!doc)
         return false;
-    }
-    if (!doc) {
-        MsgErro = xsTextoErro(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
-        return false;
-    }
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
     if (!raiz) {
         MsgErro = QStringLiteral("Erro: Falha ao localizar o nó Raiz");

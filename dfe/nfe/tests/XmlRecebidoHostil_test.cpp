@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <sys/resource.h>
 
@@ -217,6 +218,11 @@ TEST_F(XmlRecebidoHostil, EveryEntryRefusesWithItsMessageWithinBoundedMemory)
         EXPECT_TRUE(!lida || !item->MsgErro.isEmpty());
     }
     EXPECT_EQ(abertos, std::vector<std::string>()) << "um arquivo foi aberto por uma entidade";
+    // The probe itself sees an entity that a parser does load.
+    const QByteArray carregada = "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///nao/existe/kv-sonda\">]><a>&e;</a>";
+    xmlFreeDoc(xmlReadMemory(carregada.constData(), static_cast<int>(carregada.size()), nullptr, nullptr,
+                             XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    EXPECT_FALSE(abertos.empty());
 
     // Nothing of the table was held at full size: a model that expanded the
     // entities or wrapped a huge text would pass this bound many times over.
