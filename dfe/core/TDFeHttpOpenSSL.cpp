@@ -137,7 +137,7 @@ void TDFeHttpOpenSSL::ConfigurarConexao()
     c.proxyUser = FpDFeSSL->ProxyUser;
     c.proxyPass = FpDFeSSL->ProxyPass;
     c.sslType = FpDFeSSL->SSLType;
-    c.timeOut = FpDFeSSL->TimeOut;
+    c.timeOut = FpDFeSSL->TimeOutEfetivo();
     c.autoridades = FpDFeSSL->ArquivoAutoridades;
     c.liberarCertificado();
     if (FpDFeSSL->UseCertificateHTTP && dynamic_cast<TDFeOpenSSL *>(FpDFeSSL->SSLCryptClass())) {

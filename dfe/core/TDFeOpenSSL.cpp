@@ -268,7 +268,7 @@ void TDFeOpenSSL::LiberarCertificado()
     TDFeSSLCryptClass::LiberarCertificado();
 }
 
-bool TDFeOpenSSL::carregarPKCS12(const QByteArray &dados)
+bool TDFeOpenSSL::carregarPKCS12(const QByteArray &dados, bool *semChave)
 {
     liberarChaves();
     BIO *bio = BIO_new_mem_buf(dados.constData(), static_cast<int>(dados.size()));
@@ -286,6 +286,10 @@ bool TDFeOpenSSL::carregarPKCS12(const QByteArray &dados)
     if (ok != 1 && senha.isEmpty())
         ok = PKCS12_parse(p12, nullptr, &chave, &cert, &cadeia);
     PKCS12_free(p12);
+    // Opened without a key: the library leaves a certificate that matches
+    // no key among the chain, so it says nothing about the password.
+    if (semChave)
+        *semChave = ok == 1 && !chave && !cert;
     if (ok != 1 || !cert) {
         X509_free(cert);
         EVP_PKEY_free(chave);
@@ -300,10 +304,18 @@ bool TDFeOpenSSL::carregarPKCS12(const QByteArray &dados)
 
 void TDFeOpenSSL::CarregarCertificadoDeDadosPFX()
 {
-    if (!carregarPKCS12(FpDFeSSL->DadosPFX()))
+    bool semChave = false;
+    if (!carregarPKCS12(FpDFeSSL->DadosPFX(), &semChave)) {
+        if (semChave) {
+            ERR_clear_error();
+            throw ERURoDFeExceptionNoPrivateKey(
+                QStringLiteral("Erro ao ler informações do Certificado.\r\nO arquivo não contém a chave privada "
+                               "do certificado (apenas o certificado público)."));
+        }
         throw ERURoDFeException(
             QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n") +
             osslUltimoErro());
+    }
     ERR_clear_error();
     lerDados();
     DadosCertificado().Tipo = 1;

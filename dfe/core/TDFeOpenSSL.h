@@ -46,8 +46,9 @@ protected:
 
 private:
     // Parses the data with the facade's password; false when they are not
-    // PKCS#12 or the password does not open them.
-    bool carregarPKCS12(const QByteArray &dados);
+    // PKCS#12, the password does not open them or (semChave set) they open
+    // but hold no private key.
+    bool carregarPKCS12(const QByteArray &dados, bool *semChave = nullptr);
     void liberarChaves();
     void lerDados();
 

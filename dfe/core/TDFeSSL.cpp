@@ -828,7 +828,7 @@ QString TDFeSSL::Enviar(const QString &ConteudoXML, const QString &AURL, const Q
 QString TDFeSSL::enviarPorThread(const QString &ConteudoXML, const QString &AURL, const QString &ASoapAction,
                                  const QString &AMimeType)
 {
-    const QDateTime prazo = QDateTime::currentDateTime().addSecs(TimeOut / 1000);
+    const QDateTime prazo = QDateTime::currentDateTime().addSecs(TimeOutEfetivo() / 1000);
     auto envio = std::make_unique<TDFeSendThread>(
         this, [this](TDFeSSL *) { return CriarSSLHttpClass(m_sslHttpLib); }, ConteudoXML, AURL, ASoapAction,
         AMimeType);

@@ -256,8 +256,12 @@ public:
     QString ProxyUser;
     QString ProxyPass;
     // Milliseconds; also the deadline of the per-thread send.
-    int TimeOut = 5000;
+    static constexpr int TimeOutPadrao = 5000;
+    int TimeOut = TimeOutPadrao;
     bool TimeOutPorThread = false;
+    // The time-out a send uses: zero or less would mean no deadline at all,
+    // and a silent server would hang the call, so it takes the default.
+    int TimeOutEfetivo() const { return TimeOut > 0 ? TimeOut : TimeOutPadrao; }
     QString NameSpaceURI;
     bool UseCertificateHTTP = true;
     TDFeSSLAntesDeAssinar AntesDeAssinar;

@@ -18,6 +18,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,11 +84,32 @@ xmlNodePtr xsLocalizar(xmlNodePtr inicio, const QString &nome, const QString &ns
     return xsBuscar(inicio, nome.trimmed().toUtf8(), ns.toUtf8());
 }
 
+// Nothing, with the library's last error, for a text that is not XML; what
+// the document model refuses in a received text (a document type
+// declaration, the size and depth limits) is raised with its message.
 XsDoc xsLer(const QByteArray &texto)
 {
-    xmlResetLastError();
-    return XsDoc(xmlReadMemory(texto.constData(), static_cast<int>(texto.size()), nullptr, nullptr,
-                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    try {
+        return XsDoc(kv::xml::lerTextoRecebido(texto, nullptr));
+    } catch (const ERURoXmlException &e) {
+        throw ERURoDFeException(e.message());
+    }
+}
+
+// For the checks, which answer with a message instead of raising: nothing,
+// with the message set, for a text that is refused or is not XML.
+XsDoc xsLerParaConferir(const QString &xml, QString &MsgErro)
+{
+    XsDoc doc;
+    try {
+        doc = xsLer(xml.toUtf8());
+    } catch (const ERURoDFeException &e) {
+        MsgErro = e.message();
+        return doc;
+    }
+    if (!doc)
+        MsgErro = xsTextoErro(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
+    return doc;
 }
 
 // Inclusive canonical XML renders every namespace in scope of the element,
@@ -209,17 +231,6 @@ QByteArray xsGravar(xmlDocPtr doc)
     return r;
 }
 
-QString xsConteudo(xmlNodePtr inicio, const char *nome)
-{
-    xmlNodePtr no = xsLocalizar(inicio, QString::fromLatin1(nome));
-    if (!no)
-        return QString();
-    xmlChar *c = xmlNodeGetContent(no);
-    const QString r = xsTexto(c).trimmed();
-    xmlFree(c);
-    return r;
-}
-
 } // namespace
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL *AOwner)
@@ -259,6 +270,13 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &ConteudoXML, const QString
     const bool declaracaoIncluida = !kv::declaraUTF8(xml);
     if (declaracaoIncluida)
         xml = QString::fromLatin1(xsDeclaracaoUTF8) + kv::removerDeclaracaoXml(xml);
+
+    // The result is written without line breaks; they go before the
+    // canonical forms are taken, or the signature would cover a content
+    // that the result no longer has.
+    xml.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
+    xml.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    xml.remove(QLatin1Char('\n'));
 
     const QString uri =
         ExtrairURIReferencia(xml, docElement, IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr);
@@ -300,8 +318,8 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &ConteudoXML, const QString
     QString resultado = QString::fromUtf8(xsGravar(doc.get()));
     if (declaracaoIncluida)
         resultado = kv::removerDeclaracaoXml(resultado);
-    // Safe only because the signed content is written without line breaks:
-    // the writers turn them into their line-break marker.
+    // Only the break after a declaration is left: the content had its own
+    // removed before signing.
     resultado.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
     resultado.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     resultado.remove(QLatin1Char('\n'));
@@ -313,8 +331,10 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString &ConteudoXML, const QString &A
     inicializar();
     MsgErro.clear();
 
-    XsDoc doc = xsLer(ConteudoXML.toUtf8());
-    if (!doc || !xmlDocGetRootElement(doc.get())) {
+    XsDoc doc = xsLerParaConferir(ConteudoXML, MsgErro);
+    if (!doc)
+        return false;
+    if (!xmlDocGetRootElement(doc.get())) {
         MsgErro = xsTextoErro(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
         return false;
     }
@@ -350,6 +370,109 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString &ConteudoXML, const QString &A
     return valido;
 }
 
+namespace {
+
+// The first element child of that name in the XML-DSig namespace.
+xmlNodePtr xsFilhoDSig(xmlNodePtr pai, const char *nome)
+{
+    for (xmlNodePtr no = pai ? pai->children : nullptr; no; no = no->next)
+        if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, xsX(nome)) && no->ns &&
+            xmlStrEqual(no->ns->href, xsX(xsNsDSig)))
+            return no;
+    return nullptr;
+}
+
+int xsContarFilhosDSig(xmlNodePtr pai, const char *nome)
+{
+    int n = 0;
+    for (xmlNodePtr no = pai ? pai->children : nullptr; no; no = no->next)
+        n += no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, xsX(nome)) && no->ns &&
+             xmlStrEqual(no->ns->href, xsX(xsNsDSig));
+    return n;
+}
+
+QString xsTextoDoNo(xmlNodePtr no)
+{
+    if (!no)
+        return QString();
+    xmlChar *c = xmlNodeGetContent(no);
+    const QString r = xsTexto(c).trimmed();
+    xmlFree(c);
+    return r;
+}
+
+QString xsAtributo(xmlNodePtr no, const char *nome)
+{
+    xmlChar *v = no ? xmlGetNoNsProp(no, xsX(nome)) : nullptr;
+    const QString r = xsTexto(v);
+    xmlFree(v);
+    return r;
+}
+
+// Every element below `no` (itself included) whose name is `nome`, and how
+// many carry the attribute Id with the value `id`.
+void xsVarrer(xmlNodePtr no, const xmlChar *nome, const xmlChar *id, std::vector<xmlNodePtr> &doNome, int &comId)
+{
+    for (; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE)
+            continue;
+        if (nome && xmlStrEqual(no->name, nome))
+            doNome.push_back(no);
+        if (id) {
+            xmlChar *v = xmlGetNoNsProp(no, xsX("Id"));
+            comId += v && xmlStrEqual(v, id);
+            xmlFree(v);
+        }
+        xsVarrer(no->children, nome, id, doNome, comId);
+    }
+}
+
+// The one element that the reference names and that a reader of the
+// document will take: a digest of some other element proves nothing about
+// it. Nothing, with the reason in `erro`, when the document does not hold
+// exactly one element of the signed kind, carrying the referenced Id (held
+// by no other element), beside the Signature being checked.
+xmlNodePtr xsElementoAssinado(xmlDocPtr doc, xmlNodePtr assinatura, const QString &infElement, const QString &uri,
+                              QString &erro)
+{
+    const QString nome = xsSemPrefixo(infElement);
+    const QByteArray id = uri.startsWith(QLatin1Char('#')) ? uri.mid(1).toUtf8() : QByteArray();
+    std::vector<xmlNodePtr> doNome;
+    int comId = 0;
+    const QByteArray nomeUtf8 = nome.toUtf8();
+    xsVarrer(xmlDocGetRootElement(doc), nome.isEmpty() ? nullptr : xsX(nomeUtf8.constData()),
+             id.isEmpty() ? nullptr : xsX(id.constData()), doNome, comId);
+    if (nome.isEmpty()) {
+        erro = QStringLiteral("Elemento assinado não informado para a referência \"%1\".").arg(uri);
+        return nullptr;
+    }
+    if (doNome.empty()) {
+        erro = QStringLiteral("Erro: Falha ao localizar o nó de Assinatura");
+        return nullptr;
+    }
+    if (doNome.size() > 1) {
+        erro = QStringLiteral("Assinatura recusada: o documento tem mais de um elemento <%1>.").arg(nome);
+        return nullptr;
+    }
+    xmlNodePtr elemento = doNome.front();
+    if (id.isEmpty() || xsAtributo(elemento, "Id").toUtf8() != id) {
+        erro = QStringLiteral("Assinatura recusada: a referência \"%1\" não é o Id do elemento <%2>.").arg(uri, nome);
+        return nullptr;
+    }
+    if (comId > 1) {
+        erro = QStringLiteral("Assinatura recusada: o Id \"%1\" aparece em mais de um elemento.")
+                   .arg(QString::fromUtf8(id));
+        return nullptr;
+    }
+    if (elemento->parent != assinatura->parent) {
+        erro = QStringLiteral("Assinatura recusada: a assinatura não está junto do elemento <%1> assinado.").arg(nome);
+        return nullptr;
+    }
+    return elemento;
+}
+
+} // namespace
+
 bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString &ConteudoXML, QString &MsgErro,
                                               const QString &infElement, const QString &SignatureNode,
                                               const QString &SelectionNamespaces)
@@ -360,11 +483,9 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString &ConteudoXML, QStrin
     QString nsAssinatura = SelectionNamespaces;
     AjustarNomeAssinatura(nomeAssinatura, nsAssinatura);
 
-    XsDoc doc = xsLer(ConteudoXML.toUtf8());
-    if (!doc) {
-        MsgErro = xsTextoErro(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
+    XsDoc doc = xsLerParaConferir(ConteudoXML, MsgErro);
+    if (!doc)
         return false;
-    }
     xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
     if (!raiz) {
         MsgErro = QStringLiteral("Erro: Falha ao localizar o nó Raiz");
@@ -376,25 +497,34 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString &ConteudoXML, QStrin
         return false;
     }
 
-    bool resultado = false;
-    try {
+    // Every part is taken from this Signature's own children, never by a
+    // search of the document: a decoy placed elsewhere must not be the one
+    // that is checked.
+    const auto verificar = [&]() -> bool {
+        xmlNodePtr signedInfo = xsFilhoDSig(assinatura, "SignedInfo");
+        if (!signedInfo || xsContarFilhosDSig(signedInfo, "Reference") != 1) {
+            MsgErro = QStringLiteral("Assinatura recusada: SignedInfo deve ter exatamente uma Reference.");
+            return false;
+        }
+        xmlNodePtr referencia = xsFilhoDSig(signedInfo, "Reference");
+
         xmlBufferPtr buffer = xmlBufferCreate();
         xmlNodeDump(buffer, doc.get(), assinatura, 0, 0);
         const QString textoAssinatura =
             QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
         xmlBufferFree(buffer);
 
-        xmlNodePtr referencia = xsLocalizar(assinatura, QStringLiteral("Reference"));
-        xmlChar *atributo = referencia ? xmlGetProp(referencia, xsX("URI")) : nullptr;
-        const QString uri = xsTexto(atributo);
-        xmlFree(atributo);
-        const QByteArray digestValue = kv::base64Decodificar(xsConteudo(assinatura, "DigestValue"));
+        const QString uri = xsAtributo(referencia, "URI");
+        const QByteArray digestValue = kv::base64Decodificar(xsTextoDoNo(xsFilhoDSig(referencia, "DigestValue")));
         const TSSLDgst digest = ObterDigestAssinatura(textoAssinatura);
         const TSSLC14NMode modo = FpDFeSSL->SSLC14NMode;
 
         QByteArray canonico;
         if (!uri.isEmpty()) {
-            canonico = xsCanonizarElemento(doc.get(), infElement, modo);
+            xmlNodePtr assinado = xsElementoAssinado(doc.get(), assinatura, infElement, uri, MsgErro);
+            if (!assinado)
+                return false;
+            canonico = xsCanonizar(doc.get(), assinado, modo);
         } else {
             xmlUnlinkNode(assinatura);
             try {
@@ -410,16 +540,31 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString &ConteudoXML, QStrin
         bufferDigest.open(QIODevice::ReadOnly);
         if (digestValue.isEmpty() || !FpDFeSSL->ValidarHashStream(&bufferDigest, digest, digestValue, false)) {
             MsgErro = QStringLiteral("DigestValue não confere. Conteúdo de \"%1\" foi alterado").arg(infElement);
-        } else {
-            FpDFeSSL->CarregarCertificadoPublico(xsConteudo(assinatura, "X509Certificate"));
-            QByteArray canonicoSignedInfo = xsCanonizarElemento(doc.get(), QStringLiteral("SignedInfo"), modo);
-            const QByteArray valor = kv::base64Decodificar(xsConteudo(assinatura, "SignatureValue"));
-            QBuffer bufferSignedInfo(&canonicoSignedInfo);
-            bufferSignedInfo.open(QIODevice::ReadOnly);
-            resultado = !valor.isEmpty() && FpDFeSSL->ValidarHashStream(&bufferSignedInfo, digest, valor, true);
-            if (!resultado)
-                MsgErro = QStringLiteral("SignatureValue não confere");
+            return false;
         }
+        // Checked against the certificate the document carries, never the
+        // one configured for signing.
+        const QString certificado =
+            xsTextoDoNo(xsFilhoDSig(xsFilhoDSig(xsFilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate"));
+        if (!FpDFeSSL->CarregarCertificadoPublico(certificado)) {
+            MsgErro = QStringLiteral("Assinatura recusada: o certificado X509 da assinatura está ausente ou "
+                                     "não pôde ser lido.");
+            return false;
+        }
+        QByteArray canonicoSignedInfo = xsCanonizar(doc.get(), signedInfo, modo);
+        const QByteArray valor = kv::base64Decodificar(xsTextoDoNo(xsFilhoDSig(assinatura, "SignatureValue")));
+        QBuffer bufferSignedInfo(&canonicoSignedInfo);
+        bufferSignedInfo.open(QIODevice::ReadOnly);
+        if (valor.isEmpty() || !FpDFeSSL->ValidarHashStream(&bufferSignedInfo, digest, valor, true)) {
+            MsgErro = QStringLiteral("SignatureValue não confere");
+            return false;
+        }
+        return true;
+    };
+
+    bool resultado = false;
+    try {
+        resultado = verificar();
     } catch (const std::exception &e) {
         MsgErro = kv::mensagemDaExcecao(e);
         resultado = false;

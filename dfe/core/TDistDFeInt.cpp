@@ -67,8 +67,10 @@ TRURoTipoAmbiente ddAmbiente(const QString &codigo)
 
 namespace kv {
 
-QByteArray descompactar(const QByteArray &dados)
+QByteArray descompactar(const QByteArray &dados, qint64 tamanhoMaximo, bool *excedeu)
 {
+    if (excedeu)
+        *excedeu = false;
     z_stream z{};
     // 15 + 32: a zlib or a gzip header, told apart by the stream itself.
     if (inflateInit2(&z, 15 + 32) != Z_OK)
@@ -87,6 +89,15 @@ QByteArray descompactar(const QByteArray &dados)
             throw BaseException(QStringLiteral("Dados compactados inválidos"));
         }
         saida.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
+        if (saida.size() > tamanhoMaximo) {
+            inflateEnd(&z);
+            if (excedeu) {
+                *excedeu = true;
+                return QByteArray();
+            }
+            throw BaseException(
+                QStringLiteral("Dados descompactados maiores que o limite de %1 bytes").arg(tamanhoMaximo));
+        }
         // Input used up before the end of the stream: it was cut short.
         if (estado == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
             inflateEnd(&z);
@@ -152,7 +163,8 @@ TdocZipCollectionItem *TdocZipCollection::New()
 }
 
 TRetDistDFeInt::TRetDistDFeInt(TRURoDFe *AOwner, const QString &SufixoTag)
-    : m_owner(AOwner)
+    : TamanhoMaximoDocumento(kv::xml::TamanhoMaximoPadrao)
+    , m_owner(AOwner)
     , m_sufixo(SufixoTag)
 {
 }
@@ -341,10 +353,22 @@ bool TRetDistDFeInt::LerXml()
             item->InfZip = zip->GetContent().trimmed();
             if (!kv::ehBase64Valido(item->InfZip))
                 throw kv::BaseException(QStringLiteral("docZip NSU ") + item->NSU + QStringLiteral(" não é Base64"));
-            const QString conteudo = kv::utf8ParaTexto(kv::descompactar(kv::base64Decodificar(item->InfZip)));
-
+            bool excedeu = false;
+            const QByteArray bytes =
+                kv::descompactar(kv::base64Decodificar(item->InfZip), TamanhoMaximoDocumento, &excedeu);
+            if (excedeu) {
+                // One oversized document does not hide the rest of the reply.
+                item->MsgErro = QStringLiteral("Documento NSU %1 recusado: descompactado passa do limite de %2 "
+                                               "bytes.")
+                                    .arg(item->NSU)
+                                    .arg(TamanhoMaximoDocumento);
+                continue;
+            }
+            // Read as the bytes they are: their declaration names the
+            // encoding, and bytes that are not what it says are refused.
             TRURoXmlDocument documento;
-            documento.LoadFromXml(conteudo);
+            documento.TamanhoMaximo = TamanhoMaximoDocumento;
+            documento.LoadFromXml(bytes);
             const TRURoXmlNode *doc = documento.Root();
             const QString nomeRaiz = doc ? doc->GetLocalName() : QString();
             if (doc && nomeRaiz == QStringLiteral("res") + D) {

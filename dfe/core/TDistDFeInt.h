@@ -171,6 +171,9 @@ public:
     QString XML;
     // Download folder + "/" + file name.
     QString NomeArq;
+    // Why the document was not read (it unpacks to more than the limit);
+    // XML and NomeArq stay empty then.
+    QString MsgErro;
 };
 
 class TdocZipCollection
@@ -202,6 +205,9 @@ public:
     QString ultNSU;
     QString maxNSU;
     TdocZipCollection docZip;
+    // The most bytes one document may unpack to: a small compressed text can
+    // unpack to gigabytes.
+    qint64 TamanhoMaximoDocumento;
 
     // Creates the download folders while reading. False on any failure
     // (invalid XML, unknown schema, bad Base64 or compression, a folder that
@@ -215,6 +221,7 @@ private:
 
 namespace kv {
 // The bytes of a gzip or zlib stream; raises kv::BaseException for data
-// that is neither.
-QByteArray descompactar(const QByteArray &dados);
+// that is neither. Unpacking stops past tamanhoMaximo bytes: with excedeu
+// given it is set and nothing is returned, otherwise that raises too.
+QByteArray descompactar(const QByteArray &dados, qint64 tamanhoMaximo, bool *excedeu = nullptr);
 } // namespace kv

@@ -7,6 +7,8 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -24,6 +26,20 @@ const xmlChar *xdUtf8(const QByteArray &b)
     return reinterpret_cast<const xmlChar *>(b.constData());
 }
 
+// Called by the parser at "<!DOCTYPE", before the internal subset with its
+// entity declarations is read: the parse stops there.
+void xdDeclaracaoDeTipo(void *contexto, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    auto *ctxt = static_cast<xmlParserCtxtPtr>(contexto);
+    ctxt->_private = ctxt;
+    xmlStopParser(ctxt);
+}
+
+struct XdLiberaContexto
+{
+    void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+
 } // namespace
 
 namespace kv::xml {
@@ -40,10 +56,51 @@ bool garantirLibXml2()
     return xdCarregada;
 }
 
+void recusarTamanho(qint64 tamanhoMaximo)
+{
+    throw ERURoXmlException(
+        QStringLiteral("Documento XML maior que o limite de %1 bytes não é aceito.").arg(tamanhoMaximo));
+}
+
+_xmlDoc *lerTextoRecebido(const QByteArray &texto, const char *codificacao, qint64 tamanhoMaximo)
+{
+    garantirLibXml2();
+    if (texto.size() > tamanhoMaximo)
+        recusarTamanho(tamanhoMaximo);
+    std::unique_ptr<xmlParserCtxt, XdLiberaContexto> ctxt(xmlNewParserCtxt());
+    if (!ctxt)
+        throw ERURoXmlException(QStringLiteral("Não foi possível carregar a biblioteca LibXml2."));
+    // Fiscal documents and service replies never carry a document type
+    // declaration; refusing it refuses every entity, so no entity is ever
+    // expanded and no local or network file is ever opened.
+    ctxt->sax->internalSubset = xdDeclaracaoDeTipo;
+    ctxt->_private = nullptr;
+    xmlResetLastError();
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), texto.constData(), static_cast<int>(texto.size()), nullptr,
+                                      codificacao, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (ctxt->_private || (doc && (doc->intSubset || doc->extSubset))) {
+        xmlFreeDoc(doc);
+        throw ERURoXmlException(
+            QStringLiteral("Documento XML com declaração de tipo (DOCTYPE) não é aceito: documentos fiscais e "
+                           "respostas de serviço não a usam."));
+    }
+    if (!doc) {
+        const xmlError *erro = xmlGetLastError();
+        // The library stops at its own depth limit with an internal error.
+        if (erro && erro->code == XML_ERR_INTERNAL_ERROR && erro->message &&
+            std::strncmp(erro->message, "Excessive depth", 15) == 0)
+            throw ERURoXmlException(
+                QStringLiteral("Documento XML com mais de %1 níveis de elementos não é aceito.")
+                    .arg(ProfundidadeMaxima));
+    }
+    return doc;
+}
+
 } // namespace kv::xml
 
 TRURoXmlDocument::TRURoXmlDocument(const QString &RootName, const QString &NamespaceURI, const QString &Prefix)
     : SaveOptions{XML_SAVE_FORMAT, XML_SAVE_AS_XML}
+    , TamanhoMaximo(kv::xml::TamanhoMaximoPadrao)
 {
     kv::xml::garantirLibXml2();
     m_doc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
@@ -123,17 +180,16 @@ void TRURoXmlDocument::carregar(_xmlDoc *novo)
 
 void TRURoXmlDocument::LoadFromXml(const QString &Xml)
 {
-    kv::xml::garantirLibXml2();
-    xmlResetLastError();
-    const QByteArray texto = Xml.toUtf8();
-    carregar(xmlReadMemory(texto.constData(), static_cast<int>(texto.size()), nullptr, "UTF-8", XML_PARSE_NONET));
+    // UTF-8 never takes fewer bytes than UTF-16 units: a text refused here
+    // is not even converted.
+    if (Xml.size() > TamanhoMaximo)
+        kv::xml::recusarTamanho(TamanhoMaximo);
+    carregar(kv::xml::lerTextoRecebido(Xml.toUtf8(), "UTF-8", TamanhoMaximo));
 }
 
 void TRURoXmlDocument::LoadFromXml(const QByteArray &Xml)
 {
-    kv::xml::garantirLibXml2();
-    xmlResetLastError();
-    carregar(xmlReadMemory(Xml.constData(), static_cast<int>(Xml.size()), nullptr, nullptr, XML_PARSE_NONET));
+    carregar(kv::xml::lerTextoRecebido(Xml, nullptr, TamanhoMaximo));
 }
 
 QString TRURoXmlDocument::GetXml() const

@@ -31,6 +31,8 @@ public:
 
     // Each option is a save flag value (0 to 128).
     std::set<int> SaveOptions;
+    // The largest text LoadFromXml accepts, in bytes of UTF-8.
+    qint64 TamanhoMaximo;
     int GetSaveOptionsValue() const;
 
     TRURoXmlNode *Root() const { return m_root.get(); }
@@ -49,7 +51,10 @@ public:
     void Clear();
     // Parses the text and replaces the whole tree. The text is Unicode, so
     // it is handed over as UTF-8 whatever encoding its declaration names.
-    // On a parse error the document keeps its tree.
+    // On a parse error the document keeps its tree. Texts come from outside
+    // (supplier invoices, server replies): a document type declaration, a
+    // text over TamanhoMaximo or elements nested deeper than the library's
+    // limit are refused before anything is wrapped.
     void LoadFromXml(const QString &Xml);
     // Raw bytes: the declaration gives the encoding, UTF-8 when it has none.
     void LoadFromXml(const QByteArray &Xml);
@@ -68,4 +73,19 @@ private:
 namespace kv::xml {
 // Initialises libxml2 once per process (thread-safe); true when usable.
 bool garantirLibXml2();
+
+// The default size limit of a received XML text: an NF-e of 990 items is
+// well under 1 MB.
+inline constexpr qint64 TamanhoMaximoPadrao = 20LL * 1024 * 1024;
+inline constexpr int ProfundidadeMaxima = 256;
+
+// Parses a received text with no network access, refusing a document type
+// declaration (and with it every entity), a text over tamanhoMaximo bytes
+// and nesting over ProfundidadeMaxima: those raise ERURoXmlException with a
+// message of ours. Any other parse failure returns nothing and leaves the
+// library's last error. The caller frees the document (xmlFreeDoc).
+_xmlDoc *lerTextoRecebido(const QByteArray &texto, const char *codificacao,
+                          qint64 tamanhoMaximo = TamanhoMaximoPadrao);
+// The refusal of a text that is larger than the limit.
+[[noreturn]] void recusarTamanho(qint64 tamanhoMaximo);
 } // namespace kv::xml

@@ -106,8 +106,13 @@ TRURoXmlNode::TRURoXmlNode(TRURoXmlDocument *Document, _xmlNode *LibraryNode)
     if (!LibraryNode)
         throw ERURoXmlException(QStringLiteral("XmlNode não pode ser nulo."));
 
-    for (xmlNodePtr filho = m_node->children; filho; filho = filho->next)
-        m_children.Add(std::make_unique<TRURoXmlNode>(m_document, filho));
+    // An entity reference's children are the entity's shared declaration,
+    // not nodes of its own: wrapping them would free them once per
+    // reference.
+    if (m_node->type != XML_ENTITY_REF_NODE) {
+        for (xmlNodePtr filho = m_node->children; filho; filho = filho->next)
+            m_children.Add(std::make_unique<TRURoXmlNode>(m_document, filho));
+    }
     if (m_node->type == XML_ELEMENT_NODE) {
         for (xmlAttrPtr a = m_node->properties; a; a = a->next) {
             if (a->type == XML_ATTRIBUTE_NODE)

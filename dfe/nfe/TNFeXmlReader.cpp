@@ -111,6 +111,13 @@ bool TNFeXmlReader::LerXml()
     const TRURoXmlNode *inf = Filho(documento, "infNFe");
     if (!inf)
         throw kv::BaseException(QStringLiteral("Arquivo xml incorreto."));
+    // A signature binds one infNFe; with two, which one was signed is
+    // anybody's guess.
+    if (documento->Children().FindAll(QStringLiteral("infNFe")).size() > 1)
+        throw kv::BaseException(QStringLiteral("Arquivo xml incorreto: mais de um elemento infNFe."));
+    if (inf->Children().FindAll(QStringLiteral("det")).size() > MaximoItens)
+        throw kv::BaseException(
+            QStringLiteral("det: Número de ocorrências maior que o máximo permitido - Máximo %1").arg(MaximoItens));
 
     const TRURoXmlAttribute *id = inf->Attributes().Find(QStringLiteral("Id"));
     if (!id)

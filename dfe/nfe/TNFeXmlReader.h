@@ -69,6 +69,8 @@ public:
     ~TNFeXmlReader() override;
 
     TNFe *NFe;
+    // The layout's limit of items: a text with more is refused, not read.
+    static constexpr std::size_t MaximoItens = 990;
 
     // Reads Arquivo into NFe. True when the whole document was read; every
     // failure raises (kv::BaseException and its descendants), leaving the

@@ -12,6 +12,10 @@
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -167,6 +171,38 @@ TEST(EnvioAbandonado, AbortedWorkerLetsTheFacadeGo)
                      ERURoDFeException);
     }
     EXPECT_LT(relogio.elapsed(), 2500);
+}
+
+TEST(EnvioSemPrazo, ZeroOrNegativeTimeOutTakesTheDefaultDeadline)
+{
+    // A server that takes the connection and never answers: the kernel
+    // accepts it into the backlog, nobody reads the request.
+    const int escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(escuta, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr *>(&endereco), tamanho), 0);
+    ASSERT_EQ(::listen(escuta, 4), 0);
+    ASSERT_EQ(::getsockname(escuta, reinterpret_cast<sockaddr *>(&endereco), &tamanho), 0);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(ntohs(endereco.sin_port));
+
+    TDFeSSL ssl;
+    ssl.SetSSLHttpLib(httpOpenSSL);
+    ssl.UseCertificateHTTP = false;
+    ssl.TimeOut = 0;
+    EXPECT_EQ(ssl.TimeOutEfetivo(), TDFeSSL::TimeOutPadrao);
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_THROW(ssl.Enviar(QStringLiteral("<a/>"), url, QString()), ERURoDFeException);
+    EXPECT_EQ(ssl.InternalErrorCode(), 10060);
+    EXPECT_GE(relogio.elapsed(), TDFeSSL::TimeOutPadrao - 500);
+    EXPECT_LT(relogio.elapsed(), TDFeSSL::TimeOutPadrao + 5000);
+
+    ssl.TimeOut = -1;
+    EXPECT_EQ(ssl.TimeOutEfetivo(), TDFeSSL::TimeOutPadrao);
+    ::close(escuta);
 }
 
 } // namespace

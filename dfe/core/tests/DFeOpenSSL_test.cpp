@@ -191,6 +191,22 @@ TEST(DFeOpenSSL, FailuresOfLoading)
     ssl.SetSenha(certteste::senha());
     ssl.GarantirCertificadoCarregado();
     EXPECT_TRUE(ssl.CertificadoLido());
+
+    // A file that the right password opens but that holds only the
+    // certificate: the password is not what is wrong.
+    const QString somenteCertificado = certteste::pasta() + QStringLiteral("somente-certificado.pfx");
+    certteste::openssl({QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-nokeys"),
+                        QStringLiteral("-in"), certteste::empresa().pem, QStringLiteral("-passout"),
+                        QStringLiteral("pass:") + certteste::senha(), QStringLiteral("-out"), somenteCertificado});
+    ssl.SetArquivoPFX(somenteCertificado);
+    try {
+        ssl.GarantirCertificadoCarregado();
+        ADD_FAILURE() << "carregou um arquivo sem chave privada";
+    } catch (const ERURoDFeExceptionNoPrivateKey &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Erro ao ler informações do Certificado.\r\nO arquivo não contém a "
+                                              "chave privada do certificado (apenas o certificado público)."));
+    }
+    EXPECT_FALSE(ssl.CertificadoLido());
 }
 
 TEST(DFeOpenSSL, DigestsByName)

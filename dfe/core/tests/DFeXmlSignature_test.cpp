@@ -228,6 +228,32 @@ TEST(DFeXmlSignature, VerificationWithoutSignatureOrDocument)
     EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"")));
 }
 
+TEST(DFeXmlSignature, DocumentTypeDeclarationIsRefusedBySigningAndByTheChecks)
+{
+    // The entity would be expanded by canonicalisation and schema
+    // validation, and freed once per reference by a careless tree.
+    const QString comEntidade = QStringLiteral("<!DOCTYPE NFe [<!ENTITY e \"A\">]>") +
+                                QString(documento).replace(QStringLiteral("<cUF>35</cUF>"),
+                                                           QStringLiteral("<cUF>&e;&e;</cUF>"));
+    const QString mensagem = QStringLiteral("Documento XML com declaração de tipo (DOCTYPE) não é aceito: documentos "
+                                            "fiscais e respostas de serviço não a usam.");
+    TDFeSSL ssl;
+    configurar(ssl);
+    try {
+        ssl.Assinar(comEntidade, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        ADD_FAILURE() << "assinou";
+    } catch (const ERURoDFeException &e) {
+        EXPECT_EQ(e.message(), mensagem);
+    }
+    QString erro;
+    EXPECT_FALSE(ssl.SSLXmlSignClass()->ValidarAssinatura(comEntidade, erro, QStringLiteral("infNFe")));
+    EXPECT_EQ(erro, mensagem);
+    const QString xsd = certteste::pasta() + QStringLiteral("qualquer.xsd");
+    certteste::gravar(xsd, R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:element name="NFe"/></xs:schema>)");
+    EXPECT_FALSE(ssl.Validar(comEntidade, xsd, erro));
+    EXPECT_EQ(erro, mensagem);
+}
+
 TEST(DFeXmlSignature, SchemaValidationAndItsMessages)
 {
     const QString xsd = certteste::pasta() + QStringLiteral("pedido.xsd");

@@ -1,5 +1,6 @@
 #include "dfe/core/TDistDFeInt.h"
 
+#include "ApoioDFeTeste.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/core/TProcDFe.h"
 #include "dfe/core/TRURoDFe.h"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace {
 
@@ -77,20 +77,7 @@ TEST(TDistDFeInt, DocumentBecomesCPFOrCNPJByItsLength)
 
 // ---------------------------------------------------------------- reply
 
-QByteArray compactar(const QByteArray &dados, bool gzip)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
-    QByteArray saida(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(dados.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.constData()));
-    z.avail_in = static_cast<uInt>(dados.size());
-    z.next_out = reinterpret_cast<Bytef *>(saida.data());
-    z.avail_out = static_cast<uInt>(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.truncate(static_cast<qsizetype>(z.total_out));
-    deflateEnd(&z);
-    return saida;
-}
+using kv::test::compactar;
 
 TdfTpEvento eventoNFeDeTeste(bool &ok, const QString &s)
 {

@@ -144,6 +144,57 @@ TEST(TRURoXmlDocument, ParseErrorRaisesAndKeepsTheTree)
     }
 }
 
+TEST(TRURoXmlDocument, ReceivedTextOutsideTheLimitsIsRefusedAndTheTreeKept)
+{
+    const auto aninhado = [](int niveis) {
+        return QString(QStringLiteral("<a>")).repeated(niveis) + QString(QStringLiteral("</a>")).repeated(niveis);
+    };
+    TRURoXmlDocument doc;
+    doc.TamanhoMaximo = 64;
+    const QString noLimite = QStringLiteral("<b>") + QString(57, QLatin1Char('x')) + QStringLiteral("</b>");
+    ASSERT_EQ(noLimite.size(), 64);
+    doc.LoadFromXml(noLimite);
+    doc.LoadFromXml(noLimite.toUtf8());
+
+    struct Caso
+    {
+        const char *nome;
+        QString texto;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"one byte over the limit", noLimite + QLatin1Char(' '),
+         QStringLiteral("Documento XML maior que o limite de 64 bytes não é aceito.")},
+        {"over the limit only as UTF-8", QStringLiteral("<b>") + QString(53, QChar(0xE9)) + QStringLiteral("</b>"),
+         QStringLiteral("Documento XML maior que o limite de 64 bytes não é aceito.")},
+        {"document type", QStringLiteral("<!DOCTYPE b><b/>"),
+         QStringLiteral("Documento XML com declaração de tipo (DOCTYPE) não é aceito: documentos fiscais e "
+                        "respostas de serviço não a usam.")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (bool bytes : {false, true}) {
+            try {
+                bytes ? doc.LoadFromXml(c.texto.toUtf8()) : doc.LoadFromXml(c.texto);
+                ADD_FAILURE() << "carregou";
+            } catch (const ERURoXmlException &e) {
+                EXPECT_EQ(e.message(), c.mensagem);
+            }
+            ASSERT_NE(doc.Root(), nullptr);
+            EXPECT_EQ(doc.Root()->GetName(), QStringLiteral("b"));
+        }
+    }
+
+    doc.TamanhoMaximo = kv::xml::TamanhoMaximoPadrao;
+    doc.LoadFromXml(aninhado(200));
+    try {
+        doc.LoadFromXml(aninhado(300));
+        ADD_FAILURE() << "carregou 300 níveis";
+    } catch (const ERURoXmlException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Documento XML com mais de 256 níveis de elementos não é aceito."));
+    }
+}
+
 TEST(TRURoXmlDocument, UnicodeTextLoadsWhateverItsDeclarationSays)
 {
     TRURoXmlDocument doc;

@@ -1,7 +1,10 @@
 // The reader over mutated fixture invoices: it never crashes, fails only
 // with its own exceptions, and a read it reports as done is whole (every
 // item of the text is in the model, and the model writes a document that
-// reads back with the same items).
+// reads back with the same items). The mutations include document type and
+// entity declarations, CDATA sections, comments and processing
+// instructions; a text that opens with a document type declaration is never
+// read.
 //
 // The run is deterministic and bounded: a fixed seed, at most a few seconds
 // (KV_FUZZ_SEGUNDOS sets another limit, KV_FUZZ_SEMENTE another seed). For a
@@ -51,10 +54,28 @@ const char *const fzFragmentos[] = {
     "<ICMS><ICMSPart><CST>90</CST></ICMSPart><ICMSST/></ICMS>",
     "<forDia dia=\"2147483648\"/>",
     "<!-- x -->",
+    "<!-- <det nItem=\"1\"></det> -->",
     "<?pi x?>",
+    "<?xml-stylesheet href=\"file:///etc/passwd\"?>",
+    "<![CDATA[<det nItem=\"1\"></det>]]>",
+    "<![CDATA[&e;]]>",
+    "<!DOCTYPE NFe>",
+    "<!ENTITY e \"x\">",
     "&a;",
     "&#0;",
     "&#x1F600;",
+};
+// Put in front of the whole text.
+const char *const fzProlog[] = {
+    "<!DOCTYPE NFe [<!ENTITY e \"A\">]>",
+    "<!DOCTYPE NFe [<!ENTITY e \"&#38;e;&#38;e;\">]>",
+    "<!DOCTYPE NFe [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>",
+    "<!DOCTYPE NFe SYSTEM \"http://127.0.0.1:1/nfe.dtd\">",
+    "<!DOCTYPE NFe PUBLIC \"-//X//Y\" \"nfe.dtd\">",
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+    "<!-- antes -->",
+    "<?pi antes?>",
 };
 const char *const fzNomes[] = {"NFe", "infNFe", "det", "prod", "imposto", "ICMS", "ide", "pag", "detPag",
                                "nfeProc", "procNFe", "total", "transp", "vol", "IBSCBS", "Signature"};
@@ -84,7 +105,7 @@ private:
 
     void mutarUmaVez(QString &t)
     {
-        switch (sortear(7)) {
+        switch (sortear(8)) {
         case 0: // truncated
             t.truncate(posicao(t));
             break;
@@ -115,6 +136,9 @@ private:
                 t.replace(p, de.size(), QLatin1Char('<') + um(fzNomes));
             break;
         }
+        case 6: // a prolog in front
+            t.prepend(um(fzProlog));
+            break;
         default: { // markup inserted before a tag
             const qsizetype p = t.indexOf(QLatin1Char('<'), posicao(t));
             t.insert(p < 0 ? t.size() : p, um(fzFragmentos));
@@ -216,6 +240,7 @@ TEST(NFeXmlReaderFuzz, MutatedInvoicesNeverCrashAndNeverReadHalfAsSuccess)
             FAIL() << "exceção estranha ao leitor: " << e.what() << '\n' << contexto();
         }
         ASSERT_TRUE(lida) << contexto();
+        ASSERT_FALSE(entrada.startsWith(QStringLiteral("<!DOCTYPE"))) << "leu um texto com DOCTYPE\n" << contexto();
         ++lidas;
 
         const Esperado esperado = fzEsperado(entrada);
