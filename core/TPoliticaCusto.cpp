@@ -6,6 +6,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TDataSet.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <iterator>
 
@@ -112,12 +114,13 @@ QVariant CalculaCustoItemEntrada(TDataSource *nota, TDataSource *item, int nfCod
         v.valor = [itens](const char *c) { return itens->FieldByName(QString::fromLatin1(c))->Value(); };
     } else {
         fornecedor = RetornaValor(QStringLiteral("select nfparcod from nf where nfcod =:0"), nfCod).toInt();
+        QStringList lista;
+        for (const char *c : colunas)
+            lista << QString::fromLatin1(c);
         armazenado = RetornaValor(
-            QStringLiteral("Select nfiuvemult, nfiqtde, nfivl, nfialiqicms, nfivlipi, nfivldesc, nfivloutrasdesp, "
-                           "nfivldespnrat, nfivlfrete, nfivlseguro, nfvlpro, nfivlicmsst, nfivlicms, nfvlpro, "
-                           "nfivlfreteconhecfrete, nfiaprovcredicms, nfivlpis, nfivlcofins, nfibcicms, "
-                           "nfivloutrasdespforn, nfiaprovcredpiscofins, nfiaprovcredipi From nfi join nf on "
-                           "nfinfcod = nfcod and nfcod = :0 and nfiprocod = :1 and nfempparcod =:2"),
+            QStringLiteral("Select ") + lista.join(QStringLiteral(", ")) +
+                QStringLiteral(" From nfi join nf on nfinfcod = nfcod and nfcod = :0 and nfiprocod = :1 and "
+                               "nfempparcod =:2"),
             QVariantList{nfCod, proCod, CodigoEmpresa}).toList();
         v.valor = [&armazenado](const char *c) {
             for (int i = 0; i < int(std::size(colunas)); ++i)

@@ -11,6 +11,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/ModuloCadastroSimples.h"
+#include "registers/RotinasCadastros.h"
 
 namespace kv {
 
@@ -44,15 +45,11 @@ TDataSource *FormCadastroCRUD::CriarDataSource()
     return &Modulo->Ds;
 }
 
-TDBEdit *FormCadastroCRUD::EditDoCampo(const QString &campo, int x, int y, int largura, const QString &rotulo)
+TDBEdit *FormCadastroCRUD::EditRotulado(const QString &campo, int x, int y, int largura, const QString &rotulo)
 {
     auto *label = new TLabel(Painel, rotulo);
     label->SetBounds(x, y, largura, 16);
-    auto *edit = new TDBEdit(Painel);
-    edit->SetBounds(x, y + 18, largura, 22);
-    edit->SetCharCase(ecUpperCase);
-    edit->SetDataField(campo);
-    return edit;
+    return kv::EditDoCampo(Painel, nullptr, "", campo.toLatin1().constData(), x, y + 18, largura);
 }
 
 void FormCadastroCRUD::tbNovoClick(TObject *)

@@ -51,7 +51,7 @@ protected:
     // data source.
     virtual ModuloCadastroSimples *CriarModulo() = 0;
     // A data-aware edit of the screen's data source bound to the field.
-    TDBEdit *EditDoCampo(const QString &campo, int x, int y, int largura, const QString &rotulo);
+    TDBEdit *EditRotulado(const QString &campo, int x, int y, int largura, const QString &rotulo);
     TextosCadastroCRUD Textos;
     // Focused after a search.
     TWinControl *FocoBusca = nullptr;

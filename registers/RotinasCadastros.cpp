@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/ui/DBCtrls.h"
 
 #include <QStringList>
 
@@ -44,6 +45,18 @@ TField *CampoCadastro(TQuery &query, const QString &nome, TFieldType tipo, int t
     campo->SetDisplayLabel(rotulo);
     campo->SetRequired(obrigatorio);
     return campo;
+}
+
+TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, int x, int y,
+                     int largura)
+{
+    auto *edit = new TDBEdit(pai);
+    edit->SetName(QString::fromLatin1(nome));
+    edit->SetBounds(x, y, largura, 22);
+    edit->SetCharCase(ecUpperCase);
+    edit->SetDataSource(fonte);
+    edit->SetDataField(QString::fromLatin1(campo));
+    return edit;
 }
 
 int LinhasVisiveis(const TDataSet *dataSet)

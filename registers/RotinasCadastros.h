@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QWidget;
+class TDBEdit;
 class TDataSet;
 class TDataSource;
 class TField;
@@ -32,6 +34,10 @@ void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sq
 TField *CampoCadastro(TQuery &query, const QString &nome, TFieldType tipo, int tamanho, const QString &rotulo,
                       bool obrigatorio);
 
+// A data-aware edit of the field, typed in upper case, at x, y with the
+// width given.
+TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, int x, int y,
+                     int largura);
 // The rows a dataset shows, a row being inserted included (RecordCount
 // leaves it out), for reading with ValueAt without leaving it.
 int LinhasVisiveis(const TDataSet *dataSet);

@@ -14,11 +14,11 @@ TFormAgrup::TFormAgrup(QWidget *parent) : kv::FormCadastroCRUD(parent)
     PanelTitulo = new TPanel(this, QStringLiteral("CADASTRO DE AGRUPAMENTO[v16.08.29.01]"));
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetAlign(alTop);
-    DBEdit1 = EditDoCampo(QStringLiteral("agr_prodes"), 10, 10, 400, QStringLiteral("Descrição"));
-    DBEdit2 = EditDoCampo(QStringLiteral("agr_embalagem"), 10, 52, 200, QStringLiteral("Embalagem"));
-    DBEdit3 = EditDoCampo(QStringLiteral("agr_un"), 220, 52, 60, QStringLiteral("UN"));
-    DBEdit4 = EditDoCampo(QStringLiteral("agr_ref"), 10, 94, 200, QStringLiteral("Referencia"));
-    DBEdit5 = EditDoCampo(QStringLiteral("agr_cod_barras"), 220, 94, 190, QStringLiteral("Cod. Barras"));
+    DBEdit1 = EditRotulado(QStringLiteral("agr_prodes"), 10, 10, 400, QStringLiteral("Descrição"));
+    DBEdit2 = EditRotulado(QStringLiteral("agr_embalagem"), 10, 52, 200, QStringLiteral("Embalagem"));
+    DBEdit3 = EditRotulado(QStringLiteral("agr_un"), 220, 52, 60, QStringLiteral("UN"));
+    DBEdit4 = EditRotulado(QStringLiteral("agr_ref"), 10, 94, 200, QStringLiteral("Referencia"));
+    DBEdit5 = EditRotulado(QStringLiteral("agr_cod_barras"), 220, 94, 190, QStringLiteral("Cod. Barras"));
     int n = 1;
     for (TDBEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5}) {
         e->SetName(QStringLiteral("DBEdit%1").arg(n++));

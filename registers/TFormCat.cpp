@@ -23,11 +23,7 @@ TFormCat::TFormCat(QWidget *parent) : TFormBaseCadastro(parent)
     resize(600, 280);
     PanelTitulo->SetCaption(QStringLiteral("CATEGORIA DO PRODUTO"));
 
-    DBEdit2 = new TDBEdit(GroupBoxCadastro);
-    DBEdit2->SetName(QStringLiteral("DBEdit2"));
-    DBEdit2->SetBounds(120, 38, 60, 22);
-    DBEdit2->SetDataSource(&DsCadastro);
-    DBEdit2->SetDataField(QStringLiteral("catsecpcod"));
+    DBEdit2 = kv::EditDoCampo(GroupBoxCadastro, &DsCadastro, "DBEdit2", "catsecpcod", 120, 38, 60);
     bbSecP = new TBitBtn(GroupBoxCadastro);
     bbSecP->SetName(QStringLiteral("bbSecP"));
     bbSecP->SetBounds(184, 38, 24, 22);
@@ -43,12 +39,7 @@ TFormCat::TFormCat(QWidget *parent) : TFormBaseCadastro(parent)
     EditDepPDes->SetName(QStringLiteral("EditDepPDes"));
     EditDepPDes->SetBounds(212, 66, 260, 22);
     EditDepPDes->SetReadOnly(true);
-    DBEdit3 = new TDBEdit(GroupBoxCadastro);
-    DBEdit3->SetName(QStringLiteral("DBEdit3"));
-    DBEdit3->SetBounds(120, 100, 350, 22);
-    DBEdit3->SetCharCase(ecUpperCase);
-    DBEdit3->SetDataSource(&DsCadastro);
-    DBEdit3->SetDataField(QStringLiteral("catdes"));
+    DBEdit3 = kv::EditDoCampo(GroupBoxCadastro, &DsCadastro, "DBEdit3", "catdes", 120, 100, 350);
     tbCopiar->SetVisible(true);
 
     QueryCadastro.SQL.SetText(QStringLiteral("select *\nfrom cat\nwhere catcod = :0"));

@@ -13,7 +13,7 @@ TFormDepP::TFormDepP(QWidget *parent) : kv::FormCadastroCRUD(parent)
 {
     SetName(QStringLiteral("FormDepP"));
     SetCaption(QStringLiteral("Manutenção de Departamentos de Produtos"));
-    DBEdit3 = EditDoCampo(QStringLiteral("deppdes"), 10, 10, 400, QStringLiteral("Descrição"));
+    DBEdit3 = EditRotulado(QStringLiteral("deppdes"), 10, 10, 400, QStringLiteral("Descrição"));
     DBEdit3->SetName(QStringLiteral("DBEdit3"));
     new TCompCtrl(DBEdit3);
     FocoBusca = DBEdit3;

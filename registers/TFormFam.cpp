@@ -20,12 +20,7 @@ TFormFam::TFormFam(QWidget *parent) : TFormBaseCadastro(parent)
     PanelTitulo->SetCaption(QStringLiteral("FAMÍLIA DO PRODUTO [v13.12.13.1]"));
     auto *rotulo = new TLabel(GroupBoxCadastro, QStringLiteral("Descrição"));
     rotulo->SetBounds(120, 20, 80, 16);
-    DBEdit2 = new TDBEdit(GroupBoxCadastro);
-    DBEdit2->SetName(QStringLiteral("DBEdit2"));
-    DBEdit2->SetBounds(120, 38, 300, 22);
-    DBEdit2->SetCharCase(ecUpperCase);
-    DBEdit2->SetDataSource(&DsCadastro);
-    DBEdit2->SetDataField(QStringLiteral("famdes"));
+    DBEdit2 = kv::EditDoCampo(GroupBoxCadastro, &DsCadastro, "DBEdit2", "famdes", 120, 38, 300);
 
     QueryFam.SQL.SetText(QStringLiteral("select * \nfrom fam\nwhere famcod= :0"));
     USCadastro.DeleteSQL.SetText(QStringLiteral("delete from fam where famcod = :OLD_famcod"));

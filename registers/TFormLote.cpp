@@ -17,17 +17,6 @@ TFormLote *FormLote = nullptr;
 
 namespace {
 
-TDBEdit *editDe(QWidget *pai, TDataSource *ds, const char *nome, const char *campo, int x, int y, int largura)
-{
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetCharCase(ecUpperCase);
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    return e;
-}
-
 TDateTimePicker *seletorData(QWidget *pai, const char *nome, int x, int y)
 {
     auto *d = new TDateTimePicker(pai);
@@ -45,7 +34,7 @@ TFormLote::TFormLote(QWidget *parent) : TFormBaseCadastro(parent)
     resize(640, 300);
     PanelTitulo->SetCaption(QStringLiteral("LOTE [v15.03.25.01]"));
 
-    DBEditProCod = editDe(GroupBoxCadastro, &DsLote, "DBEditProCod", "loteprocod", 120, 20, 70);
+    DBEditProCod = kv::EditDoCampo(GroupBoxCadastro, &DsLote, "DBEditProCod", "loteprocod", 120, 20, 70);
     DBEditProCod->SetMaxLength(6);
     bbPro = new TBitBtn(GroupBoxCadastro);
     bbPro->SetName(QStringLiteral("bbPro"));
@@ -54,11 +43,11 @@ TFormLote::TFormLote(QWidget *parent) : TFormBaseCadastro(parent)
     EditProDes->SetName(QStringLiteral("EditProDes"));
     EditProDes->SetBounds(222, 20, 300, 22);
     EditProDes->SetReadOnly(true);
-    DBEditPartida = editDe(GroupBoxCadastro, &DsLote, "DBEditPartida", "lotepartida", 120, 52, 160);
+    DBEditPartida = kv::EditDoCampo(GroupBoxCadastro, &DsLote, "DBEditPartida", "lotepartida", 120, 52, 160);
     DTPDtFab = seletorData(GroupBoxCadastro, "DTPDtFab", 290, 52);
     DTPDtVenc = seletorData(GroupBoxCadastro, "DTPDtVenc", 410, 52);
-    DBEditLab = editDe(GroupBoxCadastro, &DsLote, "DBEditLab", "lotelab", 120, 84, 400);
-    DBEditDes = editDe(GroupBoxCadastro, &DsLote, "DBEditDes", "lotedes", 120, 116, 400);
+    DBEditLab = kv::EditDoCampo(GroupBoxCadastro, &DsLote, "DBEditLab", "lotelab", 120, 84, 400);
+    DBEditDes = kv::EditDoCampo(GroupBoxCadastro, &DsLote, "DBEditDes", "lotedes", 120, 116, 400);
     DBEditDes->SetReadOnly(true);
 
     QueryLote.SQL.SetText(QStringLiteral("select * \nfrom lote\nwhere lotecod=:0"));

@@ -10,7 +10,7 @@ TFormMarcas::TFormMarcas(QWidget *parent) : kv::FormCadastroCRUD(parent)
 {
     SetName(QStringLiteral("FormMarcas"));
     SetCaption(QStringLiteral("Manutenção de Marcas"));
-    DBEdit2 = EditDoCampo(QStringLiteral("marcasdes"), 10, 10, 300, QStringLiteral("Descrição"));
+    DBEdit2 = EditRotulado(QStringLiteral("marcasdes"), 10, 10, 300, QStringLiteral("Descrição"));
     DBEdit2->SetName(QStringLiteral("DBEdit2"));
     (new TCompCtrl(DBEdit2))->AceitarMaiusculasSemAcento();
     FocoBusca = DBEdit2;

@@ -35,7 +35,7 @@ TFormSCat::TFormSCat(QWidget *parent) : kv::FormCadastroCRUD(parent)
 {
     SetName(QStringLiteral("FormSCat"));
     SetCaption(QStringLiteral("Manutenção de SubCategorias"));
-    DBEdit2 = EditDoCampo(QStringLiteral("scatcatcod"), 10, 10, 70, QStringLiteral("Categoria"));
+    DBEdit2 = EditRotulado(QStringLiteral("scatcatcod"), 10, 10, 70, QStringLiteral("Categoria"));
     DBEdit2->SetName(QStringLiteral("DBEdit2"));
     bbCat = new TBitBtn(Painel);
     bbCat->SetName(QStringLiteral("bbCat"));
@@ -47,7 +47,7 @@ TFormSCat::TFormSCat(QWidget *parent) : kv::FormCadastroCRUD(parent)
     SpeedButton1->SetBounds(416, 28, 22, 22);
     EditDepPDes = descricao(Painel, "EditDepPDes", 10, 60, 200);
     EditSecPDes = descricao(Painel, "EditSecPDes", 214, 60, 200);
-    DBEdit3 = EditDoCampo(QStringLiteral("scatdes"), 10, 88, 400, QStringLiteral("Descrição"));
+    DBEdit3 = EditRotulado(QStringLiteral("scatdes"), 10, 88, 400, QStringLiteral("Descrição"));
     DBEdit3->SetName(QStringLiteral("DBEdit3"));
     (new TCompCtrl(DBEdit3))->AceitarMaiusculasSemAcento();
     FocoBusca = DBEdit3;

@@ -22,11 +22,7 @@ TFormSecP::TFormSecP(QWidget *parent) : TFormBaseCadastro(parent)
     resize(600, 260);
     PanelTitulo->SetCaption(QStringLiteral("SEÇÃO DO PRODUTO"));
 
-    DBeditDepCod = new TDBEdit(GroupBoxCadastro);
-    DBeditDepCod->SetName(QStringLiteral("DBeditDepCod"));
-    DBeditDepCod->SetBounds(120, 38, 60, 22);
-    DBeditDepCod->SetDataSource(&DsCadastro);
-    DBeditDepCod->SetDataField(QStringLiteral("secpdeppcod"));
+    DBeditDepCod = kv::EditDoCampo(GroupBoxCadastro, &DsCadastro, "DBeditDepCod", "secpdeppcod", 120, 38, 60);
     bbdepP = new TBitBtn(GroupBoxCadastro);
     bbdepP->SetName(QStringLiteral("bbdepP"));
     bbdepP->SetBounds(184, 38, 24, 22);
@@ -38,12 +34,7 @@ TFormSecP::TFormSecP(QWidget *parent) : TFormBaseCadastro(parent)
     SpeedButton3->SetName(QStringLiteral("SpeedButton3"));
     SpeedButton3->SetCaption(QStringLiteral("+"));
     SpeedButton3->SetBounds(476, 38, 22, 22);
-    DBEdit3 = new TDBEdit(GroupBoxCadastro);
-    DBEdit3->SetName(QStringLiteral("DBEdit3"));
-    DBEdit3->SetBounds(120, 80, 350, 22);
-    DBEdit3->SetCharCase(ecUpperCase);
-    DBEdit3->SetDataSource(&DsCadastro);
-    DBEdit3->SetDataField(QStringLiteral("secpdes"));
+    DBEdit3 = kv::EditDoCampo(GroupBoxCadastro, &DsCadastro, "DBEdit3", "secpdes", 120, 80, 350);
 
     QueryCadastro.SQL.SetText(QStringLiteral("select *\nfrom secp\nwhere secpcod = :0"));
     USCadastro.DeleteSQL.SetText(QStringLiteral("delete from secp where secpcod = :OLD_secpcod"));

@@ -23,21 +23,11 @@ TFormUnidade::TFormUnidade(QWidget *parent) : TFormBaseCadastro(parent)
     PanelTitulo->SetCaption(QStringLiteral("UNIDADE"));
     auto *sigla = new TLabel(GroupBoxCadastro, QStringLiteral("Sigla"));
     sigla->SetBounds(120, 20, 60, 16);
-    DBEdit1 = new TDBEdit(GroupBoxCadastro);
-    DBEdit1->SetName(QStringLiteral("DBEdit1"));
-    DBEdit1->SetBounds(120, 38, 40, 22);
-    DBEdit1->SetCharCase(ecUpperCase);
+    DBEdit1 = kv::EditDoCampo(GroupBoxCadastro, &DsCadastro, "DBEdit1", "uncod", 120, 38, 40);
     DBEdit1->SetMaxLength(2);
-    DBEdit1->SetDataSource(&DsCadastro);
-    DBEdit1->SetDataField(QStringLiteral("uncod"));
     auto *descricao = new TLabel(GroupBoxCadastro, QStringLiteral("Descrição"));
     descricao->SetBounds(170, 20, 80, 16);
-    DBEdit2 = new TDBEdit(GroupBoxCadastro);
-    DBEdit2->SetName(QStringLiteral("DBEdit2"));
-    DBEdit2->SetBounds(170, 38, 300, 22);
-    DBEdit2->SetCharCase(ecUpperCase);
-    DBEdit2->SetDataSource(&DsCadastro);
-    DBEdit2->SetDataField(QStringLiteral("undes"));
+    DBEdit2 = kv::EditDoCampo(GroupBoxCadastro, &DsCadastro, "DBEdit2", "undes", 170, 38, 300);
 
     // The key is a text: the empty opening's 0 must compare as one.
     QueryUnidade.SQL.SetText(QStringLiteral("select uncod,undes\nfrom unidade\nwhere uncod  = cast(:0 as varchar)"));

@@ -98,22 +98,21 @@ TEST_F(Produto, NewCodesComeFromTheSequenceWithCheckDigitsWhenAsked)
 
 TEST_F(Produto, SecondPrincipalSupplierNamesTheFirst)
 {
+    auto novoPrincipal = [&] {
+        dm->QFPE.Insert();
+        f(dm->QFPE, "fpeforparcod")->SetAsInteger(6);
+        f(dm->QFPE, "fpecodproforn")->SetAsString("B-1");
+        f(dm->QFPE, "fpetipo")->SetAsString("P");
+        f(dm->QFPE, "fpeqtmaster")->SetAsInteger(1);
+    };
     carrega(100);
     dm->QPro.Edit();
-    dm->QFPE.Insert();
-    f(dm->QFPE, "fpeforparcod")->SetAsInteger(6);
-    f(dm->QFPE, "fpecodproforn")->SetAsString("B-1");
-    f(dm->QFPE, "fpetipo")->SetAsString("P");
-    f(dm->QFPE, "fpeqtmaster")->SetAsInteger(1);
+    novoPrincipal();
     EXPECT_EQ(recusa([&] { dm->QFPE.Post(); }), "O fornecedor: 5 - FORNECEDOR A já é o fornecedor principal.");
     // Behind a filter of alternatives the stored principal row still counts.
     dm->QFPE.Cancel();
     dm->FiltrarFornecedoresAlternativos();
-    dm->QFPE.Insert();
-    f(dm->QFPE, "fpeforparcod")->SetAsInteger(6);
-    f(dm->QFPE, "fpecodproforn")->SetAsString("B-1");
-    f(dm->QFPE, "fpetipo")->SetAsString("P");
-    f(dm->QFPE, "fpeqtmaster")->SetAsInteger(1);
+    novoPrincipal();
     EXPECT_EQ(recusa([&] { dm->QFPE.Post(); }), "O fornecedor: 5 - FORNECEDOR A já é o fornecedor principal.");
     f(dm->QFPE, "fpetipo")->SetAsString("A");
     EXPECT_EQ(recusa([&] { dm->QFPE.Post(); }), "");
