@@ -115,6 +115,35 @@ TEST_F(Servicos, TypedCodeTakenMeanwhileKeepsWhatWasTyped)
     EXPECT_EQ(noBanco("select count(*) from est where estprocod = 777"), "0");
 }
 
+TEST_F(Servicos, AlternativePackagingsAndSuppliersScreensSaveTheirListOnly)
+{
+    carrega(100);
+    TServicoCRUDProdutoUVE embalagens(dm.get());
+    dm->FiltrarEmbalagensAlternativas();
+    EXPECT_EQ(recusa([&] { embalagens.Gravar(); }), "Informe a(s) embalagem(s) Alternativas deste produto.");
+    embalagens.Alterar();
+    dm->QUVE.Insert();
+    f(dm->QUVE, "uvetipo")->SetAsString("A");
+    f(dm->QUVE, "uvedes")->SetAsString("FARDO");
+    f(dm->QUVE, "uvemult")->SetAsInteger(6);
+    embalagens.Gravar();
+    EXPECT_EQ(noBanco("select count(*) from uve where uveprocod = 100 and uvedes = 'FARDO' and uvecod > 0"), "1");
+
+    TServicoCRUDProdutoFPE fornecedores(dm.get());
+    dm->FiltrarFornecedoresAlternativos();
+    EXPECT_EQ(recusa([&] { fornecedores.Gravar(); }), "Informe o(s) fornecedor(s) Alternativo(s) deste produto.");
+    fornecedores.Alterar();
+    dm->QFPE.Insert();
+    f(dm->QFPE, "fpeforparcod")->SetAsInteger(6);
+    f(dm->QFPE, "fpecodproforn")->SetAsString("B-100");
+    f(dm->QFPE, "fpetipo")->SetAsString("A");
+    f(dm->QFPE, "fpeqtmaster")->SetAsInteger(1);
+    fornecedores.Gravar();
+    EXPECT_EQ(noBanco("select fpetipo || fpecodproforn from fpe where fpeprocod = 100 and fpeforparcod = 6"), "AB-100");
+    // Neither screen writes the product row itself, nor other companies' rows.
+    EXPECT_EQ(noBanco("select count(*) from est where estprocod = 100"), "1");
+}
+
 // Another workstation inside its own save: its statements run at once, and
 // its transaction is committed only once this workstation waits on it.
 class OutraEstacao
