@@ -90,6 +90,11 @@ QStringList ModeloBase::RetirarErros()
     return std::exchange(m_mensagens, QStringList());
 }
 
+void ModeloBase::AdicionarErro(const QString &mensagem)
+{
+    m_mensagens << mensagem;
+}
+
 void ModeloBase::NomeEntidade(QString &nome) const
 {
     if (!nome.isEmpty())

@@ -58,6 +58,8 @@ public:
     bool Gravar();
     // The messages collected so far; a new, empty list starts.
     QStringList RetirarErros();
+    // A refusal found by a descendant's own check, for the screen to show.
+    void AdicionarErro(const QString &mensagem);
     // An empty name becomes the class name after "Modelo" (ModeloCat: "Cat").
     void NomeEntidade(QString &nome) const;
 

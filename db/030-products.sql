@@ -540,3 +540,26 @@ begin
 end $$;
 create trigger pro_hierarquia before insert or update on pro
   for each row execute function f_trg_pro_hierarquia();
+
+-- An EAN-13 barcode for a packaging that has none: the in-store prefix '20',
+-- the ten-digit seed (product and packaging codes) and the check digit
+-- (weights 1,3,1,3... from the left). Another symbology gets the seed back.
+create function f_gerar_codbar(p_semente text, p_simbologia text) returns text
+language plpgsql immutable as $$
+declare
+  dados text;
+  soma integer := 0;
+  i integer;
+begin
+  if upper(coalesce(p_simbologia, '')) <> 'EAN13' then
+    return p_semente;
+  end if;
+  dados := '20' || p_semente;
+  if dados !~ '^[0-9]{12}$' then
+    raise exception 'f_gerar_codbar: a semente deve ter 10 dígitos: %', p_semente;
+  end if;
+  for i in 1..12 loop
+    soma := soma + substr(dados, i, 1)::integer * case when i % 2 = 1 then 1 else 3 end;
+  end loop;
+  return dados || ((10 - soma % 10) % 10)::text;
+end $$;

@@ -1,6 +1,15 @@
 #include "registers/RegistroCadastros.h"
 
+#include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
+#include "registers/TFormCat.h"
+#include "registers/TFormDepP.h"
+#include "registers/TFormFam.h"
+#include "registers/TFormLote.h"
+#include "registers/TFormMarcas.h"
+#include "registers/TFormSCat.h"
+#include "registers/TFormSecP.h"
+#include "registers/TFormUnidade.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -8,6 +17,15 @@ namespace kv {
 void RegistraTelasCadastros()
 {
     RegistraTela(QStringLiteral("TFormApp"), TelaDe(FormApp));
+    RegistraTela(QStringLiteral("TFormDepP"), TelaDe(FormDepP));
+    RegistraTela(QStringLiteral("TFormSecP"), TelaDe(FormSecP));
+    RegistraTela(QStringLiteral("TFormCat"), TelaDe(FormCat));
+    RegistraTela(QStringLiteral("TFormSCat"), TelaDe(FormSCat));
+    RegistraTela(QStringLiteral("TFormMarcas"), TelaDe(FormMarcas));
+    RegistraTela(QStringLiteral("TFormAgrup"), TelaDe(FormAgrup));
+    RegistraTela(QStringLiteral("TFormFam"), TelaDe(FormFam));
+    RegistraTela(QStringLiteral("TFormUnidade"), TelaDe(FormUnidade));
+    RegistraTela(QStringLiteral("TFormLote"), TelaDe(FormLote));
 }
 
 } // namespace kv

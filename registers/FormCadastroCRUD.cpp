@@ -1,0 +1,93 @@
+#include "registers/FormCadastroCRUD.h"
+
+#include "core/DialogosBusca.h"
+#include "core/Mensagem.h"
+#include "core/RotinasGravacao.h"
+#include "core/ValidacaoCodigo.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/ModuloCadastroSimples.h"
+#include "registers/RotinasCadastros.h"
+
+namespace kv {
+
+FormCadastroCRUD::FormCadastroCRUD(QWidget *parent) : TFormCRUD(parent)
+{
+    resize(600, 260);
+    PanelCodigo = new TPanel(this);
+    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
+    PanelCodigo->SetAlign(alTop);
+    PanelCodigo->SetHeight(24);
+    Painel = new TPanel(this);
+    Painel->SetName(QStringLiteral("Painel"));
+    Painel->SetAlign(alClient);
+
+    tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    tbListagem->OnClick = [this](TObject *s) { tbListagemClick(s); };
+}
+
+FormCadastroCRUD::~FormCadastroCRUD() = default;
+
+TDataSource *FormCadastroCRUD::CriarDataSource()
+{
+    Modulo = CriarModulo();
+    for (TDBEdit *edit : findChildren<TDBEdit *>())
+        if (!edit->DataSource())
+            edit->SetDataSource(&Modulo->Ds);
+    return &Modulo->Ds;
+}
+
+TDBEdit *FormCadastroCRUD::EditRotulado(const QString &campo, int x, int y, int largura, const QString &rotulo)
+{
+    auto *label = new TLabel(Painel, rotulo);
+    label->SetBounds(x, y, largura, 16);
+    return kv::EditDoCampo(Painel, nullptr, "", campo.toLatin1().constData(), x, y + 18, largura);
+}
+
+void FormCadastroCRUD::tbNovoClick(TObject *)
+{
+    Controle()->Novo();
+}
+
+void FormCadastroCRUD::tbAlterarClick(TObject *)
+{
+    Controle()->Alterar();
+}
+
+void FormCadastroCRUD::tbGravarClick(TObject *)
+{
+    try {
+        Controle()->Gravar();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        // The refusal leaves the record as typed for the user to correct.
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void FormCadastroCRUD::tbExcluirClick(TObject *)
+{
+    TField *descricao = Modulo->Q.FindField(Textos.campoDescricao);
+    ExcluirComConfirmacao(&Modulo->Ds, descricao ? descricao->AsString() : QString(), Textos.entidade);
+}
+
+void FormCadastroCRUD::tbBuscarClick(TObject *)
+{
+    Pesquisa(Textos.sqlBusca, &Modulo->Ds, FocoBusca, true);
+}
+
+void FormCadastroCRUD::tbListagemClick(TObject *)
+{
+    Listagem(&Modulo->Ds, Textos.tituloListagem, Textos.sqlListagem);
+}
+
+} // namespace kv

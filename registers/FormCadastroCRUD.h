@@ -1,0 +1,60 @@
+#pragma once
+// The CRUD screen of a small register over its own data module: new, alter
+// and save through the controller (a refused save shown as a warning), the
+// search dialog, the listing, the deletion confirmation and the code panel.
+// A screen names its module, its description and its statements, and lays
+// out its own controls on Painel.
+
+#include "core/TFormCRUD.h"
+
+#include <QString>
+
+class TDBEdit;
+class TPanel;
+class TWinControl;
+
+namespace kv {
+
+class ModuloCadastroSimples;
+
+struct TextosCadastroCRUD {
+    QString campoDescricao;   // named on deletion
+    QString entidade;         // "a Marca"
+    QString sqlBusca;
+    QString tituloListagem;
+    QString sqlListagem;
+};
+
+class FormCadastroCRUD : public TFormCRUD
+{
+    Q_OBJECT
+public:
+    explicit FormCadastroCRUD(QWidget *parent = nullptr);
+    ~FormCadastroCRUD() override;
+
+    TPanel *PanelCodigo;
+    TPanel *Painel;
+    // Created with the form's data source; owned by the form.
+    ModuloCadastroSimples *Modulo = nullptr;
+
+    TDataSource *CriarDataSource() override;
+
+    void tbNovoClick(TObject *Sender);
+    void tbAlterarClick(TObject *Sender);
+    void tbGravarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void tbBuscarClick(TObject *Sender);
+    void tbListagemClick(TObject *Sender);
+
+protected:
+    // Creates the module (owned by the form) and binds the controls to its
+    // data source.
+    virtual ModuloCadastroSimples *CriarModulo() = 0;
+    // A data-aware edit of the screen's data source bound to the field.
+    TDBEdit *EditRotulado(const QString &campo, int x, int y, int largura, const QString &rotulo);
+    TextosCadastroCRUD Textos;
+    // Focused after a search.
+    TWinControl *FocoBusca = nullptr;
+};
+
+} // namespace kv

@@ -1,0 +1,83 @@
+#include "registers/RotinasCadastros.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasGravacao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/ui/DBCtrls.h"
+
+#include <QStringList>
+
+namespace kv {
+
+void RecusaSeUtilizado(const QString &sql, const QVariant &chave, const QString &mensagem)
+{
+    if (ExisteRegistro(sql, chave))
+        throw Exception(mensagem);
+}
+
+void ExcluiSeLivre(TDataSource *fonte, const QString &sqlUso, const QVariant &chave, const QString &recusa,
+                   const QString &descricao, const QString &entidade)
+{
+    if (ExisteRegistro(sqlUso, chave)) {
+        Mensagem(recusa, 8);
+        return;
+    }
+    ConfirmaExclusao(fonte, descricao, entidade);
+}
+
+void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sqlSequencia)
+{
+    if (dataSet->State() != dsInsert)
+        return;
+    TField *chave = dataSet->FieldByName(campo);
+    if (chave->AsInteger() == 0)
+        chave->SetValue(RetornaValor(sqlSequencia));
+}
+
+TField *CampoCadastro(TQuery &query, const QString &nome, TFieldType tipo, int tamanho, const QString &rotulo,
+                      bool obrigatorio)
+{
+    TField *campo = query.AddField(nome, tipo, fkData, tamanho);
+    campo->SetDisplayLabel(rotulo);
+    campo->SetRequired(obrigatorio);
+    return campo;
+}
+
+TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, int x, int y,
+                     int largura)
+{
+    auto *edit = new TDBEdit(pai);
+    edit->SetName(QString::fromLatin1(nome));
+    edit->SetBounds(x, y, largura, 22);
+    edit->SetCharCase(ecUpperCase);
+    edit->SetDataSource(fonte);
+    edit->SetDataField(QString::fromLatin1(campo));
+    return edit;
+}
+
+int LinhasVisiveis(const TDataSet *dataSet)
+{
+    return dataSet->RecordCount() + (dataSet->State() == dsInsert ? 1 : 0);
+}
+
+void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas, const QStringList &chaves)
+{
+    QStringList parametros, atribuicoes, condicoes;
+    for (const QString &c : colunas) {
+        parametros << QLatin1Char(':') + c;
+        atribuicoes << c + QStringLiteral(" = :") + c;
+    }
+    for (const QString &k : chaves)
+        condicoes << k + QStringLiteral(" = :OLD_") + k;
+    const QString onde = condicoes.join(QStringLiteral(" and "));
+    us.InsertSQL.SetText(QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(tabela, colunas.join(QLatin1Char(',')), parametros.join(QLatin1Char(','))));
+    us.ModifySQL.SetText(QStringLiteral("update %1 set %2 where %3").arg(tabela, atribuicoes.join(QLatin1Char(',')), onde));
+    us.DeleteSQL.SetText(QStringLiteral("delete from %1 where %2").arg(tabela, onde));
+}
+
+} // namespace kv

@@ -1,0 +1,102 @@
+// The batch register: keys from the odd sequence, the composed description
+// and the deletion guard.
+
+#include "registers/TFormLote.h"
+
+#include "core/SqlHelpers.h"
+#include "core/tests/ApoioTelas.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "registers/RegistroCadastros.h"
+#include "shell/RegistroTelas.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Lotes : ::testing::Test, kv::test::BancoDeTela {
+    Lotes()
+    {
+        tdb.exec("insert into pro (procod, prodes) values (100, 'DIPIRONA')");
+        kv::RegistraTelasCadastros();
+        kv::MostraTela(QStringLiteral("TFormLote"));
+        kv::test::showActive(FormLote);
+    }
+    ~Lotes() override
+    {
+        delete FormLote;
+        kv::LimpaRegistroTelas();
+    }
+    TField *campo(const char *nome) const { return FormLote->QueryLote.FieldByName(QString::fromLatin1(nome)); }
+    void novo(const char *partida, const char *laboratorio)
+    {
+        FormLote->tbNovo->Click();
+        campo("loteprocod")->SetAsInteger(100);
+        campo("lotepartida")->SetAsString(partida);
+        if (*laboratorio)
+            campo("lotelab")->SetAsString(laboratorio);
+        FormLote->DTPDtFab->SetDate(QDate(2024, 3, 5));
+        FormLote->DTPDtVenc->SetDate(QDate(2026, 3, 5));
+        FormLote->ComporDescricaoLote();
+    }
+};
+
+TEST_F(Lotes, NewBatchesTakeOddKeysAndTheComposedDescription)
+{
+    EXPECT_EQ(FormLote->PanelTitulo->Caption(), "LOTE [v15.03.25.01]");
+    FormLote->tbNovo->Click();
+    EXPECT_EQ(FormLote->DTPDtFab->Date(), DataHoraServidor().date());
+    EXPECT_EQ(FormLote->DTPDtVenc->Date(), DataHoraServidor().date());
+    FormLote->QueryLote.Cancel();
+
+    struct Caso {
+        const char *partida, *laboratorio, *descricao;
+    } casos[] = {
+        {"A1", "", "LOTE: A1 Dt. Fab.: 05/03/2024 Dt. Vencto.: 05/03/2026"},
+        {"B2", "EMS", "LOTE: B2 Dt. Fab.: 05/03/2024 Dt. Vencto.: 05/03/2026 Laboratório: EMS"},
+        {"C3", " ", "LOTE: C3 Dt. Fab.: 05/03/2024 Dt. Vencto.: 05/03/2026"},
+    };
+    int chave = 1;
+    for (const Caso &c : casos) {
+        novo(c.partida, c.laboratorio);
+        FormLote->tbGravar->Click();
+        EXPECT_EQ(noBanco(QStringLiteral("select lotedes || '|' || lotedtfab || '|' || lotedtvenc from lote where "
+                                         "lotecod = %1")
+                              .arg(chave)),
+                  QString::fromUtf8(c.descricao) + "|2024-03-05|2026-03-05");
+        chave += 2;
+    }
+    // A date changed while browsing leaves the description as it is.
+    FormLote->DTPDtFab->SetDate(QDate(2020, 1, 1));
+    FormLote->ComporDescricaoLote();
+    EXPECT_EQ(campo("lotedes")->AsString(), "LOTE: C3 Dt. Fab.: 05/03/2024 Dt. Vencto.: 05/03/2026");
+}
+
+TEST_F(Lotes, BatchCarriedByAnInvoiceIsNotDeleted)
+{
+    novo("A1", "");
+    FormLote->tbGravar->Click();
+    tdb.exec("insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod) values (1, 100, 1, 1)");
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        FormLote->tbExcluir->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Exclusão Rejeitada. Lote está sendo utilizado em Notas Fiscais!");
+        EXPECT_EQ(script.last().flags, 8);
+    }
+    EXPECT_EQ(noBanco("select count(*) from lote"), "1");
+    tdb.exec("delete from nfilote");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        FormLote->tbExcluir->Click();
+        EXPECT_TRUE(script.last().text.contains("o Lote"));
+    }
+    EXPECT_EQ(noBanco("select count(*) from lote"), "0");
+}
+
+} // namespace
