@@ -55,14 +55,9 @@ void mensagemConcluida(const QString &arquivo)
 QString CampoComoTexto(TField *campo)
 {
     const bool nulo = campo->IsNull();
-    switch (campo->DataType()) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftBlob:
+    if (IsTextLikeType(campo->DataType()))
         return nulo ? QString() : campo->AsString();
+    switch (campo->DataType()) {
     case ftSmallint:
     case ftInteger:
     case ftWord:

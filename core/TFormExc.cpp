@@ -164,7 +164,7 @@ void TFormExc::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
     switch (Key) {
     case VK_ESCAPE:
-        if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) != mrYes)
+        if (!kv::confirmaDesistencia())
             Abort();
         Close();
         break;
@@ -189,7 +189,7 @@ void TFormExc::FormPaint(TObject *)
 
 void TFormExc::tbSairClick(TObject *)
 {
-    if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == mrYes)
+    if (kv::confirmaDesistencia())
         Close();
 }
 

@@ -28,56 +28,28 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 
+#include "ApoioBench.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
 
 struct Fixture {
-    TDatabase admin;
-    TDatabase db;
-    QString name = QStringLiteral("kv_painel_bench_%1").arg(QCoreApplication::applicationPid());
+    kv::bench::BancoBench banco{QStringLiteral("kv_painel_bench")};
+    TDatabase &db = banco.db;
 
     Fixture()
     {
-        const QString host = qEnvironmentVariable("KV_PGHOST");
-        const int port = qEnvironmentVariableIntValue("KV_PGPORT");
-        admin.SetConnection(host, port, QStringLiteral("postgres"), QStringLiteral("postgres"), QString());
-        admin.Execute(QStringLiteral("drop database if exists ") + name);
-        admin.Execute(QStringLiteral("create database ") + name);
-        db.SetConnection(host, port, name, QStringLiteral("postgres"), QString());
-        db.Execute(QStringLiteral("create extension pg_trgm"));
-        cria(QStringLiteral("pro_mil"), 1000);
-        cria(QStringLiteral("pro_milhao"), 1000000);
-        vuzov = &db;
-    }
-    ~Fixture()
-    {
-        vuzov = nullptr;
-        db.Close();
-        admin.Execute(QStringLiteral("drop database if exists ") + name);
-    }
-
-    // Products 1..n; every thousandth description holds "XYZ".
-    void cria(const QString &tabela, int linhas)
-    {
-        db.Execute(QStringLiteral("create table %1 (procod integer primary key, prodes varchar(60));"
-                                  "insert into %1 select g, case when g % 1000 = 500 then 'PRODUTO XYZ ' "
-                                  "else 'PRODUTO ' end || lpad(g::text, 7, '0') from generate_series(1, %2) g;"
-                                  "create index %1_prodes_trgm on %1 using gin "
-                                  "(upper(cast(prodes as varchar(254))) gin_trgm_ops);"
-                                  "analyze %1;")
-                       .arg(tabela)
-                       .arg(linhas));
+        banco.criaCadastro(QStringLiteral("pro_mil"), QStringLiteral("procod"), QStringLiteral("prodes"), 1000);
+        banco.criaCadastro(QStringLiteral("pro_milhao"), QStringLiteral("procod"), QStringLiteral("prodes"),
+                           1000000);
     }
 };
 
@@ -87,13 +59,7 @@ Fixture &fixture()
     return f;
 }
 
-void tecla(QWidget *alvo, int qtKey, const QString &texto)
-{
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &release);
-}
+using kv::bench::tecla;
 
 // Types "xyz" in the description column of the open search, lets the pause
 // end and leaves; the rows it listed.
@@ -192,57 +158,26 @@ int chaveDoPainel(const QString &tabela)
     return achadas;
 }
 
-struct Resultado {
-    double mil = 0;
-    double milhao = 0;
-};
-Resultado resultadoColuna, resultadoPainel;
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The two sizes alternate, so that the load of the machine weighs on both
-// alike; the medians of their times give the ratio.
-void mede(benchmark::State &state, int (*passo)(const QString &), Resultado &resultado)
-{
-    fixture();
-    std::vector<double> mil, milhao;
-    int achadasMil = 0, achadasMilhao = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        achadasMil = passo(QStringLiteral("pro_mil"));
-        auto t1 = std::chrono::steady_clock::now();
-        achadasMilhao = passo(QStringLiteral("pro_milhao"));
-        auto t2 = std::chrono::steady_clock::now();
-        mil.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        milhao.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    }
-    const double m1 = mediana(mil), m2 = mediana(milhao);
-    state.counters["ms_1k"] = m1;
-    state.counters["ms_1M"] = m2;
-    state.counters["ratio"] = m1 > 0 ? m2 / m1 : 0;
-    state.counters["rows_1k"] = achadasMil;
-    state.counters["rows_1M"] = achadasMilhao;
-    resultado = {m1, m2};
-}
+kv::bench::Medianas resultadoColuna, resultadoPainel;
 
 void BM_ColunaLookupMilhaoContraMil(benchmark::State &state)
 {
-    mede(state, &colunaDaGrade, resultadoColuna);
+    fixture();
+    resultadoColuna = kv::bench::medeMilContraMilhao(state, &colunaDaGrade, QStringLiteral("pro_mil"),
+                                                     QStringLiteral("pro_milhao"));
 }
 
 void BM_ChavePainelMilhaoContraMil(benchmark::State &state)
 {
-    mede(state, &chaveDoPainel, resultadoPainel);
+    fixture();
+    resultadoPainel = kv::bench::medeMilContraMilhao(state, &chaveDoPainel, QStringLiteral("pro_mil"),
+                                                     QStringLiteral("pro_milhao"));
 }
 
 BENCHMARK(BM_ColunaLookupMilhaoContraMil)->MinTime(5.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChavePainelMilhaoContraMil)->MinTime(5.0)->Unit(benchmark::kMillisecond);
 
-void imprime(const char *nome, const Resultado &r)
+void imprime(const char *nome, const kv::bench::Medianas &r)
 {
     if (r.mil > 0)
         std::printf("%s on 1,000,000 rows against 1,000 rows: %.2f (median %.2f ms against %.2f ms; goal: under 2)\n",

@@ -10,6 +10,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "tests/support/QtPrinters.h"
+
+#include "ApoioTelas.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
@@ -50,10 +52,6 @@ class Exportacao : public ::testing::Test
 protected:
     Exportacao()
     {
-        db.SetConnectionString(tdb.conninfo());
-        db.Open();
-        vuzov = &db;
-        LoginUsuario = QStringLiteral("ana");
         q.SetDatabase(&db);
         q.SetCachedUpdates(true);
         q.SQL.SetText(QString::fromUtf8(kFixture));
@@ -66,13 +64,12 @@ protected:
     ~Exportacao() override
     {
         kv::AbreEnderecoHook = {};
-        vuzov = nullptr;
-        LoginUsuario.clear();
     }
     QString arquivo(const QString &nome) const { return pasta.filePath(nome); }
 
-    kv::test::TestDatabase tdb;
-    TDatabase db;
+    kv::test::BancoDeTela banco;
+    kv::test::TestDatabase &tdb = banco.tdb;
+    TDatabase &db = banco.db;
     TQuery q;
     QTemporaryDir pasta;
     QList<QUrl> abertos;

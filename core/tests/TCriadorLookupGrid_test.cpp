@@ -14,13 +14,15 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/QtPrinters.h"
+
+#include "ApoioGrade.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace colunas_teste {
 
-class ColunasLookup : public ::testing::Test
+class ColunasLookup : public ::testing::Test, public kv::test::GradeDeTeste
 {
 protected:
     ColunasLookup()
@@ -29,30 +31,14 @@ protected:
         tdb.exec("insert into tst_pro values (10, 'ARROZ'), (11, 'FEIJAO'), (12, 'ACUCAR')");
         tdb.exec("create table tst_op (opcod integer primary key, opdes varchar(40))");
         tdb.exec("insert into tst_op values (5, 'VENDA'), (6, 'BONIFICACAO')");
-        db.SetConnectionString(tdb.conninfo());
-        db.Open();
-        vuzov = &db;
-        LoginUsuario = QStringLiteral("ana");
-        q.SetDatabase(&db);
-        q.SetCachedUpdates(true);
-        q.SQL.SetText("select 1 as item, 10 as procod, cast('ARROZ' as varchar(40)) as prodes, "
-                      "5 as opcod, cast('VENDA' as varchar(40)) as opdes");
-        q.Open();
-        fonte.SetDataSet(&q);
-        grade = new TDBGrid(&form);
-        grade->SetDataSource(&fonte);
-        for (const char *campo : {"item", "procod", "prodes", "opcod", "opdes"})
-            grade->AddColumn(QString::fromLatin1(campo));
+        abre("select 1 as item, 10 as procod, cast('ARROZ' as varchar(40)) as prodes, "
+             "5 as opcod, cast('VENDA' as varchar(40)) as opdes",
+             {"item", "procod", "prodes", "opcod", "opdes"});
         lookups = std::make_unique<TCriadorLookupGrid>(grade);
         lookups->AdicionarColuna(grade->Columns(1), provedor("tst_pro", "procod", "prodes"), {q.FieldByName("prodes")});
         lookups->AdicionarColuna(grade->Columns(3), provedor("tst_op", "opcod", "opdes"), {q.FieldByName("opdes")});
         kv::test::showActive(&form);
         grade->SetFocus();
-    }
-    ~ColunasLookup() override
-    {
-        vuzov = nullptr;
-        LoginUsuario.clear();
     }
     TProvedorSQLGrade provedor(const char *tabela, const char *chave, const char *descricao)
     {
@@ -69,12 +55,6 @@ protected:
     // The selected row's cell moved to another column, as the keyboard would.
     void vaiPara(int coluna) { grade->SetSelectedIndex(coluna); }
 
-    kv::test::TestDatabase tdb;
-    TDatabase db;
-    TQuery q;
-    TDataSource fonte;
-    TForm form;
-    TDBGrid *grade;
     std::unique_ptr<TCriadorLookupGrid> lookups;
     int porCodigo = 0;
 };

@@ -15,6 +15,8 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/QtPrinters.h"
+
+#include "ApoioTelas.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +38,6 @@ protected:
         // Loading 70 carries orders 1 and 2; loading 71 only order 3.
         tdb.exec("insert into car (carcod, carempparcod, carsta) values (70, 10, 'AB'), (71, 10, 'AB')");
         tdb.exec("insert into pv (pvcod, pvempparcod, pvcarcod) values (1, 10, 70), (2, 10, 70), (3, 10, 71)");
-        db.SetConnectionString(tdb.conninfo());
-        db.Open();
-        vuzov = &db;
-        TControleTransacao::DefineDatabase(&db);
         CodigoEmpresa = 10;
         CodigoUsuario = 55;
         LoginUsuario = QStringLiteral("ANA");
@@ -52,11 +50,8 @@ protected:
     {
         for (const char *o : {"formpv", "formpvbalcao", "formlanccx"})
             kv::RetiraExclusao(QString::fromLatin1(o));
-        vuzov = nullptr;
-        TControleTransacao::DefineDatabase(nullptr);
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
-        LoginUsuario.clear();
     }
     std::unique_ptr<TFormExc> dialogo(const QString &origem, const QString &motivo, const QString &obs)
     {
@@ -80,8 +75,9 @@ protected:
                                               {}});
     }
 
-    kv::test::TestDatabase tdb;
-    TDatabase db;
+    kv::test::BancoDeTela banco;
+    kv::test::TestDatabase &tdb = banco.tdb;
+    TDatabase &db = banco.db;
     TQuery q;
     TDataSource fonte;
 };

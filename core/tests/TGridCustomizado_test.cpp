@@ -13,6 +13,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/QtPrinters.h"
+
+#include "ApoioGrade.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QImage>
@@ -24,35 +26,19 @@ using kv::Decimal;
 
 namespace selecao_teste {
 
-class Selecao : public ::testing::Test
+class Selecao : public ::testing::Test, public kv::test::GradeDeTeste
 {
 protected:
     Selecao()
     {
-        db.SetConnectionString(tdb.conninfo());
-        db.Open();
-        vuzov = &db;
-        LoginUsuario = QStringLiteral("ana");
-        q.SetDatabase(&db);
-        q.SetCachedUpdates(true);
-        q.SQL.SetText("select cast(marca as varchar(1)) as marca, cod, cast(valor as numeric(15,2)) as valor, "
-                      "cast(nome as varchar(20)) as nome from (values ('', 1, 10, 'ALFA'), ('', 2, 20, 'BETA'), "
-                      "('', 3, 30.5, 'GAMA')) t(marca, cod, valor, nome) order by cod");
-        q.Open();
+        abre("select cast(marca as varchar(1)) as marca, cod, cast(valor as numeric(15,2)) as valor, "
+             "cast(nome as varchar(20)) as nome from (values ('', 1, 10, 'ALFA'), ('', 2, 20, 'BETA'), "
+             "('', 3, 30.5, 'GAMA')) t(marca, cod, valor, nome) order by cod",
+             {"marca", "cod", "valor", "nome"});
         q.FieldByName("nome")->SetDisplayLabel("Nome");
-        fonte.SetDataSet(&q);
-        grade = new TDBGrid(&form);
-        grade->SetDataSource(&fonte);
-        for (const char *campo : {"marca", "cod", "valor", "nome"})
-            grade->AddColumn(QString::fromLatin1(campo));
         grade->SetBounds(0, 0, 400, 200);
         outro = new TEdit(&form);
         outro->SetBounds(0, 210, 100, 20);
-    }
-    ~Selecao() override
-    {
-        vuzov = nullptr;
-        LoginUsuario.clear();
     }
     // A selection list over the rows, totalling the value and counting rows.
     std::unique_ptr<TGridCustomizado> selecao()
@@ -79,12 +65,6 @@ protected:
         });
     }
 
-    kv::test::TestDatabase tdb;
-    TDatabase db;
-    TQuery q;
-    TDataSource fonte;
-    TForm form;
-    TDBGrid *grade;
     TEdit *outro;
     TCampoTotal *soma = nullptr, *conta = nullptr;
     Decimal avisado;

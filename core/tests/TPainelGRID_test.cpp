@@ -12,6 +12,8 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/QtPrinters.h"
+
+#include "ApoioGrade.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +22,16 @@ using kv::Decimal;
 
 namespace painel_teste {
 
-class Painel : public ::testing::Test
+class Painel : public ::testing::Test, public kv::test::GradeDeTeste
 {
 protected:
     Painel()
     {
-        db.SetConnectionString(tdb.conninfo());
-        db.Open();
-        vuzov = &db;
-        LoginUsuario = QStringLiteral("ana");
-        q.SetDatabase(&db);
-        q.SetCachedUpdates(true);
-        q.SQL.SetText("select cast(null as integer) as cod, cast(null as integer) as sub, "
-                      "cast(null as varchar(3)) as tipo, cast(null as numeric(15,2)) as valor, "
-                      "cast(null as date) as data where false");
-        q.Open();
+        abre("select cast(null as integer) as cod, cast(null as integer) as sub, "
+             "cast(null as varchar(3)) as tipo, cast(null as numeric(15,2)) as valor, "
+             "cast(null as date) as data where false",
+             {"cod", "sub", "tipo", "valor", "data"});
         q.FieldByName("cod")->SetDisplayLabel("Código");
-        fonte.SetDataSet(&q);
-        grade = new TDBGrid(&form);
-        grade->SetDataSource(&fonte);
         for (auto **e : {&EditCod, &EditSub, &EditValor, &EditData})
             *e = new TEdit(&form);
         ComboTipo = new TComboBox(&form);
@@ -50,11 +43,6 @@ protected:
             ++avisos;
             ultimoTotal = c.Total(q.FieldByName("valor"));
         };
-    }
-    ~Painel() override
-    {
-        vuzov = nullptr;
-        LoginUsuario.clear();
     }
 
     void campos(bool duasChaves)
@@ -87,12 +75,6 @@ protected:
         return soma;
     }
 
-    kv::test::TestDatabase tdb;
-    TDatabase db;
-    TQuery q;
-    TDataSource fonte;
-    TForm form;
-    TDBGrid *grade;
     TEdit *EditCod, *EditSub, *EditValor, *EditData;
     TComboBox *ComboTipo;
     std::unique_ptr<TPainelGRID> painel;
