@@ -3,6 +3,7 @@
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/TDMLoc.h"
+#include "core/TFormValidaQuery.h"
 #include "platform/ui/Forms.h"
 #include "registers/RegistroCadastros.h"
 #include "shell/ArvoreMenu.h"
@@ -19,6 +20,7 @@ void RegistraSubsistemas()
     // Subsystem 1: core services.
     RegistraModuloDados(QStringLiteral("TDMLoc"), &CriaModuloBusca);
     RegistraCamposCodigo();
+    RegistraTela(QStringLiteral("TFormValidaQuery"), TelaDe(FormValidaQuery));
     // Exceptions escaping a control's event handler reach the program's
     // current handler (the translator, then the main form's).
     ::Application().OnException = [](TObject *, const std::exception &) {

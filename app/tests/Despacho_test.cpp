@@ -95,6 +95,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
                                    "formscat (TFormSCat)", "formmarca (TFormMarcas)", "formunidade (TFormUnidade)",
                                    "formagrup (TFormAgrup)", "formfam (TFormFam)", "formlote (TFormLote)"})
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
+    EXPECT_FALSE(faltando.contains(QStringLiteral("formvalidaquery (TFormValidaQuery)")));
     kv::LimpaRegistroTelas();
 }
 

@@ -13,6 +13,8 @@
 // them; a database is created for the run and dropped after it.
 #include "core/DialogosBusca.h"
 
+#include "ApoioBench.h"
+
 #include "core/Sessao.h"
 #include "core/TFormL.h"
 #include "platform/db/TDatabase.h"
@@ -26,53 +28,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <vector>
 #include <memory>
 
 namespace {
 
 struct Fixture {
-    TDatabase admin;
-    TDatabase db;
-    QString name = QStringLiteral("kv_lookup_bench_%1").arg(QCoreApplication::applicationPid());
+    kv::bench::BancoBench banco{QStringLiteral("kv_lookup_bench")};
     std::unique_ptr<TEdit> codigo = std::make_unique<TEdit>();
     std::unique_ptr<TEdit> descricao = std::make_unique<TEdit>();
 
     Fixture()
     {
-        const QString host = qEnvironmentVariable("KV_PGHOST");
-        const int port = qEnvironmentVariableIntValue("KV_PGPORT");
-        admin.SetConnection(host, port, QStringLiteral("postgres"), QStringLiteral("postgres"), QString());
-        admin.Execute(QStringLiteral("drop database if exists ") + name);
-        admin.Execute(QStringLiteral("create database ") + name);
-        db.SetConnection(host, port, name, QStringLiteral("postgres"), QString());
-        db.Execute(QStringLiteral("create extension pg_trgm"));
-        cria(QStringLiteral("lk_mil"), 1000);
-        cria(QStringLiteral("lk_milhao"), 1000000);
-        vuzov = &db;
-    }
-    ~Fixture()
-    {
-        vuzov = nullptr;
-        db.Close();
-        admin.Execute(QStringLiteral("drop database if exists ") + name);
-    }
-
-    // Rows 1..n; every thousandth description holds "XYZ".
-    void cria(const QString &tabela, int linhas)
-    {
-        db.Execute(QStringLiteral("create table %1 (cod integer primary key, descr varchar(60));"
-                                  "insert into %1 select g, case when g % 1000 = 500 then 'PRODUTO XYZ ' "
-                                  "else 'PRODUTO ' end || lpad(g::text, 7, '0') from generate_series(1, %2) g;"
-                                  "create index %1_descr_trgm on %1 using gin "
-                                  "(upper(cast(descr as varchar(254))) gin_trgm_ops);"
-                                  "analyze %1;")
-                       .arg(tabela)
-                       .arg(linhas));
+        banco.criaCadastro(QStringLiteral("lk_mil"), QStringLiteral("cod"), QStringLiteral("descr"), 1000);
+        banco.criaCadastro(QStringLiteral("lk_milhao"), QStringLiteral("cod"), QStringLiteral("descr"), 1000000);
     }
 };
 
@@ -82,13 +52,7 @@ Fixture &fixture()
     return f;
 }
 
-void tecla(QWidget *alvo, int qtKey, const QString &texto)
-{
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &release);
-}
+using kv::bench::tecla;
 
 // One lookup: open, search "XYZ" in the description column, leave. The
 // dialog is drawn when it shows and again with the rows found, as the
@@ -116,41 +80,14 @@ int busca(const QString &tabela)
 }
 
 // The medians of the last run, for the line printed at the end.
-struct Resultado {
-    double mil = 0;
-    double milhao = 0;
-} resultado;
+kv::bench::Medianas resultado;
 
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The two lookups alternate, so that the load of the machine weighs on both
-// alike; the medians of their times give the ratio.
+// One row of the thousand is listed; the 50 of the limit out of the
+// million's thousand.
 void BM_LookupMilhaoContraMil(benchmark::State &state)
 {
     fixture();
-    std::vector<double> mil, milhao;
-    int achadasMil = 0, achadasMilhao = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        achadasMil = busca(QStringLiteral("lk_mil"));
-        auto t1 = std::chrono::steady_clock::now();
-        achadasMilhao = busca(QStringLiteral("lk_milhao"));
-        auto t2 = std::chrono::steady_clock::now();
-        mil.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        milhao.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    }
-    const double m1 = mediana(mil), m2 = mediana(milhao);
-    state.counters["ms_1k"] = m1;
-    state.counters["ms_1M"] = m2;
-    state.counters["ratio"] = m1 > 0 ? m2 / m1 : 0;
-    // One row of the thousand; the 50 of the limit out of the million's thousand.
-    state.counters["rows_1k"] = achadasMil;
-    state.counters["rows_1M"] = achadasMilhao;
-    resultado = {m1, m2};
+    resultado = kv::bench::medeMilContraMilhao(state, &busca, QStringLiteral("lk_mil"), QStringLiteral("lk_milhao"));
 }
 
 BENCHMARK(BM_LookupMilhaoContraMil)->MinTime(5.0)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 // them; an empty database is created for the run and dropped after it.
 #include "core/SqlHelpers.h"
 
+#include "ApoioBench.h"
+
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
 
@@ -22,28 +24,14 @@
 namespace {
 
 struct Fixture {
-    TDatabase admin;
-    TDatabase db;
-    QString name = QStringLiteral("kv_bench_%1").arg(QCoreApplication::applicationPid());
+    kv::bench::BancoBench banco{QStringLiteral("kv_bench")};
+    TDatabase &db = banco.db;
     Fixture()
     {
-        const QString host = qEnvironmentVariable("KV_PGHOST");
-        const int port = qEnvironmentVariableIntValue("KV_PGPORT");
-        admin.SetConnection(host, port, QStringLiteral("postgres"), QStringLiteral("postgres"), QString());
-        admin.Execute(QStringLiteral("drop database if exists ") + name);
-        admin.Execute(QStringLiteral("create database ") + name);
-        db.SetConnection(host, port, name, QStringLiteral("postgres"), QString());
         db.Execute(QStringLiteral(
             "create table kv_bench (id int primary key, descr varchar(40), price numeric(14,2));"
             "insert into kv_bench select g, 'ITEM ' || g, g * 1.25 from generate_series(1, 1000) g;"
             "analyze kv_bench;"));
-        vuzov = &db;
-    }
-    ~Fixture()
-    {
-        vuzov = nullptr;
-        db.Close();
-        admin.Execute(QStringLiteral("drop database if exists ") + name);
     }
 };
 

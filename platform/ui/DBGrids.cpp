@@ -423,6 +423,23 @@ void TDBGrid::DefaultDrawColumnCell(const QRect &rect, int, TColumn *column, TGr
 
 void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    if (!m_syncing && OnColExit && current.isValid() && previous.isValid()
+        && current.column() != previous.column()) {
+        // Back on the column being left while its exit runs, then on to the
+        // new one unless the exit refused.
+        m_syncing = true;
+        setCurrentIndex(previous);
+        m_syncing = false;
+        try {
+            OnColExit(this);
+        } catch (...) {
+            ::Application().HandleException(this);
+            return;
+        }
+        m_syncing = true;
+        setCurrentIndex(m_model->index(current.row(), current.column()));
+        m_syncing = false;
+    }
     QTableView::currentChanged(current, previous);
     if (m_syncing || !current.isValid())
         return;

@@ -110,6 +110,9 @@ public:
     void DefaultDrawColumnCell(const QRect &rect, int dataCol, TColumn *column, TGridDrawState state);
 
     TNotifyEvent OnColEnter;
+    // Runs before the selection leaves a column, while SelectedIndex() still
+    // names it; raising (the silent abort included) keeps the user there.
+    TNotifyEvent OnColExit;
     std::function<void(TColumn *Column)> OnTitleClick;
     std::function<void(TColumn *Column)> OnCellClick;
     std::function<void(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State)>

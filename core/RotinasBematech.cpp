@@ -1,0 +1,190 @@
+#include "core/RotinasBematech.h"
+
+#include "core/TRegistroWindows.h"
+#include "platform/db/Exceptions.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+
+#include <dlfcn.h>
+
+namespace {
+
+// The icons of the vendor's message boxes, as the Windows message box flags
+// that the scripted answers record.
+constexpr int kIconeErro = 0x10;
+constexpr int kIconeInformacao = 0x40;
+
+struct Retorno {
+    int codigo;
+    const char *mensagem;
+    bool erro;  // caption "Erro" with the error icon; otherwise "Atenção"
+};
+
+const Retorno kRetornos[] = {
+    {0, "Erro de Comunicação !", true},
+    {-1, "Erro de Execução na Função. Verifique!", true},
+    {-2, "Parâmetro Inválido !", true},
+    {-3, "Alíquota não programada !", false},
+    {-4, "Arquivo BemaFI32.INI não encontrado. Verifique!", false},
+    {-5, "Erro ao Abrir a Porta de Comunicação", true},
+    {-6, "Impressora Desligada ou Desconectada", false},
+    {-7, "Banco Não Cadastrado no Arquivo BemaFI32.ini", false},
+    {-8, "Erro ao Criar ou Gravar no Arquivo Retorno.txt ou Status.txt", true},
+    {-18, "Não foi possível abrir arquivo INTPOS.001 !", false},
+    {-19, "Parâmetro diferentes !", false},
+    {-20, "Transação cancelada pelo Operador !", false},
+    {-21, "A Transação não foi aprovada !", false},
+    {-22, "Não foi possível terminal a Impressão !", false},
+    {-23, "Não foi possível terminal a Operação !", false},
+    {-24, "Forma de pagamento não programada.", false},
+    {-25, "Totalizador não fiscal não programado.", false},
+    {-26, "Transação já Efetuada !", false},
+    {-27, "Status da impressora diferente de 6,0,0 (ACK, ST1 e ST2).", false},
+    {-28, "Não há Informações para serem Impressas !", false},
+};
+
+// Bit 7 first.
+const char *const kBitsST1[8] = {
+    "BIT 7 - Fim de Papel", "BIT 6 - Pouco Papel", "BIT 5 - Erro no Relógio", "BIT 4 - Impressora em ERRO",
+    "BIT 3 - CMD não iniciado com ESC", "BIT 2 - Comando Inexistente", "BIT 1 - Cupom Aberto",
+    "BIT 0 - Nº de Parâmetros Inválidos",
+};
+const char *const kBitsST2[8] = {
+    "BIT 7 - Tipo de Parâmetro Inválido", "BIT 6 - Memória Fiscal Lotada", "BIT 5 - CMOS não Volátil",
+    "BIT 4 - Alíquota Não Programada", "BIT 3 - Alíquotas lotadas", "BIT 2 - Cancelamento ñ Permitido",
+    "BIT 1 - CGC/IE não Programados", "BIT 0 - Comando não Executado",
+};
+
+// The vendor's own message box: caption and icon, no login line.
+void caixaMensagem(const QString &texto, bool erro)
+{
+    QMessageBox caixa(erro ? QMessageBox::Critical : QMessageBox::Information,
+                      erro ? QStringLiteral("Erro") : QStringLiteral("Atenção"), texto, QMessageBox::Ok);
+    kv::ShownDialog info;
+    info.flags = erro ? kIconeErro : kIconeInformacao;
+    info.text = texto;
+    kv::execModal(caixa, info, QMessageBox::Ok);
+}
+
+void adicionaBits(int byte, const char *const (&textos)[8], QStringList &lista)
+{
+    for (int bit = 7; bit >= 0; --bit)
+        if (byte & (1 << bit))
+            lista << QString::fromUtf8(textos[7 - bit]);
+}
+
+class BibliotecaDinamica : public kv::ImpressoraBematech
+{
+public:
+    using FnGaveta = int (*)(int *);
+    using FnAciona = int (*)();
+    using FnRetorno = int (*)(int *, int *, int *, int *);
+
+    explicit BibliotecaDinamica(const QString &caminho)
+    {
+        m_handle = dlopen(caminho.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_handle)
+            falha(caminho);
+        m_gaveta = reinterpret_cast<FnGaveta>(dlsym(m_handle, "Bematech_FI_VerificaEstadoGaveta"));
+        m_aciona = reinterpret_cast<FnAciona>(dlsym(m_handle, "Bematech_FI_AcionaGaveta"));
+        m_retorno = reinterpret_cast<FnRetorno>(dlsym(m_handle, "Bematech_FI_RetornoImpressoraMFD"));
+        if (!m_gaveta || !m_aciona || !m_retorno) {
+            const QString erro = QString::fromLocal8Bit(dlerror());
+            dlclose(m_handle);
+            throw Exception(QStringLiteral("A biblioteca da impressora fiscal não tem as rotinas esperadas: ") + erro);
+        }
+    }
+    ~BibliotecaDinamica() override { dlclose(m_handle); }
+
+    int VerificaEstadoGaveta(int &estado) override { return m_gaveta(&estado); }
+    int AcionaGaveta() override { return m_aciona(); }
+    int RetornoImpressoraMFD(int &ack, int &st1, int &st2, int &st3) override
+    {
+        return m_retorno(&ack, &st1, &st2, &st3);
+    }
+
+private:
+    [[noreturn]] static void falha(const QString &caminho)
+    {
+        throw Exception(QStringLiteral("Não foi possível carregar a biblioteca da impressora fiscal %1: %2")
+                            .arg(caminho, QString::fromLocal8Bit(dlerror())));
+    }
+
+    void *m_handle = nullptr;
+    FnGaveta m_gaveta = nullptr;
+    FnAciona m_aciona = nullptr;
+    FnRetorno m_retorno = nullptr;
+};
+
+} // namespace
+
+namespace kv {
+
+ImpressoraBematech::~ImpressoraBematech() = default;
+
+std::function<void()> EncerraAplicacaoHook;
+
+std::unique_ptr<ImpressoraBematech> CarregaBibliotecaBematech(const QString &caminho)
+{
+    return std::make_unique<BibliotecaDinamica>(caminho);
+}
+
+std::unique_ptr<ImpressoraBematech> BibliotecaBematechConfigurada()
+{
+    const QString caminho = LeRegistro(QString::fromLatin1(ChaveBibliotecaBematech)).trimmed();
+    if (caminho.isEmpty())
+        throw Exception(QStringLiteral("Biblioteca da impressora fiscal não configurada."));
+    return CarregaBibliotecaBematech(caminho);
+}
+
+} // namespace kv
+
+bool VerificaRetornoBematech(int retorno)
+{
+    for (const Retorno &r : kRetornos) {
+        if (r.codigo == retorno) {
+            caixaMensagem(QString::fromUtf8(r.mensagem), r.erro);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GavetaAberta()
+{
+    int estado = -1;
+    kv::BibliotecaBematechConfigurada()->VerificaEstadoGaveta(estado);
+    return estado == 0;
+}
+
+int AcionaGavetaBematech()
+{
+    return kv::BibliotecaBematechConfigurada()->AcionaGaveta();
+}
+
+std::optional<QStringList> StatusImpressoraMFD(kv::MemoBase *memo)
+{
+    int ack = 0, st1 = 0, st2 = 0, st3 = 0;
+    kv::BibliotecaBematechConfigurada()->RetornoImpressoraMFD(ack, st1, st2, st3);
+    QStringList lista;
+    if (ack == 21) {
+        caixaMensagem(QStringLiteral("A Impressora retornou NAK. O programa será abortado!"), true);
+        if (kv::EncerraAplicacaoHook)
+            kv::EncerraAplicacaoHook();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return std::nullopt;
+    }
+    if (ack == 6) {
+        adicionaBits(st1, kBitsST1, lista);
+        adicionaBits(st2, kBitsST2, lista);
+    }
+    if (memo)
+        for (const QString &l : lista)
+            memo->appendPlainText(l);
+    return lista;
+}

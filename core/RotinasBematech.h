@@ -1,0 +1,59 @@
+#pragma once
+// The fiscal printer's vendor library, reached directly by a few screens:
+// its return codes as messages, the cash drawer, and the printer's status
+// bytes. The library is a shared object named in the workstation's setting
+// "BibliotecaImpressoraFiscal" and loaded when a routine needs it; a
+// workstation without one gets "Biblioteca da impressora fiscal não
+// configurada." and no call is made.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kv {
+
+class MemoBase;
+
+// The three entry points of the vendor library that the program uses.
+class ImpressoraBematech
+{
+public:
+    virtual ~ImpressoraBematech();
+    // State 0 means the drawer is open.
+    virtual int VerificaEstadoGaveta(int &estado) = 0;
+    virtual int AcionaGaveta() = 0;
+    // ACK 6: the last command was accepted; 21 (NAK): refused.
+    virtual int RetornoImpressoraMFD(int &ack, int &st1, int &st2, int &st3) = 0;
+};
+
+// The setting that names the library.
+inline constexpr const char *ChaveBibliotecaBematech = "BibliotecaImpressoraFiscal";
+
+// The library at the path, its entry points resolved; raises with the
+// loader's message when it cannot be loaded or lacks one of them.
+std::unique_ptr<ImpressoraBematech> CarregaBibliotecaBematech(const QString &caminho);
+// The library the workstation's setting names; raises "Biblioteca da
+// impressora fiscal não configurada." when none is.
+std::unique_ptr<ImpressoraBematech> BibliotecaBematechConfigurada();
+
+// Asks the application to end (after the printer refused a command); tests
+// replace it to count the calls. Empty: the application's quit.
+extern std::function<void()> EncerraAplicacaoHook;
+
+} // namespace kv
+
+// For a code the library documents as a failure: its message box (caption
+// "Erro" or "Atenção") and False; for any other code (1 is success) True.
+bool VerificaRetornoBematech(int retorno);
+// True when the library reports the drawer open (state 0).
+bool GavetaAberta();
+// Opens the drawer; the library's return code.
+int AcionaGavetaBematech();
+// The texts of the set bits of ST1 and then ST2 (bit 7 down to bit 0) when
+// the printer acknowledged (6); empty for another ACK. A NAK (21) shows its
+// message, asks the application to end and gives nothing. The lines are also
+// appended to the memo when one is given.
+std::optional<QStringList> StatusImpressoraMFD(kv::MemoBase *memo = nullptr);

@@ -1,0 +1,114 @@
+#pragma once
+// What the benchmarks of the core share: a database of their own on the
+// running cluster (KV_PGHOST and KV_PGPORT, as the test command sets them),
+// created for the run, put on `vuzov` and dropped after it; registers of a
+// given size for the lookups; keys sent to a widget; the median of a run.
+
+#include "core/Sessao.h"
+#include "platform/db/TDatabase.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace kv::bench {
+
+class BancoBench
+{
+public:
+    explicit BancoBench(const QString &prefixo)
+        : name(QStringLiteral("%1_%2").arg(prefixo).arg(QCoreApplication::applicationPid()))
+    {
+        const QString host = qEnvironmentVariable("KV_PGHOST");
+        const int port = qEnvironmentVariableIntValue("KV_PGPORT");
+        admin.SetConnection(host, port, QStringLiteral("postgres"), QStringLiteral("postgres"), QString());
+        admin.Execute(QStringLiteral("drop database if exists ") + name);
+        admin.Execute(QStringLiteral("create database ") + name);
+        db.SetConnection(host, port, name, QStringLiteral("postgres"), QString());
+        vuzov = &db;
+    }
+    ~BancoBench()
+    {
+        vuzov = nullptr;
+        db.Close();
+        admin.Execute(QStringLiteral("drop database if exists ") + name);
+    }
+    BancoBench(const BancoBench &) = delete;
+    BancoBench &operator=(const BancoBench &) = delete;
+
+    // A register of rows 1..n whose every thousandth description holds
+    // "XYZ", with the trigram index of the searched expression.
+    void criaCadastro(const QString &tabela, const QString &chave, const QString &descricao, int linhas)
+    {
+        db.Execute(QStringLiteral("create extension if not exists pg_trgm;"
+                                  "create table %1 (%3 integer primary key, %4 varchar(60));"
+                                  "insert into %1 select g, case when g % 1000 = 500 then 'PRODUTO XYZ ' "
+                                  "else 'PRODUTO ' end || lpad(g::text, 7, '0') from generate_series(1, %2) g;"
+                                  "create index %1_%4_trgm on %1 using gin "
+                                  "(upper(cast(%4 as varchar(254))) gin_trgm_ops);"
+                                  "analyze %1;")
+                       .arg(tabela)
+                       .arg(linhas)
+                       .arg(chave, descricao));
+    }
+
+    TDatabase admin;
+    TDatabase db;
+    QString name;
+};
+
+// Press and release of one key at the widget.
+inline void tecla(QWidget *alvo, int qtKey, const QString &texto)
+{
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, texto);
+    QCoreApplication::sendEvent(alvo, &release);
+}
+
+inline double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The medians of a run on the small and the large register, in ms.
+struct Medianas {
+    double mil = 0;
+    double milhao = 0;
+};
+
+// One pass on each register per iteration, alternating so that the load of
+// the machine weighs on both alike; `passo` returns the rows its search
+// listed. The medians, their ratio and the rows go into the counters.
+inline Medianas medeMilContraMilhao(benchmark::State &state, const std::function<int(const QString &)> &passo,
+                                    const QString &mil, const QString &milhao)
+{
+    std::vector<double> tMil, tMilhao;
+    int achadasMil = 0, achadasMilhao = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        achadasMil = passo(mil);
+        auto t1 = std::chrono::steady_clock::now();
+        achadasMilhao = passo(milhao);
+        auto t2 = std::chrono::steady_clock::now();
+        tMil.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        tMilhao.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    const Medianas m{mediana(tMil), mediana(tMilhao)};
+    state.counters["ms_1k"] = m.mil;
+    state.counters["ms_1M"] = m.milhao;
+    state.counters["ratio"] = m.mil > 0 ? m.milhao / m.mil : 0;
+    state.counters["rows_1k"] = achadasMil;
+    state.counters["rows_1M"] = achadasMilhao;
+    return m;
+}
+
+} // namespace kv::bench
