@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 TEST(Feriados, EasterBasedHolidaysOfSeveralYears)
@@ -149,3 +152,28 @@ TEST_F(FeriadosDbTest, DiasUteisDoMesLeavesOutWeekendsAndHolidays)
 }
 
 } // namespace
+
+TEST_F(FeriadosDbTest, TwoWorkstationsGeneratingTheSameYearWriteItOnce)
+{
+    // A's start has generated the year in a transaction still open when B's
+    // start generates it too.
+    database.StartTransaction();
+    GeraFeriadosAno(2030);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(db.conninfo());
+    estacaoB.Open();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    std::thread terminaA([this] {
+        // Until B waits for A, then A's transaction ends.
+        const QString esperando = QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                                 "current_database() and wait_event_type = 'Lock'");
+        for (int i = 0; i < 2000 && db.scalar(esperando) == "0"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        database.Commit();
+    });
+    GeraFeriadosAno(2030);
+    terminaA.join();
+    EXPECT_EQ(db.scalar("select count(*) from feriados where fer_ano = '2030'"), "4");
+    EXPECT_FALSE(estacaoB.InTransaction());
+}

@@ -248,8 +248,12 @@ void ComboBase::SetStyle(TComboBoxStyle style)
     setEditable(style == csDropDown);
     if (QLineEdit *edit = lineEdit()) {
         setInsertPolicy(QComboBox::NoInsert);
-        connect(edit, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { changed(); }); },
-                Qt::UniqueConnection);
+        // Qt refuses a unique connection to a lambda, so the edit part
+        // already connected is remembered instead.
+        if (edit != m_editLigado) {
+            m_editLigado = edit;
+            connect(edit, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { changed(); }); });
+        }
     }
 }
 

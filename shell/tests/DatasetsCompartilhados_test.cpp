@@ -145,6 +145,49 @@ TEST_F(ParceiroTest, FailedRoleRowLeavesNoPartnerAndTheSaveCanBeRepeated)
               QStringLiteral("%1 %1 500").arg(codigo));
 }
 
+TEST_F(ParceiroTest, RefusedNewPartnerCorrectedOnScreenIsSavedAsANewPartner)
+{
+    // As the user does it: the partner is edited again and posted.
+    tdb.exec("alter table cli add constraint cli_limite_teste check (clilim < 1000)");
+    tdb.exec("alter table par add constraint par_nome_teste check (pardes <> 'RECUSADA')");
+    const int codigo = proximoCodigo();
+    {
+        SCOPED_TRACE("customer refused for its limit");
+        Cache cli(database, "cli", "cliparcod", 0);
+        registra(CadastroParceiro::Cliente, "FormCli", &cli.fonte);
+        novoParceiro("123.456.789-09");
+        cli.campo("clista")->SetAsString("F");
+        cli.campo("clilim")->SetAsInteger(5000);
+        EXPECT_ANY_THROW(cad->QueryPar.Post());
+        EXPECT_EQ(linha("select count(*) from cli"), "0");
+
+        cad->QueryPar.Edit();
+        EXPECT_EQ(cli.q.State(), dsEdit);
+        cli.campo("clilim")->SetAsInteger(500);
+        cad->QueryPar.Post();
+        EXPECT_EQ(linha("select parcod from par"), QString::number(codigo));
+        EXPECT_EQ(linha("select cliparcod || ' ' || cliparcodm || ' ' || clilim || ' ' || clibloqobs from cli"),
+                  QStringLiteral("%1 %1 500 CLIENTE NAO ANALISADO PELO CREDITO").arg(codigo));
+        EXPECT_FALSE(cad->QueryPar.UpdatesPending());
+        EXPECT_FALSE(cli.q.UpdatesPending());
+        kv::test::FechaCadastrosParceiro();
+    }
+    {
+        SCOPED_TRACE("company refused for its name");
+        registra(CadastroParceiro::Empresa, "FormEmp");
+        novoParceiro("12.345.678/0001-95", "RECUSADA");
+        EXPECT_ANY_THROW(cad->QueryPar.Post());
+        EXPECT_EQ(sequencias(), "");
+
+        cad->QueryPar.Edit();
+        cad->QueryPar.FieldByName("pardes")->SetAsString("EMPRESA NOVA");
+        cad->QueryPar.Post();
+        const QString empresa = QString::number(CodigoComDV(43));
+        EXPECT_EQ(linha("select pardes from par where parcod = " + empresa), "EMPRESA NOVA");
+        EXPECT_EQ(sequencias(), "seq_cpr" + empresa + " seq_pc" + empresa + " seq_pv" + empresa);
+    }
+}
+
 TEST_F(ParceiroTest, RegisteringACompanyCreatesItsSequencesAndEditingItNone)
 {
     registra(CadastroParceiro::Empresa, "FormEmp");
