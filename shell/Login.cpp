@@ -58,13 +58,13 @@ void VerificaLogin::Verifica(const QString &login, const QString &senha)
         // workstations logging in at once, one row goes in and the other
         // meets the conflict and is asked as for any open session.
         for (int tentativa = 1;; ++tentativa) {
-            const int gravado =
+            const int inserido =
                 RetornaValor(QStringLiteral("insert into usuonline (usuonlineempparcod,usuonlineusuparcod,usuonlineip,"
                                             "usuonlinedt) values (:0,:1,:2,:3) on conflict (usuonlineusuparcod, "
                                             "usuonlineempparcod) do nothing returning usuonlineusuparcod"),
                              QVariantList{empresa, codigo, m_endereco, agora})
                     .toInt();
-            if (gravado > 0)
+            if (inserido > 0)
                 break;
             const QVariantList aberta =
                 RetornaValor(QStringLiteral("select usuonlineempparcod,usuonlineusuparcod,usuonlineip,usuonlinedt from "

@@ -168,7 +168,8 @@ TEST_F(FeriadosDbTest, TwoWorkstationsGeneratingTheSameYearWriteItOnce)
         // Until B waits for A, then A's transaction ends.
         const QString esperando = QStringLiteral("select count(*) from pg_stat_activity where datname = "
                                                  "current_database() and wait_event_type = 'Lock'");
-        for (int i = 0; i < 2000 && db.scalar(esperando) == "0"; ++i)
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (db.scalar(esperando) == "0" && std::chrono::steady_clock::now() < limite)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         database.Commit();
     });

@@ -233,9 +233,9 @@ TEST_F(Binder, TypedTextIsSearchedAndListedLiterally)
     kv::ModalScript script;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.digitado);
+        // Pasted, as a blank typed here would open the lookup.
         entra();
-        tela->EditCod->selectAll();
-        type(QString::fromUtf8(c.digitado));
+        tela->EditCod->SetText(QString::fromUtf8(c.digitado));
         sai();
         // One row matches: it is taken without the dialog.
         EXPECT_TRUE(script.shown().empty());

@@ -248,10 +248,12 @@ void ComboBase::SetStyle(TComboBoxStyle style)
     setEditable(style == csDropDown);
     if (QLineEdit *edit = lineEdit()) {
         setInsertPolicy(QComboBox::NoInsert);
-        // Qt refuses a unique connection to a lambda, so the edit part
-        // already connected is remembered instead.
-        if (edit != m_editLigado) {
-            m_editLigado = edit;
+        // Qt refuses a unique connection to a lambda, and the style may be
+        // set again: the edit part carries a mark once it is connected (a
+        // new edit part, after the style left and came back, has none).
+        static const char *const ligado = "kvTextEditedLigado";
+        if (!edit->property(ligado).toBool()) {
+            edit->setProperty(ligado, true);
             connect(edit, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { changed(); }); });
         }
     }

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 
@@ -156,10 +155,6 @@ protected:
 
 private:
     TComboBoxStyle m_style = csDropDown;
-    // The edit part whose typing is connected: the style may be set again,
-    // and a new edit part (after leaving and regaining the drop-down style)
-    // needs its own connection.
-    QPointer<QLineEdit> m_editLigado;
 };
 
 } // namespace kv

@@ -241,7 +241,8 @@ TEST_F(LoginTest, TwoWorkstationsLoggingInAtOnceGetOneSession)
         // Until B waits for A's row, then A's statement ends.
         const QString esperando = QStringLiteral("select count(*) from pg_stat_activity where datname = "
                                                  "current_database() and wait_event_type = 'Lock'");
-        for (int i = 0; i < 2000 && tdb.scalar(esperando) == "0"; ++i)
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (tdb.scalar(esperando) == "0" && std::chrono::steady_clock::now() < limite)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         estacaoA.Commit();
     });
