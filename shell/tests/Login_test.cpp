@@ -234,6 +234,7 @@ TEST_F(LoginTest, TwoWorkstationsLoggingInAtOnceGetOneSession)
 {
     // A's login has written its session row but not yet committed it when
     // B's login runs: B must neither see nothing and get in, nor fail.
+    sessaoA.CodigoEmpresa = sessaoB.CodigoEmpresa = 10;
     estacaoA.StartTransaction();
     kv::VerificaLogin(estacaoA, sessaoA, QStringLiteral("10.0.0.1"), [] { return kAgora; })
         .Verifica(QStringLiteral("ana"), QStringLiteral("Segredo1"));
