@@ -4,12 +4,12 @@
 #include "core/TControleTransacao.h"
 
 #include "platform/db/TDatabase.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -166,11 +166,7 @@ TEST_F(FeriadosDbTest, TwoWorkstationsGeneratingTheSameYearWriteItOnce)
     TControleTransacao::DefineDatabase(&estacaoB);
     std::thread terminaA([this] {
         // Until B waits for A, then A's transaction ends.
-        const QString esperando = QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                                 "current_database() and wait_event_type = 'Lock'");
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (db.scalar(esperando) == "0" && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kv::test::waitForLockWaiter(db);
         database.Commit();
     });
     GeraFeriadosAno(2030);

@@ -240,8 +240,8 @@ TEST_F(SqlHelpersTest, EscapedTextMatchesItselfInALikePatternAndNothingElse)
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.texto) + " / " + c.valor);
         const QString padrao = QLatin1Char('%') + EscapaLike(QString::fromUtf8(c.texto)) + QLatin1Char('%');
-        EXPECT_EQ(RetornaValor(QStringLiteral("select cast(:0 as text) like cast(:1 as text)"), QVariantList{QString::fromUtf8(c.valor), padrao})
-                      .toBool(),
+        const QVariantList valores{QString::fromUtf8(c.valor), padrao};
+        EXPECT_EQ(RetornaValor(QStringLiteral("select cast(:0 as text) like cast(:1 as text)"), valores).toBool(),
                   c.casa);
     }
     EXPECT_EQ(EscapaLike(QString()), "");

@@ -228,7 +228,8 @@ TEST_F(Binder, TypedTextIsSearchedAndListedLiterally)
     const struct {
         const char *digitado, *descricao;
     } casos[] = {
-        {"A_B", "SUBLINHADO"}, {"A\\B", "BARRA"}, {"50%", "PORCENTO"}, {"D'AGUA", "APOSTROFO"}, {"SÃO JOÃO", "ACENTOS"},
+        {"A_B", "SUBLINHADO"},  {"A\\B", "BARRA"},          {"50%", "PORCENTO"},
+        {"D'AGUA", "APOSTROFO"}, {"SÃO JOÃO", "ACENTOS"},
     };
     kv::ModalScript script;
     for (const auto &c : casos) {

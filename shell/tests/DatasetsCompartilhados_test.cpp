@@ -64,6 +64,19 @@ protected:
         par.FieldByName("parmuncod")->SetAsInteger(3550308);
     }
 
+    // A new customer whose limit a check of the test's own refuses: the
+    // save fails and no customer row is written.
+    void clienteRecusado(Cache &cli)
+    {
+        tdb.exec("alter table cli add constraint cli_limite_teste check (clilim < 1000)");
+        registra(CadastroParceiro::Cliente, "FormCli", &cli.fonte);
+        novoParceiro("123.456.789-09");
+        cli.campo("clista")->SetAsString("F");
+        cli.campo("clilim")->SetAsInteger(5000);
+        EXPECT_ANY_THROW(cad->QueryPar.Post());
+        EXPECT_EQ(linha("select count(*) from cli"), "0");
+    }
+
     QString linha(const QString &sql) const { return tdb.scalar(sql); }
     QString sequencias() const
     {
@@ -120,16 +133,9 @@ TEST_F(ParceiroTest, NewCustomerIsSavedWithItsRoleAndDependentRows)
 
 TEST_F(ParceiroTest, FailedRoleRowLeavesNoPartnerAndTheSaveCanBeRepeated)
 {
-    tdb.exec("alter table cli add constraint cli_limite_teste check (clilim < 1000)");
     Cache cli(database, "cli", "cliparcod", 0);
-    registra(CadastroParceiro::Cliente, "FormCli", &cli.fonte);
-
-    novoParceiro("123.456.789-09");
-    cli.campo("clista")->SetAsString("F");
-    cli.campo("clilim")->SetAsInteger(5000);
-    EXPECT_ANY_THROW(cad->QueryPar.Post());
+    clienteRecusado(cli);
     EXPECT_EQ(linha("select count(*) from par"), "0");
-    EXPECT_EQ(linha("select count(*) from cli"), "0");
     EXPECT_FALSE(database.InTransaction());
     EXPECT_TRUE(cad->QueryPar.UpdatesPending());
     EXPECT_TRUE(cli.q.UpdatesPending());
@@ -148,18 +154,12 @@ TEST_F(ParceiroTest, FailedRoleRowLeavesNoPartnerAndTheSaveCanBeRepeated)
 TEST_F(ParceiroTest, RefusedNewPartnerCorrectedOnScreenIsSavedAsANewPartner)
 {
     // As the user does it: the partner is edited again and posted.
-    tdb.exec("alter table cli add constraint cli_limite_teste check (clilim < 1000)");
     tdb.exec("alter table par add constraint par_nome_teste check (pardes <> 'RECUSADA')");
     const int codigo = proximoCodigo();
     {
         SCOPED_TRACE("customer refused for its limit");
         Cache cli(database, "cli", "cliparcod", 0);
-        registra(CadastroParceiro::Cliente, "FormCli", &cli.fonte);
-        novoParceiro("123.456.789-09");
-        cli.campo("clista")->SetAsString("F");
-        cli.campo("clilim")->SetAsInteger(5000);
-        EXPECT_ANY_THROW(cad->QueryPar.Post());
-        EXPECT_EQ(linha("select count(*) from cli"), "0");
+        clienteRecusado(cli);
 
         cad->QueryPar.Edit();
         EXPECT_EQ(cli.q.State(), dsEdit);

@@ -6,11 +6,11 @@
 #include "shell/SessaoWatchdog.h"
 #include "shell/TFormLogin.h"
 #include "shell/tests/LoginTestSupport.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -240,11 +240,7 @@ TEST_F(LoginTest, TwoWorkstationsLoggingInAtOnceGetOneSession)
         .Verifica(QStringLiteral("ana"), QStringLiteral("Segredo1"));
     std::thread terminaA([this] {
         // Until B waits for A's row, then A's statement ends.
-        const QString esperando = QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                                 "current_database() and wait_event_type = 'Lock'");
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (tdb.scalar(esperando) == "0" && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kv::test::waitForLockWaiter(tdb);
         estacaoA.Commit();
     });
     ModalScript script;

@@ -532,7 +532,8 @@ TEST_F(DataSetTest, ATimeInsideADaylightSavingGapReadsAndSavesAsItsWallClock)
     EXPECT_EQ(quando->AsString(), "04/11/2018 00:30:00");
 
     const auto noBanco = [this](int id) {
-        return tdb.scalar(QStringLiteral("select descr || ' ' || coalesce(quando::text, '-') from kv_ev where id = %1").arg(id));
+        return tdb.scalar(
+            QStringLiteral("select descr || ' ' || coalesce(quando::text, '-') from kv_ev where id = %1").arg(id));
     };
     // Another column changed: the row saves and the time stays.
     e.Edit();

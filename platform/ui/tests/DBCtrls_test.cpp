@@ -128,10 +128,11 @@ TEST_F(Vinculados, TypingInAnEditableComboFiresItsChangeAndReachesTheField)
     // Creating the combos and setting their style again warns of nothing.
     QStringList avisos;
     avisosCapturados = &avisos;
-    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &, const QString &m) {
-        if (tipo != QtDebugMsg)
-            avisosCapturados->append(m);
-    });
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &, const QString &m) {
+            if (tipo != QtDebugMsg)
+                avisosCapturados->append(m);
+        });
     auto *uf = new TDBComboBox(&form);
     uf->SetItems({"RS", "SP"});
     uf->SetStyle(csDropDown);
