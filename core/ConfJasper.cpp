@@ -55,7 +55,8 @@ void GravaConfJasper(const QString &arquivo, const std::function<DadosConfJasper
     QFile ini(arquivo);
     if (ini.exists() && !ini.remove())
         confjasper::falhaArquivo(ini);
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // It holds the read-only account's password: only its owner reads it.
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         confjasper::falhaArquivo(ini);
     confjasper::escreve(ini, QStringLiteral("[Jasper]\ndriverName=org.postgresql.Driver\n"));
     const DadosConfJasper d = dados();

@@ -1,5 +1,7 @@
 #include "core/Decodificadores.h"
 
+#include "platform/util/BaseException.h"
+
 using kv::Decimal;
 
 QString SeTexto(bool condicao, const QString &seVerdadeiro, const QString &seFalso)
@@ -22,12 +24,38 @@ Decimal SeReal(bool condicao, const Decimal &seVerdadeiro, const Decimal &seFals
     return condicao ? seVerdadeiro : seFalso;
 }
 
+namespace decodificadores {
+
+// Numbers compare by value: a numeric column's 1 (an exact decimal, which Qt
+// compares with nothing but itself) is the key 1 written as an integer.
+// Texts and truth values keep their strict comparison.
+bool mesmaChave(const QVariant &chave, const QVariant &valor)
+{
+    const QMetaType decimal = QMetaType::fromType<kv::Decimal>();
+    const auto comparavel = [](const QVariant &v) {
+        return v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Bool;
+    };
+    if ((chave.metaType() == decimal || valor.metaType() == decimal) && comparavel(chave) && comparavel(valor)) {
+        kv::Decimal a, b;
+        try {
+            if (kv::Decimal::fromVariant(chave, &a) && kv::Decimal::fromVariant(valor, &b))
+                return a == b;
+        } catch (const kv::BaseException &) {
+            // A float beyond the decimal's range equals no decimal.
+            return false;
+        }
+    }
+    return chave == valor;
+}
+
+} // namespace decodificadores
+
 QVariant Decodificar(const QVariant &valor, const QStringList &textos, const QVariantList &chaves)
 {
     QString texto;
     const qsizetype n = std::min(textos.size(), chaves.size());
     for (qsizetype i = 0; i < n; ++i)
-        if (chaves[i] == valor)
+        if (decodificadores::mesmaChave(chaves[i], valor))
             texto = textos[i];
     return texto;
 }
@@ -61,7 +89,7 @@ int DecodificarParaInteiro(const QVariant &valor, const QList<int> &inteiros,
 {
     const qsizetype n = std::min(inteiros.size(), chaves.size());
     for (qsizetype i = 0; i < n; ++i)
-        if (chaves[i] == valor)
+        if (decodificadores::mesmaChave(chaves[i], valor))
             return inteiros[i];
     return -1;
 }

@@ -51,21 +51,25 @@ void RenovaFeriados(int ano)
 void GeraFeriadosAno(int ano)
 {
     const QString textoAno = QString::number(ano);
-    if (ExisteRegistro(
-            QStringLiteral("select fer_id from feriados where fer_fixo ='N' and fer_ano =:0 limit 1"),
-            textoAno))
+    const QString existe = QStringLiteral("select fer_id from feriados where fer_fixo ='N' and fer_ano =:0 limit 1");
+    if (ExisteRegistro(existe, textoAno))
         return;
     // All four or none: a year left with some of them would never be
     // completed, since one generated row marks the year as done.
     static const char dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        for (const kv::FeriadoGerado &f : kv::FeriadosGerados(ano)) {
-            const QVariant chave = RetornaValor(QStringLiteral(" select nextval ('seq_feriados') "));
-            ExecutaSQL(QStringLiteral("insert into feriados values (:0,:1,:2,:3,:4,:5)"),
-                       QVariantList{chave, f.descricao, QStringLiteral("N"),
-                                    QString::number(f.data.day()), QString::number(f.data.month()),
-                                    textoAno});
+        // Two workstations may start at once: the year's lock makes the
+        // second wait for the first and then find the rows already there.
+        ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('feriados'), :0)"), ano);
+        if (!ExisteRegistro(existe, textoAno)) {
+            for (const kv::FeriadoGerado &f : kv::FeriadosGerados(ano)) {
+                const QVariant chave = RetornaValor(QStringLiteral(" select nextval ('seq_feriados') "));
+                ExecutaSQL(QStringLiteral("insert into feriados values (:0,:1,:2,:3,:4,:5)"),
+                           QVariantList{chave, f.descricao, QStringLiteral("N"),
+                                        QString::number(f.data.day()), QString::number(f.data.month()),
+                                        textoAno});
+            }
         }
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);

@@ -1,6 +1,7 @@
 #include "core/FormBusca.h"
 
 #include "core/EstadoInterface.h"
+#include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -163,7 +164,8 @@ QString PadraoBusca(const QString &texto, bool colunaTexto, const QString &campo
 {
     if (texto.isEmpty())
         return QStringLiteral("%");
-    QString padrao = texto + QLatin1Char('%');
+    // The user's characters match only themselves; the wildcards are ours.
+    QString padrao = EscapaLike(texto) + QLatin1Char('%');
     padrao.replace(QLatin1Char(' '), QLatin1Char('%'));
     if (colunaTexto && campo.compare(QLatin1String("mundes"), Qt::CaseInsensitive) != 0)
         padrao.prepend(QLatin1Char('%'));

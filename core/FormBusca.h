@@ -68,7 +68,8 @@ void FiltraTeclaBusca(QChar &key, bool colunaTexto, bool letrasEmNumero);
 // Backspace removes the last character; a blank at the start is dropped;
 // anything else is appended in capitals. Returns the new text.
 QString DigitaTextoBusca(const QString &texto, QChar key);
-// The LIKE pattern of a typed text: blanks become "%", a "%" follows, and a
+// The LIKE pattern of a typed text, whose own "%", "_" and "\" are made
+// literal first: blanks become "%", a "%" follows, and a
 // text column is searched anywhere in the value (except "mundes", whose
 // names are searched by their start).
 QString PadraoBusca(const QString &texto, bool colunaTexto, const QString &campo);

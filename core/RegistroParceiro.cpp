@@ -123,7 +123,7 @@ void GeraSQLPapeisParceiro()
         // statement is built; the partner code and the customer's head office
         // come only after the partner row was applied, so they must already
         // be columns of the statement.
-        if (ds->State() == dsInsert) {
+        if (ds->State() == dsInsert || ds->UpdateStatus() == usInserted) {
             TField *chave = ds->FieldByName(QString::fromLatin1(p.chave));
             if (chave->IsNull())
                 chave->SetAsInteger(0);

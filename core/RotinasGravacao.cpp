@@ -116,7 +116,10 @@ void ValidaEGeraSQL(TDataSource *fonte, const QString &tabela, const QStringList
         throw Exception(QStringLiteral("%1: no update object to write to").arg(ds->Name()));
 
     std::vector<TField *> campos;
-    const bool editando = ds->State() == dsEdit;
+    // A row still waiting for its insert (a save the database refused, then
+    // corrected) is written by the insert statement, so that statement must
+    // carry the row's values as they stand now.
+    const bool editando = ds->State() == dsEdit && ds->UpdateStatus() != usInserted;
     for (TField *f : ds->Fields()) {
         if (!gravacaoParticipa(f))
             continue;

@@ -34,8 +34,8 @@ void GravaDetalheComChave(TDataSet *detalhe, TField *chaveMestre, TField *chaveD
 
 // For BeforePost handlers: refuses the post (warning, focus on the field's
 // control, silent abort) at the first required field left empty; then
-// writes the update object's insert statement (inserting: every non-NULL
-// field) or modify statement (editing: every changed field; none changed
+// writes the update object's insert statement (inserting, or editing a row
+// whose insert is still pending: every non-NULL field) or modify statement (editing: every changed field; none changed
 // keeps the previous statement), normalising the texts it lists.
 void ValidaEGeraSQL(TDataSource *fonte, const QString &tabela, const QStringList &chaves);
 void ValidaEGeraSQL(TDataSource *fonte, const QString &tabela, const QString &chave);

@@ -86,6 +86,9 @@ QString TCriadorLookup::CodigosSelecionados() const
         texto = m_alvos.isEmpty() ? QString() : kv::TextoControle(m_alvos.first());
     if (texto.isEmpty())
         return QString();
+    // The list goes into statement text: each value's quotes are doubled so
+    // that pasted text stays inside its literal.
+    texto.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + texto.replace(QLatin1Char(','), QStringLiteral("','")) + QLatin1Char('\'');
 }
 
@@ -203,8 +206,9 @@ bool TCriadorLookup::PesquisarTexto(QWidget *codigo, const QString &sqlBusca)
         coluna = coluna.left(as);
     form->ReconstroiPara(coluna.trimmed());
 
-    // The text as typed first; when nothing matches, every row.
-    kv::LigaPadrao(q, texto);
+    // The text as typed first (literally: "_" and "%" are no wildcards
+    // here); when nothing matches, every row.
+    kv::LigaPadrao(q, EscapaLike(texto));
     AbreTabela(&q);
     if (q.IsEmpty()) {
         q.Close();

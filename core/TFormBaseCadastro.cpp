@@ -225,7 +225,8 @@ void TFormBaseCadastro::QueryCadastroBeforePost(TDataSet *DataSet)
                        Modelo->CamposChave.isEmpty() ? QStringList{Modelo->CampoChave} : Modelo->CamposChave);
         Modelo->GerarChave();
     }
-    EstadoAntesDeGravar = DataSet->State();
+    // A row whose refused insert is saved again is still a new record.
+    EstadoAntesDeGravar = DataSet->UpdateStatus() == usInserted ? dsInsert : DataSet->State();
 }
 
 void TFormBaseCadastro::QueryCadastroAfterPost(TDataSet *DataSet)
@@ -249,7 +250,17 @@ void TFormBaseCadastro::QueryCadastroBeforeDelete(TDataSet *DataSet)
 
 void TFormBaseCadastro::QueryCadastroAfterDelete(TDataSet *)
 {
-    GravaDados(&DsCadastro);
+    try {
+        GravaDados(&DsCadastro);
+    } catch (...) {
+        // The database kept the row: it comes back on the screen, and no
+        // delete stays pending to fail again at the next save.
+        QueryCadastro.CancelUpdates();
+        if (QueryCadastro.AfterScroll)
+            QueryCadastro.AfterScroll(&QueryCadastro);
+        HabilitaBotoes(&DsCadastro, this, PodeIncluir, PodeExcluir, PodeAlterar);
+        throw;
+    }
     HabilitaBotoes(&DsCadastro, this, PodeIncluir, PodeExcluir, PodeAlterar);
 }
 

@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TextoControles.h"
 #include "core/ValoresTexto.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -226,12 +227,29 @@ bool ExcluirComConfirmacao(TDataSource *fonte, const QString &descricao, const Q
     }
 }
 
+namespace validacaocodigo {
+
+// The callers splice the result into statement text (an IN list), so only
+// numeric codes and their separating commas may pass.
+void exigeCodigosNumericos(const QString &codigos)
+{
+    for (const QChar c : codigos)
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(','))
+            throw Exception(QStringLiteral("Código inválido: \"%1\". Informe apenas números separados por vírgula.")
+                                .arg(codigos.left(40)));
+}
+
+} // namespace validacaocodigo
+
 QString CodigosSelecionados(QWidget *codigo, QWidget *lista, bool virgulaInicial)
 {
     const QString texto = kv::TextoControle(codigo);
-    if (texto != QStringLiteral("VÁRIOS"))
+    if (texto != QStringLiteral("VÁRIOS")) {
+        validacaocodigo::exigeCodigosNumericos(texto);
         return texto;
+    }
     const QString codigos = kv::TextoControle(lista);
+    validacaocodigo::exigeCodigosNumericos(codigos);
     if (codigos.isEmpty())
         return QString();
     return virgulaInicial ? QLatin1Char(',') + codigos : codigos;

@@ -44,7 +44,9 @@ void PreencheControles(const QString &sql, const QVariant &parametros, const QLi
 // "tem certeza que deseja excluir <oque>" and the description in quotes; on
 // Yes deletes the current record. Errors are shown and give False.
 bool ExcluirComConfirmacao(TDataSource *fonte, const QString &descricao, const QString &oque);
-// The code, or after a multi-selection ("VÁRIOS") the list of codes.
+// The code, or after a multi-selection ("VÁRIOS") the list of codes. Only
+// digits and commas pass (the result is spliced into statement text); any
+// other text raises an error.
 QString CodigosSelecionados(QWidget *codigo, QWidget *lista, bool virgulaInicial);
 // "name=value&", or '' for an empty value.
 QString ParametroURL(const QString &nome, const QString &valor);

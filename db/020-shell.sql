@@ -497,7 +497,9 @@ create table usuonline (
   usuonlineip        text,
   usuonlinedt        timestamp
 );
-create index usuonline_usu on usuonline (usuonlineusuparcod, usuonlineempparcod);
+-- One session per user and company: the login's insert decides it, so two
+-- workstations logging in at once cannot both get in.
+create unique index usuonline_usu on usuonline (usuonlineusuparcod, usuonlineempparcod);
 create index usuonline_usuonlineempparcod on usuonline (usuonlineempparcod);
 
 -- The release number and the setting "see orders of other representatives"

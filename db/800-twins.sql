@@ -105,6 +105,9 @@ create trigger est_twins before insert or update on est
     'estendresumido=estend',
     'estrenasem=est_renasem',
     'estclassiffiscal=estclfiscal');
+create trigger estcli_twins before insert or update on estcli
+  for each row execute function f_trg_twins(
+    'estcliuvecod=estcliuvessegcod');
 create trigger gt_twins before insert or update on gt
   for each row execute function f_trg_twins(
     'gtcstcod=gtcst',

@@ -278,7 +278,9 @@ void DatasetsCompartilhados::QueryParNewRecord(TDataSet *DataSet)
 void DatasetsCompartilhados::QueryParBeforePost(TDataSet *DataSet)
 {
     using namespace datasetscompartilhados;
-    EstadoPar = DataSet->State();
+    // A new partner whose first save was refused is posted again in edit
+    // state, but it is still a new partner for every step below.
+    EstadoPar = DataSet->UpdateStatus() == usInserted ? dsInsert : DataSet->State();
     const bool inserindo = EstadoPar == dsInsert;
 
     TField *documento = DataSet->FieldByName(QStringLiteral("parcnpjcpf"));
@@ -317,7 +319,8 @@ void DatasetsCompartilhados::QueryParBeforePost(TDataSet *DataSet)
         papel->Post();
     }
 
-    if (inserindo) {
+    // The code drawn for the refused attempt is kept.
+    if (inserindo && DataSet->FieldByName(QStringLiteral("parcod"))->AsInteger() <= 0) {
         UltimoCodigo = CodigoComDV(RetornaValor(QStringLiteral("select nextval('seq_par')")).toInt());
         DataSet->FieldByName(QStringLiteral("parcod"))->SetAsInteger(UltimoCodigo);
     }

@@ -5,10 +5,13 @@
 #include "core/FechamentoEstoque.h"
 #include "core/Mensagem.h"
 #include "core/PastaPrograma.h"
+#include "core/RotinasDominio.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/ui/StdCtrls.h"
+#include "shell/AjustesSessao.h"
+#include "shell/DatasetsCompartilhados.h"
 #include "shell/Login.h"
 #include "shell/Noticias.h"
 #include "shell/TDMComp.h"
@@ -80,6 +83,12 @@ void RegistraModuloDados(const QString &nome, std::function<QObject *(QObject *)
     inicializacao::modulosRegistrados().insert(nome, std::move(cria));
 }
 
+void PreparaModuloCentral(QObject &moduloCentral)
+{
+    new DatasetsCompartilhados(&moduloCentral);
+    FaturarEnderecoCadastroSessao = [] { return ::FaturarEnderecoCadastro; };
+}
+
 QString VerificaRelease(int releaseBanco, int releasePrograma)
 {
     if (releaseBanco > releasePrograma)
@@ -115,6 +124,7 @@ int ExecutaKelvora(const QStringList &argumentos)
     std::unique_ptr<TFormPrincipal> principal;
     try {
         dmcomp = std::make_unique<TDMComp>(argumentos);
+        PreparaModuloCentral(*dmcomp);
     } catch (const std::exception &e) {
         // Nothing is shown yet: the central data module's translator says
         // why the connection failed.

@@ -31,6 +31,12 @@ void ApagaArquivosMB(const QString &pasta);
 const QStringList &ModulosDeDados();
 void RegistraModuloDados(const QString &nome, std::function<QObject *(QObject *dono)> cria);
 
+// What the start hangs on the central data module right after creating
+// it: the shared register datasets (kv::CadastrosComp, its child, gone with
+// it) and the session copy of the invoicing-address flag that the core's
+// routines read (the main form fills the flag at its creation).
+void PreparaModuloCentral(QObject &moduloCentral);
+
 // The release check: empty when the releases match; otherwise the message
 // naming both numbers.
 QString VerificaRelease(int releaseBanco, int releasePrograma);

@@ -53,14 +53,29 @@ void VerificaLogin::Verifica(const QString &login, const QString &senha)
         throw Exception(QStringLiteral("O usuário digitado não possui acesso à empresa selecionada!"));
 
     if (!suporte) {
-        const QVariantList aberta =
-            RetornaValor(QStringLiteral("select usuonlineempparcod,usuonlineusuparcod,usuonlineip,usuonlinedt from "
-                                        "usuonline where usuonlineempparcod = :0 and usuonlineusuparcod =:1 "),
-                         QVariantList{empresa, codigo})
-                .toList();
-        // Asked also when the open session is this workstation's own: a
-        // second program of the same user there counts as another session.
-        if (aberta.value(1).toInt() > 0) {
+        const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
+        // The unique index on user and company decides in one step: of two
+        // workstations logging in at once, one row goes in and the other
+        // meets the conflict and is asked as for any open session.
+        for (int tentativa = 1;; ++tentativa) {
+            const int inserido =
+                RetornaValor(QStringLiteral("insert into usuonline (usuonlineempparcod,usuonlineusuparcod,usuonlineip,"
+                                            "usuonlinedt) values (:0,:1,:2,:3) on conflict (usuonlineusuparcod, "
+                                            "usuonlineempparcod) do nothing returning usuonlineusuparcod"),
+                             QVariantList{empresa, codigo, m_endereco, agora})
+                    .toInt();
+            if (inserido > 0)
+                break;
+            const QVariantList aberta =
+                RetornaValor(QStringLiteral("select usuonlineempparcod,usuonlineusuparcod,usuonlineip,usuonlinedt from "
+                                            "usuonline where usuonlineempparcod = :0 and usuonlineusuparcod =:1 "),
+                             QVariantList{empresa, codigo})
+                    .toList();
+            // The session ended between the two statements: try again.
+            if (aberta.value(1).toInt() <= 0 && tentativa < 3)
+                continue;
+            // Asked also when the open session is this workstation's own: a
+            // second program of the same user there counts as another session.
             if (Mensagem(QStringLiteral("O usuário já esta logado na maquina: ") + aberta.value(2).toString()
                              + QStringLiteral(", deseja utilizar o login nesse computador?"),
                          16)
@@ -70,15 +85,15 @@ void VerificaLogin::Verifica(const QString &login, const QString &senha)
             }
             throw Exception(QStringLiteral("Por favor, utilize outro usuário!"));
         }
-        const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
-        ExecutaSQL(QStringLiteral("insert into usuonline (usuonlineempparcod,usuonlineusuparcod,usuonlineip,"
-                                  "usuonlinedt) values (:0,:1,:2,:3) "),
-                   QVariantList{empresa, codigo, m_endereco, agora});
     }
 
-    m_sessao.LoginUsuario = login;
+    // The login as stored: usulogin is char(15), so a typed trailing blank
+    // matched it above, and every later exact comparison (support login,
+    // watchdog, rights) must see the same text.
+    const QString gravado = usuario.value(2).toString();
+    m_sessao.LoginUsuario = gravado;
     m_sessao.CodigoUsuario =
-        RetornaValor(QStringLiteral("Select usufunparcod from usu where usulogin = :0"), login).toInt();
+        RetornaValor(QStringLiteral("Select usufunparcod from usu where usulogin = :0"), gravado).toInt();
 }
 
 bool EfetuaLogin(TDatabase &db, SessaoUsuario &sessao, const QString &endereco, const Relogio &relogio)

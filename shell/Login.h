@@ -17,7 +17,8 @@ class TDatabase;
 namespace kv {
 
 // What a login fills: the company chosen, the user's employee code
-// (usu.usufunparcod) and the login as typed.
+// (usu.usufunparcod) and the login as the database holds it (usulogin,
+// without the trailing blanks a typed login may carry).
 struct SessaoUsuario {
     int CodigoEmpresa = 0;
     int CodigoUsuario = 0;

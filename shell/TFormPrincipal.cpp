@@ -279,10 +279,11 @@ QWidget *TFormPrincipal::criaPainelMenu()
             caixa->Clear();
         };
     }
+    // Qt also reports a double click as an activation, so only the double
+    // click is connected; Enter and Space reach the tree's key filter.
     connect(TreeMenu, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *no) { kv::guarded(this, [&] { AbreNo(no); }); });
-    connect(TreeMenu, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem *no) { kv::guarded(this, [&] { AbreNo(no); }); });
+    TreeMenu->installEventFilter(this);
     Image15->OnClick = [this](TObject *) { EsvaziaHistorico(); };
     EditLimRotinas->OnKeyPress = [](TObject *, QChar &key) { SoNumero(key); };
     Label21->OnClick = [this](TObject *) {
@@ -518,6 +519,21 @@ void TFormPrincipal::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         return;
     TForm::keyPressEvent(event);
+}
+
+bool TFormPrincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TreeMenu && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        QTreeWidgetItem *no = TreeMenu->currentItem();
+        // A group keeps the tree's own keys (Enter opens or closes it).
+        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Space) && no
+            && no->childCount() == 0) {
+            kv::guarded(this, [&] { AbreNo(no); });
+            return true;
+        }
+    }
+    return TForm::eventFilter(watched, event);
 }
 
 void TFormPrincipal::keyReleaseEvent(QKeyEvent *event)

@@ -119,6 +119,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Enter and Space on a routine of the menu tree open it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:

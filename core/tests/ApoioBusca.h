@@ -35,6 +35,17 @@ inline void criaMunicipios(const kv::test::TestDatabase &tdb)
     tdb.exec("insert into tst_mun select g, 'CIDADE ' || g, 'MG' from generate_series(10, 60) g");
 }
 
+// Codes holding characters that mean something to LIKE or to SQL, each
+// beside a near twin that only a wildcard or a lost quote would match.
+inline void criaTextos(const kv::test::TestDatabase &tdb)
+{
+    tdb.exec("create table tst_txt (txtcod varchar(60) primary key, txtdes varchar(40))");
+    tdb.exec(R"(insert into tst_txt values ('A_B', 'SUBLINHADO'), ('AXB', 'LETRA'), ('A\B', 'BARRA'),
+        ('AB', 'JUNTO'), ('50%', 'PORCENTO'), ('500', 'QUINHENTOS'), ('D''AGUA', 'APOSTROFO'),
+        ('DAGUA', 'SEM APOSTROFO'), ('SÃO JOÃO', 'ACENTOS'), ('SAO JOAO', 'SEM ACENTOS'),
+        ('X''; DROP TABLE TST_TXT; --', 'INJECAO'))");
+}
+
 // A key typed into the search form's grid.
 inline void teclaNaGrade(kv::FormBusca &f, int qtKey, const QString &texto = {})
 {

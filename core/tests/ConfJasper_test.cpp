@@ -48,8 +48,16 @@ TEST_F(ConfJasperTest, WritesTheOneSectionAndReplacesAHandEditedFile)
     EXPECT_EQ(conteudo(arquivo), golden());
 
     grava(arquivo, "[Outra]\nchave=1\n\n[Jasper]\nextra=2\nurl=jdbc:postgresql://velho:1/x\n");
+    QFile::setPermissions(arquivo, QFile::permissions(arquivo) | QFileDevice::ReadOther | QFileDevice::ReadGroup);
     kv::GravaConfJasper(arquivo, [] { return kDados; });
     EXPECT_EQ(conteudo(arquivo), golden());
+
+    // It holds a password: nobody but its owner reads it.
+    const QFileDevice::Permissions alheias = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                             | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(arquivo) & alheias, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(arquivo).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 TEST_F(ConfJasperTest, MissingConnectionDataLeaveTheFirstKeyAlone)

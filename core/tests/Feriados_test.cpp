@@ -4,10 +4,13 @@
 #include "core/TControleTransacao.h"
 
 #include "platform/db/TDatabase.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -149,3 +152,25 @@ TEST_F(FeriadosDbTest, DiasUteisDoMesLeavesOutWeekendsAndHolidays)
 }
 
 } // namespace
+
+TEST_F(FeriadosDbTest, TwoWorkstationsGeneratingTheSameYearWriteItOnce)
+{
+    // A's start has generated the year in a transaction still open when B's
+    // start generates it too.
+    database.StartTransaction();
+    GeraFeriadosAno(2030);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(db.conninfo());
+    estacaoB.Open();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    std::thread terminaA([this] {
+        // Until B waits for A, then A's transaction ends.
+        kv::test::waitForLockWaiter(db);
+        database.Commit();
+    });
+    GeraFeriadosAno(2030);
+    terminaA.join();
+    EXPECT_EQ(db.scalar("select count(*) from feriados where fer_ano = '2030'"), "4");
+    EXPECT_FALSE(estacaoB.InTransaction());
+}

@@ -105,6 +105,8 @@ TEST(FormBusca, TypedTextAndItsPattern)
     EXPECT_EQ(kv::PadraoBusca(QStringLiteral("AB"), true, QStringLiteral("MUNDES")), "AB%");
     EXPECT_EQ(kv::PadraoBusca(QStringLiteral("12"), false, QStringLiteral("procod")), "12%");
     EXPECT_EQ(kv::PadraoBusca(QString(), true, QStringLiteral("prodes")), "%");
+    // The user's own wildcard and escape characters are made literal.
+    EXPECT_EQ(kv::PadraoBusca(QStringLiteral("50% A_B\\C"), true, QStringLiteral("prodes")), "%50\\%%A\\_B\\\\C%");
 }
 
 TEST(TCriadorSQL, StatementsFromTableKeyAndDescriptions)

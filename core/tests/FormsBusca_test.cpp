@@ -346,3 +346,36 @@ TEST_F(TelaBusca, SharedSearchShowsTheLastResultAgainForTheSameStatement)
     EXPECT_FALSE(localiza(sql + QStringLiteral(" limit 40")));
     EXPECT_EQ(linhas, 40);
 }
+
+TEST_F(TelaBusca, TypedTextInASearchGridMatchesOnlyItsOwnCharacters)
+{
+    criaTextos(tdb);
+    TQuery q;
+    q.SetDatabase(&db);
+    // The statement as the grids rebuild it for a text column.
+    q.SQL.SetText(QStringLiteral(
+        "select txtcod, txtdes from tst_txt where UPPER(cast(txtcod as varchar(254))) LIKE :0 order by txtcod"));
+    const struct {
+        const char *digitado;
+        QStringList achados;
+    } casos[] = {
+        {"A_B", {"A_B"}},
+        {"A\\B", {"A\\B"}},
+        {"50%", {"50%"}},
+        {"D'AGUA", {"D'AGUA"}},
+        {"SÃO JOÃO", {"SÃO JOÃO"}},
+        {"'; DROP TABLE TST_TXT; --", {"X'; DROP TABLE TST_TXT; --"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        q.Close();
+        kv::LigaPadrao(q, kv::PadraoBusca(QString::fromUtf8(c.digitado), true, QStringLiteral("txtcod")));
+        q.Open();
+        EXPECT_EQ(coluna(q, QStringLiteral("txtcod")), c.achados);
+    }
+    // A blank search still lists everything.
+    q.Close();
+    kv::LigaPadrao(q, kv::PadraoBusca(QString(), true, QStringLiteral("txtcod")));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 11);
+}

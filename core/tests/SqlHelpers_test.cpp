@@ -226,3 +226,24 @@ TEST(ValorSQL, WritesFourDecimalsWithAPointAndNoLeadingZero)
         EXPECT_EQ(ValorSQL(c.value), QString::fromLatin1(c.expected)) << c.value;
     EXPECT_EQ(ValorSQL(Decimal::fromString(u"0.12345")), QStringLiteral(".1235"));
 }
+
+TEST_F(SqlHelpersTest, EscapedTextMatchesItselfInALikePatternAndNothingElse)
+{
+    const struct {
+        const char *texto, *valor;
+        bool casa;
+    } casos[] = {
+        {"A_B", "A_B", true},     {"A_B", "AXB", false},   {"50%", "50%", true},   {"50%", "500", false},
+        {"A\\B", "A\\B", true},   {"A\\B", "AB", false},   {"A\\_", "A\\_", true}, {"A\\_", "A\\X", false},
+        {"D'AGUA", "D'AGUA", true}, {"ÇÃO_É", "ÇÃO_É", true}, {"ÇÃO_É", "ÇÃOXÉ", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + " / " + c.valor);
+        const QString padrao = QLatin1Char('%') + EscapaLike(QString::fromUtf8(c.texto)) + QLatin1Char('%');
+        const QVariantList valores{QString::fromUtf8(c.valor), padrao};
+        EXPECT_EQ(RetornaValor(QStringLiteral("select cast(:0 as text) like cast(:1 as text)"), valores).toBool(),
+                  c.casa);
+    }
+    EXPECT_EQ(EscapaLike(QString()), "");
+    EXPECT_EQ(EscapaLike(QStringLiteral("%_\\")), "\\%\\_\\\\");
+}

@@ -4,6 +4,7 @@
 // opens the lookup and keeps the field, and the screen's own handlers win.
 #include "core/TCriadorLookup.h"
 
+#include "core/TCriadorSQL.h"
 #include "core/TFormL.h"
 #include "core/TFormLAvanc.h"
 
@@ -211,6 +212,54 @@ TEST_F(Binder, TextLeftInAFieldNotByCodeIsSearched)
     sai();
     EXPECT_EQ(linhas, 50);
     EXPECT_EQ(focado(), "EditCod");
+}
+
+TEST_F(Binder, TypedTextIsSearchedAndListedLiterally)
+{
+    criaTextos(tdb);
+    binder = new TCriadorLookup(tela->EditCod, {tela->EditDes}, tela->bbCod,
+                                [](QObject *s, quint8 tipo, QString &texto) {
+                                    TCriadorSQL(QStringLiteral("tst_txt"), QStringLiteral("txtcod"),
+                                                QStringLiteral("txtdes"))
+                                        .RetornaSQL(s, tipo, texto);
+                                });
+    binder->SoDigitos = false;
+    binder->PorCodigo = false;
+    const struct {
+        const char *digitado, *descricao;
+    } casos[] = {
+        {"A_B", "SUBLINHADO"},  {"A\\B", "BARRA"},          {"50%", "PORCENTO"},
+        {"D'AGUA", "APOSTROFO"}, {"SÃO JOÃO", "ACENTOS"},
+    };
+    kv::ModalScript script;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        // Pasted, as a blank typed here would open the lookup.
+        entra();
+        tela->EditCod->SetText(QString::fromUtf8(c.digitado));
+        sai();
+        // One row matches: it is taken without the dialog.
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_EQ(tela->EditDes->Text(), QString::fromUtf8(c.descricao));
+    }
+
+    // The chosen codes go into an IN list with their quotes doubled.
+    const struct {
+        const char *codigos;
+        const char *linhas;
+    } listas[] = {
+        {"D'AGUA,A_B", "2"},
+        {"SP') or ('1'='1", "0"},
+        {"X'; DROP TABLE TST_TXT; --", "1"},
+    };
+    for (const auto &l : listas) {
+        SCOPED_TRACE(l.codigos);
+        tela->EditCod->SetText(QString::fromUtf8(l.codigos));
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from tst_txt where txtcod in (%1)")
+                              .arg(binder->CodigosSelecionados())),
+                  l.linhas);
+    }
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from tst_txt")), "11");
 }
 
 TEST_F(Binder, HighlightRuleGoesToTheLookup)

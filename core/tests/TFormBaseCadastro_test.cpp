@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TFormL2.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -256,6 +257,77 @@ TEST_F(Cadastro, DeleteAsksAndIsRefusedWhileAnotherTableRefersToTheRow)
     EXPECT_EQ(noBanco("select count(*) from cad_teste where ctcod = 2"), "1");
     EXPECT_EQ(form->QueryCadastro.RecordCount(), 1);
     EXPECT_FALSE(form->QueryCadastro.UpdatesPending());
+}
+
+TEST_F(Cadastro, ARefusedNewRecordIsSavedWithItsCorrectedValues)
+{
+    struct Caso {
+        const char *nome;
+        const char *restricao, *retira;
+        const char *descricao;
+        QVariant quantidade;
+        const char *descricaoCorrigida;
+        int quantidadeCorrigida;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {"duplicate description", "create unique index cad_teste_des on cad_teste (ctdes)",
+         "drop index cad_teste_des", "PRIMEIRO", QVariant(), "TERCEIRO", 9, "TERCEIRO 9"},
+        {"required column", "alter table cad_teste alter ctqtd set not null",
+         "alter table cad_teste alter ctqtd drop not null", "QUARTO", QVariant(), nullptr, 7, "QUARTO 7"},
+        {"check", "alter table cad_teste add constraint cad_teste_qtd check (ctqtd < 100)",
+         "alter table cad_teste drop constraint cad_teste_qtd", "QUINTO", QVariant(500), nullptr, 5, "QUINTO 5"},
+    };
+    abre();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QString::fromLatin1(c.restricao));
+        form->tbNovo->Click();
+        form->campo("ctdes")->SetAsString(QString::fromLatin1(c.descricao));
+        form->campo("ctqtd")->SetValue(c.quantidade);
+        EXPECT_THROW(form->tbGravar->Click(), EDatabaseError);
+        const int chave = form->campo("ctcod")->AsInteger();
+        EXPECT_EQ(noBanco(qPrintable(QStringLiteral("select count(*) from cad_teste where ctcod = %1").arg(chave))),
+                  "0");
+        EXPECT_TRUE(form->QueryCadastro.UpdatesPending());
+
+        form->tbAlterar->Click();
+        if (c.descricaoCorrigida)
+            form->campo("ctdes")->SetAsString(QString::fromLatin1(c.descricaoCorrigida));
+        form->campo("ctqtd")->SetAsInteger(c.quantidadeCorrigida);
+        form->tbGravar->Click();
+        EXPECT_EQ(noBanco(qPrintable(
+                      QStringLiteral("select ctdes || ' ' || ctqtd from cad_teste where ctcod = %1").arg(chave))),
+                  c.esperado);
+        EXPECT_FALSE(form->QueryCadastro.UpdatesPending());
+        EXPECT_EQ(EstadoAntesDeGravar, dsInsert);
+        tdb.exec(QString::fromLatin1(c.retira));
+    }
+    EXPECT_EQ(noBanco("select count(*) from cad_teste"), "5");
+}
+
+TEST_F(Cadastro, ADeleteRefusedByTheDatabaseBringsTheRowBackAndLeavesNothingPending)
+{
+    tdb.exec("create table cad_ref (crctcod integer references cad_teste (ctcod))");
+    tdb.exec("insert into cad_ref values (1)");
+    abre();
+    form->busca(1);
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        EXPECT_THROW(form->tbExcluir->Click(), EDatabaseError);
+    }
+    EXPECT_EQ(noBanco("select count(*) from cad_teste where ctcod = 1"), "1");
+    EXPECT_EQ(form->QueryCadastro.RecordCount(), 1);
+    EXPECT_EQ(form->campo("ctdes")->AsString(), "PRIMEIRO");
+    EXPECT_FALSE(form->QueryCadastro.UpdatesPending());
+    EXPECT_EQ(botoes(form), "110111");
+
+    form->tbNovo->Click();
+    form->campo("ctdes")->SetAsString("DEPOIS DA RECUSA");
+    form->tbGravar->Click();
+    EXPECT_EQ(noBanco("select ctdes from cad_teste where ctcod = 50"), "DEPOIS DA RECUSA");
+    EXPECT_EQ(noBanco("select count(*) from cad_teste"), "3");
 }
 
 TEST_F(Cadastro, ToolbarFollowsStateAndRights)

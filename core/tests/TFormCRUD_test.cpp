@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -213,6 +214,29 @@ TEST_F(TelaCRUD, NewFillSaveWritesOneRowAndReturnsToConsulting)
     EXPECT_EQ(botoes(form), "1101111");
     EXPECT_EQ(form->PanelCodigo->Caption(), " Código => 10");
     EXPECT_EQ(form->estados.back(), tetConsulta);
+}
+
+TEST_F(TelaCRUD, ARefusedNewRecordIsSavedWithItsCorrectedValues)
+{
+    tdb.exec("alter table crud_teste add qtd integer");
+    tdb.exec("create unique index crud_teste_nome on crud_teste (nome)");
+    abre();
+    form->Q->Close();
+    form->Q->SQL.SetText(QStringLiteral("select id, nome, qtd from crud_teste where id = :0"));
+    form->Busca(0);
+    form->tbNovo->Click();
+    form->Q->FieldByName("nome")->SetAsString(QStringLiteral("PRIMEIRA"));
+    EXPECT_THROW(form->tbGravar->Click(), EDatabaseError);
+    EXPECT_EQ(tdb.scalar("select count(*) from crud_teste"), "2");
+    EXPECT_TRUE(form->Q->UpdatesPending());
+
+    form->tbAlterar->Click();
+    form->Q->FieldByName("nome")->SetAsString(QStringLiteral("TERCEIRA"));
+    form->Q->FieldByName("qtd")->SetAsInteger(9);
+    form->tbGravar->Click();
+    EXPECT_EQ(tdb.scalar("select nome || ' ' || qtd from crud_teste where id = 10"), "TERCEIRA 9");
+    EXPECT_EQ(tdb.scalar("select count(*) from crud_teste"), "3");
+    EXPECT_FALSE(form->Q->UpdatesPending());
 }
 
 TEST_F(TelaCRUD, HandlersOfTheDataModuleRunBeforeTheFormsOwn)

@@ -4,6 +4,7 @@
 #include "core/ValidacaoCodigo.h"
 
 #include "core/TFormL.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBCtrls.h"
@@ -192,6 +193,18 @@ TEST(ValidacaoCodigo, SelectedCodesAndReportParameters)
     EXPECT_EQ(CodigosSelecionados(&codigo, &lista, false), "4,9");
     lista.SetText(QString());
     EXPECT_EQ(CodigosSelecionados(&codigo, &lista, true), "");
+
+    // The codes go into statement text: anything but digits and commas is
+    // refused, in the code field and in the list alike.
+    for (const char *texto : {"SP') or ('1'='1", "1);drop table par;--", "1 ,2", "4.5", "\xef\xbc\x91", "-1"}) {
+        SCOPED_TRACE(texto);
+        codigo.SetText(QString::fromUtf8(texto));
+        EXPECT_THROW(CodigosSelecionados(&codigo, &lista, true), Exception);
+        codigo.SetText(QStringLiteral("VÁRIOS"));
+        lista.SetText(QString::fromUtf8(texto));
+        EXPECT_THROW(CodigosSelecionados(&codigo, &lista, true), Exception);
+        lista.SetText(QString());
+    }
 
     EXPECT_EQ(ParametroURL(QStringLiteral("a"), QString()), "");
     EXPECT_EQ(ParametroURL(QStringLiteral("a"), QStringLiteral("1")), "a=1&");

@@ -84,6 +84,13 @@ TEST(Decodificadores, KeysToValues)
     EXPECT_EQ(DecodificarParaInteiro("P", {10, 20}, {"T", "P"}), 20);
     EXPECT_EQ(DecodificarParaInteiro("Q", {10, 20}, {"T", "P"}), -1);
 
+    // A numeric column's value (an exact decimal) matches integer keys by value.
+    const QVariant um = QVariant::fromValue(kv::Decimal(1));
+    EXPECT_EQ(Decodificar(um, {"UM", "DOIS"}, {1, 2}), QVariant("UM"));
+    EXPECT_EQ(DecodificarParaInteiro(QVariant::fromValue(kv::Decimal::fromString(u"2.0")), {10, 20}, {1, 2}), 20);
+    EXPECT_EQ(DecodificarParaInteiro(QVariant::fromValue(kv::Decimal::fromString(u"1.5")), {10, 20}, {1, 2}), -1);
+    EXPECT_EQ(DecodificarParaInteiro(QVariant(1), {10}, {QVariant::fromValue(kv::Decimal(1))}), 10);
+
     EXPECT_EQ(TipoEmissaoParaTexto(0), "P");
     EXPECT_EQ(TipoEmissaoParaTexto(1), "T");
     EXPECT_EQ(TipoEmissaoParaTexto(2), "");

@@ -340,6 +340,7 @@ const Twin kTwins[] = {
     {"est", "estendresumido", "estend", false, ""},
     {"est", "estrenasem", "est_renasem", false, ""},
     {"est", "estclassiffiscal", "estclfiscal", false, ""},
+    {"estcli", "estcliuvecod", "estcliuvessegcod", false, ""},
     {"gt", "gtcstcod", "gtcst", false, ""},
     {"gt", "gtpercredbc", "gtpercrbcicms", false, ""},
     {"gt", "gtstiva", "gtaliqiva", false, ""},

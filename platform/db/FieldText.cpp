@@ -212,7 +212,33 @@ TFieldType typeOf(unsigned oid, int typmod, int *size)
     }
 }
 
-QVariant fromServerText(TFieldType type, unsigned oid, const char *text, int length)
+QDateTime localWallClock(const QDate &date, const QTime &time)
+{
+    const QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    // The same wall time a day earlier is before the gap.
+    const QDateTime before(date.addDays(-1), time);
+    return QDateTime(date, time, Qt::OffsetFromUTC, before.isValid() ? before.offsetFromUtc() : 0);
+}
+
+namespace fieldtext_impl {
+
+// A number the exact decimal cannot hold: an error, except NaN and the
+// infinities of floating columns, which have no value and read as NULL.
+QVariant outOfRange(unsigned oid, const char *text, int length, const QString &column)
+{
+    const QByteArray t(text, length);
+    if ((oid == OidFloat4 || oid == OidFloat8 || oid == OidNumeric)
+        && (t == "NaN" || t == "Infinity" || t == "-Infinity"))
+        return QVariant();
+    throw EConvertError(QStringLiteral("O valor %1 da coluna \"%2\" está fora do alcance dos números do sistema.")
+                            .arg(QString::fromLatin1(t.left(40)), column));
+}
+
+} // namespace fieldtext_impl
+
+QVariant fromServerText(TFieldType type, unsigned oid, const char *text, int length, const QString &column)
 {
     const char *p = text, *end = text + length;
     switch (type) {
@@ -221,7 +247,8 @@ QVariant fromServerText(TFieldType type, unsigned oid, const char *text, int len
     case ftWord:
         if (oid == OidNumeric || oid == OidFloat4 || oid == OidFloat8) {
             Decimal d;
-            return Decimal::tryParse(text, length, &d) ? QVariant(d.toInt(Rounding::HalfAwayFromZero)) : QVariant();
+            return Decimal::tryParse(text, length, &d) ? QVariant(d.toInt(Rounding::HalfAwayFromZero))
+                                                       : outOfRange(oid, text, length, column);
         }
         return integerOf(text, length, false);
     case ftLargeint:
@@ -229,7 +256,7 @@ QVariant fromServerText(TFieldType type, unsigned oid, const char *text, int len
         if (oid == OidNumeric || oid == OidFloat4 || oid == OidFloat8) {
             Decimal d;
             return Decimal::tryParse(text, length, &d) ? QVariant(qlonglong(d.toInt64(Rounding::HalfAwayFromZero)))
-                                                       : QVariant();
+                                                       : outOfRange(oid, text, length, column);
         }
         return integerOf(text, length, true);
     case ftBoolean:
@@ -239,7 +266,7 @@ QVariant fromServerText(TFieldType type, unsigned oid, const char *text, int len
     case ftBCD: {
         Decimal d;
         if (!Decimal::tryParse(text, length, &d))
-            return QVariant();  // NaN and infinities have no exact value
+            return outOfRange(oid, text, length, column);
         return (type == ftCurrency ? d.round(4) : d).toVariant();
     }
     case ftDate: {
@@ -270,7 +297,7 @@ QVariant fromServerText(TFieldType type, unsigned oid, const char *text, int len
         int offset = 0;
         if (isoOffset(p, end, &offset))
             return QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime();
-        return QDateTime(d, t);
+        return localWallClock(d, t);
     }
     case ftBlob:
     case ftBytes:
@@ -320,7 +347,7 @@ unsigned oidOf(TFieldType type)
     }
 }
 
-bool toServerText(const QVariant &v, TFieldType declared, QByteArray *text, unsigned *oid)
+bool toServerText(const QVariant &v, TFieldType declared, QByteArray *text, unsigned *oid, const QString &name)
 {
     if (v.isNull()) {
         *oid = oidOf(declared);
@@ -361,11 +388,19 @@ bool toServerText(const QVariant &v, TFieldType declared, QByteArray *text, unsi
         *oid = OidTime;
         *text = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
         return true;
-    case QMetaType::QDateTime:
-        // Timestamp columns hold local times.
+    case QMetaType::QDateTime: {
+        // Timestamp columns hold local wall-clock times; converting a value
+        // read inside a daylight-saving gap would move it by an hour.
+        QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            throw EConvertError(QStringLiteral("Data e hora inválida no campo \"%1\".").arg(name));
+        if (dt.timeSpec() == Qt::UTC)
+            dt = dt.toLocalTime();
         *oid = OidTimestamp;
-        *text = v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        *text = (dt.date().toString(QStringLiteral("yyyy-MM-dd ")) + dt.time().toString(QStringLiteral("HH:mm:ss.zzz")))
+                    .toLatin1();
         return true;
+    }
     case QMetaType::QByteArray:
         *oid = OidBytea;
         *text = "\\x" + v.toByteArray().toHex();
@@ -496,7 +531,7 @@ QVariant parseText(TFieldType type, const QString &text, const QString &fieldLab
             tm = parseBrTime(t.mid(space + 1).trimmed(), &ok);
         if (!ok)
             invalid("date and time", text);
-        return QDateTime(d, tm);
+        return localWallClock(d, tm);
     }
     case ftBlob:
     case ftBytes:

@@ -5,6 +5,7 @@
 #include "platform/db/TFieldType.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -21,10 +22,19 @@ enum Oid : unsigned {
 
 // The field type (and size: length of texts, scale of numerics) of a column.
 TFieldType typeOf(unsigned oid, int typmod, int *size);
-// A value of `type` from the server's text (not NULL).
-QVariant fromServerText(TFieldType type, unsigned oid, const char *text, int length);
+// A value of `type` from the server's text (not NULL). A number beyond the
+// exact decimal's range raises kv::EConvertError naming `column` (NaN and
+// infinities of floating columns read as NULL).
+QVariant fromServerText(TFieldType type, unsigned oid, const char *text, int length, const QString &column = {});
 // The server's text and type OID of a value for a parameter; false for NULL.
-bool toServerText(const QVariant &value, TFieldType declared, QByteArray *text, unsigned *oid);
+// A date-time goes as its own wall-clock text (a UTC one converted to local
+// time first); an invalid one raises kv::EConvertError naming `name`.
+bool toServerText(const QVariant &value, TFieldType declared, QByteArray *text, unsigned *oid,
+                  const QString &name = {});
+// A local date and time as the wall clock shows it. Qt cannot hold a local
+// time inside a daylight-saving gap (Brazil's old midnight changes): such a
+// time keeps its wall clock under the offset in force before the gap.
+QDateTime localWallClock(const QDate &date, const QTime &time);
 // The OID to declare for a NULL of `type` (0 lets the server infer it).
 unsigned oidOf(TFieldType type);
 

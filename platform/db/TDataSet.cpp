@@ -77,7 +77,7 @@ struct TDataSet::Impl {
             if (result->isNull(r->src, f->m_column))
                 return QVariant();
             return kv::fieldtext::fromServerText(f->DataType(), f->m_pgType, result->value(r->src, f->m_column),
-                                                 result->length(r->src, f->m_column));
+                                                 result->length(r->src, f->m_column), f->FieldName());
         }
         return QVariant();
     }
@@ -1245,7 +1245,9 @@ void TDataSet::execUpdate(const QString &sql, TUpdateKind kind)
         const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
         const TField *f = FieldByName(old ? name.mid(4) : name);
         const QVariant v = old ? fieldOldValue(f) : fieldValue(f);
-        values[i] = kv::fieldtext::toServerText(v, f->DataType(), &texts[i], &types[i]) ? texts[i].constData() : nullptr;
+        values[i] = kv::fieldtext::toServerText(v, f->DataType(), &texts[i], &types[i], f->FieldName())
+                        ? texts[i].constData()
+                        : nullptr;
     }
     TDatabase *db = Database();
     if (!db)

@@ -322,7 +322,11 @@ QVariant TField::Convert(const QVariant &v) const
             return v.toDate().startOfDay();
         if (v.typeId() != QMetaType::QDateTime)
             throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
-        return v.toDateTime().toLocalTime();
+        // A wall-clock value (one inside a daylight-saving gap has a fixed
+        // offset) is kept as it reads; converting would move it by an hour.
+        if (v.toDateTime().timeSpec() == Qt::UTC)
+            return v.toDateTime().toLocalTime();
+        return v;
     case ftBlob:
     case ftBytes:
     case ftVarBytes:

@@ -71,8 +71,9 @@ std::unique_ptr<kv::PgResult> TQuery::Run()
         const TParam &p = Params[i];
         if (!p.Bound())
             DatabaseError(QStringLiteral("No value for parameter '%1'").arg(p.Name()));
-        values[i] = kv::fieldtext::toServerText(p.Value(), p.DataType(), &texts[i], &types[i]) ? texts[i].constData()
-                                                                                               : nullptr;
+        values[i] = kv::fieldtext::toServerText(p.Value(), p.DataType(), &texts[i], &types[i], p.Name())
+                        ? texts[i].constData()
+                        : nullptr;
     }
     return db->Execute(m_numbered.constData(), n, types.data(), values.data());
 }

@@ -248,8 +248,14 @@ void ComboBase::SetStyle(TComboBoxStyle style)
     setEditable(style == csDropDown);
     if (QLineEdit *edit = lineEdit()) {
         setInsertPolicy(QComboBox::NoInsert);
-        connect(edit, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { changed(); }); },
-                Qt::UniqueConnection);
+        // Qt refuses a unique connection to a lambda, and the style may be
+        // set again: the edit part carries a mark once it is connected (a
+        // new edit part, after the style left and came back, has none).
+        static const char *const ligado = "kvTextEditedLigado";
+        if (!edit->property(ligado).toBool()) {
+            edit->setProperty(ligado, true);
+            connect(edit, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { changed(); }); });
+        }
     }
 }
 

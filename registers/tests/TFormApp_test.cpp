@@ -95,6 +95,28 @@ TEST_F(RegistroAplicacoes, AnApplicationUsedByAProductIsNotDeleted)
     EXPECT_EQ(noBanco("select count(*) from app where appcod = 1"), "0");
 }
 
+TEST_F(RegistroAplicacoes, ADeleteTheDatabaseRefusesLeavesTheApplicationAndTheScreenUsable)
+{
+    // The schema's references to a register cascade; this one refuses.
+    tdb.exec("create table app_uso (auappcod integer references app (appcod))");
+    tdb.exec("insert into app_uso values (1)");
+    abre();
+    busca(1);
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        EXPECT_ANY_THROW(FormApp->tbExcluir->Click());
+    }
+    EXPECT_EQ(noBanco("select count(*) from app where appcod = 1"), "1");
+    EXPECT_EQ(FormApp->QueryCadastro.FieldByName("appdes")->AsString(), "LIMPEZA");
+    EXPECT_FALSE(FormApp->QueryCadastro.UpdatesPending());
+
+    FormApp->tbNovo->Click();
+    FormApp->QueryCadastro.FieldByName("appdes")->SetAsString("HIGIENE");
+    FormApp->tbGravar->Click();
+    EXPECT_EQ(noBanco("select appdes from app where appcod = 81"), "HIGIENE");
+}
+
 TEST_F(RegistroAplicacoes, ToolbarForAUserWithoutInsertOrDeleteRights)
 {
     Direitos({"S", "N", "N"});

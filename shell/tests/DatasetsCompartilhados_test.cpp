@@ -64,6 +64,19 @@ protected:
         par.FieldByName("parmuncod")->SetAsInteger(3550308);
     }
 
+    // A new customer whose limit a check of the test's own refuses: the
+    // save fails and no customer row is written.
+    void clienteRecusado(Cache &cli)
+    {
+        tdb.exec("alter table cli add constraint cli_limite_teste check (clilim < 1000)");
+        registra(CadastroParceiro::Cliente, "FormCli", &cli.fonte);
+        novoParceiro("123.456.789-09");
+        cli.campo("clista")->SetAsString("F");
+        cli.campo("clilim")->SetAsInteger(5000);
+        EXPECT_ANY_THROW(cad->QueryPar.Post());
+        EXPECT_EQ(linha("select count(*) from cli"), "0");
+    }
+
     QString linha(const QString &sql) const { return tdb.scalar(sql); }
     QString sequencias() const
     {
@@ -120,16 +133,9 @@ TEST_F(ParceiroTest, NewCustomerIsSavedWithItsRoleAndDependentRows)
 
 TEST_F(ParceiroTest, FailedRoleRowLeavesNoPartnerAndTheSaveCanBeRepeated)
 {
-    tdb.exec("alter table cli add constraint cli_limite_teste check (clilim < 1000)");
     Cache cli(database, "cli", "cliparcod", 0);
-    registra(CadastroParceiro::Cliente, "FormCli", &cli.fonte);
-
-    novoParceiro("123.456.789-09");
-    cli.campo("clista")->SetAsString("F");
-    cli.campo("clilim")->SetAsInteger(5000);
-    EXPECT_ANY_THROW(cad->QueryPar.Post());
+    clienteRecusado(cli);
     EXPECT_EQ(linha("select count(*) from par"), "0");
-    EXPECT_EQ(linha("select count(*) from cli"), "0");
     EXPECT_FALSE(database.InTransaction());
     EXPECT_TRUE(cad->QueryPar.UpdatesPending());
     EXPECT_TRUE(cli.q.UpdatesPending());
@@ -143,6 +149,43 @@ TEST_F(ParceiroTest, FailedRoleRowLeavesNoPartnerAndTheSaveCanBeRepeated)
     EXPECT_EQ(linha("select parcod from par"), QString::number(codigo));
     EXPECT_EQ(linha("select cliparcod || ' ' || cliparcodm || ' ' || clilim from cli"),
               QStringLiteral("%1 %1 500").arg(codigo));
+}
+
+TEST_F(ParceiroTest, RefusedNewPartnerCorrectedOnScreenIsSavedAsANewPartner)
+{
+    // As the user does it: the partner is edited again and posted.
+    tdb.exec("alter table par add constraint par_nome_teste check (pardes <> 'RECUSADA')");
+    const int codigo = proximoCodigo();
+    {
+        SCOPED_TRACE("customer refused for its limit");
+        Cache cli(database, "cli", "cliparcod", 0);
+        clienteRecusado(cli);
+
+        cad->QueryPar.Edit();
+        EXPECT_EQ(cli.q.State(), dsEdit);
+        cli.campo("clilim")->SetAsInteger(500);
+        cad->QueryPar.Post();
+        EXPECT_EQ(linha("select parcod from par"), QString::number(codigo));
+        EXPECT_EQ(linha("select cliparcod || ' ' || cliparcodm || ' ' || clilim || ' ' || clibloqobs from cli"),
+                  QStringLiteral("%1 %1 500 CLIENTE NAO ANALISADO PELO CREDITO").arg(codigo));
+        EXPECT_FALSE(cad->QueryPar.UpdatesPending());
+        EXPECT_FALSE(cli.q.UpdatesPending());
+        kv::test::FechaCadastrosParceiro();
+    }
+    {
+        SCOPED_TRACE("company refused for its name");
+        registra(CadastroParceiro::Empresa, "FormEmp");
+        novoParceiro("12.345.678/0001-95", "RECUSADA");
+        EXPECT_ANY_THROW(cad->QueryPar.Post());
+        EXPECT_EQ(sequencias(), "");
+
+        cad->QueryPar.Edit();
+        cad->QueryPar.FieldByName("pardes")->SetAsString("EMPRESA NOVA");
+        cad->QueryPar.Post();
+        const QString empresa = QString::number(CodigoComDV(43));
+        EXPECT_EQ(linha("select pardes from par where parcod = " + empresa), "EMPRESA NOVA");
+        EXPECT_EQ(sequencias(), "seq_cpr" + empresa + " seq_pc" + empresa + " seq_pv" + empresa);
+    }
 }
 
 TEST_F(ParceiroTest, RegisteringACompanyCreatesItsSequencesAndEditingItNone)

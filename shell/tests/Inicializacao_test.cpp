@@ -3,6 +3,9 @@
 
 #include "shell/Inicializacao.h"
 
+#include "core/RotinasDominio.h"
+#include "shell/AjustesSessao.h"
+#include "shell/DatasetsCompartilhados.h"
 #include "shell/tests/ApoioPrincipal.h"
 
 #include <QDir>
@@ -81,6 +84,25 @@ TEST(Inicio, TheDataModulesComeInTheirFixedOrder)
     EXPECT_EQ(modulos.first(), QStringLiteral("TDMFeriado"));
     EXPECT_EQ(modulos.indexOf(QStringLiteral("TDMConf")), 3);
     EXPECT_EQ(modulos.last(), QStringLiteral("TDMPVBuscaPro"));
+}
+
+TEST(Inicio, TheCentralDataModuleCarriesTheSharedRegisterDatasetsAndTheSessionFlag)
+{
+    {
+        QObject moduloCentral;
+        kv::PreparaModuloCentral(moduloCentral);
+        ASSERT_NE(kv::CadastrosComp, nullptr);
+        EXPECT_EQ(kv::CadastrosComp->parent(), &moduloCentral);
+        EXPECT_EQ(kv::CadastrosComp->QueryPar.Database(), vuzov);
+
+        ASSERT_TRUE(kv::FaturarEnderecoCadastroSessao);
+        for (bool valor : {true, false}) {
+            FaturarEnderecoCadastro = valor;
+            EXPECT_EQ(kv::FaturarEnderecoCadastroSessao(), valor);
+        }
+    }
+    EXPECT_EQ(kv::CadastrosComp, nullptr);
+    kv::FaturarEnderecoCadastroSessao = {};
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 
 #include "core/RotinasEstacao.h"
 #include "core/RotinasTexto.h"
+#include "platform/db/Exceptions.h"
 #include "shell/SessaoWatchdog.h"
 #include "shell/TFormLogin.h"
 #include "shell/tests/LoginTestSupport.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+
+#include <thread>
 
 namespace {
 
@@ -224,6 +228,63 @@ TEST_F(LoginTest, NoKeepsTheOpenSessionEvenOfTheSameWorkstation)
     watchdogA.Verifica();
     EXPECT_TRUE(semMensagens.shown().empty());
     EXPECT_EQ(encerrado, 0);
+}
+
+TEST_F(LoginTest, TwoWorkstationsLoggingInAtOnceGetOneSession)
+{
+    // A's login has written its session row but not yet committed it when
+    // B's login runs: B must neither see nothing and get in, nor fail.
+    sessaoA.CodigoEmpresa = sessaoB.CodigoEmpresa = 10;
+    estacaoA.StartTransaction();
+    kv::VerificaLogin(estacaoA, sessaoA, QStringLiteral("10.0.0.1"), [] { return kAgora; })
+        .Verifica(QStringLiteral("ana"), QStringLiteral("Segredo1"));
+    std::thread terminaA([this] {
+        // Until B waits for A's row, then A's statement ends.
+        kv::test::waitForLockWaiter(tdb);
+        estacaoA.Commit();
+    });
+    ModalScript script;
+    script.press("&Não");
+    try {
+        kv::VerificaLogin(estacaoB, sessaoB, QStringLiteral("10.0.0.2"), [] { return kAgora; })
+            .Verifica(QStringLiteral("ana"), QStringLiteral("Segredo1"));
+        ADD_FAILURE() << "both workstations got in";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "Por favor, utilize outro usuário!");
+    }
+    terminaA.join();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.shown()[0]),
+              "O usuário já esta logado na maquina: 10.0.0.1, deseja utilizar o login nesse computador?");
+    EXPECT_EQ(sessoes(), "10/101@10.0.0.1");
+    EXPECT_EQ(sessaoA.CodigoUsuario, 101);
+    EXPECT_EQ(sessaoB.CodigoUsuario, 0);
+}
+
+TEST_F(LoginTest, ATrailingBlankTypedAfterTheLoginIsNotKept)
+{
+    for (const char *typed : {"kelvora ", "ana "}) {
+        SCOPED_TRACE(typed);
+        const QString esperado = QString::fromLatin1(typed).trimmed();
+        tdb.exec("delete from usuonline");
+        kv::SessaoUsuario sessao;
+        {
+            ModalScript script;
+            script.answer(entra(10, QString::fromLatin1(typed), esperado == "ana" ? "Segredo1" : "kelvora"));
+            ASSERT_TRUE(login(estacaoA, sessao, "10.0.0.1"));
+        }
+        EXPECT_EQ(sessao.LoginUsuario, esperado);
+        EXPECT_EQ(sessao.CodigoUsuario, esperado == "ana" ? 101 : 900);
+        EXPECT_EQ(sessoes(), esperado == "ana" ? "10/101@10.0.0.1" : "");
+
+        int encerrado = 0;
+        kv::SessaoWatchdog watchdog(estacaoA, sessao, [] { return QStringLiteral("10.0.0.1"); },
+                                    [&] { ++encerrado; });
+        ModalScript semMensagens;
+        watchdog.Verifica();
+        EXPECT_TRUE(semMensagens.shown().empty());
+        EXPECT_EQ(encerrado, 0);
+    }
 }
 
 TEST_F(LoginTest, FormRemembersTheCompanyEvenWhenLeftAndTheLastLogin)

@@ -9,12 +9,17 @@
 #include "core/TFormBase.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "shell/SessaoWatchdog.h"
 #include "shell/TarefasDiarias.h"
 
+#include <QCoreApplication>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <QSettings>
+
+#include <utility>
 
 namespace {
 
@@ -110,6 +115,43 @@ TEST_F(PrincipalTest, TheCompanyChoosesTheTreeOrTheClassicMenuBar)
     EXPECT_EQ(menus.size(), 14);
     EXPECT_EQ(menus.first(), QStringLiteral("Cadastros"));
     EXPECT_TRUE(menus.contains(QStringLiteral("Vendas")));
+}
+
+TEST_F(PrincipalTest, ARoutineOfTheTreeOpensOnceByDoubleClickEnterOrSpace)
+{
+    TelaFalsa clientes;
+    registraFalsa(QStringLiteral("TFormCli"), clientes);
+    auto principal = criaPrincipal();
+    tdb.exec(QStringLiteral("update conf set confmenu = 1"));
+    principal->FormShow(principal.get());
+    kv::test::showActive(principal.get());
+    QTreeWidget *arvore = principal->TreeMenu;
+    QTreeWidgetItem *grupo = arvore->topLevelItem(0);
+    ASSERT_NE(grupo, nullptr);
+    grupo->setExpanded(true);
+    QTreeWidgetItem *rotina = grupo->child(0);
+    ASSERT_NE(rotina, nullptr);
+    ASSERT_EQ(rotina->text(0), QStringLiteral("101-Cadastro de Clientes"));
+
+    // A double click as the mouse sends it: press, release, double click,
+    // release.
+    const QPoint ponto = arvore->visualItemRect(rotina).center();
+    QWidget *area = arvore->viewport();
+    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent evento(tipo, QPointF(ponto), QPointF(area->mapToGlobal(ponto)), Qt::LeftButton,
+                           tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &evento);
+    }
+    EXPECT_EQ(clientes.aberturas, 1);
+
+    arvore->setFocus();
+    arvore->setCurrentItem(rotina);
+    for (const auto &[tecla, texto] : {std::pair{Qt::Key_Return, "\r"}, std::pair{Qt::Key_Space, " "}}) {
+        const int antes = clientes.aberturas;
+        kv::test::key(tecla, Qt::NoModifier, QString::fromLatin1(texto), arvore);
+        EXPECT_EQ(clientes.aberturas, antes + 1) << texto;
+    }
 }
 
 TEST_F(PrincipalTest, AShortcutNoRoutineHasIsReported)

@@ -1,9 +1,11 @@
 #include "platform/db/TDataSet.h"
 
+#include "platform/db/FieldText.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/util/BaseException.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
@@ -510,4 +512,78 @@ TEST_F(DataSetTest, DataSourcesHearStateAndDataChanges)
     q.Close();
     EXPECT_EQ(link.events.last(), QStringLiteral("changed"));
     EXPECT_TRUE(link.events.contains(QStringLiteral("active")));
+}
+
+TEST_F(DataSetTest, ATimeInsideADaylightSavingGapReadsAndSavesAsItsWallClock)
+{
+    // Brazil moved its clocks from 00:00 to 01:00 on 04/11/2018: that night's
+    // first hour never happened, yet stored rows hold it.
+    tdb.exec(QStringLiteral("create table kv_ev (id int primary key, descr varchar(20), quando timestamp);"
+                            "insert into kv_ev values (1, 'A', '2018-11-04 00:30'), (2, 'B', null)"));
+    TQuery e;
+    e.SetDatabase(&db);
+    e.SQL.SetText(QStringLiteral("select id, descr, quando from kv_ev order by id"));
+    e.SetCachedUpdates(true);
+    e.SetTableName(QStringLiteral("kv_ev"));
+    e.SetKeyFieldNames(QStringLiteral("id"));
+    e.Open();
+    TField *quando = e.FieldByName(QStringLiteral("quando"));
+    EXPECT_TRUE(quando->AsDateTime().isValid());
+    EXPECT_EQ(quando->AsString(), "04/11/2018 00:30:00");
+
+    const auto noBanco = [this](int id) {
+        return tdb.scalar(
+            QStringLiteral("select descr || ' ' || coalesce(quando::text, '-') from kv_ev where id = %1").arg(id));
+    };
+    // Another column changed: the row saves and the time stays.
+    e.Edit();
+    e.FieldByName(QStringLiteral("descr"))->SetAsString(QStringLiteral("AA"));
+    e.Post();
+    e.ApplyUpdates();
+    EXPECT_EQ(noBanco(1), "AA 2018-11-04 00:30:00");
+
+    // The time itself goes back as it reads, and a typed day of the gap saves.
+    e.Next();
+    e.Edit();
+    quando->SetValue(e.Lookup(QStringLiteral("id"), 1, QStringLiteral("quando")));
+    e.Post();
+    e.ApplyUpdates();
+    EXPECT_EQ(noBanco(2), "B 2018-11-04 00:30:00");
+    e.Edit();
+    quando->SetAsString(QStringLiteral("04/11/2018"));
+    e.Post();
+    e.ApplyUpdates();
+    EXPECT_EQ(noBanco(2), "B 2018-11-04 00:00:00");
+
+    // An invalid date-time is refused by name instead of reaching the server as "".
+    QByteArray texto;
+    unsigned oid = 0;
+    try {
+        kv::fieldtext::toServerText(QVariant(QDateTime()), ftDateTime, &texto, &oid, QStringLiteral("quando"));
+        ADD_FAILURE() << "an invalid date-time was sent";
+    } catch (const kv::EConvertError &erro) {
+        EXPECT_TRUE(erro.message().contains(QStringLiteral("\"quando\""))) << erro.message().toStdString();
+    }
+}
+
+TEST_F(DataSetTest, NumbersBeyondTheExactRangeRaiseNamingTheColumn)
+{
+    TQuery n;
+    n.SetDatabase(&db);
+    n.SQL.SetText(QStringLiteral("select 1e30::numeric as grande, 1e300::float8 as enorme, 'NaN'::float8 as nan, "
+                                 "'-Infinity'::float8 as infinito, 12.5::numeric as normal"));
+    n.Open();
+    for (const char *coluna : {"grande", "enorme"}) {
+        SCOPED_TRACE(coluna);
+        try {
+            n.FieldByName(QLatin1String(coluna))->AsString();
+            ADD_FAILURE() << "read as a value";
+        } catch (const kv::EConvertError &erro) {
+            EXPECT_TRUE(erro.message().contains(QStringLiteral("\"%1\"").arg(QLatin1String(coluna))))
+                << erro.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(n.FieldByName(QStringLiteral("nan"))->IsNull());
+    EXPECT_TRUE(n.FieldByName(QStringLiteral("infinito"))->IsNull());
+    EXPECT_EQ(n.FieldByName(QStringLiteral("normal"))->AsDecimal(), Decimal::fromString(u"12.5"));
 }

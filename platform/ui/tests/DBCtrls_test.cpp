@@ -119,6 +119,54 @@ TEST_F(Vinculados, TypingEditsTheRecordAndTheFieldTakesTheTextWhenLeftOrPosted)
     EXPECT_EQ(q.FieldByName("grupo")->AsInteger(), 20);
 }
 
+namespace {
+QStringList *avisosCapturados = nullptr;
+}
+
+TEST_F(Vinculados, TypingInAnEditableComboFiresItsChangeAndReachesTheField)
+{
+    // Creating the combos and setting their style again warns of nothing.
+    QStringList avisos;
+    avisosCapturados = &avisos;
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext &, const QString &m) {
+            if (tipo != QtDebugMsg)
+                avisosCapturados->append(m);
+        });
+    auto *uf = new TDBComboBox(&form);
+    uf->SetItems({"RS", "SP"});
+    uf->SetStyle(csDropDown);
+    uf->SetDataSource(&ds);
+    uf->SetDataField("nome");
+    auto *livre = new TComboBox(&form);
+    livre->SetStyle(csDropDownList);
+    livre->SetStyle(csDropDown);
+    qInstallMessageHandler(anterior);
+    avisosCapturados = nullptr;
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join('\n').toStdString();
+
+    int mudancasUF = 0, mudancasLivre = 0;
+    uf->OnChange = [&](TObject *) { ++mudancasUF; };
+    livre->OnChange = [&](TObject *) { ++mudancasLivre; };
+    uf->setGeometry(10, 160, 200, 24);
+    livre->setGeometry(10, 190, 200, 24);
+    uf->show();
+    livre->show();
+
+    uf->setFocus();
+    uf->lineEdit()->selectAll();
+    type("MG");
+    EXPECT_EQ(mudancasUF, 2);
+    outro->SetFocus();
+    q.Post();
+    EXPECT_EQ(q.FieldByName("nome")->AsString(), "MG");
+
+    livre->setFocus();
+    type("AB");
+    EXPECT_EQ(mudancasLivre, 2);
+    EXPECT_EQ(livre->Text(), "AB");
+}
+
 TEST_F(Vinculados, WithoutAutoEditTheControlsTakeNoTypingInBrowse)
 {
     ds.AutoEdit = false;

@@ -1,0 +1,24 @@
+#pragma once
+// For the tests of two workstations at once: one connection holds a lock
+// and the test must let it go only once the other connection waits for it.
+
+#include "tests/support/TestDatabase.h"
+
+#include <chrono>
+#include <thread>
+
+namespace kv::test {
+
+// Returns once some connection to the database waits for a lock, or after
+// 30 seconds (the other connection never blocked: the test's own checks
+// then say what went wrong).
+inline void waitForLockWaiter(const TestDatabase &db)
+{
+    const QString waiting = QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                           "current_database() and wait_event_type = 'Lock'");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (db.scalar(waiting) == QLatin1String("0") && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+} // namespace kv::test
