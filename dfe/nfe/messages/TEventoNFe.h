@@ -222,7 +222,8 @@ struct TInfEventoCollectionItem
 {
     TInfEvento InfEvento;
     TSignature signature;
-    TRetInfEvento RetInfEvento;
+    // Filled by the event-sending service from the authority's answer.
+    TRetInfEvento retInfEvento;
 };
 
 class TEventoNFe : public TRURoXmlWriter

@@ -297,8 +297,9 @@ TEST(AdmCSCNFCe, RequestAndAnswer)
         EXPECT_TRUE(xml.startsWith(QStringLiteral("<admCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
                                                   "versao=\"1.00\"><tpAmb>2</tpAmb><indOp>")));
         EXPECT_EQ(xml.contains(QStringLiteral("dadosCsc")), c.dados != nullptr);
-        if (c.dados)
+        if (c.dados) {
             EXPECT_TRUE(xml.contains(QLatin1StringView(c.dados)));
+        }
     }
 
     TRetAdmCSCNFCe r;
