@@ -5,6 +5,8 @@
 #include "dfe/nfe/TNFeXmlWriter.h"
 #include "platform/util/Texto.h"
 
+#include <libxml/xmlerror.h>
+
 #include <cmath>
 
 namespace kv::mensagemnfe {
@@ -77,7 +79,17 @@ bool lerMensagem(const QString &xml, const std::function<void(const TRURoXmlNode
         return false;
     try {
         TRURoXmlDocument documento;
-        documento.LoadFromXml(xml);
+        try {
+            documento.LoadFromXml(xml);
+        } catch (const std::exception &) {
+            // A text with no element at all is a document without root,
+            // which each reader judges; any other parse error fails.
+            const xmlError *erro = xmlGetLastError();
+            if (!erro || erro->code != XML_ERR_DOCUMENT_EMPTY)
+                return false;
+            ler(nullptr);
+            return true;
+        }
         ler(documento.Root());
         return true;
     } catch (const std::exception &) {

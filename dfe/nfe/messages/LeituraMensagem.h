@@ -29,8 +29,9 @@ QString cnpjCpf(const TRURoXmlNode *no);
 // Keeps `atual` when the element is missing or empty.
 TRURoTipoAmbiente ambiente(const TRURoXmlNode *no, const char *nome, TRURoTipoAmbiente atual);
 
-// Loads the text and hands its root (null when there is none) to the reader;
-// false for an empty text or any error, which never leaves the call.
+// Loads the text and hands its root (null for a text without any element)
+// to the reader; false for an empty text, a malformed one or any error of
+// the reader, which never leaves the call.
 bool lerMensagem(const QString &xml, const std::function<void(const TRURoXmlNode *raiz)> &ler);
 
 // Pieces of the requests that are built as text; every value is escaped,

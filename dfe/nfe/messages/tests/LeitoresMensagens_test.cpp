@@ -269,6 +269,11 @@ TEST(RetInutNFe, ProcessedVoidingAndEmptyText)
     EXPECT_EQ(r.versao, "4.00");
     TRetInutNFe vazio;
     EXPECT_FALSE(vazio.LerXml());
+    // No element at all: nothing to read, and no failure either.
+    vazio.TextoXml = QStringLiteral("<?xml version=\"1.0\"?>");
+    EXPECT_TRUE(vazio.LerXml());
+    vazio.TextoXml = QStringLiteral("<retInutNFe><infInut>");
+    EXPECT_FALSE(vazio.LerXml());
 }
 
 TEST(AdmCSCNFCe, RequestAndAnswer)
@@ -313,6 +318,9 @@ TEST(AdmCSCNFCe, RequestAndAnswer)
     ASSERT_TRUE(r.LerXml());
     ASSERT_EQ(r.dadosCsc.Count(), 1);
     EXPECT_EQ(r.indOp, ioRevogaCSC);
+    r.TextoXml = QStringLiteral("sem elemento");
+    EXPECT_TRUE(r.LerXml());
+    EXPECT_EQ(r.dadosCsc.Count(), 1);
     r.TextoXml.clear();
     EXPECT_FALSE(r.LerXml());
 }
