@@ -1,6 +1,7 @@
 #include "platform/report/Pintura.h"
 
 #include "platform/report/CodigoBarras.h"
+#include "platform/ui/Forms.h"
 #include "platform/util/BaseException.h"
 
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace kv {
 
 namespace {
@@ -30,24 +33,49 @@ QPen caneta(const ElementoRel &e)
     return pen;
 }
 
-void pintaTextos(QPainter &p, const ItemPagina &item, double dpi)
+// The font in use while a page is painted: a listing changes it rarely, and
+// making fonts and their metrics for every text would cost more than
+// drawing the text.
+struct Contexto {
+    double dpi = 72;
+    QString familia;
+    double tamanho = -1;
+    bool negrito = false;
+    bool italico = false;
+    std::optional<QFontMetricsF> fm;
+
+    const QFontMetricsF &usa(QPainter &p, const ElementoRel &e)
+    {
+        if (!fm || e.fonte != familia || e.tamanho != tamanho || e.negrito != negrito || e.italico != italico) {
+            familia = e.fonte;
+            tamanho = e.tamanho;
+            negrito = e.negrito;
+            italico = e.italico;
+            const QFont fonte = FonteElemento(e, dpi);
+            p.setFont(fonte);
+            // With the font sized for the painter's scale, its metrics on
+            // the device are already in points.
+            fm.emplace(fonte, p.device());
+        }
+        return *fm;
+    }
+};
+
+void pintaTextos(QPainter &p, const ItemPagina &item, Contexto &ctx)
 {
     const ElementoRel &e = item.elemento;
-    const QFont fonte = FonteElemento(e, dpi);
-    p.setFont(fonte);
-    p.setPen(e.cor);
-    // With the font sized for the painter's scale, its metrics on the device
-    // are already in points.
-    const QFontMetricsF fm(fonte, p.device());
-    auto largura = [&](const QString &t) { return fm.horizontalAdvance(t); };
+    const QFontMetricsF &fm = ctx.usa(p, e);
+    if (p.pen().color() != e.cor || p.pen().style() != Qt::SolidLine)
+        p.setPen(e.cor);
     const double ascendente = fm.ascent();
     const double linha = e.tipo == TipoElemento::Memo ? AlturaLinha(e) : fm.lineSpacing();
+    const bool girado = e.angulo % 360 != 0;
 
     QRectF area = item.area;
-    p.save();
-    if (e.angulo % 360 != 0) {
+    if (girado) {
         // Rotated labels turn around their area's centre; the text then runs
         // along the area's height.
+        p.save();
         const QPointF centro = area.center();
         p.translate(centro);
         p.rotate(-e.angulo);
@@ -56,22 +84,30 @@ void pintaTextos(QPainter &p, const ItemPagina &item, double dpi)
         else
             area = QRectF(-area.width() / 2, -area.height() / 2, area.width(), area.height());
     }
-    const QStringList linhas = e.tipo == TipoElemento::Memo ? item.linhas : QStringList{e.texto};
-    double y = area.top();
-    if (e.alinhamento & Qt::AlignVCenter)
-        y = area.top() + (area.height() - linhas.size() * linha) / 2;
-    else if (e.alinhamento & Qt::AlignBottom)
-        y = area.bottom() - linhas.size() * linha;
-    for (const QString &t : linhas) {
+    auto desenha = [&](const QString &t, double y) {
         double x = area.left();
         if (e.alinhamento & Qt::AlignHCenter)
-            x = area.left() + (area.width() - largura(t)) / 2;
+            x = area.left() + (area.width() - fm.horizontalAdvance(t)) / 2;
         else if (e.alinhamento & Qt::AlignRight)
-            x = area.right() - largura(t);
+            x = area.right() - fm.horizontalAdvance(t);
         p.drawText(QPointF(x, y + ascendente), t);
-        y += linha;
+    };
+    const qsizetype n = e.tipo == TipoElemento::Memo ? item.linhas.size() : 1;
+    double y = area.top();
+    if (e.alinhamento & Qt::AlignVCenter)
+        y = area.top() + (area.height() - n * linha) / 2;
+    else if (e.alinhamento & Qt::AlignBottom)
+        y = area.bottom() - n * linha;
+    if (e.tipo == TipoElemento::Memo) {
+        for (const QString &t : item.linhas) {
+            desenha(t, y);
+            y += linha;
+        }
+    } else {
+        desenha(e.texto, y);
     }
-    p.restore();
+    if (girado)
+        p.restore();
 }
 
 void pintaModulos(QPainter &p, const QRectF &area, const std::vector<QRectF> &modulos, const QColor &cor)
@@ -85,7 +121,7 @@ void pintaModulos(QPainter &p, const QRectF &area, const std::vector<QRectF> &mo
     p.restore();
 }
 
-void pintaItem(QPainter &p, const ItemPagina &item, double dpi)
+void pintaItem(QPainter &p, const ItemPagina &item, Contexto &ctx)
 {
     const ElementoRel &e = item.elemento;
     const QRectF &a = item.area;
@@ -94,7 +130,7 @@ void pintaItem(QPainter &p, const ItemPagina &item, double dpi)
     switch (e.tipo) {
     case TipoElemento::Texto:
     case TipoElemento::Memo:
-        pintaTextos(p, item, dpi);
+        pintaTextos(p, item, ctx);
         break;
     case TipoElemento::Imagem:
         if (!e.imagem.isNull()) {
@@ -159,9 +195,14 @@ InfoDocumento InfoDocumento::De(const Relatorio &relatorio)
 void PintaPagina(QPainter &painter, const PaginaRel &pagina, double dpi)
 {
     painter.save();
-    painter.scale(dpi / 72.0, dpi / 72.0);
+    // Only when needed: a world transform, even an identity one, sends every
+    // text of a PDF down a slower path.
+    if (dpi != 72)
+        painter.scale(dpi / 72.0, dpi / 72.0);
+    Contexto ctx;
+    ctx.dpi = dpi;
     for (const ItemPagina &item : pagina.itens)
-        pintaItem(painter, item, dpi);
+        pintaItem(painter, item, ctx);
     painter.restore();
 }
 
@@ -217,7 +258,8 @@ void SalvaPDF(const std::vector<PaginaRel> &paginas, QIODevice *destino, const I
         throw BaseException(QStringLiteral("Não foi possível gerar o PDF."));
     for (size_t i = 0; i < paginas.size(); ++i) {
         if (i > 0) {
-            writer.setPageSize(QPageSize(paginas[i].tamanho, QPageSize::Point));
+            if (paginas[i].tamanho != paginas[i - 1].tamanho)
+                writer.setPageSize(QPageSize(paginas[i].tamanho, QPageSize::Point));
             writer.newPage();
         }
         PintaPagina(painter, paginas[i], 72);
@@ -256,7 +298,8 @@ void Imprime(const std::vector<PaginaRel> &paginas, QPrinter &impressora)
     const double dpi = impressora.resolution();
     for (size_t i = 0; i < paginas.size(); ++i) {
         if (i > 0) {
-            impressora.setPageSize(QPageSize(paginas[i].tamanho, QPageSize::Point));
+            if (paginas[i].tamanho != paginas[i - 1].tamanho)
+                impressora.setPageSize(QPageSize(paginas[i].tamanho, QPageSize::Point));
             impressora.newPage();
         }
         PintaPagina(painter, paginas[i], dpi);
@@ -310,13 +353,12 @@ PreviaRelatorio::PreviaRelatorio(std::vector<PaginaRel> paginas, InfoDocumento i
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
     connect(menos, &QPushButton::clicked, this, [this] { DefineZoom(m_zoom - 25); });
     connect(mais, &QPushButton::clicked, this, [this] { DefineZoom(m_zoom + 25); });
-    // Failures end here as a message in the window's title bar would be lost:
-    // the dialog is modal and has no exception handler above it.
+    // Failures go to the program's exception handler, never into Qt's loop.
     connect(imprimir, &QPushButton::clicked, this, [this] {
         try {
             ImprimeComDialogo(m_paginas, m_info.titulo, this);
-        } catch (const std::exception &e) {
-            setWindowTitle(QString::fromUtf8(e.what()));
+        } catch (...) {
+            Application().HandleException(nullptr);
         }
     });
     connect(pdf, &QPushButton::clicked, this, [this] {
@@ -326,8 +368,8 @@ PreviaRelatorio::PreviaRelatorio(std::vector<PaginaRel> paginas, InfoDocumento i
             return;
         try {
             SalvaPDF(m_paginas, arquivo, m_info);
-        } catch (const std::exception &e) {
-            setWindowTitle(QString::fromUtf8(e.what()));
+        } catch (...) {
+            Application().HandleException(nullptr);
         }
     });
     resize(900, 700);

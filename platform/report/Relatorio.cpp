@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace kv {
@@ -160,6 +161,10 @@ public:
     {
         m_rel = &rel;
         m_documento = indice;
+        for (auto &lista : m_bandas)
+            lista.clear();
+        for (const auto &b : rel.Bandas())
+            m_bandas[size_t(b->tipo)].push_back(b.get());
         m_abertos = false;
         m_chaves.clear();
         novaPagina(true);
@@ -187,18 +192,13 @@ public:
     }
 
 private:
-    std::vector<BandaRel *> bandas(TipoBanda tipo) const
-    {
-        std::vector<BandaRel *> r;
-        for (const auto &b : m_rel->Bandas())
-            if (b->tipo == tipo)
-                r.push_back(b.get());
-        return r;
-    }
+    const std::vector<BandaRel *> &bandas(TipoBanda tipo) const { return m_bandas[size_t(tipo)]; }
 
     void grupos(bool primeiro)
     {
-        const std::vector<BandaRel *> cabecalhos = bandas(TipoBanda::CabecalhoGrupo);
+        const std::vector<BandaRel *> &cabecalhos = bandas(TipoBanda::CabecalhoGrupo);
+        if (cabecalhos.empty())
+            return;
         std::vector<QString> chaves;
         for (BandaRel *b : cabecalhos)
             chaves.push_back(b->ChaveGrupo ? b->ChaveGrupo() : QString());
@@ -311,6 +311,7 @@ private:
     }
 
     Relatorio *m_rel = nullptr;
+    std::array<std::vector<BandaRel *>, size_t(TipoBanda::RodapePagina) + 1> m_bandas;
     int m_documento = 0;
     double m_y = 0;
     double m_limite = 0;

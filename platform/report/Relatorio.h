@@ -8,7 +8,7 @@
 //
 // Units are PDF points (1/72 inch), measured from the top left corner of the
 // band; design positions in 96-dpi pixels or centimetres convert with Px and
-// Cm.
+// Cm. User-interface thread only (fonts are measured with shared caches).
 
 #include <QColor>
 #include <QFont>

@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace kv::test {
@@ -103,6 +105,8 @@ bool ServidorImpressao::inicia()
     m_cupsd = new QProcess;
     m_cupsd->setProcessChannelMode(QProcess::MergedChannels);
     m_cupsd->setStandardOutputFile(d.filePath("log/cupsd.out"));
+    // A test that crashes takes its daemon with it.
+    m_cupsd->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_cupsd->start(QStringLiteral("/usr/sbin/cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"),
                                                        d.filePath("conf/cupsd.conf"), QStringLiteral("-s"),
                                                        d.filePath("conf/cups-files.conf")});

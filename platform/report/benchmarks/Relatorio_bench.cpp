@@ -1,7 +1,8 @@
 // A 1,000-row listing of 20 pages laid out and written as PDF by the report
 // layer, next to the same texts painted straight onto a QPdfWriter at the
 // same places. The reported ratio is the report's time over the bare
-// painting's, both measured in this run; the goal is at most 1.5.
+// painting's, both measured in this run in processor time, so other work on
+// the machine weighs less; the goal is at most 1.5.
 #include "platform/report/Pintura.h"
 #include "platform/report/Relatorio.h"
 
@@ -52,9 +53,9 @@ void BM_PintaDireto(benchmark::State &state)
     }
 }
 
-void BM_Relatorio(benchmark::State &state)
+// The listing of the benchmark, laid out.
+std::vector<kv::PaginaRel> listagem()
 {
-    for (auto _ : state) {
         kv::Relatorio rel;
         rel.margens = QMarginsF(28, 28, 28, 28);
         // 50 rows of 14 points fill 700 of the page's 786 points.
@@ -72,7 +73,19 @@ void BM_Relatorio(benchmark::State &state)
             b.elementos[2].texto = valor(r);
         };
         rel.Banda(kv::TipoBanda::RodapePagina, 60);
-        const std::vector<kv::PaginaRel> paginas = kv::Prepara(rel);
+        return kv::Prepara(rel);
+}
+
+void BM_Prepara(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listagem().size());
+}
+
+void BM_Relatorio(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::vector<kv::PaginaRel> paginas = listagem();
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         kv::SalvaPDF(paginas, &buffer, kv::InfoDocumento{});
@@ -82,6 +95,7 @@ void BM_Relatorio(benchmark::State &state)
 }
 
 BENCHMARK(BM_PintaDireto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prepara)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relatorio)->Unit(benchmark::kMillisecond);
 
 class Razao : public benchmark::ConsoleReporter
@@ -92,9 +106,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
             if (r.benchmark_name() == "BM_PintaDireto")
-                base = r.GetAdjustedRealTime();
+                base = r.GetAdjustedCPUTime();
             else if (r.benchmark_name() == "BM_Relatorio")
-                relatorio = r.GetAdjustedRealTime();
+                relatorio = r.GetAdjustedCPUTime();
         }
     }
     void Finalize() override
