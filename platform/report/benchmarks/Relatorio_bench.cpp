@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -50,6 +51,7 @@ void BM_PintaDireto(benchmark::State &state)
         }
         p.end();
         benchmark::DoNotOptimize(buffer.data().size());
+        state.counters["bytes"] = double(buffer.data().size());
     }
 }
 
@@ -91,6 +93,7 @@ void BM_Relatorio(benchmark::State &state)
         kv::SalvaPDF(paginas, &buffer, kv::InfoDocumento{});
         benchmark::DoNotOptimize(buffer.data().size());
         state.counters["paginas"] = double(paginas.size());
+        state.counters["bytes"] = double(buffer.data().size());
     }
 }
 
@@ -130,6 +133,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The PDF writer makes and drops a compressor of a quarter megabyte per
+    // page; whether glibc hands that back to the system every time depends
+    // on what else happens to sit on the heap, which swung the figures of
+    // both runs by half. Keeping freed memory makes the two comparable.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Razao reporter;
