@@ -4,16 +4,17 @@
 #include "platform/ui/WebBrowser.h"
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ServidorHttp.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+using kv::test::ServidorHttp;
 
 namespace {
 
@@ -23,34 +24,6 @@ void aguardaCompleto(TWebBrowser &b)
     while (b.ReadyState() != TWebBrowser::READYSTATE_COMPLETE && !prazo.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
-
-// One canned answer per connection.
-class ServidorHttp
-{
-public:
-    ServidorHttp(QByteArray tipo, QByteArray corpo) : m_tipo(std::move(tipo)), m_corpo(std::move(corpo))
-    {
-        m_servidor.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_servidor, &QTcpServer::newConnection, [this] {
-            QTcpSocket *s = m_servidor.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                if (!s->readAll().contains("\r\n\r\n"))
-                    return;
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: " + m_tipo + "\r\nContent-Length: "
-                         + QByteArray::number(m_corpo.size()) + "\r\nConnection: close\r\n\r\n" + m_corpo);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString url(const QString &caminho) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_servidor.serverPort()).arg(caminho);
-    }
-
-private:
-    QTcpServer m_servidor;
-    QByteArray m_tipo, m_corpo;
-};
 
 struct Eventos {
     QStringList log;
@@ -75,10 +48,10 @@ struct Eventos {
 TEST(WebBrowser, HtmlPageIsShownWithTheEventsTheReportFormsFollow)
 {
     const QByteArray html = "<html><body><h1>Relat\xc3\xb3rio de vendas</h1><p>Total: 10</p></body></html>";
-    ServidorHttp servidor("text/html; charset=utf-8", html);
+    ServidorHttp servidor(200, html, "text/html; charset=utf-8");
     TWebBrowser b;
     Eventos ev(b);
-    const QString url = servidor.url("/jasperphp/gerarRelatorio.php?relatorio=kv_x&formato=html&P_USU=1");
+    const QString url = servidor.endereco("/jasperphp/gerarRelatorio.php?relatorio=kv_x&formato=html&P_USU=1");
     b.Navigate(url);
     EXPECT_LT(b.ReadyState(), TWebBrowser::READYSTATE_COMPLETE);  // returns before the page
     aguardaCompleto(b);
@@ -99,10 +72,10 @@ TEST(WebBrowser, PdfAndSpreadsheetGoToTheDesktopsProgramAsFiles)
     } casos[] = {{"application/pdf", ".pdf"}, {"application/vnd.ms-excel", ".xls"}};
     for (const Caso &c : casos) {
         const QByteArray corpo = "%PDF-1.4 conteudo binario \x01\x02";
-        ServidorHttp servidor(c.tipo, corpo);
+        ServidorHttp servidor(200, corpo, c.tipo);
         TWebBrowser b;
         Eventos ev(b);
-        b.Navigate(servidor.url("/r"));
+        b.Navigate(servidor.endereco("/r"));
         aguardaCompleto(b);
         ASSERT_TRUE(ev.arquivoExterno.endsWith(c.sufixo)) << ev.arquivoExterno.toStdString();
         QFile f(ev.arquivoExterno);
