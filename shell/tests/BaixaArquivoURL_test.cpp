@@ -1,12 +1,14 @@
 #include "shell/BaixaArquivoURL.h"
 
+#include "tests/support/ServidorHttp.h"
+
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+using kv::test::ServidorHttp;
 
 namespace {
 
@@ -15,36 +17,6 @@ QByteArray conteudo(const QString &arquivo)
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// A one-shot HTTP server on the loopback that answers every request with the
-// given status and body.
-class ServidorHttp
-{
-public:
-    ServidorHttp(int status, QByteArray corpo) : m_status(status), m_corpo(std::move(corpo))
-    {
-        m_servidor.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_servidor, &QTcpServer::newConnection, [this] {
-            QTcpSocket *s = m_servidor.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                if (!s->readAll().contains("\r\n\r\n"))
-                    return;
-                s->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Length: "
-                         + QByteArray::number(m_corpo.size()) + "\r\nConnection: close\r\n\r\n" + m_corpo);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString endereco(const char *caminho) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_servidor.serverPort()).arg(QLatin1String(caminho));
-    }
-
-private:
-    QTcpServer m_servidor;
-    int m_status;
-    QByteArray m_corpo;
-};
 
 TEST(BaixaArquivoURL, WritesTheBodyAndTurnsEveryFailureIntoFalse)
 {

@@ -1,0 +1,83 @@
+#include "core/GanchosImpressao.h"
+
+#include "platform/db/Exceptions.h"
+
+namespace kv {
+
+std::function<void(const QString &, const QString &, const QString &, const QString &)> ExecutaRelatorioJasperHook;
+std::function<void(const QString &, const QStringList &, const QStringList &)> ExecutaRaveHook;
+std::function<QString()> EscolheTipoImpressoraHook;
+std::function<void(const QString &, const QString &, const QString &, const QString &, const QString &, QChar,
+                   const QString &, const QString &, const QString &, const QString &, bool, bool)>
+    ImprimeNotaFiscalHook;
+std::function<void(const QString &, const QString &, bool, bool, bool)> ImprimeRascunhoHook;
+std::function<void(SaidaImpressao &, const QString &, TDataSet *, const QString &, int)>
+    ImprimeDuplicatasMarcadasHook;
+std::function<void(SaidaImpressao &, const QString &, TDataSet *, const QString &, int)>
+    ImprimeNotasPromissoriasMarcadasHook;
+
+QString RotinaIndisponivel(const QString &rotina)
+{
+    return QStringLiteral("A rotina \"%1\" não está disponível nesta versão do Kelvora.").arg(rotina);
+}
+
+namespace {
+
+template <typename Hook>
+const Hook &gancho(const Hook &hook, const char *rotina)
+{
+    if (!hook)
+        throw Exception(RotinaIndisponivel(QString::fromLatin1(rotina)));
+    return hook;
+}
+
+} // namespace
+
+} // namespace kv
+
+void ExecutaRelatorioJasper(const QString &relatorio, const QString &parametros, const QString &formato,
+                            const QString &flag)
+{
+    kv::gancho(kv::ExecutaRelatorioJasperHook, "ExecutaRelatorioJasper")(relatorio, parametros, formato, flag);
+}
+
+void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores)
+{
+    kv::gancho(kv::ExecutaRaveHook, "ExecutaRave")(arquivo, nomes, valores);
+}
+
+QString EscolheTipoImpressora()
+{
+    return kv::gancho(kv::EscolheTipoImpressoraHook, "EscolheTipoImpressora")();
+}
+
+void ImprimeNotaFiscal(const QString &empresa, const QString &condicaoNota, const QString &condicaoItem,
+                       const QString &condicaoNumero, const QString &condicaoSerie, QChar natureza,
+                       const QString &impressora, const QString &motivo, const QString &filtroImpressas,
+                       const QString &statusCarregamento, bool flagLayout, bool flagRascunho)
+{
+    kv::gancho(kv::ImprimeNotaFiscalHook, "ImprimeNotaFiscal")(empresa, condicaoNota, condicaoItem, condicaoNumero,
+                                                               condicaoSerie, natureza, impressora, motivo,
+                                                               filtroImpressas, statusCarregamento, flagLayout,
+                                                               flagRascunho);
+}
+
+void ImprimeRascunho(const QString &sql, const QString &impressora, bool anuncia, bool viaAutorizacao,
+                     bool quintoFlag)
+{
+    kv::gancho(kv::ImprimeRascunhoHook, "ImprimeRascunho")(sql, impressora, anuncia, viaAutorizacao, quintoFlag);
+}
+
+void ImprimeDuplicatasMarcadas(kv::SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
+                               const QString &colunaMarca, int tipo)
+{
+    kv::gancho(kv::ImprimeDuplicatasMarcadasHook, "ImprimeDuplicatasMarcadas")(saida, impressora, dados,
+                                                                               colunaMarca, tipo);
+}
+
+void ImprimeNotasPromissoriasMarcadas(kv::SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
+                                      const QString &colunaMarca, int tipo)
+{
+    kv::gancho(kv::ImprimeNotasPromissoriasMarcadasHook, "ImprimeNotasPromissoriasMarcadas")(saida, impressora,
+                                                                                             dados, colunaMarca, tipo);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The printing routines that screens of every subsystem call while the
+// printing and report subsystems sit above them: each routine here runs the
+// implementation the program registered at start. Until one is registered
+// the routine raises that it is not available in this version; no caller
+// fakes a result.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDataSet;
+
+namespace kv {
+
+class SaidaImpressao;
+
+// The message of a routine that has no implementation in this version.
+QString RotinaIndisponivel(const QString &rotina);
+
+// Registered by the report runner.
+extern std::function<void(const QString &relatorio, const QString &parametros, const QString &formato,
+                          const QString &flag)>
+    ExecutaRelatorioJasperHook;
+// Registered by the printing services: the Rave report run and the
+// printer-type dialog.
+extern std::function<void(const QString &arquivo, const QStringList &nomes, const QStringList &valores)>
+    ExecutaRaveHook;
+extern std::function<QString()> EscolheTipoImpressoraHook;
+// Registered by the print manager's subsystem.
+extern std::function<void(const QString &empresa, const QString &condicaoNota, const QString &condicaoItem,
+                          const QString &condicaoNumero, const QString &condicaoSerie, QChar natureza,
+                          const QString &impressora, const QString &motivo, const QString &filtroImpressas,
+                          const QString &statusCarregamento, bool flagLayout, bool flagRascunho)>
+    ImprimeNotaFiscalHook;
+extern std::function<void(const QString &sql, const QString &impressora, bool anuncia, bool viaAutorizacao,
+                          bool quintoFlag)>
+    ImprimeRascunhoHook;
+// Registered by the printing services.
+extern std::function<void(SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
+                          const QString &colunaMarca, int tipo)>
+    ImprimeDuplicatasMarcadasHook;
+extern std::function<void(SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
+                          const QString &colunaMarca, int tipo)>
+    ImprimeNotasPromissoriasMarcadasHook;
+
+} // namespace kv
+
+// Runs the local report viewer for the report with the parameter text, the
+// format ("VIS", "PDF", "XLS", "TXT", "CSV", "HTML", "DOCX", "IMPR") and the
+// flag.
+void ExecutaRelatorioJasper(const QString &relatorio, const QString &parametros, const QString &formato,
+                            const QString &flag);
+// Runs the report project of that file with the named parameters.
+void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores);
+// The printer-type dialog: "MATRICIAL", "JATO", or "" when closed.
+QString EscolheTipoImpressora();
+// The invoice print dispatcher: company, the conditions on the invoice and
+// its items, the operation's nature, the printer ("<Arquivo>", a port,
+// "<Impressora>", "" or "Escolhe"), the reprint reason, the printed filter,
+// the loading status left out, and the two flags of the layouts.
+void ImprimeNotaFiscal(const QString &empresa, const QString &condicaoNota, const QString &condicaoItem,
+                       const QString &condicaoNumero, const QString &condicaoSerie, QChar natureza,
+                       const QString &impressora, const QString &motivo, const QString &filtroImpressas,
+                       const QString &statusCarregamento, bool flagLayout, bool flagRascunho);
+// The draft print of the invoices of the statement, in the company's draft
+// layout.
+void ImprimeRascunho(const QString &sql, const QString &impressora, bool anuncia, bool viaAutorizacao,
+                     bool quintoFlag);
+// Trade bills and promissory notes of the rows whose mark column holds "X"
+// (every row when no column is named), into an open text output.
+void ImprimeDuplicatasMarcadas(kv::SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
+                               const QString &colunaMarca, int tipo);
+void ImprimeNotasPromissoriasMarcadas(kv::SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
+                                      const QString &colunaMarca, int tipo);

@@ -1,0 +1,156 @@
+#include "core/SaidaImpressao.h"
+
+#include "core/TRegistroWindows.h"
+#include "platform/db/Exceptions.h"
+#include "platform/util/Texto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <utility>
+
+namespace kv {
+
+const QString DestinoArquivo = QStringLiteral("<Arquivo>");
+
+namespace {
+
+// A text print is a few hundred kilobytes at most; a runaway writer stops
+// here instead of filling the memory of the workstation.
+constexpr qsizetype kMaximoJob = 64 * 1024 * 1024;
+
+[[noreturn]] void falhaCriacao(const QString &caminho, const QString &motivo)
+{
+    throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(caminho), motivo));
+}
+
+} // namespace
+
+DestinoPorta ResolvePorta(const QString &porta)
+{
+    const QString mapa = TRegistroWindows().LerTexto(QStringLiteral("PortasImpressora"));
+    const QString nome = porta.trimmed();
+    for (const QString &linha : mapa.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype igual = linha.indexOf(u'=');
+        if (igual <= 0 || linha.left(igual).trimmed().compare(nome, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString alvo = linha.mid(igual + 1).trimmed();
+        if (alvo.startsWith(QStringLiteral("cups:")))
+            return {DestinoPorta::FilaCups, alvo.mid(5)};
+        if (alvo.startsWith(QStringLiteral("arquivo:")))
+            return {DestinoPorta::Arquivo, alvo.mid(8)};
+        return {DestinoPorta::Dispositivo, alvo};
+    }
+    if (QDir::isAbsolutePath(nome))
+        return {DestinoPorta::Dispositivo, nome};
+    return {DestinoPorta::FilaCups, nome};
+}
+
+SaidaImpressao::SaidaImpressao(const QString &destino, const QString &nomeArquivo)
+    : m_destino(destino), m_nomeArquivo(nomeArquivo)
+{
+}
+
+SaidaImpressao::~SaidaImpressao() = default;
+
+void SaidaImpressao::Abre()
+{
+    if (ParaArquivo())
+        m_porta = {DestinoPorta::Arquivo, m_nomeArquivo};
+    else
+        m_porta = ResolvePorta(m_destino);
+    m_job.clear();
+    if (m_porta.tipo == DestinoPorta::FilaCups) {
+        // A queue name travels as one argument of lp; one that looks like an
+        // option would be read as one.
+        if (m_porta.caminho.isEmpty() || m_porta.caminho.startsWith(u'-'))
+            falhaCriacao(m_destino, QStringLiteral("Impressora inválida."));
+        m_aberta = true;
+        return;
+    }
+    if (m_porta.caminho.isEmpty())
+        falhaCriacao(m_destino, QStringLiteral("Arquivo não informado."));
+    // A device named without its folder would land wherever the program
+    // happens to run.
+    if (m_porta.tipo == DestinoPorta::Dispositivo && !QDir::isAbsolutePath(m_porta.caminho))
+        falhaCriacao(m_porta.caminho, QStringLiteral("Dispositivo de impressão inválido."));
+    m_arquivo = std::make_unique<QFile>(m_porta.caminho);
+    // A device gets every byte as it is written, as a port would.
+    QIODevice::OpenMode modo = QIODevice::WriteOnly | QIODevice::Truncate;
+    if (m_porta.tipo == DestinoPorta::Dispositivo)
+        modo |= QIODevice::Unbuffered;
+    if (!m_arquivo->open(modo)) {
+        const QString motivo = m_arquivo->errorString();
+        m_arquivo.reset();
+        falhaCriacao(m_porta.caminho, motivo);
+    }
+    m_aberta = true;
+}
+
+void SaidaImpressao::verificaAberta() const
+{
+    if (!m_aberta)
+        throw Exception(QStringLiteral("I/O error 103"));
+}
+
+void SaidaImpressao::Escreve(const QByteArray &bytes)
+{
+    verificaAberta();
+    if (!m_arquivo) {
+        if (m_job.size() + bytes.size() > kMaximoJob)
+            throw Exception(QStringLiteral("Impressão grande demais para a impressora ") + m_porta.caminho + u'.');
+        m_job += bytes;
+        return;
+    }
+    if (m_arquivo->write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("I/O error: ") + m_arquivo->errorString());
+}
+
+void SaidaImpressao::EscreveTexto(const QString &texto)
+{
+    Escreve(textoParaCp1252(texto));
+}
+
+void SaidaImpressao::ImprimeLinha(const QString &texto)
+{
+    Escreve(textoParaCp1252(texto) + QByteArrayLiteral("\r\n"));
+}
+
+void SaidaImpressao::AvancaPagina()
+{
+    Escreve(QByteArrayLiteral("\x0c"));
+}
+
+void SaidaImpressao::Fecha()
+{
+    if (!m_aberta)
+        return;
+    m_aberta = false;
+    if (m_arquivo) {
+        const bool ok = m_arquivo->flush();
+        const QString motivo = m_arquivo->errorString();
+        m_arquivo->close();
+        m_arquivo.reset();
+        if (!ok)
+            throw Exception(QStringLiteral("I/O error: ") + motivo);
+        return;
+    }
+    const QByteArray job = std::exchange(m_job, QByteArray());
+    QProcess lp;
+    // Started directly, never through a shell: the queue name is data.
+    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), m_porta.caminho, QStringLiteral("-o"), QStringLiteral("raw")});
+    if (!lp.waitForStarted(10000))
+        throw Exception(QStringLiteral("Não foi possível imprimir em ") + m_porta.caminho
+                        + QStringLiteral(": o programa lp não foi encontrado."));
+    lp.write(job);
+    lp.closeWriteChannel();
+    if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        const QString erro = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+        lp.kill();
+        throw Exception(QStringLiteral("Não foi possível imprimir em ") + m_porta.caminho + QStringLiteral(": ")
+                        + (erro.isEmpty() ? QStringLiteral("o servidor de impressão não respondeu.") : erro));
+    }
+}
+
+} // namespace kv

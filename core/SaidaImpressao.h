@@ -1,0 +1,73 @@
+#pragma once
+// The text print output: the bytes of a text print written to a printer
+// port or, for the destination "<Arquivo>", to a file the user chose. It
+// writes exactly the bytes it is given: which control codes a print carries
+// (set-up sequences, double width, form feeds) is its writer's rule.
+//
+// A port name reaches the printer in one of three ways, set per workstation
+// user in the one setting "PortasImpressora": lines "PORTA=destino", where
+// the destination is "cups:<queue>" (a raw job to the print server, "lp -o
+// raw"), "arquivo:<path>" (a file) or a device path. A port without a line is
+// a device when it is an absolute path and a print-server queue otherwise.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+namespace kv {
+
+// The destination that means "into a file" (opened in a text editor later).
+extern const QString DestinoArquivo;
+
+struct DestinoPorta {
+    enum Tipo { Dispositivo, FilaCups, Arquivo };
+    Tipo tipo = Dispositivo;
+    QString caminho;  // device or file path, or the queue's name
+};
+
+// Where a port name goes, by the setting "PortasImpressora".
+DestinoPorta ResolvePorta(const QString &porta);
+
+class SaidaImpressao
+{
+public:
+    // "<Arquivo>" writes into `nomeArquivo`; anything else is a port name.
+    SaidaImpressao(const QString &destino, const QString &nomeArquivo);
+    ~SaidaImpressao();
+    SaidaImpressao(const SaidaImpressao &) = delete;
+    SaidaImpressao &operator=(const SaidaImpressao &) = delete;
+
+    bool ParaArquivo() const { return m_destino == DestinoArquivo; }
+    QString Destino() const { return m_destino; }
+    QString NomeArquivo() const { return m_nomeArquivo; }
+
+    // Creates or truncates the output; raises "Cannot create file ..." when
+    // it cannot be opened.
+    void Abre();
+    // Raw bytes, unchanged (control codes included).
+    void Escreve(const QByteArray &bytes);
+    // The text in Windows-1252 (characters outside it become "?").
+    void EscreveTexto(const QString &texto);
+    // The text followed by CR LF.
+    void ImprimeLinha(const QString &texto);
+    // A form feed (byte 0C), without a line end after it.
+    void AvancaPagina();
+    // Closes the output; a print-server job is sent here, and its refusal
+    // raises with the server's message. A second call does nothing.
+    void Fecha();
+
+private:
+    void verificaAberta() const;
+
+    QString m_destino;
+    QString m_nomeArquivo;
+    DestinoPorta m_porta;
+    std::unique_ptr<QFile> m_arquivo;
+    QByteArray m_job;  // bytes of a print-server job, sent on Fecha
+    bool m_aberta = false;
+};
+
+} // namespace kv
