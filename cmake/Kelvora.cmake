@@ -1,6 +1,8 @@
 # Helpers that every folder uses to declare its targets, so flags, the shared
 # precompiled header and unity batching stay the same everywhere.
 
+include(${CMAKE_CURRENT_LIST_DIR}/GTestFilters.cmake)
+
 set(KV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # One precompiled header of Qt and standard headers (never project headers),
@@ -17,10 +19,43 @@ function(kv_common_target target)
   # Every target sees the same Qt modules so the precompiled header stays valid.
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
   target_precompile_headers(${target} REUSE_FROM kv_pch)
-  set_target_properties(${target} PROPERTIES AUTOMOC ON)
   if(KV_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   endif()
+  # AUTOMOC is decided once the folder has added all its sources to the
+  # target. A deferred call reads its arguments when it runs, so the target's
+  # name goes in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kv_automoc_if_needed [[${target}]])")
+endfunction()
+
+# AUTOMOC costs every target a moc run and the compilation of its moc file
+# even when there is nothing to moc, so it is on only where a source, or the
+# header beside a source, declares a meta-object or includes a moc file.
+function(kv_automoc_if_needed target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(needed OFF)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} OUTPUT_VARIABLE src)
+    cmake_path(REMOVE_EXTENSION src LAST_ONLY OUTPUT_VARIABLE stem)
+    foreach(file IN ITEMS ${src} ${stem}.h ${stem}.hpp ${stem}_p.h)
+      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+        file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include [\"<](moc_[^\">]*|[^\">]*\\.moc)[\">]"
+             LIMIT_COUNT 1)
+        if(hits)
+          set(needed ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(needed)
+      break()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${needed})
 endfunction()
 
 # kv_add_library(<name> SOURCES ... [DEPS ...])
@@ -34,19 +69,44 @@ function(kv_add_library name)
   endif()
 endfunction()
 
-# kv_add_test(<name> SOURCES ... [DEPS ...] [DATABASE] [LABELS ...])
-#   A GoogleTest executable registered with ctest. DATABASE marks tests that
-#   need the throw-away cluster the test script starts.
+# kv_add_test(<name> SOURCES ... [DEPS ...] [DATABASE] [LABELS ...] [TIMEOUT s])
+#   A GoogleTest executable of its own, registered with ctest. DATABASE marks
+#   tests that need the throw-away cluster the test script starts. Folders
+#   use kv_folder_tests instead: an executable per target costs a link.
 function(kv_add_test name)
   if(NOT KV_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "DATABASE" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  kv_common_target(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kv_testsupport kv_testmain GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
+  kv_test_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  set(options)
+  if(ARG_DATABASE)
+    list(APPEND options DATABASE)
+  endif()
+  kv_test_entry(${name} COMMAND ${name} LABELS ${ARG_LABELS} TIMEOUT ${ARG_TIMEOUT} ${options})
+endfunction()
+
+# kv_test_executable(<target> SOURCES ... [DEPS ...])
+#   A test executable over the shared test main and helpers.
+function(kv_test_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  kv_common_target(${target})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} kv_testsupport kv_testmain GTest::gtest GTest::gmock)
+endfunction()
+
+# kv_test_entry(<name> COMMAND ... [DATABASE] [LABELS ...] [TIMEOUT s] [SOURCE file])
+#   One ctest entry. SOURCE names the test file whose tests the command runs
+#   out of a shared executable; the test main then checks that the command's
+#   filter selected exactly that file's tests.
+function(kv_test_entry name)
+  cmake_parse_arguments(ARG "DATABASE" "TIMEOUT;SOURCE" "COMMAND;LABELS" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
   set(env "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;KV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_SOURCE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${ARG_SOURCE})
+    list(APPEND env "KV_TEST_SOURCE=${rel}")
+  endif()
   set(labels ${ARG_LABELS})
   if(ARG_DATABASE)
     list(APPEND labels database)
@@ -82,16 +142,32 @@ function(kv_folder_library name)
 endfunction()
 
 # kv_folder_tests(<prefix> [DEPS ...])
-#   One test executable <prefix>_<file> per tests/*_test.cpp of the calling
-#   folder. Every one may use the database (it costs nothing when unused).
+#   One test executable <prefix>_tests of every tests/*_test.cpp of the
+#   calling folder, and one ctest entry <prefix>_<file> per file that runs
+#   that file's tests through a --gtest_filter. Every entry may use the
+#   database (it costs nothing when unused).
 function(kv_folder_tests prefix)
+  if(NOT KV_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  foreach(t IN LISTS tests)
+  if(NOT tests)
+    return()
+  endif()
+  set(exe ${prefix}_tests)
+  kv_test_executable(${exe} SOURCES ${tests} DEPS ${ARG_DEPS})
+  # Test files reuse helper names in their anonymous namespaces; a unity
+  # batch would put two of them in one translation unit.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD OFF)
+  kv_gtest_filters(filters ${tests})
+  foreach(t filter IN ZIP_LISTS tests filters)
     get_filename_component(stem ${t} NAME_WE)
     string(REGEX REPLACE "_test$" "" stem ${stem})
-    kv_add_test(${prefix}_${stem} SOURCES ${t} DEPS ${ARG_DEPS} DATABASE)
+    kv_test_entry(${prefix}_${stem} COMMAND ${exe} --gtest_filter=${filter} SOURCE ${t} DATABASE)
   endforeach()
+  # The filters come from the files' text: configure again when one changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tests})
 endfunction()
 
 # kv_folder_benchmarks(<prefix> [DEPS ...])

@@ -1,10 +1,14 @@
 // The main of every test executable: a headless application object, so that
 // forms and message boxes can be created, and the C library's numeric locale
 // kept at "C" as the program keeps it.
+#include "tests/support/SelecaoTestes.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 #include <clocale>
+#include <cstdlib>
+#include <iostream>
 
 int main(int argc, char **argv)
 {
@@ -13,5 +17,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+
+    // A folder's tests share one executable and each ctest entry runs one
+    // file's tests through a filter worked out from the file's text. The
+    // entry names that file: a test of it the filter missed, or a test of
+    // another file it let in, fails the entry, so no test stops running
+    // unnoticed. The name is for this run only: a test that starts the
+    // executable again with a filter of its own must not inherit it.
+    const QByteArray arquivo = qgetenv("KV_TEST_SOURCE");
+    qunsetenv("KV_TEST_SOURCE");
+
+    const int resultado = RUN_ALL_TESTS();
+    if (!arquivo.isEmpty() && !std::getenv("GTEST_TOTAL_SHARDS")) {
+        const std::string erro = kv::test::ConfereSelecao(*::testing::UnitTest::GetInstance(), arquivo.toStdString());
+        if (!erro.empty()) {
+            std::cerr << erro;
+            return 1;
+        }
+    }
+    return resultado;
 }

@@ -12,8 +12,9 @@
 //   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug
 //     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer"
 //     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-//   cmake --build build-asan --target dfe_nfe_NFeXmlReaderFuzz
-//   KV_SOURCE_DIR=$PWD KV_FUZZ_SEGUNDOS=120 build-asan/dfe/nfe/dfe_nfe_NFeXmlReaderFuzz
+//   cmake --build build-asan --target dfe_nfe_tests
+//   KV_SOURCE_DIR=$PWD KV_FUZZ_SEGUNDOS=120 build-asan/dfe/nfe/dfe_nfe_tests
+//     --gtest_filter='NFeXmlReaderFuzz.*'
 
 #include "dfe/nfe/TNFeXmlReader.h"
 
