@@ -103,11 +103,11 @@ static void nxiConferirMunicipioUF(TNFeXmlWriter &w, const NxiPerfilEndereco &p,
                           conteudoInvalido());
 }
 
-// Only a code that fails its check digit is refused: the codes of the
-// exception list and those with a right digit are countries.
+// Only the listed codes are countries: a right check digit alone (2267)
+// names none. A code left out (0) is not checked.
 static void nxiConferirPais(TNFeXmlWriter &w, const NxiPerfilEndereco &p, int cPais)
 {
-    if (ValidarCodigoPais(cPais) == -1)
+    if (cPais != 0 && ValidarCodigoPais(cPais) != 1)
         w.RegistrarAlerta(QLatin1StringView(p.cPais), QStringLiteral("cPais"), QStringLiteral("Código do País"),
                           conteudoInvalido());
 }
@@ -211,8 +211,9 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarIde()
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B25b"), QStringLiteral("indIntermed"), 1, 1, 0,
                                   IndIntermedToStr(ide.indIntermed),
                                   QStringLiteral("Indicador de Intermediador/marketplace")));
-        g->AppendChild(GerarCampo(fcNumeroTexto, QStringLiteral("B25c"), QStringLiteral("cIndOp"), 6, 6, 0, ide.cIndOp,
-                                  QStringLiteral("Código indicador do local da operação de fornecimento")));
+        g->AppendChild(kv::nfexml::gerarCampoForaDoSchema(
+            *this, fcNumeroTexto, QStringLiteral("B25c"), QStringLiteral("cIndOp"), 6, 6, ide.cIndOp,
+            QStringLiteral("Código indicador do local da operação de fornecimento")));
     }
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B26"), QStringLiteral("procEmi"), 1, 1, 1,
                               ProcessoEmissaoToStr(ide.procEmi), QStringLiteral("Processo de emissão do DF-e")));
@@ -367,8 +368,9 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarEmit()
     if (VersaoMinima(2.00))
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("C21"), QStringLiteral("CRT"), 1, 1, 1, CRTToStr(emitente.CRT),
                                   QStringLiteral("Código de Regime Tributário")));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("C22"), QStringLiteral("ISUFEmit"), 8, 9, 0, emitente.ISUFEmit,
-                              QStringLiteral("Inscrição do emitente da Suframa")));
+    g->AppendChild(kv::nfexml::gerarCampoForaDoSchema(*this, fcTexto, QStringLiteral("C22"),
+                                                      QStringLiteral("ISUFEmit"), 8, 9, emitente.ISUFEmit,
+                                                      QStringLiteral("Inscrição do emitente da Suframa")));
     return g;
 }
 
