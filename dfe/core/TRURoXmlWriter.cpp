@@ -78,7 +78,7 @@ TRURoXmlNodePtr TRURoXmlWriter::GerarCampo(TRURoFormatoCampo Tipo, const QString
         campo.vazio = true;
     if (campo.conteudoInvalido)
         RegistrarAlerta(id, tag, Descricao, xwConteudoInvalido);
-    RegistrarAlerta(id, tag, Descricao, mensagem(campo, ocorrencias, valor, Escritor::Writer));
+    RegistrarAlerta(id, tag, Descricao, mensagem(campo, ocorrencias, valor));
 
     if (opcoes->SomenteValidar)
         return nullptr;

@@ -597,18 +597,29 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
         }
         if (noventa) {
             blocoFCP(O, nullptr, nullptr, nullptr);
-            if (v400)
+            if (v400) {
                 e.conferirBlocoInteiro({cVBCFCP, cPFCP, cVFCP});
+                // The schema nests the FCP inside the own operation and the
+                // FCP of the ST inside the ST.
+                if (!propria && nxcAlgumPositivo({i.vBCFCP, i.pFCP, i.vFCP, i.pFCPDif, i.vFCPDif, i.vFCPEfet}))
+                    e.alertar(cModBC, exigidoPeloSchema());
+            }
         }
         blocoFCPDIF();
         if (st)
             e.blocoST({.tipo = tDec2, .min = 1, .max = 5});
         if (noventa) {
             e.blocoFCPST(O);
-            if (v400)
+            if (v400) {
                 e.conferirBlocoInteiro({cVBCFCPST, cPFCPST, cVFCPST});
+                if (!st && nxcAlgumPositivo({i.vBCFCPST, i.pFCPST, i.vFCPST}))
+                    e.alertar(cModBCST, exigidoPeloSchema());
+            }
         }
         blocoDESON(v310);
+        // The partition group puts the relief after pBCOp and UFST.
+        if (!noventa && v400 && positivo(i.vICMSDeson))
+            e.alertar(cVICMSDeson, naoAceitoPeloSchema());
         blocoPART(cstPart90);
         if (noventa)
             blocoSTDESON();
@@ -740,6 +751,9 @@ void TNFeXmlWriter::GerarCamposICMSSimples(TRURoXmlNode *Grupo, int Item)
         if (positivo(i.vBCST) || positivo(i.vICMSST))
             e.blocoST();
         e.blocoFCPST(M);
+        // The schema takes the FCP of the ST only inside the ST.
+        if (v400 && !positivo(i.vBCST) && !positivo(i.vICMSST) && nxcAlgumPositivo({i.vBCFCPST, i.pFCPST, i.vFCPST}))
+            e.alertar(cModBCST, exigidoPeloSchema());
         if (positivo(i.pCredSN))
             credito();
         break;

@@ -79,7 +79,10 @@ TEST(TRURoXmlWriter, GerarCampoFollowsTheFieldRules)
          ""},
         {"data br", fcDataBR, 10, 10, 1, QDate(2024, 3, 15), "<v>15/03/2024</v>", ""},
         {"texto longo", fcTexto, 1, 60, 1, longo61, "", ""},
-        {"texto de um caractere", fcTexto, 2, 60, 1, QStringLiteral("A"), "<v>A</v>", ""},
+        // The schema refuses a one-character name as it does a two-character
+        // one under a minimum of three: both are reported.
+        {"texto de um caractere", fcTexto, 2, 60, 1, QStringLiteral("A"), "<v>A</v>",
+         "Tamanho menor que o mínimo permitido [A]"},
         {"texto curto", fcTexto, 3, 60, 1, QStringLiteral("AB"), "<v>AB</v>",
          "Tamanho menor que o mínimo permitido [AB]"},
         {"texto vazio obrigatorio", fcTexto, 2, 60, 1, QString(), "<v/>", "Nenhum valor informado"},

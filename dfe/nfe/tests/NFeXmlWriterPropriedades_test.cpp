@@ -30,6 +30,10 @@ class Gerador
 public:
     explicit Gerador(quint64 semente) : m_rng(semente) {}
 
+    // Half the invoices keep to plain names and the usual situations, so
+    // that the schema's acceptance is exercised as much as its refusals.
+    bool exotica = true;
+
     int entre(int a, int b) { return std::uniform_int_distribution<int>(a, b)(m_rng); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
     template <typename T>
@@ -62,9 +66,9 @@ public:
             return QString::fromUtf16(lista[entre(0, int(std::size(lista)) - 1)]);
         };
         QString r;
-        const int partes = chance(0.05) ? entre(12, 20) : entre(1, 5);
+        const int partes = exotica && chance(0.05) ? entre(12, 20) : entre(exotica ? 1 : 2, 5);
         for (int i = 0; i < partes; ++i) {
-            const int tipo = entre(0, 99);
+            const int tipo = exotica ? entre(0, 99) : entre(0, 69);
             QString parte;
             if (tipo < 45)
                 parte = de(latim);
@@ -124,7 +128,7 @@ void icmsNormal(Gerador &g, TICMS &i, kv::DecimalFixo base)
                                       cstRep60,  cst02,     cst15,     cst53,     cst61};
     static const TCSTIcms raros[] = {cstVazio, cst45, cst80, cst81, cst91, cstICMSSN, cst01, cst12,
                                      cst13,    cst14, cst21, cst72, cst73, cst74,     cstPart20};
-    i.CST = g.chance(0.9) ? comuns[g.entre(0, int(std::size(comuns)) - 1)] : raros[g.entre(0, int(std::size(raros)) - 1)];
+    i.CST = !g.exotica || g.chance(0.9) ? comuns[g.entre(0, int(std::size(comuns)) - 1)] : raros[g.entre(0, int(std::size(raros)) - 1)];
     i.modBC = static_cast<TdfDeterminacaoBaseIcms>(g.entre(0, 3));
     i.modBCST = static_cast<TdfDeterminacaoBaseIcmsST>(g.entre(0, 6));
 
@@ -293,10 +297,12 @@ void icmsNormal(Gerador &g, TICMS &i, kv::DecimalFixo base)
             st();
         if (g.chance(0.3))
             fcpst(true);
-        if (g.chance(0.2) && i.CST == cst90)
-            deson({"3", "9", "12"});
-        else if (g.chance(0.2))
-            deson({"9", "10", "11"});
+        if (g.chance(0.2)) {
+            if (i.CST == cst90)
+                deson({"3", "9", "12"});
+            else
+                deson({"9", "10", "11"});
+        }
         if (i.CST == cstPart90 || g.chance(0.1))
             partilha();
         if (i.CST == cst90 && g.chance(0.1))
@@ -331,7 +337,7 @@ void icmsNormal(Gerador &g, TICMS &i, kv::DecimalFixo base)
 
 void icmsSimples(Gerador &g, TICMS &i, kv::DecimalFixo base)
 {
-    i.CSOSN = g.chance(0.97) ? static_cast<TCSOSNIcms>(g.entre(1, 10)) : csosnVazio;
+    i.CSOSN = !g.exotica || g.chance(0.97) ? static_cast<TCSOSNIcms>(g.entre(1, 10)) : csosnVazio;
     i.modBC = static_cast<TdfDeterminacaoBaseIcms>(g.entre(0, 3));
     i.modBCST = static_cast<TdfDeterminacaoBaseIcmsST>(g.entre(0, 6));
     auto st = [&] {
@@ -434,7 +440,7 @@ void novoItemAleatorio(Gerador &g, TNFe &n, bool simples)
         item.infAdProd = g.texto();
 
     TICMS &icms = item.imposto.ICMS;
-    icms.orig = g.chance(0.97) ? static_cast<TOrigemMercadoria>(g.entre(0, 8)) : oeVazio;
+    icms.orig = !g.exotica || g.chance(0.97) ? static_cast<TOrigemMercadoria>(g.entre(0, 8)) : oeVazio;
     if (simples && g.chance(0.95))
         icmsSimples(g, icms, p.vProd);
     else
@@ -444,6 +450,7 @@ void novoItemAleatorio(Gerador &g, TNFe &n, bool simples)
 
 void preencherAleatoria(Gerador &g, TNFe &n)
 {
+    g.exotica = g.chance(0.5);
     const int modelo = g.chance(0.7) ? 55 : 65;
     preencherBase(n, modelo);
     TIde &ide = n.ide;
@@ -479,7 +486,7 @@ void preencherAleatoria(Gerador &g, TNFe &n)
             en.cMun = 3509502;
             en.xMun = QStringLiteral("CAMPINAS");
             en.UF = QStringLiteral("SP");
-            if (g.chance(0.2)) {
+            if (g.exotica && g.chance(0.2)) {
                 en.cPais = g.um({1058, 1600, 2267, 1234});
                 en.xPais = g.texto();
             }
