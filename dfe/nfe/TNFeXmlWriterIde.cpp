@@ -36,8 +36,10 @@ struct NxiPerfilEndereco
 
 const NxiPerfilEndereco nxiEnderEmit = {"C06", "C07", "C08", "C09", "C10", "C11", "C12", "C13", "C14", "C15",
                                         "C16", nullptr, nullptr, 2, 1, 4, 4, 1};
+// The recipient's district takes two characters at least, as in the
+// schema, so that a one-letter one is reported before sending.
 const NxiPerfilEndereco nxiEnderDest = {"E06", "E07", "E08", "E09", "E10", "E11", "E12", "E13", "E14", "E15",
-                                        "E16", nullptr, nullptr, 1, 0, 2, 4, 2};
+                                        "E16", nullptr, nullptr, 2, 0, 2, 4, 2};
 const NxiPerfilEndereco nxiRetirada = {"F03", "F04", "F05", "F06", "F07", "F08", "F09", "F10", "F11", "F12",
                                        "F13", "F14", "F15", 2, 0, 1, 4, 2};
 const NxiPerfilEndereco nxiEntrega = {"G03", "G04", "G05", "G06", "G07", "G08", "G09", "G10", "G11", "G12",
