@@ -317,14 +317,14 @@ Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int ma
     return c;
 }
 
-QString mensagem(const Campo &campo, int ocorrencias, const QVariant &valor, Escritor quem)
+QString mensagem(const Campo &campo, int ocorrencias, const QVariant &valor)
 {
     static const QString nenhum = QStringLiteral("Nenhum valor informado");
     QString msg;
     const qsizetype tamanho = campo.texto.size();
     if (ocorrencias == 1 && campo.vazio && campo.minimo > 0)
         msg = nenhum;
-    else if (tamanho < campo.minimo && (quem == Escritor::Gerador ? tamanho >= 1 : tamanho >= 2))
+    else if (tamanho < campo.minimo && tamanho >= 1)
         msg = QStringLiteral("Tamanho menor que o mínimo permitido");
     if (tamanho > campo.maximo)
         msg = QStringLiteral("Tamanho maior que o máximo permitido");

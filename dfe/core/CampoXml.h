@@ -11,7 +11,7 @@
 
 namespace kv::campo {
 
-// The two writers differ in a few kinds and in the short-text rule.
+// The two writers differ in a few kinds.
 enum class Escritor { Writer, Gerador };
 
 struct Campo
@@ -34,7 +34,7 @@ Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int ma
 
 // "Nenhum valor informado", the two length messages (with the value in
 // brackets) or the empty text.
-QString mensagem(const Campo &campo, int ocorrencias, const QVariant &valor, Escritor quem);
+QString mensagem(const Campo &campo, int ocorrencias, const QVariant &valor);
 
 // The value as the program shows it: decimal comma, dd/mm/yyyy dates.
 QString valorComoTexto(const QVariant &valor);

@@ -81,8 +81,10 @@ QString GerarChaveAcesso(int codigoUF, const QDateTime &dataEmissao, const QStri
                          int numero, int tipoEmissao, int codigoNumerico, int modelo, int digitoSite)
 {
     using namespace kv::chaveacesso;
+    // -1 is the model's "no code yet": it draws one like 0, or the key would
+    // carry 00000000, a code the authority refuses.
     int codigo = codigoNumerico < 0 ? 0 : codigoNumerico;
-    if (codigoNumerico == 0) {
+    if (codigoNumerico == 0 || codigoNumerico == -1) {
         do
             codigo = sortearCodigo();
         while (codigo == numero || kv::codigoNumericoProibido(codigo));

@@ -1,7 +1,9 @@
 #include "dfe/core/DecimalFixo.h"
 
+#include "platform/util/BaseException.h"
 #include "platform/util/Numeros.h"
 
+#include <cmath>
 #include <limits>
 
 namespace kv {
@@ -25,7 +27,10 @@ QString dfTextoExato(std::int64_t bruto)
 
 DecimalFixo DecimalFixo::deDouble(double v)
 {
-    return *deTexto(formatarDecimal(v, Casas));
+    const std::optional<DecimalFixo> r = std::isfinite(v) ? deTexto(formatarDecimal(v, Casas)) : std::nullopt;
+    if (!r)
+        throw EConvertError(QStringLiteral("'%1' is not a valid fixed-point value").arg(QString::number(v, 'g', 17)));
+    return *r;
 }
 
 std::optional<DecimalFixo> DecimalFixo::deTexto(QStringView s)

@@ -31,7 +31,9 @@ public:
         return d;
     }
     // Rounded half away from zero to four places (on the value's
-    // 18-significant-digit expansion, so 0.12345 gives 0.1235).
+    // 18-significant-digit expansion, so 0.12345 gives 0.1235). A value
+    // the type cannot hold (beyond about 9.22e14, or not finite) raises
+    // kv::EConvertError.
     static DecimalFixo deDouble(double v);
     // "-1234.5678" ("." as separator, optional sign); more than four places
     // are rounded half away from zero. No value for anything else.

@@ -80,7 +80,7 @@ void TGerador::GerarCampo(TRURoFormatoCampo Tipo, const QString &ID, const QStri
                                  Escritor::Gerador);
     if (campo.conteudoInvalido)
         RegistrarAlerta(id, nomeTag, Descricao, QStringLiteral("Conteúdo inválido"));
-    RegistrarAlerta(id, nomeTag, Descricao, mensagem(campo, ocorrencias, valor, Escritor::Gerador));
+    RegistrarAlerta(id, nomeTag, Descricao, mensagem(campo, ocorrencias, valor));
 
     if (Opcoes.SomenteValidar)
         return;

@@ -64,11 +64,21 @@ TRURoXmlNodePtr TRURoXmlWriter::GerarCampo(TRURoFormatoCampo Tipo, const QString
     const QString atributo = kv::aparar(Atributo);
     TRURoXmlWriterOptions *opcoes = Opcoes();
 
-    const Campo campo = formatar(Tipo, valor, min, max, ocorrencias, opcoes->SuprimirDecimais,
-                                 opcoes->DecimalChar, Escritor::Writer);
+    Campo campo = formatar(Tipo, valor, min, max, ocorrencias, opcoes->SuprimirDecimais, opcoes->DecimalChar,
+                           Escritor::Writer);
+    // Emptiness and length are judged on the text as it will stand in the
+    // document: a name the cleanup turns into blanks is no name, and the
+    // authority counts the characters it receives. Characters XML does not
+    // allow go whatever the options, or nobody could read the document.
+    campo.texto = kv::semCaracteresProibidosXml(campo.texto);
+    if (ParseTextoXML)
+        campo.texto = TratarTextoXml(opcoes->RetirarEspacos, campo.texto, opcoes->RetirarAcentos,
+                                     opcoes->QuebraLinha, true);
+    if (campo.texto.isEmpty())
+        campo.vazio = true;
     if (campo.conteudoInvalido)
         RegistrarAlerta(id, tag, Descricao, xwConteudoInvalido);
-    RegistrarAlerta(id, tag, Descricao, mensagem(campo, ocorrencias, valor, Escritor::Writer));
+    RegistrarAlerta(id, tag, Descricao, mensagem(campo, ocorrencias, valor));
 
     if (opcoes->SomenteValidar)
         return nullptr;
@@ -76,13 +86,11 @@ TRURoXmlNodePtr TRURoXmlWriter::GerarCampo(TRURoFormatoCampo Tipo, const QString
         return ocorrencias == 1 ? CreateElement(tag) : nullptr;
 
     TRURoXmlNodePtr no = CreateElement(tag);
-    no->SetContent(ParseTextoXML ? TratarTextoXml(opcoes->RetirarEspacos, campo.texto, opcoes->RetirarAcentos,
-                                                  opcoes->QuebraLinha, true)
-                                 : campo.texto);
+    no->SetContent(campo.texto);
     if (!atributo.isEmpty()) {
         QString nome, conteudo;
         xwDividirAtributo(atributo, nome, conteudo);
-        no->SetAttribute(nome, conteudo);
+        no->SetAttribute(nome, kv::semCaracteresProibidosXml(conteudo));
     }
     return no;
 }

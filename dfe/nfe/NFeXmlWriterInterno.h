@@ -2,6 +2,7 @@
 // Small pieces shared by the group writers of TNFeXmlWriter.
 
 #include "dfe/core/DecimalFixo.h"
+#include "dfe/core/TRURoFormatoCampo.h"
 #include "dfe/core/TRURoXmlNode.h"
 
 #include <QString>
@@ -13,6 +14,21 @@ namespace kv::nfexml {
 inline const QString &conteudoInvalido()
 {
     static const QString t = QStringLiteral("Conteúdo inválido");
+    return t;
+}
+
+// What the writer writes, or leaves out, as its layout says although the
+// current schema package refuses it: kept, and alerted, so that the caller
+// learns it before sending.
+inline const QString &naoAceitoPeloSchema()
+{
+    static const QString t = QStringLiteral("Não aceito pelo schema da NF-e");
+    return t;
+}
+
+inline const QString &exigidoPeloSchema()
+{
+    static const QString t = QStringLiteral("Exigido pelo schema da NF-e");
     return t;
 }
 
@@ -29,6 +45,12 @@ inline bool positivo(kv::DecimalFixo v)
 
 // "ISENTO" stays as it is; any other registration is reduced to its digits.
 QString inscricaoParaXml(const QString &ie);
+
+// An optional field the layout has and the schema package has not:
+// written when informed, with its alert.
+TRURoXmlNodePtr gerarCampoForaDoSchema(TNFeXmlWriter &w, TRURoFormatoCampo tipo, const QString &id,
+                                       const QString &tag, int min, int max, const QVariant &valor,
+                                       const QString &descricao);
 
 // One obsCont or obsFisco, of an item or of infAdic: the field name as an
 // attribute, checked but written as stored, and the text.

@@ -779,6 +779,9 @@ public:
     double vBCIS = 0;
     double pIS = 0;
     double adRemIS = 0;
+    // The per-unit rate as the schema names it; read from received
+    // documents and written back.
+    double pISEspec = 0;
     QString uTrib;
     double qTrib = 0;
     double vIS = 0;

@@ -517,6 +517,7 @@ void TNFeXmlReader::LerIS(const TRURoXmlNode *no, TgIS &is)
     is.vBCIS = Real(no, "vBCIS");
     is.pIS = Real(no, "pIS");
     is.adRemIS = Real(no, "adRemIS");
+    is.pISEspec = Real(no, "pISEspec");
     is.uTrib = Texto(no, "uTrib");
     is.qTrib = Real(no, "qTrib");
     is.vIS = Real(no, "vIS");

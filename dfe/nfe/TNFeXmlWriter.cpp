@@ -18,6 +18,16 @@ QString inscricaoParaXml(const QString &ie)
     return kv::somenteDigitos(ie);
 }
 
+TRURoXmlNodePtr gerarCampoForaDoSchema(TNFeXmlWriter &w, TRURoFormatoCampo tipo, const QString &id,
+                                       const QString &tag, int min, int max, const QVariant &valor,
+                                       const QString &descricao)
+{
+    TRURoXmlNodePtr no = w.GerarCampo(tipo, id, tag, min, max, 0, valor, descricao);
+    if (no)
+        w.RegistrarAlerta(id, tag, descricao, naoAceitoPeloSchema());
+    return no;
+}
+
 } // namespace kv::nfexml
 
 namespace kv {

@@ -6,6 +6,8 @@
 #include "dfe/nfe/NFeXmlWriterInterno.h"
 #include "dfe/nfe/TNFe.h"
 
+using kv::nfexml::exigidoPeloSchema;
+using kv::nfexml::naoAceitoPeloSchema;
 using kv::nfexml::positivo;
 
 namespace {
@@ -230,6 +232,30 @@ public:
                                             QString::fromUtf8(a.descricao ? a.descricao : def.descricao)));
     }
 
+    // An alert on a tag of the catalogue, with its identifier and
+    // description.
+    void alertar(NxcCampo c, const QString &mensagem) const
+    {
+        const NxcDefinicao &def = nxcCatalogo[c];
+        m_w.RegistrarAlerta(QLatin1StringView(def.id), QLatin1StringView(def.tag), QString::fromUtf8(def.descricao),
+                            mensagem);
+    }
+
+    // A block of optional tags that the schema takes only whole: each tag
+    // left out at zero beside a written one is missing there.
+    void conferirBlocoInteiro(std::initializer_list<NxcCampo> campos) const
+    {
+        bool algum = false;
+        for (NxcCampo c : campos)
+            algum = algum || positivo(nxcValor(c, m_icms).value<kv::DecimalFixo>());
+        if (!algum)
+            return;
+        for (NxcCampo c : campos) {
+            if (!positivo(nxcValor(c, m_icms).value<kv::DecimalFixo>()))
+                alertar(c, exigidoPeloSchema());
+        }
+    }
+
     void blocoST(const NxcAjuste &mva = {})
     {
         campo(cModBCST, M);
@@ -256,6 +282,9 @@ public:
         campo(cVBCSTRet, M);
         if (m_v400) {
             campo(cPST, ocorrenciaPST);
+            // The schema wants the rate beside the retained base.
+            if (ocorrenciaPST == O && !positivo(m_icms.pST))
+                alertar(cPST, exigidoPeloSchema());
             campo(cVICMSSubstituto, ocorrenciaSubstituto);
         }
         campo(cVICMSSTRet, M);
@@ -301,6 +330,25 @@ private:
 
 } // namespace
 
+// The inner groups the schema package knows; any other name (the
+// situations without a group of their own, 80 and 81, an empty CSOSN) is
+// written as the layout says and alerted.
+static void nxcConferirGrupo(TNFeXmlWriter &w, const QString &grupo, bool simples)
+{
+    static const QStringList conhecidos = {
+        QStringLiteral("ICMS00"),    QStringLiteral("ICMS10"),    QStringLiteral("ICMS20"),
+        QStringLiteral("ICMS30"),    QStringLiteral("ICMS40"),    QStringLiteral("ICMS51"),
+        QStringLiteral("ICMS60"),    QStringLiteral("ICMS70"),    QStringLiteral("ICMS90"),
+        QStringLiteral("ICMSPart"),  QStringLiteral("ICMSST"),    QStringLiteral("ICMS02"),
+        QStringLiteral("ICMS15"),    QStringLiteral("ICMS53"),    QStringLiteral("ICMS61"),
+        QStringLiteral("ICMSSN101"), QStringLiteral("ICMSSN102"), QStringLiteral("ICMSSN201"),
+        QStringLiteral("ICMSSN202"), QStringLiteral("ICMSSN500"), QStringLiteral("ICMSSN900"),
+    };
+    if (!conhecidos.contains(grupo))
+        w.RegistrarAlerta(simples ? QStringLiteral("N12a") : QStringLiteral("N12"), grupo,
+                          QStringLiteral("Grupo do ICMS da situação tributária"), naoAceitoPeloSchema());
+}
+
 TRURoXmlNodePtr TNFeXmlWriter::GerarICMS(int Item)
 {
     const TICMS &icms = ItemDet(Item).imposto.ICMS;
@@ -315,6 +363,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarICMS(int Item)
         SufixoGrupoICMS(icms.CST, sufixo);
         TRURoXmlNode *g = elemento->AppendChild(CreateElement(QStringLiteral("ICMS") + sufixo));
         GerarCamposICMSMonofasico(g, Item);
+        nxcConferirGrupo(*this, QStringLiteral("ICMS") + sufixo, false);
         return elemento;
     }
     default:
@@ -324,9 +373,10 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarICMS(int Item)
     switch (NFe->emit_.CRT) {
     case crtSimplesNacional:
     case crtMEI: {
-        TRURoXmlNode *g =
-            elemento->AppendChild(CreateElement(QStringLiteral("ICMSSN") + CSOSNToSufixoGrupo(icms.CSOSN)));
+        const QString grupo = QStringLiteral("ICMSSN") + CSOSNToSufixoGrupo(icms.CSOSN);
+        TRURoXmlNode *g = elemento->AppendChild(CreateElement(grupo));
         GerarCamposICMSSimples(g, Item);
+        nxcConferirGrupo(*this, grupo, true);
         break;
     }
     case crtSimplesExcessoReceita:
@@ -335,6 +385,9 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarICMS(int Item)
         SufixoGrupoICMS(icms.CST, sufixo);
         TRURoXmlNode *g = elemento->AppendChild(CreateElement(QStringLiteral("ICMS") + sufixo));
         GerarCamposICMSNormal(g, Item);
+        // Before 4.00 the group names differ (60rep is ICMS60 there).
+        if (VersaoMinima(4.00))
+            nxcConferirGrupo(*this, QStringLiteral("ICMS") + sufixo, false);
         break;
     }
     }
@@ -377,6 +430,11 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
         if (condicaoPART(codigoPartilha)) {
             e.campo(cPBCOp, M);
             e.campo(cUFST, M);
+            // Only the partition group has these two.
+            if (i.CST != codigoPartilha) {
+                e.alertar(cPBCOp, naoAceitoPeloSchema());
+                e.alertar(cUFST, naoAceitoPeloSchema());
+            }
         }
     };
     auto blocoFCPDIF = [&] {
@@ -402,24 +460,39 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
         }
         break;
     case cst10:
-    case cstPart10:
+    case cstPart10: {
         e.campo(cModBC, M);
         e.campo(cVBC, M);
-        if (condicaoPART(cstPart10))
+        if (condicaoPART(cstPart10)) {
             e.campo(cPRedBC, O, {.tipo = tDec2, .min = 1, .max = 5});
+            if (i.CST == cst10 && !i.pRedBC.ehZero())
+                e.alertar(cPRedBC, naoAceitoPeloSchema());
+        }
         e.campo(cPICMS, M);
         e.campo(cVICMS, M);
         blocoFCP(M, nullptr, nullptr, nullptr);
+        // The partition group has neither the FCP nor the ST exemption.
+        const bool partilha = i.CST == cstPart10;
+        if (partilha && v400 && nxcAlgumPositivo({i.vBCFCP, i.pFCP, i.vFCP})) {
+            e.alertar(cVBCFCP, naoAceitoPeloSchema());
+            e.alertar(cPFCP, naoAceitoPeloSchema());
+            e.alertar(cVFCP, naoAceitoPeloSchema());
+        }
         e.blocoST();
         e.blocoFCPST(M);
         blocoPART(cstPart10);
         blocoSTDESON();
+        if (partilha && v400 && positivo(i.vICMSSTDeson)) {
+            e.alertar(cVICMSSTDeson, naoAceitoPeloSchema());
+            e.alertar(cMotDesICMSST, naoAceitoPeloSchema());
+        }
         if (v400 && i.CST == cstPart10 && positivo(i.vICMSDeson)) {
             e.campo(cVICMSDeson, M);
             e.campo(cMotDesICMS, M);
             e.campo(cIndDeduzDeson, O);
         }
         break;
+    }
     case cst20:
     case cstPart20:
         e.campo(cModBC, M);
@@ -496,7 +569,20 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
     case cst90:
     case cstPart90: {
         const bool noventa = i.CST == cst90;
-        if (positivo(i.vBC) || positivo(i.vICMS)) {
+        const bool propria = positivo(i.vBC) || positivo(i.vICMS);
+        const bool st = nxcAlgumPositivo({i.vBCST, i.vICMSST, i.pICMSST});
+        // The partition group always holds the own and the ST operation.
+        if (!noventa && v400) {
+            if (!propria)
+                e.alertar(cModBC, exigidoPeloSchema());
+            if (!st)
+                e.alertar(cModBCST, exigidoPeloSchema());
+            if (nxcAlgumPositivo({i.pFCPDif, i.vFCPDif, i.vFCPEfet})) {
+                e.alertar(cPFCPDif, naoAceitoPeloSchema());
+                e.alertar(cVFCPDif, naoAceitoPeloSchema());
+            }
+        }
+        if (propria) {
             e.campo(cModBC, M);
             e.campo(cVBC, M);
             e.campo(cPRedBC, O);
@@ -509,14 +595,31 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
             }
             e.campo(cVICMS, M);
         }
-        if (noventa)
+        if (noventa) {
             blocoFCP(O, nullptr, nullptr, nullptr);
+            if (v400) {
+                e.conferirBlocoInteiro({cVBCFCP, cPFCP, cVFCP});
+                // The schema nests the FCP inside the own operation and the
+                // FCP of the ST inside the ST.
+                if (!propria && nxcAlgumPositivo({i.vBCFCP, i.pFCP, i.vFCP, i.pFCPDif, i.vFCPDif, i.vFCPEfet}))
+                    e.alertar(cModBC, exigidoPeloSchema());
+            }
+        }
         blocoFCPDIF();
-        if (nxcAlgumPositivo({i.vBCST, i.vICMSST, i.pICMSST}))
+        if (st)
             e.blocoST({.tipo = tDec2, .min = 1, .max = 5});
-        if (noventa)
+        if (noventa) {
             e.blocoFCPST(O);
+            if (v400) {
+                e.conferirBlocoInteiro({cVBCFCPST, cPFCPST, cVFCPST});
+                if (!st && nxcAlgumPositivo({i.vBCFCPST, i.pFCPST, i.vFCPST}))
+                    e.alertar(cModBCST, exigidoPeloSchema());
+            }
+        }
         blocoDESON(v310);
+        // The partition group puts the relief after pBCOp and UFST.
+        if (!noventa && v400 && positivo(i.vICMSDeson))
+            e.alertar(cVICMSDeson, naoAceitoPeloSchema());
         blocoPART(cstPart90);
         if (noventa)
             blocoSTDESON();
@@ -532,6 +635,7 @@ void TNFeXmlWriter::GerarCamposICMSNormal(TRURoXmlNode *Grupo, int Item)
         }
         e.campo(cVICMSSTRet, M);
         e.blocoFCPSTRET(O, "N27a", "N27b", "N27c", true);
+        e.conferirBlocoInteiro({cVBCFCPSTRet, cPFCPSTRet, cVFCPSTRet});
         e.campo(cVBCSTDest, M);
         e.campo(cVICMSSTDest, M);
         e.blocoEFET();
@@ -647,6 +751,9 @@ void TNFeXmlWriter::GerarCamposICMSSimples(TRURoXmlNode *Grupo, int Item)
         if (positivo(i.vBCST) || positivo(i.vICMSST))
             e.blocoST();
         e.blocoFCPST(M);
+        // The schema takes the FCP of the ST only inside the ST.
+        if (v400 && !positivo(i.vBCST) && !positivo(i.vICMSST) && nxcAlgumPositivo({i.vBCFCPST, i.pFCPST, i.vFCPST}))
+            e.alertar(cModBCST, exigidoPeloSchema());
         if (positivo(i.pCredSN))
             credito();
         break;

@@ -36,8 +36,10 @@ struct NxiPerfilEndereco
 
 const NxiPerfilEndereco nxiEnderEmit = {"C06", "C07", "C08", "C09", "C10", "C11", "C12", "C13", "C14", "C15",
                                         "C16", nullptr, nullptr, 2, 1, 4, 4, 1};
+// The recipient's district takes two characters at least, as in the
+// schema, so that a one-letter one is reported before sending.
 const NxiPerfilEndereco nxiEnderDest = {"E06", "E07", "E08", "E09", "E10", "E11", "E12", "E13", "E14", "E15",
-                                        "E16", nullptr, nullptr, 1, 0, 2, 4, 2};
+                                        "E16", nullptr, nullptr, 2, 0, 2, 4, 2};
 const NxiPerfilEndereco nxiRetirada = {"F03", "F04", "F05", "F06", "F07", "F08", "F09", "F10", "F11", "F12",
                                        "F13", "F14", "F15", 2, 0, 1, 4, 2};
 const NxiPerfilEndereco nxiEntrega = {"G03", "G04", "G05", "G06", "G07", "G08", "G09", "G10", "G11", "G12",
@@ -103,11 +105,11 @@ static void nxiConferirMunicipioUF(TNFeXmlWriter &w, const NxiPerfilEndereco &p,
                           conteudoInvalido());
 }
 
-// Only a code that fails its check digit is refused: the codes of the
-// exception list and those with a right digit are countries.
+// Only the listed codes are countries: a right check digit alone (2267)
+// names none. A code left out (0) is not checked.
 static void nxiConferirPais(TNFeXmlWriter &w, const NxiPerfilEndereco &p, int cPais)
 {
-    if (ValidarCodigoPais(cPais) == -1)
+    if (cPais != 0 && ValidarCodigoPais(cPais) != 1)
         w.RegistrarAlerta(QLatin1StringView(p.cPais), QStringLiteral("cPais"), QStringLiteral("Código do País"),
                           conteudoInvalido());
 }
@@ -211,8 +213,9 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarIde()
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B25b"), QStringLiteral("indIntermed"), 1, 1, 0,
                                   IndIntermedToStr(ide.indIntermed),
                                   QStringLiteral("Indicador de Intermediador/marketplace")));
-        g->AppendChild(GerarCampo(fcNumeroTexto, QStringLiteral("B25c"), QStringLiteral("cIndOp"), 6, 6, 0, ide.cIndOp,
-                                  QStringLiteral("Código indicador do local da operação de fornecimento")));
+        g->AppendChild(kv::nfexml::gerarCampoForaDoSchema(
+            *this, fcNumeroTexto, QStringLiteral("B25c"), QStringLiteral("cIndOp"), 6, 6, ide.cIndOp,
+            QStringLiteral("Código indicador do local da operação de fornecimento")));
     }
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B26"), QStringLiteral("procEmi"), 1, 1, 1,
                               ProcessoEmissaoToStr(ide.procEmi), QStringLiteral("Processo de emissão do DF-e")));
@@ -367,8 +370,9 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarEmit()
     if (VersaoMinima(2.00))
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("C21"), QStringLiteral("CRT"), 1, 1, 1, CRTToStr(emitente.CRT),
                                   QStringLiteral("Código de Regime Tributário")));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("C22"), QStringLiteral("ISUFEmit"), 8, 9, 0, emitente.ISUFEmit,
-                              QStringLiteral("Inscrição do emitente da Suframa")));
+    g->AppendChild(kv::nfexml::gerarCampoForaDoSchema(*this, fcTexto, QStringLiteral("C22"),
+                                                      QStringLiteral("ISUFEmit"), 8, 9, emitente.ISUFEmit,
+                                                      QStringLiteral("Inscrição do emitente da Suframa")));
     return g;
 }
 

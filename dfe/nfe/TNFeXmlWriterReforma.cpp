@@ -11,6 +11,8 @@
 #include "platform/util/Texto.h"
 
 using kv::nfexml::conteudoInvalido;
+using kv::nfexml::exigidoPeloSchema;
+using kv::nfexml::naoAceitoPeloSchema;
 
 namespace {
 
@@ -79,9 +81,11 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarGCompraGov()
             QStringLiteral("Percentual de redução de aliquota em compra governamental"));
     nxrTexto(*this, g.get(), "BB04", "tpOperGov", 1, 1, 1, tpOperGovToStr(c.tpOperGov),
              QStringLiteral("Tipo de Operação com o ente governamental"));
+    const QString descAnt = QStringLiteral("Chave de acesso do documento fiscal anterior");
     for (const TDFErefCollectionItem &ref : c.refDFeAnt)
-        nxrTexto(*this, g.get(), "BB05", "refDFeAnt", 44, 44, 1, ref.chave,
-                 QStringLiteral("Chave de acesso do documento fiscal anterior"));
+        nxrTexto(*this, g.get(), "BB05", "refDFeAnt", 44, 44, 1, ref.chave, descAnt);
+    if (!c.refDFeAnt.IsEmpty())
+        RegistrarAlerta(QStringLiteral("BB05"), QStringLiteral("refDFeAnt"), descAnt, naoAceitoPeloSchema());
     return g;
 }
 
@@ -109,12 +113,22 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarIS(int Item)
         return g;
     nxrValor(*this, e, "UB06", "vBCIS", is.vBCIS, QStringLiteral("Valor da Base de Cálculo do Imposto Seletivo"));
     nxrValor(*this, e, "UB07", "pIS", is.pIS, QStringLiteral("Alíquota do Imposto Seletivo"), 5);
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("UB08"), QStringLiteral("adRemIS"), 1, 5, 0, is.adRemIS,
-                              QStringLiteral("Alíquota específica por unidade de medida apropriada")));
+    // The schema names the per-unit rate pISEspec; a document read with it
+    // gets it back, beside the layout's adRemIS.
+    nxrTaxa(*this, e, "UB08", "pISEspec", is.pISEspec, QStringLiteral("Alíquota específica por unidade de medida"),
+            0);
+    e->AppendChild(kv::nfexml::gerarCampoForaDoSchema(
+        *this, fcDecimal2, QStringLiteral("UB08"), QStringLiteral("adRemIS"), 1, 5, is.adRemIS,
+        QStringLiteral("Alíquota específica por unidade de medida apropriada")));
     if (!is.uTrib.isEmpty() || is.qTrib > 0) {
+        const QString descQTrib = QStringLiteral("Quantidade Tributável");
         nxrTexto(*this, e, "UB09", "uTrib", 1, 6, 1, is.uTrib, QStringLiteral("Unidade Tributável"));
-        e->AppendChild(GerarCampo(fcDecimal4, QStringLiteral("UB10"), QStringLiteral("qTrib"), 1, 15, 0, is.qTrib,
-                                  QStringLiteral("Quantidade Tributável")));
+        TRURoXmlNodePtr qTrib =
+            GerarCampo(fcDecimal4, QStringLiteral("UB10"), QStringLiteral("qTrib"), 1, 15, 0, is.qTrib, descQTrib);
+        // The schema takes the unit only together with its quantity.
+        if (!qTrib)
+            RegistrarAlerta(QStringLiteral("UB10"), QStringLiteral("qTrib"), descQTrib, exigidoPeloSchema());
+        e->AppendChild(std::move(qTrib));
     }
     nxrValor(*this, e, "UB11", "vIS", is.vIS, QStringLiteral("Valor do Imposto Seletivo"));
     return g;
@@ -245,7 +259,9 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarGDif(const TgDif &t)
 TRURoXmlNodePtr TNFeXmlWriter::GerarGDevTrib(const TgDevTrib &t)
 {
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("gDevTrib"));
-    nxrTaxa(*this, g.get(), "#1", "pDevTrib", t.pDevTrib, QStringLiteral("Percentual de devolução do IBS"));
+    const QString descPDevTrib = QStringLiteral("Percentual de devolução do IBS");
+    nxrTaxa(*this, g.get(), "#1", "pDevTrib", t.pDevTrib, descPDevTrib);
+    RegistrarAlerta(QStringLiteral("#1"), QStringLiteral("pDevTrib"), descPDevTrib, naoAceitoPeloSchema());
     nxrValor(*this, g.get(), "#2", "vDevTrib", t.vDevTrib, nxrDescDevTrib);
     return g;
 }
@@ -262,6 +278,9 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarGRed(const TgRed &t)
 TRURoXmlNodePtr TNFeXmlWriter::GerarGALCZFMCBS(const TgALCZFMCBS &t)
 {
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("gALCZFMCBS"));
+    RegistrarAlerta(QStringLiteral("UB66a"), QStringLiteral("gALCZFMCBS"),
+                    QStringLiteral("Grupo de alíquota zero da CBS nas áreas de livre comércio e na Zona Franca"),
+                    naoAceitoPeloSchema());
     nxrTexto(*this, g.get(), "UB66b", "tpALCZFMCBS", 1, 1, 1, tpALCZFMCBSToStr(t.tpALCZFMCBS),
              QStringLiteral("Tipo de aplicação da alíquota zero da CBS"));
     nxrTexto(*this, g.get(), "UB66c", "nProcSuframa", 8, 12, 0, t.nProcSuframa,

@@ -7,6 +7,7 @@
 #include "dfe/nfe/TNFe.h"
 #include "platform/util/Texto.h"
 
+using kv::nfexml::naoAceitoPeloSchema;
 using kv::nfexml::positivo;
 
 // One two-decimal total of the tables of this file.
@@ -178,8 +179,12 @@ std::vector<TRURoXmlNodePtr> TNFeXmlWriter::GerarCobrDup()
                                   QStringLiteral("Número da duplicata")));
         g->AppendChild(GerarCampo(fcData, QStringLiteral("Y09"), QStringLiteral("dVenc"), 10, 10, ocorrencias, dup.dVenc,
                                   QStringLiteral("Data de vencimento")));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("Y10"), QStringLiteral("vDup"), 1, 15, 1, Valor(dup.vDup),
-                                  QStringLiteral("Valor da duplicata")));
+        const QString descVDup = QStringLiteral("Valor da duplicata");
+        g->AppendChild(
+            GerarCampo(fcDecimal2, QStringLiteral("Y10"), QStringLiteral("vDup"), 1, 15, 1, Valor(dup.vDup), descVDup));
+        // Written "0.00", which the schema's instalment value excludes.
+        if (!positivo(dup.vDup))
+            RegistrarAlerta(QStringLiteral("Y10"), QStringLiteral("vDup"), descVDup, naoAceitoPeloSchema());
         r.push_back(std::move(g));
     }
     if (lista.Count() > 120)

@@ -53,7 +53,9 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarTransporta()
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("transporta"));
     if (nxpPreenchido(t.CNPJCPF))
         g->AppendChild(GerarCampoCNPJCPF(QStringLiteral("X04"), QStringLiteral("X05"), t.CNPJCPF));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("X06"), QStringLiteral("xNome"), 1, 60, 0, t.xNome,
+    // Two characters at least, as the schema wants, so a one-letter name
+    // is reported.
+    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("X06"), QStringLiteral("xNome"), 2, 60, 0, t.xNome,
                               QStringLiteral("Razão social ou Nome")));
     const QString descIE = QStringLiteral("Inscrição Estadual");
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("X07"), QStringLiteral("IE"), 2, 14, 0,

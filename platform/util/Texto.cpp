@@ -172,6 +172,29 @@ QString semAcentosAscii(const QString &s)
     return r;
 }
 
+QString semCaracteresProibidosXml(const QString &s)
+{
+    const auto permitido = [](char16_t u) {
+        return u == 0x09 || u == 0x0A || u == 0x0D || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
+    };
+    const auto limpo = [&](QChar c) { return permitido(c.unicode()); };
+    if (std::all_of(s.cbegin(), s.cend(), limpo))
+        return s;
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (permitido(c.unicode())) {
+            r.append(c);
+        } else if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            // A pair stands for a character beyond the basic plane, which XML allows.
+            r.append(c);
+            r.append(s.at(++i));
+        }
+    }
+    return r;
+}
+
 QString reduzirEspacos(const QString &s)
 {
     if (!s.contains(QLatin1StringView("  ")))

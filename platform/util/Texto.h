@@ -36,6 +36,10 @@ QString reduzirEspacos(const QString &s);
 
 // The five XML specials: & < > " ' to &amp; &lt; &gt; &quot; &#39;.
 QString escaparXml(const QString &s);
+// Without the characters XML 1.0 does not allow (controls other than tab,
+// line feed and carriage return, lone surrogates, U+FFFE and U+FFFF): a
+// document holding one is not read by any parser.
+QString semCaracteresProibidosXml(const QString &s);
 // Decimal and hexadecimal character references and the named entities of
 // XML and of HTML's Latin-1 set decoded; an unknown or malformed reference
 // stays as written.

@@ -46,11 +46,12 @@ TEST(ChaveAcesso, FieldsAndCodeVariants)
          QStringLiteral("35240312ABC34501DE35550010000001231123456797")},
         {"site digit keeps a 7-digit code", QStringLiteral("11222333000181"), 12345679, 5,
          QStringLiteral("35240311222333000181550010000001231512345677")},
-        {"-1 counts as zero", QStringLiteral("11222333000181"), -1, -1,
-         QStringLiteral("3524031122233300018155001000000123100000000")},
+        {"-1 counts as zero and draws a code", QStringLiteral("11222333000181"), -1, -1,
+         QStringLiteral("3524031122233300018155001000000123124681357")},
         {"other negatives are zero", QStringLiteral("11222333000181"), -5, -1,
          QStringLiteral("3524031122233300018155001000000123100000000")},
     };
+    const GeradorDeTeste sorteio([] { return 24681357; });
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         const QString chave = GerarChaveAcesso(35, marco2024, c.cnpj, 1, 123, 1, c.codigo, 55, c.digitoSite);

@@ -1,6 +1,10 @@
 #include "dfe/core/DecimalFixo.h"
 
+#include "platform/util/BaseException.h"
 #include "tests/support/QtPrinters.h"
+
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,7 @@ TEST(DecimalFixo, FromDoubleAndSums)
     EXPECT_EQ(DecimalFixo::deDouble(0.12345).bruto(), 1235);
     EXPECT_EQ(DecimalFixo::deDouble(-2.5).bruto(), -25000);
     EXPECT_EQ(DecimalFixo::deDouble(1234567890.1234).bruto(), 12345678901234LL);
+    EXPECT_EQ(DecimalFixo::deDouble(-922337203685477.0).bruto(), -9223372036854770000LL);
     // Ten thousand additions of 0.1 stay exact.
     DecimalFixo soma;
     for (int i = 0; i < 10000; ++i)
@@ -55,6 +60,16 @@ TEST(DecimalFixo, FromDoubleAndSums)
     EXPECT_EQ(soma, DecimalFixo(1000));
     EXPECT_TRUE(soma.ehInteiro());
     EXPECT_LT(-soma, DecimalFixo());
+}
+
+// A value beyond the ten-thousandths a 64-bit integer holds must not come
+// back as some other number.
+TEST(DecimalFixo, FromDoubleOutOfRangeRaises)
+{
+    for (double v : {1e15, -1e15, 9.3e14, 1e300, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        SCOPED_TRACE(v);
+        EXPECT_THROW(DecimalFixo::deDouble(v), kv::EConvertError);
+    }
 }
 
 } // namespace

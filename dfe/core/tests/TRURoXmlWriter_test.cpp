@@ -79,7 +79,10 @@ TEST(TRURoXmlWriter, GerarCampoFollowsTheFieldRules)
          ""},
         {"data br", fcDataBR, 10, 10, 1, QDate(2024, 3, 15), "<v>15/03/2024</v>", ""},
         {"texto longo", fcTexto, 1, 60, 1, longo61, "", ""},
-        {"texto de um caractere", fcTexto, 2, 60, 1, QStringLiteral("A"), "<v>A</v>", ""},
+        // The schema refuses a one-character name as it does a two-character
+        // one under a minimum of three: both are reported.
+        {"texto de um caractere", fcTexto, 2, 60, 1, QStringLiteral("A"), "<v>A</v>",
+         "Tamanho menor que o mínimo permitido [A]"},
         {"texto curto", fcTexto, 3, 60, 1, QStringLiteral("AB"), "<v>AB</v>",
          "Tamanho menor que o mínimo permitido [AB]"},
         {"texto vazio obrigatorio", fcTexto, 2, 60, 1, QString(), "<v/>", "Nenhum valor informado"},
@@ -173,6 +176,59 @@ TEST(TRURoXmlWriter, TextTreatmentAttributeAndRawText)
                                  QStringLiteral("  a  "), QString(), false)),
               QStringLiteral("<v>  a  </v>"));
     EXPECT_TRUE(w.ListaDeAlertas.isEmpty());
+}
+
+// The field rules look at the text the document will hold: what the
+// cleanup turns into nothing is missing, and characters that XML does not
+// allow never reach the document, whatever the options say.
+TEST(TRURoXmlWriter, EmptinessLengthAndForbiddenCharactersAreJudgedOnTheCleanedText)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool retirarAcentos;
+        int min, max, ocorrencias;
+        QString valor;
+        bool tratar;
+        QString xml;
+        const char *alerta; // the %MSG% part, empty for none
+    } casos[] = {
+        {"CJK obrigatorio vira nada", true, 2, 60, 1, QString::fromUtf16(u"山田太郎"), true, QStringLiteral("<v/>"),
+         "Nenhum valor informado"},
+        {"travessao opcional", true, 1, 60, 0, QString::fromUtf16(u"—"), true, QStringLiteral("(nada)"), ""},
+        {"grau opcional", true, 1, 60, 0, QString::fromUtf16(u"°"), true, QStringLiteral("(nada)"), ""},
+        {"espaco rigido opcional", true, 1, 60, 0, QString::fromUtf16(u"\u00a0\u00a0"), true, QStringLiteral("(nada)"),
+         ""},
+        {"brancos contam depois de reduzidos", true, 1, 3, 1, QStringLiteral("A     B"), true, QStringLiteral("<v>A B</v>"),
+         ""},
+        {"curto depois da limpeza", true, 3, 60, 1, QString::fromUtf16(u"AB™"), true, QStringLiteral("<v>AB</v>"),
+         "Tamanho menor que o mínimo permitido [AB™]"},
+        {"CJK sem retirar acentos", false, 2, 60, 1, QString::fromUtf16(u"山田太郎"), true,
+         QString::fromUtf16(u"<v>山田太郎</v>"), ""},
+        {"backspace retirado", true, 1, 60, 1, QStringLiteral("PECA\bX"), true, QStringLiteral("<v>PECAX</v>"), ""},
+        {"controles sem retirar acentos", false, 1, 60, 1, QString::fromUtf16(u"a\u0001b\u001fc\uFFFEd\uFFFF"), true,
+         QStringLiteral("<v>abcd</v>"), ""},
+        {"so controles obrigatorio", false, 1, 60, 1, QStringLiteral("\b\x1b"), true, QStringLiteral("<v/>"),
+         "Nenhum valor informado"},
+        {"texto cru tambem", true, 1, 60, 1, QStringLiteral("x\by"), false, QStringLiteral("<v>xy</v>"), ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        WriterDeTeste w;
+        w.Opcoes()->RetirarAcentos = c.retirarAcentos;
+        const TRURoXmlNodePtr no = w.GerarCampo(fcTexto, QStringLiteral("X01"), QStringLiteral("v"), c.min, c.max,
+                                                c.ocorrencias, c.valor, QString(), c.tratar);
+        EXPECT_EQ(xmlDe(no), c.xml);
+        if (*c.alerta)
+            EXPECT_EQ(w.ListaDeAlertas, QStringList{prefixoAlerta + QString::fromUtf8(c.alerta) + QLatin1Char('.')});
+        else
+            EXPECT_EQ(w.ListaDeAlertas, QStringList());
+    }
+
+    WriterDeTeste w;
+    const TRURoXmlNodePtr no = w.GerarCampo(fcTexto, QStringLiteral("X"), QStringLiteral("obsCont"), 1, 60, 1,
+                                            QStringLiteral("t"), QString(), true, QStringLiteral("xCampo=a\bb"));
+    EXPECT_EQ(xmlDe(no), QStringLiteral("<obsCont xCampo=\"ab\">t</obsCont>"));
 }
 
 TEST(TRURoXmlWriter, OnlyValidatingRecordsAlertsAndBuildsNothing)

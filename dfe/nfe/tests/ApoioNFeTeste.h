@@ -30,9 +30,17 @@ inline kv::DecimalFixo d(const char *texto)
     return kv::DecimalFixo::deTexto(QString::fromLatin1(texto)).value();
 }
 
+// The schema package beside the checkout; a worktree sits one folder
+// deeper than the main checkout, so the folder above that counts too.
 inline QString pastaSchemas()
 {
-    return kv::test::sourceDir() + QStringLiteral("/../shared/schemas/nfe/PL_010_V1.30");
+    const QString pacote = QStringLiteral("/shared/schemas/nfe/PL_010_V1.30");
+    for (const char *acima : {"/..", "/../.."}) {
+        const QString pasta = kv::test::sourceDir() + QLatin1String(acima) + pacote;
+        if (QFileInfo::exists(pasta))
+            return pasta;
+    }
+    return kv::test::sourceDir() + QStringLiteral("/..") + pacote;
 }
 
 // Every message the official schema gives for the text (empty when valid).
@@ -202,26 +210,67 @@ inline TDetCollectionItem &novoItem(TNFe &n, const QString &codigo, const char *
     return item;
 }
 
-// The ICMSTot of the items as they stand (the model computes nothing).
+// A value as the writer writes it: two decimals, half away from zero.
+inline kv::DecimalFixo comoEscrito(kv::DecimalFixo v)
+{
+    return kv::DecimalFixo::deTexto(v.paraTexto(2)).value();
+}
+
+// The totals of the items as the writer writes them (the model computes
+// nothing): ICMSTot from the goods, ISSQNtot from the service items, each
+// value rounded as written before it is added, and vNF by the authority's
+// formula. The service date and regime of ISSQNtot are the caller's.
 inline void somarTotais(TNFe &n)
 {
     TICMSTot &t = n.total.ICMSTot;
     t = TICMSTot();
+    TISSQNtot &s = n.total.ISSQNtot;
+    s.vServ = s.vBC = s.vISS = s.vPIS = s.vCOFINS = kv::DecimalFixo();
     for (const TDetCollectionItem &item : n.det) {
         const TImposto &i = item.imposto;
-        t.vBC += i.ICMS.vBC;
-        t.vICMS += i.ICMS.vICMS;
-        t.vBCST += i.ICMS.vBCST;
-        t.vST += i.ICMS.vICMSST;
-        t.vProd += item.prod.vProd;
-        t.vIPI += i.IPI.vIPI;
-        t.vPIS += i.PIS.vPIS;
-        t.vCOFINS += i.COFINS.vCOFINS;
-        t.vFCPUFDest += i.ICMSUFDest.vFCPUFDest;
-        t.vICMSUFDest += i.ICMSUFDest.vICMSUFDest;
-        t.vICMSUFRemet += i.ICMSUFDest.vICMSUFRemet;
+        const TProd &p = item.prod;
+        auto r = comoEscrito;
+        const bool servico = i.ISSQN.cSitTrib != ISSQNcSitTribVazio ||
+                             (n.infNFe.versao > 3.00 && !i.ISSQN.cListServ.isEmpty());
+        if (servico) {
+            s.vServ += r(p.vProd);
+            s.vBC += r(i.ISSQN.vBC);
+            s.vISS += r(i.ISSQN.vISSQN);
+            s.vPIS += r(i.PIS.vPIS);
+            s.vCOFINS += r(i.COFINS.vCOFINS);
+        } else {
+            t.vBC += r(i.ICMS.vBC);
+            t.vICMS += r(i.ICMS.vICMS);
+            t.vICMSDeson += r(i.ICMS.vICMSDeson);
+            t.vFCP += r(i.ICMS.vFCP);
+            t.vBCST += r(i.ICMS.vBCST);
+            t.vST += r(i.ICMS.vICMSST);
+            t.vFCPST += r(i.ICMS.vFCPST);
+            t.vFCPSTRet += r(i.ICMS.vFCPSTRet);
+            if (p.indTot == itSomaTotalNFe)
+                t.vProd += r(p.vProd);
+            t.vPIS += r(i.PIS.vPIS);
+            t.vCOFINS += r(i.COFINS.vCOFINS);
+        }
+        t.vFrete += r(p.vFrete);
+        t.vSeg += r(p.vSeg);
+        t.vDesc += r(p.vDesc);
+        t.vOutro += r(p.vOutro);
+        t.vII += r(i.II.vII);
+        t.vIPI += r(i.IPI.vIPI);
+        t.vIPIDevol += r(item.vIPIDevol);
+        t.vFCPUFDest += r(i.ICMSUFDest.vFCPUFDest);
+        t.vICMSUFDest += r(i.ICMSUFDest.vICMSUFDest);
+        t.vICMSUFRemet += r(i.ICMSUFDest.vICMSUFRemet);
     }
-    t.vNF = t.vProd + t.vST + t.vIPI;
+    // A relief is taken off the invoice only where the item says so.
+    kv::DecimalFixo desoneracao;
+    for (const TDetCollectionItem &item : n.det) {
+        if (item.imposto.ICMS.indDeduzDeson == indExSim)
+            desoneracao += comoEscrito(item.imposto.ICMS.vICMSDeson);
+    }
+    t.vNF = t.vProd - t.vDesc - desoneracao + t.vST + t.vFCPST + t.vFrete + t.vSeg + t.vOutro + t.vII + t.vIPI +
+            t.vIPIDevol + s.vServ;
 }
 
 inline TpagCollectionItem &novoPagamento(TNFe &n, TdfFormaPagamento forma, const char *valor)
@@ -273,6 +322,29 @@ inline QString alerta(const char *id, const char *tag, const char *descricao, co
 {
     return QStringLiteral("TAG:%TAGNIVEL% ID:%1/%2(%3) - %4.")
         .arg(QString::fromUtf8(id), QString::fromUtf8(tag), QString::fromUtf8(descricao), QString::fromUtf8(mensagem));
+}
+
+// The alerts of the two fixtures that pin what the schema package refuses:
+// the writer keeps its layout's output and names each such element.
+inline QStringList alertasForaDoSchema()
+{
+    return {alerta("B25c", "cIndOp", "Código indicador do local da operação de fornecimento",
+                   "Não aceito pelo schema da NF-e"),
+            alerta("C22", "ISUFEmit", "Inscrição do emitente da Suframa", "Não aceito pelo schema da NF-e"),
+            alerta("N26.1", "pST", "Alíquota suportada pelo Consumidor Final", "Exigido pelo schema da NF-e"),
+            alerta("Y10", "vDup", "Valor da duplicata", "Não aceito pelo schema da NF-e")};
+}
+
+inline QStringList alertasReformaForaDoSchema()
+{
+    return {alerta("BB05", "refDFeAnt", "Chave de acesso do documento fiscal anterior", "Não aceito pelo schema da NF-e"),
+            alerta("UB08", "adRemIS", "Alíquota específica por unidade de medida apropriada",
+                   "Não aceito pelo schema da NF-e"),
+            alerta("UB10", "qTrib", "Quantidade Tributável", "Exigido pelo schema da NF-e"),
+            alerta("#1", "pDevTrib", "Percentual de devolução do IBS", "Não aceito pelo schema da NF-e"),
+            alerta("UB66a", "gALCZFMCBS",
+                   "Grupo de alíquota zero da CBS nas áreas de livre comércio e na Zona Franca",
+                   "Não aceito pelo schema da NF-e")};
 }
 
 // A writer that also writes the (empty) signature element, which the schema

@@ -79,7 +79,8 @@ const CasoICMS casosICMS[] = {
      },
      "<ICMS><ICMS><orig>0</orig><CST>20</CST><modBC>3</modBC><pRedBC>0.0000</pRedBC><vBC>100.00</vBC>"
      "<pICMS>18.0000</pICMS><vICMS>18.00</vICMS><vICMSDeson>5.00</vICMSDeson><motDesICMS>9</motDesICMS>"
-     "<indDeduzDeson>1</indDeduzDeson></ICMS></ICMS>"},
+     "<indDeduzDeson>1</indDeduzDeson></ICMS></ICMS>",
+     "TAG:%TAGNIVEL% ID:N12/ICMS(Grupo do ICMS da situação tributária) - Não aceito pelo schema da NF-e."},
     {"41 antes de 3.10 com ICMS e motivo de uma posição", 3.00, crtRegimeNormal,
      [](TNFe &, TICMS &i) {
          i.CST = cst41;
@@ -162,9 +163,11 @@ const CasoICMS casosICMS[] = {
      "<ICMS><ICMS90><orig>0</orig><CST>90</CST><modBCST>0</modBCST><pMVAST>40.00</pMVAST><vBCST>0.00</vBCST>"
      "<pICMSST>18.0000</pICMSST><vICMSST>0.00</vICMSST></ICMS90></ICMS>"},
     {"80 só origem e situação", 4.00, crtRegimeNormal, [](TNFe &, TICMS &i) { i.CST = cst80; },
-     "<ICMS><ICMS80><orig>0</orig><CST>80</CST></ICMS80></ICMS>"},
+     "<ICMS><ICMS80><orig>0</orig><CST>80</CST></ICMS80></ICMS>",
+     "TAG:%TAGNIVEL% ID:N12/ICMS80(Grupo do ICMS da situação tributária) - Não aceito pelo schema da NF-e."},
     {"45 sem grupo próprio", 4.00, crtRegimeNormal, [](TNFe &, TICMS &i) { i.CST = cst45; },
-     "<ICMS><ICMS><orig>0</orig><CST>45</CST></ICMS></ICMS>"},
+     "<ICMS><ICMS><orig>0</orig><CST>45</CST></ICMS></ICMS>",
+     "TAG:%TAGNIVEL% ID:N12/ICMS(Grupo do ICMS da situação tributária) - Não aceito pelo schema da NF-e."},
     {"15 sem quantidade deixa a redução de fora", 4.00, crtRegimeNormal,
      [](TNFe &, TICMS &i) {
          i.CST = cst15;
@@ -271,6 +274,116 @@ TEST(NFeXmlWriterICMS, TheGroupFollowsRegimeSituationLayoutAndValues)
                   QString::fromUtf8(c.esperado));
         const QStringList alertas = *c.alerta ? QStringList{QString::fromUtf8(c.alerta)} : QStringList();
         EXPECT_EQ(w.ListaDeAlertas, alertas);
+    }
+}
+
+// Where the layout writes what the schema package refuses, the output
+// stays and each element concerned gets its alert, so the caller knows
+// before sending.
+TEST(NFeXmlWriterICMS, WhatTheSchemaRefusesIsKeptAndAlerted)
+{
+    const char *const naoAceito = "Não aceito pelo schema da NF-e";
+    const char *const exigido = "Exigido pelo schema da NF-e";
+    struct Caso
+    {
+        const char *nome;
+        TdfCRT crt;
+        void (*preparar)(TICMS &);
+        QStringList alertas;
+    } casos[] = {
+        {"90part sem ST nem operação própria", crtRegimeNormal,
+         [](TICMS &i) {
+             i.CST = cstPart90;
+             i.vBC = i.vICMS = kv::DecimalFixo();
+             i.pBCOp = d("100");
+             i.UFST = QStringLiteral("MG");
+         },
+         {alerta("N13", "modBC", "Modalidade de determinação da BC do ICMS", exigido),
+          alerta("N18", "modBCST", "Modalidade de determinação da BC do ICMS ST", exigido)}},
+        {"90 com FCP sem base do FCP", crtRegimeNormal,
+         [](TICMS &i) {
+             i.CST = cst90;
+             i.pFCP = d("2");
+             i.vFCP = d("2");
+         },
+         {alerta("N17a", "vBCFCP", "Valor da Base de Cálculo do FCP", exigido)}},
+        {"90 com partilha", crtRegimeNormal,
+         [](TICMS &i) {
+             i.CST = cst90;
+             i.UFST = QStringLiteral("MG");
+         },
+         {alerta("N25", "pBCOp", "Percentual da BC operação própria", naoAceito),
+          alerta("N24", "UFST", "UF para qual é devido o ICMS ST", naoAceito)}},
+        {"10 com UF do ST", crtRegimeNormal,
+         [](TICMS &i) {
+             i.CST = cst10;
+             i.UFST = QStringLiteral("MG");
+             i.pRedBC = d("10");
+         },
+         {alerta("N14", "pRedBC", "Percentual da Redução de BC", naoAceito),
+          alerta("N25", "pBCOp", "Percentual da BC operação própria", naoAceito),
+          alerta("N24", "UFST", "UF para qual é devido o ICMS ST", naoAceito)}},
+        {"10 com percentual da operação própria", crtRegimeNormal,
+         [](TICMS &i) {
+             i.CST = cst10;
+             i.pBCOp = d("50");
+         },
+         {alerta("N24", "UFST", "UF para qual é devido o ICMS ST", "Nenhum valor informado"),
+          alerta("N25", "pBCOp", "Percentual da BC operação própria", naoAceito),
+          alerta("N24", "UFST", "UF para qual é devido o ICMS ST", naoAceito)}},
+        {"10part com FCP e desoneração do ST", crtRegimeNormal,
+         [](TICMS &i) {
+             i.CST = cstPart10;
+             i.UFST = QStringLiteral("MG");
+             i.vBCFCP = i.vBC;
+             i.pFCP = d("2");
+             i.vFCP = d("2");
+             i.vICMSSTDeson = d("1");
+             i.motDesICMSST = mdiOutros;
+         },
+         {alerta("N17a", "vBCFCP", "Valor da Base de Cálculo do FCP", naoAceito),
+          alerta("N17b", "pFCP", "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)", naoAceito),
+          alerta("N17c", "vFCP", "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)", naoAceito),
+          alerta("N33a", "vICMSSTDeson", "Valor do ICMS- ST desonerado", naoAceito),
+          alerta("N33b", "motDesICMSST", "Motivo da desoneração do ICMS- ST", naoAceito)}},
+        {"60 com base retida sem pST", crtRegimeNormal,
+         [](TICMS &i) {
+             i.CST = cst60;
+             i.vBCSTRet = d("50");
+             i.vICMSSTRet = d("4");
+         },
+         {alerta("N26.1", "pST", "Alíquota suportada pelo Consumidor Final", exigido)}},
+        {"41rep com FCP retido sem alíquota", crtRegimeNormal,
+         [](TICMS &i) {
+             i.CST = cstRep41;
+             i.vBCFCPSTRet = d("50");
+             i.vFCPSTRet = d("1");
+         },
+         {alerta("N27b", "pFCPSTRet", "Percentual do FCP retido anteriormente por Substituição Tributária",
+                 exigido)}},
+        {"81 sem grupo no schema", crtRegimeNormal, [](TICMS &i) { i.CST = cst81; },
+         {alerta("N12", "ICMS81", "Grupo do ICMS da situação tributária", naoAceito)}},
+        {"Simples sem CSOSN", crtSimplesNacional, [](TICMS &) {},
+         {alerta("N12a", "CSOSN", "Código de Situação da Operação – Simples Nacional", "Nenhum valor informado"),
+          alerta("N12a", "ICMSSN", "Grupo do ICMS da situação tributária", naoAceito)}},
+    };
+    fixarFusoHorario();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe n;
+        preencherBase(n);
+        n.ide.tpAmb = taHomologacao;
+        n.emit_.CRT = c.crt;
+        TICMS &icms = novoItem(n, QStringLiteral("1"), "1", 100.0, "100").imposto.ICMS;
+        c.preparar(icms);
+        somarTotais(n);
+        novoPagamento(n, fpDinheiro, "100");
+        TNFeXmlWriter w(&n);
+        paraSchema(w);
+        w.GerarXml();
+        EXPECT_EQ(w.ListaDeAlertas, c.alertas);
+        // Each one is a real refusal of the schema.
+        EXPECT_NE(errosDeSchema(w.Document()->GetXml()), QStringList());
     }
 }
 

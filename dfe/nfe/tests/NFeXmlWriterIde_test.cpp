@@ -151,10 +151,19 @@ TEST_F(NFeXmlWriterIde, AForeignRecipientHasAnIdentifierAndAnAddressAbroad)
                                              "<cPais>1600</cPais><xPais>CHINA</xPais>")));
     EXPECT_EQ(e.cMun, 3509502);
     EXPECT_EQ(w.ListaDeAlertas, QStringList());
-    // A code whose check digit is wrong is no country.
-    e.cPais = 1234;
-    gerar();
-    EXPECT_EQ(w.ListaDeAlertas, QStringList{alerta("E14", "cPais", "Código do País", "Conteúdo inválido")});
+    // Only a listed code is a country: a wrong check digit, or a right one
+    // that names nothing, is refused.
+    for (int codigo : {1234, 2267}) {
+        SCOPED_TRACE(codigo);
+        e.cPais = codigo;
+        gerar();
+        EXPECT_EQ(w.ListaDeAlertas, QStringList{alerta("E14", "cPais", "Código do País", "Conteúdo inválido")});
+        n.entrega.xLgr = QStringLiteral("RUA B");
+        n.entrega.cPais = codigo;
+        gerar();
+        EXPECT_TRUE(w.ListaDeAlertas.contains(alerta("G11", "cPais", "Código do País", "Conteúdo inválido")));
+        n.entrega = TEntrega();
+    }
     e.cPais = 1600;
     // The issuer is always at home, whatever its country field holds.
     n.emit_.enderEmit.cPais = 1600;

@@ -165,6 +165,11 @@ void reformaForaDoSchema(TNFe &n)
     n.ide.gCompraGov.tpOperGov = tog2;
     n.ide.gCompraGov.refDFeAnt.New()->chave = QString::fromLatin1(chaveReferenciada);
     TDetCollectionItem &item = novoItem(n, QStringLiteral("F001"), "1", 100.0, "100");
+    // This kind of government purchase carries no classic taxes, so its
+    // totals have none either.
+    item.imposto.ICMS = TICMS();
+    item.imposto.PIS = TPIS();
+    item.imposto.COFINS = TCOFINS();
     TIBSCBS &t = item.imposto.IBSCBS;
     tributacaoIntegral(t);
     t.gIBSCBS.gIBSUF.gDevTrib = {100, 0.1};
@@ -215,7 +220,7 @@ TEST(NFeXmlWriterReformaFixtures, ReformGroupsTheSchemaPackageRefusesArePinnedBy
     TNFeXmlWriter w(&n);
     paraSchema(w);
     const QString xml = xmlDe(w);
-    EXPECT_EQ(w.ListaDeAlertas, QStringList());
+    EXPECT_EQ(w.ListaDeAlertas, alertasReformaForaDoSchema());
     conferirGolden(QStringLiteral("reforma-fora-do-schema.xml"), xml);
     // The unit without its quantity is pinned by the text alone: the
     // validator stops at adRemIS, before it.

@@ -75,6 +75,8 @@ TEST_F(NFeXmlWriterTotal, BillingGroupsFollowTheirDataAndTheLayout)
     n.cobr.fat.vLiq = d("10");
     EXPECT_EQ(grupo(QStringLiteral("cobr")),
               QStringLiteral("<cobr><fat><nFat></nFat><vOrig>0.00</vOrig><vDesc>0.00</vDesc><vLiq>10.00</vLiq></fat></cobr>"));
+    // Required by default from 4.00: the empty number is reported.
+    EXPECT_EQ(w.ListaDeAlertas, QStringList{alerta("Y03", "nFat", "Número da fatura", "Nenhum valor informado")});
     w.Opcoes()->CamposFatObrigatorios = false;
     EXPECT_EQ(grupo(QStringLiteral("cobr")), QStringLiteral("<cobr><fat><vLiq>10.00</vLiq></fat></cobr>"));
 

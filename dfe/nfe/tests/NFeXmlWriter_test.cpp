@@ -132,11 +132,6 @@ void servicoISSQN(TNFe &n)
     iss.indIncentivo = iiNao;
     somarTotais(n);
     TISSQNtot &tot = n.total.ISSQNtot;
-    tot.vServ = d("200");
-    tot.vBC = d("200");
-    tot.vISS = d("10");
-    tot.vPIS = item.imposto.PIS.vPIS;
-    tot.vCOFINS = item.imposto.COFINS.vCOFINS;
     tot.dCompet = QDateTime(QDate(2024, 3, 15), QTime(0, 0));
     tot.cRegTrib = rtNenhum;
     novoPagamento(n, fpTransferenciaBancaria, "200");
@@ -280,7 +275,7 @@ TEST_F(NFeXmlWriterTeste, OutputTheSchemaPackageRefusesIsPinnedByItsGoldenText)
     TNFeXmlWriter w(&n);
     paraSchema(w);
     const QString xml = gerar(w);
-    EXPECT_EQ(w.ListaDeAlertas, QStringList());
+    EXPECT_EQ(w.ListaDeAlertas, alertasForaDoSchema());
     conferirGolden(QStringLiteral("fora-do-schema.xml"), xml);
     EXPECT_EQ(errosDeSchema(xml).size(), 4) << errosDeSchema(xml).join(QLatin1Char('\n')).toStdString();
 }

@@ -41,6 +41,24 @@ TEST(Texto, AccentsToAscii)
     EXPECT_EQ(kv::reduzirEspacos(QStringLiteral("  a   b c  ")), QStringLiteral(" a b c "));
 }
 
+TEST(Texto, CharactersXmlDoesNotAllowAreRemoved)
+{
+    struct Caso
+    {
+        QString entrada, saida;
+    } casos[] = {
+        {QStringLiteral("PECA\bX"), QStringLiteral("PECAX")},
+        {QString::fromUtf16(u"a\u0000b\u001Fc\u007Fd", 7), QString::fromUtf16(u"abc\u007Fd")},
+        {QString::fromUtf16(u"tab\tLF\nCR\r"), QString::fromUtf16(u"tab\tLF\nCR\r")},
+        {QString::fromUtf16(u"x\uFFFEy\uFFFFz\uFFFD"), QString::fromUtf16(u"xyz\uFFFD")},
+        {QString::fromUtf16(u"山田\U0001F600"), QString::fromUtf16(u"山田\U0001F600")},
+        // A lone half of a surrogate pair is no character at all.
+        {QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00), QStringLiteral("a")},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(kv::semCaracteresProibidosXml(c.entrada), c.saida);
+}
+
 TEST(Texto, XmlEscapingBothWays)
 {
     EXPECT_EQ(kv::escaparXml(QStringLiteral("<a href=\"x\">'&'</a>")),
