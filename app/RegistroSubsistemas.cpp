@@ -3,6 +3,7 @@
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/TDMLoc.h"
+#include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/Forms.h"
 #include "registers/RegistroCadastros.h"
 #include "shell/ArvoreMenu.h"
@@ -34,6 +35,9 @@ void RegistraSubsistemas()
 
     // Subsystems 3 and 4: registers.
     RegistraTelasCadastros();
+
+    // Subsystem 25: tax rules.
+    RegistraTelasFiscais();
 }
 
 } // namespace kv

@@ -91,6 +91,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
     // The screens the shell builds itself are registered.
     EXPECT_FALSE(faltando.contains(QStringLiteral("formmensagem (TFormMensagem)")));
     EXPECT_FALSE(faltando.contains(QStringLiteral("frmalterarsenha (TFrmAlterarSenha)")));
+    EXPECT_FALSE(faltando.contains(QStringLiteral("formbenf (TFormBenf)")));
+    EXPECT_FALSE(faltando.contains(QStringLiteral("formgt (TFormGT)")));
     kv::LimpaRegistroTelas();
 }
 

@@ -1,0 +1,15 @@
+#include "fiscal/taxrules/RegistroFiscal.h"
+
+#include "fiscal/taxrules/TFormBenf.h"
+#include "fiscal/taxrules/TFormGT.h"
+#include "shell/RegistroTelas.h"
+
+namespace kv {
+
+void RegistraTelasFiscais()
+{
+    RegistraTela(QStringLiteral("TFormBenf"), TelaDe(FormBenf));
+    RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
+}
+
+} // namespace kv
