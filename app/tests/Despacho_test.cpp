@@ -92,6 +92,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
     EXPECT_FALSE(faltando.contains(QStringLiteral("formmensagem (TFormMensagem)")));
     EXPECT_FALSE(faltando.contains(QStringLiteral("frmalterarsenha (TFrmAlterarSenha)")));
     EXPECT_FALSE(faltando.contains(QStringLiteral("formbenf (TFormBenf)")));
+    EXPECT_FALSE(faltando.contains(QStringLiteral("formestgt (TFormEstGT)")));
     EXPECT_FALSE(faltando.contains(QStringLiteral("formgt (TFormGT)")));
     kv::LimpaRegistroTelas();
 }

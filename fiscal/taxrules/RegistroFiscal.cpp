@@ -1,6 +1,7 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
 #include "fiscal/taxrules/TFormBenf.h"
+#include "fiscal/taxrules/TFormEstGT.h"
 #include "fiscal/taxrules/TFormGT.h"
 #include "shell/RegistroTelas.h"
 
@@ -9,6 +10,7 @@ namespace kv {
 void RegistraTelasFiscais()
 {
     RegistraTela(QStringLiteral("TFormBenf"), TelaDe(FormBenf));
+    RegistraTela(QStringLiteral("TFormEstGT"), TelaDe(FormEstGT));
     RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
 }
 
