@@ -367,6 +367,43 @@ begin
   raise exception 'Espécie de estoque inválida: "%". Use G, C ou GC.', p_especie;
 end $$;
 
+-- One stock column of (product, company) moved by a signed quantity, in one
+-- relative statement; the new balance is returned. The column and the table
+-- names below are the functions' own constants, never a caller's text.
+create function f_est_movimenta(p_emp integer, p_pro integer, p_coluna text, p_delta numeric, p_oque text)
+returns numeric language plpgsql as $$
+declare
+  v_saldo numeric;
+  v_linhas bigint;
+begin
+  execute format('update est set %1$I = coalesce(%1$I, 0) + $1 where estprocod = $2 and estempparcod = $3 returning %1$I',
+                 p_coluna)
+     into v_saldo using p_delta, p_pro, p_emp;
+  get diagnostics v_linhas = row_count;  -- EXECUTE leaves FOUND alone
+  if v_linhas = 0 then
+    raise exception 'Estoque do produto % não encontrado na empresa %: % não realizado.', p_pro, p_emp, p_oque;
+  end if;
+  return v_saldo;
+end $$;
+
+-- One movement row of the stock (estmv) or of the pending stock
+-- (estpendmv); both tables share one layout under their own prefix.
+create function f_estmv_registra(
+  p_prefixo text, p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_natureza text, p_especie text, p_qtde numeric, p_saldo numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer,
+  p_par integer, p_opnf integer, p_origem text)
+returns void language plpgsql as $$
+begin
+  execute format('insert into %1$I (%1$Iempparcod, %1$Iprocod, %1$Iuvecod, %1$Iuvedes, %1$Iuveun, %1$Iuvemult, '
+                 '%1$Inatcod, %1$Iesp, %1$Iqtde, %1$Iestqtde, %1$Irotina, %1$Ihistorico, %1$Idoccod, '
+                 '%1$Icadusuparcod, %1$Icadhorario, %1$Iparcod, %1$Iopnfcod, %1$Iorigem) '
+                 'values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, localtimestamp, $15, $16, $17)',
+                 p_prefixo)
+    using p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)), upper(trim(p_especie)),
+          p_qtde, p_saldo, p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem;
+end $$;
+
 create function f_insert_estmv(
   p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
   p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
@@ -380,6 +417,7 @@ declare
   v_dc numeric := case when v_esp in ('C', 'GC') then v_delta else 0 end;
   v_saldo numeric;
 begin
+  -- Both kinds in one statement, so 'GC' moves them together.
   update est
      set estqtde = coalesce(estqtde, 0) + v_dg,
          estqtdecont = coalesce(estqtdecont, 0) + v_dc
@@ -388,14 +426,8 @@ begin
   if not found then
     raise exception 'Estoque do produto % não encontrado na empresa %: movimento não realizado.', p_pro, p_emp;
   end if;
-  insert into estmv (estmvempparcod, estmvprocod, estmvuvecod, estmvuvedes, estmvuveun,
-                     estmvuvemult, estmvnatcod, estmvesp, estmvqtde, estmvestqtde,
-                     estmvrotina, estmvhistorico, estmvdoccod, estmvcadusuparcod,
-                     estmvcadhorario, estmvparcod, estmvopnfcod, estmvorigem)
-  values (p_emp, p_pro, p_uvecod, p_uvedes, p_uveun,
-          p_mult, upper(trim(p_natureza)), v_esp, p_qtde, v_saldo,
-          p_rotina, p_historico, p_doc, p_usu,
-          localtimestamp, p_par, p_opnf, p_origem);
+  perform f_estmv_registra('estmv', p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, v_esp,
+                           p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem);
 end $$;
 
 -- The short form: the company is its own partner, no operation, no origin.
@@ -416,24 +448,12 @@ create function f_insert_estpendmv(
   p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
   p_rotina text, p_historico text, p_doc integer, p_usu integer)
 returns void language plpgsql as $$
-declare
-  v_delta numeric := f_estmv_delta(p_natureza, p_qtde, p_mult);
-  v_saldo numeric;
 begin
-  update est set estqtdepend = coalesce(estqtdepend, 0) + v_delta
-   where estprocod = p_pro and estempparcod = p_emp
-  returning estqtdepend into v_saldo;
-  if not found then
-    raise exception 'Estoque do produto % não encontrado na empresa %: movimento de estoque pendente não realizado.', p_pro, p_emp;
-  end if;
-  insert into estpendmv (estpendmvempparcod, estpendmvprocod, estpendmvuvecod, estpendmvuvedes,
-                         estpendmvuveun, estpendmvuvemult, estpendmvnatcod, estpendmvesp,
-                         estpendmvqtde, estpendmvestqtde, estpendmvrotina, estpendmvhistorico,
-                         estpendmvdoccod, estpendmvcadusuparcod, estpendmvcadhorario,
-                         estpendmvparcod, estpendmvopnfcod)
-  values (p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)),
-          upper(trim(p_especie)), p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu,
-          localtimestamp, p_emp, 0);
+  perform f_estmv_registra('estpendmv', p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, p_especie,
+                           p_qtde,
+                           f_est_movimenta(p_emp, p_pro, 'estqtdepend', f_estmv_delta(p_natureza, p_qtde, p_mult),
+                                           'movimento de estoque pendente'),
+                           p_rotina, p_historico, p_doc, p_usu, p_emp, 0, null::text);
 end $$;
 
 -- Reprocessing stock: kept apart from the saleable stock; its movements are
@@ -443,23 +463,39 @@ create function f_insert_estreprocessomv(
   p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
   p_rotina text, p_historico text, p_doc integer, p_usu integer)
 returns void language plpgsql as $$
-declare
-  v_delta numeric := f_estmv_delta(p_natureza, p_qtde, p_mult);
-  v_saldo numeric;
 begin
-  update est set estqtdereprocesso = coalesce(estqtdereprocesso, 0) + v_delta
-   where estprocod = p_pro and estempparcod = p_emp
-  returning estqtdereprocesso into v_saldo;
-  if not found then
-    raise exception 'Estoque do produto % não encontrado na empresa %: movimento de estoque de reprocesso não realizado.', p_pro, p_emp;
+  perform f_estmv_registra('estmv', p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, p_especie,
+                           p_qtde,
+                           f_est_movimenta(p_emp, p_pro, 'estqtdereprocesso', f_estmv_delta(p_natureza, p_qtde, p_mult),
+                                           'movimento de estoque de reprocesso'),
+                           p_rotina, p_historico, p_doc, p_usu, p_emp, 0, 'ESTOQUE REPROCESSO');
+end $$;
+
+-- A batch column moved and its movement recorded, in the batch movements
+-- (estlotemv) or the pending batch movements (estlotependmv).
+create function f_estlote_movimenta(
+  p_coluna text, p_prefixo text, p_oque text,
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_lote integer, p_natureza text, p_especie text, p_qtde numeric, p_delta numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+returns void language plpgsql as $$
+declare
+  v_saldo numeric;
+  v_linhas bigint;
+begin
+  execute format('update estlote set %1$I = coalesce(%1$I, 0) + $1 '
+                 'where estloteprocod = $2 and estloteempparcod = $3 and estlotelotecod = $4 returning %1$I', p_coluna)
+     into v_saldo using p_delta, p_pro, p_emp, p_lote;
+  get diagnostics v_linhas = row_count;
+  if v_linhas = 0 then
+    raise exception 'Lote % do produto % não encontrado na empresa %: % não realizado.', p_lote, p_pro, p_emp, p_oque;
   end if;
-  insert into estmv (estmvempparcod, estmvprocod, estmvuvecod, estmvuvedes, estmvuveun,
-                     estmvuvemult, estmvnatcod, estmvesp, estmvqtde, estmvestqtde,
-                     estmvrotina, estmvhistorico, estmvdoccod, estmvcadusuparcod,
-                     estmvcadhorario, estmvparcod, estmvopnfcod, estmvorigem)
-  values (p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)),
-          upper(trim(p_especie)), p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu,
-          localtimestamp, p_emp, 0, 'ESTOQUE REPROCESSO');
+  execute format('insert into %1$I (%1$Iempparcod, %1$Iprocod, %1$Ilotecod, %1$Iuvecod, %1$Iuvedes, %1$Iuveun, '
+                 '%1$Iuvemult, %1$Inatcod, %1$Iesp, %1$Iqtde, %1$Iqtdelote, %1$Irotina, %1$Ihistorico, %1$Idoccod, '
+                 '%1$Icadusuparcod, %1$Icadhorario) '
+                 'values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, localtimestamp)', p_prefixo)
+    using p_emp, p_pro, p_lote, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)), upper(trim(p_especie)),
+          p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu;
 end $$;
 
 -- Batch movements. The batch holds the physical stock only: an accounting
@@ -471,22 +507,11 @@ create function f_insert_estlotemv(
 returns void language plpgsql as $$
 declare
   v_delta numeric := f_estmv_delta(p_natureza, p_qtde, p_mult);
-  v_esp text := f_estmv_especie(p_especie);
-  v_saldo numeric;
 begin
-  update estlote
-     set estloteqtde = coalesce(estloteqtde, 0) + case when v_esp = 'C' then 0 else v_delta end
-   where estloteprocod = p_pro and estloteempparcod = p_emp and estlotelotecod = p_lote
-  returning estloteqtde into v_saldo;
-  if not found then
-    raise exception 'Lote % do produto % não encontrado na empresa %: movimento de lote não realizado.', p_lote, p_pro, p_emp;
-  end if;
-  insert into estlotemv (estlotemvempparcod, estlotemvprocod, estlotemvlotecod, estlotemvuvecod,
-                         estlotemvuvedes, estlotemvuveun, estlotemvuvemult, estlotemvnatcod,
-                         estlotemvesp, estlotemvqtde, estlotemvqtdelote, estlotemvrotina,
-                         estlotemvhistorico, estlotemvdoccod, estlotemvcadusuparcod, estlotemvcadhorario)
-  values (p_emp, p_pro, p_lote, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)),
-          v_esp, p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu, localtimestamp);
+  perform f_estlote_movimenta('estloteqtde', 'estlotemv', 'movimento de lote', p_emp, p_pro, p_uvecod, p_uvedes,
+                              p_uveun, p_mult, p_lote, p_natureza, f_estmv_especie(p_especie), p_qtde,
+                              case when f_estmv_especie(p_especie) = 'C' then 0 else v_delta end,
+                              p_rotina, p_historico, p_doc, p_usu);
 end $$;
 
 create function f_insert_estlotependmv(
@@ -494,25 +519,10 @@ create function f_insert_estlotependmv(
   p_mult numeric, p_lote integer, p_natureza text, p_especie text, p_qtde numeric,
   p_rotina text, p_historico text, p_doc integer, p_usu integer)
 returns void language plpgsql as $$
-declare
-  v_delta numeric := f_estmv_delta(p_natureza, p_qtde, p_mult);
-  v_saldo numeric;
 begin
-  update estlote set estloteqtdepend = coalesce(estloteqtdepend, 0) + v_delta
-   where estloteprocod = p_pro and estloteempparcod = p_emp and estlotelotecod = p_lote
-  returning estloteqtdepend into v_saldo;
-  if not found then
-    raise exception 'Lote % do produto % não encontrado na empresa %: movimento de lote pendente não realizado.', p_lote, p_pro, p_emp;
-  end if;
-  insert into estlotependmv (estlotependmvempparcod, estlotependmvprocod, estlotependmvlotecod,
-                             estlotependmvuvecod, estlotependmvuvedes, estlotependmvuveun,
-                             estlotependmvuvemult, estlotependmvnatcod, estlotependmvesp,
-                             estlotependmvqtde, estlotependmvqtdelote, estlotependmvrotina,
-                             estlotependmvhistorico, estlotependmvdoccod,
-                             estlotependmvcadusuparcod, estlotependmvcadhorario)
-  values (p_emp, p_pro, p_lote, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)),
-          upper(trim(p_especie)), p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu,
-          localtimestamp);
+  perform f_estlote_movimenta('estloteqtdepend', 'estlotependmv', 'movimento de lote pendente', p_emp, p_pro,
+                              p_uvecod, p_uvedes, p_uveun, p_mult, p_lote, p_natureza, p_especie, p_qtde,
+                              f_estmv_delta(p_natureza, p_qtde, p_mult), p_rotina, p_historico, p_doc, p_usu);
 end $$;
 
 -- The batches that cover a base quantity, earliest expiry first, each giving
