@@ -17,6 +17,7 @@ TFormBenf::TFormBenf(QWidget *parent) : TFormBaseCadastro(parent)
     SetCaption(QStringLiteral("Manutenção de Benefícios Tributários do Produto"));
     resize(620, 340);
     PanelTitulo->SetCaption(QStringLiteral("BENEFÍCIOS TRIBUTÁRIOS DO PRODUTO [v21.01.27.01]"));
+    tbAtualizar->SetVisible(false);
 
     LabelDes = new TLabel(GroupBoxCadastro, QStringLiteral("Descrição"));
     LabelDes->SetName(QStringLiteral("LabelDes"));

@@ -110,6 +110,9 @@ TFormGT::TFormGT(QWidget *parent) : TFormBaseCadastro(parent)
     resize(800, 600);
     PanelTitulo->SetCaption(QStringLiteral("GRUPO DE TRIBUTAÇÃO [v26.07.22.01]"));
     tbCopiar->SetVisible(true);
+    // A group has no listing and no refresh.
+    tbListagem->SetVisible(false);
+    tbAtualizar->SetVisible(false);
     tbCopiar->SetCaption(QStringLiteral("Duplicar"));
 
     auto *des = new TDBEdit(GroupBoxCadastro);

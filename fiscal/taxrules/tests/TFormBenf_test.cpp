@@ -1,8 +1,10 @@
 #include "fiscal/taxrules/TFormBenf.h"
 
+#include "core/RotinasGravacao.h"
 #include "core/tests/ApoioTelas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
@@ -79,6 +81,22 @@ TEST_F(BeneficiosFiscais, ACustomerGoesBeforeAProductRuleAndATaxGroupHoldsNothin
         EXPECT_EQ(script.last().text.section('\n', 1, -1), c.mensagem);
         EXPECT_EQ(noBanco(QStringLiteral("select count(*) from beneficios where ben_id = %1").arg(c.id)), c.restam);
     }
+}
+
+TEST_F(BeneficiosFiscais, TheListingShowsEveryBenefitByDescriptionThroughThePreview)
+{
+    QStringList linhas;
+    QString titulo;
+    kv::MostraListagem = [&](kv::DadosListagem &d) {
+        titulo = d.tituloImpressao;
+        for (d.consulta->First(); !d.consulta->Eof(); d.consulta->Next())
+            linhas << d.consulta->Fields()[0]->AsString() + ':' + d.consulta->Fields()[1]->AsString();
+    };
+    abre();
+    FormBenf->tbListagem->Click();
+    kv::MostraListagem = {};
+    EXPECT_TRUE(titulo.contains(QStringLiteral("BENEFÍCIOS TRIBUTÁRIOS DO PRODUTO"))) << titulo.toStdString();
+    EXPECT_EQ(linhas.join(','), "1:CESTA BASICA,3:INFORMATICA,2:INSUMO AGRO,4:MEDICAMENTOS");
 }
 
 } // namespace
