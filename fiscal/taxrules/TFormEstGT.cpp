@@ -136,6 +136,10 @@ void TFormEstGT::FormCreate(TObject *Sender)
 {
     TFormBase::FormCreate(Sender);
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
+    // The lookup binders call the buttons' own handlers when a state was
+    // chosen or its field was left holding text.
+    bbOrig->OnClick = [this](TObject *) { OrigemAlterada(); };
+    bbDest->OnClick = [this](TObject *) { VerificaPar(); };
     new TCriadorLookup(Edit1, {}, bbOrig, provedor(kUfCodigo, kUfBusca));
     new TCriadorLookup(Edit2, {}, bbDest, provedor(kUfCodigo, kUfBusca));
     (new TCriadorLookup(Edit3, {EditGTDes}, nullptr, provedor(kGtCodigo, kGtBusca)))->PorCodigo = true;
@@ -250,6 +254,31 @@ bool TFormEstGT::ArmazenaPar()
     return true;
 }
 
+void TFormEstGT::OrigemAlterada()
+{
+    const QString origem = Edit1->Text().trimmed().toUpper();
+    if (origem != m_origem)
+        Edit2->Clear();
+    m_origem = origem;
+}
+
+void TFormEstGT::VerificaPar()
+{
+    const QString origem = Edit1->Text().trimmed().toUpper();
+    const QString destino = Edit2->Text().trimmed().toUpper();
+    if (origem.isEmpty() || destino.isEmpty() || !localizaPar(origem, destino))
+        return;
+    const QString escolha = RegistroExistente();
+    if (escolha == QLatin1String("mrAlterar")) {
+        Edit3->SetText(QueryEstGT.FieldByName(QStringLiteral("estgtgtcod"))->AsString());
+        EditGTDes->SetText(QueryEstGT.FieldByName(QStringLiteral("gtdes"))->AsString());
+        return;
+    }
+    if (escolha == QLatin1String("mrExcluir"))
+        QueryEstGT.Delete();
+    limpaEntrada();
+}
+
 void TFormEstGT::RemovePar(const QString &origem, const QString &destino)
 {
     if (localizaPar(origem.toUpper(), destino.toUpper()))
@@ -346,6 +375,7 @@ void TFormEstGT::limpaEntrada()
 {
     for (TEdit *e : {Edit1, Edit2, Edit3, EditGTDes})
         e->Clear();
+    m_origem.clear();
 }
 
 bool TFormEstGT::localizaPar(const QString &origem, const QString &destino)

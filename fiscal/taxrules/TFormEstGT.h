@@ -67,6 +67,11 @@ public:
     // already there gets the new group). False, with a warning, when a field
     // is empty or the group does not exist.
     bool ArmazenaPar();
+    // A pair typed into the entry box that the set already holds: change its
+    // group, remove it, or leave it.
+    void VerificaPar();
+    // A new origin clears the destination.
+    void OrigemAlterada();
     // Removes a pair from the cached set.
     void RemovePar(const QString &origem, const QString &destino);
     // Writes the product's pairs in one transaction. False when nothing was
@@ -81,6 +86,7 @@ private:
     void limpaEntrada();
     bool localizaPar(const QString &origem, const QString &destino);
     bool m_editando = false;
+    QString m_origem;
 };
 
 // The one instance, null while none is open.

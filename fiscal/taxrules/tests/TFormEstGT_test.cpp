@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
+#include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -11,6 +12,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,53 @@ TEST_F(TributacoesEspeciais, EditsStayInTheCacheUntilSavedAndNothingIsLockedMean
     EXPECT_FALSE(FormEstGT->Editando());
     EXPECT_EQ(pares(), "SPRJ:9,SPSP:8");
     EXPECT_EQ(pares(2, 10), "SPRJ:9");
+}
+
+TEST_F(TributacoesEspeciais, APairAlreadyInTheSetOffersChangeRemovalOrCancel)
+{
+    const struct {
+        std::vector<const char *> respostas;
+        const char *grupo;  // the group field afterwards
+        const char *conjunto;
+    } casos[] = {
+        {{"&Alterar"}, "7", "SP-MG:8,SP-RJ:7"},
+        {{"&Excluir", "&Sim"}, "", "SP-MG:8"},
+        {{"&Excluir", "&Não"}, "", "SP-MG:8,SP-RJ:7"},
+        {{"&Cancelar"}, "", "SP-MG:8,SP-RJ:7"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.respostas.front());
+        FormEstGT->EscolheProduto(10, "CERVEJA PILSEN");
+        FormEstGT->tbAlterar->Click();
+        FormEstGT->Edit1->SetText("SP");
+        FormEstGT->OrigemAlterada();
+        FormEstGT->Edit2->SetText("RJ");
+        {
+            kv::ModalScript script;
+            for (const char *r : c.respostas)
+                script.press(r);
+            FormEstGT->VerificaPar();
+        }
+        EXPECT_EQ(FormEstGT->Edit3->Text(), c.grupo);
+        QStringList conjunto;
+        for (FormEstGT->QueryEstGT.First(); !FormEstGT->QueryEstGT.Eof(); FormEstGT->QueryEstGT.Next())
+            conjunto << FormEstGT->QueryEstGT.FieldByName("estgtufsiglaorig")->AsString() + '-'
+                            + FormEstGT->QueryEstGT.FieldByName("estgtufsigladest")->AsString() + ':'
+                            + FormEstGT->QueryEstGT.FieldByName("estgtgtcod")->AsString();
+        conjunto.sort();
+        EXPECT_EQ(conjunto.join(','), c.conjunto);
+        FormEstGT->Desiste();
+    }
+    // A new origin clears the destination; the same origin keeps it.
+    FormEstGT->tbAlterar->Click();
+    FormEstGT->Edit1->SetText("SP");
+    FormEstGT->OrigemAlterada();
+    FormEstGT->Edit2->SetText("RJ");
+    FormEstGT->OrigemAlterada();
+    EXPECT_EQ(FormEstGT->Edit2->Text(), "RJ");
+    FormEstGT->Edit1->SetText("MG");
+    FormEstGT->OrigemAlterada();
+    EXPECT_EQ(FormEstGT->Edit2->Text(), "");
 }
 
 TEST_F(TributacoesEspeciais, AnEmptySetOrAFailedSaveIsShownAndTheEditGoesOn)
