@@ -4,6 +4,7 @@
 #include "core/CamposCodigo.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
+#include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/Forms.h"
 #include "registers/RegistroCadastros.h"
 #include "shell/ArvoreMenu.h"
@@ -36,6 +37,9 @@ void RegistraSubsistemas()
 
     // Subsystems 3 and 4: registers.
     RegistraTelasCadastros();
+
+    // Subsystem 25: tax rules.
+    RegistraTelasFiscais();
 }
 
 } // namespace kv

@@ -270,3 +270,379 @@ create table promp (
   prompmpqtde numeric,
   primary key (prompprocod, prompmpcod)
 );
+
+-- Stock movements --------------------------------------------------------
+-- Every stock quantity is moved by these functions inside the caller's
+-- transaction. Each movement changes its row relatively in one statement, so
+-- two workstations moving one product at once both count; a movement that
+-- finds no row to move raises, and the caller's transaction rolls back.
+
+alter table estmv add column estmvuvecod integer;
+alter table estmv add column estmvparcod integer;
+alter table estmv add column estmvorigem text;
+
+create sequence estpendmv_estpendmvcod_seq;
+create table estpendmv (
+  estpendmvcod          integer,
+  estpendmvempparcod    integer,
+  estpendmvprocod       integer,
+  estpendmvnatcod       char(1),
+  estpendmvesp          varchar(2),
+  estpendmvqtde         numeric,
+  estpendmvuvemult      numeric,
+  estpendmvuvedes       text,
+  estpendmvuveun        text,
+  estpendmvestqtde      numeric,
+  estpendmvopnfcod      integer,
+  estpendmvdoccod       integer,
+  estpendmvrotina       text,
+  estpendmvhistorico    text,
+  estpendmvcadusuparcod integer,
+  estpendmvcadhorario   timestamp,
+  estpendmvbloqest      char(1),
+  estpendmvuvecod       integer,
+  estpendmvparcod       integer,
+  estpendmvorigem       text,
+  primary key (estpendmvcod)
+);
+alter table estpendmv alter column estpendmvcod set default nextval('estpendmv_estpendmvcod_seq');
+alter sequence estpendmv_estpendmvcod_seq owned by estpendmv.estpendmvcod;
+create index estpendmv_estpendmvempparcod_estpendmvprocod_estpendmvcadhorario
+  on estpendmv (estpendmvempparcod, estpendmvprocod, estpendmvcadhorario);
+
+create sequence estlotependmv_estlotependmvcod_seq;
+create table estlotependmv (
+  estlotependmvcod          integer,
+  estlotependmvempparcod    integer,
+  estlotependmvprocod       integer,
+  estlotependmvlotecod      integer,
+  estlotependmvuvecod       integer,
+  estlotependmvuvedes       varchar(60),
+  estlotependmvuveun        varchar(10),
+  estlotependmvuvemult      numeric,
+  estlotependmvnatcod       char(1),
+  estlotependmvesp          varchar(2),
+  estlotependmvqtde         numeric,
+  estlotependmvqtdelote     numeric,
+  estlotependmvrotina       text,
+  estlotependmvhistorico    text,
+  estlotependmvdoccod       integer,
+  estlotependmvcadusuparcod integer,
+  estlotependmvcadhorario   timestamp,
+  primary key (estlotependmvcod)
+);
+alter table estlotependmv alter column estlotependmvcod set default nextval('estlotependmv_estlotependmvcod_seq');
+alter sequence estlotependmv_estlotependmvcod_seq owned by estlotependmv.estlotependmvcod;
+create index estlotependmv_empparcod_procod_cadhorario
+  on estlotependmv (estlotependmvempparcod, estlotependmvprocod, estlotependmvcadhorario);
+
+-- The signed base quantity of a movement: quantity x multiplier, added on
+-- entry ('E') and subtracted on exit ('S'). Callers pass the operation's
+-- nature, which may come padded ('E ').
+create function f_estmv_delta(p_natureza text, p_qtde numeric, p_mult numeric)
+returns numeric language plpgsql immutable as $$
+declare
+  v_nat text := upper(trim(coalesce(p_natureza, '')));
+begin
+  if p_qtde is null or p_mult is null then
+    raise exception 'Movimento de estoque sem quantidade ou multiplicador.';
+  end if;
+  if v_nat = 'E' then
+    return p_qtde * p_mult;
+  elsif v_nat = 'S' then
+    return -(p_qtde * p_mult);
+  end if;
+  raise exception 'Natureza de movimento de estoque inválida: "%". Use E (entrada) ou S (saída).', p_natureza;
+end $$;
+
+-- The stock kind: 'G' the stock, 'C' the accounting stock, 'GC' both.
+create function f_estmv_especie(p_especie text)
+returns text language plpgsql immutable as $$
+declare
+  v_esp text := upper(trim(coalesce(p_especie, '')));
+begin
+  if v_esp in ('G', 'C', 'GC') then
+    return v_esp;
+  end if;
+  raise exception 'Espécie de estoque inválida: "%". Use G, C ou GC.', p_especie;
+end $$;
+
+-- One stock column of (product, company) moved by a signed quantity, in one
+-- relative statement; the new balance is returned. The column and the table
+-- names below are the functions' own constants, never a caller's text.
+create function f_est_movimenta(p_emp integer, p_pro integer, p_coluna text, p_delta numeric, p_oque text)
+returns numeric language plpgsql as $$
+declare
+  v_saldo numeric;
+  v_linhas bigint;
+begin
+  execute format('update est set %1$I = coalesce(%1$I, 0) + $1 where estprocod = $2 and estempparcod = $3 returning %1$I',
+                 p_coluna)
+     into v_saldo using p_delta, p_pro, p_emp;
+  get diagnostics v_linhas = row_count;  -- EXECUTE leaves FOUND alone
+  if v_linhas = 0 then
+    raise exception 'Estoque do produto % não encontrado na empresa %: % não realizado.', p_pro, p_emp, p_oque;
+  end if;
+  return v_saldo;
+end $$;
+
+-- One movement row of the stock (estmv) or of the pending stock
+-- (estpendmv); both tables share one layout under their own prefix.
+create function f_estmv_registra(
+  p_prefixo text, p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_natureza text, p_especie text, p_qtde numeric, p_saldo numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer,
+  p_par integer, p_opnf integer, p_origem text)
+returns void language plpgsql as $$
+begin
+  execute format('insert into %1$I (%1$Iempparcod, %1$Iprocod, %1$Iuvecod, %1$Iuvedes, %1$Iuveun, %1$Iuvemult, '
+                 '%1$Inatcod, %1$Iesp, %1$Iqtde, %1$Iestqtde, %1$Irotina, %1$Ihistorico, %1$Idoccod, '
+                 '%1$Icadusuparcod, %1$Icadhorario, %1$Iparcod, %1$Iopnfcod, %1$Iorigem) '
+                 'values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, localtimestamp, $15, $16, $17)',
+                 p_prefixo)
+    using p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)), upper(trim(p_especie)),
+          p_qtde, p_saldo, p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem;
+end $$;
+
+create function f_insert_estmv(
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer,
+  p_par integer, p_opnf integer, p_origem text)
+returns void language plpgsql as $$
+declare
+  v_delta numeric := f_estmv_delta(p_natureza, p_qtde, p_mult);
+  v_esp text := f_estmv_especie(p_especie);
+  v_dg numeric := case when v_esp in ('G', 'GC') then v_delta else 0 end;
+  v_dc numeric := case when v_esp in ('C', 'GC') then v_delta else 0 end;
+  v_saldo numeric;
+begin
+  -- Both kinds in one statement, so 'GC' moves them together.
+  update est
+     set estqtde = coalesce(estqtde, 0) + v_dg,
+         estqtdecont = coalesce(estqtdecont, 0) + v_dc
+   where estprocod = p_pro and estempparcod = p_emp
+  returning estqtde into v_saldo;
+  if not found then
+    raise exception 'Estoque do produto % não encontrado na empresa %: movimento não realizado.', p_pro, p_emp;
+  end if;
+  perform f_estmv_registra('estmv', p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, v_esp,
+                           p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu, p_par, p_opnf, p_origem);
+end $$;
+
+-- The short form: the company is its own partner, no operation, no origin.
+create function f_insert_estmv(
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+returns void language plpgsql as $$
+begin
+  perform f_insert_estmv(p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza,
+                         p_especie, p_qtde, p_rotina, p_historico, p_doc, p_usu,
+                         p_emp, 0, null::text);
+end $$;
+
+-- Pending stock: an exit releases pending quantity for sale.
+create function f_insert_estpendmv(
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+returns void language plpgsql as $$
+begin
+  perform f_estmv_registra('estpendmv', p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, p_especie,
+                           p_qtde,
+                           f_est_movimenta(p_emp, p_pro, 'estqtdepend', f_estmv_delta(p_natureza, p_qtde, p_mult),
+                                           'movimento de estoque pendente'),
+                           p_rotina, p_historico, p_doc, p_usu, p_emp, 0, null::text);
+end $$;
+
+-- Reprocessing stock: kept apart from the saleable stock; its movements are
+-- recorded with the others, marked by their origin.
+create function f_insert_estreprocessomv(
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_natureza text, p_especie text, p_qtde numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+returns void language plpgsql as $$
+begin
+  perform f_estmv_registra('estmv', p_emp, p_pro, p_uvecod, p_uvedes, p_uveun, p_mult, p_natureza, p_especie,
+                           p_qtde,
+                           f_est_movimenta(p_emp, p_pro, 'estqtdereprocesso', f_estmv_delta(p_natureza, p_qtde, p_mult),
+                                           'movimento de estoque de reprocesso'),
+                           p_rotina, p_historico, p_doc, p_usu, p_emp, 0, 'ESTOQUE REPROCESSO');
+end $$;
+
+-- A batch column moved and its movement recorded, in the batch movements
+-- (estlotemv) or the pending batch movements (estlotependmv).
+create function f_estlote_movimenta(
+  p_coluna text, p_prefixo text, p_oque text,
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_lote integer, p_natureza text, p_especie text, p_qtde numeric, p_delta numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+returns void language plpgsql as $$
+declare
+  v_saldo numeric;
+  v_linhas bigint;
+begin
+  execute format('update estlote set %1$I = coalesce(%1$I, 0) + $1 '
+                 'where estloteprocod = $2 and estloteempparcod = $3 and estlotelotecod = $4 returning %1$I', p_coluna)
+     into v_saldo using p_delta, p_pro, p_emp, p_lote;
+  get diagnostics v_linhas = row_count;
+  if v_linhas = 0 then
+    raise exception 'Lote % do produto % não encontrado na empresa %: % não realizado.', p_lote, p_pro, p_emp, p_oque;
+  end if;
+  execute format('insert into %1$I (%1$Iempparcod, %1$Iprocod, %1$Ilotecod, %1$Iuvecod, %1$Iuvedes, %1$Iuveun, '
+                 '%1$Iuvemult, %1$Inatcod, %1$Iesp, %1$Iqtde, %1$Iqtdelote, %1$Irotina, %1$Ihistorico, %1$Idoccod, '
+                 '%1$Icadusuparcod, %1$Icadhorario) '
+                 'values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, localtimestamp)', p_prefixo)
+    using p_emp, p_pro, p_lote, p_uvecod, p_uvedes, p_uveun, p_mult, upper(trim(p_natureza)), upper(trim(p_especie)),
+          p_qtde, v_saldo, p_rotina, p_historico, p_doc, p_usu;
+end $$;
+
+-- Batch movements. The batch holds the physical stock only: an accounting
+-- movement ('C') is recorded but leaves the batch quantity as it is.
+create function f_insert_estlotemv(
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_lote integer, p_natureza text, p_especie text, p_qtde numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+returns void language plpgsql as $$
+declare
+  v_delta numeric := f_estmv_delta(p_natureza, p_qtde, p_mult);
+begin
+  perform f_estlote_movimenta('estloteqtde', 'estlotemv', 'movimento de lote', p_emp, p_pro, p_uvecod, p_uvedes,
+                              p_uveun, p_mult, p_lote, p_natureza, f_estmv_especie(p_especie), p_qtde,
+                              case when f_estmv_especie(p_especie) = 'C' then 0 else v_delta end,
+                              p_rotina, p_historico, p_doc, p_usu);
+end $$;
+
+create function f_insert_estlotependmv(
+  p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
+  p_mult numeric, p_lote integer, p_natureza text, p_especie text, p_qtde numeric,
+  p_rotina text, p_historico text, p_doc integer, p_usu integer)
+returns void language plpgsql as $$
+begin
+  perform f_estlote_movimenta('estloteqtdepend', 'estlotependmv', 'movimento de lote pendente', p_emp, p_pro,
+                              p_uvecod, p_uvedes, p_uveun, p_mult, p_lote, p_natureza, p_especie, p_qtde,
+                              f_estmv_delta(p_natureza, p_qtde, p_mult), p_rotina, p_historico, p_doc, p_usu);
+end $$;
+
+-- The batches that cover a base quantity, earliest expiry first, each giving
+-- up to what it has free. The batch rows stay locked until the caller's
+-- transaction ends, so a second allocation of the same batches waits and then
+-- sees only what the first one left.
+create function f_apontar_lote(p_emp integer, p_pro integer, p_qtde numeric(14,4))
+returns table (
+  faploteempparcod integer,
+  faploteprocod    integer,
+  faplotecod       integer,
+  faplotedes       text,
+  faplotepartida   text,
+  faplotedtfab     date,
+  faplotedtvenc    date,
+  faplotelab       text,
+  faploteqtdeped   numeric,
+  faploteqtdedisp  numeric,
+  faploteqtdeate   numeric)
+language plpgsql as $$
+declare
+  v_falta numeric := greatest(coalesce(p_qtde, 0), 0);
+  r record;
+begin
+  for r in
+    select el.estlotelotecod, l.lotedes, l.lotepartida, l.lotedtfab, l.lotedtvenc, l.lotelab,
+           coalesce(el.estloteqtde, 0) - coalesce(el.estloteqtdepend, 0) as disp
+      from estlote el
+      join lote l on l.lotecod = el.estlotelotecod
+     where el.estloteempparcod = p_emp and el.estloteprocod = p_pro
+     order by l.lotedtvenc nulls last, el.estlotelotecod
+       for update of el
+  loop
+    exit when v_falta <= 0;
+    continue when r.disp <= 0;
+    faploteempparcod := p_emp;
+    faploteprocod := p_pro;
+    faplotecod := r.estlotelotecod;
+    faplotedes := r.lotedes;
+    faplotepartida := r.lotepartida;
+    faplotedtfab := r.lotedtfab;
+    faplotedtvenc := r.lotedtvenc;
+    faplotelab := r.lotelab;
+    faploteqtdeped := p_qtde;
+    faploteqtdedisp := r.disp;
+    faploteqtdeate := least(r.disp, v_falta);
+    v_falta := v_falta - faploteqtdeate;
+    return next;
+  end loop;
+end $$;
+
+-- Reserved stock of a company, recomputed in full: sales orders whose status
+-- holds a reservation (operations of the accounting stock only excepted) and
+-- the raw materials still to be consumed by open production orders. The
+-- company's lock and its locked stock rows serialise two recomputations; the
+-- update runs in a statement of its own, so it counts every order committed
+-- before it started.
+create function f_tratar_reserva(p_emp integer)
+returns void language plpgsql as $$
+begin
+  perform pg_advisory_xact_lock(240109, p_emp);
+  perform 1 from est where estempparcod = p_emp for update;
+  update est e
+     set estqtderes = coalesce(r.qtde, 0)
+    from est x
+    left join (
+      select t.procod, sum(t.qtde) as qtde
+        from (
+          select i.pviprocod as procod, coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1) as qtde
+            from pv p
+            join pvi i on i.pvipvcod = p.pvcod and i.pvipvempparcod = p.pvempparcod
+            left join opnf o on o.opnfcod = p.pvopnfcod
+           where p.pvempparcod = p_emp
+             and p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN')
+             and coalesce(trim(o.opnfsta), '') <> 'C'
+          union all
+          select m.opimpprocod, coalesce(m.opimpqtde, 0) * (coalesce(i.opiqtde, 0) - coalesce(i.opiqtdeate, 0))
+            from op
+            join opi i on i.opiopcod = op.opcod
+            join opimp m on m.opimpopiopcod = i.opiopcod and m.opimpopiprocod = i.opiprocod
+           where op.opempparcod = p_emp and op.opsta in ('AA', 'SP')
+        ) t
+       group by t.procod
+    ) r on r.procod = x.estprocod
+   where x.estempparcod = p_emp
+     and e.estempparcod = x.estempparcod and e.estprocod = x.estprocod
+     and e.estqtderes is distinct from coalesce(r.qtde, 0);
+end $$;
+
+-- Blocked stock of a company, recomputed in full: the items of its entry
+-- invoices still awaiting the entry update (status 'NA').
+create function f_tratar_bloqueada(p_emp integer)
+returns void language plpgsql as $$
+begin
+  perform pg_advisory_xact_lock(240110, p_emp);
+  perform 1 from est where estempparcod = p_emp for update;
+  update est e
+     set estqtdebloq = coalesce(b.qtde, 0)
+    from est x
+    left join (
+      select i.nfiprocod as procod, sum(coalesce(i.nfiqtde, 0) * coalesce(i.nfiuvemult, 1)) as qtde
+        from nf n
+        join nfi i on i.nfinfcod = n.nfcod
+        join opnf o on o.opnfcod = n.nfopnfcod
+       where n.nfempparcod = p_emp and n.nfsta = 'NA' and trim(o.opnfnat) = 'E'
+       group by i.nfiprocod
+    ) b on b.procod = x.estprocod
+   where x.estempparcod = p_emp
+     and e.estempparcod = x.estempparcod and e.estprocod = x.estprocod
+     and e.estqtdebloq is distinct from coalesce(b.qtde, 0);
+end $$;
+
+create function f_corrige_res(p_emp integer)
+returns void language plpgsql as $$
+begin
+  perform f_tratar_reserva(p_emp);
+end $$;
+
+create function f_corrige_bloq(p_emp integer)
+returns void language plpgsql as $$
+begin
+  perform f_tratar_bloqueada(p_emp);
+end $$;

@@ -93,9 +93,10 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
     EXPECT_FALSE(faltando.contains(QStringLiteral("frmalterarsenha (TFrmAlterarSenha)")));
     for (const char *construida : {"formdepp (TFormDepP)", "formsecp (TFormSecP)", "formcat (TFormCat)",
                                    "formscat (TFormSCat)", "formmarca (TFormMarcas)", "formunidade (TFormUnidade)",
-                                   "formagrup (TFormAgrup)", "formfam (TFormFam)", "formlote (TFormLote)"})
+                                   "formagrup (TFormAgrup)", "formfam (TFormFam)", "formlote (TFormLote)",
+                                   "formvalidaquery (TFormValidaQuery)", "formbenf (TFormBenf)",
+                                   "formestgt (TFormEstGT)", "formgt (TFormGT)"})
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
-    EXPECT_FALSE(faltando.contains(QStringLiteral("formvalidaquery (TFormValidaQuery)")));
     kv::LimpaRegistroTelas();
 }
 

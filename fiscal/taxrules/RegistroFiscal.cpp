@@ -1,0 +1,17 @@
+#include "fiscal/taxrules/RegistroFiscal.h"
+
+#include "fiscal/taxrules/TFormBenf.h"
+#include "fiscal/taxrules/TFormEstGT.h"
+#include "fiscal/taxrules/TFormGT.h"
+#include "shell/RegistroTelas.h"
+
+namespace kv {
+
+void RegistraTelasFiscais()
+{
+    RegistraTela(QStringLiteral("TFormBenf"), TelaDe(FormBenf));
+    RegistraTela(QStringLiteral("TFormEstGT"), TelaDe(FormEstGT));
+    RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
+}
+
+} // namespace kv

@@ -1,0 +1,168 @@
+#include "fiscal/taxrules/TFormGT.h"
+
+#include "core/SqlHelpers.h"
+#include "core/tests/ApoioTelas.h"
+#include "fiscal/taxrules/RegistroFiscal.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "shell/RegistroTelas.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GruposTributacao : ::testing::Test, kv::test::BancoDeTela {
+    GruposTributacao()
+    {
+        tdb.exec("select setval('seq_gt', 40)");
+        tdb.exec("insert into gt (gtcod, gtdes, gtaliqicms, gtmodalidbcicms, gtncontribmodalidbcicms, gtstmodalidbcicms, "
+                 "gtisento, gtmensagem, gtcfopcod, gtlegenda, gtpercdescisencaocond, gtibsaliquf) values "
+                 "(7, 'SUBSTITUICAO', 18, 2, 1, 3, 'S', 'OBS ORIGINAL', 5102, 'LEG', 4.5, 0.1), "
+                 "(8, 'ISENTO', 0, 0, 0, 0, 'S', null, null, null, null, null), "
+                 "(9, 'REDUZIDO', 12, 0, 0, 0, 'N', null, null, null, null, null)");
+        tdb.exec("insert into cfop (cfopcod, cfopdes, cfopnat) values (5102, 'VENDA MERCADORIA', 'S'), "
+                 "(1102, 'COMPRA PARA COMERCIALIZACAO', 'E')");
+        kv::RegistraTelasFiscais();
+    }
+    ~GruposTributacao() override
+    {
+        delete FormGT;
+        kv::LimpaRegistroTelas();
+    }
+    static void abre()
+    {
+        kv::MostraTela(QStringLiteral("TFormGT"));
+        ASSERT_NE(FormGT, nullptr);
+        kv::test::showActive(FormGT);
+    }
+    static void busca(int cod)
+    {
+        FormGT->QueryCadastro.Close();
+        FormGT->QueryCadastro.Params[0].SetAsInteger(cod);
+        FormGT->QueryCadastro.Open();
+    }
+    static TField *campo(const char *nome) { return FormGT->QueryCadastro.FieldByName(QLatin1String(nome)); }
+    // The stored group without its key and description, for comparing copies.
+    QString semChave(int cod) const
+    {
+        return noBanco(QStringLiteral("select (to_jsonb(gt) - 'gtcod' - 'gtdes')::text from gt where gtcod = %1").arg(cod));
+    }
+};
+
+TEST_F(GruposTributacao, ANewGroupStoresModalitiesZeroAndIsNotExempt)
+{
+    abre();
+    EXPECT_EQ(FormGT->PanelTitulo->Caption(), QStringLiteral("GRUPO DE TRIBUTAÇÃO [v26.07.22.01]"));
+    FormGT->tbNovo->Click();
+    campo("gtdes")->SetAsString("NORMAL");
+    FormGT->tbGravar->Click();
+    EXPECT_EQ(noBanco("select concat_ws('|', gtdes, gtmodalidbcicms, gtncontribmodalidbcicms, gtstmodalidbcicms, gtisento) "
+                      "from gt where gtcod = 41"),
+              "NORMAL|0|0|0|N");
+    EXPECT_EQ(FormGT->PanelCodigo->Caption(), " Código => 41");
+}
+
+TEST_F(GruposTributacao, DuplicateCopiesEveryColumnAndDrawsANewCodeOnlyOnSave)
+{
+    abre();
+    busca(7);
+    EXPECT_EQ(FormGT->ComboModBC->ItemIndex(), 2);
+    EXPECT_EQ(FormGT->MemoMens->Text(), "OBS ORIGINAL");
+    EXPECT_EQ(FormGT->DescricaoDe("gtcfopcod")->Text(), "VENDA MERCADORIA");
+    FormGT->tbCopiar->Click();
+    EXPECT_EQ(campo("gtdes")->AsString(), "SUBSTITUICAO - COPIA");
+    EXPECT_EQ(FormGT->ComboModBC->ItemIndex(), 2);
+    EXPECT_EQ(FormGT->ComboModBCnContr->ItemIndex(), 1);
+    EXPECT_EQ(FormGT->ComboModBCST->ItemIndex(), 3);
+    EXPECT_EQ(FormGT->DescricaoDe("gtcfopcod")->Text(), "VENDA MERCADORIA");
+    EXPECT_EQ(noBanco("select last_value from seq_gt"), "40") << "no code is drawn before the save";
+
+    FormGT->tbGravar->Click();
+    EXPECT_EQ(noBanco("select gtdes from gt where gtcod = 41"), "SUBSTITUICAO - COPIA");
+    EXPECT_EQ(semChave(41), semChave(7));
+    EXPECT_EQ(noBanco("select count(*) from gt"), "4");
+}
+
+TEST_F(GruposTributacao, TheObservationIsWrittenOnlyWhenItChangedAndWithinItsWidth)
+{
+    abre();
+    busca(7);
+    // Another workstation changes the observation meanwhile: an edit that
+    // leaves the memo alone must not write its old text back.
+    tdb.exec("update gt set gtmensagem = 'DE OUTRA ESTACAO' where gtcod = 7");
+    FormGT->tbAlterar->Click();
+    campo("gtaliqicms")->SetAsString("17");
+    FormGT->tbGravar->Click();
+    EXPECT_EQ(noBanco("select gtaliqicms::float8 || '|' || gtmensagem from gt where gtcod = 7"), "17|DE OUTRA ESTACAO");
+
+    FormGT->tbAlterar->Click();
+    FormGT->MemoMens->SetText(QString(255, QLatin1Char('X')));
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        FormGT->tbGravar->Click();
+        EXPECT_TRUE(script.last().text.contains("255 caracteres; o máximo é 254")) << script.last().text.toStdString();
+    }
+    EXPECT_EQ(FormGT->DsCadastro.State(), dsEdit);
+    EXPECT_EQ(noBanco("select gtmensagem from gt where gtcod = 7"), "DE OUTRA ESTACAO");
+
+    FormGT->MemoMens->SetText("NOVA OBSERVACAO");
+    FormGT->tbGravar->Click();
+    EXPECT_EQ(noBanco("select gtmensagem || '|' || gtmens from gt where gtcod = 7"), "NOVA OBSERVACAO|NOVA OBSERVACAO");
+}
+
+TEST_F(GruposTributacao, CfopFieldsFindAndListOnlyOutgoingCfops)
+{
+    abre();
+    int cfops = 0;
+    for (const TFormGT::CampoCodigo &c : FormGT->CamposCodigo) {
+        if (!c.Edit->DataField().contains("cfop"))
+            continue;
+        ++cfops;
+        SCOPED_TRACE(c.Edit->DataField().toStdString());
+        EXPECT_EQ(RetornaValor(c.SqlCodigo, 5102).toString(), "VENDA MERCADORIA");
+        EXPECT_EQ(RetornaValor(c.SqlCodigo, 1102).toString(), "");
+        EXPECT_EQ(noBanco(QString(c.SqlBusca).replace(":0", "'%'").prepend("select string_agg(cfopcod::text, ',') from (")
+                              + ") q"),
+                  "5102");
+    }
+    EXPECT_EQ(cfops, 3);
+    EXPECT_EQ(FormGT->CamposCodigo.size(), 11);
+}
+
+TEST_F(GruposTributacao, OnlyATaxRuleByNcmHoldsAGroupBack)
+{
+    tdb.exec("insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) values (1, 'SP', 'RJ', '22030000', 7);"
+             "insert into tribpro (tribproregtribcod, tribprouforig, tribproufdest, tribproprocod, tribprogtcod) "
+             "values (1, 'SP', 'RJ', 10, 8);"
+             "insert into estgt (estgtestempparcod, estgtestprocod, estgtufsiglaorig, estgtufsigladest, estgtgtcod) "
+             "values (1, 10, 'SP', 'SP', 9)");
+    const struct {
+        int gt;
+        const char *resposta;  // the button pressed on the dialog shown
+        const char *mensagem;
+        const char *restam;
+    } casos[] = {
+        {7, "OK", "Exclusão Rejeitada. Grupo de Tributação está sendo utilizado em Produto!", "1"},
+        {8, "&Sim", "tem certeza que deseja excluir o Grupo de Tributação\n\"ISENTO\"?", "0"},
+        {9, "&Sim", "tem certeza que deseja excluir o Grupo de Tributação\n\"REDUZIDO\"?", "0"},
+    };
+    abre();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.gt);
+        busca(c.gt);
+        kv::ModalScript script;
+        script.press(c.resposta);
+        FormGT->tbExcluir->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1, -1), c.mensagem);
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from gt where gtcod = %1").arg(c.gt)), c.restam);
+    }
+}
+
+} // namespace
