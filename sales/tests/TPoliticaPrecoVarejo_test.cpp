@@ -4,21 +4,11 @@
 
 #include "platform/util/BaseException.h"
 #include "sales/pricing/TPoliticaPreco.h"
+#include "sales/tests/ApoioPreco.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-kv::Decimal d(const char *texto)
-{
-    return kv::Decimal::fromString(QString::fromLatin1(texto));
-}
-
-void comoEscrito(const kv::Decimal &obtido, const char *esperado)
-{
-    const kv::Decimal e = d(esperado);
-    EXPECT_EQ(obtido.round(e.decimals(), kv::Rounding::HalfEven).toString(), e.toString()) << esperado;
-}
 
 // Purchase cost 80, accounting cost 70 and the full deduction list adding
 // up to 30.

@@ -3,23 +3,12 @@
 #include "sales/pricing/TPoliticaPreco.h"
 
 #include "platform/util/BaseException.h"
+#include "sales/tests/ApoioPreco.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-kv::Decimal d(const char *texto)
-{
-    return kv::Decimal::fromString(QString::fromLatin1(texto));
-}
-
-// Compares to as many decimals as the expected figure is written with.
-void comoEscrito(const kv::Decimal &obtido, const char *esperado)
-{
-    const kv::Decimal e = d(esperado);
-    EXPECT_EQ(obtido.round(e.decimals(), kv::Rounding::HalfEven).toString(), e.toString()) << esperado;
-}
 
 // Accounting cost 100, deductions 20 (PIS 1.65, COFINS 7.6, commission 3,
 // freight 2, commercial 1, ICMS 4, fixed 0.75), margin 10.
