@@ -3,6 +3,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
+#include "core/TPoliticaCusto.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -62,6 +63,17 @@ void LigaValorCompra(EditBase *compra, std::vector<TPercValorEdits *> entrada, s
         }
         recalcula();
     };
+}
+
+void PreencheEntradas(TPoliticaCusto &custo, const EditsEntrada &edits)
+{
+    custo.VlCompra = ValorEdit(edits.compra);
+    custo.VlIPI = ValorEdit(edits.ipi);
+    custo.VlFrete = ValorEdit(edits.frete);
+    custo.VlOutrasDesp = ValorEdit(edits.outrasDesp);
+    custo.VlOutrasDespForn = ValorEdit(edits.outrasDespForn);
+    custo.VlDesc = ValorEdit(edits.desconto);
+    custo.VlST = ValorEdit(edits.st);
 }
 
 BotoesConfirmacao CriaBotoesConfirmacao(TForm *form, int *resultado)

@@ -11,6 +11,7 @@
 class TBitBtn;
 class TForm;
 class TPercValorEdits;
+class TPoliticaCusto;
 namespace kv {
 class EditBase;
 }
@@ -30,6 +31,13 @@ void RecalculaAoSair(EditBase *e, std::function<void()> recalcula);
 // puts each value at its percentage of the new purchase value; leaving it
 // recomputes in any case.
 void LigaValorCompra(EditBase *compra, std::vector<TPercValorEdits *> entrada, std::function<void()> recalcula);
+
+// The entry amounts of a dialog into a cost policy: purchase value, IPI,
+// freight, other expenses, supplier's other expenses, discount and ST.
+struct EditsEntrada {
+    const EditBase *compra, *ipi, *frete, *outrasDesp, *outrasDespForn, *desconto, *st;
+};
+void PreencheEntradas(TPoliticaCusto &custo, const EditsEntrada &edits);
 
 struct BotoesConfirmacao {
     TBitBtn *ok;

@@ -230,13 +230,8 @@ void TFormPrecoItem::Recalcula()
     custo.SetVlICMSEfetivo(ValorEdit(EditVlBenefICMS));
     custo.SetVlCredPisCofins(ValorEdit(EditVlCredPisCofins));
     custo.SetVlCredIPI(ValorEdit(EditVlCredIPI));
-    custo.VlCompra = ValorEdit(EditVlCompra);
-    custo.VlIPI = ValorEdit(EditVlIPIEntrada);
-    custo.VlFrete = ValorEdit(EditVlFreteNFEntrada);
-    custo.VlOutrasDesp = ValorEdit(EditVlOutrasDespEntrada);
-    custo.VlOutrasDespForn = ValorEdit(EditVlOutrasDespCompra);
-    custo.VlDesc = ValorEdit(EditVlNFDesc);
-    custo.VlST = ValorEdit(EditVlST);
+    kv::PreencheEntradas(custo, {EditVlCompra, EditVlIPIEntrada, EditVlFreteNFEntrada, EditVlOutrasDespEntrada,
+                                 EditVlOutrasDespCompra, EditVlNFDesc, EditVlST});
     custo.SetAproveitaCredICMS(cbAproveitaCred->Checked());
     custo.SetAproveitaCredPisCofins(cbAproveitaCredPisCofins->Checked());
     custo.SetAproveitaCredIPI(cbAproveitaCredIPI->Checked());

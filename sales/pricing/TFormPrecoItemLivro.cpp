@@ -348,13 +348,8 @@ void TFormPrecoItemLivro::Recalcula(Condutor condutor)
     custo.SetVlCredICMS(ValorEdit(EditVlCredICMS));
     custo.SetVlICMSEfetivo(ValorEdit(EditVlBenefICMS));
     custo.SetVlCredPisCofins(ValorEdit(EditVlCredPisCofins));
-    custo.VlCompra = ValorEdit(EditVlCompra);
-    custo.VlIPI = ValorEdit(EditVlIPIEntrada);
-    custo.VlFrete = ValorEdit(EditVlFreteNFEntrada);
-    custo.VlOutrasDesp = ValorEdit(EditVlOutrasDespEntrada);
-    custo.VlOutrasDespForn = ValorEdit(EditVlOutrasDespCompra);
-    custo.VlDesc = ValorEdit(EditVlNFDesc);
-    custo.VlST = ValorEdit(EditVlST);
+    kv::PreencheEntradas(custo, {EditVlCompra, EditVlIPIEntrada, EditVlFreteNFEntrada, EditVlOutrasDespEntrada,
+                                 EditVlOutrasDespCompra, EditVlNFDesc, EditVlST});
     custo.SetAproveitaCredICMS(cbAproveitaCred->Checked());
     custo.SetAproveitaCredPisCofins(cbAproveitaCredPisCofins->Checked());
     const Decimal custoCompra = custo.CustoCompra();
