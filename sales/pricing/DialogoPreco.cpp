@@ -3,12 +3,16 @@
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/pricing/CalculoPreco.h"
 #include "sales/pricing/TPercValorEdits.h"
+
+#include <QDate>
 
 #include <memory>
 
@@ -74,6 +78,21 @@ void PreencheEntradas(TPoliticaCusto &custo, const EditsEntrada &edits)
     custo.VlOutrasDespForn = ValorEdit(edits.outrasDespForn);
     custo.VlDesc = ValorEdit(edits.desconto);
     custo.VlST = ValorEdit(edits.st);
+}
+
+void CarregaUltimaEntrada(int produto, const EditsUltimaEntrada &edits)
+{
+    const QVariantList r =
+        RetornaValor(QStringLiteral(R"(select estdtultentr,estqtdeultentr,estnfultentr ,estserieultentr,estforparcodultentr ,estvlnfultentr,pardes from est left join par on parcod = estforparcodultentr where estempparcod = :0 and estprocod = :1)"),
+                     QVariantList{CodigoEmpresa, produto})
+            .toList();
+    if (r.size() < 7)
+        return;
+    edits.data->SetText(r[0].toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    edits.nota->SetText(r[2].toString());
+    edits.serie->SetText(r[3].toString());
+    edits.fornecedor->SetText(r[4].toString());
+    edits.nomeFornecedor->SetText(r[6].toString());
 }
 
 BotoesConfirmacao CriaBotoesConfirmacao(TForm *form, int *resultado)

@@ -39,6 +39,13 @@ struct EditsEntrada {
 };
 void PreencheEntradas(TPoliticaCusto &custo, const EditsEntrada &edits);
 
+// The last entry of the product in the current company: date, invoice
+// number, series, supplier code and name. No row leaves the empty defaults.
+struct EditsUltimaEntrada {
+    EditBase *data, *nota, *serie, *fornecedor, *nomeFornecedor;
+};
+void CarregaUltimaEntrada(int produto, const EditsUltimaEntrada &edits);
+
 struct BotoesConfirmacao {
     TBitBtn *ok;
     TBitBtn *cancelar;

@@ -1,8 +1,5 @@
 #include "sales/pricing/TFormPrecoItem.h"
 
-#include "core/Mensagem.h"
-#include "core/RotinasForm.h"
-#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
@@ -47,7 +44,9 @@ struct Campo {
 // In the order of the screen: the grid shows them two by two (% and value).
 const Campo campos[] = {
     KV_CAMPO(EditProcod, true), KV_CAMPO(EditProDes, true), KV_CAMPO(EditUveDes, true), KV_CAMPO(EditLPCod, true),
-    KV_CAMPO(EditLPDes, true), KV_CAMPO(EditLPUF, true), KV_CAMPO(EditVlCompra, false),
+    KV_CAMPO(EditLPDes, true), KV_CAMPO(EditLPUF, true), KV_CAMPO(EditUltEntrData, true),
+    KV_CAMPO(EditUltEntrNFNum, true), KV_CAMPO(EditUltEntrNFSerie, true), KV_CAMPO(EditUltEntrNFParCod, true),
+    KV_CAMPO(EditUltEntrPardes, true), KV_CAMPO(EditVlCompra, false),
     KV_CAMPO(EditCustoCompra, true), KV_CAMPO(EditPercFreteNFEntrada, false), KV_CAMPO(EditVlFreteNFEntrada, false),
     KV_CAMPO(EditPercIPIEntrada, false), KV_CAMPO(EditVlIPIEntrada, false), KV_CAMPO(EditPercST, false),
     KV_CAMPO(EditVlST, false), KV_CAMPO(EditPercOutrasDespEntrada, false), KV_CAMPO(EditVlOutrasDespEntrada, false),
@@ -213,6 +212,13 @@ void TFormPrecoItem::DefineSimulacao(bool simulacao)
 {
     bbOK->setEnabled(!simulacao);
     lbSimulacao->setVisible(simulacao);
+}
+
+void TFormPrecoItem::CarregaUltimaEntrada()
+{
+    kv::CarregaUltimaEntrada(EditProcod->Text().trimmed().toInt(),
+                             {EditUltEntrData, EditUltEntrNFNum, EditUltEntrNFSerie, EditUltEntrNFParCod,
+                              EditUltEntrPardes});
 }
 
 void TFormPrecoItem::DisparaSaidas()

@@ -28,6 +28,7 @@ public:
     ~TFormPrecoItem() override;
 
     TEdit *EditProcod, *EditProDes, *EditUveDes, *EditLPCod, *EditLPDes, *EditLPUF;
+    TEdit *EditUltEntrData, *EditUltEntrNFNum, *EditUltEntrNFSerie, *EditUltEntrNFParCod, *EditUltEntrPardes;
     // Entry costs and credits over the purchase value.
     TEdit *EditVlCompra;
     TEdit *EditPercFreteNFEntrada, *EditVlFreteNFEntrada, *EditPercIPIEntrada, *EditVlIPIEntrada;
@@ -73,6 +74,7 @@ public:
     int Resultado = 0;
 
     void DefineSimulacao(bool simulacao);
+    void CarregaUltimaEntrada();
     void DisparaSaidas();
     void Recalcula();
 

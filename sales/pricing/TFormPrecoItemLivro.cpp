@@ -1,10 +1,5 @@
 #include "sales/pricing/TFormPrecoItemLivro.h"
 
-#include "core/Mensagem.h"
-#include "core/RotinasForm.h"
-#include "core/RotinasNumero.h"
-#include "core/Sessao.h"
-#include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -17,7 +12,6 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -320,17 +314,9 @@ void TFormPrecoItemLivro::DefineSimulacao(bool simulacao)
 
 void TFormPrecoItemLivro::CarregaUltimaEntrada()
 {
-    const QVariantList r =
-        RetornaValor(QStringLiteral(R"(select estdtultentr,estqtdeultentr,estnfultentr ,estserieultentr,estforparcodultentr ,estvlnfultentr,pardes from est left join par on parcod = estforparcodultentr where estempparcod = :0 and estprocod = :1)"),
-                     QVariantList{CodigoEmpresa, EditProcod->Text().trimmed().toInt()})
-            .toList();
-    if (r.size() < 7)
-        return;
-    EditUltEntrData->SetText(r[0].toDate().toString(QStringLiteral("dd/MM/yyyy")));
-    EditUltEntrNFNum->SetText(r[2].toString());
-    EditUltEntrNFSerie->SetText(r[3].toString());
-    EditUltEntrNFParCod->SetText(r[4].toString());
-    EditUltEntrPardes->SetText(r[6].toString());
+    kv::CarregaUltimaEntrada(EditProcod->Text().trimmed().toInt(),
+                             {EditUltEntrData, EditUltEntrNFNum, EditUltEntrNFSerie, EditUltEntrNFParCod,
+                              EditUltEntrPardes});
 }
 
 void TFormPrecoItemLivro::DisparaSaidas(Condutor condutor)

@@ -65,6 +65,21 @@ TEST_F(FormPrecoItem, IncomeTaxFallsOnTheMarginUnderRegimeOneAndOnThePriceOtherw
     }
 }
 
+TEST_F(FormPrecoItem, LastEntryOfTheProductInTheCurrentCompany)
+{
+    tdb.exec("insert into par (parcod, pardes) values (30, 'FORNECEDOR X')");
+    tdb.exec("insert into est (estempparcod, estprocod, estdtultentr, estnfultentr, estserieultentr, "
+             "estforparcodultentr) values (10, 1, '2026-11-05', 4711, '1', 30), (11, 1, '2026-12-01', 9, '2', 10)");
+    TFormPrecoItem f;
+    f.EditProcod->SetText(QStringLiteral("1"));
+    f.CarregaUltimaEntrada();
+    EXPECT_EQ(f.EditUltEntrData->Text(), QStringLiteral("05/11/2026"));
+    EXPECT_EQ(f.EditUltEntrNFNum->Text(), QStringLiteral("4711"));
+    EXPECT_EQ(f.EditUltEntrNFSerie->Text(), QStringLiteral("1"));
+    EXPECT_EQ(f.EditUltEntrNFParCod->Text(), QStringLiteral("30"));
+    EXPECT_EQ(f.EditUltEntrPardes->Text(), QStringLiteral("FORNECEDOR X"));
+}
+
 TEST_F(FormPrecoItem, WithoutIbsSwitchTheFinalPriceCarriesNoIbs)
 {
     TFormPrecoItem f;
