@@ -70,7 +70,8 @@ kv::Decimal TPoliticaCusto::CustoCompra()
     f.VlSeguro = VlSeguro;
     f.VlOutrasDespForn = VlOutrasDespForn;
     const kv::Decimal soma = VlFreteCusto() + VlCompra + VlIPICusto() + VlSTCusto() + VlOutrasDespCusto() +
-                             VlOutrasDespFornCusto() + VlFreteConhecFrete - VlDesc;
+                             VlOutrasDespFornCusto() + VlFreteConhecFrete + VlSiscomex + VlMarMerc + VlII + VlImpPis +
+                             VlImpCofins + VlImpICMS + VlExtra - VlDesc;
     return soma.round(4, kv::Rounding::HalfEven);
 }
 

@@ -26,6 +26,9 @@ public:
     int ProCod = 0;
     kv::Decimal VlFrete, VlIPI, VlST, VlOutrasDesp, VlOutrasDespForn;
     kv::Decimal VlCompra, VlDespNRat, VlFreteConhecFrete, VlSeguro, VlDesc;
+    // Import charges, typed in the pricing dialogs; they add to the purchase
+    // cost as they stand (no supplier rule applies to them).
+    kv::Decimal VlSiscomex, VlMarMerc, VlII, VlImpPis, VlImpCofins, VlImpICMS, VlExtra;
     // Not positive counts as 1.
     kv::Decimal Qtde, Mult;
 
@@ -40,6 +43,9 @@ public:
 
     void SetVlCredICMS(const kv::Decimal &v) { Contabil->VlCredICMS = v; }
     void SetVlICMSEfetivo(const kv::Decimal &v) { Contabil->VlICMSEfetivo = v; }
+    // The ICMS benefit plays the effective ICMS's part: when positive it
+    // stands for the ICMS credit. One field serves both names.
+    void SetVlBenefICMS(const kv::Decimal &v) { SetVlICMSEfetivo(v); }
     void SetVlCredPisCofins(const kv::Decimal &v) { Contabil->VlCredPisCofins = v; }
     void SetVlCredIPI(const kv::Decimal &v) { Contabil->VlCredIPI = v; }
     void SetAproveitaCredICMS(bool v) { Contabil->AproveitaCredICMS = v; }

@@ -326,3 +326,79 @@ begin
 end $$;
 create trigger pvi_seq before insert on pvi
   for each row execute function f_trg_pvi_seq();
+
+-- ICMS-ST of a sale value of a product in a price book. The tax group comes
+-- from the product's own rule, else from the NCM rule, for the company's tax
+-- regime, the company's state and the book's state. No group, or a group
+-- without an ST margin, gives no ST. The quantity does not change the result:
+-- the value is already the line's value.
+create or replace function f_retornar_st(p_empresa integer, p_livro integer, p_produto integer,
+                                         p_valor numeric, p_qtde numeric)
+returns table(frrstbcst numeric, frrstvlst numeric, frrstaliqst numeric)
+language plpgsql stable as $$
+declare
+  v_regime  integer;
+  v_uforig  char(2);
+  v_ufdest  char(2);
+  v_ncm     varchar;
+  v_gt      integer;
+  g         record;
+  v_base    numeric;
+  v_proprio numeric;
+begin
+  frrstbcst := 0;
+  frrstvlst := 0;
+  frrstaliqst := 0;
+
+  select e.empregtribcod, m.munufsigla into v_regime, v_uforig
+    from emp e
+    left join par p on p.parcod = e.empparcod
+    left join mun m on m.muncod = p.parmuncod
+   where e.empparcod = p_empresa;
+  select lpuf into v_ufdest from lp where lpcod = p_livro;
+  select proncm into v_ncm from pro where procod = p_produto;
+
+  select tribprogtcod into v_gt
+    from tribpro
+   where tribproregtribcod = v_regime and tribprouforig = v_uforig
+     and tribproufdest = v_ufdest and tribproprocod = p_produto;
+  if v_gt is null then
+    select tribgtcod into v_gt
+      from trib
+     where tribregtribcod = v_regime and tribuforig = v_uforig
+       and tribufdest = v_ufdest and tribncm = v_ncm;
+  end if;
+
+  select coalesce(gtstiva, 0) as iva, coalesce(gtstpercredbc, 0) as redbcst,
+         coalesce(gtstaliqicms, 0) as aliqst, coalesce(gtaliqicms, 0) as aliq,
+         coalesce(gtpercredbc, 0) as redbc
+    into g
+    from gt where gtcod = v_gt;
+  -- Two tests: the record has no fields to read when no group was found.
+  if not found then
+    return next;
+    return;
+  end if;
+  if g.iva <= 0 then
+    return next;
+    return;
+  end if;
+
+  v_base := coalesce(p_valor, 0) * (1 + g.iva / 100) * (1 - g.redbcst / 100);
+  v_proprio := coalesce(p_valor, 0) * (1 - g.redbc / 100) * g.aliq / 100;
+  frrstbcst := v_base;
+  frrstvlst := greatest(0, v_base * g.aliqst / 100 - v_proprio);
+  frrstaliqst := g.aliqst;
+  return next;
+end;
+$$;
+
+-- The same without a quantity.
+create or replace function f_retornar_st(p_empresa integer, p_livro integer, p_produto integer,
+                                         p_valor numeric)
+returns table(frrstbcst numeric, frrstvlst numeric, frrstaliqst numeric)
+language plpgsql stable as $$
+begin
+  return query select * from f_retornar_st(p_empresa, p_livro, p_produto, p_valor, 1::numeric);
+end;
+$$;

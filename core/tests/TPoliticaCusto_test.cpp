@@ -98,6 +98,29 @@ TEST(PoliticaCusto, AccountingCostDeductsTheCreditsSwitchedOn)
     }
 }
 
+TEST(PoliticaCusto, ImportChargesAddToThePurchaseCostAndTheBenefitReplacesTheIcmsCredit)
+{
+    TPoliticaCusto p(0, 0);
+    p.VlCompra = d("1000");
+    p.VlSiscomex = d("15.5");
+    p.VlMarMerc = d("25");
+    p.VlII = d("140");
+    p.VlImpPis = d("21");
+    p.VlImpCofins = d("96.5");
+    p.VlImpICMS = d("180");
+    p.VlExtra = d("2");
+    p.VlDesc = d("30");
+    EXPECT_EQ(p.CustoCompra(), d("1450"));
+
+    // The benefit, like the effective ICMS, stands for the credit when positive.
+    p.SetAproveitaCredICMS(true);
+    p.SetAproveitaCredPisCofins(false);
+    p.SetVlCredICMS(d("180"));
+    EXPECT_EQ(p.CustoContabil(), d("1270"));
+    p.SetVlBenefICMS(d("54.12345"));
+    EXPECT_EQ(p.CustoContabil(), d("1395.8766"));  // the credit tie goes to the even 54.1234
+}
+
 TEST(PoliticaCusto, PurchaseCostRoundsToFourDecimalsTiesToEven)
 {
     TPoliticaCusto p(0, 0);
@@ -140,6 +163,25 @@ TEST_F(CustoItemEntrada, StoredItemGivesBothCostsByKind)
     EXPECT_EQ(dv(ambos.toList()[1]), d("195"));
     EXPECT_EQ(dv(CalculaCustoItemEntrada(nullptr, nullptr, 900, 7, QLatin1Char('C'), 1)), d("216"));
     EXPECT_FALSE(CalculaCustoItemEntrada(nullptr, nullptr, 900, 7, QLatin1Char('X'), 0).isValid());
+}
+
+TEST_F(CustoItemEntrada, ItemOnScreenAndStoredItemDifferOnlyByTheEffectiveIcms)
+{
+    kv::test::CacheTabela nota(database, QStringLiteral("nf"), QStringLiteral("nfcod"), 900);
+    kv::test::CacheTabela item(database, QStringLiteral("nfi"), QStringLiteral("nfinfcod"), 900);
+    const QVariant armazenado = CalculaCustoItemEntrada(nullptr, nullptr, 900, 7, QLatin1Char('T'), 0);
+    auto daTela = [&] {
+        return CalculaCustoItemEntrada(&nota.fonte, &item.fonte, 900, 7, QLatin1Char('T'), 0).toList();
+    };
+    EXPECT_EQ(dv(daTela()[0]), dv(armazenado.toList()[0]));
+    EXPECT_EQ(dv(daTela()[1]), dv(armazenado.toList()[1]));
+
+    // An effective ICMS of 12 replaces the credit of 18 on screen only.
+    item.q.Edit();
+    item.campo("nfivlicmsefet")->SetAsString(QStringLiteral("12"));
+    const QVariantList tela = daTela();
+    EXPECT_EQ(dv(tela[0]), dv(armazenado.toList()[0]));
+    EXPECT_EQ(dv(tela[1]), dv(armazenado.toList()[1]) + d("6"));
 }
 
 TEST_F(CustoItemEntrada, SupplierRulesAreReadOnlyForPositiveCodes)

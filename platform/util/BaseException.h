@@ -31,4 +31,21 @@ public:
     using BaseException::BaseException;
 };
 
+// A quotient whose divisor is zero, where the computation has no guard of
+// its own: it reaches the caller instead of an infinity or a made-up value.
+class EZeroDivide : public BaseException
+{
+public:
+    EZeroDivide() : BaseException(QStringLiteral("Floating point division by zero")) {}
+    using BaseException::BaseException;
+};
+
+// Zero divided by zero: the quotient has no value at all.
+class EInvalidOp : public BaseException
+{
+public:
+    EInvalidOp() : BaseException(QStringLiteral("Invalid floating point operation")) {}
+    using BaseException::BaseException;
+};
+
 } // namespace kv
