@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace {
 
@@ -45,20 +44,6 @@ QString igPastaPadrao(const char *sub)
 }
 
 } // namespace
-
-namespace kv {
-
-QDateTime RelogioSistema::agora()
-{
-    return QDateTime::currentDateTime();
-}
-
-void RelogioSistema::esperar(int milissegundos)
-{
-    QThread::msleep(static_cast<unsigned long>(milissegundos));
-}
-
-} // namespace kv
 
 // ---------------------------------------------------------------- TIntegradorResposta
 

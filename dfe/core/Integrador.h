@@ -5,6 +5,7 @@
 // folder. The caller's thread blocks while it polls; the clock is injectable
 // so the waiting can be tested without real time passing.
 
+#include "dfe/core/RelogioDFe.h"
 #include "dfe/core/TGerador.h"
 #include "dfe/core/TLeitor.h"
 #include "platform/util/ERURoException.h"
@@ -36,22 +37,8 @@ using TRURoIntegradorGetNumeroSessao = std::function<void(int &NumeroSessao)>;
 
 namespace kv {
 
-// The time source and the pause of the exchange.
-class RelogioIntegrador
-{
-public:
-    virtual ~RelogioIntegrador() = default;
-    virtual QDateTime agora() = 0;
-    virtual void esperar(int milissegundos) = 0;
-};
-
-// The workstation's clock and a real sleep.
-class RelogioSistema : public RelogioIntegrador
-{
-public:
-    QDateTime agora() override;
-    void esperar(int milissegundos) override;
-};
+// The Integrador waits on the clock every exchange of the DFe layer shares.
+using RelogioIntegrador = RelogioDFe;
 
 } // namespace kv
 

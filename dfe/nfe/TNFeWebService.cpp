@@ -2,16 +2,25 @@
 
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/ERURoNFeException.h"
 #include "dfe/core/Integrador.h"
+#include "dfe/core/RelogioDFe.h"
+#include "dfe/core/TConsReciDFe.h"
 #include "dfe/core/TConsStatServ.h"
+#include "dfe/core/TretEnvDFe.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
+#include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/TProcNFe.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "platform/util/FusoHorario.h"
 #include "platform/util/Numeros.h"
+#include "platform/util/Texto.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdlib>
 
 // ---------------------------------------------------------------- TNFeWebService
@@ -107,6 +116,24 @@ void TNFeWebService::DefinirURL()
     double versao = 0;
     NFeComponente()->ObterServico(Layout, versao, URL, Servico, SoapAction);
     VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
+}
+
+void TNFeWebService::DefinirURLDoLote(TdfVersaoDF Versao, TLayOutNFe Autorizacao, TLayOutNFe Recepcao)
+{
+    TNotasFiscais &notas = NFeComponente()->NotasFiscais();
+    TdfModeloDF modelo = ConfiguracoesNFe->GetGeral()->ModeloDF();
+    int uf = ConfiguracoesNFe->WebServices()->UFCodigo();
+    if (notas.Count() > 0) {
+        const TIde &ide = notas[0].NFe().ide;
+        modelo = ide.mod == 65 ? moNFCe : moNFe;
+        if (ide.cUF > 0)
+            uf = ide.cUF;
+        if (ide.tpAmb != ConfiguracoesNFe->WebServices()->Ambiente)
+            throw ERURoNFeException(QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no "
+                                                   "Componente (Configuracoes.WebServices.Ambiente)"));
+    }
+    Layout = TRURoNFe::UsaServicoAutorizacao(Versao, modelo, uf) ? Autorizacao : Recepcao;
+    TNFeWebService::DefinirURL();
 }
 
 void TNFeWebService::PrepararIntegrador()
@@ -282,4 +309,414 @@ QString TNFeStatusServico::MontarMensagemLog()
 QString TNFeStatusServico::MontarMensagemErro(const std::exception &)
 {
     return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+// ---------------------------------------------------------------- TNFeRecepcao
+
+namespace {
+
+// The authorities refuse a batch beyond these.
+constexpr int maximoNFCe = 1;
+constexpr int maximoNFe = 50;
+constexpr qsizetype maximoDadosMsg = 500 * 1024;
+
+} // namespace
+
+TNFeRecepcao::TNFeRecepcao(TRURoNFe *AOwner)
+    : TNFeWebService(AOwner)
+    , m_retornoAssincrono(std::make_unique<TretEnvDFe>())
+{
+    TNFeRecepcao::Clear();
+}
+
+TNFeRecepcao::~TNFeRecepcao() = default;
+
+void TNFeRecepcao::Clear()
+{
+    TNFeWebService::Clear();
+    Status = 2;
+    Layout = LayNfeAutorizacao;
+    SufixoEnvio = QStringLiteral("env-lot");
+    SufixoResposta = QStringLiteral("rec");
+    Recibo.clear();
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    dhRecbto = QDateTime();
+    TMed = 0;
+    if (ConfiguracoesNFe) {
+        tpAmb = ConfiguracoesNFe->WebServices()->Ambiente;
+        cUF = ConfiguracoesNFe->WebServices()->UFCodigo();
+    }
+    m_retornoAssincrono = std::make_unique<TretEnvDFe>();
+}
+
+void TNFeRecepcao::PrepararServico()
+{
+    TNotasFiscais &notas = NFeComponente()->NotasFiscais();
+    const int quantidade = notas.Count();
+    if (ConfiguracoesNFe->GetGeral()->ModeloDF() == moNFCe) {
+        Sincrono = true;
+        if (quantidade > maximoNFCe)
+            ReportarErro(QStringLiteral("ERRO: Conjunto de NFC-e transmitidas (máximo de 1 NFC-e) excedido. "
+                                        "Quantidade atual: ") +
+                         QString::number(quantidade));
+    } else if (quantidade > maximoNFe) {
+        ReportarErro(QStringLiteral("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. "
+                                    "Quantidade atual: ") +
+                     QString::number(quantidade));
+    }
+
+    VersaoDF = ConfiguracoesNFe->GetGeral()->VersaoDF();
+    if (quantidade > 0) {
+        bool ok = false;
+        const TdfVersaoDF daNota = DblToVersaoDF(ok, notas[0].NFe().infNFe.versao);
+        if (ok)
+            VersaoDF = daNota;
+    }
+    TNFeWebService::PrepararServico();
+}
+
+void TNFeRecepcao::DefinirURL()
+{
+    DefinirURLDoLote(VersaoDF, LayNfeAutorizacao, LayNfeRecepcao);
+}
+
+void TNFeRecepcao::DefinirServicoEAction()
+{
+    if (Layout == LayNfeRecepcao) {
+        Servico = ServicoWsdl(QStringLiteral("NfeRecepcao2"));
+        SoapAction = Servico;
+    } else if (VersaoDF < ve400) {
+        Servico = ServicoWsdl(QStringLiteral("NfeAutorizacao"));
+        SoapAction = Servico;
+    } else {
+        if (Servico.isEmpty())
+            Servico = ServicoWsdl(QStringLiteral("NFeAutorizacao4"));
+        if (SoapAction.isEmpty())
+            SoapAction = Servico + QStringLiteral("/nfeAutorizacaoLote");
+    }
+    ElementoCorpo = QStringLiteral("nfeDadosMsg");
+}
+
+void TNFeRecepcao::DefinirDadosMsg()
+{
+    QString indSinc;
+    if (Layout == LayNfeAutorizacao || ConfiguracoesNFe->GetGeral()->ModeloDF() == moNFCe || VersaoDF >= ve310)
+        indSinc = QStringLiteral("<indSinc>") + (Sincrono ? QLatin1Char('1') : QLatin1Char('0')) +
+                  QStringLiteral("</indSinc>");
+
+    // Only the NFe element of each signed note goes in: its declaration and
+    // anything around it would break the batch.
+    QString notasXml;
+    TNotasFiscais &notas = NFeComponente()->NotasFiscais();
+    for (int i = 0; i < notas.Count(); ++i) {
+        const QString xml = notas[i].ObterXMLAssinado();
+        const qsizetype inicio = xml.indexOf(QStringLiteral("<NFe"));
+        const qsizetype fim = xml.lastIndexOf(QStringLiteral("</NFe>"));
+        if (inicio < 0 || fim < inicio)
+            continue;
+        notasXml += xml.mid(inicio, fim + 6 - inicio);
+    }
+
+    DadosMsg = QStringLiteral("<enviNFe xmlns=\"") + NFeComponente()->GetNameSpaceURI() +
+               QStringLiteral("\" versao=\"") + VersaoDados + QStringLiteral("\"><idLote>") + Lote.toHtmlEscaped() +
+               QStringLiteral("</idLote>") + indSinc + notasXml + QStringLiteral("</enviNFe>");
+
+    if (DadosMsg.size() > maximoDadosMsg)
+        ReportarErro(QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ") +
+                     QString::number(DadosMsg.size() / 1024) + QStringLiteral(" Kbytes"));
+    Recibo.clear();
+}
+
+bool TNFeRecepcao::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("nfeAutorizacaoLoteResult"), QStringLiteral("nfeAutorizacaoResult"),
+                     QStringLiteral("nfeAutorizacaoLoteZipResult"), QStringLiteral("nfeResultMsg"),
+                     QStringLiteral("nfeResultMsgZip"), QStringLiteral("nfeRecepcaoLote2Result")});
+    ConferirResposta();
+
+    m_retornoAssincrono = std::make_unique<TretEnvDFe>();
+    m_retornoAssincrono->XmlResposta = RespostaDados;
+    m_retornoAssincrono->LerXml();
+    versao = m_retornoAssincrono->versao;
+    tpAmb = m_retornoAssincrono->tpAmb;
+    verAplic = m_retornoAssincrono->verAplic;
+    cStat = m_retornoAssincrono->cStat;
+    xMotivo = m_retornoAssincrono->xMotivo;
+    cUF = m_retornoAssincrono->cUF;
+    dhRecbto = m_retornoAssincrono->infRec.dhRecbto;
+    TMed = m_retornoAssincrono->infRec.tMed;
+    Recibo = m_retornoAssincrono->infRec.nRec;
+    MensagemRetorno = xMotivo;
+    return cStat == 103;
+}
+
+QString TNFeRecepcao::MontarMensagemLog()
+{
+    const QString recebimento = dhRecbto.isValid() ? dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                                   : QString();
+    // Concatenated: the answer's texts may hold "%1" themselves.
+    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
+           QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ") +
+           QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") + xMotivo + QStringLiteral(" \r\nUF: ") +
+           CodigoUFParaSigla(cUF) + QStringLiteral(" \r\nRecibo: ") + Recibo + QStringLiteral(" \r\nRecebimento: ") +
+           recebimento + QStringLiteral(" \r\nTempo Médio: ") + QString::number(TMed) + QStringLiteral(" \r\n");
+}
+
+QString TNFeRecepcao::PrefixoArquivo()
+{
+    return GetLote();
+}
+
+// ---------------------------------------------------------------- TNFeRetRecepcao
+
+namespace {
+
+// The authority gives no answer faster than this; polling sooner only adds
+// load.
+constexpr unsigned intervaloMinimoTentativas = 1000;
+
+void copiarProtocolo(TProcNFe &destino, const TProtDFeCollectionItem &protocolo)
+{
+    destino.tpAmb = protocolo.tpAmb;
+    destino.verAplic = protocolo.verAplic;
+    destino.chNFe = protocolo.chDFe;
+    destino.dhRecbto = protocolo.dhRecbto;
+    destino.nProt = protocolo.nProt;
+    destino.digVal = protocolo.digVal;
+    destino.cStat = protocolo.cStat;
+    destino.xMotivo = protocolo.xMotivo;
+    destino.cMsg = protocolo.cMsg;
+    destino.xMsg = protocolo.xMsg;
+}
+
+void apagarProtocolo(TProcNFe &p)
+{
+    p.verAplic.clear();
+    p.chNFe.clear();
+    p.dhRecbto = QDateTime();
+    p.nProt.clear();
+    p.digVal.clear();
+    p.cStat = 0;
+    p.xMotivo.clear();
+    p.cMsg = 0;
+    p.xMsg.clear();
+}
+
+QString semPrefixoChave(const QString &chave)
+{
+    QString c = chave.trimmed();
+    if (c.startsWith(QStringLiteral("NFe"), Qt::CaseInsensitive))
+        c = c.mid(3);
+    return c;
+}
+
+} // namespace
+
+TNFeRetRecepcao::TNFeRetRecepcao(TRURoNFe *AOwner)
+    : TNFeWebService(AOwner)
+    , m_nfeRetorno(std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe")))
+{
+    TNFeRetRecepcao::Clear();
+}
+
+TNFeRetRecepcao::~TNFeRetRecepcao() = default;
+
+void TNFeRetRecepcao::Clear()
+{
+    TNFeWebService::Clear();
+    Status = 3;
+    Layout = LayNfeRetAutorizacao;
+    SufixoEnvio = QStringLiteral("ped-rec");
+    SufixoResposta = QStringLiteral("pro-rec");
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    cMsg = 0;
+    xMsg.clear();
+    ChaveNFe.clear();
+    Protocolo.clear();
+    if (ConfiguracoesNFe) {
+        tpAmb = ConfiguracoesNFe->WebServices()->Ambiente;
+        cUF = ConfiguracoesNFe->WebServices()->UFCodigo();
+    }
+
+    // The data merged from the previous answer would otherwise pass for this
+    // poll's.
+    if (m_nfeRetorno && Componente) {
+        TNotasFiscais &notas = NFeComponente()->NotasFiscais();
+        for (int i = 0; i < m_nfeRetorno->ProtDFe.Count(); ++i) {
+            const QString chave = semPrefixoChave(m_nfeRetorno->ProtDFe.GetItem(i)->chDFe);
+            for (int j = 0; j < notas.Count(); ++j)
+                if (notas[j].ChaveNumerica() == chave)
+                    apagarProtocolo(notas[j].NFe().procNFe);
+        }
+    }
+    m_nfeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+}
+
+bool TNFeRetRecepcao::Executar()
+{
+    kv::RelogioSistema relogioSistema;
+    kv::RelogioDFe &relogio = m_relogio ? *m_relogio : relogioSistema;
+    TWebServicesConf *ws = ConfiguracoesNFe->WebServices();
+
+    NFeComponente()->AlterarStatus(3);
+    try {
+        relogio.esperar(static_cast<int>(ws->AguardarConsultaRet));
+        const int intervalo = static_cast<int>(std::max(ws->IntervaloTentativas(), intervaloMinimoTentativas));
+        const int tentativas = ws->Tentativas();
+        int feitas = 0;
+        bool processando = TNFeWebService::Executar();
+        while (processando && feitas < tentativas) {
+            ++feitas;
+            relogio.esperar(intervalo);
+            processando = TNFeWebService::Executar();
+        }
+    } catch (...) {
+        NFeComponente()->AlterarStatus(0);
+        throw;
+    }
+    NFeComponente()->AlterarStatus(0);
+
+    if (m_nfeRetorno->cStat != 104)
+        return false;
+    return MesclarProtocolos();
+}
+
+void TNFeRetRecepcao::DefinirURL()
+{
+    DefinirURLDoLote(ConfiguracoesNFe->GetGeral()->VersaoDF(), LayNfeRetAutorizacao, LayNfeRetRecepcao);
+}
+
+void TNFeRetRecepcao::DefinirServicoEAction()
+{
+    if (Layout == LayNfeRetRecepcao) {
+        Servico = ServicoWsdl(QStringLiteral("NfeRetRecepcao2"));
+        SoapAction = Servico;
+    } else if (!Layout400()) {
+        Servico = ServicoWsdl(QStringLiteral("NfeRetAutorizacao"));
+        SoapAction = Servico;
+    } else {
+        if (Servico.isEmpty())
+            Servico = ServicoWsdl(QStringLiteral("NFeRetAutorizacao4"));
+        if (SoapAction.isEmpty())
+            SoapAction = Servico + QStringLiteral("/nfeRetAutorizacaoLote");
+    }
+}
+
+void TNFeRetRecepcao::DefinirDadosMsg()
+{
+    TConsReciDFe consulta(VersaoDados,
+                          QStringLiteral("xmlns=\"") + NFeComponente()->GetNameSpaceURI() + QLatin1Char('"'),
+                          QStringLiteral("NFe"));
+    consulta.tpAmb = ConfiguracoesNFe->WebServices()->Ambiente;
+    consulta.nRec = GetRecibo();
+    consulta.GerarXML();
+    DadosMsg = consulta.Gerador.ArquivoFormatoXML;
+}
+
+bool TNFeRetRecepcao::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("nfeRetAutorizacaoResult"), QStringLiteral("nfeRetAutorizacaoLoteResult"),
+                     QStringLiteral("nfeResultMsg"), QStringLiteral("nfeRetRecepcao2Result")});
+    ConferirResposta();
+    RespostaDados = kv::desescaparXml(RespostaDados);
+
+    m_nfeRetorno->Leitor.Arquivo = RespostaDados;
+    m_nfeRetorno->LerXml();
+    versao = m_nfeRetorno->versao;
+    tpAmb = m_nfeRetorno->tpAmb;
+    verAplic = m_nfeRetorno->verAplic;
+    cStat = m_nfeRetorno->cStat;
+    cUF = m_nfeRetorno->cUF;
+    xMotivo = m_nfeRetorno->xMotivo;
+    cMsg = m_nfeRetorno->cMsg;
+    xMsg = m_nfeRetorno->xMsg;
+    MensagemRetorno = xMotivo;
+    return cStat == 105;
+}
+
+bool TNFeRetRecepcao::MesclarProtocolos()
+{
+    TNotasFiscais &notas = NFeComponente()->NotasFiscais();
+    TProtDFeCollection &protocolos = m_nfeRetorno->ProtDFe;
+    if (protocolos.Count() > 0) {
+        MensagemRetorno = protocolos.GetItem(0)->xMotivo;
+        xMotivo = MensagemRetorno;
+    }
+
+    const bool validarDigest = ConfiguracoesNFe->Geral()->ValidarDigest;
+    TArquivosConfNFe *arquivos = ConfiguracoesNFe->GetArquivos();
+    for (int i = 0; i < protocolos.Count(); ++i) {
+        const TProtDFeCollectionItem &protocolo = *protocolos.GetItem(i);
+        const QString chave = semPrefixoChave(protocolo.chDFe);
+        for (int j = 0; j < notas.Count(); ++j) {
+            NotaFiscal &nota = notas[j];
+            if (nota.ChaveNumerica() != chave)
+                continue;
+            if (validarDigest && !protocolo.digVal.isEmpty() &&
+                protocolo.digVal != nota.NFe().Signature.DigestValue)
+                throw ERURoNFeException(QStringLiteral("DigestValue do documento ") + chave +
+                                        QStringLiteral(" não confere."));
+            copiarProtocolo(nota.NFe().procNFe, protocolo);
+
+            if (TRURoNFe::EhCStatProcessamento(protocolo.cStat)) {
+                TProcNFe proc;
+                CopiarOpcoes(proc.Gerador.Opcoes);
+                proc.XML_NFe = kv::removerDeclaracaoXml(nota.ObterXMLAssinado());
+                proc.XML_Prot = protocolo.XMLprotDFe;
+                proc.versao = VersaoDados;
+                proc.GerarXML();
+                nota.SetXML(proc.Gerador.ArquivoFormatoXML);
+
+                if (arquivos->Salvar && (!arquivos->SalvarApenasNFeProcessadas || nota.Processada())) {
+                    if (!nota.NomeArq.isEmpty() && QFileInfo::exists(nota.NomeArq))
+                        NFeComponente()->Gravar(nota.NomeArq, nota.XMLOriginal);
+                    if (nota.CalcularNomeArquivoCompleto() != nota.NomeArq)
+                        nota.GravarXML();
+                }
+            }
+            break;
+        }
+    }
+
+    bool algumaAutorizada = false;
+    QString naoConfirmadas;
+    for (int j = 0; j < notas.Count(); ++j) {
+        if (notas[j].Autorizada()) {
+            algumaAutorizada = true;
+            continue;
+        }
+        const TProcNFe &p = notas[j].NFe().procNFe;
+        naoConfirmadas += QString::number(notas[j].NFe().ide.nNF) + QStringLiteral("->") + QString::number(p.cStat) +
+                          QLatin1Char('-') + p.xMotivo + QLatin1Char('\n');
+    }
+    if (!naoConfirmadas.isEmpty())
+        MensagemRetorno = QStringLiteral("Nota(s) não confirmadas:") + QLatin1Char('\n') + naoConfirmadas;
+
+    if (protocolos.Count() > 0) {
+        const TProtDFeCollectionItem &primeiro = *protocolos.GetItem(0);
+        ChaveNFe = primeiro.chDFe;
+        Protocolo = primeiro.nProt;
+        cStat = primeiro.cStat;
+    }
+    return algumaAutorizada;
+}
+
+QString TNFeRetRecepcao::MontarMensagemLog()
+{
+    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
+           QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nRecibo: ") + GetRecibo() +
+           QStringLiteral(" \r\nStatus Código: ") + QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") +
+           xMotivo + QStringLiteral(" \r\nUF: ") + CodigoUFParaSigla(cUF) + QStringLiteral(" \r\ncMsg: ") +
+           QString::number(cMsg) + QStringLiteral(" \r\nxMsg: ") + xMsg + QStringLiteral(" \r\n");
+}
+
+QString TNFeRetRecepcao::PrefixoArquivo()
+{
+    return GetRecibo();
 }

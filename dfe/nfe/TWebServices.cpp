@@ -4,6 +4,8 @@
 
 TWebServices::TWebServices(TRURoNFe *AOwner)
     : m_statusServico(std::make_unique<TNFeStatusServico>(AOwner))
+    , m_enviar(std::make_unique<TNFeRecepcao>(AOwner))
+    , m_retorno(std::make_unique<TNFeRetRecepcao>(AOwner))
 {
 }
 

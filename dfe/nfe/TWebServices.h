@@ -1,10 +1,12 @@
 #pragma once
 // The NF-e component's web services, each object reused from call to call.
-// The service-status query is the one built so far; the other services of
-// the set join it as they are written.
+// The status query, the batch submission and the receipt polling are built
+// so far; the other services of the set join them as they are written.
 
 #include <memory>
 
+class TNFeRecepcao;
+class TNFeRetRecepcao;
 class TNFeStatusServico;
 class TRURoNFe;
 
@@ -18,7 +20,11 @@ public:
     TWebServices &operator=(const TWebServices &) = delete;
 
     TNFeStatusServico &StatusServico() const { return *m_statusServico; }
+    TNFeRecepcao &Enviar() const { return *m_enviar; }
+    TNFeRetRecepcao &Retorno() const { return *m_retorno; }
 
 private:
     std::unique_ptr<TNFeStatusServico> m_statusServico;
+    std::unique_ptr<TNFeRecepcao> m_enviar;
+    std::unique_ptr<TNFeRetRecepcao> m_retorno;
 };

@@ -1,0 +1,316 @@
+// The batch submission and the receipt polling against the local TLS
+// server: the limits checked before anything is sent (batch size, request
+// size, environment of the first note), the batch message, the receipt of an
+// asynchronous answer, the number and spacing of the polls on a recording
+// clock and the merge of the protocols into the notes.
+
+#include "ApoioComponenteNFe.h"
+#include "dfe/core/ERURoDFeException.h"
+#include "dfe/core/ERURoNFeException.h"
+#include "dfe/core/RelogioDFe.h"
+#include "dfe/core/tests/CertificadosTeste.h"
+#include "dfe/core/tests/ServidorTeste.h"
+#include "dfe/nfe/TNFeWebService.h"
+#include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/TWebServices.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace nfeteste;
+
+namespace {
+
+const QString servicoAutorizacao4 = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4");
+const QString acaoAutorizacao4 = servicoAutorizacao4 + QStringLiteral("/nfeAutorizacaoLote");
+
+const QString servicoRetorno4 = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4");
+const QString acaoRetorno4 = servicoRetorno4 + QStringLiteral("/nfeRetAutorizacaoLote");
+const QString recibo = QStringLiteral("351000012345678");
+
+QString arquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Records the waits instead of sleeping.
+class RelogioGravador : public kv::RelogioDFe
+{
+public:
+    QDateTime agora() override { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }
+    void esperar(int milissegundos) override { esperas.append(milissegundos); }
+    QList<int> esperas;
+};
+
+struct ProtocoloTeste {
+    QString chave;
+    int cStat;
+    QString xMotivo;
+    QString digVal;
+};
+
+QByteArray respostaRecibo(int cStat, const QList<ProtocoloTeste> &protocolos = {})
+{
+    QString prot;
+    for (const ProtocoloTeste &p : protocolos)
+        prot += QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                               "<chNFe>") +
+                p.chave +
+                QStringLiteral("</chNFe><dhRecbto>2024-03-15T10:25:00-03:00</dhRecbto><nProt>135240000000001</nProt>"
+                               "<digVal>") +
+                p.digVal + QStringLiteral("</digVal><cStat>") + QString::number(p.cStat) +
+                QStringLiteral("</cStat><xMotivo>") + p.xMotivo + QStringLiteral("</xMotivo></infProt></protNFe>");
+    return (QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                           "<nfeResultMsg xmlns=\"") +
+            servicoRetorno4 +
+            QStringLiteral("\"><retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                           "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>") +
+            recibo + QStringLiteral("</nRec><cStat>") + QString::number(cStat) +
+            QStringLiteral("</cStat><xMotivo>Lote</xMotivo><cUF>35</cUF><dhRecbto>2024-03-15T10:25:00-03:00</dhRecbto>") +
+            prot + QStringLiteral("</retConsReciNFe></nfeResultMsg></soap:Body></soap:Envelope>"))
+        .toUtf8();
+}
+
+QByteArray respostaLoteRecebido(const QString &recibo)
+{
+    return (QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                           "<nfeResultMsg xmlns=\"") +
+            servicoAutorizacao4 +
+            QStringLiteral("\"><retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                           "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
+                           "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
+                           "<dhRecbto>2024-03-15T10:20:30-03:00</dhRecbto><infRec><nRec>") +
+            recibo +
+            QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe></nfeResultMsg></soap:Body></soap:Envelope>"))
+        .toUtf8();
+}
+
+class RecepcaoLote : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        respostas = std::make_unique<QTemporaryDir>();
+        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
+    }
+    static void TearDownTestSuite()
+    {
+        servidor.reset();
+        respostas.reset();
+    }
+
+    void SetUp() override
+    {
+        fixarFusoHorario();
+        c = std::make_unique<ComponenteDeTeste>(
+            QStringLiteral("[NFe_SP_H]\nNfeAutorizacao_4.00=%1\nNfeRetAutorizacao_4.00=%2\n"
+                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=%1\n")
+                .arg(servidor->url(QStringLiteral("/sefaz/autorizacao")),
+                     servidor->url(QStringLiteral("/sefaz/retautorizacao"))));
+        TConfiguracoesNFe *conf = c->conf();
+        conf->Geral()->SetSSLLib(libOpenSSL);
+        conf->Certificados()->SetArquivoPFX(certteste::empresa().pfx);
+        conf->Certificados()->SetSenha(certteste::senha());
+        conf->WebServices()->SetTimeOut(5000);
+        conf->WebServices()->SetUF(QStringLiteral("SP"));
+        conf->WebServices()->Ambiente = taHomologacao;
+        conf->WebServices()->TimeZoneConf.ModoDeteccao = tzManual;
+        conf->WebServices()->TimeZoneConf.TimeZoneStr = QStringLiteral("-03:00");
+        c->nfe.SSL()->ArquivoAutoridades = certteste::caPem();
+        antes = servidor->pedidos().size();
+    }
+
+    // `quantidade` notes of the model, numbered from 1, built for the
+    // homologation environment unless told otherwise.
+    void adicionarNotas(int quantidade, int modelo = 55, TRURoTipoAmbiente ambiente = taHomologacao)
+    {
+        c->conf()->GetGeral()->SetModeloDF(modelo == 65 ? moNFCe : moNFe);
+        for (int i = 1; i <= quantidade; ++i) {
+            TNFe &n = c->nfe.NotasFiscais().Add().NFe();
+            preencherBase(n, modelo);
+            n.ide.nNF = i;
+            n.ide.tpAmb = ambiente;
+            novoItem(n, QStringLiteral("1001"), "1", 10.0, "10");
+            somarTotais(n);
+            novoPagamento(n, fpDinheiro, "10.00");
+        }
+    }
+
+    TNFeRecepcao &enviar() { return c->nfe.WebServices().Enviar(); }
+
+    // The receipt service on the recording clock, the notes signed so their
+    // digests are known.
+    TNFeRetRecepcao &retorno(int tentativas, unsigned intervalo = 1000, unsigned aguardar = 0)
+    {
+        c->conf()->WebServices()->SetTentativas(tentativas);
+        c->conf()->WebServices()->SetIntervaloTentativas(intervalo);
+        c->conf()->WebServices()->AguardarConsultaRet = aguardar;
+        c->nfe.NotasFiscais().Assinar();
+        TNFeRetRecepcao &r = c->nfe.WebServices().Retorno();
+        r.SetRelogio(&relogio);
+        r.Recibo = recibo;
+        return r;
+    }
+    NotaFiscal &nota(int i) { return c->nfe.NotasFiscais()[i]; }
+    ProtocoloTeste protocolo(int i, int cStat, const QString &xMotivo)
+    {
+        return {nota(i).ChaveNumerica(), cStat, xMotivo, nota(i).NFe().Signature.DigestValue};
+    }
+    QList<QJsonObject> pedidos() const { return servidor->pedidos().mid(antes); }
+
+    static inline std::unique_ptr<QTemporaryDir> respostas;
+    static inline std::unique_ptr<servteste::Servidor> servidor;
+    std::unique_ptr<ComponenteDeTeste> c;
+    RelogioGravador relogio;
+    qsizetype antes = 0;
+};
+
+TEST_F(RecepcaoLote, RefusedBeforeAnyRequest)
+{
+    struct Caso {
+        const char *nome;
+        int notas;
+        int modelo;
+        TRURoTipoAmbiente ambiente;
+        qsizetype loteExtra;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"two NFC-e", 2, 65, taHomologacao, 0,
+         QStringLiteral("ERRO: Conjunto de NFC-e transmitidas (máximo de 1 NFC-e) excedido. Quantidade atual: 2")},
+        {"51 NF-e", 51, 55, taHomologacao, 0,
+         QStringLiteral("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: 51")},
+        {"first note of the other environment", 1, 55, taProducao, 0,
+         QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                        "(Configuracoes.WebServices.Ambiente)")},
+        {"request over 500 Kbytes", 1, 55, taHomologacao, 600 * 1024,
+         QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ")},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SetUp();
+        adicionarNotas(caso.notas, caso.modelo, caso.ambiente);
+        enviar().Lote = QString(caso.loteExtra, QLatin1Char('9'));
+        if (caso.loteExtra == 0)
+            enviar().Lote = QStringLiteral("77");
+        try {
+            enviar().Executar();
+            ADD_FAILURE() << "no error";
+        } catch (const ERURoDFeException &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(caso.mensagem)) << e.what();
+        }
+        EXPECT_TRUE(pedidos().isEmpty());
+        EXPECT_EQ(c->nfe.Status(), 0);
+    }
+}
+
+TEST_F(RecepcaoLote, FiftyNFeGoAsOneAsynchronousBatch)
+{
+    adicionarNotas(50);
+    enviar().Lote = QStringLiteral("1234");
+    servidor->enfileirar(acaoAutorizacao4, respostaLoteRecebido(QStringLiteral("351000012345678")));
+
+    EXPECT_TRUE(enviar().Executar());
+    ASSERT_EQ(pedidos().size(), 1);
+    const QString corpo = pedidos().at(0).value(QStringLiteral("corpo")).toString();
+    EXPECT_EQ(pedidos().at(0).value(QStringLiteral("acao")).toString(), acaoAutorizacao4);
+    EXPECT_FALSE(corpo.contains(QStringLiteral("Header")));
+    EXPECT_TRUE(corpo.contains(QStringLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                                              "<idLote>1234</idLote><indSinc>0</indSinc><NFe")))
+        << corpo.left(600).toStdString();
+    EXPECT_EQ(corpo.count(QStringLiteral("<NFe ")), 50);
+    EXPECT_EQ(corpo.count(QStringLiteral("</Signature>")), 50);
+    EXPECT_FALSE(corpo.contains(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe")));
+
+    EXPECT_EQ(enviar().cStat, 103);
+    EXPECT_EQ(enviar().GetRecibo(), QStringLiteral("351000012345678"));
+    EXPECT_EQ(enviar().TMed, 1);
+    EXPECT_EQ(enviar().MensagemRetorno, QStringLiteral("Lote recebido com sucesso"));
+    EXPECT_EQ(c->nfe.Status(), 0);
+}
+
+TEST_F(RecepcaoLote, PollsWhileProcessingAtMostTentativasPlusOne)
+{
+    // The settings hold at least one retry (0 reads back as 5): one retry
+    // means two queries.
+    adicionarNotas(1);
+    servidor->enfileirar(acaoRetorno4, respostaRecibo(105));
+    servidor->enfileirar(acaoRetorno4, respostaRecibo(105));
+    EXPECT_FALSE(retorno(1).Executar());
+    ASSERT_EQ(pedidos().size(), 2);
+    EXPECT_EQ(pedidos().at(0).value(QStringLiteral("acao")).toString(), acaoRetorno4);
+    EXPECT_TRUE(pedidos().at(0).value(QStringLiteral("corpo")).toString().contains(
+        QStringLiteral("<consReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                       "<nRec>351000012345678</nRec></consReciNFe>")));
+    EXPECT_EQ(relogio.esperas, QList<int>({0, 1000}));
+
+    // Still processing after every retry: false, the notes untouched; the
+    // interval is never shorter than a second.
+    relogio.esperas.clear();
+    for (int i = 0; i < 3; ++i)
+        servidor->enfileirar(acaoRetorno4, respostaRecibo(105));
+    EXPECT_FALSE(retorno(2, 200, 500).Executar());
+    EXPECT_EQ(pedidos().size(), 5);
+    EXPECT_EQ(relogio.esperas, QList<int>({500, 1000, 1000}));
+    EXPECT_EQ(nota(0).CStatProtocolo(), 0);
+    EXPECT_FALSE(nota(0).XMLOriginal.contains(QStringLiteral("<nfeProc")));
+    EXPECT_EQ(c->nfe.Status(), 0);
+}
+
+TEST_F(RecepcaoLote, ProtocolsMergedOnceProcessed)
+{
+    adicionarNotas(2);
+    TNFeRetRecepcao &r = retorno(5, 200);
+    servidor->enfileirar(acaoRetorno4, respostaRecibo(105));
+    servidor->enfileirar(acaoRetorno4, respostaRecibo(105));
+    servidor->enfileirar(acaoRetorno4,
+                         respostaRecibo(104, {protocolo(0, 100, QStringLiteral("Autorizado o uso da NF-e")),
+                                              protocolo(1, 302, QStringLiteral("Uso Denegado"))}));
+
+    EXPECT_TRUE(r.Executar());
+    EXPECT_EQ(pedidos().size(), 3);
+    EXPECT_EQ(relogio.esperas, QList<int>({0, 1000, 1000}));
+
+    EXPECT_TRUE(nota(0).Autorizada());
+    EXPECT_EQ(nota(0).NFe().procNFe.nProt, QStringLiteral("135240000000001"));
+    EXPECT_TRUE(nota(0).XMLOriginal.contains(QStringLiteral("<nfeProc")));
+    EXPECT_TRUE(arquivo(nota(0).CalcularNomeArquivoCompleto()).contains(QStringLiteral("<nfeProc")));
+    EXPECT_EQ(errosDeSchema(nota(0).XMLOriginal, QStringLiteral("procNFe_v4.00.xsd")), QStringList());
+
+    // The denied note gets its protocol data but keeps its XML and its
+    // signed file.
+    EXPECT_EQ(nota(1).CStatProtocolo(), 302);
+    EXPECT_FALSE(nota(1).XMLOriginal.contains(QStringLiteral("<nfeProc")));
+    EXPECT_FALSE(arquivo(nota(1).CalcularNomeArquivoCompleto()).contains(QStringLiteral("<nfeProc")));
+    EXPECT_EQ(r.MensagemRetorno, QStringLiteral("Nota(s) não confirmadas:\n2->302-Uso Denegado\n"));
+    EXPECT_EQ(r.ChaveNFe, nota(0).ChaveNumerica());
+    EXPECT_EQ(r.cStat, 100);
+}
+
+TEST_F(RecepcaoLote, DigestCheckedOnlyWhenAsked)
+{
+    adicionarNotas(1);
+    TNFeRetRecepcao &r = retorno(0);
+    ProtocoloTeste outro = protocolo(0, 100, QStringLiteral("Autorizado o uso da NF-e"));
+    outro.digVal = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+
+    servidor->enfileirar(acaoRetorno4, respostaRecibo(104, {outro}));
+    try {
+        r.Executar();
+        ADD_FAILURE() << "no error";
+    } catch (const ERURoNFeException &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("DigestValue do documento ") + outro.chave + QStringLiteral(" não confere."));
+    }
+    EXPECT_FALSE(nota(0).Autorizada());
+
+    c->conf()->Geral()->ValidarDigest = false;
+    servidor->enfileirar(acaoRetorno4, respostaRecibo(104, {outro}));
+    EXPECT_TRUE(r.Executar());
+    EXPECT_TRUE(nota(0).Autorizada());
+}
+
+} // namespace
