@@ -7,12 +7,21 @@
 #include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
 #include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/pricing/CalculoPreco.h"
+#include "sales/pricing/FormacaoPreco.h"
 #include "sales/pricing/TPercValorEdits.h"
+#include "sales/pricing/TPoliticaPreco.h"
+#include "sales/pricing/TPoliticaPrecoVarejo.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -51,81 +60,386 @@ void RecalculaAoSair(EditBase *e, std::function<void()> recalcula)
     };
 }
 
-void LigaValorCompra(EditBase *compra, std::vector<TPercValorEdits *> entrada, std::function<void()> recalcula)
+DialogoPreco::DialogoPreco(QWidget *parent, const QString &titulo, const QString &nome, const QString &simulacao)
+    : TForm(parent)
 {
-    auto anterior = std::make_shared<QString>();
-    compra->OnEnter = [compra, anterior](TObject *) {
-        *anterior = compra->Text();
-        EntraCampo(compra);
-    };
-    compra->OnExit = [compra, anterior, entrada = std::move(entrada), recalcula = std::move(recalcula)](TObject *) {
-        SaiCampo(compra);
-        if (compra->Text() != *anterior) {
-            const Decimal valor = ValorEdit(compra);
-            for (TPercValorEdits *par : entrada)
-                MostraEdit(par->Valor(), PercentualDe(ValorEdit(par->Percentual()), valor));
-        }
-        recalcula();
-    };
-}
+    SetCaption(titulo);
+    setObjectName(nome);
+    setWindowFlag(Qt::Window);
 
-void PreencheEntradas(TPoliticaCusto &custo, const EditsEntrada &edits)
-{
-    custo.VlCompra = ValorEdit(edits.compra);
-    custo.VlIPI = ValorEdit(edits.ipi);
-    custo.VlFrete = ValorEdit(edits.frete);
-    custo.VlOutrasDesp = ValorEdit(edits.outrasDesp);
-    custo.VlOutrasDespForn = ValorEdit(edits.outrasDespForn);
-    custo.VlDesc = ValorEdit(edits.desconto);
-    custo.VlST = ValorEdit(edits.st);
-}
+    EditProcod = novoEdit("EditProcod", true);
+    EditProDes = novoEdit("EditProDes", true);
+    EditUveDes = novoEdit("EditUveDes", true);
+    EditLPCod = novoEdit("EditLPCod", true);
+    EditLPDes = novoEdit("EditLPDes", true);
+    EditLPUF = novoEdit("EditLPUF", true);
+    EditUltEntrData = novoEdit("EditUltEntrData", true);
+    EditUltEntrNFNum = novoEdit("EditUltEntrNFNum", true);
+    EditUltEntrNFSerie = novoEdit("EditUltEntrNFSerie", true);
+    EditUltEntrNFParCod = novoEdit("EditUltEntrNFParCod", true);
+    EditUltEntrPardes = novoEdit("EditUltEntrPardes", true);
 
-void CarregaUltimaEntrada(int produto, const EditsUltimaEntrada &edits)
-{
-    const QVariantList r =
-        RetornaValor(QStringLiteral(R"(select estdtultentr,estqtdeultentr,estnfultentr ,estserieultentr,estforparcodultentr ,estvlnfultentr,pardes from est left join par on parcod = estforparcodultentr where estempparcod = :0 and estprocod = :1)"),
-                     QVariantList{CodigoEmpresa, produto})
-            .toList();
-    if (r.size() < 7)
-        return;
-    edits.data->SetText(r[0].toDate().toString(QStringLiteral("dd/MM/yyyy")));
-    edits.nota->SetText(r[2].toString());
-    edits.serie->SetText(r[3].toString());
-    edits.fornecedor->SetText(r[4].toString());
-    edits.nomeFornecedor->SetText(r[6].toString());
-}
+    EditVlCompra = novoEdit("EditVlCompra");
+    EditPercFreteNFEntrada = novoEdit("EditPercFreteNFEntrada");
+    EditVlFreteNFEntrada = novoEdit("EditVlFreteNFEntrada");
+    EditPercIPIEntrada = novoEdit("EditPercIPIEntrada");
+    EditVlIPIEntrada = novoEdit("EditVlIPIEntrada");
+    EditPercST = novoEdit("EditPercST");
+    EditVlST = novoEdit("EditVlST");
+    EditPercOutrasDespEntrada = novoEdit("EditPercOutrasDespEntrada");
+    EditVlOutrasDespEntrada = novoEdit("EditVlOutrasDespEntrada");
+    EditPercOutrasDespCompra = novoEdit("EditPercOutrasDespCompra");
+    EditVlOutrasDespCompra = novoEdit("EditVlOutrasDespCompra");
+    EditVlOutrasDespCompra->setToolTip(QStringLiteral("Outras Despesas de Fornecedor; ICMS de Importação"));
+    EditPercNFDesc = novoEdit("EditPercNFDesc");
+    EditVlNFDesc = novoEdit("EditVlNFDesc");
+    auto botaoModo = [this](const char *nome) {
+        auto *b = new TButton(this, QStringLiteral("%"));
+        b->setObjectName(QString::fromLatin1(nome));
+        b->OnClick = [this, b](TObject *) {
+            b->SetCaption(b->Caption() == QLatin1String("%") ? QStringLiteral("$") : QStringLiteral("%"));
+            HabilitaCreditos();
+            RecalculaPelaMargem();
+        };
+        return b;
+    };
+    bbValorFPEFrete = botaoModo("bbValorFPEFrete");
+    bbValorFPEIPI = botaoModo("bbValorFPEIPI");
+    bbValorFPEST = botaoModo("bbValorFPEST");
+    bbValorFPEOutrasDesp = botaoModo("bbValorFPEOutrasDesp");
+    bbValorFPEOutrasDespCompra = botaoModo("bbValorFPEOutrasDespCompra");
+    EditPercCredICMS = novoEdit("EditPercCredICMS");
+    EditVlCredICMS = novoEdit("EditVlCredICMS");
+    EditPercBenefICMS = novoEdit("EditPercBenefICMS");
+    EditVlBenefICMS = novoEdit("EditVlBenefICMS");
+    EditFinalPercCredICMS = novoEdit("EditFinalPercCredICMS", true);
+    EditFinalVlCredICMS = novoEdit("EditFinalVlCredICMS", true);
+    EditPercCredPisCofins = novoEdit("EditPercCredPisCofins");
+    EditVlCredPisCofins = novoEdit("EditVlCredPisCofins");
+    cbAproveitaCred = new TCheckBox(this, QStringLiteral("Aproveita Crédito ICMS"));
+    cbAproveitaCred->setObjectName(QStringLiteral("cbAproveitaCred"));
+    cbAproveitaCred->SetChecked(true);
+    cbAproveitaCredPisCofins = new TCheckBox(this, QStringLiteral("Aproveita Crédito Pis/Cofins"));
+    cbAproveitaCredPisCofins->setObjectName(QStringLiteral("cbAproveitaCredPisCofins"));
+    cbAproveitaCredPisCofins->SetChecked(true);
+    EditCustoCompra = novoEdit("EditCustoCompra", true);
+    EditCustoContabil = novoEdit("EditCustoContabil", true);
+    // Hidden: the dialog shows the final credit the caller worked out.
+    for (TEdit *oculto : {EditPercCredICMS, EditVlCredICMS, EditPercBenefICMS, EditVlBenefICMS})
+        oculto->setVisible(false);
 
-BotoesConfirmacao CriaBotoesConfirmacao(TForm *form, int *resultado)
-{
-    BotoesConfirmacao b;
-    b.ok = new TBitBtn(form, QStringLiteral("OK"));
-    b.ok->setObjectName(QStringLiteral("bbOK"));
-    b.ok->OnClick = [form, resultado](TObject *) {
-        *resultado = 1;
-        form->Close();
+    EditPercICMS = novoEdit("EditPercICMS");
+    EditVlICMS = novoEdit("EditVlICMS", true);
+    EditPercPis = novoEdit("EditPercPis");
+    EditVlPis = novoEdit("EditVlPis", true);
+    EditPercCofins = novoEdit("EditPercCofins");
+    EditVlCofins = novoEdit("EditVlCofins", true);
+    EditPercComissao = novoEdit("EditPercComissao");
+    EditVlComissao = novoEdit("EditVlComissao", true);
+    EditPercFreteSaida = novoEdit("EditPercFreteSaida");
+    EditVlFreteSaida = novoEdit("EditVlFreteSaida", true);
+    EditPercComercial = novoEdit("EditPercComercial");
+    EditVlComercial = novoEdit("EditVlComercial", true);
+    EditPercOutrasDespVenda = novoEdit("EditPercOutrasDespVenda");
+    EditVlOutrasDespVenda = novoEdit("EditVlOutrasDespVenda", true);
+    EditPercDespFixa = novoEdit("EditPercDespFixa");
+    EditVlDespFixa = novoEdit("EditVlDespFixa", true);
+    EditPercIRPJ = novoEdit("EditPercIRPJ");
+    EditVlIRPJ = novoEdit("EditVlIRPJ", true);
+    EditPercCSLL = novoEdit("EditPercCSLL");
+    EditVlCSLL = novoEdit("EditVlCSLL", true);
+    EditPercSTP = novoEdit("EditPercSTP", true);
+    EditVlSTP = novoEdit("EditVlSTP", true);
+    rgAprValores = new TRadioGroup(this, QStringLiteral("Apresentar valores para STP em relação:"));
+    rgAprValores->setObjectName(QStringLiteral("rgAprValores"));
+
+    EditVlPrecoIdealMG = novoEdit("EditVlPrecoIdealMG", true);
+    EditPercMargemIdeal = novoEdit("EditPercMargemIdeal");
+    EditVlMargemIdeal = novoEdit("EditVlMargemIdeal", true);
+    EditPercMarkupIdeal = novoEdit("EditPercMarkupIdeal");
+    EditVlMarkupIdeal = novoEdit("EditVlMarkupIdeal", true);
+    EditVlPrecoFuturo = novoEdit("EditVlPrecoFuturo");
+    EditPercMarkupFuturo = novoEdit("EditPercMarkupFuturo", true);
+    EditVlMarkupFuturo = novoEdit("EditVlMarkupFuturo", true);
+    EditPercMargemFuturo = novoEdit("EditPercMargemFuturo", true);
+    EditVlMargemFuturo = novoEdit("EditVlMargemFuturo", true);
+    EditVlPrecoAtual = novoEdit("EditVlPrecoAtual");
+    EditPercMarkupAtual = novoEdit("EditPercMarkupAtual", true);
+    EditVlMarkupAtual = novoEdit("EditVlMarkupAtual", true);
+    EditPercMargemAtual = novoEdit("EditPercMargemAtual", true);
+    EditVlMargemAtual = novoEdit("EditVlMargemAtual", true);
+    EditPercDesc = novoEdit("EditPercDesc");
+    EditVlDesc = novoEdit("EditVlDesc", true);
+    EditPercAum = novoEdit("EditPercAum");
+    EditVlAum = novoEdit("EditVlAum", true);
+
+    lbSimulacao = new TLabel(this, simulacao);
+    lbSimulacao->setObjectName(QStringLiteral("lbSimulacao"));
+    lbSimulacao->setVisible(false);
+
+    bbOK = new TBitBtn(this, QStringLiteral("OK"));
+    bbOK->setObjectName(QStringLiteral("bbOK"));
+    bbOK->OnClick = [this](TObject *) {
+        Resultado = 1;
+        Close();
     };
-    b.cancelar = new TBitBtn(form, QStringLiteral("&Cancelar"));
-    b.cancelar->setObjectName(QStringLiteral("BitBtn1"));
-    b.cancelar->OnClick = [form, resultado](TObject *) {
-        *resultado = 0;
-        form->Close();
+    BitBtn1 = new TBitBtn(this, QStringLiteral("&Cancelar"));
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->OnClick = [this](TObject *) {
+        Resultado = 0;
+        Close();
     };
+    // Esc asks before dropping what was typed in a simulation, where OK
+    // cannot keep it anyway.
     auto digitou = std::make_shared<bool>(false);
-    form->SetKeyPreview(true);
-    form->OnKeyDown = [form, resultado, ok = b.ok, digitou](TObject *, quint16 &key, TShiftState) {
+    SetKeyPreview(true);
+    OnKeyDown = [this, digitou](TObject *, quint16 &key, TShiftState) {
         if (key != VK_ESCAPE) {
             *digitou = true;
             return;
         }
         key = 0;
-        if (!ok->isEnabled() && *digitou &&
+        if (!bbOK->isEnabled() && *digitou &&
             Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) != mrYes)
             return;
-        *resultado = 0;
-        form->Close();
+        Resultado = 0;
+        Close();
     };
-    form->OnKeyPress = [](TObject *sender, QChar &key) { TeclaPressionada(sender, key); };
-    return b;
+    OnKeyPress = [](TObject *sender, QChar &key) { TeclaPressionada(sender, key); };
+
+    auto *series = new QBarSeries;
+    m_barras = new QBarSet(QStringLiteral("%"));
+    *m_barras << 0 << 0 << 0;
+    series->append(m_barras);
+    auto *grafico = new QChart;
+    grafico->addSeries(series);
+    grafico->setTitle(QStringLiteral("Distribuição"));
+    grafico->legend()->hide();
+    auto *vista = new QChartView(grafico, this);
+    vista->setObjectName(QStringLiteral("Distribuicao"));
+    vista->setMinimumSize(220, 180);
+    m_grafico = vista;
+}
+
+DialogoPreco::~DialogoPreco() = default;
+
+TEdit *DialogoPreco::novoEdit(const char *nome, bool somenteLeitura)
+{
+    auto *e = new TEdit(this);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->SetReadOnly(somenteLeitura);
+    return e;
+}
+
+DialogoPreco::Grupo DialogoPreco::novoGrupo(const QString &titulo)
+{
+    auto *g = new TGroupBox(this, titulo);
+    return {g, new QGridLayout(g)};
+}
+
+void DialogoPreco::linha(QGridLayout *grade, const QString &rotulo, std::initializer_list<QWidget *> widgets)
+{
+    const int r = grade->rowCount();
+    grade->addWidget(new QLabel(rotulo), r, 0);
+    int c = 1;
+    for (QWidget *w : widgets) {
+        if (w)
+            grade->addWidget(w, r, c);
+        ++c;
+    }
+}
+
+QWidget *DialogoPreco::grupoProduto(QWidget *extra)
+{
+    const Grupo g = novoGrupo(QString());
+    linha(g.grade, QStringLiteral("Produto"), {EditProcod, EditProDes, extra});
+    linha(g.grade, QString(), {EditUveDes});
+    linha(g.grade, QStringLiteral("Livro"), {EditLPCod, EditLPDes, EditLPUF});
+    return g.caixa;
+}
+
+QWidget *DialogoPreco::grupoUltimaEntrada()
+{
+    const Grupo g = novoGrupo(QStringLiteral("Dados Última Entrada"));
+    linha(g.grade, QString(), {EditUltEntrData, EditUltEntrNFNum, EditUltEntrNFSerie});
+    linha(g.grade, QString(), {EditUltEntrNFParCod, EditUltEntrPardes});
+    return g.caixa;
+}
+
+DialogoPreco::Grupo DialogoPreco::grupoEntrada()
+{
+    const Grupo g = novoGrupo(QStringLiteral("Custos/Créditos ( Entrada )"));
+    linha(g.grade, QStringLiteral("Valor Compra"), {EditVlCompra});
+    linha(g.grade, QStringLiteral("+Frete NF"), {EditPercFreteNFEntrada, EditVlFreteNFEntrada, bbValorFPEFrete});
+    linha(g.grade, QStringLiteral("+IPI"), {EditPercIPIEntrada, EditVlIPIEntrada, bbValorFPEIPI});
+    linha(g.grade, QStringLiteral("+Substituição"), {EditPercST, EditVlST, bbValorFPEST});
+    linha(g.grade, QStringLiteral("+Outras Desp."), {EditPercOutrasDespEntrada, EditVlOutrasDespEntrada,
+                                                       bbValorFPEOutrasDesp});
+    linha(g.grade, QStringLiteral("+Outras Desp. Compra"),
+          {EditPercOutrasDespCompra, EditVlOutrasDespCompra, bbValorFPEOutrasDespCompra});
+    linha(g.grade, QStringLiteral("- Desconto"), {EditPercNFDesc, EditVlNFDesc});
+    return g;
+}
+
+void DialogoPreco::montaJanela(std::initializer_list<QWidget *> topo, std::initializer_list<QWidget *> meio)
+{
+    auto *principal = new QVBoxLayout(this);
+    auto *cima = new QHBoxLayout;
+    for (QWidget *w : topo)
+        cima->addWidget(w);
+    principal->addLayout(cima);
+    auto *centro = new QHBoxLayout;
+    for (QWidget *w : meio)
+        centro->addWidget(w, 0, Qt::AlignTop);
+    centro->addWidget(m_grafico);
+    principal->addLayout(centro);
+    auto *botoes = new QHBoxLayout;
+    botoes->addWidget(lbSimulacao);
+    botoes->addStretch();
+    botoes->addWidget(bbOK);
+    botoes->addWidget(BitBtn1);
+    principal->addLayout(botoes);
+}
+
+void DialogoPreco::ligaParesEntrada(std::initializer_list<std::pair<TEdit *, TEdit *>> proprios)
+{
+    auto recalcula = [this] { RecalculaPelaMargem(); };
+    const std::pair<TEdit *, TEdit *> entrada[] = {
+        {EditPercFreteNFEntrada, EditVlFreteNFEntrada}, {EditPercIPIEntrada, EditVlIPIEntrada},
+        {EditPercST, EditVlST}, {EditPercOutrasDespEntrada, EditVlOutrasDespEntrada},
+        {EditPercOutrasDespCompra, EditVlOutrasDespCompra}, {EditPercNFDesc, EditVlNFDesc},
+        {EditPercCredICMS, EditVlCredICMS}, {EditPercBenefICMS, EditVlBenefICMS},
+        {EditPercCredPisCofins, EditVlCredPisCofins}};
+    std::vector<TPercValorEdits *> sobreCompra;
+    auto liga = [&](const std::pair<TEdit *, TEdit *> &par) {
+        m_pares.push_back(std::make_unique<TPercValorEdits>(par.first, par.second, EditVlCompra, recalcula));
+        sobreCompra.push_back(m_pares.back().get());
+    };
+    for (const auto &par : entrada)
+        liga(par);
+    for (const auto &par : proprios)
+        liga(par);
+
+    auto anterior = std::make_shared<QString>();
+    EditVlCompra->OnEnter = [this, anterior](TObject *) {
+        *anterior = EditVlCompra->Text();
+        EntraCampo(EditVlCompra);
+    };
+    EditVlCompra->OnExit = [this, anterior, sobreCompra](TObject *) {
+        SaiCampo(EditVlCompra);
+        if (EditVlCompra->Text() != *anterior) {
+            const Decimal valor = ValorEdit(EditVlCompra);
+            for (TPercValorEdits *par : sobreCompra)
+                MostraEdit(par->Valor(), PercentualDe(ValorEdit(par->Percentual()), valor));
+        }
+        RecalculaPelaMargem();
+    };
+}
+
+void DialogoPreco::ligaParesVenda(std::initializer_list<std::pair<TEdit *, TEdit *>> pares)
+{
+    for (const auto &[perc, vl] : pares)
+        m_pares.push_back(
+            std::make_unique<TPercValorEdits>(perc, vl, EditVlPrecoIdealMG, [this] { RecalculaPelaMargem(); }));
+}
+
+void DialogoPreco::HabilitaCreditos()
+{
+    const bool icms = cbAproveitaCred->Checked();
+    const bool pisCofins = cbAproveitaCredPisCofins->Checked();
+    for (TEdit *e : {EditPercCredICMS, EditVlCredICMS, EditPercBenefICMS, EditVlBenefICMS})
+        e->setEnabled(icms);
+    EditPercCredPisCofins->setEnabled(pisCofins);
+    EditVlCredPisCofins->setEnabled(pisCofins);
+}
+
+void DialogoPreco::preencheCusto(TPoliticaCusto &custo, const EditBase *creditoICMS) const
+{
+    custo.SetVlCredICMS(ValorEdit(creditoICMS));
+    custo.SetVlICMSEfetivo(ValorEdit(EditVlBenefICMS));
+    custo.SetVlCredPisCofins(ValorEdit(EditVlCredPisCofins));
+    custo.VlCompra = ValorEdit(EditVlCompra);
+    custo.VlIPI = ValorEdit(EditVlIPIEntrada);
+    custo.VlFrete = ValorEdit(EditVlFreteNFEntrada);
+    custo.VlOutrasDesp = ValorEdit(EditVlOutrasDespEntrada);
+    custo.VlOutrasDespForn = ValorEdit(EditVlOutrasDespCompra);
+    custo.VlDesc = ValorEdit(EditVlNFDesc);
+    custo.VlST = ValorEdit(EditVlST);
+    custo.SetAproveitaCredICMS(cbAproveitaCred->Checked());
+    custo.SetAproveitaCredPisCofins(cbAproveitaCredPisCofins->Checked());
+}
+
+template <class Politica>
+void DialogoPreco::preencheDeducoes(Politica &p) const
+{
+    p.DespesasVenda.PercComissao = ValorEdit(EditPercComissao);
+    p.DespesasVenda.PercFreteSaida = ValorEdit(EditPercFreteSaida);
+    p.DespesasVenda.PercComercial = ValorEdit(EditPercComercial);
+    p.DespesasVenda.PercOutrasDespVenda = ValorEdit(EditPercOutrasDespVenda);
+    p.Impostos.PercICMS = ValorEdit(EditPercICMS);
+    p.Impostos.PercPis = ValorEdit(EditPercPis);
+    p.Impostos.PercCofins = ValorEdit(EditPercCofins);
+    p.Previsao.PercIRPJ = ValorEdit(EditPercIRPJ);
+    p.Previsao.PercCSLL = ValorEdit(EditPercCSLL);
+    p.Previsao.PercDespFixa = ValorEdit(EditPercDespFixa);
+    p.PrecoFuturo = ValorEdit(EditVlPrecoFuturo);
+    p.PrecoAtual = ValorEdit(EditVlPrecoAtual);
+}
+
+template void DialogoPreco::preencheDeducoes(TPoliticaPreco &) const;
+template void DialogoPreco::preencheDeducoes(TPoliticaPrecoVarejo &) const;
+
+void DialogoPreco::alerta(EditBase *e, bool abaixo)
+{
+    e->setStyleSheet(abaixo ? QStringLiteral("color: red") : QString());
+}
+
+void DialogoPreco::alertaPrecos(const FormacaoPreco &p, const Decimal &markupIdeal, const Decimal &precoIdeal)
+{
+    alerta(EditPercMargemFuturo, p.MargemPrecoFuturo() < p.MargemIdeal);
+    alerta(EditPercMargemAtual, p.MargemPrecoAtual() < p.MargemIdeal);
+    alerta(EditPercMarkupFuturo, p.MarkupPrecoFuturo() < markupIdeal);
+    alerta(EditPercMarkupAtual, p.MarkupPrecoAtual() < markupIdeal);
+    alerta(EditVlPrecoFuturo, p.PrecoFuturo < precoIdeal);
+    alerta(EditVlPrecoAtual, p.PrecoAtual < precoIdeal);
+}
+
+void DialogoPreco::mostraDistribuicao(const Decimal &stp, const Decimal &margem)
+{
+    m_margem = margem;
+    m_stp = stp;
+    m_custo = Decimal(100) - stp - margem;
+    m_barras->replace(0, m_custo.toDouble());
+    m_barras->replace(1, m_margem.toDouble());
+    m_barras->replace(2, m_stp.toDouble());
+}
+
+void DialogoPreco::habilitaCreditoICMS()
+{
+    const bool credito = cbAproveitaCred->Checked() && ValorEdit(EditPercBenefICMS).sign() <= 0;
+    EditPercCredICMS->setEnabled(credito);
+    EditVlCredICMS->setEnabled(credito);
+}
+
+void DialogoPreco::DefineSimulacao(bool simulacao)
+{
+    bbOK->setEnabled(!simulacao);
+    lbSimulacao->setVisible(simulacao);
+}
+
+void DialogoPreco::CarregaUltimaEntrada()
+{
+    const QVariantList r =
+        RetornaValor(QStringLiteral(R"(select estdtultentr,estqtdeultentr,estnfultentr ,estserieultentr,estforparcodultentr ,estvlnfultentr,pardes from est left join par on parcod = estforparcodultentr where estempparcod = :0 and estprocod = :1)"),
+                     QVariantList{CodigoEmpresa, EditProcod->Text().trimmed().toInt()})
+            .toList();
+    if (r.size() < 7)
+        return;
+    EditUltEntrData->SetText(r[0].toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EditUltEntrNFNum->SetText(r[2].toString());
+    EditUltEntrNFSerie->SetText(r[3].toString());
+    EditUltEntrNFParCod->SetText(r[4].toString());
+    EditUltEntrPardes->SetText(r[6].toString());
 }
 
 } // namespace kv

@@ -1,19 +1,33 @@
 #pragma once
-// What the two pricing dialogs share: reading and showing numbers in their
-// edits, the edits that recompute when left changed, and the OK, Cancel and
-// Esc handling of their result flag.
+// What the two pricing dialogs share: the product, book and last-entry
+// edits, the entry costs and credits over the purchase value, the sale
+// deductions and the ideal, future and current prices with their margins;
+// the building of their groups, the distribution chart, the red warnings and
+// the OK, Cancel and Esc handling of their result flag. Each dialog adds its
+// own edits and computes with its own price policy.
 
 #include "platform/db/Decimal.h"
+#include "platform/ui/Forms.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class TBitBtn;
-class TForm;
+class TButton;
+class TCheckBox;
+class TEdit;
+class TGroupBox;
+class TLabel;
 class TPercValorEdits;
 class TPoliticaCusto;
+class TRadioGroup;
+class QBarSet;
+class QGridLayout;
 namespace kv {
 class EditBase;
+class FormacaoPreco;
 }
 
 namespace kv {
@@ -27,32 +41,114 @@ void MostraPercentual(EditBase *e, const Decimal &v);
 // Only digits, comma and Backspace are typed.
 void RecalculaAoSair(EditBase *e, std::function<void()> recalcula);
 
-// Leaving the purchase value changed keeps the entry group's percentages and
-// puts each value at its percentage of the new purchase value; leaving it
-// recomputes in any case.
-void LigaValorCompra(EditBase *compra, std::vector<TPercValorEdits *> entrada, std::function<void()> recalcula);
+class DialogoPreco : public TForm
+{
+    Q_OBJECT
+public:
+    ~DialogoPreco() override;
 
-// The entry amounts of a dialog into a cost policy: purchase value, IPI,
-// freight, other expenses, supplier's other expenses, discount and ST.
-struct EditsEntrada {
-    const EditBase *compra, *ipi, *frete, *outrasDesp, *outrasDespForn, *desconto, *st;
-};
-void PreencheEntradas(TPoliticaCusto &custo, const EditsEntrada &edits);
+    // Product, book and last entry (read-only).
+    TEdit *EditProcod, *EditProDes, *EditUveDes, *EditLPCod, *EditLPDes, *EditLPUF;
+    TEdit *EditUltEntrData, *EditUltEntrNFNum, *EditUltEntrNFSerie, *EditUltEntrNFParCod, *EditUltEntrPardes;
+    // Entry costs and credits; the purchase value is their 100 %.
+    TEdit *EditVlCompra;
+    TEdit *EditPercFreteNFEntrada, *EditVlFreteNFEntrada, *EditPercIPIEntrada, *EditVlIPIEntrada;
+    TEdit *EditPercST, *EditVlST, *EditPercOutrasDespEntrada, *EditVlOutrasDespEntrada;
+    TEdit *EditPercOutrasDespCompra, *EditVlOutrasDespCompra, *EditPercNFDesc, *EditVlNFDesc;
+    // Whether each supplier cost is to be stored as a percentage or a value.
+    TButton *bbValorFPEFrete, *bbValorFPEIPI, *bbValorFPEST, *bbValorFPEOutrasDesp, *bbValorFPEOutrasDespCompra;
+    TEdit *EditPercCredICMS, *EditVlCredICMS, *EditPercBenefICMS, *EditVlBenefICMS;
+    TEdit *EditFinalPercCredICMS, *EditFinalVlCredICMS;
+    TEdit *EditPercCredPisCofins, *EditVlCredPisCofins;
+    TCheckBox *cbAproveitaCred, *cbAproveitaCredPisCofins;
+    TEdit *EditCustoCompra, *EditCustoContabil;
+    // Deductions of a sale, % with their value on the price chosen in
+    // rgAprValores.
+    TEdit *EditPercICMS, *EditVlICMS, *EditPercPis, *EditVlPis, *EditPercCofins, *EditVlCofins;
+    TEdit *EditPercComissao, *EditVlComissao, *EditPercFreteSaida, *EditVlFreteSaida;
+    TEdit *EditPercComercial, *EditVlComercial, *EditPercOutrasDespVenda, *EditVlOutrasDespVenda;
+    TEdit *EditPercDespFixa, *EditVlDespFixa, *EditPercIRPJ, *EditVlIRPJ, *EditPercCSLL, *EditVlCSLL;
+    TEdit *EditPercSTP, *EditVlSTP;
+    TRadioGroup *rgAprValores;
+    // Prices.
+    TEdit *EditVlPrecoIdealMG;
+    TEdit *EditPercMargemIdeal, *EditVlMargemIdeal, *EditPercMarkupIdeal, *EditVlMarkupIdeal;
+    TEdit *EditVlPrecoFuturo, *EditPercMarkupFuturo, *EditVlMarkupFuturo, *EditPercMargemFuturo, *EditVlMargemFuturo;
+    TEdit *EditVlPrecoAtual, *EditPercMarkupAtual, *EditVlMarkupAtual, *EditPercMargemAtual, *EditVlMargemAtual;
+    TEdit *EditPercDesc, *EditVlDesc, *EditPercAum, *EditVlAum;
+    TLabel *lbSimulacao;
+    TBitBtn *bbOK, *BitBtn1;
 
-// The last entry of the product in the current company: date, invoice
-// number, series, supplier code and name. No row leaves the empty defaults.
-struct EditsUltimaEntrada {
-    EditBase *data, *nota, *serie, *fornecedor, *nomeFornecedor;
-};
-void CarregaUltimaEntrada(int produto, const EditsUltimaEntrada &edits);
+    // 1 only after OK. Cancel and Esc set 0; closing through the window frame
+    // leaves it as it was, so typing that was never confirmed is not applied.
+    int Resultado = 0;
 
-struct BotoesConfirmacao {
-    TBitBtn *ok;
-    TBitBtn *cancelar;
+    // Without editing rights the dialog only simulates: OK is disabled.
+    void DefineSimulacao(bool simulacao);
+    // The last entry of the product in the current company: date, invoice
+    // number, series, supplier code and name. No row leaves them empty.
+    void CarregaUltimaEntrada();
+    // The chart's bars, % of the ideal price: cost, margin, deductions.
+    Decimal DistribuicaoCusto() const { return m_custo; }
+    Decimal DistribuicaoMargem() const { return m_margem; }
+    Decimal DistribuicaoSTP() const { return m_stp; }
+
+protected:
+    DialogoPreco(QWidget *parent, const QString &titulo, const QString &nome, const QString &simulacao);
+
+    // The recomputation that edits, pairs and buttons ask for.
+    virtual void RecalculaPelaMargem() = 0;
+    // Each credit pair enabled by its "use credit" box.
+    virtual void HabilitaCreditos();
+
+    TEdit *novoEdit(const char *nome, bool somenteLeitura = false);
+    struct Grupo {
+        TGroupBox *caixa;
+        QGridLayout *grade;
+    };
+    Grupo novoGrupo(const QString &titulo);
+    // One row: the caption, then the widgets left to right.
+    static void linha(QGridLayout *grade, const QString &rotulo, std::initializer_list<QWidget *> widgets);
+    // Product and book, then the last entry; `extra` joins the product row.
+    QWidget *grupoProduto(QWidget *extra = nullptr);
+    QWidget *grupoUltimaEntrada();
+    // The purchase value, the five entry costs with their mode buttons and
+    // the discount; the dialog adds its credits and results below.
+    Grupo grupoEntrada();
+    // The window: `topo` above, `meio` side by side with the chart at the
+    // right, the simulation label and the buttons below.
+    void montaJanela(std::initializer_list<QWidget *> topo, std::initializer_list<QWidget *> meio);
+
+    // Pairs over the purchase value: the nine of the entry group and the
+    // dialog's own. Leaving the purchase value changed keeps their
+    // percentages and puts each value at its percentage of the new one.
+    void ligaParesEntrada(std::initializer_list<std::pair<TEdit *, TEdit *>> proprios);
+    // Pairs over the ideal price.
+    void ligaParesVenda(std::initializer_list<std::pair<TEdit *, TEdit *>> pares);
+
+    // The entry values, the ICMS credit given, the benefit, the PIS/COFINS
+    // credit and the two boxes into a cost policy for no product.
+    void preencheCusto(TPoliticaCusto &custo, const EditBase *creditoICMS) const;
+    // The sales expenses, ICMS, PIS, COFINS, IRPJ, CSLL and fixed expenses
+    // and the future and current prices into either price policy.
+    template <class Politica>
+    void preencheDeducoes(Politica &p) const;
+    // Future and current margins, markups and prices in red when below the
+    // ideal ones.
+    void alertaPrecos(const FormacaoPreco &p, const Decimal &markupIdeal, const Decimal &precoIdeal);
+    static void alerta(EditBase *e, bool abaixo);
+    // The chart: cost = 100 - deductions - margin.
+    void mostraDistribuicao(const Decimal &stp, const Decimal &margem);
+    // The ICMS credit pair is typed only while the credit is used and no
+    // benefit replaces it.
+    void habilitaCreditoICMS();
+
+    std::vector<std::unique_ptr<TPercValorEdits>> m_pares;
+
+private:
+    QBarSet *m_barras = nullptr;
+    QWidget *m_grafico = nullptr;
+    Decimal m_custo, m_margem, m_stp;
 };
-// OK sets the flag to 1 and closes, Cancel sets 0 and closes. Esc sets 0 and
-// closes, after a confirmation when OK is disabled and something was typed.
-// Closing through the window frame leaves the flag as it is (0 unless OK).
-BotoesConfirmacao CriaBotoesConfirmacao(TForm *form, int *resultado);
 
 } // namespace kv

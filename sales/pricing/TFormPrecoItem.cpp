@@ -1,26 +1,24 @@
 #include "sales/pricing/TFormPrecoItem.h"
 
+#include "core/Mensagem.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/pricing/CalculoPreco.h"
-#include "sales/pricing/DialogoPreco.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
-#include "sales/pricing/TPercValorEdits.h"
 #include "sales/pricing/TPoliticaPreco.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 using kv::Decimal;
-
-namespace {
-
 using kv::MostraEdit;
 using kv::ValorEdit;
+
+namespace {
 
 // v / base x 100, 0 when the base is not positive.
 Decimal fracao(const Decimal &v, const Decimal &base)
@@ -30,71 +28,6 @@ Decimal fracao(const Decimal &v, const Decimal &base)
     return v.multiply(Decimal(100), Decimal::Scale, kv::Rounding::HalfEven)
         .divide(base, Decimal::Scale, kv::Rounding::HalfEven);
 }
-
-using Membro = TEdit *TFormPrecoItem::*;
-
-struct Campo {
-    Membro membro;
-    const char *nome;
-    bool somenteLeitura;
-};
-
-#define KV_CAMPO(nome, ro) {&TFormPrecoItem::nome, #nome, ro}
-
-// In the order of the screen: the grid shows them two by two (% and value).
-const Campo campos[] = {
-    KV_CAMPO(EditProcod, true), KV_CAMPO(EditProDes, true), KV_CAMPO(EditUveDes, true), KV_CAMPO(EditLPCod, true),
-    KV_CAMPO(EditLPDes, true), KV_CAMPO(EditLPUF, true), KV_CAMPO(EditUltEntrData, true),
-    KV_CAMPO(EditUltEntrNFNum, true), KV_CAMPO(EditUltEntrNFSerie, true), KV_CAMPO(EditUltEntrNFParCod, true),
-    KV_CAMPO(EditUltEntrPardes, true), KV_CAMPO(EditVlCompra, false),
-    KV_CAMPO(EditCustoCompra, true), KV_CAMPO(EditPercFreteNFEntrada, false), KV_CAMPO(EditVlFreteNFEntrada, false),
-    KV_CAMPO(EditPercIPIEntrada, false), KV_CAMPO(EditVlIPIEntrada, false), KV_CAMPO(EditPercST, false),
-    KV_CAMPO(EditVlST, false), KV_CAMPO(EditPercOutrasDespEntrada, false), KV_CAMPO(EditVlOutrasDespEntrada, false),
-    KV_CAMPO(EditPercOutrasDespCompra, false), KV_CAMPO(EditVlOutrasDespCompra, false),
-    KV_CAMPO(EditPercNFDesc, false), KV_CAMPO(EditVlNFDesc, false), KV_CAMPO(EditPercCredICMS, false),
-    KV_CAMPO(EditVlCredICMS, false), KV_CAMPO(EditPercBenefICMS, false), KV_CAMPO(EditVlBenefICMS, false),
-    KV_CAMPO(EditFinalPercCredICMS, true), KV_CAMPO(EditFinalVlCredICMS, true),
-    KV_CAMPO(EditFinalPercCredICMSEfet, true), KV_CAMPO(EditFinalVlCredICMSEfet, true),
-    KV_CAMPO(EditPercCredPisCofins, false), KV_CAMPO(EditVlCredPisCofins, false), KV_CAMPO(EditPercCredIPI, true),
-    KV_CAMPO(EditVlCredIPI, true), KV_CAMPO(EditCustoContabil, true), KV_CAMPO(EditPICustoContabil, true),
-    KV_CAMPO(EditPercICMS, false), KV_CAMPO(EditVlICMS, true), KV_CAMPO(EditPercICMSOrig, true),
-    KV_CAMPO(EditVlICMSOrig, true), KV_CAMPO(EditPercPis, false), KV_CAMPO(EditVlPis, true),
-    KV_CAMPO(EditPercCofins, false), KV_CAMPO(EditVlCofins, true), KV_CAMPO(EditPercIBSMun, false),
-    KV_CAMPO(EditVlIBSMun, true), KV_CAMPO(EditPercCredIBSMun, false), KV_CAMPO(EditVlCredIBSMun, true),
-    KV_CAMPO(EditPercIBSUF, false), KV_CAMPO(EditVlIBSUF, true), KV_CAMPO(EditPercCredIBSUF, false),
-    KV_CAMPO(EditVlCredIBSUF, true), KV_CAMPO(EditPercCBS, false), KV_CAMPO(EditVlCBS, true),
-    KV_CAMPO(EditPercCredCBS, false), KV_CAMPO(EditVlCredCBS, true), KV_CAMPO(EditPercCMV, true),
-    KV_CAMPO(EditVlCMV, true), KV_CAMPO(EditPercICMSEfet, true), KV_CAMPO(EditVlICMSEfet, true),
-    KV_CAMPO(EditPercComissao, false), KV_CAMPO(EditVlComissao, true), KV_CAMPO(EditPercFreteSaida, false),
-    KV_CAMPO(EditVlFreteSaida, true), KV_CAMPO(EditPercComercial, false), KV_CAMPO(EditVlComercial, true),
-    KV_CAMPO(EditPercOutrasDespVenda, false), KV_CAMPO(EditVlOutrasDespVenda, true),
-    KV_CAMPO(EditPercDespFixa, false), KV_CAMPO(EditVlDespFixa, true), KV_CAMPO(EditPercProv, true),
-    KV_CAMPO(EditVlProv, true), KV_CAMPO(EditPercSTP, true), KV_CAMPO(EditVlSTP, true),
-    KV_CAMPO(EditPIPercCCom, true), KV_CAMPO(EditPIVlCCom, true), KV_CAMPO(EditPICMV, true),
-    KV_CAMPO(EditPIPMZ, true), KV_CAMPO(EditPIPercProv, true), KV_CAMPO(EditPIVlProv, true),
-    KV_CAMPO(EditPIPercCustoContabil, true), KV_CAMPO(EditPIVl, true), KV_CAMPO(EditVlPrecoIdealMG, true),
-    KV_CAMPO(EditPIVlPrecoFinal, true), KV_CAMPO(EditPercMargemIdeal, false), KV_CAMPO(EditVlMargemIdeal, true),
-    KV_CAMPO(EditPercMarkupIdeal, true), KV_CAMPO(EditVlMarkupIdeal, true), KV_CAMPO(EditPIPercIPIVenda, true),
-    KV_CAMPO(EditPIVlIPIVenda, true), KV_CAMPO(EditPIPercSTVenda, true), KV_CAMPO(EditPIVlSTVenda, true),
-    KV_CAMPO(EditPIPercIBSMun, true), KV_CAMPO(EditPIVlIBSMun, true), KV_CAMPO(EditPIPercIBSUF, true),
-    KV_CAMPO(EditPIVlIBSUF, true), KV_CAMPO(EditPIPercCBS, true), KV_CAMPO(EditPIVlCBS, true),
-    KV_CAMPO(EditPercIRPJ, false), KV_CAMPO(EditVlIRPJ, true), KV_CAMPO(EditPercCSLL, false),
-    KV_CAMPO(EditVlCSLL, true), KV_CAMPO(EditPercMargemFinalIdeal, true), KV_CAMPO(EditVlMargemFinalIdeal, true),
-    KV_CAMPO(EditVlPrecoAtual, false), KV_CAMPO(EditPAVlPrecoFinal, true), KV_CAMPO(EditPAPercMargem, true),
-    KV_CAMPO(EditPAVlMargem, true), KV_CAMPO(EditPAPercMark, true), KV_CAMPO(EditPAVlMark, true),
-    KV_CAMPO(EditPAPercIPIVenda, false), KV_CAMPO(EditPAVlIPIVenda, true), KV_CAMPO(EditPAPercSTVenda, true),
-    KV_CAMPO(EditPAVlSTVenda, true), KV_CAMPO(EditPAPercIBSMun, true), KV_CAMPO(EditPAVlIBSMun, true),
-    KV_CAMPO(EditPAPercIBSUF, true), KV_CAMPO(EditPAVlIBSUF, true), KV_CAMPO(EditPAPercCBS, true),
-    KV_CAMPO(EditPAVlCBS, true), KV_CAMPO(EditPercIRPJAtual, false), KV_CAMPO(EditVlIRPJAtual, true),
-    KV_CAMPO(EditPercCSLLAtual, false), KV_CAMPO(EditVlCSLLAtual, true), KV_CAMPO(EditPAPercMargemFinal, true),
-    KV_CAMPO(EditPAVlMargemFinal, true), KV_CAMPO(EditVlPrecoFuturo, false), KV_CAMPO(EditPercMargemFuturo, true),
-    KV_CAMPO(EditVlMargemFuturo, true), KV_CAMPO(EditPercMarkupFuturo, true), KV_CAMPO(EditVlMarkupFuturo, true),
-    KV_CAMPO(EditPercMargemAtual, true), KV_CAMPO(EditVlMargemAtual, true), KV_CAMPO(EditPercMarkupAtual, true),
-    KV_CAMPO(EditVlMarkupAtual, true), KV_CAMPO(EditPercDesc, false), KV_CAMPO(EditVlDesc, true),
-    KV_CAMPO(EditPercAum, false), KV_CAMPO(EditVlAum, true),
-};
-
-#undef KV_CAMPO
 
 TCheckBox *marcada(QWidget *pai, const char *nome, const QString &texto)
 {
@@ -106,120 +39,234 @@ TCheckBox *marcada(QWidget *pai, const char *nome, const QString &texto)
 
 } // namespace
 
-TFormPrecoItem::TFormPrecoItem(QWidget *parent) : TForm(parent)
+TFormPrecoItem::TFormPrecoItem(QWidget *parent)
+    : DialogoPreco(parent, QStringLiteral("Preficificar Item [v25.08.20.01]"), QStringLiteral("FormPrecoItem"),
+                   QStringLiteral("**** MODO DE SIMULAÇÃO ****"))
 {
-    SetCaption(QStringLiteral("Preficificar Item [v25.08.20.01]"));
-    setObjectName(QStringLiteral("FormPrecoItem"));
-    setWindowFlag(Qt::Window);
+    EditFinalPercCredICMSEfet = novoEdit("EditFinalPercCredICMSEfet", true);
+    EditFinalVlCredICMSEfet = novoEdit("EditFinalVlCredICMSEfet", true);
+    EditPercCredIPI = novoEdit("EditPercCredIPI", true);
+    EditVlCredIPI = novoEdit("EditVlCredIPI", true);
+    cbAproveitaCredIPI = marcada(this, "cbAproveitaCredIPI", QStringLiteral("Aproveita Crédito IPI"));
 
-    auto *grade = new QGridLayout;
-    int n = 0;
-    for (const Campo &c : campos) {
-        auto *e = new TEdit(this);
-        e->setObjectName(QString::fromLatin1(c.nome));
-        e->SetReadOnly(c.somenteLeitura);
-        this->*c.membro = e;
-        grade->addWidget(new QLabel(QString::fromLatin1(c.nome).mid(4)), n / 4, (n % 4) * 2);
-        grade->addWidget(e, n / 4, (n % 4) * 2 + 1);
-        ++n;
-    }
-    for (TEdit *oculto : {EditPercCredICMS, EditVlCredICMS, EditPercBenefICMS, EditVlBenefICMS, EditPercICMSOrig,
-                          EditVlICMSOrig, EditVlPrecoFuturo, EditPercMargemFuturo, EditVlMargemFuturo,
-                          EditPercMarkupFuturo, EditVlMarkupFuturo, EditPercMargemAtual, EditVlMargemAtual,
-                          EditPercMarkupAtual, EditVlMarkupAtual})
-        oculto->setVisible(false);
+    EditPercICMSOrig = novoEdit("EditPercICMSOrig", true);
+    EditVlICMSOrig = novoEdit("EditVlICMSOrig", true);
+    EditPercIBSMun = novoEdit("EditPercIBSMun");
+    EditVlIBSMun = novoEdit("EditVlIBSMun", true);
+    EditPercCredIBSMun = novoEdit("EditPercCredIBSMun");
+    EditVlCredIBSMun = novoEdit("EditVlCredIBSMun", true);
+    EditPercIBSUF = novoEdit("EditPercIBSUF");
+    EditVlIBSUF = novoEdit("EditVlIBSUF", true);
+    EditPercCredIBSUF = novoEdit("EditPercCredIBSUF");
+    EditVlCredIBSUF = novoEdit("EditVlCredIBSUF", true);
+    EditPercCBS = novoEdit("EditPercCBS");
+    EditVlCBS = novoEdit("EditVlCBS", true);
+    EditPercCredCBS = novoEdit("EditPercCredCBS");
+    EditVlCredCBS = novoEdit("EditVlCredCBS", true);
+    EditPercCMV = novoEdit("EditPercCMV", true);
     EditPercCMV->setToolTip(QStringLiteral("Despesas de venda + Impostos"));
+    EditVlCMV = novoEdit("EditVlCMV", true);
+    EditPercICMSEfet = novoEdit("EditPercICMSEfet", true);
+    EditVlICMSEfet = novoEdit("EditVlICMSEfet", true);
+    EditPercProv = novoEdit("EditPercProv", true);
+    EditVlProv = novoEdit("EditVlProv", true);
     EditPercSTP->setToolTip(QStringLiteral("Soma Total dos Percentuais"));
     EditVlSTP->setToolTip(QStringLiteral("Despesas de Venda + Impostos + Provisões"));
-
-    cbAproveitaCred = marcada(this, "cbAproveitaCred", QStringLiteral("Aproveita Crédito ICMS"));
-    cbAproveitaCredPisCofins = marcada(this, "cbAproveitaCredPisCofins", QStringLiteral("Aproveita Crédito Pis/Cofins"));
-    cbAproveitaCredIPI = marcada(this, "cbAproveitaCredIPI", QStringLiteral("Aproveita Crédito IPI"));
-    cbCalcIBS = marcada(this, "cbCalcIBS", QStringLiteral("IBS"));
-    cbCalcCBS = marcada(this, "cbCalcCBS", QStringLiteral("CBS"));
-    rgAprValores = new TRadioGroup(this, QStringLiteral("Apresentar valores para STP em relação:"));
-    rgAprValores->setObjectName(QStringLiteral("rgAprValores"));
     rgAprValores->SetItems({QStringLiteral("Preço Ideal"), QStringLiteral("Preço Atual")});
     rgAprValores->SetItemIndex(0);
-    lbSimulacao = new TLabel(this, QStringLiteral("**** MODO DE SIMULAÇÃO ****"));
-    lbSimulacao->setObjectName(QStringLiteral("lbSimulacao"));
-    lbSimulacao->setVisible(false);
-    const kv::BotoesConfirmacao confirmacao = kv::CriaBotoesConfirmacao(this, &Resultado);
-    bbOK = confirmacao.ok;
-    BitBtn1 = confirmacao.cancelar;
 
-    auto recalcula = [this] { Recalcula(); };
-    const std::pair<TEdit *, TEdit *> entrada[] = {
-        {EditPercFreteNFEntrada, EditVlFreteNFEntrada}, {EditPercIPIEntrada, EditVlIPIEntrada},
-        {EditPercST, EditVlST}, {EditPercOutrasDespEntrada, EditVlOutrasDespEntrada},
-        {EditPercOutrasDespCompra, EditVlOutrasDespCompra}, {EditPercNFDesc, EditVlNFDesc},
-        {EditPercCredICMS, EditVlCredICMS}, {EditPercBenefICMS, EditVlBenefICMS},
-        {EditPercCredPisCofins, EditVlCredPisCofins}, {EditPercCredIBSMun, EditVlCredIBSMun},
-        {EditPercCredIBSUF, EditVlCredIBSUF}, {EditPercCredCBS, EditVlCredCBS}};
-    for (const auto &[perc, vl] : entrada)
-        m_pares.push_back(std::make_unique<TPercValorEdits>(perc, vl, EditVlCompra, recalcula));
-    const std::pair<TEdit *, TEdit *> venda[] = {
-        {EditPercComissao, EditVlComissao}, {EditPercFreteSaida, EditVlFreteSaida},
-        {EditPercComercial, EditVlComercial}, {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
-        {EditPercICMS, EditVlICMS}, {EditPercPis, EditVlPis}, {EditPercCofins, EditVlCofins},
-        {EditPercIBSMun, EditVlIBSMun}, {EditPercIBSUF, EditVlIBSUF}, {EditPercCBS, EditVlCBS},
-        {EditPercDespFixa, EditVlDespFixa}, {EditPercMargemIdeal, EditVlMargemIdeal}};
-    std::vector<TPercValorEdits *> paresCompra;
-    for (const auto &par : m_pares)
-        paresCompra.push_back(par.get());
-    kv::LigaValorCompra(EditVlCompra, paresCompra, recalcula);
-    for (const auto &[perc, vl] : venda)
-        m_pares.push_back(std::make_unique<TPercValorEdits>(perc, vl, EditVlPrecoIdealMG, recalcula));
+    EditPICustoContabil = novoEdit("EditPICustoContabil", true);
+    EditPIPercCustoContabil = novoEdit("EditPIPercCustoContabil", true);
+    EditPIPercCCom = novoEdit("EditPIPercCCom", true);
+    EditPIVlCCom = novoEdit("EditPIVlCCom", true);
+    EditPICMV = novoEdit("EditPICMV", true);
+    EditPICMV->setToolTip(QStringLiteral("Custo Contábil + Custo de Comercialização"));
+    EditPIPercProv = novoEdit("EditPIPercProv", true);
+    EditPIVlProv = novoEdit("EditPIVlProv", true);
+    EditPIPercProv->setToolTip(QStringLiteral("Despesas Operacionais + IRPJ/CSLL"));
+    EditPIVlProv->setToolTip(QStringLiteral("Despesas Operacionais + IRPJ/CSLL"));
+    EditPIPMZ = novoEdit("EditPIPMZ", true);
+    EditPIPMZ->setToolTip(QStringLiteral("Custo Contabil + Custo Com. + Provisões"));
+    EditPIVl = novoEdit("EditPIVl", true);
+    EditPIVl->setToolTip(QStringLiteral("PMZ + Margem"));
+    // The ideal markup only follows the margin here.
+    EditPercMarkupIdeal->SetReadOnly(true);
+    EditPIPercIPIVenda = novoEdit("EditPIPercIPIVenda", true);
+    EditPIVlIPIVenda = novoEdit("EditPIVlIPIVenda", true);
+    EditPIPercSTVenda = novoEdit("EditPIPercSTVenda", true);
+    EditPIVlSTVenda = novoEdit("EditPIVlSTVenda", true);
+    EditPIPercIBSMun = novoEdit("EditPIPercIBSMun", true);
+    EditPIVlIBSMun = novoEdit("EditPIVlIBSMun", true);
+    EditPIPercIBSUF = novoEdit("EditPIPercIBSUF", true);
+    EditPIVlIBSUF = novoEdit("EditPIVlIBSUF", true);
+    EditPIPercCBS = novoEdit("EditPIPercCBS", true);
+    EditPIVlCBS = novoEdit("EditPIVlCBS", true);
+    EditPIVlPrecoFinal = novoEdit("EditPIVlPrecoFinal", true);
+    EditPercMargemFinalIdeal = novoEdit("EditPercMargemFinalIdeal", true);
+    EditVlMargemFinalIdeal = novoEdit("EditVlMargemFinalIdeal", true);
+
+    EditPAPercMargem = novoEdit("EditPAPercMargem", true);
+    EditPAVlMargem = novoEdit("EditPAVlMargem", true);
+    EditPAPercMark = novoEdit("EditPAPercMark", true);
+    EditPAVlMark = novoEdit("EditPAVlMark", true);
+    EditPAPercIPIVenda = novoEdit("EditPAPercIPIVenda");
+    EditPAVlIPIVenda = novoEdit("EditPAVlIPIVenda", true);
+    EditPAPercSTVenda = novoEdit("EditPAPercSTVenda", true);
+    EditPAVlSTVenda = novoEdit("EditPAVlSTVenda", true);
+    EditPAPercIBSMun = novoEdit("EditPAPercIBSMun", true);
+    EditPAVlIBSMun = novoEdit("EditPAVlIBSMun", true);
+    EditPAPercIBSUF = novoEdit("EditPAPercIBSUF", true);
+    EditPAVlIBSUF = novoEdit("EditPAVlIBSUF", true);
+    EditPAPercCBS = novoEdit("EditPAPercCBS", true);
+    EditPAVlCBS = novoEdit("EditPAVlCBS", true);
+    EditPAVlPrecoFinal = novoEdit("EditPAVlPrecoFinal", true);
+    EditPercIRPJAtual = novoEdit("EditPercIRPJAtual");
+    EditVlIRPJAtual = novoEdit("EditVlIRPJAtual", true);
+    EditPercCSLLAtual = novoEdit("EditPercCSLLAtual");
+    EditVlCSLLAtual = novoEdit("EditVlCSLLAtual", true);
+    EditPAPercMargemFinal = novoEdit("EditPAPercMargemFinal", true);
+    EditPAVlMargemFinal = novoEdit("EditPAVlMargemFinal", true);
+    cbCalcIBS = marcada(this, "cbCalcIBS", QStringLiteral("IBS"));
+    cbCalcCBS = marcada(this, "cbCalcCBS", QStringLiteral("CBS"));
+
+    auto info = [this](const char *nome, const QString &cabecalho, TEdit *perc, TEdit *valor) {
+        auto *b = new TButton(this, QStringLiteral("?"));
+        b->setObjectName(QString::fromLatin1(nome));
+        b->OnClick = [cabecalho, perc, valor](TObject *) {
+            Mensagem(cabecalho + QStringLiteral("\n - Aliq.: ") + perc->Text() + QStringLiteral("\n - Vl.: ") +
+                         valor->Text(),
+                     8);
+        };
+        return b;
+    };
+    bbInfoICMSEfet = info("bbInfoICMSEfet",
+                          QStringLiteral("** Valores efetivos considerando beneficios e descontando o crédito de ICMS"),
+                          EditPercICMSEfet, EditVlICMSEfet);
+    bbInfoCredICMSEfet = info("bbInfoCredICMSEfet", QStringLiteral("** Valor referente ao Cred. de ICMS:"),
+                              EditFinalPercCredICMSEfet, EditFinalVlCredICMSEfet);
+    bbInfoICMSOrig = info("bbInfoICMSOrig", QStringLiteral("** Valor referente ao ICMS de:"), EditPercICMSOrig,
+                          EditVlICMSOrig);
+
+    ligaParesEntrada({{EditPercCredIBSMun, EditVlCredIBSMun},
+                      {EditPercCredIBSUF, EditVlCredIBSUF},
+                      {EditPercCredCBS, EditVlCredCBS}});
+    ligaParesVenda({{EditPercComissao, EditVlComissao}, {EditPercFreteSaida, EditVlFreteSaida},
+                    {EditPercComercial, EditVlComercial}, {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
+                    {EditPercICMS, EditVlICMS}, {EditPercPis, EditVlPis}, {EditPercCofins, EditVlCofins},
+                    {EditPercIBSMun, EditVlIBSMun}, {EditPercIBSUF, EditVlIBSUF}, {EditPercCBS, EditVlCBS},
+                    {EditPercDespFixa, EditVlDespFixa}, {EditPercMargemIdeal, EditVlMargemIdeal}});
     for (TEdit *e : {EditVlPrecoAtual, EditPercIRPJ, EditPercCSLL, EditPercIRPJAtual, EditPercCSLLAtual,
-                     EditPIPercIPIVenda, EditPAPercIPIVenda, EditVlPrecoFuturo, EditPercDesc, EditPercAum})
-        kv::RecalculaAoSair(e, recalcula);
+                     EditPIPercIPIVenda, EditPIPercSTVenda, EditPAPercIPIVenda, EditVlPrecoFuturo, EditPercDesc,
+                     EditPercAum})
+        kv::RecalculaAoSair(e, [this] { Recalcula(); });
     for (TCheckBox *c : {cbAproveitaCred, cbAproveitaCredPisCofins, cbAproveitaCredIPI, cbCalcIBS, cbCalcCBS})
         c->OnClick = [this](TObject *) {
-            for (TEdit *e : {EditPercIBSMun, EditVlIBSMun, EditPercIBSUF, EditVlIBSUF, EditPIPercIBSMun,
-                             EditPIVlIBSMun, EditPIPercIBSUF, EditPIVlIBSUF, EditPAPercIBSMun, EditPAVlIBSMun,
-                             EditPAPercIBSUF, EditPAVlIBSUF})
-                e->setEnabled(cbCalcIBS->Checked());
-            for (TEdit *e : {EditPercCBS, EditVlCBS, EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS})
-                e->setEnabled(cbCalcCBS->Checked());
-            EditFinalPercCredICMS->setEnabled(cbAproveitaCred->Checked());
-            EditFinalVlCredICMS->setEnabled(cbAproveitaCred->Checked());
-            EditPercCredPisCofins->setEnabled(cbAproveitaCredPisCofins->Checked());
-            EditVlCredPisCofins->setEnabled(cbAproveitaCredPisCofins->Checked());
-            EditPercCredIPI->setEnabled(cbAproveitaCredIPI->Checked());
-            EditVlCredIPI->setEnabled(cbAproveitaCredIPI->Checked());
+            habilitaPorCaixas();
             Recalcula();
         };
     rgAprValores->OnClick = [this](TObject *) { Recalcula(); };
 
-    auto *principal = new QVBoxLayout(this);
-    principal->addLayout(grade);
-    auto *opcoes = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{cbAproveitaCred, cbAproveitaCredPisCofins,
-                                                       cbAproveitaCredIPI, cbCalcIBS, cbCalcCBS, rgAprValores})
-        opcoes->addWidget(w);
-    principal->addLayout(opcoes);
-    auto *botoes = new QHBoxLayout;
-    botoes->addWidget(lbSimulacao);
-    botoes->addStretch();
-    botoes->addWidget(bbOK);
-    botoes->addWidget(BitBtn1);
-    principal->addLayout(botoes);
+    Grupo entrada = grupoEntrada();
+    linha(entrada.grade, QStringLiteral("- Créd ICMS"), {EditFinalPercCredICMS, EditFinalVlCredICMS, cbAproveitaCred});
+    linha(entrada.grade, QStringLiteral("Créd ICMS Efet."),
+          {EditFinalPercCredICMSEfet, EditFinalVlCredICMSEfet, bbInfoCredICMSEfet});
+    linha(entrada.grade, QStringLiteral("- Créd Pis/Cofins"),
+          {EditPercCredPisCofins, EditVlCredPisCofins, cbAproveitaCredPisCofins});
+    linha(entrada.grade, QStringLiteral("- Créd IPI"), {EditPercCredIPI, EditVlCredIPI, cbAproveitaCredIPI});
+    linha(entrada.grade, QStringLiteral("Custo Compra (CMV)"), {EditCustoCompra});
+    linha(entrada.grade, QStringLiteral("Custo Contábil"), {EditCustoContabil});
+
+    // Each tax with its value, then the reduction of the new taxes.
+    const Grupo comercializacao = novoGrupo(QStringLiteral("Custo de Comercialização"));
+    QGridLayout *c = comercializacao.grade;
+    linha(c, QStringLiteral("ICMS"), {EditPercICMS, EditVlICMS, bbInfoICMSOrig, EditPercICMSOrig, EditVlICMSOrig});
+    EditPercICMSOrig->setVisible(false);
+    EditVlICMSOrig->setVisible(false);
+    linha(c, QStringLiteral("PIS"), {EditPercPis, EditVlPis});
+    linha(c, QStringLiteral("COFINS"), {EditPercCofins, EditVlCofins});
+    linha(c, QStringLiteral("+ IBS Mun"), {EditPercIBSMun, EditVlIBSMun, EditPercCredIBSMun, EditVlCredIBSMun});
+    linha(c, QStringLiteral("+ IBS UF"), {EditPercIBSUF, EditVlIBSUF, EditPercCredIBSUF, EditVlCredIBSUF});
+    linha(c, QStringLiteral("+ CBS"), {EditPercCBS, EditVlCBS, EditPercCredCBS, EditVlCredCBS});
+    linha(c, QStringLiteral("Custo de Com."), {EditPercCMV, EditVlCMV});
+    linha(c, QStringLiteral("ICMS Efetivo"), {EditPercICMSEfet, EditVlICMSEfet, bbInfoICMSEfet});
+    const Grupo vendas = novoGrupo(QStringLiteral("Despesas de Vendas"));
+    linha(vendas.grade, QStringLiteral("+ Comissão"), {EditPercComissao, EditVlComissao});
+    linha(vendas.grade, QStringLiteral("+ Frete (Livro)"), {EditPercFreteSaida, EditVlFreteSaida});
+    linha(vendas.grade, QStringLiteral("+ Comercial"), {EditPercComercial, EditVlComercial});
+    linha(vendas.grade, QStringLiteral("+ Outras Desp. Venda"), {EditPercOutrasDespVenda, EditVlOutrasDespVenda});
+    c->addWidget(vendas.caixa, c->rowCount(), 0, 1, 6);
+    const Grupo provisoes = novoGrupo(QStringLiteral("Provisões"));
+    linha(provisoes.grade, QStringLiteral("+ Desp. Fixa"), {EditPercDespFixa, EditVlDespFixa});
+    linha(provisoes.grade, QStringLiteral("Total de provisões"), {EditPercProv, EditVlProv});
+    c->addWidget(provisoes.caixa, c->rowCount(), 0, 1, 6);
+    linha(c, QStringLiteral("STP"), {EditPercSTP, EditVlSTP});
+    c->addWidget(rgAprValores, c->rowCount(), 0, 1, 6);
+
+    // The ideal and the current price side by side, % then value.
+    const Grupo colunas = novoGrupo(QString());
+    QGridLayout *k = colunas.grade;
+    linha(k, QString(), {new QLabel(QStringLiteral("Preço Ideal")), nullptr, new QLabel(QStringLiteral("Preço Atual"))});
+    linha(k, QStringLiteral("Custo Contábil"), {EditPIPercCustoContabil, EditPICustoContabil});
+    linha(k, QStringLiteral("+ Custo de Com."), {EditPIPercCCom, EditPIVlCCom});
+    linha(k, QStringLiteral("CMV"), {nullptr, EditPICMV});
+    linha(k, QStringLiteral("+ Provisões"), {EditPIPercProv, EditPIVlProv});
+    linha(k, QStringLiteral("PMZ"), {nullptr, EditPIPMZ});
+    linha(k, QStringLiteral("+ Lucro Bruto"), {EditPercMargemIdeal, EditVlMargemIdeal, EditPAPercMargem, EditPAVlMargem});
+    linha(k, QStringLiteral("Markup"), {EditPercMarkupIdeal, EditVlMarkupIdeal, EditPAPercMark, EditPAVlMark});
+    linha(k, QStringLiteral("Preço"), {nullptr, EditPIVl, nullptr, EditVlPrecoAtual});
+    linha(k, QStringLiteral("+ IPI"), {EditPIPercIPIVenda, EditPIVlIPIVenda, EditPAPercIPIVenda, EditPAVlIPIVenda});
+    linha(k, QStringLiteral("+ ST"), {EditPIPercSTVenda, EditPIVlSTVenda, EditPAPercSTVenda, EditPAVlSTVenda});
+    linha(k, QStringLiteral("+ IBS Mun"), {EditPIPercIBSMun, EditPIVlIBSMun, EditPAPercIBSMun, EditPAVlIBSMun});
+    linha(k, QStringLiteral("+ IBS UF"), {EditPIPercIBSUF, EditPIVlIBSUF, EditPAPercIBSUF, EditPAVlIBSUF});
+    linha(k, QStringLiteral("+ CBS"), {EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS});
+    linha(k, QStringLiteral("Preço Final"), {nullptr, EditPIVlPrecoFinal, nullptr, EditPAVlPrecoFinal});
+    linha(k, QStringLiteral("- IRPJ"), {EditPercIRPJ, EditVlIRPJ, EditPercIRPJAtual, EditVlIRPJAtual});
+    linha(k, QStringLiteral("- CSLL"), {EditPercCSLL, EditVlCSLL, EditPercCSLLAtual, EditVlCSLLAtual});
+    linha(k, QStringLiteral("Margem Final"),
+          {EditPercMargemFinalIdeal, EditVlMargemFinalIdeal, EditPAPercMargemFinal, EditPAVlMargemFinal});
+    const Grupo tributos = novoGrupo(QStringLiteral(" IBS / CBS "));
+    linha(tributos.grade, QString(), {cbCalcIBS, cbCalcCBS});
+    k->addWidget(tributos.caixa, k->rowCount(), 0, 1, 5);
+    const Grupo flexivel = novoGrupo(QStringLiteral("Flexível"));
+    linha(flexivel.grade, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
+    linha(flexivel.grade, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
+    k->addWidget(flexivel.caixa, k->rowCount(), 0, 1, 5);
+
+    // Still computed, no longer shown.
+    const Grupo precos = novoGrupo(QStringLiteral("Preços"));
+    linha(precos.grade, QStringLiteral("Preço Ideal"), {EditVlPrecoIdealMG});
+    linha(precos.grade, QStringLiteral("Preço Futuro"), {EditVlPrecoFuturo});
+    linha(precos.grade, QString(), {EditPercMarkupFuturo, EditVlMarkupFuturo});
+    linha(precos.grade, QString(), {EditPercMargemFuturo, EditVlMargemFuturo});
+    linha(precos.grade, QString(), {EditPercMarkupAtual, EditVlMarkupAtual});
+    linha(precos.grade, QString(), {EditPercMargemAtual, EditVlMargemAtual});
+    precos.caixa->setVisible(false);
+
+    montaJanela({grupoProduto(), grupoUltimaEntrada()},
+                {entrada.caixa, comercializacao.caixa, colunas.caixa, precos.caixa});
+}
+
+void TFormPrecoItem::HabilitaCreditos()
+{
+    DialogoPreco::HabilitaCreditos();
+    EditPercCredIPI->setEnabled(cbAproveitaCredIPI->Checked());
+    EditVlCredIPI->setEnabled(cbAproveitaCredIPI->Checked());
+}
+
+void TFormPrecoItem::habilitaPorCaixas()
+{
+    for (TEdit *e : {EditPercIBSMun, EditVlIBSMun, EditPercIBSUF, EditVlIBSUF, EditPIPercIBSMun, EditPIVlIBSMun,
+                     EditPIPercIBSUF, EditPIVlIBSUF, EditPAPercIBSMun, EditPAVlIBSMun, EditPAPercIBSUF,
+                     EditPAVlIBSUF})
+        e->setEnabled(cbCalcIBS->Checked());
+    for (TEdit *e : {EditPercCBS, EditVlCBS, EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS})
+        e->setEnabled(cbCalcCBS->Checked());
+    EditFinalPercCredICMS->setEnabled(cbAproveitaCred->Checked());
+    EditFinalVlCredICMS->setEnabled(cbAproveitaCred->Checked());
+    HabilitaCreditos();
 }
 
 TFormPrecoItem::~TFormPrecoItem() = default;
-
-void TFormPrecoItem::DefineSimulacao(bool simulacao)
-{
-    bbOK->setEnabled(!simulacao);
-    lbSimulacao->setVisible(simulacao);
-}
-
-void TFormPrecoItem::CarregaUltimaEntrada()
-{
-    kv::CarregaUltimaEntrada(EditProcod->Text().trimmed().toInt(),
-                             {EditUltEntrData, EditUltEntrNFNum, EditUltEntrNFSerie, EditUltEntrNFParCod,
-                              EditUltEntrPardes});
-}
 
 void TFormPrecoItem::DisparaSaidas()
 {
@@ -232,14 +279,8 @@ void TFormPrecoItem::DisparaSaidas()
 void TFormPrecoItem::Recalcula()
 {
     TPoliticaCusto custo(0, 0);
-    custo.SetVlCredICMS(ValorEdit(EditFinalVlCredICMS));
-    custo.SetVlICMSEfetivo(ValorEdit(EditVlBenefICMS));
-    custo.SetVlCredPisCofins(ValorEdit(EditVlCredPisCofins));
+    preencheCusto(custo, EditFinalVlCredICMS);
     custo.SetVlCredIPI(ValorEdit(EditVlCredIPI));
-    kv::PreencheEntradas(custo, {EditVlCompra, EditVlIPIEntrada, EditVlFreteNFEntrada, EditVlOutrasDespEntrada,
-                                 EditVlOutrasDespCompra, EditVlNFDesc, EditVlST});
-    custo.SetAproveitaCredICMS(cbAproveitaCred->Checked());
-    custo.SetAproveitaCredPisCofins(cbAproveitaCredPisCofins->Checked());
     custo.SetAproveitaCredIPI(cbAproveitaCredIPI->Checked());
     const Decimal custoCompra = custo.CustoCompra();
     MostraEdit(EditCustoCompra, custoCompra);
@@ -250,13 +291,7 @@ void TFormPrecoItem::Recalcula()
     // The accounting cost as shown, so rounded to four decimals.
     p.CustoContabil = ValorEdit(EditCustoContabil);
     p.CustoCompra = custoCompra;
-    p.DespesasVenda.PercComissao = ValorEdit(EditPercComissao);
-    p.DespesasVenda.PercFreteSaida = ValorEdit(EditPercFreteSaida);
-    p.DespesasVenda.PercComercial = ValorEdit(EditPercComercial);
-    p.DespesasVenda.PercOutrasDespVenda = ValorEdit(EditPercOutrasDespVenda);
-    p.Impostos.PercICMS = ValorEdit(EditPercICMS);
-    p.Impostos.PercPis = ValorEdit(EditPercPis);
-    p.Impostos.PercCofins = ValorEdit(EditPercCofins);
+    preencheDeducoes(p);
     p.Impostos.PercIPIVenda = ValorEdit(EditPIPercIPIVenda);
     if (cbCalcIBS->Checked()) {
         p.Impostos.PercIBSMun = ValorEdit(EditPercIBSMun);
@@ -268,12 +303,7 @@ void TFormPrecoItem::Recalcula()
         p.Impostos.PercCBS = ValorEdit(EditPercCBS);
         p.Impostos.PercCredCBS = ValorEdit(EditPercCredCBS);
     }
-    p.Previsao.PercIRPJ = ValorEdit(EditPercIRPJ);
-    p.Previsao.PercCSLL = ValorEdit(EditPercCSLL);
-    p.Previsao.PercDespFixa = ValorEdit(EditPercDespFixa);
     p.MargemIdeal = ValorEdit(EditPercMargemIdeal);
-    p.PrecoFuturo = ValorEdit(EditVlPrecoFuturo);
-    p.PrecoAtual = ValorEdit(EditVlPrecoAtual);
 
     const Decimal ps = p.PrecoSugerido();
     const Decimal atual = p.PrecoAtual;
@@ -328,8 +358,7 @@ void TFormPrecoItem::Recalcula()
     }
 
     // The ICMS left after the credit.
-    const Decimal credito = ValorEdit(EditFinalVlCredICMS);
-    const Decimal efetivo = credito.sign() > 0 ? icmsValor - credito : Decimal();
+    const Decimal efetivo = std::max(icmsValor - ValorEdit(EditFinalVlCredICMS), Decimal());
     MostraEdit(EditVlICMSEfet, efetivo);
     kv::MostraPercentual(EditPercICMSEfet, fracao(efetivo, r));
 
@@ -387,7 +416,11 @@ void TFormPrecoItem::Recalcula()
     MostraEdit(EditPAVlMargemFinal, margemFinalAtual);
     kv::MostraPercentual(EditPAPercMargemFinal, fracao(margemFinalAtual, atual - irpjAtual - csllAtual));
 
-    const bool creditoLivre = cbAproveitaCred->Checked() && ValorEdit(EditPercBenefICMS).sign() <= 0;
-    EditPercCredICMS->setEnabled(creditoLivre);
-    EditVlCredICMS->setEnabled(creditoLivre);
+    const Decimal markupIdeal = ValorEdit(EditPercMarkupIdeal);
+    alertaPrecos(p, markupIdeal, ps);
+    // The current column shows the current price's margin and markup.
+    alerta(EditPAPercMargem, p.MargemPrecoAtual() < p.MargemIdeal);
+    alerta(EditPAPercMark, p.MarkupPrecoAtual() < markupIdeal);
+    mostraDistribuicao(p.PercentualDeducoes(), p.MargemIdeal);
+    habilitaCreditoICMS();
 }

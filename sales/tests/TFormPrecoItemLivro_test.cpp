@@ -3,6 +3,7 @@
 #include "sales/pricing/TFormPrecoItemLivro.h"
 
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/QtPrinters.h"
 
@@ -117,6 +118,41 @@ TEST(FormPrecoItemLivro, OnlyOkAppliesTheValues)
     EXPECT_FALSE(simulacao.bbOK->isEnabled());
     EXPECT_FALSE(simulacao.lbSimulacao->isHidden());
     EXPECT_EQ(simulacao.lbSimulacao->Caption(), QStringLiteral("**** SIMULAÇÃO ****"));
+}
+
+TEST(FormPrecoItemLivro, EscAsksBeforeDroppingWhatWasTypedInASimulation)
+{
+    auto tecla = [](TFormPrecoItemLivro &f, quint16 k) { f.OnKeyDown(&f, k, TShiftState()); };
+    const struct {
+        bool simulacao, digitou;
+        const char *resposta;  // null: no question expected
+        bool fecha;
+    } casos[] = {
+        {true, true, "&Não", false},
+        {true, true, "&Sim", true},
+        {true, false, nullptr, true},
+        {false, true, nullptr, true},
+    };
+    for (const auto &c : casos) {
+        TFormPrecoItemLivro f;
+        f.DefineSimulacao(c.simulacao);
+        f.Show();
+        f.Resultado = 1;
+        if (c.digitou)
+            tecla(f, '5');
+        kv::ModalScript script;
+        if (c.resposta)
+            script.press(QString::fromUtf8(c.resposta));
+        tecla(f, VK_ESCAPE);
+        ASSERT_EQ(script.shown().size(), c.resposta ? 1u : 0u) << c.simulacao << c.digitou;
+        if (c.resposta) {
+            EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                      QStringLiteral("Deseja realmente desistir da operação?"));
+            EXPECT_EQ(script.last().flags, 16);
+        }
+        EXPECT_EQ(f.isVisible(), !c.fecha) << c.simulacao << c.digitou;
+        EXPECT_EQ(f.Resultado, c.fecha ? 0 : 1) << c.simulacao << c.digitou;
+    }
 }
 
 } // namespace

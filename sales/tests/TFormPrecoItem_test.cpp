@@ -5,7 +5,14 @@
 
 #include "core/tests/ApoioSessao.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/tests/ApoioST.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +100,103 @@ TEST_F(FormPrecoItem, WithoutIbsSwitchTheFinalPriceCarriesNoIbs)
     f.DefineSimulacao(true);
     EXPECT_FALSE(f.bbOK->isEnabled());
     EXPECT_EQ(f.lbSimulacao->Caption(), QStringLiteral("**** MODO DE SIMULAÇÃO ****"));
+}
+
+TEST_F(FormPrecoItem, EffectiveIcmsIsWhatTheCreditLeavesOfTheIcms)
+{
+    // The credit lowers the accounting cost too: ideal price 2 x (100 - credit).
+    const struct {
+        const char *credito, *valor, *percentual;
+    } casos[] = {
+        {"30,0000", "0,0000", "0,00"},    // ICMS 16.80 below the credit
+        {"10,0000", "11,6000", "6,44"},   // 21.60 - 10 over 180
+        {"", "24,0000", "12,00"},         // no credit: the whole ICMS
+    };
+    for (const auto &c : casos) {
+        TFormPrecoItem f;
+        f.EditFinalVlCredICMS->SetText(QString::fromLatin1(c.credito));
+        preenche(f, "3");
+        EXPECT_EQ(f.EditVlICMSEfet->Text(), QString::fromLatin1(c.valor)) << c.credito;
+        EXPECT_EQ(f.EditPercICMSEfet->Text(), QString::fromLatin1(c.percentual)) << c.credito;
+    }
+}
+
+TEST_F(FormPrecoItem, ValuesOnTheCurrentPriceLeaveTheIbsAtZero)
+{
+    TFormPrecoItem f;
+    f.EditPercIBSMun->SetText(QStringLiteral("10"));
+    f.EditPercIBSUF->SetText(QStringLiteral("4"));
+    f.EditPercCBS->SetText(QStringLiteral("5"));
+    preenche(f, "3");
+    EXPECT_EQ(f.EditVlICMS->Text(), QStringLiteral("24,0000"));
+    EXPECT_EQ(f.EditVlIBSMun->Text(), QStringLiteral("20,0000"));
+    f.rgAprValores->SetItemIndex(1);
+    ASSERT_TRUE(f.cbCalcIBS->Checked());
+    EXPECT_EQ(f.EditVlICMS->Text(), QStringLiteral("12,0000"));
+    EXPECT_EQ(f.EditVlIBSMun->Text(), QStringLiteral("0,0000"));
+    EXPECT_EQ(f.EditVlIBSUF->Text(), QStringLiteral("0,0000"));
+    EXPECT_EQ(f.EditVlCBS->Text(), QStringLiteral("5,0000"));
+    f.cbCalcCBS->SetChecked(false);
+    EXPECT_EQ(f.EditVlCBS->Text(), QStringLiteral("0,0000"));
+    EXPECT_FALSE(f.EditPAPercCBS->isEnabled());
+}
+
+TEST_F(FormPrecoItem, PricesBelowTheIdealShowInRedAndTheBarsAddUpToOneHundred)
+{
+    const struct {
+        const char *atual;
+        bool vermelho;
+    } casos[] = {{"100,0000", true}, {"250,0000", false}};
+    for (const auto &c : casos) {
+        TFormPrecoItem f;
+        preenche(f, "3");
+        f.EditVlPrecoAtual->DoEnter();
+        f.EditVlPrecoAtual->SetText(QString::fromLatin1(c.atual));
+        f.EditVlPrecoAtual->DoExit();
+        for (TEdit *e : {f.EditVlPrecoAtual, f.EditPAPercMargem, f.EditPAPercMark})
+            EXPECT_EQ(e->styleSheet().contains(QLatin1String("red")), c.vermelho)
+                << e->objectName().toStdString() << " " << c.atual;
+        EXPECT_EQ(f.DistribuicaoMargem().toString(), QStringLiteral("38"));
+        auto *vista = f.findChild<QChartView *>(QStringLiteral("Distribuicao"));
+        ASSERT_NE(vista, nullptr);
+        QBarSet *barras = static_cast<QBarSeries *>(vista->chart()->series().at(0))->barSets().at(0);
+        EXPECT_NEAR(barras->at(0) + barras->at(1) + barras->at(2), 100.0, 1e-9);
+        EXPECT_NEAR(barras->at(1), 38.0, 1e-9);
+    }
+}
+
+TEST_F(FormPrecoItem, InfoButtonsTellTheIcmsFigures)
+{
+    TFormPrecoItem f;
+    f.EditFinalVlCredICMS->SetText(QStringLiteral("10,0000"));
+    f.EditFinalPercCredICMSEfet->SetText(QStringLiteral("9,00"));
+    f.EditFinalVlCredICMSEfet->SetText(QStringLiteral("9,0000"));
+    f.EditPercICMSOrig->SetText(QStringLiteral("18"));
+    preenche(f, "3");
+    const struct {
+        TButton *botao;
+        const char *texto;
+    } casos[] = {
+        {f.bbInfoICMSEfet, "** Valores efetivos considerando beneficios e descontando o crédito de ICMS\n"
+                           " - Aliq.: 6,44\n - Vl.: 11,6000"},
+        {f.bbInfoCredICMSEfet, "** Valor referente ao Cred. de ICMS:\n - Aliq.: 9,00\n - Vl.: 9,0000"},
+        {f.bbInfoICMSOrig, "** Valor referente ao ICMS de:\n - Aliq.: 18\n - Vl.: 32,4000"},
+    };
+    for (const auto &c : casos) {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        c.botao->Click();
+        ASSERT_EQ(script.shown().size(), 1u) << c.texto;
+        EXPECT_EQ(corpo(script.last()), QString::fromUtf8(c.texto));
+        EXPECT_EQ(script.last().flags, 8);
+    }
+
+    // A cost-mode button only says how the supplier cost is kept.
+    f.bbValorFPEFrete->Click();
+    EXPECT_EQ(f.bbValorFPEFrete->Caption(), QStringLiteral("$"));
+    f.bbValorFPEFrete->Click();
+    EXPECT_EQ(f.bbValorFPEFrete->Caption(), QStringLiteral("%"));
+    EXPECT_EQ(f.EditPIVl->Text(), QStringLiteral("180,0000"));
 }
 
 } // namespace
