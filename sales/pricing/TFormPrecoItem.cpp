@@ -2,6 +2,7 @@
 
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
+#include "core/TCompCtrl.h"
 #include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
 #include "platform/ui/ExtCtrls.h"
@@ -165,6 +166,17 @@ TFormPrecoItem::TFormPrecoItem(QWidget *parent)
             Recalcula();
         };
     rgAprValores->OnClick = [this](TObject *) { Recalcula(); };
+    // The edits the user types figures in take only numbers; those that
+    // recompute on exit already let through only digits and the comma.
+    for (TEdit *e : {EditVlCompra, EditPercFreteNFEntrada, EditVlFreteNFEntrada, EditPercIPIEntrada,
+                     EditVlIPIEntrada, EditPercST, EditVlST, EditPercOutrasDespEntrada, EditVlOutrasDespEntrada,
+                     EditPercOutrasDespCompra, EditVlOutrasDespCompra, EditPercNFDesc, EditVlNFDesc, EditPercCredICMS,
+                     EditVlCredICMS, EditPercBenefICMS, EditVlBenefICMS, EditPercCredPisCofins, EditVlCredPisCofins,
+                     EditPercCredIBSMun, EditVlCredIBSMun, EditPercCredIBSUF, EditVlCredIBSUF, EditPercCredCBS,
+                     EditVlCredCBS, EditPercComissao, EditPercFreteSaida, EditPercComercial, EditPercOutrasDespVenda,
+                     EditPercICMS, EditPercPis, EditPercCofins, EditPercIBSMun, EditPercIBSUF, EditPercCBS,
+                     EditPercDespFixa, EditPercMargemIdeal})
+        (new TCompCtrl(e))->AceitarNumeros();
 
     Grupo entrada = grupoEntrada();
     linha(entrada.grade, QStringLiteral("- Créd ICMS"), {EditFinalPercCredICMS, EditFinalVlCredICMS, cbAproveitaCred});

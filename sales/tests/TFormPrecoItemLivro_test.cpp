@@ -5,12 +5,10 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/tests/ApoioPreco.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QBarSeries>
 #include <QBarSet>
-#include <QChart>
-#include <QChartView>
 
 #include <gtest/gtest.h>
 
@@ -80,9 +78,8 @@ TEST(FormPrecoItemLivro, MarkupDrivesTheIdealPriceAndTheBarsAddUpToOneHundred)
         digita(f.EditPercMargemIdeal, c.margem);
         EXPECT_EQ(f.DistribuicaoMargem().toString(), kv::Decimal::fromString(QString::fromUtf8(c.margem).replace(
                                                           QLatin1Char(','), QLatin1Char('.'))).toString());
-        auto *vista = f.findChild<QChartView *>(QStringLiteral("Distribuicao"));
-        ASSERT_NE(vista, nullptr);
-        QBarSet *barras = static_cast<QBarSeries *>(vista->chart()->series().at(0))->barSets().at(0);
+        QBarSet *barras = barrasDistribuicao(f);
+        ASSERT_NE(barras, nullptr);
         ASSERT_EQ(barras->count(), 3);
         EXPECT_NEAR(barras->at(0) + barras->at(1) + barras->at(2), 100.0, 1e-9) << c.margem;
     }

@@ -7,12 +7,10 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/tests/ApoioPreco.h"
 #include "sales/tests/ApoioST.h"
 
-#include <QBarSeries>
 #include <QBarSet>
-#include <QChart>
-#include <QChartView>
 
 #include <gtest/gtest.h>
 
@@ -157,9 +155,8 @@ TEST_F(FormPrecoItem, PricesBelowTheIdealShowInRedAndTheBarsAddUpToOneHundred)
             EXPECT_EQ(e->styleSheet().contains(QLatin1String("red")), c.vermelho)
                 << e->objectName().toStdString() << " " << c.atual;
         EXPECT_EQ(f.DistribuicaoMargem().toString(), QStringLiteral("38"));
-        auto *vista = f.findChild<QChartView *>(QStringLiteral("Distribuicao"));
-        ASSERT_NE(vista, nullptr);
-        QBarSet *barras = static_cast<QBarSeries *>(vista->chart()->series().at(0))->barSets().at(0);
+        QBarSet *barras = barrasDistribuicao(f);
+        ASSERT_NE(barras, nullptr);
         EXPECT_NEAR(barras->at(0) + barras->at(1) + barras->at(2), 100.0, 1e-9);
         EXPECT_NEAR(barras->at(1), 38.0, 1e-9);
     }
@@ -197,6 +194,20 @@ TEST_F(FormPrecoItem, InfoButtonsTellTheIcmsFigures)
     f.bbValorFPEFrete->Click();
     EXPECT_EQ(f.bbValorFPEFrete->Caption(), QStringLiteral("%"));
     EXPECT_EQ(f.EditPIVl->Text(), QStringLiteral("180,0000"));
+}
+
+TEST(FormPrecoItemTeclado, TypedFiguresTakeOnlyNumbers)
+{
+    TFormPrecoItem f;
+    for (TEdit *e : {f.EditVlCompra, f.EditVlFreteNFEntrada, f.EditPercComissao, f.EditPercMargemIdeal,
+                     f.EditPercIRPJ, f.EditVlPrecoAtual, f.EditPercDesc}) {
+        ASSERT_TRUE(e->OnKeyPress) << e->objectName().toStdString();
+        for (const auto &[tecla, passa] : {std::pair{QChar(u'a'), false}, std::pair{QChar(u'7'), true}}) {
+            QChar k = tecla;
+            e->OnKeyPress(e, k);
+            EXPECT_EQ(k == tecla, passa) << e->objectName().toStdString() << " " << tecla.toLatin1();
+        }
+    }
 }
 
 } // namespace
