@@ -4,6 +4,7 @@
 #include "core/CamposCodigo.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
+#include "dfe/nfe/correction/TFormNFCCe.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/Forms.h"
 #include "registers/RegistroCadastros.h"
@@ -37,6 +38,10 @@ void RegistraSubsistemas()
 
     // Subsystems 3 and 4: registers.
     RegistraTelasCadastros();
+
+    // Subsystem 10: correction letters (their library lies below the shell).
+    RegistraTela(QStringLiteral("TFormNFCCe"), TelaDe(FormNFCCe));
+    RegistraTela(QStringLiteral("TFormNFCCeServ"), TelaDe(FormNFCCeServ));
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();

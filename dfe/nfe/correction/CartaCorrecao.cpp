@@ -143,6 +143,46 @@ std::vector<Correcao> GeraCorrecoes(const DadosCarta &dados)
     return out;
 }
 
+bool LeParceiroNota(DadosCarta &dados)
+{
+    const bool merc = Mercadoria(dados);
+    auto q = AbreConsulta(merc ? QStringLiteral("select nfparcod, coalesce(cliparcod, 0) from nf "
+                                                "left join cli on cliparcod = nfparcod where nfcod = :0")
+                               : QStringLiteral("select servcliparcod, coalesce(cliparcod, 0) from serv "
+                                                "left join cli on cliparcod = servcliparcod where servcod = :0"),
+                          dados.notaCod);
+    if (q->IsEmpty())
+        return false;
+    dados.parceiro = q->Fields()[0]->AsInteger();
+    dados.cliente = q->Fields()[1]->AsInteger() > 0;
+    return true;
+}
+
+bool CarregaValoresAtuais(DadosCarta &dados)
+{
+    if (!LeParceiroNota(dados))
+        return false;
+    const bool merc = Mercadoria(dados);
+    // One row: the delivery address of a customer, the partner's own
+    // address otherwise.
+    auto q = AbreConsulta(
+        QStringLiteral("select case when cliparcod > 0 then cliruaent else parrua end, "
+                       "case when cliparcod > 0 then clibaient else parbai end, "
+                       "case when cliparcod > 0 then clicepent else parcep end, "
+                       "case when cliparcod > 0 then clifoneent else parfone end, "
+                       "pardes, parfan, %1obs, %1tipofrete "
+                       "from %1 left join par on parcod = %2 left join cli on cliparcod = %2 where %1cod = :0")
+            .arg(merc ? QStringLiteral("nf") : QStringLiteral("serv"),
+                 merc ? QStringLiteral("nfparcod") : QStringLiteral("servcliparcod")),
+        dados.notaCod);
+    CabecalhoCarta &c = dados.cabecalho;
+    ParCampo *campos[] = {&c.endereco, &c.bairro, &c.cep, &c.fone, &c.razao, &c.fantasia, &c.obs};
+    for (int i = 0; i < 7; ++i)
+        campos[i]->atual = q->Fields()[i]->AsString();
+    c.freteAtual = q->Fields()[7]->AsString() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("F");
+    return true;
+}
+
 bool CarregaUltimaCarta(DadosCarta &dados)
 {
     CabecalhoCarta &c = dados.cabecalho;

@@ -61,6 +61,14 @@ struct DadosCarta {
 // CST to compare is not a whole number.
 std::vector<Correcao> GeraCorrecoes(const DadosCarta &dados);
 
+// The note's partner and whether it has a customer row. False when the note
+// is not found.
+bool LeParceiroNota(DadosCarta &dados);
+// LeParceiroNota, then the current texts a letter starts from: the
+// customer's delivery address (the partner's own address when it is not a
+// customer), name, trade name, observation and freight type ("C", else "F").
+bool CarregaValoresAtuais(DadosCarta &dados);
+
 // Empties every new value (the freight to its blank entry), then carries the
 // note's last letter forward: its corrections come back as new values over
 // the values from before it, so saving repeats them. Name and trade name are
