@@ -152,6 +152,11 @@ QSettings &TRegistroWindows::chave() const
     return *m_chave;
 }
 
+bool TRegistroWindows::ExisteValor(const QString &nome) const
+{
+    return chave().contains(chaveDe(nome));
+}
+
 QString TRegistroWindows::LerTexto(const QString &nome) const
 {
     return textoDe(chave(), nome);

@@ -40,6 +40,8 @@ public:
     TRegistroWindows(const TRegistroWindows &) = delete;
     TRegistroWindows &operator=(const TRegistroWindows &) = delete;
 
+    // A value of that name is stored, whatever its type.
+    bool ExisteValor(const QString &nome) const;
     // Empty when missing.
     QString LerTexto(const QString &nome) const;
     // 0 when missing.

@@ -91,12 +91,25 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
     // The screens the shell builds itself are registered.
     EXPECT_FALSE(faltando.contains(QStringLiteral("formmensagem (TFormMensagem)")));
     EXPECT_FALSE(faltando.contains(QStringLiteral("frmalterarsenha (TFrmAlterarSenha)")));
-    for (const char *construida : {"formdepp (TFormDepP)", "formsecp (TFormSecP)", "formcat (TFormCat)",
-                                   "formscat (TFormSCat)", "formmarca (TFormMarcas)", "formunidade (TFormUnidade)",
-                                   "formagrup (TFormAgrup)", "formfam (TFormFam)", "formlote (TFormLote)",
-                                   "formvalidaquery (TFormValidaQuery)", "formbenf (TFormBenf)",
-                                   "formestgt (TFormEstGT)", "formgt (TFormGT)", "formnfcce (TFormNFCCe)",
-                                   "formnfcceserv (TFormNFCCeServ)"})
+    // One screen per line, so that additions merge cleanly.
+    for (const char *construida : {
+             "formdepp (TFormDepP)",
+             "formsecp (TFormSecP)",
+             "formcat (TFormCat)",
+             "formscat (TFormSCat)",
+             "formmarca (TFormMarcas)",
+             "formunidade (TFormUnidade)",
+             "formagrup (TFormAgrup)",
+             "formfam (TFormFam)",
+             "formlote (TFormLote)",
+             "formvalidaquery (TFormValidaQuery)",
+             "formbenf (TFormBenf)",
+             "formestgt (TFormEstGT)",
+             "formgt (TFormGT)",
+             "formnfcce (TFormNFCCe)",
+             "formnfcceserv (TFormNFCCeServ)",
+             "frmconfrontofiscal (TFrmConfrontoFiscal)",
+         })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();
 }

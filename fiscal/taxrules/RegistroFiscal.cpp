@@ -1,5 +1,6 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
+#include "fiscal/confrontation/TFrmConfrontoFiscal.h"
 #include "fiscal/taxrules/TFormBenf.h"
 #include "fiscal/taxrules/TFormEstGT.h"
 #include "fiscal/taxrules/TFormGT.h"
@@ -12,6 +13,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormBenf"), TelaDe(FormBenf));
     RegistraTela(QStringLiteral("TFormEstGT"), TelaDe(FormEstGT));
     RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
+    RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));
 }
 
 } // namespace kv
