@@ -154,21 +154,14 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     PanelTitulo->SetAlign(alTop);
     PanelTitulo->SetHeight(30);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    tbNovo = kv::BotaoPadrao(ToolBar1, "tbNovo");
-    tbAlterar = kv::BotaoPadrao(ToolBar1, "tbAlterar");
-    tbGravar = kv::BotaoPadrao(ToolBar1, "tbGravar");
-    tbExcluir = kv::BotaoPadrao(ToolBar1, "tbExcluir");
-    ToolBar1->AddSeparator();
-    tbBuscar = kv::BotaoPadrao(ToolBar1, "tbBuscar");
+    ToolBar1 = kv::BarraPadrao(this,
+                               {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
+                                {&tbExcluir, "tbExcluir"}, {nullptr, ""}, {&tbBuscar, "tbBuscar"}},
+                               53, 36);
     tbFicha = new TToolButton(ToolBar1, QStringLiteral("tbFicha"), QStringLiteral("Ficha"),
                               QStringLiteral("Ficha do cliente"), 8);
     ToolBar1->AddSeparator();
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    ToolBar1->SetButtonSize(53, 36);
 
     auto *cabecalho = new TPanel(this);
     cabecalho->SetName(QStringLiteral("PanelCabecalho"));
@@ -335,6 +328,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     DBEditCliCepEnt->OnExit = [this](TObject *) { ConsultaCEP(1); };
     DBEditCliCepCob->OnExit = [this](TObject *) { ConsultaCEP(2); };
     bbConsultar->OnClick = [this](TObject *s) { bbConsultarClick(s); };
+    for (TDBEdit *e : {DBEditParCNPJCPF, DBEditParIERG, DBEditParDes, DBEditParFan, DBEditParRua, DBEditParBai})
+        e->OnExit = [this](TObject *s) { ConfereDocumentoInscricao(s); };
 
     OnShow = [this](TObject *s) { FormShow(s); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
@@ -469,6 +464,14 @@ void TFormCli::DsCliStateChange(TDataSource *Sender)
     for (TWinControl *c : std::initializer_list<TWinControl *>{DBRGStatus, CliRGSituacao, RGRepetirEndereco, bbConsultar})
         c->SetEnabled(editando);
     tbFicha->SetEnabled(!editando);
+    // A valid stored number is not changed while altering; a new customer's,
+    // or an invalid one, can be typed.
+    if (QueryPar.Active()) {
+        TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
+        const bool travado = QueryCli.State() == dsEdit && ValidaDocumento(documento->AsString(), QStringLiteral("A"));
+        documento->SetReadOnly(travado);
+        DBEditParCNPJCPF->SetReadOnly(travado);
+    }
     (void)Sender;
 }
 
@@ -521,33 +524,37 @@ void TFormCli::RepetirEndereco()
         return;
     auto par = [this](const char *c) { return QueryPar.FieldByName(QString::fromLatin1(c))->AsString(); };
     auto cli = [this](const char *c) { return QueryCli.FieldByName(QString::fromLatin1(c)); };
-    const QString fone = par("pardddfone") + par("parfone");
-    const QString fone2 = par("pardddfax") + par("parfax");
-    const QVariant municipio = QueryPar.FieldByName(QStringLiteral("parmuncod"))->Value();
-    if (item == 1 || item == 3) {
-        cli("cliruaent")->SetAsString(par("parrua"));
-        cli("clibaient")->SetAsString(par("parbai"));
-        cli("clicepent")->SetAsString(par("parcep"));
-        cli("climuncodent")->SetValue(municipio);
-        cli("clifoneent")->SetAsString(fone);
-        cli("clifaxent")->SetAsString(fone2);
-        cli("cli_ie_ent")->SetAsString(par("parierg"));
-        cli("clinroent")->SetAsString(par("parnro"));
-        EditMunDesEnt->SetText(EditMunDes->Text());
-        EditMunUFEnt->SetText(EditMunUF->Text());
-    }
-    if (item == 2 || item == 3) {
-        cli("cliruacob")->SetAsString(par("parrua"));
-        cli("clibaicob")->SetAsString(par("parbai"));
-        cli("clicepcob")->SetAsString(par("parcep"));
-        cli("climuncodcob")->SetValue(municipio);
-        cli("clifonecob")->SetAsString(fone);
-        cli("clifaxcob")->SetAsString(fone2);
-        cli("cliemailcob")->SetAsString(par("paremail"));
-        cli("clinrocob")->SetAsString(par("parnro"));
-        EditMunDesCob->SetText(EditMunDes->Text());
-        EditMunUFCob->SetText(EditMunUF->Text());
-    }
+    // Street, district, CEP, municipality, phone, second phone, the
+    // address's own column (delivery registration or billing e-mail) with
+    // the partner column it takes, and number.
+    struct Destino {
+        const char *colunas[9];
+        TEdit *descricao, *uf;
+    };
+    const Destino entrega{{"cliruaent", "clibaient", "clicepent", "climuncodent", "clifoneent", "clifaxent",
+                           "cli_ie_ent", "parierg", "clinroent"},
+                          EditMunDesEnt,
+                          EditMunUFEnt};
+    const Destino cobranca{{"cliruacob", "clibaicob", "clicepcob", "climuncodcob", "clifonecob", "clifaxcob",
+                            "cliemailcob", "paremail", "clinrocob"},
+                           EditMunDesCob,
+                           EditMunUFCob};
+    auto copia = [&](const Destino &d) {
+        cli(d.colunas[0])->SetAsString(par("parrua"));
+        cli(d.colunas[1])->SetAsString(par("parbai"));
+        cli(d.colunas[2])->SetAsString(par("parcep"));
+        cli(d.colunas[3])->SetValue(QueryPar.FieldByName(QStringLiteral("parmuncod"))->Value());
+        cli(d.colunas[4])->SetAsString(par("pardddfone") + par("parfone"));
+        cli(d.colunas[5])->SetAsString(par("pardddfax") + par("parfax"));
+        cli(d.colunas[6])->SetAsString(par(d.colunas[7]));
+        cli(d.colunas[8])->SetAsString(par("parnro"));
+        d.descricao->SetText(EditMunDes->Text());
+        d.uf->SetText(EditMunUF->Text());
+    };
+    if (item == 1 || item == 3)
+        copia(entrega);
+    if (item == 2 || item == 3)
+        copia(cobranca);
 }
 
 void TFormCli::QueryParBeforePost(TDataSet *DataSet)
@@ -1088,4 +1095,30 @@ void TFormCli::RetornoEnderecoAdicional(TBuscadorEndereco &buscador, QWidget *ed
         EditEndMunDes->SetText(d.value(0).toString());
         EditEndMunUF->SetText(d.value(1).toString());
     }
+}
+
+void TFormCli::ConfereDocumentoInscricao(TObject *)
+{
+    if (!emEdicao(&QueryPar))
+        return;
+    const QString documento = SoAlfanumericos(QueryPar.FieldByName(QStringLiteral("parcnpjcpf"))->AsString());
+    const QString inscricao = QueryPar.FieldByName(QStringLiteral("parierg"))->AsString();
+    if (documento.isEmpty() || inscricao.isEmpty() || documento == QLatin1String("*"))
+        return;
+    if (RetornaValor(QStringLiteral("select conf_permite_cpf_repetido from conf where confempparcod =:0"),
+                     CodigoEmpresa)
+            .toString()
+        != QLatin1String("S"))
+        return;
+    const auto achado = AbreConsulta(
+        QStringLiteral("select cliparcod,pardes,parfan from cli join par on parcod = cliparcod and parcnpjcpf = :0"
+                       " and parierg =:1 and parcod <> :2 limit 1"),
+        QVariantList{documento, inscricao, QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger()});
+    if (achado->IsEmpty())
+        return;
+    Mensagem(QStringLiteral("Já existe um cliente com esse CNPJ e essa Inscrição Estadual.\r\nCodigo: ")
+                 + achado->FieldByName(QStringLiteral("cliparcod"))->AsString() + QStringLiteral("\r\nRazão :")
+                 + achado->FieldByName(QStringLiteral("pardes"))->AsString(),
+             4);
+    DBEditParIERG->setFocus();
 }

@@ -134,6 +134,10 @@ public:
     // "Consultar": the company's public data by its CNPJ, imported on the
     // dialog's confirmation.
     void bbConsultarClick(TObject *Sender);
+    // Where several customers may share a CNPJ/CPF, warns on leaving the
+    // document or a data control when another one has the same number and
+    // state registration.
+    void ConfereDocumentoInscricao(TObject *Sender);
     // Leaving the further address's CEP with its street empty looks it up on
     // a worker thread; the answer fills the panel only while it still
     // belongs to what the panel shows.

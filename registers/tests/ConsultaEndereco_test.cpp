@@ -193,12 +193,9 @@ TEST_F(BuscaMunicipio, TheFinderSendsEightDigitsAndMatchesTheCityWithoutAccents)
 TEST_F(BuscaMunicipio, TwoFinderThreadsDeliverBothResultsOnTheInterfaceThreadAsTheyArrive)
 {
     // The first CEP is answered only after the second one was.
-    QTcpSocket *retido = nullptr;
-    ServidorRoteiro servidor([&retido](const QByteArray &caminho) -> std::optional<QByteArray> {
+    ServidorRoteiro servidor([](const QByteArray &caminho) -> std::optional<QByteArray> {
         if (caminho.contains("cep=01001000"))
             return std::nullopt;
-        if (retido)
-            ServidorRoteiro::responde(retido, kQuerySaoPaulo);
         return QByteArray("resultado=1&UF=RJ&CIDADE=Rio+de+Janeiro&BAIRRO=Centro&TIPO_LOGRADOURO=Rua"
                           "&LOGRADOURO=Dois");
     });
@@ -223,8 +220,11 @@ TEST_F(BuscaMunicipio, TwoFinderThreadsDeliverBothResultsOnTheInterfaceThreadAsT
     while (servidor.silenciosos.isEmpty() && relogio.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(servidor.silenciosos.size(), 1);
-    retido = servidor.silenciosos.first();
     new TThreadBuscadorEndereco(20000000, &edit2, retorno);
+    while (chegadas.isEmpty() && relogio.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(chegadas.size(), 1);
+    ServidorRoteiro::responde(servidor.silenciosos.first(), kQuerySaoPaulo);
     while (chegadas.size() < 2 && relogio.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 

@@ -178,6 +178,73 @@ TEST_F(Clientes, AFailedCustomerRowRollsThePartnerBackAndASecondSaveSucceeds)
     EXPECT_EQ(noBanco("select cliparcod || ' ' || clisuframa || ' ' || cliparcodm from cli"), "700 123456 700");
 }
 
+TEST_F(Clientes, ANewBranchKeepsItsHeadOfficeAndAnAlteredValidDocumentIsLocked)
+{
+    tdb.exec(clienteCompleto(515, "11222333000181"));
+    FormCli->tbNovo->Click();
+    preencheNovo("529.982.247-25");
+    FormCli->DBRGStatus->SetItemIndex(1);
+    EXPECT_EQ(cli("clista")->AsString(), "F");
+    cli("cliparcodm")->SetAsInteger(515);
+    kv::ModalScript script;
+    FormCli->tbGravar->Click();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(noBanco("select cliparcod || ' ' || clista || ' ' || cliparcodm from cli where cliparcod <> 515"),
+              "700 F 515");
+
+    FormCli->tbAlterar->Click();
+    EXPECT_TRUE(par("parcnpjcpf")->ReadOnly());
+    FormCli->Cancelar();
+}
+
+TEST_F(Clientes, RepeatedDocumentsAreToldApartByTheirStateRegistrations)
+{
+    tdb.exec("update conf set conf_permite_cpf_repetido = 'S'");
+    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec("update par set parierg = '110042490114' where parcod = 515;"
+             " update cli set cli_ie_ent = '110042490114' where cliparcod = 515");
+    FormCli->tbNovo->Click();
+    preencheNovo("11.222.333/0001-81");
+    const struct {
+        const char *ie, *ieEntrega, *aviso;
+    } casos[] = {
+        {"110042490114", "ISENTO",
+         "Já existe um Parceiro com mesmo CNPJ/CPF e mesma Inscrição Estadual Informada."},
+        {"ISENTO", "110042490114",
+         "Já existe um cliente com mesmo CNPJ/CPF e mesma Inscrição Estadual de Entrega Informada."},
+        {"ISENTO", "", "Preencha a Inscrição Estadual de Entrega."},
+    };
+    for (const auto &c : casos) {
+        par("parierg")->SetAsString(QString::fromLatin1(c.ie));
+        cli("cli_ie_ent")->SetAsString(QString::fromLatin1(c.ieEntrega));
+        // Leaving the registration's control may warn first of the same
+        // number and registration; the save's own message comes last.
+        kv::ModalScript script;
+        script.result(1).result(1);
+        FormCli->tbGravar->Click();
+        ASSERT_FALSE(script.shown().empty()) << c.aviso;
+        EXPECT_EQ(corpo(script.shown().back()), QString::fromUtf8(c.aviso));
+        EXPECT_LE(script.shown().size(), 2u);
+        EXPECT_EQ(noBanco("select count(*) from cli"), "1");
+    }
+    {
+        // Leaving the registration warns at once.
+        par("parierg")->SetAsString(QStringLiteral("110042490114"));
+        kv::ModalScript script;
+        script.result(1);
+        FormCli->ConfereDocumentoInscricao(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]).replace("\r\n", "\n"),
+                  "Já existe um cliente com esse CNPJ e essa Inscrição Estadual.\nCodigo: 515\nRazão :CLIENTE 515");
+    }
+    par("parierg")->SetAsString(QStringLiteral("ISENTO"));
+    cli("cli_ie_ent")->SetAsString(QStringLiteral("ISENTO"));
+    kv::ModalScript script;
+    FormCli->tbGravar->Click();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(noBanco("select count(*) from par where parcnpjcpf = '11222333000181'"), "2");
+}
+
 TEST_F(Clientes, TheDocumentOfAnExistingSupplierAddsTheCustomerRoleToIt)
 {
     tdb.exec(R"(insert into par (parcod, parcnpjcpf, parierg, pardes, parfan, parrua, parbai, parmuncod, parcep,
