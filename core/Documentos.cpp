@@ -122,8 +122,7 @@ void ValidaDocumentoCadastro(TDataSource *parceiro, TDataSet *papel)
     if (dsParceiro->State() == dsInsert && papel) {
         // The document holds only digits and capitals here.
         const auto achado = AbreConsulta(
-            QStringLiteral("Select parcnpjcpf,parcod,pardes from par where parcnpjcpf = '") + doc
-            + QStringLiteral("'"));
+            QStringLiteral("Select parcnpjcpf,parcod,pardes from par where parcnpjcpf = :0"), doc);
         if (!achado->IsEmpty()) {
             const int codigo = achado->FieldByName(QStringLiteral("parcod"))->AsInteger();
             const QString tabela = papel->Name().mid(5);
@@ -138,7 +137,8 @@ void ValidaDocumentoCadastro(TDataSource *parceiro, TDataSet *papel)
             };
             const bool temPapel = ExisteRegistro(QStringLiteral("Select ") + chave + QStringLiteral(" from ")
                                                  + tabela + QStringLiteral(" where ") + chave
-                                                 + QStringLiteral(" = ") + QString::number(codigo));
+                                                 + QStringLiteral(" = :0"),
+                                             codigo);
             if (temPapel) {
                 const bool repeteCliente =
                     tabela.compare(u"cli", Qt::CaseInsensitive) == 0

@@ -53,6 +53,23 @@ TToolButton *BotaoPadrao(TToolBar *barra, const char *nome)
     throw Exception(QStringLiteral("Botão desconhecido: ") + QLatin1String(nome));
 }
 
+TToolBar *BarraPadrao(QWidget *form, std::initializer_list<std::pair<TToolButton **, const char *>> botoes,
+                      int largura, int altura)
+{
+    auto *barra = new TToolBar(form);
+    barra->SetName(QStringLiteral("ToolBar1"));
+    barra->SetAlign(alTop);
+    barra->SetShowCaptions(true);
+    for (const auto &b : botoes) {
+        if (b.first)
+            *b.first = BotaoPadrao(barra, b.second);
+        else
+            barra->AddSeparator();
+    }
+    barra->SetButtonSize(largura, altura);
+    return barra;
+}
+
 void HabilitaBarraPadrao(TForm *form, bool editando, bool registro, bool incluir, bool alterar, bool excluir)
 {
     botoesHabilita(form, "tbNovo", !editando && incluir);

@@ -5,7 +5,11 @@
 // editing. Buttons are found by their component names; a screen without one
 // of them is simply not affected.
 
+#include <initializer_list>
+#include <utility>
+
 class QObject;
+class QWidget;
 class TDataSource;
 class TForm;
 class TToolBar;
@@ -18,6 +22,12 @@ namespace kv {
 // "tbListagem", "tbCopiar", "tbAjuda", "tbSair") with its caption, hint and
 // image, added at the end of the bar.
 TToolButton *BotaoPadrao(TToolBar *barra, const char *nome);
+
+// The toolbar at the top of a form, captions shown, with the standard
+// buttons given (each stored where its pair says; a null place is a
+// separator) and the buttons' size.
+TToolBar *BarraPadrao(QWidget *form, std::initializer_list<std::pair<TToolButton **, const char *>> botoes,
+                      int largura, int altura);
 
 // The rule itself, for the screens that know their state in other terms.
 void HabilitaBarraPadrao(TForm *form, bool editando, bool registro, bool incluir, bool alterar, bool excluir);

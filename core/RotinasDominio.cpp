@@ -195,17 +195,23 @@ bool CarregamentoEditavel(int carregamento, int empresa)
                            QVariantList{carregamento, empresa});
 }
 
-void MarcaRegistroEmUso(bool marcar, const QString &tipo, int codigo, int usuario)
+bool MarcaRegistroEmUso(bool marcar, const QString &tipo, int codigo, int usuario)
 {
     const bool cliente = tipo == QLatin1String("cliente");
     if (marcar)
-        ExecutaSQL(cliente ? QStringLiteral("update cli set cliusuparcodalterando =:0 where cliparcod =:1")
-                           : QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"),
-                   QVariantList{usuario, codigo});
-    else
-        ExecutaSQL(cliente ? QStringLiteral("update cli set cliusuparcodalterando =0 where cliparcod =:0")
-                           : QStringLiteral("update pv set pvusuparcodalterando =0 where pvcod =:0"),
-                   codigo);
+        // Only a record nobody holds is taken: two workstations that read it
+        // free at the same moment cannot both mark it, the second one's
+        // statement finds the mark already set and touches no row.
+        return ExisteRegistro(
+            cliente ? QStringLiteral("update cli set cliusuparcodalterando =:0 where cliparcod =:1"
+                                     " and coalesce(cliusuparcodalterando, 0) <= 0 returning cliparcod")
+                    : QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
+                                     " and coalesce(pvusuparcodalterando, 0) <= 0 returning pvcod"),
+            QVariantList{usuario, codigo});
+    ExecutaSQL(cliente ? QStringLiteral("update cli set cliusuparcodalterando =0 where cliparcod =:0")
+                       : QStringLiteral("update pv set pvusuparcodalterando =0 where pvcod =:0"),
+               codigo);
+    return true;
 }
 
 int UsuarioAlterando(const QString &tipo, int codigo)

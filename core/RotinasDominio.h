@@ -84,8 +84,10 @@ QString ValidaNCMPedidos(const QString &filtro, QPlainTextEdit *memo = nullptr);
 // company lets mapped loadings be deleted.
 bool CarregamentoEditavel(int carregamento, int empresa);
 // Marks (or clears) who has the customer ("cliente") or the sales order
-// (any other kind) open for change.
-void MarcaRegistroEmUso(bool marcar, const QString &tipo, int codigo, int usuario);
+// (any other kind) open for change. A mark is set only where none is (one
+// conditional statement); false when another user holds the record or it
+// does not exist. Clearing always succeeds.
+bool MarcaRegistroEmUso(bool marcar, const QString &tipo, int codigo, int usuario);
 // The employee who has it open; 0 when nobody.
 int UsuarioAlterando(const QString &tipo, int codigo);
 // The number of instalments of the payment plan: 1 + the ";" of its day

@@ -29,26 +29,13 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
     PanelTitulo->SetColor(clGray);
     PanelTitulo->SetHeight(30);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    tbNovo = kv::BotaoPadrao(ToolBar1, "tbNovo");
-    tbAlterar = kv::BotaoPadrao(ToolBar1, "tbAlterar");
-    tbGravar = kv::BotaoPadrao(ToolBar1, "tbGravar");
-    tbExcluir = kv::BotaoPadrao(ToolBar1, "tbExcluir");
-    ToolBar1->AddSeparator();
-    tbBuscar = kv::BotaoPadrao(ToolBar1, "tbBuscar");
-    ToolBar1->AddSeparator();
-    tbAtualizar = kv::BotaoPadrao(ToolBar1, "tbAtualizar");
-    tbListagem = kv::BotaoPadrao(ToolBar1, "tbListagem");
-    tbCopiar = kv::BotaoPadrao(ToolBar1, "tbCopiar");
+    ToolBar1 = kv::BarraPadrao(this,
+                               {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
+                                {&tbExcluir, "tbExcluir"}, {nullptr, ""}, {&tbBuscar, "tbBuscar"}, {nullptr, ""},
+                                {&tbAtualizar, "tbAtualizar"}, {&tbListagem, "tbListagem"}, {&tbCopiar, "tbCopiar"},
+                                {nullptr, ""}, {&tbAjuda, "tbAjuda"}, {nullptr, ""}, {&tbSair, "tbSair"}},
+                               53, 36);
     tbCopiar->SetVisible(false);
-    ToolBar1->AddSeparator();
-    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
-    ToolBar1->AddSeparator();
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    ToolBar1->SetButtonSize(53, 36);
 
     PageControl2 = new TPageControl(this);
     PageControl2->SetName(QStringLiteral("PageControl2"));

@@ -929,3 +929,64 @@ begin
 end $$;
 create trigger plpg_pp after insert or update or delete on plpg
   for each row execute function f_trg_plpg_pp();
+
+-- A new customer receives the installation's defaults that the register did
+-- not set: the default collection types (in their configured order), the
+-- default price book of each company for the customer's state, and the
+-- credit limit, payment plan, term and minimum values still empty. Called
+-- once, after the new customer's transaction committed; running it again
+-- adds nothing twice. Answers a short text of what it did.
+create or replace function f_inserir_cliente_padrao(p_cliparcod integer)
+returns table (fccpmens text) language plpgsql as $$
+declare
+  v_uf     varchar(2);
+  v_tc     integer := 0;
+  v_lp     integer := 0;
+  v_padrao record;
+begin
+  if not exists (select 1 from cli where cliparcod = p_cliparcod) then
+    fccpmens := 'Cliente ' || coalesce(p_cliparcod::text, '') || ' não encontrado.';
+    return next;
+    return;
+  end if;
+
+  select munufsigla into v_uf from par join mun on muncod = parmuncod where parcod = p_cliparcod;
+
+  insert into clitc (clitccliparcod, clitctccod, clitcseq)
+  select p_cliparcod, t.ccptctccod, t.ccptcseq
+    from confclipadraotc t
+   where not exists (select 1 from clitc c where c.clitccliparcod = p_cliparcod and c.clitctccod = t.ccptctccod)
+   order by t.ccptcseq, t.ccptctccod;
+  get diagnostics v_tc = row_count;
+
+  -- One book per company: the customer keeps a book it already has there.
+  insert into clilp (clilpcliparcod, clilpempparcod, clilplpcod, clilpcadhorario, clilpacao)
+  select distinct on (l.ccplpempparcod) p_cliparcod, l.ccplpempparcod, l.ccplplpcod, now(), 'I'
+    from confclipadraolp l
+   where l.ccplpuf = v_uf
+     and not exists (select 1 from clilp c where c.clilpcliparcod = p_cliparcod
+                                              and c.clilpempparcod = l.ccplpempparcod)
+   order by l.ccplpempparcod, l.ccplplpcod;
+  get diagnostics v_lp = row_count;
+
+  select * into v_padrao from confclipadrao order by ccpcod limit 1;
+  if found then
+    update cli
+       set clilim = case when coalesce(clilim, 0) = 0 then coalesce(v_padrao.ccpvllim, clilim) else clilim end,
+           clilimdvenc = coalesce(clilimdvenc, current_date + v_padrao.ccpdiasvenclim),
+           cli_plano_pagamento = case when coalesce(cli_plano_pagamento, 0) = 0
+                                      then coalesce(v_padrao.ccpplpgcod, cli_plano_pagamento)
+                                      else cli_plano_pagamento end,
+           clipz = case when coalesce(clipz, 0) = 0 then coalesce(v_padrao.ccppzmax, clipz) else clipz end,
+           cli_valorminped = case when coalesce(cli_valorminped, 0) = 0
+                                  then coalesce(v_padrao.ccpvlminped, cli_valorminped) else cli_valorminped end,
+           cli_valorminbol = case when coalesce(cli_valorminbol, 0) = 0
+                                  then coalesce(v_padrao.ccpvlminbol, cli_valorminbol) else cli_valorminbol end,
+           clidespbol = case when coalesce(clidespbol, 0) = 0
+                             then coalesce(v_padrao.ccpdespbol, clidespbol) else clidespbol end
+     where cliparcod = p_cliparcod;
+  end if;
+
+  fccpmens := 'Tipos de cobrança incluídos: ' || v_tc || '. Livros de preço incluídos: ' || v_lp || '.';
+  return next;
+end $$;

@@ -3,6 +3,7 @@
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
 #include "registers/TFormCat.h"
+#include "registers/TFormCli.h"
 #include "registers/TFormDepP.h"
 #include "registers/TFormFam.h"
 #include "registers/TFormLote.h"
@@ -26,6 +27,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormFam"), TelaDe(FormFam));
     RegistraTela(QStringLiteral("TFormUnidade"), TelaDe(FormUnidade));
     RegistraTela(QStringLiteral("TFormLote"), TelaDe(FormLote));
+    RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
 }
 
 } // namespace kv

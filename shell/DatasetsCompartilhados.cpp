@@ -350,7 +350,7 @@ void DatasetsCompartilhados::GravaParceiro()
                 ExecutaSQL(QStringLiteral("update cli set clibloqobs='CLIENTE NAO ANALISADO PELO CREDITO'"
                                           " where cliparcod=:0"),
                            codigo);
-            gravaDependentesCliente(codigo);
+            GravaDependentesCliente(codigo);
             gravaEstoqueCliente(codigo);
         }
         TControleTransacao::ConfirmarTransacao(this);
@@ -363,9 +363,7 @@ void DatasetsCompartilhados::GravaParceiro()
     if (papel)
         papel->CommitUpdates();
     if (cliente) {
-        for (const Dependente &d : kDependentes)
-            if (TDataSet *ds = cliente->*d.dataSet; ds && ds->Active())
-                ds->CommitUpdates();
+        ConfirmaDependentesCliente();
         // The stock list is reconciled above; what it cached is now stored.
         if (cliente->QueryEstCli && cliente->QueryEstCli->Active())
             cliente->QueryEstCli->CommitUpdates();
@@ -375,10 +373,23 @@ void DatasetsCompartilhados::GravaParceiro()
         papel->AfterScroll(papel);
 }
 
-void DatasetsCompartilhados::gravaDependentesCliente(int codigo)
+void ConfirmaDependentesCliente()
 {
     using namespace datasetscompartilhados;
     const CadastroAberto *cliente = CadastroParceiroAberto(CadastroParceiro::Cliente);
+    if (!cliente)
+        return;
+    for (const Dependente &d : kDependentes)
+        if (TDataSet *ds = cliente->*d.dataSet; ds && ds->Active())
+            ds->CommitUpdates();
+}
+
+void GravaDependentesCliente(int codigo)
+{
+    using namespace datasetscompartilhados;
+    const CadastroAberto *cliente = CadastroParceiroAberto(CadastroParceiro::Cliente);
+    if (!cliente)
+        return;
     for (const Dependente &d : kDependentes) {
         TDataSet *ds = cliente->*d.dataSet;
         if (!ds || !ds->Active())

@@ -85,13 +85,22 @@ public:
     void QueryRepAfterScroll(TDataSet *DataSet);
 
 private:
-    void gravaDependentesCliente(int codigo);
     void gravaEstoqueCliente(int codigo);
     void atualizaBotoes(TDataSource *fonte);
 };
 
 // The shared register datasets while they exist, null otherwise.
 extern DatasetsCompartilhados *CadastrosComp;
+
+// The dependent rows of the open customer register (partners, references,
+// bank references, alternative representatives, collection types, credit
+// protections), inside the caller's transaction: rows without a customer
+// get the code, rows without a number are numbered, then applied. Both
+// customer saves (the shared partner dataset's and the customer register's
+// own) write them here. ConfirmaDependentesCliente confirms their caches
+// once the caller has committed.
+void GravaDependentesCliente(int codigo);
+void ConfirmaDependentesCliente();
 
 } // namespace kv
 

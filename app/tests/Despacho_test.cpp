@@ -109,6 +109,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnfcce (TFormNFCCe)",
              "formnfcceserv (TFormNFCCeServ)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
+             "formcli (TFormCli)",
+             "venclicli (TFormCli)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();

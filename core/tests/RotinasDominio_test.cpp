@@ -1,9 +1,12 @@
 #include "core/RotinasDominio.h"
 
 #include "core/tests/ApoioSessao.h"
+#include "tests/support/LockWait.h"
 #include "platform/util/BaseException.h"
 
 #include <QPlainTextEdit>
+
+#include <thread>
 
 namespace {
 
@@ -140,8 +143,13 @@ TEST_F(RotinasDominioTest, InUseMarksOfCustomersAndOrders)
     tdb.exec(R"(insert into cli (cliparcod, cliusuparcodalterando) values (50, 0), (51, 0);
                 insert into pv (pvcod, pvempparcod, pvusuparcodalterando) values (50, 10, null), (60, 10, 0))");
     EXPECT_EQ(UsuarioAlterando("cliente", 50), 0);
-    MarcaRegistroEmUso(true, "cliente", 50, 101);
-    MarcaRegistroEmUso(true, "pedido", 50, 102);
+    EXPECT_TRUE(MarcaRegistroEmUso(true, "cliente", 50, 101));
+    EXPECT_TRUE(MarcaRegistroEmUso(true, "pedido", 50, 102));
+    // A held record is not taken over, by another user nor by the holder;
+    // a record that does not exist is not marked either.
+    EXPECT_FALSE(MarcaRegistroEmUso(true, "cliente", 50, 103));
+    EXPECT_FALSE(MarcaRegistroEmUso(true, "pedido", 50, 102));
+    EXPECT_FALSE(MarcaRegistroEmUso(true, "cliente", 99, 101));
     EXPECT_EQ(UsuarioAlterando("cliente", 50), 101);
     EXPECT_EQ(UsuarioAlterando("cliente", 51), 0);
     EXPECT_EQ(UsuarioAlterando("pedido", 50), 102);
@@ -212,3 +220,23 @@ TEST_F(RotinasDominioTest, SintegraRegistrationByRoleStateAndInvoicingAddress)
 }
 
 } // namespace
+
+TEST_F(RotinasDominioTest, TwoWorkstationsMarkingOneCustomerAtOnceOnlyOneGetsIt)
+{
+    tdb.exec("insert into cli (cliparcod, cliusuparcodalterando) values (50, 0)");
+    // A has marked the customer in a transaction still open when B tries.
+    database.StartTransaction();
+    EXPECT_TRUE(MarcaRegistroEmUso(true, "cliente", 50, 101));
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    vuzov = &estacaoB;
+    std::thread terminaA([this] {
+        kv::test::waitForLockWaiter(tdb);
+        database.Commit();
+    });
+    const bool marcouB = MarcaRegistroEmUso(true, "cliente", 50, 102);
+    terminaA.join();
+    EXPECT_FALSE(marcouB);
+    EXPECT_EQ(tdb.scalar("select cliusuparcodalterando from cli where cliparcod = 50"), "101");
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The customer register: a partner row (par) with its customer row (cli),
+// edited together and saved in one transaction with the customer's
+// dependent rows, its further addresses and its long texts. A customer
+// being altered is marked in use so that a second workstation cannot alter
+// or delete it at the same time; the mark is freed on save, cancel and
+// close. A new customer is born blocked for credit analysis.
+
+#include "core/TFormBase.h"
+
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+
+#include <memory>
+
+class TBitBtn;
+class TBuscadorEndereco;
+class TDBGrid;
+class TPainelGRID;
+class TDBEdit;
+class TEdit;
+class TPageControl;
+class TPanel;
+class TRadioGroup;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+
+class TFormCli : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormCli(QWidget *parent = nullptr);
+    ~TFormCli() override;
+
+    TPanel *PanelTitulo;
+    TPanel *PanelCodigo;
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo;
+    TToolButton *tbAlterar;
+    TToolButton *tbGravar;
+    TToolButton *tbExcluir;
+    TToolButton *tbBuscar;
+    TToolButton *tbFicha;
+    TToolButton *tbSair;
+    TPageControl *PageControl1;
+    // "Cliente", "Endereços", "Outros Endereços", "Dados da Carteira",
+    // "Dados Gerenciais", "Sócios", "Referências", "Consulta": a field's tag
+    // is the index of its tab.
+    TTabSheet *Abas[8];
+
+    TDBEdit *DBEditParCNPJCPF;
+    TDBEdit *DBEditParIERG;
+    TDBEdit *DBEditParDes;
+    TDBEdit *DBEditParFan;
+    TDBEdit *DBEditParRua;
+    TDBEdit *DBEditParBai;
+    TDBEdit *DBEditParMunCod;
+    TEdit *EditMunDes;
+    TEdit *EditMunUF;
+    TDBEdit *DBEditParCep;
+    TDBEdit *DBEditCliCepEnt;
+    TDBEdit *DBEditCliCepCob;
+    TBitBtn *bbConsultar;
+    TDBEdit *DBEditCliParCodM;
+    TEdit *EditMatrizDes;
+    TRadioGroup *DBRGStatus;   // "Matriz", "Filial"
+    TRadioGroup *CliRGSituacao; // "Ativo", "Inativo"
+    // "Não Repetir", "Entrega", "Cobrança", "Entrega e Cobrança"
+    TRadioGroup *RGRepetirEndereco;
+    TEdit *EditMunDesEnt;
+    TEdit *EditMunUFEnt;
+    TEdit *EditMunDesCob;
+    TEdit *EditMunUFCob;
+    // The long texts, edited apart from the dataset and written by their own
+    // statements when changed.
+    TEdit *EditRefEnt;
+    TEdit *EditRefCob;
+    TEdit *EditObs;
+    TEdit *EditBloqObs;
+
+    // Further addresses: the grid shows them, the panel's edits enter them.
+    TDBGrid *DBGridCliEnd;
+    TEdit *EditEndSeq;
+    TEdit *EditEndTipo;
+    TEdit *EditEndRua;
+    TEdit *EditEndNro;
+    TEdit *EditEndBai;
+    TEdit *EditEndInstituicao;
+    TEdit *EditEndLocCod;
+    TEdit *EditEndLocDes;
+    TEdit *EditEndMunCod;
+    TEdit *EditEndMunDes;
+    TEdit *EditEndMunUF;
+    TEdit *EditEndCep;
+    TEdit *EditEndFone;
+    TEdit *EditEndInvestidor;
+    std::unique_ptr<TPainelGRID> PainelEnderecos;
+
+    TQuery QueryPar;
+    TUpdateSQL USPar;
+    TDataSource DsPar;
+    TQuery QueryCli;
+    TUpdateSQL UsCli;
+    TDataSource DsCli;
+    TQuery QueryCliEnd;
+    TUpdateSQL UsCliEnd;
+    TDataSource DsCliEnd;
+
+    // Rights of the routine and the special right over management data.
+    bool PodeIncluir = false;
+    bool PodeAlterar = false;
+    bool PodeExcluir = false;
+    bool AlteraDadoGerencial = false;
+
+    void FormShow(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void tbNovoClick(TObject *Sender);
+    void tbAlterarClick(TObject *Sender);
+    void tbGravarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void tbBuscarClick(TObject *Sender);
+    void tbFichaClick(TObject *Sender);
+    // Cancels a pending insert or edit (as Esc does after its question).
+    void Cancelar();
+    // Loads the customer of that code (as the search does).
+    void CarregaCliente(int codigo);
+    // Copies the commercial address into the addresses the choice names.
+    void RepetirEndereco();
+    // The address of the CEP left in the commercial (0), delivery (1) or
+    // billing (2) address, while its street is still empty.
+    void ConsultaCEP(int endereco);
+    // "Consultar": the company's public data by its CNPJ, imported on the
+    // dialog's confirmation.
+    void bbConsultarClick(TObject *Sender);
+    // Where several customers may share a CNPJ/CPF, warns on leaving the
+    // document or a data control when another one has the same number and
+    // state registration.
+    void ConfereDocumentoInscricao(TObject *Sender);
+    // Leaving the further address's CEP with its street empty looks it up on
+    // a worker thread; the answer fills the panel only while it still
+    // belongs to what the panel shows.
+    void EditEndCepExit(TObject *Sender);
+    void RetornoEnderecoAdicional(TBuscadorEndereco &buscador, QWidget *edit);
+
+    void QueryParNewRecord(TDataSet *DataSet);
+    void QueryParBeforePost(TDataSet *DataSet);
+    void QueryParAfterScroll(TDataSet *DataSet);
+    void QueryCliNewRecord(TDataSet *DataSet);
+    void QueryCliBeforePost(TDataSet *DataSet);
+    void QueryCliAfterScroll(TDataSet *DataSet);
+    void DsCliStateChange(TDataSource *Sender);
+
+private:
+    void grava(bool inserindo);
+    void liberaMarca();
+    bool clienteCarregado() const;
+    int codigoCliente() const;
+
+    // The long texts as read, to tell which ones changed.
+    QString m_lidos[4];
+    // The customer marked in use by this form (0 when none).
+    int m_marcado = 0;
+};
+
+extern TFormCli *FormCli;
