@@ -7,6 +7,7 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/Forms.h"
 #include "registers/RegistroCadastros.h"
+#include "sales/RegistroVendas.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
@@ -37,6 +38,9 @@ void RegistraSubsistemas()
 
     // Subsystems 3 and 4: registers.
     RegistraTelasCadastros();
+
+    // Subsystems 5 and 6: prices and sales orders.
+    RegistraTelasVendas();
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();
