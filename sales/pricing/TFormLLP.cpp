@@ -116,10 +116,15 @@ TFormLLP::TFormLLP(QWidget *parent) : TFormBase(parent)
     EditProduto->OnKeyPress = [](TObject *, QChar &key) { SoNumero(key); };
     DBGrid1->OnTitleClick = [this](TColumn *coluna) {
         kv::SegueTipoColuna(m_colunaTexto, kv::BuscaPorTitulo(&Query1, StatusBar1, coluna));
+        m_colunaVista = coluna->Index();
     };
     DBGrid1->OnColEnter = [this](TObject *) {
-        kv::SegueTipoColuna(m_colunaTexto,
-                            kv::MostraColunaBusca(StatusBar1, DBGrid1->Columns(DBGrid1->SelectedIndex())));
+        // A reopened query selects its column again: no change of the
+        // search column, and the typed text stays.
+        if (DBGrid1->SelectedIndex() == m_colunaVista)
+            return;
+        m_colunaVista = DBGrid1->SelectedIndex();
+        kv::SegueTipoColuna(m_colunaTexto, kv::MostraColunaBusca(StatusBar1, DBGrid1->Columns(m_colunaVista)));
     };
     DBGrid1->OnKeyPress = [this](TObject *s, QChar &k) { DBGrid1KeyPress(s, k); };
 }
@@ -216,6 +221,7 @@ void TFormLLP::bbSelClick(TObject *)
         c->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     DBGrid1->SetSelectedIndex(0);
+    m_colunaVista = 0;
     kv::UltimaColunaBusca = 0;
     kv::SegueTipoColuna(m_colunaTexto, kv::MostraColunaBusca(StatusBar1, DBGrid1->Columns(0)));
 }

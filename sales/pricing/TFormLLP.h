@@ -57,6 +57,7 @@ public:
 private:
     QString m_produtoEntrada;
     bool m_colunaTexto = true;
+    int m_colunaVista = -1;
 };
 
 extern TFormLLP *FormLLP;
