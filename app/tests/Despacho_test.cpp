@@ -97,7 +97,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
                                    "formvalidaquery (TFormValidaQuery)", "formbenf (TFormBenf)",
                                    "formestgt (TFormEstGT)", "formgt (TFormGT)", "formlp (TFormLP)",
                                    "formclp (TFormCLP)", "formllp (TFormLLP)", "formatupre (TFormAtuPre)",
-                                   "formrellivropreco (TFormRelLivroPreco)"})
+                                   "formrellivropreco (TFormRelLivroPreco)", "formtabpreco (TFormTabPreco)"})
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();
 }

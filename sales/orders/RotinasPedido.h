@@ -10,13 +10,3 @@
 QString ExpressaoEstoqueDisponivel();
 // Marks every configuration row for the price recalculation.
 void MarcaRefazerConfiguracao();
-
-namespace kv {
-
-// Rebuilds the current company's price tables when its configuration row is
-// marked for it (a column's days changed, a book copied from its base).
-void RefazTabelasPrecoSePreciso();
-// Rebuilds the current company's price tables now.
-void RefazTabelasPreco();
-
-} // namespace kv

@@ -1,6 +1,7 @@
 #include "sales/pricing/FiltrosPreco.h"
 
 #include "core/TCriadorLookup.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -38,6 +39,33 @@ TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca)
         else if (tipo == 2)
             sql = busca;
     };
+}
+
+TProvedorSQL ProvedorLivro()
+{
+    return ProvedorFixo(QStringLiteral("select lpdes from lp where lpcod=:0 order by lpdes"),
+                        QStringLiteral("select lpcod,lpdes as Descrição from lp where lpdes like :0 order by lpdes"));
+}
+
+TProvedorSQL ProvedorFornecedor()
+{
+    return ProvedorFixo(QStringLiteral("Select pardes from par join forn on parcod = :0 and parcod = forparcod Order By "
+                                       "pardes"),
+                        QStringLiteral("Select parcod,pardes as Descrição,parcnpjcpf as CNPJ from par join forn on "
+                                       "pardes like :0 and parcod = forparcod Order By pardes"));
+}
+
+TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
+                         int x, int y, int largura)
+{
+    auto *c = new TDBCheckBox(pai, texto);
+    c->SetName(QString::fromLatin1(nome));
+    c->SetDataSource(fonte);
+    c->SetDataField(QString::fromLatin1(campo));
+    c->SetValueChecked(QStringLiteral("S"));
+    c->SetValueUnchecked(QStringLiteral("N"));
+    c->SetBounds(x, y, largura, 20);
+    return c;
 }
 
 int CodigoDoFiltro(const FiltroCodigo &filtro)

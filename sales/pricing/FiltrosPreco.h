@@ -9,6 +9,8 @@
 
 class QWidget;
 class TBitBtn;
+class TDBCheckBox;
+class TDataSource;
 class TEdit;
 
 namespace kv {
@@ -24,6 +26,13 @@ FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &
                               TProvedorSQL provedor, bool multiplo);
 // The by-code and search statements as a lookup provider.
 TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca);
+// The single-book and supplier lookups of the quotation and the report.
+TProvedorSQL ProvedorLivro();
+TProvedorSQL ProvedorFornecedor();
+
+// A data-aware check box of an 'S'/'N' column.
+TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
+                         int x, int y, int largura);
 
 // The integer in the code field; 0 when empty or not a number.
 int CodigoDoFiltro(const FiltroCodigo &filtro);

@@ -7,7 +7,6 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
-#include "sales/orders/RotinasPedido.h"
 
 bool CadeiaLivroBase(int livro, int base, QString &cadeia)
 {
@@ -63,6 +62,19 @@ QString GravaLivroPreco(TDataSource *fonte)
     }
     ds->CommitUpdates();
     return {};
+}
+
+void RefazTabelasPreco()
+{
+    ExecutaSQL(QStringLiteral("select f_refazer_tabelas_preco(:0)"), CodigoEmpresa);
+}
+
+void RefazTabelasPrecoSePreciso()
+{
+    if (ExisteRegistro(
+            QStringLiteral("select 1 from conf where confempparcod = :0 and conf_precisa_refazer = 'S'"),
+            CodigoEmpresa))
+        RefazTabelasPreco();
 }
 
 void CopiaLivroBase(int livro)

@@ -29,6 +29,11 @@ QString MensagemLoopLivros(const QString &cadeia);
 // pending), or an empty text once saved.
 QString GravaLivroPreco(TDataSource *fonte);
 
+// Rebuilds the current company's price tables now, or only when its
+// configuration row is marked for it (a column's days changed).
+void RefazTabelasPreco();
+void RefazTabelasPrecoSePreciso();
+
 // Runs the book-copy function for a saved book with a base book and then
 // rebuilds the company's price tables, so the screens read the new prices.
 void CopiaLivroBase(int livro);

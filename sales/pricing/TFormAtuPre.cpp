@@ -10,9 +10,8 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "sales/orders/RotinasPedido.h"
+#include "sales/pricing/LivroPreco.h"
 
-#include <Qt>
 
 TFormAtuPre *FormAtuPre = nullptr;
 
@@ -78,10 +77,12 @@ void TFormAtuPre::FormShow(TObject *Sender)
 
 void TFormAtuPre::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
-    if (Key == Qt::Key_Escape) {
+    if (Key == VK_ESCAPE) {
         if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
             Close();
-    } else if (Key == Qt::Key_F1) {
+    } else if (Key == VK_UP || Key == VK_DOWN) {
+        SelectNext(Key == VK_DOWN);
+    } else if (Key == VK_F1) {
         Application().HelpContext(55);
     }
 }

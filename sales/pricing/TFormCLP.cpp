@@ -14,26 +14,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/pricing/FiltrosPreco.h"
 #include "sales/pricing/LivroPreco.h"
 
 TFormCLP *FormCLP = nullptr;
-
-namespace {
-
-TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
-                   int y)
-{
-    auto *c = new TDBCheckBox(pai, texto);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(campo));
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    c->SetBounds(120, y, 300, 20);
-    return c;
-}
-
-} // namespace
 
 TFormCLP::TFormCLP(QWidget *parent) : TFormBaseCadastro(parent)
 {
@@ -50,9 +34,11 @@ TFormCLP::TFormCLP(QWidget *parent) : TFormBaseCadastro(parent)
     rotuloDias->SetBounds(450, 20, 80, 16);
     DBEditDias = kv::EditDoCampo(g, &DSCLP, "DBEditDias", "clpqtdedias", 450, 38, 60);
     DBEditDias->OnKeyPress = [](TObject *, QChar &key) { SoNumero(key); };
-    DBCheckImprLP = marca(g, &DSCLP, "DBCheckImprLP", "clp_impr_lp", QStringLiteral("Imprimir no Livro de Preço"), 70);
-    DBCheckCom = marca(g, &DSCLP, "DBCheckCom", "clpcom", QStringLiteral("Comercializar"), 94);
-    DBCheckComAV = marca(g, &DSCLP, "DBCheckComAV", "clpcomav", QStringLiteral("Comercializar no Força de Vendas"), 118);
+    DBCheckImprLP = kv::MarcaSimNao(g, &DSCLP, "DBCheckImprLP", "clp_impr_lp",
+                                    QStringLiteral("Imprimir no Livro de Preço"), 120, 70, 300);
+    DBCheckCom = kv::MarcaSimNao(g, &DSCLP, "DBCheckCom", "clpcom", QStringLiteral("Comercializar"), 120, 94, 300);
+    DBCheckComAV = kv::MarcaSimNao(g, &DSCLP, "DBCheckComAV", "clpcomav",
+                                   QStringLiteral("Comercializar no Força de Vendas"), 120, 118, 300);
 
     QueryCLP.SQL.SetText(QStringLiteral("Select * from CLP where clpcod = :0"));
     USCadastro.DeleteSQL.SetText(QStringLiteral("delete from clp where clpcod = :OLD_clpcod"));

@@ -14,6 +14,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/pricing/LivroPreco.h"
 
 #include <QDir>
 #include <Qt>
@@ -56,8 +57,7 @@ TFormLLP::TFormLLP(QWidget *parent) : TFormBase(parent)
     filtros->SetHeight(130);
     Livro = kv::CriaFiltroCodigo(
         filtros, QStringLiteral("Livro"), QStringLiteral("Livro"), 8,
-        kv::ProvedorFixo(QStringLiteral("select lpdes from lp where lpcod=:0 order by lpdes"),
-                         QStringLiteral("select lpcod,lpdes as Descrição from lp where lpdes like :0 order by lpdes")),
+        kv::ProvedorLivro(),
         false);
     auto *rotuloProduto = new TLabel(filtros, QStringLiteral("Produto"));
     rotuloProduto->SetBounds(8, 39, 110, 16);
@@ -76,10 +76,7 @@ TFormLLP::TFormLLP(QWidget *parent) : TFormBase(parent)
     EditProdutoDes->SetReadOnly(true);
     Fornecedor = kv::CriaFiltroCodigo(
         filtros, QStringLiteral("Forn"), QStringLiteral("Fornecedor"), 64,
-        kv::ProvedorFixo(QStringLiteral("Select pardes from par join forn on parcod = :0 and parcod = forparcod Order "
-                                        "By pardes"),
-                         QStringLiteral("Select parcod,pardes as Descrição,parcnpjcpf as CNPJ from par join forn on "
-                                        "pardes like :0 and parcod = forparcod Order By pardes")),
+        kv::ProvedorFornecedor(),
         false);
     RGCanal = new TRadioGroup(filtros, QStringLiteral("Canal de Atendimento"));
     RGCanal->SetName(QStringLiteral("RGCanal"));
@@ -139,9 +136,9 @@ void TFormLLP::FormShow(TObject *Sender)
 
 void TFormLLP::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
-    if (Key == Qt::Key_Escape)
+    if (Key == VK_ESCAPE)
         Close();
-    else if (Key == Qt::Key_F1)
+    else if (Key == VK_F1)
         Application().HelpContext(0);
 }
 
@@ -248,8 +245,8 @@ void TFormLLP::DBGrid1KeyPress(TObject *, QChar &Key)
 
 void TFormLLP::ToolButton1Click(TObject *)
 {
-    ExportaDados(&Query1, QDir(PastaDesktop()).filePath(QStringLiteral("Cotação de Preço ") +
-                                                         DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"))));
+    const QString instante = DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"));
+    ExportaDados(&Query1, QDir(PastaDesktop()).filePath(QStringLiteral("Cotação de Preço ") + instante));
 }
 
 void TFormLLP::bbProdutoClick(TObject *)

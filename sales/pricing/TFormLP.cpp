@@ -6,6 +6,7 @@
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasGravacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
@@ -44,19 +45,6 @@ TEdit *descricao(QWidget *pai, const char *nome, int x, int y, int largura)
     e->SetBounds(x, y, largura, 22);
     e->SetReadOnly(true);
     return e;
-}
-
-TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
-                   int x, int y)
-{
-    auto *c = new TDBCheckBox(pai, texto);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(campo));
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    c->SetBounds(x, y, 110, 20);
-    return c;
 }
 
 // A number field that takes digits, one decimal separator and a minus sign.
@@ -98,9 +86,12 @@ TFormLP::TFormLP(QWidget *parent) : TFormBaseCadastro(parent)
                           "e preço atual."),
            120, 196, 480);
     rotulo(g, QStringLiteral("Aplicar a partir do livro base:"), 120, 218, 200);
-    DBCheckMgIdeal = marca(g, &DsLP, "DBCheckMgIdeal", "lpaplicmgideallpbase", QStringLiteral("Marg.Ideal"), 120, 238);
-    DBCheckDesc = marca(g, &DsLP, "DBCheckDesc", "lpaplicdesclpbase", QStringLiteral("%Desconto"), 240, 238);
-    DBCheckAum = marca(g, &DsLP, "DBCheckAum", "lpaplicaumlpbase", QStringLiteral("%Aumento"), 360, 238);
+    DBCheckMgIdeal = kv::MarcaSimNao(g, &DsLP, "DBCheckMgIdeal", "lpaplicmgideallpbase",
+                                     QStringLiteral("Marg.Ideal"), 120, 238, 110);
+    DBCheckDesc = kv::MarcaSimNao(g, &DsLP, "DBCheckDesc", "lpaplicdesclpbase", QStringLiteral("%Desconto"), 240,
+                                  238, 110);
+    DBCheckAum = kv::MarcaSimNao(g, &DsLP, "DBCheckAum", "lpaplicaumlpbase", QStringLiteral("%Aumento"), 360, 238,
+                                 110);
     aceitaNegativo(DBEditFrete);
     aceitaNegativo(DBEditPerc);
 
@@ -125,7 +116,8 @@ TFormLP::TFormLP(QWidget *parent) : TFormBaseCadastro(parent)
                  QStringLiteral("Select ufsigla,ufdes from uf where ufdes like :0 order by ufdes")));
     lookupUF->SoDigitos = false;
     new TCriadorLookup(DBEditEmp, {EditEmpDes}, bbEmp,
-                       kv::ProvedorFixo(QStringLiteral("select pardes from par join emp on parcod=empparcod where parcod = :0"),
+                       kv::ProvedorFixo(QStringLiteral("select pardes from par join emp on parcod=empparcod where "
+                                                       "parcod = :0"),
                                 QStringLiteral("select parcod as Código,pardes as Empresa from par join emp on "
                                                "parcod=empparcod where pardes like :0 order by pardes")));
     // The base-book lookup never offers the book itself; its own code is

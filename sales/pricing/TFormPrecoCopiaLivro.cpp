@@ -190,11 +190,11 @@ void TFormPrecoCopiaLivro::bbCopiarClick(TObject *)
 
 void TFormPrecoCopiaLivro::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
-    if (Key == Qt::Key_F1) {
+    if (Key == VK_F1) {
         Application().HelpContext(0);
         return;
     }
-    if (Key != Qt::Key_Escape)
+    if (Key != VK_ESCAPE)
         return;
     if (!QueryLP.Active() || QueryLP.IsEmpty()) {
         Close();

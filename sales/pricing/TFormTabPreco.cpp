@@ -21,10 +21,7 @@ TFormTabPreco::TFormTabPreco(QWidget *parent) : TFormBaseJasper(parent)
     QWidget *g = GroupFiltros;
     EditForn = CriaFiltroCodigo(
         g, QStringLiteral("Forn"), QStringLiteral("Fornecedor"), 20,
-        ProvedorFixo(QStringLiteral("Select pardes from par join forn on parcod = :0 and parcod = forparcod Order By "
-                                    "pardes"),
-                     QStringLiteral("Select parcod,pardes as Descrição,parcnpjcpf as CNPJ from par join forn on pardes "
-                                    "like :0 and parcod = forparcod Order By pardes")),
+        kv::ProvedorFornecedor(),
         true);
     EditDeppCod = CriaFiltroCodigo(
         g, QStringLiteral("DeppCod"), QStringLiteral("Departamento"), 48,
@@ -51,9 +48,7 @@ TFormTabPreco::TFormTabPreco(QWidget *parent) : TFormBaseJasper(parent)
                                     "scatcatcod where scatdes like :0 order by scatdes")),
         true);
     EditLP = CriaFiltroCodigo(g, QStringLiteral("LP"), QStringLiteral("Livro"), 160,
-                              ProvedorFixo(QStringLiteral("select lpdes from lp where lpcod=:0 order by lpdes"),
-                                           QStringLiteral("select lpcod,lpdes as Descrição from lp where lpdes like :0 "
-                                                          "order by lpdes")),
+                              kv::ProvedorLivro(),
                               false);
 
     RgCanal = new TRadioGroup(g, QStringLiteral("Canal de Atendimento"));
@@ -100,7 +95,8 @@ void TFormTabPreco::tbImprimirClick(TObject *Sender)
     Parametros += ParametroURL(QStringLiteral("P_EMPCOD"), QString::number(CodigoEmpresa));
     Parametros += ParametroURL(QStringLiteral("P_GRUPO"), QString::number(cbAgrupamento->ItemIndex() + 1));
     Parametros += ParametroURL(QStringLiteral("P_LP_COD"), kv::CodigosDoFiltro(EditLP));
-    Parametros += ParametroURL(QStringLiteral("P_NCONTR"), CheckContribuinte->Checked() ? QString() : QStringLiteral("S"));
+    Parametros +=
+        ParametroURL(QStringLiteral("P_NCONTR"), CheckContribuinte->Checked() ? QString() : QStringLiteral("S"));
     Parametros += ParametroURL(QStringLiteral("P_CANAL"),
                                canal >= 0 && canal < 3 ? QString::fromLatin1(canais[canal]) : QString());
     Parametros += ParametroURL(

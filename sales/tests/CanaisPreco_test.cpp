@@ -114,6 +114,21 @@ TEST_F(CanaisPreco, FailedUpdateLeavesEveryRowAndNoTransactionOpen)
     EXPECT_EQ(precos(), antes);
 }
 
+TEST_F(CanaisPreco, ScreenRebuildsTheTablesOfACompanyMarkedForRecalculation)
+{
+    // A column's days changed: the tables follow the stored prices before
+    // the screen reads them, and the new sale price differs from the
+    // channel prices kept.
+    tdb.exec("insert into conf (confempparcod, conf_precisa_refazer) values (1, 'S')");
+    tdb.exec("insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (1, 'UM', 'SP', 1)");
+    tdb.exec("insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual) values (1, 1, 'S', 12)");
+    TFormAtuPre *f = abreAtualizacao();
+    EXPECT_TRUE(f->tbAtualizar->Enabled());
+    EXPECT_EQ(noBanco("select string_agg(tp_pro_codigo || ':' || tp_preco_venda, ',') from tabelas_preco"),
+              "1:12.0000");
+    EXPECT_EQ(noBanco("select conf_precisa_refazer from conf"), "N");
+}
+
 TEST_F(CanaisPreco, PriceBookPrintHandsTheOperationAndParametersToThePrintManager)
 {
     QStringList entregues;

@@ -10,7 +10,6 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/RegistroVendas.h"
-#include "sales/orders/RotinasPedido.h"
 #include "sales/pricing/LivroPreco.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormLP.h"
@@ -331,7 +330,8 @@ TEST_F(CopiaLivro, RebuildWritesTheCompanysTablesAndClearsItsFlag)
     // Non-contributors pay the product's percentage on top.
     EXPECT_EQ(tdb.scalar("select tp_cl_1 from tp_av_ncontr where tp_cl_lpcod = 8 and tp_cl_procod = 1"),
               "145.1987");
-    EXPECT_EQ(tdb.scalar("select string_agg(confempparcod || conf_precisa_refazer, ',' order by confempparcod) from conf"),
+    EXPECT_EQ(tdb.scalar("select string_agg(confempparcod || conf_precisa_refazer, ',' order by confempparcod) "
+                         "from conf"),
               "1N,2S");
     // Another company's book is left alone.
     EXPECT_EQ(tdb.scalar("select count(*) from tabelas_preco where tp_lp_codigo = 9"), "0");

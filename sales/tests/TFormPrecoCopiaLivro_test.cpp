@@ -96,4 +96,20 @@ TEST_F(CopiaLivroDialogo, FirstTitleMarksEveryBookAndTheBaseIsRequired)
     EXPECT_EQ(form->Aceito, 0);
 }
 
+TEST_F(CopiaLivroDialogo, EscDropsTheListFirstAndClosesOnlyWithoutOne)
+{
+    marca(5);
+    quint16 esc = VK_ESCAPE;
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        form->FormKeyDown(nullptr, esc, {});
+        EXPECT_EQ(script.last().text.section('\n', 1), "Deseja realmente desistir da operação?");
+    }
+    EXPECT_FALSE(form->QueryLP.Active());
+    EXPECT_TRUE(form->isVisible());
+    form->FormKeyDown(nullptr, esc, {});
+    EXPECT_FALSE(form->isVisible());
+}
+
 } // namespace
