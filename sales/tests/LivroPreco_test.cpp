@@ -2,11 +2,13 @@
 // under the book-chain lock, the copy of a derived book with the rebuild of
 // the price tables, the column whose days change, and the deletion guards.
 
+#include "core/TFormL.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/RegistroVendas.h"
@@ -100,6 +102,22 @@ TEST_F(LivrosPreco, LoopIsRefusedAndTheBookStaysInEdit)
     }
     EXPECT_EQ(f->QueryLP.State(), dsEdit);
     EXPECT_EQ(noBanco("select lplpcod from lp where lpcod = 5"), "0");
+}
+
+TEST_F(LivrosPreco, BaseBookLookupNeverOffersTheBookItself)
+{
+    TFormLP *f = abreLivro(5);
+    f->tbAlterar->Click();
+    QStringList livros;
+    kv::ModalScript script;
+    script.with<TFormL>([&](TFormL &l) {
+        for (l.QueryLoc.First(); !l.QueryLoc.Eof(); l.QueryLoc.Next())
+            livros << l.QueryLoc.Fields()[0]->AsString();
+    });
+    script.result(2);
+    f->bbLPBase->Click();
+    livros.sort();
+    EXPECT_EQ(livros, QStringList({"11", "13", "20", "7", "9"}));
 }
 
 TEST_F(LivrosPreco, BookWithoutBaseRunsNeitherCheckNorCopy)
