@@ -8,6 +8,7 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/Forms.h"
 #include "registers/RegistroCadastros.h"
+#include "sales/RegistroVendas.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
@@ -42,6 +43,9 @@ void RegistraSubsistemas()
     // Subsystem 10: correction letters (their library lies below the shell).
     RegistraTela(QStringLiteral("TFormNFCCe"), TelaDe(FormNFCCe));
     RegistraTela(QStringLiteral("TFormNFCCeServ"), TelaDe(FormNFCCeServ));
+
+    // Subsystems 5 and 6: prices and sales orders.
+    RegistraTelasVendas();
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();

@@ -1,5 +1,6 @@
 #include "core/RotinasDesktop.h"
 
+#include "core/GanchosImpressao.h"
 #include "core/Privilegios.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -123,7 +124,7 @@ QString EscolhePortaImpressora()
 void GerenciadorImpressao(const QString &relatorio, const QString &parametros)
 {
     if (!kv::MostraGerenciadorImpressao)
-        throw Exception(QStringLiteral("TFormGerImpr: not built yet"));
+        throw Exception(kv::RotinaIndisponivel(QStringLiteral("GerenciadorImpressao")));
     kv::MostraGerenciadorImpressao(relatorio, parametros);
 }
 

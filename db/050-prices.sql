@@ -291,3 +291,118 @@ begin
 end $$;
 create trigger clp_colunas after insert on clp
   for each row execute function f_trg_clp_colunas();
+
+-- A derived book's prices follow its base book: every product of the base
+-- book is written into the derived book in one statement (inserted when the
+-- book lacks it, updated otherwise), its future and current prices raised by
+-- the book's majoration. The ideal margin, the discount and the increase come
+-- along only when the book's flags ask for them; a product new to the book
+-- takes the rest of its price composition from the base book.
+create or replace function f_copiar_livro(p_livro integer) returns void language plpgsql as $$
+declare
+  l     lp%rowtype;
+  fator numeric;
+begin
+  select * into l from lp where lpcod = p_livro;
+  if not found or coalesce(l.lplpcod, 0) = 0 or l.lplpcod = p_livro then
+    return;
+  end if;
+  fator := 1 + coalesce(l.lplpperc, 0) / 100;
+  insert into preco as d (precocadhorario, precoalthorario, acao, precolpcod, precoprocod, precodisp,
+                          precoperccom, precomargideal, precovlvendafuturo, precovlvendaatual, precodesc,
+                          precoaum, precoperccomercial, precopercoutrasdespvenda, precopercdespfixa,
+                          precopercncontr, precomarkupideal)
+  select localtimestamp, localtimestamp, 'COPIA LIVRO BASE', p_livro, b.precoprocod, b.precodisp,
+         b.precoperccom,
+         case when l.lpaplicmgideallpbase = 'S' then b.precomargideal end,
+         round(b.precovlvendafuturo * fator, 4),
+         round(b.precovlvendaatual * fator, 4),
+         case when l.lpaplicdesclpbase = 'S' then b.precodesc end,
+         case when l.lpaplicaumlpbase = 'S' then b.precoaum end,
+         b.precoperccomercial, b.precopercoutrasdespvenda, b.precopercdespfixa, b.precopercncontr,
+         b.precomarkupideal
+    from preco b
+   where b.precolpcod = l.lplpcod
+  on conflict (precolpcod, precoprocod) do update
+     set precoalthorario    = excluded.precoalthorario,
+         acao               = excluded.acao,
+         precovlvendafuturo = excluded.precovlvendafuturo,
+         precovlvendaatual  = excluded.precovlvendaatual,
+         precomargideal     = case when l.lpaplicmgideallpbase = 'S' then excluded.precomargideal
+                                   else d.precomargideal end,
+         precodesc          = case when l.lpaplicdesclpbase = 'S' then excluded.precodesc else d.precodesc end,
+         precoaum           = case when l.lpaplicaumlpbase = 'S' then excluded.precoaum else d.precoaum end;
+end $$;
+
+-- Rebuilds, for the books of a company (and the books of no company), the
+-- sale prices of tabelas_preco from the stored current prices and the six
+-- channel tables from those, one row per sold packaging of the company and
+-- one price per column the book offers: the channel price times the
+-- packaging's multiplier, raised by the column's financial percentage, and
+-- for non-contributors also by the product's non-contributor percentage.
+-- A row already in tabelas_preco keeps its three channel prices (the price
+-- update screen aligns them on purpose); a new row starts them at the price.
+-- Clears the company's recalculation flag.
+create or replace function f_refazer_tabelas_preco(p_empresa integer) returns void language plpgsql as $$
+declare
+  canal   record;
+  colunas text;
+  valores text;
+begin
+  -- Two workstations rebuilding at once would interleave their deletes and
+  -- inserts of the same rows.
+  perform pg_advisory_xact_lock(hashtext('f_refazer_tabelas_preco'));
+
+  create temporary table if not exists refazer_livros (lpcod integer primary key) on commit drop;
+  truncate refazer_livros;
+  insert into refazer_livros
+  select lpcod from lp where lpempparcod = p_empresa or coalesce(lpempparcod, 0) = 0;
+
+  delete from tabelas_preco t
+   using refazer_livros r
+   where r.lpcod = t.tp_lp_codigo
+     and not exists (select 1 from preco where precolpcod = t.tp_lp_codigo and precoprocod = t.tp_pro_codigo);
+  insert into tabelas_preco as t (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda, tp_preco_venda_telem,
+                                  tp_preco_venda_balcao, tp_preco_venda_forca, tp_desconto_produto,
+                                  tp_acrescimo_produto)
+  select precolpcod, precoprocod, coalesce(precodisp, 'S'), round(precovlvendaatual, 4),
+         round(precovlvendaatual, 4), round(precovlvendaatual, 4), round(precovlvendaatual, 4),
+         precodesc, precoaum
+    from preco join refazer_livros on lpcod = precolpcod
+  on conflict (tp_lp_codigo, tp_pro_codigo) do update
+     set tp_disp              = excluded.tp_disp,
+         tp_preco_venda       = excluded.tp_preco_venda,
+         tp_desconto_produto  = excluded.tp_desconto_produto,
+         tp_acrescimo_produto = excluded.tp_acrescimo_produto;
+
+  -- One price column per registered column, in every channel table.
+  select coalesce(string_agg(format(', %I', 'tp_cl_' || clpcod), '' order by clpcod), ''),
+         coalesce(string_agg(format(
+           ', (select round(b.base * (1 + coalesce(lpclppercfin, 0) / 100), 4) from lpclp '
+           'where lpclplpcod = b.tp_lp_codigo and lpclpclpcod = %s)', clpcod), '' order by clpcod), '')
+    into colunas, valores
+    from clp;
+
+  for canal in select * from (values ('tp_tl', 'tp_preco_venda_telem', false),
+                                     ('tp_tl_ncontr', 'tp_preco_venda_telem', true),
+                                     ('tp_bl', 'tp_preco_venda_balcao', false),
+                                     ('tp_bl_ncontr', 'tp_preco_venda_balcao', true),
+                                     ('tp_av', 'tp_preco_venda_forca', false),
+                                     ('tp_av_ncontr', 'tp_preco_venda_forca', true)) c (tabela, preco, ncontr) loop
+    execute format('delete from %I where tp_cl_lpcod in (select lpcod from refazer_livros)', canal.tabela);
+    execute format(
+      'insert into %I (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod%s) '
+      'select b.tp_lp_codigo, b.tp_pro_codigo, b.uvessegcod%s from ('
+      '  select t.tp_lp_codigo, t.tp_pro_codigo, u.uvessegcod, '
+      '         t.%I * coalesce(u.uvemult, 1) * case when %L then 1 + coalesce(p.precopercncontr, 0) / 100 '
+      '                                              else 1 end as base '
+      '    from tabelas_preco t '
+      '    join refazer_livros r on r.lpcod = t.tp_lp_codigo '
+      '    join uve u on u.uveestprocod = t.tp_pro_codigo and u.uveestempparcod = $1 and u.uvecom = ''S'' '
+      '    left join preco p on p.precolpcod = t.tp_lp_codigo and p.precoprocod = t.tp_pro_codigo) b',
+      canal.tabela, colunas, valores, canal.preco, canal.ncontr)
+      using p_empresa;
+  end loop;
+
+  update conf set conf_precisa_refazer = 'N' where confempparcod = p_empresa;
+end $$;

@@ -111,6 +111,12 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
+             "formlp (TFormLP)",
+             "formclp (TFormCLP)",
+             "formllp (TFormLLP)",
+             "formatupre (TFormAtuPre)",
+             "formrellivropreco (TFormRelLivroPreco)",
+             "formtabpreco (TFormTabPreco)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();

@@ -1,0 +1,23 @@
+#include "sales/RegistroVendas.h"
+
+#include "sales/pricing/TFormAtuPre.h"
+#include "sales/pricing/TFormCLP.h"
+#include "sales/pricing/TFormLLP.h"
+#include "sales/pricing/TFormLP.h"
+#include "sales/pricing/TFormRelLivroPreco.h"
+#include "sales/pricing/TFormTabPreco.h"
+#include "shell/RegistroTelas.h"
+
+namespace kv {
+
+void RegistraTelasVendas()
+{
+    RegistraTela(QStringLiteral("TFormLP"), TelaDe(FormLP));
+    RegistraTela(QStringLiteral("TFormCLP"), TelaDe(FormCLP));
+    RegistraTela(QStringLiteral("TFormLLP"), TelaDe(FormLLP));
+    RegistraTela(QStringLiteral("TFormAtuPre"), TelaDe(FormAtuPre));
+    RegistraTela(QStringLiteral("TFormRelLivroPreco"), TelaDe(FormRelLivroPreco));
+    RegistraTela(QStringLiteral("TFormTabPreco"), TelaDe(FormTabPreco));
+}
+
+} // namespace kv

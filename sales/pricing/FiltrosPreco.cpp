@@ -1,0 +1,91 @@
+#include "sales/pricing/FiltrosPreco.h"
+
+#include "core/TCriadorLookup.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kv {
+
+FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &rotulo, int y,
+                              TProvedorSQL provedor, bool multiplo)
+{
+    FiltroCodigo f;
+    auto *l = new TLabel(pai, rotulo);
+    l->SetBounds(8, y + 3, 110, 16);
+    f.codigo = new TEdit(pai);
+    f.codigo->SetName(QStringLiteral("Edit") + nome);
+    f.codigo->SetBounds(120, y, 70, 22);
+    f.botao = new TBitBtn(pai);
+    f.botao->SetName(QStringLiteral("bb") + nome);
+    f.botao->SetBounds(194, y, 24, 22);
+    f.descricao = new TEdit(pai);
+    f.descricao->SetName(QStringLiteral("Edit") + nome + QStringLiteral("Des"));
+    f.descricao->SetBounds(222, y, 300, 22);
+    f.descricao->SetReadOnly(true);
+    auto *lookup = new TCriadorLookup(f.codigo, {f.descricao}, f.botao, std::move(provedor));
+    lookup->MultiSelecao = multiplo;
+    return f;
+}
+
+TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca)
+{
+    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
+        if (tipo == 1)
+            sql = porCodigo;
+        else if (tipo == 2)
+            sql = busca;
+    };
+}
+
+TProvedorSQL ProvedorLivro()
+{
+    return ProvedorFixo(QStringLiteral("select lpdes from lp where lpcod=:0 order by lpdes"),
+                        QStringLiteral("select lpcod,lpdes as Descrição from lp where lpdes like :0 order by lpdes"));
+}
+
+TProvedorSQL ProvedorFornecedor()
+{
+    return ProvedorFixo(QStringLiteral("Select pardes from par join forn on parcod = :0 and parcod = forparcod Order By "
+                                       "pardes"),
+                        QStringLiteral("Select parcod,pardes as Descrição,parcnpjcpf as CNPJ from par join forn on "
+                                       "pardes like :0 and parcod = forparcod Order By pardes"));
+}
+
+TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
+                         int x, int y, int largura)
+{
+    auto *c = new TDBCheckBox(pai, texto);
+    c->SetName(QString::fromLatin1(nome));
+    c->SetDataSource(fonte);
+    c->SetDataField(QString::fromLatin1(campo));
+    c->SetValueChecked(QStringLiteral("S"));
+    c->SetValueUnchecked(QStringLiteral("N"));
+    c->SetBounds(x, y, largura, 20);
+    return c;
+}
+
+int CodigoDoFiltro(const FiltroCodigo &filtro)
+{
+    return filtro.codigo->Text().trimmed().toInt();
+}
+
+QString CodigosDoFiltro(const FiltroCodigo &filtro)
+{
+    const QString texto = filtro.codigo->Text().trimmed();
+    const QString lista = texto == QStringLiteral("VÁRIOS") ? filtro.descricao->Text() : texto;
+    // The list reaches report statements: only whole numbers pass.
+    QStringList codigos;
+    for (const QString &parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qlonglong n = parte.trimmed().toLongLong(&ok);
+        if (ok)
+            codigos << QString::number(n);
+    }
+    return codigos.join(QLatin1Char(','));
+}
+
+} // namespace kv

@@ -1,0 +1,44 @@
+#pragma once
+// The code filters of the price-table print screens: a code field with its
+// search button and description box, bound to a lookup, and the codes they
+// hold read back as plain integers, whatever was typed into them.
+
+#include "core/TCriadorSQL.h"
+
+#include <QString>
+
+class QWidget;
+class TBitBtn;
+class TDBCheckBox;
+class TDataSource;
+class TEdit;
+
+namespace kv {
+
+struct FiltroCodigo {
+    TEdit *codigo = nullptr;
+    TBitBtn *botao = nullptr;
+    TEdit *descricao = nullptr;
+};
+
+// A labelled filter at y; `multiplo` lets the button choose several rows.
+FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &rotulo, int y,
+                              TProvedorSQL provedor, bool multiplo);
+// The by-code and search statements as a lookup provider.
+TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca);
+// The single-book and supplier lookups of the quotation and the report.
+TProvedorSQL ProvedorLivro();
+TProvedorSQL ProvedorFornecedor();
+
+// A data-aware check box of an 'S'/'N' column.
+TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
+                         int x, int y, int largura);
+
+// The integer in the code field; 0 when empty or not a number.
+int CodigoDoFiltro(const FiltroCodigo &filtro);
+// The codes chosen: the code field's, or the list in the description box
+// when several were chosen ("VÁRIOS"), rebuilt from its integers only and
+// separated by ","; empty when none.
+QString CodigosDoFiltro(const FiltroCodigo &filtro);
+
+} // namespace kv

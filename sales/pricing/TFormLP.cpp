@@ -1,0 +1,245 @@
+#include "sales/pricing/TFormLP.h"
+
+#include "core/CamposCodigo.h"
+#include "core/ComponentesDiversos.h"
+#include "core/DialogosBusca.h"
+#include "core/FiltrosTecla.h"
+#include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
+#include "core/RotinasGravacao.h"
+#include "core/TCriadorLookup.h"
+#include "core/ValidacaoCodigo.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+#include "sales/pricing/FiltrosPreco.h"
+#include "sales/pricing/LivroPreco.h"
+
+TFormLP *FormLP = nullptr;
+
+namespace {
+
+TLabel *rotulo(QWidget *pai, const QString &texto, int x, int y, int largura = 120)
+{
+    auto *l = new TLabel(pai, texto);
+    l->SetBounds(x, y, largura, 16);
+    return l;
+}
+
+TBitBtn *botaoBusca(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(x, y, 24, 22);
+    return b;
+}
+
+TEdit *descricao(QWidget *pai, const char *nome, int x, int y, int largura)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y, largura, 22);
+    e->SetReadOnly(true);
+    return e;
+}
+
+// A number field that takes digits, one decimal separator and a minus sign.
+void aceitaNegativo(TDBEdit *edit)
+{
+    edit->OnKeyPress = [edit](TObject *, QChar &key) { FiltraValor(key, edit->text(), true, false); };
+}
+
+} // namespace
+
+TFormLP::TFormLP(QWidget *parent) : TFormBaseCadastro(parent)
+{
+    SetName(QStringLiteral("FormLP"));
+    SetCaption(QStringLiteral("Manutenção do Livro de Preço"));
+    resize(640, 360);
+    PanelTitulo->SetCaption(QStringLiteral("LIVRO DE PREÇO [V25.08.11.1]"));
+
+    QWidget *g = GroupBoxCadastro;
+    rotulo(g, QStringLiteral("Livro"), 120, 20);
+    DBEditDes = kv::EditDoCampo(g, &DsLP, "DBEditDes", "lpdes", 120, 38, 400);
+    rotulo(g, QStringLiteral("UF"), 120, 64);
+    DBEditUF = kv::EditDoCampo(g, &DsLP, "DBEditUF", "lpuf", 120, 82, 40);
+    bbUF = botaoBusca(g, "bbUF", 164, 82);
+    EditUFDes = descricao(g, "EditUFDes", 192, 82, 200);
+    rotulo(g, QStringLiteral("%Frete"), 400, 64);
+    DBEditFrete = kv::EditDoCampo(g, &DsLP, "DBEditFrete", "lppercfrete", 400, 82, 80);
+    rotulo(g, QStringLiteral("Empresa"), 120, 108);
+    DBEditEmp = kv::EditDoCampo(g, &DsLP, "DBEditEmp", "lpempparcod", 120, 126, 70);
+    bbEmp = botaoBusca(g, "bbEmp", 194, 126);
+    EditEmpDes = descricao(g, "EditEmpDes", 222, 126, 300);
+    rotulo(g, QStringLiteral("Livro Base"), 120, 152);
+    DBEditLPBase = kv::EditDoCampo(g, &DsLP, "DBEditLPBase", "lplpcod", 120, 170, 70);
+    bbLPBase = botaoBusca(g, "bbLPBase", 194, 170);
+    EditLPBaseDes = descricao(g, "EditLPBaseDes", 222, 170, 220);
+    rotulo(g, QStringLiteral("%Majoração"), 450, 152);
+    DBEditPerc = kv::EditDoCampo(g, &DsLP, "DBEditPerc", "lplpperc", 450, 170, 70);
+    rotulo(g,
+           QStringLiteral("%MAJORAÇÃO: aplica o % de majoração em relação ao livro base para os campos preço futuro "
+                          "e preço atual."),
+           120, 196, 480);
+    rotulo(g, QStringLiteral("Aplicar a partir do livro base:"), 120, 218, 200);
+    DBCheckMgIdeal = kv::MarcaSimNao(g, &DsLP, "DBCheckMgIdeal", "lpaplicmgideallpbase",
+                                     QStringLiteral("Marg.Ideal"), 120, 238, 110);
+    DBCheckDesc = kv::MarcaSimNao(g, &DsLP, "DBCheckDesc", "lpaplicdesclpbase", QStringLiteral("%Desconto"), 240,
+                                  238, 110);
+    DBCheckAum = kv::MarcaSimNao(g, &DsLP, "DBCheckAum", "lpaplicaumlpbase", QStringLiteral("%Aumento"), 360, 238,
+                                 110);
+    aceitaNegativo(DBEditFrete);
+    aceitaNegativo(DBEditPerc);
+
+    QueryLP.SQL.SetText(QStringLiteral("select * from lp where lpcod = :0"));
+    USCadastro.DeleteSQL.SetText(QStringLiteral("delete from lp where lpcod = :OLD_lpcod"));
+    kv::CampoCadastro(QueryLP, QStringLiteral("lpcod"), ftInteger, 0, QStringLiteral("Código"), false);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lpdes"), ftString, 80, QStringLiteral("Livro"), true);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lpuf"), ftString, 2, QStringLiteral("UF"), true);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lpempparcod"), ftInteger, 0, QStringLiteral("Empresa"), false);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lppercfrete"), ftFloat, 0, QStringLiteral("%Frete"), true);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lplpcod"), ftInteger, 0, QStringLiteral("Livro Base"), false);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lplpperc"), ftFloat, 0, QStringLiteral("%Majoração"), false);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lpaplicmgideallpbase"), ftString, 1, QStringLiteral("Marg.Ideal"),
+                      false);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lpaplicdesclpbase"), ftString, 1, QStringLiteral("%Desconto"), false);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lpaplicaumlpbase"), ftString, 1, QStringLiteral("%Aumento"), false);
+    kv::CampoCadastro(QueryLP, QStringLiteral("lppercfin"), ftFloat, 0, QStringLiteral("% Maj."), false);
+
+    auto *lookupUF = new TCriadorLookup(
+        DBEditUF, {EditUFDes}, bbUF,
+        kv::ProvedorFixo(QStringLiteral("Select ufdes from uf where ufsigla = :0"),
+                 QStringLiteral("Select ufsigla,ufdes from uf where ufdes like :0 order by ufdes")));
+    lookupUF->SoDigitos = false;
+    new TCriadorLookup(DBEditEmp, {EditEmpDes}, bbEmp,
+                       kv::ProvedorFixo(QStringLiteral("select pardes from par join emp on parcod=empparcod where "
+                                                       "parcod = :0"),
+                                QStringLiteral("select parcod as Código,pardes as Empresa from par join emp on "
+                                               "parcod=empparcod where pardes like :0 order by pardes")));
+    // The base-book lookup never offers the book itself; its own code is
+    // an integer of the record, not typed text.
+    new TCriadorLookup(DBEditLPBase, {EditLPBaseDes}, bbLPBase, [this](QObject *, quint8 tipo, QString &sql) {
+        const QString proprio = QString::number(livroAtual());
+        if (tipo == 1)
+            sql = QStringLiteral("select lpdes from lp where lpcod = :0       and lpcod <> ") + proprio;
+        else if (tipo == 2)
+            sql = QStringLiteral("select lpcod as Codigo, lpdes as Descricao from lp where lpdes like :0       "
+                                 "and lpcod <> ") +
+                  proprio + QStringLiteral(" ") + QStringLiteral("order by lpdes");
+    });
+
+    OnCreate = [this](TObject *s) { FormCreate(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    QueryLP.OnNewRecord = [this](TDataSet *d) { QueryLPNewRecord(d); };
+    QueryLP.BeforePost = [this](TDataSet *d) { QueryLPBeforePost(d); };
+    QueryLP.AfterPost = [this](TDataSet *d) { QueryLPAfterPost(d); };
+    QueryLP.AfterScroll = [this](TDataSet *d) { QueryLPAfterScroll(d); };
+    DsLP.OnStateChange = [this](TDataSource *s) {
+        DsCadastroStateChange(s);
+        habilitaLookups();
+    };
+    tbListagem->SetVisible(false);
+    tbAtualizar->SetVisible(false);
+    habilitaLookups();
+}
+
+TFormLP::~TFormLP() = default;
+
+void TFormLP::FormCreate(TObject *Sender)
+{
+    TFormBaseCadastro::FormCreate(Sender);
+}
+
+int TFormLP::livroAtual() const
+{
+    const TField *chave = QueryLP.Active() ? QueryLP.FindField(QStringLiteral("lpcod")) : nullptr;
+    return chave ? chave->AsInteger() : 0;
+}
+
+void TFormLP::habilitaLookups()
+{
+    const bool editando = DsLP.State() == dsInsert || DsLP.State() == dsEdit;
+    for (TBitBtn *b : {bbUF, bbEmp, bbLPBase})
+        b->SetEnabled(editando);
+}
+
+void TFormLP::QueryLPNewRecord(TDataSet *DataSet)
+{
+    LimpaCodigo(DataSet->FieldByName(QStringLiteral("lpdes")));
+    DataSet->FieldByName(QStringLiteral("lpcod"))->SetAsInteger(0);
+    DataSet->FieldByName(QStringLiteral("lppercfrete"))->SetAsInteger(0);
+}
+
+void TFormLP::QueryLPBeforePost(TDataSet *DataSet)
+{
+    ValidaEGeraSQL(&DsLP, QStringLiteral("lp"), QStringLiteral("lpcod"));
+    kv::ChaveDaSequencia(DataSet, QStringLiteral("lpcod"), QStringLiteral("select nextval ('lp_lpcod_seq')"));
+    const int base = DataSet->FieldByName(QStringLiteral("lplpcod"))->AsInteger();
+    QString cadeia;
+    if (base > 0 && CadeiaLivroBase(DataSet->FieldByName(QStringLiteral("lpcod"))->AsInteger(), base, cadeia)) {
+        Mensagem(kv::MensagemLoopLivros(cadeia), 4);
+        Abort();
+    }
+    QueryCadastroBeforePost(DataSet);
+}
+
+void TFormLP::QueryLPAfterPost(TDataSet *DataSet)
+{
+    // Checked again under the book-chain lock, inside the save: another
+    // workstation may have linked the chain since the check above.
+    const QString cadeia = kv::GravaLivroPreco(&DsLP);
+    if (!cadeia.isEmpty()) {
+        Mensagem(kv::MensagemLoopLivros(cadeia), 4);
+        DataSet->Edit();
+        Abort();
+    }
+    QueryLPAfterScroll(DataSet);
+    const int base = DataSet->FieldByName(QStringLiteral("lplpcod"))->AsInteger();
+    // The book is saved by now; a failing copy reaches the program's
+    // handler with the database's message.
+    if (base > 0)
+        kv::CopiaLivroBase(DataSet->FieldByName(QStringLiteral("lpcod"))->AsInteger());
+}
+
+void TFormLP::QueryLPAfterScroll(TDataSet *DataSet)
+{
+    QueryCadastroAfterScroll(DataSet);
+    PreencheControles(QStringLiteral("select (select ufdes from uf where  ufsigla = lpuf ), (select pardes from par "
+                                     "where parcod = lpempparcod ), (select lplp.lpdes from lp as lplp where "
+                                     "lplp.lpcod = l.lplpcod ) from lp as l where l.lpcod = :0"),
+                      DataSet->FieldByName(QStringLiteral("lpcod"))->Value(), {EditUFDes, EditEmpDes, EditLPBaseDes});
+}
+
+void TFormLP::tbGravarClick(TObject *)
+{
+    Aguarde(2);
+    try {
+        QueryLP.Post();
+    } catch (...) {
+        FechaAguarde();
+        throw;
+    }
+    FechaAguarde();
+}
+
+void TFormLP::tbExcluirClick(TObject *)
+{
+    kv::ExcluiSeLivreDe(
+        &DsLP, QueryLP.FieldByName(QStringLiteral("lpcod"))->Value(),
+        {{QStringLiteral("select loclpcod from loc where loclpcod=:0 limit 1"),
+          QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em Localidades!")},
+         {QStringLiteral("select cliparcod from cli where clilpcod=:0 limit 1"),
+          QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em Clientes!")}},
+        QueryLP.FieldByName(QStringLiteral("lpdes"))->AsString(), QStringLiteral("Livro de Preço"));
+}
+
+void TFormLP::tbBuscarClick(TObject *)
+{
+    Pesquisa(QStringLiteral("select lpcod,lpdes from lp where lpdes like :0 order by lpdes"), &DsLP, DBEditDes, true);
+}
