@@ -6,6 +6,7 @@
 #include "core/TFormValidaQuery.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/Forms.h"
+#include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
@@ -40,6 +41,9 @@ void RegistraSubsistemas()
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();
+
+    // Subsystem 30: document printing.
+    RegistraImpressao();
 }
 
 } // namespace kv
