@@ -6,6 +6,7 @@
 
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
 #include "printing/RegistroImpressao.h"
@@ -111,6 +112,17 @@ insert into cli (cliparcod, cliloccod, climuncodent, cliruaent, clibaient, clinr
             qputenv("XDG_CONFIG_HOME", configAntes);
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
+    }
+
+    // The server clock of this session stops at the moment given: prints
+    // carry the server's date and time.
+    void FixaRelogio(const QString &momento)
+    {
+        tdb.exec(QStringLiteral("create schema if not exists relogio; create or replace function relogio.now() returns "
+                                "timestamptz language sql as $$ select timestamptz '%1' $$;")
+                     .arg(momento));
+        const QString caminho = RetornaValor(QStringLiteral("select current_setting('search_path')")).toString();
+        ExecutaSQL(QStringLiteral("set search_path = relogio, ") + caminho + QStringLiteral(", pg_catalog"));
     }
 
     QString NaMesa(const QString &nome) const { return QDir(desktop.path()).filePath(nome); }
