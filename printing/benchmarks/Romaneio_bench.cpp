@@ -67,7 +67,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) select g, 1, 1, 3 from
 insert into cpr (cprcod, cprempparcod, cprnfcod) select g, 1, g from generate_series(1, 500) g;
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgv) select g, 1, 1, 1, 100 + g
   from generate_series(1, 500) g;
-analyze;
+analyze nf, nfi, cpr, cprpg, pv, cli, par, car, opnf, loc;
 )";
 
 // The statements of one print, as the list runs them.
