@@ -7,6 +7,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/Forms.h"
+#include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
 #include "sales/RegistroVendas.h"
 #include "shell/ArvoreMenu.h"
@@ -49,6 +50,9 @@ void RegistraSubsistemas()
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();
+
+    // Subsystem 30: document printing.
+    RegistraImpressao();
 }
 
 } // namespace kv

@@ -1,0 +1,399 @@
+#include "printing/EventosCar.h"
+
+#include "core/Documentos.h"
+#include "core/Mensagem.h"
+#include "core/RotinasDesktop.h"
+#include "core/RotinasTexto.h"
+#include "core/SaidaImpressao.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "printing/CondicaoImpressao.h"
+#include "printing/TextoImpressao.h"
+
+#include <QDir>
+
+#include <vector>
+
+namespace {
+
+// Counted lines of a page of the delivery list.
+constexpr int kLinhasRomaneio = 61;
+
+struct NotaRomaneio {
+    int nfcod = 0, nfnum = 0, nfparcod = 0, nfopnfcod = 0, nfcarcod = 0, cliloccod = 0;
+    QString nfserie, opnfdes, cliente, parfan, clicontato, clicontent, clicontcob, vendedor, tcdes, plpgdes;
+    QString cnpj, ie, mundes, cliruaent, clibaient, munufsigla, locdes;
+    QDateTime carcadhorario;
+    kv::Decimal nfvl;
+};
+
+// One run of the list: the output, the emission stamp and the state of the
+// part being printed.
+class Romaneio
+{
+public:
+    Romaneio(kv::SaidaImpressao &saida, QDateTime emissao, bool contatos)
+        : m_saida(saida), m_impressora(!saida.ParaArquivo()), m_emissao(std::move(emissao)), m_contatos(contatos)
+    {
+    }
+
+    // Prints one part (fiscal or managerial operations); false when it has
+    // no invoice.
+    bool ImprimeParte(const QString &condicao, const QString &filtroOperacao, const QString &marcador,
+                      bool separador);
+
+private:
+    void linha(const QString &texto, bool conta = true)
+    {
+        m_saida.ImprimeLinha(texto);
+        if (conta)
+            ++m_contador;
+    }
+    QString so() const { return m_impressora ? kv::SO() : QString(); }
+    QString dc4() const { return m_impressora ? kv::DC4() : QString(); }
+    void formFeed()
+    {
+        if (m_impressora)
+            m_saida.AvancaPagina();
+    }
+    void verificaEspaco(int n)
+    {
+        if (m_contador + n > kLinhasRomaneio) {
+            formFeed();
+            cabecalhoPagina();
+            cabecalhoCarregamento();
+        }
+    }
+    void cabecalhoPagina();
+    void cabecalhoCarregamento();
+    void cabecalhoLocalidade(const NotaRomaneio &n);
+    void cabecalhoCliente(const NotaRomaneio &n);
+    void linhaNota(const NotaRomaneio &n);
+    void rodapeCliente();
+    void rodapeCarregamento(int carregamento);
+
+    kv::SaidaImpressao &m_saida;
+    const bool m_impressora;
+    const QDateTime m_emissao;
+    const bool m_contatos;
+    QString m_filtro;
+    QString m_marcador;
+    int m_contador = 0;
+    int m_pagina = 0;
+    int m_carregamento = 0;
+    int m_localidade = 0;
+    int m_cliente = 0;
+    int m_motorista = 0;
+    QString m_nomeMotorista;
+    QDateTime m_dataCarregamento;
+    int m_localidades = 0;
+    int m_entregas = 0;
+    int m_notasCliente = 0;
+    kv::Decimal m_valorCliente;
+    kv::Decimal m_valorCarregamento;
+};
+
+void Romaneio::cabecalhoPagina()
+{
+    m_contador = 0;
+    ++m_pagina;
+    linha(so() + Alinha(NomeEmpresa(), 35, QStringLiteral("e"), false)
+          + Alinha(QStringLiteral("Pagina: ") + kv::Zeros(m_pagina, 4), 14, QStringLiteral("d"), false)
+          + QStringLiteral(" Emissao:") + Alinha(m_emissao.toString(QStringLiteral("dd/MM/yyyy")), 10, QStringLiteral("d"), false));
+    linha(so() + Alinha(QStringLiteral("Romaneio de entrega"), 44, QStringLiteral("e"), false)
+          + Alinha(QStringLiteral("Hora...:"), 14, QStringLiteral("d"), false)
+          + Alinha(m_emissao.toString(QStringLiteral("hh:mm:ss")), 10, QStringLiteral("d"), false));
+    linha(so() + Alinha(QString(), 48, QStringLiteral("e"), false) + Alinha(QStringLiteral("Usuario:"), 10, QStringLiteral("d"), false)
+          + Alinha(LoginUsuario.toUpper(), 10, QStringLiteral("d"), false));
+    linha(Replica(u'=', 137));
+}
+
+void Romaneio::cabecalhoCarregamento()
+{
+    linha(Alinha(so() + QStringLiteral("CARREGAMENTO : ") + kv::Zeros(m_carregamento, 7), 28, QStringLiteral("e"), false)
+              + QStringLiteral("DATA DO FATURAMENTO: ")
+              + m_dataCarregamento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + dc4(),
+          false);
+    linha(Alinha(QStringLiteral("MOTORISTA : ") + kv::Zeros(m_motorista, 6) + QStringLiteral(" - ") + m_nomeMotorista, 56,
+                 QStringLiteral("e"), true),
+          false);
+    m_contador += 3;
+}
+
+void Romaneio::cabecalhoLocalidade(const NotaRomaneio &n)
+{
+    verificaEspaco(2);
+    ++m_localidades;
+    linha(Replica(u'-', 137), false);
+    linha(Alinha(so() + QStringLiteral("LOCALIDADE: ") + QString::number(n.cliloccod) + QStringLiteral(" - ") + n.locdes
+                     + dc4(),
+                 137, QStringLiteral("c"), false),
+          false);
+    linha(QStringLiteral(" "), false);
+    m_contador += 2;
+}
+
+void Romaneio::cabecalhoCliente(const NotaRomaneio &n)
+{
+    verificaEspaco(1);
+    ++m_entregas;
+    m_notasCliente = 0;
+    m_valorCliente = {};
+    const QString e = QStringLiteral("e");
+    linha(Alinha(QStringLiteral("RAZAO SOCIAL: ") + QString::number(n.nfparcod) + u'-' + n.cliente, 60, e, true)
+              + Alinha(QStringLiteral("FANTASIA: ") + n.parfan, 34, e, true)
+              + Alinha(QStringLiteral(" KM:________________   Hora:_______________"), 45, e, true),
+          false);
+    linha(Alinha(QStringLiteral("CNPJ: ") + FormataCNPJCPF(n.cnpj), 60, e, true)
+              + Alinha(QStringLiteral("I.E.: ") + n.ie, 34, e, true),
+          false);
+    linha(Alinha(QStringLiteral("END. ENTREGA: ") + n.cliruaent + QStringLiteral(" - ") + n.clibaient, 60, e, true)
+              + Alinha(QStringLiteral("MUNICIPIO: ") + n.mundes + QStringLiteral(" - ") + n.munufsigla, 60, e, true),
+          false);
+    if (m_contatos) {
+        linha(Alinha(QStringLiteral("COMPRAS:"), 13, e, false) + Alinha(n.clicontato, 67, e, true), false);
+        linha(Alinha(QStringLiteral("RECEBIMENTO:"), 13, e, false) + Alinha(n.clicontent, 67, e, true), false);
+        linha(Alinha(QStringLiteral("COBRANCA:"), 13, e, false) + Alinha(n.clicontcob, 67, e, true), false);
+    }
+    // The blank line before the titles is dropped when the page is full.
+    if (m_contador + 1 <= kLinhasRomaneio)
+        linha(QString());
+    verificaEspaco(1);
+    linha(Alinha(QStringLiteral(" Nota Fiscal "), 15, e, false) + Alinha(QStringLiteral("Valor "), 10, e, false)
+          + Alinha(QStringLiteral("Operacao "), 39, e, false) + Alinha(QStringLiteral("Cobranca "), 23, e, false)
+          + Alinha(QStringLiteral("Plano de Pagamento"), 25, e, false) + Alinha(QStringLiteral("Vendedor"), 25, e, true));
+}
+
+void Romaneio::linhaNota(const NotaRomaneio &n)
+{
+    verificaEspaco(1);
+    const QString e = QStringLiteral("e");
+    linha(Alinha(m_marcador + kv::Zeros(n.nfnum, 6) + u'-' + n.nfserie, 15, e, true) + Alinha(kv::FormataValor(n.nfvl), 10, e, true)
+          + Alinha(QString::number(n.nfopnfcod) + QStringLiteral(" - ") + n.opnfdes, 39, e, true)
+          + Alinha(n.tcdes, 23, e, true) + Alinha(n.plpgdes, 25, e, true) + Alinha(n.vendedor, 25, e, true));
+}
+
+void Romaneio::rodapeCliente()
+{
+    verificaEspaco(1);
+    const int antes = m_contador;
+    const QString e = QStringLiteral("e");
+    const QString c = QStringLiteral("c");
+    linha(Replica(u'-', 23), false);
+    linha(Alinha(QStringLiteral(" (") + QString::number(m_notasCliente)
+                     + (m_notasCliente < 2 ? QStringLiteral(" NOTA) ") : QStringLiteral(" NOTAS) ")),
+                 15, e, true)
+              + Alinha(kv::FormataValor(m_valorCliente), 15, e, true),
+          false);
+    linha(QStringLiteral(" "), false);
+    linha(Alinha(QStringLiteral("Qtde Itens: "), 25, e, true) + Alinha(QStringLiteral("Qtde Volumes: "), 25, e, true),
+          false);
+    linha(QStringLiteral(" "), false);
+    linha(Replica(u' ', 20) + Alinha(Replica(u'_', 58), 60, c, false) + Alinha(Replica(u'_', 22), 30, c, false)
+              + Replica(u'_', 27),
+          false);
+    linha(Replica(u' ', 20) + Alinha(QStringLiteral("Assinatura do resp. pelo recolhimento da mercadoria"), 60, c, false)
+              + Alinha(QStringLiteral("R.G."), 30, c, false) + Alinha(QStringLiteral("Matricula"), 27, c, false),
+          false);
+    ++m_contador;
+    if (antes + 2 <= kLinhasRomaneio)
+        linha(QString());
+}
+
+void Romaneio::rodapeCarregamento(int carregamento)
+{
+    const QString e = QStringLiteral("e");
+    const QString d = QStringLiteral("d");
+    const QString traco = QStringLiteral("   ") + Replica(u'-', 48);
+    auto contada = [this](const QString &texto) {
+        verificaEspaco(1);
+        linha(texto);
+    };
+    contada(Replica(u'=', 137));
+    contada(Alinha(QStringLiteral("TOTAL GERAL :"), 30, e, false) + Alinha(kv::FormataValor(m_valorCarregamento), 20, d, false));
+    contada(QStringLiteral(" "));
+    contada(traco);
+    contada(QStringLiteral("  | TOTAL DOS TIPO DE COBRANCA ") + Replica(u' ', 20) + u'|');
+    auto cobrancas = AbreConsulta(
+        QStringLiteral("select tctdoc, tcdes, sum(cprpgv) as cprpgv, count(*) as parcelas from nf "
+                       "join cpr on nfcarcod = :0 and cprnfcod = nfcod "
+                       "join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod "
+                       "join tc on tccod = cprpgtccod "
+                       "join opnf on nfopnfcod = opnfcod ")
+            + m_filtro + QStringLiteral(" group by tctdoc, tcdes order by tctdoc, tcdes"),
+        carregamento);
+    for (; !cobrancas->Eof(); cobrancas->Next())
+        contada(Alinha(QStringLiteral("  | ") + cobrancas->FieldByName(QStringLiteral("tcdes"))->AsString() + u':', 30, e,
+                       false)
+                + Alinha(kv::FormataValor(cobrancas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal(), u"#,#0.00")
+                             + QStringLiteral(" |"),
+                         22, d, false));
+    contada(traco);
+    contada(Alinha(QStringLiteral("  | NUM. LOCALIDADES :"), 30, e, false)
+            + Alinha(QString::number(m_localidades) + QStringLiteral(" |"), 22, d, false));
+    contada(Alinha(QStringLiteral("  | NUM. ENTREGAS :"), 30, e, false)
+            + Alinha(QString::number(m_entregas) + QStringLiteral(" |"), 22, d, false));
+    auto peso = AbreConsulta(
+        QStringLiteral("select coalesce(sum(nfiqtde * uvepesobruto), 0) from nf "
+                       "join nfi on nfinfcod = nfcod "
+                       "join uve on uveprocod = nfiprocod and uvecod = nfiuvecod "
+                       "join opnf on nfopnfcod = opnfcod "
+                       "where nfcarcod = :0 and nfempparcod = :1 and nfsta <> 'EX' ")
+            + m_filtro,
+        QVariantList{carregamento, CodigoEmpresa});
+    contada(Alinha(QStringLiteral("  | PESO BRUTO DA CARGA :"), 30, e, false)
+            + Alinha(kv::FormataValor(peso->Fields()[0]->AsDecimal()) + QStringLiteral(" |"), 22, d, false));
+    contada(traco);
+    linha(QStringLiteral(" "), false);
+    linha(Replica(u'=', 137), false);
+    m_valorCarregamento = {};
+    m_localidades = 0;
+    m_entregas = 0;
+}
+
+bool Romaneio::ImprimeParte(const QString &condicao, const QString &filtroOperacao, const QString &marcador,
+                            bool separador)
+{
+    m_filtro = filtroOperacao;
+    auto q = AbreConsulta(
+        QStringLiteral("select distinct nfcod, nfnum, nfserie, nfparcod, nfempparcod, nfopnfcod, nfvl, nfcarcod, "
+                       "cliloccod, opnfdes, cp.pardes as cliente, cp.parfan, clicontato, clicontent, clicontcob, "
+                       "opnfnat, vp.pardes as vendedor, pvtccod, tcdes, tctdoc, plpgdes, cp.parcnpjcpf as cnpj, "
+                       "cp.parierg as ie, mundes, cliruaent, clibaient, munufsigla, carcadhorario, loccod, locdes "
+                       "from nf join car on carcod = nfcarcod "
+                       "join opnf on nfempparcod = :0 ")
+            + condicao + QStringLiteral(" and nfsta <> 'EX' and nfopnfcod = opnfcod ") + filtroOperacao
+            + QStringLiteral(" join pv on pvcod = nfpvcod "
+                             "join plpg on plpgcod = pvplpgcod "
+                             "join tc on pvtccod = tccod "
+                             "join cli on nfparcod = cliparcod "
+                             "join loc on loccod = cliloccod "
+                             "join par cp on nfparcod = cp.parcod "
+                             "join mun on muncod = climuncodent "
+                             "join par vp on pvrcaparcod = vp.parcod "
+                             "order by nfcod, nfcarcod, cliloccod, nfparcod, nfnum, nfserie"),
+        CodigoEmpresa);
+    std::vector<NotaRomaneio> notas;
+    for (; !q->Eof(); q->Next()) {
+        auto s = [&q](const char *campo) { return q->FieldByName(QString::fromLatin1(campo))->AsString(); };
+        auto i = [&q](const char *campo) { return q->FieldByName(QString::fromLatin1(campo))->AsInteger(); };
+        NotaRomaneio n;
+        n.nfcod = i("nfcod");
+        n.nfnum = i("nfnum");
+        n.nfparcod = i("nfparcod");
+        n.nfopnfcod = i("nfopnfcod");
+        n.nfcarcod = i("nfcarcod");
+        n.cliloccod = i("cliloccod");
+        n.nfserie = s("nfserie");
+        n.opnfdes = s("opnfdes");
+        n.cliente = s("cliente");
+        n.parfan = s("parfan");
+        n.clicontato = s("clicontato");
+        n.clicontent = s("clicontent");
+        n.clicontcob = s("clicontcob");
+        n.vendedor = s("vendedor");
+        n.tcdes = s("tcdes");
+        n.plpgdes = s("plpgdes");
+        n.cnpj = s("cnpj");
+        n.ie = s("ie");
+        n.mundes = s("mundes");
+        n.cliruaent = s("cliruaent");
+        n.clibaient = s("clibaient");
+        n.munufsigla = s("munufsigla");
+        n.locdes = s("locdes");
+        n.carcadhorario = q->FieldByName(QStringLiteral("carcadhorario"))->AsDateTime();
+        n.nfvl = q->FieldByName(QStringLiteral("nfvl"))->AsDecimal();
+        notas.push_back(std::move(n));
+    }
+    if (notas.empty())
+        return false;
+
+    m_marcador = marcador;
+    m_contador = m_pagina = m_carregamento = m_localidade = m_cliente = 0;
+    m_localidades = m_entregas = m_notasCliente = 0;
+    m_valorCliente = m_valorCarregamento = {};
+    if (separador) {
+        linha(QStringLiteral(" "), false);
+        linha(Replica(u'*', 137), false);
+    }
+    for (std::size_t k = 0; k < notas.size(); ++k) {
+        const NotaRomaneio &n = notas[k];
+        if (n.nfcarcod != m_carregamento) {
+            m_carregamento = n.nfcarcod;
+            m_localidade = n.cliloccod;
+            m_cliente = n.nfparcod;
+            m_pagina = 0;
+            m_dataCarregamento = n.carcadhorario;
+            const QVariantList motorista =
+                RetornaValor(QStringLiteral("Select parcod,pardes from par join car on carcod = :0 and carempparcod = :1 "
+                                            "and carparcod = parcod"),
+                             QVariantList{m_carregamento, CodigoEmpresa})
+                    .toList();
+            m_motorista = motorista.value(0).toInt();
+            m_nomeMotorista = motorista.value(1).toString();
+            cabecalhoPagina();
+            cabecalhoCarregamento();
+            cabecalhoLocalidade(n);
+            cabecalhoCliente(n);
+        } else if (n.cliloccod != m_localidade) {
+            m_localidade = n.cliloccod;
+            m_cliente = n.nfparcod;
+            cabecalhoLocalidade(n);
+            cabecalhoCliente(n);
+        } else if (n.nfparcod != m_cliente) {
+            m_cliente = n.nfparcod;
+            cabecalhoCliente(n);
+        }
+        linhaNota(n);
+        ++m_notasCliente;
+        m_valorCliente = m_valorCliente + n.nfvl;
+        m_valorCarregamento = m_valorCarregamento + n.nfvl;
+
+        const NotaRomaneio *proxima = k + 1 < notas.size() ? &notas[k + 1] : nullptr;
+        if (!proxima || proxima->nfcarcod != n.nfcarcod) {
+            rodapeCliente();
+            verificaEspaco(1);
+            rodapeCarregamento(n.nfcarcod);
+            formFeed();
+        } else if (proxima->cliloccod != n.cliloccod) {
+            rodapeCliente();
+            verificaEspaco(1);
+        } else if (proxima->nfparcod != n.nfparcod) {
+            rodapeCliente();
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void ImprimeRomaneio(const QString &condicao)
+{
+    const QString filtro = kv::TrocaParametro(condicao, QStringLiteral("P_CARCOD"), QStringLiteral("nfcarcod"));
+    const QVariant escolha = EscolheImpressora(QString(), QString());
+    if (escolha.isNull())
+        return;
+    const QDateTime emissao = DataHoraServidor();
+    const bool contatos =
+        RetornaValor(QStringLiteral("select Conf_ImprRomContato from conf where confempparcod=:0 "), CodigoEmpresa)
+            .toString()
+        == QLatin1String("S");
+    kv::SaidaImpressao saida(escolha.toList().value(0).toString(),
+                             QDir(PastaDesktop()).filePath(QStringLiteral("Romaneio.txt")));
+    saida.Abre();
+    kv::EnviaConfiguracao(saida, {QByteArray("\x1bx\x00", 3), QByteArray("\x1bP"), QByteArray("\x1b\x0f"),
+                                  QByteArray("\x1b\x32"), QByteArray("\x1b+B")});
+    Romaneio romaneio(saida, emissao, contatos);
+    const bool fiscais = romaneio.ImprimeParte(filtro, QStringLiteral("and opnfsta in ('GC','C') "),
+                                               QStringLiteral(" "), false);
+    const bool gerenciais =
+        romaneio.ImprimeParte(filtro, QStringLiteral("and opnfsta = 'G' "), QStringLiteral("*"), true);
+    if (!fiscais && !gerenciais)
+        Mensagem(QStringLiteral("Não existe nada a ser impresso."), 8);
+    saida.Fecha();
+    if (saida.ParaArquivo())
+        kv::AbreArquivo(saida.NomeArquivo());
+}

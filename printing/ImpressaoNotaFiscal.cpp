@@ -1,0 +1,196 @@
+#include "printing/ImpressaoNotaFiscal.h"
+
+#include "core/GanchosImpressao.h"
+#include "core/Mensagem.h"
+#include "core/RotinasDesktop.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "printing/RegistroImpressao.h"
+
+#include <QRegularExpression>
+
+namespace kv {
+
+namespace {
+
+QString aspas(const QString &texto)
+{
+    return u'\'' + QString(texto).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// The routine a layout code prints with, by the dispatcher's table: the
+// registered code and the routine's name; code 0 for codes without routine.
+struct RotinaLayout {
+    int registro = 0;
+    QString nome;
+};
+
+RotinaLayout rotinaDoLayout(int codigo)
+{
+    switch (codigo) {
+    case 2: case 3: case 4: case 5: case 7: case 13: case 16: case 18: case 19: case 20: case 21: case 22:
+    case 23: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32: case 33: case 34:
+    case 37: case 38: case 40:
+        return {codigo, QStringLiteral("ImprimeNFLayout%1").arg(codigo)};
+    case 15: case 43:
+        return {15, QStringLiteral("ImprimeNFLayout15")};
+    case 35: case 36:
+        return {35, QStringLiteral("ImprimeNFLayout35")};
+    case 39:
+        return {39, QStringLiteral("TDMMapa.RvSystemNF")};
+    case 41:
+        return {41, QStringLiteral("TDMMapa.RvSystemNFLayout41")};
+    case 42:
+        return {42, QStringLiteral("TDMMapa.RvSystemNFLayout42")};
+    default:
+        return {};
+    }
+}
+
+void chamaLayout(int codigo, const QString &sql, const QString &nota, const QString &impressora,
+                 bool perguntaNovamente)
+{
+    const RotinaLayout rotina = rotinaDoLayout(codigo);
+    if (rotina.registro == 0)
+        return;
+    const LayoutNotaFiscal layout = LayoutNota(rotina.registro);
+    if (!layout)
+        throw Exception(RotinaIndisponivel(rotina.nome));
+    layout(sql, nota, impressora, perguntaNovamente);
+}
+
+} // namespace
+
+QString SelecaoNotasImpressao(const QString &empresa, const QString &condicao1, const QString &condicaoItem,
+                              const QString &condicao2, const QString &condicao3, QChar natureza,
+                              const QString &filtroImpressas, const QString &statusCarregamento)
+{
+    static const QRegularExpression digitos(QStringLiteral(R"(^\d{1,9}$)"));
+    if (!digitos.match(empresa).hasMatch())
+        throw Exception(QStringLiteral("Empresa inválida para a impressão de notas: \"%1\".").arg(empresa));
+    if (natureza != u'S' && natureza != u'E')
+        throw Exception(QStringLiteral("Natureza inválida para a impressão de notas: \"%1\".").arg(natureza));
+    QString s = QStringLiteral("From opnf join nf on opnfnat='") + natureza + QStringLiteral("' and opnfcod=nfopnfcod");
+    for (const QString &c : {condicao2, condicao3, condicao1})
+        if (!c.isEmpty())
+            s += QStringLiteral(" and ") + c;
+    s += QStringLiteral(" and (nfsta <> 'EX') and nfempparcod=") + empresa;
+    if (!condicaoItem.isEmpty())
+        s += QStringLiteral(" join nfi on ") + condicaoItem
+             + QStringLiteral(" and nfinfnum = nfnum and nfinfserie = nfserie and nfinfparcod = nfparcod and "
+                              "nfinfempparcod = nfempparcod");
+    s += QStringLiteral(" join eol on eolopnfcod = nfopnfcod and eolempparcod = nfempparcod");
+    if (!statusCarregamento.isEmpty())
+        s += QStringLiteral(" where ((Select count (carscarsta) from cars where carscarcod = nfpvcarcod and "
+                            "carscarempparcod = nfempparcod and (carscarsta = ")
+             + aspas(statusCarregamento) + QStringLiteral(")) = 0)");
+    if (!filtroImpressas.isEmpty()) {
+        s += statusCarregamento.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ");
+        s += QStringLiteral("((Select Count(nfsnfsta) from nfs where nfsnfempparcod = nfempparcod and nfsnfnum = nfnum "
+                            "and nfsnfserie = nfserie and nfsnfparcod = nfparcod and nfsnfsta = 'IM')");
+        s += filtroImpressas == QLatin1String("N") ? QStringLiteral("=0)") : QStringLiteral(">0)");
+    }
+    return s;
+}
+
+void MarcaNotasImpressas(const QString &sql, const QString &nota)
+{
+    auto notas = AbreConsulta(sql);
+    for (; !notas->Eof(); notas->Next()) {
+        const QVariantList chave{notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
+                                 notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
+                                 notas->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                                 notas->FieldByName(QStringLiteral("nfserie"))->AsString()};
+        const QString status = notas->FieldByName(QStringLiteral("nfsta"))->AsString();
+        const int dono = 0;
+        TControleTransacao::IniciarTransacao(&dono);
+        try {
+            ExecutaSQL(QStringLiteral(R"(update nfs set nfsdhf = now() where nfsnfempparcod = :0 and nfsnfparcod = :1 and nfsnfnum = :2 and nfsnfserie = :3 and nfsnfsta = :4 and (nfsdhf is null))"),
+                       chave + QVariantList{status});
+            if (nota.isEmpty())
+                ExecutaSQL(QStringLiteral(R"(update nf set nfsta = 'IM' where nfempparcod = :0 and nfparcod = :1 and nfnum = :2 and nfserie = :3)"),
+                           chave);
+            ExecutaSQL(QStringLiteral(R"(Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,nfsnfsta,nfsdhi,nfsobs,nfsparcod) values (:0,:1,:2,:3,:4,now(),:5,:6))"),
+                       chave + QVariantList{QStringLiteral("IM"), nota, CodigoUsuario});
+            TControleTransacao::ConfirmarTransacao(&dono);
+        } catch (...) {
+            TControleTransacao::DesfazerTransacao(&dono);
+            throw;
+        }
+    }
+}
+
+void DespachaNotaFiscal(const QString &empresa, const QString &condicao1, const QString &condicaoItem,
+                        const QString &condicao2, const QString &condicao3, QChar natureza,
+                        const QString &impressora, const QString &nota, const QString &filtroImpressas,
+                        const QString &statusCarregamento, bool perguntaNovamente, bool imprimeRascunhos)
+{
+    const QString selecao = SelecaoNotasImpressao(empresa, condicao1, condicaoItem, condicao2, condicao3, natureza,
+                                                  filtroImpressas, statusCarregamento);
+    const bool restricaoG =
+        RetornaValor(QStringLiteral("select conf_ImprimeNotaG from conf where confempparcod=:0"), empresa.toInt())
+            .toString()
+        == QLatin1String("N");
+    auto layouts = AbreConsulta(
+        QStringLiteral("Select Distinct eollaycod,(Select elimp from el where elempparcod=eolempparcod and "
+                       "ellaycod=eollaycod) as eolimp, (Select elserie from el where elempparcod=eolempparcod and "
+                       "ellaycod=eollaycod) as elserie, (Select opnfnat from opnf where opnfcod=eolopnfcod) as elopnf ")
+        + selecao + QStringLiteral(" Order by eollaycod"));
+    if (layouts->IsEmpty()) {
+        Mensagem(QStringLiteral("Não existe nada a ser impresso."), 8);
+        return;
+    }
+    const bool escolhe = impressora == QLatin1String("Escolhe");
+    bool primeiro = true;
+    for (; !layouts->Eof(); layouts->Next(), primeiro = false) {
+        const int codigo = layouts->FieldByName(QStringLiteral("eollaycod"))->AsInteger();
+        const bool saidaG = layouts->FieldByName(QStringLiteral("elopnf"))->AsString().trimmed().toUpper()
+                            == QLatin1String("S");
+        const bool serieG = layouts->FieldByName(QStringLiteral("elserie"))->AsString().toUpper()
+                            == QLatin1String("G");
+        bool pergunta = false;
+        QString destino = impressora;
+        if (restricaoG && serieG && saidaG)
+            pergunta = escolhe;
+        else if (impressora.isEmpty())
+            destino = layouts->FieldByName(QStringLiteral("eolimp"))->AsString();
+        else
+            pergunta = (!primeiro && perguntaNovamente) || escolhe;
+        if (pergunta) {
+            const QVariant escolha =
+                EscolheImpressora(QString(), QStringLiteral("Prepare a impressora com o Layout : %1").arg(codigo));
+            if (escolha.isNull())
+                continue;
+            destino = escolha.toList().value(0).toString();
+        }
+
+        const QString sql =
+            QStringLiteral("Select distinct opnfnat,opnfdes,nfempparcod,nfnum,nfserie,nfparcod,nfopnfcod,nfdemi,nfdsai,"
+                           "nfbcicms,nfvicms,nfbcicmssub,nfvicmssub,nfvp,nfvf,nfvs,nfvodesp,nfvipi,nfvc,nfpesol,nfpesob,"
+                           "nfpvcarcod,nfsta,eollaycod,nfobs,nfvodesc,nfdevnum,nfdevserie,nf_qtde_cestas,opnftopnfcod,"
+                           "nfveicod,nfmotcod,nftranspcod,nf_tipo_venda,nfrcaparcod,nftf,nfhsai,nfppcod,nf_cnpjcpf_ecf, "
+                           "case when nfnumvol is null or nfnumvol=0 then case when nfvol is null or nfvol=0 then 1 "
+                           "else round(nfvol,0) end else round(nfnumvol,0) end  as nfvol ")
+            + selecao + QStringLiteral(" and eollaycod = %1 Order by nfnum,nfpvcarcod").arg(codigo);
+
+        if (codigo == 6) {
+            if (restricaoG && saidaG) {
+                MarcaNotasImpressas(sql, nota);
+                if (imprimeRascunhos)
+                    ImprimeRascunho(sql, destino, true, false, false);
+            } else {
+                ImprimeRascunho(sql, destino, true, false, false);
+            }
+        } else {
+            chamaLayout(codigo, sql, nota, destino, perguntaNovamente);
+            if (codigo == 41 || codigo == 42)
+                MarcaNotasImpressas(sql, nota);
+        }
+    }
+}
+
+} // namespace kv

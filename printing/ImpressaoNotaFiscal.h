@@ -1,0 +1,32 @@
+#pragma once
+// The invoice print dispatcher: invoices printed on pre-printed forms are
+// grouped by the layout code that the company gives their operation and
+// handed, layout by layout, to that layout's routine with one statement that
+// yields the layout's invoices.
+
+#include <QChar>
+#include <QString>
+
+namespace kv {
+
+// The "From ..." part shared by the layouts query and the invoice statements
+// (see ImprimeNotaFiscal for the arguments). The company must be digits, the
+// nature 'S' or 'E'; the loading status is quoted. The conditions are SQL
+// written by the calling screens.
+QString SelecaoNotasImpressao(const QString &empresa, const QString &condicao1, const QString &condicaoItem,
+                              const QString &condicao2, const QString &condicao3, QChar natureza,
+                              const QString &filtroImpressas, const QString &statusCarregamento);
+
+// Every invoice of the statement gets the print recorded: the open history
+// row of its status closed, the status 'IM' when the note is empty, and an
+// 'IM' history row with the note. One transaction per invoice, so a failure
+// leaves that invoice as it was.
+void MarcaNotasImpressas(const QString &sql, const QString &nota);
+
+// The dispatcher itself, with the twelve arguments of the core routine.
+void DespachaNotaFiscal(const QString &empresa, const QString &condicao1, const QString &condicaoItem,
+                        const QString &condicao2, const QString &condicao3, QChar natureza,
+                        const QString &impressora, const QString &nota, const QString &filtroImpressas,
+                        const QString &statusCarregamento, bool perguntaNovamente, bool imprimeRascunhos);
+
+} // namespace kv

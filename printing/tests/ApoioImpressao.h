@@ -1,0 +1,139 @@
+#pragma once
+// What the printing tests share: a connected database with the session of
+// the program (company 1, login "ana"), a desktop folder of their own, the
+// printer choice answered by the test and the files opened recorded; and the
+// rows of a small distributor: operations, customers, a loading.
+
+#include "core/RotinasDesktop.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TRegistroWindows.h"
+#include "core/tests/ApoioTelas.h"
+#include "printing/RegistroImpressao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace kv::test {
+
+inline QByteArray LeArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
+}
+
+inline QString Fixture(const QString &nome)
+{
+    return sourceDir() + QStringLiteral("/printing/tests/fixtures/") + nome;
+}
+
+// Compares with the golden file; KV_GRAVA_GOLDEN=1 writes it instead (for
+// review before it is committed).
+inline void ComparaGolden(const QByteArray &obtido, const QString &nome)
+{
+    if (qEnvironmentVariableIntValue("KV_GRAVA_GOLDEN") == 1) {
+        QFile f(Fixture(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << nome.toStdString();
+        f.write(obtido);
+        return;
+    }
+    const QByteArray esperado = LeArquivo(Fixture(nome));
+    EXPECT_EQ(obtido, esperado) << "golden " << nome.toStdString();
+}
+
+struct BaseImpressao : BancoDeTela {
+    QTemporaryDir config;
+    QTemporaryDir desktop;
+    QTemporaryDir registro;
+    QByteArray configAntes;
+    QList<QUrl> abertos;
+    QStringList escolhas;         // messages the printer choice was shown
+    QStringList respostas;        // ports it answers, in order ("" cancels)
+
+    BaseImpressao()
+    {
+        configAntes = qgetenv("XDG_CONFIG_HOME");
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        kv::definirPastaRegistro(registro.path());
+        kv::AbreEnderecoHook = [this](const QUrl &u) { abertos << u; };
+        kv::MostraEscolhaImpressora = [this](const QString &mensagem) {
+            escolhas << mensagem;
+            kv::EscolhaImpressora e;
+            const QString porta = respostas.isEmpty() ? QString() : respostas.takeFirst();
+            e.escolhida = !porta.isEmpty();
+            e.porta = porta;
+            return e;
+        };
+        CodigoEmpresa = 1;
+        CodigoUsuario = 9;
+        tdb.exec(QStringLiteral(R"(
+insert into par (parcod, pardes, parfan) values (1, 'DISTRIBUIDORA MODELO LTDA', 'MODELO'), (9, 'ANA OPERADORA', 'ANA');
+insert into emp (empparcod) values (1);
+insert into conf (confempparcod) values (1) on conflict do nothing;
+update conf set conf_imprromcontato = 'S', conf_usa_abastecimento = 'N', conflayrascunho = 1 where confempparcod = 1;
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta) values
+  (510, 'VENDA DE MERCADORIA', 'S', 'VE', 'NFE', 1, 'C'),
+  (520, 'VENDA GERENCIAL', 'S', 'VE', 'NFE', 1, 'G'),
+  (530, 'BONIFICACAO', 'S', 'VE', 'NFE', 1, 'GC'),
+  (540, 'REMESSA', 'S', 'VE', 'NFE', 1, 'C'),
+  (610, 'COMPRA', 'E', 'CO', 'NFE', 1, 'C');
+insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO BANCARIO', 'BOL'), (2, 'DINHEIRO', 'DIN');
+insert into plpg (plpgcod, plpgdes) values (1, '30/60 DIAS');
+insert into mun (muncod, mundes, munufsigla) values (4106902, 'CURITIBA', 'PR');
+insert into rota (rotacod, rotades) values (1, 'ROTA NORTE'), (2, 'ROTA SUL');
+insert into loc (loccod, locdes, locrotacod, locmuncod) values (10, 'CENTRO', 1, 4106902), (20, 'BATEL', 2, 4106902);
+insert into par (parcod, pardes, parfan, parcnpjcpf, parierg) values
+  (100, 'MERCADO ALFA LTDA', 'ALFA', '12345678000195', '9012345678'),
+  (101, 'MERCEARIA BETA', 'BETA', '11144477735', 'ISENTO'),
+  (50, 'JOAO VENDEDOR', 'JOAO', '', ''),
+  (60, 'PEDRO MOTORISTA', 'PEDRO', '', '');
+insert into cli (cliparcod, cliloccod, climuncodent, cliruaent, clibaient, clinroent, clicepent, clifoneent,
+                 clicontato, clicontent, clicontcob) values
+  (100, 10, 4106902, 'RUA DAS FLORES', 'CENTRO', '120', '80010-000', '4133330000', 'MARIA', 'JOSE', 'CARLA'),
+  (101, 20, 4106902, 'AV. BATEL', 'BATEL', '45', '80420-000', '4133331111', 'PAULO', '', 'PAULO');
+)"));
+    }
+    ~BaseImpressao()
+    {
+        kv::MostraEscolhaImpressora = {};
+        kv::AbreEnderecoHook = {};
+        kv::definirPastaRegistro(QString());
+        if (configAntes.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configAntes);
+        CodigoEmpresa = 0;
+        CodigoUsuario = 0;
+    }
+
+    // The server clock of this session stops at the moment given: prints
+    // carry the server's date and time.
+    void FixaRelogio(const QString &momento)
+    {
+        tdb.exec(QStringLiteral("create schema if not exists relogio; create or replace function relogio.now() returns "
+                                "timestamptz language sql as $$ select timestamptz '%1' $$;")
+                     .arg(momento));
+        const QString caminho = RetornaValor(QStringLiteral("select current_setting('search_path')")).toString();
+        ExecutaSQL(QStringLiteral("set search_path = relogio, ") + caminho + QStringLiteral(", pg_catalog"));
+    }
+
+    QString NaMesa(const QString &nome) const { return QDir(desktop.path()).filePath(nome); }
+    // A port name that reaches a file, through the workstation's port map.
+    QString PortaArquivo(const QString &porta, const QString &arquivo)
+    {
+        TRegistroWindows().GravarTexto(QStringLiteral("PortasImpressora"),
+                                       TRegistroWindows().LerTexto(QStringLiteral("PortasImpressora"))
+                                           + porta + QStringLiteral("=arquivo:") + arquivo + u'\n');
+        return porta;
+    }
+};
+
+} // namespace kv::test
