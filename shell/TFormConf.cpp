@@ -26,9 +26,17 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "shell/CamposConf.h"
+#include "shell/FechamentoTela.h"
 #include "shell/TDMConf.h"
 
 #include <QFileDialog>
+#include <QFont>
+#include <QHash>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <functional>
 
 TFormConf *FormConf = nullptr;
 
@@ -109,6 +117,99 @@ const char *const kContaBusca =
     "select conta_id as ID        ,conta_descricao as Descricao        ,conta_codigo as Codigo,gc_descricao  as Grupo "
     "from conta      join grupo_conta on conta_gc_id=gc_id where conta_descricao like :0       and "
     "conta_status<>'I'       and conta_tipo='%1' order by conta_descricao";
+
+// A combo of fixed values that shows each value's caption and stores the
+// value itself.
+class ComboValores : public TDBComboBox
+{
+public:
+    ComboValores(QWidget *pai, const QString &valores) : TDBComboBox(pai)
+    {
+        SetStyle(csDropDownList);
+        for (const QString &par : valores.split(QLatin1Char('|'))) {
+            const qsizetype igual = par.indexOf(QLatin1Char('='));
+            addItem(par.mid(igual + 1), par.left(igual));
+        }
+    }
+
+protected:
+    void showField() override
+    {
+        m_loading = true;
+        TField *f = Field();
+        setCurrentIndex(f ? findData(f->AsString()) : -1);
+        m_loading = false;
+    }
+    void writeField() override
+    {
+        if (TField *f = Field(); f && m_link.modified) {
+            f->SetAsString(currentData().toString());
+            m_link.modified = false;
+        }
+    }
+};
+
+// The columns bound to plain controls, in a scrolled column at the right of
+// each tab, under their group's title.
+void constroiCampos(const std::function<TTabSheet *(const char *)> &aba, TDataSource *fonte)
+{
+    QHash<TTabSheet *, QVBoxLayout *> colunas;
+    QHash<TTabSheet *, QString> grupos;
+    for (int i = 0; i < kv::kTotalCamposConf; ++i) {
+        const kv::CampoConf &c = kv::kCamposConf[i];
+        TTabSheet *t = aba(c.aba);
+        QVBoxLayout *coluna = colunas.value(t);
+        if (!coluna) {
+            auto *area = new QScrollArea(t);
+            area->setGeometry(440, 4, 340, 500);
+            area->setWidgetResizable(true);
+            auto *conteudo = new QWidget(area);
+            coluna = new QVBoxLayout(conteudo);
+            area->setWidget(conteudo);
+            colunas.insert(t, coluna);
+        }
+        const QString grupo = QString::fromUtf8(c.grupo);
+        if (grupos.value(t) != grupo || !grupos.contains(t)) {
+            grupos.insert(t, grupo);
+            if (!grupo.isEmpty()) {
+                auto *titulo = new TLabel(nullptr, grupo);
+                QFont negrito = titulo->font();
+                negrito.setBold(true);
+                titulo->setFont(negrito);
+                coluna->addWidget(titulo);
+            }
+        }
+        const QString nome = QString::fromLatin1(c.coluna);
+        const QString rotulo = QString::fromUtf8(c.rotulo);
+        if (c.tipo == 'C') {
+            auto *marca = new TDBCheckBox(nullptr);
+            marca->setObjectName(QStringLiteral("Check_") + nome);
+            marca->setText(rotulo);
+            marca->SetValueChecked(QStringLiteral("S"));
+            marca->SetValueUnchecked(QStringLiteral("N"));
+            marca->SetDataSource(fonte);
+            marca->SetDataField(nome);
+            coluna->addWidget(marca);
+            continue;
+        }
+        coluna->addWidget(new TLabel(nullptr, rotulo));
+        if (c.tipo == 'V') {
+            auto *combo = new ComboValores(nullptr, QString::fromUtf8(c.valores));
+            combo->setObjectName(QStringLiteral("Combo_") + nome);
+            combo->SetDataSource(fonte);
+            combo->SetDataField(nome);
+            coluna->addWidget(combo);
+        } else {
+            auto *edit = new TDBEdit(nullptr);
+            edit->setObjectName(QStringLiteral("DBEdit_") + nome);
+            edit->SetDataSource(fonte);
+            edit->SetDataField(nome);
+            coluna->addWidget(edit);
+        }
+    }
+    for (QVBoxLayout *coluna : colunas)
+        coluna->addStretch();
+}
 
 } // namespace formconf
 
@@ -218,6 +319,8 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
         return c;
     };
     TDataSource *conf = dm ? &dm->DsConf : nullptr;
+    if (conf)
+        formconf::constroiCampos(aba, conf);
 
     TTabSheet *geral = aba("Configurações");
     DBEditDirInst = dbedit(geral, conf, "confdirinst", 8, 8, 400);
@@ -471,6 +574,14 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
     // Insert and delete are never offered: the row belongs to the company.
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir, QStringLiteral("ie"));
 
+    // Typed text becomes upper case without accents, except where it is
+    // kept as typed (the terminal's password, the SMS text, the sequence).
+    SetKeyPreview(true);
+    OnKeyPress = [this](TObject *s, QChar &tecla) {
+        QWidget *foco = focusWidget();
+        if (foco != EditPDVPass && foco != EditSMS && foco != EditCliPadraoTCSeq)
+            FormKeyPress(s, tecla);
+    };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
@@ -547,17 +658,15 @@ void TFormConf::constroiPaineis()
 void TFormConf::FormClose(TObject *Sender, TCloseAction &Action)
 {
     if (DMConf) {
-        DMConf->QImpressora.Close();
         const TDataSetState estado = DMConf->QueryConf.State();
-        if (estado == dsEdit || estado == dsInsert) {
-            const int r = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-            if (r == 2 || (r == 6 && !Grava())) {
-                Action = caNone;
-                return;
-            }
-            if (r == 7)
-                Desiste();
+        if (!kv::ConfirmaFechamento(estado == dsEdit || estado == dsInsert, [this] { return Grava(); },
+                                    [this] { Desiste(); })) {
+            Action = caNone;
+            return;
         }
+        // Only once the question let the screen go: pending printers would
+        // otherwise be dropped before they could be saved.
+        DMConf->QImpressora.Close();
     }
     TFormBase::FormClose(Sender, Action);
     Action = caFree;

@@ -4,6 +4,7 @@
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/PerguntaTexto.h"
 #include "core/Privilegios.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/ArvoreMenu.h"
+#include "shell/FechamentoTela.h"
 #include "shell/TFormPrincipal.h"
 #include "shell/TFormUsrCopiarPermissoes.h"
 
@@ -340,6 +342,15 @@ TFormUsr::TFormUsr(QWidget *parent) : TFormBase(parent)
         QueryPrivEsp.Post();
     };
 
+    // Typed text becomes upper case without accents, except the passwords,
+    // which stay as typed.
+    SetKeyPreview(true);
+    OnKeyPress = [this](TObject *s, QChar &tecla) {
+        QWidget *foco = focusWidget();
+        if (foco != EditSenha && foco != EditConfirmaSenha)
+            FormKeyPress(s, tecla);
+    };
+    DBGridPrivEsp->OnTitleClick = [this](TColumn *coluna) { DBGridPrivEspTitleClick(coluna); };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
@@ -380,14 +391,9 @@ void TFormUsr::FormShow(TObject *Sender)
 
 void TFormUsr::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (Editando()) {
-        const int r = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (r == 2 || (r == 6 && !Grava())) {
-            Action = caNone;
-            return;
-        }
-        if (r == 7)
-            Desiste();
+    if (!kv::ConfirmaFechamento(Editando(), [this] { return Grava(); }, [this] { Desiste(); })) {
+        Action = caNone;
+        return;
     }
     limpaArvore();
     if (m_reconstroiMenu && MontaMenuPrincipal)
@@ -776,4 +782,39 @@ void TFormUsr::LabelExibirHistoricoClick(TObject *)
 {
     if (kv::ControlesMenu *c = kv::ControlesMenuPrincipal(); c && c->Panel_hist)
         c->Panel_hist->SetVisible(true);
+}
+
+void TFormUsr::DBGridPrivEspTitleClick(TColumn *coluna)
+{
+    if (!coluna || !QueryPrivEsp.Active() || QueryPrivEsp.IsEmpty())
+        return;
+    if (coluna->FieldName() == QLatin1String("marcado")) {
+        // The mark column's title flips and every right takes it.
+        if (!Editando())
+            return;
+        const QString marca = coluna->Title()->Caption() == QLatin1String("X") ? QStringLiteral(" ")
+                                                                               : QStringLiteral("X");
+        coluna->Title()->SetCaption(marca);
+        QueryPrivEsp.DisableControls();
+        for (QueryPrivEsp.First(); !QueryPrivEsp.Eof(); QueryPrivEsp.Next()) {
+            QueryPrivEsp.Edit();
+            QueryPrivEsp.FieldByName(QStringLiteral("marcado"))->SetAsString(marca);
+            QueryPrivEsp.Post();
+        }
+        QueryPrivEsp.First();
+        QueryPrivEsp.EnableControls();
+        return;
+    }
+    QString texto;
+    if (!kv::PerguntaTexto(QStringLiteral("Busca de Privilégios"),
+                           QStringLiteral("Informe (o/a) ") + coluna->Title()->Caption() + QLatin1Char('.'), texto))
+        return;
+    texto = texto.toUpper();
+    TField *campo = QueryPrivEsp.FieldByName(coluna->FieldName());
+    for (int registro = 1; registro <= QueryPrivEsp.RecordCount(); ++registro)
+        if (QueryPrivEsp.ValueAt(registro, campo).toString().startsWith(texto, Qt::CaseInsensitive)) {
+            QueryPrivEsp.SetRecNo(registro);
+            return;
+        }
+    Mensagem(QStringLiteral("Privilégios não encontrado."), 8);
 }

@@ -20,6 +20,7 @@
 class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TColumn;
 class TDBCheckBox;
 class TDBComboBox;
 class TDBEdit;
@@ -100,6 +101,9 @@ public:
     void EditSenhaExit(TObject *Sender);
     void LabelLimparHistoricoClick(TObject *Sender);
     void LabelExibirHistoricoClick(TObject *Sender);
+    // The mark column's title marks or unmarks every right; another title
+    // searches its column.
+    void DBGridPrivEspTitleClick(TColumn *Coluna);
 
     // Loads the user with this key (0: none) and everything shown with it.
     void CarregaUsuario(int usuid);

@@ -12,6 +12,8 @@
 #include "shell/tests/ApoioConfig.h"
 #include "tests/support/ServidorSmtp.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 
 namespace {
@@ -27,9 +29,9 @@ protected:
                     insert into conf (confempparcod, confmensnf, conf_obs_romaneio, conf_ordem_map, conf_cli_pvvarejo,
                                       confhorarioinireceberfv, confhorariofimreceberfv, conf_regua_host,
                                       conf_regua_email, conf_regua_from, conf_regua_assunto, conf_regua_ssl,
-                                      conf_regua_tsl, conf_regua_email_senha)
+                                      conf_regua_tsl, conf_regua_email_senha, conf_tipo_frete_padrao, confportaria)
                       values (10, 'MENSAGEM DA NOTA', 'OBS DO ROMANEIO', 2, 500, '08:30:15', 'xx', '127.0.0.1',
-                              'fin@kelvora.test', 'cobranca@kelvora.test', 'Cobranca', 'N', 'N', 'segredo');
+                              'fin@kelvora.test', 'cobranca@kelvora.test', 'Cobranca', 'N', 'N', 'segredo', 1, 'S');
                     insert into confclipadrao (ccpcod, ccpbloqobs) values (1, 'BLOQUEADO');
                     insert into lp (lpcod, lpdes, lpuf) values (3, 'TABELA SP', 'SP');
                     insert into confclipadraolp (ccplpempparcod, ccplplpcod, ccplpuf) values (10, 3, 'SP');
@@ -84,6 +86,9 @@ TEST_F(FormConfTest, LoadingFillsTheUnboundControlsAndOnlyAlterIsOffered)
     EXPECT_FALSE(form->tbExcluir->isEnabled());
     EXPECT_TRUE(form->tbAlterar->isEnabled());
     EXPECT_EQ(form->MemoCliPadraoBloqObs->Text(), "BLOQUEADO");
+    // A column of fixed values shows its caption; a check box its "S".
+    EXPECT_EQ(form->findChild<QComboBox *>("Combo_conf_tipo_frete_padrao")->currentText(), "FOB");
+    EXPECT_TRUE(form->findChild<QCheckBox *>("Check_confportaria")->isChecked());
     EXPECT_EQ(TFormConf::OpcoesSSLType().first(), "LT_all,");
     EXPECT_EQ(TFormConf::OpcoesSSLLib().at(3), "libCapicomDelphiSoap");
 }
@@ -101,8 +106,11 @@ TEST_F(FormConfTest, MemosAreWrittenOnlyWhenChangedAndTwoSavesApplyEachChangeOnc
     form->EditSMS->SetText("SMS 7");
     form->GravaRegra();
     form->cbInterFIMHora->SetItemIndex(18);
+    dm.QueryConf.FieldByName("conf_tipo_frete_padrao")->SetAsInteger(0);
     EXPECT_TRUE(grava().isEmpty());
     EXPECT_EQ(log(), "conf_obs_romaneio");
+    EXPECT_EQ(form->findChild<QComboBox *>("Combo_conf_tipo_frete_padrao")->currentText(), "CIF");
+    EXPECT_EQ(tdb.scalar("select conf_tipo_frete_padrao from conf where confempparcod = 10"), "0");
     EXPECT_EQ(tdb.scalar("select conf_obs_romaneio || '|' || confhorariofimreceberfv from conf where confempparcod = 10"),
               "NOVA OBS|18:00:00");
 

@@ -15,6 +15,7 @@
 #include "shell/tests/ApoioPrincipal.h"
 #include "tests/support/LockWait.h"
 
+#include <QInputDialog>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -203,6 +204,39 @@ TEST_F(FormUsrTest, RefusalsKeepTheScreenAsItWas)
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(corpo(script.shown()[0]), "Não se pode excluir este usuário porque ele está logado nesta sessão.");
     EXPECT_EQ(tdb.scalar("select count(*) from usu where usulogin = 'ana'"), "1");
+}
+
+TEST_F(FormUsrTest, ALoginWithAQuoteReadsItsOwnRights)
+{
+    // The login goes to the tree's statement as a value, not as SQL text.
+    tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (7, 'd''avila', 103);"
+             "insert into priv values ('d''avila', 'S', 'N', 'N', 'formcar')");
+    form->CarregaUsuario(7);
+    EXPECT_EQ(marcados(), QStringLiteral("MOVIMENTAÇÃO,401-Montagem de Carregamento"));
+}
+
+TEST_F(FormUsrTest, TheSpecialRightsTitlesMarkEveryRightOrSearchAColumn)
+{
+    form->CarregaUsuario(2);
+    form->tbAlterarClick(nullptr);
+    form->DBGridPrivEspTitleClick(form->DBGridPrivEsp->Columns(0));
+    for (const char *direito : {"VER CUSTO", "CANCELAR NF"})
+        EXPECT_EQ(form->QueryPrivEsp.Lookup("privacaodes", direito, "marcado").toString(), "X") << direito;
+
+    kv::ModalScript script;
+    const auto responde = [](const char *texto) {
+        return [texto](QDialog &d) {
+            static_cast<QInputDialog &>(d).setTextValue(QString::fromLatin1(texto));
+            d.accept();
+        };
+    };
+    script.call(responde("ver")).call(responde("xyz")).press("&OK");
+    form->DBGridPrivEspTitleClick(form->DBGridPrivEsp->Columns(1));
+    EXPECT_EQ(form->QueryPrivEsp.FieldByName("privacaodes")->AsString(), "VER CUSTO");
+    form->DBGridPrivEspTitleClick(form->DBGridPrivEsp->Columns(1));
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[0].caption, "Busca de Privilégios");
+    EXPECT_EQ(corpo(script.shown()[2]), "Privilégios não encontrado.");
 }
 
 TEST_F(FormUsrTest, TheSearchNeverListsTheSupportLogin)
