@@ -14,6 +14,9 @@
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TDMConf.h"
+#include "shell/TFormBckUp.h"
+#include "shell/TFormConf.h"
+#include "shell/TFormUsr.h"
 #include "shell/TFormMensagem.h"
 #include "shell/TFrmAlterarSenha.h"
 
@@ -37,6 +40,9 @@ void RegistraSubsistemas()
     QueryMenuHook = []() -> TQuery * { return DMConf ? &DMConf->QMenu : nullptr; };
     RegistraTela(QStringLiteral("TFormMensagem"), TelaDe(FormMensagem));
     RegistraTela(QStringLiteral("TFrmAlterarSenha"), TelaDe(FrmAlterarSenha));
+    RegistraTela(QStringLiteral("TFormBckUp"), TelaDe(FormBckUp));
+    RegistraTela(QStringLiteral("TFormConf"), TelaDe(FormConf));
+    RegistraTela(QStringLiteral("TFormUsr"), TelaDe(FormUsr));
 
     // Subsystems 3 and 4: registers.
     RegistraTelasCadastros();

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QTreeWidget>
+#include <QWidget>
 
 namespace kv {
 
@@ -101,4 +102,68 @@ QTreeWidgetItem *MarcaPais(QTreeWidgetItem *no)
         kv::MarcaImagemNo(pai, true);
     }
     return nullptr;
+}
+
+namespace arvoredireitos {
+
+void desmarcaRamo(QTreeWidgetItem *no)
+{
+    for (int i = 0; i < no->childCount(); ++i) {
+        QTreeWidgetItem *filho = no->child(i);
+        if (kv::NoMarcado(filho))
+            kv::MarcaImagemNo(filho, false);
+        desmarcaRamo(filho);
+    }
+}
+
+} // namespace arvoredireitos
+
+void DesmarcaNo(QTreeWidgetItem *no)
+{
+    if (!kv::NoMarcado(no))
+        return;
+    kv::MarcaImagemNo(no, false);
+    // A marked node below an unmarked folder is unmarked as well.
+    arvoredireitos::desmarcaRamo(no);
+}
+
+bool TemFilhoMarcado(const QTreeWidgetItem *no)
+{
+    const QTreeWidgetItem *pai = no ? no->parent() : nullptr;
+    if (!pai)
+        return false;
+    for (int i = 0; i < pai->childCount(); ++i)
+        if (pai->child(i)->data(0, kv::PapelImagemNo).toInt() == 1)
+            return true;
+    return false;
+}
+
+void DesmarcaPais(QTreeWidgetItem *no)
+{
+    for (QTreeWidgetItem *atual = no; atual && atual->parent(); atual = atual->parent()) {
+        if (TemFilhoMarcado(atual))
+            return;
+        if (kv::NoMarcado(atual->parent()))
+            kv::MarcaImagemNo(atual->parent(), false);
+    }
+}
+
+void AplicaDireitosRamo(const QTreeWidgetItem *no)
+{
+    if (!no)
+        return;
+    arvoredireitos::aplicaChecagem(no);
+    for (int i = 0; i < no->childCount(); ++i)
+        AplicaDireitosRamo(no->child(i));
+}
+
+void LiberaNosMenu()
+{
+    kv::RegistroDireitos *registro = kv::RegistroDireitosAberto;
+    if (!registro)
+        return;
+    if (registro->nos)
+        registro->nos->clear();
+    if (registro->Panel3)
+        registro->Panel3->hide();
 }

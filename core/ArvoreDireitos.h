@@ -15,6 +15,7 @@
 
 class QListWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 // A routine of the rights or menu tree.
 struct NoMenu {
@@ -36,6 +37,8 @@ constexpr int PapelImagemSelecionadaNo = Qt::UserRole + 2;
 struct RegistroDireitos {
     std::vector<NoMenu> *nos = nullptr;
     const QListWidget *checagem = nullptr;
+    // The panel of the rights tree, hidden when the list is freed.
+    QWidget *Panel3 = nullptr;
 };
 
 // The user register while it is open; null otherwise.
@@ -63,3 +66,17 @@ void MarcaNo(QTreeWidgetItem *no);
 // Marks the node's ancestors upward up to the first one already marked,
 // which is returned; null when the root was reached.
 QTreeWidgetItem *MarcaPais(QTreeWidgetItem *no);
+// Unmarks a marked node together with every marked node below it; an
+// unmarked node is left as it is.
+void DesmarcaNo(QTreeWidgetItem *no);
+// Walks up from the node unmarking each marked ancestor left without a marked
+// child; stops at the first ancestor that still has one.
+void DesmarcaPais(QTreeWidgetItem *no);
+// True when some child of the node's parent, the node itself included, is
+// marked; false for a root node.
+bool TemFilhoMarcado(const QTreeWidgetItem *no);
+// Writes the open register's check list into the record of the node and of
+// every node below it.
+void AplicaDireitosRamo(const QTreeWidgetItem *no);
+// Empties the open register's list of rights records and hides its Panel3.
+void LiberaNosMenu();

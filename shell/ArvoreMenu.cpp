@@ -151,9 +151,21 @@ QString SqlMenuArvore(const QString &login, const QString &busca, QVariantList &
 
 } // namespace kv
 
+std::vector<NoMenu> &kv::NosMenuPrincipal()
+{
+    static std::vector<NoMenu> nos;
+    return nos;
+}
+
+void LiberaNosMenuPrincipal()
+{
+    kv::NosMenuPrincipal().clear();
+}
+
 void MontaMenuArvore(const QString &login, QTreeWidget *arvore, const QString &busca)
 {
     arvore->clear();
+    LiberaNosMenuPrincipal();
     TQuery *q = kv::QueryMenu();
     if (q->Active())
         q->Close();
@@ -172,7 +184,7 @@ void MontaMenuArvore(const QString &login, QTreeWidget *arvore, const QString &b
         c->PanelInfoPesquisa->SetHeight(0);
 
     QTreeWidgetItem *grupo = nullptr;
-    for (; !q->Eof(); q->Next()) {
+    for (int posicao = 0; !q->Eof(); q->Next(), ++posicao) {
         const int codigo = q->FieldByName(QStringLiteral("menucod"))->AsInteger();
         const QString descricao = q->FieldByName(QStringLiteral("menudes"))->AsString();
         QTreeWidgetItem *no = nullptr;
@@ -184,6 +196,11 @@ void MontaMenuArvore(const QString &login, QTreeWidget *arvore, const QString &b
             const QString texto = q->FieldByName(QStringLiteral("menuatalho"))->AsString() + QLatin1Char('-') + descricao;
             no = grupo ? new QTreeWidgetItem(grupo, {texto}) : new QTreeWidgetItem(arvore, {texto});
             no->setData(0, arvoremenu::kPapelImagem, 3);
+            NoMenu registro;
+            registro.menuform = q->FieldByName(QStringLiteral("menuform"))->AsString();
+            registro.posicao = posicao;
+            registro.login = login;
+            kv::NosMenuPrincipal().push_back(registro);
         }
     }
     q->First();

@@ -6,6 +6,7 @@
 // history are recorded per user, and the newest ones are shown as clickable
 // rows.
 
+#include "core/ArvoreDireitos.h"
 #include "core/RotinasCompartilhadas.h"
 
 #include <QPixmap>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -57,6 +59,10 @@ std::unique_ptr<TipoPainel> &PaineisHistorico();
 // The statement of the tree with its parameters in order (for the tests).
 QString SqlMenuArvore(const QString &login, const QString &busca, QVariantList &parametros);
 
+// One record per routine node of the main form's tree (key and absolute
+// position), rebuilt with the tree.
+std::vector<NoMenu> &NosMenuPrincipal();
+
 // Image index of a node (1 group, 3 routine).
 int ImagemNo(const QTreeWidgetItem *no);
 
@@ -69,3 +75,5 @@ void RegistraAcesso(const QString &rotina);
 void MontaHistoricoAcesso();
 void LiberaPaineisHistorico(std::unique_ptr<TipoPainel> &lista);
 void LimpaHistoricoAcesso();
+// Empties the main form's list of menu nodes.
+void LiberaNosMenuPrincipal();

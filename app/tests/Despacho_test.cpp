@@ -117,6 +117,10 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formatupre (TFormAtuPre)",
              "formrellivropreco (TFormRelLivroPreco)",
              "formtabpreco (TFormTabPreco)",
+             "formbckup (TFormBckUp)",
+             "formusr (TFormUsr)",
+             "formusu (TFormUsr)",
+             "formconf (TFormConf)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A  (0)            B (6)
@@ -153,6 +155,70 @@ TEST_F(ArvoreDireitos, AtualizaDireitosNoWritesOnlyTheRecordOfTheKey)
     AtualizaDireitosNo(nos, 99, &checagem);
     for (int posicao = 0; posicao < int(nos.size()); ++posicao)
         EXPECT_EQ(direitos(posicao), posicao == 3 ? "NSN" : "NNN") << posicao;
+}
+
+TEST_F(ArvoreDireitos, UnmarkingRoutinesOverTheSmallTree)
+{
+    struct Caso {
+        const char *nome;
+        const char *marcadosAntes;
+        std::function<void(ArvoreDireitos &)> passo;
+        const char *marcadosDepois;
+    };
+    const std::vector<Caso> casos = {
+        {"DesmarcaNo on a group unmarks it and its marked branch", "A a1 f1 a2 B b1",
+         [](ArvoreDireitos &t) { DesmarcaNo(t.A); }, "B b1"},
+        {"DesmarcaNo on an unmarked node changes nothing below it", "f1",
+         [](ArvoreDireitos &t) { DesmarcaNo(t.F); }, "f1"},
+        {"DesmarcaPais unmarks ancestors left without marked children", "A F",
+         [](ArvoreDireitos &t) { DesmarcaPais(t.f1); }, ""},
+        {"DesmarcaPais stops at an ancestor that keeps a marked child", "A a1 F",
+         [](ArvoreDireitos &t) { DesmarcaPais(t.f2); }, "A a1"},
+        {"DesmarcaPais leaves a parent that still has a marked child", "A F f2",
+         [](ArvoreDireitos &t) { DesmarcaPais(t.f1); }, "A F f2"},
+        {"unmarking the last routine of a group unmarks the group", "B b1",
+         [](ArvoreDireitos &t) { DesmarcaNo(t.b1); DesmarcaPais(t.b1); }, ""},
+    };
+    for (const Caso &caso : casos) {
+        for (QTreeWidgetItemIterator it(&arvore); *it; ++it)
+            kv::MarcaImagemNo(*it, QString::fromLatin1(caso.marcadosAntes).split(u' ').contains((*it)->text(0)));
+        caso.passo(*this);
+        EXPECT_EQ(marcados(), caso.marcadosDepois) << caso.nome;
+    }
+}
+
+TEST_F(ArvoreDireitos, TemFilhoMarcadoLooksAtTheNodeAndItsSiblings)
+{
+    EXPECT_FALSE(TemFilhoMarcado(f1));
+    kv::MarcaImagemNo(f1, true);
+    EXPECT_TRUE(TemFilhoMarcado(f1));
+    EXPECT_TRUE(TemFilhoMarcado(f2));
+    EXPECT_FALSE(TemFilhoMarcado(a1));  // f1 is a grandchild of A, not a child
+    kv::MarcaImagemNo(B, true);
+    EXPECT_FALSE(TemFilhoMarcado(B));   // a root has no parent
+}
+
+TEST_F(ArvoreDireitos, AplicaDireitosRamoWritesTheCheckListIntoTheWholeBranch)
+{
+    kv::RegistroDireitosAberto = &registro;
+    marca("ie");
+    AplicaDireitosRamo(F);
+    for (int posicao = 0; posicao < int(nos.size()); ++posicao)
+        EXPECT_EQ(direitos(posicao), posicao >= 2 && posicao <= 4 ? "NSS" : "NNN") << posicao;
+    marca("a");
+    AplicaDireitosRamo(b1);
+    EXPECT_EQ(direitos(6) + direitos(7), "NNNSNN");
+}
+
+TEST_F(ArvoreDireitos, LiberaNosMenuEmptiesTheListAndHidesThePanel)
+{
+    QWidget painel;
+    painel.show();
+    registro.Panel3 = &painel;
+    kv::RegistroDireitosAberto = &registro;
+    LiberaNosMenu();
+    EXPECT_TRUE(nos.empty());
+    EXPECT_TRUE(painel.isHidden());
 }
 
 } // namespace

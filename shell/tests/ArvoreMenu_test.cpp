@@ -73,6 +73,11 @@ TEST_F(ArvoreMenuTest, TheTreeShowsTheRoutinesOfTheUsersRightsAndEveryActiveOneF
                            QStringLiteral("MOVIMENTACAO: 401-Montagem de Carregamento")}));
     EXPECT_EQ(kv::ImagemNo(tree.topLevelItem(0)), 1);
     EXPECT_EQ(kv::ImagemNo(tree.topLevelItem(0)->child(0)), 3);
+    // One record per routine, at its node's position; freed on request.
+    ASSERT_EQ(kv::NosMenuPrincipal().size(), 2u);
+    EXPECT_EQ(kv::NosMenuPrincipal()[1].posicao, 3);
+    LiberaNosMenuPrincipal();
+    EXPECT_TRUE(kv::NosMenuPrincipal().empty());
     // No rights row, no routine and no group.
     EXPECT_TRUE(arvore(QStringLiteral("bruno")).isEmpty());
     // The support login needs no rights and sees the secret routine; an

@@ -1,0 +1,196 @@
+// The configuration screen over the configuration data module and a test
+// database: what loading fills, what saving writes (and does not), the
+// collection rules, a failed save, the mail test and the logo dialog.
+
+#include "shell/TFormConf.h"
+
+#include "core/Privilegios.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "shell/TDMConf.h"
+#include "shell/tests/ApoioConfig.h"
+#include "tests/support/ServidorSmtp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+
+namespace {
+
+using kv::test::BaseConfigTest;
+
+class FormConfTest : public BaseConfigTest
+{
+protected:
+    FormConfTest()
+    {
+        tdb.exec(R"(insert into par (parcod, pardes, parsit) values (500, 'CLIENTE VAREJO', 'A');
+                    insert into conf (confempparcod, confmensnf, conf_obs_romaneio, conf_ordem_map, conf_cli_pvvarejo,
+                                      confhorarioinireceberfv, confhorariofimreceberfv, conf_regua_host,
+                                      conf_regua_email, conf_regua_from, conf_regua_assunto, conf_regua_ssl,
+                                      conf_regua_tsl, conf_regua_email_senha, conf_tipo_frete_padrao, confportaria)
+                      values (10, 'MENSAGEM DA NOTA', 'OBS DO ROMANEIO', 2, 500, '08:30:15', 'xx', '127.0.0.1',
+                              'fin@kelvora.test', 'cobranca@kelvora.test', 'Cobranca', 'N', 'N', 'segredo', 1, 'S');
+                    insert into confclipadrao (ccpcod, ccpbloqobs) values (1, 'BLOQUEADO');
+                    insert into lp (lpcod, lpdes, lpuf) values (3, 'TABELA SP', 'SP');
+                    insert into confclipadraolp (ccplpempparcod, ccplplpcod, ccplpuf) values (10, 3, 'SP');
+                    insert into pdv.conf (conf_pdvempparcod) values (10);
+                    create table log_memos (coluna text);
+                    create function log_mensnf() returns trigger language plpgsql as $$
+                      begin insert into log_memos values ('confmensnf'); return new; end $$;
+                    create function log_romaneio() returns trigger language plpgsql as $$
+                      begin insert into log_memos values ('conf_obs_romaneio'); return new; end $$;
+                    create trigger log_mensnf after update of confmensnf on conf
+                      for each row execute function log_mensnf();
+                    create trigger log_romaneio after update of conf_obs_romaneio on conf
+                      for each row execute function log_romaneio();)");
+        // Rights that would allow everything.
+        kv::DireitosRotinaAtual = [] { return kv::DireitosRotina{"S", "S", "S"}; };
+        form = std::make_unique<TFormConf>();
+        form->FormShow(nullptr);
+    }
+    ~FormConfTest() override
+    {
+        form.reset();
+        kv::DireitosRotinaAtual = {};
+    }
+
+    // Saves answering each message with OK; the messages shown.
+    QStringList grava(bool esperado = true)
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_EQ(form->Grava(), esperado);
+        QStringList textos;
+        for (const kv::ShownDialog &d : script.shown())
+            textos << corpo(d);
+        return textos;
+    }
+    QString log() const { return tdb.scalar("select coalesce(string_agg(coluna, ','), '') from log_memos"); }
+
+    TDMConf dm;
+    std::unique_ptr<TFormConf> form;
+};
+
+TEST_F(FormConfTest, LoadingFillsTheUnboundControlsAndOnlyAlterIsOffered)
+{
+    EXPECT_EQ(form->MemoMensNF->Text(), "MENSAGEM DA NOTA");
+    EXPECT_EQ(form->MemoObsRomaneio->Text(), "OBS DO ROMANEIO");
+    EXPECT_EQ(form->ComboOrdemMap->Text(), "Endereço - Referência - Descrição");
+    EXPECT_EQ(form->EditCliDes->Text(), "CLIENTE VAREJO");
+    EXPECT_EQ(form->cbInterINIHora->Text() + form->cbInterINIMin->Text() + form->cbInterINISegundo->Text(), "083015");
+    // A malformed interval shows zeros.
+    EXPECT_EQ(form->cbInterFIMHora->Text() + form->cbInterFIMMin->Text() + form->cbInterFIMSegundo->Text(), "000000");
+    EXPECT_FALSE(form->tbNovo->isEnabled());
+    EXPECT_FALSE(form->tbExcluir->isEnabled());
+    EXPECT_TRUE(form->tbAlterar->isEnabled());
+    EXPECT_EQ(form->MemoCliPadraoBloqObs->Text(), "BLOQUEADO");
+    // A column of fixed values shows its caption; a check box its "S".
+    EXPECT_EQ(form->findChild<QComboBox *>("Combo_conf_tipo_frete_padrao")->currentText(), "FOB");
+    EXPECT_TRUE(form->findChild<QCheckBox *>("Check_confportaria")->isChecked());
+    EXPECT_EQ(TFormConf::OpcoesSSLType().first(), "LT_all,");
+    EXPECT_EQ(TFormConf::OpcoesSSLLib().at(3), "libCapicomDelphiSoap");
+}
+
+TEST_F(FormConfTest, MemosAreWrittenOnlyWhenChangedAndTwoSavesApplyEachChangeOnce)
+{
+    form->tbAlterarClick(nullptr);
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(log(), "");
+
+    form->tbAlterarClick(nullptr);
+    form->MemoObsRomaneio->SetText("NOVA OBS");
+    form->EditDias->SetText("7");
+    form->MemoMens->SetText("VENCE EM 7 DIAS");
+    form->EditSMS->SetText("SMS 7");
+    form->GravaRegra();
+    form->cbInterFIMHora->SetItemIndex(18);
+    dm.QueryConf.FieldByName("conf_tipo_frete_padrao")->SetAsInteger(0);
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(log(), "conf_obs_romaneio");
+    EXPECT_EQ(form->findChild<QComboBox *>("Combo_conf_tipo_frete_padrao")->currentText(), "CIF");
+    EXPECT_EQ(tdb.scalar("select conf_tipo_frete_padrao from conf where confempparcod = 10"), "0");
+    EXPECT_EQ(tdb.scalar("select conf_obs_romaneio || '|' || confhorariofimreceberfv from conf where confempparcod = 10"),
+              "NOVA OBS|18:00:00");
+
+    form->tbAlterarClick(nullptr);
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(log(), "conf_obs_romaneio");
+    EXPECT_EQ(tdb.scalar("select count(*) || ':' || string_agg(confreguacob_mensagem, ',') from confreguacob"),
+              "1:VENCE EM 7 DIAS");
+}
+
+TEST_F(FormConfTest, ARuleForExistingDaysUpdatesThatRow)
+{
+    tdb.exec("insert into confreguacob (confreguacob_empparcod, confreguacob_dias, confreguacob_mensagem) "
+             "values (10, 5, 'ANTIGA')");
+    form->FormShow(nullptr);
+    form->tbAlterarClick(nullptr);
+    form->EditDias->SetText("5");
+    form->MemoMens->SetText("NOVA");
+    form->EditSMS->SetText("sms");
+    form->GravaRegra();
+    EXPECT_TRUE(form->EditDias->Text().isEmpty());
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(tdb.scalar("select string_agg(confreguacob_dias || '=' || confreguacob_mensagem || '/' || "
+                         "confreguacob_sms, ',') from confreguacob"),
+              "5=NOVA/sms");
+}
+
+TEST_F(FormConfTest, AFailedSaveRollsBackAndKeepsTheEdit)
+{
+    tdb.exec(R"(create function falha_regua() returns trigger language plpgsql as $$
+                  begin raise exception 'falha injetada'; end $$;
+                create trigger falha_regua before insert on confreguacob
+                  for each row execute function falha_regua();)");
+    form->tbAlterarClick(nullptr);
+    form->MemoMensNF->SetText("OUTRA MENSAGEM");
+    form->ComboOrdemMap->SetItemIndex(0);
+    form->EditDias->SetText("3");
+    form->MemoMens->SetText("TRES DIAS");
+    form->GravaRegra();
+    const QStringList textos = grava(false);
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_TRUE(textos[0].contains("falha injetada"));
+    EXPECT_EQ(tdb.scalar("select confmensnf || conf_ordem_map from conf where confempparcod = 10"),
+              "MENSAGEM DA NOTA2");
+    EXPECT_EQ(log(), "");
+
+    tdb.exec("drop trigger falha_regua on confreguacob");
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(tdb.scalar("select confmensnf || conf_ordem_map from conf where confempparcod = 10"),
+              "OUTRA MENSAGEM1");
+    EXPECT_EQ(tdb.scalar("select count(*) from confreguacob"), "1");
+}
+
+TEST_F(FormConfTest, TestarSendsTheFirstRuleThroughTheRowsMailSettings)
+{
+    kv::test::ServidorSmtp servidor;
+    tdb.exec(QStringLiteral("update conf set conf_regua_porta = '%1'").arg(servidor.porta()));
+    form->FormShow(nullptr);
+    form->bbTestarClick(nullptr);
+    EXPECT_TRUE(servidor.comandos.contains("MAIL FROM:<cobranca@kelvora.test>"));
+    EXPECT_TRUE(servidor.comandos.contains("RCPT TO:<fin@kelvora.test>"));
+    const QByteArray &m = servidor.mensagem;
+    EXPECT_TRUE(m.startsWith("From: Cobranca <cobranca@kelvora.test>\r\n")) << m.constData();
+    EXPECT_TRUE(m.contains("To: fin@kelvora.test <fin@kelvora.test>\r\n"));
+    EXPECT_TRUE(m.contains("Disposition-Notification-To:"));
+    // No rule yet: the body is empty.
+    EXPECT_TRUE(m.mid(m.lastIndexOf("base64") + 6).trimmed().isEmpty()) << m.constData();
+}
+
+TEST_F(FormConfTest, TheLogoDialogListsJpgFilesFirst)
+{
+    QStringList filtros;
+    kv::ModalScript script;
+    script.call([&filtros](QDialog &d) {
+        filtros = static_cast<QFileDialog &>(d).nameFilters();
+        d.reject();
+    });
+    form->SbDir1Click(nullptr);
+    ASSERT_FALSE(filtros.isEmpty());
+    EXPECT_TRUE(filtros.first().contains("*.jpg"));
+}
+
+} // namespace
