@@ -26,6 +26,17 @@ void TDFeReportFortes::ConfigurarMargens(kv::Relatorio &relatorio, TRURoDFeRepor
                                   kv::Mm(DANFe.MargemDireita()), kv::Mm(DANFe.MargemInferior()));
 }
 
+QString TDFeReportFortes::ImpressoraEscolhida(const QString &impressora, const QStringList &disponiveis)
+{
+    const QString nome = impressora.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (nome.isEmpty())
+        return QString();
+    for (const QString &fila : disponiveis)
+        if (fila.section(QLatin1Char(':'), 0, 0).compare(nome, Qt::CaseInsensitive) == 0)
+            return fila;
+    return QString();
+}
+
 QString TDFeReportFortes::ConfigurarFiltroPDF(const QString &arquivo)
 {
     QString nome = arquivo.trimmed();

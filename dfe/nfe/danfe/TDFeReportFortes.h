@@ -3,6 +3,7 @@
 // DANFE component: printer and copies, margins, the PDF file name, images.
 
 #include <QString>
+#include <QStringList>
 
 class QImage;
 class TRURoDFeReport;
@@ -19,6 +20,10 @@ public:
     // margins in step with the component.
     static void ConfigurarImpressao(kv::Relatorio &relatorio, TRURoDFeReport &DANFe);
     static void ConfigurarMargens(kv::Relatorio &relatorio, TRURoDFeReport &DANFe);
+    // The print queue for the component's printer name: the queue of that
+    // name (letter case and a ":port" suffix aside) among the available
+    // ones, or the default queue (empty) when there is none of that name.
+    static QString ImpressoraEscolhida(const QString &impressora, const QStringList &disponiveis);
     // The full name of the PDF file: a name without folder goes to the
     // program's folder, whose folder is created. Raises
     // "Erro ao gerar PDF. Arquivo não informado" for an empty name and

@@ -62,7 +62,8 @@ void TfrlDANFeRL::ImprimirNotas(TRURoNFeDANFeRL &DANFe, const QList<const TNFe *
         previa.setWindowTitle(QStringLiteral("DANFe"));
         kv::execModal(previa);
     } else {
-        kv::Imprime(paginas, DANFe.Impressora, std::max(1, DANFe.NumCopias()), primeira.RLNFe.titulo);
+        const QString fila = TDFeReportFortes::ImpressoraEscolhida(DANFe.Impressora, kv::ImpressorasDisponiveis());
+        kv::Imprime(paginas, fila, std::max(1, DANFe.NumCopias()), primeira.RLNFe.titulo);
     }
 }
 

@@ -95,10 +95,13 @@ public:
     {
     }
 
+    // Courier runs wider: captions and data fields lose a point.
+    double courier(double tamanho) const { return m_fonte.Nome == nfCourierNew ? tamanho - 1 : tamanho; }
+
     ElementoRel &titulo(double x, double y, double w, const QString &texto,
                         Qt::Alignment alinhamento = Qt::AlignLeft, const QString &nome = QString())
     {
-        ElementoRel &e = m_banda.Texto(rtArea(x, y, w, 8), texto, 5.5, false, alinhamento | Qt::AlignTop);
+        ElementoRel &e = m_banda.Texto(rtArea(x, y, w, 8), texto, courier(5.5), false, alinhamento | Qt::AlignTop);
         e.fonte = m_fonte.Familia();
         e.nome = nome;
         return e;
@@ -118,7 +121,7 @@ public:
         if ((alinhamento & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)
             w = std::max(1.0, w - m_reducao);
         ElementoRel &e =
-            m_banda.Texto(rtArea(x, y, w, h), texto, m_fonte.TamanhoFonteDemaisCampos, m_fonte.Negrito,
+            m_banda.Texto(rtArea(x, y, w, h), texto, courier(m_fonte.TamanhoFonteDemaisCampos), m_fonte.Negrito,
                           alinhamento | Qt::AlignBottom);
         e.fonte = m_fonte.Familia();
         e.nome = nome;
@@ -193,12 +196,32 @@ private:
     int m_reducao;
 };
 
+// The additional-information memos keep their Times New Roman unless every
+// control goes Courier.
+QString rtFonteInformacoes(const TFonte &fonte)
+{
+    return fonte.Nome == nfCourierNew ? fonte.Familia() : QStringLiteral("Times New Roman");
+}
+
 // The box of n rows of h pixels: outer frame and the inner row lines.
 void rtCaixa(rtPincel &p, double topo, int linhas, double h, double extra = 0)
 {
     p.quadro(0, topo, rtLargura, linhas * h + 1 + extra);
     for (int i = 1; i < linhas; ++i)
         p.linha(0, topo + i * h, rtLargura, 0);
+}
+
+// A band with a block heading and a box of rows under it, 2 px below the
+// box; `extra` pixels are added to the box.
+BandaRel &rtBandaCaixa(kv::Relatorio &rel, TipoBanda tipo, const QString &titulo, int linhas, int h,
+                       const TFonte &fonte, double extra = 0)
+{
+    constexpr double topo = 12;
+    BandaRel &b = rel.Banda(tipo, Px(topo + linhas * h + 1 + extra + 2));
+    rtPincel p(b, fonte, 0);
+    p.cabecalho(0, 0, 400, titulo);
+    rtCaixa(p, topo, linhas, h, extra);
+    return b;
 }
 
 // Code 128 C bars snapped to whole modules of 0.48 pt, from a page position
@@ -271,6 +294,8 @@ void TfrlDANFeRLRetrato::Preparar()
     aplicarStatus();
     for (const char *nome : {"rlbCodigoBarras", "rlbCodigoBarrasFS"})
         rtAjustarBarras(rlbEmitente->Elemento(QString::fromLatin1(nome)), RLNFe.margens.left());
+    if (d.PosCanhotoLayout == prlBarra)
+        rtAjustarBarras(rlbReciboHeader->Elemento(QStringLiteral("rlbCodigoBarrasCanhoto")), RLNFe.margens.left());
     RLNFe.titulo = ExtrairChaveAcesso(n.infNFe.Id);
     PreencherInfoPDF();
 }
@@ -288,23 +313,27 @@ void TfrlDANFeRLRetrato::montarRecibo(bool rodape)
     };
     if (rodape)
         divisao();
-    rlbReciboHeader = &RLNFe.Banda(tipo, Px(57));
-    rtPincel p(*rlbReciboHeader, *d.Fonte(), 0);
+    const bool barra = d.PosCanhotoLayout == prlBarra;
     const bool resumo = d.ExibeResumoCanhoto;
-    const double linhaY = resumo ? 25 : 15;
+    const double altura = barra ? (resumo ? 85 : 65) : 57;
+    rlbReciboHeader = &RLNFe.Banda(tipo, Px(altura));
+    rtPincel p(*rlbReciboHeader, *d.Fonte(), 0);
+    // The standard stub keeps the summary on the sentence's second line; the
+    // bar stub stacks sentence, summary, line, captions and the key's bars.
+    const double topoResumo = barra ? 17 : 13;
+    const double linhaY = barra ? (resumo ? topoResumo + 10 + 20 : topoResumo + 10) : (resumo ? 25 : 15);
+    const double divisor = barra ? 447 : 603;
+    const QString sentenca = QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL "
+                                            "ELETRÔNICA INDICADA ABAIXO")
+                                 .arg(n.emit_.xNome);
     if (!d.FormularioContinuo) {
-        p.quadro(0, 0, rtLargura, 57);
-        p.linha(0, linhaY, 603, 0);
-        p.linha(102, linhaY, 0, 57 - linhaY);
-        p.linha(603, 0, 0, 57);
-        p.memo(3, 2, 596, 12,
-               QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL ELETRÔNICA "
-                              "INDICADA ABAIXO")
-                   .arg(n.emit_.xNome),
-               5.5, QStringLiteral("rllRecebemosDe"));
-        p.titulo(3, linhaY + 3, 96, QStringLiteral("DATA DE RECEBIMENTO"));
-        p.titulo(105, linhaY + 3, 495, QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"));
-        p.texto(606, 3, 132, 14, QStringLiteral("NF-e"), 9, true, Qt::AlignHCenter);
+        p.quadro(0, 0, rtLargura, altura);
+        p.linha(0, linhaY, divisor, 0);
+        p.linha(102, linhaY, 0, altura - linhaY);
+        p.linha(divisor, barra ? linhaY : 0, 0, barra ? altura - linhaY : altura);
+        p.memo(3, 2, barra ? 734 : 596, 12, sentenca, p.courier(5.5), QStringLiteral("rllRecebemosDe"));
+        p.titulo(3, linhaY + (barra ? 1 : 3), 96, QStringLiteral("DATA DE RECEBIMENTO"));
+        p.titulo(105, linhaY + (barra ? 1 : 3), divisor - 108, QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"));
     }
     if (resumo) {
         const QString texto = !d.TextoResumoCanhoto.isEmpty()
@@ -312,12 +341,24 @@ void TfrlDANFeRLRetrato::montarRecibo(bool rodape)
                                   : QStringLiteral("EMISSÃO: ") + kv::formatarDataNFe(n.ide.dhEmi) +
                                         QStringLiteral("  -  DEST. / REM.: ") + n.dest.xNome +
                                         QStringLiteral("  -  VALOR TOTAL: R$ ") + rtValor(n.total.ICMSTot.vNF);
-        p.texto(3, 13, 596, 10, texto, 5.5, false, Qt::AlignLeft, QStringLiteral("rllResumo"));
+        p.texto(3, topoResumo, barra ? 734 : 596, 10, texto, 5.5, false, Qt::AlignLeft, QStringLiteral("rllResumo"));
     }
-    p.texto(606, 20, 132, 14, QStringLiteral("Nº ") + NumeroNota(d, n), 8, true, Qt::AlignHCenter,
-            QStringLiteral("rllNumNF0"));
-    p.texto(606, 36, 132, 14, QStringLiteral("SÉRIE %1").arg(n.ide.serie, 3, 10, QLatin1Char('0')), 8, true,
-            Qt::AlignHCenter, QStringLiteral("rllSERIE0"));
+    const QString numero = QStringLiteral("Nº ") + NumeroNota(d, n);
+    const QString serie = QStringLiteral("SÉRIE %1").arg(n.ide.serie, 3, 10, QLatin1Char('0'));
+    if (barra) {
+        const double y = resumo ? linhaY / 2 - 5 : 1;
+        if (!d.FormularioContinuo)
+            p.texto(450, y, 40, 12, QStringLiteral("NF-e"), 8, true, Qt::AlignLeft);
+        p.texto(490, y, 110, 12, numero, 8, true, Qt::AlignLeft, QStringLiteral("rllNumNF0"));
+        p.texto(600, y, 130, 12, serie, 8, true, Qt::AlignLeft, QStringLiteral("rllSERIE0"));
+        p.barras(divisor + 3, linhaY + 3, rtLargura - divisor - 8, std::min(40.0, altura - linhaY - 5),
+                 ExtrairChaveAcesso(n.infNFe.Id), QStringLiteral("rlbCodigoBarrasCanhoto"));
+    } else {
+        if (!d.FormularioContinuo)
+            p.texto(606, 3, 132, 14, QStringLiteral("NF-e"), 9, true, Qt::AlignHCenter);
+        p.texto(606, 20, 132, 14, numero, 8, true, Qt::AlignHCenter, QStringLiteral("rllNumNF0"));
+        p.texto(606, 36, 132, 14, serie, 8, true, Qt::AlignHCenter, QStringLiteral("rllSERIE0"));
+    }
     // Only the first page carries the stub.
     rlbReciboHeader->AntesImprimir = [this](BandaRel &b) { b.visivel = m_pagina == 0 || b.tipo == TipoBanda::RodapePagina; };
     if (!rodape) {
@@ -399,7 +440,9 @@ void TfrlDANFeRLRetrato::montarEmitente()
     }
     p.texto(395, 44, 25, 25, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 12, true,
             Qt::AlignHCenter, QStringLiteral("rllEntradaSaida"));
-    p.texto(274, 74, 154, 12, QStringLiteral("Nº ") + NumeroNota(d, n), 8, true, Qt::AlignHCenter,
+    const bool courier = f.Nome == nfCourierNew;
+    p.texto(274, courier ? 75 : 74, 154, 12, QStringLiteral("Nº ") + NumeroNota(d, n), courier ? 5 : 8, true,
+            Qt::AlignHCenter,
             QStringLiteral("rllNumNF1"));
     p.texto(274, 87, 154, 12, QStringLiteral("SÉRIE %1").arg(n.ide.serie, 3, 10, QLatin1Char('0')), 8, true,
             Qt::AlignHCenter, QStringLiteral("rllSERIE1"));
@@ -416,7 +459,7 @@ void TfrlDANFeRLRetrato::montarEmitente()
         p.titulo(432, 49, 300, QStringLiteral("CHAVE DE ACESSO"));
     }
     p.barras(435, 4, 298, 40, chave, QStringLiteral("rlbCodigoBarras"));
-    ElementoRel &ch = p.texto(432, 58, 305, 18, FormatarChaveAcesso(chave), 8, true, Qt::AlignHCenter,
+    ElementoRel &ch = p.texto(432, 58, 305, 18, FormatarChaveAcesso(chave), courier ? 7 : 8, true, Qt::AlignHCenter,
                               QStringLiteral("rllChave"));
     ch.fonte = f.Familia();
     while (ch.tamanho > 4 && kv::LarguraTexto(ch, ch.texto) > Px(305 - 10))
@@ -506,10 +549,9 @@ void TfrlDANFeRLRetrato::montarDestinatario()
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
     const double topo = 12;
-    rlbDestinatario = &RLNFe.Banda(TipoBanda::Titulo, Px(topo + 3 * h + 1 + 2 + 2));
+    rlbDestinatario = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("DESTINATÁRIO / REMETENTE"), 3, h,
+                                    *d.Fonte(), 2);
     rtPincel p(*rlbDestinatario, *d.Fonte(), fpAuxDiferencaPDF);
-    p.cabecalho(0, 0, 300, QStringLiteral("DESTINATÁRIO / REMETENTE"));
-    rtCaixa(p, topo, 3, h, 2);
     const TDest &dest = n.dest;
     const TEnderDest &e = dest.enderDest;
     const QString doc = !dest.idEstrangeiro.isEmpty() ? dest.idEstrangeiro : FormatarCNPJouCPF(dest.CNPJCPF);
@@ -537,11 +579,9 @@ void TfrlDANFeRLRetrato::montarLocal(BandaRel *&banda, const QString &titulo, bo
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
     const double topo = 12;
-    banda = &RLNFe.Banda(TipoBanda::Titulo, Px(topo + 3 * h + 1 + 2));
+    banda = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, titulo, 3, h, *d.Fonte());
     banda->visivel = !l.xLgr.isEmpty();
     rtPincel p(*banda, *d.Fonte(), fpAuxDiferencaPDF);
-    p.cabecalho(0, 0, 300, titulo);
-    rtCaixa(p, topo, 3, h);
     p.campo(topo, h, 3, 526, QStringLiteral("NOME / RAZÃO SOCIAL"), l.xNome);
     p.campo(topo, h, 526, 650, QStringLiteral("CNPJ / CPF"), FormatarCNPJouCPF(l.CNPJCPF), Qt::AlignHCenter);
     p.campo(topo, h, 650, 740, QStringLiteral("INSCRIÇÃO ESTADUAL"), l.IE);
@@ -559,10 +599,8 @@ void TfrlDANFeRLRetrato::montarFatura()
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
     const double topo = 12;
-    rlbFaturaReal = &RLNFe.Banda(TipoBanda::Titulo, Px(topo + h + 1 + 2));
+    rlbFaturaReal = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("FATURA"), 1, h, *d.Fonte());
     rtPincel p(*rlbFaturaReal, *d.Fonte(), fpAuxDiferencaPDF);
-    p.cabecalho(0, 0, 300, QStringLiteral("FATURA"));
-    rtCaixa(p, topo, 1, h);
     const TFat &fat = n.cobr.fat;
     const bool temFatura = !fat.nFat.isEmpty();
     QString primeiro;
@@ -650,10 +688,8 @@ void TfrlDANFeRLRetrato::montarImposto()
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
     const double topo = 12;
-    rlbImposto = &RLNFe.Banda(TipoBanda::Titulo, Px(topo + 2 * h + 1 + 2));
+    rlbImposto = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("CÁLCULO DO IMPOSTO"), 2, h, *d.Fonte());
     rtPincel p(*rlbImposto, *d.Fonte(), 0);
-    p.cabecalho(0, 0, 300, QStringLiteral("CÁLCULO DO IMPOSTO"));
-    rtCaixa(p, topo, 2, h);
     p.quadro(576, topo + h + 1, 163, h - 1, QString(), rtCinza);
     const TICMSTot &t = n.total.ICMSTot;
     const bool tributos = t.vTotTrib > 0 && d.ImprimeTributos == trbNormal;
@@ -945,7 +981,7 @@ void TfrlDANFeRLRetrato::montarContinuacao()
     p.quadro(0, 13, rtLargura, 26, QStringLiteral("rliContinuacao"));
     ElementoRel &memo = p.memo(8, 15, 724, 24, QString(), d.Fonte()->TamanhoFonteInformacoesComplementares,
                                QStringLiteral("rlmContinuacao"), true);
-    memo.fonte = QStringLiteral("Times New Roman");
+    memo.fonte = rtFonteInformacoes(*d.Fonte());
     b.visivel = false;
     b.AntesImprimir = [this](BandaRel &banda) {
         banda.visivel = !m_continuacao.isEmpty();
@@ -966,10 +1002,8 @@ void TfrlDANFeRLRetrato::montarISSQN()
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
     const double topo = 12;
-    rlbISSQN = &RLNFe.Banda(TipoBanda::RodapePagina, Px(topo + h + 1 + 2));
+    rlbISSQN = &rtBandaCaixa(RLNFe, TipoBanda::RodapePagina, QStringLiteral("CÁLCULO DO ISSQN"), 1, h, *d.Fonte());
     rtPincel p(*rlbISSQN, *d.Fonte(), 0);
-    p.cabecalho(0, 0, 300, QStringLiteral("CÁLCULO DO ISSQN"));
-    rtCaixa(p, topo, 1, h);
     const TISSQNtot &s = n.total.ISSQNtot;
     p.campo(topo, h, 3, 188, QStringLiteral("INSCRIÇÃO MUNICIPAL"), n.emit_.IM);
     p.campo(topo, h, 188, 373, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), rtValor(s.vServ), Qt::AlignRight);
@@ -992,7 +1026,7 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
     p.titulo(3, 14, 400, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"));
     p.titulo(473, 14, 260, QStringLiteral("RESERVADO AO FISCO"));
     p.memo(8, 34, 458, 120, QString(), f.TamanhoFonteInformacoesComplementares, QStringLiteral("rlmDadosAdicionais"))
-        .fonte = QStringLiteral("Times New Roman");
+        .fonte = rtFonteInformacoes(f);
     p.memo(475, 34, 261, 120, n.procNFe.xMsg, f.TamanhoFonteInformacoesComplementares,
            QStringLiteral("rlmDadosFisco"));
     ElementoRel &homologacao = p.texto(0, 60, rtLargura, 30,
@@ -1017,8 +1051,21 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_continuacao.clear();
     if (d.ExpandirDadosAdicionaisAuto) {
+        // The box grows with the text instead: footers take a fixed height,
+        // so the growth is measured here.
         memo.texto = texto;
-        memo.ajustaAltura = true;
+        const double alto = std::max(memo.area.height(),
+                                     kv::QuebraLinhas(memo, memo.area.width()).size() * kv::AlturaLinha(memo));
+        memo.area.setHeight(alto);
+        b.Elemento(QStringLiteral("rlmDadosFisco")).area.setHeight(alto);
+        const double fundo = memo.area.bottom() + Px(10);
+        for (const char *nome : {"rliDadosAdicionais", "rliFisco"}) {
+            ElementoRel &q = b.Elemento(QString::fromLatin1(nome));
+            q.area.setBottom(fundo);
+        }
+        for (const char *nome : {"rllUsuario", "rllSistema"})
+            b.Elemento(QString::fromLatin1(nome)).area.moveTop(fundo + Px(1));
+        b.altura = fundo + Px(12);
         return;
     }
     const double linha = kv::AlturaLinha(memo);

@@ -110,7 +110,7 @@ TEST(DANFeRL, FilesOfEveryNoteOrOneSharedFile)
     EXPECT_TRUE(danfeteste::textoPDF(unico).contains("Nº 000.001.235"));
 }
 
-TEST(DANFeRL, StreamsAndFileNameErrors)
+TEST(DANFeRL, StreamsPrinterNamesAndFileNameErrors)
 {
     ASSERT_TRUE(danfeteste::fonteDisponivel());
     Colecao c({2, 2});
@@ -127,6 +127,11 @@ TEST(DANFeRL, StreamsAndFileNameErrors)
     const QString arquivo = salvaJob(fluxo.data(), dir, "fluxo.pdf");
     EXPECT_TRUE(danfeteste::textoPDF(arquivo).contains("Nº 000.001.235"));  // the last note
     EXPECT_FALSE(fluxo.data().contains("xxxxxxxxxx"));
+
+    const QStringList filas{"Escritorio", "kvteste"};
+    EXPECT_EQ(TDFeReportFortes::ImpressoraEscolhida("KVTESTE:9100", filas), "kvteste");
+    EXPECT_EQ(TDFeReportFortes::ImpressoraEscolhida("nao_existe", filas), "");  // the default queue
+    EXPECT_EQ(TDFeReportFortes::ImpressoraEscolhida("", filas), "");
 
     EXPECT_EQ(mensagem([] { TDFeReportFortes::ConfigurarFiltroPDF("   "); }),
               "Erro ao gerar PDF. Arquivo não informado");

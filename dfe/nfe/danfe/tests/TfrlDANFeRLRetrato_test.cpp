@@ -329,3 +329,33 @@ TEST(RetratoLeiaute, OptionalBandsByTheirRules)
     EXPECT_FALSE(t2.contains("CÁLCULO DO ISSQN"));
     EXPECT_FALSE(t2.contains("DADOS DA FATURA"));
 }
+
+TEST(RetratoLeiaute, BarStubAndGrowingAdditionalData)
+{
+    for (const auto &[resumo, altura] : {std::pair{true, 85}, std::pair{false, 65}}) {
+        Leiaute l;
+        l.danfe.PosCanhotoLayout = prlBarra;
+        l.danfe.ExibeResumoCanhoto = resumo;
+        const auto paginas = l.prepara();
+        EXPECT_DOUBLE_EQ(l.forma.rlbReciboHeader->altura, Px(altura));
+        EXPECT_EQ(l.forma.rlbReciboHeader->Elemento("rlbCodigoBarrasCanhoto").texto, danfeteste::chave(l.nota));
+        EXPECT_EQ(paginas[0].Textos().contains(QStringLiteral("EMISSÃO: 15/03/2024  -  DEST. / REM.: Comércio de Peças "
+                                                              "São João Ltda  -  VALOR TOTAL: R$ 200,00")),
+                  resumo);
+    }
+
+    // Growing instead of continuing: one page, the box below the text.
+    Leiaute l;
+    l.danfe.ExpandirDadosAdicionaisAuto = true;
+    QStringList linhas;
+    for (int i = 0; i < 20; ++i)
+        linhas << QStringLiteral("LINHA %1").arg(i + 1);
+    l.nota.infAdic.infCpl = linhas.join('|');
+    const auto paginas = l.prepara();
+    ASSERT_EQ(paginas.size(), 1u);
+    kv::BandaRel &b = *l.forma.rlbDadosAdicionais;
+    EXPECT_GT(b.altura, Px(169));
+    EXPECT_DOUBLE_EQ(b.Elemento("rliDadosAdicionais").area.bottom(),
+                     b.Elemento("rlmDadosAdicionais").area.bottom() + Px(10));
+    EXPECT_TRUE(paginas[0].Textos().contains("LINHA 20"));
+}
