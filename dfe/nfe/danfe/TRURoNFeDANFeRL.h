@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QList>
 
+#include <memory>
+
 class TFonte;
 class TNFe;
 class TfrlDANFeRL;

@@ -292,6 +292,32 @@ void TfrlDANFeRLRetrato::Preparar()
         }
     };
     aplicarStatus();
+
+    // The watermark behind the items: centred between the items' heading
+    // and the additional data on page 1.
+    QImage marca;
+    if (QFileInfo(d.MarcadAgua).isFile() && TDFeReportFortes::CarregarImagem(marca, d.MarcadAgua)) {
+        double topoItens = 0, rodape = 0;
+        bool antesDosItens = true;
+        for (const auto &b : RLNFe.Bandas()) {
+            if (b.get() == rlbCabecalhoItens)
+                antesDosItens = false;
+            if (!b->visivel)
+                continue;
+            if (b->tipo == TipoBanda::RodapePagina)
+                rodape += b->altura;
+            else if (antesDosItens && b->tipo != TipoBanda::SubDetalhe && b->tipo != TipoBanda::Resumo)
+                topoItens += b->altura;
+        }
+        const double topoRodape = RLNFe.pagina.height() - RLNFe.margens.top() - RLNFe.margens.bottom() - rodape;
+        ElementoRel e;
+        e.tipo = TipoElemento::Imagem;
+        e.imagem = marca;
+        e.nome = QStringLiteral("rliMarcaDagua1");
+        e.area = QRectF(Px((742 - 327) / 2), std::trunc((topoRodape - topoItens) / 2) - Px(117), Px(327), Px(234));
+        rlbCabecalhoItens->Adiciona(e);
+    }
+
     for (const char *nome : {"rlbCodigoBarras", "rlbCodigoBarrasFS"})
         rtAjustarBarras(rlbEmitente->Elemento(QString::fromLatin1(nome)), RLNFe.margens.left());
     if (d.PosCanhotoLayout == prlBarra)
@@ -387,27 +413,43 @@ void TfrlDANFeRLRetrato::montarEmitente()
     }
     QImage logo;
     const bool temLogo = TDFeReportFortes::CarregarImagem(logo, d.Logo);
+    const bool tamanhoLogo = d.TamanhoLogoHeight != 0 || d.TamanhoLogoWidth != 0;
+    // An expanded logo takes the whole issuer box instead of name and address.
+    const bool expandido = temLogo && !tamanhoLogo && d.ExpandeLogoMarca;
     double xTexto = 4, wTexto = 265;
+    double topoNome = 14;
     if (temLogo && !continuo) {
         ElementoRel e;
         e.tipo = TipoElemento::Imagem;
         e.imagem = logo;
-        if (d.LogoemCima)
-            e.area = rtArea(8, 16 + d.RecuoLogo, 258, 42);
-        else
-            e.area = rtArea(4, 14 + d.RecuoLogo, 90, 90);
         e.nome = QStringLiteral("rliLogo");
-        rlbEmitente->Adiciona(e);
-        if (!d.LogoemCima) {
+        if (expandido) {
+            e.area = rtArea(2, 14, 268, 101);
+            const TExpandeLogoMarcaConfig &c = *d.ExpandeLogoMarcaConfig();
+            e.proporcional = !c.Esticar || c.Dimensionar;
+            if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0)
+                e.area = rtArea(c.Esquerda, c.Topo, c.Largura, c.Altura);
+        } else if (tamanhoLogo) {
+            e.area = rtArea(4, 3 + d.RecuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
+            xTexto = d.TamanhoLogoWidth > 0 ? 4 + d.TamanhoLogoWidth + 2 : 4;
+            wTexto = 269 - xTexto;
+        } else if (d.LogoemCima) {
+            e.area = rtArea(8, 16 + d.RecuoLogo, 258, 42);
+            xTexto = 8;
+            wTexto = 255;
+            topoNome = 58;
+        } else {
+            e.area = rtArea(4, 14 + d.RecuoLogo, 90, 90);
             xTexto = 98;
             wTexto = 171;
         }
+        rlbEmitente->Adiciona(e);
     }
-    const double topoNome = (temLogo && d.LogoemCima ? 58 : 14) + d.RecuoEmpresa;
-    if (!continuo) {
+    topoNome += d.RecuoEmpresa;
+    if (!continuo && !expandido) {
         ElementoRel &nome = p.memo(xTexto, topoNome, wTexto, 28,
-                                   d.TextoNomeImpresso(n.emit_.xNome, n.emit_.xFant), f.TamanhoFonteRazaoSocial,
-                                   QStringLiteral("rlmEmitente"));
+                                   tamanhoLogo ? n.emit_.xNome : d.TextoNomeImpresso(n.emit_.xNome, n.emit_.xFant),
+                                   f.TamanhoFonteRazaoSocial, QStringLiteral("rlmEmitente"));
         nome.negrito = true;
         nome.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
         const TenderEmit &e = n.emit_.enderEmit;
@@ -422,7 +464,7 @@ void TfrlDANFeRLRetrato::montarEmitente()
             endereco << d.Email;
         const double topoEnd = topoNome + 28 + d.RecuoEndereco;
         ElementoRel &end = p.memo(xTexto, topoEnd, wTexto, std::max(10.0, caixa - 15 - topoEnd),
-                                  endereco.join(QLatin1Char('\n')),
+                                  endereco.join(tamanhoLogo ? QLatin1Char(' ') : QLatin1Char('\n')),
                                   f.TamanhoFonteEndereco > 0 ? f.TamanhoFonteEndereco : 7,
                                   QStringLiteral("rlmEndereco"));
         end.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
@@ -539,6 +581,9 @@ void TfrlDANFeRLRetrato::montarEmitente()
             rlbCabecalhoItens->visivel = fpQuantItens > 0;
             rlbCabecalhoItens->Elemento(QStringLiteral("rllCabItens")).texto =
                 QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS");
+            for (ElementoRel &e : rlbCabecalhoItens->elementos)
+                if (e.nome == QLatin1StringView("rliMarcaDagua1"))
+                    e.area.moveTop(Px(300) - rlbEmitente->altura);
         }
     };
 }
@@ -866,9 +911,20 @@ void TfrlDANFeRLRetrato::montarItens()
         {716, 22, QStringLiteral("ALÍQ."), QStringLiteral("IPI"), QString()},
     };
     for (const Coluna &col : colunas) {
-        c.titulo(col.x, col.l2.isEmpty() ? 18 : 14, col.w, col.l1, Qt::AlignHCenter, col.nome);
-        if (!col.l2.isEmpty())
+        if (!col.l2.isEmpty()) {
+            c.titulo(col.x, 14, col.w, col.l1, Qt::AlignHCenter, col.nome);
             c.titulo(col.x, 21, col.w, col.l2, Qt::AlignHCenter);
+            continue;
+        }
+        // A caption wider than its column wraps onto the strip's second line.
+        ElementoRel caption;
+        caption.tipo = TipoElemento::Memo;
+        caption.texto = col.l1;
+        caption.tamanho = c.courier(5);
+        caption.fonte = f.Familia();
+        const bool duasLinhas = kv::LarguraTexto(caption, col.l1) > Px(col.w);
+        c.memo(col.x, duasLinhas ? 13 : 18, col.w, 16, col.l1, c.courier(5), col.nome).alinhamento =
+            Qt::AlignHCenter | Qt::AlignTop;
     }
     ElementoRel &descCab = c.titulo(509, 14, 44, QStringLiteral("DESCONTO"), Qt::AlignHCenter, QStringLiteral("lblDesconto"));
     descCab.visivel = m_descontoVisivel;
@@ -876,7 +932,7 @@ void TfrlDANFeRLRetrato::montarItens()
     const double h = m_alturaLinhaItem;
     rlbItens = &RLNFe.Banda(TipoBanda::SubDetalhe, Px(h));
     rtPincel r(*rlbItens, f, 0);
-    const double fonteItem = 6.5;
+    const double fonteItem = 5.5;
     ElementoRel &fundo = r.quadro(0, 0, rtLargura, h, QStringLiteral("rlsFundo"), fpCorDestaque);
     fundo.espessura = 0;
     fundo.cor = fpCorDestaque;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using danfeteste::preencherNota;
@@ -358,4 +360,54 @@ TEST(RetratoLeiaute, BarStubAndGrowingAdditionalData)
     EXPECT_DOUBLE_EQ(b.Elemento("rliDadosAdicionais").area.bottom(),
                      b.Elemento("rlmDadosAdicionais").area.bottom() + Px(10));
     EXPECT_TRUE(paginas[0].Textos().contains("LINHA 20"));
+}
+
+TEST(RetratoLeiaute, LogoPlacesAndWatermark)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("logo.png");
+    QImage imagem(40, 20, QImage::Format_RGB32);
+    imagem.fill(Qt::gray);
+    ASSERT_TRUE(imagem.save(arquivo));
+
+    struct Caso {
+        const char *nome;
+        std::function<void(TRURoNFeDANFeRL &)> opcoes;
+        QRectF logo;  // design pixels
+        bool nomeImpresso;
+    };
+    const Caso casos[] = {
+        {"beside", [](auto &) {}, QRectF(4, 14, 90, 90), true},
+        {"above", [](auto &d) { d.LogoemCima = true; }, QRectF(8, 16, 258, 42), true},
+        {"given size", [](auto &d) { d.TamanhoLogoWidth = 60; d.TamanhoLogoHeight = 30; }, QRectF(4, 3, 60, 30), true},
+        {"expanded", [](auto &d) { d.ExpandeLogoMarca = true; }, QRectF(2, 14, 268, 101), false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Leiaute l;
+        l.danfe.Logo = arquivo;
+        c.opcoes(l.danfe);
+        l.prepara();
+        const QRectF &a = l.forma.rlbEmitente->Elemento("rliLogo").area;
+        EXPECT_EQ(a, QRectF(Px(c.logo.x()), Px(c.logo.y()), Px(c.logo.width()), Px(c.logo.height())));
+        bool temNome = false;
+        for (const kv::ElementoRel &e : l.forma.rlbEmitente->elementos)
+            temNome = temNome || e.nome == "rlmEmitente";
+        EXPECT_EQ(temNome, c.nomeImpresso);
+    }
+
+    Leiaute l;
+    l.danfe.MarcadAgua = arquivo;
+    const auto paginas = l.prepara();
+    const kv::ElementoRel &marca = l.forma.rlbCabecalhoItens->Elemento("rliMarcaDagua1");
+    // Centred between the items' heading and the additional data of page 1.
+    double topoItens = 0, topoDados = 0;
+    for (const kv::BandaPagina &b : paginas[0].bandas) {
+        if (b.tipo == kv::TipoBanda::CabecalhoColunas && b.altura == Px(31))
+            topoItens = b.topo;
+        if (b.tipo == kv::TipoBanda::RodapePagina && b.altura == Px(169))
+            topoDados = b.topo;
+    }
+    ASSERT_GT(topoDados, topoItens);
+    EXPECT_NEAR(topoItens + marca.area.center().y(), (topoItens + topoDados) / 2, 1.0);
 }
