@@ -932,7 +932,7 @@ void TfrlDANFeRLRetrato::montarItens()
     const double h = m_alturaLinhaItem;
     rlbItens = &RLNFe.Banda(TipoBanda::SubDetalhe, Px(h));
     rtPincel r(*rlbItens, f, 0);
-    const double fonteItem = 5.5;
+    const double fonteItem = 5;
     ElementoRel &fundo = r.quadro(0, 0, rtLargura, h, QStringLiteral("rlsFundo"), fpCorDestaque);
     fundo.espessura = 0;
     fundo.cor = fpCorDestaque;

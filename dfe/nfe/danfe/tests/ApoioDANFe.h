@@ -6,6 +6,7 @@
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLRetrato.h"
 #include "dfe/nfe/tests/ApoioNFeTeste.h"
 
 #include <QFontInfo>
@@ -26,6 +27,29 @@ inline void preencherNota(TNFe &n, int itens = 2, int numero = 1234)
     nfeteste::novoPagamento(n, fpDinheiro, "100");
     n.infNFe.Id = QStringLiteral("NFe") + GerarChaveAcesso(n.ide.cUF, n.ide.dhEmi, n.emit_.CNPJCPF, n.ide.serie,
                                                            n.ide.nNF, int(n.ide.tpEmis), n.ide.cNF, n.ide.mod, -1);
+}
+
+// The item count whose note takes exactly that many portrait pages, found on
+// the layout model so the tests do not hang on the fonts' sizes.
+inline int itensParaPaginas(int paginas)
+{
+    auto conta = [](int itens) {
+        TRURoNFeDANFeRL danfe;
+        TNFe nota;
+        preencherNota(nota, itens);
+        TfrlDANFeRLRetrato forma;
+        forma.fpNFe = &nota;
+        forma.fpDANFe = &danfe;
+        forma.Preparar();
+        return int(kv::Prepara(forma.RLNFe).size());
+    };
+    int itens = 10;
+    while (conta(itens) < paginas)
+        itens += 10;
+    itens -= 9;
+    while (conta(itens) < paginas)
+        ++itens;
+    return itens;
 }
 
 inline QString chave(const TNFe &n)

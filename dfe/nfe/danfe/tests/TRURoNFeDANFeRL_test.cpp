@@ -151,7 +151,7 @@ TEST(DANFeRLImpressao, CopiesCancelledMarkAndOneJobForEveryNote)
     ASSERT_TRUE(danfeteste::fonteDisponivel());
     QTemporaryDir dir;
 
-    Colecao c({2, 80, 2});
+    Colecao c({2, danfeteste::itensParaPaginas(3), 2});
     c.danfe.MostraPreview = false;
     c.danfe.Impressora = servidor.Fila();
     c.danfe.SetNumCopias(2);

@@ -110,8 +110,9 @@ TEST_F(RetratoPDF, StatusByAnswerCode)
             EXPECT_TRUE(texto.contains(p)) << p.toStdString() << "\n" << texto.toStdString();
         for (const QString &a : c.ausentes)
             EXPECT_FALSE(texto.contains(a)) << a.toStdString();
-        if (c.cStat == 302)
-            EXPECT_EQ(texto.count("NF-e DENEGADA"), 2);
+        if (c.cStat == 302) {
+            EXPECT_EQ(texto.count("NF-e DENEGADA"), 2);  // the status and the banner
+        }
     }
 }
 
@@ -145,9 +146,7 @@ TEST_F(RetratoPDF, ContingencyNoteCarriesTheContingencyKeyBarcode)
 TEST_F(RetratoPDF, KeyBarcodeOnEveryPageOfALongNote)
 {
     nota.det.Clear();
-    for (int i = 0; i < 80; ++i)
-        nfeteste::novoItem(nota, QString::number(i + 1), "1", 10.0, "10.00");
-    nfeteste::somarTotais(nota);
+    preencherNota(nota, danfeteste::itensParaPaginas(3));
     const QString arquivo = geraPDF();
     ASSERT_EQ(danfeteste::paginasPDF(arquivo), 3);
     for (int p = 1; p <= 3; ++p) {
