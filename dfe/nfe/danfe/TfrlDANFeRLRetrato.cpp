@@ -224,6 +224,27 @@ BandaRel &rtBandaCaixa(kv::Relatorio &rel, TipoBanda tipo, const QString &titulo
     return b;
 }
 
+// Duplicates and payments: four entries a row under a heading, in a frame
+// 27 px high for one row and 13 px higher for each further row; the band is
+// 17 px taller than the frame.
+BandaRel &rtBandaGrade(kv::Relatorio &rel, const QString &titulo, int entradas, const TFonte &fonte,
+                       const QString &nomeQuadro)
+{
+    const int linhas = std::max(1, (entradas + 3) / 4);
+    const double quadro = 27 + 13 * (linhas - 1);
+    BandaRel &b = rel.Banda(TipoBanda::Titulo, Px(quadro + 17));
+    rtPincel p(b, fonte, 0);
+    p.cabecalho(0, 0, 300, titulo);
+    p.quadro(0, 12, rtLargura, quadro, nomeQuadro);
+    return b;
+}
+
+// The design position of entry i of such a grid.
+QPointF rtCelulaGrade(int i)
+{
+    return QPointF((i % 4) * 185.0 + 3, 14 + (i / 4) * 13.0);
+}
+
 // Code 128 C bars snapped to whole modules of 0.48 pt, from a page position
 // that is a multiple of the module: one dot per module at 150 dpi, two at
 // 300, four at 600, so every bar keeps sharp edges and the code reads from a
@@ -678,26 +699,22 @@ void TfrlDANFeRLRetrato::montarDuplicatas()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int total = std::min(n.cobr.dup.Count(), 60);
-    const int linhas = std::max(1, (total + 3) / 4);
-    const double quadro = linhas == 1 ? 27 : 27 + 13 * (linhas - 1);
-    const double topo = 12;
-    rlbFatura = &RLNFe.Banda(TipoBanda::Titulo, Px(quadro + 17));
+    rlbFatura = &rtBandaGrade(RLNFe, QStringLiteral("DUPLICATAS"), total, *d.Fonte(), QStringLiteral("rliFatura"));
     rlbFatura->visivel = !n.cobr.dup.IsEmpty() && d.ExibeCampoDuplicata;
     rtPincel p(*rlbFatura, *d.Fonte(), 0);
-    p.cabecalho(0, 0, 300, QStringLiteral("DUPLICATAS"));
-    p.quadro(0, topo, rtLargura, quadro, QStringLiteral("rliFatura"));
+    const QRectF quadro = rlbFatura->Elemento(QStringLiteral("rliFatura")).area;
+    // The three column dividers take the frame's top and height.
     for (double x : {185.0, 370.0, 555.0})
-        p.linha(x, topo, 0, quadro, QStringLiteral("rliFaturaDivisor"));
+        p.linha(x, 12, 0, 0, QStringLiteral("rliFaturaDivisor")).area.setHeight(quadro.height());
     for (int i = 0; i < total; ++i) {
         const TDupCollectionItem &dup = *n.cobr.dup[i];
-        const double x = (i % 4) * 185.0 + 3;
-        const double y = 14 + (i / 4) * 13.0;
+        const QPointF c = rtCelulaGrade(i);
         const QString sufixo = QString::number(i + 1);
-        ElementoRel &num = p.valor(x, y, 60, 12, dup.nDup, Qt::AlignLeft, QStringLiteral("rllFatNum") + sufixo);
-        num.tamanho = 7;
-        p.valor(x + 62, y, 55, 12, kv::formatarDataNFe(dup.dVenc), Qt::AlignLeft, QStringLiteral("rllFatData") + sufixo)
+        p.valor(c.x(), c.y(), 60, 12, dup.nDup, Qt::AlignLeft, QStringLiteral("rllFatNum") + sufixo).tamanho = 7;
+        p.valor(c.x() + 62, c.y(), 55, 12, kv::formatarDataNFe(dup.dVenc), Qt::AlignLeft,
+                QStringLiteral("rllFatData") + sufixo)
             .tamanho = 7;
-        p.valor(x + 115, y, 64, 12, rtValor(dup.vDup), Qt::AlignRight, QStringLiteral("rllFatValor") + sufixo)
+        p.valor(c.x() + 115, c.y(), 64, 12, rtValor(dup.vDup), Qt::AlignRight, QStringLiteral("rllFatValor") + sufixo)
             .tamanho = 7;
     }
 }
@@ -707,23 +724,17 @@ void TfrlDANFeRLRetrato::montarPagamentos()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int total = std::min(n.pag.Count(), 16);
-    const int linhas = std::max(1, (total + 3) / 4);
-    const double quadro = linhas == 1 ? 27 : 27 + 13 * (linhas - 1);
-    const double topo = 12;
-    rlbPagamentoReal = &RLNFe.Banda(TipoBanda::Titulo, Px(quadro + 17));
+    rlbPagamentoReal = &rtBandaGrade(RLNFe, QStringLiteral("PAGAMENTO"), total, *d.Fonte(), QString());
     rlbPagamentoReal->visivel = d.ExibeCampoDePagamento == eipQuadro && !n.pag.IsEmpty();
     rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0);
-    p.cabecalho(0, 0, 300, QStringLiteral("PAGAMENTO"));
-    p.quadro(0, topo, rtLargura, quadro);
     for (int i = 0; i < total; ++i) {
         const TpagCollectionItem &pg = *n.pag[i];
-        const double x = (i % 4) * 185.0 + 3;
-        const double y = 14 + (i / 4) * 13.0;
-        p.valor(x, y, 110, 12, FormaPagamentoToDescricao(pg.tPag, pg.xPag), Qt::AlignLeft,
+        const QPointF c = rtCelulaGrade(i);
+        p.valor(c.x(), c.y(), 110, 12, FormaPagamentoToDescricao(pg.tPag, pg.xPag), Qt::AlignLeft,
                 QStringLiteral("RLPagDescricao%1").arg(i))
             .tamanho = 7;
-        p.valor(x + 112, y, 67, 12, rtValor(pg.vPag), Qt::AlignRight, QStringLiteral("RLPagValor%1").arg(i)).tamanho =
-            7;
+        p.valor(c.x() + 112, c.y(), 67, 12, rtValor(pg.vPag), Qt::AlignRight, QStringLiteral("RLPagValor%1").arg(i))
+            .tamanho = 7;
     }
 }
 

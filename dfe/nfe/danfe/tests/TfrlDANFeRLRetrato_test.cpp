@@ -188,6 +188,15 @@ TEST(RetratoLeiaute, DuplicatesKeepSixtyAndGrowByRows)
         const auto paginas = l.prepara();
         EXPECT_DOUBLE_EQ(l.forma.rlbFatura->altura, Px(c.banda));
         EXPECT_DOUBLE_EQ(l.forma.rlbFatura->Elemento("rliFatura").area.height(), Px(c.quadro));
+        const QRectF quadro = l.forma.rlbFatura->Elemento("rliFatura").area;
+        int divisores = 0;
+        for (const kv::ElementoRel &e : l.forma.rlbFatura->elementos)
+            if (e.nome == "rliFaturaDivisor") {
+                ++divisores;
+                EXPECT_DOUBLE_EQ(e.area.top(), quadro.top());
+                EXPECT_DOUBLE_EQ(e.area.height(), quadro.height());
+            }
+        EXPECT_EQ(divisores, 3);
         const QString texto = textoPaginas(paginas, 0);
         const QStringList textos = paginas[0].Textos();
         EXPECT_TRUE(textos.contains(QStringLiteral("DUP%1").arg(c.impressas)));
