@@ -104,6 +104,17 @@ QString conteudoElemento(const QString &xml, const QString &nome)
 
 using namespace kv::dfeutil;
 
+QString FormatarCNPJouCPF(const QString &doc)
+{
+    if (doc.size() == 14)
+        return doc.left(2) + QLatin1Char('.') + doc.mid(2, 3) + QLatin1Char('.') + doc.mid(5, 3) + QLatin1Char('/') +
+               doc.mid(8, 4) + QLatin1Char('-') + doc.mid(12, 2);
+    if (doc.size() == 11)
+        return doc.left(3) + QLatin1Char('.') + doc.mid(3, 3) + QLatin1Char('.') + doc.mid(6, 3) + QLatin1Char('-') +
+               doc.mid(9, 2);
+    return doc;
+}
+
 QString FormatarNumeroDocumentoFiscal(const QString &numero)
 {
     const QString n = numero.trimmed().rightJustified(9, QLatin1Char('0'), true);

@@ -12,6 +12,8 @@
 // Trimmed, left-padded with "0" to nine characters (a longer text keeps its
 // first nine), shown as "000.000.000".
 QString FormatarNumeroDocumentoFiscal(const QString &numero);
+// CNPJ "00.000.000/0000-00", CPF "000.000.000-00"; any other length as it is.
+QString FormatarCNPJouCPF(const QString &documento);
 // The street number trimmed; with ajustar on, one digit gets "00" in front
 // and two digits get "0" (so "7" prints as "007").
 QString AjustarNumeroLogradouro(bool ajustar, const QString &numero);

@@ -2,6 +2,7 @@
 
 #include "dfe/core/ComponenteNFe.h"
 #include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/DFeUtil.h"
 #include "dfe/core/ERURoNFeException.h"
 #include "dfe/core/NomeClasse.h"
 #include "dfe/core/TConfiguracoes.h"
@@ -12,18 +13,6 @@
 namespace {
 
 const QString drCrLf = QStringLiteral("\r\n");
-
-// CNPJ "00.000.000/0000-00", CPF "000.000.000-00"; any other length as it is.
-QString drFormatarDocumento(const QString &doc)
-{
-    if (doc.size() == 14)
-        return doc.left(2) + QLatin1Char('.') + doc.mid(2, 3) + QLatin1Char('.') + doc.mid(5, 3) + QLatin1Char('/') +
-               doc.mid(8, 4) + QLatin1Char('-') + doc.mid(12, 2);
-    if (doc.size() == 11)
-        return doc.left(3) + QLatin1Char('.') + doc.mid(3, 3) + QLatin1Char('.') + doc.mid(6, 3) + QLatin1Char('-') +
-               doc.mid(9, 2);
-    return doc;
-}
 
 QString drValor(kv::DecimalFixo v)
 {
@@ -253,7 +242,7 @@ QString TRURoDFeDANFeReport::TextoCNPJCPF(const QString &documento)
     if (documento.isEmpty())
         return QString();
     return (documento.size() == 14 ? QStringLiteral(" CNPJ: ") : QStringLiteral(" CPF: ")) +
-           drFormatarDocumento(documento);
+           FormatarCNPJouCPF(documento);
 }
 
 QString TRURoDFeDANFeReport::TextoInfAdProduto(const kv::DocumentoNFe &NFe, int Index)

@@ -8,7 +8,7 @@
 #include "dfe/core/TRURoXmlDocument.h"
 #include "dfe/core/TRURoXmlReader.h"
 #include "dfe/core/TDFeSSL.h"
-#include "dfe/nfe/DescricoesNFe.h"
+#include "dfe/nfe/DocumentoNFeModelo.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeXmlReader.h"
@@ -26,51 +26,6 @@ const QString ntDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UT
 
 // A file of invoices far beyond any real batch is refused before it is read.
 constexpr qint64 ntTamanhoMaximoArquivo = 64 * 1024 * 1024;
-
-// The printed forms' view of one note's model.
-class DocumentoDoModelo : public kv::DocumentoNFe
-{
-public:
-    explicit DocumentoDoModelo(const TNFe &nfe) : m_nfe(nfe) {}
-
-    int ide_mod() const override { return m_nfe.ide.mod; }
-    QDateTime ide_dEmi() const override { return m_nfe.ide.dhEmi; }
-    QString emit_CNPJCPF() const override { return m_nfe.emit_.CNPJCPF; }
-    QString emit_IE() const override { return m_nfe.emit_.IE; }
-    QString infAdic_infCpl() const override { return m_nfe.infAdic.infCpl; }
-    QString infAdic_infAdFisco() const override { return m_nfe.infAdic.infAdFisco; }
-    QList<kv::ObservacaoNFe> infAdic_obsCont() const override
-    {
-        QList<kv::ObservacaoNFe> r;
-        for (int i = 0; i < m_nfe.infAdic.obsCont.Count(); ++i)
-            r.append({m_nfe.infAdic.obsCont[i]->xCampo, m_nfe.infAdic.obsCont[i]->xTexto});
-        return r;
-    }
-    QList<kv::ObservacaoNFe> infAdic_obsFisco() const override
-    {
-        QList<kv::ObservacaoNFe> r;
-        for (int i = 0; i < m_nfe.infAdic.obsFisco.Count(); ++i)
-            r.append({m_nfe.infAdic.obsFisco[i]->xCampo, m_nfe.infAdic.obsFisco[i]->xTexto});
-        return r;
-    }
-    QList<kv::ProcessoReferenciadoNFe> infAdic_procRef() const override
-    {
-        QList<kv::ProcessoReferenciadoNFe> r;
-        for (int i = 0; i < m_nfe.infAdic.procRef.Count(); ++i) {
-            const TprocRefCollectionItem &p = *m_nfe.infAdic.procRef[i];
-            r.append({p.nProc, IndicadorProcessoToDescricao(p.indProc)});
-        }
-        return r;
-    }
-    int det_Count() const override { return m_nfe.det.Count(); }
-    QString det_prod_xProd(int i) const override { return m_nfe.det[i]->prod.xProd; }
-    QString det_prod_xPed(int i) const override { return m_nfe.det[i]->prod.xPed; }
-    QString det_prod_nItemPed(int i) const override { return m_nfe.det[i]->prod.nItemPed; }
-    QString det_infAdProd(int i) const override { return m_nfe.det[i]->infAdProd; }
-
-private:
-    const TNFe &m_nfe;
-};
 
 // Reads a signature's values back from a signed text, "ds:" prefixes and all.
 void ntLerAssinatura(const QString &xml, TSignature &assinatura)
@@ -92,7 +47,7 @@ NotaFiscal::NotaFiscal(TNotasFiscais &Colecao)
 {
     m_writer = std::make_unique<TNFeXmlWriter>(m_nfe.get());
     m_reader = std::make_unique<TNFeXmlReader>(m_nfe.get());
-    m_documento = std::make_unique<DocumentoDoModelo>(*m_nfe);
+    m_documento = std::make_unique<kv::DocumentoNFeModelo>(*m_nfe);
 
     TConfiguracoesNFe &conf = configuracoes();
     TIde &ide = m_nfe->ide;

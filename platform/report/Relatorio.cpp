@@ -259,7 +259,7 @@ private:
             b.AntesImprimir(b);
         if (!b.visivel)
             return;
-        if (m_y + alturaEfetiva(b) > m_limite && !m_vazia)
+        if ((b.novaPaginaAntes || m_y + alturaEfetiva(b) > m_limite) && !m_vazia)
             novaPagina(false);
         colocaSemEvento(b);
         m_vazia = false;

@@ -90,6 +90,9 @@ public:
     TipoBanda tipo;
     double altura;
     bool visivel = true;
+    // Starts a new page before the band prints, unless the page holds only
+    // its headers yet.
+    bool novaPaginaAntes = false;
     std::vector<ElementoRel> elementos;
 
     ElementoRel &Adiciona(const ElementoRel &elemento);

@@ -157,6 +157,22 @@ TEST(Relatorio, HandlersHideBandsAndChangeTheirHeight)
     EXPECT_DOUBLE_EQ(paginas[0].bandas[1].topo, 10);
 }
 
+TEST(Relatorio, BandAskingForANewPageStartsOneUnlessThePageHoldsOnlyHeaders)
+{
+    Relatorio rel;
+    rel.Banda(TipoBanda::CabecalhoPagina, 10);
+    BandaRel &det = rel.Banda(TipoBanda::Detalhe, 10);
+    det.novaPaginaAntes = true;
+    BandaRel &resumo = rel.Banda(TipoBanda::Resumo, 10);
+    resumo.novaPaginaAntes = true;
+    const std::vector<PaginaRel> paginas = Prepara(rel);
+    // The detail is the first band under the header: no empty page before it.
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_EQ(conta(paginas[0], TipoBanda::Detalhe), 1u);
+    EXPECT_EQ(conta(paginas[1], TipoBanda::Resumo), 1u);
+    EXPECT_EQ(conta(paginas[1], TipoBanda::CabecalhoPagina), 1u);
+}
+
 TEST(Relatorio, MemosPrintWholeLinesOnlyOrGrowTheirBand)
 {
     ElementoRel memo;

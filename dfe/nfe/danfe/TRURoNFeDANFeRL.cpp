@@ -1,0 +1,121 @@
+#include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
+
+#include "dfe/core/ChaveAcesso.h"
+#include "dfe/core/ERURoNFeException.h"
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/TRURoNFe.h"
+#include "dfe/nfe/danfe/TFonte.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLRetrato.h"
+
+#include <QBuffer>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QStringList>
+
+TRURoNFeDANFeRL::TRURoNFeDANFeRL(TRURoComponent *AOwner)
+    : TRURoNFeDANFEClass(AOwner)
+    , m_fonte(new TFonte(this))
+{
+}
+
+TRURoNFeDANFeRL::~TRURoNFeDANFeRL() = default;
+
+void TRURoNFeDANFeRL::SetExibeEAN(bool valor)
+{
+    m_exibeEAN = TipoDANFE() == tiRetrato ? false : valor;
+}
+
+void TRURoNFeDANFeRL::SetTipoDANFE(TRURoTipoImpressao valor)
+{
+    TRURoNFeDANFEClass::SetTipoDANFE(valor);
+    if (valor == tiRetrato)
+        m_exibeEAN = false;
+}
+
+std::unique_ptr<TfrlDANFeRL> TRURoNFeDANFeRL::CriarLayout() const
+{
+    // The landscape, simplified and label layouts are not part of this
+    // program yet: say so rather than print another layout in their place.
+    switch (TipoDANFE()) {
+    case tiPaisagem:
+        throw ERURoNFeException(QStringLiteral("TfrlDANFeRLPaisagem: layout não disponível nesta versão"));
+    case tiSimplificado:
+        throw ERURoNFeException(QStringLiteral("TfrlDANFeRLSimplificado: layout não disponível nesta versão"));
+    default:
+        break;
+    }
+    if (Etiqueta)
+        throw ERURoNFeException(QStringLiteral("TfrlDANFeRLEtiqueta: layout não disponível nesta versão"));
+    return std::make_unique<TfrlDANFeRLRetrato>();
+}
+
+QList<const TNFe *> TRURoNFeDANFeRL::NotasParaImprimir(const TNFe *NFe) const
+{
+    QList<const TNFe *> notas;
+    if (NFe) {
+        notas.append(NFe);
+        return notas;
+    }
+    if (auto *nfe = dynamic_cast<TRURoNFe *>(RURoNFe()))
+        for (int i = 0; i < nfe->NotasFiscais().Count(); ++i)
+            notas.append(&nfe->NotasFiscais()[i].NFe());
+    return notas;
+}
+
+void TRURoNFeDANFeRL::ImprimirDANFE(TNFe *NFe)
+{
+    TfrlDANFeRL::ImprimirNotas(*this, NotasParaImprimir(NFe));
+}
+
+QString TRURoNFeDANFeRL::arquivoPDFNota(const TNFe &NFe)
+{
+    const QString nome = NomeDocumento().isEmpty()
+                             ? ExtrairChaveAcesso(NFe.infNFe.Id) + QStringLiteral("-nfe.pdf")
+                             : NomeDocumento();
+    QString arquivo = GetPathPDF() + nome;
+    if (QFileInfo(arquivo).suffix().isEmpty())
+        arquivo += QStringLiteral(".pdf");
+    TfrlDANFeRL::GerarPDFArquivo(*this, NFe, arquivo);
+    return arquivo;
+}
+
+void TRURoNFeDANFeRL::ImprimirDANFEPDF(TNFe *NFe)
+{
+    SetArquivoPDF(QString());
+    if (NFe) {
+        SetArquivoPDF(arquivoPDFNota(*NFe));
+        return;
+    }
+    const QList<const TNFe *> notas = NotasParaImprimir(nullptr);
+    QStringList arquivos;
+    try {
+        for (int i = 0; i < notas.size(); ++i) {
+            // The sub-folder rule reads the note being written.
+            IndiceImpressao = i;
+            arquivos.append(arquivoPDFNota(*notas[i]));
+            SetArquivoPDF(arquivos.join(QStringLiteral("\r\n")));
+        }
+    } catch (...) {
+        IndiceImpressao = 0;
+        throw;
+    }
+    IndiceImpressao = 0;
+}
+
+void TRURoNFeDANFeRL::ImprimirDANFEPDF(QIODevice *AStream, TNFe *NFe)
+{
+    if (!AStream)
+        throw ERURoNFeException(QStringLiteral("AStream precisa estar definido"));
+    for (const TNFe *nota : NotasParaImprimir(NFe)) {
+        // Each note replaces the previous one: the stream ends with the last.
+        if (AStream->isOpen() && !AStream->isSequential())
+            AStream->seek(0);
+        if (auto *arquivo = qobject_cast<QFileDevice *>(AStream))
+            arquivo->resize(0);
+        else if (auto *buffer = qobject_cast<QBuffer *>(AStream))
+            buffer->buffer().clear();
+        TfrlDANFeRL::GerarPDFFluxo(*this, *nota, *AStream);
+    }
+}

@@ -1,0 +1,95 @@
+#include "dfe/nfe/danfe/TfrlDANFeRL.h"
+
+#include "dfe/core/DFeUtil.h"
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/danfe/TDFeReportFortes.h"
+#include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
+#include "platform/report/Pintura.h"
+#include "platform/ui/ModalScript.h"
+
+#include <vector>
+
+TfrlDANFeRL::TfrlDANFeRL()
+{
+    RLNFe.pagina = QSizeF(kv::Px(794), kv::Px(1123));
+    RLNFe.autor = QStringLiteral("Kelvora");
+    RLNFe.criador = QStringLiteral("Kelvora (Componente NF-e)");
+}
+
+TfrlDANFeRL::~TfrlDANFeRL() = default;
+
+QString TfrlDANFeRL::NumeroNota(const TRURoNFeDANFeRL &DANFe, const TNFe &NFe)
+{
+    return DANFe.FormatarNumeroDocumento ? FormatarNumeroDocumentoFiscal(QString::number(NFe.ide.nNF))
+                                         : QString::number(NFe.ide.nNF);
+}
+
+void TfrlDANFeRL::PreencherInfoPDF()
+{
+    const TNFe &n = *fpNFe;
+    const QString numero = NumeroNota(*fpDANFe, n);
+    RLNFe.titulo = QStringLiteral("DANFE - Nota fiscal nº ") + numero;
+    RLNFe.palavrasChave = QStringLiteral("Número:") + numero + QStringLiteral("; Data de emissão: ") +
+                          kv::formatarDataNFe(n.ide.dhEmi) + QStringLiteral("; Destinatário: ") + n.dest.xNome +
+                          QStringLiteral("; CNPJ: ") + n.dest.CNPJCPF + QStringLiteral("; Valor total: ") +
+                          kv::formatarValorNFe(n.total.ICMSTot.vNF);
+}
+
+void TfrlDANFeRL::ImprimirNotas(TRURoNFeDANFeRL &DANFe, const QList<const TNFe *> &Notas)
+{
+    if (Notas.isEmpty())
+        return;
+    std::vector<std::unique_ptr<TfrlDANFeRL>> formas;
+    for (const TNFe *nota : Notas) {
+        std::unique_ptr<TfrlDANFeRL> forma = DANFe.CriarLayout();
+        forma->fpNFe = nota;
+        forma->fpDANFe = &DANFe;
+        forma->AplicarEscala();
+        forma->RLNFe.reiniciaNumeracao = true;
+        forma->fpAuxDiferencaPDF = 0;
+        TDFeReportFortes::ConfigurarImpressao(forma->RLNFe, DANFe);
+        forma->Preparar();
+        if (!formas.empty())
+            formas.back()->RLNFe.proximo = &forma->RLNFe;
+        formas.push_back(std::move(forma));
+    }
+    TfrlDANFeRL &primeira = *formas.front();
+    primeira.PreencherInfoPDF();
+    const std::vector<kv::PaginaRel> paginas = kv::Prepara(primeira.RLNFe);
+    if (DANFe.MostraPreview) {
+        formas.back()->PreencherInfoPDF();
+        kv::PreviaRelatorio previa(paginas, kv::InfoDocumento::De(formas.back()->RLNFe));
+        previa.setWindowTitle(QStringLiteral("DANFe"));
+        kv::execModal(previa);
+    } else {
+        const QString fila = TDFeReportFortes::ImpressoraEscolhida(DANFe.Impressora, kv::ImpressorasDisponiveis());
+        kv::Imprime(paginas, fila, std::max(1, DANFe.NumCopias()), primeira.RLNFe.titulo);
+    }
+}
+
+void TfrlDANFeRL::GerarPDFArquivo(TRURoNFeDANFeRL &DANFe, const TNFe &NFe, const QString &Arquivo)
+{
+    std::unique_ptr<TfrlDANFeRL> forma = DANFe.CriarLayout();
+    forma->fpNFe = &NFe;
+    forma->fpDANFe = &DANFe;
+    forma->AplicarEscala();
+    TDFeReportFortes::ConfigurarImpressao(forma->RLNFe, DANFe);
+    const QString arquivo = TDFeReportFortes::ConfigurarFiltroPDF(Arquivo);
+    forma->PreencherInfoPDF();
+    forma->fpAuxDiferencaPDF = 10;
+    forma->Preparar();
+    kv::SalvaPDF(kv::Prepara(forma->RLNFe), arquivo, kv::InfoDocumento::De(forma->RLNFe));
+}
+
+void TfrlDANFeRL::GerarPDFFluxo(TRURoNFeDANFeRL &DANFe, const TNFe &NFe, QIODevice &Stream)
+{
+    std::unique_ptr<TfrlDANFeRL> forma = DANFe.CriarLayout();
+    forma->fpNFe = &NFe;
+    forma->fpDANFe = &DANFe;
+    forma->AplicarEscala();
+    TDFeReportFortes::ConfigurarImpressao(forma->RLNFe, DANFe);
+    forma->PreencherInfoPDF();
+    forma->fpAuxDiferencaPDF = 10;
+    forma->Preparar();
+    kv::SalvaPDF(kv::Prepara(forma->RLNFe), &Stream, kv::InfoDocumento::De(forma->RLNFe));
+}
