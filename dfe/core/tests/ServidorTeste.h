@@ -137,7 +137,9 @@ public:
         if (tls)
             argumentos << certteste::servidorPem() << certteste::chaveFolha() << certteste::caPem();
         m_processo.start(QStringLiteral("python3"), argumentos);
-        if (!m_processo.waitForReadyRead(15000))
+        // Generous: a loaded machine can take long to start the interpreter, and
+        // the wait ends as soon as the port is printed.
+        if (!m_processo.waitForReadyRead(60000))
             throw std::runtime_error("o servidor de teste não subiu: " +
                                      m_processo.readAllStandardError().toStdString());
         m_porta = m_processo.readLine().trimmed().toInt();
