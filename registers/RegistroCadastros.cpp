@@ -7,6 +7,7 @@
 #include "registers/TFormFam.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
+#include "registers/TFormProServ.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormUnidade.h"
@@ -26,6 +27,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormFam"), TelaDe(FormFam));
     RegistraTela(QStringLiteral("TFormUnidade"), TelaDe(FormUnidade));
     RegistraTela(QStringLiteral("TFormLote"), TelaDe(FormLote));
+    RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
 }
 
 } // namespace kv

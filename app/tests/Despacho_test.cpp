@@ -109,6 +109,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnfcce (TFormNFCCe)",
              "formnfcceserv (TFormNFCCeServ)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
+             "formproserv (TFormProServ)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();
