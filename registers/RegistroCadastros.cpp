@@ -8,6 +8,7 @@
 #include "registers/TFormFam.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
+#include "registers/TFormProServ.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormUnidade.h"
@@ -27,7 +28,11 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormFam"), TelaDe(FormFam));
     RegistraTela(QStringLiteral("TFormUnidade"), TelaDe(FormUnidade));
     RegistraTela(QStringLiteral("TFormLote"), TelaDe(FormLote));
+<<<<<<< HEAD
     RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
+=======
+    RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
+>>>>>>> issue-28-b
 }
 
 } // namespace kv

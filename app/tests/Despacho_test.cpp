@@ -121,6 +121,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formusr (TFormUsr)",
              "formusu (TFormUsr)",
              "formconf (TFormConf)",
+             "formproserv (TFormProServ)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();
