@@ -28,11 +28,8 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormFam"), TelaDe(FormFam));
     RegistraTela(QStringLiteral("TFormUnidade"), TelaDe(FormUnidade));
     RegistraTela(QStringLiteral("TFormLote"), TelaDe(FormLote));
-<<<<<<< HEAD
     RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
-=======
     RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
->>>>>>> issue-28-b
 }
 
 } // namespace kv
