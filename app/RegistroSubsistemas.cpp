@@ -2,11 +2,16 @@
 
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
+#include "core/GanchosImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/Forms.h"
 #include "registers/RegistroCadastros.h"
+#include "reports/ExecutorJasper.h"
+#include "reports/RegistroRelatorios.h"
+#include "reports/TFormFiltroJasperArquivo.h"
+#include "shell/AbrirRotina.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
@@ -40,6 +45,13 @@ void RegistraSubsistemas()
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();
+
+    // Subsystem 33: reports. Every caller of ExecutaRelatorioJasper below
+    // the reports reaches the local viewer through the core's hook.
+    ExecutaRelatorioJasperHook = &ExecutaVisualizadorJasper;
+    // A routine key linked to a custom report opens its run screen.
+    AbreRelatorioHook = &AbreRelatorioArquivo;
+    RegistraTelasRelatorios();
 }
 
 } // namespace kv

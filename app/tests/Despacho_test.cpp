@@ -95,7 +95,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
                                    "formscat (TFormSCat)", "formmarca (TFormMarcas)", "formunidade (TFormUnidade)",
                                    "formagrup (TFormAgrup)", "formfam (TFormFam)", "formlote (TFormLote)",
                                    "formvalidaquery (TFormValidaQuery)", "formbenf (TFormBenf)",
-                                   "formestgt (TFormEstGT)", "formgt (TFormGT)"})
+                                   "formestgt (TFormEstGT)", "formgt (TFormGT)",
+                                   "formrelcrecebabertocob (TFormRelCRecebAbertoCob)"})
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();
 }

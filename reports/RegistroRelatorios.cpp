@@ -1,0 +1,15 @@
+#include "reports/RegistroRelatorios.h"
+
+#include "reports/TFormFiltroJasperArquivo.h"
+#include "reports/TFormRelCRecebAbertoCob.h"
+#include "shell/RegistroTelas.h"
+
+namespace kv {
+
+void RegistraTelasRelatorios()
+{
+    RegistraTela(QStringLiteral("TFormRelCRecebAbertoCob"), TelaDe(FormRelCRecebAbertoCob));
+    RegistraTela(QStringLiteral("TFormFiltroJasperArquivo"), TelaDe(FormFiltroJasperArquivo));
+}
+
+} // namespace kv
