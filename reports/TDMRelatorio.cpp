@@ -41,6 +41,13 @@ TDMRelatorio::TDMRelatorio(QObject *dono) : QObject(dono), DsRelatorio(&QRelator
         if (!editando(QMenuRel) && !QMenuRel.UpdatesPending())
             AbreMenuRel();
     };
+    QRelatorio.BeforeDelete = [this](TDataSet *) {
+        if (!QMenuRel.Active())
+            AbreMenuRel();
+        if (!QMenuRel.IsEmpty())
+            QMenuRel.Delete();
+    };
+    QRelatorio.AfterDelete = [this](TDataSet *) { aplicaExclusao(); };
     QRelatorio.BeforeEdit = [this](TDataSet *) {
         if (QMenuRel.Active() && !QMenuRel.IsEmpty() && !editando(QMenuRel))
             QMenuRel.Edit();
@@ -171,15 +178,16 @@ void TDMRelatorio::Gravar(TDadosRelatorioJasper &definicao)
 
 void TDMRelatorio::Excluir()
 {
-    if (QRelatorio.IsEmpty())
-        return;
+    if (!QRelatorio.IsEmpty())
+        QRelatorio.Delete();
+}
+
+void TDMRelatorio::aplicaExclusao()
+{
+    // The report goes with its menu entry, or neither goes.
     TControleTransacao::IniciarTransacao(this);
     try {
-        if (!QMenuRel.IsEmpty()) {
-            QMenuRel.Delete();
-            QMenuRel.ApplyUpdates();
-        }
-        QRelatorio.Delete();
+        QMenuRel.ApplyUpdates();
         QRelatorio.ApplyUpdates();
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {

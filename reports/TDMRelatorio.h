@@ -34,7 +34,8 @@ public:
     // applies both tables and saves the definition (file and column). On a
     // failure everything is undone and the changes stay pending.
     void Gravar(TDadosRelatorioJasper &definicao);
-    // Removes the menu entry and the report, in one transaction.
+    // Removes the report; deleting its row (also through the data source)
+    // removes the menu entry and applies both in one transaction.
     void Excluir();
 
     QString MenuForm() const;
@@ -43,4 +44,5 @@ private:
     void antesGravarRelatorio();
     void antesGravarMenuRel();
     void salvaFiltros(TDadosRelatorioJasper &definicao);
+    void aplicaExclusao();
 };

@@ -96,7 +96,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
                                    "formagrup (TFormAgrup)", "formfam (TFormFam)", "formlote (TFormLote)",
                                    "formvalidaquery (TFormValidaQuery)", "formbenf (TFormBenf)",
                                    "formestgt (TFormEstGT)", "formgt (TFormGT)",
-                                   "formrelcrecebabertocob (TFormRelCRecebAbertoCob)"})
+                                   "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
+                                   "formrel (TFormCriacaoFiltrosJasper)"})
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();
 }
