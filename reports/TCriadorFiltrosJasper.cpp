@@ -110,6 +110,16 @@ int TFiltroJasper::inteiro(const char *propriedade, int senao) const
     return ok ? n : senao;
 }
 
+TLabel *TFiltroJasper::criaRotulo(int x, int y) const
+{
+    return m_criador.CriaLabel(QStringLiteral("Label") + m_nome, texto("Rotulo"), x, y);
+}
+
+TFJParamValor TFiltroJasper::indice(int item) const
+{
+    return {m_nome, QString::number(item)};
+}
+
 QString TFiltroJasper::texto(const char *propriedade) const
 {
     const QString nome = QString::fromLatin1(propriedade);
@@ -137,7 +147,7 @@ public:
     void CriaComponentes() override
     {
         const int x = inteiro("PosX"), y = inteiro("PosY");
-        m_label = m_criador.CriaLabel(QStringLiteral("Label") + m_nome, texto("Rotulo"), x, y);
+        m_label = criaRotulo(x, y);
         m_edit = m_criador.CriaEdit(QStringLiteral("Edit") + m_nome, x, y + 15, inteiro("Largura"), clWhite);
         auto *cores = new TCompCtrl(m_edit);
         if (texto("SomenteNumero") == QLatin1String("S"))
@@ -158,7 +168,7 @@ public:
     void CriaComponentes() override
     {
         const int x = inteiro("PosX"), y = inteiro("PosY");
-        m_criador.CriaLabel(QStringLiteral("Label") + m_nome, texto("Rotulo"), x, y);
+        criaRotulo(x, y);
         m_data = m_criador.CriaData(QStringLiteral("DTP") + m_nome, x, y + 15, 100, clWhite);
         m_data->SetDate(QDate::currentDate());
         new TCompCtrl(m_data);
@@ -179,7 +189,7 @@ public:
     void CriaComponentes() override
     {
         const int x = inteiro("PosX"), y = inteiro("PosY");
-        m_criador.CriaLabel(QStringLiteral("Label") + m_nome, texto("Rotulo"), x, y);
+        criaRotulo(x, y);
         const QStringList itens = linhas(texto("Itens"));
         m_combo = m_criador.CriaCombo(QStringLiteral("ComboBox") + m_nome, x, y + 15, inteiro("Largura"), itens);
         if (!itens.isEmpty())
@@ -188,7 +198,7 @@ public:
     }
     TFJParamValor ParametroValor() const override
     {
-        return {m_nome, QString::number(m_combo ? m_combo->ItemIndex() : -1)};
+        return indice(m_combo ? m_combo->ItemIndex() : -1);
     }
 
 private:
@@ -208,7 +218,7 @@ public:
     }
     TFJParamValor ParametroValor() const override
     {
-        return {m_nome, QString::number(m_radio ? m_radio->ItemIndex() : -1)};
+        return indice(m_radio ? m_radio->ItemIndex() : -1);
     }
 
 private:
@@ -222,7 +232,7 @@ public:
     void CriaComponentes() override
     {
         const int x = inteiro("PosX"), y = inteiro("PosY");
-        m_criador.CriaLabel(QStringLiteral("Label") + m_nome, texto("Rotulo"), x, y);
+        criaRotulo(x, y);
         m_codigo = m_criador.CriaEdit(QStringLiteral("EditCod") + m_nome, x, y + 15, inteiro("Largura"), clWhite);
         TBitBtn *botao = m_criador.CriaBotao(QStringLiteral("bb") + m_nome, x + m_codigo->width() + 2, y + 15);
         botao->SetTabStop(false);

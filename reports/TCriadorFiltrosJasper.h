@@ -71,6 +71,10 @@ protected:
     // empty or not a number (or the fallback given).
     int inteiro(const char *propriedade, int senao = 0) const;
     QString texto(const char *propriedade) const;
+    // The label "Label"+Nome with the caption Rotulo.
+    TLabel *criaRotulo(int x, int y) const;
+    // The chosen item's position as the value (-1 when none).
+    TFJParamValor indice(int item) const;
 
     QString m_nome;
     const TItemRelatorioJasper &m_item;

@@ -14,6 +14,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
+#include "reports/PainelTitulo.h"
 #include "reports/TCriadorFiltrosJasper.h"
 #include "reports/TDMRelatorio.h"
 #include "reports/TDMXMLRelatorio.h"
@@ -21,6 +22,7 @@
 #include "reports/TFormAddFiltroJasper.h"
 #include "reports/TFormFiltroJasperArquivo.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 TFormCriacaoFiltrosJasper *FormCriacaoFiltrosJasper = nullptr;
@@ -43,13 +45,8 @@ TFormCriacaoFiltrosJasper::TFormCriacaoFiltrosJasper(QWidget *parent) : TFormCRU
     tbExecutar = new TToolButton(ToolBar1, QStringLiteral("tbExecutar"), QStringLiteral("Executar"));
     tbExecutar->SetEnabled(false);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("FILTROS DE RELATÓRIOS [v16.02.03.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(32);
-    PanelTitulo->SetColor(clGray);
-    PanelTitulo->Font()->SetColor(clWhite);
-    PanelTitulo->Font()->SetStyle(fsBold);
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("PanelTitulo"),
+                                   QStringLiteral("FILTROS DE RELATÓRIOS [v16.02.03.01]"));
 
     auto *dados = new TPanel(this);
     dados->SetAlign(alTop);
@@ -135,6 +132,23 @@ TFormCriacaoFiltrosJasper::TFormCriacaoFiltrosJasper(QWidget *parent) : TFormCRU
     PanelPreview->SetAlign(alClient);
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) {
+        const TDataSetState estado = m_dm ? m_dm->QRelatorio.State() : dsInactive;
+        if (k == 'S' && (shift & ssCtrl) && (estado == dsInsert || estado == dsEdit)) {
+            k = 0;
+            tbGravarClick(s);
+            return;
+        }
+        FormKeyDown(s, k, shift);
+    };
+    // The names and attributes are kept as typed, not upper-cased.
+    OnKeyPress = [this](TObject *s, QChar &k) {
+        QWidget *foco = QApplication::focusWidget();
+        if (foco == DBEdit1 || foco == DBEdit2 || (foco && (foco == sgAtributos || sgAtributos->isAncestorOf(foco))))
+            return;
+        FormKeyPress(s, k);
+    };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
@@ -233,6 +247,19 @@ void TFormCriacaoFiltrosJasper::atualizaHabilitacao()
         const QVariant grupo = m_dm->QMenuRel.FieldByName(QStringLiteral("menugrupo"))->AsInteger();
         EditMenuDes->SetText(RetornaValor(QStringLiteral("select menudes from menu where menucod = :0"), grupo).toString());
     }
+}
+
+void TFormCriacaoFiltrosJasper::Desistir()
+{
+    const TDataSetState estado = m_dm->QRelatorio.State();
+    if (estado != dsInsert && estado != dsEdit) {
+        Close();
+        return;
+    }
+    if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) != 6)
+        return;
+    m_dm->Cancelar();
+    atualizaHabilitacao();
 }
 
 void TFormCriacaoFiltrosJasper::tbNovoClick(TObject *)

@@ -58,6 +58,8 @@ public:
     TItemRelatorioJasper *ItemSelecionado() const { return m_item; }
 
     TDataSource *CriarDataSource() override;
+    // Esc while editing: asks, then gives up the report and its menu entry.
+    void Desistir() override;
     void FormCreate(TObject *Sender);
 
     void tbNovoClick(TObject *Sender);

@@ -4,6 +4,7 @@
 #include "core/TRelatorioJasper.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "reports/PainelTitulo.h"
 #include "reports/TCriadorFiltrosJasper.h"
 #include "reports/TDMXMLRelatorio.h"
 #include "reports/TDadosRelatorioJasper.h"
@@ -16,13 +17,7 @@ TFormFiltroJasperArquivo::TFormFiltroJasperArquivo(QWidget *parent) : TFormBase(
     SetCaption(QStringLiteral("Filtro Arquivo"));
     resize(640, 480);
 
-    PanelTitulo = new TPanel(this);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(32);
-    PanelTitulo->SetColor(clGray);
-    PanelTitulo->Font()->SetColor(clWhite);
-    PanelTitulo->Font()->SetStyle(fsBold);
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("PanelTitulo"));
 
     ToolBar1 = new TToolBar(this);
     ToolBar1->SetName(QStringLiteral("ToolBar1"));

@@ -14,6 +14,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
+#include "reports/PainelTitulo.h"
 
 SQLLookup LookupEmpresa()
 {
@@ -201,13 +202,7 @@ TFormRelFiltro::TFormRelFiltro(const QString &nome, const QString &titulo, const
     SetCaption(titulo);
     resize(640, 560);
 
-    Panel5 = new TPanel(this, cabecalho);
-    Panel5->SetName(QStringLiteral("Panel5"));
-    Panel5->SetAlign(alTop);
-    Panel5->SetHeight(32);
-    Panel5->SetColor(clGray);
-    Panel5->Font()->SetColor(clWhite);
-    Panel5->Font()->SetStyle(fsBold);
+    Panel5 = CriaPainelTitulo(this, QStringLiteral("Panel5"), cabecalho);
 
     Panel2 = new TPanel(this);
     Panel2->SetName(QStringLiteral("Panel2"));

@@ -181,4 +181,23 @@ TEST_F(ManutencaoFiltros, AFailedSaveIsAWarningAndASearchLoadsTheStoredFilters)
     EXPECT_NE(tela().PanelPreview->findChild<TDateTimePicker *>("DTPP_DTINI"), nullptr);
 }
 
+TEST_F(ManutencaoFiltros, EscWhileEditingAsksAndGivesUpBothRows)
+{
+    tela().tbNovoClick(nullptr);
+    tela().DM()->QRelatorio.FieldByName("relatoriodes")->SetAsString("Rascunho");
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        tela().Desistir();
+        EXPECT_EQ(kv::test::textos(script), QStringList{"Deseja realmente desistir da operação?"});
+    }
+    EXPECT_EQ(tela().DM()->QRelatorio.State(), dsInsert);
+    kv::ModalScript script;
+    script.press("&Sim");
+    tela().Desistir();
+    EXPECT_NE(tela().DM()->QRelatorio.State(), dsInsert);
+    EXPECT_NE(tela().DM()->QMenuRel.State(), dsInsert);
+    EXPECT_FALSE(tela().DM()->QRelatorio.UpdatesPending());
+}
+
 } // namespace

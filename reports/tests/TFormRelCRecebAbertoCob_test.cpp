@@ -13,6 +13,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "reports/RegistroRelatorios.h"
 #include "reports/tests/ApoioRelatorios.h"
 #include "shell/RegistroTelas.h"
@@ -175,6 +176,9 @@ public:
         Texto(QStringLiteral("EditNF"), QStringLiteral("Nota"));
         Periodo(QString(), QStringLiteral("Período"));
         Combo(QStringLiteral("cbOrdem"), QStringLiteral("Ordem"), {"A", "B", "C"}, 2);
+        Lookup(QStringLiteral("UF"), QStringLiteral("UF"),
+               {"select ufdes from uf where ufsigla =:0 ", "select ufsigla,ufdes from uf where ufdes like :0"}, Letras);
+        CadeiaDepartamentos();
     }
     QString Relatorio() const override { return QString(); }
     void Parametros(ParametrosRelatorio &p) override
@@ -216,6 +220,17 @@ TEST_F(TelaCRecebAberto, PrintManagerRouteHandsItsOperationAndStringAndAbortsSil
             tela.bbImprimir->click();
         EXPECT_TRUE(script.shown().empty());
     }
+    // A block's letters and department chain.
+    TFormRelTesteGerenciador cadeia(TFormRelFiltro::Rota::Gerenciador);
+    cadeia.DoCreate();
+    EXPECT_FALSE(cadeia.LookupDe("UF")->SoDigitos);
+    EXPECT_TRUE(cadeia.LookupDe("Cli")->SoDigitos);
+    ASSERT_NE(cadeia.Departamentos(), nullptr);
+    cadeia.Controle<TEdit>("EditDepp")->SetText("3");
+    QString sql;
+    cadeia.Departamentos()->RetornaSQL(cadeia.Controle<TEdit>("EditSecp"), 2, sql);
+    EXPECT_TRUE(sql.contains(" and secpdeppcod = 3")) << sql.toStdString();
+
     // The guarded route shows any other failure as a warning.
     TFormRelTesteGerenciador guardada(TFormRelFiltro::Rota::GerenciadorGuardado);
     guardada.DoCreate();
