@@ -439,9 +439,7 @@ void TFormCriacaoFiltrosJasper::NovoFiltro()
     item->DefinePropriedade(QStringLiteral("PosY"), QStringLiteral("100"));
     item->DefinePropriedade(QStringLiteral("Largura"), QStringLiteral("50"));
     m_item = item;
-    AtualizaListaFiltros();
-    RedesenhaPreview();
-    m_modificado = true;
+    filtrosMudaram();
 }
 
 void TFormCriacaoFiltrosJasper::RemoveFiltro()
@@ -453,29 +451,34 @@ void TFormCriacaoFiltrosJasper::RemoveFiltro()
         return;
     m_item = nullptr;
     m_definicao->RemoveItem(nome);
-    AtualizaListaFiltros();
-    RedesenhaPreview();
-    m_modificado = true;
+    filtrosMudaram();
 }
 
 void TFormCriacaoFiltrosJasper::SobeFiltro()
 {
-    if (!m_item)
-        return;
-    m_definicao->SobeItem(m_item->Nome());
-    AtualizaListaFiltros();
-    RedesenhaPreview();
-    m_modificado = true;
-    vlParametros->setFocus();
+    moveFiltro(true);
 }
 
 void TFormCriacaoFiltrosJasper::DesceFiltro()
 {
+    moveFiltro(false);
+}
+
+void TFormCriacaoFiltrosJasper::moveFiltro(bool sobe)
+{
     if (!m_item)
         return;
-    m_definicao->DesceItem(m_item->Nome());
+    if (sobe)
+        m_definicao->SobeItem(m_item->Nome());
+    else
+        m_definicao->DesceItem(m_item->Nome());
+    filtrosMudaram();
+    vlParametros->setFocus();
+}
+
+void TFormCriacaoFiltrosJasper::filtrosMudaram()
+{
     AtualizaListaFiltros();
     RedesenhaPreview();
     m_modificado = true;
-    vlParametros->setFocus();
 }

@@ -87,6 +87,9 @@ public:
 private:
     void atualizaHabilitacao();
     void aplicaLinhaAtual();
+    void moveFiltro(bool sobe);
+    // The list, the preview and the modified flag after a change of filters.
+    void filtrosMudaram();
 
     TDMRelatorio *m_dm = nullptr;
     std::unique_ptr<TDadosRelatorioJasper> m_definicao;
