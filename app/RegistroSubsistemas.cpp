@@ -2,6 +2,7 @@
 
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
+#include "core/GanchosImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
@@ -10,6 +11,11 @@
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
 #include "sales/RegistroVendas.h"
+
+#include "reports/ExecutorJasper.h"
+#include "reports/RegistroRelatorios.h"
+#include "reports/TFormFiltroJasperArquivo.h"
+#include "shell/AbrirRotina.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
@@ -59,6 +65,13 @@ void RegistraSubsistemas()
 
     // Subsystem 30: document printing.
     RegistraImpressao();
+
+    // Subsystem 33: reports. Every caller of ExecutaRelatorioJasper below
+    // the reports reaches the local viewer through the core's hook.
+    ExecutaRelatorioJasperHook = &ExecutaVisualizadorJasper;
+    // A routine key linked to a custom report opens its run screen.
+    AbreRelatorioHook = &AbreRelatorioArquivo;
+    RegistraTelasRelatorios();
 }
 
 } // namespace kv

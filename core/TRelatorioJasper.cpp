@@ -1,7 +1,9 @@
 #include "core/TRelatorioJasper.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/PastaPrograma.h"
 #include "core/Privilegios.h"
+#include "core/SqlHelpers.h"
 #include "core/Sessao.h"
 
 #include <QProcess>
@@ -80,3 +82,22 @@ bool IniciaVisualizador(const QString &programa, const QStringList &argumentos)
 }
 
 } // namespace kv
+
+namespace kv {
+
+QString ProgramaJasperReader()
+{
+    const QString definido = qEnvironmentVariable("KELVORA_JASPERREADER");
+    return definido.isEmpty() ? PastaPrograma() + QStringLiteral("JasperReader") : definido;
+}
+
+} // namespace kv
+
+void ExecutaJasperReader(const QString &relatorio, const QString &parametros)
+{
+    const QString argumentos =
+        RetornaValor(QStringLiteral("select f_retornar_url_jasperreader(:0,:1,:2)"),
+                     QVariantList{CodigoEmpresa, relatorio, parametros})
+            .toString();
+    kv::IniciaVisualizador(kv::ProgramaJasperReader(), kv::ArgumentosParametros(argumentos));
+}

@@ -60,3 +60,20 @@ QStringList ArgumentosParametros(const QString &parametros);
 bool IniciaVisualizador(const QString &programa, const QStringList &argumentos);
 
 } // namespace kv
+
+// The server-built runner command: the database composes the runner
+// program's arguments for the company, the report and the parameter text
+// ("P_EMP=1&P_USU=7"); the program is started with them, split at the
+// blanks, directly (never through a shell) and not waited for. A NULL or
+// failed answer of the server still starts it with what came back; a
+// database error passes to the caller. The result of the start is ignored.
+void ExecutaJasperReader(const QString &relatorio, const QString &parametros);
+
+namespace kv {
+
+// The runner program of the server-built command: $KELVORA_JASPERREADER
+// when set (a path, or a name looked up on PATH), else "JasperReader" in the
+// program's folder.
+QString ProgramaJasperReader();
+
+} // namespace kv

@@ -122,6 +122,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formusu (TFormUsr)",
              "formconf (TFormConf)",
              "formproserv (TFormProServ)",
+             "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
+             "formrel (TFormCriacaoFiltrosJasper)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     kv::LimpaRegistroTelas();

@@ -112,7 +112,14 @@ void TWebBrowser::Navigate(const QString &endereco)
     QNetworkRequest pedido(m_url);
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_resposta = m_rede->get(pedido);
-    connect(m_resposta, &QNetworkReply::downloadProgress, this, &TWebBrowser::progresso);
+    // Progress follows each piece as it arrives: Qt's own progress signal
+    // keeps quiet during the first tenth of a second of a request, so a
+    // report sent in a single burst, or slowly from the start, showed none.
+    QNetworkReply *resposta = m_resposta;
+    connect(resposta, &QNetworkReply::readyRead, this, [this, resposta] {
+        const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
+        progresso(resposta->bytesAvailable(), tamanho.isValid() ? tamanho.toLongLong() : -1);
+    });
     connect(m_resposta, &QNetworkReply::finished, this, &TWebBrowser::terminou);
 }
 

@@ -1,0 +1,199 @@
+#pragma once
+// The report filter screens. Each screen is a declaration of its block: the
+// filters it shows (lookups, dates, checks, combos, radio groups), the
+// report it runs and the parameters it sends; this base builds the face
+// (title, "Filtros", "&Imprimir" and the format), creates the lookups and
+// fills the combos on creation, and runs the report through the local
+// viewer or hands the parameters to the print manager.
+//
+//     class TFormRelX : public TFormRelFiltro {
+//         TFormRelX() : TFormRelFiltro("FormRelX", "Relatório X", "RELATÓRIO X  [v1]") {
+//             Lookup("Emp", "Empresa", LookupEmpresa(), Multi);
+//             Periodo("", "Período");
+//         }
+//         QString Relatorio() const override { return "kv_x"; }
+//         void Parametros(ParametrosRelatorio &p) override {
+//             p.Multi("P_EMP", "Emp").Data("P_DTDE", "Dti");
+//         }
+//     };
+
+#include "core/TFormBase.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TBitBtn;
+class TCheckBox;
+class TComboBox;
+class TCriadorLookup;
+class TCriadorLookUpDepartamentalizacao;
+class TDateTimePicker;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TPanel;
+class TRadioGroup;
+class TRelatorioJasper;
+class TFormRelFiltro;
+
+// The two statements of a code filter: ":0" is the typed code (by code) or
+// the search pattern (search).
+struct SQLLookup {
+    QString porCodigo;
+    QString busca;
+};
+
+// The standard lookups of the screens.
+SQLLookup LookupEmpresa();
+SQLLookup LookupCliente();
+SQLLookup LookupRepresentante();
+SQLLookup LookupGrupoCliente();
+SQLLookup LookupLocalidade();
+SQLLookup LookupTipoCobranca();
+
+// The parameters of one run, in the order they are added, each kept with
+// its kind so each route writes it its own way.
+class ParametrosRelatorio
+{
+public:
+    explicit ParametrosRelatorio(const TFormRelFiltro &tela) : m_tela(tela) {}
+
+    // A text as given; on the print-manager route an empty one is "0" only
+    // when ouZero is set (on the runner route it always is).
+    ParametrosRelatorio &Valor(const QString &nome, const QString &texto, bool ouZero = false);
+    ParametrosRelatorio &Inteiro(const QString &nome, qint64 valor);
+    ParametrosRelatorio &DataValor(const QString &nome, const QDate &data);
+
+    // The notation of the blocks, by control name.
+    ParametrosRelatorio &Texto(const QString &nome, const QString &controle, bool ouZero = false);
+    ParametrosRelatorio &Numero(const QString &nome, const QString &controle);
+    ParametrosRelatorio &Data(const QString &nome, const QString &picker);
+    ParametrosRelatorio &Flag(const QString &nome, const QString &check);
+    ParametrosRelatorio &Indice(const QString &nome, const QString &escolha, int soma = 0);
+    ParametrosRelatorio &Multi(const QString &nome, const QString &codigo);
+    ParametrosRelatorio &Empresa(const QString &nome);
+    ParametrosRelatorio &Usuario(const QString &nome);
+
+    // Runner route: added to the request in order.
+    void AplicaEm(TRelatorioJasper &relatorio) const;
+    // Print-manager route: "nome=valor" joined by "&".
+    QString TextoGerenciador() const;
+
+private:
+    enum class Tipo { Texto, Inteiro, Data };
+    struct Item {
+        QString nome;
+        Tipo tipo;
+        QString texto;
+        qint64 inteiro = 0;
+        QDate data;
+        bool ouZero = false;
+    };
+    const TFormRelFiltro &m_tela;
+    QList<Item> m_itens;
+};
+
+class TFormRelFiltro : public TFormBase
+{
+    Q_OBJECT
+public:
+    // Options of a code filter.
+    enum OpcaoLookup { Nenhuma = 0, Multi = 1, Letras = 2 };
+    // How the screen runs its report.
+    enum class Rota { Visualizador, Gerenciador, GerenciadorGuardado };
+
+    TFormRelFiltro(const QString &nome, const QString &titulo, const QString &cabecalho, QWidget *parent = nullptr);
+    ~TFormRelFiltro() override;
+
+    TPanel *Panel5;
+    TGroupBox *GroupBox1;
+    TPanel *Panel2;
+    TBitBtn *bbImprimir;
+    TRadioGroup *rgFormato;
+
+    // The controls of the block by name; raises when there is none of the
+    // kind asked, so a wrong name in a declaration fails at its first run.
+    template <class T>
+    T *Controle(const QString &nome) const;
+
+    void FormCreate(TObject *Sender);
+    void bbImprimirClick(TObject *Sender);
+    // The statement provider of the screen's own code filters.
+    void RetornaSQL(QObject *Sender, quint8 tipo, QString &sql) const;
+
+    TCriadorLookup *LookupDe(const QString &filtro) const;
+    TCriadorLookUpDepartamentalizacao *Departamentos() const { return m_departamentos.get(); }
+
+protected:
+    // Declarations, made in the constructor in the block's order.
+    // EditX, bbX and EditXDes; the lookup is created on creation.
+    TEdit *Lookup(const QString &filtro, const QString &rotulo, const SQLLookup &sql, int opcoes = Nenhuma);
+    TEdit *Texto(const QString &nome, const QString &rotulo, int largura = 120);
+    // "Dti"+sufixo and "Dtf"+sufixo at the server's date, with the check
+    // "cbQualquerdata"+sufixo "Qualquer data" when asked.
+    void Periodo(const QString &sufixo, const QString &rotulo, bool qualquerData = false);
+    TDateTimePicker *DataUnica(const QString &nome, const QString &rotulo);
+    TCheckBox *Check(const QString &nome, const QString &rotulo, bool marcado);
+    TComboBox *Combo(const QString &nome, const QString &rotulo, const QStringList &itens, int padrao = 0);
+    // Filled on creation: the fixed items, then the column of every row.
+    TComboBox *ComboConsulta(const QString &nome, const QString &rotulo, const QStringList &primeiros,
+                             const QString &sql, const QString &coluna);
+    TRadioGroup *Radio(const QString &nome, const QString &rotulo, const QStringList &itens, int padrao = 0,
+                       int colunas = 1);
+    // The four levels department, section, category, subcategory
+    // (EditDepp, EditSecp, EditCat, EditScat), bound as one chain.
+    void CadeiaDepartamentos();
+
+    // The block: checks (false ends the run), the report, the parameters.
+    virtual bool Verifica() { return true; }
+    virtual QString Relatorio() const = 0;
+    virtual void Parametros(ParametrosRelatorio &p) = 0;
+    // rgFormato's index to the output kind: 0, 1, 2; any other gives 0.
+    virtual int TipoSaida() const;
+
+    Rota RotaExecucao = Rota::Visualizador;
+    // The print manager's operation code, on its routes.
+    QString Operacao;
+
+private:
+    struct Codigo {
+        QString filtro;
+        SQLLookup sql;
+        int opcoes;
+        TEdit *codigo;
+        TEdit *descricao;
+        TBitBtn *botao;
+        TCriadorLookup *lookup = nullptr;
+    };
+    struct Consulta {
+        TComboBox *combo;
+        QStringList primeiros;
+        QString sql;
+        QString coluna;
+    };
+    TLabel *rotulo(const QString &texto);
+    int proximaLinha(int altura = 24);
+
+    std::vector<Codigo> m_codigos;
+    std::vector<Consulta> m_consultas;
+    QList<TDateTimePicker *> m_datas;
+    bool m_departamentosPedidos = false;
+    std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos;
+    int m_linha = 20;
+};
+
+// The control of the block by name; a missing one raises.
+QWidget *ControleObrigatorio(const QWidget *tela, const QString &nome, const char *tipo);
+
+template <class T>
+T *TFormRelFiltro::Controle(const QString &nome) const
+{
+    return static_cast<T *>(ControleObrigatorio(this, nome, T::staticMetaObject.className()));
+}
