@@ -10,11 +10,10 @@
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
-#include "sales/RegistroVendas.h"
-
 #include "reports/ExecutorJasper.h"
 #include "reports/RegistroRelatorios.h"
 #include "reports/TFormFiltroJasperArquivo.h"
+#include "sales/RegistroVendas.h"
 #include "shell/AbrirRotina.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
