@@ -6,6 +6,7 @@
 #include "core/TFormValidaQuery.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
+#include "logistics/maps/TDMMapa.h"
 #include "platform/ui/Forms.h"
 #include "registers/RegistroCadastros.h"
 #include "shell/ArvoreMenu.h"
@@ -42,6 +43,9 @@ void RegistraSubsistemas()
     // Subsystem 10: correction letters (their library lies below the shell).
     RegistraTela(QStringLiteral("TFormNFCCe"), TelaDe(FormNFCCe));
     RegistraTela(QStringLiteral("TFormNFCCeServ"), TelaDe(FormNFCCeServ));
+
+    // Subsystem 11: the map data module.
+    RegistraModuloMapa();
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();
