@@ -8,9 +8,6 @@
 #include "logistics/maps/TDMMapa.h"
 #include "logistics/maps/tests/DadosMapa.h"
 
-#include "core/Sessao.h"
-#include "core/TControleTransacao.h"
-#include "platform/db/TDatabase.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/Relatorio.h"
 
@@ -26,23 +23,14 @@ double Segundos(int notas)
 {
     kv::test::TestDatabase tdb;
     kv::test::CriaNotasMapa(tdb, notas, 40);
-    TDatabase db;
-    db.SetConnectionString(tdb.conninfo());
-    db.Open();
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-    CodigoEmpresa = 1;
-    CodigoUsuario = 3;
+    kv::test::SessaoMapa sessao(tdb);
     SQLNotas = kv::test::SelecaoNotas();
     QTemporaryDir pasta;
     TDMMapa dm;
     QElapsedTimer relogio;
     relogio.start();
     kv::SalvaPDF(dm.RvSystemNFLayout41.Gera(), pasta.filePath("notas.pdf"), kv::InfoDocumento());
-    const double s = relogio.nsecsElapsed() / 1e9;
-    vuzov = nullptr;
-    TControleTransacao::DefineDatabase(nullptr);
-    return s;
+    return relogio.nsecsElapsed() / 1e9;
 }
 
 } // namespace

@@ -6,11 +6,42 @@
 // each with its open 'FT' history row.
 
 #include "core/Sessao.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/TDatabase.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
 
 namespace kv::test {
+
+// The database on `vuzov` and the transaction controller, with user 3
+// ("kelvora") in company 1, all reset when it goes.
+class SessaoMapa
+{
+public:
+    explicit SessaoMapa(const TestDatabase &db)
+    {
+        database.SetConnectionString(db.conninfo());
+        database.Open();
+        vuzov = &database;
+        TControleTransacao::DefineDatabase(&database);
+        CodigoEmpresa = 1;
+        CodigoUsuario = 3;
+        LoginUsuario = QStringLiteral("kelvora");
+    }
+    ~SessaoMapa()
+    {
+        vuzov = nullptr;
+        TControleTransacao::DefineDatabase(nullptr);
+        CodigoEmpresa = 0;
+        CodigoUsuario = 0;
+        LoginUsuario.clear();
+    }
+    SessaoMapa(const SessaoMapa &) = delete;
+    SessaoMapa &operator=(const SessaoMapa &) = delete;
+
+    TDatabase database;
+};
 
 inline void CriaNotasMapa(const TestDatabase &db, int notas, int itens)
 {

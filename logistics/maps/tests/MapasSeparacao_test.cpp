@@ -1,9 +1,6 @@
 #include "logistics/maps/TDMMapa.h"
 #include "logistics/maps/tests/DadosMapa.h"
 
-#include "core/Sessao.h"
-#include "core/TControleTransacao.h"
-#include "platform/db/TDatabase.h"
 #include "platform/report/CanvasRave.h"
 
 #include <gtest/gtest.h>
@@ -85,21 +82,9 @@ protected:
                 "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviqtdeatecar) "
                 "values (100, 1, 1, 1, 2), (101, 1, 2, 2, 4);"
                 "insert into conf (confempparcod, conf_usa_qtde_frac) values (1, 'N')");
-        database.SetConnectionString(db.conninfo());
-        database.Open();
-        vuzov = &database;
-        TControleTransacao::DefineDatabase(&database);
-        CodigoEmpresa = 1;
-        CodigoUsuario = 3;
-        LoginUsuario = QStringLiteral("kelvora");
         CarregamentosMapa = QStringLiteral("33,34");
         PedidosMapa.clear();
         SQLMapa = QString::fromLatin1(kTresItens);
-    }
-    void TearDown() override
-    {
-        vuzov = nullptr;
-        TControleTransacao::DefineDatabase(nullptr);
     }
 
     std::vector<Pagina> Imprime(int mapa)
@@ -111,7 +96,7 @@ protected:
     }
 
     kv::test::TestDatabase db;
-    TDatabase database;
+    kv::test::SessaoMapa sessao{db};
 };
 
 TEST_F(MapasSeparacaoImpressao, Map5HeaderAndPageChangeAtTwentySevenCentimetres)

@@ -1,9 +1,6 @@
 #include "logistics/maps/TDMMapa.h"
 #include "logistics/maps/tests/DadosMapa.h"
 
-#include "core/Sessao.h"
-#include "core/TControleTransacao.h"
-#include "platform/db/TDatabase.h"
 #include "platform/report/CanvasRave.h"
 
 #include <gtest/gtest.h>
@@ -69,22 +66,7 @@ const Op *Acha(const std::vector<Op> &pagina, const QString &inicio)
 class NotasMapaImpressao : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        database.SetConnectionString(db.conninfo());
-        database.Open();
-        vuzov = &database;
-        TControleTransacao::DefineDatabase(&database);
-        CodigoEmpresa = 1;
-        CodigoUsuario = 3;
-        LoginUsuario = QStringLiteral("kelvora");
-        SQLNotas = kv::test::SelecaoNotas();
-    }
-    void TearDown() override
-    {
-        vuzov = nullptr;
-        TControleTransacao::DefineDatabase(nullptr);
-    }
+    void SetUp() override { SQLNotas = kv::test::SelecaoNotas(); }
 
     QStringList Imprime(int layout)
     {
@@ -97,7 +79,7 @@ protected:
     QString Status() { return db.scalar("select string_agg(nfsta, ',' order by nfnum) from nf"); }
 
     kv::test::TestDatabase db;
-    TDatabase database;
+    kv::test::SessaoMapa sessao{db};
 };
 
 TEST_F(NotasMapaImpressao, Layout41BreaksAfterFortyItemsWithTheFullHeaderAndMarksTheInvoicePrinted)
@@ -152,7 +134,7 @@ TEST_F(NotasMapaImpressao, ADatabaseErrorWritesNoStatus)
     EXPECT_EQ(db.scalar("select nfsta from nf where nfnum = 501"), "FT");
     EXPECT_EQ(db.scalar("select count(*) from nfs where nfsnfnum = 501 and nfsnfsta = 'FT' and nfsdhf is null"), "1");
     EXPECT_EQ(db.scalar("select count(*) from nfs where nfsnfnum = 501"), "1");
-    EXPECT_FALSE(database.InTransaction());
+    EXPECT_FALSE(sessao.database.InTransaction());
 
     // Failing while drawing: nothing is marked.
     db.exec("update nf set nfsta = 'FT'; delete from nfs where nfsnfsta = 'IM'; update nfs set nfsdhf = null;"

@@ -1,9 +1,6 @@
 #include "logistics/maps/TDMMapa.h"
 #include "logistics/maps/tests/DadosMapa.h"
 
-#include "core/Sessao.h"
-#include "core/TControleTransacao.h"
-#include "platform/db/TDatabase.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/Relatorio.h"
 
@@ -26,22 +23,7 @@ QString Executa(const QString &programa, const QStringList &argumentos)
 class MapaPdf : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        kv::test::CriaNotasMapa(db, 1, 3);
-        database.SetConnectionString(db.conninfo());
-        database.Open();
-        vuzov = &database;
-        TControleTransacao::DefineDatabase(&database);
-        CodigoEmpresa = 1;
-        CodigoUsuario = 3;
-        LoginUsuario = QStringLiteral("kelvora");
-    }
-    void TearDown() override
-    {
-        vuzov = nullptr;
-        TControleTransacao::DefineDatabase(nullptr);
-    }
+    void SetUp() override { kv::test::CriaNotasMapa(db, 1, 3); }
 
     // The document of the component written as PDF, and its text.
     QString Pdf(const TRvSystem &componente, const QString &nome)
@@ -52,7 +34,7 @@ protected:
     }
 
     kv::test::TestDatabase db;
-    TDatabase database;
+    kv::test::SessaoMapa sessao{db};
     QTemporaryDir pasta;
 };
 
