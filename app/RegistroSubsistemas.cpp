@@ -7,6 +7,7 @@
 #include "core/TFormValidaQuery.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
+#include "logistics/maps/TDMMapa.h"
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
@@ -58,6 +59,9 @@ void RegistraSubsistemas()
 
     // Subsystems 5 and 6: prices and sales orders.
     RegistraTelasVendas();
+
+    // Subsystem 11: the map data module.
+    RegistraModuloMapa();
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();

@@ -47,6 +47,9 @@ insert into emp (empparcod, empregtribcod, empsta) values (191, 1, 'M');
 create sequence seq_pc191 start 1;
 create sequence seq_cpr191 start 1;
 create sequence seq_pv191 start 1;
+-- Its numbering rows of the plain-paper invoice layouts 41 and 42.
+insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf, elnfnum, elnfserie) values
+  (191, 41, 0, '1', '', 40, 0, '1'), (191, 42, 0, '1', '', 40, 0, '1');
 
 -- Registers the configuration names.
 insert into grupo_princ (gp_id, gp_descricao, gp_codigo) values (1, 'OPERACIONAL', '1');
