@@ -8,6 +8,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "logistics/maps/TDMMapa.h"
+#include "platform/db/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
@@ -68,6 +69,16 @@ void RegistraSubsistemas()
 
     // Subsystem 30: document printing.
     RegistraImpressao();
+    // The invoice layouts the map data module draws join the dispatcher: the
+    // invoices of the statement are drawn, previewed or sent to the printer.
+    for (const int layout : {39, 41, 42})
+        RegistraLayoutNotaFiscal(layout, [layout](const QString &sql, const QString &, const QString &impressora,
+                                                  bool) {
+            if (!DMMapa)
+                throw Exception(RotinaIndisponivel(QStringLiteral("ImprimeNFLayout%1").arg(layout)));
+            SQLNotas = sql;
+            DMMapa->ComponenteNota(layout)->Execute(!impressora.isEmpty());
+        });
 
     // Subsystem 33: reports. Every caller of ExecutaRelatorioJasper below
     // the reports reaches the local viewer through the core's hook.

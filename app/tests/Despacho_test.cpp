@@ -4,6 +4,7 @@
 // progress of the system is visible in the test's output.
 
 #include "app/RegistroSubsistemas.h"
+#include "printing/RegistroImpressao.h"
 #include "shell/AbrirRotina.h"
 #include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
@@ -126,6 +127,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrel (TFormCriacaoFiltrosJasper)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
+    // The map data module's invoice layouts reach the invoice print dispatcher.
+    for (const int layout : {39, 41, 42})
+        EXPECT_TRUE(kv::LayoutNota(layout)) << layout;
     kv::LimpaRegistroTelas();
 }
 
