@@ -15,11 +15,7 @@ TAdministrarCSCNFCe::~TAdministrarCSCNFCe() = default;
 
 void TAdministrarCSCNFCe::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 14;
-    Layout = LayAdministrarCSCNFCe;
-    SufixoEnvio = QStringLiteral("ped-csc");
-    SufixoResposta = QStringLiteral("csc");
+    LimparServico(14, LayAdministrarCSCNFCe, QStringLiteral("ped-csc"), QStringLiteral("csc"));
     m_retorno = std::make_unique<TRetAdmCSCNFCe>();
 }
 

@@ -17,11 +17,7 @@ TDistribuicaoDFe::~TDistribuicaoDFe() = default;
 
 void TDistribuicaoDFe::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 15;
-    Layout = LayNFeDistribuicaoDFe;
-    SufixoEnvio = QStringLiteral("con-dist-dfe");
-    SufixoResposta = QStringLiteral("dist-dfe");
+    LimparServico(15, LayNFeDistribuicaoDFe, QStringLiteral("con-dist-dfe"), QStringLiteral("dist-dfe"));
     ElementoCorpo = QStringLiteral("nfeDistDFeInteresse");
     ElementoCabecalho.clear();
     m_retorno = std::make_unique<TRetDistDFeInt>(NFeComponente(), QStringLiteral("NFe"));

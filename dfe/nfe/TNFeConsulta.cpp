@@ -58,11 +58,7 @@ void TNFeConsulta::SetNFeChave(const QString &Valor)
 
 void TNFeConsulta::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 4;
-    Layout = LayNfeConsultaProtocolo;
-    SufixoEnvio = QStringLiteral("ped-sit");
-    SufixoResposta = QStringLiteral("sit");
+    LimparServico(4, LayNfeConsultaProtocolo, QStringLiteral("ped-sit"), QStringLiteral("sit"));
     limparResposta(ConfiguracoesNFe);
     Protocolo.clear();
     DhRecbto = QDateTime();
@@ -85,15 +81,7 @@ void TNFeConsulta::DefinirURL()
 
 void TNFeConsulta::DefinirServicoEAction()
 {
-    if (Layout400()) {
-        if (Servico.isEmpty())
-            Servico = ServicoWsdl(QStringLiteral("NFeConsultaProtocolo4"));
-        if (SoapAction.isEmpty())
-            SoapAction = Servico + QStringLiteral("/nfeConsultaNF");
-        return;
-    }
-    Servico = ServicoWsdl(QStringLiteral("NfeConsulta2"));
-    SoapAction = Servico;
+    DefinirServicoPorLayout(QStringLiteral("NFeConsultaProtocolo4"), QStringLiteral("nfeConsultaNF"), QStringLiteral("NfeConsulta2"));
 }
 
 void TNFeConsulta::DefinirDadosMsg()
@@ -125,12 +113,7 @@ bool TNFeConsulta::TratarResposta()
     m_retorno->TextoXml = RespostaDados;
     m_retorno->LerXml();
     const TRetConsSitNFe &r = *m_retorno;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    xMotivo = r.xMotivo;
-    cUF = r.cUF;
+    copiarResposta(r);
     MensagemRetorno = xMotivo;
 
     bool cancelada = false;

@@ -28,11 +28,7 @@ TNFeConsultaCadastro::~TNFeConsultaCadastro() = default;
 
 void TNFeConsultaCadastro::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 8;
-    Layout = LayNfeConsultaCadastro;
-    SufixoEnvio = QStringLiteral("ped-cad");
-    SufixoResposta = QStringLiteral("cad");
+    LimparServico(8, LayNfeConsultaCadastro, QStringLiteral("ped-cad"), QStringLiteral("cad"));
     versao.clear();
     verAplic.clear();
     cStat = 0;
@@ -79,15 +75,7 @@ void TNFeConsultaCadastro::DefinirURL()
 
 void TNFeConsultaCadastro::DefinirServicoEAction()
 {
-    if (Layout400()) {
-        if (Servico.isEmpty())
-            Servico = ServicoWsdl(QStringLiteral("CadConsultaCadastro4"));
-        if (SoapAction.isEmpty())
-            SoapAction = Servico + QStringLiteral("/consultaCadastro");
-        return;
-    }
-    Servico = ServicoWsdl(QStringLiteral("CadConsultaCadastro2"));
-    SoapAction = Servico;
+    DefinirServicoPorLayout(QStringLiteral("CadConsultaCadastro4"), QStringLiteral("consultaCadastro"), QStringLiteral("CadConsultaCadastro2"));
 }
 
 void TNFeConsultaCadastro::DefinirDadosMsg()

@@ -83,11 +83,7 @@ TEventoNFe &TNFeEnvEvento::Evento() const
 
 void TNFeEnvEvento::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 11;
-    Layout = LayNfeEvento;
-    SufixoEnvio = QStringLiteral("ped-eve");
-    SufixoResposta = QStringLiteral("eve");
+    LimparServico(11, LayNfeEvento, QStringLiteral("ped-eve"), QStringLiteral("eve"));
     cStat = 0;
     xMotivo.clear();
     if (ConfiguracoesNFe)
@@ -165,15 +161,7 @@ void TNFeEnvEvento::DefinirURL()
 
 void TNFeEnvEvento::DefinirServicoEAction()
 {
-    if (Layout400()) {
-        if (Servico.isEmpty())
-            Servico = ServicoWsdl(QStringLiteral("NFeRecepcaoEvento4"));
-        if (SoapAction.isEmpty())
-            SoapAction = Servico + QStringLiteral("/nfeRecepcaoEvento");
-        return;
-    }
-    Servico = ServicoWsdl(QStringLiteral("RecepcaoEvento"));
-    SoapAction = Servico;
+    DefinirServicoPorLayout(QStringLiteral("NFeRecepcaoEvento4"), QStringLiteral("nfeRecepcaoEvento"), QStringLiteral("RecepcaoEvento"));
 }
 
 void TNFeEnvEvento::DefinirDadosMsg()

@@ -15,11 +15,7 @@ TNFeInutilizacao::TNFeInutilizacao(TRURoNFe *AOwner)
 
 void TNFeInutilizacao::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 6;
-    Layout = LayNfeInutilizacao;
-    SufixoEnvio = QStringLiteral("ped-inu");
-    SufixoResposta = QStringLiteral("inu");
+    LimparServico(6, LayNfeInutilizacao, QStringLiteral("ped-inu"), QStringLiteral("inu"));
     limparResposta(ConfiguracoesNFe);
     ID.clear();
     dhRecbto = QDateTime();
@@ -47,15 +43,7 @@ void TNFeInutilizacao::DefinirURL()
 
 void TNFeInutilizacao::DefinirServicoEAction()
 {
-    if (Layout400()) {
-        if (Servico.isEmpty())
-            Servico = ServicoWsdl(QStringLiteral("NFeInutilizacao4"));
-        if (SoapAction.isEmpty())
-            SoapAction = Servico + QStringLiteral("/nfeInutilizacaoNF");
-        return;
-    }
-    Servico = ServicoWsdl(QStringLiteral("NfeInutilizacao2"));
-    SoapAction = Servico;
+    DefinirServicoPorLayout(QStringLiteral("NFeInutilizacao4"), QStringLiteral("nfeInutilizacaoNF"), QStringLiteral("NfeInutilizacao2"));
 }
 
 void TNFeInutilizacao::DefinirDadosMsg()
@@ -92,12 +80,7 @@ bool TNFeInutilizacao::TratarResposta()
     TRetInutNFe retorno;
     retorno.TextoXml = RespostaDados;
     retorno.LerXml();
-    versao = retorno.versao;
-    tpAmb = retorno.tpAmb;
-    verAplic = retorno.verAplic;
-    cStat = retorno.cStat;
-    xMotivo = retorno.xMotivo;
-    cUF = retorno.cUF;
+    copiarResposta(retorno);
     dhRecbto = retorno.dhRecbto;
     Protocolo = retorno.nProt;
     MensagemRetorno = xMotivo;

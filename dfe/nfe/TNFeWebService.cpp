@@ -134,6 +134,30 @@ QString TNFeWebService::ServicoWsdl(const QString &Nome)
     return MontarURLWsdl() + Nome;
 }
 
+void TNFeWebService::DefinirServicoPorLayout(const QString &Servico4, const QString &Acao4,
+                                             const QString &ServicoAnterior)
+{
+    if (Layout400()) {
+        if (Servico.isEmpty())
+            Servico = ServicoWsdl(Servico4);
+        if (SoapAction.isEmpty())
+            SoapAction = Servico + QLatin1Char('/') + Acao4;
+        return;
+    }
+    Servico = ServicoWsdl(ServicoAnterior);
+    SoapAction = Servico;
+}
+
+void TNFeWebService::LimparServico(int NovoStatus, TLayOutNFe NovoLayout, const QString &Envio,
+                                   const QString &Resposta)
+{
+    TNFeWebService::Clear();
+    Status = NovoStatus;
+    Layout = NovoLayout;
+    SufixoEnvio = Envio;
+    SufixoResposta = Resposta;
+}
+
 void TNFeWebService::PrepararServico()
 {
     m_preparado = false;
@@ -294,11 +318,7 @@ TNFeStatusServico::TNFeStatusServico(TRURoNFe *AOwner)
 
 void TNFeStatusServico::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 1;
-    Layout = LayNfeStatusServico;
-    SufixoEnvio = QStringLiteral("ped-sta");
-    SufixoResposta = QStringLiteral("sta");
+    LimparServico(1, LayNfeStatusServico, QStringLiteral("ped-sta"), QStringLiteral("sta"));
     limparResposta(ConfiguracoesNFe);
     dhRecbto = QDateTime();
     TMed = 0;
@@ -361,12 +381,7 @@ bool TNFeStatusServico::TratarResposta()
     TRetConsStatServ retorno{QString()};
     retorno.XmlResposta = RespostaDados;
     retorno.LerXml();
-    versao = retorno.versao;
-    tpAmb = retorno.tpAmb;
-    verAplic = retorno.verAplic;
-    cStat = retorno.cStat;
-    xMotivo = retorno.xMotivo;
-    cUF = retorno.cUF;
+    copiarResposta(retorno);
     TMed = retorno.tMed;
     dhRetorno = retorno.dhRetorno;
     xObs = retorno.xObs;
@@ -430,11 +445,7 @@ TNFeRecepcao::~TNFeRecepcao() = default;
 
 void TNFeRecepcao::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 2;
-    Layout = LayNfeAutorizacao;
-    SufixoEnvio = QStringLiteral("env-lot");
-    SufixoResposta = QStringLiteral("rec");
+    LimparServico(2, LayNfeAutorizacao, QStringLiteral("env-lot"), QStringLiteral("rec"));
     Recibo.clear();
     limparResposta(ConfiguracoesNFe);
     dhRecbto = QDateTime();
@@ -550,12 +561,7 @@ bool TNFeRecepcao::TratarResposta()
     m_retornoAssincrono = std::make_unique<TretEnvDFe>();
     m_retornoAssincrono->XmlResposta = RespostaDados;
     m_retornoAssincrono->LerXml();
-    versao = m_retornoAssincrono->versao;
-    tpAmb = m_retornoAssincrono->tpAmb;
-    verAplic = m_retornoAssincrono->verAplic;
-    cStat = m_retornoAssincrono->cStat;
-    xMotivo = m_retornoAssincrono->xMotivo;
-    cUF = m_retornoAssincrono->cUF;
+    copiarResposta(*m_retornoAssincrono);
     dhRecbto = m_retornoAssincrono->infRec.dhRecbto;
     TMed = m_retornoAssincrono->infRec.tMed;
     Recibo = m_retornoAssincrono->infRec.nRec;
@@ -734,12 +740,7 @@ bool TNFeRetRecepcao::TratarResposta()
 
     m_nfeRetorno->Leitor.Arquivo = RespostaDados;
     m_nfeRetorno->LerXml();
-    versao = m_nfeRetorno->versao;
-    tpAmb = m_nfeRetorno->tpAmb;
-    verAplic = m_nfeRetorno->verAplic;
-    cStat = m_nfeRetorno->cStat;
-    cUF = m_nfeRetorno->cUF;
-    xMotivo = m_nfeRetorno->xMotivo;
+    copiarResposta(*m_nfeRetorno);
     cMsg = m_nfeRetorno->cMsg;
     xMsg = m_nfeRetorno->xMsg;
     MensagemRetorno = xMotivo;

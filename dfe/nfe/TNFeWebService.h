@@ -33,6 +33,17 @@ struct RespostaNFe {
     int cUF = 0;
 
     void limparResposta(TConfiguracoesNFe *Configuracoes);
+    // The same head of any reader of an NF-e answer.
+    template <typename Leitor>
+    void copiarResposta(const Leitor &r)
+    {
+        versao = r.versao;
+        tpAmb = r.tpAmb;
+        verAplic = r.verAplic;
+        cStat = r.cStat;
+        xMotivo = r.xMotivo;
+        cUF = r.cUF;
+    }
 };
 
 // The protocol data of an answer (receipt or situation) into a note's
@@ -76,6 +87,13 @@ protected:
     // The WSDL service name of the NF-e namespace.
     QString ServicoWsdl(const QString &Nome);
     bool Layout400() const;
+    // From layout 4.00 the services table may name the service and action;
+    // otherwise Servico4 with the action Servico4 + "/" + Acao4. Before
+    // 4.00 the old service, whose action is its own name.
+    void DefinirServicoPorLayout(const QString &Servico4, const QString &Acao4, const QString &ServicoAnterior);
+    // The start of every service's clear: the common results emptied, then
+    // its component status, layout and file suffixes.
+    void LimparServico(int NovoStatus, TLayOutNFe NovoLayout, const QString &Envio, const QString &Resposta);
     // The address of a batch service, from the first note's model and state
     // (the configured ones without notes); the authorisation layout where the
     // state uses it, else the old reception one. The first note must be of
