@@ -3,9 +3,11 @@
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/ERURoNFeException.h"
+#include "dfe/core/Integrador.h"
 #include "dfe/core/TDFeSSL.h"
 #include "dfe/nfe/ElementosXml.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
+#include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/messages/TRetEventoNFe.h"
 #include "platform/util/Texto.h"
@@ -245,6 +247,22 @@ void TNFeEnvEvento::DefinirDadosMsg()
     if (schema == schErro && mensagem.isEmpty())
         mensagem = QStringLiteral("Schema do Evento não foi definido");
     throw ERURoNFeException(QStringLiteral("Falha na validação da Mensagem do Evento: ") + mensagem);
+}
+
+void TNFeEnvEvento::PrepararIntegrador()
+{
+    // A cancellation goes with the data of the note it cancels.
+    const bool cancelamento = Evento().Evento.Count() > 0 &&
+                              Evento().Evento.Items(0).InfEvento.tpEvento == teCancelamento &&
+                              NFeComponente()->NotasFiscais().Count() > 0;
+    if (cancelamento) {
+        PrepararIntegradorDaNota(QStringLiteral("RecepcaoEvento"));
+        return;
+    }
+    TNFeWebService::PrepararIntegrador();
+    if (UsaIntegrador())
+        Componente->Integrador()->SetNomeMetodo(QStringLiteral("RecepcaoEvento"),
+                                                ConfiguracoesNFe->WebServices()->AmbienteCodigo() == 2);
 }
 
 bool TNFeEnvEvento::TratarResposta()

@@ -37,6 +37,7 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirURL() override;
     void DefinirDadosMsg() override;
+    void PrepararIntegrador() override;
     bool TratarResposta() override;
     QString MontarMensagemLog() override;
     QString PrefixoArquivo() override;

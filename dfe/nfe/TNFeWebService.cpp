@@ -271,6 +271,28 @@ void TNFeWebService::PrepararIntegrador()
         Componente->Integrador()->NomeComponente = NFeComponente()->GetNomeModeloDFe().toUpper();
 }
 
+void TNFeWebService::PrepararIntegradorDaNota(const QString &Metodo)
+{
+    TNFeWebService::PrepararIntegrador();
+    if (!UsaIntegrador())
+        return;
+    TRURoIntegrador *integrador = Componente->Integrador();
+    TNotasFiscais &notas = NFeComponente()->NotasFiscais();
+    if (notas.Count() > 0) {
+        const TNFe &nfe = notas[0].NFe();
+        // The note's own version replaces the one the template put in.
+        integrador->Parametros.removeIf(
+            [](const QString &p) { return p.startsWith(QStringLiteral("versaoDados=")); });
+        integrador->Parametros.append(QStringLiteral("versaoDados=") +
+                                      kv::formatarDecimal(nfe.infNFe.versao, 2, QLatin1Char('.')));
+        integrador->Parametros.append(QStringLiteral("NumeroNFCe=") + notas[0].ChaveNumerica());
+        integrador->Parametros.append(QStringLiteral("DataHoraNFCeGerado=") +
+                                      nfe.ide.dhEmi.toString(QStringLiteral("yyyyMMddHHmmss")));
+        integrador->Parametros.append(QStringLiteral("ValorNFCe=") + nfe.total.ICMSTot.vNF.paraTexto(2));
+    }
+    integrador->SetNomeMetodo(Metodo, ConfiguracoesNFe->WebServices()->AmbienteCodigo() == 2);
+}
+
 void TNFeWebService::EnviarDados()
 {
     // The Integrador serves NFC-e only; an NF-e goes straight to the web
@@ -541,6 +563,11 @@ void TNFeRecepcao::DefinirDadosMsg()
         ReportarErro(QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ") +
                      QString::number(DadosMsg.size() / 1024) + QStringLiteral(" Kbytes"));
     Recibo.clear();
+}
+
+void TNFeRecepcao::PrepararIntegrador()
+{
+    PrepararIntegradorDaNota(QStringLiteral("NfeAutorizacaoLote12"));
 }
 
 bool TNFeRecepcao::respostaSincrona() const

@@ -94,6 +94,9 @@ protected:
     // The start of every service's clear: the common results emptied, then
     // its component status, layout and file suffixes.
     void LimparServico(int NovoStatus, TLayOutNFe NovoLayout, const QString &Envio, const QString &Resposta);
+    // The Integrador's parameters of the first note of the collection and
+    // its method.
+    void PrepararIntegradorDaNota(const QString &Metodo);
     // The address of a batch service, from the first note's model and state
     // (the configured ones without notes); the authorisation layout where the
     // state uses it, else the old reception one. The first note must be of
@@ -187,6 +190,7 @@ protected:
     void DefinirURL() override;
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
+    void PrepararIntegrador() override;
     bool TratarResposta() override;
     QString MontarMensagemLog() override;
     QString PrefixoArquivo() override;

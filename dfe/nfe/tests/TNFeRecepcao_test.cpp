@@ -7,6 +7,7 @@
 #include "ServicoNFeTeste.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/ERURoNFeException.h"
+#include "dfe/core/Integrador.h"
 #include "dfe/core/TConsReciDFe.h"
 #include "dfe/core/TDistDFeInt.h"
 #include "dfe/nfe/TNFeWebService.h"
@@ -331,6 +332,23 @@ TEST_F(RecepcaoLote, ReceiptQueryOnlyReports)
     EXPECT_EQ(consulta.NFeRetorno().ProtDFe.Count(), 1);
     EXPECT_EQ(nota(0).CStatProtocolo(), 0);
     EXPECT_FALSE(nota(0).XMLOriginal.contains(QStringLiteral("<nfeProc")));
+}
+
+TEST_F(RecepcaoLote, IntegradorGetsTheFirstNote)
+{
+    TRURoIntegrador integrador;
+    c->nfe.SetIntegrador(&integrador);
+    adicionarNotas(1);
+    nota(0).NFe().ide.dhEmi = QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30));
+    enviar().Lote = QStringLiteral("9");
+    servidor->enfileirar(acaoAutorizacao4, respostaLoteRecebido(recibo));
+    EXPECT_TRUE(enviar().Executar());
+    c->nfe.SetIntegrador(nullptr);
+    EXPECT_EQ(integrador.NomeMetodo, QStringLiteral("HNfeAutorizacaoLote12"));
+    EXPECT_EQ(integrador.Parametros,
+              QStringList({QStringLiteral("cUF=35"), QStringLiteral("versaoDados=4.00"),
+                           QStringLiteral("NumeroNFCe=") + nota(0).ChaveNumerica(),
+                           QStringLiteral("DataHoraNFCeGerado=20240315102030"), QStringLiteral("ValorNFCe=10.00")}));
 }
 
 } // namespace
