@@ -67,6 +67,26 @@ TRURoTipoAmbiente ddAmbiente(const QString &codigo)
 
 namespace kv {
 
+QByteArray compactarGzip(const QByteArray &dados)
+{
+    z_stream z{};
+    // 15 + 16: a gzip header and trailer around the deflate stream.
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw BaseException(QStringLiteral("Falha ao compactar os dados"));
+    QByteArray saida(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(dados.size()))) + 32, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.constData()));
+    z.avail_in = static_cast<uInt>(dados.size());
+    z.next_out = reinterpret_cast<Bytef *>(saida.data());
+    z.avail_out = static_cast<uInt>(saida.size());
+    const int r = deflate(&z, Z_FINISH);
+    const auto escrito = static_cast<qsizetype>(z.total_out);
+    deflateEnd(&z);
+    if (r != Z_STREAM_END)
+        throw BaseException(QStringLiteral("Falha ao compactar os dados"));
+    saida.truncate(escrito);
+    return saida;
+}
+
 QByteArray descompactar(const QByteArray &dados, qint64 tamanhoMaximo, bool *excedeu)
 {
     if (excedeu)

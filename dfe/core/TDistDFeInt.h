@@ -224,4 +224,6 @@ namespace kv {
 // that is neither. Unpacking stops past tamanhoMaximo bytes: with excedeu
 // given it is set and nothing is returned, otherwise that raises too.
 QByteArray descompactar(const QByteArray &dados, qint64 tamanhoMaximo, bool *excedeu = nullptr);
+// The data as a gzip stream.
+QByteArray compactarGzip(const QByteArray &dados);
 } // namespace kv

@@ -6,6 +6,7 @@
 // logging through one event, reporting errors and sending mail.
 
 #include "dfe/core/ConversaoFiscal.h"
+#include "dfe/core/RelogioDFe.h"
 #include "dfe/core/TDFeSSL.h"
 #include "platform/util/TRURoComponent.h"
 
@@ -57,6 +58,11 @@ public:
     void SetMAIL(kv::ComponenteEmail *valor);
     TRURoIntegrador *Integrador() const { return m_integrador; }
     void SetIntegrador(TRURoIntegrador *valor);
+
+    // The one clock of every wait of this component's services (the
+    // workstation's unless a test hands in its own; not owned).
+    kv::RelogioDFe &Relogio() { return m_relogio ? *m_relogio : m_relogioSistema; }
+    void SetRelogio(kv::RelogioDFe *relogio) { m_relogio = relogio; }
 
     // Saves an XML text as UTF-8 with its declaration, under the path of the
     // name, else aPath, else PathSalvar. Raises ERURoDFeException (or
@@ -130,6 +136,8 @@ private:
     std::unique_ptr<TDFeSSL> m_ssl;
     kv::ComponenteEmail *m_mail = nullptr;
     TRURoIntegrador *m_integrador = nullptr;
+    kv::RelogioSistema m_relogioSistema;
+    kv::RelogioDFe *m_relogio = nullptr;
     std::unique_ptr<kv::ArquivoIni> m_servicos;
     bool m_servicosCarregados = false;
     QStringList m_listaSchemas;

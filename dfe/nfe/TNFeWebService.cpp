@@ -7,11 +7,14 @@
 #include "dfe/core/RelogioDFe.h"
 #include "dfe/core/TConsReciDFe.h"
 #include "dfe/core/TConsStatServ.h"
+#include "dfe/core/TDistDFeInt.h"
 #include "dfe/core/TretEnvDFe.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
+#include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TProcNFe.h"
 #include "dfe/nfe/TRURoNFe.h"
+#include "dfe/nfe/messages/TConsSitNFe.h"
 #include "platform/util/FusoHorario.h"
 #include "platform/util/Numeros.h"
 #include "platform/util/Texto.h"
@@ -23,7 +26,48 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// The authority gives no answer faster than this; polling sooner only adds
+// load.
+constexpr unsigned intervaloMinimoTentativas = 1000;
+
+void apagarProtocolo(TProcNFe &p)
+{
+    p.verAplic.clear();
+    p.chNFe.clear();
+    p.dhRecbto = QDateTime();
+    p.nProt.clear();
+    p.digVal.clear();
+    p.cStat = 0;
+    p.xMotivo.clear();
+    p.cMsg = 0;
+    p.xMsg.clear();
+}
+
+QString semPrefixoChave(const QString &chave)
+{
+    QString c = chave.trimmed();
+    if (c.startsWith(QStringLiteral("NFe"), Qt::CaseInsensitive))
+        c = c.mid(3);
+    return c;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- TNFeWebService
+
+void kv::RespostaNFe::limparResposta(TConfiguracoesNFe *Configuracoes)
+{
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    if (Configuracoes) {
+        tpAmb = Configuracoes->WebServices()->Ambiente;
+        cUF = Configuracoes->WebServices()->UFCodigo();
+    }
+}
 
 TNFeWebService::TNFeWebService(TRURoNFe *AOwner)
     : TDFeWebService(AOwner)
@@ -90,6 +134,30 @@ QString TNFeWebService::ServicoWsdl(const QString &Nome)
     return MontarURLWsdl() + Nome;
 }
 
+void TNFeWebService::DefinirServicoPorLayout(const QString &Servico4, const QString &Acao4,
+                                             const QString &ServicoAnterior)
+{
+    if (Layout400()) {
+        if (Servico.isEmpty())
+            Servico = ServicoWsdl(Servico4);
+        if (SoapAction.isEmpty())
+            SoapAction = Servico + QLatin1Char('/') + Acao4;
+        return;
+    }
+    Servico = ServicoWsdl(ServicoAnterior);
+    SoapAction = Servico;
+}
+
+void TNFeWebService::LimparServico(int NovoStatus, TLayOutNFe NovoLayout, const QString &Envio,
+                                   const QString &Resposta)
+{
+    TNFeWebService::Clear();
+    Status = NovoStatus;
+    Layout = NovoLayout;
+    SufixoEnvio = Envio;
+    SufixoResposta = Resposta;
+}
+
 void TNFeWebService::PrepararServico()
 {
     m_preparado = false;
@@ -133,14 +201,96 @@ void TNFeWebService::DefinirURLDoLote(TdfVersaoDF Versao, TLayOutNFe Autorizacao
                                                    "Componente (Configuracoes.WebServices.Ambiente)"));
     }
     Layout = TRURoNFe::UsaServicoAutorizacao(Versao, modelo, uf) ? Autorizacao : Recepcao;
-    TNFeWebService::DefinirURL();
+    DefinirURLPara(ModeloDFToNome(modelo), AutoridadeDaEmissao(CodigoUFParaSigla(uf)),
+                   ConfiguracoesNFe->WebServices()->Ambiente);
 }
+
+void TNFeWebService::DefinirURLPara(const QString &NomeModelo, const QString &Secao, TRURoTipoAmbiente Ambiente)
+{
+    URL.clear();
+    Servico.clear();
+    SoapAction.clear();
+    double versao = VersaoDFToDbl(ConfiguracoesNFe->GetGeral()->VersaoDF());
+    NFeComponente()->LerServicoDoIni(NomeModelo, Secao, Ambiente, LayOutToServico(Layout), versao, URL, Servico,
+                                     SoapAction);
+    VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
+}
+
+QString TNFeWebService::AutoridadeDaEmissao(const QString &UF) const
+{
+    switch (ConfiguracoesNFe->Geral()->FormaEmissao) {
+    case teSVCAN:
+        return QStringLiteral("SVC-AN");
+    case teSVCRS:
+        return QStringLiteral("SVC-RS");
+    default:
+        return UF;
+    }
+}
+
+void TNFeWebService::GravarArquivoDaNota(NotaFiscal &Nota)
+{
+    if (!Nota.NomeArq.isEmpty() && QFileInfo::exists(Nota.NomeArq))
+        NFeComponente()->Gravar(Nota.NomeArq, Nota.XMLOriginal);
+    if (Nota.CalcularNomeArquivoCompleto() != Nota.NomeArq)
+        Nota.GravarXML();
+}
+
+template <typename Protocolo>
+void TNFeWebService::MesclarProtocolo(NotaFiscal &Nota, const Protocolo &Dados, const QString &XMLProtocolo)
+{
+    if (ConfiguracoesNFe->Geral()->ValidarDigest && !Dados.digVal.isEmpty() &&
+        Dados.digVal != Nota.NFe().Signature.DigestValue)
+        throw ERURoNFeException(QStringLiteral("DigestValue do documento ") + Nota.ChaveNumerica() +
+                                QStringLiteral(" não confere."));
+    kv::copiarProtocolo(Nota.NFe().procNFe, Dados);
+
+    // A denied or rejected note keeps its XML and gets no file.
+    if (!TRURoNFe::EhCStatProcessamento(Dados.cStat))
+        return;
+    TProcNFe proc;
+    CopiarOpcoes(proc.Gerador.Opcoes);
+    proc.XML_NFe = kv::removerDeclaracaoXml(Nota.ObterXMLAssinado());
+    proc.XML_Prot = XMLProtocolo;
+    proc.versao = VersaoDados;
+    proc.GerarXML();
+    Nota.SetXML(proc.Gerador.ArquivoFormatoXML);
+
+    TArquivosConfNFe *arquivos = ConfiguracoesNFe->GetArquivos();
+    if (arquivos->Salvar && (!arquivos->SalvarApenasNFeProcessadas || Nota.Processada()))
+        GravarArquivoDaNota(Nota);
+}
+
+template void TNFeWebService::MesclarProtocolo(NotaFiscal &, const TProtDFeCollectionItem &, const QString &);
+template void TNFeWebService::MesclarProtocolo(NotaFiscal &, const TProcDFe &, const QString &);
 
 void TNFeWebService::PrepararIntegrador()
 {
     TDFeWebService::PrepararIntegrador();
     if (UsaIntegrador())
         Componente->Integrador()->NomeComponente = NFeComponente()->GetNomeModeloDFe().toUpper();
+}
+
+void TNFeWebService::PrepararIntegradorDaNota(const QString &Metodo)
+{
+    TNFeWebService::PrepararIntegrador();
+    if (!UsaIntegrador())
+        return;
+    TRURoIntegrador *integrador = Componente->Integrador();
+    TNotasFiscais &notas = NFeComponente()->NotasFiscais();
+    if (notas.Count() > 0) {
+        const TNFe &nfe = notas[0].NFe();
+        // The note's own version replaces the one the template put in.
+        integrador->Parametros.removeIf(
+            [](const QString &p) { return p.startsWith(QStringLiteral("versaoDados=")); });
+        integrador->Parametros.append(QStringLiteral("versaoDados=") +
+                                      kv::formatarDecimal(nfe.infNFe.versao, 2, QLatin1Char('.')));
+        integrador->Parametros.append(QStringLiteral("NumeroNFCe=") + notas[0].ChaveNumerica());
+        integrador->Parametros.append(QStringLiteral("DataHoraNFCeGerado=") +
+                                      nfe.ide.dhEmi.toString(QStringLiteral("yyyyMMddHHmmss")));
+        integrador->Parametros.append(QStringLiteral("ValorNFCe=") + nfe.total.ICMSTot.vNF.paraTexto(2));
+    }
+    integrador->SetNomeMetodo(Metodo, ConfiguracoesNFe->WebServices()->AmbienteCodigo() == 2);
 }
 
 void TNFeWebService::EnviarDados()
@@ -190,23 +340,12 @@ TNFeStatusServico::TNFeStatusServico(TRURoNFe *AOwner)
 
 void TNFeStatusServico::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 1;
-    Layout = LayNfeStatusServico;
-    SufixoEnvio = QStringLiteral("ped-sta");
-    SufixoResposta = QStringLiteral("sta");
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
+    LimparServico(1, LayNfeStatusServico, QStringLiteral("ped-sta"), QStringLiteral("sta"));
+    limparResposta(ConfiguracoesNFe);
     dhRecbto = QDateTime();
     TMed = 0;
     dhRetorno = QDateTime();
     xObs.clear();
-    if (ConfiguracoesNFe) {
-        tpAmb = ConfiguracoesNFe->WebServices()->Ambiente;
-        cUF = ConfiguracoesNFe->WebServices()->UFCodigo();
-    }
 }
 
 void TNFeStatusServico::DefinirServicoEAction()
@@ -264,12 +403,7 @@ bool TNFeStatusServico::TratarResposta()
     TRetConsStatServ retorno{QString()};
     retorno.XmlResposta = RespostaDados;
     retorno.LerXml();
-    versao = retorno.versao;
-    tpAmb = retorno.tpAmb;
-    verAplic = retorno.verAplic;
-    cStat = retorno.cStat;
-    xMotivo = retorno.xMotivo;
-    cUF = retorno.cUF;
+    copiarResposta(retorno);
     TMed = retorno.tMed;
     dhRetorno = retorno.dhRetorno;
     xObs = retorno.xObs;
@@ -333,22 +467,14 @@ TNFeRecepcao::~TNFeRecepcao() = default;
 
 void TNFeRecepcao::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 2;
-    Layout = LayNfeAutorizacao;
-    SufixoEnvio = QStringLiteral("env-lot");
-    SufixoResposta = QStringLiteral("rec");
+    LimparServico(2, LayNfeAutorizacao, QStringLiteral("env-lot"), QStringLiteral("rec"));
     Recibo.clear();
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
+    limparResposta(ConfiguracoesNFe);
     dhRecbto = QDateTime();
     TMed = 0;
-    if (ConfiguracoesNFe) {
-        tpAmb = ConfiguracoesNFe->WebServices()->Ambiente;
-        cUF = ConfiguracoesNFe->WebServices()->UFCodigo();
-    }
+    Protocolo.clear();
+    chNFe.clear();
+    m_respondeuSincrono = false;
     m_retornoAssincrono = std::make_unique<TretEnvDFe>();
 }
 
@@ -397,7 +523,12 @@ void TNFeRecepcao::DefinirServicoEAction()
         if (SoapAction.isEmpty())
             SoapAction = Servico + QStringLiteral("/nfeAutorizacaoLote");
     }
-    ElementoCorpo = QStringLiteral("nfeDadosMsg");
+    if (Zipado) {
+        SoapAction += VersaoDF < ve400 ? QStringLiteral("LoteZip") : QStringLiteral("ZIP");
+        ElementoCorpo = QStringLiteral("nfeDadosMsgZip");
+    } else {
+        ElementoCorpo = QStringLiteral("nfeDadosMsg");
+    }
 }
 
 void TNFeRecepcao::DefinirDadosMsg()
@@ -423,11 +554,26 @@ void TNFeRecepcao::DefinirDadosMsg()
     DadosMsg = QStringLiteral("<enviNFe xmlns=\"") + NFeComponente()->GetNameSpaceURI() +
                QStringLiteral("\" versao=\"") + VersaoDados + QStringLiteral("\"><idLote>") + Lote.toHtmlEscaped() +
                QStringLiteral("</idLote>") + indSinc + notasXml + QStringLiteral("</enviNFe>");
+    if (Zipado)
+        DadosMsg = QString::fromLatin1(
+            kv::compactarGzip((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + DadosMsg).toUtf8())
+                .toBase64());
 
     if (DadosMsg.size() > maximoDadosMsg)
         ReportarErro(QStringLiteral("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ") +
                      QString::number(DadosMsg.size() / 1024) + QStringLiteral(" Kbytes"));
     Recibo.clear();
+}
+
+void TNFeRecepcao::PrepararIntegrador()
+{
+    PrepararIntegradorDaNota(QStringLiteral("NfeAutorizacaoLote12"));
+}
+
+bool TNFeRecepcao::respostaSincrona() const
+{
+    const bool nfeAntiga = ConfiguracoesNFe->GetGeral()->ModeloDF() == moNFe && VersaoDF < ve310;
+    return Sincrono && !nfeAntiga;
 }
 
 bool TNFeRecepcao::TratarResposta()
@@ -436,16 +582,13 @@ bool TNFeRecepcao::TratarResposta()
                      QStringLiteral("nfeAutorizacaoLoteZipResult"), QStringLiteral("nfeResultMsg"),
                      QStringLiteral("nfeResultMsgZip"), QStringLiteral("nfeRecepcaoLote2Result")});
     ConferirResposta();
+    if (respostaSincrona())
+        return TratarRespostaSincrona();
 
     m_retornoAssincrono = std::make_unique<TretEnvDFe>();
     m_retornoAssincrono->XmlResposta = RespostaDados;
     m_retornoAssincrono->LerXml();
-    versao = m_retornoAssincrono->versao;
-    tpAmb = m_retornoAssincrono->tpAmb;
-    verAplic = m_retornoAssincrono->verAplic;
-    cStat = m_retornoAssincrono->cStat;
-    xMotivo = m_retornoAssincrono->xMotivo;
-    cUF = m_retornoAssincrono->cUF;
+    copiarResposta(*m_retornoAssincrono);
     dhRecbto = m_retornoAssincrono->infRec.dhRecbto;
     TMed = m_retornoAssincrono->infRec.tMed;
     Recibo = m_retornoAssincrono->infRec.nRec;
@@ -453,67 +596,67 @@ bool TNFeRecepcao::TratarResposta()
     return cStat == 103;
 }
 
+bool TNFeRecepcao::TratarRespostaSincrona()
+{
+    m_respondeuSincrono = true;
+    // The protocol comes in the answer itself, read as a situation answer.
+    const QString raiz = RespostaDados.contains(QStringLiteral("retEnviNFe"), Qt::CaseInsensitive)
+                             ? QStringLiteral("retEnviNFe")
+                             : QStringLiteral("retConsReciNFe");
+    TRetConsSitNFe retorno;
+    retorno.TextoXml = QString(RespostaDados).replace(raiz, QStringLiteral("retConsSitNFe"), Qt::CaseInsensitive);
+    retorno.LerXml();
+    versao = retorno.versao;
+    tpAmb = retorno.tpAmb;
+    verAplic = retorno.verAplic;
+    dhRecbto = retorno.dhRecbto;
+    Recibo = retorno.nRec;
+    cUF = retorno.cUF;
+    const TProcDFe &protocolo = retorno.protNFe;
+    cStat = protocolo.cStat > 0 ? protocolo.cStat : retorno.cStat;
+    xMotivo = protocolo.xMotivo.isEmpty() ? retorno.xMotivo : protocolo.xMotivo;
+    MensagemRetorno = xMotivo;
+    chNFe = semPrefixoChave(protocolo.chDFe);
+    SufixoResposta = Recibo.isEmpty() ? QStringLiteral("pro-lot") : QStringLiteral("pro-rec");
+
+    if (retorno.cStat != 104 || !TRURoNFe::EhCStatProcessamento(protocolo.cStat))
+        return false;
+    Protocolo = protocolo.nProt;
+    TNotasFiscais &notas = NFeComponente()->NotasFiscais();
+    for (int i = 0; i < notas.Count(); ++i) {
+        if (notas[i].ChaveNumerica() == chNFe) {
+            MesclarProtocolo(notas[i], protocolo, retorno.XmlProtNFe);
+            break;
+        }
+    }
+    return true;
+}
+
 QString TNFeRecepcao::MontarMensagemLog()
 {
     const QString recebimento = dhRecbto.isValid() ? dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                                                    : QString();
     // Concatenated: the answer's texts may hold "%1" themselves.
-    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
-           QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ") +
-           QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") + xMotivo + QStringLiteral(" \r\nUF: ") +
-           CodigoUFParaSigla(cUF) + QStringLiteral(" \r\nRecibo: ") + Recibo + QStringLiteral(" \r\nRecebimento: ") +
-           recebimento + QStringLiteral(" \r\nTempo Médio: ") + QString::number(TMed) + QStringLiteral(" \r\n");
+    const QString inicio = QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") +
+                           TipoAmbienteToStr(tpAmb) + QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic +
+                           QStringLiteral(" \r\nStatus Código: ") + QString::number(cStat) +
+                           QStringLiteral(" \r\nStatus Descrição: ") + xMotivo + QStringLiteral(" \r\nUF: ") +
+                           CodigoUFParaSigla(cUF);
+    if (m_respondeuSincrono)
+        return inicio + QStringLiteral(" \r\ndhRecbto: ") + recebimento + QStringLiteral(" \r\nchNFe: ") + chNFe +
+               QStringLiteral(" \r\n");
+    return inicio + QStringLiteral(" \r\nRecibo: ") + Recibo + QStringLiteral(" \r\nRecebimento: ") + recebimento +
+           QStringLiteral(" \r\nTempo Médio: ") + QString::number(TMed) + QStringLiteral(" \r\n");
 }
 
 QString TNFeRecepcao::PrefixoArquivo()
 {
-    return GetLote();
+    // A synchronous answer is saved under its receipt when it has one.
+    return m_respondeuSincrono && !GetRecibo().isEmpty() ? GetRecibo() : GetLote();
 }
 
 // ---------------------------------------------------------------- TNFeRetRecepcao
 
-namespace {
-
-// The authority gives no answer faster than this; polling sooner only adds
-// load.
-constexpr unsigned intervaloMinimoTentativas = 1000;
-
-void copiarProtocolo(TProcNFe &destino, const TProtDFeCollectionItem &protocolo)
-{
-    destino.tpAmb = protocolo.tpAmb;
-    destino.verAplic = protocolo.verAplic;
-    destino.chNFe = protocolo.chDFe;
-    destino.dhRecbto = protocolo.dhRecbto;
-    destino.nProt = protocolo.nProt;
-    destino.digVal = protocolo.digVal;
-    destino.cStat = protocolo.cStat;
-    destino.xMotivo = protocolo.xMotivo;
-    destino.cMsg = protocolo.cMsg;
-    destino.xMsg = protocolo.xMsg;
-}
-
-void apagarProtocolo(TProcNFe &p)
-{
-    p.verAplic.clear();
-    p.chNFe.clear();
-    p.dhRecbto = QDateTime();
-    p.nProt.clear();
-    p.digVal.clear();
-    p.cStat = 0;
-    p.xMotivo.clear();
-    p.cMsg = 0;
-    p.xMsg.clear();
-}
-
-QString semPrefixoChave(const QString &chave)
-{
-    QString c = chave.trimmed();
-    if (c.startsWith(QStringLiteral("NFe"), Qt::CaseInsensitive))
-        c = c.mid(3);
-    return c;
-}
-
-} // namespace
 
 TNFeRetRecepcao::TNFeRetRecepcao(TRURoNFe *AOwner)
     : TNFeWebService(AOwner)
@@ -526,24 +669,6 @@ TNFeRetRecepcao::~TNFeRetRecepcao() = default;
 
 void TNFeRetRecepcao::Clear()
 {
-    TNFeWebService::Clear();
-    Status = 3;
-    Layout = LayNfeRetAutorizacao;
-    SufixoEnvio = QStringLiteral("ped-rec");
-    SufixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    cMsg = 0;
-    xMsg.clear();
-    ChaveNFe.clear();
-    Protocolo.clear();
-    if (ConfiguracoesNFe) {
-        tpAmb = ConfiguracoesNFe->WebServices()->Ambiente;
-        cUF = ConfiguracoesNFe->WebServices()->UFCodigo();
-    }
-
     // The data merged from the previous answer would otherwise pass for this
     // poll's.
     if (m_nfeRetorno && Componente) {
@@ -555,13 +680,27 @@ void TNFeRetRecepcao::Clear()
                     apagarProtocolo(notas[j].NFe().procNFe);
         }
     }
+    LimparRetorno();
+    Status = 3;
+}
+
+void TNFeRetRecepcao::LimparRetorno()
+{
+    TNFeWebService::Clear();
+    Layout = LayNfeRetAutorizacao;
+    SufixoEnvio = QStringLiteral("ped-rec");
+    SufixoResposta = QStringLiteral("pro-rec");
+    limparResposta(ConfiguracoesNFe);
+    cMsg = 0;
+    xMsg.clear();
+    ChaveNFe.clear();
+    Protocolo.clear();
     m_nfeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
 }
 
 bool TNFeRetRecepcao::Executar()
 {
-    kv::RelogioSistema relogioSistema;
-    kv::RelogioDFe &relogio = m_relogio ? *m_relogio : relogioSistema;
+    kv::RelogioDFe &relogio = Componente->Relogio();
     TWebServicesConf *ws = ConfiguracoesNFe->WebServices();
 
     NFeComponente()->AlterarStatus(3);
@@ -628,12 +767,7 @@ bool TNFeRetRecepcao::TratarResposta()
 
     m_nfeRetorno->Leitor.Arquivo = RespostaDados;
     m_nfeRetorno->LerXml();
-    versao = m_nfeRetorno->versao;
-    tpAmb = m_nfeRetorno->tpAmb;
-    verAplic = m_nfeRetorno->verAplic;
-    cStat = m_nfeRetorno->cStat;
-    cUF = m_nfeRetorno->cUF;
-    xMotivo = m_nfeRetorno->xMotivo;
+    copiarResposta(*m_nfeRetorno);
     cMsg = m_nfeRetorno->cMsg;
     xMsg = m_nfeRetorno->xMsg;
     MensagemRetorno = xMotivo;
@@ -649,37 +783,13 @@ bool TNFeRetRecepcao::MesclarProtocolos()
         xMotivo = MensagemRetorno;
     }
 
-    const bool validarDigest = ConfiguracoesNFe->Geral()->ValidarDigest;
-    TArquivosConfNFe *arquivos = ConfiguracoesNFe->GetArquivos();
     for (int i = 0; i < protocolos.Count(); ++i) {
         const TProtDFeCollectionItem &protocolo = *protocolos.GetItem(i);
         const QString chave = semPrefixoChave(protocolo.chDFe);
         for (int j = 0; j < notas.Count(); ++j) {
-            NotaFiscal &nota = notas[j];
-            if (nota.ChaveNumerica() != chave)
+            if (notas[j].ChaveNumerica() != chave)
                 continue;
-            if (validarDigest && !protocolo.digVal.isEmpty() &&
-                protocolo.digVal != nota.NFe().Signature.DigestValue)
-                throw ERURoNFeException(QStringLiteral("DigestValue do documento ") + chave +
-                                        QStringLiteral(" não confere."));
-            copiarProtocolo(nota.NFe().procNFe, protocolo);
-
-            if (TRURoNFe::EhCStatProcessamento(protocolo.cStat)) {
-                TProcNFe proc;
-                CopiarOpcoes(proc.Gerador.Opcoes);
-                proc.XML_NFe = kv::removerDeclaracaoXml(nota.ObterXMLAssinado());
-                proc.XML_Prot = protocolo.XMLprotDFe;
-                proc.versao = VersaoDados;
-                proc.GerarXML();
-                nota.SetXML(proc.Gerador.ArquivoFormatoXML);
-
-                if (arquivos->Salvar && (!arquivos->SalvarApenasNFeProcessadas || nota.Processada())) {
-                    if (!nota.NomeArq.isEmpty() && QFileInfo::exists(nota.NomeArq))
-                        NFeComponente()->Gravar(nota.NomeArq, nota.XMLOriginal);
-                    if (nota.CalcularNomeArquivoCompleto() != nota.NomeArq)
-                        nota.GravarXML();
-                }
-            }
+            MesclarProtocolo(notas[j], protocolo, protocolo.XMLprotDFe);
             break;
         }
     }
@@ -707,16 +817,56 @@ bool TNFeRetRecepcao::MesclarProtocolos()
     return algumaAutorizada;
 }
 
-QString TNFeRetRecepcao::MontarMensagemLog()
+QString TNFeRetRecepcao::MensagemLogRecibo() const
 {
     return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
            QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nRecibo: ") + GetRecibo() +
            QStringLiteral(" \r\nStatus Código: ") + QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") +
-           xMotivo + QStringLiteral(" \r\nUF: ") + CodigoUFParaSigla(cUF) + QStringLiteral(" \r\ncMsg: ") +
-           QString::number(cMsg) + QStringLiteral(" \r\nxMsg: ") + xMsg + QStringLiteral(" \r\n");
+           xMotivo + QStringLiteral(" \r\nUF: ") + CodigoUFParaSigla(cUF) + QStringLiteral(" \r\n");
+}
+
+QString TNFeRetRecepcao::MontarMensagemLog()
+{
+    return MensagemLogRecibo() + QStringLiteral("cMsg: ") + QString::number(cMsg) + QStringLiteral(" \r\nxMsg: ") +
+           xMsg + QStringLiteral(" \r\n");
 }
 
 QString TNFeRetRecepcao::PrefixoArquivo()
 {
     return GetRecibo();
+}
+
+// ---------------------------------------------------------------- TNFeRecibo
+
+TNFeRecibo::TNFeRecibo(TRURoNFe *AOwner)
+    : TNFeRetRecepcao(AOwner)
+{
+    TNFeRecibo::Clear();
+}
+
+void TNFeRecibo::Clear()
+{
+    LimparRetorno();
+    Status = 7;
+}
+
+bool TNFeRecibo::Executar()
+{
+    return TNFeWebService::Executar();
+}
+
+bool TNFeRecibo::TratarResposta()
+{
+    TNFeRetRecepcao::TratarResposta();
+    return cStat == 104;
+}
+
+QString TNFeRecibo::MontarMensagemLog()
+{
+    return MensagemLogRecibo();
+}
+
+QString TNFeRecibo::PrefixoArquivo()
+{
+    return TDFeWebService::PrefixoArquivo();
 }

@@ -15,8 +15,55 @@
 
 #include <memory>
 
+class NotaFiscal;
 class TConfiguracoesNFe;
+class TProcNFe;
 class TRURoNFe;
+
+namespace kv {
+
+// The head every NF-e answer carries, kept by the services that report it.
+// Before an answer the environment and the state are the configured ones.
+struct RespostaNFe {
+    QString versao;
+    TRURoTipoAmbiente tpAmb = taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+
+    void limparResposta(TConfiguracoesNFe *Configuracoes);
+    // The same head of any reader of an NF-e answer.
+    template <typename Leitor>
+    void copiarResposta(const Leitor &r)
+    {
+        versao = r.versao;
+        tpAmb = r.tpAmb;
+        verAplic = r.verAplic;
+        cStat = r.cStat;
+        xMotivo = r.xMotivo;
+        cUF = r.cUF;
+    }
+};
+
+// The protocol data of an answer (receipt or situation) into a note's
+// protocol; the key field of the answers is chDFe.
+template <typename Destino, typename Origem>
+void copiarProtocolo(Destino &destino, const Origem &protocolo)
+{
+    destino.tpAmb = protocolo.tpAmb;
+    destino.verAplic = protocolo.verAplic;
+    destino.chNFe = protocolo.chDFe;
+    destino.dhRecbto = protocolo.dhRecbto;
+    destino.nProt = protocolo.nProt;
+    destino.digVal = protocolo.digVal;
+    destino.cStat = protocolo.cStat;
+    destino.xMotivo = protocolo.xMotivo;
+    destino.cMsg = protocolo.cMsg;
+    destino.xMsg = protocolo.xMsg;
+}
+
+} // namespace kv
 
 class TNFeWebService : public TDFeWebService
 {
@@ -40,11 +87,36 @@ protected:
     // The WSDL service name of the NF-e namespace.
     QString ServicoWsdl(const QString &Nome);
     bool Layout400() const;
+    // From layout 4.00 the services table may name the service and action;
+    // otherwise Servico4 with the action Servico4 + "/" + Acao4. Before
+    // 4.00 the old service, whose action is its own name.
+    void DefinirServicoPorLayout(const QString &Servico4, const QString &Acao4, const QString &ServicoAnterior);
+    // The start of every service's clear: the common results emptied, then
+    // its component status, layout and file suffixes.
+    void LimparServico(int NovoStatus, TLayOutNFe NovoLayout, const QString &Envio, const QString &Resposta);
+    // The Integrador's parameters of the first note of the collection and
+    // its method.
+    void PrepararIntegradorDaNota(const QString &Metodo);
     // The address of a batch service, from the first note's model and state
     // (the configured ones without notes); the authorisation layout where the
     // state uses it, else the old reception one. The first note must be of
     // the configured environment.
     void DefinirURLDoLote(TdfVersaoDF Versao, TLayOutNFe Autorizacao, TLayOutNFe Recepcao);
+    // The address of the current layout in the services table for that
+    // model name ("NFe", "NFCe"), section ("SP", "SVC-AN", "AN"...) and
+    // environment, at the configured version.
+    void DefinirURLPara(const QString &NomeModelo, const QString &Secao, TRURoTipoAmbiente Ambiente);
+    // The contingency authority of the configured emission type, else UF.
+    QString AutoridadeDaEmissao(const QString &UF) const;
+    // A processed note's file: the file it came from rewritten, and the
+    // default name written too when it differs.
+    void GravarArquivoDaNota(NotaFiscal &Nota);
+    // Copies an authority's protocol into its note (its digest checked
+    // under ValidarDigest); a processed one turns the note's XML into its
+    // nfeProc, saved when the settings ask for it.
+    // Made for the protocols of the receipt and of the situation answers.
+    template <typename Protocolo>
+    void MesclarProtocolo(NotaFiscal &Nota, const Protocolo &Dados, const QString &XMLProtocolo);
 
     void PrepararServico() override;
     void DefinirURL() override;
@@ -59,7 +131,7 @@ private:
     bool m_preparado = false;
 };
 
-class TNFeStatusServico : public TNFeWebService
+class TNFeStatusServico : public TNFeWebService, public kv::RespostaNFe
 {
 public:
     explicit TNFeStatusServico(TRURoNFe *AOwner);
@@ -68,12 +140,6 @@ public:
     // hour ahead outside daylight-saving time.
     QString HostSVRS = QStringLiteral("svrs.rs.gov.br");
 
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
     QDateTime dhRecbto;
     int TMed = 0;
     QDateTime dhRetorno;
@@ -95,23 +161,22 @@ class TretEnvDFe;
 // Submits the component's notes as one batch (enviNFe). An asynchronous
 // batch answers with a receipt number to be polled; the notes' protocols come
 // from the receipt query.
-class TNFeRecepcao : public TNFeWebService
+class TNFeRecepcao : public TNFeWebService, public kv::RespostaNFe
 {
 public:
     explicit TNFeRecepcao(TRURoNFe *AOwner);
     ~TNFeRecepcao() override;
 
     QString Lote;
+    // Forced on for NFC-e.
     bool Sincrono = false;
+    bool Zipado = false;
 
     QString Recibo;
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
     QDateTime dhRecbto;
+    // The synchronous protocol's number and key.
+    QString Protocolo;
+    QString chNFe;
     int TMed = 0;
     TdfVersaoDF VersaoDF = ve400;
 
@@ -125,35 +190,33 @@ protected:
     void DefinirURL() override;
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
+    void PrepararIntegrador() override;
     bool TratarResposta() override;
     QString MontarMensagemLog() override;
     QString PrefixoArquivo() override;
 
 private:
+    // False also for NF-e before 3.10, whose authorities answer only with
+    // a receipt.
+    bool respostaSincrona() const;
+    bool TratarRespostaSincrona();
+
     std::unique_ptr<TretEnvDFe> m_retornoAssincrono;
+    bool m_respondeuSincrono = false;
 };
 
 class TRetConsReciDFe;
-namespace kv {
-class RelogioDFe;
-}
 
 // Asks for the result of a batch receipt, polling while the authority is
 // still processing it (105), then merges each protocol into its note, builds
 // the note's nfeProc and saves it.
-class TNFeRetRecepcao : public TNFeWebService
+class TNFeRetRecepcao : public TNFeWebService, public kv::RespostaNFe
 {
 public:
     explicit TNFeRetRecepcao(TRURoNFe *AOwner);
     ~TNFeRetRecepcao() override;
 
     QString Recibo;
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
     int cMsg = 0;
     QString xMsg;
     QString ChaveNFe;
@@ -162,14 +225,14 @@ public:
     QString GetRecibo() const { return Recibo.trimmed(); }
     TRetConsReciDFe &NFeRetorno() const { return *m_nfeRetorno; }
 
-    // The clock of the waits between polls; the workstation's when none is
-    // given. Not owned.
-    void SetRelogio(kv::RelogioDFe *relogio) { m_relogio = relogio; }
-
     bool Executar() override;
     void Clear() override;
 
 protected:
+    // The answer's fields emptied; the notes are left as they are.
+    void LimparRetorno();
+    // The log lines the receipt query and the polling share.
+    QString MensagemLogRecibo() const;
     void DefinirURL() override;
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
@@ -181,5 +244,20 @@ private:
     bool MesclarProtocolos();
 
     std::unique_ptr<TRetConsReciDFe> m_nfeRetorno;
-    kv::RelogioDFe *m_relogio = nullptr;
+};
+
+// Asks once for the result of a receipt and only reports it: the notes are
+// not touched.
+class TNFeRecibo : public TNFeRetRecepcao
+{
+public:
+    explicit TNFeRecibo(TRURoNFe *AOwner);
+
+    bool Executar() override;
+    void Clear() override;
+
+protected:
+    bool TratarResposta() override;
+    QString MontarMensagemLog() override;
+    QString PrefixoArquivo() override;
 };

@@ -4,12 +4,14 @@
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/ERURoNFeException.h"
 #include "dfe/core/TDFeSSL.h"
+#include "dfe/nfe/ConversaoNFe.h"
 #include "dfe/nfe/FusoHorarioDFe.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeXmlWriter.h"
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TWebServices.h"
+#include "dfe/nfe/messages/TEventoNFe.h"
 #include "platform/util/Numeros.h"
 #include "platform/util/Texto.h"
 
@@ -52,15 +54,20 @@ const QString rnConstanteCSC = QStringLiteral("58");
 TRURoNFe::TRURoNFe(TRURoComponent *AOwner)
     : kv::ComponenteNFe(AOwner)
 {
+    // Readers of the core (distributed event summaries) name NF-e event
+    // types through this registry; a second registration changes nothing.
+    kv::registrarConversoresNFe();
     Configuracoes();
     m_notasFiscais = std::make_unique<TNotasFiscais>(this);
+    m_eventoNFe = std::make_unique<TEventoNFe>();
     m_webServices = std::make_unique<TWebServices>(this);
 }
 
 TRURoNFe::~TRURoNFe()
 {
-    m_notasFiscais.reset();
     m_webServices.reset();
+    m_notasFiscais.reset();
+    m_eventoNFe.reset();
 }
 
 TConfiguracoes *TRURoNFe::CreateConfiguracoes()

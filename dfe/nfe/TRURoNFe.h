@@ -16,6 +16,7 @@
 #include <memory>
 
 class TConfiguracoesNFe;
+class TEventoNFe;
 class TNFe;
 class TNotasFiscais;
 class TWebServices;
@@ -28,6 +29,8 @@ public:
 
     TNotasFiscais &NotasFiscais() const { return *m_notasFiscais; }
     TWebServices &WebServices() const { return *m_webServices; }
+    // The events the event service sends; their results come back into it.
+    TEventoNFe &EventoNFe() const { return *m_eventoNFe; }
     TConfiguracoesNFe *GetConfiguracoes();
 
     // What the component is doing now: 0 idle, 1 status, 2 submission, ...
@@ -90,6 +93,7 @@ private:
     QString codigoSeguranca(const QString &chave, const QString &idToken);
 
     std::unique_ptr<TNotasFiscais> m_notasFiscais;
+    std::unique_ptr<TEventoNFe> m_eventoNFe;
     std::unique_ptr<TWebServices> m_webServices;
     int m_status = 0;
 };

@@ -21,6 +21,24 @@ template <typename T>
 class TListaEvento
 {
 public:
+    TListaEvento() = default;
+    // A copy holds copies of the items, never the same ones.
+    TListaEvento(const TListaEvento &outra)
+    {
+        for (const auto &item : outra.m_itens)
+            m_itens.push_back(std::make_unique<T>(*item));
+    }
+    TListaEvento &operator=(const TListaEvento &outra)
+    {
+        if (this != &outra) {
+            TListaEvento copia(outra);
+            m_itens.swap(copia.m_itens);
+        }
+        return *this;
+    }
+    TListaEvento(TListaEvento &&) noexcept = default;
+    TListaEvento &operator=(TListaEvento &&) noexcept = default;
+
     T &New()
     {
         m_itens.push_back(std::make_unique<T>());

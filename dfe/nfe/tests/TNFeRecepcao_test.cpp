@@ -4,12 +4,12 @@
 // asynchronous answer, the number and spacing of the polls on a recording
 // clock and the merge of the protocols into the notes.
 
-#include "ApoioComponenteNFe.h"
+#include "ServicoNFeTeste.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/ERURoNFeException.h"
-#include "dfe/core/RelogioDFe.h"
-#include "dfe/core/tests/CertificadosTeste.h"
-#include "dfe/core/tests/ServidorTeste.h"
+#include "dfe/core/Integrador.h"
+#include "dfe/core/TConsReciDFe.h"
+#include "dfe/core/TDistDFeInt.h"
 #include "dfe/nfe/TNFeWebService.h"
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TWebServices.h"
@@ -30,21 +30,6 @@ const QString servicoRetorno4 = QStringLiteral("http://www.portalfiscal.inf.br/n
 const QString acaoRetorno4 = servicoRetorno4 + QStringLiteral("/nfeRetAutorizacaoLote");
 const QString recibo = QStringLiteral("351000012345678");
 
-QString arquivo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// Records the waits instead of sleeping.
-class RelogioGravador : public kv::RelogioDFe
-{
-public:
-    QDateTime agora() override { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }
-    void esperar(int milissegundos) override { esperas.append(milissegundos); }
-    QList<int> esperas;
-};
-
 struct ProtocoloTeste {
     QString chave;
     int cStat;
@@ -52,91 +37,63 @@ struct ProtocoloTeste {
     QString digVal;
 };
 
+QString protNFe(const ProtocoloTeste &p)
+{
+    return QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                          "<chNFe>") +
+           p.chave +
+           QStringLiteral("</chNFe><dhRecbto>2024-03-15T10:25:00-03:00</dhRecbto><nProt>135240000000001</nProt>"
+                          "<digVal>") +
+           p.digVal + QStringLiteral("</digVal><cStat>") + QString::number(p.cStat) + QStringLiteral("</cStat><xMotivo>") +
+           p.xMotivo + QStringLiteral("</xMotivo></infProt></protNFe>");
+}
+
 QByteArray respostaRecibo(int cStat, const QList<ProtocoloTeste> &protocolos = {})
 {
     QString prot;
     for (const ProtocoloTeste &p : protocolos)
-        prot += QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
-                               "<chNFe>") +
-                p.chave +
-                QStringLiteral("</chNFe><dhRecbto>2024-03-15T10:25:00-03:00</dhRecbto><nProt>135240000000001</nProt>"
-                               "<digVal>") +
-                p.digVal + QStringLiteral("</digVal><cStat>") + QString::number(p.cStat) +
-                QStringLiteral("</cStat><xMotivo>") + p.xMotivo + QStringLiteral("</xMotivo></infProt></protNFe>");
-    return (QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                           "<nfeResultMsg xmlns=\"") +
-            servicoRetorno4 +
-            QStringLiteral("\"><retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                           "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>") +
+        prot += protNFe(p);
+    return envelopeResposta(
+        servicoRetorno4,
+        QStringLiteral("<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                       "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>") +
             recibo + QStringLiteral("</nRec><cStat>") + QString::number(cStat) +
             QStringLiteral("</cStat><xMotivo>Lote</xMotivo><cUF>35</cUF><dhRecbto>2024-03-15T10:25:00-03:00</dhRecbto>") +
-            prot + QStringLiteral("</retConsReciNFe></nfeResultMsg></soap:Body></soap:Envelope>"))
-        .toUtf8();
+            prot + QStringLiteral("</retConsReciNFe>"));
+}
+
+// The answer of a synchronous batch: the protocol itself, no receipt.
+QByteArray respostaSincrona(const ProtocoloTeste &p)
+{
+    return envelopeResposta(
+        servicoAutorizacao4,
+        QStringLiteral("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                       "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>104</cStat>"
+                       "<xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                       "<dhRecbto>2024-03-15T10:20:30-03:00</dhRecbto>") +
+            protNFe(p) + QStringLiteral("</retEnviNFe>"));
 }
 
 QByteArray respostaLoteRecebido(const QString &recibo)
 {
-    return (QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                           "<nfeResultMsg xmlns=\"") +
-            servicoAutorizacao4 +
-            QStringLiteral("\"><retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                           "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
-                           "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
-                           "<dhRecbto>2024-03-15T10:20:30-03:00</dhRecbto><infRec><nRec>") +
-            recibo +
-            QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe></nfeResultMsg></soap:Body></soap:Envelope>"))
-        .toUtf8();
+    return envelopeResposta(
+        servicoAutorizacao4,
+        QStringLiteral("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                       "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
+                       "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>"
+                       "<dhRecbto>2024-03-15T10:20:30-03:00</dhRecbto><infRec><nRec>") +
+            recibo + QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe>"));
 }
 
-class RecepcaoLote : public ::testing::Test
+class RecepcaoLote : public ServicoNFeTeste
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        respostas = std::make_unique<QTemporaryDir>();
-        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
-    }
-    static void TearDownTestSuite()
-    {
-        servidor.reset();
-        respostas.reset();
-    }
-
     void SetUp() override
     {
-        fixarFusoHorario();
-        c = std::make_unique<ComponenteDeTeste>(
-            QStringLiteral("[NFe_SP_H]\nNfeAutorizacao_4.00=%1\nNfeRetAutorizacao_4.00=%2\n"
-                           "[NFCe_SP_H]\nNfeAutorizacao_4.00=%1\n")
-                .arg(servidor->url(QStringLiteral("/sefaz/autorizacao")),
-                     servidor->url(QStringLiteral("/sefaz/retautorizacao"))));
-        TConfiguracoesNFe *conf = c->conf();
-        conf->Geral()->SetSSLLib(libOpenSSL);
-        conf->Certificados()->SetArquivoPFX(certteste::empresa().pfx);
-        conf->Certificados()->SetSenha(certteste::senha());
-        conf->WebServices()->SetTimeOut(5000);
-        conf->WebServices()->SetUF(QStringLiteral("SP"));
-        conf->WebServices()->Ambiente = taHomologacao;
-        conf->WebServices()->TimeZoneConf.ModoDeteccao = tzManual;
-        conf->WebServices()->TimeZoneConf.TimeZoneStr = QStringLiteral("-03:00");
-        c->nfe.SSL()->ArquivoAutoridades = certteste::caPem();
-        antes = servidor->pedidos().size();
-    }
-
-    // `quantidade` notes of the model, numbered from 1, built for the
-    // homologation environment unless told otherwise.
-    void adicionarNotas(int quantidade, int modelo = 55, TRURoTipoAmbiente ambiente = taHomologacao)
-    {
-        c->conf()->GetGeral()->SetModeloDF(modelo == 65 ? moNFCe : moNFe);
-        for (int i = 1; i <= quantidade; ++i) {
-            TNFe &n = c->nfe.NotasFiscais().Add().NFe();
-            preencherBase(n, modelo);
-            n.ide.nNF = i;
-            n.ide.tpAmb = ambiente;
-            novoItem(n, QStringLiteral("1001"), "1", 10.0, "10");
-            somarTotais(n);
-            novoPagamento(n, fpDinheiro, "10.00");
-        }
+        prepararComponente(QStringLiteral("[NFe_SP_H]\nNfeAutorizacao_4.00=%1\nNfeRetAutorizacao_4.00=%2\n"
+                                          "[NFCe_SP_H]\nNfeAutorizacao_4.00=%1\nURL-QRCode=https://qr.local/qrcode\n"
+                                          "URL-ConsultaNFCe=https://qr.local/consulta\n")
+                               .arg(url(QStringLiteral("/sefaz/autorizacao")), url(QStringLiteral("/sefaz/retautorizacao"))));
     }
 
     TNFeRecepcao &enviar() { return c->nfe.WebServices().Enviar(); }
@@ -150,22 +107,13 @@ protected:
         c->conf()->WebServices()->AguardarConsultaRet = aguardar;
         c->nfe.NotasFiscais().Assinar();
         TNFeRetRecepcao &r = c->nfe.WebServices().Retorno();
-        r.SetRelogio(&relogio);
         r.Recibo = recibo;
         return r;
     }
-    NotaFiscal &nota(int i) { return c->nfe.NotasFiscais()[i]; }
     ProtocoloTeste protocolo(int i, int cStat, const QString &xMotivo)
     {
         return {nota(i).ChaveNumerica(), cStat, xMotivo, nota(i).NFe().Signature.DigestValue};
     }
-    QList<QJsonObject> pedidos() const { return servidor->pedidos().mid(antes); }
-
-    static inline std::unique_ptr<QTemporaryDir> respostas;
-    static inline std::unique_ptr<servteste::Servidor> servidor;
-    std::unique_ptr<ComponenteDeTeste> c;
-    RelogioGravador relogio;
-    qsizetype antes = 0;
 };
 
 TEST_F(RecepcaoLote, RefusedBeforeAnyRequest)
@@ -277,14 +225,14 @@ TEST_F(RecepcaoLote, ProtocolsMergedOnceProcessed)
     EXPECT_TRUE(nota(0).Autorizada());
     EXPECT_EQ(nota(0).NFe().procNFe.nProt, QStringLiteral("135240000000001"));
     EXPECT_TRUE(nota(0).XMLOriginal.contains(QStringLiteral("<nfeProc")));
-    EXPECT_TRUE(arquivo(nota(0).CalcularNomeArquivoCompleto()).contains(QStringLiteral("<nfeProc")));
+    EXPECT_TRUE(lerArquivo(nota(0).CalcularNomeArquivoCompleto()).contains(QStringLiteral("<nfeProc")));
     EXPECT_EQ(errosDeSchema(nota(0).XMLOriginal, QStringLiteral("procNFe_v4.00.xsd")), QStringList());
 
     // The denied note gets its protocol data but keeps its XML and its
     // signed file.
     EXPECT_EQ(nota(1).CStatProtocolo(), 302);
     EXPECT_FALSE(nota(1).XMLOriginal.contains(QStringLiteral("<nfeProc")));
-    EXPECT_FALSE(arquivo(nota(1).CalcularNomeArquivoCompleto()).contains(QStringLiteral("<nfeProc")));
+    EXPECT_FALSE(lerArquivo(nota(1).CalcularNomeArquivoCompleto()).contains(QStringLiteral("<nfeProc")));
     EXPECT_EQ(r.MensagemRetorno, QStringLiteral("Nota(s) não confirmadas:\n2->302-Uso Denegado\n"));
     EXPECT_EQ(r.ChaveNFe, nota(0).ChaveNumerica());
     EXPECT_EQ(r.cStat, 100);
@@ -311,6 +259,96 @@ TEST_F(RecepcaoLote, DigestCheckedOnlyWhenAsked)
     servidor->enfileirar(acaoRetorno4, respostaRecibo(104, {outro}));
     EXPECT_TRUE(r.Executar());
     EXPECT_TRUE(nota(0).Autorizada());
+}
+
+TEST_F(RecepcaoLote, SynchronousNFCeMergedAtOnce)
+{
+    struct Caso {
+        int cStatProtocolo;
+        bool resultado;
+    };
+    for (const Caso caso : {Caso{100, true}, Caso{110, false}}) {
+        SCOPED_TRACE(caso.cStatProtocolo);
+        SetUp();
+        adicionarNotas(1, 65);
+        c->nfe.NotasFiscais().Assinar();
+        enviar().Lote = QStringLiteral("88");
+        servidor->enfileirar(acaoAutorizacao4,
+                             respostaSincrona(protocolo(0, caso.cStatProtocolo, QStringLiteral("Situacao"))));
+
+        EXPECT_EQ(enviar().Executar(), caso.resultado);
+        ASSERT_EQ(pedidos().size(), 1);
+        EXPECT_TRUE(corpo(0).contains(QStringLiteral("<idLote>88</idLote><indSinc>1</indSinc>")));
+        EXPECT_TRUE(enviar().Sincrono);
+        EXPECT_EQ(enviar().cStat, caso.cStatProtocolo);
+        EXPECT_EQ(enviar().MensagemRetorno, QStringLiteral("Situacao"));
+        EXPECT_EQ(nota(0).XMLOriginal.contains(QStringLiteral("<nfeProc")), caso.resultado);
+        EXPECT_EQ(nota(0).Autorizada(), caso.resultado);
+        EXPECT_EQ(enviar().Protocolo, caso.resultado ? QStringLiteral("135240000000001") : QString());
+        // The request under the batch number; the answer, which carries no
+        // receipt, under the batch number too.
+        EXPECT_EQ(arquivosGravados(QStringLiteral("88-*")), QStringList({QStringLiteral("88-env-lot.xml"),
+                                                                          QStringLiteral("88-pro-lot.xml")}));
+    }
+    EXPECT_EQ(errosDeSchema(lerArquivo(c->pasta.path() + QStringLiteral("/88-env-lot.xml")),
+                            QStringLiteral("enviNFe_v4.00.xsd")),
+              QStringList());
+}
+
+TEST_F(RecepcaoLote, CompressedBatch)
+{
+    adicionarNotas(1);
+    enviar().Lote = QStringLiteral("5");
+    enviar().Zipado = true;
+    servidor->enfileirar(acaoAutorizacao4 + QStringLiteral("ZIP"), respostaLoteRecebido(recibo));
+    EXPECT_TRUE(enviar().Executar());
+    ASSERT_EQ(pedidos().size(), 1);
+    EXPECT_EQ(acao(0), acaoAutorizacao4 + QStringLiteral("ZIP"));
+    const QString envio = corpo(0);
+    const QString abre = QStringLiteral("<nfeDadosMsgZip xmlns=\"") + servicoAutorizacao4 + QStringLiteral("\">");
+    const qsizetype inicio = envio.indexOf(abre);
+    ASSERT_GE(inicio, 0) << envio.toStdString();
+    const qsizetype fim = envio.indexOf(QStringLiteral("</nfeDadosMsgZip>"));
+    const QByteArray dados = QByteArray::fromBase64(envio.mid(inicio + abre.size(), fim - inicio - abre.size()).toLatin1());
+    const QString lote = QString::fromUtf8(kv::descompactar(dados, 1 << 20));
+    EXPECT_TRUE(lote.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe "))) << lote.left(80).toStdString();
+    EXPECT_TRUE(lote.endsWith(QStringLiteral("</NFe></enviNFe>")));
+}
+
+TEST_F(RecepcaoLote, ReceiptQueryOnlyReports)
+{
+    adicionarNotas(1);
+    c->nfe.NotasFiscais().Assinar();
+    TNFeRecibo &consulta = c->nfe.WebServices().Recibo();
+    consulta.Recibo = recibo;
+    servidor->enfileirar(acaoRetorno4, respostaRecibo(105));
+    EXPECT_FALSE(consulta.Executar());
+    servidor->enfileirar(acaoRetorno4, respostaRecibo(104, {protocolo(0, 100, QStringLiteral("Autorizado"))}));
+    EXPECT_TRUE(consulta.Executar());
+    // One request per call, no waits, and the note untouched.
+    EXPECT_EQ(pedidos().size(), 2);
+    EXPECT_TRUE(relogio.esperas.isEmpty());
+    EXPECT_EQ(consulta.cStat, 104);
+    EXPECT_EQ(consulta.NFeRetorno().ProtDFe.Count(), 1);
+    EXPECT_EQ(nota(0).CStatProtocolo(), 0);
+    EXPECT_FALSE(nota(0).XMLOriginal.contains(QStringLiteral("<nfeProc")));
+}
+
+TEST_F(RecepcaoLote, IntegradorGetsTheFirstNote)
+{
+    TRURoIntegrador integrador;
+    c->nfe.SetIntegrador(&integrador);
+    adicionarNotas(1);
+    nota(0).NFe().ide.dhEmi = QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30));
+    enviar().Lote = QStringLiteral("9");
+    servidor->enfileirar(acaoAutorizacao4, respostaLoteRecebido(recibo));
+    EXPECT_TRUE(enviar().Executar());
+    c->nfe.SetIntegrador(nullptr);
+    EXPECT_EQ(integrador.NomeMetodo, QStringLiteral("HNfeAutorizacaoLote12"));
+    EXPECT_EQ(integrador.Parametros,
+              QStringList({QStringLiteral("cUF=35"), QStringLiteral("versaoDados=4.00"),
+                           QStringLiteral("NumeroNFCe=") + nota(0).ChaveNumerica(),
+                           QStringLiteral("DataHoraNFCeGerado=20240315102030"), QStringLiteral("ValorNFCe=10.00")}));
 }
 
 } // namespace

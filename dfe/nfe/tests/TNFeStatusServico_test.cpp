@@ -3,11 +3,9 @@
 // log, the wait adjustment, the receipt-time correction of the RS virtual
 // authority and the component status around the call.
 
-#include "ApoioComponenteNFe.h"
+#include "ServicoNFeTeste.h"
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/Integrador.h"
-#include "dfe/core/tests/CertificadosTeste.h"
-#include "dfe/core/tests/ServidorTeste.h"
 #include "dfe/nfe/TNFeWebService.h"
 #include "dfe/nfe/TWebServices.h"
 #include "platform/util/FusoHorario.h"
@@ -29,70 +27,39 @@ const QString acao310 = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/
 QByteArray respostaStatus(int cStat, const QString &dhRecbto = QStringLiteral("2024-03-15T10:20:30-03:00"),
                           const QString &envoltorio = QStringLiteral("nfeResultMsg"))
 {
-    return (QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><") +
-            envoltorio + QStringLiteral(" xmlns=\"") + servico4 +
-            QStringLiteral("\"><retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-                           "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>") +
+    return envelopeResposta(
+        servico4,
+        QStringLiteral("<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                       "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>") +
             QString::number(cStat) +
             QStringLiteral("</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>") + dhRecbto +
-            QStringLiteral("</dhRecbto><tMed>3</tMed><xObs>Tudo bem</xObs></retConsStatServ></") + envoltorio +
-            QStringLiteral("></soap:Body></soap:Envelope>"))
-        .toUtf8();
+            QStringLiteral("</dhRecbto><tMed>3</tMed><xObs>Tudo bem</xObs></retConsStatServ>"),
+        envoltorio);
 }
 
-class StatusServico : public ::testing::Test
+class StatusServico : public ServicoNFeTeste
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        respostas = std::make_unique<QTemporaryDir>();
-        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
-    }
-    static void TearDownTestSuite()
-    {
-        servidor.reset();
-        respostas.reset();
-    }
-
     // Every section of the table points at the test server; Rio Grande do
     // Sul's at its failing path.
-    static QString tabela()
-    {
-        return QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeStatusServico_3.10=%1\n"
-                              "[NFe_RS_H]\nNfeStatusServico_4.00=%2\n")
-            .arg(servidor->url(QStringLiteral("/sefaz/status")), servidor->url(QStringLiteral("/erro")));
-    }
-
     void SetUp() override
     {
-        c = std::make_unique<ComponenteDeTeste>(tabela());
-        TConfiguracoesNFe *conf = c->conf();
-        conf->Geral()->SetSSLLib(libOpenSSL);
-        conf->Certificados()->SetArquivoPFX(certteste::empresa().pfx);
-        conf->Certificados()->SetSenha(certteste::senha());
-        conf->WebServices()->SetTimeOut(5000);
-        conf->WebServices()->SetUF(QStringLiteral("SP"));
-        conf->WebServices()->Ambiente = taHomologacao;
-        c->nfe.SSL()->ArquivoAutoridades = certteste::caPem();
+        prepararComponente(QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeStatusServico_3.10=%1\n"
+                                          "[NFe_RS_H]\nNfeStatusServico_4.00=%2\n")
+                               .arg(url(QStringLiteral("/sefaz/status")), url(QStringLiteral("/erro"))));
         c->nfe.OnGerarLog = [this](const QString &linha, bool &) { log.append(linha); };
         c->nfe.OnStatusChange = [this](TRURoComponent *) { estados.append(c->nfe.Status()); };
-        antes = servidor->pedidos().size();
     }
 
     TNFeStatusServico &status() { return c->nfe.WebServices().StatusServico(); }
-    QList<QJsonObject> pedidos() const { return servidor->pedidos().mid(antes); }
 
     QStringList arquivos() const
     {
         return QDir(c->pasta.path()).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
     }
 
-    static inline std::unique_ptr<QTemporaryDir> respostas;
-    static inline std::unique_ptr<servteste::Servidor> servidor;
-    std::unique_ptr<ComponenteDeTeste> c;
     QStringList log;
     QList<int> estados;
-    qsizetype antes = 0;
 };
 
 TEST_F(StatusServico, Layout400SendsNoHeaderAnd310Does)

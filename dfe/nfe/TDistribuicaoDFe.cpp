@@ -1,0 +1,100 @@
+#include "dfe/nfe/TDistribuicaoDFe.h"
+
+#include "dfe/core/TDistDFeInt.h"
+#include "dfe/nfe/TConfiguracoesNFe.h"
+#include "dfe/nfe/TRURoNFe.h"
+
+#include <QFileInfo>
+
+TDistribuicaoDFe::TDistribuicaoDFe(TRURoNFe *AOwner)
+    : TNFeWebService(AOwner)
+    , m_retorno(std::make_unique<TRetDistDFeInt>(AOwner, QStringLiteral("NFe")))
+{
+    TDistribuicaoDFe::Clear();
+}
+
+TDistribuicaoDFe::~TDistribuicaoDFe() = default;
+
+void TDistribuicaoDFe::Clear()
+{
+    LimparServico(15, LayNFeDistribuicaoDFe, QStringLiteral("con-dist-dfe"), QStringLiteral("dist-dfe"));
+    ElementoCorpo = QStringLiteral("nfeDistDFeInteresse");
+    ElementoCabecalho.clear();
+    m_retorno = std::make_unique<TRetDistDFeInt>(NFeComponente(), QStringLiteral("NFe"));
+    ListaArqs.clear();
+}
+
+void TDistribuicaoDFe::DefinirURL()
+{
+    // Always the national environment, in the section of the key's model.
+    Layout = LayNFeDistribuicaoDFe;
+    DefinirURLPara(ModeloDFToNome(ModeloDaChave(chNFe)), QStringLiteral("AN"),
+                   ConfiguracoesNFe->WebServices()->Ambiente);
+}
+
+void TDistribuicaoDFe::DefinirServicoEAction()
+{
+    if (Servico.isEmpty())
+        Servico = ServicoWsdl(QStringLiteral("NFeDistribuicaoDFe"));
+    if (SoapAction.isEmpty())
+        SoapAction = Servico + QStringLiteral("/nfeDistDFeInteresse");
+}
+
+void TDistribuicaoDFe::DefinirDadosMsg()
+{
+    TDistDFeInt pedido(VersaoDados,
+                       QStringLiteral("xmlns=\"") + NFeComponente()->GetNameSpaceURI() + QLatin1Char('"'),
+                       QStringLiteral("nfeDadosMsg"), QStringLiteral("consChNFe"), QStringLiteral("chNFe"), true);
+    pedido.tpAmb = ConfiguracoesNFe->WebServices()->Ambiente;
+    pedido.cUFAutor = cUFAutor;
+    pedido.CNPJCPF = CNPJCPF;
+    pedido.ultNSU = ultNSU.trimmed();
+    pedido.NSU = NSU.trimmed();
+    pedido.chDFe = chNFe.trimmed();
+    DadosMsg = pedido.GerarXML();
+}
+
+bool TDistribuicaoDFe::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("nfeDistDFeInteresseResult"), QStringLiteral("nfeResultMsg")});
+    ConferirResposta();
+
+    m_retorno = std::make_unique<TRetDistDFeInt>(NFeComponente(), QStringLiteral("NFe"));
+    m_retorno->XmlResposta = RespostaDados;
+    m_retorno->LerXml();
+
+    TArquivosConfNFe *arquivos = ConfiguracoesNFe->GetArquivos();
+    for (int i = 0; i < m_retorno->docZip.Count(); ++i) {
+        const TdocZipCollectionItem &doc = *m_retorno->docZip.GetItem(i);
+        if (doc.XML.isEmpty())
+            continue;
+        const QFileInfo arquivo(doc.NomeArq);
+        if (arquivo.fileName().isEmpty())
+            continue;
+        ListaArqs.append(doc.NomeArq);
+        if (!arquivos->Salvar)
+            continue;
+        const bool evento = doc.schema == schresEvento || doc.schema == schprocEventoNFe;
+        if (!evento || arquivos->SalvarEvento)
+            NFeComponente()->Gravar(arquivo.fileName(), doc.XML, arquivo.path());
+    }
+
+    MensagemRetorno = m_retorno->xMotivo;
+    return m_retorno->cStat == 137 || m_retorno->cStat == 138;
+}
+
+QString TDistribuicaoDFe::MontarMensagemLog()
+{
+    const TRetDistDFeInt &r = *m_retorno;
+    const QString resposta = r.dhResp.isValid() ? r.dhResp.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    return QStringLiteral("Versão Layout: ") + r.versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(r.tpAmb) +
+           QStringLiteral(" \r\nVersão Aplicativo: ") + r.verAplic + QStringLiteral(" \r\nStatus Código: ") +
+           QString::number(r.cStat) + QStringLiteral(" \r\nStatus Descrição: ") + r.xMotivo +
+           QStringLiteral(" \r\nResposta: ") + resposta + QStringLiteral(" \r\nÚltimo NSU: ") + r.ultNSU +
+           QStringLiteral(" \r\nMáximo NSU: ") + r.maxNSU + QStringLiteral(" \r\n");
+}
+
+QString TDistribuicaoDFe::MontarMensagemErro(const std::exception &)
+{
+    return QStringLiteral("WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.");
+}

@@ -1,0 +1,165 @@
+// Document distribution against the local TLS server: the national
+// environment in the section of the key's model, the request by last NSU or
+// by key, and the documents of an answer written under their names, the
+// event files only when the settings ask for them.
+
+#include "ServicoNFeTeste.h"
+#include "dfe/core/ChaveAcesso.h"
+#include "dfe/core/TDistDFeInt.h"
+#include "dfe/nfe/TDistribuicaoDFe.h"
+#include "dfe/nfe/TWebServices.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace nfeteste;
+
+namespace {
+
+const QString servicoDistribuicao = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe");
+const QString acaoDistribuicao = servicoDistribuicao + QStringLiteral("/nfeDistDFeInteresse");
+const QString chaveRecebida = QStringLiteral("35240399888777000166550010000000011234567890");
+
+QString docZip(int nsu, const QString &schema, const QString &xml)
+{
+    return QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>")
+        .arg(nsu, 15, 10, QLatin1Char('0'))
+        .arg(schema, QString::fromLatin1(kv::compactarGzip(xml.toUtf8()).toBase64()));
+}
+
+QByteArray respostaDistribuicao(int cStat, const QString &documentos)
+{
+    return envelopeResposta(
+        servicoDistribuicao,
+        QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+                       "<verAplic>1.5.11</verAplic><cStat>") +
+            QString::number(cStat) +
+            QStringLiteral("</cStat><xMotivo>Resultado</xMotivo><dhResp>2024-06-01T12:00:00-03:00</dhResp>"
+                           "<ultNSU>000000000000050</ultNSU><maxNSU>000000000000090</maxNSU>") +
+            (documentos.isEmpty() ? QString()
+                                  : QStringLiteral("<loteDistDFeInt>") + documentos + QStringLiteral("</loteDistDFeInt>")) +
+            QStringLiteral("</retDistDFeInt>"),
+        QStringLiteral("nfeDistDFeInteresseResult"));
+}
+
+// A summary and a full document of each kind.
+QString quatroDocumentos()
+{
+    const QString ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    return docZip(51, QStringLiteral("resNFe_v1.01.xsd"),
+                  QStringLiteral("<resNFe %1 versao=\"1.01\"><chNFe>%2</chNFe><CNPJ>99888777000166</CNPJ>"
+                                 "<xNome>FORNECEDOR</xNome><IE>110042490114</IE><dhEmi>2024-03-10T08:00:00-03:00</dhEmi>"
+                                 "<tpNF>1</tpNF><vNF>1234.56</vNF><digVal>dv=</digVal>"
+                                 "<dhRecbto>2024-03-10T08:01:00-03:00</dhRecbto><nProt>135240000000001</nProt>"
+                                 "<cSitNFe>1</cSitNFe></resNFe>")
+                      .arg(ns, chaveRecebida)) +
+           docZip(52, QStringLiteral("resEvento_v1.01.xsd"),
+                  QStringLiteral("<resEvento %1 versao=\"1.01\"><cOrgao>35</cOrgao><CNPJ>99888777000166</CNPJ>"
+                                 "<chNFe>%2</chNFe><dhEvento>2024-04-02T09:00:00-03:00</dhEvento>"
+                                 "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
+                                 "<dhRecbto>2024-04-02T09:00:05-03:00</dhRecbto><nProt>135240000000002</nProt>"
+                                 "</resEvento>")
+                      .arg(ns, chaveRecebida)) +
+           docZip(53, QStringLiteral("procNFe_v4.00.xsd"),
+                  QStringLiteral("<nfeProc %1 versao=\"4.00\"><NFe><infNFe Id=\"NFe%2\" versao=\"4.00\"><ide>"
+                                 "<tpNF>1</tpNF><dhEmi>2024-02-20T14:00:00-03:00</dhEmi></ide><emit>"
+                                 "<CNPJ>99888777000166</CNPJ><xNome>EMITENTE</xNome><IE>ISENTO</IE></emit><total>"
+                                 "<ICMSTot><vNF>10.00</vNF></ICMSTot></total></infNFe></NFe><protNFe versao=\"4.00\">"
+                                 "<infProt><digVal>x=</digVal><dhRecbto>2024-02-20T14:00:09-03:00</dhRecbto>"
+                                 "<nProt>135240000000003</nProt><cStat>100</cStat></infProt></protNFe></nfeProc>")
+                      .arg(ns, chaveRecebida)) +
+           docZip(54, QStringLiteral("procEventoNFe_v1.00.xsd"),
+                  QStringLiteral("<procEventoNFe %1 versao=\"1.00\"><evento versao=\"1.00\"><infEvento "
+                                 "Id=\"ID210210%2%3\"><cOrgao>91</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
+                                 "<chNFe>%2</chNFe><dhEvento>2024-05-06T07:00:00-03:00</dhEvento>"
+                                 "<tpEvento>210210</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+                                 "<detEvento versao=\"1.00\"><descEvento>Ciencia da Operacao</descEvento></detEvento>"
+                                 "</infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb>"
+                                 "<cOrgao>91</cOrgao><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
+                                 "<chNFe>%2</chNFe><tpEvento>210210</tpEvento><nSeqEvento>1</nSeqEvento>"
+                                 "<dhRegEvento>2024-05-06T07:00:03-03:00</dhRegEvento><nProt>891240000000004</nProt>"
+                                 "</infEvento></retEvento></procEventoNFe>")
+                      .arg(ns, chaveRecebida, QStringLiteral("01")));
+}
+
+class DistribuicaoDFe : public ServicoNFeTeste
+{
+protected:
+    void SetUp() override
+    {
+        prepararComponente(QStringLiteral("[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=%1\n"
+                                          "[NFCe_AN_H]\nNFeDistribuicaoDFe_1.01=%2\n")
+                               .arg(url(QStringLiteral("/an/nfe")), url(QStringLiteral("/an/nfce"))));
+        distribuicao().cUFAutor = 35;
+        distribuicao().CNPJCPF = QStringLiteral("11222333000181");
+    }
+
+    TDistribuicaoDFe &distribuicao() { return c->nfe.WebServices().DistribuicaoDFe(); }
+    QString caminho(int i) const { return pedidos().at(i).value(QStringLiteral("caminho")).toString(); }
+};
+
+TEST_F(DistribuicaoDFe, NothingFoundByLastNsu)
+{
+    distribuicao().ultNSU = QStringLiteral(" 123 ");
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(137, QString()));
+    EXPECT_TRUE(distribuicao().Executar());
+    ASSERT_EQ(pedidos().size(), 1);
+    EXPECT_EQ(acao(0), acaoDistribuicao);
+    EXPECT_EQ(caminho(0), QStringLiteral("/an/nfe"));
+    EXPECT_FALSE(corpo(0).contains(QStringLiteral("Header")));
+    EXPECT_TRUE(corpo(0).contains(QStringLiteral("<nfeDistDFeInteresse xmlns=\"") + servicoDistribuicao +
+                                  QStringLiteral("\"><nfeDadosMsg><distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                                                 "versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor>"
+                                                 "<CNPJ>11222333000181</CNPJ><distNSU><ultNSU>000000000000123</ultNSU>")))
+        << corpo(0).toStdString();
+    EXPECT_TRUE(distribuicao().ListaArqs.isEmpty());
+    EXPECT_EQ(distribuicao().MensagemRetorno, QStringLiteral("Resultado"));
+}
+
+TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
+{
+    const QStringList nomes = {QStringLiteral("-resNFe.xml"), QStringLiteral("-resEventoNFe.xml"),
+                               QStringLiteral("-nfe.xml"), QStringLiteral("-procEventoNFe.xml")};
+    const auto gravados = [this, &nomes] {
+        QStringList r;
+        for (const QString &n : nomes)
+            r += arquivosGravados(QLatin1Char('*') + n);
+        return r.size();
+    };
+
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, quatroDocumentos()));
+    EXPECT_TRUE(distribuicao().Executar());
+    const QStringList lista = distribuicao().ListaArqs;
+    ASSERT_EQ(lista.size(), 4);
+    EXPECT_TRUE(lista.at(0).endsWith(QLatin1Char('/') + chaveRecebida + nomes.at(0)));
+    EXPECT_TRUE(lista.at(1).endsWith(QStringLiteral("/110111") + chaveRecebida + QStringLiteral("01") + nomes.at(1)));
+    EXPECT_TRUE(lista.at(2).endsWith(QLatin1Char('/') + chaveRecebida + nomes.at(2)));
+    EXPECT_TRUE(lista.at(3).endsWith(QStringLiteral("/210210") + chaveRecebida + QStringLiteral("01") + nomes.at(3)));
+    EXPECT_EQ(gravados(), 2);
+    EXPECT_TRUE(lerArquivo(lista.at(0)).contains(QStringLiteral("<resNFe")));
+    EXPECT_TRUE(lerArquivo(lista.at(3)).isEmpty());
+
+    c->conf()->GetArquivos()->SalvarEvento = true;
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, quatroDocumentos()));
+    EXPECT_TRUE(distribuicao().Executar());
+    EXPECT_EQ(gravados(), 4);
+    EXPECT_TRUE(lerArquivo(distribuicao().ListaArqs.at(3)).contains(QStringLiteral("<procEventoNFe")));
+}
+
+TEST_F(DistribuicaoDFe, QueryByKeyUsesTheSectionOfItsModel)
+{
+    for (int modelo : {55, 65}) {
+        SCOPED_TRACE(modelo);
+        const QString chave = GerarChaveAcesso(35, QDateTime(QDate(2024, 3, 15), QTime(10, 0)),
+                                               QStringLiteral("99888777000166"), 1, 1, 1, 12345678, modelo, -1);
+        distribuicao().chNFe = chave;
+        servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(137, QString()));
+        EXPECT_TRUE(distribuicao().Executar());
+        const int ultimo = static_cast<int>(pedidos().size()) - 1;
+        EXPECT_EQ(caminho(ultimo), modelo == 65 ? QStringLiteral("/an/nfce") : QStringLiteral("/an/nfe"));
+        EXPECT_TRUE(corpo(ultimo).contains(QStringLiteral("<consChNFe><chNFe>") + chave +
+                                           QStringLiteral("</chNFe></consChNFe>")));
+    }
+}
+
+} // namespace
