@@ -315,4 +315,31 @@ TEST_F(FormConfTest, LeavingTheRuleGroupClearsItsEntryAndEnterWalksTheSpoolerGri
     EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, form.get());
 }
 
+TEST_F(FormConfTest, PathsPasswordsAndMessagesKeepTheirCaseOtherTextIsCapitalised)
+{
+    kv::test::showActive(form.get());
+    form->tbAlterarClick(nullptr);
+    const struct {
+        const char *controle;
+        const char *esperado;
+    } casos[] = {
+        {"DBEdit_conf_jasper_caminho", "/opt/relá"},
+        {"DBEdit_conf_jasper_banco", "/opt/relá"},
+        {"EditSMS", "/opt/relá"},
+        {"EditPDVPass", "/opt/relá"},
+        {"DBEdit_confdirinst", "/OPT/RELA"},
+    };
+    for (const auto &caso : casos) {
+        auto *w = form->findChild<QLineEdit *>(caso.controle);
+        ASSERT_TRUE(w) << caso.controle;
+        for (QWidget *p = w; p; p = p->parentWidget())
+            if (auto *aba = dynamic_cast<TTabSheet *>(p))
+                form->PageControl1->SetActivePage(aba);
+        w->setFocus();
+        w->clear();
+        kv::test::type(QStringLiteral("/opt/relá"));
+        EXPECT_EQ(w->text(), QString::fromUtf8(caso.esperado)) << caso.controle;
+    }
+}
+
 } // namespace
