@@ -12,6 +12,8 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "core/TCompCtrl.h"
+#include "core/RotinasForm.h"
 #include "core/TPainelGRID.h"
 #include "core/ValidacaoCodigo.h"
 #include "dfe/core/ComponenteEmailSmtp.h"
@@ -30,6 +32,7 @@
 #include "shell/FechamentoTela.h"
 #include "shell/TDMConf.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFont>
 #include <QHash>
@@ -149,6 +152,47 @@ protected:
     }
 };
 
+// A radio group of fixed values: each item's caption is shown, its value is
+// stored.
+class RadioValores : public TRadioGroup
+{
+public:
+    RadioValores(QWidget *pai, const QString &titulo, QStringList valores, const QStringList &itens)
+        : TRadioGroup(pai, titulo), m_valores(std::move(valores))
+    {
+        SetItems(itens);
+        m_link.onDataChange = [this] { mostra(); };
+        OnClick = [this](TObject *) { escolhido(); };
+    }
+    void SetDataSource(TDataSource *fonte) { m_link.SetDataSource(fonte); }
+    void SetDataField(const QString &campo) { m_link.SetFieldName(campo); }
+
+private:
+    void mostra()
+    {
+        m_carregando = true;
+        TField *f = m_link.Field();
+        SetItemIndex(f ? int(m_valores.indexOf(f->AsString())) : -1);
+        m_carregando = false;
+    }
+    void escolhido()
+    {
+        if (m_carregando)
+            return;
+        const int i = ItemIndex();
+        // A dataset that cannot be edited keeps its value on the screen.
+        if (i < 0 || !m_link.Edit()) {
+            mostra();
+            return;
+        }
+        m_link.Field()->SetAsString(m_valores.at(i));
+    }
+
+    QStringList m_valores;
+    kv::FieldLink m_link{this};
+    bool m_carregando = false;
+};
+
 // The columns bound to plain controls, in a scrolled column at the right of
 // each tab, under their group's title.
 void constroiCampos(const std::function<TTabSheet *(const char *)> &aba, TDataSource *fonte)
@@ -192,7 +236,9 @@ void constroiCampos(const std::function<TTabSheet *(const char *)> &aba, TDataSo
             coluna->addWidget(marca);
             continue;
         }
-        coluna->addWidget(new TLabel(nullptr, rotulo));
+        auto *titulo = new TLabel(nullptr, rotulo);
+        titulo->setObjectName(QStringLiteral("Label_") + nome);
+        coluna->addWidget(titulo);
         if (c.tipo == 'V') {
             auto *combo = new ComboValores(nullptr, QString::fromUtf8(c.valores));
             combo->setObjectName(QStringLiteral("Combo_") + nome);
@@ -447,6 +493,31 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
     bbCliPadraoTC->SetBounds(70, 140, 22, 22);
     EditCliPadraoTCDes = edit(padrao, "EditCliPadraoTCDes", 96, 140, 220);
     EditCliPadraoTCSeq = edit(padrao, "EditCliPadraoTCSeq", 320, 140, 60);
+    // The defaults a new customer gets.
+    const std::pair<const char *, const char *> padroes[] = {
+        {"ccpvllim", "Limite de crédito"},        {"ccpdiasvenclim", "Dias para vencer o limite"},
+        {"ccppzmax", "Prazo máximo (dias)"},      {"ccpvlminped", "Valor mínimo do pedido"},
+        {"ccpvlminbol", "Valor mínimo do boleto"}, {"ccpdespbol", "Despesa do boleto"}};
+    int cy = 8;
+    for (const auto &[campo, titulo] : padroes) {
+        (new TLabel(padrao, QString::fromUtf8(titulo)))->move(420, cy + 3);
+        dbedit(padrao, dm ? &dm->DsConfCliPadrao : nullptr, campo, 600, cy, 120);
+        cy += 26;
+    }
+    for (const auto &[campo, titulo] : {std::pair{"ccpbloq", "Bloqueado"}, std::pair{"ccpnegociacao", "Em negociação"}}) {
+        auto *c = new TDBCheckBox(padrao, QString::fromUtf8(titulo));
+        c->setObjectName(QStringLiteral("Check_") + QString::fromLatin1(campo));
+        c->setGeometry(420, cy, 300, 22);
+        c->SetValueChecked(QStringLiteral("S"));
+        c->SetValueUnchecked(QStringLiteral("N"));
+        if (dm) {
+            c->SetDataSource(&dm->DsConfCliPadrao);
+            c->SetDataField(QString::fromLatin1(campo));
+        }
+        cy += 24;
+    }
+    (new TLabel(padrao, QStringLiteral("UF do livro de preço")))->move(420, cy + 3);
+    dbedit(padrao, dm ? &dm->DsConfCliPadraoLP : nullptr, "ccplpuf", 600, cy, 40);
 
     TTabSheet *impressoras = aba("Impressoras");
     DBGridImpr = new TDBGrid(impressoras);
@@ -474,12 +545,15 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
     bbTestar = new TButton(regua, QStringLiteral("Testar"));
     bbTestar->SetName(QStringLiteral("bbTestar"));
     bbTestar->SetBounds(320, 8, 80, 24);
-    EditDias = edit(regua, "EditDias", 8, ry, 60);
-    MemoMens = memo(regua, "MemoMens", 76, ry, 400, 60);
-    EditSMS = edit(regua, "EditSMS", 484, ry, 280);
+    GroupRegra = new TGroupBox(regua, QStringLiteral("Regra"));
+    GroupRegra->setObjectName(QStringLiteral("GroupRegra"));
+    GroupRegra->setGeometry(4, ry, 770, 84);
+    EditDias = edit(GroupRegra, "EditDias", 4, 18, 60);
+    MemoMens = memo(GroupRegra, "MemoMens", 72, 18, 400, 60);
+    EditSMS = edit(GroupRegra, "EditSMS", 480, 18, 280);
     DBGridRegua = new TDBGrid(regua);
     DBGridRegua->SetName(QStringLiteral("DBGridRegua"));
-    DBGridRegua->SetBounds(8, ry + 70, 760, 200);
+    DBGridRegua->SetBounds(8, ry + 90, 760, 200);
     DBGridRegua->SetReadOnly(true);
     if (dm) {
         DBGridRegua->SetDataSource(&dm->DsConfReguaCob);
@@ -536,6 +610,15 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
         }
         my += 24;
     }
+    auto *tipoDesconto = new formconf::RadioValores(pdv, QStringLiteral("Tipo de desconto"),
+                                                    {QStringLiteral("C"), QStringLiteral("P")},
+                                                    {QStringLiteral("Cabeçalho"), QStringLiteral("Item")});
+    tipoDesconto->setObjectName(QStringLiteral("RGTipoDesconto"));
+    tipoDesconto->setGeometry(420, my, 200, 60);
+    if (fontePDV) {
+        tipoDesconto->SetDataSource(fontePDV);
+        tipoDesconto->SetDataField(QStringLiteral("conf_pdvambientedesc"));
+    }
     DBGridPDV = new TDBGrid(pdv);
     DBGridPDV->SetName(QStringLiteral("DBGridPDV"));
     DBGridPDV->SetBounds(8, 360, 760, 140);
@@ -577,11 +660,32 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
     // Typed text becomes upper case without accents, except where it is
     // kept as typed (the terminal's password, the SMS text, the sequence).
     SetKeyPreview(true);
-    OnKeyPress = [this](TObject *s, QChar &tecla) {
-        QWidget *foco = focusWidget();
-        if (foco != EditPDVPass && foco != EditSMS && foco != EditCliPadraoTCSeq)
+    const QList<QWidget *> comoDigitado = {EditPDVPass, EditSMS, EditCliPadraoTCSeq,
+                                           findChild<QWidget *>(QStringLiteral("DBEdit_conf_jasper_caminho")),
+                                           findChild<QWidget *>(QStringLiteral("DBEdit_conf_jasper_banco"))};
+    OnKeyPress = [this, comoDigitado](TObject *s, QChar &tecla) {
+        if (!comoDigitado.contains(focusWidget()))
             FormKeyPress(s, tecla);
     };
+    OnKeyDown = [this](TObject *, quint16 &tecla, TShiftState) {
+        TeclaForm(DMConf ? &DMConf->DsConf : nullptr, tecla, PageControl1, this);
+    };
+    criaFiltros();
+    ligaMarcasDependentes();
+    EditDias->OnExit = [this](TObject *s) { EditDiasExit(s); };
+    // Leaving the rule's entry group for another control of the screen drops
+    // what was half typed there.
+    for (TWinControl *c : std::initializer_list<TWinControl *>{EditDias, MemoMens, EditSMS}) {
+        const TNotifyEvent anterior = c->OnExit;
+        c->OnExit = [this, anterior](TObject *s) {
+            if (anterior)
+                anterior(s);
+            QWidget *destino = QApplication::focusWidget();
+            if (!destino || !GroupRegra->isAncestorOf(destino))
+                LimpaRegra();
+        };
+    }
+    DBGridEsi->OnKeyPress = [this](TObject *, QChar &tecla) { EnterGrade(DBGridEsi, tecla); };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
@@ -590,7 +694,6 @@ TFormConf::TFormConf(QWidget *parent) : TFormBase(parent)
     SbDir->OnClick = [this](TObject *s) { SbDirClick(s); };
     SbDir1->OnClick = [this](TObject *s) { SbDir1Click(s); };
     bbTestar->OnClick = [this](TObject *s) { bbTestarClick(s); };
-    EditDias->OnExit = [this](TObject *s) { EditDiasExit(s); };
     EditSMS->OnKeyPress = [this](TObject *, QChar &tecla) {
         if (tecla == QLatin1Char('\r')) {
             tecla = QChar();
@@ -619,6 +722,7 @@ void TFormConf::FormShow(TObject *Sender)
     DMConf->QueryConf.Params[0].SetValue(CodigoEmpresa);
     DMConf->QueryConf.Open();
     constroiPaineis();
+    IniciaForm(this, nullptr);
     PageControl1->setCurrentIndex(0);
     mostraEstado();
 }
@@ -757,6 +861,7 @@ void TFormConf::PreencheTela()
                               cbInterFIMMin, cbInterFIMSegundo);
     if (m_memoBloqueio)
         m_memoBloqueio->Carregar();
+    mostraLayoutMapa();
 }
 
 void TFormConf::tbAlterarClick(TObject *)
@@ -921,9 +1026,76 @@ void TFormConf::GravaRegra()
     regras.FieldByName(QStringLiteral("confreguacob_sms"))->SetAsString(EditSMS->Text());
     regras.Post();
     regras.EnableControls();
+    LimpaRegra();
+}
+
+void TFormConf::LimpaRegra()
+{
     EditDias->SetText(QString());
     MemoMens->Clear();
     EditSMS->SetText(QString());
+}
+
+// Shown from the check box's state, which follows the row: on a click and
+// each time the row is loaded again.
+void TFormConf::mostraLayoutMapa()
+{
+    const auto *mapa = findChild<TDBCheckBox *>(QStringLiteral("Check_confmappv"));
+    for (const char *nome : {"Label_confmappvlay", "DBEdit_confmappvlay"})
+        if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(nome)))
+            w->setVisible(mapa && mapa->isChecked());
+}
+
+void TFormConf::criaFiltros()
+{
+    const auto filtro = [this](const char *nome) {
+        QWidget *w = findChild<QWidget *>(QString::fromLatin1(nome));
+        return w ? new TCompCtrl(w) : nullptr;
+    };
+    for (const char *nome : {"DBEdit_ccpvllim", "DBEdit_ccpvlminped", "DBEdit_ccpvlminbol", "DBEdit_ccpdespbol"})
+        if (TCompCtrl *c = filtro(nome))
+            c->AceitarNumeros();
+    for (const char *nome : {"DBEdit_ccpdiasvenclim", "DBEdit_ccppzmax", "DBEdit_confbloqclisemvenda"})
+        if (TCompCtrl *c = filtro(nome))
+            c->AceitarDigitos();
+    (new TCompCtrl(MemoCliPadraoBloqObs))->AceitarMaiusculasSemAcento();
+    new TCompCtrl(EditCliPadraoTCSeq);
+}
+
+// The check boxes whose meaning depends on another: the map layout exists
+// only for the map by order, and grouping distinct collections needs the
+// grouped posting (and a fixed cash register per employee).
+void TFormConf::ligaMarcasDependentes()
+{
+    const auto marca = [this](const char *campo) {
+        return findChild<TDBCheckBox *>(QStringLiteral("Check_") + QString::fromLatin1(campo));
+    };
+    if (TDBCheckBox *mapa = marca("confmappv")) {
+        connect(mapa, &QCheckBox::clicked, this, [this] { mostraLayoutMapa(); });
+        mostraLayoutMapa();
+    }
+    TDBCheckBox *agrupa = marca("conf_agrup_doc_baixa");
+    TDBCheckBox *distintas = marca("conf_permite_agrup_cob_dist");
+    TDBCheckBox *alteraCaixa = marca("conf_alt_cx_func");
+    if (!agrupa || !distintas || !alteraCaixa)
+        return;
+    // The other box follows through its field, so the change is saved.
+    const auto poe = [](TDBCheckBox *caixa, bool marcada) {
+        TField *f = caixa->Field();
+        TDataSet *ds = f ? f->DataSet() : nullptr;
+        if (caixa->isChecked() == marcada || !ds || (ds->State() != dsEdit && ds->State() != dsInsert))
+            return;
+        f->SetAsString(marcada ? caixa->ValueChecked() : caixa->ValueUnchecked());
+    };
+    for (TDBCheckBox *exigida : {agrupa, alteraCaixa})
+        connect(exigida, &QCheckBox::clicked, this, [exigida, distintas, poe] {
+            if (!exigida->isChecked())
+                poe(distintas, false);
+        });
+    connect(distintas, &QCheckBox::clicked, this, [agrupa, distintas, poe] {
+        if (distintas->isChecked())
+            poe(agrupa, true);
+    });
 }
 
 void TFormConf::DBGridReguaDblClick(TObject *)

@@ -20,6 +20,7 @@ class TDBComboBox;
 class TDBEdit;
 class TDBGrid;
 class TEdit;
+class TGroupBox;
 class TMemo;
 class TMemoCRUD;
 class TPageControl;
@@ -89,6 +90,7 @@ public:
 
     // Tab "Regua de cobrança".
     TDBGrid *DBGridRegua;
+    TGroupBox *GroupRegra;
     TEdit *EditDias;
     TMemo *MemoMens;
     TEdit *EditSMS;
@@ -132,6 +134,8 @@ public:
     // Enter in the SMS text: the rule goes into the list.
     void GravaRegra();
     void DBGridReguaDblClick(TObject *Sender);
+    // Empties the rule's three entry controls.
+    void LimpaRegra();
 
     // Lists and the selected name of the PDV transport options.
     static QStringList OpcoesSSLCryptLib();
@@ -143,6 +147,9 @@ public:
 private:
     void mostraEstado();
     void constroiPaineis();
+    void criaFiltros();
+    void ligaMarcasDependentes();
+    void mostraLayoutMapa();
 
     std::unique_ptr<TMemoCRUD> m_memoBloqueio;
     std::unique_ptr<TPainelGRID> m_painelTC;

@@ -6,6 +6,7 @@
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
 #include "core/Privilegios.h"
+#include "core/RotinasForm.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -27,6 +28,7 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 TFormUsr *FormUsr = nullptr;
@@ -287,8 +289,7 @@ TFormUsr::TFormUsr(QWidget *parent) : TFormBase(parent)
 
     // The employee lookup refuses an employee who already has another login.
     // The user's key is an integer of the record, never typed text.
-    new TCriadorLookup(DBEditFun, {EditFunDes, EditFuncDes, EditSeceDes}, bbFun,
-                       [this](QObject *, quint8 tipo, QString &sql) {
+    m_provedorFuncionario = [this](QObject *, quint8 tipo, QString &sql) {
                            const QString id = QString::number(QueryUsr.Active()
                                                                   ? QueryUsr.FieldByName(QStringLiteral("usuid"))->AsInteger()
                                                                   : 0);
@@ -309,7 +310,8 @@ TFormUsr::TFormUsr(QWidget *parent) : TFormBase(parent)
                                      + QStringLiteral(") join func on funccod=funfunccod join sece on "
                                                       "secedepecod=funsecedepecod and sececod=funsececod where pardes like "
                                                       ":0 and parsit = 'A' order by pardes");
-                       });
+                       };
+    new TCriadorLookup(DBEditFun, {EditFunDes, EditFuncDes, EditSeceDes}, bbFun, m_provedorFuncionario);
 
     QueryUsr.BeforePost = [this](TDataSet *) { antesDePostar(); };
     QueryUsr.AfterScroll = [this](TDataSet *) {
@@ -365,8 +367,14 @@ TFormUsr::TFormUsr(QWidget *parent) : TFormBase(parent)
     LabelLimparHistorico->OnClick = [this](TObject *s) { LabelLimparHistoricoClick(s); };
     LabelExibirHistorico->OnClick = [this](TObject *s) { LabelExibirHistoricoClick(s); };
 
+    OnKeyDown = [this](TObject *, quint16 &tecla, TShiftState) { TeclaForm(&DSUsr, tecla, PageControl1, this); };
+    // However the edit is dropped (Esc included), the user shown is loaded
+    // again with its tree, grids and password.
+    QueryUsr.AfterCancel = [this](TDataSet *) { Desiste(); };
+
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
     CarregaUsuario(0);
+    DSUsr.OnStateChange = [this](TDataSource *) { mostraEstado(); };
 }
 
 TFormUsr::~TFormUsr()
@@ -623,6 +631,15 @@ void TFormUsr::gravaDireitos(const QString &login)
 
 bool TFormUsr::Grava()
 {
+    // A code typed and not yet left was not checked by its lookup.
+    if (focusWidget() == DBEditFun) {
+        try {
+            ConfereCodigo(DBEditFun, m_provedorFuncionario);
+        } catch (const std::exception &e) {
+            Mensagem(QString::fromUtf8(e.what()), 4);
+            return false;
+        }
+    }
     if (!algumaMarcada(QUsuEmp)) {
         PageControl1->SetActivePage(TabEmpresas);
         Mensagem(QStringLiteral("Selecione pelo menos um empresa"), 4);
@@ -691,6 +708,11 @@ bool TFormUsr::Grava()
 
 void TFormUsr::Desiste()
 {
+    // The cancel below comes back here through AfterCancel.
+    if (m_desistindo)
+        return;
+    m_desistindo = true;
+    const auto fim = qScopeGuard([this] { m_desistindo = false; });
     QueryUsr.Cancel();
     QueryUsr.CancelUpdates();
     const int usuid = QueryUsr.IsEmpty() ? 0 : QueryUsr.FieldByName(QStringLiteral("usuid"))->AsInteger();

@@ -139,6 +139,9 @@ private:
     kv::RegistroDireitos m_registro;
     QString m_senhaCarregada;
     bool m_reconstroiMenu = false;
+    bool m_desistindo = false;
+    // The employee lookup's statements, also checked at saving.
+    std::function<void(QObject *, quint8, QString &)> m_provedorFuncionario;
     std::unique_ptr<TGridCustomizado> m_gridEmpresas;
 };
 

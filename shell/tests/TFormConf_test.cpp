@@ -7,7 +7,11 @@
 #include "core/Privilegios.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "shell/TDMConf.h"
 #include "shell/tests/ApoioConfig.h"
 #include "tests/support/ServidorSmtp.h"
@@ -15,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QRadioButton>
 
 namespace {
 
@@ -191,6 +196,150 @@ TEST_F(FormConfTest, TheLogoDialogListsJpgFilesFirst)
     form->SbDir1Click(nullptr);
     ASSERT_FALSE(filtros.isEmpty());
     EXPECT_TRUE(filtros.first().contains("*.jpg"));
+}
+
+TEST_F(FormConfTest, EscDropsTheEditAfterAskingAndTheCaptionNamesUserAndCompany)
+{
+    EXPECT_TRUE(form->Caption().startsWith("Configurações do Sistema - [ANA] - [")) << form->Caption().toStdString();
+    kv::test::showActive(form.get());
+    form->tbAlterarClick(nullptr);
+    form->MemoObsRomaneio->SetText("DESCARTADA");
+    dm.QueryConf.FieldByName("conf_ordem_map")->SetAsInteger(1);
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        kv::test::key(Qt::Key_Escape, Qt::NoModifier, {}, form.get());
+        EXPECT_EQ(dm.QueryConf.State(), dsEdit);
+    }
+    kv::ModalScript script;
+    script.press("&Sim");
+    kv::test::key(Qt::Key_Escape, Qt::NoModifier, {}, form.get());
+    EXPECT_EQ(dm.QueryConf.State(), dsBrowse);
+    // The stored row is shown again, memos included.
+    EXPECT_EQ(form->MemoObsRomaneio->Text(), "OBS DO ROMANEIO");
+    EXPECT_EQ(form->ComboOrdemMap->ItemIndex(), 1);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(FormConfTest, DefaultCustomerFieldsAndDiscountKindAreBoundFilteredAndSaved)
+{
+    tdb.exec("update confclipadrao set ccpvllim = 1500, ccppzmax = 28; "
+             "update pdv.conf set conf_pdvambientedesc = 'P'");
+    form->FormShow(nullptr);
+    auto *limite = form->findChild<TDBEdit *>("DBEdit_ccpvllim");
+    auto *prazo = form->findChild<TDBEdit *>("DBEdit_ccppzmax");
+    auto *desconto = form->findChild<TRadioGroup *>("RGTipoDesconto");
+    ASSERT_TRUE(limite && prazo && desconto);
+    EXPECT_EQ(prazo->Text(), "28");
+    EXPECT_EQ(desconto->ItemIndex(), 1);
+
+    kv::test::showActive(form.get());
+    form->tbAlterarClick(nullptr);
+    // Key filters: a decimal comma in the amounts, digits only in the term.
+    limite->SetFocus();
+    limite->selectAll();
+    kv::test::type("12a.5");
+    EXPECT_EQ(limite->Text(), "12,5");
+    prazo->SetFocus();
+    prazo->selectAll();
+    kv::test::type("4x5");
+    EXPECT_EQ(prazo->Text(), "45");
+    desconto->findChildren<QRadioButton *>().at(0)->click();
+    EXPECT_EQ(dm.QueryPDV.FieldByName("conf_pdvambientedesc")->AsString(), "C");
+    form->MemoMensNF->SetFocus();
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(tdb.scalar("select ccpvllim || '/' || ccppzmax from confclipadrao"), "12.5/45");
+    EXPECT_EQ(tdb.scalar("select conf_pdvambientedesc from pdv.conf"), "C");
+}
+
+TEST_F(FormConfTest, DependentCheckBoxesFollowEachOther)
+{
+    const auto marca = [this](const char *campo) {
+        return form->findChild<TDBCheckBox *>(QStringLiteral("Check_") + QString::fromLatin1(campo));
+    };
+    const auto valor = [this](const char *campo) { return dm.QueryConf.FieldByName(campo)->AsString(); };
+    auto *layout = form->findChild<QWidget *>("DBEdit_confmappvlay");
+    auto *rotulo = form->findChild<QWidget *>("Label_confmappvlay");
+    ASSERT_TRUE(layout && rotulo);
+    EXPECT_TRUE(layout->isHidden() && rotulo->isHidden());
+
+    form->tbAlterarClick(nullptr);
+    marca("confmappv")->click();
+    EXPECT_FALSE(layout->isHidden() || rotulo->isHidden());
+    marca("confmappv")->click();
+    EXPECT_TRUE(layout->isHidden());
+    // A stored "S" shows them when the row is loaded.
+    tdb.exec("update conf set confmappv = 'S'");
+    form->Desiste();
+    EXPECT_FALSE(layout->isHidden());
+    form->tbAlterarClick(nullptr);
+
+    // Grouping distinct collections needs the grouped posting...
+    marca("conf_permite_agrup_cob_dist")->click();
+    EXPECT_EQ(valor("conf_agrup_doc_baixa") + valor("conf_permite_agrup_cob_dist"), "SS");
+    marca("conf_agrup_doc_baixa")->click();
+    EXPECT_EQ(valor("conf_agrup_doc_baixa") + valor("conf_permite_agrup_cob_dist"), "NN");
+    // ...and is dropped when the employee's cash register may be changed no more.
+    marca("conf_alt_cx_func")->click();
+    marca("conf_permite_agrup_cob_dist")->click();
+    marca("conf_alt_cx_func")->click();
+    EXPECT_EQ(valor("conf_alt_cx_func") + valor("conf_permite_agrup_cob_dist") + valor("conf_agrup_doc_baixa"),
+              "NNS");
+    EXPECT_FALSE(marca("conf_permite_agrup_cob_dist")->isChecked());
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(tdb.scalar("select conf_alt_cx_func || conf_permite_agrup_cob_dist || conf_agrup_doc_baixa from conf"),
+              "NNS");
+}
+
+TEST_F(FormConfTest, LeavingTheRuleGroupClearsItsEntryAndEnterWalksTheSpoolerGrid)
+{
+    tdb.exec("insert into esi (esiempparcod, esiserv, esilay, esiimp) values (10, 'PV', 1, 'LASER')");
+    form->FormShow(nullptr);
+    kv::test::showActive(form.get());
+    form->tbAlterarClick(nullptr);
+    form->PageControl1->SetActivePageIndex(18);
+    form->EditDias->SetFocus();
+    kv::test::type("7");
+    form->MemoMens->SetFocus();
+    kv::test::type("AVISO");
+    // Moving inside the group keeps the entry.
+    EXPECT_EQ(form->EditDias->Text() + "|" + form->MemoMens->Text(), "7|AVISO");
+    form->DBGridRegua->SetFocus();
+    EXPECT_EQ(form->EditDias->Text() + "|" + form->MemoMens->Text() + "|" + form->EditSMS->Text(), "||");
+
+    form->PageControl1->SetActivePageIndex(8);
+    form->DBGridEsi->SetFocus();
+    form->DBGridEsi->SetSelectedIndex(0);
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(form->DBGridEsi->SelectedIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, form.get());
+}
+
+TEST_F(FormConfTest, PathsPasswordsAndMessagesKeepTheirCaseOtherTextIsCapitalised)
+{
+    kv::test::showActive(form.get());
+    form->tbAlterarClick(nullptr);
+    const struct {
+        const char *controle;
+        const char *esperado;
+    } casos[] = {
+        {"DBEdit_conf_jasper_caminho", "/opt/relá"},
+        {"DBEdit_conf_jasper_banco", "/opt/relá"},
+        {"EditSMS", "/opt/relá"},
+        {"EditPDVPass", "/opt/relá"},
+        {"DBEdit_confdirinst", "/OPT/RELA"},
+    };
+    for (const auto &caso : casos) {
+        auto *w = form->findChild<QLineEdit *>(caso.controle);
+        ASSERT_TRUE(w) << caso.controle;
+        for (QWidget *p = w; p; p = p->parentWidget())
+            if (auto *aba = dynamic_cast<TTabSheet *>(p))
+                form->PageControl1->SetActivePage(aba);
+        w->setFocus();
+        w->clear();
+        kv::test::type(QStringLiteral("/opt/relá"));
+        EXPECT_EQ(w->text(), QString::fromUtf8(caso.esperado)) << caso.controle;
+    }
 }
 
 } // namespace

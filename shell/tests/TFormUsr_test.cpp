@@ -9,14 +9,18 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/TDMConf.h"
+#include "shell/TFormUsrCopiarPermissoes.h"
 #include "shell/tests/ApoioPrincipal.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/LockWait.h"
 
 #include <QInputDialog>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <thread>
@@ -26,12 +30,17 @@ namespace {
 using kv::test::BasePrincipalTest;
 
 // Two special rights, ana's employee holding one; a second company; an
-// employee without a login.
+// employee without a login (103); the three employees with a function and
+// a section.
 const char *const kDadosUsuarios = R"(
 insert into privacao values ('VER CUSTO', 'Vê o custo dos produtos'), ('CANCELAR NF', 'Cancela notas');
 insert into privesp values (101, 'VER CUSTO');
 insert into par (parcod, pardes, parfan, parsit) values (20, 'FILIAL LTDA', 'FILIAL', 'A'), (103, 'CARLA', 'CARLA', 'A');
 insert into emp (empparcod, empsta) values (20, 'F');
+insert into func (funccod, funcdes) values (1, 'VENDEDORA');
+insert into sece (secedepecod, sececod, secedes) values (1, 1, 'VENDAS');
+insert into fun (funparcod, funempparcod, funfunccod, funsecedepecod, funsececod)
+  values (101, 10, 1, 1, 1), (102, 10, 1, 1, 1), (103, 10, 1, 1, 1);
 update usu set usu_ger_cli = 'S', usu_ren_ef_desc = 5, usu_perfil = 'DIRETOR' where usulogin = 'ana';
 select setval('usu_usuid_seq', 100);
 )";
@@ -343,7 +352,9 @@ TEST_F(FormUsrTest, AnEmployeeThatGotALoginMeanwhileIsRefusedClearly)
     form->QueryUsr.FieldByName("usulogin")->SetAsString("dora");
     form->QueryUsr.FieldByName("usufunparcod")->SetAsInteger(103);
     marcaEmpresa(10);
-    // Another workstation gives employee 103 a login first.
+    // The code was checked when left; then another workstation gives
+    // employee 103 a login first.
+    form->DBEditLogin->setFocus();
     tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (50, 'carla', 103)");
     EXPECT_EQ(grava(false), QStringList{"Este funcionário já tem outro login. Escolha outro funcionário."});
     EXPECT_EQ(form->QueryUsr.State(), dsEdit);
@@ -370,6 +381,117 @@ TEST_F(FormUsrTest, TwoWorkstationsSavingOneUsersRightsBothSucceed)
     EXPECT_TRUE(grava().isEmpty());
     confirma.join();
     EXPECT_EQ(direitos("bruno"), "formban=SSS formcli=SSS");
+}
+
+TEST_F(FormUsrTest, EscDropsTheEditAndTheToolbarFollowsEveryStateChange)
+{
+    kv::test::showActive(form.get());
+    form->CarregaUsuario(2);
+    // Into edit without the button: the toolbar still follows.
+    form->QueryUsr.Edit();
+    EXPECT_TRUE(form->tbGravar->isEnabled());
+    EXPECT_FALSE(form->tbNovo->isEnabled() || form->tbDuplicar->isEnabled() || form->tbCopiar->isEnabled());
+    form->AlternaNo(no("101-Cadastro de Clientes"));
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        kv::test::key(Qt::Key_Escape, Qt::NoModifier, {}, form.get());
+    }
+    EXPECT_EQ(form->QueryUsr.State(), dsBrowse);
+    EXPECT_FALSE(form->tbGravar->isEnabled());
+    EXPECT_TRUE(form->tbNovo->isEnabled() && form->tbDuplicar->isEnabled());
+    EXPECT_EQ(marcados(), QStringLiteral("CADASTROS,101-Cadastro de Clientes,MOVIMENTAÇÃO,401-Montagem de Carregamento"));
+
+    // A duplicate dropped by Esc gives back the user it came from.
+    form->tbDuplicarClick(nullptr);
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        kv::test::key(Qt::Key_Escape, Qt::NoModifier, {}, form.get());
+    }
+    EXPECT_EQ(form->QueryUsr.FieldByName("usulogin")->AsString().trimmed(), "ana");
+    EXPECT_FALSE(form->EditSenha->Text().isEmpty());
+    EXPECT_EQ(form->QUsuEmp.Lookup("parcod", 10, "marcado").toString(), "X");
+    EXPECT_EQ(tdb.scalar("select count(*) from usu"), "3");
+}
+
+TEST_F(FormUsrTest, AnUnknownEmployeeCodeStillInItsFieldIsRefusedAtSaving)
+{
+    form->tbNovoClick(nullptr);  // the code gets the focus
+    form->QueryUsr.FieldByName("usulogin")->SetAsString("dora");
+    marcaEmpresa(10);
+    for (const int funcionario : {999, 101}) {  // none; ana's, who has a login
+        form->QueryUsr.FieldByName("usufunparcod")->SetAsInteger(funcionario);
+        EXPECT_EQ(grava(false), QStringList{"Código \"usufunparcod\" inexistente!"}) << funcionario;
+    }
+    EXPECT_EQ(form->QueryUsr.State(), dsInsert);
+    form->QueryUsr.FieldByName("usufunparcod")->SetAsInteger(103);
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(tdb.scalar("select usufunparcod from usu where usulogin = 'dora'"), "103");
+}
+
+TEST_F(FormUsrTest, CopiarOpensTheCopyForTheShownUserAndReloadsItOnSuccess)
+{
+    form->CarregaUsuario(3);
+    EXPECT_EQ(marcados(), "");
+    QStringList alvo;
+    kv::ModalScript script;
+    script.with<TFormUsrCopiarPermissoes>([&](TFormUsrCopiarPermissoes &d) {
+        alvo << d.FuncionarioDestino << d.LoginDestino.trimmed() << d.NomeDestino;
+        // What the dialog's copy writes.
+        ExecutaSQL(QStringLiteral("insert into priv values ('bruno', 'S', 'N', 'N', 'formcar')"));
+        d.SetModalResult(mrYes);
+    });
+    form->tbCopiarClick(nullptr);
+    EXPECT_EQ(alvo, (QStringList{"102", "bruno", "BRUNO"}));
+    EXPECT_EQ(marcados(), QStringLiteral("MOVIMENTAÇÃO,401-Montagem de Carregamento"));
+
+    // Not offered while editing.
+    form->tbAlterarClick(nullptr);
+    EXPECT_FALSE(form->tbCopiar->isEnabled());
+    form->tbCopiarClick(nullptr);
+    EXPECT_EQ(script.shown().size(), 1u);
+}
+
+TEST_F(FormUsrTest, TheHistoryLinksClearTheShownUsersHistoryAndShowThePanel)
+{
+    QWidget historico;
+    TEdit limite;
+    TPanel painel;
+    painel.hide();
+    kv::ControlesMenu controles;
+    controles.Panel_hist_acesso = &historico;
+    controles.EditLimRotinas = &limite;
+    controles.Panel_hist = &painel;
+    kv::DefineControlesMenu(&controles);
+    const auto fim = qScopeGuard([] {
+        LiberaPaineisHistorico(kv::PaineisHistorico());
+        kv::DefineControlesMenu(nullptr);
+    });
+    tdb.exec("insert into hist_acesso values (101, 'formcli', now()), (101, 'formcar', now()), (102, 'formcli', now())");
+    MontaHistoricoAcesso();
+    ASSERT_TRUE(historico.findChild<QWidget *>("panel_formcli"));
+
+    form->CarregaUsuario(2);
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        form->LabelLimparHistoricoClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]), "Tem certeza que deseja esvaziar seu histórico de acesso?");
+    }
+    EXPECT_EQ(tdb.scalar("select count(*) from hist_acesso"), "3");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        form->LabelLimparHistoricoClick(nullptr);
+    }
+    EXPECT_EQ(tdb.scalar("select string_agg(ha_usuparcod::text, ',') from hist_acesso"), "102");
+    EXPECT_EQ(kv::PaineisHistorico().get(), nullptr);
+    EXPECT_FALSE(historico.findChild<QWidget *>("panel_formcli"));
+
+    form->LabelExibirHistoricoClick(nullptr);
+    EXPECT_FALSE(painel.isHidden());
 }
 
 } // namespace
