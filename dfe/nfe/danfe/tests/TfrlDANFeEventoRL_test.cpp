@@ -11,6 +11,7 @@
 #include "dfe/nfe/danfe/TfrlDANFeRL.h"
 #include "dfe/nfe/danfe/tests/ApoioDANFe.h"
 #include "dfe/nfe/messages/TEventoNFe.h"
+#include "platform/ui/ModalScript.h"
 #include "tests/support/ServidorImpressao.h"
 
 #include <QBuffer>
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+using danfeteste::mensagem;
 using danfeteste::preencherNota;
+using danfeteste::salvaJob;
 
 namespace {
 
@@ -82,25 +85,6 @@ struct Cenario {
     }
     TNFe &nota(int i) { return nfe.NotasFiscais()[i].NFe(); }
 };
-
-QString mensagem(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ERURoNFeException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nada>");
-}
-
-QString grava(const QByteArray &dados, const QTemporaryDir &dir, const QString &nome)
-{
-    const QString arquivo = dir.filePath(nome);
-    QFile f(arquivo);
-    f.open(QIODevice::WriteOnly);
-    f.write(dados);
-    return arquivo;
-}
 
 QString pdfinfo(const QString &arquivo, bool meta = false)
 {
@@ -206,14 +190,14 @@ TEST(DANFeEventoRL, StreamsTakeTheNotesEventOrEveryEvent)
     // With a note, only its own event.
     QByteArray dados = pdfs(&c.nota(1));
     EXPECT_EQ(dados.count("%PDF-"), 1);
-    QString texto = danfeteste::textoPDF(grava(dados, dir, "propria.pdf"));
+    QString texto = danfeteste::textoPDF(salvaJob(dados, dir.path(), "propria.pdf"));
     EXPECT_TRUE(texto.contains("EVENTO " + danfeteste::chave(c.nota(1))));
     EXPECT_TRUE(texto.contains("NOTA 000.001.235"));
 
     // A note no event names: the first event, without that note.
     TNFe alheia;
     preencherNota(alheia, 1, 4321);
-    texto = danfeteste::textoPDF(grava(pdfs(&alheia), dir, "alheia.pdf"));
+    texto = danfeteste::textoPDF(salvaJob(pdfs(&alheia), dir.path(), "alheia.pdf"));
     EXPECT_TRUE(texto.contains("EVENTO " + danfeteste::chave(c.nota(1))));
     EXPECT_TRUE(texto.contains("SEM NOTA"));
     EXPECT_FALSE(texto.contains("4.321"));
@@ -225,6 +209,20 @@ TEST(DANFeEventoRL, StreamsTakeTheNotesEventOrEveryEvent)
     c.lote.Evento.Clear();
     EXPECT_TRUE(pdfs(&c.nota(0)).isEmpty());
     EXPECT_EQ(mensagem([&] { c.danfe.ImprimirEVENTOPDF(nullptr, &c.nota(0)); }), "AStream precisa estar definido");
+}
+
+TEST(DANFeEventoRL, PreviewShowsEachEventInsteadOfPrinting)
+{
+    Cenario c;
+    c.danfe.MostraPreview = true;
+    c.danfe.Impressora = QStringLiteral("fila-que-nao-existe");
+    kv::ModalScript script;
+    script.result(0).result(0).result(0);
+    c.danfe.ImprimirEVENTO();
+    ASSERT_EQ(script.shown().size(), 3u);
+    for (const kv::ShownDialog &d : script.shown())
+        EXPECT_EQ(d.caption, "DANFe");
+    EXPECT_EQ(script.remaining(), 0);
 }
 
 TEST(DANFeEventoRL, LayoutsThisVersionLacksSaySo)
@@ -279,7 +277,7 @@ TEST(DANFeEventoRLImpressao, EveryEventIsOneJobWithCopiesOnOneSide)
         auto job = servidor.AguardaJob(i + 1);
         ASSERT_TRUE(job.has_value());
         EXPECT_EQ(job->copias, 2);
-        const QString texto = danfeteste::textoPDF(grava(job->dados, dir, QStringLiteral("job%1.pdf").arg(i)));
+        const QString texto = danfeteste::textoPDF(salvaJob(job->dados, dir.path(), QStringLiteral("job%1.pdf").arg(i)));
         EXPECT_TRUE(texto.contains(notas[i])) << texto.toStdString();
     }
     EXPECT_FALSE(servidor.AguardaJob(4, 500).has_value());
