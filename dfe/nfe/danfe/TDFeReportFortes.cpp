@@ -5,12 +5,14 @@
 #include "dfe/core/TRURoDFeReport.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/Relatorio.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/util/BaseException.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -60,6 +62,12 @@ void TDFeReportFortes::Imprimir(const std::vector<kv::PaginaRel> &paginas, const
     QPrinter impressora(info, QPrinter::HighResolution);
     impressora.setDocName(titulo);
     ConfigurarImpressora(impressora, DANFe);
+    if (DANFe.MostraSetup && !DANFe.MostraPreview) {
+        // The user may change printer and copies; cancelling prints nothing.
+        QPrintDialog dialogo(&impressora);
+        if (kv::execModal(dialogo) != QDialog::Accepted)
+            return;
+    }
     kv::Imprime(paginas, impressora);
 }
 

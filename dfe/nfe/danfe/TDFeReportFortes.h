@@ -33,7 +33,8 @@ public:
     // and takes the component's copy count.
     static void ConfigurarImpressora(QPrinter &impressora, const TRURoDFeReport &DANFe);
     // Prints the pages on the component's printer (the default queue when
-    // there is none of that name) as one job with that title.
+    // there is none of that name) as one job with that title; with
+    // MostraSetup and no preview the print dialog comes first.
     static void Imprimir(const std::vector<kv::PaginaRel> &paginas, const TRURoDFeReport &DANFe,
                          const QString &titulo);
     // The print queue for the component's printer name: the queue of that

@@ -15,6 +15,7 @@
 #include "tests/support/ServidorImpressao.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -298,4 +299,16 @@ TEST(DANFeEventoRLImpressao, EveryEventIsOneJobWithCopiesOnOneSide)
         ASSERT_TRUE(job.has_value()) << numero;
         EXPECT_TRUE(job->opcoes.contains("sides=one-sided")) << job->opcoes.toStdString();
     }
+
+    // With the print setup asked for, the print dialog comes first: a
+    // cancelled dialog prints nothing, an accepted one prints.
+    c.danfe.MostraSetup = true;
+    kv::ModalScript script;
+    script.result(QDialog::Rejected).result(QDialog::Accepted);
+    c.danfe.ImprimirDANFE(&c.nota(0));
+    EXPECT_FALSE(servidor.AguardaJob(8, 500).has_value());
+    c.danfe.ImprimirDANFE(&c.nota(0));
+    ASSERT_TRUE(servidor.AguardaJob(8).has_value());
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.remaining(), 0);
 }
