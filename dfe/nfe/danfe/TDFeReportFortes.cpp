@@ -3,12 +3,20 @@
 #include "dfe/core/ERURoNFeException.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/core/TRURoDFeReport.h"
+#include "platform/report/Pintura.h"
 #include "platform/report/Relatorio.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/util/BaseException.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
 
 namespace {
 // A logo or watermark larger than this is not an image anyone meant to print.
@@ -24,6 +32,43 @@ void TDFeReportFortes::ConfigurarMargens(kv::Relatorio &relatorio, TRURoDFeRepor
 {
     relatorio.margens = QMarginsF(kv::Mm(DANFe.MargemEsquerda()), kv::Mm(DANFe.MargemSuperior()),
                                   kv::Mm(DANFe.MargemDireita()), kv::Mm(DANFe.MargemInferior()));
+}
+
+void TDFeReportFortes::ConfigurarPagina(kv::Relatorio &relatorio)
+{
+    relatorio.pagina = QSizeF(kv::Px(794), kv::Px(1123));
+    relatorio.autor = QStringLiteral("Kelvora");
+    relatorio.criador = QStringLiteral("Kelvora (Componente NF-e)");
+}
+
+void TDFeReportFortes::ConfigurarImpressora(QPrinter &impressora, const TRURoDFeReport &DANFe)
+{
+    if (DANFe.NumCopias() <= 0)
+        return;
+    const QList<QPrinter::DuplexMode> modos = QPrinterInfo::printerInfo(impressora.printerName()).supportedDuplexModes();
+    if (std::any_of(modos.begin(), modos.end(), [](QPrinter::DuplexMode m) { return m != QPrinter::DuplexNone; }))
+        impressora.setDuplex(QPrinter::DuplexNone);
+    if (impressora.copyCount() != DANFe.NumCopias())
+        impressora.setCopyCount(DANFe.NumCopias());
+}
+
+void TDFeReportFortes::Imprimir(const std::vector<kv::PaginaRel> &paginas, const TRURoDFeReport &DANFe,
+                                const QString &titulo)
+{
+    const QString fila = ImpressoraEscolhida(DANFe.Impressora, kv::ImpressorasDisponiveis());
+    const QPrinterInfo info = fila.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(fila);
+    if (info.isNull())
+        throw kv::BaseException(QStringLiteral("Impressora não encontrada: ") + fila);
+    QPrinter impressora(info, QPrinter::HighResolution);
+    impressora.setDocName(titulo);
+    ConfigurarImpressora(impressora, DANFe);
+    if (DANFe.MostraSetup && !DANFe.MostraPreview) {
+        // The user may change printer and copies; cancelling prints nothing.
+        QPrintDialog dialogo(&impressora);
+        if (kv::execModal(dialogo) != QDialog::Accepted)
+            return;
+    }
+    kv::Imprime(paginas, impressora);
 }
 
 QString TDFeReportFortes::ImpressoraEscolhida(const QString &impressora, const QStringList &disponiveis)

@@ -5,13 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QImage;
 class TRURoDFeReport;
 class TExpandeLogoMarcaConfig;
 
+class QPrinter;
+
 namespace kv {
 class Relatorio;
-}
+struct PaginaRel;
+} // namespace kv
 
 class TDFeReportFortes
 {
@@ -20,6 +25,18 @@ public:
     // margins in step with the component.
     static void ConfigurarImpressao(kv::Relatorio &relatorio, TRURoDFeReport &DANFe);
     static void ConfigurarMargens(kv::Relatorio &relatorio, TRURoDFeReport &DANFe);
+    // A4 portrait at 96 pixels per inch, with the PDF's author and creator,
+    // for every DANFE and event report.
+    static void ConfigurarPagina(kv::Relatorio &relatorio);
+    // With copies asked for, a printer that can print on both sides is set
+    // to one side (a DANFE on the back of another breaks the receipt stub)
+    // and takes the component's copy count.
+    static void ConfigurarImpressora(QPrinter &impressora, const TRURoDFeReport &DANFe);
+    // Prints the pages on the component's printer (the default queue when
+    // there is none of that name) as one job with that title; with
+    // MostraSetup and no preview the print dialog comes first.
+    static void Imprimir(const std::vector<kv::PaginaRel> &paginas, const TRURoDFeReport &DANFe,
+                         const QString &titulo);
     // The print queue for the component's printer name: the queue of that
     // name (letter case and a ":port" suffix aside) among the available
     // ones, or the default queue (empty) when there is none of that name.

@@ -6,7 +6,10 @@
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/danfe/TFonte.h"
+#include "dfe/nfe/danfe/TfrlDANFeEventoRL.h"
 #include "dfe/nfe/danfe/TfrlDANFeRLRetrato.h"
+#include "dfe/nfe/messages/TEventoNFe.h"
+#include "platform/util/Texto.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -69,14 +72,18 @@ void TRURoNFeDANFeRL::ImprimirDANFE(TNFe *NFe)
     TfrlDANFeRL::ImprimirNotas(*this, NotasParaImprimir(NFe));
 }
 
-QString TRURoNFeDANFeRL::arquivoPDFNota(const TNFe &NFe)
+QString TRURoNFeDANFeRL::arquivoPDF(const QString &nomePadrao)
 {
-    const QString nome = NomeDocumento().isEmpty()
-                             ? ExtrairChaveAcesso(NFe.infNFe.Id) + QStringLiteral("-nfe.pdf")
-                             : NomeDocumento();
+    const QString nome = NomeDocumento().isEmpty() ? nomePadrao : NomeDocumento();
     QString arquivo = GetPathPDF() + nome;
     if (QFileInfo(arquivo).suffix().isEmpty())
         arquivo += QStringLiteral(".pdf");
+    return arquivo;
+}
+
+QString TRURoNFeDANFeRL::arquivoPDFNota(const TNFe &NFe)
+{
+    const QString arquivo = arquivoPDF(ExtrairChaveAcesso(NFe.infNFe.Id) + QStringLiteral("-nfe.pdf"));
     TfrlDANFeRL::GerarPDFArquivo(*this, NFe, arquivo);
     return arquivo;
 }
@@ -118,4 +125,95 @@ void TRURoNFeDANFeRL::ImprimirDANFEPDF(QIODevice *AStream, TNFe *NFe)
             buffer->buffer().clear();
         TfrlDANFeRL::GerarPDFFluxo(*this, *nota, *AStream);
     }
+}
+
+std::unique_ptr<TfrlDANFeEventoRL> TRURoNFeDANFeRL::CriarLayoutEvento() const
+{
+    throw ERURoNFeException(QStringLiteral("TfrlDANFeEventoRLRetrato: layout não disponível nesta versão"));
+}
+
+QList<TInfEventoCollectionItem *> TRURoNFeDANFeRL::eventos() const
+{
+    QList<TInfEventoCollectionItem *> lista;
+    if (EventoNFe)
+        for (int i = 0; i < EventoNFe->Evento.Count(); ++i)
+            lista.append(&EventoNFe->Evento.Items(i));
+    return lista;
+}
+
+const TNFe *TRURoNFeDANFeRL::NotaDoEvento(const TInfEventoCollectionItem &Evento, const TNFe *NFe) const
+{
+    if (NFe)
+        return NFe;
+    const QString chave = kv::somenteDigitos(Evento.InfEvento.chNFe);
+    for (const TNFe *nota : NotasParaImprimir(nullptr))
+        if (kv::somenteDigitos(ExtrairChaveAcesso(nota->infNFe.Id)) == chave)
+            return nota;
+    return nullptr;
+}
+
+void TRURoNFeDANFeRL::ImprimirEVENTO(TNFe *NFe)
+{
+    for (const TInfEventoCollectionItem *evento : eventos())
+        TfrlDANFeEventoRL::ImprimirEventoNota(*this, *evento, NotaDoEvento(*evento, NFe));
+}
+
+void TRURoNFeDANFeRL::ImprimirEVENTOPDF(TNFe *NFe)
+{
+    SetArquivoPDF(QString());
+    QStringList arquivos;
+    for (const TInfEventoCollectionItem *evento : eventos()) {
+        const QString arquivo = arquivoPDF(kv::somenteDigitos(ExtrairChaveAcesso(evento->InfEvento.Id)) +
+                                           QStringLiteral("-procEventoNFe.pdf"));
+        TfrlDANFeEventoRL::GerarPDFArquivo(*this, *evento, NotaDoEvento(*evento, NFe), arquivo);
+        arquivos.append(arquivo);
+        SetArquivoPDF(arquivos.join(QStringLiteral("\r\n")));
+    }
+}
+
+void TRURoNFeDANFeRL::ImprimirEVENTOPDF(QIODevice *AStream, TNFe *NFe)
+{
+    if (!AStream)
+        throw ERURoNFeException(QStringLiteral("AStream precisa estar definido"));
+    const QList<TInfEventoCollectionItem *> lista = eventos();
+    if (!NFe) {
+        // Every event one after the other, each with its own note.
+        for (const TInfEventoCollectionItem *evento : lista)
+            TfrlDANFeEventoRL::GerarPDFFluxo(*this, *evento, NotaDoEvento(*evento, nullptr), *AStream);
+        return;
+    }
+    // One document only: the note's own event, or else the first event.
+    const QString chave = kv::somenteDigitos(ExtrairChaveAcesso(NFe->infNFe.Id));
+    for (const TInfEventoCollectionItem *evento : lista)
+        if (kv::somenteDigitos(evento->InfEvento.chNFe) == chave) {
+            TfrlDANFeEventoRL::GerarPDFFluxo(*this, *evento, NFe, *AStream);
+            return;
+        }
+    if (!lista.isEmpty())
+        TfrlDANFeEventoRL::GerarPDFFluxo(*this, *lista.front(), nullptr, *AStream);
+}
+
+void TRURoNFeDANFeRL::inutilizacaoIndisponivel() const
+{
+    throw ERURoNFeException(QStringLiteral("TfrmNFeDAInutRLRetrato: layout não disponível nesta versão"));
+}
+
+void TRURoNFeDANFeRL::ImprimirINUTILIZACAO(TNFe *)
+{
+    inutilizacaoIndisponivel();
+}
+
+void TRURoNFeDANFeRL::ImprimirINUTILIZACAOPDF(TNFe *)
+{
+    // The file is named before the layout writes it; without a layout no
+    // file exists, so ArquivoPDF must not name one.
+    SetArquivoPDF(QString());
+    inutilizacaoIndisponivel();
+}
+
+void TRURoNFeDANFeRL::ImprimirINUTILIZACAOPDF(QIODevice *AStream, TNFe *)
+{
+    if (!AStream)
+        throw ERURoNFeException(QStringLiteral("AStream precisa estar definido"));
+    inutilizacaoIndisponivel();
 }

@@ -11,9 +11,12 @@
 
 #include <memory>
 
+class TEventoNFe;
 class TFonte;
 class TNFe;
+class TfrlDANFeEventoRL;
 class TfrlDANFeRL;
+struct TInfEventoCollectionItem;
 
 class TRURoNFeDANFeRL : public TRURoNFeDANFEClass
 {
@@ -36,6 +39,11 @@ public:
     // The national NF-e portal printed under the access key.
     QString EnderecoPortalNacional = QStringLiteral("www.nfe.fazenda.gov.br/portal");
 
+    // The NF-e component's event document, whose events the event prints
+    // read. Its class sits above the NF-e component's library, so whoever
+    // owns it links it here; none linked means no events to print.
+    TEventoNFe *EventoNFe = nullptr;
+
     TFonte *Fonte() const { return m_fonte; }
 
     // Always false with the portrait layout.
@@ -46,15 +54,30 @@ public:
     void ImprimirDANFE(TNFe *NFe = nullptr) override;
     void ImprimirDANFEPDF(TNFe *NFe = nullptr) override;
     void ImprimirDANFEPDF(QIODevice *AStream, TNFe *NFe = nullptr) override;
+    void ImprimirEVENTO(TNFe *NFe = nullptr) override;
+    void ImprimirEVENTOPDF(TNFe *NFe = nullptr) override;
+    void ImprimirEVENTOPDF(QIODevice *AStream, TNFe *NFe = nullptr) override;
+    void ImprimirINUTILIZACAO(TNFe *NFe = nullptr) override;
+    void ImprimirINUTILIZACAOPDF(TNFe *NFe = nullptr) override;
+    void ImprimirINUTILIZACAOPDF(QIODevice *AStream, TNFe *NFe = nullptr) override;
 
     // The notes a print without a note covers: every note of the linked NF-e
     // component, in collection order.
     QList<const TNFe *> NotasParaImprimir(const TNFe *NFe) const;
     // The layout form of TipoDANFE and Etiqueta.
     std::unique_ptr<TfrlDANFeRL> CriarLayout() const;
+    // The event layout form.
+    virtual std::unique_ptr<TfrlDANFeEventoRL> CriarLayoutEvento() const;
+    // The note an event is printed with: the given one, else the first note
+    // of the NF-e component with the event's key, else none.
+    const TNFe *NotaDoEvento(const TInfEventoCollectionItem &Evento, const TNFe *NFe) const;
 
 private:
     QString arquivoPDFNota(const TNFe &NFe);
+    // PathPDF joined with NomeDocumento, or with the default name.
+    QString arquivoPDF(const QString &nomePadrao);
+    QList<TInfEventoCollectionItem *> eventos() const;
+    [[noreturn]] void inutilizacaoIndisponivel() const;
 
     TFonte *m_fonte;
     bool m_exibeEAN = false;

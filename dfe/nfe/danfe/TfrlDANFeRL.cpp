@@ -11,9 +11,7 @@
 
 TfrlDANFeRL::TfrlDANFeRL()
 {
-    RLNFe.pagina = QSizeF(kv::Px(794), kv::Px(1123));
-    RLNFe.autor = QStringLiteral("Kelvora");
-    RLNFe.criador = QStringLiteral("Kelvora (Componente NF-e)");
+    TDFeReportFortes::ConfigurarPagina(RLNFe);
 }
 
 TfrlDANFeRL::~TfrlDANFeRL() = default;
@@ -26,10 +24,15 @@ QString TfrlDANFeRL::NumeroNota(const TRURoNFeDANFeRL &DANFe, const TNFe &NFe)
 
 void TfrlDANFeRL::PreencherInfoPDF()
 {
-    const TNFe &n = *fpNFe;
-    const QString numero = NumeroNota(*fpDANFe, n);
-    RLNFe.titulo = QStringLiteral("DANFE - Nota fiscal nº ") + numero;
-    RLNFe.palavrasChave = QStringLiteral("Número:") + numero + QStringLiteral("; Data de emissão: ") +
+    PreencherInfoPDF(RLNFe, *fpDANFe, *fpNFe, QStringLiteral("DANFE - Nota fiscal nº "));
+}
+
+void TfrlDANFeRL::PreencherInfoPDF(kv::Relatorio &Relatorio, const TRURoNFeDANFeRL &DANFe, const TNFe &n,
+                                   const QString &PrefixoTitulo)
+{
+    const QString numero = NumeroNota(DANFe, n);
+    Relatorio.titulo = PrefixoTitulo + numero;
+    Relatorio.palavrasChave = QStringLiteral("Número:") + numero + QStringLiteral("; Data de emissão: ") +
                           kv::formatarDataNFe(n.ide.dhEmi) + QStringLiteral("; Destinatário: ") + n.dest.xNome +
                           QStringLiteral("; CNPJ: ") + n.dest.CNPJCPF + QStringLiteral("; Valor total: ") +
                           kv::formatarValorNFe(n.total.ICMSTot.vNF);
@@ -62,8 +65,7 @@ void TfrlDANFeRL::ImprimirNotas(TRURoNFeDANFeRL &DANFe, const QList<const TNFe *
         previa.setWindowTitle(QStringLiteral("DANFe"));
         kv::execModal(previa);
     } else {
-        const QString fila = TDFeReportFortes::ImpressoraEscolhida(DANFe.Impressora, kv::ImpressorasDisponiveis());
-        kv::Imprime(paginas, fila, std::max(1, DANFe.NumCopias()), primeira.RLNFe.titulo);
+        TDFeReportFortes::Imprimir(paginas, DANFe, primeira.RLNFe.titulo);
     }
 }
 

@@ -40,6 +40,10 @@ public:
     void AplicarEscala() {}
     // Title and keywords of the PDF from the note.
     void PreencherInfoPDF();
+    // The same for any report about a note: the title is the prefix and the
+    // note's number.
+    static void PreencherInfoPDF(kv::Relatorio &Relatorio, const TRURoNFeDANFeRL &DANFe, const TNFe &NFe,
+                                 const QString &PrefixoTitulo);
 
     // Every note in one job (or one preview), each numbering its pages
     // from 1.

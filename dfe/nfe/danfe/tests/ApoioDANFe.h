@@ -4,14 +4,19 @@
 // writes PDF without a preview.
 
 #include "dfe/core/ChaveAcesso.h"
+#include "dfe/core/ERURoNFeException.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
 #include "dfe/nfe/danfe/TfrlDANFeRLRetrato.h"
 #include "dfe/nfe/tests/ApoioNFeTeste.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QProcess>
 #include <QStringList>
+
+#include <functional>
 
 namespace danfeteste {
 
@@ -107,6 +112,28 @@ inline void configurar(TRURoNFeDANFeRL &danfe, const QString &pasta)
 {
     danfe.MostraPreview = false;
     danfe.SetPathPDF(pasta + QLatin1Char('/'));
+}
+
+// The message of the NF-e exception the call raises, "<nada>" without one.
+inline QString mensagem(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const ERURoNFeException &e) {
+        return e.message();
+    }
+    return QStringLiteral("<nada>");
+}
+
+// Writes bytes (a printed job, a stream) to a file of the folder to read
+// them back with the poppler tools.
+inline QString salvaJob(const QByteArray &dados, const QString &pasta, const QString &nome)
+{
+    const QString arquivo = QDir(pasta).filePath(nome);
+    QFile f(arquivo);
+    f.open(QIODevice::WriteOnly);
+    f.write(dados);
+    return arquivo;
 }
 
 inline bool fonteDisponivel()

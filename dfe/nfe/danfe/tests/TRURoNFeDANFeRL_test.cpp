@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+using danfeteste::mensagem;
 using danfeteste::preencherNota;
+using danfeteste::salvaJob;
 
 namespace {
 
@@ -40,24 +42,6 @@ struct Colecao {
     const TNFe &nota(int i) const { return nfe.NotasFiscais()[i].NFe(); }
 };
 
-QString mensagem(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ERURoNFeException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nada>");
-}
-
-QString salvaJob(const QByteArray &dados, const QTemporaryDir &dir, const QString &nome)
-{
-    const QString arquivo = dir.filePath(nome);
-    QFile f(arquivo);
-    f.open(QIODevice::WriteOnly);
-    f.write(dados);
-    return arquivo;
-}
 
 } // namespace
 
@@ -124,7 +108,7 @@ TEST(DANFeRL, StreamsPrinterNamesAndFileNameErrors)
     c.danfe.ImprimirDANFEPDF(&fluxo);
     ASSERT_TRUE(fluxo.data().startsWith("%PDF-"));
     QTemporaryDir dir;
-    const QString arquivo = salvaJob(fluxo.data(), dir, "fluxo.pdf");
+    const QString arquivo = salvaJob(fluxo.data(), dir.path(), "fluxo.pdf");
     EXPECT_TRUE(danfeteste::textoPDF(arquivo).contains("Nº 000.001.235"));  // the last note
     EXPECT_FALSE(fluxo.data().contains("xxxxxxxxxx"));
 
@@ -159,7 +143,7 @@ TEST(DANFeRLImpressao, CopiesCancelledMarkAndOneJobForEveryNote)
     auto job = servidor.AguardaJob(1);
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(job->copias, 2);
-    QString texto = danfeteste::textoPDF(salvaJob(job->dados, dir, "copias.pdf"));
+    QString texto = danfeteste::textoPDF(salvaJob(job->dados, dir.path(), "copias.pdf"));
     EXPECT_TRUE(texto.contains(FormatarChaveAcesso(danfeteste::chave(c.nota(0)))));
     EXPECT_TRUE(texto.contains("KELVORA DISTRIBUIDORA LTDA"));
 
@@ -172,7 +156,7 @@ TEST(DANFeRLImpressao, CopiesCancelledMarkAndOneJobForEveryNote)
     EXPECT_FALSE(c.danfe.Cancelada());
     job = servidor.AguardaJob(2);
     ASSERT_TRUE(job.has_value());
-    texto = danfeteste::textoPDF(salvaJob(job->dados, dir, "cancelada.pdf"));
+    texto = danfeteste::textoPDF(salvaJob(job->dados, dir.path(), "cancelada.pdf"));
     EXPECT_TRUE(texto.contains("NF-e CANCELADA")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("PROTOCOLO DE HOMOLOGAÇÃO DE CANCELAMENTO"));
     EXPECT_FALSE(texto.contains("PROTOCOLO DE AUTORIZAÇÃO DE USO"));
@@ -182,7 +166,7 @@ TEST(DANFeRLImpressao, CopiesCancelledMarkAndOneJobForEveryNote)
     job = servidor.AguardaJob(3);
     ASSERT_TRUE(job.has_value());
     EXPECT_FALSE(servidor.AguardaJob(4, 500).has_value());
-    const QString todas = salvaJob(job->dados, dir, "todas.pdf");
+    const QString todas = salvaJob(job->dados, dir.path(), "todas.pdf");
     ASSERT_EQ(danfeteste::paginasPDF(todas), 5);
     const QStringList folhas = {"fl. 1/1", "fl. 1/3", "fl. 2/3", "fl. 3/3", "fl. 1/1"};
     for (int p = 0; p < 5; ++p)
