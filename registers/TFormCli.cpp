@@ -258,8 +258,6 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     campo(cliente, &DsPar, "DBEditParCel", "parcel", "Celular", 298, 124, 90);
     DBEditParEmail = campo(cliente, &DsPar, "DBEditParEmail", "paremail", "e-mail", 392, 124, 230);
     DBEditParWww = campo(cliente, &DsPar, "DBEditParWww", "parwww", "www", 626, 124, 240);
-    for (TDBEdit *e : {DBEditParEmail, DBEditParWww})
-        e->SetCharCase(ecNormal);
 
     DBRGStatus = escolha(cliente, "DBRGStatus", QStringLiteral("Status"),
                          {QStringLiteral("Matriz"), QStringLiteral("Filial")}, 8, 164);
@@ -286,9 +284,15 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     zezuri->SetName(QStringLiteral("GBZezuri"));
     zezuri->setGeometry(8, 296, 520, 60);
     campo(zezuri, &DsCli, "DBEditCliCodCont", "clicodcont", "Cód.Contábil", 8, 14, 100);
-    campo(zezuri, &DsCli, "DBEditCliCodHistCont", "clicodhistcont", "Cód.Histórico Contábil", 116, 14, 120)
-        ->SetMaxLength(6);
-    campo(zezuri, &DsCli, "DBEditCliSeqCont", "cliseqcont", "Seq.Contábil", 244, 14, 80)->SetMaxLength(6);
+    // Numeric columns: the edit's own length follows the field's, so the
+    // six characters are counted as they are typed.
+    for (TDBEdit *e : {campo(zezuri, &DsCli, "DBEditCliCodHistCont", "clicodhistcont", "Cód.Histórico Contábil", 116,
+                             14, 120),
+                       campo(zezuri, &DsCli, "DBEditCliSeqCont", "cliseqcont", "Seq.Contábil", 244, 14, 80)})
+        e->OnKeyPress = [e](TObject *, QChar &k) {
+            if (k.unicode() >= 32 && e->Text().size() - e->selectedText().size() >= 6)
+                k = QChar();
+        };
     marca(zezuri, &DsPar, "DBCBParUsaExportZezuri", "parusaexportzezuri", "Usa Export. Zezuri", 336, 29);
 
     GBRespAbas = new TGroupBox(cliente, QStringLiteral("Responsável pelo Abastecimento"));
@@ -323,8 +327,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     campo(entrega, &DsCli, "DBEditCliIEEnt", "cli_ie_ent", "Insc. Est. P/Endereço de Entrega", 8, 94, 200);
     rotulo(entrega, "Referência", 214, 94);
     EditRefEnt = texto(entrega, "EditRefEnt", 214, 109, 300, false);
-    campo(entrega, &DsCli, "DBEditCliLatitude", "clilatitude", "Latitude", 520, 94, 120)->SetCharCase(ecNormal);
-    campo(entrega, &DsCli, "DBEditCliLongitude", "clilongitude", "Longitude", 646, 94, 120)->SetCharCase(ecNormal);
+    campo(entrega, &DsCli, "DBEditCliLatitude", "clilatitude", "Latitude", 520, 94, 120);
+    campo(entrega, &DsCli, "DBEditCliLongitude", "clilongitude", "Longitude", 646, 94, 120);
 
     auto *cobranca = new TGroupBox(enderecos, QStringLiteral("Endereço de Cobrança"));
     cobranca->SetName(QStringLiteral("GBCobranca"));
@@ -339,7 +343,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     campo(cobranca, &DsCli, "DBEditCliFoneCob", "clifonecob", "Fone", 364, 54, 110);
     campo(cobranca, &DsCli, "DBEditCliFaxCob", "clifaxcob", "Fone 2", 478, 54, 110);
     campo(cobranca, &DsCli, "DBEditCliContCob", "clicontcob", "Contato Cobrança", 592, 54, 180);
-    campo(cobranca, &DsCli, "DBEditCliEmailCob", "cliemailcob", "E-mail", 8, 94, 300)->SetCharCase(ecNormal);
+    campo(cobranca, &DsCli, "DBEditCliEmailCob", "cliemailcob", "E-mail", 8, 94, 300);
     rotulo(cobranca, "Referência", 314, 94);
     EditRefCob = texto(cobranca, "EditRefCob", 314, 109, 300, false);
 
@@ -1079,6 +1083,13 @@ void TFormCli::grava(bool inserindo)
         }
         if (QueryCliEnd.UpdatesPending())
             QueryCliEnd.ApplyUpdates();
+        // Unbounded text columns are left out of the row's generated
+        // statements: they are written here.
+        ExecutaSQL(QStringLiteral("update cli set clicodcont = :0, clilatitude = :1, clilongitude = :2"
+                                  " where cliparcod = :3"),
+                   QVariantList{QueryCli.FieldByName(QStringLiteral("clicodcont"))->Value(),
+                                QueryCli.FieldByName(QStringLiteral("clilatitude"))->Value(),
+                                QueryCli.FieldByName(QStringLiteral("clilongitude"))->Value(), codigo});
         for (int i = 0; i < 4; ++i)
             if (memos[i]->Text() != gravados[i]) {
                 ExecutaSQL(QStringLiteral("update cli set %1 = :0 where cliparcod = :1").arg(QLatin1String(colunas[i])),
