@@ -41,6 +41,8 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include <string_view>
+
 TFormCli *FormCli = nullptr;
 
 namespace tformcli {
@@ -311,38 +313,46 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     campo(cliente, &DsCli, "DBEditCliObsNF", "cliobsnf", "Observação da Nota Fiscal", 8, 402, 520);
 
     QWidget *enderecos = Abas[1];
-    auto *entrega = new TGroupBox(enderecos, QStringLiteral("Endereço de Entrega"));
-    entrega->SetName(QStringLiteral("GBEntrega"));
-    entrega->setGeometry(4, 4, 870, 150);
-    campo(entrega, &DsCli, "DBEditCliRuaEnt", "cliruaent", "Rua", 8, 14, 330);
-    campo(entrega, &DsCli, "DBEditCliNroEnt", "clinroent", "Número", 342, 14, 60);
-    campo(entrega, &DsCli, "DBEditCliBaiEnt", "clibaient", "Bairro", 406, 14, 200);
-    DBEditCliCepEnt = campo(entrega, &DsCli, "DBEditCliCepEnt", "clicepent", "CEP", 610, 14, 90);
-    DBEditCliMunCodEnt = campo(entrega, &DsCli, "DBEditCliMunCodEnt", "climuncodent", "Município", 8, 54, 70);
-    EditMunDesEnt = texto(entrega, "EditMunDesEnt", 104, 69, 220, true);
-    EditMunUFEnt = texto(entrega, "EditMunUFEnt", 328, 69, 30, true);
-    campo(entrega, &DsCli, "DBEditCliFoneEnt", "clifoneent", "Fone", 364, 54, 110);
-    campo(entrega, &DsCli, "DBEditCliFaxEnt", "clifaxent", "Fone 2", 478, 54, 110);
-    campo(entrega, &DsCli, "DBEditCliContEnt", "clicontent", "Contato", 592, 54, 180);
+    // The delivery and billing groups share their first two rows; control
+    // and column names differ by their ending ("Ent"/"ent", "Cob"/"cob").
+    auto grupoEndereco = [&](const char *nome, const char *titulo, int y, const char *fim, const char *contato,
+                             TDBEdit *&cep, TDBEdit *&municipio, TEdit *&descricao, TEdit *&uf) {
+        auto *g = new TGroupBox(enderecos, QString::fromUtf8(titulo));
+        g->SetName(QString::fromLatin1(nome));
+        g->setGeometry(4, y, 870, 150);
+        const QByteArray f(fim), c = f.toLower();
+        auto par = [&](const char *controle, const char *coluna) {
+            return std::pair{QByteArray("DBEditCli") + controle + f, QByteArray("cli") + coluna + c};
+        };
+        const struct {
+            const char *controle, *coluna, *rotulo;
+            int x, y, largura;
+        } linhas[] = {{"Rua", "rua", "Rua", 8, 14, 330},        {"Nro", "nro", "Número", 342, 14, 60},
+                      {"Bai", "bai", "Bairro", 406, 14, 200},   {"Cep", "cep", "CEP", 610, 14, 90},
+                      {"MunCod", "muncod", "Município", 8, 54, 70}, {"Fone", "fone", "Fone", 364, 54, 110},
+                      {"Fax", "fax", "Fone 2", 478, 54, 110},   {"Cont", "cont", contato, 592, 54, 180}};
+        for (const auto &l : linhas) {
+            const auto [controle, coluna] = par(l.controle, l.coluna);
+            TDBEdit *e = campo(g, &DsCli, controle.constData(), coluna.constData(), l.rotulo, l.x, l.y, l.largura);
+            if (l.coluna == std::string_view("cep"))
+                cep = e;
+            else if (l.coluna == std::string_view("muncod"))
+                municipio = e;
+        }
+        descricao = texto(g, (QByteArray("EditMunDes") + f).constData(), 104, 69, 220, true);
+        uf = texto(g, (QByteArray("EditMunUF") + f).constData(), 328, 69, 30, true);
+        return g;
+    };
+    QWidget *entrega = grupoEndereco("GBEntrega", "Endereço de Entrega", 4, "Ent", "Contato", DBEditCliCepEnt,
+                                     DBEditCliMunCodEnt, EditMunDesEnt, EditMunUFEnt);
     campo(entrega, &DsCli, "DBEditCliIEEnt", "cli_ie_ent", "Insc. Est. P/Endereço de Entrega", 8, 94, 200);
     rotulo(entrega, "Referência", 214, 94);
     EditRefEnt = texto(entrega, "EditRefEnt", 214, 109, 300, false);
     campo(entrega, &DsCli, "DBEditCliLatitude", "clilatitude", "Latitude", 520, 94, 120);
     campo(entrega, &DsCli, "DBEditCliLongitude", "clilongitude", "Longitude", 646, 94, 120);
 
-    auto *cobranca = new TGroupBox(enderecos, QStringLiteral("Endereço de Cobrança"));
-    cobranca->SetName(QStringLiteral("GBCobranca"));
-    cobranca->setGeometry(4, 158, 870, 150);
-    campo(cobranca, &DsCli, "DBEditCliRuaCob", "cliruacob", "Rua", 8, 14, 330);
-    campo(cobranca, &DsCli, "DBEditCliNroCob", "clinrocob", "Número", 342, 14, 60);
-    campo(cobranca, &DsCli, "DBEditCliBaiCob", "clibaicob", "Bairro", 406, 14, 200);
-    DBEditCliCepCob = campo(cobranca, &DsCli, "DBEditCliCepCob", "clicepcob", "CEP", 610, 14, 90);
-    DBEditCliMunCodCob = campo(cobranca, &DsCli, "DBEditCliMunCodCob", "climuncodcob", "Município", 8, 54, 70);
-    EditMunDesCob = texto(cobranca, "EditMunDesCob", 104, 69, 220, true);
-    EditMunUFCob = texto(cobranca, "EditMunUFCob", 328, 69, 30, true);
-    campo(cobranca, &DsCli, "DBEditCliFoneCob", "clifonecob", "Fone", 364, 54, 110);
-    campo(cobranca, &DsCli, "DBEditCliFaxCob", "clifaxcob", "Fone 2", 478, 54, 110);
-    campo(cobranca, &DsCli, "DBEditCliContCob", "clicontcob", "Contato Cobrança", 592, 54, 180);
+    QWidget *cobranca = grupoEndereco("GBCobranca", "Endereço de Cobrança", 158, "Cob", "Contato Cobrança",
+                                      DBEditCliCepCob, DBEditCliMunCodCob, EditMunDesCob, EditMunUFCob);
     campo(cobranca, &DsCli, "DBEditCliEmailCob", "cliemailcob", "E-mail", 8, 94, 300);
     rotulo(cobranca, "Referência", 314, 94);
     EditRefCob = texto(cobranca, "EditRefCob", 314, 109, 300, false);
