@@ -16,8 +16,11 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TCriadorLookup.h"
 #include "core/TPainelGRID.h"
 #include "core/TRelatorioJasper.h"
+#include "core/RotinasDesktop.h"
+#include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -30,11 +33,15 @@
 #include "registers/RotinasCadastros.h"
 #include "registers/TFormConsultaCNPJReceita2.h"
 #include "registers/TDMPar.h"
+#include "shell/AbrirRotina.h"
 #include "shell/DatasetsCompartilhados.h"
 #include "shell/InformacoesGerais.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QVariantList>
+
+#include <string_view>
 
 TFormCli *FormCli = nullptr;
 
@@ -130,6 +137,35 @@ TRadioGroup *escolha(QWidget *pai, const char *nome, const QString &titulo, cons
     return g;
 }
 
+TLabel *rotulo(QWidget *pai, const char *titulo, int x, int y)
+{
+    auto *l = new TLabel(pai, QString::fromUtf8(titulo));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
+                   int y)
+{
+    auto *c = new TDBCheckBox(pai, QString::fromUtf8(titulo));
+    c->SetName(QString::fromLatin1(nome));
+    c->setGeometry(x, y, 8 * int(qstrlen(titulo)) + 24, 20);
+    c->SetValueChecked(QStringLiteral("S"));
+    c->SetValueUnchecked(QStringLiteral("N"));
+    c->SetDataSource(fonte);
+    c->SetDataField(QString::fromLatin1(coluna));
+    return c;
+}
+
+TButton *botao(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto)
+{
+    auto *b = new TButton(pai, titulo);
+    b->SetName(nome);
+    b->setGeometry(junto->x() + junto->width() + 2, junto->y(), 22, junto->height());
+    return b;
+}
+
 QString nomeParceiro(int codigo)
 {
     return RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), codigo).toString();
@@ -183,60 +219,205 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
         Abas[i]->SetName(QStringLiteral("TabSheet%1").arg(i + 1));
     }
 
+    // Record tabs: every field with its caption above it.
+    auto campo = [](QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo,
+                    int x, int y, int largura) {
+        rotulo(pai, titulo, x, y);
+        return kv::EditDoCampo(pai, fonte, nome, coluna, x, y + 15, largura);
+    };
     QWidget *cliente = Abas[0];
-    DBEditParCNPJCPF = kv::EditDoCampo(cliente, &DsPar, "DBEditParCNPJCPF", "parcnpjcpf", 8, 8, 160);
-    DBEditParIERG = kv::EditDoCampo(cliente, &DsPar, "DBEditParIERG", "parierg", 180, 8, 160);
-    DBEditParRua = kv::EditDoCampo(cliente, &DsPar, "DBEditParRua", "parrua", 8, 40, 400);
-    DBEditParBai = kv::EditDoCampo(cliente, &DsPar, "DBEditParBai", "parbai", 420, 40, 240);
-    DBEditParMunCod = kv::EditDoCampo(cliente, &DsPar, "DBEditParMunCod", "parmuncod", 8, 72, 80);
-    EditMunDes = texto(cliente, "EditMunDes", 92, 72, 260, true);
-    EditMunUF = texto(cliente, "EditMunUF", 356, 72, 40, true);
-    DBEditParCep = kv::EditDoCampo(cliente, &DsPar, "DBEditParCep", "parcep", 420, 72, 100);
+    DBEditParCNPJCPF = campo(cliente, &DsPar, "DBEditParCNPJCPF", "parcnpjcpf", "CNPJ/CPF", 8, 4, 150);
     bbConsultar = new TBitBtn(cliente);
     bbConsultar->SetName(QStringLiteral("bbConsultar"));
     bbConsultar->SetCaption(QStringLiteral("Consultar"));
-    bbConsultar->setGeometry(346, 8, 70, 24);
+    bbConsultar->setGeometry(162, 18, 70, 24);
+    DBEditParIERG = campo(cliente, &DsPar, "DBEditParIERG", "parierg", "I.E./R.G.", 240, 4, 130);
+    campo(cliente, &DsPar, "DBEditParIM", "parim", "Insc. Municipal", 376, 4, 110);
+    campo(cliente, &DsPar, "DBEditParRG", "parrg", "RG", 492, 4, 100);
+    campo(cliente, &DsPar, "DBEditParRGOrg", "parrgorg", "Órgão", 596, 4, 60);
+    campo(cliente, &DsPar, "DBEditParRGUF", "parrguf", "UF", 660, 4, 30);
+    campo(cliente, &DsPar, "DBEditParRGDEmi", "parrgdemi", "Emissão", 694, 4, 80);
+    campo(cliente, &DsCli, "DBEditCliDNasc", "clidnasc", "Nascimento", 778, 4, 90);
+
+    DBEditParRua = campo(cliente, &DsPar, "DBEditParRua", "parrua", "Endereço", 8, 44, 330);
+    campo(cliente, &DsPar, "DBEditParNro", "parnro", "Número", 342, 44, 60);
+    DBEditParBai = campo(cliente, &DsPar, "DBEditParBai", "parbai", "Bairro", 406, 44, 200);
+    DBEditParCep = campo(cliente, &DsPar, "DBEditParCep", "parcep", "CEP", 610, 44, 90);
+
+    DBEditParMunCod = campo(cliente, &DsPar, "DBEditParMunCod", "parmuncod", "Município", 8, 84, 70);
+    EditMunDes = texto(cliente, "EditMunDes", 104, 99, 220, true);
+    EditMunUF = texto(cliente, "EditMunUF", 328, 99, 30, true);
+    DBEditParPaisCod = campo(cliente, &DsPar, "DBEditParPaisCod", "parpaiscod", "País", 364, 84, 50);
+    EditPaisDes = texto(cliente, "EditPaisDes", 440, 99, 160, true);
+    campo(cliente, &DsPar, "DBEditParContrICMS", "parcontricms", "Contribuinte ICMS", 610, 84, 40);
+    marca(cliente, &DsPar, "DBCBParConsFinal", "parconsfinal", "Consumidor Final", 720, 99);
+
+    campo(cliente, &DsPar, "DBEditParDDDFone", "pardddfone", "DDD", 8, 124, 30);
+    campo(cliente, &DsPar, "DBEditParFone", "parfone", "Fone", 42, 124, 90);
+    campo(cliente, &DsPar, "DBEditParDDDFax", "pardddfax", "DDD", 136, 124, 30);
+    campo(cliente, &DsPar, "DBEditParFax", "parfax", "Fone 2", 170, 124, 90);
+    campo(cliente, &DsPar, "DBEditParDDDCel", "pardddcel", "DDD", 264, 124, 30);
+    campo(cliente, &DsPar, "DBEditParCel", "parcel", "Celular", 298, 124, 90);
+    DBEditParEmail = campo(cliente, &DsPar, "DBEditParEmail", "paremail", "e-mail", 392, 124, 230);
+    DBEditParWww = campo(cliente, &DsPar, "DBEditParWww", "parwww", "www", 626, 124, 240);
+
     DBRGStatus = escolha(cliente, "DBRGStatus", QStringLiteral("Status"),
-                         {QStringLiteral("Matriz"), QStringLiteral("Filial")}, 8, 104);
-    DBEditCliParCodM = kv::EditDoCampo(cliente, &DsCli, "DBEditCliParCodM", "cliparcodm", 260, 114, 80);
-    EditMatrizDes = texto(cliente, "EditMatrizDes", 344, 114, 300, true);
+                         {QStringLiteral("Matriz"), QStringLiteral("Filial")}, 8, 164);
+    DBEditCliParCodM = campo(cliente, &DsCli, "DBEditCliParCodM", "cliparcodm", "Matriz", 256, 164, 70);
+    EditMatrizDes = texto(cliente, "EditMatrizDes", 352, 179, 250, true);
     CliRGSituacao = escolha(cliente, "CliRGSituacao", QStringLiteral("Situação"),
-                            {QStringLiteral("Ativo"), QStringLiteral("Inativo")}, 8, 152);
-    EditObs = texto(cliente, "EditObs", 8, 204, 640, false);
+                            {QStringLiteral("Ativo"), QStringLiteral("Inativo")}, 620, 164);
+
+    DBEditCliRaCod = campo(cliente, &DsCli, "DBEditCliRaCod", "cliracod", "Ramo de Atividade", 8, 214, 60);
+    EditRaDes = texto(cliente, "EditRaDes", 120, 229, 200, true);
+    campo(cliente, &DsCli, "DBEditCliOutraAtividade", "cli_outra_atividade", "Outra Atividade", 326, 214, 250);
+    campo(cliente, &DsCli, "DBEditCliContato", "clicontato", "Contato", 582, 214, 180);
+    campo(cliente, &DsCli, "DBEditCliSuframa", "clisuframa", "SUFRAMA", 768, 214, 100);
+
+    LabelCodCliImpor = rotulo(cliente, "Cod. Cliente (Importação)", 8, 254);
+    DBEditCliCodCliImpor = kv::EditDoCampo(cliente, &DsCli, "DBEditCliCodCliImpor", "clicodcliimpor", 8, 269, 100);
+    LabelCabecasGado = rotulo(cliente, "Número de Animais", 150, 254);
+    DBEditCliCabecasGado = kv::EditDoCampo(cliente, &DsCli, "DBEditCliCabecasGado", "cli_cabecas_gado", 150, 269, 80);
+    campo(cliente, &DsCli, "DBEditCliDtCad", "cli_dt_cad", "Dt.Cadastro", 260, 254, 90)->SetReadOnly(true);
+    campo(cliente, &DsPar, "DBEditParDtAbertura", "par_dt_abertura_sefaz", "Dt.Abertura", 356, 254, 90);
+    marca(cliente, &DsCli, "DBCBCliSimples", "cli_simplesnacional", "Simples Nacional", 460, 269);
+
+    auto *zezuri = new TGroupBox(cliente, QStringLiteral("Integração Zezuri"));
+    zezuri->SetName(QStringLiteral("GBZezuri"));
+    zezuri->setGeometry(8, 296, 520, 60);
+    campo(zezuri, &DsCli, "DBEditCliCodCont", "clicodcont", "Cód.Contábil", 8, 14, 100);
+    // Numeric columns: the edit's own length follows the field's, so the
+    // six characters are counted as they are typed.
+    for (TDBEdit *e : {campo(zezuri, &DsCli, "DBEditCliCodHistCont", "clicodhistcont", "Cód.Histórico Contábil", 116,
+                             14, 120),
+                       campo(zezuri, &DsCli, "DBEditCliSeqCont", "cliseqcont", "Seq.Contábil", 244, 14, 80)})
+        e->OnKeyPress = [e](TObject *, QChar &k) {
+            if (k.unicode() >= 32 && e->Text().size() - e->selectedText().size() >= 6)
+                k = QChar();
+        };
+    marca(zezuri, &DsPar, "DBCBParUsaExportZezuri", "parusaexportzezuri", "Usa Export. Zezuri", 336, 29);
+
+    GBRespAbas = new TGroupBox(cliente, QStringLiteral("Responsável pelo Abastecimento"));
+    GBRespAbas->SetName(QStringLiteral("GBRespAbas"));
+    GBRespAbas->setGeometry(536, 296, 340, 110);
+    RGRespAbas = escolha(GBRespAbas, "RGRespAbas", QString(),
+                         {QStringLiteral("Cliente"), QStringLiteral("Entregador"), QStringLiteral("Funcionário")}, 8, 14);
+    RGRespAbas->SetColumns(3);
+    RGRespAbas->setGeometry(8, 14, 324, 40);
+    LabelRespAbas = rotulo(GBRespAbas, "Funcionário", 8, 58);
+    DBEditRespAbas = kv::EditDoCampo(GBRespAbas, &DsCli, "DBEditRespAbas", "clirespabasfunparcod", 8, 74, 60);
+    EditRespAbasDes = texto(GBRespAbas, "EditRespAbasDes", 96, 74, 236, true);
+
+    rotulo(cliente, "Observação", 8, 362);
+    EditObs = texto(cliente, "EditObs", 8, 377, 520, false);
+    campo(cliente, &DsCli, "DBEditCliObsNF", "cliobsnf", "Observação da Nota Fiscal", 8, 402, 520);
 
     QWidget *enderecos = Abas[1];
-    DBEditCliCepEnt = kv::EditDoCampo(enderecos, &DsCli, "DBEditCliCepEnt", "clicepent", 640, 8, 100);
-    DBEditCliCepCob = kv::EditDoCampo(enderecos, &DsCli, "DBEditCliCepCob", "clicepcob", 640, 40, 100);
-    EditMunDesEnt = texto(enderecos, "EditMunDesEnt", 8, 8, 260, true);
-    EditMunUFEnt = texto(enderecos, "EditMunUFEnt", 272, 8, 40, true);
-    EditRefEnt = texto(enderecos, "EditRefEnt", 320, 8, 300, false);
-    EditMunDesCob = texto(enderecos, "EditMunDesCob", 8, 40, 260, true);
-    EditMunUFCob = texto(enderecos, "EditMunUFCob", 272, 40, 40, true);
-    EditRefCob = texto(enderecos, "EditRefCob", 320, 40, 300, false);
+    // The delivery and billing groups share their first two rows; control
+    // and column names differ by their ending ("Ent"/"ent", "Cob"/"cob").
+    auto grupoEndereco = [&](const char *nome, const char *titulo, int y, const char *fim, const char *contato,
+                             TDBEdit *&cep, TDBEdit *&municipio, TEdit *&descricao, TEdit *&uf) {
+        auto *g = new TGroupBox(enderecos, QString::fromUtf8(titulo));
+        g->SetName(QString::fromLatin1(nome));
+        g->setGeometry(4, y, 870, 150);
+        const QByteArray f(fim), c = f.toLower();
+        auto par = [&](const char *controle, const char *coluna) {
+            return std::pair{QByteArray("DBEditCli") + controle + f, QByteArray("cli") + coluna + c};
+        };
+        const struct {
+            const char *controle, *coluna, *rotulo;
+            int x, y, largura;
+        } linhas[] = {{"Rua", "rua", "Rua", 8, 14, 330},        {"Nro", "nro", "Número", 342, 14, 60},
+                      {"Bai", "bai", "Bairro", 406, 14, 200},   {"Cep", "cep", "CEP", 610, 14, 90},
+                      {"MunCod", "muncod", "Município", 8, 54, 70}, {"Fone", "fone", "Fone", 364, 54, 110},
+                      {"Fax", "fax", "Fone 2", 478, 54, 110},   {"Cont", "cont", contato, 592, 54, 180}};
+        for (const auto &l : linhas) {
+            const auto [controle, coluna] = par(l.controle, l.coluna);
+            TDBEdit *e = campo(g, &DsCli, controle.constData(), coluna.constData(), l.rotulo, l.x, l.y, l.largura);
+            if (l.coluna == std::string_view("cep"))
+                cep = e;
+            else if (l.coluna == std::string_view("muncod"))
+                municipio = e;
+        }
+        descricao = texto(g, (QByteArray("EditMunDes") + f).constData(), 104, 69, 220, true);
+        uf = texto(g, (QByteArray("EditMunUF") + f).constData(), 328, 69, 30, true);
+        return g;
+    };
+    QWidget *entrega = grupoEndereco("GBEntrega", "Endereço de Entrega", 4, "Ent", "Contato", DBEditCliCepEnt,
+                                     DBEditCliMunCodEnt, EditMunDesEnt, EditMunUFEnt);
+    campo(entrega, &DsCli, "DBEditCliIEEnt", "cli_ie_ent", "Insc. Est. P/Endereço de Entrega", 8, 94, 200);
+    rotulo(entrega, "Referência", 214, 94);
+    EditRefEnt = texto(entrega, "EditRefEnt", 214, 109, 300, false);
+    campo(entrega, &DsCli, "DBEditCliLatitude", "clilatitude", "Latitude", 520, 94, 120);
+    campo(entrega, &DsCli, "DBEditCliLongitude", "clilongitude", "Longitude", 646, 94, 120);
+
+    QWidget *cobranca = grupoEndereco("GBCobranca", "Endereço de Cobrança", 158, "Cob", "Contato Cobrança",
+                                      DBEditCliCepCob, DBEditCliMunCodCob, EditMunDesCob, EditMunUFCob);
+    campo(cobranca, &DsCli, "DBEditCliEmailCob", "cliemailcob", "E-mail", 8, 94, 300);
+    rotulo(cobranca, "Referência", 314, 94);
+    EditRefCob = texto(cobranca, "EditRefCob", 314, 109, 300, false);
+
+    campo(enderecos, &DsCli, "DBEditCliHoraEnt", "clihoraent", "Horário de Entrega", 8, 316, 200);
+    marca(enderecos, &DsCli, "DBCBCliEntSab", "clientsab", "Aceita Entrega no Sábado", 220, 331);
     RGRepetirEndereco = escolha(enderecos, "RGRepetirEndereco", QStringLiteral("Repetir Endereço Comercial"),
                                 {QStringLiteral("Não Repetir"), QStringLiteral("Entrega"), QStringLiteral("Cobrança"),
                                  QStringLiteral("Entrega e Cobrança")},
-                                8, 72);
+                                8, 360);
     EditBloqObs = texto(Abas[4], "EditBloqObs", 8, 8, 640, true);
 
+    QWidget *carteira = Abas[3];
+    DBEditCliLocCod = campo(carteira, &DsCli, "DBEditCliLocCod", "cliloccod", "Localidade", 8, 4, 60);
+    EditLocDes = texto(carteira, "EditLocDes", 120, 19, 220, true);
+    DBEditCliAvCodigo = campo(carteira, &DsCli, "DBEditCliAvCodigo", "cli_av_codigo", "Área de Venda", 8, 44, 60);
+    EditAvDes = texto(carteira, "EditAvDes", 120, 59, 220, true);
+    DBEditCliPromParCod = campo(carteira, &DsCli, "DBEditCliPromParCod", "clipromparcod", "Promotor", 8, 84, 60);
+    EditPromDes = texto(carteira, "EditPromDes", 120, 99, 220, true);
+    DBEditCliCgCodigo = campo(carteira, &DsCli, "DBEditCliCgCodigo", "cli_cg_codigo", "Grupo", 8, 124, 60);
+    EditCgDes = texto(carteira, "EditCgDes", 120, 139, 220, true);
+    DBEditCliRcaParCod = campo(carteira, &DsCli, "DBEditCliRcaParCod", "clircaparcod", "Representante", 8, 164, 60);
+    EditRcaDes = texto(carteira, "EditRcaDes", 120, 179, 220, true);
+    auto *visita = new TGroupBox(carteira, QStringLiteral("Visita Clientes"));
+    visita->SetName(QStringLiteral("GBVisita"));
+    visita->setGeometry(380, 4, 480, 110);
+    const char *const dias[][2] = {{"cli_ate_seg", "Seg"}, {"cli_ate_ter", "Ter"}, {"cli_ate_qua", "Qua"},
+                                   {"cli_ate_qui", "Qui"}, {"cli_ate_sex", "Sex"}, {"cli_ate_sab", "Sab"},
+                                   {"cli_ate_dom", "Dom"}};
+    for (int i = 0; i < 7; ++i)
+        DBCBVisita[i] = marca(visita, &DsCli, QStringLiteral("DBCBVisita%1").arg(i).toLatin1().constData(),
+                              dias[i][0], dias[i][1], 8 + 56 * i, 18);
+    CBVisitaTodos = new TCheckBox(visita, QStringLiteral("Todos"));
+    CBVisitaTodos->SetName(QStringLiteral("CBVisitaTodos"));
+    CBVisitaTodos->setGeometry(404, 18, 70, 20);
+    RGTipoVisita = escolha(visita, "RGTipoVisita", QString(),
+                           {QStringLiteral("Semanal"), QStringLiteral("Quinzenal Ímpar"),
+                            QStringLiteral("Quinzenal Par")},
+                           8, 50);
+    RGTipoVisita->SetColumns(3);
+    RGTipoVisita->setGeometry(8, 50, 460, 44);
+
     QWidget *outros = Abas[2];
-    EditEndSeq = texto(outros, "EditEndSeq", 8, 8, 50, false);
-    EditEndTipo = texto(outros, "EditEndTipo", 62, 8, 30, false);
-    EditEndRua = texto(outros, "EditEndRua", 96, 8, 300, false);
-    EditEndNro = texto(outros, "EditEndNro", 400, 8, 60, false);
-    EditEndBai = texto(outros, "EditEndBai", 464, 8, 200, false);
-    EditEndInstituicao = texto(outros, "EditEndInstituicao", 8, 36, 300, false);
-    EditEndLocCod = texto(outros, "EditEndLocCod", 312, 36, 60, false);
-    EditEndLocDes = texto(outros, "EditEndLocDes", 376, 36, 200, true);
-    EditEndMunCod = texto(outros, "EditEndMunCod", 8, 64, 80, false);
-    EditEndMunDes = texto(outros, "EditEndMunDes", 92, 64, 200, true);
-    EditEndMunUF = texto(outros, "EditEndMunUF", 296, 64, 40, true);
-    EditEndCep = texto(outros, "EditEndCep", 340, 64, 90, false);
-    EditEndFone = texto(outros, "EditEndFone", 434, 64, 120, false);
-    EditEndInvestidor = texto(outros, "EditEndInvestidor", 558, 64, 200, false);
+    auto linha = [outros](const char *nome, const char *titulo, int x, int y, int largura, bool somenteLeitura) {
+        if (*titulo)
+            rotulo(outros, titulo, x, y);
+        return texto(outros, nome, x, y + 15, largura, somenteLeitura);
+    };
+    EditEndSeq = linha("EditEndSeq", "Sequencia", 8, 4, 60, false);
+    EditEndTipo = linha("EditEndTipo", "Tipo", 72, 4, 30, false);
+    EditEndRua = linha("EditEndRua", "Rua", 106, 4, 300, false);
+    EditEndNro = linha("EditEndNro", "Nro", 410, 4, 60, false);
+    EditEndBai = linha("EditEndBai", "Bairro", 474, 4, 200, false);
+    EditEndInstituicao = linha("EditEndInstituicao", "Instituição", 8, 44, 300, false);
+    EditEndLocCod = linha("EditEndLocCod", "Localidade", 312, 44, 60, false);
+    EditEndLocDes = linha("EditEndLocDes", "", 400, 44, 200, true);
+    EditEndMunCod = linha("EditEndMunCod", "Município", 8, 84, 70, false);
+    EditEndMunDes = linha("EditEndMunDes", "", 104, 84, 200, true);
+    EditEndMunUF = linha("EditEndMunUF", "", 308, 84, 30, true);
+    EditEndCep = linha("EditEndCep", "CEP", 342, 84, 90, false);
+    EditEndFone = linha("EditEndFone", "Fone", 436, 84, 120, false);
+    EditEndInvestidor = linha("EditEndInvestidor", "Investidor", 560, 84, 200, false);
     DBGridCliEnd = new TDBGrid(outros);
     DBGridCliEnd->SetName(QStringLiteral("DBGridCliEnd"));
-    DBGridCliEnd->setGeometry(8, 96, 860, 300);
+    DBGridCliEnd->setGeometry(8, 128, 860, 300);
     DBGridCliEnd->SetReadOnly(true);
 
     auto prepara = [](TQuery &q, TUpdateSQL &us, TDataSource &ds, const char *nome, const QString &sql) {
@@ -271,6 +452,94 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
         " where cliendcod = :OLD_cliendcod"));
     UsCliEnd.DeleteSQL.SetText(QStringLiteral("delete from cliend where cliendcod = :OLD_cliendcod"));
     DBGridCliEnd->SetDataSource(&DsCliEnd);
+
+    // The lookups of the code fields; the "+" beside some opens their own
+    // register.
+    const QString munCodigo = QStringLiteral("select mundes,munufsigla from mun where muncod=:0");
+    const QString munBusca =
+        QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0 order by mundes");
+    const QString responsaveis = QStringLiteral(
+        "(select parcod,pardes from fun join par on funparcod=parcod and parsit='A'"
+        " union select parcod,pardes from prom join par on promparcod=parcod and parsit='A'"
+        " union select parcod,pardes from mot join par on motparcod=parcod and parsit='A') r");
+    const struct {
+        QWidget *pai, *codigo;
+        QList<QWidget *> alvos;
+        QString porCodigo, busca;
+        const char *botao, *rotina;
+    } buscas[] = {
+        {cliente, DBEditParMunCod, {EditMunDes, EditMunUF}, munCodigo, munBusca, "bbMun", nullptr},
+        {entrega, DBEditCliMunCodEnt, {EditMunDesEnt, EditMunUFEnt}, munCodigo, munBusca, "bbMunEnt", nullptr},
+        {cobranca, DBEditCliMunCodCob, {EditMunDesCob, EditMunUFCob}, munCodigo, munBusca, "bbMunCob", nullptr},
+        {outros, EditEndMunCod, {EditEndMunDes, EditEndMunUF}, munCodigo, munBusca, "bbEndMun", nullptr},
+        {outros, EditEndLocCod, {EditEndLocDes}, QStringLiteral("select locdes as Descricao from loc where loccod =:0"),
+         QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes"), "bbEndLoc", nullptr},
+        {cliente, DBEditParPaisCod, {EditPaisDes},
+         QStringLiteral("select paisdes as Descricao from pais where paiscod=:0"),
+         QStringLiteral("select paiscod as Codigo,paisdes as Descricao from pais where paisdes like :0 order by paisdes"),
+         "bbPais", nullptr},
+        {cliente, DBEditCliParCodM, {EditMatrizDes},
+         QStringLiteral("select pardes from cli join par on cliparcod =:0 and clista = 'M' and parcod=cliparcod"),
+         QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CNPJCPF,parfan as Fantasia from cli join par"
+                        " on pardes like :0 and cliparcod=parcod and clista = 'M' order by pardes"),
+         "bbMatriz", nullptr},
+        {cliente, DBEditCliRaCod, {EditRaDes}, QStringLiteral("select rades from ra where racod =:0"),
+         QStringLiteral("select racod,rades from ra where rades like :0 order by rades"), "bbRa", "formra"},
+        {carteira, DBEditCliLocCod, {EditLocDes}, QStringLiteral("select locdes from loc where loccod =:0"),
+         QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes"), "bbLoc", "formloc"},
+        {carteira, DBEditCliAvCodigo, {EditAvDes},
+         QStringLiteral("select av_descricao from area_venda where av_codigo=:0"),
+         QStringLiteral("select av_codigo,av_descricao from area_venda where av_descricao like :0 order by av_descricao"),
+         "bbAv", "formarea_venda"},
+        {carteira, DBEditCliPromParCod, {EditPromDes},
+         QStringLiteral("select pardes from prom join par on promparcod=parcod and parsit='A' where parcod=:0"),
+         QStringLiteral("select parcod,pardes from prom join par on promparcod=parcod and parsit='A' where pardes like :0"
+                        " order by pardes"),
+         "bbProm", "formprom"},
+        {carteira, DBEditCliCgCodigo, {EditCgDes},
+         QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo=:0"),
+         QStringLiteral("select cg_codigo,cg_descricao from cliente_grupo where cg_descricao like :0 order by cg_descricao"),
+         "bbCg", "formcliente_grupo"},
+        {carteira, DBEditCliRcaParCod, {EditRcaDes},
+         QStringLiteral("select pardes from rca join par on rcaparcod=parcod and parsit='A' where parcod=:0"),
+         QStringLiteral("select parcod,pardes from rca join par on rcaparcod=parcod and parsit='A' where pardes like :0"
+                        " order by pardes"),
+         "bbRca", "formrca"},
+        {GBRespAbas, DBEditRespAbas, {EditRespAbasDes},
+         QStringLiteral("select pardes from ") + responsaveis + QStringLiteral(" where parcod =:0 and parcod <> 272"),
+         QStringLiteral("select parcod,pardes from ") + responsaveis
+             + QStringLiteral(" where pardes like :0 and parcod <> 272 order by pardes"),
+         "bbRespAbas", nullptr},
+    };
+    for (const auto &b : buscas) {
+        TButton *pesquisa = botao(b.pai, QString::fromLatin1(b.botao), QStringLiteral("..."), b.codigo);
+        const TProvedorSQL provedor = [porCodigo = b.porCodigo, busca = b.busca](QObject *, quint8 tipo, QString &sql) {
+            if (tipo == 1)
+                sql = porCodigo;
+            else if (tipo == 2)
+                sql = busca;
+        };
+        new TCriadorLookup(b.codigo, b.alvos, pesquisa, provedor);
+        m_lookups.emplace_back(b.codigo, provedor);
+        m_botoesEdicao.push_back(pesquisa);
+        if (b.rotina) {
+            TButton *mais = botao(b.pai, QString::fromLatin1(b.botao) + QStringLiteral("Mais"), QStringLiteral("+"),
+                                  pesquisa);
+            mais->OnClick = [rotina = QString::fromLatin1(b.rotina)](TObject *) { AbrirRotina(rotina); };
+            m_botoesEdicao.push_back(mais);
+        }
+    }
+    bbRespAbas = findChild<TButton *>(QStringLiteral("bbRespAbas"));
+    RGRespAbas->OnClick = [this](TObject *s) { RGRespAbasClick(s); };
+    CBVisitaTodos->OnClick = [this](TObject *s) { CBVisitaTodosClick(s); };
+    DBEditParWww->OnDblClick = [this](TObject *) { AbreURL(DBEditParWww->Text().trimmed(), QStringLiteral("H")); };
+    DBEditParEmail->OnDblClick = [this](TObject *) { AbreURL(DBEditParEmail->Text().trimmed(), QStringLiteral("E")); };
+    const bool gado =
+        RetornaValor(QStringLiteral("select conf_usa_clicabecas_gado from conf where confempparcod =:0"), CodigoEmpresa)
+            .toString()
+        == QLatin1String("S");
+    LabelCabecasGado->SetVisible(gado);
+    DBEditCliCabecasGado->SetVisible(gado);
 
     QueryPar.AfterOpen = [this](TDataSet *ds) {
         for (const Obrigatorio &o : kObrigatoriosPar)
@@ -415,7 +684,58 @@ void TFormCli::FormShow(TObject *Sender)
 {
     TFormBase::FormShow(Sender);
     PageControl1->SetActivePageIndex(0);
+    const QVariantList conf =
+        RetornaValor(QStringLiteral("select conf_usa_abastecimento, conf_usa_clicodcliimpor from conf"
+                                    " where confempparcod =:0"),
+                     CodigoEmpresa)
+            .toList();
+    GBRespAbas->SetVisible(conf.value(0).toString() == QLatin1String("S"));
+    const bool importacao = conf.value(1).toString() == QLatin1String("S");
+    LabelCodCliImpor->SetVisible(importacao);
+    DBEditCliCodCliImpor->SetVisible(importacao);
     IniciaForm(this, &DsCli);
+}
+
+TProvedorSQL TFormCli::ProvedorDe(QWidget *codigo) const
+{
+    for (const auto &l : m_lookups)
+        if (l.first == codigo)
+            return l.second;
+    return {};
+}
+
+void TFormCli::RGRespAbasClick(TObject *)
+{
+    const bool editando = emEdicao(&QueryCli);
+    const int item = RGRespAbas->ItemIndex();
+    const bool funcionario = item == 2;
+    if (editando) {
+        TField *resp = QueryCli.FieldByName(QStringLiteral("clirespabas"));
+        if (item >= 0 && resp->AsInteger() != item)
+            resp->SetAsInteger(item);
+        if (!funcionario) {
+            TField *quem = QueryCli.FieldByName(QStringLiteral("clirespabasfunparcod"));
+            if (!quem->IsNull())
+                quem->Clear();
+            EditRespAbasDes->Clear();
+        }
+    }
+    DBEditRespAbas->SetEnabled(funcionario && editando);
+    EditRespAbasDes->SetEnabled(funcionario);
+    LabelRespAbas->SetEnabled(funcionario);
+    if (bbRespAbas)
+        bbRespAbas->SetEnabled(funcionario && editando);
+    DBEditRespAbas->SetColor(funcionario ? clWindow : clBtnFace);
+    EditRespAbasDes->SetColor(funcionario ? clWindow : clBtnFace);
+}
+
+void TFormCli::CBVisitaTodosClick(TObject *)
+{
+    if (!emEdicao(&QueryCli))
+        return;
+    const QString valor = CBVisitaTodos->Checked() ? QStringLiteral("S") : QStringLiteral("N");
+    for (TDBCheckBox *dia : DBCBVisita)
+        dia->Field()->SetAsString(valor);
 }
 
 void TFormCli::FormClose(TObject *Sender, TCloseAction &Action)
@@ -461,8 +781,12 @@ void TFormCli::DsCliStateChange(TDataSource *Sender)
 {
     const bool editando = emEdicao(&QueryCli);
     kv::HabilitaBarraPadrao(this, editando, clienteCarregado(), PodeIncluir, PodeAlterar, PodeExcluir);
-    for (TWinControl *c : std::initializer_list<TWinControl *>{DBRGStatus, CliRGSituacao, RGRepetirEndereco, bbConsultar})
+    for (TWinControl *c : std::initializer_list<TWinControl *>{DBRGStatus, CliRGSituacao, RGRepetirEndereco, bbConsultar,
+                                                               RGRespAbas, RGTipoVisita, CBVisitaTodos})
         c->SetEnabled(editando);
+    for (TButton *b : m_botoesEdicao)
+        b->SetEnabled(editando);
+    RGRespAbasClick(RGRespAbas);
     tbFicha->SetEnabled(!editando);
     // A valid stored number is not changed while altering; a new customer's,
     // or an invalid one, can be typed.
@@ -673,6 +997,8 @@ void TFormCli::QueryCliBeforePost(TDataSet *DataSet)
     if (abastecimento && f("clirespabas")->AsInteger() > 1)
         ValidarCampo::NaoNulo(f("clirespabasfunparcod"), QStringLiteral("Informe o responsável pelo abastecimento."));
 
+    if (const int frequencia = RGTipoVisita->ItemIndex(); frequencia >= 0)
+        f("cli_tipo_visita")->SetAsInteger(frequencia);
     const int item = RGRepetirEndereco->ItemIndex();
     if (item > 0 && item < 4)
         f("clicopiaendereco")->SetAsString(QString::fromLatin1(kCopia[item]));
@@ -705,6 +1031,18 @@ void TFormCli::tbGravarClick(TObject *)
     if (!emEdicao(&QueryPar))
         return;
     const bool inserindo = QueryCli.State() == dsInsert || QueryCli.UpdateStatus() == usInserted;
+    // A code typed in the field still focused has not been checked by
+    // leaving it.
+    if (QWidget *foco = QApplication::focusWidget(); foco && foco->window() == this) {
+        if (const TProvedorSQL provedor = ProvedorDe(foco)) {
+            try {
+                ConfereCodigo(foco, provedor);
+            } catch (const kv::BaseException &e) {
+                Mensagem(e.message(), 4);
+                return;
+            }
+        }
+    }
     try {
         QueryPar.Post();
     } catch (const TExcecaoDataSet &e) {
@@ -755,6 +1093,13 @@ void TFormCli::grava(bool inserindo)
         }
         if (QueryCliEnd.UpdatesPending())
             QueryCliEnd.ApplyUpdates();
+        // Unbounded text columns are left out of the row's generated
+        // statements: they are written here.
+        ExecutaSQL(QStringLiteral("update cli set clicodcont = :0, clilatitude = :1, clilongitude = :2"
+                                  " where cliparcod = :3"),
+                   QVariantList{QueryCli.FieldByName(QStringLiteral("clicodcont"))->Value(),
+                                QueryCli.FieldByName(QStringLiteral("clilatitude"))->Value(),
+                                QueryCli.FieldByName(QStringLiteral("clilongitude"))->Value(), codigo});
         for (int i = 0; i < 4; ++i)
             if (memos[i]->Text() != gravados[i]) {
                 ExecutaSQL(QStringLiteral("update cli set %1 = :0 where cliparcod = :1").arg(QLatin1String(colunas[i])),
@@ -847,6 +1192,11 @@ void TFormCli::QueryCliAfterScroll(TDataSet *DataSet)
                                                                   : 0);
     CliRGSituacao->SetItemIndex(QueryPar.FieldByName(QStringLiteral("parsit"))->AsString() == QLatin1String("A") ? 0
                                                                                                               : 1);
+    TField *visita = DataSet->FieldByName(QStringLiteral("cli_tipo_visita"));
+    RGTipoVisita->SetItemIndex(codigo > 0 && !visita->IsNull() ? visita->AsInteger() : -1);
+    TField *resp = DataSet->FieldByName(QStringLiteral("clirespabas"));
+    RGRespAbas->SetItemIndex(codigo > 0 && !resp->IsNull() ? resp->AsInteger() : -1);
+    CBVisitaTodos->SetChecked(false);
     SincronizaParceiro(codigo);
 }
 
@@ -862,13 +1212,22 @@ void TFormCli::QueryParAfterScroll(TDataSet *DataSet)
                                     " (select munufsigla from mun where muncod = climuncodent),"
                                     " (select mundes from mun where muncod = climuncodcob),"
                                     " (select munufsigla from mun where muncod = climuncodcob),"
-                                    " (select m.pardes from par m where m.parcod = cliparcodm and cliparcodm <> cliparcod)"
+                                    " (select m.pardes from par m where m.parcod = cliparcodm and cliparcodm <> cliparcod),"
+                                    " (select paisdes from pais where paiscod = parpaiscod),"
+                                    " (select rades from ra where racod = cliracod),"
+                                    " (select locdes from loc where loccod = cliloccod),"
+                                    " (select av_descricao from area_venda where av_codigo = cli_av_codigo),"
+                                    " (select p.pardes from par p where p.parcod = clipromparcod),"
+                                    " (select cg_descricao from cliente_grupo where cg_codigo = cli_cg_codigo),"
+                                    " (select p.pardes from par p where p.parcod = clircaparcod),"
+                                    " (select p.pardes from par p where p.parcod = clirespabasfunparcod)"
                                     " from par left join cli on cliparcod = parcod where parcod = :0"),
                      codigo)
             .toList();
-    TEdit *const alvos[] = {EditMunDes, EditMunUF, EditMunDesEnt, EditMunUFEnt, EditMunDesCob, EditMunUFCob,
-                            EditMatrizDes};
-    for (int i = 0; i < 7; ++i)
+    TEdit *const alvos[] = {EditMunDes, EditMunUF,    EditMunDesEnt, EditMunUFEnt, EditMunDesCob,
+                            EditMunUFCob, EditMatrizDes, EditPaisDes,  EditRaDes,    EditLocDes,
+                            EditAvDes,  EditPromDes,   EditCgDes,    EditRcaDes,   EditRespAbasDes};
+    for (int i = 0; i < int(std::size(alvos)); ++i)
         alvos[i]->SetText(d.value(i).toString());
 }
 

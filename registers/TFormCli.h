@@ -6,6 +6,7 @@
 // or delete it at the same time; the mark is freed on save, cancel and
 // close. A new customer is born blocked for credit analysis.
 
+#include "core/TCriadorSQL.h"
 #include "core/TFormBase.h"
 
 #include "platform/db/TDataSource.h"
@@ -13,8 +14,15 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TBitBtn;
+class TButton;
+class TCheckBox;
+class TDBCheckBox;
+class TGroupBox;
+class TLabel;
 class TBuscadorEndereco;
 class TDBGrid;
 class TPainelGRID;
@@ -79,6 +87,46 @@ public:
     TEdit *EditRefCob;
     TEdit *EditObs;
     TEdit *EditBloqObs;
+
+    // Code fields with their descriptions, looked up by code on leaving the
+    // field or searched by the button beside it.
+    TDBEdit *DBEditParPaisCod;
+    TEdit *EditPaisDes;
+    TDBEdit *DBEditCliRaCod;
+    TEdit *EditRaDes;
+    TDBEdit *DBEditCliMunCodEnt;
+    TDBEdit *DBEditCliMunCodCob;
+    TDBEdit *DBEditCliLocCod;
+    TEdit *EditLocDes;
+    TDBEdit *DBEditCliAvCodigo;
+    TEdit *EditAvDes;
+    TDBEdit *DBEditCliPromParCod;
+    TEdit *EditPromDes;
+    TDBEdit *DBEditCliCgCodigo;
+    TEdit *EditCgDes;
+    TDBEdit *DBEditCliRcaParCod;
+    TEdit *EditRcaDes;
+    TDBEdit *DBEditParEmail;
+    TDBEdit *DBEditParWww;
+    TLabel *LabelCodCliImpor;
+    TDBEdit *DBEditCliCodCliImpor;
+    TLabel *LabelCabecasGado;
+    TDBEdit *DBEditCliCabecasGado;
+
+    // Who stocks the customer's shelves: "Cliente", "Entregador",
+    // "Funcionário"; only an employee is named.
+    TGroupBox *GBRespAbas;
+    TRadioGroup *RGRespAbas;
+    TLabel *LabelRespAbas;
+    TDBEdit *DBEditRespAbas;
+    TEdit *EditRespAbasDes;
+    TButton *bbRespAbas;
+
+    // "Visita Clientes": the days, "Todos", and the frequency ("Semanal",
+    // "Quinzenal Ímpar", "Quinzenal Par").
+    TDBCheckBox *DBCBVisita[7];
+    TCheckBox *CBVisitaTodos;
+    TRadioGroup *RGTipoVisita;
 
     // Further addresses: the grid shows them, the panel's edits enter them.
     TDBGrid *DBGridCliEnd;
@@ -151,6 +199,10 @@ public:
     void QueryCliBeforePost(TDataSet *DataSet);
     void QueryCliAfterScroll(TDataSet *DataSet);
     void DsCliStateChange(TDataSource *Sender);
+    void RGRespAbasClick(TObject *Sender);
+    void CBVisitaTodosClick(TObject *Sender);
+    // The lookup statements of a code field (empty when it has none).
+    TProvedorSQL ProvedorDe(QWidget *codigo) const;
 
 private:
     void grava(bool inserindo);
@@ -162,6 +214,10 @@ private:
     QString m_lidos[4];
     // The customer marked in use by this form (0 when none).
     int m_marcado = 0;
+    // Code fields and their lookup statements.
+    std::vector<std::pair<QWidget *, TProvedorSQL>> m_lookups;
+    // The search and "+" buttons, enabled only while editing.
+    std::vector<TButton *> m_botoesEdicao;
 };
 
 extern TFormCli *FormCli;

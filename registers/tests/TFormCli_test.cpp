@@ -6,11 +6,13 @@
 #include "registers/TFormCli.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/RotinasDesktop.h"
 #include "core/RegistroParceiro.h"
 #include "core/tests/ApoioTelas.h"
 #include "core/TPainelGRID.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -24,6 +26,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,30 @@ struct Clientes : ::testing::Test, kv::test::BancoDeTela {
     }
     TField *par(const char *nome) const { return FormCli->QueryPar.FieldByName(QString::fromLatin1(nome)); }
     TField *cli(const char *nome) const { return FormCli->QueryCli.FieldByName(QString::fromLatin1(nome)); }
+
+    // Types into the control of that name, on its tab, as the user would
+    // (replacing what it shows).
+    void digita(const char *controle, const QString &texto) const
+    {
+        auto *w = FormCli->findChild<QLineEdit *>(QString::fromLatin1(controle));
+        ASSERT_NE(w, nullptr) << controle;
+        for (int i = 0; i < 8; ++i)
+            if (FormCli->Abas[i]->isAncestorOf(w))
+                FormCli->PageControl1->SetActivePageIndex(i);
+        // A message shown before may have taken the window's activation.
+        kv::test::showActive(FormCli);
+        w->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w) << controle;
+        w->selectAll();
+        kv::test::type(texto);
+    }
+    // Leaves the focused control for a plain one of the first tab.
+    void sai() const
+    {
+        FormCli->PageControl1->SetActivePageIndex(0);
+        FormCli->findChild<QLineEdit *>(QStringLiteral("DBEditCliContato"))->setFocus();
+        QCoreApplication::processEvents();
+    }
 
     // Everything a new customer needs after "Novo", its document typed last.
     void preencheNovo(const char *documento)
@@ -547,3 +575,141 @@ TEST_F(Clientes, FurtherAddressesAreCheckedSavedWithTheCustomerAndLookedUpOnAThr
 }
 
 } // namespace
+
+TEST_F(Clientes, FieldsTypedOnTheScreenReachTheSavedRow)
+{
+    QList<QUrl> abertos;
+    kv::AbreEnderecoHook = [&](const QUrl &u) { abertos << u; };
+    FormCli->tbNovo->Click();
+    preencheNovo("11.222.333/0001-81");
+    // Typed in capitals, as everywhere; the accounting history code is cut
+    // at six characters; the coordinates and accounting code, text columns,
+    // are saved too.
+    const struct {
+        const char *controle, *digitado, *gravado;
+    } casos[] = {
+        {"DBEditParNro", "123", "123"},
+        {"DBEditParRG", "mg123", "MG123"},
+        {"DBEditParEmail", "compras@mercado.com", "COMPRAS@MERCADO.COM"},
+        {"DBEditParWww", "www.mercado.com.br", "WWW.MERCADO.COM.BR"},
+        {"DBEditCliHoraEnt", "das 8 as 12", "DAS 8 AS 12"},
+        {"DBEditCliLatitude", "-23.55", "-23.55"},
+        {"DBEditCliEmailCob", "fin@mercado.com", "FIN@MERCADO.COM"},
+        {"DBEditCliCodCont", "3.1.01", "3.1.01"},
+        {"DBEditCliCodHistCont", "12345678", "123456"},
+        {"DBEditCliContato", "maria", "MARIA"},
+    };
+    for (const auto &c : casos)
+        digita(c.controle, QString::fromUtf8(c.digitado));
+    FormCli->findChild<QLineEdit *>(QStringLiteral("DBEditParFan"))->setFocus();
+    FormCli->findChild<TDBCheckBox *>(QStringLiteral("DBCBCliEntSab"))->click();
+    FormCli->CBVisitaTodos->click();
+    FormCli->DBCBVisita[6]->click();
+    FormCli->RGTipoVisita->SetItemIndex(2);
+    kv::ModalScript script;
+    FormCli->tbGravar->Click();
+    ASSERT_TRUE(script.shown().empty()) << script.shown()[0].text.toStdString();
+
+    EXPECT_EQ(noBanco("select concat_ws('|', parnro, parrg, paremail, parwww, clihoraent, clilatitude, cliemailcob,"
+                      " clicodcont, clicodhistcont, clicontato) from par join cli on cliparcod = parcod"
+                      " where parcod = 700"),
+              "123|MG123|COMPRAS@MERCADO.COM|WWW.MERCADO.COM.BR|DAS 8 AS 12|-23.55|FIN@MERCADO.COM|3.1.01|123456|MARIA");
+    EXPECT_EQ(noBanco("select concat_ws('|', clientsab, cli_ate_seg, cli_ate_sab, cli_ate_dom, cli_tipo_visita)"
+                      " from cli where cliparcod = 700"),
+              "S|S|S|N|2");
+    FormCli->CarregaCliente(0);
+    FormCli->CarregaCliente(700);
+    EXPECT_EQ(FormCli->RGTipoVisita->ItemIndex(), 2);
+
+    for (QWidget *w : {static_cast<QWidget *>(FormCli->DBEditParWww), static_cast<QWidget *>(FormCli->DBEditParEmail)}) {
+        QMouseEvent duplo(QEvent::MouseButtonDblClick, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &duplo);
+    }
+    kv::AbreEnderecoHook = nullptr;
+    ASSERT_EQ(abertos.size(), 2);
+    EXPECT_EQ(abertos[0].toString(), "http://www.mercado.com.br");
+    EXPECT_TRUE(abertos[1].toString().startsWith("mailto:COMPRAS@MERCADO.COM")) << abertos[1].toString().toStdString();
+}
+
+TEST_F(Clientes, CodeLookupsFillTheirDescriptionsAndAnUnknownFocusedCodeStopsTheSave)
+{
+    tdb.exec("insert into ra (racod, rades) values (1, 'MERCEARIA'), (2, 'PADARIA') on conflict (racod)"
+             " do update set rades = excluded.rades;"
+             " insert into loc (loccod, locdes) values (1, 'CENTRO'), (4, 'ZONA NORTE') on conflict (loccod)"
+             " do update set locdes = excluded.locdes;"
+             " update pais set paisdes = 'BRASIL' where paiscod = 1058");
+    tdb.exec(clienteCompleto(515, "11222333000181"));
+    FormCli->CarregaCliente(515);
+    EXPECT_EQ(FormCli->EditRaDes->Text(), "MERCEARIA");
+    EXPECT_EQ(FormCli->EditLocDes->Text(), "CENTRO");
+    EXPECT_EQ(FormCli->EditPaisDes->Text(), "BRASIL");
+    EXPECT_EQ(FormCli->EditMunDesEnt->Text(), "SAO PAULO");
+
+    kv::ModalScript script;
+    script.result(1);
+    FormCli->tbAlterar->Click();
+    digita("DBEditCliRaCod", QStringLiteral("2"));
+    digita("DBEditCliLocCod", QStringLiteral("4"));
+    digita("EditEndLocCod", QStringLiteral("1"));
+    digita("EditEndMunCod", QStringLiteral("3304557"));
+    sai();
+    EXPECT_EQ(FormCli->EditRaDes->Text(), "PADARIA");
+    EXPECT_EQ(FormCli->EditLocDes->Text(), "ZONA NORTE");
+    EXPECT_EQ(FormCli->EditEndLocDes->Text(), "CENTRO");
+    EXPECT_EQ(FormCli->EditEndMunDes->Text(), "RIO DE JANEIRO");
+    EXPECT_EQ(FormCli->EditEndMunUF->Text(), "RJ");
+    ASSERT_TRUE(script.shown().empty()) << script.shown()[0].text.toStdString();
+
+    // A code still in its field when "Gravar" is pressed was never left.
+    digita("DBEditCliRaCod", QStringLiteral("99"));
+    FormCli->tbGravar->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.shown()[0]), "Código \"Ramo de Atividade\" inexistente!");
+    EXPECT_EQ(FormCli->QueryCli.State(), dsEdit);
+    EXPECT_EQ(noBanco("select cliracod || ' ' || cliloccod from cli where cliparcod = 515"), "1 1");
+
+    digita("DBEditCliRaCod", QStringLiteral("2"));
+    sai();
+    FormCli->tbGravar->Click();
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(noBanco("select cliracod || ' ' || cliloccod from cli where cliparcod = 515"), "2 4");
+}
+
+TEST_F(Clientes, OnlyAnEmployeeIsNamedResponsibleForTheSupply)
+{
+    tdb.exec("update conf set conf_usa_abastecimento = 'S';"
+             " update par set parsit = 'A' where parcod = 102; insert into prom (promparcod) values (102)");
+    tdb.exec(clienteCompleto(515, "11222333000181"));
+    FormCli->hide();
+    kv::test::showActive(FormCli);
+    EXPECT_TRUE(FormCli->GBRespAbas->isVisibleTo(FormCli));
+    FormCli->CarregaCliente(515);
+    kv::ModalScript script;
+    script.result(1);
+    FormCli->tbAlterar->Click();
+    EXPECT_FALSE(FormCli->DBEditRespAbas->isEnabled());
+
+    FormCli->RGRespAbas->SetItemIndex(2);
+    ASSERT_TRUE(FormCli->DBEditRespAbas->isEnabled());
+    digita("DBEditRespAbas", QStringLiteral("102"));
+    sai();
+    EXPECT_EQ(FormCli->EditRespAbasDes->Text(), "BRUNO LIMA");
+    // Another choice names nobody.
+    FormCli->RGRespAbas->SetItemIndex(1);
+    EXPECT_FALSE(FormCli->DBEditRespAbas->isEnabled());
+    EXPECT_TRUE(cli("clirespabasfunparcod")->IsNull());
+    EXPECT_TRUE(FormCli->EditRespAbasDes->Text().isEmpty());
+
+    FormCli->RGRespAbas->SetItemIndex(2);
+    FormCli->tbGravar->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.shown()[0]), "Informe o responsável pelo abastecimento.");
+    digita("DBEditRespAbas", QStringLiteral("102"));
+    sai();
+    FormCli->tbGravar->Click();
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(noBanco("select clirespabas || ' ' || clirespabasfunparcod from cli where cliparcod = 515"), "2 102");
+    EXPECT_EQ(FormCli->RGRespAbas->ItemIndex(), 2);
+    EXPECT_EQ(FormCli->EditRespAbasDes->Text(), "BRUNO LIMA");
+}
