@@ -406,3 +406,145 @@ begin
 
   update conf set conf_precisa_refazer = 'N' where confempparcod = p_empresa;
 end $$;
+
+-- The customer's own price book (below 1: none).
+create or replace function f_livro_do_cliente(p_cliente integer) returns integer language plpgsql stable as $$
+begin
+  return coalesce((select clilpcod from cli where cliparcod = p_cliente), 0);
+end $$;
+
+-- The customer's book in a company: the one registered for that company,
+-- else the company's default book.
+create or replace function f_livro_do_cliente(p_cliente integer, p_empresa integer) returns integer
+language plpgsql stable as $$
+begin
+  return coalesce((select min(clilplpcod) from clilp
+                    where clilpcliparcod = p_cliente and clilpempparcod = p_empresa and clilplpcod > 0),
+                  (select conflpcod from conf where confempparcod = p_empresa),
+                  0);
+end $$;
+
+-- The book an order is priced by: the representative's special book, else
+-- the customer's, else the book of the customer's locality.
+create or replace function f_retorna_livro(p_representante integer, p_cliente integer) returns integer
+language plpgsql stable as $$
+begin
+  return coalesce((select rcalpcod from rca where rcaparcod = p_representante and rcalpcod > 0),
+                  (select clilpcod from cli where cliparcod = p_cliente and clilpcod > 0),
+                  (select loclpcod from cli join loc on loccod = cliloccod
+                    where cliparcod = p_cliente and loclpcod > 0),
+                  0);
+end $$;
+
+-- The packaging price of every book price: the current price times the
+-- packaging's multiplier, raised by the packaging's price difference.
+create or replace function f_preco_base()
+returns table (fprbaselpcod integer, fprbaseprocod integer, fprbaseembcod integer, fprbasevl1 numeric)
+language plpgsql stable as $$
+begin
+  return query
+  select p.precolpcod, p.precoprocod, u.uvecod,
+         round(coalesce(p.precovlvendaatual, 0) * coalesce(u.uvemult, 1)
+               * (1 + coalesce(u.uvepercdifpreco, 0) / 100), 4)
+    from preco p
+    join uve u on u.uveprocod = p.precoprocod and u.uvedispven = 'S';
+end $$;
+
+-- The active promotions that apply under a channel, plan, customer,
+-- representative and company (0 meaning "not given"), one row per product:
+-- the promotion with the most matched conditions, the newest on a tie.
+-- A condition left empty on the promotion matches anything; a condition set
+-- on it matches only that value. A general promotion covers the products of
+-- its department, section, category, subcategory or product; a per-product
+-- one its items. pop_tipo 0 is a percentage off, 1 a fixed price.
+create or replace function f_retorna_left_join_promocao(p_canal text, p_plano integer, p_cliente integer,
+                                                        p_representante integer, p_empresa integer)
+returns setof record language plpgsql stable as $$
+begin
+  return query
+  select distinct on (c.procod) c.procod, c.promcod, c.prioridade, c.valor, c.promdes::varchar(254), c.tipo
+    from (select coalesce(i.promiprocod, pr.procod) as procod, m.promcod,
+                 ((coalesce(m.promcliparcod, 0) <> 0)::int * 8 + (coalesce(m.promrcaparcod, 0) <> 0)::int * 4
+                  + (coalesce(m.promplpgcod, 0) <> 0)::int * 2 + (coalesce(m.promempparcod, 0) <> 0)::int)
+                   as prioridade,
+                 case when m.promtipo = 'P' then coalesce(i.promivalor, 0) else coalesce(m.promvalor, 0) end
+                   as valor,
+                 m.promdes,
+                 case when m.promtipovalor = 'F' then 1 else 0 end as tipo
+            from promocao m
+            left join promocaoi i on m.promtipo = 'P' and i.promipromcod = m.promcod
+            left join pro pr on m.promtipo = 'G'
+                            and (coalesce(m.promprocod, 0) = 0 or pr.procod = m.promprocod)
+                            and (coalesce(m.promdeppcod, 0) = 0 or pr.prodeppcod = m.promdeppcod)
+                            and (coalesce(m.promsecpcod, 0) = 0 or pr.prosecpcod = m.promsecpcod)
+                            and (coalesce(m.promcatcod, 0) = 0 or pr.procatcod = m.promcatcod)
+                            and (coalesce(m.promscatcod, 0) = 0 or pr.proscatcod = m.promscatcod)
+           where m.promsta = 'A'
+             and current_date between m.promdtini and coalesce(m.promdtfim, m.promdtini)
+             and coalesce(m.promplpgcod, 0) in (0, coalesce(p_plano, 0))
+             and coalesce(m.promcliparcod, 0) in (0, coalesce(p_cliente, 0))
+             and coalesce(m.promrcaparcod, 0) in (0, coalesce(p_representante, 0))
+             and coalesce(m.promempparcod, 0) in (0, coalesce(p_empresa, 0))) c
+   where c.procod is not null
+   order by c.procod, c.prioridade desc, c.promcod desc;
+end $$;
+
+-- The sale prices of a book: one row per product priced in the book and
+-- packaging sold. The table price comes from the same current book price as
+-- the derived price tables, so a look-up and an order priced the same day
+-- agree; the sale price applies the plan's financial factor and then the
+-- best promotion. Without a book the representative's or customer's book is
+-- taken. The filter is a product code or a LIKE pattern over the code and
+-- the description; the limit counts products (null: no limit).
+create or replace function f_preco(p_livro integer, p_representante integer, p_cliente integer,
+                                   p_plano integer, p_cobranca integer, p_filtro text, p_limite integer)
+returns table (fprlpcod integer, fprprocod integer, fprembcod integer, fprvltab numeric,
+               fprpercdesctab numeric, fprpercaumtab numeric, fprvlven numeric, fprpercdesc numeric,
+               fprpromcod integer, fprmens text, fprindicest numeric, fprindiceipi numeric, fprstp numeric)
+language plpgsql stable as $$
+declare
+  livro   integer := coalesce(nullif(p_livro, 0), f_retorna_livro(p_representante, p_cliente));
+  empresa integer;
+  fator   numeric;
+begin
+  select lpempparcod into empresa from lp where lpcod = livro;
+  select case when plpgpercfin > 0 then plpgpercfin else 1 end into fator from plpg where plpgcod = p_plano;
+  fator := coalesce(fator, 1);
+  return query
+  with produtos as (
+    select pr.precoprocod as procod, pr.precovlvendaatual, pr.precodesc, pr.precoaum
+      from preco pr join pro on pro.procod = pr.precoprocod
+     where pr.precolpcod = livro
+       and (p_filtro is null or pro.procod::text like p_filtro or pro.prodes like p_filtro)
+     order by pr.precoprocod
+     limit p_limite),
+  tabela as (
+    select livro as lpcod, p.procod, u.uvecod,
+           round(coalesce(p.precovlvendaatual, 0) * coalesce(u.uvemult, 1)
+                 * (1 + coalesce(u.uvepercdifpreco, 0) / 100), 4) as vltab,
+           coalesce(p.precodesc, 0) as desctab, coalesce(p.precoaum, 0) as aumtab
+      from produtos p join uve u on u.uveprocod = p.procod and u.uvedispven = 'S')
+  select t.lpcod, t.procod, t.uvecod, t.vltab, t.desctab, t.aumtab,
+         case when pm.popcod is null then round(t.vltab * fator, 4)
+              when pm.pop_tipo = 0 then round(t.vltab * fator * (1 - pm.valor_promo / 100), 4)
+              else round(pm.valor_promo, 4) end,
+         t.desctab, coalesce(pm.popcod, 0), coalesce(pm.popdescricao::text, ''),
+         0::numeric, coalesce(e.estaliqipi, 0) / 100, 0::numeric
+    from tabela t
+    left join est e on e.estprocod = t.procod and e.estempparcod = empresa
+    left join f_retorna_left_join_promocao('', p_plano, p_cliente, p_representante, empresa)
+           as pm (popprocod integer, popcod integer, popprioridade integer, valor_promo numeric,
+                  popdescricao varchar(254), pop_tipo integer) on pm.popprocod = t.procod
+   order by t.procod, t.uvecod;
+end $$;
+
+-- The same prices for every product of the book.
+create or replace function f_preco(p_livro integer, p_vendedor integer, p_cliente integer,
+                                   p_plano integer, p_cobranca integer)
+returns table (fprlpcod integer, fprprocod integer, fprembcod integer, fprvltab numeric,
+               fprpercdesctab numeric, fprpercaumtab numeric, fprvlven numeric, fprpercdesc numeric,
+               fprpromcod integer, fprmens text, fprindicest numeric, fprindiceipi numeric, fprstp numeric)
+language plpgsql stable as $$
+begin
+  return query select * from f_preco(p_livro, p_vendedor, p_cliente, p_plano, p_cobranca, null::text, null::integer);
+end $$;
