@@ -2,6 +2,7 @@
 
 #include "sales/pricing/TFormAtuPre.h"
 #include "sales/pricing/TFormCLP.h"
+#include "sales/pricing/TFormConsultaPreco.h"
 #include "sales/pricing/TFormLLP.h"
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
@@ -18,6 +19,7 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormAtuPre"), TelaDe(FormAtuPre));
     RegistraTela(QStringLiteral("TFormRelLivroPreco"), TelaDe(FormRelLivroPreco));
     RegistraTela(QStringLiteral("TFormTabPreco"), TelaDe(FormTabPreco));
+    RegistraTela(QStringLiteral("TFormConsultaPreco"), TelaDe(FormConsultaPreco));
 }
 
 } // namespace kv

@@ -118,6 +118,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formatupre (TFormAtuPre)",
              "formrellivropreco (TFormRelLivroPreco)",
              "formtabpreco (TFormTabPreco)",
+             "formconsultapreco (TFormConsultaPreco)",
              "formbckup (TFormBckUp)",
              "formusr (TFormUsr)",
              "formusu (TFormUsr)",

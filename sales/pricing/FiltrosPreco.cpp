@@ -10,8 +10,7 @@
 
 namespace kv {
 
-FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &rotulo, int y,
-                              TProvedorSQL provedor, bool multiplo)
+FiltroCodigo CriaCamposFiltro(QWidget *pai, const QString &nome, const QString &rotulo, int y)
 {
     FiltroCodigo f;
     auto *l = new TLabel(pai, rotulo);
@@ -26,6 +25,13 @@ FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &
     f.descricao->SetName(QStringLiteral("Edit") + nome + QStringLiteral("Des"));
     f.descricao->SetBounds(222, y, 300, 22);
     f.descricao->SetReadOnly(true);
+    return f;
+}
+
+FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &rotulo, int y,
+                              TProvedorSQL provedor, bool multiplo)
+{
+    FiltroCodigo f = CriaCamposFiltro(pai, nome, rotulo, y);
     auto *lookup = new TCriadorLookup(f.codigo, {f.descricao}, f.botao, std::move(provedor));
     lookup->MultiSelecao = multiplo;
     return f;

@@ -21,6 +21,8 @@ struct FiltroCodigo {
     TEdit *descricao = nullptr;
 };
 
+// The controls of a labelled filter at y, bound to no lookup.
+FiltroCodigo CriaCamposFiltro(QWidget *pai, const QString &nome, const QString &rotulo, int y);
 // A labelled filter at y; `multiplo` lets the button choose several rows.
 FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &rotulo, int y,
                               TProvedorSQL provedor, bool multiplo);
