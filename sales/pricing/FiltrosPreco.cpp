@@ -1,10 +1,18 @@
 #include "sales/pricing/FiltrosPreco.h"
 
+#include "core/ExportaDados.h"
+#include "core/RotinasDesktop.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -59,6 +67,34 @@ TProvedorSQL ProvedorFornecedor()
                                        "pardes"),
                         QStringLiteral("Select parcod,pardes as Descrição,parcnpjcpf as CNPJ from par join forn on "
                                        "pardes like :0 and parcod = forparcod Order By pardes"));
+}
+
+TDBGrid *CriaGradeConsulta(QWidget *pai, TQuery &consulta, TDataSource &fonte)
+{
+    consulta.SetName(QStringLiteral("Query1"));
+    consulta.SetDatabase(vuzov);
+    fonte.SetDataSet(&consulta);
+    auto *grade = new TDBGrid(pai);
+    grade->SetName(QStringLiteral("DBGrid1"));
+    grade->SetAlign(alClient);
+    grade->SetReadOnly(true);
+    grade->SetDataSource(&fonte);
+    return grade;
+}
+
+void AdicionaColunas(TDBGrid *grade, std::initializer_list<TituloColuna> colunas)
+{
+    for (const TituloColuna &t : colunas) {
+        TColumn *c = grade->AddColumn(QString::fromLatin1(t.campo));
+        c->Title()->SetCaption(QString::fromUtf8(t.texto));
+        c->SetWidth(t.largura);
+    }
+}
+
+void ExportaLista(TQuery &consulta, const QString &nome)
+{
+    const QString instante = DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"));
+    ExportaDados(&consulta, QDir(PastaDesktop()).filePath(nome + instante));
 }
 
 TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,

@@ -7,11 +7,15 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QWidget;
 class TBitBtn;
 class TDBCheckBox;
+class TDBGrid;
 class TDataSource;
 class TEdit;
+class TQuery;
 
 namespace kv {
 
@@ -31,6 +35,19 @@ TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca);
 // The single-book and supplier lookups of the quotation and the report.
 TProvedorSQL ProvedorLivro();
 TProvedorSQL ProvedorFornecedor();
+
+// The read-only result grid of a price list over its query, filling the
+// rest of the parent.
+TDBGrid *CriaGradeConsulta(QWidget *pai, TQuery &consulta, TDataSource &fonte);
+// A grid column per field with its title and width.
+struct TituloColuna {
+    const char *campo, *texto;
+    int largura;
+};
+void AdicionaColunas(TDBGrid *grade, std::initializer_list<TituloColuna> colunas);
+// Exports the list to the user's desktop as the name followed by the
+// server's date and time.
+void ExportaLista(TQuery &consulta, const QString &nome);
 
 // A data-aware check box of an 'S'/'N' column.
 TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,

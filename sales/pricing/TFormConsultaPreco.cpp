@@ -1,8 +1,6 @@
 #include "sales/pricing/TFormConsultaPreco.h"
 
-#include "core/ExportaDados.h"
 #include "core/Mensagem.h"
-#include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -11,8 +9,6 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
-
-#include <QDir>
 
 #include <exception>
 
@@ -119,14 +115,7 @@ TFormConsultaPreco::TFormConsultaPreco(QWidget *parent) : TFormBase(parent)
     CheckDisponiveis->SetCaption(QStringLiteral("Apenas disponíveis p/ Venda"));
     CheckDisponiveis->SetBounds(540, 36, 220, 20);
 
-    Query1.SetName(QStringLiteral("Query1"));
-    Query1.SetDatabase(vuzov);
-    DataSource1.SetDataSet(&Query1);
-    DBGrid1 = new TDBGrid(this);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetAlign(alClient);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetDataSource(&DataSource1);
+    DBGrid1 = kv::CriaGradeConsulta(this, Query1, DataSource1);
 
     tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
     tbExportar->OnClick = [this](TObject *s) { tbExportarClick(s); };
@@ -208,16 +197,12 @@ void TFormConsultaPreco::tbSelecionarClick(TObject *)
     for (const char *campo : {"preco", "precounit", "preco1", "preco2", "preco3", "preco4", "preco5", "preco6",
                               "preco7", "preco8"})
         Query1.FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    struct Titulo {
-        const char *campo, *texto;
-        int largura;
-    } const fixos[] = {{"procod", "Produto", 60},   {"prodes", "Descrição", 300}, {"uvedes", "Embalagem", 100},
-                       {"uvemult", "Mult.", 50},    {"preco", "Preço Base", 80},  {"precounit", "Preço Unit", 80}};
-    for (const Titulo &t : fixos) {
-        TColumn *c = DBGrid1->AddColumn(QString::fromLatin1(t.campo));
-        c->Title()->SetCaption(QString::fromUtf8(t.texto));
-        c->SetWidth(t.largura);
-    }
+    kv::AdicionaColunas(DBGrid1, {{"procod", "Produto", 60},
+                                  {"prodes", "Descrição", 300},
+                                  {"uvedes", "Embalagem", 100},
+                                  {"uvemult", "Mult.", 50},
+                                  {"preco", "Preço Base", 80},
+                                  {"precounit", "Preço Unit", 80}});
     for (int n = 1; n <= kColunas; ++n) {
         TColumn *c = DBGrid1->AddColumn(QStringLiteral("preco%1").arg(n));
         c->Title()->SetCaption(Query1.FieldByName(QStringLiteral("coldes%1").arg(n))->AsString());
@@ -227,6 +212,5 @@ void TFormConsultaPreco::tbSelecionarClick(TObject *)
 
 void TFormConsultaPreco::tbExportarClick(TObject *)
 {
-    const QString instante = DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"));
-    ExportaDados(&Query1, QDir(PastaDesktop()).filePath(QStringLiteral("Consulta de Preço ") + instante));
+    kv::ExportaLista(Query1, QStringLiteral("Consulta de Preço "));
 }

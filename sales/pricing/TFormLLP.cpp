@@ -94,14 +94,7 @@ TFormLLP::TFormLLP(QWidget *parent) : TFormBase(parent)
     bbSel->SetCaption(QStringLiteral("Selecionar"));
     bbSel->SetBounds(750, 90, 120, 28);
 
-    Query1.SetName(QStringLiteral("Query1"));
-    Query1.SetDatabase(vuzov);
-    DataSource1.SetDataSet(&Query1);
-    DBGrid1 = new TDBGrid(this);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetAlign(alClient);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetDataSource(&DataSource1);
+    DBGrid1 = kv::CriaGradeConsulta(this, Query1, DataSource1);
 
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
@@ -200,17 +193,14 @@ void TFormLLP::bbSelClick(TObject *)
     Query1.SQL.SetText(SQLCotacao(colunas));
     kv::LigaPadrao(Query1, QStringLiteral("%"));
     Query1.Open();
-    struct Titulo {
-        const char *campo, *texto;
-        int largura;
-    } const fixos[] = {{"procod", "Produto", 60},   {"proref", "Referencia", 80},  {"des", "Descrição", 350},
-                       {"uveun", "UN", 40},         {"qtde", "Estoque", 60},       {"reservada", "Est.Res.", 60},
-                       {"bloqueada", "Est.Bloq.", 60}, {"qtdedisp", "Est. Disp.", 60}};
-    for (const Titulo &t : fixos) {
-        TColumn *c = DBGrid1->AddColumn(QString::fromLatin1(t.campo));
-        c->Title()->SetCaption(QString::fromUtf8(t.texto));
-        c->SetWidth(t.largura);
-    }
+    kv::AdicionaColunas(DBGrid1, {{"procod", "Produto", 60},
+                                  {"proref", "Referencia", 80},
+                                  {"des", "Descrição", 350},
+                                  {"uveun", "UN", 40},
+                                  {"qtde", "Estoque", 60},
+                                  {"reservada", "Est.Res.", 60},
+                                  {"bloqueada", "Est.Bloq.", 60},
+                                  {"qtdedisp", "Est. Disp.", 60}});
     for (int n = 0; n < colunas.size(); ++n) {
         TColumn *c = DBGrid1->AddColumn(QStringLiteral("v%1").arg(n + 1));
         c->Title()->SetCaption(colunas[n].first);
@@ -245,8 +235,7 @@ void TFormLLP::DBGrid1KeyPress(TObject *, QChar &Key)
 
 void TFormLLP::ToolButton1Click(TObject *)
 {
-    const QString instante = DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"));
-    ExportaDados(&Query1, QDir(PastaDesktop()).filePath(QStringLiteral("Cotação de Preço ") + instante));
+    kv::ExportaLista(Query1, QStringLiteral("Cotação de Preço "));
 }
 
 void TFormLLP::bbProdutoClick(TObject *)
