@@ -7,6 +7,7 @@
 #include "core/TCriadorLookup.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -67,6 +68,19 @@ TProvedorSQL ProvedorFornecedor()
                                        "pardes"),
                         QStringLiteral("Select parcod,pardes as Descrição,parcnpjcpf as CNPJ from par join forn on "
                                        "pardes like :0 and parcod = forparcod Order By pardes"));
+}
+
+TToolBar *CriaTituloEBarra(QWidget *pai, const QString &titulo, TPanel *&painel)
+{
+    painel = new TPanel(pai, titulo);
+    painel->SetName(QStringLiteral("PanelTitulo"));
+    painel->SetAlign(alTop);
+    painel->SetHeight(30);
+    auto *barra = new TToolBar(pai);
+    barra->SetName(QStringLiteral("ToolBar2"));
+    barra->SetAlign(alTop);
+    barra->SetShowCaptions(true);
+    return barra;
 }
 
 TDBGrid *CriaGradeConsulta(QWidget *pai, TQuery &consulta, TDataSource &fonte)

@@ -15,7 +15,9 @@ class TDBCheckBox;
 class TDBGrid;
 class TDataSource;
 class TEdit;
+class TPanel;
 class TQuery;
+class TToolBar;
 
 namespace kv {
 
@@ -36,6 +38,8 @@ TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca);
 TProvedorSQL ProvedorLivro();
 TProvedorSQL ProvedorFornecedor();
 
+// The title panel of a price list and, below it, its captioned tool bar.
+TToolBar *CriaTituloEBarra(QWidget *pai, const QString &titulo, TPanel *&painel);
 // The read-only result grid of a price list over its query, filling the
 // rest of the parent.
 TDBGrid *CriaGradeConsulta(QWidget *pai, TQuery &consulta, TDataSource &fonte);

@@ -48,14 +48,7 @@ TFormConsultaPreco::TFormConsultaPreco(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Cotação de Preço"));
     resize(960, 640);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("CONSULTA DE PREÇOS [v16.09.29.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    ToolBar2 = new TToolBar(this);
-    ToolBar2->SetName(QStringLiteral("ToolBar2"));
-    ToolBar2->SetAlign(alTop);
-    ToolBar2->SetShowCaptions(true);
+    ToolBar2 = kv::CriaTituloEBarra(this, QStringLiteral("CONSULTA DE PREÇOS [v16.09.29.01]"), PanelTitulo);
     tbSelecionar = new TToolButton(ToolBar2, QStringLiteral("tbSelecionar"), QStringLiteral("Selecionar"));
     tbExportar = new TToolButton(ToolBar2, QStringLiteral("tbExportar"), QStringLiteral("Exportar"));
     tbAjuda = new TToolButton(ToolBar2, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));

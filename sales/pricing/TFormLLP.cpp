@@ -41,14 +41,7 @@ TFormLLP::TFormLLP(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(900, 600);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("COTAÇÃO DE PREÇO"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    ToolBar2 = new TToolBar(this);
-    ToolBar2->SetName(QStringLiteral("ToolBar2"));
-    ToolBar2->SetAlign(alTop);
-    ToolBar2->SetShowCaptions(true);
+    ToolBar2 = kv::CriaTituloEBarra(this, QStringLiteral("COTAÇÃO DE PREÇO"), PanelTitulo);
     ToolButton1 = new TToolButton(ToolBar2, QStringLiteral("ToolButton1"), QStringLiteral("Exportar"));
 
     auto *filtros = new TPanel(this);
