@@ -3,7 +3,10 @@
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/SqlHelpers.h"
+#include "core/ValidarCampo.h"
+#include "core/Sessao.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -78,6 +81,41 @@ void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList 
                              .arg(tabela, colunas.join(QLatin1Char(',')), parametros.join(QLatin1Char(','))));
     us.ModifySQL.SetText(QStringLiteral("update %1 set %2 where %3").arg(tabela, atribuicoes.join(QLatin1Char(',')), onde));
     us.DeleteSQL.SetText(QStringLiteral("delete from %1 where %2").arg(tabela, onde));
+}
+
+void ExigeCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
+{
+    for (const CampoObrigatorio &o : campos) {
+        TField *f = dataSet->FieldByName(QString::fromLatin1(o.coluna));
+        if (f->IsNull() || f->AsString().trimmed().isEmpty())
+            throw TExcecaoDataSet(QStringLiteral("É obrigatório o preenchimento do campo \"")
+                                      + QString::fromUtf8(o.rotulo) + QStringLiteral("\""),
+                                  f, true);
+    }
+}
+
+void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
+{
+    for (const CampoObrigatorio &o : campos)
+        dataSet->FieldByName(QString::fromLatin1(o.coluna))->SetDisplayLabel(QString::fromUtf8(o.rotulo));
+}
+
+bool EmEdicao(const TDataSet *dataSet)
+{
+    return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+}
+
+void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome,
+                          const QString &sql)
+{
+    query.SetName(QString::fromLatin1(nome));
+    query.SetDatabase(vuzov);
+    query.SQL.SetText(sql);
+    query.Params[0].SetAsInteger(0);
+    query.SetCachedUpdates(true);
+    query.SetUpdateObject(&atualizacao);
+    fonte.SetDataSet(&query);
+    fonte.AutoEdit = false;
 }
 
 } // namespace kv

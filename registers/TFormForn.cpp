@@ -28,10 +28,7 @@ TFormForn *FormForn = nullptr;
 
 namespace tformforn {
 
-struct Obrigatorio {
-    const char *coluna;
-    const char *rotulo;
-};
+using Obrigatorio = kv::CampoObrigatorio;
 
 constexpr Obrigatorio kObrigatoriosPar[] = {
     {"parcnpjcpf", "C.N.P.J./C.P.F."}, {"pardes", "Razão / Nome"}, {"parfan", "Nome Fantasia"},
@@ -45,23 +42,6 @@ constexpr Obrigatorio kObrigatoriosForn[] = {
     {"fortforcod", "Tipo de Fornecedor"},
     {"forcpg", "Condições de Pagamento"},
 };
-
-template <size_t N>
-void exigeCampos(TDataSet *ds, const Obrigatorio (&campos)[N])
-{
-    for (const Obrigatorio &o : campos) {
-        TField *f = ds->FieldByName(QString::fromLatin1(o.coluna));
-        if (f->IsNull() || f->AsString().trimmed().isEmpty())
-            throw TExcecaoDataSet(QStringLiteral("É obrigatório o preenchimento do campo \"")
-                                      + QString::fromUtf8(o.rotulo) + QStringLiteral("\""),
-                                  f, true);
-    }
-}
-
-bool emEdicao(const TDataSet *ds)
-{
-    return ds->State() == dsEdit || ds->State() == dsInsert;
-}
 
 TLabel *rotulo(QWidget *pai, const char *titulo, int x, int y)
 {
@@ -141,23 +121,12 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     MemoForCn->SetName(QStringLiteral("MemoForCn"));
     MemoForCn->setGeometry(8, 180, 600, 80);
 
-    auto prepara = [](TQuery &q, TUpdateSQL &us, TDataSource &ds, const char *nome, const QString &sql) {
-        q.SetName(QString::fromLatin1(nome));
-        q.SetDatabase(vuzov);
-        q.SQL.SetText(sql);
-        q.Params[0].SetAsInteger(0);
-        q.SetCachedUpdates(true);
-        q.SetUpdateObject(&us);
-        ds.SetDataSet(&q);
-        ds.AutoEdit = false;
-    };
-    prepara(QueryPar, USPar, DsPar, "QueryPar", QStringLiteral("select * from par where parcod = :0"));
-    prepara(QueryForn, USForn, DsForn, "QueryForn", QStringLiteral("select * from forn where forparcod = :0"));
+    kv::PreparaConsultaCache(QueryPar, USPar, DsPar, "QueryPar", QStringLiteral("select * from par where parcod = :0"));
+    kv::PreparaConsultaCache(QueryForn, USForn, DsForn, "QueryForn", QStringLiteral("select * from forn where forparcod = :0"));
     USForn.DeleteSQL.SetText(QStringLiteral("delete from forn where forparcod = :OLD_forparcod"));
 
     QueryPar.AfterOpen = [this](TDataSet *ds) {
-        for (const tformforn::Obrigatorio &o : tformforn::kObrigatoriosPar)
-            ds->FieldByName(QString::fromLatin1(o.coluna))->SetDisplayLabel(QString::fromUtf8(o.rotulo));
+        kv::RotulaCampos(ds, tformforn::kObrigatoriosPar);
         ds->FieldByName(QStringLiteral("parcod"))->SetDisplayFormat(QStringLiteral("00000000"));
         ds->FieldByName(QStringLiteral("parcnpjcpf"))->OnChange = [this](TField *f) {
             const QString valor = f->AsString();
@@ -165,20 +134,17 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
                 ValidaDocumentoCadastro(&DsPar, &QueryForn);
         };
     };
-    QueryForn.AfterOpen = [](TDataSet *ds) {
-        for (const tformforn::Obrigatorio &o : tformforn::kObrigatoriosForn)
-            ds->FieldByName(QString::fromLatin1(o.coluna))->SetDisplayLabel(QString::fromUtf8(o.rotulo));
-    };
+    QueryForn.AfterOpen = [](TDataSet *ds) { kv::RotulaCampos(ds, tformforn::kObrigatoriosForn); };
     QueryPar.OnNewRecord = [this](TDataSet *d) { QueryParNewRecord(d); };
     QueryPar.BeforePost = [this](TDataSet *d) { QueryParBeforePost(d); };
     QueryPar.AfterScroll = [this](TDataSet *d) { QueryParAfterScroll(d); };
     QueryPar.AfterInsert = [this](TDataSet *) { QueryForn.Insert(); };
     QueryPar.AfterEdit = [this](TDataSet *) {
-        if (QueryForn.Active() && !tformforn::emEdicao(&QueryForn))
+        if (QueryForn.Active() && !kv::EmEdicao(&QueryForn))
             QueryForn.Edit();
     };
     QueryPar.AfterCancel = [this](TDataSet *) {
-        if (tformforn::emEdicao(&QueryForn))
+        if (kv::EmEdicao(&QueryForn))
             QueryForn.Cancel();
     };
     QueryForn.OnNewRecord = [this](TDataSet *d) { QueryFornNewRecord(d); };
@@ -189,13 +155,13 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     // Leaving the payment terms puts them in day order at once.
     DBEditForCpg->OnExit = [this](TObject *) {
         TField *prazos = QueryForn.FieldByName(QStringLiteral("forcpg"));
-        if (tformforn::emEdicao(&QueryForn) && !prazos->AsString().isEmpty())
+        if (kv::EmEdicao(&QueryForn) && !prazos->AsString().isEmpty())
             prazos->SetAsString(OrdenaPrazos(prazos->AsString()));
     };
 
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) {
-        if (k == VK_ESCAPE && tformforn::emEdicao(&QueryPar)) {
+        if (k == VK_ESCAPE && kv::EmEdicao(&QueryPar)) {
             k = 0;
             if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
                 Cancelar();
@@ -237,7 +203,7 @@ TFormForn::~TFormForn()
 
 void TFormForn::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (tformforn::emEdicao(&QueryPar)) {
+    if (kv::EmEdicao(&QueryPar)) {
         const int resposta = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
         if (resposta == 2) {
             Action = caNone;
@@ -245,7 +211,7 @@ void TFormForn::FormClose(TObject *Sender, TCloseAction &Action)
         }
         if (resposta == 6)
             tbGravarClick(tbGravar);
-        if (tformforn::emEdicao(&QueryPar))
+        if (kv::EmEdicao(&QueryPar))
             Cancelar();
     }
     QueryForn.Close();
@@ -265,7 +231,7 @@ int TFormForn::codigoFornecedor() const
 
 void TFormForn::DsFornStateChange(TDataSource *)
 {
-    const bool editando = tformforn::emEdicao(&QueryForn);
+    const bool editando = kv::EmEdicao(&QueryForn);
     kv::HabilitaBarraPadrao(this, editando, fornecedorCarregado(), PodeIncluir, PodeAlterar, PodeExcluir);
     MemoForCn->SetReadOnly(!editando);
     // A valid stored number is not changed while altering; an invalid one
@@ -326,8 +292,8 @@ void TFormForn::QueryParBeforePost(TDataSet *DataSet)
     if (inserindo)
         f("pardcad")->SetAsDateTime(agora);
 
-    tformforn::exigeCampos(DataSet, tformforn::kObrigatoriosPar);
-    if (tformforn::emEdicao(&QueryForn)) {
+    kv::ExigeCampos(DataSet, tformforn::kObrigatoriosPar);
+    if (kv::EmEdicao(&QueryForn)) {
         TField *prazos = QueryForn.FieldByName(QStringLiteral("forcpg"));
         if (!prazos->AsString().isEmpty())
             prazos->SetAsString(OrdenaPrazos(prazos->AsString()));
@@ -365,13 +331,13 @@ void TFormForn::QueryFornBeforePost(TDataSet *DataSet)
     // is set only after the partner row was applied.
     if (f("forparcod")->IsNull())
         f("forparcod")->SetAsInteger(0);
-    tformforn::exigeCampos(DataSet, tformforn::kObrigatoriosForn);
+    kv::ExigeCampos(DataSet, tformforn::kObrigatoriosForn);
     ValidaEGeraSQL(&DsForn, QStringLiteral("forn"), QStringLiteral("forparcod"));
 }
 
 void TFormForn::tbGravarClick(TObject *)
 {
-    if (!tformforn::emEdicao(&QueryPar))
+    if (!kv::EmEdicao(&QueryPar))
         return;
     const bool inserindo = QueryForn.State() == dsInsert || QueryForn.UpdateStatus() == usInserted;
     TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
@@ -440,9 +406,9 @@ void TFormForn::grava(bool inserindo)
 
 void TFormForn::Cancelar()
 {
-    if (tformforn::emEdicao(&QueryPar))
+    if (kv::EmEdicao(&QueryPar))
         QueryPar.Cancel();
-    if (tformforn::emEdicao(&QueryForn))
+    if (kv::EmEdicao(&QueryForn))
         QueryForn.Cancel();
     QueryPar.CancelUpdates();
     QueryForn.CancelUpdates();
@@ -467,7 +433,7 @@ void TFormForn::QueryFornAfterScroll(TDataSet *DataSet)
                          ? RetornaValor(QStringLiteral("Select forcn from forn where forparcod = :0"), codigo).toString()
                          : QString();
     MemoForCn->SetText(m_condicaoLida);
-    if (!tformforn::emEdicao(&QueryPar)) {
+    if (!kv::EmEdicao(&QueryPar)) {
         QueryPar.Close();
         QueryPar.Params[0].SetAsInteger(codigo);
         QueryPar.Open();
