@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/ValidarCampo.h"
 #include "core/Sessao.h"
+#include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -116,6 +117,24 @@ void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &f
     query.SetUpdateObject(&atualizacao);
     fonte.SetDataSet(&query);
     fonte.AutoEdit = false;
+}
+
+bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo)
+{
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        for (const QString &sql : dependentes)
+            ExecutaSQL(sql, codigo);
+        query.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (const kv::BaseException &e) {
+        TControleTransacao::DesfazerTransacao(dono);
+        query.CancelUpdates();
+        Mensagem(e.message(), 4);
+        return false;
+    }
+    query.CommitUpdates();
+    return true;
 }
 
 } // namespace kv

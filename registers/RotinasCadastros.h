@@ -53,6 +53,12 @@ bool EmEdicao(const TDataSet *dataSet);
 void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome,
                           const QString &sql);
 
+// Deletes a register's row pending in the query together with the rows the
+// statements remove (each takes the code as :0), in one transaction. A
+// failure is rolled back, the deletion cancelled and the error shown
+// (warning); returns whether the deletion was stored.
+bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo);
+
 // A data-aware edit of the field, typed in upper case, at x, y with the
 // width given.
 TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, int x, int y,

@@ -1267,22 +1267,10 @@ void TFormCli::tbExcluirClick(TObject *)
         {"clipcred", "clipcredcliparcod"}, {"clitc", "clitccliparcod"},   {"clisoc", "clisoccliparcod"},
         {"cliplpg", "cliplpgcliparcod"}, {"clilp", "clilpcliparcod"},     {"clirca", "clircacliparcod"},
     };
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        for (const auto &t : filhos)
-            ExecutaSQL(QStringLiteral("delete from %1 where %2 = :0").arg(QLatin1String(t[0]), QLatin1String(t[1])),
-                       codigo);
-        QueryCli.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const kv::BaseException &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        QueryCli.CancelUpdates();
-        Mensagem(e.message(), 4);
-        CarregaCliente(codigo);
-        return;
-    }
-    QueryCli.CommitUpdates();
-    CarregaCliente(0);
+    QStringList exclusoes;
+    for (const auto &t : filhos)
+        exclusoes << QStringLiteral("delete from %1 where %2 = :0").arg(QLatin1String(t[0]), QLatin1String(t[1]));
+    CarregaCliente(kv::ExcluiComDependentes(this, QueryCli, exclusoes, codigo) ? 0 : codigo);
 }
 
 void TFormCli::tbBuscarClick(TObject *)

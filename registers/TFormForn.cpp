@@ -489,20 +489,10 @@ void TFormForn::tbExcluirClick(TObject *)
     if (!QueryForn.UpdatesPending())
         return;
     // The links and the supplier row go together or not at all.
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        ExecutaSQL(QStringLiteral("delete from fornrep where fornrep_forparcod=:0"), codigo);
-        QueryForn.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const kv::BaseException &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        QueryForn.CancelUpdates();
-        Mensagem(e.message(), 4);
-        CarregaFornecedor(codigo);
-        return;
-    }
-    QueryForn.CommitUpdates();
-    CarregaFornecedor(0);
+    CarregaFornecedor(kv::ExcluiComDependentes(this, QueryForn,
+                                               {QStringLiteral("delete from fornrep where fornrep_forparcod=:0")}, codigo)
+                          ? 0
+                          : codigo);
 }
 
 void TFormForn::tbBuscarClick(TObject *)
