@@ -6,6 +6,7 @@
 #include "registers/TFormCli.h"
 #include "registers/TFormDepP.h"
 #include "registers/TFormFam.h"
+#include "registers/TFormForn.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
 #include "registers/TFormProServ.h"
@@ -30,6 +31,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormLote"), TelaDe(FormLote));
     RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
     RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
+    RegistraTela(QStringLiteral("TFormForn"), TelaDe(FormForn));
 }
 
 } // namespace kv

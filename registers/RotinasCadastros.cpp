@@ -3,7 +3,11 @@
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/SqlHelpers.h"
+#include "core/ValidarCampo.h"
+#include "core/Sessao.h"
+#include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -78,6 +82,59 @@ void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList 
                              .arg(tabela, colunas.join(QLatin1Char(',')), parametros.join(QLatin1Char(','))));
     us.ModifySQL.SetText(QStringLiteral("update %1 set %2 where %3").arg(tabela, atribuicoes.join(QLatin1Char(',')), onde));
     us.DeleteSQL.SetText(QStringLiteral("delete from %1 where %2").arg(tabela, onde));
+}
+
+void ExigeCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
+{
+    for (const CampoObrigatorio &o : campos) {
+        TField *f = dataSet->FieldByName(QString::fromLatin1(o.coluna));
+        if (f->IsNull() || f->AsString().trimmed().isEmpty())
+            throw TExcecaoDataSet(QStringLiteral("É obrigatório o preenchimento do campo \"")
+                                      + QString::fromUtf8(o.rotulo) + QStringLiteral("\""),
+                                  f, true);
+    }
+}
+
+void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
+{
+    for (const CampoObrigatorio &o : campos)
+        dataSet->FieldByName(QString::fromLatin1(o.coluna))->SetDisplayLabel(QString::fromUtf8(o.rotulo));
+}
+
+bool EmEdicao(const TDataSet *dataSet)
+{
+    return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+}
+
+void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome,
+                          const QString &sql)
+{
+    query.SetName(QString::fromLatin1(nome));
+    query.SetDatabase(vuzov);
+    query.SQL.SetText(sql);
+    query.Params[0].SetAsInteger(0);
+    query.SetCachedUpdates(true);
+    query.SetUpdateObject(&atualizacao);
+    fonte.SetDataSet(&query);
+    fonte.AutoEdit = false;
+}
+
+bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo)
+{
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        for (const QString &sql : dependentes)
+            ExecutaSQL(sql, codigo);
+        query.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (const kv::BaseException &e) {
+        TControleTransacao::DesfazerTransacao(dono);
+        query.CancelUpdates();
+        Mensagem(e.message(), 4);
+        return false;
+    }
+    query.CommitUpdates();
+    return true;
 }
 
 } // namespace kv

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <span>
+
 class QWidget;
 class TDBEdit;
 class TDataSet;
@@ -33,6 +35,29 @@ void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sq
 // save refuse it empty.
 TField *CampoCadastro(TQuery &query, const QString &nome, TFieldType tipo, int tamanho, const QString &rotulo,
                       bool obrigatorio);
+
+// A required field of a partner register and its label.
+struct CampoObrigatorio {
+    const char *coluna;
+    const char *rotulo;
+};
+// Refuses the first field left empty (or blank), in the order given, with
+// "É obrigatório o preenchimento do campo" and the label in quotes, focused.
+void ExigeCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
+// The labels of the required fields, set when the query opens.
+void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
+bool EmEdicao(const TDataSet *dataSet);
+// A register's query on the statement (its first parameter 0), with cached
+// updates through the update object, and its data source without automatic
+// editing.
+void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome,
+                          const QString &sql);
+
+// Deletes a register's row pending in the query together with the rows the
+// statements remove (each takes the code as :0), in one transaction. A
+// failure is rolled back, the deletion cancelled and the error shown
+// (warning); returns whether the deletion was stored.
+bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo);
 
 // A data-aware edit of the field, typed in upper case, at x, y with the
 // width given.

@@ -49,10 +49,7 @@ namespace tformcli {
 
 const QString kBloqueioNovo = QStringLiteral("CLIENTE NAO ANALISADO PELO CREDITO");
 
-struct Obrigatorio {
-    const char *coluna;
-    const char *rotulo;
-};
+using Obrigatorio = kv::CampoObrigatorio;
 
 constexpr Obrigatorio kObrigatoriosPar[] = {
     {"pardes", "Razão / Nome"}, {"parcnpjcpf", "C.N.P.J./C.P.F."}, {"parierg", "I.E./R.G."},
@@ -96,27 +93,15 @@ int abaDoCampo(const QString &nome)
     return 0;
 }
 
-bool vazio(const TField *f)
-{
-    return f->IsNull() || f->AsString().trimmed().isEmpty();
-}
-
 template <size_t N>
 void exigeCampos(TDataSet *ds, const Obrigatorio (&campos)[N])
 {
-    for (const Obrigatorio &o : campos) {
-        TField *f = ds->FieldByName(QString::fromLatin1(o.coluna));
-        const QString rotulo = QString::fromUtf8(o.rotulo);
-        if (vazio(f))
-            throw TExcecaoDataSet(QStringLiteral("É obrigatório o preenchimento do campo \"") + rotulo
-                                      + QStringLiteral("\""),
-                                  f, true);
-    }
+    kv::ExigeCampos(ds, campos);
 }
 
 bool emEdicao(const TDataSet *ds)
 {
-    return ds->State() == dsEdit || ds->State() == dsInsert;
+    return kv::EmEdicao(ds);
 }
 
 TEdit *texto(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura)
@@ -420,16 +405,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     DBGridCliEnd->setGeometry(8, 128, 860, 300);
     DBGridCliEnd->SetReadOnly(true);
 
-    auto prepara = [](TQuery &q, TUpdateSQL &us, TDataSource &ds, const char *nome, const QString &sql) {
-        q.SetName(QString::fromLatin1(nome));
-        q.SetDatabase(vuzov);
-        q.SQL.SetText(sql);
-        q.Params[0].SetAsInteger(0);
-        q.SetCachedUpdates(true);
-        q.SetUpdateObject(&us);
-        ds.SetDataSet(&q);
-        ds.AutoEdit = false;
-    };
+    const auto prepara = kv::PreparaConsultaCache;
     prepara(QueryPar, USPar, DsPar, "QueryPar", QStringLiteral("select * from par where parcod = :0"));
     USPar.DeleteSQL.SetText(QStringLiteral("delete from par where parcod = :OLD_parcod"));
     prepara(QueryCli, UsCli, DsCli, "QueryCli", QStringLiteral("select * from cli where cliparcod = :0"));
@@ -542,8 +518,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     DBEditCliCabecasGado->SetVisible(gado);
 
     QueryPar.AfterOpen = [this](TDataSet *ds) {
-        for (const Obrigatorio &o : kObrigatoriosPar)
-            ds->FieldByName(QString::fromLatin1(o.coluna))->SetDisplayLabel(QString::fromUtf8(o.rotulo));
+        kv::RotulaCampos(ds, kObrigatoriosPar);
         ds->FieldByName(QStringLiteral("parcod"))->SetDisplayFormat(QStringLiteral("00000000"));
         ds->FieldByName(QStringLiteral("parcnpjcpf"))->OnChange = [this](TField *f) {
             const QString valor = f->AsString();
@@ -554,8 +529,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     QueryCli.AfterOpen = [](TDataSet *ds) {
         for (TField *f : ds->Fields())
             f->SetTag(abaDoCampo(f->FieldName()));
-        for (const Obrigatorio &o : kObrigatoriosCli)
-            ds->FieldByName(QString::fromLatin1(o.coluna))->SetDisplayLabel(QString::fromUtf8(o.rotulo));
+        kv::RotulaCampos(ds, kObrigatoriosCli);
     };
     QueryPar.OnNewRecord = [this](TDataSet *d) { QueryParNewRecord(d); };
     QueryPar.BeforePost = [this](TDataSet *d) { QueryParBeforePost(d); };
@@ -1293,22 +1267,10 @@ void TFormCli::tbExcluirClick(TObject *)
         {"clipcred", "clipcredcliparcod"}, {"clitc", "clitccliparcod"},   {"clisoc", "clisoccliparcod"},
         {"cliplpg", "cliplpgcliparcod"}, {"clilp", "clilpcliparcod"},     {"clirca", "clircacliparcod"},
     };
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        for (const auto &t : filhos)
-            ExecutaSQL(QStringLiteral("delete from %1 where %2 = :0").arg(QLatin1String(t[0]), QLatin1String(t[1])),
-                       codigo);
-        QueryCli.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const kv::BaseException &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        QueryCli.CancelUpdates();
-        Mensagem(e.message(), 4);
-        CarregaCliente(codigo);
-        return;
-    }
-    QueryCli.CommitUpdates();
-    CarregaCliente(0);
+    QStringList exclusoes;
+    for (const auto &t : filhos)
+        exclusoes << QStringLiteral("delete from %1 where %2 = :0").arg(QLatin1String(t[0]), QLatin1String(t[1]));
+    CarregaCliente(kv::ExcluiComDependentes(this, QueryCli, exclusoes, codigo) ? 0 : codigo);
 }
 
 void TFormCli::tbBuscarClick(TObject *)

@@ -124,6 +124,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formusu (TFormUsr)",
              "formconf (TFormConf)",
              "formproserv (TFormProServ)",
+             "formforn (TFormForn)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
              "formrel (TFormCriacaoFiltrosJasper)",
          })
