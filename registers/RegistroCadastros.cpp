@@ -8,7 +8,9 @@
 #include "registers/TFormFam.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
+#include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
+#include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormUnidade.h"
@@ -30,6 +32,8 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormLote"), TelaDe(FormLote));
     RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
     RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
+    RegistraTela(QStringLiteral("TFormRota"), TelaDe(FormRota));
+    RegistraTela(QStringLiteral("TFormPrac"), TelaDe(FormPrac));
 }
 
 } // namespace kv

@@ -123,6 +123,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formusu (TFormUsr)",
              "formconf (TFormConf)",
              "formproserv (TFormProServ)",
+             "formrota (TFormRota)",
+             "formpraca (TFormPrac)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
              "formrel (TFormCriacaoFiltrosJasper)",
          })
