@@ -3,6 +3,7 @@
 #include "core/CamposCodigo.h"
 #include "core/EstadoBotoes.h"
 #include "core/GanchosImpressao.h"
+#include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
@@ -43,9 +44,10 @@ struct TDMVen::Cadastro {
     // The field that takes the focus on a new row.
     const char *foco;
     std::vector<Coluna> colunas;
-    // After a delete or a cancel the toolbar follows the routine's own rights
-    // (which also set the listing button).
-    bool direitosDaRotina;
+    // After a delete, and after a cancel, the toolbar follows the routine's
+    // own rights (which also set the listing button).
+    bool direitosAposExcluir;
+    bool direitosAposCancelar;
 };
 
 TDMVen::TDMVen(QObject *parent) : QObject(parent)
@@ -53,20 +55,23 @@ TDMVen::TDMVen(QObject *parent) : QObject(parent)
     setObjectName(QStringLiteral("DMVen"));
     const std::vector<Cadastro> cadastros = {
         {&QueryRota, &UsRota, &DsRota, "QueryRota", "rota", "rotacod", "000000", "seq_rota", "rotades",
-         {{"rotacod", ftInteger, 0, "Código", false}, {"rotades", ftString, 40, "Descrição", true}}, true},
+         {{"rotacod", ftInteger, 0, "Código", false}, {"rotades", ftString, 40, "Descrição", true}}, true, true},
+        // No sequence: the key is typed.
+        {&QueryBan, &UsBan, &DsBan, "QueryBan", "ban", "bancod", "000", nullptr, "bancod",
+         {{"bancod", ftInteger, 0, "Código", true}, {"bandes", ftString, 40, "Descrição", true}}, true, false},
         {&QueryPrac, &UsPrac, &dsPrac, "QueryPrac", "prac", "praccod", "000000", "seq_prac", "pracdes",
-         {{"praccod", ftInteger, 0, "Código", false}, {"pracdes", ftString, 40, "Descrição", true}}, false},
+         {{"praccod", ftInteger, 0, "Código", false}, {"pracdes", ftString, 40, "Descrição", true}}, false, false},
         {&QueryRA, &UsRA, &DsRA, "QueryRA", "ra", "racod", "00000", "seq_ra", "racod",
-         {{"racod", ftInteger, 0, "Código", false}, {"rades", ftString, 54, "Descrição", true}}, false},
+         {{"racod", ftInteger, 0, "Código", false}, {"rades", ftString, 54, "Descrição", true}}, false, false},
         {&QueryPCred, &UsPCred, &DsPCred, "QueryPCred", "pcred", "pcredcod", nullptr, "seq_pcred", "pcreddes",
          {{"pcredcod", ftInteger, 0, "Código", false},
           {"pcreddes", ftString, 40, "Descrição", true},
           {"pcredorg", ftString, 2, "Órgão", false}},
-         false},
+         false, false},
         {&QueryArea_Venda, &UsArea_Venda, &DsArea_Venda, "QueryArea_Venda", "area_venda", "av_codigo", "0000",
          "seq_area_venda", "av_descricao",
          {{"av_codigo", ftInteger, 0, "Código", false}, {"av_descricao", ftString, 80, "Descrição", false}},
-         false},
+         false, false},
     };
     cadastros_ = cadastros;
     for (const Cadastro &c : cadastros_)
@@ -105,24 +110,29 @@ void TDMVen::defineCadastro(const Cadastro &c)
     c.fonte->AutoEdit = false;
 
     TDataSource *fonte = c.fonte;
-    const bool direitos = c.direitosDaRotina;
     fonte->OnStateChange = [this](TDataSource *s) { atualizaBotoes(s); };
     q.OnNewRecord = [this](TDataSet *ds) { novoRegistro(ds); };
     q.BeforePost = [this](TDataSet *ds) { antesDeGravar(ds); };
     q.AfterPost = [fonte](TDataSet *) { GravaPendentes(fonte, true); };
-    auto refaz = [this, fonte, direitos](TDataSet *) {
+    auto refaz = [this, fonte](bool direitos) {
         if (!direitos) {
             atualizaBotoes(fonte);
         } else if (TForm *form = Servido(fonte).form) {
             HabilitaBotoesDireitos(fonte, form);
         }
     };
-    q.AfterDelete = [fonte, refaz](TDataSet *ds) {
+    q.AfterDelete = [fonte, refaz, direitos = c.direitosAposExcluir](TDataSet *) {
         GravaDados(fonte);
-        refaz(ds);
+        refaz(direitos);
     };
-    q.AfterCancel = refaz;
+    q.AfterCancel = [refaz, direitos = c.direitosAposCancelar](TDataSet *) { refaz(direitos); };
     q.AfterScroll = [this, fonte](TDataSet *ds) { MostraCodigo(Servido(fonte).form, ds); };
+    if (!c.sequencia) {
+        q.AfterEdit = [this](TDataSet *ds) {
+            CodigoAntesDeEditar = ds->FieldByName(QStringLiteral("bancod"))->AsInteger();
+        };
+        q.BeforePost = [this](TDataSet *ds) { QueryBanBeforePost(ds); };
+    }
 }
 
 void TDMVen::Serve(TDataSource *fonte, const kv::FormServido &form)
@@ -155,6 +165,8 @@ void TDMVen::novoRegistro(TDataSet *dataSet)
 {
     const Cadastro &c = cadastroDe(dataSet);
     LimpaCodigo(dataSet->FieldByName(QString::fromLatin1(c.foco)));
+    if (!c.sequencia)
+        return;
     // Zero until the post draws the real key, so that the insert lists it.
     dataSet->FieldByName(QString::fromLatin1(c.chave))->SetAsInteger(0);
 }
@@ -167,4 +179,17 @@ void TDMVen::antesDeGravar(TDataSet *dataSet)
     if (dataSet->State() == dsInsert)
         dataSet->FieldByName(QString::fromLatin1(c.chave))
             ->SetValue(RetornaValor(QStringLiteral("select nextval ('%1')").arg(QLatin1String(c.sequencia))));
+}
+
+void TDMVen::QueryBanBeforePost(TDataSet *dataSet)
+{
+    TField *codigo = dataSet->FieldByName(QStringLiteral("bancod"));
+    const bool mesmoCodigo = dataSet->State() == dsEdit && codigo->AsInteger() == CodigoAntesDeEditar;
+    // Read without a lock: a code another workstation takes meanwhile fails
+    // on the table's key at the apply, which keeps the row pending.
+    if (!mesmoCodigo && ExisteRegistro(QStringLiteral("select bancod from ban where bancod=:0"), codigo->Value())) {
+        Mensagem(QStringLiteral("Código do Banco já cadastrado."), 4);
+        Abort();
+    }
+    ValidaEGeraSQL(&DsBan, QStringLiteral("ban"), QStringLiteral("bancod"));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The sales data module: the register datasets of the sales side (routes,
-// praças, activity branches, credit-protection bodies, sales areas), each a
+// praças, banks, activity branches, credit-protection bodies, sales areas), each a
 // one-row cached-update query with its update object and data source, and
 // the handlers every one of them shares: the toolbar of the driving form
 // follows the state and the rights, a new row has key 0 until its post
@@ -39,6 +39,11 @@ public:
     TUpdateSQL UsRA;
     TDataSource DsRA;
 
+    // Banks keep their official number, typed by the user.
+    TQuery QueryBan;
+    TUpdateSQL UsBan;
+    TDataSource DsBan;
+
     TQuery QueryPCred;
     TUpdateSQL UsPCred;
     TDataSource DsPCred;
@@ -46,6 +51,10 @@ public:
     TQuery QueryArea_Venda;
     TUpdateSQL UsArea_Venda;
     TDataSource DsArea_Venda;
+
+    // The bank code when its edit began: an edit that keeps it needs no
+    // duplicate check.
+    int CodigoAntesDeEditar = 0;
 
     // The form driving the data source's toolbar, with its rights; an empty
     // form (the default, and after the form is gone) skips every step that
@@ -60,6 +69,7 @@ private:
     void atualizaBotoes(TDataSource *fonte);
     void novoRegistro(TDataSet *dataSet);
     void antesDeGravar(TDataSet *dataSet);
+    void QueryBanBeforePost(TDataSet *dataSet);
     const Cadastro &cadastroDe(const TDataSet *dataSet) const;
 
     std::vector<Cadastro> cadastros_;

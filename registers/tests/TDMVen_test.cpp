@@ -120,6 +120,70 @@ TEST_F(ModuloVendasTest, AlteringRewritesOnlyTheChangedDescription)
     EXPECT_EQ(noBanco("select rotades from rota where rotacod = 1"), "NORTE");
 }
 
+TEST_F(ModuloVendasTest, BankCodesAreTypedAndNeverRepeated)
+{
+    tdb.exec("insert into ban values (1, 'BANCO DO BRASIL'), (237, 'BRADESCO')");
+    TQuery &q = modulo.QueryBan;
+    auto abre = [&q](int codigo) {
+        q.Close();
+        q.Params[0].SetAsInteger(codigo);
+        q.Open();
+    };
+    struct Caso {
+        const char *nome;
+        int linha;        // 0: a new bank
+        int codigo;
+        const char *descricao;
+        bool recusado;
+    } casos[] = {
+        {"new with a known code", 0, 237, "OUTRO", true},
+        {"code changed to a known one", 1, 237, "BANCO DO BRASIL", true},
+        // Were the check run, the bank would find itself.
+        {"name changed, code kept", 1, 1, "BB", false},
+        {"new with a free code", 0, 341, "ITAU", false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        abre(c.linha);
+        if (c.linha)
+            q.Edit();
+        else
+            q.Insert();
+        q.FieldByName("bancod")->SetAsInteger(c.codigo);
+        q.FieldByName("bandes")->SetAsString(QString::fromLatin1(c.descricao));
+        if (c.recusado) {
+            kv::ModalScript script;
+            script.press("OK");
+            EXPECT_THROW(q.Post(), EAbort);
+            EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Código do Banco já cadastrado."));
+            EXPECT_TRUE(q.State() == dsInsert || q.State() == dsEdit);
+            q.Cancel();
+        } else {
+            q.Post();
+            EXPECT_EQ(noBanco(QStringLiteral("select bandes from ban where bancod = %1").arg(c.codigo)),
+                      QLatin1String(c.descricao));
+        }
+    }
+    EXPECT_EQ(noBanco("select string_agg(bancod || ':' || bandes, ',' order by bancod) from ban"),
+              "1:BB,237:BRADESCO,341:ITAU");
+
+    // Another workstation saves code 104 after this one's check: the apply
+    // fails on the key, is rolled back and the new bank stays pending.
+    abre(0);
+    q.Insert();
+    q.FieldByName("bancod")->SetAsInteger(104);
+    q.FieldByName("bandes")->SetAsString(QStringLiteral("CAIXA"));
+    auto verifica = q.BeforePost;
+    q.BeforePost = [&](TDataSet *ds) {
+        verifica(ds);
+        tdb.exec("insert into ban values (104, 'CEF')");
+    };
+    EXPECT_ANY_THROW(q.Post());
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(noBanco("select bandes from ban where bancod = 104"), "CEF");
+    q.CancelUpdates();
+}
+
 TEST_F(ModuloVendasTest, RouteOrPracaUsedByALocalityIsNotDeleted)
 {
     struct Caso {
