@@ -95,9 +95,10 @@ void FormCadastroPlano::FormClose(TObject *Sender, TCloseAction &Action)
     Action = caFree;
 }
 
-void FormCadastroPlano::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
+void FormCadastroPlano::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
-    TFormBase::FormKeyDown(Sender, Key, Shift);
+    // Not the base form's keys: its Esc closes at once, where here Esc
+    // while editing first asks and only cancels.
     TeclaForm(fonte_, Key, nullptr, this);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ModalScript.h"
@@ -222,6 +223,31 @@ TEST_F(ModuloVendasTest, RouteOrPracaUsedByALocalityIsNotDeleted)
                   c.usado ? "1" : "0");
         delete form;
     }
+}
+
+TEST_F(ModuloVendasTest, EscWhileInsertingAsksBeforeCancelling)
+{
+    kv::MostraTela(QStringLiteral("TFormRota"));
+    ASSERT_NE(FormRota, nullptr);
+    kv::test::showActive(FormRota);
+    FormRota->tbNovo->Click();
+    TDataSet *ds = FormRota->Fonte()->DataSet();
+    ASSERT_EQ(ds->State(), dsInsert);
+    for (const char *resposta : {"&Não", "&Sim"}) {
+        SCOPED_TRACE(resposta);
+        kv::ModalScript script;
+        script.press(QString::fromUtf8(resposta));
+        quint16 tecla = VK_ESCAPE;
+        FormRota->FormKeyDown(FormRota, tecla, {});
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Deseja realmente desistir da operação?"));
+    }
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(noBanco("select count(*) from rota"), "2");
+    // Browsing, Esc closes without asking.
+    quint16 tecla = VK_ESCAPE;
+    FormRota->FormKeyDown(FormRota, tecla, {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormRota, nullptr);
 }
 
 TEST(ModuloVendasAusente, FormSaysTheModuleIsNotAvailable)
