@@ -48,6 +48,8 @@ struct TDMVen::Cadastro {
     // own rights (which also set the listing button).
     bool direitosAposExcluir;
     bool direitosAposCancelar;
+    // What a new row gets before its insert statement is built.
+    void (TDMVen::*antesDeInserir)(TDataSet *) = nullptr;
 };
 
 TDMVen::TDMVen(QObject *parent) : QObject(parent)
@@ -68,6 +70,15 @@ TDMVen::TDMVen(QObject *parent) : QObject(parent)
           {"pcreddes", ftString, 40, "Descrição", true},
           {"pcredorg", ftString, 2, "Órgão", false}},
          false, false},
+        {&QueryCamp, &USCamp, &DsCamp, "QueryCamp", "camp", "campcod", "0000", "seq_camp", "campdes",
+         {{"campcod", ftInteger, 0, "Código", false},
+          {"campdes", ftString, 40, "Descrição", true},
+          {"campsigla", ftString, 1, "Sigla", true},
+          {"campdlanc", ftDateTime, 0, "DLanc", false},
+          {"campfunparcod", ftInteger, 0, "Funcionário", false},
+          {"campdini", ftDate, 0, "Data Início", false},
+          {"campdfim", ftDate, 0, "Data Fim", false}},
+         false, false, &TDMVen::carimbaCampanha},
         {&QueryArea_Venda, &UsArea_Venda, &DsArea_Venda, "QueryArea_Venda", "area_venda", "av_codigo", "0000",
          "seq_area_venda", "av_descricao",
          {{"av_codigo", ftInteger, 0, "Código", false}, {"av_descricao", ftString, 80, "Descrição", false}},
@@ -174,6 +185,8 @@ void TDMVen::novoRegistro(TDataSet *dataSet)
 void TDMVen::antesDeGravar(TDataSet *dataSet)
 {
     const Cadastro &c = cadastroDe(dataSet);
+    if (c.antesDeInserir && dataSet->State() == dsInsert)
+        (this->*c.antesDeInserir)(dataSet);
     // The checks come first, so that a refused post consumes no number.
     ValidaEGeraSQL(c.fonte, QString::fromLatin1(c.tabela), QString::fromLatin1(c.chave));
     if (dataSet->State() == dsInsert)
@@ -192,4 +205,12 @@ void TDMVen::QueryBanBeforePost(TDataSet *dataSet)
         Abort();
     }
     ValidaEGeraSQL(&DsBan, QStringLiteral("ban"), QStringLiteral("bancod"));
+}
+
+void TDMVen::carimbaCampanha(TDataSet *dataSet)
+{
+    // The server's clock, not the workstation's: every workstation stamps
+    // alike.
+    dataSet->FieldByName(QStringLiteral("campdlanc"))->SetValue(RetornaValor(QStringLiteral("select now()")));
+    dataSet->FieldByName(QStringLiteral("campfunparcod"))->SetAsInteger(CodigoUsuario);
 }

@@ -48,6 +48,11 @@ public:
     TUpdateSQL UsPCred;
     TDataSource DsPCred;
 
+    // Campaigns; their form belongs to the commission registers.
+    TQuery QueryCamp;
+    TUpdateSQL USCamp;
+    TDataSource DsCamp;
+
     TQuery QueryArea_Venda;
     TUpdateSQL UsArea_Venda;
     TDataSource DsArea_Venda;
@@ -70,6 +75,7 @@ private:
     void novoRegistro(TDataSet *dataSet);
     void antesDeGravar(TDataSet *dataSet);
     void QueryBanBeforePost(TDataSet *dataSet);
+    void carimbaCampanha(TDataSet *dataSet);
     const Cadastro &cadastroDe(const TDataSet *dataSet) const;
 
     std::vector<Cadastro> cadastros_;

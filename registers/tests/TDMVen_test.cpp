@@ -4,6 +4,7 @@
 // the code panel, and the route and praça delete rules.
 
 #include "core/tests/ApoioTelas.h"
+#include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -183,6 +184,36 @@ TEST_F(ModuloVendasTest, BankCodesAreTypedAndNeverRepeated)
     EXPECT_TRUE(q.UpdatesPending());
     EXPECT_EQ(noBanco("select bandes from ban where bancod = 104"), "CEF");
     q.CancelUpdates();
+}
+
+TEST_F(ModuloVendasTest, CampaignIsStampedWithServerTimeAndUserOnlyWhenNew)
+{
+    TQuery &q = modulo.QueryCamp;
+    CodigoUsuario = 7;
+    q.Open();
+    q.Insert();
+    q.FieldByName("campdes")->SetAsString(QStringLiteral("VERAO"));
+    q.FieldByName("campsigla")->SetAsString(QStringLiteral("V"));
+    q.Post();
+    const QString codigo = q.FieldByName("campcod")->AsString();
+    EXPECT_EQ(noBanco("select campfunparcod from camp where campdes = 'VERAO'"), "7");
+    // Read in the program's own session, whose time zone the stamp is in.
+    EXPECT_EQ(RetornaValor(QStringLiteral("select count(*) from camp where campdes = 'VERAO' and "
+                                          "abs(extract(epoch from now()::timestamp - campdlanc)) < 60"))
+                  .toInt(),
+              1);
+    const QString lancamento = noBanco("select campdlanc from camp where campdes = 'VERAO'");
+
+    CodigoUsuario = 8;
+    q.Close();
+    q.Params[0].SetValue(codigo);
+    q.Open();
+    q.Edit();
+    q.FieldByName("campdes")->SetAsString(QStringLiteral("INVERNO"));
+    q.Post();
+    EXPECT_EQ(noBanco("select campfunparcod from camp where campdes = 'INVERNO'"), "7");
+    EXPECT_EQ(noBanco("select campdlanc from camp where campdes = 'INVERNO'"), lancamento);
+    CodigoUsuario = 0;
 }
 
 TEST_F(ModuloVendasTest, RouteOrPracaUsedByALocalityIsNotDeleted)
