@@ -12,6 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
+#include "registers/TDMVen.h"
 #include "reports/ExecutorJasper.h"
 #include "reports/RegistroRelatorios.h"
 #include "reports/TFormFiltroJasperArquivo.h"
@@ -51,7 +52,8 @@ void RegistraSubsistemas()
     RegistraTela(QStringLiteral("TFormConf"), TelaDe(FormConf));
     RegistraTela(QStringLiteral("TFormUsr"), TelaDe(FormUsr));
 
-    // Subsystems 3 and 4: registers.
+    // Subsystems 3 and 4: registers. The sales data module lives to the end.
+    RegistraModuloDados(QStringLiteral("TDMVen"), [](QObject *dono) -> QObject * { return new TDMVen(dono); });
     RegistraTelasCadastros();
 
     // Subsystem 10: correction letters (their library lies below the shell).

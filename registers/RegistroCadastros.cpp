@@ -9,7 +9,9 @@
 #include "registers/TFormForn.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
+#include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
+#include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormUnidade.h"
@@ -32,6 +34,9 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
     RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
     RegistraTela(QStringLiteral("TFormForn"), TelaDe(FormForn));
+
+    RegistraTela(QStringLiteral("TFormRota"), TelaDe(FormRota));
+    RegistraTela(QStringLiteral("TFormPrac"), TelaDe(FormPrac));
 }
 
 } // namespace kv

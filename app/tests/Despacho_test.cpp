@@ -125,6 +125,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formconf (TFormConf)",
              "formproserv (TFormProServ)",
              "formforn (TFormForn)",
+             "formrota (TFormRota)",
+             "formpraca (TFormPrac)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
              "formrel (TFormCriacaoFiltrosJasper)",
          })
