@@ -9,6 +9,7 @@
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
 #include "registers/TFormProServ.h"
+#include "registers/TFormProdutoUVE.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormUnidade.h"
@@ -30,6 +31,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormLote"), TelaDe(FormLote));
     RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
     RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
+    RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
 }
 
 } // namespace kv

@@ -123,6 +123,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formusu (TFormUsr)",
              "formconf (TFormConf)",
              "formproserv (TFormProServ)",
+             "formprodutouve (TFormProdutoUVE)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
              "formrel (TFormCriacaoFiltrosJasper)",
          })
