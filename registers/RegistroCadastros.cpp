@@ -9,6 +9,7 @@
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
 #include "registers/TFormProServ.h"
+#include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
@@ -32,6 +33,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
     RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
     RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
+    RegistraTela(QStringLiteral("TFormProdutoFPE"), TelaDe(FormProdutoFPE));
 }
 
 } // namespace kv

@@ -124,6 +124,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formconf (TFormConf)",
              "formproserv (TFormProServ)",
              "formprodutouve (TFormProdutoUVE)",
+             "formprodutofpe (TFormProdutoFPE)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
              "formrel (TFormCriacaoFiltrosJasper)",
          })
