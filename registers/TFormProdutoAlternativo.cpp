@@ -14,6 +14,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/TDMProduto.h"
+#include "registers/TServicoProdutoBase.h"
 
 #include <QApplication>
 
@@ -115,12 +116,12 @@ void TFormProdutoAlternativo::MudouEstado(TEstadoTela estado)
 
 void TFormProdutoAlternativo::tbBuscarClick(TObject *)
 {
-    Buscar();
+    m_buscar();
 }
 
 void TFormProdutoAlternativo::tbAlterarClick(TObject *)
 {
-    Alterar();
+    m_alterar();
     kv::FocaSePossivel(PrimeiroControle());
 }
 
@@ -129,7 +130,7 @@ void TFormProdutoAlternativo::tbGravarClick(TObject *)
     if (Mensagem(QStringLiteral("Tem certeza que deseja salvar as alterações?"), 16) != 6)
         return;
     try {
-        Gravar();
+        m_gravar();
     } catch (const EAbort &) {
         throw;
     } catch (const kv::BaseException &e) {

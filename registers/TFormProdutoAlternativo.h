@@ -8,6 +8,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class TDBEdit;
@@ -16,6 +17,7 @@ class TDMProduto;
 class TEdit;
 class TPainelGRID;
 class TPanel;
+class TServicoProdutoBase;
 class TToolBar;
 class TToolButton;
 
@@ -52,9 +54,16 @@ protected:
     TEdit *NovaEdit(const char *nome, const QString &rotulo, int x, int y, int largura);
     // The screen's grid, panel fields and service, once the data module exists.
     virtual void MontarPainel() = 0;
-    virtual void Buscar() = 0;
-    virtual void Alterar() = 0;
-    virtual void Gravar() = 0;
+    // The product service the toolbar's search, alter and save go through.
+    template <class Servico>
+    void DefinirServico(std::unique_ptr<Servico> servico)
+    {
+        Servico *s = servico.get();
+        m_buscar = [s] { s->Buscar(); };
+        m_alterar = [s] { s->Alterar(); };
+        m_gravar = [s] { s->Gravar(); };
+        m_servico = std::move(servico);
+    }
     // The control that takes the focus when altering begins.
     virtual QWidget *PrimeiroControle() const = 0;
     // Every edit is cleared at a change of state; combo boxes reset here.
@@ -68,6 +77,9 @@ protected:
 
 private:
     void MudouEstado(TEstadoTela estado);
+
+    std::unique_ptr<TServicoProdutoBase> m_servico;
+    std::function<void()> m_buscar, m_alterar, m_gravar;
 
     TDMProduto *m_dm = nullptr;
 };

@@ -72,7 +72,7 @@ TFormProdutoFPE::~TFormProdutoFPE()
 void TFormProdutoFPE::MontarPainel()
 {
     TDMProduto *dm = DM();
-    m_servico = std::make_unique<TServicoCRUDProdutoFPE>(dm);
+    DefinirServico(std::make_unique<TServicoCRUDProdutoFPE>(dm));
     DBGridFPE->SetDataSource(&dm->DsFPE);
     if (!dm->QFPE.Active())
         dm->AbrirPorProdutoEmpresa(&dm->QFPE);
@@ -120,21 +120,6 @@ void TFormProdutoFPE::LimparPainel()
     TFormProdutoAlternativo::LimparPainel();
     for (TComboBox *c : {cbFPEFreteTipo, cbFPEIPITipo, cbFPESTTipo, cbFPEOutrasDespTipo, cbFPEOutrasDespFornTipo})
         c->SetItemIndex(0);
-}
-
-void TFormProdutoFPE::Buscar()
-{
-    m_servico->Buscar();
-}
-
-void TFormProdutoFPE::Alterar()
-{
-    m_servico->Alterar();
-}
-
-void TFormProdutoFPE::Gravar()
-{
-    m_servico->Gravar();
 }
 
 QWidget *TFormProdutoFPE::PrimeiroControle() const

@@ -5,11 +5,8 @@
 
 #include "registers/TFormProdutoAlternativo.h"
 
-#include <memory>
-
 class TBitBtn;
 class TComboBox;
-class TServicoCRUDProdutoFPE;
 
 class TFormProdutoFPE : public TFormProdutoAlternativo
 {
@@ -27,14 +24,8 @@ public:
 
 protected:
     void MontarPainel() override;
-    void Buscar() override;
-    void Alterar() override;
-    void Gravar() override;
     QWidget *PrimeiroControle() const override;
     void LimparPainel() override;
-
-private:
-    std::unique_ptr<TServicoCRUDProdutoFPE> m_servico;
 };
 
 // The one instance, null while none is open.

@@ -87,7 +87,7 @@ TFormProdutoUVE::~TFormProdutoUVE()
 void TFormProdutoUVE::MontarPainel()
 {
     TDMProduto *dm = DM();
-    m_servico = std::make_unique<TServicoCRUDProdutoUVE>(dm);
+    DefinirServico(std::make_unique<TServicoCRUDProdutoUVE>(dm));
     DBGridUVE->SetDataSource(&dm->DsUVE);
     if (!dm->QUVE.Active())
         dm->AbrirPorProduto(&dm->QUVE);
@@ -168,21 +168,6 @@ void TFormProdutoUVE::VerificarCodigoBarrasNaLista()
         return;
     throw TExcecaoDataSet(QStringLiteral("Este Código de Barras esta sendo usado nesse DataSet na embalagem: ") + outra,
                           cb, true);
-}
-
-void TFormProdutoUVE::Buscar()
-{
-    m_servico->Buscar();
-}
-
-void TFormProdutoUVE::Alterar()
-{
-    m_servico->Alterar();
-}
-
-void TFormProdutoUVE::Gravar()
-{
-    m_servico->Gravar();
 }
 
 QWidget *TFormProdutoUVE::PrimeiroControle() const

@@ -5,10 +5,7 @@
 
 #include "registers/TFormProdutoAlternativo.h"
 
-#include <memory>
-
 class TBitBtn;
-class TServicoCRUDProdutoUVE;
 
 class TFormProdutoUVE : public TFormProdutoAlternativo
 {
@@ -31,13 +28,7 @@ public:
 
 protected:
     void MontarPainel() override;
-    void Buscar() override;
-    void Alterar() override;
-    void Gravar() override;
     QWidget *PrimeiroControle() const override;
-
-private:
-    std::unique_ptr<TServicoCRUDProdutoUVE> m_servico;
 };
 
 // The one instance, null while none is open.
