@@ -12,6 +12,9 @@
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormRota.h"
+
+#include "registers/TFormProdutoFPE.h"
+#include "registers/TFormProdutoUVE.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormUnidade.h"
@@ -37,6 +40,9 @@ void RegistraTelasCadastros()
 
     RegistraTela(QStringLiteral("TFormRota"), TelaDe(FormRota));
     RegistraTela(QStringLiteral("TFormPrac"), TelaDe(FormPrac));
+
+    RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
+    RegistraTela(QStringLiteral("TFormProdutoFPE"), TelaDe(FormProdutoFPE));
 }
 
 } // namespace kv

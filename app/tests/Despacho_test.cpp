@@ -127,6 +127,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formforn (TFormForn)",
              "formrota (TFormRota)",
              "formpraca (TFormPrac)",
+             "formprodutouve (TFormProdutoUVE)",
+             "formprodutofpe (TFormProdutoFPE)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
              "formrel (TFormCriacaoFiltrosJasper)",
          })
