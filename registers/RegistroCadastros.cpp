@@ -11,10 +11,9 @@
 #include "registers/TFormMarcas.h"
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
-#include "registers/TFormRota.h"
-
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
+#include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormUnidade.h"
@@ -37,10 +36,8 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormCli"), TelaDe(FormCli));
     RegistraTela(QStringLiteral("TFormProServ"), TelaDe(FormProServ));
     RegistraTela(QStringLiteral("TFormForn"), TelaDe(FormForn));
-
     RegistraTela(QStringLiteral("TFormRota"), TelaDe(FormRota));
     RegistraTela(QStringLiteral("TFormPrac"), TelaDe(FormPrac));
-
     RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
     RegistraTela(QStringLiteral("TFormProdutoFPE"), TelaDe(FormProdutoFPE));
 }
