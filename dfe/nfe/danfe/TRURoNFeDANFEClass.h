@@ -141,4 +141,8 @@ QString formatarValorNFe(DecimalFixo valor, const QString &mascara = QStringLite
 // "DD/MM/YYYY" and "DD/MM/YYYY hh:nn:ss"; empty for no date.
 QString formatarDataNFe(const QDateTime &data);
 QString formatarDataHoraNFe(const QDateTime &data);
+// "99999-999"; empty for no CEP.
+QString formatarCEPNFe(int cep);
+// Phones by digit count, a leading "0" dropped.
+QString formatarFoneNFe(const QString &fone);
 } // namespace kv

@@ -6,7 +6,7 @@
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/danfe/TFonte.h"
-#include "dfe/nfe/danfe/TfrlDANFeEventoRL.h"
+#include "dfe/nfe/danfe/TfrlDANFeEventoRLRetrato.h"
 #include "dfe/nfe/danfe/TfrlDANFeRLRetrato.h"
 #include "dfe/nfe/messages/TEventoNFe.h"
 #include "platform/util/Texto.h"
@@ -129,7 +129,7 @@ void TRURoNFeDANFeRL::ImprimirDANFEPDF(QIODevice *AStream, TNFe *NFe)
 
 std::unique_ptr<TfrlDANFeEventoRL> TRURoNFeDANFeRL::CriarLayoutEvento() const
 {
-    throw ERURoNFeException(QStringLiteral("TfrlDANFeEventoRLRetrato: layout não disponível nesta versão"));
+    return std::make_unique<TfrlDANFeEventoRLRetrato>();
 }
 
 QList<TInfEventoCollectionItem *> TRURoNFeDANFeRL::eventos() const

@@ -226,7 +226,7 @@ TEST(DANFeEventoRL, PreviewShowsEachEventInsteadOfPrinting)
     EXPECT_EQ(script.remaining(), 0);
 }
 
-TEST(DANFeEventoRL, LayoutsThisVersionLacksSaySo)
+TEST(DANFeEventoRL, VoidingLayoutThisVersionLacksSaysSo)
 {
     QTemporaryDir dir;
     Cenario c;
@@ -238,14 +238,8 @@ TEST(DANFeEventoRL, LayoutsThisVersionLacksSaySo)
     // nothing clears it.
     danfe.ImprimirDANFEPDF(&c.nota(0));
     QBuffer fluxo;
-    const QString evento = "TfrlDANFeEventoRLRetrato: layout não disponível nesta versão";
     const QString inutilizacao = "TfrmNFeDAInutRLRetrato: layout não disponível nesta versão";
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirEVENTO(); }), evento);
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirEVENTOPDF(); }), evento);
-    EXPECT_TRUE(danfe.ArquivoPDF().isEmpty());
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirEVENTOPDF(&fluxo); }), evento);
     EXPECT_EQ(mensagem([&] { danfe.ImprimirINUTILIZACAO(); }), inutilizacao);
-    danfe.ImprimirDANFEPDF(&c.nota(0));
     EXPECT_EQ(mensagem([&] { danfe.ImprimirINUTILIZACAOPDF(); }), inutilizacao);
     EXPECT_TRUE(danfe.ArquivoPDF().isEmpty());
     EXPECT_EQ(mensagem([&] { danfe.ImprimirINUTILIZACAOPDF(&fluxo); }), inutilizacao);
