@@ -455,4 +455,12 @@ QString formatarFoneNFe(const QString &fone)
     return r;
 }
 
+QString enderecoCompletoNFe(const TenderEmit &endereco)
+{
+    QString r = endereco.xLgr + QStringLiteral(", ") + endereco.nro;
+    if (!endereco.xCpl.isEmpty())
+        r += QLatin1Char(' ') + endereco.xCpl;
+    return r;
+}
+
 } // namespace kv

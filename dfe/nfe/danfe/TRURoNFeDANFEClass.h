@@ -135,6 +135,8 @@ private:
     double m_tributosPercentualPersonalizado = 0;
 };
 
+class TenderEmit;
+
 namespace kv {
 // ",0.00" and the like over an amount of the model, Brazilian separators.
 QString formatarValorNFe(DecimalFixo valor, const QString &mascara = QStringLiteral(",0.00"));
@@ -145,4 +147,7 @@ QString formatarDataHoraNFe(const QDateTime &data);
 QString formatarCEPNFe(int cep);
 // Phones by digit count, a leading "0" dropped.
 QString formatarFoneNFe(const QString &fone);
+// Street, ", " and number, then " " and the complement when there is one:
+// the address line of the event and voiding reports.
+QString enderecoCompletoNFe(const TenderEmit &endereco);
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/DFeUtil.h"
 #include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/danfe/CaixasRelatorio.h"
 #include "dfe/nfe/danfe/TDFeReportFortes.h"
 #include "dfe/nfe/danfe/TFonte.h"
 #include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
@@ -20,83 +21,31 @@ using kv::TipoElemento;
 
 namespace {
 
-constexpr double evLargura = 730;
-
-QRectF evArea(double x, double y, double w, double h)
-{
-    return QRectF(Px(x), Px(y), Px(w), Px(h));
-}
-
-// Data fields carry an "rll"/"rlm" name; captions none. The fonts step
-// styles the data fields alone.
-ElementoRel &evTexto(BandaRel &b, double x, double y, double w, double h, const QString &texto, double tamanho,
-                     bool negrito = false, Qt::Alignment alinhamento = Qt::AlignLeft, const QString &nome = {})
-{
-    ElementoRel &e = b.Texto(evArea(x, y, w, h), texto, tamanho, negrito, alinhamento | Qt::AlignVCenter);
-    e.nome = nome;
-    return e;
-}
-
-ElementoRel &evMemo(BandaRel &b, double x, double y, double w, double h, const QString &nome)
-{
-    ElementoRel e;
-    e.tipo = TipoElemento::Memo;
-    e.area = evArea(x, y, w, h);
-    e.tamanho = 8;
-    e.nome = nome;
-    e.ajustaAltura = true;
-    return b.Adiciona(e);
-}
-
-ElementoRel &evQuadro(BandaRel &b, double x, double y, double w, double h, const QString &nome = {})
-{
-    ElementoRel e;
-    e.tipo = TipoElemento::Quadro;
-    e.area = evArea(x, y, w, h);
-    e.nome = nome;
-    return b.Adiciona(e);
-}
-
-// A framed caption with its value underneath.
-void evCampo(BandaRel &b, double x, double y, double w, const QString &rotulo, const QString &nome,
-             Qt::Alignment alinhamento = Qt::AlignLeft)
-{
-    evQuadro(b, x, y, w, 26);
-    evTexto(b, x + 2, y + 1, w - 4, 8, rotulo, 5.5);
-    evTexto(b, x + 3, y + 11, w - 6, 13, QString(), 8, false, alinhamento, nome);
-}
-
-void evTituloBanda(BandaRel &b, const QString &texto)
-{
-    evTexto(b, 8, 0, evLargura, 12, texto, 7, true);
-}
-
 // Issuer or recipient: the same nine fields under their own heading.
 void evParte(BandaRel &b, const QString &titulo, const QString &prefixo)
 {
-    evTituloBanda(b, titulo);
-    evCampo(b, 8, 12, 530, QStringLiteral("NOME / RAZÃO SOCIAL"), prefixo + QStringLiteral("Nome"));
-    evCampo(b, 538, 12, 200, QStringLiteral("CNPJ / CPF"), prefixo + QStringLiteral("CNPJ"), Qt::AlignHCenter);
-    evCampo(b, 8, 38, 380, QStringLiteral("ENDEREÇO"), prefixo + QStringLiteral("Endereco"));
-    evCampo(b, 388, 38, 250, QStringLiteral("BAIRRO / DISTRITO"), prefixo + QStringLiteral("Bairro"));
-    evCampo(b, 638, 38, 100, QStringLiteral("CEP"), prefixo + QStringLiteral("CEP"), Qt::AlignHCenter);
-    evCampo(b, 8, 64, 330, QStringLiteral("MUNICÍPIO"), prefixo + QStringLiteral("Municipio"));
-    evCampo(b, 338, 64, 150, QStringLiteral("FONE / FAX"), prefixo + QStringLiteral("Fone"), Qt::AlignHCenter);
-    evCampo(b, 488, 64, 50, QStringLiteral("UF"), prefixo + QStringLiteral("UF"), Qt::AlignHCenter);
-    evCampo(b, 538, 64, 200, QStringLiteral("INSCRIÇÃO ESTADUAL"), prefixo + QStringLiteral("IE"), Qt::AlignHCenter);
+    danfecaixas::TituloBanda(b, titulo);
+    danfecaixas::Campo(b, 8, 12, 530, QStringLiteral("NOME / RAZÃO SOCIAL"), prefixo + QStringLiteral("Nome"));
+    danfecaixas::Campo(b, 538, 12, 200, QStringLiteral("CNPJ / CPF"), prefixo + QStringLiteral("CNPJ"),
+                       Qt::AlignHCenter);
+    danfecaixas::Campo(b, 8, 38, 380, QStringLiteral("ENDEREÇO"), prefixo + QStringLiteral("Endereco"));
+    danfecaixas::Campo(b, 388, 38, 250, QStringLiteral("BAIRRO / DISTRITO"), prefixo + QStringLiteral("Bairro"));
+    danfecaixas::Campo(b, 638, 38, 100, QStringLiteral("CEP"), prefixo + QStringLiteral("CEP"), Qt::AlignHCenter);
+    danfecaixas::Campo(b, 8, 64, 330, QStringLiteral("MUNICÍPIO"), prefixo + QStringLiteral("Municipio"));
+    danfecaixas::Campo(b, 338, 64, 150, QStringLiteral("FONE / FAX"), prefixo + QStringLiteral("Fone"),
+                       Qt::AlignHCenter);
+    danfecaixas::Campo(b, 488, 64, 50, QStringLiteral("UF"), prefixo + QStringLiteral("UF"), Qt::AlignHCenter);
+    danfecaixas::Campo(b, 538, 64, 200, QStringLiteral("INSCRIÇÃO ESTADUAL"), prefixo + QStringLiteral("IE"),
+                       Qt::AlignHCenter);
 }
 
-template <typename Endereco>
 void evPreencherParte(BandaRel &b, const QString &prefixo, const QString &nome, const QString &documento,
-                      const Endereco &e, const QString &ie)
+                      const TenderEmit &e, const QString &ie)
 {
     auto campo = [&](const char *sufixo) -> QString & { return b.Elemento(prefixo + QLatin1String(sufixo)).texto; };
     campo("Nome") = nome;
     campo("CNPJ") = FormatarCNPJouCPF(documento);
-    QString endereco = e.xLgr + QStringLiteral(", ") + e.nro;
-    if (!e.xCpl.isEmpty())
-        endereco += QLatin1Char(' ') + e.xCpl;
-    campo("Endereco") = endereco;
+    campo("Endereco") = kv::enderecoCompletoNFe(e);
     campo("Bairro") = e.xBairro;
     campo("CEP") = kv::formatarCEPNFe(e.CEP);
     campo("Municipio") = e.xMun;
@@ -147,7 +96,7 @@ void TfrlDANFeEventoRLRetrato::montarBandas()
     rlbCabecalho = &cab;
     ElementoRel logo;
     logo.tipo = TipoElemento::Imagem;
-    logo.area = evArea(8, 4, 75, 66);
+    logo.area = danfecaixas::Area(8, 4, 75, 66);
     logo.nome = QStringLiteral("rliLogo");
     logo.visivel = false;
     cab.Adiciona(logo);
@@ -156,51 +105,55 @@ void TfrlDANFeEventoRLRetrato::montarBandas()
     marca.nome = QStringLiteral("rliMarcaDagua1");
     marca.visivel = false;
     cab.Adiciona(marca);
-    evTexto(cab, 8, 4, 730, 26, QString(), 14, true, Qt::AlignHCenter, QStringLiteral("rllTitulo"));
-    evTexto(cab, 8, 34, 730, 14,
-            QStringLiteral("Não possui valor fiscal. Simples representação do "
-                           "evento indicado abaixo."),
-            8, false, Qt::AlignHCenter, QStringLiteral("rllLinha1"));
-    evTexto(cab, 8, 50, 730, 14, QStringLiteral("CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA."), 8, false,
-            Qt::AlignHCenter, QStringLiteral("rllLinha2"));
+    danfecaixas::Texto(cab, 8, 4, 730, 26, QString(), 14, true, Qt::AlignHCenter, QStringLiteral("rllTitulo"));
+    danfecaixas::Texto(cab, 8, 34, 730, 14,
+                       QStringLiteral("Não possui valor fiscal. Simples representação do "
+                                      "evento indicado abaixo."),
+                       8, false, Qt::AlignHCenter, QStringLiteral("rllLinha1"));
+    danfecaixas::Texto(cab, 8, 50, 730, 14, QStringLiteral("CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA."),
+                       8, false, Qt::AlignHCenter, QStringLiteral("rllLinha2"));
 
     BandaRel &nfe = RLEvento.Banda(TipoBanda::Titulo, Px(96));
     rlbNFe = &nfe;
-    evTituloBanda(nfe, QStringLiteral("NOTA FISCAL ELETRÔNICA"));
-    evCampo(nfe, 8, 12, 70, QStringLiteral("MODELO"), QStringLiteral("rllModelo"), Qt::AlignHCenter);
-    evCampo(nfe, 78, 12, 70, QStringLiteral("SÉRIE"), QStringLiteral("rllSerie"), Qt::AlignHCenter);
-    evCampo(nfe, 148, 12, 120, QStringLiteral("NÚMERO"), QStringLiteral("rllNumNF"), Qt::AlignHCenter);
-    evCampo(nfe, 268, 12, 130, QStringLiteral("MÊS / ANO DA EMISSÃO"), QStringLiteral("rllEmissao"), Qt::AlignHCenter);
-    evCampo(nfe, 8, 40, 390, QStringLiteral("CHAVE DE ACESSO"), QStringLiteral("rllChave"), Qt::AlignHCenter);
+    danfecaixas::TituloBanda(nfe, QStringLiteral("NOTA FISCAL ELETRÔNICA"));
+    danfecaixas::Campo(nfe, 8, 12, 70, QStringLiteral("MODELO"), QStringLiteral("rllModelo"), Qt::AlignHCenter);
+    danfecaixas::Campo(nfe, 78, 12, 70, QStringLiteral("SÉRIE"), QStringLiteral("rllSerie"), Qt::AlignHCenter);
+    danfecaixas::Campo(nfe, 148, 12, 120, QStringLiteral("NÚMERO"), QStringLiteral("rllNumNF"), Qt::AlignHCenter);
+    danfecaixas::Campo(nfe, 268, 12, 130, QStringLiteral("MÊS / ANO DA EMISSÃO"), QStringLiteral("rllEmissao"),
+                       Qt::AlignHCenter);
+    danfecaixas::Campo(nfe, 8, 40, 390, QStringLiteral("CHAVE DE ACESSO"), QStringLiteral("rllChave"),
+                       Qt::AlignHCenter);
     ElementoRel barras;
     barras.tipo = TipoElemento::CodigoBarras;
     barras.simbologia = kv::Simbologia::Code128C;
-    barras.area = evArea(420, 14, 310, 50);
+    barras.area = danfecaixas::Area(420, 14, 310, 50);
     barras.nome = QStringLiteral("rlbCodigoBarras");
     nfe.Adiciona(barras);
 
     BandaRel &ev = RLEvento.Banda(TipoBanda::Titulo, Px(96));
     rlbEvento = &ev;
-    evTituloBanda(ev, QStringLiteral("EVENTO"));
-    evCampo(ev, 8, 12, 300, QStringLiteral("NOME DO EVENTO"), QStringLiteral("rllTituloEvento"));
-    evCampo(ev, 308, 12, 60, QStringLiteral("ORGAO"), QStringLiteral("rllOrgao"), Qt::AlignHCenter);
-    evCampo(ev, 368, 12, 80, QStringLiteral("EVENTO"), QStringLiteral("rllTipoEvento"), Qt::AlignHCenter);
-    evCampo(ev, 448, 12, 290, QStringLiteral("STATUS"), QStringLiteral("rllStatus"));
-    evCampo(ev, 8, 38, 160, QStringLiteral("PROTOCOLO"), QStringLiteral("rllProtocolo"), Qt::AlignHCenter);
-    evCampo(ev, 168, 38, 340, QStringLiteral("DESCRIÇÃO DO EVENTO"), QStringLiteral("rllDescricao"));
-    evCampo(ev, 508, 38, 230, QStringLiteral("AMBIENTE"), QStringLiteral("rllAmbiente"), Qt::AlignHCenter);
-    evCampo(ev, 8, 64, 160, QStringLiteral("SEQUÊNCIA DO EVENTO"), QStringLiteral("rllSequencia"), Qt::AlignHCenter);
-    evCampo(ev, 168, 64, 200, QStringLiteral("DATA / HORA DO REGISTRO"), QStringLiteral("rllDataHoraRegistro"),
-            Qt::AlignHCenter);
-    evCampo(ev, 368, 64, 140, QStringLiteral("VERSÃO DO EVENTO"), QStringLiteral("rllVersao"), Qt::AlignHCenter);
-    evCampo(ev, 508, 64, 230, QStringLiteral("DATA / HORA DO EVENTO"), QStringLiteral("rllDataHoraEvento"),
-            Qt::AlignHCenter);
+    danfecaixas::TituloBanda(ev, QStringLiteral("EVENTO"));
+    danfecaixas::Campo(ev, 8, 12, 300, QStringLiteral("NOME DO EVENTO"), QStringLiteral("rllTituloEvento"));
+    danfecaixas::Campo(ev, 308, 12, 60, QStringLiteral("ORGAO"), QStringLiteral("rllOrgao"), Qt::AlignHCenter);
+    danfecaixas::Campo(ev, 368, 12, 80, QStringLiteral("EVENTO"), QStringLiteral("rllTipoEvento"), Qt::AlignHCenter);
+    danfecaixas::Campo(ev, 448, 12, 290, QStringLiteral("STATUS"), QStringLiteral("rllStatus"));
+    danfecaixas::Campo(ev, 8, 38, 160, QStringLiteral("PROTOCOLO"), QStringLiteral("rllProtocolo"), Qt::AlignHCenter);
+    danfecaixas::Campo(ev, 168, 38, 340, QStringLiteral("DESCRIÇÃO DO EVENTO"), QStringLiteral("rllDescricao"));
+    danfecaixas::Campo(ev, 508, 38, 230, QStringLiteral("AMBIENTE"), QStringLiteral("rllAmbiente"), Qt::AlignHCenter);
+    danfecaixas::Campo(ev, 8, 64, 160, QStringLiteral("SEQUÊNCIA DO EVENTO"), QStringLiteral("rllSequencia"),
+                       Qt::AlignHCenter);
+    danfecaixas::Campo(ev, 168, 64, 200, QStringLiteral("DATA / HORA DO REGISTRO"),
+                       QStringLiteral("rllDataHoraRegistro"), Qt::AlignHCenter);
+    danfecaixas::Campo(ev, 368, 64, 140, QStringLiteral("VERSÃO DO EVENTO"), QStringLiteral("rllVersao"),
+                       Qt::AlignHCenter);
+    danfecaixas::Campo(ev, 508, 64, 230, QStringLiteral("DATA / HORA DO EVENTO"), QStringLiteral("rllDataHoraEvento"),
+                       Qt::AlignHCenter);
 
     BandaRel &just = RLEvento.Banda(TipoBanda::Titulo, Px(60));
     rlbJustificativa = &just;
-    evTituloBanda(just, QStringLiteral("JUSTIFICATIVA"));
-    evQuadro(just, 8, 12, 730, 44);
-    evMemo(just, 12, 14, 722, 40, QStringLiteral("rlmJustificativa"));
+    danfecaixas::TituloBanda(just, QStringLiteral("JUSTIFICATIVA"));
+    danfecaixas::Quadro(just, 8, 12, 730, 44);
+    danfecaixas::Memo(just, 12, 14, 722, 40, QStringLiteral("rlmJustificativa"));
 
     rlbEmitente = &RLEvento.Banda(TipoBanda::Titulo, Px(94));
     evParte(*rlbEmitente, QStringLiteral("EMITENTE"), QStringLiteral("rllEmit"));
@@ -209,42 +162,30 @@ void TfrlDANFeEventoRLRetrato::montarBandas()
 
     BandaRel &uso = RLEvento.Banda(TipoBanda::Titulo, Px(130));
     rlbCondUso = &uso;
-    evTexto(uso, 8, 0, 730, 12, QStringLiteral("CONDIÇÕES DE USO"), 7, true, Qt::AlignLeft,
-            QStringLiteral("RLLabel21"));
-    evQuadro(uso, 8, 12, 730, 100, QStringLiteral("RLDraw50"));
-    evMemo(uso, 12, 14, 722, 96, QStringLiteral("rlmCondUso"));
-    evTexto(uso, 8, 116, 730, 12, QStringLiteral("CORREÇÃO"), 7, true, Qt::AlignLeft, QStringLiteral("RLLabel6"));
+    danfecaixas::Texto(uso, 8, 0, 730, 12, QStringLiteral("CONDIÇÕES DE USO"), 7, true, Qt::AlignLeft,
+                       QStringLiteral("RLLabel21"));
+    danfecaixas::Quadro(uso, 8, 12, 730, 100, QStringLiteral("RLDraw50"));
+    danfecaixas::Memo(uso, 12, 14, 722, 96, QStringLiteral("rlmCondUso"));
+    danfecaixas::Texto(uso, 8, 116, 730, 12, QStringLiteral("CORREÇÃO"), 7, true, Qt::AlignLeft,
+                       QStringLiteral("RLLabel6"));
 
     BandaRel &cor = RLEvento.Banda(TipoBanda::Resumo, Px(300));
     rlbCorrecao = &cor;
-    evQuadro(cor, 8, 0, 730, 296, QStringLiteral("RLDraw48"));
-    evMemo(cor, 12, 4, 722, 288, QStringLiteral("rlmCorrecao")).ajustaAltura = false;
+    danfecaixas::Quadro(cor, 8, 0, 730, 296, QStringLiteral("RLDraw48"));
+    danfecaixas::Memo(cor, 12, 4, 722, 288, QStringLiteral("rlmCorrecao")).ajustaAltura = false;
 
     BandaRel &rod = RLEvento.Banda(TipoBanda::RodapePagina, Px(16));
     rlbUsuario = &rod;
-    evTexto(rod, 8, 2, 400, 12, QString(), 6, false, Qt::AlignLeft, QStringLiteral("rllUsuario"));
-    evTexto(rod, 408, 2, 330, 12, QStringLiteral("DESENVOLVIDO POR: EMPRESA RRRRRRRRRRRR"), 6, false, Qt::AlignRight,
-            QStringLiteral("rllSistema"));
+    danfecaixas::Texto(rod, 8, 2, 400, 12, QString(), 6, false, Qt::AlignLeft, QStringLiteral("rllUsuario"));
+    danfecaixas::Texto(rod, 408, 2, 330, 12, QStringLiteral("DESENVOLVIDO POR: EMPRESA RRRRRRRRRRRR"), 6, false,
+                       Qt::AlignRight, QStringLiteral("rllSistema"));
 }
 
 void TfrlDANFeEventoRLRetrato::ConfigurarLayout()
 {
     TDFeReportFortes::ConfigurarMargens(RLEvento, *fpDANFe);
 
-    const TFonte &fonte = *fpDANFe->Fonte();
-    for (const auto &banda : RLEvento.Bandas())
-        for (ElementoRel &e : banda->elementos) {
-            if (e.tipo != TipoElemento::Texto && e.tipo != TipoElemento::Memo)
-                continue;
-            e.fonte = fonte.Familia();
-            if (fonte.Nome == nfCourierNew)
-                e.tamanho -= 1;
-            if (e.nome.startsWith(QLatin1String("rll")) || e.nome.startsWith(QLatin1String("rlm"))) {
-                e.negrito = fonte.Negrito;
-                if (!fonte.Negrito)
-                    e.italico = false;
-            }
-        }
+    danfecaixas::AplicarFonte(RLEvento, *fpDANFe->Fonte(), true);
 
     rlbEmitente->visivel = fpNFe != nullptr;
     rlbDestinatario->visivel = fpNFe != nullptr;
