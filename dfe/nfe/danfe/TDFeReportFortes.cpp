@@ -17,6 +17,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // A logo or watermark larger than this is not an image anyone meant to print.
@@ -114,4 +115,14 @@ bool TDFeReportFortes::CarregarImagem(QImage &imagem, const QString &texto)
             imagem.loadFromData(dados);
     }
     return !imagem.isNull();
+}
+
+void TDFeReportFortes::AjustarBarras(kv::ElementoRel &e, double margemEsquerda)
+{
+    constexpr double modulo = 0.48;
+    const qsizetype pares = (e.texto.size() + 1) / 2;
+    const double largura = (11 * (pares + 3) + 2) * modulo;
+    const double centro = margemEsquerda + e.area.center().x();
+    const double esquerda = std::round((centro - largura / 2) / modulo) * modulo;
+    e.area = QRectF(esquerda - margemEsquerda, e.area.top(), largura, e.area.height());
 }

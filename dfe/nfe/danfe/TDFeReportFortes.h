@@ -15,6 +15,7 @@ class QPrinter;
 
 namespace kv {
 class Relatorio;
+struct ElementoRel;
 struct PaginaRel;
 } // namespace kv
 
@@ -49,4 +50,11 @@ public:
     // A file of that name, or else the text itself as image data; false
     // and an empty image when neither reads.
     static bool CarregarImagem(QImage &imagem, const QString &texto);
+    // Code 128 C bars snapped to whole modules of 0.48 pt, from a page
+    // position that is a multiple of the module: one dot per module at 150
+    // dpi, two at 300, four at 600, so every bar keeps sharp edges and the
+    // code reads from a plain office scan. Stretched to a design's width the
+    // modules fall between dots and blur away at those resolutions. Centred
+    // where the design put the bars; needs the bars' data first.
+    static void AjustarBarras(kv::ElementoRel &e, double margemEsquerda);
 };

@@ -6,6 +6,7 @@
 #include "dfe/nfe/DocumentoNFeModelo.h"
 #include "dfe/nfe/TNFe.h"
 #include "platform/db/Decimal.h"
+#include "platform/util/Texto.h"
 
 namespace {
 
@@ -413,3 +414,53 @@ QString TRURoNFeDANFEClass::TextoDadosAdicionais(const TNFe &NFe)
         r.replace(marcador, dcCrLf);
     return r;
 }
+
+namespace kv {
+
+QString formatarCEPNFe(int cep)
+{
+    if (cep <= 0)
+        return QString();
+    const QString t = QStringLiteral("%1").arg(cep, 8, 10, QLatin1Char('0'));
+    return t.left(5) + QLatin1Char('-') + t.mid(5);
+}
+
+QString formatarFoneNFe(const QString &fone)
+{
+    QString d = kv::somenteDigitos(fone);
+    if (d.startsWith(QLatin1Char('0')))
+        d.remove(0, 1);
+    if (d.isEmpty())
+        return QString();
+    QString mascara;
+    switch (d.size()) {
+    case 9: mascara = QStringLiteral("*****-****"); break;
+    case 10: mascara = QStringLiteral("(**)****-****"); break;
+    case 11: mascara = QStringLiteral("(**)*****-****"); break;
+    case 12: mascara = QStringLiteral("+**(**)****-****"); break;
+    default:
+        mascara = d.size() >= 13 ? QStringLiteral("+**(**)*****-****") : QStringLiteral("****-****");
+        break;
+    }
+    QString r;
+    int i = 0;
+    for (QChar c : mascara) {
+        if (c == QLatin1Char('*')) {
+            if (i < d.size())
+                r += d[i++];
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+QString enderecoCompletoNFe(const TenderEmit &endereco)
+{
+    QString r = endereco.xLgr + QStringLiteral(", ") + endereco.nro;
+    if (!endereco.xCpl.isEmpty())
+        r += QLatin1Char(' ') + endereco.xCpl;
+    return r;
+}
+
+} // namespace kv

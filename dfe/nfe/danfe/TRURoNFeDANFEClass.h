@@ -135,10 +135,19 @@ private:
     double m_tributosPercentualPersonalizado = 0;
 };
 
+class TenderEmit;
+
 namespace kv {
 // ",0.00" and the like over an amount of the model, Brazilian separators.
 QString formatarValorNFe(DecimalFixo valor, const QString &mascara = QStringLiteral(",0.00"));
 // "DD/MM/YYYY" and "DD/MM/YYYY hh:nn:ss"; empty for no date.
 QString formatarDataNFe(const QDateTime &data);
 QString formatarDataHoraNFe(const QDateTime &data);
+// "99999-999"; empty for no CEP.
+QString formatarCEPNFe(int cep);
+// Phones by digit count, a leading "0" dropped.
+QString formatarFoneNFe(const QString &fone);
+// Street, ", " and number, then " " and the complement when there is one:
+// the address line of the event and voiding reports.
+QString enderecoCompletoNFe(const TenderEmit &endereco);
 } // namespace kv

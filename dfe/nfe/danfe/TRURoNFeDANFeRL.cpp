@@ -6,7 +6,9 @@
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/danfe/TFonte.h"
-#include "dfe/nfe/danfe/TfrlDANFeEventoRL.h"
+#include "dfe/nfe/danfe/TfrlDANFeEventoRLRetrato.h"
+#include "dfe/nfe/danfe/TfrmNFeDAInutRLRetrato.h"
+#include "dfe/nfe/messages/TinutNFe.h"
 #include "dfe/nfe/danfe/TfrlDANFeRLRetrato.h"
 #include "dfe/nfe/messages/TEventoNFe.h"
 #include "platform/util/Texto.h"
@@ -129,7 +131,7 @@ void TRURoNFeDANFeRL::ImprimirDANFEPDF(QIODevice *AStream, TNFe *NFe)
 
 std::unique_ptr<TfrlDANFeEventoRL> TRURoNFeDANFeRL::CriarLayoutEvento() const
 {
-    throw ERURoNFeException(QStringLiteral("TfrlDANFeEventoRLRetrato: layout não disponível nesta versão"));
+    return std::make_unique<TfrlDANFeEventoRLRetrato>();
 }
 
 QList<TInfEventoCollectionItem *> TRURoNFeDANFeRL::eventos() const
@@ -193,27 +195,28 @@ void TRURoNFeDANFeRL::ImprimirEVENTOPDF(QIODevice *AStream, TNFe *NFe)
         TfrlDANFeEventoRL::GerarPDFFluxo(*this, *lista.front(), nullptr, *AStream);
 }
 
-void TRURoNFeDANFeRL::inutilizacaoIndisponivel() const
+void TRURoNFeDANFeRL::ImprimirINUTILIZACAO(TNFe *NFe)
 {
-    throw ERURoNFeException(QStringLiteral("TfrmNFeDAInutRLRetrato: layout não disponível nesta versão"));
+    if (InutNFe)
+        TfrmNFeDAInutRL::ImprimirInutilizacao(&TfrmNFeDAInutRLRetrato::Criar, *this, *InutNFe, NFe);
 }
 
-void TRURoNFeDANFeRL::ImprimirINUTILIZACAO(TNFe *)
+void TRURoNFeDANFeRL::ImprimirINUTILIZACAOPDF(TNFe *NFe)
 {
-    inutilizacaoIndisponivel();
-}
-
-void TRURoNFeDANFeRL::ImprimirINUTILIZACAOPDF(TNFe *)
-{
-    // The file is named before the layout writes it; without a layout no
-    // file exists, so ArquivoPDF must not name one.
+    // Named before the layout writes it, and only when there is something
+    // to write.
     SetArquivoPDF(QString());
-    inutilizacaoIndisponivel();
+    if (!InutNFe)
+        return;
+    const QString arquivo = arquivoPDF(kv::somenteDigitos(InutNFe->Id) + QStringLiteral("-procInutNFe.pdf"));
+    SetArquivoPDF(arquivo);
+    TfrmNFeDAInutRL::GerarPDFArquivo(&TfrmNFeDAInutRLRetrato::Criar, *this, *InutNFe, NFe, arquivo);
 }
 
-void TRURoNFeDANFeRL::ImprimirINUTILIZACAOPDF(QIODevice *AStream, TNFe *)
+void TRURoNFeDANFeRL::ImprimirINUTILIZACAOPDF(QIODevice *AStream, TNFe *NFe)
 {
     if (!AStream)
         throw ERURoNFeException(QStringLiteral("AStream precisa estar definido"));
-    inutilizacaoIndisponivel();
+    if (InutNFe)
+        TfrmNFeDAInutRL::GerarPDFFluxo(&TfrmNFeDAInutRLRetrato::Criar, *this, *InutNFe, NFe, *AStream);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class TEventoNFe;
+class TinutNFe;
 class TFonte;
 class TNFe;
 class TfrlDANFeEventoRL;
@@ -43,6 +44,9 @@ public:
     // read. Its class sits above the NF-e component's library, so whoever
     // owns it links it here; none linked means no events to print.
     TEventoNFe *EventoNFe = nullptr;
+    // The voiding document the voiding prints read, linked the same way;
+    // none linked means nothing to print.
+    TinutNFe *InutNFe = nullptr;
 
     TFonte *Fonte() const { return m_fonte; }
 
@@ -77,7 +81,6 @@ private:
     // PathPDF joined with NomeDocumento, or with the default name.
     QString arquivoPDF(const QString &nomePadrao);
     QList<TInfEventoCollectionItem *> eventos() const;
-    [[noreturn]] void inutilizacaoIndisponivel() const;
 
     TFonte *m_fonte;
     bool m_exibeEAN = false;

@@ -37,45 +37,6 @@ QString rtValor(kv::DecimalFixo v)
     return kv::formatarValorNFe(v);
 }
 
-QString rtCEP(int cep)
-{
-    if (cep <= 0)
-        return QString();
-    const QString t = QStringLiteral("%1").arg(cep, 8, 10, QLatin1Char('0'));
-    return t.left(5) + QLatin1Char('-') + t.mid(5);
-}
-
-// Phones by digit count, a leading "0" dropped.
-QString rtFone(const QString &fone)
-{
-    QString d = kv::somenteDigitos(fone);
-    if (d.startsWith(QLatin1Char('0')))
-        d.remove(0, 1);
-    if (d.isEmpty())
-        return QString();
-    QString mascara;
-    switch (d.size()) {
-    case 9: mascara = QStringLiteral("*****-****"); break;
-    case 10: mascara = QStringLiteral("(**)****-****"); break;
-    case 11: mascara = QStringLiteral("(**)*****-****"); break;
-    case 12: mascara = QStringLiteral("+**(**)****-****"); break;
-    default:
-        mascara = d.size() >= 13 ? QStringLiteral("+**(**)*****-****") : QStringLiteral("****-****");
-        break;
-    }
-    QString r;
-    int i = 0;
-    for (QChar c : mascara) {
-        if (c == QLatin1Char('*')) {
-            if (i < d.size())
-                r += d[i++];
-        } else {
-            r += c;
-        }
-    }
-    return r;
-}
-
 QString rtEndereco(const QString &xLgr, const QString &nro, const QString &xCpl, const QString &sepCpl)
 {
     QString r = xLgr.trimmed();
@@ -245,22 +206,6 @@ QPointF rtCelulaGrade(int i)
     return QPointF((i % 4) * 185.0 + 3, 14 + (i / 4) * 13.0);
 }
 
-// Code 128 C bars snapped to whole modules of 0.48 pt, from a page position
-// that is a multiple of the module: one dot per module at 150 dpi, two at
-// 300, four at 600, so every bar keeps sharp edges and the code reads from a
-// plain office scan. Stretched to the design's 298 px the modules fall
-// between dots and blur away at those resolutions. Centred where the design
-// put the bars.
-void rtAjustarBarras(ElementoRel &e, double margemEsquerda)
-{
-    constexpr double modulo = 0.48;
-    const qsizetype pares = (e.texto.size() + 1) / 2;
-    const double largura = (11 * (pares + 3) + 2) * modulo;
-    const double centro = margemEsquerda + e.area.center().x();
-    const double esquerda = std::round((centro - largura / 2) / modulo) * modulo;
-    e.area = QRectF(esquerda - margemEsquerda, e.area.top(), largura, e.area.height());
-}
-
 } // namespace
 
 TfrlDANFeRLRetrato::TfrlDANFeRLRetrato()
@@ -340,9 +285,9 @@ void TfrlDANFeRLRetrato::Preparar()
     }
 
     for (const char *nome : {"rlbCodigoBarras", "rlbCodigoBarrasFS"})
-        rtAjustarBarras(rlbEmitente->Elemento(QString::fromLatin1(nome)), RLNFe.margens.left());
+        TDFeReportFortes::AjustarBarras(rlbEmitente->Elemento(QString::fromLatin1(nome)), RLNFe.margens.left());
     if (d.PosCanhotoLayout == prlBarra)
-        rtAjustarBarras(rlbReciboHeader->Elemento(QStringLiteral("rlbCodigoBarrasCanhoto")), RLNFe.margens.left());
+        TDFeReportFortes::AjustarBarras(rlbReciboHeader->Elemento(QStringLiteral("rlbCodigoBarrasCanhoto")), RLNFe.margens.left());
     RLNFe.titulo = ExtrairChaveAcesso(n.infNFe.Id);
     PreencherInfoPDF();
 }
@@ -476,9 +421,9 @@ void TfrlDANFeRLRetrato::montarEmitente()
         const TenderEmit &e = n.emit_.enderEmit;
         QStringList endereco;
         endereco << rtEndereco(e.xLgr, e.nro, e.xCpl, QStringLiteral(" ")) + QStringLiteral(" - ") +
-                        e.xBairro.trimmed() + QStringLiteral(" - CEP:") + rtCEP(e.CEP) + QStringLiteral(" - ") +
+                        e.xBairro.trimmed() + QStringLiteral(" - CEP:") + kv::formatarCEPNFe(e.CEP) + QStringLiteral(" - ") +
                         e.xMun + QStringLiteral(" - ") + e.UF;
-        endereco << QStringLiteral("TEL: ") + rtFone(e.fone);
+        endereco << QStringLiteral("TEL: ") + kv::formatarFoneNFe(e.fone);
         if (!d.Site.isEmpty())
             endereco << d.Site;
         if (!d.Email.isEmpty())
@@ -626,12 +571,12 @@ void TfrlDANFeRLRetrato::montarDestinatario()
     p.campo(topo, h, 650, 740, QStringLiteral("DATA DA EMISSÃO"), kv::formatarDataNFe(n.ide.dhEmi), Qt::AlignHCenter);
     p.campo(topo + h, h, 3, 413, QStringLiteral("ENDEREÇO"), rtEndereco(e.xLgr, e.nro, e.xCpl, QStringLiteral(" ")));
     p.campo(topo + h, h, 413, 577, QStringLiteral("BAIRRO / DISTRITO"), e.xBairro);
-    p.campo(topo + h, h, 577, 650, QStringLiteral("CEP"), rtCEP(e.CEP), Qt::AlignHCenter);
+    p.campo(topo + h, h, 577, 650, QStringLiteral("CEP"), kv::formatarCEPNFe(e.CEP), Qt::AlignHCenter);
     p.campo(topo + h, h, 650, 740, QStringLiteral("DATA SAÍDA / ENTRADA"), kv::formatarDataNFe(n.ide.dhSaiEnt),
             Qt::AlignHCenter);
     const QTime hora = n.infNFe.versao < 3.0 ? n.ide.hSaiEnt.time() : n.ide.dhSaiEnt.time();
     p.campo(topo + 2 * h, h, 3, 319, QStringLiteral("MUNICÍPIO"), e.xMun);
-    p.campo(topo + 2 * h, h, 319, 476, QStringLiteral("FONE / FAX"), rtFone(e.fone));
+    p.campo(topo + 2 * h, h, 319, 476, QStringLiteral("FONE / FAX"), kv::formatarFoneNFe(e.fone));
     p.campo(topo + 2 * h, h, 476, 525, QStringLiteral("UF"), e.UF, Qt::AlignHCenter);
     p.campo(topo + 2 * h, h, 525, 650, QStringLiteral("INSCRIÇÃO ESTADUAL"), dest.IE);
     p.campo(topo + 2 * h, h, 650, 740, QStringLiteral("HORA DA SAÍDA"),
@@ -653,10 +598,10 @@ void TfrlDANFeRLRetrato::montarLocal(BandaRel *&banda, const QString &titulo, bo
     p.campo(topo, h, 650, 740, QStringLiteral("INSCRIÇÃO ESTADUAL"), l.IE);
     p.campo(topo + h, h, 3, 482, QStringLiteral("ENDEREÇO"), rtEndereco(l.xLgr, l.nro, l.xCpl, QStringLiteral(" - ")));
     p.campo(topo + h, h, 482, 650, QStringLiteral("BAIRRO / DISTRITO"), l.xBairro);
-    p.campo(topo + h, h, 650, 740, QStringLiteral("CEP"), rtCEP(l.CEP), Qt::AlignHCenter);
+    p.campo(topo + h, h, 650, 740, QStringLiteral("CEP"), kv::formatarCEPNFe(l.CEP), Qt::AlignHCenter);
     p.campo(topo + 2 * h, h, 5, 612, QStringLiteral("MUNICÍPIO"), l.xMun);
     p.campo(topo + 2 * h, h, 612, 650, QStringLiteral("UF"), l.UF, Qt::AlignHCenter);
-    p.campo(topo + 2 * h, h, 650, 740, QStringLiteral("TELEFONE / FAX"), rtFone(l.fone));
+    p.campo(topo + 2 * h, h, 650, 740, QStringLiteral("TELEFONE / FAX"), kv::formatarFoneNFe(l.fone));
 }
 
 void TfrlDANFeRLRetrato::montarFatura()

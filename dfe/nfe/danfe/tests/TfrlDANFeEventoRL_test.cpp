@@ -11,6 +11,7 @@
 #include "dfe/nfe/danfe/TfrlDANFeRL.h"
 #include "dfe/nfe/danfe/tests/ApoioDANFe.h"
 #include "dfe/nfe/messages/TEventoNFe.h"
+#include "dfe/nfe/messages/TinutNFe.h"
 #include "platform/ui/ModalScript.h"
 #include "tests/support/ServidorImpressao.h"
 
@@ -226,8 +227,9 @@ TEST(DANFeEventoRL, PreviewShowsEachEventInsteadOfPrinting)
     EXPECT_EQ(script.remaining(), 0);
 }
 
-TEST(DANFeEventoRL, LayoutsThisVersionLacksSaySo)
+TEST(DANFeEventoRL, VoidingPrintsTheLinkedDocument)
 {
+    ASSERT_TRUE(danfeteste::fonteDisponivel());
     QTemporaryDir dir;
     Cenario c;
     TRURoNFeDANFeRL danfe;
@@ -237,20 +239,27 @@ TEST(DANFeEventoRL, LayoutsThisVersionLacksSaySo)
     // A file written before: ArquivoPDF names it until a print that wrote
     // nothing clears it.
     danfe.ImprimirDANFEPDF(&c.nota(0));
+    danfe.ImprimirINUTILIZACAOPDF();
+    EXPECT_TRUE(danfe.ArquivoPDF().isEmpty());
     QBuffer fluxo;
-    const QString evento = "TfrlDANFeEventoRLRetrato: layout não disponível nesta versão";
-    const QString inutilizacao = "TfrmNFeDAInutRLRetrato: layout não disponível nesta versão";
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirEVENTO(); }), evento);
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirEVENTOPDF(); }), evento);
-    EXPECT_TRUE(danfe.ArquivoPDF().isEmpty());
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirEVENTOPDF(&fluxo); }), evento);
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirINUTILIZACAO(); }), inutilizacao);
-    danfe.ImprimirDANFEPDF(&c.nota(0));
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirINUTILIZACAOPDF(); }), inutilizacao);
-    EXPECT_TRUE(danfe.ArquivoPDF().isEmpty());
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirINUTILIZACAOPDF(&fluxo); }), inutilizacao);
-    EXPECT_EQ(mensagem([&] { danfe.ImprimirINUTILIZACAOPDF(static_cast<QIODevice *>(nullptr)); }), "AStream precisa estar definido");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{danfeteste::chave(c.nota(0)) + "-nfe.pdf"});
+    fluxo.open(QIODevice::WriteOnly);
+    danfe.ImprimirINUTILIZACAOPDF(&fluxo);
+    EXPECT_TRUE(fluxo.data().isEmpty());
+    EXPECT_EQ(mensagem([&] { danfe.ImprimirINUTILIZACAOPDF(static_cast<QIODevice *>(nullptr)); }),
+              "AStream precisa estar definido");
+
+    TinutNFe inut;
+    inut.Id = QStringLiteral("ID35260000000000000155001000001500000001500");
+    inut.RetInutNFe.nNFIni = 1500;
+    inut.RetInutNFe.nNFFin = 1500;
+    danfe.InutNFe = &inut;
+    danfe.ImprimirINUTILIZACAOPDF(&c.nota(0));
+    const QString arquivo = QDir(dir.path()).filePath("35260000000000000155001000001500000001500-procInutNFe.pdf");
+    EXPECT_EQ(danfe.ArquivoPDF(), arquivo);
+    EXPECT_TRUE(danfeteste::textoPDF(arquivo).contains("1500 a 1500"));
+    danfe.ImprimirINUTILIZACAOPDF(&fluxo);
+    EXPECT_TRUE(fluxo.data().startsWith("%PDF"));
+    danfe.InutNFe = nullptr;
 
     // Nothing linked: no events, nothing printed and no layout asked for.
     danfe.EventoNFe = nullptr;
