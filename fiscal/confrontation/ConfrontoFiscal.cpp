@@ -335,36 +335,39 @@ QString ConfrontoFiscal::GravaCriticas(const QString &nomeArquivo, const QString
     return caminho;
 }
 
-QString ConfrontoFiscal::ConfrontoEntradas(const QString &arquivo, const QString &rotuloBanco)
+QString ConfrontoFiscal::ConfrontoPRN(const QString &arquivo, bool entradas, const QString &rotuloBanco)
 {
-    ListaNos livro(ChaveConfronto::Entradas);
-    ListaNos banco(ChaveConfronto::Entradas);
+    const ChaveConfronto chave = entradas ? ChaveConfronto::Entradas : ChaveConfronto::SaidasPRN;
+    ListaNos livro(chave);
+    ListaNos banco(chave);
     LeitorLivro leitor(livro, m_empresa);
-    leitor.LeArquivoEntradas(arquivo);
+    if (entradas)
+        leitor.LeArquivoEntradas(arquivo);
+    else
+        leitor.LeArquivoSaidas(arquivo);
     if (!leitor.Periodo.Valido()) {
         Mensagem(QStringLiteral("Periodo Não Encontrado."), 4);
         return {};
     }
-    LeBancoEntradas(banco, leitor.Periodo);
+    if (entradas)
+        LeBancoEntradas(banco, leitor.Periodo);
+    else
+        LeBancoSaidas(banco, leitor.Periodo, false);
     const Criticas c = ConfrontaNotas(livro, banco, rotuloBanco);
-    return GravaCriticas(kArquivoEntradas, TextoCriticas(c, kTituloEntradas, kFaltaSistema, leitor.Periodo, false));
+    return GravaCriticas(entradas ? kArquivoEntradas : kArquivoSaidas,
+                         TextoCriticas(c, entradas ? kTituloEntradas : kTituloSaidas,
+                                       entradas ? kFaltaSistema : QStringLiteral("NOTA NAO ENCONTRADA NO KELVORA"),
+                                       leitor.Periodo, false));
+}
+
+QString ConfrontoFiscal::ConfrontoEntradas(const QString &arquivo, const QString &rotuloBanco)
+{
+    return ConfrontoPRN(arquivo, true, rotuloBanco);
 }
 
 QString ConfrontoFiscal::ConfrontoSaidas(const QString &arquivo)
 {
-    ListaNos livro(ChaveConfronto::SaidasPRN);
-    ListaNos banco(ChaveConfronto::SaidasPRN);
-    LeitorLivro leitor(livro, m_empresa);
-    leitor.LeArquivoSaidas(arquivo);
-    if (!leitor.Periodo.Valido()) {
-        Mensagem(QStringLiteral("Periodo Não Encontrado."), 4);
-        return {};
-    }
-    LeBancoSaidas(banco, leitor.Periodo, false);
-    const Criticas c = ConfrontaNotas(livro, banco, QStringLiteral("Tavrin"));
-    return GravaCriticas(kArquivoSaidas,
-                         TextoCriticas(c, kTituloSaidas, QStringLiteral("NOTA NAO ENCONTRADA NO KELVORA"),
-                                       leitor.Periodo, false));
+    return ConfrontoPRN(arquivo, false, QStringLiteral("Tavrin"));
 }
 
 QString ConfrontoFiscal::ConfrontoSaidasRTF(const QString &arquivo, LayoutLivro layout)

@@ -53,6 +53,9 @@ public:
 
 private:
     void Mostra(int painel, const QString &texto) const;
+    // The entry run and the PRN exit run: read the book, stop when it has no
+    // month, read the database side, compare and write the critique file.
+    QString ConfrontoPRN(const QString &arquivo, bool entradas, const QString &rotuloBanco);
 
     int m_empresa;
 };
