@@ -2,6 +2,7 @@
 
 #include "core/FormAtivo.h"
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -247,11 +248,7 @@ int CodigoComDV(int codigo)
     QString texto = QString::number(codigo);
     texto += QString::number(documentosModulo11(texto, 8));
     texto += QString::number(documentosModulo11(texto, 8));
-    bool ok = false;
-    const int resultado = texto.toInt(&ok);
-    if (!ok)
-        throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
-    return resultado;
+    return StrToInt(texto);
 }
 
 QString DigitoChaveAcesso(const QString &chave43)

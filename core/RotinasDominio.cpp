@@ -25,11 +25,7 @@ namespace rotinasdominio {
 
 int inteiro(const QString &texto)
 {
-    bool ok = false;
-    const int valor = texto.toInt(&ok);
-    if (!ok)
-        throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
-    return valor;
+    return StrToInt(texto);
 }
 
 QString texto(const TQuery &q, const char *coluna)
@@ -193,6 +189,19 @@ bool CarregamentoEditavel(int carregamento, int empresa)
     return !ExisteRegistro(QStringLiteral("select carsta from car where carcod=:0 and carempparcod=:1 and carsta in (")
                                + status + QStringLiteral(")"),
                            QVariantList{carregamento, empresa});
+}
+
+bool OperacaoEmiteNFe(int codigo)
+{
+    DadosOperacao operacao;
+    CarregaOperacao(codigo, operacao);
+    if (operacao.status == QLatin1String("G"))
+        return false;
+    if (operacao.especie != QLatin1String("NF"))
+        return false;
+    return RetornaValor(QStringLiteral("select conf_usa_nfe from conf where confempparcod=:0"), CodigoEmpresa)
+               .toString()
+           == QLatin1String("S");
 }
 
 bool MarcaRegistroEmUso(bool marcar, const QString &tipo, int codigo, int usuario)

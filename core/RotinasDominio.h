@@ -68,6 +68,10 @@ extern std::function<bool()> FaturarEnderecoCadastroSessao;
 void RegistraStatusNF(int numero, const QString &serie, int parceiro, const QString &status,
                       const QString &observacao, const QDateTime &quando);
 void CarregaOperacao(int codigo, DadosOperacao &operacao);
+// Whether invoices of the operation are issued as NF-e: never for status "G",
+// only for species "NF", and only when the current company uses NF-e
+// (conf_usa_nfe "S"). An unknown operation loads empty and gives false.
+bool OperacaoEmiteNFe(int codigo);
 // As CarregaOperacao into OperacaoAtual, leaving its nature and stock texts
 // as they were.
 void CarregaOperacaoAtual(int codigo);

@@ -1,9 +1,20 @@
 #include "core/RotinasNumero.h"
 
+#include "platform/util/BaseException.h"
+
 #include <algorithm>
 #include <limits>
 
 using kv::Decimal;
+
+int StrToInt(const QString &texto)
+{
+    bool ok = false;
+    const int valor = texto.toInt(&ok);
+    if (!ok)
+        throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    return valor;
+}
 
 Decimal Trunca2(const Decimal &valor)
 {

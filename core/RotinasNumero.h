@@ -14,6 +14,9 @@ kv::Decimal Trunca2(const kv::Decimal &valor);
 kv::Decimal TruncaDecimais(int decimais, const kv::Decimal &valor);
 // To two decimals, a half away from zero: 0.125 gives 0.13.
 kv::Decimal Arredonda2(const kv::Decimal &valor);
+// The text as a whole number; anything else raises kv::EConvertError
+// "'x' is not a valid integer value", the run-time library's own text.
+int StrToInt(const QString &texto);
 // The integer part; 0 beyond the 32-bit range.
 int ParteInteira(const kv::Decimal &valor);
 // Digits, "," and "-" of the text read as a number ("R$ 1.234,56" gives

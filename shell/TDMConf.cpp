@@ -365,33 +365,3 @@ void TDMConf::QueryPDViBeforePost(TDataSet *DataSet)
 {
     DataSet->FieldByName(QStringLiteral("pdvlojacod"))->SetAsInteger(CodigoEmpresa);
 }
-
-TDMConfig::TDMConfig(QObject *parent) : QObject(parent)
-{
-    setObjectName(QStringLiteral("DMConfig"));
-    QConf.SetName(QStringLiteral("QConf"));
-    dmconf::liga(QConf, UsConf, DsConf,
-                 QStringLiteral("select confempparcod,conf_dir_arq_xml,conf_dir_arq_pdf ,conf_cert_num_serie,"
-                                "conf_nfe_uf,conf_arq_logo ,conf_grava_xml_bd,confdirinst from conf"
-                                " where confempparcod = :0"));
-    UsConf.ModifySQL.SetText(QStringLiteral(
-        "update conf set confempparcod = :confempparcod, conf_dir_arq_xml = :conf_dir_arq_xml,"
-        " conf_dir_arq_pdf = :conf_dir_arq_pdf, conf_cert_num_serie = :conf_cert_num_serie,"
-        " conf_nfe_uf = :conf_nfe_uf, conf_arq_logo = :conf_arq_logo, conf_grava_xml_bd = :conf_grava_xml_bd,"
-        " confdirinst = :confdirinst where confempparcod = :OLD_confempparcod"));
-    UsConf.InsertSQL.SetText(QStringLiteral(
-        "insert into conf (confempparcod, conf_dir_arq_xml, conf_dir_arq_pdf, conf_cert_num_serie, conf_nfe_uf,"
-        " conf_arq_logo, conf_grava_xml_bd, confdirinst) values (:confempparcod, :conf_dir_arq_xml,"
-        " :conf_dir_arq_pdf, :conf_cert_num_serie, :conf_nfe_uf, :conf_arq_logo, :conf_grava_xml_bd, :confdirinst)"));
-    UsConf.DeleteSQL.SetText(QStringLiteral("delete from conf where confempparcod = :OLD_confempparcod"));
-    DsConf.AutoEdit = false;
-}
-
-TDMConfig::~TDMConfig() = default;
-
-void TDMConfig::AbreConfiguracao(int empresa)
-{
-    QConf.Close();
-    QConf.Params[0].SetAsInteger(empresa);
-    QConf.Open();
-}

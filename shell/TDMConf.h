@@ -11,6 +11,7 @@
 // every other dataset, and starting to edit it puts the per-company lists
 // into edit (insert when empty) so their controls take typing at once.
 
+#include "core/TDMConfig.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -89,19 +90,3 @@ public:
 
 // The configuration data module while it exists, null otherwise.
 extern TDMConf *DMConf;
-
-// The NF-e data modules' view of the configuration row: folders, certificate
-// serial number, state, logo, the keep-XML flag and the installation folder.
-class TDMConfig : public QObject
-{
-public:
-    explicit TDMConfig(QObject *parent = nullptr);
-    ~TDMConfig() override;
-
-    TQuery QConf;
-    TUpdateSQL UsConf;
-    TDataSource DsConf;
-
-    // Reopens QConf on the company's row.
-    void AbreConfiguracao(int empresa);
-};

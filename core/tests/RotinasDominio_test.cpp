@@ -83,6 +83,28 @@ TEST_F(RotinasDominioTest, OperationIsLoadedFieldByField)
     OperacaoAtual = DadosOperacao{};
 }
 
+TEST_F(RotinasDominioTest, OnlyNfOperationsOfACompanyUsingNfeIssueNfe)
+{
+    tdb.exec(R"(insert into opnf (opnfcod, opnfdes, opnfsta, opnfesp, opnfnat, opnftopnfcod, opnf_conta_id) values
+                  (1, 'VENDA', 'GC', 'NF', 'S', 'VE', 1), (2, 'PEDIDO', 'G', 'NF', 'S', 'VE', 1),
+                  (3, 'CUPOM', 'GC', 'NFE', 'S', 'VE', 1), (4, 'SEM STATUS', null, 'NF', 'S', 'VE', 1))");
+    struct Caso {
+        const char *usaNfe;
+        int operacao;
+        bool emite;
+    };
+    const Caso casos[] = {
+        {"S", 1, true}, {"S", 2, false}, {"S", 3, false}, {"S", 4, true}, {"S", 99, false},
+        {"N", 1, false}, {nullptr, 1, false},
+    };
+    for (const Caso &c : casos) {
+        tdb.exec(QStringLiteral("update conf set conf_usa_nfe = %1 where confempparcod = 10")
+                     .arg(c.usaNfe ? QStringLiteral("'%1'").arg(QLatin1String(c.usaNfe)) : QStringLiteral("null")));
+        EXPECT_EQ(OperacaoEmiteNFe(c.operacao), c.emite)
+            << "conf_usa_nfe " << (c.usaNfe ? c.usaNfe : "null") << ", operation " << c.operacao;
+    }
+}
+
 TEST_F(RotinasDominioTest, PromotionJoinTakesZeroForEmptyCodesAndOnlyNumbers)
 {
     CodigoEmpresa = 1;

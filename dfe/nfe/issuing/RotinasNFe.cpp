@@ -1,0 +1,28 @@
+#include "dfe/nfe/issuing/RotinasNFe.h"
+
+#include "core/Documentos.h"
+#include "core/SqlHelpers.h"
+
+#include <QVariantList>
+
+bool ValidaChaveNFe(const QString &Chave)
+{
+    return ValidaChaveAcesso(Chave);
+}
+
+QString RetiraPrefixoChave(const QString &Texto)
+{
+    return Texto.size() <= 3 ? QString() : Texto.mid(3);
+}
+
+void GravaProtocoloNFe(int Nota, const QString &Ambiente, const QString &VersaoAplicativo, int IdProtocolo,
+                       const QString &Motivo, const QString &Protocolo, const QString &CStat,
+                       const QString &DigestValue, const QDateTime &Recebimento)
+{
+    ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_dhrecbto =:0, nfe_infprot_nprot =:1, "
+                              "nfe_infprot_msg =:2, nfe_infprot_id =:4, nfe_infprot_tpAmb =:5, "
+                              "nfe_infprot_verAplic =:6, nfe_infprot_digVal =:7, nfe_infprot_cStat =:8 "
+                              "where nfenfcod =:9"),
+               QVariantList{Recebimento.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), Protocolo, Motivo,
+                            IdProtocolo, Ambiente, VersaoAplicativo, DigestValue, CStat, Nota});
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Small routines around the NF-e that several screens call: the check of a
+// supplier's access key, the removal of the "NFe" prefix of a document Id
+// and the storing of an authorisation protocol in table nfe. Whether an
+// operation issues NF-e is OperacaoEmiteNFe of core/RotinasDominio.
+
+#include <QDateTime>
+#include <QString>
+
+// True when the key has exactly 44 characters and the last one is the
+// check digit of the first 43; no digit is computed for another length.
+bool ValidaChaveNFe(const QString &Chave);
+
+// The text from its 4th character on; empty for 3 characters or fewer.
+QString RetiraPrefixoChave(const QString &Texto);
+
+// Stores the authorisation protocol of the invoice's nfe row, the receipt
+// time as "YYYY-MM-DD hh:mm:ss". Runs in the caller's transaction; a
+// database error reaches the caller.
+void GravaProtocoloNFe(int Nota, const QString &Ambiente, const QString &VersaoAplicativo, int IdProtocolo,
+                       const QString &Motivo, const QString &Protocolo, const QString &CStat,
+                       const QString &DigestValue, const QDateTime &Recebimento);

@@ -1,0 +1,70 @@
+#pragma once
+// The counter NF-e data module: the NF-e component and DANFE component
+// through which the counter cash desk issues the invoices of a sale,
+// configured once, when the module is created, from the company's conf row,
+// the program's INI file and the company's partner row. What it tells the
+// user goes to the observer the receipt screen gives it; only the
+// configuration warnings, found before any observer exists, go to the
+// message box.
+
+#include "dfe/nfe/TRURoNFe.h"
+#include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+
+#include <QObject>
+#include <QString>
+
+class IObserverNFE;
+class TDataSet;
+
+class TDMNFe : public QObject
+{
+public:
+    // Configures the components for the session's company. A value of the
+    // INI file that is no whole number raises the conversion error, and the
+    // module is not created.
+    explicit TDMNFe(QObject *AOwner = nullptr);
+    ~TDMNFe() override;
+
+    TRURoNFe RURoNFe1;
+    TRURoNFeDANFeRL RURoNFeDANFeRL1;
+    TQuery QConf;
+    TUpdateSQL UsConf;
+    TDataSource dsConf;
+
+    // Keeps the screen's observer, between two pauses of 200 ms on the
+    // component's clock. Called right after creation, before anything else.
+    void DefineObservador(IObserverNFE *Observador);
+    IObserverNFE *Observador() const { return m_observador; }
+
+    // [WebService] Ambiente as read: 0 production, 1 homologation; any other
+    // value makes the notes' recipient the homologation one all the same.
+    int Ambiente() const { return m_ambiente; }
+    // [DANFE] Orientacao and FormaEmissao as read, known or not.
+    int Orientacao() const { return m_orientacao; }
+    int FormaEmissao() const { return m_formaEmissao; }
+    // [DANFE] num_copias as read, and the DANFE copies it gives: 1 when it is
+    // not a number.
+    QString NumCopias() const { return m_numCopias; }
+    int CopiasDANFE() const;
+    // conf_email_text as read at creation.
+    QString TextoEmail() const { return m_textoEmail; }
+
+    // After every post of QConf: writes the kept e-mail text back.
+    void QConfAfterPost(TDataSet *DataSet);
+    // Hands a log line of the NF-e component to the observer.
+    void RURoNFe1GerarLog(const QString &ALogLine, bool &Tratado);
+
+private:
+    void DataModuleCreate();
+    void ConfiguraComponente();
+
+    IObserverNFE *m_observador = nullptr;
+    int m_ambiente = 0;
+    int m_orientacao = 0;
+    int m_formaEmissao = 0;
+    QString m_numCopias;
+    QString m_textoEmail;
+};
