@@ -15,15 +15,6 @@
 
 namespace {
 
-// Every column the configuration of the counter NF-e writes back.
-const char *const kColunasConf[] = {
-    "confempparcod",         "conf_email_smtp",       "conf_email_porta_smtp",  "conf_email_usuario",
-    "conf_email_nome",       "conf_email_email",      "conf_email_senha",       "conf_email_usa_aut",
-    "conf_email_usa_ssl",    "conf_email_titulo",     "conf_cert_num_serie",    "conf_arq_logo",
-    "conf_dir_arq_xml",      "conf_dir_arq_pdf",      "conf_nfe_consulta_auto", "conf_nfe_intervalo",
-    "conf_danfe_lay",        "conf_nfe_uf",           "conf_nfe_ordem_default", "conf_nfe_cof_ref_prod",
-    "conf_grava_xml_bd"};
-
 QString texto(const TQuery &q, const char *coluna)
 {
     return q.FieldByName(QString::fromLatin1(coluna))->AsString();
@@ -55,18 +46,27 @@ TDMNFe::TDMNFe(QObject *AOwner) : QObject(AOwner)
     QConf.AfterPost = [this](TDataSet *ds) { QConfAfterPost(ds); };
     dsConf.SetDataSet(&QConf);
 
-    QStringList atribuicoes, colunas, valores;
-    for (const char *c : kColunasConf) {
-        const QString coluna = QString::fromLatin1(c);
-        atribuicoes << coluna + QStringLiteral(" = :") + coluna;
-        colunas << coluna;
-        valores << QStringLiteral(":") + coluna;
-    }
-    UsConf.ModifySQL.SetText(QStringLiteral("update conf set ") + atribuicoes.join(QStringLiteral(", "))
-                             + QStringLiteral(" where confempparcod = :OLD_confempparcod"));
-    UsConf.InsertSQL.SetText(QStringLiteral("insert into conf (") + colunas.join(QStringLiteral(", "))
-                             + QStringLiteral(") values (") + valores.join(QStringLiteral(", "))
-                             + QStringLiteral(")"));
+    UsConf.ModifySQL.SetText(QStringLiteral(
+        R"(update conf set confempparcod = :confempparcod, conf_email_smtp = :conf_email_smtp,
+ conf_email_porta_smtp = :conf_email_porta_smtp, conf_email_usuario = :conf_email_usuario,
+ conf_email_nome = :conf_email_nome, conf_email_email = :conf_email_email, conf_email_senha = :conf_email_senha,
+ conf_email_usa_aut = :conf_email_usa_aut, conf_email_usa_ssl = :conf_email_usa_ssl,
+ conf_email_titulo = :conf_email_titulo, conf_cert_num_serie = :conf_cert_num_serie, conf_arq_logo = :conf_arq_logo,
+ conf_dir_arq_xml = :conf_dir_arq_xml, conf_dir_arq_pdf = :conf_dir_arq_pdf,
+ conf_nfe_consulta_auto = :conf_nfe_consulta_auto, conf_nfe_intervalo = :conf_nfe_intervalo,
+ conf_danfe_lay = :conf_danfe_lay, conf_nfe_uf = :conf_nfe_uf, conf_nfe_ordem_default = :conf_nfe_ordem_default,
+ conf_nfe_cof_ref_prod = :conf_nfe_cof_ref_prod, conf_grava_xml_bd = :conf_grava_xml_bd
+ where confempparcod = :OLD_confempparcod)"));
+    UsConf.InsertSQL.SetText(QStringLiteral(
+        R"(insert into conf (confempparcod, conf_email_smtp, conf_email_porta_smtp, conf_email_usuario, conf_email_nome,
+ conf_email_email, conf_email_senha, conf_email_usa_aut, conf_email_usa_ssl, conf_email_titulo, conf_cert_num_serie,
+ conf_arq_logo, conf_dir_arq_xml, conf_dir_arq_pdf, conf_nfe_consulta_auto, conf_nfe_intervalo, conf_danfe_lay,
+ conf_nfe_uf, conf_nfe_ordem_default, conf_nfe_cof_ref_prod, conf_grava_xml_bd)
+ values (:confempparcod, :conf_email_smtp, :conf_email_porta_smtp, :conf_email_usuario, :conf_email_nome,
+ :conf_email_email, :conf_email_senha, :conf_email_usa_aut, :conf_email_usa_ssl, :conf_email_titulo,
+ :conf_cert_num_serie, :conf_arq_logo, :conf_dir_arq_xml, :conf_dir_arq_pdf, :conf_nfe_consulta_auto,
+ :conf_nfe_intervalo, :conf_danfe_lay, :conf_nfe_uf, :conf_nfe_ordem_default, :conf_nfe_cof_ref_prod,
+ :conf_grava_xml_bd))"));
     UsConf.DeleteSQL.SetText(QStringLiteral("delete from conf where confempparcod = :OLD_confempparcod"));
 
     DataModuleCreate();
