@@ -4,8 +4,8 @@
 // whether it issues NF-e, the join of promotions into price queries, the NCM
 // check of orders before invoicing, whether a loading may still change, who
 // has a customer or an order open for change, the instalments of a payment
-// plan and the state registration of Sintegra records. Database errors reach the caller
-// unchanged; statements run in the caller's transaction.
+// plan and the state registration of Sintegra records. Database errors reach
+// the caller unchanged; statements run in the caller's transaction.
 
 #include "platform/db/Decimal.h"
 
