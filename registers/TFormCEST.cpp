@@ -17,7 +17,8 @@ TFormCEST::TFormCEST(QWidget *parent) : kv::FormCadastroCRUD(parent)
     SetCaption(QStringLiteral("Manutenção de CEST"));
     // The code panel above shows the current number; the title goes above
     // the fields.
-    PanelTitulo = new TPanel(Painel, QStringLiteral(" CEST (Código Especificador da Substituição Tributária)[v23.03.27.01]"));
+    PanelTitulo = new TPanel(
+        Painel, QStringLiteral(" CEST (Código Especificador da Substituição Tributária)[v23.03.27.01]"));
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetAlign(alTop);
     PanelTitulo->SetHeight(26);
@@ -41,7 +42,8 @@ TFormCEST::TFormCEST(QWidget *parent) : kv::FormCadastroCRUD(parent)
     Textos = {QStringLiteral("cestdes"), QStringLiteral("a CEST"),
               QStringLiteral("select cestnum,cast(cestdes as varchar(50)) as Descricao from cest where cestdes like :0 "
                              "order by cestdes"),
-              QStringLiteral("CEST"), QStringLiteral("select cestnum,cast(cestdes as varchar(50)) from cest order by cestdes")};
+              QStringLiteral("CEST"),
+              QStringLiteral("select cestnum,cast(cestdes as varchar(50)) from cest order by cestdes")};
 
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
 }

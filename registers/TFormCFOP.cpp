@@ -76,7 +76,8 @@ TFormCFOP::TFormCFOP(QWidget *parent) : TFormBaseCadastro(parent)
 
     QueryCFOP.SetName(QStringLiteral("QueryCFOP"));
     QueryCFOP.SQL.SetText(QStringLiteral("select * from cfop where cfopcod = :0"));
-    TField *chave = kv::CampoCadastro(QueryCFOP, QStringLiteral("cfopcod"), ftInteger, 0, QStringLiteral("Código"), true);
+    TField *chave =
+        kv::CampoCadastro(QueryCFOP, QStringLiteral("cfopcod"), ftInteger, 0, QStringLiteral("Código"), true);
     chave->SetDisplayFormat(QStringLiteral("0000"));
     kv::CampoCadastro(QueryCFOP, QStringLiteral("cfopnat"), ftString, 1, QStringLiteral("Natureza"), false);
     kv::CampoCadastro(QueryCFOP, QStringLiteral("cfoporig"), ftString, 1, QStringLiteral("Origem"), false);
@@ -104,7 +105,8 @@ TFormCFOP::~TFormCFOP() = default;
 QString TFormCFOP::SqlCFOPDevolucao(quint8 tipo) const
 {
     // The screen's own code is an integer field, never typed text.
-    const QString proprio = QString::number(QueryCFOP.Active() ? QueryCFOP.FieldByName(QStringLiteral("cfopcod"))->AsInteger() : 0);
+    const QString proprio = QString::number(
+        QueryCFOP.Active() ? QueryCFOP.FieldByName(QStringLiteral("cfopcod"))->AsInteger() : 0);
     if (tipo == 1)
         return QStringLiteral("select cfopdes as Descrição from cfop where cfopcod = :0 and       (cfopcod <> ") +
                proprio + QStringLiteral(") ");

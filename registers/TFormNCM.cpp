@@ -82,9 +82,7 @@ void TFormNCM::QueryNCMBeforePost(TDataSet *DataSet)
         Abort();
     }
     ValidaEGeraSQL(&DsNCM, QStringLiteral("ncm"), QStringLiteral("ncmcod"));
-    if (inserindo)
-        DataSet->FieldByName(QStringLiteral("ncmcod"))
-            ->SetValue(RetornaValor(QStringLiteral("select nextval ('ncm_codigo_seq')")));
+    kv::ChaveDaSequencia(DataSet, QStringLiteral("ncmcod"), QStringLiteral("select nextval ('ncm_codigo_seq')"));
 }
 
 bool TFormNCM::usadoEmProduto() const

@@ -122,9 +122,8 @@ void TFormRegTrib::QueryRegTribNewRecord(TDataSet *DataSet)
 void TFormRegTrib::QueryRegTribBeforePost(TDataSet *DataSet)
 {
     ValidaEGeraSQL(&DsRegTrib, QStringLiteral("regtrib"), QStringLiteral("regtribcod"));
-    if (DataSet->State() == dsInsert)
-        DataSet->FieldByName(QStringLiteral("regtribcod"))
-            ->SetValue(RetornaValor(QStringLiteral("select nextval ('regtrib_regtribcod_seq')")));
+    kv::ChaveDaSequencia(DataSet, QStringLiteral("regtribcod"),
+                         QStringLiteral("select nextval ('regtrib_regtribcod_seq')"));
 }
 
 void TFormRegTrib::QueryRegTribAfterScroll(TDataSet *DataSet)
@@ -143,9 +142,8 @@ void TFormRegTrib::tbGravarClick(TObject *Sender)
     const QString ccsa = DBEditCCSACod->Text().trimmed();
     if (ActiveControl() == DBEditCCSACod && !ccsa.isEmpty() &&
         !ExisteRegistro(QStringLiteral("select ccsacod from ccsa where ccsacod=:0"), ccsa)) {
-        Mensagem(QStringLiteral("Código \"") + QueryRegTrib.FieldByName(QStringLiteral("regtribccsacod"))->DisplayName() +
-                     QStringLiteral("\" inexistente!"),
-                 4);
+        const QString rotulo = QueryRegTrib.FieldByName(QStringLiteral("regtribccsacod"))->DisplayName();
+        Mensagem(QStringLiteral("Código \"") + rotulo + QStringLiteral("\" inexistente!"), 4);
         Abort();
     }
     TFormBaseCadastro::tbGravarClick(Sender);

@@ -28,12 +28,14 @@ void TDBRadioGroup::Click()
 {
     if (!m_showing) {
         TField *f = m_link.Field();
+        // Read first: entering edit shows the field again, over the choice.
+        const QString escolhido = Value();
         // Showing the field again undoes a choice the dataset cannot take.
         if (m_readOnly || !f || !m_link.Edit()) {
             showField();
             return;
         }
-        f->SetAsString(Value());
+        f->SetAsString(escolhido);
     }
     TRadioGroup::Click();
 }

@@ -110,7 +110,8 @@ TEST_F(CadastrosFiscais, CfopCodeIsCheckedOnlyWhenItChanges)
         if (c.recusado) {
             script.press("OK");
             EXPECT_THROW(q.Post(), EAbort);
-            EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Código Fiscal de Operação já cadastrado."));
+            EXPECT_EQ(script.last().text.section('\n', 1),
+                      QStringLiteral("Código Fiscal de Operação já cadastrado."));
             EXPECT_NE(q.State(), dsBrowse);
             q.Cancel();
         } else {
@@ -322,7 +323,8 @@ TEST_F(CadastrosFiscais, AcceptedRowsGetTheirKeysAndAlterationsSkipTheDuplicateC
     regime->QueryRegTrib.FieldByName("regtribccsacod")->SetAsString(QStringLiteral("02"));
     regime->DBCheckBoxCredito->click();
     regime->tbGravar->Click();
-    EXPECT_EQ(noBanco("select regtribtipo || regtribccsacod || regtribaprovcredicms from regtrib where regtribcod = 31"),
+    EXPECT_EQ(noBanco("select regtribtipo || regtribccsacod || regtribaprovcredicms from regtrib "
+                      "where regtribcod = 31"),
               "LP02S");
     EXPECT_EQ(regime->EditCCSADes->Text(), QStringLiteral("APLICACAO DOIS"));
 
