@@ -40,7 +40,9 @@ ModuloCadastroSimples::~ModuloCadastroSimples() = default;
 
 void ModuloCadastroSimples::NewRecord(TDataSet *DataSet)
 {
-    DataSet->FieldByName(QString::fromLatin1(m_def.chave))->SetAsInteger(0);
+    // Zero until the post draws the real key; a typed key starts empty.
+    if (m_def.sequencia)
+        DataSet->FieldByName(QString::fromLatin1(m_def.chave))->SetAsInteger(0);
     if (AoNovoRegistro)
         AoNovoRegistro(DataSet);
 }
@@ -50,7 +52,8 @@ void ModuloCadastroSimples::BeforePost(TDataSet *DataSet)
     VerificarCamposObrigatorios(&Ds);
     if (AoValidar)
         AoValidar(DataSet);
-    ChaveDaSequencia(DataSet, QString::fromLatin1(m_def.chave), QString::fromLatin1(m_def.sequencia));
+    if (m_def.sequencia)
+        ChaveDaSequencia(DataSet, QString::fromLatin1(m_def.chave), QString::fromLatin1(m_def.sequencia));
 }
 
 void ModuloCadastroSimples::AfterPost(TDataSet *)
@@ -61,6 +64,8 @@ void ModuloCadastroSimples::AfterPost(TDataSet *)
 
 void ModuloCadastroSimples::BeforeDelete(TDataSet *DataSet)
 {
+    if (!m_def.sqlUso)
+        return;
     RecusaSeUtilizado(QString::fromUtf8(m_def.sqlUso), DataSet->FieldByName(QString::fromLatin1(m_def.chave))->Value(),
                       QString::fromUtf8(m_def.mensagemUso));
 }

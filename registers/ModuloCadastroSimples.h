@@ -32,9 +32,9 @@ struct DefinicaoModulo {
     const char *select;         // the row by its key, ":0"
     const char *tabela;
     const char *chave;
-    const char *sequencia;      // "select nextval ('seq_depp')"
+    const char *sequencia;      // "select nextval ('seq_depp')"; null: a typed key
     std::vector<CampoModulo> campos;
-    const char *sqlUso;         // finds a row that refers to the key
+    const char *sqlUso;         // finds a row that refers to the key; null: none
     const char *mensagemUso;
     bool gravaAoPostar;
 };

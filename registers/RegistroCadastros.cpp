@@ -3,16 +3,20 @@
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
 #include "registers/TFormCat.h"
+#include "registers/TFormCEST.h"
+#include "registers/TFormCFOP.h"
 #include "registers/TFormCli.h"
 #include "registers/TFormDepP.h"
 #include "registers/TFormFam.h"
 #include "registers/TFormForn.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
+#include "registers/TFormNCM.h"
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
+#include "registers/TFormRegTrib.h"
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
@@ -40,6 +44,10 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormPrac"), TelaDe(FormPrac));
     RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
     RegistraTela(QStringLiteral("TFormProdutoFPE"), TelaDe(FormProdutoFPE));
+    RegistraTela(QStringLiteral("TFormCFOP"), TelaDe(FormCFOP));
+    RegistraTela(QStringLiteral("TFormNCM"), TelaDe(FormNCM));
+    RegistraTela(QStringLiteral("TFormRegTrib"), TelaDe(FormRegTrib));
+    RegistraTela(QStringLiteral("TFormCEST"), TelaDe(FormCEST));
 }
 
 } // namespace kv

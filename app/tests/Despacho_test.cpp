@@ -131,6 +131,10 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formprodutofpe (TFormProdutoFPE)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
              "formrel (TFormCriacaoFiltrosJasper)",
+             "formcfop (TFormCFOP)",
+             "formncm (TFormNCM)",
+             "formregtrib (TFormRegTrib)",
+             "formcest (TFormCEST)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

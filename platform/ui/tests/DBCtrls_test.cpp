@@ -5,6 +5,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
@@ -250,4 +251,33 @@ TEST_F(Vinculados, TheGridRowIsTheCurrentRecordBothWays)
     EXPECT_EQ(grade->SelectedIndex(), 1);
     EXPECT_EQ(grade->SelectedField(), q.FieldByName("id"));
     EXPECT_TRUE(grade->hasFocus());
+}
+
+TEST_F(Vinculados, RadioGroupChoosesTheFieldsValueAndWritesOnlyWhileEditable)
+{
+    auto *situacao = new TDBRadioGroup(&form, "Situação");
+    situacao->SetItems({"Ativo", "Inativo"});
+    situacao->SetValues({"S", "N"});
+    situacao->SetDataSource(&ds);
+    situacao->SetDataField("ativo");
+    EXPECT_EQ(situacao->ItemIndex(), 0);
+    q.Next();
+    EXPECT_EQ(situacao->ItemIndex(), 1);
+
+    // The user must press Alterar first: the choice is undone.
+    ds.AutoEdit = false;
+    situacao->SetItemIndex(0);
+    EXPECT_EQ(q.State(), dsBrowse);
+    EXPECT_EQ(q.FieldByName("ativo")->AsString(), "N");
+    EXPECT_EQ(situacao->ItemIndex(), 1);
+
+    ds.AutoEdit = true;
+    situacao->SetItemIndex(0);
+    EXPECT_EQ(q.State(), dsEdit);
+    EXPECT_EQ(q.FieldByName("ativo")->AsString(), "S");
+
+    // A value outside the list leaves no item chosen.
+    q.FieldByName("ativo")->SetAsString("X");
+    EXPECT_EQ(situacao->ItemIndex(), -1);
+    EXPECT_EQ(situacao->Value(), "");
 }
