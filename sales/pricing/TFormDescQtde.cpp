@@ -22,6 +22,8 @@
 
 #include <QVariantList>
 
+#include <functional>
+
 TFormDescQtde *FormDescQtde = nullptr;
 
 namespace {
@@ -32,34 +34,24 @@ const char *const sqlPesquisaDQ =
     "from descqtde join pro on procod = dqprocod join uve on uvecod = dquvecod "
     "where cast(dqprocod as varchar(254)) like :0 order by dqcod desc,dqprocod";
 
-TLabel *RotuloDQ(QWidget *pai, const QString &texto, int x, int y)
+// Runs a toolbar action; a refusal is shown as a warning and the record
+// stays as it was. Returns whether the action went through.
+bool ComAvisoDQ(const std::function<void()> &acao)
 {
-    auto *l = new TLabel(pai, texto);
-    l->SetBounds(x, y, 200, 16);
-    return l;
-}
-
-TEdit *DescricaoDQ(QWidget *pai, const char *nome, int x, int y, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    e->SetTabStop(false);
-    return e;
-}
-
-TBitBtn *BotaoDQ(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai, QStringLiteral("..."));
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
+    try {
+        acao();
+        return true;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+        return false;
+    }
 }
 
 TEdit *EntradaDQ(QWidget *pai, const char *nome, const QString &rotulo, int x)
 {
-    RotuloDQ(pai, rotulo, x, 4);
+    kv::RotuloEm(pai, rotulo, x, 4, 90);
     auto *e = new TEdit(pai);
     e->SetName(QString::fromLatin1(nome));
     e->SetBounds(x, 22, 90, 22);
@@ -87,17 +79,17 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUD(parent)
     PanelDados->SetAlign(alTop);
     PanelDados->SetHeight(300);
     QWidget *p = PanelDados;
-    RotuloDQ(p, QStringLiteral("Descrição"), 8, 4);
+    kv::RotuloEm(p, QStringLiteral("Descrição"), 8, 4);
     DBEditDescricao = kv::EditDoCampo(p, nullptr, "DBEditDescricao", "dqdescricao", 8, 22, 500);
-    RotuloDQ(p, QStringLiteral("Produto"), 8, 50);
+    kv::RotuloEm(p, QStringLiteral("Produto"), 8, 50);
     DBEditProCod = kv::EditDoCampo(p, nullptr, "DBEditProCod", "dqprocod", 8, 68, 70);
-    bbPro = BotaoDQ(p, "bbPro", 82, 68);
-    EditProDes = DescricaoDQ(p, "EditProDes", 110, 68, 300);
+    bbPro = kv::BotaoBusca(p, "bbPro", 82, 68);
+    EditProDes = kv::CaixaDescricao(p, "EditProDes", 110, 68, 300);
     DBEditUveCod = kv::EditDoCampo(p, nullptr, "DBEditUveCod", "dquvecod", 420, 68, 60);
     // The packaging comes from the product, never typed.
     DBEditUveCod->SetReadOnly(true);
     DBEditUveCod->SetTabStop(false);
-    EditUveDes = DescricaoDQ(p, "EditUveDes", 484, 68, 200);
+    EditUveDes = kv::CaixaDescricao(p, "EditUveDes", 484, 68, 200);
 
     struct Linha {
         const char *rotulo, *nomeCodigo, *campo, *nomeBotao, *nomeDescricao;
@@ -118,17 +110,17 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUD(parent)
     };
     int y = 96;
     for (const Linha &l : linhas) {
-        RotuloDQ(p, QString::fromUtf8(l.rotulo), 8, y);
+        kv::RotuloEm(p, QString::fromUtf8(l.rotulo), 8, y);
         this->*l.codigo = kv::EditDoCampo(p, nullptr, l.nomeCodigo, l.campo, 8, y + 18, 70);
-        this->*l.botao = BotaoDQ(p, l.nomeBotao, 82, y + 18);
-        this->*l.descricao = DescricaoDQ(p, l.nomeDescricao, 110, y + 18, 300);
+        this->*l.botao = kv::BotaoBusca(p, l.nomeBotao, 82, y + 18);
+        this->*l.descricao = kv::CaixaDescricao(p, l.nomeDescricao, 110, y + 18, 300);
         y += 44;
     }
     // The praça is kept in the table but not offered on this screen.
     for (QWidget *w : std::initializer_list<QWidget *>{DBEditPracCod, bbPrac, EditPracDes})
         w->setVisible(false);
 
-    RotuloDQ(p, QStringLiteral("Vigência"), 440, 96);
+    kv::RotuloEm(p, QStringLiteral("Vigência"), 440, 96);
     DTIni = new TDateTimePicker(p);
     DTIni->SetName(QStringLiteral("DTIni"));
     DTIni->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -137,7 +129,7 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUD(parent)
     DTFim->SetName(QStringLiteral("DTFim"));
     DTFim->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DTFim->SetBounds(560, 114, 110, 22);
-    RotuloDQ(p, QStringLiteral("Prazo Médio"), 440, 140);
+    kv::RotuloEm(p, QStringLiteral("Prazo Médio"), 440, 140);
     DBEditPzMedio = kv::EditDoCampo(p, nullptr, "DBEditPzMedio", "dqatepzmedio", 440, 158, 70);
     DBCheckFV = kv::MarcaSimNao(p, nullptr, "DBCheckFV", "dqfv",
                                 QStringLiteral("Disponível para Força de Vendas (Palm)"), 440, 190, 300);
@@ -281,57 +273,37 @@ void TFormDescQtde::tbNovoClick(TObject *)
 
 void TFormDescQtde::tbAlterarClick(TObject *)
 {
-    try {
-        m_dm->VerificaPoliticaUtilizada();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-        return;
-    }
-    Controle()->Alterar();
+    if (ComAvisoDQ([this] { m_dm->VerificaPoliticaUtilizada(); }))
+        Controle()->Alterar();
 }
 
 void TFormDescQtde::tbGravarClick(TObject *)
 {
-    try {
+    ComAvisoDQ([this] {
         for (const auto &[codigo, provedor] : m_codigos)
             if (codigo->hasFocus())
                 ConfereCodigo(codigo, provedor);
         m_dm->QDescQtde.FieldByName(QStringLiteral("dqdtini"))->SetValue(DTIni->Date());
         m_dm->QDescQtde.FieldByName(QStringLiteral("dqdtfim"))->SetValue(DTFim->Date());
         m_dm->Gravar();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    });
 }
 
 void TFormDescQtde::tbExcluirClick(TObject *)
 {
-    try {
+    ComAvisoDQ([this] {
         ConfirmaExclusao(&m_dm->DsDescQtde, m_dm->QDescQtde.FieldByName(QStringLiteral("dqprocod"))->AsString(),
                          QStringLiteral("Política de Desconto por Quantidade"));
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    });
 }
 
 void TFormDescQtde::tbAtivarDesativarClick(TObject *)
 {
-    try {
-        const QString status = m_dm->AtivarDesativar();
+    QString status;
+    if (ComAvisoDQ([&] { status = m_dm->AtivarDesativar(); }))
         Mensagem(status == QLatin1String("A") ? QStringLiteral("Política ativada.")
                                               : QStringLiteral("Política desativada."),
                  8);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
 }
 
 void TFormDescQtde::tbDuplicarClick(TObject *)
