@@ -20,6 +20,7 @@
 #include "sales/pricing/FiltrosPreco.h"
 #include "sales/pricing/TDMDescQtde.h"
 
+#include <QApplication>
 #include <QVariantList>
 
 #include <functional>
@@ -169,6 +170,18 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUD(parent)
     EditAte->OnExit = [this](TObject *s) { EditAteExit(s); };
     EditValor->OnKeyPress = [this](TObject *s, QChar &k) { EditValorKeyPress(s, k); };
     DBGridFaixas->OnDblClick = [this](TObject *s) { DBGridFaixasDblClick(s); };
+    // Enter in "R$ Valor" adds the range instead of moving to the next control.
+    OnKeyPress = [this](TObject *s, QChar &k) {
+        if (!EditValor->hasFocus())
+            FormKeyPress(s, k);
+    };
+    // Leaving the entry panel for another control of the screen forgets a
+    // half-typed range; a message box over the screen does not.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *depois) {
+        if (antes && depois && depois->window() == this && PanelCondicoes->isAncestorOf(antes) &&
+            !PanelCondicoes->isAncestorOf(depois))
+            LimpaEntrada();
+    });
     EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *d) { MudouRegistro(d); };
     EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela e) { MudouEstado(e); };
 }

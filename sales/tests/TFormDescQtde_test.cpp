@@ -63,6 +63,9 @@ TEST_F(TelaDescQtde, APolicyIsTypedWithItsRangesAndSavedTogether)
                   "A quantidade final do intervalo deve ser maior ou igual à quantidade inicial.");
     }
     EXPECT_EQ(f->EditDe->Text(), "10");  // left for the user to correct
+    f->EditDe->SetFocus();
+    f->DBEditDescricao->SetFocus();
+    EXPECT_EQ(f->EditDe->Text(), "");  // but not once the user leaves the panel
     faixa("1", "9", "2,5", "");
     faixa("10", "10", "", "");
     faixa("1", "9", "3", "");  // the same quantities change that range
