@@ -35,6 +35,16 @@ const char *const sqlPesquisaDQ =
     "from descqtde join pro on procod = dqprocod join uve on uvecod = dquvecod "
     "where cast(dqprocod as varchar(254)) like :0 order by dqcod desc,dqprocod";
 
+// The product search: the packagings of the products the current company
+// stocks, by description.
+QString SqlBuscaProdutoDQ()
+{
+    return QStringLiteral("select procod, uvecod as EmbCod, prodes as Descricao, uvedes as Embalagem, proref as "
+                          "Referência from pro join uve on uveprocod = procod join est on estprocod = procod "
+                          "and estempparcod = ") +
+           QString::number(CodigoEmpresa) + QStringLiteral(" where prodes like :0 order by Descricao");
+}
+
 // Runs a toolbar action; a refusal is shown as a warning and the record
 // stays as it was. Returns whether the action went through.
 bool ComAvisoDQ(const std::function<void()> &acao)
@@ -160,12 +170,8 @@ TFormDescQtde::TFormDescQtde(QWidget *parent) : TFormCRUD(parent)
     DBEditProCod->OnEnter = [this](TObject *) { m_produtoNaEntrada = DBEditProCod->Text(); };
     DBEditProCod->OnExit = [this](TObject *s) { DBEditProCodExit(s); };
     bbPro->OnClick = [this](TObject *) {
-        Localiza(DataSourceCRUD(), {DBEditProCod, DBEditUveCod}, {EditProDes, EditUveDes},
-                 QStringLiteral("select procod, uvecod as EmbCod, prodes as Descricao, uvedes as Embalagem, proref as "
-                                "Referência from pro join uve on uveprocod = procod join est on estprocod = procod "
-                                "and estempparcod = ") +
-                     QString::number(CodigoEmpresa) + QStringLiteral(" where prodes like :0 order by Descricao"),
-                 true, true, true);
+        Localiza(DataSourceCRUD(), {DBEditProCod, DBEditUveCod}, {EditProDes, EditUveDes}, SqlBuscaProdutoDQ(), true,
+                 true, true);
     };
     EditAte->OnExit = [this](TObject *s) { EditAteExit(s); };
     EditValor->OnKeyPress = [this](TObject *s, QChar &k) { EditValorKeyPress(s, k); };
@@ -366,9 +372,7 @@ void TFormDescQtde::DBEditProCodExit(TObject *)
     // list of the product's packagings to choose from.
     const QString sql =
         embalagens == 0
-            ? QStringLiteral("select procod, uvecod as EmbCod, prodes as Descricao, uvedes as Embalagem, proref as "
-                             "Referência from pro join uve on uveprocod = procod where prodes like :0 "
-                             "order by Descricao")
+            ? SqlBuscaProdutoDQ()
             : QStringLiteral("select procod, uvecod as EmbCod, prodes as Descricao, uvedes as Embalagem, uveun as UN, "
                              "uvemult as Mult, proref as Referência, uvecodbar as Cod_Barras from pro "
                              "join uve on uveprocod = procod where procod = ") +
