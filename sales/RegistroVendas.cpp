@@ -3,8 +3,11 @@
 #include "sales/pricing/TFormAtuPre.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormConsultaPreco.h"
+#include "sales/pricing/TFormConsultaPrecoProduto.h"
+#include "sales/pricing/TFormDescQtde.h"
 #include "sales/pricing/TFormLLP.h"
 #include "sales/pricing/TFormLP.h"
+#include "sales/pricing/TFormListaPrecoProduto.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFormTabPreco.h"
 #include "shell/RegistroTelas.h"
@@ -20,6 +23,9 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormRelLivroPreco"), TelaDe(FormRelLivroPreco));
     RegistraTela(QStringLiteral("TFormTabPreco"), TelaDe(FormTabPreco));
     RegistraTela(QStringLiteral("TFormConsultaPreco"), TelaDe(FormConsultaPreco));
+    RegistraTela(QStringLiteral("TFormDescQtde"), TelaDe(FormDescQtde));
+    RegistraTela(QStringLiteral("TFormConsultaPrecoProduto"), TelaDe(FormConsultaPrecoProduto));
+    RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
 }
 
 } // namespace kv

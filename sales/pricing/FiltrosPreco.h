@@ -15,6 +15,7 @@ class TDBCheckBox;
 class TDBGrid;
 class TDataSource;
 class TEdit;
+class TLabel;
 class TPanel;
 class TQuery;
 class TToolBar;
@@ -56,6 +57,12 @@ void ExportaLista(TQuery &consulta, const QString &nome);
 // A data-aware check box of an 'S'/'N' column.
 TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
                          int x, int y, int largura);
+
+// The pieces of a code field laid out by hand: its label, its search
+// button and the read-only description box beside it.
+TLabel *RotuloEm(QWidget *pai, const QString &texto, int x, int y, int largura = 120);
+TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y);
+TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura);
 
 // The integer in the code field; 0 when empty or not a number.
 int CodigoDoFiltro(const FiltroCodigo &filtro);

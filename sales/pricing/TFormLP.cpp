@@ -23,30 +23,6 @@ TFormLP *FormLP = nullptr;
 
 namespace {
 
-TLabel *rotulo(QWidget *pai, const QString &texto, int x, int y, int largura = 120)
-{
-    auto *l = new TLabel(pai, texto);
-    l->SetBounds(x, y, largura, 16);
-    return l;
-}
-
-TBitBtn *botaoBusca(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
-TEdit *descricao(QWidget *pai, const char *nome, int x, int y, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    return e;
-}
-
 // A number field that takes digits, one decimal separator and a minus sign.
 void aceitaNegativo(TDBEdit *edit)
 {
@@ -63,29 +39,29 @@ TFormLP::TFormLP(QWidget *parent) : TFormBaseCadastro(parent)
     PanelTitulo->SetCaption(QStringLiteral("LIVRO DE PREÇO [V25.08.11.1]"));
 
     QWidget *g = GroupBoxCadastro;
-    rotulo(g, QStringLiteral("Livro"), 120, 20);
+    kv::RotuloEm(g, QStringLiteral("Livro"), 120, 20);
     DBEditDes = kv::EditDoCampo(g, &DsLP, "DBEditDes", "lpdes", 120, 38, 400);
-    rotulo(g, QStringLiteral("UF"), 120, 64);
+    kv::RotuloEm(g, QStringLiteral("UF"), 120, 64);
     DBEditUF = kv::EditDoCampo(g, &DsLP, "DBEditUF", "lpuf", 120, 82, 40);
-    bbUF = botaoBusca(g, "bbUF", 164, 82);
-    EditUFDes = descricao(g, "EditUFDes", 192, 82, 200);
-    rotulo(g, QStringLiteral("%Frete"), 400, 64);
+    bbUF = kv::BotaoBusca(g, "bbUF", 164, 82);
+    EditUFDes = kv::CaixaDescricao(g, "EditUFDes", 192, 82, 200);
+    kv::RotuloEm(g, QStringLiteral("%Frete"), 400, 64);
     DBEditFrete = kv::EditDoCampo(g, &DsLP, "DBEditFrete", "lppercfrete", 400, 82, 80);
-    rotulo(g, QStringLiteral("Empresa"), 120, 108);
+    kv::RotuloEm(g, QStringLiteral("Empresa"), 120, 108);
     DBEditEmp = kv::EditDoCampo(g, &DsLP, "DBEditEmp", "lpempparcod", 120, 126, 70);
-    bbEmp = botaoBusca(g, "bbEmp", 194, 126);
-    EditEmpDes = descricao(g, "EditEmpDes", 222, 126, 300);
-    rotulo(g, QStringLiteral("Livro Base"), 120, 152);
+    bbEmp = kv::BotaoBusca(g, "bbEmp", 194, 126);
+    EditEmpDes = kv::CaixaDescricao(g, "EditEmpDes", 222, 126, 300);
+    kv::RotuloEm(g, QStringLiteral("Livro Base"), 120, 152);
     DBEditLPBase = kv::EditDoCampo(g, &DsLP, "DBEditLPBase", "lplpcod", 120, 170, 70);
-    bbLPBase = botaoBusca(g, "bbLPBase", 194, 170);
-    EditLPBaseDes = descricao(g, "EditLPBaseDes", 222, 170, 220);
-    rotulo(g, QStringLiteral("%Majoração"), 450, 152);
+    bbLPBase = kv::BotaoBusca(g, "bbLPBase", 194, 170);
+    EditLPBaseDes = kv::CaixaDescricao(g, "EditLPBaseDes", 222, 170, 220);
+    kv::RotuloEm(g, QStringLiteral("%Majoração"), 450, 152);
     DBEditPerc = kv::EditDoCampo(g, &DsLP, "DBEditPerc", "lplpperc", 450, 170, 70);
-    rotulo(g,
+    kv::RotuloEm(g,
            QStringLiteral("%MAJORAÇÃO: aplica o % de majoração em relação ao livro base para os campos preço futuro "
                           "e preço atual."),
            120, 196, 480);
-    rotulo(g, QStringLiteral("Aplicar a partir do livro base:"), 120, 218, 200);
+    kv::RotuloEm(g, QStringLiteral("Aplicar a partir do livro base:"), 120, 218, 200);
     DBCheckMgIdeal = kv::MarcaSimNao(g, &DsLP, "DBCheckMgIdeal", "lpaplicmgideallpbase",
                                      QStringLiteral("Marg.Ideal"), 120, 238, 110);
     DBCheckDesc = kv::MarcaSimNao(g, &DsLP, "DBCheckDesc", "lpaplicdesclpbase", QStringLiteral("%Desconto"), 240,
