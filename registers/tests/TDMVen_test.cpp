@@ -25,6 +25,7 @@
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRota.h"
+#include "shell/DatasetsCompartilhados.h"
 #include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
@@ -517,6 +518,47 @@ TEST_F(ModuloVendasTest, LoadingHandlersWaitForTheLoadingForm)
     EXPECT_EQ(lote.FieldByName("nfiltnfempparcod")->AsInteger(), 1);
     EXPECT_EQ(lote.FieldByName("nfiltnfparcod")->AsInteger(), 33);
     modulo.QueryNF = nullptr;
+}
+
+TEST_F(ModuloVendasTest, RoleRowsTakeThePartnerCodeAndCancelShowsTheRowAgain)
+{
+    tdb.exec("insert into par (parcod, pardes) values (5, 'JOAO')");
+    tdb.exec("insert into cr (crcod, crdes) values (1, 'CAT A'), (2, 'CAT B')");
+    tdb.exec("insert into prom values (5, 1)");
+    kv::DatasetsCompartilhados comp;
+    comp.QueryPar.Params[0].SetAsInteger(5);
+    comp.QueryPar.Open();
+
+    // A new role row belongs to the partner on the shared partner dataset.
+    const std::pair<TQuery *, const char *> papeis[] = {{&modulo.QueryMot, "motparcod"},
+                                                         {&modulo.QuerySupervisor, "sup_parcod"}};
+    for (const auto &[q, chave] : papeis) {
+        SCOPED_TRACE(chave);
+        q->Open();
+        q->Insert();
+        EXPECT_EQ(q->FieldByName(chave)->AsInteger(), 5);
+        q->Cancel();
+        q->Close();
+    }
+
+    FormComPainel form;
+    auto *categoria = new TEdit(&form);
+    categoria->SetName(QStringLiteral("EditCRDes"));
+    auto *bbCR = new TEdit(&form);
+    bbCR->SetName(QStringLiteral("bbCR"));
+    modulo.Serve(&modulo.DsProm, kv::FormServido{&form, true, true, true});
+    modulo.QueryProm.Params[0].SetAsInteger(5);
+    modulo.QueryProm.Open();
+    EXPECT_EQ(categoria->Text(), "CAT A");
+    EXPECT_FALSE(bbCR->isEnabled());
+    modulo.QueryProm.Edit();
+    EXPECT_TRUE(bbCR->isEnabled());
+    modulo.QueryProm.FieldByName("promcrcod")->SetAsInteger(2);
+    categoria->SetText(QStringLiteral("CAT B"));
+    modulo.QueryProm.Cancel();
+    EXPECT_EQ(categoria->Text(), "CAT A");
+    EXPECT_FALSE(bbCR->isEnabled());
+    modulo.Serve(&modulo.DsProm, kv::FormServido{});
 }
 
 TEST(ModuloVendasAusente, FormSaysTheModuleIsNotAvailable)
