@@ -1,5 +1,7 @@
 #include "registers/TFormRA.h"
 
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "registers/TDMVen.h"
 
 TFormRA *FormRA = nullptr;
@@ -12,5 +14,11 @@ TFormRA::TFormRA(QWidget *parent)
                                               QStringLiteral("o Ramo de Atividade")))
 {
     SetName(QStringLiteral("FormRA"));
+    // The description first takes the focus; the new row then gives it to
+    // the code.
+    tbNovo->OnClick = [this](TObject *s) {
+        DBEdit1->SetFocus();
+        tbNovoClick(s);
+    };
     resize(480, 160);
 }

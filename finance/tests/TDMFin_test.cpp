@@ -13,6 +13,7 @@
 #include "registers/RegistroCadastros.h"
 #include "registers/TFormTDVNF.h"
 #include "registers/TFormTmex.h"
+#include "registers/tests/ApoioCadastrosPlanos.h"
 #include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,7 @@ struct ModuloFinanceiroTest : ::testing::Test, kv::test::BancoDeTela {
     }
 };
 
-struct FormComPainel : TForm {
-    TPanel *PanelCodigo = new TPanel(this);
-    FormComPainel() { PanelCodigo->SetName(QStringLiteral("PanelCodigo")); }
-};
+using kv::test::FormComPainel;
 
 TEST_F(ModuloFinanceiroTest, ReasonsDrawTheirKeysAtThePostAndKeepAFailedApplyPending)
 {
@@ -97,12 +95,7 @@ TEST_F(ModuloFinanceiroTest, DeletionReportsTheFirstUseFound)
     tdb.exec("insert into tdvnf (tdvnf_id, tdvnf_descricao) values (1, 'AVARIA'), (2, 'RECUSA')");
     tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfmotivdevolnfcod) "
              "values (1, 1, 8, 10, '1', 1)");
-    struct Caso {
-        const char *classe, *tabela, *chave;
-        int codigo;
-        const char *mensagem;
-        bool apagado;
-    } casos[] = {
+    const kv::test::CasoExclusao casos[] = {
         // Used by an order and a loading: only the order is named.
         {"TFormTmex", "tme", "tmecod", 1, "Exclusão Rejeitada. Este Tipo de Devolução está sendo utilizado em pedido!",
          false},
@@ -113,29 +106,13 @@ TEST_F(ModuloFinanceiroTest, DeletionReportsTheFirstUseFound)
          "Exclusão Rejeitada. Este Tipo de Devolução está sendo utilizado em Nota Fiscal!", false},
         {"TFormTDVNF", "tdvnf", "tdvnf_id", 2, "tem certeza que deseja excluir o Tipo de Devolução\n\"RECUSA\"?", true},
     };
-    for (const Caso &c : casos) {
+    for (const kv::test::CasoExclusao &c : casos) {
         SCOPED_TRACE(std::string(c.classe) + " " + std::to_string(c.codigo));
         kv::MostraTela(QString::fromLatin1(c.classe));
         kv::FormCadastroPlano *form = FormTmex;
         if (QLatin1String(c.classe) == QLatin1String("TFormTDVNF"))
             form = FormTDVNF;
-        ASSERT_NE(form, nullptr);
-        kv::test::showActive(form);
-        auto *ds = static_cast<TQuery *>(form->Fonte()->DataSet());
-        ds->Close();
-        ds->Params[0].SetAsInteger(c.codigo);
-        ds->Open();
-        {
-            kv::ModalScript script;
-            script.press(c.apagado ? "&Sim" : "OK");
-            form->tbExcluir->Click();
-            EXPECT_EQ(script.shown().size(), 1u);
-            EXPECT_TRUE(script.last().text.contains(QString::fromUtf8(c.mensagem))) << script.last().text.toStdString();
-        }
-        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1 where %2 = %3")
-                              .arg(QLatin1String(c.tabela), QLatin1String(c.chave))
-                              .arg(c.codigo)),
-                  c.apagado ? "0" : "1");
+        kv::test::ConfereExclusao(*this, form, c);
         delete form;
     }
 }

@@ -4,6 +4,7 @@
 // the code panel, and the route and praça delete rules.
 
 #include "core/tests/ApoioTelas.h"
+#include "registers/tests/ApoioCadastrosPlanos.h"
 #include "core/RegistroParceiro.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
@@ -59,11 +60,7 @@ struct ModuloVendasTest : ::testing::Test, kv::test::BancoDeTela {
     }
 };
 
-// A form with only the code panel, standing for the driving form.
-struct FormComPainel : TForm {
-    TPanel *PanelCodigo = new TPanel(this);
-    FormComPainel() { PanelCodigo->SetName(QStringLiteral("PanelCodigo")); }
-};
+using kv::test::FormComPainel;
 
 struct Cadastro {
     TQuery *query;
@@ -280,13 +277,7 @@ TEST_F(ModuloVendasTest, DeletionFollowsEachRegistersUsageRule)
     tdb.exec("insert into reg values (3, 5)");
     tdb.exec("insert into ban values (237, 'BRADESCO')");
     tdb.exec("insert into pcred (pcredcod, pcreddes) values (1, 'SERASA')");
-    struct Caso {
-        const char *classe, *tabela, *chave;
-        int codigo;
-        // Empty: Excluir does nothing at all.
-        const char *mensagem;
-        bool apagado;
-    } casos[] = {
+    const kv::test::CasoExclusao casos[] = {
         {"TFormRota", "rota", "rotacod", 1, "Exclusão Rejeitada. Rota está sendo usada em Localidades!", false},
         {"TFormRota", "rota", "rotacod", 2, "tem certeza que deseja excluir a Rota\n\"SUL\"?", true},
         {"TFormPrac", "prac", "praccod", 1, "Exclusão Rejeitada. Praça está sendo usada em Localidades!", false},
@@ -301,32 +292,11 @@ TEST_F(ModuloVendasTest, DeletionFollowsEachRegistersUsageRule)
         {"TFormBan", "ban", "bancod", 237, "", false},
         {"TFormPCred", "pcred", "pcredcod", 1, "", false},
     };
-    for (const Caso &c : casos) {
+    for (const kv::test::CasoExclusao &c : casos) {
         SCOPED_TRACE(std::string(c.classe) + " " + std::to_string(c.codigo));
         kv::MostraTela(QString::fromLatin1(c.classe));
         kv::FormCadastroPlano *form = formAberto(QString::fromLatin1(c.classe));
-        ASSERT_NE(form, nullptr);
-        kv::test::showActive(form);
-        auto *ds = static_cast<TQuery *>(form->Fonte()->DataSet());
-        ds->Close();
-        ds->Params[0].SetAsInteger(c.codigo);
-        ds->Open();
-        EXPECT_EQ(form->PanelCodigo->Caption().trimmed().left(9), QStringLiteral("Código =>"));
-        {
-            kv::ModalScript script;
-            const QString mensagem = QString::fromUtf8(c.mensagem);
-            if (!mensagem.isEmpty())
-                script.press(c.apagado ? "&Sim" : "OK");
-            form->tbExcluir->Click();
-            if (mensagem.isEmpty())
-                EXPECT_TRUE(script.shown().empty());
-            else
-                EXPECT_TRUE(script.last().text.contains(mensagem)) << script.last().text.toStdString();
-        }
-        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1 where %2 = %3")
-                              .arg(QLatin1String(c.tabela), QLatin1String(c.chave))
-                              .arg(c.codigo)),
-                  c.apagado ? "0" : "1");
+        kv::test::ConfereExclusao(*this, form, c);
         delete form;
     }
 }
