@@ -69,7 +69,8 @@ FormCadastroPlano::FormCadastroPlano(QWidget *parent, TDataSource *fonte, Membro
 
 FormCadastroPlano::~FormCadastroPlano()
 {
-    fonte_->OnDataChange = nullptr;
+    if (seguindoFonte_)
+        fonte_->OnDataChange = nullptr;
     // The module's handlers must not reach a form that is gone.
     if (FormDaFonte(fonte_).form == this)
         ServeFonte(fonte_, FormServido{});
@@ -143,6 +144,7 @@ TRadioGroup *FormCadastroPlano::GrupoDoCampo(const char *nome, const QString &ti
         if (i >= 0 && (ds->State() == dsEdit || ds->State() == dsInsert))
             ds->FieldByName(campo)->SetAsString(valores.value(i));
     };
+    seguindoFonte_ = true;
     auto anterior = fonte_->OnDataChange;
     fonte_->OnDataChange = [grupo, valores, campo, anterior](TDataSource *s, TField *f) {
         if (anterior)

@@ -101,6 +101,8 @@ protected:
 private:
     TDataSource *fonte_;
     MembroCadastroPlano membro_;
+    // A radio group follows the data source's changes.
+    bool seguindoFonte_ = false;
 };
 
 } // namespace kv

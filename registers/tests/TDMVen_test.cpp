@@ -341,6 +341,19 @@ TEST_F(ModuloVendasTest, OnlyAFreeSupervisorHeadsANewRegional)
     EXPECT_EQ(noBanco("select count(*) from reg where regfunparcod = 6"), "1");
     EXPECT_FALSE(FormReg->bbSup->isEnabled());
     EXPECT_EQ(FormReg->EditRegDes->Text(), "REGIONAL MARIA");
+
+    // Another workstation gave supervisor 8 a regional after this one's
+    // lookup: the save fails on the table and the regional stays pending.
+    tdb.exec("insert into par (parcod, pardes) values (8, 'ANA')");
+    tdb.exec("insert into fun (funparcod, funempparcod, funfunccod) values (8, 1, 1)");
+    TDataSet *ds = FormReg->Fonte()->DataSet();
+    FormReg->tbNovo->Click();
+    ds->FieldByName("regfunparcod")->SetAsInteger(8);
+    tdb.exec("insert into reg values (90, 8)");
+    EXPECT_ANY_THROW(ds->Post());
+    EXPECT_TRUE(static_cast<TQuery *>(ds)->UpdatesPending());
+    EXPECT_EQ(noBanco("select string_agg(regcod::text, ',') from reg where regfunparcod = 8"), "90");
+    static_cast<TQuery *>(ds)->CancelUpdates();
 }
 
 TEST_F(ModuloVendasTest, EscWhileInsertingAsksBeforeCancelling)
