@@ -446,6 +446,23 @@ TEST_F(ModuloVendasTest, CustomerSubTablesBelongToTheCustomerOnTheRegister)
         EXPECT_TRUE(c.query->UpdatesPending());
         c.query->CancelUpdates();
     }
+
+    // The customer's save gives the keys still 0 and writes the rows.
+    aberto.QueryCliBan = &modulo.QueryCliBan;
+    aberto.QueryCliR = &modulo.QueryCliR;
+    kv::RetiraCadastroParceiro(kv::CadastroParceiro::Cliente);
+    kv::RegistraCadastroParceiro(aberto);
+    tdb.exec("select setval('seq_cliban', 20)");
+    modulo.QueryCliBan.Insert();
+    modulo.QueryCliBan.FieldByName("clibanbancod")->SetAsInteger(237);
+    modulo.QueryCliBan.Post();
+    modulo.QueryCliR.Insert();
+    modulo.QueryCliR.FieldByName("clircontato")->SetAsString(QStringLiteral("MARIA"));
+    modulo.QueryCliR.Post();
+    kv::GravaDependentesCliente(77);
+    kv::ConfirmaDependentesCliente();
+    EXPECT_EQ(noBanco("select string_agg(clibanid::text, ',' order by clibanid) from cliban"), "9,21");
+    EXPECT_EQ(noBanco("select clircod from clir where clircliparcod = 77 and clircontato = 'MARIA'"), "1");
     kv::RetiraCadastroParceiro(kv::CadastroParceiro::Cliente);
 }
 
