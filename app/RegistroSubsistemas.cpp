@@ -6,6 +6,7 @@
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
+#include "finance/TDMFin.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "logistics/maps/TDMMapa.h"
 #include "platform/db/Exceptions.h"
@@ -62,6 +63,10 @@ void RegistraSubsistemas()
 
     // Subsystems 5 and 6: prices and sales orders.
     RegistraTelasVendas();
+
+    // Subsystem 14: the finance data module lives to the end; the reason
+    // registers take its data sources.
+    RegistraModuloDados(QStringLiteral("TDMFin"), [](QObject *dono) -> QObject * { return new TDMFin(dono); });
 
     // Subsystem 11: the map data module.
     RegistraModuloMapa();

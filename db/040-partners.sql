@@ -783,6 +783,9 @@ create table reg (
   regfunparcod integer,
   primary key (regcod)
 );
+-- A supervisor heads one regional: two workstations choosing the same free
+-- supervisor at once meet here, and the second save fails.
+create unique index reg_regfunparcod on reg (regfunparcod);
 
 create sequence regtrib_regtribcod_seq;
 create table regtrib (

@@ -13,7 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
-#include "registers/TDMVen.h"
+#include "registers/ModuloCadastrosPlanos.h"
 
 namespace kv {
 
@@ -25,8 +25,8 @@ MembroCadastroPlano MembroSimples(const QString &caption, int ajuda, const QStri
     m.caption = caption;
     m.ajuda = ajuda;
     m.campoDescricao = descricao;
-    m.sqlUso = sqlUso;
-    m.recusa = recusa;
+    if (!sqlUso.isEmpty())
+        m.usos.append({sqlUso, recusa});
     m.palavraConfirmacao = palavraConfirmacao;
     m.sqlBusca = QStringLiteral("select %1,%2 from %3 where %2 like :0 order by %2").arg(chave, descricao, tabela);
     m.tituloListagem = tituloListagem;
@@ -49,7 +49,7 @@ FormCadastroPlano::FormCadastroPlano(QWidget *parent, TDataSource *fonte, Membro
     PanelCodigo = new TPanel(this);
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->SetBounds(8, 48, 200, 22);
-    auto *rotulo = new TLabel(this, QStringLiteral("Descrição"));
+    auto *rotulo = new TLabel(this, membro_.rotuloCampo);
     rotulo->SetBounds(8, 80, 80, 16);
     DBEdit1 = EditDoCampo(this, fonte_, "DBEdit1", membro_.campoDescricao.toLatin1().constData(), 8, 98, 300);
 
@@ -69,17 +69,18 @@ FormCadastroPlano::FormCadastroPlano(QWidget *parent, TDataSource *fonte, Membro
 
 FormCadastroPlano::~FormCadastroPlano()
 {
+    if (seguindoFonte_)
+        fonte_->OnDataChange = nullptr;
     // The module's handlers must not reach a form that is gone.
-    if (DMVen && DMVen->Servido(fonte_).form == this)
-        DMVen->Serve(fonte_, FormServido{});
+    if (FormDaFonte(fonte_).form == this)
+        ServeFonte(fonte_, FormServido{});
 }
 
 void FormCadastroPlano::FormCreate(TObject *Sender)
 {
     TFormBase::FormCreate(Sender);
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
-    if (DMVen)
-        DMVen->Serve(fonte_, FormServido{this, PodeIncluir, PodeExcluir, PodeAlterar});
+    ServeFonte(fonte_, FormServido{this, PodeIncluir, PodeExcluir, PodeAlterar});
 }
 
 void FormCadastroPlano::FormShow(TObject *Sender)
@@ -123,14 +124,44 @@ void FormCadastroPlano::tbGravarClick(TObject *)
 
 void FormCadastroPlano::tbExcluirClick(TObject *)
 {
-    TDataSet *ds = fonte_->DataSet();
-    const QString descricao = ds->FieldByName(membro_.campoDescricao)->AsString();
-    if (membro_.sqlUso.isEmpty()) {
-        ConfirmaExclusao(fonte_, descricao, membro_.palavraConfirmacao);
+    if (membro_.excluiInerte)
         return;
-    }
-    ExcluiSeLivre(fonte_, membro_.sqlUso, ds->Fields()[0]->Value(), membro_.recusa, descricao,
+    ExcluiSeLivre(fonte_, membro_.usos, fonte_->DataSet()->Fields()[0]->Value(), DescricaoExcluida(),
                   membro_.palavraConfirmacao);
+}
+
+TRadioGroup *FormCadastroPlano::GrupoDoCampo(const char *nome, const QString &titulo, const QStringList &itens,
+                                             const QStringList &valores, const QString &campo, int x, int y)
+{
+    auto *grupo = new TRadioGroup(this, titulo);
+    grupo->SetName(QString::fromLatin1(nome));
+    grupo->SetItems(itens);
+    grupo->SetColumns(int(itens.size()));
+    grupo->setGeometry(x, y, 130 * int(itens.size()), 44);
+    grupo->OnClick = [this, grupo, valores, campo](TObject *) {
+        TDataSet *ds = fonte_->DataSet();
+        const int i = grupo->ItemIndex();
+        if (i >= 0 && (ds->State() == dsEdit || ds->State() == dsInsert))
+            ds->FieldByName(campo)->SetAsString(valores.value(i));
+    };
+    seguindoFonte_ = true;
+    auto anterior = fonte_->OnDataChange;
+    fonte_->OnDataChange = [grupo, valores, campo, anterior](TDataSource *s, TField *f) {
+        if (anterior)
+            anterior(s, f);
+        TDataSet *ds = s->DataSet();
+        if (!ds || !ds->Active())
+            return;
+        const int i = int(valores.indexOf(ds->FieldByName(campo)->AsString().trimmed()));
+        if (grupo->ItemIndex() != i)
+            grupo->SetItemIndex(i);
+    };
+    return grupo;
+}
+
+QString FormCadastroPlano::DescricaoExcluida() const
+{
+    return fonte_->DataSet()->FieldByName(membro_.campoDescricao)->AsString();
 }
 
 void FormCadastroPlano::tbBuscarClick(TObject *)

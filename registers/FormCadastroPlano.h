@@ -6,11 +6,14 @@
 
 #include "core/TFormBase.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class TDBEdit;
 class TDataSource;
 class TPanel;
+class TRadioGroup;
 class TToolBar;
 class TToolButton;
 class TWinControl;
@@ -23,15 +26,20 @@ struct MembroCadastroPlano {
     int ajuda = 0;
     // The column shown and confirmed at deletion.
     QString campoDescricao;
-    // A row found by the statement (the key as :0) refuses the deletion
-    // with the message, shown as information; none: no usage check.
-    QString sqlUso;
-    QString recusa;
+    // Usage checks in order: the first statement (the key as :0) that
+    // finds a row refuses the deletion with its message, shown as
+    // information; none: no usage check.
+    QList<QPair<QString, QString>> usos;
     // "a Rota": the confirmation asks "tem certeza que deseja excluir a Rota".
     QString palavraConfirmacao;
     QString sqlBusca;
     QString tituloListagem;
     QString sqlListagem;
+    // Excluir offered but inert (banks and credit-protection bodies, which
+    // customers' rows name and nothing guards).
+    bool excluiInerte = false;
+    // The label over the edit of campoDescricao.
+    QString rotuloCampo = QStringLiteral("Descrição");
 };
 
 // A member whose search and listing show code and description of its table,
@@ -67,6 +75,7 @@ public:
     bool PodeExcluir = false;
 
     TDataSource *Fonte() const { return fonte_; }
+    const MembroCadastroPlano &Membro() const { return membro_; }
 
     void FormCreate(TObject *Sender);
     void FormShow(TObject *Sender);
@@ -81,9 +90,19 @@ public:
     void tbAjudaClick(TObject *Sender);
     void tbSairClick(TObject *Sender);
 
+protected:
+    // A radio group over a one-letter column: item i stands for valores[i];
+    // a click while editing writes it, a moved or changed row shows it.
+    TRadioGroup *GrupoDoCampo(const char *nome, const QString &titulo, const QStringList &itens,
+                              const QStringList &valores, const QString &campo, int x, int y);
+    // The name the deletion confirms.
+    virtual QString DescricaoExcluida() const;
+
 private:
     TDataSource *fonte_;
     MembroCadastroPlano membro_;
+    // A radio group follows the data source's changes.
+    bool seguindoFonte_ = false;
 };
 
 } // namespace kv

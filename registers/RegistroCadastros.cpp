@@ -2,6 +2,8 @@
 
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
+#include "registers/TFormArea_Venda.h"
+#include "registers/TFormBan.h"
 #include "registers/TFormCat.h"
 #include "registers/TFormCEST.h"
 #include "registers/TFormCFOP.h"
@@ -12,14 +14,21 @@
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
 #include "registers/TFormNCM.h"
+
+#include "registers/TFormPCred.h"
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
 #include "registers/TFormRegTrib.h"
+
+#include "registers/TFormRA.h"
+#include "registers/TFormReg.h"
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
+#include "registers/TFormTDVNF.h"
+#include "registers/TFormTmex.h"
 #include "registers/TFormUnidade.h"
 #include "shell/RegistroTelas.h"
 
@@ -42,6 +51,13 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormForn"), TelaDe(FormForn));
     RegistraTela(QStringLiteral("TFormRota"), TelaDe(FormRota));
     RegistraTela(QStringLiteral("TFormPrac"), TelaDe(FormPrac));
+    RegistraTela(QStringLiteral("TFormBan"), TelaDe(FormBan));
+    RegistraTela(QStringLiteral("TFormPCred"), TelaDe(FormPCred));
+    RegistraTela(QStringLiteral("TFormRA"), TelaDe(FormRA));
+    RegistraTela(QStringLiteral("TFormReg"), TelaDe(FormReg));
+    RegistraTela(QStringLiteral("TFormArea_Venda"), TelaDe(FormArea_Venda));
+    RegistraTela(QStringLiteral("TFormTDVNF"), TelaDe(FormTDVNF));
+    RegistraTela(QStringLiteral("TFormTmex"), TelaDe(FormTmex));
     RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
     RegistraTela(QStringLiteral("TFormProdutoFPE"), TelaDe(FormProdutoFPE));
     RegistraTela(QStringLiteral("TFormCFOP"), TelaDe(FormCFOP));

@@ -26,10 +26,17 @@ void RecusaSeUtilizado(const QString &sql, const QVariant &chave, const QString 
 void ExcluiSeLivre(TDataSource *fonte, const QString &sqlUso, const QVariant &chave, const QString &recusa,
                    const QString &descricao, const QString &entidade)
 {
-    if (ExisteRegistro(sqlUso, chave)) {
-        Mensagem(recusa, 8);
-        return;
-    }
+    ExcluiSeLivre(fonte, {{sqlUso, recusa}}, chave, descricao, entidade);
+}
+
+void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
+                   const QString &descricao, const QString &entidade)
+{
+    for (const auto &[sql, recusa] : usos)
+        if (ExisteRegistro(sql, chave)) {
+            Mensagem(recusa, 8);
+            return;
+        }
     ConfirmaExclusao(fonte, descricao, entidade);
 }
 

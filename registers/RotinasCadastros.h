@@ -5,6 +5,8 @@
 
 #include "platform/db/TFieldType.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,6 +30,10 @@ void RecusaSeUtilizado(const QString &sql, const QVariant &chave, const QString 
 // A deletion the screen itself refuses (information) while the statement
 // finds a row for the key; otherwise the usual confirmation.
 void ExcluiSeLivre(TDataSource *fonte, const QString &sqlUso, const QVariant &chave, const QString &recusa,
+                   const QString &descricao, const QString &entidade);
+// The same over several usage checks (statement, refusal), run in order:
+// the first that finds a row refuses.
+void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
                    const QString &descricao, const QString &entidade);
 // While inserting, a key still 0 (or NULL) takes the statement's value.
 void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sqlSequencia);

@@ -1,31 +1,38 @@
 #pragma once
-// The sales data module: the register datasets of the sales side (routes,
-// praças, banks, activity branches, credit-protection bodies, sales areas), each a
-// one-row cached-update query with its update object and data source, and
-// the handlers every one of them shares: the toolbar of the driving form
-// follows the state and the rights, a new row has key 0 until its post
-// draws the key from the table's sequence, and each post or delete is
-// applied at once inside a transaction.
+// The sales data module: the register datasets of the sales side (regionals,
+// routes, praças, banks, credit-protection bodies, activity branches,
+// campaigns, service channels, sales areas), each a one-row cached-update
+// query with its update object and data source on the shared handlers of
+// ModuloCadastrosPlanos; the customer sub-tables, saved with the customer;
+// the driver, promoter and supervisor role rows; and the lookup-only copies
+// other screens lay their searches out with.
 //
 // Created once at program start and kept to the end. The forms that edit
 // these tables hold no dataset of their own; while one is open it announces
-// itself here (Serve) so the handlers can draw its toolbar and code panel.
+// itself for its data source (Serve) so the handlers can draw its toolbar
+// and code panel.
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
-#include "shell/DatasetsCompartilhados.h"
+#include "registers/ModuloCadastrosPlanos.h"
 
-#include <QObject>
+#include <functional>
 
-#include <map>
-#include <vector>
-
-class TDMVen : public QObject
+class TDMVen : public kv::ModuloCadastrosPlanos
 {
 public:
     explicit TDMVen(QObject *parent = nullptr);
     ~TDMVen() override;
+
+    TQuery QueryLoc;
+    TUpdateSQL UsLoc;
+    TDataSource DsLoc;
+
+    // A regional is named after its supervisor.
+    TQuery QueryReg;
+    TUpdateSQL UsReg;
+    TDataSource DsReg;
 
     TQuery QueryRota;
     TUpdateSQL UsRota;
@@ -34,10 +41,6 @@ public:
     TQuery QueryPrac;
     TUpdateSQL UsPrac;
     TDataSource dsPrac;
-
-    TQuery QueryRA;
-    TUpdateSQL UsRA;
-    TDataSource DsRA;
 
     // Banks keep their official number, typed by the user.
     TQuery QueryBan;
@@ -48,38 +51,129 @@ public:
     TUpdateSQL UsPCred;
     TDataSource DsPCred;
 
-    // Campaigns; their form belongs to the commission registers.
+    TQuery QueryRA;
+    TUpdateSQL UsRA;
+    TDataSource DsRA;
+
+    TQuery QueryCLP;
+    TUpdateSQL USCLP;
+    TDataSource DSCLP;
+
+    TQuery QueryLP;
+    TUpdateSQL USLP;
+    TDataSource DSLP;
+
+    TQuery QueryLPCLP;
+    TUpdateSQL USLPCLP;
+    TDataSource DSLPCLP;
+
+    TQuery QueryPP;
+    TUpdateSQL UsPP;
+    TDataSource DsPP;
+
+    // The customer sub-tables, of customer :0; the customer register's save
+    // applies them and gives the keys still 0.
+    TQuery QueryCliPP;
+    TUpdateSQL UsCliPP;
+    TDataSource DsCliPP;
+
+    TQuery QueryCliBan;
+    TUpdateSQL UsCliBan;
+    TDataSource DsCliBan;
+
+    TQuery QueryCliPCred;
+    TUpdateSQL UsCliPCred;
+    TDataSource DsCliPCred;
+
+    TQuery QueryCliR;
+    TUpdateSQL UsCliR;
+    TDataSource DsCliR;
+
+    TQuery QueryCliSoc;
+    TUpdateSQL UsCliSoc;
+    TDataSource DsCliSoc;
+
+    TQuery QueryCliTC;
+    TUpdateSQL UsCliTC;
+    TDataSource DsCliTC;
+
+    TQuery QueryCliRCA;
+    TUpdateSQL UsCliRCA;
+    TDataSource DsCliRCA;
+
+    // Role rows keyed by the partner code of the shared partner dataset.
+    TQuery QueryMot;
+    TUpdateSQL USMot;
+    TDataSource DsMot;
+
+    TQuery QueryProm;
+    TUpdateSQL USProm;
+    TDataSource DsProm;
+
+    TQuery QuerySupervisor;
+    TUpdateSQL USSup;
+    TDataSource DSSup;
+
+    // Campaigns and service channels; their forms belong to the commission
+    // registers and announce themselves here like the others.
     TQuery QueryCamp;
     TUpdateSQL USCamp;
     TDataSource DsCamp;
+
+    TQuery QCanal_Atendimento;
+    TUpdateSQL USCanal_Atendimento;
+    TDataSource DSCanal_Atendimento;
 
     TQuery QueryArea_Venda;
     TUpdateSQL UsArea_Venda;
     TDataSource DsArea_Venda;
 
+    TQuery QueryCliente_Grupo;
+    TUpdateSQL UsCliente_Grupo;
+    TDataSource DsCliente_Grupo;
+
+    // Percentages of representative category :0 in company :1.
+    TQuery QueryCRTC;
+    TUpdateSQL USCRTC;
+    TDataSource DsCRTC;
+
+    TQuery QueryTME;
+    TUpdateSQL UsTME;
+    TDataSource DsTME;
+
+    // Loading :0 of company :1, with its invoice totals while the
+    // loading-by-invoices form is open.
+    TQuery QueryCar;
+
     // The bank code when its edit began: an edit that keeps it needs no
     // duplicate check.
     int CodigoAntesDeEditar = 0;
 
-    // The form driving the data source's toolbar, with its rights; an empty
-    // form (the default, and after the form is gone) skips every step that
-    // touches it.
-    void Serve(TDataSource *fonte, const kv::FormServido &form);
-    const kv::FormServido &Servido(const TDataSource *fonte) const;
+    // What the forms of later subsystems lend these handlers, set when the
+    // program starts; unset, the steps that need them are skipped (the
+    // forms are not open then either).
+    // The loading-by-invoices form is open.
+    std::function<bool()> FormCarNfAberto;
+    // That form's TFormCarNf.AbreNotas.
+    std::function<void()> AbreNotas;
+    // The current invoice of the invoice dataset (nfempparcod, nfparcod).
+    std::function<TDataSet *()> QueryNF;
+    // The customer form shows the current reference row (set while it is
+    // open and not reloading its list of references).
+    std::function<void(TDataSet *)> MostraReferenciaCliente;
 
-    struct Cadastro;
+    void QueryCarCalcFields(TDataSet *DataSet);
+    void QueryCarAfterInsert(TDataSet *DataSet);
+    void QueryCarAfterDelete(TDataSet *DataSet);
+    void QueryNFILoteNewRecord(TDataSet *DataSet);
 
 private:
-    void defineCadastro(const Cadastro &c);
-    void atualizaBotoes(TDataSource *fonte);
-    void novoRegistro(TDataSet *dataSet);
-    void antesDeGravar(TDataSet *dataSet);
     void QueryBanBeforePost(TDataSet *dataSet);
     void carimbaCampanha(TDataSet *dataSet);
-    const Cadastro &cadastroDe(const TDataSet *dataSet) const;
-
-    std::vector<Cadastro> cadastros_;
-    std::map<const TDataSource *, kv::FormServido> servidos_;
+    void QueryRegAfterScroll(TDataSet *dataSet);
+    void defineSubtabelas();
+    void definePapeis();
+    void defineConsultas();
 };
 
 extern TDMVen *DMVen;

@@ -31,6 +31,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/ConsultaEndereco.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/TDMVen.h"
 #include "registers/TFormConsultaCNPJReceita2.h"
 #include "registers/TDMPar.h"
 #include "shell/AbrirRotina.h"
@@ -609,6 +610,16 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
         PageControl1->SetActivePageIndex(0);
         DBEditCliParCodM->setFocus();
     };
+    // The sub-tables the sales data module keeps for the customer are saved
+    // with it (those still closed are left alone).
+    if (DMVen) {
+        aberto.QueryCliSoc = &DMVen->QueryCliSoc;
+        aberto.QueryCliR = &DMVen->QueryCliR;
+        aberto.QueryCliBan = &DMVen->QueryCliBan;
+        aberto.QueryCliRCA = &DMVen->QueryCliRCA;
+        aberto.QueryCliTC = &DMVen->QueryCliTC;
+        aberto.QueryCliPCred = &DMVen->QueryCliPCred;
+    }
     kv::RegistraCadastroParceiro(aberto);
 
     QueryPar.Open();

@@ -4,22 +4,36 @@
 // the code panel, and the route and praça delete rules.
 
 #include "core/tests/ApoioTelas.h"
+#include "registers/tests/ApoioCadastrosPlanos.h"
+#include "core/RegistroParceiro.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/RegistroCadastros.h"
 #include "registers/TDMVen.h"
+#include "registers/TFormArea_Venda.h"
+#include "registers/TFormBan.h"
+#include "registers/TFormPCred.h"
 #include "registers/TFormPrac.h"
+#include "registers/TFormRA.h"
+#include "registers/TFormReg.h"
 #include "registers/TFormRota.h"
+#include "shell/DatasetsCompartilhados.h"
 #include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
+
+#include <QDate>
+
+#include <functional>
 
 namespace {
 
@@ -37,32 +51,52 @@ struct ModuloVendasTest : ::testing::Test, kv::test::BancoDeTela {
     {
         delete FormRota;
         delete FormPrac;
+        delete FormBan;
+        delete FormPCred;
+        delete FormRA;
+        delete FormReg;
+        delete FormArea_Venda;
         kv::LimpaRegistroTelas();
     }
 };
 
-// A form with only the code panel, standing for the driving form.
-struct FormComPainel : TForm {
-    TPanel *PanelCodigo = new TPanel(this);
-    FormComPainel() { PanelCodigo->SetName(QStringLiteral("PanelCodigo")); }
-};
+using kv::test::FormComPainel;
 
 struct Cadastro {
     TQuery *query;
     TDataSource *fonte;
-    const char *tabela, *chave, *descricao, *sequencia, *codigoMostrado;
-    bool descricaoObrigatoria;
+    const char *tabela, *chave;
+    // The required field the test leaves empty, then fills.
+    const char *campo, *rotulo;
+    const char *sequencia, *codigoMostrado;
+    bool obrigatorio;
+    // Any other required field.
+    std::function<void(TDataSet *)> completa;
 };
+
+// The value of the tested field in the i-th row of a case: text, or a
+// number for an integer column.
+QString valor(const Cadastro &c, int i)
+{
+    return QLatin1String(c.campo) == QLatin1String("regfunparcod") ? QString::number(100 + i)
+                                                                    : QStringLiteral("NOVA%1").arg(i);
+}
 
 std::vector<Cadastro> cadastros(TDMVen &m)
 {
+    const auto inicioDoVinculo = [](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("ca_dt_vinc_inicio"))->SetValue(QDate(2026, 1, 2));
+    };
     return {
-        {&m.QueryRota, &m.DsRota, "rota", "rotacod", "rotades", "seq_rota", " Código => 000041", true},
-        {&m.QueryPrac, &m.dsPrac, "prac", "praccod", "pracdes", "seq_prac", " Código => 000041", true},
-        {&m.QueryRA, &m.DsRA, "ra", "racod", "rades", "seq_ra", " Código => 00041", true},
-        {&m.QueryPCred, &m.DsPCred, "pcred", "pcredcod", "pcreddes", "seq_pcred", " Código => 41", true},
-        {&m.QueryArea_Venda, &m.DsArea_Venda, "area_venda", "av_codigo", "av_descricao", "seq_area_venda",
-         " Código => 0041", false},
+        {&m.QueryRota, &m.DsRota, "rota", "rotacod", "rotades", "Descrição", "seq_rota", " Código => 000041", true, {}},
+        {&m.QueryPrac, &m.dsPrac, "prac", "praccod", "pracdes", "Descrição", "seq_prac", " Código => 000041", true, {}},
+        {&m.QueryRA, &m.DsRA, "ra", "racod", "rades", "Descrição", "seq_ra", " Código => 00041", true, {}},
+        {&m.QueryPCred, &m.DsPCred, "pcred", "pcredcod", "pcreddes", "Descrição", "seq_pcred", " Código => 41", true, {}},
+        {&m.QueryArea_Venda, &m.DsArea_Venda, "area_venda", "av_codigo", "av_descricao", "Descrição",
+         "seq_area_venda", " Código => 0041", false, {}},
+        {&m.QueryReg, &m.DsReg, "reg", "regcod", "regfunparcod", "Supervisor", "seq_reg", " Código => 0041", true, {}},
+        {&m.QCanal_Atendimento, &m.DSCanal_Atendimento, "canal_atendimento", "ca_cod", "ca_des", "Descrição",
+         "seq_canal_atendimento", " Código => 41", true, inicioDoVinculo},
     };
 }
 
@@ -76,34 +110,39 @@ TEST_F(ModuloVendasTest, PostValidatesThenDrawsTheKeyAndApplies)
         c.query->Open();
         c.query->Insert();
         EXPECT_EQ(c.query->FieldByName(c.chave)->AsInteger(), 0);
-        if (c.descricaoObrigatoria) {
+        if (c.completa)
+            c.completa(c.query);
+        if (c.obrigatorio) {
             kv::ModalScript script;
             script.press("OK");
             EXPECT_THROW(c.query->Post(), EAbort);
             EXPECT_EQ(script.last().text.section('\n', 1),
-                      QStringLiteral("É obrigatório o preenchimento do campo \"Descrição\""));
+                      QStringLiteral("É obrigatório o preenchimento do campo \"%1\"").arg(QString::fromUtf8(c.rotulo)));
             EXPECT_EQ(c.query->State(), dsInsert);
         }
-        c.query->FieldByName(c.descricao)->SetAsString(QStringLiteral("NOVA"));
+        c.query->FieldByName(c.campo)->SetAsString(valor(c, 1));
         c.query->Post();
         // The refused post drew nothing: the saved row has the next number.
-        EXPECT_EQ(noBanco(QStringLiteral("select %1 from %2 where %3 = 'NOVA'")
-                              .arg(QLatin1String(c.chave), QLatin1String(c.tabela), QLatin1String(c.descricao))),
+        EXPECT_EQ(noBanco(QStringLiteral("select %1 from %2 where %3 = '%4'")
+                              .arg(QLatin1String(c.chave), QLatin1String(c.tabela), QLatin1String(c.campo),
+                                   valor(c, 1))),
                   "41");
         EXPECT_FALSE(c.query->UpdatesPending());
         EXPECT_EQ(form.PanelCodigo->Caption(), QString::fromUtf8(c.codigoMostrado));
 
         // Another workstation took the next number meanwhile: the apply
         // fails on the key, is rolled back and the row stays pending.
-        tdb.exec(QStringLiteral("insert into %1 (%2, %3) values (43, 'OUTRA')")
-                     .arg(QLatin1String(c.tabela), QLatin1String(c.chave), QLatin1String(c.descricao)));
+        tdb.exec(QStringLiteral("insert into %1 (%2, %3) values (43, '%4')")
+                     .arg(QLatin1String(c.tabela), QLatin1String(c.chave), QLatin1String(c.campo), valor(c, 2)));
         tdb.exec(QStringLiteral("select setval('%1', 42)").arg(QLatin1String(c.sequencia)));
         c.query->Insert();
-        c.query->FieldByName(c.descricao)->SetAsString(QStringLiteral("TERCEIRA"));
+        if (c.completa)
+            c.completa(c.query);
+        c.query->FieldByName(c.campo)->SetAsString(valor(c, 3));
         EXPECT_ANY_THROW(c.query->Post());
         EXPECT_TRUE(c.query->UpdatesPending());
-        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1 where %2 = 'TERCEIRA'")
-                              .arg(QLatin1String(c.tabela), QLatin1String(c.descricao))),
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1 where %2 = '%3'")
+                              .arg(QLatin1String(c.tabela), QLatin1String(c.campo), valor(c, 3))),
                   "0");
         c.query->CancelUpdates();
         c.query->Close();
@@ -216,44 +255,105 @@ TEST_F(ModuloVendasTest, CampaignIsStampedWithServerTimeAndUserOnlyWhenNew)
     CodigoUsuario = 0;
 }
 
-TEST_F(ModuloVendasTest, RouteOrPracaUsedByALocalityIsNotDeleted)
+kv::FormCadastroPlano *formAberto(const QString &classe)
 {
-    struct Caso {
-        const char *classe, *tabela, *chave;
-        int codigo;
-        bool usado;
-        const char *mensagem;
-    } casos[] = {
-        {"TFormRota", "rota", "rotacod", 1, true, "Exclusão Rejeitada. Rota está sendo usada em Localidades!"},
-        {"TFormRota", "rota", "rotacod", 2, false, "tem certeza que deseja excluir a Rota\n\"SUL\"?"},
-        {"TFormPrac", "prac", "praccod", 1, true, "Exclusão Rejeitada. Praça está sendo usada em Localidades!"},
-        {"TFormPrac", "prac", "praccod", 2, false, "tem certeza que deseja excluir a Praça\n\"PERIFERIA\"?"},
+    const std::pair<const char *, kv::FormCadastroPlano *> forms[] = {
+        {"TFormRota", FormRota}, {"TFormPrac", FormPrac}, {"TFormBan", FormBan},
+        {"TFormPCred", FormPCred}, {"TFormRA", FormRA}, {"TFormReg", FormReg},
+        {"TFormArea_Venda", FormArea_Venda},
     };
-    for (const Caso &c : casos) {
+    for (const auto &[nome, form] : forms)
+        if (classe == QLatin1String(nome))
+            return form;
+    return nullptr;
+}
+
+TEST_F(ModuloVendasTest, DeletionFollowsEachRegistersUsageRule)
+{
+    tdb.exec("insert into area_venda values (1, 'OESTE'), (2, 'LESTE')");
+    tdb.exec("insert into cli (cliparcod, cli_av_codigo) values (50, 1)");
+    tdb.exec("insert into ra (racod, rades) values (1, 'ATACADO')");
+    tdb.exec("insert into par (parcod, pardes) values (5, 'JOAO')");
+    tdb.exec("insert into reg values (3, 5)");
+    tdb.exec("insert into ban values (237, 'BRADESCO')");
+    tdb.exec("insert into pcred (pcredcod, pcreddes) values (1, 'SERASA')");
+    const kv::test::CasoExclusao casos[] = {
+        {"TFormRota", "rota", "rotacod", 1, "Exclusão Rejeitada. Rota está sendo usada em Localidades!", false},
+        {"TFormRota", "rota", "rotacod", 2, "tem certeza que deseja excluir a Rota\n\"SUL\"?", true},
+        {"TFormPrac", "prac", "praccod", 1, "Exclusão Rejeitada. Praça está sendo usada em Localidades!", false},
+        {"TFormPrac", "prac", "praccod", 2, "tem certeza que deseja excluir a Praça\n\"PERIFERIA\"?", true},
+        {"TFormArea_Venda", "area_venda", "av_codigo", 1,
+         "Exclusão Rejeitada. Área de Venda está sendo utilizada em Cliente!", false},
+        {"TFormArea_Venda", "area_venda", "av_codigo", 2, "tem certeza que deseja excluir a Área de Venda\n\"LESTE\"?",
+         true},
+        {"TFormRA", "ra", "racod", 1, "tem certeza que deseja excluir o Ramo de Atividade\n\"ATACADO\"?", true},
+        // A regional is confirmed by the name it is shown with.
+        {"TFormReg", "reg", "regcod", 3, "tem certeza que deseja excluir a Regional\n\"REGIONAL JOAO\"?", true},
+        {"TFormBan", "ban", "bancod", 237, "", false},
+        {"TFormPCred", "pcred", "pcredcod", 1, "", false},
+    };
+    for (const kv::test::CasoExclusao &c : casos) {
         SCOPED_TRACE(std::string(c.classe) + " " + std::to_string(c.codigo));
         kv::MostraTela(QString::fromLatin1(c.classe));
-        kv::FormCadastroPlano *form = FormRota;
-        if (QLatin1String(c.classe) == QLatin1String("TFormPrac"))
-            form = FormPrac;
-        ASSERT_NE(form, nullptr);
-        kv::test::showActive(form);
-        auto *ds = static_cast<TQuery *>(form->Fonte()->DataSet());
-        ds->Close();
-        ds->Params[0].SetAsInteger(c.codigo);
-        ds->Open();
-        EXPECT_EQ(form->PanelCodigo->Caption().trimmed().left(9), QStringLiteral("Código =>"));
-        {
-            kv::ModalScript script;
-            script.press(c.usado ? "OK" : "&Sim");
-            form->tbExcluir->Click();
-            EXPECT_TRUE(script.last().text.contains(QString::fromUtf8(c.mensagem))) << script.last().text.toStdString();
-        }
-        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1 where %2 = %3")
-                              .arg(QLatin1String(c.tabela), QLatin1String(c.chave))
-                              .arg(c.codigo)),
-                  c.usado ? "1" : "0");
+        kv::FormCadastroPlano *form = formAberto(QString::fromLatin1(c.classe));
+        kv::test::ConfereExclusao(*this, form, c);
         delete form;
     }
+}
+
+TEST_F(ModuloVendasTest, OnlyAFreeSupervisorHeadsANewRegional)
+{
+    tdb.exec("insert into par (parcod, pardes) values (5, 'JOAO'), (6, 'MARIA'), (7, 'PEDRO')");
+    tdb.exec("insert into func (funccod, funcdes, funcsigla) values (1, 'SUPERVISOR', 'SP'), (2, 'VENDEDOR', 'VE')");
+    tdb.exec("insert into fun (funparcod, funempparcod, funfunccod) values (5, 1, 1), (6, 1, 1), (7, 1, 2)");
+    tdb.exec("insert into reg values (3, 5)");
+    kv::MostraTela(QStringLiteral("TFormReg"));
+    ASSERT_NE(FormReg, nullptr);
+    kv::test::showActive(FormReg);
+    struct Caso {
+        const char *codigo;
+        // Not found by its code: the search opens instead.
+        bool procura;
+        const char *regional;
+    } casos[] = {
+        {"6", false, "REGIONAL MARIA"},
+        {"5", true, ""},  // already heads regional 3
+        {"7", true, ""},  // not a supervisor
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        FormReg->tbNovo->Click();
+        ASSERT_EQ(FormReg->Fonte()->DataSet()->State(), dsInsert);
+        EXPECT_TRUE(FormReg->bbSup->isEnabled());
+        FormReg->DBEdit1Enter(FormReg->DBEdit1);
+        FormReg->DBEdit1->SetText(QString::fromLatin1(c.codigo));
+        kv::ModalScript script;
+        if (c.procura)
+            script.result(0);
+        FormReg->DBEdit1Exit(FormReg->DBEdit1);
+        EXPECT_EQ(script.shown().size(), c.procura ? 1u : 0u);
+        EXPECT_EQ(FormReg->EditRegDes->Text(), QString::fromLatin1(c.regional));
+        FormReg->Fonte()->DataSet()->Cancel();
+    }
+    FormReg->tbNovo->Click();
+    FormReg->Fonte()->DataSet()->FieldByName("regfunparcod")->SetAsInteger(6);
+    FormReg->tbGravar->Click();
+    EXPECT_EQ(noBanco("select count(*) from reg where regfunparcod = 6"), "1");
+    EXPECT_FALSE(FormReg->bbSup->isEnabled());
+    EXPECT_EQ(FormReg->EditRegDes->Text(), "REGIONAL MARIA");
+
+    // Another workstation gave supervisor 8 a regional after this one's
+    // lookup: the save fails on the table and the regional stays pending.
+    tdb.exec("insert into par (parcod, pardes) values (8, 'ANA')");
+    tdb.exec("insert into fun (funparcod, funempparcod, funfunccod) values (8, 1, 1)");
+    TDataSet *ds = FormReg->Fonte()->DataSet();
+    FormReg->tbNovo->Click();
+    ds->FieldByName("regfunparcod")->SetAsInteger(8);
+    tdb.exec("insert into reg values (90, 8)");
+    EXPECT_ANY_THROW(ds->Post());
+    EXPECT_TRUE(static_cast<TQuery *>(ds)->UpdatesPending());
+    EXPECT_EQ(noBanco("select string_agg(regcod::text, ',') from reg where regfunparcod = 8"), "90");
+    static_cast<TQuery *>(ds)->CancelUpdates();
 }
 
 TEST_F(ModuloVendasTest, EscWhileInsertingAsksBeforeCancelling)
@@ -279,6 +379,186 @@ TEST_F(ModuloVendasTest, EscWhileInsertingAsksBeforeCancelling)
     FormRota->FormKeyDown(FormRota, tecla, {});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FormRota, nullptr);
+}
+
+TEST_F(ModuloVendasTest, NewChannelIsActiveAndRegionalIsNamedAfterItsSupervisor)
+{
+    modulo.QCanal_Atendimento.Open();
+    modulo.QCanal_Atendimento.Insert();
+    EXPECT_EQ(modulo.QCanal_Atendimento.FieldByName("ca_ativo")->AsString(), "S");
+    modulo.QCanal_Atendimento.Cancel();
+
+    tdb.exec("insert into par (parcod, pardes) values (5, 'JOAO')");
+    tdb.exec("insert into reg values (3, 5)");
+    FormComPainel form;
+    auto *sup = new TEdit(&form);
+    sup->SetName(QStringLiteral("EditSupDes"));
+    auto *nome = new TEdit(&form);
+    nome->SetName(QStringLiteral("EditRegDes"));
+    modulo.Serve(&modulo.DsReg, kv::FormServido{&form, true, true, true});
+    modulo.QueryReg.Params[0].SetAsInteger(3);
+    modulo.QueryReg.Open();
+    EXPECT_EQ(nome->Text(), "REGIONAL JOAO");
+    EXPECT_EQ(sup->Text(), "JOAO");
+    EXPECT_EQ(form.PanelCodigo->Caption(), " Código => 0003");
+    modulo.Serve(&modulo.DsReg, kv::FormServido{});
+}
+
+TEST_F(ModuloVendasTest, CustomerSubTablesBelongToTheCustomerOnTheRegister)
+{
+    tdb.exec("insert into ban values (237, 'BRADESCO')");
+    tdb.exec("insert into cliban (clibanid, clibancliparcod, clibanbancod) values (9, 77, 237)");
+    TQuery cliente;
+    cliente.SetDatabase(vuzov);
+    cliente.SQL.SetText(QStringLiteral("select 77 as cliparcod"));
+    cliente.Open();
+    TDataSource dsCliente;
+    dsCliente.SetDataSet(&cliente);
+    FormComPainel form;
+    kv::CadastroAberto aberto;
+    aberto.cadastro = kv::CadastroParceiro::Cliente;
+    aberto.form = &form;
+    aberto.papel = &dsCliente;
+    kv::RegistraCadastroParceiro(aberto);
+
+    modulo.QueryCliBan.Params[0].SetAsInteger(77);
+    modulo.QueryCliBan.Open();
+    EXPECT_EQ(modulo.QueryCliBan.FieldByName("CliBanDes")->AsString(), "BRADESCO");
+    struct Caso {
+        TQuery *query;
+        const char *cliente, *zero;
+    } casos[] = {
+        {&modulo.QueryCliBan, "clibancliparcod", "clibanid"}, {&modulo.QueryCliR, "clircliparcod", "clircod"},
+        {&modulo.QueryCliSoc, "clisoccliparcod", nullptr},    {&modulo.QueryCliTC, "clitccliparcod", nullptr},
+        {&modulo.QueryCliRCA, "clircacliparcod", nullptr},    {&modulo.QueryCliPCred, "clipcredcliparcod", nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.cliente);
+        if (!c.query->Active())
+            c.query->Open();
+        c.query->Insert();
+        EXPECT_EQ(c.query->FieldByName(c.cliente)->AsInteger(), 77);
+        if (c.zero) {
+            EXPECT_EQ(c.query->FieldByName(c.zero)->Value(), QVariant(0));
+        }
+        // Nothing is written until the customer is saved.
+        c.query->Post();
+        EXPECT_TRUE(c.query->UpdatesPending());
+        c.query->CancelUpdates();
+    }
+
+    // The customer's save gives the keys still 0 and writes the rows.
+    aberto.QueryCliBan = &modulo.QueryCliBan;
+    aberto.QueryCliR = &modulo.QueryCliR;
+    kv::RetiraCadastroParceiro(kv::CadastroParceiro::Cliente);
+    kv::RegistraCadastroParceiro(aberto);
+    tdb.exec("select setval('seq_cliban', 20)");
+    modulo.QueryCliBan.Insert();
+    modulo.QueryCliBan.FieldByName("clibanbancod")->SetAsInteger(237);
+    modulo.QueryCliBan.Post();
+    modulo.QueryCliR.Insert();
+    modulo.QueryCliR.FieldByName("clircontato")->SetAsString(QStringLiteral("MARIA"));
+    modulo.QueryCliR.Post();
+    kv::GravaDependentesCliente(77);
+    kv::ConfirmaDependentesCliente();
+    EXPECT_EQ(noBanco("select string_agg(clibanid::text, ',' order by clibanid) from cliban"), "9,21");
+    EXPECT_EQ(noBanco("select clircod from clir where clircliparcod = 77 and clircontato = 'MARIA'"), "1");
+    kv::RetiraCadastroParceiro(kv::CadastroParceiro::Cliente);
+}
+
+TEST_F(ModuloVendasTest, LoadingHandlersWaitForTheLoadingForm)
+{
+    tdb.exec("insert into car (carcod, carempparcod, carsta) values (4, 1, 'MT')");
+    tdb.exec("insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) "
+             "values (4, 1, 'MT', '2026-03-04 10:20')");
+    tdb.exec("insert into nf (nfcod, nfnum, nfserie, nfparcod, nfpvcarcod, nfempparcod, nfvc, nfpesob, nfvol) values "
+             "(1, 10, '1', 8, 4, 1, 100.50, 12, 2), (2, 11, '1', 8, 4, 1, 49.50, 3, 1)");
+    TQuery &car = modulo.QueryCar;
+    car.Params[0].SetAsInteger(4);
+    car.Params[1].SetAsInteger(1);
+
+    // Before the loading subsystem lends its form nothing is computed or
+    // called.
+    car.Open();
+    EXPECT_EQ(car.FieldByName("Qtde")->AsInteger(), 0);
+    car.Insert();
+    car.Cancel();
+    car.Close();
+
+    int abertas = 0;
+    modulo.FormCarNfAberto = [] { return true; };
+    modulo.AbreNotas = [&abertas] { ++abertas; };
+    car.Open();
+    EXPECT_EQ(car.FieldByName("Qtde")->AsInteger(), 2);
+    EXPECT_EQ(car.FieldByName("Valor")->AsString(), "150");
+    EXPECT_EQ(car.FieldByName("Peso")->AsString(), "15");
+    EXPECT_EQ(car.FieldByName("CarsDataHora")->AsDateTime(), QDateTime(QDate(2026, 3, 4), QTime(10, 20)));
+    car.Insert();
+    EXPECT_EQ(abertas, 1);
+    car.Cancel();
+    car.Close();
+    modulo.FormCarNfAberto = nullptr;
+    modulo.AbreNotas = nullptr;
+
+    // A lot of an invoice item takes its invoice's keys, and says so when
+    // the invoice dataset is not there.
+    TQuery lote;
+    lote.SetDatabase(vuzov);
+    lote.SQL.SetText(QStringLiteral("select nfiltnfempparcod, nfiltnfparcod from nfilote where false"));
+    lote.SetCachedUpdates(true);
+    lote.Open();
+    lote.Insert();
+    EXPECT_THROW(modulo.QueryNFILoteNewRecord(&lote), Exception);
+    TQuery nota;
+    nota.SetDatabase(vuzov);
+    nota.SQL.SetText(QStringLiteral("select 1 as nfempparcod, 33 as nfparcod"));
+    nota.Open();
+    modulo.QueryNF = [&nota] { return &nota; };
+    modulo.QueryNFILoteNewRecord(&lote);
+    EXPECT_EQ(lote.FieldByName("nfiltnfempparcod")->AsInteger(), 1);
+    EXPECT_EQ(lote.FieldByName("nfiltnfparcod")->AsInteger(), 33);
+    modulo.QueryNF = nullptr;
+}
+
+TEST_F(ModuloVendasTest, RoleRowsTakeThePartnerCodeAndCancelShowsTheRowAgain)
+{
+    tdb.exec("insert into par (parcod, pardes) values (5, 'JOAO')");
+    tdb.exec("insert into cr (crcod, crdes) values (1, 'CAT A'), (2, 'CAT B')");
+    tdb.exec("insert into prom values (5, 1)");
+    kv::DatasetsCompartilhados comp;
+    comp.QueryPar.Params[0].SetAsInteger(5);
+    comp.QueryPar.Open();
+
+    // A new role row belongs to the partner on the shared partner dataset.
+    const std::pair<TQuery *, const char *> papeis[] = {{&modulo.QueryMot, "motparcod"},
+                                                         {&modulo.QuerySupervisor, "sup_parcod"}};
+    for (const auto &[q, chave] : papeis) {
+        SCOPED_TRACE(chave);
+        q->Open();
+        q->Insert();
+        EXPECT_EQ(q->FieldByName(chave)->AsInteger(), 5);
+        q->Cancel();
+        q->Close();
+    }
+
+    FormComPainel form;
+    auto *categoria = new TEdit(&form);
+    categoria->SetName(QStringLiteral("EditCRDes"));
+    auto *bbCR = new TEdit(&form);
+    bbCR->SetName(QStringLiteral("bbCR"));
+    modulo.Serve(&modulo.DsProm, kv::FormServido{&form, true, true, true});
+    modulo.QueryProm.Params[0].SetAsInteger(5);
+    modulo.QueryProm.Open();
+    EXPECT_EQ(categoria->Text(), "CAT A");
+    EXPECT_FALSE(bbCR->isEnabled());
+    modulo.QueryProm.Edit();
+    EXPECT_TRUE(bbCR->isEnabled());
+    modulo.QueryProm.FieldByName("promcrcod")->SetAsInteger(2);
+    categoria->SetText(QStringLiteral("CAT B"));
+    modulo.QueryProm.Cancel();
+    EXPECT_EQ(categoria->Text(), "CAT A");
+    EXPECT_FALSE(bbCR->isEnabled());
+    modulo.Serve(&modulo.DsProm, kv::FormServido{});
 }
 
 TEST(ModuloVendasAusente, FormSaysTheModuleIsNotAvailable)

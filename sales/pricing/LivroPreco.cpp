@@ -7,6 +7,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
+#include "registers/RotinasCadastros.h"
 
 bool CadeiaLivroBase(int livro, int base, QString &cadeia)
 {
@@ -86,12 +87,7 @@ void CopiaLivroBase(int livro)
 void ExcluiSeLivreDe(TDataSource *fonte, const QVariant &chave, const QList<QPair<QString, QString>> &usos,
                      const QString &descricao, const QString &entidade)
 {
-    for (const auto &[sql, recusa] : usos)
-        if (ExisteRegistro(sql, chave)) {
-            Mensagem(recusa, 8);
-            return;
-        }
-    ConfirmaExclusao(fonte, descricao, entidade);
+    ExcluiSeLivre(fonte, usos, chave, descricao, entidade);
 }
 
 } // namespace kv
