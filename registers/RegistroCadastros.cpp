@@ -14,16 +14,14 @@
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
 #include "registers/TFormNCM.h"
-
 #include "registers/TFormPCred.h"
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
-#include "registers/TFormRegTrib.h"
-
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
+#include "registers/TFormRegTrib.h"
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
