@@ -1,5 +1,6 @@
 #include "registers/RegistroCadastros.h"
 
+#include "registers/TFormAdmProduto.h"
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
 #include "registers/TFormCat.h"
@@ -11,6 +12,7 @@
 #include "registers/TFormMarcas.h"
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
+#include "registers/TFormProduto.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
 #include "registers/TFormRota.h"
@@ -40,6 +42,8 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormPrac"), TelaDe(FormPrac));
     RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
     RegistraTela(QStringLiteral("TFormProdutoFPE"), TelaDe(FormProdutoFPE));
+    RegistraTela(QStringLiteral("TFormProduto"), TelaDe(FormProduto));
+    RegistraTela(QStringLiteral("TFormAdmProduto"), TelaDe(FormAdmProduto));
 }
 
 } // namespace kv
