@@ -239,6 +239,8 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBCheckDispFV = marca(p, est, "estdispfv", QStringLiteral("Força de Vendas"), 8, 392);
     DBCheckDispVen = marca(p, est, "estdispven", QStringLiteral("Venda"), 160, 370);
     DBCheckControleLote = marca(p, est, "estusacontrolelote", QStringLiteral("Usa controle de lote"), 160, 392);
+    DBCheckBalanca = marca(p, pro, "probalanca", QStringLiteral("Balança"), 8, 414);
+    DBCheckCalcDebCred = marca(p, est, "estcalcdebcred", QStringLiteral("Calcula Débito/Crédito"), 160, 414);
 
     auto *embalagem = new TGroupBox(p, QStringLiteral("Embalagem"));
     embalagem->SetBounds(370, 4, 500, 130);
@@ -259,6 +261,11 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBEditUVELargura = kv::EditDoCampo(embalagem, uve, "DBEditUVELargura", "uvelargura", 82, 78, 70);
     rotulo(embalagem, QStringLiteral("Profundidade"), 156, 62);
     DBEditUVEProfundidade = kv::EditDoCampo(embalagem, uve, "DBEditUVEProfundidade", "uveprofundidade", 156, 78, 70);
+    DBCheckUVEVendaFrac = marca(embalagem, uve, "uvepermitirvendafracionada", QStringLiteral("Vende Qtde Frac"), 236, 62);
+    DBCheckUVEDispEtiq = marca(embalagem, uve, "uvedispetiq", QStringLiteral("Disp. Etiqueta"), 236, 82);
+    DBCheckUVEDispEntr = marca(embalagem, uve, "uvedispentr", QStringLiteral("Disp. Entrada"), 236, 102);
+    DBCheckUVEDispVen = marca(embalagem, uve, "uvedispven", QStringLiteral("Disp. Venda"), 370, 62);
+    DBCheckUVEDispFV = marca(embalagem, uve, "uvedispfv", QStringLiteral("Disp. Força de Vendas"), 370, 82);
 
     auto *fornecedor = new TGroupBox(p, QStringLiteral("Fornecedor"));
     fornecedor->SetBounds(370, 140, 500, 200);

@@ -91,7 +91,9 @@ public:
     TDBEdit *DBEditFPECodProForn, *DBEditFPEQtMaster, *DBEditFPEMult;
     TDBEdit *DBEditFPEFrete, *DBEditFPEIPI, *DBEditFPEST, *DBEditFPEOutrasDesp, *DBEditFPEOutrasDespForn;
     TComboBox *cbFPEFreteTipo, *cbFPEIPITipo, *cbFPESTTipo, *cbFPEOutrasDespTipo, *cbFPEOutrasDespFornTipo;
-    TDBCheckBox *DBCheckForaLinha, *DBCheckDispFV, *DBCheckDispVen, *DBCheckControleLote;
+    TDBCheckBox *DBCheckForaLinha, *DBCheckDispFV, *DBCheckDispVen, *DBCheckControleLote, *DBCheckBalanca,
+        *DBCheckCalcDebCred;
+    TDBCheckBox *DBCheckUVEVendaFrac, *DBCheckUVEDispEtiq, *DBCheckUVEDispEntr, *DBCheckUVEDispVen, *DBCheckUVEDispFV;
 
     // "Estoque".
     TDBEdit *DBEditQtde, *DBEditQtdeRes, *DBEditQtdeBloq, *DBEditCustoReal;

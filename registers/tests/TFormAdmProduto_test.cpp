@@ -4,6 +4,7 @@
 
 #include "registers/TFormAdmProduto.h"
 
+#include "core/TFormExportaArq.h"
 #include "core/TGridCustomizado.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -16,7 +17,10 @@
 #include "registers/tests/ApoioProduto.h"
 #include "shell/RegistroTelas.h"
 
+#include <QDir>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -250,6 +254,34 @@ TEST_F(AdmProdutos, EntryListWithATaxGroupListsOnlyThatGroup)
     ASSERT_EQ(t->QProRell.RecordCount(), 1);
     EXPECT_EQ(t->QProRell.FieldByName("codpro")->AsInteger(), 100);
     EXPECT_TRUE(t->tbExportarProEntrada->isEnabled());
+}
+
+TEST_F(AdmProdutos, ExportsWriteTheGridToTheChosenFolderAndRefuseAnEmptyEntryList)
+{
+    t->tbSelecionar->Click();
+    EXPECT_FALSE(t->tbExportarProEntrada->isEnabled());
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        t->tbExportarProEntradaClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Não há o que ser exportado!");
+    }
+    QTemporaryDir pasta;
+    TFormAdmProdutoExporta exporta(&t->QueryPro);
+    EXPECT_EQ(exporta.Caption(), "Exportar");
+    exporta.EditLocal->SetText(pasta.path());
+    kv::ModalScript script;
+    script.with<TFormExportaArq>([](TFormExportaArq &f) {
+        f.RadioGroup1->SetItemIndex(1);
+        f.bbSelAb->Click();
+    });
+    script.result(1);
+    script.press("&OK");
+    exporta.bbExportar->Click();
+    const QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1);
+    EXPECT_TRUE(QRegularExpression(R"(^Adm_Produtos_\d\d-\d\d-\d{4} \d{6}\.txt$)").match(arquivos[0]).hasMatch())
+        << arquivos[0].toStdString();
 }
 
 TEST_F(AdmProdutos, TwoWorkstationsMakingDifferentSuppliersPrincipalLeaveOne)

@@ -7,6 +7,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/TFormExportaArq.h"
+#include "core/TFormL2.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -142,6 +144,30 @@ TEST_F(CadastroVarejo, QuickSearchFindsByBarcodeOnlyAndKeepsTheFocusWhenNothingM
             EXPECT_EQ(QApplication::focusWidget(), t->EditBuscaRapida);
         }
     }
+}
+
+TEST_F(CadastroVarejo, BuscarLoadsTheChosenProductWithItsPrincipalRows)
+{
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values (501, 100, 'A', 'FD', 'FD', 6)");
+    int listados = 0;
+    kv::ModalScript script;
+    script.with<TFormL2>([&](TFormL2 &f) {
+        listados = f.QueryLoc.RecordCount();
+        ASSERT_TRUE(f.QueryLoc.Locate(QStringLiteral("procod"), 100));
+        for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent tecla(tipo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(f.DBGridB, &tecla);
+        }
+    });
+    t->tbBuscar->Click();
+    EXPECT_EQ(listados, 1);
+    EXPECT_EQ(f(m()->QPro, "procod")->AsInteger(), 100);
+    EXPECT_EQ(m()->QUVE.RecordCount(), 1);
+    EXPECT_EQ(f(m()->QUVE, "uvedes")->AsString(), "CX");
+    EXPECT_EQ(t->EditMarcaDes->Text(), "MARCA");
+    EXPECT_EQ(t->EditFPEDes->Text(), "FORNECEDOR A");
+    EXPECT_TRUE(t->tbCopiar->isEnabled());
+    EXPECT_FALSE(t->bbFPE->isEnabled());
 }
 
 TEST_F(CadastroVarejo, EscAnsweredNoKeepsTheEditAndReloadsTheRows)
