@@ -52,6 +52,40 @@ TComboBox *combo(QWidget *pai, const char *nome, const QString &rotulo, const QS
     return c;
 }
 
+// The statements of a code edit: by code and the search list.
+struct Consulta {
+    const char *codigo, *busca;
+};
+
+// Edits of the criteria and of the changes that look up the same register.
+const Consulta kFornecedor{"select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
+                           "fpeforparcod =:0 ",
+                           "select distinct fpeforparcod,pardes as fornecedor,parfan as Fantasia,parcnpjcpf as CNPJ "
+                           "from par join fpe on  fpeforparcod = parcod and pardes like :0 order by fornecedor "};
+const Consulta kDepartamento{"select deppdes from depp where deppcod = :0",
+                             "select deppcod,deppdes from depp where deppdes like :0 order by deppdes"};
+const Consulta kSecao{"select secpdes from secp where secpcod = :0",
+                      "select secpcod, secpdes as descricao,secpdeppcod as Departamento from secp  where (secpdes "
+                      "like :0) order by secpdes"};
+const Consulta kCategoria{
+    "select catdes from cat where catcod = :0",
+    "select  catcod, catdes ,catsecpcod as secao from cat where (catdes like :0) order by catdes"};
+const Consulta kSubcategoria{"select scatdes from scat where scatcod=:0",
+                             "select scatcod,scatdes,scatcatcod as Categoria from scat where scatdes like :0 order by "
+                             "scatdes"};
+const Consulta kComissao{"select cedes from ce where cecod=:0;",
+                         "select cecod,cedes from ce where cedes like :0 order by cedes;"};
+const Consulta kAplicacao{"select appdes from app where appcod = :0",
+                          "select appcod, appdes from app where appdes like :0 order by appdes"};
+const Consulta kFamilia{"select famdes from fam where famcod = :0",
+                        "select famcod, famdes from fam where famdes like :0 order by famdes"};
+const Consulta kCest{"select cast(cestdes as varchar(250)) as Descricao from cest where cestnum = :0",
+                     "select cestnum as CEST , cast(cestdes as varchar(250)) as Descricao from cest where "
+                     "cast(cestdes as varchar(250)) like :0 order by 2"};
+const Consulta kCstIpi{"select cst_ipides from cst_ipi where cst_ipicod = :0",
+                       "select cst_ipicod as Codigo,cst_ipides as Descrição from cst_ipi where cst_ipides like :0 "
+                       "order by cst_ipides;"};
+
 // A code edit with its description and button, bound to its statements.
 TEdit *codigo(QWidget *pai, const char *nome, const QString &rotulo, int x, int y, const char *porCodigo,
               const char *busca)
@@ -70,6 +104,11 @@ TEdit *codigo(QWidget *pai, const char *nome, const QString &rotulo, int x, int 
             sql = sqlBusca;
     });
     return e;
+}
+
+TEdit *codigo(QWidget *pai, const char *nome, const QString &rotulo, int x, int y, const Consulta &consulta)
+{
+    return codigo(pai, nome, rotulo, x, y, consulta.codigo, consulta.busca);
 }
 
 // ":n" for the next value, which joins the list.
@@ -226,32 +265,14 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
                      {QStringLiteral("Descrição Produto"), QStringLiteral("Embalagem"), QStringLiteral("NCM"),
                       QStringLiteral("Nat. Receita"), QStringLiteral("Referência")},
                      316, 4);
-    EditFForCod = codigo(p, "EditFForCod", QStringLiteral("Fornecedor"), 8, 44,
-                         "select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
-                         "fpeforparcod =:0 ",
-                         "select distinct fpeforparcod,pardes as fornecedor,parfan as Fantasia,parcnpjcpf as CNPJ "
-                         "from par join fpe on  fpeforparcod = parcod and pardes like :0 order by fornecedor ");
-    EditFDepCod = codigo(p, "EditFDepCod", QStringLiteral("Departamento"), 8, 84,
-                         "select deppdes from depp where deppcod = :0",
-                         "select deppcod,deppdes from depp where deppdes like :0 order by deppdes");
-    EditFSecpCod = codigo(p, "EditFSecpCod", QStringLiteral("Seção"), 8, 124,
-                          "select secpdes from secp where secpcod = :0",
-                          "select secpcod, secpdes as descricao,secpdeppcod as Departamento from secp  where (secpdes "
-                          "like :0) order by secpdes");
-    EditFCatCod = codigo(p, "EditFCatCod", QStringLiteral("Categoria"), 8, 164,
-                         "select catdes from cat where catcod = :0",
-                         "select  catcod, catdes ,catsecpcod as secao from cat where (catdes like :0) order by catdes");
-    EditFScatCod = codigo(p, "EditFScatCod", QStringLiteral("Subcategoria"), 8, 204,
-                          "select scatdes from scat where scatcod=:0",
-                          "select scatcod,scatdes,scatcatcod as Categoria from scat where scatdes like :0 order by "
-                          "scatdes");
-    EditFCECod = codigo(p, "EditFCECod", QStringLiteral("Categoria de Comissão"), 8, 244,
-                        "select cedes from ce where cecod=:0;",
-                        "select cecod,cedes from ce where cedes like :0 order by cedes;");
-    EditFApCod = codigo(p, "EditFApCod", QStringLiteral("Aplicação"), 8, 284, "select appdes from app where appcod = :0",
-                        "select appcod, appdes from app where appdes like :0 order by appdes");
-    EditFFamCod = codigo(p, "EditFFamCod", QStringLiteral("Família"), 8, 324, "select famdes from fam where famcod = :0",
-                         "select famcod, famdes from fam where famdes like :0 order by famdes");
+    EditFForCod = codigo(p, "EditFForCod", QStringLiteral("Fornecedor"), 8, 44, kFornecedor);
+    EditFDepCod = codigo(p, "EditFDepCod", QStringLiteral("Departamento"), 8, 84, kDepartamento);
+    EditFSecpCod = codigo(p, "EditFSecpCod", QStringLiteral("Seção"), 8, 124, kSecao);
+    EditFCatCod = codigo(p, "EditFCatCod", QStringLiteral("Categoria"), 8, 164, kCategoria);
+    EditFScatCod = codigo(p, "EditFScatCod", QStringLiteral("Subcategoria"), 8, 204, kSubcategoria);
+    EditFCECod = codigo(p, "EditFCECod", QStringLiteral("Categoria de Comissão"), 8, 244, kComissao);
+    EditFApCod = codigo(p, "EditFApCod", QStringLiteral("Aplicação"), 8, 284, kAplicacao);
+    EditFFamCod = codigo(p, "EditFFamCod", QStringLiteral("Família"), 8, 324, kFamilia);
     EditMarcaCod = codigo(p, "EditMarcaCod", QStringLiteral("Marca"), 8, 364,
                           "select DISTINCT marcasdes from marcas LEFT JOIN pro ON marcascod = promarcascod LEFT JOIN "
                           "est ON estprocod = procod where marcascod = :0 and (estforalinha = 'N' OR estforalinha IS "
@@ -265,39 +286,35 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
                          "select ncmdes from ncm join pro on proncm = ncmnum where ncmnum = :0;",
                          "select distinct ncmnum as Codigo,ncmdes as Descrição from ncm join pro on proncm = ncmnum "
                          "where ncmdes like :0 order by ncmdes;");
-    EditFGTCod = codigo(p, "EditFGTCod", QStringLiteral("Grupo Trib."), 330, 124,
-                        "select gtdes from gt where gtcod=:0;",
-                        "select gtcod as Codigo,gtdes as Descrição from gt where gtdes like :0 order by gtdes;");
-    EditFCSTPISCod = codigo(p, "EditFCSTPISCod", QStringLiteral("CST PIS/COFINS"), 330, 164,
-                            "select cast(cstpiscofins_descricao as varchar(254)) from cstpiscofins where "
-                            "cstpiscofins_cod = :0;",
-                            "select distinct cstpiscofins_cod as Codigo,cast(cstpiscofins_descricao as varchar(254)) as "
-                            "Descrição from cstpiscofins where cstpiscofins_descricao like :0 order by "
-                            "cstpiscofins_descricao ;");
-    EditFCestCod = codigo(p, "EditFCestCod", QStringLiteral("CEST"), 330, 204,
-                          "select cast(cestdes as varchar(250)) as Descricao from cest where cestnum = :0",
-                          "select cestnum as CEST , cast(cestdes as varchar(250)) as Descricao from cest where "
-                          "cast(cestdes as varchar(250)) like :0 order by 2");
-    EditIPICod = codigo(p, "EditIPICod", QStringLiteral("CST IPI"), 330, 244,
-                        "select cst_ipides from cst_ipi where cst_ipicod = :0",
-                        "select cst_ipicod as Codigo,cst_ipides as Descrição from cst_ipi where cst_ipides like :0 "
-                        "order by cst_ipides;");
-    cbForadeLinha = combo(p, "cbForadeLinha", QStringLiteral("Fora de Linha"),
-                          {QStringLiteral("Ativos"), QStringLiteral("Fora de Linha"), QStringLiteral("Todos")}, 330, 284);
+    EditFGTCod =
+        codigo(p, "EditFGTCod", QStringLiteral("Grupo Trib."), 330, 124, "select gtdes from gt where gtcod=:0;",
+               "select gtcod as Codigo,gtdes as Descrição from gt where gtdes like :0 order by gtdes;");
+    EditFCSTPISCod =
+        codigo(p, "EditFCSTPISCod", QStringLiteral("CST PIS/COFINS"), 330, 164,
+               "select cast(cstpiscofins_descricao as varchar(254)) from cstpiscofins where "
+               "cstpiscofins_cod = :0;",
+               "select distinct cstpiscofins_cod as Codigo,cast(cstpiscofins_descricao as varchar(254)) as "
+               "Descrição from cstpiscofins where cstpiscofins_descricao like :0 order by "
+               "cstpiscofins_descricao ;");
+    EditFCestCod = codigo(p, "EditFCestCod", QStringLiteral("CEST"), 330, 204, kCest);
+    EditIPICod = codigo(p, "EditIPICod", QStringLiteral("CST IPI"), 330, 244, kCstIpi);
+    cbForadeLinha =
+        combo(p, "cbForadeLinha", QStringLiteral("Fora de Linha"),
+              {QStringLiteral("Ativos"), QStringLiteral("Fora de Linha"), QStringLiteral("Todos")}, 330, 284);
     cbDispVen1 = combo(p, "cbDispVen1", QStringLiteral("Disponível Venda"), kVendeFiltro, 480, 284);
     cbDispFV1 = combo(p, "cbDispFV1", QStringLiteral("Disponível Força de Venda"), kVendeFiltro, 630, 284);
     cbb2b = combo(p, "cbb2b", QStringLiteral("B2B"), kVendeFiltro, 780, 284);
-    cbOrdem = combo(p, "cbOrdem", QStringLiteral("Ordenação"),
-                    {QStringLiteral("Descrição"), QStringLiteral("Código"), QStringLiteral("Referência"),
-                     QStringLiteral("NCM")},
-                    330, 324);
+    cbOrdem = combo(
+        p, "cbOrdem", QStringLiteral("Ordenação"),
+        {QStringLiteral("Descrição"), QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("NCM")},
+        330, 324);
     EditNumRegistros = edit(p, "EditNumRegistros", QStringLiteral("Limitar Número de Registros"), 480, 324);
     EditNumRegistros->SetText(QStringLiteral("1000"));
     (new TCompCtrl(EditNumRegistros))->AceitarDigitos();
     new TCompCtrl(cbNCM);
-    CbStatusVenda = combo(p, "CbStatusVenda", QStringLiteral("Status de Venda"),
-                          {QStringLiteral("Todos"), QStringLiteral("Nunca Vendido"), QStringLiteral("Ultimos X Dias")},
-                          630, 324);
+    CbStatusVenda =
+        combo(p, "CbStatusVenda", QStringLiteral("Status de Venda"),
+              {QStringLiteral("Todos"), QStringLiteral("Nunca Vendido"), QStringLiteral("Ultimos X Dias")}, 630, 324);
     EditDiasStatusVenda = edit(p, "EditDiasStatusVenda", QStringLiteral("Dias"), 780, 324);
     (new TCompCtrl(EditDiasStatusVenda))->AceitarDigitos();
     EditDiasStatusVenda->SetEnabled(false);
@@ -318,33 +335,69 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
     DBGrid1->SetBounds(0, 0, 944, 540);
     DBGrid1->SetDataSource(&DsPro);
+    static const char *const colunas[][2] = {{"chk", " "},
+                                             {"procod", "Cód.Pro"},
+                                             {"proref", "Referência"},
+                                             {"prodes", "Descrição"},
+                                             {"uvedes", "Embalagem"},
+                                             {"uveun", "UND"},
+                                             {"uvecodbar", "Cod.Barras"},
+                                             {"uvedivunit", "Divisor"},
+                                             {"uvepesobruto", "Peso.Bruto"},
+                                             {"uvepesoliq", "Peso.Líq"},
+                                             {"situacao", "Situacao"},
+                                             {"genero", "Gênero"},
+                                             {"proncm", "NCM"},
+                                             {"procest", "CEST"},
+                                             {"uf", "UF"},
+                                             {"gtcod", "Cód.GT"},
+                                             {"figtributaria", "Descrição Figura Tributária"},
+                                             {"cred_icms", "Créd.ICMS"},
+                                             {"csticms", "CST.ICMS"},
+                                             {"aliqicms", "Alíq.ICMS"},
+                                             {"reducaoicms", "Red.ICMS"},
+                                             {"mva", "MVA"},
+                                             {"estcstpiscofinscod", "CST PIS/COFINS"},
+                                             {"pis", "Aliq.PIS"},
+                                             {"cofins", "Aliq.COFINS"},
+                                             {"natreceita", "Nat.Receita"},
+                                             {"estcstipicod", "CST IPI"},
+                                             {"estaliqipi", "Alíq.IPI"},
+                                             {"marcascod", "Cód.Marca"},
+                                             {"marcasdes", "Marca"},
+                                             {"deppcod", "Cód.Dep"},
+                                             {"deppdes", "Departamento"},
+                                             {"secpcod", "Cód.Sec"},
+                                             {"secpdes", "Seção"},
+                                             {"catcod", "Cód.Cat"},
+                                             {"catdes", "Categoria"},
+                                             {"scatcod", "Cód.Sub"},
+                                             {"scatdes", "Subcategoria"},
+                                             {"famdes", "Família"},
+                                             {"parcod", "Cód.Forn"},
+                                             {"parfan", "Fornecedor"},
+                                             {"fornuf", "UF"},
+                                             {"estendresumido", "Endereço"},
+                                             {"estenddeposito", "Depósito"},
+                                             {"estendrua", "Rua"},
+                                             {"estendpredio", "Prédio"},
+                                             {"estendnivel", "Nível"},
+                                             {"estendapto", "Apto"}};
+    for (const auto &c : colunas)
+        DBGrid1->AddColumn(QString::fromLatin1(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
     QProRell.SetName(QStringLiteral("QProRell"));
     QProRell.SetDatabase(vuzov);
     DsProRell.SetDataSet(&QProRell);
 
     // "Aplicar".
     p = TabAplicar;
-    EditAForCod = codigo(p, "EditAForCod", QStringLiteral("Fornecedor"), 8, 4,
-                         "select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
-                         "fpeforparcod =:0 ",
-                         "select distinct fpeforparcod,pardes as fornecedor,parfan as Fantasia,parcnpjcpf as CNPJ "
-                         "from par join fpe on  fpeforparcod = parcod and pardes like :0 order by fornecedor ");
+    EditAForCod = codigo(p, "EditAForCod", QStringLiteral("Fornecedor"), 8, 4, kFornecedor);
     cbFornTipo = combo(p, "cbFornTipo", QStringLiteral("Tipo"),
                        {QStringLiteral("Alternativo"), QStringLiteral("Principal")}, 330, 4);
-    EditADepCod = codigo(p, "EditADepCod", QStringLiteral("Departamento"), 8, 44,
-                         "select deppdes from depp where deppcod = :0",
-                         "select deppcod,deppdes from depp where deppdes like :0 order by deppdes");
-    EditASecpCod = codigo(p, "EditASecpCod", QStringLiteral("Seção"), 8, 84,
-                          "select secpdes from secp where secpcod = :0",
-                          "select secpcod, secpdes as descricao,secpdeppcod as Departamento from secp  where (secpdes "
-                          "like :0) order by secpdes");
-    EditACatCod = codigo(p, "EditACatCod", QStringLiteral("Categoria"), 8, 124,
-                         "select catdes from cat where catcod = :0",
-                         "select  catcod, catdes ,catsecpcod as secao from cat where (catdes like :0) order by catdes");
-    EditAScatCod = codigo(p, "EditAScatCod", QStringLiteral("Subcategoria"), 8, 164,
-                          "select scatdes from scat where scatcod=:0",
-                          "select scatcod,scatdes,scatcatcod as Categoria from scat where scatdes like :0 order by "
-                          "scatdes");
+    EditADepCod = codigo(p, "EditADepCod", QStringLiteral("Departamento"), 8, 44, kDepartamento);
+    EditASecpCod = codigo(p, "EditASecpCod", QStringLiteral("Seção"), 8, 84, kSecao);
+    EditACatCod = codigo(p, "EditACatCod", QStringLiteral("Categoria"), 8, 124, kCategoria);
+    EditAScatCod = codigo(p, "EditAScatCod", QStringLiteral("Subcategoria"), 8, 164, kSubcategoria);
     EditANCMCod = codigo(p, "EditANCMCod", QStringLiteral("NCM"), 8, 204, "select ncmdes from ncm where ncmnum = :0;",
                          "select ncmnum as Codigo,ncmdes as Descrição from ncm where ncmdes like :0 order by ncmdes;");
     EditACSTPisCofinsCod = new TEdit(p);
@@ -373,31 +426,19 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
                       juncao + QStringLiteral("where cstpiscofins_descricao like :0 order by cstpiscofins_descricao;");
         }))->SoDigitos = false;
     }
-    EditACestCod = codigo(p, "EditACestCod", QStringLiteral("CEST"), 8, 284,
-                          "select cast(cestdes as varchar(250)) as Descricao from cest where cestnum = :0",
-                          "select cestnum as CEST , cast(cestdes as varchar(250)) as Descricao from cest where "
-                          "cast(cestdes as varchar(250)) like :0 order by 2");
+    EditACestCod = codigo(p, "EditACestCod", QStringLiteral("CEST"), 8, 284, kCest);
     cbACESTExtCod = new TCheckBox(p, QStringLiteral("Apagar"));
     cbACESTExtCod->setGeometry(312, 300, 80, 20);
-    EditAIPICod = codigo(p, "EditAIPICod", QStringLiteral("CST IPI"), 8, 324,
-                         "select cst_ipides from cst_ipi where cst_ipicod = :0",
-                         "select cst_ipicod as Codigo,cst_ipides as Descrição from cst_ipi where cst_ipides like :0 "
-                         "order by cst_ipides;");
+    EditAIPICod = codigo(p, "EditAIPICod", QStringLiteral("CST IPI"), 8, 324, kCstIpi);
     EditAAliqIPI = edit(p, "EditAAliqIPI", QStringLiteral("Alíq. IPI"), 8, 364);
     (new TCompCtrl(EditAAliqIPI))->AceitarNumeros();
     ChAproveitaIPI = new TCheckBox(p, QStringLiteral("Aproveita créd.IPI"));
     ChAproveitaIPI->setGeometry(90, 380, 160, 20);
     ChAproveitaICMS = new TCheckBox(p, QStringLiteral("Aproveita créd.ICMS"));
     ChAproveitaICMS->setGeometry(250, 380, 160, 20);
-    EditACeCod = codigo(p, "EditACeCod", QStringLiteral("Categoria de Comissão"), 480, 44,
-                        "select cedes from ce where cecod=:0;",
-                        "select cecod,cedes from ce where cedes like :0 order by cedes;");
-    EditAAppCod = codigo(p, "EditAAppCod", QStringLiteral("Aplicação"), 480, 84,
-                         "select appdes from app where appcod = :0",
-                         "select appcod, appdes from app where appdes like :0 order by appdes");
-    EditAFamCod = codigo(p, "EditAFamCod", QStringLiteral("Família"), 480, 124,
-                         "select famdes from fam where famcod = :0",
-                         "select famcod, famdes from fam where famdes like :0 order by famdes");
+    EditACeCod = codigo(p, "EditACeCod", QStringLiteral("Categoria de Comissão"), 480, 44, kComissao);
+    EditAAppCod = codigo(p, "EditAAppCod", QStringLiteral("Aplicação"), 480, 84, kAplicacao);
+    EditAFamCod = codigo(p, "EditAFamCod", QStringLiteral("Família"), 480, 124, kFamilia);
     EditAMarcaCod = codigo(p, "EditAMarcaCod", QStringLiteral("Marca"), 480, 164,
                            "select marcasdes as Descrição from marcas where marcascod =:0 ",
                            "select marcascod as Código, marcasdes as Descrição from marcas where cast(marcasdes as "
@@ -406,9 +447,9 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
     (new TCompCtrl(EditDespForn))->AceitarNumeros();
     cbDespFornTipo = combo(p, "cbDespFornTipo", QStringLiteral("Tipo"),
                            {QStringLiteral("Percentual"), QStringLiteral("Valor")}, 560, 204);
-    cbAForadeLinha = combo(p, "cbAForadeLinha", QStringLiteral("Fora de Linha"),
-                           {QStringLiteral("Não se aplica"), QStringLiteral("Ativos"), QStringLiteral("Fora de Linha")},
-                           480, 244);
+    cbAForadeLinha =
+        combo(p, "cbAForadeLinha", QStringLiteral("Fora de Linha"),
+              {QStringLiteral("Não se aplica"), QStringLiteral("Ativos"), QStringLiteral("Fora de Linha")}, 480, 244);
     cbDispVen2 = combo(p, "cbDispVen2", QStringLiteral("Disponível Venda"), kVendeFiltro, 630, 244);
     cbDispFV2 = combo(p, "cbDispFV2", QStringLiteral("Disponível Força de Venda"), kVendeFiltro, 780, 244);
     cbAb2b = combo(p, "cbAb2b", QStringLiteral("B2B"),
@@ -590,6 +631,8 @@ void TFormAdmProduto::tbSelecionarClick(TObject *)
 {
     QVariantList valores;
     AbrirLista(QueryPro, SqlGrade(valores), valores);
+    for (const char *peso : {"uvepesobruto", "uvepesoliq"})
+        QueryPro.FieldByName(QString::fromLatin1(peso))->SetDisplayFormat(QStringLiteral("##,##0.000"));
     m_grade->DefinirColunaMarcacao(DBGrid1->Columns(0));
     valores.clear();
     AbrirLista(QProRell, SqlEntrada(valores), valores);
@@ -634,10 +677,12 @@ void TFormAdmProduto::AplicarProduto(int procod)
         const bool principal = cbFornTipo->ItemIndex() == 1;
         // Another workstation changing the same product's suppliers waits
         // here, so that only one of them ends as the principal.
-        AbreConsulta(QStringLiteral("select fpeforparcod from fpe where fpeprocod = :0 and fpeempparcod = :1 for update"),
-                     chave);
+        AbreConsulta(
+            QStringLiteral("select fpeforparcod from fpe where fpeprocod = :0 and fpeempparcod = :1 for update"),
+            chave);
         if (principal)
-            ExecutaSQL(QStringLiteral("update fpe set fpetipo = 'A' where fpeprocod = :0 and fpeempparcod = :1 "), chave);
+            ExecutaSQL(QStringLiteral("update fpe set fpetipo = 'A' where fpeprocod = :0 and fpeempparcod = :1 "),
+                       chave);
         ExecutaSQL(QStringLiteral("insert into fpe ( fpeempparcod ,fpeprocod ,fpeforparcod ,fpetipo , fpemult  ) "
                                   "values (:0,:1,:2,:3,:4) on conflict (fpeempparcod, fpeprocod, fpeforparcod) do "
                                   "update set fpetipo = excluded.fpetipo"),
@@ -729,6 +774,8 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
         PageControl1->SetActivePage(TabProdutos);
         return;
     }
+    if (!texto(EditAForCod).isEmpty() && texto(EditAForCod).toInt() <= 0)
+        throw Exception(QStringLiteral("Código inválido: '%1'").arg(texto(EditAForCod)));
     if (Mensagem(QStringLiteral("Deseja realmente aplicar as alterações?"), 16) != 6) {
         TerminarAplicacao();
         return;
@@ -753,8 +800,7 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
     Mensagem(QStringLiteral("Número de Produtos alterados: ") + QString::number(marcados.size()), 8);
 }
 
-TFormAdmProdutoExporta::TFormAdmProdutoExporta(TDataSet *dados, QWidget *parent)
-    : TFormBase(parent), m_dados(dados)
+TFormAdmProdutoExporta::TFormAdmProdutoExporta(TDataSet *dados, QWidget *parent) : TFormBase(parent), m_dados(dados)
 {
     SetName(QStringLiteral("FormAdmProdutoExporta"));
     SetCaption(QStringLiteral("Exportar"));

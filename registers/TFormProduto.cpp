@@ -89,6 +89,14 @@ void rotulo(QWidget *pai, const QString &texto, int x, int y)
     l->SetBounds(x, y, 180, 16);
 }
 
+// A data-aware edit with its label above it.
+TDBEdit *rotulado(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto, int x,
+                  int y, int largura)
+{
+    rotulo(pai, texto, x, y);
+    return kv::EditDoCampo(pai, fonte, nome, campo, x, y + 16, largura);
+}
+
 TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *campo, const QString &texto, int x, int y)
 {
     auto *c = new TDBCheckBox(pai, texto);
@@ -177,14 +185,12 @@ void TFormProduto::FormCreate(TObject *Sender)
     PanelCodigo = new TPanel(this);
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->SetBounds(4, 84, 96, 22);
-    rotulo(this, QStringLiteral("Descrição"), 104, 66);
-    DBEditDes = kv::EditDoCampo(this, pro, "DBEditDes", "prodes", 104, 84, 330);
-    rotulo(this, QStringLiteral("Referência"), 438, 66);
-    DBEditRef = kv::EditDoCampo(this, pro, "DBEditRef", "proref", 438, 84, 110);
-    rotulo(this, QStringLiteral("Descrição Reduzida"), 552, 66);
-    DBEditDesReduzida = kv::EditDoCampo(this, pro, "DBEditDesReduzida", "prodesreduzida", 552, 84, 160);
-    rotulo(this, QStringLiteral("Especificação"), 104, 108);
-    DBEditEspecificacao = kv::EditDoCampo(this, pro, "DBEditEspecificacao", "proespecificacao", 104, 126, 330);
+    DBEditDes = rotulado(this, pro, "DBEditDes", "prodes", QStringLiteral("Descrição"), 104, 66, 330);
+    DBEditRef = rotulado(this, pro, "DBEditRef", "proref", QStringLiteral("Referência"), 438, 66, 110);
+    DBEditDesReduzida =
+        rotulado(this, pro, "DBEditDesReduzida", "prodesreduzida", QStringLiteral("Descrição Reduzida"), 552, 66, 160);
+    DBEditEspecificacao =
+        rotulado(this, pro, "DBEditEspecificacao", "proespecificacao", QStringLiteral("Especificação"), 104, 108, 330);
     EditBuscaRapida = edit(this, "EditBuscaRapida", 552, 126, 200);
     EditBuscaRapida->SetText(QStringLiteral(" - 'F3 para busca rápida.'"));
     cbOpcaoBusca = combo(this, "cbOpcaoBusca", {QStringLiteral("por Cód. Barras")}, 756, 126, 130);
@@ -203,8 +209,7 @@ void TFormProduto::FormCreate(TObject *Sender)
     QWidget *p = TabProduto;
     auto codigoDes = [&](TDataSource *fonte, const char *nomeCod, const char *campo, TEdit **des, const char *nomeDes,
                          TBitBtn **b, const char *nomeBotao, const QString &texto, int x, int y) {
-        rotulo(p, texto, x, y);
-        TDBEdit *e = kv::EditDoCampo(p, fonte, nomeCod, campo, x, y + 16, 60);
+        TDBEdit *e = rotulado(p, fonte, nomeCod, campo, texto, x, y, 60);
         *b = botao(p, nomeBotao, x + 62, y + 16);
         *des = edit(p, nomeDes, x + 88, y + 16, 230, true);
         return e;
@@ -244,24 +249,21 @@ void TFormProduto::FormCreate(TObject *Sender)
 
     auto *embalagem = new TGroupBox(p, QStringLiteral("Embalagem"));
     embalagem->SetBounds(370, 4, 500, 130);
-    rotulo(embalagem, QStringLiteral("Descrição"), 8, 18);
-    DBEditUVEDes = kv::EditDoCampo(embalagem, uve, "DBEditUVEDes", "uvedes", 8, 34, 120);
-    rotulo(embalagem, QStringLiteral("Unidade"), 132, 18);
-    DBEditUVEUN = kv::EditDoCampo(embalagem, uve, "DBEditUVEUN", "uveun", 132, 34, 50);
+    DBEditUVEDes = rotulado(embalagem, uve, "DBEditUVEDes", "uvedes", QStringLiteral("Descrição"), 8, 18, 120);
+    DBEditUVEUN = rotulado(embalagem, uve, "DBEditUVEUN", "uveun", QStringLiteral("Unidade"), 132, 18, 50);
     bbUVE = botao(embalagem, "bbUVE", 184, 34);
     bbUVE->SetVisible(false);
     sbUnidade = mais(embalagem, "sbUnidade", 210, 34);
-    rotulo(embalagem, QStringLiteral("Cód. Barras"), 236, 18);
-    DBEditUVECodBar = kv::EditDoCampo(embalagem, uve, "DBEditUVECodBar", "uvecodbar", 236, 34, 140);
-    rotulo(embalagem, QStringLiteral("Multiplicador"), 380, 18);
-    DBEditUVEMult = kv::EditDoCampo(embalagem, uve, "DBEditUVEMult", "uvemult", 380, 34, 60);
-    rotulo(embalagem, QStringLiteral("Altura"), 8, 62);
-    DBEditUVEAltura = kv::EditDoCampo(embalagem, uve, "DBEditUVEAltura", "uvealtura", 8, 78, 70);
-    rotulo(embalagem, QStringLiteral("Largura"), 82, 62);
-    DBEditUVELargura = kv::EditDoCampo(embalagem, uve, "DBEditUVELargura", "uvelargura", 82, 78, 70);
-    rotulo(embalagem, QStringLiteral("Profundidade"), 156, 62);
-    DBEditUVEProfundidade = kv::EditDoCampo(embalagem, uve, "DBEditUVEProfundidade", "uveprofundidade", 156, 78, 70);
-    DBCheckUVEVendaFrac = marca(embalagem, uve, "uvepermitirvendafracionada", QStringLiteral("Vende Qtde Frac"), 236, 62);
+    DBEditUVECodBar =
+        rotulado(embalagem, uve, "DBEditUVECodBar", "uvecodbar", QStringLiteral("Cód. Barras"), 236, 18, 140);
+    DBEditUVEMult = rotulado(embalagem, uve, "DBEditUVEMult", "uvemult", QStringLiteral("Multiplicador"), 380, 18, 60);
+    DBEditUVEAltura = rotulado(embalagem, uve, "DBEditUVEAltura", "uvealtura", QStringLiteral("Altura"), 8, 62, 70);
+    DBEditUVELargura =
+        rotulado(embalagem, uve, "DBEditUVELargura", "uvelargura", QStringLiteral("Largura"), 82, 62, 70);
+    DBEditUVEProfundidade = rotulado(embalagem, uve, "DBEditUVEProfundidade", "uveprofundidade",
+                                     QStringLiteral("Profundidade"), 156, 62, 70);
+    DBCheckUVEVendaFrac =
+        marca(embalagem, uve, "uvepermitirvendafracionada", QStringLiteral("Vende Qtde Frac"), 236, 62);
     DBCheckUVEDispEtiq = marca(embalagem, uve, "uvedispetiq", QStringLiteral("Disp. Etiqueta"), 236, 82);
     DBCheckUVEDispEntr = marca(embalagem, uve, "uvedispentr", QStringLiteral("Disp. Entrada"), 236, 102);
     DBCheckUVEDispVen = marca(embalagem, uve, "uvedispven", QStringLiteral("Disp. Venda"), 370, 62);
@@ -269,40 +271,36 @@ void TFormProduto::FormCreate(TObject *Sender)
 
     auto *fornecedor = new TGroupBox(p, QStringLiteral("Fornecedor"));
     fornecedor->SetBounds(370, 140, 500, 200);
-    rotulo(fornecedor, QStringLiteral("Fornecedor"), 8, 18);
-    DBEditFPEForCod = kv::EditDoCampo(fornecedor, fpe, "DBEditFPEForCod", "fpeforparcod", 8, 34, 60);
+    DBEditFPEForCod =
+        rotulado(fornecedor, fpe, "DBEditFPEForCod", "fpeforparcod", QStringLiteral("Fornecedor"), 8, 18, 60);
     bbFPE = botao(fornecedor, "bbFPE", 70, 34);
     EditFPEDes = edit(fornecedor, "EditFPEDes", 96, 34, 300, true);
     sbForn = mais(fornecedor, "sbForn", 400, 34);
-    rotulo(fornecedor, QStringLiteral("Cód. no Fornecedor"), 8, 60);
-    DBEditFPECodProForn = kv::EditDoCampo(fornecedor, fpe, "DBEditFPECodProForn", "fpecodproforn", 8, 76, 120);
-    rotulo(fornecedor, QStringLiteral("Qtde Master"), 132, 60);
-    DBEditFPEQtMaster = kv::EditDoCampo(fornecedor, fpe, "DBEditFPEQtMaster", "fpeqtmaster", 132, 76, 70);
-    rotulo(fornecedor, QStringLiteral("Multiplicador"), 206, 60);
-    DBEditFPEMult = kv::EditDoCampo(fornecedor, fpe, "DBEditFPEMult", "fpemult", 206, 76, 70);
+    DBEditFPECodProForn = rotulado(fornecedor, fpe, "DBEditFPECodProForn", "fpecodproforn",
+                                   QStringLiteral("Cód. no Fornecedor"), 8, 60, 120);
+    DBEditFPEQtMaster =
+        rotulado(fornecedor, fpe, "DBEditFPEQtMaster", "fpeqtmaster", QStringLiteral("Qtde Master"), 132, 60, 70);
+    DBEditFPEMult = rotulado(fornecedor, fpe, "DBEditFPEMult", "fpemult", QStringLiteral("Multiplicador"), 206, 60, 70);
     const QStringList tipos{QStringLiteral("Percentual"), QStringLiteral("Valor")};
     auto custo = [&](const char *nome, const char *campo, TComboBox **tipo, const char *nomeTipo, const QString &texto,
                      int x, int y) {
-        rotulo(fornecedor, texto, x, y);
-        TDBEdit *e = kv::EditDoCampo(fornecedor, fpe, nome, campo, x, y + 16, 70);
+        TDBEdit *e = rotulado(fornecedor, fpe, nome, campo, texto, x, y, 70);
         *tipo = combo(fornecedor, nomeTipo, tipos, x + 72, y + 16, 80);
         return e;
     };
-    DBEditFPEFrete = custo("DBEditFPEFrete", "fpefrete", &cbFPEFreteTipo, "cbFPEFreteTipo", QStringLiteral("Frete"),
-                           8, 102);
+    DBEditFPEFrete =
+        custo("DBEditFPEFrete", "fpefrete", &cbFPEFreteTipo, "cbFPEFreteTipo", QStringLiteral("Frete"), 8, 102);
     DBEditFPEIPI = custo("DBEditFPEIPI", "fpeipi", &cbFPEIPITipo, "cbFPEIPITipo", QStringLiteral("IPI"), 164, 102);
     DBEditFPEST = custo("DBEditFPEST", "fpest", &cbFPESTTipo, "cbFPESTTipo", QStringLiteral("ST"), 320, 102);
     DBEditFPEOutrasDesp = custo("DBEditFPEOutrasDesp", "fpeoutrasdesp", &cbFPEOutrasDespTipo, "cbFPEOutrasDespTipo",
                                 QStringLiteral("Outras Desp."), 8, 146);
-    DBEditFPEOutrasDespForn =
-        custo("DBEditFPEOutrasDespForn", "fpeoutrasdespforn", &cbFPEOutrasDespFornTipo, "cbFPEOutrasDespFornTipo",
-              QStringLiteral("Outras Desp. Forn."), 164, 146);
+    DBEditFPEOutrasDespForn = custo("DBEditFPEOutrasDespForn", "fpeoutrasdespforn", &cbFPEOutrasDespFornTipo,
+                                    "cbFPEOutrasDespFornTipo", QStringLiteral("Outras Desp. Forn."), 164, 146);
 
     // "Estoque".
     p = TabEstoque;
     auto leitura = [&](const char *nome, const char *campo, const QString &texto, int x, int y) {
-        rotulo(p, texto, x, y);
-        TDBEdit *e = kv::EditDoCampo(p, est, nome, campo, x, y + 16, 100);
+        TDBEdit *e = rotulado(p, est, nome, campo, texto, x, y, 100);
         e->SetReadOnly(true);
         return e;
     };
@@ -323,23 +321,22 @@ void TFormProduto::FormCreate(TObject *Sender)
     p = TabTributacao;
     auto tributo = [&](TDataSource *fonte, const char *nome, const char *campo, TEdit **des, const char *nomeDes,
                        TBitBtn **b, const char *nomeBotao, const QString &texto, int y) {
-        rotulo(p, texto, 8, y);
-        TDBEdit *e = kv::EditDoCampo(p, fonte, nome, campo, 8, y + 16, 90);
+        TDBEdit *e = rotulado(p, fonte, nome, campo, texto, 8, y, 90);
         *b = botao(p, nomeBotao, 100, y + 16);
         *des = edit(p, nomeDes, 126, y + 16, 400, true);
         return e;
     };
-    DBEditNCM = tributo(pro, "DBEditNCM", "proncm", &EditNcmDes, "EditNcmDes", &bbNcm, "bbNcm",
-                        QStringLiteral("NCM"), 4);
+    DBEditNCM =
+        tributo(pro, "DBEditNCM", "proncm", &EditNcmDes, "EditNcmDes", &bbNcm, "bbNcm", QStringLiteral("NCM"), 4);
     DBEditCestCod = tributo(pro, "DBEditCestCod", "procest", &EditCestDes, "EditCestDes", &bbCest, "bbCest",
                             QStringLiteral("CEST"), 44);
     DBEditIPI_CST = tributo(est, "DBEditIPI_CST", "estcstipicod", &EditIPICSTDes, "EditIPICSTDes", &bbCST_IPI,
                             "bbCST_IPI", QStringLiteral("CST IPI"), 84);
-    DBEditPisCofins_cst = tributo(est, "DBEditPisCofins_cst", "estcstpiscofinscod", &EditPisCofinsCstDes,
-                                  "EditPisCofinsCstDes", &bbcstpiscofins, "bbcstpiscofins",
-                                  QStringLiteral("CST PIS/COFINS"), 124);
-    DBEditGenero = tributo(est, "DBEditGenero", "estgenero", &EditGeneroDes, "EditGeneroDes", &bbGenero,
-                           "bbGenero", QStringLiteral("Gênero"), 164);
+    DBEditPisCofins_cst =
+        tributo(est, "DBEditPisCofins_cst", "estcstpiscofinscod", &EditPisCofinsCstDes, "EditPisCofinsCstDes",
+                &bbcstpiscofins, "bbcstpiscofins", QStringLiteral("CST PIS/COFINS"), 124);
+    DBEditGenero = tributo(est, "DBEditGenero", "estgenero", &EditGeneroDes, "EditGeneroDes", &bbGenero, "bbGenero",
+                           QStringLiteral("Gênero"), 164);
     QTribE.SetName(QStringLiteral("QTribE"));
     QTribE.SetDatabase(vuzov);
     QTribE.SQL.SetText(QStringLiteral(
@@ -388,15 +385,15 @@ void TFormProduto::FormCreate(TObject *Sender)
            QStringLiteral("Aplicação"), 440, 44);
     filtro(&EditRelFamCod, "EditRelFamCod", &EditRelFamDes, "EditRelFamDes", &bbRelFam, "bbRelFam",
            QStringLiteral("Família"), 440, 84);
-    filtro(&EditForCod, "EditForCod", &EditForDes, "EditForDes", &bbForn, "bbForn", QStringLiteral("Fornecedor"),
-           440, 124);
+    filtro(&EditForCod, "EditForCod", &EditForDes, "EditForDes", &bbForn, "bbForn", QStringLiteral("Fornecedor"), 440,
+           124);
     rotulo(p, QStringLiteral("Disponível Força de Vendas"), 8, 170);
-    cbDispVenda = combo(p, "cbDispVenda",
-                        {QStringLiteral("Indiferente"), QStringLiteral("Sim"), QStringLiteral("Não")}, 8, 186, 140);
+    cbDispVenda = combo(p, "cbDispVenda", {QStringLiteral("Indiferente"), QStringLiteral("Sim"), QStringLiteral("Não")},
+                        8, 186, 140);
     rotulo(p, QStringLiteral("Tipo do Fornecedor"), 160, 170);
-    cbTipoForn = combo(p, "cbTipoForn",
-                       {QStringLiteral("Todos"), QStringLiteral("Principal"), QStringLiteral("Alternativo")}, 160, 186,
-                       140);
+    cbTipoForn =
+        combo(p, "cbTipoForn", {QStringLiteral("Todos"), QStringLiteral("Principal"), QStringLiteral("Alternativo")},
+              160, 186, 140);
     bbSelVend = new TBitBtn(TabRelacao, QStringLiteral("&Selecionar"));
     bbSelVend->SetName(QStringLiteral("bbSelVend"));
     bbSelVend->SetBounds(4, 4, 100, 26);
@@ -454,9 +451,32 @@ void TFormProduto::FormCreate(TObject *Sender)
 
     CriarLookups();
 
-    m_controlesEdicao = {bbDepp,  bbSecp,  bbCat,    bbSCat, bbFam, bbNcm, bbCest, bbGenero, bbcstpiscofins,
-                         bbCST_IPI, bbMarca, bbFPE, bbApp, bbCE,  SBMarca, sbFam, sbSCat, sbDepp, sbSecp, sbCat,
-                         sbForn, sbUnidade, cbFPEFreteTipo, cbFPEIPITipo, cbFPESTTipo, cbFPEOutrasDespTipo,
+    m_controlesEdicao = {bbDepp,
+                         bbSecp,
+                         bbCat,
+                         bbSCat,
+                         bbFam,
+                         bbNcm,
+                         bbCest,
+                         bbGenero,
+                         bbcstpiscofins,
+                         bbCST_IPI,
+                         bbMarca,
+                         bbFPE,
+                         bbApp,
+                         bbCE,
+                         SBMarca,
+                         sbFam,
+                         sbSCat,
+                         sbDepp,
+                         sbSecp,
+                         sbCat,
+                         sbForn,
+                         sbUnidade,
+                         cbFPEFreteTipo,
+                         cbFPEIPITipo,
+                         cbFPESTTipo,
+                         cbFPEOutrasDespTipo,
                          cbFPEOutrasDespFornTipo};
 
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
@@ -504,8 +524,13 @@ void TFormProduto::FormCreate(TObject *Sender)
             FormKeyDown(s, key, shift);
         }
     };
-    for (TTabSheet *aba : {TabProduto, TabEstoque})
-        aba->OnExit = [](TObject *) { LembrarCodigo = true; };
+    // Leaving the product or the stock tab arms the remembering of the next
+    // code field entered.
+    PageControl1->OnChange = [this](TObject *) {
+        if (m_abaAnterior == TabProduto || m_abaAnterior == TabEstoque)
+            LembrarCodigo = true;
+        m_abaAnterior = PageControl1->ActivePage();
+    };
 
     EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela estado) { MudouEstado(estado); };
     EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *d) { MudouRegistro(d); };
@@ -519,9 +544,8 @@ void TFormProduto::CriarLookups()
     const TProvedorSQL app = provedor(sqlAppCodigo, sqlAppBusca);
     const TProvedorSQL ce = provedor(sqlCeCodigo, sqlCeBusca);
     liga(DBEditMarca, {EditMarcaDes}, bbMarca,
-                       TCriadorSQL(QStringLiteral("marcas"), QStringLiteral("marcascod"),
-                                   QStringLiteral("marcasdes as Descricao"))
-                           .Provedor());
+         TCriadorSQL(QStringLiteral("marcas"), QStringLiteral("marcascod"), QStringLiteral("marcasdes as Descricao"))
+             .Provedor());
     liga(DBEditFamilia, {EditFamDes}, bbFam, familia);
     liga(DBEditAppCod, {EditAppDes}, bbApp, app);
     liga(DBEditCECod, {EditCEDes}, bbCE, ce);
@@ -529,69 +553,64 @@ void TFormProduto::CriarLookups()
         DBEditDeppCod, EditDepPDes, bbDepp, DBEditSecpCod, EditSecPDes, bbSecp, DBEditCatCod, EditCatDes, bbCat,
         DBEditScatCod, EditSCatDes, bbSCat);
     for (QWidget *e : {DBEditDeppCod, DBEditSecpCod, DBEditCatCod, DBEditScatCod})
-        m_provedores.insert(e, [this](QObject *s, quint8 tipo, QString &sql) {
-            m_departamentos->RetornaSQL(s, tipo, sql);
-        });
+        m_provedores.insert(
+            e, [this](QObject *s, quint8 tipo, QString &sql) { m_departamentos->RetornaSQL(s, tipo, sql); });
     (liga(DBEditUVEUN, {}, bbUVE,
-                        TCriadorSQL(QStringLiteral("unidade"), QStringLiteral("uncod"),
-                                    QStringLiteral("undes as descricao"))
-                            .Provedor()))
+          TCriadorSQL(QStringLiteral("unidade"), QStringLiteral("uncod"), QStringLiteral("undes as descricao"))
+              .Provedor()))
         ->SoDigitos = false;
     liga(DBEditFPEForCod, {EditFPEDes}, bbFPE,
-                       provedor("select pardes,parfan from par      join forn on forparcod = parcod where parcod=:0",
-                                "select parcod,pardes as Descrição,parfan as Fantasia,parcnpjcpf as CNPJ from par      "
-                                "join forn on forparcod = parcod where pardes like :0 order by pardes"));
+         provedor("select pardes,parfan from par      join forn on forparcod = parcod where parcod=:0",
+                  "select parcod,pardes as Descrição,parfan as Fantasia,parcnpjcpf as CNPJ from par      "
+                  "join forn on forparcod = parcod where pardes like :0 order by pardes"));
     m_lookupNcm = liga(
         DBEditNCM, {EditNcmDes}, nullptr,
         TCriadorSQL(QStringLiteral("ncm"), QStringLiteral("ncmnum"), QStringLiteral("ncmdes as descricao")).Provedor());
     bbNcm->OnClick = [this](TObject *s) { bbNcmClick(s); };
     liga(DBEditCestCod, {EditCestDes}, bbCest,
-                       TCriadorSQL(QStringLiteral("cest"), QStringLiteral("cestnum as CEST"),
-                                   QStringLiteral("cast(cestdes as varchar(100)) as Descricao"))
-                           .Provedor());
-    (liga(
-         DBEditIPI_CST, {EditIPICSTDes}, bbCST_IPI,
-         provedor("select cast(cst_ipides as varchar(254)) from cst_ipi where cst_ipicod=:0       and cast(cst_ipicod as "
-                  "integer ) >= 50 ",
-                  "select cast(cst_ipicod as varchar(10)) as CST,cast(cst_ipides as varchar(254)) AS DESCRICAO  from "
-                  "cst_ipi where cst_ipides like :0       and cast(cst_ipicod as integer ) >= 50 order by cst_ipides;")))
+         TCriadorSQL(QStringLiteral("cest"), QStringLiteral("cestnum as CEST"),
+                     QStringLiteral("cast(cestdes as varchar(100)) as Descricao"))
+             .Provedor());
+    (liga(DBEditIPI_CST, {EditIPICSTDes}, bbCST_IPI,
+          provedor(
+              "select cast(cst_ipides as varchar(254)) from cst_ipi where cst_ipicod=:0       and cast(cst_ipicod as "
+              "integer ) >= 50 ",
+              "select cast(cst_ipicod as varchar(10)) as CST,cast(cst_ipides as varchar(254)) AS DESCRICAO  from "
+              "cst_ipi where cst_ipides like :0       and cast(cst_ipicod as integer ) >= 50 order by cst_ipides;")))
         ->SoDigitos = false;
     // The company is the session's integer; only the typed code is a parameter.
-    (liga(DBEditPisCofins_cst, {EditPisCofinsCstDes}, bbcstpiscofins,
-                        [](QObject *, quint8 tipo, QString &sql) {
-                            const QString juncao =
-                                QStringLiteral("      join regtrib on regtribcod = cstpiscofins_regtribcod         "
-                                               "join emp on empregtribcod = regtribcod                             "
-                                               "      and empparcod = %1                 and cstpiscofins_nat <> 'E' ")
-                                    .arg(CodigoEmpresa);
-                            if (tipo == 1)
-                                sql = QStringLiteral("select cast(cstpiscofins_descricao as varchar(254)) from "
-                                                     "cstpiscofins") +
-                                      juncao + QStringLiteral("where cstpiscofins_cod = :0");
-                            else if (tipo == 2)
-                                sql = QStringLiteral("select cstpiscofins_cod as Codigo,cast(cstpiscofins_descricao as "
-                                                     "varchar(254)) as Descrição from cstpiscofins") +
-                                      juncao +
-                                      QStringLiteral("where cstpiscofins_descricao like :0 order by "
-                                                     "cstpiscofins_descricao;");
-                        }))
-        ->SoDigitos = false;
+    (liga(DBEditPisCofins_cst, {EditPisCofinsCstDes}, bbcstpiscofins, [](QObject *, quint8 tipo, QString &sql) {
+        const QString juncao = QStringLiteral("      join regtrib on regtribcod = cstpiscofins_regtribcod         "
+                                              "join emp on empregtribcod = regtribcod                             "
+                                              "      and empparcod = %1                 and cstpiscofins_nat <> 'E' ")
+                                   .arg(CodigoEmpresa);
+        if (tipo == 1)
+            sql = QStringLiteral("select cast(cstpiscofins_descricao as varchar(254)) from "
+                                 "cstpiscofins") +
+                  juncao + QStringLiteral("where cstpiscofins_cod = :0");
+        else if (tipo == 2)
+            sql = QStringLiteral("select cstpiscofins_cod as Codigo,cast(cstpiscofins_descricao as "
+                                 "varchar(254)) as Descrição from cstpiscofins") +
+                  juncao +
+                  QStringLiteral("where cstpiscofins_descricao like :0 order by "
+                                 "cstpiscofins_descricao;");
+    }))->SoDigitos = false;
     liga(DBEditGenero, {EditGeneroDes}, bbGenero,
-                       TCriadorSQL(QStringLiteral("genero"), QStringLiteral("gencod"),
-                                   QStringLiteral("cast(gendes as varchar(254)) as Descricao"))
-                           .Provedor());
+         TCriadorSQL(QStringLiteral("genero"), QStringLiteral("gencod"),
+                     QStringLiteral("cast(gendes as varchar(254)) as Descricao"))
+             .Provedor());
 
     liga(EditForCod, {EditForDes}, bbForn,
-                       provedor("select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
-                                "fpeforparcod =:0 ",
-                                "select distinct fpeforparcod,pardes as fornecedor,parfan as Fantasia from par join fpe "
-                                "on  fpeforparcod = parcod and pardes like :0 order by fornecedor "));
+         provedor("select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
+                  "fpeforparcod =:0 ",
+                  "select distinct fpeforparcod,pardes as fornecedor,parfan as Fantasia from par join fpe "
+                  "on  fpeforparcod = parcod and pardes like :0 order by fornecedor "));
     liga(EditRelCeCod, {EditRelCeDes}, bbRelCe, ce);
     liga(EditRelAppCod, {EditRelAppDes}, bbRelApp, app);
     liga(EditRelFamCod, {EditRelFamDes}, bbRelFam, familia);
     m_departamentosRel = std::make_unique<TCriadorLookUpDepartamentalizacao>(
-        EditRelDepCod, EditRelDepDes, bbRelDepP, EditRelSecpCod, EditRelSecpDes, bbRelSec, EditRelCatCod,
-        EditRelCatDes, bbRelCat, EditRelScatCod, EditRelScatDes, bbRelSCat);
+        EditRelDepCod, EditRelDepDes, bbRelDepP, EditRelSecpCod, EditRelSecpDes, bbRelSec, EditRelCatCod, EditRelCatDes,
+        bbRelCat, EditRelScatCod, EditRelScatDes, bbRelSCat);
 
     auto *livres = liga(DBEditProcod, {}, bbProcod, provedor(sqlCodigoLivre, sqlCodigosLivres));
     // A typed code is checked only when it changed, is not zero, and only
@@ -625,6 +644,7 @@ void TFormProduto::FormShow(TObject *Sender)
 {
     TFormCRUDDataSet::FormShow(Sender);
     PageControl1->SetActivePage(TabProduto);
+    m_abaAnterior = TabProduto;
     PageControl3->SetActivePage(TabRelacao);
     const QDate hoje = DataHoraServidor().date();
     DTPExtLoteIni->SetDate(hoje);
@@ -671,17 +691,20 @@ void TFormProduto::MudouRegistro(TDataSet *d)
             "procadusuparcod),         (select pardes from par where parcod = proaltusuparcod),         Cast((select "
             "cst_ipides from cst_ipi where cst_ipicod = estcstipicod ) as varchar(254))         ,Cast((              "
             "  select cstpiscofins_descricao                from cstpiscofins                where cstpiscofins_cod "
-            "= estcstpiscofinscod                         and cstpiscofins_regtribcod = regtribcod                limit "
+            "= estcstpiscofinscod                         and cstpiscofins_regtribcod = regtribcod                "
+            "limit "
             "1         ) as varchar(254)) from pro      join emp on empparcod = :0      join regtrib on regtribcod = "
             "empregtribcod      left join est on estprocod = procod                       and estempparcod = "
             "empparcod where procod = :1 "),
         QVariantList{CodigoEmpresa, procod.isNull() ? QVariant(0) : procod},
-        {EditSCatDes, EditCatDes, EditSecPDes, EditDepPDes, EditMarcaDes, EditAppDes, EditCEDes, EditFamDes,
-         EditNcmDes, EditCestDes, EditGeneroDes, EditCadUsuDes, EditAltUsuDes, EditIPICSTDes, EditPisCofinsCstDes});
+        {EditSCatDes, EditCatDes, EditSecPDes, EditDepPDes, EditMarcaDes, EditAppDes, EditCEDes, EditFamDes, EditNcmDes,
+         EditCestDes, EditGeneroDes, EditCadUsuDes, EditAltUsuDes, EditIPICSTDes, EditPisCofinsCstDes});
     AbrirTributacao();
     TDataSet *f = &m_dm->QFPE;
-    for (auto [combo, campo] : {std::pair{cbFPEFreteTipo, "fpefretetipovalor"}, {cbFPEIPITipo, "fpeipitipovalor"},
-                                {cbFPESTTipo, "fpesttipovalor"}, {cbFPEOutrasDespTipo, "fpeoutrasdesptipovalor"},
+    for (auto [combo, campo] : {std::pair{cbFPEFreteTipo, "fpefretetipovalor"},
+                                {cbFPEIPITipo, "fpeipitipovalor"},
+                                {cbFPESTTipo, "fpesttipovalor"},
+                                {cbFPEOutrasDespTipo, "fpeoutrasdesptipovalor"},
                                 {cbFPEOutrasDespFornTipo, "fpeoutrasdespforntipovalor"}}) {
         TField *campoTipo = f->Active() ? f->FindField(QString::fromLatin1(campo)) : nullptr;
         combo->SetItemIndex(IndiceTipoValor(campoTipo ? campoTipo->AsString() : QString()));
@@ -733,6 +756,7 @@ void TFormProduto::tbNovoClick(TObject *)
     ExecutarAcao([this] {
         m_servico->Novo();
         PageControl1->SetActivePage(TabProduto);
+        m_abaAnterior = TabProduto;
     });
 }
 
@@ -757,10 +781,11 @@ void TFormProduto::tbGravarClick(TObject *)
         };
         TDataSet *f = &m_dm->QFPE;
         editar(f);
-        for (auto [combo, campo] :
-             {std::pair{cbFPEFreteTipo, "fpefretetipovalor"}, {cbFPEIPITipo, "fpeipitipovalor"},
-              {cbFPESTTipo, "fpesttipovalor"}, {cbFPEOutrasDespTipo, "fpeoutrasdesptipovalor"},
-              {cbFPEOutrasDespFornTipo, "fpeoutrasdespforntipovalor"}})
+        for (auto [combo, campo] : {std::pair{cbFPEFreteTipo, "fpefretetipovalor"},
+                                    {cbFPEIPITipo, "fpeipitipovalor"},
+                                    {cbFPESTTipo, "fpesttipovalor"},
+                                    {cbFPEOutrasDespTipo, "fpeoutrasdesptipovalor"},
+                                    {cbFPEOutrasDespFornTipo, "fpeoutrasdespforntipovalor"}})
             f->FieldByName(QString::fromLatin1(campo))->SetAsString(TipoValor(combo));
         if (TField *pardes = f->FindField(QStringLiteral("pardes")))
             pardes->SetAsString(EditFPEDes->Text());
@@ -839,8 +864,7 @@ void TFormProduto::EditBuscaRapidaKeyPress(TObject *, QChar &Key)
     }
     const int procod = RetornaValor(SqlBuscaRapida(), texto).toInt();
     if (procod <= 0) {
-        Mensagem(QStringLiteral("Não foi possível encontrar o produto com o parâmetro '") + texto +
-                     QLatin1Char('\''),
+        Mensagem(QStringLiteral("Não foi possível encontrar o produto com o parâmetro '") + texto + QLatin1Char('\''),
                  8);
         kv::FocaSePossivel(EditBuscaRapida);
         return;
@@ -912,10 +936,10 @@ QString TFormProduto::SqlRelPro(QVariantList &valores) const
     valores = {CodigoEmpresa};
     QString where = QStringLiteral("WHERE estempparcod = :0 ");
     const std::pair<const char *, const TEdit *> filtros[] = {
-        {" and estcecod     = ", EditRelCeCod},   {" and profamcod    = ", EditRelFamCod},
-        {" and estappcod    = ", EditRelAppCod},  {" and scatcod      = ", EditRelScatCod},
-        {" and catcod       = ", EditRelCatCod},  {" and secpcod      = ", EditRelSecpCod},
-        {" and deppcod      = ", EditRelDepCod},  {" and fpeforparcod = ", EditForCod},
+        {" and estcecod     = ", EditRelCeCod},  {" and profamcod    = ", EditRelFamCod},
+        {" and estappcod    = ", EditRelAppCod}, {" and scatcod      = ", EditRelScatCod},
+        {" and catcod       = ", EditRelCatCod}, {" and secpcod      = ", EditRelSecpCod},
+        {" and deppcod      = ", EditRelDepCod}, {" and fpeforparcod = ", EditForCod},
     };
     for (const auto &[clausula, e] : filtros) {
         if (e->Text().trimmed().isEmpty())
@@ -964,42 +988,41 @@ void TFormProduto::BitBtn2Click(TObject *)
 void TFormProduto::BitBtn1Click(TObject *)
 {
     ExecutarAcao([this] {
-        ExportaDados(&QRelPro, QDir(PastaDesktop()).filePath(
-                                   QStringLiteral("Listagem de Produtos ") +
-                                   DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"))));
+        ExportaDados(&QRelPro, QDir(PastaDesktop())
+                                   .filePath(QStringLiteral("Listagem de Produtos ") +
+                                             DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"))));
     });
 }
 
 QString TFormProduto::SqlExtLote()
 {
-    return QStringLiteral(
-        "select emppar.parcod as empcod, emppar.pardes as empdes, emppar.parfan as empfan,\n"
-        "       procod, prodes, nfdtemi, nfcod, nfnum, nfcadhorario,\n"
-        "       clipar.parcod as clicod, clipar.pardes as clides, clipar.parfan as clifan,\n"
-        "       mundes || '-' || munufsigla as mundes,\n"
-        "       cast((select string_agg('* PART: ' || coalesce(lotepartida, '') ||\n"
-        "                               ' FAB:' || coalesce(to_char(lotedtfab, 'MM/YY'), '') ||\n"
-        "                               ' VENC: ' || coalesce(to_char(lotedtvenc, 'MM/YY'), '') ||\n"
-        "                               ' FAB: ' || coalesce(lotelab, '') ||\n"
-        "                               ' QT: ' || trim(to_char(nfiloteqtde, '999G999G')),\n"
-        "                               chr(10) order by lotecod)\n"
-        "             from nfilote join lote on lotecod = nfilotelotecod\n"
-        "             where nfilotenfcod = nfcod and nfiloteprocod = nfiprocod\n"
-        "                   and nfiloteuvecod = nfiuvecod) as varchar(254)) as lote,\n"
-        "       opnftopnfcod, opnftopnfcod || '-' || opnfcod as opnf,\n"
-        "       case when opnfnat = 'E' then nfiqtde else 0 end as qtentr,\n"
-        "       case when opnfnat = 'S' then nfiqtde else 0 end as qtsaida\n"
-        "from nf\n"
-        "join nfi on nfinfcod = nfcod\n"
-        "join pro on procod = nfiprocod\n"
-        "join opnf on opnfcod = nfopnfcod\n"
-        "join par emppar on emppar.parcod = nfempparcod\n"
-        "join par clipar on clipar.parcod = nfparcod\n"
-        "left join mun on muncod = clipar.parmuncod\n"
-        "where nfdtemi between :0 and :1\n"
-        "  and nfempparcod = :2\n"
-        "  and nfiprocod = :3\n"
-        "order by nfcadhorario");
+    return QStringLiteral("select emppar.parcod as empcod, emppar.pardes as empdes, emppar.parfan as empfan,\n"
+                          "       procod, prodes, nfdtemi, nfcod, nfnum, nfcadhorario,\n"
+                          "       clipar.parcod as clicod, clipar.pardes as clides, clipar.parfan as clifan,\n"
+                          "       mundes || '-' || munufsigla as mundes,\n"
+                          "       cast((select string_agg('* PART: ' || coalesce(lotepartida, '') ||\n"
+                          "                               ' FAB:' || coalesce(to_char(lotedtfab, 'MM/YY'), '') ||\n"
+                          "                               ' VENC: ' || coalesce(to_char(lotedtvenc, 'MM/YY'), '') ||\n"
+                          "                               ' FAB: ' || coalesce(lotelab, '') ||\n"
+                          "                               ' QT: ' || trim(to_char(nfiloteqtde, '999G999G')),\n"
+                          "                               chr(10) order by lotecod)\n"
+                          "             from nfilote join lote on lotecod = nfilotelotecod\n"
+                          "             where nfilotenfcod = nfcod and nfiloteprocod = nfiprocod\n"
+                          "                   and nfiloteuvecod = nfiuvecod) as varchar(254)) as lote,\n"
+                          "       opnftopnfcod, opnftopnfcod || '-' || opnfcod as opnf,\n"
+                          "       case when opnfnat = 'E' then nfiqtde else 0 end as qtentr,\n"
+                          "       case when opnfnat = 'S' then nfiqtde else 0 end as qtsaida\n"
+                          "from nf\n"
+                          "join nfi on nfinfcod = nfcod\n"
+                          "join pro on procod = nfiprocod\n"
+                          "join opnf on opnfcod = nfopnfcod\n"
+                          "join par emppar on emppar.parcod = nfempparcod\n"
+                          "join par clipar on clipar.parcod = nfparcod\n"
+                          "left join mun on muncod = clipar.parmuncod\n"
+                          "where nfdtemi between :0 and :1\n"
+                          "  and nfempparcod = :2\n"
+                          "  and nfiprocod = :3\n"
+                          "order by nfcadhorario");
 }
 
 void TFormProduto::bbSelExtLoteClick(TObject *)
@@ -1024,11 +1047,10 @@ void TFormProduto::bbImprExtLoteClick(TObject *)
 {
     const QString formato = QStringLiteral("dd/MM/yyyy");
     ExecutarAcao([&] {
-        GerenciadorImpressao(
-            QStringLiteral("EXTRATO_LOTE"),
-            QStringLiteral("P_EMP=") + QString::number(CodigoEmpresa) + QStringLiteral("&P_DTDE=") +
-                DTPExtLoteIni->Date().toString(formato) + QStringLiteral("&P_DTATE=") +
-                DTPExtLoteFim->Date().toString(formato) + QStringLiteral("&P_PRO=") +
-                QString::number(m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger()));
+        GerenciadorImpressao(QStringLiteral("EXTRATO_LOTE"),
+                             QStringLiteral("P_EMP=") + QString::number(CodigoEmpresa) + QStringLiteral("&P_DTDE=") +
+                                 DTPExtLoteIni->Date().toString(formato) + QStringLiteral("&P_DTATE=") +
+                                 DTPExtLoteFim->Date().toString(formato) + QStringLiteral("&P_PRO=") +
+                                 QString::number(m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger()));
     });
 }

@@ -198,6 +198,7 @@ private:
     std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos, m_departamentosRel;
     TCriadorLookup *m_lookupNcm = nullptr;
     QList<QWidget *> m_controlesEdicao;
+    TTabSheet *m_abaAnterior = nullptr;
     QHash<QWidget *, TProvedorSQL> m_provedores;
 };
 

@@ -18,12 +18,8 @@
 #include "registers/TFormProduto.h"
 #include "registers/TServicoProdutoBase.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
-#include <clocale>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -31,32 +27,32 @@ namespace {
 // Only the columns the two searches read, one schema per size.
 void criaProdutos(TDatabase &db, const QString &esquema, int linhas)
 {
-    db.Execute(QStringLiteral(
-                   "create extension if not exists pg_trgm;"
-                   "create schema %1;"
-                   "create table %1.pro (procod integer primary key, prodes varchar(120), proref varchar(20), "
-                   "proncm varchar(254), promarcascod integer);"
-                   "create table %1.est (estprocod integer, estempparcod integer, primary key (estprocod, "
-                   "estempparcod));"
-                   "create table %1.marcas (marcascod integer primary key, marcasdes varchar(60));"
-                   "create table %1.uve (uvecod integer primary key, uveprocod integer, uvetipo char(1), "
-                   "uvedes varchar(20), uvecodbar varchar(20));"
-                   "create table %1.fpe (fpeempparcod integer, fpeprocod integer, fpeforparcod integer, "
-                   "fpetipo char(1), fpecodproforn varchar(20), primary key (fpeempparcod, fpeprocod, "
-                   "fpeforparcod));"
-                   "insert into %1.marcas values (1, 'MARCA');"
-                   "insert into %1.pro select g, case when g % 1000 = 500 then 'PRODUTO XYZ ' else 'PRODUTO ' end "
-                   "|| lpad(g::text, 7, '0'), 'R' || g, '22021000', 1 from generate_series(1, %2) g;"
-                   "insert into %1.est select g, 1 from generate_series(1, %2) g;"
-                   "insert into %1.uve select g, g, 'P', 'UN', (7890000000000 + g)::text "
-                   "from generate_series(1, %2) g;"
-                   "insert into %1.fpe select 1, g, 5, 'P', 'F' || g from generate_series(1, %2) g;"
-                   "create index on %1.pro using gin (prodes gin_trgm_ops);"
-                   "create index on %1.uve (uveprocod, uvetipo);"
-                   "create index on %1.uve (uvecodbar);"
-                   "analyze %1.pro; analyze %1.est; analyze %1.uve; analyze %1.fpe;")
-                   .arg(esquema)
-                   .arg(linhas));
+    db.Execute(
+        QStringLiteral("create extension if not exists pg_trgm;"
+                       "create schema %1;"
+                       "create table %1.pro (procod integer primary key, prodes varchar(120), proref varchar(20), "
+                       "proncm varchar(254), promarcascod integer);"
+                       "create table %1.est (estprocod integer, estempparcod integer, primary key (estprocod, "
+                       "estempparcod));"
+                       "create table %1.marcas (marcascod integer primary key, marcasdes varchar(60));"
+                       "create table %1.uve (uvecod integer primary key, uveprocod integer, uvetipo char(1), "
+                       "uvedes varchar(20), uvecodbar varchar(20));"
+                       "create table %1.fpe (fpeempparcod integer, fpeprocod integer, fpeforparcod integer, "
+                       "fpetipo char(1), fpecodproforn varchar(20), primary key (fpeempparcod, fpeprocod, "
+                       "fpeforparcod));"
+                       "insert into %1.marcas values (1, 'MARCA');"
+                       "insert into %1.pro select g, case when g % 1000 = 500 then 'PRODUTO XYZ ' else 'PRODUTO ' end "
+                       "|| lpad(g::text, 7, '0'), 'R' || g, '22021000', 1 from generate_series(1, %2) g;"
+                       "insert into %1.est select g, 1 from generate_series(1, %2) g;"
+                       "insert into %1.uve select g, g, 'P', 'UN', (7890000000000 + g)::text "
+                       "from generate_series(1, %2) g;"
+                       "insert into %1.fpe select 1, g, 5, 'P', 'F' || g from generate_series(1, %2) g;"
+                       "create index on %1.pro using gin (prodes gin_trgm_ops);"
+                       "create index on %1.uve (uveprocod, uvetipo);"
+                       "create index on %1.uve (uvecodbar);"
+                       "analyze %1.pro; analyze %1.est; analyze %1.uve; analyze %1.fpe;")
+            .arg(esquema)
+            .arg(linhas));
 }
 
 struct Fixture {
@@ -104,40 +100,25 @@ kv::bench::Medianas descricao, codigoBarras;
 void BM_BuscaDescricaoMilhaoContraMil(benchmark::State &state)
 {
     fixture();
-    descricao = kv::bench::medeMilContraMilhao(state, &buscaDescricao, QStringLiteral("mil"),
-                                               QStringLiteral("milhao"));
+    descricao = kv::bench::medeMilContraMilhao(state, &buscaDescricao, QStringLiteral("mil"), QStringLiteral("milhao"));
 }
 
 void BM_BuscaCodigoBarrasMilhaoContraMil(benchmark::State &state)
 {
     fixture();
-    codigoBarras = kv::bench::medeMilContraMilhao(state, &buscaCodigoBarras, QStringLiteral("mil"),
-                                                  QStringLiteral("milhao"));
+    codigoBarras =
+        kv::bench::medeMilContraMilhao(state, &buscaCodigoBarras, QStringLiteral("mil"), QStringLiteral("milhao"));
 }
 
 BENCHMARK(BM_BuscaDescricaoMilhaoContraMil)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuscaCodigoBarrasMilhaoContraMil)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
-void imprime(const char *busca, const kv::bench::Medianas &m)
-{
-    if (m.mil > 0)
-        std::printf("%s on 1,000,000 products against 1,000: %.2f (median %.2f ms against %.2f ms; goal: under 2)\n",
-                    busca, m.milhao / m.mil, m.milhao, m.mil);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n");
-    imprime("Search by description", descricao);
-    imprime("Quick search by barcode", codigoBarras);
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::executaBenchmarks(argc, argv, [] {
+        kv::bench::imprimeRazao("Product search by description", descricao);
+        kv::bench::imprimeRazao("Product quick search by barcode", codigoBarras);
+    });
 }

@@ -129,8 +129,8 @@ TEST_F(AdmProdutos, CriteriaBecomeConditionsWithBoundValues)
         c.filtro();
         QVariantList valores{1};
         const QStringList linhas = t->Criterios(valores).split('\n');
-        EXPECT_TRUE(linhas.contains(c.condicao)) << c.condicao.toStdString() << " in "
-                                                 << linhas.join(" | ").toStdString();
+        EXPECT_TRUE(linhas.contains(c.condicao))
+            << c.condicao.toStdString() << " in " << linhas.join(" | ").toStdString();
         EXPECT_EQ(valores.mid(1), c.valores) << c.condicao.toStdString();
     }
     // Only the selection's defaults are left in the statement itself.

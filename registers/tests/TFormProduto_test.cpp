@@ -148,7 +148,8 @@ TEST_F(CadastroVarejo, QuickSearchFindsByBarcodeOnlyAndKeepsTheFocusWhenNothingM
 
 TEST_F(CadastroVarejo, BuscarLoadsTheChosenProductWithItsPrincipalRows)
 {
-    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values (501, 100, 'A', 'FD', 'FD', 6)");
+    tdb.exec(
+        "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values (501, 100, 'A', 'FD', 'FD', 6)");
     int listados = 0;
     kv::ModalScript script;
     script.with<TFormL2>([&](TFormL2 &f) {
@@ -295,7 +296,8 @@ TEST_F(CadastroVarejo, ListingFiltersAreBoundAndPrintAndExportFollowTheRows)
         qputenv("XDG_CONFIG_HOME", configAntiga);
     const QStringList arquivos = QDir(casa.path() + "/Desktop").entryList(QDir::Files);
     ASSERT_EQ(arquivos.size(), 1);
-    EXPECT_TRUE(QRegularExpression(R"(^Listagem de Produtos \d\d-\d\d-\d{4} \d{6}\.txt$)").match(arquivos[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^Listagem de Produtos \d\d-\d\d-\d{4} \d{6}\.txt$)").match(arquivos[0]).hasMatch())
         << arquivos[0].toStdString();
 }
 
