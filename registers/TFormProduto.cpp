@@ -244,6 +244,24 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBCheckDispFV = marca(p, est, "estdispfv", QStringLiteral("Força de Vendas"), 8, 392);
     DBCheckDispVen = marca(p, est, "estdispven", QStringLiteral("Venda"), 160, 370);
     DBCheckControleLote = marca(p, est, "estusacontrolelote", QStringLiteral("Usa controle de lote"), 160, 392);
+    DBRadioGroup2 = new TRadioGroup(p, QStringLiteral("Tipo"));
+    DBRadioGroup2->SetName(QStringLiteral("DBRadioGroup2"));
+    DBRadioGroup2->SetItems({QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")});
+    DBRadioGroup2->SetBounds(370, 346, 240, 44);
+    DBRadioGroup1 = new TRadioGroup(p, QStringLiteral("Embalagem utilizada na impressão do DANFE"));
+    DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
+    DBRadioGroup1->SetItems({QStringLiteral("Venda"), QStringLiteral("Principal")});
+    DBRadioGroup1->SetBounds(620, 346, 250, 44);
+    // Only a choice made while the product is written changes it; the data
+    // module does not write the kind, which this screen only shows.
+    const auto grupos = GruposValores();
+    const auto &[grupoDanfe, campoDanfe, valoresDanfe] = grupos.at(1);
+    grupoDanfe->OnClick = [this, grupo = grupoDanfe, campo = campoDanfe, valores = valoresDanfe](TObject *) {
+        TField *f = m_dm->QPro.FieldByName(QString::fromLatin1(campo));
+        const int i = grupo->ItemIndex();
+        if (kv::EmEdicao(&m_dm->QPro) && i >= 0 && f->AsString() != valores[i])
+            f->SetAsString(valores[i]);
+    };
     DBCheckBalanca = marca(p, pro, "probalanca", QStringLiteral("Balança"), 8, 414);
     DBCheckCalcDebCred = marca(p, est, "estcalcdebcred", QStringLiteral("Calcula Débito/Crédito"), 160, 414);
 
@@ -699,6 +717,8 @@ void TFormProduto::MudouRegistro(TDataSet *d)
         QVariantList{CodigoEmpresa, procod.isNull() ? QVariant(0) : procod},
         {EditSCatDes, EditCatDes, EditSecPDes, EditDepPDes, EditMarcaDes, EditAppDes, EditCEDes, EditFamDes, EditNcmDes,
          EditCestDes, EditGeneroDes, EditCadUsuDes, EditAltUsuDes, EditIPICSTDes, EditPisCofinsCstDes});
+    for (auto [grupo, campo, valores] : GruposValores())
+        grupo->SetItemIndex(int(valores.indexOf(d->FieldByName(QString::fromLatin1(campo))->AsString())));
     AbrirTributacao();
     TDataSet *f = &m_dm->QFPE;
     for (auto [combo, campo] : {std::pair{cbFPEFreteTipo, "fpefretetipovalor"},
@@ -726,6 +746,12 @@ void TFormProduto::AbrirTributacao()
     QTribE.Close();
     QTribE.Params[0].SetAsInteger(m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger());
     QTribE.Open();
+}
+
+QList<std::tuple<TRadioGroup *, const char *, QStringList>> TFormProduto::GruposValores() const
+{
+    return {{DBRadioGroup2, "protipo", {QStringLiteral("PR"), QStringLiteral("CB"), QStringLiteral("KT")}},
+            {DBRadioGroup1, "prouvenf", {QStringLiteral("V"), QStringLiteral("P")}}};
 }
 
 QString TFormProduto::TipoValor(const TComboBox *combo)

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <functional>
+#include <tuple>
 #include <memory>
 
 class TBitBtn;
@@ -29,6 +30,7 @@ class TFrameFormProConsultaExtratoMovimentacao;
 class TLabel;
 class TPageControl;
 class TPanel;
+class TRadioGroup;
 class TServicoCRUDProduto;
 class TSpeedButton;
 class TTabSheet;
@@ -93,6 +95,9 @@ public:
     TComboBox *cbFPEFreteTipo, *cbFPEIPITipo, *cbFPESTTipo, *cbFPEOutrasDespTipo, *cbFPEOutrasDespFornTipo;
     TDBCheckBox *DBCheckForaLinha, *DBCheckDispFV, *DBCheckDispVen, *DBCheckControleLote, *DBCheckBalanca,
         *DBCheckCalcDebCred;
+    // The product's kind and the packaging the DANFE prints, each a choice
+    // among stored letters.
+    TRadioGroup *DBRadioGroup2, *DBRadioGroup1;
     TDBCheckBox *DBCheckUVEVendaFrac, *DBCheckUVEDispEtiq, *DBCheckUVEDispEntr, *DBCheckUVEDispVen, *DBCheckUVEDispFV;
 
     // "Estoque".
@@ -187,6 +192,8 @@ public:
 private:
     TCriadorLookup *liga(QWidget *codigo, const QList<QWidget *> &alvos, TButton *botao,
                          const TProvedorSQL &provedor);
+    // Each radio group with its field and the value of each item.
+    QList<std::tuple<TRadioGroup *, const char *, QStringList>> GruposValores() const;
     void MudouEstado(TEstadoTela estado);
     void MudouRegistro(TDataSet *DataSet);
     void AbrirTributacao();

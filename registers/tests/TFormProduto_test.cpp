@@ -105,14 +105,21 @@ TEST_F(CadastroVarejo, NewProductIsSavedWithTheNextCodeThenAlteredAndReadBack)
     EXPECT_EQ(t->EditDepPDes->Text(), "BEBIDAS");
     EXPECT_EQ(t->cbFPEIPITipo->ItemIndex(), 1);
 
+    EXPECT_EQ(t->DBRadioGroup2->ItemIndex(), -1);
     t->tbAlterar->Click();
     f(d->QPro, "prodes")->SetAsString(QStringLiteral("AGUA MINERAL 510ML"));
+    t->DBRadioGroup1->SetItemIndex(1);
     t->cbFPEIPITipo->SetItemIndex(0);
     EXPECT_EQ(mensagens([&] { t->tbGravar->Click(); }, {}), QStringList());
     abre(0);
     abre(201);
     EXPECT_EQ(f(d->QPro, "prodes")->AsString(), "AGUA MINERAL 510ML");
     EXPECT_EQ(f(d->QFPE, "fpeipitipovalor")->AsString(), "P");
+    EXPECT_EQ(f(d->QPro, "prouvenf")->AsString(), "P");
+    EXPECT_EQ(t->DBRadioGroup1->ItemIndex(), 1);
+    tdb.exec("update pro set protipo = 'KT' where procod = 201");
+    abre(201);
+    EXPECT_EQ(t->DBRadioGroup2->ItemIndex(), 2);
     EXPECT_EQ(t->cbFPEOutrasDespFornTipo->ItemIndex(), 1);
 }
 
