@@ -1,5 +1,6 @@
 #include "registers/RegistroCadastros.h"
 
+#include "registers/TFormAdmProduto.h"
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
 #include "registers/TFormArea_Venda.h"
@@ -17,6 +18,7 @@
 #include "registers/TFormPCred.h"
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
+#include "registers/TFormProduto.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
 #include "registers/TFormRA.h"
@@ -62,6 +64,9 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormNCM"), TelaDe(FormNCM));
     RegistraTela(QStringLiteral("TFormRegTrib"), TelaDe(FormRegTrib));
     RegistraTela(QStringLiteral("TFormCEST"), TelaDe(FormCEST));
+
+    RegistraTela(QStringLiteral("TFormProduto"), TelaDe(FormProduto));
+    RegistraTela(QStringLiteral("TFormAdmProduto"), TelaDe(FormAdmProduto));
 }
 
 } // namespace kv

@@ -103,18 +103,21 @@ void TServicoProdutoBase::GravarEmTransacao(const std::function<void()> &corpo, 
     m_dm->QProAfterScroll(&m_dm->QPro);
 }
 
-bool TServicoProdutoBase::BuscarProduto()
+QString TServicoProdutoBase::SQLBuscaProduto()
 {
     // The company is the session's integer, never typed text.
-    const QString sql =
-        QStringLiteral("select procod,prodes as descricao,uvedes as Embalagem,       marcasdes as Marca,proref as "
-                       "Ref,       proncm as NCM, fpecodproforn as Cod_Fornecedor, uvecodbar as Cod_Barras from pro  "
-                       "    join est    on estprocod    = procod      join marcas on promarcascod = marcascod      "
-                       "left join uve on uveprocod = procod and                       uvetipo = 'P'             left "
-                       "join fpe on fpeprocod = procod                           and fpeempparcod = estempparcod    "
-                       "                   and fpetipo = 'P'        where estempparcod = ") +
-        QString::number(CodigoEmpresa) + QStringLiteral(" and       prodes like :0 order by prodes");
-    return Pesquisa(sql, &m_dm->DsPro, nullptr, true);
+    return QStringLiteral("select procod,prodes as descricao,uvedes as Embalagem,       marcasdes as Marca,proref as "
+                          "Ref,       proncm as NCM, fpecodproforn as Cod_Fornecedor, uvecodbar as Cod_Barras from pro  "
+                          "    join est    on estprocod    = procod      join marcas on promarcascod = marcascod      "
+                          "left join uve on uveprocod = procod and                       uvetipo = 'P'             left "
+                          "join fpe on fpeprocod = procod                           and fpeempparcod = estempparcod    "
+                          "                   and fpetipo = 'P'        where estempparcod = ") +
+           QString::number(CodigoEmpresa) + QStringLiteral(" and       prodes like :0 order by prodes");
+}
+
+bool TServicoProdutoBase::BuscarProduto()
+{
+    return Pesquisa(SQLBuscaProduto(), &m_dm->DsPro, nullptr, true);
 }
 
 void TServicoCRUDProduto::Buscar()

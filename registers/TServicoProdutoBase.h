@@ -6,6 +6,7 @@
 // reloaded).
 
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -29,6 +30,9 @@ public:
     // Every empty barcode of every packaging in the database is filled,
     // unless the company generates them elsewhere.
     void GerarCodigosBarras();
+
+    // The product search of the current company, by description (:0).
+    static QString SQLBuscaProduto();
 
 protected:
     // Runs `corpo` in a transaction owned by this service; on success

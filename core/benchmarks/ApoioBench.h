@@ -7,6 +7,7 @@
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -109,6 +112,30 @@ inline Medianas medeMilContraMilhao(benchmark::State &state, const std::function
     state.counters["rows_1k"] = achadasMil;
     state.counters["rows_1M"] = achadasMilhao;
     return m;
+}
+
+// The line of a measured run: its ratio and both medians.
+inline void imprimeRazao(const char *nome, const Medianas &r)
+{
+    if (r.mil > 0)
+        std::printf("%s on 1,000,000 rows against 1,000 rows: %.2f (median %.2f ms against %.2f ms; goal: under 2)\n",
+                    nome, r.milhao / r.mil, r.milhao, r.mil);
+}
+
+// The main of a benchmark program: offscreen Qt with C numbers, the runs,
+// then the lines of `relatorio` after a blank line.
+inline int executaBenchmarks(int argc, char **argv, const std::function<void()> &relatorio)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\n");
+    relatorio();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace kv::bench

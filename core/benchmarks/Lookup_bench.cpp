@@ -96,16 +96,5 @@ BENCHMARK(BM_LookupMilhaoContraMil)->MinTime(5.0)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (resultado.mil > 0)
-        std::printf("\nLookup on 1,000,000 rows against 1,000 rows: %.2f (median %.2f ms against %.2f ms; goal: "
-                    "under 2)\n",
-                    resultado.milhao / resultado.mil, resultado.milhao, resultado.mil);
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::executaBenchmarks(argc, argv, [] { kv::bench::imprimeRazao("Lookup", resultado); });
 }

@@ -177,26 +177,12 @@ void BM_ChavePainelMilhaoContraMil(benchmark::State &state)
 BENCHMARK(BM_ColunaLookupMilhaoContraMil)->MinTime(5.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChavePainelMilhaoContraMil)->MinTime(5.0)->Unit(benchmark::kMillisecond);
 
-void imprime(const char *nome, const kv::bench::Medianas &r)
-{
-    if (r.mil > 0)
-        std::printf("%s on 1,000,000 rows against 1,000 rows: %.2f (median %.2f ms against %.2f ms; goal: under 2)\n",
-                    nome, r.milhao / r.mil, r.milhao, r.mil);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n");
-    imprime("Grid lookup column", resultadoColuna);
-    imprime("Entry panel key lookup", resultadoPainel);
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::executaBenchmarks(argc, argv, [] {
+        kv::bench::imprimeRazao("Grid lookup column", resultadoColuna);
+        kv::bench::imprimeRazao("Entry panel key lookup", resultadoPainel);
+    });
 }

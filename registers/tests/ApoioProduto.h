@@ -6,6 +6,8 @@
 
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
+#include "platform/db/PgResult.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "registers/TDMProduto.h"
 #include "registers/TServicoProdutoBase.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace kv::test {
 
@@ -97,6 +101,42 @@ struct BancoProduto : ::testing::Test, BancoDeTela {
     }
 
     std::unique_ptr<TDMProduto> dm;
+};
+
+// Another workstation inside its own save: its statements run at once, and
+// its transaction is committed only once this workstation waits on it.
+class OutraEstacao
+{
+public:
+    explicit OutraEstacao(const QString &conninfo)
+    {
+        m_db.SetConnectionString(conninfo);
+        m_db.Open();
+        m_db.Execute(QStringLiteral("begin"));
+    }
+    void executa(const QString &sql) { m_db.Execute(sql); }
+    void confirmaQuandoAguardada()
+    {
+        m_thread = std::thread([this] {
+            // Bounded, so that a save that never waits cannot hang the run.
+            for (int i = 0; i < 5000; ++i) {
+                auto r = m_db.Execute(QStringLiteral("select count(*) from pg_locks where not granted"));
+                if (QByteArray(r->value(0, 0)) != "0")
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            m_db.Execute(QStringLiteral("commit"));
+        });
+    }
+    ~OutraEstacao()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    TDatabase m_db;
+    std::thread m_thread;
 };
 
 } // namespace kv::test

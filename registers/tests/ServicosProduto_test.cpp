@@ -14,6 +14,7 @@
 namespace {
 
 using Servicos = kv::test::BancoProduto;
+using kv::test::OutraEstacao;
 
 TEST_F(Servicos, SaveRefusesAProductWithoutPrincipalPackagingOrSupplier)
 {
@@ -144,41 +145,6 @@ TEST_F(Servicos, AlternativePackagingsAndSuppliersScreensSaveTheirListOnly)
     EXPECT_EQ(noBanco("select count(*) from est where estprocod = 100"), "1");
 }
 
-// Another workstation inside its own save: its statements run at once, and
-// its transaction is committed only once this workstation waits on it.
-class OutraEstacao
-{
-public:
-    explicit OutraEstacao(const QString &conninfo)
-    {
-        m_db.SetConnectionString(conninfo);
-        m_db.Open();
-        m_db.Execute(QStringLiteral("begin"));
-    }
-    void executa(const QString &sql) { m_db.Execute(sql); }
-    void confirmaQuandoAguardada()
-    {
-        m_thread = std::thread([this] {
-            // Bounded, so that a save that never waits cannot hang the run.
-            for (int i = 0; i < 5000; ++i) {
-                auto r = m_db.Execute(QStringLiteral("select count(*) from pg_locks where not granted"));
-                if (QByteArray(r->value(0, 0)) != "0")
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            m_db.Execute(QStringLiteral("commit"));
-        });
-    }
-    ~OutraEstacao()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    TDatabase m_db;
-    std::thread m_thread;
-};
 
 TEST_F(Servicos, TwoSavesOfOneProductAtOnceReplicateItOnce)
 {
