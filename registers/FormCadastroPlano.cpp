@@ -12,6 +12,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TDBRadioGroup.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/ModuloCadastrosPlanos.h"
 
@@ -69,8 +70,6 @@ FormCadastroPlano::FormCadastroPlano(QWidget *parent, TDataSource *fonte, Membro
 
 FormCadastroPlano::~FormCadastroPlano()
 {
-    if (seguindoFonte_)
-        fonte_->OnDataChange = nullptr;
     // The module's handlers must not reach a form that is gone.
     if (FormDaFonte(fonte_).form == this)
         ServeFonte(fonte_, FormServido{});
@@ -133,29 +132,14 @@ void FormCadastroPlano::tbExcluirClick(TObject *)
 TRadioGroup *FormCadastroPlano::GrupoDoCampo(const char *nome, const QString &titulo, const QStringList &itens,
                                              const QStringList &valores, const QString &campo, int x, int y)
 {
-    auto *grupo = new TRadioGroup(this, titulo);
+    auto *grupo = new TDBRadioGroup(this, titulo);
     grupo->SetName(QString::fromLatin1(nome));
     grupo->SetItems(itens);
     grupo->SetColumns(int(itens.size()));
     grupo->setGeometry(x, y, 130 * int(itens.size()), 44);
-    grupo->OnClick = [this, grupo, valores, campo](TObject *) {
-        TDataSet *ds = fonte_->DataSet();
-        const int i = grupo->ItemIndex();
-        if (i >= 0 && (ds->State() == dsEdit || ds->State() == dsInsert))
-            ds->FieldByName(campo)->SetAsString(valores.value(i));
-    };
-    seguindoFonte_ = true;
-    auto anterior = fonte_->OnDataChange;
-    fonte_->OnDataChange = [grupo, valores, campo, anterior](TDataSource *s, TField *f) {
-        if (anterior)
-            anterior(s, f);
-        TDataSet *ds = s->DataSet();
-        if (!ds || !ds->Active())
-            return;
-        const int i = int(valores.indexOf(ds->FieldByName(campo)->AsString().trimmed()));
-        if (grupo->ItemIndex() != i)
-            grupo->SetItemIndex(i);
-    };
+    grupo->SetValues(valores);
+    grupo->SetDataSource(fonte_);
+    grupo->SetDataField(campo);
     return grupo;
 }
 

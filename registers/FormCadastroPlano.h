@@ -101,8 +101,6 @@ protected:
 private:
     TDataSource *fonte_;
     MembroCadastroPlano membro_;
-    // A radio group follows the data source's changes.
-    bool seguindoFonte_ = false;
 };
 
 } // namespace kv
