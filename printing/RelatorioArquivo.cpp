@@ -107,7 +107,12 @@ std::unique_ptr<RelatorioArquivo> RelatorioArquivo::Carrega(const QString &camin
                 raiz = true;
                 r->d->titulo = a.value(QLatin1String("titulo")).toString();
                 r->d->paisagem = a.value(QLatin1String("orientacao")) == QLatin1String("paisagem");
-                r->d->consulta = a.value(QLatin1String("consulta")).toString();
+                r->d->consulta = a.value(QLatin1String("consulta")).toString().trimmed();
+                // A report reads; it never changes the data.
+                static const QRegularExpression leitura(QStringLiteral("^select\\b"),
+                                                        QRegularExpression::CaseInsensitiveOption);
+                if (!r->d->consulta.isEmpty() && !leitura.match(r->d->consulta).hasMatch())
+                    falha(QStringLiteral("a consulta do relatório deve ser um select."));
             } else if (nome == QLatin1String("banda") && !banda) {
                 r->d->bandas.push_back({tipoBanda(a.value(QLatin1String("tipo")).toString()), cm(a, "altura", 1), {}});
                 banda = &r->d->bandas.back();
@@ -199,7 +204,8 @@ std::vector<PaginaRel> RelatorioArquivo::Gera()
         // the order it appears.
         QVariantList valores;
         QString sql = d->consulta;
-        static const QRegularExpression marca(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+        // A cast ("::text") is not a parameter.
+        static const QRegularExpression marca(QStringLiteral("(?<!:):([A-Za-z_][A-Za-z0-9_]*)"));
         int n = 0;
         QString reescrito;
         qsizetype desde = 0;

@@ -84,9 +84,13 @@ void TDMImpressao::CarregaLogo(kv::RelatorioArquivo &projeto, const QString &com
 
 void TDMImpressao::ConfiguraRvSystem(TRvSystem &sistema, int)
 {
-    // Centimetres on A4; the component's own preview shows the pages.
+    // Centimetres on A4 portrait, to a preview in its normal size.
     sistema.UnitsFactor = 2.54;
-    sistema.Execute(false);
+    kv::InfoDocumento info;
+    info.titulo = sistema.Name;
+    kv::PreviaRelatorio previa(sistema.Gera(), info);
+    previa.setWindowTitle(QStringLiteral("Report Preview"));
+    kv::execModal(previa);
 }
 
 namespace kv {

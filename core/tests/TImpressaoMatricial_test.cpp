@@ -65,7 +65,7 @@ TEST_F(ImpressaoMatricialTest, SamePageToAPortAndToAFileButCodesOnlyOnThePort)
     QByteArray corpo = "MAPA N\xba 1\r\n";
     for (int l = 2; l <= 61; ++l)
         corpo += "linha " + QByteArray::number(l) + "\r\n";
-    const QByteArray configuracao("\x1bx\x00\x1bM\x1b\x0f\x1b\x32\x1bO\x1b+B", 15);
+    const QByteArray configuracao("\x1bx\x00\x1bM\x1b\x0f\x1b\x32\x1bO\x1b+B", 14);
     EXPECT_EQ(lido(pasta.filePath("lpt1.prn")),
               configuracao + "\x0e" + corpo.insert(corpo.indexOf("\r\n"), '\x14') + "\x0cpagina 2\r\n");
     corpo.remove(corpo.indexOf('\x14'), 1);

@@ -7,7 +7,9 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/TQuery.h"
 #include "printing/tests/ApoioImpressao.h"
+#include "core/TRegistroWindows.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ServidorImpressao.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +57,19 @@ TEST(DuplicatasTexto, KindZeroOnAPortSetsUpOnceAndEndsEachFormWithAFormFeed)
 {
     Duplicatas t;
     kv::RegistraImpressao();
-    const QString porta = t.PortaArquivo("LPT1", t.desktop.filePath("lpt1.prn"));
+    // The port is a raw queue of the print server.
+    kv::test::ServidorImpressao servidor;
+    ASSERT_TRUE(servidor.Ativo()) << servidor.Erro().toStdString();
+    const QString porta = "LPT1";
+    TRegistroWindows().GravarTexto("PortasImpressora", "LPT1=cups:" + servidor.Fila());
     // Through the core routine the receivables screens call.
-    const QByteArray texto = t.imprime(porta, [&](kv::SaidaImpressao &s) {
-        ImprimeDuplicatasMarcadas(s, porta, t.parcelas.get(), "chk", 0);
-    });
+    kv::SaidaImpressao saida(porta, QString());
+    saida.Abre();
+    ImprimeDuplicatasMarcadas(saida, porta, t.parcelas.get(), "chk", 0);
+    saida.Fecha();
+    const auto job = servidor.AguardaJob(1);
+    ASSERT_TRUE(job.has_value());
+    const QByteArray texto = job->dados;
     kv::test::ComparaGolden(texto, "duplicata_tipo0.prn");
     const QByteArray configuracao("\x1bx\x00\x1b!\x01\x1b\x0f\x1b\x30\x1b\x43\x2c\x1bO", 15);
     EXPECT_TRUE(texto.startsWith(configuracao));

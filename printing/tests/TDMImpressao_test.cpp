@@ -5,6 +5,8 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/PastaPrograma.h"
+#include "logistics/maps/TDMMapa.h"
+#include "platform/report/CanvasRave.h"
 #include "platform/db/Exceptions.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/Relatorio.h"
@@ -33,7 +35,7 @@ update par set parmuncod = 4106902, parrua = 'RUA XV', parbai = 'CENTRO', parfon
 insert into par (parcod, pardes) values (500, 'CLIENTE QUINHENTOS'), (501, 'CLIENTE QUINHENTOS E UM');
 )");
         QDir().mkpath(programa.filePath("RAV"));
-        for (const char *f : {"Cabecalho.RAV", "SemLogo.RAV", "Entidade.RAV"})
+        for (const char *f : {"Cabecalho.RAV", "SemLogo.RAV", "Entidade.RAV", "Apaga.RAV"})
             QFile::copy(kv::test::Fixture(QString("RAV/") + f), programa.filePath(QString("RAV/") + f));
         kv::DefinePastaPrograma(programa.path());
         modulo.Saida = [this](std::vector<kv::PaginaRel> &p, const QString &) {
@@ -114,7 +116,7 @@ TEST(TDMImpressao, LogoLoadedWhenItExistsAndNoWarningWithoutThePicture)
 TEST(TDMImpressao, FilesThatAreNotReportsAreRefusedWithTheirName)
 {
     RelatoriosRave r;
-    for (const char *arquivo : {"Entidade.RAV", "NaoExiste.RAV"}) {
+    for (const char *arquivo : {"Entidade.RAV", "Apaga.RAV", "NaoExiste.RAV"}) {
         try {
             r.modulo.ExecutaRave(arquivo, {}, {});
             ADD_FAILURE() << arquivo;
@@ -123,11 +125,36 @@ TEST(TDMImpressao, FilesThatAreNotReportsAreRefusedWithTheirName)
         }
     }
     EXPECT_EQ(r.execucoes, 0);
+    EXPECT_TRUE(RetornaValor("select count(*) from par where parcod = 500").toInt() == 1);
     // Without the module the routine says it is not available.
     TDMImpressao *modulo = DMImpressao;
     DMImpressao = nullptr;
     EXPECT_THROW(ExecutaRave("SemLogo.RAV", {}, {}), Exception);
     DMImpressao = modulo;
+}
+
+TEST(TDMImpressao, ReportSystemsOfOtherModulesDrawInCentimetresToThePreview)
+{
+    RelatoriosRave r;
+    TRvSystem sistema;
+    sistema.Name = "RvSysTeste";
+    sistema.OnPrint = [](kv::CanvasRave &canvas) { canvas.PrintLeft(2, 3, "dois por tres"); };
+    int paginas = 0;
+    kv::ModalScript script;
+    script.call([&](QDialog &d) {
+        auto *previa = dynamic_cast<kv::PreviaRelatorio *>(&d);
+        ASSERT_NE(previa, nullptr);
+        paginas = previa->Paginas();
+        d.reject();
+    });
+    r.modulo.ConfiguraRvSystem(sistema, 0);
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(sistema.UnitsFactor, 2.54);
+    // Two centimetres from the left edge, in points.
+    const auto pagina = sistema.Gera();
+    ASSERT_EQ(pagina.size(), 1u);
+    ASSERT_FALSE(pagina[0].itens.empty());
+    EXPECT_NEAR(pagina[0].itens[0].area.left(), kv::Cm(2), 0.01);
 }
 
 } // namespace
