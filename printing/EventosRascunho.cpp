@@ -19,6 +19,7 @@
 
 #include <QDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -76,7 +77,7 @@ const char *const kVendedorLegado =
 
 // One run of a draft layout over the invoices of a statement. The reference
 // layout is this class as it stands; the others change its profile and the
-// pieces of the page they print differently.
+// blocks of the page they print differently.
 class Rascunho
 {
 public:
@@ -117,6 +118,9 @@ protected:
     virtual void linhasCliente();
     virtual bool enderecoComNumero() const { return true; }
     virtual void blocoParcelas(int alvo = 15);
+    // The instalments four cells a line (every cell after a line's first
+    // preceded by the separator), the pending line and the closing rule.
+    void linhasParcelas(const std::function<QString()> &celula, const QString &separador);
     virtual void titulos();
     virtual void linhaItem();
     virtual void rodape();
@@ -400,15 +404,21 @@ void Rascunho::blocoParcelas(int alvo)
     escreveLinha(Replica(u'=', m_largura), 0);
     if (m_parcelas->IsEmpty())
         return;
+    linhasParcelas(
+        [this] {
+            return Alinha(s(*m_parcelas, "cprpgcprcod") + u'-' + s(*m_parcelas, "cprpgcod"), 11, e, false)
+                   + Alinha(dataDe(*m_parcelas, "cprpgdvenc"), 11, e, false)
+                   + Alinha(kv::FormataValor(m_parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal()), 8, e, false);
+        },
+        QString(8, u' '));
+}
+
+void Rascunho::linhasParcelas(const std::function<QString()> &celula, const QString &separador)
+{
     QString linha;
     int celulas = 0;
     for (; !m_parcelas->Eof(); m_parcelas->Next()) {
-        QString celula = Alinha(s(*m_parcelas, "cprpgcprcod") + u'-' + s(*m_parcelas, "cprpgcod"), 11, e, false)
-                         + Alinha(dataDe(*m_parcelas, "cprpgdvenc"), 11, e, false)
-                         + Alinha(kv::FormataValor(m_parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal()), 8, e, false);
-        if (celulas > 0)
-            celula = QString(8, u' ') + celula;
-        linha += celula;
+        linha += (celulas > 0 ? separador : QString()) + celula();
         if (++celulas == 4) {
             escreveLinha(linha, 0);
             linha.clear();
@@ -964,26 +974,16 @@ protected:
         escreveLinha(Replica(u'=', m_largura), 0);
         if (m_parcelas->IsEmpty())
             return;
-        QString linha;
-        int celulas = 0;
-        for (; !m_parcelas->Eof(); m_parcelas->Next()) {
-            // A value of eight characters leaves no room for the bar.
-            QString celula = cel(s(*m_parcelas, "cprpgcprcod") + u'-' + s(*m_parcelas, "cprpgcod"), 9)
-                             + cel(dataDe(*m_parcelas, "cprpgdvenc"), 11)
-                             + cel(kv::FormataValor(m_parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal())
-                                       + QStringLiteral(" |"),
-                                   8);
-            if (celulas > 0)
-                celula = u' ' + celula;
-            linha += celula;
-            if (++celulas == 4) {
-                escreveLinha(linha, 0);
-                linha.clear();
-                celulas = 0;
-            }
-        }
-        escreveLinha(linha, 0);
-        escreveLinha(Replica(u'=', m_largura), 0);
+        // A value of eight characters leaves no room for the bar.
+        linhasParcelas(
+            [this] {
+                return cel(s(*m_parcelas, "cprpgcprcod") + u'-' + s(*m_parcelas, "cprpgcod"), 9)
+                       + cel(dataDe(*m_parcelas, "cprpgdvenc"), 11)
+                       + cel(kv::FormataValor(m_parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal())
+                                 + QStringLiteral(" |"),
+                             8);
+            },
+            QStringLiteral(" "));
     }
     void titulos() override
     {

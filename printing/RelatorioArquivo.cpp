@@ -13,7 +13,7 @@
 
 namespace kv {
 
-// The pieces of a loaded report file.
+// What a loaded report file holds.
 enum class OrigemTexto { Fixo, Parametro, Campo };
 
 struct ElementoArquivo {
