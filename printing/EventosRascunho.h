@@ -17,6 +17,17 @@ QString SQLRascunho(const QString &filtro);
 // (a port or "<Arquivo>"), with the count message when announced and the
 // authorisation copies when asked.
 void RascunhoLay0001(const QString &sql, const QString &destino, bool anuncia, bool viaAutorizacao);
+// The other draft layouts, by their differences from the reference one. The
+// reference and wide layouts read the invoice columns of the print manager's
+// statement; GUNDERA, SOLTEMA, FALQUIR and BORMIA the legacy names, which
+// that statement yields too. SOLTEMA has no authorisation copy.
+void RascunhoLay0002(const QString &sql, const QString &destino, bool anuncia, bool viaAutorizacao);
+void RascunhoLay0003(const QString &sql, const QString &destino, bool anuncia, bool viaAutorizacao);
+void RascunhoQuibera(const QString &sql, const QString &destino, bool anuncia, bool viaAutorizacao);
+void RascunhoBormia(const QString &sql, const QString &destino, bool anuncia, bool viaAutorizacao);
+void RascunhoFalquir(const QString &sql, const QString &destino, bool anuncia, bool viaAutorizacao);
+void RascunhoGundera(const QString &sql, const QString &destino, bool anuncia, bool viaAutorizacao);
+void RascunhoSoltema(const QString &sql, const QString &destino, bool anuncia);
 
 namespace kv {
 

@@ -2,12 +2,19 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
+#include "core/RotinasGravacao.h"
 #include "printing/EventosCar.h"
+#include "printing/EventosDuplicata.h"
+#include "printing/EventosImpressaoPedido.h"
 #include "printing/EventosMapeamento.h"
 #include "printing/EventosRascunho.h"
 #include "printing/ImpressaoNotaFiscal.h"
+#include "printing/MapasPorPedido.h"
 #include "printing/TFormGerImpr.h"
+#include "printing/TFormEscolheImpr.h"
+#include "printing/TFormImpr.h"
 #include "printing/TFormImpressoras.h"
+#include "printing/TDMImpressao.h"
 
 #include <QHash>
 
@@ -78,13 +85,32 @@ void RegistraImpressao()
     MostraEscolhaImpressora = &MostraTFormImpressoras;
     ImprimeNotaFiscalHook = &DespachaNotaFiscal;
     ImprimeRascunhoHook = &ImprimeRascunhoConfigurado;
+    MostraListagem = &MostraTFormImpr;
+    EscolheTipoImpressoraHook = &MostraTFormEscolheImpr;
+    RegistraTDMImpressao();
+    ImprimeDuplicatasMarcadasHook = &DuplicatasMarcadas;
+    ImprimeNotasPromissoriasMarcadasHook = &NotasPromissoriasMarcadas;
 
     RegistraRotinaTexto(QStringLiteral("ROMANEIO"),
                         [](const QString &, const QString &condicao) { ImprimeRomaneio(condicao); });
     RegistraRotinaTexto(QStringLiteral("RASCUNHO_NF"), &ImprimeRascunhoLayout);
+    RegistraRotinaTexto(QStringLiteral("PEDIDO_VENDA"), &ImprimePedidoVenda);
+    RegistraRotinaTexto(QStringLiteral("MAPA_SEP_PED"), [](const QString &arquivo, const QString &condicao) {
+        MapaSeparacaoPorLayout(arquivo, QString(), condicao);
+    });
     RegistraRotinaTexto(QStringLiteral("MAPA_SEP_CAR"),
                         [](const QString &, const QString &condicao) { MapaSeparacaoLay01(condicao, QString()); });
     RegistraRascunho(QStringLiteral("lay0001"), 1, &RascunhoLay0001);
+    RegistraRascunho(QStringLiteral("lay0002"), 0, &RascunhoLay0002);
+    RegistraRascunho(QStringLiteral("lay0003"), 5, &RascunhoLay0003);
+    RegistraRascunho(QStringLiteral("LAY_RASCUNHO_QUIBERA"), 2, &RascunhoQuibera);
+    RegistraRascunho(QStringLiteral("LAY_RASCUNHO_BORMIA"), 3, &RascunhoBormia);
+    RegistraRascunho(QStringLiteral("LAY_RASCUNHO_FALQUIR"), 4, &RascunhoFalquir);
+    RegistraRascunho(QStringLiteral("LAY_RASCUNHO_GUNDERA"), 6, &RascunhoGundera);
+    RegistraRascunho(QStringLiteral("LAY_RASCUNHO_SOLTEMA"), 7,
+                     [](const QString &sql, const QString &destino, bool anuncia, bool) {
+                         RascunhoSoltema(sql, destino, anuncia);
+                     });
 }
 
 } // namespace kv

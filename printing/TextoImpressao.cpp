@@ -1,5 +1,6 @@
 #include "printing/TextoImpressao.h"
 
+#include "core/RotinasTexto.h"
 #include "core/SaidaImpressao.h"
 #include "platform/db/Decimal.h"
 
@@ -13,6 +14,16 @@ QString Zeros(qint64 n, int largura)
 QString FormataValor(const Decimal &v, QStringView mascara)
 {
     return v.format(mascara);
+}
+
+QString Preenche(const QString &texto, int largura, QChar modo)
+{
+    return Alinha(texto, largura, QString(modo), false);
+}
+
+QString Corta(const QString &texto, int largura, QChar modo)
+{
+    return Alinha(texto, largura, QString(modo), true);
 }
 
 QString SO()

@@ -19,6 +19,10 @@ QString FormataValor(const Decimal &v, QStringView mascara = u"#,##0.00");
 // SO (0E) and DC4 (14): double width on and off for one line.
 QString SO();
 QString DC4();
+// A text padded with blanks to the width ('e' left-aligned, 'd' right,
+// 'c' centred), longer texts whole; and padded or cut to the width.
+QString Preenche(const QString &texto, int largura, QChar modo = u'e');
+QString Corta(const QString &texto, int largura, QChar modo = u'e');
 // Each sequence written as it stands, to a printer only.
 void EnviaConfiguracao(SaidaImpressao &saida, const QList<QByteArray> &sequencias);
 

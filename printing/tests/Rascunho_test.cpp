@@ -162,15 +162,16 @@ TEST(Rascunho, ConfiguredDraftThroughTheCoreRoutine)
     // The real setting: the company's configured layout.
     kv::RegistraImpressao();
     kv::ModalScript script;
-    script.press("&OK");
+    script.press("&OK").press("&OK");
     ImprimeRascunho(r.ordenado(" and P_NFCOD = 44 "), "<Arquivo>", true, false, false);
     EXPECT_TRUE(script.last().text.endsWith("Foi impresso um rascunho."));
     EXPECT_TRUE(kv::test::LeArquivo(r.NaMesa("Rascunho.txt")).contains("CONTROLE: 005004"));
     r.tdb.exec("update conf set conflayrascunho = 3");
-    EXPECT_THROW(ImprimeRascunho(r.ordenado(" and P_NFCOD = 44 "), "<Arquivo>", true, false, false), Exception);
+    ImprimeRascunho(r.ordenado(" and P_NFCOD = 44 "), "<Arquivo>", true, false, false);
+    EXPECT_TRUE(kv::test::LeArquivo(r.NaMesa("Rascunho.txt")).contains("ROMANEIO DE ENTREGA E SEPARA"));
     r.tdb.exec("update conf set conflayrascunho = 9");
     ImprimeRascunho(r.ordenado(" and P_NFCOD = 44 "), "<Arquivo>", true, false, false);
-    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown().size(), 2u);
     kv::ImprimeRascunhoHook = {};
     kv::MostraGerenciadorImpressao = {};
     kv::MostraEscolhaImpressora = {};

@@ -1,8 +1,9 @@
 // What the program's start gets from the printing subsystem: the hooks of
-// core/ filled, and the text routines and draft layout registered.
+// core/ filled, and the text routines and draft layouts registered.
 #include "printing/RegistroImpressao.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/RotinasGravacao.h"
 #include "platform/ui/ModalScript.h"
 #include "printing/tests/ApoioImpressao.h"
 #include "tests/support/QtPrinters.h"
@@ -18,13 +19,19 @@ TEST(RegistroImpressao, StartFillsTheCoreHooksAndTheDispatchTables)
     EXPECT_TRUE(kv::MostraEscolhaImpressora);
     EXPECT_TRUE(kv::ImprimeNotaFiscalHook);
     EXPECT_TRUE(kv::ImprimeRascunhoHook);
-    for (const char *sigla : {"ROMANEIO", "RASCUNHO_NF", "MAPA_SEP_CAR"})
+    EXPECT_TRUE(kv::MostraListagem);
+    EXPECT_TRUE(kv::EscolheTipoImpressoraHook);
+    EXPECT_TRUE(kv::ExecutaRaveHook);
+    EXPECT_TRUE(kv::ImprimeDuplicatasMarcadasHook);
+    EXPECT_TRUE(kv::ImprimeNotasPromissoriasMarcadasHook);
+    for (const char *sigla : {"ROMANEIO", "RASCUNHO_NF", "MAPA_SEP_CAR", "MAPA_SEP_PED", "PEDIDO_VENDA"})
         EXPECT_TRUE(kv::RotinaTexto(QString::fromLatin1(sigla))) << sigla;
-    // Built with later layouts: they say so when reached.
-    EXPECT_FALSE(kv::RotinaTexto("MAPA_SEP_PED"));
-    EXPECT_FALSE(kv::RotinaTexto("PEDIDO_VENDA"));
-    EXPECT_TRUE(kv::RascunhoPorChave("lay0001"));
-    EXPECT_TRUE(kv::RascunhoPorNumero(1));
+    // Every draft layout by its key and, but for lay0002, by its number.
+    for (const char *chave : {"lay0001", "lay0002", "lay0003", "LAY_RASCUNHO_QUIBERA", "LAY_RASCUNHO_BORMIA",
+                              "LAY_RASCUNHO_FALQUIR", "LAY_RASCUNHO_GUNDERA", "LAY_RASCUNHO_SOLTEMA"})
+        EXPECT_TRUE(kv::RascunhoPorChave(QString::fromLatin1(chave))) << chave;
+    for (int numero = 1; numero <= 7; ++numero)
+        EXPECT_TRUE(kv::RascunhoPorNumero(numero)) << numero;
     EXPECT_FALSE(kv::RascunhoPorChave("LAY0001"));
 
     // The sales and finance screens reach the dispatcher through core/.
@@ -37,5 +44,10 @@ TEST(RegistroImpressao, StartFillsTheCoreHooksAndTheDispatchTables)
     kv::MostraEscolhaImpressora = escolhaDoTeste;
     kv::ImprimeNotaFiscalHook = {};
     kv::ImprimeRascunhoHook = {};
+    kv::MostraListagem = {};
+    kv::EscolheTipoImpressoraHook = {};
+    kv::ExecutaRaveHook = {};
+    kv::ImprimeDuplicatasMarcadasHook = {};
+    kv::ImprimeNotasPromissoriasMarcadasHook = {};
     kv::LimpaRegistrosImpressao();
 }

@@ -1,0 +1,109 @@
+#include "printing/TDMImpressao.h"
+
+#include "core/Documentos.h"
+#include "core/GanchosImpressao.h"
+#include "core/Mensagem.h"
+#include "core/PastaPrograma.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "logistics/maps/TDMMapa.h"
+#include "platform/db/Exceptions.h"
+#include "platform/report/Pintura.h"
+#include "platform/ui/ModalScript.h"
+#include "printing/CabecalhoEmpresa.h"
+#include "printing/RelatorioArquivo.h"
+#include "shell/Inicializacao.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+TDMImpressao *DMImpressao = nullptr;
+
+TDMImpressao::TDMImpressao(QObject *dono) : QObject(dono)
+{
+    setObjectName(QStringLiteral("DMImpressao"));
+    DMImpressao = this;
+}
+
+TDMImpressao::~TDMImpressao()
+{
+    if (DMImpressao == this)
+        DMImpressao = nullptr;
+}
+
+void TDMImpressao::ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores)
+{
+    auto projeto = kv::RelatorioArquivo::Carrega(QDir(kv::PastaPrograma()).filePath(QStringLiteral("RAV/") + arquivo));
+    projeto->DefineParametro(QStringLiteral("Data"), kv::DataComCidade(DataHoraServidor(), true));
+    const QVariantList empresa =
+        RetornaValor(
+            QStringLiteral(
+                "select pardes,parbai,parrua,parfone,parcnpjcpf,parierg,mundes,munufsigla from par join emp on "
+                "empparcod = parcod and parcod =:0 join mun on muncod = parmuncod"),
+            CodigoEmpresa)
+            .toList();
+    const auto e = [&empresa](int i) { return empresa.value(i).toString(); };
+    projeto->DefineParametro(QStringLiteral("EmpDes"), e(0));
+    projeto->DefineParametro(QStringLiteral("EmpEndereco"),
+                             e(2) + QStringLiteral(" - ") + e(1) + QStringLiteral(" - ") + e(6) + u'/' + e(7));
+    projeto->DefineParametro(QStringLiteral("EmpFone"), e(3));
+    projeto->DefineParametro(QStringLiteral("EmpCNPJ"), FormataCNPJCPF(e(4)));
+    projeto->DefineParametro(QStringLiteral("EmpIE"), e(5));
+    for (qsizetype i = 0; i < nomes.size(); ++i)
+        projeto->DefineParametro(nomes[i], valores.value(i));
+    CarregaLogo(*projeto, QStringLiteral("BitmapLogo"));
+    std::vector<kv::PaginaRel> paginas = projeto->Gera();
+    if (Saida) {
+        Saida(paginas, projeto->Titulo());
+        return;
+    }
+    kv::InfoDocumento info;
+    info.titulo = projeto->Titulo().isEmpty() ? QStringLiteral("Rave Report") : projeto->Titulo();
+    kv::PreviaRelatorio previa(std::move(paginas), info);
+    previa.setWindowTitle(QStringLiteral("Report Preview"));
+    previa.setWindowState(Qt::WindowMaximized);
+    kv::execModal(previa);
+}
+
+void TDMImpressao::CarregaLogo(kv::RelatorioArquivo &projeto, const QString &componente)
+{
+    if (!projeto.TemFigura(componente))
+        return;
+    const QString caminho =
+        RetornaValor(QStringLiteral(" select conf_arq_logo from conf where confempparcod =:0"), CodigoEmpresa).toString();
+    QImage logo;
+    if (!caminho.isEmpty() && QFileInfo(caminho).isFile())
+        logo.load(caminho);
+    if (logo.isNull()) {
+        Mensagem(QStringLiteral("O arquivo: ") + caminho + QStringLiteral(" não foi encontrado."), 4);
+        return;
+    }
+    projeto.CarregaFigura(componente, logo);
+}
+
+void TDMImpressao::ConfiguraRvSystem(TRvSystem &sistema, int)
+{
+    // Centimetres on A4 portrait, to a preview in its normal size.
+    sistema.UnitsFactor = 2.54;
+    kv::InfoDocumento info;
+    info.titulo = sistema.Name;
+    kv::PreviaRelatorio previa(sistema.Gera(), info);
+    previa.setWindowTitle(QStringLiteral("Report Preview"));
+    kv::execModal(previa);
+}
+
+namespace kv {
+
+void RegistraTDMImpressao()
+{
+    RegistraModuloDados(QStringLiteral("TDMImpressao"),
+                        [](QObject *dono) -> QObject * { return new TDMImpressao(dono); });
+    ExecutaRaveHook = [](const QString &arquivo, const QStringList &nomes, const QStringList &valores) {
+        if (!DMImpressao)
+            throw Exception(RotinaIndisponivel(QStringLiteral("ExecutaRave")));
+        DMImpressao->ExecutaRave(arquivo, nomes, valores);
+    };
+}
+
+} // namespace kv

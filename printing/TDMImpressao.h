@@ -1,0 +1,51 @@
+#pragma once
+// The printing data module: report files of the folder "RAV" beside the
+// program run with the company header, the company logo and the caller's
+// parameters; and report systems of other modules set up for A4 output in
+// centimetres with a preview.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TRvSystem;
+
+namespace kv {
+struct PaginaRel;
+class RelatorioArquivo;
+} // namespace kv
+
+class TDMImpressao : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDMImpressao(QObject *dono = nullptr);
+    ~TDMImpressao() override;
+
+    // Runs the report file of the folder "RAV" with the company header and
+    // then the caller's parameters (names and values in parallel), so a
+    // caller's value replaces the header's.
+    void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores);
+    // Loads the company logo into the picture of that name; a report without
+    // it is left alone, a logo file that is missing is announced.
+    void CarregaLogo(kv::RelatorioArquivo &projeto, const QString &componente);
+    // A4 in centimetres, to the preview (orientation 0: portrait).
+    void ConfiguraRvSystem(TRvSystem &sistema, int orientacao);
+
+    // Where the pages of a run go: the preview, maximised, unless set.
+    std::function<void(std::vector<kv::PaginaRel> &paginas, const QString &titulo)> Saida;
+};
+
+// The module created at start (null before and after).
+extern TDMImpressao *DMImpressao;
+
+namespace kv {
+
+// Registers the module with the program's start and fills the report-run
+// hook of core/ with it.
+void RegistraTDMImpressao();
+
+} // namespace kv
