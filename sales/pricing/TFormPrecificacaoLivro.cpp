@@ -15,6 +15,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/pricing/FiltrosPreco.h"
+#include "sales/pricing/GravacaoPrecificacao.h"
 #include "sales/pricing/SelecaoPrecificacao.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "sales/pricing/TPoliticaPrecoVarejo.h"
@@ -123,6 +124,8 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
     bbSel->OnClick = [this](TObject *s) { bbSelClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
     bbLimpar->OnClick = [this](TObject *s) { bbLimparClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
@@ -239,7 +242,6 @@ void TFormPrecificacaoLivro::ModoSelecao()
     tbSair->SetEnabled(true);
     FrameFormPrecoFiltros1->setEnabled(true);
     tbAlterar->SetEnabled(QueryPreco.Active() && !QueryPreco.IsEmpty());
-    // The save of the changed rows is not part of this screen yet.
     tbGravar->SetEnabled(false);
     DsPreco.AutoEdit = false;
     DBGrid1->SetReadOnly(true);
@@ -254,6 +256,7 @@ void TFormPrecificacaoLivro::ModoEdicao()
     tbSair->SetEnabled(false);
     FrameFormPrecoFiltros1->setEnabled(false);
     tbAlterar->SetEnabled(false);
+    tbGravar->SetEnabled(true);
     DsPreco.AutoEdit = true;
     DBGrid1->SetReadOnly(false);
     QueryPrecoAfterScroll(&QueryPreco);
@@ -325,6 +328,8 @@ void TFormPrecificacaoLivro::QueryPrecoCalcFields(TDataSet *d)
 
 void TFormPrecificacaoLivro::QueryPrecoBeforePost(TDataSet *d)
 {
+    if (!m_marcaAlteracao)
+        return;
     // A row is saved only when a value the save writes changed.
     for (const char *campo : pl::MarcamAlteracao) {
         TField *f = d->FieldByName(QString::fromLatin1(campo));
@@ -332,6 +337,51 @@ void TFormPrecificacaoLivro::QueryPrecoBeforePost(TDataSet *d)
             d->FieldByName(QStringLiteral("atualizado"))->SetAsString(QStringLiteral("N"));
             return;
         }
+    }
+}
+
+void TFormPrecificacaoLivro::tbGravarClick(TObject *)
+{
+    if (Mensagem(QStringLiteral("Tem certeza que deseja gravar essa precificação?"), 16) != 6)
+        return;
+    // Row by row: the rows written stay written when a later one fails, and
+    // that one and the rest keep their mark for the next save.
+    m_emMassa = true;
+    FrameFormPrecoFiltros1->setEnabled(false);
+    struct Fim {
+        TFormPrecificacaoLivro &f;
+        ~Fim()
+        {
+            f.m_emMassa = false;
+            f.m_marcaAlteracao = true;
+            f.PageControl1->SetActivePage(f.tsPrecificacao);
+            f.ModoSelecao();
+        }
+    } fim{*this};
+    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next()) {
+        if (QueryPreco.FieldByName(QStringLiteral("atualizado"))->AsString() != QStringLiteral("N"))
+            continue;
+        kv::GravaLinhaPrecificacao(QueryPreco);
+        m_marcaAlteracao = false;
+        QueryPreco.Edit();
+        QueryPreco.FieldByName(QStringLiteral("atualizado"))->SetAsString(QStringLiteral("S"));
+        QueryPreco.Post();
+        m_marcaAlteracao = true;
+    }
+}
+
+void TFormPrecificacaoLivro::FormCloseQuery(TObject *, bool &CanClose)
+{
+    if (!m_editando)
+        return;
+    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+    case 6:
+        tbGravarClick(this);
+        break;
+    case 7:
+        break;
+    default:
+        CanClose = false;
     }
 }
 

@@ -53,6 +53,9 @@ public:
     void FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
     void bbSelClick(TObject *Sender);
     void tbAlterarClick(TObject *Sender);
+    // Writes every changed row, then back to selection mode.
+    void tbGravarClick(TObject *Sender);
+    void FormCloseQuery(TObject *Sender, bool &CanClose);
     void bbLimparClick(TObject *Sender);
     void QueryPrecoCalcFields(TDataSet *DataSet);
     void QueryPrecoBeforePost(TDataSet *DataSet);
@@ -78,6 +81,8 @@ private:
 
     bool m_editando = false;
     bool m_emMassa = false;
+    // Off while the save posts its own marks.
+    bool m_marcaAlteracao = true;
     int m_casasPreco = 2;
 };
 
