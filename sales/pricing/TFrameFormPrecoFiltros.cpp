@@ -85,6 +85,24 @@ TCheckBox *qualquerData(QWidget *pai, const char *nome, int x, int y)
     return c;
 }
 
+// A period: its kind, "Qualquer Data" (ticked) and the two dates below.
+struct Periodo {
+    TComboBox *combo;
+    TCheckBox *qualquer;
+    TDateTimePicker *inicio, *fim;
+};
+
+struct NomesPeriodo {
+    const char *combo, *qualquer, *inicio, *fim;
+};
+
+Periodo periodo(QWidget *pai, const NomesPeriodo &nomes, const QString &tipo, int y)
+{
+    kv::RotuloEm(pai, QStringLiteral("Período"), 6, y + 3, 90);
+    return {combo(pai, nomes.combo, {tipo}, 98, y, 170), qualquerData(pai, nomes.qualquer, 274, y + 1),
+            data(pai, nomes.inicio, 98, y + 24), data(pai, nomes.fim, 204, y + 24)};
+}
+
 // A button that, after a row was chosen, empties the book: the books on
 // offer follow the representative and the customer group. A code typed in
 // the field keeps the book.
@@ -130,12 +148,10 @@ TFrameFormPrecoFiltros::TFrameFormPrecoFiltros(QWidget *parent) : TFrame(parent)
     EditUveDes->SetColor(clInfoBk);
     ff::Campo marca = ff::campo(p, QStringLiteral("Marca"), "EditMarcaCod", "EditMarcaDes", "bbMarca", 6, 228);
     ff::Campo app = ff::campo(p, QStringLiteral("Aplicação"), "EditAppCod", "EditAppDes", "bbApp", 6, 254);
-    kv::RotuloEm(p, QStringLiteral("Período"), 6, 283, 90);
-    cbProd = ff::combo(p, "cbProd", {QStringLiteral("Dt. Emissão Últ. entrada")}, 98, 280, 170);
+    const ff::Periodo prod = ff::periodo(p, {"cbProd", "CBQ", "DTI_Prod", "DTF_Prod"},
+                                         QStringLiteral("Dt. Emissão Últ. entrada"), 280);
+    cbProd = prod.combo, CBQ = prod.qualquer, DTI_Prod = prod.inicio, DTF_Prod = prod.fim;
     new TCompCtrl(cbProd);
-    CBQ = ff::qualquerData(p, "CBQ", 274, 281);
-    DTI_Prod = ff::data(p, "DTI_Prod", 98, 304);
-    DTF_Prod = ff::data(p, "DTF_Prod", 204, 304);
 
     gbPreco = new TGroupBox(this, QStringLiteral("Filtros de Preço"));
     gbPreco->SetName(QStringLiteral("gbPreco"));
@@ -158,11 +174,10 @@ TFrameFormPrecoFiltros::TFrameFormPrecoFiltros(QWidget *parent) : TFrame(parent)
                           QStringLiteral("Menor ou igual a:")},
                          130, 198, 130);
     cbCPB = ff::combo(q, "cbCPB", QStringList{QStringLiteral("Sem Filtro")} + ff::CamposPreco, 264, 198, 120);
-    kv::RotuloEm(q, QStringLiteral("Período"), 6, 233, 90);
-    cbAlteracaoPreco = ff::combo(q, "cbAlteracaoPreco", {QStringLiteral("Dt. Última alteração Prec.")}, 98, 230, 170);
-    checkUltAltPreco = ff::qualquerData(q, "checkUltAltPreco", 274, 231);
-    DTI_Preco = ff::data(q, "DTI_Preco", 98, 254);
-    DTF_Preco = ff::data(q, "DTF_Preco", 204, 254);
+    const ff::Periodo preco = ff::periodo(q, {"cbAlteracaoPreco", "checkUltAltPreco", "DTI_Preco", "DTF_Preco"},
+                                          QStringLiteral("Dt. Última alteração Prec."), 230);
+    cbAlteracaoPreco = preco.combo, checkUltAltPreco = preco.qualquer, DTI_Preco = preco.inicio,
+    DTF_Preco = preco.fim;
 
     gbLivro = new TGroupBox(this, QStringLiteral("Livro de Preços"));
     gbLivro->SetName(QStringLiteral("gbLivro"));
