@@ -8,6 +8,7 @@
 #include "sales/pricing/TFormLLP.h"
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormListaPrecoProduto.h"
+#include "sales/pricing/TFormPrecificacaoLivro.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFormTabPreco.h"
 #include "shell/RegistroTelas.h"
@@ -26,6 +27,7 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormDescQtde"), TelaDe(FormDescQtde));
     RegistraTela(QStringLiteral("TFormConsultaPrecoProduto"), TelaDe(FormConsultaPrecoProduto));
     RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
+    RegistraTela(QStringLiteral("TFormPrecificacaoLivro"), TelaDe(FormPrecificacaoLivro));
 }
 
 } // namespace kv

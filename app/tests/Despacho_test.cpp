@@ -122,6 +122,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formdescqtde (TFormDescQtde)",
              "formconsultaprecoproduto (TFormConsultaPrecoProduto)",
              "formlistaprecoproduto (TFormListaPrecoProduto)",
+             "formprecificacaolivro (TFormPrecificacaoLivro)",
              "formbckup (TFormBckUp)",
              "formusr (TFormUsr)",
              "formusu (TFormUsr)",

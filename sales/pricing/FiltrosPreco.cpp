@@ -155,17 +155,46 @@ int CodigoDoFiltro(const FiltroCodigo &filtro)
 
 QString CodigosDoFiltro(const FiltroCodigo &filtro)
 {
-    const QString texto = filtro.codigo->Text().trimmed();
-    const QString lista = texto == QStringLiteral("VÁRIOS") ? filtro.descricao->Text() : texto;
     // The list reaches report statements: only whole numbers pass.
     QStringList codigos;
+    for (qlonglong n : CodigosDoCampo(filtro.codigo->Text(), filtro.descricao->Text()))
+        codigos << QString::number(n);
+    return codigos.join(QLatin1Char(','));
+}
+
+QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao)
+{
+    const QString texto = codigo.trimmed();
+    const QString lista = texto == QStringLiteral("VÁRIOS") ? descricao : texto;
+    QList<qlonglong> codigos;
     for (const QString &parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
         const qlonglong n = parte.trimmed().toLongLong(&ok);
         if (ok)
-            codigos << QString::number(n);
+            codigos << n;
     }
-    return codigos.join(QLatin1Char(','));
+    return codigos;
+}
+
+QString JuncaoLivrosDosClientes(const QString &rca, const QString &grupo)
+{
+    if (rca.isEmpty() && grupo.isEmpty())
+        return {};
+    QString s = QStringLiteral(" join (select distinct clilplpcod as clircalpcod from clilp"
+                               " join cli on cliparcod = clilpcliparcod"
+                               " join par on parcod = cliparcod and parsit='A'"
+                               " join mun on muncod = parmuncod"
+                               " join ra on ra.racod = cliracod"
+                               " join loc on loccod = cliloccod");
+    if (!grupo.isEmpty())
+        s += QStringLiteral("  join cliente_grupo on cg_codigo = cli_cg_codigo and cg_codigo = ") + grupo;
+    s += QStringLiteral(" where clilplpcod > 0");
+    // The representative's own customers and those linked to him.
+    if (!rca.isEmpty())
+        s += QStringLiteral(" and (clircaparcod = ") + rca
+             + QStringLiteral(" or cliparcod in (select clircacliparcod from clirca where clircarcaparcod = ") + rca
+             + QStringLiteral("))");
+    return s + QStringLiteral(") clirca on clirca.clircalpcod = lpcod ");
 }
 
 } // namespace kv

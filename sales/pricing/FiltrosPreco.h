@@ -5,6 +5,7 @@
 
 #include "core/TCriadorSQL.h"
 
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
@@ -70,5 +71,14 @@ int CodigoDoFiltro(const FiltroCodigo &filtro);
 // when several were chosen ("VÁRIOS"), rebuilt from its integers only and
 // separated by ","; empty when none.
 QString CodigosDoFiltro(const FiltroCodigo &filtro);
+// The same as whole numbers, from the code field's and the description
+// box's texts.
+QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao);
+
+// The join that keeps only the books used by the active customers of a
+// representative and/or a customer group; empty when neither is given.
+// Both arguments are statement terms (a bound parameter or a whole number),
+// never typed text.
+QString JuncaoLivrosDosClientes(const QString &rca, const QString &grupo);
 
 } // namespace kv

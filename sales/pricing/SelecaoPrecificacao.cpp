@@ -1,0 +1,251 @@
+#include "sales/pricing/SelecaoPrecificacao.h"
+
+#include "core/TFrameValorMinMax.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "sales/pricing/FiltrosPreco.h"
+#include "sales/pricing/TFrameFormPrecoFiltros.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <vector>
+
+namespace selecaoprecificacao {
+
+// The inner select: every column the screen shows or the save writes, the
+// NULLs of the percentages read as 0.
+const char *const Colunas = R"(select distinct
+ case when precodisp = 'S' then 'X' else '' end as chk,
+ procod, proref, prodes, proncm, uvecodbar, uvedes, uveun, famcod, famdes, estqtde,
+ lpcod, lpdes, lpuf, coalesce(lplpcod, 0) as lplpcod, coalesce(lppercfrete, 0) as lppercfrete, lpempparcod,
+ case when gtcod > 0 then 'S' else 'N' end as tem_trib,
+ coalesce(gtaliqefet, 0) as gtaliqefet, coalesce(gtperccredicmsbenef, 0) as gtperccredicmsbenef,
+ coalesce(cstpiscofins_aliq_pis, 0) as cstpiscofins_aliq_pis,
+ coalesce(cstpiscofins_aliq_cofins, 0) as cstpiscofins_aliq_cofins,
+ coalesce(gtibsaliqmun, 0) as gtibsaliqmun, coalesce(gtibspercredmun, 0) as gtibspercredmun,
+ coalesce(gtibsaliquf, 0) as gtibsaliquf, coalesce(gtibspercreduf, 0) as gtibspercreduf,
+ coalesce(gtcbsaliq, 0) as gtcbsaliq, coalesce(gtcbspercred, 0) as gtcbspercred,
+ coalesce(emppercdespfixa, 0) as emppercdespfixa, coalesce(emppercirpj, 0) as emppercirpj,
+ coalesce(empperccsll, 0) as empperccsll,
+ estdtultentr, estnfultentr, estserieultentr, estforparcodultentr,
+ coalesce(estvlnfultentr, 0) as estvlnfultentr, coalesce(estvlfreteultentr, 0) as estvlfreteultentr,
+ coalesce(estvlipiultentr, 0) as estvlipiultentr, coalesce(estvlstultentr, 0) as estvlstultentr,
+ coalesce(estvloutrosultentr, 0) as estvloutrosultentr,
+ coalesce(estvloutrosdespfornultentr, 0) as estvloutrosdespfornultentr,
+ coalesce(estvldescultentr, 0) as estvldescultentr, coalesce(estcustocompra, 0) as estcustocompra,
+ coalesce(estvlcredicmsultentr, 0) as estvlcredicmsultentr,
+ coalesce(estperccredicmsultentr, 0) as estperccredicmsultentr,
+ coalesce(estvlcredpiscofinsultentr, 0) as estvlcredpiscofinsultentr,
+ coalesce(estperccredpiscofinsultentr, 0) as estperccredpiscofinsultentr,
+ estaprovcredicms, coalesce(estcustoreal, 0) as estcustoreal, estempparcod,
+ case when coalesce(estcustoreal, 0) = 0 then 'N' else 'S' end as temcusto,
+ precoprocod, coalesce(precoperccom, 0) as precoperccom, coalesce(precoperccomercial, 0) as precoperccomercial,
+ coalesce(precopercoutrasdespvenda, 0) as precopercoutrasdespvenda,
+ coalesce(precopercdespfixa, emppercdespfixa, 0) as precopercdespfixa,
+ coalesce(precopercncontr, 0) as precopercncontr, coalesce(precomargideal, 0) as precomargideal,
+ coalesce(precomarkupideal, 0) as precomarkupideal, coalesce(precovlvendafuturo, 0) as precovlvendafuturo,
+ coalesce(precovlvendaatual, 0) as precovlvendaatual, coalesce(precodesc, 0) as precodesc,
+ coalesce(precoaum, 0) as precoaum, precoalthorario, precocadhorario,
+ case when coalesce(lplpcod, 0) > 0 then 1 else 0 end as ordem,
+ 'S'::varchar(1) as atualizado,
+ case when f2.fpefretetipovalor = 'P' then 'S' else 'N' end as chkGravaPercFrete,
+ case when f2.fpeipitipovalor = 'P' then 'S' else 'N' end as chkGravaPercIPI,
+ case when f2.fpesttipovalor = 'P' then 'S' else 'N' end as chkGravaPercST,
+ case when f2.fpeoutrasdesptipovalor = 'P' then 'S' else 'N' end as chkGravaPercOutrasDesp,
+ case when f2.fpeoutrasdespforntipovalor = 'P' then 'S' else 'N' end as chkGravaPercOutrasDespForn,
+ localtimestamp(0) as precoanthorario,
+ coalesce(precovlvendaatual, 0) as precoantvlvenda,
+ coalesce(round(coalesce(estcustoreal, 0)
+   / nullif(1 - (d.deducoes + coalesce(precomargideal, 0)) / 100, 0), 4), 0) as filtro_vlvendaIdeal,
+ case when precovlvendafuturo > 0
+   then 100 - (coalesce(estcustoreal, 0) / precovlvendafuturo * 100 + d.deducoes) else 0 end as filtro_margfuturo,
+ case when precovlvendaatual > 0
+   then 100 - (coalesce(estcustoreal, 0) / precovlvendaatual * 100 + d.deducoes) else 0 end as filtro_margatual
+from pro
+ join uve on uveprocod = procod and uvetipo = 'P'
+ join est on estprocod = procod and estforalinha <> 'S'
+ join lp on estempparcod = lpempparcod
+ join emp on empparcod = lpempparcod
+ join par pe on pe.parcod = empparcod
+ join mun me on me.muncod = pe.parmuncod
+ join regtrib on regtribcod = empregtribcod
+ join cstpiscofins on cstpiscofins_cod = estcstpiscofinscod and cstpiscofins_regtribcod = regtribcod
+)";
+
+// What follows the customer filter: the cost types of the last entry's
+// supplier, the book's stored prices and the tax group of the book's state,
+// the product's own rule winning over the NCM's.
+const char *const Juncoes = R"(
+ left join fpe f2 on f2.fpeempparcod = estempparcod and f2.fpeprocod = procod
+   and f2.fpeforparcod = estforparcodultentr
+ left join preco on precoprocod = procod and precolpcod = lpcod
+ left join tribpro on tribproprocod = procod and tribproregtribcod = regtribcod
+   and tribprouforig = me.munufsigla and tribproufdest = lpuf
+ left join trib on tribncm = proncm and tribregtribcod = regtribcod
+   and tribuforig = me.munufsigla and tribufdest = lpuf
+ left join gt on gtcod = coalesce(tribprogtcod, tribgtcod)
+ left join fam on famcod = profamcod
+ cross join lateral (select coalesce(precoperccom, 0) + coalesce(lppercfrete, 0) + coalesce(gtaliqefet, 0)
+   + coalesce(cstpiscofins_aliq_pis, 0) + coalesce(cstpiscofins_aliq_cofins, 0)
+   + coalesce(emppercdespfixa, 0) as deducoes) d
+where procod > 0)";
+
+using Tabela = QList<QPair<QString, QString>>;
+
+// The statement text a fixed choice of the panel stands for; empty for any
+// other text.
+QString traduz(const Tabela &tabela, const QString &escolha)
+{
+    for (const auto &[rotulo, texto] : tabela)
+        if (rotulo == escolha)
+            return texto;
+    return {};
+}
+
+// The six price fields the filters compare, NULL read as 0.
+QString colunaPreco(const QString &campo)
+{
+    static const Tabela campos{
+        {QStringLiteral("Preço Atual"), QStringLiteral("precovlvendaatual")},
+        {QStringLiteral("Preço Futuro"), QStringLiteral("precovlvendafuturo")},
+        {QStringLiteral("Preço Ideal"), QStringLiteral("filtro_vlvendaIdeal")},
+        {QStringLiteral("Margem Atual"), QStringLiteral("filtro_margatual")},
+        {QStringLiteral("Margem Futura"), QStringLiteral("filtro_margfuturo")},
+        {QStringLiteral("Margem Ideal"), QStringLiteral("precomargideal")},
+    };
+    const QString coluna = traduz(campos, campo);
+    if (coluna.isEmpty())
+        return {};
+    return QStringLiteral(" case when ") + coluna + QStringLiteral(" is null then 0 else ") + coluna
+           + QStringLiteral(" end ");
+}
+
+QString operador(const QString &texto)
+{
+    static const Tabela operadores{
+        {QStringLiteral("Igual"), QStringLiteral(" = ")},
+        {QStringLiteral("Diferente"), QStringLiteral(" <> ")},
+        {QStringLiteral("Maior que:"), QStringLiteral(" > ")},
+        {QStringLiteral("Menor que:"), QStringLiteral(" < ")},
+        {QStringLiteral("Maior ou igual a:"), QStringLiteral(" >= ")},
+        {QStringLiteral("Menor ou igual a:"), QStringLiteral(" <= ")},
+    };
+    return traduz(operadores, texto);
+}
+
+// The conditions and their values, added in the order they are written.
+struct Montagem {
+    QString texto;
+    std::vector<std::pair<QString, QVariant>> valores;
+
+    void condicao(const QString &sql, const QString &nome, const QVariant &valor)
+    {
+        texto += sql;
+        valores.emplace_back(nome, valor);
+    }
+};
+
+QString lista(const QList<qlonglong> &codigos)
+{
+    QStringList partes;
+    for (qlonglong c : codigos)
+        partes << QString::number(c);
+    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+qlonglong inteiro(const TEdit *e, bool *ok)
+{
+    return e->Text().trimmed().toLongLong(ok);
+}
+
+} // namespace selecaoprecificacao
+
+namespace kv {
+
+void MontaSelecaoPrecificacao(TQuery &q, const TFrameFormPrecoFiltros &f, bool apenasMarcados)
+{
+    using namespace selecaoprecificacao;
+    Montagem m;
+    m.texto = QString::fromUtf8(Colunas);
+
+    // Customer filter: only the books the representative's or the group's
+    // active customers use.
+    bool okRca = false, okGrupo = false;
+    const qlonglong rca = inteiro(f.EditRCACod, &okRca);
+    const qlonglong grupo = inteiro(f.EditGrupoCliCod, &okGrupo);
+    const QString juncao = JuncaoLivrosDosClientes(okRca ? QStringLiteral(":rca") : QString(),
+                                                   okGrupo ? QStringLiteral(":grupo") : QString());
+    if (!juncao.isEmpty()) {
+        // The group comes first in the join; the representative is named twice.
+        m.texto += juncao;
+        if (okGrupo)
+            m.valores.emplace_back(QStringLiteral("grupo"), grupo);
+        if (okRca) {
+            m.valores.emplace_back(QStringLiteral("rca"), rca);
+            m.valores.emplace_back(QStringLiteral("rca"), rca);
+        }
+    }
+    m.texto += QString::fromUtf8(Juncoes);
+
+    const auto texto = [](const TEdit *e) { return e->Text().trimmed(); };
+    const auto codigoInteiro = [&](const TEdit *e, const char *sql, const char *nome) {
+        if (texto(e).isEmpty())
+            return;
+        bool ok = false;
+        const qlonglong n = inteiro(e, &ok);
+        // A code that is not a number matches nothing, as it would as text.
+        m.condicao(QString::fromLatin1(sql), QString::fromLatin1(nome), ok ? QVariant(n) : QVariant(qlonglong(-1)));
+    };
+    const auto listaDe = [&](const TEdit *codigo, const TEdit *descricao, const char *sql, const char *nome) {
+        if (texto(codigo).isEmpty())
+            return;
+        m.condicao(QString::fromLatin1(sql), QString::fromLatin1(nome),
+                   lista(CodigosDoCampo(codigo->Text(), descricao->Text())));
+    };
+
+    listaDe(f.EditProCod, f.EditProDes, " and procod = any(cast(:pro as integer[]))", "pro");
+    codigoInteiro(f.EditFamCod, " and profamcod = :fam", "fam");
+    codigoInteiro(f.EditScatCod, " and proscatcod = :scat", "scat");
+    codigoInteiro(f.EditCatCod, " and procatcod = :cat", "cat");
+    codigoInteiro(f.EditSecpCod, " and prosecpcod = :secp", "secp");
+    codigoInteiro(f.EditDepCod, " and prodeppcod = :depp", "depp");
+    codigoInteiro(f.EditMarcaCod, " and promarcascod = :marca", "marca");
+    codigoInteiro(f.EditAppCod, " and estappcod = :app", "app");
+    codigoInteiro(f.EditForn, " and f2.fpeforparcod = :forn", "forn");
+    if (apenasMarcados)
+        m.texto += QStringLiteral(" and precodisp = 'S' ");
+    if (!f.CBQ->Checked() && f.cbProd->Text() == QStringLiteral("Dt. Emissão Últ. entrada")) {
+        m.condicao(QStringLiteral(" and (cast(estdtultentr as date) between :dtiprod"), QStringLiteral("dtiprod"),
+                   f.DTI_Prod->Date());
+        m.condicao(QStringLiteral(" and :dtfprod)"), QStringLiteral("dtfprod"), f.DTF_Prod->Date());
+    }
+    listaDe(f.EditEmpCod, f.EditEmpDes, " and estempparcod = any(cast(:emp as integer[]))", "emp");
+    if (!texto(f.EditUFSigla).isEmpty())
+        m.condicao(QStringLiteral(" and lpuf = :uf"), QStringLiteral("uf"), texto(f.EditUFSigla));
+    listaDe(f.EditLPCod, f.EditLPDes, " and lpcod = any(cast(:lp as integer[]))", "lp");
+
+    m.texto = QStringLiteral("select * from (") + m.texto + QStringLiteral(" order by prodes, ordem, lpdes) t where 1 = 1");
+    if (!f.checkUltAltPreco->Checked() && f.cbAlteracaoPreco->Text() == QStringLiteral("Dt. Última alteração Prec.")) {
+        m.condicao(QStringLiteral(" and (cast((case when precoalthorario is null then precocadhorario else "
+                                  "precoalthorario end) as date) between :dtipreco"),
+                   QStringLiteral("dtipreco"), f.DTI_Preco->Date());
+        m.condicao(QStringLiteral(" and :dtfpreco)"), QStringLiteral("dtfpreco"), f.DTF_Preco->Date());
+    }
+    // The range is rebuilt from the numbers read, never from the typed text.
+    m.texto += f.FrameValorMinMax1->CondicaoSQL(colunaPreco(f.cbPrecoCampo->Text()), 0);
+    const QString a = colunaPreco(f.cbCPA->Text());
+    const QString b = colunaPreco(f.cbCPB->Text());
+    if (!a.isEmpty() && !b.isEmpty())
+        m.texto += QStringLiteral(" and ") + a + operador(f.cbCPOperador->Text()) + b;
+    m.texto += QStringLiteral(" order by prodes, ordem, lpdes");
+
+    q.Close();
+    q.SQL.SetText(m.texto);
+    // Values go by position: a name written twice is two parameters.
+    for (int i = 0; i < int(m.valores.size()); ++i)
+        q.Params[i].SetValue(m.valores[size_t(i)].second);
+}
+
+} // namespace kv

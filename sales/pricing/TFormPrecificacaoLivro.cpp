@@ -1,0 +1,527 @@
+#include "sales/pricing/TFormPrecificacaoLivro.h"
+
+#include "core/Mensagem.h"
+#include "core/PerguntaTexto.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TGridCustomizado.h"
+#include "core/TPoliticaCustoContabil.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/TField.h"
+#include "platform/util/BaseException.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "sales/pricing/FiltrosPreco.h"
+#include "sales/pricing/GravacaoPrecificacao.h"
+#include "sales/pricing/SelecaoPrecificacao.h"
+#include "sales/pricing/TFrameFormPrecoFiltros.h"
+#include "sales/pricing/TPoliticaPrecoVarejo.h"
+
+TFormPrecificacaoLivro *FormPrecificacaoLivro = nullptr;
+
+namespace precificacaolivro {
+
+constexpr quint16 TeclaF3 = VK_F1 + 2, TeclaF4 = VK_F1 + 3, TeclaF7 = VK_F1 + 6, TeclaF8 = VK_F1 + 7,
+                  TeclaF9 = VK_F1 + 8, TeclaF11 = VK_F1 + 10;
+
+// The columns F9 and F11 change.
+const QStringList EmMassa{"precoperccom",       "precomargideal",    "precomarkupideal", "precovlvendafuturo",
+                          "precovlvendaatual", "precodesc",         "precoaum",         "precopercncontr"};
+
+// Columns of the editable grid, in the order its rules count them.
+const char *const ColunasGrade2[] = {
+    "chk", "lpcod", "lpdes", "lpuf", "estdtultentr", "estvlnfultentr", "estvlfreteultentr", "estvlipiultentr", "estvlstultentr", "estvloutrosultentr",
+    "estvloutrosdespfornultentr", "estvldescultentr", "estcustocompra", "CredICMS", "estvlcredpiscofinsultentr", "custoContabil", "precoperccom",
+    "lppercfrete", "precopercoutrasdespvenda", "gtaliqefet", "cstpiscofins_aliq_pis", "cstpiscofins_aliq_cofins",
+    "percfederal", "emppercirpj", "empperccsll", "emppercdespfixa", "pmz", "precomargideal", "precomarkupideal",
+    "vlvendaideal", "precovlvendafuturo", "margfuturo", "precovlvendaatual", "margatual", "markupatual",
+    "precodesc", "precoaum", "precopercncontr"};
+
+constexpr int ColunaMargemIdeal = 27, ColunaPrecoFuturo = 30;
+
+const char *const MarcamAlteracao[] = {
+    "chk", "precomargideal", "precovlvendafuturo", "precodesc", "precovlvendaatual", "precoaum", "precoperccom",
+    "precoperccomercial", "precopercoutrasdespvenda", "precopercncontr", "precomarkupideal", "estvlnfultentr",
+    "estvlfreteultentr", "estaprovcredicms", "estvlipiultentr", "estvlstultentr", "estvloutrosultentr",
+    "estvloutrosdespfornultentr", "estvldescultentr", "estcustocompra", "estvlcredicmsultentr",
+    "estperccredicmsultentr", "estvlcredpiscofinsultentr", "estperccredpiscofinsultentr", "precopercdespfixa",
+    "estcustoreal"};
+
+const char *const Calculados[] = {"CredICMS", "custoContabil", "percfederal", "pmz", "vlvendaideal",
+                                  "margfuturo", "margatual", "markupatual", "precofinalcomibs"};
+
+kv::Decimal dec(TDataSet *d, const char *campo)
+{
+    return d->FieldByName(QString::fromLatin1(campo))->AsDecimal();
+}
+
+void poe(TDataSet *d, const char *campo, const kv::Decimal &v)
+{
+    d->FieldByName(QString::fromLatin1(campo))->SetAsDecimal(v);
+}
+
+} // namespace precificacaolivro
+
+namespace pl = precificacaolivro;
+
+TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(parent)
+{
+    SetName(QStringLiteral("FormPrecificacaoLivro"));
+    SetCaption(QStringLiteral("Precificação Livro"));
+    SetKeyPreview(true);
+    resize(1100, 700);
+
+    ToolBar1 = kv::CriaTituloEBarra(this, QStringLiteral("PRECIFICAÇÃO VAREJO [v26.08.19.01]"), PanelTitulo);
+    bbSel = new TToolButton(ToolBar1, QStringLiteral("bbSel"), QStringLiteral("&Selecionar"));
+    tbAlterar = new TToolButton(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"));
+    tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
+    bbLimpar = new TToolButton(ToolBar1, QStringLiteral("bbLimpar"), QStringLiteral("&Limpar Filtros"));
+    tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Impr.Livro"));
+    tbSair = new TToolButton(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"));
+
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(alClient);
+    tsFiltros = new TTabSheet(PageControl1, QStringLiteral("Filtros"));
+    tsFiltros->SetName(QStringLiteral("tsFiltros"));
+    tsPrecificacao = new TTabSheet(PageControl1, QStringLiteral("Precificação"));
+    tsPrecificacao->SetName(QStringLiteral("tsPrecificacao"));
+
+    FrameFormPrecoFiltros1 = new TFrameFormPrecoFiltros(tsFiltros);
+    FrameFormPrecoFiltros1->SetName(QStringLiteral("FrameFormPrecoFiltros1"));
+    cbPrecodisp = new TCheckBox(tsFiltros, QStringLiteral("Apenas produtos marcados no livro"));
+    cbPrecodisp->SetName(QStringLiteral("cbPrecodisp"));
+    cbPrecodisp->SetBounds(8, 400, 260, 20);
+
+    QueryPreco.SetName(QStringLiteral("QueryPreco"));
+    QueryPreco.SetDatabase(vuzov);
+    QueryPreco.SetCachedUpdates(true);
+    DsPreco.SetDataSet(&QueryPreco);
+    DsPreco.AutoEdit = false;
+    criaCampos();
+    criaGrades();
+
+    bbSim = new TBitBtn(tsPrecificacao);
+    bbSim->SetName(QStringLiteral("bbSim"));
+    bbSim->SetCaption(QStringLiteral("Abrir Simulação (F1)"));
+    bbSim->SetBounds(8, 560, 160, 26);
+    lbTeclas = new TLabel(tsPrecificacao, QStringLiteral("[F1 -> Simulação][F2 -> Preficação][F3->Marcar][F4->Desmarcar]"
+                                                         "[F5->Mudar de Grid][F7->Pr.Sugerido = Pr.Futuro]"));
+    lbTeclas->SetName(QStringLiteral("lbTeclas"));
+    lbTeclas->SetBounds(180, 566, 700, 16);
+
+    // The rows come only from the selection.
+    QueryPreco.BeforeInsert = [](TDataSet *) { Abort(); };
+    QueryPreco.BeforeDelete = [](TDataSet *) { Abort(); };
+    QueryPreco.OnCalcFields = [this](TDataSet *d) { QueryPrecoCalcFields(d); };
+    QueryPreco.BeforePost = [this](TDataSet *d) { QueryPrecoBeforePost(d); };
+    QueryPreco.AfterScroll = [this](TDataSet *d) { QueryPrecoAfterScroll(d); };
+
+    OnShow = [this](TObject *s) { FormShow(s); };
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
+    bbSel->OnClick = [this](TObject *s) { bbSelClick(s); };
+    tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
+    bbLimpar->OnClick = [this](TObject *s) { bbLimparClick(s); };
+    tbSair->OnClick = [this](TObject *) { Close(); };
+    DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
+
+    m_casasPreco = RetornaValor(QStringLiteral("select confnumcasadecpreco from conf where confempparcod =:0"),
+                                CodigoEmpresa)
+                       .toInt();
+
+    // The first book comes chosen.
+    const QVariant livro = RetornaValor(QStringLiteral("select lpcod from lp order by lpcod limit 1 "));
+    if (livro.isValid() && !livro.isNull()) {
+        FrameFormPrecoFiltros1->EditLPCod->SetText(livro.toString());
+        FrameFormPrecoFiltros1->EditLPDes->SetText(
+            RetornaValor(QStringLiteral("select lpdes from lp where lpcod = :0"), livro).toString());
+    }
+    ModoSelecao();
+}
+
+TFormPrecificacaoLivro::~TFormPrecificacaoLivro()
+{
+    if (FormPrecificacaoLivro == this)
+        FormPrecificacaoLivro = nullptr;
+}
+
+void TFormPrecificacaoLivro::criaCampos()
+{
+    for (const char *campo : pl::Calculados)
+        QueryPreco.AddField(QString::fromLatin1(campo), ftFloat, fkCalculated);
+}
+
+void TFormPrecificacaoLivro::criaGrades()
+{
+    auto *painel = new TPanel(tsPrecificacao);
+    painel->SetBounds(0, 0, 1090, 550);
+    DBGrid1 = new TDBGrid(painel);
+    DBGrid1->SetName(QStringLiteral("DBGrid1"));
+    DBGrid1->SetBounds(0, 0, 420, 550);
+    DBGrid1->SetDataSource(&DsPreco);
+    for (const char *campo : {"chk", "proref", "uvecodbar", "procod", "prodes", "famdes", "estqtde"})
+        DBGrid1->AddColumn(QString::fromLatin1(campo));
+    DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
+    DBGrid2 = new TDBGrid(painel);
+    DBGrid2->SetName(QStringLiteral("DBGrid2"));
+    DBGrid2->SetBounds(424, 0, 666, 550);
+    DBGrid2->SetDataSource(&DsPreco);
+    const QStringList visiveis{"chk",          "lpcod",        "lpdes",        "estcustocompra",
+                               "custoContabil", "precoperccom", "precomarkupideal", "vlvendaideal",
+                               "precovlvendafuturo", "precovlvendaatual", "margatual", "markupatual",
+                               "precodesc"};
+    for (const char *campo : pl::ColunasGrade2) {
+        TColumn *c = DBGrid2->AddColumn(QString::fromLatin1(campo));
+        c->SetVisible(visiveis.contains(QString::fromLatin1(campo)));
+    }
+}
+
+void TFormPrecificacaoLivro::FormShow(TObject *Sender)
+{
+    TFormBase::FormShow(Sender);
+    PageControl1->SetActivePage(tsFiltros);
+    SetCaption(Caption() + QStringLiteral(" - [") + LoginUsuario.toUpper() + QLatin1Char(']'));
+}
+
+void TFormPrecificacaoLivro::bbSelClick(TObject *)
+{
+    TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
+    // A list chosen in the lookup counts as filled when it names a book.
+    const QList<qlonglong> livros = kv::CodigosDoCampo(f.EditLPCod->Text(), f.EditLPDes->Text());
+    if (livros.isEmpty() || livros.first() <= 0) {
+        PageControl1->SetActivePage(tsFiltros);
+        f.EditLPCod->SetFocus();
+        Mensagem(QStringLiteral("Selecione o livro de preço base"), 4);
+        return;
+    }
+    f.HabilitaFiltros(false);
+    struct Reabilita {
+        TFrameFormPrecoFiltros &f;
+        ~Reabilita() { f.HabilitaFiltros(true); }
+    } reabilita{f};
+    QueryPreco.Close();
+    kv::MontaSelecaoPrecificacao(QueryPreco, f, cbPrecodisp->Checked());
+    QueryPreco.Open();
+    formataColunas();
+    ModoSelecao();
+    PageControl1->SetActivePage(tsPrecificacao);
+}
+
+void TFormPrecificacaoLivro::formataColunas()
+{
+    const QString precos = QStringLiteral("#,##0.") + QString(qMax(m_casasPreco, 1), QLatin1Char('0'));
+    for (int i = 0; i < QueryPreco.FieldCount(); ++i) {
+        TField *f = QueryPreco.Fields()[i];
+        if (f->DataType() == ftFloat || f->DataType() == ftCurrency)
+            f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    }
+    for (const char *campo : {"precovlvendafuturo", "precovlvendaatual", "vlvendaideal"})
+        QueryPreco.FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(precos);
+}
+
+void TFormPrecificacaoLivro::bbLimparClick(TObject *)
+{
+    FrameFormPrecoFiltros1->LimpaFiltros();
+}
+
+void TFormPrecificacaoLivro::tbAlterarClick(TObject *)
+{
+    ModoEdicao();
+}
+
+void TFormPrecificacaoLivro::ModoSelecao()
+{
+    m_editando = false;
+    bbSel->SetEnabled(true);
+    bbLimpar->SetEnabled(true);
+    tbSair->SetEnabled(true);
+    FrameFormPrecoFiltros1->setEnabled(true);
+    tbAlterar->SetEnabled(QueryPreco.Active() && !QueryPreco.IsEmpty());
+    tbGravar->SetEnabled(false);
+    DsPreco.AutoEdit = false;
+    DBGrid1->SetReadOnly(true);
+    DBGrid2->SetReadOnly(true);
+}
+
+void TFormPrecificacaoLivro::ModoEdicao()
+{
+    m_editando = true;
+    bbSel->SetEnabled(false);
+    bbLimpar->SetEnabled(false);
+    tbSair->SetEnabled(false);
+    FrameFormPrecoFiltros1->setEnabled(false);
+    tbAlterar->SetEnabled(false);
+    tbGravar->SetEnabled(true);
+    DsPreco.AutoEdit = true;
+    DBGrid1->SetReadOnly(false);
+    QueryPrecoAfterScroll(&QueryPreco);
+}
+
+void TFormPrecificacaoLivro::QueryPrecoAfterScroll(TDataSet *)
+{
+    if (!QueryPreco.Active())
+        return;
+    const bool derivado = QueryPreco.FieldByName(QStringLiteral("lplpcod"))->AsInteger() > 0;
+    const bool semTributo = QueryPreco.FieldByName(QStringLiteral("tem_trib"))->AsString() == QStringLiteral("N");
+    // The ideal margin and the future price of a derived book follow its base book.
+    DBGrid2->Columns(pl::ColunaMargemIdeal)->SetReadOnly(!m_editando || derivado);
+    DBGrid2->Columns(pl::ColunaPrecoFuturo)->SetReadOnly(!m_editando || derivado);
+    DBGrid2->SetReadOnly(!m_editando || semTributo);
+}
+
+void TFormPrecificacaoLivro::QueryPrecoCalcFields(TDataSet *d)
+{
+    using pl::dec;
+    using pl::poe;
+    TPoliticaCustoContabil contabil;
+    contabil.CustoCompra = dec(d, "estcustocompra");
+    contabil.VlCredICMS = dec(d, "estvlcredicmsultentr");
+    contabil.VlICMSEfetivo = dec(d, "gtperccredicmsbenef") / kv::Decimal(100) * dec(d, "estvlnfultentr");
+    contabil.VlCredPisCofins = dec(d, "estvlcredpiscofinsultentr");
+    contabil.AproveitaCredICMS = d->FieldByName(QStringLiteral("estaprovcredicms"))->AsString() == QStringLiteral("S");
+    poe(d, "CredICMS", contabil.CreditoICMS());
+    const kv::Decimal custoContabil = contabil.CustoContabil(kv::Decimal(1));
+    poe(d, "custoContabil", custoContabil);
+
+    TPoliticaPrecoVarejo p;
+    p.CustoCompra = dec(d, "estcustocompra");
+    p.CustoContabil = custoContabil;
+    p.DespesasVenda.PercComissao = dec(d, "precoperccom");
+    p.DespesasVenda.PercFreteSaida = dec(d, "lppercfrete");
+    p.DespesasVenda.PercComercial = dec(d, "precoperccomercial");
+    p.DespesasVenda.PercOutrasDespVenda = dec(d, "precopercoutrasdespvenda");
+    p.Impostos.PercICMS = dec(d, "gtaliqefet");
+    p.Impostos.PercPis = dec(d, "cstpiscofins_aliq_pis");
+    p.Impostos.PercCofins = dec(d, "cstpiscofins_aliq_cofins");
+    p.Impostos.PercIBSMun = dec(d, "gtibsaliqmun");
+    p.Impostos.PercCredIBSMun = dec(d, "gtibspercredmun");
+    p.Impostos.PercIBSUF = dec(d, "gtibsaliquf");
+    p.Impostos.PercCredIBSUF = dec(d, "gtibspercreduf");
+    p.Impostos.PercCBS = dec(d, "gtcbsaliq");
+    p.Impostos.PercCredCBS = dec(d, "gtcbspercred");
+    p.Previsao.PercIRPJ = dec(d, "emppercirpj");
+    p.Previsao.PercCSLL = dec(d, "empperccsll");
+    p.Previsao.PercDespFixa = dec(d, "precopercdespfixa");
+    p.DefinirMarkupIdeal(dec(d, "precomarkupideal"));
+    p.PrecoFuturo = dec(d, "precovlvendafuturo");
+    p.PrecoAtual = dec(d, "precovlvendaatual");
+
+    poe(d, "percfederal", p.Impostos.PercentualPisCofins());
+    // Deductions of 100 % or more leave no price to show, not an error per row.
+    try {
+        poe(d, "pmz", p.PrecoMargemZero());
+        poe(d, "vlvendaideal", p.PrecoSugerido());
+        poe(d, "precofinalcomibs", p.PrecoFinalSugerido());
+    } catch (const std::exception &) {
+        for (const char *campo : {"pmz", "vlvendaideal", "precofinalcomibs"})
+            d->FieldByName(QString::fromLatin1(campo))->Clear();
+    }
+    poe(d, "margfuturo", p.MargemPrecoFuturo());
+    poe(d, "margatual", p.MargemPrecoAtual());
+    poe(d, "markupatual", p.MarkupPrecoAtual());
+}
+
+void TFormPrecificacaoLivro::QueryPrecoBeforePost(TDataSet *d)
+{
+    if (!m_marcaAlteracao)
+        return;
+    // A row is saved only when a value the save writes changed.
+    for (const char *campo : pl::MarcamAlteracao) {
+        TField *f = d->FieldByName(QString::fromLatin1(campo));
+        if (f->Value() != f->OldValue()) {
+            d->FieldByName(QStringLiteral("atualizado"))->SetAsString(QStringLiteral("N"));
+            return;
+        }
+    }
+}
+
+void TFormPrecificacaoLivro::tbGravarClick(TObject *)
+{
+    if (Mensagem(QStringLiteral("Tem certeza que deseja gravar essa precificação?"), 16) != 6)
+        return;
+    // Row by row: the rows written stay written when a later one fails, and
+    // that one and the rest keep their mark for the next save.
+    m_emMassa = true;
+    FrameFormPrecoFiltros1->setEnabled(false);
+    struct Fim {
+        TFormPrecificacaoLivro &f;
+        ~Fim()
+        {
+            f.m_emMassa = false;
+            f.m_marcaAlteracao = true;
+            f.PageControl1->SetActivePage(f.tsPrecificacao);
+            f.ModoSelecao();
+        }
+    } fim{*this};
+    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next()) {
+        if (QueryPreco.FieldByName(QStringLiteral("atualizado"))->AsString() != QStringLiteral("N"))
+            continue;
+        kv::GravaLinhaPrecificacao(QueryPreco);
+        m_marcaAlteracao = false;
+        QueryPreco.Edit();
+        QueryPreco.FieldByName(QStringLiteral("atualizado"))->SetAsString(QStringLiteral("S"));
+        QueryPreco.Post();
+        m_marcaAlteracao = true;
+    }
+}
+
+void TFormPrecificacaoLivro::FormCloseQuery(TObject *, bool &CanClose)
+{
+    if (!m_editando)
+        return;
+    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+    case 6:
+        tbGravarClick(this);
+        break;
+    case 7:
+        break;
+    default:
+        CanClose = false;
+    }
+}
+
+void TFormPrecificacaoLivro::paraTodas(const std::function<void()> &acao)
+{
+    if (!m_editando || !QueryPreco.Active())
+        return;
+    const TBookmark marca = QueryPreco.GetBookmark();
+    m_emMassa = true;
+    DBGrid1->setEnabled(false);
+    DBGrid2->setEnabled(false);
+    struct Volta {
+        TFormPrecificacaoLivro &f;
+        TBookmark marca;
+        ~Volta()
+        {
+            f.m_emMassa = false;
+            f.DBGrid1->setEnabled(true);
+            f.DBGrid2->setEnabled(true);
+            if (f.QueryPreco.BookmarkValid(marca))
+                f.QueryPreco.GotoBookmark(marca);
+        }
+    } volta{*this, marca};
+    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next()) {
+        QueryPreco.Edit();
+        acao();
+        QueryPreco.Post();
+    }
+}
+
+void TFormPrecificacaoLivro::MarcaTodos(bool marcar)
+{
+    if (!m_editando)
+        return;
+    const QString marca = marcar ? QStringLiteral("X") : QStringLiteral(" ");
+    DBGrid1->Columns(0)->Title()->SetCaption(marca);
+    paraTodas([&] { QueryPreco.FieldByName(QStringLiteral("chk"))->SetAsString(marca); });
+}
+
+void TFormPrecificacaoLivro::PrecoIdealParaFuturo()
+{
+    if (!m_editando
+        || Mensagem(QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço Futuro?"), 16) != 6)
+        return;
+    paraTodas([&] {
+        QueryPreco.FieldByName(QStringLiteral("precovlvendafuturo"))
+            ->SetAsDecimal(QueryPreco.FieldByName(QStringLiteral("vlvendaideal"))->AsDecimal());
+    });
+}
+
+void TFormPrecificacaoLivro::PrecoFuturoParaAtual()
+{
+    if (!m_editando || Mensagem(QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao Preço Atual?"), 16) != 6)
+        return;
+    paraTodas([&] {
+        QueryPreco.FieldByName(QStringLiteral("precovlvendaatual"))
+            ->SetAsDecimal(QueryPreco.FieldByName(QStringLiteral("precovlvendafuturo"))->AsDecimal());
+    });
+}
+
+void TFormPrecificacaoLivro::ValorNaColuna(bool percentual)
+{
+    if (!m_editando || !QueryPreco.Active())
+        return;
+    const int indice = DBGrid2->SelectedIndex();
+    if (indice < 0 || indice >= DBGrid2->ColumnCount())
+        return;
+    TColumn *coluna = DBGrid2->Columns(indice);
+    const QString campo = coluna->FieldName();
+    if (!pl::EmMassa.contains(campo))
+        return;
+    // F9 writes whatever the current row allows; F11 follows the row.
+    if (percentual && (DBGrid2->ReadOnly() || coluna->ReadOnly()))
+        return;
+    const QString rotulo = coluna->Title()->Caption();
+    QString texto;
+    const bool ok =
+        percentual ? kv::PerguntaTexto(QStringLiteral("Ajuste em percentual"),
+                                       QStringLiteral("Informe o valor do ajuste em percentual para o campo ") + rotulo
+                                           + QLatin1Char('.'),
+                                       texto)
+                   : kv::PerguntaTexto(QStringLiteral("Informar Valor"),
+                                       QStringLiteral("Digite o valor a ser Informado para o campo ") + rotulo
+                                           + QLatin1Char('.'),
+                                       texto);
+    if (!ok)
+        return;
+    kv::Decimal valor;
+    if (!kv::Decimal::tryParseBr(texto.trimmed(), &valor))
+        throw kv::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    paraTodas([&] {
+        TField *f = QueryPreco.FieldByName(campo);
+        f->SetAsDecimal(percentual ? f->AsDecimal() * valor / kv::Decimal(100) + f->AsDecimal() : valor);
+    });
+}
+
+void TFormPrecificacaoLivro::DBGrid1TitleClick(TColumn *Column)
+{
+    if (Column->Index() != 0) {
+        LocalizaNaColuna(Column);
+        return;
+    }
+    if (!m_editando)
+        return;
+    const QString marca = Column->Title()->Caption() == QStringLiteral("X") ? QStringLiteral(" ") : QStringLiteral("X");
+    Column->Title()->SetCaption(marca);
+    paraTodas([&] { QueryPreco.FieldByName(Column->FieldName())->SetAsString(marca); });
+}
+
+void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
+{
+    switch (Key) {
+    case VK_ESCAPE:
+        Key = 0;
+        if (!m_editando) {
+            Close();
+        } else if (QueryPreco.State() != dsEdit
+                   && Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6) {
+            ModoSelecao();
+        }
+        return;
+    case pl::TeclaF3:
+        MarcaTodos(true);
+        return;
+    case pl::TeclaF4:
+        MarcaTodos(false);
+        return;
+    case pl::TeclaF7:
+        PrecoIdealParaFuturo();
+        return;
+    case pl::TeclaF8:
+        PrecoFuturoParaAtual();
+        return;
+    case pl::TeclaF9:
+        ValorNaColuna(false);
+        return;
+    case pl::TeclaF11:
+        ValorNaColuna(true);
+        return;
+    default:
+        TFormBase::FormKeyDown(Sender, Key, Shift);
+    }
+}

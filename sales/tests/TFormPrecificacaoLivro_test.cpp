@@ -1,0 +1,277 @@
+// The retail pricing screen: the selection and its refusal without a book,
+// the figures of the retail policy on each row, the two modes, and the bulk
+// keys that walk every row and come back to the row they started on.
+
+#include "ApoioPrecificacao.h"
+#include "ApoioPreco.h"
+#include "core/Sessao.h"
+#include "core/tests/ApoioTelas.h"
+#include "platform/db/TField.h"
+#include "platform/util/BaseException.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFrameFormPrecoFiltros.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QInputDialog>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct TelaPrecificacao : ::testing::Test, kv::test::BancoDeTela {
+    TelaPrecificacao()
+    {
+        CodigoEmpresa = 1;
+        criaLivrosEProdutos(tdb);
+        form = new TFormPrecificacaoLivro;
+        kv::test::showActive(form);
+    }
+    ~TelaPrecificacao() override
+    {
+        delete form;
+        CodigoEmpresa = 0;
+    }
+
+    QString campo(const char *nome) const { return form->QueryPreco.FieldByName(nome)->AsString(); }
+    void tecla(quint16 k)
+    {
+        TShiftState nada;
+        form->FormKeyDown(form, k, nada);
+    }
+    // Every row's value of a field, in the grid's order.
+    QStringList coluna(const char *nome)
+    {
+        QStringList r;
+        TQuery &q = form->QueryPreco;
+        const TBookmark volta = q.GetBookmark();
+        for (q.First(); !q.Eof(); q.Next())
+            r << q.FieldByName(nome)->AsString();
+        q.GotoBookmark(volta);
+        return r;
+    }
+
+    TFormPrecificacaoLivro *form = nullptr;
+};
+
+TEST_F(TelaPrecificacao, WithoutABookTheSelectionIsRefusedAndTheGridKept)
+{
+    // The lowest book comes chosen.
+    EXPECT_EQ(form->FrameFormPrecoFiltros1->EditLPCod->Text(), "10");
+    form->FrameFormPrecoFiltros1->EditLPCod->SetText("11");
+    form->bbSel->Click();
+    ASSERT_EQ(form->QueryPreco.RecordCount(), 3);
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->tsPrecificacao);
+    EXPECT_TRUE(form->tbAlterar->isEnabled());
+
+    form->FrameFormPrecoFiltros1->EditLPCod->SetText("");
+    kv::ModalScript script;
+    script.press("OK");
+    form->bbSel->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.endsWith("Selecione o livro de preço base"));
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->tsFiltros);
+    EXPECT_EQ(form->QueryPreco.RecordCount(), 3);
+}
+
+TEST_F(TelaPrecificacao, RowsCarryTheRetailPolicysPricesAndMargins)
+{
+    form->bbSel->Click();
+    ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{"ARROZ", 10}));
+    // Purchase cost 5 with no credits; deductions: freight 1, ICMS 18,
+    // PIS 1.65, COFINS 7.6, IRPJ 1.2, CSLL 1.08, fixed 5 = 35.53 %.
+    const kv::Decimal k = d("5"), deducoes = d("35.53"), cem = d("100");
+    const kv::Decimal atual = d("10"), futuro = d("11");
+    comoEscrito(form->QueryPreco.FieldByName("custoContabil")->AsDecimal(), "5");
+    comoEscrito(form->QueryPreco.FieldByName("percfederal")->AsDecimal(), "9.25");
+    comoEscrito(form->QueryPreco.FieldByName("pmz")->AsDecimal(),
+                (k / (d("1") - deducoes / cem)).round(4).toString().toLatin1().constData());
+    // The ideal price follows the ideal markup of 30 % over the purchase cost.
+    comoEscrito(form->QueryPreco.FieldByName("vlvendaideal")->AsDecimal(), "6.5");
+    comoEscrito(form->QueryPreco.FieldByName("margatual")->AsDecimal(),
+                (cem - (deducoes + k / atual * cem)).round(4).toString().toLatin1().constData());
+    comoEscrito(form->QueryPreco.FieldByName("margfuturo")->AsDecimal(),
+                (cem - (deducoes + k / futuro * cem)).round(4).toString().toLatin1().constData());
+    comoEscrito(form->QueryPreco.FieldByName("markupatual")->AsDecimal(), "100");
+}
+
+TEST_F(TelaPrecificacao, ModesDecideWhatCanBeEditedAndEscLeavesEditing)
+{
+    form->FrameFormPrecoFiltros1->EditLPCod->SetText("VÁRIOS");
+    form->FrameFormPrecoFiltros1->EditLPDes->SetText("10,11");
+    form->bbSel->Click();
+    EXPECT_TRUE(form->DBGrid2->ReadOnly());
+    EXPECT_FALSE(form->tbGravar->isEnabled());
+
+    form->tbAlterar->Click();
+    EXPECT_TRUE(form->Editando());
+    EXPECT_FALSE(form->bbSel->isEnabled());
+    EXPECT_FALSE(form->FrameFormPrecoFiltros1->isEnabled());
+
+    const struct {
+        const char *produto;
+        int livro;
+        bool grade, margemEFuturo;
+    } casos[] = {
+        {"ARROZ", 10, false, false},
+        {"ARROZ", 11, false, true},   // derived book
+        {"MILHO", 10, true, false},   // no tax group
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.produto) + "/" + std::to_string(c.livro));
+        ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{c.produto, c.livro}));
+        EXPECT_EQ(form->DBGrid2->ReadOnly(), c.grade);
+        EXPECT_EQ(form->DBGrid2->Columns(27)->ReadOnly(), c.margemEFuturo);
+        EXPECT_EQ(form->DBGrid2->Columns(30)->ReadOnly(), c.margemEFuturo);
+        EXPECT_EQ(form->DBGrid2->Columns(27)->FieldName(), "precomargideal");
+        EXPECT_EQ(form->DBGrid2->Columns(30)->FieldName(), "precovlvendafuturo");
+    }
+
+    kv::ModalScript script;
+    script.press("&Não");
+    tecla(VK_ESCAPE);
+    EXPECT_TRUE(form->Editando());
+    script.press("&Sim");
+    tecla(VK_ESCAPE);
+    EXPECT_FALSE(form->Editando());
+    EXPECT_TRUE(form->bbSel->isEnabled());
+    EXPECT_TRUE(form->DBGrid2->ReadOnly());
+}
+
+TEST_F(TelaPrecificacao, BulkKeysChangeEveryRowMarkItAndComeBackToTheCurrentRow)
+{
+    // Every row gets a future price of its own, so each key changes every row.
+    tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendafuturo) values (11, 100, 7), (10, 101, 8), "
+             "(11, 101, 9)");
+    const quint16 F3 = VK_F1 + 2, F4 = VK_F1 + 3, F7 = VK_F1 + 6, F8 = VK_F1 + 7, F9 = VK_F1 + 8, F11 = VK_F1 + 10;
+    const auto sim = [](TelaPrecificacao &t, quint16 k) {
+        kv::ModalScript script;
+        script.press("&Sim");
+        t.tecla(k);
+    };
+    const auto digita = [](TelaPrecificacao &t, quint16 k, const QString &valor) {
+        kv::ModalScript script;
+        script.answer(kv::ModalAnswer::with<QInputDialog>([valor](QInputDialog &d) {
+            d.setTextValue(valor);
+            d.accept();
+        }));
+        t.tecla(k);
+        EXPECT_EQ(script.remaining(), 0);
+    };
+    const QStringList marcadas(4, "N"), intactas(4, "S");
+    // Rows: rice in books 10 and 11 (derived), beans in books 10 and 11.
+    const struct {
+        const char *caso;
+        int linha;
+        std::function<void(TelaPrecificacao &)> teclas;
+        const char *campo;
+        QStringList esperado, atualizado;
+    } casos[] = {
+        {"F3 then F4", 3,
+         [&](TelaPrecificacao &t) {
+             t.tecla(F3);
+             EXPECT_EQ(t.coluna("chk"), QStringList(4, "X"));
+             t.tecla(F4);
+         },
+         "chk", QStringList(4, " "), marcadas},
+        // Rice was already marked in book 10: that row did not change.
+        {"title click marks all", 3,
+         [](TelaPrecificacao &t) { t.form->DBGrid1->OnTitleClick(t.form->DBGrid1->Columns(0)); }, "chk",
+         QStringList(4, "X"), {"S", "N", "N", "N"}},
+        {"F7 ideal price to future price", 3, [&](TelaPrecificacao &t) { sim(t, F7); }, "precovlvendafuturo",
+         {"6,5", "5", "5", "5"}, marcadas},
+        {"F8 future price to current price", 3, [&](TelaPrecificacao &t) { sim(t, F8); }, "precovlvendaatual",
+         {"11", "7", "8", "9"}, marcadas},
+        {"F11 plus 10 %", 3,
+         [&](TelaPrecificacao &t) {
+             t.form->DBGrid2->SetSelectedIndex(30);
+             digita(t, F11, "10");
+         },
+         "precovlvendafuturo", {"12,1", "7,7", "8,8", "9,9"}, marcadas},
+        {"F11 minus 10 %", 3,
+         [&](TelaPrecificacao &t) {
+             t.form->DBGrid2->SetSelectedIndex(30);
+             digita(t, F11, "-10");
+         },
+         "precovlvendafuturo", {"9,9", "6,3", "7,2", "8,1"}, marcadas},
+        {"F11 on a column read-only at the current row", 2,
+         [&](TelaPrecificacao &t) {
+             t.form->DBGrid2->SetSelectedIndex(30);
+             kv::ModalScript script;
+             t.tecla(F11);
+             EXPECT_TRUE(script.shown().empty());
+         },
+         "precovlvendafuturo", {"11", "7", "8", "9"}, intactas},
+        {"F9 on a column read-only at the current row", 2,
+         [&](TelaPrecificacao &t) {
+             t.form->DBGrid2->SetSelectedIndex(30);
+             digita(t, F9, "4,25");
+         },
+         "precovlvendafuturo", QStringList(4, "4,25"), marcadas},
+        {"F9 on a column it does not fill", 3,
+         [&](TelaPrecificacao &t) {
+             t.form->DBGrid2->SetSelectedIndex(2);
+             kv::ModalScript script;
+             t.tecla(F9);
+             EXPECT_TRUE(script.shown().empty());
+         },
+         "lpdes", {"BASE", "DERIVADO", "BASE", "DERIVADO"}, intactas},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        form->FrameFormPrecoFiltros1->EditLPCod->SetText("VÁRIOS");
+        form->FrameFormPrecoFiltros1->EditLPDes->SetText("10,11");
+        form->FrameFormPrecoFiltros1->EditProCod->SetText("VÁRIOS");
+        form->FrameFormPrecoFiltros1->EditProDes->SetText("100,101");
+        form->bbSel->Click();
+        ASSERT_EQ(form->QueryPreco.RecordCount(), 4);
+        // Outside editing mode the keys do nothing.
+        tecla(F3);
+        EXPECT_EQ(coluna("atualizado"), intactas);
+
+        form->tbAlterar->Click();
+        form->QueryPreco.SetRecNo(c.linha);
+        c.teclas(*this);
+        EXPECT_EQ(form->QueryPreco.RecNo(), c.linha);
+        EXPECT_EQ(coluna(c.campo), c.esperado);
+        EXPECT_EQ(coluna("atualizado"), c.atualizado);
+        form->ModoSelecao();
+        form->DBGrid1->Columns(0)->Title()->SetCaption(" ");
+    }
+}
+
+TEST_F(TelaPrecificacao, AnUnreadableNumberRaisesAndLeavesTheRowsAsTheyWere)
+{
+    form->bbSel->Click();
+    form->tbAlterar->Click();
+    form->QueryPreco.SetRecNo(2);
+    form->DBGrid2->SetSelectedIndex(32);
+    kv::ModalScript script;
+    script.answer(kv::ModalAnswer::with<QInputDialog>([](QInputDialog &d) {
+        d.setTextValue("dez");
+        d.accept();
+    }));
+    EXPECT_THROW(tecla(VK_F1 + 10), kv::EConvertError);
+    EXPECT_EQ(form->QueryPreco.RecNo(), 2);
+    EXPECT_EQ(coluna("atualizado"), QStringList(3, "S"));
+}
+
+TEST_F(TelaPrecificacao, AConfirmationAnsweredNoChangesNothing)
+{
+    form->bbSel->Click();
+    form->tbAlterar->Click();
+    const QStringList antes = coluna("precovlvendaatual");
+    kv::ModalScript script;
+    script.press("&Não");
+    tecla(VK_F1 + 7);
+    EXPECT_EQ(coluna("precovlvendaatual"), antes);
+    EXPECT_EQ(coluna("atualizado"), QStringList(antes.size(), "S"));
+}
+
+} // namespace
