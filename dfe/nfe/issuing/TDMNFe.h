@@ -13,11 +13,20 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class IObserverNFE;
 class TDataSet;
+
+namespace kv::nfe::montagem {
+struct Acumuladores;
+}
 
 class TDMNFe : public QObject
 {
@@ -57,7 +66,30 @@ public:
     // Hands a log line of the NF-e component to the observer.
     void RURoNFe1GerarLog(const QString &ALogLine, bool &Tratado);
 
+    // The check of the invoices marked ("X" in column check) in the caller's
+    // invoice query before anything is built; the problem goes to the
+    // observer with its code. Emissao is the emission argument: 0 normal,
+    // 1 contingency, 2 SCAN, 3 DPEC, 4 FSDA.
+    bool ValidaSelecao(TDataSet *Query, int Emissao, const QString &Justificativa);
+    // One note of RURoNFe1 per marked invoice, built from the invoice tables.
+    // The caller's query is only read (and its filter restored).
+    void MontaNotas(TDataSet *Query, int Emissao, bool MostraSQL, const QDateTime &DataContingencia,
+                    const QString &Justificativa);
+    // The statement of the notes, one row per item, for the invoice
+    // identities given. Parameter 0 is the company; 1 .. n the identities in
+    // their order.
+    QString MontaSQL(const QStringList &Chaves);
+    // The invoice (nfcod) each note of the last build came from, by the
+    // note's position in the collection.
+    int NfcodDaNota(int Indice) const;
+
 private:
+    void IniciaNota(TDataSet *Q, int Emissao, const QDateTime &DataContingencia, const QString &Justificativa);
+    void AcumulaItem(TDataSet *Q);
+    void PreencheItem(TDataSet *Q);
+    void FechaNota();
+    void AdicionaObservacao(const QString &Valor, const QString &Campo, const QString &Texto);
+
     void DataModuleCreate();
     void ConfiguraComponente();
 
@@ -67,4 +99,6 @@ private:
     int m_formaEmissao = 0;
     QString m_numCopias;
     QString m_textoEmail;
+    std::unique_ptr<kv::nfe::montagem::Acumuladores> m_nota;
+    std::vector<int> m_nfcodNotas;
 };
