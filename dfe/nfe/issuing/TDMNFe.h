@@ -79,6 +79,20 @@ public:
     // identities given. Parameter 0 is the company; 1 .. n the identities in
     // their order.
     QString MontaSQL(const QStringList &Chaves);
+    // Builds the marked invoices' notes, generates, signs and validates them,
+    // copies them to the automatic XML folders and stores their keys. False
+    // for a selection, folder or confirmation problem; the building's,
+    // signing's and validation's exceptions reach the caller.
+    bool GerarNFe(TDataSet *Query, int Emissao, const QString &Justificativa, const QDateTime &DataContingencia,
+                  bool MostraSQL);
+    // Stores the key of every note of the last build in its invoice's nfe
+    // row (the column pair chosen by the emission argument), shows it in the
+    // caller's query and copies the note's XML to the automatic folders.
+    void GravaChaves(TDataSet *Query, int Emissao);
+    // The year folder and its month folder, created when missing; false,
+    // after telling the user, when they cannot be.
+    bool CriaPastasMes(const QString &Pasta, const QString &Mes);
+
     // The invoice (nfcod) each note of the last build came from, by the
     // note's position in the collection.
     int NfcodDaNota(int Indice) const;

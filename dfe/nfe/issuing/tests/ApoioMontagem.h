@@ -78,10 +78,11 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv,
         lista.SQL.SetText(QStringLiteral(
             R"(select case when nfcod in (%1) then 'X' else ' ' end as "check",
 cast(nfempparcod as varchar)||cast(nfparcod as varchar)||cast(nfnum as varchar)||nfserie as nfchave,
-nfnum||'-'||nfserie as nfnum, 'SP' as ufsigla, cast(:0 as varchar) as inscricao, nfcod
-from nf where nfempparcod = 10 order by nfcod)")
+nfnum||'-'||nfserie as nfnum, 'SP' as ufsigla, cast(:0 as varchar) as inscricao, nfcod, nfechave, nfe_xml_id
+from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)")
                               .arg(marcadas));
         lista.Params[0].SetAsString(inscricao);
+        lista.SetCachedUpdates(true);
         lista.Open();
     }
 
