@@ -100,6 +100,24 @@ int CepInteiro(const QString &cep)
     return SoDigitos(cep).toInt();
 }
 
+// The issuer's and the recipient's address come in columns of one shape,
+// told apart by their prefix.
+void PreencheEndereco(TDataSet *Q, const char *prefixo, TenderEmit &e)
+{
+    const auto coluna = [prefixo](const char *nome) { return QByteArray(prefixo) + nome; };
+    e.xLgr = SemAcento(Q, coluna("xLgr").constData());
+    e.nro = SemAcento(Q, coluna("nro").constData());
+    e.xCpl = SemAcento(Q, coluna("xCpl").constData());
+    e.xBairro = SemAcento(Q, coluna("xBairro").constData());
+    e.xMun = SemAcento(Q, coluna("xMun").constData());
+    e.UF = SemAcento(Q, coluna("UF").constData());
+    e.cMun = Inteiro(Q, coluna("cMun").constData());
+    e.CEP = CepInteiro(Texto(Q, coluna("CEP").constData()));
+    e.cPais = Inteiro(Q, coluna("cPais").constData());
+    e.xPais = Texto(Q, coluna("xPais").constData());
+    e.fone = SemAcento(Q, coluna("dddfone").constData()) + SemAcento(Q, coluna("fone").constData());
+}
+
 // The price columns: the list price with the discount it gives, or the price
 // the item was sold at, as the company's configuration asks.
 QString ColunasPreco()
@@ -525,17 +543,7 @@ where nfcod =:0 and nfempparcod =:1)"));
     emitente.CNPJCPF = Texto(Q, "emi_CNPJ");
     emitente.xNome = SemAcento(Q, "emi_xNome");
     emitente.xFant = SemAcento(Q, "emi_xFant");
-    emitente.enderEmit.xLgr = SemAcento(Q, "emi_xLgr");
-    emitente.enderEmit.nro = SemAcento(Q, "emi_nro");
-    emitente.enderEmit.xCpl = SemAcento(Q, "emi_xCpl");
-    emitente.enderEmit.xBairro = SemAcento(Q, "emi_xBairro");
-    emitente.enderEmit.xMun = SemAcento(Q, "emi_xMun");
-    emitente.enderEmit.UF = SemAcento(Q, "emi_UF");
-    emitente.enderEmit.cMun = Inteiro(Q, "emi_cMun");
-    emitente.enderEmit.CEP = CepInteiro(Texto(Q, "emi_CEP"));
-    emitente.enderEmit.cPais = Inteiro(Q, "emi_cPais");
-    emitente.enderEmit.xPais = Texto(Q, "emi_xPais");
-    emitente.enderEmit.fone = SemAcento(Q, "emi_dddfone") + SemAcento(Q, "emi_fone");
+    PreencheEndereco(Q, "emi_", emitente.enderEmit);
     emitente.IE = SoDigitos(Texto(Q, "emi_IE"));
     bool crtConhecido = false;
     const TdfCRT crt =
@@ -554,17 +562,7 @@ where nfcod =:0 and nfempparcod =:1)"));
         dest.xNome = SemAcento(Q, "dest_xNome");
         dest.IE = SoDigitos(Texto(Q, "dest_IE"));
     }
-    dest.enderDest.xLgr = SemAcento(Q, "dest_xLgr");
-    dest.enderDest.nro = SemAcento(Q, "dest_nro");
-    dest.enderDest.xCpl = SemAcento(Q, "dest_xCpl");
-    dest.enderDest.xBairro = SemAcento(Q, "dest_xBairro");
-    dest.enderDest.xMun = SemAcento(Q, "dest_xMun");
-    dest.enderDest.UF = SemAcento(Q, "dest_UF");
-    dest.enderDest.cMun = Inteiro(Q, "dest_cMun");
-    dest.enderDest.CEP = CepInteiro(Texto(Q, "dest_CEP"));
-    dest.enderDest.cPais = Inteiro(Q, "dest_cPais");
-    dest.enderDest.xPais = Texto(Q, "dest_xPais");
-    dest.enderDest.fone = SemAcento(Q, "dest_dddfone") + SemAcento(Q, "dest_fone");
+    PreencheEndereco(Q, "dest_", dest.enderDest);
     dest.email = Texto(Q, "dest_email");
 
     // The receivable whose company, partner, number and series make the

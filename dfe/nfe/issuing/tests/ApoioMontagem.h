@@ -4,11 +4,15 @@
 
 #include "ApoioEmissao.h"
 
+#include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/tests/CertificadosTeste.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/issuing/TDMNFe.h"
 #include "dfe/nfe/tests/ApoioNFeTeste.h"
 #include "platform/db/TQuery.h"
+
+#include <memory>
 
 namespace emissaoteste {
 
@@ -88,7 +92,24 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
 
     TNFe &nota(TDMNFe &dm, int i = 0) { return dm.RURoNFe1.NotasFiscais()[i].NFe(); }
 
+    // A module that signs with the company's test certificate.
+    std::unique_ptr<TDMNFe> moduloAssinante()
+    {
+        QFile::copy(certteste::empresa().pfx, certificados.filePath("empresa.pfx"));
+        const QByteArray antes = qgetenv("KELVORA_CERTIFICADOS");
+        qputenv("KELVORA_CERTIFICADOS", QFile::encodeName(certificados.path()));
+        auto dm = std::make_unique<TDMNFe>();
+        if (antes.isNull())
+            qunsetenv("KELVORA_CERTIFICADOS");
+        else
+            qputenv("KELVORA_CERTIFICADOS", antes);
+        dm->RURoNFe1.Configuracoes()->Certificados()->SetSenha(certteste::senha());
+        return dm;
+    }
+
     TQuery lista;
+    // Read when a note is signed, so it lives as long as the test.
+    QTemporaryDir certificados;
 };
 
 } // namespace emissaoteste

@@ -3,8 +3,6 @@
 #include "ApoioMontagem.h"
 
 #include "core/PastasAutomaticas.h"
-#include "dfe/core/TConfiguracoes.h"
-#include "dfe/core/tests/CertificadosTeste.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,15 +27,7 @@ protected:
 
     std::unique_ptr<TDMNFe> modulo()
     {
-        QFile::copy(certteste::empresa().pfx, certificados.filePath("empresa.pfx"));
-        const QByteArray antes = qgetenv("KELVORA_CERTIFICADOS");
-        qputenv("KELVORA_CERTIFICADOS", QFile::encodeName(certificados.path()));
-        auto dm = std::make_unique<TDMNFe>();
-        if (antes.isNull())
-            qunsetenv("KELVORA_CERTIFICADOS");
-        else
-            qputenv("KELVORA_CERTIFICADOS", antes);
-        dm->RURoNFe1.Configuracoes()->Certificados()->SetSenha(certteste::senha());
+        auto dm = moduloAssinante();
         dm->DefineObservador(&observador);
         return dm;
     }
@@ -57,8 +47,6 @@ protected:
     }
 
     QTemporaryDir instalacao;
-    // Read when a note is signed, so it lives as long as the test.
-    QTemporaryDir certificados;
     Eventos eventos;
     ObservadorGravador observador{eventos};
 };

@@ -2,8 +2,6 @@
 
 #include "ApoioMontagem.h"
 
-#include "dfe/core/TConfiguracoes.h"
-#include "dfe/core/tests/CertificadosTeste.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/tests/ApoioNFeTeste.h"
@@ -74,16 +72,8 @@ TEST_F(MontagemNFeTest, SelectionCheckGivesTheCodeOfTheFirstProblem)
 
 TEST_F(MontagemNFeTest, OneInvoiceOfThreeItemsMakesOneSignedNoteThatTheSchemaAccepts)
 {
-    QTemporaryDir certificados;
-    ASSERT_TRUE(QFile::copy(certteste::empresa().pfx, certificados.filePath("empresa.pfx")));
-    const QByteArray antes = qgetenv("KELVORA_CERTIFICADOS");
-    qputenv("KELVORA_CERTIFICADOS", QFile::encodeName(certificados.path()));
-    TDMNFe dm;
-    if (antes.isNull())
-        qunsetenv("KELVORA_CERTIFICADOS");
-    else
-        qputenv("KELVORA_CERTIFICADOS", antes);
-    dm.RURoNFe1.Configuracoes()->Certificados()->SetSenha(certteste::senha());
+    auto modulo = moduloAssinante();
+    TDMNFe &dm = *modulo;
 
     abreLista(QStringLiteral("1"));
     dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
