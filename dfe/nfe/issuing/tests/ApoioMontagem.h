@@ -90,6 +90,16 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
         lista.Open();
     }
 
+    // The module after building the fixture's invoice, marked alone.
+    std::unique_ptr<TDMNFe> montaMarcada()
+    {
+        auto dm = std::make_unique<TDMNFe>();
+        lista.Close();
+        abreLista(QStringLiteral("1"));
+        dm->MontaNotas(&lista, 0, false, QDateTime(), QString());
+        return dm;
+    }
+
     TNFe &nota(TDMNFe &dm, int i = 0) { return dm.RURoNFe1.NotasFiscais()[i].NFe(); }
 
     // A module that signs with the company's test certificate.

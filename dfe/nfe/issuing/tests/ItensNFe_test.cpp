@@ -158,11 +158,8 @@ TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
         if (*c.ajuste)
             tdb.exec(c.ajuste);
         {
-            TDMNFe dm;
-            lista.Close();
-            abreLista(QStringLiteral("1"));
-            dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
-            const TNFe &n = nota(dm);
+            auto dm = montaMarcada();
+            const TNFe &n = nota(*dm);
             ASSERT_EQ(n.det.Count(), 3);
             c.confere(n, *n.det[0]);
         }

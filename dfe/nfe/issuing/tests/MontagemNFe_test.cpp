@@ -210,10 +210,8 @@ TEST_F(MontagemNFeTest, AdditionalInformationFollowsTheOrderAndStopsAtNine)
         SCOPED_TRACE(c.nome);
         if (*c.ajuste)
             tdb.exec(c.ajuste);
-        TDMNFe dm;
-        lista.Close();
-        abreLista(QStringLiteral("1"));
-        dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+        auto modulo = montaMarcada();
+        TDMNFe &dm = *modulo;
         QStringList campos;
         for (const TobsContCollectionItem &o : nota(dm).infAdic.obsCont)
             campos << o.xCampo;
