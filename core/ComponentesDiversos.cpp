@@ -243,16 +243,21 @@ bool GarantePasta(const QString &pasta)
     return QFileInfo(pasta).isDir() || QDir().mkdir(pasta);
 }
 
-void PastaXMLEntradas(QString &pasta, const QDate &data)
+QString NomeMesPasta(int mes)
 {
     static const char *const meses[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
                                         "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+    return mes >= 1 && mes <= 12 ? QString::fromUtf8(meses[mes - 1]) : QString();
+}
+
+void PastaXMLEntradas(QString &pasta, const QDate &data)
+{
     const QString instalacao =
         RetornaValor(QStringLiteral("select confdirinst from conf where confempparcod = :0"), CodigoEmpresa)
             .toString();
     const QStringList niveis{QStringLiteral("XML_AUTOMATICO"), QString::number(CodigoEmpresa),
                              QStringLiteral("%1").arg(data.year(), 4, 10, QLatin1Char('0')),
-                             QString::fromUtf8(meses[data.month() - 1]), QStringLiteral("ENTRADAS")};
+                             NomeMesPasta(data.month()), QStringLiteral("ENTRADAS")};
     // A folder that cannot be made gives no path at all, so no caller writes
     // files into a place that does not exist; without an installation folder
     // the levels would land in whatever folder the program runs from.

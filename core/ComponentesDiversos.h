@@ -5,6 +5,7 @@
 // wait form, month names, the folder of incoming fiscal XML files, key
 // simulation, proportional apportioning and text placed on a report page.
 
+#include "core/PastasAutomaticas.h"
 #include "platform/db/Decimal.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -107,12 +108,6 @@ TFormAguarde *Aguarde(int flags);
 // "janeiro" ... "dezembro" (without accents); empty outside 1 to 12.
 QString NomeMes(int mes);
 void AbreHistoricoDocumento(int documento);
-// Creates the folder when it does not exist; false when it cannot.
-bool GarantePasta(const QString &pasta);
-// The folder of the incoming XML files of the date, below the current
-// company's installation folder, every level created; empty when the company
-// has no installation folder or a level cannot be created.
-void PastaXMLEntradas(QString &pasta, const QDate &data);
 // Presses the virtual keys (one code or a list of codes) in order on the
 // focused control and releases them in reverse order.
 void SimulaTeclas(const QVariant &teclas);

@@ -2,6 +2,7 @@
 
 #include "dfe/nfe/issuing/ComponentesNFe.h"
 #include "dfe/nfe/issuing/IObserverNFE.h"
+#include "dfe/nfe/issuing/TDMNFeMontagem.h"
 
 #include "core/Mensagem.h"
 #include "core/Sessao.h"

@@ -13,11 +13,20 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class IObserverNFE;
 class TDataSet;
+
+namespace kv::nfe::montagem {
+struct Acumuladores;
+}
 
 class TDMNFe : public QObject
 {
@@ -57,7 +66,44 @@ public:
     // Hands a log line of the NF-e component to the observer.
     void RURoNFe1GerarLog(const QString &ALogLine, bool &Tratado);
 
+    // The check of the invoices marked ("X" in column check) in the caller's
+    // invoice query before anything is built; the problem goes to the
+    // observer with its code. Emissao is the emission argument: 0 normal,
+    // 1 contingency, 2 SCAN, 3 DPEC, 4 FSDA.
+    bool ValidaSelecao(TDataSet *Query, int Emissao, const QString &Justificativa);
+    // One note of RURoNFe1 per marked invoice, built from the invoice tables.
+    // The caller's query is only read (and its filter restored).
+    void MontaNotas(TDataSet *Query, int Emissao, bool MostraSQL, const QDateTime &DataContingencia,
+                    const QString &Justificativa);
+    // The statement of the notes, one row per item, for the invoice
+    // identities given. Parameter 0 is the company; 1 .. n the identities in
+    // their order.
+    QString MontaSQL(const QStringList &Chaves);
+    // Builds the marked invoices' notes, generates, signs and validates them,
+    // copies them to the automatic XML folders and stores their keys. False
+    // for a selection, folder or confirmation problem; the building's,
+    // signing's and validation's exceptions reach the caller.
+    bool GerarNFe(TDataSet *Query, int Emissao, const QString &Justificativa, const QDateTime &DataContingencia,
+                  bool MostraSQL);
+    // Stores the key of every note of the last build in its invoice's nfe
+    // row (the column pair chosen by the emission argument), shows it in the
+    // caller's query and copies the note's XML to the automatic folders.
+    void GravaChaves(TDataSet *Query, int Emissao);
+    // The year folder and its month folder, created when missing; false,
+    // after telling the user, when they cannot be.
+    bool CriaPastasMes(const QString &Pasta, const QString &Mes);
+
+    // The invoice (nfcod) each note of the last build came from, by the
+    // note's position in the collection.
+    int NfcodDaNota(int Indice) const;
+
 private:
+    void IniciaNota(TDataSet *Q, int Emissao, const QDateTime &DataContingencia, const QString &Justificativa);
+    void AcumulaItem(TDataSet *Q);
+    void PreencheItem(TDataSet *Q);
+    void FechaNota();
+    void AdicionaObservacao(const QString &Valor, const QString &Campo, const QString &Texto);
+
     void DataModuleCreate();
     void ConfiguraComponente();
 
@@ -67,4 +113,6 @@ private:
     int m_formaEmissao = 0;
     QString m_numCopias;
     QString m_textoEmail;
+    std::unique_ptr<kv::nfe::montagem::Acumuladores> m_nota;
+    std::vector<int> m_nfcodNotas;
 };

@@ -1,0 +1,39 @@
+#pragma once
+// What the counter data module keeps while it builds one note from the rows
+// of its statement, and the readers of those rows; shared by the note and
+// item steps of TDMNFe.
+
+#include "dfe/core/DecimalFixo.h"
+
+#include <QString>
+
+class TDataSet;
+class TNFe;
+
+namespace kv::nfe::montagem {
+
+struct Acumuladores {
+    TNFe *nfe = nullptr;
+    bool criaReceber = false;
+    QString tipoCobranca;
+
+    DecimalFixo vBC, vICMS, vBCST, vST, vProd, vFrete, vDesc, vIPI, vPIS, vCOFINS, vOutro, vNF;
+    DecimalFixo pesoBruto, pesoLiquido;
+    int volumes = 0;
+
+    int modFrete = 0;
+    QString transpCNPJ, transpNome, transpEndereco, transpMunicipio, transpUF, transpIE;
+    QString veiPlaca, veiRNTC, veiUF;
+    QString motNome, motCPF;
+
+    // The additional-information values, overwritten by every row.
+    QString carregamento, fantasia, rcaNome, rcaCelular, pedido, plano, pedidoCliente, observacao;
+};
+
+QString Texto(TDataSet *Q, const char *coluna);
+int Inteiro(TDataSet *Q, const char *coluna);
+DecimalFixo Fixo(TDataSet *Q, const char *coluna);
+// Not empty, "." nor "0": the statement's way of saying "none".
+bool ValorValido(const QString &valor);
+
+} // namespace kv::nfe::montagem

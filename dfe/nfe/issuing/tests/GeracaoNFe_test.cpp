@@ -1,0 +1,132 @@
+#include "dfe/nfe/issuing/TDMNFe.h"
+
+#include "ApoioMontagem.h"
+
+#include "core/PastasAutomaticas.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+using namespace emissaoteste;
+
+namespace {
+
+// The fixture's invoice built and signed with the company's certificate, the
+// installation folder a temporary one.
+class GeracaoNFeTest : public MontagemNFeBase
+{
+protected:
+    GeracaoNFeTest()
+    {
+        QDir().mkpath(pastaXml());
+        tdb.exec(QStringLiteral("update conf set confdirinst = '%1', conf_grava_xml_bd = 'S' where confempparcod = 10")
+                     .arg(instalacao.path()));
+    }
+
+    std::unique_ptr<TDMNFe> modulo()
+    {
+        auto dm = moduloAssinante();
+        dm->DefineObservador(&observador);
+        return dm;
+    }
+
+    // Builds, generates and signs, as generation does before the keys.
+    void gera(TDMNFe &dm)
+    {
+        abreLista(QStringLiteral("1"));
+        dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+        dm.RURoNFe1.NotasFiscais().GerarNFe();
+        dm.RURoNFe1.NotasFiscais().Assinar();
+    }
+
+    QString pastaMes() const
+    {
+        return instalacao.filePath(QStringLiteral("XML_AUTOMATICO/10/2026/") + NomeMesPasta(3));
+    }
+
+    QTemporaryDir instalacao;
+    Eventos eventos;
+    ObservadorGravador observador{eventos};
+};
+
+TEST_F(GeracaoNFeTest, KeyIsStoredForTheInvoiceOfTheNoteAndTheXmlCopiedToItsMonthFolder)
+{
+    struct Caso {
+        const char *nome;
+        const char *ini;
+        int emissao;
+        const char *coluna;
+    };
+    // Homologation puts the homologation tax number in the note: the key
+    // must still reach the invoice the note was built from.
+    const Caso casos[] = {
+        {"normal emission", "", 0, "nfechave"},
+        {"homologation", "[WebService]\nAmbiente=1\n", 0, "nfechave"},
+        {"FSDA", "", 4, "nfechave_fsda"},
+        {"DPEC", "", 3, "nfechave_dpec"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("update nfe set nfechave = null, nfe_xml_id = null, nfechave_fsda = null, nfechave_dpec = null;"
+                 "update nf set nfe_texto_xml = null");
+        gravaIni(QString::fromLatin1(c.ini));
+        auto dm = modulo();
+        lista.Close();
+        gera(*dm);
+        dm->GravaChaves(&lista, c.emissao);
+
+        const QString id = nota(*dm).infNFe.Id;
+        ASSERT_EQ(id.size(), 47);
+        EXPECT_TRUE(id.startsWith(QStringLiteral("NFe35")));
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select %1 from nfe where nfenfcod = 1").arg(QLatin1String(c.coluna))),
+                  id);
+        EXPECT_TRUE(QFileInfo::exists(QDir(pastaMes()).filePath(id + QStringLiteral("-nfe.xml"))));
+        EXPECT_EQ(lista.FieldByName(QStringLiteral("nfechave"))->AsString(), id);
+        // The XML text, stored in the invoice and kept equal in nfe.
+        const QString xml = tdb.scalar("select nfe_texto_xml from nf where nfcod = 1");
+        EXPECT_TRUE(xml.contains(id)) << xml.left(200).toStdString();
+        EXPECT_EQ(tdb.scalar("select nfe_texto_xml from nfe where nfenfcod = 1"), xml);
+    }
+    EXPECT_EQ(NomeMesPasta(3), QStringLiteral("Março"));
+}
+
+TEST_F(GeracaoNFeTest, UnreachableInstallationFolderStoresNoKey)
+{
+    tdb.exec("update conf set confdirinst = '/nao/existe/kelvora' where confempparcod = 10");
+    auto dm = modulo();
+    gera(*dm);
+    kv::ModalScript script;
+    script.press("&OK");
+    dm->GravaChaves(&lista, 0);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].flags, 4);
+    EXPECT_EQ(corpo(script.shown()[0]), "O diretório /nao/existe/kelvora não está acessível.");
+    EXPECT_EQ(tdb.scalar("select coalesce(nfechave, '') from nfe where nfenfcod = 1"), "");
+}
+
+TEST_F(GeracaoNFeTest, WithoutXmlCopyInTheDatabaseOnlyTheKeyIsStored)
+{
+    tdb.exec("update conf set conf_grava_xml_bd = 'N' where confempparcod = 10");
+    auto dm = modulo();
+    gera(*dm);
+    dm->GravaChaves(&lista, 0);
+    EXPECT_EQ(tdb.scalar("select nfechave from nfe where nfenfcod = 1"), nota(*dm).infNFe.Id);
+    EXPECT_EQ(tdb.scalar("select coalesce(nfe_texto_xml, '') from nf where nfcod = 1"), "");
+}
+
+TEST_F(GeracaoNFeTest, GenerationStopsBeforeBuildingWhenTheXmlFolderIsMissing)
+{
+    tdb.exec("update conf set conf_dir_arq_xml = '/nao/existe/xml' where confempparcod = 10");
+    auto dm = modulo();
+    abreLista(QStringLiteral("1"));
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_FALSE(dm->GerarNFe(&lista, 0, QString(), QDateTime(), false));
+    EXPECT_EQ(eventos.filter(QStringLiteral("Mensagem")),
+              QStringList{QStringLiteral("Mensagem 8 8: O diretório: /nao/existe/xml não existe.")});
+    EXPECT_EQ(dm->RURoNFe1.NotasFiscais().Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "dfe/nfe/issuing/TDMNFe.h"
+
+#include "ApoioMontagem.h"
+
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/tests/ApoioNFeTeste.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+
+using namespace emissaoteste;
+
+namespace {
+
+class MontagemNFeTest : public MontagemNFeBase
+{
+};
+
+TEST_F(MontagemNFeTest, SelectionCheckGivesTheCodeOfTheFirstProblem)
+{
+    struct Caso {
+        const char *nome;
+        const char *marcadas;
+        const char *inscricao;
+        int emissao;
+        const char *justificativa;
+        int codigo; // 0: accepted
+    };
+    const Caso casos[] = {
+        {"nothing marked", "0", "ISENTO", 0, "", cmSelecioneNotas},
+        {"registration that does not fit the state", "1", "123", 0, "", cmInscricaoInvalidaUF},
+        {"plain contingency", "1", "ISENTO", 1, "justificativa longa o bastante", cmTiposEmissaoDisponiveis},
+        {"DPEC with 14 characters", "1", "ISENTO", 3, "12345678901234", cmJustificativaContingencia},
+        {"DPEC with 15 characters", "1", "ISENTO", 3, "123456789012345", 0},
+        {"normal", "1", "ISENTO", 0, "", 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Eventos eventos;
+        ObservadorGravador observador(eventos);
+        TDMNFe dm;
+        dm.DefineObservador(&observador);
+        lista.Close();
+        abreLista(QString::fromLatin1(c.marcadas), QString::fromLatin1(c.inscricao));
+        kv::ModalScript script;
+        if (c.codigo)
+            script.press("&OK");
+        EXPECT_EQ(dm.ValidaSelecao(&lista, c.emissao, QString::fromLatin1(c.justificativa)), c.codigo == 0);
+        const QStringList mensagens = eventos.filter(QStringLiteral("Mensagem"));
+        if (c.codigo) {
+            ASSERT_EQ(mensagens.size(), 1);
+            EXPECT_TRUE(mensagens[0].startsWith(QStringLiteral("Mensagem %1 4: ").arg(c.codigo))) << mensagens[0].toStdString();
+        } else {
+            EXPECT_TRUE(mensagens.isEmpty());
+        }
+        // The caller's list is given back whole.
+        EXPECT_FALSE(lista.Filtered());
+        EXPECT_FALSE(lista.ControlsDisabled());
+    }
+    Eventos eventos;
+    ObservadorGravador observador(eventos);
+    TDMNFe dm;
+    dm.DefineObservador(&observador);
+    lista.Close();
+    abreLista(QStringLiteral("0"));
+    kv::ModalScript script;
+    script.press("&OK");
+    dm.ValidaSelecao(&lista, 0, QString());
+    EXPECT_EQ(eventos.filter(QStringLiteral("Mensagem")),
+              QStringList{QStringLiteral("Mensagem 9 4: \r\nSelecione a(s) NF(s).")});
+}
+
+TEST_F(MontagemNFeTest, OneInvoiceOfThreeItemsMakesOneSignedNoteThatTheSchemaAccepts)
+{
+    auto modulo = moduloAssinante();
+    TDMNFe &dm = *modulo;
+
+    abreLista(QStringLiteral("1"));
+    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    ASSERT_EQ(dm.RURoNFe1.NotasFiscais().Count(), 1);
+    EXPECT_EQ(dm.NfcodDaNota(0), 1);
+    TNFe &n = nota(dm);
+    EXPECT_EQ(n.det.Count(), 3);
+    EXPECT_EQ(n.ide.nNF, 501);
+    EXPECT_EQ(n.ide.cNF, 501);
+    EXPECT_EQ(n.ide.indPag, ipOutras);
+    EXPECT_EQ(n.ide.tpImp, tiRetrato);
+    EXPECT_EQ(n.ide.finNFe, fnNormal);
+    EXPECT_EQ(n.ide.procEmi, pe0);
+    EXPECT_EQ(n.ide.cUF, 35);
+    EXPECT_EQ(n.ide.cMunFG, 3550308);
+    EXPECT_EQ(n.ide.NFref.Count(), 0);
+    EXPECT_EQ(n.emit_.xNome, "Kelvora Distribuicao Ltda");
+    EXPECT_EQ(n.emit_.IE, "110042490114");
+    EXPECT_EQ(n.emit_.enderEmit.CEP, 1001000);
+    EXPECT_EQ(n.emit_.enderEmit.fone, "1133334444");
+    EXPECT_EQ(n.emit_.CRT, crtRegimeNormal);
+    // Production: the invoice's own recipient, at its delivery town.
+    EXPECT_EQ(n.dest.CNPJCPF, "33000167000101");
+    EXPECT_EQ(n.dest.xNome, "Cliente Unico Ltda");
+    EXPECT_EQ(n.dest.enderDest.xMun, "Campinas");
+    EXPECT_EQ(n.dest.enderDest.cMun, 3509502);
+    // Totals are the items' sums; the invoice's weights and volume count
+    // are carried once, not once per item.
+    EXPECT_EQ(n.total.ICMSTot.vProd, nfeteste::d("60"));
+    EXPECT_EQ(n.total.ICMSTot.vICMS, nfeteste::d("10.8"));
+    EXPECT_EQ(n.total.ICMSTot.vNF, nfeteste::d("60"));
+    ASSERT_EQ(n.transp.vol.Count(), 1);
+    EXPECT_EQ(n.transp.vol[0]->qVol, 4);
+    EXPECT_EQ(n.transp.vol[0]->pesoB, nfeteste::d("12.5"));
+    EXPECT_EQ(n.transp.vol[0]->pesoL, nfeteste::d("11"));
+    // A carrier with a tax number: carrier and vehicle.
+    EXPECT_EQ(n.transp.modFrete, mfContaEmitente);
+    EXPECT_EQ(n.transp.transporta.xNome, "Transportes Rapidos Ltda");
+    EXPECT_EQ(n.transp.veicTransp.placa, "ABC1D23");
+    // The receivable's instalments.
+    ASSERT_EQ(n.cobr.dup.Count(), 2);
+    EXPECT_EQ(n.cobr.dup[0]->nDup, "501/1");
+    EXPECT_EQ(n.cobr.fat.vOrig, nfeteste::d("60"));
+
+    // The note carries no payment group, which layout 4.00 requires, and no
+    // invoice number, which the writer puts out (empty) beside the
+    // receivable's amounts: those are the schema's only complaints, and
+    // with both filled in it takes the note.
+    NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[0];
+    nf.Assinar();
+    const QStringList erros = nfeteste::errosDeSchema(nf.XMLAssinado);
+    EXPECT_FALSE(erros.isEmpty());
+    for (const QString &erro : erros)
+        EXPECT_TRUE(erro.contains(QStringLiteral("}nFat'")) || erro.contains(QStringLiteral("detPag")))
+            << erro.toStdString();
+    n.cobr.fat.nFat = QStringLiteral("501");
+    nfeteste::novoPagamento(n, fpBoletoBancario, "60.00");
+    nf.Assinar();
+    EXPECT_EQ(nfeteste::errosDeSchema(nf.XMLAssinado), QStringList());
+}
+
+TEST_F(MontagemNFeTest, HomologationReplacesTheRecipientWhateverTheInvoiceSays)
+{
+    gravaIni("[WebService]\nAmbiente=1\n");
+    TDMNFe dm;
+    abreLista(QStringLiteral("1"));
+    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    TNFe &n = nota(dm);
+    EXPECT_EQ(n.dest.xNome, "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    EXPECT_EQ(n.dest.CNPJCPF, "99.999.999/0001-91");
+    EXPECT_EQ(n.dest.IE, "");
+    EXPECT_EQ(n.ide.tpAmb, taHomologacao);
+    EXPECT_EQ(dm.NfcodDaNota(0), 1);
+}
+
+TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
+{
+    // Invoice 2 returns invoice 1 (emitted March 2026).
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, "
+             "nfvl, nfdevolnfcod) values (2, 10, 7, 502, '1', 5, 'P', '2026-03-06', 20, 1);"
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiqtde, nfivlunit, "
+             "nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 2, 10, 20, '000', '01');");
+    const QString chave = QStringLiteral("35260311222333000181550010000005011000005012");
+    struct Caso {
+        const char *nome;
+        QString chave;
+    };
+    for (const Caso &c : {Caso{"with key", chave}, Caso{"without key", QString()}}) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QStringLiteral("update nfe set nfechave = '%1' where nfenfcod = 1").arg(c.chave));
+        TDMNFe dm;
+        lista.Close();
+        abreLista(QStringLiteral("2"));
+        dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+        const TNFe &n = nota(dm);
+        ASSERT_EQ(n.ide.NFref.Count(), 1);
+        const TNFrefCollectionItem &ref = *n.ide.NFref[0];
+        if (!c.chave.isEmpty()) {
+            EXPECT_EQ(ref.refNFe, chave);
+            EXPECT_EQ(ref.refNF.nNF, 0);
+        } else {
+            EXPECT_EQ(ref.refNFe, "");
+            EXPECT_EQ(ref.refNF.mod, 1);
+            EXPECT_EQ(ref.refNF.AAMM, "2603");
+            EXPECT_EQ(ref.refNF.cUF, 35);
+            EXPECT_EQ(ref.refNF.CNPJ, "33000167000101");
+            EXPECT_EQ(ref.refNF.serie, 1);
+            EXPECT_EQ(ref.refNF.nNF, 501);
+        }
+    }
+}
+
+TEST_F(MontagemNFeTest, AdditionalInformationFollowsTheOrderAndStopsAtNine)
+{
+    tdb.exec("update nf set nfobs = repeat('Observacao longa ', 9) where nfcod = 1");
+    struct Caso {
+        const char *nome;
+        const char *ajuste;
+        QStringList campos;
+    };
+    const Caso casos[] = {
+        {"every value present: the payment plan is the tenth",
+         "",
+         {"Carregamento", "Cobranca", "Fantasia", "RCA", "PedInterno", "Obs1", "Obs2", "Motorista", "PedCliente"}},
+        {"no representative's name, no receivables, no carrier's driver",
+         "update par set pardes = null where parcod = 20; update opnf set opnfcpr = 'N';"
+         "update nf set nfmotparcod = null",
+         {"Carregamento", "Fantasia", "PedInterno", "Obs1", "Obs2", "PedCliente"}},
+        {"layout 7: only the observation, every line",
+         "update conf set conf_danfe_lay = 7 where confempparcod = 10",
+         {"Obs1", "Obs2", "Obs3"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (*c.ajuste)
+            tdb.exec(c.ajuste);
+        auto modulo = montaMarcada();
+        TDMNFe &dm = *modulo;
+        QStringList campos;
+        for (const TobsContCollectionItem &o : nota(dm).infAdic.obsCont)
+            campos << o.xCampo;
+        EXPECT_EQ(campos, c.campos);
+        if (c.campos.size() == 9) {
+            const TobsContCollection &o = nota(dm).infAdic.obsCont;
+            EXPECT_EQ(o[0]->xTexto, "33");
+            EXPECT_EQ(o[1]->xTexto, "BOLETO");
+            EXPECT_EQ(o[2]->xTexto, "7 - CLIENTE");
+            EXPECT_EQ(o[3]->xTexto, "Vendedor Vinte cel: 11999998888");
+            EXPECT_EQ(o[4]->xTexto, "100");
+            EXPECT_EQ(o[7]->xTexto, "Jose Motorista - CPF: 12345678909");
+            EXPECT_EQ(o[8]->xTexto, "PC-77");
+        }
+    }
+}
+
+TEST_F(MontagemNFeTest, CarrierWithoutTaxNumberFillsNeitherCarrierNorVehicle)
+{
+    tdb.exec("update par set parcnpjcpf = '' where parcod = 30");
+    TDMNFe dm;
+    abreLista(QStringLiteral("1"));
+    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    const TNFe &n = nota(dm);
+    EXPECT_EQ(n.transp.transporta.CNPJCPF, "");
+    EXPECT_EQ(n.transp.transporta.xNome, "");
+    EXPECT_EQ(n.transp.veicTransp.placa, "");
+}
+
+TEST_F(MontagemNFeTest, IdentitiesAreBoundAndNothingMarkedBuildsNothing)
+{
+    TDMNFe dm;
+    const QString sql = dm.MontaSQL({QStringLiteral("1075011'); drop table nf; --")});
+    EXPECT_FALSE(sql.contains(QStringLiteral("drop table")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("in ('0',:1) and nfempparcod=:0")));
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("order by nfnum,cProd_cod")));
+
+    abreLista(QStringLiteral("0"));
+    kv::ModalScript script;
+    script.press("&OK");
+    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    EXPECT_EQ(dm.RURoNFe1.NotasFiscais().Count(), 0);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].flags, 8);
+    EXPECT_EQ(corpo(script.shown()[0]), "\nSelecione a(s) NF(s) para gerar o arquivo!");
+}
+
+} // namespace
