@@ -6,6 +6,7 @@
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/VersoesNFe.h"
+#include "dfe/nfe/danfe/PincelDANFe.h"
 #include "dfe/nfe/danfe/TDFeReportFortes.h"
 #include "dfe/nfe/danfe/TFonte.h"
 #include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
@@ -22,168 +23,9 @@ using kv::Px;
 using kv::TipoBanda;
 using kv::TipoElemento;
 
+using namespace danferl;
+
 namespace {
-
-constexpr double rtLargura = 740;
-const QColor rtCinza(0xDD, 0xDD, 0xDD);
-
-QRectF rtArea(double x, double y, double w, double h)
-{
-    return QRectF(Px(x), Px(y), Px(w), Px(h));
-}
-
-QString rtValor(kv::DecimalFixo v)
-{
-    return kv::formatarValorNFe(v);
-}
-
-QString rtEndereco(const QString &xLgr, const QString &nro, const QString &xCpl, const QString &sepCpl)
-{
-    QString r = xLgr.trimmed();
-    if (nro.trimmed() != QLatin1StringView("0") && !nro.trimmed().isEmpty())
-        r += QStringLiteral(", ") + nro.trimmed();
-    if (!xCpl.trimmed().isEmpty())
-        r += sepCpl + xCpl.trimmed();
-    return r;
-}
-
-// Draws on one band in the design's pixels, with the component's fonts.
-class rtPincel
-{
-public:
-    rtPincel(BandaRel &banda, const TFonte &fonte, int reducaoPDF)
-        : m_banda(banda), m_fonte(fonte), m_reducao(reducaoPDF)
-    {
-    }
-
-    // Courier runs wider: captions and data fields lose a point.
-    double courier(double tamanho) const { return m_fonte.Nome == nfCourierNew ? tamanho - 1 : tamanho; }
-
-    ElementoRel &titulo(double x, double y, double w, const QString &texto,
-                        Qt::Alignment alinhamento = Qt::AlignLeft, const QString &nome = QString())
-    {
-        ElementoRel &e = m_banda.Texto(rtArea(x, y, w, 8), texto, courier(5.5), false, alinhamento | Qt::AlignTop);
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        return e;
-    }
-    ElementoRel &cabecalho(double x, double y, double w, const QString &texto, const QString &nome = QString())
-    {
-        ElementoRel &e = m_banda.Texto(rtArea(x, y, w, 10), texto, 6.5, true);
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        return e;
-    }
-    // A data field: the component's size and weight; left-aligned ones are
-    // narrowed for PDF output.
-    ElementoRel &valor(double x, double y, double w, double h, const QString &texto,
-                       Qt::Alignment alinhamento = Qt::AlignLeft, const QString &nome = QString())
-    {
-        if ((alinhamento & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)
-            w = std::max(1.0, w - m_reducao);
-        ElementoRel &e =
-            m_banda.Texto(rtArea(x, y, w, h), texto, courier(m_fonte.TamanhoFonteDemaisCampos), m_fonte.Negrito,
-                          alinhamento | Qt::AlignBottom);
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        return e;
-    }
-    ElementoRel &texto(double x, double y, double w, double h, const QString &texto, double tamanho, bool negrito,
-                       Qt::Alignment alinhamento, const QString &nome = QString())
-    {
-        ElementoRel &e = m_banda.Texto(rtArea(x, y, w, h), texto, tamanho, negrito, alinhamento | Qt::AlignVCenter);
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        return e;
-    }
-    ElementoRel &memo(double x, double y, double w, double h, const QString &texto, double tamanho,
-                      const QString &nome, bool cresce = false)
-    {
-        ElementoRel e;
-        e.tipo = TipoElemento::Memo;
-        e.area = rtArea(x, y, w, h);
-        e.texto = texto;
-        e.tamanho = tamanho;
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        e.ajustaAltura = cresce;
-        return m_banda.Adiciona(e);
-    }
-    ElementoRel &quadro(double x, double y, double w, double h, const QString &nome = QString(),
-                        const QColor &fundo = QColor())
-    {
-        ElementoRel e;
-        e.tipo = TipoElemento::Quadro;
-        e.area = rtArea(x, y, w, h);
-        e.nome = nome;
-        e.fundo = fundo;
-        return m_banda.Adiciona(e);
-    }
-    ElementoRel &linha(double x, double y, double w, double h, const QString &nome = QString())
-    {
-        ElementoRel e;
-        e.tipo = TipoElemento::Linha;
-        e.area = rtArea(x, y, w, h);
-        e.nome = nome;
-        return m_banda.Adiciona(e);
-    }
-    ElementoRel &barras(double x, double y, double w, double h, const QString &dados, const QString &nome)
-    {
-        ElementoRel e;
-        e.tipo = TipoElemento::CodigoBarras;
-        e.simbologia = kv::Simbologia::Code128C;
-        e.area = rtArea(x, y, w, h);
-        e.texto = dados;
-        e.nome = nome;
-        return m_banda.Adiciona(e);
-    }
-    // One caption and its value in a row of a boxed block: the caption 1 px
-    // under the row's top, the value ending at the row's bottom, from 4 px
-    // right of the caption to the next caption; a divider before every
-    // caption but the first.
-    ElementoRel &campo(double topo, double altura, double x, double proximo, const QString &rotulo,
-                       const QString &texto, Qt::Alignment alinhamento = Qt::AlignLeft,
-                       const QString &nome = QString())
-    {
-        if (x > 6)
-            linha(x - 3, topo, 0, altura);
-        titulo(x, topo + 1, proximo - x - 4, rotulo);
-        return valor(x + 1, topo + altura - 13, proximo - x - 6, 13, texto, alinhamento, nome);
-    }
-
-private:
-    BandaRel &m_banda;
-    const TFonte &m_fonte;
-    int m_reducao;
-};
-
-// The additional-information memos keep their Times New Roman unless every
-// control goes Courier.
-QString rtFonteInformacoes(const TFonte &fonte)
-{
-    return fonte.Nome == nfCourierNew ? fonte.Familia() : QStringLiteral("Times New Roman");
-}
-
-// The box of n rows of h pixels: outer frame and the inner row lines.
-void rtCaixa(rtPincel &p, double topo, int linhas, double h, double extra = 0)
-{
-    p.quadro(0, topo, rtLargura, linhas * h + 1 + extra);
-    for (int i = 1; i < linhas; ++i)
-        p.linha(0, topo + i * h, rtLargura, 0);
-}
-
-// A band with a block heading and a box of rows under it, 2 px below the
-// box; `extra` pixels are added to the box.
-BandaRel &rtBandaCaixa(kv::Relatorio &rel, TipoBanda tipo, const QString &titulo, int linhas, int h,
-                       const TFonte &fonte, double extra = 0)
-{
-    constexpr double topo = 12;
-    BandaRel &b = rel.Banda(tipo, Px(topo + linhas * h + 1 + extra + 2));
-    rtPincel p(b, fonte, 0);
-    p.cabecalho(0, 0, 400, titulo);
-    rtCaixa(p, topo, linhas, h, extra);
-    return b;
-}
 
 // Duplicates and payments: four entries a row under a heading, in a frame
 // 27 px high for one row and 13 px higher for each further row; the band is
@@ -215,6 +57,16 @@ TfrlDANFeRLRetrato::TfrlDANFeRLRetrato()
 
 TfrlDANFeRLRetrato::~TfrlDANFeRLRetrato() = default;
 
+QString TfrlDANFeRLRetrato::textoSerie() const
+{
+    return QStringLiteral("SÉRIE %1").arg(fpNFe->ide.serie, 3, 10, QLatin1Char('0'));
+}
+
+bool TfrlDANFeRLRetrato::reciboEmRodape() const
+{
+    return fpDANFe->PosCanhoto == prRodape;
+}
+
 void TfrlDANFeRLRetrato::Preparar()
 {
     const TNFe &n = *fpNFe;
@@ -226,7 +78,7 @@ void TfrlDANFeRLRetrato::Preparar()
 
     // Header bands in their printing order; the stub goes to the footer
     // when asked.
-    const bool reciboNoRodape = d.PosCanhoto == prRodape;
+    const bool reciboNoRodape = reciboEmRodape();
     if (!reciboNoRodape)
         montarRecibo(false);
     montarEmitente();
@@ -299,7 +151,7 @@ void TfrlDANFeRLRetrato::montarRecibo(bool rodape)
     const TipoBanda tipo = rodape ? TipoBanda::RodapePagina : TipoBanda::CabecalhoPagina;
     auto divisao = [&] {
         rlbDivisaoRecibo = &RLNFe.Banda(tipo, Px(16));
-        ElementoRel &l = rtPincel(*rlbDivisaoRecibo, *d.Fonte(), 0).linha(0, 8, rtLargura, 0, QStringLiteral("rlsDivisao"));
+        ElementoRel &l = rtPincel(*rlbDivisaoRecibo, *d.Fonte(), 0, m_geo).linha(0, 8, rtLargura, 0, QStringLiteral("rlsDivisao"));
         l.espessura = 0.3;
         rlbDivisaoRecibo->visivel = !d.FormularioContinuo;
     };
@@ -309,7 +161,7 @@ void TfrlDANFeRLRetrato::montarRecibo(bool rodape)
     const bool resumo = d.ExibeResumoCanhoto;
     const double altura = barra ? (resumo ? 85 : 65) : 57;
     rlbReciboHeader = &RLNFe.Banda(tipo, Px(altura));
-    rtPincel p(*rlbReciboHeader, *d.Fonte(), 0);
+    rtPincel p(*rlbReciboHeader, *d.Fonte(), 0, m_geo);
     // The standard stub keeps the summary on the sentence's second line; the
     // bar stub stacks sentence, summary, line, captions and the key's bars.
     const double topoResumo = barra ? 17 : 13;
@@ -336,7 +188,7 @@ void TfrlDANFeRLRetrato::montarRecibo(bool rodape)
         p.texto(3, topoResumo, barra ? 734 : 596, 10, texto, 5.5, false, Qt::AlignLeft, QStringLiteral("rllResumo"));
     }
     const QString numero = QStringLiteral("Nº ") + NumeroNota(d, n);
-    const QString serie = QStringLiteral("SÉRIE %1").arg(n.ide.serie, 3, 10, QLatin1Char('0'));
+    const QString serie = textoSerie();
     if (barra) {
         const double y = resumo ? linhaY / 2 - 5 : 1;
         if (!d.FormularioContinuo)
@@ -369,7 +221,7 @@ void TfrlDANFeRLRetrato::montarEmitente()
     const int h = d.AltLinhaComun;
     const double caixa = 117;
     rlbEmitente = &RLNFe.Banda(TipoBanda::CabecalhoPagina, Px(caixa + 2 * h + 1 + 2));
-    rtPincel p(*rlbEmitente, f, fpAuxDiferencaPDF);
+    rtPincel p(*rlbEmitente, f, fpAuxDiferencaPDF, m_geoCabecalho);
     const bool continuo = d.FormularioContinuo;
 
     // Issuer box.
@@ -390,22 +242,22 @@ void TfrlDANFeRLRetrato::montarEmitente()
         e.imagem = logo;
         e.nome = QStringLiteral("rliLogo");
         if (expandido) {
-            e.area = rtArea(2, 14, 268, 101);
+            e.area = p.area(2, 14, 268, 101);
             const TExpandeLogoMarcaConfig &c = *d.ExpandeLogoMarcaConfig();
             e.proporcional = !c.Esticar || c.Dimensionar;
             if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0)
-                e.area = rtArea(c.Esquerda, c.Topo, c.Largura, c.Altura);
+                e.area = p.area(c.Esquerda, c.Topo, c.Largura, c.Altura);
         } else if (tamanhoLogo) {
-            e.area = rtArea(4, 3 + d.RecuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
+            e.area = p.area(4, 3 + d.RecuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
             xTexto = d.TamanhoLogoWidth > 0 ? 4 + d.TamanhoLogoWidth + 2 : 4;
             wTexto = 269 - xTexto;
         } else if (d.LogoemCima) {
-            e.area = rtArea(8, 16 + d.RecuoLogo, 258, 42);
+            e.area = p.area(8, 16 + d.RecuoLogo, 258, 42);
             xTexto = 8;
             wTexto = 255;
             topoNome = 58;
         } else {
-            e.area = rtArea(4, 14 + d.RecuoLogo, 90, 90);
+            e.area = p.area(4, 14 + d.RecuoLogo, 90, 90);
             xTexto = 98;
             wTexto = 171;
         }
@@ -452,7 +304,7 @@ void TfrlDANFeRLRetrato::montarEmitente()
     p.texto(274, courier ? 75 : 74, 154, 12, QStringLiteral("Nº ") + NumeroNota(d, n), courier ? 5 : 8, true,
             Qt::AlignHCenter,
             QStringLiteral("rllNumNF1"));
-    p.texto(274, 87, 154, 12, QStringLiteral("SÉRIE %1").arg(n.ide.serie, 3, 10, QLatin1Char('0')), 8, true,
+    p.texto(274, 87, 154, 12, textoSerie(), 8, true,
             Qt::AlignHCenter, QStringLiteral("rllSERIE1"));
     ElementoRel &folha = p.texto(274, 100, 154, 12, QStringLiteral("fl. %PAGINA%/%PAGINAS%"), 7, true,
                                  Qt::AlignHCenter, QStringLiteral("rllPageNumber"));
@@ -550,6 +402,7 @@ void TfrlDANFeRLRetrato::montarEmitente()
             for (ElementoRel &e : rlbCabecalhoItens->elementos)
                 if (e.nome == QLatin1StringView("rliMarcaDagua1"))
                     e.area.moveTop(Px(300) - rlbEmitente->altura);
+            aoPaginaSeguinte();
         }
     };
 }
@@ -559,10 +412,10 @@ void TfrlDANFeRLRetrato::montarDestinatario()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
+    const double topo = m_geo.topo;
     rlbDestinatario = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("DESTINATÁRIO / REMETENTE"), 3, h,
-                                    *d.Fonte(), 2);
-    rtPincel p(*rlbDestinatario, *d.Fonte(), fpAuxDiferencaPDF);
+                                    *d.Fonte(), m_geo, 2);
+    rtPincel p(*rlbDestinatario, *d.Fonte(), fpAuxDiferencaPDF, m_geo);
     const TDest &dest = n.dest;
     const TEnderDest &e = dest.enderDest;
     const QString doc = !dest.idEstrangeiro.isEmpty() ? dest.idEstrangeiro : FormatarCNPJouCPF(dest.CNPJCPF);
@@ -589,10 +442,10 @@ void TfrlDANFeRLRetrato::montarLocal(BandaRel *&banda, const QString &titulo, bo
     const TRetirada &l = entrega ? fpNFe->entrega : fpNFe->retirada;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
-    banda = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, titulo, 3, h, *d.Fonte());
+    const double topo = m_geo.topo;
+    banda = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, titulo, 3, h, *d.Fonte(), m_geo);
     banda->visivel = !l.xLgr.isEmpty();
-    rtPincel p(*banda, *d.Fonte(), fpAuxDiferencaPDF);
+    rtPincel p(*banda, *d.Fonte(), fpAuxDiferencaPDF, m_geo);
     p.campo(topo, h, 3, 526, QStringLiteral("NOME / RAZÃO SOCIAL"), l.xNome);
     p.campo(topo, h, 526, 650, QStringLiteral("CNPJ / CPF"), FormatarCNPJouCPF(l.CNPJCPF), Qt::AlignHCenter);
     p.campo(topo, h, 650, 740, QStringLiteral("INSCRIÇÃO ESTADUAL"), l.IE);
@@ -609,9 +462,9 @@ void TfrlDANFeRLRetrato::montarFatura()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
-    rlbFaturaReal = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("FATURA"), 1, h, *d.Fonte());
-    rtPincel p(*rlbFaturaReal, *d.Fonte(), fpAuxDiferencaPDF);
+    const double topo = m_geo.topo;
+    rlbFaturaReal = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("FATURA"), 1, h, *d.Fonte(), m_geo);
+    rtPincel p(*rlbFaturaReal, *d.Fonte(), fpAuxDiferencaPDF, m_geo);
     const TFat &fat = n.cobr.fat;
     const bool temFatura = !fat.nFat.isEmpty();
     QString primeiro;
@@ -646,7 +499,7 @@ void TfrlDANFeRLRetrato::montarDuplicatas()
     const int total = std::min(n.cobr.dup.Count(), 60);
     rlbFatura = &rtBandaGrade(RLNFe, QStringLiteral("DUPLICATAS"), total, *d.Fonte(), QStringLiteral("rliFatura"));
     rlbFatura->visivel = !n.cobr.dup.IsEmpty() && d.ExibeCampoDuplicata;
-    rtPincel p(*rlbFatura, *d.Fonte(), 0);
+    rtPincel p(*rlbFatura, *d.Fonte(), 0, m_geo);
     const QRectF quadro = rlbFatura->Elemento(QStringLiteral("rliFatura")).area;
     // The three column dividers take the frame's top and height.
     for (double x : {185.0, 370.0, 555.0})
@@ -671,7 +524,7 @@ void TfrlDANFeRLRetrato::montarPagamentos()
     const int total = std::min(n.pag.Count(), 16);
     rlbPagamentoReal = &rtBandaGrade(RLNFe, QStringLiteral("PAGAMENTO"), total, *d.Fonte(), QString());
     rlbPagamentoReal->visivel = d.ExibeCampoDePagamento == eipQuadro && !n.pag.IsEmpty();
-    rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0);
+    rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0, m_geo);
     for (int i = 0; i < total; ++i) {
         const TpagCollectionItem &pg = *n.pag[i];
         const QPointF c = rtCelulaGrade(i);
@@ -688,9 +541,9 @@ void TfrlDANFeRLRetrato::montarImposto()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
-    rlbImposto = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("CÁLCULO DO IMPOSTO"), 2, h, *d.Fonte());
-    rtPincel p(*rlbImposto, *d.Fonte(), 0);
+    const double topo = m_geo.topo;
+    rlbImposto = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("CÁLCULO DO IMPOSTO"), 2, h, *d.Fonte(), m_geo);
+    rtPincel p(*rlbImposto, *d.Fonte(), 0, m_geo);
     p.quadro(576, topo + h + 1, 163, h - 1, QString(), rtCinza);
     const TICMSTot &t = n.total.ICMSTot;
     const bool tributos = t.vTotTrib > 0 && d.ImprimeTributos == trbNormal;
@@ -723,14 +576,14 @@ void TfrlDANFeRLRetrato::montarTransporte()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
+    const double topo = m_geo.topo;
     const double alturaRotulo = 12;
     const int volumes = std::max(1, n.transp.vol.Count());
     const double extra = (volumes - 1) * alturaRotulo;
     const double quadro = 3 * h + 1 + extra;
     rlbTransp = &RLNFe.Banda(TipoBanda::Titulo, Px(topo + quadro + 2));
-    rtPincel p(*rlbTransp, *d.Fonte(), fpAuxDiferencaPDF);
-    p.cabecalho(0, 0, 400, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+    rtPincel p(*rlbTransp, *d.Fonte(), fpAuxDiferencaPDF, m_geo);
+    p.tituloBloco(quadro, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
     p.quadro(0, topo, rtLargura, quadro, QStringLiteral("rliTransp"));
     p.linha(0, topo + h, rtLargura, 0);
     p.linha(0, topo + 2 * h, rtLargura, 0);
@@ -785,13 +638,13 @@ void TfrlDANFeRLRetrato::montarAvisos()
     TRURoNFeDANFeRL &d = *fpDANFe;
     rlbCanceladaDenegada = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(30));
     rlbCanceladaDenegada->visivel = false;
-    rtPincel p(*rlbCanceladaDenegada, *d.Fonte(), 0);
+    rtPincel p(*rlbCanceladaDenegada, *d.Fonte(), 0, m_geoCabecalho);
     p.quadro(0, 3, rtLargura, 24, QString(), rtCinza);
     p.texto(0, 3, rtLargura, 24, QString(), 14, true, Qt::AlignHCenter, QStringLiteral("rllCanceladaDenegada"));
 
     rlbAvisoContingencia = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(36));
     rlbAvisoContingencia->visivel = n.ide.tpEmis != teNormal;
-    rtPincel a(*rlbAvisoContingencia, *d.Fonte(), 0);
+    rtPincel a(*rlbAvisoContingencia, *d.Fonte(), 0, m_geoCabecalho);
     a.quadro(0, 2, rtLargura, 32, QString(), QColor(0x80, 0x80, 0x80));
     ElementoRel &t1 = a.texto(0, 3, rtLargura, 16,
                               QStringLiteral("DANFE em Contingência - Impresso em decorrência de problemas técnicos"),
@@ -840,7 +693,7 @@ void TfrlDANFeRLRetrato::montarItens()
 
     rlbCabecalhoItens = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(31));
     rlbCabecalhoItens->visivel = fpQuantItens > 0;
-    rtPincel c(*rlbCabecalhoItens, f, 0);
+    rtPincel c(*rlbCabecalhoItens, f, 0, m_geo);
     c.cabecalho(0, 0, 400, QStringLiteral("DADOS DO PRODUTO / SERVIÇOS"), QStringLiteral("rllCabItens"));
     c.quadro(0, 11, rtLargura, 20, QString(), rtCinza);
     struct Coluna {
@@ -887,7 +740,7 @@ void TfrlDANFeRLRetrato::montarItens()
 
     const double h = m_alturaLinhaItem;
     rlbItens = &RLNFe.Banda(TipoBanda::SubDetalhe, Px(h));
-    rtPincel r(*rlbItens, f, 0);
+    rtPincel r(*rlbItens, f, 0, m_geo);
     const double fonteItem = 5;
     ElementoRel &fundo = r.quadro(0, 0, rtLargura, h, QStringLiteral("rlsFundo"), fpCorDestaque);
     fundo.espessura = 0;
@@ -923,64 +776,61 @@ void TfrlDANFeRLRetrato::montarItens()
 
     rlbItens->Itens = [this] { return fpQuantItens; };
     rlbItens->AoItem = [this](int i) { m_item = i; };
-    rlbItens->AntesImprimir = [this, h](BandaRel &b) {
-        const TNFe &n = *fpNFe;
-        TRURoNFeDANFeRL &d = *fpDANFe;
-        const TDetCollectionItem &item = *n.det[m_item];
-        const TProd &p = item.prod;
-        const TImposto &imp = item.imposto;
-        auto t = [&b](const char *nome) -> QString & { return b.Elemento(QString::fromLatin1(nome)).texto; };
-        t("txtCodigo") = d.TextoCodigo(p.cEAN, p.cProd);
-        QString desc = d.TextoDescricaoProduto(n, m_item);
-        desc.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        t("txtDescricao") = desc;
-        t("txtNCM") = p.NCM;
-        t("txtCST") = imp.ISSQN.cListServ.isEmpty()
-                          ? QString::number(int(imp.ICMS.orig)) +
-                                d.TextoCst(n.emit_.CRT == crtSimplesNacional ? 1
-                                           : n.emit_.CRT == crtSimplesExcessoReceita ? 2
-                                           : n.emit_.CRT == crtMEI ? 4 : 3,
-                                           imp.ICMS.CSOSN, imp.ICMS.CST)
-                          : QString();
-        t("txtCFOP") = p.CFOP;
-        QString unidade = p.uCom, quantidade = d.FormatarQuantidade(p.qCom.paraDouble()),
-                unitario = d.FormatarValorUnitario(p.vUnCom);
-        if (d.ImprimeValor == iuTributavel) {
-            unidade = p.uTrib;
-            quantidade = d.FormatarQuantidade(p.qTrib.paraDouble());
-            unitario = d.FormatarValorUnitario(p.vUnTrib);
-        } else if (d.ImprimeValor == iuComercialETributavel && p.uCom != p.uTrib) {
-            unidade = d.TextoUnidades(p.uCom, p.uTrib).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            quantidade = d.TextoQuantidades(p.qCom.paraDouble(), p.qTrib.paraDouble())
-                             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            unitario = d.TextoValoresUnitarios(p.vUnCom, p.vUnTrib).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        }
-        t("txtUnidade") = unidade;
-        t("txtQuantidade") = quantidade;
-        t("txtValorUnitario") = unitario;
-        t("txtValorTotal") = rtValor(p.vProd);
-        t("txtValorDesconto") = rtValor(p.vDesc);
-        t("txtBaseICMS") = rtValor(imp.ICMS.vBC);
-        t("txtValorICMS") = rtValor(imp.ICMS.vICMS);
-        t("txtValorIPI") = rtValor(imp.IPI.vIPI);
-        t("txtAliqICMS") = rtValor(imp.ICMS.pICMS);
-        t("txtAliqIPI") = rtValor(imp.IPI.pIPI);
+    rlbItens->AntesImprimir = [this](BandaRel &b) { preencherItem(b); };
+}
 
-        // The item's own additional information, on its own line under the
-        // description when asked to print separately.
-        ElementoRel &obs = b.Elemento(QStringLiteral("rlmObsItem"));
-        QString infAd = item.infAdProd.trimmed();
-        infAd.replace(d.MarcadorQuebraLinha(), QStringLiteral("\n"));
-        obs.visivel = !infAd.isEmpty() && d.ExibeInforAdicProduto == infSeparadamente;
-        obs.texto = infAd;
-        if (obs.visivel) {
-            const ElementoRel &descricao = b.Elemento(QStringLiteral("txtDescricao"));
-            const double altura = kv::QuebraLinhas(descricao, descricao.area.width()).size() * kv::AlturaLinha(descricao);
-            obs.area.moveTop(std::max(Px(h), descricao.area.top() + altura));
-        }
-        ElementoRel &fundo = b.Elemento(QStringLiteral("rlsFundo"));
-        fundo.visivel = d.AlternaCoresProdutos && m_item % 2 == 1;
-    };
+void TfrlDANFeRLRetrato::preencherItem(BandaRel &b)
+{
+    const TNFe &n = *fpNFe;
+    TRURoNFeDANFeRL &d = *fpDANFe;
+    const TDetCollectionItem &item = *n.det[m_item];
+    const TProd &p = item.prod;
+    const TImposto &imp = item.imposto;
+    auto t = [&b](const char *nome) -> QString & { return b.Elemento(QString::fromLatin1(nome)).texto; };
+    t("txtCodigo") = d.TextoCodigo(p.cEAN, p.cProd);
+    QString desc = d.TextoDescricaoProduto(n, m_item);
+    desc.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t("txtDescricao") = desc;
+    t("txtNCM") = p.NCM;
+    t("txtCST") = imp.ISSQN.cListServ.isEmpty() ? textoCstItem(imp.ICMS) : QString();
+    t("txtCFOP") = p.CFOP;
+    QString unidade = p.uCom, quantidade = d.FormatarQuantidade(p.qCom.paraDouble()),
+            unitario = d.FormatarValorUnitario(p.vUnCom);
+    if (d.ImprimeValor == iuTributavel) {
+        unidade = p.uTrib;
+        quantidade = d.FormatarQuantidade(p.qTrib.paraDouble());
+        unitario = d.FormatarValorUnitario(p.vUnTrib);
+    } else if (d.ImprimeValor == iuComercialETributavel && p.uCom != p.uTrib) {
+        unidade = d.TextoUnidades(p.uCom, p.uTrib).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        quantidade = d.TextoQuantidades(p.qCom.paraDouble(), p.qTrib.paraDouble())
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        unitario = d.TextoValoresUnitarios(p.vUnCom, p.vUnTrib).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    t("txtUnidade") = unidade;
+    t("txtQuantidade") = quantidade;
+    t("txtValorUnitario") = unitario;
+    t("txtValorTotal") = rtValor(p.vProd);
+    t("txtValorDesconto") = rtValor(p.vDesc);
+    t("txtBaseICMS") = rtValor(imp.ICMS.vBC);
+    t("txtValorICMS") = rtValor(imp.ICMS.vICMS);
+    t("txtValorIPI") = rtValor(imp.IPI.vIPI);
+    t("txtAliqICMS") = rtValor(imp.ICMS.pICMS);
+    t("txtAliqIPI") = rtValor(imp.IPI.pIPI);
+
+    // The item's own additional information, on its own line under the
+    // description when asked to print separately.
+    ElementoRel &obs = b.Elemento(QStringLiteral("rlmObsItem"));
+    QString infAd = item.infAdProd.trimmed();
+    infAd.replace(d.MarcadorQuebraLinha(), QStringLiteral("\n"));
+    obs.visivel = !infAd.isEmpty() && d.ExibeInforAdicProduto == infSeparadamente;
+    obs.texto = infAd;
+    if (obs.visivel) {
+        const ElementoRel &descricao = b.Elemento(QStringLiteral("txtDescricao"));
+        const double altura = kv::QuebraLinhas(descricao, descricao.area.width()).size() * kv::AlturaLinha(descricao);
+        obs.area.moveTop(std::max(Px(m_alturaLinhaItem), descricao.area.top() + altura));
+    }
+    ElementoRel &fundo = b.Elemento(QStringLiteral("rlsFundo"));
+    fundo.visivel = d.AlternaCoresProdutos && m_item % 2 == 1;
 }
 
 void TfrlDANFeRLRetrato::montarContinuacao()
@@ -988,7 +838,7 @@ void TfrlDANFeRLRetrato::montarContinuacao()
     TRURoNFeDANFeRL &d = *fpDANFe;
     rlbContinuacaoInformacoesComplementares = &RLNFe.Banda(TipoBanda::Resumo, Px(41));
     BandaRel &b = *rlbContinuacaoInformacoesComplementares;
-    rtPincel p(b, *d.Fonte(), 0);
+    rtPincel p(b, *d.Fonte(), 0, m_geoCabecalho);
     p.cabecalho(0, 2, 500, QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"));
     p.quadro(0, 13, rtLargura, 26, QStringLiteral("rliContinuacao"));
     ElementoRel &memo = p.memo(8, 15, 724, 24, QString(), d.Fonte()->TamanhoFonteInformacoesComplementares,
@@ -1013,9 +863,9 @@ void TfrlDANFeRLRetrato::montarISSQN()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
-    rlbISSQN = &rtBandaCaixa(RLNFe, TipoBanda::RodapePagina, QStringLiteral("CÁLCULO DO ISSQN"), 1, h, *d.Fonte());
-    rtPincel p(*rlbISSQN, *d.Fonte(), 0);
+    const double topo = m_geo.topo;
+    rlbISSQN = &rtBandaCaixa(RLNFe, TipoBanda::RodapePagina, QStringLiteral("CÁLCULO DO ISSQN"), 1, h, *d.Fonte(), m_geo);
+    rtPincel p(*rlbISSQN, *d.Fonte(), 0, m_geo);
     const TISSQNtot &s = n.total.ISSQNtot;
     p.campo(topo, h, 3, 188, QStringLiteral("INSCRIÇÃO MUNICIPAL"), n.emit_.IM);
     p.campo(topo, h, 188, 373, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), rtValor(s.vServ), Qt::AlignRight);
@@ -1031,7 +881,7 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
     const TFonte &f = *d.Fonte();
     rlbDadosAdicionais = &RLNFe.Banda(TipoBanda::RodapePagina, Px(169));
     BandaRel &b = *rlbDadosAdicionais;
-    rtPincel p(b, f, 0);
+    rtPincel p(b, f, 0, m_geoCabecalho);
     p.cabecalho(0, 0, 300, QStringLiteral("DADOS ADICIONAIS"));
     p.quadro(0, 12, 470, 145, QStringLiteral("rliDadosAdicionais"));
     p.quadro(470, 12, 270, 145, QStringLiteral("rliFisco"));

@@ -5,6 +5,7 @@
 // transport, the item table and the additional data, continued on further
 // pages when they do not fit.
 
+#include "dfe/nfe/danfe/PincelDANFe.h"
 #include "dfe/nfe/danfe/TfrlDANFeRL.h"
 
 #include <QString>
@@ -44,20 +45,35 @@ public:
     int AlturaLinhaItem() const { return m_alturaLinhaItem; }
     bool DescontoVisivel() const { return m_descontoVisivel; }
 
-private:
-    struct Impl;
+protected:
+    // Where the blocks land in the bands; the portrait draws them as
+    // designed.
+    danferl::GeometriaDANFe m_geo;
+    // The same for the blocks that span the whole band (the header, the
+    // notices and the additional data).
+    danferl::GeometriaDANFe m_geoCabecalho;
 
-    void montarRecibo(bool rodape);
+    // "SÉRIE 001": the series padded to three digits.
+    virtual QString textoSerie() const;
+    // The stub as a band of its own, at the top or at the foot of page 1.
+    virtual bool reciboEmRodape() const;
+    // Called when the header band starts a page after the first.
+    virtual void aoPaginaSeguinte() {}
+    // The cells of the item row that every A4 layout shares, for the
+    // current item.
+    void preencherItem(kv::BandaRel &b);
+
+    virtual void montarRecibo(bool rodape);
     void montarEmitente();
     void montarDestinatario();
     void montarLocal(kv::BandaRel *&banda, const QString &titulo, bool entrega);
     void montarFatura();
-    void montarDuplicatas();
-    void montarPagamentos();
+    virtual void montarDuplicatas();
+    virtual void montarPagamentos();
     void montarImposto();
     void montarTransporte();
     void montarAvisos();
-    void montarItens();
+    virtual void montarItens();
     void montarContinuacao();
     void montarISSQN();
     void montarDadosAdicionais();

@@ -1,0 +1,392 @@
+#include "dfe/nfe/danfe/TfrlDANFeRLPaisagem.h"
+
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/danfe/TDFeReportFortes.h"
+#include "dfe/nfe/danfe/TFonte.h"
+#include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
+
+#include <cmath>
+
+using danferl::GeometriaDANFe;
+using danferl::rtCinza;
+using danferl::rtPincel;
+using danferl::rtValor;
+using kv::BandaRel;
+using kv::ElementoRel;
+using kv::Px;
+using kv::TipoBanda;
+using kv::TipoElemento;
+
+namespace {
+
+constexpr double pgCanhoto = 57;
+constexpr double pgDivisao = 16;
+constexpr double pgDesign = 998;
+// The column of the turned block headings, left of each box.
+constexpr double pgColunaTitulo = 30;
+// The left panel of the item table (code, EAN, description); the right one
+// starts 1 px after it.
+constexpr double pgPainelItens = 363;
+
+// Headings and captions the landscape sheet spells its own way.
+QHash<QString, QString> pgTrocas()
+{
+    return {
+        {QStringLiteral("DESTINATÁRIO / REMETENTE"), QStringLiteral("DESTINATÁRIO\n/ REMETENTE")},
+        {QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA"), QStringLiteral("INFORMAÇÕES\nDE RETIRADA")},
+        {QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA"), QStringLiteral("INFORMAÇÕES\nDE ENTREGA")},
+        {QStringLiteral("CÁLCULO DO IMPOSTO"), QStringLiteral("CÁLCULO\nDO IMPOSTO")},
+        {QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"), QStringLiteral("TRANSPORTADOR\nVOL. TRANSP.")},
+        {QStringLiteral("CÁLCULO DO ISSQN"), QStringLiteral("ISSQN")},
+        {QStringLiteral("VALOR APROX. DOS TRIBUTOS"), QStringLiteral("VALOR APROXIMADO DOS TRIBUTOS")},
+        {QStringLiteral("VALOR DO ICMS SUBST."), QStringLiteral("VALOR DO ICMS SUBSTITUIÇÃO")},
+        {QStringLiteral("BASE CÁLC. ICMS SUBST."), QStringLiteral("BASE CÁLC. ICMS SUBSTITUIÇÃO")},
+        {QStringLiteral("OUTRAS DESP. ACESS."), QStringLiteral("OUTRAS DESPESAS ACESSÓRIAS")},
+        {QStringLiteral("fl. %PAGINA%/%PAGINAS%"), QStringLiteral("FL. %PAGINA%/%PAGINAS%")},
+        {QStringLiteral("PAGAMENTO A VISTA"), QStringLiteral("PAGAMENTO À VISTA")},
+    };
+}
+
+} // namespace
+
+TfrlDANFeRLPaisagem::TfrlDANFeRLPaisagem()
+{
+    RLNFe.pagina = QSizeF(kv::Mm(297), kv::Mm(210));
+    RLNFe.titulo = QStringLiteral("Danfe Paisagem");
+}
+
+TfrlDANFeRLPaisagem::~TfrlDANFeRLPaisagem() = default;
+
+QString TfrlDANFeRLPaisagem::textoSerie() const
+{
+    return QStringLiteral("SÉRIE ") + QString::number(fpNFe->ide.serie);
+}
+
+void TfrlDANFeRLPaisagem::Preparar()
+{
+    TRURoNFeDANFeRL &d = *fpDANFe;
+    // A percentage and a net total cannot share the discount column; the
+    // component keeps the choice for the prints that follow.
+    if (d.ImprimeDescPorPercentual)
+        d.ImprimeTotalLiquido = false;
+
+    TDFeReportFortes::ConfigurarMargens(RLNFe, d);
+    m_larguraUtil = (RLNFe.pagina.width() - RLNFe.margens.left() - RLNFe.margens.right()) * 96.0 / 72.0;
+    m_larguraBanda = m_larguraUtil - pgCanhoto - pgDivisao;
+    m_recuo = d.PosCanhoto == prRodape ? 0 : pgCanhoto + pgDivisao;
+    const double k = m_larguraBanda / pgDesign;
+    m_geoProprio = GeometriaDANFe{m_recuo, k, false, 0, pgTrocas()};
+    m_geoGrade = GeometriaDANFe{m_recuo + pgColunaTitulo * k, k, true, 0, pgTrocas()};
+    m_geoCabecalho = GeometriaDANFe{m_recuo, m_larguraBanda / danferl::rtLargura, false, 12, pgTrocas()};
+    m_geo = GeometriaDANFe{m_recuo + pgColunaTitulo * k, (m_larguraBanda - pgColunaTitulo * k) / danferl::rtLargura,
+                           true, 0, pgTrocas()};
+    m_alargado = false;
+
+    TfrlDANFeRLRetrato::Preparar();
+
+    // One portal line carries the address and the authority; there is no
+    // third line.
+    rlbEmitente->Elemento(QStringLiteral("rllDadosVariaveis1b")).texto =
+        d.EnderecoPortalNacional + QStringLiteral(" ou no site da Sefaz autorizadora");
+    rlbEmitente->Elemento(QStringLiteral("rllDadosVariaveis1c")).visivel = false;
+}
+
+void TfrlDANFeRLPaisagem::montarRecibo(bool)
+{
+    const TNFe &n = *fpNFe;
+    TRURoNFeDANFeRL &d = *fpDANFe;
+    // A band of no height at the top of page 1 whose panels run down the
+    // whole page, beside the other bands.
+    pnlCanhoto = &RLNFe.Banda(TipoBanda::CabecalhoPagina, 0);
+    rlbReciboHeader = pnlCanhoto;
+    rlbDivisaoRecibo = pnlCanhoto;
+    const double alto = (RLNFe.pagina.height() - RLNFe.margens.top() - RLNFe.margens.bottom()) * 96.0 / 72.0;
+    const bool direita = d.PosCanhoto == prRodape;
+    const double xDivisao = direita ? m_larguraBanda : pgCanhoto;
+    const double xCanhoto = direita ? m_larguraBanda + pgDivisao : 0;
+    const GeometriaDANFe bruta;
+    rtPincel p(*pnlCanhoto, *d.Fonte(), 0, bruta);
+
+    // The stub is the portrait one turned a quarter left: its left end at
+    // the bottom, its lines become columns.
+    auto girado = [&](double x, double y, double w, double h) {
+        return p.area(xCanhoto + y, alto - x - w, h, w);
+    };
+    auto texto = [&](double x, double y, double w, double h, const QString &t, double tamanho, bool negrito,
+                     Qt::Alignment alinhamento, const QString &nome) -> ElementoRel & {
+        ElementoRel &e = pnlCanhoto->Texto(girado(x, y, w, h), t, tamanho, negrito, alinhamento | Qt::AlignVCenter);
+        e.fonte = d.Fonte()->Familia();
+        e.angulo = 90;
+        e.nome = nome;
+        return e;
+    };
+    const double comprimento = alto;
+    const double divisor = comprimento - 137;
+    const double linha = d.ExibeResumoCanhoto ? 25 : 15;
+    if (!d.FormularioContinuo) {
+        p.quadro(xCanhoto, 0, pgCanhoto, alto, QStringLiteral("rliCanhoto"));
+        p.linha(xCanhoto + linha, alto - divisor, 0, divisor);
+        p.linha(xCanhoto + linha, alto - 102, pgCanhoto - linha, 0);
+        p.linha(xCanhoto, alto - divisor, pgCanhoto, 0);
+        texto(3, 2, divisor - 7, 12,
+              QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO")
+                  .arg(n.emit_.xNome),
+              p.courier(5.5), false, Qt::AlignLeft, QStringLiteral("rllRecebemosDe"));
+        texto(3, linha + 3, 96, 8, QStringLiteral("DATA DE RECEBIMENTO"), p.courier(5.5), false, Qt::AlignLeft,
+              QString());
+        texto(105, linha + 3, divisor - 108, 8, QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"),
+              p.courier(5.5), false, Qt::AlignLeft, QString());
+        texto(divisor + 3, 3, 132, 14, QStringLiteral("NF-e"), 9, true, Qt::AlignHCenter, QString());
+        ElementoRel &corte = p.linha(xDivisao + pgDivisao / 2, 0, 0, alto, QStringLiteral("rlsDivisao"));
+        corte.espessura = 0.3;
+    }
+    if (d.ExibeResumoCanhoto) {
+        const QString resumo = !d.TextoResumoCanhoto.isEmpty()
+                                   ? d.TextoResumoCanhoto
+                                   : QStringLiteral("EMISSÃO: ") + kv::formatarDataNFe(n.ide.dhEmi) +
+                                         QStringLiteral("  -  DEST. / REM.: ") + n.dest.xNome +
+                                         QStringLiteral("  -  VALOR TOTAL: R$ ") + rtValor(n.total.ICMSTot.vNF);
+        texto(3, 13, divisor - 7, 10, resumo, 5.5, false, Qt::AlignLeft, QStringLiteral("rllResumo"));
+    }
+    texto(divisor + 3, 20, 132, 14, QStringLiteral("Nº ") + NumeroNota(d, n), 8, true, Qt::AlignHCenter,
+          QStringLiteral("rllNumNF0"));
+    texto(divisor + 3, 36, 132, 14, textoSerie(), 8, true, Qt::AlignHCenter, QStringLiteral("rllSERIE0"));
+    pnlCanhoto->AntesImprimir = [this](BandaRel &b) { b.visivel = m_pagina == 0; };
+}
+
+void TfrlDANFeRLPaisagem::aoPaginaSeguinte()
+{
+    if (m_alargado)
+        return;
+    m_alargado = true;
+    // Without the panels the bands that repeat take the whole width; bars
+    // and pictures keep their size around their new centre.
+    const double fator = m_larguraUtil / m_larguraBanda;
+    const double recuo = Px(m_recuo);
+    for (BandaRel *b : {rlbEmitente, rlbCanceladaDenegada, rlbAvisoContingencia, rlbCabecalhoItens, rlbItens,
+                        rlbContinuacaoInformacoesComplementares}) {
+        for (ElementoRel &e : b->elementos) {
+            if (e.tipo == TipoElemento::CodigoBarras || e.tipo == TipoElemento::Imagem) {
+                e.area.moveLeft((e.area.center().x() - recuo) * fator - e.area.width() / 2);
+                if (e.tipo == TipoElemento::CodigoBarras && !e.texto.isEmpty())
+                    TDFeReportFortes::AjustarBarras(e, RLNFe.margens.left());
+                continue;
+            }
+            e.area = QRectF((e.area.left() - recuo) * fator, e.area.top(), e.area.width() * fator, e.area.height());
+        }
+    }
+}
+
+QPointF TfrlDANFeRLPaisagem::celula(int i)
+{
+    return QPointF(5 + (i % 5) * 193.0, 15 + (i / 5) * 12.0);
+}
+
+BandaRel &TfrlDANFeRLPaisagem::grade(const QString &curto, const QString &longo, int entradas,
+                                     const QString &nomeQuadro)
+{
+    const int linhas = std::max(1, (entradas + 4) / 5);
+    const double quadro = 27 + 12 * (linhas - 1);
+    BandaRel &b = RLNFe.Banda(TipoBanda::Titulo, Px(quadro + 1));
+    rtPincel p(b, *fpDANFe->Fonte(), 0, m_geoGrade);
+    p.tituloBloco(quadro, entradas < 6 ? curto : longo);
+    p.quadro(0, 0, pgDesign - pgColunaTitulo, quadro, nomeQuadro);
+    // The four column dividers take the frame's top and height.
+    for (int c = 1; c < 5; ++c)
+        p.linha(celula(c).x() - 4, 0, 0, quadro, QStringLiteral("rliDivisorGrade"));
+    return b;
+}
+
+void TfrlDANFeRLPaisagem::montarDuplicatas()
+{
+    const TNFe &n = *fpNFe;
+    TRURoNFeDANFeRL &d = *fpDANFe;
+    const int total = std::min(n.cobr.dup.Count(), 15);
+    rlbFatura = &grade(QStringLiteral("DUPL"), QStringLiteral("DUPLICATA"), total, QStringLiteral("rliFatura"));
+    rlbFatura->visivel = !n.cobr.dup.IsEmpty() && d.ExibeCampoDuplicata;
+    rtPincel p(*rlbFatura, *d.Fonte(), 0, m_geoGrade);
+    for (int i = 0; i < total; ++i) {
+        const TDupCollectionItem &dup = *n.cobr.dup[i];
+        const QPointF c = celula(i);
+        const QString sufixo = QString::number(i + 1);
+        p.valor(c.x(), c.y(), 60, 12, dup.nDup, Qt::AlignLeft, QStringLiteral("rllFatNum") + sufixo).tamanho = 7;
+        p.valor(c.x() + 62, c.y(), 55, 12, kv::formatarDataNFe(dup.dVenc), Qt::AlignLeft,
+                QStringLiteral("rllFatData") + sufixo)
+            .tamanho = 7;
+        p.valor(c.x() + 115, c.y(), 72, 12, rtValor(dup.vDup), Qt::AlignRight, QStringLiteral("rllFatValor") + sufixo)
+            .tamanho = 7;
+    }
+}
+
+void TfrlDANFeRLPaisagem::montarPagamentos()
+{
+    const TNFe &n = *fpNFe;
+    TRURoNFeDANFeRL &d = *fpDANFe;
+    const int total = std::min(n.pag.Count(), 15);
+    rlbPagamentoReal = &grade(QStringLiteral("PAGT"), QStringLiteral("PAGAMENTO"), total, QString());
+    rlbPagamentoReal->visivel = d.ExibeCampoDePagamento == eipQuadro && !n.pag.IsEmpty();
+    rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0, m_geoGrade);
+    for (int i = 0; i < total; ++i) {
+        const TpagCollectionItem &pg = *n.pag[i];
+        const QPointF c = celula(i);
+        p.valor(c.x(), c.y(), 110, 12, FormaPagamentoToDescricao(pg.tPag, pg.xPag), Qt::AlignLeft,
+                QStringLiteral("RLPagDescricao%1").arg(i))
+            .tamanho = 7;
+        p.valor(c.x() + 112, c.y(), 75, 12, rtValor(pg.vPag), Qt::AlignRight, QStringLiteral("RLPagValor%1").arg(i))
+            .tamanho = 7;
+    }
+}
+
+void TfrlDANFeRLPaisagem::montarItens()
+{
+    const TNFe &n = *fpNFe;
+    TRURoNFeDANFeRL &d = *fpDANFe;
+    const TFonte &f = *d.Fonte();
+    const bool courier = f.Nome == nfCourierNew;
+    const int base = courier ? 10 : 11;
+    m_alturaLinhaItem = d.EspacoEntreProdutos > base + 2 ? d.EspacoEntreProdutos : base;
+
+    // Left panel: code, the EAN when asked for, and the description ending
+    // 22 px before the panel's edge.
+    const double cod = d.LarguraCodProd;
+    const double divCod = cod + 2;
+    const bool ean = d.ExibeEAN();
+    const double xEAN = divCod + 2, wEAN = 70, divEAN = xEAN + wEAN + 1;
+    const double xDesc = (ean ? divEAN : divCod) + 2;
+    const double fimDesc = pgPainelItens - 22;
+
+    // Right panel, in the panel's own design x.
+    m_descontoVisivel = d.MostrarDescontoItem(n.total.ICMSTot.vDesc.paraDouble());
+    double xQtd = 128, wQtd = 51, divUnit = 180, xUnit = 182, wUnit = 62, divTot = 244, xTot = 247, wTot = 43;
+    const double fimDesconto = 295 + 53;
+    if (!m_descontoVisivel) {
+        const double w = std::nearbyint((fimDesconto - xQtd - 12) / 3.0);
+        wQtd = w;
+        divUnit = xQtd + w + 2;
+        xUnit = xQtd + w + 4;
+        wUnit = w;
+        divTot = xUnit + w + 2;
+        xTot = xUnit + w + 4;
+        wTot = fimDesconto - xTot;
+    }
+    const double dir = pgPainelItens + 1;
+
+    rlbCabecalhoItens = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(35));
+    rlbCabecalhoItens->visivel = fpQuantItens > 0;
+    rtPincel c(*rlbCabecalhoItens, f, 0, m_geoProprio);
+    c.cabecalho(0, 0, 400, QStringLiteral("DADOS DO PRODUTO / SERVIÇOS"), QStringLiteral("rllCabItens"));
+    c.quadro(0, 11, pgDesign, 24, QString(), rtCinza);
+    const bool percentual = d.ImprimeDescPorPercentual;
+    const bool liquido = d.ImprimeTotalLiquido;
+    const QString cst = n.emit_.CRT == crtSimplesNacional || n.emit_.CRT == crtMEI ? QStringLiteral("CSOSN")
+                                                                                    : QStringLiteral("CST");
+    struct Coluna {
+        double x, w;
+        QString l1, l2;
+        QString nome;
+    };
+    const QList<Coluna> colunas = {
+        {2, cod, cod < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.") : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO"), QString(), QStringLiteral("lblCodigo")},
+        {xEAN, wEAN, QStringLiteral("EAN"), QString(), QStringLiteral("lblEAN")},
+        {xDesc, fimDesc - 1 - xDesc, fimDesc - xDesc < 73 ? QStringLiteral("DESCR. PROD. / SERV.") : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"), QString(), QStringLiteral("lblDescricao")},
+        {dir + 0, 42, QStringLiteral("NCM / SH"), QString(), QString()},
+        {dir + 48, 22, cst, cst == QLatin1StringView("CSOSN") ? QStringLiteral("/ CST") : QString(), QStringLiteral("lblCST")},
+        {dir + 72, 22, QStringLiteral("CFOP"), QString(), QString()},
+        {dir + 97, 25, QStringLiteral("UNID."), QString(), QString()},
+        {dir + xQtd, wQtd, QStringLiteral("QUANTIDADE"), QString(), QStringLiteral("lblQuantidade")},
+        {dir + xUnit, wUnit, QStringLiteral("VALOR"), QStringLiteral("UNITÁRIO"), QStringLiteral("lblValorUnitario")},
+        {dir + xTot, wTot, QStringLiteral("VALOR"), liquido ? QStringLiteral("DESCONTO") : QStringLiteral("TOTAL"), QStringLiteral("lblValorTotal")},
+        {dir + 295, 53, percentual ? QStringLiteral("PERC.(%)") : QStringLiteral("VALOR"), liquido ? QStringLiteral("LÍQUIDO") : QStringLiteral("DESCONTO"), QStringLiteral("lblDesconto")},
+        {dir + 351, 56, QStringLiteral("BASE"), QStringLiteral("CÁLC. ICMS"), QString()},
+        {dir + 409, 38, QStringLiteral("VALOR"), QStringLiteral("I.C.M.S."), QString()},
+        {dir + 449, 50, QStringLiteral("BASE CALC"), QStringLiteral("ICMS S.T."), QString()},
+        {dir + 501, 40, QStringLiteral("VALOR"), QStringLiteral("ICMS S.T."), QString()},
+        {dir + 543, 38, QStringLiteral("VALOR"), QStringLiteral("I.P.I."), QString()},
+        {dir + 582, 24, QStringLiteral("ICMS"), QString(), QString()},
+        {dir + 608, 24, QStringLiteral("IPI"), QString(), QString()},
+    };
+    c.titulo(dir + 582, 13, 50, QStringLiteral("ALÍQUOTAS"), Qt::AlignHCenter);
+    for (const Coluna &col : colunas) {
+        const bool oculta = (col.nome == QLatin1StringView("lblEAN") && !ean) ||
+                            (col.nome == QLatin1StringView("lblDesconto") && !m_descontoVisivel);
+        if (!col.l2.isEmpty()) {
+            c.titulo(col.x, 14, col.w, col.l1, Qt::AlignHCenter, col.nome).visivel = !oculta;
+            c.titulo(col.x, 22, col.w, col.l2, Qt::AlignHCenter, col.nome.isEmpty() ? QString() : col.nome + QLatin1Char('2'))
+                .visivel = !oculta;
+            continue;
+        }
+        // A caption wider than its column wraps onto the strip's second line.
+        ElementoRel &m = c.memo(col.x, col.x >= dir + 582 ? 22 : 14, col.w, 18, col.l1, c.courier(5), col.nome);
+        m.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
+        m.visivel = !oculta;
+    }
+
+    const double h = m_alturaLinhaItem;
+    rlbItens = &RLNFe.Banda(TipoBanda::SubDetalhe, Px(h));
+    rtPincel r(*rlbItens, f, 0, m_geoProprio);
+    ElementoRel &fundo = r.quadro(0, 0, pgDesign, h, QStringLiteral("rlsFundo"), fpCorDestaque);
+    fundo.espessura = 0;
+    fundo.cor = fpCorDestaque;
+    fundo.visivel = false;
+    r.linha(0, 0, pgDesign, 0);
+    auto celula = [&](double x, double w, Qt::Alignment a, const QString &nome) -> ElementoRel & {
+        ElementoRel &e = r.memo(x, 0, w, h, QString(), 5, nome, true);
+        e.alinhamento = a | Qt::AlignTop;
+        return e;
+    };
+    celula(2, cod, Qt::AlignLeft, QStringLiteral("txtCodigo"));
+    celula(xEAN, wEAN, Qt::AlignLeft, QStringLiteral("txtEAN")).visivel = ean;
+    celula(xDesc, fimDesc - xDesc, Qt::AlignLeft, QStringLiteral("txtDescricao"));
+    celula(dir + 0, 42, Qt::AlignHCenter, QStringLiteral("txtNCM"));
+    celula(dir + 48, 22, Qt::AlignHCenter, QStringLiteral("txtCST"));
+    celula(dir + 72, 22, Qt::AlignHCenter, QStringLiteral("txtCFOP"));
+    celula(dir + 97, 25, Qt::AlignHCenter, QStringLiteral("txtUnidade"));
+    celula(dir + xQtd, wQtd, Qt::AlignRight, QStringLiteral("txtQuantidade"));
+    celula(dir + xUnit, wUnit, Qt::AlignRight, QStringLiteral("txtValorUnitario"));
+    celula(dir + xTot, wTot, Qt::AlignRight, QStringLiteral("txtValorTotal"));
+    celula(dir + 295, 53, Qt::AlignRight, QStringLiteral("txtValorDesconto")).visivel = m_descontoVisivel;
+    celula(dir + 351, 56, Qt::AlignRight, QStringLiteral("txtBaseICMS"));
+    celula(dir + 409, 38, Qt::AlignRight, QStringLiteral("txtValorICMS"));
+    celula(dir + 449, 50, Qt::AlignRight, QStringLiteral("txtBaseICMSST"));
+    celula(dir + 501, 40, Qt::AlignRight, QStringLiteral("txtValorICMSST"));
+    celula(dir + 543, 38, Qt::AlignRight, QStringLiteral("txtValorIPI"));
+    celula(dir + 582, 24, Qt::AlignRight, QStringLiteral("txtAliqICMS"));
+    celula(dir + 608, 24, Qt::AlignRight, QStringLiteral("txtAliqIPI"));
+    r.memo(xDesc, h, fimDesc - xDesc, 0, QString(), 5, QStringLiteral("rlmObsItem"), true).visivel = false;
+    QList<double> divisores = {divCod, pgPainelItens, dir + 46, dir + 70, dir + 95, dir + 125, dir + divUnit,
+                               dir + divTot, dir + 349, dir + 407, dir + 447, dir + 499, dir + 541, dir + 580,
+                               dir + 606};
+    if (ean)
+        divisores << divEAN;
+    if (m_descontoVisivel)
+        divisores << dir + 292;
+    for (double x : divisores)
+        r.linha(x, 0, 0, h, QStringLiteral("rlsDivisor"));
+
+    rlbItens->Itens = [this] { return fpQuantItens; };
+    rlbItens->AoItem = [this](int i) { m_item = i; };
+    rlbItens->AntesImprimir = [this](BandaRel &b) {
+        preencherItem(b);
+        const TNFe &n = *fpNFe;
+        TRURoNFeDANFeRL &d = *fpDANFe;
+        const TDetCollectionItem &item = *n.det[m_item];
+        const TProd &p = item.prod;
+        auto t = [&b](const char *nome) -> QString & { return b.Elemento(QString::fromLatin1(nome)).texto; };
+        // The sheet prints the product's own code beside its EAN, and the
+        // tax code of services too.
+        t("txtCodigo") = p.cProd;
+        t("txtEAN") = p.cEAN;
+        t("txtCST") = textoCstItem(item.imposto.ICMS);
+        t("txtBaseICMSST") = rtValor(item.imposto.ICMS.vBCST);
+        t("txtValorICMSST") = rtValor(item.imposto.ICMS.vICMSST);
+        const double desconto = d.ValorDescontoItem(p.vDesc, p.vUnCom, p.qCom.paraDouble());
+        const QString textoDesconto = kv::formatarValorNFe(kv::DecimalFixo::deDouble(desconto));
+        if (d.ImprimeTotalLiquido) {
+            t("txtValorTotal") = textoDesconto;
+            t("txtValorDesconto") = rtValor(p.vProd - kv::DecimalFixo::deDouble(desconto));
+        } else {
+            t("txtValorTotal") = rtValor(p.vProd);
+            t("txtValorDesconto") = textoDesconto;
+        }
+    };
+}

@@ -1,0 +1,239 @@
+// The landscape DANFE: what it prints differently from the portrait one,
+// read from the layout model (texts, band and frame heights, positions) and
+// from the PDF with its barcodes.
+#include "dfe/nfe/danfe/TfrlDANFeRLPaisagem.h"
+
+#include "dfe/nfe/danfe/tests/ApoioDANFe.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using danfeteste::preencherNota;
+using kv::Px;
+
+namespace {
+
+struct LeiautePaisagem {
+    TRURoNFeDANFeRL danfe;
+    TNFe nota;
+    TfrlDANFeRLPaisagem forma;
+
+    explicit LeiautePaisagem(int itens = 2)
+    {
+        preencherNota(nota, itens);
+        danfe.SetTipoDANFE(tiPaisagem);
+    }
+
+    std::vector<kv::PaginaRel> prepara()
+    {
+        forma.fpNFe = &nota;
+        forma.fpDANFe = &danfe;
+        forma.Preparar();
+        return kv::Prepara(forma.RLNFe);
+    }
+};
+
+QString textosPagina(const std::vector<kv::PaginaRel> &paginas, int pagina)
+{
+    return paginas[size_t(pagina)].Textos().join(QLatin1Char('\n'));
+}
+
+// The placed element of the page with that name or text.
+const kv::ItemPagina *item(const kv::PaginaRel &pagina, const QString &nomeOuTexto)
+{
+    for (const kv::ItemPagina &i : pagina.itens)
+        if (i.elemento.nome == nomeOuTexto || i.elemento.texto == nomeOuTexto)
+            return &i;
+    return nullptr;
+}
+
+// The text of a named element of the first item row of the page.
+QString celula(const kv::PaginaRel &pagina, const QString &nome)
+{
+    const kv::ItemPagina *i = item(pagina, nome);
+    return i ? i->linhas.join(QLatin1Char(' ')) : QStringLiteral("<sem %1>").arg(nome);
+}
+
+// The note's one item of 2 x 50,00 with 10,00 off.
+void descontoDeDez(TNFe &n)
+{
+    n.det[0]->prod.vDesc = nfeteste::d("10");
+    n.total.ICMSTot.vDesc = nfeteste::d("10");
+}
+
+} // namespace
+
+TEST(PaisagemLeiaute, SeriesWithoutZerosOnALandscapeSheet)
+{
+    LeiautePaisagem l;
+    l.nota.procNFe.cStat = 100;
+    const auto paginas = l.prepara();
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_GT(paginas[0].tamanho.width(), paginas[0].tamanho.height());
+    const QString texto = textosPagina(paginas, 0);
+    EXPECT_TRUE(texto.split('\n').contains("SÉRIE 1")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("SÉRIE 001"));
+    EXPECT_TRUE(texto.contains("FL. 1/1"));
+    EXPECT_TRUE(texto.contains("www.nfe.fazenda.gov.br/portal ou no site da Sefaz autorizadora"));
+    EXPECT_FALSE(texto.contains("ou no site da Sefaz Autorizadora"));
+    EXPECT_TRUE(texto.contains("VALOR DO ICMS SUBSTITUIÇÃO"));
+    EXPECT_TRUE(texto.contains("OUTRAS DESPESAS ACESSÓRIAS"));
+}
+
+TEST(PaisagemLeiaute, DuplicatesFivePerRowUnderAShortOrLongHeading)
+{
+    struct Caso {
+        int duplicatas;
+        double quadro, banda;
+        int impressas;
+        const char *titulo;
+    };
+    for (const Caso &c : {Caso{5, 27, 28, 5, "DUPL"}, Caso{6, 39, 40, 6, "DUPLICATA"},
+                          Caso{16, 27 + 12 * 2, 27 + 12 * 2 + 1, 15, "DUPLICATA"}}) {
+        SCOPED_TRACE(c.duplicatas);
+        LeiautePaisagem l;
+        for (int i = 0; i < c.duplicatas; ++i) {
+            TDupCollectionItem &d = *l.nota.cobr.dup.Add();
+            d.nDup = QStringLiteral("DUP%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            d.dVenc = QDateTime(QDate(2024, 4, 15), QTime());
+            d.vDup = nfeteste::d("10");
+        }
+        const auto paginas = l.prepara();
+        kv::BandaRel &b = *l.forma.rlbFatura;
+        EXPECT_DOUBLE_EQ(b.altura, Px(c.banda));
+        const QRectF quadro = l.forma.rlbFatura->Elemento("rliFatura").area;
+        EXPECT_NEAR(quadro.height(), Px(c.quadro), 1e-9);
+        int divisores = 0;
+        for (const kv::ElementoRel &e : b.elementos)
+            if (e.nome == "rliDivisorGrade") {
+                ++divisores;
+                EXPECT_DOUBLE_EQ(e.area.height(), quadro.height());
+            }
+        EXPECT_EQ(divisores, 4);
+        // Five to a row: the sixth starts the second row under the first.
+        if (c.duplicatas >= 6) {
+            const QRectF primeiro = b.Elemento("rllFatNum1").area, sexto = b.Elemento("rllFatNum6").area;
+            EXPECT_DOUBLE_EQ(sexto.left(), primeiro.left());
+            EXPECT_DOUBLE_EQ(sexto.top() - primeiro.top(), Px(12));
+        }
+        const QString texto = textosPagina(paginas, 0);
+        EXPECT_TRUE(texto.contains(QStringLiteral("DUP%1").arg(c.impressas, 2, 10, QLatin1Char('0'))));
+        EXPECT_FALSE(texto.contains(QStringLiteral("DUP%1").arg(c.impressas + 1, 2, 10, QLatin1Char('0'))));
+        EXPECT_TRUE(texto.split('\n').contains(c.titulo));
+    }
+}
+
+TEST(PaisagemLeiaute, DiscountAsValuePercentageOrNetTotal)
+{
+    struct Caso {
+        bool percentual, liquido;
+        const char *total, *desconto;  // the row's two cells
+        const char *legendaTotal, *legendaDesconto1, *legendaDesconto2;
+        bool liquidoDepois;
+    };
+    const Caso casos[] = {
+        {false, false, "100,00", "10,00", "TOTAL", "VALOR", "DESCONTO", false},
+        // 10,00 off 2 x 50,00 is ten per cent; the percentage wins over the
+        // net total, and the component remembers it.
+        {true, true, "100,00", "10,00", "TOTAL", "PERC.(%)", "DESCONTO", false},
+        {false, true, "10,00", "90,00", "DESCONTO", "VALOR", "LÍQUIDO", true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.percentual << c.liquido);
+        LeiautePaisagem l(1);
+        descontoDeDez(l.nota);
+        l.danfe.ImprimeDescPorPercentual = c.percentual;
+        l.danfe.ImprimeTotalLiquido = c.liquido;
+        const auto paginas = l.prepara();
+        EXPECT_EQ(l.danfe.ImprimeTotalLiquido, c.liquidoDepois);
+        EXPECT_EQ(celula(paginas[0], "txtValorTotal"), c.total);
+        EXPECT_EQ(celula(paginas[0], "txtValorDesconto"), c.desconto);
+        EXPECT_EQ(item(paginas[0], "lblValorTotal2")->elemento.texto, c.legendaTotal);
+        EXPECT_EQ(item(paginas[0], "lblDesconto")->elemento.texto, c.legendaDesconto1);
+        EXPECT_EQ(item(paginas[0], "lblDesconto2")->elemento.texto, c.legendaDesconto2);
+    }
+}
+
+TEST(PaisagemLeiaute, EanColumnOnlyWhenAsked)
+{
+    for (const bool ean : {false, true}) {
+        SCOPED_TRACE(ean);
+        LeiautePaisagem l(1);
+        l.nota.det[0]->prod.cEAN = QStringLiteral("7891234567895");
+        l.danfe.SetExibeEAN(ean);
+        const auto paginas = l.prepara();
+        const kv::PaginaRel &p = paginas[0];
+        EXPECT_EQ(item(p, "txtEAN") != nullptr, ean);
+        EXPECT_EQ(item(p, "lblEAN") != nullptr, ean);
+        // The product's own code, not the EAN, in the code column.
+        EXPECT_EQ(celula(p, "txtCodigo"), "001");
+        const QRectF codigo = item(p, "txtCodigo")->area, descricao = item(p, "txtDescricao")->area;
+        if (ean) {
+            const QRectF e = item(p, "txtEAN")->area;
+            EXPECT_EQ(celula(p, "txtEAN"), "7891234567895");
+            EXPECT_GT(e.left(), codigo.right());
+            EXPECT_GT(descricao.left(), e.right());
+        } else {
+            EXPECT_LT(descricao.left() - codigo.right(), Px(6));
+        }
+        // The description ends 22 px before the left panel's edge either way.
+        const double k = l.forma.LarguraBandas() / 998;
+        EXPECT_NEAR(descricao.right(), l.forma.RLNFe.margens.left() + Px(73 + (363 - 22) * k), 0.01);
+    }
+}
+
+TEST(PaisagemLeiaute, StubDownPageOneOnlyAndFullWidthHeaderAfter)
+{
+    LeiautePaisagem l(40);
+    const auto paginas = l.prepara();
+    ASSERT_GE(paginas.size(), 2u);
+    EXPECT_TRUE(textosPagina(paginas, 0).contains("RECEBEMOS DE KELVORA"));
+    EXPECT_TRUE(textosPagina(paginas, 0).contains("DATA DE RECEBIMENTO"));
+    for (size_t p = 1; p < paginas.size(); ++p) {
+        EXPECT_FALSE(textosPagina(paginas, int(p)).contains("RECEBEMOS DE"));
+        EXPECT_TRUE(textosPagina(paginas, int(p)).contains("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"));
+    }
+    // The stub's panel turns its texts; the header box moves to the margin
+    // and the key box reaches the right margin once it is gone.
+    EXPECT_EQ(item(paginas[0], "rllRecebemosDe")->elemento.angulo, 90);
+    const double margem = l.forma.RLNFe.margens.left();
+    const kv::ItemPagina *emitente1 = item(paginas[0], "IDENTIFICAÇAO DO EMITENTE");
+    const kv::ItemPagina *emitente2 = item(paginas[1], "IDENTIFICAÇAO DO EMITENTE");
+    ASSERT_TRUE(emitente1 && emitente2);
+    EXPECT_GT(emitente1->area.left(), margem + Px(70));
+    EXPECT_LT(emitente2->area.left(), margem + Px(5));
+    const double direita = l.forma.RLNFe.pagina.width() - l.forma.RLNFe.margens.right();
+    const kv::ItemPagina *chave2 = item(paginas[1], "rllChave");
+    EXPECT_NEAR(chave2->area.right(), direita - Px(3 * 1071.0 / 740), Px(3));
+}
+
+TEST(PaisagemPDF, KeyBarcodeOnEveryPageAndTheSeries)
+{
+    ASSERT_TRUE(danfeteste::fonteDisponivel());
+    QTemporaryDir dir;
+    TRURoNFeDANFeRL danfe;
+    danfeteste::configurar(danfe, dir.path());
+    danfe.SetTipoDANFE(tiPaisagem);
+    TNFe nota;
+    preencherNota(nota, 40);
+    danfe.ImprimirDANFEPDF(&nota);
+    const QString arquivo = danfe.ArquivoPDF();
+    EXPECT_TRUE(arquivo.endsWith(danfeteste::chave(nota) + "-nfe.pdf"));
+    const int paginas = danfeteste::paginasPDF(arquivo);
+    ASSERT_GE(paginas, 2);
+    const QString info = danfeteste::executa("pdfinfo", {arquivo});
+    EXPECT_TRUE(info.contains("842 x 595 pts")) << info.toStdString();
+    for (int p = 1; p <= paginas; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(danfeteste::codigosPagina(arquivo, p, dir.path()), QStringList{danfeteste::chave(nota)});
+        // Kept for a person to look at, not compared.
+        const QString artefato = QDir::current().filePath(QStringLiteral("danfe-paisagem-pagina%1.png").arg(p));
+        QFile::remove(artefato);
+        QFile::copy(dir.path() + QStringLiteral("/pagina%1.png").arg(p), artefato);
+    }
+    const QString texto = danfeteste::textoPDF(arquivo, 1);
+    EXPECT_TRUE(texto.contains("SÉRIE 1")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("SÉRIE 001"));
+    EXPECT_TRUE(texto.contains("KELVORA DISTRIBUIDORA LTDA"));
+}
