@@ -79,7 +79,7 @@ private:
     kv::BandaRel &m_banda;
     const TFonte &m_fonte;
     int m_reducao;
-    const GeometriaDANFe &m_geo;
+    GeometriaDANFe m_geo;
 };
 
 // The box of n rows of h pixels: outer frame and the inner row lines.

@@ -81,19 +81,19 @@ void TfrlDANFeRLEtiqueta::Preparar()
         m.area.setHeight(kv::QuebraLinhas(m, m.area.width()).size() * kv::AlturaLinha(m));
         double y = std::max(m.area.bottom() / Px(1), fimLogo) + 4;
         p.linha(0, y - 2, w, 0);
-        etTexto(p, 0, y, w, 12, QStringLiteral("DANFE Simplificada"), 9, true, Qt::AlignHCenter,
+        etTexto(p, 0, y, w, 14, QStringLiteral("DANFE Simplificada"), 9, true, Qt::AlignHCenter,
                 QStringLiteral("rllTitulo"));
-        etTexto(p, 0, y + 12, w, 10, danferolo::TipoEmissao(n), 7, true, Qt::AlignHCenter,
+        etTexto(p, 0, y + 14, w, 10, danferolo::TipoEmissao(n), 7, true, Qt::AlignHCenter,
                 QStringLiteral("rllTipoEmissao"));
-        etTexto(p, 0, y + 22, w, 10, danferolo::NumeroSerie(n, d), 7, false, Qt::AlignHCenter,
+        etTexto(p, 0, y + 24, w, 10, danferolo::NumeroSerie(n, d), 7, false, Qt::AlignHCenter,
                 QStringLiteral("rllNumeroSerie"));
-        etTexto(p, 0, y + 32, w, 10, danferolo::Emissao(n), 7, false, Qt::AlignHCenter,
+        etTexto(p, 0, y + 34, w, 10, danferolo::Emissao(n), 7, false, Qt::AlignHCenter,
                 QStringLiteral("rllEmissao"));
-        etTexto(p, 0, y + 42, w - 24, 11, QStringLiteral("0 - ENTRADA / 1 - SAÍDA"), 7, false, Qt::AlignRight);
-        p.quadro(w - 20, y + 42, 14, 11);
-        etTexto(p, w - 20, y + 42, 14, 11, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 7,
+        etTexto(p, 0, y + 45, w - 24, 11, QStringLiteral("0 - ENTRADA / 1 - SAÍDA"), 7, false, Qt::AlignRight);
+        p.quadro(w - 20, y + 45, 14, 11);
+        etTexto(p, w - 20, y + 45, 14, 11, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 7,
                 true, Qt::AlignHCenter, QStringLiteral("rllEntradaSaida"));
-        rlb02_Emitente->altura = Px(std::max(80.0, y + 55));
+        rlb02_Emitente->altura = Px(std::max(80.0, y + 58));
     }
 
     // Key, protocol and barcode: page 1 only.

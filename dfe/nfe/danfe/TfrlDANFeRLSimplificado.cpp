@@ -189,14 +189,14 @@ void TfrlDANFeRLSimplificado::montarBandas()
     rlb05b_Desc_Itens->AntesImprimir = [this](BandaRel &b) { rlb05b_Desc_ItensBeforePrint(b); };
 
     // Totals: captions and values side by side.
-    rlb06a_Totais = &RLNFe.Banda(TipoBanda::Resumo, Px(36));
+    rlb06a_Totais = &RLNFe.Banda(TipoBanda::Resumo, Px(42));
     {
         rtPincel p(*rlb06a_Totais, f, 0);
         p.linha(0, 1, w, 0);
-        smMemo(p, 0, 3, w / 2, 30, QStringLiteral("Qtde Total de Itens\nDesconto\nValor Total"), 7,
+        smMemo(p, 0, 3, w / 2, 38, QStringLiteral("Qtde Total de Itens\nDesconto\nValor Total"), 7,
                QStringLiteral("rlmTotaisDescricao"), false);
         const TICMSTot &t = n.total.ICMSTot;
-        smMemo(p, w / 2, 3, w / 2, 30,
+        smMemo(p, w / 2, 3, w / 2, 38,
                QString::number(n.det.Count()) + QLatin1Char('\n') + rtValor(t.vDesc) + QLatin1Char('\n') +
                    rtValor(t.vNF),
                7, QStringLiteral("rlmValores"), false)
