@@ -1,6 +1,7 @@
 #include "dfe/nfe/danfe/PincelDANFe.h"
 
 #include "dfe/nfe/danfe/TFonte.h"
+#include "dfe/core/TRURoDFeReport.h"
 #include "dfe/nfe/danfe/TRURoNFeDANFEClass.h"
 
 #include <QStringList>
@@ -150,6 +151,22 @@ ElementoRel &rtPincel::barras(double x, double y, double w, double h, const QStr
     e.area = area(x, y, w, h);
     e.texto = dados;
     e.nome = nome;
+    return m_banda.Adiciona(e);
+}
+
+ElementoRel &rtPincel::logo(const QImage &imagem, const QRectF &lugar, const TExpandeLogoMarcaConfig *ajuste)
+{
+    ElementoRel e;
+    e.tipo = TipoElemento::Imagem;
+    e.imagem = imagem;
+    e.nome = QStringLiteral("rliLogo");
+    e.area = area(lugar.x(), lugar.y(), lugar.width(), lugar.height());
+    if (ajuste) {
+        const TExpandeLogoMarcaConfig &c = *ajuste;
+        e.proporcional = !c.Esticar || c.Dimensionar;
+        if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0)
+            e.area = area(c.Esquerda, c.Topo, c.Largura, c.Altura);
+    }
     return m_banda.Adiciona(e);
 }
 

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+class QImage;
+class TExpandeLogoMarcaConfig;
 class TFonte;
 namespace kv {
 class DecimalFixo;
@@ -67,6 +69,9 @@ public:
                             const QColor &fundo = QColor());
     kv::ElementoRel &linha(double x, double y, double w, double h, const QString &nome = QString());
     kv::ElementoRel &barras(double x, double y, double w, double h, const QString &dados, const QString &nome);
+    // The logo "rliLogo" in its design place; with the expanded logo's
+    // settings, their place (when one is set) and their stretching.
+    kv::ElementoRel &logo(const QImage &imagem, const QRectF &lugar, const TExpandeLogoMarcaConfig *ajuste);
     // One caption and its value in a row of a boxed block: the caption 1 px
     // under the row's top, the value ending at the row's bottom, from 4 px
     // right of the caption to the next caption; a divider before every

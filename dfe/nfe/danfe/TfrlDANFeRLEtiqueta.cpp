@@ -61,16 +61,8 @@ void TfrlDANFeRLEtiqueta::Preparar()
         QImage logo;
         double xMemo = 0, topoMemo = 3, fimLogo = 0;
         if (TDFeReportFortes::CarregarImagem(logo, d.Logo)) {
-            ElementoRel e;
-            e.tipo = TipoElemento::Imagem;
-            e.imagem = logo;
-            e.nome = QStringLiteral("rliLogo");
-            e.area = p.area(5, 3, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
-            const TExpandeLogoMarcaConfig &c = *d.ExpandeLogoMarcaConfig();
-            e.proporcional = !c.Esticar || c.Dimensionar;
-            if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0)
-                e.area = p.area(c.Esquerda, c.Topo, c.Largura, c.Altura);
-            rlb02_Emitente->Adiciona(e);
+            const ElementoRel &e = p.logo(logo, QRectF(5, 3, d.TamanhoLogoWidth, d.TamanhoLogoHeight),
+                                          d.ExpandeLogoMarcaConfig());
             if (e.area.width() > 0)
                 xMemo = e.area.right() / Px(1) + 5;
             fimLogo = e.area.bottom() / Px(1);

@@ -177,14 +177,16 @@ void TfrlDANFeRLPaisagem::aoPaginaSeguinte()
     }
 }
 
-QPointF TfrlDANFeRLPaisagem::celula(int i)
+QPointF TfrlDANFeRLPaisagem::celulaGrade(int i) const
 {
     return QPointF(5 + (i % 5) * 193.0, 15 + (i / 5) * 12.0);
 }
 
-BandaRel &TfrlDANFeRLPaisagem::grade(const QString &curto, const QString &longo, int entradas,
-                                     const QString &nomeQuadro)
+BandaRel &TfrlDANFeRLPaisagem::bandaGrade(const QString &titulo, int entradas, const QString &nomeQuadro)
 {
+    const bool duplicatas = titulo == QLatin1StringView("DUPLICATAS");
+    const QString curto = duplicatas ? QStringLiteral("DUPL") : QStringLiteral("PAGT");
+    const QString longo = duplicatas ? QStringLiteral("DUPLICATA") : QStringLiteral("PAGAMENTO");
     const int linhas = std::max(1, (entradas + 4) / 5);
     const double quadro = 27 + 12 * (linhas - 1);
     BandaRel &b = RLNFe.Banda(TipoBanda::Titulo, Px(quadro + 1));
@@ -193,48 +195,8 @@ BandaRel &TfrlDANFeRLPaisagem::grade(const QString &curto, const QString &longo,
     p.quadro(0, 0, pgDesign - pgColunaTitulo, quadro, nomeQuadro);
     // The four column dividers take the frame's top and height.
     for (int c = 1; c < 5; ++c)
-        p.linha(celula(c).x() - 4, 0, 0, quadro, QStringLiteral("rliDivisorGrade"));
+        p.linha(celulaGrade(c).x() - 4, 0, 0, quadro, QStringLiteral("rliFaturaDivisor"));
     return b;
-}
-
-void TfrlDANFeRLPaisagem::montarDuplicatas()
-{
-    const TNFe &n = *fpNFe;
-    TRURoNFeDANFeRL &d = *fpDANFe;
-    const int total = std::min(n.cobr.dup.Count(), 15);
-    rlbFatura = &grade(QStringLiteral("DUPL"), QStringLiteral("DUPLICATA"), total, QStringLiteral("rliFatura"));
-    rlbFatura->visivel = !n.cobr.dup.IsEmpty() && d.ExibeCampoDuplicata;
-    rtPincel p(*rlbFatura, *d.Fonte(), 0, m_geoGrade);
-    for (int i = 0; i < total; ++i) {
-        const TDupCollectionItem &dup = *n.cobr.dup[i];
-        const QPointF c = celula(i);
-        const QString sufixo = QString::number(i + 1);
-        p.valor(c.x(), c.y(), 60, 12, dup.nDup, Qt::AlignLeft, QStringLiteral("rllFatNum") + sufixo).tamanho = 7;
-        p.valor(c.x() + 62, c.y(), 55, 12, kv::formatarDataNFe(dup.dVenc), Qt::AlignLeft,
-                QStringLiteral("rllFatData") + sufixo)
-            .tamanho = 7;
-        p.valor(c.x() + 115, c.y(), 72, 12, rtValor(dup.vDup), Qt::AlignRight, QStringLiteral("rllFatValor") + sufixo)
-            .tamanho = 7;
-    }
-}
-
-void TfrlDANFeRLPaisagem::montarPagamentos()
-{
-    const TNFe &n = *fpNFe;
-    TRURoNFeDANFeRL &d = *fpDANFe;
-    const int total = std::min(n.pag.Count(), 15);
-    rlbPagamentoReal = &grade(QStringLiteral("PAGT"), QStringLiteral("PAGAMENTO"), total, QString());
-    rlbPagamentoReal->visivel = d.ExibeCampoDePagamento == eipQuadro && !n.pag.IsEmpty();
-    rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0, m_geoGrade);
-    for (int i = 0; i < total; ++i) {
-        const TpagCollectionItem &pg = *n.pag[i];
-        const QPointF c = celula(i);
-        p.valor(c.x(), c.y(), 110, 12, FormaPagamentoToDescricao(pg.tPag, pg.xPag), Qt::AlignLeft,
-                QStringLiteral("RLPagDescricao%1").arg(i))
-            .tamanho = 7;
-        p.valor(c.x() + 112, c.y(), 75, 12, rtValor(pg.vPag), Qt::AlignRight, QStringLiteral("RLPagValor%1").arg(i))
-            .tamanho = 7;
-    }
 }
 
 void TfrlDANFeRLPaisagem::montarItens()

@@ -28,16 +28,15 @@ protected:
     bool reciboEmRodape() const override { return false; }
     void aoPaginaSeguinte() override;
     void montarRecibo(bool rodape) override;
-    void montarDuplicatas() override;
-    void montarPagamentos() override;
     void montarItens() override;
+    // Duplicates and payments: five entries a row, fifteen at most, the
+    // turned heading short while there are fewer than six.
+    kv::BandaRel &bandaGrade(const QString &titulo, int entradas, const QString &nomeQuadro) override;
+    QPointF celulaGrade(int i) const override;
+    int maximoGrade(bool) const override { return 15; }
+    const danferl::GeometriaDANFe &geometriaGrade() const override { return m_geoGrade; }
 
 private:
-    // Duplicates and payments: five entries a row, the turned heading short
-    // while there are fewer than six.
-    kv::BandaRel &grade(const QString &curto, const QString &longo, int entradas, const QString &nomeQuadro);
-    // The left edge of grid entry i, and its row's top.
-    static QPointF celula(int i);
 
     // The landscape's own design (998 px bands), and the same after the
     // column of the turned headings.

@@ -237,31 +237,23 @@ void TfrlDANFeRLRetrato::montarEmitente()
     double xTexto = 4, wTexto = 265;
     double topoNome = 14;
     if (temLogo && !continuo) {
-        ElementoRel e;
-        e.tipo = TipoElemento::Imagem;
-        e.imagem = logo;
-        e.nome = QStringLiteral("rliLogo");
+        QRectF lugar(4, 14 + d.RecuoLogo, 90, 90);
         if (expandido) {
-            e.area = p.area(2, 14, 268, 101);
-            const TExpandeLogoMarcaConfig &c = *d.ExpandeLogoMarcaConfig();
-            e.proporcional = !c.Esticar || c.Dimensionar;
-            if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0)
-                e.area = p.area(c.Esquerda, c.Topo, c.Largura, c.Altura);
+            lugar = QRectF(2, 14, 268, 101);
         } else if (tamanhoLogo) {
-            e.area = p.area(4, 3 + d.RecuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
+            lugar = QRectF(4, 3 + d.RecuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
             xTexto = d.TamanhoLogoWidth > 0 ? 4 + d.TamanhoLogoWidth + 2 : 4;
             wTexto = 269 - xTexto;
         } else if (d.LogoemCima) {
-            e.area = p.area(8, 16 + d.RecuoLogo, 258, 42);
+            lugar = QRectF(8, 16 + d.RecuoLogo, 258, 42);
             xTexto = 8;
             wTexto = 255;
             topoNome = 58;
         } else {
-            e.area = p.area(4, 14 + d.RecuoLogo, 90, 90);
             xTexto = 98;
             wTexto = 171;
         }
-        rlbEmitente->Adiciona(e);
+        p.logo(logo, lugar, expandido ? d.ExpandeLogoMarcaConfig() : nullptr);
     }
     topoNome += d.RecuoEmpresa;
     if (!continuo && !expandido) {
@@ -492,21 +484,45 @@ void TfrlDANFeRLRetrato::montarFatura()
     }
 }
 
+BandaRel &TfrlDANFeRLRetrato::bandaGrade(const QString &titulo, int entradas, const QString &nomeQuadro)
+{
+    BandaRel &b = rtBandaGrade(RLNFe, titulo, entradas, *fpDANFe->Fonte(), nomeQuadro);
+    if (!nomeQuadro.isEmpty()) {
+        // The three column dividers take the frame's top and height.
+        rtPincel p(b, *fpDANFe->Fonte(), 0, m_geo);
+        const double altura = b.Elemento(nomeQuadro).area.height();
+        for (double x : {185.0, 370.0, 555.0})
+            p.linha(x, 12, 0, 0, QStringLiteral("rliFaturaDivisor")).area.setHeight(altura);
+    }
+    return b;
+}
+
+QPointF TfrlDANFeRLRetrato::celulaGrade(int i) const
+{
+    return rtCelulaGrade(i);
+}
+
+int TfrlDANFeRLRetrato::maximoGrade(bool pagamentos) const
+{
+    return pagamentos ? 16 : 60;
+}
+
+const GeometriaDANFe &TfrlDANFeRLRetrato::geometriaGrade() const
+{
+    return m_geo;
+}
+
 void TfrlDANFeRLRetrato::montarDuplicatas()
 {
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
-    const int total = std::min(n.cobr.dup.Count(), 60);
-    rlbFatura = &rtBandaGrade(RLNFe, QStringLiteral("DUPLICATAS"), total, *d.Fonte(), QStringLiteral("rliFatura"));
+    const int total = std::min(n.cobr.dup.Count(), maximoGrade(false));
+    rlbFatura = &bandaGrade(QStringLiteral("DUPLICATAS"), total, QStringLiteral("rliFatura"));
     rlbFatura->visivel = !n.cobr.dup.IsEmpty() && d.ExibeCampoDuplicata;
-    rtPincel p(*rlbFatura, *d.Fonte(), 0, m_geo);
-    const QRectF quadro = rlbFatura->Elemento(QStringLiteral("rliFatura")).area;
-    // The three column dividers take the frame's top and height.
-    for (double x : {185.0, 370.0, 555.0})
-        p.linha(x, 12, 0, 0, QStringLiteral("rliFaturaDivisor")).area.setHeight(quadro.height());
+    rtPincel p(*rlbFatura, *d.Fonte(), 0, geometriaGrade());
     for (int i = 0; i < total; ++i) {
         const TDupCollectionItem &dup = *n.cobr.dup[i];
-        const QPointF c = rtCelulaGrade(i);
+        const QPointF c = celulaGrade(i);
         const QString sufixo = QString::number(i + 1);
         p.valor(c.x(), c.y(), 60, 12, dup.nDup, Qt::AlignLeft, QStringLiteral("rllFatNum") + sufixo).tamanho = 7;
         p.valor(c.x() + 62, c.y(), 55, 12, kv::formatarDataNFe(dup.dVenc), Qt::AlignLeft,
@@ -521,13 +537,13 @@ void TfrlDANFeRLRetrato::montarPagamentos()
 {
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
-    const int total = std::min(n.pag.Count(), 16);
-    rlbPagamentoReal = &rtBandaGrade(RLNFe, QStringLiteral("PAGAMENTO"), total, *d.Fonte(), QString());
+    const int total = std::min(n.pag.Count(), maximoGrade(true));
+    rlbPagamentoReal = &bandaGrade(QStringLiteral("PAGAMENTO"), total, QString());
     rlbPagamentoReal->visivel = d.ExibeCampoDePagamento == eipQuadro && !n.pag.IsEmpty();
-    rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0, m_geo);
+    rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0, geometriaGrade());
     for (int i = 0; i < total; ++i) {
         const TpagCollectionItem &pg = *n.pag[i];
-        const QPointF c = rtCelulaGrade(i);
+        const QPointF c = celulaGrade(i);
         p.valor(c.x(), c.y(), 110, 12, FormaPagamentoToDescricao(pg.tPag, pg.xPag), Qt::AlignLeft,
                 QStringLiteral("RLPagDescricao%1").arg(i))
             .tamanho = 7;

@@ -8,6 +8,7 @@
 #include "dfe/nfe/danfe/PincelDANFe.h"
 #include "dfe/nfe/danfe/TfrlDANFeRL.h"
 
+#include <QPointF>
 #include <QString>
 
 class TfrlDANFeRLRetrato : public TfrlDANFeRL
@@ -68,8 +69,15 @@ protected:
     void montarDestinatario();
     void montarLocal(kv::BandaRel *&banda, const QString &titulo, bool entrega);
     void montarFatura();
-    virtual void montarDuplicatas();
-    virtual void montarPagamentos();
+    void montarDuplicatas();
+    void montarPagamentos();
+    // Duplicates and payments share one grid: its band (frame named
+    // `nomeQuadro`, with column dividers), the place of entry i, how many
+    // entries it takes and where its cells land.
+    virtual kv::BandaRel &bandaGrade(const QString &titulo, int entradas, const QString &nomeQuadro);
+    virtual QPointF celulaGrade(int i) const;
+    virtual int maximoGrade(bool pagamentos) const;
+    virtual const danferl::GeometriaDANFe &geometriaGrade() const;
     void montarImposto();
     void montarTransporte();
     void montarAvisos();

@@ -103,23 +103,11 @@ void TfrlDANFeRLSimplificado::montarBandas()
         QImage logo;
         double topoMemo = 3;
         if (TDFeReportFortes::CarregarImagem(logo, d.Logo)) {
-            ElementoRel e;
-            e.tipo = TipoElemento::Imagem;
-            e.imagem = logo;
-            e.nome = QStringLiteral("rliLogo");
-            if (d.ExpandeLogoMarca) {
-                e.area = p.area(2, 13, 284, 108);
-                const TExpandeLogoMarcaConfig &c = *d.ExpandeLogoMarcaConfig();
-                e.proporcional = !c.Esticar || c.Dimensionar;
-                if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0)
-                    e.area = p.area(c.Esquerda, c.Topo, c.Largura, c.Altura);
-                rlb02_Emitente->altura = Px(188);
-            } else {
-                e.area = p.area(2, 3, w - 4, 60);
-                rlb02_Emitente->altura = Px(130);
-            }
+            const bool expande = d.ExpandeLogoMarca;
+            const ElementoRel &e = p.logo(logo, expande ? QRectF(2, 13, 284, 108) : QRectF(2, 3, w - 4, 60),
+                                          expande ? d.ExpandeLogoMarcaConfig() : nullptr);
+            rlb02_Emitente->altura = Px(expande ? 188 : 130);
             topoMemo = e.area.bottom() / Px(1) + 3;
-            rlb02_Emitente->Adiciona(e);
         }
         ElementoRel &m = smMemo(p, 0, topoMemo, w, 10, danferolo::LinhasEmitente(n, d), 7,
                                 QStringLiteral("rlmEmitente"), true);

@@ -106,7 +106,7 @@ TEST(PaisagemLeiaute, DuplicatesFivePerRowUnderAShortOrLongHeading)
         EXPECT_NEAR(quadro.height(), Px(c.quadro), 1e-9);
         int divisores = 0;
         for (const kv::ElementoRel &e : b.elementos)
-            if (e.nome == "rliDivisorGrade") {
+            if (e.nome == "rliFaturaDivisor") {
                 ++divisores;
                 EXPECT_DOUBLE_EQ(e.area.height(), quadro.height());
             }
