@@ -219,18 +219,8 @@ void TfrlDANFeRLPaisagem::montarItens()
 
     // Right panel, in the panel's own design x.
     m_descontoVisivel = d.MostrarDescontoItem(n.total.ICMSTot.vDesc.paraDouble());
-    double xQtd = 128, wQtd = 51, divUnit = 180, xUnit = 182, wUnit = 62, divTot = 244, xTot = 247, wTot = 43;
-    const double fimDesconto = 295 + 53;
-    if (!m_descontoVisivel) {
-        const double w = std::nearbyint((fimDesconto - xQtd - 12) / 3.0);
-        wQtd = w;
-        divUnit = xQtd + w + 2;
-        xUnit = xQtd + w + 4;
-        wUnit = w;
-        divTot = xUnit + w + 2;
-        xTot = xUnit + w + 4;
-        wTot = fimDesconto - xTot;
-    }
+    const auto [xQtd, wQtd, divUnit, xUnit, wUnit, divTot, xTot, wTot] =
+        colunasValores({128, 51, 180, 182, 62, 244, 247, 43}, 295 + 53);
     const double dir = pgPainelItens + 1;
 
     rlbCabecalhoItens = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(35));

@@ -132,7 +132,8 @@ void TfrlDANFeRLRetrato::Preparar()
         e.tipo = TipoElemento::Imagem;
         e.imagem = marca;
         e.nome = QStringLiteral("rliMarcaDagua1");
-        e.area = QRectF(Px((742 - 327) / 2), std::trunc((topoRodape - topoItens) / 2) - Px(117), Px(327), Px(234));
+        const double largura = 742 * m_geoCabecalho.escala;
+        e.area = QRectF(Px(m_geoCabecalho.x0 + (largura - 327) / 2), std::trunc((topoRodape - topoItens) / 2) - Px(117), Px(327), Px(234));
         rlbCabecalhoItens->Adiciona(e);
     }
 
@@ -693,19 +694,8 @@ void TfrlDANFeRLRetrato::montarItens()
     const double xDesc = divCod + 2;
     const double xNCM = 244;
     m_descontoVisivel = d.MostrarDescontoItem(n.total.ICMSTot.vDesc.paraDouble());
-    double xQtd = 359, wQtd = 45, divUnit = 404, xUnit = 405, wUnit = 50, divTot = 455, xTot = 455, wTot = 52;
-    const double fimDesconto = 509 + 44;
-    if (!m_descontoVisivel) {
-        const double espaco = fimDesconto - xQtd - 12;
-        const double w = std::nearbyint(espaco / 3.0);  // half to even under the default rounding mode
-        wQtd = w;
-        divUnit = xQtd + w + 2;
-        xUnit = xQtd + w + 4;
-        wUnit = w;
-        divTot = xUnit + w + 2;
-        xTot = xUnit + w + 4;
-        wTot = fimDesconto - xTot;
-    }
+    const auto [xQtd, wQtd, divUnit, xUnit, wUnit, divTot, xTot, wTot] =
+        colunasValores({359, 45, 404, 405, 50, 455, 455, 52}, 509 + 44);
 
     rlbCabecalhoItens = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(31));
     rlbCabecalhoItens->visivel = fpQuantItens > 0;
@@ -793,6 +783,23 @@ void TfrlDANFeRLRetrato::montarItens()
     rlbItens->Itens = [this] { return fpQuantItens; };
     rlbItens->AoItem = [this](int i) { m_item = i; };
     rlbItens->AntesImprimir = [this](BandaRel &b) { preencherItem(b); };
+}
+
+TfrlDANFeRLRetrato::ColunasValores TfrlDANFeRLRetrato::colunasValores(const ColunasValores &desenho,
+                                                                      double fimDesconto) const
+{
+    if (m_descontoVisivel)
+        return desenho;
+    ColunasValores c = desenho;
+    const double w = std::nearbyint((fimDesconto - c.xQtd - 12) / 3.0);  // half to even by default
+    c.wQtd = w;
+    c.divUnit = c.xQtd + w + 2;
+    c.xUnit = c.xQtd + w + 4;
+    c.wUnit = w;
+    c.divTot = c.xUnit + w + 2;
+    c.xTot = c.xUnit + w + 4;
+    c.wTot = fimDesconto - c.xTot;
+    return c;
 }
 
 void TfrlDANFeRLRetrato::preencherItem(BandaRel &b)

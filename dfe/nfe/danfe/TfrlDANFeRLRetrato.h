@@ -63,6 +63,13 @@ protected:
     // The cells of the item row that every A4 layout shares, for the
     // current item.
     void preencherItem(kv::BandaRel &b);
+    // Quantity, unit value and total columns (left, width and the dividers
+    // before the last two): as designed while the discount column shows,
+    // else sharing the room up to where the discount column ended.
+    struct ColunasValores {
+        double xQtd, wQtd, divUnit, xUnit, wUnit, divTot, xTot, wTot;
+    };
+    ColunasValores colunasValores(const ColunasValores &desenho, double fimDesconto) const;
 
     virtual void montarRecibo(bool rodape);
     void montarEmitente();
