@@ -208,6 +208,24 @@ TEST(PaisagemLeiaute, StubDownPageOneOnlyAndFullWidthHeaderAfter)
     EXPECT_NEAR(chave2->area.right(), direita - Px(3 * 1071.0 / 740), Px(3));
 }
 
+TEST(PaisagemLeiaute, StubAtTheFootGoesToTheRightEdge)
+{
+    LeiautePaisagem l(40);
+    l.danfe.PosCanhoto = prRodape;
+    const auto paginas = l.prepara();
+    ASSERT_GE(paginas.size(), 2u);
+    const double margem = l.forma.RLNFe.margens.left();
+    const double direita = l.forma.RLNFe.pagina.width() - l.forma.RLNFe.margens.right();
+    const kv::ItemPagina *recibo = item(paginas[0], "rllRecebemosDe");
+    ASSERT_TRUE(recibo);
+    EXPECT_GT(recibo->area.left(), direita - Px(57));
+    // The bands start at the margin on every page, and only page 1 has the
+    // stub.
+    EXPECT_LT(item(paginas[0], "IDENTIFICAÇAO DO EMITENTE")->area.left(), margem + Px(5));
+    EXPECT_LT(item(paginas[1], "IDENTIFICAÇAO DO EMITENTE")->area.left(), margem + Px(5));
+    EXPECT_EQ(item(paginas[1], "rllRecebemosDe"), nullptr);
+}
+
 TEST(PaisagemPDF, KeyBarcodeOnEveryPageAndTheSeries)
 {
     ASSERT_TRUE(danfeteste::fonteDisponivel());
