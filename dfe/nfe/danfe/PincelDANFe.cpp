@@ -37,6 +37,7 @@ QString rtFonteInformacoes(const TFonte &fonte)
 
 rtPincel::rtPincel(BandaRel &banda, const TFonte &fonte, int reducaoPDF, const GeometriaDANFe &geometria)
     : m_banda(banda), m_fonte(fonte), m_reducao(reducaoPDF), m_geo(geometria)
+    , m_familia(geometria.familia.isEmpty() ? fonte.Familia() : geometria.familia)
 {
 }
 
@@ -54,7 +55,7 @@ ElementoRel &rtPincel::titulo(double x, double y, double w, const QString &texto
                               const QString &nome)
 {
     ElementoRel &e = m_banda.Texto(area(x, y, w, 8), m_geo.Texto(texto), courier(5.5), false, alinhamento | Qt::AlignTop);
-    e.fonte = m_fonte.Familia();
+    e.fonte = m_familia;
     e.nome = nome;
     return e;
 }
@@ -62,7 +63,7 @@ ElementoRel &rtPincel::titulo(double x, double y, double w, const QString &texto
 ElementoRel &rtPincel::cabecalho(double x, double y, double w, const QString &texto, const QString &nome)
 {
     ElementoRel &e = m_banda.Texto(area(x, y, w, 10), m_geo.Texto(texto), 6.5, true);
-    e.fonte = m_fonte.Familia();
+    e.fonte = m_familia;
     e.nome = nome;
     return e;
 }
@@ -81,7 +82,7 @@ void rtPincel::tituloBloco(double altura, const QString &texto)
     for (const QString &l : linhas) {
         ElementoRel &e = m_banda.Texto(QRectF(Px(x), Px(m_geo.topo), Px(coluna), Px(altura)), l, 5.5, true,
                                        Qt::AlignHCenter | Qt::AlignVCenter);
-        e.fonte = m_fonte.Familia();
+        e.fonte = m_familia;
         e.angulo = 90;
         x += coluna;
     }
@@ -95,7 +96,7 @@ ElementoRel &rtPincel::valor(double x, double y, double w, double h, const QStri
         a.setWidth(std::max(Px(1), a.width() - Px(m_reducao)));
     ElementoRel &e = m_banda.Texto(a, m_geo.Texto(texto), courier(m_fonte.TamanhoFonteDemaisCampos), m_fonte.Negrito,
                                    alinhamento | Qt::AlignBottom);
-    e.fonte = m_fonte.Familia();
+    e.fonte = m_familia;
     e.nome = nome;
     return e;
 }
@@ -105,7 +106,7 @@ ElementoRel &rtPincel::texto(double x, double y, double w, double h, const QStri
 {
     ElementoRel &e =
         m_banda.Texto(area(x, y, w, h), m_geo.Texto(texto), tamanho, negrito, alinhamento | Qt::AlignVCenter);
-    e.fonte = m_fonte.Familia();
+    e.fonte = m_familia;
     e.nome = nome;
     return e;
 }
@@ -118,7 +119,7 @@ ElementoRel &rtPincel::memo(double x, double y, double w, double h, const QStrin
     e.area = area(x, y, w, h);
     e.texto = texto;
     e.tamanho = tamanho;
-    e.fonte = m_fonte.Familia();
+    e.fonte = m_familia;
     e.nome = nome;
     e.ajustaAltura = cresce;
     return m_banda.Adiciona(e);

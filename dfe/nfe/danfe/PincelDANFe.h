@@ -31,6 +31,8 @@ struct GeometriaDANFe {
     bool tituloGirado = false;
     double topo = 12;
     QHash<QString, QString> trocas;
+    // Every text in this family instead of the component's.
+    QString familia;
 
     QString Texto(const QString &t) const { return trocas.value(t, t); }
 };
@@ -85,6 +87,7 @@ private:
     const TFonte &m_fonte;
     int m_reducao;
     GeometriaDANFe m_geo;
+    QString m_familia;
 };
 
 // The box of n rows of h pixels: outer frame and the inner row lines.

@@ -26,7 +26,12 @@ QString TfrlDANFeRL::textoCstItem(const TICMS &icms) const
     return QString::number(int(icms.orig)) + fpDANFe->TextoCst(crt, icms.CSOSN, icms.CST);
 }
 
-std::vector<kv::PaginaRel> TfrlDANFeRL::paginas()
+double TfrlDANFeRL::larguraUtil() const
+{
+    return (RLNFe.pagina.width() - RLNFe.margens.left() - RLNFe.margens.right()) * 96.0 / 72.0;
+}
+
+std::vector<kv::PaginaRel> TfrlDANFeRL::Paginas()
 {
     std::vector<kv::PaginaRel> r = kv::Prepara(RLNFe);
     AjustarPaginas(r);
@@ -75,7 +80,7 @@ void TfrlDANFeRL::ImprimirNotas(TRURoNFeDANFeRL &DANFe, const QList<const TNFe *
     }
     TfrlDANFeRL &primeira = *formas.front();
     primeira.PreencherInfoPDF();
-    const std::vector<kv::PaginaRel> paginas = primeira.paginas();
+    const std::vector<kv::PaginaRel> paginas = primeira.Paginas();
     if (DANFe.MostraPreview) {
         formas.back()->PreencherInfoPDF();
         kv::PreviaRelatorio previa(paginas, kv::InfoDocumento::De(formas.back()->RLNFe));
@@ -97,7 +102,7 @@ void TfrlDANFeRL::GerarPDFArquivo(TRURoNFeDANFeRL &DANFe, const TNFe &NFe, const
     forma->PreencherInfoPDF();
     forma->fpAuxDiferencaPDF = 10;
     forma->Preparar();
-    kv::SalvaPDF(forma->paginas(), arquivo, kv::InfoDocumento::De(forma->RLNFe));
+    kv::SalvaPDF(forma->Paginas(), arquivo, kv::InfoDocumento::De(forma->RLNFe));
 }
 
 void TfrlDANFeRL::GerarPDFFluxo(TRURoNFeDANFeRL &DANFe, const TNFe &NFe, QIODevice &Stream)
@@ -110,5 +115,5 @@ void TfrlDANFeRL::GerarPDFFluxo(TRURoNFeDANFeRL &DANFe, const TNFe &NFe, QIODevi
     forma->PreencherInfoPDF();
     forma->fpAuxDiferencaPDF = 10;
     forma->Preparar();
-    kv::SalvaPDF(forma->paginas(), &Stream, kv::InfoDocumento::De(forma->RLNFe));
+    kv::SalvaPDF(forma->Paginas(), &Stream, kv::InfoDocumento::De(forma->RLNFe));
 }

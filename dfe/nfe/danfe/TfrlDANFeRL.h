@@ -38,6 +38,8 @@ public:
     // Builds the bands from the note and the component's settings.
     virtual void Preparar() = 0;
 
+    // Lays the prepared report out into pages, as the layout shapes them.
+    std::vector<kv::PaginaRel> Paginas();
     // Roll layouts end each page where its bands end; the others keep
     // their sheet.
     virtual void AjustarPaginas(std::vector<kv::PaginaRel> &paginas) { (void)paginas; }
@@ -64,6 +66,6 @@ public:
 protected:
     // The item's origin digit and its CST or CSOSN by the issuer's regime.
     QString textoCstItem(const TICMS &icms) const;
-    // Lays the report out into pages, as the layout shapes them.
-    std::vector<kv::PaginaRel> paginas();
+    // The page's width inside the margins, in pixels.
+    double larguraUtil() const;
 };

@@ -3,16 +3,15 @@
 // protocol and barcode, recipient and additional information; no items. One
 // note per run.
 
-#include "dfe/nfe/danfe/TfrlDANFeRL.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLRolo.h"
 
-class TfrlDANFeRLEtiqueta : public TfrlDANFeRL
+class TfrlDANFeRLEtiqueta : public TfrlDANFeRLRolo
 {
 public:
     TfrlDANFeRLEtiqueta();
     ~TfrlDANFeRLEtiqueta() override;
 
     void Preparar() override;
-    void AjustarPaginas(std::vector<kv::PaginaRel> &paginas) override;
     void ConfigurarLayout();
 
     kv::BandaRel *rlb02_Emitente = nullptr;
@@ -20,7 +19,4 @@ public:
     kv::BandaRel *rlb04_Destinatario = nullptr;
     kv::BandaRel *RLBand1 = nullptr;
     kv::BandaRel *rlb05c_Lin_Itens = nullptr;
-
-private:
-    double m_largura = 374;
 };

@@ -47,6 +47,17 @@ QHash<QString, QString> pgTrocas()
     };
 }
 
+GeometriaDANFe pgGeometria(double x0, double escala, bool tituloGirado, double topo)
+{
+    GeometriaDANFe g;
+    g.x0 = x0;
+    g.escala = escala;
+    g.tituloGirado = tituloGirado;
+    g.topo = topo;
+    g.trocas = pgTrocas();
+    return g;
+}
+
 } // namespace
 
 TfrlDANFeRLPaisagem::TfrlDANFeRLPaisagem()
@@ -71,15 +82,15 @@ void TfrlDANFeRLPaisagem::Preparar()
         d.ImprimeTotalLiquido = false;
 
     TDFeReportFortes::ConfigurarMargens(RLNFe, d);
-    m_larguraUtil = (RLNFe.pagina.width() - RLNFe.margens.left() - RLNFe.margens.right()) * 96.0 / 72.0;
+    m_larguraUtil = larguraUtil();
     m_larguraBanda = m_larguraUtil - pgCanhoto - pgDivisao;
     m_recuo = d.PosCanhoto == prRodape ? 0 : pgCanhoto + pgDivisao;
     const double k = m_larguraBanda / pgDesign;
-    m_geoProprio = GeometriaDANFe{m_recuo, k, false, 0, pgTrocas()};
-    m_geoGrade = GeometriaDANFe{m_recuo + pgColunaTitulo * k, k, true, 0, pgTrocas()};
-    m_geoCabecalho = GeometriaDANFe{m_recuo, m_larguraBanda / danferl::rtLargura, false, 12, pgTrocas()};
-    m_geo = GeometriaDANFe{m_recuo + pgColunaTitulo * k, (m_larguraBanda - pgColunaTitulo * k) / danferl::rtLargura,
-                           true, 0, pgTrocas()};
+    m_geoProprio = pgGeometria(m_recuo, k, false, 0);
+    m_geoGrade = pgGeometria(m_recuo + pgColunaTitulo * k, k, true, 0);
+    m_geoCabecalho = pgGeometria(m_recuo, m_larguraBanda / danferl::rtLargura, false, 12);
+    m_geo = pgGeometria(m_recuo + pgColunaTitulo * k, (m_larguraBanda - pgColunaTitulo * k) / danferl::rtLargura, true,
+                        0);
     m_alargado = false;
 
     TfrlDANFeRLRetrato::Preparar();

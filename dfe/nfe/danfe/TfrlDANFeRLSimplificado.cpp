@@ -2,7 +2,6 @@
 
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/nfe/TNFe.h"
-#include "dfe/nfe/danfe/PincelDANFe.h"
 #include "dfe/nfe/danfe/TDFeReportFortes.h"
 #include "dfe/nfe/danfe/TFonte.h"
 #include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
@@ -20,50 +19,28 @@ using kv::TipoElemento;
 
 namespace {
 
-const QString smFonte = QStringLiteral("Courier New");
 // Instalments that fit the band, and the band's height per row filled.
 constexpr int smMaxDuplicatas = 15;
 constexpr double smAlturaDuplicata = 28;
 // The second row of an item, moved under its description.
 const char *const smLinha2[] = {"rllCFOP", "rllCST", "rllQtd", "rllUnidade", "rllValorUnit", "rllValorItem"};
 
-ElementoRel &smTexto(rtPincel &p, double x, double y, double w, double h, const QString &t, double tamanho,
-                     bool negrito, Qt::Alignment a, const QString &nome = QString())
-{
-    ElementoRel &e = p.texto(x, y, w, h, t, tamanho, negrito, a, nome);
-    e.fonte = smFonte;
-    return e;
-}
 
-ElementoRel &smMemo(rtPincel &p, double x, double y, double w, double h, const QString &t, double tamanho,
-                    const QString &nome, bool cresce)
-{
-    ElementoRel &e = p.memo(x, y, w, h, t, tamanho, nome, cresce);
-    e.fonte = smFonte;
-    return e;
-}
 
 } // namespace
 
 TfrlDANFeRLSimplificado::TfrlDANFeRLSimplificado()
+    : TfrlDANFeRLRolo(QSizeF(kv::Mm(90), kv::Mm(500)), QStringLiteral("DANFe - Simplificado"), QStringLiteral("Courier New"))
 {
-    RLNFe.pagina = QSizeF(kv::Mm(90), kv::Mm(500));
-    RLNFe.titulo = QStringLiteral("DANFe - Simplificado");
 }
 
 TfrlDANFeRLSimplificado::~TfrlDANFeRLSimplificado() = default;
-
-void TfrlDANFeRLSimplificado::AjustarPaginas(std::vector<kv::PaginaRel> &paginas)
-{
-    TDFeReportFortes::AjustarAlturaIlimitada(paginas, RLNFe.margens.bottom());
-}
 
 void TfrlDANFeRLSimplificado::Preparar()
 {
     TRURoNFeDANFeRL &d = *fpDANFe;
     const TNFe &n = *fpNFe;
     TDFeReportFortes::ConfigurarMargens(RLNFe, d);
-    m_largura = (RLNFe.pagina.width() - RLNFe.margens.left() - RLNFe.margens.right()) * 96.0 / 72.0;
     fpQuantItens = n.det.Count();
     m_item = 0;
     montarBandas();
@@ -77,29 +54,29 @@ void TfrlDANFeRLSimplificado::montarBandas()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const TFonte &f = *d.Fonte();
-    const double w = m_largura;
+    const double w = larguraUtil();
     const QString chave = ExtrairChaveAcesso(n.infNFe.Id);
 
     // Key, barcode and protocol: page 1 only.
     rlb01_Chave = &RLNFe.Banda(TipoBanda::Titulo, Px(100));
     {
-        rtPincel p(*rlb01_Chave, f, 0);
-        smTexto(p, 0, 0, w, 12, QStringLiteral("DANFE Simplificado da NF-e"), 8, true, Qt::AlignHCenter,
+        rtPincel p(*rlb01_Chave, f, 0, m_geo);
+        p.texto(0, 0, w, 12, QStringLiteral("DANFE Simplificado da NF-e"), 8, true, Qt::AlignHCenter,
                 QStringLiteral("rllTitulo"));
-        smTexto(p, 0, 13, w, 10, QStringLiteral("CHAVE DE ACESSO"), 6, true, Qt::AlignHCenter);
-        smTexto(p, 0, 23, w, 10, FormatarChaveAcesso(chave), 6, false, Qt::AlignHCenter, QStringLiteral("rllChave"));
+        p.texto(0, 13, w, 10, QStringLiteral("CHAVE DE ACESSO"), 6, true, Qt::AlignHCenter);
+        p.texto(0, 23, w, 10, FormatarChaveAcesso(chave), 6, false, Qt::AlignHCenter, QStringLiteral("rllChave"));
         ElementoRel &barras = p.barras(0, 35, w, 38, chave, QStringLiteral("rlbCodigoBarras"));
         TDFeReportFortes::AjustarBarras(barras, RLNFe.margens.left());
-        smTexto(p, 0, 76, w, 10, danferolo::LegendaProtocolo(n), 6, true, Qt::AlignHCenter,
+        p.texto(0, 76, w, 10, danferolo::LegendaProtocolo(n), 6, true, Qt::AlignHCenter,
                 QStringLiteral("rllTituloProtocolo"));
-        smTexto(p, 0, 86, w, 10, danferolo::Protocolo(n, d), 6, false, Qt::AlignHCenter,
+        p.texto(0, 86, w, 10, danferolo::Protocolo(n, d), 6, false, Qt::AlignHCenter,
                 QStringLiteral("rllProtocolo"));
     }
 
     // Issuer: the logo over the name, address and registrations.
     rlb02_Emitente = &RLNFe.Banda(TipoBanda::Titulo, Px(80));
     {
-        rtPincel p(*rlb02_Emitente, f, 0);
+        rtPincel p(*rlb02_Emitente, f, 0, m_geo);
         QImage logo;
         double topoMemo = 3;
         if (TDFeReportFortes::CarregarImagem(logo, d.Logo)) {
@@ -109,7 +86,7 @@ void TfrlDANFeRLSimplificado::montarBandas()
             rlb02_Emitente->altura = Px(expande ? 188 : 130);
             topoMemo = e.area.bottom() / Px(1) + 3;
         }
-        ElementoRel &m = smMemo(p, 0, topoMemo, w, 10, danferolo::LinhasEmitente(n, d), 7,
+        ElementoRel &m = p.memo(0, topoMemo, w, 10, danferolo::LinhasEmitente(n, d), 7,
                                 QStringLiteral("rlmEmitente"), true);
         m.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
     }
@@ -117,25 +94,25 @@ void TfrlDANFeRLSimplificado::montarBandas()
     // General data, on every page.
     rlb03_DadosGerais = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(46));
     {
-        rtPincel p(*rlb03_DadosGerais, f, 0);
+        rtPincel p(*rlb03_DadosGerais, f, 0, m_geo);
         p.linha(0, 1, w, 0);
-        smTexto(p, 0, 2, w, 10, danferolo::TipoEmissao(n), 7, true, Qt::AlignHCenter,
+        p.texto(0, 2, w, 10, danferolo::TipoEmissao(n), 7, true, Qt::AlignHCenter,
                 QStringLiteral("rllTipoEmissao"));
-        smTexto(p, 0, 12, w, 10, danferolo::NumeroSerie(n, d), 6.5, false, Qt::AlignHCenter,
+        p.texto(0, 12, w, 10, danferolo::NumeroSerie(n, d), 6.5, false, Qt::AlignHCenter,
                 QStringLiteral("rllNumeroSerie"));
-        smTexto(p, 0, 22, w, 10, danferolo::Emissao(n), 6.5, false, Qt::AlignHCenter, QStringLiteral("rllEmissao"));
-        smTexto(p, 0, 33, w - 24, 11, QStringLiteral("0 - ENTRADA / 1 - SAÍDA"), 6.5, false, Qt::AlignRight);
+        p.texto(0, 22, w, 10, danferolo::Emissao(n), 6.5, false, Qt::AlignHCenter, QStringLiteral("rllEmissao"));
+        p.texto(0, 33, w - 24, 11, QStringLiteral("0 - ENTRADA / 1 - SAÍDA"), 6.5, false, Qt::AlignRight);
         p.quadro(w - 20, 33, 14, 11);
-        smTexto(p, w - 20, 33, 14, 11, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 7, true,
+        p.texto(w - 20, 33, 14, 11, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 7, true,
                 Qt::AlignHCenter, QStringLiteral("rllEntradaSaida"));
     }
 
     // Recipient and the status or contingency message.
     rlb04_Destinatario = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(40));
     {
-        rtPincel p(*rlb04_Destinatario, f, 0);
+        rtPincel p(*rlb04_Destinatario, f, 0, m_geo);
         p.linha(0, 1, w, 0);
-        danferolo::Destinatario(*rlb04_Destinatario, p, n, d, w, QStringLiteral("DESTINATÁRIO"), smFonte);
+        danferolo::Destinatario(*rlb04_Destinatario, p, n, d, w, QStringLiteral("DESTINATÁRIO"), m_geo.familia);
     }
 
     // Item captions and rows.
@@ -143,34 +120,34 @@ void TfrlDANFeRLSimplificado::montarBandas()
     const double xDesc = 22 + cod + 2;
     rlb05a_Cab_Itens = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(24));
     {
-        rtPincel p(*rlb05a_Cab_Itens, f, 0);
+        rtPincel p(*rlb05a_Cab_Itens, f, 0, m_geo);
         p.linha(0, 1, w, 0);
-        smTexto(p, 0, 2, 20, 10, QStringLiteral("Item"), 6, true, Qt::AlignLeft);
-        smTexto(p, 22, 2, cod, 10, QStringLiteral("Codigo"), 6, true, Qt::AlignLeft, QStringLiteral("rllCodigo"));
-        smTexto(p, xDesc, 2, w - xDesc, 10, QStringLiteral("Descrição do Produto"), 6, true, Qt::AlignLeft,
+        p.texto(0, 2, 20, 10, QStringLiteral("Item"), 6, true, Qt::AlignLeft);
+        p.texto(22, 2, cod, 10, QStringLiteral("Codigo"), 6, true, Qt::AlignLeft, QStringLiteral("rllCodigo"));
+        p.texto(xDesc, 2, w - xDesc, 10, QStringLiteral("Descrição do Produto"), 6, true, Qt::AlignLeft,
                 QStringLiteral("rllDescricao"));
         const bool simples = n.emit_.CRT == crtSimplesNacional || n.emit_.CRT == crtMEI;
-        smTexto(p, 0, 12, 30, 10, QStringLiteral("Cfop"), 6, true, Qt::AlignLeft);
-        smTexto(p, 30, 12, 44, 10, simples ? QStringLiteral("Csosn/Cst") : QStringLiteral("Cst"), 6, true,
+        p.texto(0, 12, 30, 10, QStringLiteral("Cfop"), 6, true, Qt::AlignLeft);
+        p.texto(30, 12, 44, 10, simples ? QStringLiteral("Csosn/Cst") : QStringLiteral("Cst"), 6, true,
                 Qt::AlignLeft, QStringLiteral("rlCST"));
-        smTexto(p, 74, 12, 54, 10, QStringLiteral("Qtd"), 6, true, Qt::AlignRight);
-        smTexto(p, 130, 12, 24, 10, QStringLiteral("Und"), 6, true, Qt::AlignHCenter);
-        smTexto(p, 154, 12, 70, 10, QStringLiteral("V.Unit. (R$)"), 6, true, Qt::AlignRight);
-        smTexto(p, 224, 12, w - 224, 10, QStringLiteral("V.Item (R$)"), 6, true, Qt::AlignRight);
+        p.texto(74, 12, 54, 10, QStringLiteral("Qtd"), 6, true, Qt::AlignRight);
+        p.texto(130, 12, 24, 10, QStringLiteral("Und"), 6, true, Qt::AlignHCenter);
+        p.texto(154, 12, 70, 10, QStringLiteral("V.Unit. (R$)"), 6, true, Qt::AlignRight);
+        p.texto(224, 12, w - 224, 10, QStringLiteral("V.Item (R$)"), 6, true, Qt::AlignRight);
         p.linha(0, 23, w, 0);
     }
     rlb05b_Desc_Itens = &RLNFe.Banda(TipoBanda::SubDetalhe, Px(22));
     {
-        rtPincel p(*rlb05b_Desc_Itens, f, 0);
-        smTexto(p, 0, 1, 20, 10, QString(), 6.5, false, Qt::AlignLeft, QStringLiteral("rllItem"));
-        smTexto(p, 22, 1, cod, 10, QString(), 6.5, false, Qt::AlignLeft, QStringLiteral("rllCodigoItem"));
-        smMemo(p, xDesc, 1, w - xDesc, 10, QString(), 6.5, QStringLiteral("rlmDescricao"), false);
-        smTexto(p, 0, 11, 30, 10, QString(), 6.5, false, Qt::AlignLeft, QStringLiteral("rllCFOP"));
-        smTexto(p, 30, 11, 44, 10, QString(), 6.5, false, Qt::AlignLeft, QStringLiteral("rllCST"));
-        smTexto(p, 74, 11, 54, 10, QString(), 6.5, false, Qt::AlignRight, QStringLiteral("rllQtd"));
-        smTexto(p, 130, 11, 24, 10, QString(), 6.5, false, Qt::AlignHCenter, QStringLiteral("rllUnidade"));
-        smTexto(p, 154, 11, 70, 10, QString(), 6.5, false, Qt::AlignRight, QStringLiteral("rllValorUnit"));
-        smTexto(p, 224, 11, w - 224, 10, QString(), 6.5, false, Qt::AlignRight, QStringLiteral("rllValorItem"));
+        rtPincel p(*rlb05b_Desc_Itens, f, 0, m_geo);
+        p.texto(0, 1, 20, 10, QString(), 6.5, false, Qt::AlignLeft, QStringLiteral("rllItem"));
+        p.texto(22, 1, cod, 10, QString(), 6.5, false, Qt::AlignLeft, QStringLiteral("rllCodigoItem"));
+        p.memo(xDesc, 1, w - xDesc, 10, QString(), 6.5, QStringLiteral("rlmDescricao"), false);
+        p.texto(0, 11, 30, 10, QString(), 6.5, false, Qt::AlignLeft, QStringLiteral("rllCFOP"));
+        p.texto(30, 11, 44, 10, QString(), 6.5, false, Qt::AlignLeft, QStringLiteral("rllCST"));
+        p.texto(74, 11, 54, 10, QString(), 6.5, false, Qt::AlignRight, QStringLiteral("rllQtd"));
+        p.texto(130, 11, 24, 10, QString(), 6.5, false, Qt::AlignHCenter, QStringLiteral("rllUnidade"));
+        p.texto(154, 11, 70, 10, QString(), 6.5, false, Qt::AlignRight, QStringLiteral("rllValorUnit"));
+        p.texto(224, 11, w - 224, 10, QString(), 6.5, false, Qt::AlignRight, QStringLiteral("rllValorItem"));
     }
     rlb05b_Desc_Itens->Itens = [this] { return fpQuantItens; };
     rlb05b_Desc_Itens->AoItem = [this](int i) { m_item = i; };
@@ -179,12 +156,12 @@ void TfrlDANFeRLSimplificado::montarBandas()
     // Totals: captions and values side by side.
     rlb06a_Totais = &RLNFe.Banda(TipoBanda::Resumo, Px(42));
     {
-        rtPincel p(*rlb06a_Totais, f, 0);
+        rtPincel p(*rlb06a_Totais, f, 0, m_geo);
         p.linha(0, 1, w, 0);
-        smMemo(p, 0, 3, w / 2, 38, QStringLiteral("Qtde Total de Itens\nDesconto\nValor Total"), 7,
+        p.memo(0, 3, w / 2, 38, QStringLiteral("Qtde Total de Itens\nDesconto\nValor Total"), 7,
                QStringLiteral("rlmTotaisDescricao"), false);
         const TICMSTot &t = n.total.ICMSTot;
-        smMemo(p, w / 2, 3, w / 2, 38,
+        p.memo(w / 2, 3, w / 2, 38,
                QString::number(n.det.Count()) + QLatin1Char('\n') + rtValor(t.vDesc) + QLatin1Char('\n') +
                    rtValor(t.vNF),
                7, QStringLiteral("rlmValores"), false)
@@ -194,18 +171,18 @@ void TfrlDANFeRLSimplificado::montarBandas()
     // Invoice: payment, number, value, discount and net value.
     rlbFaturaReal = &RLNFe.Banda(TipoBanda::Resumo, Px(34));
     {
-        rtPincel p(*rlbFaturaReal, f, 0);
+        rtPincel p(*rlbFaturaReal, f, 0, m_geo);
         p.linha(0, 1, w, 0);
-        smTexto(p, 0, 2, w, 10, QStringLiteral("FATURA"), 7, true, Qt::AlignHCenter);
+        p.texto(0, 2, w, 10, QStringLiteral("FATURA"), 7, true, Qt::AlignHCenter);
         const double c = w / 5;
         const QStringList legendas = {QStringLiteral("PAGAMENTO"), QStringLiteral("NÚMERO"), QStringLiteral("Valor"),
                                       QStringLiteral("Desconto"), QStringLiteral("Valor Liquido")};
         const QStringList nomes = {QStringLiteral("Pagamento"), QStringLiteral("Numero"), QStringLiteral("Valor"),
                                    QStringLiteral("Desconto"), QStringLiteral("ValorLiquido")};
         for (int i = 0; i < 5; ++i) {
-            smTexto(p, i * c, 12, c, 10, legendas[i], 5.5, true, i < 2 ? Qt::AlignLeft : Qt::AlignRight,
+            p.texto(i * c, 12, c, 10, legendas[i], 5.5, true, i < 2 ? Qt::AlignLeft : Qt::AlignRight,
                     QStringLiteral("rllLeg") + nomes[i]);
-            smTexto(p, i * c, 22, c, 10, QString(), 6, false, i < 2 ? Qt::AlignLeft : Qt::AlignRight,
+            p.texto(i * c, 22, c, 10, QString(), 6, false, i < 2 ? Qt::AlignLeft : Qt::AlignRight,
                     QStringLiteral("rllFat") + nomes[i]);
         }
     }
@@ -213,18 +190,18 @@ void TfrlDANFeRLSimplificado::montarBandas()
     // Instalments: fifteen rows of number, due date and value.
     rlbFatura = &RLNFe.Banda(TipoBanda::Resumo, Px(smAlturaDuplicata));
     {
-        rtPincel p(*rlbFatura, f, 0);
+        rtPincel p(*rlbFatura, f, 0, m_geo);
         p.linha(0, 1, w, 0);
-        smTexto(p, 0, 2, w, 8, QStringLiteral("DUPLICATAS"), 6, true, Qt::AlignHCenter);
-        smTexto(p, 0, 10, w / 3, 8, QStringLiteral("Nº DUPLICATA"), 5.5, true, Qt::AlignLeft);
-        smTexto(p, w / 3, 10, w / 3, 8, QStringLiteral("VENC."), 5.5, true, Qt::AlignHCenter);
-        smTexto(p, 2 * w / 3, 10, w / 3, 8, QStringLiteral("VALOR"), 5.5, true, Qt::AlignRight);
+        p.texto(0, 2, w, 8, QStringLiteral("DUPLICATAS"), 6, true, Qt::AlignHCenter);
+        p.texto(0, 10, w / 3, 8, QStringLiteral("Nº DUPLICATA"), 5.5, true, Qt::AlignLeft);
+        p.texto(w / 3, 10, w / 3, 8, QStringLiteral("VENC."), 5.5, true, Qt::AlignHCenter);
+        p.texto(2 * w / 3, 10, w / 3, 8, QStringLiteral("VALOR"), 5.5, true, Qt::AlignRight);
         for (int i = 1; i <= smMaxDuplicatas; ++i) {
             const double y = 18 + (i - 1) * 10;
-            smTexto(p, 0, y, w / 3, 10, QString(), 6, false, Qt::AlignLeft, QStringLiteral("rllFatNum%1").arg(i));
-            smTexto(p, w / 3, y, w / 3, 10, QString(), 6, false, Qt::AlignHCenter,
+            p.texto(0, y, w / 3, 10, QString(), 6, false, Qt::AlignLeft, QStringLiteral("rllFatNum%1").arg(i));
+            p.texto(w / 3, y, w / 3, 10, QString(), 6, false, Qt::AlignHCenter,
                     QStringLiteral("rllFatData%1").arg(i));
-            smTexto(p, 2 * w / 3, y, w / 3, 10, QString(), 6, false, Qt::AlignRight,
+            p.texto(2 * w / 3, y, w / 3, 10, QString(), 6, false, Qt::AlignRight,
                     QStringLiteral("rllFatValor%1").arg(i));
         }
     }
@@ -232,11 +209,11 @@ void TfrlDANFeRLSimplificado::montarBandas()
     // Approximate taxes.
     rlb06b_Tributos = &RLNFe.Banda(TipoBanda::Resumo, Px(24));
     {
-        rtPincel p(*rlb06b_Tributos, f, 0);
+        rtPincel p(*rlb06b_Tributos, f, 0, m_geo);
         p.linha(0, 1, w, 0);
         const TICMSTot &t = n.total.ICMSTot;
         const double percentual = t.vNF > 0 ? t.vTotTrib.paraDouble() / t.vNF.paraDouble() * 100 : 0;
-        smMemo(p, 0, 3, w, 20,
+        p.memo(0, 3, w, 20,
                QStringLiteral("Valor aprox. dos tributos: ") + rtValor(t.vTotTrib) + QStringLiteral("(") +
                    kv::formatarValorNFe(kv::DecimalFixo::deDouble(percentual)) + QStringLiteral("%)(Fonte: IBPT)"),
                6.5, QStringLiteral("rllTributos"), true)
@@ -246,17 +223,17 @@ void TfrlDANFeRLSimplificado::montarBandas()
     // The label's single total.
     rlb06a_Totais_Etiqueta = &RLNFe.Banda(TipoBanda::Resumo, Px(14));
     {
-        rtPincel p(*rlb06a_Totais_Etiqueta, f, 0);
+        rtPincel p(*rlb06a_Totais_Etiqueta, f, 0, m_geo);
         p.linha(0, 1, w, 0);
-        smTexto(p, 0, 2, w * 0.6, 11, QStringLiteral("VALOR TOTAL DA NOTA FISCAL:"), 7, true, Qt::AlignLeft);
-        smTexto(p, w * 0.6, 2, w * 0.4, 11, rtValor(n.total.ICMSTot.vNF), 7, true, Qt::AlignRight,
+        p.texto(0, 2, w * 0.6, 11, QStringLiteral("VALOR TOTAL DA NOTA FISCAL:"), 7, true, Qt::AlignLeft);
+        p.texto(w * 0.6, 2, w * 0.4, 11, rtValor(n.total.ICMSTot.vNF), 7, true, Qt::AlignRight,
                 QStringLiteral("rllValorTotalNotaFiscal"));
     }
 
     // Additional information.
     RLBand1 = &RLNFe.Banda(TipoBanda::Resumo, Px(14));
     {
-        rtPincel p(*RLBand1, f, 0);
+        rtPincel p(*RLBand1, f, 0, m_geo);
         p.linha(0, 1, w, 0);
         QString texto = QStringLiteral("Informações Adicionais:");
         const QString infCpl = n.infAdic.infCpl.trimmed();
@@ -264,14 +241,14 @@ void TfrlDANFeRLSimplificado::montarBandas()
             texto += QLatin1Char('\n') + QString(infCpl).replace(d.MarcadorQuebraLinha(), QStringLiteral("\n"));
         if (d.Etiqueta) {
             RLBand1->altura = Px(62);
-            smMemo(p, 0, 3, w, 58, texto, 6, QStringLiteral("rlmDadosAdicionais"), false);
+            p.memo(0, 3, w, 58, texto, 6, QStringLiteral("rlmDadosAdicionais"), false);
         } else {
-            smMemo(p, 0, 3, w, 10, texto, 6, QStringLiteral("rlmDadosAdicionais"), true);
+            p.memo(0, 3, w, 10, texto, 6, QStringLiteral("rlmDadosAdicionais"), true);
         }
     }
 
     rlb05c_Lin_Itens = &RLNFe.Banda(TipoBanda::RodapePagina, Px(4));
-    rtPincel(*rlb05c_Lin_Itens, f, 0).linha(0, 2, w, 0);
+    rtPincel(*rlb05c_Lin_Itens, f, 0, m_geo).linha(0, 2, w, 0);
 }
 
 void TfrlDANFeRLSimplificado::ConfigurarLayout()

@@ -4,16 +4,15 @@
 // and additional information; with the component's Etiqueta the label
 // variant without items, taxes, invoice or instalments. One note per run.
 
-#include "dfe/nfe/danfe/TfrlDANFeRL.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLRolo.h"
 
-class TfrlDANFeRLSimplificado : public TfrlDANFeRL
+class TfrlDANFeRLSimplificado : public TfrlDANFeRLRolo
 {
 public:
     TfrlDANFeRLSimplificado();
     ~TfrlDANFeRLSimplificado() override;
 
     void Preparar() override;
-    void AjustarPaginas(std::vector<kv::PaginaRel> &paginas) override;
 
     void ConfigurarLayout();
     void ConfigurarItens();
@@ -42,7 +41,5 @@ private:
     void montarBandas();
     void rlb05b_Desc_ItensBeforePrint(kv::BandaRel &b);
 
-    // The printable width of the roll in pixels.
-    double m_largura = 298;
     int m_item = 0;
 };

@@ -14,24 +14,8 @@ using kv::Px;
 
 namespace {
 
-struct LeiautePaisagem {
-    TRURoNFeDANFeRL danfe;
-    TNFe nota;
-    TfrlDANFeRLPaisagem forma;
-
-    explicit LeiautePaisagem(int itens = 2)
-    {
-        preencherNota(nota, itens);
-        danfe.SetTipoDANFE(tiPaisagem);
-    }
-
-    std::vector<kv::PaginaRel> prepara()
-    {
-        forma.fpNFe = &nota;
-        forma.fpDANFe = &danfe;
-        forma.Preparar();
-        return kv::Prepara(forma.RLNFe);
-    }
+struct LeiautePaisagem : danfeteste::Leiaute<TfrlDANFeRLPaisagem> {
+    explicit LeiautePaisagem(int itens = 2) : Leiaute(itens) { danfe.SetTipoDANFE(tiPaisagem); }
 };
 
 QString textosPagina(const std::vector<kv::PaginaRel> &paginas, int pagina)

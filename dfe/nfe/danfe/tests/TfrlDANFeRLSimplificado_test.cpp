@@ -17,35 +17,8 @@ using kv::Px;
 
 namespace {
 
-template <typename Forma>
-struct LeiauteRolo {
-    TRURoNFeDANFeRL danfe;
-    TNFe nota;
-    Forma forma;
-
-    explicit LeiauteRolo(int itens = 2) { preencherNota(nota, itens); }
-
-    std::vector<kv::PaginaRel> prepara()
-    {
-        forma.fpNFe = &nota;
-        forma.fpDANFe = &danfe;
-        forma.Preparar();
-        std::vector<kv::PaginaRel> paginas = kv::Prepara(forma.RLNFe);
-        forma.AjustarPaginas(paginas);
-        return paginas;
-    }
-    QString texto()
-    {
-        const auto paginas = prepara();
-        QStringList t;
-        for (const kv::PaginaRel &p : paginas)
-            t << p.Textos();
-        return t.join(QLatin1Char('\n'));
-    }
-};
-
-using Simplificado = LeiauteRolo<TfrlDANFeRLSimplificado>;
-using Etiqueta = LeiauteRolo<TfrlDANFeRLEtiqueta>;
+using Simplificado = danfeteste::Leiaute<TfrlDANFeRLSimplificado>;
+using Etiqueta = danfeteste::Leiaute<TfrlDANFeRLEtiqueta>;
 
 void duplicatas(TNFe &n, int quantas)
 {
@@ -116,8 +89,9 @@ TEST(SimplificadoLeiaute, MessageByStatusEmissionTypeAndEnvironment)
         const QString texto = l.texto();
         const kv::ElementoRel &msg = l.forma.rlb04_Destinatario->Elemento("rllMsgTipoEmissao");
         EXPECT_EQ(msg.visivel, !c.mensagem.isEmpty());
-        if (!c.mensagem.isEmpty())
+        if (!c.mensagem.isEmpty()) {
             EXPECT_EQ(msg.texto, c.mensagem);
+        }
         EXPECT_EQ(l.forma.rlb01_Chave->Elemento("rllTituloProtocolo").texto, c.legenda);
         EXPECT_TRUE(texto.contains("135240000012345 15/03/2024 10:30:00"));
         const bool fsda = c.tpEmis == teContingencia || c.tpEmis == teFSDA;
