@@ -180,11 +180,11 @@ ElementoRel &rtPincel::campo(double topo, double altura, double x, double proxim
     return valor(x + 1, topo + altura - 13, proximo - x - 6, 13, texto, alinhamento, nome);
 }
 
-void rtCaixa(rtPincel &p, double topo, int linhas, double h, double extra)
+void rtCaixa(rtPincel &p, double topo, int linhas, double h, double extra, double largura)
 {
-    p.quadro(0, topo, rtLargura, linhas * h + 1 + extra);
+    p.quadro(0, topo, largura, linhas * h + 1 + extra);
     for (int i = 1; i < linhas; ++i)
-        p.linha(0, topo + i * h, rtLargura, 0);
+        p.linha(0, topo + i * h, largura, 0);
 }
 
 BandaRel &rtBandaCaixa(kv::Relatorio &rel, kv::TipoBanda tipo, const QString &titulo, int linhas, int h,

@@ -91,7 +91,7 @@ private:
 };
 
 // The box of n rows of h pixels: outer frame and the inner row lines.
-void rtCaixa(rtPincel &p, double topo, int linhas, double h, double extra = 0);
+void rtCaixa(rtPincel &p, double topo, int linhas, double h, double extra = 0, double largura = rtLargura);
 
 // A band with a block heading and a box of rows under it, 2 px below the
 // box; `extra` pixels are added to the box.

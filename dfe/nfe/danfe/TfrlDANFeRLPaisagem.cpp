@@ -73,6 +73,45 @@ QString TfrlDANFeRLPaisagem::textoSerie() const
     return QStringLiteral("SÉRIE ") + QString::number(fpNFe->ide.serie);
 }
 
+TfrlDANFeRLRetrato::DesenhoCabecalho TfrlDANFeRLPaisagem::desenhoCabecalho() const
+{
+    DesenhoCabecalho dc;
+    dc.largura = pgDesign;
+    dc.xCentro = 476;
+    dc.xChave = 639;
+    dc.barras = QRectF(750, 3, 132, 35);
+    dc.barrasFS = QRectF(744, 70, 144, 33);
+    dc.xIEST = 335;
+    dc.xCNPJ = 667;
+    dc.rotuloCNPJ = QStringLiteral("CNPJ");
+    dc.ajustesLogo = false;
+    dc.logo = QRectF(8, 16, 89, 81);
+    dc.larguraNome = 342;
+    // Centred in the room the logo leaves.
+    dc.xNome = std::round((dc.logo.right() + dc.xCentro - dc.larguraNome) / 2);
+    dc.antesCEP = QStringLiteral(" CEP:");
+    return dc;
+}
+
+QList<double> TfrlDANFeRLPaisagem::colunasImposto(bool tributos) const
+{
+    // The dividers lie at fixed places of the landscape band: the
+    // approximate-tax one at 638 with the three before it 152 px apart, or,
+    // without that cell, the three before the products' total 190 px apart.
+    const double totalProdutos = 790;
+    const QList<double> divisores =
+        tributos ? QList<double>{638 - 3 * 152, 638 - 2 * 152, 638 - 152, 638, totalProdutos}
+                 : QList<double>{totalProdutos - 3 * 190, totalProdutos - 2 * 190, totalProdutos - 190, totalProdutos};
+    // From the band's design to the boxes' (after the turned headings); a
+    // caption sits 3 px right of its divider.
+    const double k = m_larguraBanda / pgDesign;
+    auto caixa = [&](double x) { return (x - pgColunaTitulo) * k / m_geo.escala; };
+    QList<double> x = {caixa(pgColunaTitulo + 3)};
+    for (double d : divisores)
+        x << caixa(d + 3);
+    return x;
+}
+
 void TfrlDANFeRLPaisagem::Preparar()
 {
     TRURoNFeDANFeRL &d = *fpDANFe;
@@ -287,15 +326,9 @@ void TfrlDANFeRLPaisagem::montarItens()
     const double h = m_alturaLinhaItem;
     rlbItens = &RLNFe.Banda(TipoBanda::SubDetalhe, Px(h));
     rtPincel r(*rlbItens, f, 0, m_geoProprio);
-    ElementoRel &fundo = r.quadro(0, 0, pgDesign, h, QStringLiteral("rlsFundo"), fpCorDestaque);
-    fundo.espessura = 0;
-    fundo.cor = fpCorDestaque;
-    fundo.visivel = false;
-    r.linha(0, 0, pgDesign, 0);
+    fundoLinhaItem(r, pgDesign, h);
     auto celula = [&](double x, double w, Qt::Alignment a, const QString &nome) -> ElementoRel & {
-        ElementoRel &e = r.memo(x, 0, w, h, QString(), 5, nome, true);
-        e.alinhamento = a | Qt::AlignTop;
-        return e;
+        return celulaItem(r, x, 0, w, h, a, nome);
     };
     celula(2, cod, Qt::AlignLeft, QStringLiteral("txtCodigo"));
     celula(xEAN, wEAN, Qt::AlignLeft, QStringLiteral("txtEAN")).visivel = ean;

@@ -25,6 +25,8 @@ public:
 
 protected:
     QString textoSerie() const override;
+    DesenhoCabecalho desenhoCabecalho() const override;
+    QList<double> colunasImposto(bool tributos) const override;
     bool reciboEmRodape() const override { return false; }
     void aoPaginaSeguinte() override;
     void montarRecibo(bool rodape) override;

@@ -221,42 +221,56 @@ void TfrlDANFeRLRetrato::montarEmitente()
     const TFonte &f = *d.Fonte();
     const int h = d.AltLinhaComun;
     const double caixa = 117;
+    const DesenhoCabecalho dc = desenhoCabecalho();
+    const double L = dc.largura;
+    GeometriaDANFe geo = m_geoCabecalho;
+    geo.escala = m_geoCabecalho.escala * rtLargura / L;
     rlbEmitente = &RLNFe.Banda(TipoBanda::CabecalhoPagina, Px(caixa + 2 * h + 1 + 2));
-    rtPincel p(*rlbEmitente, f, fpAuxDiferencaPDF, m_geoCabecalho);
+    rtPincel p(*rlbEmitente, f, fpAuxDiferencaPDF, geo);
     const bool continuo = d.FormularioContinuo;
 
     // Issuer box.
     if (!continuo) {
-        p.quadro(0, 0, 273, caixa);
-        p.titulo(2, 2, 268, QStringLiteral("IDENTIFICAÇAO DO EMITENTE"), Qt::AlignHCenter);
+        p.quadro(0, 0, dc.xCentro + 1, caixa);
+        p.titulo(2, 2, dc.xCentro - 4, QStringLiteral("IDENTIFICAÇAO DO EMITENTE"), Qt::AlignHCenter);
     }
     QImage logo;
     const bool temLogo = TDFeReportFortes::CarregarImagem(logo, d.Logo);
-    const bool tamanhoLogo = d.TamanhoLogoHeight != 0 || d.TamanhoLogoWidth != 0;
+    const bool tamanhoLogo = dc.ajustesLogo && (d.TamanhoLogoHeight != 0 || d.TamanhoLogoWidth != 0);
+    const bool logoemCima = dc.ajustesLogo && d.LogoemCima;
+    const double recuoLogo = dc.ajustesLogo ? d.RecuoLogo : 0;
     // An expanded logo takes the whole issuer box instead of name and address.
     const bool expandido = temLogo && !tamanhoLogo && d.ExpandeLogoMarca;
-    double xTexto = 4, wTexto = 265;
+    double xTexto = 4, wTexto = dc.xCentro - 7;
     double topoNome = 14;
     if (temLogo && !continuo) {
-        QRectF lugar(4, 14 + d.RecuoLogo, 90, 90);
+        QRectF lugar(4, 14 + recuoLogo, 90, 90);
         if (expandido) {
-            lugar = QRectF(2, 14, 268, 101);
+            lugar = dc.ajustesLogo ? QRectF(2, 14, 268, 101) : QRectF((dc.xCentro - 450) / 2, 14, 450, 101);
         } else if (tamanhoLogo) {
-            lugar = QRectF(4, 3 + d.RecuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
+            lugar = QRectF(4, 3 + recuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
             xTexto = d.TamanhoLogoWidth > 0 ? 4 + d.TamanhoLogoWidth + 2 : 4;
             wTexto = 269 - xTexto;
-        } else if (d.LogoemCima) {
-            lugar = QRectF(8, 16 + d.RecuoLogo, 258, 42);
+        } else if (logoemCima) {
+            lugar = QRectF(8, 16 + recuoLogo, 258, 42);
             xTexto = 8;
             wTexto = 255;
             topoNome = 58;
+        } else if (!dc.ajustesLogo) {
+            lugar = dc.logo;
         } else {
             xTexto = 98;
             wTexto = 171;
         }
         p.logo(logo, lugar, expandido ? d.ExpandeLogoMarcaConfig() : nullptr);
     }
-    topoNome += d.RecuoEmpresa;
+    if (!dc.ajustesLogo && !expandido) {
+        // Fixed width beside the logo, or centred in the box without one.
+        wTexto = dc.larguraNome;
+        xTexto = temLogo ? dc.xNome : (dc.xCentro - wTexto) / 2;
+    }
+    if (dc.ajustesLogo)
+        topoNome += d.RecuoEmpresa;
     if (!continuo && !expandido) {
         ElementoRel &nome = p.memo(xTexto, topoNome, wTexto, 28,
                                    tamanhoLogo ? n.emit_.xNome : d.TextoNomeImpresso(n.emit_.xNome, n.emit_.xFant),
@@ -266,14 +280,14 @@ void TfrlDANFeRLRetrato::montarEmitente()
         const TenderEmit &e = n.emit_.enderEmit;
         QStringList endereco;
         endereco << rtEndereco(e.xLgr, e.nro, e.xCpl, QStringLiteral(" ")) + QStringLiteral(" - ") +
-                        e.xBairro.trimmed() + QStringLiteral(" - CEP:") + kv::formatarCEPNFe(e.CEP) + QStringLiteral(" - ") +
+                        e.xBairro.trimmed() + dc.antesCEP + kv::formatarCEPNFe(e.CEP) + QStringLiteral(" - ") +
                         e.xMun + QStringLiteral(" - ") + e.UF;
         endereco << QStringLiteral("TEL: ") + kv::formatarFoneNFe(e.fone);
         if (!d.Site.isEmpty())
             endereco << d.Site;
         if (!d.Email.isEmpty())
             endereco << d.Email;
-        const double topoEnd = topoNome + 28 + d.RecuoEndereco;
+        const double topoEnd = topoNome + 28 + (dc.ajustesLogo ? d.RecuoEndereco : 0);
         ElementoRel &end = p.memo(xTexto, topoEnd, wTexto, std::max(10.0, caixa - 15 - topoEnd),
                                   endereco.join(tamanhoLogo ? QLatin1Char(' ') : QLatin1Char('\n')),
                                   f.TamanhoFonteEndereco > 0 ? f.TamanhoFonteEndereco : 7,
@@ -282,66 +296,70 @@ void TfrlDANFeRLRetrato::montarEmitente()
     }
 
     // Centre box.
+    const double xc = dc.xCentro, wc = dc.xChave - dc.xCentro + 1;
+    const double meio = xc + (wc - 158) / 2;
     if (!continuo) {
-        p.quadro(272, 0, 158, caixa);
-        p.texto(274, 2, 154, 20, QStringLiteral("DANFE"), 14, true, Qt::AlignHCenter);
-        p.texto(274, 22, 154, 9, QStringLiteral("DOCUMENTO AUXILIAR DA"), 6, false, Qt::AlignHCenter);
-        p.texto(274, 31, 154, 9, QStringLiteral("NOTA FISCAL ELETRÔNICA"), 6, false, Qt::AlignHCenter);
-        p.texto(280, 46, 90, 9, QStringLiteral("0 - ENTRADA"), 6, false, Qt::AlignLeft);
-        p.texto(280, 56, 90, 9, QStringLiteral("1 - SAÍDA"), 6, false, Qt::AlignLeft);
-        p.quadro(395, 44, 25, 25);
+        p.quadro(xc, 0, wc, caixa, QStringLiteral("rliCentro"));
+        p.texto(xc + 2, 2, wc - 4, 20, QStringLiteral("DANFE"), 14, true, Qt::AlignHCenter);
+        p.texto(xc + 2, 22, wc - 4, 9, QStringLiteral("DOCUMENTO AUXILIAR DA"), 6, false, Qt::AlignHCenter);
+        p.texto(xc + 2, 31, wc - 4, 9, QStringLiteral("NOTA FISCAL ELETRÔNICA"), 6, false, Qt::AlignHCenter);
+        p.texto(meio + 8, 46, 90, 9, QStringLiteral("0 - ENTRADA"), 6, false, Qt::AlignLeft);
+        p.texto(meio + 8, 56, 90, 9, QStringLiteral("1 - SAÍDA"), 6, false, Qt::AlignLeft);
+        p.quadro(meio + 123, 44, 25, 25);
     }
-    p.texto(395, 44, 25, 25, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 12, true,
+    p.texto(meio + 123, 44, 25, 25, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 12, true,
             Qt::AlignHCenter, QStringLiteral("rllEntradaSaida"));
     const bool courier = f.Nome == nfCourierNew;
-    p.texto(274, courier ? 75 : 74, 154, 12, QStringLiteral("Nº ") + NumeroNota(d, n), courier ? 5 : 8, true,
+    p.texto(xc + 2, courier ? 75 : 74, wc - 4, 12, QStringLiteral("Nº ") + NumeroNota(d, n), courier ? 5 : 8, true,
             Qt::AlignHCenter,
             QStringLiteral("rllNumNF1"));
-    p.texto(274, 87, 154, 12, textoSerie(), 8, true,
+    p.texto(xc + 2, 87, wc - 4, 12, textoSerie(), 8, true,
             Qt::AlignHCenter, QStringLiteral("rllSERIE1"));
-    ElementoRel &folha = p.texto(274, 100, 154, 12, QStringLiteral("fl. %PAGINA%/%PAGINAS%"), 7, true,
+    ElementoRel &folha = p.texto(xc + 2, 100, wc - 4, 12, QStringLiteral("fl. %PAGINA%/%PAGINAS%"), 7, true,
                                  Qt::AlignHCenter, QStringLiteral("rllPageNumber"));
     folha.contadorPaginas = true;
 
     // Right box: barcode, key, and the variable lines under them.
     const QString chave = ExtrairChaveAcesso(n.infNFe.Id);
+    const double xk = dc.xChave, wk = L - dc.xChave;
     if (!continuo) {
-        p.quadro(429, 0, 311, caixa);
-        p.linha(429, 48, 311, 0);
-        p.linha(429, 78, 311, 0);
-        p.titulo(432, 49, 300, QStringLiteral("CHAVE DE ACESSO"));
+        p.quadro(xk, 0, wk, caixa, QStringLiteral("rliChave"));
+        p.linha(xk, 48, wk, 0);
+        p.linha(xk, 78, wk, 0);
+        p.titulo(xk + 3, 49, wk - 11, QStringLiteral("CHAVE DE ACESSO"));
     }
-    p.barras(435, 4, 298, 40, chave, QStringLiteral("rlbCodigoBarras"));
-    ElementoRel &ch = p.texto(432, 58, 305, 18, FormatarChaveAcesso(chave), courier ? 7 : 8, true, Qt::AlignHCenter,
+    const QRectF &cb = dc.barras, &fs = dc.barrasFS;
+    p.barras(cb.x(), cb.y(), cb.width(), cb.height(), chave, QStringLiteral("rlbCodigoBarras"));
+    ElementoRel &ch = p.texto(xk + 3, 58, wk - 6, 18, FormatarChaveAcesso(chave), courier ? 7 : 8, true, Qt::AlignHCenter,
                               QStringLiteral("rllChave"));
     ch.fonte = f.Familia();
-    while (ch.tamanho > 4 && kv::LarguraTexto(ch, ch.texto) > Px(305 - 10))
+    while (ch.tamanho > 4 && kv::LarguraTexto(ch, ch.texto) > ch.area.width() - Px(10 * geo.escala))
         ch.tamanho -= 1;
-    p.texto(432, 80, 305, 20, QString(), 11, true, Qt::AlignHCenter, QStringLiteral("rllXmotivo")).visivel = false;
-    p.texto(432, 80, 305, 11, QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), 7, false,
+    p.texto(xk + 3, 80, wk - 6, 20, QString(), 11, true, Qt::AlignHCenter, QStringLiteral("rllXmotivo")).visivel = false;
+    p.texto(xk + 3, 80, wk - 6, 11, QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), 7, false,
             Qt::AlignHCenter, QStringLiteral("rllDadosVariaveis1a"))
         .visivel = false;
-    p.texto(432, 91, 305, 11, d.EnderecoPortalNacional, 7, true, Qt::AlignHCenter,
+    p.texto(xk + 3, 91, wk - 6, 11, d.EnderecoPortalNacional, 7, true, Qt::AlignHCenter,
             QStringLiteral("rllDadosVariaveis1b"))
         .visivel = false;
-    p.texto(432, 102, 305, 11, QStringLiteral("ou no site da Sefaz Autorizadora"), 7, false, Qt::AlignHCenter,
+    p.texto(xk + 3, 102, wk - 6, 11, QStringLiteral("ou no site da Sefaz Autorizadora"), 7, false, Qt::AlignHCenter,
             QStringLiteral("rllDadosVariaveis1c"))
         .visivel = false;
-    p.barras(435, 80, 298, 34, QString(), QStringLiteral("rlbCodigoBarrasFS")).visivel = false;
+    p.barras(fs.x(), fs.y(), fs.width(), fs.height(), QString(), QStringLiteral("rlbCodigoBarrasFS")).visivel = false;
 
     // Operation nature, the variable field and the registrations.
     const double topo = caixa;
-    rtCaixa(p, topo, 2, h);
-    p.campo(topo, h, 3, 429, QStringLiteral("NATUREZA DE OPERAÇÃO"), n.ide.natOp);
-    p.linha(429, topo, 0, h + 1);
-    p.titulo(432, topo + 1, 305, QString(), Qt::AlignLeft, QStringLiteral("rllDadosVariaveis3_Descricao"));
-    p.valor(433, topo + h - 13, 303, 13, QString(), Qt::AlignHCenter, QStringLiteral("rllDadosVariaveis3"));
+    rtCaixa(p, topo, 2, h, 0, L);
+    p.campo(topo, h, 3, xk, QStringLiteral("NATUREZA DE OPERAÇÃO"), n.ide.natOp);
+    p.linha(xk, topo, 0, h + 1);
+    p.titulo(xk + 3, topo + 1, wk - 6, QString(), Qt::AlignLeft, QStringLiteral("rllDadosVariaveis3_Descricao"));
+    p.valor(xk + 4, topo + h - 13, wk - 8, 13, QString(), Qt::AlignHCenter, QStringLiteral("rllDadosVariaveis3"));
     const QString cnpj = FormatarCNPJouCPF(n.emit_.CNPJCPF);
-    p.campo(topo + h, h, 3, 247, QStringLiteral("INSCRIÇÃO ESTADUAL"), n.emit_.IE, Qt::AlignLeft,
+    p.campo(topo + h, h, 3, dc.xIEST - 3, QStringLiteral("INSCRIÇÃO ESTADUAL"), n.emit_.IE, Qt::AlignLeft,
             QStringLiteral("rllInscricaoEstadual"));
-    p.campo(topo + h, h, 250, 493, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), n.emit_.IEST,
+    p.campo(topo + h, h, dc.xIEST, dc.xCNPJ - 3, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), n.emit_.IEST,
             Qt::AlignLeft, QStringLiteral("rllInscrEstSubst"));
-    p.campo(topo + h, h, 496, 740, QStringLiteral("CNPJ / CPF"), cnpj, Qt::AlignHCenter, QStringLiteral("rllCNPJ"));
+    p.campo(topo + h, h, dc.xCNPJ, L, dc.rotuloCNPJ, cnpj, Qt::AlignHCenter, QStringLiteral("rllCNPJ"));
 
     // Variable field by emission type.
     ElementoRel &descricao = rlbEmitente->Elemento(QStringLiteral("rllDadosVariaveis3_Descricao"));
@@ -564,9 +582,7 @@ void TfrlDANFeRLRetrato::montarImposto()
     p.quadro(576, topo + h + 1, 163, h - 1, QString(), rtCinza);
     const TICMSTot &t = n.total.ICMSTot;
     const bool tributos = t.vTotTrib > 0 && d.ImprimeTributos == trbNormal;
-    // With the approximate taxes the first row has six cells, without them
-    // five wider ones.
-    QList<double> x1 = tributos ? QList<double>{3, 115, 231, 347, 463, 576} : QList<double>{3, 147, 291, 435, 576};
+    const QList<double> x1 = colunasImposto(tributos);
     QList<QString> r1 = {QStringLiteral("BASE DE CÁLCULO DO ICMS"), QStringLiteral("VALOR DO ICMS"),
                          QStringLiteral("BASE CÁLC. ICMS SUBST."), QStringLiteral("VALOR DO ICMS SUBST.")};
     QList<QString> v1 = {rtValor(t.vBC), rtValor(t.vICMS), rtValor(t.vBCST), rtValor(t.vST)};
@@ -586,6 +602,13 @@ void TfrlDANFeRLRetrato::montarImposto()
                                rtValor(t.vOutro), rtValor(t.vIPI),  rtValor(t.vNF)};
     for (int i = 0; i < x2.size(); ++i)
         p.campo(topo + h, h, x2[i], i + 1 < x2.size() ? x2[i + 1] : 740, r2[i], v2[i], Qt::AlignRight);
+}
+
+QList<double> TfrlDANFeRLRetrato::colunasImposto(bool tributos) const
+{
+    // With the approximate taxes the first row has six cells, without them
+    // five wider ones.
+    return tributos ? QList<double>{3, 115, 231, 347, 463, 576} : QList<double>{3, 147, 291, 435, 576};
 }
 
 void TfrlDANFeRLRetrato::montarTransporte()
@@ -748,15 +771,9 @@ void TfrlDANFeRLRetrato::montarItens()
     rlbItens = &RLNFe.Banda(TipoBanda::SubDetalhe, Px(h));
     rtPincel r(*rlbItens, f, 0, m_geo);
     const double fonteItem = 5;
-    ElementoRel &fundo = r.quadro(0, 0, rtLargura, h, QStringLiteral("rlsFundo"), fpCorDestaque);
-    fundo.espessura = 0;
-    fundo.cor = fpCorDestaque;
-    fundo.visivel = false;
-    r.linha(0, 0, rtLargura, 0);
+    fundoLinhaItem(r, rtLargura, h);
     auto celula = [&](double x, double w, Qt::Alignment a, const QString &nome) -> ElementoRel & {
-        ElementoRel &e = r.memo(x, 1, w, h - 1, QString(), fonteItem, nome, true);
-        e.alinhamento = a | Qt::AlignTop;
-        return e;
+        return celulaItem(r, x, 1, w, h - 1, a, nome);
     };
     celula(1, cod, Qt::AlignLeft, QStringLiteral("txtCodigo"));
     celula(xDesc, xNCM - 22 - xDesc, Qt::AlignLeft, QStringLiteral("txtDescricao"));
@@ -783,6 +800,23 @@ void TfrlDANFeRLRetrato::montarItens()
     rlbItens->Itens = [this] { return fpQuantItens; };
     rlbItens->AoItem = [this](int i) { m_item = i; };
     rlbItens->AntesImprimir = [this](BandaRel &b) { preencherItem(b); };
+}
+
+void TfrlDANFeRLRetrato::fundoLinhaItem(rtPincel &r, double largura, double altura) const
+{
+    ElementoRel &fundo = r.quadro(0, 0, largura, altura, QStringLiteral("rlsFundo"), fpCorDestaque);
+    fundo.espessura = 0;
+    fundo.cor = fpCorDestaque;
+    fundo.visivel = false;
+    r.linha(0, 0, largura, 0);
+}
+
+ElementoRel &TfrlDANFeRLRetrato::celulaItem(rtPincel &r, double x, double topo, double w, double h,
+                                             Qt::Alignment alinhamento, const QString &nome)
+{
+    ElementoRel &e = r.memo(x, topo, w, h, QString(), 5, nome, true);
+    e.alinhamento = alinhamento | Qt::AlignTop;
+    return e;
 }
 
 TfrlDANFeRLRetrato::ColunasValores TfrlDANFeRLRetrato::colunasValores(const ColunasValores &desenho,

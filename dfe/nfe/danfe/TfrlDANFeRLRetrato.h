@@ -8,7 +8,9 @@
 #include "dfe/nfe/danfe/PincelDANFe.h"
 #include "dfe/nfe/danfe/TfrlDANFeRL.h"
 
+#include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 class TfrlDANFeRLRetrato : public TfrlDANFeRL
@@ -56,6 +58,28 @@ protected:
 
     // "SÉRIE 001": the series padded to three digits.
     virtual QString textoSerie() const;
+    // Where the header's boxes lie, in a design `largura` px wide spread
+    // over the band: the centre and key boxes' left edges, the key's bar
+    // code and the contingency one, the second row's captions.
+    struct DesenhoCabecalho {
+        double largura = danferl::rtLargura;
+        double xCentro = 272, xChave = 429;
+        QRectF barras{435, 4, 298, 40};
+        QRectF barrasFS{435, 80, 298, 34};
+        double xIEST = 250, xCNPJ = 496;
+        QString rotuloCNPJ = QStringLiteral("CNPJ / CPF");
+        // The portrait reads the logo's size, stacking and indents; a sheet
+        // without them draws its logo and issuer texts in fixed places.
+        bool ajustesLogo = true;
+        QRectF logo{8, 16, 89, 81};
+        double xNome = 0, larguraNome = 0;
+        // The CEP after the district: " - CEP:" or " CEP:".
+        QString antesCEP = QStringLiteral(" - CEP:");
+    };
+    virtual DesenhoCabecalho desenhoCabecalho() const { return {}; }
+    // The first row of the tax block: the design x of each caption, with
+    // or without the approximate-tax cell.
+    virtual QList<double> colunasImposto(bool tributos) const;
     // The stub as a band of its own, at the top or at the foot of page 1.
     virtual bool reciboEmRodape() const;
     // Called when the header band starts a page after the first.
@@ -63,6 +87,13 @@ protected:
     // The cells of the item row that every A4 layout shares, for the
     // current item.
     void preencherItem(kv::BandaRel &b);
+    // The item row's background for alternate shading (hidden until a row
+    // asks for it) and its top line, `largura` design px wide.
+    void fundoLinhaItem(danferl::rtPincel &r, double largura, double altura) const;
+    // One cell of the item row: a memo that grows with its text, from the
+    // top of its place.
+    static kv::ElementoRel &celulaItem(danferl::rtPincel &r, double x, double topo, double w, double h,
+                                       Qt::Alignment alinhamento, const QString &nome);
     // Quantity, unit value and total columns (left, width and the dividers
     // before the last two): as designed while the discount column shows,
     // else sharing the room up to where the discount column ended.

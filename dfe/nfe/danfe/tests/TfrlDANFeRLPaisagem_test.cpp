@@ -5,6 +5,7 @@
 
 #include "dfe/nfe/danfe/tests/ApoioDANFe.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,109 @@ TEST(PaisagemLeiaute, SeriesWithoutZerosOnALandscapeSheet)
     EXPECT_FALSE(texto.contains("ou no site da Sefaz Autorizadora"));
     EXPECT_TRUE(texto.contains("VALOR DO ICMS SUBSTITUIÇÃO"));
     EXPECT_TRUE(texto.contains("OUTRAS DESPESAS ACESSÓRIAS"));
+}
+
+// The header's boxes, the key's barcode and the tax block's dividers lie
+// where the landscape sheet puts them, not where a stretched portrait would.
+TEST(PaisagemLeiaute, HeaderBoxesAndTaxDividersInTheirOwnPlaces)
+{
+    struct Caso {
+        double tributos;
+        // The captions of the tax block's first row and the left of each
+        // (3 px right of its divider), in the band's design.
+        QList<std::pair<const char *, double>> legendas;
+    };
+    const Caso casos[] = {
+        {12.5, {{"VALOR DO ICMS", 185}, {"BASE CÁLC. ICMS SUBSTITUIÇÃO", 337}, {"VALOR DO ICMS SUBSTITUIÇÃO", 489},
+                {"VALOR APROXIMADO DOS TRIBUTOS", 641}, {"VALOR TOTAL DOS PRODUTOS", 793}}},
+        {0, {{"VALOR DO ICMS", 223}, {"BASE CÁLC. ICMS SUBSTITUIÇÃO", 413}, {"VALOR DO ICMS SUBSTITUIÇÃO", 603},
+             {"VALOR TOTAL DOS PRODUTOS", 793}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tributos);
+        LeiautePaisagem l;
+        l.nota.total.ICMSTot.vTotTrib = kv::DecimalFixo::deDouble(c.tributos);
+        const auto paginas = l.prepara();
+        const kv::PaginaRel &p = paginas[0];
+        const double k = l.forma.LarguraBandas() / 998;
+        // A design x of the band on page 1, beside the stub's panels.
+        auto x = [&](double design) { return l.forma.RLNFe.margens.left() + Px(73 + design * k); };
+
+        ASSERT_TRUE(item(p, "rliCentro") && item(p, "rliChave"));
+        EXPECT_NEAR(item(p, "rliCentro")->area.left(), x(476), 0.01);
+        EXPECT_NEAR(item(p, "rliChave")->area.left(), x(639), 0.01);
+        EXPECT_NEAR(item(p, "rliChave")->area.right(), x(998), 0.01);
+        // The barcode keeps its modules' width around the centre of its
+        // 132 x 35 place at 750, 3.
+        const QRectF barras = item(p, "rlbCodigoBarras")->area;
+        EXPECT_NEAR(barras.center().x(), x(750 + 66), 0.5);
+        EXPECT_NEAR(barras.height(), Px(35), 0.01);
+        const kv::ItemPagina *iest = item(p, "INSCRIÇÃO ESTADUAL DO SUBST. TRIB.");
+        const kv::ItemPagina *cnpj = item(p, "CNPJ");
+        ASSERT_TRUE(iest && cnpj);
+        EXPECT_NEAR(iest->area.left(), x(335), 0.01);
+        EXPECT_NEAR(cnpj->area.left(), x(667), 0.01);
+
+        for (const auto &[legenda, esquerda] : c.legendas) {
+            SCOPED_TRACE(legenda);
+            const kv::ItemPagina *i = item(p, QString::fromUtf8(legenda));
+            ASSERT_TRUE(i);
+            EXPECT_NEAR(i->area.left(), x(esquerda), 0.01);
+        }
+        EXPECT_EQ(item(p, "VALOR APROXIMADO DOS TRIBUTOS") != nullptr, c.tributos > 0);
+    }
+}
+
+// The landscape sheet has one place for the logo and the issuer's texts:
+// the logo's size, stacking and indents of the portrait are not read, and an
+// expanded logo is 450 px wide whatever size is set.
+TEST(PaisagemLeiaute, LogoInItsOnePlaceWhateverThePortraitSettings)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("logo.png");
+    QImage imagem(40, 20, QImage::Format_RGB32);
+    imagem.fill(Qt::gray);
+    ASSERT_TRUE(imagem.save(arquivo));
+    for (const bool expandido : {false, true}) {
+        SCOPED_TRACE(expandido);
+        LeiautePaisagem l;
+        l.danfe.Logo = arquivo;
+        l.danfe.TamanhoLogoWidth = 60;
+        l.danfe.TamanhoLogoHeight = 30;
+        l.danfe.LogoemCima = true;
+        l.danfe.RecuoLogo = 20;
+        l.danfe.RecuoEmpresa = 10;
+        l.danfe.ExpandeLogoMarca = expandido;
+        l.prepara();
+        const double k = l.forma.LarguraBandas() / 998;
+        // Heights are not stretched across the page, widths are.
+        auto area = [&](double x, double y, double w, double h) {
+            return QRectF(Px(73 + x * k), Px(y), Px(w * k), Px(h));
+        };
+        kv::BandaRel &b = *l.forma.rlbEmitente;
+        bool temNome = false;
+        for (const kv::ElementoRel &e : b.elementos)
+            temNome = temNome || e.nome == "rlmEmitente";
+        EXPECT_EQ(temNome, !expandido);
+        const QRectF logo = b.Elemento("rliLogo").area;
+        if (expandido) {
+            EXPECT_NEAR(logo.width(), Px(450 * k), 0.01);
+            continue;
+        }
+        const QRectF esperado = area(8, 16, 89, 81);
+        EXPECT_NEAR(logo.left(), esperado.left(), 0.01);
+        EXPECT_NEAR(logo.top(), esperado.top(), 0.01);
+        EXPECT_NEAR(logo.width(), esperado.width(), 0.01);
+        EXPECT_NEAR(logo.height(), esperado.height(), 0.01);
+        const QRectF nome = b.Elemento("rlmEmitente").area;
+        EXPECT_NEAR(nome.width(), Px(342 * k), 0.01);
+        EXPECT_GT(nome.left(), logo.right());
+        EXPECT_NEAR(nome.top(), Px(14), 0.01);
+        // One line of address: " CEP:" straight after the district.
+        const QString endereco = b.Elemento("rlmEndereco").texto;
+        EXPECT_TRUE(endereco.contains(" CEP:")) << endereco.toStdString();
+        EXPECT_FALSE(endereco.contains(" - CEP:")) << endereco.toStdString();
+    }
 }
 
 TEST(PaisagemLeiaute, DuplicatesFivePerRowUnderAShortOrLongHeading)
