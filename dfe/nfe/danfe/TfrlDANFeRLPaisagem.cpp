@@ -112,6 +112,32 @@ QList<double> TfrlDANFeRLPaisagem::colunasImposto(bool tributos) const
     return x;
 }
 
+TfrlDANFeRLRetrato::DesenhoDadosAdicionais TfrlDANFeRLPaisagem::desenhoDadosAdicionais() const
+{
+    // Beside the turned heading, with no room taken above the boxes.
+    DesenhoDadosAdicionais da;
+    da.geometria = &m_geoGrade;
+    da.largura = pgDesign - pgColunaTitulo;
+    da.topo = 0;
+    da.altura = 106;
+    da.xFisco = 690;
+    da.memo = QRectF(5, 12, 683, 92);
+    da.memoFisco = QRectF(697, 12, 262, 92);
+    da.folga = 2;
+    return da;
+}
+
+void TfrlDANFeRLPaisagem::tituloDadosAdicionais(BandaRel &b, double altura, bool cresceu)
+{
+    // Frames that grew keep the heading 2 px inside them, in its short form.
+    GeometriaDANFe g = m_geoGrade;
+    if (cresceu)
+        g.topo = 2;
+    rtPincel(b, *fpDANFe->Fonte(), 0, g)
+        .tituloBloco(cresceu ? altura - 4 : altura,
+                     cresceu ? QStringLiteral("DADOS\nADIC.") : QStringLiteral("DADOS\nADICIONAIS"));
+}
+
 void TfrlDANFeRLPaisagem::Preparar()
 {
     TRURoNFeDANFeRL &d = *fpDANFe;

@@ -27,6 +27,8 @@ protected:
     QString textoSerie() const override;
     DesenhoCabecalho desenhoCabecalho() const override;
     QList<double> colunasImposto(bool tributos) const override;
+    DesenhoDadosAdicionais desenhoDadosAdicionais() const override;
+    void tituloDadosAdicionais(kv::BandaRel &b, double altura, bool cresceu) override;
     bool reciboEmRodape() const override { return false; }
     void aoPaginaSeguinte() override;
     void montarRecibo(bool rodape) override;

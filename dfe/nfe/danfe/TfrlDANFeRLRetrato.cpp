@@ -931,24 +931,38 @@ void TfrlDANFeRLRetrato::montarISSQN()
     rlbISSQN->visivel = d.ExibeDadosISSQN || ((s.vServ + s.vBC + s.vISS) > 0 && !n.emit_.IM.isEmpty());
 }
 
+TfrlDANFeRLRetrato::DesenhoDadosAdicionais TfrlDANFeRLRetrato::desenhoDadosAdicionais() const
+{
+    DesenhoDadosAdicionais da;
+    da.geometria = &m_geoCabecalho;
+    return da;
+}
+
+void TfrlDANFeRLRetrato::tituloDadosAdicionais(BandaRel &b, double, bool)
+{
+    rtPincel(b, *fpDANFe->Fonte(), 0, m_geoCabecalho).cabecalho(0, 0, 300, QStringLiteral("DADOS ADICIONAIS"));
+}
+
 void TfrlDANFeRLRetrato::montarDadosAdicionais()
 {
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const TFonte &f = *d.Fonte();
-    rlbDadosAdicionais = &RLNFe.Banda(TipoBanda::RodapePagina, Px(169));
+    const DesenhoDadosAdicionais da = desenhoDadosAdicionais();
+    const double rodape = da.topo + da.altura;
+    rlbDadosAdicionais = &RLNFe.Banda(TipoBanda::RodapePagina, Px(rodape + 12));
     BandaRel &b = *rlbDadosAdicionais;
-    rtPincel p(b, f, 0, m_geoCabecalho);
-    p.cabecalho(0, 0, 300, QStringLiteral("DADOS ADICIONAIS"));
-    p.quadro(0, 12, 470, 145, QStringLiteral("rliDadosAdicionais"));
-    p.quadro(470, 12, 270, 145, QStringLiteral("rliFisco"));
-    p.titulo(3, 14, 400, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"));
-    p.titulo(473, 14, 260, QStringLiteral("RESERVADO AO FISCO"));
-    p.memo(8, 34, 458, 120, QString(), f.TamanhoFonteInformacoesComplementares, QStringLiteral("rlmDadosAdicionais"))
+    rtPincel p(b, f, 0, *da.geometria);
+    p.quadro(0, da.topo, da.xFisco, da.altura, QStringLiteral("rliDadosAdicionais"));
+    p.quadro(da.xFisco, da.topo, da.largura - da.xFisco, da.altura, QStringLiteral("rliFisco"));
+    p.titulo(da.memo.x() - 5, da.topo + 2, da.xFisco - 70, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"));
+    p.titulo(da.xFisco + 3, da.topo + 2, da.largura - da.xFisco - 10, QStringLiteral("RESERVADO AO FISCO"));
+    p.memo(da.memo.x(), da.memo.y(), da.memo.width(), da.memo.height(), QString(),
+           f.TamanhoFonteInformacoesComplementares, QStringLiteral("rlmDadosAdicionais"))
         .fonte = rtFonteInformacoes(f);
-    p.memo(475, 34, 261, 120, n.procNFe.xMsg, f.TamanhoFonteInformacoesComplementares,
-           QStringLiteral("rlmDadosFisco"));
-    ElementoRel &homologacao = p.texto(0, 60, rtLargura, 30,
+    p.memo(da.memoFisco.x(), da.memoFisco.y(), da.memoFisco.width(), da.memoFisco.height(), n.procNFe.xMsg,
+           f.TamanhoFonteInformacoesComplementares, QStringLiteral("rlmDadosFisco"));
+    ElementoRel &homologacao = p.texto(0, da.topo + 48, da.largura, 30,
                                        QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), 14, true,
                                        Qt::AlignHCenter, QStringLiteral("rllHomologacao"));
     homologacao.cor = QColor(0x80, 0x80, 0x80);
@@ -958,10 +972,11 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
                                 : QStringLiteral("DATA / HORA DA IMPRESSÃO: ") +
                                       QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
                                       QStringLiteral(" - ") + d.Usuario;
-    p.texto(0, 158, 400, 10, usuario, 5.5, false, Qt::AlignLeft, QStringLiteral("rllUsuario")).visivel =
+    p.texto(0, rodape + 1, 400, 10, usuario, 5.5, false, Qt::AlignLeft, QStringLiteral("rllUsuario")).visivel =
         !d.Usuario.isEmpty();
-    p.texto(400, 158, 340, 10, d.Sistema, 5.5, false, Qt::AlignRight, QStringLiteral("rllSistema")).visivel =
-        !d.Sistema.isEmpty();
+    p.texto(400, rodape + 1, da.largura - 400, 10, d.Sistema, 5.5, false, Qt::AlignRight,
+            QStringLiteral("rllSistema"))
+        .visivel = !d.Sistema.isEmpty();
 
     // The text, whole lines only: what does not fit continues after the
     // items, cut at a word boundary.
@@ -977,7 +992,7 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
                                      kv::QuebraLinhas(memo, memo.area.width()).size() * kv::AlturaLinha(memo));
         memo.area.setHeight(alto);
         b.Elemento(QStringLiteral("rlmDadosFisco")).area.setHeight(alto);
-        const double fundo = memo.area.bottom() + Px(10);
+        const double fundo = memo.area.bottom() + Px(da.folga);
         for (const char *nome : {"rliDadosAdicionais", "rliFisco"}) {
             ElementoRel &q = b.Elemento(QString::fromLatin1(nome));
             q.area.setBottom(fundo);
@@ -985,8 +1000,10 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
         for (const char *nome : {"rllUsuario", "rllSistema"})
             b.Elemento(QString::fromLatin1(nome)).area.moveTop(fundo + Px(1));
         b.altura = fundo + Px(12);
+        tituloDadosAdicionais(b, (fundo - b.Elemento(QStringLiteral("rliFisco")).area.top()) / Px(1), true);
         return;
     }
+    tituloDadosAdicionais(b, da.altura, false);
     const double linha = kv::AlturaLinha(memo);
     const int cabem = std::max(0, int(memo.area.height() / linha + 1e-6));
     auto altoDemais = [&](const QString &t) { return kv::QuebraLinhas(memo, memo.area.width()).size() > cabem && !t.isEmpty(); };

@@ -77,6 +77,22 @@ protected:
         QString antesCEP = QStringLiteral(" - CEP:");
     };
     virtual DesenhoCabecalho desenhoCabecalho() const { return {}; }
+    // The additional-data block in the design of `geometria`: the boxes'
+    // top and height, where the tax authority's box starts, the two memos,
+    // and how far below a memo that grows with its text the frames end.
+    struct DesenhoDadosAdicionais {
+        const danferl::GeometriaDANFe *geometria = nullptr;
+        double largura = danferl::rtLargura;
+        double topo = 12, altura = 145;
+        double xFisco = 470;
+        QRectF memo{8, 34, 458, 120};
+        QRectF memoFisco{475, 34, 261, 120};
+        double folga = 10;
+    };
+    virtual DesenhoDadosAdicionais desenhoDadosAdicionais() const;
+    // Its heading, above the boxes (or beside frames `altura` px high that
+    // grew with the text when `cresceu`).
+    virtual void tituloDadosAdicionais(kv::BandaRel &b, double altura, bool cresceu);
     // The first row of the tax block: the design x of each caption, with
     // or without the approximate-tax cell.
     virtual QList<double> colunasImposto(bool tributos) const;

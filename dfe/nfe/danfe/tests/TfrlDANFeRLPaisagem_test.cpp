@@ -169,6 +169,50 @@ TEST(PaisagemLeiaute, LogoInItsOnePlaceWhateverThePortraitSettings)
     }
 }
 
+// The additional data: memos of the landscape's own size beside a turned
+// "DADOS" / "ADICIONAIS" heading; boxes that grow with the text end 2 px
+// under it and shorten the heading to "ADIC." inside them.
+TEST(PaisagemLeiaute, AdditionalDataBesideATurnedHeading)
+{
+    for (const bool cresce : {false, true}) {
+        SCOPED_TRACE(cresce);
+        LeiautePaisagem l;
+        l.danfe.ExpandirDadosAdicionaisAuto = cresce;
+        QStringList linhas;
+        for (int i = 0; i < (cresce ? 20 : 1); ++i)
+            linhas << QStringLiteral("LINHA %1").arg(i + 1);
+        l.nota.infAdic.infCpl = linhas.join('|');
+        const auto paginas = l.prepara();
+        const double k = l.forma.LarguraBandas() / 998;
+        kv::BandaRel &b = *l.forma.rlbDadosAdicionais;
+        const QRectF memo = b.Elemento("rlmDadosAdicionais").area, fisco = b.Elemento("rlmDadosFisco").area;
+        EXPECT_NEAR(memo.width(), Px(683 * k), 0.01);
+        EXPECT_NEAR(fisco.width(), Px(262 * k), 0.01);
+        EXPECT_GT(fisco.left(), memo.right());
+        const QRectF quadro = b.Elemento("rliDadosAdicionais").area;
+        if (cresce)
+            EXPECT_DOUBLE_EQ(quadro.bottom(), memo.bottom() + Px(2));
+        else
+            EXPECT_NEAR(memo.height(), Px(92), 0.01);
+        EXPECT_TRUE(textosPagina(paginas, 0).contains(cresce ? "LINHA 20" : "LINHA 1"));
+
+        // The heading's two turned columns, left of the boxes.
+        const QString segunda = cresce ? "ADIC." : "ADICIONAIS";
+        int titulos = 0;
+        for (const kv::ElementoRel &e : b.elementos) {
+            if (e.texto != "DADOS" && e.texto != segunda)
+                continue;
+            ++titulos;
+            EXPECT_EQ(e.angulo, 90);
+            EXPECT_LT(e.area.right(), quadro.left());
+            EXPECT_NEAR(e.area.height(), quadro.height() - (cresce ? Px(4) : 0), 0.01);
+            EXPECT_NEAR(e.area.top(), quadro.top() + (cresce ? Px(2) : 0), 0.01);
+        }
+        EXPECT_EQ(titulos, 2);
+        EXPECT_FALSE(textosPagina(paginas, 0).contains("DADOS ADICIONAIS"));
+    }
+}
+
 TEST(PaisagemLeiaute, DuplicatesFivePerRowUnderAShortOrLongHeading)
 {
     struct Caso {
