@@ -6,6 +6,7 @@
 #include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
 
 #include <cmath>
+#include <limits>
 
 using danferl::GeometriaDANFe;
 using danferl::rtCinza;
@@ -235,20 +236,43 @@ void TfrlDANFeRLPaisagem::aoPaginaSeguinte()
     if (m_alargado)
         return;
     m_alargado = true;
-    // Without the panels the bands that repeat take the whole width; bars
-    // and pictures keep their size around their new centre.
-    const double fator = m_larguraUtil / m_larguraBanda;
+    // Without the panels the bands start at the margin and take their
+    // room: what spans to the band's right edge (frames, lines, the strip,
+    // the key box's texts) widens by it, the key's barcodes move by half of
+    // it so they stay centred, and in the item table the right panel moves
+    // by all of it while the description widens.
+    const double ganho = Px(m_larguraUtil - m_larguraBanda);
     const double recuo = Px(m_recuo);
-    for (BandaRel *b : {rlbEmitente, rlbCanceladaDenegada, rlbAvisoContingencia, rlbCabecalhoItens, rlbItens,
-                        rlbContinuacaoInformacoesComplementares}) {
-        for (ElementoRel &e : b->elementos) {
-            if (e.tipo == TipoElemento::CodigoBarras || e.tipo == TipoElemento::Imagem) {
-                e.area.moveLeft((e.area.center().x() - recuo) * fator - e.area.width() / 2);
-                if (e.tipo == TipoElemento::CodigoBarras && !e.texto.isEmpty())
-                    TDFeReportFortes::AjustarBarras(e, RLNFe.margens.left());
-                continue;
-            }
-            e.area = QRectF((e.area.left() - recuo) * fator, e.area.top(), e.area.width() * fator, e.area.height());
+    const double borda = Px(m_recuo + m_larguraBanda);
+    const double k = m_larguraBanda / pgDesign;
+    const double nenhum = std::numeric_limits<double>::max();
+    struct Regra {
+        BandaRel *banda;
+        double folga;   // how near the right edge an element still spans to it
+        double painel;  // elements from here on move by the whole gain
+    };
+    const Regra regras[] = {
+        {rlbEmitente, Px(12 * k), nenhum},
+        {rlbCanceladaDenegada, 0.5, nenhum},
+        {rlbAvisoContingencia, 0.5, nenhum},
+        {rlbCabecalhoItens, 0.5, Px(m_recuo + pgPainelItens * k) - 0.01},
+        {rlbItens, 0.5, Px(m_recuo + pgPainelItens * k) - 0.01},
+        {rlbContinuacaoInformacoesComplementares, 0.5, nenhum},
+    };
+    for (const Regra &r : regras) {
+        for (ElementoRel &e : r.banda->elementos) {
+            const bool descricao = e.nome == QLatin1StringView("lblDescricao") ||
+                                   e.nome == QLatin1StringView("txtDescricao") ||
+                                   e.nome == QLatin1StringView("rlmObsItem");
+            if (e.tipo == TipoElemento::CodigoBarras || e.nome == QLatin1StringView("rliMarcaDagua1"))
+                e.area.translate(ganho / 2, 0);
+            else if (e.area.left() >= r.painel)
+                e.area.translate(ganho, 0);
+            else if (borda - e.area.right() < r.folga || descricao)
+                e.area.setWidth(e.area.width() + ganho);
+            e.area.translate(-recuo, 0);
+            if (e.tipo == TipoElemento::CodigoBarras && !e.texto.isEmpty())
+                TDFeReportFortes::AjustarBarras(e, RLNFe.margens.left());
         }
     }
 }

@@ -340,6 +340,42 @@ TEST(PaisagemLeiaute, StubDownPageOneOnlyAndFullWidthHeaderAfter)
     EXPECT_NEAR(chave2->area.right(), direita - Px(3 * 1071.0 / 740), Px(3));
 }
 
+// From page 2 the stub's room goes to the boxes that reach the right edge
+// and to the item table's description; the value columns and the key's
+// barcode keep their width and follow.
+TEST(PaisagemLeiaute, FromPageTwoTheStubsRoomWidensTheKeyBoxAndDescription)
+{
+    LeiautePaisagem l(40);
+    const auto paginas = l.prepara();
+    ASSERT_GE(paginas.size(), 2u);
+    const double ganho = Px(73);
+    const double direita = l.forma.RLNFe.pagina.width() - l.forma.RLNFe.margens.right();
+    auto area = [&](int pagina, const char *nome) {
+        const kv::ItemPagina *i = item(paginas[size_t(pagina)], nome);
+        EXPECT_TRUE(i) << nome;
+        return i ? i->area : QRectF();
+    };
+    struct Caso {
+        const char *nome;
+        double moveEsquerda, alarga;  // besides starting at the margin
+    };
+    const Caso casos[] = {
+        {"rliCentro", 0, 0},          {"rliChave", 0, ganho},           {"rllChave", 0, ganho},
+        {"txtDescricao", 0, ganho},   {"txtValorTotal", ganho, 0},      {"txtAliqIPI", ganho, 0},
+        {"lblDescricao", 0, ganho},   {"lblValorTotal", ganho, 0},      {"txtCodigo", 0, 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QRectF a1 = area(0, c.nome), a2 = area(1, c.nome);
+        EXPECT_NEAR(a2.left(), a1.left() - ganho + c.moveEsquerda, 0.01);
+        EXPECT_NEAR(a2.width(), a1.width() + c.alarga, 0.01);
+    }
+    EXPECT_NEAR(area(1, "rliChave").right(), direita, 0.01);
+    // The barcode stays centred in the wider key box.
+    EXPECT_NEAR(area(1, "rlbCodigoBarras").center().x(), area(0, "rlbCodigoBarras").center().x() - ganho / 2, 0.5);
+    EXPECT_NEAR(area(1, "rlbCodigoBarras").width(), area(0, "rlbCodigoBarras").width(), 0.01);
+}
+
 TEST(PaisagemLeiaute, StubAtTheFootGoesToTheRightEdge)
 {
     LeiautePaisagem l(40);
