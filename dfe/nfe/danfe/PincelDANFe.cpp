@@ -94,7 +94,9 @@ ElementoRel &rtPincel::valor(double x, double y, double w, double h, const QStri
     QRectF a = area(x, y, w, h);
     if ((alinhamento & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)
         a.setWidth(std::max(Px(1), a.width() - Px(m_reducao)));
-    ElementoRel &e = m_banda.Texto(a, m_geo.Texto(texto), courier(m_fonte.TamanhoFonteDemaisCampos), m_fonte.Negrito,
+    const double tamanho = m_geo.valorCourierReduz ? courier(m_fonte.TamanhoFonteDemaisCampos)
+                                                   : m_fonte.TamanhoFonteDemaisCampos;
+    ElementoRel &e = m_banda.Texto(a, m_geo.Texto(texto), tamanho, m_fonte.Negrito,
                                    alinhamento | Qt::AlignBottom);
     e.fonte = m_familia;
     e.nome = nome;

@@ -33,6 +33,9 @@ struct GeometriaDANFe {
     QHash<QString, QString> trocas;
     // Every text in this family instead of the component's.
     QString familia;
+    // Data fields in Courier lose a point unless the layout sizes them
+    // one point up first.
+    bool valorCourierReduz = true;
 
     QString Texto(const QString &t) const { return trocas.value(t, t); }
 };

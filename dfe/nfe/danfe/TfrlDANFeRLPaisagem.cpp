@@ -56,6 +56,9 @@ GeometriaDANFe pgGeometria(double x0, double escala, bool tituloGirado, double t
     g.tituloGirado = tituloGirado;
     g.topo = topo;
     g.trocas = pgTrocas();
+    // Data fields are sized one point above the others before the font's
+    // own reduction, so Courier ones keep the component's size.
+    g.valorCourierReduz = false;
     return g;
 }
 
@@ -91,6 +94,11 @@ TfrlDANFeRLRetrato::DesenhoCabecalho TfrlDANFeRLPaisagem::desenhoCabecalho() con
     // Centred in the room the logo leaves.
     dc.xNome = std::round((dc.logo.right() + dc.xCentro - dc.larguraNome) / 2);
     dc.antesCEP = QStringLiteral(" CEP:");
+    dc.tamanhoDANFE = 16;
+    dc.tamanhoNumero = 12;
+    dc.tamanhoSerie = 12;
+    dc.serieNegrito = false;
+    dc.numeroCourier = 10;
     return dc;
 }
 

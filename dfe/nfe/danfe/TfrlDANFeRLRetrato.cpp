@@ -300,7 +300,7 @@ void TfrlDANFeRLRetrato::montarEmitente()
     const double meio = xc + (wc - 158) / 2;
     if (!continuo) {
         p.quadro(xc, 0, wc, caixa, QStringLiteral("rliCentro"));
-        p.texto(xc + 2, 2, wc - 4, 20, QStringLiteral("DANFE"), 14, true, Qt::AlignHCenter);
+        p.texto(xc + 2, 2, wc - 4, 20, QStringLiteral("DANFE"), dc.tamanhoDANFE, true, Qt::AlignHCenter);
         p.texto(xc + 2, 22, wc - 4, 9, QStringLiteral("DOCUMENTO AUXILIAR DA"), 6, false, Qt::AlignHCenter);
         p.texto(xc + 2, 31, wc - 4, 9, QStringLiteral("NOTA FISCAL ELETRÔNICA"), 6, false, Qt::AlignHCenter);
         p.texto(meio + 8, 46, 90, 9, QStringLiteral("0 - ENTRADA"), 6, false, Qt::AlignLeft);
@@ -310,11 +310,10 @@ void TfrlDANFeRLRetrato::montarEmitente()
     p.texto(meio + 123, 44, 25, 25, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 12, true,
             Qt::AlignHCenter, QStringLiteral("rllEntradaSaida"));
     const bool courier = f.Nome == nfCourierNew;
-    p.texto(xc + 2, courier ? 75 : 74, wc - 4, 12, QStringLiteral("Nº ") + NumeroNota(d, n), courier ? 5 : 8, true,
-            Qt::AlignHCenter,
-            QStringLiteral("rllNumNF1"));
-    p.texto(xc + 2, 87, wc - 4, 12, textoSerie(), 8, true,
-            Qt::AlignHCenter, QStringLiteral("rllSERIE1"));
+    p.texto(xc + 2, 74 + (courier ? dc.descidaCourier : 0), wc - 4, 12, QStringLiteral("Nº ") + NumeroNota(d, n),
+            courier ? dc.numeroCourier : dc.tamanhoNumero, true, Qt::AlignHCenter, QStringLiteral("rllNumNF1"));
+    p.texto(xc + 2, 87, wc - 4, 12, textoSerie(), dc.tamanhoSerie, dc.serieNegrito, Qt::AlignHCenter,
+            QStringLiteral("rllSERIE1"));
     ElementoRel &folha = p.texto(xc + 2, 100, wc - 4, 12, QStringLiteral("fl. %PAGINA%/%PAGINAS%"), 7, true,
                                  Qt::AlignHCenter, QStringLiteral("rllPageNumber"));
     folha.contadorPaginas = true;

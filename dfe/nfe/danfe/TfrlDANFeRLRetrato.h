@@ -75,6 +75,11 @@ protected:
         double xNome = 0, larguraNome = 0;
         // The CEP after the district: " - CEP:" or " CEP:".
         QString antesCEP = QStringLiteral(" - CEP:");
+        // The centre box's "DANFE", number and series sizes; in Courier the
+        // number shrinks to `numeroCourier` and moves down `descidaCourier`.
+        double tamanhoDANFE = 14, tamanhoNumero = 8, tamanhoSerie = 8;
+        bool serieNegrito = true;
+        double numeroCourier = 5, descidaCourier = 1;
     };
     virtual DesenhoCabecalho desenhoCabecalho() const { return {}; }
     // The additional-data block in the design of `geometria`: the boxes'

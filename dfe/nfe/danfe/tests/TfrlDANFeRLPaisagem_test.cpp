@@ -3,6 +3,7 @@
 // from the PDF with its barcodes.
 #include "dfe/nfe/danfe/TfrlDANFeRLPaisagem.h"
 
+#include "dfe/nfe/danfe/TFonte.h"
 #include "dfe/nfe/danfe/tests/ApoioDANFe.h"
 
 #include <QImage>
@@ -211,6 +212,34 @@ TEST(PaisagemLeiaute, AdditionalDataBesideATurnedHeading)
         EXPECT_EQ(titulos, 2);
         EXPECT_FALSE(textosPagina(paginas, 0).contains("DADOS ADICIONAIS"));
     }
+}
+
+// The centre box's own sizes, and data fields that keep the component's
+// size in Courier (the portrait takes a point off them).
+TEST(PaisagemLeiaute, CentreBoxSizesAndCourierDataFields)
+{
+    double topoNumero[2] = {};
+    for (const bool courier : {false, true}) {
+        SCOPED_TRACE(courier);
+        LeiautePaisagem l;
+        TFonte &f = *l.danfe.Fonte();
+        f.Nome = courier ? nfCourierNew : nfTimesNewRoman;
+        f.TamanhoFonteDemaisCampos = 9;
+        l.prepara();
+        kv::BandaRel &b = *l.forma.rlbEmitente;
+        EXPECT_EQ(b.Elemento("rllInscricaoEstadual").tamanho, 9);
+        const kv::ElementoRel &numero = b.Elemento("rllNumNF1"), &serie = b.Elemento("rllSERIE1");
+        EXPECT_EQ(numero.tamanho, courier ? 10 : 12);
+        EXPECT_TRUE(numero.negrito);
+        EXPECT_EQ(serie.tamanho, 12);
+        EXPECT_FALSE(serie.negrito);
+        topoNumero[courier] = numero.area.top();
+        bool danfe16 = false;
+        for (const kv::ElementoRel &e : b.elementos)
+            danfe16 = danfe16 || (e.texto == "DANFE" && e.tamanho == 16 && e.negrito);
+        EXPECT_TRUE(danfe16);
+    }
+    EXPECT_DOUBLE_EQ(topoNumero[1] - topoNumero[0], Px(1));
 }
 
 TEST(PaisagemLeiaute, DuplicatesFivePerRowUnderAShortOrLongHeading)
