@@ -131,6 +131,17 @@ inline void configurar(TRURoNFeDANFeRL &danfe, const QString &pasta)
     danfe.SetPathPDF(pasta + QLatin1Char('/'));
 }
 
+// The fixture note with that many items printed to PDF in that layout into
+// the folder: the file's path.
+inline QString pdfNota(TRURoNFeDANFeRL &danfe, TNFe &nota, TRURoTipoImpressao tipo, int itens, const QString &pasta)
+{
+    configurar(danfe, pasta);
+    danfe.SetTipoDANFE(tipo);
+    preencherNota(nota, itens);
+    danfe.ImprimirDANFEPDF(&nota);
+    return danfe.ArquivoPDF();
+}
+
 // The message of the NF-e exception the call raises, "<nada>" without one.
 inline QString mensagem(const std::function<void()> &f)
 {

@@ -428,12 +428,8 @@ TEST(PaisagemPDF, KeyBarcodeOnEveryPageAndTheSeries)
     ASSERT_TRUE(danfeteste::fonteDisponivel());
     QTemporaryDir dir;
     TRURoNFeDANFeRL danfe;
-    danfeteste::configurar(danfe, dir.path());
-    danfe.SetTipoDANFE(tiPaisagem);
     TNFe nota;
-    preencherNota(nota, 40);
-    danfe.ImprimirDANFEPDF(&nota);
-    const QString arquivo = danfe.ArquivoPDF();
+    const QString arquivo = danfeteste::pdfNota(danfe, nota, tiPaisagem, 40, dir.path());
     EXPECT_TRUE(arquivo.endsWith(danfeteste::chave(nota) + "-nfe.pdf"));
     const int paginas = danfeteste::paginasPDF(arquivo);
     ASSERT_GE(paginas, 2);

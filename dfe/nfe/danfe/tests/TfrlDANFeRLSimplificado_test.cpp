@@ -176,12 +176,8 @@ TEST(SimplificadoPDF, KeyBarcodeOnPageOneOfTheRollOnly)
     ASSERT_TRUE(danfeteste::fonteDisponivel());
     QTemporaryDir dir;
     TRURoNFeDANFeRL danfe;
-    danfeteste::configurar(danfe, dir.path());
-    danfe.SetTipoDANFE(tiSimplificado);
     TNFe nota;
-    preencherNota(nota, 120);
-    danfe.ImprimirDANFEPDF(&nota);
-    const QString arquivo = danfe.ArquivoPDF();
+    const QString arquivo = danfeteste::pdfNota(danfe, nota, tiSimplificado, 120, dir.path());
     ASSERT_GE(danfeteste::paginasPDF(arquivo), 2);
     EXPECT_EQ(danfeteste::codigosPagina(arquivo, 1, dir.path()), QStringList{danfeteste::chave(nota)});
     EXPECT_EQ(danfeteste::codigosPagina(arquivo, 2, dir.path()), QStringList{});
