@@ -126,3 +126,27 @@ void TDFeReportFortes::AjustarBarras(kv::ElementoRel &e, double margemEsquerda)
     const double esquerda = std::round((centro - largura / 2) / modulo) * modulo;
     e.area = QRectF(esquerda - margemEsquerda, e.area.top(), largura, e.area.height());
 }
+
+void TDFeReportFortes::AjustarAlturaIlimitada(std::vector<kv::PaginaRel> &paginas, double margemInferior)
+{
+    for (kv::PaginaRel &p : paginas) {
+        double fimConteudo = 0;
+        double topoRodape = p.tamanho.height() - margemInferior;
+        for (const kv::BandaPagina &b : p.bandas) {
+            if (b.tipo == kv::TipoBanda::RodapePagina)
+                topoRodape = std::min(topoRodape, b.topo);
+            else
+                fimConteudo = std::max(fimConteudo, b.topo + b.altura);
+        }
+        const double sobra = topoRodape - fimConteudo;
+        if (sobra <= 0)
+            continue;
+        for (kv::BandaPagina &b : p.bandas)
+            if (b.tipo == kv::TipoBanda::RodapePagina)
+                b.topo -= sobra;
+        for (kv::ItemPagina &i : p.itens)
+            if (i.area.top() >= topoRodape - 1e-6)
+                i.area.translate(0, -sobra);
+        p.tamanho.setHeight(p.tamanho.height() - sobra);
+    }
+}

@@ -57,4 +57,8 @@ public:
     // modules fall between dots and blur away at those resolutions. Centred
     // where the design put the bars; needs the bars' data first.
     static void AjustarBarras(kv::ElementoRel &e, double margemEsquerda);
+    // Paper of unlimited height (a roll): each page ends at its bottom
+    // margin right under its last band, the page footers moved up with it;
+    // the page's height stays the longest a page may run.
+    static void AjustarAlturaIlimitada(std::vector<kv::PaginaRel> &paginas, double margemInferior);
 };

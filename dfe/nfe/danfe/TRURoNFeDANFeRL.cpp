@@ -9,6 +9,9 @@
 #include "dfe/nfe/danfe/TfrlDANFeEventoRLRetrato.h"
 #include "dfe/nfe/danfe/TfrmNFeDAInutRLRetrato.h"
 #include "dfe/nfe/messages/TinutNFe.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLEtiqueta.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLPaisagem.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLSimplificado.h"
 #include "dfe/nfe/danfe/TfrlDANFeRLRetrato.h"
 #include "dfe/nfe/messages/TEventoNFe.h"
 #include "platform/util/Texto.h"
@@ -41,18 +44,16 @@ void TRURoNFeDANFeRL::SetTipoDANFE(TRURoTipoImpressao valor)
 
 std::unique_ptr<TfrlDANFeRL> TRURoNFeDANFeRL::CriarLayout() const
 {
-    // The landscape, simplified and label layouts are not part of this
-    // program yet: say so rather than print another layout in their place.
     switch (TipoDANFE()) {
     case tiPaisagem:
-        throw ERURoNFeException(QStringLiteral("TfrlDANFeRLPaisagem: layout não disponível nesta versão"));
+        return std::make_unique<TfrlDANFeRLPaisagem>();
     case tiSimplificado:
-        throw ERURoNFeException(QStringLiteral("TfrlDANFeRLSimplificado: layout não disponível nesta versão"));
+        return std::make_unique<TfrlDANFeRLSimplificado>();
     default:
         break;
     }
     if (Etiqueta)
-        throw ERURoNFeException(QStringLiteral("TfrlDANFeRLEtiqueta: layout não disponível nesta versão"));
+        return std::make_unique<TfrlDANFeRLEtiqueta>();
     return std::make_unique<TfrlDANFeRLRetrato>();
 }
 

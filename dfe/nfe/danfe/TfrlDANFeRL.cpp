@@ -16,6 +16,28 @@ TfrlDANFeRL::TfrlDANFeRL()
 
 TfrlDANFeRL::~TfrlDANFeRL() = default;
 
+QString TfrlDANFeRL::textoCstItem(const TICMS &icms) const
+{
+    const TNFe &n = *fpNFe;
+    const int crt = n.emit_.CRT == crtSimplesNacional         ? 1
+                    : n.emit_.CRT == crtSimplesExcessoReceita ? 2
+                    : n.emit_.CRT == crtMEI                   ? 4
+                                                              : 3;
+    return QString::number(int(icms.orig)) + fpDANFe->TextoCst(crt, icms.CSOSN, icms.CST);
+}
+
+double TfrlDANFeRL::larguraUtil() const
+{
+    return (RLNFe.pagina.width() - RLNFe.margens.left() - RLNFe.margens.right()) * 96.0 / 72.0;
+}
+
+std::vector<kv::PaginaRel> TfrlDANFeRL::Paginas()
+{
+    std::vector<kv::PaginaRel> r = kv::Prepara(RLNFe);
+    AjustarPaginas(r);
+    return r;
+}
+
 QString TfrlDANFeRL::NumeroNota(const TRURoNFeDANFeRL &DANFe, const TNFe &NFe)
 {
     return DANFe.FormatarNumeroDocumento ? FormatarNumeroDocumentoFiscal(QString::number(NFe.ide.nNF))
@@ -58,7 +80,7 @@ void TfrlDANFeRL::ImprimirNotas(TRURoNFeDANFeRL &DANFe, const QList<const TNFe *
     }
     TfrlDANFeRL &primeira = *formas.front();
     primeira.PreencherInfoPDF();
-    const std::vector<kv::PaginaRel> paginas = kv::Prepara(primeira.RLNFe);
+    const std::vector<kv::PaginaRel> paginas = primeira.Paginas();
     if (DANFe.MostraPreview) {
         formas.back()->PreencherInfoPDF();
         kv::PreviaRelatorio previa(paginas, kv::InfoDocumento::De(formas.back()->RLNFe));
@@ -80,7 +102,7 @@ void TfrlDANFeRL::GerarPDFArquivo(TRURoNFeDANFeRL &DANFe, const TNFe &NFe, const
     forma->PreencherInfoPDF();
     forma->fpAuxDiferencaPDF = 10;
     forma->Preparar();
-    kv::SalvaPDF(kv::Prepara(forma->RLNFe), arquivo, kv::InfoDocumento::De(forma->RLNFe));
+    kv::SalvaPDF(forma->Paginas(), arquivo, kv::InfoDocumento::De(forma->RLNFe));
 }
 
 void TfrlDANFeRL::GerarPDFFluxo(TRURoNFeDANFeRL &DANFe, const TNFe &NFe, QIODevice &Stream)
@@ -93,5 +115,5 @@ void TfrlDANFeRL::GerarPDFFluxo(TRURoNFeDANFeRL &DANFe, const TNFe &NFe, QIODevi
     forma->PreencherInfoPDF();
     forma->fpAuxDiferencaPDF = 10;
     forma->Preparar();
-    kv::SalvaPDF(kv::Prepara(forma->RLNFe), &Stream, kv::InfoDocumento::De(forma->RLNFe));
+    kv::SalvaPDF(forma->Paginas(), &Stream, kv::InfoDocumento::De(forma->RLNFe));
 }

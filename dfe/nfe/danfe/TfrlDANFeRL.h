@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QIODevice;
+class TICMS;
 class TNFe;
 class TRURoNFeDANFeRL;
 
@@ -36,6 +38,12 @@ public:
     // Builds the bands from the note and the component's settings.
     virtual void Preparar() = 0;
 
+    // Lays the prepared report out into pages, as the layout shapes them.
+    std::vector<kv::PaginaRel> Paginas();
+    // Roll layouts end each page where its bands end; the others keep
+    // their sheet.
+    virtual void AjustarPaginas(std::vector<kv::PaginaRel> &paginas) { (void)paginas; }
+
     // Scaling belongs to screens; a report drawn in points needs none.
     void AplicarEscala() {}
     // Title and keywords of the PDF from the note.
@@ -54,4 +62,10 @@ public:
     // "000.001.234", or the plain number when the component does not format
     // document numbers.
     static QString NumeroNota(const TRURoNFeDANFeRL &DANFe, const TNFe &NFe);
+
+protected:
+    // The item's origin digit and its CST or CSOSN by the issuer's regime.
+    QString textoCstItem(const TICMS &icms) const;
+    // The page's width inside the margins, in pixels.
+    double larguraUtil() const;
 };

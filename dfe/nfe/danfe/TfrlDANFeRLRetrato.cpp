@@ -6,6 +6,7 @@
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/VersoesNFe.h"
+#include "dfe/nfe/danfe/PincelDANFe.h"
 #include "dfe/nfe/danfe/TDFeReportFortes.h"
 #include "dfe/nfe/danfe/TFonte.h"
 #include "dfe/nfe/danfe/TRURoNFeDANFeRL.h"
@@ -22,168 +23,9 @@ using kv::Px;
 using kv::TipoBanda;
 using kv::TipoElemento;
 
+using namespace danferl;
+
 namespace {
-
-constexpr double rtLargura = 740;
-const QColor rtCinza(0xDD, 0xDD, 0xDD);
-
-QRectF rtArea(double x, double y, double w, double h)
-{
-    return QRectF(Px(x), Px(y), Px(w), Px(h));
-}
-
-QString rtValor(kv::DecimalFixo v)
-{
-    return kv::formatarValorNFe(v);
-}
-
-QString rtEndereco(const QString &xLgr, const QString &nro, const QString &xCpl, const QString &sepCpl)
-{
-    QString r = xLgr.trimmed();
-    if (nro.trimmed() != QLatin1StringView("0") && !nro.trimmed().isEmpty())
-        r += QStringLiteral(", ") + nro.trimmed();
-    if (!xCpl.trimmed().isEmpty())
-        r += sepCpl + xCpl.trimmed();
-    return r;
-}
-
-// Draws on one band in the design's pixels, with the component's fonts.
-class rtPincel
-{
-public:
-    rtPincel(BandaRel &banda, const TFonte &fonte, int reducaoPDF)
-        : m_banda(banda), m_fonte(fonte), m_reducao(reducaoPDF)
-    {
-    }
-
-    // Courier runs wider: captions and data fields lose a point.
-    double courier(double tamanho) const { return m_fonte.Nome == nfCourierNew ? tamanho - 1 : tamanho; }
-
-    ElementoRel &titulo(double x, double y, double w, const QString &texto,
-                        Qt::Alignment alinhamento = Qt::AlignLeft, const QString &nome = QString())
-    {
-        ElementoRel &e = m_banda.Texto(rtArea(x, y, w, 8), texto, courier(5.5), false, alinhamento | Qt::AlignTop);
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        return e;
-    }
-    ElementoRel &cabecalho(double x, double y, double w, const QString &texto, const QString &nome = QString())
-    {
-        ElementoRel &e = m_banda.Texto(rtArea(x, y, w, 10), texto, 6.5, true);
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        return e;
-    }
-    // A data field: the component's size and weight; left-aligned ones are
-    // narrowed for PDF output.
-    ElementoRel &valor(double x, double y, double w, double h, const QString &texto,
-                       Qt::Alignment alinhamento = Qt::AlignLeft, const QString &nome = QString())
-    {
-        if ((alinhamento & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)
-            w = std::max(1.0, w - m_reducao);
-        ElementoRel &e =
-            m_banda.Texto(rtArea(x, y, w, h), texto, courier(m_fonte.TamanhoFonteDemaisCampos), m_fonte.Negrito,
-                          alinhamento | Qt::AlignBottom);
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        return e;
-    }
-    ElementoRel &texto(double x, double y, double w, double h, const QString &texto, double tamanho, bool negrito,
-                       Qt::Alignment alinhamento, const QString &nome = QString())
-    {
-        ElementoRel &e = m_banda.Texto(rtArea(x, y, w, h), texto, tamanho, negrito, alinhamento | Qt::AlignVCenter);
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        return e;
-    }
-    ElementoRel &memo(double x, double y, double w, double h, const QString &texto, double tamanho,
-                      const QString &nome, bool cresce = false)
-    {
-        ElementoRel e;
-        e.tipo = TipoElemento::Memo;
-        e.area = rtArea(x, y, w, h);
-        e.texto = texto;
-        e.tamanho = tamanho;
-        e.fonte = m_fonte.Familia();
-        e.nome = nome;
-        e.ajustaAltura = cresce;
-        return m_banda.Adiciona(e);
-    }
-    ElementoRel &quadro(double x, double y, double w, double h, const QString &nome = QString(),
-                        const QColor &fundo = QColor())
-    {
-        ElementoRel e;
-        e.tipo = TipoElemento::Quadro;
-        e.area = rtArea(x, y, w, h);
-        e.nome = nome;
-        e.fundo = fundo;
-        return m_banda.Adiciona(e);
-    }
-    ElementoRel &linha(double x, double y, double w, double h, const QString &nome = QString())
-    {
-        ElementoRel e;
-        e.tipo = TipoElemento::Linha;
-        e.area = rtArea(x, y, w, h);
-        e.nome = nome;
-        return m_banda.Adiciona(e);
-    }
-    ElementoRel &barras(double x, double y, double w, double h, const QString &dados, const QString &nome)
-    {
-        ElementoRel e;
-        e.tipo = TipoElemento::CodigoBarras;
-        e.simbologia = kv::Simbologia::Code128C;
-        e.area = rtArea(x, y, w, h);
-        e.texto = dados;
-        e.nome = nome;
-        return m_banda.Adiciona(e);
-    }
-    // One caption and its value in a row of a boxed block: the caption 1 px
-    // under the row's top, the value ending at the row's bottom, from 4 px
-    // right of the caption to the next caption; a divider before every
-    // caption but the first.
-    ElementoRel &campo(double topo, double altura, double x, double proximo, const QString &rotulo,
-                       const QString &texto, Qt::Alignment alinhamento = Qt::AlignLeft,
-                       const QString &nome = QString())
-    {
-        if (x > 6)
-            linha(x - 3, topo, 0, altura);
-        titulo(x, topo + 1, proximo - x - 4, rotulo);
-        return valor(x + 1, topo + altura - 13, proximo - x - 6, 13, texto, alinhamento, nome);
-    }
-
-private:
-    BandaRel &m_banda;
-    const TFonte &m_fonte;
-    int m_reducao;
-};
-
-// The additional-information memos keep their Times New Roman unless every
-// control goes Courier.
-QString rtFonteInformacoes(const TFonte &fonte)
-{
-    return fonte.Nome == nfCourierNew ? fonte.Familia() : QStringLiteral("Times New Roman");
-}
-
-// The box of n rows of h pixels: outer frame and the inner row lines.
-void rtCaixa(rtPincel &p, double topo, int linhas, double h, double extra = 0)
-{
-    p.quadro(0, topo, rtLargura, linhas * h + 1 + extra);
-    for (int i = 1; i < linhas; ++i)
-        p.linha(0, topo + i * h, rtLargura, 0);
-}
-
-// A band with a block heading and a box of rows under it, 2 px below the
-// box; `extra` pixels are added to the box.
-BandaRel &rtBandaCaixa(kv::Relatorio &rel, TipoBanda tipo, const QString &titulo, int linhas, int h,
-                       const TFonte &fonte, double extra = 0)
-{
-    constexpr double topo = 12;
-    BandaRel &b = rel.Banda(tipo, Px(topo + linhas * h + 1 + extra + 2));
-    rtPincel p(b, fonte, 0);
-    p.cabecalho(0, 0, 400, titulo);
-    rtCaixa(p, topo, linhas, h, extra);
-    return b;
-}
 
 // Duplicates and payments: four entries a row under a heading, in a frame
 // 27 px high for one row and 13 px higher for each further row; the band is
@@ -215,6 +57,16 @@ TfrlDANFeRLRetrato::TfrlDANFeRLRetrato()
 
 TfrlDANFeRLRetrato::~TfrlDANFeRLRetrato() = default;
 
+QString TfrlDANFeRLRetrato::textoSerie() const
+{
+    return QStringLiteral("SÉRIE %1").arg(fpNFe->ide.serie, 3, 10, QLatin1Char('0'));
+}
+
+bool TfrlDANFeRLRetrato::reciboEmRodape() const
+{
+    return fpDANFe->PosCanhoto == prRodape;
+}
+
 void TfrlDANFeRLRetrato::Preparar()
 {
     const TNFe &n = *fpNFe;
@@ -226,7 +78,7 @@ void TfrlDANFeRLRetrato::Preparar()
 
     // Header bands in their printing order; the stub goes to the footer
     // when asked.
-    const bool reciboNoRodape = d.PosCanhoto == prRodape;
+    const bool reciboNoRodape = reciboEmRodape();
     if (!reciboNoRodape)
         montarRecibo(false);
     montarEmitente();
@@ -280,7 +132,8 @@ void TfrlDANFeRLRetrato::Preparar()
         e.tipo = TipoElemento::Imagem;
         e.imagem = marca;
         e.nome = QStringLiteral("rliMarcaDagua1");
-        e.area = QRectF(Px((742 - 327) / 2), std::trunc((topoRodape - topoItens) / 2) - Px(117), Px(327), Px(234));
+        const double largura = 742 * m_geoCabecalho.escala;
+        e.area = QRectF(Px(m_geoCabecalho.x0 + (largura - 327) / 2), std::trunc((topoRodape - topoItens) / 2) - Px(117), Px(327), Px(234));
         rlbCabecalhoItens->Adiciona(e);
     }
 
@@ -299,7 +152,7 @@ void TfrlDANFeRLRetrato::montarRecibo(bool rodape)
     const TipoBanda tipo = rodape ? TipoBanda::RodapePagina : TipoBanda::CabecalhoPagina;
     auto divisao = [&] {
         rlbDivisaoRecibo = &RLNFe.Banda(tipo, Px(16));
-        ElementoRel &l = rtPincel(*rlbDivisaoRecibo, *d.Fonte(), 0).linha(0, 8, rtLargura, 0, QStringLiteral("rlsDivisao"));
+        ElementoRel &l = rtPincel(*rlbDivisaoRecibo, *d.Fonte(), 0, m_geo).linha(0, 8, rtLargura, 0, QStringLiteral("rlsDivisao"));
         l.espessura = 0.3;
         rlbDivisaoRecibo->visivel = !d.FormularioContinuo;
     };
@@ -309,7 +162,7 @@ void TfrlDANFeRLRetrato::montarRecibo(bool rodape)
     const bool resumo = d.ExibeResumoCanhoto;
     const double altura = barra ? (resumo ? 85 : 65) : 57;
     rlbReciboHeader = &RLNFe.Banda(tipo, Px(altura));
-    rtPincel p(*rlbReciboHeader, *d.Fonte(), 0);
+    rtPincel p(*rlbReciboHeader, *d.Fonte(), 0, m_geo);
     // The standard stub keeps the summary on the sentence's second line; the
     // bar stub stacks sentence, summary, line, captions and the key's bars.
     const double topoResumo = barra ? 17 : 13;
@@ -336,7 +189,7 @@ void TfrlDANFeRLRetrato::montarRecibo(bool rodape)
         p.texto(3, topoResumo, barra ? 734 : 596, 10, texto, 5.5, false, Qt::AlignLeft, QStringLiteral("rllResumo"));
     }
     const QString numero = QStringLiteral("Nº ") + NumeroNota(d, n);
-    const QString serie = QStringLiteral("SÉRIE %1").arg(n.ide.serie, 3, 10, QLatin1Char('0'));
+    const QString serie = textoSerie();
     if (barra) {
         const double y = resumo ? linhaY / 2 - 5 : 1;
         if (!d.FormularioContinuo)
@@ -368,50 +221,56 @@ void TfrlDANFeRLRetrato::montarEmitente()
     const TFonte &f = *d.Fonte();
     const int h = d.AltLinhaComun;
     const double caixa = 117;
+    const DesenhoCabecalho dc = desenhoCabecalho();
+    const double L = dc.largura;
+    GeometriaDANFe geo = m_geoCabecalho;
+    geo.escala = m_geoCabecalho.escala * rtLargura / L;
     rlbEmitente = &RLNFe.Banda(TipoBanda::CabecalhoPagina, Px(caixa + 2 * h + 1 + 2));
-    rtPincel p(*rlbEmitente, f, fpAuxDiferencaPDF);
+    rtPincel p(*rlbEmitente, f, fpAuxDiferencaPDF, geo);
     const bool continuo = d.FormularioContinuo;
 
     // Issuer box.
     if (!continuo) {
-        p.quadro(0, 0, 273, caixa);
-        p.titulo(2, 2, 268, QStringLiteral("IDENTIFICAÇAO DO EMITENTE"), Qt::AlignHCenter);
+        p.quadro(0, 0, dc.xCentro + 1, caixa);
+        p.titulo(2, 2, dc.xCentro - 4, QStringLiteral("IDENTIFICAÇAO DO EMITENTE"), Qt::AlignHCenter);
     }
     QImage logo;
     const bool temLogo = TDFeReportFortes::CarregarImagem(logo, d.Logo);
-    const bool tamanhoLogo = d.TamanhoLogoHeight != 0 || d.TamanhoLogoWidth != 0;
+    const bool tamanhoLogo = dc.ajustesLogo && (d.TamanhoLogoHeight != 0 || d.TamanhoLogoWidth != 0);
+    const bool logoemCima = dc.ajustesLogo && d.LogoemCima;
+    const double recuoLogo = dc.ajustesLogo ? d.RecuoLogo : 0;
     // An expanded logo takes the whole issuer box instead of name and address.
     const bool expandido = temLogo && !tamanhoLogo && d.ExpandeLogoMarca;
-    double xTexto = 4, wTexto = 265;
+    double xTexto = 4, wTexto = dc.xCentro - 7;
     double topoNome = 14;
     if (temLogo && !continuo) {
-        ElementoRel e;
-        e.tipo = TipoElemento::Imagem;
-        e.imagem = logo;
-        e.nome = QStringLiteral("rliLogo");
+        QRectF lugar(4, 14 + recuoLogo, 90, 90);
         if (expandido) {
-            e.area = rtArea(2, 14, 268, 101);
-            const TExpandeLogoMarcaConfig &c = *d.ExpandeLogoMarcaConfig();
-            e.proporcional = !c.Esticar || c.Dimensionar;
-            if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0)
-                e.area = rtArea(c.Esquerda, c.Topo, c.Largura, c.Altura);
+            lugar = dc.ajustesLogo ? QRectF(2, 14, 268, 101) : QRectF((dc.xCentro - 450) / 2, 14, 450, 101);
         } else if (tamanhoLogo) {
-            e.area = rtArea(4, 3 + d.RecuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
+            lugar = QRectF(4, 3 + recuoLogo, d.TamanhoLogoWidth, d.TamanhoLogoHeight);
             xTexto = d.TamanhoLogoWidth > 0 ? 4 + d.TamanhoLogoWidth + 2 : 4;
             wTexto = 269 - xTexto;
-        } else if (d.LogoemCima) {
-            e.area = rtArea(8, 16 + d.RecuoLogo, 258, 42);
+        } else if (logoemCima) {
+            lugar = QRectF(8, 16 + recuoLogo, 258, 42);
             xTexto = 8;
             wTexto = 255;
             topoNome = 58;
+        } else if (!dc.ajustesLogo) {
+            lugar = dc.logo;
         } else {
-            e.area = rtArea(4, 14 + d.RecuoLogo, 90, 90);
             xTexto = 98;
             wTexto = 171;
         }
-        rlbEmitente->Adiciona(e);
+        p.logo(logo, lugar, expandido ? d.ExpandeLogoMarcaConfig() : nullptr);
     }
-    topoNome += d.RecuoEmpresa;
+    if (!dc.ajustesLogo && !expandido) {
+        // Fixed width beside the logo, or centred in the box without one.
+        wTexto = dc.larguraNome;
+        xTexto = temLogo ? dc.xNome : (dc.xCentro - wTexto) / 2;
+    }
+    if (dc.ajustesLogo)
+        topoNome += d.RecuoEmpresa;
     if (!continuo && !expandido) {
         ElementoRel &nome = p.memo(xTexto, topoNome, wTexto, 28,
                                    tamanhoLogo ? n.emit_.xNome : d.TextoNomeImpresso(n.emit_.xNome, n.emit_.xFant),
@@ -421,14 +280,14 @@ void TfrlDANFeRLRetrato::montarEmitente()
         const TenderEmit &e = n.emit_.enderEmit;
         QStringList endereco;
         endereco << rtEndereco(e.xLgr, e.nro, e.xCpl, QStringLiteral(" ")) + QStringLiteral(" - ") +
-                        e.xBairro.trimmed() + QStringLiteral(" - CEP:") + kv::formatarCEPNFe(e.CEP) + QStringLiteral(" - ") +
+                        e.xBairro.trimmed() + dc.antesCEP + kv::formatarCEPNFe(e.CEP) + QStringLiteral(" - ") +
                         e.xMun + QStringLiteral(" - ") + e.UF;
         endereco << QStringLiteral("TEL: ") + kv::formatarFoneNFe(e.fone);
         if (!d.Site.isEmpty())
             endereco << d.Site;
         if (!d.Email.isEmpty())
             endereco << d.Email;
-        const double topoEnd = topoNome + 28 + d.RecuoEndereco;
+        const double topoEnd = topoNome + 28 + (dc.ajustesLogo ? d.RecuoEndereco : 0);
         ElementoRel &end = p.memo(xTexto, topoEnd, wTexto, std::max(10.0, caixa - 15 - topoEnd),
                                   endereco.join(tamanhoLogo ? QLatin1Char(' ') : QLatin1Char('\n')),
                                   f.TamanhoFonteEndereco > 0 ? f.TamanhoFonteEndereco : 7,
@@ -437,66 +296,69 @@ void TfrlDANFeRLRetrato::montarEmitente()
     }
 
     // Centre box.
+    const double xc = dc.xCentro, wc = dc.xChave - dc.xCentro + 1;
+    const double meio = xc + (wc - 158) / 2;
     if (!continuo) {
-        p.quadro(272, 0, 158, caixa);
-        p.texto(274, 2, 154, 20, QStringLiteral("DANFE"), 14, true, Qt::AlignHCenter);
-        p.texto(274, 22, 154, 9, QStringLiteral("DOCUMENTO AUXILIAR DA"), 6, false, Qt::AlignHCenter);
-        p.texto(274, 31, 154, 9, QStringLiteral("NOTA FISCAL ELETRÔNICA"), 6, false, Qt::AlignHCenter);
-        p.texto(280, 46, 90, 9, QStringLiteral("0 - ENTRADA"), 6, false, Qt::AlignLeft);
-        p.texto(280, 56, 90, 9, QStringLiteral("1 - SAÍDA"), 6, false, Qt::AlignLeft);
-        p.quadro(395, 44, 25, 25);
+        p.quadro(xc, 0, wc, caixa, QStringLiteral("rliCentro"));
+        p.texto(xc + 2, 2, wc - 4, 20, QStringLiteral("DANFE"), dc.tamanhoDANFE, true, Qt::AlignHCenter);
+        p.texto(xc + 2, 22, wc - 4, 9, QStringLiteral("DOCUMENTO AUXILIAR DA"), 6, false, Qt::AlignHCenter);
+        p.texto(xc + 2, 31, wc - 4, 9, QStringLiteral("NOTA FISCAL ELETRÔNICA"), 6, false, Qt::AlignHCenter);
+        p.texto(meio + 8, 46, 90, 9, QStringLiteral("0 - ENTRADA"), 6, false, Qt::AlignLeft);
+        p.texto(meio + 8, 56, 90, 9, QStringLiteral("1 - SAÍDA"), 6, false, Qt::AlignLeft);
+        p.quadro(meio + 123, 44, 25, 25);
     }
-    p.texto(395, 44, 25, 25, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 12, true,
+    p.texto(meio + 123, 44, 25, 25, n.ide.tpNF == tnfSaida ? QStringLiteral("1") : QStringLiteral("0"), 12, true,
             Qt::AlignHCenter, QStringLiteral("rllEntradaSaida"));
     const bool courier = f.Nome == nfCourierNew;
-    p.texto(274, courier ? 75 : 74, 154, 12, QStringLiteral("Nº ") + NumeroNota(d, n), courier ? 5 : 8, true,
-            Qt::AlignHCenter,
-            QStringLiteral("rllNumNF1"));
-    p.texto(274, 87, 154, 12, QStringLiteral("SÉRIE %1").arg(n.ide.serie, 3, 10, QLatin1Char('0')), 8, true,
-            Qt::AlignHCenter, QStringLiteral("rllSERIE1"));
-    ElementoRel &folha = p.texto(274, 100, 154, 12, QStringLiteral("fl. %PAGINA%/%PAGINAS%"), 7, true,
+    p.texto(xc + 2, 74 + (courier ? dc.descidaCourier : 0), wc - 4, 12, QStringLiteral("Nº ") + NumeroNota(d, n),
+            courier ? dc.numeroCourier : dc.tamanhoNumero, true, Qt::AlignHCenter, QStringLiteral("rllNumNF1"));
+    p.texto(xc + 2, 87, wc - 4, 12, textoSerie(), dc.tamanhoSerie, dc.serieNegrito, Qt::AlignHCenter,
+            QStringLiteral("rllSERIE1"));
+    ElementoRel &folha = p.texto(xc + 2, 100, wc - 4, 12, QStringLiteral("fl. %PAGINA%/%PAGINAS%"), 7, true,
                                  Qt::AlignHCenter, QStringLiteral("rllPageNumber"));
     folha.contadorPaginas = true;
 
     // Right box: barcode, key, and the variable lines under them.
     const QString chave = ExtrairChaveAcesso(n.infNFe.Id);
+    const double xk = dc.xChave, wk = L - dc.xChave;
     if (!continuo) {
-        p.quadro(429, 0, 311, caixa);
-        p.linha(429, 48, 311, 0);
-        p.linha(429, 78, 311, 0);
-        p.titulo(432, 49, 300, QStringLiteral("CHAVE DE ACESSO"));
+        p.quadro(xk, 0, wk, caixa, QStringLiteral("rliChave"));
+        p.linha(xk, 48, wk, 0);
+        p.linha(xk, 78, wk, 0);
+        p.titulo(xk + 3, 49, wk - 11, QStringLiteral("CHAVE DE ACESSO"));
     }
-    p.barras(435, 4, 298, 40, chave, QStringLiteral("rlbCodigoBarras"));
-    ElementoRel &ch = p.texto(432, 58, 305, 18, FormatarChaveAcesso(chave), courier ? 7 : 8, true, Qt::AlignHCenter,
+    const QRectF &cb = dc.barras, &fs = dc.barrasFS;
+    p.barras(cb.x(), cb.y(), cb.width(), cb.height(), chave, QStringLiteral("rlbCodigoBarras"));
+    ElementoRel &ch = p.texto(xk + 3, 58, wk - 6, 18, FormatarChaveAcesso(chave), courier ? 7 : 8, true, Qt::AlignHCenter,
                               QStringLiteral("rllChave"));
     ch.fonte = f.Familia();
-    while (ch.tamanho > 4 && kv::LarguraTexto(ch, ch.texto) > Px(305 - 10))
+    while (ch.tamanho > 4 && kv::LarguraTexto(ch, ch.texto) > ch.area.width() - Px(10 * geo.escala))
         ch.tamanho -= 1;
-    p.texto(432, 80, 305, 20, QString(), 11, true, Qt::AlignHCenter, QStringLiteral("rllXmotivo")).visivel = false;
-    p.texto(432, 80, 305, 11, QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), 7, false,
+    p.texto(xk + 3, 80, wk - 6, 20, QString(), 11, true, Qt::AlignHCenter, QStringLiteral("rllXmotivo")).visivel = false;
+    p.texto(xk + 3, 80, wk - 6, 11, QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), 7, false,
             Qt::AlignHCenter, QStringLiteral("rllDadosVariaveis1a"))
         .visivel = false;
-    p.texto(432, 91, 305, 11, d.EnderecoPortalNacional, 7, true, Qt::AlignHCenter,
+    p.texto(xk + 3, 91, wk - 6, 11, d.EnderecoPortalNacional, 7, true, Qt::AlignHCenter,
             QStringLiteral("rllDadosVariaveis1b"))
         .visivel = false;
-    p.texto(432, 102, 305, 11, QStringLiteral("ou no site da Sefaz Autorizadora"), 7, false, Qt::AlignHCenter,
+    p.texto(xk + 3, 102, wk - 6, 11, QStringLiteral("ou no site da Sefaz Autorizadora"), 7, false, Qt::AlignHCenter,
             QStringLiteral("rllDadosVariaveis1c"))
         .visivel = false;
-    p.barras(435, 80, 298, 34, QString(), QStringLiteral("rlbCodigoBarrasFS")).visivel = false;
+    p.barras(fs.x(), fs.y(), fs.width(), fs.height(), QString(), QStringLiteral("rlbCodigoBarrasFS")).visivel = false;
 
     // Operation nature, the variable field and the registrations.
     const double topo = caixa;
-    rtCaixa(p, topo, 2, h);
-    p.campo(topo, h, 3, 429, QStringLiteral("NATUREZA DE OPERAÇÃO"), n.ide.natOp);
-    p.linha(429, topo, 0, h + 1);
-    p.titulo(432, topo + 1, 305, QString(), Qt::AlignLeft, QStringLiteral("rllDadosVariaveis3_Descricao"));
-    p.valor(433, topo + h - 13, 303, 13, QString(), Qt::AlignHCenter, QStringLiteral("rllDadosVariaveis3"));
+    rtCaixa(p, topo, 2, h, 0, L);
+    p.campo(topo, h, 3, xk, QStringLiteral("NATUREZA DE OPERAÇÃO"), n.ide.natOp);
+    p.linha(xk, topo, 0, h + 1);
+    p.titulo(xk + 3, topo + 1, wk - 6, QString(), Qt::AlignLeft, QStringLiteral("rllDadosVariaveis3_Descricao"));
+    p.valor(xk + 4, topo + h - 13, wk - 8, 13, QString(), Qt::AlignHCenter, QStringLiteral("rllDadosVariaveis3"));
     const QString cnpj = FormatarCNPJouCPF(n.emit_.CNPJCPF);
-    p.campo(topo + h, h, 3, 247, QStringLiteral("INSCRIÇÃO ESTADUAL"), n.emit_.IE, Qt::AlignLeft,
+    p.campo(topo + h, h, 3, dc.xIEST - 3, QStringLiteral("INSCRIÇÃO ESTADUAL"), n.emit_.IE, Qt::AlignLeft,
             QStringLiteral("rllInscricaoEstadual"));
-    p.campo(topo + h, h, 250, 493, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), n.emit_.IEST,
+    p.campo(topo + h, h, dc.xIEST, dc.xCNPJ - 3, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), n.emit_.IEST,
             Qt::AlignLeft, QStringLiteral("rllInscrEstSubst"));
-    p.campo(topo + h, h, 496, 740, QStringLiteral("CNPJ / CPF"), cnpj, Qt::AlignHCenter, QStringLiteral("rllCNPJ"));
+    p.campo(topo + h, h, dc.xCNPJ, L, dc.rotuloCNPJ, cnpj, Qt::AlignHCenter, QStringLiteral("rllCNPJ"));
 
     // Variable field by emission type.
     ElementoRel &descricao = rlbEmitente->Elemento(QStringLiteral("rllDadosVariaveis3_Descricao"));
@@ -550,6 +412,7 @@ void TfrlDANFeRLRetrato::montarEmitente()
             for (ElementoRel &e : rlbCabecalhoItens->elementos)
                 if (e.nome == QLatin1StringView("rliMarcaDagua1"))
                     e.area.moveTop(Px(300) - rlbEmitente->altura);
+            aoPaginaSeguinte();
         }
     };
 }
@@ -559,10 +422,10 @@ void TfrlDANFeRLRetrato::montarDestinatario()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
+    const double topo = m_geo.topo;
     rlbDestinatario = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("DESTINATÁRIO / REMETENTE"), 3, h,
-                                    *d.Fonte(), 2);
-    rtPincel p(*rlbDestinatario, *d.Fonte(), fpAuxDiferencaPDF);
+                                    *d.Fonte(), m_geo, 2);
+    rtPincel p(*rlbDestinatario, *d.Fonte(), fpAuxDiferencaPDF, m_geo);
     const TDest &dest = n.dest;
     const TEnderDest &e = dest.enderDest;
     const QString doc = !dest.idEstrangeiro.isEmpty() ? dest.idEstrangeiro : FormatarCNPJouCPF(dest.CNPJCPF);
@@ -589,10 +452,10 @@ void TfrlDANFeRLRetrato::montarLocal(BandaRel *&banda, const QString &titulo, bo
     const TRetirada &l = entrega ? fpNFe->entrega : fpNFe->retirada;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
-    banda = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, titulo, 3, h, *d.Fonte());
+    const double topo = m_geo.topo;
+    banda = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, titulo, 3, h, *d.Fonte(), m_geo);
     banda->visivel = !l.xLgr.isEmpty();
-    rtPincel p(*banda, *d.Fonte(), fpAuxDiferencaPDF);
+    rtPincel p(*banda, *d.Fonte(), fpAuxDiferencaPDF, m_geo);
     p.campo(topo, h, 3, 526, QStringLiteral("NOME / RAZÃO SOCIAL"), l.xNome);
     p.campo(topo, h, 526, 650, QStringLiteral("CNPJ / CPF"), FormatarCNPJouCPF(l.CNPJCPF), Qt::AlignHCenter);
     p.campo(topo, h, 650, 740, QStringLiteral("INSCRIÇÃO ESTADUAL"), l.IE);
@@ -609,9 +472,9 @@ void TfrlDANFeRLRetrato::montarFatura()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
-    rlbFaturaReal = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("FATURA"), 1, h, *d.Fonte());
-    rtPincel p(*rlbFaturaReal, *d.Fonte(), fpAuxDiferencaPDF);
+    const double topo = m_geo.topo;
+    rlbFaturaReal = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("FATURA"), 1, h, *d.Fonte(), m_geo);
+    rtPincel p(*rlbFaturaReal, *d.Fonte(), fpAuxDiferencaPDF, m_geo);
     const TFat &fat = n.cobr.fat;
     const bool temFatura = !fat.nFat.isEmpty();
     QString primeiro;
@@ -639,21 +502,45 @@ void TfrlDANFeRLRetrato::montarFatura()
     }
 }
 
+BandaRel &TfrlDANFeRLRetrato::bandaGrade(const QString &titulo, int entradas, const QString &nomeQuadro)
+{
+    BandaRel &b = rtBandaGrade(RLNFe, titulo, entradas, *fpDANFe->Fonte(), nomeQuadro);
+    if (!nomeQuadro.isEmpty()) {
+        // The three column dividers take the frame's top and height.
+        rtPincel p(b, *fpDANFe->Fonte(), 0, m_geo);
+        const double altura = b.Elemento(nomeQuadro).area.height();
+        for (double x : {185.0, 370.0, 555.0})
+            p.linha(x, 12, 0, 0, QStringLiteral("rliFaturaDivisor")).area.setHeight(altura);
+    }
+    return b;
+}
+
+QPointF TfrlDANFeRLRetrato::celulaGrade(int i) const
+{
+    return rtCelulaGrade(i);
+}
+
+int TfrlDANFeRLRetrato::maximoGrade(bool pagamentos) const
+{
+    return pagamentos ? 16 : 60;
+}
+
+const GeometriaDANFe &TfrlDANFeRLRetrato::geometriaGrade() const
+{
+    return m_geo;
+}
+
 void TfrlDANFeRLRetrato::montarDuplicatas()
 {
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
-    const int total = std::min(n.cobr.dup.Count(), 60);
-    rlbFatura = &rtBandaGrade(RLNFe, QStringLiteral("DUPLICATAS"), total, *d.Fonte(), QStringLiteral("rliFatura"));
+    const int total = std::min(n.cobr.dup.Count(), maximoGrade(false));
+    rlbFatura = &bandaGrade(QStringLiteral("DUPLICATAS"), total, QStringLiteral("rliFatura"));
     rlbFatura->visivel = !n.cobr.dup.IsEmpty() && d.ExibeCampoDuplicata;
-    rtPincel p(*rlbFatura, *d.Fonte(), 0);
-    const QRectF quadro = rlbFatura->Elemento(QStringLiteral("rliFatura")).area;
-    // The three column dividers take the frame's top and height.
-    for (double x : {185.0, 370.0, 555.0})
-        p.linha(x, 12, 0, 0, QStringLiteral("rliFaturaDivisor")).area.setHeight(quadro.height());
+    rtPincel p(*rlbFatura, *d.Fonte(), 0, geometriaGrade());
     for (int i = 0; i < total; ++i) {
         const TDupCollectionItem &dup = *n.cobr.dup[i];
-        const QPointF c = rtCelulaGrade(i);
+        const QPointF c = celulaGrade(i);
         const QString sufixo = QString::number(i + 1);
         p.valor(c.x(), c.y(), 60, 12, dup.nDup, Qt::AlignLeft, QStringLiteral("rllFatNum") + sufixo).tamanho = 7;
         p.valor(c.x() + 62, c.y(), 55, 12, kv::formatarDataNFe(dup.dVenc), Qt::AlignLeft,
@@ -668,13 +555,13 @@ void TfrlDANFeRLRetrato::montarPagamentos()
 {
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
-    const int total = std::min(n.pag.Count(), 16);
-    rlbPagamentoReal = &rtBandaGrade(RLNFe, QStringLiteral("PAGAMENTO"), total, *d.Fonte(), QString());
+    const int total = std::min(n.pag.Count(), maximoGrade(true));
+    rlbPagamentoReal = &bandaGrade(QStringLiteral("PAGAMENTO"), total, QString());
     rlbPagamentoReal->visivel = d.ExibeCampoDePagamento == eipQuadro && !n.pag.IsEmpty();
-    rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0);
+    rtPincel p(*rlbPagamentoReal, *d.Fonte(), 0, geometriaGrade());
     for (int i = 0; i < total; ++i) {
         const TpagCollectionItem &pg = *n.pag[i];
-        const QPointF c = rtCelulaGrade(i);
+        const QPointF c = celulaGrade(i);
         p.valor(c.x(), c.y(), 110, 12, FormaPagamentoToDescricao(pg.tPag, pg.xPag), Qt::AlignLeft,
                 QStringLiteral("RLPagDescricao%1").arg(i))
             .tamanho = 7;
@@ -688,15 +575,13 @@ void TfrlDANFeRLRetrato::montarImposto()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
-    rlbImposto = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("CÁLCULO DO IMPOSTO"), 2, h, *d.Fonte());
-    rtPincel p(*rlbImposto, *d.Fonte(), 0);
+    const double topo = m_geo.topo;
+    rlbImposto = &rtBandaCaixa(RLNFe, TipoBanda::Titulo, QStringLiteral("CÁLCULO DO IMPOSTO"), 2, h, *d.Fonte(), m_geo);
+    rtPincel p(*rlbImposto, *d.Fonte(), 0, m_geo);
     p.quadro(576, topo + h + 1, 163, h - 1, QString(), rtCinza);
     const TICMSTot &t = n.total.ICMSTot;
     const bool tributos = t.vTotTrib > 0 && d.ImprimeTributos == trbNormal;
-    // With the approximate taxes the first row has six cells, without them
-    // five wider ones.
-    QList<double> x1 = tributos ? QList<double>{3, 115, 231, 347, 463, 576} : QList<double>{3, 147, 291, 435, 576};
+    const QList<double> x1 = colunasImposto(tributos);
     QList<QString> r1 = {QStringLiteral("BASE DE CÁLCULO DO ICMS"), QStringLiteral("VALOR DO ICMS"),
                          QStringLiteral("BASE CÁLC. ICMS SUBST."), QStringLiteral("VALOR DO ICMS SUBST.")};
     QList<QString> v1 = {rtValor(t.vBC), rtValor(t.vICMS), rtValor(t.vBCST), rtValor(t.vST)};
@@ -718,19 +603,26 @@ void TfrlDANFeRLRetrato::montarImposto()
         p.campo(topo + h, h, x2[i], i + 1 < x2.size() ? x2[i + 1] : 740, r2[i], v2[i], Qt::AlignRight);
 }
 
+QList<double> TfrlDANFeRLRetrato::colunasImposto(bool tributos) const
+{
+    // With the approximate taxes the first row has six cells, without them
+    // five wider ones.
+    return tributos ? QList<double>{3, 115, 231, 347, 463, 576} : QList<double>{3, 147, 291, 435, 576};
+}
+
 void TfrlDANFeRLRetrato::montarTransporte()
 {
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
+    const double topo = m_geo.topo;
     const double alturaRotulo = 12;
     const int volumes = std::max(1, n.transp.vol.Count());
     const double extra = (volumes - 1) * alturaRotulo;
     const double quadro = 3 * h + 1 + extra;
     rlbTransp = &RLNFe.Banda(TipoBanda::Titulo, Px(topo + quadro + 2));
-    rtPincel p(*rlbTransp, *d.Fonte(), fpAuxDiferencaPDF);
-    p.cabecalho(0, 0, 400, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+    rtPincel p(*rlbTransp, *d.Fonte(), fpAuxDiferencaPDF, m_geo);
+    p.tituloBloco(quadro, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
     p.quadro(0, topo, rtLargura, quadro, QStringLiteral("rliTransp"));
     p.linha(0, topo + h, rtLargura, 0);
     p.linha(0, topo + 2 * h, rtLargura, 0);
@@ -785,13 +677,13 @@ void TfrlDANFeRLRetrato::montarAvisos()
     TRURoNFeDANFeRL &d = *fpDANFe;
     rlbCanceladaDenegada = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(30));
     rlbCanceladaDenegada->visivel = false;
-    rtPincel p(*rlbCanceladaDenegada, *d.Fonte(), 0);
+    rtPincel p(*rlbCanceladaDenegada, *d.Fonte(), 0, m_geoCabecalho);
     p.quadro(0, 3, rtLargura, 24, QString(), rtCinza);
     p.texto(0, 3, rtLargura, 24, QString(), 14, true, Qt::AlignHCenter, QStringLiteral("rllCanceladaDenegada"));
 
     rlbAvisoContingencia = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(36));
     rlbAvisoContingencia->visivel = n.ide.tpEmis != teNormal;
-    rtPincel a(*rlbAvisoContingencia, *d.Fonte(), 0);
+    rtPincel a(*rlbAvisoContingencia, *d.Fonte(), 0, m_geoCabecalho);
     a.quadro(0, 2, rtLargura, 32, QString(), QColor(0x80, 0x80, 0x80));
     ElementoRel &t1 = a.texto(0, 3, rtLargura, 16,
                               QStringLiteral("DANFE em Contingência - Impresso em decorrência de problemas técnicos"),
@@ -824,23 +716,12 @@ void TfrlDANFeRLRetrato::montarItens()
     const double xDesc = divCod + 2;
     const double xNCM = 244;
     m_descontoVisivel = d.MostrarDescontoItem(n.total.ICMSTot.vDesc.paraDouble());
-    double xQtd = 359, wQtd = 45, divUnit = 404, xUnit = 405, wUnit = 50, divTot = 455, xTot = 455, wTot = 52;
-    const double fimDesconto = 509 + 44;
-    if (!m_descontoVisivel) {
-        const double espaco = fimDesconto - xQtd - 12;
-        const double w = std::nearbyint(espaco / 3.0);  // half to even under the default rounding mode
-        wQtd = w;
-        divUnit = xQtd + w + 2;
-        xUnit = xQtd + w + 4;
-        wUnit = w;
-        divTot = xUnit + w + 2;
-        xTot = xUnit + w + 4;
-        wTot = fimDesconto - xTot;
-    }
+    const auto [xQtd, wQtd, divUnit, xUnit, wUnit, divTot, xTot, wTot] =
+        colunasValores({359, 45, 404, 405, 50, 455, 455, 52}, 509 + 44);
 
     rlbCabecalhoItens = &RLNFe.Banda(TipoBanda::CabecalhoColunas, Px(31));
     rlbCabecalhoItens->visivel = fpQuantItens > 0;
-    rtPincel c(*rlbCabecalhoItens, f, 0);
+    rtPincel c(*rlbCabecalhoItens, f, 0, m_geo);
     c.cabecalho(0, 0, 400, QStringLiteral("DADOS DO PRODUTO / SERVIÇOS"), QStringLiteral("rllCabItens"));
     c.quadro(0, 11, rtLargura, 20, QString(), rtCinza);
     struct Coluna {
@@ -887,17 +768,11 @@ void TfrlDANFeRLRetrato::montarItens()
 
     const double h = m_alturaLinhaItem;
     rlbItens = &RLNFe.Banda(TipoBanda::SubDetalhe, Px(h));
-    rtPincel r(*rlbItens, f, 0);
+    rtPincel r(*rlbItens, f, 0, m_geo);
     const double fonteItem = 5;
-    ElementoRel &fundo = r.quadro(0, 0, rtLargura, h, QStringLiteral("rlsFundo"), fpCorDestaque);
-    fundo.espessura = 0;
-    fundo.cor = fpCorDestaque;
-    fundo.visivel = false;
-    r.linha(0, 0, rtLargura, 0);
+    fundoLinhaItem(r, rtLargura, h);
     auto celula = [&](double x, double w, Qt::Alignment a, const QString &nome) -> ElementoRel & {
-        ElementoRel &e = r.memo(x, 1, w, h - 1, QString(), fonteItem, nome, true);
-        e.alinhamento = a | Qt::AlignTop;
-        return e;
+        return celulaItem(r, x, 1, w, h - 1, a, nome);
     };
     celula(1, cod, Qt::AlignLeft, QStringLiteral("txtCodigo"));
     celula(xDesc, xNCM - 22 - xDesc, Qt::AlignLeft, QStringLiteral("txtDescricao"));
@@ -923,64 +798,95 @@ void TfrlDANFeRLRetrato::montarItens()
 
     rlbItens->Itens = [this] { return fpQuantItens; };
     rlbItens->AoItem = [this](int i) { m_item = i; };
-    rlbItens->AntesImprimir = [this, h](BandaRel &b) {
-        const TNFe &n = *fpNFe;
-        TRURoNFeDANFeRL &d = *fpDANFe;
-        const TDetCollectionItem &item = *n.det[m_item];
-        const TProd &p = item.prod;
-        const TImposto &imp = item.imposto;
-        auto t = [&b](const char *nome) -> QString & { return b.Elemento(QString::fromLatin1(nome)).texto; };
-        t("txtCodigo") = d.TextoCodigo(p.cEAN, p.cProd);
-        QString desc = d.TextoDescricaoProduto(n, m_item);
-        desc.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        t("txtDescricao") = desc;
-        t("txtNCM") = p.NCM;
-        t("txtCST") = imp.ISSQN.cListServ.isEmpty()
-                          ? QString::number(int(imp.ICMS.orig)) +
-                                d.TextoCst(n.emit_.CRT == crtSimplesNacional ? 1
-                                           : n.emit_.CRT == crtSimplesExcessoReceita ? 2
-                                           : n.emit_.CRT == crtMEI ? 4 : 3,
-                                           imp.ICMS.CSOSN, imp.ICMS.CST)
-                          : QString();
-        t("txtCFOP") = p.CFOP;
-        QString unidade = p.uCom, quantidade = d.FormatarQuantidade(p.qCom.paraDouble()),
-                unitario = d.FormatarValorUnitario(p.vUnCom);
-        if (d.ImprimeValor == iuTributavel) {
-            unidade = p.uTrib;
-            quantidade = d.FormatarQuantidade(p.qTrib.paraDouble());
-            unitario = d.FormatarValorUnitario(p.vUnTrib);
-        } else if (d.ImprimeValor == iuComercialETributavel && p.uCom != p.uTrib) {
-            unidade = d.TextoUnidades(p.uCom, p.uTrib).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            quantidade = d.TextoQuantidades(p.qCom.paraDouble(), p.qTrib.paraDouble())
-                             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            unitario = d.TextoValoresUnitarios(p.vUnCom, p.vUnTrib).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        }
-        t("txtUnidade") = unidade;
-        t("txtQuantidade") = quantidade;
-        t("txtValorUnitario") = unitario;
-        t("txtValorTotal") = rtValor(p.vProd);
-        t("txtValorDesconto") = rtValor(p.vDesc);
-        t("txtBaseICMS") = rtValor(imp.ICMS.vBC);
-        t("txtValorICMS") = rtValor(imp.ICMS.vICMS);
-        t("txtValorIPI") = rtValor(imp.IPI.vIPI);
-        t("txtAliqICMS") = rtValor(imp.ICMS.pICMS);
-        t("txtAliqIPI") = rtValor(imp.IPI.pIPI);
+    rlbItens->AntesImprimir = [this](BandaRel &b) { preencherItem(b); };
+}
 
-        // The item's own additional information, on its own line under the
-        // description when asked to print separately.
-        ElementoRel &obs = b.Elemento(QStringLiteral("rlmObsItem"));
-        QString infAd = item.infAdProd.trimmed();
-        infAd.replace(d.MarcadorQuebraLinha(), QStringLiteral("\n"));
-        obs.visivel = !infAd.isEmpty() && d.ExibeInforAdicProduto == infSeparadamente;
-        obs.texto = infAd;
-        if (obs.visivel) {
-            const ElementoRel &descricao = b.Elemento(QStringLiteral("txtDescricao"));
-            const double altura = kv::QuebraLinhas(descricao, descricao.area.width()).size() * kv::AlturaLinha(descricao);
-            obs.area.moveTop(std::max(Px(h), descricao.area.top() + altura));
-        }
-        ElementoRel &fundo = b.Elemento(QStringLiteral("rlsFundo"));
-        fundo.visivel = d.AlternaCoresProdutos && m_item % 2 == 1;
-    };
+void TfrlDANFeRLRetrato::fundoLinhaItem(rtPincel &r, double largura, double altura) const
+{
+    ElementoRel &fundo = r.quadro(0, 0, largura, altura, QStringLiteral("rlsFundo"), fpCorDestaque);
+    fundo.espessura = 0;
+    fundo.cor = fpCorDestaque;
+    fundo.visivel = false;
+    r.linha(0, 0, largura, 0);
+}
+
+ElementoRel &TfrlDANFeRLRetrato::celulaItem(rtPincel &r, double x, double topo, double w, double h,
+                                             Qt::Alignment alinhamento, const QString &nome)
+{
+    ElementoRel &e = r.memo(x, topo, w, h, QString(), 5, nome, true);
+    e.alinhamento = alinhamento | Qt::AlignTop;
+    return e;
+}
+
+TfrlDANFeRLRetrato::ColunasValores TfrlDANFeRLRetrato::colunasValores(const ColunasValores &desenho,
+                                                                      double fimDesconto) const
+{
+    if (m_descontoVisivel)
+        return desenho;
+    ColunasValores c = desenho;
+    const double w = std::nearbyint((fimDesconto - c.xQtd - 12) / 3.0);  // half to even by default
+    c.wQtd = w;
+    c.divUnit = c.xQtd + w + 2;
+    c.xUnit = c.xQtd + w + 4;
+    c.wUnit = w;
+    c.divTot = c.xUnit + w + 2;
+    c.xTot = c.xUnit + w + 4;
+    c.wTot = fimDesconto - c.xTot;
+    return c;
+}
+
+void TfrlDANFeRLRetrato::preencherItem(BandaRel &b)
+{
+    const TNFe &n = *fpNFe;
+    TRURoNFeDANFeRL &d = *fpDANFe;
+    const TDetCollectionItem &item = *n.det[m_item];
+    const TProd &p = item.prod;
+    const TImposto &imp = item.imposto;
+    auto t = [&b](const char *nome) -> QString & { return b.Elemento(QString::fromLatin1(nome)).texto; };
+    t("txtCodigo") = d.TextoCodigo(p.cEAN, p.cProd);
+    QString desc = d.TextoDescricaoProduto(n, m_item);
+    desc.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t("txtDescricao") = desc;
+    t("txtNCM") = p.NCM;
+    t("txtCST") = imp.ISSQN.cListServ.isEmpty() ? textoCstItem(imp.ICMS) : QString();
+    t("txtCFOP") = p.CFOP;
+    QString unidade = p.uCom, quantidade = d.FormatarQuantidade(p.qCom.paraDouble()),
+            unitario = d.FormatarValorUnitario(p.vUnCom);
+    if (d.ImprimeValor == iuTributavel) {
+        unidade = p.uTrib;
+        quantidade = d.FormatarQuantidade(p.qTrib.paraDouble());
+        unitario = d.FormatarValorUnitario(p.vUnTrib);
+    } else if (d.ImprimeValor == iuComercialETributavel && p.uCom != p.uTrib) {
+        unidade = d.TextoUnidades(p.uCom, p.uTrib).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        quantidade = d.TextoQuantidades(p.qCom.paraDouble(), p.qTrib.paraDouble())
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        unitario = d.TextoValoresUnitarios(p.vUnCom, p.vUnTrib).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    t("txtUnidade") = unidade;
+    t("txtQuantidade") = quantidade;
+    t("txtValorUnitario") = unitario;
+    t("txtValorTotal") = rtValor(p.vProd);
+    t("txtValorDesconto") = rtValor(p.vDesc);
+    t("txtBaseICMS") = rtValor(imp.ICMS.vBC);
+    t("txtValorICMS") = rtValor(imp.ICMS.vICMS);
+    t("txtValorIPI") = rtValor(imp.IPI.vIPI);
+    t("txtAliqICMS") = rtValor(imp.ICMS.pICMS);
+    t("txtAliqIPI") = rtValor(imp.IPI.pIPI);
+
+    // The item's own additional information, on its own line under the
+    // description when asked to print separately.
+    ElementoRel &obs = b.Elemento(QStringLiteral("rlmObsItem"));
+    QString infAd = item.infAdProd.trimmed();
+    infAd.replace(d.MarcadorQuebraLinha(), QStringLiteral("\n"));
+    obs.visivel = !infAd.isEmpty() && d.ExibeInforAdicProduto == infSeparadamente;
+    obs.texto = infAd;
+    if (obs.visivel) {
+        const ElementoRel &descricao = b.Elemento(QStringLiteral("txtDescricao"));
+        const double altura = kv::QuebraLinhas(descricao, descricao.area.width()).size() * kv::AlturaLinha(descricao);
+        obs.area.moveTop(std::max(Px(m_alturaLinhaItem), descricao.area.top() + altura));
+    }
+    ElementoRel &fundo = b.Elemento(QStringLiteral("rlsFundo"));
+    fundo.visivel = d.AlternaCoresProdutos && m_item % 2 == 1;
 }
 
 void TfrlDANFeRLRetrato::montarContinuacao()
@@ -988,7 +894,7 @@ void TfrlDANFeRLRetrato::montarContinuacao()
     TRURoNFeDANFeRL &d = *fpDANFe;
     rlbContinuacaoInformacoesComplementares = &RLNFe.Banda(TipoBanda::Resumo, Px(41));
     BandaRel &b = *rlbContinuacaoInformacoesComplementares;
-    rtPincel p(b, *d.Fonte(), 0);
+    rtPincel p(b, *d.Fonte(), 0, m_geoCabecalho);
     p.cabecalho(0, 2, 500, QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"));
     p.quadro(0, 13, rtLargura, 26, QStringLiteral("rliContinuacao"));
     ElementoRel &memo = p.memo(8, 15, 724, 24, QString(), d.Fonte()->TamanhoFonteInformacoesComplementares,
@@ -1013,9 +919,9 @@ void TfrlDANFeRLRetrato::montarISSQN()
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const int h = d.AltLinhaComun;
-    const double topo = 12;
-    rlbISSQN = &rtBandaCaixa(RLNFe, TipoBanda::RodapePagina, QStringLiteral("CÁLCULO DO ISSQN"), 1, h, *d.Fonte());
-    rtPincel p(*rlbISSQN, *d.Fonte(), 0);
+    const double topo = m_geo.topo;
+    rlbISSQN = &rtBandaCaixa(RLNFe, TipoBanda::RodapePagina, QStringLiteral("CÁLCULO DO ISSQN"), 1, h, *d.Fonte(), m_geo);
+    rtPincel p(*rlbISSQN, *d.Fonte(), 0, m_geo);
     const TISSQNtot &s = n.total.ISSQNtot;
     p.campo(topo, h, 3, 188, QStringLiteral("INSCRIÇÃO MUNICIPAL"), n.emit_.IM);
     p.campo(topo, h, 188, 373, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), rtValor(s.vServ), Qt::AlignRight);
@@ -1024,24 +930,38 @@ void TfrlDANFeRLRetrato::montarISSQN()
     rlbISSQN->visivel = d.ExibeDadosISSQN || ((s.vServ + s.vBC + s.vISS) > 0 && !n.emit_.IM.isEmpty());
 }
 
+TfrlDANFeRLRetrato::DesenhoDadosAdicionais TfrlDANFeRLRetrato::desenhoDadosAdicionais() const
+{
+    DesenhoDadosAdicionais da;
+    da.geometria = &m_geoCabecalho;
+    return da;
+}
+
+void TfrlDANFeRLRetrato::tituloDadosAdicionais(BandaRel &b, double, bool)
+{
+    rtPincel(b, *fpDANFe->Fonte(), 0, m_geoCabecalho).cabecalho(0, 0, 300, QStringLiteral("DADOS ADICIONAIS"));
+}
+
 void TfrlDANFeRLRetrato::montarDadosAdicionais()
 {
     const TNFe &n = *fpNFe;
     TRURoNFeDANFeRL &d = *fpDANFe;
     const TFonte &f = *d.Fonte();
-    rlbDadosAdicionais = &RLNFe.Banda(TipoBanda::RodapePagina, Px(169));
+    const DesenhoDadosAdicionais da = desenhoDadosAdicionais();
+    const double rodape = da.topo + da.altura;
+    rlbDadosAdicionais = &RLNFe.Banda(TipoBanda::RodapePagina, Px(rodape + 12));
     BandaRel &b = *rlbDadosAdicionais;
-    rtPincel p(b, f, 0);
-    p.cabecalho(0, 0, 300, QStringLiteral("DADOS ADICIONAIS"));
-    p.quadro(0, 12, 470, 145, QStringLiteral("rliDadosAdicionais"));
-    p.quadro(470, 12, 270, 145, QStringLiteral("rliFisco"));
-    p.titulo(3, 14, 400, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"));
-    p.titulo(473, 14, 260, QStringLiteral("RESERVADO AO FISCO"));
-    p.memo(8, 34, 458, 120, QString(), f.TamanhoFonteInformacoesComplementares, QStringLiteral("rlmDadosAdicionais"))
+    rtPincel p(b, f, 0, *da.geometria);
+    p.quadro(0, da.topo, da.xFisco, da.altura, QStringLiteral("rliDadosAdicionais"));
+    p.quadro(da.xFisco, da.topo, da.largura - da.xFisco, da.altura, QStringLiteral("rliFisco"));
+    p.titulo(da.memo.x() - 5, da.topo + 2, da.xFisco - 70, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"));
+    p.titulo(da.xFisco + 3, da.topo + 2, da.largura - da.xFisco - 10, QStringLiteral("RESERVADO AO FISCO"));
+    p.memo(da.memo.x(), da.memo.y(), da.memo.width(), da.memo.height(), QString(),
+           f.TamanhoFonteInformacoesComplementares, QStringLiteral("rlmDadosAdicionais"))
         .fonte = rtFonteInformacoes(f);
-    p.memo(475, 34, 261, 120, n.procNFe.xMsg, f.TamanhoFonteInformacoesComplementares,
-           QStringLiteral("rlmDadosFisco"));
-    ElementoRel &homologacao = p.texto(0, 60, rtLargura, 30,
+    p.memo(da.memoFisco.x(), da.memoFisco.y(), da.memoFisco.width(), da.memoFisco.height(), n.procNFe.xMsg,
+           f.TamanhoFonteInformacoesComplementares, QStringLiteral("rlmDadosFisco"));
+    ElementoRel &homologacao = p.texto(0, da.topo + 48, da.largura, 30,
                                        QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), 14, true,
                                        Qt::AlignHCenter, QStringLiteral("rllHomologacao"));
     homologacao.cor = QColor(0x80, 0x80, 0x80);
@@ -1051,10 +971,11 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
                                 : QStringLiteral("DATA / HORA DA IMPRESSÃO: ") +
                                       QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
                                       QStringLiteral(" - ") + d.Usuario;
-    p.texto(0, 158, 400, 10, usuario, 5.5, false, Qt::AlignLeft, QStringLiteral("rllUsuario")).visivel =
+    p.texto(0, rodape + 1, 400, 10, usuario, 5.5, false, Qt::AlignLeft, QStringLiteral("rllUsuario")).visivel =
         !d.Usuario.isEmpty();
-    p.texto(400, 158, 340, 10, d.Sistema, 5.5, false, Qt::AlignRight, QStringLiteral("rllSistema")).visivel =
-        !d.Sistema.isEmpty();
+    p.texto(400, rodape + 1, da.largura - 400, 10, d.Sistema, 5.5, false, Qt::AlignRight,
+            QStringLiteral("rllSistema"))
+        .visivel = !d.Sistema.isEmpty();
 
     // The text, whole lines only: what does not fit continues after the
     // items, cut at a word boundary.
@@ -1070,7 +991,7 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
                                      kv::QuebraLinhas(memo, memo.area.width()).size() * kv::AlturaLinha(memo));
         memo.area.setHeight(alto);
         b.Elemento(QStringLiteral("rlmDadosFisco")).area.setHeight(alto);
-        const double fundo = memo.area.bottom() + Px(10);
+        const double fundo = memo.area.bottom() + Px(da.folga);
         for (const char *nome : {"rliDadosAdicionais", "rliFisco"}) {
             ElementoRel &q = b.Elemento(QString::fromLatin1(nome));
             q.area.setBottom(fundo);
@@ -1078,8 +999,10 @@ void TfrlDANFeRLRetrato::montarDadosAdicionais()
         for (const char *nome : {"rllUsuario", "rllSistema"})
             b.Elemento(QString::fromLatin1(nome)).area.moveTop(fundo + Px(1));
         b.altura = fundo + Px(12);
+        tituloDadosAdicionais(b, (fundo - b.Elemento(QStringLiteral("rliFisco")).area.top()) / Px(1), true);
         return;
     }
+    tituloDadosAdicionais(b, da.altura, false);
     const double linha = kv::AlturaLinha(memo);
     const int cabem = std::max(0, int(memo.area.height() / linha + 1e-6));
     auto altoDemais = [&](const QString &t) { return kv::QuebraLinhas(memo, memo.area.width()).size() > cabem && !t.isEmpty(); };

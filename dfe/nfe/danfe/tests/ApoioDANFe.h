@@ -34,20 +34,37 @@ inline void preencherNota(TNFe &n, int itens = 2, int numero = 1234)
                                                            n.ide.nNF, int(n.ide.tpEmis), n.ide.cNF, n.ide.mod, -1);
 }
 
+// A layout over one fixture note, laid out into pages as it prints.
+template <typename Forma>
+struct Leiaute {
+    TRURoNFeDANFeRL danfe;
+    TNFe nota;
+    Forma forma;
+
+    explicit Leiaute(int itens = 2) { preencherNota(nota, itens); }
+
+    std::vector<kv::PaginaRel> prepara()
+    {
+        forma.fpNFe = &nota;
+        forma.fpDANFe = &danfe;
+        forma.Preparar();
+        return forma.Paginas();
+    }
+    // Every text of every page, one per line.
+    QString texto()
+    {
+        QStringList t;
+        for (const kv::PaginaRel &p : prepara())
+            t << p.Textos();
+        return t.join(QLatin1Char('\n'));
+    }
+};
+
 // The item count whose note takes exactly that many portrait pages, found on
 // the layout model so the tests do not hang on the fonts' sizes.
 inline int itensParaPaginas(int paginas)
 {
-    auto conta = [](int itens) {
-        TRURoNFeDANFeRL danfe;
-        TNFe nota;
-        preencherNota(nota, itens);
-        TfrlDANFeRLRetrato forma;
-        forma.fpNFe = &nota;
-        forma.fpDANFe = &danfe;
-        forma.Preparar();
-        return int(kv::Prepara(forma.RLNFe).size());
-    };
+    auto conta = [](int itens) { return int(Leiaute<TfrlDANFeRLRetrato>(itens).prepara().size()); };
     int itens = 10;
     while (conta(itens) < paginas)
         itens += 10;
@@ -112,6 +129,17 @@ inline void configurar(TRURoNFeDANFeRL &danfe, const QString &pasta)
 {
     danfe.MostraPreview = false;
     danfe.SetPathPDF(pasta + QLatin1Char('/'));
+}
+
+// The fixture note with that many items printed to PDF in that layout into
+// the folder: the file's path.
+inline QString pdfNota(TRURoNFeDANFeRL &danfe, TNFe &nota, TRURoTipoImpressao tipo, int itens, const QString &pasta)
+{
+    configurar(danfe, pasta);
+    danfe.SetTipoDANFE(tipo);
+    preencherNota(nota, itens);
+    danfe.ImprimirDANFEPDF(&nota);
+    return danfe.ArquivoPDF();
 }
 
 // The message of the NF-e exception the call raises, "<nada>" without one.

@@ -8,6 +8,9 @@
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/danfe/TDFeReportFortes.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLEtiqueta.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLPaisagem.h"
+#include "dfe/nfe/danfe/TfrlDANFeRLSimplificado.h"
 #include "dfe/nfe/danfe/TfrlDANFeRLRetrato.h"
 #include "dfe/nfe/danfe/tests/ApoioDANFe.h"
 #include "tests/support/QtPrinters.h"
@@ -57,11 +60,12 @@ TEST(DANFeRL, LayoutChoiceAndTheEanSwitch)
     danfe.SetTipoDANFE(tiRetrato);
     EXPECT_FALSE(danfe.ExibeEAN());
     danfe.SetTipoDANFE(tiPaisagem);
-    EXPECT_EQ(mensagem([&] { danfe.CriarLayout(); }),
-              "TfrlDANFeRLPaisagem: layout não disponível nesta versão");
+    EXPECT_NE(dynamic_cast<TfrlDANFeRLPaisagem *>(danfe.CriarLayout().get()), nullptr);
     danfe.SetTipoDANFE(tiRetrato);
     danfe.Etiqueta = true;
-    EXPECT_EQ(mensagem([&] { danfe.CriarLayout(); }), "TfrlDANFeRLEtiqueta: layout não disponível nesta versão");
+    EXPECT_NE(dynamic_cast<TfrlDANFeRLEtiqueta *>(danfe.CriarLayout().get()), nullptr);
+    danfe.SetTipoDANFE(tiSimplificado);  // the simplified layout has its own label variant
+    EXPECT_NE(dynamic_cast<TfrlDANFeRLSimplificado *>(danfe.CriarLayout().get()), nullptr);
 }
 
 TEST(DANFeRL, FilesOfEveryNoteOrOneSharedFile)

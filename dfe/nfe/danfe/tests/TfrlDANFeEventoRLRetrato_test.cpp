@@ -9,7 +9,10 @@
 #include "dfe/nfe/danfe/tests/ApoioDANFe.h"
 #include "dfe/nfe/messages/TEventoNFe.h"
 
+#include "platform/report/Pintura.h"
+
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -223,4 +226,42 @@ TEST(DANFeEventoRLRetrato, ComponentWritesTheEventPdf)
     EXPECT_TRUE(texto.contains(nota.emit_.xNome));
     EXPECT_TRUE(texto.contains(QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL")));
     EXPECT_EQ(danfeteste::codigosPagina(arquivo, 1, dir.path()), QStringList{danfeteste::chave(nota)});
+}
+
+TEST(DANFeEventoRLRetrato, WatermarkImageCentredBehindTheEventOnlyWhenItsFileExists)
+{
+    ASSERT_TRUE(danfeteste::fonteDisponivel());
+    QTemporaryDir dir;
+    QImage vermelha(40, 40, QImage::Format_RGB32);
+    vermelha.fill(Qt::red);
+    const QString arquivo = dir.filePath("marca.png");
+    ASSERT_TRUE(vermelha.save(arquivo));
+
+    for (const QString &marca : {arquivo, dir.filePath("nao-existe.png"), QString()}) {
+        SCOPED_TRACE(marca.toStdString());
+        Evento e(teCCe);
+        e.item.InfEvento.detEvento.xCorrecao = QStringLiteral("Corrigir o CFOP");
+        e.danfe.MarcadAgua = marca;
+        const auto paginas = e.montar();
+        const kv::ItemPagina *imagem = nullptr;
+        for (const kv::ItemPagina &i : paginas[0].itens)
+            if (i.elemento.nome == "rliMarcaDagua1")
+                imagem = &i;
+        ASSERT_EQ(imagem != nullptr, marca == arquivo);
+        if (!imagem)
+            continue;
+        // Centred across the page's printable width, and painted.
+        const kv::Relatorio &rel = e.forma->RLEvento;
+        const double meio = rel.margens.left() + (rel.pagina.width() - rel.margens.left() - rel.margens.right()) / 2;
+        EXPECT_NEAR(imagem->area.center().x(), meio, 0.01);
+        const QImage pagina = kv::ImagemPagina(paginas[0], 72);
+        const QRect area = imagem->area.toRect().adjusted(2, 2, -2, -2);
+        int vermelhos = 0, total = 0;
+        for (int y = area.top(); y < area.bottom(); y += 3)
+            for (int x = area.left(); x < area.right(); x += 3, ++total) {
+                const QColor c = pagina.pixelColor(x, y);
+                vermelhos += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        EXPECT_GT(vermelhos, total / 2);  // the boxes' texts and lines lie over it
+    }
 }

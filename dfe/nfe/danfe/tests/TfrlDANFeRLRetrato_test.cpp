@@ -20,21 +20,7 @@ using kv::Px;
 namespace {
 
 // The layout of one note, laid out into pages without painting.
-struct Leiaute {
-    TRURoNFeDANFeRL danfe;
-    TNFe nota;
-    TfrlDANFeRLRetrato forma;
-
-    explicit Leiaute(int itens = 2) { preencherNota(nota, itens); }
-
-    std::vector<kv::PaginaRel> prepara()
-    {
-        forma.fpNFe = &nota;
-        forma.fpDANFe = &danfe;
-        forma.Preparar();
-        return kv::Prepara(forma.RLNFe);
-    }
-};
+using Leiaute = danfeteste::Leiaute<TfrlDANFeRLRetrato>;
 
 QString textoPaginas(const std::vector<kv::PaginaRel> &paginas, int pagina)
 {
