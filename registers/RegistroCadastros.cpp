@@ -4,11 +4,16 @@
 #include "registers/TFormApp.h"
 #include "registers/TFormCat.h"
 #include "registers/TFormCli.h"
+#include "registers/TFormCliente_Grupo.h"
 #include "registers/TFormDepP.h"
 #include "registers/TFormFam.h"
+#include "registers/TFormLoc.h"
 #include "registers/TFormForn.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
+#include "registers/TFormMun.h"
+#include "registers/TFormPais.h"
+#include "registers/TFormPlpg.h"
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormProdutoFPE.h"
@@ -16,7 +21,9 @@
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
+#include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
+#include "registers/TFormZona.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -40,6 +47,13 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormPrac"), TelaDe(FormPrac));
     RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
     RegistraTela(QStringLiteral("TFormProdutoFPE"), TelaDe(FormProdutoFPE));
+    RegistraTela(QStringLiteral("TFormPais"), TelaDe(FormPais));
+    RegistraTela(QStringLiteral("TFormZona"), TelaDe(FormZona));
+    RegistraTela(QStringLiteral("TFormCliente_Grupo"), TelaDe(FormCliente_Grupo));
+    RegistraTela(QStringLiteral("TFormMun"), TelaDe(FormMun));
+    RegistraTela(QStringLiteral("TFormUF"), TelaDe(FormUF));
+    RegistraTela(QStringLiteral("TFormPlpg"), TelaDe(FormPlpg));
+    RegistraTela(QStringLiteral("TFormLoc"), TelaDe(FormLoc));
 }
 
 } // namespace kv
