@@ -36,6 +36,9 @@ void MostraTextoEstado(TForm *form, const QString &texto, bool limpaPainel0)
 QString TextoCodigo(const TDataSet *dataSet)
 {
     const TField *primeiro = dataSet->Fields()[0];
+    // A typed text key (a state's abbreviation) is shown as it stands.
+    if (!TipoNumerico(primeiro->DataType()))
+        return primeiro->AsString();
     const int codigo = primeiro->AsInteger();
     const QString formato = primeiro->DisplayFormat();
     return formato.isEmpty() ? QString::number(codigo) : kv::Decimal(codigo).format(formato);

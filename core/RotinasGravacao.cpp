@@ -199,8 +199,9 @@ void DuplicaRegistro(TDataSource *fonte, const QList<QLineEdit *> &controles, co
             codigo = campos[0]->AsString();
             campos[0]->SetAsInteger(0);
         } else {
-            // The key is left to the screen's own key rule on save.
-            codigo = campos[2]->AsString();
+            // The key is left to the screen's own key rule on save. A
+            // table of code and description alone has no third field.
+            codigo = campos.Count() > 2 ? campos[2]->AsString() : QString();
             campos[1]->SetAsString(campos[1]->AsString() + QStringLiteral(" - COPIA"));
         }
     }

@@ -280,6 +280,22 @@ QString OrdenaPrazos(const QString &texto)
     return saida.join(u';');
 }
 
+int CalculaPrazoMedio(const QString &texto)
+{
+    if (texto.isEmpty())
+        return 0;
+    const QStringList itens = texto.split(u';');
+    qint64 soma = 0;
+    for (const QString &item : itens) {
+        bool ok = false;
+        const int v = item.toInt(&ok);
+        if (!ok)
+            throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(item));
+        soma += v;
+    }
+    return int(soma / itens.size());
+}
+
 int UltimaPosicao(const QString &parte, const QString &texto)
 {
     return int(texto.lastIndexOf(parte)) + 1;

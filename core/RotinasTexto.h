@@ -56,6 +56,10 @@ int ContaItens(const QString &texto);
 // The payment terms sorted ascending, joined without a final ";". An item
 // that is not a number raises the conversion error.
 QString OrdenaPrazos(const QString &texto);
+// The average of the ";"-separated day numbers, remainder discarded; the
+// empty text gives 0. An element that is not a number (an empty one
+// included) raises the conversion error.
+int CalculaPrazoMedio(const QString &texto);
 
 // 1-based position of the last occurrence, 0 when none.
 int UltimaPosicao(const QString &parte, const QString &texto);

@@ -52,6 +52,24 @@ TDBEdit *FormCadastroCRUD::EditRotulado(const QString &campo, int x, int y, int 
     return kv::EditDoCampo(Painel, nullptr, "", campo.toLatin1().constData(), x, y + 18, largura);
 }
 
+TEdit *FormCadastroCRUD::EditDescricao(const char *nome, int x, int y, int largura)
+{
+    auto *e = new TEdit(Painel);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y, largura, 22);
+    e->SetReadOnly(true);
+    return e;
+}
+
+TBitBtn *FormCadastroCRUD::BotaoLista(const char *nome, const char *dica, int x, int y)
+{
+    auto *b = new TBitBtn(Painel);
+    b->SetName(QString::fromLatin1(nome));
+    b->SetHint(QString::fromUtf8(dica));
+    b->SetBounds(x, y, 24, 22);
+    return b;
+}
+
 void FormCadastroCRUD::tbNovoClick(TObject *)
 {
     Controle()->Novo();

@@ -9,7 +9,9 @@
 
 #include <QString>
 
+class TBitBtn;
 class TDBEdit;
+class TEdit;
 class TPanel;
 class TWinControl;
 
@@ -52,6 +54,10 @@ protected:
     virtual ModuloCadastroSimples *CriarModulo() = 0;
     // A data-aware edit of the screen's data source bound to the field.
     TDBEdit *EditRotulado(const QString &campo, int x, int y, int largura, const QString &rotulo);
+    // A read-only edit on Painel that a lookup fills with a description.
+    TEdit *EditDescricao(const char *nome, int x, int y, int largura);
+    // A lookup's list button on Painel, its hint naming the list.
+    TBitBtn *BotaoLista(const char *nome, const char *dica, int x, int y);
     TextosCadastroCRUD Textos;
     // Focused after a search.
     TWinControl *FocoBusca = nullptr;

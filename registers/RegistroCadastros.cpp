@@ -9,13 +9,19 @@
 #include "registers/TFormCEST.h"
 #include "registers/TFormCFOP.h"
 #include "registers/TFormCli.h"
+#include "registers/TFormCliente_Grupo.h"
 #include "registers/TFormDepP.h"
 #include "registers/TFormFam.h"
+#include "registers/TFormLoc.h"
 #include "registers/TFormForn.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
 #include "registers/TFormNCM.h"
 #include "registers/TFormPCred.h"
+
+#include "registers/TFormMun.h"
+#include "registers/TFormPais.h"
+#include "registers/TFormPlpg.h"
 #include "registers/TFormPrac.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormProduto.h"
@@ -29,7 +35,10 @@
 #include "registers/TFormSecP.h"
 #include "registers/TFormTDVNF.h"
 #include "registers/TFormTmex.h"
+
+#include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
+#include "registers/TFormZona.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -67,6 +76,14 @@ void RegistraTelasCadastros()
 
     RegistraTela(QStringLiteral("TFormProduto"), TelaDe(FormProduto));
     RegistraTela(QStringLiteral("TFormAdmProduto"), TelaDe(FormAdmProduto));
+
+    RegistraTela(QStringLiteral("TFormPais"), TelaDe(FormPais));
+    RegistraTela(QStringLiteral("TFormZona"), TelaDe(FormZona));
+    RegistraTela(QStringLiteral("TFormCliente_Grupo"), TelaDe(FormCliente_Grupo));
+    RegistraTela(QStringLiteral("TFormMun"), TelaDe(FormMun));
+    RegistraTela(QStringLiteral("TFormUF"), TelaDe(FormUF));
+    RegistraTela(QStringLiteral("TFormPlpg"), TelaDe(FormPlpg));
+    RegistraTela(QStringLiteral("TFormLoc"), TelaDe(FormLoc));
 }
 
 } // namespace kv

@@ -148,6 +148,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formncm (TFormNCM)",
              "formregtrib (TFormRegTrib)",
              "formcest (TFormCEST)",
+             "formpais (TFormPais)",
+             "formzona (TFormZona)",
+             "formcliente_grupo (TFormCliente_Grupo)",
+             "formmun (TFormMun)",
+             "formuf (TFormUF)",
+             "formpp (TFormPlpg)",
+             "formloc (TFormLoc)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

@@ -122,6 +122,18 @@ TEST(RotinasTexto, ItemsAndPaymentTerms)
     }
 }
 
+TEST(RotinasTexto, AverageTermDropsTheRemainder)
+{
+    const std::pair<const char *, int> casos[] = {
+        {"30;60;90", 60}, {"30;45", 37}, {"28;35", 31}, {"28", 28}, {"0", 0}, {"", 0},
+    };
+    for (const auto &[lista, media] : casos)
+        EXPECT_EQ(CalculaPrazoMedio(QString::fromLatin1(lista)), media) << lista;
+    // An empty element is no number: the list must be normalised first.
+    EXPECT_THROW(CalculaPrazoMedio("30;"), kv::EConvertError);
+    EXPECT_THROW(CalculaPrazoMedio("30;a"), kv::EConvertError);
+}
+
 TEST(RotinasTexto, SqlTextPieces)
 {
     EXPECT_EQ(UltimaPosicao("AB", "xAByAB"), 5);

@@ -1,0 +1,34 @@
+#pragma once
+// The register of countries, with the continent chosen by lookup.
+
+#include "registers/FormCadastroCRUD.h"
+
+class TBitBtn;
+class TDMPais;
+class TEdit;
+
+class TFormPais : public kv::FormCadastroCRUD
+{
+    Q_OBJECT
+public:
+    explicit TFormPais(QWidget *parent = nullptr);
+    ~TFormPais() override;
+
+    TDBEdit *DBEditDes;
+    TDBEdit *DBEditCodIBGE;
+    TDBEdit *DBEditPop;
+    TDBEdit *DBEditMoe;
+    TDBEdit *DBEditCont;
+    TBitBtn *bbCont;
+    TEdit *EditContDes;
+    TDMPais *DMPais = nullptr;
+
+    // A country a partner lives in is refused here, before any question.
+    void tbExcluirClick(TObject *Sender);
+    void EstadoCRUD1aoMudarDeRegistro(TDataSet *Sender);
+
+protected:
+    kv::ModuloCadastroSimples *CriarModulo() override;
+};
+
+extern TFormPais *FormPais;
