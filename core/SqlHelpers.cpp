@@ -86,6 +86,7 @@ using namespace sqlhelpers_impl;
 QVariant RetornaValor(const QString &sql, const QVariant &params)
 {
     TQuery q;
+    q.SetFirstRowOnly(true);
     prepare(q, sql, params);
     AbreTabela(&q);
     const int n = q.FieldCount();
@@ -101,6 +102,7 @@ QVariant RetornaValor(const QString &sql, const QVariant &params)
 bool ExisteRegistro(const QString &sql, const QVariant &params)
 {
     TQuery q;
+    q.SetFirstRowOnly(true);
     prepare(q, sql, params);
     q.Open();
     return !q.IsEmpty();

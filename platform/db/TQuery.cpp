@@ -28,6 +28,7 @@ void TQuery::queryChanged()
     Params.swap(fresh);
     m_numbered = parsed.numbered.toUtf8();
     m_display = parsed.display;
+    m_firstRow = m_firstRowOnly ? kv::firstRowStatement(parsed.numbered).toUtf8() : QByteArray();
     m_parsed = true;
 }
 
@@ -35,6 +36,15 @@ void TQuery::ensureParsed() const
 {
     if (!m_parsed)
         const_cast<TQuery *>(this)->queryChanged();
+}
+
+void TQuery::SetFirstRowOnly(bool value)
+{
+    if (value == m_firstRowOnly)
+        return;
+    m_firstRowOnly = value;
+    m_parsed = false;  // the text to send is built again
+    Close();
 }
 
 void TQuery::SetDatabaseName(const QString &name)
@@ -75,7 +85,8 @@ std::unique_ptr<kv::PgResult> TQuery::Run()
                         ? texts[i].constData()
                         : nullptr;
     }
-    return db->Execute(m_numbered.constData(), n, types.data(), values.data());
+    const QByteArray &text = m_firstRow.isEmpty() ? m_numbered : m_firstRow;
+    return db->Execute(text.constData(), n, types.data(), values.data());
 }
 
 void TQuery::OpenCursor(std::unique_ptr<kv::PgResult> &result)
