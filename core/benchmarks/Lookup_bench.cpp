@@ -65,9 +65,48 @@ Fixture &fixture()
 
 using kv::bench::tecla;
 
-// One lookup: open, search "XYZ" in the description column, leave. The
-// dialog is drawn when it shows and again with the rows found, as the
-// dialog's own event loop would. Returns the rows the search listed.
+// Types each character of `texto` at the widget.
+void digita(QWidget *alvo, const QString &texto)
+{
+    for (const QChar c : texto) {
+        const int key = c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0') : Qt::Key_A + (c.toUpper().unicode() - u'A');
+        tecla(alvo, key, QString(c));
+    }
+}
+
+// Runs `abre`, which shows a search form of class F: the form is drawn,
+// `noForm` acts on it, it is drawn again with the rows found (as the dialog's
+// own event loop would), and Esc leaves it. Returns the rows it then listed.
+template <typename F, typename NoForm, typename Abre>
+int naBusca(NoForm noForm, Abre abre)
+{
+    int listadas = 0;
+    kv::ModalScript script;
+    script.with<F>([&](F &form) {
+        QCoreApplication::processEvents();
+        noForm(form);
+        QCoreApplication::processEvents();
+        listadas = form.QueryLoc.RecordCount();
+        tecla(form.DBGridB, Qt::Key_Escape, QString(QChar(27)));
+    });
+    abre();
+    return listadas;
+}
+
+// The lookup dialog: type into a column, let the typing pause end once (the
+// benchmark fires the form's typing timer itself instead of waiting for it).
+int digitaNaLookup(const QString &sql, int coluna, const QString &texto, TEdit *codigo, TEdit *descricao)
+{
+    return naBusca<TFormL>(
+        [&](TFormL &form) {
+            form.DBGridB->SetSelectedIndex(coluna);
+            digita(form.DBGridB, texto);
+            form.Timer1Timer(form.Timer1);
+        },
+        [&] { Localiza(nullptr, {codigo}, {descricao}, sql, false, true, true); });
+}
+
+// One lookup: open, search "XYZ" in the description column, leave.
 int busca(const QString &tabela)
 {
     Fixture &f = fixture();
@@ -75,20 +114,7 @@ int busca(const QString &tabela)
     const QString sql = QStringLiteral("select cod as Codigo, descr from %1 where cast(cod as varchar(20)) like :0 "
                                        "order by cod")
                             .arg(tabela);
-    int achadas = 0;
-    kv::ModalScript script;
-    script.with<TFormL>([&](TFormL &form) {
-        QCoreApplication::processEvents();
-        form.DBGridB->SetSelectedIndex(1);
-        for (const char *letra : {"x", "y", "z"})
-            tecla(form.DBGridB, Qt::Key_X + (letra[0] - 'x'), QString::fromLatin1(letra));
-        form.Timer1Timer(form.Timer1);
-        QCoreApplication::processEvents();
-        achadas = form.QueryLoc.RecordCount();
-        tecla(form.DBGridB, Qt::Key_Escape, QString(QChar(27)));
-    });
-    Localiza(nullptr, {f.codigo.get()}, {f.descricao.get()}, sql, false, true, true);
-    return achadas;
+    return digitaNaLookup(sql, 1, QStringLiteral("xyz"), f.codigo.get(), f.descricao.get());
 }
 
 // The medians of the last run, for the line printed at the end.
@@ -131,53 +157,24 @@ const QString kBuscaProduto = QStringLiteral(
 const QString kBuscaParceiro = QStringLiteral(
     "select parcod as Codigo,pardes  from par  where cast(parcod as varchar(20)) like :0  order by parcod");
 
-// Types each character of `texto` at the widget.
-void digita(QWidget *alvo, const QString &texto)
-{
-    for (const QChar c : texto) {
-        const int key = c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0') : Qt::Key_A + (c.toUpper().unicode() - u'A');
-        tecla(alvo, key, QString(c));
-    }
-}
-
-// The lookup dialog on `pro`: type into a column, let the pause end once,
-// leave.
-int digitaNaLookup(const QString &qual, int coluna, const QString &texto)
+// The lookup dialog on `pro`.
+int digitaNaLookupDeProdutos(const QString &qual, int coluna, const QString &texto)
 {
     Registros &r = registros();
     r.usa(qual);
-    int achadas = 0;
-    kv::ModalScript script;
-    script.with<TFormL>([&](TFormL &form) {
-        QCoreApplication::processEvents();
-        form.DBGridB->SetSelectedIndex(coluna);
-        digita(form.DBGridB, texto);
-        form.Timer1Timer(form.Timer1);
-        QCoreApplication::processEvents();
-        achadas = form.QueryLoc.RecordCount();
-        tecla(form.DBGridB, Qt::Key_Escape, QString(QChar(27)));
-    });
-    Localiza(nullptr, {r.codigo.get()}, {r.descricao.get()}, kBuscaProduto, false, true, true);
-    return achadas;
+    return digitaNaLookup(kBuscaProduto, coluna, texto, r.codigo.get(), r.descricao.get());
 }
 
 // The register search on `pro`: each key searches at once.
 int digitaNaPesquisa(const QString &qual)
 {
-    Registros &r = registros();
-    r.usa(qual);
-    int achadas = 0;
-    kv::ModalScript script;
-    script.with<TFormL2>([&](TFormL2 &form) {
-        QCoreApplication::processEvents();
-        form.DBGridB->SetSelectedIndex(1);
-        digita(form.DBGridB, QStringLiteral("XY"));
-        QCoreApplication::processEvents();
-        achadas = form.QueryLoc.RecordCount();
-        tecla(form.DBGridB, Qt::Key_Escape, QString(QChar(27)));
-    });
-    Pesquisa(kBuscaProduto, nullptr, nullptr, true);
-    return achadas;
+    registros().usa(qual);
+    return naBusca<TFormL2>(
+        [](TFormL2 &form) {
+            form.DBGridB->SetSelectedIndex(1);
+            digita(form.DBGridB, QStringLiteral("XY"));
+        },
+        [] { Pesquisa(kBuscaProduto, nullptr, nullptr, true); });
 }
 
 // The binder's multi-selection on `par`: open, first rows drawn, leave.
@@ -185,15 +182,9 @@ int abreMultiSelecao(const QString &qual)
 {
     Registros &r = registros();
     r.usa(qual);
-    int listadas = 0;
-    kv::ModalScript script;
-    script.with<TFormLAvanc>([&](TFormLAvanc &form) {
-        QCoreApplication::processEvents();
-        listadas = form.QueryLoc.RecordCount();
-        tecla(form.DBGridB, Qt::Key_Escape, QString(QChar(27)));
+    return naBusca<TFormLAvanc>([](TFormLAvanc &) {}, [&] {
+        LocalizaMultipla(nullptr, {r.codigo.get()}, {r.descricao.get()}, kBuscaParceiro, true, true, false);
     });
-    LocalizaMultipla(nullptr, {r.codigo.get()}, {r.descricao.get()}, kBuscaParceiro, true, true, false);
-    return listadas;
 }
 
 std::map<std::string, kv::bench::Medianas> &resultados()
@@ -210,7 +201,8 @@ void BM_CodigoNaLookup(benchmark::State &state)
         [](const QString &q) {
             // A whole code, as a user types it: 500 in the thousand, 500500 in
             // the million, one product each.
-            return digitaNaLookup(q, 0, q == QLatin1String("mil") ? QStringLiteral("500") : QStringLiteral("500500"));
+            const QString codigo = q == QLatin1String("mil") ? QStringLiteral("500") : QStringLiteral("500500");
+            return digitaNaLookupDeProdutos(q, 0, codigo);
         },
         QStringLiteral("mil"), QStringLiteral("milhao"));
 }
@@ -219,8 +211,8 @@ void BM_DuasLetrasNaLookup(benchmark::State &state)
 {
     registros();
     resultados()["two letters in the lookup's description column"] = kv::bench::medeMilContraMilhao(
-        state, [](const QString &q) { return digitaNaLookup(q, 1, QStringLiteral("XY")); }, QStringLiteral("mil"),
-        QStringLiteral("milhao"));
+        state, [](const QString &q) { return digitaNaLookupDeProdutos(q, 1, QStringLiteral("XY")); },
+        QStringLiteral("mil"), QStringLiteral("milhao"));
 }
 
 void BM_DuasLetrasNaPesquisa(benchmark::State &state)

@@ -5,36 +5,18 @@
 // means the index cannot serve the statement at all.
 #include "core/FormBusca.h"
 
-#include "platform/db/TDatabase.h"
-#include "platform/db/TParams.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The plan of `sql` (":0" parameters) with `padrao` bound, as text.
-QString plano(TDatabase &db, const QString &sql, const char *padrao)
-{
-    const QByteArray texto = (QStringLiteral("explain (costs off) ") + kv::parseSql(sql).numbered).toUtf8();
-    const char *valores[1] = {padrao};
-    const auto r = db.Execute(texto.constData(), 1, nullptr, valores);
-    QString linhas;
-    for (int i = 0; i < r->rows(); ++i)
-        linhas += QString::fromUtf8(r->value(i, 0)) + QLatin1Char('\n');
-    return linhas;
-}
-
-} // namespace
-
 TEST(IndicesBusca, SearchStatementsOnTheLargeRegistersReachTheirIndexes)
 {
     kv::test::TestDatabase tdb;
-    TDatabase db;
-    db.SetConnectionString(tdb.conninfo());
-    db.Open();
-    db.Execute("set enable_seqscan = off");
+    // The plan of a search with its pattern in place of ":0".
+    auto plano = [&](QString sql, const char *padrao) {
+        sql.replace(QLatin1String(":0"), QLatin1Char('\'') + QLatin1String(padrao) + QLatin1Char('\''));
+        return tdb.scalar(QStringLiteral("set enable_seqscan = off; explain (costs off, format json) ") + sql);
+    };
 
     using kv::ReconstroiBusca;
     using kv::ReconstrucaoBusca;
@@ -62,7 +44,7 @@ TEST(IndicesBusca, SearchStatementsOnTheLargeRegistersReachTheirIndexes)
                                                                               : "_des_trgm")},
         };
         for (const auto &c : casos) {
-            const QString p = plano(db, c.sql, c.padrao);
+            const QString p = plano(c.sql, c.padrao);
             EXPECT_TRUE(p.contains(c.indice)) << c.sql.toStdString() << " with " << c.padrao << "\n" << p.toStdString();
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/db/TParams.h"
 
 #include "platform/db/Exceptions.h"
+#include "platform/db/PrimeiraLinha.h"
 
 #include <algorithm>
 

@@ -110,11 +110,4 @@ struct ParsedSql {
 // identifier or slice) outside quotes, dollar quotes and comments.
 ParsedSql parseSql(const QString &sql);
 
-// A plain SELECT (or WITH ... SELECT) wrapped so that the server stops at its
-// first row: what a caller that reads only that row sends, since a statement
-// matching millions of rows would otherwise be produced and carried whole.
-// Empty for anything else (several statements, locking clauses, SELECT INTO,
-// data-modifying WITH, commands), which must run as written.
-QString firstRowStatement(const QString &sql);
-
 } // namespace kv

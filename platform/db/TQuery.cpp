@@ -28,7 +28,6 @@ void TQuery::queryChanged()
     Params.swap(fresh);
     m_numbered = parsed.numbered.toUtf8();
     m_display = parsed.display;
-    m_firstRow = m_firstRowOnly ? kv::firstRowStatement(parsed.numbered).toUtf8() : QByteArray();
     m_parsed = true;
 }
 
@@ -36,15 +35,6 @@ void TQuery::ensureParsed() const
 {
     if (!m_parsed)
         const_cast<TQuery *>(this)->queryChanged();
-}
-
-void TQuery::SetFirstRowOnly(bool value)
-{
-    if (value == m_firstRowOnly)
-        return;
-    m_firstRowOnly = value;
-    m_parsed = false;  // the text to send is built again
-    Close();
 }
 
 void TQuery::SetDatabaseName(const QString &name)
@@ -85,8 +75,7 @@ std::unique_ptr<kv::PgResult> TQuery::Run()
                         ? texts[i].constData()
                         : nullptr;
     }
-    const QByteArray &text = m_firstRow.isEmpty() ? m_numbered : m_firstRow;
-    return db->Execute(text.constData(), n, types.data(), values.data());
+    return db->Execute(m_numbered.constData(), n, types.data(), values.data());
 }
 
 void TQuery::OpenCursor(std::unique_ptr<kv::PgResult> &result)

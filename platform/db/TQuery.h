@@ -46,11 +46,6 @@ public:
     void UnPrepare() {}
     bool Prepared() const { return false; }
 
-    // When set, a plain SELECT is sent so that the server stops after its
-    // first row (see kv::firstRowStatement); other statements run as written.
-    // For callers that read the first row only.
-    void SetFirstRowOnly(bool value);
-
     // Builds the server's text and the parameter buffers (raises for an
     // unbound parameter) and runs the statement.
     std::unique_ptr<kv::PgResult> Run();
@@ -68,6 +63,4 @@ private:
     mutable QByteArray m_numbered;  // UTF-8, sent as is at each run
     mutable QString m_display;
     mutable bool m_parsed = false;
-    bool m_firstRowOnly = false;
-    QByteArray m_firstRow;  // the wrapped text, empty when the statement is not a plain select
 };

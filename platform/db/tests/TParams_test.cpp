@@ -1,6 +1,7 @@
 #include "platform/db/TParams.h"
 
 #include "platform/db/Exceptions.h"
+#include "platform/db/PrimeiraLinha.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,8 @@ TEST(TParams, OnlyAPlainSelectIsCutToItsFirstRow)
         const QString sql = QString::fromLatin1(c.sql);
         const QString cut = kv::firstRowStatement(sql);
         EXPECT_EQ(!cut.isEmpty(), c.cut) << c.sql;
-        if (c.cut)
+        if (c.cut) {
             EXPECT_TRUE(cut.endsWith(QLatin1String("limit 1"))) << c.sql;
+        }
     }
 }
