@@ -1,6 +1,7 @@
 #include "core/SqlHelpers.h"
 
 #include "core/Sessao.h"
+#include "platform/db/PrimeiraLinha.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
@@ -8,6 +9,11 @@
 #include <QGuiApplication>
 
 namespace sqlhelpers_impl {
+
+bool hasGuiCursor()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 // Binds the routines' one parameter argument: a list fills parameters 0, 1
 // ... (an element beyond the statement's parameters raises), any other
@@ -31,6 +37,39 @@ void prepare(TQuery &q, const QString &sql, const QVariant &params)
     q.SetDatabase(vuzov);
     q.SQL.SetText(sql);
     bind(q, params);
+}
+
+// For the routines that read the first row only: a plain select is sent so
+// that the server stops there (a statement matching a million rows would
+// otherwise be produced, carried and read whole); anything else as written.
+void preparePrimeiraLinha(TQuery &q, const QString &sql, const QVariant &params)
+{
+    const QString primeira = kv::firstRowStatement(sql);
+    prepare(q, primeira.isEmpty() ? sql : primeira, params);
+}
+
+// Opens the dataset; a failure raises the uniform message, quoting the
+// statement that `texto` gives (called only then).
+template <typename Texto>
+void abreComMensagem(TDataSet *dataSet, Texto texto)
+{
+    const bool cursor = hasGuiCursor();
+    if (cursor)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        dataSet->Open();
+    } catch (const kv::BaseException &e) {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        throw Exception(QStringLiteral("Erro na abertura da tabela\n\n") + e.message() + QStringLiteral("\n\n") +
+                        texto());
+    } catch (...) {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    if (cursor)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 // What stands for NULL in RetornaValor, by the column's type.
@@ -74,11 +113,6 @@ QVariant valueOrDefault(const TField *f)
     return v.isNull() ? nullDefault(f->DataType()) : v;
 }
 
-bool hasGuiCursor()
-{
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 } // namespace sqlhelpers_impl
 
 using namespace sqlhelpers_impl;
@@ -86,8 +120,13 @@ using namespace sqlhelpers_impl;
 QVariant RetornaValor(const QString &sql, const QVariant &params)
 {
     TQuery q;
-    prepare(q, sql, params);
-    AbreTabela(&q);
+    preparePrimeiraLinha(q, sql, params);
+    // The message quotes the statement as the caller wrote it.
+    abreComMensagem(&q, [&] {
+        TQuery escrita;
+        escrita.SQL.SetText(sql);
+        return escrita.Text();
+    });
     const int n = q.FieldCount();
     if (n == 1)
         return valueOrDefault(q.Fields()[0]);
@@ -101,7 +140,7 @@ QVariant RetornaValor(const QString &sql, const QVariant &params)
 bool ExisteRegistro(const QString &sql, const QVariant &params)
 {
     TQuery q;
-    prepare(q, sql, params);
+    preparePrimeiraLinha(q, sql, params);
     q.Open();
     return !q.IsEmpty();
 }
@@ -125,24 +164,10 @@ bool AbreTabela(TDataSet *dataSet)
 {
     if (dataSet->Active())
         return true;
-    const bool cursor = hasGuiCursor();
-    if (cursor)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        dataSet->Open();
-    } catch (const kv::BaseException &e) {
-        if (cursor)
-            QGuiApplication::restoreOverrideCursor();
+    abreComMensagem(dataSet, [dataSet] {
         const auto *query = dynamic_cast<const TQuery *>(dataSet);
-        throw Exception(QStringLiteral("Erro na abertura da tabela\n\n") + e.message() + QStringLiteral("\n\n") +
-                        (query ? query->Text() : QString()));
-    } catch (...) {
-        if (cursor)
-            QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    if (cursor)
-        QGuiApplication::restoreOverrideCursor();
+        return query ? query->Text() : QString();
+    });
     return true;
 }
 

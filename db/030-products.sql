@@ -306,6 +306,13 @@ create index pro_prodes_trgm on pro using gin (upper(prodes::varchar(254)) gin_t
 create index pro_prodesreduzida_trgm on pro using gin (upper(prodesreduzida::varchar(254)) gin_trgm_ops);
 create index pro_prodes_like on pro (prodes varchar_pattern_ops);
 create index pro_prodes_trgm_raw on pro using gin ((prodes::varchar(254)) gin_trgm_ops);
+-- Code prefixes typed into the searches: the search statement's own
+-- condition and the one a search rebuilds for the column the user types in.
+create index pro_procod_like on pro ((procod::varchar(20)) varchar_pattern_ops);
+create index pro_procod_busca on pro ((upper(procod::varchar(254))) text_pattern_ops);
+-- A search lists the first rows in the order of its column: without an index
+-- in that order every opening sorted the whole register.
+create index pro_prodes_ordem on pro (prodes);
 
 create table proconvert (
   proconvertprocod       integer,

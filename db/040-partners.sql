@@ -660,6 +660,10 @@ create table par (
 create index par_cnpjcpf on par (parcnpjcpf);
 create index par_des_trgm on par using gin (upper(pardes::varchar(254)) gin_trgm_ops);
 create index par_fan_trgm on par using gin (upper(parfan::varchar(254)) gin_trgm_ops);
+-- Code prefixes typed into the searches (see pro_procod_like).
+create index par_parcod_like on par ((parcod::varchar(20)) varchar_pattern_ops);
+create index par_parcod_busca on par ((upper(parcod::varchar(254))) text_pattern_ops);
+create index par_pardes_ordem on par (pardes);
 
 create sequence seq_pcred;
 create table pcred (

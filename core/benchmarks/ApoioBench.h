@@ -26,14 +26,17 @@ namespace kv::bench {
 class BancoBench
 {
 public:
-    explicit BancoBench(const QString &prefixo)
+    // An empty database, or a copy of `modelo` (the schema's template,
+    // KV_TEMPLATE_DB as the test command sets it).
+    explicit BancoBench(const QString &prefixo, const QString &modelo = QString())
         : name(QStringLiteral("%1_%2").arg(prefixo).arg(QCoreApplication::applicationPid()))
     {
         const QString host = qEnvironmentVariable("KV_PGHOST");
         const int port = qEnvironmentVariableIntValue("KV_PGPORT");
         admin.SetConnection(host, port, QStringLiteral("postgres"), QStringLiteral("postgres"), QString());
         admin.Execute(QStringLiteral("drop database if exists ") + name);
-        admin.Execute(QStringLiteral("create database ") + name);
+        admin.Execute(QStringLiteral("create database ") + name +
+                      (modelo.isEmpty() ? QString() : QStringLiteral(" template ") + modelo));
         db.SetConnection(host, port, name, QStringLiteral("postgres"), QString());
         vuzov = &db;
     }
@@ -60,6 +63,25 @@ public:
                        .arg(tabela)
                        .arg(linhas)
                        .arg(chave, descricao));
+    }
+
+    // The schema's own product and partner registers with rows 1..n, every
+    // thousandth description holding "XYZ", searched through the indexes the
+    // schema gives them.
+    void preencheRegistros(int linhas)
+    {
+        db.Execute(QStringLiteral("alter table pro disable trigger user; alter table par disable trigger user;"
+                                  "insert into pro (procod, prodes) select g, case when g % 1000 = 500 then "
+                                  "'PRODUTO XYZ ' else 'PRODUTO ' end || lpad(g::text, 7, '0') "
+                                  "from generate_series(1, %1) g;"
+                                  "insert into par (parcod, pardes) select g, case when g % 1000 = 500 then "
+                                  "'CLIENTE XYZ ' else 'CLIENTE ' end || lpad(g::text, 7, '0') "
+                                  "from generate_series(1, %1) g;"
+                                  "alter table pro enable trigger user; alter table par enable trigger user;")
+                       .arg(linhas));
+        // One statement each: a vacuum runs outside any transaction.
+        db.Execute(QStringLiteral("vacuum analyze pro"));
+        db.Execute(QStringLiteral("vacuum analyze par"));
     }
 
     TDatabase admin;

@@ -2,6 +2,9 @@
 // sent with bare libpq calls on the same connection. Each routine's time is
 // reported as a ratio to its bare counterpart measured in the same run; the
 // goal for RetornaValor on a one-row primary-key select is at most 1.3.
+// Beside them, RetornaValor and ExisteRegistro over a statement that matches
+// 1,000,000 rows, against the bare statement with "limit 1": both read only
+// the first row, so the goal is at most 1.5.
 //
 // Needs a running cluster: KV_PGHOST and KV_PGPORT as the test command sets
 // them; an empty database is created for the run and dropped after it.
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,19 @@ struct Fixture {
             "insert into kv_bench select g, 'ITEM ' || g, g * 1.25 from generate_series(1, 1000) g;"
             "analyze kv_bench;"));
     }
+    // The million rows only for the cases that read them.
+    void milhao()
+    {
+        if (std::exchange(m_milhao, true))
+            return;
+        db.Execute(QStringLiteral(
+            "create table kv_bench_grande (id int primary key, descr varchar(40), price numeric(14,2));"
+            "insert into kv_bench_grande select g, 'ITEM ' || g, g * 1.25 from generate_series(1, 1000000) g;"
+            "analyze kv_bench_grande;"));
+    }
+
+private:
+    bool m_milhao = false;
 };
 
 Fixture &fixture()
@@ -107,12 +124,48 @@ void BM_ExecutaSQL(benchmark::State &state)
                 [](const QString &sql, int id) { ExecutaSQL(sql, id); });
 }
 
+// A statement whose every row of the million matches; the routines read its
+// first row, the bare call asks the server for one row only.
+#define KV_MILHAO "select descr, price from kv_bench_grande where price > 0 order by id"
+constexpr const char *kMilhao = KV_MILHAO;
+constexpr const char *kMilhaoLimite1 = KV_MILHAO " limit 1";
+
+void BM_RawLimit1(benchmark::State &state)
+{
+    fixture().milhao();
+    PGconn *conn = fixture().db.Handle();
+    for (auto _ : state) {
+        PGresult *r = PQexec(conn, kMilhaoLimite1);
+        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+}
+
+void BM_RetornaValorMilhao(benchmark::State &state)
+{
+    fixture().milhao();
+    const QString sql = QString::fromLatin1(kMilhao);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RetornaValor(sql));
+}
+
+void BM_ExisteRegistroMilhao(benchmark::State &state)
+{
+    fixture().milhao();
+    const QString sql = QString::fromLatin1(kMilhao);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExisteRegistro(sql));
+}
+
 BENCHMARK(BM_RawSelect)->MinTime(2.0);
 BENCHMARK(BM_RetornaValor)->MinTime(2.0);
 BENCHMARK(BM_RawExists)->MinTime(2.0);
 BENCHMARK(BM_ExisteRegistro)->MinTime(2.0);
 BENCHMARK(BM_RawUpdate)->MinTime(2.0);
 BENCHMARK(BM_ExecutaSQL)->MinTime(2.0);
+BENCHMARK(BM_RawLimit1)->MinTime(2.0);
+BENCHMARK(BM_RetornaValorMilhao)->MinTime(2.0);
+BENCHMARK(BM_ExisteRegistroMilhao)->MinTime(2.0);
 
 // Keeps each run's time so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -132,13 +185,15 @@ public:
             {"BM_RetornaValor", "BM_RawSelect"},
             {"BM_ExisteRegistro", "BM_RawExists"},
             {"BM_ExecutaSQL", "BM_RawUpdate"},
+            {"BM_RetornaValorMilhao", "BM_RawLimit1"},
+            {"BM_ExisteRegistroMilhao", "BM_RawLimit1"},
         };
         std::printf("\nRatio to bare libpq on the same connection (1.00 = as fast):\n");
         for (const auto &[ours, raw] : pairs) {
             const auto a = m_times.find(std::string(ours) + "/min_time:2.000");
             const auto b = m_times.find(std::string(raw) + "/min_time:2.000");
             if (a != m_times.end() && b != m_times.end() && b->second > 0)
-                std::printf("  %-18s %.2f\n", ours, a->second / b->second);
+                std::printf("  %-24s %.2f\n", ours, a->second / b->second);
         }
     }
 

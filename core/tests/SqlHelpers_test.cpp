@@ -196,6 +196,30 @@ TEST_F(SqlHelpersTest, AbreConsultaHandsAnOpenQueryOnItsFirstRow)
     EXPECT_EQ(q->Fields()[0]->AsInteger(), 2);
 }
 
+// Both routines stop the server at the first row of a plain select; what
+// they hand back must be what the whole result's first row held.
+TEST_F(SqlHelpersTest, FirstRowRoutinesKeepTheFirstRowTheTypesAndTheStatementsMeaning)
+{
+    tdb.exec(QStringLiteral("create table kv_rows (id int primary key, nome varchar(7), d date);"
+                            "insert into kv_rows select g, 'N' || g, null from generate_series(1, 5000) g;"));
+    // order, parameters, a trailing ";" and repeated column names
+    EXPECT_EQ(RetornaValor(QStringLiteral("select nome from kv_rows where id > :0 order by id desc;"), 10), "N5000");
+    EXPECT_EQ(RetornaValor(QStringLiteral("select a.nome, b.nome, a.d from kv_rows a join kv_rows b on b.id = a.id + 1 "
+                                          "order by a.id")),
+              QVariant(QVariantList{QStringLiteral("N1"), QStringLiteral("N2"), QDate(1500, 1, 1)}));
+    EXPECT_TRUE(ExisteRegistro(QStringLiteral("select 1 from kv_rows where nome like :0"), QStringLiteral("N4%")));
+    EXPECT_FALSE(ExisteRegistro(QStringLiteral("select 1 from kv_rows where id < :0"), 0));
+
+    // A locking select still locks every row it matches, so a second
+    // workstation cannot take any of them.
+    db.StartTransaction();
+    EXPECT_TRUE(ExisteRegistro(QStringLiteral("select 1 from kv_rows where id <= 3 for update")));
+    TDatabase other;
+    other.SetConnectionString(tdb.conninfo());
+    EXPECT_THROW(other.Execute("select 1 from kv_rows where id = 3 for update nowait"), EDBEngineError);
+    db.Rollback();
+}
+
 TEST_F(SqlHelpersTest, ExecutaSqlRunsInsideTheCallersTransaction)
 {
     tdb.exec(QStringLiteral("create table kv_log (x int)"));

@@ -7,6 +7,7 @@
 #include "platform/util/Texto.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kv::campo {
@@ -113,6 +114,39 @@ std::optional<QString> cxDecimalExato(const QVariant &v, bool &inteiro)
     inteiro = std::trunc(*d) == *d;
     // 18 significant digits hold every decimal a double can carry.
     return formatarDecimal(*d, 17);
+}
+
+// The date and time texts of the fields, written digit by digit: the
+// library's formatter goes through the calendar and locale for every field.
+// A pattern holds either date letters, Y (four-digit year), M, D, or time
+// letters, h, m, s (two digits each); anything else is copied. Dates outside 1000..9999 and invalid parts take
+// the library's path with its own format, so odd values read as before.
+QString cxDataHoraTexto(const QDate &d, const QTime &t, const char *padrao, const char16_t *formatoQt)
+{
+    const bool usaData = std::strpbrk(padrao, "YMD") != nullptr;
+    const bool simples = usaData ? d.isValid() && d.year() >= 1000 && d.year() <= 9999 : t.isValid();
+    if (!simples) {
+        const QString formato = QString::fromUtf16(formatoQt);
+        return usaData ? d.toString(formato) : t.toString(formato);
+    }
+    char16_t buf[32];
+    qsizetype n = 0;
+    const auto dois = [&](int v) {
+        buf[n++] = static_cast<char16_t>(u'0' + v / 10);
+        buf[n++] = static_cast<char16_t>(u'0' + v % 10);
+    };
+    for (const char *q = padrao; *q && n < 28; ++q) {
+        switch (*q) {
+        case 'Y': dois(d.year() / 100); dois(d.year() % 100); break;
+        case 'M': dois(d.month()); break;
+        case 'D': dois(d.day()); break;
+        case 'h': dois(t.hour()); break;
+        case 'm': dois(t.minute()); break;
+        case 's': dois(t.second()); break;
+        default: buf[n++] = static_cast<char16_t>(*q); break;
+        }
+    }
+    return QString(reinterpret_cast<const QChar *>(buf), n);
 }
 
 bool cxZeroDecimal(const QString &exato)
@@ -222,6 +256,14 @@ Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int ma
             ++c.maximo;
         }
         bool inteiro = false;
+        if (cxEhDecimalFixo(valor)) {
+            // The amounts of a document: formatted from the integer itself.
+            const DecimalFixo d = valor.value<DecimalFixo>();
+            c.vazio = ocorrencias == 0 && d.ehZero();
+            c.texto = suprimirDecimais && d.ehInteiro() ? d.paraTexto(0) : d.paraTexto(casas, decimalChar);
+            c.texto = preencherEsquerda(c.texto, c.minimo);
+            return c;
+        }
         const std::optional<QString> exato = cxDecimalExato(valor, inteiro);
         if (!exato) {
             // Not a number: written as zero.
@@ -281,13 +323,16 @@ Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int ma
         const QDate &d = dh.data;
         const QTime &t = dh.hora;
         switch (tipo) {
-        case fcData: c.texto = d.toString(QStringLiteral("yyyy-MM-dd")); break;
+        case fcData: c.texto = cxDataHoraTexto(d, t, "Y-M-D", u"yyyy-MM-dd"); break;
         case fcDataHora:
-            c.texto = d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + t.toString(QStringLiteral("HH:mm:ss"));
+            c.texto = cxDataHoraTexto(d, t, "Y-M-D", u"yyyy-MM-dd") + QLatin1Char('T') +
+                      cxDataHoraTexto(d, t, "h:m:s", u"HH:mm:ss");
             break;
-        case fcDataNumerica: c.texto = d.toString(QStringLiteral("yyyyMMdd")); break;
-        case fcDataBR: c.texto = d.toString(QStringLiteral("dd/MM/yyyy")); break;
-        default: c.texto = d.toString(QStringLiteral("yyyyMMdd")) + t.toString(QStringLiteral("HHmmss")); break;
+        case fcDataNumerica: c.texto = cxDataHoraTexto(d, t, "YMD", u"yyyyMMdd"); break;
+        case fcDataBR: c.texto = cxDataHoraTexto(d, t, "D/M/Y", u"dd/MM/yyyy"); break;
+        default:
+            c.texto = cxDataHoraTexto(d, t, "YMD", u"yyyyMMdd") + cxDataHoraTexto(d, t, "hms", u"HHmmss");
+            break;
         }
         break;
     }
@@ -296,7 +341,8 @@ Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int ma
         const QTime t = comoDataHora(valor).hora;
         c.vazio = t.hour() == 0 && t.minute() == 0 && t.second() == 0;
         if (!c.vazio)
-            c.texto = t.toString(tipo == fcHora ? QStringLiteral("HH:mm:ss") : QStringLiteral("HHmmss"));
+            c.texto = tipo == fcHora ? cxDataHoraTexto(QDate(), t, "h:m:s", u"HH:mm:ss")
+                                     : cxDataHoraTexto(QDate(), t, "hms", u"HHmmss");
         break;
     }
     case fcLogico:

@@ -72,7 +72,50 @@ std::optional<DecimalFixo> DecimalFixo::deTexto(QStringView s)
 
 QString DecimalFixo::paraTexto(int casas, QChar separador) const
 {
-    return arredondarDecimal(dfTextoExato(m_bruto), casas, separador);
+    // Every field of a document goes through here, so the text is built in
+    // one buffer straight from the integer, with no decimal text to parse.
+    if (casas < 0)
+        casas = 0;
+    if (casas > 30)
+        return arredondarDecimal(dfTextoExato(m_bruto), casas, separador);
+    const bool negativo = m_bruto < 0;
+    std::uint64_t m = negativo ? 0 - static_cast<std::uint64_t>(m_bruto) : static_cast<std::uint64_t>(m_bruto);
+    int casasGuardadas = Casas;
+    if (casas < Casas) {
+        // Half away from zero on the magnitude: the first dropped digit decides.
+        std::uint64_t divisor = 1;
+        for (int k = casas; k < Casas; ++k)
+            divisor *= 10;
+        const bool sobe = m % divisor >= divisor / 2;
+        m = m / divisor + (sobe ? 1 : 0);
+        casasGuardadas = casas;
+    }
+    std::uint64_t escala = 1;
+    for (int k = 0; k < casasGuardadas; ++k)
+        escala *= 10;
+    const std::uint64_t inteira = m / escala;
+    std::uint64_t fracao = m % escala;
+
+    char16_t buf[64];
+    char16_t *fim = buf + sizeof buf / sizeof buf[0];
+    char16_t *p = fim;
+    // Stored places beyond the field's are zeros, then the stored ones.
+    for (int k = casasGuardadas; k < casas; ++k)
+        *--p = u'0';
+    for (int k = 0; k < casasGuardadas; ++k) {
+        *--p = static_cast<char16_t>(u'0' + fracao % 10);
+        fracao /= 10;
+    }
+    if (casas > 0)
+        *--p = separador.unicode();
+    std::uint64_t resto = inteira;
+    do {
+        *--p = static_cast<char16_t>(u'0' + resto % 10);
+        resto /= 10;
+    } while (resto != 0);
+    if (negativo && m != 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar *>(p), static_cast<qsizetype>(fim - p));
 }
 
 QString DecimalFixo::paraTextoCurto(QChar separador) const

@@ -1,4 +1,5 @@
 #include "dfe/core/TRURoXmlDocument.h"
+#include "dfe/core/Utf8Curto.h"
 
 #include "platform/util/Texto.h"
 
@@ -133,8 +134,8 @@ int TRURoXmlDocument::GetSaveOptionsValue() const
 TRURoXmlNodePtr TRURoXmlDocument::CreateElement(const QString &Name, const QString &NamespaceURI,
                                                 const QString &Prefix)
 {
-    const QByteArray nome = Name.toUtf8();
-    xmlNodePtr n = xmlNewDocNode(m_doc, nullptr, xdUtf8(nome), nullptr);
+    const kv::xml::Utf8Curto nome(Name);
+    xmlNodePtr n = xmlNewDocNode(m_doc, nullptr, nome.dados(), nullptr);
     auto no = std::make_unique<TRURoXmlNode>(this, n);
     if (!NamespaceURI.isEmpty())
         no->AddNamespace(NamespaceURI, Prefix);

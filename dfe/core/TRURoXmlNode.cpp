@@ -1,6 +1,7 @@
 #include "dfe/core/TRURoXmlNode.h"
 
 #include "dfe/core/TRURoXmlDocument.h"
+#include "dfe/core/Utf8Curto.h"
 #include "platform/util/Texto.h"
 
 #include <libxml/tree.h>
@@ -127,13 +128,24 @@ TRURoXmlNode::~TRURoXmlNode()
 {
     if (!m_node)
         return;
-    // Wrappers below go first, each freeing its own library part; then the
-    // node leaves its parent and is freed with whatever text it still holds.
-    m_children.m_itens.clear();
-    m_attributes.m_itens.clear();
-    m_namespaces.m_itens.clear();
-    xmlUnlinkNode(m_node);
-    xmlFreeNode(m_node);
+    // The library frees the whole subtree (children, attributes, namespace
+    // declarations) in one call; the wrappers below only let go of their
+    // parts, instead of unlinking and freeing them one by one.
+    xmlNodePtr no = m_node;
+    soltarSubarvore();
+    xmlUnlinkNode(no);
+    xmlFreeNode(no);
+}
+
+void TRURoXmlNode::soltarSubarvore()
+{
+    m_node = nullptr;
+    for (const auto &filho : m_children.m_itens)
+        filho->soltarSubarvore();
+    for (const auto &a : m_attributes.m_itens)
+        a->m_attr = nullptr;
+    for (const auto &ns : m_namespaces.m_itens)
+        ns->m_ns = nullptr;
 }
 
 QString TRURoXmlNode::GetName() const
@@ -159,8 +171,8 @@ void TRURoXmlNode::SetContent(const QString &Text)
     static const QString inicio = QStringLiteral("<![CDATA[");
     const qsizetype pos = Text.indexOf(inicio);
     if (pos < 0) {
-        const QByteArray t = Text.toUtf8();
-        xmlNodeAddContentLen(m_node, xnUtf8(t), static_cast<int>(t.size()));
+        const kv::xml::Utf8Curto t(Text);
+        xmlNodeAddContentLen(m_node, t.dados(), t.tamanho());
         return;
     }
     const qsizetype corpo = pos + inicio.size();
@@ -201,9 +213,9 @@ TRURoXmlNode *TRURoXmlNode::AppendChild(TRURoXmlNodePtr Node)
 
 TRURoXmlAttribute *TRURoXmlNode::SetAttribute(const QString &Name, const QString &Value)
 {
-    const QByteArray n = Name.toUtf8();
-    const QByteArray v = Value.toUtf8();
-    xmlAttrPtr a = xmlSetProp(m_node, xnUtf8(n), xnUtf8(v));
+    const kv::xml::Utf8Curto n(Name);
+    const kv::xml::Utf8Curto v(Value);
+    xmlAttrPtr a = xmlSetProp(m_node, n.dados(), v.dados());
     if (!a)
         throw ERURoXmlException(QStringLiteral("Erro ao adicionar atributo"));
     for (TRURoXmlAttribute *existente : m_attributes) {

@@ -166,6 +166,9 @@ public:
 private:
     friend class TRURoXmlDocument;
 
+    // Drops the library parts of this wrapper and of every wrapper below,
+    // which the caller frees at once with the subtree.
+    void soltarSubarvore();
     TRURoXmlDocument *m_document;
     _xmlNode *m_node;
     TRURoXMLNodeList m_children;
@@ -178,6 +181,8 @@ private:
 
 class TRURoXmlAttribute
 {
+    friend class TRURoXmlNode;
+
 public:
     TRURoXmlAttribute(TRURoXmlNode *Node, _xmlAttr *LibraryAttribute);
     // Removes the attribute from its element.
@@ -200,6 +205,8 @@ private:
 
 class TRURoXmlNamespace
 {
+    friend class TRURoXmlNode;
+
 public:
     TRURoXmlNamespace(TRURoXmlNode *Node, _xmlNs *LibraryNamespace);
     // Takes the declaration out of its element.

@@ -1,6 +1,9 @@
 #include "platform/db/TParams.h"
 
 #include "platform/db/Exceptions.h"
+#include "platform/db/PrimeiraLinha.h"
+
+#include <algorithm>
 
 void TParam::SetValue(const QVariant &v)
 {
@@ -220,6 +223,67 @@ int dollarTag(const QString &s, int i)
     return j < s.size() && s[j] == QLatin1Char('$') ? j - i + 1 : 0;
 }
 
+// The index just past the quoted text, quoted name, comment or dollar
+// quote that starts at i; i itself when none starts there.
+int skipNonCode(const QString &sql, int i)
+{
+    const int n = int(sql.size());
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        // A doubled quote stays inside. E'..' texts also escape with a
+        // backslash.
+        const bool backslash = c == QLatin1Char('\'') && i > 0 &&
+                               (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
+                               (i < 2 || !isNameChar(sql[i - 2]));
+        ++i;
+        while (i < n) {
+            if (backslash && sql[i] == QLatin1Char('\\')) {
+                i += 2;
+                continue;
+            }
+            if (sql[i] == c) {
+                if (i + 1 < n && sql[i + 1] == c) {
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        }
+        return std::min(i + 1, n);
+    }
+    if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+        while (i < n && sql[i] != QLatin1Char('\n'))
+            ++i;
+        return i;
+    }
+    if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+        int depth = 1;
+        i += 2;
+        while (i < n && depth > 0) {
+            if (sql[i] == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+                ++depth;
+                i += 2;
+            } else if (sql[i] == QLatin1Char('*') && i + 1 < n && sql[i + 1] == QLatin1Char('/')) {
+                --depth;
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
+        return i;
+    }
+    if (c == QLatin1Char('$') && (i == 0 || !isNameChar(sql[i - 1]))) {
+        const int tagLen = dollarTag(sql, i);
+        if (tagLen == 0)
+            return i;
+        const QStringView tag = QStringView(sql).mid(i, tagLen);
+        const int close = int(sql.indexOf(tag, i + tagLen));
+        return close < 0 ? n : close + tagLen;
+    }
+    return i;
+}
+
 } // namespace params_impl
 
 ParsedSql parseSql(const QString &sql)
@@ -239,54 +303,8 @@ ParsedSql parseSql(const QString &sql)
     };
     while (i < n) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Quoted text or name; a doubled quote stays inside. E'..' texts
-            // also escape with a backslash.
-            const bool backslash = c == QLatin1Char('\'') && i > 0 &&
-                                   (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e')) &&
-                                   (i < 2 || !isNameChar(sql[i - 2]));
-            ++i;
-            while (i < n) {
-                if (backslash && sql[i] == QLatin1Char('\\')) {
-                    i += 2;
-                    continue;
-                }
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                if (sql[i] == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-                    ++depth;
-                    i += 2;
-                } else if (sql[i] == QLatin1Char('*') && i + 1 < n && sql[i + 1] == QLatin1Char('/')) {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-        } else if (c == QLatin1Char('$') && (i == 0 || !isNameChar(sql[i - 1]))) {
-            const int tagLen = dollarTag(sql, i);
-            if (tagLen == 0) {
-                ++i;
-                continue;
-            }
-            const QStringView tag = QStringView(sql).mid(i, tagLen);
-            const int close = int(sql.indexOf(tag, i + tagLen));
-            i = close < 0 ? n : close + tagLen;
+        if (const int past = skipNonCode(sql, i); past != i) {
+            i = past;
         } else if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
                 i += 2;  // a cast
@@ -313,6 +331,57 @@ ParsedSql parseSql(const QString &sql)
     }
     flush(n);
     return r;
+}
+
+QString firstRowStatement(const QString &sql)
+{
+    using namespace params_impl;
+    const int n = int(sql.size());
+    int i = 0;
+    int end = n;
+    bool first = true;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (const int past = skipNonCode(sql, i); past != i) {
+            i = past;
+        } else if (c == QLatin1Char(';')) {
+            // A second statement after the ";" keeps the whole text as it is.
+            for (int j = i + 1; j < n;) {
+                if (const int past = skipNonCode(sql, j); past != j) {
+                    if (sql[j] != QLatin1Char('-') && sql[j] != QLatin1Char('/'))
+                        return {};
+                    j = past;
+                } else if (sql[j].isSpace()) {
+                    ++j;
+                } else {
+                    return {};
+                }
+            }
+            end = i;
+            break;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            int j = i + 1;
+            while (j < n && (isNameChar(sql[j]) || sql[j] == QLatin1Char('$')))
+                ++j;
+            const QStringView word = QStringView(sql).mid(i, j - i);
+            auto is = [&](const char *w) { return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+            if (first && !is("select") && !is("with"))
+                return {};
+            first = false;
+            // Locking clauses, SELECT INTO and data-modifying WITH keep
+            // their meaning only when every row is produced.
+            if (is("update") || is("share") || is("into") || is("insert") || is("delete") || is("merge"))
+                return {};
+            i = j;
+        } else if (first && !c.isSpace()) {
+            return {};
+        } else {
+            ++i;
+        }
+    }
+    if (first)
+        return {};
+    return QStringLiteral("select * from (\n") + sql.left(end) + QStringLiteral("\n) as kv_primeira limit 1");
 }
 
 } // namespace kv

@@ -1,10 +1,12 @@
 #include "dfe/core/DecimalFixo.h"
 
 #include "platform/util/BaseException.h"
+#include "platform/util/Numeros.h"
 #include "tests/support/QtPrinters.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,28 @@ TEST(DecimalFixo, FormattingRoundsHalfAwayFromZero)
     EXPECT_EQ(DecimalFixo::deBruto(15000).paraTextoCurto(QLatin1Char(',')), QStringLiteral("1,5"));
     EXPECT_EQ(DecimalFixo::deBruto(std::numeric_limits<qint64>::min()).paraTexto(4),
               QStringLiteral("-922337203685477.5808"));
+}
+
+// Amounts are formatted straight from the integer; the result must be the
+// decimal rounding of the exact text at every number of places, carries,
+// negative zeros and the extremes included.
+TEST(DecimalFixo, FormattingAgreesWithDecimalRoundingOfTheExactText)
+{
+    const qint64 brutos[] = {0,          1,          4,           5,          -5,         49,
+                             50,         -50,        9999,        -9999,      99995,      -99995,
+                             12345678,   -12345678,  999999999,   1000000000, 5000,       -4999,
+                             std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
+                             std::numeric_limits<qint64>::max() - 4999};
+    for (const qint64 b : brutos) {
+        const quint64 m = b < 0 ? 0 - static_cast<quint64>(b) : static_cast<quint64>(b);
+        const QString exato = (b < 0 ? QStringLiteral("-") : QString()) + QString::number(m / 10000) +
+                              QLatin1Char('.') + QStringLiteral("%1").arg(m % 10000, 4, 10, QLatin1Char('0'));
+        for (int casas = -1; casas <= 12; ++casas) {
+            SCOPED_TRACE(exato.toStdString() + " casas " + std::to_string(casas));
+            EXPECT_EQ(DecimalFixo::deBruto(b).paraTexto(casas, QLatin1Char(',')),
+                      kv::arredondarDecimal(exato, casas, QLatin1Char(',')));
+        }
+    }
 }
 
 TEST(DecimalFixo, FromDoubleAndSums)

@@ -1,6 +1,7 @@
 #include "platform/db/TParams.h"
 
 #include "platform/db/Exceptions.h"
+#include "platform/db/PrimeiraLinha.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +81,40 @@ TEST(TParams, ValueTypeGivesTheParameterType)
     }
     TParam unbound(QStringLiteral("1"));
     EXPECT_FALSE(unbound.Bound());
+}
+
+TEST(TParams, OnlyAPlainSelectIsCutToItsFirstRow)
+{
+    struct Case {
+        const char *sql;
+        bool cut;
+    } cases[] = {
+        {"select descr from t where id = $1 order by descr", true},
+        {"  SELECT 1;  ", true},
+        {"select 1; -- the end\n", true},
+        {"with x as (select 1 a) select a from x", true},
+        {"select 'update; into' as \"delete\" from t", true},       // words inside quotes do not count
+        {"select $$ for update $$", true},
+        {"/* a note */ select 1", true},
+        {"select 1; select 2", false},                              // a second statement
+        {"select * from t for update", false},                      // locks every row it reads
+        {"select * from t for no key update of t", false},
+        {"select * from t for share", false},
+        {"select x into novo from t", false},                       // creates a table
+        {"with d as (delete from t returning *) select * from d", false},
+        {"update t set x = 1 returning x", false},
+        {"insert into t values ($1)", false},
+        {"(select 1) union (select 2)", false},
+        {"values (1)", false},
+        {"", false},
+        {"-- only a comment", false},
+    };
+    for (const auto &c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        const QString cut = kv::firstRowStatement(sql);
+        EXPECT_EQ(!cut.isEmpty(), c.cut) << c.sql;
+        if (c.cut) {
+            EXPECT_TRUE(cut.endsWith(QLatin1String("limit 1"))) << c.sql;
+        }
+    }
 }
