@@ -1,0 +1,232 @@
+#include "dfe/nfe/issuing/TDMNFe.h"
+
+#include "ApoioMontagem.h"
+
+#include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/tests/ServidorTeste.h"
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/TRURoNFe.h"
+#include "dfe/nfe/tests/ServicoNFeTeste.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace emissaoteste;
+
+namespace {
+
+const QString nsWsdl = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/");
+const QString servicoStatus = nsWsdl + QStringLiteral("NFeStatusServico4");
+const QString servicoAutorizacao = nsWsdl + QStringLiteral("NFeAutorizacao4");
+const QString servicoRetorno = nsWsdl + QStringLiteral("NFeRetAutorizacao4");
+const QString recibo = QStringLiteral("351000012345678");
+
+QByteArray respostaStatus()
+{
+    return nfeteste::envelopeResposta(
+        servicoStatus,
+        QStringLiteral("<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
+                       "<cUF>35</cUF><dhRecbto>2026-03-05T14:07:09-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>"));
+}
+
+QByteArray respostaLote()
+{
+    return nfeteste::envelopeResposta(
+        servicoAutorizacao,
+        QStringLiteral("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat><xMotivo>Lote recebido com sucesso"
+                       "</xMotivo><cUF>35</cUF><dhRecbto>2026-03-05T14:07:10-03:00</dhRecbto><infRec><nRec>") +
+            recibo + QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe>"));
+}
+
+// The processed batch; without a key, no protocol entry at all.
+QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotivo)
+{
+    const QString prot =
+        chave.isEmpty()
+            ? QString()
+            : QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID135260000000042\"><tpAmb>2</tpAmb>"
+                             "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") +
+                  chave +
+                  QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto><nProt>135260000000042"
+                                 "</nProt><digVal>AAAA</digVal><cStat>") +
+                  QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo +
+                  QStringLiteral("</xMotivo></infProt></protNFe>");
+    return nfeteste::envelopeResposta(
+        servicoRetorno,
+        QStringLiteral("<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><nRec>") +
+            recibo +
+            QStringLiteral("</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                           "<dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
+            prot + QStringLiteral("</retConsReciNFe>"));
+}
+
+// The fixture's invoice sent through the local authority in homologation.
+// The notes as built carry no payment group, which the official layout
+// requires (the building tests show it): the schemas here take any note, so
+// what is tested is the sending and what is stored of its answers.
+class EnvioNFeTest : public MontagemNFeBase
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        respostas = std::make_unique<QTemporaryDir>();
+        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
+    }
+    static void TearDownTestSuite()
+    {
+        servidor.reset();
+        respostas.reset();
+    }
+
+    EnvioNFeTest()
+    {
+        QDir().mkpath(pastaXml());
+        QDir().mkpath(pastaPdf());
+        tdb.exec("update conf set conf_nfe_uf = 'SP' where confempparcod = 10");
+        escreveSchemasPermissivos();
+    }
+
+    std::unique_ptr<TDMNFe> modulo(const QString &copias)
+    {
+        gravaIni(QStringLiteral("[WebService]\nAmbiente=1\n[DANFE]\nnum_copias=") + copias + QLatin1Char('\n'));
+        auto dm = moduloAssinante();
+        dm->DefineObservador(&observador);
+        eventos.clear();
+        auto *conf = dm->RURoNFe1.Configuracoes();
+        conf->Geral()->SetSSLLib(libOpenSSL);
+        conf->Geral()->ValidarDigest = false;
+        conf->WebServices()->SetTimeOut(5000);
+        conf->WebServices()->SetTentativas(1);
+        conf->WebServices()->AguardarConsultaRet = 0;
+        conf->Arquivos()->SetPathSchemas(schemas.path());
+        const QString tabela = schemas.filePath(QStringLiteral("servicos.ini"));
+        QFile f(tabela);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeAutorizacao_4.00=%2\n"
+                               "NfeRetAutorizacao_4.00=%3\nNfeConsultaProtocolo_4.00=%4\n")
+                    .arg(servidor->url(QStringLiteral("/status")), servidor->url(QStringLiteral("/autorizacao")),
+                         servidor->url(QStringLiteral("/retorno")), servidor->url(QStringLiteral("/consulta")))
+                    .toUtf8());
+        f.close();
+        conf->Arquivos()->SetIniServicos(tabela);
+        dm->RURoNFe1.SSL()->ArquivoAutoridades = certteste::caPem();
+        dm->RURoNFe1.SetRelogio(&relogio);
+        return dm;
+    }
+
+    // The key the fixture's invoice gets: its number is its code, so every
+    // build gives the same one.
+    QString chave()
+    {
+        auto dm = montaMarcada();
+        dm->RURoNFe1.NotasFiscais().GerarNFe();
+        return nota(*dm).infNFe.Id.mid(3);
+    }
+
+    void escreveSchemasPermissivos()
+    {
+        const QByteArray lax =
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" elementFormDefault=\"qualified\">"
+            "<xs:element name=\"NFe\"><xs:complexType><xs:sequence><xs:any processContents=\"skip\" "
+            "minOccurs=\"0\" maxOccurs=\"unbounded\" namespace=\"##any\"/></xs:sequence>"
+            "<xs:anyAttribute processContents=\"skip\"/></xs:complexType></xs:element></xs:schema>";
+        QDirIterator it(nfeteste::pastaSchemas(), {QStringLiteral("*.xsd")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(schemas.filePath(QFileInfo(it.next()).fileName()));
+            f.open(QIODevice::WriteOnly);
+            f.write(lax);
+        }
+    }
+
+    void enfileira(const QString &chaveProtocolo, int cStat, const QString &xMotivo)
+    {
+        servidor->enfileirar(servicoStatus + QStringLiteral("/nfeStatusServicoNF"), respostaStatus());
+        servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
+        servidor->enfileirar(servicoRetorno + QStringLiteral("/nfeRetAutorizacaoLote"),
+                             respostaRecibo(chaveProtocolo, cStat, xMotivo));
+    }
+
+    QString coluna(const char *nome)
+    {
+        return tdb.scalar(QStringLiteral("select coalesce(%1, '') from nfe where nfenfcod = 1").arg(QLatin1String(nome)));
+    }
+
+    QStringList resultados() const { return eventos.filter(QStringLiteral("ResultadoNota")); }
+
+    QStringList pdfs() const
+    {
+        return QDir(pastaPdf()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> respostas;
+    static inline std::unique_ptr<servteste::Servidor> servidor;
+    QTemporaryDir schemas;
+    Eventos eventos;
+    ObservadorGravador observador{eventos};
+    RelogioGravador relogio{eventos};
+};
+
+TEST_F(EnvioNFeTest, AuthorisedNoteStoresItsProtocolForItsInvoiceAndExportsItsDanfe)
+{
+    const QString k = chave();
+    tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
+    auto dm = modulo(QStringLiteral("0"));
+    enfileira(k, 100, QStringLiteral("Autorizado o uso da NF-e"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+
+    ASSERT_TRUE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false)) << eventos.join('\n').toStdString();
+
+    EXPECT_EQ(resultados(), QStringList{QStringLiteral("ResultadoNota|501|") + k +
+                                        QStringLiteral("|confirmada|Autorizado o uso da NF-e|100")});
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "135260000000042");
+    EXPECT_EQ(coluna("nfe_infprot_dhrecbto"), "2026-03-05 14:07:12");
+    EXPECT_EQ(coluna("nfe_infprot_recibo"), recibo);
+    EXPECT_EQ(coluna("nfe_infprot_cstat"), "100");
+    EXPECT_EQ(coluna("nfe_infprot_tpamb"), "2");
+    EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
+    EXPECT_EQ(pdfs().size(), 1);
+    EXPECT_TRUE(eventos.contains(QStringLiteral("Status: Finalizado")));
+    EXPECT_EQ(eventos.last(), QStringLiteral("NotaAtual: "));
+}
+
+TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothing)
+{
+    const QString k = chave();
+    tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
+
+    auto dm = modulo(QStringLiteral("0"));
+    enfileira(k, 301, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    EXPECT_TRUE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false));
+    EXPECT_EQ(resultados(), QStringList{QStringLiteral("ResultadoNota|501|") + k +
+                                        QStringLiteral("|denegada|Uso Denegado: Irregularidade fiscal do emitente|301")});
+    EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "135260000000042");
+    EXPECT_EQ(coluna("nfe_infdeneg_dhrecbto"), "2026-03-05 14:07:12");
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+    EXPECT_TRUE(pdfs().isEmpty());
+
+    // A batch answer without the note's protocol: sending ends false, and
+    // nothing is reported or stored for the note.
+    tdb.exec("update nfe set nfe_infdeneg_nprot = null, nfe_infdeneg_dhrecbto = null, nfe_infdeneg_msg = null");
+    auto outro = modulo(QStringLiteral("0"));
+    enfileira(QString(), 0, QString());
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    EXPECT_FALSE(outro->EnviarNFe(&lista, 0, QString(), QDateTime(), false));
+    EXPECT_TRUE(resultados().isEmpty());
+    EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+}
+
+} // namespace
