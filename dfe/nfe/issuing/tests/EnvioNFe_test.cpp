@@ -68,6 +68,30 @@ QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotiv
             prot + QStringLiteral("</retConsReciNFe>"));
 }
 
+const QString servicoConsulta = nsWsdl + QStringLiteral("NFeConsultaProtocolo4");
+
+// The situation of an authorised note cancelled afterwards.
+QByteArray respostaCancelada(const QString &chave)
+{
+    return nfeteste::envelopeResposta(
+        servicoConsulta,
+        QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e "
+                       "homologado</xMotivo><cUF>35</cUF><dhRecbto>2026-03-06T09:00:00-03:00</dhRecbto><chNFe>") +
+            chave +
+            QStringLiteral("</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4"
+                           "</verAplic><chNFe>") +
+            chave +
+            QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto><nProt>135260000000042</nProt>"
+                           "<digVal>AAAA</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                           "</infProt></protNFe><retCancNFe versao=\"4.00\"><infCanc><tpAmb>2</tpAmb><verAplic>"
+                           "SP_NFE_PL009_V4</verAplic><cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo>"
+                           "<cUF>35</cUF><chNFe>") +
+            chave +
+            QStringLiteral("</chNFe><dhRecbto>2026-03-06T08:30:00-03:00</dhRecbto><nProt>135260000000077</nProt>"
+                           "</infCanc></retCancNFe></retConsSitNFe>"));
+}
+
 // The fixture's invoice sent through the local authority in homologation.
 // The notes as built carry no payment group, which the official layout
 // requires (the building tests show it): the schemas here take any note, so
@@ -227,6 +251,49 @@ TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothi
     EXPECT_TRUE(resultados().isEmpty());
     EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
     EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+}
+
+TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
+{
+    const QString k = chave();
+    auto dm = modulo(QStringLiteral("0"));
+    // The list of the receipt screen, with the answers already stored.
+    const auto abreSituacao = [this] {
+        lista.Close();
+        lista.SQL.SetText(QStringLiteral(
+            "select nfnum||'-'||nfserie as nfnum, nfcod, nfechave, nfe_infprot_dhrecbto, nfe_infprot_nprot, "
+            "nfe_infprot_msg, nfe_infdeneg_dhrecbto, nfe_infdeneg_nprot, nfe_infdeneg_msg, nfe_infcanc_dhrecbto, "
+            "nfe_infcanc_nprot, nfe_infcanc_msg from nf join nfe on nfenfcod = nfcod where nfcod = 1"));
+        lista.SetCachedUpdates(true);
+        lista.Open();
+    };
+
+    abreSituacao();
+    const qsizetype antes = servidor->pedidos().size();
+    EXPECT_TRUE(dm->ConsultaNotasNaoConfirmadas(&lista));
+    EXPECT_EQ(servidor->pedidos().size(), antes);
+    EXPECT_EQ(eventos.filter(QStringLiteral("ResultadoNFCe")),
+              QStringList{QStringLiteral("ResultadoNFCe|501-1||não confirmada|CHAVE INVÁLIDA / SEM XML|||")});
+
+    tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        eventos.clear();
+        servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), respostaCancelada(k));
+        abreSituacao();
+        EXPECT_TRUE(dm->ConsultaNotasNaoConfirmadas(&lista));
+        const QStringList r = eventos.filter(QStringLiteral("ResultadoNFCe"));
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_TRUE(r[0].startsWith(QStringLiteral("ResultadoNFCe|501-1|") + k +
+                                    QStringLiteral("|cancelada|101 - ")))
+            << r[0].toStdString();
+        EXPECT_EQ(coluna("nfe_infprot_nprot"), "135260000000042");
+        EXPECT_EQ(coluna("nfe_infcanc_nprot"), "135260000000077");
+        EXPECT_EQ(coluna("nfe_infcanc_dhrecbto"), "06/03/2026");
+        // Marked after the first query: the second must leave it.
+        EXPECT_EQ(coluna("nfe_infcanc_msg"), vez == 0 ? "Cancelamento homologado" : "já guardado");
+        tdb.exec("update nfe set nfe_infcanc_msg = 'já guardado' where nfenfcod = 1");
+    }
 }
 
 } // namespace
