@@ -7,7 +7,9 @@
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TRURoNFe.h"
+#include "dfe/nfe/danfe/tests/ApoioDANFe.h"
 #include "dfe/nfe/tests/ServicoNFeTeste.h"
+#include "tests/support/ServidorImpressao.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -101,6 +103,8 @@ class EnvioNFeTest : public MontagemNFeBase
 protected:
     static void SetUpTestSuite()
     {
+        // Before any printer is touched in this process.
+        impressao = std::make_unique<kv::test::ServidorImpressao>();
         respostas = std::make_unique<QTemporaryDir>();
         servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
     }
@@ -108,6 +112,7 @@ protected:
     {
         servidor.reset();
         respostas.reset();
+        impressao.reset();
     }
 
     EnvioNFeTest()
@@ -143,6 +148,8 @@ protected:
         conf->Arquivos()->SetIniServicos(tabela);
         dm->RURoNFe1.SSL()->ArquivoAutoridades = certteste::caPem();
         dm->RURoNFe1.SetRelogio(&relogio);
+        dm->RURoNFeDANFeRL1.MostraPreview = false;
+        dm->RURoNFeDANFeRL1.Impressora = impressao->Fila();
         return dm;
     }
 
@@ -193,6 +200,9 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> respostas;
     static inline std::unique_ptr<servteste::Servidor> servidor;
+    static inline std::unique_ptr<kv::test::ServidorImpressao> impressao;
+    // Jobs the print server received before this test.
+    static inline int jobs = 0;
     QTemporaryDir schemas;
     Eventos eventos;
     ObservadorGravador observador{eventos};
@@ -219,8 +229,45 @@ TEST_F(EnvioNFeTest, AuthorisedNoteStoresItsProtocolForItsInvoiceAndExportsItsDa
     EXPECT_EQ(coluna("nfe_infprot_tpamb"), "2");
     EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
     EXPECT_EQ(pdfs().size(), 1);
+    // No copies asked: exported, not printed.
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
     EXPECT_TRUE(eventos.contains(QStringLiteral("Status: Finalizado")));
     EXPECT_EQ(eventos.last(), QStringLiteral("NotaAtual: "));
+}
+
+TEST_F(EnvioNFeTest, AuthorisedDanfeIsPrintedOncePerCopy)
+{
+    ASSERT_TRUE(impressao->Ativo()) << impressao->Erro().toStdString();
+    ASSERT_TRUE(danfeteste::fonteDisponivel());
+    const QString k = chave();
+    tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
+    QTemporaryDir saida;
+    // A copies text that is no number prints one.
+    const struct {
+        const char *copias;
+        int jobs;
+    } casos[] = {{"abc", 1}, {"2", 2}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.copias);
+        auto dm = modulo(QString::fromLatin1(caso.copias));
+        enfileira(k, 100, QStringLiteral("Autorizado o uso da NF-e"));
+        lista.Close();
+        abreLista(QStringLiteral("1"));
+        ASSERT_TRUE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false));
+        for (int i = 0; i < caso.jobs; ++i) {
+            auto job = impressao->AguardaJob(++jobs);
+            ASSERT_TRUE(job.has_value());
+            const QString arquivo = saida.filePath(QStringLiteral("job%1.pdf").arg(jobs));
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(job->dados);
+            f.close();
+            const QString texto = danfeteste::textoPDF(arquivo).remove(u' ');
+            EXPECT_TRUE(texto.contains(k)) << texto.toStdString();
+            EXPECT_TRUE(danfeteste::codigosPagina(arquivo, 1, saida.path()).contains(k));
+        }
+        EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
+    }
 }
 
 TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothing)
@@ -228,7 +275,7 @@ TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothi
     const QString k = chave();
     tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
 
-    auto dm = modulo(QStringLiteral("0"));
+    auto dm = modulo(QStringLiteral("1"));
     enfileira(k, 301, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
     lista.Close();
     abreLista(QStringLiteral("1"));
@@ -239,6 +286,7 @@ TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothi
     EXPECT_EQ(coluna("nfe_infdeneg_dhrecbto"), "2026-03-05 14:07:12");
     EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
     EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
 
     // A batch answer without the note's protocol: sending ends false, and
     // nothing is reported or stored for the note.
