@@ -43,17 +43,29 @@ QString DataExibida(const QDateTime &d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-// Shows a stored answer in the caller's row; its cached rows are never
-// applied, the statements that follow are what store.
-void MostraNaLinha(TDataSet *Query, const QString &Chave, const QList<QPair<QString, QString>> &Valores)
+QString CodigoAmbiente(TRURoTipoAmbiente Ambiente)
 {
-    if (!Query || !Query->Locate(QStringLiteral("nfechave"), Chave))
-        return;
+    return Ambiente == taProducao ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+using ValoresExibidos = QList<QPair<QString, QString>>;
+
+// Shows a stored answer in the caller's current row; its cached rows are
+// never applied, the statements that follow are what store.
+void MostraNaLinhaAtual(TDataSet *Query, const ValoresExibidos &Valores)
+{
     Query->Edit();
     for (const auto &[campo, valor] : Valores)
         if (TField *f = Query->FindField(campo))
             f->SetAsString(valor);
     Query->Post();
+}
+
+// The same in the row of that key, when the caller lists it.
+void MostraNaLinha(TDataSet *Query, const QString &Chave, const ValoresExibidos &Valores)
+{
+    if (Query && Query->Locate(QStringLiteral("nfechave"), Chave))
+        MostraNaLinhaAtual(Query, Valores);
 }
 
 } // namespace
@@ -168,7 +180,7 @@ void TDMNFe::GravaProtocolo(TDataSet *Query, const TProtDFeCollectionItem &p, co
                               "nfe_infprot_verAplic = :6, nfe_infprot_digVal = :7, nfe_infprot_cStat = :8 "
                               "where nfechave =:9"),
                QVariantList{DataHoraProtocolo(p.dhRecbto), p.nProt, p.xMotivo, Recibo, p.Id,
-                            p.tpAmb == taProducao ? QStringLiteral("1") : QStringLiteral("2"), p.verAplic, p.digVal,
+                            CodigoAmbiente(p.tpAmb), p.verAplic, p.digVal,
                             QString::number(p.cStat), chave});
 }
 
@@ -244,14 +256,12 @@ void TDMNFe::GravaProtocoloConsulta(TDataSet *Query)
     const TProcNFe &p = RURoNFe1.WebServices().Consulta().protNFe();
     if (p.nProt.isEmpty())
         return;
-    Query->Edit();
-    Query->FieldByName(QStringLiteral("nfe_infprot_dhrecbto"))
-        ->SetAsString(p.dhRecbto.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    Query->FieldByName(QStringLiteral("nfe_infprot_nprot"))->SetAsString(p.nProt);
-    Query->FieldByName(QStringLiteral("nfe_infprot_msg"))->SetAsString(p.xMotivo);
-    Query->Post();
-    GravaProtocoloNFe(Query->FieldByName(QStringLiteral("nfcod"))->AsInteger(),
-                      p.tpAmb == taProducao ? QStringLiteral("1") : QStringLiteral("2"), p.verAplic, 0, p.xMotivo,
+    MostraNaLinhaAtual(Query, {{QStringLiteral("nfe_infprot_dhrecbto"),
+                                p.dhRecbto.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))},
+                               {QStringLiteral("nfe_infprot_nprot"), p.nProt},
+                               {QStringLiteral("nfe_infprot_msg"), p.xMotivo}});
+    GravaProtocoloNFe(Query->FieldByName(QStringLiteral("nfcod"))->AsInteger(), CodigoAmbiente(p.tpAmb), p.verAplic, 0,
+                      p.xMotivo,
                       p.nProt, QString::number(p.cStat), p.digVal, p.dhRecbto);
 }
 
@@ -261,11 +271,9 @@ void TDMNFe::GravaCancelamentoConsulta(TDataSet *Query, const QString &Chave)
     if (!Query->FieldByName(QStringLiteral("nfe_infcanc_nprot"))->AsString().isEmpty() || c.nProt.isEmpty())
         return;
     const QString data = DataExibida(c.dhRecbto);
-    Query->Edit();
-    Query->FieldByName(QStringLiteral("nfe_infcanc_dhrecbto"))->SetAsString(data);
-    Query->FieldByName(QStringLiteral("nfe_infcanc_nprot"))->SetAsString(c.nProt);
-    Query->FieldByName(QStringLiteral("nfe_infcanc_msg"))->SetAsString(c.xMotivo);
-    Query->Post();
+    MostraNaLinhaAtual(Query, {{QStringLiteral("nfe_infcanc_dhrecbto"), data},
+                               {QStringLiteral("nfe_infcanc_nprot"), c.nProt},
+                               {QStringLiteral("nfe_infcanc_msg"), c.xMotivo}});
     ExecutaSQL(QStringLiteral("update nfe set nfe_infCanc_dhrecbto = :0, nfe_infCanc_nprot = :1, nfe_infCanc_msg = :2 "
                               "where nfechave = :3 and nfenfempparcod = :4"),
                QVariantList{data, c.nProt, c.xMotivo, Chave, CodigoEmpresa});
@@ -277,12 +285,9 @@ void TDMNFe::GravaDenegacaoConsulta(TDataSet *Query, const QString &Chave)
         return;
     const TNFeConsulta &consulta = RURoNFe1.WebServices().Consulta();
     const QString data = DataExibida(consulta.DhRecbto);
-    Query->Edit();
-    Query->FieldByName(QStringLiteral("nfe_infdeneg_dhrecbto"))->SetAsString(data);
-    Query->FieldByName(QStringLiteral("nfe_infdeneg_nprot"))->SetAsString(consulta.Protocolo);
-    Query->FieldByName(QStringLiteral("nfe_infdeneg_msg"))->SetAsString(QStringLiteral("Nota Denegada: ") +
-                                                                        consulta.xMotivo);
-    Query->Post();
+    MostraNaLinhaAtual(Query, {{QStringLiteral("nfe_infdeneg_dhrecbto"), data},
+                               {QStringLiteral("nfe_infdeneg_nprot"), consulta.Protocolo},
+                               {QStringLiteral("nfe_infdeneg_msg"), QStringLiteral("Nota Denegada: ") + consulta.xMotivo}});
     ExecutaSQL(QStringLiteral("update nfe set nfe_infdeneg_dhrecbto =:0, nfe_infdeneg_nprot =:1, nfe_infdeneg_msg =:2 "
                               "where nfechave =:3 and nfenfempparcod = :4"),
                QVariantList{data, consulta.Protocolo, consulta.xMotivo, Chave, CodigoEmpresa});

@@ -191,6 +191,25 @@ protected:
         return tdb.scalar(QStringLiteral("select coalesce(%1, '') from nfe where nfenfcod = 1").arg(QLatin1String(nome)));
     }
 
+    // The key of the invoice stored as generation stores it.
+    QString chaveGerada()
+    {
+        const QString k = chave();
+        tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
+        return k;
+    }
+
+    // Sends the marked invoice with that copies setting, the authority
+    // answering with that protocol (none without a key).
+    bool envia(const QString &copias, const QString &chaveProtocolo, int cStat, const QString &xMotivo)
+    {
+        dm = modulo(copias);
+        enfileira(chaveProtocolo, cStat, xMotivo);
+        lista.Close();
+        abreLista(QStringLiteral("1"));
+        return dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false);
+    }
+
     QStringList resultados() const { return eventos.filter(QStringLiteral("ResultadoNota")); }
 
     QStringList pdfs() const
@@ -204,6 +223,7 @@ protected:
     // Jobs the print server received before this test.
     static inline int jobs = 0;
     QTemporaryDir schemas;
+    std::unique_ptr<TDMNFe> dm;
     Eventos eventos;
     ObservadorGravador observador{eventos};
     RelogioGravador relogio{eventos};
@@ -211,14 +231,9 @@ protected:
 
 TEST_F(EnvioNFeTest, AuthorisedNoteStoresItsProtocolForItsInvoiceAndExportsItsDanfe)
 {
-    const QString k = chave();
-    tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
-    auto dm = modulo(QStringLiteral("0"));
-    enfileira(k, 100, QStringLiteral("Autorizado o uso da NF-e"));
-    lista.Close();
-    abreLista(QStringLiteral("1"));
-
-    ASSERT_TRUE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false)) << eventos.join('\n').toStdString();
+    const QString k = chaveGerada();
+    ASSERT_TRUE(envia(QStringLiteral("0"), k, 100, QStringLiteral("Autorizado o uso da NF-e")))
+        << eventos.join('\n').toStdString();
 
     EXPECT_EQ(resultados(), QStringList{QStringLiteral("ResultadoNota|501|") + k +
                                         QStringLiteral("|confirmada|Autorizado o uso da NF-e|100")});
@@ -239,8 +254,7 @@ TEST_F(EnvioNFeTest, AuthorisedDanfeIsPrintedOncePerCopy)
 {
     ASSERT_TRUE(impressao->Ativo()) << impressao->Erro().toStdString();
     ASSERT_TRUE(danfeteste::fonteDisponivel());
-    const QString k = chave();
-    tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
+    const QString k = chaveGerada();
     QTemporaryDir saida;
     // A copies text that is no number prints one.
     const struct {
@@ -249,11 +263,7 @@ TEST_F(EnvioNFeTest, AuthorisedDanfeIsPrintedOncePerCopy)
     } casos[] = {{"abc", 1}, {"2", 2}};
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.copias);
-        auto dm = modulo(QString::fromLatin1(caso.copias));
-        enfileira(k, 100, QStringLiteral("Autorizado o uso da NF-e"));
-        lista.Close();
-        abreLista(QStringLiteral("1"));
-        ASSERT_TRUE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false));
+        ASSERT_TRUE(envia(QString::fromLatin1(caso.copias), k, 100, QStringLiteral("Autorizado o uso da NF-e")));
         for (int i = 0; i < caso.jobs; ++i) {
             auto job = impressao->AguardaJob(++jobs);
             ASSERT_TRUE(job.has_value());
@@ -272,14 +282,8 @@ TEST_F(EnvioNFeTest, AuthorisedDanfeIsPrintedOncePerCopy)
 
 TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothing)
 {
-    const QString k = chave();
-    tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
-
-    auto dm = modulo(QStringLiteral("1"));
-    enfileira(k, 301, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
-    lista.Close();
-    abreLista(QStringLiteral("1"));
-    EXPECT_TRUE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false));
+    const QString k = chaveGerada();
+    EXPECT_TRUE(envia(QStringLiteral("1"), k, 301, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente")));
     EXPECT_EQ(resultados(), QStringList{QStringLiteral("ResultadoNota|501|") + k +
                                         QStringLiteral("|denegada|Uso Denegado: Irregularidade fiscal do emitente|301")});
     EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "135260000000042");
@@ -291,11 +295,7 @@ TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothi
     // A batch answer without the note's protocol: sending ends false, and
     // nothing is reported or stored for the note.
     tdb.exec("update nfe set nfe_infdeneg_nprot = null, nfe_infdeneg_dhrecbto = null, nfe_infdeneg_msg = null");
-    auto outro = modulo(QStringLiteral("0"));
-    enfileira(QString(), 0, QString());
-    lista.Close();
-    abreLista(QStringLiteral("1"));
-    EXPECT_FALSE(outro->EnviarNFe(&lista, 0, QString(), QDateTime(), false));
+    EXPECT_FALSE(envia(QStringLiteral("1"), QString(), 0, QString()));
     EXPECT_TRUE(resultados().isEmpty());
     EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
     EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
@@ -304,7 +304,7 @@ TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothi
 TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
 {
     const QString k = chave();
-    auto dm = modulo(QStringLiteral("0"));
+    dm = modulo(QStringLiteral("0"));
     // The list of the receipt screen, with the answers already stored.
     const auto abreSituacao = [this] {
         lista.Close();
