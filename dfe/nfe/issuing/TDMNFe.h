@@ -95,7 +95,7 @@ public:
     bool CriaPastasMes(const QString &Pasta, const QString &Mes);
 
     // Builds the marked invoices' notes again and sends them (emission
-    // argument 0); each answer is stored in the note's nfe row, and the
+    // argument 0, or 3 for DPEC); each answer is stored in the note's nfe row, and the
     // authorised notes printed and exported to PDF. False, without a
     // message of its own, when anything fails or nothing was sent; true
     // without sending for the contingency arguments.
@@ -124,6 +124,8 @@ private:
     void GravaDenegacao(TDataSet *Query, const TProtDFeCollectionItem &p);
     void ImprimeNota(int Indice);
     void SalvaPDFNota(int Indice);
+    void EnviaLoteDPEC();
+    void ObtemRetornoDPEC();
     void GravaProtocoloConsulta(TDataSet *Query);
     void GravaCancelamentoConsulta(TDataSet *Query, const QString &Chave);
     void GravaDenegacaoConsulta(TDataSet *Query, const QString &Chave);

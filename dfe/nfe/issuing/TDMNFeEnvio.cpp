@@ -23,8 +23,9 @@
 
 #include <QVariantList>
 
+#include <QFileInfo>
+
 #include <exception>
-#include <stdexcept>
 
 namespace {
 
@@ -96,7 +97,10 @@ bool TDMNFe::EnviarNFe(TDataSet *Query, int Emissao, const QString &Justificativ
             EnviaLote();
             resultado = notas.Count() > 0 && ObtemRetorno(Query);
         } else if (Emissao == 3) {
-            throw std::runtime_error("DPEC sending not built yet");
+            EnviaLoteDPEC();
+            resultado = notas.Count() > 0;
+            if (resultado)
+                ObtemRetornoDPEC();
         }
         if (resultado) {
             InformaStatus(QStringLiteral("Finalizado"));
@@ -212,6 +216,54 @@ void TDMNFe::SalvaPDFNota(int Indice)
     NotaFiscal &nota = RURoNFe1.NotasFiscais()[Indice];
     InformaStatus(QStringLiteral("Salvando PDF da nota: ") + nota.NFe().emit_.xFant);
     nota.ImprimirPDF();
+}
+
+void TDMNFe::EnviaLoteDPEC()
+{
+    TNFeRecepcao &enviar = RURoNFe1.WebServices().Enviar();
+    if (!enviar.Executar())
+        InformaStatus(QStringLiteral("ENVIAR:") + enviar.MensagemRetorno);
+}
+
+void TDMNFe::ObtemRetornoDPEC()
+{
+    InformaStatus(QStringLiteral("Obtendo retorno DPEC..."));
+    TNotasFiscais &notas = RURoNFe1.NotasFiscais();
+    TNFeConsulta &consulta = RURoNFe1.WebServices().Consulta();
+    for (int i = 0; i < notas.Count(); ++i) {
+        const TNFe &n = notas[i].NFe();
+        const QString numero = QString::number(n.ide.nNF);
+        const QString id = n.infNFe.Id;
+        m_observador->NotaAtual(numero);
+        InformaStatus(QStringLiteral("consultando nota... "));
+        consulta.SetNFeChave(id);
+        consulta.Executar();
+        if (consulta.Protocolo.isEmpty()) {
+            m_observador->ResultadoDPEC(numero, id, QStringLiteral("não confirmada no DPEC"), consulta.xMotivo);
+            continue;
+        }
+        m_observador->ResultadoDPEC(numero, id, QStringLiteral("confirmada no DPEC"), consulta.xMotivo);
+        const QString chave = QStringLiteral("NFe") + RetiraPrefixoChave(id);
+        InformaStatus(QStringLiteral("Gravando protocolo de envio... "));
+        ExecutaSQL(QStringLiteral("update nfe set nfe_dpec_veraplic =:0, nfe_dpec_xmotivo =:1, nfe_dpec_nregdpec =:2 "
+                                  "where nfechave_dpec =:3 and nfenfempparcod =:4"),
+                   QVariantList{consulta.verAplic, consulta.xMotivo, consulta.Protocolo, chave, CodigoEmpresa});
+        // The contingency DANFE is not printed nor exported from here; the
+        // steps are only reported.
+        for (int copia = 0; copia < CopiasDANFE(); ++copia)
+            InformaStatus(QStringLiteral("Imprimindo nota DPEC: ") + chave);
+        const QString pastaPdf =
+            RetornaValor(QStringLiteral("select conf_dir_arq_pdf from conf where confempparcod =:0"), CodigoEmpresa)
+                .toString();
+        if (pastaPdf.isEmpty() || !QFileInfo(pastaPdf).isDir()) {
+            m_observador->Aviso(QStringLiteral("O diretório de arquivos PDF não está configurado."));
+            m_observador->Aviso(QStringLiteral(
+                "Se o diretório de arquivos PDF for escolhido o sistema salvará automaticamente o DANFE em *.pdf ."));
+        } else {
+            InformaStatus(QStringLiteral("Salvando PDF da nota: ") + chave);
+        }
+    }
+    m_observador->Aviso(consulta.xMotivo);
 }
 
 bool TDMNFe::ConsultaNotasNaoConfirmadas(TDataSet *Query)

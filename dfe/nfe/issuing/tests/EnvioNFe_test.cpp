@@ -72,26 +72,31 @@ QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotiv
 
 const QString servicoConsulta = nsWsdl + QStringLiteral("NFeConsultaProtocolo4");
 
-// The situation of an authorised note cancelled afterwards.
-QByteArray respostaCancelada(const QString &chave)
+// The situation of an authorised note, cancelled afterwards when asked.
+QByteArray respostaSituacao(const QString &chave, bool cancelada)
 {
+    const QString cancelamento =
+        cancelada ? QStringLiteral("<retCancNFe versao=\"4.00\"><infCanc><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4"
+                                   "</verAplic><cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo><cUF>35"
+                                   "</cUF><chNFe>") +
+                        chave +
+                        QStringLiteral("</chNFe><dhRecbto>2026-03-06T08:30:00-03:00</dhRecbto><nProt>135260000000077"
+                                       "</nProt></infCanc></retCancNFe>")
+                  : QString();
     return nfeteste::envelopeResposta(
         servicoConsulta,
         QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
-                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>101</cStat><xMotivo>Cancelamento de NF-e "
-                       "homologado</xMotivo><cUF>35</cUF><dhRecbto>2026-03-06T09:00:00-03:00</dhRecbto><chNFe>") +
-            chave +
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>") +
+            (cancelada ? QStringLiteral("101</cStat><xMotivo>Cancelamento de NF-e homologado")
+                       : QStringLiteral("100</cStat><xMotivo>Autorizado o uso da NF-e")) +
+            QStringLiteral("</xMotivo><cUF>35</cUF><dhRecbto>2026-03-06T09:00:00-03:00</dhRecbto><chNFe>") + chave +
             QStringLiteral("</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4"
                            "</verAplic><chNFe>") +
             chave +
             QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto><nProt>135260000000042</nProt>"
                            "<digVal>AAAA</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-                           "</infProt></protNFe><retCancNFe versao=\"4.00\"><infCanc><tpAmb>2</tpAmb><verAplic>"
-                           "SP_NFE_PL009_V4</verAplic><cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo>"
-                           "<cUF>35</cUF><chNFe>") +
-            chave +
-            QStringLiteral("</chNFe><dhRecbto>2026-03-06T08:30:00-03:00</dhRecbto><nProt>135260000000077</nProt>"
-                           "</infCanc></retCancNFe></retConsSitNFe>"));
+                           "</infProt></protNFe>") +
+            cancelamento + QStringLiteral("</retConsSitNFe>"));
 }
 
 // The fixture's invoice sent through the local authority in homologation.
@@ -327,7 +332,7 @@ TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
         eventos.clear();
-        servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), respostaCancelada(k));
+        servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), respostaSituacao(k, true));
         abreSituacao();
         EXPECT_TRUE(dm->ConsultaNotasNaoConfirmadas(&lista));
         const QStringList r = eventos.filter(QStringLiteral("ResultadoNFCe"));
@@ -342,6 +347,35 @@ TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
         EXPECT_EQ(coluna("nfe_infcanc_msg"), vez == 0 ? "Cancelamento homologado" : "já guardado");
         tdb.exec("update nfe set nfe_infcanc_msg = 'já guardado' where nfenfcod = 1");
     }
+}
+
+TEST_F(EnvioNFeTest, DpecNoteConfirmedByTheSituationQueryStoresItsRegistrationAndPrintsNothing)
+{
+    const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
+    const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
+    dm = modulo(QStringLiteral("1"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    dm->MontaNotas(&lista, 3, false, contingencia, justificativa);
+    dm->RURoNFe1.NotasFiscais().GerarNFe();
+    const QString id = nota(*dm).infNFe.Id;
+    tdb.exec(QStringLiteral("update nfe set nfechave_dpec = '%1' where nfenfcod = 1").arg(id));
+
+    dm = modulo(QStringLiteral("1"));
+    servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
+    servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), respostaSituacao(id.mid(3), false));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    ASSERT_TRUE(dm->EnviarNFe(&lista, 3, justificativa, contingencia, false)) << eventos.join('\n').toStdString();
+
+    EXPECT_EQ(eventos.filter(QStringLiteral("ResultadoDPEC")),
+              QStringList{QStringLiteral("ResultadoDPEC|501|") + id +
+                          QStringLiteral("|confirmada no DPEC|Autorizado o uso da NF-e")});
+    EXPECT_EQ(coluna("nfe_dpec_nregdpec"), "135260000000042");
+    EXPECT_EQ(coluna("nfe_dpec_xmotivo"), "Autorizado o uso da NF-e");
+    EXPECT_EQ(eventos.filter(QStringLiteral("Imprimindo nota DPEC")).size(), 1);
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
+    EXPECT_TRUE(pdfs().isEmpty());
 }
 
 } // namespace
