@@ -23,6 +23,7 @@
 
 class IObserverNFE;
 class TDataSet;
+class TProtDFeCollectionItem;
 
 namespace kv::nfe::montagem {
 struct Acumuladores;
@@ -93,6 +94,18 @@ public:
     // after telling the user, when they cannot be.
     bool CriaPastasMes(const QString &Pasta, const QString &Mes);
 
+    // Builds the marked invoices' notes again and sends them (emission
+    // argument 0, or 3 for DPEC); each answer is stored in the note's nfe row, and the
+    // authorised notes printed and exported to PDF. False, without a
+    // message of its own, when anything fails or nothing was sent; true
+    // without sending for the contingency arguments.
+    bool EnviarNFe(TDataSet *Query, int Emissao, const QString &Justificativa, const QDateTime &DataContingencia,
+                   bool MostraSQL);
+    // Asks the authority for the situation of every row of the query and
+    // stores a protocol, denial or cancellation not stored yet. Always true;
+    // the query service's exceptions reach the caller.
+    bool ConsultaNotasNaoConfirmadas(TDataSet *Query);
+
     // The invoice (nfcod) each note of the last build came from, by the
     // note's position in the collection.
     int NfcodDaNota(int Indice) const;
@@ -103,6 +116,19 @@ private:
     void PreencheItem(TDataSet *Q);
     void FechaNota();
     void AdicionaObservacao(const QString &Valor, const QString &Campo, const QString &Texto);
+
+    void InformaStatus(const QString &Texto);
+    void EnviaLote();
+    bool ObtemRetorno(TDataSet *Query);
+    void GravaProtocolo(TDataSet *Query, const TProtDFeCollectionItem &p, const QString &Recibo);
+    void GravaDenegacao(TDataSet *Query, const TProtDFeCollectionItem &p);
+    void ImprimeNota(int Indice);
+    void SalvaPDFNota(int Indice);
+    void EnviaLoteDPEC();
+    void ObtemRetornoDPEC();
+    void GravaProtocoloConsulta(TDataSet *Query);
+    void GravaCancelamentoConsulta(TDataSet *Query, const QString &Chave);
+    void GravaDenegacaoConsulta(TDataSet *Query, const QString &Chave);
 
     void DataModuleCreate();
     void ConfiguraComponente();

@@ -1,0 +1,381 @@
+#include "dfe/nfe/issuing/TDMNFe.h"
+
+#include "ApoioMontagem.h"
+
+#include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/tests/ServidorTeste.h"
+#include "dfe/nfe/TNFe.h"
+#include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/TRURoNFe.h"
+#include "dfe/nfe/danfe/tests/ApoioDANFe.h"
+#include "dfe/nfe/tests/ServicoNFeTeste.h"
+#include "tests/support/ServidorImpressao.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace emissaoteste;
+
+namespace {
+
+const QString nsWsdl = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/");
+const QString servicoStatus = nsWsdl + QStringLiteral("NFeStatusServico4");
+const QString servicoAutorizacao = nsWsdl + QStringLiteral("NFeAutorizacao4");
+const QString servicoRetorno = nsWsdl + QStringLiteral("NFeRetAutorizacao4");
+const QString recibo = QStringLiteral("351000012345678");
+
+QByteArray respostaStatus()
+{
+    return nfeteste::envelopeResposta(
+        servicoStatus,
+        QStringLiteral("<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
+                       "<cUF>35</cUF><dhRecbto>2026-03-05T14:07:09-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>"));
+}
+
+QByteArray respostaLote()
+{
+    return nfeteste::envelopeResposta(
+        servicoAutorizacao,
+        QStringLiteral("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat><xMotivo>Lote recebido com sucesso"
+                       "</xMotivo><cUF>35</cUF><dhRecbto>2026-03-05T14:07:10-03:00</dhRecbto><infRec><nRec>") +
+            recibo + QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe>"));
+}
+
+// The processed batch; without a key, no protocol entry at all.
+QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotivo)
+{
+    const QString prot =
+        chave.isEmpty()
+            ? QString()
+            : QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID135260000000042\"><tpAmb>2</tpAmb>"
+                             "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") +
+                  chave +
+                  QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto><nProt>135260000000042"
+                                 "</nProt><digVal>AAAA</digVal><cStat>") +
+                  QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo +
+                  QStringLiteral("</xMotivo></infProt></protNFe>");
+    return nfeteste::envelopeResposta(
+        servicoRetorno,
+        QStringLiteral("<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><nRec>") +
+            recibo +
+            QStringLiteral("</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                           "<dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
+            prot + QStringLiteral("</retConsReciNFe>"));
+}
+
+const QString servicoConsulta = nsWsdl + QStringLiteral("NFeConsultaProtocolo4");
+
+// The situation of an authorised note, cancelled afterwards when asked.
+QByteArray respostaSituacao(const QString &chave, bool cancelada)
+{
+    const QString cancelamento =
+        cancelada ? QStringLiteral("<retCancNFe versao=\"4.00\"><infCanc><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4"
+                                   "</verAplic><cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo><cUF>35"
+                                   "</cUF><chNFe>") +
+                        chave +
+                        QStringLiteral("</chNFe><dhRecbto>2026-03-06T08:30:00-03:00</dhRecbto><nProt>135260000000077"
+                                       "</nProt></infCanc></retCancNFe>")
+                  : QString();
+    return nfeteste::envelopeResposta(
+        servicoConsulta,
+        QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                       "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>") +
+            (cancelada ? QStringLiteral("101</cStat><xMotivo>Cancelamento de NF-e homologado")
+                       : QStringLiteral("100</cStat><xMotivo>Autorizado o uso da NF-e")) +
+            QStringLiteral("</xMotivo><cUF>35</cUF><dhRecbto>2026-03-06T09:00:00-03:00</dhRecbto><chNFe>") + chave +
+            QStringLiteral("</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4"
+                           "</verAplic><chNFe>") +
+            chave +
+            QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto><nProt>135260000000042</nProt>"
+                           "<digVal>AAAA</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                           "</infProt></protNFe>") +
+            cancelamento + QStringLiteral("</retConsSitNFe>"));
+}
+
+// The fixture's invoice sent through the local authority in homologation.
+// The notes as built carry no payment group, which the official layout
+// requires (the building tests show it): the schemas here take any note, so
+// what is tested is the sending and what is stored of its answers.
+class EnvioNFeTest : public MontagemNFeBase
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before any printer is touched in this process.
+        impressao = std::make_unique<kv::test::ServidorImpressao>();
+        respostas = std::make_unique<QTemporaryDir>();
+        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
+    }
+    static void TearDownTestSuite()
+    {
+        servidor.reset();
+        respostas.reset();
+        impressao.reset();
+    }
+
+    EnvioNFeTest()
+    {
+        QDir().mkpath(pastaXml());
+        QDir().mkpath(pastaPdf());
+        tdb.exec("update conf set conf_nfe_uf = 'SP' where confempparcod = 10");
+        escreveSchemasPermissivos();
+    }
+
+    std::unique_ptr<TDMNFe> modulo(const QString &copias)
+    {
+        gravaIni(QStringLiteral("[WebService]\nAmbiente=1\n[DANFE]\nnum_copias=") + copias + QLatin1Char('\n'));
+        auto dm = moduloAssinante();
+        dm->DefineObservador(&observador);
+        eventos.clear();
+        auto *conf = dm->RURoNFe1.Configuracoes();
+        conf->Geral()->SetSSLLib(libOpenSSL);
+        conf->Geral()->ValidarDigest = false;
+        conf->WebServices()->SetTimeOut(5000);
+        conf->WebServices()->SetTentativas(1);
+        conf->WebServices()->AguardarConsultaRet = 0;
+        conf->Arquivos()->SetPathSchemas(schemas.path());
+        const QString tabela = schemas.filePath(QStringLiteral("servicos.ini"));
+        QFile f(tabela);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeAutorizacao_4.00=%2\n"
+                               "NfeRetAutorizacao_4.00=%3\nNfeConsultaProtocolo_4.00=%4\n")
+                    .arg(servidor->url(QStringLiteral("/status")), servidor->url(QStringLiteral("/autorizacao")),
+                         servidor->url(QStringLiteral("/retorno")), servidor->url(QStringLiteral("/consulta")))
+                    .toUtf8());
+        f.close();
+        conf->Arquivos()->SetIniServicos(tabela);
+        dm->RURoNFe1.SSL()->ArquivoAutoridades = certteste::caPem();
+        dm->RURoNFe1.SetRelogio(&relogio);
+        dm->RURoNFeDANFeRL1.MostraPreview = false;
+        dm->RURoNFeDANFeRL1.Impressora = impressao->Fila();
+        return dm;
+    }
+
+    // The key the fixture's invoice gets: its number is its code, so every
+    // build gives the same one.
+    QString chave()
+    {
+        auto dm = montaMarcada();
+        dm->RURoNFe1.NotasFiscais().GerarNFe();
+        return nota(*dm).infNFe.Id.mid(3);
+    }
+
+    void escreveSchemasPermissivos()
+    {
+        const QByteArray lax =
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" elementFormDefault=\"qualified\">"
+            "<xs:element name=\"NFe\"><xs:complexType><xs:sequence><xs:any processContents=\"skip\" "
+            "minOccurs=\"0\" maxOccurs=\"unbounded\" namespace=\"##any\"/></xs:sequence>"
+            "<xs:anyAttribute processContents=\"skip\"/></xs:complexType></xs:element></xs:schema>";
+        QDirIterator it(nfeteste::pastaSchemas(), {QStringLiteral("*.xsd")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(schemas.filePath(QFileInfo(it.next()).fileName()));
+            f.open(QIODevice::WriteOnly);
+            f.write(lax);
+        }
+    }
+
+    void enfileira(const QString &chaveProtocolo, int cStat, const QString &xMotivo)
+    {
+        servidor->enfileirar(servicoStatus + QStringLiteral("/nfeStatusServicoNF"), respostaStatus());
+        servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
+        servidor->enfileirar(servicoRetorno + QStringLiteral("/nfeRetAutorizacaoLote"),
+                             respostaRecibo(chaveProtocolo, cStat, xMotivo));
+    }
+
+    QString coluna(const char *nome)
+    {
+        return tdb.scalar(QStringLiteral("select coalesce(%1, '') from nfe where nfenfcod = 1").arg(QLatin1String(nome)));
+    }
+
+    // The key of the invoice stored as generation stores it.
+    QString chaveGerada()
+    {
+        const QString k = chave();
+        tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
+        return k;
+    }
+
+    // Sends the marked invoice with that copies setting, the authority
+    // answering with that protocol (none without a key).
+    bool envia(const QString &copias, const QString &chaveProtocolo, int cStat, const QString &xMotivo)
+    {
+        dm = modulo(copias);
+        enfileira(chaveProtocolo, cStat, xMotivo);
+        lista.Close();
+        abreLista(QStringLiteral("1"));
+        return dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false);
+    }
+
+    QStringList resultados() const { return eventos.filter(QStringLiteral("ResultadoNota")); }
+
+    QStringList pdfs() const
+    {
+        return QDir(pastaPdf()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> respostas;
+    static inline std::unique_ptr<servteste::Servidor> servidor;
+    static inline std::unique_ptr<kv::test::ServidorImpressao> impressao;
+    // Jobs the print server received before this test.
+    static inline int jobs = 0;
+    QTemporaryDir schemas;
+    std::unique_ptr<TDMNFe> dm;
+    Eventos eventos;
+    ObservadorGravador observador{eventos};
+    RelogioGravador relogio{eventos};
+};
+
+TEST_F(EnvioNFeTest, AuthorisedNoteStoresItsProtocolForItsInvoiceAndExportsItsDanfe)
+{
+    const QString k = chaveGerada();
+    ASSERT_TRUE(envia(QStringLiteral("0"), k, 100, QStringLiteral("Autorizado o uso da NF-e")))
+        << eventos.join('\n').toStdString();
+
+    EXPECT_EQ(resultados(), QStringList{QStringLiteral("ResultadoNota|501|") + k +
+                                        QStringLiteral("|confirmada|Autorizado o uso da NF-e|100")});
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "135260000000042");
+    EXPECT_EQ(coluna("nfe_infprot_dhrecbto"), "2026-03-05 14:07:12");
+    EXPECT_EQ(coluna("nfe_infprot_recibo"), recibo);
+    EXPECT_EQ(coluna("nfe_infprot_cstat"), "100");
+    EXPECT_EQ(coluna("nfe_infprot_tpamb"), "2");
+    EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
+    EXPECT_EQ(pdfs().size(), 1);
+    // No copies asked: exported, not printed.
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
+    EXPECT_TRUE(eventos.contains(QStringLiteral("Status: Finalizado")));
+    EXPECT_EQ(eventos.last(), QStringLiteral("NotaAtual: "));
+}
+
+TEST_F(EnvioNFeTest, AuthorisedDanfeIsPrintedOncePerCopy)
+{
+    ASSERT_TRUE(impressao->Ativo()) << impressao->Erro().toStdString();
+    ASSERT_TRUE(danfeteste::fonteDisponivel());
+    const QString k = chaveGerada();
+    QTemporaryDir saida;
+    // A copies text that is no number prints one.
+    const struct {
+        const char *copias;
+        int jobs;
+    } casos[] = {{"abc", 1}, {"2", 2}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.copias);
+        ASSERT_TRUE(envia(QString::fromLatin1(caso.copias), k, 100, QStringLiteral("Autorizado o uso da NF-e")));
+        for (int i = 0; i < caso.jobs; ++i) {
+            auto job = impressao->AguardaJob(++jobs);
+            ASSERT_TRUE(job.has_value());
+            const QString arquivo = saida.filePath(QStringLiteral("job%1.pdf").arg(jobs));
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(job->dados);
+            f.close();
+            const QString texto = danfeteste::textoPDF(arquivo).remove(u' ');
+            EXPECT_TRUE(texto.contains(k)) << texto.toStdString();
+            EXPECT_TRUE(danfeteste::codigosPagina(arquivo, 1, saida.path()).contains(k));
+        }
+        EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
+    }
+}
+
+TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothing)
+{
+    const QString k = chaveGerada();
+    EXPECT_TRUE(envia(QStringLiteral("1"), k, 301, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente")));
+    EXPECT_EQ(resultados(), QStringList{QStringLiteral("ResultadoNota|501|") + k +
+                                        QStringLiteral("|denegada|Uso Denegado: Irregularidade fiscal do emitente|301")});
+    EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "135260000000042");
+    EXPECT_EQ(coluna("nfe_infdeneg_dhrecbto"), "2026-03-05 14:07:12");
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
+
+    // A batch answer without the note's protocol: sending ends false, and
+    // nothing is reported or stored for the note.
+    tdb.exec("update nfe set nfe_infdeneg_nprot = null, nfe_infdeneg_dhrecbto = null, nfe_infdeneg_msg = null");
+    EXPECT_FALSE(envia(QStringLiteral("1"), QString(), 0, QString()));
+    EXPECT_TRUE(resultados().isEmpty());
+    EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+}
+
+TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
+{
+    const QString k = chave();
+    dm = modulo(QStringLiteral("0"));
+    // The list of the receipt screen, with the answers already stored.
+    const auto abreSituacao = [this] {
+        lista.Close();
+        lista.SQL.SetText(QStringLiteral(
+            "select nfnum||'-'||nfserie as nfnum, nfcod, nfechave, nfe_infprot_dhrecbto, nfe_infprot_nprot, "
+            "nfe_infprot_msg, nfe_infdeneg_dhrecbto, nfe_infdeneg_nprot, nfe_infdeneg_msg, nfe_infcanc_dhrecbto, "
+            "nfe_infcanc_nprot, nfe_infcanc_msg from nf join nfe on nfenfcod = nfcod where nfcod = 1"));
+        lista.SetCachedUpdates(true);
+        lista.Open();
+    };
+
+    abreSituacao();
+    const qsizetype antes = servidor->pedidos().size();
+    EXPECT_TRUE(dm->ConsultaNotasNaoConfirmadas(&lista));
+    EXPECT_EQ(servidor->pedidos().size(), antes);
+    EXPECT_EQ(eventos.filter(QStringLiteral("ResultadoNFCe")),
+              QStringList{QStringLiteral("ResultadoNFCe|501-1||não confirmada|CHAVE INVÁLIDA / SEM XML|||")});
+
+    tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = 1").arg(k));
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        eventos.clear();
+        servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), respostaSituacao(k, true));
+        abreSituacao();
+        EXPECT_TRUE(dm->ConsultaNotasNaoConfirmadas(&lista));
+        const QStringList r = eventos.filter(QStringLiteral("ResultadoNFCe"));
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_TRUE(r[0].startsWith(QStringLiteral("ResultadoNFCe|501-1|") + k +
+                                    QStringLiteral("|cancelada|101 - ")))
+            << r[0].toStdString();
+        EXPECT_EQ(coluna("nfe_infprot_nprot"), "135260000000042");
+        EXPECT_EQ(coluna("nfe_infcanc_nprot"), "135260000000077");
+        EXPECT_EQ(coluna("nfe_infcanc_dhrecbto"), "06/03/2026");
+        // Marked after the first query: the second must leave it.
+        EXPECT_EQ(coluna("nfe_infcanc_msg"), vez == 0 ? "Cancelamento homologado" : "já guardado");
+        tdb.exec("update nfe set nfe_infcanc_msg = 'já guardado' where nfenfcod = 1");
+    }
+}
+
+TEST_F(EnvioNFeTest, DpecNoteConfirmedByTheSituationQueryStoresItsRegistrationAndPrintsNothing)
+{
+    const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
+    const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
+    dm = modulo(QStringLiteral("1"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    dm->MontaNotas(&lista, 3, false, contingencia, justificativa);
+    dm->RURoNFe1.NotasFiscais().GerarNFe();
+    const QString id = nota(*dm).infNFe.Id;
+    tdb.exec(QStringLiteral("update nfe set nfechave_dpec = '%1' where nfenfcod = 1").arg(id));
+
+    dm = modulo(QStringLiteral("1"));
+    servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
+    servidor->enfileirar(servicoConsulta + QStringLiteral("/nfeConsultaNF"), respostaSituacao(id.mid(3), false));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    ASSERT_TRUE(dm->EnviarNFe(&lista, 3, justificativa, contingencia, false)) << eventos.join('\n').toStdString();
+
+    EXPECT_EQ(eventos.filter(QStringLiteral("ResultadoDPEC")),
+              QStringList{QStringLiteral("ResultadoDPEC|501|") + id +
+                          QStringLiteral("|confirmada no DPEC|Autorizado o uso da NF-e")});
+    EXPECT_EQ(coluna("nfe_dpec_nregdpec"), "135260000000042");
+    EXPECT_EQ(coluna("nfe_dpec_xmotivo"), "Autorizado o uso da NF-e");
+    EXPECT_EQ(eventos.filter(QStringLiteral("Imprimindo nota DPEC")).size(), 1);
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+} // namespace
