@@ -17,6 +17,8 @@
 #include "sales/pricing/FiltrosPreco.h"
 #include "sales/pricing/GravacaoPrecificacao.h"
 #include "sales/pricing/SelecaoPrecificacao.h"
+#include "sales/pricing/SimulacaoPreco.h"
+#include "sales/pricing/TFormPrecoSimulacao.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "sales/pricing/TPoliticaPrecoVarejo.h"
 
@@ -113,6 +115,27 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     lbTeclas->SetName(QStringLiteral("lbTeclas"));
     lbTeclas->SetBounds(180, 566, 700, 16);
 
+    PanelSim = new TPanel(tsPrecificacao);
+    PanelSim->SetName(QStringLiteral("PanelSim"));
+    PanelSim->SetCaption(QStringLiteral("Simulação"));
+    PanelSim->SetBounds(0, 330, 1090, 220);
+    PanelSim->setVisible(false);
+    rgPrecoBase = new TRadioGroup(PanelSim, QStringLiteral("Preço Base"));
+    rgPrecoBase->SetName(QStringLiteral("rgPrecoBase"));
+    rgPrecoBase->SetItems({QStringLiteral("Preço Atual"), QStringLiteral("Preço Futuro"), QStringLiteral("Preço Ideal")});
+    rgPrecoBase->SetItemIndex(0);
+    rgPrecoBase->SetBounds(0, 0, 130, 220);
+    QuerySim.SetName(QStringLiteral("QuerySim"));
+    QuerySim.SetDatabase(vuzov);
+    DsSim.SetDataSet(&QuerySim);
+    DsSim.AutoEdit = false;
+    DBGridSim = new TDBGrid(PanelSim);
+    DBGridSim->SetName(QStringLiteral("DBGridSim"));
+    DBGridSim->SetBounds(134, 0, 956, 220);
+    DBGridSim->SetDataSource(&DsSim);
+    DBGridSim->SetReadOnly(true);
+    kv::MontaGradeSimulacao(DBGridSim, true);
+
     // The rows come only from the selection.
     QueryPreco.BeforeInsert = [](TDataSet *) { Abort(); };
     QueryPreco.BeforeDelete = [](TDataSet *) { Abort(); };
@@ -128,6 +151,8 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
     bbLimpar->OnClick = [this](TObject *s) { bbLimparClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
+    bbSim->OnClick = [this](TObject *s) { bbSimClick(s); };
+    rgPrecoBase->OnClick = [this](TObject *) { AtualizaSimulacao(); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
 
     m_casasPreco = RetornaValor(QStringLiteral("select confnumcasadecpreco from conf where confempparcod =:0"),
@@ -266,6 +291,8 @@ void TFormPrecificacaoLivro::QueryPrecoAfterScroll(TDataSet *)
 {
     if (!QueryPreco.Active())
         return;
+    if (!m_emMassa)
+        AtualizaSimulacao();
     const bool derivado = QueryPreco.FieldByName(QStringLiteral("lplpcod"))->AsInteger() > 0;
     const bool semTributo = QueryPreco.FieldByName(QStringLiteral("tem_trib"))->AsString() == QStringLiteral("N");
     // The ideal margin and the future price of a derived book follow its base book.
@@ -503,6 +530,10 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
             ModoSelecao();
         }
         return;
+    case VK_F1:
+        Key = 0;
+        AbreTelaSimulacao();
+        return;
     case pl::TeclaF3:
         MarcaTodos(true);
         return;
@@ -524,4 +555,42 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
     default:
         TFormBase::FormKeyDown(Sender, Key, Shift);
     }
+}
+
+void TFormPrecificacaoLivro::bbSimClick(TObject *)
+{
+    const bool abrir = !PanelSim->isVisible();
+    PanelSim->setVisible(abrir);
+    bbSim->SetCaption(abrir ? QStringLiteral("Fechar Simulação (F1)") : QStringLiteral("Abrir Simulação (F1)"));
+    AtualizaSimulacao();
+}
+
+void TFormPrecificacaoLivro::AtualizaSimulacao()
+{
+    if (!PanelSim->isVisible() || !QueryPreco.Active() || QueryPreco.IsEmpty())
+        return;
+    static const char *const Bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
+    const int escolha = qBound(0, rgPrecoBase->ItemIndex(), 2);
+    kv::AbreSimulacaoPreco(QuerySim, QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsLargeInt(),
+                           QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt(),
+                           QueryPreco.FieldByName(QString::fromLatin1(Bases[escolha]))->AsDecimal());
+    kv::TitulosSimulacao(DBGridSim, QuerySim);
+}
+
+void TFormPrecificacaoLivro::AbreTelaSimulacao()
+{
+    if (!QueryPreco.Active() || QueryPreco.IsEmpty()
+        || QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt() <= 0)
+        return;
+    auto *tela = new TFormPrecoSimulacao(this);
+    struct Libera {
+        TFormPrecoSimulacao *t;
+        ~Libera() { delete t; }
+    } libera{tela};
+    tela->EditPrecoBase->SetText(
+        QueryPreco.FieldByName(QStringLiteral("precovlvendaatual"))->AsDecimal().format(u"#,##0.00"));
+    tela->Livro = QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsLargeInt();
+    tela->Produto = QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt();
+    tela->Simula();
+    tela->ShowModal();
 }

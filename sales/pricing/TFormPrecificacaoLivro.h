@@ -20,6 +20,7 @@ class TFrameFormPrecoFiltros;
 class TLabel;
 class TPageControl;
 class TPanel;
+class TRadioGroup;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -44,6 +45,12 @@ public:
     TLabel *lbTeclas;
     TQuery QueryPreco;
     TDataSource DsPreco;
+    // The simulation panel, hidden until bbSim opens it.
+    TPanel *PanelSim;
+    TRadioGroup *rgPrecoBase;
+    TDBGrid *DBGridSim;
+    TQuery QuerySim;
+    TDataSource DsSim;
 
     bool Editando() const { return m_editando; }
     // The decimals of the price columns, from the company's settings.
@@ -69,6 +76,12 @@ public:
     // F9 (a value) and F11 (a percentage) on the selected column of DBGrid2.
     void ValorNaColuna(bool percentual);
     void DBGrid1TitleClick(TColumn *Column);
+
+    void bbSimClick(TObject *Sender);
+    // Reruns the panel for the current row with the price rgPrecoBase chooses.
+    void AtualizaSimulacao();
+    // F1: the simulation screen for the current row at its current price.
+    void AbreTelaSimulacao();
 
     void ModoSelecao();
     void ModoEdicao();
