@@ -1,6 +1,8 @@
 #include "sales/pricing/SimulacaoPreco.h"
 
+#include "core/Sessao.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBGrids.h"
@@ -68,8 +70,16 @@ void AbreSimulacaoPreco(TQuery &q, qlonglong livro, qlonglong produto, const Dec
         q.FieldByName(QString::fromLatin1(campo))->SetDisplayFormat(QStringLiteral("#,##0.00"));
 }
 
-void MontaGradeSimulacao(TDBGrid *grid, bool completa)
+TDBGrid *CriaGradeSimulacao(QWidget *pai, const QString &nome, TQuery &q, TDataSource &ds, bool completa)
 {
+    q.SetName(QStringLiteral("QuerySim"));
+    q.SetDatabase(vuzov);
+    ds.SetDataSet(&q);
+    ds.AutoEdit = false;
+    auto *grid = new TDBGrid(pai);
+    grid->SetName(nome);
+    grid->SetDataSource(&ds);
+    grid->SetReadOnly(true);
     grid->AddColumn(QStringLiteral("uvedes"))->Title()->SetCaption(QStringLiteral("Embalagem"));
     grid->AddColumn(QStringLiteral("uvemult"))->Title()->SetCaption(QStringLiteral("Mult"));
     if (completa) {
@@ -79,6 +89,7 @@ void MontaGradeSimulacao(TDBGrid *grid, bool completa)
     }
     for (int n = 1; n <= ColunasSimulacao; ++n)
         grid->AddColumn(QStringLiteral("preco%1").arg(n));
+    return grid;
 }
 
 void TitulosSimulacao(TDBGrid *grid, TDataSet &q)

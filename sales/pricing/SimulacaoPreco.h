@@ -4,9 +4,11 @@
 // by the simulation panel of the retail pricing screen and the modal
 // simulation screen, so both show the same figures.
 
-#include <QtGlobal>
+#include <QString>
 
+class QWidget;
 class TDataSet;
+class TDataSource;
 class TDBGrid;
 class TQuery;
 namespace kv {
@@ -16,9 +18,10 @@ constexpr int ColunasSimulacao = 8;
 
 // Closes `q` and opens it again for the book, the product and the base price.
 void AbreSimulacaoPreco(TQuery &q, qlonglong livro, qlonglong produto, const Decimal &base);
-// Builds the grid's columns ("Embalagem", "Mult", then the panel's base and
-// unit prices and markup when `completa`, then the eight prices).
-void MontaGradeSimulacao(TDBGrid *grid, bool completa);
+// Ties `q` to the database and `ds`, and builds on `pai` the read-only grid
+// `nome` over them: "Embalagem", "Mult", then the panel's base and unit
+// prices and markup when `completa`, then the eight prices.
+TDBGrid *CriaGradeSimulacao(QWidget *pai, const QString &nome, TQuery &q, TDataSource &ds, bool completa);
 // The titles of the eight price columns from the first row ("" without rows
 // or without a plan for the column); the price formats.
 void TitulosSimulacao(TDBGrid *grid, TDataSet &q);

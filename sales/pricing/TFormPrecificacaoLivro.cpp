@@ -1,6 +1,8 @@
 #include "sales/pricing/TFormPrecificacaoLivro.h"
 
 #include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
+#include "core/RotinasForm.h"
 #include "core/PerguntaTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -51,6 +53,10 @@ const char *const MarcamAlteracao[] = {
     "estvloutrosdespfornultentr", "estvldescultentr", "estcustocompra", "estvlcredicmsultentr",
     "estperccredicmsultentr", "estvlcredpiscofinsultentr", "estperccredpiscofinsultentr", "precopercdespfixa",
     "estcustoreal"};
+
+// The inactive title bar's colour of the classic desktop: prices that follow
+// the base book.
+constexpr TColor CorDerivado = 0xDBCDBF;
 
 const char *const Calculados[] = {"CredICMS", "custoContabil", "percfederal", "pmz", "vlvendaideal",
                                   "margfuturo", "margatual", "markupatual", "precofinalcomibs"};
@@ -125,16 +131,8 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     rgPrecoBase->SetItems({QStringLiteral("Preço Atual"), QStringLiteral("Preço Futuro"), QStringLiteral("Preço Ideal")});
     rgPrecoBase->SetItemIndex(0);
     rgPrecoBase->SetBounds(0, 0, 130, 220);
-    QuerySim.SetName(QStringLiteral("QuerySim"));
-    QuerySim.SetDatabase(vuzov);
-    DsSim.SetDataSet(&QuerySim);
-    DsSim.AutoEdit = false;
-    DBGridSim = new TDBGrid(PanelSim);
-    DBGridSim->SetName(QStringLiteral("DBGridSim"));
+    DBGridSim = kv::CriaGradeSimulacao(PanelSim, QStringLiteral("DBGridSim"), QuerySim, DsSim, true);
     DBGridSim->SetBounds(134, 0, 956, 220);
-    DBGridSim->SetDataSource(&DsSim);
-    DBGridSim->SetReadOnly(true);
-    kv::MontaGradeSimulacao(DBGridSim, true);
 
     // The rows come only from the selection.
     QueryPreco.BeforeInsert = [](TDataSet *) { Abort(); };
@@ -154,6 +152,13 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     bbSim->OnClick = [this](TObject *s) { bbSimClick(s); };
     rgPrecoBase->OnClick = [this](TObject *) { AtualizaSimulacao(); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
+    for (TDBGrid *grade : {DBGrid1, DBGrid2})
+        grade->OnDrawColumnCell = [this, grade](TObject *, const QRect &r, int, TColumn *c, TGridDrawState e) {
+            DBGridDrawColumnCell(grade, r, c, e);
+        };
+    DBGrid1->OnKeyPress = [this](TObject *, QChar &k) { DBGrid1KeyPress(DBGrid1, k); };
+    DBGrid2->OnKeyPress = [this](TObject *, QChar &k) { DBGrid2KeyPress(DBGrid2, k); };
+    DBGrid1->OnDblClick = [this](TObject *) { InverteMarca(); };
 
     m_casasPreco = RetornaValor(QStringLiteral("select confnumcasadecpreco from conf where confempparcod =:0"),
                                 CodigoEmpresa)
@@ -593,4 +598,81 @@ void TFormPrecificacaoLivro::AbreTelaSimulacao()
     tela->Produto = QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt();
     tela->Simula();
     tela->ShowModal();
+}
+
+TColor TFormPrecificacaoLivro::CorCelula(TDBGrid *grade, TColumn *coluna, int registro) const
+{
+    const auto valor = [&](const char *campo) {
+        return QueryPreco.ValueAt(registro, QueryPreco.FieldByName(QString::fromLatin1(campo)));
+    };
+    if (grade == DBGrid2 && valor("lplpcod").toLongLong() >= 1
+        && (coluna->FieldName() == QLatin1String("precovlvendafuturo")
+            || coluna->FieldName() == QLatin1String("precovlvendaatual")))
+        return pl::CorDerivado;
+    return valor("tem_trib").toString() == QLatin1String("S") ? clBlack : clRed;
+}
+
+int TFormPrecificacaoLivro::IconePreco(TColumn *coluna, int registro) const
+{
+    const QString campo = coluna->FieldName();
+    if (campo != QLatin1String("precovlvendafuturo") && campo != QLatin1String("precovlvendaatual"))
+        return -1;
+    const auto valor = [&](const QString &nome) {
+        const QVariant v = QueryPreco.ValueAt(registro, QueryPreco.FieldByName(nome));
+        kv::Decimal d;
+        kv::Decimal::fromVariant(v, &d);
+        return d;
+    };
+    const kv::Decimal preco = valor(campo), ideal = valor(QStringLiteral("vlvendaideal"));
+    if (campo == QLatin1String("precovlvendaatual") && preco == ideal)
+        return -1;
+    return ideal < preco ? 1 : 0;
+}
+
+void TFormPrecificacaoLivro::DBGridDrawColumnCell(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado)
+{
+    const int registro = grade->DrawingRecNo();
+    if (!coluna || registro <= 0 || !QueryPreco.Active())
+        return;
+    const int icone = IconePreco(coluna, registro);
+    QRect texto = rect;
+    if (icone >= 0)
+        texto.setLeft(rect.left() + rect.height());
+    DesenhaCelula(grade, CorCelula(grade, coluna, registro), texto, this, estado, coluna);
+    if (icone < 0 || !grade->Canvas())
+        return;
+    TCanvas *canvas = grade->Canvas();
+    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
+    canvas->FillRect(quadrado);
+    // Up: above the ideal price; down: below it or equal.
+    canvas->Font()->SetColor(icone == 1 ? TColor(0x008000) : clRed);
+    canvas->TextOut(quadrado.left() + 2, quadrado.top() + 2, icone == 1 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+}
+
+void TFormPrecificacaoLivro::InverteMarca()
+{
+    if (!m_editando || !QueryPreco.Active() || QueryPreco.IsEmpty())
+        return;
+    TField *chk = QueryPreco.FieldByName(QStringLiteral("chk"));
+    QueryPreco.Edit();
+    chk->SetAsString(chk->AsString() == QStringLiteral("X") ? QStringLiteral(" ") : QStringLiteral("X"));
+    QueryPreco.Post();
+}
+
+void TFormPrecificacaoLivro::DBGrid1KeyPress(TObject *Sender, QChar &Key)
+{
+    if (Key == QLatin1Char(' ') && m_editando) {
+        Key = QChar();
+        InverteMarca();
+        return;
+    }
+    DBGrid2KeyPress(Sender, Key);
+}
+
+void TFormPrecificacaoLivro::DBGrid2KeyPress(TObject *Sender, QChar &Key)
+{
+    if (Key == QLatin1Char('.'))
+        Key = QLatin1Char(',');
+    if (auto *grade = dynamic_cast<TDBGrid *>(Sender))
+        EnterGrade(grade, Key);
 }

@@ -8,7 +8,9 @@
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Graphics.h"
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -76,6 +78,19 @@ public:
     // F9 (a value) and F11 (a percentage) on the selected column of DBGrid2.
     void ValorNaColuna(bool percentual);
     void DBGrid1TitleClick(TColumn *Column);
+
+    // The font colour of a cell of record `registro` (1-based): red for a
+    // product without a tax group, greyed prices of a derived book in DBGrid2.
+    TColor CorCelula(TDBGrid *grade, TColumn *coluna, int registro) const;
+    // The price icon of a cell: -1 none; 1 when the ideal price is below the
+    // cell's price, 0 otherwise. The future price always has one, the current
+    // price only when it differs from the ideal price.
+    int IconePreco(TColumn *coluna, int registro) const;
+    void DBGridDrawColumnCell(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado);
+    void DBGrid1KeyPress(TObject *Sender, QChar &Key);
+    void DBGrid2KeyPress(TObject *Sender, QChar &Key);
+    // Double-click or Space on DBGrid1 in editing mode.
+    void InverteMarca();
 
     void bbSimClick(TObject *Sender);
     // Reruns the panel for the current row with the price rgPrecoBase chooses.

@@ -3,7 +3,6 @@
 #include "core/FiltrosTecla.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
-#include "core/Sessao.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DBGrids.h"
@@ -33,16 +32,8 @@ TFormPrecoSimulacao::TFormPrecoSimulacao(QWidget *parent) : TFormBase(parent)
     EditPrecoBase->SetBounds(540, 26, 120, 22);
     EditPrecoBase->OnKeyPress = [this](TObject *s, QChar &k) { EditPrecoBaseKeyPress(s, k); };
 
-    QuerySim.SetName(QStringLiteral("QuerySim"));
-    QuerySim.SetDatabase(vuzov);
-    DsSim.SetDataSet(&QuerySim);
-    DsSim.AutoEdit = false;
-    DBGrid1 = new TDBGrid(this);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
+    DBGrid1 = kv::CriaGradeSimulacao(this, QStringLiteral("DBGrid1"), QuerySim, DsSim, false);
     DBGrid1->SetBounds(8, 56, 804, 296);
-    DBGrid1->SetDataSource(&DsSim);
-    DBGrid1->SetReadOnly(true);
-    kv::MontaGradeSimulacao(DBGrid1, false);
 
     // The base price edit keeps Enter for itself; elsewhere the usual keys.
     OnKeyPress = [this](TObject *s, QChar &k) {

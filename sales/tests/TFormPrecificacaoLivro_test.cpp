@@ -275,3 +275,83 @@ TEST_F(TelaPrecificacao, AConfirmationAnsweredNoChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TColumn *colunaDe(TDBGrid *grade, const char *campo)
+{
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+            return grade->Columns(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(TelaPrecificacao, CellsAreRedWithoutTaxGroupGreyInDerivedBooksAndPricesCarryTheirIcon)
+{
+    // Beans' current price equals its ideal price (30 % over the cost of 5).
+    tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual, precovlvendafuturo, precomarkupideal) "
+             "values (10, 101, 6.5, 6, 30)");
+    form->FrameFormPrecoFiltros1->EditLPCod->SetText("VÁRIOS");
+    form->FrameFormPrecoFiltros1->EditLPDes->SetText("10,11");
+    form->bbSel->Click();
+    const TColor cinza = 0xDBCDBF;
+    const struct {
+        const char *produto;
+        int livro;
+        TColor produtoCor, futuroCor, atualCor;
+        int futuroIcone, atualIcone;
+    } casos[] = {
+        // Ideal 6.5 below the future 11 and the current 10.
+        {"ARROZ", 10, clBlack, clBlack, clBlack, 1, 1},
+        // No stored price in the derived book: both below the ideal price.
+        {"ARROZ", 11, clBlack, cinza, cinza, 0, 0},
+        // The current price equal to the ideal one has no icon.
+        {"FEIJAO", 10, clBlack, clBlack, clBlack, 0, -1},
+        {"MILHO", 10, clRed, clRed, clRed, 0, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.produto) + "/" + std::to_string(c.livro));
+        ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{c.produto, c.livro}));
+        const int r = form->QueryPreco.RecNo();
+        TColumn *futuro = colunaDe(form->DBGrid2, "precovlvendafuturo");
+        TColumn *atual = colunaDe(form->DBGrid2, "precovlvendaatual");
+        EXPECT_EQ(form->CorCelula(form->DBGrid1, colunaDe(form->DBGrid1, "prodes"), r), c.produtoCor);
+        EXPECT_EQ(form->CorCelula(form->DBGrid2, colunaDe(form->DBGrid2, "lpdes"), r), c.produtoCor);
+        EXPECT_EQ(form->CorCelula(form->DBGrid2, futuro, r), c.futuroCor);
+        EXPECT_EQ(form->CorCelula(form->DBGrid2, atual, r), c.atualCor);
+        EXPECT_EQ(form->IconePreco(futuro, r), c.futuroIcone);
+        EXPECT_EQ(form->IconePreco(atual, r), c.atualIcone);
+        EXPECT_EQ(form->IconePreco(colunaDe(form->DBGrid2, "vlvendaideal"), r), -1);
+    }
+    // Drawing the grids paints through these rules without failing.
+    form->DBGrid1->grab();
+    form->DBGrid2->grab();
+}
+
+TEST_F(TelaPrecificacao, SpaceTogglesTheMarkOnlyWhileEditingAndAPointTypesAComma)
+{
+    form->bbSel->Click();
+    ASSERT_TRUE(form->QueryPreco.Locate("prodes", "FEIJAO"));
+    const auto espaco = [&] {
+        QChar k(' ');
+        form->DBGrid1->OnKeyPress(form->DBGrid1, k);
+        return k;
+    };
+    EXPECT_EQ(espaco(), QChar(' '));
+    EXPECT_EQ(campo("chk"), "");
+
+    form->tbAlterar->Click();
+    EXPECT_EQ(espaco(), QChar());
+    EXPECT_EQ(campo("chk"), "X");
+    EXPECT_EQ(campo("atualizado"), "N");
+    form->DBGrid1->OnDblClick(form->DBGrid1);
+    EXPECT_EQ(campo("chk"), " ");
+
+    for (TDBGrid *grade : {form->DBGrid1, form->DBGrid2}) {
+        QChar ponto('.');
+        grade->OnKeyPress(grade, ponto);
+        EXPECT_EQ(ponto, QChar(',')) << grade->Name().toStdString();
+    }
+}
