@@ -3,6 +3,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/PerguntaTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -20,6 +21,7 @@
 #include "sales/pricing/GravacaoPrecificacao.h"
 #include "sales/pricing/SelecaoPrecificacao.h"
 #include "sales/pricing/SimulacaoPreco.h"
+#include "sales/pricing/TFormPrecoItemLivro.h"
 #include "sales/pricing/TFormPrecoSimulacao.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "sales/pricing/TPoliticaPrecoVarejo.h"
@@ -539,6 +541,10 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
         Key = 0;
         AbreTelaSimulacao();
         return;
+    case VK_F1 + 1:
+        Key = 0;
+        AbreComposicao();
+        return;
     case pl::TeclaF3:
         MarcaTodos(true);
         return;
@@ -558,6 +564,11 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
         ValorNaColuna(true);
         return;
     default:
+        if (Key == 'P' && (Shift & ssCtrl)) {
+            Key = 0;
+            AbreComposicao();
+            return;
+        }
         TFormBase::FormKeyDown(Sender, Key, Shift);
     }
 }
@@ -675,4 +686,105 @@ void TFormPrecificacaoLivro::DBGrid2KeyPress(TObject *Sender, QChar &Key)
         Key = QLatin1Char(',');
     if (auto *grade = dynamic_cast<TDBGrid *>(Sender))
         EnterGrade(grade, Key);
+}
+
+namespace precificacaolivro {
+
+// The five supplier costs: the row's "stored as a percentage" flag and the
+// dialog's button that shows it.
+struct ModoCusto {
+    const char *campo;
+    TButton *TFormPrecoItemLivro::*botao;
+};
+const ModoCusto ModosCusto[] = {
+    {"chkGravaPercFrete", &TFormPrecoItemLivro::bbValorFPEFrete},
+    {"chkGravaPercIPI", &TFormPrecoItemLivro::bbValorFPEIPI},
+    {"chkGravaPercST", &TFormPrecoItemLivro::bbValorFPEST},
+    {"chkGravaPercOutrasDesp", &TFormPrecoItemLivro::bbValorFPEOutrasDesp},
+    {"chkGravaPercOutrasDespForn", &TFormPrecoItemLivro::bbValorFPEOutrasDespCompra},
+};
+
+// Row field and dialog edit, both ways; `valor` for the four-decimal amounts,
+// else a percentage. Only the pairs marked `volta` are taken back.
+struct Ligacao {
+    const char *campo;
+    TEdit *kv::DialogoPreco::*edit;
+    bool valor, volta;
+};
+const Ligacao Ligacoes[] = {
+    {"estvlnfultentr", &kv::DialogoPreco::EditVlCompra, true, true},
+    {"estvlfreteultentr", &kv::DialogoPreco::EditVlFreteNFEntrada, true, true},
+    {"estvlipiultentr", &kv::DialogoPreco::EditVlIPIEntrada, true, true},
+    {"estvlstultentr", &kv::DialogoPreco::EditVlST, true, true},
+    {"estvloutrosultentr", &kv::DialogoPreco::EditVlOutrasDespEntrada, true, true},
+    {"estvloutrosdespfornultentr", &kv::DialogoPreco::EditVlOutrasDespCompra, true, true},
+    {"estvldescultentr", &kv::DialogoPreco::EditVlNFDesc, true, true},
+    {"estcustocompra", &kv::DialogoPreco::EditCustoCompra, true, true},
+    {"estvlcredicmsultentr", &kv::DialogoPreco::EditVlCredICMS, true, true},
+    {"estperccredicmsultentr", &kv::DialogoPreco::EditPercCredICMS, false, true},
+    {"gtperccredicmsbenef", &kv::DialogoPreco::EditPercBenefICMS, false, false},
+    {"estvlcredpiscofinsultentr", &kv::DialogoPreco::EditVlCredPisCofins, true, true},
+    {"estperccredpiscofinsultentr", &kv::DialogoPreco::EditPercCredPisCofins, false, true},
+    {"estcustoreal", &kv::DialogoPreco::EditCustoContabil, true, true},
+    {"precoperccom", &kv::DialogoPreco::EditPercComissao, false, true},
+    {"lppercfrete", &kv::DialogoPreco::EditPercFreteSaida, false, false},
+    {"precoperccomercial", &kv::DialogoPreco::EditPercComercial, false, true},
+    {"precopercoutrasdespvenda", &kv::DialogoPreco::EditPercOutrasDespVenda, false, true},
+    {"gtaliqefet", &kv::DialogoPreco::EditPercICMS, false, false},
+    {"cstpiscofins_aliq_pis", &kv::DialogoPreco::EditPercPis, false, false},
+    {"cstpiscofins_aliq_cofins", &kv::DialogoPreco::EditPercCofins, false, false},
+    {"emppercirpj", &kv::DialogoPreco::EditPercIRPJ, false, false},
+    {"empperccsll", &kv::DialogoPreco::EditPercCSLL, false, false},
+    {"precopercdespfixa", &kv::DialogoPreco::EditPercDespFixa, false, true},
+    {"precomargideal", &kv::DialogoPreco::EditPercMargemIdeal, true, true},
+    {"precomarkupideal", &kv::DialogoPreco::EditPercMarkupIdeal, true, true},
+    {"vlvendaideal", &kv::DialogoPreco::EditVlPrecoIdealMG, true, false},
+    {"precovlvendafuturo", &kv::DialogoPreco::EditVlPrecoFuturo, true, true},
+    {"precovlvendaatual", &kv::DialogoPreco::EditVlPrecoAtual, true, true},
+    {"precodesc", &kv::DialogoPreco::EditPercDesc, false, true},
+    {"precoaum", &kv::DialogoPreco::EditPercAum, false, true},
+};
+
+} // namespace precificacaolivro
+
+void TFormPrecificacaoLivro::AbreComposicao()
+{
+    if (!QueryPreco.Active() || QueryPreco.IsEmpty())
+        return;
+    TQuery &q = QueryPreco;
+    auto texto = [&](const char *campo) { return q.FieldByName(QString::fromLatin1(campo))->AsString(); };
+    std::unique_ptr<TFormPrecoItemLivro> dlg(new TFormPrecoItemLivro(this));
+    dlg->DefineSimulacao(!m_editando);
+    dlg->EditProcod->SetText(texto("procod"));
+    dlg->EditProDes->SetText(texto("prodes"));
+    dlg->EditEmb->SetText(texto("uveun"));
+    dlg->EditUveDes->SetText(texto("uvedes"));
+    dlg->EditLPCod->SetText(texto("lpcod"));
+    dlg->EditLPDes->SetText(texto("lpdes"));
+    dlg->EditLPUF->SetText(texto("lpuf"));
+    dlg->CarregaUltimaEntrada();
+    for (const auto &l : pl::Ligacoes)
+        (dlg.get()->*l.edit)->SetText(pl::dec(&q, l.campo).format(l.valor ? u"#,##0.0000" : u"#,##0.00"));
+    dlg->cbAproveitaCred->SetChecked(texto("estaprovcredicms") == QStringLiteral("S"));
+    for (const auto &m : pl::ModosCusto)
+        (dlg.get()->*m.botao)->SetCaption(texto(m.campo) == QStringLiteral("S") ? QStringLiteral("%") : QStringLiteral("$"));
+    dlg->DisparaSaidas(TFormPrecoItemLivro::PeloMarkup);
+    dlg->Recalcula(TFormPrecoItemLivro::PeloMarkup);
+    dlg->ShowModal();
+    if (dlg->Resultado != 1)
+        return;
+    if (texto("tem_trib") == QStringLiteral("N")) {
+        Mensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse produto não possui tributação"), 4);
+        return;
+    }
+    q.Edit();
+    for (const auto &l : pl::Ligacoes)
+        if (l.volta)
+            q.FieldByName(QString::fromLatin1(l.campo))->SetAsDecimal(TextoParaValor((dlg.get()->*l.edit)->Text()));
+    q.FieldByName(QStringLiteral("estaprovcredicms"))
+        ->SetAsString(dlg->cbAproveitaCred->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
+    for (const auto &m : pl::ModosCusto)
+        q.FieldByName(QString::fromLatin1(m.campo))
+            ->SetAsString((dlg.get()->*m.botao)->Caption() == QStringLiteral("$") ? QStringLiteral("N") : QStringLiteral("S"));
+    q.Post();
 }

@@ -92,6 +92,11 @@ public:
     // Double-click or Space on DBGrid1 in editing mode.
     void InverteMarca();
 
+    // F2 or Ctrl+P: the price composition of the current row; its values come
+    // back to the row only when accepted in editing mode and the product has
+    // a tax group for the book's state.
+    void AbreComposicao();
+
     void bbSimClick(TObject *Sender);
     // Reruns the panel for the current row with the price rgPrecoBase chooses.
     void AtualizaSimulacao();

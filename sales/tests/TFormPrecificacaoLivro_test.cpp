@@ -10,10 +10,12 @@
 #include "platform/util/BaseException.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPrecoItemLivro.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "tests/support/QtPrinters.h"
 
@@ -353,5 +355,56 @@ TEST_F(TelaPrecificacao, SpaceTogglesTheMarkOnlyWhileEditingAndAPointTypesAComma
         QChar ponto('.');
         grade->OnKeyPress(grade, ponto);
         EXPECT_EQ(ponto, QChar(',')) << grade->Name().toStdString();
+    }
+}
+
+TEST_F(TelaPrecificacao, CompositionDialogSimulatesInSelectionAndAppliesOnlyToTaxedRows)
+{
+    form->bbSel->Click();
+    const quint16 F2 = VK_F1 + 1;
+    ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{"ARROZ", 10}));
+    {
+        kv::ModalScript script;
+        bool okHabilitado = true, simulacao = false;
+        QString atual;
+        script.with<TFormPrecoItemLivro>([&](TFormPrecoItemLivro &d) {
+            okHabilitado = d.bbOK->isEnabled();
+            simulacao = d.lbSimulacao->isVisibleTo(&d);
+            atual = d.EditVlPrecoAtual->Text();
+            d.BitBtn1->Click();
+        });
+        tecla(F2);
+        EXPECT_FALSE(okHabilitado);
+        EXPECT_TRUE(simulacao);
+        EXPECT_EQ(atual, "10,0000");
+    }
+
+    form->tbAlterar->Click();
+    const struct {
+        const char *produto;
+        bool recusa;
+        const char *atual, *atualizado;
+    } casos[] = {
+        {"ARROZ", false, "12.5", "N"},
+        // No tax group in the book's state: the message, the row untouched.
+        {"MILHO", true, "0", "S"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.produto);
+        ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{c.produto, 10}));
+        kv::ModalScript script;
+        script.with<TFormPrecoItemLivro>([](TFormPrecoItemLivro &d) {
+            d.EditVlPrecoAtual->SetText("12,5");
+            d.bbOK->Click();
+        });
+        if (c.recusa)
+            script.press("&OK");
+        tecla(F2);
+        ASSERT_EQ(script.shown().size(), c.recusa ? 2u : 1u);
+        if (c.recusa)
+            EXPECT_TRUE(script.last().text.endsWith(
+                "Não é possível aplicar alterações à esse livro pois esse produto não possui tributação"));
+        EXPECT_EQ(form->QueryPreco.FieldByName("precovlvendaatual")->AsDecimal().toString(), c.atual);
+        EXPECT_EQ(campo("atualizado"), c.atualizado);
     }
 }
