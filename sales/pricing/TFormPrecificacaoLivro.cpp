@@ -1,6 +1,9 @@
 #include "sales/pricing/TFormPrecificacaoLivro.h"
 
 #include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/PerguntaTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -17,6 +20,9 @@
 #include "sales/pricing/FiltrosPreco.h"
 #include "sales/pricing/GravacaoPrecificacao.h"
 #include "sales/pricing/SelecaoPrecificacao.h"
+#include "sales/pricing/SimulacaoPreco.h"
+#include "sales/pricing/TFormPrecoItemLivro.h"
+#include "sales/pricing/TFormPrecoSimulacao.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "sales/pricing/TPoliticaPrecoVarejo.h"
 
@@ -49,6 +55,10 @@ const char *const MarcamAlteracao[] = {
     "estvloutrosdespfornultentr", "estvldescultentr", "estcustocompra", "estvlcredicmsultentr",
     "estperccredicmsultentr", "estvlcredpiscofinsultentr", "estperccredpiscofinsultentr", "precopercdespfixa",
     "estcustoreal"};
+
+// The inactive title bar's colour of the classic desktop: prices that follow
+// the base book.
+constexpr TColor CorDerivado = 0xDBCDBF;
 
 const char *const Calculados[] = {"CredICMS", "custoContabil", "percfederal", "pmz", "vlvendaideal",
                                   "margfuturo", "margatual", "markupatual", "precofinalcomibs"};
@@ -113,6 +123,19 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     lbTeclas->SetName(QStringLiteral("lbTeclas"));
     lbTeclas->SetBounds(180, 566, 700, 16);
 
+    PanelSim = new TPanel(tsPrecificacao);
+    PanelSim->SetName(QStringLiteral("PanelSim"));
+    PanelSim->SetCaption(QStringLiteral("Simulação"));
+    PanelSim->SetBounds(0, 330, 1090, 220);
+    PanelSim->setVisible(false);
+    rgPrecoBase = new TRadioGroup(PanelSim, QStringLiteral("Preço Base"));
+    rgPrecoBase->SetName(QStringLiteral("rgPrecoBase"));
+    rgPrecoBase->SetItems({QStringLiteral("Preço Atual"), QStringLiteral("Preço Futuro"), QStringLiteral("Preço Ideal")});
+    rgPrecoBase->SetItemIndex(0);
+    rgPrecoBase->SetBounds(0, 0, 130, 220);
+    DBGridSim = kv::CriaGradeSimulacao(PanelSim, QStringLiteral("DBGridSim"), QuerySim, DsSim, true);
+    DBGridSim->SetBounds(134, 0, 956, 220);
+
     // The rows come only from the selection.
     QueryPreco.BeforeInsert = [](TDataSet *) { Abort(); };
     QueryPreco.BeforeDelete = [](TDataSet *) { Abort(); };
@@ -128,7 +151,16 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
     bbLimpar->OnClick = [this](TObject *s) { bbLimparClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
+    bbSim->OnClick = [this](TObject *s) { bbSimClick(s); };
+    rgPrecoBase->OnClick = [this](TObject *) { AtualizaSimulacao(); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
+    for (TDBGrid *grade : {DBGrid1, DBGrid2})
+        grade->OnDrawColumnCell = [this, grade](TObject *, const QRect &r, int, TColumn *c, TGridDrawState e) {
+            DBGridDrawColumnCell(grade, r, c, e);
+        };
+    DBGrid1->OnKeyPress = [this](TObject *, QChar &k) { DBGrid1KeyPress(DBGrid1, k); };
+    DBGrid2->OnKeyPress = [this](TObject *, QChar &k) { DBGrid2KeyPress(DBGrid2, k); };
+    DBGrid1->OnDblClick = [this](TObject *) { InverteMarca(); };
 
     m_casasPreco = RetornaValor(QStringLiteral("select confnumcasadecpreco from conf where confempparcod =:0"),
                                 CodigoEmpresa)
@@ -266,6 +298,8 @@ void TFormPrecificacaoLivro::QueryPrecoAfterScroll(TDataSet *)
 {
     if (!QueryPreco.Active())
         return;
+    if (!m_emMassa)
+        AtualizaSimulacao();
     const bool derivado = QueryPreco.FieldByName(QStringLiteral("lplpcod"))->AsInteger() > 0;
     const bool semTributo = QueryPreco.FieldByName(QStringLiteral("tem_trib"))->AsString() == QStringLiteral("N");
     // The ideal margin and the future price of a derived book follow its base book.
@@ -503,6 +537,14 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
             ModoSelecao();
         }
         return;
+    case VK_F1:
+        Key = 0;
+        AbreTelaSimulacao();
+        return;
+    case VK_F1 + 1:
+        Key = 0;
+        AbreComposicao();
+        return;
     case pl::TeclaF3:
         MarcaTodos(true);
         return;
@@ -522,6 +564,227 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
         ValorNaColuna(true);
         return;
     default:
+        if (Key == 'P' && (Shift & ssCtrl)) {
+            Key = 0;
+            AbreComposicao();
+            return;
+        }
         TFormBase::FormKeyDown(Sender, Key, Shift);
     }
+}
+
+void TFormPrecificacaoLivro::bbSimClick(TObject *)
+{
+    const bool abrir = !PanelSim->isVisible();
+    PanelSim->setVisible(abrir);
+    bbSim->SetCaption(abrir ? QStringLiteral("Fechar Simulação (F1)") : QStringLiteral("Abrir Simulação (F1)"));
+    AtualizaSimulacao();
+}
+
+void TFormPrecificacaoLivro::AtualizaSimulacao()
+{
+    if (!PanelSim->isVisible() || !QueryPreco.Active() || QueryPreco.IsEmpty())
+        return;
+    static const char *const Bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
+    const int escolha = qBound(0, rgPrecoBase->ItemIndex(), 2);
+    kv::AbreSimulacaoPreco(QuerySim, QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsLargeInt(),
+                           QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt(),
+                           QueryPreco.FieldByName(QString::fromLatin1(Bases[escolha]))->AsDecimal());
+    kv::TitulosSimulacao(DBGridSim, QuerySim);
+}
+
+void TFormPrecificacaoLivro::AbreTelaSimulacao()
+{
+    if (!QueryPreco.Active() || QueryPreco.IsEmpty()
+        || QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt() <= 0)
+        return;
+    auto *tela = new TFormPrecoSimulacao(this);
+    struct Libera {
+        TFormPrecoSimulacao *t;
+        ~Libera() { delete t; }
+    } libera{tela};
+    tela->EditPrecoBase->SetText(
+        QueryPreco.FieldByName(QStringLiteral("precovlvendaatual"))->AsDecimal().format(u"#,##0.00"));
+    tela->Livro = QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsLargeInt();
+    tela->Produto = QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt();
+    tela->Simula();
+    tela->ShowModal();
+}
+
+TColor TFormPrecificacaoLivro::CorCelula(TDBGrid *grade, TColumn *coluna, int registro) const
+{
+    const auto valor = [&](const char *campo) {
+        return QueryPreco.ValueAt(registro, QueryPreco.FieldByName(QString::fromLatin1(campo)));
+    };
+    if (grade == DBGrid2 && valor("lplpcod").toLongLong() >= 1
+        && (coluna->FieldName() == QLatin1String("precovlvendafuturo")
+            || coluna->FieldName() == QLatin1String("precovlvendaatual")))
+        return pl::CorDerivado;
+    return valor("tem_trib").toString() == QLatin1String("S") ? clBlack : clRed;
+}
+
+int TFormPrecificacaoLivro::IconePreco(TColumn *coluna, int registro) const
+{
+    const QString campo = coluna->FieldName();
+    if (campo != QLatin1String("precovlvendafuturo") && campo != QLatin1String("precovlvendaatual"))
+        return -1;
+    const auto valor = [&](const QString &nome) {
+        const QVariant v = QueryPreco.ValueAt(registro, QueryPreco.FieldByName(nome));
+        kv::Decimal d;
+        kv::Decimal::fromVariant(v, &d);
+        return d;
+    };
+    const kv::Decimal preco = valor(campo), ideal = valor(QStringLiteral("vlvendaideal"));
+    if (campo == QLatin1String("precovlvendaatual") && preco == ideal)
+        return -1;
+    return ideal < preco ? 1 : 0;
+}
+
+void TFormPrecificacaoLivro::DBGridDrawColumnCell(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado)
+{
+    const int registro = grade->DrawingRecNo();
+    if (!coluna || registro <= 0 || !QueryPreco.Active())
+        return;
+    const int icone = IconePreco(coluna, registro);
+    QRect texto = rect;
+    if (icone >= 0)
+        texto.setLeft(rect.left() + rect.height());
+    DesenhaCelula(grade, CorCelula(grade, coluna, registro), texto, this, estado, coluna);
+    if (icone < 0 || !grade->Canvas())
+        return;
+    TCanvas *canvas = grade->Canvas();
+    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
+    canvas->FillRect(quadrado);
+    // Up: above the ideal price; down: below it or equal.
+    canvas->Font()->SetColor(icone == 1 ? TColor(0x008000) : clRed);
+    canvas->TextOut(quadrado.left() + 2, quadrado.top() + 2, icone == 1 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+}
+
+void TFormPrecificacaoLivro::InverteMarca()
+{
+    if (!m_editando || !QueryPreco.Active() || QueryPreco.IsEmpty())
+        return;
+    TField *chk = QueryPreco.FieldByName(QStringLiteral("chk"));
+    QueryPreco.Edit();
+    chk->SetAsString(chk->AsString() == QStringLiteral("X") ? QStringLiteral(" ") : QStringLiteral("X"));
+    QueryPreco.Post();
+}
+
+void TFormPrecificacaoLivro::DBGrid1KeyPress(TObject *Sender, QChar &Key)
+{
+    if (Key == QLatin1Char(' ') && m_editando) {
+        Key = QChar();
+        InverteMarca();
+        return;
+    }
+    DBGrid2KeyPress(Sender, Key);
+}
+
+void TFormPrecificacaoLivro::DBGrid2KeyPress(TObject *Sender, QChar &Key)
+{
+    if (Key == QLatin1Char('.'))
+        Key = QLatin1Char(',');
+    if (auto *grade = dynamic_cast<TDBGrid *>(Sender))
+        EnterGrade(grade, Key);
+}
+
+namespace precificacaolivro {
+
+// The five supplier costs: the row's "stored as a percentage" flag and the
+// dialog's button that shows it.
+struct ModoCusto {
+    const char *campo;
+    TButton *TFormPrecoItemLivro::*botao;
+};
+const ModoCusto ModosCusto[] = {
+    {"chkGravaPercFrete", &TFormPrecoItemLivro::bbValorFPEFrete},
+    {"chkGravaPercIPI", &TFormPrecoItemLivro::bbValorFPEIPI},
+    {"chkGravaPercST", &TFormPrecoItemLivro::bbValorFPEST},
+    {"chkGravaPercOutrasDesp", &TFormPrecoItemLivro::bbValorFPEOutrasDesp},
+    {"chkGravaPercOutrasDespForn", &TFormPrecoItemLivro::bbValorFPEOutrasDespCompra},
+};
+
+// Row field and dialog edit, both ways; `valor` for the four-decimal amounts,
+// else a percentage. Only the pairs marked `volta` are taken back.
+struct Ligacao {
+    const char *campo;
+    TEdit *kv::DialogoPreco::*edit;
+    bool valor, volta;
+};
+const Ligacao Ligacoes[] = {
+    {"estvlnfultentr", &kv::DialogoPreco::EditVlCompra, true, true},
+    {"estvlfreteultentr", &kv::DialogoPreco::EditVlFreteNFEntrada, true, true},
+    {"estvlipiultentr", &kv::DialogoPreco::EditVlIPIEntrada, true, true},
+    {"estvlstultentr", &kv::DialogoPreco::EditVlST, true, true},
+    {"estvloutrosultentr", &kv::DialogoPreco::EditVlOutrasDespEntrada, true, true},
+    {"estvloutrosdespfornultentr", &kv::DialogoPreco::EditVlOutrasDespCompra, true, true},
+    {"estvldescultentr", &kv::DialogoPreco::EditVlNFDesc, true, true},
+    {"estcustocompra", &kv::DialogoPreco::EditCustoCompra, true, true},
+    {"estvlcredicmsultentr", &kv::DialogoPreco::EditVlCredICMS, true, true},
+    {"estperccredicmsultentr", &kv::DialogoPreco::EditPercCredICMS, false, true},
+    {"gtperccredicmsbenef", &kv::DialogoPreco::EditPercBenefICMS, false, false},
+    {"estvlcredpiscofinsultentr", &kv::DialogoPreco::EditVlCredPisCofins, true, true},
+    {"estperccredpiscofinsultentr", &kv::DialogoPreco::EditPercCredPisCofins, false, true},
+    {"estcustoreal", &kv::DialogoPreco::EditCustoContabil, true, true},
+    {"precoperccom", &kv::DialogoPreco::EditPercComissao, false, true},
+    {"lppercfrete", &kv::DialogoPreco::EditPercFreteSaida, false, false},
+    {"precoperccomercial", &kv::DialogoPreco::EditPercComercial, false, true},
+    {"precopercoutrasdespvenda", &kv::DialogoPreco::EditPercOutrasDespVenda, false, true},
+    {"gtaliqefet", &kv::DialogoPreco::EditPercICMS, false, false},
+    {"cstpiscofins_aliq_pis", &kv::DialogoPreco::EditPercPis, false, false},
+    {"cstpiscofins_aliq_cofins", &kv::DialogoPreco::EditPercCofins, false, false},
+    {"emppercirpj", &kv::DialogoPreco::EditPercIRPJ, false, false},
+    {"empperccsll", &kv::DialogoPreco::EditPercCSLL, false, false},
+    {"precopercdespfixa", &kv::DialogoPreco::EditPercDespFixa, false, true},
+    {"precomargideal", &kv::DialogoPreco::EditPercMargemIdeal, true, true},
+    {"precomarkupideal", &kv::DialogoPreco::EditPercMarkupIdeal, true, true},
+    {"vlvendaideal", &kv::DialogoPreco::EditVlPrecoIdealMG, true, false},
+    {"precovlvendafuturo", &kv::DialogoPreco::EditVlPrecoFuturo, true, true},
+    {"precovlvendaatual", &kv::DialogoPreco::EditVlPrecoAtual, true, true},
+    {"precodesc", &kv::DialogoPreco::EditPercDesc, false, true},
+    {"precoaum", &kv::DialogoPreco::EditPercAum, false, true},
+};
+
+} // namespace precificacaolivro
+
+void TFormPrecificacaoLivro::AbreComposicao()
+{
+    if (!QueryPreco.Active() || QueryPreco.IsEmpty())
+        return;
+    TQuery &q = QueryPreco;
+    auto texto = [&](const char *campo) { return q.FieldByName(QString::fromLatin1(campo))->AsString(); };
+    std::unique_ptr<TFormPrecoItemLivro> dlg(new TFormPrecoItemLivro(this));
+    dlg->DefineSimulacao(!m_editando);
+    dlg->EditProcod->SetText(texto("procod"));
+    dlg->EditProDes->SetText(texto("prodes"));
+    dlg->EditEmb->SetText(texto("uveun"));
+    dlg->EditUveDes->SetText(texto("uvedes"));
+    dlg->EditLPCod->SetText(texto("lpcod"));
+    dlg->EditLPDes->SetText(texto("lpdes"));
+    dlg->EditLPUF->SetText(texto("lpuf"));
+    dlg->CarregaUltimaEntrada();
+    for (const auto &l : pl::Ligacoes)
+        (dlg.get()->*l.edit)->SetText(pl::dec(&q, l.campo).format(l.valor ? u"#,##0.0000" : u"#,##0.00"));
+    dlg->cbAproveitaCred->SetChecked(texto("estaprovcredicms") == QStringLiteral("S"));
+    for (const auto &m : pl::ModosCusto)
+        (dlg.get()->*m.botao)->SetCaption(texto(m.campo) == QStringLiteral("S") ? QStringLiteral("%") : QStringLiteral("$"));
+    dlg->DisparaSaidas(TFormPrecoItemLivro::PeloMarkup);
+    dlg->Recalcula(TFormPrecoItemLivro::PeloMarkup);
+    dlg->ShowModal();
+    if (dlg->Resultado != 1)
+        return;
+    if (texto("tem_trib") == QStringLiteral("N")) {
+        Mensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse produto não possui tributação"), 4);
+        return;
+    }
+    q.Edit();
+    for (const auto &l : pl::Ligacoes)
+        if (l.volta)
+            q.FieldByName(QString::fromLatin1(l.campo))->SetAsDecimal(TextoParaValor((dlg.get()->*l.edit)->Text()));
+    q.FieldByName(QStringLiteral("estaprovcredicms"))
+        ->SetAsString(dlg->cbAproveitaCred->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
+    for (const auto &m : pl::ModosCusto)
+        q.FieldByName(QString::fromLatin1(m.campo))
+            ->SetAsString((dlg.get()->*m.botao)->Caption() == QStringLiteral("$") ? QStringLiteral("N") : QStringLiteral("S"));
+    q.Post();
 }

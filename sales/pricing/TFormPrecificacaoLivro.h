@@ -8,7 +8,9 @@
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Graphics.h"
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -20,6 +22,7 @@ class TFrameFormPrecoFiltros;
 class TLabel;
 class TPageControl;
 class TPanel;
+class TRadioGroup;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -44,6 +47,12 @@ public:
     TLabel *lbTeclas;
     TQuery QueryPreco;
     TDataSource DsPreco;
+    // The simulation panel, hidden until bbSim opens it.
+    TPanel *PanelSim;
+    TRadioGroup *rgPrecoBase;
+    TDBGrid *DBGridSim;
+    TQuery QuerySim;
+    TDataSource DsSim;
 
     bool Editando() const { return m_editando; }
     // The decimals of the price columns, from the company's settings.
@@ -69,6 +78,30 @@ public:
     // F9 (a value) and F11 (a percentage) on the selected column of DBGrid2.
     void ValorNaColuna(bool percentual);
     void DBGrid1TitleClick(TColumn *Column);
+
+    // The font colour of a cell of record `registro` (1-based): red for a
+    // product without a tax group, greyed prices of a derived book in DBGrid2.
+    TColor CorCelula(TDBGrid *grade, TColumn *coluna, int registro) const;
+    // The price icon of a cell: -1 none; 1 when the ideal price is below the
+    // cell's price, 0 otherwise. The future price always has one, the current
+    // price only when it differs from the ideal price.
+    int IconePreco(TColumn *coluna, int registro) const;
+    void DBGridDrawColumnCell(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado);
+    void DBGrid1KeyPress(TObject *Sender, QChar &Key);
+    void DBGrid2KeyPress(TObject *Sender, QChar &Key);
+    // Double-click or Space on DBGrid1 in editing mode.
+    void InverteMarca();
+
+    // F2 or Ctrl+P: the price composition of the current row; its values come
+    // back to the row only when accepted in editing mode and the product has
+    // a tax group for the book's state.
+    void AbreComposicao();
+
+    void bbSimClick(TObject *Sender);
+    // Reruns the panel for the current row with the price rgPrecoBase chooses.
+    void AtualizaSimulacao();
+    // F1: the simulation screen for the current row at its current price.
+    void AbreTelaSimulacao();
 
     void ModoSelecao();
     void ModoEdicao();

@@ -10,10 +10,12 @@
 #include "platform/util/BaseException.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPrecoItemLivro.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "tests/support/QtPrinters.h"
 
@@ -275,3 +277,134 @@ TEST_F(TelaPrecificacao, AConfirmationAnsweredNoChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TColumn *colunaDe(TDBGrid *grade, const char *campo)
+{
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+            return grade->Columns(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(TelaPrecificacao, CellsAreRedWithoutTaxGroupGreyInDerivedBooksAndPricesCarryTheirIcon)
+{
+    // Beans' current price equals its ideal price (30 % over the cost of 5).
+    tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual, precovlvendafuturo, precomarkupideal) "
+             "values (10, 101, 6.5, 6, 30)");
+    form->FrameFormPrecoFiltros1->EditLPCod->SetText("VÁRIOS");
+    form->FrameFormPrecoFiltros1->EditLPDes->SetText("10,11");
+    form->bbSel->Click();
+    const TColor cinza = 0xDBCDBF;
+    const struct {
+        const char *produto;
+        int livro;
+        TColor produtoCor, futuroCor, atualCor;
+        int futuroIcone, atualIcone;
+    } casos[] = {
+        // Ideal 6.5 below the future 11 and the current 10.
+        {"ARROZ", 10, clBlack, clBlack, clBlack, 1, 1},
+        // No stored price in the derived book: both below the ideal price.
+        {"ARROZ", 11, clBlack, cinza, cinza, 0, 0},
+        // The current price equal to the ideal one has no icon.
+        {"FEIJAO", 10, clBlack, clBlack, clBlack, 0, -1},
+        {"MILHO", 10, clRed, clRed, clRed, 0, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.produto) + "/" + std::to_string(c.livro));
+        ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{c.produto, c.livro}));
+        const int r = form->QueryPreco.RecNo();
+        TColumn *futuro = colunaDe(form->DBGrid2, "precovlvendafuturo");
+        TColumn *atual = colunaDe(form->DBGrid2, "precovlvendaatual");
+        EXPECT_EQ(form->CorCelula(form->DBGrid1, colunaDe(form->DBGrid1, "prodes"), r), c.produtoCor);
+        EXPECT_EQ(form->CorCelula(form->DBGrid2, colunaDe(form->DBGrid2, "lpdes"), r), c.produtoCor);
+        EXPECT_EQ(form->CorCelula(form->DBGrid2, futuro, r), c.futuroCor);
+        EXPECT_EQ(form->CorCelula(form->DBGrid2, atual, r), c.atualCor);
+        EXPECT_EQ(form->IconePreco(futuro, r), c.futuroIcone);
+        EXPECT_EQ(form->IconePreco(atual, r), c.atualIcone);
+        EXPECT_EQ(form->IconePreco(colunaDe(form->DBGrid2, "vlvendaideal"), r), -1);
+    }
+    // Drawing the grids paints through these rules without failing.
+    form->DBGrid1->grab();
+    form->DBGrid2->grab();
+}
+
+TEST_F(TelaPrecificacao, SpaceTogglesTheMarkOnlyWhileEditingAndAPointTypesAComma)
+{
+    form->bbSel->Click();
+    ASSERT_TRUE(form->QueryPreco.Locate("prodes", "FEIJAO"));
+    const auto espaco = [&] {
+        QChar k(' ');
+        form->DBGrid1->OnKeyPress(form->DBGrid1, k);
+        return k;
+    };
+    EXPECT_EQ(espaco(), QChar(' '));
+    EXPECT_EQ(campo("chk"), "");
+
+    form->tbAlterar->Click();
+    EXPECT_EQ(espaco(), QChar());
+    EXPECT_EQ(campo("chk"), "X");
+    EXPECT_EQ(campo("atualizado"), "N");
+    form->DBGrid1->OnDblClick(form->DBGrid1);
+    EXPECT_EQ(campo("chk"), " ");
+
+    for (TDBGrid *grade : {form->DBGrid1, form->DBGrid2}) {
+        QChar ponto('.');
+        grade->OnKeyPress(grade, ponto);
+        EXPECT_EQ(ponto, QChar(',')) << grade->Name().toStdString();
+    }
+}
+
+TEST_F(TelaPrecificacao, CompositionDialogSimulatesInSelectionAndAppliesOnlyToTaxedRows)
+{
+    form->bbSel->Click();
+    const quint16 F2 = VK_F1 + 1;
+    ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{"ARROZ", 10}));
+    {
+        kv::ModalScript script;
+        bool okHabilitado = true, simulacao = false;
+        QString atual;
+        script.with<TFormPrecoItemLivro>([&](TFormPrecoItemLivro &d) {
+            okHabilitado = d.bbOK->isEnabled();
+            simulacao = d.lbSimulacao->isVisibleTo(&d);
+            atual = d.EditVlPrecoAtual->Text();
+            d.BitBtn1->Click();
+        });
+        tecla(F2);
+        EXPECT_FALSE(okHabilitado);
+        EXPECT_TRUE(simulacao);
+        EXPECT_EQ(atual, "10,0000");
+    }
+
+    form->tbAlterar->Click();
+    const struct {
+        const char *produto;
+        bool recusa;
+        const char *atual, *atualizado;
+    } casos[] = {
+        {"ARROZ", false, "12.5", "N"},
+        // No tax group in the book's state: the message, the row untouched.
+        {"MILHO", true, "0", "S"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.produto);
+        ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{c.produto, 10}));
+        kv::ModalScript script;
+        script.with<TFormPrecoItemLivro>([](TFormPrecoItemLivro &d) {
+            d.EditVlPrecoAtual->SetText("12,5");
+            d.bbOK->Click();
+        });
+        if (c.recusa)
+            script.press("&OK");
+        tecla(F2);
+        ASSERT_EQ(script.shown().size(), c.recusa ? 2u : 1u);
+        if (c.recusa)
+            EXPECT_TRUE(script.last().text.endsWith(
+                "Não é possível aplicar alterações à esse livro pois esse produto não possui tributação"));
+        EXPECT_EQ(form->QueryPreco.FieldByName("precovlvendaatual")->AsDecimal().toString(), c.atual);
+        EXPECT_EQ(campo("atualizado"), c.atualizado);
+    }
+}
