@@ -33,6 +33,17 @@ bool confirmaDesistencia()
     return Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == mrYes;
 }
 
+TComboBox *ComboLista(QWidget *pai, const char *nome, const QStringList &itens, int x, int y, int largura)
+{
+    auto *c = new TComboBox(pai);
+    c->SetName(QString::fromLatin1(nome));
+    c->SetStyle(csDropDownList);
+    c->SetItems(itens);
+    c->SetItemIndex(0);
+    c->SetBounds(x, y, largura, 22);
+    return c;
+}
+
 } // namespace kv
 
 namespace rotinasform {

@@ -6,9 +6,12 @@
 #include "platform/ui/Controls.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class QWidget;
+class TComboBox;
 class TDataSet;
 class TDataSource;
 class TDBGrid;
@@ -32,6 +35,10 @@ bool confirmaDesistencia();
 // The central data module's partner dataset (filled by the shell at start);
 // EntraCampoDocumento clears its document field's mask while it is edited.
 extern std::function<TDataSet *()> DataSetParceiroCentral;
+
+// A drop-down list holding `itens`, the first chosen, at (x, y) with the
+// screens' usual height.
+TComboBox *ComboLista(QWidget *pai, const char *nome, const QStringList &itens, int x, int y, int largura);
 
 } // namespace kv
 

@@ -110,13 +110,7 @@ TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *campo, const QS
 
 TComboBox *combo(QWidget *pai, const char *nome, const QStringList &itens, int x, int y, int largura)
 {
-    auto *c = new TComboBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetStyle(csDropDownList);
-    c->SetItems(itens);
-    c->SetItemIndex(0);
-    c->SetBounds(x, y, largura, 22);
-    return c;
+    return kv::ComboLista(pai, nome, itens, x, y, largura);
 }
 
 TProvedorSQL provedor(const char *porCodigo, const char *busca)

@@ -1,5 +1,6 @@
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 
+#include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
@@ -67,13 +68,7 @@ TDateTimePicker *data(QWidget *pai, const char *nome, int x, int y)
 
 TComboBox *combo(QWidget *pai, const char *nome, const QStringList &itens, int x, int y, int largura)
 {
-    auto *c = new TComboBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetStyle(csDropDownList);
-    c->SetItems(itens);
-    c->SetItemIndex(0);
-    c->SetBounds(x, y, largura, 22);
-    return c;
+    return kv::ComboLista(pai, nome, itens, x, y, largura);
 }
 
 TCheckBox *qualquerData(QWidget *pai, const char *nome, int x, int y)
