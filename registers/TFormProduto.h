@@ -6,6 +6,7 @@
 
 #include "core/TCriadorSQL.h"
 #include "core/TFormCRUD.h"
+#include "registers/ConsultaProduto.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
@@ -177,6 +178,7 @@ public:
     // The listing's statement for the filters as the screen shows them, and
     // its values in parameter order (the company first).
     QString SqlRelPro(QVariantList &valores) const;
+    kv::FiltrosRelacaoProduto FiltrosRelacao() const;
     // The product of a package's barcode (:0).
     static QString SqlBuscaRapida();
     // The batch movements; parameters: first and last issue date, company,
