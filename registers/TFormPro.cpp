@@ -144,8 +144,12 @@ TDBGrid *grade(QWidget *pai, const char *nome, TDataSource *fonte, const QList<Q
 // selected on entry, and a text of its own when entered empty.
 void entrada(TEdit *e, const QString &vazio, std::function<void(QChar &, const QString &)> filtro)
 {
-    e->OnEnter = [e, vazio](TObject *s) {
-        EntraCampo(s);
+    // A lookup bound to the edit keeps its own entry step.
+    e->OnEnter = [e, vazio, antes = e->OnEnter](TObject *s) {
+        if (antes)
+            antes(s);
+        else
+            EntraCampo(s);
         if (!vazio.isEmpty() && e->Text().isEmpty())
             e->SetText(vazio);
         e->SelectAll();
