@@ -1,148 +1,22 @@
 // The classic product register: a product written with its packagings,
 // suppliers and company rows in one transaction, the checks before it is
-// posted, the packaging and supplier entry panels, the item lists, the copy,
-// the deletion, the consultation and batches, and two workstations saving at
-// once.
+// posted, the copy, the deletion, and two workstations saving at once.
 
 #include "registers/TFormPro.h"
 
 #include "core/Documentos.h"
-#include "core/GanchosImpressao.h"
-#include "core/RotinasDesktop.h"
-#include "core/SqlHelpers.h"
-#include "core/TPainelGRID.h"
 #include "core/TFormBaseCadastro.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/DBCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/ModalScript.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/tests/UiTestSupport.h"
-#include "registers/RegistroCadastros.h"
-#include "registers/TFormLote.h"
-#include "registers/tests/ApoioProduto.h"
-#include "shell/RegistroTelas.h"
+#include "registers/tests/ApoioFormPro.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <functional>
 
 namespace {
 
-struct CadastroClassico : kv::test::BancoProduto {
-    CadastroClassico()
-    {
-        tdb.exec("insert into marcas (marcascod, marcasdes) values (1, 'MARCA')");
-        tdb.exec("insert into depp (deppcod, deppdes) values (1, 'BEBIDAS')");
-        tdb.exec("insert into app (appcod, appdes) values (1, 'GERAL'), (2, 'OUTRA')");
-        tdb.exec("insert into ce (cecod, cedes) values (1, 'PADRAO')");
-        tdb.exec("insert into par (parcod, pardes, parfan) values (7, 'FORNECEDOR C', 'FC')");
-        tdb.exec("insert into forn (forparcod) values (5), (6), (7)");
-        tdb.exec("insert into unidade (uncod, undes) values ('UN', 'UNIDADE'), ('CX', 'CAIXA'), ('FD', 'FARDO')");
-        tdb.exec("insert into pro (procod, prodes, prodesreduzida, proref, prodeppcod, promarcascod, proncm) values "
-                 "(101, 'SUCO UVA 1L', 'SUCO UVA', 'R-200', 1, 1, '20096100')");
-        tdb.exec("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpecodproforn, fpemult, "
-                 "fpeqtmaster) values (1, 101, 5, 'P', 'A-101', 1, 1)");
-        tdb.exec("update est set estforalinha = 'N', estdispfv = 'S', estdispven = 'S', estqtde = 0 "
-                 "where estprocod = 100");
-        kv::RegistraTelasCadastros();
-        abreTela();
-    }
-    ~CadastroClassico() override
-    {
-        delete FormPro;
-        delete FormLote;
-        kv::ExecutaRaveHook = nullptr;
-        kv::MostraGerenciadorImpressao = nullptr;
-        kv::LimpaRegistroTelas();
-    }
-    void abreTela()
-    {
-        delete FormPro;
-        kv::MostraTela(QStringLiteral("TFormPro"));
-        kv::test::showActive(FormPro);
-        t = FormPro;
-    }
-    // Runs the action and returns the messages shown, answered in turn.
-    template <class F>
-    static QStringList mensagens(F acao, const QStringList &respostas = {"&OK", "&OK"})
-    {
-        kv::ModalScript script;
-        for (const QString &r : respostas)
-            script.press(r);
-        acao();
-        QStringList textos;
-        for (const auto &s : script.shown())
-            textos << s.text.section('\n', 1).remove(QLatin1Char('\r'));
-        return textos;
-    }
-    TField *p(const char *nome) const { return f(t->QueryPro, nome); }
-    TField *e(const char *nome) const { return f(t->QueryEst, nome); }
-
-    // A new product with what the save requires but its lists.
-    void novo(const QString &descricao)
-    {
-        t->tbNovo->Click();
-        p("prodes")->SetAsString(descricao);
-        p("prodeppcod")->SetAsInteger(1);
-        p("promarcascod")->SetAsInteger(1);
-        p("proncm")->SetAsString(QStringLiteral("22021000"));
-        e("estappcod")->SetAsInteger(1);
-        e("estcecod")->SetAsInteger(1);
-        e("estcstpiscofinscod")->SetAsString(QStringLiteral("01"));
-    }
-    // Leaves the product as if the screen had just been opened.
-    void recomeca()
-    {
-        if (t->QueryPro.State() != dsBrowse)
-            t->QueryPro.Cancel();
-        t->QueryPro.CancelUpdates();
-        abre(0);
-    }
-    // Types a packaging into the panel, with the kind the panel offers
-    // unless one is given, and stores it; the messages shown.
-    QStringList embalagem(const QString &descricao, const QString &codbar = {}, int tipo = -1)
-    {
-        t->EditUVEVDes->SetText(descricao);
-        t->OfereceTipoEmbalagem();
-        if (tipo >= 0)
-            t->cbTipoUVE->SetItemIndex(tipo);
-        const std::pair<TEdit *, const char *> textos[] = {
-            {t->EditUVEVUn, "UN"},      {t->EditUVEVMult, "1"},     {t->EditUVEVDiv, "1"},
-            {t->EditUVEVPesoLiq, "0"},  {t->EditUVEVPesoBruto, "0"}, {t->EditUVEVVolume, "0"},
-            {t->EditUVEVLitros, "0"},   {t->EditUVEVPercDifPreco, "0"}, {t->EditUVEUsaQtdeFrac, "N"},
-            {t->EditUVEDispEtiq, "N"},  {t->EditUVEEntr, "S"},      {t->EditUVEVDispVen, "S"},
-            {t->EditUVEVDispFV, "S"}};
-        for (const auto &[edit, valor] : textos)
-            if (edit->Text().isEmpty())
-                edit->SetText(QString::fromLatin1(valor));
-        t->EditUVEVCodBar->SetText(codbar);
-        return mensagens([&] { t->GravaEmbalagem(); });
-    }
-    QStringList fornecedor(int codigo, const QString &codigoProduto = QStringLiteral("X-1"), int tipo = -1)
-    {
-        t->EditFpeCod->SetText(QString::number(codigo));
-        t->OfereceTipoFornecedor();
-        if (tipo >= 0)
-            t->cbFPETipo->SetItemIndex(tipo);
-        t->EditFPEcodproforn->SetText(codigoProduto);
-        t->EditFPEqtMaster->SetText(QStringLiteral("1"));
-        t->EditFPEMult->SetText(QStringLiteral("1"));
-        return mensagens([&] { t->GravaFornecedor(); });
-    }
-    // A new product that the save accepts.
-    void novoCompleto(const QString &descricao, int fornecedorPrincipal = 6)
-    {
-        novo(descricao);
-        embalagem(QStringLiteral("UN"));
-        fornecedor(fornecedorPrincipal);
-    }
-    QStringList grava() { return mensagens([&] { t->tbGravar->Click(); }); }
-    void abre(int procod) { t->CarregaProduto(procod); }
-
-    TFormPro *t = nullptr;
-};
+using kv::test::CadastroClassico;
 
 TEST_F(CadastroClassico, ProductWithTwoPackagingsAndTwoSuppliersReadsBackThroughTheProductModule)
 {
@@ -296,7 +170,7 @@ TEST_F(CadastroClassico, ChecksBeforePostingRefuseInTheirOrderWithOneMessage)
          [&] {
              abre(100);
              t->tbAlterar->Click();
-             p("proobs")->SetAsString(QStringLiteral("ALTERADO"));
+             p("proespecificacao")->SetAsString(QStringLiteral("ALTERADO"));
          },
          {}},
         {"reference changed to one of the supplier's",
@@ -417,227 +291,6 @@ TEST_F(CadastroClassico, NoBarcodesAreDrawnUnlessTheCompanyAsksForThem)
     EXPECT_EQ(noBanco("select coalesce(uvecodbar, '-') from uve where uveprocod = 201"), "-");
 }
 
-TEST_F(CadastroClassico, PackagingPanelOffersKindsAndRefusesWhatThePackagingsCannotHold)
-{
-    novo(QStringLiteral("AGUA 1L"));
-    t->EditUVEVDes->SetText(QStringLiteral("UN"));
-    t->OfereceTipoEmbalagem();
-    EXPECT_EQ(t->cbTipoUVE->ItemIndex(), 0);
-    EXPECT_EQ(embalagem(QStringLiteral("UN")), QStringList());
-    t->EditUVEVDes->SetText(QStringLiteral("CX"));
-    t->OfereceTipoEmbalagem();
-    EXPECT_EQ(t->cbTipoUVE->ItemIndex(), 1);
-
-    struct Caso {
-        const char *nome;
-        std::function<void()> digita;
-        QStringList esperado;
-    };
-    const Caso casos[] = {
-        {"a second principal", [&] { t->cbTipoUVE->SetItemIndex(0); },
-         {QStringLiteral("A embalagem: UN já é a embalagem principal.")}},
-        {"divisor 0", [&] { t->EditUVEVDiv->SetText(QStringLiteral("0")); },
-         {QStringLiteral("Informe o divisor (P/conversão em unitário).")}},
-        {"multiplier empty", [&] { t->EditUVEVMult->Clear(); },
-         {QStringLiteral("Informe um Multiplicador maior que zero.")}},
-        {"no unit", [&] { t->EditUVEVUn->Clear(); }, {QStringLiteral("Informe a Unidade.")}},
-        {"a flag not S or N", [&] { t->EditUVEVDispVen->SetText(QStringLiteral("X")); },
-         {QStringLiteral("Informe o valor para \"Disponível para Venda\", \"S\" para Sim ou \"N\" para Não")}},
-        {"a barcode of another product",
-         [&] { t->EditUVEVCodBar->SetText(QStringLiteral("7890000000001")); },
-         {QStringLiteral("Este Código de Barras esta sendo usado no produto: 100 REFRIGERANTE COLA 2L")}},
-        {"litres that are no number", [&] { t->EditUVEVLitros->SetText(QStringLiteral("1,2,3")); },
-         {QStringLiteral("'1,2,3' is not a valid floating point value")}},
-    };
-    for (const Caso &c : casos) {
-        t->LimpaPainelEmbalagem();
-        t->EditUVEVDes->SetText(QStringLiteral("CX"));
-        t->OfereceTipoEmbalagem();
-        for (auto [edit, texto] : {std::pair{t->EditUVEVUn, "CX"}, {t->EditUVEVMult, "12"}, {t->EditUVEVDiv, "1"},
-                                   {t->EditUVEVPesoLiq, "6"}, {t->EditUVEVPesoBruto, "6,5"}, {t->EditUVEVVolume, "1"},
-                                   {t->EditUVEVLitros, "0"}, {t->EditUVEVPercDifPreco, "0"},
-                                   {t->EditUVEUsaQtdeFrac, "N"}, {t->EditUVEDispEtiq, "N"}, {t->EditUVEEntr, "S"},
-                                   {t->EditUVEVDispVen, "S"}, {t->EditUVEVDispFV, "S"}})
-            edit->SetText(QString::fromLatin1(texto));
-        c.digita();
-        EXPECT_EQ(mensagens([&] { t->GravaEmbalagem(); }), c.esperado) << c.nome;
-        // A refusal leaves the panel as typed and the list as it was.
-        EXPECT_EQ(t->EditUVEVDes->Text(), "CX") << c.nome;
-        EXPECT_EQ(t->QUVE.RecordCount(), 1) << c.nome;
-    }
-
-    // A price difference of -5 is taken; empty measures are stored as 0.
-    t->EditUVEVDiv->SetText(QStringLiteral("1"));
-    t->EditUVEVLitros->SetText(QStringLiteral("0"));
-    t->EditUVEVPercDifPreco->SetText(QStringLiteral("-5"));
-    t->EditUVEVCodBar->Clear();
-    t->EditUVEVDispVen->SetText(QStringLiteral("S"));
-    t->cbTipoUVE->SetItemIndex(1);
-    EXPECT_EQ(mensagens([&] { t->GravaEmbalagem(); }), QStringList());
-    EXPECT_TRUE(t->EditUVEVDes->Text().isEmpty());
-    ASSERT_TRUE(t->QUVE.Locate(QStringLiteral("uvedes"), QStringLiteral("CX")));
-    EXPECT_EQ(f(t->QUVE, "uvepercdifpreco")->AsDecimal(), kv::Decimal(-5));
-    for (const char *medida : {"uvealtura", "uvelargura", "uveprofundidade"})
-        EXPECT_EQ(f(t->QUVE, medida)->AsDecimal(), kv::Decimal(0)) << medida;
-    EXPECT_EQ(f(t->QUVE, "uvetipo")->AsString(), "A");
-
-    // Taking the principal packaging keeps it principal and a new
-    // description renames it.
-    t->EditUVEVDes->SetText(QStringLiteral("UN"));
-    EXPECT_EQ(mensagens([&] { t->VerificaEmbalagemExistente(); }, {"&Alterar"}),
-              QStringList{"Registro já existente. O que deseja fazer?"});
-    EXPECT_EQ(t->cbTipoUVE->ItemIndex(), 0);
-    EXPECT_EQ(t->EditUVEVUn->Text(), "UN");
-    t->OfereceTipoEmbalagem();
-    EXPECT_EQ(t->cbTipoUVE->ItemIndex(), 0);
-    t->EditUVEVDes->SetText(QStringLiteral("UNIDADE"));
-    EXPECT_EQ(mensagens([&] { t->GravaEmbalagem(); }), QStringList());
-    QStringList descricoes;
-    for (t->QUVE.First(); !t->QUVE.Eof(); t->QUVE.Next())
-        descricoes << f(t->QUVE, "uvedes")->AsString() + f(t->QUVE, "uvetipo")->AsString();
-    descricoes.sort();
-    EXPECT_EQ(descricoes, (QStringList{"CXA", "UNIDADEP"}));
-}
-
-TEST_F(CadastroClassico, BarcodesOfOtherProductsAreTakenWhenTheCompanyAllowsThem)
-{
-    conf("conf_permite_dupli_codbarras", "S");
-    abreTela();
-    novo(QStringLiteral("AGUA 2L"));
-    EXPECT_EQ(embalagem(QStringLiteral("UN"), QStringLiteral("7890000000001")), QStringList());
-    EXPECT_EQ(embalagem(QStringLiteral("CX"), QStringLiteral("7890000000001")), QStringList());
-    EXPECT_EQ(t->QUVE.RecordCount(), 2);
-}
-
-TEST_F(CadastroClassico, APackagingOnAnOrderOrInvoiceItemStays)
-{
-    struct Caso {
-        const char *uso;
-        QString recusa;
-    };
-    const Caso casos[] = {
-        {"insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvecod) values (1, 1, 100, 500)",
-         QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Pedidos de Venda\"!")},
-        {"insert into nfi (nfinfcod, nfiprocod, nfiuvecod) values (1, 100, 500)",
-         QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Notas Fiscais\"!")},
-    };
-    for (const Caso &c : casos) {
-        tdb.exec("delete from pvi; delete from nfi");
-        tdb.exec(QString::fromLatin1(c.uso));
-        recomeca();
-        abre(100);
-        t->tbAlterar->Click();
-        t->EditUVEVDes->SetText(QStringLiteral("CX"));
-        const QStringList msgs = mensagens([&] { t->VerificaEmbalagemExistente(); }, {"&Excluir", "&Sim", "&OK"});
-        ASSERT_EQ(msgs.size(), 3) << c.uso;
-        EXPECT_EQ(msgs[2], c.recusa);
-        EXPECT_EQ(t->QUVE.RecordCount(), 1);
-    }
-    // Unused, it goes with the product's save.
-    tdb.exec("delete from pvi; delete from nfi");
-    t->EditUVEVDes->SetText(QStringLiteral("CX"));
-    mensagens([&] { t->VerificaEmbalagemExistente(); }, {"&Excluir", "&Sim"});
-    EXPECT_EQ(t->QUVE.RecordCount(), 0);
-    EXPECT_TRUE(t->EditUVEVDes->Text().isEmpty());
-}
-
-TEST_F(CadastroClassico, SupplierPanelKeepsOnePrincipalAndRewritesTheRowTaken)
-{
-    novo(QStringLiteral("AGUA 5L"));
-    t->EditFpeCod->SetText(QStringLiteral("5"));
-    t->OfereceTipoFornecedor();
-    EXPECT_EQ(t->cbFPETipo->ItemIndex(), 0);
-    EXPECT_EQ(fornecedor(5), QStringList());
-    t->EditFpeCod->SetText(QStringLiteral("6"));
-    t->OfereceTipoFornecedor();
-    EXPECT_EQ(t->cbFPETipo->ItemIndex(), 1);
-    EXPECT_EQ(fornecedor(6, QStringLiteral("X-1"), 0),
-              QStringList{"O fornecedor: 5 - FORNECEDOR A já é o fornecedor principal."});
-    EXPECT_EQ(t->EditFpeCod->Text(), "6");
-    EXPECT_EQ(t->QueryFPE.RecordCount(), 1);
-    t->cbFPEFreteTipo->SetItemIndex(1);
-    t->EditFPEFrete->SetText(QStringLiteral("2,5"));
-    t->cbFPESTTipo->SetItemIndex(0);
-    t->EditFPEST->SetText(QStringLiteral("4"));
-    EXPECT_EQ(fornecedor(6, QStringLiteral("X-6"), 1), QStringList());
-    ASSERT_TRUE(t->QueryFPE.Locate(QStringLiteral("fpeforparcod"), 6));
-    EXPECT_EQ(f(t->QueryFPE, "fpefretetipovalor")->AsString() + f(t->QueryFPE, "fpesttipovalor")->AsString() +
-                  f(t->QueryFPE, "fpeipitipovalor")->AsString(),
-              "VPP");
-    EXPECT_EQ(f(t->QueryFPE, "fpefrete")->AsDecimal(), kv::Decimal::fromString(u"2.5"));
-    EXPECT_TRUE(f(t->QueryFPE, "fpeipi")->IsNull());
-    EXPECT_EQ(f(t->QueryFPE, "pardes")->AsString(), "FORNECEDOR B");
-
-    // A supplier typed again asks what to do; its row taken and given
-    // another supplier becomes that supplier's row.
-    t->EditFpeCod->SetText(QStringLiteral("6"));
-    EXPECT_EQ(mensagens([&] { t->VerificaFornecedorExistente(); }, {"&Alterar"}),
-              QStringList{"Registro já existente. O que deseja fazer?"});
-    EXPECT_EQ(t->EditFPEcodproforn->Text(), "X-6");
-    EXPECT_EQ(t->cbFPEFreteTipo->ItemIndex(), 1);
-    EXPECT_EQ(t->cbFPETipo->ItemIndex(), 1);
-    t->EditFpeCod->SetText(QStringLiteral("7"));
-    EXPECT_EQ(mensagens([&] { t->GravaFornecedor(); }), QStringList());
-    QStringList linhas;
-    for (t->QueryFPE.First(); !t->QueryFPE.Eof(); t->QueryFPE.Next())
-        linhas << f(t->QueryFPE, "fpeforparcod")->AsString() + f(t->QueryFPE, "fpetipo")->AsString() +
-                      f(t->QueryFPE, "fpecodproforn")->AsString();
-    linhas.sort();
-    EXPECT_EQ(linhas, (QStringList{"5PX-1", "7AX-6"}));
-
-    // Deleting a row from the panel.
-    t->EditFpeCod->SetText(QStringLiteral("7"));
-    mensagens([&] { t->VerificaFornecedorExistente(); }, {"&Excluir", "&Sim"});
-    EXPECT_EQ(t->QueryFPE.RecordCount(), 1);
-    EXPECT_EQ(fornecedor(0), QStringList{"Preencha o Código do Fornecedor"});
-    t->EditFpeCod->SetText(QStringLiteral("7"));
-    t->EditFPEMult->SetText(QStringLiteral("0"));
-    EXPECT_EQ(mensagens([&] { t->GravaFornecedor(); }),
-              QStringList{"Preencha o Multiplicador de Entrada para esse Fornecedor."});
-}
-
-TEST_F(CadastroClassico, ConversionAndDisaggregationItemsRefuseZeroAndNeverTheProductItself)
-{
-    abre(100);
-    t->tbAlterar->Click();
-    QString sql;
-    t->SqlLookupProduto(t->EditProConvertCod, 2, sql);
-    TQuery busca;
-    busca.SetDatabase(vuzov);
-    busca.SQL.SetText(sql);
-    busca.Params[0].SetAsString(QStringLiteral("%"));
-    busca.Open();
-    EXPECT_EQ(busca.RecordCount(), 1);
-    EXPECT_EQ(busca.Fields()[0]->AsInteger(), 101);
-    t->SqlLookupProduto(t->EditProConvertCod, 1, sql);
-    EXPECT_FALSE(ExisteRegistro(sql, 100));
-
-    t->EditProConvertCod->SetText(QStringLiteral("101"));
-    t->EditProConvertDes->SetText(QStringLiteral("SUCO UVA 1L"));
-    t->EditProConvertMult->SetText(QStringLiteral("0"));
-    EXPECT_EQ(mensagens([&] { t->PainelConversao->GravarLinha(); }),
-              QStringList{"O multiplicador do Item deve ser maior que Zero."});
-    EXPECT_EQ(t->QProConversao.RecordCount(), 0);
-    t->EditProConvertMult->SetText(QStringLiteral("6"));
-    EXPECT_EQ(mensagens([&] { t->PainelConversao->GravarLinha(); }), QStringList());
-    ASSERT_EQ(t->QProConversao.RecordCount(), 1);
-    EXPECT_EQ(f(t->QProConversao, "proconvertcadusuparcod")->AsInteger(), 101);
-
-    t->EditProCorteItemCod->SetText(QStringLiteral("101"));
-    t->EditProCortePerc->SetText(QStringLiteral("0"));
-    EXPECT_EQ(mensagens([&] { t->PainelDesagregacao->GravarLinha(); }),
-              QStringList{"O percentual de desagregação do Item deve ser maior que Zero."});
-    t->EditProCortePerc->SetText(QStringLiteral("40"));
-    EXPECT_EQ(mensagens([&] { t->PainelDesagregacao->GravarLinha(); }), QStringList());
-
-    EXPECT_EQ(grava(), QStringList());
-    EXPECT_EQ(noBanco("select proconvertprocod || ':' || proconvertmpprocod || 'x' || proconvertmult from proconvert"),
-              "100:101x6");
-    EXPECT_EQ(noBanco("select procorteprincprocod || ':' || procorteitemprocod || ' ' || procortepercdesag::numeric(5,1) "
-                      "from procorte"),
-              "100:101 40.0");
-}
-
 TEST_F(CadastroClassico, ACopyKeepsTheSuppliersAndFlagsAndDrawsItsOwnRowsWhenSaved)
 {
     tdb.exec("update fpe set fpefrete = 2, fpefretetipovalor = 'V' where fpeprocod = 100");
@@ -702,6 +355,69 @@ TEST_F(CadastroClassico, DeletionRefusesAProductInUseAndTakesItsBarcodesAlong)
     EXPECT_EQ(noBanco("select count(*) from pro where procod = 101"), "0");
     EXPECT_EQ(noBanco("select string_agg(cbcod, ',') from cb"), "111");
     EXPECT_TRUE(t->QueryPro.IsEmpty());
+}
+
+TEST_F(CadastroClassico, TwoWorkstationsSavingOneProductAddOneRowPerCompany)
+{
+    // The other workstation is inside its save of product 100 and has just
+    // added the other companies' rows.
+    kv::test::OutraEstacao outra(tdb.conninfo());
+    outra.executa(QStringLiteral("select pg_advisory_xact_lock(hashtext('kelvora.pro'))"));
+    outra.executa(QStringLiteral("select procod from pro where procod = 100 for update"));
+    outra.executa(QStringLiteral("insert into est (estprocod, estempparcod, estappcod, estcecod) values "
+                                 "(100, 2, 2, 1), (100, 3, 2, 1)"));
+    abre(100);
+    t->tbAlterar->Click();
+    p("proespecificacao")->SetAsString(QStringLiteral("SEGUNDA"));
+    outra.confirmaQuandoAguardada();
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(noBanco("select string_agg(estempparcod || ':' || estappcod, ',' order by estempparcod) from est where "
+                      "estprocod = 100"),
+              "1:1,2:2,3:2");
+    EXPECT_EQ(noBanco("select proespecificacao from pro where procod = 100"), "SEGUNDA");
+}
+
+TEST_F(CadastroClassico, ATypedCodeTakenMeanwhileFailsTheSaveAndKeepsWhatWasTyped)
+{
+    kv::test::OutraEstacao outra(tdb.conninfo());
+    outra.executa(QStringLiteral("select pg_advisory_xact_lock(hashtext('kelvora.pro'))"));
+    outra.executa(QStringLiteral("insert into pro (procod, prodes, prodeppcod, promarcascod, proncm) values "
+                                 "(150, 'CHA GELADO', 1, 1, '22021000')"));
+    novoCompleto(QStringLiteral("CAFE GELADO"));
+    p("procod")->SetAsInteger(150);
+    outra.confirmaQuandoAguardada();
+    EXPECT_EQ(grava(), QStringList{"Este Código de produto já está sendo utilizado: 'CHA GELADO'\nCaso seja "
+                                   "necessário este código pode ser deixado em branco para que o sistema preencha "
+                                   "automaticamente."});
+    EXPECT_EQ(noBanco("select prodes from pro where procod = 150"), "CHA GELADO");
+    EXPECT_EQ(noBanco("select count(*) from est where estprocod = 150"), "0");
+    EXPECT_EQ(p("prodes")->AsString(), "CAFE GELADO");
+    EXPECT_EQ(t->QUVE.RecordCount(), 1);
+
+    // Another free code and the same rows go in at once.
+    t->tbAlterar->Click();
+    p("procod")->SetAsInteger(160);
+    EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(noBanco("select prodes from pro where procod = 160"), "CAFE GELADO");
+    EXPECT_EQ(noBanco("select count(*) from uve where uveprocod = 160"), "1");
+}
+
+TEST_F(CadastroClassico, CostsOnlyForThoseAllowedAndEscWhileBrowsingCloses)
+{
+    for (const bool permitido : {false, true}) {
+        tdb.exec(permitido ? "insert into privesp (privespusucod, privespacao) values (101, 'PERMITIR_VER_CUSTO_PRODUTO')"
+                           : "delete from privesp");
+        abreTela();
+        EXPECT_EQ(!t->GBUltimaEntrada->isHidden(), permitido);
+        EXPECT_EQ(!t->GBCustos->isHidden(), permitido);
+    }
+    abre(100);
+    const QStringList msgs = mensagens([&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(t->DBEditDes, &esc);
+    });
+    EXPECT_TRUE(msgs.isEmpty());
+    EXPECT_FALSE(t->isVisible());
 }
 
 } // namespace
