@@ -2,25 +2,14 @@
 // routine "formpro" with the database, the company and the user on its
 // command line.
 
+#include "app/InicioPrograma.h"
 #include "app/ProgramaProduto.h"
-#include "app/RegistroSubsistemas.h"
 #include "core/Aplicacao.h"
-#include "platform/ui/ModalScript.h"
-
-#include <clocale>
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
+    kv::PreparaPlataforma();
     kv::Application app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
-    if (!kv::canShowDialogs())
-        kv::setUnattended(kv::Unattended::Print);
-
-    kv::RegistraSubsistemas();
+    kv::PreparaAplicacao();
     return kv::ExecutaProgramaProduto(QCoreApplication::arguments());
 }

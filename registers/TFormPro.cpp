@@ -34,6 +34,7 @@
 #include "registers/RegrasProduto.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/SqlProduto.h"
+#include "registers/TelaProduto.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "registers/TFormLote.h"
 #include "registers/TFrameFormProConsultaExtratoMovimentacao.h"
@@ -291,7 +292,6 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
     const bool custos = ModeloPrivAcaoUsuario::PermiteVerCustoProduto();
     GBUltimaEntrada->SetVisible(custos);
     GBCustos->SetVisible(custos);
-    PageControl4->SetActivePage(TabFiltros);
 
     // Every list exists from the start, so the entry panels hold their fields.
     for (TQuery *q : {&QProCorte, &QProConversao, &QUVE, &QueryCB, &QueryItens})
@@ -414,36 +414,11 @@ void TFormPro::CriaControles()
 
     // "Produto".
     QWidget *p = TabProduto;
-    auto codigoDes = [&](TDataSource *fonte, const char *nomeCod, const char *coluna, TEdit **des,
-                         const char *nomeDes, TBitBtn **b, const char *nomeBotao, const QString &legenda, int x,
-                         int y) {
-        TDBEdit *e = kv::EditRotulado(p, fonte, nomeCod, coluna, legenda, x, y, 60);
-        *b = kv::BotaoLocalizar(p, nomeBotao, x + 62, y + 16);
-        *des = kv::EditSimples(p, nomeDes, x + 88, y + 16, 200, true);
-        return e;
-    };
-    DBEditDeppCod = codigoDes(pro, "DBEditDeppCod", "prodeppcod", &EditDepPDes, "EditDepPDes", &bbDepp, "bbDepp",
-                              QStringLiteral("Departamento"), 8, 4);
-    DBEditSecpCod = codigoDes(pro, "DBEditSecpCod", "prosecpcod", &EditSecPDes, "EditSecPDes", &bbSecp, "bbSecp",
-                              QStringLiteral("Seção"), 8, 44);
-    DBEditCatCod = codigoDes(pro, "DBEditCatCod", "procatcod", &EditCatDes, "EditCatDes", &bbCat, "bbCat",
-                             QStringLiteral("Categoria"), 8, 84);
-    DBEditScatCod = codigoDes(pro, "DBEditScatCod", "proscatcod", &EditSCatDes, "EditSCatDes", &bbSCat, "bbSCat",
-                              QStringLiteral("Subcategoria"), 8, 124);
-    sbDepp = kv::BotaoMais(p, "sbDepp", 300, 20);
-    sbSecp = kv::BotaoMais(p, "sbSecp", 300, 60);
-    sbCat = kv::BotaoMais(p, "sbCat", 300, 100);
-    sbSCat = kv::BotaoMais(p, "sbSCat", 300, 140);
-    DBEditMarca = codigoDes(pro, "DBEditMarca", "promarcascod", &EditMarcaDes, "EditMarcaDes", &bbMarca, "bbMarca",
-                            QStringLiteral("Marca"), 8, 164);
-    SBMarca = kv::BotaoMais(p, "SBMarca", 300, 180);
-    DBEditFamilia = codigoDes(pro, "DBEditFamilia", "profamcod", &EditFamDes, "EditFamDes", &bbFam, "bbFam",
-                              QStringLiteral("Família"), 8, 204);
-    sbFam = kv::BotaoMais(p, "sbFam", 300, 220);
-    DBEditAppCod = codigoDes(est, "DBEditAppCod", "estappcod", &EditAppDes, "EditAppDes", &bbApp, "bbApp",
-                             QStringLiteral("Aplicação"), 8, 244);
-    DBEditCECod = codigoDes(est, "DBEditCECod", "estcecod", &EditCEDes, "EditCEDes", &bbCE, "bbCE",
-                            QStringLiteral("Categoria de Comissão"), 8, 284);
+    kv::CriaClassificacaoProduto(
+        p, pro, est, 200,
+        {DBEditDeppCod, DBEditSecpCod, DBEditCatCod, DBEditScatCod, EditDepPDes, EditSecPDes, EditCatDes, EditSCatDes,
+         bbDepp, bbSecp, bbCat, bbSCat, sbDepp, sbSecp, sbCat, sbSCat, DBEditMarca, EditMarcaDes, bbMarca, SBMarca,
+         DBEditFamilia, EditFamDes, bbFam, sbFam, DBEditAppCod, EditAppDes, bbApp, DBEditCECod, EditCEDes, bbCE});
     ImgFotoProduto = new QLabel(p);
     ImgFotoProduto->setObjectName(QStringLiteral("ImgFotoProduto"));
     ImgFotoProduto->setGeometry(8, 330, 120, 110);
@@ -766,89 +741,15 @@ void TFormPro::CriaControles()
                                4, 50, 916, 390);
 
     // "Consulta".
-    PageControl3 = new TPageControl(TabConsulta);
-    PageControl3->SetBounds(0, 0, 924, 450);
-    TabRelacao = new TTabSheet(PageControl3, QStringLiteral("Relação"));
-    TabExtrato = new TTabSheet(PageControl3, QStringLiteral("Extrato movimentação"));
-    TabExtratoLote = new TTabSheet(PageControl3, QStringLiteral("Extrato movimentação de lote"));
-    PageControl4 = new TPageControl(TabRelacao);
-    PageControl4->SetBounds(0, 36, 916, 390);
-    TabFiltros = new TTabSheet(PageControl4, QStringLiteral("Filtros"));
-    TabResultados = new TTabSheet(PageControl4, QStringLiteral("Resultados"));
-    p = TabFiltros;
-    auto filtro = [&](TEdit **cod, const char *nomeCod, TEdit **des, const char *nomeDes, TBitBtn **b,
-                      const char *nomeBotao, const QString &legenda, int fx, int fy) {
-        kv::Rotulo(p, legenda, fx, fy);
-        *cod = kv::EditSimples(p, nomeCod, fx, fy + 16, 60);
-        *b = kv::BotaoLocalizar(p, nomeBotao, fx + 62, fy + 16);
-        *des = kv::EditSimples(p, nomeDes, fx + 88, fy + 16, 250, true);
-    };
-    filtro(&EditForCod, "EditForCod", &EditForDes, "EditForDes", &bbForn, "bbForn", QStringLiteral("Principal"), 8, 4);
-    filtro(&EditRelDepCod, "EditRelDepCod", &EditRelDepDes, "EditRelDepDes", &bbRelDepP, "bbRelDepP",
-           QStringLiteral("Departamento"), 8, 44);
-    filtro(&EditRelSecpCod, "EditRelSecpCod", &EditRelSecpDes, "EditRelSecpDes", &bbRelSec, "bbRelSec",
-           QStringLiteral("Seção"), 8, 84);
-    filtro(&EditRelCatCod, "EditRelCatCod", &EditRelCatDes, "EditRelCatDes", &bbRelCat, "bbRelCat",
-           QStringLiteral("Categoria"), 8, 124);
-    filtro(&EditRelScatCod, "EditRelScatCod", &EditRelScatDes, "EditRelScatDes", &bbRelSCat, "bbRelSCat",
-           QStringLiteral("Subcategoria"), 8, 164);
-    filtro(&EditRelCeCod, "EditRelCeCod", &EditRelCeDes, "EditRelCeDes", &bbRelCe, "bbRelCe",
-           QStringLiteral("Cat. Comissão"), 440, 44);
-    filtro(&EditRelAppCod, "EditRelAppCod", &EditRelAppDes, "EditRelAppDes", &bbRelApp, "bbRelApp",
-           QStringLiteral("Aplicação"), 440, 84);
-    filtro(&EditRelFamCod, "EditRelFamCod", &EditRelFamDes, "EditRelFamDes", &bbRelFam, "bbRelFam",
-           QStringLiteral("Família"), 440, 124);
-    cbTipoForn = kv::ComboLista(
-        p, "cbTipoForn", {QStringLiteral("Todos"), QStringLiteral("Principal"), QStringLiteral("Alternativo")}, 440, 20,
-        140);
-    kv::Rotulo(p, QStringLiteral("Disponível p/ Força de Vendas"), 8, 210);
-    cbDispVenda = kv::ComboLista(
-        p, "cbDispVenda", {QStringLiteral("Indiferente"), QStringLiteral("Sim"), QStringLiteral("Não")}, 8, 226, 140);
-    bbSelVend = new TBitBtn(TabRelacao, QStringLiteral("&Selecionar"));
-    bbSelVend->SetName(QStringLiteral("bbSelVend"));
-    bbSelVend->SetBounds(4, 4, 100, 26);
-    BitBtn2 = new TBitBtn(TabRelacao, QStringLiteral("Imprimir"));
-    BitBtn2->SetName(QStringLiteral("BitBtn2"));
-    BitBtn2->SetBounds(108, 4, 100, 26);
-    BitBtn1 = new TBitBtn(TabRelacao, QStringLiteral("&Exportar"));
-    BitBtn1->SetName(QStringLiteral("BitBtn1"));
-    BitBtn1->SetBounds(212, 4, 100, 26);
-    Panel20 = new TPanel(TabRelacao);
-    Panel20->SetName(QStringLiteral("Panel20"));
-    Panel20->SetBounds(320, 4, 200, 26);
-    GridAbaPro = grade(TabResultados, "GridAbaPro", &DsRelPro,
-                       {{"procod", QStringLiteral("Cod.Prod")},       {"proref", QStringLiteral("Referência")},
-                        {"prodes", QStringLiteral("Descrição")},      {"uvedes", QStringLiteral("Embalagem")},
-                        {"uveun", QStringLiteral("UND")},             {"proembmaster", QStringLiteral("Emb.Master")},
-                        {"aliqicms", QStringLiteral("Aliq.ICMS")},    {"st", QStringLiteral("ST")},
-                        {"deppcod", QStringLiteral("Cod.Dep.")},      {"deppdes", QStringLiteral("Departamento")},
-                        {"secpcod", QStringLiteral("Cod.Sec.")},      {"secpdes", QStringLiteral("Seção")},
-                        {"catcod", QStringLiteral("Cod.Categ.")},     {"catdes", QStringLiteral("Categoria")},
-                        {"scatcod", QStringLiteral("Cód.Sub.")},      {"scatdes", QStringLiteral("Subcategoria")},
-                        {"proncm", QStringLiteral("NCM")},            {"fpeforparcod", QStringLiteral("Cod.Forn.")},
-                        {"fornecedor", QStringLiteral("Fornecedor")}},
-                       0, 0, 908, 360);
-    FrameFormProConsultaExtratoMovimentacao1 = new TFrameFormProConsultaExtratoMovimentacao(TabExtrato);
-    p = TabExtratoLote;
-    DTPExtLoteIni = new TDateTimePicker(p);
-    DTPExtLoteIni->SetName(QStringLiteral("DTPExtLoteIni"));
-    DTPExtLoteIni->SetBounds(8, 8, 110, 22);
-    DTPExtLoteFim = new TDateTimePicker(p);
-    DTPExtLoteFim->SetName(QStringLiteral("DTPExtLoteFim"));
-    DTPExtLoteFim->SetBounds(122, 8, 110, 22);
-    bbSelExtLote = new TBitBtn(p, QStringLiteral("&Selecionar"));
-    bbSelExtLote->SetName(QStringLiteral("bbSelExtLote"));
-    bbSelExtLote->SetBounds(240, 6, 100, 26);
-    bbImprExtLote = new TBitBtn(p, QStringLiteral("&Imprimir"));
-    bbImprExtLote->SetName(QStringLiteral("bbImprExtLote"));
-    bbImprExtLote->SetBounds(344, 6, 100, 26);
-    DBGridExtLote = grade(p, "DBGridExtLote", &DsExtLote,
-                          {{"nfdtemi", QStringLiteral("Dt.Emissão")},   {"nfnum", QStringLiteral("Nota Fiscal")},
-                           {"opnf", QStringLiteral("Natureza")},        {"clicod", QStringLiteral("Cód.Cli")},
-                           {"clides", QStringLiteral("Cliente/Fornecedor")}, {"mundes", QStringLiteral("Município")},
-                           {"lote", QStringLiteral("Lote")},            {"qtentr", QStringLiteral("Entrada")},
-                           {"qtsaida", QStringLiteral("Saída")}},
-                          8, 40, 900, 380);
+    kv::CriaConsultaProduto(
+        TabConsulta, &DsRelPro, &DsExtLote, this,
+        {PageControl3,  PageControl4,  TabRelacao,    TabExtrato,    TabExtratoLote, TabFiltros,     TabResultados,
+         EditRelCeCod,  EditRelCeDes,  EditRelAppCod, EditRelAppDes, EditRelFamCod,  EditRelFamDes,  bbRelCe,
+         bbRelApp,      bbRelFam,      EditRelDepCod, EditRelSecpCod, EditRelCatCod, EditRelScatCod, EditRelDepDes,
+         EditRelSecpDes, EditRelCatDes, EditRelScatDes, bbRelDepP,    bbRelSec,      bbRelCat,       bbRelSCat,
+         EditForCod,    EditForDes,    bbForn,        cbDispVenda,   cbTipoForn,     bbSelVend,      BitBtn2,
+         BitBtn1,       Panel20,       GridAbaPro,    FrameFormProConsultaExtratoMovimentacao1,      DTPExtLoteIni,
+         DTPExtLoteFim, bbSelExtLote,  bbImprExtLote, DBGrid1});
 
     // Edit behaviours.
     for (TDBEdit *e : {DBEditDes, DBEditRef, DBEditDesReduzida, DBEditNCMEx})
@@ -863,18 +764,15 @@ void TFormPro::CriaControles()
 
 void TFormPro::CriaLookups()
 {
-    const TProvedorSQL familia = kv::ProvedorFamilia();
-    const TProvedorSQL aplicacao = kv::ProvedorAplicacao();
-    const TProvedorSQL comissao = kv::ProvedorCategoriaComissao();
     // Only brands of some product still in line somewhere are offered.
     liga(DBEditMarca, {EditMarcaDes}, bbMarca,
          provedor("select distinct marcasdes from marcas join pro on promarcascod = marcascod join est on estprocod "
                   "= procod and estforalinha = 'N' where marcascod = :0",
                   "select distinct marcascod, marcasdes from marcas join pro on promarcascod = marcascod join est on "
                   "estprocod = procod and estforalinha = 'N' where marcasdes like :0 order by marcasdes"));
-    liga(DBEditFamilia, {EditFamDes}, bbFam, familia);
-    liga(DBEditAppCod, {EditAppDes}, bbApp, aplicacao);
-    liga(DBEditCECod, {EditCEDes}, bbCE, comissao);
+    liga(DBEditFamilia, {EditFamDes}, bbFam, kv::ProvedorFamilia());
+    liga(DBEditAppCod, {EditAppDes}, bbApp, kv::ProvedorAplicacao());
+    liga(DBEditCECod, {EditCEDes}, bbCE, kv::ProvedorCategoriaComissao());
     auto *departamentos = new TCriadorLookUpDepartamentalizacao(
         DBEditDeppCod, EditDepPDes, bbDepp, DBEditSecpCod, EditSecPDes, bbSecp, DBEditCatCod, EditCatDes, bbCat,
         DBEditScatCod, EditSCatDes, bbSCat);
@@ -916,14 +814,6 @@ void TFormPro::CriaLookups()
                   "select uncod as Código, undes as Descrição from unidade where (undes like :0) order by undes"))
         ->SoDigitos = false;
 
-    liga(EditForCod, {EditForDes}, bbForn, kv::ProvedorFornecedorProduto());
-    liga(EditRelCeCod, {EditRelCeDes}, bbRelCe, comissao);
-    liga(EditRelAppCod, {EditRelAppDes}, bbRelApp, aplicacao);
-    liga(EditRelFamCod, {EditRelFamDes}, bbRelFam, familia);
-    auto *relacao = new TCriadorLookUpDepartamentalizacao(EditRelDepCod, EditRelDepDes, bbRelDepP, EditRelSecpCod,
-                                                          EditRelSecpDes, bbRelSec, EditRelCatCod, EditRelCatDes,
-                                                          bbRelCat, EditRelScatCod, EditRelScatDes, bbRelSCat);
-    connect(this, &QObject::destroyed, [relacao] { delete relacao; });
 
     auto *livres = liga(DBEditProcod, {}, bbProcod, [](QObject *, quint8 tipo, QString &sql) {
         if (tipo == 1)
@@ -1024,12 +914,6 @@ void TFormPro::LigaEventos()
     bbSelExtLote->OnClick = [this](TObject *s) { bbSelExtLoteClick(s); };
     bbImprExtLote->OnClick = [this](TObject *s) { bbImprExtLoteClick(s); };
     bbNcm->OnClick = [this](TObject *s) { bbNcmClick(s); };
-    SBMarca->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formmarca")); };
-    sbFam->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formfam")); };
-    sbSCat->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formscat")); };
-    sbDepp->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formdepp")); };
-    sbSecp->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formsecp")); };
-    sbCat->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formcat")); };
     sbForn->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formforn")); };
     sbUnidade->OnClick = [](TObject *) { kv::MostraTela(QStringLiteral("TFormUnidade")); };
     sbSelecionarImagem->OnClick = [this](TObject *) {

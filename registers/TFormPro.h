@@ -156,7 +156,7 @@ public:
     TFrameFormProConsultaExtratoMovimentacao *FrameFormProConsultaExtratoMovimentacao1;
     TDateTimePicker *DTPExtLoteIni, *DTPExtLoteFim;
     TBitBtn *bbSelExtLote, *bbImprExtLote;
-    TDBGrid *DBGridExtLote;
+    TDBGrid *DBGrid1;
 
     // The datasets, all cached; only Gravar writes.
     TQuery QueryPro, QueryEst, QueryFPE, QUVE, QueryCB, QueryItens, QProCorte, QProConversao, QLote,

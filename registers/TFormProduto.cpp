@@ -22,6 +22,7 @@
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/SqlProduto.h"
+#include "registers/TelaProduto.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "registers/TDMProduto.h"
 #include "registers/TFormExibirImagem.h"
@@ -110,35 +111,11 @@ void TFormProduto::FormCreate(TObject *Sender)
 
     // "Produto".
     QWidget *p = TabProduto;
-    auto codigoDes = [&](TDataSource *fonte, const char *nomeCod, const char *campo, TEdit **des, const char *nomeDes,
-                         TBitBtn **b, const char *nomeBotao, const QString &texto, int x, int y) {
-        TDBEdit *e = kv::EditRotulado(p, fonte, nomeCod, campo, texto, x, y, 60);
-        *b = kv::BotaoLocalizar(p, nomeBotao, x + 62, y + 16);
-        *des = kv::EditSimples(p, nomeDes, x + 88, y + 16, 230, true);
-        return e;
-    };
-    DBEditDeppCod = codigoDes(pro, "DBEditDeppCod", "prodeppcod", &EditDepPDes, "EditDepPDes", &bbDepp, "bbDepp",
-                              QStringLiteral("Departamento"), 8, 4);
-    DBEditSecpCod = codigoDes(pro, "DBEditSecpCod", "prosecpcod", &EditSecPDes, "EditSecPDes", &bbSecp, "bbSecp",
-                              QStringLiteral("Seção"), 8, 44);
-    DBEditCatCod = codigoDes(pro, "DBEditCatCod", "procatcod", &EditCatDes, "EditCatDes", &bbCat, "bbCat",
-                             QStringLiteral("Categoria"), 8, 84);
-    DBEditScatCod = codigoDes(pro, "DBEditScatCod", "proscatcod", &EditSCatDes, "EditSCatDes", &bbSCat, "bbSCat",
-                              QStringLiteral("Subcategoria"), 8, 124);
-    sbDepp = kv::BotaoMais(p, "sbDepp", 330, 20);
-    sbSecp = kv::BotaoMais(p, "sbSecp", 330, 60);
-    sbCat = kv::BotaoMais(p, "sbCat", 330, 100);
-    sbSCat = kv::BotaoMais(p, "sbSCat", 330, 140);
-    DBEditMarca = codigoDes(pro, "DBEditMarca", "promarcascod", &EditMarcaDes, "EditMarcaDes", &bbMarca, "bbMarca",
-                            QStringLiteral("Marca"), 8, 164);
-    SBMarca = kv::BotaoMais(p, "SBMarca", 330, 180);
-    DBEditFamilia = codigoDes(pro, "DBEditFamilia", "profamcod", &EditFamDes, "EditFamDes", &bbFam, "bbFam",
-                              QStringLiteral("Família"), 8, 204);
-    sbFam = kv::BotaoMais(p, "sbFam", 330, 220);
-    DBEditAppCod = codigoDes(est, "DBEditAppCod", "estappcod", &EditAppDes, "EditAppDes", &bbApp, "bbApp",
-                             QStringLiteral("Aplicação"), 8, 244);
-    DBEditCECod = codigoDes(est, "DBEditCECod", "estcecod", &EditCEDes, "EditCEDes", &bbCE, "bbCE",
-                            QStringLiteral("Categoria de Comissão"), 8, 284);
+    kv::CriaClassificacaoProduto(
+        p, pro, est, 230,
+        {DBEditDeppCod, DBEditSecpCod, DBEditCatCod, DBEditScatCod, EditDepPDes, EditSecPDes, EditCatDes, EditSCatDes,
+         bbDepp, bbSecp, bbCat, bbSCat, sbDepp, sbSecp, sbCat, sbSCat, DBEditMarca, EditMarcaDes, bbMarca, SBMarca,
+         DBEditFamilia, EditFamDes, bbFam, sbFam, DBEditAppCod, EditAppDes, bbApp, DBEditCECod, EditCEDes, bbCE});
     LabelImagem = new TLabel(p, QStringLiteral("Imagem (F4)"));
     LabelImagem->SetBounds(8, 326, 100, 16);
     DBTextProArqFoto = kv::EditDoCampo(p, pro, "DBTextProArqFoto", "proarqfoto", 8, 342, 320);
@@ -269,90 +246,21 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBGrid2->SetDataSource(&DsTribE);
 
     // "Consulta".
-    PageControl3 = new TPageControl(TabConsulta);
-    PageControl3->SetBounds(0, 0, 884, 450);
-    TabRelacao = new TTabSheet(PageControl3, QStringLiteral("Relação"));
-    TabExtrato = new TTabSheet(PageControl3, QStringLiteral("Extrato movimentação"));
-    TabExtratoLote = new TTabSheet(PageControl3, QStringLiteral("Extrato movimentação de lote"));
-    PageControl4 = new TPageControl(TabRelacao);
-    PageControl4->SetBounds(0, 36, 876, 390);
-    TabFiltros = new TTabSheet(PageControl4, QStringLiteral("Filtros"));
-    TabResultados = new TTabSheet(PageControl4, QStringLiteral("Resultados"));
-    p = TabFiltros;
-    auto filtro = [&](TEdit **cod, const char *nomeCod, TEdit **des, const char *nomeDes, TBitBtn **b,
-                      const char *nomeBotao, const QString &texto, int x, int y) {
-        kv::Rotulo(p, texto, x, y);
-        *cod = kv::EditSimples(p, nomeCod, x, y + 16, 60);
-        *b = kv::BotaoLocalizar(p, nomeBotao, x + 62, y + 16);
-        *des = kv::EditSimples(p, nomeDes, x + 88, y + 16, 250, true);
-    };
-    filtro(&EditRelDepCod, "EditRelDepCod", &EditRelDepDes, "EditRelDepDes", &bbRelDepP, "bbRelDepP",
-           QStringLiteral("Departamento"), 8, 4);
-    filtro(&EditRelSecpCod, "EditRelSecpCod", &EditRelSecpDes, "EditRelSecpDes", &bbRelSec, "bbRelSec",
-           QStringLiteral("Seção"), 8, 44);
-    filtro(&EditRelCatCod, "EditRelCatCod", &EditRelCatDes, "EditRelCatDes", &bbRelCat, "bbRelCat",
-           QStringLiteral("Categoria"), 8, 84);
-    filtro(&EditRelScatCod, "EditRelScatCod", &EditRelScatDes, "EditRelScatDes", &bbRelSCat, "bbRelSCat",
-           QStringLiteral("Subcategoria"), 8, 124);
-    filtro(&EditRelCeCod, "EditRelCeCod", &EditRelCeDes, "EditRelCeDes", &bbRelCe, "bbRelCe",
-           QStringLiteral("Categoria de Comissão"), 440, 4);
-    filtro(&EditRelAppCod, "EditRelAppCod", &EditRelAppDes, "EditRelAppDes", &bbRelApp, "bbRelApp",
-           QStringLiteral("Aplicação"), 440, 44);
-    filtro(&EditRelFamCod, "EditRelFamCod", &EditRelFamDes, "EditRelFamDes", &bbRelFam, "bbRelFam",
-           QStringLiteral("Família"), 440, 84);
-    filtro(&EditForCod, "EditForCod", &EditForDes, "EditForDes", &bbForn, "bbForn", QStringLiteral("Fornecedor"), 440,
-           124);
-    kv::Rotulo(p, QStringLiteral("Disponível Força de Vendas"), 8, 170);
-    cbDispVenda = combo(p, "cbDispVenda", {QStringLiteral("Indiferente"), QStringLiteral("Sim"), QStringLiteral("Não")},
-                        8, 186, 140);
-    kv::Rotulo(p, QStringLiteral("Tipo do Fornecedor"), 160, 170);
-    cbTipoForn =
-        combo(p, "cbTipoForn", {QStringLiteral("Todos"), QStringLiteral("Principal"), QStringLiteral("Alternativo")},
-              160, 186, 140);
-    bbSelVend = new TBitBtn(TabRelacao, QStringLiteral("&Selecionar"));
-    bbSelVend->SetName(QStringLiteral("bbSelVend"));
-    bbSelVend->SetBounds(4, 4, 100, 26);
-    BitBtn2 = new TBitBtn(TabRelacao, QStringLiteral("Imprimir"));
-    BitBtn2->SetName(QStringLiteral("BitBtn2"));
-    BitBtn2->SetBounds(108, 4, 100, 26);
-    BitBtn1 = new TBitBtn(TabRelacao, QStringLiteral("&Exportar"));
-    BitBtn1->SetName(QStringLiteral("BitBtn1"));
-    BitBtn1->SetBounds(212, 4, 100, 26);
-    Panel20 = new TPanel(TabRelacao);
-    Panel20->SetName(QStringLiteral("Panel20"));
-    Panel20->SetBounds(320, 4, 200, 26);
     QRelPro.SetName(QStringLiteral("QRelPro"));
     QRelPro.SetDatabase(vuzov);
     DsRelPro.SetDataSet(&QRelPro);
-    GridAbaPro = new TDBGrid(TabResultados);
-    GridAbaPro->SetName(QStringLiteral("GridAbaPro"));
-    GridAbaPro->SetReadOnly(true);
-    GridAbaPro->SetBounds(0, 0, 868, 360);
-    GridAbaPro->SetDataSource(&DsRelPro);
-
-    FrameFormProConsultaExtratoMovimentacao1 = new TFrameFormProConsultaExtratoMovimentacao(TabExtrato);
-
-    p = TabExtratoLote;
-    DTPExtLoteIni = new TDateTimePicker(p);
-    DTPExtLoteIni->SetName(QStringLiteral("DTPExtLoteIni"));
-    DTPExtLoteIni->SetBounds(8, 8, 110, 22);
-    DTPExtLoteFim = new TDateTimePicker(p);
-    DTPExtLoteFim->SetName(QStringLiteral("DTPExtLoteFim"));
-    DTPExtLoteFim->SetBounds(122, 8, 110, 22);
-    bbSelExtLote = new TBitBtn(p, QStringLiteral("&Selecionar"));
-    bbSelExtLote->SetName(QStringLiteral("bbSelExtLote"));
-    bbSelExtLote->SetBounds(240, 6, 100, 26);
-    bbImprExtLote = new TBitBtn(p, QStringLiteral("&Imprimir"));
-    bbImprExtLote->SetName(QStringLiteral("bbImprExtLote"));
-    bbImprExtLote->SetBounds(344, 6, 100, 26);
     QueryExtLote.SetName(QStringLiteral("QueryExtLote"));
     QueryExtLote.SetDatabase(vuzov);
     DsExtLote.SetDataSet(&QueryExtLote);
-    DBGrid1 = new TDBGrid(p);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetBounds(8, 40, 860, 380);
-    DBGrid1->SetDataSource(&DsExtLote);
+    kv::CriaConsultaProduto(
+        TabConsulta, &DsRelPro, &DsExtLote, this,
+        {PageControl3,  PageControl4,  TabRelacao,    TabExtrato,    TabExtratoLote, TabFiltros,     TabResultados,
+         EditRelCeCod,  EditRelCeDes,  EditRelAppCod, EditRelAppDes, EditRelFamCod,  EditRelFamDes,  bbRelCe,
+         bbRelApp,      bbRelFam,      EditRelDepCod, EditRelSecpCod, EditRelCatCod, EditRelScatCod, EditRelDepDes,
+         EditRelSecpDes, EditRelCatDes, EditRelScatDes, bbRelDepP,    bbRelSec,      bbRelCat,       bbRelSCat,
+         EditForCod,    EditForDes,    bbForn,        cbDispVenda,   cbTipoForn,     bbSelVend,      BitBtn2,
+         BitBtn1,       Panel20,       GridAbaPro,    FrameFormProConsultaExtratoMovimentacao1,      DTPExtLoteIni,
+         DTPExtLoteFim, bbSelExtLote,  bbImprExtLote, DBGrid1});
 
     // Edit behaviours.
     for (TDBEdit *e : {DBEditUVEDes, DBEditUVEUN, DBEditUVECodBar, DBEditUVEMult, DBEditUVEAltura, DBEditUVELargura,
@@ -408,12 +316,6 @@ void TFormProduto::FormCreate(TObject *Sender)
     bbImprExtLote->OnClick = [this](TObject *s) { bbImprExtLoteClick(s); };
     LabelImagem->OnClick = [this](TObject *s) { DBTextProArqFotoClick(s); };
     DBTextProArqFoto->OnClick = [this](TObject *s) { DBTextProArqFotoClick(s); };
-    SBMarca->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formmarca")); };
-    sbFam->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formfam")); };
-    sbSCat->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formscat")); };
-    sbDepp->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formdepp")); };
-    sbSecp->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formsecp")); };
-    sbCat->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formcat")); };
     sbForn->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formforn")); };
     sbUnidade->OnClick = [](TObject *) { kv::MostraTela(QStringLiteral("TFormUnidade")); };
 
@@ -449,21 +351,17 @@ void TFormProduto::FormCreate(TObject *Sender)
 
     EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela estado) { MudouEstado(estado); };
     EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *d) { MudouRegistro(d); };
-    PageControl4->SetActivePage(TabFiltros);
     MudouEstado(estadoAtual);
 }
 
 void TFormProduto::CriarLookups()
 {
-    const TProvedorSQL familia = kv::ProvedorFamilia();
-    const TProvedorSQL app = kv::ProvedorAplicacao();
-    const TProvedorSQL ce = kv::ProvedorCategoriaComissao();
     liga(DBEditMarca, {EditMarcaDes}, bbMarca,
          TCriadorSQL(QStringLiteral("marcas"), QStringLiteral("marcascod"), QStringLiteral("marcasdes as Descricao"))
              .Provedor());
-    liga(DBEditFamilia, {EditFamDes}, bbFam, familia);
-    liga(DBEditAppCod, {EditAppDes}, bbApp, app);
-    liga(DBEditCECod, {EditCEDes}, bbCE, ce);
+    liga(DBEditFamilia, {EditFamDes}, bbFam, kv::ProvedorFamilia());
+    liga(DBEditAppCod, {EditAppDes}, bbApp, kv::ProvedorAplicacao());
+    liga(DBEditCECod, {EditCEDes}, bbCE, kv::ProvedorCategoriaComissao());
     m_departamentos = std::make_unique<TCriadorLookUpDepartamentalizacao>(
         DBEditDeppCod, EditDepPDes, bbDepp, DBEditSecpCod, EditSecPDes, bbSecp, DBEditCatCod, EditCatDes, bbCat,
         DBEditScatCod, EditSCatDes, bbSCat);
@@ -490,13 +388,6 @@ void TFormProduto::CriarLookups()
                      QStringLiteral("cast(gendes as varchar(254)) as Descricao"))
              .Provedor());
 
-    liga(EditForCod, {EditForDes}, bbForn, kv::ProvedorFornecedorProduto());
-    liga(EditRelCeCod, {EditRelCeDes}, bbRelCe, ce);
-    liga(EditRelAppCod, {EditRelAppDes}, bbRelApp, app);
-    liga(EditRelFamCod, {EditRelFamDes}, bbRelFam, familia);
-    m_departamentosRel = std::make_unique<TCriadorLookUpDepartamentalizacao>(
-        EditRelDepCod, EditRelDepDes, bbRelDepP, EditRelSecpCod, EditRelSecpDes, bbRelSec, EditRelCatCod, EditRelCatDes,
-        bbRelCat, EditRelScatCod, EditRelScatDes, bbRelSCat);
 
     auto *livres = liga(DBEditProcod, {}, bbProcod, [](QObject *, quint8 tipo, QString &sql) {
         if (tipo == 1)

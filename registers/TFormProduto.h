@@ -204,7 +204,7 @@ private:
 
     TDMProduto *m_dm = nullptr;
     std::unique_ptr<TServicoCRUDProduto> m_servico;
-    std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos, m_departamentosRel;
+    std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos;
     TCriadorLookup *m_lookupNcm = nullptr;
     QList<QWidget *> m_controlesEdicao;
     TTabSheet *m_abaAnterior = nullptr;
