@@ -47,7 +47,7 @@ bool numeroChequeValido(const QString &t)
     return t != QLatin1String("000000");
 }
 
-} // namespace checagempedido
+}  // namespace checagempedido
 
 int PrazoMedioPP(int plano)
 {
@@ -71,7 +71,8 @@ int ClientePrazoMaximo(int cliente)
 
 bool ValidaPrazoPlano(int plano, int cliente)
 {
-    const QString modo = checagempedido::texto(QStringLiteral("select confclipz from conf where confempparcod=:0"), CodigoEmpresa);
+    const QString modo =
+        checagempedido::texto(QStringLiteral("select confclipz from conf where confempparcod=:0"), CodigoEmpresa);
     int prazo = 0;
     if (modo == QLatin1String("X")) {
         if (ExisteRegistro(QStringLiteral("select clippppcod from clipp where clippcliparcod=:0 and clippppcod=:1"),
@@ -94,7 +95,8 @@ bool ValidaPrazoMaximoCredito(int plano, int cliente)
 {
     // Not configured, or not a number, is 0: only cash plans get through.
     bool ok = false;
-    int maximo = checagempedido::texto(QStringLiteral("select confchlimcredpzmaior from conf where confempparcod=:0"), CodigoEmpresa)
+    int maximo = checagempedido::texto(QStringLiteral("select confchlimcredpzmaior from conf where confempparcod=:0"),
+                                       CodigoEmpresa)
                      .toInt(&ok);
     if (!ok)
         maximo = 0;
@@ -106,10 +108,12 @@ bool ValidaPrazoMaximoCredito(int plano, int cliente)
 kv::Decimal LimiteDisponivel(int cliente, int rca)
 {
     if (rca > 0)
-        return kv::ValorDecimal(RetornaValor(QStringLiteral("Select f_calc_clilimdisp(:0,rcaparcod) from rca where rcaparcod=:1"),
-                                QVariantList{CodigoEmpresa, rca}));
-    return kv::ValorDecimal(RetornaValor(QStringLiteral("Select f_calc_clilimdisp(:0,cliparcod) from cli where cliparcod=:1"),
-                            QVariantList{CodigoEmpresa, cliente}));
+        return kv::ValorDecimal(
+            RetornaValor(QStringLiteral("Select f_calc_clilimdisp(:0,rcaparcod) from rca where rcaparcod=:1"),
+                         QVariantList{CodigoEmpresa, rca}));
+    return kv::ValorDecimal(
+        RetornaValor(QStringLiteral("Select f_calc_clilimdisp(:0,cliparcod) from cli where cliparcod=:1"),
+                     QVariantList{CodigoEmpresa, cliente}));
 }
 
 bool PlanoAVistaOuComLimite(int plano, int cliente, int rca)
@@ -122,8 +126,9 @@ bool PermiteVendaCPF(const QString &documento, int operacao)
 {
     if (SoDigitos(documento).size() > 11)
         return true;
-    return checagempedido::texto(QStringLiteral("select eol_vende_cpf from eol where eolempparcod = :0 and eolopnfcod=:1"),
-                 QVariantList{CodigoEmpresa, operacao})
+    return checagempedido::texto(
+               QStringLiteral("select eol_vende_cpf from eol where eolempparcod = :0 and eolopnfcod=:1"),
+               QVariantList{CodigoEmpresa, operacao})
            == QLatin1String("S");
 }
 
@@ -134,14 +139,14 @@ bool ValidaLimiteFaturamentoCPF(const QString &tipoOperacao, int cliente, int em
         return true;
     if (RetornaValor(QStringLiteral("select length(parcnpjcpf) from par where parcod=:0"), cliente).toInt() > 11)
         return true;
-    const kv::Decimal limite =
-        kv::ValorDecimal(RetornaValor(QStringLiteral("select conf_perc_fat_CPF from conf where confempparcod=:0"), empresa));
+    const kv::Decimal limite = kv::ValorDecimal(
+        RetornaValor(QStringLiteral("select conf_perc_fat_CPF from conf where confempparcod=:0"), empresa));
     if (limite <= kv::Decimal())
         return true;
     // The value is bound: a number written into the statement would split
     // at a decimal comma.
-    const kv::Decimal percentual = kv::ValorDecimal(RetornaValor(QStringLiteral("select f_perc_fatcpf(:0, cast(:1 as numeric))"),
-                                                    QVariantList{empresa, valor.toVariant()}));
+    const kv::Decimal percentual = kv::ValorDecimal(RetornaValor(
+        QStringLiteral("select f_perc_fatcpf(:0, cast(:1 as numeric))"), QVariantList{empresa, valor.toVariant()}));
     if (limite >= percentual)
         return true;
     Mensagem(QStringLiteral("Pedido não aceito! Este pedido totalizaria : ") + percentual.format(u"#,##0.00")
@@ -209,7 +214,8 @@ void ValidaNumeroCheque(TField *numeroCheque, int cobranca, TField *banco, TFiel
 
 bool RCAComissaoConfigurada(int rca, int cobranca)
 {
-    if (checagempedido::texto(QStringLiteral("select rca_tipo_comissao from rca where rcaparcod=:0"), rca) != QLatin1String("C"))
+    if (checagempedido::texto(QStringLiteral("select rca_tipo_comissao from rca where rcaparcod=:0"), rca)
+        != QLatin1String("C"))
         return true;
     return ExisteRegistro(QStringLiteral("Select crtcperccom from rca join crtc on rcaparcod=:0 and crtccrcod=rcacrcod "
                                          "join tc on tccod=:1 and crtctccod=tccod and crtcempparcod=:2"),

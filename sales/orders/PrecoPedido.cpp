@@ -59,7 +59,7 @@ QString moeda(const kv::Decimal &valor)
     return valor.format(u"#,##0.00");
 }
 
-} // namespace precopedido
+}  // namespace precopedido
 
 namespace kv {
 
@@ -75,7 +75,7 @@ QString TabelaPrecosCanal(const QString &canal, int cliente)
     return tabela;
 }
 
-} // namespace kv
+}  // namespace kv
 
 int ColunaPrecoPlano(int cliente, int plano)
 {
@@ -118,10 +118,11 @@ QString SQLPrecosColuna(const QString &canal, int cliente, int livro, int coluna
 
 kv::Decimal PrecoColuna(int livro, int produto, int segmento, const QString &tabela, int coluna)
 {
-    return kv::ValorDecimal(RetornaValor(QStringLiteral(" select ") + precopedido::colunaPreco(coluna) + QStringLiteral(" from ")
-                                + precopedido::identificador(tabela)
-                                + QStringLiteral(" where tp_cl_lpcod = :0 and tp_cl_procod =:1 and tp_cl_ssegcod= :2"),
-                            QVariantList{livro, produto, segmento}));
+    return kv::ValorDecimal(
+        RetornaValor(QStringLiteral(" select ") + precopedido::colunaPreco(coluna) + QStringLiteral(" from ")
+                         + precopedido::identificador(tabela)
+                         + QStringLiteral(" where tp_cl_lpcod = :0 and tp_cl_procod =:1 and tp_cl_ssegcod= :2"),
+                     QVariantList{livro, produto, segmento}));
 }
 
 kv::Decimal PrecoItemPedido(const QString &canal, int cliente, int livro, bool comPromocao, int rca, int plano,
@@ -129,20 +130,20 @@ kv::Decimal PrecoItemPedido(const QString &canal, int cliente, int livro, bool c
 {
     const QString tabela = kv::TabelaPrecosCanal(canal, cliente);
     const QVariantList linha =
-        RetornaValor(QStringLiteral("select popcod, ") + precopedido::precoPrecificacao(canal)
-                         + QStringLiteral(" as preco_precificacao, t.") + precopedido::colunaPreco(coluna)
-                         + QStringLiteral(" as preco_coluna, valor_promo, uvepercdifvv, uvemult, pop_tipo"
-                                          " from tabelas_preco join ")
-                         + tabela
-                         + QStringLiteral(" t on t.tp_cl_lpcod = tp_lp_codigo and t.tp_cl_procod = tp_pro_codigo"
-                                          " and tp_disp = 'S' and t.tp_cl_lpcod = :0 and t.tp_cl_procod = :1"
-                                          " and t.tp_cl_ssegcod = :2"
-                                          " join pro on procod = tp_pro_codigo"
-                                          " join uve on uveestprocod = procod and uveestempparcod = :3"
-                                          " and uvessegcod = :4")
-                         + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente),
-                                             QString::number(rca)),
-                     QVariantList{livro, produto, segmento, CodigoEmpresa, segmento})
+        RetornaValor(
+            QStringLiteral("select popcod, ") + precopedido::precoPrecificacao(canal)
+                + QStringLiteral(" as preco_precificacao, t.") + precopedido::colunaPreco(coluna)
+                + QStringLiteral(" as preco_coluna, valor_promo, uvepercdifvv, uvemult, pop_tipo"
+                                 " from tabelas_preco join ")
+                + tabela
+                + QStringLiteral(" t on t.tp_cl_lpcod = tp_lp_codigo and t.tp_cl_procod = tp_pro_codigo"
+                                 " and tp_disp = 'S' and t.tp_cl_lpcod = :0 and t.tp_cl_procod = :1"
+                                 " and t.tp_cl_ssegcod = :2"
+                                 " join pro on procod = tp_pro_codigo"
+                                 " join uve on uveestprocod = procod and uveestempparcod = :3"
+                                 " and uvessegcod = :4")
+                + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente), QString::number(rca)),
+            QVariantList{livro, produto, segmento, CodigoEmpresa, segmento})
             .toList();
     if (linha.size() != 7)
         return {};
@@ -155,7 +156,8 @@ kv::Decimal PrecoItemPedido(const QString &canal, int cliente, int livro, bool c
     const kv::Decimal valorPromo = kv::ValorDecimal(linha.at(3));
     if (linha.at(6).toInt() != 0)
         return valorPromo;
-    const kv::Decimal embalagem = preco * kv::ValorDecimal(linha.at(5)) * (kv::ValorDecimal(linha.at(4)) / kv::Decimal(100) + kv::Decimal(1));
+    const kv::Decimal embalagem = preco * kv::ValorDecimal(linha.at(5))
+                                  * (kv::ValorDecimal(linha.at(4)) / kv::Decimal(100) + kv::Decimal(1));
     return ((kv::Decimal(1) - valorPromo / kv::Decimal(100)) * embalagem).round(4, kv::Rounding::HalfEven);
 }
 
@@ -207,13 +209,13 @@ void PreencheJustificativaPreco(TFormDuvida &dialogo, int produto, int segmento,
     int livro = RetornaValor(QStringLiteral("select rcalpcod from rca where rcaparcod=:0"), rca).toInt();
     if (livro > 0) {
         livroLinhas << QStringLiteral("Livro especial ") + precopedido::textoCodigo(livro) + QStringLiteral(" - ")
-                           + descricaoLivro(livro) + QStringLiteral(" obtido através do RCA ") + precopedido::textoCodigo(rca)
-                           + QStringLiteral(" - ") + nomeParceiro(rca);
+                           + descricaoLivro(livro) + QStringLiteral(" obtido através do RCA ")
+                           + precopedido::textoCodigo(rca) + QStringLiteral(" - ") + nomeParceiro(rca);
     } else if ((livro = RetornaValor(QStringLiteral("select clilpcod from cli where cliparcod=:0"), cliente).toInt())
                > 0) {
-        livroLinhas << QStringLiteral("Livro ") + precopedido::textoCodigo(livro) + QStringLiteral(" - ") + descricaoLivro(livro)
-                           + QStringLiteral(" obtido através do Cliente ") + precopedido::textoCodigo(cliente)
-                           + QStringLiteral(" - ") + nomeParceiro(cliente);
+        livroLinhas << QStringLiteral("Livro ") + precopedido::textoCodigo(livro) + QStringLiteral(" - ")
+                           + descricaoLivro(livro) + QStringLiteral(" obtido através do Cliente ")
+                           + precopedido::textoCodigo(cliente) + QStringLiteral(" - ") + nomeParceiro(cliente);
     } else {
         const QVariantList local =
             RetornaValor(QStringLiteral("select lpcod, loccod, locdes from loc join cli on loccod=cliloccod"
@@ -238,11 +240,12 @@ void PreencheJustificativaPreco(TFormDuvida &dialogo, int produto, int segmento,
         precoCanal = QStringLiteral("tp_preco_venda_balcao");
         nomeCanal = QStringLiteral("Canal : Balcão. ");
     }
-    const kv::Decimal precoLivro =
-        kv::ValorDecimal(RetornaValor(QStringLiteral("select ") + precoCanal
-                             + QStringLiteral(" from tabelas_preco where tp_lp_codigo=:0 and tp_pro_codigo=:1"),
-                         QVariantList{livro, produto}));
-    livroLinhas << nomeCanal << QStringLiteral("Preço obtido no livro: ") + precopedido::moeda(precoLivro) << QString();
+    const kv::Decimal precoLivro = kv::ValorDecimal(
+        RetornaValor(QStringLiteral("select ") + precoCanal
+                         + QStringLiteral(" from tabelas_preco where tp_lp_codigo=:0 and tp_pro_codigo=:1"),
+                     QVariantList{livro, produto}));
+    livroLinhas << nomeCanal << QStringLiteral("Preço obtido no livro: ") + precopedido::moeda(precoLivro)
+                << QString();
 
     // A promotion explains the price by itself; the plan's column only
     // without one.
@@ -276,21 +279,22 @@ void PreencheJustificativaPreco(TFormDuvida &dialogo, int produto, int segmento,
                                                          "clippcliparcod=:1"),
                                           QVariantList{plano, cliente})
                                  .toInt();
-        const int coluna =
-            especial > 0 ? especial
-                         : RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
+        const int coluna = especial > 0
+                               ? especial
+                               : RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
         const QString descricaoColuna =
             RetornaValor(QStringLiteral("select clpdes from clp where clpcod=:0"), coluna).toString();
         const QString descricaoPlano =
             RetornaValor(QStringLiteral("select ppdes from pp where ppcod=:0"), plano).toString();
-        QString linha = QStringLiteral("Coluna ") + precopedido::textoCodigo(coluna) + QStringLiteral(" - ") + descricaoColuna;
+        QString linha = QStringLiteral("Coluna ") + precopedido::textoCodigo(coluna) + QStringLiteral(" - ")
+                        + descricaoColuna;
         if (especial > 0)
             linha += QStringLiteral(" obtida através do Plano especial ") + precopedido::textoCodigo(plano)
                      + QStringLiteral(" - ") + descricaoPlano + QStringLiteral(" do Cliente ")
                      + precopedido::textoCodigo(cliente) + QStringLiteral(" - ") + nomeParceiro(cliente);
         else
-            linha += QStringLiteral(" obtida através do Plano ") + precopedido::textoCodigo(plano) + QStringLiteral(" - ")
-                     + descricaoPlano;
+            linha += QStringLiteral(" obtida através do Plano ") + precopedido::textoCodigo(plano)
+                     + QStringLiteral(" - ") + descricaoPlano;
         colunaLinhas << linha;
         if (!ExisteRegistro(QStringLiteral("SELECT lpclplpcod FROM LPCLP WHERE lpclplpcod =:0 AND lpclpclpcod =:1 "),
                             QVariantList{livro, coluna}))
@@ -300,15 +304,16 @@ void PreencheJustificativaPreco(TFormDuvida &dialogo, int produto, int segmento,
                        << QStringLiteral("Os preços podem aparecer zerados.");
         // A plan without a column has no price column to read.
         if (coluna > 0)
-            precoFinal = kv::ValorDecimal(RetornaValor(QStringLiteral("select ") + precopedido::colunaPreco(coluna) + QStringLiteral(" from ")
-                                              + kv::TabelaPrecosCanal(canal, cliente)
-                                              + QStringLiteral(" where tp_cl_lpcod=:0 and tp_cl_procod=:1 and "
-                                                               "tp_cl_ssegcod =:2"),
-                                          QVariantList{livro, produto, segmento}));
-        const kv::Decimal mult =
-            kv::ValorDecimal(RetornaValor(QStringLiteral("select uvemult from uve where uveestprocod=:0 and uvessegcod=:1"
-                                            " and uveestempparcod=:2 limit 1"),
-                             QVariantList{produto, segmento, CodigoEmpresa}));
+            precoFinal =
+                kv::ValorDecimal(RetornaValor(QStringLiteral("select ") + precopedido::colunaPreco(coluna)
+                                                  + QStringLiteral(" from ") + kv::TabelaPrecosCanal(canal, cliente)
+                                                  + QStringLiteral(" where tp_cl_lpcod=:0 and tp_cl_procod=:1 and "
+                                                                   "tp_cl_ssegcod =:2"),
+                                              QVariantList{livro, produto, segmento}));
+        const kv::Decimal mult = kv::ValorDecimal(
+            RetornaValor(QStringLiteral("select uvemult from uve where uveestprocod=:0 and uvessegcod=:1"
+                                        " and uveestempparcod=:2 limit 1"),
+                         QVariantList{produto, segmento, CodigoEmpresa}));
         colunaLinhas << QStringLiteral("Multiplicador: ") + precopedido::numeroSimples(mult)
                      << QStringLiteral("Preço obtido na coluna: ") + precopedido::moeda(precoFinal) << QString();
     }
@@ -324,7 +329,7 @@ void PreencheJustificativaPreco(TFormDuvida &dialogo, int produto, int segmento,
     dialogo.PanelCol->SetVisible(!colunaLinhas.isEmpty());
 }
 
-} // namespace kv
+}  // namespace kv
 
 void JustificaPreco(int produto, int segmento, int rca, int rcaPromocao, const QString &canal, int plano, int cliente)
 {
@@ -344,9 +349,10 @@ bool DescontoItemPermitido(int cliente, int plano, int livro, int produto, const
         // The special plan's discount replaces every other limit.
         limite = descontoPlanoEspecial;
     } else {
-        limite = kv::ValorDecimal(RetornaValor(QStringLiteral("select tp_desconto_produto from tabelas_preco where "
-                                                 "tp_lp_codigo=:0 and tp_pro_codigo=:1 and tp_disp = 'S' "),
-                                  QVariantList{livro, produto}));
+        limite =
+            kv::ValorDecimal(RetornaValor(QStringLiteral("select tp_desconto_produto from tabelas_preco where "
+                                                         "tp_lp_codigo=:0 and tp_pro_codigo=:1 and tp_disp = 'S' "),
+                                          QVariantList{livro, produto}));
         limite = std::max({limite, descontoClasseRcaPedido, descontoClasseRcaUsuario});
         if (clienteUsaDescontoPedido && descontoPedidoCliente > limite)
             limite = descontoPedidoCliente;

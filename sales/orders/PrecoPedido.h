@@ -48,8 +48,7 @@ void ReprecificaItensPedido(TDataSource *itens, int cliente, int plano, const QS
 // product's packaging for the customer and plan: the book and how it was
 // chosen, the channel and book price, the promotion found or the column with
 // its price, and the final price.
-void JustificaPreco(int produto, int segmento, int rca, int rcaPromocao, const QString &canal, int plano,
-                    int cliente);
+void JustificaPreco(int produto, int segmento, int rca, int rcaPromocao, const QString &canal, int plano, int cliente);
 // True when the typed discount stays within the customer's special-plan
 // discount, or, without a special plan, within the largest of the product's
 // book discount, the order RCA's class discount and the user RCA's class
@@ -76,4 +75,4 @@ QString TabelaPrecosCanal(const QString &canal, int cliente);
 void PreencheJustificativaPreco(TFormDuvida &dialogo, int produto, int segmento, int rca, int rcaPromocao,
                                 const QString &canal, int plano, int cliente);
 
-} // namespace kv
+}  // namespace kv

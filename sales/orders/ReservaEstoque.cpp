@@ -22,28 +22,22 @@ namespace reservaestoque {
 struct Linha {
     const TDataSet *q;
     int registro;
-    QVariant valor(const char *campo) const
-    {
-        return q->ValueAt(registro, q->FieldByName(QString::fromLatin1(campo)));
-    }
+    QVariant valor(const char *campo) const { return q->ValueAt(registro, q->FieldByName(QString::fromLatin1(campo))); }
     int inteiro(const char *campo) const { return valor(campo).toInt(); }
     kv::Decimal decimal(const char *campo) const { return kv::ValorDecimal(valor(campo)); }
 };
 
-template <class F>
-void paraCadaLinha(TDataSource *itens, F &&f)
+template <class F> void paraCadaLinha(TDataSource *itens, F &&f)
 {
     const TDataSet *q = itens->DataSet();
     for (int r = 1; r <= q->RecordCount(); ++r)
         f(Linha{q, r});
 }
 
-template <class Lista>
-auto *procura(Lista &lista, int produto, int segmento)
+template <class Lista> auto *procura(Lista &lista, int produto, int segmento)
 {
-    const auto it = std::find_if(lista.itens.begin(), lista.itens.end(), [&](const auto &i) {
-        return i.produto == produto && i.segmento == segmento;
-    });
+    const auto it = std::find_if(lista.itens.begin(), lista.itens.end(),
+                                 [&](const auto &i) { return i.produto == produto && i.segmento == segmento; });
     return it == lista.itens.end() ? nullptr : &*it;
 }
 
@@ -113,7 +107,7 @@ bool quantidadeFracionada()
            == QLatin1String("S");
 }
 
-} // namespace reservaestoque
+}  // namespace reservaestoque
 
 void MemorizaReservaPedido(TListaReserva &lista, TDataSource *cabecalho, TDataSource *itens,
                            const QString &tipoOperacao)
@@ -224,11 +218,11 @@ void AtualizaReservaEstoquePedido(const TListaReserva &reservas, TDataSource *ca
 kv::Decimal QtdeDisponivelProduto(const QString &tipoOperacao, const QString &tipoOperacaoCodigo, int produto,
                                   int segmento)
 {
-    return kv::ValorDecimal(RetornaValor(QStringLiteral("select f_qtdedisp(estprocod,uvessegcod,uveestempparcod,:0,:1) from est"
-                                           " join uve on estempparcod = uveestempparcod and estprocod=:2 and"
-                                           " estempparcod=:3 and estprocod=uveestprocod and uvessegcod=:4"),
-                            QVariantList{tipoOperacao.trimmed(), tipoOperacaoCodigo.trimmed(), produto,
-                                         CodigoEmpresa, segmento}));
+    return kv::ValorDecimal(RetornaValor(
+        QStringLiteral("select f_qtdedisp(estprocod,uvessegcod,uveestempparcod,:0,:1) from est"
+                       " join uve on estempparcod = uveestempparcod and estprocod=:2 and"
+                       " estempparcod=:3 and estprocod=uveestprocod and uvessegcod=:4"),
+        QVariantList{tipoOperacao.trimmed(), tipoOperacaoCodigo.trimmed(), produto, CodigoEmpresa, segmento}));
 }
 
 void MontaListaDisponivel(const TListaReserva &reservas, TListaDisponivel &disponiveis, int pedido,
@@ -250,8 +244,9 @@ void MontaListaDisponivel(const TListaReserva &reservas, TListaDisponivel &dispo
         const kv::Decimal mult = q->FieldByName(QStringLiteral("pviuvemult"))->AsDecimal();
         const kv::Decimal qtde = q->FieldByName(QStringLiteral("pviqtde"))->AsDecimal();
         kv::Decimal disponivel = std::max(zero, q->FieldByName(QStringLiteral("qtdedisp"))->AsDecimal());
-        disponivel = std::max(zero, QtdeDisponivelItem(tipoOperacao, q->FieldByName(QStringLiteral("pvsta"))->AsString(),
-                                                       reservas, disponiveis, produto, segmento, mult, disponivel));
+        disponivel =
+            std::max(zero, QtdeDisponivelItem(tipoOperacao, q->FieldByName(QStringLiteral("pvsta"))->AsString(),
+                                              reservas, disponiveis, produto, segmento, mult, disponivel));
         disponivel = std::min(disponivel, qtde);
         RegistraDisponivel(disponiveis, produto, segmento, disponivel, qtde, mult);
     }
@@ -262,8 +257,8 @@ kv::Decimal QtdeDisponivelItem(const QString &tipoOperacao, const QString &statu
                                const kv::Decimal &multiplicador, const kv::Decimal &disponivel)
 {
     const kv::Decimal m = reservaestoque::multiplicadorValido(multiplicador);
-    const kv::Decimal outrasEmbalagens =
-        SomaDisponivelProduto(disponiveis, produto) - QtdeDisponivelLista(disponiveis, produto, segmento);
+    const kv::Decimal outrasEmbalagens = SomaDisponivelProduto(disponiveis, produto)
+                                         - QtdeDisponivelLista(disponiveis, produto, segmento);
     kv::Decimal qtde = disponivel - outrasEmbalagens / m;
     if (PedidoReservaEstoque(tipoOperacao, status))
         qtde += SomaReservadaProduto(reservas, produto) / m;
@@ -302,7 +297,8 @@ void FormatoQuantidadeGrade(TDBGrid *grade)
     TDataSet *q = grade->DataSource() ? grade->DataSource()->DataSet() : nullptr;
     if (!q)
         return;
-    const QString formato = reservaestoque::quantidadeFracionada() ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
+    const QString formato = reservaestoque::quantidadeFracionada() ? QStringLiteral("#,##0.00")
+                                                                   : QStringLiteral("#,##0");
     for (const char *campo : {"pviqtde", "pviqtdeate"})
         if (TField *f = q->FindField(QString::fromLatin1(campo)))
             f->SetDisplayFormat(formato);

@@ -31,4 +31,4 @@ Decimal ValorDecimal(const QVariant &valor)
     return d;
 }
 
-} // namespace kv
+}  // namespace kv

@@ -23,4 +23,4 @@ namespace kv {
 // A numeric value as the database helpers return it (0 when empty).
 Decimal ValorDecimal(const QVariant &valor);
 
-} // namespace kv
+}  // namespace kv

@@ -15,11 +15,13 @@ const QStringList &textosSituacao()
     return textos;
 }
 
-} // namespace statuspedido
+}  // namespace statuspedido
 
 QString StatusPedidoToStr(int situacao)
 {
-    return situacao >= 0 && situacao < statuspedido::textosSituacao().size() ? statuspedido::textosSituacao().at(situacao) : QString();
+    return situacao >= 0 && situacao < statuspedido::textosSituacao().size()
+               ? statuspedido::textosSituacao().at(situacao)
+               : QString();
 }
 
 int StrToStatusPedido(const QString &texto)
@@ -74,11 +76,11 @@ namespace kv {
 bool MarcaPedidoEmUso(int codigo, int usuario, bool aceitaPropria, int *titular)
 {
     // The check and the mark are one statement: its row count decides.
-    const QString sql =
-        aceitaPropria ? QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
-                                       " and coalesce(pvusuparcodalterando, 0) in (0, :2) returning pvcod")
-                      : QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
-                                       " and coalesce(pvusuparcodalterando, 0) = 0 returning pvcod");
+    const QString sql = aceitaPropria
+                            ? QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
+                                             " and coalesce(pvusuparcodalterando, 0) in (0, :2) returning pvcod")
+                            : QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
+                                             " and coalesce(pvusuparcodalterando, 0) = 0 returning pvcod");
     const QVariantList params = aceitaPropria ? QVariantList{usuario, codigo, usuario} : QVariantList{usuario, codigo};
     if (ExisteRegistro(sql, params))
         return true;
@@ -111,4 +113,4 @@ void RegistraStatusPedido(int empresa, int pedido, const QString &statusAnterior
                QVariantList{empresa, pedido, usuario, statusNovo.trimmed(), observacao, cobranca, plano});
 }
 
-} // namespace kv
+}  // namespace kv

@@ -56,4 +56,4 @@ int NovoCodigoPedidoEmpresa(int empresa);
 void RegistraStatusPedido(int empresa, int pedido, const QString &statusAnterior, const QString &statusNovo,
                           const QString &observacao, int usuario, int cobranca, int plano);
 
-} // namespace kv
+}  // namespace kv

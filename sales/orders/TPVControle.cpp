@@ -19,14 +19,14 @@ kv::Decimal emCentavos(const kv::Decimal &valor)
     return TextoParaValor(valor.format(u"#,##0.00"));
 }
 
-} // namespace tpvcontrole
+}  // namespace tpvcontrole
 
 kv::Decimal TPVIBean::Desconto() const
 {
     return quantidade * precoTabela - quantidade * precoVenda;
 }
 
-TPVControle::TPVControle(IPedido *pedido) : m_pedido(pedido) {}
+TPVControle::TPVControle(IPedido *pedido) : m_pedido(pedido) { }
 
 void TPVControle::CarregarItens(int pedido)
 {
@@ -43,9 +43,8 @@ void TPVControle::CarregarItens(int pedido)
 
 TPVIBean *TPVControle::Localiza(int produto, int embalagem)
 {
-    const auto it = std::find_if(m_itens.begin(), m_itens.end(), [&](const TPVIBean &i) {
-        return i.produto == produto && i.embalagem == embalagem;
-    });
+    const auto it = std::find_if(m_itens.begin(), m_itens.end(),
+                                 [&](const TPVIBean &i) { return i.produto == produto && i.embalagem == embalagem; });
     return it == m_itens.end() ? nullptr : &*it;
 }
 

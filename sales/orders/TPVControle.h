@@ -19,8 +19,8 @@ public:
 // One item: list and sale price per package and the quantity served in the
 // loading.
 struct TPVIBean {
-    int produto = 0;     // pviprocod
-    int embalagem = 0;   // pviuvecod
+    int produto = 0;          // pviprocod
+    int embalagem = 0;        // pviuvecod
     kv::Decimal precoTabela;  // pvivltab
     kv::Decimal precoVenda;   // pvivlven
     kv::Decimal quantidade;   // pviqtdeatecar

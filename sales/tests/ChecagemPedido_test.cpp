@@ -32,7 +32,8 @@ struct ChecagemPedido : kv::test::SessaoTest {
                  "(71, 'EMPRESA CLIENTE', '12345678000199')");
         tdb.exec("insert into cli (cliparcod, clipz, clilim, cli_valorminbol, clidespbol) values "
                  "(50, 45, 1000, 40, 2), (51, 90, 0, 0, 0), (52, 50, 0, 0, 0), (71, 0, 0, 0, 0)");
-        tdb.exec("insert into clipp (clippcliparcod, clippppcod, clippclpcod, clipp_pp_pz_medio) values (50, 2, 2, 40)");
+        tdb.exec(
+            "insert into clipp (clippcliparcod, clippppcod, clippclpcod, clipp_pp_pz_medio) values (50, 2, 2, 40)");
         tdb.exec("insert into rca (rcaparcod, rcalim, rca_tipo_comissao, rcacrcod) values (60, 2000, 'C', 5), "
                  "(61, 0, 'N', 5)");
         tdb.exec("delete from conf where confempparcod = 10");
@@ -83,10 +84,11 @@ TEST_F(ChecagemPedido, AvailableCreditOfCustomersAndRepresentatives)
     tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvrcaparcod, pvvltotalate) values "
              "(10, 900, 'AA', 50, 60, 300), (10, 901, 'AP', 50, 60, 500), (20, 902, 'AA', 50, 60, 100), "
              "(10, 903, 'MT', 51, 60, 200), (10, 904, 'FT', 50, 60, 700)");
-    tdb.exec("insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docrcaparcod, docv) values "
-             "(10, 1, 'CRC', 'AB', 50, 60, 250), (10, 2, 'CRO', 'BA', 50, 60, 100), (10, 3, 'CRO', null, 50, null, 50), "
-             "(10, 4, 'CPG', 'AB', 50, 60, 80), (10, 5, 'CRC', 'EX', 50, 60, 90), (10, 6, 'CRC', 'RN', 50, 60, 60), "
-             "(20, 7, 'CRC', 'AB', 50, 60, 40)");
+    tdb.exec(
+        "insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docrcaparcod, docv) values "
+        "(10, 1, 'CRC', 'AB', 50, 60, 250), (10, 2, 'CRO', 'BA', 50, 60, 100), (10, 3, 'CRO', null, 50, null, 50), "
+        "(10, 4, 'CPG', 'AB', 50, 60, 80), (10, 5, 'CRC', 'EX', 50, 60, 90), (10, 6, 'CRC', 'RN', 50, 60, 60), "
+        "(20, 7, 'CRC', 'AB', 50, 60, 40)");
     const struct {
         int cliente, rca;
         const char *limite;
@@ -132,10 +134,10 @@ TEST_F(ChecagemPedido, PrivatePersonInvoicingLimit)
         const char *limite;
         bool aceito;
     } casos[] = {
-        {"G", 50, "10", true},     // a managerial operation is never held to it
-        {"GC", 71, "10", true},    // a company customer
-        {"GC", 50, "0", true},     // no limit configured
-        {"GC", 50, "40", true},    // exactly at the limit
+        {"G", 50, "10", true},   // a managerial operation is never held to it
+        {"GC", 71, "10", true},  // a company customer
+        {"GC", 50, "0", true},   // no limit configured
+        {"GC", 50, "40", true},  // exactly at the limit
         {"C", 50, "39.99", false},
     };
     for (const auto &c : casos) {
@@ -173,7 +175,9 @@ TEST_F(ChecagemPedido, BoletoMinimum)
         ADD_FAILURE() << "the refusal must carry its message";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), "As parcelas deste pedido estão abaixo do valor mínimo para boleto!\r\n"
-                               "Número de Parcelas:3\r\nValor das Parcelas: 33,33\r\nValor Mínimo para Boleto: 40,00");
+                               "Número de Parcelas:3\r\n"
+                               "Valor das Parcelas: 33,33\r\n"
+                               "Valor Mínimo para Boleto: 40,00");
     }
     tdb.exec("update cli set cli_valorminbol = 30 where cliparcod = 50");
     EXPECT_TRUE(ValidaValorMinimoBoleto(true, 1, 50, 2, d("100"), d("0")));
@@ -217,9 +221,8 @@ TEST_F(ChecagemPedido, ChequeNumbersAndCmc7Lines)
         bool aceito;
         const char *numero;  // what the number holds afterwards
     } casos[] = {
-        {2, "123456", true, "123456"}, {2, "12345", false, ""},  {2, "000000", false, ""},
-        {2, "12a456", false, ""},      {2, "1234567", false, ""}, {1, "12345", true, "12345"},
-        {2, "", true, ""},
+        {2, "123456", true, "123456"}, {2, "12345", false, ""},     {2, "000000", false, ""}, {2, "12a456", false, ""},
+        {2, "1234567", false, ""},     {1, "12345", true, "12345"}, {2, "", true, ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -270,9 +273,9 @@ TEST_F(ChecagemPedido, DateAfterTheLastClosingOfTheRegister)
         const char *data;
         bool depois;
     } casos[] = {
-        {1, "2024-03-10T23:59:00", false}, {1, "2024-03-11T00:00:00", true}, {1, "2024-03-08T12:00:00", false},
-        {2, "2024-03-11T00:00:00", true},  // closed only in another company
-        {3, "2024-03-11T00:00:00", true},  // never closed
+        {1, "2024-03-10T23:59:00", false}, {1, "2024-03-11T00:00:00", true},
+        {1, "2024-03-08T12:00:00", false}, {2, "2024-03-11T00:00:00", true},  // closed only in another company
+        {3, "2024-03-11T00:00:00", true},                                     // never closed
     };
     for (const auto &c : casos)
         EXPECT_EQ(DataAposFechamentoCaixa(c.caixa, QDateTime::fromString(QString::fromLatin1(c.data), Qt::ISODate)),
@@ -280,4 +283,4 @@ TEST_F(ChecagemPedido, DateAfterTheLastClosingOfTheRegister)
             << c.caixa << " " << c.data;
 }
 
-} // namespace
+}  // namespace

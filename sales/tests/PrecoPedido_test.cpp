@@ -49,8 +49,9 @@ struct PrecoPedido : kv::test::SessaoTest {
         tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
         tdb.exec("insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult, uvepercdifvv) values "
                  "(9101, 1, 10, 101, 12, 5)");
-        tdb.exec("insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, "
-                 "tp_preco_venda_balcao, tp_preco_venda_forca, tp_desconto_produto) values (5, 1, 'S', 2, 2.5, 2.2, 3)");
+        tdb.exec(
+            "insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, "
+            "tp_preco_venda_balcao, tp_preco_venda_forca, tp_desconto_produto) values (5, 1, 'S', 2, 2.5, 2.2, 3)");
         tdb.exec("insert into tp_tl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2, tp_cl_3) values "
                  "(5, 1, 101, 20, 24, 22)");
         tdb.exec("insert into tp_tl_ncontr (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2, tp_cl_3) "
@@ -70,11 +71,13 @@ struct PrecoPedido : kv::test::SessaoTest {
     {
         const int coluna = ColunaPrecoPlano(cliente, plano);
         return tdb.scalar(
-            QStringLiteral("select round(") + ExpressaoPrecoPromocao(QStringLiteral("tp_preco_venda_telem"), coluna)
-                .replace(QStringLiteral(" as valor "), QString())
+            QStringLiteral("select round(")
+            + ExpressaoPrecoPromocao(QStringLiteral("tp_preco_venda_telem"), coluna)
+                  .replace(QStringLiteral(" as valor "), QString())
             + QStringLiteral(", 2) from tabelas_preco join (") + SQLPrecosColuna(canal, cliente, 5, coluna)
-            + QStringLiteral(") as t on t.tp_cl_procod = tp_pro_codigo join pro on procod = tp_pro_codigo"
-                             " join uve on uveestprocod = procod and uveestempparcod = 10 and uvessegcod = t.tp_cl_ssegcod")
+            + QStringLiteral(
+                ") as t on t.tp_cl_procod = tp_pro_codigo join pro on procod = tp_pro_codigo"
+                " join uve on uveestprocod = procod and uveestempparcod = 10 and uvessegcod = t.tp_cl_ssegcod")
             + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente), QString::number(rca))
             + QStringLiteral(" where tp_lp_codigo = 5"));
     }
@@ -114,8 +117,7 @@ TEST_F(PrecoPedido, ChannelTableOfContributorsAndNonContributors)
         const QString tabela = kv::TabelaPrecosCanal(QString::fromLatin1(c.canal), c.cliente);
         EXPECT_EQ(PrecoColuna(5, 1, 101, tabela, c.coluna), d(c.preco)) << c.canal << c.cliente;
         // Without a promotion the item is priced by the column.
-        EXPECT_EQ(PrecoItemPedido(QString::fromLatin1(c.canal), c.cliente, 5, true, 0, 7, 101, 1, c.coluna),
-                  d(c.preco))
+        EXPECT_EQ(PrecoItemPedido(QString::fromLatin1(c.canal), c.cliente, 5, true, 0, 7, 101, 1, c.coluna), d(c.preco))
             << c.canal << c.cliente;
     }
     EXPECT_EQ(PrecoColuna(5, 1, 999, QStringLiteral("tp_tl"), 1), d("0"));
@@ -128,8 +130,8 @@ TEST_F(PrecoPedido, PromotionsPriceTheItemAndTheLookupDifferently)
 {
     const struct {
         int rca;
-        const char *item;     // PrecoItemPedido, promotion asked
-        const char *consulta; // the look-up expression
+        const char *item;      // PrecoItemPedido, promotion asked
+        const char *consulta;  // the look-up expression
     } casos[] = {
         {61, "22.68", "21.60"},  // 0.9 x (2.00 x 12 x 1.05) against (2.00 x 12) x 0.9
         {62, "30", "360.00"},    // a fixed price, multiplied only in the look-up
@@ -203,7 +205,12 @@ TEST_F(PrecoPedido, PriceExplanationPanels)
         const char *canal;
         QStringList livro, promocao, coluna, info, preco;
     } casos[] = {
-        {"special book, special plan column missing from the book", 60, 0, 50, 7, "TL",
+        {"special book, special plan column missing from the book",
+         60,
+         0,
+         50,
+         7,
+         "TL",
          {"Livro especial 5 - LIVRO CINCO obtido através do RCA 60 - RCA ESPECIAL", "Canal : Telemarketing. ",
           "Preço obtido no livro: 2,00", ""},
          {},
@@ -211,7 +218,12 @@ TEST_F(PrecoPedido, PriceExplanationPanels)
           "Multiplicador: 12", "Preço obtido na coluna: 22,00", ""},
          {"A coluna 3 utilizada pelo plano não foi encontrada no livro: 5", "Os preços podem aparecer zerados."},
          {"Preço Final: 22,00", ""}},
-        {"locality's book and a promotion", 0, 61, 52, 8, "BL",
+        {"locality's book and a promotion",
+         0,
+         61,
+         52,
+         8,
+         "BL",
          {"Livro 5 - LIVRO CINCO obtido através da Localidade 3 - CENTRO", "Canal : Balcão. ",
           "Preço obtido no livro: 2,50", ""},
          {"Promoção encontrada: 1 - PROMO DEZ", "Multiplicador: 12", "Perc. Dif. Embalagem: 5,00",
@@ -219,7 +231,12 @@ TEST_F(PrecoPedido, PriceExplanationPanels)
          {},
          {},
          {"Preço Final: 28,35", ""}},
-        {"customer's book, the plan's column", 0, 0, 51, 8, "AV",
+        {"customer's book, the plan's column",
+         0,
+         0,
+         51,
+         8,
+         "AV",
          {"Livro 5 - LIVRO CINCO obtido através do Cliente 51 - CLIENTE NAO CONTRIB", "Canal : Força de Vendas. ",
           "Preço obtido no livro: 2,20", ""},
          {},
@@ -250,4 +267,4 @@ TEST_F(PrecoPedido, PriceExplanationPanels)
     }
 }
 
-} // namespace
+}  // namespace

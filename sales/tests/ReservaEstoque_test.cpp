@@ -5,6 +5,7 @@
 #include "core/tests/ApoioSessao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "tests/support/LockWait.h"
@@ -135,12 +136,11 @@ TEST_F(ReservaPedido, ChangesOfAnOrderMoveTheReservationByTheDifference)
         const char *reservado;  // products 1 and 2 after the post
         int removidas;          // pvix rows written
     } casos[] = {
-        {"reduces a served line", "G", "G", [](PedidoAberto &p) { p.linha(1, "pviqtdeate", d("8")); },
-         "156.00 24.00", 0},
+        {"reduces a served line", "G", "G", [](PedidoAberto &p) { p.linha(1, "pviqtdeate", d("8")); }, "156.00 24.00",
+         0},
         {"leaves a reserving status", "G", "G", [](PedidoAberto &p) { p.status("AP"); }, "60.00 0.00", 0},
         {"removes a line", "G", "G", [](PedidoAberto &p) { p.removeLinha(2); }, "180.00 0.00", 1},
-        {"changes a price only", "G", "G", [](PedidoAberto &p) { p.linha(1, "pvivv", d("31.5")); },
-         "180.00 24.00", 0},
+        {"changes a price only", "G", "G", [](PedidoAberto &p) { p.linha(1, "pvivv", d("31.5")); }, "180.00 24.00", 0},
         {"raises a served line under GC", "GC", "GC", [](PedidoAberto &p) { p.linha(2, "pviqtdeate", d("5.5")); },
          "180.00 33.00", 0},
         {"moves to an accounting operation", "G", "C", [](PedidoAberto &p) { p.linha(1, "pviqtdeate", d("8")); },
@@ -255,12 +255,12 @@ TEST_F(ReservaPedido, ServerAvailabilityInPackagesOfTheSegment)
         const char *chamada;
         const char *pacotes;
     } casos[] = {
-        {"f_qtdedisp(1, 101, 10, 'G', 'VE')", "5.8333"},   // 70 units free in boxes of 12
-        {"f_qtdedisp(1, 102, 10, 'GC', 'VE')", "70.0000"}, // in units
-        {"f_qtdedisp(1, 101, 10, 'C', 'VE')", "-1.6667"},  // the accounting stock: 10 - 30
-        {"f_qtdedisp(1, 103, 10, 'G', 'VE')", "70.0000"},  // a multiplier of 0 counts as 1
-        {"f_qtdedisp(1, 101, 20, 'G', 'VE')", "0.0000"},   // no stock in that company
-        {"f_qtdedisp(1, 999, 10, 'G', 'VE')", "0.0000"},   // no such packaging
+        {"f_qtdedisp(1, 101, 10, 'G', 'VE')", "5.8333"},    // 70 units free in boxes of 12
+        {"f_qtdedisp(1, 102, 10, 'GC', 'VE')", "70.0000"},  // in units
+        {"f_qtdedisp(1, 101, 10, 'C', 'VE')", "-1.6667"},   // the accounting stock: 10 - 30
+        {"f_qtdedisp(1, 103, 10, 'G', 'VE')", "70.0000"},   // a multiplier of 0 counts as 1
+        {"f_qtdedisp(1, 101, 20, 'G', 'VE')", "0.0000"},    // no stock in that company
+        {"f_qtdedisp(1, 999, 10, 'G', 'VE')", "0.0000"},    // no such packaging
     };
     for (const auto &c : casos)
         EXPECT_EQ(tdb.scalar(QStringLiteral("select round(%1, 4)").arg(QString::fromLatin1(c.chamada))), c.pacotes)
@@ -275,19 +275,19 @@ TEST_F(ReservaPedido, PackagesALineMayTake)
     TListaReserva reservas;
     TListaDisponivel disponiveis;
     RegistraDisponivel(disponiveis, 1, 102, d("30"), d("24"), d("1"));
-    EXPECT_EQ(QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AP"), reservas, disponiveis, 1, 101, d("12"),
-                                 d("50")),
-              d("48"));
+    EXPECT_EQ(
+        QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AP"), reservas, disponiveis, 1, 101, d("12"), d("50")),
+        d("48"));
     // Reserving, the order's own reservation of the product comes back.
     AdicionaReserva(reservas, 1, 101, d("2"), d("12"));
     AdicionaReserva(reservas, 1, 102, d("12"), d("1"));
-    EXPECT_EQ(QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AA"), reservas, disponiveis, 1, 101, d("12"),
-                                 d("50")),
-              d("51"));
+    EXPECT_EQ(
+        QtdeDisponivelItem(QStringLiteral("G"), QStringLiteral("AA"), reservas, disponiveis, 1, 101, d("12"), d("50")),
+        d("51"));
     // Under an accounting operation it does not.
-    EXPECT_EQ(QtdeDisponivelItem(QStringLiteral("C"), QStringLiteral("AA"), reservas, disponiveis, 1, 101, d("12"),
-                                 d("50")),
-              d("48"));
+    EXPECT_EQ(
+        QtdeDisponivelItem(QStringLiteral("C"), QStringLiteral("AA"), reservas, disponiveis, 1, 101, d("12"), d("50")),
+        d("48"));
     // A pair stored again replaces its value; a missing pair reads 0 and
     // zeroing it does nothing.
     AdicionaReserva(reservas, 1, 101, d("3"), d("12"));
@@ -322,20 +322,28 @@ TEST_F(ReservaPedido, AvailabilityListOfAnOrder)
 
 TEST_F(ReservaPedido, QuantitiesShownWithOrWithoutDecimals)
 {
+    PedidoAberto p(database, 700);
+    TDBGrid grade;
+    grade.SetDataSource(&p.fontePvi);
     TEdit edit;
     const struct {
         const char *fracionada;
         const char *valor;
         const char *texto;
-    } casos[] = {{"S", "3", "3,00"}, {"S", "1234.5", "1.234,50"}, {"S", "-2", "0,00"},
-                 {"N", "3", "3"},    {"N", "-2", "0"},            {"N", "2.6", "3"}};
+    } casos[] = {{"S", "3", "3,00"},  {"S", "1234.5", "1.234,50"},
+                 {"S", "-2", "0,00"}, {"N", "3", "3"},
+                 {"N", "-2", "0"},    {"N", "2.6", "3"}};
     for (const auto &c : casos) {
         tdb.exec(QStringLiteral("delete from conf where confempparcod = 10; insert into conf (confempparcod, "
                                 "conf_usa_qtde_frac) values (10, '%1')")
                      .arg(QString::fromLatin1(c.fracionada)));
         MostraQuantidade(&edit, d(c.valor));
         EXPECT_EQ(edit.Text(), QString::fromLatin1(c.texto)) << c.fracionada << c.valor;
+        FormatoQuantidadeGrade(&grade);
+        const QString formato = QByteArray(c.fracionada) == "S" ? "#,##0.00" : "#,##0";
+        EXPECT_EQ(p.pvi.FieldByName("pviqtde")->DisplayFormat(), formato);
+        EXPECT_EQ(p.pvi.FieldByName("pviqtdeate")->DisplayFormat(), formato);
     }
 }
 
-} // namespace
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/RotinasDominio.h"
 #include "core/tests/ApoioSessao.h"
+#include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "tests/support/LockWait.h"
 
@@ -25,16 +26,15 @@ TEST(StatusPedidoVocabulario, SituationTextsAndClassification)
     const struct {
         const char *texto;
         int situacao;
-    } leituras[] = {{"", 0},          {"DIGITANDO", 0}, {"aprovado", 1}, {"Bloqueado", 2},
-                    {"APROVADO ", 0}, {"FATURADO", 0}};
+    } leituras[] = {{"", 0}, {"DIGITANDO", 0}, {"aprovado", 1}, {"Bloqueado", 2}, {"APROVADO ", 0}, {"FATURADO", 0}};
     for (const auto &c : leituras)
         EXPECT_EQ(StrToStatusPedido(QString::fromUtf8(c.texto)), c.situacao) << c.texto;
 
     const struct {
         const char *status;
         const char *situacao;
-    } classes[] = {{"", "DIGITANDO"}, {"AP", "BLOQUEADO"}, {"EX", "APROVADO"},
-                   {"FT", "APROVADO"}, {"AA", "APROVADO"}, {"NC", "APROVADO"}};
+    } classes[] = {{"", "DIGITANDO"},  {"AP", "BLOQUEADO"}, {"EX", "APROVADO"},
+                   {"FT", "APROVADO"}, {"AA", "APROVADO"},  {"NC", "APROVADO"}};
     for (const auto &c : classes)
         EXPECT_EQ(StatusPedidoToStr(ClassificaStatusPedido(QString::fromLatin1(c.status))),
                   QString::fromLatin1(c.situacao))
@@ -48,8 +48,8 @@ TEST(StatusPedidoVocabulario, ReservingStatusesUnderEachOperationKind)
         const char *status;
         bool reserva, sobC, sobG, sobGC;
     } casos[] = {
-        {"AA", true, false, true, true},   {"AB", true, false, true, true},   {"MP", true, false, true, true},
-        {"MT", true, false, true, true},   {"FN", true, false, true, true},   {"AP", false, false, false, false},
+        {"AA", true, false, true, true},    {"AB", true, false, true, true},    {"MP", true, false, true, true},
+        {"MT", true, false, true, true},    {"FN", true, false, true, true},    {"AP", false, false, false, false},
         {"FT", false, false, false, false}, {"EX", false, false, false, false}, {"EP", false, false, false, false},
         {"NC", false, false, false, false}, {"OR", false, false, false, false}, {"", false, false, false, false},
     };
@@ -67,12 +67,17 @@ TEST(StatusPedidoVocabulario, ReservingStatusesUnderEachOperationKind)
 TEST(StatusPedidoVocabulario, FilterTextsCharacterForCharacter)
 {
     EXPECT_EQ(FiltroStatusPedidoAberto(), " ('AA','FN','MT','MP','AB') ");
+    EXPECT_EQ(ExpressaoEstoqueDisponivel(),
+              "((estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg)/uvemult) ");
+    EXPECT_EQ(ExpressaoEstoqueDisponivelUnidades(),
+              "((estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg)) ");
+    EXPECT_EQ(ExpressaoEstoqueDisponivelSemPendente(), "((estqtde - estqtderes - estqtdebloq - estqtdediverg)) ");
     const struct {
         const char *tipo;
         bool itens;
         const char *filtro;
     } casos[] = {
-        {"C", false, " ('G','GC','C') "}, {"C", true, " ('C','GC') "},   {"GC", true, " ('G','GC','C') "},
+        {"C", false, " ('G','GC','C') "}, {"C", true, " ('C','GC') "},    {"GC", true, " ('G','GC','C') "},
         {"G", true, " ('G','GC','C') "},  {"", true, " ('G','GC','C') "}, {"", false, " ('G','GC','C') "},
     };
     for (const auto &c : casos)
@@ -182,4 +187,4 @@ TEST_F(MarcaPedido, StatusHistoryClosesTheOpenPeriodAndOpensTheNewOne)
     EXPECT_EQ(tdb.scalar("select count(*) from pvs where pvspvempparcod = 20"), "0");
 }
 
-} // namespace
+}  // namespace

@@ -61,17 +61,16 @@ TEST(TPVControleItens, WholeOrderRateAgainstTheAllowedAmount)
         const char *permitido, *taxa;
         bool aceito;
     } casos[] = {
-        {"2.50", "0.1", true},
-        {"2.49", "0.1", false},
-        {"2.495", "0.1", true},   // the allowed amount is taken in cents, half up
-        {"0", "0", true},
-        {"3.33", "0.1333", true}, // 3.3325 discounted counts as 3.33
+        {"2.50", "0.1", true},  {"2.49", "0.1", false},
+        {"2.495", "0.1", true},                            // the allowed amount is taken in cents, half up
+        {"0", "0", true},       {"3.33", "0.1333", true},  // 3.3325 discounted counts as 3.33
     };
     for (const auto &c : casos)
         EXPECT_EQ(controle.PermiteDesconto(d(c.permitido), d(c.taxa)), c.aceito) << c.permitido << " " << c.taxa;
 }
 
-struct TPVControleBanco : kv::test::SessaoTest {};
+struct TPVControleBanco : kv::test::SessaoTest {
+};
 
 TEST_F(TPVControleBanco, LoadsTheOrderLinesOfTheCurrentCompany)
 {
@@ -90,4 +89,4 @@ TEST_F(TPVControleBanco, LoadsTheOrderLinesOfTheCurrentCompany)
     EXPECT_EQ(tela.descontos.size(), 1u);
 }
 
-} // namespace
+}  // namespace
