@@ -166,13 +166,14 @@ void GravaListaItensPedido(const TListaItensPedido &lista, TDataSource *itens)
         ~Reabilita() { q->EnableControls(); }
     } reabilita{q};
     const int pedido = q->FieldByName(QStringLiteral("pvipvcod"))->AsInteger();
+    const QDateTime quando = DataHoraServidor();
     for (const auto &i : lista.itens) {
         if (reservaestoque::naLista(itens, i.produto, i.segmento))
             continue;
         // The table's column order is the row's format: no column list.
         ExecutaSQL(QStringLiteral("insert into pvix values (:0,:1,:2,:3,:4,:5,:6,:7)"),
                    QVariantList{CodigoEmpresa, pedido, i.produto, i.segmento, i.quantidade.toVariant(),
-                                i.valorUnitario.toVariant(), CodigoUsuario, DataHoraServidor()});
+                                i.valorUnitario.toVariant(), CodigoUsuario, quando});
     }
 }
 
