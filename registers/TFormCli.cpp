@@ -30,6 +30,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/ConsultaEndereco.h"
+#include "registers/ConsultasParceiro.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/TDMVen.h"
 #include "registers/TFormConsultaCNPJReceita2.h"
@@ -1310,48 +1311,19 @@ void TFormCli::ConsultaCEP(int endereco)
 {
     struct Endereco {
         TDataSet *dados;
-        const char *cep, *rua, *bairro, *municipio;
+        kv::CamposEndereco campos;
         TEdit *descricao, *uf;
     };
     const Endereco enderecos[] = {
-        {&QueryPar, "parcep", "parrua", "parbai", "parmuncod", EditMunDes, EditMunUF},
-        {&QueryCli, "clicepent", "cliruaent", "clibaient", "climuncodent", EditMunDesEnt, EditMunUFEnt},
-        {&QueryCli, "clicepcob", "cliruacob", "clibaicob", "climuncodcob", EditMunDesCob, EditMunUFCob},
+        {&QueryPar, {"parcep", "parrua", "parbai", "parmuncod"}, EditMunDes, EditMunUF},
+        {&QueryCli, {"clicepent", "cliruaent", "clibaient", "climuncodent"}, EditMunDesEnt, EditMunUFEnt},
+        {&QueryCli, {"clicepcob", "cliruacob", "clibaicob", "climuncodcob"}, EditMunDesCob, EditMunUFCob},
     };
     if (endereco < 0 || endereco > 2)
         return;
     const Endereco &e = enderecos[endereco];
-    TDataSet *ds = e.dados;
-    auto campo = [ds](const char *nome) { return ds->FieldByName(QString::fromLatin1(nome)); };
-    if (!emEdicao(ds))
-        return;
-    if (ds->State() == dsEdit && campo(e.cep)->Value() == campo(e.cep)->OldValue())
-        return;
-    if (!campo(e.rua)->AsString().trimmed().isEmpty())
-        return;
-    Aguarde(2);
-    try {
-        const TConsultaCEP consulta(campo(e.cep)->AsString());
-        e.descricao->Clear();
-        e.uf->Clear();
-        // The commercial address is kept in capitals, as typed ones are.
-        campo(e.rua)->SetAsString(endereco == 0 ? consulta.Logradouro.toUpper() : consulta.Logradouro);
-        campo(e.bairro)->SetAsString(endereco == 0 ? consulta.Bairro.toUpper() : consulta.Bairro);
-        bool numero = false;
-        const int municipio = consulta.IBGE.toInt(&numero);
-        campo(e.municipio)->SetAsInteger(numero ? municipio : 0);
-        if (numero && municipio > 0) {
-            const QVariantList d =
-                RetornaValor(QStringLiteral("select mundes,munufsigla from mun where muncod=:0"), municipio).toList();
-            e.descricao->SetText(d.value(0).toString());
-            e.uf->SetText(d.value(1).toString());
-        }
-    } catch (const kv::BaseException &erro) {
-        FechaAguarde();
-        Mensagem(erro.message(), 4);
-        return;
-    }
-    FechaAguarde();
+    // The commercial address is kept in capitals, as typed ones are.
+    kv::PreencheEnderecoCEP(e.dados, e.campos, e.descricao, e.uf, endereco == 0);
 }
 
 void TFormCli::bbConsultarClick(TObject *)
@@ -1371,23 +1343,7 @@ void TFormCli::bbConsultarClick(TObject *)
                 QueryPar.Edit();
             par("parcnpjcpf")->SetAsString(SoDigitos(consulta.Edit_Inscricao->Text()));
         }
-        par("pardes")->SetAsString(consulta.Edit_Nome->Text());
-        par("parfan")->SetAsString(consulta.Edit_Fantasia->Text());
-        par("parrua")->SetAsString(consulta.Edit_Endereco->Text() + QStringLiteral(" ") + consulta.Edit_Numero->Text()
-                                   + QStringLiteral(" ") + consulta.Edit_Complemento->Text());
-        const QString fone = SoDigitos(consulta.Edit_Fone->Text());
-        par("pardddfone")->SetAsString(fone.left(2));
-        par("parfone")->SetAsString(fone.mid(2));
-        par("paremail")->SetAsString(consulta.Edit_email->Text());
-        par("parcep")->SetAsString(SoDigitos(consulta.Edit_Cep->Text()));
-        par("parbai")->SetAsString(consulta.Edit_Bairro->Text());
-        EditMunDes->SetText(consulta.Edit_Minicipio->Text());
-        EditMunUF->SetText(consulta.Edit_UF->Text());
-        par("parmuncod")->SetAsInteger(
-            RetornaValor(QStringLiteral("select muncod from mun where mundes =:0 and munufsigla = :1"),
-                         QVariantList{consulta.Edit_Minicipio->Text(), consulta.Edit_UF->Text()})
-                .toInt());
-        par("parpaiscod")->SetAsInteger(1058);
+        kv::ImportaDadosReceita(&QueryPar, consulta, EditMunDes, EditMunUF);
         const QDate abertura = QDate::fromString(consulta.Edit_DtAbertura->Text(), QStringLiteral("dd/MM/yyyy"));
         if (abertura.isValid())
             par("par_dt_abertura_sefaz")->SetAsDateTime(abertura.startOfDay());
