@@ -12,6 +12,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QStringList>
 
@@ -68,6 +69,35 @@ TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const c
     edit->SetDataSource(fonte);
     edit->SetDataField(QString::fromLatin1(campo));
     return edit;
+}
+
+TLabel *RotuloEm(QWidget *pai, const char *titulo, int x, int y)
+{
+    auto *l = new TLabel(pai, QString::fromUtf8(titulo));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+TDBCheckBox *MarcaDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo,
+                          int x, int y)
+{
+    auto *c = new TDBCheckBox(pai, QString::fromUtf8(titulo));
+    c->SetName(QString::fromLatin1(nome));
+    c->setGeometry(x, y, 8 * int(qstrlen(titulo)) + 24, 20);
+    c->SetValueChecked(QStringLiteral("S"));
+    c->SetValueUnchecked(QStringLiteral("N"));
+    c->SetDataSource(fonte);
+    c->SetDataField(QString::fromLatin1(coluna));
+    return c;
+}
+
+TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto)
+{
+    auto *b = new TButton(pai, titulo);
+    b->SetName(nome);
+    b->setGeometry(junto->x() + junto->width() + 2, junto->y(), 22, junto->height());
+    return b;
 }
 
 int LinhasVisiveis(const TDataSet *dataSet)

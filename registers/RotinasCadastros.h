@@ -14,7 +14,10 @@
 #include <span>
 
 class QWidget;
+class TButton;
+class TDBCheckBox;
 class TDBEdit;
+class TLabel;
 class TDataSet;
 class TDataSource;
 class TField;
@@ -69,6 +72,13 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
 // width given.
 TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, int x, int y,
                      int largura);
+// A label at x, y, as wide as its text.
+TLabel *RotuloEm(QWidget *pai, const char *titulo, int x, int y);
+// A check box of an 'S'/'N' column at x, y, as wide as its caption.
+TDBCheckBox *MarcaDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo,
+                          int x, int y);
+// A small button right beside a control, as high as it.
+TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto);
 // The rows a dataset shows, a row being inserted included (RecordCount
 // leaves it out), for reading with ValueAt without leaving it.
 int LinhasVisiveis(const TDataSet *dataSet);

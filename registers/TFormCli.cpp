@@ -124,34 +124,10 @@ TRadioGroup *escolha(QWidget *pai, const char *nome, const QString &titulo, cons
     return g;
 }
 
-TLabel *rotulo(QWidget *pai, const char *titulo, int x, int y)
-{
-    auto *l = new TLabel(pai, QString::fromUtf8(titulo));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
-                   int y)
-{
-    auto *c = new TDBCheckBox(pai, QString::fromUtf8(titulo));
-    c->SetName(QString::fromLatin1(nome));
-    c->setGeometry(x, y, 8 * int(qstrlen(titulo)) + 24, 20);
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(coluna));
-    return c;
-}
-
-TButton *botao(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto)
-{
-    auto *b = new TButton(pai, titulo);
-    b->SetName(nome);
-    b->setGeometry(junto->x() + junto->width() + 2, junto->y(), 22, junto->height());
-    return b;
-}
+// The register helpers under this file's short names.
+constexpr auto &rotulo = kv::RotuloEm;
+constexpr auto &marca = kv::MarcaDoCampo;
+constexpr auto &botao = kv::BotaoAoLado;
 
 QString nomeParceiro(int codigo)
 {

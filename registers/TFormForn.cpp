@@ -68,14 +68,6 @@ constexpr Obrigatorio kRotulosForn[] = {
     {"forconta_id", "Conta"},
 };
 
-TLabel *rotulo(QWidget *pai, const char *titulo, int x, int y)
-{
-    auto *l = new TLabel(pai, QString::fromUtf8(titulo));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 TEdit *descricao(QWidget *pai, const char *nome, int x, int y, int largura)
 {
     auto *e = new TEdit(pai);
@@ -85,14 +77,6 @@ TEdit *descricao(QWidget *pai, const char *nome, int x, int y, int largura)
     return e;
 }
 
-TButton *botao(QWidget *pai, const char *nome, const QString &titulo, const QWidget *junto)
-{
-    auto *b = new TButton(pai, titulo);
-    b->SetName(QString::fromLatin1(nome));
-    b->setGeometry(junto->x() + junto->width() + 2, junto->y(), 22, junto->height());
-    return b;
-}
-
 TBitBtn *botaoTexto(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura)
 {
     auto *b = new TBitBtn(pai);
@@ -100,19 +84,6 @@ TBitBtn *botaoTexto(QWidget *pai, const char *nome, const char *titulo, int x, i
     b->SetCaption(QString::fromUtf8(titulo));
     b->setGeometry(x, y, largura, 26);
     return b;
-}
-
-TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
-                   int y)
-{
-    auto *c = new TDBCheckBox(pai, QString::fromUtf8(titulo));
-    c->SetName(QString::fromLatin1(nome));
-    c->setGeometry(x, y, 8 * int(qstrlen(titulo)) + 24, 20);
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(coluna));
-    return c;
 }
 
 TDBRadioGroup *grupo(QWidget *pai, TDataSource *fonte, const char *nome, const char *titulo, const char *coluna,
@@ -313,7 +284,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
 
     auto campo = [](QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
                     int y, int largura) {
-        tformforn::rotulo(pai, titulo, x, y);
+        kv::RotuloEm(pai, titulo, x, y);
         return kv::EditDoCampo(pai, fonte, nome, coluna, x, y + 15, largura);
     };
 
@@ -351,8 +322,8 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     tformforn::grupo(aba, &DsPar, "DBRGParContrICMS", "Contribuinte ICMS", "parcontricms",
           {QStringLiteral("Contrib"), QStringLiteral("Não contrib"), QStringLiteral("Isento")},
           {QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("I")}, 196, 164, 300);
-    tformforn::marca(aba, &DsPar, "DBCBParConsFinal", "parconsfinal", "Consumidor Final", 504, 178);
-    tformforn::marca(aba, &DsForn, "DBCBFornSimples", "forn_simplesnacional", "Simples Nacional", 660, 178);
+    kv::MarcaDoCampo(aba, &DsPar, "DBCBParConsFinal", "parconsfinal", "Consumidor Final", 504, 178);
+    kv::MarcaDoCampo(aba, &DsForn, "DBCBFornSimples", "forn_simplesnacional", "Simples Nacional", 660, 178);
 
     // Purchasing data of the supplier.
     DBEditForPze = campo(aba, &DsForn, "DBEditForPze", "forpze", "Pz Entrega", 8, 214, 50);
@@ -372,13 +343,13 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     EditDistriDes = tformforn::descricao(aba, "EditDistriDes", 376, 269, 200);
     DBEditForZonaCod = campo(aba, &DsForn, "DBEditForZonaCod", "fornzonacod", "Zona de Frete", 600, 254, 50);
     EditZonaDes = tformforn::descricao(aba, "EditZonaDes", 676, 269, 206);
-    tformforn::rotulo(aba, "Mod. de Cobrança", 8, 294);
+    kv::RotuloEm(aba, "Mod. de Cobrança", 8, 294);
     CBModCobranca = kv::ComboLista(aba, "CBModCobranca",
                                    {QStringLiteral("Palet"), QStringLiteral("Peso"), QStringLiteral("Volume"),
                                     QStringLiteral("% Nota Fiscal")},
                                    8, 309, 120);
     CBModCobranca->SetItemIndex(-1);
-    LabelCodFornImpor = tformforn::rotulo(aba, "Cód.Forn (Importação)", 140, 294);
+    LabelCodFornImpor = kv::RotuloEm(aba, "Cód.Forn (Importação)", 140, 294);
     DBEditForCodFornImpor = kv::EditDoCampo(aba, &DsForn, "DBEditForCodFornImpor", "forncodfornimpor", 140, 309, 90);
     auto *rg = new TGroupBox(aba, QStringLiteral("RG"));
     rg->SetName(QStringLiteral("GBRG"));
@@ -397,7 +368,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     TDBEdit *historico =
         campo(zezuri, &DsForn, "DBEditForCodHistCont", "forcodhistcont", "Cód.Histórico Contábil", 114, 12, 120);
     TDBEdit *sequencia = campo(zezuri, &DsForn, "DBEditForSeqCont", "forseqcont", "Seq.Contábil", 240, 12, 70);
-    tformforn::marca(zezuri, &DsPar, "DBCBParUsaExportZezuri", "parusaexportzezuri", "Usa Export. Zezuri", 316, 27);
+    kv::MarcaDoCampo(zezuri, &DsPar, "DBCBParUsaExportZezuri", "parusaexportzezuri", "Usa Export. Zezuri", 316, 27);
     auto *contabil = new TGroupBox(aba, QStringLiteral("Dados Contabeis"));
     contabil->SetName(QStringLiteral("GBDadosContabeis"));
     contabil->setGeometry(444, 344, 438, 60);
@@ -406,7 +377,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     DBEditForCcId = campo(contabil, &DsForn, "DBEditForCcId", "forcc_id", "Centro de Custo", 222, 12, 50);
     EditCcDes = tformforn::descricao(contabil, "EditCcDes", 298, 27, 132);
 
-    tformforn::rotulo(aba, "Condições de Negociação", 8, 410);
+    kv::RotuloEm(aba, "Condições de Negociação", 8, 410);
     MemoForCn = new TMemo(aba);
     MemoForCn->SetName(QStringLiteral("MemoForCn"));
     MemoForCn->setGeometry(8, 426, 874, 90);
@@ -485,7 +456,8 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
          "bbConta", false},
     };
     for (const auto &b : buscas) {
-        TButton *pesquisa = tformforn::botao(b.codigo->parentWidget(), b.botao, QStringLiteral("..."), b.codigo);
+        TButton *pesquisa = kv::BotaoAoLado(b.codigo->parentWidget(), QString::fromLatin1(b.botao), QStringLiteral("..."),
+                                              b.codigo);
         const TProvedorSQL p = tformforn::provedor([c = b.porCodigo] { return c; }, [s = b.busca] { return s; });
         auto *lookup = new TCriadorLookup(b.codigo, b.alvos, pesquisa, p);
         lookup->SoDigitos = !b.letras;
@@ -512,13 +484,13 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
             e->SetReadOnly(leitura);
             return e;
         };
-        tformforn::rotulo(g, rotuloNota, 8, 16);
+        kv::RotuloEm(g, rotuloNota, 8, 16);
         nota = edit(QStringLiteral("Edit%1Nota").arg(p), 8, 32, 60, false);
-        auto *bNota = tformforn::botao(g, (QByteArray("bb") + prefixo + "Nota").constData(), QStringLiteral("..."), nota);
+        auto *bNota = kv::BotaoAoLado(g, QStringLiteral("bb%1Nota").arg(p), QStringLiteral("..."), nota);
         notaDes = edit(QStringLiteral("Edit%1NotaDes").arg(p), 94, 32, 300, true);
-        tformforn::rotulo(g, rotuloEntrada, 8, 56);
+        kv::RotuloEm(g, rotuloEntrada, 8, 56);
         entrada = edit(QStringLiteral("Edit%1Ent").arg(p), 8, 70, 60, false);
-        auto *bEntrada = tformforn::botao(g, (QByteArray("bb") + prefixo + "Ent").constData(), QStringLiteral("..."), entrada);
+        auto *bEntrada = kv::BotaoAoLado(g, QStringLiteral("bb%1Ent").arg(p), QStringLiteral("..."), entrada);
         entradaDes = edit(QStringLiteral("Edit%1EntDes").arg(p), 94, 70, 300, true);
         TButton *botaoInserir = nullptr;
         if (inserir) {
@@ -658,21 +630,21 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
 
     // "Relação".
     QWidget *relacao = Abas[4];
-    tformforn::rotulo(relacao, "Tipo", 8, 4);
+    kv::RotuloEm(relacao, "Tipo", 8, 4);
     EditTipo = new TEdit(relacao);
     EditTipo->SetName(QStringLiteral("EditTipo"));
     EditTipo->setGeometry(8, 19, 40, 22);
     EditTipo->SetCharCase(ecUpperCase);
-    TButton *bbTipo = tformforn::botao(relacao, "bbTipo", QStringLiteral("..."), EditTipo);
+    TButton *bbTipo = kv::BotaoAoLado(relacao, QStringLiteral("bbTipo"), QStringLiteral("..."), EditTipo);
     EditTipoDes = tformforn::descricao(relacao, "EditTipoDes", 74, 19, 200);
     (new TCriadorLookup(EditTipo, {EditTipoDes}, bbTipo, tformforn::provedor([tipoCodigo] { return tipoCodigo; },
                                                                   [tipoBusca] { return tipoBusca; })))
         ->SoDigitos = false;
-    tformforn::rotulo(relacao, "Situação", 284, 4);
+    kv::RotuloEm(relacao, "Situação", 284, 4);
     ComboSit = kv::ComboLista(relacao, "ComboSit",
                               {QStringLiteral("Ativo"), QStringLiteral("Inativo"), QStringLiteral("Todos")}, 284, 19,
                               100);
-    tformforn::rotulo(relacao, "Ordem", 390, 4);
+    kv::RotuloEm(relacao, "Ordem", 390, 4);
     CBOrdem = kv::ComboLista(relacao, "CBOrdem", {QStringLiteral("Código"), QStringLiteral("Descrição")}, 390, 19, 100);
     bbSelQui = tformforn::botaoTexto(relacao, "bbSelQui", "Selecionar", 500, 17, 90);
     RadioGroup1 = new TRadioGroup(relacao, QString());

@@ -83,9 +83,7 @@ TFormRep::TFormRep(QWidget *parent) : TForm(parent)
     aba->SetName(QStringLiteral("TabSheet1"));
 
     auto campo = [aba, par](const char *nome, const char *coluna, const char *titulo, int x, int y, int largura) {
-        auto *l = new TLabel(aba, QString::fromUtf8(titulo));
-        l->move(x, y);
-        l->adjustSize();
+        kv::RotuloEm(aba, titulo, x, y);
         return kv::EditDoCampo(aba, par, nome, coluna, x, y + 15, largura);
     };
     auto texto = [aba](const char *nome, int x, int y, int largura) {
@@ -101,9 +99,7 @@ TFormRep::TFormRep(QWidget *parent) : TForm(parent)
     campo("DBEditParRua", "parrua", "Rua", 164, 44, 330);
     campo("DBEditParBai", "parbai", "Bairro", 500, 44, 234);
     DBEditParMunCod = campo("DBEditParMunCod", "parmuncod", "Cidade", 8, 84, 70);
-    bbCidade = new TButton(aba, QStringLiteral("..."));
-    bbCidade->SetName(QStringLiteral("bbCidade"));
-    bbCidade->setGeometry(80, 99, 22, 22);
+    bbCidade = kv::BotaoAoLado(aba, QStringLiteral("bbCidade"), QStringLiteral("..."), DBEditParMunCod);
     EditMunDes = texto("EditMunDes", 104, 99, 250);
     EditMunUf = texto("EditMunUf", 358, 99, 30);
     campo("DBEditParCep", "parcep", "CEP", 396, 84, 90);
@@ -138,8 +134,7 @@ TFormRep::TFormRep(QWidget *parent) : TForm(parent)
                {"DBEditParRGUF", "parrguf", "UF", 220, 70, 6},
                {"DBEditParRGDEmi", "parrgdemi", "Emissão", 296, 100, 0}};
     for (const auto &r : rgs) {
-        auto *l = new TLabel(rg, QString::fromUtf8(r.titulo));
-        l->move(r.x, 12);
+        kv::RotuloEm(rg, r.titulo, r.x, 12);
         TDBEdit *e = kv::EditDoCampo(rg, par, r.nome, r.coluna, r.x, 26, r.largura);
         if (r.maximo > 0)
             e->OnKeyPress = [e, maximo = r.maximo](TObject *, QChar &k) {
