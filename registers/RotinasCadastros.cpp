@@ -6,6 +6,7 @@
 #include "core/ValidarCampo.h"
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
+#include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QApplication>
 #include <QStringList>
 
 namespace kv {
@@ -98,6 +100,23 @@ TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, c
     b->SetName(nome);
     b->setGeometry(junto->x() + junto->width() + 2, junto->y(), 22, junto->height());
     return b;
+}
+
+bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups)
+{
+    QWidget *foco = QApplication::focusWidget();
+    if (!foco || foco->window() != form)
+        return true;
+    for (const auto &[codigo, provedor] : lookups)
+        if (codigo == foco) {
+            try {
+                ConfereCodigo(foco, provedor);
+            } catch (const kv::BaseException &e) {
+                Mensagem(e.message(), 4);
+                return false;
+            }
+        }
+    return true;
 }
 
 int LinhasVisiveis(const TDataSet *dataSet)

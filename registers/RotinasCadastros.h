@@ -3,6 +3,7 @@
 // still referred to, a new key from a sequence, and the typed fields of a
 // register's query.
 
+#include "core/TCriadorSQL.h"
 #include "platform/db/TFieldType.h"
 
 #include <QList>
@@ -12,6 +13,8 @@
 #include <QVariant>
 
 #include <span>
+#include <utility>
+#include <vector>
 
 class QWidget;
 class TButton;
@@ -79,6 +82,12 @@ TDBCheckBox *MarcaDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, co
                           int x, int y);
 // A small button right beside a control, as high as it.
 TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto);
+// A screen's code fields with their lookup statements.
+using LookupsCodigo = std::vector<std::pair<QWidget *, TProvedorSQL>>;
+// Before a save: a code typed into the screen's focused code field was not
+// checked by leaving it. An unknown one is refused with "Código "<label>"
+// inexistente!" (warning); false then.
+bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups);
 // The rows a dataset shows, a row being inserted included (RecordCount
 // leaves it out), for reading with ValueAt without leaving it.
 int LinhasVisiveis(const TDataSet *dataSet);

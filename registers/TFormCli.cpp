@@ -993,18 +993,8 @@ void TFormCli::tbGravarClick(TObject *)
     if (!emEdicao(&QueryPar))
         return;
     const bool inserindo = QueryCli.State() == dsInsert || QueryCli.UpdateStatus() == usInserted;
-    // A code typed in the field still focused has not been checked by
-    // leaving it.
-    if (QWidget *foco = QApplication::focusWidget(); foco && foco->window() == this) {
-        if (const TProvedorSQL provedor = ProvedorDe(foco)) {
-            try {
-                ConfereCodigo(foco, provedor);
-            } catch (const kv::BaseException &e) {
-                Mensagem(e.message(), 4);
-                return;
-            }
-        }
-    }
+    if (!kv::ConfereCodigoFocado(this, m_lookups))
+        return;
     try {
         QueryPar.Post();
     } catch (const TExcecaoDataSet &e) {

@@ -1065,18 +1065,8 @@ void TFormForn::tbGravarClick(TObject *)
     if (!kv::EmEdicao(&QueryPar))
         return;
     const bool inserindo = QueryForn.State() == dsInsert || QueryForn.UpdateStatus() == usInserted;
-    // A code typed in the field still focused has not been checked by
-    // leaving it.
-    if (QWidget *foco = QApplication::focusWidget(); foco && foco->window() == this) {
-        if (const TProvedorSQL provedor = ProvedorDe(foco)) {
-            try {
-                ConfereCodigo(foco, provedor);
-            } catch (const kv::BaseException &e) {
-                Mensagem(e.message(), 4);
-                return;
-            }
-        }
-    }
+    if (!kv::ConfereCodigoFocado(this, m_lookups))
+        return;
     TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
     const QString tipo = QueryForn.FieldByName(QStringLiteral("fortforcod"))->AsString().trimmed().toUpper();
     if (documento->AsString() == QLatin1String("*") && tipo == QLatin1String("RE")) {

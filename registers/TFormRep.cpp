@@ -145,12 +145,13 @@ TFormRep::TFormRep(QWidget *parent) : TForm(parent)
     campo("DBEditParDCad", "pardcad", "D. Cad.", 8, 264, 100)->SetReadOnly(true);
     campo("DBEditParDUA", "pardua", "D. Alt.", 114, 264, 100)->SetReadOnly(true);
 
-    new TCriadorLookup(DBEditParMunCod, {EditMunDes, EditMunUf}, bbCidade, [](QObject *, quint8 tipo, QString &sql) {
+    m_lookupMunicipio = [](QObject *, quint8 tipo, QString &sql) {
         if (tipo == 1)
             sql = QStringLiteral("select mundes,munufsigla from mun where muncod=:0");
         else if (tipo == 2)
             sql = QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0 order by mundes");
-    });
+    };
+    new TCriadorLookup(DBEditParMunCod, {EditMunDes, EditMunUf}, bbCidade, m_lookupMunicipio);
     DBEditParWww->OnDblClick = [this](TObject *) { AbreURL(DBEditParWww->Text().trimmed(), QStringLiteral("H")); };
     DBEditParEmail->OnDblClick = [this](TObject *) { AbreURL(DBEditParEmail->Text().trimmed(), QStringLiteral("E")); };
 
@@ -278,19 +279,8 @@ void TFormRep::tbGravarClick(TObject *)
     TQuery &par = cad.QueryPar;
     if (!kv::EmEdicao(&par))
         return;
-    // A code typed in the municipality and still focused was not checked by
-    // leaving it.
-    if (QApplication::focusWidget() == DBEditParMunCod) {
-        try {
-            ConfereCodigo(DBEditParMunCod, [](QObject *, quint8 tipo, QString &sql) {
-                if (tipo == 1)
-                    sql = QStringLiteral("select mundes,munufsigla from mun where muncod=:0");
-            });
-        } catch (const kv::BaseException &e) {
-            Mensagem(e.message(), 4);
-            return;
-        }
-    }
+    if (!kv::ConfereCodigoFocado(this, {{DBEditParMunCod, m_lookupMunicipio}}))
+        return;
     try {
         // The shared save draws a new code always with check digits; a
         // representative takes them only where the company numbers its

@@ -6,6 +6,7 @@
 // the name. A representative named by a purchase order or a supplier
 // category is not deleted; deleting one removes its supplier links with it.
 
+#include "core/TCriadorSQL.h"
 #include "platform/ui/Forms.h"
 
 #include <QString>
@@ -79,6 +80,7 @@ private:
     std::vector<CampoGuardado> m_guardados;
     std::function<void(TDataSet *)> m_aposAbrirAnterior;
     bool m_fechado = false;
+    TProvedorSQL m_lookupMunicipio;
 };
 
 extern TFormRep *FormRep;
