@@ -1,15 +1,5 @@
 #pragma once
-// What printed reports show of the current company: the place and date line
-// and the header parameters.
+// The place and date line of printed reports lives in core, since the
+// register listings hand it to their reports too.
 
-#include <QDateTime>
-#include <QString>
-#include <QStringList>
-
-namespace kv {
-
-// "<city of the company>, dd de <month> de yyyy", and " às hh:mm:ss" after
-// it when asked.
-QString DataComCidade(const QDateTime &momento, bool comHora);
-
-} // namespace kv
+#include "core/CabecalhoEmpresa.h"
