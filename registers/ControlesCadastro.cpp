@@ -34,8 +34,7 @@ TEdit *EditSimples(QWidget *pai, const char *nome, int x, int y, int largura, bo
 
 void Rotulo(QWidget *pai, const QString &texto, int x, int y)
 {
-    auto *l = new TLabel(pai, texto);
-    l->SetBounds(x, y, 180, 16);
+    RotuloEm(pai, texto.toUtf8().constData(), x, y);
 }
 
 TDBEdit *EditRotulado(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
@@ -43,18 +42,6 @@ TDBEdit *EditRotulado(QWidget *pai, TDataSource *fonte, const char *nome, const 
 {
     Rotulo(pai, texto, x, y);
     return EditDoCampo(pai, fonte, nome, campo, x, y + 16, largura);
-}
-
-TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *campo, const QString &texto, int x, int y)
-{
-    auto *c = new TDBCheckBox(pai, texto);
-    c->SetName(QStringLiteral("DBCheck_") + QString::fromLatin1(campo));
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(campo));
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    c->setGeometry(x, y, 200, 20);
-    return c;
 }
 
 } // namespace kv

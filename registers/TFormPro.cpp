@@ -444,7 +444,7 @@ void TFormPro::CriaControles()
     };
     EditUVEVDes = campoSai("EditUVEVDes", QStringLiteral("Embalagem"), 4, 2, 120);
     EditUVEVDes->SetMaxLength(20);
-    kv::Rotulo(s, QStringLiteral("Tipo"), 128, 2);
+    kv::RotuloEm(s, "Tipo", 128, 2);
     cbTipoUVE = kv::ComboLista(s, "cbTipoUVE", {QStringLiteral("Principal"), QStringLiteral("Alternativo")}, 128, 18,
                                90);
     EditUVEVUn = campoSai("EditUVEVUn", QStringLiteral("UN"), 222, 2, 40);
@@ -489,22 +489,22 @@ void TFormPro::CriaControles()
     GBFPE->SetName(QStringLiteral("GBFPE"));
     GBFPE->SetBounds(4, 4, 916, 180);
     QWidget *g = GBFPE;
-    kv::Rotulo(g, QStringLiteral("Fornecedor"), 8, 18);
+    kv::RotuloEm(g, "Fornecedor", 8, 18);
     EditFpeCod = kv::EditSimples(g, "EditFpeCod", 8, 34, 70);
     EditFpeCod->SetMaxLength(8);
     bbFPE = kv::BotaoLocalizar(g, "bbFPE", 80, 34);
     bbFPE->SetHint(QStringLiteral("Listagem de Fornecedores"));
     EditFPEDes = kv::EditSimples(g, "EditFPEDes", 106, 34, 300, true);
     sbForn = kv::BotaoMais(g, "sbForn", 410, 34);
-    kv::Rotulo(g, QStringLiteral("Cod Produto"), 440, 18);
+    kv::RotuloEm(g, "Cod Produto", 440, 18);
     EditFPEcodproforn = kv::EditSimples(g, "EditFPEcodproforn", 440, 34, 120);
-    kv::Rotulo(g, QStringLiteral("Tipo"), 564, 18);
+    kv::RotuloEm(g, "Tipo", 564, 18);
     cbFPETipo = kv::ComboLista(g, "cbFPETipo", {QStringLiteral("Principal"), QStringLiteral("Alternativo")}, 564, 34,
                                100);
-    kv::Rotulo(g, QStringLiteral("Qt. Master"), 668, 18);
+    kv::RotuloEm(g, "Qt. Master", 668, 18);
     EditFPEqtMaster = kv::EditSimples(g, "EditFPEqtMaster", 668, 34, 70);
     EditFPEqtMaster->SetText(QStringLiteral("1"));
-    kv::Rotulo(g, QStringLiteral("Descrição do Produto para o Fornecedor"), 8, 60);
+    kv::RotuloEm(g, "Descrição do Produto para o Fornecedor", 8, 60);
     MemoFornProDes = new TMemo(g);
     MemoFornProDes->SetName(QStringLiteral("MemoFornProDes"));
     MemoFornProDes->SetBounds(8, 76, 400, 40);
@@ -524,7 +524,7 @@ void TFormPro::CriaControles()
                               QStringLiteral("Outras Desp."), 412, 114);
     EditFPEOutrasDespForn = custo("EditFPEOutrasDespForn", &cbFPEOutrasDespFornTipo, "cbFPEOutrasDespFornTipo",
                                   QStringLiteral("Outras Desp. Fornecedor"), 566, 114);
-    kv::Rotulo(g, QStringLiteral("Multiplicador"), 8, 122);
+    kv::RotuloEm(g, "Multiplicador", 8, 122);
     EditFPEMult = kv::EditSimples(g, "EditFPEMult", 8, 138, 70);
     DBGridFPE = grade(p, "DBGridFPE", &DsFPE,
                       {{"fpeforparcod", QStringLiteral("Fornecedor")}, {"pardes", QStringLiteral(".")},
@@ -574,13 +574,13 @@ void TFormPro::CriaControles()
         new TCompCtrl(kv::EditRotulado(p, est, e.nome, e.coluna, QString::fromUtf8(e.legenda), x, 48, e.largura));
         x += e.largura + 4;
     }
-    DBCheckForaLinha = kv::MarcaSimNao(p, est, "estforalinha", QStringLiteral("Fora Linha"), 8, 92);
+    DBCheckForaLinha = kv::MarcaDoCampo(p, est, "DBCheckForaLinha", "estforalinha", "Fora Linha", 8, 92);
     DBCheckForaLinha->SetHint(QStringLiteral("Fora de linha é um produto que não será mais fabricado."));
-    DBCheckDispFV = kv::MarcaSimNao(p, est, "estdispfv", QStringLiteral("Força de Vendas"), 8, 114);
-    DBCheckDispVen = kv::MarcaSimNao(p, est, "estdispven", QStringLiteral("Venda"), 8, 136);
-    DBCheckControleLote = kv::MarcaSimNao(p, est, "estusacontrolelote", QStringLiteral("Usa controle de lote"), 8, 158);
-    DBCheckBalanca = kv::MarcaSimNao(p, pro, "probalanca", QStringLiteral("Balança"), 8, 180);
-    DBCheckCalcDebCred = kv::MarcaSimNao(p, est, "estcalcdebcred", QStringLiteral("Calcula Débito/Crédito"), 8, 202);
+    DBCheckDispFV = kv::MarcaDoCampo(p, est, "DBCheckDispFV", "estdispfv", "Força de Vendas", 8, 114);
+    DBCheckDispVen = kv::MarcaDoCampo(p, est, "DBCheckDispVen", "estdispven", "Venda", 8, 136);
+    DBCheckControleLote = kv::MarcaDoCampo(p, est, "DBCheckControleLote", "estusacontrolelote", "Usa controle de lote", 8, 158);
+    DBCheckBalanca = kv::MarcaDoCampo(p, pro, "DBCheckBalanca", "probalanca", "Balança", 8, 180);
+    DBCheckCalcDebCred = kv::MarcaDoCampo(p, est, "DBCheckCalcDebCred", "estcalcdebcred", "Calcula Débito/Crédito", 8, 202);
     DBRadioGroupTipo = new TDBRadioGroup(p, QStringLiteral("Tipo"));
     DBRadioGroupTipo->SetName(QStringLiteral("DBRadioGroupTipo"));
     DBRadioGroupTipo->SetItems({QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")});
@@ -640,10 +640,10 @@ void TFormPro::CriaControles()
     somenteLeitura(GBUltimaCompra, "DBEditDtUltCompra", "estdtultcompra", QStringLiteral("Data"), 4, 16);
     somenteLeitura(GBUltimaCompra, "DBEditForUltCompra", "estforparcodultcompra", QStringLiteral("Fornecedor"), 100, 16);
     somenteLeitura(GBUltimaCompra, "DBEditQtdeUltCompra", "estqtdeultcompra", QStringLiteral("Qtde"), 4, 58);
-    kv::Rotulo(p, QStringLiteral("Cadastrado por"), 8, 390);
+    kv::RotuloEm(p, "Cadastrado por", 8, 390);
     EditCadUsuDes = kv::EditSimples(p, "EditCadUsuDes", 8, 406, 220, true);
     somenteLeitura(p, "DBEditCadHorario", "procadhorario", QStringLiteral("em"), 232, 390)->SetDataSource(pro);
-    kv::Rotulo(p, QStringLiteral("Alterado por"), 340, 390);
+    kv::RotuloEm(p, "Alterado por", 340, 390);
     EditAltUsuDes = kv::EditSimples(p, "EditAltUsuDes", 340, 406, 220, true);
     somenteLeitura(p, "DBEditAltHorario", "proalthorario", QStringLiteral("em"), 564, 390)->SetDataSource(pro);
 
@@ -684,11 +684,11 @@ void TFormPro::CriaControles()
     DBEditVlPautaST = kv::EditRotulado(p, est, "DBEditVlPautaST", "estvlpautast", QStringLiteral("Base ST"), 564, 200, 80);
     DBEditVlPautaICMSNContr = kv::EditRotulado(p, est, "DBEditVlPautaICMSNContr", "estvlpautaicmsncontrib",
                                                QStringLiteral("Base ICMS Não Contrib."), 648, 200, 80);
-    DBCheckAprovCredICMS = kv::MarcaSimNao(p, est, "estaprovcredicms", QStringLiteral("Aproveita Créd ICMS"), 740, 216);
+    DBCheckAprovCredICMS = kv::MarcaDoCampo(p, est, "DBCheckAprovCredICMS", "estaprovcredicms", "Aproveita Créd ICMS", 740, 216);
     DBEditAliqIPI = kv::EditRotulado(p, est, "DBEditAliqIPI", "estaliqipi", QStringLiteral("% IPI"), 480, 240, 80);
     DBEditAliqIPI->SetHint(QStringLiteral("Coloque o percentual que a base de cálculo corresponderá do total"));
     DBEditVlPautaIPI = kv::EditRotulado(p, est, "DBEditVlPautaIPI", "estvlpautaipi", QStringLiteral("Base IPI"), 564, 240, 80);
-    DBCheckAprovCredIPI = kv::MarcaSimNao(p, est, "estaprovcredipi", QStringLiteral("Aproveita Créd IPI"), 740, 256);
+    DBCheckAprovCredIPI = kv::MarcaDoCampo(p, est, "DBCheckAprovCredIPI", "estaprovcredipi", "Aproveita Créd IPI", 740, 256);
     DBEditRenasem = kv::EditRotulado(p, est, "DBEditRenasem", "estrenasem", QStringLiteral("RENASEM"), 480, 280, 160);
     DBEditClassifFiscal = kv::EditRotulado(p, est, "DBEditClassifFiscal", "estclassiffiscal",
                                            QStringLiteral("Classificação Fiscal"), 648, 280, 120);
@@ -714,12 +714,12 @@ void TFormPro::CriaControles()
               4, 190, 916, 250);
 
     p = TabDesagregacao;
-    kv::Rotulo(p, QStringLiteral("Item"), 8, 4);
+    kv::RotuloEm(p, "Item", 8, 4);
     EditProCorteItemCod = kv::EditSimples(p, "EditProCorteItemCod", 8, 20, 70);
     EditProCorteItemCod->SetMaxLength(8);
     bbProCorteItem = kv::BotaoLocalizar(p, "bbProCorteItem", 80, 20);
     EditProCorteItemDes = kv::EditSimples(p, "EditProCorteItemDes", 106, 20, 300, true);
-    kv::Rotulo(p, QStringLiteral("% Desagregação"), 410, 4);
+    kv::RotuloEm(p, "% Desagregação", 410, 4);
     EditProCortePerc = kv::EditSimples(p, "EditProCortePerc", 410, 20, 80);
     DBGridDesagregacao = grade(p, "DBGridDesagregacao", &DsProCorte,
                                {{"procorteitemprocod", QStringLiteral("Item")},
@@ -727,12 +727,12 @@ void TFormPro::CriaControles()
                                 {"procortepercdesag", QStringLiteral("% Desagregação")}},
                                4, 50, 916, 390);
     p = TabConversao;
-    kv::Rotulo(p, QStringLiteral("Item"), 8, 4);
+    kv::RotuloEm(p, "Item", 8, 4);
     EditProConvertCod = kv::EditSimples(p, "EditProConvertCod", 8, 20, 70);
     EditProConvertCod->SetMaxLength(8);
     bbProConvert = kv::BotaoLocalizar(p, "bbProConvert", 80, 20);
     EditProConvertDes = kv::EditSimples(p, "EditProConvertDes", 106, 20, 300, true);
-    kv::Rotulo(p, QStringLiteral("Mult."), 410, 4);
+    kv::RotuloEm(p, "Mult.", 410, 4);
     EditProConvertMult = kv::EditSimples(p, "EditProConvertMult", 410, 20, 80);
     DBGridProConversao = grade(p, "DBGridProConversao", &DsProConversao,
                                {{"proconvertmpprocod", QStringLiteral("Item")},

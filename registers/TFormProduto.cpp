@@ -120,10 +120,10 @@ void TFormProduto::FormCreate(TObject *Sender)
     LabelImagem->SetBounds(8, 326, 100, 16);
     DBTextProArqFoto = kv::EditDoCampo(p, pro, "DBTextProArqFoto", "proarqfoto", 8, 342, 320);
     DBTextProArqFoto->SetReadOnly(true);
-    DBCheckForaLinha = kv::MarcaSimNao(p, est, "estforalinha", QStringLiteral("Fora Linha"), 8, 370);
-    DBCheckDispFV = kv::MarcaSimNao(p, est, "estdispfv", QStringLiteral("Força de Vendas"), 8, 392);
-    DBCheckDispVen = kv::MarcaSimNao(p, est, "estdispven", QStringLiteral("Venda"), 160, 370);
-    DBCheckControleLote = kv::MarcaSimNao(p, est, "estusacontrolelote", QStringLiteral("Usa controle de lote"), 160, 392);
+    DBCheckForaLinha = kv::MarcaDoCampo(p, est, "DBCheckForaLinha", "estforalinha", "Fora Linha", 8, 370);
+    DBCheckDispFV = kv::MarcaDoCampo(p, est, "DBCheckDispFV", "estdispfv", "Força de Vendas", 8, 392);
+    DBCheckDispVen = kv::MarcaDoCampo(p, est, "DBCheckDispVen", "estdispven", "Venda", 160, 370);
+    DBCheckControleLote = kv::MarcaDoCampo(p, est, "DBCheckControleLote", "estusacontrolelote", "Usa controle de lote", 160, 392);
     DBRadioGroup2 = new TRadioGroup(p, QStringLiteral("Tipo"));
     DBRadioGroup2->SetName(QStringLiteral("DBRadioGroup2"));
     DBRadioGroup2->SetItems({QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")});
@@ -142,8 +142,8 @@ void TFormProduto::FormCreate(TObject *Sender)
         if (kv::EmEdicao(&m_dm->QPro) && i >= 0 && f->AsString() != valores[i])
             f->SetAsString(valores[i]);
     };
-    DBCheckBalanca = kv::MarcaSimNao(p, pro, "probalanca", QStringLiteral("Balança"), 8, 414);
-    DBCheckCalcDebCred = kv::MarcaSimNao(p, est, "estcalcdebcred", QStringLiteral("Calcula Débito/Crédito"), 160, 414);
+    DBCheckBalanca = kv::MarcaDoCampo(p, pro, "DBCheckBalanca", "probalanca", "Balança", 8, 414);
+    DBCheckCalcDebCred = kv::MarcaDoCampo(p, est, "DBCheckCalcDebCred", "estcalcdebcred", "Calcula Débito/Crédito", 160, 414);
 
     auto *embalagem = new TGroupBox(p, QStringLiteral("Embalagem"));
     embalagem->SetBounds(370, 4, 500, 130);
@@ -160,12 +160,12 @@ void TFormProduto::FormCreate(TObject *Sender)
         kv::EditRotulado(embalagem, uve, "DBEditUVELargura", "uvelargura", QStringLiteral("Largura"), 82, 62, 70);
     DBEditUVEProfundidade = kv::EditRotulado(embalagem, uve, "DBEditUVEProfundidade", "uveprofundidade",
                                      QStringLiteral("Profundidade"), 156, 62, 70);
-    DBCheckUVEVendaFrac =
-        kv::MarcaSimNao(embalagem, uve, "uvepermitirvendafracionada", QStringLiteral("Vende Qtde Frac"), 236, 62);
-    DBCheckUVEDispEtiq = kv::MarcaSimNao(embalagem, uve, "uvedispetiq", QStringLiteral("Disp. Etiqueta"), 236, 82);
-    DBCheckUVEDispEntr = kv::MarcaSimNao(embalagem, uve, "uvedispentr", QStringLiteral("Disp. Entrada"), 236, 102);
-    DBCheckUVEDispVen = kv::MarcaSimNao(embalagem, uve, "uvedispven", QStringLiteral("Disp. Venda"), 370, 62);
-    DBCheckUVEDispFV = kv::MarcaSimNao(embalagem, uve, "uvedispfv", QStringLiteral("Disp. Força de Vendas"), 370, 82);
+    DBCheckUVEVendaFrac = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEVendaFrac", "uvepermitirvendafracionada",
+                                           "Vende Qtde Frac", 236, 62);
+    DBCheckUVEDispEtiq = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEDispEtiq", "uvedispetiq", "Disp. Etiqueta", 236, 82);
+    DBCheckUVEDispEntr = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEDispEntr", "uvedispentr", "Disp. Entrada", 236, 102);
+    DBCheckUVEDispVen = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEDispVen", "uvedispven", "Disp. Venda", 370, 62);
+    DBCheckUVEDispFV = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEDispFV", "uvedispfv", "Disp. Força de Vendas", 370, 82);
 
     auto *fornecedor = new TGroupBox(p, QStringLiteral("Fornecedor"));
     fornecedor->SetBounds(370, 140, 500, 200);
@@ -209,10 +209,10 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBEditPercCredICMSUltEntr =
         kv::EditDoCampo(p, est, "DBEditPercCredICMSUltEntr", "estperccredicmsultentr", 8, 64, 100);
     DBEditVlCredICMSUltEntr = kv::EditDoCampo(p, est, "DBEditVlCredICMSUltEntr", "estvlcredicmsultentr", 112, 64, 100);
-    DBCheckAprovCredICMS = kv::MarcaSimNao(p, est, "estaprovcredicms", QStringLiteral("Aproveita Créd ICMS"), 220, 64);
-    kv::Rotulo(p, QStringLiteral("Cadastrado por"), 8, 100);
+    DBCheckAprovCredICMS = kv::MarcaDoCampo(p, est, "DBCheckAprovCredICMS", "estaprovcredicms", "Aproveita Créd ICMS", 220, 64);
+    kv::RotuloEm(p, "Cadastrado por", 8, 100);
     EditCadUsuDes = kv::EditSimples(p, "EditCadUsuDes", 8, 116, 220, true);
-    kv::Rotulo(p, QStringLiteral("Alterado por"), 232, 100);
+    kv::RotuloEm(p, "Alterado por", 232, 100);
     EditAltUsuDes = kv::EditSimples(p, "EditAltUsuDes", 232, 116, 220, true);
 
     // "Tributação".

@@ -8,6 +8,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/ControlesCadastro.h"
+#include "registers/RotinasCadastros.h"
 #include "registers/SqlProduto.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "registers/TFrameFormProConsultaExtratoMovimentacao.h"
@@ -114,7 +115,7 @@ void CriaConsultaProduto(TTabSheet *pagina, TDataSource *relacao, TDataSource *e
     c.cbTipoForn = ComboLista(
         p, "cbTipoForn", {QStringLiteral("Todos"), QStringLiteral("Principal"), QStringLiteral("Alternativo")}, 440,
         170, 140);
-    Rotulo(p, QStringLiteral("Disponível p/ Força de Vendas"), 8, 170);
+    RotuloEm(p, "Disponível p/ Força de Vendas", 8, 170);
     c.cbDispVenda = ComboLista(
         p, "cbDispVenda", {QStringLiteral("Indiferente"), QStringLiteral("Sim"), QStringLiteral("Não")}, 8, 186, 140);
     c.bbSelVend = botao(c.TabRelacao, "bbSelVend", QStringLiteral("&Selecionar"), 4, 4);
