@@ -66,6 +66,28 @@ QString SqlCodigosLivresProduto()
         ":0 order by cast(seq_procod as integer) desc ");
 }
 
+QString SqlProdutoPorCodigoBarras()
+{
+    // The typed barcode is a parameter, never part of the statement.
+    return QStringLiteral("select procod from pro join uve on uveprocod = procod and uvecodbar = :0 limit 1");
+}
+
+QString SqlListagemProdutos()
+{
+    return QStringLiteral("select procod,cast(prodes as varchar(50)) as Descrição,marcasdes as SubSegmento from pro "
+                          "      join marcas on promarcascod=marcascod order by Descrição");
+}
+
+TProvedorSQL ProvedorCodigoLivre()
+{
+    return [](QObject *, quint8 tipo, QString &sql) {
+        if (tipo == 1)
+            sql = SqlCodigoLivreProduto();
+        else if (tipo == 2)
+            sql = SqlCodigosLivresProduto();
+    };
+}
+
 TProvedorSQL ProvedorFamilia()
 {
     return provedor("select famdes from fam where famcod=:0;",

@@ -21,6 +21,12 @@ QString SqlTributacaoProduto();
 // row uses: by code (:0) and the search (:0 a pattern), highest first.
 QString SqlCodigoLivreProduto();
 QString SqlCodigosLivresProduto();
+// The product of a packaging's barcode (:0).
+QString SqlProdutoPorCodigoBarras();
+// The product listing of the registers' "Listar".
+QString SqlListagemProdutos();
+// The free codes as a lookup: by code and search.
+TProvedorSQL ProvedorCodigoLivre();
 // Lookups of the product's codes, by code (kind 1) and search (kind 2).
 TProvedorSQL ProvedorFamilia();
 TProvedorSQL ProvedorAplicacao();

@@ -815,22 +815,8 @@ void TFormPro::CriaLookups()
         ->SoDigitos = false;
 
 
-    auto *livres = liga(DBEditProcod, {}, bbProcod, [](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = kv::SqlCodigoLivreProduto();
-        else if (tipo == 2)
-            sql = kv::SqlCodigosLivresProduto();
-    });
-    // An empty code or 0 is accepted: the save draws one.
-    DBEditProcod->OnExit = [this, livres](TObject *s) {
-        SaiCampo(s);
-        if (!kv::EmEdicao(&QueryPro))
-            return;
-        const QString digitado = DBEditProcod->Text().trimmed();
-        if (digitado.isEmpty() || digitado.toLongLong() == 0 || !livres->CodigoAlterado())
-            return;
-        livres->ExecutarLookup(s);
-    };
+    m_provedores.insert(DBEditProcod, kv::ProvedorCodigoLivre());
+    kv::LigaCodigoLivre(DBEditProcod, bbProcod, &QueryPro);
 }
 
 TCriadorLookup *TFormPro::liga(QWidget *codigo, const QList<QWidget *> &alvos, TButton *botao,
@@ -1329,9 +1315,7 @@ void TFormPro::CarregaProduto(int procod)
 void TFormPro::tbListagemClick(TObject *)
 {
     ExecutarAcao([this] {
-        Listagem(&DsPro, QStringLiteral("Produtos"),
-                 QStringLiteral("select procod,cast(prodes as varchar(50)) as Descrição,marcasdes as SubSegmento from "
-                                "pro       join marcas on promarcascod=marcascod order by Descrição"));
+        Listagem(&DsPro, QStringLiteral("Produtos"), kv::SqlListagemProdutos());
     });
 }
 
@@ -1379,12 +1363,7 @@ void TFormPro::EditBuscaRapidaKeyPress(TObject *, QChar &Key)
         return;
     }
     ExecutarAcao([this, digitado] {
-        // The typed barcode is a parameter, never part of the statement.
-        const int procod =
-            RetornaValor(QStringLiteral("select procod from pro join uve on uveprocod = procod and uvecodbar = :0 "
-                                        "limit 1"),
-                         digitado)
-                .toInt();
+        const int procod = RetornaValor(kv::SqlProdutoPorCodigoBarras(), digitado).toInt();
         if (procod <= 0) {
             Mensagem(QStringLiteral("Não foi possível encontrar o produto com o parâmetro '") + digitado +
                          QLatin1Char('\''),

@@ -389,23 +389,8 @@ void TFormProduto::CriarLookups()
              .Provedor());
 
 
-    auto *livres = liga(DBEditProcod, {}, bbProcod, [](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = kv::SqlCodigoLivreProduto();
-        else if (tipo == 2)
-            sql = kv::SqlCodigosLivresProduto();
-    });
-    // A typed code is checked only when it changed, is not zero, and only
-    // while the product is being written.
-    DBEditProcod->OnExit = [this, livres](TObject *s) {
-        const TDataSet *d = &m_dm->QPro;
-        if (!kv::EmEdicao(d))
-            return;
-        const QString texto = DBEditProcod->Text().trimmed();
-        if (texto.isEmpty() || texto.toLongLong() == 0 || !livres->CodigoAlterado())
-            return;
-        livres->ExecutarLookup(s);
-    };
+    m_provedores.insert(DBEditProcod, kv::ProvedorCodigoLivre());
+    kv::LigaCodigoLivre(DBEditProcod, bbProcod, &m_dm->QPro);
 }
 
 TCriadorLookup *TFormProduto::liga(QWidget *codigo, const QList<QWidget *> &alvos, TButton *botao,
@@ -587,9 +572,7 @@ void TFormProduto::tbBuscarClick(TObject *)
 
 void TFormProduto::tbListagemClick(TObject *)
 {
-    Listagem(&m_dm->DsPro, QStringLiteral("Produtos"),
-             QStringLiteral("select procod,cast(prodes as varchar(50)) as Descrição,marcasdes as SubSegmento from pro "
-                            "      join marcas on promarcascod=marcascod order by Descrição"));
+    Listagem(&m_dm->DsPro, QStringLiteral("Produtos"), kv::SqlListagemProdutos());
 }
 
 void TFormProduto::tbCopiarClick(TObject *)
@@ -620,8 +603,7 @@ void TFormProduto::tbAtualizarClick(TObject *)
 
 QString TFormProduto::SqlBuscaRapida()
 {
-    // The typed barcode is a parameter, never part of the statement.
-    return QStringLiteral("select procod from pro join uve on uveprocod = procod and uvecodbar = :0 limit 1");
+    return kv::SqlProdutoPorCodigoBarras();
 }
 
 void TFormProduto::EditBuscaRapidaKeyPress(TObject *, QChar &Key)

@@ -35,6 +35,20 @@ void abre(TSpeedButton *b, const char *rotina)
 
 namespace kv {
 
+void LigaCodigoLivre(TDBEdit *DBEditProcod, TBitBtn *bbProcod, const TDataSet *produto)
+{
+    auto *livres = new TCriadorLookup(DBEditProcod, {}, bbProcod, ProvedorCodigoLivre());
+    DBEditProcod->OnExit = [DBEditProcod, livres, produto](TObject *s) {
+        SaiCampo(s);
+        if (!EmEdicao(produto))
+            return;
+        const QString digitado = DBEditProcod->Text().trimmed();
+        if (digitado.isEmpty() || digitado.toLongLong() == 0 || !livres->CodigoAlterado())
+            return;
+        livres->ExecutarLookup(s);
+    };
+}
+
 void CriaClassificacaoProduto(QWidget *pagina, TDataSource *pro, TDataSource *est, int largura,
                               const ClassificacaoProduto &c)
 {

@@ -12,6 +12,7 @@ class TComboBox;
 class TCriadorLookUpDepartamentalizacao;
 class TDBEdit;
 class TDBGrid;
+class TDataSet;
 class TDataSource;
 class TDateTimePicker;
 class TEdit;
@@ -22,6 +23,11 @@ class TSpeedButton;
 class TTabSheet;
 
 namespace kv {
+
+// The code of a new product: only the free codes may be typed; a typed code
+// is checked when it changed, is not 0 and the product is being written (an
+// empty code or 0 is accepted: the save draws one).
+void LigaCodigoLivre(TDBEdit *DBEditProcod, TBitBtn *bbProcod, const TDataSet *produto);
 
 // Department, section, category, subcategory, brand and family of the
 // product, application and commission category of its company row.
