@@ -742,7 +742,7 @@ void TFormPro::CriaControles()
 
     // "Consulta".
     kv::CriaConsultaProduto(
-        TabConsulta, &DsRelPro, &DsExtLote, this,
+        TabConsulta, &DsRelPro, &DsExtLote, this, [this] { return codigoProduto(); },
         {PageControl3,  PageControl4,  TabRelacao,    TabExtrato,    TabExtratoLote, TabFiltros,     TabResultados,
          EditRelCeCod,  EditRelCeDes,  EditRelAppCod, EditRelAppDes, EditRelFamCod,  EditRelFamDes,  bbRelCe,
          bbRelApp,      bbRelFam,      EditRelDepCod, EditRelSecpCod, EditRelCatCod, EditRelScatCod, EditRelDepDes,
@@ -894,11 +894,6 @@ void TFormPro::LigaEventos()
     tbCopiar->OnClick = [this](TObject *s) { tbCopiarClick(s); };
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(44); };
     tbSair->OnClick = [this](TObject *) { Close(); };
-    bbSelVend->OnClick = [this](TObject *s) { bbSelVendClick(s); };
-    BitBtn2->OnClick = [this](TObject *s) { BitBtn2Click(s); };
-    BitBtn1->OnClick = [this](TObject *s) { BitBtn1Click(s); };
-    bbSelExtLote->OnClick = [this](TObject *s) { bbSelExtLoteClick(s); };
-    bbImprExtLote->OnClick = [this](TObject *s) { bbImprExtLoteClick(s); };
     bbNcm->OnClick = [this](TObject *s) { bbNcmClick(s); };
     sbForn->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formforn")); };
     sbUnidade->OnClick = [](TObject *) { kv::MostraTela(QStringLiteral("TFormUnidade")); };
@@ -1923,39 +1918,3 @@ void TFormPro::AbreLote()
     });
 }
 
-kv::FiltrosRelacaoProduto TFormPro::FiltrosRelacao() const
-{
-    return {EditRelCeCod,   EditRelFamCod, EditRelAppCod, EditRelScatCod, EditRelCatCod,
-            EditRelSecpCod, EditRelDepCod, EditForCod,    cbDispVenda,    cbTipoForn};
-}
-
-void TFormPro::bbSelVendClick(TObject *)
-{
-    ExecutarAcao([this] {
-        kv::AbreRelacaoProduto(QRelPro, FiltrosRelacao(), Panel20);
-        PageControl4->SetActivePage(TabResultados);
-    });
-}
-
-void TFormPro::BitBtn2Click(TObject *)
-{
-    ExecutarAcao([this] { kv::ImprimeRelacaoProduto(QRelPro); });
-}
-
-void TFormPro::BitBtn1Click(TObject *)
-{
-    ExecutarAcao([this] { kv::ExportaRelacaoProduto(QRelPro); });
-}
-
-void TFormPro::bbSelExtLoteClick(TObject *)
-{
-    ExecutarAcao([this] {
-        kv::AbreExtratoLoteProduto(QueryExtLote, DTPExtLoteIni->Date(), DTPExtLoteFim->Date(), codigoProduto());
-    });
-}
-
-void TFormPro::bbImprExtLoteClick(TObject *)
-{
-    ExecutarAcao(
-        [this] { kv::ImprimeExtratoLoteProduto(DTPExtLoteIni->Date(), DTPExtLoteFim->Date(), codigoProduto()); });
-}

@@ -16,7 +16,6 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
-#include "registers/ConsultaProduto.h"
 
 #include <QHash>
 #include <QList>
@@ -204,12 +203,6 @@ public:
     // Opens the batch of the batch list's current row for maintenance.
     void AbreLote();
 
-    void bbSelVendClick(TObject *Sender);
-    void BitBtn2Click(TObject *Sender);
-    void BitBtn1Click(TObject *Sender);
-    void bbSelExtLoteClick(TObject *Sender);
-    void bbImprExtLoteClick(TObject *Sender);
-    kv::FiltrosRelacaoProduto FiltrosRelacao() const;
 
     // The two statements of a code edit of the screen (kind 1 by code, 2 the
     // search).

@@ -253,7 +253,7 @@ void TFormProduto::FormCreate(TObject *Sender)
     QueryExtLote.SetDatabase(vuzov);
     DsExtLote.SetDataSet(&QueryExtLote);
     kv::CriaConsultaProduto(
-        TabConsulta, &DsRelPro, &DsExtLote, this,
+        TabConsulta, &DsRelPro, &DsExtLote, this, [this] { return m_dm->QPro.Active() ? m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger() : 0; },
         {PageControl3,  PageControl4,  TabRelacao,    TabExtrato,    TabExtratoLote, TabFiltros,     TabResultados,
          EditRelCeCod,  EditRelCeDes,  EditRelAppCod, EditRelAppDes, EditRelFamCod,  EditRelFamDes,  bbRelCe,
          bbRelApp,      bbRelFam,      EditRelDepCod, EditRelSecpCod, EditRelCatCod, EditRelScatCod, EditRelDepDes,
@@ -309,11 +309,6 @@ void TFormProduto::FormCreate(TObject *Sender)
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbListagem->OnClick = [this](TObject *s) { tbListagemClick(s); };
     tbCopiar->OnClick = [this](TObject *s) { tbCopiarClick(s); };
-    bbSelVend->OnClick = [this](TObject *s) { bbSelVendClick(s); };
-    BitBtn2->OnClick = [this](TObject *s) { BitBtn2Click(s); };
-    BitBtn1->OnClick = [this](TObject *s) { BitBtn1Click(s); };
-    bbSelExtLote->OnClick = [this](TObject *s) { bbSelExtLoteClick(s); };
-    bbImprExtLote->OnClick = [this](TObject *s) { bbImprExtLoteClick(s); };
     LabelImagem->OnClick = [this](TObject *s) { DBTextProArqFotoClick(s); };
     DBTextProArqFoto->OnClick = [this](TObject *s) { DBTextProArqFotoClick(s); };
     sbForn->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formforn")); };
@@ -673,41 +668,8 @@ QString TFormProduto::SqlRelPro(QVariantList &valores) const
     return kv::SqlRelacaoProduto(FiltrosRelacao(), valores);
 }
 
-void TFormProduto::bbSelVendClick(TObject *)
-{
-    ExecutarAcao([this] {
-        kv::AbreRelacaoProduto(QRelPro, FiltrosRelacao(), Panel20);
-        PageControl4->SetActivePage(TabResultados);
-    });
-}
-
-void TFormProduto::BitBtn2Click(TObject *)
-{
-    ExecutarAcao([this] { kv::ImprimeRelacaoProduto(QRelPro); });
-}
-
-void TFormProduto::BitBtn1Click(TObject *)
-{
-    ExecutarAcao([this] { kv::ExportaRelacaoProduto(QRelPro); });
-}
-
 QString TFormProduto::SqlExtLote()
 {
     return kv::SqlExtratoLoteProduto();
 }
 
-void TFormProduto::bbSelExtLoteClick(TObject *)
-{
-    const int procod = m_dm->QPro.Active() ? m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger() : 0;
-    ExecutarAcao([this, procod] {
-        kv::AbreExtratoLoteProduto(QueryExtLote, DTPExtLoteIni->Date(), DTPExtLoteFim->Date(), procod);
-    });
-}
-
-void TFormProduto::bbImprExtLoteClick(TObject *)
-{
-    ExecutarAcao([this] {
-        kv::ImprimeExtratoLoteProduto(DTPExtLoteIni->Date(), DTPExtLoteFim->Date(),
-                                      m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger());
-    });
-}

@@ -169,11 +169,6 @@ public:
     void EditBuscaRapidaKeyPress(TObject *Sender, QChar &Key);
     void DBTextProArqFotoClick(TObject *Sender);
     void bbNcmClick(TObject *Sender);
-    void bbSelVendClick(TObject *Sender);
-    void BitBtn2Click(TObject *Sender);
-    void BitBtn1Click(TObject *Sender);
-    void bbSelExtLoteClick(TObject *Sender);
-    void bbImprExtLoteClick(TObject *Sender);
 
     // The listing's statement for the filters as the screen shows them, and
     // its values in parameter order (the company first).

@@ -1,12 +1,16 @@
 #include "registers/TelaProduto.h"
 
+#include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/TCriadorLookup.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/ConsultaProduto.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/SqlProduto.h"
@@ -24,6 +28,19 @@ TBitBtn *botao(QWidget *pai, const char *nome, const QString &legenda, int x, in
     b->SetName(QString::fromLatin1(nome));
     b->SetBounds(x, y, 100, 26);
     return b;
+}
+
+// A button's action: the silent abort stays silent, any other error is
+// shown as a warning.
+void acao(const std::function<void()> &corpo)
+{
+    try {
+        corpo();
+    } catch (const EAbort &) {
+        // Whoever aborted has told the user.
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
 }
 
 void abre(TSpeedButton *b, const char *rotina)
@@ -91,7 +108,7 @@ void CriaClassificacaoProduto(QWidget *pagina, TDataSource *pro, TDataSource *es
 }
 
 void CriaConsultaProduto(TTabSheet *pagina, TDataSource *relacao, TDataSource *extratoLote, QObject *dono,
-                         const ConsultaProdutoTela &c)
+                         std::function<int()> produto, const ConsultaProdutoTela &c)
 {
     c.PageControl3 = new TPageControl(pagina);
     c.PageControl3->SetBounds(0, 0, 884, 450);
@@ -189,6 +206,30 @@ void CriaConsultaProduto(TTabSheet *pagina, TDataSource *relacao, TDataSource *e
         c.EditRelCatDes, c.bbRelCat, c.EditRelScatCod, c.EditRelScatDes, c.bbRelSCat);
     QObject::connect(dono, &QObject::destroyed, [cadeia] { delete cadeia; });
     c.PageControl4->SetActivePage(c.TabFiltros);
+
+    auto &consulta = *static_cast<TQuery *>(relacao->DataSet());
+    auto &extrato = *static_cast<TQuery *>(extratoLote->DataSet());
+    const FiltrosRelacaoProduto filtros{c.EditRelCeCod,   c.EditRelFamCod, c.EditRelAppCod, c.EditRelScatCod,
+                                        c.EditRelCatCod,  c.EditRelSecpCod, c.EditRelDepCod, c.EditForCod,
+                                        c.cbDispVenda,    c.cbTipoForn};
+    TPanel *contador = c.Panel20;
+    TPageControl *paginas = c.PageControl4;
+    TTabSheet *resultados = c.TabResultados;
+    TDateTimePicker *inicio = c.DTPExtLoteIni, *fim = c.DTPExtLoteFim;
+    c.bbSelVend->OnClick = [&consulta, filtros, contador, paginas, resultados](TObject *) {
+        acao([&] {
+            AbreRelacaoProduto(consulta, filtros, contador);
+            paginas->SetActivePage(resultados);
+        });
+    };
+    c.BitBtn2->OnClick = [&consulta](TObject *) { acao([&] { ImprimeRelacaoProduto(consulta); }); };
+    c.BitBtn1->OnClick = [&consulta](TObject *) { acao([&] { ExportaRelacaoProduto(consulta); }); };
+    c.bbSelExtLote->OnClick = [&extrato, inicio, fim, produto](TObject *) {
+        acao([&] { AbreExtratoLoteProduto(extrato, inicio->Date(), fim->Date(), produto()); });
+    };
+    c.bbImprExtLote->OnClick = [inicio, fim, produto](TObject *) {
+        acao([&] { ImprimeExtratoLoteProduto(inicio->Date(), fim->Date(), produto()); });
+    };
 }
 
 } // namespace kv

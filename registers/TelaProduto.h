@@ -5,6 +5,8 @@
 // controls into the screen's own members (given by reference, so the
 // screens keep their component names) and binds the lookups of the codes.
 
+#include <functional>
+
 class QObject;
 class QWidget;
 class TBitBtn;
@@ -76,9 +78,11 @@ struct ConsultaProdutoTela {
     TDBGrid *&DBGrid1;
 };
 // The page's controls over the relation's and the batch extract's sources,
-// with the lookups of the filters; the chain of the classification filters
-// lives as long as `dono`.
+// with the lookups of the filters and the buttons' actions (any error shown
+// as a warning); `produto` gives the code of the product on the screen, 0
+// when none. The chain of the classification filters lives as long as
+// `dono`.
 void CriaConsultaProduto(TTabSheet *pagina, TDataSource *relacao, TDataSource *extratoLote, QObject *dono,
-                         const ConsultaProdutoTela &c);
+                         std::function<int()> produto, const ConsultaProdutoTela &c);
 
 } // namespace kv
