@@ -2,9 +2,10 @@
 
 #include "core/Sessao.h"
 
-namespace {
 
-TProvedorSQL provedor(const char *porCodigo, const char *busca)
+namespace kv {
+
+TProvedorSQL ProvedorDeSQL(const char *porCodigo, const char *busca)
 {
     return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
         if (tipo == 1)
@@ -13,10 +14,6 @@ TProvedorSQL provedor(const char *porCodigo, const char *busca)
             sql = QString::fromUtf8(busca);
     };
 }
-
-} // namespace
-
-namespace kv {
 
 QString SqlDescricoesProduto()
 {
@@ -90,32 +87,32 @@ TProvedorSQL ProvedorCodigoLivre()
 
 TProvedorSQL ProvedorFamilia()
 {
-    return provedor("select famdes from fam where famcod=:0;",
+    return ProvedorDeSQL("select famdes from fam where famcod=:0;",
                     "select famcod,famdes from fam where famdes like :0 order by famdes;");
 }
 
 TProvedorSQL ProvedorAplicacao()
 {
-    return provedor("select appdes from app where appcod = :0",
+    return ProvedorDeSQL("select appdes from app where appcod = :0",
                     "select appcod, appdes from app where appdes like :0 order by appdes");
 }
 
 TProvedorSQL ProvedorCategoriaComissao()
 {
-    return provedor("select cedes from ce where cecod=:0",
+    return ProvedorDeSQL("select cedes from ce where cecod=:0",
                     "select cecod,cedes from ce where cedes like :0  order by cedes;");
 }
 
 TProvedorSQL ProvedorFornecedorCadastro()
 {
-    return provedor("select pardes,parfan from par      join forn on forparcod = parcod where parcod=:0",
+    return ProvedorDeSQL("select pardes,parfan from par      join forn on forparcod = parcod where parcod=:0",
                     "select parcod,pardes as Descrição,parfan as Fantasia,parcnpjcpf as CNPJ from par      "
                     "join forn on forparcod = parcod where pardes like :0 order by pardes");
 }
 
 TProvedorSQL ProvedorFornecedorProduto()
 {
-    return provedor("select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
+    return ProvedorDeSQL("select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
                     "fpeforparcod =:0 ",
                     "select distinct fpeforparcod,pardes as fornecedor,parfan as Fantasia from par join fpe "
                     "on  fpeforparcod = parcod and pardes like :0 order by fornecedor ");
@@ -123,7 +120,7 @@ TProvedorSQL ProvedorFornecedorProduto()
 
 TProvedorSQL ProvedorCstIpi()
 {
-    return provedor(
+    return ProvedorDeSQL(
         "select cast(cst_ipides as varchar(254)) from cst_ipi where cst_ipicod=:0       and cast(cst_ipicod as "
         "integer ) >= 50 ",
         "select cast(cst_ipicod as varchar(10)) as CST,cast(cst_ipides as varchar(254)) AS DESCRICAO  from "

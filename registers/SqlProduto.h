@@ -21,6 +21,8 @@ QString SqlTributacaoProduto();
 // row uses: by code (:0) and the search (:0 a pattern), highest first.
 QString SqlCodigoLivreProduto();
 QString SqlCodigosLivresProduto();
+// A lookup of two fixed statements: by code (kind 1) and search (kind 2).
+TProvedorSQL ProvedorDeSQL(const char *porCodigo, const char *busca);
 // The product of a packaging's barcode (:0).
 QString SqlProdutoPorCodigoBarras();
 // The product listing of the registers' "Listar".

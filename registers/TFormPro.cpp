@@ -83,16 +83,6 @@ QString texto(const TDataSet *ds, const char *nome)
     return campo(ds, nome)->AsString();
 }
 
-TProvedorSQL provedor(const char *porCodigo, const char *busca)
-{
-    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = QString::fromUtf8(porCodigo);
-        else if (tipo == 2)
-            sql = QString::fromUtf8(busca);
-    };
-}
-
 // A typed number, "," or "." as the decimal separator; anything else raises
 // the conversion's own text.
 kv::Decimal numero(const QString &digitado)
@@ -766,7 +756,7 @@ void TFormPro::CriaLookups()
 {
     // Only brands of some product still in line somewhere are offered.
     liga(DBEditMarca, {EditMarcaDes}, bbMarca,
-         provedor("select distinct marcasdes from marcas join pro on promarcascod = marcascod join est on estprocod "
+         kv::ProvedorDeSQL("select distinct marcasdes from marcas join pro on promarcascod = marcascod join est on estprocod "
                   "= procod and estforalinha = 'N' where marcascod = :0",
                   "select distinct marcascod, marcasdes from marcas join pro on promarcascod = marcascod join est on "
                   "estprocod = procod and estforalinha = 'N' where marcasdes like :0 order by marcasdes"));
@@ -782,7 +772,7 @@ void TFormPro::CriaLookups()
         m_provedores.insert(
             e, [departamentos](QObject *s, quint8 tipo, QString &sql) { departamentos->RetornaSQL(s, tipo, sql); });
     m_lookupNcm = liga(DBEditNCM, {EditNcmDes}, nullptr,
-                       provedor("select ncmdes from ncm where ncmnum =:0 ",
+                       kv::ProvedorDeSQL("select ncmdes from ncm where ncmnum =:0 ",
                                 "select ncmnum,ncmdes as Descrição from ncm where cast(ncmdes as varchar(254)) like "
                                 ":0 order by ncmdes"));
     m_lookupNcm->SoDigitos = false;
@@ -810,7 +800,7 @@ void TFormPro::CriaLookups()
     };
     EditUVEVUn->OnKeyPress = [](TObject *, QChar &k) { SoLetras(k); };
     liga(EditUVEVUn, {}, bbUnidade,
-         provedor("select undes from unidade where uncod = :0",
+         kv::ProvedorDeSQL("select undes from unidade where uncod = :0",
                   "select uncod as Código, undes as Descrição from unidade where (undes like :0) order by undes"))
         ->SoDigitos = false;
 
@@ -1082,8 +1072,6 @@ TColor TFormPro::CorMovimentoLote(int recNo) const
 
 void TFormPro::MudouEstado()
 {
-    if (!tbNovo)
-        return;
     const bool inserindo = QueryPro.State() == dsInsert;
     const bool editando = emEdicao();
     HabilitaBotoes(&DsPro, this, PodeIncluir, PodeExcluir, PodeAlterar);

@@ -54,19 +54,6 @@ struct CadastroClassico : BancoProduto {
         kv::test::showActive(FormPro);
         t = FormPro;
     }
-    // Runs the action and returns the messages shown, answered in turn.
-    template <class F>
-    static QStringList mensagens(F acao, const QStringList &respostas = {"&OK", "&OK"})
-    {
-        kv::ModalScript script;
-        for (const QString &r : respostas)
-            script.press(r);
-        acao();
-        QStringList textos;
-        for (const auto &s : script.shown())
-            textos << s.text.section('\n', 1).remove(QLatin1Char('\r'));
-        return textos;
-    }
     TField *p(const char *nome) const { return f(t->QueryPro, nome); }
     TField *e(const char *nome) const { return f(t->QueryEst, nome); }
 
