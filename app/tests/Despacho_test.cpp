@@ -155,6 +155,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formuf (TFormUF)",
              "formpp (TFormPlpg)",
              "formloc (TFormLoc)",
+             "formclipp (TFormCliPP)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
