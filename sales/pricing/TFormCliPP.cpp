@@ -334,7 +334,8 @@ void TFormCliPP::FormCloseQuery(TObject *, bool &CanClose)
 
 void TFormCliPP::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    ModuloVendas().QueryCliPP.Close();
+    if (DMVen)
+        DMVen->QueryCliPP.Close();
     TFormBase::FormClose(Sender, Action);
 }
 
