@@ -20,7 +20,8 @@ namespace emissaoteste {
 // makes of them keep their own numbers.
 // Company 10 (normal regime, São Paulo) selling to customer 7 in Campinas:
 // invoice 501 with three items, carrier 30, driver 31, vehicle 1, order 100
-// of representative 20, and its receivable of two instalments.
+// of representative 20, paid by bank slip (collection type 1), and its
+// receivable of two instalments.
 class MontagemNFeBase : public EmissaoTest
 {
 protected:
@@ -48,7 +49,7 @@ insert into cli (cliparcod, climuncodent, cli_ie_ent) values (7, 2, '');
 insert into vei (veicod, veiplaca, veiufplaca, vei_rntc) values (1, 'ABC1D23', 'SP', '12345678');
 insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta, opnfcpr) values
   (5, 1, 'VENDA DE MERCADORIA', 'VE', 'S', 'NF', 'GC', 'S');
-insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO', 'BOL');
+insert into tc (tccod, tcdes, tctdoc, tctipo) values (1, 'BOLETO', 'BOL', 'BOLETO');
 insert into plpg (plpgcod, plpgdes) values (2, '30/60 DIAS');
 insert into pv (pvcod, pvempparcod, pvrcaparcod, pvpedcli, pvtccod) values (100, 10, 20, 'PC-77', 1);
 insert into marcas (marcascod, marcasdes) values (1, 'MARCA');
@@ -59,9 +60,9 @@ insert into uve (uvecod, uveprocod, uvedes, uvecodbar, uvepesobruto, uvepesoliq)
   select 1000 + g, g, 'CX 12', '', 1.5, 1.25 from generate_series(1, 3) g;
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfdtsai, nfhrsai,
   nfvl, nftipofrete, nftranspcod, nfmotparcod, nfveicod, nfpvcod, nfplpgcod, nfcarcod, nfobs, nfpesobruto,
-  nfpesoliq, nfnumvol) values
+  nfpesoliq, nfnumvol, nftccod) values
   (1, 10, 7, 501, '1', 5, 'P', '2026-03-05', '2026-03-05', '10:30:00', 60, 'C', 30, 31, 1, 100, 2, 33,
-   'Entregar pela manhã', 12.5, 11, 4);
+   'Entregar pela manhã', 12.5, 11, 4, 1);
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, nfivlunit, nfivl,
   nfivldesc, nficstcod, nficstpiscofinscod, nfibcicms, nfialiqicms, nfivlicms, nfivlpis, nfialiqpis, nfivlcofins,
   nfialiqcofins, nfivlipi, nfivloutrasdesp, nfivlfrete)
@@ -102,7 +103,8 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
 
     TNFe &nota(TDMNFe &dm, int i = 0) { return dm.RURoNFe1.NotasFiscais()[i].NFe(); }
 
-    // A module that signs with the company's test certificate.
+    // A module that signs with the company's test certificate and validates
+    // against the official schemas.
     std::unique_ptr<TDMNFe> moduloAssinante()
     {
         QFile::copy(certteste::empresa().pfx, certificados.filePath("empresa.pfx"));
@@ -114,6 +116,7 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
         else
             qputenv("KELVORA_CERTIFICADOS", antes);
         dm->RURoNFe1.Configuracoes()->Certificados()->SetSenha(certteste::senha());
+        dm->RURoNFe1.Configuracoes()->Arquivos()->SetPathSchemas(nfeteste::pastaSchemas());
         return dm;
     }
 

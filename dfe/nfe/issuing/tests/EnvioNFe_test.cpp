@@ -12,7 +12,6 @@
 #include "tests/support/ServidorImpressao.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -99,10 +98,8 @@ QByteArray respostaSituacao(const QString &chave, bool cancelada)
             cancelamento + QStringLiteral("</retConsSitNFe>"));
 }
 
-// The fixture's invoice sent through the local authority in homologation.
-// The notes as built carry no payment group, which the official layout
-// requires (the building tests show it): the schemas here take any note, so
-// what is tested is the sending and what is stored of its answers.
+// The fixture's invoice sent through the local authority in homologation,
+// validated against the official schemas on the way.
 class EnvioNFeTest : public MontagemNFeBase
 {
 protected:
@@ -125,7 +122,6 @@ protected:
         QDir().mkpath(pastaXml());
         QDir().mkpath(pastaPdf());
         tdb.exec("update conf set conf_nfe_uf = 'SP' where confempparcod = 10");
-        escreveSchemasPermissivos();
     }
 
     std::unique_ptr<TDMNFe> modulo(const QString &copias)
@@ -140,8 +136,7 @@ protected:
         conf->WebServices()->SetTimeOut(5000);
         conf->WebServices()->SetTentativas(1);
         conf->WebServices()->AguardarConsultaRet = 0;
-        conf->Arquivos()->SetPathSchemas(schemas.path());
-        const QString tabela = schemas.filePath(QStringLiteral("servicos.ini"));
+        const QString tabela = servicos.filePath(QStringLiteral("servicos.ini"));
         QFile f(tabela);
         f.open(QIODevice::WriteOnly);
         f.write(QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeAutorizacao_4.00=%2\n"
@@ -165,22 +160,6 @@ protected:
         auto dm = montaMarcada();
         dm->RURoNFe1.NotasFiscais().GerarNFe();
         return nota(*dm).infNFe.Id.mid(3);
-    }
-
-    void escreveSchemasPermissivos()
-    {
-        const QByteArray lax =
-            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-            "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" elementFormDefault=\"qualified\">"
-            "<xs:element name=\"NFe\"><xs:complexType><xs:sequence><xs:any processContents=\"skip\" "
-            "minOccurs=\"0\" maxOccurs=\"unbounded\" namespace=\"##any\"/></xs:sequence>"
-            "<xs:anyAttribute processContents=\"skip\"/></xs:complexType></xs:element></xs:schema>";
-        QDirIterator it(nfeteste::pastaSchemas(), {QStringLiteral("*.xsd")}, QDir::Files);
-        while (it.hasNext()) {
-            QFile f(schemas.filePath(QFileInfo(it.next()).fileName()));
-            f.open(QIODevice::WriteOnly);
-            f.write(lax);
-        }
     }
 
     void enfileira(const QString &chaveProtocolo, int cStat, const QString &xMotivo)
@@ -227,7 +206,7 @@ protected:
     static inline std::unique_ptr<kv::test::ServidorImpressao> impressao;
     // Jobs the print server received before this test.
     static inline int jobs = 0;
-    QTemporaryDir schemas;
+    QTemporaryDir servicos;
     std::unique_ptr<TDMNFe> dm;
     Eventos eventos;
     ObservadorGravador observador{eventos};

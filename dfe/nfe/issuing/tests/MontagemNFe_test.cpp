@@ -2,8 +2,10 @@
 
 #include "ApoioMontagem.h"
 
+#include "dfe/nfe/ConversaoNFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/issuing/TDMNFeMontagem.h"
 #include "dfe/nfe/tests/ApoioNFeTeste.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -113,25 +115,122 @@ TEST_F(MontagemNFeTest, OneInvoiceOfThreeItemsMakesOneSignedNoteThatTheSchemaAcc
     EXPECT_EQ(n.transp.modFrete, mfContaEmitente);
     EXPECT_EQ(n.transp.transporta.xNome, "Transportes Rapidos Ltda");
     EXPECT_EQ(n.transp.veicTransp.placa, "ABC1D23");
-    // The receivable's instalments.
+    // The receivable's instalments, under the invoice's number.
     ASSERT_EQ(n.cobr.dup.Count(), 2);
     EXPECT_EQ(n.cobr.dup[0]->nDup, "501/1");
+    EXPECT_EQ(n.cobr.fat.nFat, "501");
     EXPECT_EQ(n.cobr.fat.vOrig, nfeteste::d("60"));
+    // Paid by the invoice's bank slip, the whole note.
+    ASSERT_EQ(n.pag.Count(), 1);
+    EXPECT_EQ(FormaPagamentoToStr(n.pag[0]->tPag), "15");
+    EXPECT_EQ(n.pag[0]->vPag, nfeteste::d("60"));
 
-    // The note carries no payment group, which layout 4.00 requires, and no
-    // invoice number, which the writer puts out (empty) beside the
-    // receivable's amounts: those are the schema's only complaints, and
-    // with both filled in it takes the note.
     NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[0];
     nf.Assinar();
-    const QStringList erros = nfeteste::errosDeSchema(nf.XMLAssinado);
-    EXPECT_FALSE(erros.isEmpty());
-    for (const QString &erro : erros)
-        EXPECT_TRUE(erro.contains(QStringLiteral("}nFat'")) || erro.contains(QStringLiteral("detPag")))
-            << erro.toStdString();
-    n.cobr.fat.nFat = QStringLiteral("501");
-    nfeteste::novoPagamento(n, fpBoletoBancario, "60.00");
+    EXPECT_EQ(nfeteste::errosDeSchema(nf.XMLAssinado), QStringList());
+}
+
+// What the note's one payment is for each kind of collection type.
+TEST(PagamentoNFe, KindOfTheCollectionTypeGivesThePaymentForm)
+{
+    struct Caso {
+        const char *tipo;
+        const char *descricao;
+        const char *tPag;
+        const char *vPag;
+        const char *xPag;
+    };
+    const Caso casos[] = {
+        {"DINHEIRO", "DINHEIRO", "01", "75.3", ""},
+        {"CHEQUE", "CHEQUE", "02", "75.3", ""},
+        {"CARTAO_CREDITO", "VISA", "03", "75.3", ""},
+        {"CARTAO_DEBITO", "ELO", "04", "75.3", ""},
+        {"BOLETO", "BOLETO", "15", "75.3", ""},
+        {"DEPOSITO_EM_CONTA", "DEPOSITO", "16", "75.3", ""},
+        {"PIX", "PIX", "17", "75.3", ""},
+        {" pix ", "PIX", "17", "75.3", ""},
+        {"VALE", "VALE", "12", "75.3", ""},
+        {"TICKET", "TICKET", "10", "75.3", ""},
+        // Nobody pays for these.
+        {"BONIFICACAO", "BRINDE", "90", "0", ""},
+        {"TROCA", "TROCA", "90", "0", ""},
+        {"DEVOLUCAO_CLIENTE", "DEVOLUCAO", "90", "0", ""},
+        // Any other kind: "other", named by the collection type.
+        {"OUTRO", "CREDIARIO PROPRIO", "99", "75.3", "CREDIARIO PROPRIO"},
+        {"FACTORY", "FOMENTO", "99", "75.3", "FOMENTO"},
+        {"", "CONVENIO", "99", "75.3", "CONVENIO"},
+        {"", "", "99", "75.3", "OUTROS"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " / " + c.descricao);
+        TNFe n;
+        n.ide.indPag = ipOutras;
+        n.total.ICMSTot.vNF = nfeteste::d("75.3");
+        kv::nfe::montagem::PreenchePagamento(n, QString::fromLatin1(c.tipo), QString::fromLatin1(c.descricao));
+        ASSERT_EQ(n.pag.Count(), 1);
+        EXPECT_EQ(FormaPagamentoToStr(n.pag[0]->tPag), c.tPag);
+        EXPECT_EQ(n.pag[0]->vPag, nfeteste::d(c.vPag));
+        EXPECT_EQ(n.pag[0]->xPag, c.xPag);
+        // "Other" is no indicator the payment group knows.
+        EXPECT_EQ(n.pag[0]->indPag, ipNenhum);
+    }
+    // Cash and term are carried.
+    for (const TdfIndicadorPagamento indPag : {ipVista, ipPrazo}) {
+        TNFe n;
+        n.ide.indPag = indPag;
+        kv::nfe::montagem::PreenchePagamento(n, QStringLiteral("DINHEIRO"), QString());
+        EXPECT_EQ(n.pag[0]->indPag, indPag);
+    }
+}
+
+TEST_F(MontagemNFeTest, PaymentComesFromTheInvoicesOwnCollectionTypeAndTheNoteMeetsTheSchema)
+{
+    // The order stays on bank slips throughout: only the invoice's own
+    // collection type counts.
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tctipo) values (2, 'PIX LOJA', 'PIX', 'PIX'),"
+             " (3, 'BRINDE', 'BON', 'BONIFICACAO'), (4, 'CREDIARIO', 'CR', null)");
+    struct Caso {
+        const char *nome;
+        const char *tccod;
+        const char *tPag;
+        const char *vPag;
+        const char *xPag;
+    };
+    const Caso casos[] = {
+        {"PIX", "2", "17", "60", ""},
+        {"bonus goods", "3", "90", "0", ""},
+        {"a collection type without kind", "4", "99", "60", "CREDIARIO"},
+        {"no collection type", "null", "99", "60", "OUTROS"},
+        {"a collection type that does not exist", "99", "99", "60", "OUTROS"},
+    };
+    auto modulo = moduloAssinante();
+    TDMNFe &dm = *modulo;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QStringLiteral("update nf set nftccod = %1 where nfcod = 1").arg(QLatin1String(c.tccod)));
+        lista.Close();
+        abreLista(QStringLiteral("1"));
+        dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+        TNFe &n = nota(dm);
+        ASSERT_EQ(n.pag.Count(), 1);
+        EXPECT_EQ(FormaPagamentoToStr(n.pag[0]->tPag), c.tPag);
+        EXPECT_EQ(n.pag[0]->vPag, nfeteste::d(c.vPag));
+        EXPECT_EQ(n.pag[0]->xPag, c.xPag);
+        NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[0];
+        nf.Assinar();
+        EXPECT_EQ(nfeteste::errosDeSchema(nf.XMLAssinado), QStringList());
+    }
+
+    // An invoice without receivable has no bill, so no bill number either.
+    tdb.exec("delete from cprpg; delete from cpr");
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    EXPECT_EQ(nota(dm).cobr.fat.nFat, "");
+    EXPECT_EQ(nota(dm).cobr.dup.Count(), 0);
+    NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[0];
     nf.Assinar();
+    EXPECT_FALSE(nf.XMLAssinado.contains(QStringLiteral("<cobr>")));
     EXPECT_EQ(nfeteste::errosDeSchema(nf.XMLAssinado), QStringList());
 }
 
