@@ -357,4 +357,39 @@ TEST_F(EnvioNFeTest, DpecNoteConfirmedByTheSituationQueryStoresItsRegistrationAn
     EXPECT_TRUE(pdfs().isEmpty());
 }
 
+TEST_F(EnvioNFeTest, FsdaNoteIsGeneratedWithItsOwnKeyAndSendingTransmitsNothing)
+{
+    const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
+    const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
+    QTemporaryDir instalacao;
+    tdb.exec(QStringLiteral("update conf set confdirinst = '%1' where confempparcod = 10").arg(instalacao.path()));
+    dm = modulo(QStringLiteral("1"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    const qsizetype antes = servidor->pedidos().size();
+
+    ASSERT_TRUE(dm->GerarNFe(&lista, 4, justificativa, contingencia, false)) << eventos.join('\n').toStdString();
+    const TNFe &n = nota(*dm);
+    EXPECT_EQ(n.ide.tpEmis, teFSDA);
+    const QString xml = dm->RURoNFe1.NotasFiscais()[0].XMLAssinado;
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>5</tpEmis>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>") + justificativa + QStringLiteral("</xJust>")));
+    // The contingency key has its own column; the normal one stays empty.
+    EXPECT_EQ(coluna("nfechave_fsda"), n.infNFe.Id);
+    EXPECT_EQ(coluna("nfe_xml_id_fsda"), n.infNFe.Id);
+    EXPECT_EQ(coluna("nfechave"), "");
+
+    eventos.clear();
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    EXPECT_TRUE(dm->EnviarNFe(&lista, 4, justificativa, contingencia, false));
+    EXPECT_EQ(eventos, (QStringList{QStringLiteral("Status: Gerando..."), QStringLiteral("Status: Assinando..."),
+                                    QStringLiteral("Status: Validando..."), QStringLiteral("Status: Enviando..."),
+                                    QStringLiteral("Status: Finalizado"), QStringLiteral("NotaAtual: ")}));
+    EXPECT_EQ(servidor->pedidos().size(), antes);
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
+}
+
 } // namespace
