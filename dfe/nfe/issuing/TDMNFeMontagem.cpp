@@ -305,7 +305,7 @@ dest_par.parcep as dest_CEP,
 dest_par.parfone as dest_fone,
 dest_par.pardddfone as dest_dddfone,
 cast(dest_par.paremail as varchar(60)) as dest_email,
-i.cli_ie_ent as dest_IE,
+case when dest_cli.cliparcod is null then dest_par.parierg else dest_cli.cli_ie_ent end as dest_IE,
 -- product
 nfiprocod as cProd_cod,
 proref as cProd_ref,
@@ -429,10 +429,11 @@ join par emi_par on nfempparcod = emi_par.parcod
 join mun emi_mun on emi_par.parmuncod = emi_mun.muncod
 join uf emi_uf on emi_mun.munufsigla=emi_uf.ufsigla
 join par as dest_par on nfparcod=dest_par.parcod
-join (select climuncodent,cliparcod from cli union (select parmuncod,p.parcod from par as p join (select parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on m.cliparcod=dest_par.parcod
-join mun dest_mun on m.climuncodent=dest_mun.muncod
+-- the recipient's town and registration: a customer's delivery ones, any other partner's own,
+-- found through the customer's key rather than by reading every partner and customer
+left join cli as dest_cli on dest_cli.cliparcod=dest_par.parcod
+join mun dest_mun on dest_mun.muncod=case when dest_cli.cliparcod is null then dest_par.parmuncod else dest_cli.climuncodent end
 join uf dest_uf on dest_mun.munufsigla=dest_uf.ufsigla
-join (select cli_ie_ent,cliparcod from cli union (select parierg,p.parcod from par as p join (select parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as i on i.cliparcod=dest_par.parcod
 left join par as transp_par on nftranspcod=transp_par.parcod
 left join mun transp_mun on transp_par.parmuncod=transp_mun.muncod
 left join uf transp_uf on transp_mun.munufsigla=transp_uf.ufsigla

@@ -248,6 +248,38 @@ TEST_F(MontagemNFeTest, HomologationReplacesTheRecipientWhateverTheInvoiceSays)
     EXPECT_EQ(dm.NfcodDaNota(0), 1);
 }
 
+TEST_F(MontagemNFeTest, RecipientIsACustomerAtItsDeliveryTownOrAnyOtherPartnerAtItsOwn)
+{
+    tdb.exec("update par set parierg = '987.654.321.000' where parcod = 7;"
+             "update cli set cli_ie_ent = '244.112.033.115' where cliparcod = 7");
+    struct Caso {
+        const char *nome;
+        const char *ajuste;
+        int notas;
+        const char *municipio;
+        const char *inscricao;
+    };
+    const Caso casos[] = {
+        {"customer: its delivery town and registration", "", 1, "Campinas", "244112033115"},
+        {"customer without delivery town: no note", "update cli set climuncodent = null where cliparcod = 7", 0, "",
+         ""},
+        {"partner that is no customer: its own town and registration", "delete from cli where cliparcod = 7", 1,
+         "Sao Paulo", "987654321000"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (*c.ajuste)
+            tdb.exec(c.ajuste);
+        auto dm = montaMarcada();
+        ASSERT_EQ(dm->RURoNFe1.NotasFiscais().Count(), c.notas);
+        if (c.notas == 0)
+            continue;
+        EXPECT_EQ(nota(*dm).dest.enderDest.xMun, c.municipio);
+        EXPECT_EQ(nota(*dm).dest.IE, c.inscricao);
+        EXPECT_EQ(nota(*dm).det.Count(), 3);
+    }
+}
+
 TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
 {
     // Invoice 2 returns invoice 1 (emitted March 2026).
