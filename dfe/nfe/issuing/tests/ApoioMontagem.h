@@ -94,7 +94,7 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
     // The module after building the fixture's invoice, marked alone.
     std::unique_ptr<TDMNFe> montaMarcada()
     {
-        auto dm = std::make_unique<TDMNFe>();
+        auto dm = moduloAssinante();
         lista.Close();
         abreLista(QStringLiteral("1"));
         dm->MontaNotas(&lista, 0, false, QDateTime(), QString());
@@ -102,6 +102,15 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
     }
 
     TNFe &nota(TDMNFe &dm, int i = 0) { return dm.RURoNFe1.NotasFiscais()[i].NFe(); }
+
+    // What the official schema says of the note, signed as generation signs
+    // it (nothing when it is valid).
+    QStringList errosDaNota(TDMNFe &dm, int i = 0)
+    {
+        NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[i];
+        nf.Assinar();
+        return nfeteste::errosDeSchema(nf.XMLAssinado);
+    }
 
     // A module that signs with the company's test certificate and validates
     // against the official schemas.

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -46,18 +47,20 @@ QByteArray respostaLote()
             recibo + QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe>"));
 }
 
-// The processed batch; without a key, no protocol entry at all.
+// The processed batch; without a key, no protocol entry at all. Only an
+// authorisation or a denial carries a protocol number; a rejection has none.
 QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotivo)
 {
+    const bool comProtocolo = cStat == 100 || cStat == 110 || cStat == 150 || cStat == 301 || cStat == 302;
     const QString prot =
         chave.isEmpty()
             ? QString()
-            : QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID135260000000042\"><tpAmb>2</tpAmb>"
-                             "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") +
-                  chave +
-                  QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto><nProt>135260000000042"
-                                 "</nProt><digVal>AAAA</digVal><cStat>") +
-                  QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo +
+            : QStringLiteral("<protNFe versao=\"4.00\"><infProt") +
+                  (comProtocolo ? QStringLiteral(" Id=\"ID135260000000042\"") : QString()) +
+                  QStringLiteral("><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") +
+                  chave + QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
+                  (comProtocolo ? QStringLiteral("<nProt>135260000000042</nProt><digVal>AAAA</digVal>") : QString()) +
+                  QStringLiteral("<cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo +
                   QStringLiteral("</xMotivo></infProt></protNFe>");
     return nfeteste::envelopeResposta(
         servicoRetorno,
@@ -226,11 +229,21 @@ TEST_F(EnvioNFeTest, AuthorisedNoteStoresItsProtocolForItsInvoiceAndExportsItsDa
     EXPECT_EQ(coluna("nfe_infprot_recibo"), recibo);
     EXPECT_EQ(coluna("nfe_infprot_cstat"), "100");
     EXPECT_EQ(coluna("nfe_infprot_tpamb"), "2");
+    EXPECT_EQ(coluna("nfe_infprot_id"), "ID135260000000042");
+    EXPECT_EQ(coluna("nfe_infprot_digval"), "AAAA");
     EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
     EXPECT_EQ(pdfs().size(), 1);
     // No copies asked: exported, not printed.
     EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
-    EXPECT_TRUE(eventos.contains(QStringLiteral("Status: Finalizado")));
+    // The result first, then the protocol stored, the prints and the PDF.
+    const QStringList passos = eventos.filter(QRegularExpression(QStringLiteral(
+        "^(ResultadoNota|Status: (Verificando|Gravando|Imprimindo|Salvando|Definindo|Finalizado))")));
+    EXPECT_EQ(passos, (QStringList{QStringLiteral("Status: Verificando confirmação da nota... "),
+                                   resultados().value(0), QStringLiteral("Status: Gravando protocolo de envio... "),
+                                   QStringLiteral("Status: Imprimindo nota: KELVORA"),
+                                   QStringLiteral("Status: Salvando PDF da nota: KELVORA"),
+                                   QStringLiteral("Status: Definindo nota como impressa..."),
+                                   QStringLiteral("Status: Finalizado")}));
     EXPECT_EQ(eventos.last(), QStringLiteral("NotaAtual: "));
 }
 
@@ -264,7 +277,7 @@ TEST_F(EnvioNFeTest, AuthorisedDanfeIsPrintedOncePerCopy)
     }
 }
 
-TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothing)
+TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAnUnconfirmedNoteStoresNothing)
 {
     const QString k = chaveGerada();
     EXPECT_TRUE(envia(QStringLiteral("1"), k, 301, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente")));
@@ -283,6 +296,17 @@ TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothi
     EXPECT_TRUE(resultados().isEmpty());
     EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
     EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+
+    // A rejected note comes back without protocol number: reported as not
+    // confirmed with the authority's reason, and nothing stored or printed.
+    EXPECT_TRUE(envia(QStringLiteral("1"), k, 204, QStringLiteral("Rejeição: Duplicidade de NF-e")));
+    EXPECT_EQ(resultados(), QStringList{QStringLiteral("ResultadoNota|501|") + k +
+                                        QStringLiteral("|não confirmada|Rejeição: Duplicidade de NF-e|204")});
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+    EXPECT_EQ(coluna("nfe_infprot_cstat"), "");
+    EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
 }
 
 TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)

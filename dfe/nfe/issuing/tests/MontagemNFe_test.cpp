@@ -125,9 +125,7 @@ TEST_F(MontagemNFeTest, OneInvoiceOfThreeItemsMakesOneSignedNoteThatTheSchemaAcc
     EXPECT_EQ(FormaPagamentoToStr(n.pag[0]->tPag), "15");
     EXPECT_EQ(n.pag[0]->vPag, nfeteste::d("60"));
 
-    NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[0];
-    nf.Assinar();
-    EXPECT_EQ(nfeteste::errosDeSchema(nf.XMLAssinado), QStringList());
+    EXPECT_EQ(errosDaNota(dm), QStringList());
 }
 
 // What the note's one payment is for each kind of collection type.
@@ -216,9 +214,7 @@ TEST_F(MontagemNFeTest, PaymentComesFromTheInvoicesOwnCollectionTypeAndTheNoteMe
         EXPECT_EQ(FormaPagamentoToStr(n.pag[0]->tPag), c.tPag);
         EXPECT_EQ(n.pag[0]->vPag, nfeteste::d(c.vPag));
         EXPECT_EQ(n.pag[0]->xPag, c.xPag);
-        NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[0];
-        nf.Assinar();
-        EXPECT_EQ(nfeteste::errosDeSchema(nf.XMLAssinado), QStringList());
+        EXPECT_EQ(errosDaNota(dm), QStringList());
     }
 
     // An invoice without receivable has no bill, so no bill number either.
@@ -228,24 +224,22 @@ TEST_F(MontagemNFeTest, PaymentComesFromTheInvoicesOwnCollectionTypeAndTheNoteMe
     dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
     EXPECT_EQ(nota(dm).cobr.fat.nFat, "");
     EXPECT_EQ(nota(dm).cobr.dup.Count(), 0);
-    NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[0];
-    nf.Assinar();
-    EXPECT_FALSE(nf.XMLAssinado.contains(QStringLiteral("<cobr>")));
-    EXPECT_EQ(nfeteste::errosDeSchema(nf.XMLAssinado), QStringList());
+    EXPECT_EQ(errosDaNota(dm), QStringList());
+    EXPECT_FALSE(dm.RURoNFe1.NotasFiscais()[0].XMLAssinado.contains(QStringLiteral("<cobr>")));
 }
 
 TEST_F(MontagemNFeTest, HomologationReplacesTheRecipientWhateverTheInvoiceSays)
 {
     gravaIni("[WebService]\nAmbiente=1\n");
-    TDMNFe dm;
-    abreLista(QStringLiteral("1"));
-    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    auto modulo = montaMarcada();
+    TDMNFe &dm = *modulo;
     TNFe &n = nota(dm);
     EXPECT_EQ(n.dest.xNome, "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
     EXPECT_EQ(n.dest.CNPJCPF, "99.999.999/0001-91");
     EXPECT_EQ(n.dest.IE, "");
     EXPECT_EQ(n.ide.tpAmb, taHomologacao);
     EXPECT_EQ(dm.NfcodDaNota(0), 1);
+    EXPECT_EQ(errosDaNota(dm), QStringList());
 }
 
 TEST_F(MontagemNFeTest, RecipientIsACustomerAtItsDeliveryTownOrAnyOtherPartnerAtItsOwn)
@@ -277,6 +271,7 @@ TEST_F(MontagemNFeTest, RecipientIsACustomerAtItsDeliveryTownOrAnyOtherPartnerAt
         EXPECT_EQ(nota(*dm).dest.enderDest.xMun, c.municipio);
         EXPECT_EQ(nota(*dm).dest.IE, c.inscricao);
         EXPECT_EQ(nota(*dm).det.Count(), 3);
+        EXPECT_EQ(errosDaNota(*dm), QStringList());
     }
 }
 
@@ -285,8 +280,9 @@ TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
     // Invoice 2 returns invoice 1 (emitted March 2026).
     tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, "
              "nfvl, nfdevolnfcod) values (2, 10, 7, 502, '1', 5, 'P', '2026-03-06', 20, 1);"
-             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiqtde, nfivlunit, "
-             "nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 2, 10, 20, '000', '01');");
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, "
+             "nfivlunit, nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', "
+             "'01');");
     const QString chave = QStringLiteral("35260311222333000181550010000005011000005012");
     struct Caso {
         const char *nome;
@@ -295,7 +291,8 @@ TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
     for (const Caso &c : {Caso{"with key", chave}, Caso{"without key", QString()}}) {
         SCOPED_TRACE(c.nome);
         tdb.exec(QStringLiteral("update nfe set nfechave = '%1' where nfenfcod = 1").arg(c.chave));
-        TDMNFe dm;
+        auto modulo = moduloAssinante();
+        TDMNFe &dm = *modulo;
         lista.Close();
         abreLista(QStringLiteral("2"));
         dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
@@ -314,6 +311,7 @@ TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
             EXPECT_EQ(ref.refNF.serie, 1);
             EXPECT_EQ(ref.refNF.nNF, 501);
         }
+        EXPECT_EQ(errosDaNota(dm), QStringList());
     }
 }
 
@@ -347,6 +345,7 @@ TEST_F(MontagemNFeTest, AdditionalInformationFollowsTheOrderAndStopsAtNine)
         for (const TobsContCollectionItem &o : nota(dm).infAdic.obsCont)
             campos << o.xCampo;
         EXPECT_EQ(campos, c.campos);
+        EXPECT_EQ(errosDaNota(dm), QStringList());
         if (c.campos.size() == 9) {
             const TobsContCollection &o = nota(dm).infAdic.obsCont;
             EXPECT_EQ(o[0]->xTexto, "33");
@@ -363,13 +362,13 @@ TEST_F(MontagemNFeTest, AdditionalInformationFollowsTheOrderAndStopsAtNine)
 TEST_F(MontagemNFeTest, CarrierWithoutTaxNumberFillsNeitherCarrierNorVehicle)
 {
     tdb.exec("update par set parcnpjcpf = '' where parcod = 30");
-    TDMNFe dm;
-    abreLista(QStringLiteral("1"));
-    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    auto modulo = montaMarcada();
+    TDMNFe &dm = *modulo;
     const TNFe &n = nota(dm);
     EXPECT_EQ(n.transp.transporta.CNPJCPF, "");
     EXPECT_EQ(n.transp.transporta.xNome, "");
     EXPECT_EQ(n.transp.veicTransp.placa, "");
+    EXPECT_EQ(errosDaNota(dm), QStringList());
 }
 
 TEST_F(MontagemNFeTest, IdentitiesAreBoundAndNothingMarkedBuildsNothing)
