@@ -15,6 +15,7 @@
 #include "dfe/nfe/TNotasFiscais.h"
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/issuing/TDMNFe.h"
+#include "dfe/nfe/issuing/tests/CadastrosNota.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
@@ -31,22 +32,20 @@ constexpr int Itens = 50;
 constexpr int Notas = 10;
 constexpr int Repeticoes = 15;
 
-// Company 10 selling from São Paulo; partners 1001 onwards, the first three
-// quarters of them customers delivered in Campinas; ten invoices of 50 items
-// each to customers spread over the register, each with its nfe row and a
-// receivable of two instalments.
+// Company 10 selling from São Paulo with the registers of the building tests;
+// partners 1001 onwards, the first three quarters of them customers
+// delivered in Campinas; ten invoices of 50 items each to customers spread
+// over the register, each with its nfe row and a receivable of two
+// instalments.
 void preenche(TDatabase &db, int parceiros)
 {
     const int clientes = parceiros / 4 * 3;
+    db.Execute(QStringLiteral(
+        R"(insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parrua, parbai, parcep, parmuncod, pardddfone,
+  parfone) values (10, 'Kelvora Distribuição Ltda', 'KELVORA', '11222333000181', '110.042.490.114', 'Rua das Flores',
+  'Centro', '01001-000', 1, '11', '33334444'))"));
+    db.Execute(emissaoteste::CadastrosNota(Itens));
     db.Execute(QStringLiteral(R"(
-insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parrua, parbai, parcep, parmuncod, pardddfone, parfone)
-  values (10, 'Kelvora Distribuição Ltda', 'KELVORA', '11222333000181', '110.042.490.114', 'Rua das Flores',
-  'Centro', '01001-000', 1, '11', '33334444'),
-  (20, 'Vendedor Vinte', '', '', '', '', '', '', 1, '', ''),
-  (30, 'Transportes Rápidos Ltda', 'RAPIDOS', '11444777000161', '123456789', 'Rua do Porto', 'Cais', '', 1, '', ''),
-  (31, 'José Motorista', '', '12345678909', '', '', '', '', 1, '', '');
-insert into mun (muncod, muncodibge, mundes, munufsigla) values (1, 3550308, 'São Paulo', 'SP'),
-  (2, 3509502, 'Campinas', 'SP');
 insert into conf (confempparcod, conf_nfe_uf, conf_mostra_desc_itens_nfe, conf_nfe_ordem_default,
   conf_nfe_cof_ref_prod, conf_danfe_lay) values (10, 'SP', 'N', 0, 0, 1);
 insert into emp (empparcod, emp_crt) values (10, 3);
@@ -54,18 +53,6 @@ insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parrua, parbai, pa
   select 1000 + g, 'Parceiro ' || g, 'FANTASIA ' || g, lpad(g::text, 14, '0'), '', 'Rua ' || g, 'Bairro',
   '13010-000', 1, '19', '32325555' from generate_series(1, %1) g;
 insert into cli (cliparcod, climuncodent, cli_ie_ent) select 1000 + g, 2, '' from generate_series(1, %2) g;
-insert into vei (veicod, veiplaca, veiufplaca, vei_rntc) values (1, 'ABC1D23', 'SP', '12345678');
-insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta, opnfcpr) values
-  (5, 1, 'VENDA DE MERCADORIA', 'VE', 'S', 'NF', 'GC', 'S');
-insert into tc (tccod, tcdes, tctdoc, tctipo) values (1, 'BOLETO', 'BOL', 'BOLETO');
-insert into plpg (plpgcod, plpgdes) values (2, '30/60 DIAS');
-insert into pv (pvcod, pvempparcod, pvrcaparcod, pvpedcli, pvtccod) values (100, 10, 20, 'PC-77', 1);
-insert into marcas (marcascod, marcasdes) values (1, 'MARCA');
-insert into pro (procod, prodes, proref, proncm, promarcascod)
-  select g, 'Produto ' || g, 'REF' || g, '22030000', 1 from generate_series(1, %3) g;
-insert into est (estprocod, estempparcod) select g, 10 from generate_series(1, %3) g;
-insert into uve (uvecod, uveprocod, uvedes, uvecodbar, uvepesobruto, uvepesoliq)
-  select 1000 + g, g, 'CX 12', '', 1.5, 1.25 from generate_series(1, %3) g;
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfdtsai, nfhrsai,
   nfvl, nftipofrete, nftranspcod, nfmotparcod, nfveicod, nfpvcod, nfplpgcod, nfcarcod, nfobs, nfpesobruto,
   nfpesoliq, nfnumvol, nftccod)

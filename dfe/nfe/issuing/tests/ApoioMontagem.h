@@ -3,6 +3,7 @@
 // invoice list over it.
 
 #include "ApoioEmissao.h"
+#include "CadastrosNota.h"
 
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/core/tests/CertificadosTeste.h"
@@ -28,36 +29,19 @@ protected:
     MontagemNFeBase()
     {
         nfeteste::fixarFusoHorario();
+        tdb.exec(CadastrosNota(3));
         tdb.exec(R"(
 update par set pardes = 'Kelvora Distribuição Ltda', parfan = 'KELVORA', parcnpjcpf = '11222333000181',
   parierg = '110.042.490.114', parrua = 'Rua das Flores', parbai = 'Centro', parcep = '01001-000', parmuncod = 1,
   pardddfone = '11', parfone = '33334444' where parcod = 10;
-insert into mun (muncod, muncodibge, mundes, munufsigla) values (1, 3550308, 'São Paulo', 'SP'),
-  (2, 3509502, 'Campinas', 'SP');
 insert into emp (empparcod, emp_crt) values (10, 3);
 update conf set conf_mostra_desc_itens_nfe = 'N', conf_nfe_ordem_default = 0, conf_nfe_cof_ref_prod = 0,
   conf_danfe_lay = 1 where confempparcod = 10;
 insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parrua, parbai, parcep, parmuncod, pardddfone,
-  parfone, paremail, parcel) values
+  parfone, paremail) values
   (7, 'Cliente Único Ltda', 'CLIENTE', '33000167000101', '', 'Av. Brasil', 'Jardim', '13010-000', 1, '19',
-   '32325555', 'compras@cliente.com.br', null),
-  (30, 'Transportes Rápidos Ltda', 'RAPIDOS', '11444777000161', '123456789', 'Rua do Porto', 'Cais', '', 1, '', '',
-   '', null),
-  (31, 'José Motorista', '', '12345678909', '', '', '', '', 1, '', '', '', null),
-  (20, 'Vendedor Vinte', '', '', '', '', '', '', 1, '', '', '', '11999998888');
+   '32325555', 'compras@cliente.com.br');
 insert into cli (cliparcod, climuncodent, cli_ie_ent) values (7, 2, '');
-insert into vei (veicod, veiplaca, veiufplaca, vei_rntc) values (1, 'ABC1D23', 'SP', '12345678');
-insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta, opnfcpr) values
-  (5, 1, 'VENDA DE MERCADORIA', 'VE', 'S', 'NF', 'GC', 'S');
-insert into tc (tccod, tcdes, tctdoc, tctipo) values (1, 'BOLETO', 'BOL', 'BOLETO');
-insert into plpg (plpgcod, plpgdes) values (2, '30/60 DIAS');
-insert into pv (pvcod, pvempparcod, pvrcaparcod, pvpedcli, pvtccod) values (100, 10, 20, 'PC-77', 1);
-insert into marcas (marcascod, marcasdes) values (1, 'MARCA');
-insert into pro (procod, prodes, proref, proncm, promarcascod)
-  select g, 'Produto ' || g, 'REF' || g, '22030000', 1 from generate_series(1, 3) g;
-insert into est (estprocod, estempparcod) select g, 10 from generate_series(1, 3) g;
-insert into uve (uvecod, uveprocod, uvedes, uvecodbar, uvepesobruto, uvepesoliq)
-  select 1000 + g, g, 'CX 12', '', 1.5, 1.25 from generate_series(1, 3) g;
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfdtsai, nfhrsai,
   nfvl, nftipofrete, nftranspcod, nfmotparcod, nfveicod, nfpvcod, nfplpgcod, nfcarcod, nfobs, nfpesobruto,
   nfpesoliq, nfnumvol, nftccod) values
