@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -152,59 +154,88 @@ void passo(Base &base, TDMNFe &dm, const QStringList &chaves, int notas, Medida 
     m.notas = dm.RURoNFe1.NotasFiscais().Count();
 }
 
-// Both bases in turn, each first every other time, so that the load of the
-// machine weighs on both alike; the first pass of each warms its caches and
-// is not counted.
-void mede(Base &pequena, Base &grande, int notas, Medida &mp, Medida &mg)
+// Both bases, built once for the run.
+struct Bases {
+    Bases() { CodigoEmpresa = 10; }
+    Base pequena{2000};
+    Base grande{200000};
+};
+
+Bases &bases()
 {
+    static Bases b;
+    return b;
+}
+
+Medida umaPequena, umaGrande, dezPequena, dezGrande;
+
+// Both bases in turn per iteration, each first every other time, so that the
+// load of the machine weighs on both alike; a first pass of each warms its
+// caches and is not counted.
+void mede(benchmark::State &state, int notas, Medida &mp, Medida &mg)
+{
+    Base &pequena = bases().pequena;
+    Base &grande = bases().grande;
     vuzov = &pequena.banco.db;
     TDMNFe dmp;
     const QStringList chavesp = identidades(notas);
     vuzov = &grande.banco.db;
     TDMNFe dmg;
     const QStringList chavesg = identidades(notas);
-    for (int r = 0; r <= Repeticoes; ++r) {
-        if (r % 2 == 0) {
+    passo(pequena, dmp, chavesp, notas, mp);
+    passo(grande, dmg, chavesg, notas, mg);
+    mp = Medida();
+    mg = Medida();
+    bool pequenaPrimeiro = true;
+    for (auto _ : state) {
+        if (pequenaPrimeiro) {
             passo(pequena, dmp, chavesp, notas, mp);
             passo(grande, dmg, chavesg, notas, mg);
         } else {
             passo(grande, dmg, chavesg, notas, mg);
             passo(pequena, dmp, chavesp, notas, mp);
         }
-        if (r == 0) {
-            mp = Medida();
-            mg = Medida();
-        }
+        pequenaPrimeiro = !pequenaPrimeiro;
     }
+    vuzov = nullptr;
+    const double sqlp = kv::bench::mediana(mp.sql);
+    const double sqlg = kv::bench::mediana(mg.sql);
+    state.counters["ms_2k"] = sqlp;
+    state.counters["ms_200k"] = sqlg;
+    state.counters["ratio"] = sqlp > 0 ? sqlg / sqlp : 0;
 }
 
 void imprime(const char *caso, const Medida &pequena, const Medida &grande)
 {
     const double sqlp = kv::bench::mediana(pequena.sql);
     const double sqlg = kv::bench::mediana(grande.sql);
+    if (sqlp <= 0)
+        return;
     std::printf("%s: statement %.2f ms on 200,000 partners against %.2f ms on 2,000, ratio %.2f (goal: under 2); "
                 "whole build %.2f ms against %.2f ms; %d rows, %d notes\n",
-                caso, sqlg, sqlp, sqlp > 0 ? sqlg / sqlp : 0, kv::bench::mediana(grande.montagem),
+                caso, sqlg, sqlp, sqlg / sqlp, kv::bench::mediana(grande.montagem),
                 kv::bench::mediana(pequena.montagem), grande.linhas, grande.notas);
 }
+
+void BM_UmaNotaDe50Itens(benchmark::State &state)
+{
+    mede(state, 1, umaPequena, umaGrande);
+}
+
+void BM_DezNotasDe50Itens(benchmark::State &state)
+{
+    mede(state, Notas, dezPequena, dezGrande);
+}
+
+BENCHMARK(BM_UmaNotaDe50Itens)->Iterations(Repeticoes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DezNotasDe50Itens)->Iterations(Repeticoes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    CodigoEmpresa = 10;
-    Base pequena(2000);
-    Base grande(200000);
-    Medida umaPequena, umaGrande, dezPequena, dezGrande;
-    mede(pequena, grande, 1, umaPequena, umaGrande);
-    mede(pequena, grande, Notas, dezPequena, dezGrande);
-    vuzov = nullptr;
-    std::printf("\n");
-    imprime("One invoice of 50 items", umaPequena, umaGrande);
-    imprime("Ten invoices of 50 items", dezPequena, dezGrande);
-    return 0;
+    return kv::bench::executaBenchmarks(argc, argv, [] {
+        imprime("One invoice of 50 items", umaPequena, umaGrande);
+        imprime("Ten invoices of 50 items", dezPequena, dezGrande);
+    });
 }
