@@ -26,6 +26,7 @@
 #include "registers/TFormProduto.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
+#include "registers/TFormRCA.h"
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
@@ -82,6 +83,8 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormUF"), TelaDe(FormUF));
     RegistraTela(QStringLiteral("TFormPlpg"), TelaDe(FormPlpg));
     RegistraTela(QStringLiteral("TFormLoc"), TelaDe(FormLoc));
+
+    RegistraTela(QStringLiteral("TFormRCA"), TelaDe(FormRCA));
 }
 
 } // namespace kv
