@@ -300,6 +300,8 @@ TDMRCA::Comando TDMRCA::SqlTrocas(int empresa, int rca, bool bonificacoes, const
             .arg(QLatin1String(bonificacoes ? "fat_vl_bo" : "fat_vl_tr")),
         QStringLiteral("fat_nf_dtemi,fat_nf_dtlan,fat_nf_dtsai  "),
         QStringLiteral("from sd.vw_fat  "),
+        // The view keeps deleted invoices for the callers that want them.
+        QStringLiteral("where fat_nf_sta is distinct from 'EX' "),
         QStringLiteral("group by fat_nf_cod,fat_par_cod,fat_par_des,fat_nf_num,fat_nf_serie,fat_opnf_tipo,fat_emp_cod,"
                        "fat_rca_cod, "),
         QStringLiteral("fat_nf_dtemi,fat_nf_dtlan,fat_nf_dtsai "),
