@@ -1,6 +1,7 @@
 #include "registers/RegistroCadastros.h"
 
 #include "registers/TFormAdmProduto.h"
+#include "registers/TFormAdmRCA.h"
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
 #include "registers/TFormArea_Venda.h"
@@ -85,6 +86,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormLoc"), TelaDe(FormLoc));
 
     RegistraTela(QStringLiteral("TFormRCA"), TelaDe(FormRCA));
+    RegistraTela(QStringLiteral("TFormAdmRCA"), TelaDe(FormAdmRCA));
 }
 
 } // namespace kv
