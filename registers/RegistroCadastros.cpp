@@ -39,6 +39,7 @@
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
 #include "registers/TFormZona.h"
+#include "registers/TFrmVendasRCA.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -87,6 +88,7 @@ void RegistraTelasCadastros()
 
     RegistraTela(QStringLiteral("TFormRCA"), TelaDe(FormRCA));
     RegistraTela(QStringLiteral("TFormAdmRCA"), TelaDe(FormAdmRCA));
+    RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
 }
 
 } // namespace kv
