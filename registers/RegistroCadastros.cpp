@@ -28,6 +28,7 @@
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
 #include "registers/TFormRCA.h"
+#include "registers/TFormRCAMv.h"
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
@@ -89,6 +90,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormRCA"), TelaDe(FormRCA));
     RegistraTela(QStringLiteral("TFormAdmRCA"), TelaDe(FormAdmRCA));
     RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
+    RegistraTela(QStringLiteral("TFormRCAMv"), TelaDe(FormRCAMv));
 }
 
 } // namespace kv
