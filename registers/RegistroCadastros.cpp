@@ -29,6 +29,7 @@
 #include "registers/TFormProdutoUVE.h"
 #include "registers/TFormRCA.h"
 #include "registers/TFormRCAMv.h"
+#include "registers/TFormRCAPro.h"
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
@@ -91,6 +92,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormAdmRCA"), TelaDe(FormAdmRCA));
     RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
     RegistraTela(QStringLiteral("TFormRCAMv"), TelaDe(FormRCAMv));
+    RegistraTela(QStringLiteral("TFormRCAPro"), TelaDe(FormRCAPro));
 }
 
 } // namespace kv
