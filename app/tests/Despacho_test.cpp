@@ -155,6 +155,11 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formuf (TFormUF)",
              "formpp (TFormPlpg)",
              "formloc (TFormLoc)",
+             "formrca (TFormRCA)",
+             "formadmrca (TFormAdmRCA)",
+             "frmvendasrca (TFrmVendasRCA)",
+             "formrcamv (TFormRCAMv)",
+             "formrcapro (TFormRCAPro)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
