@@ -113,6 +113,21 @@ bool EmEdicao(const TDataSet *dataSet)
     return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
 }
 
+bool PostaCadastro(TDataSet &dataSet, TPageControl *paginas)
+{
+    try {
+        dataSet.Post();
+        return true;
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSet(e, paginas);
+    } catch (const EAbort &) {
+        // Whoever aborted has told the user why.
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    return false;
+}
+
 void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome,
                           const QString &sql)
 {

@@ -18,6 +18,7 @@ class TDBEdit;
 class TDataSet;
 class TDataSource;
 class TField;
+class TPageControl;
 class TQuery;
 class TUpdateSQL;
 
@@ -53,6 +54,10 @@ void ExigeCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
 // The labels of the required fields, set when the query opens.
 void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
 bool EmEdicao(const TDataSet *dataSet);
+// Posts a register's record: a field error selects the tab of the field's
+// tag and focuses it, any other error is shown as a warning, the silent
+// abort shows nothing. True when the record was posted.
+bool PostaCadastro(TDataSet &dataSet, TPageControl *paginas);
 // A register's query on the statement (its first parameter 0), with cached
 // updates through the update object, and its data source without automatic
 // editing.

@@ -89,6 +89,11 @@ const char *const kStatus[][2] = {
     {"Devolvidos Definitivos", "and docsta = 'DD' "},
 };
 
+// The receivable titles both titles statements read.
+const QStringList kTitulosDe{QStringLiteral("from doc"), QStringLiteral("join par on docdevparcod=parcod"),
+                             QStringLiteral("join tc on tccod=doctccod"),
+                             QStringLiteral("where doctipo in ('CRC','CRO') and docsta not in ('RN','EX') ")};
+
 // What the detailed titles and their totals by collection type share after
 // the status line: company and representative, date, customer and
 // collection type.
@@ -234,12 +239,8 @@ TDMRCA::Comando TDMRCA::SqlTitulos(int empresa, int rca, const FiltroTitulos &f)
                   QStringLiteral("docdvenc,parcod,cast(pardes as varchar(30))as pardes,parfone,docv,tctdoc,docdlan,"),
                   QStringLiteral("doc_notafiscal,docnum,docbancod,docag,doccc,docsta,"),
                   QStringLiteral("f_atraso(docdbai, docdvenc, docdpag ) as atraso,"),
-                  QStringLiteral("f_calc_juros(docempparcod,docdvenc,docv,'J') as juros"),
-                  QStringLiteral("from doc"),
-                  QStringLiteral("join par on docdevparcod=parcod"),
-                  QStringLiteral("join tc on tccod=doctccod"),
-                  QStringLiteral("where doctipo in ('CRC','CRO') and docsta not in ('RN','EX') "),
-                  QStringLiteral("and doc_cart_codigo = 1")};
+                  QStringLiteral("f_calc_juros(docempparcod,docdvenc,docv,'J') as juros")};
+    l << tdmrca::kTitulosDe << QStringLiteral("and doc_cart_codigo = 1");
     tdmrca::filtrosTitulos(l, c.valores, empresa, rca, f);
     l << QStringLiteral("group by docempparcod,docdvenc,doccod,docv,parcod,pardes,parfone,")
       << QStringLiteral("tctdoc,docdlan,doc_notafiscal,docnum,docbancod,")
@@ -255,11 +256,8 @@ TDMRCA::Comando TDMRCA::SqlTitulosCobranca(int empresa, int rca, const FiltroTit
     Comando c;
     QStringList l{QStringLiteral("select"),
                   QStringLiteral("tccod,tcdes,tctdoc,sum(round(docv,2)) as valor,"),
-                  QStringLiteral("sum(round(f_calc_juros(docempparcod,docdvenc,docv,'J'),2)) as juros"),
-                  QStringLiteral("from doc"),
-                  QStringLiteral("join par on docdevparcod=parcod"),
-                  QStringLiteral("join tc on tccod=doctccod"),
-                  QStringLiteral("where doctipo in ('CRC','CRO') and docsta not in ('RN','EX')")};
+                  QStringLiteral("sum(round(f_calc_juros(docempparcod,docdvenc,docv,'J'),2)) as juros")};
+    l << tdmrca::kTitulosDe;
     tdmrca::filtrosTitulos(l, c.valores, empresa, rca, f);
     l << QStringLiteral("group by tccod,tcdes,tctdoc") << QStringLiteral("order by valor desc");
     c.sql = l.join(QLatin1Char('\n'));

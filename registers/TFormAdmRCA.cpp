@@ -60,12 +60,7 @@ TProvedorSQL ativoDoPapel(const char *tabela, const char *chave)
     const QString codigo = QStringLiteral("select pardes from %1 %2 where parcod=:0").arg(QLatin1String(tabela), juncao);
     const QString busca = QStringLiteral("select parcod,pardes from %1 %2 where pardes like :0 order by pardes")
                               .arg(QLatin1String(tabela), juncao);
-    return [codigo, busca](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = codigo;
-        else if (tipo == 2)
-            sql = busca;
-    };
+    return ProvedorSQL(codigo, busca);
 }
 
 // The state letters of a UF field: the municipality lookup writes them into

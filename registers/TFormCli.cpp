@@ -1028,18 +1028,8 @@ void TFormCli::tbGravarClick(TObject *)
             }
         }
     }
-    try {
-        QueryPar.Post();
-    } catch (const TExcecaoDataSet &e) {
-        TratarExcecaoDataSet(e, PageControl1);
-        return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const kv::BaseException &e) {
-        Mensagem(e.message(), 4);
-        return;
-    }
-    grava(inserindo);
+    if (kv::PostaCadastro(QueryPar, PageControl1))
+        grava(inserindo);
 }
 
 void TFormCli::grava(bool inserindo)

@@ -202,16 +202,6 @@ TDMRCA &modulo()
     return *DMRCA;
 }
 
-TProvedorSQL provedor(const QString &porCodigo, const QString &busca)
-{
-    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = porCodigo;
-        else if (tipo == 2)
-            sql = busca;
-    };
-}
-
 // The zero of the date scale, which a row without a definition date shows.
 const QDate kDataZero(1899, 12, 30);
 
@@ -479,7 +469,7 @@ void TFormRCA::montaCadastro()
          TCriadorSQL(QStringLiteral("ban"), QStringLiteral("bancod"), QStringLiteral("bandes as descricao")).Provedor(),
          "bbBan"},
         {aba, DBEditRcaFvEmpParCod, {EditEmpDes},
-         tformrca::provedor(QStringLiteral("select pardes from emp join par on parcod=empparcod where empparcod=:0"),
+         ProvedorSQL(QStringLiteral("select pardes from emp join par on parcod=empparcod where empparcod=:0"),
                   QStringLiteral("select parcod,pardes from emp join par on parcod=empparcod where pardes like :0 "
                                  "order by pardes")),
          "bbEmp"},
@@ -580,7 +570,7 @@ void TFormRCA::montaGerenciais()
          TCriadorSQL(QStringLiteral("lp"), QStringLiteral("lpcod"), QStringLiteral("lpdes as descricao")).Provedor(),
          "bbLp"},
         {DBEditRcaSupParCod, EditSupDes,
-         tformrca::provedor(QStringLiteral("select pardes from supervisor join par on parcod=supparcod where supparcod=:0"),
+         ProvedorSQL(QStringLiteral("select pardes from supervisor join par on parcod=supparcod where supparcod=:0"),
                   QStringLiteral("select parcod as Código,pardes as Descrição from supervisor join par on "
                                  "parcod=supparcod where pardes like :0 order by Descrição;")),
          "bbSup"},
@@ -611,7 +601,7 @@ void TFormRCA::montaExtratos()
         TEdit *codigo = tformrca::texto(pai, QString::fromLatin1(nome), x, y + 15, 60, false);
         TButton *b = tformrca::botaoAoLado(pai, QStringLiteral("bb") + QString::fromLatin1(nome), codigo);
         descricao = tformrca::texto(pai, QString::fromLatin1(nome) + QStringLiteral("Des"), x + 86, y + 15, 200, true);
-        const TProvedorSQL p = tformrca::provedor(sqlCodigo, sqlBusca);
+        const TProvedorSQL p = ProvedorSQL(sqlCodigo, sqlBusca);
         auto *l = new TCriadorLookup(codigo, {descricao}, b, p);
         l->SoDigitos = digitos;
         m_lookups.emplace_back(codigo, p);
@@ -968,18 +958,8 @@ void TFormRCA::tbGravarClick(TObject *)
         if (definicao->AsDate() != DTPDebCred->Date())
             definicao->SetAsDate(DTPDebCred->Date());
     }
-    try {
-        QueryPar.Post();
-    } catch (const TExcecaoDataSet &e) {
-        TratarExcecaoDataSet(e, PageControl1);
-        return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const kv::BaseException &e) {
-        Mensagem(e.message(), 4);
-        return;
-    }
-    grava(inserindo);
+    if (kv::PostaCadastro(QueryPar, PageControl1))
+        grava(inserindo);
 }
 
 void TFormRCA::grava(bool inserindo)

@@ -46,16 +46,6 @@ Codigo codigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x,
     return c;
 }
 
-TProvedorSQL provedor(const char *porCodigo, const char *busca)
-{
-    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = QString::fromUtf8(porCodigo);
-        else if (tipo == 2)
-            sql = QString::fromUtf8(busca);
-    };
-}
-
 const QString kVarios = QStringLiteral("VÁRIOS");
 
 } // namespace tformrcapro
@@ -92,7 +82,7 @@ TFormRCAPro::TFormRCAPro(QWidget *parent) : TFormBase(parent)
     bbRCA = rca.botao;
     auto *lookupRCA = new TCriadorLookup(
         EditRCA, {EditRCADes}, bbRCA,
-        f::provedor("select pardes as Fornecedor from par      join rca on cast(parcod as varchar) =:0 and "
+        ProvedorSQL("select pardes as Fornecedor from par      join rca on cast(parcod as varchar) =:0 and "
                     "rcaparcod=parcod",
                     "select parcod as Código,pardes as Vendedor from par      join rca on  pardes like :0 and "
                     "rcaparcod=parcod order by pardes"));
@@ -104,7 +94,7 @@ TFormRCAPro::TFormRCAPro(QWidget *parent) : TFormBase(parent)
     const f::Codigo forn = f::codigoComBusca(filtros, "EditForn", "Fornecedor", 8, 14);
     EditForn = forn.codigo;
     new TCriadorLookup(EditForn, {forn.descricao}, forn.botao,
-                       f::provedor("select pardes as Fornecedor from forn join par on parcod =:0 and forparcod=parcod",
+                       ProvedorSQL("select pardes as Fornecedor from forn join par on parcod =:0 and forparcod=parcod",
                                    "select parcod as Código,pardes as Fornecedor from forn join par on  pardes like :0 "
                                    "and forparcod=parcod order by Fornecedor"));
     const f::Codigo dep = f::codigoComBusca(filtros, "EditDep", "Departamento", 340, 14);

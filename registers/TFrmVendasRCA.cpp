@@ -71,13 +71,10 @@ TFrmVendasRCA::TFrmVendasRCA(QWidget *parent) : TFormBase(parent)
     const QDateTime agora = DataHoraServidor();
     DTPInicio->SetDateTime(agora);
     DTPFim->SetDateTime(agora);
-    new TCriadorLookup(EditRCA, {EditRCADes}, bbRCA, [](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = QStringLiteral("select pardes from rca join par on rcaparcod=:0 and rcaparcod=parcod");
-        else if (tipo == 2)
-            sql = QStringLiteral("select rcaparcod as Codigo,pardes as RCA from rca join par on pardes like :0 and "
-                                 "rcaparcod=parcod order by pardes");
-    });
+    new TCriadorLookup(EditRCA, {EditRCADes}, bbRCA,
+                       ProvedorSQL(QStringLiteral("select pardes from rca join par on rcaparcod=:0 and rcaparcod=parcod"),
+                                   QStringLiteral("select rcaparcod as Codigo,pardes as RCA from rca join par on pardes "
+                                                  "like :0 and rcaparcod=parcod order by pardes")));
     // Another representative in the filter: the list shown is no longer
     // what it says.
     auto mudouAnterior = EditRCA->OnChange;
