@@ -1,5 +1,6 @@
 #include "registers/RotinasCadastros.h"
 
+#include "core/CamposCodigo.h"
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/SqlHelpers.h"
@@ -111,6 +112,28 @@ void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
 bool EmEdicao(const TDataSet *dataSet)
 {
     return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+}
+
+void LigaPapelAoParceiro(TDataSet &parceiro, TDataSet &papel)
+{
+    parceiro.AfterInsert = [&papel](TDataSet *) { papel.Insert(); };
+    parceiro.AfterEdit = [&papel](TDataSet *) {
+        if (papel.Active() && !EmEdicao(&papel))
+            papel.Edit();
+    };
+    parceiro.AfterCancel = [&papel](TDataSet *) {
+        if (EmEdicao(&papel))
+            papel.Cancel();
+    };
+}
+
+void IniciaNovoParceiro(TDataSet *parceiro)
+{
+    TField *documento = parceiro->FieldByName(QStringLiteral("parcnpjcpf"));
+    LimpaCodigo(documento);
+    parceiro->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
+    parceiro->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
+    documento->SetEditMask(QString());
 }
 
 bool PostaCadastro(TDataSet &dataSet, TPageControl *paginas)

@@ -54,6 +54,13 @@ void ExigeCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
 // The labels of the required fields, set when the query opens.
 void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
 bool EmEdicao(const TDataSet *dataSet);
+// A partner register's role row follows its partner row: a new partner
+// starts a new role row, an altered one puts the role row in edit, and a
+// cancelled one cancels it.
+void LigaPapelAoParceiro(TDataSet &parceiro, TDataSet &papel);
+// The new-record step of a partner row: code 0, active, the document empty
+// and without its mask.
+void IniciaNovoParceiro(TDataSet *parceiro);
 // Posts a register's record: a field error selects the tab of the field's
 // tag and focuses it, any other error is shown as a warning, the silent
 // abort shows nothing. True when the record was posted.

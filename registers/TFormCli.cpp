@@ -539,15 +539,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
         throw Exception(QStringLiteral("Exclusão Rejeitada. Não é possível excluir um parceiro!"));
     };
     // The customer row follows the partner row.
-    QueryPar.AfterInsert = [this](TDataSet *) { QueryCli.Insert(); };
-    QueryPar.AfterEdit = [this](TDataSet *) {
-        if (QueryCli.Active() && !emEdicao(&QueryCli))
-            QueryCli.Edit();
-    };
-    QueryPar.AfterCancel = [this](TDataSet *) {
-        if (emEdicao(&QueryCli))
-            QueryCli.Cancel();
-    };
+    kv::LigaPapelAoParceiro(QueryPar, QueryCli);
     QueryCli.OnNewRecord = [this](TDataSet *d) { QueryCliNewRecord(d); };
     QueryCli.BeforePost = [this](TDataSet *d) { QueryCliBeforePost(d); };
     QueryCli.AfterScroll = [this](TDataSet *d) { QueryCliAfterScroll(d); };
@@ -800,11 +792,7 @@ void TFormCli::tbNovoClick(TObject *)
 
 void TFormCli::QueryParNewRecord(TDataSet *DataSet)
 {
-    TField *documento = DataSet->FieldByName(QStringLiteral("parcnpjcpf"));
-    LimpaCodigo(documento);
-    DataSet->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
-    DataSet->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
-    documento->SetEditMask(QString());
+    kv::IniciaNovoParceiro(DataSet);
 }
 
 void TFormCli::QueryCliNewRecord(TDataSet *DataSet)

@@ -298,15 +298,7 @@ TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
         throw Exception(QStringLiteral("Exclusão Rejeitada. Não é possível excluir um parceiro!"));
     };
     // The representative row follows the partner row.
-    QueryPar.AfterInsert = [this](TDataSet *) { QueryRCA.Insert(); };
-    QueryPar.AfterEdit = [this](TDataSet *) {
-        if (QueryRCA.Active() && !tformrca::emEdicao(&QueryRCA))
-            QueryRCA.Edit();
-    };
-    QueryPar.AfterCancel = [this](TDataSet *) {
-        if (tformrca::emEdicao(&QueryRCA))
-            QueryRCA.Cancel();
-    };
+    kv::LigaPapelAoParceiro(QueryPar, QueryRCA);
     QueryRCA.OnNewRecord = [this](TDataSet *d) { QueryRCANewRecord(d); };
     QueryRCA.BeforePost = [this](TDataSet *d) { QueryRCABeforePost(d); };
     QueryRCA.AfterScroll = [this](TDataSet *d) { QueryRCAAfterScroll(d); };
@@ -887,11 +879,7 @@ void TFormRCA::tbNovoClick(TObject *)
 
 void TFormRCA::QueryParNewRecord(TDataSet *DataSet)
 {
-    TField *documento = DataSet->FieldByName(QStringLiteral("parcnpjcpf"));
-    LimpaCodigo(documento);
-    DataSet->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
-    DataSet->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
-    documento->SetEditMask(QString());
+    kv::IniciaNovoParceiro(DataSet);
     DBEditParCNPJCPF->setFocus();
 }
 
