@@ -532,15 +532,15 @@ begin
      group by r.rcaparcod, r.limite, r.bonus
   )
   select f.rcaparcod,
-         f.pv_tab, f.pv_vl, f.pv_dc, case when f.pv_tab = 0 then 0 else round(f.pv_dc / f.pv_tab * 100, 2) end,
+         f.pv_tab, f.pv_vl, f.pv_dc, case when f.pv_tab = 0 then 0.00 else round(f.pv_dc / f.pv_tab * 100, 2) end,
          f.fat_tab, f.fat_vl, f.fat_dc,
-         case when f.fat_tab = 0 then 0 else round(f.fat_dc / f.fat_tab * 100, 2) end,
+         case when f.fat_tab = 0 then 0.00 else round(f.fat_dc / f.fat_tab * 100, 2) end,
          f.dev_tab, f.dev_vl, f.dev_dc,
-         case when f.dev_tab = 0 then 0 else round(f.dev_dc / f.dev_tab * 100, 2) end,
+         case when f.dev_tab = 0 then 0.00 else round(f.dev_dc / f.dev_tab * 100, 2) end,
          f.bon_tab, f.bon_vl, f.bon_dc,
-         case when f.bon_tab = 0 then 0 else round(f.bon_dc / f.bon_tab * 100, 2) end,
+         case when f.bon_tab = 0 then 0.00 else round(f.bon_dc / f.bon_tab * 100, 2) end,
          f.tr_tab, f.tr_vl, f.tr_dc,
-         case when f.tr_tab = 0 then 0 else round(f.tr_dc / f.tr_tab * 100, 2) end,
+         case when f.tr_tab = 0 then 0.00 else round(f.tr_dc / f.tr_tab * 100, 2) end,
          f.limite + f.pv_dc + f.fat_dc - f.dev_dc - f.bon_dc - f.tr_dc + f.extra + f.bonus_pv + f.bonus_nf,
          f.extra, f.bonus_pv, f.bonus_nf
     from f

@@ -90,11 +90,11 @@ TEST(DebitoCreditoVendedor, EveryFigureMatchesTheHandComputationAndTheBalanceIts
         // No definition date: everything counts; his bonus is left out.
         // 0 + 3 + 6 - 4 = 5.
         {"10, 8, null, null, null", 8,
-         "8 30.00 33.00 3.00 10.00 20.00 26.00 6.00 30.00 0.00 0.00 0.00 0 0.00 0.00 0.00 0 0.00 0.00 0.00 0 "
+         "8 30.00 33.00 3.00 10.00 20.00 26.00 6.00 30.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 "
          "5.00 -4.00 0.00 0.00"},
         // All representatives at once give the same rows.
         {"10, null, null, null, null", 8,
-         "8 30.00 33.00 3.00 10.00 20.00 26.00 6.00 30.00 0.00 0.00 0.00 0 0.00 0.00 0.00 0 0.00 0.00 0.00 0 "
+         "8 30.00 33.00 3.00 10.00 20.00 26.00 6.00 30.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 "
          "5.00 -4.00 0.00 0.00"},
     };
     for (const auto &c : casos)

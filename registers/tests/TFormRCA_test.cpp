@@ -261,4 +261,39 @@ TEST_F(Vendedores, TheDebitCreditPanelShowsTheServerFiguresOfARepresentativeUsin
     FormRCA->Cancelar();
 }
 
+TEST(VendedoresExtratos, ACustomerLeftInTheTitlesFilterSelectsAtOnce)
+{
+    kv::test::BancoRCA banco;
+    banco.tdb.exec(R"(insert into par (parcod, pardes) values (800, 'ALFA MERCADO');
+        insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO', 'BOL');
+        insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docrcaparcod, doctccod, docv, docdvenc,
+                         docdlan, doc_cart_codigo) values
+          (10, 1, 'CRC', 'LA', 800, 7, 1, 80, '2024-01-10', '2024-01-01', 1),
+          (10, 2, 'CRC', 'LA', 801, 7, 1, 20, '2024-01-10', '2024-01-01', 1);
+        create function f_calc_juros(integer, date, numeric, text) returns numeric language sql as 'select 0::numeric')");
+    TDMRCA modulo;
+    kv::RegistraTelasCadastros();
+    kv::MostraTela(QStringLiteral("TFormRCA"));
+    kv::test::showActive(FormRCA);
+    FormRCA->CarregaRCA(7);
+    FormRCA->PageControl1->SetActivePageIndex(3);
+    FormRCA->CBStatus->SetItemIndex(2);
+    kv::ModalScript script;
+    FormRCA->EditParCod->setFocus();
+    kv::test::type(QStringLiteral("800"));
+    FormRCA->EditTCCod->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(FormRCA->EditParDes->Text(), "ALFA MERCADO");
+    EXPECT_EQ(FormRCA->PanelTit->Caption(), "Qt.Títulos: 01              Total: 80,00");
+    // Left again with the same code: nothing to select anew.
+    modulo.QueryTit.Close();
+    FormRCA->EditParCod->setFocus();
+    FormRCA->EditTCCod->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(modulo.QueryTit.Active());
+    delete FormRCA;
+    kv::LimpaRegistroTelas();
+}
+
 } // namespace
