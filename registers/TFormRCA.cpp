@@ -36,12 +36,16 @@
 
 TFormRCA *FormRCA = nullptr;
 
+// Four per group (table, sold, debit/credit, percentage) for orders,
+// invoices, returns, bonuses and exchanges, then the balance, the
+// movements and the two bonuses.
 const char *const TFormRCA::ColunasDebCred[24] = {
-    "dc_pv_vltab",    "dc_pv_vl",         "dc_pv_vldebcred",    "dc_pv_percdebcred",    "dc_fat_vltab",
-    "dc_fat_vl",      "dc_fat_vldebcred", "dc_fat_percdebcred", "dc_devol_vltab",       "dc_devol_vl",
-    "dc_devol_vldebcred", "dc_devol_percdebcred", "dc_bonif_vltab", "dc_bonif_vl",      "dc_bonif_vldebcred",
-    "dc_bonif_percdebcred", "dc_troca_vltab", "dc_troca_vl",     "dc_troca_vldebcred",   "dc_troca_percdebcred",
-    "dc_saldo",       "dc_vlextra",       "dc_bonus_pv_vl",     "dc_bonus_nf_vl"};
+    "dc_pv_vltab",    "dc_pv_vl",    "dc_pv_vldebcred",    "dc_pv_percdebcred",
+    "dc_fat_vltab",   "dc_fat_vl",   "dc_fat_vldebcred",   "dc_fat_percdebcred",
+    "dc_devol_vltab", "dc_devol_vl", "dc_devol_vldebcred", "dc_devol_percdebcred",
+    "dc_bonif_vltab", "dc_bonif_vl", "dc_bonif_vldebcred", "dc_bonif_percdebcred",
+    "dc_troca_vltab", "dc_troca_vl", "dc_troca_vldebcred", "dc_troca_percdebcred",
+    "dc_saldo",       "dc_vlextra",  "dc_bonus_pv_vl",     "dc_bonus_nf_vl"};
 
 namespace tformrca {
 
@@ -206,7 +210,6 @@ TDMRCA &modulo()
 const QDate kDataZero(1899, 12, 30);
 
 } // namespace tformrca
-
 
 TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
 {
@@ -896,9 +899,8 @@ void TFormRCA::tbAlterarClick(TObject *)
 {
     if (!rcaCarregado())
         return;
+    // The representative row follows into edit.
     QueryPar.Edit();
-    if (!tformrca::emEdicao(&QueryRCA))
-        QueryRCA.Edit();
 }
 
 void TFormRCA::QueryParBeforePost(TDataSet *DataSet)
