@@ -327,6 +327,96 @@ end $$;
 create trigger pvi_seq before insert on pvi
   for each row execute function f_trg_pvi_seq();
 
+-- Packages of a product's packaging free to sell in a company: what is in
+-- stock less what orders reserve and what is blocked, pending or in
+-- divergence, in packages of the packaging (older key: company, product,
+-- segment). Operations of the accounting stock only (kind 'C') sell from the
+-- accounting stock. No stock or packaging row gives 0; a multiplier that is
+-- not positive counts as 1. The operation type does not change the figure.
+-- Arguments: product, segment, company, operation kind, operation type.
+create or replace function f_qtdedisp(integer, integer, integer, text, text) returns numeric
+language plpgsql stable as $$
+declare
+  v_livre numeric;
+begin
+  select (case when trim(coalesce($4, '')) = 'C' then coalesce(e.estqtdecont, 0) else coalesce(e.estqtde, 0) end
+          - coalesce(e.estqtderes, 0) - coalesce(e.estqtdebloq, 0) - coalesce(e.estqtdepend, 0)
+          - coalesce(e.estqtdediverg, 0))
+         / case when coalesce(u.uvemult, 0) > 0 then u.uvemult else 1 end
+    into v_livre
+    from est e
+    join uve u on u.uveestempparcod = e.estempparcod and u.uveestprocod = e.estprocod
+   where e.estprocod = $1 and e.estempparcod = $3 and u.uvessegcod = $2;
+  return coalesce(v_livre, 0);
+end $$;
+
+-- Credit still available to a partner in a company: a representative's limit
+-- (rcalim) when the partner is a representative, else the customer's
+-- (clilim), less the value served of his open orders in the company and his
+-- receivables there that are neither settled, excluded nor renegotiated.
+-- A representative answers for the orders and titles that carry him as
+-- representative, a customer for his own.
+create or replace function f_calc_clilimdisp(p_empresa integer, p_parceiro integer) returns numeric
+language plpgsql stable as $$
+declare
+  v_rca     boolean;
+  v_limite  numeric;
+  v_pedidos numeric;
+  v_titulos numeric;
+begin
+  select true, coalesce(rcalim, 0) into v_rca, v_limite from rca where rcaparcod = p_parceiro;
+  v_rca := coalesce(v_rca, false);
+  if not v_rca then
+    select coalesce(clilim, 0) into v_limite from cli where cliparcod = p_parceiro;
+  end if;
+
+  select coalesce(sum(coalesce(pvvltotalate, 0)), 0) into v_pedidos
+    from pv
+   where pvempparcod = p_empresa
+     and pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
+     and case when v_rca then pvrcaparcod else pvcliparcod end = p_parceiro;
+
+  select coalesce(sum(coalesce(docv, 0)), 0) into v_titulos
+    from doc
+   where docempparcod = p_empresa
+     and doctipo in ('CRC', 'CRO')
+     and coalesce(docsta, '') not in ('BA', 'EX', 'RN')
+     and case when v_rca then docrcaparcod else docdevparcod end = p_parceiro;
+
+  return coalesce(v_limite, 0) - v_pedidos - v_titulos;
+end $$;
+
+-- Share, in percent, of a company's sales of the current month invoiced to
+-- private persons (a CPF of at most 11 digits) once an order of p_valor to a
+-- private person is added. Counted are the live invoices of sale operations
+-- (types 'VE', 'VV', 'VI') of the fiscal kinds 'C' and 'GC', the only kinds
+-- whose orders are held to the limit. Nothing invoiced and no value gives 0.
+create or replace function f_perc_fatcpf(p_empresa integer, p_valor numeric) returns numeric
+language plpgsql stable as $$
+declare
+  v_cpf   numeric;
+  v_total numeric;
+begin
+  select coalesce(sum(case when length(coalesce(p.parcnpjcpf, '')) <= 11 then coalesce(n.nfvl, 0) else 0 end), 0),
+         coalesce(sum(coalesce(n.nfvl, 0)), 0)
+    into v_cpf, v_total
+    from nf n
+    join opnf o on o.opnfcod = n.nfopnfcod
+    left join par p on p.parcod = n.nfparcod
+   where n.nfempparcod = p_empresa
+     and n.nfsta is distinct from 'EX'
+     and trim(o.opnftopnfcod) in ('VE', 'VV', 'VI')
+     and trim(o.opnfsta) in ('C', 'GC')
+     and n.nfdemi >= date_trunc('month', current_date)::date
+     and n.nfdemi < (date_trunc('month', current_date) + interval '1 month')::date;
+  v_cpf := v_cpf + coalesce(p_valor, 0);
+  v_total := v_total + coalesce(p_valor, 0);
+  if v_total <= 0 then
+    return 0;
+  end if;
+  return round(v_cpf * 100 / v_total, 4);
+end $$;
+
 -- ICMS-ST of a sale value of a product in a price book. The tax group comes
 -- from the product's own rule, else from the NCM rule, for the company's tax
 -- regime, the company's state and the book's state. No group, or a group

@@ -12,6 +12,7 @@
 #include "registers/TFormCli.h"
 #include "registers/TFormCliente_Grupo.h"
 #include "registers/TFormDepP.h"
+#include "registers/TFormDistr.h"
 #include "registers/TFormFam.h"
 #include "registers/TFormForn.h"
 #include "registers/TFormLoc.h"
@@ -33,10 +34,12 @@
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
+#include "registers/TFormRep.h"
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormTDVNF.h"
+#include "registers/TFormTipoForn.h"
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
@@ -87,6 +90,9 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormUF"), TelaDe(FormUF));
     RegistraTela(QStringLiteral("TFormPlpg"), TelaDe(FormPlpg));
     RegistraTela(QStringLiteral("TFormLoc"), TelaDe(FormLoc));
+    RegistraTela(QStringLiteral("TFormRep"), TelaDe(FormRep));
+    RegistraTela(QStringLiteral("TFormTipoForn"), TelaDe(FormTipoForn));
+    RegistraTela(QStringLiteral("TFormDistr"), TelaDe(FormDistr));
 
     RegistraTela(QStringLiteral("TFormRCA"), TelaDe(FormRCA));
     RegistraTela(QStringLiteral("TFormAdmRCA"), TelaDe(FormAdmRCA));

@@ -3,6 +3,7 @@
 // still referred to, a new key from a sequence, and the typed fields of a
 // register's query.
 
+#include "core/TCriadorSQL.h"
 #include "platform/db/TFieldType.h"
 
 #include <QList>
@@ -12,11 +13,18 @@
 #include <QVariant>
 
 #include <span>
+#include <utility>
+#include <vector>
 
 class QWidget;
+class TButton;
+class TDBCheckBox;
 class TDBEdit;
+class TLabel;
 class TDataSet;
 class TDataSource;
+class TBitBtn;
+class TEdit;
 class TField;
 class TPageControl;
 class TQuery;
@@ -81,6 +89,27 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
 // width given.
 TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, int x, int y,
                      int largura);
+// A label at x, y, as wide as its text.
+TLabel *RotuloEm(QWidget *pai, const char *titulo, int x, int y);
+// A check box of an 'S'/'N' column at x, y, as wide as its caption.
+TDBCheckBox *MarcaDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo,
+                          int x, int y);
+// A small button right beside a control, as high as it.
+TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto);
+// A filter's code edit with its caption above it, its search button and its
+// read-only description beside it.
+struct CodigoBusca {
+    TEdit *codigo;
+    TEdit *descricao;
+    TBitBtn *botao;
+};
+CodigoBusca CodigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y);
+// A screen's code fields with their lookup statements.
+using LookupsCodigo = std::vector<std::pair<QWidget *, TProvedorSQL>>;
+// Before a save: a code typed into the screen's focused code field was not
+// checked by leaving it. An unknown one is refused with "Código "<label>"
+// inexistente!" (warning); false then.
+bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups);
 // The rows a dataset shows, a row being inserted included (RecordCount
 // leaves it out), for reading with ValueAt without leaving it.
 int LinhasVisiveis(const TDataSet *dataSet);

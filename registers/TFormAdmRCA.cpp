@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QProgressBar>
 
@@ -25,20 +26,9 @@ namespace tformadmrca {
 
 TEdit *codigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const TProvedorSQL &provedor)
 {
-    auto *l = new TLabel(pai, QString::fromUtf8(rotulo));
-    l->SetBounds(x, y, 200, 16);
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y + 16, 70, 22);
-    auto *b = new TBitBtn(pai, QStringLiteral("..."));
-    b->SetName(QStringLiteral("bb") + QString::fromLatin1(nome));
-    b->SetBounds(x + 72, y + 16, 24, 22);
-    auto *des = new TEdit(pai);
-    des->SetName(QString::fromLatin1(nome) + QStringLiteral("Des"));
-    des->SetReadOnly(true);
-    des->SetBounds(x + 98, y + 16, 240, 22);
-    new TCriadorLookup(e, {des}, b, provedor);
-    return e;
+    const kv::CodigoBusca c = kv::CodigoComBusca(pai, nome, rotulo, x, y);
+    new TCriadorLookup(c.codigo, {c.descricao}, c.botao, provedor);
+    return c.codigo;
 }
 
 TRadioGroup *chave(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int x, int y,

@@ -91,10 +91,7 @@ TEdit *texto(QWidget *pai, const QString &nome, int x, int y, int largura, bool 
 
 TLabel *rotulo(QWidget *pai, const QString &titulo, int x, int y)
 {
-    auto *l = new TLabel(pai, titulo);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
+    return kv::RotuloEm(pai, titulo.toUtf8().constData(), x, y);
 }
 
 // A data-aware edit with its caption above it.
@@ -103,27 +100,6 @@ TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *c
 {
     rotulo(pai, QString::fromUtf8(titulo), x, y);
     return kv::EditDoCampo(pai, fonte, nome, coluna, x, y + 15, largura);
-}
-
-TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
-                   int y)
-{
-    auto *c = new TDBCheckBox(pai, QString::fromUtf8(titulo));
-    c->SetName(QString::fromLatin1(nome));
-    c->SetBounds(x, y, 8 * int(qstrlen(titulo)) + 24, 20);
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(coluna));
-    return c;
-}
-
-TButton *botaoAoLado(QWidget *pai, const QString &nome, const QWidget *junto)
-{
-    auto *b = new TButton(pai, QStringLiteral("..."));
-    b->SetName(nome);
-    b->SetBounds(junto->x() + junto->width() + 2, junto->y(), 22, junto->height());
-    return b;
 }
 
 TRadioGroup *escolha(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int x, int y,
@@ -442,7 +418,7 @@ void TFormRCA::montaCadastro()
             if (!k.isNull() && k.unicode() >= 32 && e->Text().size() - e->selectedText().size() >= 6)
                 k = QChar();
         };
-    tformrca::marca(zezuri, &DsPar, "DBCBParUsaExportZezuri", "parusaexportzezuri", "Usa Export. Zezuri", 360, 29);
+    kv::MarcaDoCampo(zezuri, &DsPar, "DBCBParUsaExportZezuri", "parusaexportzezuri", "Usa Export. Zezuri", 360, 29);
 
     tformrca::rotulo(aba, QStringLiteral("Observação"), 8, 350);
     for (int i = 1; i <= 3; ++i)
@@ -470,7 +446,7 @@ void TFormRCA::montaCadastro()
          "bbEmp"},
     };
     for (const auto &b : buscas) {
-        TButton *pesquisa = tformrca::botaoAoLado(b.pai, QString::fromLatin1(b.botao), b.codigo);
+        TButton *pesquisa = kv::BotaoAoLado(b.pai, QString::fromLatin1(b.botao), QStringLiteral("..."), b.codigo);
         new TCriadorLookup(b.codigo, b.alvos, pesquisa, b.provedor);
         m_lookups.emplace_back(b.codigo, b.provedor);
         m_botoesEdicao.push_back(pesquisa);
@@ -490,8 +466,8 @@ void TFormRCA::montaGerenciais()
     EditLpDes = tformrca::texto(aba, QStringLiteral("EditLpDes"), 96, 59, 240, true);
     DBEditRcaMargemPedido =
         tformrca::campo(aba, &DsRCA, "DBEditRcaMargemPedido", "rcamargempedido", "Margem do Pedido (%)", 350, 44, 100);
-    DBCBRcaAv = tformrca::marca(aba, &DsRCA, "DBCBRcaAv", "rcaav", "Usa Força de Vendas", 8, 88);
-    DBCBRcaUsaRoterizacao = tformrca::marca(aba, &DsRCA, "DBCBRcaUsaRoterizacao", "rca_usa_roterizacao", "Usa Roterização", 200, 88);
+    DBCBRcaAv = kv::MarcaDoCampo(aba, &DsRCA, "DBCBRcaAv", "rcaav", "Usa Força de Vendas", 8, 88);
+    DBCBRcaUsaRoterizacao = kv::MarcaDoCampo(aba, &DsRCA, "DBCBRcaUsaRoterizacao", "rca_usa_roterizacao", "Usa Roterização", 200, 88);
     DBRGRcaPlat = new TDBRadioGroup(aba, QStringLiteral("Plataforma Utilizada"));
     DBRGRcaPlat->SetName(QStringLiteral("DBRGRcaPlat"));
     DBRGRcaPlat->SetItems({QStringLiteral("Palm OS"), QStringLiteral("Win Mobile"), QStringLiteral("Android")});
@@ -504,9 +480,9 @@ void TFormRCA::montaGerenciais()
     auto *dc = new TGroupBox(aba, QStringLiteral("Débito / Crédito"));
     dc->SetName(QStringLiteral("GBDebCred"));
     dc->SetBounds(8, 128, 920, 420);
-    DBCBRcaUsaDebCred = tformrca::marca(dc, &DsRCA, "DBCBRcaUsaDebCred", "rcausadebcred", "Usa Débito/Crédito", 8, 18);
+    DBCBRcaUsaDebCred = kv::MarcaDoCampo(dc, &DsRCA, "DBCBRcaUsaDebCred", "rcausadebcred", "Usa Débito/Crédito", 8, 18);
     DBCBRcaUsaBonifTrocaDC =
-        tformrca::marca(dc, &DsRCA, "DBCBRcaUsaBonifTrocaDC", "rca_usa_bonif_troca_dc", "Usa Bonificação / Troca", 200, 18);
+        kv::MarcaDoCampo(dc, &DsRCA, "DBCBRcaUsaBonifTrocaDC", "rca_usa_bonif_troca_dc", "Usa Bonificação / Troca", 200, 18);
     DBEditRcaDCLimite = tformrca::campo(dc, &DsRCA, "DBEditRcaDCLimite", "rcadclimite", "Limite Especial", 8, 42, 100);
     DBEditRcaDCLimite->SetHint(QStringLiteral(
         "Limite Especial|É valor inicial concedido ao RCA para que ele possa trabalhar seu débito e crédito."));
@@ -571,7 +547,7 @@ void TFormRCA::montaGerenciais()
          "bbSup"},
     };
     for (const auto &b : buscas) {
-        TButton *pesquisa = tformrca::botaoAoLado(aba, QString::fromLatin1(b.botao), b.codigo);
+        TButton *pesquisa = kv::BotaoAoLado(aba, QString::fromLatin1(b.botao), QStringLiteral("..."), b.codigo);
         new TCriadorLookup(b.codigo, {b.alvo}, pesquisa, b.provedor);
         m_lookups.emplace_back(b.codigo, b.provedor);
         m_botoesEdicao.push_back(pesquisa);
@@ -594,7 +570,7 @@ void TFormRCA::montaExtratos()
                          const QString &sqlBusca, bool digitos, TEdit *&descricao) {
         tformrca::rotulo(pai, QString::fromUtf8(titulo), x, y);
         TEdit *codigo = tformrca::texto(pai, QString::fromLatin1(nome), x, y + 15, 60, false);
-        TButton *b = tformrca::botaoAoLado(pai, QStringLiteral("bb") + QString::fromLatin1(nome), codigo);
+        TButton *b = kv::BotaoAoLado(pai, QStringLiteral("bb") + QString::fromLatin1(nome), QStringLiteral("..."), codigo);
         descricao = tformrca::texto(pai, QString::fromLatin1(nome) + QStringLiteral("Des"), x + 86, y + 15, 200, true);
         const TProvedorSQL p = ProvedorSQL(sqlCodigo, sqlBusca);
         auto *l = new TCriadorLookup(codigo, {descricao}, b, p);
@@ -932,17 +908,11 @@ void TFormRCA::tbGravarClick(TObject *)
     if (!tformrca::emEdicao(&QueryPar))
         return;
     const bool inserindo = QueryPar.State() == dsInsert || QueryPar.UpdateStatus() == usInserted;
-    // A code typed in the field still focused has not been checked by
-    // leaving it.
-    if (QWidget *foco = QApplication::focusWidget();
-        foco && foco->window() == this && (foco == DBEditRcaSupParCod || foco == DBEditRcaFvEmpParCod)) {
-        try {
-            ConfereCodigo(foco, ProvedorDe(foco));
-        } catch (const kv::BaseException &e) {
-            Mensagem(e.message(), 4);
-            return;
-        }
-    }
+    // Of the record's lookups, the supervisor and the company are checked
+    // when their code is still in the focused field.
+    if (!kv::ConfereCodigoFocado(this, {{DBEditRcaSupParCod, ProvedorDe(DBEditRcaSupParCod)},
+                                        {DBEditRcaFvEmpParCod, ProvedorDe(DBEditRcaFvEmpParCod)}}))
+        return;
     if (tformrca::emEdicao(&QueryRCA)) {
         TField *definicao = QueryRCA.FieldByName(QStringLiteral("rca_d_debcred"));
         if (definicao->AsDate() != DTPDebCred->Date())

@@ -16,35 +16,12 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 
 TFormRCAPro *FormRCAPro = nullptr;
 
 namespace tformrcapro {
-
-struct Codigo {
-    TEdit *codigo;
-    TEdit *descricao;
-    TBitBtn *botao;
-};
-
-Codigo codigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y)
-{
-    auto *l = new TLabel(pai, QString::fromUtf8(rotulo));
-    l->SetBounds(x, y, 200, 16);
-    Codigo c;
-    c.codigo = new TEdit(pai);
-    c.codigo->SetName(QString::fromLatin1(nome));
-    c.codigo->SetBounds(x, y + 16, 70, 22);
-    c.botao = new TBitBtn(pai, QStringLiteral("..."));
-    c.botao->SetName(QStringLiteral("bb") + QString::fromLatin1(nome));
-    c.botao->SetBounds(x + 72, y + 16, 24, 22);
-    c.descricao = new TEdit(pai);
-    c.descricao->SetName(QString::fromLatin1(nome) + QStringLiteral("Des"));
-    c.descricao->SetReadOnly(true);
-    c.descricao->SetBounds(x + 98, y + 16, 220, 22);
-    return c;
-}
 
 const QString kVarios = QStringLiteral("VÁRIOS");
 
@@ -52,7 +29,6 @@ const QString kVarios = QStringLiteral("VÁRIOS");
 
 TFormRCAPro::TFormRCAPro(QWidget *parent) : TFormBase(parent)
 {
-    namespace f = tformrcapro;
     SetName(QStringLiteral("FormRCAPro"));
     SetCaption(QStringLiteral("Restrição de Produtos"));
     SetKeyPreview(true);
@@ -76,7 +52,7 @@ TFormRCAPro::TFormRCAPro(QWidget *parent) : TFormBase(parent)
     auto *grupoRCA = new TGroupBox(topo, QStringLiteral("RCA"));
     grupoRCA->SetName(QStringLiteral("GBRCA"));
     grupoRCA->SetBounds(8, 4, 420, 60);
-    const f::Codigo rca = f::codigoComBusca(grupoRCA, "EditRCA", "", 8, 2);
+    const kv::CodigoBusca rca = kv::CodigoComBusca(grupoRCA, "EditRCA", "", 8, 2);
     EditRCA = rca.codigo;
     EditRCADes = rca.descricao;
     bbRCA = rca.botao;
@@ -91,16 +67,16 @@ TFormRCAPro::TFormRCAPro(QWidget *parent) : TFormBase(parent)
     auto *filtros = new TGroupBox(topo, QStringLiteral("Filtros"));
     filtros->SetName(QStringLiteral("GBFiltros"));
     filtros->SetBounds(8, 66, 880, 144);
-    const f::Codigo forn = f::codigoComBusca(filtros, "EditForn", "Fornecedor", 8, 14);
+    const kv::CodigoBusca forn = kv::CodigoComBusca(filtros, "EditForn", "Fornecedor", 8, 14);
     EditForn = forn.codigo;
     new TCriadorLookup(EditForn, {forn.descricao}, forn.botao,
                        ProvedorSQL("select pardes as Fornecedor from forn join par on parcod =:0 and forparcod=parcod",
                                    "select parcod as Código,pardes as Fornecedor from forn join par on  pardes like :0 "
                                    "and forparcod=parcod order by Fornecedor"));
-    const f::Codigo dep = f::codigoComBusca(filtros, "EditDep", "Departamento", 340, 14);
-    const f::Codigo sec = f::codigoComBusca(filtros, "EditSec", "Seção", 340, 56);
-    const f::Codigo cat = f::codigoComBusca(filtros, "EditCat", "Categoria", 600, 14);
-    const f::Codigo scat = f::codigoComBusca(filtros, "EditSCat", "SubCategoria", 600, 56);
+    const kv::CodigoBusca dep = kv::CodigoComBusca(filtros, "EditDep", "Departamento", 340, 14);
+    const kv::CodigoBusca sec = kv::CodigoComBusca(filtros, "EditSec", "Seção", 340, 56);
+    const kv::CodigoBusca cat = kv::CodigoComBusca(filtros, "EditCat", "Categoria", 600, 14);
+    const kv::CodigoBusca scat = kv::CodigoComBusca(filtros, "EditSCat", "SubCategoria", 600, 56);
     EditDep = dep.codigo;
     EditSec = sec.codigo;
     EditCat = cat.codigo;
@@ -108,13 +84,13 @@ TFormRCAPro::TFormRCAPro(QWidget *parent) : TFormBase(parent)
     m_departamentos = std::make_unique<TCriadorLookUpDepartamentalizacao>(
         dep.codigo, dep.descricao, dep.botao, sec.codigo, sec.descricao, sec.botao, cat.codigo, cat.descricao,
         cat.botao, scat.codigo, scat.descricao, scat.botao);
-    const f::Codigo marca = f::codigoComBusca(filtros, "EditMarca", "Marcas", 8, 56);
+    const kv::CodigoBusca marca = kv::CodigoComBusca(filtros, "EditMarca", "Marcas", 8, 56);
     EditMarca = marca.codigo;
     new TCriadorLookup(EditMarca, {marca.descricao}, marca.botao,
                        TCriadorSQL(QStringLiteral("marcas"), QStringLiteral("marcascod"),
                                    QStringLiteral("marcasdes as Descricao"))
                            .Provedor());
-    const f::Codigo fam = f::codigoComBusca(filtros, "EditFam", "Família", 8, 98);
+    const kv::CodigoBusca fam = kv::CodigoComBusca(filtros, "EditFam", "Família", 8, 98);
     EditFam = fam.codigo;
     new TCriadorLookup(EditFam, {fam.descricao}, fam.botao,
                        TCriadorSQL(QStringLiteral("fam"), QStringLiteral("famcod"), QStringLiteral("famdes as Descricao"))
