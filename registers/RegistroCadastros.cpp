@@ -1,6 +1,7 @@
 #include "registers/RegistroCadastros.h"
 
 #include "registers/TFormAdmProduto.h"
+#include "registers/TFormAdmRCA.h"
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
 #include "registers/TFormArea_Venda.h"
@@ -28,6 +29,9 @@
 #include "registers/TFormProduto.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
+#include "registers/TFormRCA.h"
+#include "registers/TFormRCAMv.h"
+#include "registers/TFormRCAPro.h"
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
@@ -41,6 +45,7 @@
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
 #include "registers/TFormZona.h"
+#include "registers/TFrmVendasRCA.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -90,6 +95,12 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormRep"), TelaDe(FormRep));
     RegistraTela(QStringLiteral("TFormTipoForn"), TelaDe(FormTipoForn));
     RegistraTela(QStringLiteral("TFormDistr"), TelaDe(FormDistr));
+
+    RegistraTela(QStringLiteral("TFormRCA"), TelaDe(FormRCA));
+    RegistraTela(QStringLiteral("TFormAdmRCA"), TelaDe(FormAdmRCA));
+    RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
+    RegistraTela(QStringLiteral("TFormRCAMv"), TelaDe(FormRCAMv));
+    RegistraTela(QStringLiteral("TFormRCAPro"), TelaDe(FormRCAPro));
 }
 
 } // namespace kv

@@ -158,6 +158,12 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrep (TFormRep)",
              "formtipoforn (TFormTipoForn)",
              "formdistr (TFormDistr)",
+             "formclipp (TFormCliPP)",
+             "formrca (TFormRCA)",
+             "formadmrca (TFormAdmRCA)",
+             "frmvendasrca (TFrmVendasRCA)",
+             "formrcamv (TFormRCAMv)",
+             "formrcapro (TFormRCAPro)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
