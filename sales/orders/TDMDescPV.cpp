@@ -111,12 +111,14 @@ void TDMDescPV::QDescPVBeforeDelete(TDataSet *DataSet)
 {
     if (descpv::campo(DataSet, "descpvsta")->AsString() != QLatin1String("D"))
         throw Exception(descpv::recusaExclusao());
+    // Once deleted, the row's key is no longer at hand.
+    m_excluido = descpv::campo(DataSet, "descpvcod")->AsInteger();
 }
 
-void TDMDescPV::QDescPVAfterDelete(TDataSet *DataSet)
+void TDMDescPV::QDescPVAfterDelete(TDataSet *)
 {
     try {
-        aplica(descpv::campo(DataSet, "descpvcod")->OldValue().toInt(), descpv::recusaExclusao());
+        aplica(m_excluido, descpv::recusaExclusao());
     } catch (...) {
         // The grant stays on the screen as it is in the database.
         QDescPV.CancelUpdates();

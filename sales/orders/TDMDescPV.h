@@ -36,4 +36,6 @@ public:
 
 private:
     void aplica(int codigoAntigo, const QString &recusa);
+
+    int m_excluido = 0;
 };
