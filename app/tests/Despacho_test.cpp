@@ -155,6 +155,10 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formuf (TFormUF)",
              "formpp (TFormPlpg)",
              "formloc (TFormLoc)",
+             "formdescpv (TFormDescPV)",
+             "formautorizdescespecial (TFormAutorizDescEspecial)",
+             "formrestrvenda (TFormRestrVenda)",
+             "formconpv (TFormConsultaPV)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
