@@ -5,6 +5,7 @@
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
+#include "registers/ModuloCadastroSimples.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
@@ -37,14 +38,7 @@ TDMDescPV::TDMDescPV(QObject *dono) : QObject(dono)
     setObjectName(QString());
     kv::PreparaConsultaCache(QDescPV, UsDescPV, DsDescPV, "QDescPV",
                              QStringLiteral("select * from descontopv where descpvcod = :0 "));
-    struct Campo {
-        const char *nome;
-        TFieldType tipo;
-        int tamanho;
-        const char *rotulo;
-        bool obrigatorio;
-    };
-    static const Campo campos[] = {
+    static const kv::CampoModulo campos[] = {
         {"descpvcod", ftInteger, 0, "Código", false},
         {"descpvcadusuparcod", ftInteger, 0, "descpvcadusuparcod", false},
         {"descpvcadhorario", ftDateTime, 0, "descpvcadhorario", false},
@@ -58,7 +52,7 @@ TDMDescPV::TDMDescPV(QObject *dono) : QObject(dono)
         {"descpvperc", ftFloat, 0, "% Desc,", true},
     };
     QStringList colunas;
-    for (const Campo &c : campos) {
+    for (const kv::CampoModulo &c : campos) {
         kv::CampoCadastro(QDescPV, QString::fromLatin1(c.nome), c.tipo, c.tamanho, QString::fromUtf8(c.rotulo),
                           c.obrigatorio);
         colunas << QString::fromLatin1(c.nome);

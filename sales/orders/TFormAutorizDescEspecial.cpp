@@ -12,6 +12,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/orders/ListasPedido.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 
 #include <QDateTime>
@@ -102,31 +103,8 @@ QString sqlItens()
 
 void prepara(TQuery &q, TDataSource &ds, const char *nome, const QString &sql)
 {
-    q.SetName(QString::fromLatin1(nome));
-    q.SetDatabase(vuzov);
+    kv::PreparaLista(q, ds, nome);
     q.SQL.SetText(sql);
-    ds.SetDataSet(&q);
-    ds.AutoEdit = false;
-}
-
-// Money and percentages as the screen shows them.
-void formata(TQuery &q)
-{
-    for (TField *f : q.Fields())
-        if (f->DataType() == ftFloat || f->DataType() == ftBCD || f->DataType() == ftCurrency)
-            f->SetDisplayFormat(QStringLiteral("#,##0.00"));
-}
-
-TDBGrid *grade(QWidget *pai, const char *nome, TDataSource &ds, TAlign alinhamento, int altura)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(QString::fromLatin1(nome));
-    g->SetAlign(alinhamento);
-    if (altura > 0)
-        g->SetHeight(altura);
-    g->SetReadOnly(true);
-    g->SetDataSource(&ds);
-    return g;
 }
 
 TButton *botao(QWidget *pai, const char *nome, const QString &texto, int x)
@@ -145,7 +123,7 @@ void reabre(TQuery &q)
         pedido = q.FieldByName(QStringLiteral("pvcod"))->AsInteger();
     q.Close();
     AbreTabela(&q);
-    formata(q);
+    kv::FormataValores(q);
     if (pedido > 0)
         q.Locate(QStringLiteral("pvcod"), pedido);
 }
@@ -184,17 +162,10 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TFormBase(
                      QStringLiteral("select empparcod as Codigo, pardes as Descricao from emp join par on parcod = "
                                     "empparcod where pardes like :0 order by pardes")),
         false);
-    auto parceiro = [](const char *tabela, const char *chave) {
-        return ProvedorFixo(QStringLiteral("select pardes from %1 join par on parcod = %2 where %2 = :0")
-                                .arg(QLatin1String(tabela), QLatin1String(chave)),
-                            QStringLiteral("select %2 as Codigo, pardes as Descricao from %1 join par on parcod = %2 "
-                                           "where pardes like :0 order by pardes")
-                                .arg(QLatin1String(tabela), QLatin1String(chave)));
-    };
     EditSup = kv::CriaFiltroCodigo(GroupFiltro, QStringLiteral("Sup"), QStringLiteral("Supervisor"), 70,
-                                   parceiro("supervisor", "supparcod"), false);
+                                   kv::ProvedorPapel("supervisor", "supparcod"), false);
     EditRca = kv::CriaFiltroCodigo(GroupFiltro, QStringLiteral("Rca"), QStringLiteral("RCA"), 96,
-                                   parceiro("rca", "rcaparcod"), false);
+                                   kv::ProvedorPapel("rca", "rcaparcod"), false);
     EditGrupoCli = kv::CriaFiltroCodigo(
         GroupFiltro, QStringLiteral("GrupoCli"), QStringLiteral("Grupo de Clientes"), 122,
         TCriadorSQL(QStringLiteral("cliente_grupo"), QStringLiteral("cg_codigo"), QStringLiteral("cg_descricao"))
@@ -239,8 +210,8 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TFormBase(
     botoesPedido->SetHeight(38);
     bbAprovar = botao(botoesPedido, "bbAprovar", QStringLiteral("&Aprovar"), 8);
     bbNegar = botao(botoesPedido, "bbNegar", QStringLiteral("&Negar"), 166);
-    DBGridItensPedido = grade(TabPedido, "DBGridItensPedido", DsItensPedido, alBottom, 160);
-    DBGridPedidos = grade(TabPedido, "DBGridPedidos", DsPedidos, alClient, 0);
+    DBGridItensPedido = kv::GradeLista(TabPedido, "DBGridItensPedido", DsItensPedido, alBottom, 160);
+    DBGridPedidos = kv::GradeLista(TabPedido, "DBGridPedidos", DsPedidos, alClient, 0);
 
     auto *botoesItens = new TPanel(TabItens);
     botoesItens->SetAlign(alBottom);
@@ -248,8 +219,8 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TFormBase(
     bbAprovarSelecionados =
         botao(botoesItens, "bbAprovarSelecionados", QStringLiteral("&Aprovar Selecionados"), 8);
     bbNegarSelecionados = botao(botoesItens, "bbNegarSelecionados", QStringLiteral("Negar Selecionados"), 166);
-    DBGridItens = grade(TabItens, "DBGridItens", DsItens, alBottom, 200);
-    DBGridPedidosItens = grade(TabItens, "DBGridPedidosItens", DsPedidosItens, alClient, 0);
+    DBGridItens = kv::GradeLista(TabItens, "DBGridItens", DsItens, alBottom, 200);
+    DBGridPedidosItens = kv::GradeLista(TabItens, "DBGridPedidosItens", DsPedidosItens, alClient, 0);
     m_marcas = std::make_unique<TGridCustomizado>(DBGridItens);
 
     QPedidos.AfterScroll = [this](TDataSet *) { AbreItensPedido(); };
@@ -302,7 +273,7 @@ void TFormAutorizDescEspecial::AbreItensPedido()
     QItensPedido.Params[0].SetValue(QPedidos.FieldByName(QStringLiteral("pvcod"))->AsInteger());
     QItensPedido.Params[1].SetValue(QPedidos.FieldByName(QStringLiteral("pvempparcod"))->AsInteger());
     AbreTabela(&QItensPedido);
-    autorizdescespecial::formata(QItensPedido);
+    kv::FormataValores(QItensPedido);
 }
 
 void TFormAutorizDescEspecial::AbreItens()
@@ -313,7 +284,7 @@ void TFormAutorizDescEspecial::AbreItens()
     QItens.Params[0].SetValue(QPedidosItens.FieldByName(QStringLiteral("pvcod"))->AsInteger());
     QItens.Params[1].SetValue(QPedidosItens.FieldByName(QStringLiteral("pvempparcod"))->AsInteger());
     AbreTabela(&QItens);
-    autorizdescespecial::formata(QItens);
+    kv::FormataValores(QItens);
     if (DBGridItens->ColumnCount() > 0)
         m_marcas->DefinirColunaMarcacao(DBGridItens->Columns(0));
 }

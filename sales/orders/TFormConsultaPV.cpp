@@ -14,6 +14,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/orders/ListasPedido.h"
 #include "sales/orders/TPedido.h"
 #include "shell/PrivilegiosEspeciais.h"
 
@@ -24,37 +25,14 @@ TFormConsultaPV *FormConsultaPV = nullptr;
 
 namespace consultapv {
 
-TProvedorSQL parceiro(const char *tabela, const char *chave)
-{
-    return kv::ProvedorFixo(QStringLiteral("select pardes from %1 join par on parcod = %2 where %2 = :0")
-                                .arg(QLatin1String(tabela), QLatin1String(chave)),
-                            QStringLiteral("select %2 as Codigo, pardes as Descricao from %1 join par on parcod = %2 "
-                                           "where pardes like :0 order by pardes")
-                                .arg(QLatin1String(tabela), QLatin1String(chave)));
-}
-
 TProvedorSQL tabela(const char *nome, const char *chave, const char *descricao)
 {
     return TCriadorSQL(QLatin1String(nome), QLatin1String(chave), QLatin1String(descricao)).Provedor();
 }
 
-void prepara(TQuery &q, TDataSource &ds, const char *nome)
-{
-    q.SetName(QString::fromLatin1(nome));
-    q.SetDatabase(vuzov);
-    ds.SetDataSet(&q);
-    ds.AutoEdit = false;
-}
-
 TDBGrid *grade(QWidget *pai, const char *nome, TDataSource &ds, TAlign alinhamento, int altura)
 {
-    auto *g = new TDBGrid(pai);
-    g->SetName(QString::fromLatin1(nome));
-    g->SetAlign(alinhamento);
-    if (altura > 0)
-        g->SetHeight(altura);
-    g->SetReadOnly(true);
-    g->SetDataSource(&ds);
+    TDBGrid *g = kv::GradeLista(pai, nome, ds, alinhamento, altura);
     // A click on a title searches a typed value in that column.
     g->OnTitleClick = [](TColumn *c) { LocalizaNaColuna(c); };
     return g;
@@ -75,24 +53,6 @@ TCheckBox *marca(QWidget *pai, const char *nome, const QString &texto, int x, in
     c->SetName(QString::fromLatin1(nome));
     c->SetBounds(x, y, largura, 20);
     return c;
-}
-
-TRadioGroup *opcoes(QWidget *pai, const char *nome, const QString &titulo, const QStringList &itens, int x, int y,
-                    int largura, int altura)
-{
-    auto *r = new TRadioGroup(pai, titulo);
-    r->SetName(QString::fromLatin1(nome));
-    r->SetItems(itens);
-    r->SetItemIndex(0);
-    r->SetBounds(x, y, largura, altura);
-    return r;
-}
-
-void formata(TQuery &q, const char *formato)
-{
-    for (TField *f : q.Fields())
-        if (f->DataType() == ftFloat || f->DataType() == ftBCD || f->DataType() == ftCurrency)
-            f->SetDisplayFormat(QString::fromLatin1(formato));
 }
 
 void abre(TQuery &q, const kv::SqlComParametros &s)
@@ -146,13 +106,13 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
          kv::ProvedorFixo(QStringLiteral("select to_char(carcadhorario,'DD/MM/YYYY') from car where carcod = :0"),
                           QStringLiteral("select carcod as Codigo, to_char(carcadhorario,'DD/MM/YYYY') as Data from "
                                          "car where cast(carcod as varchar(20)) like :0 order by carcod desc"))},
-        {&TFormConsultaPV::EditCli, "Cli", "Cliente", parceiro("cli", "cliparcod")},
+        {&TFormConsultaPV::EditCli, "Cli", "Cliente", kv::ProvedorPapel("cli", "cliparcod")},
         {&TFormConsultaPV::EditGrupoCli, "GrupoCli", "Grupo de Clientes",
          tabela("cliente_grupo", "cg_codigo", "cg_descricao")},
         {&TFormConsultaPV::EditAV, "AV", "Área de Venda", tabela("area_venda", "av_codigo", "av_descricao")},
-        {&TFormConsultaPV::EditRca, "Rca", "RCA", parceiro("rca", "rcaparcod")},
-        {&TFormConsultaPV::EditProm, "Prom", "Promotor", parceiro("prom", "promparcod")},
-        {&TFormConsultaPV::EditRcaAux, "RcaAux", "RCA Alternativo", parceiro("rca", "rcaparcod")},
+        {&TFormConsultaPV::EditRca, "Rca", "RCA", kv::ProvedorPapel("rca", "rcaparcod")},
+        {&TFormConsultaPV::EditProm, "Prom", "Promotor", kv::ProvedorPapel("prom", "promparcod")},
+        {&TFormConsultaPV::EditRcaAux, "RcaAux", "RCA Alternativo", kv::ProvedorPapel("rca", "rcaparcod")},
         {&TFormConsultaPV::EditOpnf, "Opnf", "Operação",
          kv::ProvedorFixo(QStringLiteral("select opnfdes || ' - ' || opnfsta from opnf where opnfcod = :0"),
                           QStringLiteral("select opnfcod as Codigo, opnfdes || ' - ' || opnfsta as Descricao from "
@@ -162,7 +122,7 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
          kv::ProvedorFixo(QStringLiteral("select uvedes from uve where uvecod = :0"),
                           QStringLiteral("select uvecod as Codigo, uvedes as Embalagem, prodes as Produto from uve "
                                          "join pro on procod = uveprocod where prodes like :0 order by prodes"))},
-        {&TFormConsultaPV::EditSup, "Sup", "Supervisor", parceiro("supervisor", "supparcod")},
+        {&TFormConsultaPV::EditSup, "Sup", "Supervisor", kv::ProvedorPapel("supervisor", "supparcod")},
         {&TFormConsultaPV::EditCat, "Cat", "Categoria", tabela("cat", "catcod", "catdes")},
         {&TFormConsultaPV::EditDepp, "Depp", "Departamento", tabela("depp", "deppcod", "deppdes")},
         {&TFormConsultaPV::EditRota, "Rota", "Rota", tabela("rota", "rotacod", "rotades")},
@@ -186,7 +146,7 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
     DTAte->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DTAte->SetBounds(x + 116, 26, 110, 22);
     CheckQualquerData = marca(p, "CheckQualquerData", QStringLiteral("Qualquer Data"), x + 236, 28);
-    RGData = opcoes(p, "RGData", QString(), {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Faturamento"),
+    RGData = kv::CriaOpcoes(p, "RGData", QString(), {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Faturamento"),
                                              QString()},
                     x, 52, 330, 40);
     RGData->SetColumns(3);
@@ -224,7 +184,7 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
                        QStringLiteral("FORÇA DE VENDAS")});
     cbCanal->SetItemIndex(0);
     cbCanal->SetBounds(x + 220, 250, 110, 22);
-    RGPessoa = opcoes(p, "RGPessoa", QStringLiteral("Pessoa"),
+    RGPessoa = kv::CriaOpcoes(p, "RGPessoa", QStringLiteral("Pessoa"),
                       {QStringLiteral("CPF"), QStringLiteral("CNPJ"), QStringLiteral("Todos")}, x, 278, 200, 44);
     RGPessoa->SetColumns(3);
     RGPessoa->SetItemIndex(2);
@@ -245,13 +205,13 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
     }
     CheckMarcarTodos = marca(status, "CheckMarcarTodos", QStringLiteral("Marcar todos"), 8, 76);
     CheckMarcarTodos->SetChecked(true);
-    RGCortes = opcoes(p, "RGCortes", QStringLiteral("Cortes"),
+    RGCortes = kv::CriaOpcoes(p, "RGCortes", QStringLiteral("Cortes"),
                       {QStringLiteral("Todos"), QStringLiteral("Com Cortes"), QStringLiteral("Sem Cortes")}, x, 444,
                       160, 90);
-    RGOrdenar = opcoes(p, "RGOrdenar", QStringLiteral("Ordenar por"),
+    RGOrdenar = kv::CriaOpcoes(p, "RGOrdenar", QStringLiteral("Ordenar por"),
                        {QStringLiteral("Dt. Lançamento"), QStringLiteral("Cliente")}, x + 170, 444, 160, 66);
     CheckCrescente = marca(p, "CheckCrescente", QStringLiteral("Crescente"), x + 170, 514);
-    RGFormato = opcoes(p, "RGFormato", QStringLiteral("Formato"),
+    RGFormato = kv::CriaOpcoes(p, "RGFormato", QStringLiteral("Formato"),
                        {QStringLiteral("Visualização"), QStringLiteral("PDF"), QStringLiteral("Excel(XLS)")}, x, 540,
                        330, 44);
     RGFormato->SetColumns(3);
@@ -264,11 +224,11 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
 
     // Result: the orders, and below them the lines, the notes and the
     // sales-force order of the one under the cursor.
-    prepara(QPedidos, DsPedidos, "QPedidos");
-    prepara(QItens, DsItens, "QItens");
-    prepara(QProdutos, DsProdutos, "QProdutos");
-    prepara(QFVPedido, DsFVPedido, "QFVPedido");
-    prepara(QFVItens, DsFVItens, "QFVItens");
+    kv::PreparaLista(QPedidos, DsPedidos, "QPedidos");
+    kv::PreparaLista(QItens, DsItens, "QItens");
+    kv::PreparaLista(QProdutos, DsProdutos, "QProdutos");
+    kv::PreparaLista(QFVPedido, DsFVPedido, "QFVPedido");
+    kv::PreparaLista(QFVItens, DsFVItens, "QFVItens");
     QItens.SQL.SetText(kv::SqlItensConsultaPedido());
     auto *detalhes = new TPageControl(TabResultado);
     detalhes->SetName(QStringLiteral("PageControlDetalhes"));
@@ -416,7 +376,7 @@ void TFormConsultaPV::tbSelecionarClick(TObject *)
     try {
         consultapv::abre(QPedidos,
                          kv::SqlConsultaPedidos(CodigoEmpresa, f, RGOrdenar->ItemIndex(), CheckCrescente->Checked()));
-        consultapv::formata(QPedidos, "#,##0.00");
+        kv::FormataValores(QPedidos);
         const kv::SqlComParametros totais = kv::SqlTotaisConsultaPedidos(CodigoEmpresa, f);
         const QVariantList t = RetornaValor(totais.texto, totais.parametros).toList();
         auto dinheiro = [](const QVariant &v) {
@@ -428,7 +388,7 @@ void TFormConsultaPV::tbSelecionarClick(TObject *)
                                        QStringLiteral("    Valor Total: ") + dinheiro(t.value(0)) +
                                        QStringLiteral("   Valor Total Atendido: ") + dinheiro(t.value(1)));
         consultapv::abre(QProdutos, kv::SqlProdutosConsultaPedidos(CodigoEmpresa, f));
-        consultapv::formata(QProdutos, "#,##0.00");
+        kv::FormataValores(QProdutos);
     } catch (const EAbort &) {
         throw;
     } catch (const kv::BaseException &e) {
@@ -453,7 +413,7 @@ void TFormConsultaPV::MostraPedido()
     QItens.Params[0].SetValue(pedido);
     QItens.Params[1].SetValue(empresa);
     AbreTabela(&QItens);
-    consultapv::formata(QItens, "#,##0.00");
+    kv::FormataValores(QItens);
     const QVariantList notas = RetornaValor(QStringLiteral("select pvobsnf, pvobsped, pvobsmapa from pv where pvcod = "
                                                            ":0 and pvempparcod = :1"),
                                             QVariantList{pedido, empresa})
