@@ -11,12 +11,11 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/ExclusaoPedido.h"
-#include "tests/support/LockWait.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace {
 
@@ -118,22 +117,9 @@ TEST_F(ExclusaoPedido, TwoOrdersOfOneCustomerExcludedAtOnceLeaveNoExcludedOrderA
 {
     // Workstation B excludes 601 and has not committed; A excludes 602
     // meanwhile and must count B's exclusion.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    ExcluiPedido(601, 10, 3, QStringLiteral("B"));
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
-    std::thread confirmaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    ExcluiPedido(602, 10, 3, QStringLiteral("A"));
-    confirmaB.join();
+    kv::test::DuasEstacoes(
+        tdb, db, [] { ExcluiPedido(601, 10, 3, QStringLiteral("B")); },
+        [] { ExcluiPedido(602, 10, 3, QStringLiteral("A")); });
     EXPECT_EQ(ultimo(50), "0");
 }
 

@@ -5,11 +5,10 @@
 #include "core/tests/ApoioSessao.h"
 #include "platform/db/Exceptions.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
-#include "tests/support/LockWait.h"
+#include "sales/tests/ApoioEstacoes.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace {
 
@@ -150,22 +149,9 @@ TEST_F(AutorizacaoDesconto, TwoManagersApprovingTheTwoPendingRequestsAtOnceRelea
 
     // Manager B approves the first request and has not committed yet; A
     // approves the second meanwhile and must wait for B.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    kv::RespondeRequisicoesDesconto({1}, true, QString());
-    vuzov = &database;
-    TControleTransacao::DefineDatabase(&database);
-
-    std::thread confirmaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    kv::RespondeRequisicoesDesconto({2}, true, QString());
-    confirmaB.join();
+    kv::test::DuasEstacoes(
+        tdb, database, [] { kv::RespondeRequisicoesDesconto({1}, true, QString()); },
+        [] { kv::RespondeRequisicoesDesconto({2}, true, QString()); });
     EXPECT_EQ(pedido(), "AA|N||100|100|100");
     EXPECT_EQ(tdb.scalar("select string_agg(descpvparecer, '' order by descpvcod) from descpv"), "AA");
 }
