@@ -9,6 +9,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "sales/orders/DescontoConcedido.h"
 #include "sales/orders/TDMDescPV.h"
 #include "sales/orders/TFormDescPV.h"
 #include "sales/orders/TPoliticaCalculoEditValorDesc.h"
@@ -122,6 +123,29 @@ TEST_F(TelaDescPV, AUsedGrantIsNeitherChangedNorDeleted)
     }
     EXPECT_EQ(noBanco("select count(*) from descontopv where descpvcod = 2"), "1");
     EXPECT_FALSE(f->DM()->QDescPV.IsEmpty());
+}
+
+TEST_F(TelaDescPV, TheGrantThatFitsAnOrderZeroMeaningAny)
+{
+    // 1 (used) is for customer 50 alone; 2 for customer 50 too; 3 for
+    // representative 7 on plan 4; 4 for everyone.
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvcliparcod, descpvrcaparcod, descpvplpgcod, "
+             "descpvperc) values (3, 'D', 0, 7, 4, 6), (4, 'D', null, 0, null, 1.5)");
+    const struct {
+        int cliente, rca, plano;
+        int grant;
+        const char *percentual;
+    } casos[] = {{50, 9, 9, 1, "5"}, {60, 7, 4, 3, "6"}, {60, 7, 5, 4, "1.5"}, {60, 8, 4, 4, "1.5"},
+                 {0, 0, 0, 4, "1.5"}};
+    for (const auto &c : casos) {
+        const kv::DescontoConcedido d = kv::DescontoConcedidoPedido(c.cliente, c.rca, c.plano);
+        EXPECT_EQ(d.codigo, c.grant) << c.cliente << " " << c.rca << " " << c.plano;
+        EXPECT_EQ(d.percentual.toString(), QLatin1String(c.percentual));
+    }
+    tdb.exec("delete from descontopv where descpvcod = 4");
+    EXPECT_EQ(kv::DescontoConcedidoPedido(60, 8, 4).codigo, 0);
+    kv::MarcaDescontoUtilizado(3);
+    EXPECT_EQ(noBanco("select string_agg(descpvsta, '' order by descpvcod) from descontopv"), "UDU");
 }
 
 // The value and percentage edits as the user enters, types and leaves them.
