@@ -5,6 +5,7 @@
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -61,13 +62,14 @@ struct TelaAutorizDesc : ::testing::Test, kv::test::BancoDeTela {
                            .arg(codigo));
     }
     static QString corpo(const kv::ShownDialog &d) { return d.text.section(QLatin1Char('\n'), 1); }
-    // Marks the item request of the line in the lower item list.
+    // Marks the item request of the line in the lower item list, as a
+    // double click on its row does.
     void marca(int seq)
     {
         ASSERT_TRUE(f->QItens.Locate(QStringLiteral("descpvpviseq"), seq));
-        f->QItens.Edit();
-        f->QItens.FieldByName(QStringLiteral("marca"))->SetAsString(QStringLiteral("X"));
-        f->QItens.Post();
+        ASSERT_TRUE(f->DBGridItens->OnDblClick);
+        f->DBGridItens->OnDblClick(f->DBGridItens);
+        EXPECT_EQ(f->QItens.FieldByName(QStringLiteral("marca"))->AsString(), "X");
     }
 };
 
