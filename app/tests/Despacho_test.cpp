@@ -164,6 +164,10 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmvendasrca (TFrmVendasRCA)",
              "formrcamv (TFormRCAMv)",
              "formrcapro (TFormRCAPro)",
+             "formdescpv (TFormDescPV)",
+             "formautorizdescespecial (TFormAutorizDescEspecial)",
+             "formrestrvenda (TFormRestrVenda)",
+             "formconpv (TFormConsultaPV)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
