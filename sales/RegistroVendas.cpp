@@ -5,6 +5,7 @@
 #include "sales/orders/TFormConsultaPV.h"
 #include "sales/orders/TFormDescPV.h"
 #include "sales/orders/TFormRestrVenda.h"
+#include "sales/orders/pv/TFormPV.h"
 #include "sales/pricing/TFormAtuPre.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormCliPP.h"
@@ -39,6 +40,8 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormDescPV"), TelaDe(FormDescPV));
     RegistraTela(QStringLiteral("TFormRestrVenda"), TelaDe(FormRestrVenda));
     RegistraTela(QStringLiteral("TFormConsultaPV"), TelaDe(FormConsultaPV));
+    RegistraTela(QStringLiteral("TFormPV"),
+                 TelaDe<TFormPV>(FormPV, [](TFormPV &tela, const QVariant &modo) { tela.DefineModo(modo); }));
 }
 
 void RegistraExclusoesVendas()

@@ -168,6 +168,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formautorizdescespecial (TFormAutorizDescEspecial)",
              "formrestrvenda (TFormRestrVenda)",
              "formconpv (TFormConsultaPV)",
+             "formpvtl (TFormPV)",
+             "formpvtlpassivo (TFormPV)",
+             "formpvadmin (TFormPV)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
