@@ -1252,16 +1252,16 @@ void TFormPV::QueryPVAfterScroll(TDataSet *)
     const int empresa = EmpresaPedido();
     const int cliente = Cliente();
     if (pedido > 0) {
-        PreencheControles(QStringLiteral(R"(select emp.pardes, rca.pardes, cli.pardes, cli.parcnpjcpf, clilim, cli.parfan,
+        PreencheControles(QStringLiteral(R"(select emp.pardes, rca.pardes, pcli.pardes, pcli.parcnpjcpf, clilim, pcli.parfan,
   tcdes, plpgdes, plpgpzmedio, opnfdes||' - '||opnfsta,
   cliendrua, cliendbai, cliendinstituicao, cliendloccod, locent.locdes, cliendmuncod, mundes, munufsigla,
-  cliendcep, cliendfone, cli.parbai, loccli.locdes
+  cliendcep, cliendfone, pcli.parbai, loccli.locdes
 from pv
 join opnf on opnfcod = pvopnfcod
 join plpg on plpgcod = pvplpgcod
 join tc on tccod = pvtccod
 join cli on cliparcod = pvcliparcod
-join par cli on cli.parcod = pvcliparcod
+join par pcli on pcli.parcod = pvcliparcod
 join par rca on rca.parcod = pvrcaparcod
 join par emp on emp.parcod = pvempparcod
 left join cliend on cliendcod = pvcliendcod
