@@ -151,8 +151,8 @@ where cli_cg_codigo = :1
   and docsta in ('AN','LA','DD','DR','RE','EP','PT')
   and current_date - docdvenc >= (select coalesce(confdiasatraso,0) from conf where confempparcod = :0)
 order by docdvenc)"));
-    QueryExt.Params[0].SetAsInteger(CodigoEmpresa);
-    QueryExt.Params[1].SetAsInteger(grupo);
+    QueryExt.ParamByName(QStringLiteral("0"))->SetAsInteger(CodigoEmpresa);
+    QueryExt.ParamByName(QStringLiteral("1"))->SetAsInteger(grupo);
     AbreTabela(&QueryExt);
     for (const char *coluna : {"docv", "juros", "montante", "maior_compra", "vencido"})
         QueryExt.FieldByName(QString::fromLatin1(coluna))->SetDisplayFormat(QStringLiteral("#,##0.00"));

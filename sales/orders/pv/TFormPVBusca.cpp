@@ -282,7 +282,9 @@ void TFormPVBusca::DBGridBKeyPress(TObject *, QChar &Key)
         return;
     }
     SetTextoBusca(kv::DigitaTextoBusca(TextoBusca(), tecla));
-    TColumn *atual = DBGridB->Columns(DBGridB->SelectedIndex());
+    // An empty list has no current cell: the search stays in its column.
+    const bool vazia = !QueryBusca.Active() || QueryBusca.IsEmpty();
+    TColumn *atual = DBGridB->Columns(vazia ? ColunaBusca : DBGridB->SelectedIndex());
     QueryBusca.DisableControls();
     try {
         if (atual && atual->Index() != ColunaBusca)
