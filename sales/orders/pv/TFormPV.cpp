@@ -971,6 +971,13 @@ from conf where confempparcod = :0)"),
     NaoRecalcularPrecoTrocaPlano = ModeloPrivAcaoUsuario::NaoRecalculaPrecoTrocaPlano();
     PermiteDescontoPVMax = ModeloPrivAcaoUsuario::PermiteDescontoPVMax();
     ligaLookups();
+    // The remaining edits only colour on entry and exit.
+    for (kv::EditBase *e : findChildren<kv::EditBase *>()) {
+        if (!e->OnEnter)
+            e->OnEnter = [](TObject *s) { EntraCampo(s); };
+        if (!e->OnExit)
+            e->OnExit = [](TObject *s) { SaiCampo(s); };
+    }
 
     // The order this user left being typed is offered back; refused, it is
     // abandoned.
