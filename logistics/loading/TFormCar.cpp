@@ -954,9 +954,12 @@ void TFormCar::tbImprimirClick(TObject *)
         GerenciadorImpressao(QStringLiteral("MAPA_SEP_CAR"),
                              QStringLiteral("P_CARCOD=") + QString::number(CarregamentoAtual())
                                  + QStringLiteral("&P_EMP=") + QString::number(CodigoEmpresa));
-    } catch (...) {
+    } catch (const EAbort &) {
+        // The print manager without a layout for the map stops silently.
+    } catch (const kv::BaseException &e) {
         DsCarStateChange(&DsCar);
-        throw;
+        Mensagem(e.message(), 4);
+        return;
     }
     DsCarStateChange(&DsCar);
 }

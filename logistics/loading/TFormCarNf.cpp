@@ -659,38 +659,46 @@ void TFormCarNf::tbImprimirClick(TObject *)
         return;
     const int carregamento = CarregamentoAtual();
     const int empresa = QueryCar.FieldByName(QStringLiteral("carempparcod"))->AsInteger();
-    if (RetornaValor(QStringLiteral("select confmapcarlay from conf where confempparcod =:0"), CodigoEmpresa).toInt()
-        == 5) {
-        const QString sql =
-            QStringLiteral("select sum(nfiqtde) as qtde,nfipuveun as proun,cast(segdes as varchar(254)) as prodes,"
-                           "cast(ssegdes as varchar(254)) as embalagem,nfipprocod as procod,proref,estend from nf "
-                           "join nfi on nfsta<>'EX' and nfempparcod = ")
-            + QString::number(empresa) + QStringLiteral(" and (nfpvcarcod = ") + QString::number(carregamento)
-            + QStringLiteral(") and nfnum=nfinfnum and nfserie=nfinfserie and nfparcod=nfinfparcod and nfempparcod = "
-                             "nfinfempparcod join opnf on opnfcod = nfopnfcod and opnfnat = 'S' and opnfsta in "
-                             "('GC','G') join pro on nfipprocod = procod join est on nfipprocod = estprocod and "
-                             "nfinfempparcod = estempparcod join marcas on marcascod=promarcascod join seg on "
-                             "segcod=prosegcod join sseg on ssegcod=nfipuvessegcod Group by nfipprocod,prodes,"
-                             "embalagem,estend,proref,proun,proqem,nfipuvemult,marcasdes Order by estend, prodes");
-        ExecutaMapaLayout5(sql, QString::number(carregamento), QString());
-        return;
-    }
-    const QVariant escolha = EscolheImpressora(QString(), QString());
-    if (escolha.isNull() || !escolha.isValid())
-        return;
-    const QString porta = escolha.toList().value(0).toString();
-    Aguarde(1);
-    for (TToolButton *b : {tbNovo, tbAlterar, tbGravar, tbExcluir, tbImprimir, tbSair})
-        b->SetEnabled(false);
     try {
-        ImprimeMapaSeparacao(empresa, carregamento, QString(), porta, true);
-    } catch (...) {
+        if (RetornaValor(QStringLiteral("select confmapcarlay from conf where confempparcod =:0"), CodigoEmpresa)
+                .toInt()
+            == 5) {
+            const QString sql =
+                QStringLiteral("select sum(nfiqtde) as qtde,nfipuveun as proun,cast(segdes as varchar(254)) as "
+                               "prodes,cast(ssegdes as varchar(254)) as embalagem,nfipprocod as procod,proref,estend "
+                               "from nf join nfi on nfsta<>'EX' and nfempparcod = ")
+                + QString::number(empresa) + QStringLiteral(" and (nfpvcarcod = ") + QString::number(carregamento)
+                + QStringLiteral(") and nfnum=nfinfnum and nfserie=nfinfserie and nfparcod=nfinfparcod and "
+                                 "nfempparcod = nfinfempparcod join opnf on opnfcod = nfopnfcod and opnfnat = 'S' and "
+                                 "opnfsta in ('GC','G') join pro on nfipprocod = procod join est on nfipprocod = "
+                                 "estprocod and nfinfempparcod = estempparcod join marcas on marcascod=promarcascod "
+                                 "join seg on segcod=prosegcod join sseg on ssegcod=nfipuvessegcod Group by "
+                                 "nfipprocod,prodes,embalagem,estend,proref,proun,proqem,nfipuvemult,marcasdes Order "
+                                 "by estend, prodes");
+            ExecutaMapaLayout5(sql, QString::number(carregamento), QString());
+            return;
+        }
+        const QVariant escolha = EscolheImpressora(QString(), QString());
+        if (escolha.isNull() || !escolha.isValid())
+            return;
+        const QString porta = escolha.toList().value(0).toString();
+        Aguarde(1);
+        for (TToolButton *b : {tbNovo, tbAlterar, tbGravar, tbExcluir, tbImprimir, tbSair})
+            b->SetEnabled(false);
+        try {
+            ImprimeMapaSeparacao(empresa, carregamento, QString(), porta, true);
+        } catch (...) {
+            FechaAguarde();
+            DsCarStateChange(&DsCar);
+            throw;
+        }
         FechaAguarde();
         DsCarStateChange(&DsCar);
+    } catch (const EAbort &) {
         throw;
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
     }
-    FechaAguarde();
-    DsCarStateChange(&DsCar);
 }
 
 void TFormCarNf::tbImprRomClick(TObject *)
@@ -724,5 +732,11 @@ void TFormCarNf::bbSelAbClick(TObject *)
 
 void TFormCarNf::bbSelNFClick(TObject *)
 {
-    AbreNotas();
+    try {
+        AbreNotas();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
 }
