@@ -167,7 +167,7 @@ std::vector<PedidoArvore> LePedidosArvore(TDataSet *consulta)
     return pedidos;
 }
 
-TotaisCarregamento TotaisCarregamentoBanco(int carregamento, int empresa, Decimal *pesoLiquido)
+TotaisCarregamento TotaisCarregamentoBanco(int carregamento, int empresa, Decimal *pesoLiquido, bool pesoDigitado)
 {
     TotaisCarregamento t;
     if (carregamento <= 0) {
@@ -181,7 +181,7 @@ TotaisCarregamento TotaisCarregamentoBanco(int carregamento, int empresa, Decima
                 "select carcadhorario as carsdhi, ( select count(pvcod) from pv where pvcarcod =carcod and "
                 "pvempparcod=carempparcod and pvvltotalatecar>0 ) as qtdepv, ( select sum(pvvltotalatecar) from pv "
                 "where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as valorate, ( select "
-                "sum(pesobruto) from ( select case when pvpesobruto > 0 then pvpesobruto else "
+                "sum(pesobruto) from ( select case when pvpesobruto > 0 and :0 then pvpesobruto else "
                 "sum(uvepesobruto*pviqtdeatecar) end as pesobruto from pv join pvi on pvipvcod = pvcod and "
                 "pvipvempparcod = pvempparcod and pviqtdeatecar > 0 join uve on pviprocod = uveprocod and pviuvecod = "
                 "uvecod where pvcarcod=carcod group by pvcod,pvempparcod,pvpesobruto ) as tabpesob ) as pesob, ( "
@@ -194,7 +194,7 @@ TotaisCarregamento TotaisCarregamentoBanco(int carregamento, int empresa, Decima
                 "( select sum(case when opnftopnfcod in ('VE') then 1 else 0 end) from pv join opnf on "
                 "opnfcod=pvopnfcod where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as "
                 "QtdeEntrega from car where carcod=:0 and carempparcod=:1 "),
-            QVariantList{carregamento, empresa})
+            QVariantList{pesoDigitado, carregamento, empresa})
             .toList();
     t.pedidos = v.value(1).toInt();
     t.valor = decimalDe(v.value(2));

@@ -53,8 +53,11 @@ QString SqlPedidosArvore(bool editando, int carregamento, const FiltroCarregamen
 // The rows of the order query, in its order.
 std::vector<PedidoArvore> LePedidosArvore(TDataSet *consulta);
 
-// The totals of a saved loading from its orders; the net weight apart.
-TotaisCarregamento TotaisCarregamentoBanco(int carregamento, int empresa, Decimal *pesoLiquido = nullptr);
+// The totals of a saved loading from its orders; the net weight apart. The
+// gross weight typed on an order stands for its items' weight unless
+// `pesoDigitado` is off.
+TotaisCarregamento TotaisCarregamentoBanco(int carregamento, int empresa, Decimal *pesoLiquido = nullptr,
+                                           bool pesoDigitado = true);
 
 // The question asked before saving when the loading's weight (or volume)
 // lies more than 10 % off the capacity typed; empty when nothing is asked

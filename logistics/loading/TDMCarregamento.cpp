@@ -78,10 +78,12 @@ void TDMCarregamento::DataModuleCreate()
 void TDMCarregamento::leTotais()
 {
     // The totals live here, not in the row: a change of any field of the
-    // row recalculates its computed fields from them.
+    // row recalculates its computed fields from them. The weight is always
+    // the items' own.
     m_totais = QCar.IsEmpty() ? kv::TotaisCarregamento()
                               : kv::TotaisCarregamentoBanco(QCar.FieldByName(QStringLiteral("carcod"))->AsInteger(),
-                                                            QCar.FieldByName(QStringLiteral("carempparcod"))->AsInteger());
+                                                            QCar.FieldByName(QStringLiteral("carempparcod"))->AsInteger(),
+                                                            nullptr, false);
     mostraTotais();
 }
 
