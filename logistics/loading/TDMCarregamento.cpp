@@ -6,7 +6,7 @@
 #include "core/ValidarCampo.h"
 #include "logistics/loading/MontagemCarregamento.h"
 #include "platform/db/TField.h"
-#include "registers/RotinasCadastros.h"
+#include "logistics/loading/RotinasTelaCarregamento.h"
 
 namespace {
 
@@ -23,21 +23,13 @@ const QStringList kColunasCar = {
 TDMCarregamento::TDMCarregamento(QObject *dono) : QObject(dono)
 {
     QCar.SetDatabase(vuzov);
-    QCar.SQL.SetText(QStringLiteral(
-        "select  carcod,carcadusuparcod,carcadhorario,caraltusuparcod,caralthorario "
-        ",cast(caracao as varchar(254)) as caracao "
-        ",carempparcod,carsta,cartmecod,cartf,carveicod,carparcod,carmotparcod "
-        ",car_conf_cega_liberado,carobs,carconferenteparcod "
-        ",carnum "
-        "from car "
-        "where carcod = :0 "
-        "and carempparcod = :1"));
-    QCar.Params[0].SetAsInteger(0);
-    QCar.Params[1].SetAsInteger(0);
-    QCar.SetCachedUpdates(true);
-    kv::DefineAtualizacao(UsCar, QStringLiteral("car"), kColunasCar,
-                          {QStringLiteral("carcod"), QStringLiteral("carempparcod")});
-    QCar.SetUpdateObject(&UsCar);
+    kv::PreparaDataSetCarregamento(QCar, UsCar,
+                                   QStringLiteral("select  carcod,carcadusuparcod,carcadhorario,caraltusuparcod,"
+                                                  "caralthorario ,cast(caracao as varchar(254)) as caracao "
+                                                  ",carempparcod,carsta,cartmecod,cartf,carveicod,carparcod,"
+                                                  "carmotparcod ,car_conf_cega_liberado,carobs,carconferenteparcod "
+                                                  ",carnum from car where carcod = :0 and carempparcod = :1"),
+                                   kColunasCar);
     for (const QString &c : kColunasCar) {
         const bool texto = c == QLatin1String("caracao") || c == QLatin1String("carsta") || c == QLatin1String("cartf")
                            || c == QLatin1String("car_conf_cega_liberado") || c == QLatin1String("carobs");
@@ -146,7 +138,7 @@ void TDMCarregamento::QCarBeforePost(TDataSet *DataSet)
 
 int TDMCarregamento::AplicaCarregamento()
 {
-    const bool novo = QCar.State() == dsInsert || QCar.UpdateStatus() == usInserted;
+    const bool novo = kv::CarregamentoNovo(QCar);
     QCar.ApplyUpdates();
     if (!novo)
         return QCar.FieldByName(QStringLiteral("carnum"))->AsInteger();

@@ -2,11 +2,11 @@
 
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
-#include "core/PerguntaTexto.h"
 #include "core/RotinasForm.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "logistics/loading/NotasCarregamento.h"
+#include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TFormCarNf.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -218,12 +218,7 @@ void TFormBuscaNotasCar::DBGridNotasTitleClick(TColumn *Column)
         QBusca.EnableControls();
         return;
     }
-    QString texto;
-    if (!kv::PerguntaTexto(QStringLiteral("Busca de Documentos"),
-                           QStringLiteral("Informe (o/a) ") + Column->Title()->Caption() + QLatin1Char('.'), texto))
-        return;
-    if (!QBusca.Locate(Column->FieldName(), texto.toUpper(), loCaseInsensitive | loPartialKey))
-        Mensagem(QStringLiteral("Documento não encontrado."), 8);
+    kv::BuscaDocumentoNaColuna(&QBusca, Column->FieldName(), Column->Title()->Caption());
 }
 
 void TFormBuscaNotasCar::bbSelAbClick(TObject *)

@@ -15,18 +15,16 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
-#include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
-#include "core/TFormExc.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
+#include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TFormCarNovo.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "registers/RotinasCadastros.h"
 #include "shell/ModeloConfig.h"
 #include "shell/RegistroTelas.h"
 
@@ -303,22 +301,16 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
 
     QueryCar.SetName(QStringLiteral("QueryCar"));
     QueryCar.SetDatabase(vuzov);
-    QueryCar.SQL.SetText(QStringLiteral(
-        "select carcadusuparcod, carcadhorario, caracao, carcod, carnum, carempparcod, carsta, carveicod, carparcod, "
-        "carmotparcod, carobs, car_conf_cega_liberado, carconferenteparcod, cartranspparcod from car "
-        "where carcod =:0 and carempparcod = :1"));
-    QueryCar.Params[0].SetAsInteger(0);
-    QueryCar.Params[1].SetAsInteger(0);
-    QueryCar.SetCachedUpdates(true);
-    kv::DefineAtualizacao(UpdateCar, QStringLiteral("car"),
-                          {QStringLiteral("carcadusuparcod"), QStringLiteral("carcadhorario"), QStringLiteral("caracao"),
-                           QStringLiteral("carcod"), QStringLiteral("carnum"), QStringLiteral("carempparcod"),
-                           QStringLiteral("carsta"), QStringLiteral("carveicod"), QStringLiteral("carparcod"),
-                           QStringLiteral("carmotparcod"), QStringLiteral("carobs"),
-                           QStringLiteral("car_conf_cega_liberado"), QStringLiteral("carconferenteparcod"),
-                           QStringLiteral("cartranspparcod")},
-                          {QStringLiteral("carcod"), QStringLiteral("carempparcod")});
-    QueryCar.SetUpdateObject(&UpdateCar);
+    kv::PreparaDataSetCarregamento(
+        QueryCar, UpdateCar,
+        QStringLiteral("select carcadusuparcod, carcadhorario, caracao, carcod, carnum, carempparcod, carsta, "
+                       "carveicod, carparcod, carmotparcod, carobs, car_conf_cega_liberado, carconferenteparcod, "
+                       "cartranspparcod from car where carcod =:0 and carempparcod = :1"),
+        {QStringLiteral("carcadusuparcod"), QStringLiteral("carcadhorario"), QStringLiteral("caracao"),
+         QStringLiteral("carcod"), QStringLiteral("carnum"), QStringLiteral("carempparcod"), QStringLiteral("carsta"),
+         QStringLiteral("carveicod"), QStringLiteral("carparcod"), QStringLiteral("carmotparcod"),
+         QStringLiteral("carobs"), QStringLiteral("car_conf_cega_liberado"), QStringLiteral("carconferenteparcod"),
+         QStringLiteral("cartranspparcod")});
     DsCar.SetDataSet(&QueryCar);
     DsCar.AutoEdit = false;
     QueryPV.SetName(QStringLiteral("QueryPV"));
@@ -371,14 +363,12 @@ TFormCar::~TFormCar()
 
 bool TFormCar::Editando() const
 {
-    return QueryCar.State() == dsEdit || QueryCar.State() == dsInsert;
+    return kv::EditandoCarregamento(QueryCar);
 }
 
 int TFormCar::CarregamentoAtual() const
 {
-    if (!QueryCar.Active() || (QueryCar.IsEmpty() && QueryCar.State() != dsInsert))
-        return 0;
-    return QueryCar.FieldByName(QStringLiteral("carcod"))->AsInteger();
+    return kv::CarregamentoMostrado(QueryCar);
 }
 
 void TFormCar::FormCreate(TObject *Sender)
@@ -786,7 +776,7 @@ void TFormCar::QueryCarBeforePost(TDataSet *DataSet)
                               QStringLiteral("Informe o Motorista!"));
     if (ValidaCarregamento())
         Abort();
-    if (!m_inserindo)
+    if (!kv::CarregamentoNovo(*DataSet))
         return;
     DataSet->FieldByName(QStringLiteral("carcadusuparcod"))->SetAsInteger(CodigoUsuario);
     DataSet->FieldByName(QStringLiteral("carcadhorario"))->SetValue(RetornaValor(QStringLiteral("select now()")));
@@ -805,40 +795,19 @@ void TFormCar::tbGravarClick(TObject *)
     // A save that fails after the row was posted gives it back to the user
     // with the marks as they were.
     auto retomaEdicao = [this] {
-        if (QueryCar.Active() && QueryCar.State() == dsBrowse && QueryCar.UpdatesPending()) {
-            m_mantemArvore = true;
-            QueryCar.Edit();
-            m_mantemArvore = false;
-        }
+        m_mantemArvore = true;
+        kv::RetomaEdicaoCarregamento(QueryCar);
+        m_mantemArvore = false;
     };
     try {
         if (!kv::ConfirmaCortes(pedidosMarcados()))
             return;
-        m_inserindo = QueryCar.State() == dsInsert || QueryCar.UpdateStatus() == usInserted;
-        QueryCar.Post();
-        const int carregamento = CarregamentoAtual();
-        const int empresa = QueryCar.FieldByName(QStringLiteral("carempparcod"))->AsInteger();
-        const int motorista = QueryCar.FieldByName(QStringLiteral("carmotparcod"))->AsInteger();
-        TControleTransacao::IniciarTransacao(this);
-        try {
-            QueryCar.ApplyUpdates();
-            kv::GravaPedidosCarregamento(carregamento, empresa, m_inserindo, situacaoPedidos(), m_confCega, motorista,
+        const std::vector<kv::SituacaoPedido> pedidos = situacaoPedidos();
+        kv::GravaCarregamentoEmTransacao(QueryCar, this, [&](int carregamento, int empresa, bool inserindo) {
+            kv::GravaPedidosCarregamento(carregamento, empresa, inserindo, pedidos, m_confCega,
+                                         QueryCar.FieldByName(QStringLiteral("carmotparcod"))->AsInteger(),
                                          ModeloConfig::DiasBloqueioMotorista());
-            TControleTransacao::ConfirmarTransacao(this);
-        } catch (...) {
-            TControleTransacao::DesfazerTransacao(this);
-            throw;
-        }
-        QueryCar.CommitUpdates();
-        m_inserindo = false;
-        QueryCar.Close();
-        QueryCar.Params[0].SetAsInteger(0);
-        QueryCar.Params[1].SetAsInteger(0);
-        QueryCar.Open();
-        QueryCar.Close();
-        QueryCar.Params[0].SetAsInteger(carregamento);
-        QueryCar.Params[1].SetAsInteger(CodigoEmpresa);
-        QueryCar.Open();
+        });
     } catch (const kv::EPedidosIndisponiveis &e) {
         retomaEdicao();
         recusaPedidos(e.Pedidos());
@@ -891,18 +860,13 @@ void TFormCar::QueryCarAfterEdit(TDataSet *DataSet)
 void TFormCar::QueryCarAfterCancel(TDataSet *DataSet)
 {
     DsCarStateChange(&DsCar);
-    m_inserindo = false;
     // The tree follows the row the cancel brought back.
     QueryCarAfterScroll(DataSet);
 }
 
 void TFormCar::QueryCarBeforeDelete(TDataSet *DataSet)
 {
-    if (!CarregamentoEditavel(DataSet->FieldByName(QStringLiteral("carcod"))->AsInteger(),
-                              DataSet->FieldByName(QStringLiteral("carempparcod"))->AsInteger())) {
-        Mensagem(QStringLiteral("Este carregamento não pode ser excluído porque já foi mapeado e/ou faturado!"), 8);
-        Abort();
-    }
+    kv::ConfereExclusaoCarregamento(DataSet);
 }
 
 void TFormCar::DsCarStateChange(TDataSource *)
@@ -971,20 +935,8 @@ void TFormCar::tbFaturarCarregamentoClick(TObject *)
 
 void TFormCar::tbExcluirClick(TObject *)
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<TFormExc *>(w) && w->isVisible()) {
-            Mensagem(QStringLiteral("Apenas uma exclusão com motivo pode ser efetuada por vez!"), 4);
-            return;
-        }
-    TFormExc dialogo(this);
-    dialogo.Origem = QStringLiteral("formcar");
-    dialogo.Fonte = &DsCar;
-    if (dialogo.ShowModal() != mrOk)
-        return;
-    QueryCar.Close();
-    QueryCar.Params[0].SetAsInteger(0);
-    QueryCar.Open();
-    QueryCarAfterScroll(&QueryCar);
+    if (kv::ExcluiCarregamentoComMotivo(this, &DsCar))
+        QueryCarAfterScroll(&QueryCar);
 }
 
 void TFormCar::tbSairClick(TObject *)

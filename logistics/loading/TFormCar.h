@@ -175,7 +175,6 @@ private:
     kv::TotaisCarregamento m_totaisCarga;
     kv::FiltroCarregamento m_filtro;
     QString m_confCega = QStringLiteral(" ");
-    bool m_inserindo = false;
     // While a failed save puts the row back into edit, the tree keeps the
     // user's marks.
     bool m_mantemArvore = false;

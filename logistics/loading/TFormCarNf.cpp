@@ -5,7 +5,6 @@
 #include "core/EstadoBotoes.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
-#include "core/PerguntaTexto.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
@@ -13,11 +12,10 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
-#include "core/TFormExc.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/RotinasGravacao.h"
+#include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TFormBuscaNotasCar.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -25,7 +23,6 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "registers/RotinasCadastros.h"
 #include "shell/RegistroTelas.h"
 
 #include <QRegularExpression>
@@ -158,17 +155,12 @@ TFormCarNf::TFormCarNf(QWidget *parent) : TFormBase(parent)
 
     QueryCar.SetName(QStringLiteral("QueryCar"));
     QueryCar.SetDatabase(vuzov);
-    QueryCar.SQL.SetText(QStringLiteral("select carcod,carempparcod,carnum , carsta, carveicod,carparcod,carmotparcod "
-                                        "from car where carcod =:0 and carempparcod = :1"));
-    QueryCar.Params[0].SetAsInteger(0);
-    QueryCar.Params[1].SetAsInteger(0);
-    QueryCar.SetCachedUpdates(true);
-    kv::DefineAtualizacao(UpdateCar, QStringLiteral("car"),
-                          {QStringLiteral("carcod"), QStringLiteral("carempparcod"), QStringLiteral("carnum"),
-                           QStringLiteral("carsta"), QStringLiteral("carveicod"), QStringLiteral("carparcod"),
-                           QStringLiteral("carmotparcod")},
-                          {QStringLiteral("carcod"), QStringLiteral("carempparcod")});
-    QueryCar.SetUpdateObject(&UpdateCar);
+    kv::PreparaDataSetCarregamento(
+        QueryCar, UpdateCar,
+        QStringLiteral("select carcod,carempparcod,carnum , carsta, carveicod,carparcod,carmotparcod from car where "
+                       "carcod =:0 and carempparcod = :1"),
+        {QStringLiteral("carcod"), QStringLiteral("carempparcod"), QStringLiteral("carnum"), QStringLiteral("carsta"),
+         QStringLiteral("carveicod"), QStringLiteral("carparcod"), QStringLiteral("carmotparcod")});
     DsCar.SetDataSet(&QueryCar);
     DsCar.AutoEdit = false;
     QNotas.SetName(QStringLiteral("QNotas"));
@@ -215,7 +207,6 @@ TFormCarNf::TFormCarNf(QWidget *parent) : TFormBase(parent)
     QueryCar.AfterEdit = [this](TDataSet *) { AbreNotas(); };
     QueryCar.AfterCancel = [this](TDataSet *ds) {
         DsCarStateChange(&DsCar);
-        m_inserindo = false;
         QueryCarAfterScroll(ds);
     };
     QueryCar.AfterDelete = [this](TDataSet *) { AbreNotas(); };
@@ -232,14 +223,12 @@ TFormCarNf::~TFormCarNf()
 
 bool TFormCarNf::Editando() const
 {
-    return QueryCar.State() == dsEdit || QueryCar.State() == dsInsert;
+    return kv::EditandoCarregamento(QueryCar);
 }
 
 int TFormCarNf::CarregamentoAtual() const
 {
-    if (!QueryCar.Active() || (QueryCar.IsEmpty() && QueryCar.State() != dsInsert))
-        return 0;
-    return QueryCar.FieldByName(QStringLiteral("carcod"))->AsInteger();
+    return kv::CarregamentoMostrado(QueryCar);
 }
 
 void TFormCarNf::FormCreate(TObject *Sender)
@@ -396,12 +385,7 @@ void TFormCarNf::DBGridNotasTitleClick(TColumn *Column)
     TField *campo = QNotas.FindField(Column->FieldName());
     if (!campo || campo->FieldKind() != fkData || Column == DBGridNotas->Columns(0))
         return;
-    QString texto;
-    if (!kv::PerguntaTexto(QStringLiteral("Busca de Documentos"),
-                           QStringLiteral("Informe (o/a) ") + Column->Title()->Caption() + QLatin1Char('.'), texto))
-        return;
-    if (!QNotas.Locate(Column->FieldName(), texto.toUpper(), loCaseInsensitive | loPartialKey))
-        Mensagem(QStringLiteral("Documento não encontrado."), 8);
+    kv::BuscaDocumentoNaColuna(&QNotas, Column->FieldName(), Column->Title()->Caption());
 }
 
 void TFormCarNf::QNotasBeforeInsert(TDataSet *)
@@ -515,16 +499,12 @@ void TFormCarNf::QueryCarAfterScroll(TDataSet *DataSet)
 
 void TFormCarNf::QueryCarBeforeDelete(TDataSet *DataSet)
 {
-    if (!CarregamentoEditavel(DataSet->FieldByName(QStringLiteral("carcod"))->AsInteger(),
-                              DataSet->FieldByName(QStringLiteral("carempparcod"))->AsInteger())) {
-        Mensagem(QStringLiteral("Este carregamento não pode ser excluído porque já foi mapeado e/ou faturado!"), 8);
-        Abort();
-    }
+    kv::ConfereExclusaoCarregamento(DataSet);
 }
 
 void TFormCarNf::QueryCarBeforePost(TDataSet *DataSet)
 {
-    if (m_inserindo) {
+    if (kv::CarregamentoNovo(*DataSet)) {
         TField *codigo = DataSet->FieldByName(QStringLiteral("carcod"));
         if (codigo->AsInteger() <= 0)
             codigo->SetValue(RetornaValor(QStringLiteral("select nextval('car_carcod_seq')")));
@@ -579,43 +559,23 @@ void TFormCarNf::tbGravarClick(TObject *)
 {
     if (!Editando())
         return;
-    auto retomaEdicao = [this] {
-        if (QueryCar.Active() && QueryCar.State() == dsBrowse && QueryCar.UpdatesPending())
-            QueryCar.Edit();
-    };
     QNotas.DisableControls();
     try {
         const std::vector<kv::NotaCarregamento> notas = notasDaLista();
         if (std::none_of(notas.begin(), notas.end(), [](const kv::NotaCarregamento &n) { return n.marcada; }))
             throw Exception(QStringLiteral("Marque ao menos uma nota fiscal"));
-        m_inserindo = QueryCar.State() == dsInsert || QueryCar.UpdateStatus() == usInserted;
-        QueryCar.Post();
-        const int carregamento = CarregamentoAtual();
-        const int empresa = QueryCar.FieldByName(QStringLiteral("carempparcod"))->AsInteger();
         // The history is dated by the picker, at the time of day of the save.
         const QDateTime data(DtIDataCar->Date(), DataHoraServidor().time());
-        TControleTransacao::IniciarTransacao(this);
-        try {
-            QueryCar.ApplyUpdates();
-            kv::GravaCarregamentoNotas(carregamento, empresa, m_inserindo, data,
+        kv::GravaCarregamentoEmTransacao(QueryCar, this, [&](int carregamento, int empresa, bool inserindo) {
+            kv::GravaCarregamentoNotas(carregamento, empresa, inserindo, data,
                                        QueryCar.FieldByName(QStringLiteral("carparcod"))->AsInteger(),
                                        QueryCar.FieldByName(QStringLiteral("carveicod"))->AsInteger(),
                                        QueryCar.FieldByName(QStringLiteral("carmotparcod"))->AsInteger(), notas);
-            TControleTransacao::ConfirmarTransacao(this);
-        } catch (...) {
-            TControleTransacao::DesfazerTransacao(this);
-            throw;
-        }
-        QueryCar.CommitUpdates();
-        m_inserindo = false;
-        QueryCar.Close();
-        QueryCar.Params[0].SetAsInteger(carregamento);
-        QueryCar.Params[1].SetAsInteger(CodigoEmpresa);
-        QueryCar.Open();
+        });
     } catch (const EAbort &) {
-        retomaEdicao();
+        kv::RetomaEdicaoCarregamento(QueryCar);
     } catch (const kv::BaseException &e) {
-        retomaEdicao();
+        kv::RetomaEdicaoCarregamento(QueryCar);
         Mensagem(e.message(), 4);
     }
     QNotas.EnableControls();
@@ -624,15 +584,8 @@ void TFormCarNf::tbGravarClick(TObject *)
 void TFormCarNf::tbExcluirClick(TObject *)
 {
     // Loadings of both screens go through the loading deletion service.
-    TFormExc dialogo(this);
-    dialogo.Origem = QStringLiteral("formcar");
-    dialogo.Fonte = &DsCar;
-    if (dialogo.ShowModal() != mrOk)
-        return;
-    QueryCar.Close();
-    QueryCar.Params[0].SetAsInteger(0);
-    QueryCar.Open();
-    QueryCarAfterScroll(&QueryCar);
+    if (kv::ExcluiCarregamentoComMotivo(this, &DsCar))
+        QueryCarAfterScroll(&QueryCar);
 }
 
 void TFormCarNf::tbBuscarClick(TObject *)

@@ -136,7 +136,6 @@ private:
     // The loading's own invoices, as listed in edit mode.
     QSet<QString> m_proprias;
     bool m_aceitaInclusao = false;
-    bool m_inserindo = false;
     QString m_marcaTitulo = QStringLiteral(" ");
 };
 
