@@ -13,6 +13,7 @@
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
+#include "registers/TDMFeriado.h"
 #include "registers/TDMVen.h"
 #include "reports/ExecutorJasper.h"
 #include "reports/RegistroRelatorios.h"
@@ -55,6 +56,8 @@ void RegistraSubsistemas()
 
     // Subsystems 3 and 4: registers. The sales data module lives to the end.
     RegistraModuloDados(QStringLiteral("TDMVen"), [](QObject *dono) -> QObject * { return new TDMVen(dono); });
+    // The holidays module of the calendar screen lives to the end too.
+    RegistraModuloDados(QStringLiteral("TDMFeriado"), [](QObject *dono) -> QObject * { return new TDMFeriado(dono); });
     RegistraTelasCadastros();
 
     // Subsystem 10: correction letters (their library lies below the shell).

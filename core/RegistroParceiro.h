@@ -104,3 +104,12 @@ void GeraSQLPapeisParceiro();
 // supplier's negotiation memo and the representative's personal data are
 // written. Any error propagates for the caller to roll back.
 void CriaSequenciasEmpresa(bool inserido, int codigo);
+
+namespace kv {
+
+// The numbering sequences of a new company (seq_pc, seq_cpr and seq_pv
+// followed by its code, each starting at 1), inside the caller's
+// transaction; they exist from its commit on.
+void CriaSequenciasNumeracao(int codigo);
+
+} // namespace kv

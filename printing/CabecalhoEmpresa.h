@@ -1,15 +1,6 @@
 #pragma once
 // What printed reports show of the current company: the place and date line
-// and the header parameters.
+// (kv::DataComCidade, kept with the date routines since the registers print
+// it too) and the header parameters.
 
-#include <QDateTime>
-#include <QString>
-#include <QStringList>
-
-namespace kv {
-
-// "<city of the company>, dd de <month> de yyyy", and " às hh:mm:ss" after
-// it when asked.
-QString DataComCidade(const QDateTime &momento, bool comHora);
-
-} // namespace kv
+#include "core/RotinasData.h"

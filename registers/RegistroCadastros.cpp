@@ -5,17 +5,25 @@
 #include "registers/TFormApp.h"
 #include "registers/TFormArea_Venda.h"
 #include "registers/TFormBan.h"
+#include "registers/TFormCBO.h"
 #include "registers/TFormCEST.h"
 #include "registers/TFormCFOP.h"
+#include "registers/TFormCalendarioFeriado.h"
 #include "registers/TFormCat.h"
 #include "registers/TFormCli.h"
 #include "registers/TFormCliente_Grupo.h"
+#include "registers/TFormDepE.h"
 #include "registers/TFormDepP.h"
+#include "registers/TFormEmp.h"
 #include "registers/TFormFam.h"
 #include "registers/TFormForn.h"
+#include "registers/TFormFun.h"
+#include "registers/TFormFunc.h"
+#include "registers/TFormGCE.h"
 #include "registers/TFormLoc.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
+#include "registers/TFormMot.h"
 #include "registers/TFormMun.h"
 #include "registers/TFormNCM.h"
 #include "registers/TFormPCred.h"
@@ -26,17 +34,21 @@
 #include "registers/TFormProduto.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
+#include "registers/TFormProm.h"
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
+#include "registers/TFormSecE.h"
 #include "registers/TFormSecP.h"
+#include "registers/TFormSup.h"
 #include "registers/TFormTDVNF.h"
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
 #include "registers/TFormZona.h"
+#include "registers/TFrmCentro_Custo.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -82,6 +94,19 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormUF"), TelaDe(FormUF));
     RegistraTela(QStringLiteral("TFormPlpg"), TelaDe(FormPlpg));
     RegistraTela(QStringLiteral("TFormLoc"), TelaDe(FormLoc));
+    // Companies and staff.
+    RegistraTela(QStringLiteral("TFormEmp"), TelaDe(FormEmp));
+    RegistraTela(QStringLiteral("TFormFun"), TelaDe(FormFun));
+    RegistraTela(QStringLiteral("TFormMot"), TelaDe(FormMot));
+    RegistraTela(QStringLiteral("TFormSup"), TelaDe(FormSup));
+    RegistraTela(QStringLiteral("TFormProm"), TelaDe(FormProm));
+    RegistraTela(QStringLiteral("TFormDepE"), TelaDe(FormDepE));
+    RegistraTela(QStringLiteral("TFormSecE"), TelaDe(FormSecE));
+    RegistraTela(QStringLiteral("TFormFunc"), TelaDe(FormFunc));
+    RegistraTela(QStringLiteral("TFormCBO"), TelaDe(FormCBO));
+    RegistraTela(QStringLiteral("TFormGCE"), TelaDe(FormGCE));
+    RegistraTela(QStringLiteral("TFrmCentro_Custo"), TelaDe(FrmCentro_Custo));
+    RegistraTela(QStringLiteral("TFormCalendarioFeriado"), TelaDe(FormCalendarioFeriado));
 }
 
 } // namespace kv

@@ -145,3 +145,50 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
 }
 
 } // namespace kv
+
+#include "core/Mensagem.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace kv {
+
+TProvedorSQL ProvedorSQL(const QString &porCodigo, const QString &busca)
+{
+    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
+        if (tipo == 1)
+            sql = porCodigo;
+        else if (tipo == 2)
+            sql = busca;
+    };
+}
+
+bool ComAviso(const std::function<void()> &acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const EAbort &) {
+        // The refusal was told to the user already.
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSet(e, nullptr);
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    return false;
+}
+
+void MarcaObrigatorios(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
+{
+    RotulaCampos(dataSet, campos);
+    for (const CampoObrigatorio &o : campos)
+        dataSet->FieldByName(QString::fromLatin1(o.coluna))->SetRequired(true);
+}
+
+TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &rotulo,
+                       int x, int y, int largura)
+{
+    auto *label = new TLabel(pai, rotulo);
+    label->SetBounds(x, y, largura, 16);
+    return EditDoCampo(pai, fonte, nome, campo, x, y + 16, largura);
+}
+
+} // namespace kv

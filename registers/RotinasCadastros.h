@@ -78,3 +78,23 @@ void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList 
                        const QStringList &chaves);
 
 } // namespace kv
+
+#include "core/TCriadorSQL.h"
+
+#include <functional>
+
+namespace kv {
+
+// A lookup's statements given whole: kind 1 the by-code statement, kind 2
+// the search.
+TProvedorSQL ProvedorSQL(const QString &porCodigo, const QString &busca);
+// Runs a screen's action; a refusal or failure it raises is shown as a
+// warning (the silent abort stays silent). False when it did not finish.
+bool ComAviso(const std::function<void()> &acao);
+// The labels of the fields, each one required from now on.
+void MarcaObrigatorios(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
+// A data-aware edit of the field with its label above it.
+TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &rotulo,
+                       int x, int y, int largura);
+
+} // namespace kv

@@ -155,6 +155,18 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formuf (TFormUF)",
              "formpp (TFormPlpg)",
              "formloc (TFormLoc)",
+             "formemp (TFormEmp)",
+             "formfun (TFormFun)",
+             "formmot (TFormMot)",
+             "formsup (TFormSup)",
+             "formprom (TFormProm)",
+             "formdepe (TFormDepE)",
+             "formsece (TFormSecE)",
+             "formfunc (TFormFunc)",
+             "formcbo (TFormCBO)",
+             "formgce (TFormGCE)",
+             "frmcentro_custo (TFrmCentro_Custo)",
+             "formferiados (TFormCalendarioFeriado)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
