@@ -21,6 +21,7 @@
 #include "platform/ui/TDBRadioGroup.h"
 #include "registers/ModuloCadastrosPlanos.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/RotinasParceiro.h"
 #include "registers/TDMVen.h"
 #include "shell/DatasetsCompartilhados.h"
 
@@ -35,21 +36,10 @@ DatasetsCompartilhados &compartilhados()
     return *CadastrosComp;
 }
 
-TEdit *descricaoPapel(QWidget *pai, const char *nome, int x, int y, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    return e;
-}
-
 TBitBtn *botaoPapel(QWidget *pai, const char *nome, const char *dica, int x, int y)
 {
-    auto *b = new TBitBtn(pai);
-    b->SetName(QString::fromLatin1(nome));
+    TBitBtn *b = BotaoBusca(pai, nome, x, y);
     b->SetHint(QString::fromUtf8(dica));
-    b->SetBounds(x, y, 24, 22);
     return b;
 }
 
@@ -98,8 +88,8 @@ FormCadastroPapel::FormCadastroPapel(QWidget *parent, MembroCadastroPapel membro
     EditParceiro("DBEditParCep", "parcep", QStringLiteral("CEP"), 600, 84, 94, 10);
     DBEditMunCod = EditParceiro("DBEditMunCod", "parmuncod", QStringLiteral("Município"), 8, 124, 70, 9);
     bbCidade = botaoPapel(TabCadastro, "bbCidade", "Listagem de Municípios", 82, 140);
-    EditMunDes = descricaoPapel(TabCadastro, "EditMunDes", 110, 140, 240);
-    EditMunUf = descricaoPapel(TabCadastro, "EditMunUf", 354, 140, 36);
+    EditMunDes = EditLeitura(TabCadastro, "EditMunDes", 110, 140, 240);
+    EditMunUf = EditLeitura(TabCadastro, "EditMunUf", 354, 140, 36);
     EditParceiro("DBEditParDDDFone", "pardddfone", QStringLiteral("DDD"), 8, 164, 36, 10);
     EditParceiro("DBEditParFone", "parfone", QStringLiteral("Fone"), 48, 164, 110, 15);
     EditParceiro("DBEditParDDDFax", "pardddfax", QStringLiteral("DDD"), 164, 164, 36, 10);
@@ -110,7 +100,7 @@ FormCadastroPapel::FormCadastroPapel(QWidget *parent, MembroCadastroPapel membro
     DBEditParEmail->SetCharCase(ecLowerCase);
     DBEditCR = EditPapel("DBEditCR", m_membro.categoria, QStringLiteral("Categoria"), 8, 244, 60, 9);
     bbCR = botaoPapel(TabCadastro, "bbCR", "Listagem de Categorias de R.C.A.", 72, 260);
-    EditCRDes = descricaoPapel(TabCadastro, "EditCRDes", 100, 260, 280);
+    EditCRDes = EditLeitura(TabCadastro, "EditCRDes", 100, 260, 280);
 
     if (m_membro.situacaoLigada) {
         auto *grupo = new TDBRadioGroup(TabCadastro, QStringLiteral("Situação"));
@@ -216,8 +206,7 @@ TProvedorSQL FormCadastroPapel::provedor() const
 
 void FormCadastroPapel::retira()
 {
-    if (const CadastroAberto *aberto = CadastroParceiroAberto(m_membro.cadastro); aberto && aberto->form == this)
-        RetiraCadastroParceiro(m_membro.cadastro);
+    RetiraCadastro(m_membro.cadastro, this);
 }
 
 void FormCadastroPapel::FormCreate(TObject *Sender)
@@ -225,14 +214,7 @@ void FormCadastroPapel::FormCreate(TObject *Sender)
     TFormBase::FormCreate(Sender);
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
     PageControl1->SetActivePageIndex(0);
-    CadastroAberto aberto;
-    aberto.cadastro = m_membro.cadastro;
-    aberto.form = this;
-    aberto.papel = m_membro.papel;
-    aberto.incluir = PodeIncluir;
-    aberto.excluir = PodeExcluir;
-    aberto.alterar = PodeAlterar;
-    RegistraCadastroParceiro(aberto);
+    AnunciaCadastro(m_membro.cadastro, this, m_membro.papel, PodeIncluir, PodeExcluir, PodeAlterar);
     ServeFonte(m_membro.papel, FormServido{this, PodeIncluir, PodeExcluir, PodeAlterar});
 }
 

@@ -192,3 +192,26 @@ TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const
 }
 
 } // namespace kv
+
+#include "platform/ui/ExtCtrls.h"
+
+namespace kv {
+
+TEdit *EditLeitura(QWidget *pai, const char *nome, int x, int y, int largura)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y, largura, 22);
+    e->SetReadOnly(true);
+    return e;
+}
+
+TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(x, y, 24, 22);
+    return b;
+}
+
+} // namespace kv

@@ -98,3 +98,15 @@ TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const
                        int x, int y, int largura);
 
 } // namespace kv
+
+class TBitBtn;
+class TEdit;
+
+namespace kv {
+
+// A read-only edit that a lookup fills with a description.
+TEdit *EditLeitura(QWidget *pai, const char *nome, int x, int y, int largura);
+// A lookup's list button beside its code edit.
+TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y);
+
+} // namespace kv

@@ -25,6 +25,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/RotinasParceiro.h"
 #include "registers/TDMPar.h"
 
 TFormEmp *FormEmp = nullptr;
@@ -148,23 +149,6 @@ QStringList lista(std::initializer_list<const char *> textos)
     return l;
 }
 
-TEdit *descricao(QWidget *pai, const char *nome, int x, int y, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    return e;
-}
-
-TBitBtn *botao(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
 const char *const kDescricoes =
     "Select (select mundes from mun where muncod = parmuncod),            (select munufsigla from mun where muncod = "
     "parmuncod),        (select paisdes from pais where paiscod = parpaiscod),         (select mundes from mun where "
@@ -265,20 +249,20 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     DBEditParEmail->SetCharCase(ecLowerCase);
     DBEditParWWW->SetCharCase(ecLowerCase);
 
-    EditMunDes = descricao(TabEmpresa, "EditMunDes", 108, 140, 220);
-    EditMunUF = descricao(TabEmpresa, "EditMunUF", 332, 140, 36);
-    bbMun = botao(TabEmpresa, "bbMun", 80, 140);
-    EditPaisDes = descricao(TabEmpresa, "EditPaisDes", 474, 140, 200);
-    bbPais = botao(TabEmpresa, "bbPais", 446, 140);
-    EditMatrizDes = descricao(GroupBoxMatriz, "EditMatrizDes", 118, 34, 350);
-    bbMatriz = botao(GroupBoxMatriz, "bbMatriz", 90, 34);
-    EditContMunDes = descricao(TabContador, "EditContMunDes", 314, 140, 220);
-    EditContMunUF = descricao(TabContador, "EditContMunUF", 538, 140, 36);
-    bbContMun = botao(TabContador, "bbContMun", 286, 140);
-    EditRegTribDes = descricao(TabDadosFiscais, "EditRegTribDes", 98, 20, 300);
-    bbRegTrib = botao(TabDadosFiscais, "bbRegTrib", 70, 20);
-    EditBenefDes = descricao(TabDadosFiscais, "EditBenefDes", 98, 60, 300);
-    bbBenef = botao(TabDadosFiscais, "bbBenef", 70, 60);
+    EditMunDes = kv::EditLeitura(TabEmpresa, "EditMunDes", 108, 140, 220);
+    EditMunUF = kv::EditLeitura(TabEmpresa, "EditMunUF", 332, 140, 36);
+    bbMun = kv::BotaoBusca(TabEmpresa, "bbMun", 80, 140);
+    EditPaisDes = kv::EditLeitura(TabEmpresa, "EditPaisDes", 474, 140, 200);
+    bbPais = kv::BotaoBusca(TabEmpresa, "bbPais", 446, 140);
+    EditMatrizDes = kv::EditLeitura(GroupBoxMatriz, "EditMatrizDes", 118, 34, 350);
+    bbMatriz = kv::BotaoBusca(GroupBoxMatriz, "bbMatriz", 90, 34);
+    EditContMunDes = kv::EditLeitura(TabContador, "EditContMunDes", 314, 140, 220);
+    EditContMunUF = kv::EditLeitura(TabContador, "EditContMunUF", 538, 140, 36);
+    bbContMun = kv::BotaoBusca(TabContador, "bbContMun", 286, 140);
+    EditRegTribDes = kv::EditLeitura(TabDadosFiscais, "EditRegTribDes", 98, 20, 300);
+    bbRegTrib = kv::BotaoBusca(TabDadosFiscais, "bbRegTrib", 70, 20);
+    EditBenefDes = kv::EditLeitura(TabDadosFiscais, "EditBenefDes", 98, 60, 300);
+    bbBenef = kv::BotaoBusca(TabDadosFiscais, "bbBenef", 70, 60);
 
     kv::PreparaConsultaCache(QueryPar, USPar, DsPar, "QueryPar", QStringLiteral("select * from par where parcod = :0"));
     kv::PreparaConsultaCache(QueryEmp, USEmp, DsEmp, "QueryEmp", QStringLiteral("select * from emp where (empparcod=:0)"));
@@ -304,15 +288,7 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     QueryPar.OnNewRecord = [this](TDataSet *d) { QueryParNewRecord(d); };
     QueryPar.BeforePost = [this](TDataSet *d) { QueryParBeforePost(d); };
     QueryPar.AfterScroll = [this](TDataSet *d) { QueryParAfterScroll(d); };
-    QueryPar.AfterInsert = [this](TDataSet *) { QueryEmp.Insert(); };
-    QueryPar.AfterEdit = [this](TDataSet *) {
-        if (!kv::EmEdicao(&QueryEmp))
-            QueryEmp.Edit();
-    };
-    QueryPar.AfterCancel = [this](TDataSet *) {
-        if (kv::EmEdicao(&QueryEmp))
-            QueryEmp.Cancel();
-    };
+    kv::AcompanhaParceiro(QueryPar, QueryEmp);
     QueryEmp.OnNewRecord = [this](TDataSet *d) { QueryEmpNewRecord(d); };
     QueryEmp.BeforePost = [this](TDataSet *d) { QueryEmpBeforePost(d); };
     QueryEmp.BeforeDelete = [this](TDataSet *d) { QueryEmpBeforeDelete(d); };
@@ -371,9 +347,7 @@ TFormEmp::~TFormEmp()
 
 void TFormEmp::retira()
 {
-    if (const kv::CadastroAberto *aberto = kv::CadastroParceiroAberto(kv::CadastroParceiro::Empresa);
-        aberto && aberto->form == this)
-        kv::RetiraCadastroParceiro(kv::CadastroParceiro::Empresa);
+    kv::RetiraCadastro(kv::CadastroParceiro::Empresa, this);
 }
 
 void TFormEmp::FormCreate(TObject *Sender)
@@ -382,13 +356,7 @@ void TFormEmp::FormCreate(TObject *Sender)
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
     PageControl1->SetActivePageIndex(0);
     PageControlSped->SetActivePageIndex(0);
-    kv::CadastroAberto aberto;
-    aberto.cadastro = kv::CadastroParceiro::Empresa;
-    aberto.form = this;
-    aberto.incluir = PodeIncluir;
-    aberto.excluir = PodeExcluir;
-    aberto.alterar = PodeAlterar;
-    kv::RegistraCadastroParceiro(aberto);
+    kv::AnunciaCadastro(kv::CadastroParceiro::Empresa, this, nullptr, PodeIncluir, PodeExcluir, PodeAlterar);
 }
 
 void TFormEmp::FormShow(TObject *Sender)
@@ -434,14 +402,7 @@ void TFormEmp::mostraMatriz()
 
 void TFormEmp::DsParStateChange(TDataSource *)
 {
-    if (!QueryPar.Active())
-        return;
-    // A valid stored CNPJ is not changed while altering; an invalid one can
-    // be corrected.
-    TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
-    const bool travado = QueryPar.State() == dsEdit && ValidaDocumento(documento->AsString(), QStringLiteral("A"));
-    documento->SetReadOnly(travado);
-    DBEditParCNPJCPF->SetReadOnly(travado);
+    kv::TravaDocumento(&QueryPar, DBEditParCNPJCPF);
 }
 
 void TFormEmp::DsEmpStateChange(TDataSource *)
@@ -471,11 +432,7 @@ void TFormEmp::tbAlterarClick(TObject *)
 
 void TFormEmp::QueryParNewRecord(TDataSet *DataSet)
 {
-    TField *documento = DataSet->FieldByName(QStringLiteral("parcnpjcpf"));
-    LimpaCodigo(documento);
-    documento->SetEditMask(QString());
-    DataSet->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
-    DataSet->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
+    kv::NovoParceiro(DataSet);
 }
 
 void TFormEmp::QueryEmpNewRecord(TDataSet *DataSet)
@@ -486,25 +443,13 @@ void TFormEmp::QueryEmpNewRecord(TDataSet *DataSet)
 
 void TFormEmp::QueryParBeforePost(TDataSet *DataSet)
 {
-    auto f = [DataSet](const char *nome) { return DataSet->FieldByName(QString::fromLatin1(nome)); };
-    // A new company whose first write was refused is posted again in edit
-    // state, but it is still new.
-    const bool inserindo = DataSet->State() == dsInsert || DataSet->UpdateStatus() == usInserted;
-    TField *documento = f("parcnpjcpf");
-    if (inserindo && documento->AsString() != QLatin1String("*")) {
-        const QString limpo = SoAlfanumericos(documento->AsString());
-        if (limpo != documento->AsString())
-            documento->SetAsString(limpo);
-    }
-    const QDateTime agora = DataHoraServidor();
-    f("pardua")->SetAsDateTime(agora);
-    if (inserindo)
-        f("pardcad")->SetAsDateTime(agora);
+    const bool inserindo = kv::CarimbaParceiro(DataSet);
     ValidaEGeraSQL(&DsPar, QStringLiteral("par"), QStringLiteral("parcod"));
     if (kv::EmEdicao(&QueryEmp))
         QueryEmp.Post();
-    if (inserindo && f("parcod")->AsInteger() <= 0)
-        f("parcod")->SetAsInteger(kv::NovoCodigoParceiro());
+    TField *codigo = DataSet->FieldByName(QStringLiteral("parcod"));
+    if (inserindo && codigo->AsInteger() <= 0)
+        codigo->SetAsInteger(kv::NovoCodigoParceiro());
 }
 
 void TFormEmp::QueryEmpBeforePost(TDataSet *DataSet)
@@ -536,10 +481,7 @@ void TFormEmp::grava()
     // A partner taken over as a company is a new company too, and needs its
     // sequences as much as a new partner does.
     const bool empresaNova = QueryEmp.UpdateStatus() == usInserted;
-    const int codigo = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        QueryPar.ApplyUpdates();
+    const bool gravado = kv::GravaParceiroComPapel(this, QueryPar, QueryEmp, PageControl1, [&](int codigo) {
         if (parceiroNovo) {
             QueryEmp.Edit();
             QueryEmp.FieldByName(QStringLiteral("empparcod"))->SetAsInteger(codigo);
@@ -547,20 +489,9 @@ void TFormEmp::grava()
         }
         if (empresaNova)
             kv::CriaSequenciasNumeracao(codigo);
-        if (QueryEmp.UpdatesPending())
-            QueryEmp.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const kv::BaseException &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        // The changes stay pending and the company in edit: the user
-        // corrects and saves again.
-        QueryPar.Edit();
-        Mensagem(e.message(), 4);
-        return;
-    }
-    QueryPar.CommitUpdates();
-    QueryEmp.CommitUpdates();
-    QueryEmpAfterScroll(&QueryEmp);
+    });
+    if (gravado)
+        QueryEmpAfterScroll(&QueryEmp);
 }
 
 void TFormEmp::QueryEmpBeforeDelete(TDataSet *DataSet)
@@ -582,13 +513,7 @@ void TFormEmp::QueryEmpBeforeDelete(TDataSet *DataSet)
 
 void TFormEmp::tbExcluirClick(TObject *)
 {
-    if (!QueryEmp.Active() || QueryEmp.IsEmpty())
-        return;
-    kv::ComAviso([this] {
-        ConfirmaExclusao(&DsEmp, QueryPar.FieldByName(QStringLiteral("pardes"))->AsString(),
-                         QStringLiteral("a Empresa"));
-    });
-    if (QueryEmp.IsEmpty())
+    if (kv::ExcluiPapel(&DsEmp, &QueryPar, QStringLiteral("a Empresa")))
         QueryEmpAfterScroll(&QueryEmp);
 }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/RotinasParceiro.h"
 #include "registers/TDMPar.h"
 #include "shell/AjustesSessao.h"
 #include "shell/PrivilegiosEspeciais.h"
@@ -137,23 +138,6 @@ constexpr Folha kFolha[] = {
     {"funfolhaivlpensaoalimenticia", "Pensão Alimentícia", false},
 };
 
-TEdit *descricao(QWidget *pai, const char *nome, int x, int y, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    return e;
-}
-
-TBitBtn *botao(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
 const char *const kDescricoes =
     "select depedes, secedes, funcdes, cxdes, mundes, munufsigla, bandes, pc.pardes, pa.pardes, cc_descricao, "
     "pe.pardes from fun join par p on p.parcod = funparcod left join depe on depecod = funsecedepecod left join sece "
@@ -166,8 +150,8 @@ const char *const kDescricoes =
 
 TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
 {
-    using tformfun::botao;
-    using tformfun::descricao;
+    using kv::BotaoBusca;
+    using kv::EditLeitura;
     SetName(QStringLiteral("FormFun"));
     SetCaption(QStringLiteral("Manutenção de Funcionários"));
     SetKeyPreview(true);
@@ -218,27 +202,27 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     DBEditParEmail->SetCharCase(ecLowerCase);
     DBEditParWWW->SetCharCase(ecLowerCase);
 
-    EditMunDes = descricao(TabFuncionario, "EditMunDes", 108, 140, 220);
-    EditMunUF = descricao(TabFuncionario, "EditMunUF", 332, 140, 36);
-    bbMun = botao(TabFuncionario, "bbMun", 80, 140);
-    EditEmpDes = descricao(TabFuncionario, "EditEmpDes", 108, 220, 260);
-    bbEmp = botao(TabFuncionario, "bbEmp", 80, 220);
-    EditDepDes = descricao(TabFuncionario, "EditDepDes", 474, 220, 260);
-    bbDep = botao(TabFuncionario, "bbDep", 446, 220);
-    EditSecDes = descricao(TabFuncionario, "EditSecDes", 88, 260, 280);
-    bbSec = botao(TabFuncionario, "bbSec", 60, 260);
-    EditFuncDes = descricao(TabFuncionario, "EditFuncDes", 474, 260, 260);
-    bbFunc = botao(TabFuncionario, "bbFunc", 446, 260);
-    EditCxDes = descricao(TabFuncionario, "EditCxDes", 88, 300, 280);
-    bbCx = botao(TabFuncionario, "bbCx", 60, 300);
-    EditCCDes = descricao(TabFuncionario, "EditCCDes", 484, 300, 250);
-    bbCC = botao(TabFuncionario, "bbCC", 456, 300);
-    EditBanDes = descricao(TabFuncionario, "EditBanDes", 88, 420, 280);
-    bbBan = botao(TabFuncionario, "bbBan", 60, 420);
+    EditMunDes = EditLeitura(TabFuncionario, "EditMunDes", 108, 140, 220);
+    EditMunUF = EditLeitura(TabFuncionario, "EditMunUF", 332, 140, 36);
+    bbMun = BotaoBusca(TabFuncionario, "bbMun", 80, 140);
+    EditEmpDes = EditLeitura(TabFuncionario, "EditEmpDes", 108, 220, 260);
+    bbEmp = BotaoBusca(TabFuncionario, "bbEmp", 80, 220);
+    EditDepDes = EditLeitura(TabFuncionario, "EditDepDes", 474, 220, 260);
+    bbDep = BotaoBusca(TabFuncionario, "bbDep", 446, 220);
+    EditSecDes = EditLeitura(TabFuncionario, "EditSecDes", 88, 260, 280);
+    bbSec = BotaoBusca(TabFuncionario, "bbSec", 60, 260);
+    EditFuncDes = EditLeitura(TabFuncionario, "EditFuncDes", 474, 260, 260);
+    bbFunc = BotaoBusca(TabFuncionario, "bbFunc", 446, 260);
+    EditCxDes = EditLeitura(TabFuncionario, "EditCxDes", 88, 300, 280);
+    bbCx = BotaoBusca(TabFuncionario, "bbCx", 60, 300);
+    EditCCDes = EditLeitura(TabFuncionario, "EditCCDes", 484, 300, 250);
+    bbCC = BotaoBusca(TabFuncionario, "bbCC", 456, 300);
+    EditBanDes = EditLeitura(TabFuncionario, "EditBanDes", 88, 420, 280);
+    bbBan = BotaoBusca(TabFuncionario, "bbBan", 60, 420);
     auto *rotuloCad = new TLabel(TabFuncionario, QStringLiteral("Cadastrado por / Alterado por"));
     rotuloCad->SetBounds(8, 448, 300, 16);
-    EditUsuCad = descricao(TabFuncionario, "EditUsuCad", 8, 464, 300);
-    EditUsuAlt = descricao(TabFuncionario, "EditUsuAlt", 314, 464, 300);
+    EditUsuCad = EditLeitura(TabFuncionario, "EditUsuCad", 8, 464, 300);
+    EditUsuAlt = EditLeitura(TabFuncionario, "EditUsuAlt", 314, 464, 300);
 
     DBRGSituacao = new TDBRadioGroup(TabFuncionario, QStringLiteral("Situação"));
     DBRGSituacao->SetName(QStringLiteral("DBRGSituacao"));
@@ -273,15 +257,15 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     EditRelDepp = new TEdit(TabRelacao);
     EditRelDepp->SetName(QStringLiteral("EditRelDepp"));
     EditRelDepp->SetBounds(8, 20, 60, 22);
-    bbRelDepp = botao(TabRelacao, "bbRelDepp", 72, 20);
-    EditRelDeppDes = descricao(TabRelacao, "EditRelDeppDes", 100, 20, 220);
+    bbRelDepp = BotaoBusca(TabRelacao, "bbRelDepp", 72, 20);
+    EditRelDeppDes = EditLeitura(TabRelacao, "EditRelDeppDes", 100, 20, 220);
     rotulo = new TLabel(TabRelacao, QStringLiteral("Funcionário"));
     rotulo->SetBounds(330, 4, 120, 16);
     EditRelFun = new TEdit(TabRelacao);
     EditRelFun->SetName(QStringLiteral("EditRelFun"));
     EditRelFun->SetBounds(330, 20, 80, 22);
-    bbRelFun = botao(TabRelacao, "bbRelFun", 414, 20);
-    EditRelFunDes = descricao(TabRelacao, "EditRelFunDes", 442, 20, 240);
+    bbRelFun = BotaoBusca(TabRelacao, "bbRelFun", 414, 20);
+    EditRelFunDes = EditLeitura(TabRelacao, "EditRelFunDes", 442, 20, 240);
     cbSituacao = kv::ComboLista(TabRelacao, "cbSituacao",
                                 {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")}, 8, 50,
                                 120);
@@ -347,15 +331,7 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     QueryPar.OnNewRecord = [this](TDataSet *d) { QueryParNewRecord(d); };
     QueryPar.BeforePost = [this](TDataSet *d) { QueryParBeforePost(d); };
     QueryPar.AfterScroll = [this](TDataSet *d) { QueryParAfterScroll(d); };
-    QueryPar.AfterInsert = [this](TDataSet *) { QueryFun.Insert(); };
-    QueryPar.AfterEdit = [this](TDataSet *) {
-        if (!kv::EmEdicao(&QueryFun))
-            QueryFun.Edit();
-    };
-    QueryPar.AfterCancel = [this](TDataSet *) {
-        if (kv::EmEdicao(&QueryFun))
-            QueryFun.Cancel();
-    };
+    kv::AcompanhaParceiro(QueryPar, QueryFun);
     QueryFun.OnNewRecord = [this](TDataSet *d) { QueryFunNewRecord(d); };
     QueryFun.BeforePost = [this](TDataSet *d) { QueryFunBeforePost(d); };
     QueryFun.BeforeDelete = [this](TDataSet *d) { QueryFunBeforeDelete(d); };
@@ -414,9 +390,7 @@ TFormFun::~TFormFun()
 
 void TFormFun::retira()
 {
-    if (const kv::CadastroAberto *aberto = kv::CadastroParceiroAberto(kv::CadastroParceiro::Funcionario);
-        aberto && aberto->form == this)
-        kv::RetiraCadastroParceiro(kv::CadastroParceiro::Funcionario);
+    kv::RetiraCadastro(kv::CadastroParceiro::Funcionario, this);
 }
 
 void TFormFun::FormCreate(TObject *Sender)
@@ -426,13 +400,7 @@ void TFormFun::FormCreate(TObject *Sender)
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
     // Salaries and deductions are for the users the payroll trusts.
     TabFolha->SetTabVisible(ModeloPrivAcaoUsuario::PermiteAcessoDadosFolhaPagamento());
-    kv::CadastroAberto aberto;
-    aberto.cadastro = kv::CadastroParceiro::Funcionario;
-    aberto.form = this;
-    aberto.incluir = PodeIncluir;
-    aberto.excluir = PodeExcluir;
-    aberto.alterar = PodeAlterar;
-    kv::RegistraCadastroParceiro(aberto);
+    kv::AnunciaCadastro(kv::CadastroParceiro::Funcionario, this, nullptr, PodeIncluir, PodeExcluir, PodeAlterar);
 }
 
 void TFormFun::FormShow(TObject *Sender)
@@ -511,14 +479,7 @@ void TFormFun::bbSecClick(TObject *Sender)
 
 void TFormFun::DsParStateChange(TDataSource *)
 {
-    if (!QueryPar.Active())
-        return;
-    // A valid stored document is not changed while altering; an invalid one
-    // can be corrected.
-    TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
-    const bool travado = QueryPar.State() == dsEdit && ValidaDocumento(documento->AsString(), QStringLiteral("A"));
-    documento->SetReadOnly(travado);
-    DBEditParCNPJCPF->SetReadOnly(travado);
+    kv::TravaDocumento(&QueryPar, DBEditParCNPJCPF);
 }
 
 void TFormFun::DsFunStateChange(TDataSource *)
@@ -552,11 +513,7 @@ void TFormFun::tbAlterarClick(TObject *)
 
 void TFormFun::QueryParNewRecord(TDataSet *DataSet)
 {
-    TField *documento = DataSet->FieldByName(QStringLiteral("parcnpjcpf"));
-    LimpaCodigo(documento);
-    documento->SetEditMask(QString());
-    DataSet->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
-    DataSet->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
+    kv::NovoParceiro(DataSet);
 }
 
 void TFormFun::QueryFunNewRecord(TDataSet *DataSet)
@@ -578,19 +535,7 @@ void TFormFun::QueryFunNewRecord(TDataSet *DataSet)
 void TFormFun::QueryParBeforePost(TDataSet *DataSet)
 {
     auto f = [DataSet](const char *nome) { return DataSet->FieldByName(QString::fromLatin1(nome)); };
-    // A new employee whose first write was refused is posted again in edit
-    // state, but it is still new.
-    const bool inserindo = DataSet->State() == dsInsert || DataSet->UpdateStatus() == usInserted;
-    TField *documento = f("parcnpjcpf");
-    if (inserindo && documento->AsString() != QLatin1String("*")) {
-        const QString limpo = SoAlfanumericos(documento->AsString());
-        if (limpo != documento->AsString())
-            documento->SetAsString(limpo);
-    }
-    const QDateTime agora = DataHoraServidor();
-    f("pardua")->SetAsDateTime(agora);
-    if (inserindo)
-        f("pardcad")->SetAsDateTime(agora);
+    const bool inserindo = kv::CarimbaParceiro(DataSet);
     f("parfan")->SetValue(f("pardes")->Value());
     VerificarCamposObrigatorios(&DsPar);
     ValidaEGeraSQL(&DsPar, QStringLiteral("par"), QStringLiteral("parcod"));
@@ -631,39 +576,21 @@ void TFormFun::tbGravarClick(TObject *)
     }
     Aguarde(2);
     grava();
-    FechaAguarde();
 }
 
 void TFormFun::grava()
 {
-    const int codigo = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        QueryPar.ApplyUpdates();
+    const bool gravado = kv::GravaParceiroComPapel(this, QueryPar, QueryFun, PageControl1, [this](int codigo) {
         // The employee row was posted before the partner had its code.
         if (QueryFun.FieldByName(QStringLiteral("funparcod"))->AsInteger() <= 0) {
             QueryFun.Edit();
             QueryFun.FieldByName(QStringLiteral("funparcod"))->SetAsInteger(codigo);
             QueryFun.Post();
         }
-        if (QueryFun.UpdatesPending())
-            QueryFun.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const kv::BaseException &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        FechaAguarde();
-        // The changes stay pending and the employee in edit: the user
-        // corrects and saves again.
-        QueryPar.Edit();
-        if (const auto *campo = dynamic_cast<const TExcecaoDataSet *>(&e))
-            TratarExcecaoDataSet(*campo, PageControl1);
-        else
-            Mensagem(e.message(), 4);
-        return;
-    }
-    QueryPar.CommitUpdates();
-    QueryFun.CommitUpdates();
-    QueryFunAfterScroll(&QueryFun);
+    });
+    FechaAguarde();
+    if (gravado)
+        QueryFunAfterScroll(&QueryFun);
 }
 
 void TFormFun::QueryFunBeforeDelete(TDataSet *DataSet)
@@ -693,13 +620,7 @@ void TFormFun::QueryFunBeforeDelete(TDataSet *DataSet)
 
 void TFormFun::tbExcluirClick(TObject *)
 {
-    if (!QueryFun.Active() || QueryFun.IsEmpty())
-        return;
-    kv::ComAviso([this] {
-        ConfirmaExclusao(&DsFun, QueryPar.FieldByName(QStringLiteral("pardes"))->AsString(),
-                         QStringLiteral("o Funcionário"));
-    });
-    if (QueryFun.IsEmpty())
+    if (kv::ExcluiPapel(&DsFun, &QueryPar, QStringLiteral("o Funcionário")))
         QueryFunAfterScroll(&QueryFun);
 }
 

@@ -4,7 +4,6 @@
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
 #include "core/TCompCtrl.h"
-#include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
@@ -107,29 +106,12 @@ void TFormGCE::mudouRegistro(TDataSet *dataSet)
 void TFormGCE::tbGravarClick(TObject *)
 {
     TQuery &q = DMGCE->QGCE;
-    const int categoria = q.FieldByName(QStringLiteral("gcecatcod"))->AsInteger();
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        // The test of the post runs under the lock, after whatever the other
-        // workstation committed meanwhile.
+    // The post's test runs under the lock, after whatever the other
+    // workstation committed meanwhile.
+    GravaEmTransacao([&q] {
         if (q.State() == dsInsert)
-            TDMGCE::TravaCategoria(CodigoEmpresa, categoria);
-        Controle()->Gravar();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const EAbort &) {
-        TControleTransacao::DesfazerTransacao(this);
-        throw;
-    } catch (const Exception &e) {
-        // The row stays as typed, or pending after a failed apply, for the
-        // user to correct and save again.
-        TControleTransacao::DesfazerTransacao(this);
-        Mensagem(e.Message(), 4);
-        return;
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(this);
-        throw;
-    }
-    q.CommitUpdates();
+            TDMGCE::TravaCategoria(CodigoEmpresa, q.FieldByName(QStringLiteral("gcecatcod"))->AsInteger());
+    });
 }
 
 void TFormGCE::tbBuscarClick(TObject *)
