@@ -161,7 +161,8 @@ void CriaSequenciasEmpresa(bool inserido, int codigo)
             registroparceiro::chavePapel(papel)->SetAsInteger(codigo);
             papel->Post();
         }
-        if (kv::CadastroParceiroAberto(CadastroParceiro::Empresa))
+        if (const kv::CadastroAberto *empresa = kv::CadastroParceiroAberto(CadastroParceiro::Empresa);
+            empresa && !empresa->gravacaoPropria)
             kv::CriaSequenciasNumeracao(codigo);
         if (const kv::CadastroAberto *cliente = kv::CadastroParceiroAberto(CadastroParceiro::Cliente);
             cliente && cliente->papel) {

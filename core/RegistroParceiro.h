@@ -41,6 +41,11 @@ struct CadastroAberto {
     // The role row's data source; null for the supplier, company and
     // employee registers, whose own rows are not saved with the partner.
     TDataSource *papel = nullptr;
+    // The register writes its partner and role rows itself (the company
+    // and employee registers keep their own partner dataset): the shared
+    // partner save, saving another register's partner meanwhile, leaves
+    // its rules alone.
+    bool gravacaoPropria = false;
     // The register's rights, which its toolbar follows.
     bool incluir = false;
     bool excluir = false;

@@ -110,6 +110,8 @@ void AnunciaCadastro(CadastroParceiro cadastro, TForm *form, TDataSource *papel,
     aberto.cadastro = cadastro;
     aberto.form = form;
     aberto.papel = papel;
+    // Without a role data source the register saves its rows itself.
+    aberto.gravacaoPropria = papel == nullptr;
     aberto.incluir = incluir;
     aberto.excluir = excluir;
     aberto.alterar = alterar;

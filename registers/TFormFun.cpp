@@ -366,7 +366,13 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
 
     DBEditParWWW->OnDblClick = [this](TObject *) { AbreURL(DBEditParWWW->Text(), QStringLiteral("H")); };
     DBEditParEmail->OnDblClick = [this](TObject *) { AbreURL(DBEditParEmail->Text(), QStringLiteral("E")); };
-    DBEditParRG->OnEnter = [](TObject *s) { EntraCampoDocumento(s); };
+    // The document's mask is dropped while the RG is typed, as the shared
+    // partner's is in the other partner registers.
+    DBEditParRG->OnEnter = [this](TObject *s) {
+        if (kv::EmEdicao(&QueryPar))
+            QueryPar.FieldByName(QStringLiteral("parcnpjcpf"))->SetEditMask(QString());
+        EntraCampo(s);
+    };
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
     OnShow = [this](TObject *s) { FormShow(s); };
