@@ -88,8 +88,8 @@ FormCadastroPapel::FormCadastroPapel(QWidget *parent, MembroCadastroPapel membro
     EditParceiro("DBEditParCep", "parcep", QStringLiteral("CEP"), 600, 84, 94, 10);
     DBEditMunCod = EditParceiro("DBEditMunCod", "parmuncod", QStringLiteral("Município"), 8, 124, 70, 9);
     bbCidade = botaoPapel(TabCadastro, "bbCidade", "Listagem de Municípios", 82, 140);
-    EditMunDes = EditLeitura(TabCadastro, "EditMunDes", 110, 140, 240);
-    EditMunUf = EditLeitura(TabCadastro, "EditMunUf", 354, 140, 36);
+    EditMunDes = CaixaDescricao(TabCadastro, "EditMunDes", 110, 140, 240);
+    EditMunUf = CaixaDescricao(TabCadastro, "EditMunUf", 354, 140, 36);
     EditParceiro("DBEditParDDDFone", "pardddfone", QStringLiteral("DDD"), 8, 164, 36, 10);
     EditParceiro("DBEditParFone", "parfone", QStringLiteral("Fone"), 48, 164, 110, 15);
     EditParceiro("DBEditParDDDFax", "pardddfax", QStringLiteral("DDD"), 164, 164, 36, 10);
@@ -100,7 +100,7 @@ FormCadastroPapel::FormCadastroPapel(QWidget *parent, MembroCadastroPapel membro
     DBEditParEmail->SetCharCase(ecLowerCase);
     DBEditCR = EditPapel("DBEditCR", m_membro.categoria, QStringLiteral("Categoria"), 8, 244, 60, 9);
     bbCR = botaoPapel(TabCadastro, "bbCR", "Listagem de Categorias de R.C.A.", 72, 260);
-    EditCRDes = EditLeitura(TabCadastro, "EditCRDes", 100, 260, 280);
+    EditCRDes = CaixaDescricao(TabCadastro, "EditCRDes", 100, 260, 280);
 
     if (m_membro.situacaoLigada) {
         auto *grupo = new TDBRadioGroup(TabCadastro, QStringLiteral("Situação"));

@@ -151,7 +151,7 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
 
 namespace kv {
 
-TProvedorSQL ProvedorSQL(const QString &porCodigo, const QString &busca)
+TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca)
 {
     return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
         if (tipo == 1)
@@ -197,7 +197,7 @@ TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const
 
 namespace kv {
 
-TEdit *EditLeitura(QWidget *pai, const char *nome, int x, int y, int largura)
+TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura)
 {
     auto *e = new TEdit(pai);
     e->SetName(QString::fromLatin1(nome));

@@ -87,7 +87,7 @@ namespace kv {
 
 // A lookup's statements given whole: kind 1 the by-code statement, kind 2
 // the search.
-TProvedorSQL ProvedorSQL(const QString &porCodigo, const QString &busca);
+TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca);
 // Runs a screen's action; a refusal or failure it raises is shown as a
 // warning (the silent abort stays silent). False when it did not finish.
 bool ComAviso(const std::function<void()> &acao);
@@ -105,7 +105,7 @@ class TEdit;
 namespace kv {
 
 // A read-only edit that a lookup fills with a description.
-TEdit *EditLeitura(QWidget *pai, const char *nome, int x, int y, int largura);
+TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura);
 // A lookup's list button beside its code edit.
 TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y);
 

@@ -249,19 +249,19 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     DBEditParEmail->SetCharCase(ecLowerCase);
     DBEditParWWW->SetCharCase(ecLowerCase);
 
-    EditMunDes = kv::EditLeitura(TabEmpresa, "EditMunDes", 108, 140, 220);
-    EditMunUF = kv::EditLeitura(TabEmpresa, "EditMunUF", 332, 140, 36);
+    EditMunDes = kv::CaixaDescricao(TabEmpresa, "EditMunDes", 108, 140, 220);
+    EditMunUF = kv::CaixaDescricao(TabEmpresa, "EditMunUF", 332, 140, 36);
     bbMun = kv::BotaoBusca(TabEmpresa, "bbMun", 80, 140);
-    EditPaisDes = kv::EditLeitura(TabEmpresa, "EditPaisDes", 474, 140, 200);
+    EditPaisDes = kv::CaixaDescricao(TabEmpresa, "EditPaisDes", 474, 140, 200);
     bbPais = kv::BotaoBusca(TabEmpresa, "bbPais", 446, 140);
-    EditMatrizDes = kv::EditLeitura(GroupBoxMatriz, "EditMatrizDes", 118, 34, 350);
+    EditMatrizDes = kv::CaixaDescricao(GroupBoxMatriz, "EditMatrizDes", 118, 34, 350);
     bbMatriz = kv::BotaoBusca(GroupBoxMatriz, "bbMatriz", 90, 34);
-    EditContMunDes = kv::EditLeitura(TabContador, "EditContMunDes", 314, 140, 220);
-    EditContMunUF = kv::EditLeitura(TabContador, "EditContMunUF", 538, 140, 36);
+    EditContMunDes = kv::CaixaDescricao(TabContador, "EditContMunDes", 314, 140, 220);
+    EditContMunUF = kv::CaixaDescricao(TabContador, "EditContMunUF", 538, 140, 36);
     bbContMun = kv::BotaoBusca(TabContador, "bbContMun", 286, 140);
-    EditRegTribDes = kv::EditLeitura(TabDadosFiscais, "EditRegTribDes", 98, 20, 300);
+    EditRegTribDes = kv::CaixaDescricao(TabDadosFiscais, "EditRegTribDes", 98, 20, 300);
     bbRegTrib = kv::BotaoBusca(TabDadosFiscais, "bbRegTrib", 70, 20);
-    EditBenefDes = kv::EditLeitura(TabDadosFiscais, "EditBenefDes", 98, 60, 300);
+    EditBenefDes = kv::CaixaDescricao(TabDadosFiscais, "EditBenefDes", 98, 60, 300);
     bbBenef = kv::BotaoBusca(TabDadosFiscais, "bbBenef", 70, 60);
 
     kv::PreparaConsultaCache(QueryPar, USPar, DsPar, "QueryPar", QStringLiteral("select * from par where parcod = :0"));
@@ -307,13 +307,13 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     liga(DBEditParMunCod, {EditMunDes, EditMunUF}, bbMun, municipio);
     liga(DBEditContMunCod, {EditContMunDes, EditContMunUF}, bbContMun, municipio);
     liga(DBEditBenef, {EditBenefDes}, bbBenef,
-         kv::ProvedorSQL(QStringLiteral("select benefdes from benef where benefcod = :0"),
+         kv::ProvedorFixo(QStringLiteral("select benefdes from benef where benefcod = :0"),
                          TCriadorSQL(QStringLiteral("benef"), QStringLiteral("benefcod"),
                                      QStringLiteral("benefdes,benefredaliqentrada as \"Aliq.Entrada\","
                                                     "benefredaliqsaida as \"Aliq.Saida\""))
                              .SQLBusca()));
     liga(DBEditRegTrib, {EditRegTribDes}, bbRegTrib,
-         kv::ProvedorSQL(QStringLiteral("select regtribdes from regtrib where regtribcod = :0"),
+         kv::ProvedorFixo(QStringLiteral("select regtribdes from regtrib where regtribcod = :0"),
                          TCriadorSQL(QStringLiteral("regtrib"), QStringLiteral("regtribcod"),
                                      QStringLiteral("regtribdes,regtribtipo as Tipo"))
                              .SQLBusca()));

@@ -151,7 +151,7 @@ const char *const kDescricoes =
 TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
 {
     using kv::BotaoBusca;
-    using kv::EditLeitura;
+    using kv::CaixaDescricao;
     SetName(QStringLiteral("FormFun"));
     SetCaption(QStringLiteral("Manutenção de Funcionários"));
     SetKeyPreview(true);
@@ -202,27 +202,27 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     DBEditParEmail->SetCharCase(ecLowerCase);
     DBEditParWWW->SetCharCase(ecLowerCase);
 
-    EditMunDes = EditLeitura(TabFuncionario, "EditMunDes", 108, 140, 220);
-    EditMunUF = EditLeitura(TabFuncionario, "EditMunUF", 332, 140, 36);
+    EditMunDes = CaixaDescricao(TabFuncionario, "EditMunDes", 108, 140, 220);
+    EditMunUF = CaixaDescricao(TabFuncionario, "EditMunUF", 332, 140, 36);
     bbMun = BotaoBusca(TabFuncionario, "bbMun", 80, 140);
-    EditEmpDes = EditLeitura(TabFuncionario, "EditEmpDes", 108, 220, 260);
+    EditEmpDes = CaixaDescricao(TabFuncionario, "EditEmpDes", 108, 220, 260);
     bbEmp = BotaoBusca(TabFuncionario, "bbEmp", 80, 220);
-    EditDepDes = EditLeitura(TabFuncionario, "EditDepDes", 474, 220, 260);
+    EditDepDes = CaixaDescricao(TabFuncionario, "EditDepDes", 474, 220, 260);
     bbDep = BotaoBusca(TabFuncionario, "bbDep", 446, 220);
-    EditSecDes = EditLeitura(TabFuncionario, "EditSecDes", 88, 260, 280);
+    EditSecDes = CaixaDescricao(TabFuncionario, "EditSecDes", 88, 260, 280);
     bbSec = BotaoBusca(TabFuncionario, "bbSec", 60, 260);
-    EditFuncDes = EditLeitura(TabFuncionario, "EditFuncDes", 474, 260, 260);
+    EditFuncDes = CaixaDescricao(TabFuncionario, "EditFuncDes", 474, 260, 260);
     bbFunc = BotaoBusca(TabFuncionario, "bbFunc", 446, 260);
-    EditCxDes = EditLeitura(TabFuncionario, "EditCxDes", 88, 300, 280);
+    EditCxDes = CaixaDescricao(TabFuncionario, "EditCxDes", 88, 300, 280);
     bbCx = BotaoBusca(TabFuncionario, "bbCx", 60, 300);
-    EditCCDes = EditLeitura(TabFuncionario, "EditCCDes", 484, 300, 250);
+    EditCCDes = CaixaDescricao(TabFuncionario, "EditCCDes", 484, 300, 250);
     bbCC = BotaoBusca(TabFuncionario, "bbCC", 456, 300);
-    EditBanDes = EditLeitura(TabFuncionario, "EditBanDes", 88, 420, 280);
+    EditBanDes = CaixaDescricao(TabFuncionario, "EditBanDes", 88, 420, 280);
     bbBan = BotaoBusca(TabFuncionario, "bbBan", 60, 420);
     auto *rotuloCad = new TLabel(TabFuncionario, QStringLiteral("Cadastrado por / Alterado por"));
     rotuloCad->SetBounds(8, 448, 300, 16);
-    EditUsuCad = EditLeitura(TabFuncionario, "EditUsuCad", 8, 464, 300);
-    EditUsuAlt = EditLeitura(TabFuncionario, "EditUsuAlt", 314, 464, 300);
+    EditUsuCad = CaixaDescricao(TabFuncionario, "EditUsuCad", 8, 464, 300);
+    EditUsuAlt = CaixaDescricao(TabFuncionario, "EditUsuAlt", 314, 464, 300);
 
     DBRGSituacao = new TDBRadioGroup(TabFuncionario, QStringLiteral("Situação"));
     DBRGSituacao->SetName(QStringLiteral("DBRGSituacao"));
@@ -258,14 +258,14 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     EditRelDepp->SetName(QStringLiteral("EditRelDepp"));
     EditRelDepp->SetBounds(8, 20, 60, 22);
     bbRelDepp = BotaoBusca(TabRelacao, "bbRelDepp", 72, 20);
-    EditRelDeppDes = EditLeitura(TabRelacao, "EditRelDeppDes", 100, 20, 220);
+    EditRelDeppDes = CaixaDescricao(TabRelacao, "EditRelDeppDes", 100, 20, 220);
     rotulo = new TLabel(TabRelacao, QStringLiteral("Funcionário"));
     rotulo->SetBounds(330, 4, 120, 16);
     EditRelFun = new TEdit(TabRelacao);
     EditRelFun->SetName(QStringLiteral("EditRelFun"));
     EditRelFun->SetBounds(330, 20, 80, 22);
     bbRelFun = BotaoBusca(TabRelacao, "bbRelFun", 414, 20);
-    EditRelFunDes = EditLeitura(TabRelacao, "EditRelFunDes", 442, 20, 240);
+    EditRelFunDes = CaixaDescricao(TabRelacao, "EditRelFunDes", 442, 20, 240);
     cbSituacao = kv::ComboLista(TabRelacao, "cbSituacao",
                                 {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")}, 8, 50,
                                 120);

@@ -113,7 +113,7 @@ TFormMot::TFormMot(QWidget *parent) : kv::FormCadastroPapel(parent, tformmot::me
         GridRel->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
 
     (new TCriadorLookup(EditMotCat, {EditMotCatDes}, bbMotCat,
-                        kv::ProvedorSQL(QStringLiteral("select crdes from cr where crcod=:0"),
+                        kv::ProvedorFixo(QStringLiteral("select crdes from cr where crcod=:0"),
                                         QStringLiteral("select crcod,crdes from cr where crdes like :0 order by crdes"))))
         ->SoDigitos = true;
 

@@ -67,7 +67,7 @@ TFormSecE::TFormSecE(QWidget *parent) : kv::FormCadastroPlano(parent, tformsece:
     EditDepEDes->SetBounds(100, 146, 260, 22);
     EditDepEDes->SetReadOnly(true);
 
-    m_departamento = kv::ProvedorSQL(
+    m_departamento = kv::ProvedorFixo(
         tformsece::kDepartamentoPorCodigo,
         QStringLiteral("select depecod,depedes from depe where depedes like :0 order by depedes"));
     new TCriadorLookup(DBEdit2, {EditDepEDes}, bbDepE, m_departamento);
