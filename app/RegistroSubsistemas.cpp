@@ -14,6 +14,7 @@
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
 #include "registers/TDMFeriado.h"
+#include "registers/TDMRCA.h"
 #include "registers/TDMVen.h"
 #include "reports/ExecutorJasper.h"
 #include "reports/RegistroRelatorios.h"
@@ -58,6 +59,8 @@ void RegistraSubsistemas()
     RegistraModuloDados(QStringLiteral("TDMVen"), [](QObject *dono) -> QObject * { return new TDMVen(dono); });
     // The holidays module of the calendar screen lives to the end too.
     RegistraModuloDados(QStringLiteral("TDMFeriado"), [](QObject *dono) -> QObject * { return new TDMFeriado(dono); });
+    // The representatives' statements module lives to the end too.
+    RegistraModuloDados(QStringLiteral("TDMRCA"), [](QObject *dono) -> QObject * { return new TDMRCA(dono); });
     RegistraTelasCadastros();
 
     // Subsystem 10: correction letters (their library lies below the shell).

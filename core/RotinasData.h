@@ -2,7 +2,6 @@
 // Typed dates: the text a user keys into a date field ("1/2/26") normalised
 // to day/month/year and checked before it reaches a dataset.
 
-#include <QDateTime>
 #include <QString>
 
 // "1/2/26" gives "01/02/2026": blanks removed, day and month on two digits,
@@ -14,11 +13,3 @@ QString FormataData(const QString &texto);
 bool ValidaData(const QString &texto);
 // February has 29 days in every year divisible by 4.
 int DiasDoMes(int mes, int ano);
-
-namespace kv {
-
-// "<city of the company>, dd de <month> de yyyy", and " às hh:mm:ss" after
-// it when asked: the place and date line of printed reports.
-QString DataComCidade(const QDateTime &momento, bool comHora);
-
-} // namespace kv

@@ -22,14 +22,18 @@ const QString &mensagemCaixaFechado()
 // default (01/01/1500), before every real date.
 bool diaFechado(int caixa, const QDateTime &data)
 {
-    const QDateTime ultimo =
-        RetornaValor(QStringLiteral("select max(cxfdfech) from cxf where cxfcxempparcod=:0 and cxfcxcod=:1"),
-                     QVariantList{CodigoEmpresa, caixa})
-            .toDateTime();
-    return data.date() <= ultimo.date();
+    return data.date() <= UltimoFechamentoCaixa(caixa);
 }
 
 } // namespace validacaixa
+
+QDate UltimoFechamentoCaixa(int caixa)
+{
+    return RetornaValor(QStringLiteral("select max(cxfdfech) from cxf where cxfcxempparcod=:0 and cxfcxcod=:1"),
+                        QVariantList{CodigoEmpresa, caixa})
+        .toDateTime()
+        .date();
+}
 
 bool ValidaDataLancamentoCaixa(int caixa, const QDateTime &data)
 {

@@ -3,10 +3,14 @@
 // posted on it for that day or any earlier one. The screens that post money
 // on a register check the posting date here.
 
+#include <QDate>
 #include <QDateTime>
 
 class QLineEdit;
 
+// The day of the register's last closing in the current company; the
+// no-date default (01/01/1500) for a register never closed.
+QDate UltimoFechamentoCaixa(int caixa);
 // True, or raises: a register code of 0 or less "Informe o Caixa."; a
 // posting day on or before the day of the register's last closing "Data de
 // Lançamento não permitida. Caixa fechado.". Shows nothing: the caller's

@@ -327,6 +327,96 @@ end $$;
 create trigger pvi_seq before insert on pvi
   for each row execute function f_trg_pvi_seq();
 
+-- Packages of a product's packaging free to sell in a company: what is in
+-- stock less what orders reserve and what is blocked, pending or in
+-- divergence, in packages of the packaging (older key: company, product,
+-- segment). Operations of the accounting stock only (kind 'C') sell from the
+-- accounting stock. No stock or packaging row gives 0; a multiplier that is
+-- not positive counts as 1. The operation type does not change the figure.
+-- Arguments: product, segment, company, operation kind, operation type.
+create or replace function f_qtdedisp(integer, integer, integer, text, text) returns numeric
+language plpgsql stable as $$
+declare
+  v_livre numeric;
+begin
+  select (case when trim(coalesce($4, '')) = 'C' then coalesce(e.estqtdecont, 0) else coalesce(e.estqtde, 0) end
+          - coalesce(e.estqtderes, 0) - coalesce(e.estqtdebloq, 0) - coalesce(e.estqtdepend, 0)
+          - coalesce(e.estqtdediverg, 0))
+         / case when coalesce(u.uvemult, 0) > 0 then u.uvemult else 1 end
+    into v_livre
+    from est e
+    join uve u on u.uveestempparcod = e.estempparcod and u.uveestprocod = e.estprocod
+   where e.estprocod = $1 and e.estempparcod = $3 and u.uvessegcod = $2;
+  return coalesce(v_livre, 0);
+end $$;
+
+-- Credit still available to a partner in a company: a representative's limit
+-- (rcalim) when the partner is a representative, else the customer's
+-- (clilim), less the value served of his open orders in the company and his
+-- receivables there that are neither settled, excluded nor renegotiated.
+-- A representative answers for the orders and titles that carry him as
+-- representative, a customer for his own.
+create or replace function f_calc_clilimdisp(p_empresa integer, p_parceiro integer) returns numeric
+language plpgsql stable as $$
+declare
+  v_rca     boolean;
+  v_limite  numeric;
+  v_pedidos numeric;
+  v_titulos numeric;
+begin
+  select true, coalesce(rcalim, 0) into v_rca, v_limite from rca where rcaparcod = p_parceiro;
+  v_rca := coalesce(v_rca, false);
+  if not v_rca then
+    select coalesce(clilim, 0) into v_limite from cli where cliparcod = p_parceiro;
+  end if;
+
+  select coalesce(sum(coalesce(pvvltotalate, 0)), 0) into v_pedidos
+    from pv
+   where pvempparcod = p_empresa
+     and pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
+     and case when v_rca then pvrcaparcod else pvcliparcod end = p_parceiro;
+
+  select coalesce(sum(coalesce(docv, 0)), 0) into v_titulos
+    from doc
+   where docempparcod = p_empresa
+     and doctipo in ('CRC', 'CRO')
+     and coalesce(docsta, '') not in ('BA', 'EX', 'RN')
+     and case when v_rca then docrcaparcod else docdevparcod end = p_parceiro;
+
+  return coalesce(v_limite, 0) - v_pedidos - v_titulos;
+end $$;
+
+-- Share, in percent, of a company's sales of the current month invoiced to
+-- private persons (a CPF of at most 11 digits) once an order of p_valor to a
+-- private person is added. Counted are the live invoices of sale operations
+-- (types 'VE', 'VV', 'VI') of the fiscal kinds 'C' and 'GC', the only kinds
+-- whose orders are held to the limit. Nothing invoiced and no value gives 0.
+create or replace function f_perc_fatcpf(p_empresa integer, p_valor numeric) returns numeric
+language plpgsql stable as $$
+declare
+  v_cpf   numeric;
+  v_total numeric;
+begin
+  select coalesce(sum(case when length(coalesce(p.parcnpjcpf, '')) <= 11 then coalesce(n.nfvl, 0) else 0 end), 0),
+         coalesce(sum(coalesce(n.nfvl, 0)), 0)
+    into v_cpf, v_total
+    from nf n
+    join opnf o on o.opnfcod = n.nfopnfcod
+    left join par p on p.parcod = n.nfparcod
+   where n.nfempparcod = p_empresa
+     and n.nfsta is distinct from 'EX'
+     and trim(o.opnftopnfcod) in ('VE', 'VV', 'VI')
+     and trim(o.opnfsta) in ('C', 'GC')
+     and n.nfdemi >= date_trunc('month', current_date)::date
+     and n.nfdemi < (date_trunc('month', current_date) + interval '1 month')::date;
+  v_cpf := v_cpf + coalesce(p_valor, 0);
+  v_total := v_total + coalesce(p_valor, 0);
+  if v_total <= 0 then
+    return 0;
+  end if;
+  return round(v_cpf * 100 / v_total, 4);
+end $$;
+
 -- ICMS-ST of a sale value of a product in a price book. The tax group comes
 -- from the product's own rule, else from the NCM rule, for the company's tax
 -- regime, the company's state and the book's state. No group, or a group
@@ -402,3 +492,172 @@ begin
   return query select * from f_retornar_st(p_empresa, p_livro, p_produto, p_valor, 1::numeric);
 end;
 $$;
+
+-- ---------------------------------------------------------------------------
+-- Debit and credit of the sales representatives (f_calc_debcred)
+-- ---------------------------------------------------------------------------
+-- A representative working with debit and credit earns the difference
+-- between what he sells and the table price, in his company (every company
+-- when none is given), counted from his definition date (rca_d_debcred; from
+-- the beginning when he has none):
+--   Pedido       his open sale orders (status AA, FN, MT, MP, AB);
+--   Faturado     his sale invoices;
+--   Devolvido    his return invoices, taking back what the sale earned;
+--   Bonificação, Troca
+--                his bonus and exchange invoices, only when he counts them
+--                (rca_usa_bonif_troca_dc = 'S'); the goods leave without
+--                being paid for, so their whole value is his debit;
+--   C.Corrente   his active manual movements (rcamv), credits less debits;
+--   Bonus PV/NF  rca_debcred_perc_bonus % of what his orders and invoices
+--                that came out positive earned, order by order and invoice
+--                by invoice.
+-- Each group gives its table value, sold value, debit/credit and that as a
+-- percentage of the table value (0 without a table value); every figure is
+-- rounded to cents, and the balance is made of the rounded figures:
+--   dc_saldo = rcadclimite + pedido + faturado - devolvido - bonificação
+--              - troca + c.corrente + bonus pv + bonus nf.
+-- The three last arguments are accepted for the callers that pass them and
+-- are always NULL; there must stay one function of five arguments, or those
+-- untyped NULLs stop resolving.
+create function f_calc_debcred(p_empresa integer, p_rca integer, p_reservado1 date, p_reservado2 date,
+                               p_reservado3 integer)
+returns table(dc_rca_cod integer,
+              dc_pv_vltab numeric, dc_pv_vl numeric, dc_pv_vldebcred numeric, dc_pv_percdebcred numeric,
+              dc_fat_vltab numeric, dc_fat_vl numeric, dc_fat_vldebcred numeric, dc_fat_percdebcred numeric,
+              dc_devol_vltab numeric, dc_devol_vl numeric, dc_devol_vldebcred numeric,
+              dc_devol_percdebcred numeric,
+              dc_bonif_vltab numeric, dc_bonif_vl numeric, dc_bonif_vldebcred numeric,
+              dc_bonif_percdebcred numeric,
+              dc_troca_vltab numeric, dc_troca_vl numeric, dc_troca_vldebcred numeric,
+              dc_troca_percdebcred numeric,
+              dc_saldo numeric, dc_vlextra numeric, dc_bonus_pv_vl numeric, dc_bonus_nf_vl numeric)
+language plpgsql stable as $$
+begin
+  return query
+  with r as (
+    select rcaparcod, rca_d_debcred as desde, coalesce(rcadclimite, 0) as limite,
+           coalesce(rca_debcred_perc_bonus, 0) as bonus,
+           coalesce(rca_usa_bonif_troca_dc, 'N') = 'S' as conta_bonif_troca
+      from rca
+     where p_rca is null or rcaparcod = p_rca
+  ),
+  -- One row per open order: its table and sold values.
+  ped as (
+    select p.pvrcaparcod as rca, sum(i.pvivltab * i.pviqtde) as vltab, sum(i.pvivlven * i.pviqtde) as vl
+      from r
+      join pv p on p.pvrcaparcod = r.rcaparcod
+      join opnf o on o.opnfcod = p.pvopnfcod and o.opnftopnfcod in ('VE', 'VI', 'VV')
+                 and o.opnfsta is distinct from 'C'
+      join pvi i on i.pvipvcod = p.pvcod and i.pvipvempparcod = p.pvempparcod
+     where p.pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
+       and (p_empresa is null or p.pvempparcod = p_empresa)
+       and (r.desde is null or p.pvcadhorario::date >= r.desde)
+     group by p.pvrcaparcod, p.pvempparcod, p.pvcod
+  ),
+  -- One row per invoice of the kinds that count, with its group.
+  nota as (
+    select n.nfrcaparcod as rca,
+           case when o.opnftopnfcod in ('VE', 'VI', 'VV') then 'FAT'
+                when o.opnftopnfcod = 'DC' then 'DEVOL'
+                when o.opnftopnfcod in ('BV', 'BO') then 'BONIF'
+                else 'TROCA' end as grupo,
+           sum(i.nfivltabunit * i.nfiqtde) as vltab, sum(i.nfivl) as vl
+      from r
+      join nf n on n.nfrcaparcod = r.rcaparcod
+      join opnf o on o.opnfcod = n.nfopnfcod
+                 and o.opnftopnfcod in ('VE', 'VI', 'VV', 'DC', 'BV', 'BO', 'TR')
+                 and o.opnfsta is distinct from 'C'
+      join nfi i on i.nfinfcod = n.nfcod
+     where n.nfsta is distinct from 'EX'
+       and (p_empresa is null or n.nfempparcod = p_empresa)
+       and (r.desde is null or n.nfdtemi::date >= r.desde)
+       and (o.opnftopnfcod not in ('BV', 'BO', 'TR') or r.conta_bonif_troca)
+     group by n.nfrcaparcod, n.nfcod, grupo
+  ),
+  mv as (
+    select m.rcamvrcaparcod as rca,
+           sum(case when m.rcamvnatureza = 'C' then m.rcamvvalor else -m.rcamvvalor end) as vl
+      from r
+      join rcamv m on m.rcamvrcaparcod = r.rcaparcod
+     where m.rcamvsta = 'A'
+       and (p_empresa is null or m.rcamvempparcod = p_empresa)
+       and (r.desde is null or m.rcamvdtlanc >= r.desde)
+     group by m.rcamvrcaparcod
+  ),
+  -- Table and sold values per group; the debit/credit of a bonus or an
+  -- exchange is what left, of the others what was sold above the table.
+  g as (
+    select r.rcaparcod, grupo, sum(coalesce(x.vltab, 0)) as vltab, sum(coalesce(x.vl, 0)) as vl,
+           sum(case when grupo in ('BONIF', 'TROCA') then coalesce(x.vl, 0)
+                    else coalesce(x.vl, 0) - coalesce(x.vltab, 0) end) as dc,
+           sum(greatest(coalesce(x.vl, 0) - coalesce(x.vltab, 0), 0)) as positivo
+      from r
+      join (select rca, 'PED' as grupo, vltab, vl from ped
+            union all
+            select rca, grupo, vltab, vl from nota) x on x.rca = r.rcaparcod
+     group by r.rcaparcod, grupo
+  ),
+  f as (
+    select r.rcaparcod, r.limite, r.bonus,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'PED'), 0), 2) as pv_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'PED'), 0), 2) as pv_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'PED'), 0), 2) as pv_dc,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'FAT'), 0), 2) as fat_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'FAT'), 0), 2) as fat_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'FAT'), 0), 2) as fat_dc,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'DEVOL'), 0), 2) as dev_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'DEVOL'), 0), 2) as dev_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'DEVOL'), 0), 2) as dev_dc,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'BONIF'), 0), 2) as bon_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'BONIF'), 0), 2) as bon_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'BONIF'), 0), 2) as bon_dc,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'TROCA'), 0), 2) as tr_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'TROCA'), 0), 2) as tr_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'TROCA'), 0), 2) as tr_dc,
+           round(coalesce((select mv.vl from mv where mv.rca = r.rcaparcod), 0), 2) as extra,
+           round(r.bonus / 100 * coalesce(max(g.positivo) filter (where g.grupo = 'PED'), 0), 2) as bonus_pv,
+           round(r.bonus / 100 * coalesce(max(g.positivo) filter (where g.grupo = 'FAT'), 0), 2) as bonus_nf
+      from r
+      left join g on g.rcaparcod = r.rcaparcod
+     group by r.rcaparcod, r.limite, r.bonus
+  )
+  select f.rcaparcod,
+         f.pv_tab, f.pv_vl, f.pv_dc, case when f.pv_tab = 0 then 0.00 else round(f.pv_dc / f.pv_tab * 100, 2) end,
+         f.fat_tab, f.fat_vl, f.fat_dc,
+         case when f.fat_tab = 0 then 0.00 else round(f.fat_dc / f.fat_tab * 100, 2) end,
+         f.dev_tab, f.dev_vl, f.dev_dc,
+         case when f.dev_tab = 0 then 0.00 else round(f.dev_dc / f.dev_tab * 100, 2) end,
+         f.bon_tab, f.bon_vl, f.bon_dc,
+         case when f.bon_tab = 0 then 0.00 else round(f.bon_dc / f.bon_tab * 100, 2) end,
+         f.tr_tab, f.tr_vl, f.tr_dc,
+         case when f.tr_tab = 0 then 0.00 else round(f.tr_dc / f.tr_tab * 100, 2) end,
+         f.limite + f.pv_dc + f.fat_dc - f.dev_dc - f.bon_dc - f.tr_dc + f.extra + f.bonus_pv + f.bonus_nf,
+         f.extra, f.bonus_pv, f.bonus_nf
+    from f
+   order by f.rcaparcod;
+end $$;
+
+-- One figure of a representative's debit and credit:
+--   'PCC', 'PDC'  the balance (dc_saldo), open orders included;
+--   'DCP'         what the open orders earn (dc_pv_vldebcred);
+--   'FCC'         the balance without the open orders, what is already
+--                 invoiced.
+-- A representative not registered has 0; another kind is refused.
+create function f_calc_debcred(p_empresa integer, p_rca integer, p_tipo text)
+returns numeric language plpgsql stable as $$
+declare
+  v record;
+begin
+  if p_tipo is null or upper(p_tipo) not in ('PCC', 'PDC', 'DCP', 'FCC') then
+    raise exception 'f_calc_debcred: tipo desconhecido "%"', p_tipo;
+  end if;
+  select * into v from f_calc_debcred(p_empresa, p_rca, null, null, null) where dc_rca_cod = p_rca;
+  if not found then
+    return 0;
+  end if;
+  return case upper(p_tipo)
+           when 'DCP' then v.dc_pv_vldebcred
+           when 'FCC' then v.dc_saldo - v.dc_pv_vldebcred
+           else v.dc_saldo
+         end;
+end $$;

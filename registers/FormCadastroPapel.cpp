@@ -284,11 +284,10 @@ void FormCadastroPapel::tbGravarClick(TObject *)
     TDataSet *par = Parceiro();
     if (!EmEdicao(par))
         return;
+    // A code typed and not left yet is checked before the post.
+    if (!ConfereCodigoFocado(this, {{DBEditCR, provedor()}, {DBEditMunCod, provedor()}}))
+        return;
     const bool gravado = ComAviso([this, par] {
-        // A code typed and not left yet is checked before the post.
-        if (QWidget *foco = ActiveControl() ? ActiveControl()->Widget() : nullptr;
-            foco == DBEditCR || foco == DBEditMunCod)
-            ConfereCodigo(foco, provedor());
         AntesDeGravar();
         par->Post();
     });

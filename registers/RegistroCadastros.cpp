@@ -1,6 +1,7 @@
 #include "registers/RegistroCadastros.h"
 
 #include "registers/TFormAdmProduto.h"
+#include "registers/TFormAdmRCA.h"
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
 #include "registers/TFormArea_Venda.h"
@@ -14,6 +15,7 @@
 #include "registers/TFormCliente_Grupo.h"
 #include "registers/TFormDepE.h"
 #include "registers/TFormDepP.h"
+#include "registers/TFormDistr.h"
 #include "registers/TFormEmp.h"
 #include "registers/TFormFam.h"
 #include "registers/TFormForn.h"
@@ -36,19 +38,25 @@
 #include "registers/TFormProdutoUVE.h"
 #include "registers/TFormProm.h"
 #include "registers/TFormRA.h"
+#include "registers/TFormRCA.h"
+#include "registers/TFormRCAMv.h"
+#include "registers/TFormRCAPro.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
+#include "registers/TFormRep.h"
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecE.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormSup.h"
 #include "registers/TFormTDVNF.h"
+#include "registers/TFormTipoForn.h"
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
 #include "registers/TFormZona.h"
 #include "registers/TFrmCentro_Custo.h"
+#include "registers/TFrmVendasRCA.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -94,6 +102,16 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormUF"), TelaDe(FormUF));
     RegistraTela(QStringLiteral("TFormPlpg"), TelaDe(FormPlpg));
     RegistraTela(QStringLiteral("TFormLoc"), TelaDe(FormLoc));
+    RegistraTela(QStringLiteral("TFormRep"), TelaDe(FormRep));
+    RegistraTela(QStringLiteral("TFormTipoForn"), TelaDe(FormTipoForn));
+    RegistraTela(QStringLiteral("TFormDistr"), TelaDe(FormDistr));
+
+    RegistraTela(QStringLiteral("TFormRCA"), TelaDe(FormRCA));
+    RegistraTela(QStringLiteral("TFormAdmRCA"), TelaDe(FormAdmRCA));
+    RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
+    RegistraTela(QStringLiteral("TFormRCAMv"), TelaDe(FormRCAMv));
+    RegistraTela(QStringLiteral("TFormRCAPro"), TelaDe(FormRCAPro));
+
     // Companies and staff.
     RegistraTela(QStringLiteral("TFormEmp"), TelaDe(FormEmp));
     RegistraTela(QStringLiteral("TFormFun"), TelaDe(FormFun));

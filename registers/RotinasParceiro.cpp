@@ -1,6 +1,5 @@
 #include "registers/RotinasParceiro.h"
 
-#include "core/CamposCodigo.h"
 #include "core/Documentos.h"
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
@@ -18,15 +17,6 @@
 #include <QDateTime>
 
 namespace kv {
-
-void NovoParceiro(TDataSet *par)
-{
-    TField *documento = par->FieldByName(QStringLiteral("parcnpjcpf"));
-    LimpaCodigo(documento);
-    documento->SetEditMask(QString());
-    par->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
-    par->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
-}
 
 bool CarimbaParceiro(TDataSet *par)
 {
@@ -54,19 +44,6 @@ void TravaDocumento(TDataSet *par, TDBEdit *edit)
     const bool travado = par->State() == dsEdit && ValidaDocumento(documento->AsString(), QStringLiteral("A"));
     documento->SetReadOnly(travado);
     edit->SetReadOnly(travado);
-}
-
-void AcompanhaParceiro(TDataSet &par, TDataSet &papel)
-{
-    par.AfterInsert = [&papel](TDataSet *) { papel.Insert(); };
-    par.AfterEdit = [&papel](TDataSet *) {
-        if (!EmEdicao(&papel))
-            papel.Edit();
-    };
-    par.AfterCancel = [&papel](TDataSet *) {
-        if (EmEdicao(&papel))
-            papel.Cancel();
-    };
 }
 
 bool GravaParceiroComPapel(const void *dono, TDataSet &par, TDataSet &papel, TPageControl *paginas,

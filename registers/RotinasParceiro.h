@@ -1,9 +1,9 @@
 #pragma once
 // What the registers that keep a partner dataset of their own beside their
-// role dataset share (the company and employee registers): the new partner
-// row, its stamps before the post, the document locked on an existing
-// partner, the role row following the partner, the save of both in one
-// transaction, and the announcement as an open partner register.
+// role dataset share (the company and employee registers): the partner's
+// stamps before the post, the document locked on an existing partner, the
+// save of both rows in one transaction, the deletion of the role row, and
+// the announcement as an open partner register.
 
 #include "core/RegistroParceiro.h"
 
@@ -19,9 +19,6 @@ class TPageControl;
 
 namespace kv {
 
-// A new partner row: code 0 until the save draws one, active, and the
-// document field ready to be typed.
-void NovoParceiro(TDataSet *par);
 // The partner's steps before its statement is built: the document of a new
 // partner reduced to letters and digits ("*" stays as it is) and the
 // server's date and time as the last change (and as the registration of a
@@ -31,8 +28,6 @@ bool CarimbaParceiro(TDataSet *par);
 // A valid stored document is not changed while an existing partner is
 // altered; an invalid one can be corrected.
 void TravaDocumento(TDataSet *par, TDBEdit *edit);
-// The role row is inserted, edited and cancelled with the partner row.
-void AcompanhaParceiro(TDataSet &par, TDataSet &papel);
 // Writes the posted partner and role rows in one transaction owned by
 // `dono`: the partner row, then `passos` with the partner's code, then the
 // role row. A failure is rolled back, shown (a refused field on its tab)

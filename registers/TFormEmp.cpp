@@ -288,7 +288,7 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     QueryPar.OnNewRecord = [this](TDataSet *d) { QueryParNewRecord(d); };
     QueryPar.BeforePost = [this](TDataSet *d) { QueryParBeforePost(d); };
     QueryPar.AfterScroll = [this](TDataSet *d) { QueryParAfterScroll(d); };
-    kv::AcompanhaParceiro(QueryPar, QueryEmp);
+    kv::LigaPapelAoParceiro(QueryPar, QueryEmp);
     QueryEmp.OnNewRecord = [this](TDataSet *d) { QueryEmpNewRecord(d); };
     QueryEmp.BeforePost = [this](TDataSet *d) { QueryEmpBeforePost(d); };
     QueryEmp.BeforeDelete = [this](TDataSet *d) { QueryEmpBeforeDelete(d); };
@@ -307,13 +307,13 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     liga(DBEditParMunCod, {EditMunDes, EditMunUF}, bbMun, municipio);
     liga(DBEditContMunCod, {EditContMunDes, EditContMunUF}, bbContMun, municipio);
     liga(DBEditBenef, {EditBenefDes}, bbBenef,
-         kv::ProvedorFixo(QStringLiteral("select benefdes from benef where benefcod = :0"),
+         ProvedorSQL(QStringLiteral("select benefdes from benef where benefcod = :0"),
                          TCriadorSQL(QStringLiteral("benef"), QStringLiteral("benefcod"),
                                      QStringLiteral("benefdes,benefredaliqentrada as \"Aliq.Entrada\","
                                                     "benefredaliqsaida as \"Aliq.Saida\""))
                              .SQLBusca()));
     liga(DBEditRegTrib, {EditRegTribDes}, bbRegTrib,
-         kv::ProvedorFixo(QStringLiteral("select regtribdes from regtrib where regtribcod = :0"),
+         ProvedorSQL(QStringLiteral("select regtribdes from regtrib where regtribcod = :0"),
                          TCriadorSQL(QStringLiteral("regtrib"), QStringLiteral("regtribcod"),
                                      QStringLiteral("regtribdes,regtribtipo as Tipo"))
                              .SQLBusca()));
@@ -432,7 +432,7 @@ void TFormEmp::tbAlterarClick(TObject *)
 
 void TFormEmp::QueryParNewRecord(TDataSet *DataSet)
 {
-    kv::NovoParceiro(DataSet);
+    kv::IniciaNovoParceiro(DataSet);
 }
 
 void TFormEmp::QueryEmpNewRecord(TDataSet *DataSet)
@@ -466,12 +466,10 @@ void TFormEmp::tbGravarClick(TObject *)
 {
     if (!kv::EmEdicao(&QueryPar))
         return;
-    const bool postado = kv::ComAviso([this] {
-        if (ActiveControl() == DBEditMatriz)
-            ConfereCodigo(DBEditMatriz, [this](QObject *s, quint8 t, QString &sql) { RetornaSQLMatriz(s, t, sql); });
-        QueryPar.Post();
-    });
-    if (postado)
+    // A head-office code typed and not left yet is checked before the post.
+    const kv::LookupsCodigo lookups{
+        {DBEditMatriz, [this](QObject *s, quint8 t, QString &sql) { RetornaSQLMatriz(s, t, sql); }}};
+    if (kv::ConfereCodigoFocado(this, lookups) && kv::PostaCadastro(QueryPar, PageControl1))
         grava();
 }
 

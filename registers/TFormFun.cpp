@@ -331,7 +331,7 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     QueryPar.OnNewRecord = [this](TDataSet *d) { QueryParNewRecord(d); };
     QueryPar.BeforePost = [this](TDataSet *d) { QueryParBeforePost(d); };
     QueryPar.AfterScroll = [this](TDataSet *d) { QueryParAfterScroll(d); };
-    kv::AcompanhaParceiro(QueryPar, QueryFun);
+    kv::LigaPapelAoParceiro(QueryPar, QueryFun);
     QueryFun.OnNewRecord = [this](TDataSet *d) { QueryFunNewRecord(d); };
     QueryFun.BeforePost = [this](TDataSet *d) { QueryFunBeforePost(d); };
     QueryFun.BeforeDelete = [this](TDataSet *d) { QueryFunBeforeDelete(d); };
@@ -519,7 +519,7 @@ void TFormFun::tbAlterarClick(TObject *)
 
 void TFormFun::QueryParNewRecord(TDataSet *DataSet)
 {
-    kv::NovoParceiro(DataSet);
+    kv::IniciaNovoParceiro(DataSet);
 }
 
 void TFormFun::QueryFunNewRecord(TDataSet *DataSet)
@@ -565,21 +565,13 @@ void TFormFun::tbGravarClick(TObject *)
 {
     if (!kv::EmEdicao(&QueryPar))
         return;
-    try {
-        // A code typed and not left yet is checked before the post.
-        if (QWidget *foco = ActiveControl() ? ActiveControl()->Widget() : nullptr;
-            foco == DBEditDep || foco == DBEditSec || foco == DBEditCC || foco == DBEditEmp)
-            ConfereCodigo(foco, [this](QObject *s, quint8 t, QString &sql) { RetornaSQL(s, t, sql); });
-        QueryPar.Post();
-    } catch (const TExcecaoDataSet &e) {
-        TratarExcecaoDataSet(e, PageControl1);
+    // A code typed and not left yet is checked before the post.
+    kv::LookupsCodigo lookups;
+    for (QWidget *codigo : {static_cast<QWidget *>(DBEditDep), static_cast<QWidget *>(DBEditSec),
+                            static_cast<QWidget *>(DBEditCC), static_cast<QWidget *>(DBEditEmp)})
+        lookups.emplace_back(codigo, [this](QObject *s, quint8 t, QString &sql) { RetornaSQL(s, t, sql); });
+    if (!kv::ConfereCodigoFocado(this, lookups) || !kv::PostaCadastro(QueryPar, PageControl1))
         return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const kv::BaseException &e) {
-        Mensagem(e.message(), 4);
-        return;
-    }
     Aguarde(2);
     grava();
 }

@@ -57,7 +57,7 @@ TFormFunc::TFormFunc(QWidget *parent) : TFormBaseCadastro(parent)
     kv::CampoCadastro(QueryFunc, QStringLiteral("func_desconto"), ftFloat, 0, QStringLiteral("Desconto"), false);
 
     new TCriadorLookup(DBEditCBOCod, {EditCboDes}, bbCBO,
-                       kv::ProvedorFixo(QStringLiteral("select cbodes as Descrição from cbo where cbocod =:0 "),
+                       ProvedorSQL(QStringLiteral("select cbodes as Descrição from cbo where cbocod =:0 "),
                                        QStringLiteral("select cbocod as Código, cbodes as Descrição from cbo where "
                                                       "cast(cbodes as varchar(254)) like :0 order by cbodes")));
     new TCompCtrl(DBEditFuncDes);

@@ -55,12 +55,12 @@ TFormGCE::TFormGCE(QWidget *parent) : kv::FormCadastroCRUD(parent)
 
     new TCriadorLookup(
         DBEditFun, {EditGCEDes}, bbFun,
-        kv::ProvedorFixo(QStringLiteral("select pardes from par,fun where parcod = funparcod and funparcod = :0"),
+        ProvedorSQL(QStringLiteral("select pardes from par,fun where parcod = funparcod and funparcod = :0"),
                         QStringLiteral("select funparcod,pardes as Descrição,parcnpjcpf as CPF from fun,par where "
                                        "(funparcod=parcod) and (pardes like :0) order by pardes")));
     new TCriadorLookup(
         DBEditCat, {EditCatDes, EditSecPDes, EditDepPDes}, bbCat,
-        kv::ProvedorFixo(QStringLiteral("select catdes,secpdes,deppdes from cat join secp on catsecpcod=secpcod join depp "
+        ProvedorSQL(QStringLiteral("select catdes,secpdes,deppdes from cat join secp on catsecpcod=secpcod join depp "
                                        "on deppcod=secpdeppcod where catcod = :0"),
                         QStringLiteral("select catcod as codigo,catdes as descricao,secpdes as secao,deppdes as "
                                        "departamento from cat join secp on catsecpcod=secpcod join depp on "

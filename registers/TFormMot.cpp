@@ -1,11 +1,12 @@
 #include "registers/TFormMot.h"
 
+#include "core/CabecalhoEmpresa.h"
 #include "core/DialogosBusca.h"
 #include "core/ExportaDados.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
-#include "core/RotinasData.h"
 #include "core/RotinasDesktop.h"
+#include "core/RotinasForm.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "platform/db/Exceptions.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "core/RotinasForm.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/TDMVen.h"
 #include "shell/PrivilegiosEspeciais.h"
@@ -113,7 +113,7 @@ TFormMot::TFormMot(QWidget *parent) : kv::FormCadastroPapel(parent, tformmot::me
         GridRel->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
 
     (new TCriadorLookup(EditMotCat, {EditMotCatDes}, bbMotCat,
-                        kv::ProvedorFixo(QStringLiteral("select crdes from cr where crcod=:0"),
+                        ProvedorSQL(QStringLiteral("select crdes from cr where crcod=:0"),
                                         QStringLiteral("select crcod,crdes from cr where crdes like :0 order by crdes"))))
         ->SoDigitos = true;
 

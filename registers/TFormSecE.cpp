@@ -67,7 +67,7 @@ TFormSecE::TFormSecE(QWidget *parent) : kv::FormCadastroPlano(parent, tformsece:
     EditDepEDes->SetBounds(100, 146, 260, 22);
     EditDepEDes->SetReadOnly(true);
 
-    m_departamento = kv::ProvedorFixo(
+    m_departamento = ProvedorSQL(
         tformsece::kDepartamentoPorCodigo,
         QStringLiteral("select depecod,depedes from depe where depedes like :0 order by depedes"));
     new TCriadorLookup(DBEdit2, {EditDepEDes}, bbDepE, m_departamento);
@@ -99,12 +99,9 @@ void TFormSecE::tbNovoClick(TObject *Sender)
 
 void TFormSecE::tbGravarClick(TObject *Sender)
 {
-    kv::ComAviso([&] {
-        // A department typed and not left yet is checked before the post.
-        if (ActiveControl() == DBEdit2)
-            ConfereCodigo(DBEdit2, m_departamento);
-        kv::FormCadastroPlano::tbGravarClick(Sender);
-    });
+    // A department typed and not left yet is checked before the post.
+    if (kv::ConfereCodigoFocado(this, {{DBEdit2, m_departamento}}))
+        kv::ComAviso([&] { kv::FormCadastroPlano::tbGravarClick(Sender); });
 }
 
 void TFormSecE::tbExcluirClick(TObject *)

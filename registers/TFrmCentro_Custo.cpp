@@ -1,8 +1,8 @@
 #include "registers/TFrmCentro_Custo.h"
 
+#include "core/CabecalhoEmpresa.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
-#include "core/RotinasData.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"

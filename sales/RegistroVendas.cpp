@@ -2,6 +2,7 @@
 
 #include "sales/pricing/TFormAtuPre.h"
 #include "sales/pricing/TFormCLP.h"
+#include "sales/pricing/TFormCliPP.h"
 #include "sales/pricing/TFormConsultaPreco.h"
 #include "sales/pricing/TFormConsultaPrecoProduto.h"
 #include "sales/pricing/TFormDescQtde.h"
@@ -28,6 +29,7 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormConsultaPrecoProduto"), TelaDe(FormConsultaPrecoProduto));
     RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
     RegistraTela(QStringLiteral("TFormPrecificacaoLivro"), TelaDe(FormPrecificacaoLivro));
+    RegistraTela(QStringLiteral("TFormCliPP"), TelaDe(FormCliPP));
 }
 
 } // namespace kv

@@ -53,6 +53,16 @@ TLabel *RotuloEm(QWidget *pai, const QString &texto, int x, int y, int largura)
     return l;
 }
 
+TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca)
+{
+    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
+        if (tipo == 1)
+            sql = porCodigo;
+        else if (tipo == 2)
+            sql = busca;
+    };
+}
+
 TProvedorSQL ProvedorLivro()
 {
     return ProvedorFixo(QStringLiteral("select lpdes from lp where lpcod=:0 order by lpdes"),

@@ -35,6 +35,8 @@ FiltroCodigo CriaCamposFiltro(QWidget *pai, const QString &nome, const QString &
 // A labelled filter at y; `multiplo` lets the button choose several rows.
 FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &rotulo, int y,
                               TProvedorSQL provedor, bool multiplo);
+// The by-code and search statements as a lookup provider.
+TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca);
 // The single-book and supplier lookups of the quotation and the report.
 TProvedorSQL ProvedorLivro();
 TProvedorSQL ProvedorFornecedor();
@@ -58,8 +60,8 @@ void ExportaLista(TQuery &consulta, const QString &nome);
 TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
                          int x, int y, int largura);
 
-// The label of a code field laid out by hand (its search button, its
-// description box and its statements come from the registers' routines).
+// The label of a code field laid out by hand (its search button and
+// description box come from the registers' routines).
 TLabel *RotuloEm(QWidget *pai, const QString &texto, int x, int y, int largura = 120);
 
 // The integer in the code field; 0 when empty or not a number.

@@ -1,0 +1,313 @@
+#include "sales/orders/ReservaEstoque.h"
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "sales/orders/StatusPedido.h"
+#include "sales/orders/RotinasPedido.h"
+
+#include <QVariantList>
+
+#include <algorithm>
+
+namespace reservaestoque {
+
+// One line of the item dataset, read without moving its cursor (moving would
+// run the screen's scroll handlers).
+struct Linha {
+    const TDataSet *q;
+    int registro;
+    QVariant valor(const char *campo) const { return q->ValueAt(registro, q->FieldByName(QString::fromLatin1(campo))); }
+    int inteiro(const char *campo) const { return valor(campo).toInt(); }
+    kv::Decimal decimal(const char *campo) const { return kv::ValorDecimal(valor(campo)); }
+};
+
+template <class F> void paraCadaLinha(TDataSource *itens, F &&f)
+{
+    const TDataSet *q = itens->DataSet();
+    for (int r = 1; r <= q->RecordCount(); ++r)
+        f(Linha{q, r});
+}
+
+template <class Lista> auto *procura(Lista &lista, int produto, int segmento)
+{
+    const auto it = std::find_if(lista.itens.begin(), lista.itens.end(),
+                                 [&](const auto &i) { return i.produto == produto && i.segmento == segmento; });
+    return it == lista.itens.end() ? nullptr : &*it;
+}
+
+void defineValor(TListaQuantidades &lista, int produto, int segmento, const kv::Decimal &valor)
+{
+    if (auto *item = procura(lista, produto, segmento))
+        item->valor = valor;
+    else
+        lista.itens.insert(lista.itens.begin(), {produto, segmento, valor});
+}
+
+kv::Decimal valorDe(const TListaQuantidades &lista, int produto, int segmento)
+{
+    const auto *item = procura(lista, produto, segmento);
+    return item ? item->valor : kv::Decimal();
+}
+
+kv::Decimal somaProduto(const TListaQuantidades &lista, int produto)
+{
+    kv::Decimal soma;
+    for (const auto &i : lista.itens)
+        if (i.produto == produto)
+            soma += i.valor;
+    return soma;
+}
+
+// A multiplier that is not positive would divide by zero; it counts as 1.
+kv::Decimal multiplicadorValido(const kv::Decimal &m)
+{
+    return m > kv::Decimal() ? m : kv::Decimal(1);
+}
+
+bool naLista(TDataSource *itens, int produto, int segmento)
+{
+    return itens->DataSet()
+        ->Lookup(QStringLiteral("pviprocod;pviuvessegcod"), QVariantList{produto, segmento},
+                 QStringLiteral("pviprocod"))
+        .isValid();
+}
+
+// The one statement every reservation move goes through: relative, so that
+// concurrent saves of other orders add up.
+void moveReserva(const kv::Decimal &quantidade, int produto, int empresa)
+{
+    ExecutaSQL(QStringLiteral("update est set estqtderes = coalesce(estqtderes, 0) + cast(:0 as numeric)"
+                              " where estprocod = :1 and estempparcod = :2"),
+               QVariantList{quantidade.toVariant(), produto, empresa});
+}
+
+void liberaTudo(const TListaReserva &reservas, int empresa)
+{
+    for (const auto &i : reservas.itens)
+        if (i.valor > kv::Decimal())
+            moveReserva(-i.valor, i.produto, empresa);
+}
+
+bool contabil(const QString &tipoOperacao)
+{
+    return tipoOperacao.trimmed() == QLatin1String("C");
+}
+
+bool quantidadeFracionada()
+{
+    return RetornaValor(QStringLiteral("select conf_usa_qtde_frac from conf where confempparcod=:0"), CodigoEmpresa)
+               .toString()
+               .trimmed()
+           == QLatin1String("S");
+}
+
+}  // namespace reservaestoque
+
+void MemorizaReservaPedido(TListaReserva &lista, TDataSource *cabecalho, TDataSource *itens,
+                           const QString &tipoOperacao)
+{
+    LiberaListaReserva(lista);
+    if (!PedidoReservaEstoque(tipoOperacao, cabecalho->DataSet()->FieldByName(QStringLiteral("pvsta"))->AsString()))
+        return;
+    reservaestoque::paraCadaLinha(itens, [&](const reservaestoque::Linha &l) {
+        AdicionaReserva(lista, l.inteiro("pviprocod"), l.inteiro("pviuvessegcod"), l.decimal("pviqtdeate"),
+                        l.decimal("pviuvemult"));
+    });
+}
+
+void AdicionaReserva(TListaReserva &lista, int produto, int segmento, const kv::Decimal &quantidade,
+                     const kv::Decimal &multiplicador)
+{
+    reservaestoque::defineValor(lista, produto, segmento, quantidade * multiplicador);
+}
+
+kv::Decimal QtdeReservadaLista(const TListaReserva &lista, int produto, int segmento)
+{
+    return reservaestoque::valorDe(lista, produto, segmento);
+}
+
+kv::Decimal SomaReservadaProduto(const TListaReserva &lista, int produto)
+{
+    return reservaestoque::somaProduto(lista, produto);
+}
+
+void LiberaListaReserva(TListaReserva &lista)
+{
+    lista.itens.clear();
+}
+
+void CarregaListaItensPedido(TListaItensPedido &lista, TDataSource *itens)
+{
+    LiberaListaItensPedido(lista);
+    reservaestoque::paraCadaLinha(itens, [&](const reservaestoque::Linha &l) {
+        const int produto = l.inteiro("pviprocod");
+        const int segmento = l.inteiro("pviuvessegcod");
+        if (auto *item = reservaestoque::procura(lista, produto, segmento)) {
+            item->quantidade = l.decimal("pviqtde");
+            item->valorUnitario = l.decimal("pvivv");
+        } else {
+            lista.itens.insert(lista.itens.begin(), {produto, segmento, l.decimal("pviqtde"), l.decimal("pvivv")});
+        }
+    });
+}
+
+void GravaListaItensPedido(const TListaItensPedido &lista, TDataSource *itens)
+{
+    TDataSet *q = itens->DataSet();
+    q->DisableControls();
+    struct Reabilita {
+        TDataSet *q;
+        ~Reabilita() { q->EnableControls(); }
+    } reabilita{q};
+    const int pedido = q->FieldByName(QStringLiteral("pvipvcod"))->AsInteger();
+    const QDateTime quando = DataHoraServidor();
+    for (const auto &i : lista.itens) {
+        if (reservaestoque::naLista(itens, i.produto, i.segmento))
+            continue;
+        // The table's column order is the row's format: no column list.
+        ExecutaSQL(QStringLiteral("insert into pvix values (:0,:1,:2,:3,:4,:5,:6,:7)"),
+                   QVariantList{CodigoEmpresa, pedido, i.produto, i.segmento, i.quantidade.toVariant(),
+                                i.valorUnitario.toVariant(), CodigoUsuario, quando});
+    }
+}
+
+void LiberaListaItensPedido(TListaItensPedido &lista)
+{
+    lista.itens.clear();
+}
+
+void AtualizaReservaEstoquePedido(const TListaReserva &reservas, TDataSource *cabecalho, TDataSource *itens,
+                                  const QString &tipoOperacaoInicial, const QString &tipoOperacaoAtual,
+                                  const QString &statusInicial)
+{
+    const TDataSet *pv = cabecalho->DataSet();
+    const int empresa = pv->FieldByName(QStringLiteral("pvempparcod"))->AsInteger();
+    const QString statusAtual = pv->FieldByName(QStringLiteral("pvsta"))->AsString();
+
+    if (reservaestoque::contabil(tipoOperacaoInicial) && reservaestoque::contabil(tipoOperacaoAtual))
+        return;
+    if (!reservaestoque::contabil(tipoOperacaoInicial) && reservaestoque::contabil(tipoOperacaoAtual)) {
+        reservaestoque::liberaTudo(reservas, empresa);
+        return;
+    }
+    if (StatusReservaEstoque(statusInicial) && !StatusReservaEstoque(statusAtual)) {
+        reservaestoque::liberaTudo(reservas, empresa);
+        return;
+    }
+    if (StatusReservaEstoque(statusAtual)) {
+        reservaestoque::paraCadaLinha(itens, [&](const reservaestoque::Linha &l) {
+            const int produto = l.inteiro("pviprocod");
+            const kv::Decimal diferenca = l.decimal("pviqtdeate") * l.decimal("pviuvemult")
+                                          - QtdeReservadaLista(reservas, produto, l.inteiro("pviuvessegcod"));
+            // A change of price alone leaves the quantities, and est, as they were.
+            if (!diferenca.round(2, kv::Rounding::HalfEven).isZero())
+                reservaestoque::moveReserva(diferenca, produto, l.inteiro("pvipvempparcod"));
+        });
+    }
+    if (!reservaestoque::contabil(tipoOperacaoInicial))
+        for (const auto &i : reservas.itens)
+            if (i.valor > kv::Decimal() && !reservaestoque::naLista(itens, i.produto, i.segmento))
+                reservaestoque::moveReserva(-i.valor, i.produto, empresa);
+}
+
+kv::Decimal QtdeDisponivelProduto(const QString &tipoOperacao, const QString &tipoOperacaoCodigo, int produto,
+                                  int segmento)
+{
+    return kv::ValorDecimal(RetornaValor(
+        QStringLiteral("select f_qtdedisp(estprocod,uvessegcod,uveestempparcod,:0,:1) from est"
+                       " join uve on estempparcod = uveestempparcod and estprocod=:2 and"
+                       " estempparcod=:3 and estprocod=uveestprocod and uvessegcod=:4"),
+        QVariantList{tipoOperacao.trimmed(), tipoOperacaoCodigo.trimmed(), produto, CodigoEmpresa, segmento}));
+}
+
+void MontaListaDisponivel(const TListaReserva &reservas, TListaDisponivel &disponiveis, int pedido,
+                          const QString &tipoOperacao, const QString &tipoOperacaoCodigo)
+{
+    LiberaListaDisponivel(disponiveis);
+    const auto q = AbreConsulta(
+        QStringLiteral("Select pviprocod,pviuvessegcod,pviuvemult,pviqtde,f_qtdedisp(uveestprocod,uvessegcod,"
+                       "uveestempparcod,:0,:1) as  qtdedisp,pvsta from pv join pvi on pvcod = pvipvcod and "
+                       "pvempparcod = pvipvempparcod join est on estprocod = pviprocod and estempparcod = "
+                       "pvipvempparcod join uve on uveestprocod = estprocod and uveestempparcod = estempparcod and "
+                       "uvessegcod = pviuvessegcod where pvipvcod =:2 and pvipvempparcod =:3 order by "
+                       "pviprocod,pviuvessegcod"),
+        QVariantList{tipoOperacao.trimmed(), tipoOperacaoCodigo.trimmed(), pedido, CodigoEmpresa});
+    const kv::Decimal zero;
+    for (; !q->Eof(); q->Next()) {
+        const int produto = q->FieldByName(QStringLiteral("pviprocod"))->AsInteger();
+        const int segmento = q->FieldByName(QStringLiteral("pviuvessegcod"))->AsInteger();
+        const kv::Decimal mult = q->FieldByName(QStringLiteral("pviuvemult"))->AsDecimal();
+        const kv::Decimal qtde = q->FieldByName(QStringLiteral("pviqtde"))->AsDecimal();
+        kv::Decimal disponivel = std::max(zero, q->FieldByName(QStringLiteral("qtdedisp"))->AsDecimal());
+        disponivel =
+            std::max(zero, QtdeDisponivelItem(tipoOperacao, q->FieldByName(QStringLiteral("pvsta"))->AsString(),
+                                              reservas, disponiveis, produto, segmento, mult, disponivel));
+        disponivel = std::min(disponivel, qtde);
+        RegistraDisponivel(disponiveis, produto, segmento, disponivel, qtde, mult);
+    }
+}
+
+kv::Decimal QtdeDisponivelItem(const QString &tipoOperacao, const QString &status, const TListaReserva &reservas,
+                               const TListaDisponivel &disponiveis, int produto, int segmento,
+                               const kv::Decimal &multiplicador, const kv::Decimal &disponivel)
+{
+    const kv::Decimal m = reservaestoque::multiplicadorValido(multiplicador);
+    const kv::Decimal outrasEmbalagens = SomaDisponivelProduto(disponiveis, produto)
+                                         - QtdeDisponivelLista(disponiveis, produto, segmento);
+    kv::Decimal qtde = disponivel - outrasEmbalagens / m;
+    if (PedidoReservaEstoque(tipoOperacao, status))
+        qtde += SomaReservadaProduto(reservas, produto) / m;
+    return qtde;
+}
+
+void RegistraDisponivel(TListaDisponivel &lista, int produto, int segmento, const kv::Decimal &disponivel,
+                        const kv::Decimal &quantidade, const kv::Decimal &multiplicador)
+{
+    reservaestoque::defineValor(lista, produto, segmento, multiplicador * std::min(disponivel, quantidade));
+}
+
+void ZeraDisponivel(TListaDisponivel &lista, int produto, int segmento)
+{
+    if (auto *item = reservaestoque::procura(lista, produto, segmento))
+        item->valor = kv::Decimal();
+}
+
+kv::Decimal QtdeDisponivelLista(const TListaDisponivel &lista, int produto, int segmento)
+{
+    return reservaestoque::valorDe(lista, produto, segmento);
+}
+
+kv::Decimal SomaDisponivelProduto(const TListaDisponivel &lista, int produto)
+{
+    return reservaestoque::somaProduto(lista, produto);
+}
+
+void LiberaListaDisponivel(TListaDisponivel &lista)
+{
+    lista.itens.clear();
+}
+
+void FormatoQuantidadeGrade(TDBGrid *grade)
+{
+    TDataSet *q = grade->DataSource() ? grade->DataSource()->DataSet() : nullptr;
+    if (!q)
+        return;
+    const QString formato = reservaestoque::quantidadeFracionada() ? QStringLiteral("#,##0.00")
+                                                                   : QStringLiteral("#,##0");
+    for (const char *campo : {"pviqtde", "pviqtdeate"})
+        if (TField *f = q->FindField(QString::fromLatin1(campo)))
+            f->SetDisplayFormat(formato);
+}
+
+void MostraQuantidade(kv::EditBase *edit, const kv::Decimal &valor)
+{
+    const bool fracionada = reservaestoque::quantidadeFracionada();
+    const kv::Decimal mostrado = valor < kv::Decimal() ? kv::Decimal() : valor;
+    edit->SetText(mostrado.format(fracionada ? u"#,##0.00" : u"#0"));
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The stock an order holds, kept right while an existing order is changed:
+// before the change the screen takes three snapshots (its lines, what it
+// reserves, what each line takes of the available stock); after the changed
+// order is posted, inside the save's transaction, est.estqtderes moves by the
+// difference and the removed lines are logged in pvix. Also the packages of a
+// product an order line may still take, and how quantities are shown.
+//
+// Every list holds one entry per product and packaging segment: storing a
+// pair again replaces its value, a new pair goes to the head; a missing pair
+// reads as 0.
+
+#include "platform/db/Decimal.h"
+
+#include <QString>
+
+#include <vector>
+
+class TDataSource;
+class TDBGrid;
+namespace kv {
+class EditBase;
+}
+
+// Stock units per (product, segment): what the order reserved before the
+// change, or what each line takes of the available stock.
+struct TListaQuantidades {
+    struct Item {
+        int produto = 0;
+        int segmento = 0;
+        kv::Decimal valor;
+    };
+    std::vector<Item> itens;  // head first
+};
+using TListaReserva = TListaQuantidades;
+using TListaDisponivel = TListaQuantidades;
+
+// The order's lines before the change: quantity ordered and unit value.
+struct TListaItensPedido {
+    struct Item {
+        int produto = 0;
+        int segmento = 0;
+        kv::Decimal quantidade;
+        kv::Decimal valorUnitario;
+    };
+    std::vector<Item> itens;  // head first
+};
+
+// --- reservation snapshot
+// Empties the list and, when the order reserves stock (its operation kind and
+// pvsta), stores pviqtdeate x pviuvemult of every line.
+void MemorizaReservaPedido(TListaReserva &lista, TDataSource *cabecalho, TDataSource *itens,
+                           const QString &tipoOperacao);
+void AdicionaReserva(TListaReserva &lista, int produto, int segmento, const kv::Decimal &quantidade,
+                     const kv::Decimal &multiplicador);
+kv::Decimal QtdeReservadaLista(const TListaReserva &lista, int produto, int segmento);
+kv::Decimal SomaReservadaProduto(const TListaReserva &lista, int produto);
+void LiberaListaReserva(TListaReserva &lista);
+
+// --- line snapshot and removed lines
+void CarregaListaItensPedido(TListaItensPedido &lista, TDataSource *itens);
+// Logs in pvix every line of the snapshot that is no longer in the item
+// dataset, for the current company, the user and the server's clock.
+void GravaListaItensPedido(const TListaItensPedido &lista, TDataSource *itens);
+void LiberaListaItensPedido(TListaItensPedido &lista);
+
+// --- reservation update, inside the caller's save transaction
+// Moves est.estqtderes by the difference between the order as posted and the
+// reservation snapshot, with relative updates only, so that workstations
+// posting other orders at the same time keep their own moves.
+void AtualizaReservaEstoquePedido(const TListaReserva &reservas, TDataSource *cabecalho, TDataSource *itens,
+                                  const QString &tipoOperacaoInicial, const QString &tipoOperacaoAtual,
+                                  const QString &statusInicial);
+
+// --- availability
+// Packages of the segment the server counts as free (f_qtdedisp).
+kv::Decimal QtdeDisponivelProduto(const QString &tipoOperacao, const QString &tipoOperacaoCodigo, int produto,
+                                  int segmento);
+// Rebuilds the availability list of the order's lines.
+void MontaListaDisponivel(const TListaReserva &reservas, TListaDisponivel &disponiveis, int pedido,
+                          const QString &tipoOperacao, const QString &tipoOperacaoCodigo);
+// Packages the line may take: the server's free packages, plus what the
+// order itself reserves of the product when it reserves, less what its other
+// packagings of the product take.
+kv::Decimal QtdeDisponivelItem(const QString &tipoOperacao, const QString &status, const TListaReserva &reservas,
+                               const TListaDisponivel &disponiveis, int produto, int segmento,
+                               const kv::Decimal &multiplicador, const kv::Decimal &disponivel);
+// Stores multiplier x the smaller of available and quantity.
+void RegistraDisponivel(TListaDisponivel &lista, int produto, int segmento, const kv::Decimal &disponivel,
+                        const kv::Decimal &quantidade, const kv::Decimal &multiplicador);
+// A line about to be deleted takes nothing any more; a missing pair is left alone.
+void ZeraDisponivel(TListaDisponivel &lista, int produto, int segmento);
+kv::Decimal QtdeDisponivelLista(const TListaDisponivel &lista, int produto, int segmento);
+kv::Decimal SomaDisponivelProduto(const TListaDisponivel &lista, int produto);
+void LiberaListaDisponivel(TListaDisponivel &lista);
+
+// --- quantities on screen
+// "#,##0.00" for the grid's pviqtde and pviqtdeate when the company sells
+// fractions (conf_usa_qtde_frac "S"), "#,##0" otherwise.
+void FormatoQuantidadeGrade(TDBGrid *grade);
+// The quantity as "#,##0.00" or "#0" after the same setting; a negative one
+// as "0,00" or "0".
+void MostraQuantidade(kv::EditBase *edit, const kv::Decimal &valor);

@@ -1,0 +1,270 @@
+// Order prices over a small fixture of a book, its channel price tables,
+// payment plans, a customer's special plan and two promotions; the discount
+// limits; the price explanation dialog.
+
+#include "core/RotinasDominio.h"
+#include "core/tests/ApoioSessao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "sales/orders/PrecoPedido.h"
+#include "sales/pricing/TFormDuvida.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+kv::Decimal d(const char *texto)
+{
+    return kv::Decimal::fromString(QString::fromLatin1(texto));
+}
+
+// Book 5 ("LIVRO CINCO") has columns 1 (3 extension days) and 2; column 3
+// exists but is not in the book. Plan 7 ("PRAZO 30") selects column 2, plan
+// 8 ("A VISTA") column 1. Customer 50 is a contributor of book 5 with a
+// special plan 7 in column 3 (4 days, 5 % off); 51 is not a contributor;
+// 52 gets the book through its locality. Representative 60 has book 5 as
+// his special book. Product 1 sells boxes of 12 (segment 101, 5 % dearer);
+// promotions: 10 % off under representative 61, a fixed 30.00 under 62.
+struct PrecoPedido : kv::test::SessaoTest {
+    PrecoPedido()
+    {
+        tdb.exec("insert into clp (clpcod, clpdes, clpqtdedias) values (1, 'A VISTA', 0), (2, 'TRINTA', 30), "
+                 "(3, 'ESPECIAL', 45)");
+        tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (5, 'LIVRO CINCO', 10)");
+        tdb.exec("insert into lpclp (lpclplpcod, lpclpclpcod, lpclpprorrog) values (5, 1, 3), (5, 2, null)");
+        tdb.exec("insert into plpg (plpgcod, plpgdes, plpgcol, plpgpzmedio) values (7, 'PRAZO 30', 2, 30), "
+                 "(8, 'A VISTA', 1, 0)");
+        tdb.exec("insert into par (parcod, pardes) values (50, 'CLIENTE CONTRIBUINTE'), "
+                 "(51, 'CLIENTE NAO CONTRIB'), (52, 'CLIENTE DO CENTRO'), (60, 'RCA ESPECIAL')");
+        tdb.exec("insert into loc (loccod, locdes, loclpcod) values (3, 'CENTRO', 5)");
+        tdb.exec("insert into cli (cliparcod, clicontricms, clilpcod, cliloccod) values (50, 'S', 5, null), "
+                 "(51, 'N', 5, null), (52, null, null, 3)");
+        tdb.exec("insert into rca (rcaparcod, rcalpcod) values (60, 5), (61, null), (62, null)");
+        tdb.exec("insert into clipp (clippcliparcod, clippppcod, clippclpcod, clippprorrog, clippdesc) values "
+                 "(50, 7, 3, 4, 5)");
+        tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
+        tdb.exec("insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult, uvepercdifvv) values "
+                 "(9101, 1, 10, 101, 12, 5)");
+        tdb.exec(
+            "insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, "
+            "tp_preco_venda_balcao, tp_preco_venda_forca, tp_desconto_produto) values (5, 1, 'S', 2, 2.5, 2.2, 3)");
+        tdb.exec("insert into tp_tl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2, tp_cl_3) values "
+                 "(5, 1, 101, 20, 24, 22)");
+        tdb.exec("insert into tp_tl_ncontr (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2, tp_cl_3) "
+                 "values (5, 1, 101, 21, 25.2, 23)");
+        tdb.exec("insert into tp_bl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2, tp_cl_3) values "
+                 "(5, 1, 101, 26, 30, 28)");
+        tdb.exec("insert into tp_av_ncontr (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1) values "
+                 "(5, 1, 101, 19.5)");
+        tdb.exec("insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, promtipo, promtipovalor, "
+                 "promrcaparcod) values (1, 'PROMO DEZ', 'A', current_date, current_date, 'P', 'P', 61), "
+                 "(2, 'PROMO FIXA', 'A', current_date, current_date, 'P', 'F', 62)");
+        tdb.exec("insert into promocaoi (promipromcod, promiprocod, promivalor) values (1, 1, 10), (2, 1, 30)");
+    }
+    // The product look-up of the retail screens: the lookup expression over
+    // the plan's column joined from the channel's table.
+    QString precoConsulta(const QString &canal, int cliente, int plano, int rca)
+    {
+        const int coluna = ColunaPrecoPlano(cliente, plano);
+        return tdb.scalar(
+            QStringLiteral("select round(")
+            + ExpressaoPrecoPromocao(QStringLiteral("tp_preco_venda_telem"), coluna)
+                  .replace(QStringLiteral(" as valor "), QString())
+            + QStringLiteral(", 2) from tabelas_preco join (") + SQLPrecosColuna(canal, cliente, 5, coluna)
+            + QStringLiteral(
+                ") as t on t.tp_cl_procod = tp_pro_codigo join pro on procod = tp_pro_codigo"
+                " join uve on uveestprocod = procod and uveestempparcod = 10 and uvessegcod = t.tp_cl_ssegcod")
+            + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente), QString::number(rca))
+            + QStringLiteral(" where tp_lp_codigo = 5"));
+    }
+};
+
+TEST_F(PrecoPedido, ColumnsAndExtensionDaysOfAPlan)
+{
+    const struct {
+        int cliente, plano;
+        int coluna, prorrog;
+    } casos[] = {
+        {50, 7, 3, 4},  // the special plan's column wins, though book 5 lacks it
+        {51, 7, 2, 0},  // neither the special plan nor the book carries days
+        {51, 8, 1, 3},  // the book's days of the plan's column
+        {50, 9, 0, 0},  // no such plan
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(ColunaPrecoPlano(c.cliente, c.plano), c.coluna) << c.cliente << " " << c.plano;
+        const TColunaProrrogacao r = ColunaEProrrogacaoPlano(c.cliente, c.plano, 5);
+        EXPECT_EQ(r.clpcod, c.coluna) << c.cliente << " " << c.plano;
+        EXPECT_EQ(r.prorrog, c.prorrog) << c.cliente << " " << c.plano;
+    }
+}
+
+TEST_F(PrecoPedido, ChannelTableOfContributorsAndNonContributors)
+{
+    EXPECT_EQ(SQLPrecosColuna(QStringLiteral("TL"), 51, 5, 2),
+              " select tp_cL_lpcod,tp_cL_procod,tp_cL_ssegcod,tp_cl_2 from tp_TL_ncontr where tp_cl_lpcod =5");
+    EXPECT_EQ(SQLPrecosColuna(QStringLiteral("TL"), 52, 5, 2),
+              " select tp_cL_lpcod,tp_cL_procod,tp_cL_ssegcod,tp_cl_2 from tp_TL where tp_cl_lpcod =5");
+    const struct {
+        const char *canal;
+        int cliente, coluna;
+        const char *preco;
+    } casos[] = {{"TL", 50, 2, "24"}, {"TL", 51, 2, "25.2"}, {"TL", 52, 1, "20"}, {"BL", 50, 3, "28"}};
+    for (const auto &c : casos) {
+        const QString tabela = kv::TabelaPrecosCanal(QString::fromLatin1(c.canal), c.cliente);
+        EXPECT_EQ(PrecoColuna(5, 1, 101, tabela, c.coluna), d(c.preco)) << c.canal << c.cliente;
+        // Without a promotion the item is priced by the column.
+        EXPECT_EQ(PrecoItemPedido(QString::fromLatin1(c.canal), c.cliente, 5, true, 0, 7, 101, 1, c.coluna), d(c.preco))
+            << c.canal << c.cliente;
+    }
+    EXPECT_EQ(PrecoColuna(5, 1, 999, QStringLiteral("tp_tl"), 1), d("0"));
+    // A channel or table that is not a plain code never reaches the server.
+    EXPECT_THROW(kv::TabelaPrecosCanal(QStringLiteral("TL; drop table pv"), 50), Exception);
+    EXPECT_THROW(PrecoColuna(5, 1, 101, QStringLiteral("tp_tl where 1=1 --"), 1), Exception);
+}
+
+TEST_F(PrecoPedido, PromotionsPriceTheItemAndTheLookupDifferently)
+{
+    const struct {
+        int rca;
+        const char *item;      // PrecoItemPedido, promotion asked
+        const char *consulta;  // the look-up expression
+    } casos[] = {
+        {61, "22.68", "21.60"},  // 0.9 x (2.00 x 12 x 1.05) against (2.00 x 12) x 0.9
+        {62, "30", "360.00"},    // a fixed price, multiplied only in the look-up
+        {0, "20", "20.00"},      // no promotion: the column price
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(PrecoItemPedido(QStringLiteral("TL"), 52, 5, true, c.rca, 8, 101, 1, 1), d(c.item)) << c.rca;
+        EXPECT_EQ(precoConsulta(QStringLiteral("TL"), 52, 8, c.rca), c.consulta) << c.rca;
+    }
+    // Not asked for, a promotion gives the book's channel price per unit.
+    EXPECT_EQ(PrecoItemPedido(QStringLiteral("TL"), 52, 5, false, 61, 8, 101, 1, 1), d("2"));
+    EXPECT_EQ(PrecoItemPedido(QStringLiteral("BL"), 52, 5, false, 62, 8, 101, 1, 1), d("2.5"));
+}
+
+TEST_F(PrecoPedido, RepricingSetsEveryLineToItsColumnPrice)
+{
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pvivv) values "
+             "(10, 800, 1, 1, 101, 1), (10, 800, 2, 1, 999, 1)");
+    TQuery q;
+    q.SetDatabase(&database);
+    q.SQL.SetText(QStringLiteral("select * from pvi where pvipvcod = 800 order by pviseq"));
+    q.SetCachedUpdates(true);
+    TDataSource fonte;
+    fonte.SetDataSet(&q);
+    q.Open();
+    // Customer 50's plan 7 selects the special column 3 of the TL table.
+    ReprecificaItensPedido(&fonte, 50, 7, QStringLiteral("TL"));
+    EXPECT_FALSE(q.ControlsDisabled());
+    q.First();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("pvivv"))->AsDecimal(), d("22"));
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("pvivv"))->AsDecimal(), d("0"));
+    EXPECT_TRUE(q.UpdatesPending());
+}
+
+TEST_F(PrecoPedido, ItemDiscountWithinTheLimit)
+{
+    const struct {
+        int cliente;
+        const char *digitado;
+        bool usaDescontoPedido;
+        bool permitido;
+    } casos[] = {
+        // Special plan of 5 %, whatever the book's 3 % and the classes' 8 %.
+        {50, "5.00", false, true},
+        {50, "5.01", false, false},
+        {50, "5.01", true, false},
+        // No special plan: the largest of book 3 %, order RCA 8 %, user RCA 4 %.
+        {51, "8.00", false, true},
+        {51, "8.01", false, false},
+        // The customer's own order discount of 9 % when he uses it.
+        {51, "9.00", true, true},
+        {51, "9.01", true, false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(DescontoItemPermitido(c.cliente, 7, 5, 1, d(c.digitado), d("5"), d("8"), d("4"), d("9"),
+                                        c.usaDescontoPedido),
+                  c.permitido)
+            << c.cliente << " " << c.digitado << " " << c.usaDescontoPedido;
+
+    EXPECT_TRUE(DescontoClientePermitido(false, d("50"), d("2")));
+    EXPECT_TRUE(DescontoClientePermitido(true, d("2"), d("2")));
+    EXPECT_FALSE(DescontoClientePermitido(true, d("2.01"), d("2")));
+}
+
+TEST_F(PrecoPedido, PriceExplanationPanels)
+{
+    const struct Caso {
+        const char *nome;
+        int rca, rcaPromocao, cliente, plano;
+        const char *canal;
+        QStringList livro, promocao, coluna, info, preco;
+    } casos[] = {
+        {"special book, special plan column missing from the book",
+         60,
+         0,
+         50,
+         7,
+         "TL",
+         {"Livro especial 5 - LIVRO CINCO obtido através do RCA 60 - RCA ESPECIAL", "Canal : Telemarketing. ",
+          "Preço obtido no livro: 2,00", ""},
+         {},
+         {"Coluna 3 - ESPECIAL obtida através do Plano especial 7 - PRAZO 30 do Cliente 50 - CLIENTE CONTRIBUINTE",
+          "Multiplicador: 12", "Preço obtido na coluna: 22,00", ""},
+         {"A coluna 3 utilizada pelo plano não foi encontrada no livro: 5", "Os preços podem aparecer zerados."},
+         {"Preço Final: 22,00", ""}},
+        {"locality's book and a promotion",
+         0,
+         61,
+         52,
+         8,
+         "BL",
+         {"Livro 5 - LIVRO CINCO obtido através da Localidade 3 - CENTRO", "Canal : Balcão. ",
+          "Preço obtido no livro: 2,50", ""},
+         {"Promoção encontrada: 1 - PROMO DEZ", "Multiplicador: 12", "Perc. Dif. Embalagem: 5,00",
+          "Perc. Desc. Promoção: 10,00", "Preço obtido na Promoção: 28,35", ""},
+         {},
+         {},
+         {"Preço Final: 28,35", ""}},
+        {"customer's book, the plan's column",
+         0,
+         0,
+         51,
+         8,
+         "AV",
+         {"Livro 5 - LIVRO CINCO obtido através do Cliente 51 - CLIENTE NAO CONTRIB", "Canal : Força de Vendas. ",
+          "Preço obtido no livro: 2,20", ""},
+         {},
+         {"Coluna 1 - A VISTA obtida através do Plano 8 - A VISTA", "Multiplicador: 12",
+          "Preço obtido na coluna: 19,50", ""},
+         {},
+         {"Preço Final: 19,50", ""}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        kv::ModalScript script;
+        script.with<TFormDuvida>([&](TFormDuvida &f) {
+            EXPECT_EQ(f.MemoLivro->Lines(), c.livro);
+            EXPECT_EQ(f.MemoPromo->Lines(), c.promocao);
+            EXPECT_EQ(f.MemoCol->Lines(), c.coluna);
+            EXPECT_EQ(f.MemoINFO->Lines(), c.info);
+            EXPECT_EQ(f.MemoPreco->Lines(), c.preco);
+            EXPECT_FALSE(f.PanelLivro->isHidden());
+            EXPECT_EQ(f.PanelPromo->isHidden(), c.promocao.isEmpty());
+            EXPECT_EQ(f.PanelCol->isHidden(), c.coluna.isEmpty());
+            EXPECT_EQ(f.MemoINFO->isHidden(), c.info.isEmpty());
+            f.done(1);
+        });
+        JustificaPreco(1, 101, c.rca, c.rcaPromocao, QString::fromLatin1(c.canal), c.plano, c.cliente);
+        EXPECT_EQ(script.remaining(), 0);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].caption, "Informações sobre o Preço do Produto.");
+    }
+}
+
+}  // namespace
