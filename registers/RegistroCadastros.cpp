@@ -32,6 +32,7 @@
 #include "registers/TFormPais.h"
 #include "registers/TFormPlpg.h"
 #include "registers/TFormPrac.h"
+#include "registers/TFormPro.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormProduto.h"
 #include "registers/TFormProdutoFPE.h"
@@ -93,6 +94,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormCEST"), TelaDe(FormCEST));
 
     RegistraTela(QStringLiteral("TFormProduto"), TelaDe(FormProduto));
+    RegistraTela(QStringLiteral("TFormPro"), TelaDe(FormPro));
     RegistraTela(QStringLiteral("TFormAdmProduto"), TelaDe(FormAdmProduto));
 
     RegistraTela(QStringLiteral("TFormPais"), TelaDe(FormPais));
