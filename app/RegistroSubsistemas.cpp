@@ -69,6 +69,7 @@ void RegistraSubsistemas()
 
     // Subsystems 5 and 6: prices and sales orders.
     RegistraTelasVendas();
+    RegistraExclusoesVendas();
 
     // Subsystem 14: the finance data module lives to the end; the reason
     // registers take its data sources.
