@@ -1,5 +1,10 @@
 #include "sales/RegistroVendas.h"
 
+#include "sales/orders/TFormConfirmSepPV.h"
+#include "sales/orders/TFormEstPed.h"
+#include "sales/orders/TFormManVolumePedido.h"
+#include "sales/orders/TFormTranspPedido.h"
+#include "sales/orders/TFrmQtdePV.h"
 #include "sales/pricing/TFormAtuPre.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormConsultaPreco.h"
@@ -28,6 +33,11 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormConsultaPrecoProduto"), TelaDe(FormConsultaPrecoProduto));
     RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
     RegistraTela(QStringLiteral("TFormPrecificacaoLivro"), TelaDe(FormPrecificacaoLivro));
+    RegistraTela(QStringLiteral("TFormConfirmSepPV"), TelaDe(FormConfirmSepPV));
+    RegistraTela(QStringLiteral("TFormEstPed"), TelaDe(FormEstPed));
+    RegistraTela(QStringLiteral("TFormManVolumePedido"), TelaDe(FormManVolumePedido));
+    RegistraTela(QStringLiteral("TFormTranspPedido"), TelaDe(FormTranspPedido));
+    RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
 }
 
 } // namespace kv
