@@ -61,12 +61,13 @@ TFormManVolumePedido::TFormManVolumePedido(QWidget *parent) : TFormBase(parent)
 
     QPV.SetName(QStringLiteral("QPV"));
     QPV.SetDatabase(vuzov);
+    // The first line (in the order's line order) proposes the weights.
     QPV.SQL.SetText(QStringLiteral(
         "select  pvcod,pvcadhorario,pvempparcod,pvcanal ,pvsta,pvcliparcod,pvvltotal,pvvol ,pvpesobruto,pvpesoliq ,"
         "case when pvpesobruto > 0  then pvpesobruto  else uvepesobruto * pviqtdeate end as f_pvpesobruto ,"
         "case when pvpesoliq  > 0   then pvpesoliq    else uvepesoliq * pviqtdeate end as f_pvpesoliq from pv join "
         "pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod join uve on uvecod = pviuvecod and uveprocod = "
-        "pviprocod where pvcod = :0 and pvempparcod = :1"));
+        "pviprocod where pvcod = :0 and pvempparcod = :1 order by pviseq"));
     QPV.SetCachedUpdates(true);
     QPV.SetUpdateObject(&USPV);
     USPV.ModifySQL.SetText(QStringLiteral("update pv set pvvol = :pvvol, pvpesobruto = :pvpesobruto, pvpesoliq = "
