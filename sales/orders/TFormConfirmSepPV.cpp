@@ -1,7 +1,6 @@
 #include "sales/orders/TFormConfirmSepPV.h"
 
 #include "core/DialogosBusca.h"
-#include "core/EstadoBotoes.h"
 #include "core/Documentos.h"
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
@@ -17,24 +16,10 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/SeparacaoPedido.h"
+#include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
 TFormConfirmSepPV *FormConfirmSepPV = nullptr;
-
-namespace {
-
-TDBEdit *campoPedido(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, int x, int y, int largura)
-{
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetReadOnly(true);
-    return e;
-}
-
-} // namespace
 
 TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
 {
@@ -43,18 +28,8 @@ TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(760, 560);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("CONFIRMAR SEPARAÇÃO DE PEDIDO"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    ToolBar1 = kv::BarraPadrao(this,
-                               {{&tbAlterar, "tbAlterar"},
-                                {&tbGravar, "tbGravar"},
-                                {&tbBuscar, "tbBuscar"},
-                                {nullptr, ""},
-                                {&tbAjuda, "tbAjuda"},
-                                {&tbSair, "tbSair"}},
-                               60, 40);
+    PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("CONFIRMAR SEPARAÇÃO DE PEDIDO"));
+    ToolBar1 = kv::BarraAlteraPedido(this, tbAlterar, tbGravar, tbBuscar, tbAjuda, tbSair);
 
     QueryPV.SetName(QStringLiteral("QueryPV"));
     QueryPV.SetDatabase(vuzov);
@@ -85,22 +60,22 @@ TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->SetBounds(10, 20, 200, 24);
     kv::RotuloEm(GroupBoxPedido, QStringLiteral("Cliente"), 10, 52, 110);
-    DBEditCli = campoPedido(GroupBoxPedido, &DsPV, "DBEditCli", "pvcliparcod", 120, 50, 70);
+    DBEditCli = kv::CampoPedido(GroupBoxPedido, &DsPV, "DBEditCli", "pvcliparcod", 120, 50, 70);
     EditCliDes = kv::CaixaDescricao(GroupBoxPedido, "EditCliDes", 194, 50, 330);
     kv::RotuloEm(GroupBoxPedido, QStringLiteral("C.N.P.J./C.P.F."), 530, 52, 100);
     EditCNPJCPFDes = kv::CaixaDescricao(GroupBoxPedido, "EditCNPJCPFDes", 600, 50, 140);
     kv::RotuloEm(GroupBoxPedido, QStringLiteral("R.C.A."), 10, 80, 110);
-    DBEdit3 = campoPedido(GroupBoxPedido, &DsPV, "DBEdit3", "pvparcod", 120, 78, 70);
+    DBEdit3 = kv::CampoPedido(GroupBoxPedido, &DsPV, "DBEdit3", "pvparcod", 120, 78, 70);
     EditRCADes = kv::CaixaDescricao(GroupBoxPedido, "EditRCADes", 194, 78, 330);
     kv::RotuloEm(GroupBoxPedido, QStringLiteral("Operação"), 10, 108, 110);
-    DBEdit2 = campoPedido(GroupBoxPedido, &DsPV, "DBEdit2", "pvopnfcod", 120, 106, 70);
+    DBEdit2 = kv::CampoPedido(GroupBoxPedido, &DsPV, "DBEdit2", "pvopnfcod", 120, 106, 70);
     EditOPNFDes = kv::CaixaDescricao(GroupBoxPedido, "EditOPNFDes", 194, 106, 330);
     kv::RotuloEm(GroupBoxPedido, QStringLiteral("Canal de Atend."), 10, 136, 110);
-    DBEdit1 = campoPedido(GroupBoxPedido, &DsPV, "DBEdit1", "pvca", 120, 134, 40);
+    DBEdit1 = kv::CampoPedido(GroupBoxPedido, &DsPV, "DBEdit1", "pvca", 120, 134, 40);
     kv::RotuloEm(GroupBoxPedido, QStringLiteral("Valor"), 200, 136, 60);
-    DBEditValor = campoPedido(GroupBoxPedido, &DsPV, "DBEditValor", "pvvtate", 250, 134, 110);
+    DBEditValor = kv::CampoPedido(GroupBoxPedido, &DsPV, "DBEditValor", "pvvtate", 250, 134, 110);
     kv::RotuloEm(GroupBoxPedido, QStringLiteral("Valor Car"), 380, 136, 70);
-    DBEdit4 = campoPedido(GroupBoxPedido, &DsPV, "DBEdit4", "pvvtatecar", 450, 134, 110);
+    DBEdit4 = kv::CampoPedido(GroupBoxPedido, &DsPV, "DBEdit4", "pvvtatecar", 450, 134, 110);
 
     GroupBoxItens = new TGroupBox(this, QStringLiteral("Itens"));
     GroupBoxItens->SetName(QStringLiteral("GroupBoxItens"));

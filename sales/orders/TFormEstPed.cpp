@@ -12,6 +12,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/EstornoPedido.h"
+#include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
 TFormEstPed *FormEstPed = nullptr;
@@ -22,13 +23,7 @@ TDBEdit *exibe(QWidget *pai, TDataSource *fonte, const char *nome, const char *c
                int largura)
 {
     kv::RotuloEm(pai, rotulo, 16, y + 2, 80);
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(100, y, largura, 22);
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetReadOnly(true);
-    return e;
+    return kv::CampoPedido(pai, fonte, nome, campo, 100, y, largura);
 }
 
 } // namespace
@@ -40,10 +35,7 @@ TFormEstPed::TFormEstPed(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(520, 260);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("ESTORNO DE PEDIDOS"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("ESTORNO DE PEDIDOS"));
     ToolBar1 = new TToolBar(this);
     ToolBar1->SetName(QStringLiteral("ToolBar1"));
     ToolBar1->SetAlign(alTop);
@@ -104,9 +96,10 @@ void TFormEstPed::FormClose(TObject *, TCloseAction &Action)
 
 void TFormEstPed::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
-    TeclaForm(&DsPV, Key, nullptr, this);
     if (Key == VK_F1)
         Application().HelpContext(38);
+    else
+        TeclaForm(&DsPV, Key, nullptr, this);
 }
 
 void TFormEstPed::tbBuscarClick(TObject *)

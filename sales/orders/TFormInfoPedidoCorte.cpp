@@ -6,6 +6,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
 TFormInfoPedidoCorte::TFormInfoPedidoCorte(QWidget *parent) : TFormBase(parent)
@@ -14,10 +15,7 @@ TFormInfoPedidoCorte::TFormInfoPedidoCorte(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Informações de Corte do Pedido"));
     resize(700, 420);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("INFORMAÇÕES DE CORTE DO PEDIDO[v17.01.16.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("INFORMAÇÕES DE CORTE DO PEDIDO[v17.01.16.01]"));
     ToolBar1 = kv::BarraPadrao(this, {{&tbAjuda, "tbAjuda"}, {&tbSair, "tbSair"}}, 60, 40);
 
     auto *pergunta = new TPanel(this);

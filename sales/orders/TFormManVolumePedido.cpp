@@ -7,7 +7,6 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TCompCtrl.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/util/BaseException.h"
@@ -16,25 +15,19 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
 TFormManVolumePedido *FormManVolumePedido = nullptr;
 
 namespace {
 
+// The column's edit below its label.
 TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const QString &rotulo, int x,
                int y, int largura, bool editavel)
 {
     kv::RotuloEm(pai, rotulo, x, y, largura);
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y + 16, largura, 22);
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(coluna));
-    e->SetReadOnly(!editavel);
-    if (editavel)
-        (new TCompCtrl(e))->AceitarDigitos();
-    return e;
+    return kv::CampoPedido(pai, fonte, nome, coluna, x, y + 16, largura, editavel);
 }
 
 } // namespace
@@ -46,18 +39,8 @@ TFormManVolumePedido::TFormManVolumePedido(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(720, 480);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("MANUTENÇÃO DE VOLUMES DE PEDIDOS[v17.05.16.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    ToolBar1 = kv::BarraPadrao(this,
-                               {{&tbAlterar, "tbAlterar"},
-                                {&tbGravar, "tbGravar"},
-                                {&tbBuscar, "tbBuscar"},
-                                {nullptr, ""},
-                                {&tbAjuda, "tbAjuda"},
-                                {&tbSair, "tbSair"}},
-                               60, 40);
+    PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("MANUTENÇÃO DE VOLUMES DE PEDIDOS[v17.05.16.01]"));
+    ToolBar1 = kv::BarraAlteraPedido(this, tbAlterar, tbGravar, tbBuscar, tbAjuda, tbSair);
 
     QPV.SetName(QStringLiteral("QPV"));
     QPV.SetDatabase(vuzov);

@@ -13,6 +13,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/TransportePedido.h"
+#include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
 #include <QListWidget>
@@ -48,10 +49,7 @@ TFormTranspPedido::TFormTranspPedido(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(980, 600);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("TRANSPORTE DE PEDIDO[v17.05.18.02]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("TRANSPORTE DE PEDIDO[v17.05.18.02]"));
     ToolBar1 = kv::BarraPadrao(this,
                                {{&tbBuscar, "tbBuscar"},
                                 {&tbAlterar, "tbAlterar"},

@@ -8,6 +8,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
 TFrmQtdePV *FrmQtdePV = nullptr;
@@ -18,10 +19,7 @@ TFrmQtdePV::TFrmQtdePV(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Qtde de Pedidos e Venda"));
     resize(420, 420);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("QTDE DE PEDIDOS E VENDA"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("QTDE DE PEDIDOS E VENDA"));
     DBGrid1 = kv::CriaGradeConsulta(this, Query1, DataSource1);
     // The operation is fixed, and orders of every company count.
     Query1.SQL.SetText(QStringLiteral(

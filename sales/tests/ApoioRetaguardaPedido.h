@@ -9,7 +9,13 @@
 // each stocked by both companies (addresses "A-01" and "B-01" for product
 // 1, none for product 2).
 
+#include "core/tests/ApoioBusca.h"
+#include "core/tests/ApoioTelas.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
 
 namespace kv::test {
 
@@ -38,6 +44,53 @@ inline void CriaCadastrosPedido(const TestDatabase &tdb)
              "(21, 2, 'P', 'FD 10', 'FD', 10, 10.2, 10, '789003')");
     tdb.exec("insert into est (estempparcod, estprocod, estend) values (10, 1, 'A-01'), (10, 2, null), "
              "(20, 1, 'B-01'), (20, 2, null)");
+}
+
+// A back-office screen of company 10, shown over those registers.
+template <class TTela>
+struct TelaRetaguarda : ::testing::Test, BancoDeTela {
+    TTela *f = nullptr;
+
+    TelaRetaguarda()
+    {
+        CodigoEmpresa = 10;
+        CriaCadastrosPedido(tdb);
+        f = new TTela;
+        showActive(f);
+    }
+    ~TelaRetaguarda() override
+    {
+        delete f;
+        CodigoEmpresa = 0;
+    }
+};
+
+// The rows the search opened by the button lists, each as its first
+// `colunas` columns joined by "/"; the search is then cancelled.
+inline QStringList LinhasDaBusca(TControl *botao, int colunas)
+{
+    QStringList linhas;
+    ModalScript script;
+    script.answer(apoiobusca::olhaECancela([&](FormBusca &busca) {
+        TDataSet *ds = busca.DBGridB->DataSource()->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList valores;
+            for (int i = 0; i < colunas; ++i)
+                valores << ds->Fields()[i]->AsString();
+            linhas << valores.join(u'/');
+        }
+    }));
+    botao->Click();
+    return linhas;
+}
+
+// Chooses the row of the search opened by the button whose field holds
+// the value.
+inline void EscolheNaBusca(TControl *botao, const QString &campo, const QVariant &valor)
+{
+    ModalScript script;
+    script.answer(apoiobusca::escolhe(campo, valor));
+    botao->Click();
 }
 
 } // namespace kv::test

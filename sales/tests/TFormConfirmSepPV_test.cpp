@@ -2,8 +2,6 @@
 // separated, the loaded quantity typed per line and packaging, and the save
 // that closes the separation, also against a second workstation.
 
-#include "core/tests/ApoioBusca.h"
-#include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -11,7 +9,6 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/SeparacaoPedido.h"
 #include "sales/orders/TFormConfirmSepPV.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
@@ -28,14 +25,10 @@ namespace {
 // served at 20.00) and in units (5 served at 2.00), product 2 not served.
 // Company 20 has an order 500 of its own; 501 has nothing served; 502 is
 // approved, not in separation.
-struct ConfirmaSeparacao : ::testing::Test, kv::test::BancoDeTela {
-    TFormConfirmSepPV *f = nullptr;
-
+struct ConfirmaSeparacao : kv::test::TelaRetaguarda<TFormConfirmSepPV> {
     ConfirmaSeparacao()
     {
-        CodigoEmpresa = 10;
         CodigoUsuario = 101;
-        kv::test::CriaCadastrosPedido(tdb);
         tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvopnfcod, pvca, pvvtate, "
                  "pvvtatecar) values (10, 500, 'MP', 50, 60, 213, 'TL', 170, 0), (20, 500, 'MP', 51, 60, 213, 'TL', "
                  "40, 0), (10, 501, 'MP', 51, 60, 213, 'BL', 0, 0), (10, 502, 'AA', 50, 60, 213, 'TL', 9, 0)");
@@ -44,15 +37,8 @@ struct ConfirmaSeparacao : ::testing::Test, kv::test::BancoDeTela {
                  "(10, 500, 1, 1, 11, 'CX', 12, 10, 8, 8, 20), (10, 500, 2, 1, 12, 'UN', 1, 5, 5, 5, 2), "
                  "(10, 500, 3, 2, 21, 'FD', 10, 4, 0, 0, 30), (20, 500, 1, 1, 11, 'CX', 12, 2, 2, 2, 20), "
                  "(10, 501, 1, 2, 21, 'FD', 10, 3, 0, 0, 30)");
-        f = new TFormConfirmSepPV;
-        kv::test::showActive(f);
     }
-    ~ConfirmaSeparacao() override
-    {
-        delete f;
-        CodigoEmpresa = 0;
-        CodigoUsuario = 0;
-    }
+    ~ConfirmaSeparacao() override { CodigoUsuario = 0; }
     void carrega(int pedido)
     {
         f->QueryPV.Close();
@@ -84,24 +70,9 @@ struct ConfirmaSeparacao : ::testing::Test, kv::test::BancoDeTela {
 
 TEST_F(ConfirmaSeparacao, TheSearchFindsTheCompanysOrdersInSeparationByCustomerDescending)
 {
-    QStringList encontrados;
-    {
-        kv::ModalScript script;
-        script.answer(apoiobusca::olhaECancela([&](kv::FormBusca &busca) {
-            TDataSet *ds = busca.DBGridB->DataSource()->DataSet();
-            for (ds->First(); !ds->Eof(); ds->Next())
-                encontrados << ds->FieldByName(QStringLiteral("pvcod"))->AsString() + QLatin1Char('/')
-                                   + ds->FieldByName(QStringLiteral("pvempparcod"))->AsString();
-        }));
-        f->tbBuscar->Click();
-    }
-    EXPECT_EQ(encontrados, (QStringList{QStringLiteral("500/10"), QStringLiteral("501/10")}));
-
-    {
-        kv::ModalScript script;
-        script.answer(apoiobusca::escolhe(QStringLiteral("pvcod"), 500));
-        f->tbBuscar->Click();
-    }
+    EXPECT_EQ(kv::test::LinhasDaBusca(f->tbBuscar, 2),
+              (QStringList{QStringLiteral("500/10"), QStringLiteral("501/10")}));
+    kv::test::EscolheNaBusca(f->tbBuscar, QStringLiteral("pvcod"), 500);
     EXPECT_EQ(f->EditCliDes->Text(), "MERCADO BOM");
     EXPECT_EQ(f->EditCNPJCPFDes->Text(), "12.345.678/0001-95");
     EXPECT_EQ(f->EditRCADes->Text(), "JOAO DA SILVA");

@@ -1,14 +1,11 @@
 // The order reversal: which orders are offered, what a reversal keeps of
 // the history, and the order invoiced or failing while it is reversed.
 
-#include "core/tests/ApoioBusca.h"
-#include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
-#include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/EstornoPedido.h"
 #include "sales/orders/TFormEstPed.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
@@ -24,13 +21,9 @@ namespace {
 // Company 10: 600 being separated (history AP, AA, MP), 601 approved but
 // once invoiced (an FT row in its history), 602 invoiced, 603 a quote.
 // Company 20 has its own 600, separated as well.
-struct EstornoPedidos : ::testing::Test, kv::test::BancoDeTela {
-    TFormEstPed *f = nullptr;
-
+struct EstornoPedidos : kv::test::TelaRetaguarda<TFormEstPed> {
     EstornoPedidos()
     {
-        CodigoEmpresa = 10;
-        kv::test::CriaCadastrosPedido(tdb);
         tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvvt) values (10, 600, 'MP', 50, 1234.5), "
                  "(10, 601, 'AA', 51, 10), (10, 602, 'FT', 50, 10), (10, 603, 'AP', 51, 10), "
                  "(20, 600, 'MP', 51, 99)");
@@ -40,13 +33,6 @@ struct EstornoPedidos : ::testing::Test, kv::test::BancoDeTela {
                  "(10, 601, 'FT', '2026-03-02 08:00'), (10, 601, 'AA', '2026-03-03 08:00'), "
                  "(20, 600, 'AP', '2026-03-01 08:00'), (20, 600, 'AA', '2026-03-01 09:00'), "
                  "(20, 600, 'MP', '2026-03-01 10:00')");
-        f = new TFormEstPed;
-        kv::test::showActive(f);
-    }
-    ~EstornoPedidos() override
-    {
-        delete f;
-        CodigoEmpresa = 0;
     }
     void carrega(int pedido)
     {
@@ -67,23 +53,8 @@ struct EstornoPedidos : ::testing::Test, kv::test::BancoDeTela {
 
 TEST_F(EstornoPedidos, AnOrderOfTheCompanyGoesBackToTheQuoteKeepingOnlyItsQuoteStep)
 {
-    QStringList oferecidos;
-    {
-        kv::ModalScript script;
-        script.answer(apoiobusca::olhaECancela([&](kv::FormBusca &busca) {
-            TDataSet *ds = busca.DBGridB->DataSource()->DataSet();
-            for (ds->First(); !ds->Eof(); ds->Next())
-                oferecidos << ds->Fields()[0]->AsString();
-        }));
-        f->tbBuscar->Click();
-    }
-    EXPECT_EQ(oferecidos, QStringList{QStringLiteral("600")});
-
-    {
-        kv::ModalScript script;
-        script.answer(apoiobusca::escolhe(QStringLiteral("Código"), 600));
-        f->tbBuscar->Click();
-    }
+    EXPECT_EQ(kv::test::LinhasDaBusca(f->tbBuscar, 1), QStringList{QStringLiteral("600")});
+    kv::test::EscolheNaBusca(f->tbBuscar, QStringLiteral("Código"), 600);
     EXPECT_EQ(f->PanelCodigo->Caption(), " Código => 000600");
     EXPECT_EQ(f->QPV.FieldByName(QStringLiteral("pvvt"))->DisplayText(), "1.234,50");
     EXPECT_EQ(f->QPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), 10);

@@ -1,14 +1,11 @@
 // The volumes of an order: weights proposed from the first line's packaging
 // until they are stored, then shown as stored.
 
-#include "core/tests/ApoioBusca.h"
-#include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/TFormManVolumePedido.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
 #include "tests/support/QtPrinters.h"
@@ -20,13 +17,9 @@ namespace {
 // Order 700 of company 10: 4 boxes of product 1 (6.5 kg gross, 6 kg net
 // each) then 3 bundles of product 2, no weight stored. Company 20's 700 has
 // its weights stored; 701 is invoiced and 702 a purchase.
-struct VolumesPedido : ::testing::Test, kv::test::BancoDeTela {
-    TFormManVolumePedido *f = nullptr;
-
+struct VolumesPedido : kv::test::TelaRetaguarda<TFormManVolumePedido> {
     VolumesPedido()
     {
-        CodigoEmpresa = 10;
-        kv::test::CriaCadastrosPedido(tdb);
         tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvopnfcod, pvvltotal, pvpesobruto, "
                  "pvpesoliq) values (10, 700, 'AA', 50, 213, 150, null, null), (20, 700, 'AA', 51, 213, 20, 99, 98), "
                  "(10, 701, 'FT', 50, 213, 10, null, null), (10, 702, 'AA', 50, 100, 10, null, null)");
@@ -34,13 +27,6 @@ struct VolumesPedido : ::testing::Test, kv::test::BancoDeTela {
                  "pvivlven, pvivltotal) values (10, 700, 1, 1, 11, 4, 4, 20, 80), (10, 700, 2, 2, 21, 3, 3, 10, 30), "
                  "(20, 700, 1, 1, 11, 1, 1, 20, 20), (10, 701, 1, 1, 11, 1, 1, 10, 10), "
                  "(10, 702, 1, 1, 11, 1, 1, 10, 10)");
-        f = new TFormManVolumePedido;
-        kv::test::showActive(f);
-    }
-    ~VolumesPedido() override
-    {
-        delete f;
-        CodigoEmpresa = 0;
     }
     QString pesos() const { return f->DBEditPesoBruto->Text() + QLatin1Char('/') + f->DBEditPesoLiq->Text(); }
     QString gravado(int empresa) const
@@ -53,22 +39,8 @@ struct VolumesPedido : ::testing::Test, kv::test::BancoDeTela {
 
 TEST_F(VolumesPedido, WeightsNeverStoredAreProposedAndOnceSavedShownAsStored)
 {
-    QStringList achados;
-    {
-        kv::ModalScript script;
-        script.answer(apoiobusca::olhaECancela([&](kv::FormBusca &busca) {
-            TDataSet *ds = busca.DBGridB->DataSource()->DataSet();
-            for (ds->First(); !ds->Eof(); ds->Next())
-                achados << ds->Fields()[0]->AsString() + QLatin1Char('/') + ds->Fields()[1]->AsString();
-        }));
-        f->tbBuscar->Click();
-    }
-    EXPECT_EQ(achados, QStringList{QStringLiteral("700/10")});
-    {
-        kv::ModalScript script;
-        script.answer(apoiobusca::escolhe(QStringLiteral("pvcod"), 700));
-        f->tbBuscar->Click();
-    }
+    EXPECT_EQ(kv::test::LinhasDaBusca(f->tbBuscar, 2), QStringList{QStringLiteral("700/10")});
+    kv::test::EscolheNaBusca(f->tbBuscar, QStringLiteral("pvcod"), 700);
     EXPECT_EQ(f->EditParDes->Text(), "MERCADO BOM");
     EXPECT_EQ(f->QPvi.RecordCount(), 2);
     // The first line's packaging weight times its served quantity.

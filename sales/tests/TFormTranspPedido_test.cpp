@@ -2,13 +2,11 @@
 // that writes the carrier, freight and delivery date of the changed rows
 // only.
 
-#include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/TFormTranspPedido.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
 #include "tests/support/QtPrinters.h"
@@ -23,13 +21,9 @@ namespace {
 // on the 10th) and 800 of company 20 (one line, same day), 801 (assembled on
 // the 12th, carrier 70, delivery on the 20th, weights stored), 802
 // (invoiced on the 11th); 803 is cancelled and 804 a purchase.
-struct TransportePedidos : ::testing::Test, kv::test::BancoDeTela {
-    TFormTranspPedido *f = nullptr;
-
+struct TransportePedidos : kv::test::TelaRetaguarda<TFormTranspPedido> {
     TransportePedidos()
     {
-        CodigoEmpresa = 10;
-        kv::test::CriaCadastrosPedido(tdb);
         tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvopnfcod, pvtccod, pvcadhorario, "
                  "pvdtentrega, pvtranspparcod, pvvlfreteentrega, pvvltotal, pvpesobruto, pvpesoliq) values "
                  "(10, 800, 'AP', 50, 213, 1, '2026-03-10 09:00', null, null, null, 100, null, null), "
@@ -41,15 +35,8 @@ struct TransportePedidos : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde) values "
                  "(10, 800, 1, 1, 11, 4), (10, 800, 2, 2, 21, 3), (20, 800, 1, 2, 21, 5), (10, 801, 1, 1, 11, 1), "
                  "(10, 802, 1, 1, 11, 1), (10, 803, 1, 1, 11, 1), (10, 804, 1, 1, 11, 1)");
-        f = new TFormTranspPedido;
-        kv::test::showActive(f);
         f->Dti->SetDate(QDate(2026, 3, 10));
         f->Dtf->SetDate(QDate(2026, 3, 12));
-    }
-    ~TransportePedidos() override
-    {
-        delete f;
-        CodigoEmpresa = 0;
     }
     // The orders listed as code/company, each with its gross weight.
     QString lista(bool comPeso = false)
