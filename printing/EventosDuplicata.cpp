@@ -1,5 +1,6 @@
 #include "printing/EventosDuplicata.h"
 
+#include "core/CabecalhoEmpresa.h"
 #include "core/Documentos.h"
 #include "core/Extenso.h"
 #include "core/RotinasTexto.h"
@@ -9,7 +10,6 @@
 #include "platform/db/Decimal.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
-#include "printing/CabecalhoEmpresa.h"
 #include "printing/TextoImpressao.h"
 
 #include <QLocale>

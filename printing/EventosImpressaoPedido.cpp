@@ -1,5 +1,6 @@
 #include "printing/EventosImpressaoPedido.h"
 
+#include "core/CabecalhoEmpresa.h"
 #include "core/Documentos.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasTexto.h"
@@ -9,7 +10,6 @@
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "printing/CabecalhoEmpresa.h"
 #include "printing/CondicaoImpressao.h"
 #include "printing/TextoImpressao.h"
 

@@ -1,5 +1,6 @@
 #include "printing/TDMImpressao.h"
 
+#include "core/CabecalhoEmpresa.h"
 #include "core/Documentos.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
@@ -10,7 +11,6 @@
 #include "platform/db/Exceptions.h"
 #include "platform/report/Pintura.h"
 #include "platform/ui/ModalScript.h"
-#include "printing/CabecalhoEmpresa.h"
 #include "printing/RelatorioArquivo.h"
 #include "shell/Inicializacao.h"
 

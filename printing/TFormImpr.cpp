@@ -1,5 +1,6 @@
 #include "printing/TFormImpr.h"
 
+#include "core/CabecalhoEmpresa.h"
 #include "core/ExportaDados.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
-#include "printing/CabecalhoEmpresa.h"
 
 #include <QDir>
 #include <QScrollArea>

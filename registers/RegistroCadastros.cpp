@@ -1,6 +1,7 @@
 #include "registers/RegistroCadastros.h"
 
 #include "registers/TFormAdmProduto.h"
+#include "registers/TFormAdmRCA.h"
 #include "registers/TFormAgrup.h"
 #include "registers/TFormApp.h"
 #include "registers/TFormArea_Venda.h"
@@ -11,6 +12,7 @@
 #include "registers/TFormCli.h"
 #include "registers/TFormCliente_Grupo.h"
 #include "registers/TFormDepP.h"
+#include "registers/TFormDistr.h"
 #include "registers/TFormFam.h"
 #include "registers/TFormForn.h"
 #include "registers/TFormLoc.h"
@@ -22,21 +24,28 @@
 #include "registers/TFormPais.h"
 #include "registers/TFormPlpg.h"
 #include "registers/TFormPrac.h"
+#include "registers/TFormPro.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormProduto.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
+#include "registers/TFormRCA.h"
+#include "registers/TFormRCAMv.h"
+#include "registers/TFormRCAPro.h"
 #include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
+#include "registers/TFormRep.h"
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
 #include "registers/TFormSecP.h"
 #include "registers/TFormTDVNF.h"
+#include "registers/TFormTipoForn.h"
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
 #include "registers/TFormZona.h"
+#include "registers/TFrmVendasRCA.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -73,6 +82,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormCEST"), TelaDe(FormCEST));
 
     RegistraTela(QStringLiteral("TFormProduto"), TelaDe(FormProduto));
+    RegistraTela(QStringLiteral("TFormPro"), TelaDe(FormPro));
     RegistraTela(QStringLiteral("TFormAdmProduto"), TelaDe(FormAdmProduto));
 
     RegistraTela(QStringLiteral("TFormPais"), TelaDe(FormPais));
@@ -82,6 +92,15 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormUF"), TelaDe(FormUF));
     RegistraTela(QStringLiteral("TFormPlpg"), TelaDe(FormPlpg));
     RegistraTela(QStringLiteral("TFormLoc"), TelaDe(FormLoc));
+    RegistraTela(QStringLiteral("TFormRep"), TelaDe(FormRep));
+    RegistraTela(QStringLiteral("TFormTipoForn"), TelaDe(FormTipoForn));
+    RegistraTela(QStringLiteral("TFormDistr"), TelaDe(FormDistr));
+
+    RegistraTela(QStringLiteral("TFormRCA"), TelaDe(FormRCA));
+    RegistraTela(QStringLiteral("TFormAdmRCA"), TelaDe(FormAdmRCA));
+    RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
+    RegistraTela(QStringLiteral("TFormRCAMv"), TelaDe(FormRCAMv));
+    RegistraTela(QStringLiteral("TFormRCAPro"), TelaDe(FormRCAPro));
 }
 
 } // namespace kv

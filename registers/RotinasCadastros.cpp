@@ -1,18 +1,23 @@
 #include "registers/RotinasCadastros.h"
 
+#include "core/CamposCodigo.h"
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidarCampo.h"
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
+#include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
+#include <QApplication>
 #include <QStringList>
 
 namespace kv {
@@ -70,6 +75,69 @@ TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const c
     return edit;
 }
 
+TLabel *RotuloEm(QWidget *pai, const char *titulo, int x, int y)
+{
+    auto *l = new TLabel(pai, QString::fromUtf8(titulo));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+TDBCheckBox *MarcaDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo,
+                          int x, int y)
+{
+    auto *c = new TDBCheckBox(pai, QString::fromUtf8(titulo));
+    c->SetName(QString::fromLatin1(nome));
+    c->setGeometry(x, y, 8 * int(qstrlen(titulo)) + 24, 20);
+    c->SetValueChecked(QStringLiteral("S"));
+    c->SetValueUnchecked(QStringLiteral("N"));
+    c->SetDataSource(fonte);
+    c->SetDataField(QString::fromLatin1(coluna));
+    return c;
+}
+
+TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto)
+{
+    auto *b = new TButton(pai, titulo);
+    b->SetName(nome);
+    b->setGeometry(junto->x() + junto->width() + 2, junto->y(), 22, junto->height());
+    return b;
+}
+
+CodigoBusca CodigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y)
+{
+    RotuloEm(pai, rotulo, x, y);
+    CodigoBusca c;
+    c.codigo = new TEdit(pai);
+    c.codigo->SetName(QString::fromLatin1(nome));
+    c.codigo->SetBounds(x, y + 16, 70, 22);
+    c.botao = new TBitBtn(pai, QStringLiteral("..."));
+    c.botao->SetName(QStringLiteral("bb") + QString::fromLatin1(nome));
+    c.botao->SetBounds(x + 72, y + 16, 24, 22);
+    c.descricao = new TEdit(pai);
+    c.descricao->SetName(QString::fromLatin1(nome) + QStringLiteral("Des"));
+    c.descricao->SetReadOnly(true);
+    c.descricao->SetBounds(x + 98, y + 16, 220, 22);
+    return c;
+}
+
+bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups)
+{
+    QWidget *foco = QApplication::focusWidget();
+    if (!foco || foco->window() != form)
+        return true;
+    for (const auto &[codigo, provedor] : lookups)
+        if (codigo == foco) {
+            try {
+                ConfereCodigo(foco, provedor);
+            } catch (const kv::BaseException &e) {
+                Mensagem(e.message(), 4);
+                return false;
+            }
+        }
+    return true;
+}
+
 int LinhasVisiveis(const TDataSet *dataSet)
 {
     return dataSet->RecordCount() + (dataSet->State() == dsInsert ? 1 : 0);
@@ -111,6 +179,43 @@ void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
 bool EmEdicao(const TDataSet *dataSet)
 {
     return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+}
+
+void LigaPapelAoParceiro(TDataSet &parceiro, TDataSet &papel)
+{
+    parceiro.AfterInsert = [&papel](TDataSet *) { papel.Insert(); };
+    parceiro.AfterEdit = [&papel](TDataSet *) {
+        if (papel.Active() && !EmEdicao(&papel))
+            papel.Edit();
+    };
+    parceiro.AfterCancel = [&papel](TDataSet *) {
+        if (EmEdicao(&papel))
+            papel.Cancel();
+    };
+}
+
+void IniciaNovoParceiro(TDataSet *parceiro)
+{
+    TField *documento = parceiro->FieldByName(QStringLiteral("parcnpjcpf"));
+    LimpaCodigo(documento);
+    parceiro->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
+    parceiro->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
+    documento->SetEditMask(QString());
+}
+
+bool PostaCadastro(TDataSet &dataSet, TPageControl *paginas)
+{
+    try {
+        dataSet.Post();
+        return true;
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSet(e, paginas);
+    } catch (const EAbort &) {
+        // Whoever aborted has told the user why.
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    return false;
 }
 
 void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome,

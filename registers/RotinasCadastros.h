@@ -3,6 +3,7 @@
 // still referred to, a new key from a sequence, and the typed fields of a
 // register's query.
 
+#include "core/TCriadorSQL.h"
 #include "platform/db/TFieldType.h"
 
 #include <QList>
@@ -12,12 +13,20 @@
 #include <QVariant>
 
 #include <span>
+#include <utility>
+#include <vector>
 
 class QWidget;
+class TButton;
+class TDBCheckBox;
 class TDBEdit;
+class TLabel;
 class TDataSet;
 class TDataSource;
+class TBitBtn;
+class TEdit;
 class TField;
+class TPageControl;
 class TQuery;
 class TUpdateSQL;
 
@@ -53,6 +62,17 @@ void ExigeCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
 // The labels of the required fields, set when the query opens.
 void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
 bool EmEdicao(const TDataSet *dataSet);
+// A partner register's role row follows its partner row: a new partner
+// starts a new role row, an altered one puts the role row in edit, and a
+// cancelled one cancels it.
+void LigaPapelAoParceiro(TDataSet &parceiro, TDataSet &papel);
+// The new-record step of a partner row: code 0, active, the document empty
+// and without its mask.
+void IniciaNovoParceiro(TDataSet *parceiro);
+// Posts a register's record: a field error selects the tab of the field's
+// tag and focuses it, any other error is shown as a warning, the silent
+// abort shows nothing. True when the record was posted.
+bool PostaCadastro(TDataSet &dataSet, TPageControl *paginas);
 // A register's query on the statement (its first parameter 0), with cached
 // updates through the update object, and its data source without automatic
 // editing.
@@ -69,6 +89,27 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
 // width given.
 TDBEdit *EditDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, int x, int y,
                      int largura);
+// A label at x, y, as wide as its text.
+TLabel *RotuloEm(QWidget *pai, const char *titulo, int x, int y);
+// A check box of an 'S'/'N' column at x, y, as wide as its caption.
+TDBCheckBox *MarcaDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo,
+                          int x, int y);
+// A small button right beside a control, as high as it.
+TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto);
+// A filter's code edit with its caption above it, its search button and its
+// read-only description beside it.
+struct CodigoBusca {
+    TEdit *codigo;
+    TEdit *descricao;
+    TBitBtn *botao;
+};
+CodigoBusca CodigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y);
+// A screen's code fields with their lookup statements.
+using LookupsCodigo = std::vector<std::pair<QWidget *, TProvedorSQL>>;
+// Before a save: a code typed into the screen's focused code field was not
+// checked by leaving it. An unknown one is refused with "Código "<label>"
+// inexistente!" (warning); false then.
+bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups);
 // The rows a dataset shows, a row being inserted included (RecordCount
 // leaves it out), for reading with ValueAt without leaving it.
 int LinhasVisiveis(const TDataSet *dataSet);

@@ -30,7 +30,19 @@ TDMLocalidade::~TDMLocalidade() = default;
 
 void TDMLocalidade::QueryLocBeforePost(TDataSet *DataSet)
 {
-    TControleTransacao::IniciarTransacao(this);
+    kv::ConfereLocalidade(DataSet, &Ds, this);
+}
+
+void TDMLocalidade::QueryLocAfterPost(TDataSet *DataSet)
+{
+    kv::GravaLocalidade(DataSet, this);
+}
+
+namespace kv {
+
+void ConfereLocalidade(TDataSet *DataSet, TDataSource *fonte, const void *dono)
+{
+    TControleTransacao::IniciarTransacao(dono);
     try {
         TField *seq = DataSet->FieldByName(QStringLiteral("locseq"));
         TField *rota = DataSet->FieldByName(QStringLiteral("locrotacod"));
@@ -45,25 +57,27 @@ void TDMLocalidade::QueryLocBeforePost(TDataSet *DataSet)
                                QVariantList{seq->AsInteger(), rota->AsInteger()}))
                 throw Exception(QStringLiteral("Sequência já existente."));
         }
-        VerificarCamposObrigatorios(&Ds);
+        VerificarCamposObrigatorios(fonte);
         // A copy arrives with the original's code: every new row draws its own.
         if (DataSet->State() == dsInsert)
             DataSet->FieldByName(QStringLiteral("loccod"))->SetAsInteger(0);
         kv::ChaveDaSequencia(DataSet, QStringLiteral("loccod"), QStringLiteral("select nextval ('seq_loc')"));
     } catch (...) {
-        TControleTransacao::DesfazerTransacao(this);
+        TControleTransacao::DesfazerTransacao(dono);
         throw;
     }
 }
 
-void TDMLocalidade::QueryLocAfterPost(TDataSet *DataSet)
+void GravaLocalidade(TDataSet *DataSet, const void *dono)
 {
     try {
         DataSet->ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
+        TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
-        TControleTransacao::DesfazerTransacao(this);
+        TControleTransacao::DesfazerTransacao(dono);
         throw;
     }
     DataSet->CommitUpdates();
 }
+
+} // namespace kv

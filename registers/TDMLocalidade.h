@@ -6,6 +6,22 @@
 
 #include "registers/ModuloCadastroSimples.h"
 
+class TDataSet;
+class TDataSource;
+
+namespace kv {
+
+// The checks before a locality is posted, shared by the register's module
+// and the sales data module's copy: the transaction of `dono` begins, the
+// route's row is locked and the number looked for on it (when new, or when
+// the number or the route changed), the required fields are checked and a
+// new row draws its key. A refusal rolls the transaction back.
+void ConfereLocalidade(TDataSet *dataSet, TDataSource *fonte, const void *dono);
+// After the post: the pending row applied and committed in that transaction.
+void GravaLocalidade(TDataSet *dataSet, const void *dono);
+
+} // namespace kv
+
 class TDMLocalidade : public kv::ModuloCadastroSimples
 {
     Q_OBJECT

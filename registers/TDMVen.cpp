@@ -12,6 +12,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/TDMLocalidade.h"
+#include "registers/TFormLoc.h"
 
 #include <QWidget>
 
@@ -341,11 +343,12 @@ void TDMVen::defineConsultas()
     // Copies no screen edits: other screens lay their searches out with
     // some of them.
     prepara(QueryLoc, UsLoc, DsLoc, "QueryLoc", QStringLiteral("select * from loc where loccod = :0"), "loc",
-            {{"loccod", ftInteger, 0, "Código", false}, {"locdes", ftString, 40, "Descrição", false},
-             {"locpraccod", ftInteger, 0, "Praça", false}, {"locmuncod", ftInteger, 0, "Município", false},
-             {"locrotacod", ftInteger, 0, "Rota", false}, {"loclpcod", ftInteger, 0, "Livro", false},
+            {{"loccod", ftInteger, 0, "Código", false}, {"locdes", ftString, 40, "Descrição", true},
+             {"locpraccod", ftInteger, 0, "Praça", true}, {"locmuncod", ftInteger, 0, "Município", true},
+             {"locrotacod", ftInteger, 0, "Rota", true}, {"loclpcod", ftInteger, 0, "Livro de Preços", true},
              {"locseq", ftInteger, 0, "Sequência", false}, {"locdist", ftFloat, 0, "Distância", false}},
             {QStringLiteral("loccod")});
+    defineLocalidade();
     prepara(QueryCLP, USCLP, DSCLP, "QueryCLP", QStringLiteral("select * from clp where clpcod = :0"), "clp",
             {{"clpcod", ftInteger, 0, "Código", false}, {"clpdes", ftString, 40, "Descrição", false},
              {"clpqtdedias", ftInteger, 0, "", false}},
@@ -496,4 +499,27 @@ void TDMVen::QueryNFILoteNewRecord(TDataSet *DataSet)
     DataSet->FieldByName(QStringLiteral("nfiltnfempparcod"))
         ->SetValue(nf->FieldByName(QStringLiteral("nfempparcod"))->Value());
     DataSet->FieldByName(QStringLiteral("nfiltnfparcod"))->SetValue(nf->FieldByName(QStringLiteral("nfparcod"))->Value());
+}
+
+void TDMVen::defineLocalidade()
+{
+    // The locality register's rules; while that register is open its boxes
+    // and buttons follow this copy's row and state.
+    QueryLoc.OnNewRecord = [](TDataSet *ds) { ds->FieldByName(QStringLiteral("loccod"))->SetAsInteger(0); };
+    QueryLoc.BeforePost = [this](TDataSet *ds) { kv::ConfereLocalidade(ds, &DsLoc, &QueryLoc); };
+    QueryLoc.AfterPost = [this](TDataSet *ds) { kv::GravaLocalidade(ds, &QueryLoc); };
+    QueryLoc.BeforeDelete = [](TDataSet *ds) {
+        if (ExisteRegistro(QStringLiteral("select cliparcod from cli where cliloccod = :0 limit 1"),
+                           ds->FieldByName(QStringLiteral("loccod"))->Value()))
+            throw Exception(QStringLiteral("Exclusão Rejeitada. Localidade está sendo usada em Clientes!"));
+    };
+    QueryLoc.AfterDelete = [this](TDataSet *) { GravaDados(&DsLoc); };
+    QueryLoc.AfterScroll = [](TDataSet *ds) {
+        if (FormLoc)
+            FormLoc->MostraDescricoes(ds->FieldByName(QStringLiteral("loccod"))->Value());
+    };
+    DsLoc.OnStateChange = [](TDataSource *fonte) {
+        if (FormLoc)
+            FormLoc->HabilitaBotoesLocalidade(editando(fonte->DataSet()), !fonte->DataSet()->IsEmpty());
+    };
 }

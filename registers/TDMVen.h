@@ -174,6 +174,7 @@ private:
     void defineSubtabelas();
     void definePapeis();
     void defineConsultas();
+    void defineLocalidade();
 };
 
 extern TDMVen *DMVen;

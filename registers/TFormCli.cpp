@@ -30,6 +30,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/ConsultaEndereco.h"
+#include "registers/ConsultasParceiro.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/TDMVen.h"
 #include "registers/TFormConsultaCNPJReceita2.h"
@@ -123,34 +124,10 @@ TRadioGroup *escolha(QWidget *pai, const char *nome, const QString &titulo, cons
     return g;
 }
 
-TLabel *rotulo(QWidget *pai, const char *titulo, int x, int y)
-{
-    auto *l = new TLabel(pai, QString::fromUtf8(titulo));
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const char *titulo, int x,
-                   int y)
-{
-    auto *c = new TDBCheckBox(pai, QString::fromUtf8(titulo));
-    c->SetName(QString::fromLatin1(nome));
-    c->setGeometry(x, y, 8 * int(qstrlen(titulo)) + 24, 20);
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(coluna));
-    return c;
-}
-
-TButton *botao(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto)
-{
-    auto *b = new TButton(pai, titulo);
-    b->SetName(nome);
-    b->setGeometry(junto->x() + junto->width() + 2, junto->y(), 22, junto->height());
-    return b;
-}
+// The register helpers under this file's short names.
+constexpr auto &rotulo = kv::RotuloEm;
+constexpr auto &marca = kv::MarcaDoCampo;
+constexpr auto &botao = kv::BotaoAoLado;
 
 QString nomeParceiro(int codigo)
 {
@@ -539,15 +516,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
         throw Exception(QStringLiteral("Exclusão Rejeitada. Não é possível excluir um parceiro!"));
     };
     // The customer row follows the partner row.
-    QueryPar.AfterInsert = [this](TDataSet *) { QueryCli.Insert(); };
-    QueryPar.AfterEdit = [this](TDataSet *) {
-        if (QueryCli.Active() && !emEdicao(&QueryCli))
-            QueryCli.Edit();
-    };
-    QueryPar.AfterCancel = [this](TDataSet *) {
-        if (emEdicao(&QueryCli))
-            QueryCli.Cancel();
-    };
+    kv::LigaPapelAoParceiro(QueryPar, QueryCli);
     QueryCli.OnNewRecord = [this](TDataSet *d) { QueryCliNewRecord(d); };
     QueryCli.BeforePost = [this](TDataSet *d) { QueryCliBeforePost(d); };
     QueryCli.AfterScroll = [this](TDataSet *d) { QueryCliAfterScroll(d); };
@@ -800,11 +769,7 @@ void TFormCli::tbNovoClick(TObject *)
 
 void TFormCli::QueryParNewRecord(TDataSet *DataSet)
 {
-    TField *documento = DataSet->FieldByName(QStringLiteral("parcnpjcpf"));
-    LimpaCodigo(documento);
-    DataSet->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
-    DataSet->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
-    documento->SetEditMask(QString());
+    kv::IniciaNovoParceiro(DataSet);
 }
 
 void TFormCli::QueryCliNewRecord(TDataSet *DataSet)
@@ -1016,30 +981,10 @@ void TFormCli::tbGravarClick(TObject *)
     if (!emEdicao(&QueryPar))
         return;
     const bool inserindo = QueryCli.State() == dsInsert || QueryCli.UpdateStatus() == usInserted;
-    // A code typed in the field still focused has not been checked by
-    // leaving it.
-    if (QWidget *foco = QApplication::focusWidget(); foco && foco->window() == this) {
-        if (const TProvedorSQL provedor = ProvedorDe(foco)) {
-            try {
-                ConfereCodigo(foco, provedor);
-            } catch (const kv::BaseException &e) {
-                Mensagem(e.message(), 4);
-                return;
-            }
-        }
-    }
-    try {
-        QueryPar.Post();
-    } catch (const TExcecaoDataSet &e) {
-        TratarExcecaoDataSet(e, PageControl1);
+    if (!kv::ConfereCodigoFocado(this, m_lookups))
         return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const kv::BaseException &e) {
-        Mensagem(e.message(), 4);
-        return;
-    }
-    grava(inserindo);
+    if (kv::PostaCadastro(QueryPar, PageControl1))
+        grava(inserindo);
 }
 
 void TFormCli::grava(bool inserindo)
@@ -1310,48 +1255,19 @@ void TFormCli::ConsultaCEP(int endereco)
 {
     struct Endereco {
         TDataSet *dados;
-        const char *cep, *rua, *bairro, *municipio;
+        kv::CamposEndereco campos;
         TEdit *descricao, *uf;
     };
     const Endereco enderecos[] = {
-        {&QueryPar, "parcep", "parrua", "parbai", "parmuncod", EditMunDes, EditMunUF},
-        {&QueryCli, "clicepent", "cliruaent", "clibaient", "climuncodent", EditMunDesEnt, EditMunUFEnt},
-        {&QueryCli, "clicepcob", "cliruacob", "clibaicob", "climuncodcob", EditMunDesCob, EditMunUFCob},
+        {&QueryPar, {"parcep", "parrua", "parbai", "parmuncod"}, EditMunDes, EditMunUF},
+        {&QueryCli, {"clicepent", "cliruaent", "clibaient", "climuncodent"}, EditMunDesEnt, EditMunUFEnt},
+        {&QueryCli, {"clicepcob", "cliruacob", "clibaicob", "climuncodcob"}, EditMunDesCob, EditMunUFCob},
     };
     if (endereco < 0 || endereco > 2)
         return;
     const Endereco &e = enderecos[endereco];
-    TDataSet *ds = e.dados;
-    auto campo = [ds](const char *nome) { return ds->FieldByName(QString::fromLatin1(nome)); };
-    if (!emEdicao(ds))
-        return;
-    if (ds->State() == dsEdit && campo(e.cep)->Value() == campo(e.cep)->OldValue())
-        return;
-    if (!campo(e.rua)->AsString().trimmed().isEmpty())
-        return;
-    Aguarde(2);
-    try {
-        const TConsultaCEP consulta(campo(e.cep)->AsString());
-        e.descricao->Clear();
-        e.uf->Clear();
-        // The commercial address is kept in capitals, as typed ones are.
-        campo(e.rua)->SetAsString(endereco == 0 ? consulta.Logradouro.toUpper() : consulta.Logradouro);
-        campo(e.bairro)->SetAsString(endereco == 0 ? consulta.Bairro.toUpper() : consulta.Bairro);
-        bool numero = false;
-        const int municipio = consulta.IBGE.toInt(&numero);
-        campo(e.municipio)->SetAsInteger(numero ? municipio : 0);
-        if (numero && municipio > 0) {
-            const QVariantList d =
-                RetornaValor(QStringLiteral("select mundes,munufsigla from mun where muncod=:0"), municipio).toList();
-            e.descricao->SetText(d.value(0).toString());
-            e.uf->SetText(d.value(1).toString());
-        }
-    } catch (const kv::BaseException &erro) {
-        FechaAguarde();
-        Mensagem(erro.message(), 4);
-        return;
-    }
-    FechaAguarde();
+    // The commercial address is kept in capitals, as typed ones are.
+    kv::PreencheEnderecoCEP(e.dados, e.campos, e.descricao, e.uf, endereco == 0);
 }
 
 void TFormCli::bbConsultarClick(TObject *)
@@ -1371,23 +1287,7 @@ void TFormCli::bbConsultarClick(TObject *)
                 QueryPar.Edit();
             par("parcnpjcpf")->SetAsString(SoDigitos(consulta.Edit_Inscricao->Text()));
         }
-        par("pardes")->SetAsString(consulta.Edit_Nome->Text());
-        par("parfan")->SetAsString(consulta.Edit_Fantasia->Text());
-        par("parrua")->SetAsString(consulta.Edit_Endereco->Text() + QStringLiteral(" ") + consulta.Edit_Numero->Text()
-                                   + QStringLiteral(" ") + consulta.Edit_Complemento->Text());
-        const QString fone = SoDigitos(consulta.Edit_Fone->Text());
-        par("pardddfone")->SetAsString(fone.left(2));
-        par("parfone")->SetAsString(fone.mid(2));
-        par("paremail")->SetAsString(consulta.Edit_email->Text());
-        par("parcep")->SetAsString(SoDigitos(consulta.Edit_Cep->Text()));
-        par("parbai")->SetAsString(consulta.Edit_Bairro->Text());
-        EditMunDes->SetText(consulta.Edit_Minicipio->Text());
-        EditMunUF->SetText(consulta.Edit_UF->Text());
-        par("parmuncod")->SetAsInteger(
-            RetornaValor(QStringLiteral("select muncod from mun where mundes =:0 and munufsigla = :1"),
-                         QVariantList{consulta.Edit_Minicipio->Text(), consulta.Edit_UF->Text()})
-                .toInt());
-        par("parpaiscod")->SetAsInteger(1058);
+        kv::ImportaDadosReceita(&QueryPar, consulta, EditMunDes, EditMunUF);
         const QDate abertura = QDate::fromString(consulta.Edit_DtAbertura->Text(), QStringLiteral("dd/MM/yyyy"));
         if (abertura.isValid())
             par("par_dt_abertura_sefaz")->SetAsDateTime(abertura.startOfDay());

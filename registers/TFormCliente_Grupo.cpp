@@ -17,11 +17,16 @@ TFormCliente_Grupo::TFormCliente_Grupo(QWidget *parent) : kv::FormCadastroCRUD(p
 {
     SetName(QStringLiteral("FormCliente_Grupo"));
     SetCaption(QStringLiteral("Manutenção de Grupos de Cliente"));
-    PanelCodigo->SetCaption(QStringLiteral("GRUPOS DE CLIENTE [v17.03.29.01]"));
-    DBEditDescricao = EditRotulado(QStringLiteral("cg_descricao"), 10, 10, 400, QStringLiteral("Descrição"));
+    // The code panel above shows the current code; the title goes above
+    // the fields.
+    PanelTitulo = new TPanel(Painel, QStringLiteral("GRUPOS DE CLIENTE [v17.03.29.01]"));
+    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
+    PanelTitulo->SetAlign(alTop);
+    PanelTitulo->SetHeight(26);
+    DBEditDescricao = EditRotulado(QStringLiteral("cg_descricao"), 10, 34, 400, QStringLiteral("Descrição"));
     DBEditDescricao->SetName(QStringLiteral("DBEditDescricao"));
     (new TCompCtrl(DBEditDescricao))->AceitarMaiusculasSemAcento();
-    DBEditSigla = EditRotulado(QStringLiteral("cg_sigla"), 420, 10, 100, QStringLiteral("Sigla"));
+    DBEditSigla = EditRotulado(QStringLiteral("cg_sigla"), 420, 34, 100, QStringLiteral("Sigla"));
     DBEditSigla->SetName(QStringLiteral("DBEditSigla"));
     (new TCompCtrl(DBEditSigla))->AceitarMaiusculasSemAcento();
     FocoBusca = DBEditDescricao;

@@ -12,6 +12,7 @@ public:
     explicit TFormCliente_Grupo(QWidget *parent = nullptr);
     ~TFormCliente_Grupo() override;
 
+    TPanel *PanelTitulo;
     TDBEdit *DBEditDescricao;
     TDBEdit *DBEditSigla;
     TDMGrupoCliente *DMGrupoCliente = nullptr;

@@ -70,14 +70,7 @@ TFormLoc::TFormLoc(QWidget *parent) : kv::FormCadastroCRUD(parent)
     tbCopiar->OnClick = [this](TObject *s) { tbCopiarClick(s); };
     EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela e) { MudouEstado(e); };
     EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *d) {
-        PreencherPorSQL(
-            QStringLiteral("Select        (select pracdes from prac where praccod=locpraccod) as pracdes,       "
-                           "(select mundes from mun where muncod=locmuncod) as mundes,       (select munufsigla "
-                           "from mun where muncod=locmuncod) as munufsigla,       (select lpdes from lp where "
-                           "lpcod=loclpcod) as lpdes,       (select rotades from rota where rotacod=locrotacod) "
-                           "From loc where loccod = :0"),
-            d->FieldByName(QStringLiteral("loccod"))->Value(),
-            {EditPracDes, EditMunDes, EditMunUf, EditLPDes, EditRotaDes});
+        MostraDescricoes(d->FieldByName(QStringLiteral("loccod"))->Value());
         MudouEstado(estadoAtual);
     };
 }
@@ -131,8 +124,22 @@ void TFormLoc::tbCopiarClick(TObject *)
 
 void TFormLoc::MudouEstado(TEstadoTela estado)
 {
-    const bool editando = estado != tetConsulta;
+    HabilitaBotoesLocalidade(estado != tetConsulta, Controle() && Controle()->TemRegistro());
+}
+
+void TFormLoc::MostraDescricoes(const QVariant &loccod)
+{
+    PreencherPorSQL(QStringLiteral("Select        (select pracdes from prac where praccod=locpraccod) as pracdes,       "
+                                   "(select mundes from mun where muncod=locmuncod) as mundes,       (select munufsigla "
+                                   "from mun where muncod=locmuncod) as munufsigla,       (select lpdes from lp where "
+                                   "lpcod=loclpcod) as lpdes,       (select rotades from rota where rotacod=locrotacod) "
+                                   "From loc where loccod = :0"),
+                    loccod, {EditPracDes, EditMunDes, EditMunUf, EditLPDes, EditRotaDes});
+}
+
+void TFormLoc::HabilitaBotoesLocalidade(bool editando, bool temRegistro)
+{
     for (TBitBtn *b : {bbPrac, bbCidade, bbLP, bbRota})
         b->SetEnabled(editando);
-    tbCopiar->SetEnabled(!editando && Controle() && Controle()->TemRegistro());
+    tbCopiar->SetEnabled(!editando && temRegistro);
 }

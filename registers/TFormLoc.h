@@ -38,6 +38,11 @@ public:
     // An unknown code in the control being left refuses the save.
     void tbGravarClick(TObject *Sender);
     void tbCopiarClick(TObject *Sender);
+    // The descriptions of a locality's praça, municipality, state, book and
+    // route in the boxes beside their codes.
+    void MostraDescricoes(const QVariant &loccod);
+    // The lookup buttons while a row may change, the copy while one is shown.
+    void HabilitaBotoesLocalidade(bool editando, bool temRegistro);
 
 protected:
     kv::ModuloCadastroSimples *CriarModulo() override;

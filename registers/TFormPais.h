@@ -4,6 +4,8 @@
 #include "registers/FormCadastroCRUD.h"
 
 class TBitBtn;
+class TPageControl;
+class TTabSheet;
 class TDMPais;
 class TEdit;
 
@@ -14,6 +16,9 @@ public:
     explicit TFormPais(QWidget *parent = nullptr);
     ~TFormPais() override;
 
+    // The fields sit in the single tab "Países".
+    TPageControl *PageControl1;
+    TTabSheet *tsPaises;
     TDBEdit *DBEditDes;
     TDBEdit *DBEditCodIBGE;
     TDBEdit *DBEditPop;

@@ -16,8 +16,13 @@ TFormZona::TFormZona(QWidget *parent) : kv::FormCadastroCRUD(parent)
 {
     SetName(QStringLiteral("FormZona"));
     SetCaption(QStringLiteral("Manuteção de Zona de Frete"));
-    PanelCodigo->SetCaption(QStringLiteral("ZONA DE FRETE [v20.07.07.01]"));
-    DBEditDes = EditRotulado(QStringLiteral("zonades"), 10, 10, 400, QStringLiteral("Descrição"));
+    // The code panel above shows the current code; the title goes above
+    // the fields.
+    PanelTitulo = new TPanel(Painel, QStringLiteral("ZONA DE FRETE [v20.07.07.01]"));
+    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
+    PanelTitulo->SetAlign(alTop);
+    PanelTitulo->SetHeight(26);
+    DBEditDes = EditRotulado(QStringLiteral("zonades"), 10, 34, 400, QStringLiteral("Descrição"));
     DBEditDes->SetName(QStringLiteral("DBEditDes"));
     new TCompCtrl(DBEditDes);
     FocoBusca = DBEditDes;

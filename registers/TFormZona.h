@@ -14,6 +14,7 @@ public:
     explicit TFormZona(QWidget *parent = nullptr);
     ~TFormZona() override;
 
+    TPanel *PanelTitulo;
     TDBEdit *DBEditDes;
     TDmZona *DmZona = nullptr;
 

@@ -5,6 +5,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/ModuloCadastroSimples.h"
@@ -201,6 +203,28 @@ TEST_F(CadastrosCRUD, ZoneCopyIsANewZoneMarkedCopy)
     f->tbGravar->Click();
     EXPECT_EQ(noBanco("select zonades from zona where zonacod = 91"), "NORTE - COPIA");
     EXPECT_EQ(noBanco("select zonades from zona where zonacod = 20"), "NORTE");
+}
+
+TEST_F(CadastrosCRUD, TitlesStayAboveTheFieldsWhileTheCodePanelShowsTheRow)
+{
+    const struct {
+        const Membro &membro;
+        const char *titulo;
+    } casos[] = {{membros[1], "ZONA DE FRETE [v20.07.07.01]"}, {membros[2], "GRUPOS DE CLIENTE [v17.03.29.01]"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.membro.classe);
+        kv::FormCadastroCRUD *f = abre(c.membro, c.membro.livre);
+        EXPECT_TRUE(f->PanelCodigo->Caption().startsWith(" Código => "));
+        auto *titulo = f->findChild<TPanel *>("PanelTitulo");
+        ASSERT_NE(titulo, nullptr);
+        EXPECT_EQ(titulo->Caption(), c.titulo);
+        delete f;
+    }
+    auto *pais = static_cast<TFormPais *>(abre(membros[0], 12));
+    EXPECT_EQ(pais->PageControl1->tabText(0), "Países");
+    EXPECT_TRUE(pais->tsPaises->isAncestorOf(pais->DBEditDes));
+    EXPECT_TRUE(pais->DBEditDes->isVisible());
+    EXPECT_EQ(pais->DBEditDes->Text(), "LIVRE");
 }
 
 } // namespace

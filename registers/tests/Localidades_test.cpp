@@ -2,13 +2,17 @@
 // workstations saving at once, copies, and the customer's hold.
 
 #include "core/tests/ApoioTelas.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/ModuloCadastroSimples.h"
 #include "registers/RegistroCadastros.h"
+#include "registers/TDMVen.h"
 #include "registers/TFormLoc.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/LockWait.h"
@@ -150,6 +154,44 @@ TEST_F(Localidades, LocalityOfACustomerStays)
     script.press("&Sim").press("OK");
     FormLoc->tbExcluir->Click();
     EXPECT_EQ(script.last().text.section('\n', 1), "Exclusão Rejeitada. Localidade está sendo usada em Clientes!");
+    EXPECT_EQ(noBanco("select count(*) from loc where loccod = 601"), "1");
+}
+
+TEST_F(Localidades, TheSalesModulesCopyKeepsTheRulesAndShowsItsRowInTheOpenRegister)
+{
+    TDMVen modulo;
+    TQuery &copia = modulo.QueryLoc;
+    const auto recusa = [&](const char *mensagem) {
+        try {
+            copia.Post();
+            ADD_FAILURE() << "posted";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(mensagem));
+        }
+        EXPECT_FALSE(db.InTransaction());
+    };
+    copia.Params[0].SetAsInteger(604);
+    copia.Open();
+    EXPECT_EQ(FormLoc->EditRotaDes->Text(), "ROTA 2");
+    EXPECT_FALSE(FormLoc->bbRota->isEnabled());
+
+    copia.Edit();
+    EXPECT_TRUE(FormLoc->bbRota->isEnabled());
+    // Number 7 is taken on route 1.
+    copia.FieldByName("locrotacod")->SetAsInteger(1);
+    recusa("Sequência já existente.");
+    copia.FieldByName("locseq")->SetAsInteger(9);
+    copia.FieldByName("locdes")->SetAsString("");
+    recusa("É obrigatório o preenchimento do campo \"Descrição\"");
+    copia.FieldByName("locdes")->SetAsString("SETE");
+    copia.Post();
+    EXPECT_EQ(noBanco("select concat_ws('|', locrotacod, locseq) from loc where loccod = 604"), "1|9");
+    EXPECT_FALSE(FormLoc->bbRota->isEnabled());
+
+    copia.Close();
+    copia.Params[0].SetAsInteger(601);
+    copia.Open();
+    EXPECT_THROW(copia.Delete(), Exception);
     EXPECT_EQ(noBanco("select count(*) from loc where loccod = 601"), "1");
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/SeparacaoPedido.h"
+#include "sales/orders/ListasPedido.h"
 #include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
@@ -31,11 +32,8 @@ TFormConfirmSepPV::TFormConfirmSepPV(QWidget *parent) : TFormBase(parent)
     PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("CONFIRMAR SEPARAÇÃO DE PEDIDO"));
     ToolBar1 = kv::BarraAlteraPedido(this, tbAlterar, tbGravar, tbBuscar, tbAjuda, tbSair);
 
-    QueryPV.SetName(QStringLiteral("QueryPV"));
-    QueryPV.SetDatabase(vuzov);
+    kv::PreparaLista(QueryPV, DsPV, "QueryPV");
     QueryPV.SQL.SetText(QStringLiteral("select * from pv where pvcod=:0  and pvempparcod=:1"));
-    DsPV.SetDataSet(&QueryPV);
-    DsPV.AutoEdit = false;
 
     QueryPVI.SetName(QStringLiteral("QueryPVI"));
     QueryPVI.SetDatabase(vuzov);

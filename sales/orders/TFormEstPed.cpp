@@ -12,6 +12,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/EstornoPedido.h"
+#include "sales/orders/ListasPedido.h"
 #include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
@@ -47,11 +48,8 @@ TFormEstPed::TFormEstPed(QWidget *parent) : TFormBase(parent)
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
     tbEstornar->SetEnabled(false);
 
-    QPV.SetName(QStringLiteral("QPV"));
-    QPV.SetDatabase(vuzov);
+    kv::PreparaLista(QPV, DsPV, "QPV");
     QPV.SQL.SetText(kv::SQLPedidoEstorno(CodigoEmpresa));
-    DsPV.SetDataSet(&QPV);
-    DsPV.AutoEdit = false;
 
     PanelCodigo = new TPanel(this, QStringLiteral(" Código => 000000"));
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));

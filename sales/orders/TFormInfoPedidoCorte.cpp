@@ -6,6 +6,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/orders/ListasPedido.h"
 #include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
@@ -38,14 +39,8 @@ TFormInfoPedidoCorte::TFormInfoPedidoCorte(QWidget *parent) : TFormBase(parent)
     auto *grupo = new TGroupBox(this, QStringLiteral("Itens de Pedido"));
     grupo->SetName(QStringLiteral("GroupBoxItens"));
     grupo->SetAlign(alClient);
-    QInfoCorte.SetName(QStringLiteral("QInfoCorte"));
-    QInfoCorte.SetDatabase(vuzov);
-    DsInfoCorte.SetDataSet(&QInfoCorte);
-    DBGridItens = new TDBGrid(grupo);
-    DBGridItens->SetName(QStringLiteral("DBGridItens"));
-    DBGridItens->SetAlign(alClient);
-    DBGridItens->SetReadOnly(true);
-    DBGridItens->SetDataSource(&DsInfoCorte);
+    kv::PreparaLista(QInfoCorte, DsInfoCorte, "QInfoCorte");
+    DBGridItens = kv::GradeLista(grupo, "DBGridItens", DsInfoCorte, alClient, 0);
     kv::AdicionaColunas(DBGridItens, {{"pvipvcod", "Pedido", 70},
                                       {"pviprocod", "Código Produto", 90},
                                       {"prodes", "Descricao", 250},

@@ -15,6 +15,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/orders/ListasPedido.h"
 #include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
@@ -58,13 +59,11 @@ TFormManVolumePedido::TFormManVolumePedido(QWidget *parent) : TFormBase(parent)
     DsPV.SetDataSet(&QPV);
     DsPV.AutoEdit = false;
 
-    QPvi.SetName(QStringLiteral("QPvi"));
-    QPvi.SetDatabase(vuzov);
+    kv::PreparaLista(QPvi, DsPvi, "QPvi");
     QPvi.SQL.SetText(QStringLiteral(
         "select  pvcod,procod,prodes,uvedes ,pviqtde,pvivlven,pvivltotal,pviprocod,pviuvecod from pvi join pv on "
         "pvcod = pvipvcod and pvempparcod = pvipvempparcod join pro on pviprocod = procod join uve on pviuvecod = "
         "uvecod where pvipvcod=:0 and pvipvempparcod=:1 order by prodes"));
-    DsPvi.SetDataSet(&QPvi);
 
     DBEditPedido = campo(this, &DsPV, "DBEditPedido", "pvcod", QStringLiteral("Pedido"), 16, 84, 90, false);
     DBEditCliente = campo(this, &DsPV, "DBEditCliente", "pvcliparcod", QStringLiteral("Cliente"), 116, 84, 70, false);
@@ -78,11 +77,8 @@ TFormManVolumePedido::TFormManVolumePedido(QWidget *parent) : TFormBase(parent)
     DBEditPesoBruto =
         campo(this, &DsPV, "DBEditPesoBruto", "f_pvpesobruto", QStringLiteral("Peso Bruto"), 256, 130, 110, true);
 
-    DBGridItens = new TDBGrid(this);
-    DBGridItens->SetName(QStringLiteral("DBGridItens"));
+    DBGridItens = kv::GradeLista(this, "DBGridItens", DsPvi, alNone, 0);
     DBGridItens->SetBounds(16, 180, 690, 260);
-    DBGridItens->SetReadOnly(true);
-    DBGridItens->SetDataSource(&DsPvi);
     kv::AdicionaColunas(DBGridItens, {{"procod", "Cód.Pro", 60},
                                       {"prodes", "Descrição", 250},
                                       {"uvedes", "Embalagem", 100},

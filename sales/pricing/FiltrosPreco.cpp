@@ -197,4 +197,15 @@ QString JuncaoLivrosDosClientes(const QString &rca, const QString &grupo)
     return s + QStringLiteral(") clirca on clirca.clircalpcod = lpcod ");
 }
 
+TRadioGroup *CriaOpcoes(QWidget *pai, const char *nome, const QString &titulo, const QStringList &itens, int x, int y,
+                        int largura, int altura)
+{
+    auto *r = new TRadioGroup(pai, titulo);
+    r->SetName(QString::fromLatin1(nome));
+    r->SetItems(itens);
+    r->SetItemIndex(0);
+    r->SetBounds(x, y, largura, altura);
+    return r;
+}
+
 } // namespace kv

@@ -19,6 +19,7 @@ class TEdit;
 class TLabel;
 class TPanel;
 class TQuery;
+class TRadioGroup;
 class TToolBar;
 
 namespace kv {
@@ -80,5 +81,9 @@ QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao)
 // Both arguments are statement terms (a bound parameter or a whole number),
 // never typed text.
 QString JuncaoLivrosDosClientes(const QString &rca, const QString &grupo);
+
+// A titled choice of the items at x, y, the first one chosen.
+TRadioGroup *CriaOpcoes(QWidget *pai, const char *nome, const QString &titulo, const QStringList &itens, int x, int y,
+                        int largura, int altura);
 
 } // namespace kv

@@ -17,20 +17,28 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/pricing/CalculoPreco.h"
 #include "sales/pricing/FiltrosPreco.h"
 #include "sales/pricing/GravacaoPrecificacao.h"
 #include "sales/pricing/SelecaoPrecificacao.h"
 #include "sales/pricing/SimulacaoPreco.h"
 #include "sales/pricing/TFormPrecoItemLivro.h"
 #include "sales/pricing/TFormPrecoSimulacao.h"
+#include "core/TRegistroWindows.h"
+#include "core/TRelatorioJasper.h"
+#include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "sales/pricing/TPoliticaPrecoVarejo.h"
+#include "shell/MostraForm.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
 
 TFormPrecificacaoLivro *FormPrecificacaoLivro = nullptr;
 
 namespace precificacaolivro {
 
-constexpr quint16 TeclaF3 = VK_F1 + 2, TeclaF4 = VK_F1 + 3, TeclaF7 = VK_F1 + 6, TeclaF8 = VK_F1 + 7,
+constexpr quint16 TeclaF3 = VK_F1 + 2, TeclaF4 = VK_F1 + 3, TeclaF6 = VK_F1 + 5, TeclaF7 = VK_F1 + 6, TeclaF8 = VK_F1 + 7,
                   TeclaF9 = VK_F1 + 8, TeclaF11 = VK_F1 + 10;
 
 // The columns F9 and F11 change.
@@ -46,7 +54,9 @@ const char *const ColunasGrade2[] = {
     "vlvendaideal", "precovlvendafuturo", "margfuturo", "precovlvendaatual", "margatual", "markupatual",
     "precodesc", "precoaum", "precopercncontr"};
 
-constexpr int ColunaMargemIdeal = 27, ColunaPrecoFuturo = 30;
+constexpr int ColunaMargemIdeal = 27, ColunaPrecoFuturo = 30, ColunaDespesaFixa = 25;
+// DBGrid2's first data column, and the one that stands for it while hidden.
+constexpr int PrimeiraColunaDados = 4, PrimeiraColunaVisivel = 15;
 
 const char *const MarcamAlteracao[] = {
     "chk", "precomargideal", "precovlvendafuturo", "precodesc", "precovlvendaatual", "precoaum", "precoperccom",
@@ -121,7 +131,34 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     lbTeclas = new TLabel(tsPrecificacao, QStringLiteral("[F1 -> Simulação][F2 -> Preficação][F3->Marcar][F4->Desmarcar]"
                                                          "[F5->Mudar de Grid][F7->Pr.Sugerido = Pr.Futuro]"));
     lbTeclas->SetName(QStringLiteral("lbTeclas"));
-    lbTeclas->SetBounds(180, 566, 700, 16);
+    lbTeclas->SetBounds(180, 566, 520, 16);
+    bbImprimirAlteracaoPreco = new TBitBtn(tsPrecificacao);
+    bbImprimirAlteracaoPreco->SetName(QStringLiteral("bbImprimirAlteracaoPreco"));
+    bbImprimirAlteracaoPreco->SetCaption(QStringLiteral("&Impr.Alteração"));
+    bbImprimirAlteracaoPreco->SetBounds(706, 560, 110, 26);
+    bbImprLista = new TBitBtn(tsPrecificacao);
+    bbImprLista->SetName(QStringLiteral("bbImprLista"));
+    bbImprLista->SetCaption(QStringLiteral("&Impr.Lista"));
+    bbImprLista->SetBounds(820, 560, 100, 26);
+    rgFormato = new TRadioGroup(tsPrecificacao);
+    rgFormato->SetName(QStringLiteral("rgFormato"));
+    rgFormato->SetItems({QStringLiteral("Visualização"), QStringLiteral("PDF"), QStringLiteral("Excel(XLS)")});
+    rgFormato->SetColumns(3);
+    rgFormato->SetItemIndex(0);
+    rgFormato->SetBounds(924, 552, 166, 40);
+
+    PanelProgresso = new TPanel(this);
+    PanelProgresso->SetName(QStringLiteral("PanelProgresso"));
+    PanelProgresso->SetBounds(300, 300, 500, 60);
+    lbProgresso = new TLabel(PanelProgresso);
+    lbProgresso->SetName(QStringLiteral("lbProgresso"));
+    lbProgresso->SetBounds(8, 6, 484, 16);
+    ProgressBar1 = new QProgressBar(PanelProgresso);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(8, 28, 484, 20);
+    PanelProgresso->setVisible(false);
+    StatusBar1->Panels(0)->SetText(
+        QStringLiteral(" [F8->Pr.Futuro = Pr.V.Atual] [F9->Mesmo Valor] [F11->Ajuste em Percentual]"));
 
     PanelSim = new TPanel(tsPrecificacao);
     PanelSim->SetName(QStringLiteral("PanelSim"));
@@ -160,6 +197,12 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
         };
     DBGrid1->OnKeyPress = [this](TObject *, QChar &k) { DBGrid1KeyPress(DBGrid1, k); };
     DBGrid2->OnKeyPress = [this](TObject *, QChar &k) { DBGrid2KeyPress(DBGrid2, k); };
+    DBGrid1->OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { DBGrid1KeyDown(s, k, shift); };
+    DBGrid2->OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { DBGrid2KeyDown(s, k, shift); };
+    OnKeyUp = [](TObject *, quint16 &k, TShiftState) { SoltaControle(k); };
+    bbImprimirAlteracaoPreco->OnClick = [this](TObject *s) { bbImprimirAlteracaoPrecoClick(s); };
+    bbImprLista->OnClick = [this](TObject *s) { bbImprListaClick(s); };
+    tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     DBGrid1->OnDblClick = [this](TObject *) { InverteMarca(); };
 
     m_casasPreco = RetornaValor(QStringLiteral("select confnumcasadecpreco from conf where confempparcod =:0"),
@@ -388,13 +431,34 @@ void TFormPrecificacaoLivro::tbGravarClick(TObject *)
         {
             f.m_emMassa = false;
             f.m_marcaAlteracao = true;
+            f.PanelProgresso->setVisible(false);
             f.PageControl1->SetActivePage(f.tsPrecificacao);
             f.ModoSelecao();
         }
     } fim{*this};
+    const auto marcada = [this] {
+        return QueryPreco.FieldByName(QStringLiteral("atualizado"))->AsString() == QStringLiteral("N");
+    };
+    const auto linha = [this] {
+        return QStringLiteral("Produto: ") + QueryPreco.FieldByName(QStringLiteral("procod"))->AsString()
+               + QStringLiteral(" -  Livro: ") + QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsString()
+               + QLatin1Char(' ') + QueryPreco.FieldByName(QStringLiteral("lpdes"))->AsString();
+    };
+    int maximo = 0;
+    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next())
+        if (marcada())
+            ++maximo;
+    ProgressBar1->setMaximum(qMax(maximo, 1));
+    ProgressBar1->setValue(0);
+    PanelProgresso->setVisible(maximo > 0);
+    int posicao = 0;
     for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next()) {
-        if (QueryPreco.FieldByName(QStringLiteral("atualizado"))->AsString() != QStringLiteral("N"))
+        if (!marcada())
             continue;
+        lbProgresso->SetCaption(QString::number(posicao * 100 / maximo) + QStringLiteral(" %  - ") + linha());
+        ProgressBar1->setValue(++posicao);
+        // The progress shows while the rows are written; typing waits.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         kv::GravaLinhaPrecificacao(QueryPreco);
         m_marcaAlteracao = false;
         QueryPreco.Edit();
@@ -547,6 +611,10 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
         return;
     case pl::TeclaF3:
         MarcaTodos(true);
+        return;
+    case pl::TeclaF6:
+        Key = 0;
+        FocaDespesaFixa();
         return;
     case pl::TeclaF4:
         MarcaTodos(false);
@@ -747,6 +815,17 @@ const Ligacao Ligacoes[] = {
 
 } // namespace precificacaolivro
 
+void TFormPrecificacaoLivro::mostraCreditoFinal(kv::DialogoPreco &dlg)
+{
+    const kv::Decimal compra = kv::ValorEdit(dlg.EditVlCompra);
+    const kv::Decimal beneficio = kv::PercentualDe(kv::ValorEdit(dlg.EditPercBenefICMS), compra);
+    kv::MostraEdit(dlg.EditVlBenefICMS, beneficio);
+    // A benefit replaces the invoice's credit.
+    const bool comBeneficio = beneficio.sign() > 0;
+    dlg.EditFinalPercCredICMS->SetText((comBeneficio ? dlg.EditPercBenefICMS : dlg.EditPercCredICMS)->Text());
+    dlg.EditFinalVlCredICMS->SetText((comBeneficio ? dlg.EditVlBenefICMS : dlg.EditVlCredICMS)->Text());
+}
+
 void TFormPrecificacaoLivro::AbreComposicao()
 {
     if (!QueryPreco.Active() || QueryPreco.IsEmpty())
@@ -763,11 +842,20 @@ void TFormPrecificacaoLivro::AbreComposicao()
     dlg->EditLPDes->SetText(texto("lpdes"));
     dlg->EditLPUF->SetText(texto("lpuf"));
     dlg->CarregaUltimaEntrada();
-    for (const auto &l : pl::Ligacoes)
+    // In this order: the check box and the buttons recompute the dialog from
+    // what it holds, so they come before the margin and markup; set after
+    // them, the stored ideal margin would replace the row's ideal markup.
+    for (const auto &l : pl::Ligacoes) {
         (dlg.get()->*l.edit)->SetText(pl::dec(&q, l.campo).format(l.valor ? u"#,##0.0000" : u"#,##0.00"));
-    dlg->cbAproveitaCred->SetChecked(texto("estaprovcredicms") == QStringLiteral("S"));
-    for (const auto &m : pl::ModosCusto)
-        (dlg.get()->*m.botao)->SetCaption(texto(m.campo) == QStringLiteral("S") ? QStringLiteral("%") : QStringLiteral("$"));
+        if (l.edit == &kv::DialogoPreco::EditVlNFDesc) {
+            dlg->cbAproveitaCred->SetChecked(texto("estaprovcredicms") == QStringLiteral("S"));
+            for (const auto &m : pl::ModosCusto)
+                (dlg.get()->*m.botao)
+                    ->SetCaption(texto(m.campo) == QStringLiteral("S") ? QStringLiteral("%") : QStringLiteral("$"));
+        } else if (l.edit == &kv::DialogoPreco::EditPercBenefICMS) {
+            mostraCreditoFinal(*dlg);
+        }
+    }
     dlg->DisparaSaidas(TFormPrecoItemLivro::PeloMarkup);
     dlg->Recalcula(TFormPrecoItemLivro::PeloMarkup);
     dlg->ShowModal();
@@ -787,4 +875,84 @@ void TFormPrecificacaoLivro::AbreComposicao()
         q.FieldByName(QString::fromLatin1(m.campo))
             ->SetAsString((dlg.get()->*m.botao)->Caption() == QStringLiteral("$") ? QStringLiteral("N") : QStringLiteral("S"));
     q.Post();
+}
+
+void TFormPrecificacaoLivro::DBGrid1KeyDown(TObject *, quint16 &Key, TShiftState)
+{
+    if (Key != VK_RIGHT || DBGrid1->SelectedIndex() != DBGrid1->ColumnCount() - 1)
+        return;
+    Key = 0;
+    DBGrid2->SetFocus();
+    // The next column of DBGrid2 that shows.
+    for (int i = DBGrid2->SelectedIndex() + 1; i < DBGrid2->ColumnCount(); ++i)
+        if (DBGrid2->Columns(i)->Visible()) {
+            DBGrid2->SetSelectedIndex(i);
+            return;
+        }
+}
+
+void TFormPrecificacaoLivro::DBGrid2KeyDown(TObject *, quint16 &Key, TShiftState)
+{
+    if (Key != VK_LEFT)
+        return;
+    const int primeira = DBGrid2->Columns(pl::PrimeiraColunaDados)->Visible() ? pl::PrimeiraColunaDados
+                                                                                 : pl::PrimeiraColunaVisivel;
+    if (DBGrid2->SelectedIndex() != primeira)
+        return;
+    Key = 0;
+    DBGrid1->SetFocus();
+    DBGrid1->SetSelectedIndex(DBGrid1->ColumnCount() - 1);
+}
+
+void TFormPrecificacaoLivro::FocaDespesaFixa()
+{
+    DBGrid2->SetFocus();
+    DBGrid2->SetSelectedIndex(pl::ColunaDespesaFixa);
+}
+
+void TFormPrecificacaoLivro::tbImprimirClick(TObject *)
+{
+    MostraForm(FormRelLivroPreco);
+}
+
+void TFormPrecificacaoLivro::bbImprimirAlteracaoPrecoClick(TObject *)
+{
+    imprimeAlteracoes(true);
+    TRegistroWindows registro;
+    registro.GravarData(QStringLiteral("DataHoraUltimaExportacaoPrecificacao"), RelogioEstacao());
+    registro.Fechar();
+}
+
+void TFormPrecificacaoLivro::bbImprListaClick(TObject *)
+{
+    if (!QueryPreco.Active() || QueryPreco.IsEmpty()) {
+        Mensagem(QStringLiteral("Não há nada a ser exportado"), 4);
+        return;
+    }
+    imprimeAlteracoes(false);
+}
+
+void TFormPrecificacaoLivro::imprimeAlteracoes(bool alteracao)
+{
+    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
+    const auto sn = [](bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); };
+    // The viewer gets its parameters split at blanks: a blank typed into a
+    // code must not make a parameter of its own.
+    const auto codigo = [](const TEdit *e) { return e->Text().simplified().remove(QLatin1Char(' ')); };
+    TRelatorioVisualizador relatorio(QStringLiteral("th_atualizacao_preco_produto"));
+    relatorio.AdicionaParametro(QStringLiteral("P_DTQD"), sn(f.CBQ->Checked()));
+    relatorio.AdicionaParametroData(QStringLiteral("P_DTDE"), f.DTI_Prod->DateTime());
+    relatorio.AdicionaParametroData(QStringLiteral("P_DTATE"), f.DTF_Prod->DateTime());
+    const std::pair<const char *, const TEdit *> codigos[] = {
+        {"P_FORN", f.EditForn},         {"P_LPCOD", f.EditLPCod},     {"P_FAMCOD", f.EditFamCod},
+        {"P_DEPPCOD", f.EditDepCod},    {"P_SECPCOD", f.EditSecpCod}, {"P_CATCOD", f.EditCatCod},
+        {"P_SCATCOD", f.EditScatCod},   {"P_MARCASCOD", f.EditMarcaCod}, {"P_UF", f.EditUFSigla},
+        {"P_EMPCOD", f.EditEmpCod}};
+    for (const auto &[nome, edit] : codigos)
+        relatorio.AdicionaParametro(QString::fromLatin1(nome), codigo(edit));
+    relatorio.AdicionaParametroData(QStringLiteral("P_UDTDE"), f.DTI_Preco->DateTime());
+    relatorio.AdicionaParametroData(QStringLiteral("P_UDTATE"), f.DTF_Preco->DateTime());
+    relatorio.AdicionaParametro(QStringLiteral("P_UDTQD"), sn(f.checkUltAltPreco->Checked()));
+    relatorio.AdicionaParametro(QStringLiteral("P_ALT"), sn(alteracao));
+    relatorio.Executa(qBound(0, rgFormato->ItemIndex(), 2));
 }

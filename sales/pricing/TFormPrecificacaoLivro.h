@@ -10,11 +10,13 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/Graphics.h"
 
+#include <QDateTime>
 #include <QRect>
 #include <QString>
 
 #include <functional>
 
+class QProgressBar;
 class TCheckBox;
 class TColumn;
 class TDBGrid;
@@ -27,6 +29,9 @@ class TTabSheet;
 class TToolBar;
 class TToolButton;
 class TBitBtn;
+namespace kv {
+class DialogoPreco;
+}
 
 class TFormPrecificacaoLivro : public TFormBase
 {
@@ -45,6 +50,13 @@ public:
     TDBGrid *DBGrid1, *DBGrid2;
     TBitBtn *bbSim;
     TLabel *lbTeclas;
+    // The price-change report and the price list, in the chosen output.
+    TBitBtn *bbImprimirAlteracaoPreco, *bbImprLista;
+    TRadioGroup *rgFormato;
+    // Shown only while the save runs.
+    TPanel *PanelProgresso;
+    QProgressBar *ProgressBar1;
+    TLabel *lbProgresso;
     TQuery QueryPreco;
     TDataSource DsPreco;
     // The simulation panel, hidden until bbSim opens it.
@@ -53,6 +65,9 @@ public:
     TDBGrid *DBGridSim;
     TQuery QuerySim;
     TDataSource DsSim;
+
+    // The workstation's clock, for the date of the last price-change print.
+    std::function<QDateTime()> RelogioEstacao = [] { return QDateTime::currentDateTime(); };
 
     bool Editando() const { return m_editando; }
     // The decimals of the price columns, from the company's settings.
@@ -89,6 +104,12 @@ public:
     void DBGridDrawColumnCell(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado);
     void DBGrid1KeyPress(TObject *Sender, QChar &Key);
     void DBGrid2KeyPress(TObject *Sender, QChar &Key);
+    // Right past DBGrid1's last column goes on in DBGrid2; Left before
+    // DBGrid2's first data column comes back to DBGrid1's last one.
+    void DBGrid1KeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void DBGrid2KeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    // F6: the fixed-expense column of DBGrid2.
+    void FocaDespesaFixa();
     // Double-click or Space on DBGrid1 in editing mode.
     void InverteMarca();
 
@@ -103,10 +124,21 @@ public:
     // F1: the simulation screen for the current row at its current price.
     void AbreTelaSimulacao();
 
+    // "&Impr.Alteração" and "&Impr.Lista": the price-change report with the
+    // filters of the panel; after the change report the time of this print
+    // is kept for the user.
+    void bbImprimirAlteracaoPrecoClick(TObject *Sender);
+    void bbImprListaClick(TObject *Sender);
+    void tbImprimirClick(TObject *Sender);
+
     void ModoSelecao();
     void ModoEdicao();
 
 private:
+    void imprimeAlteracoes(bool alteracao);
+    // The benefit's value from its %, and the ICMS credit the dialog shows:
+    // the benefit when it has a value, else the invoice's credit.
+    static void mostraCreditoFinal(kv::DialogoPreco &dlg);
     void paraTodas(const std::function<void()> &acao);
     void criaCampos();
     void criaGrades();

@@ -8,6 +8,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -137,6 +138,9 @@ TEST_F(GravaPrecificacao, AFailingRowRollsBackAloneAndTheNextSaveCompletesIt)
     EXPECT_EQ(preco(101, "count(*)"), "0");
     EXPECT_EQ(preco(102, "count(*)"), "0");
     EXPECT_EQ(marcas(), (QStringList{"S", "N", "N"}));
+    // The progress stopped at the second of three rows and is put away.
+    EXPECT_EQ(form->lbProgresso->Caption(), "33 %  - Produto: 101 -  Livro: 10 BASE");
+    EXPECT_FALSE(form->PanelProgresso->isVisible());
 
     tdb.exec("drop trigger t_falha on est");
     form->tbAlterar->Click();

@@ -11,13 +11,11 @@
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/SeparacaoPedido.h"
 #include "sales/orders/TFormConfirmSepPV.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
-#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -157,27 +155,17 @@ TEST_F(ConfirmaSeparacao, ASecondWorkstationConfirmingTheSameOrderMeanwhileWinsA
     f->tbAlterar->Click();
     carregado(11, "2");
 
-    // Workstation B confirms the order in a transaction it has not
-    // committed yet.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    TQuery semItens;
-    kv::GravaSeparacaoPedido(semItens, 500, 10, 202, this);
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
+    // Workstation B confirms the order (user 202, no quantity changed) while
+    // this one saves its own.
     kv::ModalScript script;
     script.press(QStringLiteral("&OK"));
-    f->tbGravar->Click();
-    terminaB.join();
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [this] {
+            TQuery semItens;
+            kv::GravaSeparacaoPedido(semItens, 500, 10, 202, this);
+        },
+        [this] { f->tbGravar->Click(); });
 
     EXPECT_EQ(script.last().text.section(u'\n', 1), QString::fromUtf8(kv::PedidoForaDeSeparacao));
     EXPECT_EQ(pedido(10), "MT|202|t|170|170");

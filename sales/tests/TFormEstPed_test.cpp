@@ -1,6 +1,7 @@
 // The order reversal: which orders are offered, what a reversal keeps of
 // the history, and the order invoiced or failing while it is reversed.
 
+#include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -8,13 +9,11 @@
 #include "platform/ui/ModalScript.h"
 #include "sales/orders/EstornoPedido.h"
 #include "sales/orders/TFormEstPed.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
-#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -86,25 +85,17 @@ TEST_F(EstornoPedidos, CancellingTheQuestionChangesNothing)
 TEST_F(EstornoPedidos, AnOrderInvoicedOnAnotherWorkstationAfterItWasLoadedIsLeftUntouched)
 {
     carrega(600);
-    // Workstation B invoices it and has not committed when A reverses it.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    TQuery q;
-    q.SetDatabase(&estacaoB);
-    q.SQL.SetText(QStringLiteral("update pv set pvsta = 'FT' where pvempparcod = 10 and pvcod = 600; insert into pvs "
-                                 "(pvspvempparcod, pvspvcod, pvspvsta, pvsdhi) values (10, 600, 'FT', "
-                                 "'2026-03-02 08:00')"));
-    q.ExecSQL();
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
+    // Workstation B invoices it while this one reverses it.
     kv::ModalScript script;
     script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
-    f->tbEstornar->Click();
-    terminaB.join();
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [] {
+            ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvempparcod = 10 and pvcod = 600; insert into "
+                                      "pvs (pvspvempparcod, pvspvcod, pvspvsta, pvsdhi) values (10, 600, 'FT', "
+                                      "'2026-03-02 08:00')"));
+        },
+        [this] { f->tbEstornar->Click(); });
     EXPECT_EQ(pedido(10, 600), "FT:AP,AA,MP,FT");
     EXPECT_EQ(script.last().text.section(u'\n', 1), "O pedido não foi estornado: ele foi faturado ou excluído.");
     EXPECT_EQ(script.last().flags, 4);

@@ -4,7 +4,9 @@
 
 #include "ApoioPrecificacao.h"
 #include "ApoioPreco.h"
+#include "core/GanchosImpressao.h"
 #include "core/Sessao.h"
+#include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/util/BaseException.h"
@@ -16,10 +18,13 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
 #include "sales/pricing/TFormPrecoItemLivro.h"
+#include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
 #include <QInputDialog>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +215,12 @@ TEST_F(TelaPrecificacao, BulkKeysChangeEveryRowMarkItAndComeBackToTheCurrentRow)
              EXPECT_TRUE(script.shown().empty());
          },
          "precovlvendafuturo", {"11", "7", "8", "9"}, intactas},
+        {"F9 on an editable column", 3,
+         [&](TelaPrecificacao &t) {
+             t.form->DBGrid2->SetSelectedIndex(35);
+             digita(t, F9, "2,5");
+         },
+         "precodesc", QStringList(4, "2,5"), marcadas},
         {"F9 on a column read-only at the current row", 2,
          [&](TelaPrecificacao &t) {
              t.form->DBGrid2->SetSelectedIndex(30);
@@ -407,4 +418,143 @@ TEST_F(TelaPrecificacao, CompositionDialogSimulatesInSelectionAndAppliesOnlyToTa
         EXPECT_EQ(form->QueryPreco.FieldByName("precovlvendaatual")->AsDecimal().toString(), c.atual);
         EXPECT_EQ(campo("atualizado"), c.atualizado);
     }
+}
+
+TEST_F(TelaPrecificacao, CompositionDialogOpensWithTheRowsMarkupAndCostsAsTheGridHasThem)
+{
+    // Rice's last entry: a purchase value of 5 and nothing else, so the
+    // dialog's purchase cost is the grid's.
+    tdb.exec("update est set estvlnfultentr = 5, estaprovcredicms = 'N' where estprocod = 100 and estempparcod = 1");
+    const struct {
+        const char *caso, *atualiza, *contabil, *margem, *creditoFinal;
+    } casos[] = {
+        // The box unticked used to recompute from the stored ideal margin
+        // (0) and replace the markup of 30 by 55,11.
+        {"ICMS credit not used", "select 1", "5,0000", "-12,4531", "0,00|0,0000"},
+        // The benefit of 10 % on the purchase value replaces the invoice's
+        // credit of 0,90.
+        {"ICMS benefit",
+         "update gt set gtperccredicmsbenef = 10 where gtcod = 1; "
+         "update est set estaprovcredicms = 'S', estvlcredicmsultentr = 0.9, estperccredicmsultentr = 18 "
+         "where estprocod = 100 and estempparcod = 1",
+         "4,5000", "-4,7608", "10,00|0,5000"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(c.atualiza);
+        form->bbSel->Click();
+        ASSERT_TRUE(form->QueryPreco.Locate("prodes;lpcod", QVariantList{"ARROZ", 10}));
+        QStringList mostrado;
+        kv::ModalScript script;
+        script.with<TFormPrecoItemLivro>([&](TFormPrecoItemLivro &d) {
+            mostrado = QStringList{d.EditPercMarkupIdeal->Text(), d.EditPercMargemIdeal->Text(),
+                                   d.EditVlPrecoIdealMG->Text(), d.EditCustoContabil->Text(),
+                                   d.EditFinalPercCredICMS->Text() + '|' + d.EditFinalVlCredICMS->Text()};
+            d.BitBtn1->Click();
+        });
+        tecla(VK_F1 + 1);
+        EXPECT_EQ(form->QueryPreco.FieldByName("custoContabil")->AsDecimal().format(u"#,##0.0000"), c.contabil);
+        EXPECT_EQ(form->QueryPreco.FieldByName("vlvendaideal")->AsDecimal().format(u"#,##0.0000"), "6,5000");
+        EXPECT_EQ(mostrado, (QStringList{"30,00", c.margem, "6,5000", c.contabil, c.creditoFinal}));
+    }
+}
+
+TEST_F(TelaPrecificacao, ArrowsCrossBetweenTheGridsAndF6GoesToTheFixedExpense)
+{
+    form->bbSel->Click();
+    const TShiftState nada{};
+    const auto seta = [&](TDBGrid *grade, quint16 k) {
+        grade->OnKeyDown(grade, k, nada);
+        return k;
+    };
+    // Right on a column before the last stays in the grid.
+    form->DBGrid1->SetFocus();
+    form->DBGrid1->SetSelectedIndex(2);
+    EXPECT_EQ(seta(form->DBGrid1, VK_RIGHT), VK_RIGHT);
+
+    form->DBGrid1->SetSelectedIndex(form->DBGrid1->ColumnCount() - 1);
+    EXPECT_EQ(seta(form->DBGrid1, VK_RIGHT), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid2);
+    EXPECT_EQ(form->DBGrid2->SelectedIndex(), 1);
+
+    // The first data column is hidden: the first cost column stands for it.
+    form->DBGrid2->SetSelectedIndex(12);
+    EXPECT_EQ(seta(form->DBGrid2, VK_LEFT), VK_LEFT);
+    form->DBGrid2->SetSelectedIndex(15);
+    EXPECT_EQ(seta(form->DBGrid2, VK_LEFT), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1);
+    EXPECT_EQ(form->DBGrid1->SelectedIndex(), form->DBGrid1->ColumnCount() - 1);
+    form->DBGrid2->Columns(4)->SetVisible(true);
+    form->DBGrid2->SetSelectedIndex(15);
+    EXPECT_EQ(seta(form->DBGrid2, VK_LEFT), VK_LEFT);
+    form->DBGrid2->SetSelectedIndex(4);
+    EXPECT_EQ(seta(form->DBGrid2, VK_LEFT), 0);
+
+    form->DBGrid2->Columns(25)->SetVisible(true);
+    tecla(VK_F1 + 5);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid2);
+    EXPECT_EQ(form->DBGrid2->SelectedField()->FieldName(), "emppercdespfixa");
+}
+
+TEST_F(TelaPrecificacao, PrintsHandThePanelsFiltersToTheReportRunnerAndTheChangePrintIsRemembered)
+{
+    QTemporaryDir registro;
+    kv::definirPastaRegistro(registro.path());
+    CodigoUsuario = 7;
+    struct Limpa {
+        ~Limpa()
+        {
+            kv::ExecutaRelatorioJasperHook = nullptr;
+            CodigoUsuario = 0;
+            delete FormRelLivroPreco;
+        }
+    } limpa;
+    const QString ultima = QStringLiteral("DataHoraUltimaExportacaoPrecificacao");
+    const QDateTime primeira(QDate(2024, 4, 2), QTime(9, 15, 30)), segunda(QDate(2024, 4, 3), QTime(8, 0));
+    form->RelogioEstacao = [&] { return primeira; };
+
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        form->bbImprLista->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.last().text.endsWith("Não há nada a ser exportado"));
+    }
+    // No report runner in this program yet: said plainly, nothing remembered.
+    EXPECT_ANY_THROW(form->bbImprimirAlteracaoPreco->Click());
+    EXPECT_FALSE(TRegistroWindows().ExisteValor(ultima));
+
+    QStringList execucoes;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &f, const QString &fl) {
+        execucoes << r + '#' + f + '#' + fl + '#' + p;
+    };
+    // The report gets the panel as it stands, not as it was selected.
+    form->bbSel->Click();
+    TFrameFormPrecoFiltros &f = *form->FrameFormPrecoFiltros1;
+    f.EditForn->SetText("15");
+    // A blank typed into a code cannot become a parameter of its own.
+    f.EditUFSigla->SetText("S P_USU=1");
+    f.DTI_Prod->SetDate(QDate(2024, 3, 1));
+    f.DTF_Prod->SetDate(QDate(2024, 3, 31));
+    f.DTI_Preco->SetDate(QDate(2024, 2, 1));
+    f.DTF_Preco->SetDate(QDate(2024, 2, 29));
+    f.checkUltAltPreco->SetChecked(false);
+    form->rgFormato->SetItemIndex(1);
+    form->bbImprimirAlteracaoPreco->Click();
+    EXPECT_EQ(TRegistroWindows().LerData(ultima, ""), primeira);
+
+    form->RelogioEstacao = [&] { return segunda; };
+    form->rgFormato->SetItemIndex(2);
+    form->bbImprLista->Click();
+    EXPECT_EQ(TRegistroWindows().LerData(ultima, ""), primeira);
+
+    const QString filtros = " P_USU=7 P_DTQD=S P_DTDE=2024-03-01 P_DTATE=2024-03-31 P_FORN=15 P_LPCOD=10 "
+                            "P_FAMCOD=0 P_DEPPCOD=0 P_SECPCOD=0 P_CATCOD=0 P_SCATCOD=0 P_MARCASCOD=0 "
+                            "P_UF=SP_USU=1 P_EMPCOD=0 P_UDTDE=2024-02-01 P_UDTATE=2024-02-29 P_UDTQD=N";
+    EXPECT_EQ(execucoes, (QStringList{"th_atualizacao_preco_produto#PDF#N#" + filtros + " P_ALT=S",
+                                      "th_atualizacao_preco_produto#XLS#N#" + filtros + " P_ALT=N"}));
+
+    form->tbImprimir->Click();
+    ASSERT_NE(FormRelLivroPreco, nullptr);
+    EXPECT_TRUE(FormRelLivroPreco->Caption().startsWith("Impressão de Tabela de Preço"));
 }

@@ -1,4 +1,4 @@
-#include "printing/CabecalhoEmpresa.h"
+#include "core/CabecalhoEmpresa.h"
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
