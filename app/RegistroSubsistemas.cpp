@@ -20,6 +20,7 @@
 #include "reports/RegistroRelatorios.h"
 #include "reports/TFormFiltroJasperArquivo.h"
 #include "sales/RegistroVendas.h"
+#include "sales/orders/TDMPVRel.h"
 #include "shell/AbrirRotina.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
@@ -70,6 +71,7 @@ void RegistraSubsistemas()
     // Subsystems 5 and 6: prices and sales orders.
     RegistraTelasVendas();
     RegistraExclusoesVendas();
+    RegistraModuloPVRel();
 
     // Subsystem 14: the finance data module lives to the end; the reason
     // registers take its data sources.
