@@ -14,11 +14,14 @@
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
+#include "registers/TDMFeriado.h"
+#include "registers/TDMRCA.h"
 #include "registers/TDMVen.h"
 #include "reports/ExecutorJasper.h"
 #include "reports/RegistroRelatorios.h"
 #include "reports/TFormFiltroJasperArquivo.h"
 #include "sales/RegistroVendas.h"
+#include "sales/orders/TDMPVRel.h"
 #include "shell/AbrirRotina.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
@@ -60,6 +63,10 @@ void RegistraSubsistemas()
         LigaModuloVendas(*modulo);
         return modulo;
     });
+    // The holidays module of the calendar screen lives to the end too.
+    RegistraModuloDados(QStringLiteral("TDMFeriado"), [](QObject *dono) -> QObject * { return new TDMFeriado(dono); });
+    // The representatives' statements module lives to the end too.
+    RegistraModuloDados(QStringLiteral("TDMRCA"), [](QObject *dono) -> QObject * { return new TDMRCA(dono); });
     RegistraTelasCadastros();
 
     // Subsystem 10: correction letters (their library lies below the shell).
@@ -68,6 +75,8 @@ void RegistraSubsistemas()
 
     // Subsystems 5 and 6: prices and sales orders.
     RegistraTelasVendas();
+    RegistraExclusoesVendas();
+    RegistraModuloPVRel();
 
     // Subsystem 14: the finance data module lives to the end; the reason
     // registers take its data sources.

@@ -1,5 +1,15 @@
 #include "sales/RegistroVendas.h"
 
+#include "sales/orders/ExclusaoPedido.h"
+#include "sales/orders/TFormAutorizDescEspecial.h"
+#include "sales/orders/TFormConfirmSepPV.h"
+#include "sales/orders/TFormConsultaPV.h"
+#include "sales/orders/TFormDescPV.h"
+#include "sales/orders/TFormEstPed.h"
+#include "sales/orders/TFormManVolumePedido.h"
+#include "sales/orders/TFormRestrVenda.h"
+#include "sales/orders/TFormTranspPedido.h"
+#include "sales/orders/TFrmQtdePV.h"
 #include "sales/pricing/TFormAtuPre.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormCliPP.h"
@@ -30,6 +40,20 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
     RegistraTela(QStringLiteral("TFormPrecificacaoLivro"), TelaDe(FormPrecificacaoLivro));
     RegistraTela(QStringLiteral("TFormCliPP"), TelaDe(FormCliPP));
+    RegistraTela(QStringLiteral("TFormAutorizDescEspecial"), TelaDe(FormAutorizDescEspecial));
+    RegistraTela(QStringLiteral("TFormDescPV"), TelaDe(FormDescPV));
+    RegistraTela(QStringLiteral("TFormRestrVenda"), TelaDe(FormRestrVenda));
+    RegistraTela(QStringLiteral("TFormConsultaPV"), TelaDe(FormConsultaPV));
+    RegistraTela(QStringLiteral("TFormConfirmSepPV"), TelaDe(FormConfirmSepPV));
+    RegistraTela(QStringLiteral("TFormEstPed"), TelaDe(FormEstPed));
+    RegistraTela(QStringLiteral("TFormManVolumePedido"), TelaDe(FormManVolumePedido));
+    RegistraTela(QStringLiteral("TFormTranspPedido"), TelaDe(FormTranspPedido));
+    RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
+}
+
+void RegistraExclusoesVendas()
+{
+    RegistraExclusaoPedido();
 }
 
 } // namespace kv
