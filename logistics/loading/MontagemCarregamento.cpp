@@ -1,12 +1,13 @@
 #include "logistics/loading/MontagemCarregamento.h"
 
-#include "core/GanchosImpressao.h"
 #include "core/RotinasNumero.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "logistics/loading/ModeloMotorista.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "sales/orders/StatusPedido.h"
+#include "sales/orders/TFormInfoPedidoCorte.h"
 
 #include <QRegularExpression>
 
@@ -14,13 +15,13 @@
 
 namespace kv {
 
-std::function<bool(const std::vector<ChavePedido> &)> ConfirmaCortePedidos;
-
 bool ConfirmaCortes(const std::vector<ChavePedido> &pedidos)
 {
-    if (!ConfirmaCortePedidos)
-        throw Exception(RotinaIndisponivel(QStringLiteral("TFormInfoPedidoCorte")));
-    return ConfirmaCortePedidos(pedidos);
+    QList<int> codigos;
+    for (const ChavePedido &p : pedidos)
+        if (p.second == CodigoEmpresa)
+            codigos << p.first;
+    return ContinuaComCortes(codigos);
 }
 
 namespace {

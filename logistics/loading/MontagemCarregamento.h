@@ -11,7 +11,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -24,10 +23,8 @@ using ChavePedido = std::pair<int, int>;
 
 // The cut question asked before a loading is saved, over the marked orders:
 // the items whose served quantity differs from the ordered one are shown
-// and the save goes on only on "&Sim" (true). Set by the program's start;
-// unset, saving says the routine is not available.
-extern std::function<bool(const std::vector<ChavePedido> &pedidos)> ConfirmaCortePedidos;
-// Runs the question above, or raises that it is not available.
+// and the save goes on only on "&Sim" (true); without such items, at once.
+// The question reads the current company's orders only.
 bool ConfirmaCortes(const std::vector<ChavePedido> &pedidos);
 
 // The four filter lists of a new loading (comma-separated codes, empty for

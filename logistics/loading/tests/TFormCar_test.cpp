@@ -9,10 +9,12 @@
 #include "core/TFormExc.h"
 #include "core/tests/ApoioTelas.h"
 #include "logistics/loading/TFormCarNovo.h"
+#include "sales/orders/TFormInfoPedidoCorte.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -48,10 +50,6 @@ struct TelaMontagemCarregamento : ::testing::Test, kv::test::BancoDeTela {
         kv::test::CriaPedido(tdb, 8, 100, 1, 5, 1, QStringLiteral("pvdtprog = current_date + 1"));
         CodigoEmpresa = 1;
         CodigoUsuario = 3;
-        kv::ConfirmaCortePedidos = [this](const std::vector<kv::ChavePedido> &pedidos) {
-            cortes.push_back(pedidos);
-            return true;
-        };
         kv::MostraGerenciadorImpressao = [this](const QString &relatorio, const QString &parametros) {
             impressoes << relatorio + QLatin1Char('|') + parametros;
         };
@@ -59,7 +57,6 @@ struct TelaMontagemCarregamento : ::testing::Test, kv::test::BancoDeTela {
     ~TelaMontagemCarregamento() override
     {
         delete FormCar;
-        kv::ConfirmaCortePedidos = nullptr;
         kv::MostraGerenciadorImpressao = nullptr;
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
@@ -126,7 +123,6 @@ struct TelaMontagemCarregamento : ::testing::Test, kv::test::BancoDeTela {
                            .arg(QLatin1String(condicao)));
     }
 
-    std::vector<std::vector<kv::ChavePedido>> cortes;
     QStringList impressoes;
 };
 
@@ -211,8 +207,6 @@ TEST_F(TelaMontagemCarregamento, SavingANewLoadingAndEditingIt)
               "1/MT/INSERT-TELA MONTAGEM DE CARREGAMENTO/3/S");
     EXPECT_EQ(pedidos(), QStringLiteral("1:MT:%1,2:MT:%1,3:MT:%1,4:AA:0").arg(car));
     EXPECT_EQ(noBanco("select trim_scale(sum(pvvltotalatecar)) from pv where pvcarcod is not null"), "100");
-    ASSERT_EQ(cortes.size(), 1u);
-    EXPECT_EQ(cortes[0], (std::vector<kv::ChavePedido>{{1, 1}, {2, 1}, {3, 1}}));
     // The saved loading is shown with its orders marked.
     EXPECT_EQ(f->CarregamentoAtual(), car.toInt());
     EXPECT_EQ(f->DBEditNumero->Text(), "1");
@@ -275,6 +269,31 @@ TEST_F(TelaMontagemCarregamento, RefusalsBeforeSavingKeepTheRowInEdit)
     EXPECT_EQ(Grava(f, {"&OK"}), QStringList{"Informe o Motorista!"});
     EXPECT_TRUE(f->Editando());
     EXPECT_EQ(noBanco("select count(*) from car"), "0");
+}
+
+TEST_F(TelaMontagemCarregamento, OrdersWithCutItemsAskBeforeSaving)
+{
+    // Order 3 was served 4 of its 6 packages.
+    tdb.exec("update pvi set pviqtdeate = 4 where pvipvcod = 3");
+    TFormCar *f = Novo();
+    alterna(f, QStringLiteral("ROTA: 00000001"));
+    {
+        kv::ModalScript script;
+        script.with<TFormInfoPedidoCorte>([](TFormInfoPedidoCorte &d) {
+            EXPECT_EQ(d.Pedidos(), "0,1,2,3");
+            EXPECT_EQ(d.QInfoCorte.RecordCount(), 1);
+            d.bbNao->Click();
+        });
+        f->tbGravar->Click();
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    EXPECT_TRUE(f->Editando());
+    EXPECT_EQ(noBanco("select count(*) from car"), "0");
+    kv::ModalScript script;
+    script.with<TFormInfoPedidoCorte>([](TFormInfoPedidoCorte &d) { d.bbSim->Click(); });
+    f->tbGravar->Click();
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(noBanco("select count(*) from pv where pvsta = 'MT'"), "3");
 }
 
 TEST_F(TelaMontagemCarregamento, AFailureInsideTheSaveLeavesNoLoadingAndNoOrderChange)
