@@ -8,9 +8,14 @@
 // vehicle 1 (capacity 1000, volume 100), drivers 30 (valid licence), 31
 // (expired) and 32 (none recorded), carrier 40, checker 50 and seller 60.
 
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/Controls.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace kv::test {
 
@@ -62,6 +67,20 @@ inline void CriaPedido(const TestDatabase &db, int pvcod, int cliente, int quant
                 .arg(empresa));
     if (!extra.isEmpty())
         db.exec(QStringLiteral("update pv set %1 where pvcod = %2 and pvempparcod = %3").arg(extra).arg(pvcod).arg(empresa));
+}
+
+// Clicks the button answering the dialogs that follow with the buttons
+// named, in order; the messages shown, without their login line.
+inline QStringList ClicaRespondendo(TControl *botao, const std::vector<const char *> &respostas = {})
+{
+    kv::ModalScript script;
+    for (const char *r : respostas)
+        script.press(QString::fromUtf8(r));
+    botao->Click();
+    QStringList textos;
+    for (const auto &m : script.shown())
+        textos << m.text.section(QLatin1Char('\n'), 1);
+    return textos;
 }
 
 } // namespace kv::test

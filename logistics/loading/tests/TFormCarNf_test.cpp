@@ -100,14 +100,7 @@ struct TelaCarregamentoNotas : ::testing::Test, kv::test::BancoDeTela {
     }
     static QStringList Grava(TFormCarNf *f, const std::vector<const char *> &respostas = {})
     {
-        kv::ModalScript script;
-        for (const char *r : respostas)
-            script.press(QString::fromUtf8(r));
-        f->tbGravar->Click();
-        QStringList textos;
-        for (const auto &m : script.shown())
-            textos << m.text.section('\n', 1);
-        return textos;
+        return kv::test::ClicaRespondendo(f->tbGravar, respostas);
     }
     // Marks 101 and 102 and brings 107 from loading 800 through the search.
     void montaTres(TFormCarNf *f)

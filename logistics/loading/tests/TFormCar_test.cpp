@@ -104,17 +104,9 @@ struct TelaMontagemCarregamento : ::testing::Test, kv::test::BancoDeTela {
     {
         f->QueryCar.FieldByName(QLatin1String(nome))->SetValue(valor);
     }
-    // Saves, answering the dialogs in order; the texts shown.
     static QStringList Grava(TFormCar *f, const std::vector<const char *> &respostas = {})
     {
-        kv::ModalScript script;
-        for (const char *r : respostas)
-            script.press(QString::fromUtf8(r));
-        f->tbGravar->Click();
-        QStringList textos;
-        for (const auto &m : script.shown())
-            textos << m.text.section('\n', 1);
-        return textos;
+        return kv::test::ClicaRespondendo(f->tbGravar, respostas);
     }
     QString pedidos(const char *condicao = "true")
     {
