@@ -159,6 +159,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtipoforn (TFormTipoForn)",
              "formdistr (TFormDistr)",
              "formclipp (TFormCliPP)",
+             "formatuprecped (TFormAtuPrecPed)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
