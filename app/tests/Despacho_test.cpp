@@ -160,6 +160,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formdistr (TFormDistr)",
              "formclipp (TFormCliPP)",
              "formatuprecped (TFormAtuPrecPed)",
+             "formpromocao (TFormPromocao)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
