@@ -2,8 +2,11 @@
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
+#include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasGravacao.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
