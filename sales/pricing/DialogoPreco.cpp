@@ -44,6 +44,11 @@ void MostraPercentual(EditBase *e, const Decimal &v)
     MostraEdit(e, v, u"#,##0.00");
 }
 
+void MostraArredondado(EditBase *e, const Decimal &v, int casas)
+{
+    MostraEdit(e, v.round(casas, Rounding::HalfEven), casas == 2 ? u"#,##0.00" : u"#,##0.0000");
+}
+
 void RecalculaAoSair(EditBase *e, std::function<void()> recalcula)
 {
     auto entrada = std::make_shared<QString>();
@@ -452,9 +457,14 @@ void DialogoPreco::alertaPrecos(const FormacaoPreco &p, const Decimal &markupIde
 
 void DialogoPreco::mostraDistribuicao(const Decimal &stp, const Decimal &margem)
 {
+    mostraDistribuicao(Decimal(100) - stp - margem, stp, margem);
+}
+
+void DialogoPreco::mostraDistribuicao(const Decimal &custo, const Decimal &stp, const Decimal &margem)
+{
     m_margem = margem;
     m_stp = stp;
-    m_custo = Decimal(100) - stp - margem;
+    m_custo = custo;
     if (m_barras) {
         m_barras->replace(0, m_custo.toDouble());
         m_barras->replace(1, m_margem.toDouble());

@@ -38,6 +38,9 @@ namespace kv {
 Decimal ValorEdit(const EditBase *e);
 void MostraEdit(EditBase *e, const Decimal &v, const char16_t *mascara = u"#,##0.0000");
 void MostraPercentual(EditBase *e, const Decimal &v);
+// The figure rounded to `casas` decimals (4 or 2) with halves to the even
+// digit, written "#,##0.0000" or "#,##0.00".
+void MostraArredondado(EditBase *e, const Decimal &v, int casas);
 
 // Highlights on entry; on exit recomputes when the text changed since entry.
 // Only digits, comma and Backspace are typed.
@@ -164,6 +167,7 @@ protected:
     static void alerta(EditBase *e, bool abaixo);
     // The chart: cost = 100 - deductions - margin.
     void mostraDistribuicao(const Decimal &stp, const Decimal &margem);
+    void mostraDistribuicao(const Decimal &custo, const Decimal &stp, const Decimal &margem);
     // The bars of the stacked chart: cost, deductions, margin.
     QList<QBarSet *> barrasEmpilhadas() const { return m_pilha; }
     // The ICMS credit pair is typed only while the credit is used and no
