@@ -394,6 +394,29 @@ void DialogoPreco::ligaParesVenda(std::initializer_list<std::pair<TEdit *, TEdit
             std::make_unique<TPercValorEdits>(perc, vl, EditVlPrecoIdealMG, [this] { RecalculaPelaMargem(); }));
 }
 
+void DialogoPreco::ligaTresPrecos()
+{
+    rgAprValores->SetItems({QStringLiteral("Preço Ideal"), QStringLiteral("Preço Futuro"), QStringLiteral("Preço Atual")});
+    rgAprValores->SetItemIndex(0);
+    ligaParesEntrada({});
+    ligaParesVenda({{EditPercComissao, EditVlComissao},
+                    {EditPercComercial, EditVlComercial},
+                    {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
+                    {EditPercMargemIdeal, EditVlMargemIdeal}});
+}
+
+Decimal DialogoPreco::precoEscolhido(const FormacaoPreco &p, const Decimal &ideal) const
+{
+    switch (rgAprValores->ItemIndex()) {
+    case 1:
+        return p.PrecoFuturo;
+    case 2:
+        return p.PrecoAtual;
+    default:
+        return ideal;
+    }
+}
+
 void DialogoPreco::HabilitaCreditos()
 {
     const bool icms = cbAproveitaCred->Checked();
@@ -402,6 +425,14 @@ void DialogoPreco::HabilitaCreditos()
         e->setEnabled(icms);
     EditPercCredPisCofins->setEnabled(pisCofins);
     EditVlCredPisCofins->setEnabled(pisCofins);
+}
+
+void DialogoPreco::preencheCusto(TPoliticaCusto &custo, const EditBase *creditoICMS, const EditBase *creditoIPI,
+                                 const TCheckBox *aproveitaIPI) const
+{
+    preencheCusto(custo, creditoICMS);
+    custo.SetVlCredIPI(ValorEdit(creditoIPI));
+    custo.SetAproveitaCredIPI(aproveitaIPI->Checked());
 }
 
 void DialogoPreco::preencheCusto(TPoliticaCusto &custo, const EditBase *creditoICMS) const
@@ -438,6 +469,14 @@ void DialogoPreco::preencheDeducoes(Politica &p) const
 }
 
 template void DialogoPreco::preencheDeducoes(TPoliticaPreco &) const;
+
+void DialogoPreco::preenchePolitica(TPoliticaPreco &p, const Decimal &custoCompra, const Decimal &custoContabil) const
+{
+    p.CustoCompra = custoCompra;
+    p.CustoContabil = custoContabil;
+    preencheDeducoes(p);
+    p.MargemIdeal = ValorEdit(EditPercMargemIdeal);
+}
 template void DialogoPreco::preencheDeducoes(TPoliticaPrecoVarejo &) const;
 
 void DialogoPreco::alerta(EditBase *e, bool abaixo)

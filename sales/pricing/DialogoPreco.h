@@ -24,6 +24,7 @@ class TGroupBox;
 class TLabel;
 class TPercValorEdits;
 class TPoliticaCusto;
+class TPoliticaPreco;
 class TRadioGroup;
 class QBarSet;
 class QGridLayout;
@@ -153,14 +154,27 @@ protected:
     std::vector<TPercValorEdits *> paresEntrada() const;
     // Pairs over the ideal price.
     void ligaParesVenda(std::initializer_list<std::pair<TEdit *, TEdit *>> pares);
+    // The dialogs of the three prices: the shares on the ideal, future or
+    // current price, the entry pairs on the purchase value, and commission,
+    // commercial and other sales expenses and the margin on the ideal price.
+    void ligaTresPrecos();
+    // The price rgAprValores chooses among the three: future, current, or
+    // else the ideal one.
+    Decimal precoEscolhido(const FormacaoPreco &p, const Decimal &ideal) const;
 
     // The entry values, the ICMS credit given, the benefit, the PIS/COFINS
     // credit and the two boxes into a cost policy for no product.
     void preencheCusto(TPoliticaCusto &custo, const EditBase *creditoICMS) const;
+    // The same with the IPI credit and its box.
+    void preencheCusto(TPoliticaCusto &custo, const EditBase *creditoICMS, const EditBase *creditoIPI,
+                       const TCheckBox *aproveitaIPI) const;
     // The sales expenses, ICMS, PIS, COFINS, IRPJ, CSLL and fixed expenses
     // and the future and current prices into either price policy.
     template <class Politica>
     void preencheDeducoes(Politica &p) const;
+    // The price policy over the two costs, with the deductions, the future
+    // and current prices and the ideal margin.
+    void preenchePolitica(TPoliticaPreco &p, const Decimal &custoCompra, const Decimal &custoContabil) const;
     // Future and current margins, markups and prices in red when below the
     // ideal ones.
     void alertaPrecos(const FormacaoPreco &p, const Decimal &markupIdeal, const Decimal &precoIdeal);

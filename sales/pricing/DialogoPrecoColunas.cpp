@@ -4,7 +4,11 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "sales/pricing/CalculoPreco.h"
+#include "sales/pricing/TPoliticaPreco.h"
+
+#include <QGridLayout>
 
 #include <algorithm>
 
@@ -139,6 +143,53 @@ void DialogoPrecoColunas::HabilitaCreditos()
     DialogoPreco::HabilitaCreditos();
     EditPercCredIPI->setEnabled(cbAproveitaCredIPI->Checked());
     EditVlCredIPI->setEnabled(cbAproveitaCredIPI->Checked());
+}
+
+void DialogoPrecoColunas::linhasColunas(QGridLayout *grade, const QString &irpj, const QString &csll,
+                                        const QString &lucro)
+{
+    linha(grade, QStringLiteral("+ IBS Mun"), {EditPIPercIBSMun, EditPIVlIBSMun, EditPAPercIBSMun, EditPAVlIBSMun});
+    linha(grade, QStringLiteral("+ IBS UF"), {EditPIPercIBSUF, EditPIVlIBSUF, EditPAPercIBSUF, EditPAVlIBSUF});
+    linha(grade, QStringLiteral("+ CBS"), {EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS});
+    linha(grade, QStringLiteral("Preço Final"), {nullptr, EditPIVlPrecoFinal, nullptr, EditPAVlPrecoFinal});
+    linha(grade, irpj, {EditPercIRPJ, EditVlIRPJ, EditPercIRPJAtual, EditVlIRPJAtual});
+    linha(grade, csll, {EditPercCSLL, EditVlCSLL, EditPercCSLLAtual, EditVlCSLLAtual});
+    linha(grade, lucro, {EditPercMargemFinalIdeal, EditVlMargemFinalIdeal, EditPAPercMargemFinal, EditPAVlMargemFinal});
+    const Grupo tributos = novoGrupo(QStringLiteral(" IBS / CBS "));
+    linha(tributos.grade, QString(), {cbCalcIBS, cbCalcCBS});
+    grade->addWidget(tributos.caixa, grade->rowCount(), 0, 1, 5);
+    const Grupo flexivel = novoGrupo(QStringLiteral("Flexível"));
+    linha(flexivel.grade, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
+    linha(flexivel.grade, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
+    grade->addWidget(flexivel.caixa, grade->rowCount(), 0, 1, 5);
+}
+
+QWidget *DialogoPrecoColunas::precosOcultos()
+{
+    const Grupo precos = novoGrupo(QStringLiteral("Preços"));
+    linha(precos.grade, QStringLiteral("Preço Ideal"), {EditVlPrecoIdealMG});
+    linha(precos.grade, QStringLiteral("Preço Futuro"), {EditVlPrecoFuturo});
+    linha(precos.grade, QString(), {EditPercMarkupFuturo, EditVlMarkupFuturo});
+    linha(precos.grade, QString(), {EditPercMargemFuturo, EditVlMargemFuturo});
+    linha(precos.grade, QString(), {EditPercMarkupAtual, EditVlMarkupAtual});
+    linha(precos.grade, QString(), {EditPercMargemAtual, EditVlMargemAtual});
+    precos.caixa->setVisible(false);
+    return precos.caixa;
+}
+
+void DialogoPrecoColunas::preencheTributosVenda(TPoliticaPreco &p) const
+{
+    p.Impostos.PercIPIVenda = ValorEdit(EditPIPercIPIVenda);
+    if (cbCalcIBS->Checked()) {
+        p.Impostos.PercIBSMun = ValorEdit(EditPercIBSMun);
+        p.Impostos.PercCredIBSMun = ValorEdit(EditPercCredIBSMun);
+        p.Impostos.PercIBSUF = ValorEdit(EditPercIBSUF);
+        p.Impostos.PercCredIBSUF = ValorEdit(EditPercCredIBSUF);
+    }
+    if (cbCalcCBS->Checked()) {
+        p.Impostos.PercCBS = ValorEdit(EditPercCBS);
+        p.Impostos.PercCredCBS = ValorEdit(EditPercCredCBS);
+    }
 }
 
 void DialogoPrecoColunas::mostraICMSEfetivo(const Decimal &icms, const Decimal &base)

@@ -49,6 +49,16 @@ protected:
 
     void HabilitaCreditos() override;
 
+    // The rows of both columns from IBS to the net profit, captioned by the
+    // dialog, then the IBS / CBS box and the flexible discount and increase.
+    void linhasColunas(QGridLayout *grade, const QString &irpj, const QString &csll, const QString &lucro);
+    // A hidden group with the older dialogs' price figures this layout does
+    // not show.
+    QWidget *precosOcultos();
+
+    // The IPI of the sale and, while asked for, IBS and CBS with their
+    // credits.
+    void preencheTributosVenda(TPoliticaPreco &p) const;
     // The ICMS left after the credit on the base price: its amount (never
     // below 0) and its share of the base.
     void mostraICMSEfetivo(const Decimal &icms, const Decimal &base);

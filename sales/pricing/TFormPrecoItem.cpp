@@ -113,34 +113,12 @@ TFormPrecoItem::TFormPrecoItem(QWidget *parent)
     linha(k, QStringLiteral("Preço"), {nullptr, EditPIVl, nullptr, EditVlPrecoAtual});
     linha(k, QStringLiteral("+ IPI"), {EditPIPercIPIVenda, EditPIVlIPIVenda, EditPAPercIPIVenda, EditPAVlIPIVenda});
     linha(k, QStringLiteral("+ ST"), {EditPIPercSTVenda, EditPIVlSTVenda, EditPAPercSTVenda, EditPAVlSTVenda});
-    linha(k, QStringLiteral("+ IBS Mun"), {EditPIPercIBSMun, EditPIVlIBSMun, EditPAPercIBSMun, EditPAVlIBSMun});
-    linha(k, QStringLiteral("+ IBS UF"), {EditPIPercIBSUF, EditPIVlIBSUF, EditPAPercIBSUF, EditPAVlIBSUF});
-    linha(k, QStringLiteral("+ CBS"), {EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS});
-    linha(k, QStringLiteral("Preço Final"), {nullptr, EditPIVlPrecoFinal, nullptr, EditPAVlPrecoFinal});
-    linha(k, QStringLiteral("- IRPJ"), {EditPercIRPJ, EditVlIRPJ, EditPercIRPJAtual, EditVlIRPJAtual});
-    linha(k, QStringLiteral("- CSLL"), {EditPercCSLL, EditVlCSLL, EditPercCSLLAtual, EditVlCSLLAtual});
-    linha(k, QStringLiteral("Margem Final"),
-          {EditPercMargemFinalIdeal, EditVlMargemFinalIdeal, EditPAPercMargemFinal, EditPAVlMargemFinal});
-    const Grupo tributos = novoGrupo(QStringLiteral(" IBS / CBS "));
-    linha(tributos.grade, QString(), {cbCalcIBS, cbCalcCBS});
-    k->addWidget(tributos.caixa, k->rowCount(), 0, 1, 5);
-    const Grupo flexivel = novoGrupo(QStringLiteral("Flexível"));
-    linha(flexivel.grade, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
-    linha(flexivel.grade, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
-    k->addWidget(flexivel.caixa, k->rowCount(), 0, 1, 5);
-
+    linhasColunas(k, QStringLiteral("- IRPJ"), QStringLiteral("- CSLL"), QStringLiteral("Margem Final"));
     // Still computed, no longer shown.
-    const Grupo precos = novoGrupo(QStringLiteral("Preços"));
-    linha(precos.grade, QStringLiteral("Preço Ideal"), {EditVlPrecoIdealMG});
-    linha(precos.grade, QStringLiteral("Preço Futuro"), {EditVlPrecoFuturo});
-    linha(precos.grade, QString(), {EditPercMarkupFuturo, EditVlMarkupFuturo});
-    linha(precos.grade, QString(), {EditPercMargemFuturo, EditVlMargemFuturo});
-    linha(precos.grade, QString(), {EditPercMarkupAtual, EditVlMarkupAtual});
-    linha(precos.grade, QString(), {EditPercMargemAtual, EditVlMargemAtual});
-    precos.caixa->setVisible(false);
+    QWidget *precos = precosOcultos();
 
     montaJanela({grupoProduto(), grupoUltimaEntrada()},
-                {entrada.caixa, comercializacao.caixa, colunas.caixa, precos.caixa});
+                {entrada.caixa, comercializacao.caixa, colunas.caixa, precos});
 }
 
 void TFormPrecoItem::habilitaPorCaixas()
@@ -169,9 +147,7 @@ void TFormPrecoItem::DisparaSaidas()
 void TFormPrecoItem::Recalcula()
 {
     TPoliticaCusto custo(0, 0);
-    preencheCusto(custo, EditFinalVlCredICMS);
-    custo.SetVlCredIPI(ValorEdit(EditVlCredIPI));
-    custo.SetAproveitaCredIPI(cbAproveitaCredIPI->Checked());
+    preencheCusto(custo, EditFinalVlCredICMS, EditVlCredIPI, cbAproveitaCredIPI);
     const Decimal custoCompra = custo.CustoCompra();
     MostraEdit(EditCustoCompra, custoCompra);
     MostraEdit(EditCustoContabil, custo.CustoContabil());
@@ -179,21 +155,8 @@ void TFormPrecoItem::Recalcula()
 
     TPoliticaPreco p;
     // The accounting cost as shown, so rounded to four decimals.
-    p.CustoContabil = ValorEdit(EditCustoContabil);
-    p.CustoCompra = custoCompra;
-    preencheDeducoes(p);
-    p.Impostos.PercIPIVenda = ValorEdit(EditPIPercIPIVenda);
-    if (cbCalcIBS->Checked()) {
-        p.Impostos.PercIBSMun = ValorEdit(EditPercIBSMun);
-        p.Impostos.PercCredIBSMun = ValorEdit(EditPercCredIBSMun);
-        p.Impostos.PercIBSUF = ValorEdit(EditPercIBSUF);
-        p.Impostos.PercCredIBSUF = ValorEdit(EditPercCredIBSUF);
-    }
-    if (cbCalcCBS->Checked()) {
-        p.Impostos.PercCBS = ValorEdit(EditPercCBS);
-        p.Impostos.PercCredCBS = ValorEdit(EditPercCredCBS);
-    }
-    p.MargemIdeal = ValorEdit(EditPercMargemIdeal);
+    preenchePolitica(p, custoCompra, ValorEdit(EditCustoContabil));
+    preencheTributosVenda(p);
 
     const Decimal ps = p.PrecoSugerido();
     const Decimal atual = p.PrecoAtual;

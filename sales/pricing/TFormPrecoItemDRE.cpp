@@ -190,21 +190,7 @@ TFormPrecoItemDRE::TFormPrecoItemDRE(QWidget *parent)
     linha(k, QStringLiteral("Lucro Bruto"), {EditPercMargemIdeal, EditVlMargemIdeal, EditPAPercMargem, EditPAVlMargem});
     linha(k, QStringLiteral("Markup"), {EditPercMarkupIdeal, EditVlMarkupIdeal, EditPAPercMark, EditPAVlMark});
     linha(k, QStringLiteral("+ IPI"), {EditPIPercIPIVenda, EditPIVlIPIVenda, EditPAPercIPIVenda, EditPAVlIPIVenda});
-    linha(k, QStringLiteral("+ IBS Mun"), {EditPIPercIBSMun, EditPIVlIBSMun, EditPAPercIBSMun, EditPAVlIBSMun});
-    linha(k, QStringLiteral("+ IBS UF"), {EditPIPercIBSUF, EditPIVlIBSUF, EditPAPercIBSUF, EditPAVlIBSUF});
-    linha(k, QStringLiteral("+ CBS"), {EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS});
-    linha(k, QStringLiteral("Preço Final"), {nullptr, EditPIVlPrecoFinal, nullptr, EditPAVlPrecoFinal});
-    linha(k, QStringLiteral("IRPJ"), {EditPercIRPJ, EditVlIRPJ, EditPercIRPJAtual, EditVlIRPJAtual});
-    linha(k, QStringLiteral("CSLL"), {EditPercCSLL, EditVlCSLL, EditPercCSLLAtual, EditVlCSLLAtual});
-    linha(k, QStringLiteral("Lucro liquido"),
-          {EditPercMargemFinalIdeal, EditVlMargemFinalIdeal, EditPAPercMargemFinal, EditPAVlMargemFinal});
-    const Grupo tributos = novoGrupo(QStringLiteral(" IBS / CBS "));
-    linha(tributos.grade, QString(), {cbCalcIBS, cbCalcCBS});
-    k->addWidget(tributos.caixa, k->rowCount(), 0, 1, 5);
-    const Grupo flexivel = novoGrupo(QStringLiteral("Flexível"));
-    linha(flexivel.grade, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
-    linha(flexivel.grade, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
-    k->addWidget(flexivel.caixa, k->rowCount(), 0, 1, 5);
+    linhasColunas(k, QStringLiteral("IRPJ"), QStringLiteral("CSLL"), QStringLiteral("Lucro liquido"));
     const Grupo resumo = novoGrupo(QString());
     linha(resumo.grade, QStringLiteral("Custo Contábil"), {EditPIPercCustoContabil, EditPICustoContabil});
     linha(resumo.grade, QStringLiteral("+ Custo Com."), {EditPIPercCCom, EditPIVlCCom});
@@ -214,14 +200,10 @@ TFormPrecoItemDRE::TFormPrecoItemDRE(QWidget *parent)
     k->addWidget(resumo.caixa, k->rowCount(), 0, 1, 5);
 
     // The older dialogs' price figures this layout does not show.
-    const Grupo outros = novoGrupo(QString());
-    linha(outros.grade, QString(), {EditVlPrecoIdealMG, EditVlPrecoFuturo, EditPercMarkupFuturo, EditVlMarkupFuturo,
-                                    EditPercMargemFuturo, EditVlMargemFuturo, EditPercMarkupAtual, EditVlMarkupAtual,
-                                    EditPercMargemAtual, EditVlMargemAtual, EditBCIPI, EditBCICMS, EditAliqICMS});
-    outros.caixa->setVisible(false);
+    QWidget *outros = precosOcultos();
 
     montaJanela({grupoProduto(EditEmb), grupoUltimaEntrada()},
-                {entrada.caixa, composicao.caixa, preco.caixa, outros.caixa});
+                {entrada.caixa, composicao.caixa, preco.caixa, outros});
 }
 
 TFormPrecoItemDRE::~TFormPrecoItemDRE() = default;
@@ -249,9 +231,7 @@ void TFormPrecoItemDRE::SincronizarPercentuaisValores()
 void TFormPrecoItemDRE::Calcular()
 {
     TPoliticaCusto custo(0, 0);
-    preencheCusto(custo, EditVlCredICMS);
-    custo.SetVlCredIPI(ValorEdit(EditVlCredIPI));
-    custo.SetAproveitaCredIPI(cbAproveitaCredIPI->Checked());
+    preencheCusto(custo, EditVlCredICMS, EditVlCredIPI, cbAproveitaCredIPI);
     custo.VlSiscomex = ValorEdit(EditVlSiscomex);
     custo.VlMarMerc = ValorEdit(EditVlMarMerc);
     custo.VlII = ValorEdit(EditVlII);
@@ -265,21 +245,8 @@ void TFormPrecoItemDRE::Calcular()
     const Decimal custoContabil = custo.CustoContabil();
 
     TPoliticaPreco p;
-    p.CustoCompra = custoCompra;
-    p.CustoContabil = custoContabil;
-    preencheDeducoes(p);
-    p.Impostos.PercIPIVenda = ValorEdit(EditPIPercIPIVenda);
-    if (cbCalcIBS->Checked()) {
-        p.Impostos.PercIBSMun = ValorEdit(EditPercIBSMun);
-        p.Impostos.PercCredIBSMun = ValorEdit(EditPercCredIBSMun);
-        p.Impostos.PercIBSUF = ValorEdit(EditPercIBSUF);
-        p.Impostos.PercCredIBSUF = ValorEdit(EditPercCredIBSUF);
-    }
-    if (cbCalcCBS->Checked()) {
-        p.Impostos.PercCBS = ValorEdit(EditPercCBS);
-        p.Impostos.PercCredCBS = ValorEdit(EditPercCredCBS);
-    }
-    p.MargemIdeal = ValorEdit(EditPercMargemIdeal);
+    preenchePolitica(p, custoCompra, custoContabil);
+    preencheTributosVenda(p);
 
     // The two quotients that may have no value come first, so that a
     // refusal leaves every figure as it was.

@@ -47,16 +47,7 @@ TFormPrecoItemold::TFormPrecoItemold(QWidget *parent)
     cbAproveitaCredIPI->setObjectName(QStringLiteral("cbAproveitaCredIPI"));
     cbAproveitaCredIPI->SetChecked(true);
     EditVlPMZ = novoEdit("EditVlPMZ", true);
-    rgAprValores->SetItems({QStringLiteral("Preço Ideal"), QStringLiteral("Preço Futuro"), QStringLiteral("Preço Atual")});
-    rgAprValores->SetItemIndex(0);
-
-    // Entry costs and credits on the purchase value, sales expenses and
-    // margin on the ideal price.
-    ligaParesEntrada({});
-    ligaParesVenda({{EditPercComissao, EditVlComissao},
-                    {EditPercComercial, EditVlComercial},
-                    {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
-                    {EditPercMargemIdeal, EditVlMargemIdeal}});
+    ligaTresPrecos();
     for (const auto &par : m_pares)
         for (kv::EditBase *e : {par->Percentual(), par->Valor()}) {
             e->SetReadOnly(false);
@@ -152,18 +143,13 @@ QList<double> TFormPrecoItemold::Barras() const
 void TFormPrecoItemold::Calcular()
 {
     TPoliticaCusto custo(0, 0);
-    preencheCusto(custo, EditVlCredICMS);
-    custo.SetVlCredIPI(ValorEdit(EditVlCredIPI));
-    custo.SetAproveitaCredIPI(cbAproveitaCredIPI->Checked());
+    preencheCusto(custo, EditVlCredICMS, EditVlCredIPI, cbAproveitaCredIPI);
     const Decimal custoCompra = custo.CustoCompra();
     const Decimal custoContabil = custo.CustoContabil();
 
     TPoliticaPreco p;
-    p.CustoCompra = custoCompra;
-    p.CustoContabil = custoContabil;
-    preencheDeducoes(p);
+    preenchePolitica(p, custoCompra, custoContabil);
     p.Impostos.PercIPIVenda = ValorEdit(EditPercIPISaida);
-    p.MargemIdeal = ValorEdit(EditPercMargemIdeal);
     Decimal s;
     try {
         s = p.PrecoSugerido();
@@ -191,9 +177,7 @@ void TFormPrecoItemold::Calcular()
     mostra(EditVlMarkupAtual, p.ValorMarkupPrecoAtual());
 
     // Every share, IRPJ and CSLL included, on the price chosen to show them.
-    const Decimal b = rgAprValores->ItemIndex() == 1   ? p.PrecoFuturo
-                      : rgAprValores->ItemIndex() == 2 ? p.PrecoAtual
-                                                       : s;
+    const Decimal b = precoEscolhido(p, s);
     const std::pair<TEdit *, Decimal> sobreB[] = {
         {EditVlComissao, p.DespesasVenda.PercComissao}, {EditVlFreteSaida, p.DespesasVenda.PercFreteSaida},
         {EditVlComercial, p.DespesasVenda.PercComercial}, {EditVlOutrasDespVenda, p.DespesasVenda.PercOutrasDespVenda},
