@@ -266,6 +266,18 @@ TEST_F(TelaPromocao, AUsedPromotionIsCopiedAndTheCopyDeactivatesIt)
                       "mensagem on mens_cod = menspara_mens_cod where mens_assunto = 'VELHA - CÓPIA'"),
               "60,61,62");
 
+    // A used promotion is never deleted; an unused one at once.
+    abre(3);
+    script.press("&Sim").press("OK");
+    f->tbExcluir->Click();
+    EXPECT_EQ(corpoMensagem(script), "Exclusão Rejeitada. Promoção já foi utilizada em pedido de venda!");
+    EXPECT_EQ(noBanco("select count(*) from promocao where promcod = 3"), "1");
+    abre(72);
+    script.press("&Sim");
+    f->tbExcluir->Click();
+    EXPECT_EQ(corpoMensagem(script), "tem certeza que deseja excluir a Política de Promoção\n\"VELHA - CÓPIA\"?");
+    EXPECT_EQ(noBanco("select count(*) from promocao where promcod = 72"), "0");
+
     // Activation is written at once, also on a used promotion.
     abre(3);
     script.press("OK");
