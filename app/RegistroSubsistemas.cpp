@@ -13,6 +13,8 @@
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
 #include "registers/RegistroCadastros.h"
+#include "registers/TDMFeriado.h"
+#include "registers/TDMRCA.h"
 #include "registers/TDMVen.h"
 #include "reports/ExecutorJasper.h"
 #include "reports/RegistroRelatorios.h"
@@ -55,6 +57,10 @@ void RegistraSubsistemas()
 
     // Subsystems 3 and 4: registers. The sales data module lives to the end.
     RegistraModuloDados(QStringLiteral("TDMVen"), [](QObject *dono) -> QObject * { return new TDMVen(dono); });
+    // The holidays module of the calendar screen lives to the end too.
+    RegistraModuloDados(QStringLiteral("TDMFeriado"), [](QObject *dono) -> QObject * { return new TDMFeriado(dono); });
+    // The representatives' statements module lives to the end too.
+    RegistraModuloDados(QStringLiteral("TDMRCA"), [](QObject *dono) -> QObject * { return new TDMRCA(dono); });
     RegistraTelasCadastros();
 
     // Subsystem 10: correction letters (their library lies below the shell).
@@ -63,6 +69,7 @@ void RegistraSubsistemas()
 
     // Subsystems 5 and 6: prices and sales orders.
     RegistraTelasVendas();
+    RegistraExclusoesVendas();
 
     // Subsystem 14: the finance data module lives to the end; the reason
     // registers take its data sources.

@@ -64,3 +64,13 @@ TProvedorSQL TCriadorSQL::Provedor() const
 {
     return [criador = *this](QObject *Sender, quint8 tipo, QString &sql) { criador.RetornaSQL(Sender, tipo, sql); };
 }
+
+TProvedorSQL ProvedorSQL(const QString &porCodigo, const QString &busca)
+{
+    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
+        if (tipo == 1)
+            sql = porCodigo;
+        else if (tipo == 2)
+            sql = busca;
+    };
+}

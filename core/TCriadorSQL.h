@@ -17,6 +17,9 @@ class QObject;
 // kind leaves `sql` as it is.
 using TProvedorSQL = std::function<void(QObject *Sender, quint8 tipo, QString &sql)>;
 
+// A provider of two statements written out: by code and search.
+TProvedorSQL ProvedorSQL(const QString &porCodigo, const QString &busca);
+
 class TCriadorSQL
 {
 public:

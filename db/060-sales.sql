@@ -417,6 +417,71 @@ begin
   return round(v_cpf * 100 / v_total, 4);
 end $$;
 
+-- Order copy ("Salvar Como"): a new order numbered from pv_pvcod_seq with
+-- the header and lines of the order, referring to it (pvrefpvcod). The copy
+-- starts over as a pending order ('AP', which reserves no stock) created by
+-- the user now, outside any loading, with no exclusion, block, grant or
+-- in-use mark of its source. The order code comes without its company: a
+-- code found in several companies is not guessed at. Answers the new code
+-- and a text; a code of 0 when nothing was copied.
+create or replace function f_pedido_salvar_como(p_pedido integer, p_usuario integer)
+returns table(fpscpvcod integer, fpscmens text)
+language plpgsql as $$
+declare
+  v_pv    pv%rowtype;
+  v_pvi   pvi%rowtype;
+  v_qtde  integer;
+  v_novo  integer;
+  v_agora timestamp := localtimestamp(0);
+begin
+  select count(*) into v_qtde from pv where pvcod = p_pedido;
+  if v_qtde = 0 then
+    fpscpvcod := 0;
+    fpscmens := 'Pedido ' || p_pedido || ' não encontrado';
+    return next;
+    return;
+  end if;
+  if v_qtde > 1 then
+    fpscpvcod := 0;
+    fpscmens := 'Pedido ' || p_pedido || ' existe em mais de uma empresa';
+    return next;
+    return;
+  end if;
+  select * into v_pv from pv where pvcod = p_pedido;
+  v_novo := nextval('pv_pvcod_seq');
+
+  v_pv.pvcod := v_novo;
+  v_pv.pvrefpvcod := p_pedido;
+  v_pv.pvsta := 'AP';
+  v_pv.pvsit := 'BLOQUEADO';
+  v_pv.pvcadhorario := v_agora;
+  v_pv.pvdlanc := v_agora;
+  v_pv.pvcadusuparcod := p_usuario;
+  v_pv.pvalthorario := null;
+  v_pv.pvaltusuparcod := null;
+  v_pv.pvhorarioacao := v_agora;
+  v_pv.pvacao := 'PEDIDO COPIADO DO PEDIDO ' || p_pedido;
+  v_pv.pvusuparcodalterando := 0;
+  v_pv.pvcarcod := null;
+  v_pv.pvcarcodorig := null;
+  v_pv.pvtmecod := null;
+  v_pv.pvcbopcod := null;
+  v_pv.pvbloq := 'N';
+  v_pv.pvbloqobs := null;
+  v_pv.pvdescpvcod := null;
+  insert into pv select v_pv.*;
+
+  for v_pvi in select * from pvi where pvipvcod = p_pedido and pvipvempparcod = v_pv.pvempparcod
+                order by pviseq loop
+    v_pvi.pvipvcod := v_novo;
+    insert into pvi select v_pvi.*;
+  end loop;
+
+  fpscpvcod := v_novo;
+  fpscmens := 'Pedido ' || p_pedido || ' copiado';
+  return next;
+end $$;
+
 -- ICMS-ST of a sale value of a product in a price book. The tax group comes
 -- from the product's own rule, else from the NCM rule, for the company's tax
 -- regime, the company's state and the book's state. No group, or a group
@@ -492,3 +557,172 @@ begin
   return query select * from f_retornar_st(p_empresa, p_livro, p_produto, p_valor, 1::numeric);
 end;
 $$;
+
+-- ---------------------------------------------------------------------------
+-- Debit and credit of the sales representatives (f_calc_debcred)
+-- ---------------------------------------------------------------------------
+-- A representative working with debit and credit earns the difference
+-- between what he sells and the table price, in his company (every company
+-- when none is given), counted from his definition date (rca_d_debcred; from
+-- the beginning when he has none):
+--   Pedido       his open sale orders (status AA, FN, MT, MP, AB);
+--   Faturado     his sale invoices;
+--   Devolvido    his return invoices, taking back what the sale earned;
+--   Bonificação, Troca
+--                his bonus and exchange invoices, only when he counts them
+--                (rca_usa_bonif_troca_dc = 'S'); the goods leave without
+--                being paid for, so their whole value is his debit;
+--   C.Corrente   his active manual movements (rcamv), credits less debits;
+--   Bonus PV/NF  rca_debcred_perc_bonus % of what his orders and invoices
+--                that came out positive earned, order by order and invoice
+--                by invoice.
+-- Each group gives its table value, sold value, debit/credit and that as a
+-- percentage of the table value (0 without a table value); every figure is
+-- rounded to cents, and the balance is made of the rounded figures:
+--   dc_saldo = rcadclimite + pedido + faturado - devolvido - bonificação
+--              - troca + c.corrente + bonus pv + bonus nf.
+-- The three last arguments are accepted for the callers that pass them and
+-- are always NULL; there must stay one function of five arguments, or those
+-- untyped NULLs stop resolving.
+create function f_calc_debcred(p_empresa integer, p_rca integer, p_reservado1 date, p_reservado2 date,
+                               p_reservado3 integer)
+returns table(dc_rca_cod integer,
+              dc_pv_vltab numeric, dc_pv_vl numeric, dc_pv_vldebcred numeric, dc_pv_percdebcred numeric,
+              dc_fat_vltab numeric, dc_fat_vl numeric, dc_fat_vldebcred numeric, dc_fat_percdebcred numeric,
+              dc_devol_vltab numeric, dc_devol_vl numeric, dc_devol_vldebcred numeric,
+              dc_devol_percdebcred numeric,
+              dc_bonif_vltab numeric, dc_bonif_vl numeric, dc_bonif_vldebcred numeric,
+              dc_bonif_percdebcred numeric,
+              dc_troca_vltab numeric, dc_troca_vl numeric, dc_troca_vldebcred numeric,
+              dc_troca_percdebcred numeric,
+              dc_saldo numeric, dc_vlextra numeric, dc_bonus_pv_vl numeric, dc_bonus_nf_vl numeric)
+language plpgsql stable as $$
+begin
+  return query
+  with r as (
+    select rcaparcod, rca_d_debcred as desde, coalesce(rcadclimite, 0) as limite,
+           coalesce(rca_debcred_perc_bonus, 0) as bonus,
+           coalesce(rca_usa_bonif_troca_dc, 'N') = 'S' as conta_bonif_troca
+      from rca
+     where p_rca is null or rcaparcod = p_rca
+  ),
+  -- One row per open order: its table and sold values.
+  ped as (
+    select p.pvrcaparcod as rca, sum(i.pvivltab * i.pviqtde) as vltab, sum(i.pvivlven * i.pviqtde) as vl
+      from r
+      join pv p on p.pvrcaparcod = r.rcaparcod
+      join opnf o on o.opnfcod = p.pvopnfcod and o.opnftopnfcod in ('VE', 'VI', 'VV')
+                 and o.opnfsta is distinct from 'C'
+      join pvi i on i.pvipvcod = p.pvcod and i.pvipvempparcod = p.pvempparcod
+     where p.pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
+       and (p_empresa is null or p.pvempparcod = p_empresa)
+       and (r.desde is null or p.pvcadhorario::date >= r.desde)
+     group by p.pvrcaparcod, p.pvempparcod, p.pvcod
+  ),
+  -- One row per invoice of the kinds that count, with its group.
+  nota as (
+    select n.nfrcaparcod as rca,
+           case when o.opnftopnfcod in ('VE', 'VI', 'VV') then 'FAT'
+                when o.opnftopnfcod = 'DC' then 'DEVOL'
+                when o.opnftopnfcod in ('BV', 'BO') then 'BONIF'
+                else 'TROCA' end as grupo,
+           sum(i.nfivltabunit * i.nfiqtde) as vltab, sum(i.nfivl) as vl
+      from r
+      join nf n on n.nfrcaparcod = r.rcaparcod
+      join opnf o on o.opnfcod = n.nfopnfcod
+                 and o.opnftopnfcod in ('VE', 'VI', 'VV', 'DC', 'BV', 'BO', 'TR')
+                 and o.opnfsta is distinct from 'C'
+      join nfi i on i.nfinfcod = n.nfcod
+     where n.nfsta is distinct from 'EX'
+       and (p_empresa is null or n.nfempparcod = p_empresa)
+       and (r.desde is null or n.nfdtemi::date >= r.desde)
+       and (o.opnftopnfcod not in ('BV', 'BO', 'TR') or r.conta_bonif_troca)
+     group by n.nfrcaparcod, n.nfcod, grupo
+  ),
+  mv as (
+    select m.rcamvrcaparcod as rca,
+           sum(case when m.rcamvnatureza = 'C' then m.rcamvvalor else -m.rcamvvalor end) as vl
+      from r
+      join rcamv m on m.rcamvrcaparcod = r.rcaparcod
+     where m.rcamvsta = 'A'
+       and (p_empresa is null or m.rcamvempparcod = p_empresa)
+       and (r.desde is null or m.rcamvdtlanc >= r.desde)
+     group by m.rcamvrcaparcod
+  ),
+  -- Table and sold values per group; the debit/credit of a bonus or an
+  -- exchange is what left, of the others what was sold above the table.
+  g as (
+    select r.rcaparcod, grupo, sum(coalesce(x.vltab, 0)) as vltab, sum(coalesce(x.vl, 0)) as vl,
+           sum(case when grupo in ('BONIF', 'TROCA') then coalesce(x.vl, 0)
+                    else coalesce(x.vl, 0) - coalesce(x.vltab, 0) end) as dc,
+           sum(greatest(coalesce(x.vl, 0) - coalesce(x.vltab, 0), 0)) as positivo
+      from r
+      join (select rca, 'PED' as grupo, vltab, vl from ped
+            union all
+            select rca, grupo, vltab, vl from nota) x on x.rca = r.rcaparcod
+     group by r.rcaparcod, grupo
+  ),
+  f as (
+    select r.rcaparcod, r.limite, r.bonus,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'PED'), 0), 2) as pv_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'PED'), 0), 2) as pv_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'PED'), 0), 2) as pv_dc,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'FAT'), 0), 2) as fat_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'FAT'), 0), 2) as fat_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'FAT'), 0), 2) as fat_dc,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'DEVOL'), 0), 2) as dev_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'DEVOL'), 0), 2) as dev_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'DEVOL'), 0), 2) as dev_dc,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'BONIF'), 0), 2) as bon_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'BONIF'), 0), 2) as bon_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'BONIF'), 0), 2) as bon_dc,
+           round(coalesce(max(g.vltab) filter (where g.grupo = 'TROCA'), 0), 2) as tr_tab,
+           round(coalesce(max(g.vl) filter (where g.grupo = 'TROCA'), 0), 2) as tr_vl,
+           round(coalesce(max(g.dc) filter (where g.grupo = 'TROCA'), 0), 2) as tr_dc,
+           round(coalesce((select mv.vl from mv where mv.rca = r.rcaparcod), 0), 2) as extra,
+           round(r.bonus / 100 * coalesce(max(g.positivo) filter (where g.grupo = 'PED'), 0), 2) as bonus_pv,
+           round(r.bonus / 100 * coalesce(max(g.positivo) filter (where g.grupo = 'FAT'), 0), 2) as bonus_nf
+      from r
+      left join g on g.rcaparcod = r.rcaparcod
+     group by r.rcaparcod, r.limite, r.bonus
+  )
+  select f.rcaparcod,
+         f.pv_tab, f.pv_vl, f.pv_dc, case when f.pv_tab = 0 then 0.00 else round(f.pv_dc / f.pv_tab * 100, 2) end,
+         f.fat_tab, f.fat_vl, f.fat_dc,
+         case when f.fat_tab = 0 then 0.00 else round(f.fat_dc / f.fat_tab * 100, 2) end,
+         f.dev_tab, f.dev_vl, f.dev_dc,
+         case when f.dev_tab = 0 then 0.00 else round(f.dev_dc / f.dev_tab * 100, 2) end,
+         f.bon_tab, f.bon_vl, f.bon_dc,
+         case when f.bon_tab = 0 then 0.00 else round(f.bon_dc / f.bon_tab * 100, 2) end,
+         f.tr_tab, f.tr_vl, f.tr_dc,
+         case when f.tr_tab = 0 then 0.00 else round(f.tr_dc / f.tr_tab * 100, 2) end,
+         f.limite + f.pv_dc + f.fat_dc - f.dev_dc - f.bon_dc - f.tr_dc + f.extra + f.bonus_pv + f.bonus_nf,
+         f.extra, f.bonus_pv, f.bonus_nf
+    from f
+   order by f.rcaparcod;
+end $$;
+
+-- One figure of a representative's debit and credit:
+--   'PCC', 'PDC'  the balance (dc_saldo), open orders included;
+--   'DCP'         what the open orders earn (dc_pv_vldebcred);
+--   'FCC'         the balance without the open orders, what is already
+--                 invoiced.
+-- A representative not registered has 0; another kind is refused.
+create function f_calc_debcred(p_empresa integer, p_rca integer, p_tipo text)
+returns numeric language plpgsql stable as $$
+declare
+  v record;
+begin
+  if p_tipo is null or upper(p_tipo) not in ('PCC', 'PDC', 'DCP', 'FCC') then
+    raise exception 'f_calc_debcred: tipo desconhecido "%"', p_tipo;
+  end if;
+  select * into v from f_calc_debcred(p_empresa, p_rca, null, null, null) where dc_rca_cod = p_rca;
+  if not found then
+    return 0;
+  end if;
+  return case upper(p_tipo)
+           when 'DCP' then v.dc_pv_vldebcred
+           when 'FCC' then v.dc_saldo - v.dc_pv_vldebcred
+           else v.dc_saldo
+         end;
+end $$;

@@ -475,3 +475,15 @@ begin
 end $$;
 create trigger clicred_saldo after insert or update or delete on clicred
   for each row execute function f_trg_clicred_saldo();
+
+-- Days a title is late: from its due date to the day it was paid, else the
+-- day it was written off, else today; a title paid or due in time is 0 days
+-- late. No due date: unknown.
+create function f_atraso(p_dtbai timestamp, p_dtvenc timestamp, p_dtpag timestamp)
+returns integer language plpgsql stable as $$
+begin
+  if p_dtvenc is null then
+    return null;
+  end if;
+  return greatest(0, coalesce(p_dtpag, p_dtbai, current_date)::date - p_dtvenc::date);
+end $$;

@@ -1,5 +1,6 @@
 #include "registers/RotinasCadastros.h"
 
+#include "core/CamposCodigo.h"
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/SqlHelpers.h"
@@ -13,6 +14,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QApplication>
@@ -102,6 +104,23 @@ TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, c
     return b;
 }
 
+CodigoBusca CodigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y)
+{
+    RotuloEm(pai, rotulo, x, y);
+    CodigoBusca c;
+    c.codigo = new TEdit(pai);
+    c.codigo->SetName(QString::fromLatin1(nome));
+    c.codigo->SetBounds(x, y + 16, 70, 22);
+    c.botao = new TBitBtn(pai, QStringLiteral("..."));
+    c.botao->SetName(QStringLiteral("bb") + QString::fromLatin1(nome));
+    c.botao->SetBounds(x + 72, y + 16, 24, 22);
+    c.descricao = new TEdit(pai);
+    c.descricao->SetName(QString::fromLatin1(nome) + QStringLiteral("Des"));
+    c.descricao->SetReadOnly(true);
+    c.descricao->SetBounds(x + 98, y + 16, 220, 22);
+    return c;
+}
+
 bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups)
 {
     QWidget *foco = QApplication::focusWidget();
@@ -162,6 +181,33 @@ bool EmEdicao(const TDataSet *dataSet)
     return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
 }
 
+void LigaPapelAoParceiro(TDataSet &parceiro, TDataSet &papel)
+{
+    parceiro.AfterInsert = [&papel](TDataSet *) { papel.Insert(); };
+    parceiro.AfterEdit = [&papel](TDataSet *) {
+        if (papel.Active() && !EmEdicao(&papel))
+            papel.Edit();
+    };
+    parceiro.AfterCancel = [&papel](TDataSet *) {
+        if (EmEdicao(&papel))
+            papel.Cancel();
+    };
+}
+
+void IniciaNovoParceiro(TDataSet *parceiro)
+{
+    TField *documento = parceiro->FieldByName(QStringLiteral("parcnpjcpf"));
+    LimpaCodigo(documento);
+    parceiro->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
+    parceiro->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
+    documento->SetEditMask(QString());
+}
+
+bool PostaCadastro(TDataSet &dataSet, TPageControl *paginas)
+{
+    return ComAviso([&dataSet] { dataSet.Post(); }, paginas);
+}
+
 void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome,
                           const QString &sql)
 {
@@ -191,6 +237,66 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
     }
     query.CommitUpdates();
     return true;
+}
+
+} // namespace kv
+
+#include "core/Mensagem.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace kv {
+
+bool ComAviso(const std::function<void()> &acao, TPageControl *paginas)
+{
+    try {
+        acao();
+        return true;
+    } catch (const EAbort &) {
+        // Whoever aborted has told the user why.
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSet(e, paginas);
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    return false;
+}
+
+void MarcaObrigatorios(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
+{
+    RotulaCampos(dataSet, campos);
+    for (const CampoObrigatorio &o : campos)
+        dataSet->FieldByName(QString::fromLatin1(o.coluna))->SetRequired(true);
+}
+
+TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &rotulo,
+                       int x, int y, int largura)
+{
+    auto *label = new TLabel(pai, rotulo);
+    label->SetBounds(x, y, largura, 16);
+    return EditDoCampo(pai, fonte, nome, campo, x, y + 16, largura);
+}
+
+} // namespace kv
+
+#include "platform/ui/ExtCtrls.h"
+
+namespace kv {
+
+TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y, largura, 22);
+    e->SetReadOnly(true);
+    return e;
+}
+
+TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(x, y, 24, 22);
+    return b;
 }
 
 } // namespace kv

@@ -23,7 +23,10 @@ class TDBEdit;
 class TLabel;
 class TDataSet;
 class TDataSource;
+class TBitBtn;
+class TEdit;
 class TField;
+class TPageControl;
 class TQuery;
 class TUpdateSQL;
 
@@ -59,6 +62,17 @@ void ExigeCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
 // The labels of the required fields, set when the query opens.
 void RotulaCampos(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
 bool EmEdicao(const TDataSet *dataSet);
+// A partner register's role row follows its partner row: a new partner
+// starts a new role row, an altered one puts the role row in edit, and a
+// cancelled one cancels it.
+void LigaPapelAoParceiro(TDataSet &parceiro, TDataSet &papel);
+// The new-record step of a partner row: code 0, active, the document empty
+// and without its mask.
+void IniciaNovoParceiro(TDataSet *parceiro);
+// Posts a register's record: a field error selects the tab of the field's
+// tag and focuses it, any other error is shown as a warning, the silent
+// abort shows nothing. True when the record was posted.
+bool PostaCadastro(TDataSet &dataSet, TPageControl *paginas);
 // A register's query on the statement (its first parameter 0), with cached
 // updates through the update object, and its data source without automatic
 // editing.
@@ -82,6 +96,14 @@ TDBCheckBox *MarcaDoCampo(QWidget *pai, TDataSource *fonte, const char *nome, co
                           int x, int y);
 // A small button right beside a control, as high as it.
 TButton *BotaoAoLado(QWidget *pai, const QString &nome, const QString &titulo, const QWidget *junto);
+// A filter's code edit with its caption above it, its search button and its
+// read-only description beside it.
+struct CodigoBusca {
+    TEdit *codigo;
+    TEdit *descricao;
+    TBitBtn *botao;
+};
+CodigoBusca CodigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y);
 // A screen's code fields with their lookup statements.
 using LookupsCodigo = std::vector<std::pair<QWidget *, TProvedorSQL>>;
 // Before a save: a code typed into the screen's focused code field was not
@@ -95,5 +117,35 @@ int LinhasVisiveis(const TDataSet *dataSet);
 // table's columns, the modify and delete finding the row by the old key.
 void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
                        const QStringList &chaves);
+
+} // namespace kv
+
+#include "core/TCriadorSQL.h"
+
+#include <functional>
+
+namespace kv {
+
+// Runs a screen's action; a refusal or failure it raises is shown as a
+// warning (a refused field on its tab, the silent abort stays silent).
+// False when it did not finish.
+bool ComAviso(const std::function<void()> &acao, TPageControl *paginas = nullptr);
+// The labels of the fields, each one required from now on.
+void MarcaObrigatorios(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
+// A data-aware edit of the field with its label above it.
+TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &rotulo,
+                       int x, int y, int largura);
+
+} // namespace kv
+
+class TBitBtn;
+class TEdit;
+
+namespace kv {
+
+// A read-only edit that a lookup fills with a description.
+TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura);
+// A lookup's list button beside its code edit.
+TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y);
 
 } // namespace kv

@@ -516,15 +516,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
         throw Exception(QStringLiteral("Exclusão Rejeitada. Não é possível excluir um parceiro!"));
     };
     // The customer row follows the partner row.
-    QueryPar.AfterInsert = [this](TDataSet *) { QueryCli.Insert(); };
-    QueryPar.AfterEdit = [this](TDataSet *) {
-        if (QueryCli.Active() && !emEdicao(&QueryCli))
-            QueryCli.Edit();
-    };
-    QueryPar.AfterCancel = [this](TDataSet *) {
-        if (emEdicao(&QueryCli))
-            QueryCli.Cancel();
-    };
+    kv::LigaPapelAoParceiro(QueryPar, QueryCli);
     QueryCli.OnNewRecord = [this](TDataSet *d) { QueryCliNewRecord(d); };
     QueryCli.BeforePost = [this](TDataSet *d) { QueryCliBeforePost(d); };
     QueryCli.AfterScroll = [this](TDataSet *d) { QueryCliAfterScroll(d); };
@@ -777,11 +769,7 @@ void TFormCli::tbNovoClick(TObject *)
 
 void TFormCli::QueryParNewRecord(TDataSet *DataSet)
 {
-    TField *documento = DataSet->FieldByName(QStringLiteral("parcnpjcpf"));
-    LimpaCodigo(documento);
-    DataSet->FieldByName(QStringLiteral("parcod"))->SetAsInteger(0);
-    DataSet->FieldByName(QStringLiteral("parsit"))->SetAsString(QStringLiteral("A"));
-    documento->SetEditMask(QString());
+    kv::IniciaNovoParceiro(DataSet);
 }
 
 void TFormCli::QueryCliNewRecord(TDataSet *DataSet)
@@ -995,18 +983,8 @@ void TFormCli::tbGravarClick(TObject *)
     const bool inserindo = QueryCli.State() == dsInsert || QueryCli.UpdateStatus() == usInserted;
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         return;
-    try {
-        QueryPar.Post();
-    } catch (const TExcecaoDataSet &e) {
-        TratarExcecaoDataSet(e, PageControl1);
-        return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const kv::BaseException &e) {
-        Mensagem(e.message(), 4);
-        return;
-    }
-    grava(inserindo);
+    if (kv::PostaCadastro(QueryPar, PageControl1))
+        grava(inserindo);
 }
 
 void TFormCli::grava(bool inserindo)

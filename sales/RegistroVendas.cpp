@@ -1,6 +1,11 @@
 #include "sales/RegistroVendas.h"
 
+#include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
+#include "sales/orders/TFormAutorizDescEspecial.h"
+#include "sales/orders/TFormConsultaPV.h"
+#include "sales/orders/TFormDescPV.h"
+#include "sales/orders/TFormRestrVenda.h"
 #include "sales/pricing/TFormAtuPre.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormCliPP.h"
@@ -32,8 +37,17 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
     RegistraTela(QStringLiteral("TFormPrecificacaoLivro"), TelaDe(FormPrecificacaoLivro));
     RegistraTela(QStringLiteral("TFormCliPP"), TelaDe(FormCliPP));
+    RegistraTela(QStringLiteral("TFormAutorizDescEspecial"), TelaDe(FormAutorizDescEspecial));
+    RegistraTela(QStringLiteral("TFormDescPV"), TelaDe(FormDescPV));
+    RegistraTela(QStringLiteral("TFormRestrVenda"), TelaDe(FormRestrVenda));
+    RegistraTela(QStringLiteral("TFormConsultaPV"), TelaDe(FormConsultaPV));
     RegistraTela(QStringLiteral("TFormAtuPrecPed"), TelaDe(FormAtuPrecPed));
     RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
+}
+
+void RegistraExclusoesVendas()
+{
+    RegistraExclusaoPedido();
 }
 
 } // namespace kv

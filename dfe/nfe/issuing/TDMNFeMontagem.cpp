@@ -50,6 +50,46 @@ bool ValorValido(const QString &valor)
     return !(valor.isEmpty() || valor == QLatin1String(".") || valor == QLatin1String("0"));
 }
 
+void PreenchePagamento(TNFe &nfe, const QString &tipo, const QString &descricao)
+{
+    // The kinds a collection type can have, as the payment form of the note.
+    // Goods given away, exchanged or taken back are paid by nobody.
+    struct Forma {
+        const char *tipo;
+        TdfFormaPagamento forma;
+    };
+    static const Forma formas[] = {
+        {"DINHEIRO", fpDinheiro},
+        {"CHEQUE", fpCheque},
+        {"CARTAO_CREDITO", fpCartaoCredito},
+        {"CARTAO_DEBITO", fpCartaoDebito},
+        {"BOLETO", fpBoletoBancario},
+        {"DEPOSITO_EM_CONTA", fpDepositoBancario},
+        {"PIX", fpPixDinamico},
+        {"VALE", fpValePresente},
+        {"TICKET", fpValeAlimentacao},
+        {"BONIFICACAO", fpSemPagamento},
+        {"TROCA", fpSemPagamento},
+        {"DEVOLUCAO_CLIENTE", fpSemPagamento},
+    };
+    const QString chave = tipo.trimmed().toUpper();
+    TdfFormaPagamento forma = fpOutro;
+    for (const Forma &f : formas)
+        if (chave == QLatin1String(f.tipo))
+            forma = f.forma;
+
+    TpagCollectionItem &p = *nfe.pag.New();
+    p.tPag = forma;
+    // The payment group knows only cash and term; "other" leaves it out.
+    if (nfe.ide.indPag == ipVista || nfe.ide.indPag == ipPrazo)
+        p.indPag = nfe.ide.indPag;
+    p.vPag = forma == fpSemPagamento ? DecimalFixo() : nfe.total.ICMSTot.vNF;
+    if (forma == fpOutro) {
+        const QString texto = descricao.trimmed();
+        p.xPag = texto.isEmpty() ? QStringLiteral("OUTROS") : texto;
+    }
+}
+
 } // namespace kv::nfe::montagem
 
 namespace {
@@ -265,7 +305,7 @@ dest_par.parcep as dest_CEP,
 dest_par.parfone as dest_fone,
 dest_par.pardddfone as dest_dddfone,
 cast(dest_par.paremail as varchar(60)) as dest_email,
-i.cli_ie_ent as dest_IE,
+case when dest_cli.cliparcod is null then dest_par.parierg else dest_cli.cli_ie_ent end as dest_IE,
 -- product
 nfiprocod as cProd_cod,
 proref as cProd_ref,
@@ -366,6 +406,9 @@ case when rca_par.parcel is null or trim(rca_par.parcel)='' then '.' else rca_pa
 case when pvpedcli is null or trim(pvpedcli)='' then '0' else pvpedcli end as pedcli,
 case when nfobs is null or trim(nfobs)='' then '.' else nfobs end as nfobs,
 case when plpgdes is null then '.' else plpgdes end as plano,
+-- payment: the invoice's own collection type
+(select tctipo from tc where tccod = nftccod) as pag_tctipo,
+(select tcdes from tc where tccod = nftccod) as pag_tcdes,
 0 as nf_freteret_valor,
 0 as nf_freteret_icms,
 0 as nf_freteret_cod,
@@ -386,10 +429,11 @@ join par emi_par on nfempparcod = emi_par.parcod
 join mun emi_mun on emi_par.parmuncod = emi_mun.muncod
 join uf emi_uf on emi_mun.munufsigla=emi_uf.ufsigla
 join par as dest_par on nfparcod=dest_par.parcod
-join (select climuncodent,cliparcod from cli union (select parmuncod,p.parcod from par as p join (select parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on m.cliparcod=dest_par.parcod
-join mun dest_mun on m.climuncodent=dest_mun.muncod
+-- the recipient's town and registration: a customer's delivery ones, any other partner's own,
+-- found through the customer's key rather than by reading every partner and customer
+left join cli as dest_cli on dest_cli.cliparcod=dest_par.parcod
+join mun dest_mun on dest_mun.muncod=case when dest_cli.cliparcod is null then dest_par.parmuncod else dest_cli.climuncodent end
 join uf dest_uf on dest_mun.munufsigla=dest_uf.ufsigla
-join (select cli_ie_ent,cliparcod from cli union (select parierg,p.parcod from par as p join (select parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as i on i.cliparcod=dest_par.parcod
 left join par as transp_par on nftranspcod=transp_par.parcod
 left join mun transp_mun on transp_par.parmuncod=transp_mun.muncod
 left join uf transp_uf on transp_mun.munufsigla=transp_uf.ufsigla
@@ -466,6 +510,8 @@ void TDMNFe::IniciaNota(TDataSet *Q, int Emissao, const QDateTime &DataContingen
     m_nota = std::make_unique<Acumuladores>();
     Acumuladores &a = *m_nota;
     a.criaReceber = Texto(Q, "opnfcpr") == QLatin1String("S");
+    a.tipoPagamento = Texto(Q, "pag_tctipo");
+    a.descricaoPagamento = Texto(Q, "pag_tcdes");
 
     NotaFiscal &nota = RURoNFe1.NotasFiscais().Add();
     a.nfe = &nota.NFe();
@@ -577,6 +623,9 @@ where cast(cast(cprempparcod as varchar)||cast(cprparcod as varchar)||cast(cprdo
     cobranca.Params[0].SetAsString(Texto(Q, "cNF"));
     cobranca.Open();
     if (!cobranca.IsEmpty()) {
+        // Layout 4.00 wants the invoice's number wherever the bill's values
+        // are written.
+        n.cobr.fat.nFat = QString::number(ide.nNF);
         if (cobranca.FieldByName(QStringLiteral("cprpgtccod"))->AsInteger() < 1)
             a.tipoCobranca = QStringLiteral(".");
         else
@@ -659,6 +708,7 @@ void TDMNFe::FechaNota()
     t.vCOFINS = a.vCOFINS;
     t.vOutro = a.vOutro;
     t.vNF = a.vNF;
+    PreenchePagamento(n, a.tipoPagamento, a.descricaoPagamento);
 
     n.transp.modFrete = a.modFrete == 0 ? mfContaEmitente : mfContaDestinatario;
     if (a.transpCNPJ.trimmed().size() > 10) {

@@ -28,6 +28,10 @@ struct Acumuladores {
 
     // The additional-information values, overwritten by every row.
     QString carregamento, fantasia, rcaNome, rcaCelular, pedido, plano, pedidoCliente, observacao;
+
+    // The invoice's collection type: its kind (tctipo) and description,
+    // empty when the invoice names none.
+    QString tipoPagamento, descricaoPagamento;
 };
 
 QString Texto(TDataSet *Q, const char *coluna);
@@ -35,5 +39,9 @@ int Inteiro(TDataSet *Q, const char *coluna);
 DecimalFixo Fixo(TDataSet *Q, const char *coluna);
 // Not empty, "." nor "0": the statement's way of saying "none".
 bool ValorValido(const QString &valor);
+
+// The note's one payment, from the kind of the invoice's collection type and
+// its description, for the note's indPag and total (both set before).
+void PreenchePagamento(TNFe &nfe, const QString &tipo, const QString &descricao);
 
 } // namespace kv::nfe::montagem

@@ -3,6 +3,7 @@
 // invoice list over it.
 
 #include "ApoioEmissao.h"
+#include "CadastrosNota.h"
 
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/core/tests/CertificadosTeste.h"
@@ -20,48 +21,32 @@ namespace emissaoteste {
 // makes of them keep their own numbers.
 // Company 10 (normal regime, São Paulo) selling to customer 7 in Campinas:
 // invoice 501 with three items, carrier 30, driver 31, vehicle 1, order 100
-// of representative 20, and its receivable of two instalments.
+// of representative 20, paid by bank slip (collection type 1), and its
+// receivable of two instalments.
 class MontagemNFeBase : public EmissaoTest
 {
 protected:
     MontagemNFeBase()
     {
         nfeteste::fixarFusoHorario();
+        tdb.exec(CadastrosNota(3));
         tdb.exec(R"(
 update par set pardes = 'Kelvora Distribuição Ltda', parfan = 'KELVORA', parcnpjcpf = '11222333000181',
   parierg = '110.042.490.114', parrua = 'Rua das Flores', parbai = 'Centro', parcep = '01001-000', parmuncod = 1,
   pardddfone = '11', parfone = '33334444' where parcod = 10;
-insert into mun (muncod, muncodibge, mundes, munufsigla) values (1, 3550308, 'São Paulo', 'SP'),
-  (2, 3509502, 'Campinas', 'SP');
 insert into emp (empparcod, emp_crt) values (10, 3);
 update conf set conf_mostra_desc_itens_nfe = 'N', conf_nfe_ordem_default = 0, conf_nfe_cof_ref_prod = 0,
   conf_danfe_lay = 1 where confempparcod = 10;
 insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parrua, parbai, parcep, parmuncod, pardddfone,
-  parfone, paremail, parcel) values
+  parfone, paremail) values
   (7, 'Cliente Único Ltda', 'CLIENTE', '33000167000101', '', 'Av. Brasil', 'Jardim', '13010-000', 1, '19',
-   '32325555', 'compras@cliente.com.br', null),
-  (30, 'Transportes Rápidos Ltda', 'RAPIDOS', '11444777000161', '123456789', 'Rua do Porto', 'Cais', '', 1, '', '',
-   '', null),
-  (31, 'José Motorista', '', '12345678909', '', '', '', '', 1, '', '', '', null),
-  (20, 'Vendedor Vinte', '', '', '', '', '', '', 1, '', '', '', '11999998888');
+   '32325555', 'compras@cliente.com.br');
 insert into cli (cliparcod, climuncodent, cli_ie_ent) values (7, 2, '');
-insert into vei (veicod, veiplaca, veiufplaca, vei_rntc) values (1, 'ABC1D23', 'SP', '12345678');
-insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta, opnfcpr) values
-  (5, 1, 'VENDA DE MERCADORIA', 'VE', 'S', 'NF', 'GC', 'S');
-insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO', 'BOL');
-insert into plpg (plpgcod, plpgdes) values (2, '30/60 DIAS');
-insert into pv (pvcod, pvempparcod, pvrcaparcod, pvpedcli, pvtccod) values (100, 10, 20, 'PC-77', 1);
-insert into marcas (marcascod, marcasdes) values (1, 'MARCA');
-insert into pro (procod, prodes, proref, proncm, promarcascod)
-  select g, 'Produto ' || g, 'REF' || g, '22030000', 1 from generate_series(1, 3) g;
-insert into est (estprocod, estempparcod) select g, 10 from generate_series(1, 3) g;
-insert into uve (uvecod, uveprocod, uvedes, uvecodbar, uvepesobruto, uvepesoliq)
-  select 1000 + g, g, 'CX 12', '', 1.5, 1.25 from generate_series(1, 3) g;
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfdtsai, nfhrsai,
   nfvl, nftipofrete, nftranspcod, nfmotparcod, nfveicod, nfpvcod, nfplpgcod, nfcarcod, nfobs, nfpesobruto,
-  nfpesoliq, nfnumvol) values
+  nfpesoliq, nfnumvol, nftccod) values
   (1, 10, 7, 501, '1', 5, 'P', '2026-03-05', '2026-03-05', '10:30:00', 60, 'C', 30, 31, 1, 100, 2, 33,
-   'Entregar pela manhã', 12.5, 11, 4);
+   'Entregar pela manhã', 12.5, 11, 4, 1);
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, nfivlunit, nfivl,
   nfivldesc, nficstcod, nficstpiscofinscod, nfibcicms, nfialiqicms, nfivlicms, nfivlpis, nfialiqpis, nfivlcofins,
   nfialiqcofins, nfivlipi, nfivloutrasdesp, nfivlfrete)
@@ -93,7 +78,7 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
     // The module after building the fixture's invoice, marked alone.
     std::unique_ptr<TDMNFe> montaMarcada()
     {
-        auto dm = std::make_unique<TDMNFe>();
+        auto dm = moduloAssinante();
         lista.Close();
         abreLista(QStringLiteral("1"));
         dm->MontaNotas(&lista, 0, false, QDateTime(), QString());
@@ -102,7 +87,17 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
 
     TNFe &nota(TDMNFe &dm, int i = 0) { return dm.RURoNFe1.NotasFiscais()[i].NFe(); }
 
-    // A module that signs with the company's test certificate.
+    // What the official schema says of the note, signed as generation signs
+    // it (nothing when it is valid).
+    QStringList errosDaNota(TDMNFe &dm, int i = 0)
+    {
+        NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[i];
+        nf.Assinar();
+        return nfeteste::errosDeSchema(nf.XMLAssinado);
+    }
+
+    // A module that signs with the company's test certificate and validates
+    // against the official schemas.
     std::unique_ptr<TDMNFe> moduloAssinante()
     {
         QFile::copy(certteste::empresa().pfx, certificados.filePath("empresa.pfx"));
@@ -114,6 +109,7 @@ from nf left join nfe on nfenfcod = nfcod where nfempparcod = 10 order by nfcod)
         else
             qputenv("KELVORA_CERTIFICADOS", antes);
         dm->RURoNFe1.Configuracoes()->Certificados()->SetSenha(certteste::senha());
+        dm->RURoNFe1.Configuracoes()->Arquivos()->SetPathSchemas(nfeteste::pastaSchemas());
         return dm;
     }
 

@@ -12,8 +12,8 @@
 #include "tests/support/ServidorImpressao.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -47,18 +47,20 @@ QByteArray respostaLote()
             recibo + QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe>"));
 }
 
-// The processed batch; without a key, no protocol entry at all.
+// The processed batch; without a key, no protocol entry at all. Only an
+// authorisation or a denial carries a protocol number; a rejection has none.
 QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotivo)
 {
+    const bool comProtocolo = cStat == 100 || cStat == 110 || cStat == 150 || cStat == 301 || cStat == 302;
     const QString prot =
         chave.isEmpty()
             ? QString()
-            : QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID135260000000042\"><tpAmb>2</tpAmb>"
-                             "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") +
-                  chave +
-                  QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto><nProt>135260000000042"
-                                 "</nProt><digVal>AAAA</digVal><cStat>") +
-                  QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo +
+            : QStringLiteral("<protNFe versao=\"4.00\"><infProt") +
+                  (comProtocolo ? QStringLiteral(" Id=\"ID135260000000042\"") : QString()) +
+                  QStringLiteral("><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") +
+                  chave + QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
+                  (comProtocolo ? QStringLiteral("<nProt>135260000000042</nProt><digVal>AAAA</digVal>") : QString()) +
+                  QStringLiteral("<cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo +
                   QStringLiteral("</xMotivo></infProt></protNFe>");
     return nfeteste::envelopeResposta(
         servicoRetorno,
@@ -99,10 +101,8 @@ QByteArray respostaSituacao(const QString &chave, bool cancelada)
             cancelamento + QStringLiteral("</retConsSitNFe>"));
 }
 
-// The fixture's invoice sent through the local authority in homologation.
-// The notes as built carry no payment group, which the official layout
-// requires (the building tests show it): the schemas here take any note, so
-// what is tested is the sending and what is stored of its answers.
+// The fixture's invoice sent through the local authority in homologation,
+// validated against the official schemas on the way.
 class EnvioNFeTest : public MontagemNFeBase
 {
 protected:
@@ -125,7 +125,6 @@ protected:
         QDir().mkpath(pastaXml());
         QDir().mkpath(pastaPdf());
         tdb.exec("update conf set conf_nfe_uf = 'SP' where confempparcod = 10");
-        escreveSchemasPermissivos();
     }
 
     std::unique_ptr<TDMNFe> modulo(const QString &copias)
@@ -140,8 +139,7 @@ protected:
         conf->WebServices()->SetTimeOut(5000);
         conf->WebServices()->SetTentativas(1);
         conf->WebServices()->AguardarConsultaRet = 0;
-        conf->Arquivos()->SetPathSchemas(schemas.path());
-        const QString tabela = schemas.filePath(QStringLiteral("servicos.ini"));
+        const QString tabela = servicos.filePath(QStringLiteral("servicos.ini"));
         QFile f(tabela);
         f.open(QIODevice::WriteOnly);
         f.write(QStringLiteral("[NFe_SP_H]\nNfeStatusServico_4.00=%1\nNfeAutorizacao_4.00=%2\n"
@@ -165,22 +163,6 @@ protected:
         auto dm = montaMarcada();
         dm->RURoNFe1.NotasFiscais().GerarNFe();
         return nota(*dm).infNFe.Id.mid(3);
-    }
-
-    void escreveSchemasPermissivos()
-    {
-        const QByteArray lax =
-            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-            "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" elementFormDefault=\"qualified\">"
-            "<xs:element name=\"NFe\"><xs:complexType><xs:sequence><xs:any processContents=\"skip\" "
-            "minOccurs=\"0\" maxOccurs=\"unbounded\" namespace=\"##any\"/></xs:sequence>"
-            "<xs:anyAttribute processContents=\"skip\"/></xs:complexType></xs:element></xs:schema>";
-        QDirIterator it(nfeteste::pastaSchemas(), {QStringLiteral("*.xsd")}, QDir::Files);
-        while (it.hasNext()) {
-            QFile f(schemas.filePath(QFileInfo(it.next()).fileName()));
-            f.open(QIODevice::WriteOnly);
-            f.write(lax);
-        }
     }
 
     void enfileira(const QString &chaveProtocolo, int cStat, const QString &xMotivo)
@@ -227,7 +209,7 @@ protected:
     static inline std::unique_ptr<kv::test::ServidorImpressao> impressao;
     // Jobs the print server received before this test.
     static inline int jobs = 0;
-    QTemporaryDir schemas;
+    QTemporaryDir servicos;
     std::unique_ptr<TDMNFe> dm;
     Eventos eventos;
     ObservadorGravador observador{eventos};
@@ -247,11 +229,21 @@ TEST_F(EnvioNFeTest, AuthorisedNoteStoresItsProtocolForItsInvoiceAndExportsItsDa
     EXPECT_EQ(coluna("nfe_infprot_recibo"), recibo);
     EXPECT_EQ(coluna("nfe_infprot_cstat"), "100");
     EXPECT_EQ(coluna("nfe_infprot_tpamb"), "2");
+    EXPECT_EQ(coluna("nfe_infprot_id"), "ID135260000000042");
+    EXPECT_EQ(coluna("nfe_infprot_digval"), "AAAA");
     EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
     EXPECT_EQ(pdfs().size(), 1);
     // No copies asked: exported, not printed.
     EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
-    EXPECT_TRUE(eventos.contains(QStringLiteral("Status: Finalizado")));
+    // The result first, then the protocol stored, the prints and the PDF.
+    const QStringList passos = eventos.filter(QRegularExpression(QStringLiteral(
+        "^(ResultadoNota|Status: (Verificando|Gravando|Imprimindo|Salvando|Definindo|Finalizado))")));
+    EXPECT_EQ(passos, (QStringList{QStringLiteral("Status: Verificando confirmação da nota... "),
+                                   resultados().value(0), QStringLiteral("Status: Gravando protocolo de envio... "),
+                                   QStringLiteral("Status: Imprimindo nota: KELVORA"),
+                                   QStringLiteral("Status: Salvando PDF da nota: KELVORA"),
+                                   QStringLiteral("Status: Definindo nota como impressa..."),
+                                   QStringLiteral("Status: Finalizado")}));
     EXPECT_EQ(eventos.last(), QStringLiteral("NotaAtual: "));
 }
 
@@ -285,7 +277,7 @@ TEST_F(EnvioNFeTest, AuthorisedDanfeIsPrintedOncePerCopy)
     }
 }
 
-TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothing)
+TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAnUnconfirmedNoteStoresNothing)
 {
     const QString k = chaveGerada();
     EXPECT_TRUE(envia(QStringLiteral("1"), k, 301, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente")));
@@ -304,6 +296,17 @@ TEST_F(EnvioNFeTest, DenialIsStoredWithoutPrintingAndAMissingProtocolStoresNothi
     EXPECT_TRUE(resultados().isEmpty());
     EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
     EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+
+    // A rejected note comes back without protocol number: reported as not
+    // confirmed with the authority's reason, and nothing stored or printed.
+    EXPECT_TRUE(envia(QStringLiteral("1"), k, 204, QStringLiteral("Rejeição: Duplicidade de NF-e")));
+    EXPECT_EQ(resultados(), QStringList{QStringLiteral("ResultadoNota|501|") + k +
+                                        QStringLiteral("|não confirmada|Rejeição: Duplicidade de NF-e|204")});
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+    EXPECT_EQ(coluna("nfe_infprot_cstat"), "");
+    EXPECT_EQ(coluna("nfe_infdeneg_nprot"), "");
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
 }
 
 TEST_F(EnvioNFeTest, SituationQueryStoresAProtocolAndACancellationOnce)
@@ -376,6 +379,41 @@ TEST_F(EnvioNFeTest, DpecNoteConfirmedByTheSituationQueryStoresItsRegistrationAn
     EXPECT_EQ(eventos.filter(QStringLiteral("Imprimindo nota DPEC")).size(), 1);
     EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
     EXPECT_TRUE(pdfs().isEmpty());
+}
+
+TEST_F(EnvioNFeTest, FsdaNoteIsGeneratedWithItsOwnKeyAndSendingTransmitsNothing)
+{
+    const QString justificativa = QStringLiteral("Falha no acesso ao SEFAZ");
+    const QDateTime contingencia(QDate(2026, 3, 5), QTime(14, 0));
+    QTemporaryDir instalacao;
+    tdb.exec(QStringLiteral("update conf set confdirinst = '%1' where confempparcod = 10").arg(instalacao.path()));
+    dm = modulo(QStringLiteral("1"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    const qsizetype antes = servidor->pedidos().size();
+
+    ASSERT_TRUE(dm->GerarNFe(&lista, 4, justificativa, contingencia, false)) << eventos.join('\n').toStdString();
+    const TNFe &n = nota(*dm);
+    EXPECT_EQ(n.ide.tpEmis, teFSDA);
+    const QString xml = dm->RURoNFe1.NotasFiscais()[0].XMLAssinado;
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>5</tpEmis>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>") + justificativa + QStringLiteral("</xJust>")));
+    // The contingency key has its own column; the normal one stays empty.
+    EXPECT_EQ(coluna("nfechave_fsda"), n.infNFe.Id);
+    EXPECT_EQ(coluna("nfe_xml_id_fsda"), n.infNFe.Id);
+    EXPECT_EQ(coluna("nfechave"), "");
+
+    eventos.clear();
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    EXPECT_TRUE(dm->EnviarNFe(&lista, 4, justificativa, contingencia, false));
+    EXPECT_EQ(eventos, (QStringList{QStringLiteral("Status: Gerando..."), QStringLiteral("Status: Assinando..."),
+                                    QStringLiteral("Status: Validando..."), QStringLiteral("Status: Enviando..."),
+                                    QStringLiteral("Status: Finalizado"), QStringLiteral("NotaAtual: ")}));
+    EXPECT_EQ(servidor->pedidos().size(), antes);
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
 }
 
 } // namespace

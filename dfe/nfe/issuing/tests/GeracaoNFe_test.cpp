@@ -92,18 +92,57 @@ TEST_F(GeracaoNFeTest, KeyIsStoredForTheInvoiceOfTheNoteAndTheXmlCopiedToItsMont
     EXPECT_EQ(NomeMesPasta(3), QStringLiteral("Março"));
 }
 
-TEST_F(GeracaoNFeTest, UnreachableInstallationFolderStoresNoKey)
+TEST_F(GeracaoNFeTest, GenerationBuildsSignsValidatesAndStoresTheKeyOfEachMarkedInvoice)
+{
+    // A second invoice, of a lower number: its note comes first.
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfvl, "
+             "nftccod) values (2, 10, 7, 499, '1', 5, 'P', '2026-03-06', 20, 1);"
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, "
+             "nfivlunit, nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', "
+             "'01');"
+             "insert into nfe (nfenfcod) values (2);");
+    auto dm = modulo();
+    abreLista(QStringLiteral("1,2"));
+    ASSERT_TRUE(dm->GerarNFe(&lista, 0, QString(), QDateTime(), false)) << eventos.join('\n').toStdString();
+
+    // Validated against the official schemas on the way (the module's).
+    EXPECT_EQ(eventos.filter(QStringLiteral("Mensagem")),
+              (QStringList{QStringLiteral("Mensagem 6 16: Tem certeza que deseja gerar a(s) NFe(s)?"),
+                           QStringLiteral("Mensagem 7 8: \r\nNúmero de NFs geradas: 2")}));
+    ASSERT_EQ(dm->RURoNFe1.NotasFiscais().Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TNFe &n = nota(*dm, i);
+        const QString id = n.infNFe.Id;
+        SCOPED_TRACE(n.ide.nNF);
+        ASSERT_EQ(id.size(), 47);
+        // Each key in its own invoice's row.
+        const QString nfcod = n.ide.nNF == 499 ? QStringLiteral("2") : QStringLiteral("1");
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select nfechave from nfe where nfenfcod = ") + nfcod), id);
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select nfe_xml_id from nfe where nfenfcod = ") + nfcod), id);
+        EXPECT_TRUE(tdb.scalar(QStringLiteral("select nfe_texto_xml from nfe where nfenfcod = ") + nfcod).contains(id));
+        // The signed copy in the XML folder, the automatic copy in its
+        // month's.
+        EXPECT_TRUE(QFileInfo::exists(QDir(pastaXml()).filePath(id.mid(3) + QStringLiteral("-nfe.xml"))));
+        EXPECT_TRUE(QFileInfo::exists(QDir(pastaMes()).filePath(id + QStringLiteral("-nfe.xml"))));
+    }
+    EXPECT_EQ(nota(*dm, 0).ide.nNF, 499);
+}
+
+TEST_F(GeracaoNFeTest, UnreachableInstallationFolderStoresNoKeyAndGenerationStillSucceeds)
 {
     tdb.exec("update conf set confdirinst = '/nao/existe/kelvora' where confempparcod = 10");
     auto dm = modulo();
-    gera(*dm);
+    abreLista(QStringLiteral("1"));
     kv::ModalScript script;
     script.press("&OK");
-    dm->GravaChaves(&lista, 0);
+    EXPECT_TRUE(dm->GerarNFe(&lista, 0, QString(), QDateTime(), false));
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].flags, 4);
     EXPECT_EQ(corpo(script.shown()[0]), "O diretório /nao/existe/kelvora não está acessível.");
     EXPECT_EQ(tdb.scalar("select coalesce(nfechave, '') from nfe where nfenfcod = 1"), "");
+    // The notes were generated all the same, and counted.
+    EXPECT_EQ(dm->RURoNFe1.NotasFiscais().Count(), 1);
+    EXPECT_EQ(eventos.filter(QStringLiteral("Número de NFs geradas: 1")).size(), 1);
 }
 
 TEST_F(GeracaoNFeTest, WithoutXmlCopyInTheDatabaseOnlyTheKeyIsStored)

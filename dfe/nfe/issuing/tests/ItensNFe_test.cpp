@@ -16,11 +16,13 @@ class ItensNFeTest : public MontagemNFeBase
 };
 
 // Each case changes the fixture's invoice (item 1 is the one looked at) and
-// checks what its first det holds.
+// checks what its first det holds; the note must meet the official schema,
+// except for the one element named where the two disagree.
 struct CasoItem {
     const char *nome;
     const char *ajuste;
     std::function<void(const TNFe &, const TDetCollectionItem &)> confere;
+    const char *divergencia = nullptr;
 };
 
 TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
@@ -72,8 +74,8 @@ TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
          "update nfi set nficstcod = '060', nficsosncod = null where nfiprocod = 1",
          [](const TNFe &, const TDetCollectionItem &i) { EXPECT_EQ(i.imposto.ICMS.CSOSN, csosn900); }},
         {"Simples Nacional, CSOSN 101: own ICMS and the credit",
-         "update emp set emp_crt = 1; update nfi set nficsosncod = 101, nfialiqcredsn = 1.25,"
-         " nfivlcredicmssn = 0.25 where nfiprocod = 1",
+         "update emp set emp_crt = 1; update nfi set nficsosncod = 102;"
+         "update nfi set nficsosncod = 101, nfialiqcredsn = 1.25, nfivlcredicmssn = 0.25 where nfiprocod = 1",
          [](const TNFe &, const TDetCollectionItem &i) {
              EXPECT_EQ(i.imposto.ICMS.CSOSN, csosn101);
              EXPECT_EQ(i.imposto.ICMS.vICMS, d("3.6"));
@@ -111,7 +113,10 @@ TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
              EXPECT_EQ(i.prod.comb.cProdANP, 650101001);
              EXPECT_EQ(i.prod.comb.UFCons, "SP");
              EXPECT_EQ(n.det[1]->prod.comb.cProdANP, 0);
-         }},
+         },
+         // The fuel group of the layout also wants the product's ANP
+         // description, which these notes do not give.
+         "descANP"},
         {"IPI 0: no IPI group",
          "",
          [](const TNFe &, const TDetCollectionItem &i) {
@@ -162,6 +167,14 @@ TEST_F(ItensNFeTest, ItemAndTaxGroupsFollowTheRowAndTheIssuersRegime)
             const TNFe &n = nota(*dm);
             ASSERT_EQ(n.det.Count(), 3);
             c.confere(n, *n.det[0]);
+            const QStringList erros = errosDaNota(*dm);
+            if (!c.divergencia) {
+                EXPECT_EQ(erros, QStringList());
+            } else {
+                EXPECT_FALSE(erros.isEmpty());
+                for (const QString &erro : erros)
+                    EXPECT_TRUE(erro.contains(QLatin1String(c.divergencia))) << erro.toStdString();
+            }
         }
         // Back to the fixture's values for the next case.
         tdb.exec("update conf set conf_mostra_desc_itens_nfe = 'N', conf_nfe_cof_ref_prod = 0;"

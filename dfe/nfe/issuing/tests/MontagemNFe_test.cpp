@@ -2,8 +2,10 @@
 
 #include "ApoioMontagem.h"
 
+#include "dfe/nfe/ConversaoNFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
+#include "dfe/nfe/issuing/TDMNFeMontagem.h"
 #include "dfe/nfe/tests/ApoioNFeTeste.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -113,40 +115,164 @@ TEST_F(MontagemNFeTest, OneInvoiceOfThreeItemsMakesOneSignedNoteThatTheSchemaAcc
     EXPECT_EQ(n.transp.modFrete, mfContaEmitente);
     EXPECT_EQ(n.transp.transporta.xNome, "Transportes Rapidos Ltda");
     EXPECT_EQ(n.transp.veicTransp.placa, "ABC1D23");
-    // The receivable's instalments.
+    // The receivable's instalments, under the invoice's number.
     ASSERT_EQ(n.cobr.dup.Count(), 2);
     EXPECT_EQ(n.cobr.dup[0]->nDup, "501/1");
+    EXPECT_EQ(n.cobr.fat.nFat, "501");
     EXPECT_EQ(n.cobr.fat.vOrig, nfeteste::d("60"));
+    // Paid by the invoice's bank slip, the whole note.
+    ASSERT_EQ(n.pag.Count(), 1);
+    EXPECT_EQ(FormaPagamentoToStr(n.pag[0]->tPag), "15");
+    EXPECT_EQ(n.pag[0]->vPag, nfeteste::d("60"));
 
-    // The note carries no payment group, which layout 4.00 requires, and no
-    // invoice number, which the writer puts out (empty) beside the
-    // receivable's amounts: those are the schema's only complaints, and
-    // with both filled in it takes the note.
-    NotaFiscal &nf = dm.RURoNFe1.NotasFiscais()[0];
-    nf.Assinar();
-    const QStringList erros = nfeteste::errosDeSchema(nf.XMLAssinado);
-    EXPECT_FALSE(erros.isEmpty());
-    for (const QString &erro : erros)
-        EXPECT_TRUE(erro.contains(QStringLiteral("}nFat'")) || erro.contains(QStringLiteral("detPag")))
-            << erro.toStdString();
-    n.cobr.fat.nFat = QStringLiteral("501");
-    nfeteste::novoPagamento(n, fpBoletoBancario, "60.00");
-    nf.Assinar();
-    EXPECT_EQ(nfeteste::errosDeSchema(nf.XMLAssinado), QStringList());
+    EXPECT_EQ(errosDaNota(dm), QStringList());
+}
+
+// What the note's one payment is for each kind of collection type.
+TEST(PagamentoNFe, KindOfTheCollectionTypeGivesThePaymentForm)
+{
+    struct Caso {
+        const char *tipo;
+        const char *descricao;
+        const char *tPag;
+        const char *vPag;
+        const char *xPag;
+    };
+    const Caso casos[] = {
+        {"DINHEIRO", "DINHEIRO", "01", "75.3", ""},
+        {"CHEQUE", "CHEQUE", "02", "75.3", ""},
+        {"CARTAO_CREDITO", "VISA", "03", "75.3", ""},
+        {"CARTAO_DEBITO", "ELO", "04", "75.3", ""},
+        {"BOLETO", "BOLETO", "15", "75.3", ""},
+        {"DEPOSITO_EM_CONTA", "DEPOSITO", "16", "75.3", ""},
+        {"PIX", "PIX", "17", "75.3", ""},
+        {" pix ", "PIX", "17", "75.3", ""},
+        {"VALE", "VALE", "12", "75.3", ""},
+        {"TICKET", "TICKET", "10", "75.3", ""},
+        // Nobody pays for these.
+        {"BONIFICACAO", "BRINDE", "90", "0", ""},
+        {"TROCA", "TROCA", "90", "0", ""},
+        {"DEVOLUCAO_CLIENTE", "DEVOLUCAO", "90", "0", ""},
+        // Any other kind: "other", named by the collection type.
+        {"OUTRO", "CREDIARIO PROPRIO", "99", "75.3", "CREDIARIO PROPRIO"},
+        {"FACTORY", "FOMENTO", "99", "75.3", "FOMENTO"},
+        {"", "CONVENIO", "99", "75.3", "CONVENIO"},
+        {"", "", "99", "75.3", "OUTROS"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " / " + c.descricao);
+        TNFe n;
+        n.ide.indPag = ipOutras;
+        n.total.ICMSTot.vNF = nfeteste::d("75.3");
+        kv::nfe::montagem::PreenchePagamento(n, QString::fromLatin1(c.tipo), QString::fromLatin1(c.descricao));
+        ASSERT_EQ(n.pag.Count(), 1);
+        EXPECT_EQ(FormaPagamentoToStr(n.pag[0]->tPag), c.tPag);
+        EXPECT_EQ(n.pag[0]->vPag, nfeteste::d(c.vPag));
+        EXPECT_EQ(n.pag[0]->xPag, c.xPag);
+        // "Other" is no indicator the payment group knows.
+        EXPECT_EQ(n.pag[0]->indPag, ipNenhum);
+    }
+    // Cash and term are carried.
+    for (const TdfIndicadorPagamento indPag : {ipVista, ipPrazo}) {
+        TNFe n;
+        n.ide.indPag = indPag;
+        kv::nfe::montagem::PreenchePagamento(n, QStringLiteral("DINHEIRO"), QString());
+        EXPECT_EQ(n.pag[0]->indPag, indPag);
+    }
+}
+
+TEST_F(MontagemNFeTest, PaymentComesFromTheInvoicesOwnCollectionTypeAndTheNoteMeetsTheSchema)
+{
+    // The order stays on bank slips throughout: only the invoice's own
+    // collection type counts.
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc, tctipo) values (2, 'PIX LOJA', 'PIX', 'PIX'),"
+             " (3, 'BRINDE', 'BON', 'BONIFICACAO'), (4, 'CREDIARIO', 'CR', null)");
+    struct Caso {
+        const char *nome;
+        const char *tccod;
+        const char *tPag;
+        const char *vPag;
+        const char *xPag;
+    };
+    const Caso casos[] = {
+        {"PIX", "2", "17", "60", ""},
+        {"bonus goods", "3", "90", "0", ""},
+        {"a collection type without kind", "4", "99", "60", "CREDIARIO"},
+        {"no collection type", "null", "99", "60", "OUTROS"},
+        {"a collection type that does not exist", "99", "99", "60", "OUTROS"},
+    };
+    auto modulo = moduloAssinante();
+    TDMNFe &dm = *modulo;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QStringLiteral("update nf set nftccod = %1 where nfcod = 1").arg(QLatin1String(c.tccod)));
+        lista.Close();
+        abreLista(QStringLiteral("1"));
+        dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+        TNFe &n = nota(dm);
+        ASSERT_EQ(n.pag.Count(), 1);
+        EXPECT_EQ(FormaPagamentoToStr(n.pag[0]->tPag), c.tPag);
+        EXPECT_EQ(n.pag[0]->vPag, nfeteste::d(c.vPag));
+        EXPECT_EQ(n.pag[0]->xPag, c.xPag);
+        EXPECT_EQ(errosDaNota(dm), QStringList());
+    }
+
+    // An invoice without receivable has no bill, so no bill number either.
+    tdb.exec("delete from cprpg; delete from cpr");
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    EXPECT_EQ(nota(dm).cobr.fat.nFat, "");
+    EXPECT_EQ(nota(dm).cobr.dup.Count(), 0);
+    EXPECT_EQ(errosDaNota(dm), QStringList());
+    EXPECT_FALSE(dm.RURoNFe1.NotasFiscais()[0].XMLAssinado.contains(QStringLiteral("<cobr>")));
 }
 
 TEST_F(MontagemNFeTest, HomologationReplacesTheRecipientWhateverTheInvoiceSays)
 {
     gravaIni("[WebService]\nAmbiente=1\n");
-    TDMNFe dm;
-    abreLista(QStringLiteral("1"));
-    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    auto modulo = montaMarcada();
+    TDMNFe &dm = *modulo;
     TNFe &n = nota(dm);
     EXPECT_EQ(n.dest.xNome, "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
     EXPECT_EQ(n.dest.CNPJCPF, "99.999.999/0001-91");
     EXPECT_EQ(n.dest.IE, "");
     EXPECT_EQ(n.ide.tpAmb, taHomologacao);
     EXPECT_EQ(dm.NfcodDaNota(0), 1);
+    EXPECT_EQ(errosDaNota(dm), QStringList());
+}
+
+TEST_F(MontagemNFeTest, RecipientIsACustomerAtItsDeliveryTownOrAnyOtherPartnerAtItsOwn)
+{
+    tdb.exec("update par set parierg = '987.654.321.000' where parcod = 7;"
+             "update cli set cli_ie_ent = '244.112.033.115' where cliparcod = 7");
+    struct Caso {
+        const char *nome;
+        const char *ajuste;
+        int notas;
+        const char *municipio;
+        const char *inscricao;
+    };
+    const Caso casos[] = {
+        {"customer: its delivery town and registration", "", 1, "Campinas", "244112033115"},
+        {"customer without delivery town: no note", "update cli set climuncodent = null where cliparcod = 7", 0, "",
+         ""},
+        {"partner that is no customer: its own town and registration", "delete from cli where cliparcod = 7", 1,
+         "Sao Paulo", "987654321000"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (*c.ajuste)
+            tdb.exec(c.ajuste);
+        auto dm = montaMarcada();
+        ASSERT_EQ(dm->RURoNFe1.NotasFiscais().Count(), c.notas);
+        if (c.notas == 0)
+            continue;
+        EXPECT_EQ(nota(*dm).dest.enderDest.xMun, c.municipio);
+        EXPECT_EQ(nota(*dm).dest.IE, c.inscricao);
+        EXPECT_EQ(nota(*dm).det.Count(), 3);
+        EXPECT_EQ(errosDaNota(*dm), QStringList());
+    }
 }
 
 TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
@@ -154,8 +280,9 @@ TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
     // Invoice 2 returns invoice 1 (emitted March 2026).
     tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, "
              "nfvl, nfdevolnfcod) values (2, 10, 7, 502, '1', 5, 'P', '2026-03-06', 20, 1);"
-             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiqtde, nfivlunit, "
-             "nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 2, 10, 20, '000', '01');");
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, "
+             "nfivlunit, nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', "
+             "'01');");
     const QString chave = QStringLiteral("35260311222333000181550010000005011000005012");
     struct Caso {
         const char *nome;
@@ -164,7 +291,8 @@ TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
     for (const Caso &c : {Caso{"with key", chave}, Caso{"without key", QString()}}) {
         SCOPED_TRACE(c.nome);
         tdb.exec(QStringLiteral("update nfe set nfechave = '%1' where nfenfcod = 1").arg(c.chave));
-        TDMNFe dm;
+        auto modulo = moduloAssinante();
+        TDMNFe &dm = *modulo;
         lista.Close();
         abreLista(QStringLiteral("2"));
         dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
@@ -183,6 +311,7 @@ TEST_F(MontagemNFeTest, ReturnInvoiceReferencesTheReturnedOneByKeyOrAsModelOne)
             EXPECT_EQ(ref.refNF.serie, 1);
             EXPECT_EQ(ref.refNF.nNF, 501);
         }
+        EXPECT_EQ(errosDaNota(dm), QStringList());
     }
 }
 
@@ -216,6 +345,7 @@ TEST_F(MontagemNFeTest, AdditionalInformationFollowsTheOrderAndStopsAtNine)
         for (const TobsContCollectionItem &o : nota(dm).infAdic.obsCont)
             campos << o.xCampo;
         EXPECT_EQ(campos, c.campos);
+        EXPECT_EQ(errosDaNota(dm), QStringList());
         if (c.campos.size() == 9) {
             const TobsContCollection &o = nota(dm).infAdic.obsCont;
             EXPECT_EQ(o[0]->xTexto, "33");
@@ -232,13 +362,13 @@ TEST_F(MontagemNFeTest, AdditionalInformationFollowsTheOrderAndStopsAtNine)
 TEST_F(MontagemNFeTest, CarrierWithoutTaxNumberFillsNeitherCarrierNorVehicle)
 {
     tdb.exec("update par set parcnpjcpf = '' where parcod = 30");
-    TDMNFe dm;
-    abreLista(QStringLiteral("1"));
-    dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
+    auto modulo = montaMarcada();
+    TDMNFe &dm = *modulo;
     const TNFe &n = nota(dm);
     EXPECT_EQ(n.transp.transporta.CNPJCPF, "");
     EXPECT_EQ(n.transp.transporta.xNome, "");
     EXPECT_EQ(n.transp.veicTransp.placa, "");
+    EXPECT_EQ(errosDaNota(dm), QStringList());
 }
 
 TEST_F(MontagemNFeTest, IdentitiesAreBoundAndNothingMarkedBuildsNothing)
