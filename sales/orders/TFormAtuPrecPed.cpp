@@ -156,8 +156,8 @@ TFormAtuPrecPed::TFormAtuPrecPed(QWidget *parent) : TFormBase(parent)
     ToolButton3->OnClick = [this](TObject *s) { ToolButton3Click(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
-    DBGridPedidos->OnTitleClick = [this](TColumn *c) { tituloClicado(DBGridPedidos, c); };
-    DBGridProdutos->OnTitleClick = [this](TColumn *c) { tituloClicado(DBGridProdutos, c); };
+    DBGridPedidos->OnTitleClick = [this](TColumn *c) { tituloClicado(c); };
+    DBGridProdutos->OnTitleClick = [this](TColumn *c) { tituloClicado(c); };
     OnShow = [this](TObject *s) {
         TFormBase::FormShow(s);
         IniciaForm(this, nullptr);
@@ -224,7 +224,7 @@ void TFormAtuPrecPed::tbGravarClick(TObject *)
     Mensagem(QStringLiteral("Preços atualizados com sucesso."), 8);
 }
 
-void TFormAtuPrecPed::tituloClicado(TDBGrid *, TColumn *coluna)
+void TFormAtuPrecPed::tituloClicado(TColumn *coluna)
 {
     LocalizaNaColuna(coluna, QStringLiteral("Busca de Documentos"), coluna->Title()->Caption(),
                      QStringLiteral("Documento não encontrado."));

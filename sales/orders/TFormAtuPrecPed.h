@@ -61,7 +61,7 @@ public:
     void tbGravarClick(TObject *Sender);
 
 private:
-    void tituloClicado(TDBGrid *grade, TColumn *coluna);
+    void tituloClicado(TColumn *coluna);
 
     QList<int> m_pedidos;
 };
