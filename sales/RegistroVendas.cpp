@@ -1,6 +1,7 @@
 #include "sales/RegistroVendas.h"
 
 #include "sales/orders/ExclusaoPedido.h"
+#include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
 #include "sales/orders/TFormConfirmSepPV.h"
 #include "sales/orders/TFormConsultaPV.h"
@@ -20,6 +21,7 @@
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormListaPrecoProduto.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPromocao.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFormTabPreco.h"
 #include "shell/RegistroTelas.h"
@@ -49,6 +51,8 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormManVolumePedido"), TelaDe(FormManVolumePedido));
     RegistraTela(QStringLiteral("TFormTranspPedido"), TelaDe(FormTranspPedido));
     RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
+    RegistraTela(QStringLiteral("TFormAtuPrecPed"), TelaDe(FormAtuPrecPed));
+    RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
 }
 
 void RegistraExclusoesVendas()

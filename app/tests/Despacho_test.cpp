@@ -190,6 +190,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtransppedido (TFormTranspPedido)",
              "formcar (TFormCar)",
              "formcarnf (TFormCarNf)",
+             "formatuprecped (TFormAtuPrecPed)",
+             "formpromocao (TFormPromocao)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
