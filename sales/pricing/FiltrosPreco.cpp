@@ -53,23 +53,6 @@ TLabel *RotuloEm(QWidget *pai, const QString &texto, int x, int y, int largura)
     return l;
 }
 
-TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
-TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    return e;
-}
-
 TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca)
 {
     return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
