@@ -18,14 +18,16 @@
 using kv::Decimal;
 using kv::ValorEdit;
 
+// Named apart from the income-statement dialog's helpers, which may share a
+// unity batch with these.
 namespace {
 
-void mostra(TEdit *e, const Decimal &v)
+void mostraOld(TEdit *e, const Decimal &v)
 {
     kv::MostraArredondado(e, v, 4);
 }
 
-void mostraPercentual(TEdit *e, const Decimal &v)
+void mostraPercentualOld(TEdit *e, const Decimal &v)
 {
     kv::MostraArredondado(e, v, 2);
 }
@@ -160,21 +162,21 @@ void TFormPrecoItemold::Calcular()
     }
     const Decimal d = p.PercentualDeducoes();
 
-    mostra(EditCustoCompra, custoCompra);
-    mostra(EditCustoContabil, custoContabil);
-    mostraPercentual(EditPercSTP, d);
-    mostra(EditVlPMZ, p.CustoTotalPrecoSugerido());
-    mostra(EditVlPrecoIdealMG, s);
-    mostraPercentual(EditPercMarkupIdeal, p.MarkupPrecoSugerido());
-    mostra(EditVlMarkupIdeal, p.ValorMarkupPrecoSugerido());
-    mostraPercentual(EditPercMargemFuturo, p.MargemPrecoFuturo());
-    mostra(EditVlMargemFuturo, p.ValorMargemPrecoFuturo());
-    mostraPercentual(EditPercMarkupFuturo, p.MarkupPrecoFuturo());
-    mostra(EditVlMarkupFuturo, p.ValorMarkupPrecoFuturo());
-    mostraPercentual(EditPercMargemAtual, p.MargemPrecoAtual());
-    mostra(EditVlMargemAtual, p.ValorMargemPrecoAtual());
-    mostraPercentual(EditPercMarkupAtual, p.MarkupPrecoAtual());
-    mostra(EditVlMarkupAtual, p.ValorMarkupPrecoAtual());
+    mostraOld(EditCustoCompra, custoCompra);
+    mostraOld(EditCustoContabil, custoContabil);
+    mostraPercentualOld(EditPercSTP, d);
+    mostraOld(EditVlPMZ, p.CustoTotalPrecoSugerido());
+    mostraOld(EditVlPrecoIdealMG, s);
+    mostraPercentualOld(EditPercMarkupIdeal, p.MarkupPrecoSugerido());
+    mostraOld(EditVlMarkupIdeal, p.ValorMarkupPrecoSugerido());
+    mostraPercentualOld(EditPercMargemFuturo, p.MargemPrecoFuturo());
+    mostraOld(EditVlMargemFuturo, p.ValorMargemPrecoFuturo());
+    mostraPercentualOld(EditPercMarkupFuturo, p.MarkupPrecoFuturo());
+    mostraOld(EditVlMarkupFuturo, p.ValorMarkupPrecoFuturo());
+    mostraPercentualOld(EditPercMargemAtual, p.MargemPrecoAtual());
+    mostraOld(EditVlMargemAtual, p.ValorMargemPrecoAtual());
+    mostraPercentualOld(EditPercMarkupAtual, p.MarkupPrecoAtual());
+    mostraOld(EditVlMarkupAtual, p.ValorMarkupPrecoAtual());
 
     // Every share, IRPJ and CSLL included, on the price chosen to show them.
     const Decimal b = precoEscolhido(p, s);
@@ -185,9 +187,9 @@ void TFormPrecoItemold::Calcular()
         {EditVlCofins, p.Impostos.PercCofins}, {EditVlIRPJ, p.Previsao.PercIRPJ}, {EditVlCSLL, p.Previsao.PercCSLL},
         {EditVlDespFixa, p.Previsao.PercDespFixa}, {EditVlSTP, d}, {EditVlMargemIdeal, p.MargemIdeal}};
     for (const auto &[edit, perc] : sobreB)
-        mostra(edit, kv::PercentualDe(perc, b));
-    mostra(EditVlDesc, kv::PercentualDe(ValorEdit(EditPercDesc), p.PrecoAtual));
-    mostra(EditVlAum, kv::PercentualDe(ValorEdit(EditPercAum), p.PrecoAtual));
+        mostraOld(edit, kv::PercentualDe(perc, b));
+    mostraOld(EditVlDesc, kv::PercentualDe(ValorEdit(EditPercDesc), p.PrecoAtual));
+    mostraOld(EditVlAum, kv::PercentualDe(ValorEdit(EditPercAum), p.PrecoAtual));
 
     for (TEdit *e : {EditPercMargemFuturo, EditPercMargemAtual})
         kv::DestacaMenor(e, EditPercMargemIdeal);

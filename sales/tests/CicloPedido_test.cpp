@@ -112,9 +112,9 @@ TEST_F(CicloPedido, TakingAnOrderMarksItUnlessAnotherUserHoldsIt)
     EXPECT_EQ(pedido(800, "pvusuparcodalterando"), "101");
 
     // Giving back frees only the user's own mark.
-    kv::LiberaPedido(800, 102);
+    kv::LiberaPedidoDoUsuario(800, 102);
     EXPECT_EQ(pedido(800, "pvusuparcodalterando"), "101");
-    kv::LiberaPedido(800, 101);
+    kv::LiberaPedidoDoUsuario(800, 101);
     EXPECT_EQ(pedido(800, "pvusuparcodalterando"), "0");
 }
 

@@ -115,7 +115,7 @@ QString TomaPedidoParaAlteracao(int pedido, int usuario)
     return QString();
 }
 
-void LiberaPedido(int pedido, int usuario)
+void LiberaPedidoDoUsuario(int pedido, int usuario)
 {
     // Only the user's own mark: a screen that merely shows an order someone
     // else is changing must not free it.

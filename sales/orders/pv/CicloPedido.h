@@ -44,7 +44,7 @@ QString RecusaPedidoReferenciado(int pedido);
 // holds it nothing changes and the answer names him; empty when taken.
 QString TomaPedidoParaAlteracao(int pedido, int usuario);
 // Gives the order back when the user holds it; another user's mark stays.
-void LiberaPedido(int pedido, int usuario);
+void LiberaPedidoDoUsuario(int pedido, int usuario);
 
 // The abandon of a change of a stored order: the collection type must suit
 // the plan's average term ("Cobrança inválida para esse plano de

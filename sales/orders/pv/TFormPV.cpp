@@ -98,9 +98,7 @@ QStringList lista(const char *const *nomes, size_t n)
 
 TLabel *rotulo(QWidget *pai, const QString &titulo, int x, int y)
 {
-    auto *l = new TLabel(pai, titulo);
-    l->SetBounds(x, y, 8 * int(titulo.size()) + 8, 15);
-    return l;
+    return kv::RotuloEm(pai, titulo.toUtf8().constData(), x, y);
 }
 
 TEdit *texto(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = true)
@@ -118,12 +116,7 @@ TEdit *texto(QWidget *pai, const char *nome, int x, int y, int largura, bool som
 
 TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, int x, int y, int largura)
 {
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(coluna));
-    return e;
+    return kv::EditDoCampo(pai, fonte, nome, coluna, x, y, largura);
 }
 
 TBitBtn *botao(QWidget *pai, const char *nome, const QString &titulo, int x, int y, int largura = 24)
@@ -656,9 +649,11 @@ void TFormPV::montaPlanoNegociado(QWidget *pagina)
         DBGridPvPlpg->AddColumn(QString::fromLatin1(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
     rotulo(pagina, QStringLiteral("Total Lançado"), 620, 70);
     LabelTotalLancado = rotulo(pagina, QString(), 720, 70);
+    LabelTotalLancado->SetBounds(720, 70, 150, 15);
     LabelTotalLancado->setObjectName(QStringLiteral("LabelTotalLancado"));
     rotulo(pagina, QStringLiteral("Diferença"), 620, 90);
     LabelDiferenca = rotulo(pagina, QString(), 720, 90);
+    LabelDiferenca->SetBounds(720, 90, 150, 15);
     LabelDiferenca->setObjectName(QStringLiteral("LabelDiferenca"));
 }
 
@@ -929,9 +924,7 @@ void TFormPV::ligaLookups()
         });
         m_lookups.emplace_back(l.codigo, lookup);
     }
-    for (const auto &[codigo, lookup] : m_lookups)
-        if (codigo == DBEditCli)
-            lookup->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), TColor(255));
+    lookupDe(DBEditCli)->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), TColor(255));
     bbCliNovo->OnClick = [this](TObject *) {
         if (kv::TelaExiste(QStringLiteral("TFormCli")) && QueryPV.State() == dsInsert) {
             defineCampo("pvcliparcod", QVariant());
@@ -1038,7 +1031,7 @@ void TFormPV::FormClose(TObject *Sender, TCloseAction &Action)
     // The save question first: Cancel keeps the screen, and the order, as
     // they are.
     FechaForm(this, &QueryPV);
-    kv::LiberaPedido(pedido, CodigoUsuario);
+    kv::LiberaPedidoDoUsuario(pedido, CodigoUsuario);
     QueryPVI.Close();
     TFormBase::FormClose(Sender, Action);
 }
@@ -1402,6 +1395,13 @@ void TFormPV::tbNovoClick(TObject *)
 void TFormPV::QueryPVNewRecord(TDataSet *DataSet)
 {
     LimpaCodigo(DataSet->FieldByName(QStringLiteral("pvrcaparcod")));
+    // What the previous order showed does not belong to the new one.
+    for (TEdit *e : {EditRCADes, EditCliDes, EditFantasia, EditCNPJCPF, EditLimite, EditLimiteDisp, EditBairro,
+                     EditLocalidade, EditTCDes, EditPPDes, EditPPPzMedio, EditOPNFDes, EditRefNFDes, EditTopoCliDes,
+                     EditTopoFantasia, Editlpdes})
+        e->Clear();
+    for (TEdit *e : EditsEndereco)
+        e->Clear();
     const QVariantList conf = RetornaValor(QStringLiteral(R"(select conf_usa_pv_orc, conf_cli_pvvarejo, conf_rca_pvvarejo,
   conf_opnf_pvvarejo, conf_tc_pvvarejo, conf_pp_pvvarejo
 from conf where confempparcod = :0)"),
@@ -1527,8 +1527,9 @@ void TFormPV::tbAlterarClick(TObject *)
 
 void TFormPV::tbGravarClick(TObject *)
 {
-    // The save of the whole order is not part of this version yet.
-    indisponivel(QStringLiteral("Gravar Pedido de Venda"));
+    // The save of the whole order is not part of this version yet; raised,
+    // so that closing after "save?" keeps the screen open.
+    throw Exception(kv::RotinaIndisponivel(QStringLiteral("Gravar Pedido de Venda")));
 }
 
 void TFormPV::tbExcluirClick(TObject *)
@@ -1596,7 +1597,7 @@ void TFormPV::QueryPVAfterCancel(TDataSet *)
         // "EX". The situation is written alone, at once.
         QueryPV.CancelUpdates();
         kv::MarcaPedidoAprovado(pedido);
-        kv::LiberaPedido(pedido, CodigoUsuario);
+        kv::LiberaPedidoDoUsuario(pedido, CodigoUsuario);
     }
     HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
 }
@@ -1605,10 +1606,7 @@ void TFormPV::QueryPVAfterCancel(TDataSet *)
 
 void TFormPV::bbRCAClick(TObject *Sender)
 {
-    TCriadorLookup *lookup = nullptr;
-    for (const auto &[codigo, l] : m_lookups)
-        if (codigo == DBEditRCA)
-            lookup = l;
+    TCriadorLookup *lookup = lookupDe(DBEditRCA);
     if (!lookup || !lookup->ExecutarLookup(Sender))
         return;
     CarregaSaldoFlex();
@@ -1618,10 +1616,7 @@ void TFormPV::bbRCAClick(TObject *Sender)
 
 void TFormPV::bbCliClick(TObject *Sender)
 {
-    TCriadorLookup *lookup = nullptr;
-    for (const auto &[codigo, l] : m_lookups)
-        if (codigo == DBEditCli)
-            lookup = l;
+    TCriadorLookup *lookup = lookupDe(DBEditCli);
     try {
         if (!lookup || !lookup->ExecutarLookup(Sender))
             return;
@@ -1765,10 +1760,7 @@ void TFormPV::CarregaLivroPreco()
 
 void TFormPV::bbPPClick(TObject *Sender)
 {
-    TCriadorLookup *lookup = nullptr;
-    for (const auto &[codigo, l] : m_lookups)
-        if (codigo == DBEditPP)
-            lookup = l;
+    TCriadorLookup *lookup = lookupDe(DBEditPP);
     try {
         if (Cliente() <= 0)
             throw TExcecaoDataSet(QStringLiteral("Informe o Cliente"), QueryPV.FieldByName(QStringLiteral("pvcliparcod")),
@@ -1879,10 +1871,7 @@ void TFormPV::AtualizaPromocoesEspeciais()
 
 void TFormPV::bbTCClick(TObject *Sender)
 {
-    TCriadorLookup *lookup = nullptr;
-    for (const auto &[codigo, l] : m_lookups)
-        if (codigo == DBEditTC)
-            lookup = l;
+    TCriadorLookup *lookup = lookupDe(DBEditTC);
     try {
         if (Cliente() <= 0)
             throw TExcecaoDataSet(QStringLiteral("Informe o Cliente"), QueryPV.FieldByName(QStringLiteral("pvcliparcod")),
@@ -1922,10 +1911,7 @@ void TFormPV::bbTCClick(TObject *Sender)
 
 void TFormPV::bbOPNFClick(TObject *Sender)
 {
-    TCriadorLookup *lookup = nullptr;
-    for (const auto &[codigo, l] : m_lookups)
-        if (codigo == DBEditOPNF)
-            lookup = l;
+    TCriadorLookup *lookup = lookupDe(DBEditOPNF);
     try {
         if (Cliente() <= 0)
             throw TExcecaoDataSet(QStringLiteral("Informe o Cliente"), QueryPV.FieldByName(QStringLiteral("pvcliparcod")),
@@ -1939,10 +1925,7 @@ void TFormPV::bbOPNFClick(TObject *Sender)
 
 void TFormPV::bbCliEndClick(TObject *Sender)
 {
-    TCriadorLookup *lookup = nullptr;
-    for (const auto &[codigo, l] : m_lookups)
-        if (codigo == DBEditCliEnd)
-            lookup = l;
+    TCriadorLookup *lookup = lookupDe(DBEditCliEnd);
     try {
         if (Cliente() <= 0)
             throw Exception(QStringLiteral("Selecione o Cliente"));
@@ -2057,6 +2040,14 @@ void TFormPV::CarregaHistoricoCompras()
 }
 
 // --- helpers
+
+TCriadorLookup *TFormPV::lookupDe(QWidget *codigo) const
+{
+    for (const auto &[campo, lookup] : m_lookups)
+        if (campo == codigo)
+            return lookup;
+    return nullptr;
+}
 
 void TFormPV::indisponivel(const QString &rotina)
 {

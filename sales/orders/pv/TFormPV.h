@@ -271,6 +271,8 @@ private:
     void mostraMensagemForcaVendas();
     void habilitaEstado();
     void indisponivel(const QString &rotina);
+    // The lookup binder of a code field (null before the screen's creation).
+    TCriadorLookup *lookupDe(QWidget *codigo) const;
     // Runs a handler's work, showing a refusal as a warning.
     void executa(const std::function<void()> &acao);
     int inteiro(const char *campo) const;

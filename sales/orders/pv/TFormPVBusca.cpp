@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 #include "shell/PrivilegiosEspeciais.h"
 
 int TFormPVBusca::ColunaBusca = 0;
@@ -33,14 +34,6 @@ TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool some
     if (somenteLeitura)
         e->SetTabStop(false);
     return e;
-}
-
-TBitBtn *botao(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai, QStringLiteral("..."));
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
 }
 
 TCheckBox *caixa(QWidget *pai, const char *nome, const char *titulo, int x, int y, bool marcada)
@@ -73,30 +66,25 @@ TFormPVBusca::TFormPVBusca(QWidget *parent) : kv::FormBusca(300, ColunaTexto, pa
     GroupBoxFiltro->SetHeight(170);
     QWidget *g = GroupBoxFiltro;
 
-    rotulo(g, "Cliente", 8, 16);
-    EditDev = edit(g, "EditDev", 8, 32, 70, false);
-    bbDev = botao(g, "bbDev", 80, 32);
-    EditDevDes = edit(g, "EditDevDes", 106, 32, 220, true);
+    // The code filters, each with its search button and description.
+    const auto filtro = [g](const char *nome, const char *titulo, int x, int y, const char *botao,
+                            const char *descricao, TEdit *&codigo, TBitBtn *&busca, TEdit *&texto) {
+        const kv::CodigoBusca c = kv::CodigoComBusca(g, nome, titulo, x, y);
+        c.botao->SetName(QString::fromLatin1(botao));
+        c.descricao->SetName(QString::fromLatin1(descricao));
+        codigo = c.codigo;
+        busca = c.botao;
+        texto = c.descricao;
+    };
+    filtro("EditDev", "Cliente", 8, 16, "bbDev", "EditDevDes", EditDev, bbDev, EditDevDes);
     EditDevFan = edit(g, "EditDevFan", 328, 32, 150, true);
-    rotulo(g, "Carregamento", 8, 58);
-    EditCarCod = edit(g, "EditCarCod", 8, 74, 70, false);
-    bbCar = botao(g, "bbCar", 80, 74);
-    rotulo(g, "Motorista", 106, 58);
-    EditCarMotDes = edit(g, "EditCarMotDes", 106, 74, 220, true);
-    rotulo(g, "Vendedor", 8, 100);
-    EditRca = edit(g, "EditRca", 8, 116, 70, false);
-    bbRCA = botao(g, "bbRCA", 80, 116);
-    EditRcaDes = edit(g, "EditRcaDes", 106, 116, 220, true);
+    filtro("EditCarCod", "Carregamento / Motorista", 8, 58, "bbCar", "EditCarMotDes", EditCarCod, bbCar,
+           EditCarMotDes);
+    filtro("EditRca", "Vendedor", 8, 100, "bbRCA", "EditRcaDes", EditRca, bbRCA, EditRcaDes);
     rotulo(g, "Nota", 340, 58);
     EditNota = edit(g, "EditNota", 340, 74, 90, false);
-    rotulo(g, "Localidade", 490, 16);
-    EditLoccod = edit(g, "EditLoccod", 490, 32, 60, false);
-    bbLoc = botao(g, "bbLoc", 552, 32);
-    EditLocDes = edit(g, "EditLocDes", 578, 32, 180, true);
-    rotulo(g, "Empresa", 490, 58);
-    EditEmpCod = edit(g, "EditEmpCod", 490, 74, 60, false);
-    bbEmp = botao(g, "bbEmp", 552, 74);
-    EditEmpDes = edit(g, "EditEmpDes", 578, 74, 180, true);
+    filtro("EditLoccod", "Localidade", 490, 16, "bbLoc", "EditLocDes", EditLoccod, bbLoc, EditLocDes);
+    filtro("EditEmpCod", "Empresa", 490, 58, "bbEmp", "EditEmpDes", EditEmpCod, bbEmp, EditEmpDes);
 
     cbAP = caixa(g, "cbAP", "Orçamento", 340, 100, true);
     cbAB = caixa(g, "cbAB", "Bloqueado", 440, 100, true);
