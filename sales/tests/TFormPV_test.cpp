@@ -7,6 +7,7 @@
 
 #include "core/TFormExc.h"
 #include "core/TRegistroWindows.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -356,6 +357,69 @@ TEST_F(TelaPV, CustomerChecks)
     f->QueryPV.FieldByName(QStringLiteral("pvsta"))->SetAsString(QStringLiteral("AP"));
     escolheCliente(51);
     EXPECT_EQ(campo("pvcliparcod"), "51");
+}
+
+TEST_F(TelaPV, OnlyTelemarketingTakesTheCustomersRepresentativeAndPrivatePersonsSeeTheirOperations)
+{
+    // An operation not enabled for private persons.
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfsta, opnfesp, opnfnat, opnfsit, opnftopnfcod, opnf_conta_id) "
+             "values (2, 'VENDA PJ', 'G', 'NF', 'S', 'A', 'VE', 1)");
+    tdb.exec("insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 2, 'N')");
+    const auto operacao = [this](int codigo) {
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SQL.SetText(f->MontaSQLBusca(f->DBEditOPNF, 1));
+        q.Params[0].SetAsInteger(codigo);
+        q.Open();
+        return q.IsEmpty() ? QString() : q.Fields()[0]->AsString();
+    };
+    abre(QStringLiteral("OP"));
+    f->tbNovo->Click();
+    EXPECT_EQ(operacao(2), "");
+    escolheCliente(50);
+    EXPECT_EQ(campo("pvcliparcod"), "50");
+    EXPECT_EQ(campo("pvrcaparcod"), "");
+    EXPECT_EQ(operacao(2), "VENDA PJ - G");
+    escolheCliente(51);
+    EXPECT_EQ(operacao(2), "");
+    EXPECT_EQ(operacao(1), "VENDA - G");
+}
+
+TEST_F(TelaPV, TheHeaderCheckNamesTheFirstMissingField)
+{
+    tdb.exec("update conf set conf_usa_nfe = 'S' where confempparcod = 10");
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfsta, opnfesp, opnfnat, opnfsit, opnftopnfcod, opnf_conta_id) "
+             "values (3, 'VENDA NFE', 'C', 'NF', 'S', 'A', 'VE', 1)");
+    tdb.exec("update cli set cliruaent = null where cliparcod = 50");
+    abre();
+    f->tbNovo->Click();
+    const auto confere = [this]() -> QString {
+        try {
+            f->ValidaCabecalho();
+            return QString();
+        } catch (const TExcecaoDataSet &e) {
+            return e.Campo()->FieldName() + QStringLiteral(": ") + e.message();
+        }
+    };
+    const struct {
+        const char *campo;
+        int valor;
+        const char *recusa;
+    } passos[] = {
+        {nullptr, 0, "pvrcaparcod: Informe o Vendedor."},
+        {"pvrcaparcod", 7, "pvcliparcod: Informe o Cliente."},
+        {"pvcliparcod", 50, "pvopnfcod: Informe a Operação da Nota Fiscal."},
+        {"pvopnfcod", 1, "pvplpgcod: Informe o Plano de Pagamento."},
+        {"pvplpgcod", 3, "pvtccod: Informe a Cobrança."},
+        // A managerial operation issues no NF-e: nothing more to ask.
+        {"pvtccod", 1, ""},
+        {"pvopnfcod", 3, "pvcliparcod: Cliente não possui Endereço de Entrega."},
+    };
+    for (const auto &p : passos) {
+        if (p.campo)
+            f->QueryPV.FieldByName(QString::fromLatin1(p.campo))->SetAsInteger(p.valor);
+        EXPECT_EQ(confere(), QString::fromUtf8(p.recusa)) << (p.campo ? p.campo : "");
+    }
 }
 
 TEST_F(TelaPV, AnotherPlanRepricesTheItemsKeepingTheirRatio)
