@@ -44,6 +44,7 @@
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
+#include "registers/TFormVInscr.h"
 #include "registers/TFormZona.h"
 #include "registers/TFrmVendasRCA.h"
 #include "shell/RegistroTelas.h"
@@ -101,6 +102,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
     RegistraTela(QStringLiteral("TFormRCAMv"), TelaDe(FormRCAMv));
     RegistraTela(QStringLiteral("TFormRCAPro"), TelaDe(FormRCAPro));
+    RegistraTela(QStringLiteral("TFormVInscr"), TelaDe(FormVInscr));
 }
 
 } // namespace kv
