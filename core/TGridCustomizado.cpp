@@ -141,14 +141,15 @@ void TGridCustomizado::ZerarTotais()
     avisaTotais();
 }
 
-void LocalizaNaColuna(TColumn *coluna)
+namespace {
+
+void localizaNaColuna(TColumn *coluna, const QString &titulo, const QString &rotulo, const QString &naoEncontrado)
 {
     TField *campo = coluna ? coluna->Field() : nullptr;
     if (!campo || campo->FieldKind() != fkData)
         return;
     QString texto;
-    if (!kv::PerguntaTexto(QStringLiteral("Busca"), QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() +
-                                                        QStringLiteral("."), texto))
+    if (!kv::PerguntaTexto(titulo, QStringLiteral("Informe (o/a) ") + rotulo + QStringLiteral("."), texto))
         return;
     TDataSet *ds = campo->DataSet();
     const int linhas = ds->RecordCount();
@@ -159,7 +160,21 @@ void LocalizaNaColuna(TColumn *coluna)
             return;
         }
     }
-    Mensagem(QStringLiteral("Registro não encontrado."), 8);
+    Mensagem(naoEncontrado, 8);
+}
+
+} // namespace
+
+void LocalizaNaColuna(TColumn *coluna)
+{
+    TField *campo = coluna ? coluna->Field() : nullptr;
+    localizaNaColuna(coluna, QStringLiteral("Busca"), campo ? campo->DisplayLabel() : QString(),
+                     QStringLiteral("Registro não encontrado."));
+}
+
+void LocalizaNaColuna(TColumn *coluna, const QString &titulo, const QString &naoEncontrado)
+{
+    localizaNaColuna(coluna, titulo, coluna ? coluna->Title()->Caption() : QString(), naoEncontrado);
 }
 
 void AtribuirMesmoValor(TGridCustomizado *grade)

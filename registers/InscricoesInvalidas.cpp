@@ -20,7 +20,7 @@ namespace {
 // others against their own municipality's. The union drops identical rows,
 // so a partner who is company and supplier is listed once per kind. Within
 // a kind and state the name orders the rows, so that two runs agree.
-const char *const sqlInscricoes =
+const char *const sqlInscricoesInvalidas =
     "(Select parcnpjcpf,pardes,parierg, munufsigla, 'Empresa' as tipo from par join emp on parcod=empparcod join "
     "mun on parmuncod = muncod) union (Select parcnpjcpf,pardes,parierg, munufsigla, 'Cliente' as tipo from par "
     "join cli on parcod = cliparcod join mun on climuncodent = muncod) union (Select parcnpjcpf,pardes,parierg, "
@@ -28,47 +28,47 @@ const char *const sqlInscricoes =
     "by tipo,munufsigla,pardes,parcnpjcpf";
 
 // The 5 header lines count in a page; the rule that closes it does not.
-constexpr int kLinhasPorPagina = 80;
+constexpr int kLinhasPaginaInscricoes = 80;
 
-QString tracos()
+QString tracosInscricoes()
 {
     return Replica(u'-', 129);
 }
 
-QString centro(const QString &texto, int largura)
+QString centroInscricoes(const QString &texto, int largura)
 {
     return Alinha(texto, largura, QStringLiteral("c"), false);
 }
 
-QString esquerda(const QString &texto, int largura)
+QString esquerdaInscricoes(const QString &texto, int largura)
 {
     return Alinha(texto, largura, QStringLiteral("e"), false);
 }
 
-class Listagem
+class ListagemInscricoes
 {
 public:
-    explicit Listagem(TImpressaoMatricial &saida) : m_saida(saida) {}
+    explicit ListagemInscricoes(TImpressaoMatricial &saida) : m_saida(saida) {}
 
     void Cabecalho()
     {
         m_linhas = 0;
-        Linha(QStringLiteral(" ") + tracos());
+        Linha(QStringLiteral(" ") + tracosInscricoes());
         Linha(QStringLiteral("|") +
-              centro(QStringLiteral("I N S C R I C O E S   E S T A D U A I S   I N V A L I D A S"), 119) +
-              centro(QStringLiteral("Pagina:") + QString::number(m_saida.Pagina), 10) + QStringLiteral("|"));
-        Linha(QStringLiteral("|") + tracos() + QStringLiteral("|"));
-        Linha(QStringLiteral("|") + centro(QStringLiteral("CNPJ/CPF"), 20) + QStringLiteral("|") +
-              centro(QStringLiteral("RAZAO SOCIAL/NOME"), 60) + QStringLiteral("|") +
-              centro(QStringLiteral("INSCRICAO ATUAL"), 25) + QStringLiteral("|") +
-              centro(QStringLiteral("FEDERACAO"), 10) + QStringLiteral("|") + centro(QStringLiteral("Parceiro"), 10) +
+              centroInscricoes(QStringLiteral("I N S C R I C O E S   E S T A D U A I S   I N V A L I D A S"), 119) +
+              centroInscricoes(QStringLiteral("Pagina:") + QString::number(m_saida.Pagina), 10) + QStringLiteral("|"));
+        Linha(QStringLiteral("|") + tracosInscricoes() + QStringLiteral("|"));
+        Linha(QStringLiteral("|") + centroInscricoes(QStringLiteral("CNPJ/CPF"), 20) + QStringLiteral("|") +
+              centroInscricoes(QStringLiteral("RAZAO SOCIAL/NOME"), 60) + QStringLiteral("|") +
+              centroInscricoes(QStringLiteral("INSCRICAO ATUAL"), 25) + QStringLiteral("|") +
+              centroInscricoes(QStringLiteral("FEDERACAO"), 10) + QStringLiteral("|") + centroInscricoes(QStringLiteral("Parceiro"), 10) +
               QStringLiteral("|"));
-        Linha(QStringLiteral("|") + tracos() + QStringLiteral("|"));
+        Linha(QStringLiteral("|") + tracosInscricoes() + QStringLiteral("|"));
     }
 
     void Linha(const QString &texto)
     {
-        if (m_linhas >= kLinhasPorPagina)
+        if (m_linhas >= kLinhasPaginaInscricoes)
             FechaPagina();
         m_saida.ImprimeLinha(QStringLiteral("  ") + texto);
         ++m_linhas;
@@ -76,7 +76,7 @@ public:
 
     void Fim()
     {
-        if (m_linhas >= kLinhasPorPagina)
+        if (m_linhas >= kLinhasPaginaInscricoes)
             FechaPagina();
         Regua();
     }
@@ -84,7 +84,7 @@ public:
 private:
     void Regua()
     {
-        m_saida.ImprimeLinha(QStringLiteral("   ") + tracos());
+        m_saida.ImprimeLinha(QStringLiteral("   ") + tracosInscricoes());
         m_saida.NovaPagina();
     }
 
@@ -98,12 +98,12 @@ private:
     int m_linhas = 0;
 };
 
-void escreveListagem(TImpressaoMatricial &saida)
+void escreveListagemInscricoes(TImpressaoMatricial &saida)
 {
-    Listagem listagem(saida);
+    ListagemInscricoes listagem(saida);
     TQuery consulta;
     consulta.SetDatabase(vuzov);
-    consulta.SQL.SetText(QString::fromLatin1(sqlInscricoes));
+    consulta.SQL.SetText(QString::fromLatin1(sqlInscricoesInvalidas));
     AbreTabela(&consulta);
     listagem.Cabecalho();
     TField *documento = consulta.FieldByName(QStringLiteral("parcnpjcpf"));
@@ -114,10 +114,10 @@ void escreveListagem(TImpressaoMatricial &saida)
     for (consulta.First(); !consulta.Eof(); consulta.Next()) {
         if (!InscricaoEstadualInvalida(inscricao->AsString(), uf->AsString()))
             continue;
-        listagem.Linha(QStringLiteral("| ") + esquerda(FormataCNPJCPF(documento->AsString()), 19) +
-                       QStringLiteral("| ") + esquerda(nome->AsString(), 59) + QStringLiteral("| ") +
-                       esquerda(inscricao->AsString(), 24) + QStringLiteral("|") + centro(uf->AsString(), 10) +
-                       QStringLiteral("|") + centro(tipo->AsString(), 10) + QStringLiteral("|"));
+        listagem.Linha(QStringLiteral("| ") + esquerdaInscricoes(FormataCNPJCPF(documento->AsString()), 19) +
+                       QStringLiteral("| ") + esquerdaInscricoes(nome->AsString(), 59) + QStringLiteral("| ") +
+                       esquerdaInscricoes(inscricao->AsString(), 24) + QStringLiteral("|") + centroInscricoes(uf->AsString(), 10) +
+                       QStringLiteral("|") + centroInscricoes(tipo->AsString(), 10) + QStringLiteral("|"));
     }
     listagem.Fim();
 }
@@ -138,7 +138,7 @@ void ImprimeInscricoesInvalidas(const QString &destino)
                           QByteArray("\x1b\x30")};
     saida.Iniciar();
     try {
-        escreveListagem(saida);
+        escreveListagemInscricoes(saida);
     } catch (...) {
         // The user still sees what was written before the failure.
         try {

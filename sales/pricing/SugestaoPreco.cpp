@@ -16,46 +16,46 @@ namespace kv {
 
 namespace {
 
-const Decimal cem(100);
+const Decimal spCem(100);
 
 // Costs are compared to the cent, with ties to the even cent.
-Decimal centavos(const Decimal &v)
+Decimal spCentavos(const Decimal &v)
 {
     return v.round(2, Rounding::HalfEven);
 }
 
 // The cost over what is left of a price once the percentages are taken:
 // nothing when they take all of it.
-std::optional<Decimal> precoSobre(const Decimal &custo, const Decimal &percentuais)
+std::optional<Decimal> spPrecoSobre(const Decimal &custo, const Decimal &percentuais)
 {
-    const Decimal resto = cem - percentuais;
+    const Decimal resto = spCem - percentuais;
     if (resto.isZero())
         return std::nullopt;
-    return custo.multiply(cem).divide(resto);
+    return custo.multiply(spCem).divide(resto);
 }
 
-Decimal margem(const Decimal &custo, const Decimal &preco, const Decimal &percentuais)
+Decimal spMargem(const Decimal &custo, const Decimal &preco, const Decimal &percentuais)
 {
     if (preco <= Decimal(0))
         return Decimal(0);
-    return cem - (custo.multiply(cem).divide(preco) + percentuais);
+    return spCem - (custo.multiply(spCem).divide(preco) + percentuais);
 }
 
-const char *const sqlNotas =
+const char *const sqlNotasSugestao =
     "select cast('' as char(1)) as check, nfnum, nfserie, opnftopnfcod, nfcadhorario, nfparcod, pardes as "
     "fornecedor, nfvl, opnfcod, opnfdes, nfvlfrete, nfvlseguro, nfvloutrasdesp, nfvlisento, nfvloutros, nfcod from "
     "nf join opnf on nfopnfcod = opnfcod and opnftopnfcod not in ('TR','DC','DF','DO','AJ') and opnfnat = 'E' and "
     "opnfsta <>'C'";
 
-const char *const sqlParcelas =
+const char *const sqlParcelasSugestao =
     "select * from cpr join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod join tc on "
     "cprpgtccod = tccod where cprnfcod = :0 and cprempparcod = :1";
 
-const char *const sqlFretes =
+const char *const sqlFretesSugestao =
     "select * from nfod join par on nfodforparcod= parcod join tc on nfodtccod = tccod join opnf on opnfcod = "
     "nfodopnfcod where (nfodnfnum = :0) and (nfodnfserie = :1) and (nfodnfparcod =:2) and (nfodnfempparcod = :3)";
 
-const char *const sqlItens =
+const char *const sqlItensSugestao =
     "select nfiprocod,nfinfempparcod,nfpccod,prodes,proref,nfiuvedes, proembmaster,nfiuvemult,nfiqtde,nfivl,"
     "nfivlunit, nficustoreal, case when precoperccom is null then 0 else precoperccom end as precoperccom, "
     "lppercfrete, case when gtaliqefet is null then 0 else gtaliqefet end as gtaliqefet, case when estaliqipi is "
@@ -73,25 +73,25 @@ const char *const sqlItens =
 
 // --- the text listing, 137 columns
 
-constexpr int kColunas = 137;
-constexpr int kLimite = 62;
+constexpr int kSpColunas = 137;
+constexpr int kSpLimite = 62;
 
-QString E(const QString &t, int w)
+QString spE(const QString &t, int w)
 {
     return Alinha(t, w, QStringLiteral("e"), true);
 }
 
-QString D(const QString &t, int w)
+QString spD(const QString &t, int w)
 {
     return Alinha(t, w, QStringLiteral("d"), true);
 }
 
-QString valor(const TField *f)
+QString spValor(const TField *f)
 {
     return f->AsDecimal().format(u"#,##0.00");
 }
 
-QString data(const TField *f)
+QString spData(const TField *f)
 {
     return f->IsNull() ? QString() : f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
 }
@@ -145,8 +145,8 @@ public:
         // A total that does not fit is left out.
         if (!Passa(4)) {
             Linha(QStringLiteral(" "));
-            Linha(QStringLiteral("Total da Nota : ") + valor(nf("nfvl")));
-            Linha(Replica(u'=', kColunas));
+            Linha(QStringLiteral("Total da Nota : ") + spValor(nf("nfvl")));
+            Linha(Replica(u'=', kSpColunas));
             Linha(QStringLiteral(" "));
             m_linhas += 4;
         }
@@ -159,7 +159,7 @@ private:
     TField *nfod(const char *campo) const { return dm.QueryNFOD.FieldByName(QString::fromLatin1(campo)); }
     TField *item(const char *campo) const { return dm.QueryItens.FieldByName(QString::fromLatin1(campo)); }
 
-    bool Passa(int linhas) const { return m_linhas + linhas > kLimite; }
+    bool Passa(int linhas) const { return m_linhas + linhas > kSpLimite; }
     void Linha(const QString &texto) { m.ImprimeLinha(texto); }
 
     // A page break inside an invoice: kept in the file too.
@@ -171,83 +171,83 @@ private:
 
     void Cabecalho()
     {
-        Linha(E(c.empresa, 70) + D(QStringLiteral("Pagina: ") + QString::number(m.Pagina).rightJustified(4, u'0'), 42) +
-              QStringLiteral("  Emissao:") + D(c.emissao.date().toString(QStringLiteral("dd/MM/yyyy")), 13));
-        Linha(E(QStringLiteral("Sugestao de Preco: ") + c.livro, 83) + D(QStringLiteral("Hora...:"), 40) +
-              D(c.emissao.time().toString(QStringLiteral("HH:mm:ss")), 13));
-        Linha(E(QStringLiteral("Periodo: ") + c.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+        Linha(spE(c.empresa, 70) + spD(QStringLiteral("Pagina: ") + QString::number(m.Pagina).rightJustified(4, u'0'), 42) +
+              QStringLiteral("  Emissao:") + spD(c.emissao.date().toString(QStringLiteral("dd/MM/yyyy")), 13));
+        Linha(spE(QStringLiteral("Sugestao de Preco: ") + c.livro, 83) + spD(QStringLiteral("Hora...:"), 40) +
+              spD(c.emissao.time().toString(QStringLiteral("HH:mm:ss")), 13));
+        Linha(spE(QStringLiteral("Periodo: ") + c.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
                     c.fim.toString(QStringLiteral("dd/MM/yyyy")),
                 113) +
-              D(QStringLiteral("Usuario:"), 10) + D(c.usuario.toUpper(), 13));
-        Linha(Replica(u'=', kColunas));
+              spD(QStringLiteral("Usuario:"), 10) + spD(c.usuario.toUpper(), 13));
+        Linha(Replica(u'=', kSpColunas));
         m_linhas = 4;
     }
 
     void BlocoNota()
     {
         Linha(QString());
-        Linha(E(QStringLiteral("N.Fiscal"), 10) + E(QStringLiteral("Dt.Lanc"), 12) + E(QStringLiteral("Cod.Forn"), 10) +
-              E(QStringLiteral("Fornecedor"), 50) + E(QStringLiteral("Opnf"), 45) + E(QStringLiteral("Valor"), 10));
-        Linha(E(nf("nfnum")->AsString() + u'-' + nf("nfserie")->AsString(), 10) + E(data(nf("nfcadhorario")), 12) +
-              E(nf("nfparcod")->AsString(), 10) + E(nf("fornecedor")->AsString(), 50) +
-              E(nf("opnfcod")->AsString(), 8) + E(nf("opnfdes")->AsString(), 37) + E(valor(nf("nfvl")), 10));
+        Linha(spE(QStringLiteral("N.Fiscal"), 10) + spE(QStringLiteral("Dt.Lanc"), 12) + spE(QStringLiteral("Cod.Forn"), 10) +
+              spE(QStringLiteral("Fornecedor"), 50) + spE(QStringLiteral("Opnf"), 45) + spE(QStringLiteral("Valor"), 10));
+        Linha(spE(nf("nfnum")->AsString() + u'-' + nf("nfserie")->AsString(), 10) + spE(spData(nf("nfcadhorario")), 12) +
+              spE(nf("nfparcod")->AsString(), 10) + spE(nf("fornecedor")->AsString(), 50) +
+              spE(nf("opnfcod")->AsString(), 8) + spE(nf("opnfdes")->AsString(), 37) + spE(spValor(nf("nfvl")), 10));
         Linha(QStringLiteral(" "));
-        Linha(Replica(u'-', kColunas));
+        Linha(Replica(u'-', kSpColunas));
         m_linhas += 6;
     }
 
     void Fecho()
     {
         Linha(QStringLiteral(" "));
-        Linha(Replica(u'-', kColunas));
+        Linha(Replica(u'-', kSpColunas));
     }
 
     void TitulosParcelas()
     {
-        Linha(E(QStringLiteral("Nº Parcela"), 15) + E(QStringLiteral("Tipo de Cobrança"), 35) +
-              D(QStringLiteral("Valor"), 10) + D(QStringLiteral("Venc"), 15));
+        Linha(spE(QStringLiteral("Nº Parcela"), 15) + spE(QStringLiteral("Tipo de Cobrança"), 35) +
+              spD(QStringLiteral("Valor"), 10) + spD(QStringLiteral("Venc"), 15));
     }
 
     void Parcela()
     {
-        Linha(E(cpr("cprpgcod")->AsString(), 15) +
-              E(cpr("cprpgtccod")->AsString() + QStringLiteral(" - ") + cpr("tcdes")->AsString(), 35) +
-              D(valor(cpr("cprpgv")), 10) + D(data(cpr("cprpgdvenc")), 15));
+        Linha(spE(cpr("cprpgcod")->AsString(), 15) +
+              spE(cpr("cprpgtccod")->AsString() + QStringLiteral(" - ") + cpr("tcdes")->AsString(), 35) +
+              spD(spValor(cpr("cprpgv")), 10) + spD(spData(cpr("cprpgdvenc")), 15));
         ++m_linhas;
     }
 
     void TitulosFretes()
     {
-        Linha(E(QStringLiteral("Transportadora"), 40) + E(QStringLiteral("Conhecimento"), 40) +
-              D(QStringLiteral("Valor"), 10) + D(QStringLiteral("Venc"), 15));
+        Linha(spE(QStringLiteral("Transportadora"), 40) + spE(QStringLiteral("Conhecimento"), 40) +
+              spD(QStringLiteral("Valor"), 10) + spD(QStringLiteral("Venc"), 15));
     }
 
     void Frete()
     {
-        Linha(E(nfod("pardes")->AsString(), 40) +
-              E(nfod("opnfcod")->AsString() + QStringLiteral(" - ") + nfod("opnfdes")->AsString(), 40) +
-              D(valor(nfod("nfodvc")), 10) + D(data(nfod("nfoddvenc")), 15));
+        Linha(spE(nfod("pardes")->AsString(), 40) +
+              spE(nfod("opnfcod")->AsString() + QStringLiteral(" - ") + nfod("opnfdes")->AsString(), 40) +
+              spD(spValor(nfod("nfodvc")), 10) + spD(spData(nfod("nfoddvenc")), 15));
         ++m_linhas;
     }
 
     void TitulosItens()
     {
-        Linha(E(QStringLiteral("Ref"), 8) + E(QStringLiteral("Cod.Pro"), 9) + E(QStringLiteral("Produto"), 37) +
-              D(QStringLiteral("Master"), 8) + D(QStringLiteral("Mult"), 6) + D(QStringLiteral("Qtde"), 8) +
-              D(QStringLiteral("C.Ant"), 10) + D(QStringLiteral("C.Ent"), 9) + D(QStringLiteral("Mg.Id"), 9) +
-              D(QStringLiteral("Pr.V.At"), 9) + D(QStringLiteral("Pr.V.Id"), 9));
+        Linha(spE(QStringLiteral("Ref"), 8) + spE(QStringLiteral("Cod.Pro"), 9) + spE(QStringLiteral("Produto"), 37) +
+              spD(QStringLiteral("Master"), 8) + spD(QStringLiteral("Mult"), 6) + spD(QStringLiteral("Qtde"), 8) +
+              spD(QStringLiteral("C.Ant"), 10) + spD(QStringLiteral("C.Ent"), 9) + spD(QStringLiteral("Mg.Id"), 9) +
+              spD(QStringLiteral("Pr.V.At"), 9) + spD(QStringLiteral("Pr.V.Id"), 9));
         Linha(QStringLiteral(" "));
     }
 
     void Item()
     {
         const TField *ideal = item("vlvendaideal");
-        Linha(E(item("proref")->AsString(), 8) + E(item("nfiprocod")->AsString(), 9) +
-              E(item("prodes")->AsString(), 37) + D(item("proembmaster")->AsString(), 8) +
-              D(item("nfiuvemult")->AsString(), 6) + D(item("nfiqtde")->AsString(), 8) +
-              D(valor(item("estcustoreal")), 10) + D(valor(item("nficustoreal")), 9) +
-              D(valor(item("precomargideal")), 9) + D(valor(item("precovlvendaatual")), 9) +
-              D(ideal->IsNull() ? QString() : valor(ideal), 9) + QStringLiteral("______"));
+        Linha(spE(item("proref")->AsString(), 8) + spE(item("nfiprocod")->AsString(), 9) +
+              spE(item("prodes")->AsString(), 37) + spD(item("proembmaster")->AsString(), 8) +
+              spD(item("nfiuvemult")->AsString(), 6) + spD(item("nfiqtde")->AsString(), 8) +
+              spD(spValor(item("estcustoreal")), 10) + spD(spValor(item("nficustoreal")), 9) +
+              spD(spValor(item("precomargideal")), 9) + spD(spValor(item("precovlvendaatual")), 9) +
+              spD(ideal->IsNull() ? QString() : spValor(ideal), 9) + QStringLiteral("______"));
         ++m_linhas;
     }
 
@@ -264,24 +264,24 @@ CalculoSugestao CalculaSugestao(const FigurasSugestao &f, const Decimal &percDes
     CalculoSugestao r;
     r.percFederal = f.cofins + f.pis + f.ipi;
     const Decimal custos = f.frete + f.comissao + f.icms + r.percFederal + f.despesaFixa;
-    r.pmz = precoSobre(f.custoEntrada, custos);
-    r.vlVendaIdeal = precoSobre(f.custoEntrada, custos + f.margemIdeal);
-    r.margFuturo = margem(f.custoEntrada, f.precoFuturo, custos);
-    r.margAtual = margem(f.custoEntrada, f.precoAtual, custos);
+    r.pmz = spPrecoSobre(f.custoEntrada, custos);
+    r.vlVendaIdeal = spPrecoSobre(f.custoEntrada, custos + f.margemIdeal);
+    r.margFuturo = spMargem(f.custoEntrada, f.precoFuturo, custos);
+    r.margAtual = spMargem(f.custoEntrada, f.precoAtual, custos);
     r.destacar = DestacaCusto(f.custoEntrada, f.custoAtual, percDestaque);
     return r;
 }
 
 bool DestacaCusto(const Decimal &entrada, const Decimal &atual, const Decimal &perc)
 {
-    const Decimal e = centavos(entrada);
-    const Decimal a = centavos(atual);
+    const Decimal e = spCentavos(entrada);
+    const Decimal a = spCentavos(atual);
     // The rise is measured against the entry cost, the fall against the
     // current one; the unrounded costs give the percentage.
     if (e > a && !entrada.isZero())
-        return perc <= (entrada - atual).multiply(cem).divide(entrada);
+        return perc <= (entrada - atual).multiply(spCem).divide(entrada);
     if (e < a && !atual.isZero())
-        return (atual - entrada).multiply(cem).divide(atual) >= perc;
+        return (atual - entrada).multiply(spCem).divide(atual) >= perc;
     return false;
 }
 
@@ -309,9 +309,9 @@ TDMSugestaoPreco::TDMSugestaoPreco()
     }
     // The mark lives only in the list.
     QueryNF.SetCachedUpdates(true);
-    QueryCPR.SQL.SetText(QString::fromLatin1(sqlParcelas));
-    QueryNFOD.SQL.SetText(QString::fromLatin1(sqlFretes));
-    QueryItens.SQL.SetText(QString::fromLatin1(sqlItens));
+    QueryCPR.SQL.SetText(QString::fromLatin1(sqlParcelasSugestao));
+    QueryNFOD.SQL.SetText(QString::fromLatin1(sqlFretesSugestao));
+    QueryItens.SQL.SetText(QString::fromLatin1(sqlItensSugestao));
     for (const char *campo : {"percfederal", "pmz", "vlvendaideal", "margfuturo", "margatual"})
         QueryItens.AddField(QString::fromLatin1(campo), ftFloat, fkCalculated)
             ->SetDisplayFormat(QStringLiteral("#,##0.00"));
@@ -332,7 +332,7 @@ void TDMSugestaoPreco::AbreNotas(const FiltroSugestao &filtro)
 {
     Fecha();
     // The period's last day is whole: the stamps are compared as dates.
-    QString sql = QString::fromLatin1(sqlNotas) +
+    QString sql = QString::fromLatin1(sqlNotasSugestao) +
                   QStringLiteral(" and (cast(nfcadhorario as date) between :inicio and :fim) and nfempparcod = :empresa");
     if (filtro.fornecedor > 0)
         sql += QStringLiteral(" and nfparcod=:fornecedor");
@@ -394,10 +394,10 @@ void TDMSugestaoPreco::calculaItem(TDataSet *d)
     f.precoFuturo = v("precovlvendafuturo");
     f.precoAtual = v("precovlvendaatual");
     const CalculoSugestao r = CalculaSugestao(f, PercDestaque);
-    auto grava = [d](const char *campo, const std::optional<Decimal> &valor) {
+    auto grava = [d](const char *campo, const std::optional<Decimal> &spValor) {
         TField *c = d->FieldByName(QString::fromLatin1(campo));
-        if (valor)
-            c->SetAsDecimal(*valor);
+        if (spValor)
+            c->SetAsDecimal(*spValor);
         else
             c->Clear();
     };

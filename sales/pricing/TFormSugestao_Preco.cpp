@@ -23,9 +23,9 @@ TFormSugestao_Preco *FormSugestao_Preco = nullptr;
 
 namespace {
 
-const int kAjuda = 47;
+const int kAjudaSugestao = 47;
 
-TDateTimePicker *dataEm(QWidget *pai, const char *nome, int x, int y)
+TDateTimePicker *dataSugestao(QWidget *pai, const char *nome, int x, int y)
 {
     auto *d = new TDateTimePicker(pai);
     d->SetName(QString::fromLatin1(nome));
@@ -65,8 +65,8 @@ TFormSugestao_Preco::TFormSugestao_Preco(QWidget *parent) : TFormBase(parent)
     GroupFiltros = new TGroupBox(TabSugestao, QStringLiteral("Filtros"));
     GroupFiltros->SetBounds(4, 4, 540, 110);
     kv::RotuloEm(GroupFiltros, QStringLiteral("Período"), 8, 24, 100);
-    Dinicio = dataEm(GroupFiltros, "Dinicio", 120, 20);
-    Dfim = dataEm(GroupFiltros, "Dfim", 240, 20);
+    Dinicio = dataSugestao(GroupFiltros, "Dinicio", 120, 20);
+    Dfim = dataSugestao(GroupFiltros, "Dfim", 240, 20);
     Fornecedor = kv::CriaFiltroCodigo(
         GroupFiltros, QStringLiteral("For"), QStringLiteral("Fornecedor"), 50,
         kv::ProvedorFixo(QStringLiteral("select pardes as Descrição from par where parcod=:0"),
@@ -164,7 +164,7 @@ TFormSugestao_Preco::TFormSugestao_Preco(QWidget *parent) : TFormBase(parent)
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
-    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(kAjuda); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(kAjudaSugestao); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     EditPerc->OnKeyPress = [this](TObject *, QChar &k) { FiltraValor(k, EditPerc->Text(), false, false); };
     EditPerc->OnChange = [this](TObject *) { DM.PercDestaque = kv::PercentualDestaque(EditPerc->Text()); };
@@ -194,7 +194,7 @@ void TFormSugestao_Preco::FormShow(TObject *Sender)
 void TFormSugestao_Preco::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
 {
     if (Key == VK_F1)
-        Application().HelpContext(kAjuda);
+        Application().HelpContext(kAjudaSugestao);
     else
         TFormBase::FormKeyDown(Sender, Key, Shift);
 }
