@@ -164,6 +164,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmvendasrca (TFrmVendasRCA)",
              "formrcamv (TFormRCAMv)",
              "formrcapro (TFormRCAPro)",
+             "formsugestao_preco (TFormSugestao_Preco)",
+             "formatucreal (TFormAtuCReal)",
+             "formatualcusto (TFormAtualCusto)",
+             "formajustecusto (TFormAjusteCusto)",
+             "formbrinde (TFormBrinde)",
+             "formvinscr (TFormVInscr)",
+             "formvlnscr (TFormVInscr)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
