@@ -4,7 +4,7 @@
 
 #include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
-#include "core/TRegistroWindows.h"
+#include "core/tests/ApoioMesa.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ModalScript.h"
@@ -13,25 +13,21 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using kv::test::MesaDeTeste;
+
 QByteArray conteudo(const QString &arquivo)
 {
-    QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return MesaDeTeste::Conteudo(arquivo);
 }
 
-struct ListaInscricoes : ::testing::Test, kv::test::BancoDeTela {
-    QTemporaryDir pasta;
-    QByteArray configAntes = qgetenv("XDG_CONFIG_HOME");
-    QList<QUrl> abertos;
+struct ListaInscricoes : ::testing::Test, kv::test::BancoDeTela, MesaDeTeste {
+    QString porta = PortaEmArquivo(QStringLiteral("LPT1"));
     int copias = 1;
     QString destino = kv::DestinoArquivo;
     bool escolhe = true;
@@ -39,16 +35,6 @@ struct ListaInscricoes : ::testing::Test, kv::test::BancoDeTela {
 
     ListaInscricoes()
     {
-        QFile dirs(pasta.filePath("user-dirs.dirs"));
-        dirs.open(QIODevice::WriteOnly);
-        dirs.write("XDG_DESKTOP_DIR=\"" + pasta.filePath("Desktop").toUtf8() + "\"\n");
-        dirs.close();
-        QDir(pasta.path()).mkdir("Desktop");
-        qputenv("XDG_CONFIG_HOME", pasta.path().toUtf8());
-        kv::definirPastaRegistro(pasta.path());
-        TRegistroWindows().GravarTexto(QStringLiteral("PortasImpressora"),
-                                       QStringLiteral("LPT1=arquivo:") + pasta.filePath("lpt1.prn"));
-        kv::AbreEnderecoHook = [this](const QUrl &u) { abertos << u; };
         kv::MostraEscolhaImpressora = [this](const QString &) {
             return kv::EscolhaImpressora{escolhe, destino, copias};
         };
@@ -78,14 +64,8 @@ struct ListaInscricoes : ::testing::Test, kv::test::BancoDeTela {
     {
         delete form;
         kv::MostraEscolhaImpressora = {};
-        kv::AbreEnderecoHook = {};
-        kv::definirPastaRegistro(QString());
-        if (configAntes.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configAntes);
     }
-    QString arquivo() const { return pasta.filePath("Desktop/InscricoesInvalidas.txt"); }
+    QString arquivo() const { return NaMesa("InscricoesInvalidas.txt"); }
 };
 
 TEST_F(ListaInscricoes, FileListingEqualsTheGoldenFileOncePerCopy)
@@ -107,11 +87,11 @@ TEST_F(ListaInscricoes, PortGetsTheSetUpCodesAndAFormFeedPerPage)
 {
     destino = QStringLiteral("LPT1");
     form->tbGerarClick(nullptr);
-    const QByteArray porta = conteudo(pasta.filePath("lpt1.prn"));
+    const QByteArray impresso = conteudo(porta);
     const QByteArray configuracao("\x1bx\x00\x1bP\x1b\x0f\x1b\x30", 9);
-    ASSERT_TRUE(porta.startsWith(configuracao));
+    ASSERT_TRUE(impresso.startsWith(configuracao));
     // The same lines as the file, each page closed by its rule and a form feed.
-    QByteArray semCodigos = porta.mid(configuracao.size());
+    QByteArray semCodigos = impresso.mid(configuracao.size());
     EXPECT_EQ(semCodigos.count('\x0c'), 2);
     EXPECT_TRUE(semCodigos.endsWith("\r\n\x0c"));
     semCodigos.replace("\x0c", "");

@@ -30,14 +30,8 @@ TFormAjusteCusto::TFormAjusteCusto(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(900, 620);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("AJUSTE DE CUSTOS [v15.01.23.02]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    ToolBar1 = new TToolBar(this);
+    ToolBar1 = kv::CriaTituloEBarra(this, QStringLiteral("AJUSTE DE CUSTOS [v15.01.23.02]"), PanelTitulo);
     ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
     tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Selecionar"));
     tbAjuda = new TToolButton(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
     tbSair = new TToolButton(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"));

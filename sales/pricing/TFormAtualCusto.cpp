@@ -45,14 +45,8 @@ TFormAtualCusto::TFormAtualCusto(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(560, 400);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("ATUALIZAR CUSTO [v15.04.15.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    ToolBar1 = new TToolBar(this);
+    ToolBar1 = kv::CriaTituloEBarra(this, QStringLiteral("ATUALIZAR CUSTO [v15.04.15.01]"), PanelTitulo);
     ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
     tbAtualizar = new TToolButton(ToolBar1, QStringLiteral("tbAtualizar"), QStringLiteral("&Atualizar Custo"));
     tbAjuda = new TToolButton(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
     tbSair = new TToolButton(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"));

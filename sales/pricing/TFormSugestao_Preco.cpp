@@ -43,14 +43,8 @@ TFormSugestao_Preco::TFormSugestao_Preco(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(1000, 680);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("SUGESTÃO DE PREÇO [V14.09.09.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    ToolBar1 = new TToolBar(this);
+    ToolBar1 = kv::CriaTituloEBarra(this, QStringLiteral("SUGESTÃO DE PREÇO [V14.09.09.01]"), PanelTitulo);
     ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
     tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"));
     tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Se&lecionar"));
     tbAjuda = new TToolButton(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));

@@ -7,7 +7,7 @@
 #include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
 #include "core/Sessao.h"
-#include "core/TRegistroWindows.h"
+#include "core/tests/ApoioMesa.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -19,11 +19,7 @@
 #include "sales/pricing/TFormSugestao_Preco.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +34,7 @@ kv::Decimal dec(const char *t)
 
 QByteArray conteudo(const QString &arquivo)
 {
-    QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return kv::test::MesaDeTeste::Conteudo(arquivo);
 }
 
 QString golden()
@@ -59,25 +54,13 @@ QByteArray semEmissao(QByteArray texto)
     return t.toLatin1();
 }
 
-struct Sugestao : ::testing::Test, kv::test::BancoDeTela {
-    QTemporaryDir pasta;
-    QByteArray configAntes = qgetenv("XDG_CONFIG_HOME");
-    QList<QUrl> abertos;
+struct Sugestao : ::testing::Test, kv::test::BancoDeTela, kv::test::MesaDeTeste {
+    QString porta = PortaEmArquivo(QStringLiteral("LPT1"));
     TFormSugestao_Preco *form = nullptr;
 
     Sugestao()
     {
         CodigoEmpresa = 1;
-        QFile dirs(pasta.filePath("user-dirs.dirs"));
-        dirs.open(QIODevice::WriteOnly);
-        dirs.write("XDG_DESKTOP_DIR=\"" + pasta.filePath("Desktop").toUtf8() + "\"\n");
-        dirs.close();
-        QDir(pasta.path()).mkdir("Desktop");
-        qputenv("XDG_CONFIG_HOME", pasta.path().toUtf8());
-        kv::definirPastaRegistro(pasta.path());
-        TRegistroWindows().GravarTexto(QStringLiteral("PortasImpressora"),
-                                       QStringLiteral("LPT1=arquivo:") + pasta.filePath("lpt1.prn"));
-        kv::AbreEnderecoHook = [this](const QUrl &u) { abertos << u; };
 
         tdb.exec("insert into mun (muncod, mundes, munufsigla) values (1, 'SAO PAULO', 'SP'), (2, 'RIO', 'RJ')");
         tdb.exec("insert into par (parcod, pardes, parmuncod) values (1, 'DISTRIBUIDORA MATRIZ', 1), "
@@ -148,15 +131,9 @@ struct Sugestao : ::testing::Test, kv::test::BancoDeTela {
     ~Sugestao() override
     {
         delete form;
-        kv::AbreEnderecoHook = {};
         kv::MostraEscolhaImpressora = {};
         kv::EscolheTipoImpressoraHook = {};
         kv::ExecutaRaveHook = {};
-        kv::definirPastaRegistro(QString());
-        if (configAntes.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configAntes);
         CodigoEmpresa = 0;
     }
 
@@ -178,7 +155,7 @@ struct Sugestao : ::testing::Test, kv::test::BancoDeTela {
         q.Post();
     }
     void vaiParaItem(int produto) { ASSERT_TRUE(form->DM.QueryItens.Locate("nfiprocod", produto)) << produto; }
-    QString arquivo() const { return pasta.filePath("Desktop/sugestao.txt"); }
+    QString arquivo() const { return NaMesa("sugestao.txt"); }
 };
 
 TEST_F(Sugestao, PeriodSupplierAndStatusChooseTheInvoices)
@@ -333,12 +310,12 @@ TEST_F(Sugestao, PrintToAPortAndTwoCopiesToTheFile)
     marca(1001);
     marca(1002);
     int copias = 1;
-    QString porta = "LPT1";
+    QString destino = "LPT1";
     kv::EscolheTipoImpressoraHook = [] { return QStringLiteral("MATRICIAL"); };
-    kv::MostraEscolhaImpressora = [&](const QString &) { return kv::EscolhaImpressora{true, porta, copias}; };
+    kv::MostraEscolhaImpressora = [&](const QString &) { return kv::EscolhaImpressora{true, destino, copias}; };
     form->tbImprimir->Click();
     EXPECT_EQ(form->TipoImpressora, "MATRICIAL");
-    const QByteArray impresso = conteudo(pasta.filePath("lpt1.prn"));
+    const QByteArray impresso = conteudo(porta);
     const QByteArray configuracao("\x1bx\x00\x1bP\x1b\x0f\x1b\x32\x1bO\x1b+B", 14);
     ASSERT_TRUE(impresso.startsWith(configuracao));
     // A form feed after each invoice, besides the long invoice's page break.
@@ -356,7 +333,7 @@ TEST_F(Sugestao, PrintToAPortAndTwoCopiesToTheFile)
     EXPECT_TRUE(abertos.isEmpty());
 
     copias = 2;
-    porta = kv::DestinoArquivo;
+    destino = kv::DestinoArquivo;
     form->tbImprimir->Click();
     EXPECT_EQ(semEmissao(conteudo(arquivo())), semEmissao(conteudo(golden())));
     EXPECT_EQ(abertos.size(), 2);
