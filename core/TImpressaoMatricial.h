@@ -49,7 +49,6 @@ public:
     // A form feed in either output, for a page break the file keeps too;
     // then page + 1, line 1.
     void QuebraPagina();
-    bool ParaArquivo() const { return paraArquivo(); }
     // True when n more lines fit on the page; otherwise starts a new page
     // and answers false, so the caller prints its header and retries.
     bool CabeNaPagina(int n);
