@@ -141,9 +141,15 @@ void TGridCustomizado::ZerarTotais()
     avisaTotais();
 }
 
-namespace {
+void LocalizaNaColuna(TColumn *coluna)
+{
+    TField *campo = coluna ? coluna->Field() : nullptr;
+    if (campo)
+        LocalizaNaColuna(coluna, QStringLiteral("Busca"), campo->DisplayLabel(),
+                         QStringLiteral("Registro não encontrado."));
+}
 
-void localizaNaColuna(TColumn *coluna, const QString &titulo, const QString &rotulo, const QString &naoEncontrado)
+void LocalizaNaColuna(TColumn *coluna, const QString &titulo, const QString &rotulo, const QString &naoEncontrado)
 {
     TField *campo = coluna ? coluna->Field() : nullptr;
     if (!campo || campo->FieldKind() != fkData)
@@ -161,20 +167,6 @@ void localizaNaColuna(TColumn *coluna, const QString &titulo, const QString &rot
         }
     }
     Mensagem(naoEncontrado, 8);
-}
-
-} // namespace
-
-void LocalizaNaColuna(TColumn *coluna)
-{
-    TField *campo = coluna ? coluna->Field() : nullptr;
-    localizaNaColuna(coluna, QStringLiteral("Busca"), campo ? campo->DisplayLabel() : QString(),
-                     QStringLiteral("Registro não encontrado."));
-}
-
-void LocalizaNaColuna(TColumn *coluna, const QString &titulo, const QString &naoEncontrado)
-{
-    localizaNaColuna(coluna, titulo, coluna ? coluna->Title()->Caption() : QString(), naoEncontrado);
 }
 
 void AtribuirMesmoValor(TGridCustomizado *grade)

@@ -251,5 +251,6 @@ void TFormAjusteCusto::bbAplicarClick(TObject *)
 
 void TFormAjusteCusto::DBGrid1TitleClick(TColumn *Column)
 {
-    LocalizaNaColuna(Column, QStringLiteral("Busca de Produtos"), QStringLiteral("Produto não encontrado."));
+    LocalizaNaColuna(Column, QStringLiteral("Busca de Produtos"), Column->Title()->Caption(),
+                     QStringLiteral("Produto não encontrado."));
 }

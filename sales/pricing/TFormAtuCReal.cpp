@@ -196,5 +196,6 @@ void TFormAtuCReal::FormCloseQuery(TObject *, bool &CanClose)
 
 void TFormAtuCReal::DBGrid1TitleClick(TColumn *Column)
 {
-    LocalizaNaColuna(Column, QStringLiteral("Busca de Produtos"), QStringLiteral("Produto não encontrado."));
+    LocalizaNaColuna(Column, QStringLiteral("Busca de Produtos"), Column->Title()->Caption(),
+                     QStringLiteral("Produto não encontrado."));
 }
