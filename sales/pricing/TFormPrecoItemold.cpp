@@ -18,16 +18,14 @@
 using kv::Decimal;
 using kv::ValorEdit;
 
-// Named apart from the income-statement dialog's helpers, which may share a
-// unity batch with these.
 namespace {
 
-void mostraOld(TEdit *e, const Decimal &v)
+void mostraValorItem(TEdit *e, const Decimal &v)
 {
     kv::MostraArredondado(e, v, 4);
 }
 
-void mostraPercentualOld(TEdit *e, const Decimal &v)
+void mostraPercentualItem(TEdit *e, const Decimal &v)
 {
     kv::MostraArredondado(e, v, 2);
 }
@@ -162,21 +160,21 @@ void TFormPrecoItemold::Calcular()
     }
     const Decimal d = p.PercentualDeducoes();
 
-    mostraOld(EditCustoCompra, custoCompra);
-    mostraOld(EditCustoContabil, custoContabil);
-    mostraPercentualOld(EditPercSTP, d);
-    mostraOld(EditVlPMZ, p.CustoTotalPrecoSugerido());
-    mostraOld(EditVlPrecoIdealMG, s);
-    mostraPercentualOld(EditPercMarkupIdeal, p.MarkupPrecoSugerido());
-    mostraOld(EditVlMarkupIdeal, p.ValorMarkupPrecoSugerido());
-    mostraPercentualOld(EditPercMargemFuturo, p.MargemPrecoFuturo());
-    mostraOld(EditVlMargemFuturo, p.ValorMargemPrecoFuturo());
-    mostraPercentualOld(EditPercMarkupFuturo, p.MarkupPrecoFuturo());
-    mostraOld(EditVlMarkupFuturo, p.ValorMarkupPrecoFuturo());
-    mostraPercentualOld(EditPercMargemAtual, p.MargemPrecoAtual());
-    mostraOld(EditVlMargemAtual, p.ValorMargemPrecoAtual());
-    mostraPercentualOld(EditPercMarkupAtual, p.MarkupPrecoAtual());
-    mostraOld(EditVlMarkupAtual, p.ValorMarkupPrecoAtual());
+    mostraValorItem(EditCustoCompra, custoCompra);
+    mostraValorItem(EditCustoContabil, custoContabil);
+    mostraPercentualItem(EditPercSTP, d);
+    mostraValorItem(EditVlPMZ, p.CustoTotalPrecoSugerido());
+    mostraValorItem(EditVlPrecoIdealMG, s);
+    mostraPercentualItem(EditPercMarkupIdeal, p.MarkupPrecoSugerido());
+    mostraValorItem(EditVlMarkupIdeal, p.ValorMarkupPrecoSugerido());
+    mostraPercentualItem(EditPercMargemFuturo, p.MargemPrecoFuturo());
+    mostraValorItem(EditVlMargemFuturo, p.ValorMargemPrecoFuturo());
+    mostraPercentualItem(EditPercMarkupFuturo, p.MarkupPrecoFuturo());
+    mostraValorItem(EditVlMarkupFuturo, p.ValorMarkupPrecoFuturo());
+    mostraPercentualItem(EditPercMargemAtual, p.MargemPrecoAtual());
+    mostraValorItem(EditVlMargemAtual, p.ValorMargemPrecoAtual());
+    mostraPercentualItem(EditPercMarkupAtual, p.MarkupPrecoAtual());
+    mostraValorItem(EditVlMarkupAtual, p.ValorMarkupPrecoAtual());
 
     // Every share, IRPJ and CSLL included, on the price chosen to show them.
     const Decimal b = precoEscolhido(p, s);
@@ -187,9 +185,9 @@ void TFormPrecoItemold::Calcular()
         {EditVlCofins, p.Impostos.PercCofins}, {EditVlIRPJ, p.Previsao.PercIRPJ}, {EditVlCSLL, p.Previsao.PercCSLL},
         {EditVlDespFixa, p.Previsao.PercDespFixa}, {EditVlSTP, d}, {EditVlMargemIdeal, p.MargemIdeal}};
     for (const auto &[edit, perc] : sobreB)
-        mostraOld(edit, kv::PercentualDe(perc, b));
-    mostraOld(EditVlDesc, kv::PercentualDe(ValorEdit(EditPercDesc), p.PrecoAtual));
-    mostraOld(EditVlAum, kv::PercentualDe(ValorEdit(EditPercAum), p.PrecoAtual));
+        mostraValorItem(edit, kv::PercentualDe(perc, b));
+    mostraValorItem(EditVlDesc, kv::PercentualDe(ValorEdit(EditPercDesc), p.PrecoAtual));
+    mostraValorItem(EditVlAum, kv::PercentualDe(ValorEdit(EditPercAum), p.PrecoAtual));
 
     for (TEdit *e : {EditPercMargemFuturo, EditPercMargemAtual})
         kv::DestacaMenor(e, EditPercMargemIdeal);
