@@ -33,6 +33,7 @@
 #include "sales/counter_order/TFormInfoGrupoCliente.h"
 #include "sales/counter_order/TFormPVImgPro.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/ListasPedido.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -125,6 +126,18 @@ TBitBtn *botao(QWidget *pai, const char *nome, const QString &titulo, int x, int
     b->SetName(QString::fromLatin1(nome));
     b->SetBounds(x, y, largura, 22);
     return b;
+}
+
+// A read-only grid of the data source at the place given, with its columns
+// (field, caption).
+using Colunas = std::initializer_list<std::pair<const char *, const char *>>;
+TDBGrid *grade(QWidget *pai, const char *nome, TDataSource &fonte, const QRect &lugar, Colunas colunas = {})
+{
+    TDBGrid *g = kv::GradeLista(pai, nome, fonte, alNone, 0);
+    g->SetBounds(lugar.x(), lugar.y(), lugar.width(), lugar.height());
+    for (const auto &[campo, titulo] : colunas)
+        g->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+    return g;
 }
 
 QString dinheiro(const kv::Decimal &valor)
@@ -602,17 +615,11 @@ void TFormPV::montaItens(QWidget *pagina)
     bbDescQtde = botao(GroupBox1, "bbDescQtde", QStringLiteral("%"), 974, 30);
     GroupBox1->OnExit = [this](TObject *s) { GroupBox1Exit(s); };
 
-    DBGridItens = new TDBGrid(pagina);
-    DBGridItens->SetName(QStringLiteral("DBGridItens"));
-    DBGridItens->SetBounds(0, 72, 1000, 360);
-    DBGridItens->SetReadOnly(true);
-    DBGridItens->SetDataSource(&DsPVI);
-    const char *const colunas[][2] = {{"pviseq", "Seq"},     {"pviprocod", "Produto"}, {"prodes", "Descrição"},
-                                      {"pviuveun", "Emb"},   {"pviqtde", "Qtde"},      {"pviqtdeate", "Qtde.Ate"},
-                                      {"pvivltab", "Vl.Tab"}, {"pvivlven", "Vl.Venda"}, {"pvivlst", "Vl.ST"},
-                                      {"pvivlipi", "Vl.IPI"}, {"pvivltotal", "Vl.Total"}};
-    for (const auto &c : colunas)
-        DBGridItens->AddColumn(QString::fromLatin1(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
+    DBGridItens = grade(pagina, "DBGridItens", DsPVI, {0, 72, 1000, 360},
+                        {{"pviseq", "Seq"}, {"pviprocod", "Produto"}, {"prodes", "Descrição"}, {"pviuveun", "Emb"},
+                         {"pviqtde", "Qtde"}, {"pviqtdeate", "Qtde.Ate"}, {"pvivltab", "Vl.Tab"},
+                         {"pvivlven", "Vl.Venda"}, {"pvivlst", "Vl.ST"}, {"pvivlipi", "Vl.IPI"},
+                         {"pvivltotal", "Vl.Total"}});
     auto *legenda = rotulo(pagina, QStringLiteral("Produtos NÃO atendidos total e/ou parcialmente."), 8, 436);
     legenda->Font()->SetColor(clRed);
     auto *negada = rotulo(pagina, QStringLiteral("Autorização de Desconto Negada"), 420, 436);
@@ -638,15 +645,9 @@ void TFormPV::montaPlanoNegociado(QWidget *pagina)
         *e.e = texto(gbPlanoNegociado, e.nome, e.x, 30, e.largura, false);
     }
     bbPlpgTC = botao(gbPlanoNegociado, "bbPlpgTC", QStringLiteral("..."), 134, 30);
-    DBGridPvPlpg = new TDBGrid(pagina);
-    DBGridPvPlpg->SetName(QStringLiteral("DBGridPvPlpg"));
-    DBGridPvPlpg->SetBounds(0, 66, 600, 300);
-    DBGridPvPlpg->SetDataSource(&DsPVPlpg);
-    DBGridPvPlpg->SetReadOnly(true);
-    const char *const colunas[][2] = {{"pvplpgparc", "Parcela"}, {"pvplpgdtvenc", "Vencimento"},
-                                      {"pvplpgtccod", "Cobrança"}, {"tcdes", "Descrição"}, {"pvplpgv", "Valor"}};
-    for (const auto &c : colunas)
-        DBGridPvPlpg->AddColumn(QString::fromLatin1(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
+    DBGridPvPlpg = grade(pagina, "DBGridPvPlpg", DsPVPlpg, {0, 66, 600, 300},
+                         {{"pvplpgparc", "Parcela"}, {"pvplpgdtvenc", "Vencimento"}, {"pvplpgtccod", "Cobrança"},
+                          {"tcdes", "Descrição"}, {"pvplpgv", "Valor"}});
     rotulo(pagina, QStringLiteral("Total Lançado"), 620, 70);
     LabelTotalLancado = rotulo(pagina, QString(), 720, 70);
     LabelTotalLancado->SetBounds(720, 70, 150, 15);
@@ -702,17 +703,10 @@ void TFormPV::montaInformacoes()
         (*e.e)->SetReadOnly(true);
     }
     rotulo(ext, QStringLiteral("Títulos Abertos"), 8, 46);
-    DBGridRota = new TDBGrid(ext);
-    DBGridRota->SetName(QStringLiteral("DBGridRota"));
-    DBGridRota->SetBounds(8, 62, 980, 330);
-    DBGridRota->SetReadOnly(true);
-    DBGridRota->SetDataSource(&DsExt);
-    const char *const colunasExt[][2] = {
-        {"docdvenc", "D.Venc"}, {"docdlan", "D.Lan"},   {"docsta", "Sta"},       {"tctdoc", "COB"},
-        {"docv", "Valor"},      {"atraso", "Atraso"},   {"juros", "Juros"},      {"montante", "Vl+Juros"},
-        {"docbancod", "Banco"}, {"docag", "Ag"},        {"doccc", "C.Corr"}};
-    for (const auto &c : colunasExt)
-        DBGridRota->AddColumn(QString::fromLatin1(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
+    DBGridRota = grade(ext, "DBGridRota", DsExt, {8, 62, 980, 330},
+                       {{"docdvenc", "D.Venc"}, {"docdlan", "D.Lan"}, {"docsta", "Sta"}, {"tctdoc", "COB"},
+                        {"docv", "Valor"}, {"atraso", "Atraso"}, {"juros", "Juros"}, {"montante", "Vl+Juros"},
+                        {"docbancod", "Banco"}, {"docag", "Ag"}, {"doccc", "C.Corr"}});
     DBGridRota->OnDrawColumnCell = [this](TObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
         const int linha = DBGridRota->DrawingRecNo();
         const TField *atraso = QueryExt.FindField(QStringLiteral("atraso"));
@@ -752,22 +746,11 @@ void TFormPV::montaInformacoes()
         e->OnExit = [](TObject *s) { SaiCampo(s); };
     }
     bbSelAb->OnClick = [this](TObject *) { CarregaHistoricoCompras(); };
-    DBGridNF = new TDBGrid(hist);
-    DBGridNF->SetName(QStringLiteral("DBGridNF"));
-    DBGridNF->SetBounds(8, 68, 980, 200);
-    DBGridNF->SetReadOnly(true);
-    DBGridNF->SetDataSource(&DsNF);
-    const char *const colunasNF[][2] = {
-        {"nfdemi", "Emissão"}, {"nfnum", "Nota"},        {"nfserie", "Série"}, {"nfvc", "Valor"},
-        {"nfsta", "Sta"},      {"opnfdes", "Operação"},  {"rca_des", "Vendedor"}, {"tcdes", "Cobrança"},
-        {"plpgdes", "Plano"}};
-    for (const auto &c : colunasNF)
-        DBGridNF->AddColumn(QString::fromLatin1(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
-    DBGridNFI = new TDBGrid(hist);
-    DBGridNFI->SetName(QStringLiteral("DBGridNFI"));
-    DBGridNFI->SetBounds(8, 272, 980, 170);
-    DBGridNFI->SetReadOnly(true);
-    DBGridNFI->SetDataSource(&DsNFI);
+    DBGridNF = grade(hist, "DBGridNF", DsNF, {8, 68, 980, 200},
+                     {{"nfdemi", "Emissão"}, {"nfnum", "Nota"}, {"nfserie", "Série"}, {"nfvc", "Valor"},
+                      {"nfsta", "Sta"}, {"opnfdes", "Operação"}, {"rca_des", "Vendedor"}, {"tcdes", "Cobrança"},
+                      {"plpgdes", "Plano"}});
+    DBGridNFI = grade(hist, "DBGridNFI", DsNFI, {8, 272, 980, 170});
 
     // Page 6.
     MemoMensagemGravacao = new TMemo(Paginas[6]);
