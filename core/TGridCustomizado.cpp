@@ -141,14 +141,14 @@ void TGridCustomizado::ZerarTotais()
     avisaTotais();
 }
 
-void LocalizaNaColuna(TColumn *coluna)
+void LocalizaNaColuna(TColumn *coluna, const QString &titulo, const QString &naoEncontrado)
 {
     TField *campo = coluna ? coluna->Field() : nullptr;
     if (!campo || campo->FieldKind() != fkData)
         return;
     QString texto;
-    if (!kv::PerguntaTexto(QStringLiteral("Busca"), QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() +
-                                                        QStringLiteral("."), texto))
+    if (!kv::PerguntaTexto(titulo, QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() + QStringLiteral("."),
+                           texto))
         return;
     TDataSet *ds = campo->DataSet();
     const int linhas = ds->RecordCount();
@@ -159,7 +159,7 @@ void LocalizaNaColuna(TColumn *coluna)
             return;
         }
     }
-    Mensagem(QStringLiteral("Registro não encontrado."), 8);
+    Mensagem(naoEncontrado, 8);
 }
 
 void AtribuirMesmoValor(TGridCustomizado *grade)

@@ -49,8 +49,10 @@ private:
 
 // Asks for a text ("Busca") and moves to the first row whose field starts
 // with it, ignoring case; "Registro não encontrado." when none does.
-// Calculated and lookup columns are not searched.
-void LocalizaNaColuna(TColumn *coluna);
+// Calculated and lookup columns are not searched. A screen may give its own
+// caption and not-found message.
+void LocalizaNaColuna(TColumn *coluna, const QString &titulo = QStringLiteral("Busca"),
+                      const QString &naoEncontrado = QStringLiteral("Registro não encontrado."));
 // Asks for a value ("Mesmo valor") and writes it into the selected column of
 // every row, when both the column and its field are writable.
 void AtribuirMesmoValor(TGridCustomizado *grade);

@@ -23,6 +23,7 @@
 #include "core/TCriadorLookupGrid.h"
 #include "core/TRelatorioJasper.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -35,6 +36,7 @@
 #include "registers/ConsultasParceiro.h"
 #include "registers/MapeamentoFornecedor.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/TDMPar.h"
 #include "registers/TFormConsultaCNPJReceita2.h"
 #include "shell/TDMComp.h"
 
