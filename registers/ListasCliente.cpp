@@ -153,10 +153,11 @@ void PainelListaCliente::DefinirGravar(QWidget *controle)
         botao->OnClick = [this](TObject *) { Gravar(); };
         return;
     }
+    // On the key's way down, before the form's Enter moves the focus on.
     if (auto *wc = dynamic_cast<TWinControl *>(controle))
-        wc->OnKeyPress = [this](TObject *, QChar &key) {
-            if (key == QChar(13)) {
-                key = QChar();
+        wc->OnKeyDown = [this](TObject *, quint16 &key, TShiftState) {
+            if (key == VK_RETURN) {
+                key = 0;
                 Gravar();
             }
         };
@@ -222,10 +223,11 @@ void PainelListaCliente::Gravar()
         } else {
             const QVariant chave = ChaveDigitada();
             const bool existe = !ds->IsEmpty() && ds->Locate(m_colunaChave, chave);
+            // A new row goes after the others (of its kind, once renumbered).
             if (existe)
                 ds->Edit();
             else
-                ds->Insert();
+                ds->Append();
             TField *campoChave = ds->FieldByName(m_colunaChave);
             const QVariant valorChave = valorDoTexto(chave.toString(), campoChave);
             if (valorChave.isValid())

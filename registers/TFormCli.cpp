@@ -1674,12 +1674,7 @@ void TFormCli::montaListas()
     PainelTC->DefinirGravar(EditTCSeq);
     PainelTC->AdicionarChecagem(EditTCCod, QStringLiteral("Informe o código."));
     PainelTC->AdicionarChecagem(EditTCSeq, QStringLiteral("Informe a sequência."));
-    EditTCSeq->OnKeyPress = [this, anterior = EditTCSeq->OnKeyPress](TObject *s, QChar &k) {
-        if (k != QChar(13))
-            SoNumero(k);
-        if (!k.isNull() && anterior)
-            anterior(s, k);
-    };
+    EditTCSeq->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
     PainelTC->OnGravarLinha = [this] {
         kv::GravaTipoCobranca(PainelTC->Fonte(), codigoCliente(), EditTCCod->Text().trimmed().toInt(),
                               EditTCSeq->Text().trimmed().toInt());
@@ -1812,17 +1807,15 @@ void TFormCli::montaListas()
         if (m_lookupRCAAlt->ExecutarLookup(s))
             GravaRCAAlternativo();
     };
-    EditRCAAltCod->OnKeyPress = [this, anterior = EditRCAAltCod->OnKeyPress](TObject *s, QChar &k) {
-        if (k == QChar(13)) {
-            k = QChar();
+    EditRCAAltCod->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_RETURN) {
+            k = 0;
             GravaRCAAlternativo();
-            return;
         }
-        if (anterior)
-            anterior(s, k);
     };
-    // Leaving it only looks the code up.
-    EditRCAAltCod->OnExit = [this](TObject *s) { m_lookupRCAAlt->ExecutarLookup(s); };
+    // Only Enter or the search take a representative; leaving the code
+    // does nothing (the search itself moves the focus on).
+    EditRCAAltCod->OnExit = [](TObject *) {};
     DBGridCliRCA = grade(g, "DBGridCliRCA", fonteRCA, 8, 56, 464, 136,
                          {{"clircarcaparcod", "Código"}, {"CliRCAParDes", "Vendedor"}});
 
@@ -2038,7 +2031,7 @@ void TFormCli::GravaRCAAlternativo()
 {
     if (!DMVen || !emEdicao(&QueryCli) || !DMVen->QueryCliRCA.Active())
         return;
-    const int rca = EditRCAAltCod->Text().trimmed().toInt();
+    int rca = EditRCAAltCod->Text().trimmed().toInt();
     if (rca <= 0)
         return;
     TQuery &lista = DMVen->QueryCliRCA;
@@ -2046,17 +2039,21 @@ void TFormCli::GravaRCAAlternativo()
         if (Mensagem(QStringLiteral("R.C.A. alternativo já cadastrado. Deseja excluí-lo?"), 16) == 6)
             lista.Delete();
     } else {
-        // Only an active representative other than the main one; another
-        // code opens the search.
-        if (!ExisteRegistro(QStringLiteral("select parcod from rca join par on rcaparcod=parcod and rcaparcod <> :0"
-                                           " and parsit='A' where parcod=:1"),
-                            QVariantList{QueryCli.FieldByName(QStringLiteral("clircaparcod"))->AsInteger(), rca})) {
-            EditRCAAltDes->Clear();
-            if (m_lookupRCAAlt->ExecutarLookup(bbRCAAlt) && EditRCAAltCod->Text().trimmed().toInt() != rca)
-                GravaRCAAlternativo();
+        // Looked up as leaving the code would: an unknown one (the main
+        // representative and inactive ones among them) opens the search.
+        m_lookupRCAAlt->ExecutarLookup(EditRCAAltCod);
+        rca = EditRCAAltCod->Text().trimmed().toInt();
+        if (rca <= 0
+            || !ExisteRegistro(QStringLiteral("select parcod from rca join par on rcaparcod=parcod and rcaparcod <> :0"
+                                              " and parsit='A' where parcod=:1"),
+                               QVariantList{QueryCli.FieldByName(QStringLiteral("clircaparcod"))->AsInteger(), rca}))
+            return;
+        if (!lista.IsEmpty() && lista.Locate(QStringLiteral("clircarcaparcod"), rca)) {
+            // The search gave one already listed: asked as if typed.
+            GravaRCAAlternativo();
             return;
         }
-        lista.Insert();
+        lista.Append();
         lista.FieldByName(QStringLiteral("clircacliparcod"))->SetAsInteger(codigoCliente());
         lista.FieldByName(QStringLiteral("clircarcaparcod"))->SetAsInteger(rca);
         lista.Post();
