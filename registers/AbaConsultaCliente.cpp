@@ -291,7 +291,7 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
             ds->FieldByName(QString::fromLatin1(r[0]))->SetDisplayLabel(QString::fromUtf8(r[1]));
     };
     DBGridEstCli = grade(p, "DBGridEstCli", &DsEstCli, 4, 4, 880, 396,
-                         {{"x", "X"}, {"estprocod", "Produto"}, {"codbarras", "Codigo de Barras"},
+                         {{"x", " "}, {"estprocod", "Produto"}, {"codbarras", "Codigo de Barras"},
                           {"proref", "Referência"}, {"prodes", "Descrição"}, {"estcliestmin", "Estoque Padrão"},
                           {"estclipercmax", "(%) Perc. Máximo"}, {"estcliest", "Qtde em estoque"}});
     DBGridEstCli->OnDblClick = [this](TObject *) { AlternaMarcaEstoque(); };
