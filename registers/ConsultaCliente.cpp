@@ -2,18 +2,13 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+#include "registers/RotinasCadastros.h"
 #include "shell/PrivilegiosEspeciais.h"
 
 #include <QStringList>
 
 namespace consultacliente {
-
-// The next positional parameter for the value.
-QString parametro(QVariantList &valores, const QVariant &valor)
-{
-    valores << valor;
-    return QLatin1Char(':') + QString::number(valores.size() - 1);
-}
 
 QString escolha(const char *const linhas[], int quantas, int item)
 {
@@ -41,11 +36,12 @@ bool PodeVerConsultaCliente(int cliente, int rcaPrincipal)
 
 QString RecebiveisIndisponiveis()
 {
-    if (!RetornaValor(QStringLiteral("select to_regprocedure('f_calc_juros(integer,date,numeric,text)') is not null"))
-             .toBool())
-        return RotinaIndisponivel(QStringLiteral("f_calc_juros"));
-    if (!RetornaValor(QStringLiteral("select to_regclass('sd.vw_creceb') is not null")).toBool())
-        return RotinaIndisponivel(QStringLiteral("sd.vw_creceb"));
+    try {
+        ExigeJurosRecebiveis();
+        ExigeVisaoRecebiveis();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
     return QString();
 }
 
@@ -81,8 +77,8 @@ QString SqlExtratoFinanceiro(const FiltroExtrato &filtro, QVariantList &valores)
         QStringLiteral("from sd.vw_creceb "),
         QStringLiteral(") as c "),
     };
-    l << QStringLiteral("where creceb_dev_cod=") + parametro(valores, filtro.cliente);
-    l << QStringLiteral("and creceb_emp_cod=") + parametro(valores, filtro.empresa);
+    l << QStringLiteral("where creceb_dev_cod=") + kv::ParametroSQL(valores, filtro.cliente);
+    l << QStringLiteral("and creceb_emp_cod=") + kv::ParametroSQL(valores, filtro.empresa);
     const char *const situacoes[] = {"", "and situacao='TRANSITO'", "and situacao='ABERTO'", "and situacao='BAIXADO'"};
     if (const QString s = escolha(situacoes, 4, filtro.situacao); !s.isEmpty())
         l << s;
@@ -223,18 +219,18 @@ QString SqlMovCredito(const FiltroMovCredito &filtro, QVariantList &valores)
         " cast(doc_notafiscal||'-'||docparc as varchar) when (doctipo in ('CPF','CPO') and trim(docparc)<>'') then"
         " cast(doc_notafiscal||'  '||docparc as varchar) else doc_notafiscal end as doc_notafiscal from clicred join"
         " par on parcod = clicredfunparcod and clicredcliparcod = ");
-    sql += parametro(valores, filtro.cliente);
+    sql += kv::ParametroSQL(valores, filtro.cliente);
     sql += QStringLiteral(" left join doc on doccod = clicreddoccod where 1 = 1");
     if (!filtro.qualquerData) {
-        sql += QStringLiteral(" and (Cast(clicreddlanc as date) between ") + parametro(valores, filtro.de);
-        sql += QStringLiteral(" and ") + parametro(valores, filtro.ate) + QStringLiteral(") ");
+        sql += QStringLiteral(" and (Cast(clicreddlanc as date) between ") + kv::ParametroSQL(valores, filtro.de);
+        sql += QStringLiteral(" and ") + kv::ParametroSQL(valores, filtro.ate) + QStringLiteral(") ");
     }
     if (filtro.tipo == 1)
         sql += QStringLiteral(" and clicredtipo = 'C' ");
     else if (filtro.tipo == 2)
         sql += QStringLiteral(" and clicredtipo = 'D' ");
     if (filtro.funcionario > 0)
-        sql += QStringLiteral(" and clicredfunparcod = ") + parametro(valores, filtro.funcionario);
+        sql += QStringLiteral(" and clicredfunparcod = ") + kv::ParametroSQL(valores, filtro.funcionario);
     sql += QStringLiteral(" order by clicredcod");
     return sql;
 }
@@ -255,7 +251,7 @@ QString SqlRelacaoClientes(const FiltroRelacaoClientes &filtro, QVariantList &va
                         "limit 1)as varchar(254)) as clircontato2,")
       << QStringLiteral("clibaient,clicepent,mundes,munufsigla,locdes,parcel,clilimdvenc,parcnpjcpf,parierg,clilim,"
                         "cliracod,clibloq,clibloqd,cast(rades as varchar(254)) as rades,clipz,clicontato,clircaparcod,")
-      << QStringLiteral("f_calc_clilimdisp(") + parametro(valores, filtro.empresa)
+      << QStringLiteral("f_calc_clilimdisp(") + kv::ParametroSQL(valores, filtro.empresa)
              + QStringLiteral(", cliparcod) as limdisp,")
       << QStringLiteral("cast((select tctdoc||' - '||tcdes from tc where tccod = clitctccod) as varchar(50)) as "
                         "tipocobranca ")
@@ -264,7 +260,7 @@ QString SqlRelacaoClientes(const FiltroRelacaoClientes &filtro, QVariantList &va
       << QStringLiteral("join ra on cliracod=racod ");
     if (filtro.fornecedor > 0)
         l << QStringLiteral("join sd.vw_fat on fat_par_cod = cliparcod and fat_forn_cod= ")
-                 + parametro(valores, filtro.fornecedor);
+                 + kv::ParametroSQL(valores, filtro.fornecedor);
     if (filtro.somenteNovos)
         l << QStringLiteral("join (select n.cliparcod as novo_cod from cli n where n.clibloq = 'N' and (not exists "
                             "(select 1 from clitc t where t.clitccliparcod = n.cliparcod) or (n.clilimd is null and "
@@ -278,11 +274,11 @@ QString SqlRelacaoClientes(const FiltroRelacaoClientes &filtro, QVariantList &va
         {filtro.ramo, " and cliracod ="},      {filtro.livro, " and clilpcod= "}};
     for (const auto &[codigo, linha] : codigos)
         if (codigo > 0)
-            l << QString::fromLatin1(linha) + parametro(valores, codigo);
+            l << QString::fromLatin1(linha) + kv::ParametroSQL(valores, codigo);
     if (!filtro.qualquerData) {
-        const QString de = parametro(valores, filtro.de);
+        const QString de = kv::ParametroSQL(valores, filtro.de);
         l << QStringLiteral(" and (Cast(pardcad as date) between ") + de + QStringLiteral(" and ")
-                 + parametro(valores, filtro.ate) + QStringLiteral(") ");
+                 + kv::ParametroSQL(valores, filtro.ate) + QStringLiteral(") ");
     }
     if (filtro.situacao == 0)
         l << QStringLiteral(" and parsit = 'A' ");
@@ -295,11 +291,11 @@ QString SqlRelacaoClientes(const FiltroRelacaoClientes &filtro, QVariantList &va
     if (!filtro.cep.trimmed().isEmpty()) {
         const char *const colunas[] = {" and parcep like ", " and clicepcob like ", " and clicepent like "};
         l << escolha(colunas, 3, filtro.tipoCep)
-                 + parametro(valores, QStringLiteral("%") + EscapaLike(filtro.cep.trimmed()) + QStringLiteral("%"))
+                 + kv::ParametroSQL(valores, QStringLiteral("%") + EscapaLike(filtro.cep.trimmed()) + QStringLiteral("%"))
                  + QLatin1Char(' ');
     }
     if (filtro.tipoCobranca > 0)
-        l << QStringLiteral(" and clitctccod =") + parametro(valores, filtro.tipoCobranca);
+        l << QStringLiteral(" and clitctccod =") + kv::ParametroSQL(valores, filtro.tipoCobranca);
     const char *const contribuintes[] = {"", " and clicontricms = 'S' ", " and cli_simplesnacional = 'S' ",
                                          " and clicontricms = 'N' and cli_simplesnacional = 'N' "};
     if (const QString c = escolha(contribuintes, 4, filtro.contribuinte); !c.isEmpty())

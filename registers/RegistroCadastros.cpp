@@ -1,5 +1,6 @@
 #include "registers/RegistroCadastros.h"
 
+#include "registers/TFormAdmCarteira.h"
 #include "registers/TFormAdmProduto.h"
 #include "registers/TFormAdmRCA.h"
 #include "registers/TFormAgrup.h"
@@ -99,6 +100,8 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
     RegistraTela(QStringLiteral("TFormRCAMv"), TelaDe(FormRCAMv));
     RegistraTela(QStringLiteral("TFormRCAPro"), TelaDe(FormRCAPro));
+
+    RegistraTela(QStringLiteral("TFormAdmCarteira"), TelaDe(FormAdmCarteira));
 }
 
 } // namespace kv

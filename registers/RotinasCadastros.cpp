@@ -1,6 +1,7 @@
 #include "registers/RotinasCadastros.h"
 
 #include "core/CamposCodigo.h"
+#include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/SqlHelpers.h"
@@ -247,6 +248,52 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
     }
     query.CommitUpdates();
     return true;
+}
+
+QString ParametroSQL(QVariantList &valores, const QVariant &valor)
+{
+    valores << valor;
+    return QLatin1Char(':') + QString::number(valores.size() - 1);
+}
+
+TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave)
+{
+    const QString juncao = QStringLiteral("join par on %1=parcod and parsit='A'").arg(QLatin1String(chave));
+    const QString codigo = QStringLiteral("select pardes from %1 %2 where parcod=:0").arg(QLatin1String(tabela), juncao);
+    const QString busca = QStringLiteral("select parcod,pardes from %1 %2 where pardes like :0 order by pardes")
+                              .arg(QLatin1String(tabela), juncao);
+    return ProvedorSQL(codigo, busca);
+}
+
+TProvedorSQL ProvedorMunicipioUF(const TEdit *uf)
+{
+    return [uf](QObject *, quint8 tipo, QString &sql) {
+        // The state's letters are written into the statement: nothing else
+        // may reach it.
+        QString sigla;
+        for (const QChar c : uf->Text().trimmed().toUpper())
+            if (c >= u'A' && c <= u'Z' && sigla.size() < 2)
+                sigla += c;
+        const QString clausula = sigla.isEmpty() ? QString() : QStringLiteral(" and munufsigla='") + sigla + u'\'';
+        if (tipo == 1)
+            sql = QStringLiteral("select mundes from mun where muncod=:0") + clausula;
+        else if (tipo == 2)
+            sql = QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0") + clausula
+                  + QStringLiteral(" order by mundes;");
+    };
+}
+
+void ExigeJurosRecebiveis()
+{
+    if (!RetornaValor(QStringLiteral("select to_regprocedure('f_calc_juros(integer,date,numeric,text)') is not null"))
+             .toBool())
+        throw Exception(RotinaIndisponivel(QStringLiteral("f_calc_juros")));
+}
+
+void ExigeVisaoRecebiveis()
+{
+    if (!RetornaValor(QStringLiteral("select to_regclass('sd.vw_creceb') is not null")).toBool())
+        throw Exception(RotinaIndisponivel(QStringLiteral("sd.vw_creceb")));
 }
 
 } // namespace kv

@@ -118,4 +118,18 @@ int LinhasVisiveis(const TDataSet *dataSet);
 void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
                        const QStringList &chaves);
 
+// The next positional parameter (":n") of a statement being built, its
+// value appended to `valores`.
+QString ParametroSQL(QVariantList &valores, const QVariant &valor);
+// The lookup of an active partner of a role table ("rca", "rcaparcod").
+TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave);
+// The lookup of a municipality, kept to the state typed in `uf` when it
+// holds one (only its letters reach the statement).
+TProvedorSQL ProvedorMunicipioUF(const TEdit *uf);
+// The receivables' interest routine and their view belong to the
+// receivables; until they are in the database the statements that need them
+// raise that the routine is not available.
+void ExigeJurosRecebiveis();
+void ExigeVisaoRecebiveis();
+
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -193,11 +194,14 @@ void TFormExt::AbrirAnalise(int cliente)
     QueryTitulos.Close();
     // The interest comes from the receivables' routine; without it the open
     // documents are not listed, and the screen says why.
-    const bool juros =
-        RetornaValor(QStringLiteral("select to_regprocedure('f_calc_juros(integer,date,numeric,text)') is not null"))
-            .toBool();
-    LabelIndisponivel->SetCaption(juros ? QString() : kv::RotinaIndisponivel(QStringLiteral("f_calc_juros")));
-    if (juros) {
+    QString falta;
+    try {
+        kv::ExigeJurosRecebiveis();
+    } catch (const Exception &e) {
+        falta = e.Message();
+    }
+    LabelIndisponivel->SetCaption(falta);
+    if (falta.isEmpty()) {
         QueryTitulos.Params[0].SetAsInteger(cliente);
         AbreTabela(&QueryTitulos);
     }

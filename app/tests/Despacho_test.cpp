@@ -164,6 +164,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmvendasrca (TFrmVendasRCA)",
              "formrcamv (TFormRCAMv)",
              "formrcapro (TFormRCAPro)",
+             "formadmcarteira (TFormAdmCarteira)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
