@@ -241,14 +241,11 @@ QString SqlRelacaoClientes(const FiltroRelacaoClientes &filtro, QVariantList &va
     // The available credit and the main collection type are worked out by
     // the server with the list, not row by row afterwards.
     l << QStringLiteral("select distinct cliparcod,pardes,parfan,parfone,cliruaent,cliducomp,")
-      << QStringLiteral("cast((select clirfone from clir where clircliparcod = cliparcod order by clircod limit 1)"
-                        "as varchar(254)) as clirfone1,")
-      << QStringLiteral("cast((select clircontato from clir where clircliparcod = cliparcod order by clircod limit 1)"
-                        "as varchar(254)) as clircontato1,")
-      << QStringLiteral("cast((select clirfone from clir where clircliparcod = cliparcod order by clircod desc limit 1)"
-                        "as varchar(254)) as clirfone2,")
-      << QStringLiteral("cast((select clircontato from clir where clircliparcod = cliparcod order by clircod desc "
-                        "limit 1)as varchar(254)) as clircontato2,")
+      // The first and last reference's phone and contact, two lookups of
+      // the reference key per customer.
+      << QStringLiteral("cast(r1.clirfone as varchar(254)) as clirfone1, cast(r1.clircontato as varchar(254)) as "
+                        "clircontato1, cast(r2.clirfone as varchar(254)) as clirfone2, cast(r2.clircontato as "
+                        "varchar(254)) as clircontato2,")
       << QStringLiteral("clibaient,clicepent,mundes,munufsigla,locdes,parcel,clilimdvenc,parcnpjcpf,parierg,clilim,"
                         "cliracod,clibloq,clibloqd,cast(rades as varchar(254)) as rades,clipz,clicontato,clircaparcod,")
       << QStringLiteral("f_calc_clilimdisp(") + kv::ParametroSQL(valores, filtro.empresa)
@@ -257,7 +254,11 @@ QString SqlRelacaoClientes(const FiltroRelacaoClientes &filtro, QVariantList &va
                         "tipocobranca ")
       << QStringLiteral("from cli ") << QStringLiteral("join par on cliparcod=parcod ")
       << QStringLiteral("join mun on climuncodent=muncod ") << QStringLiteral("join loc on cliloccod=loccod ")
-      << QStringLiteral("join ra on cliracod=racod ");
+      << QStringLiteral("join ra on cliracod=racod ")
+      << QStringLiteral("left join lateral (select clirfone, clircontato from clir where clircliparcod = cliparcod "
+                        "order by clircod limit 1) r1 on true ")
+      << QStringLiteral("left join lateral (select clirfone, clircontato from clir where clircliparcod = cliparcod "
+                        "order by clircod desc limit 1) r2 on true ");
     if (filtro.fornecedor > 0)
         l << QStringLiteral("join sd.vw_fat on fat_par_cod = cliparcod and fat_forn_cod= ")
                  + kv::ParametroSQL(valores, filtro.fornecedor);
