@@ -23,56 +23,6 @@
 
 namespace abaconsultacliente {
 
-void prepara(TQuery &q, TDataSource &fonte, const char *nome, const QString &sql)
-{
-    q.SetName(QString::fromLatin1(nome));
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    fonte.SetDataSet(&q);
-    fonte.AutoEdit = false;
-    // Amounts as the screens show them.
-    q.AfterOpen = [](TDataSet *ds) {
-        for (TField *f : ds->Fields())
-            if (f->DataType() == ftFloat || f->DataType() == ftCurrency || f->DataType() == ftBCD)
-                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    };
-}
-
-TDBGrid *grade(QWidget *pai, const char *nome, TDataSource *fonte, int x, int y, int largura, int altura,
-               std::initializer_list<std::pair<const char *, const char *>> colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(QString::fromLatin1(nome));
-    g->setGeometry(x, y, largura, altura);
-    g->SetReadOnly(true);
-    g->SetDataSource(fonte);
-    for (const auto &[campo, titulo] : colunas)
-        g->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
-    return g;
-}
-
-TRadioGroup *escolha(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int indice, int x,
-                     int y, int largura, int colunas)
-{
-    auto *g = new TRadioGroup(pai, QString::fromUtf8(titulo));
-    g->SetName(QString::fromLatin1(nome));
-    g->SetItems(itens);
-    g->SetColumns(colunas);
-    g->setGeometry(x, y, largura, 22 + 22 * ((int(itens.size()) + colunas - 1) / colunas));
-    g->SetItemIndex(indice);
-    return g;
-}
-
-TEdit *leitura(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura)
-{
-    kv::RotuloEm(pai, titulo, x, y);
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->setGeometry(x, y + 15, largura, 22);
-    e->SetReadOnly(true);
-    return e;
-}
-
 TBitBtn *botao(QWidget *pai, const char *nome, const char *titulo, int x, int y)
 {
     auto *b = new TBitBtn(pai, QString::fromUtf8(titulo));
@@ -124,26 +74,24 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
     // "Extrato Financeiro".
     QWidget *p = TabExtrato;
     EditEmpExtrato = empresa(p, "EditEmpExtrato", 4, 0, [this] { AbreExtrato(); });
-    RGSituacao = escolha(p, "RGSituacao", "Situação", {"Todos", "Em trânsito", "Aberto", "Quitado"}, 2, 380, 0,
+    RGSituacao = kv::EscolhaEm(p, "RGSituacao", "Situação", {"Todos", "Em trânsito", "Aberto", "Quitado"}, 2, 380, 0,
                          330, 4);
-    CBAtraso = new TCheckBox(p, QStringLiteral("Atraso"));
-    CBAtraso->SetName(QStringLiteral("CBAtraso"));
-    CBAtraso->setGeometry(716, 16, 70, 20);
-    RGOrdem = escolha(p, "RGOrdem", "Ordem",
+    CBAtraso = kv::CaixaEm(p, "CBAtraso", "Atraso", 716, 16, 70);
+    RGOrdem = kv::EscolhaEm(p, "RGOrdem", "Ordem",
                       {"Dt.Vencimento", "Dt.Emissão", "Dt.Lançamento", "Nota Fiscal", "Nº. Documento"}, 0, 4, 46,
                       560, 5);
-    EditUltCompra = leitura(p, "EditUltCompra", "Ult.Compra", 4, 92, 80);
-    EditPrimCompra = leitura(p, "EditPrimCompra", "1ª Compra", 88, 92, 80);
-    EditPrazoMax = leitura(p, "EditPrazoMax", "Prazo Max. Venda", 172, 92, 90);
-    EditMaiorCompra = leitura(p, "EditMaiorCompra", "Maior.Compra", 266, 92, 90);
-    EditMaiorAtraso = leitura(p, "EditMaiorAtraso", "Maior Atraso", 360, 92, 70);
-    EditVencido = leitura(p, "EditVencido", "Vencido", 434, 92, 90);
-    EditTotalCompras = leitura(p, "EditTotalCompras", "Total de Compras", 528, 92, 100);
-    EditQtdeCompras = leitura(p, "EditQtdeCompras", "Qtde de Compras", 632, 92, 70);
-    EditMediaCompras = leitura(p, "EditMediaCompras", "Média de Compras", 706, 92, 90);
-    EditMediaTrimestral = leitura(p, "EditMediaTrimestral", "Média Trimestral", 800, 92, 90);
-    prepara(QueryExtrato, DsExtrato, "QueryExtrato", QString());
-    DBGridExtrato = grade(p, "DBGridExtrato", &DsExtrato, 4, 136, 880, 220,
+    EditUltCompra = kv::LeituraEm(p, "EditUltCompra", "Ult.Compra", 4, 92, 80);
+    EditPrimCompra = kv::LeituraEm(p, "EditPrimCompra", "1ª Compra", 88, 92, 80);
+    EditPrazoMax = kv::LeituraEm(p, "EditPrazoMax", "Prazo Max. Venda", 172, 92, 90);
+    EditMaiorCompra = kv::LeituraEm(p, "EditMaiorCompra", "Maior.Compra", 266, 92, 90);
+    EditMaiorAtraso = kv::LeituraEm(p, "EditMaiorAtraso", "Maior Atraso", 360, 92, 70);
+    EditVencido = kv::LeituraEm(p, "EditVencido", "Vencido", 434, 92, 90);
+    EditTotalCompras = kv::LeituraEm(p, "EditTotalCompras", "Total de Compras", 528, 92, 100);
+    EditQtdeCompras = kv::LeituraEm(p, "EditQtdeCompras", "Qtde de Compras", 632, 92, 70);
+    EditMediaCompras = kv::LeituraEm(p, "EditMediaCompras", "Média de Compras", 706, 92, 90);
+    EditMediaTrimestral = kv::LeituraEm(p, "EditMediaTrimestral", "Média Trimestral", 800, 92, 90);
+    kv::PreparaConsultaLeitura(QueryExtrato, DsExtrato, "QueryExtrato", QString());
+    DBGridExtrato = kv::GradeEm(p, "DBGridExtrato", &DsExtrato, 4, 136, 880, 220,
                           {{"creceb_emp_cod", "Filial"},
                            {"situacao", "Situação"},
                            {"creceb_dev_cod", "Cli.Cód"},
@@ -208,15 +156,15 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
     // "Histórico de Notas".
     p = TabNotas;
     EditEmpNotas = empresa(p, "EditEmpNotas", 4, 0, [this] { AbreNotas(); });
-    prepara(QueryNotas, DsNotas, "QueryNotas", SqlHistoricoNotas());
-    prepara(QueryItensNota, DsItensNota, "QueryItensNota", SqlItensNota());
-    DBGridNotas = grade(p, "DBGridNotas", &DsNotas, 4, 46, 880, 190,
+    kv::PreparaConsultaLeitura(QueryNotas, DsNotas, "QueryNotas", SqlHistoricoNotas());
+    kv::PreparaConsultaLeitura(QueryItensNota, DsItensNota, "QueryItensNota", SqlItensNota());
+    DBGridNotas = kv::GradeEm(p, "DBGridNotas", &DsNotas, 4, 46, 880, 190,
                         {{"nfempparcod", "Empresa"}, {"nfdtemi", "Dt.Emissão"}, {"nfnum", "Nota"},
                          {"nfserie", "Série"}, {"nfvl", "Valor"}, {"nfsta", "Sta"}, {"nfopnfcod", "Opnf"},
                          {"opnfdes", "Operação"}, {"opnftopnfcod", "Tipo"}, {"transp_pardes", "Transportadora"},
                          {"ven_pardes", "Vendedor"}, {"nfvlfrete", "Frete"}, {"nfcarcod", "Carga"},
                          {"nfvlseguro", "Seguro"}, {"nfpvcod", "Pedido"}});
-    DBGridItensNota = grade(p, "DBGridItensNota", &DsItensNota, 4, 240, 880, 160,
+    DBGridItensNota = kv::GradeEm(p, "DBGridItensNota", &DsItensNota, 4, 240, 880, 160,
                             {{"procod", "Cód.Produto"}, {"prodes", "Produto"}, {"nfiuvedes", "Embalagem"},
                              {"nfiuveun", "Un"}, {"nfiqtde", "Qtde"}, {"nfivlunit", "Vl.Unit"}, {"nfivl", "Valor"}});
     QueryNotas.AfterScroll = [this](TDataSet *ds) {
@@ -226,8 +174,8 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
     // "Histórico de Itens".
     p = TabItens;
     EditEmpItens = empresa(p, "EditEmpItens", 4, 0, [this] { AbreItens(); });
-    prepara(QueryItens, DsItens, "QueryItens", SqlHistoricoItens());
-    DBGridItens = grade(p, "DBGridItens", &DsItens, 4, 46, 880, 350,
+    kv::PreparaConsultaLeitura(QueryItens, DsItens, "QueryItens", SqlHistoricoItens());
+    DBGridItens = kv::GradeEm(p, "DBGridItens", &DsItens, 4, 46, 880, 350,
                         {{"nfnum", "Nota Fiscal"}, {"nfdtemi", "Dt.Emissão"}, {"pvcod", "Cód.Pedido"},
                          {"pviprocod", "Cód.Produto"}, {"prodes", "Produto"}, {"pviuvedes", "Embalagem"},
                          {"vltab", "Vl.Tabela"}, {"vlven", "Vl.Venda"}, {"menor_vlven", "Menor.Vl.Venda"},
@@ -257,14 +205,14 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
     for (const Pedidos &pd : pedidos) {
         const bool pendentes = pd.pendentes;
         *pd.edit = empresa(pd.aba, pd.empresa, 4, 0, [this, pendentes] { AbrePedidos(pendentes); });
-        prepara(*pd.q, *pd.f, pd.nome, SqlPedidosCliente(pendentes));
-        prepara(*pd.qi, *pd.fi, pd.itens, SqlItensPedido());
-        *pd.g = grade(pd.aba, pd.grade, pd.f, 4, 46, 880, 190,
+        kv::PreparaConsultaLeitura(*pd.q, *pd.f, pd.nome, SqlPedidosCliente(pendentes));
+        kv::PreparaConsultaLeitura(*pd.qi, *pd.fi, pd.itens, SqlItensPedido());
+        *pd.g = kv::GradeEm(pd.aba, pd.grade, pd.f, 4, 46, 880, 190,
                       {{"pvcod", "Pedido"}, {"pvcadhorario", "Data"}, {"pvsta", "Sta"}, {"plpgdes", "Plano"},
                        {"tcdes", "Cobrança"}, {"opnfdes", "Operação"}, {"rca_pardes", "Vendedor"},
                        {"cli_pardes", "Cliente"}, {"pvvltotal", "Vl.Total"}, {"total", "Total Atendido"},
                        {"obs", "Observação"}});
-        *pd.gi = grade(pd.aba, pd.gradeItens, pd.fi, 4, 240, 880, 160,
+        *pd.gi = kv::GradeEm(pd.aba, pd.gradeItens, pd.fi, 4, 240, 880, 160,
                        {{"pviprocod", "Cód.Produto"}, {"prodes", "Produto"}, {"pviuvedes", "Embalagem"},
                         {"pvivltab", "Vl.Tabela"}, {"pvivlven", "Vl.Venda"}, {"desconto", "Desconto"},
                         {"pviqtde", "Qtde"}, {"pviqtdeatecar", "Qt.Atendido"}, {"valor_total", "Valor Total"}});
@@ -278,7 +226,7 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
 
     // "Estoque do Cliente".
     p = TabEstoque;
-    prepara(QueryEstCli, DsEstCli, "QueryEstCli", SqlEstoqueCliente());
+    kv::PreparaConsultaLeitura(QueryEstCli, DsEstCli, "QueryEstCli", SqlEstoqueCliente());
     // The marks stay in the cache until the register's save stores them.
     QueryEstCli.SetCachedUpdates(true);
     auto estoqueAberto = QueryEstCli.AfterOpen;
@@ -290,7 +238,7 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
         for (const auto &r : rotulos)
             ds->FieldByName(QString::fromLatin1(r[0]))->SetDisplayLabel(QString::fromUtf8(r[1]));
     };
-    DBGridEstCli = grade(p, "DBGridEstCli", &DsEstCli, 4, 4, 880, 396,
+    DBGridEstCli = kv::GradeEm(p, "DBGridEstCli", &DsEstCli, 4, 4, 880, 396,
                          {{"x", " "}, {"estprocod", "Produto"}, {"codbarras", "Codigo de Barras"},
                           {"proref", "Referência"}, {"prodes", "Descrição"}, {"estcliestmin", "Estoque Padrão"},
                           {"estclipercmax", "(%) Perc. Máximo"}, {"estcliest", "Qtde em estoque"}});
@@ -310,16 +258,10 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
 
     // "Mov. Crédito".
     p = TabCredito;
-    CBQualquerDataCredito = new TCheckBox(p, QStringLiteral("Qualquer Data"));
-    CBQualquerDataCredito->SetName(QStringLiteral("CBQualquerDataCredito"));
-    CBQualquerDataCredito->setGeometry(4, 4, 120, 20);
-    DTPCreditoIni = new TDateTimePicker(p);
-    DTPCreditoIni->SetName(QStringLiteral("DTPCreditoIni"));
-    DTPCreditoIni->setGeometry(4, 26, 110, 22);
-    DTPCreditoFim = new TDateTimePicker(p);
-    DTPCreditoFim->SetName(QStringLiteral("DTPCreditoFim"));
-    DTPCreditoFim->setGeometry(120, 26, 110, 22);
-    RGTipoCredito = escolha(p, "RGTipoCredito", "Tipo", {"Todos", "Crédito", "Débito"}, 0, 240, 0, 260, 3);
+    CBQualquerDataCredito = kv::CaixaEm(p, "CBQualquerDataCredito", "Qualquer Data", 4, 4, 120);
+    DTPCreditoIni = kv::DataEm(p, "DTPCreditoIni", 4, 26);
+    DTPCreditoFim = kv::DataEm(p, "DTPCreditoFim", 120, 26);
+    RGTipoCredito = kv::EscolhaEm(p, "RGTipoCredito", "Tipo", {"Todos", "Crédito", "Débito"}, 0, 240, 0, 260, 3);
     const CodigoBusca funcionario = CodigoComBusca(p, "EditFunCod", "Funcionário", 510, 0);
     EditFunCod = funcionario.codigo;
     EditFunDes = funcionario.descricao;
@@ -332,8 +274,8 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
     LabelCreditoAtual = new TLabel(p, QStringLiteral("Crédito Atual: 0,00"));
     LabelCreditoAtual->SetName(QStringLiteral("LabelCreditoAtual"));
     LabelCreditoAtual->setGeometry(220, 58, 300, 16);
-    prepara(QueryCredito, DsCredito, "QueryCredito", QString());
-    DBGridCredito = grade(p, "DBGridCredito", &DsCredito, 4, 86, 880, 314,
+    kv::PreparaConsultaLeitura(QueryCredito, DsCredito, "QueryCredito", QString());
+    DBGridCredito = kv::GradeEm(p, "DBGridCredito", &DsCredito, 4, 86, 880, 314,
                           {{"clicredcod", "Código"}, {"clicreddlanc", "Data"}, {"clicredtipo", "Tipo"},
                            {"clicredv", "Valor"}, {"pardes", "Funcionário"}, {"doc_notafiscal", "Documento"},
                            {"clicredobs", "Observação"}});
@@ -394,45 +336,37 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
                        QStringLiteral("select tcdes from tc where tccod =:0 and tccom = 'S' ;"),
                        QStringLiteral("select tccod,tcdes from tc where tcdes like :0 and tccom = 'S' order by tcdes"))
                     .codigo;
-    CBSomenteNovos = new TCheckBox(
-        p, QStringLiteral("Somente Clientes Novos ( Sem Limite de Crédito, Cobrança ou Plano definidos)"));
-    CBSomenteNovos->SetName(QStringLiteral("CBSomenteNovos"));
-    CBSomenteNovos->setGeometry(4, 340, 480, 20);
-    CBQualquerData = new TCheckBox(p, QStringLiteral("Qualquer Data"));
-    CBQualquerData->SetName(QStringLiteral("CBQualquerData"));
-    CBQualquerData->setGeometry(360, 0, 120, 20);
+    CBSomenteNovos = kv::CaixaEm(
+        p, "CBSomenteNovos", "Somente Clientes Novos ( Sem Limite de Crédito, Cobrança ou Plano definidos)", 4, 340, 480);
+    CBQualquerData = kv::CaixaEm(p, "CBQualquerData", "Qualquer Data", 360, 0, 120);
     CBQualquerData->SetChecked(true);
-    DTPCadIni = new TDateTimePicker(p);
-    DTPCadIni->SetName(QStringLiteral("DTPCadIni"));
-    DTPCadIni->setGeometry(360, 22, 110, 22);
-    DTPCadFim = new TDateTimePicker(p);
-    DTPCadFim->SetName(QStringLiteral("DTPCadFim"));
-    DTPCadFim->setGeometry(476, 22, 110, 22);
-    RGSituacaoCli = escolha(p, "RGSituacaoCli", "Situação Cli.", {"Ativo", "Inativo", "Todos"}, 2, 360, 50, 260, 3);
-    RGBloqueio = escolha(p, "RGBloqueio", "Bloqueio", {"Desbloqueado", "Bloqueado", "Todos"}, 0, 360, 100, 320, 3);
-    RGTipoCep = escolha(p, "RGTipoCep", "CEP", {"CEP de Cadastro", "CEP de Cobrança", "CEP de Entrega"}, 0, 360, 150,
+    DTPCadIni = kv::DataEm(p, "DTPCadIni", 360, 22);
+    DTPCadFim = kv::DataEm(p, "DTPCadFim", 476, 22);
+    RGSituacaoCli = kv::EscolhaEm(p, "RGSituacaoCli", "Situação Cli.", {"Ativo", "Inativo", "Todos"}, 2, 360, 50, 260, 3);
+    RGBloqueio = kv::EscolhaEm(p, "RGBloqueio", "Bloqueio", {"Desbloqueado", "Bloqueado", "Todos"}, 0, 360, 100, 320, 3);
+    RGTipoCep = kv::EscolhaEm(p, "RGTipoCep", "CEP", {"CEP de Cadastro", "CEP de Cobrança", "CEP de Entrega"}, 0, 360, 150,
                         420, 3);
     kv::RotuloEm(p, "CEP", 360, 198);
     EditCep = new TEdit(p);
     EditCep->SetName(QStringLiteral("EditCep"));
     EditCep->setGeometry(360, 214, 100, 22);
     EditCep->SetMaxLength(10);
-    RGContribuinte = escolha(p, "RGContribuinte", "Contribuinte",
+    RGContribuinte = kv::EscolhaEm(p, "RGContribuinte", "Contribuinte",
                              {"Todos", "Contribuinte ICMS", "Simples Nacional", "Somente clientes sem contribuição"}, 0,
                              360, 242, 520, 2);
-    RGOrdemRelacao = escolha(p, "RGOrdemRelacao", "Ordem",
+    RGOrdemRelacao = kv::EscolhaEm(p, "RGOrdemRelacao", "Ordem",
                              {"Cod.Cliente", "Razão", "Fantasia", "Bairro", "Município", "Localidade",
                               "Ramo de Atividade", "CNPJ/CPF"},
                              1, 360, 310, 520, 4);
-    RGRelatorio = escolha(p, "RGRelatorio", "Relatório", {"Analítico", "Sitético"}, 0, 4, 364, 220, 2);
+    RGRelatorio = kv::EscolhaEm(p, "RGRelatorio", "Relatório", {"Analítico", "Sitético"}, 0, 4, 364, 220, 2);
     bbSelecionarRelacao = botao(p, "bbSelecionarRelacao", "&Selecionar", 240, 374);
     bbImprimirRelacao = botao(p, "bbImprimirRelacao", "Imprimir", 336, 374);
     bbExportarRelacao = botao(p, "bbExportarRelacao", "Exportar", 432, 374);
     bbSelecionarRelacao->OnClick = [this](TObject *) { SelecionaRelacao(); };
     bbImprimirRelacao->OnClick = [this](TObject *) { ImprimeRelacao(); };
     bbExportarRelacao->OnClick = [this](TObject *) { ExportaRelacao(); };
-    prepara(QueryRelacao, DsRelacao, "QueryRelacao", QString());
-    DBGridRelacao = grade(TabClientes, "DBGridRelacao", &DsRelacao, 4, 4, 880, 396,
+    kv::PreparaConsultaLeitura(QueryRelacao, DsRelacao, "QueryRelacao", QString());
+    DBGridRelacao = kv::GradeEm(TabClientes, "DBGridRelacao", &DsRelacao, 4, 4, 880, 396,
                           {{"cliparcod", "Código"}, {"pardes", "Razão"}, {"parfan", "Fantasia"}, {"parfone", "Fone"},
                            {"cliruaent", "Endereço"}, {"clibaient", "Bairro"}, {"mundes", "Município"},
                            {"munufsigla", "UF"}, {"locdes", "Localidade"}, {"rades", "Ramo"},
@@ -528,10 +462,8 @@ void AbaConsultaCliente::AbreExtrato()
     f.atraso = CBAtraso->Checked();
     f.ordem = RGOrdem->ItemIndex();
     QVariantList valores;
-    QueryExtrato.SQL.SetText(SqlExtratoFinanceiro(f, valores));
-    for (int i = 0; i < valores.size(); ++i)
-        QueryExtrato.Params[i].SetValue(valores[i]);
-    AbreTabela(&QueryExtrato);
+    const QString sql = SqlExtratoFinanceiro(f, valores);
+    AbreComValores(QueryExtrato, sql, valores);
     mostraTotaisExtrato();
 }
 
@@ -643,12 +575,9 @@ void AbaConsultaCliente::SelecionaCredito()
     f.tipo = RGTipoCredito->ItemIndex();
     f.funcionario = codigoDe(EditFunCod);
     QVariantList valores;
-    QueryCredito.Close();
-    QueryCredito.SQL.SetText(SqlMovCredito(f, valores));
-    for (int i = 0; i < valores.size(); ++i)
-        QueryCredito.Params[i].SetValue(valores[i]);
+    const QString sql = SqlMovCredito(f, valores);
     try {
-        AbreTabela(&QueryCredito);
+        AbreComValores(QueryCredito, sql, valores);
     } catch (const BaseException &e) {
         Mensagem(e.message(), 4);
     }
@@ -693,12 +622,9 @@ FiltroRelacaoClientes AbaConsultaCliente::FiltroRelacao() const
 void AbaConsultaCliente::SelecionaRelacao()
 {
     QVariantList valores;
-    QueryRelacao.Close();
-    QueryRelacao.SQL.SetText(SqlRelacaoClientes(FiltroRelacao(), valores));
-    for (int i = 0; i < valores.size(); ++i)
-        QueryRelacao.Params[i].SetValue(valores[i]);
+    const QString sql = SqlRelacaoClientes(FiltroRelacao(), valores);
     try {
-        AbreTabela(&QueryRelacao);
+        AbreComValores(QueryRelacao, sql, valores);
     } catch (const BaseException &e) {
         Mensagem(e.message(), 4);
         return;

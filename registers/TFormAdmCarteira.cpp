@@ -32,39 +32,6 @@ TFormAdmCarteira *FormAdmCarteira = nullptr;
 
 namespace tformadmcarteira {
 
-struct Codigo {
-    TEdit *codigo;
-    TEdit *descricao;
-    TBitBtn *botao;
-    TCriadorLookup *lookup;
-};
-
-Codigo codigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const TProvedorSQL &provedor)
-{
-    const kv::CodigoBusca c = kv::CodigoComBusca(pai, nome, rotulo, x, y);
-    return {c.codigo, c.descricao, c.botao, new TCriadorLookup(c.codigo, {c.descricao}, c.botao, provedor)};
-}
-
-TRadioGroup *escolha(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int indice, int x,
-                     int y, int largura, int colunas)
-{
-    auto *g = new TRadioGroup(pai, QString::fromUtf8(titulo));
-    g->SetName(QString::fromLatin1(nome));
-    g->SetItems(itens);
-    g->SetColumns(colunas);
-    g->SetBounds(x, y, largura, 22 + 22 * ((int(itens.size()) + colunas - 1) / colunas));
-    g->SetItemIndex(indice);
-    return g;
-}
-
-TCheckBox *caixa(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura)
-{
-    auto *c = new TCheckBox(pai, QString::fromUtf8(titulo));
-    c->SetName(QString::fromLatin1(nome));
-    c->SetBounds(x, y, largura, 20);
-    return c;
-}
-
 TEdit *valor(QWidget *pai, const char *nome, const char *rotulo, int x, int y, bool soNumero)
 {
     kv::RotuloEm(pai, rotulo, x, y);
@@ -115,10 +82,7 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(960, 640);
 
-    auto *titulo = new TPanel(this, QStringLiteral("ADMINISTRAÇÃO DE CLIENTES"));
-    titulo->SetName(QStringLiteral("PanelTitulo"));
-    titulo->SetAlign(alTop);
-    titulo->SetHeight(30);
+    kv::PainelTituloEm(this, QStringLiteral("ADMINISTRAÇÃO DE CLIENTES"));
     ToolBar1 = kv::BarraPadrao(this, {}, 70, 36);
     tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Selecionar"));
     tbExportar = new TToolButton(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"));
@@ -127,11 +91,7 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
     tbExportar->SetEnabled(false);
 
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->SetName(QStringLiteral("StatusBar1"));
-    StatusBar1->SetAlign(alBottom);
-    for (int largura : {200, 200, 300})
-        StatusBar1->AddPanel(largura);
+    StatusBar1 = kv::BarraEstadoEm(this, {200, 200, 300});
 
     PageControl1 = new TPageControl(this);
     PageControl1->SetName(QStringLiteral("PageControl1"));
@@ -162,35 +122,35 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
 
     // "Filtro".
     QWidget *p = TabFiltro;
-    RGSituacao = f::escolha(p, "RGSituacao", "Situação", {"Todos", "Ativo", "Inativo", "Bloqueado"}, 0, 8, 4, 380, 4);
-    EditFLocCod = f::codigoComBusca(p, "EditFLocCod", "Localidade", 8, 52, localidade).codigo;
-    EditFAvCod = f::codigoComBusca(p, "EditFAvCod", "Área de Venda", 8, 94, area).codigo;
-    EditFLpCod = f::codigoComBusca(p, "EditFLpCod", "Livro de Preços", 8, 136,
+    RGSituacao = kv::EscolhaEm(p, "RGSituacao", "Situação", {"Todos", "Ativo", "Inativo", "Bloqueado"}, 0, 8, 4, 380, 4);
+    EditFLocCod = kv::CodigoComLookup(p, "EditFLocCod", "Localidade", 8, 52, localidade).codigo;
+    EditFAvCod = kv::CodigoComLookup(p, "EditFAvCod", "Área de Venda", 8, 94, area).codigo;
+    EditFLpCod = kv::CodigoComLookup(p, "EditFLpCod", "Livro de Preços", 8, 136,
                                    ProvedorSQL(QStringLiteral("select lpdes from lp where lpcod=:0"),
                                                QStringLiteral("select lpcod,lpdes from lp where lpdes like :0 order by lpdes")))
                       .codigo;
-    EditFSupCod = f::codigoComBusca(p, "EditFSupCod", "Supervisor", 8, 178,
+    EditFSupCod = kv::CodigoComLookup(p, "EditFSupCod", "Supervisor", 8, 178,
                                     kv::ProvedorPapelAtivo("supervisor", "supparcod"))
                       .codigo;
-    const f::Codigo vendedor = f::codigoComBusca(p, "EditFRcaCod", "Vendedor", 8, 220, representante);
+    const kv::CodigoBusca vendedor = kv::CodigoComLookup(p, "EditFRcaCod", "Vendedor", 8, 220, representante);
     EditFRcaCod = vendedor.codigo;
     EditFRcaDes = vendedor.descricao;
     m_lookupRca = vendedor.lookup;
     // Several representatives may be chosen at once.
     m_lookupRca->MultiSelecao = true;
-    EditFRcaAltCod = f::codigoComBusca(p, "EditFRcaAltCod", "Vendedor (Alternativo)", 8, 262, representante).codigo;
+    EditFRcaAltCod = kv::CodigoComLookup(p, "EditFRcaAltCod", "Vendedor (Alternativo)", 8, 262, representante).codigo;
     kv::RotuloEm(p, "UF", 8, 304);
     EditFUF = new TEdit(p);
     EditFUF->SetName(QStringLiteral("EditFUF"));
     EditFUF->SetBounds(8, 320, 40, 22);
     EditFUF->SetMaxLength(2);
     EditFUF->OnKeyPress = [](TObject *, QChar &k) { SoLetras(k); };
-    EditFMunCod = f::codigoComBusca(p, "EditFMunCod", "Município", 60, 304, kv::ProvedorMunicipioUF(EditFUF)).codigo;
-    RGEndereco = f::escolha(p, "RGEndereco", "", {"Endereço de Cadastro", "Endereço de Entrega"}, 0, 8, 346, 380, 2);
-    EditFRaCod = f::codigoComBusca(p, "EditFRaCod", "Ramo de Atividade", 8, 396, ramo).codigo;
-    EditFCgCod = f::codigoComBusca(p, "EditFCgCod", "Grupo", 8, 438, grupo).codigo;
-    EditFPromCod = f::codigoComBusca(p, "EditFPromCod", "Promotor", 480, 4, promotor).codigo;
-    EditFCliCod = f::codigoComBusca(
+    EditFMunCod = kv::CodigoComLookup(p, "EditFMunCod", "Município", 60, 304, kv::ProvedorMunicipioUF(EditFUF)).codigo;
+    RGEndereco = kv::EscolhaEm(p, "RGEndereco", "", {"Endereço de Cadastro", "Endereço de Entrega"}, 0, 8, 346, 380, 2);
+    EditFRaCod = kv::CodigoComLookup(p, "EditFRaCod", "Ramo de Atividade", 8, 396, ramo).codigo;
+    EditFCgCod = kv::CodigoComLookup(p, "EditFCgCod", "Grupo", 8, 438, grupo).codigo;
+    EditFPromCod = kv::CodigoComLookup(p, "EditFPromCod", "Promotor", 480, 4, promotor).codigo;
+    EditFCliCod = kv::CodigoComLookup(
                       p, "EditFCliCod", "Cliente", 480, 46,
                       ProvedorSQL(QStringLiteral("select pardes from cli join par on cliparcod=parcod and parsit='A' where"
                                                  " parcod=:0"),
@@ -201,18 +161,14 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
                                                  "   join loc on loccod=cliloccod     join rca on rcaparcod=clircaparcod  "
                                                  "   join mun on muncod=climuncodent where pardes like :0 order by pardes")))
                       .codigo;
-    EditFCartCod = f::codigoComBusca(p, "EditFCartCod", "Carteira", 480, 88, carteira).codigo;
+    EditFCartCod = kv::CodigoComLookup(p, "EditFCartCod", "Carteira", 480, 88, carteira).codigo;
     auto *periodo = new TGroupBox(p, QStringLiteral("Período"));
     periodo->SetName(QStringLiteral("GBPeriodo"));
     periodo->SetBounds(480, 130, 300, 70);
-    CBQualquerData = f::caixa(periodo, "CBQualquerData", "Qualquer Data", 8, 18, 140);
+    CBQualquerData = kv::CaixaEm(periodo, "CBQualquerData", "Qualquer Data", 8, 18, 140);
     CBQualquerData->SetChecked(true);
-    DTPIni = new TDateTimePicker(periodo);
-    DTPIni->SetName(QStringLiteral("DTPIni"));
-    DTPIni->SetBounds(8, 40, 110, 22);
-    DTPFim = new TDateTimePicker(periodo);
-    DTPFim->SetName(QStringLiteral("DTPFim"));
-    DTPFim->SetBounds(124, 40, 110, 22);
+    DTPIni = kv::DataEm(periodo, "DTPIni", 8, 40);
+    DTPFim = kv::DataEm(periodo, "DTPFim", 124, 40);
     kv::RotuloEm(p, "Qtde de Animais", 480, 204);
     FrameAnimais = new TFrameValorMinMax(p);
     FrameAnimais->SetName(QStringLiteral("FrameAnimais"));
@@ -225,15 +181,15 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
     EditBusca = new TEdit(p);
     EditBusca->SetName(QStringLiteral("EditBusca"));
     EditBusca->SetBounds(480, 320, 220, 22);
-    RGCampo = f::escolha(p, "RGCampo", "Campo", {"Razão", "Fantasia", "CNPJ/CPF"}, 0, 706, 304, 240, 3);
-    RGTipoPessoa = f::escolha(p, "RGTipoPessoa", "Tipo Pessoa",
+    RGCampo = kv::EscolhaEm(p, "RGCampo", "Campo", {"Razão", "Fantasia", "CNPJ/CPF"}, 0, 706, 304, 240, 3);
+    RGTipoPessoa = kv::EscolhaEm(p, "RGTipoPessoa", "Tipo Pessoa",
                               {"Todos", "CPF (Pessoa Física)", "CNPJ (Pessoa Jurídica)"}, 0, 480, 350, 460, 3);
-    RGSemVenda = f::escolha(p, "RGSemVenda", "Cliente sem venda", {"Todos", "Sim", "Não"}, 0, 480, 398, 240, 3);
-    RGOrdem = f::escolha(p, "RGOrdem", "Ordenar por",
+    RGSemVenda = kv::EscolhaEm(p, "RGSemVenda", "Cliente sem venda", {"Todos", "Sim", "Não"}, 0, 480, 398, 240, 3);
+    RGOrdem = kv::EscolhaEm(p, "RGOrdem", "Ordenar por",
                          {"Código", "Razão", "Qtde. Animais", "Valor Acumulado", "Data Ult. Compra", "Qtde Dias de Atraso",
                           "Ramo de Atividade", "Município", "UF", "Localidade"},
                          1, 8, 480, 600, 5);
-    CBCrescente = f::caixa(p, "CBCrescente", "Crescente", 620, 484, 100);
+    CBCrescente = kv::CaixaEm(p, "CBCrescente", "Crescente", 620, 484, 100);
     kv::RotuloEm(p, "Limitar Número de Registros", 740, 480);
     EditLimite = new TEdit(p);
     EditLimite->SetName(QStringLiteral("EditLimite"));
@@ -296,20 +252,20 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
 
     // "Aplicar".
     p = TabAplicar;
-    EditALocCod = f::codigoComBusca(p, "EditALocCod", "Localidade", 8, 4, localidade).codigo;
+    EditALocCod = kv::CodigoComLookup(p, "EditALocCod", "Localidade", 8, 4, localidade).codigo;
     // Offered, but no column is written for it.
-    EditARotaCod = f::codigoComBusca(p, "EditARotaCod", "Rota", 8, 46, rota).codigo;
-    EditAAvCod = f::codigoComBusca(p, "EditAAvCod", "Área de Venda", 8, 88, area).codigo;
-    EditARcaCod = f::codigoComBusca(p, "EditARcaCod", "Vendedor", 8, 130, representante).codigo;
-    EditARcaAltCod = f::codigoComBusca(p, "EditARcaAltCod", "Vendedor (Alternativo)", 8, 172, representante).codigo;
-    CBApagarRcaAlt = f::caixa(p, "CBApagarRcaAlt", "Apagar", 336, 188, 80);
-    EditACgCod = f::codigoComBusca(p, "EditACgCod", "Grupo", 8, 214, grupo).codigo;
-    EditARaCod = f::codigoComBusca(p, "EditARaCod", "Ramo de Atividade", 8, 256, ramo).codigo;
-    EditAPromCod = f::codigoComBusca(p, "EditAPromCod", "Promotor", 8, 298, promotor).codigo;
-    CBApagarProm = f::caixa(p, "CBApagarProm", "Apagar", 336, 314, 80);
-    EditACartCod = f::codigoComBusca(p, "EditACartCod", "Carteira", 8, 340, carteira).codigo;
+    EditARotaCod = kv::CodigoComLookup(p, "EditARotaCod", "Rota", 8, 46, rota).codigo;
+    EditAAvCod = kv::CodigoComLookup(p, "EditAAvCod", "Área de Venda", 8, 88, area).codigo;
+    EditARcaCod = kv::CodigoComLookup(p, "EditARcaCod", "Vendedor", 8, 130, representante).codigo;
+    EditARcaAltCod = kv::CodigoComLookup(p, "EditARcaAltCod", "Vendedor (Alternativo)", 8, 172, representante).codigo;
+    CBApagarRcaAlt = kv::CaixaEm(p, "CBApagarRcaAlt", "Apagar", 336, 188, 80);
+    EditACgCod = kv::CodigoComLookup(p, "EditACgCod", "Grupo", 8, 214, grupo).codigo;
+    EditARaCod = kv::CodigoComLookup(p, "EditARaCod", "Ramo de Atividade", 8, 256, ramo).codigo;
+    EditAPromCod = kv::CodigoComLookup(p, "EditAPromCod", "Promotor", 8, 298, promotor).codigo;
+    CBApagarProm = kv::CaixaEm(p, "CBApagarProm", "Apagar", 336, 314, 80);
+    EditACartCod = kv::CodigoComLookup(p, "EditACartCod", "Carteira", 8, 340, carteira).codigo;
     // Only books of the state the customers were selected by.
-    const f::Codigo livro = f::codigoComBusca(p, "EditALpCod", "Livro", 8, 382, [this](QObject *, quint8 tipo, QString &sql) {
+    const kv::CodigoBusca livro = kv::CodigoComLookup(p, "EditALpCod", "Livro", 8, 382, [this](QObject *, quint8 tipo, QString &sql) {
         const QString uf = QStringLiteral(" and lpuf = '") + tformadmcarteira::sigla(EditFUF) + u'\'';
         if (tipo == 1)
             sql = QStringLiteral("select lpdes from lp where lpcod=:0") + uf;
@@ -328,19 +284,19 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
         }
         lookup->ExecutarLookup(s);
     };
-    CBApagarLp = f::caixa(p, "CBApagarLp", "Apagar", 336, 398, 80);
-    EditATCCod = f::codigoComBusca(p, "EditATCCod", "Tipo de Cobrança", 8, 424,
+    CBApagarLp = kv::CaixaEm(p, "CBApagarLp", "Apagar", 336, 398, 80);
+    EditATCCod = kv::CodigoComLookup(p, "EditATCCod", "Tipo de Cobrança", 8, 424,
                                    ProvedorSQL(QStringLiteral("select tcdes from tc where tccod=:0"),
                                                QStringLiteral("select tccod,tcdes from tc where tcdes like :0 order by tcdes")))
                      .codigo;
-    CBApagarTC = f::caixa(p, "CBApagarTC", "Apagar", 336, 440, 80);
+    CBApagarTC = kv::CaixaEm(p, "CBApagarTC", "Apagar", 336, 440, 80);
     EditAVlMinBol = f::valor(p, "EditAVlMinBol", "Valor Mínimo p/ Boleto", 480, 4, true);
     EditAVlMinPed = f::valor(p, "EditAVlMinPed", "Valor Mínimo p/ Pedido", 600, 4, true);
     EditALimite = f::valor(p, "EditALimite", "Limite de Crédito", 720, 4, true);
     EditAPercBonif = f::valor(p, "EditAPercBonif", "% Bonif/Troca por Pedido", 480, 48, true);
     EditAPercFin = f::valor(p, "EditAPercFin", "% Desc.Financeiro", 600, 48, false);
-    RGTipoPercFin = f::escolha(p, "RGTipoPercFin", "Tipo Desc.Financeiro", {"Nota", "Produtos"}, -1, 720, 44, 200, 2);
-    CBInativar = f::caixa(p, "CBInativar", "Inativar", 480, 100, 100);
+    RGTipoPercFin = kv::EscolhaEm(p, "RGTipoPercFin", "Tipo Desc.Financeiro", {"Nota", "Produtos"}, -1, 720, 44, 200, 2);
+    CBInativar = kv::CaixaEm(p, "CBInativar", "Inativar", 480, 100, 100);
     bbAplicar = new TBitBtn(p, QStringLiteral("Aplicar"));
     bbAplicar->SetName(QStringLiteral("bbAplicar"));
     bbAplicar->SetBounds(480, 140, 100, 28);
@@ -502,10 +458,8 @@ void TFormAdmCarteira::tbSelecionarClick(TObject *)
     QueryCli.Close();
     try {
         QVariantList valores;
-        QueryCli.SQL.SetText(SqlSelecao(valores));
-        for (int i = 0; i < valores.size(); ++i)
-            QueryCli.Params[i].SetValue(valores[i]);
-        AbreTabela(&QueryCli);
+        const QString sql = SqlSelecao(valores);
+        kv::AbreComValores(QueryCli, sql, valores);
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
         return;

@@ -26,9 +26,7 @@ namespace tformadmrca {
 
 TEdit *codigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const TProvedorSQL &provedor)
 {
-    const kv::CodigoBusca c = kv::CodigoComBusca(pai, nome, rotulo, x, y);
-    new TCriadorLookup(c.codigo, {c.descricao}, c.botao, provedor);
-    return c.codigo;
+    return kv::CodigoComLookup(pai, nome, rotulo, x, y, provedor).codigo;
 }
 
 TRadioGroup *chave(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int x, int y,
@@ -53,10 +51,7 @@ TFormAdmRCA::TFormAdmRCA(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(900, 560);
 
-    auto *titulo = new TPanel(this, QStringLiteral("ADMINISTRAÇÃO DE RCAS"));
-    titulo->SetName(QStringLiteral("PanelTitulo"));
-    titulo->SetAlign(alTop);
-    titulo->SetHeight(30);
+    kv::PainelTituloEm(this, QStringLiteral("ADMINISTRAÇÃO DE RCAS"));
     ToolBar1 = kv::BarraPadrao(this, {}, 70, 36);
     tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Selecionar"));
     tbExportar = new TToolButton(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"));
@@ -224,11 +219,7 @@ void TFormAdmRCA::tbSelecionarClick(TObject *)
     try {
         QVariantList valores;
         const QString sql = SqlSelecao(valores);
-        QueryRCA.Close();
-        QueryRCA.SQL.SetText(sql);
-        for (int i = 0; i < valores.size(); ++i)
-            QueryRCA.Params[i].SetValue(valores[i]);
-        AbreTabela(&QueryRCA);
+        kv::AbreComValores(QueryRCA, sql, valores);
         m_grade->DefinirColunaMarcacao(DBGrid1->Columns(0));
         PageControl1->SetActivePage(TabRCAs);
     } catch (const kv::BaseException &e) {

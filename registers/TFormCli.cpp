@@ -180,11 +180,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     DBEditParDes = kv::EditDoCampo(cabecalho, &DsPar, "DBEditParDes", "pardes", 8, 8, 400);
     DBEditParFan = kv::EditDoCampo(cabecalho, &DsPar, "DBEditParFan", "parfan", 8, 34, 400);
 
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->SetName(QStringLiteral("StatusBar1"));
-    StatusBar1->SetAlign(alBottom);
-    for (int largura : {200, 200, 300})
-        StatusBar1->AddPanel(largura);
+    StatusBar1 = kv::BarraEstadoEm(this, {200, 200, 300});
 
     PageControl1 = new TPageControl(this);
     PageControl1->SetName(QStringLiteral("PageControl1"));
@@ -1619,17 +1615,7 @@ void TFormCli::montaListas()
         g->setGeometry(x, y, largura, altura);
         return g;
     };
-    auto grade = [](QWidget *pai, const char *nome, TDataSource *fonte, int x, int y, int largura, int altura,
-                    std::initializer_list<std::pair<const char *, const char *>> colunas) {
-        auto *d = new TDBGrid(pai);
-        d->SetName(QString::fromLatin1(nome));
-        d->setGeometry(x, y, largura, altura);
-        d->SetReadOnly(true);
-        d->SetDataSource(fonte);
-        for (const auto &[campo, titulo] : colunas)
-            d->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
-        return d;
-    };
+    constexpr auto &grade = kv::GradeEm;
     auto linha = [](QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura) {
         if (*titulo)
             rotulo(pai, titulo, x, y);
@@ -1879,16 +1865,7 @@ void TFormCli::montaReferencias()
         e->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
         return e;
     };
-    auto grade = [](QWidget *pai, const char *nome, TDataSource *fonte, int x, int y, int largura, int altura,
-                    std::initializer_list<std::pair<const char *, const char *>> colunas) {
-        auto *d = new TDBGrid(pai);
-        d->SetName(QString::fromLatin1(nome));
-        d->setGeometry(x, y, largura, altura);
-        d->SetDataSource(fonte);
-        for (const auto &[campo, titulo] : colunas)
-            d->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
-        return d;
-    };
+    constexpr auto &grade = kv::GradeEm;
 
     // Commercial and personal references.
     QWidget *g = grupo(refs, "GBReferencias", "Comerciais / Pessoais", 4, 4, 872, 200);

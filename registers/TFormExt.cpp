@@ -16,50 +16,16 @@
 
 TFormExt *FormExt = nullptr;
 
-namespace tformext {
-
-TDBGrid *grade(QWidget *pai, const char *nome, TDataSource *fonte, int x, int y, int largura, int altura,
-               std::initializer_list<std::pair<const char *, const char *>> colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(QString::fromLatin1(nome));
-    g->setGeometry(x, y, largura, altura);
-    g->SetReadOnly(true);
-    g->SetDataSource(fonte);
-    for (const auto &[campo, titulo] : colunas)
-        g->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
-    return g;
-}
-
-void prepara(TQuery &q, TDataSource &fonte, const char *nome, const QString &sql)
-{
-    q.SetName(QString::fromLatin1(nome));
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    fonte.SetDataSet(&q);
-    fonte.AutoEdit = false;
-    q.AfterOpen = [](TDataSet *ds) {
-        for (TField *f : ds->Fields())
-            if (f->DataType() == ftFloat || f->DataType() == ftCurrency || f->DataType() == ftBCD)
-                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    };
-}
-
-} // namespace tformext
 
 TFormExt::TFormExt(QWidget *parent) : TForm(parent)
 {
-    using namespace tformext;
     SetName(QStringLiteral("FormExt"));
     SetCaption(QStringLiteral("Análise do Cliente"));
     // A window of its own, with its own button on the task bar.
     setWindowFlag(Qt::Window, true);
     resize(900, 600);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("ANÁLISE DO CLIENTE [v22.06.03.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("ANÁLISE DO CLIENTE [v22.06.03.01]"));
     ToolBar1 = kv::BarraPadrao(this, {}, 53, 36);
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
     PageControl1 = new TPageControl(this);
@@ -72,11 +38,7 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
     cabecalho->SetName(QStringLiteral("GBCabecalho"));
     cabecalho->setGeometry(4, 4, 880, 100);
     auto leitura = [cabecalho](TEdit *&e, const char *nome, const char *titulo, int x, int y, int largura) {
-        kv::RotuloEm(cabecalho, titulo, x, y);
-        e = new TEdit(cabecalho);
-        e->SetName(QString::fromLatin1(nome));
-        e->setGeometry(x, y + 15, largura, 22);
-        e->SetReadOnly(true);
+        e = kv::LeituraEm(cabecalho, nome, titulo, x, y, largura);
     };
     leitura(EditCodigo, "EditCodigo", "Código", 8, 8, 70);
     leitura(EditCliente, "EditCliente", "Cliente", 84, 8, 300);
@@ -91,7 +53,7 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
     kv::RotuloEm(TabExtrato, "Títulos Abertos", 4, 108);
     // The figures of the header come with the document rows; the aggregates
     // are over every company, the customer given once.
-    prepara(QueryTitulos, DsTitulos, "QueryTitulos", QStringLiteral(R"(
+    kv::PreparaConsultaLeitura(QueryTitulos, DsTitulos, "QueryTitulos", QStringLiteral(R"(
 with p as (select cast(:0 as integer) as cliente)
 select parcod, pardes, clidpcomp, cliducomp, mc.maior_compra, ma.maior_atraso, ve.vencido, clibloq, clibloqobs,
        docdvenc, cast(docdlan as date) as docdlan, cart_descricao, docsta, tctdoc, docv,
@@ -114,7 +76,7 @@ select parcod, pardes, clidpcomp, cliducomp, mc.maior_compra, ma.maior_atraso, v
                 and docsta is distinct from 'EX') ve on true
  where docsta in ('AN','LA','DD','DR','RE','EP','PT')
  order by docdvenc)"));
-    DBGridTitulos = grade(TabExtrato, "DBGridTitulos", &DsTitulos, 4, 124, 880, 300,
+    DBGridTitulos = kv::GradeEm(TabExtrato, "DBGridTitulos", &DsTitulos, 4, 124, 880, 300,
                           {{"docdvenc", "D.Venc"},
                            {"docdlan", "D.Lan"},
                            {"cart_descricao", "Carteira"},
@@ -132,11 +94,11 @@ select parcod, pardes, clidpcomp, cliducomp, mc.maior_compra, ma.maior_atraso, v
     LabelIndisponivel->setGeometry(4, 430, 880, 16);
     LabelIndisponivel->Font()->SetColor(clRed);
 
-    prepara(QueryNotas, DsNotas, "QueryNotas",
+    kv::PreparaConsultaLeitura(QueryNotas, DsNotas, "QueryNotas",
             QStringLiteral("select nfempparcod,parcod,pardes,nfdtemi,nfnum,nfserie,nfvl,nfsta,nfopnfcod,opnfdes,"
                            "opnftopnfcod from nf join opnf on nfopnfcod=opnfcod join par on nfparcod=parcod where "
                            "nfparcod=:0 order by nfdtemi desc"));
-    DBGridNotas = grade(TabHistorico, "DBGridNotas", &DsNotas, 4, 4, 880, 240,
+    DBGridNotas = kv::GradeEm(TabHistorico, "DBGridNotas", &DsNotas, 4, 4, 880, 240,
                         {{"nfempparcod", "Empresa"},
                          {"parcod", "Cliente"},
                          {"pardes", "Razão Social"},
@@ -148,11 +110,11 @@ select parcod, pardes, clidpcomp, cliducomp, mc.maior_compra, ma.maior_atraso, v
                          {"nfopnfcod", "Opnf.Cód"},
                          {"opnfdes", "Opnf.Descrição"},
                          {"opnftopnfcod", "Opnf.Tipo"}});
-    prepara(QueryItens, DsItens, "QueryItens",
+    kv::PreparaConsultaLeitura(QueryItens, DsItens, "QueryItens",
             QStringLiteral("select procod,prodes, nfiuveun,nfiqtde,(nfivl/nfiqtde) as v_un,nfivl from nfi join pro on "
                            "nfiprocod=procod join uve on nfiuvecod=uvecod where nfinfparcod=:0 and nfinfnum=:1 and "
                            "nfinfserie=:2 and nfinfempparcod=:3"));
-    DBGridItens = grade(TabHistorico, "DBGridItens", &DsItens, 4, 250, 880, 200,
+    DBGridItens = kv::GradeEm(TabHistorico, "DBGridItens", &DsItens, 4, 250, 880, 200,
                         {{"procod", "Produto.Cód"},
                          {"prodes", "Produto.Descrição"},
                          {"nfiuveun", "Un"},

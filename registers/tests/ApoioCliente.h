@@ -8,10 +8,20 @@
 
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "registers/TDMVen.h"
+#include "registers/TFormCli.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -39,6 +49,45 @@ inline QString ClienteCompleto(int codigo, const char *documento, const char *ex
 inline QString CorpoDe(const ShownDialog &dialogo)
 {
     return dialogo.text.section(QLatin1Char('\n'), 1);
+}
+
+// A column of every row of the query, joined by ","; left on the first row.
+inline QString Coluna(TQuery &q, const char *nome)
+{
+    QStringList l;
+    for (q.First(); !q.Eof(); q.Next())
+        l << q.FieldByName(QString::fromLatin1(nome))->AsString();
+    q.First();
+    return l.join(QLatin1Char(','));
+}
+
+// The customer register's tab that holds the control, made the current one.
+inline void MostraAbaCliente(QWidget *w)
+{
+    for (int i = 0; i < 8; ++i)
+        if (FormCli->Abas[i]->isAncestorOf(w))
+            FormCli->PageControl1->SetActivePageIndex(i);
+}
+
+// Types into a control of the customer register as the user would,
+// replacing what it shows.
+inline void DigitaNoCliente(QWidget *w, const QString &texto)
+{
+    MostraAbaCliente(w);
+    showActive(FormCli);
+    w->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+    type(texto);
+}
+
+// Leaves the focused control of the customer register for a plain one.
+inline void SaiNoCliente()
+{
+    FormCli->PageControl1->SetActivePageIndex(0);
+    FormCli->findChild<QLineEdit *>(QStringLiteral("DBEditCliContato"))->setFocus();
+    QCoreApplication::processEvents();
 }
 
 struct BancoCliente : BancoDeTela {

@@ -26,14 +26,7 @@ namespace {
 using kv::test::ClienteCompleto;
 using kv::test::CorpoDe;
 
-QString coluna(TQuery &q, const char *nome)
-{
-    QStringList l;
-    for (q.First(); !q.Eof(); q.Next())
-        l << q.FieldByName(QString::fromLatin1(nome))->AsString();
-    q.First();
-    return l.join(QLatin1Char(','));
-}
+using kv::test::Coluna;
 
 // Receivables as the view will give them, with the interest routine beside.
 const char *const kRecebiveis = R"(
@@ -131,7 +124,7 @@ TEST_F(Consulta, TheStatementFollowsItsFiltersAndPaintsRowsByTheLaterRuleThatHol
         aba().CBAtraso->SetChecked(c.atraso);
         aba().RGSituacao->SetItemIndex(c.situacao);
         aba().AbreExtrato();
-        QStringList codigos = coluna(aba().QueryExtrato, "creceb_cod").split(u',', Qt::SkipEmptyParts);
+        QStringList codigos = Coluna(aba().QueryExtrato, "creceb_cod").split(u',', Qt::SkipEmptyParts);
         std::sort(codigos.begin(), codigos.end());
         EXPECT_EQ(codigos.join(u','), c.codigos);
     }
@@ -207,17 +200,17 @@ TEST_F(Consulta, HistoriesListTheCompanysInvoicesAndSplitFinishedFromPendingOrde
                 insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pvivltab, pvivlven, pviqtdeatecar) values
                   (1, 10, 11, 3, 12, 10, 3), (2, 10, 12, 1, 8, 8, 0))");
     FormCli->CarregaCliente(515);
-    EXPECT_EQ(coluna(aba().QueryNotas, "nfnum"), "10");
-    EXPECT_EQ(coluna(aba().QueryItensNota, "prodes"), "ARROZ");
-    EXPECT_EQ(coluna(aba().QueryPedidos, "pvcod"), "3,1");
-    EXPECT_EQ(coluna(aba().QueryPendentes, "pvcod"), "2");
-    EXPECT_EQ(coluna(aba().QueryItensPendente, "prodes"), "FEIJAO");
-    EXPECT_EQ(coluna(aba().QueryItens, "desconto"), "16,6667");
-    EXPECT_EQ(coluna(aba().QueryItens, "nfnum"), "10");
+    EXPECT_EQ(Coluna(aba().QueryNotas, "nfnum"), "10");
+    EXPECT_EQ(Coluna(aba().QueryItensNota, "prodes"), "ARROZ");
+    EXPECT_EQ(Coluna(aba().QueryPedidos, "pvcod"), "3,1");
+    EXPECT_EQ(Coluna(aba().QueryPendentes, "pvcod"), "2");
+    EXPECT_EQ(Coluna(aba().QueryItensPendente, "prodes"), "FEIJAO");
+    EXPECT_EQ(Coluna(aba().QueryItens, "desconto"), "16,6667");
+    EXPECT_EQ(Coluna(aba().QueryItens, "nfnum"), "10");
     // Another company on the pending orders' tab.
     aba().EditEmpPendentes->SetText(QStringLiteral("11"));
     aba().AbrePedidos(true);
-    EXPECT_EQ(coluna(aba().QueryPendentes, "pvcod"), "4");
+    EXPECT_EQ(Coluna(aba().QueryPendentes, "pvcod"), "4");
 }
 
 TEST_F(Consulta, StockMarksMadeWhileEditingAreSavedWithTheCustomer)
@@ -231,7 +224,7 @@ TEST_F(Consulta, StockMarksMadeWhileEditingAreSavedWithTheCustomer)
                   values (515, 11, 111, 1, 2, 3))");
     FormCli->CarregaCliente(515);
     TQuery &estoque = aba().QueryEstCli;
-    EXPECT_EQ(coluna(estoque, "x") + "|" + coluna(estoque, "codbarras"), "X, |789001,12");
+    EXPECT_EQ(Coluna(estoque, "x") + "|" + Coluna(estoque, "codbarras"), "X, |789001,12");
     {
         kv::ModalScript script;
         FormCli->tbAlterar->Click();
@@ -256,7 +249,7 @@ TEST_F(Consulta, StockMarksMadeWhileEditingAreSavedWithTheCustomer)
         FormCli->tbAlterar->Click();
         script.press("&Sim").press("&Sim");
         aba().MarcaTodosEstoque();
-        EXPECT_EQ(coluna(estoque, "x"), "X,X");
+        EXPECT_EQ(Coluna(estoque, "x"), "X,X");
         aba().MarcaTodosEstoque();
         ASSERT_EQ(script.shown().size(), 2u);
         EXPECT_EQ(CorpoDe(script.shown()[0]), "Deseja marcar todos para que apareçam no estoque do cliente?");
@@ -289,7 +282,7 @@ TEST_F(Consulta, CreditMovementsFollowTheTypeAndTheEmployee)
         aba().RGTipoCredito->SetItemIndex(c.tipo);
         aba().EditFunCod->SetText(c.funcionario ? QString::number(c.funcionario) : QString());
         aba().SelecionaCredito();
-        EXPECT_EQ(coluna(aba().QueryCredito, "clicredcod"), c.codigos) << c.tipo << " " << c.funcionario;
+        EXPECT_EQ(Coluna(aba().QueryCredito, "clicredcod"), c.codigos) << c.tipo << " " << c.funcionario;
     }
 }
 
@@ -315,7 +308,7 @@ TEST_F(Consulta, TheCustomerListTakesItsFiltersAndAnEmptyListIsNotPrinted)
     }
     // The defaults: unblocked customers of both situations, by name.
     a.SelecionaRelacao();
-    EXPECT_EQ(coluna(a.QueryRelacao, "cliparcod"), "515,517");
+    EXPECT_EQ(Coluna(a.QueryRelacao, "cliparcod"), "515,517");
     EXPECT_EQ(FormCli->StatusBar1->Panels(2)->Text(), " Qtde de Clientes: 2");
     EXPECT_EQ(a.PageControlRelacao->ActivePage(), a.TabClientes);
     ASSERT_TRUE(a.QueryRelacao.Locate(QStringLiteral("cliparcod"), 515));
@@ -350,7 +343,7 @@ TEST_F(Consulta, TheCustomerListTakesItsFiltersAndAnEmptyListIsNotPrinted)
         a.RGOrdemRelacao->SetItemIndex(1);
         c.filtra(a);
         a.SelecionaRelacao();
-        EXPECT_EQ(coluna(a.QueryRelacao, "cliparcod"), c.codigos);
+        EXPECT_EQ(Coluna(a.QueryRelacao, "cliparcod"), c.codigos);
     }
 
     a.EditRCACod->SetText(QStringLiteral("7"));

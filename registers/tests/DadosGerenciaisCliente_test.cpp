@@ -57,23 +57,8 @@ struct DadosGerenciais : ::testing::Test, kv::test::BancoCliente {
         ASSERT_EQ(FormCli->QueryCli.State(), dsEdit);
     }
     TField *cli(const char *nome) const { return FormCli->QueryCli.FieldByName(QString::fromLatin1(nome)); }
-    void digita(QWidget *w, const QString &texto) const
-    {
-        for (int i = 0; i < 8; ++i)
-            if (FormCli->Abas[i]->isAncestorOf(w))
-                FormCli->PageControl1->SetActivePageIndex(i);
-        kv::test::showActive(FormCli);
-        w->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString();
-        qobject_cast<QLineEdit *>(w)->selectAll();
-        kv::test::type(texto);
-    }
-    void sai() const
-    {
-        FormCli->PageControl1->SetActivePageIndex(0);
-        FormCli->findChild<QLineEdit *>(QStringLiteral("DBEditCliContato"))->setFocus();
-        QCoreApplication::processEvents();
-    }
+    void digita(QWidget *w, const QString &texto) const { kv::test::DigitaNoCliente(w, texto); }
+    void sai() const { kv::test::SaiNoCliente(); }
     // Saves and returns the messages shown.
     std::vector<kv::ShownDialog> grava() const
     {

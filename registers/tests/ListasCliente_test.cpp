@@ -103,32 +103,9 @@ struct ListasCliente : ::testing::Test, kv::test::BancoCliente {
         FormCli->tbAlterar->Click();
         ASSERT_EQ(FormCli->QueryCli.State(), dsEdit);
     }
-    // Focuses the control on its tab and types, replacing what it shows.
-    void digita(QWidget *w, const QString &texto) const
-    {
-        for (int i = 0; i < 8; ++i)
-            if (FormCli->Abas[i]->isAncestorOf(w))
-                FormCli->PageControl1->SetActivePageIndex(i);
-        kv::test::showActive(FormCli);
-        w->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString();
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->selectAll();
-        kv::test::type(texto);
-    }
-    // Leaves the focused control for a plain one of the first tab.
-    void sai() const
-    {
-        FormCli->PageControl1->SetActivePageIndex(0);
-        FormCli->findChild<QLineEdit *>(QStringLiteral("DBEditCliContato"))->setFocus();
-        QCoreApplication::processEvents();
-    }
-    void mostraAba(QWidget *w) const
-    {
-        for (int i = 0; i < 8; ++i)
-            if (FormCli->Abas[i]->isAncestorOf(w))
-                FormCli->PageControl1->SetActivePageIndex(i);
-    }
+    void digita(QWidget *w, const QString &texto) const { kv::test::DigitaNoCliente(w, texto); }
+    void sai() const { kv::test::SaiNoCliente(); }
+    void mostraAba(QWidget *w) const { kv::test::MostraAbaCliente(w); }
     void enter(QWidget *w) const
     {
         mostraAba(w);

@@ -19,14 +19,7 @@ namespace {
 
 using kv::test::ClienteCompleto;
 
-QString coluna(TQuery &q, const char *nome)
-{
-    QStringList l;
-    for (q.First(); !q.Eof(); q.Next())
-        l << q.FieldByName(QString::fromLatin1(nome))->AsString();
-    q.First();
-    return l.join(QLatin1Char(','));
-}
+using kv::test::Coluna;
 
 struct AnaliseCliente : ::testing::Test, kv::test::BancoCliente {
     AnaliseCliente()
@@ -64,11 +57,11 @@ TEST_F(AnaliseCliente, OnlyTheOpenStatusesAreListedWithTheirDelayAndInterest)
              " (1, 11, 515, 7, '1', 1, 'NA', '2024-03-01', 450), (2, 10, 515, 8, '1', 1, 'EX', '2024-03-02', 900)");
     TFormExt analise;
     analise.AbrirAnalise(515);
-    QStringList listados = coluna(analise.QueryTitulos, "docsta").split(u',');
+    QStringList listados = Coluna(analise.QueryTitulos, "docsta").split(u',');
     std::sort(listados.begin(), listados.end());
     EXPECT_EQ(listados.join(u','), "AN,DD,DR,EP,LA,PT,RE");
     EXPECT_TRUE(analise.LabelIndisponivel->Caption().isEmpty());
-    EXPECT_EQ(coluna(analise.QueryTitulos, "atraso"), "10,10,10,10,10,10,10");
+    EXPECT_EQ(Coluna(analise.QueryTitulos, "atraso"), "10,10,10,10,10,10,10");
     EXPECT_EQ(analise.QueryTitulos.FieldByName(QStringLiteral("juros"))->AsString(), "1");
     EXPECT_EQ(analise.QueryTitulos.FieldByName(QStringLiteral("montante"))->AsString(), "101");
     EXPECT_EQ(analise.QueryTitulos.FieldByName(QStringLiteral("cart_descricao"))->AsString(), "CARTEIRA A");
@@ -100,10 +93,10 @@ TEST_F(AnaliseCliente, ACustomerWithoutOpenDocumentsShowsAnEmptyHeaderAndEveryIn
         EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
     // Every company and operation, the adjustment and the deleted one too,
     // newest first.
-    EXPECT_EQ(coluna(analise.QueryNotas, "nfnum"), "8,9,7");
+    EXPECT_EQ(Coluna(analise.QueryNotas, "nfnum"), "8,9,7");
     EXPECT_TRUE(analise.QueryItens.IsEmpty());
     ASSERT_TRUE(analise.QueryNotas.Locate(QStringLiteral("nfnum"), 7));
-    EXPECT_EQ(coluna(analise.QueryItens, "prodes") + " " + coluna(analise.QueryItens, "v_un"), "ARROZ 7,5");
+    EXPECT_EQ(Coluna(analise.QueryItens, "prodes") + " " + Coluna(analise.QueryItens, "v_un"), "ARROZ 7,5");
 }
 
 TEST_F(AnaliseCliente, WithoutTheInterestRoutineItSaysSoAndStillListsTheInvoices)
@@ -117,7 +110,7 @@ TEST_F(AnaliseCliente, WithoutTheInterestRoutineItSaysSoAndStillListsTheInvoices
     analise.AbrirAnalise(515);
     EXPECT_EQ(analise.LabelIndisponivel->Caption(), kv::RotinaIndisponivel(QStringLiteral("f_calc_juros")));
     EXPECT_FALSE(analise.QueryTitulos.Active());
-    EXPECT_EQ(coluna(analise.QueryNotas, "nfnum"), "7");
+    EXPECT_EQ(Coluna(analise.QueryNotas, "nfnum"), "7");
 }
 
 } // namespace
