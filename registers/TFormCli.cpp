@@ -1751,6 +1751,30 @@ void TFormCli::montaListas()
             m_livroAntes = QueryCliLp.FieldByName(QStringLiteral("lpcod"))->AsString();
     };
     DBGridLivros->OnColExit = [this](TObject *s) { DBGridLivrosColExit(s); };
+    // Space searches the books of the row's company for the delivery state;
+    // Enter goes on to the next column that may be typed.
+    DBGridLivros->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QChar(13)) {
+            EnterGrade(DBGridLivros, k);
+            return;
+        }
+        if (k != QChar(u' ') || DBGridLivros->SelectedField() != QueryCliLp.FieldByName(QStringLiteral("lpcod")))
+            return;
+        k = QChar();
+        const int municipio = QueryCli.FieldByName(QStringLiteral("climuncodent"))->AsInteger();
+        if (municipio <= 0) {
+            Mensagem(QStringLiteral("Primeiro selecione o município de entrega."), 8);
+            return;
+        }
+        if (LocalizaGrade(DBGridLivros, {QueryCliLp.FieldByName(QStringLiteral("lpdes"))},
+                          QStringLiteral("select lpcod as Código,lpdes as Descrição,lpuf as UF") + juncaoLivros(municipio)
+                              + QStringLiteral(" and cast(lpcod as varchar(254)) Like :0 order by lpcod"),
+                          false, true)) {
+            if (emEdicao(&QueryCliLp))
+                QueryCliLp.Post();
+            m_livroAntes = QueryCliLp.FieldByName(QStringLiteral("lpcod"))->AsString();
+        }
+    };
     DBGridLivros->OnExit = [this](TObject *) {
         if (!emEdicao(&QueryCli))
             return;
@@ -2040,6 +2064,15 @@ void TFormCli::GravaRCAAlternativo()
     kv::FocaSePossivel(EditRCAAltCod);
 }
 
+QString TFormCli::juncaoLivros(int municipio) const
+{
+    // Only the books of the row's company for the delivery state; both codes
+    // are the record's own integers.
+    return QStringLiteral(" from lp join mun on muncod = ") + QString::number(municipio)
+           + QStringLiteral(" and munufsigla = lpuf where lpempparcod = ")
+           + QString::number(QueryCliLp.FieldByName(QStringLiteral("empparcod"))->AsInteger());
+}
+
 void TFormCli::DBGridLivrosColExit(TObject *)
 {
     TField *livro = QueryCliLp.FieldByName(QStringLiteral("lpcod"));
@@ -2056,11 +2089,7 @@ void TFormCli::DBGridLivrosColExit(TObject *)
         // A book taken out.
         QueryCliLp.FieldByName(QStringLiteral("lpdes"))->Clear();
     } else {
-        // Only the books of the row's company for the delivery state; both
-        // codes are the record's own integers.
-        const QString juncao = QStringLiteral(" from lp join mun on muncod = ") + QString::number(municipio)
-                               + QStringLiteral(" and munufsigla = lpuf where lpempparcod = ")
-                               + QString::number(QueryCliLp.FieldByName(QStringLiteral("empparcod"))->AsInteger());
+        const QString juncao = juncaoLivros(municipio);
         ValidaCodigoGrade(DBGridLivros, {QueryCliLp.FieldByName(QStringLiteral("lpdes"))},
                           QStringLiteral("select lpdes") + juncao + QStringLiteral(" and lpcod = :0"),
                           QStringLiteral("select lpcod as Código,lpdes as Descrição,lpuf as UF") + juncao

@@ -293,6 +293,8 @@ private:
     void montaListas();
     void montaReferencias();
     void abreListas(int codigo);
+    // The tail of the price book statements of the current company row.
+    QString juncaoLivros(int municipio) const;
     void grava(bool inserindo);
     void liberaMarca();
     bool clienteCarregado() const;

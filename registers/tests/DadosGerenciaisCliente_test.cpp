@@ -5,6 +5,7 @@
 
 #include "registers/DadosGerenciaisCliente.h"
 
+#include "core/FormBusca.h"
 #include "core/TextoControles.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -185,10 +186,46 @@ TEST_F(DadosGerenciais, ABookIsChosenOnlyForTheDeliveryStateAndItsOwnCompany)
         EXPECT_EQ(script.shown()[0].flags, 8);
     }
     EXPECT_TRUE(FormCli->QueryCliLp.FieldByName(QStringLiteral("lpcod"))->IsNull());
+    {
+        // Nor is the search of the column opened.
+        kv::ModalScript script;
+        script.result(1);
+        QChar espaco(u' ');
+        FormCli->DBGridLivros->OnKeyPress(FormCli->DBGridLivros, espaco);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(CorpoDe(script.shown()[0]), "Primeiro selecione o município de entrega.");
+    }
     FormCli->Cancelar();
 
     carregaEAltera();
     FormCli->DBGridLivros->SetSelectedIndex(2);
+    {
+        // The search of the column offers the company's books of the
+        // delivery state: company 10 has one.
+        ASSERT_TRUE(FormCli->QueryCliLp.Locate(QStringLiteral("empparcod"), 10));
+        kv::ModalScript script;
+        QString listados;
+        script.call([&listados](QDialog &d) {
+            if (auto *busca = dynamic_cast<kv::FormBusca *>(&d)) {
+                TQuery &q = busca->Consulta();
+                QStringList codigos;
+                for (int i = 1; i <= q.RecordCount(); ++i)
+                    codigos << q.ValueAt(i, q.Fields()[0]).toString();
+                listados = codigos.join(u',');
+                // Enter chooses the row.
+                kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), busca->DBGridB);
+            }
+        });
+        QChar espaco(u' ');
+        FormCli->DBGridLivros->OnKeyPress(FormCli->DBGridLivros, espaco);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(listados, "5");
+        EXPECT_EQ(FormCli->QueryCliLp.FieldByName(QStringLiteral("lpcod"))->AsString() + " "
+                      + FormCli->QueryCliLp.FieldByName(QStringLiteral("lpdes"))->AsString(),
+                  "5 LIVRO SP");
+        livro(10, QVariant());
+        FormCli->QueryCliLp.Post();
+    }
     const struct {
         int empresa, livro;
         bool aceito;
