@@ -353,4 +353,43 @@ TEST_F(ListasCliente, TheSaveWritesEveryListInOneTransactionAndAFailureInTheLast
     EXPECT_EQ(noBanco("select clidglogalttc || ' ' || clidgloglim from clidglog"), "S 900");
 }
 
+TEST_F(ListasCliente, ANewCustomersListsTakeItsNewCode)
+{
+    FormCli->tbNovo->Click();
+    auto par = [](const char *c) { return FormCli->QueryPar.FieldByName(QString::fromLatin1(c)); };
+    auto cli = [](const char *c) { return FormCli->QueryCli.FieldByName(QString::fromLatin1(c)); };
+    const char *const textosPar[][2] = {{"parierg", "ISENTO"}, {"pardes", "MERCADO NOVO"}, {"parfan", "NOVO"},
+                                        {"parrua", "RUA A"},    {"parbai", "CENTRO"},        {"parcep", "01001000"},
+                                        {"pardddfone", "11"},   {"parfone", "33334444"},     {"parcontricms", "I"}};
+    par("parcnpjcpf")->SetAsString(QStringLiteral("11.444.777/0001-61"));
+    for (const auto &t : textosPar)
+        par(t[0])->SetAsString(QString::fromLatin1(t[1]));
+    par("parmuncod")->SetAsInteger(3550308);
+    par("parpaiscod")->SetAsInteger(1058);
+    const char *const textosCli[][2] = {{"cliruaent", "RUA A"}, {"cliruacob", "RUA A"},     {"clibaient", "CENTRO"},
+                                        {"clibaicob", "CENTRO"}, {"clicontcob", "JOSE"}, {"cli_ie_ent", "ISENTO"}};
+    for (const auto &t : textosCli)
+        cli(t[0])->SetAsString(QString::fromLatin1(t[1]));
+    for (const char *c : {"climuncodent", "climuncodcob"})
+        cli(c)->SetAsInteger(3550308);
+    cli("cliracod")->SetAsInteger(1);
+    cli("cliloccod")->SetAsInteger(1);
+    const std::pair<kv::PainelListaCliente *, std::vector<std::pair<QWidget *, const char *>>> entradas[] = {
+        {FormCli->PainelBan.get(), {{FormCli->EditBanCod, "1"}, {FormCli->EditBanAg, "10"}, {FormCli->EditBanCC, "20"}}},
+        {FormCli->PainelRef.get(), {{FormCli->EditRefNum, "0"}, {FormCli->EditRefLocal, "LOJA"}}},
+        {FormCli->PainelPlPg.get(), {{FormCli->EditPlPgCod, "20"}}},
+    };
+    for (const auto &[painel, valores] : entradas) {
+        for (const auto &[controle, texto] : valores)
+            kv::DefineTextoControle(controle, QString::fromLatin1(texto));
+        painel->Gravar();
+    }
+    grava();
+    EXPECT_EQ(noBanco("select clibancliparcod || ':' || (clibanid > 0)::text from cliban"), "700:true");
+    EXPECT_EQ(noBanco("select clircliparcod || ':' || clircod from clir"), "700:1");
+    EXPECT_EQ(noBanco("select cliplpgcliparcod || ':' || cliplpgplpgcod from cliplpg"), "700:20");
+    // Its first management data is logged.
+    EXPECT_EQ(noBanco("select clidglogcliparcod || ':' || clidglogbloq || ':' || clidgloglim from clidglog"), "700:S:0");
+}
+
 } // namespace
