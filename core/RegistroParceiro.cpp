@@ -56,6 +56,19 @@ void preparaCliente(const kv::CadastroAberto &cliente)
         matriz->SetValue(ds->FieldByName(QStringLiteral("cliparcod"))->Value());
 }
 
+// The role row's key: the key column of the open register's role table.
+// A role dataset over "select *" may hold columns it does not write before
+// its key (the supervisor's older name of the code comes first), so the
+// first field is only the fallback.
+TField *chavePapel(TDataSet *papel)
+{
+    for (const Papel &p : kPapeis)
+        if (const kv::CadastroAberto *aberto = kv::CadastroParceiroAberto(p.cadastro);
+            aberto && aberto->papel && aberto->papel->DataSet() == papel)
+            return papel->FieldByName(QString::fromLatin1(p.chave));
+    return papel->Fields()[0];
+}
+
 } // namespace registroparceiro
 
 namespace kv {
@@ -145,15 +158,12 @@ void CriaSequenciasEmpresa(bool inserido, int codigo)
     if (inserido) {
         if (papel) {
             papel->Edit();
-            papel->Fields()[0]->SetAsInteger(codigo);
+            registroparceiro::chavePapel(papel)->SetAsInteger(codigo);
             papel->Post();
         }
-        if (kv::CadastroParceiroAberto(CadastroParceiro::Empresa)) {
-            const QString sufixo = QString::number(codigo) + QStringLiteral(" start 1");
-            ExecutaSQL(QStringLiteral("create sequence seq_pc") + sufixo);
-            ExecutaSQL(QStringLiteral("create sequence seq_cpr") + sufixo);
-            ExecutaSQL(QStringLiteral("create sequence seq_pv") + sufixo);
-        }
+        if (const kv::CadastroAberto *empresa = kv::CadastroParceiroAberto(CadastroParceiro::Empresa);
+            empresa && !empresa->gravacaoPropria)
+            kv::CriaSequenciasNumeracao(codigo);
         if (const kv::CadastroAberto *cliente = kv::CadastroParceiroAberto(CadastroParceiro::Cliente);
             cliente && cliente->papel) {
             TDataSet *cli = cliente->papel->DataSet();
@@ -181,3 +191,15 @@ void CriaSequenciasEmpresa(bool inserido, int codigo)
                                 valor("rcacc"), valor("rcapis"), valor("rcaparcod")});
     }
 }
+
+namespace kv {
+
+void CriaSequenciasNumeracao(int codigo)
+{
+    const QString sufixo = QString::number(codigo) + QStringLiteral(" start 1");
+    ExecutaSQL(QStringLiteral("create sequence seq_pc") + sufixo);
+    ExecutaSQL(QStringLiteral("create sequence seq_cpr") + sufixo);
+    ExecutaSQL(QStringLiteral("create sequence seq_pv") + sufixo);
+}
+
+} // namespace kv

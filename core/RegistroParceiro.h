@@ -41,6 +41,11 @@ struct CadastroAberto {
     // The role row's data source; null for the supplier, company and
     // employee registers, whose own rows are not saved with the partner.
     TDataSource *papel = nullptr;
+    // The register writes its partner and role rows itself (the company
+    // and employee registers keep their own partner dataset): the shared
+    // partner save, saving another register's partner meanwhile, leaves
+    // its rules alone.
+    bool gravacaoPropria = false;
     // The register's rights, which its toolbar follows.
     bool incluir = false;
     bool excluir = false;
@@ -104,3 +109,12 @@ void GeraSQLPapeisParceiro();
 // supplier's negotiation memo and the representative's personal data are
 // written. Any error propagates for the caller to roll back.
 void CriaSequenciasEmpresa(bool inserido, int codigo);
+
+namespace kv {
+
+// The numbering sequences of a new company (seq_pc, seq_cpr and seq_pv
+// followed by its code, each starting at 1), inside the caller's
+// transaction; they exist from its commit on.
+void CriaSequenciasNumeracao(int codigo);
+
+} // namespace kv

@@ -1,5 +1,7 @@
 #include "core/TFramePainelMeses.h"
 
+#include "core/TMesUtil.h"
+
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -7,8 +9,6 @@ TFramePainelMeses::TFramePainelMeses(QWidget *parent) : TFrame(parent)
 {
     static const char *const abreviados[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
                                              "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
-    static const char *const nomes[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
-                                        "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
     SetName(QStringLiteral("FramePainelMeses"));
     resize(470, 28);
     auto botao = [this](const QString &nome, const QString &titulo, const QString &dica, int x) {
@@ -27,7 +27,7 @@ TFramePainelMeses::TFramePainelMeses(QWidget *parent) : TFrame(parent)
     sbAntMes = botao(QStringLiteral("sbAntMes"), QStringLiteral("<<"), QStringLiteral("Mês Anterior"), 100);
     for (int m = 1; m <= 12; ++m) {
         TSpeedButton *b = botao(QStringLiteral("sb%1").arg(m), QString::fromLatin1(abreviados[m - 1]),
-                                QString::fromUtf8(nomes[m - 1]), 100 + 28 * m);
+                                TMesUtil::NomeMes(m), 100 + 28 * m);
         b->SetTag(m);
         b->SetGroupIndex(1);
         b->OnClick = [this, m](TObject *) { mudaPara(QDate(m_inicio.year(), m, 1)); };

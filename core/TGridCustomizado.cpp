@@ -141,14 +141,21 @@ void TGridCustomizado::ZerarTotais()
     avisaTotais();
 }
 
-void LocalizaNaColuna(TColumn *coluna, const QString &titulo, const QString &naoEncontrado)
+void LocalizaNaColuna(TColumn *coluna)
+{
+    TField *campo = coluna ? coluna->Field() : nullptr;
+    if (campo)
+        LocalizaNaColuna(coluna, QStringLiteral("Busca"), campo->DisplayLabel(),
+                         QStringLiteral("Registro não encontrado."));
+}
+
+void LocalizaNaColuna(TColumn *coluna, const QString &titulo, const QString &rotulo, const QString &naoEncontrado)
 {
     TField *campo = coluna ? coluna->Field() : nullptr;
     if (!campo || campo->FieldKind() != fkData)
         return;
     QString texto;
-    if (!kv::PerguntaTexto(titulo, QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() + QStringLiteral("."),
-                           texto))
+    if (!kv::PerguntaTexto(titulo, QStringLiteral("Informe (o/a) ") + rotulo + QStringLiteral("."), texto))
         return;
     TDataSet *ds = campo->DataSet();
     const int linhas = ds->RecordCount();

@@ -417,6 +417,71 @@ begin
   return round(v_cpf * 100 / v_total, 4);
 end $$;
 
+-- Order copy ("Salvar Como"): a new order numbered from pv_pvcod_seq with
+-- the header and lines of the order, referring to it (pvrefpvcod). The copy
+-- starts over as a pending order ('AP', which reserves no stock) created by
+-- the user now, outside any loading, with no exclusion, block, grant or
+-- in-use mark of its source. The order code comes without its company: a
+-- code found in several companies is not guessed at. Answers the new code
+-- and a text; a code of 0 when nothing was copied.
+create or replace function f_pedido_salvar_como(p_pedido integer, p_usuario integer)
+returns table(fpscpvcod integer, fpscmens text)
+language plpgsql as $$
+declare
+  v_pv    pv%rowtype;
+  v_pvi   pvi%rowtype;
+  v_qtde  integer;
+  v_novo  integer;
+  v_agora timestamp := localtimestamp(0);
+begin
+  select count(*) into v_qtde from pv where pvcod = p_pedido;
+  if v_qtde = 0 then
+    fpscpvcod := 0;
+    fpscmens := 'Pedido ' || p_pedido || ' não encontrado';
+    return next;
+    return;
+  end if;
+  if v_qtde > 1 then
+    fpscpvcod := 0;
+    fpscmens := 'Pedido ' || p_pedido || ' existe em mais de uma empresa';
+    return next;
+    return;
+  end if;
+  select * into v_pv from pv where pvcod = p_pedido;
+  v_novo := nextval('pv_pvcod_seq');
+
+  v_pv.pvcod := v_novo;
+  v_pv.pvrefpvcod := p_pedido;
+  v_pv.pvsta := 'AP';
+  v_pv.pvsit := 'BLOQUEADO';
+  v_pv.pvcadhorario := v_agora;
+  v_pv.pvdlanc := v_agora;
+  v_pv.pvcadusuparcod := p_usuario;
+  v_pv.pvalthorario := null;
+  v_pv.pvaltusuparcod := null;
+  v_pv.pvhorarioacao := v_agora;
+  v_pv.pvacao := 'PEDIDO COPIADO DO PEDIDO ' || p_pedido;
+  v_pv.pvusuparcodalterando := 0;
+  v_pv.pvcarcod := null;
+  v_pv.pvcarcodorig := null;
+  v_pv.pvtmecod := null;
+  v_pv.pvcbopcod := null;
+  v_pv.pvbloq := 'N';
+  v_pv.pvbloqobs := null;
+  v_pv.pvdescpvcod := null;
+  insert into pv select v_pv.*;
+
+  for v_pvi in select * from pvi where pvipvcod = p_pedido and pvipvempparcod = v_pv.pvempparcod
+                order by pviseq loop
+    v_pvi.pvipvcod := v_novo;
+    insert into pvi select v_pvi.*;
+  end loop;
+
+  fpscpvcod := v_novo;
+  fpscmens := 'Pedido ' || p_pedido || ' copiado';
+  return next;
+end $$;
+
 -- ICMS-ST of a sale value of a product in a price book. The tax group comes
 -- from the product's own rule, else from the NCM rule, for the company's tax
 -- regime, the company's state and the book's state. No group, or a group

@@ -247,7 +247,8 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
         if (coluna->Index() == 0)
             MarcaTodosEstoque();
         else if (coluna->Index() >= 2)
-            LocalizaNaColuna(coluna, QStringLiteral("Busca de Produto"), QStringLiteral("Produto não encontrado."));
+            LocalizaNaColuna(coluna, QStringLiteral("Busca de Produto"), coluna->Title()->Caption(),
+                             QStringLiteral("Produto não encontrado."));
     };
     DBGridEstCli->OnDrawColumnCell = [this](TObject *, const QRect &r, int, TColumn *c, TGridDrawState s) {
         const bool marcado =

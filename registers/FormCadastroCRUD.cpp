@@ -3,6 +3,7 @@
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
+#include "core/TControleTransacao.h"
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -90,6 +91,28 @@ void FormCadastroCRUD::tbGravarClick(TObject *)
         // The refusal leaves the record as typed for the user to correct.
         Mensagem(e.Message(), 4);
     }
+}
+
+void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes)
+{
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        if (antes)
+            antes();
+        Controle()->Gravar();
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (const EAbort &) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
+    } catch (const Exception &e) {
+        TControleTransacao::DesfazerTransacao(this);
+        Mensagem(e.Message(), 4);
+        return;
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
+    }
+    Controle()->DataSet()->CommitUpdates();
 }
 
 void FormCadastroCRUD::tbExcluirClick(TObject *)

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TBitBtn;
 class TDBEdit;
 class TEdit;
@@ -58,6 +60,11 @@ protected:
     TEdit *EditDescricao(const char *nome, int x, int y, int largura);
     // A lookup's list button on Painel, its hint naming the list.
     TBitBtn *BotaoLista(const char *nome, const char *dica, int x, int y);
+    // Posts and applies the row inside one transaction owned by the form,
+    // `antes` running first inside it. A refusal or a failed apply is shown
+    // as a warning and leaves the row as typed, or pending, for the user to
+    // correct and save again.
+    void GravaEmTransacao(const std::function<void()> &antes = {});
     TextosCadastroCRUD Textos;
     // Focused after a search.
     TWinControl *FocoBusca = nullptr;

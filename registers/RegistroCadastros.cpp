@@ -7,44 +7,58 @@
 #include "registers/TFormApp.h"
 #include "registers/TFormArea_Venda.h"
 #include "registers/TFormBan.h"
+#include "registers/TFormCBO.h"
 #include "registers/TFormCEST.h"
 #include "registers/TFormCFOP.h"
+#include "registers/TFormCalendarioFeriado.h"
 #include "registers/TFormCat.h"
 #include "registers/TFormCli.h"
 #include "registers/TFormCliente_Grupo.h"
+#include "registers/TFormDepE.h"
 #include "registers/TFormDepP.h"
 #include "registers/TFormDistr.h"
+#include "registers/TFormEmp.h"
 #include "registers/TFormFam.h"
 #include "registers/TFormForn.h"
+#include "registers/TFormFun.h"
+#include "registers/TFormFunc.h"
+#include "registers/TFormGCE.h"
 #include "registers/TFormLoc.h"
 #include "registers/TFormLote.h"
 #include "registers/TFormMarcas.h"
+#include "registers/TFormMot.h"
 #include "registers/TFormMun.h"
 #include "registers/TFormNCM.h"
 #include "registers/TFormPCred.h"
 #include "registers/TFormPais.h"
 #include "registers/TFormPlpg.h"
 #include "registers/TFormPrac.h"
+#include "registers/TFormPro.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormProduto.h"
 #include "registers/TFormProdutoFPE.h"
 #include "registers/TFormProdutoUVE.h"
+#include "registers/TFormProm.h"
+#include "registers/TFormRA.h"
 #include "registers/TFormRCA.h"
 #include "registers/TFormRCAMv.h"
 #include "registers/TFormRCAPro.h"
-#include "registers/TFormRA.h"
 #include "registers/TFormReg.h"
 #include "registers/TFormRegTrib.h"
 #include "registers/TFormRep.h"
 #include "registers/TFormRota.h"
 #include "registers/TFormSCat.h"
+#include "registers/TFormSecE.h"
 #include "registers/TFormSecP.h"
+#include "registers/TFormSup.h"
 #include "registers/TFormTDVNF.h"
 #include "registers/TFormTipoForn.h"
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
+#include "registers/TFormVInscr.h"
 #include "registers/TFormZona.h"
+#include "registers/TFrmCentro_Custo.h"
 #include "registers/TFrmVendasRCA.h"
 #include "shell/RegistroTelas.h"
 
@@ -82,6 +96,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormCEST"), TelaDe(FormCEST));
 
     RegistraTela(QStringLiteral("TFormProduto"), TelaDe(FormProduto));
+    RegistraTela(QStringLiteral("TFormPro"), TelaDe(FormPro));
     RegistraTela(QStringLiteral("TFormAdmProduto"), TelaDe(FormAdmProduto));
 
     RegistraTela(QStringLiteral("TFormPais"), TelaDe(FormPais));
@@ -100,6 +115,21 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFrmVendasRCA"), TelaDe(FrmVendasRCA));
     RegistraTela(QStringLiteral("TFormRCAMv"), TelaDe(FormRCAMv));
     RegistraTela(QStringLiteral("TFormRCAPro"), TelaDe(FormRCAPro));
+
+    // Companies and staff.
+    RegistraTela(QStringLiteral("TFormEmp"), TelaDe(FormEmp));
+    RegistraTela(QStringLiteral("TFormFun"), TelaDe(FormFun));
+    RegistraTela(QStringLiteral("TFormMot"), TelaDe(FormMot));
+    RegistraTela(QStringLiteral("TFormSup"), TelaDe(FormSup));
+    RegistraTela(QStringLiteral("TFormProm"), TelaDe(FormProm));
+    RegistraTela(QStringLiteral("TFormDepE"), TelaDe(FormDepE));
+    RegistraTela(QStringLiteral("TFormSecE"), TelaDe(FormSecE));
+    RegistraTela(QStringLiteral("TFormFunc"), TelaDe(FormFunc));
+    RegistraTela(QStringLiteral("TFormCBO"), TelaDe(FormCBO));
+    RegistraTela(QStringLiteral("TFormGCE"), TelaDe(FormGCE));
+    RegistraTela(QStringLiteral("TFrmCentro_Custo"), TelaDe(FrmCentro_Custo));
+    RegistraTela(QStringLiteral("TFormCalendarioFeriado"), TelaDe(FormCalendarioFeriado));
+    RegistraTela(QStringLiteral("TFormVInscr"), TelaDe(FormVInscr));
 
     RegistraTela(QStringLiteral("TFormAdmCarteira"), TelaDe(FormAdmCarteira));
 }

@@ -310,17 +310,7 @@ void IniciaNovoParceiro(TDataSet *parceiro)
 
 bool PostaCadastro(TDataSet &dataSet, TPageControl *paginas)
 {
-    try {
-        dataSet.Post();
-        return true;
-    } catch (const TExcecaoDataSet &e) {
-        TratarExcecaoDataSet(e, paginas);
-    } catch (const EAbort &) {
-        // Whoever aborted has told the user why.
-    } catch (const kv::BaseException &e) {
-        Mensagem(e.message(), 4);
-    }
-    return false;
+    return ComAviso([&dataSet] { dataSet.Post(); }, paginas);
 }
 
 void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome,
@@ -398,6 +388,66 @@ void ExigeVisaoRecebiveis()
 {
     if (!RetornaValor(QStringLiteral("select to_regclass('sd.vw_creceb') is not null")).toBool())
         throw Exception(RotinaIndisponivel(QStringLiteral("sd.vw_creceb")));
+}
+
+} // namespace kv
+
+#include "core/Mensagem.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace kv {
+
+bool ComAviso(const std::function<void()> &acao, TPageControl *paginas)
+{
+    try {
+        acao();
+        return true;
+    } catch (const EAbort &) {
+        // Whoever aborted has told the user why.
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSet(e, paginas);
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    return false;
+}
+
+void MarcaObrigatorios(TDataSet *dataSet, std::span<const CampoObrigatorio> campos)
+{
+    RotulaCampos(dataSet, campos);
+    for (const CampoObrigatorio &o : campos)
+        dataSet->FieldByName(QString::fromLatin1(o.coluna))->SetRequired(true);
+}
+
+TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &rotulo,
+                       int x, int y, int largura)
+{
+    auto *label = new TLabel(pai, rotulo);
+    label->SetBounds(x, y, largura, 16);
+    return EditDoCampo(pai, fonte, nome, campo, x, y + 16, largura);
+}
+
+} // namespace kv
+
+#include "platform/ui/ExtCtrls.h"
+
+namespace kv {
+
+TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y, largura, 22);
+    e->SetReadOnly(true);
+    return e;
+}
+
+TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(x, y, 24, 22);
+    return b;
 }
 
 } // namespace kv

@@ -166,3 +166,33 @@ void ExigeJurosRecebiveis();
 void ExigeVisaoRecebiveis();
 
 } // namespace kv
+
+#include "core/TCriadorSQL.h"
+
+#include <functional>
+
+namespace kv {
+
+// Runs a screen's action; a refusal or failure it raises is shown as a
+// warning (a refused field on its tab, the silent abort stays silent).
+// False when it did not finish.
+bool ComAviso(const std::function<void()> &acao, TPageControl *paginas = nullptr);
+// The labels of the fields, each one required from now on.
+void MarcaObrigatorios(TDataSet *dataSet, std::span<const CampoObrigatorio> campos);
+// A data-aware edit of the field with its label above it.
+TDBEdit *EditComRotulo(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &rotulo,
+                       int x, int y, int largura);
+
+} // namespace kv
+
+class TBitBtn;
+class TEdit;
+
+namespace kv {
+
+// A read-only edit that a lookup fills with a description.
+TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura);
+// A lookup's list button beside its code edit.
+TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y);
+
+} // namespace kv

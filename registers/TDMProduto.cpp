@@ -3,11 +3,11 @@
 #include "core/Documentos.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TPoliticaCusto.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "registers/RegrasProduto.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QStringList>
@@ -205,49 +205,17 @@ void TDMProduto::FiltrarFornecedores(TTipoFPE tipo)
 
 void TDMProduto::ValidarDescricoes()
 {
-    const int procod = inteiro(&QPro, "procod");
-    const QString descricao = texto(&QPro, "prodes").trimmed();
-    const int usado = RetornaValor(QStringLiteral("select procod from pro where trim(prodes) = :0 and procod <> :1"),
-                                   QVariantList{descricao, procod})
-                          .toInt();
-    if (usado > 0)
-        throw Exception(QStringLiteral("A Descrição: '") + texto(&QPro, "prodes") +
-                        QStringLiteral("' já está sendo utilizada no produto: ") + QString::number(usado));
-    const QString reduzida = texto(&QPro, "prodesreduzida").trimmed();
-    const int usadoReduzida =
-        RetornaValor(QStringLiteral("select procod from pro where trim(prodesreduzida) = :0 and procod <> :1"),
-                     QVariantList{reduzida, procod})
-            .toInt();
-    if (usadoReduzida > 0)
-        throw Exception(QStringLiteral("A Descrição Reduzida: '") + texto(&QPro, "prodesreduzida") +
-                        QStringLiteral("' já está sendo utilizada no produto: ") + QString::number(usadoReduzida));
+    kv::ValidaDescricoesProduto(inteiro(&QPro, "procod"), texto(&QPro, "prodes"), texto(&QPro, "prodesreduzida"));
 }
 
 void TDMProduto::ValidarReferencia()
 {
-    const QString permite = confEmpresa("confpermitirrefduplicada").toString();
-    const QString referencia = texto(&QPro, "proref");
-    const QVariantList achado =
-        RetornaValor(QStringLiteral("select procod,prodes from pro where procod <> :0 and proref = :1"),
-                     QVariantList{inteiro(&QPro, "procod"), referencia})
-            .toList();
-    if (referencia.isEmpty() || permite == QLatin1String("S") || achado.value(0).toInt() <= 0)
-        return;
-    throw Exception(QStringLiteral("A Referência: ") + referencia +
-                    QStringLiteral(" já está sendo utilizada no produto: ") + achado.value(0).toString() +
-                    QStringLiteral(" - ") + achado.value(1).toString());
+    kv::ValidaReferenciaUnica(inteiro(&QPro, "procod"), texto(&QPro, "proref"));
 }
 
 void TDMProduto::ValidarCodigoProduto()
 {
-    const QVariantList achado = RetornaValor(QStringLiteral("select procod,prodes from pro where procod = :0"),
-                                             inteiro(&QPro, "procod"))
-                                    .toList();
-    if (achado.value(0).toInt() > 0)
-        throw Exception(QStringLiteral("Este Código de produto já está sendo utilizado: '") +
-                        achado.value(1).toString() + QStringLiteral("'\r\nCaso seja necessário este código pode ser "
-                                                                    "deixado em branco para que o sistema preencha "
-                                                                    "automaticamente."));
+    kv::ValidaCodigoProdutoLivre(inteiro(&QPro, "procod"));
 }
 
 void TDMProduto::QProBeforePost(TDataSet *)
@@ -298,17 +266,7 @@ void TDMProduto::QProBeforePost(TDataSet *)
 void TDMProduto::QProBeforeDelete(TDataSet *)
 {
     const int procod = inteiro(&QPro, "procod");
-    struct Uso {
-        const char *sql, *onde;
-    } usos[] = {
-        {"select pciprocod from pci where pciprocod= :0 limit 1", "Pedidos"},
-        {"select nfiprocod from nfi where nfiprocod= :0 limit 1", "Notas Fiscais"},
-        {"select pviprocod from pvi where pviprocod= :0 limit 1", "Pedidos"},
-    };
-    for (const Uso &u : usos)
-        if (ExisteRegistro(QString::fromLatin1(u.sql), procod))
-            throw Exception(QStringLiteral("Exclusão Rejeitada. Produto está sendo utilizado em ") +
-                            QLatin1String(u.onde) + QLatin1Char('!'));
+    kv::RecusaExclusaoProdutoUsado(procod);
     m_codigoExcluido = procod;
 }
 
@@ -441,13 +399,7 @@ void TDMProduto::QUVEBeforePost(TDataSet *)
 
 void TDMProduto::QUVEBeforeDelete(TDataSet *)
 {
-    const QVariantList chave{inteiro(&QUVE, "uveprocod"), inteiro(&QUVE, "uvecod")};
-    if (ExisteRegistro(QStringLiteral("select pvipvcod from pvi where pviprocod=:1 and pviuvecod=:2 limit 1"), chave))
-        throw Exception(
-            QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Pedidos de Venda\"!"));
-    if (ExisteRegistro(QStringLiteral("select nfinfcod from nfi where nfiprocod=:1 and nfiuvecod=:2 limit 1"), chave))
-        throw Exception(
-            QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Notas Fiscais\"!"));
+    kv::RecusaExclusaoEmbalagemUsada(inteiro(&QUVE, "uveprocod"), inteiro(&QUVE, "uvecod"));
 }
 
 void TDMProduto::QProCorteBeforePost(TDataSet *)
@@ -515,17 +467,6 @@ void TDMProduto::QUVECalcFields(TDataSet *DataSet)
 
 void TDMProduto::QEstCalcFields(TDataSet *DataSet)
 {
-    TPoliticaCusto politica(0, 0);
-    politica.VlCompra = decimal(DataSet, "estvlnfultentr");
-    politica.VlIPI = decimal(DataSet, "estvlipiultentr");
-    politica.VlFrete = decimal(DataSet, "estvlfreteultentr");
-    politica.VlOutrasDesp = decimal(DataSet, "estvloutrosultentr");
-    politica.VlOutrasDespForn = decimal(DataSet, "estvloutrosdespfornultentr");
-    politica.VlDesc = decimal(DataSet, "estvldescultentr");
-    politica.VlST = decimal(DataSet, "estvlstultentr");
-    politica.SetVlCredICMS(decimal(DataSet, "estvlcredicmsultentr"));
-    politica.SetVlCredPisCofins(decimal(DataSet, "estvlcredpiscofinsultentr"));
-    politica.SetAproveitaCredICMS(texto(DataSet, "estaprovcredicms") == QLatin1String("S"));
-    politica.SetAproveitaCredPisCofins(m_credPisCofins);
-    DataSet->FieldByName(QStringLiteral("custorealCalculado"))->SetAsDecimal(politica.CustoContabil());
+    DataSet->FieldByName(QStringLiteral("custorealCalculado"))
+        ->SetAsDecimal(kv::CustoRealUltimaEntrada(DataSet, m_credPisCofins));
 }

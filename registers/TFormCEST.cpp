@@ -1,9 +1,6 @@
 #include "registers/TFormCEST.h"
 
-#include "core/Mensagem.h"
 #include "core/TCompCtrl.h"
-#include "core/TControleTransacao.h"
-#include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -58,27 +55,5 @@ kv::ModuloCadastroSimples *TFormCEST::CriarModulo()
 
 void TFormCEST::tbGravarClick(TObject *)
 {
-    TQuery &q = DMCest->QCest;
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        q.Post();
-        if (q.UpdatesPending())
-            q.ApplyUpdates();
-        if (q.AfterScroll)
-            q.AfterScroll(&q);
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const EAbort &) {
-        TControleTransacao::DesfazerTransacao(this);
-        throw;
-    } catch (const Exception &e) {
-        // The row stays as typed, or pending after a failed apply, for the
-        // user to correct and save again.
-        TControleTransacao::DesfazerTransacao(this);
-        Mensagem(e.Message(), 4);
-        return;
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(this);
-        throw;
-    }
-    q.CommitUpdates();
+    GravaEmTransacao();
 }

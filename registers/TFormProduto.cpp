@@ -1,9 +1,6 @@
 #include "registers/TFormProduto.h"
 
-#include "core/ExportaDados.h"
-#include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
-#include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
@@ -21,7 +18,11 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/ConsultaProduto.h"
+#include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/SqlProduto.h"
+#include "registers/TelaProduto.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "registers/TDMProduto.h"
 #include "registers/TFormExibirImagem.h"
@@ -33,105 +34,14 @@
 #include "shell/RegistroTelas.h"
 
 #include <QApplication>
-#include <QDir>
 
 TFormProduto *FormProduto = nullptr;
 
 namespace {
 
-const char *const sqlFamiliaCodigo = "select famdes from fam where famcod=:0;";
-const char *const sqlFamiliaBusca = "select famcod,famdes from fam where famdes like :0 order by famdes;";
-const char *const sqlAppCodigo = "select appdes from app where appcod = :0";
-const char *const sqlAppBusca = "select appcod, appdes from app where appdes like :0 order by appdes";
-const char *const sqlCeCodigo = "select cedes from ce where cecod=:0";
-const char *const sqlCeBusca = "select cecod,cedes from ce where cedes like :0  order by cedes;";
-
-// The numbers drawn from the product sequence that no product and no company
-// row uses: the only codes a new product may be given by hand.
-const char *const sqlCodigoLivre =
-    "select distinct seq_procod from generate_series(1,(SELECT coalesce(last_value,0) FROM seq_pro)) as seq_procod "
-    "left join pro on procod = seq_procod left join est on estprocod =  seq_procod where procod is null and estprocod "
-    "is null and seq_procod =:0 ";
-const char *const sqlCodigosLivres =
-    "select distinct cast(seq_procod as integer) as Codigo,'' as Disponivel from generate_series(1,(SELECT "
-    "coalesce(last_value,0) FROM seq_pro)) as seq_procod left join pro on procod = seq_procod left join est on "
-    "estprocod =  seq_procod where procod is null and estprocod is null and cast(seq_procod as varchar(254)) like :0 "
-    "order by cast(seq_procod as integer) desc ";
-
-TBitBtn *botao(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
-TSpeedButton *mais(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TSpeedButton(pai, QStringLiteral("+"));
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 22, 22);
-    return b;
-}
-
-TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = false)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(somenteLeitura);
-    return e;
-}
-
-void rotulo(QWidget *pai, const QString &texto, int x, int y)
-{
-    auto *l = new TLabel(pai, texto);
-    l->SetBounds(x, y, 180, 16);
-}
-
-// A data-aware edit with its label above it.
-TDBEdit *rotulado(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto, int x,
-                  int y, int largura)
-{
-    rotulo(pai, texto, x, y);
-    return kv::EditDoCampo(pai, fonte, nome, campo, x, y + 16, largura);
-}
-
-TDBCheckBox *marca(QWidget *pai, TDataSource *fonte, const char *campo, const QString &texto, int x, int y)
-{
-    auto *c = new TDBCheckBox(pai, texto);
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(campo));
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    c->setGeometry(x, y, 200, 20);
-    return c;
-}
-
 TComboBox *combo(QWidget *pai, const char *nome, const QStringList &itens, int x, int y, int largura)
 {
     return kv::ComboLista(pai, nome, itens, x, y, largura);
-}
-
-TProvedorSQL provedor(const char *porCodigo, const char *busca)
-{
-    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = QString::fromUtf8(porCodigo);
-        else if (tipo == 2)
-            sql = QString::fromUtf8(busca);
-    };
-}
-
-// A filter code typed in the listing: bound as a number, so a stray text
-// cannot reach the statement.
-int codigoFiltro(const TEdit *e)
-{
-    bool ok = false;
-    const int codigo = e->Text().trimmed().toInt(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Código inválido: '%1'").arg(e->Text().trimmed()));
-    return codigo;
 }
 
 } // namespace
@@ -175,17 +85,17 @@ void TFormProduto::FormCreate(TObject *Sender)
     LabelProcod = new TLabel(this, QStringLiteral("Código"));
     LabelProcod->SetBounds(4, 66, 80, 16);
     DBEditProcod = kv::EditDoCampo(this, pro, "DBEditProcod", "procod", 4, 84, 70);
-    bbProcod = botao(this, "bbProcod", 76, 84);
+    bbProcod = kv::BotaoLocalizar(this, "bbProcod", 76, 84);
     PanelCodigo = new TPanel(this);
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->SetBounds(4, 84, 96, 22);
-    DBEditDes = rotulado(this, pro, "DBEditDes", "prodes", QStringLiteral("Descrição"), 104, 66, 330);
-    DBEditRef = rotulado(this, pro, "DBEditRef", "proref", QStringLiteral("Referência"), 438, 66, 110);
+    DBEditDes = kv::EditRotulado(this, pro, "DBEditDes", "prodes", QStringLiteral("Descrição"), 104, 66, 330);
+    DBEditRef = kv::EditRotulado(this, pro, "DBEditRef", "proref", QStringLiteral("Referência"), 438, 66, 110);
     DBEditDesReduzida =
-        rotulado(this, pro, "DBEditDesReduzida", "prodesreduzida", QStringLiteral("Descrição Reduzida"), 552, 66, 160);
+        kv::EditRotulado(this, pro, "DBEditDesReduzida", "prodesreduzida", QStringLiteral("Descrição Reduzida"), 552, 66, 160);
     DBEditEspecificacao =
-        rotulado(this, pro, "DBEditEspecificacao", "proespecificacao", QStringLiteral("Especificação"), 104, 108, 330);
-    EditBuscaRapida = edit(this, "EditBuscaRapida", 552, 126, 200);
+        kv::EditRotulado(this, pro, "DBEditEspecificacao", "proespecificacao", QStringLiteral("Especificação"), 104, 108, 330);
+    EditBuscaRapida = kv::EditSimples(this, "EditBuscaRapida", 552, 126, 200);
     EditBuscaRapida->SetText(QStringLiteral(" - 'F3 para busca rápida.'"));
     cbOpcaoBusca = combo(this, "cbOpcaoBusca", {QStringLiteral("por Cód. Barras")}, 756, 126, 130);
     for (TDBEdit *e : {DBEditDes, DBEditRef, DBEditDesReduzida, DBEditEspecificacao})
@@ -201,43 +111,19 @@ void TFormProduto::FormCreate(TObject *Sender)
 
     // "Produto".
     QWidget *p = TabProduto;
-    auto codigoDes = [&](TDataSource *fonte, const char *nomeCod, const char *campo, TEdit **des, const char *nomeDes,
-                         TBitBtn **b, const char *nomeBotao, const QString &texto, int x, int y) {
-        TDBEdit *e = rotulado(p, fonte, nomeCod, campo, texto, x, y, 60);
-        *b = botao(p, nomeBotao, x + 62, y + 16);
-        *des = edit(p, nomeDes, x + 88, y + 16, 230, true);
-        return e;
-    };
-    DBEditDeppCod = codigoDes(pro, "DBEditDeppCod", "prodeppcod", &EditDepPDes, "EditDepPDes", &bbDepp, "bbDepp",
-                              QStringLiteral("Departamento"), 8, 4);
-    DBEditSecpCod = codigoDes(pro, "DBEditSecpCod", "prosecpcod", &EditSecPDes, "EditSecPDes", &bbSecp, "bbSecp",
-                              QStringLiteral("Seção"), 8, 44);
-    DBEditCatCod = codigoDes(pro, "DBEditCatCod", "procatcod", &EditCatDes, "EditCatDes", &bbCat, "bbCat",
-                             QStringLiteral("Categoria"), 8, 84);
-    DBEditScatCod = codigoDes(pro, "DBEditScatCod", "proscatcod", &EditSCatDes, "EditSCatDes", &bbSCat, "bbSCat",
-                              QStringLiteral("Subcategoria"), 8, 124);
-    sbDepp = mais(p, "sbDepp", 330, 20);
-    sbSecp = mais(p, "sbSecp", 330, 60);
-    sbCat = mais(p, "sbCat", 330, 100);
-    sbSCat = mais(p, "sbSCat", 330, 140);
-    DBEditMarca = codigoDes(pro, "DBEditMarca", "promarcascod", &EditMarcaDes, "EditMarcaDes", &bbMarca, "bbMarca",
-                            QStringLiteral("Marca"), 8, 164);
-    SBMarca = mais(p, "SBMarca", 330, 180);
-    DBEditFamilia = codigoDes(pro, "DBEditFamilia", "profamcod", &EditFamDes, "EditFamDes", &bbFam, "bbFam",
-                              QStringLiteral("Família"), 8, 204);
-    sbFam = mais(p, "sbFam", 330, 220);
-    DBEditAppCod = codigoDes(est, "DBEditAppCod", "estappcod", &EditAppDes, "EditAppDes", &bbApp, "bbApp",
-                             QStringLiteral("Aplicação"), 8, 244);
-    DBEditCECod = codigoDes(est, "DBEditCECod", "estcecod", &EditCEDes, "EditCEDes", &bbCE, "bbCE",
-                            QStringLiteral("Categoria de Comissão"), 8, 284);
+    kv::CriaClassificacaoProduto(
+        p, pro, est, 230,
+        {DBEditDeppCod, DBEditSecpCod, DBEditCatCod, DBEditScatCod, EditDepPDes, EditSecPDes, EditCatDes, EditSCatDes,
+         bbDepp, bbSecp, bbCat, bbSCat, sbDepp, sbSecp, sbCat, sbSCat, DBEditMarca, EditMarcaDes, bbMarca, SBMarca,
+         DBEditFamilia, EditFamDes, bbFam, sbFam, DBEditAppCod, EditAppDes, bbApp, DBEditCECod, EditCEDes, bbCE});
     LabelImagem = new TLabel(p, QStringLiteral("Imagem (F4)"));
     LabelImagem->SetBounds(8, 326, 100, 16);
     DBTextProArqFoto = kv::EditDoCampo(p, pro, "DBTextProArqFoto", "proarqfoto", 8, 342, 320);
     DBTextProArqFoto->SetReadOnly(true);
-    DBCheckForaLinha = marca(p, est, "estforalinha", QStringLiteral("Fora Linha"), 8, 370);
-    DBCheckDispFV = marca(p, est, "estdispfv", QStringLiteral("Força de Vendas"), 8, 392);
-    DBCheckDispVen = marca(p, est, "estdispven", QStringLiteral("Venda"), 160, 370);
-    DBCheckControleLote = marca(p, est, "estusacontrolelote", QStringLiteral("Usa controle de lote"), 160, 392);
+    DBCheckForaLinha = kv::MarcaDoCampo(p, est, "DBCheckForaLinha", "estforalinha", "Fora Linha", 8, 370);
+    DBCheckDispFV = kv::MarcaDoCampo(p, est, "DBCheckDispFV", "estdispfv", "Força de Vendas", 8, 392);
+    DBCheckDispVen = kv::MarcaDoCampo(p, est, "DBCheckDispVen", "estdispven", "Venda", 160, 370);
+    DBCheckControleLote = kv::MarcaDoCampo(p, est, "DBCheckControleLote", "estusacontrolelote", "Usa controle de lote", 160, 392);
     DBRadioGroup2 = new TRadioGroup(p, QStringLiteral("Tipo"));
     DBRadioGroup2->SetName(QStringLiteral("DBRadioGroup2"));
     DBRadioGroup2->SetItems({QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")});
@@ -256,47 +142,47 @@ void TFormProduto::FormCreate(TObject *Sender)
         if (kv::EmEdicao(&m_dm->QPro) && i >= 0 && f->AsString() != valores[i])
             f->SetAsString(valores[i]);
     };
-    DBCheckBalanca = marca(p, pro, "probalanca", QStringLiteral("Balança"), 8, 414);
-    DBCheckCalcDebCred = marca(p, est, "estcalcdebcred", QStringLiteral("Calcula Débito/Crédito"), 160, 414);
+    DBCheckBalanca = kv::MarcaDoCampo(p, pro, "DBCheckBalanca", "probalanca", "Balança", 8, 414);
+    DBCheckCalcDebCred = kv::MarcaDoCampo(p, est, "DBCheckCalcDebCred", "estcalcdebcred", "Calcula Débito/Crédito", 160, 414);
 
     auto *embalagem = new TGroupBox(p, QStringLiteral("Embalagem"));
     embalagem->SetBounds(370, 4, 500, 130);
-    DBEditUVEDes = rotulado(embalagem, uve, "DBEditUVEDes", "uvedes", QStringLiteral("Descrição"), 8, 18, 120);
-    DBEditUVEUN = rotulado(embalagem, uve, "DBEditUVEUN", "uveun", QStringLiteral("Unidade"), 132, 18, 50);
-    bbUVE = botao(embalagem, "bbUVE", 184, 34);
+    DBEditUVEDes = kv::EditRotulado(embalagem, uve, "DBEditUVEDes", "uvedes", QStringLiteral("Descrição"), 8, 18, 120);
+    DBEditUVEUN = kv::EditRotulado(embalagem, uve, "DBEditUVEUN", "uveun", QStringLiteral("Unidade"), 132, 18, 50);
+    bbUVE = kv::BotaoLocalizar(embalagem, "bbUVE", 184, 34);
     bbUVE->SetVisible(false);
-    sbUnidade = mais(embalagem, "sbUnidade", 210, 34);
+    sbUnidade = kv::BotaoMais(embalagem, "sbUnidade", 210, 34);
     DBEditUVECodBar =
-        rotulado(embalagem, uve, "DBEditUVECodBar", "uvecodbar", QStringLiteral("Cód. Barras"), 236, 18, 140);
-    DBEditUVEMult = rotulado(embalagem, uve, "DBEditUVEMult", "uvemult", QStringLiteral("Multiplicador"), 380, 18, 60);
-    DBEditUVEAltura = rotulado(embalagem, uve, "DBEditUVEAltura", "uvealtura", QStringLiteral("Altura"), 8, 62, 70);
+        kv::EditRotulado(embalagem, uve, "DBEditUVECodBar", "uvecodbar", QStringLiteral("Cód. Barras"), 236, 18, 140);
+    DBEditUVEMult = kv::EditRotulado(embalagem, uve, "DBEditUVEMult", "uvemult", QStringLiteral("Multiplicador"), 380, 18, 60);
+    DBEditUVEAltura = kv::EditRotulado(embalagem, uve, "DBEditUVEAltura", "uvealtura", QStringLiteral("Altura"), 8, 62, 70);
     DBEditUVELargura =
-        rotulado(embalagem, uve, "DBEditUVELargura", "uvelargura", QStringLiteral("Largura"), 82, 62, 70);
-    DBEditUVEProfundidade = rotulado(embalagem, uve, "DBEditUVEProfundidade", "uveprofundidade",
+        kv::EditRotulado(embalagem, uve, "DBEditUVELargura", "uvelargura", QStringLiteral("Largura"), 82, 62, 70);
+    DBEditUVEProfundidade = kv::EditRotulado(embalagem, uve, "DBEditUVEProfundidade", "uveprofundidade",
                                      QStringLiteral("Profundidade"), 156, 62, 70);
-    DBCheckUVEVendaFrac =
-        marca(embalagem, uve, "uvepermitirvendafracionada", QStringLiteral("Vende Qtde Frac"), 236, 62);
-    DBCheckUVEDispEtiq = marca(embalagem, uve, "uvedispetiq", QStringLiteral("Disp. Etiqueta"), 236, 82);
-    DBCheckUVEDispEntr = marca(embalagem, uve, "uvedispentr", QStringLiteral("Disp. Entrada"), 236, 102);
-    DBCheckUVEDispVen = marca(embalagem, uve, "uvedispven", QStringLiteral("Disp. Venda"), 370, 62);
-    DBCheckUVEDispFV = marca(embalagem, uve, "uvedispfv", QStringLiteral("Disp. Força de Vendas"), 370, 82);
+    DBCheckUVEVendaFrac = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEVendaFrac", "uvepermitirvendafracionada",
+                                           "Vende Qtde Frac", 236, 62);
+    DBCheckUVEDispEtiq = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEDispEtiq", "uvedispetiq", "Disp. Etiqueta", 236, 82);
+    DBCheckUVEDispEntr = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEDispEntr", "uvedispentr", "Disp. Entrada", 236, 102);
+    DBCheckUVEDispVen = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEDispVen", "uvedispven", "Disp. Venda", 370, 62);
+    DBCheckUVEDispFV = kv::MarcaDoCampo(embalagem, uve, "DBCheckUVEDispFV", "uvedispfv", "Disp. Força de Vendas", 370, 82);
 
     auto *fornecedor = new TGroupBox(p, QStringLiteral("Fornecedor"));
     fornecedor->SetBounds(370, 140, 500, 200);
     DBEditFPEForCod =
-        rotulado(fornecedor, fpe, "DBEditFPEForCod", "fpeforparcod", QStringLiteral("Fornecedor"), 8, 18, 60);
-    bbFPE = botao(fornecedor, "bbFPE", 70, 34);
-    EditFPEDes = edit(fornecedor, "EditFPEDes", 96, 34, 300, true);
-    sbForn = mais(fornecedor, "sbForn", 400, 34);
-    DBEditFPECodProForn = rotulado(fornecedor, fpe, "DBEditFPECodProForn", "fpecodproforn",
+        kv::EditRotulado(fornecedor, fpe, "DBEditFPEForCod", "fpeforparcod", QStringLiteral("Fornecedor"), 8, 18, 60);
+    bbFPE = kv::BotaoLocalizar(fornecedor, "bbFPE", 70, 34);
+    EditFPEDes = kv::EditSimples(fornecedor, "EditFPEDes", 96, 34, 300, true);
+    sbForn = kv::BotaoMais(fornecedor, "sbForn", 400, 34);
+    DBEditFPECodProForn = kv::EditRotulado(fornecedor, fpe, "DBEditFPECodProForn", "fpecodproforn",
                                    QStringLiteral("Cód. no Fornecedor"), 8, 60, 120);
     DBEditFPEQtMaster =
-        rotulado(fornecedor, fpe, "DBEditFPEQtMaster", "fpeqtmaster", QStringLiteral("Qtde Master"), 132, 60, 70);
-    DBEditFPEMult = rotulado(fornecedor, fpe, "DBEditFPEMult", "fpemult", QStringLiteral("Multiplicador"), 206, 60, 70);
+        kv::EditRotulado(fornecedor, fpe, "DBEditFPEQtMaster", "fpeqtmaster", QStringLiteral("Qtde Master"), 132, 60, 70);
+    DBEditFPEMult = kv::EditRotulado(fornecedor, fpe, "DBEditFPEMult", "fpemult", QStringLiteral("Multiplicador"), 206, 60, 70);
     const QStringList tipos{QStringLiteral("Percentual"), QStringLiteral("Valor")};
     auto custo = [&](const char *nome, const char *campo, TComboBox **tipo, const char *nomeTipo, const QString &texto,
                      int x, int y) {
-        TDBEdit *e = rotulado(fornecedor, fpe, nome, campo, texto, x, y, 70);
+        TDBEdit *e = kv::EditRotulado(fornecedor, fpe, nome, campo, texto, x, y, 70);
         *tipo = combo(fornecedor, nomeTipo, tipos, x + 72, y + 16, 80);
         return e;
     };
@@ -312,7 +198,7 @@ void TFormProduto::FormCreate(TObject *Sender)
     // "Estoque".
     p = TabEstoque;
     auto leitura = [&](const char *nome, const char *campo, const QString &texto, int x, int y) {
-        TDBEdit *e = rotulado(p, est, nome, campo, texto, x, y, 100);
+        TDBEdit *e = kv::EditRotulado(p, est, nome, campo, texto, x, y, 100);
         e->SetReadOnly(true);
         return e;
     };
@@ -323,19 +209,19 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBEditPercCredICMSUltEntr =
         kv::EditDoCampo(p, est, "DBEditPercCredICMSUltEntr", "estperccredicmsultentr", 8, 64, 100);
     DBEditVlCredICMSUltEntr = kv::EditDoCampo(p, est, "DBEditVlCredICMSUltEntr", "estvlcredicmsultentr", 112, 64, 100);
-    DBCheckAprovCredICMS = marca(p, est, "estaprovcredicms", QStringLiteral("Aproveita Créd ICMS"), 220, 64);
-    rotulo(p, QStringLiteral("Cadastrado por"), 8, 100);
-    EditCadUsuDes = edit(p, "EditCadUsuDes", 8, 116, 220, true);
-    rotulo(p, QStringLiteral("Alterado por"), 232, 100);
-    EditAltUsuDes = edit(p, "EditAltUsuDes", 232, 116, 220, true);
+    DBCheckAprovCredICMS = kv::MarcaDoCampo(p, est, "DBCheckAprovCredICMS", "estaprovcredicms", "Aproveita Créd ICMS", 220, 64);
+    kv::RotuloEm(p, "Cadastrado por", 8, 100);
+    EditCadUsuDes = kv::EditSimples(p, "EditCadUsuDes", 8, 116, 220, true);
+    kv::RotuloEm(p, "Alterado por", 232, 100);
+    EditAltUsuDes = kv::EditSimples(p, "EditAltUsuDes", 232, 116, 220, true);
 
     // "Tributação".
     p = TabTributacao;
     auto tributo = [&](TDataSource *fonte, const char *nome, const char *campo, TEdit **des, const char *nomeDes,
                        TBitBtn **b, const char *nomeBotao, const QString &texto, int y) {
-        TDBEdit *e = rotulado(p, fonte, nome, campo, texto, 8, y, 90);
-        *b = botao(p, nomeBotao, 100, y + 16);
-        *des = edit(p, nomeDes, 126, y + 16, 400, true);
+        TDBEdit *e = kv::EditRotulado(p, fonte, nome, campo, texto, 8, y, 90);
+        *b = kv::BotaoLocalizar(p, nomeBotao, 100, y + 16);
+        *des = kv::EditSimples(p, nomeDes, 126, y + 16, 400, true);
         return e;
     };
     DBEditNCM =
@@ -351,13 +237,7 @@ void TFormProduto::FormCreate(TObject *Sender)
                            QStringLiteral("Gênero"), 164);
     QTribE.SetName(QStringLiteral("QTribE"));
     QTribE.SetDatabase(vuzov);
-    QTribE.SQL.SetText(QStringLiteral(
-        "select  distinct regtribcod,regtribdes, coalesce(tribprouforig,tribuforig) as "
-        "tribuforig,coalesce(tribproufdest,tribufdest) as tribufdest, gtcfopcod,gtcod as tribgtcod,gtdes,gtaliqicms "
-        "from pro   left join tribpro on procod=tribproprocod   left join trib on proncm=tribncm   left join emp on "
-        "empregtribcod=coalesce(tribproregtribcod,tribregtribcod)   left join regtrib on "
-        "regtribcod=coalesce(tribproregtribcod,tribregtribcod)   left join gt on "
-        "gtcod=coalesce(tribprogtcod,tribgtcod) where procod=:0 order by regtribcod,tribuforig,tribufdest"));
+    QTribE.SQL.SetText(kv::SqlTributacaoProduto());
     DsTribE.SetDataSet(&QTribE);
     DBGrid2 = new TDBGrid(p);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
@@ -366,90 +246,21 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBGrid2->SetDataSource(&DsTribE);
 
     // "Consulta".
-    PageControl3 = new TPageControl(TabConsulta);
-    PageControl3->SetBounds(0, 0, 884, 450);
-    TabRelacao = new TTabSheet(PageControl3, QStringLiteral("Relação"));
-    TabExtrato = new TTabSheet(PageControl3, QStringLiteral("Extrato movimentação"));
-    TabExtratoLote = new TTabSheet(PageControl3, QStringLiteral("Extrato movimentação de lote"));
-    PageControl4 = new TPageControl(TabRelacao);
-    PageControl4->SetBounds(0, 36, 876, 390);
-    TabFiltros = new TTabSheet(PageControl4, QStringLiteral("Filtros"));
-    TabResultados = new TTabSheet(PageControl4, QStringLiteral("Resultados"));
-    p = TabFiltros;
-    auto filtro = [&](TEdit **cod, const char *nomeCod, TEdit **des, const char *nomeDes, TBitBtn **b,
-                      const char *nomeBotao, const QString &texto, int x, int y) {
-        rotulo(p, texto, x, y);
-        *cod = edit(p, nomeCod, x, y + 16, 60);
-        *b = botao(p, nomeBotao, x + 62, y + 16);
-        *des = edit(p, nomeDes, x + 88, y + 16, 250, true);
-    };
-    filtro(&EditRelDepCod, "EditRelDepCod", &EditRelDepDes, "EditRelDepDes", &bbRelDepP, "bbRelDepP",
-           QStringLiteral("Departamento"), 8, 4);
-    filtro(&EditRelSecpCod, "EditRelSecpCod", &EditRelSecpDes, "EditRelSecpDes", &bbRelSec, "bbRelSec",
-           QStringLiteral("Seção"), 8, 44);
-    filtro(&EditRelCatCod, "EditRelCatCod", &EditRelCatDes, "EditRelCatDes", &bbRelCat, "bbRelCat",
-           QStringLiteral("Categoria"), 8, 84);
-    filtro(&EditRelScatCod, "EditRelScatCod", &EditRelScatDes, "EditRelScatDes", &bbRelSCat, "bbRelSCat",
-           QStringLiteral("Subcategoria"), 8, 124);
-    filtro(&EditRelCeCod, "EditRelCeCod", &EditRelCeDes, "EditRelCeDes", &bbRelCe, "bbRelCe",
-           QStringLiteral("Categoria de Comissão"), 440, 4);
-    filtro(&EditRelAppCod, "EditRelAppCod", &EditRelAppDes, "EditRelAppDes", &bbRelApp, "bbRelApp",
-           QStringLiteral("Aplicação"), 440, 44);
-    filtro(&EditRelFamCod, "EditRelFamCod", &EditRelFamDes, "EditRelFamDes", &bbRelFam, "bbRelFam",
-           QStringLiteral("Família"), 440, 84);
-    filtro(&EditForCod, "EditForCod", &EditForDes, "EditForDes", &bbForn, "bbForn", QStringLiteral("Fornecedor"), 440,
-           124);
-    rotulo(p, QStringLiteral("Disponível Força de Vendas"), 8, 170);
-    cbDispVenda = combo(p, "cbDispVenda", {QStringLiteral("Indiferente"), QStringLiteral("Sim"), QStringLiteral("Não")},
-                        8, 186, 140);
-    rotulo(p, QStringLiteral("Tipo do Fornecedor"), 160, 170);
-    cbTipoForn =
-        combo(p, "cbTipoForn", {QStringLiteral("Todos"), QStringLiteral("Principal"), QStringLiteral("Alternativo")},
-              160, 186, 140);
-    bbSelVend = new TBitBtn(TabRelacao, QStringLiteral("&Selecionar"));
-    bbSelVend->SetName(QStringLiteral("bbSelVend"));
-    bbSelVend->SetBounds(4, 4, 100, 26);
-    BitBtn2 = new TBitBtn(TabRelacao, QStringLiteral("Imprimir"));
-    BitBtn2->SetName(QStringLiteral("BitBtn2"));
-    BitBtn2->SetBounds(108, 4, 100, 26);
-    BitBtn1 = new TBitBtn(TabRelacao, QStringLiteral("&Exportar"));
-    BitBtn1->SetName(QStringLiteral("BitBtn1"));
-    BitBtn1->SetBounds(212, 4, 100, 26);
-    Panel20 = new TPanel(TabRelacao);
-    Panel20->SetName(QStringLiteral("Panel20"));
-    Panel20->SetBounds(320, 4, 200, 26);
     QRelPro.SetName(QStringLiteral("QRelPro"));
     QRelPro.SetDatabase(vuzov);
     DsRelPro.SetDataSet(&QRelPro);
-    GridAbaPro = new TDBGrid(TabResultados);
-    GridAbaPro->SetName(QStringLiteral("GridAbaPro"));
-    GridAbaPro->SetReadOnly(true);
-    GridAbaPro->SetBounds(0, 0, 868, 360);
-    GridAbaPro->SetDataSource(&DsRelPro);
-
-    FrameFormProConsultaExtratoMovimentacao1 = new TFrameFormProConsultaExtratoMovimentacao(TabExtrato);
-
-    p = TabExtratoLote;
-    DTPExtLoteIni = new TDateTimePicker(p);
-    DTPExtLoteIni->SetName(QStringLiteral("DTPExtLoteIni"));
-    DTPExtLoteIni->SetBounds(8, 8, 110, 22);
-    DTPExtLoteFim = new TDateTimePicker(p);
-    DTPExtLoteFim->SetName(QStringLiteral("DTPExtLoteFim"));
-    DTPExtLoteFim->SetBounds(122, 8, 110, 22);
-    bbSelExtLote = new TBitBtn(p, QStringLiteral("&Selecionar"));
-    bbSelExtLote->SetName(QStringLiteral("bbSelExtLote"));
-    bbSelExtLote->SetBounds(240, 6, 100, 26);
-    bbImprExtLote = new TBitBtn(p, QStringLiteral("&Imprimir"));
-    bbImprExtLote->SetName(QStringLiteral("bbImprExtLote"));
-    bbImprExtLote->SetBounds(344, 6, 100, 26);
     QueryExtLote.SetName(QStringLiteral("QueryExtLote"));
     QueryExtLote.SetDatabase(vuzov);
     DsExtLote.SetDataSet(&QueryExtLote);
-    DBGrid1 = new TDBGrid(p);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetBounds(8, 40, 860, 380);
-    DBGrid1->SetDataSource(&DsExtLote);
+    kv::CriaConsultaProduto(
+        TabConsulta, &DsRelPro, &DsExtLote, this, [this] { return m_dm->QPro.Active() ? m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger() : 0; },
+        {PageControl3,  PageControl4,  TabRelacao,    TabExtrato,    TabExtratoLote, TabFiltros,     TabResultados,
+         EditRelCeCod,  EditRelCeDes,  EditRelAppCod, EditRelAppDes, EditRelFamCod,  EditRelFamDes,  bbRelCe,
+         bbRelApp,      bbRelFam,      EditRelDepCod, EditRelSecpCod, EditRelCatCod, EditRelScatCod, EditRelDepDes,
+         EditRelSecpDes, EditRelCatDes, EditRelScatDes, bbRelDepP,    bbRelSec,      bbRelCat,       bbRelSCat,
+         EditForCod,    EditForDes,    bbForn,        cbDispVenda,   cbTipoForn,     bbSelVend,      BitBtn2,
+         BitBtn1,       Panel20,       GridAbaPro,    FrameFormProConsultaExtratoMovimentacao1,      DTPExtLoteIni,
+         DTPExtLoteFim, bbSelExtLote,  bbImprExtLote, DBGrid1});
 
     // Edit behaviours.
     for (TDBEdit *e : {DBEditUVEDes, DBEditUVEUN, DBEditUVECodBar, DBEditUVEMult, DBEditUVEAltura, DBEditUVELargura,
@@ -498,19 +309,8 @@ void TFormProduto::FormCreate(TObject *Sender)
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbListagem->OnClick = [this](TObject *s) { tbListagemClick(s); };
     tbCopiar->OnClick = [this](TObject *s) { tbCopiarClick(s); };
-    bbSelVend->OnClick = [this](TObject *s) { bbSelVendClick(s); };
-    BitBtn2->OnClick = [this](TObject *s) { BitBtn2Click(s); };
-    BitBtn1->OnClick = [this](TObject *s) { BitBtn1Click(s); };
-    bbSelExtLote->OnClick = [this](TObject *s) { bbSelExtLoteClick(s); };
-    bbImprExtLote->OnClick = [this](TObject *s) { bbImprExtLoteClick(s); };
     LabelImagem->OnClick = [this](TObject *s) { DBTextProArqFotoClick(s); };
     DBTextProArqFoto->OnClick = [this](TObject *s) { DBTextProArqFotoClick(s); };
-    SBMarca->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formmarca")); };
-    sbFam->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formfam")); };
-    sbSCat->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formscat")); };
-    sbDepp->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formdepp")); };
-    sbSecp->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formsecp")); };
-    sbCat->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formcat")); };
     sbForn->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formforn")); };
     sbUnidade->OnClick = [](TObject *) { kv::MostraTela(QStringLiteral("TFormUnidade")); };
 
@@ -546,21 +346,17 @@ void TFormProduto::FormCreate(TObject *Sender)
 
     EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela estado) { MudouEstado(estado); };
     EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *d) { MudouRegistro(d); };
-    PageControl4->SetActivePage(TabFiltros);
     MudouEstado(estadoAtual);
 }
 
 void TFormProduto::CriarLookups()
 {
-    const TProvedorSQL familia = provedor(sqlFamiliaCodigo, sqlFamiliaBusca);
-    const TProvedorSQL app = provedor(sqlAppCodigo, sqlAppBusca);
-    const TProvedorSQL ce = provedor(sqlCeCodigo, sqlCeBusca);
     liga(DBEditMarca, {EditMarcaDes}, bbMarca,
          TCriadorSQL(QStringLiteral("marcas"), QStringLiteral("marcascod"), QStringLiteral("marcasdes as Descricao"))
              .Provedor());
-    liga(DBEditFamilia, {EditFamDes}, bbFam, familia);
-    liga(DBEditAppCod, {EditAppDes}, bbApp, app);
-    liga(DBEditCECod, {EditCEDes}, bbCE, ce);
+    liga(DBEditFamilia, {EditFamDes}, bbFam, kv::ProvedorFamilia());
+    liga(DBEditAppCod, {EditAppDes}, bbApp, kv::ProvedorAplicacao());
+    liga(DBEditCECod, {EditCEDes}, bbCE, kv::ProvedorCategoriaComissao());
     m_departamentos = std::make_unique<TCriadorLookUpDepartamentalizacao>(
         DBEditDeppCod, EditDepPDes, bbDepp, DBEditSecpCod, EditSecPDes, bbSecp, DBEditCatCod, EditCatDes, bbCat,
         DBEditScatCod, EditSCatDes, bbSCat);
@@ -571,10 +367,7 @@ void TFormProduto::CriarLookups()
           TCriadorSQL(QStringLiteral("unidade"), QStringLiteral("uncod"), QStringLiteral("undes as descricao"))
               .Provedor()))
         ->SoDigitos = false;
-    liga(DBEditFPEForCod, {EditFPEDes}, bbFPE,
-         provedor("select pardes,parfan from par      join forn on forparcod = parcod where parcod=:0",
-                  "select parcod,pardes as Descrição,parfan as Fantasia,parcnpjcpf as CNPJ from par      "
-                  "join forn on forparcod = parcod where pardes like :0 order by pardes"));
+    liga(DBEditFPEForCod, {EditFPEDes}, bbFPE, kv::ProvedorFornecedorCadastro());
     m_lookupNcm = liga(
         DBEditNCM, {EditNcmDes}, nullptr,
         TCriadorSQL(QStringLiteral("ncm"), QStringLiteral("ncmnum"), QStringLiteral("ncmdes as descricao")).Provedor());
@@ -583,59 +376,16 @@ void TFormProduto::CriarLookups()
          TCriadorSQL(QStringLiteral("cest"), QStringLiteral("cestnum as CEST"),
                      QStringLiteral("cast(cestdes as varchar(100)) as Descricao"))
              .Provedor());
-    (liga(DBEditIPI_CST, {EditIPICSTDes}, bbCST_IPI,
-          provedor(
-              "select cast(cst_ipides as varchar(254)) from cst_ipi where cst_ipicod=:0       and cast(cst_ipicod as "
-              "integer ) >= 50 ",
-              "select cast(cst_ipicod as varchar(10)) as CST,cast(cst_ipides as varchar(254)) AS DESCRICAO  from "
-              "cst_ipi where cst_ipides like :0       and cast(cst_ipicod as integer ) >= 50 order by cst_ipides;")))
-        ->SoDigitos = false;
-    // The company is the session's integer; only the typed code is a parameter.
-    (liga(DBEditPisCofins_cst, {EditPisCofinsCstDes}, bbcstpiscofins, [](QObject *, quint8 tipo, QString &sql) {
-        const QString juncao = QStringLiteral("      join regtrib on regtribcod = cstpiscofins_regtribcod         "
-                                              "join emp on empregtribcod = regtribcod                             "
-                                              "      and empparcod = %1                 and cstpiscofins_nat <> 'E' ")
-                                   .arg(CodigoEmpresa);
-        if (tipo == 1)
-            sql = QStringLiteral("select cast(cstpiscofins_descricao as varchar(254)) from "
-                                 "cstpiscofins") +
-                  juncao + QStringLiteral("where cstpiscofins_cod = :0");
-        else if (tipo == 2)
-            sql = QStringLiteral("select cstpiscofins_cod as Codigo,cast(cstpiscofins_descricao as "
-                                 "varchar(254)) as Descrição from cstpiscofins") +
-                  juncao +
-                  QStringLiteral("where cstpiscofins_descricao like :0 order by "
-                                 "cstpiscofins_descricao;");
-    }))->SoDigitos = false;
+    (liga(DBEditIPI_CST, {EditIPICSTDes}, bbCST_IPI, kv::ProvedorCstIpi()))->SoDigitos = false;
+    (liga(DBEditPisCofins_cst, {EditPisCofinsCstDes}, bbcstpiscofins, kv::ProvedorCstPisCofins()))->SoDigitos = false;
     liga(DBEditGenero, {EditGeneroDes}, bbGenero,
          TCriadorSQL(QStringLiteral("genero"), QStringLiteral("gencod"),
                      QStringLiteral("cast(gendes as varchar(254)) as Descricao"))
              .Provedor());
 
-    liga(EditForCod, {EditForDes}, bbForn,
-         provedor("select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
-                  "fpeforparcod =:0 ",
-                  "select distinct fpeforparcod,pardes as fornecedor,parfan as Fantasia from par join fpe "
-                  "on  fpeforparcod = parcod and pardes like :0 order by fornecedor "));
-    liga(EditRelCeCod, {EditRelCeDes}, bbRelCe, ce);
-    liga(EditRelAppCod, {EditRelAppDes}, bbRelApp, app);
-    liga(EditRelFamCod, {EditRelFamDes}, bbRelFam, familia);
-    m_departamentosRel = std::make_unique<TCriadorLookUpDepartamentalizacao>(
-        EditRelDepCod, EditRelDepDes, bbRelDepP, EditRelSecpCod, EditRelSecpDes, bbRelSec, EditRelCatCod, EditRelCatDes,
-        bbRelCat, EditRelScatCod, EditRelScatDes, bbRelSCat);
 
-    auto *livres = liga(DBEditProcod, {}, bbProcod, provedor(sqlCodigoLivre, sqlCodigosLivres));
-    // A typed code is checked only when it changed, is not zero, and only
-    // while the product is being written.
-    DBEditProcod->OnExit = [this, livres](TObject *s) {
-        const TDataSet *d = &m_dm->QPro;
-        if (!kv::EmEdicao(d))
-            return;
-        const QString texto = DBEditProcod->Text().trimmed();
-        if (texto.isEmpty() || texto.toLongLong() == 0 || !livres->CodigoAlterado())
-            return;
-        livres->ExecutarLookup(s);
-    };
+    m_provedores.insert(DBEditProcod, kv::ProvedorCodigoLivre());
+    kv::LigaCodigoLivre(DBEditProcod, bbProcod, &m_dm->QPro);
 }
 
 TCriadorLookup *TFormProduto::liga(QWidget *codigo, const QList<QWidget *> &alvos, TButton *botao,
@@ -692,22 +442,7 @@ void TFormProduto::MudouRegistro(TDataSet *d)
 {
     const QVariant procod = d->FieldByName(QStringLiteral("procod"))->Value();
     PreencheControles(
-        QStringLiteral(
-            "Select  (select scatdes from scat where proscatcod=scatcod),        (select catdes from cat where catcod "
-            "= procatcod),        (select secpdes from secp where secpcod = prosecpcod),        (select deppdes from "
-            "depp where deppcod = prodeppcod),        (select marcasdes from marcas where marcascod = promarcascod),  "
-            "      (select appdes from app where appcod=estappcod),        (select cedes from ce where "
-            "cecod=estcecod),         (select famdes from fam where famcod=profamcod),         (select ncmdes from "
-            "ncm where ncmnum=proncm),         (select cestdes from cest where cestnum = procest),         (select "
-            "gendes from genero where gencod = estgenero),         (select pardes from par where parcod = "
-            "procadusuparcod),         (select pardes from par where parcod = proaltusuparcod),         Cast((select "
-            "cst_ipides from cst_ipi where cst_ipicod = estcstipicod ) as varchar(254))         ,Cast((              "
-            "  select cstpiscofins_descricao                from cstpiscofins                where cstpiscofins_cod "
-            "= estcstpiscofinscod                         and cstpiscofins_regtribcod = regtribcod                "
-            "limit "
-            "1         ) as varchar(254)) from pro      join emp on empparcod = :0      join regtrib on regtribcod = "
-            "empregtribcod      left join est on estprocod = procod                       and estempparcod = "
-            "empparcod where procod = :1 "),
+        kv::SqlDescricoesProduto(),
         QVariantList{CodigoEmpresa, procod.isNull() ? QVariant(0) : procod},
         {EditSCatDes, EditCatDes, EditSecPDes, EditDepPDes, EditMarcaDes, EditAppDes, EditCEDes, EditFamDes, EditNcmDes,
          EditCestDes, EditGeneroDes, EditCadUsuDes, EditAltUsuDes, EditIPICSTDes, EditPisCofinsCstDes});
@@ -832,9 +567,7 @@ void TFormProduto::tbBuscarClick(TObject *)
 
 void TFormProduto::tbListagemClick(TObject *)
 {
-    Listagem(&m_dm->DsPro, QStringLiteral("Produtos"),
-             QStringLiteral("select procod,cast(prodes as varchar(50)) as Descrição,marcasdes as SubSegmento from pro "
-                            "      join marcas on promarcascod=marcascod order by Descrição"));
+    Listagem(&m_dm->DsPro, QStringLiteral("Produtos"), kv::SqlListagemProdutos());
 }
 
 void TFormProduto::tbCopiarClick(TObject *)
@@ -865,8 +598,7 @@ void TFormProduto::tbAtualizarClick(TObject *)
 
 QString TFormProduto::SqlBuscaRapida()
 {
-    // The typed barcode is a parameter, never part of the statement.
-    return QStringLiteral("select procod from pro join uve on uveprocod = procod and uvecodbar = :0 limit 1");
+    return kv::SqlProdutoPorCodigoBarras();
 }
 
 void TFormProduto::EditBuscaRapidaKeyPress(TObject *, QChar &Key)
@@ -925,152 +657,19 @@ void TFormProduto::bbNcmClick(TObject *Sender)
         QTribE.Close();
 }
 
+kv::FiltrosRelacaoProduto TFormProduto::FiltrosRelacao() const
+{
+    return {EditRelCeCod,   EditRelFamCod,  EditRelAppCod, EditRelScatCod, EditRelCatCod,
+            EditRelSecpCod, EditRelDepCod,  EditForCod,    cbDispVenda,    cbTipoForn};
+}
+
 QString TFormProduto::SqlRelPro(QVariantList &valores) const
 {
-    QStringList linhas{
-        QStringLiteral("SELECT procod,prodes,uvedes,uveun,proembmaster,  "),
-        QStringLiteral("       gtcfopcod as cfop, gtcstcod as csticms, gtaliqicms as aliqicms, "),
-        QStringLiteral("       cast(case when gtstiva > 0 then 'S' else 'N' end as char(1)) as st, "),
-        QStringLiteral("       deppcod,deppdes,secpcod,secpdes,catcod,catdes,scatcod,scatdes,proref,proncm, "),
-        QStringLiteral("       fpeforparcod, coalesce(par.parfan,par.pardes) as fornecedor "),
-        QStringLiteral("FROM pro "),
-        QStringLiteral("JOIN marcas ON marcascod = promarcascod "),
-        QStringLiteral("JOIN uve ON uveprocod = procod and uvetipo = 'P' "),
-        QStringLiteral("JOIN est ON estprocod = procod "),
-        QStringLiteral("join depp on prodeppcod = deppcod "),
-        QStringLiteral("join emp on empparcod = estempparcod "),
-        QStringLiteral("join fpe on fpeprocod = procod and fpeempparcod = estempparcod and fpetipo = 'P' "),
-        QStringLiteral("join par on par.parcod = fpeforparcod "),
-        QStringLiteral("left join scat on proscatcod = scatcod "),
-        QStringLiteral("left join cat on procatcod = catcod "),
-        QStringLiteral("left join secp on prosecpcod = secpcod "),
-        QStringLiteral("left join par emppar on emppar.parcod = empparcod "),
-        QStringLiteral("left join mun empmun on empmun.muncod = emppar.parmuncod "),
-        QStringLiteral("left join trib on tribregtribcod = empregtribcod and tribncm = proncm "
-                       "and tribuforig = tribufdest and tribufdest = empmun.munufsigla "),
-        QStringLiteral("left join tribpro on tribproprocod = procod and tribproregtribcod = empregtribcod "
-                       "and tribprouforig = tribproufdest and tribproufdest = empmun.munufsigla "),
-        QStringLiteral("left join gt on gtcod = coalesce(tribprogtcod, tribgtcod) "),
-        QStringLiteral("left join ce on cecod = estcecod "),
-    };
-    valores = {CodigoEmpresa};
-    QString where = QStringLiteral("WHERE estempparcod = :0 ");
-    const std::pair<const char *, const TEdit *> filtros[] = {
-        {" and estcecod     = ", EditRelCeCod},  {" and profamcod    = ", EditRelFamCod},
-        {" and estappcod    = ", EditRelAppCod}, {" and scatcod      = ", EditRelScatCod},
-        {" and catcod       = ", EditRelCatCod}, {" and secpcod      = ", EditRelSecpCod},
-        {" and deppcod      = ", EditRelDepCod}, {" and fpeforparcod = ", EditForCod},
-    };
-    for (const auto &[clausula, e] : filtros) {
-        if (e->Text().trimmed().isEmpty())
-            continue;
-        where += QString::fromLatin1(clausula) + QLatin1Char(':') + QString::number(valores.size());
-        valores << codigoFiltro(e);
-    }
-    if (cbDispVenda->ItemIndex() == 1)
-        where += QStringLiteral(" and estdispfv = 'S' ");
-    else if (cbDispVenda->ItemIndex() == 2)
-        where += QStringLiteral(" and estdispfv = 'N' ");
-    if (cbTipoForn->ItemIndex() == 1)
-        where += QStringLiteral(" and fpetipo = 'P' ");
-    else if (cbTipoForn->ItemIndex() == 2)
-        where += QStringLiteral(" and fpetipo = 'A' ");
-    linhas << where << QStringLiteral("order by prodes");
-    return linhas.join(QLatin1Char('\n'));
-}
-
-void TFormProduto::bbSelVendClick(TObject *)
-{
-    ExecutarAcao([this] {
-        QVariantList valores;
-        const QString sql = SqlRelPro(valores);
-        QRelPro.Close();
-        QRelPro.SQL.SetText(sql);
-        for (int i = 0; i < valores.size(); ++i)
-            QRelPro.Params[i].SetValue(valores[i]);
-        AbreTabela(&QRelPro);
-        Panel20->SetCaption(QStringLiteral("Qtde Total: ") + QString::number(QRelPro.RecordCount()));
-        PageControl4->SetActivePage(TabResultados);
-    });
-}
-
-void TFormProduto::BitBtn2Click(TObject *)
-{
-    if (!QRelPro.Active() || QRelPro.IsEmpty()) {
-        Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
-        return;
-    }
-    ExecutarAcao([this] {
-        ExecutaRave(QStringLiteral("RelPro.RAV"), {QStringLiteral("Total")}, {QString::number(QRelPro.RecordCount())});
-    });
-}
-
-void TFormProduto::BitBtn1Click(TObject *)
-{
-    ExecutarAcao([this] {
-        ExportaDados(&QRelPro, QDir(PastaDesktop())
-                                   .filePath(QStringLiteral("Listagem de Produtos ") +
-                                             DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"))));
-    });
+    return kv::SqlRelacaoProduto(FiltrosRelacao(), valores);
 }
 
 QString TFormProduto::SqlExtLote()
 {
-    return QStringLiteral("select emppar.parcod as empcod, emppar.pardes as empdes, emppar.parfan as empfan,\n"
-                          "       procod, prodes, nfdtemi, nfcod, nfnum, nfcadhorario,\n"
-                          "       clipar.parcod as clicod, clipar.pardes as clides, clipar.parfan as clifan,\n"
-                          "       mundes || '-' || munufsigla as mundes,\n"
-                          "       cast((select string_agg('* PART: ' || coalesce(lotepartida, '') ||\n"
-                          "                               ' FAB:' || coalesce(to_char(lotedtfab, 'MM/YY'), '') ||\n"
-                          "                               ' VENC: ' || coalesce(to_char(lotedtvenc, 'MM/YY'), '') ||\n"
-                          "                               ' FAB: ' || coalesce(lotelab, '') ||\n"
-                          "                               ' QT: ' || trim(to_char(nfiloteqtde, '999G999G')),\n"
-                          "                               chr(10) order by lotecod)\n"
-                          "             from nfilote join lote on lotecod = nfilotelotecod\n"
-                          "             where nfilotenfcod = nfcod and nfiloteprocod = nfiprocod\n"
-                          "                   and nfiloteuvecod = nfiuvecod) as varchar(254)) as lote,\n"
-                          "       opnftopnfcod, opnftopnfcod || '-' || opnfcod as opnf,\n"
-                          "       case when opnfnat = 'E' then nfiqtde else 0 end as qtentr,\n"
-                          "       case when opnfnat = 'S' then nfiqtde else 0 end as qtsaida\n"
-                          "from nf\n"
-                          "join nfi on nfinfcod = nfcod\n"
-                          "join pro on procod = nfiprocod\n"
-                          "join opnf on opnfcod = nfopnfcod\n"
-                          "join par emppar on emppar.parcod = nfempparcod\n"
-                          "join par clipar on clipar.parcod = nfparcod\n"
-                          "left join mun on muncod = clipar.parmuncod\n"
-                          "where nfdtemi between :0 and :1\n"
-                          "  and nfempparcod = :2\n"
-                          "  and nfiprocod = :3\n"
-                          "order by nfcadhorario");
+    return kv::SqlExtratoLoteProduto();
 }
 
-void TFormProduto::bbSelExtLoteClick(TObject *)
-{
-    const int procod = m_dm->QPro.Active() ? m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger() : 0;
-    if (procod <= 0) {
-        Mensagem(QStringLiteral("Selecione o produto no botão 'Buscar'. "), 4);
-        return;
-    }
-    ExecutarAcao([this, procod] {
-        QueryExtLote.Close();
-        QueryExtLote.SQL.SetText(SqlExtLote());
-        QueryExtLote.Params[0].SetAsDate(DTPExtLoteIni->Date());
-        QueryExtLote.Params[1].SetAsDate(DTPExtLoteFim->Date());
-        QueryExtLote.Params[2].SetAsInteger(CodigoEmpresa);
-        QueryExtLote.Params[3].SetAsInteger(procod);
-        AbreTabela(&QueryExtLote);
-    });
-}
-
-void TFormProduto::bbImprExtLoteClick(TObject *)
-{
-    const QString formato = QStringLiteral("dd/MM/yyyy");
-    ExecutarAcao([&] {
-        GerenciadorImpressao(QStringLiteral("EXTRATO_LOTE"),
-                             QStringLiteral("P_EMP=") + QString::number(CodigoEmpresa) + QStringLiteral("&P_DTDE=") +
-                                 DTPExtLoteIni->Date().toString(formato) + QStringLiteral("&P_DTATE=") +
-                                 DTPExtLoteFim->Date().toString(formato) + QStringLiteral("&P_PRO=") +
-                                 QString::number(m_dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger()));
-    });
-}

@@ -6,6 +6,7 @@
 
 #include "core/TCriadorSQL.h"
 #include "core/TFormCRUD.h"
+#include "registers/ConsultaProduto.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
@@ -168,15 +169,11 @@ public:
     void EditBuscaRapidaKeyPress(TObject *Sender, QChar &Key);
     void DBTextProArqFotoClick(TObject *Sender);
     void bbNcmClick(TObject *Sender);
-    void bbSelVendClick(TObject *Sender);
-    void BitBtn2Click(TObject *Sender);
-    void BitBtn1Click(TObject *Sender);
-    void bbSelExtLoteClick(TObject *Sender);
-    void bbImprExtLoteClick(TObject *Sender);
 
     // The listing's statement for the filters as the screen shows them, and
     // its values in parameter order (the company first).
     QString SqlRelPro(QVariantList &valores) const;
+    kv::FiltrosRelacaoProduto FiltrosRelacao() const;
     // The product of a package's barcode (:0).
     static QString SqlBuscaRapida();
     // The batch movements; parameters: first and last issue date, company,
@@ -202,7 +199,7 @@ private:
 
     TDMProduto *m_dm = nullptr;
     std::unique_ptr<TServicoCRUDProduto> m_servico;
-    std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos, m_departamentosRel;
+    std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos;
     TCriadorLookup *m_lookupNcm = nullptr;
     QList<QWidget *> m_controlesEdicao;
     TTabSheet *m_abaAnterior = nullptr;

@@ -6,10 +6,15 @@
 #include "platform/db/TQuery.h"
 #include "registers/TDMProduto.h"
 
-TServicoDuplicarProduto::TServicoDuplicarProduto(TDMProduto *dm) : m_dm(dm)
+TServicoDuplicarProduto::TServicoDuplicarProduto(TDMProduto *dm)
+    : TServicoDuplicarProduto(&dm->QPro, &dm->QFPE, &dm->QEst)
 {
-    m_procod = dm->QPro.FieldByName(QStringLiteral("procod"))->AsInteger();
-    m_profamcod = dm->QPro.FieldByName(QStringLiteral("profamcod"))->AsInteger();
+}
+
+TServicoDuplicarProduto::TServicoDuplicarProduto(TDataSet *pro, TDataSet *fpe, TDataSet *est) : m_fpe(fpe), m_est(est)
+{
+    m_procod = pro->FieldByName(QStringLiteral("procod"))->AsInteger();
+    m_profamcod = pro->FieldByName(QStringLiteral("profamcod"))->AsInteger();
 }
 
 void TServicoDuplicarProduto::Duplicar()
@@ -20,19 +25,23 @@ void TServicoDuplicarProduto::Duplicar()
         QStringLiteral("select fpe.*,pardes from fpe join par on parcod = fpeforparcod where fpeempparcod = :0 and "
                        "fpeprocod = :1"),
         QVariantList{CodigoEmpresa, m_procod});
-    TQuery &fpe = m_dm->QFPE;
+    TDataSet &fpe = *m_fpe;
     for (; !fornecedores->Eof(); fornecedores->Next()) {
         fpe.Append();
         for (const char *c : {"fpeempparcod", "fpeforparcod", "fpecodproforn", "fpetipo", "fpemult", "fpeqtmaster",
-                              "pardes"})
-            fpe.FieldByName(QString::fromLatin1(c))->SetValue(fornecedores->FieldByName(QString::fromLatin1(c))->Value());
+                              "pardes"}) {
+            // A name computed by the screen itself is left to its rule.
+            TField *destino = fpe.FieldByName(QString::fromLatin1(c));
+            if (destino->FieldKind() == fkData)
+                destino->SetValue(fornecedores->FieldByName(QString::fromLatin1(c))->Value());
+        }
         fpe.FieldByName(QStringLiteral("fpeprocod"))->SetAsInteger(0);
         fpe.Post();
     }
 
     auto origem = AbreConsulta(QStringLiteral("select * from est where estempparcod = :0 and estprocod = :1"),
                                QVariantList{CodigoEmpresa, m_procod});
-    TQuery &est = m_dm->QEst;
+    TDataSet &est = *m_est;
     if (est.State() != dsInsert) {
         if (!est.Active())
             est.Open();
@@ -44,9 +53,13 @@ void TServicoDuplicarProduto::Duplicar()
         "estendpredio",   "estendnivel",        "estendapto",      "estenddeposito",  "estendresumido",
         "estvlpautaicms", "estvlpautast",       "estvlpautaicmsncontrib", "estcstpiscofinscod", "estvlpautapis",
         "estvlpautacofins", "estnatreceita",    "estcstipicod",    "estaliqipi",      "estvlpautaipi",
-        "estaprovcredicms", "estcalcdebcred"};
-    for (const char *c : copiadas)
-        est.FieldByName(QString::fromLatin1(c))->SetValue(origem->FieldByName(QString::fromLatin1(c))->Value());
+        "estaprovcredicms", "estaprovcredipi",  "estcalcdebcred"};
+    // A product without a row in this company gives an empty row that keeps
+    // the new row's company and defaults, never a row without a company.
+    if (!origem->IsEmpty())
+        for (const char *c : copiadas)
+            if (TField *destino = est.FindField(QString::fromLatin1(c)))
+                destino->SetValue(origem->FieldByName(QString::fromLatin1(c))->Value());
     for (const char *c : {"estqtde", "estqtdecont", "estqtdebloq", "estqtderes", "estqtdediverg", "estqtdepend",
                           "estqtdecompra", "estqtdemin", "estqtdepontoped"})
         est.FieldByName(QString::fromLatin1(c))->SetAsInteger(0);

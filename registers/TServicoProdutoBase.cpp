@@ -8,15 +8,12 @@
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
+#include "registers/RegrasProduto.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/TDMProduto.h"
 #include "registers/TServicoProdutoEmpresa.h"
 
 namespace {
-
-// One lock for every product save: the checks against other products run
-// again under it, so two workstations cannot both pass them.
-const char *const travaProdutos = "select pg_advisory_xact_lock(hashtext('kelvora.pro'))";
 
 // The dataset's filter off while it lives, then back as it was.
 class SemFiltro
@@ -81,11 +78,7 @@ void TServicoProdutoBase::GerarCodigosBarras()
     if (RetornaValor(QStringLiteral("select confgerarcodbarauto from conf where confempparcod = :0"), CodigoEmpresa)
             .toString() == QLatin1String("S"))
         return;
-    ExecutaSQL(QStringLiteral(
-        "update uve set uvecodbar = codbar from (      select procod as a_procod,uvecod as a_uvecod,"
-        "f_gerar_codbar(lpad(cast(procod as text),5,'0')||lpad(cast(uvecod as text),5,'0'),'EAN13') as codbar      "
-        "from pro join uve on procod=uveprocod ) as u    where (uvecodbar is null or uvecodbar='')       and "
-        "uveprocod=a_procod and uvecod=a_uvecod "));
+    kv::PreencheCodigosBarrasVazios();
 }
 
 void TServicoProdutoBase::GravarEmTransacao(const std::function<void()> &corpo, const QList<TDataSet *> &escritas)
@@ -175,7 +168,9 @@ void TServicoCRUDProduto::Gravar()
     try {
         GravarEmTransacao(
             [&] {
-                ExecutaSQL(QString::fromLatin1(travaProdutos));
+                // The checks against other products run again under the
+                // lock, so two workstations cannot both pass them.
+                kv::TravaGravacaoProdutos();
                 dm->ValidarDescricoes();
                 {
                     SemFiltro semFiltro(&dm->QUVE);
@@ -201,11 +196,8 @@ void TServicoCRUDProduto::Gravar()
         // what was typed and the user is told as the post would have.
         if (novo && e.SqlState() == QLatin1String("23505") &&
             ExisteRegistro(QStringLiteral("select procod from pro where procod = :0"), codigoDigitado))
-            throw Exception(QStringLiteral("Este Código de produto já está sendo utilizado: '") +
-                            RetornaValor(QStringLiteral("select prodes from pro where procod = :0"), codigoDigitado)
-                                .toString() +
-                            QStringLiteral("'\r\nCaso seja necessário este código pode ser deixado em branco para que "
-                                           "o sistema preencha automaticamente."));
+            throw Exception(kv::MensagemCodigoProdutoUsado(
+                RetornaValor(QStringLiteral("select prodes from pro where procod = :0"), codigoDigitado).toString()));
         throw;
     }
 }

@@ -1,6 +1,21 @@
 #include "sales/RegistroVendas.h"
 
+#include "sales/orders/ExclusaoPedido.h"
+#include "sales/orders/TFormAtuPrecPed.h"
+#include "sales/orders/TFormAutorizDescEspecial.h"
+#include "sales/orders/TFormConfirmSepPV.h"
+#include "sales/orders/TFormConsultaPV.h"
+#include "sales/orders/TFormDescPV.h"
+#include "sales/orders/TFormEstPed.h"
+#include "sales/orders/TFormManVolumePedido.h"
+#include "sales/orders/TFormRestrVenda.h"
+#include "sales/orders/TFormTranspPedido.h"
+#include "sales/orders/TFrmQtdePV.h"
+#include "sales/pricing/TFormAjusteCusto.h"
+#include "sales/pricing/TFormAtuCReal.h"
 #include "sales/pricing/TFormAtuPre.h"
+#include "sales/pricing/TFormAtualCusto.h"
+#include "sales/pricing/TFormBrinde.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormCliPP.h"
 #include "sales/pricing/TFormConsultaPreco.h"
@@ -10,7 +25,9 @@
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormListaPrecoProduto.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPromocao.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
+#include "sales/pricing/TFormSugestao_Preco.h"
 #include "sales/pricing/TFormTabPreco.h"
 #include "shell/RegistroTelas.h"
 
@@ -30,6 +47,27 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
     RegistraTela(QStringLiteral("TFormPrecificacaoLivro"), TelaDe(FormPrecificacaoLivro));
     RegistraTela(QStringLiteral("TFormCliPP"), TelaDe(FormCliPP));
+    RegistraTela(QStringLiteral("TFormSugestao_Preco"), TelaDe(FormSugestao_Preco));
+    RegistraTela(QStringLiteral("TFormAtuCReal"), TelaDe(FormAtuCReal));
+    RegistraTela(QStringLiteral("TFormAtualCusto"), TelaDe(FormAtualCusto));
+    RegistraTela(QStringLiteral("TFormAjusteCusto"), TelaDe(FormAjusteCusto));
+    RegistraTela(QStringLiteral("TFormBrinde"), TelaDe(FormBrinde));
+    RegistraTela(QStringLiteral("TFormAutorizDescEspecial"), TelaDe(FormAutorizDescEspecial));
+    RegistraTela(QStringLiteral("TFormDescPV"), TelaDe(FormDescPV));
+    RegistraTela(QStringLiteral("TFormRestrVenda"), TelaDe(FormRestrVenda));
+    RegistraTela(QStringLiteral("TFormConsultaPV"), TelaDe(FormConsultaPV));
+    RegistraTela(QStringLiteral("TFormConfirmSepPV"), TelaDe(FormConfirmSepPV));
+    RegistraTela(QStringLiteral("TFormEstPed"), TelaDe(FormEstPed));
+    RegistraTela(QStringLiteral("TFormManVolumePedido"), TelaDe(FormManVolumePedido));
+    RegistraTela(QStringLiteral("TFormTranspPedido"), TelaDe(FormTranspPedido));
+    RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
+    RegistraTela(QStringLiteral("TFormAtuPrecPed"), TelaDe(FormAtuPrecPed));
+    RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
+}
+
+void RegistraExclusoesVendas()
+{
+    RegistraExclusaoPedido();
 }
 
 } // namespace kv

@@ -5,5 +5,7 @@
 namespace kv {
 
 void RegistraTelasVendas();
+// The order deletion of the deletion-reason dialog.
+void RegistraExclusoesVendas();
 
 } // namespace kv

@@ -299,7 +299,7 @@ void DatasetsCompartilhados::QueryParBeforePost(TDataSet *DataSet)
 
     for (CadastroParceiro c : {CadastroParceiro::Motorista, CadastroParceiro::Funcionario,
                                CadastroParceiro::Representante, CadastroParceiro::Promotor})
-        if (CadastroParceiroAberto(c)) {
+        if (const CadastroAberto *aberto = CadastroParceiroAberto(c); aberto && !aberto->gravacaoPropria) {
             DataSet->FieldByName(QStringLiteral("parfan"))->SetValue(DataSet->FieldByName(QStringLiteral("pardes"))->Value());
             break;
         }

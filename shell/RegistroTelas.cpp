@@ -242,6 +242,7 @@ const TelaConhecida kTelasConhecidas[] = {
     {"TFormPrac", "Manutenção de Praças"},
     {"TFormPrecificacaoLivro", "Precificação Livro"},
     {"TFormPreco", "Precificação"},
+    {"TFormPro", "Cadastro de Produtos"},
     {"TFormProConvert", "Conversão de Estoque"},
     {"TFormProServ", "Cadastro de Serviços"},
     {"TFormProSoft", "Ambiente Prosoft"},

@@ -4,8 +4,11 @@
 // progress of the system is visible in the test's output.
 
 #include "app/RegistroSubsistemas.h"
+#include "core/ConexoesRelatorio.h"
 #include "printing/RegistroImpressao.h"
+#include "sales/orders/TDMPVRel.h"
 #include "shell/AbrirRotina.h"
+#include "shell/Inicializacao.h"
 #include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TabelasDespacho.h"
@@ -164,12 +167,59 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmvendasrca (TFrmVendasRCA)",
              "formrcamv (TFormRCAMv)",
              "formrcapro (TFormRCAPro)",
+             "formdescpv (TFormDescPV)",
+             "formautorizdescespecial (TFormAutorizDescEspecial)",
+             "formrestrvenda (TFormRestrVenda)",
+             "formconpv (TFormConsultaPV)",
+             "formemp (TFormEmp)",
+             "formfun (TFormFun)",
+             "formmot (TFormMot)",
+             "formsup (TFormSup)",
+             "formprom (TFormProm)",
+             "formdepe (TFormDepE)",
+             "formsece (TFormSecE)",
+             "formfunc (TFormFunc)",
+             "formcbo (TFormCBO)",
+             "formgce (TFormGCE)",
+             "frmcentro_custo (TFrmCentro_Custo)",
+             "formferiados (TFormCalendarioFeriado)",
+             "frmqtdepv (TFrmQtdePV)",
+             "formestped (TFormEstPed)",
+             "formconfirmseppv (TFormConfirmSepPV)",
+             "formmanvolumepedido (TFormManVolumePedido)",
+             "formtransppedido (TFormTranspPedido)",
+             "formcar (TFormCar)",
+             "formcarnf (TFormCarNf)",
+             "formatuprecped (TFormAtuPrecPed)",
+             "formpromocao (TFormPromocao)",
+             "formsugestao_preco (TFormSugestao_Preco)",
+             "formatucreal (TFormAtuCReal)",
+             "formatualcusto (TFormAtualCusto)",
+             "formajustecusto (TFormAjusteCusto)",
+             "formbrinde (TFormBrinde)",
+             "formvinscr (TFormVInscr)",
+             "formvlnscr (TFormVInscr)",
              "formadmcarteira (TFormAdmCarteira)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
     for (const int layout : {39, 41, 42})
         EXPECT_TRUE(kv::LayoutNota(layout)) << layout;
+    kv::LimpaRegistroTelas();
+}
+
+TEST(Despacho, TheOrderPrintModuleLivesAfterTheStartAndLendsItsReportConnections)
+{
+    kv::LimpaRegistroTelas();
+    kv::RegistraSubsistemas();
+    {
+        QObject modulos;
+        kv::CriaModulosDeDados(modulos);
+        ASSERT_NE(DMPVRel, nullptr);
+        EXPECT_EQ(DMPVRel->parent(), &modulos);
+        EXPECT_EQ(kv::ConexaoRelatorio(QStringLiteral("RvQPvAux")), &DMPVRel->QPVAux);
+    }
+    EXPECT_EQ(DMPVRel, nullptr);
     kv::LimpaRegistroTelas();
 }
 

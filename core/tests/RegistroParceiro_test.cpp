@@ -95,6 +95,28 @@ TEST_F(RegistroParceiroTest, NewCompanyGetsItsThreeSequencesAndAnEditedOneNone)
     EXPECT_ANY_THROW(CriaSequenciasEmpresa(true, 4321));
 }
 
+TEST_F(RegistroParceiroTest, ACompanyRegisterSavingItselfLeavesOtherPartnersWithoutSequences)
+{
+    // The company register is open beside a driver register whose new
+    // driver is saved through the shared partner save.
+    CadastroAberto empresa;
+    empresa.cadastro = CadastroParceiro::Empresa;
+    empresa.gravacaoPropria = true;
+    kv::RegistraCadastroParceiro(empresa);
+    Papel mot(database, "mot", "motparcod", 0);
+    CadastroAberto motorista;
+    motorista.cadastro = CadastroParceiro::Motorista;
+    motorista.papel = &mot.fonte;
+    kv::RegistraCadastroParceiro(motorista);
+    mot.q.Insert();
+    GeraSQLPapeisParceiro();
+    mot.q.Post();
+
+    CriaSequenciasEmpresa(true, 4321);
+    EXPECT_EQ(sequencias(), "");
+    EXPECT_EQ(tdb.scalar("select motparcod from mot"), "4321");
+}
+
 TEST_F(RegistroParceiroTest, NewCustomerRowTakesTheCodeAndIsItsOwnHeadOffice)
 {
     Papel cli(database, "cli", "cliparcod", 0);

@@ -9,6 +9,7 @@
 #include "platform/db/PgResult.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/ui/ModalScript.h"
 #include "registers/TDMProduto.h"
 #include "registers/TServicoProdutoBase.h"
 #include "tests/support/QtPrinters.h"
@@ -87,6 +88,20 @@ struct BancoProduto : ::testing::Test, BancoDeTela {
         f(dm->QFPE, "fpecodproforn")->SetAsString(QStringLiteral("X-1"));
         f(dm->QFPE, "fpetipo")->SetAsString(QStringLiteral("P"));
         f(dm->QFPE, "fpeqtmaster")->SetAsInteger(1);
+    }
+    // Runs the action and returns the messages shown (without the login
+    // line), answered in turn.
+    template <class F>
+    static QStringList mensagens(F acao, const QStringList &respostas = {"&OK"})
+    {
+        ModalScript script;
+        for (const QString &r : respostas)
+            script.press(r);
+        acao();
+        QStringList textos;
+        for (const auto &s : script.shown())
+            textos << s.text.section('\n', 1).remove(QLatin1Char('\r'));
+        return textos;
     }
     // The message of what `acao` raises; empty when it passes.
     template <class F>

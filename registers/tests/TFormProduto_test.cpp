@@ -56,19 +56,6 @@ struct CadastroVarejo : kv::test::BancoProduto {
         m()->FiltrarEmbalagensPrincipais();
         m()->FiltrarFornecedoresPrincipais();
     }
-    // Runs the action and returns the messages shown, answered in turn.
-    template <class F>
-    static QStringList mensagens(F acao, const QStringList &respostas = {"&OK"})
-    {
-        kv::ModalScript script;
-        for (const QString &r : respostas)
-            script.press(r);
-        acao();
-        QStringList textos;
-        for (const auto &s : script.shown())
-            textos << s.text.section('\n', 1);
-        return textos;
-    }
 
     TFormProduto *t = nullptr;
 };

@@ -53,23 +53,6 @@ TLabel *RotuloEm(QWidget *pai, const QString &texto, int x, int y, int largura)
     return l;
 }
 
-TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
-TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    return e;
-}
-
 TProvedorSQL ProvedorFixo(const QString &porCodigo, const QString &busca)
 {
     return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
@@ -195,6 +178,17 @@ QString JuncaoLivrosDosClientes(const QString &rca, const QString &grupo)
              + QStringLiteral(" or cliparcod in (select clircacliparcod from clirca where clircarcaparcod = ") + rca
              + QStringLiteral("))");
     return s + QStringLiteral(") clirca on clirca.clircalpcod = lpcod ");
+}
+
+TRadioGroup *CriaOpcoes(QWidget *pai, const char *nome, const QString &titulo, const QStringList &itens, int x, int y,
+                        int largura, int altura)
+{
+    auto *r = new TRadioGroup(pai, titulo);
+    r->SetName(QString::fromLatin1(nome));
+    r->SetItems(itens);
+    r->SetItemIndex(0);
+    r->SetBounds(x, y, largura, altura);
+    return r;
 }
 
 } // namespace kv

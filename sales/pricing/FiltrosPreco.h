@@ -4,6 +4,7 @@
 // hold read back as plain integers, whatever was typed into them.
 
 #include "core/TCriadorSQL.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,7 @@ class TEdit;
 class TLabel;
 class TPanel;
 class TQuery;
+class TRadioGroup;
 class TToolBar;
 
 namespace kv {
@@ -59,11 +61,9 @@ void ExportaLista(TQuery &consulta, const QString &nome);
 TDBCheckBox *MarcaSimNao(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
                          int x, int y, int largura);
 
-// The pieces of a code field laid out by hand: its label, its search
-// button and the read-only description box beside it.
+// The label of a code field laid out by hand (its search button and
+// description box come from the registers' routines).
 TLabel *RotuloEm(QWidget *pai, const QString &texto, int x, int y, int largura = 120);
-TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y);
-TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura);
 
 // The integer in the code field; 0 when empty or not a number.
 int CodigoDoFiltro(const FiltroCodigo &filtro);
@@ -80,5 +80,9 @@ QList<qlonglong> CodigosDoCampo(const QString &codigo, const QString &descricao)
 // Both arguments are statement terms (a bound parameter or a whole number),
 // never typed text.
 QString JuncaoLivrosDosClientes(const QString &rca, const QString &grupo);
+
+// A titled choice of the items at x, y, the first one chosen.
+TRadioGroup *CriaOpcoes(QWidget *pai, const char *nome, const QString &titulo, const QStringList &itens, int x, int y,
+                        int largura, int altura);
 
 } // namespace kv

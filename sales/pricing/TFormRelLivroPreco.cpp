@@ -16,17 +16,6 @@ QString condicao(const char *coluna, int codigo)
     return codigo ? QStringLiteral(" and %1 = %2").arg(QLatin1String(coluna)).arg(codigo) : QString();
 }
 
-TRadioGroup *opcoes(QWidget *pai, const char *nome, const QString &titulo, const QStringList &itens, int x, int y,
-                    int largura, int altura)
-{
-    auto *r = new TRadioGroup(pai, titulo);
-    r->SetName(QString::fromLatin1(nome));
-    r->SetItems(itens);
-    r->SetItemIndex(0);
-    r->SetBounds(x, y, largura, altura);
-    return r;
-}
-
 } // namespace
 
 TFormRelLivroPreco::TFormRelLivroPreco(QWidget *parent) : TFormBase(parent)
@@ -120,7 +109,7 @@ TFormRelLivroPreco::TFormRelLivroPreco(QWidget *parent) : TFormBase(parent)
                                     "marcasdes;")),
         false);
 
-    RGPromocao = opcoes(this, "RGPromocao", QStringLiteral("Produto em Promoção"),
+    RGPromocao = kv::CriaOpcoes(this, "RGPromocao", QStringLiteral("Produto em Promoção"),
                         {QStringLiteral("Todos"), QStringLiteral("Somente com Promoção"),
                          QStringLiteral("Somente sem Promoção")},
                         8, 296, 300, 80);
@@ -128,9 +117,9 @@ TFormRelLivroPreco::TFormRelLivroPreco(QWidget *parent) : TFormBase(parent)
     CheckSemEstoque->SetName(QStringLiteral("CheckSemEstoque"));
     CheckSemEstoque->SetCaption(QStringLiteral("Imprimir produtos SEM ESTOQUE"));
     CheckSemEstoque->SetBounds(320, 296, 300, 20);
-    RGCodRef = opcoes(this, "RGCodRef", QStringLiteral("Código/Referência do Produto"),
+    RGCodRef = kv::CriaOpcoes(this, "RGCodRef", QStringLiteral("Código/Referência do Produto"),
                       {QStringLiteral("Código"), QStringLiteral("Referência")}, 320, 320, 300, 56);
-    RGAgrupamento = opcoes(this, "RGAgrupamento", QStringLiteral("Agrupamento"),
+    RGAgrupamento = kv::CriaOpcoes(this, "RGAgrupamento", QStringLiteral("Agrupamento"),
                            {QStringLiteral("Geral"), QStringLiteral("Departamento"), QStringLiteral("Seção"),
                             QStringLiteral("Categoria"), QStringLiteral("Subcategoria"), QStringLiteral("Fornecedor"),
                             QStringLiteral("Marca")},

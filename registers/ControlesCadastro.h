@@ -1,0 +1,28 @@
+#pragma once
+// The small controls the product registers lay out by the dozen: search and
+// "+" buttons, plain and labelled data-aware edits, each named and placed in
+// one call.
+
+#include <QString>
+
+class QWidget;
+class TBitBtn;
+class TDBEdit;
+class TDataSource;
+class TEdit;
+class TSpeedButton;
+
+namespace kv {
+
+// The search button beside a code edit.
+TBitBtn *BotaoLocalizar(QWidget *pai, const char *nome, int x, int y);
+// The "+" button that opens a code's register.
+TSpeedButton *BotaoMais(QWidget *pai, const char *nome, int x, int y);
+TEdit *EditSimples(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = false);
+// RotuloEm for a text built at run time.
+void Rotulo(QWidget *pai, const QString &texto, int x, int y);
+// A data-aware edit with its label above it.
+TDBEdit *EditRotulado(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo, const QString &texto,
+                      int x, int y, int largura);
+
+} // namespace kv

@@ -1,0 +1,22 @@
+#pragma once
+// How the orders use the one-time discount grants: the grant that fits an
+// order, and the mark that it was used once the order is saved.
+
+#include "platform/db/Decimal.h"
+
+namespace kv {
+
+struct DescontoConcedido {
+    int codigo = 0;  // 0: no grant fits
+    Decimal percentual;
+};
+
+// The first grant (by code) whose customer, representative and payment plan
+// each equal the order's or are 0 or empty (any). Its status is not looked
+// at: whether a used grant may serve again is the caller's rule.
+DescontoConcedido DescontoConcedidoPedido(int cliente, int rca, int plano);
+// The grant becomes used ("U"); from then on the register refuses to change
+// or delete it.
+void MarcaDescontoUtilizado(int codigo);
+
+} // namespace kv

@@ -1,0 +1,80 @@
+#include "sales/orders/ExclusaoPedido.h"
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "core/TFormExc.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "sales/orders/TServicoAutorizacaoDesconto.h"
+
+#include <QVariantList>
+
+namespace exclusaopedido {
+
+const int dono = 0;
+
+// Statuses that are not real sales: an order in one of them is never the
+// customer's last order.
+const char *const sqlUltimoPedido =
+    "select coalesce(max(pvcod),0) from pv where pvcliparcod = :0 and pvempparcod = :1 and pvcod <> :2 "
+    "and coalesce(pvsta,'') not in ('NC','EX','AP','RJ','RE','EP')";
+
+// The caller's list goes and comes back, so it shows the order excluded.
+void atualizaLista(const TExclusao &dados)
+{
+    TDataSource *fonte = dados.Fonte;
+    TDataSet *ds = fonte ? fonte->DataSet() : nullptr;
+    if (!ds)
+        return;
+    ds->Close();
+    if (ds->AfterScroll)
+        ds->AfterScroll(ds);
+    if (fonte->OnStateChange)
+        fonte->OnStateChange(fonte);
+    ds->Open();
+}
+
+}  // namespace exclusaopedido
+
+void ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto)
+{
+    TControleTransacao::IniciarTransacao(&exclusaopedido::dono);
+    try {
+        const auto pv = AbreConsulta(QStringLiteral("select * from pv where pvcod =:0 and pvempparcod =:1"),
+                                     QVariantList{pedido, empresa});
+        if (!pv->IsEmpty()) {
+            const int cliente = pv->FieldByName(QStringLiteral("pvcliparcod"))->AsInteger();
+            ExecutaSQL(QStringLiteral("update pv set pvtmecod = :0, pvsta = 'EX', pvcbopcod = null, pvacao = :1, "
+                                      "pvalthorario = :2, pvaltusuparcod = :3 where pvcod = :4 and pvempparcod = :5"),
+                       QVariantList{motivo, QStringLiteral("EXCLUSAO DE PEDIDO - ") + motivoTexto,
+                                    DataHoraServidor(), CodigoUsuario, pedido, empresa});
+            RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
+            const int ultimo = RetornaValor(QString::fromLatin1(exclusaopedido::sqlUltimoPedido),
+                                            QVariantList{cliente, empresa, pedido})
+                                   .toInt();
+            ExecutaSQL(QStringLiteral("update cli set cliultpvcod = :0 where cliparcod=:1"),
+                       QVariantList{ultimo, cliente});
+            TServicoAutorizacaoDesconto::ExcluiAutorizacoesPedido(pedido);
+        }
+        TControleTransacao::ConfirmarTransacao(&exclusaopedido::dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&exclusaopedido::dono);
+        throw;
+    }
+}
+
+namespace kv {
+
+void RegistraExclusaoPedido()
+{
+    const RotinaExclusao rotina{
+        [](const TExclusao &d) { ExcluiPedido(d.Codigo, d.EmpresaDocumento, d.Motivo, d.Observacao); },
+        &exclusaopedido::atualizaLista};
+    RegistraExclusao(QStringLiteral("formpv"), rotina);
+    RegistraExclusao(QStringLiteral("formpvbalcao"), rotina);
+}
+
+} // namespace kv

@@ -1,0 +1,25 @@
+#pragma once
+// The exclusion of a sales order: status "EX" with the reason, the
+// customer's last real order recomputed and the order's discount requests
+// removed, together or not at all. The deletion-reason dialog reaches it
+// through its per-origin registry.
+
+#include <QString>
+
+// Does nothing for an order that does not exist. The reason text is stored
+// as typed after "EXCLUSAO DE PEDIDO - ". Runs in the caller's transaction
+// when one is open, otherwise in its own; any failure leaves the order, the
+// customer and the requests as they were.
+//
+// The customer's row is locked before his last order is looked for, so two
+// workstations excluding two orders of one customer at once cannot leave
+// him pointing at an excluded order.
+void ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto);
+
+namespace kv {
+
+// The order deletion of the origins "formpv" and "formpvbalcao" of the
+// deletion-reason dialog, with the refresh of the calling screen's list.
+void RegistraExclusaoPedido();
+
+} // namespace kv

@@ -1,0 +1,38 @@
+#include "sales/orders/TPoliticaCalculoEditValorDesc.h"
+
+#include "core/RotinasNumero.h"
+#include "platform/ui/StdCtrls.h"
+
+TPoliticaCalculoEditValorDesc::TPoliticaCalculoEditValorDesc(kv::EditBase *base, kv::EditBase *valor,
+                                                             kv::EditBase *percentual)
+    : QObject(valor), m_base(base), m_valor(valor), m_percentual(percentual),
+      m_entradaValorAnterior(valor->OnEnter), m_entradaPercentualAnterior(percentual->OnEnter)
+{
+    m_valor->OnEnter = [this](TObject *s) {
+        if (m_entradaValorAnterior)
+            m_entradaValorAnterior(s);
+        m_valorNaEntrada = TextoParaValor(m_valor->Text());
+    };
+    m_percentual->OnEnter = [this](TObject *s) {
+        if (m_entradaPercentualAnterior)
+            m_entradaPercentualAnterior(s);
+        m_percentualNaEntrada = TextoParaValor(m_percentual->Text());
+    };
+}
+
+bool TPoliticaCalculoEditValorDesc::alterado(kv::EditBase *edit, const kv::Decimal &naEntrada)
+{
+    if (edit->Text().isEmpty())
+        edit->SetText(QStringLiteral("0"));
+    return TextoParaValor(m_base->Text()) > kv::Decimal() && TextoParaValor(edit->Text()) != naEntrada;
+}
+
+bool TPoliticaCalculoEditValorDesc::ValorAlterado()
+{
+    return alterado(m_valor, m_valorNaEntrada);
+}
+
+bool TPoliticaCalculoEditValorDesc::PercentualAlterado()
+{
+    return alterado(m_percentual, m_percentualNaEntrada);
+}

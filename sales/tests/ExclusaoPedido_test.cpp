@@ -1,0 +1,126 @@
+// The exclusion of an order through the deletion-reason dialog: the order
+// marked excluded, the customer's last real order recomputed and the
+// order's discount requests removed, all or nothing, also when two orders
+// of one customer are excluded at once.
+
+#include "core/TFormExc.h"
+#include "core/tests/ApoioTelas.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "sales/orders/ExclusaoPedido.h"
+#include "sales/tests/ApoioEstacoes.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+struct ExclusaoPedido : ::testing::Test, kv::test::BancoDeTela {
+    TQuery lista;
+    TDataSource fonte;
+
+    ExclusaoPedido()
+    {
+        CodigoEmpresa = 10;
+        CodigoUsuario = 101;
+        kv::RegistraExclusaoPedido();
+        tdb.exec("insert into par (parcod, pardes) values (50, 'MERCADO AZUL'), (51, 'PADARIA SOL')");
+        tdb.exec("insert into cli (cliparcod, cliultpvcod) values (50, 602), (51, 610)");
+        tdb.exec("insert into tme (tmecod, tmedes, tmettme) values (3, 'DESISTENCIA', 'P')");
+        // Customer 50: 601 (earlier, real), 602 (to exclude), 603 (later,
+        // pending) and 604 in another company. Customer 51: only 610.
+        tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvcbopcod) values "
+                 "(10, 601, 'AA', 50, null), (10, 602, 'AA', 50, 77), (10, 603, 'AP', 50, null), "
+                 "(20, 604, 'AA', 50, null), (10, 610, 'FT', 51, null)");
+        tdb.exec("insert into descpv (descpvcod, descpvpvcod, descpvtipo) values (1, 602, 'P'), (2, 602, 'I'), "
+                 "(3, 601, 'P')");
+        lista.SetDatabase(&db);
+        lista.SQL.SetText(QStringLiteral("select pvcod, pvempparcod from pv where pvcod = :0"));
+        fonte.SetDataSet(&lista);
+    }
+    ~ExclusaoPedido() override
+    {
+        kv::RetiraExclusao(QStringLiteral("formpv"));
+        kv::RetiraExclusao(QStringLiteral("formpvbalcao"));
+        CodigoEmpresa = 0;
+        CodigoUsuario = 0;
+    }
+    // The order shown by the calling screen, excluded through the dialog.
+    void excluiPelaTela(int pedido, const QString &observacao)
+    {
+        lista.Close();
+        lista.Params[0].SetValue(pedido);
+        lista.Open();
+        TFormExc dialogo;
+        dialogo.Origem = QStringLiteral("formpv");
+        dialogo.Fonte = &fonte;
+        dialogo.EditMot->SetText(QStringLiteral("3"));
+        dialogo.Memo1->SetText(observacao);
+        dialogo.ToolButton5Click(nullptr);
+    }
+    QString estado(int pedido) const
+    {
+        return noBanco(QStringLiteral("select concat_ws('|', pvsta, pvtmecod, pvcbopcod, pvacao, pvaltusuparcod, "
+                                      "pvalthorario is not null) from pv where pvcod = %1 and pvempparcod = 10")
+                           .arg(pedido));
+    }
+    QString ultimo(int cliente) const
+    {
+        return noBanco(QStringLiteral("select cliultpvcod from cli where cliparcod = %1").arg(cliente));
+    }
+};
+
+TEST_F(ExclusaoPedido, ExcludingSetsTheCustomersLastRealOrderAndRemovesTheRequests)
+{
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        excluiPelaTela(602, QStringLiteral("CLIENTE DESISTIU 'HOJE'"));
+        EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Exclusão efetuada."));
+    }
+    EXPECT_EQ(estado(602), "EX|3|EXCLUSAO DE PEDIDO - CLIENTE DESISTIU 'HOJE'|101|t");
+    // The later order is pending and the other company's is not his here.
+    EXPECT_EQ(ultimo(50), "601");
+    EXPECT_EQ(noBanco("select string_agg(descpvcod::text, ',') from descpv"), "3");
+    // The caller's list was read again.
+    EXPECT_TRUE(lista.Active());
+
+    kv::ModalScript script;
+    script.press("OK");
+    excluiPelaTela(610, QStringLiteral("PEDIDO EM DUPLICIDADE"));
+    EXPECT_EQ(ultimo(51), "0");
+
+    // An order that does not exist changes nothing.
+    ExcluiPedido(999, 10, 3, QStringLiteral("NADA"));
+    EXPECT_EQ(noBanco("select count(*) from pv where pvsta = 'EX'"), "2");
+}
+
+TEST_F(ExclusaoPedido, AFailureInTheLastStepLeavesTheOrderAsItWas)
+{
+    tdb.exec("create function f_falha() returns trigger language plpgsql as $$ begin raise exception 'falha'; end $$");
+    tdb.exec("create trigger descpv_falha before delete on descpv for each row execute function f_falha()");
+    kv::ModalScript script;
+    script.press("OK");
+    EXPECT_THROW(excluiPelaTela(602, QStringLiteral("CLIENTE DESISTIU DA COMPRA")), EAbort);
+    EXPECT_EQ(script.last().text.section('\n', 1), QStringLiteral("Problema na exclusão!"));
+    EXPECT_EQ(estado(602), "AA|77|f");
+    EXPECT_EQ(ultimo(50), "602");
+    EXPECT_EQ(noBanco("select count(*) from descpv"), "3");
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+}
+
+TEST_F(ExclusaoPedido, TwoOrdersOfOneCustomerExcludedAtOnceLeaveNoExcludedOrderAsHisLast)
+{
+    // Workstation B excludes 601 and has not committed; A excludes 602
+    // meanwhile and must count B's exclusion.
+    kv::test::DuasEstacoes(
+        tdb, db, [] { ExcluiPedido(601, 10, 3, QStringLiteral("B")); },
+        [] { ExcluiPedido(602, 10, 3, QStringLiteral("A")); });
+    EXPECT_EQ(ultimo(50), "0");
+}
+
+} // namespace

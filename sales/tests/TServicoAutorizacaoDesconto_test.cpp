@@ -1,0 +1,159 @@
+// Discount authorisation requests: the situation of an order's requests,
+// a new request replacing the earlier one, and the answer of the special
+// authorisation screen, also by two managers at once.
+
+#include "core/tests/ApoioSessao.h"
+#include "platform/db/Exceptions.h"
+#include "sales/orders/TServicoAutorizacaoDesconto.h"
+#include "sales/tests/ApoioEstacoes.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+class AutorizacaoDesconto : public kv::test::SessaoTest
+{
+protected:
+    AutorizacaoDesconto()
+    {
+        tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ'), (2, 'FEIJAO'), (9, 'SAL')");
+        tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcanal, pvbloq) values (10, 500, 'AB', 'TL', 'S')");
+        tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pvivltotal) values "
+                 "(10, 500, 1, 1, 60), (10, 500, 2, 2, 40)");
+    }
+    // A request as the order screens leave it: answered by `usuario` with
+    // `parecer` (0 and '' while pending).
+    void requisicao(int chave, const char *tipo, int produto, int seq, int usuario, const char *parecer,
+                    const char *acao = "REQUISICAO DE AUTORIZACAO DE PEDIDO")
+    {
+        tdb.exec(QStringLiteral("insert into descpv (descpvcod, descpvtipo, descpvpvcod, descpvpviprocod, descpvpviseq, "
+                                "descpvparecerusuparcod, descpvparecer, descpvacao) values (%1, '%2', 500, %3, %4, %5, "
+                                "nullif('%6',''), '%7')")
+                     .arg(chave)
+                     .arg(QLatin1String(tipo))
+                     .arg(produto)
+                     .arg(seq)
+                     .arg(usuario)
+                     .arg(QLatin1String(parecer), QLatin1String(acao)));
+    }
+    QString pedido() const
+    {
+        return tdb.scalar("select concat_ws('|', pvsta, pvbloq, pvbloqobs, pvvltotal, pvvltotalate, pvvltotalatecar) "
+                          "from pv where pvcod = 500");
+    }
+};
+
+TEST_F(AutorizacaoDesconto, SituationOfTheOrdersRequests)
+{
+    struct Linha {
+        const char *tipo;
+        int produto, seq, usuario;
+        const char *parecer, *acao;
+    };
+    const char *const requisicao_ = "REQUISICAO DE AUTORIZACAO DE PEDIDO";
+    const struct {
+        const char *caso;
+        std::vector<Linha> linhas;
+        int situacao;
+    } casos[] = {
+        {"pending and denied", {{"I", 1, 1, 0, "", requisicao_}, {"I", 2, 2, 7, "N", requisicao_}}, 2},
+        {"only denied", {{"P", 0, 0, 7, "N", requisicao_}}, 1},
+        {"approved and granted", {{"P", 0, 0, 7, "A", requisicao_}, {"I", 1, 1, 7, "", "CONCESSAO"}}, 0},
+        {"pending for a product no longer in the order", {{"I", 9, 3, 0, "", requisicao_}}, 0},
+        {"none", {}, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from descpv");
+        int chave = 1;
+        for (const Linha &l : c.linhas)
+            requisicao(chave++, l.tipo, l.produto, l.seq, l.usuario, l.parecer, l.acao);
+        EXPECT_EQ(TServicoAutorizacaoDesconto::SituacaoAutorizacoesPedido(500), c.situacao);
+    }
+}
+
+TEST_F(AutorizacaoDesconto, ANewRequestReplacesTheEarlierOneOfTheSameOrderOrLine)
+{
+    tdb.exec("select setval('descpv_descpvcod_seq', 30)");
+    using kv::Decimal;
+    const int primeira = TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(500, Decimal(8), Decimal(12),
+                                                                                 Decimal(), Decimal());
+    const int item = TServicoAutorizacaoDesconto::RequisitaAutorizacaoItem(500, 1, 1, Decimal(5), Decimal(7));
+    // The first is answered; the second order request replaces it all the same.
+    tdb.exec(QStringLiteral("update descpv set descpvparecerusuparcod = 7, descpvparecer = 'N' where descpvcod = %1")
+                 .arg(primeira));
+    EXPECT_EQ(TServicoAutorizacaoDesconto::AutorizacaoPedidoPendente(500), primeira);
+    const int segunda = TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(500, Decimal(0), Decimal(0),
+                                                                               Decimal(300), Decimal(250));
+    EXPECT_EQ(primeira, 31);
+    EXPECT_EQ(item, 32);
+    EXPECT_EQ(segunda, 33);
+    EXPECT_EQ(tdb.scalar("select string_agg(concat_ws('|', descpvcod, descpvtipo, descpvpviprocod, descpvpviseq, "
+                         "descpvdesctab, descpvdescsolicitado, descpvvlmin, descpvvlminsolicitado, "
+                         "descpvparecerusuparcod, descpvcadusuparcod, descpvacao), ';' order by descpvcod) from descpv"),
+              "32|I|1|1|5|7|0|0|0|101|REQUISICAO DE AUTORIZACAO DE PEDIDO POR PRODUTO;"
+              "33|P|0|0|0|0|300|250|0|101|REQUISICAO DE AUTORIZACAO DE PEDIDO POR PEDIDO");
+    EXPECT_EQ(TServicoAutorizacaoDesconto::AutorizacaoPedidoPendente(500), 33);
+    EXPECT_TRUE(TServicoAutorizacaoDesconto::TemAutorizacaoItemPendente(500));
+
+    // A grant at the order screen closes the item request without a letter.
+    TServicoAutorizacaoDesconto::ConcedeAutorizacao(32, 55);
+    EXPECT_FALSE(TServicoAutorizacaoDesconto::TemAutorizacaoItemPendente(500));
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', descpvacao, descpvparecerusuparcod, descpvparecer is null, "
+                         "descpvparecerhorario is not null) from descpv where descpvcod = 32"),
+              "CONCESSAO|55|t|t");
+    TServicoAutorizacaoDesconto::ExcluiAutorizacoesProduto(500, 1);
+    EXPECT_EQ(tdb.scalar("select string_agg(descpvcod::text, ',') from descpv"), "33");
+    TServicoAutorizacaoDesconto::ExcluiAutorizacoesPedido(500);
+    EXPECT_EQ(tdb.scalar("select count(*) from descpv"), "0");
+}
+
+TEST_F(AutorizacaoDesconto, TheAnswerReleasesTheOrderOnlyWhenNothingIsPendingOrDenied)
+{
+    requisicao(1, "I", 1, 1, 0, "");
+    requisicao(2, "I", 2, 2, 0, "");
+
+    // Refused before anything is written.
+    for (const auto &[chaves, mensagem] :
+         {std::pair{QList<int>{}, "Selecione pelo menos um Item"},
+          std::pair{QList<int>{1}, "Informe uma observação do parecer"}}) {
+        try {
+            kv::RespondeRequisicoesDesconto(chaves, false, QStringLiteral("  "));
+            ADD_FAILURE() << mensagem;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(mensagem));
+        }
+    }
+    EXPECT_EQ(tdb.scalar("select count(*) from descpv where descpvparecerusuparcod > 0"), "0");
+
+    EXPECT_EQ(kv::RespondeRequisicoesDesconto({1}, false, QStringLiteral("MARGEM BAIXA")), 500);
+    EXPECT_EQ(pedido(), "AA|S|ARROZ - MARGEM BAIXA|100|100|100");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', descpvparecer, descpvparecerusuparcod, descpvparecerobs, "
+                         "descpvparecerhorario is not null) from descpv where descpvcod = 1"),
+              "N|101|MARGEM BAIXA|t");
+    // The other line approved: still blocked by the denial.
+    kv::RespondeRequisicoesDesconto({2}, true, QString());
+    EXPECT_EQ(pedido(), "AA|S|ARROZ - MARGEM BAIXA|100|100|100");
+    // A new request for the denied line, approved, releases it.
+    tdb.exec("delete from descpv where descpvcod = 1");
+    requisicao(3, "I", 1, 1, 0, "");
+    kv::RespondeRequisicoesDesconto({3}, true, QString());
+    EXPECT_EQ(pedido(), "AA|N||100|100|100");
+}
+
+TEST_F(AutorizacaoDesconto, TwoManagersApprovingTheTwoPendingRequestsAtOnceReleaseTheOrder)
+{
+    requisicao(1, "I", 1, 1, 0, "");
+    requisicao(2, "I", 2, 2, 0, "");
+
+    // Manager B approves the first request and has not committed yet; A
+    // approves the second meanwhile and must wait for B.
+    kv::test::DuasEstacoes(
+        tdb, database, [] { kv::RespondeRequisicoesDesconto({1}, true, QString()); },
+        [] { kv::RespondeRequisicoesDesconto({2}, true, QString()); });
+    EXPECT_EQ(pedido(), "AA|N||100|100|100");
+    EXPECT_EQ(tdb.scalar("select string_agg(descpvparecer, '' order by descpvcod) from descpv"), "AA");
+}
+
+} // namespace
