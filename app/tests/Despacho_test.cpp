@@ -202,6 +202,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvtl (TFormPV)",
              "formpvtlpassivo (TFormPV)",
              "formpvadmin (TFormPV)",
+             "formadmcarteira (TFormAdmCarteira)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
