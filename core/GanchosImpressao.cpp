@@ -17,6 +17,8 @@ std::function<void(SaidaImpressao &, const QString &, TDataSet *, const QString 
     ImprimeNotasPromissoriasMarcadasHook;
 std::function<void(int, int, const QString &, const QString &, bool)> ImprimeMapaSeparacaoHook;
 std::function<void(const QString &, const QString &, const QString &)> ExecutaMapaLayout5Hook;
+std::function<void(const QString &, const QString &)> ImprimeNotaFiscalBalcaoHook;
+std::function<void(int, const QString &, bool)> ImprimeBoletosCarregamentoHook;
 
 QString RotinaIndisponivel(const QString &rotina)
 {
@@ -94,4 +96,14 @@ void ImprimeMapaSeparacao(int empresa, int carregamento, const QString &pedidos,
 void ExecutaMapaLayout5(const QString &sqlMapa, const QString &carregamentos, const QString &pedidos)
 {
     kv::gancho(kv::ExecutaMapaLayout5Hook, "ImprimeMapaLayout5")(sqlMapa, carregamentos, pedidos);
+}
+
+void ImprimeNotaFiscalBalcao(const QString &filtroNota, const QString &empresa)
+{
+    kv::gancho(kv::ImprimeNotaFiscalBalcaoHook, "ImprimeNotaFiscalBalcao")(filtroNota, empresa);
+}
+
+void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool pergunta)
+{
+    kv::gancho(kv::ImprimeBoletosCarregamentoHook, "ImprimeBoletosCarregamento")(carregamento, porta, pergunta);
 }

@@ -53,6 +53,10 @@ extern std::function<void(int empresa, int carregamento, const QString &pedidos,
 // (layout 5) over the statement given, to the preview.
 extern std::function<void(const QString &sqlMapa, const QString &carregamentos, const QString &pedidos)>
     ExecutaMapaLayout5Hook;
+// Registered by the invoice print layouts: the counter sale's invoice print.
+extern std::function<void(const QString &filtroNota, const QString &empresa)> ImprimeNotaFiscalBalcaoHook;
+// Registered by the collection subsystem: the text boletos of a loading.
+extern std::function<void(int carregamento, const QString &porta, bool pergunta)> ImprimeBoletosCarregamentoHook;
 
 } // namespace kv
 
@@ -91,3 +95,11 @@ void ImprimeMapaSeparacao(int empresa, int carregamento, const QString &pedidos,
 // The map data module's product summary of layout 5: its statement and the
 // loadings and orders it names, previewed.
 void ExecutaMapaLayout5(const QString &sqlMapa, const QString &carregamentos, const QString &pedidos);
+// The invoices of the filter ("nfnum = 12 and nfserie = '1' and ...") through
+// the invoice print dispatcher, the printer chosen first when the company
+// asks for it; errors reach the caller.
+void ImprimeNotaFiscalBalcao(const QString &filtroNota, const QString &empresa);
+// The text boletos of the open boleto instalments of the loading's invoices
+// (loading 0: those invoiced outside a loading), bank by bank; without the
+// question it neither asks for the layout nor says that nothing was found.
+void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool pergunta);

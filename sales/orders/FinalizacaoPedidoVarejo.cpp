@@ -1,0 +1,252 @@
+#include "sales/orders/FinalizacaoPedidoVarejo.h"
+
+#include "core/GanchosFaturamento.h"
+#include "core/GanchosImpressao.h"
+#include "core/Mensagem.h"
+#include "core/RotinasDesktop.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+#include <QVariantList>
+
+namespace finalizacaopv {
+
+bool confFinalizacao(const char *coluna)
+{
+    return RetornaValor(QStringLiteral("Select %1 from conf where confempparcod=:0").arg(QLatin1String(coluna)),
+                        CodigoEmpresa)
+               .toString()
+               .trimmed()
+           == QLatin1String("S");
+}
+
+// The printer port of the company's service in `esi` ("MP" map, "RC"
+// draft), or the user's choice when none is set; empty when cancelled.
+QString portaServico(const char *servico)
+{
+    const QString porta = RetornaValor(QStringLiteral("Select esiimp from esi where esiserv='%1' and esiempparcod "
+                                                      "=:0")
+                                           .arg(QLatin1String(servico)),
+                                       CodigoEmpresa)
+                              .toString()
+                              .trimmed();
+    return porta.isEmpty() ? EscolhePortaImpressora() : porta;
+}
+
+// Statements that belong together, in one transaction of the screen.
+template <typename Passos>
+void numaTransacao(const void *dono, Passos passos)
+{
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        passos();
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
+}
+
+QVariantList historicoFinalizacao(const kv::FinalizacaoPV &f)
+{
+    return QVariantList{f.empresa, f.pedido, CodigoUsuario, f.cobranca, f.plano};
+}
+
+void finaliza(const kv::FinalizacaoPV &f)
+{
+    numaTransacao(f.dono, [&] {
+        const QVariantList chave{f.empresa, f.pedido};
+        ExecutaSQL(QStringLiteral("Update pv set pvvtatecar = pvvtate, pvsta = 'FN' where pvempparcod = :0 and pvcod "
+                                  "= :1"),
+                   chave);
+        ExecutaSQL(QStringLiteral("Update pvs set pvsdhf = now() where pvspvempparcod = :0 and pvspvcod = :1 and "
+                                  "pvspvsta = 'AA'"),
+                   chave);
+        ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,pvsdhi,pvsobs,"
+                                  "pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FN',now(),'Pedido Finalizado',:3,:4)"),
+                   historicoFinalizacao(f));
+    });
+}
+
+void devolveAA(const kv::FinalizacaoPV &f)
+{
+    numaTransacao(f.dono, [&] {
+        const QVariantList chave{f.empresa, f.pedido};
+        ExecutaSQL(QStringLiteral("Update pv set pvsta = 'AA' where pvempparcod = :0 and pvcod = :1"), chave);
+        ExecutaSQL(QStringLiteral("Update pvs set pvsdhf = now() where pvspvempparcod = :0 and pvspvcod = :1 and "
+                                  "pvspvsta = 'FN'"),
+                   chave);
+        ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,pvsdhi,pvsobs,"
+                                  "pvspvtccod,pvspvppcod) Values (:0,:1,:2,'AA',now(),'Pedido retornado AA devido a "
+                                  "um erro no faturamento',:3,:4)"),
+                   historicoFinalizacao(f));
+    });
+}
+
+// The engine with its settled instalments switched off, on again whatever
+// happens. An engine that is missing or raises counts as a refusal, its
+// message shown.
+bool fatura(const kv::FinalizacaoPV &f)
+{
+    const QString modo = kv::ModoFaturamentoPV(f.operacao ? f.operacao->especie : QString());
+    kv::EfetivacaoAutomaticaFaturamento = false;
+    bool faturado = false;
+    try {
+        faturado = FaturaPedidos(0, f.empresa, 0, 0, 0, QStringLiteral("pvcod in (%1)").arg(f.pedido), modo, false);
+    } catch (const kv::BaseException &e) {
+        kv::EfetivacaoAutomaticaFaturamento = true;
+        if (!dynamic_cast<const EAbort *>(&e))
+            Mensagem(e.message(), 4);
+        return false;
+    } catch (...) {
+        kv::EfetivacaoAutomaticaFaturamento = true;
+        throw;
+    }
+    kv::EfetivacaoAutomaticaFaturamento = true;
+    return faturado;
+}
+
+// The map, boleto and draft prints report their own errors; one that fails
+// (or is not available) says so and the next one still runs.
+template <typename Impressao>
+void imprimeAvulso(Impressao impressao)
+{
+    try {
+        impressao();
+    } catch (const EAbort &) {
+        // The print's own silent abort (a cancelled choice): nothing to say.
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+}
+
+QString sqlRascunho(const QString &filtro)
+{
+    const QString empresa = QString::number(CodigoEmpresa);
+    return QStringLiteral("Select distinct opnfnat,opnfdes,nfempparcod,nfnum,nfserie,nfparcod,nfopnfcod,nfdemi,nfdsai,"
+                          "       nfbcicms,nfvicms,nfbcicmssub,nfvicmssub,nfvp,nfvf,nfvs,nfvodesp,nfvipi,nfvc,       "
+                          "nfpesol,nfpesob,nfpvcarcod,nfsta,eollaycod,nfobs,nfvodesc,nfdevnum,nfdevserie,       "
+                          "nf_qtde_cestas,opnftopnfcod,nfveicod,nfmotcod,nftranspcod,nf_tipo_venda,nfrcaparcod,nftf,"
+                          "nfhsai,nfppcod,        case when nfnumvol is null or nfnumvol=0 then case when nfvol is null "
+                          "or nfvol=0 then 1 else round(nfvol,0) end else round(nfnumvol,0) end  as nfvol From nf "
+                          "join opnf on opnfnat = 'S' and                      opnfcod = nfopnfcod and                "
+                          "      nfsta <> 'EX' and                      nfempparcod = ")
+           + empresa + QStringLiteral("         join eol on eolopnfcod = opnfcod and eolempparcod = ") + empresa
+           + QStringLiteral(" where ") + filtro + QStringLiteral(" Order by nfpvcarcod,nfparcod,nfnum");
+}
+
+void imprime(kv::FinalizacaoPV &f)
+{
+    const bool rascunho = confFinalizacao("confimprascauto");
+    // The invoice stays valid whatever its print does.
+    try {
+        if (f.operacao && f.operacao->status.trimmed().toUpper() == QLatin1String("G") && rascunho)
+            kv::MarcaNotasImpressas(f.filtroNota);
+        else
+            ImprimeNotaFiscalBalcao(f.filtroNota, QString::number(CodigoEmpresa));
+        if (f.limpaPedido)
+            f.limpaPedido();
+    } catch (const kv::BaseException &e) {
+        if (f.limpaPedido)
+            f.limpaPedido();
+        Mensagem(QStringLiteral("Erro na Impressão!\r\n1 - Verifique se a impressora está on-line.\r\n2 - Utilize o "
+                                "ambiente de ReImpressão da Nota Fiscal.\r\n\r\n")
+                     + e.message(),
+                 8);
+    }
+    if (confFinalizacao("confimpmapauto"))
+        imprimeAvulso([&] {
+            const QString porta = portaServico("MP");
+            if (!porta.isEmpty())
+                ImprimeMapaSeparacao(CodigoEmpresa, 0, QStringLiteral("(%1)").arg(f.ultimoPedidoFaturado), porta,
+                                     false);
+        });
+    if (confFinalizacao("confimpbolauto"))
+        imprimeAvulso([] { ImprimeBoletosCarregamento(0, QString(), false); });
+    if (rascunho)
+        imprimeAvulso([&] {
+            const QString porta = portaServico("RC");
+            if (!porta.isEmpty())
+                ImprimeRascunho(sqlRascunho(f.filtroNota), porta, false, true, false);
+        });
+}
+
+} // namespace finalizacaopv
+
+using namespace finalizacaopv;
+
+namespace kv {
+
+QString ModoFaturamentoPV(const QString &especie)
+{
+    return especie.trimmed() == QLatin1String("CF") ? QStringLiteral("balcao_ecf")
+                                                    : QStringLiteral("balcao_pvvarejo");
+}
+
+QString FiltroNotaPedidoPV(int pedido)
+{
+    const QVariantList nota =
+        RetornaValor(QStringLiteral("select nfnum,nfserie,nfparcod,nfempparcod from nf join nfi on nfinfnum = nfnum "
+                                    "and nfinfserie =  nfserie and nfinfparcod = nfparcod and nfinfempparcod = "
+                                    "nfempparcod where nfippcod =:0 and nfempparcod =:1 and nfsta <>'EX' order by "
+                                    "nfdlan,nfhlan desc limit 1"),
+                     QVariantList{pedido, CodigoEmpresa})
+            .toList();
+    // The series goes into the text as a literal: its quotes doubled.
+    QString serie = nota.value(1).toString();
+    serie.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("nfnum = %1 and nfserie = '%2' and nfparcod = %3 and nfempparcod = %4")
+        .arg(nota.value(0).toInt())
+        .arg(serie)
+        .arg(nota.value(2).toInt())
+        .arg(nota.value(3).toInt());
+}
+
+void MarcaNotasImpressas(const QString &filtro)
+{
+    static const int dono = 0;
+    numaTransacao(&dono, [&] {
+        const auto notas = AbreConsulta(QStringLiteral("Select nfnum,nfserie,nfparcod,nfempparcod,nfsta from nf where ")
+                                        + filtro + QStringLiteral(" and nfsta<>'IM'"));
+        for (; !notas->Eof(); notas->Next()) {
+            const int numero = notas->FieldByName(QStringLiteral("nfnum"))->AsInteger();
+            const QString serie = notas->FieldByName(QStringLiteral("nfserie"))->AsString();
+            const int parceiro = notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
+            const int empresa = notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
+            ExecutaSQL(QStringLiteral("update nfs set nfsdhf = now() where nfsnfnum = :0 and nfsnfserie = :1 and "
+                                      "nfsnfparcod = :2 and nfsnfsta = :3 and (nfsdhf is null) and nfsnfempparcod = "
+                                      ":4"),
+                       QVariantList{numero, serie, parceiro, notas->FieldByName(QStringLiteral("nfsta"))->AsString(),
+                                    empresa});
+            ExecutaSQL(QStringLiteral("update nf set nfsta = 'IM' where nfnum = :0 and nfserie = :1 and nfparcod = :2 "
+                                      "and nfempparcod = :3"),
+                       QVariantList{numero, serie, parceiro, empresa});
+            ExecutaSQL(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,nfsnfsta,nfsdhi,"
+                                      "nfsobs,nfsparcod) values (:0,:1,:2,:3,'IM',now(),'',:4)"),
+                       QVariantList{empresa, parceiro, numero, serie, CodigoUsuario});
+        }
+    });
+}
+
+bool FinalizaPedidoPV(FinalizacaoPV &f)
+{
+    f.ultimoPedidoFaturado = 0;
+    f.filtroNota.clear();
+    finaliza(f);
+    if (!fatura(f)) {
+        devolveAA(f);
+        return false;
+    }
+    f.ultimoPedidoFaturado = f.pedido;
+    f.filtroNota = FiltroNotaPedidoPV(f.pedido);
+    if (f.efetivaPedido && f.abreEfetivacao)
+        f.abreEfetivacao();
+    imprime(f);
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,47 @@
+#pragma once
+// The order print of the retail and approval screens ("Imprimir"): the
+// order as stored, on a page printer through the report project PV.RAV or
+// as 135-column text to a dot-matrix printer port or into "Pedido.txt" on
+// the desktop. The user picks the kind of printer each time.
+
+#include "platform/db/TQuery.h"
+
+#include <QString>
+
+class TDataSet;
+
+namespace kv {
+
+class ImpressaoPedidoPV
+{
+public:
+    explicit ImpressaoPedidoPV(bool aprovacao);
+    ~ImpressaoPedidoPV();
+    ImpressaoPedidoPV(const ImpressaoPedidoPV &) = delete;
+    ImpressaoPedidoPV &operator=(const ImpressaoPedidoPV &) = delete;
+
+    const bool Aprovacao;
+    // The print queries: the order (with its seller, collection type,
+    // operation and customer) and its item lines.
+    TQuery QAuxPV;
+    TQuery QAuxPVI;
+
+    // The whole print of the order shown: `formaPagamento` is the payment
+    // plan's description on the screen; `pedidoTela` the screen's order
+    // dataset (retail), lent to the report as well. Returns the kind of
+    // printer chosen ("MATRICIAL", "JATO", ""), or nothing when there was
+    // nothing to print.
+    QString Imprime(int pedido, const QString &formaPagamento, TDataSet *pedidoTela = nullptr);
+
+    // The text print of the order open in QAuxPV to the port, or to the
+    // desktop's "Pedido.txt" for "<Arquivo>" (then opened for the user).
+    void ImprimePedidoTexto(const QString &porta, const QString &data, const QString &formaPagamento);
+
+    // The print date: "<company's city>, dd de <month> de yyyy".
+    static QString DataImpressao();
+
+private:
+    void abreItens();
+};
+
+} // namespace kv
