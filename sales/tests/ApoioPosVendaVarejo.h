@@ -127,6 +127,21 @@ insert into crtc (crtcempparcod, crtccrcod, crtctccod, crtcperccom, crtcpercdesc
                      .arg(multiplicador)
                      .arg(QString::fromLatin1(valor)));
     }
+    // The invoice the engine made of the order: number, series "1", one
+    // item, status "NA" with its open history period.
+    void gravaNota(int pedido, int numero, int operacao = 211, int cliente = 50) const
+    {
+        tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdlan, "
+                                "nfhlan, nfdemi) values (%1, 10, %3, %1, '1', 'NA', %2, '2024-05-02', '10:00', "
+                                "'2024-05-02');"
+                                "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfippcod) values (%1, 1, 101, %4);"
+                                "insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, "
+                                "nfsobs) values (10, %3, %1, '1', 'NA', now() - interval '2 days', '')")
+                     .arg(numero)
+                     .arg(operacao)
+                     .arg(cliente)
+                     .arg(pedido));
+    }
 };
 
 // The item columns the screens write.
