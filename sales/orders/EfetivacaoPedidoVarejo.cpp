@@ -434,7 +434,7 @@ void EfetivacaoPedidoPV::novoDocumento(TDataSet *d)
         campoEf(d, "doctipo")->SetAsString(QStringLiteral("CRC"));
     }
     campoEf(d, "docv")->SetAsDecimal(TextoParaValor(m_paineis[4][4]));
-    if (d->RecordCount() > 1)
+    if (d->RecordCount() > 0)
         AtualizaDiferencas();
 }
 
@@ -482,7 +482,9 @@ Decimal EfetivacaoPedidoPV::somaCreditoUsado()
 {
     Decimal soma;
     const TField *usado = campoEf(&QueryDoc, "docbaicredcli");
-    for (int r = 1; r <= QueryDoc.RecordCount(); ++r) {
+    // The document being inserted counts too.
+    const int linhas = QueryDoc.RecordCount() + (QueryDoc.State() == dsInsert ? 1 : 0);
+    for (int r = 1; r <= linhas; ++r) {
         Decimal v;
         if (Decimal::fromVariant(QueryDoc.ValueAt(r, usado), &v))
             soma += v;

@@ -2,7 +2,7 @@
 // Company 10 (in CAMPINAS) as the steps after saving a retail or approval
 // order need it, user ANA (101, login "ana"):
 //   representatives 60 (commission class 1) and 61 (class 2);
-//   customers 50 MERCADO AZUL and 51 BAR DO RIO (credit 100);
+//   customers 50 MERCADO AZUL and 51 BAR DO RIO;
 //   collection type 1 DINHEIRO; plan 2;
 //   operations 211 VENDA (kind G, type VE), 214 VENDA C (kind C), 215
 //   REMESSA (kind G, type RM), 216 CUPOM (kind G, type VE, species CF),
@@ -61,8 +61,7 @@ insert into emp (empparcod) values (10);
 insert into usu (usuid, usulogin, usufunparcod) values (1, 'ana', 101);
 insert into cr (crcod, crdes) values (1, 'CLASSE UM'), (2, 'CLASSE DOIS');
 insert into rca (rcaparcod, rcacrcod) values (60, 1), (61, 2);
-insert into cli (cliparcod, clircaparcod, clibloqauto, cliultpvcod, clicred) values
-  (50, 60, 'N', 0, 0), (51, 60, 'N', 0, 100);
+insert into cli (cliparcod, clircaparcod, clibloqauto, cliultpvcod) values (50, 60, 'N', 0), (51, 60, 'N', 0);
 insert into tc (tccod, tcdes, tctdoc, tccom) values (1, 'DINHEIRO', 'DH', 'S');
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id) values
   (211, 'VENDA', 'S', 'VE', 'NF', 'G', 'A', 1), (214, 'VENDA C', 'S', 'VE', 'NF', 'C', 'A', 1),
