@@ -210,18 +210,23 @@ void ImpressaoPedidoPV::ImprimePedidoTexto(const QString &porta, const QString &
     saida.Finalizar();
 }
 
-QString ImpressaoPedidoPV::Imprime(int pedido, const QString &formaPagamento, TDataSet *pedidoTela)
+bool ImpressaoPedidoPV::AbrePedido(int pedido)
 {
     QAuxPV.Close();
     QAuxPV.Params[0].SetAsInteger(pedido);
     if (!Aprovacao)
         QAuxPV.Params[1].SetAsInteger(CodigoEmpresa);
     QAuxPV.Open();
-    if (QAuxPV.IsEmpty()) {
+    abreItens();
+    return !QAuxPV.IsEmpty();
+}
+
+QString ImpressaoPedidoPV::Imprime(int pedido, const QString &formaPagamento, TDataSet *pedidoTela)
+{
+    if (!AbrePedido(pedido)) {
         Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
         return QString();
     }
-    abreItens();
     const QString tipo = EscolheTipoImpressora();
     const QString data = DataImpressao();
     if (tipo != QLatin1String("MATRICIAL")) {

@@ -33,6 +33,10 @@ public:
     // nothing to print.
     QString Imprime(int pedido, const QString &formaPagamento, TDataSet *pedidoTela = nullptr);
 
+    // Opens the print queries on the order (retail: of the current
+    // company); false when it is not stored.
+    bool AbrePedido(int pedido);
+
     // The text print of the order open in QAuxPV to the port, or to the
     // desktop's "Pedido.txt" for "<Arquivo>" (then opened for the user).
     void ImprimePedidoTexto(const QString &porta, const QString &data, const QString &formaPagamento);
