@@ -20,6 +20,8 @@ protected:
         kv::ImprimeRascunhoHook = nullptr;
         kv::ImprimeDuplicatasMarcadasHook = nullptr;
         kv::ImprimeNotasPromissoriasMarcadasHook = nullptr;
+        kv::ImprimeNotaFiscalBalcaoHook = nullptr;
+        kv::ImprimeBoletosCarregamentoHook = nullptr;
     }
 
     kv::SaidaImpressao saida{kv::DestinoArquivo, QStringLiteral("/tmp/Duplicata.txt")};
@@ -41,6 +43,9 @@ protected:
             {"ImprimeDuplicatasMarcadas", [this] { ImprimeDuplicatasMarcadas(saida, "LPT1", dados, "chk", 2); }},
             {"ImprimeNotasPromissoriasMarcadas",
              [this] { ImprimeNotasPromissoriasMarcadas(saida, "LPT1", dados, "chk", 0); }},
+            {"ImprimeNotaFiscalBalcao",
+             [] { ImprimeNotaFiscalBalcao("nfnum = 10 and nfserie = '1' and nfparcod = 5 and nfempparcod = 1", "1"); }},
+            {"ImprimeBoletosCarregamento", [] { ImprimeBoletosCarregamento(0, "", false); }},
         };
     }
 };
@@ -85,6 +90,12 @@ TEST_F(GanchosImpressaoTest, SetRoutinesReceiveWhatTheCallerPassed)
         recebido << junta({s.NomeArquivo(), imp, QString::number(d == dados), col, QString::number(tipo)});
     };
     kv::ImprimeNotasPromissoriasMarcadasHook = kv::ImprimeDuplicatasMarcadasHook;
+    kv::ImprimeNotaFiscalBalcaoHook = [&](const QString &filtro, const QString &empresa) {
+        recebido << junta({filtro, empresa});
+    };
+    kv::ImprimeBoletosCarregamentoHook = [&](int carregamento, const QString &porta, bool pergunta) {
+        recebido << junta({QString::number(carregamento), porta, QString::number(pergunta)});
+    };
 
     for (const auto &[rotina, chama] : chamadas())
         chama();
@@ -92,5 +103,7 @@ TEST_F(GanchosImpressaoTest, SetRoutinesReceiveWhatTheCallerPassed)
     EXPECT_EQ(recebido, (QStringList{"th_carta_correcao_nfcce| P_EMP=1|VIS|N", "RelPro.RAV|Total|15", "tipo",
                                      "1|nfparcod = 5||nfnum = 10|nfserie = '1'|E|LPT1||||1|0",
                                      "select 1|<Arquivo>|0|1|0", "/tmp/Duplicata.txt|LPT1|1|chk|2",
-                                     "/tmp/Duplicata.txt|LPT1|1|chk|0", "tipo"}));
+                                     "/tmp/Duplicata.txt|LPT1|1|chk|0",
+                                     "nfnum = 10 and nfserie = '1' and nfparcod = 5 and nfempparcod = 1|1", "0||0",
+                                     "tipo"}));
 }
