@@ -14,6 +14,8 @@
 
 #include <QVariantList>
 
+#include <vector>
+
 namespace efetivacaopv {
 
 using kv::Decimal;
@@ -29,6 +31,24 @@ QString descricaoEf(int posicao, const QVariant &codigo)
     if (codigo.isNull())
         return QString();
     return RetornaValor(kv::EfetivacaoPedidoPV::SQLBuscaColunaEfetivacao(posicao, 1), codigo).toString();
+}
+
+// A calculated description: the field, the grid position whose kind 1
+// statement gives it, and the code it describes.
+struct CalculadoEf {
+    const char *campo;
+    int posicao;
+    const char *codigo;
+};
+
+void calculadosEf(TDataSet *ds, std::initializer_list<CalculadoEf> calculados)
+{
+    for (const CalculadoEf &c : calculados)
+        ds->AddField(QString::fromLatin1(c.campo), ftString, fkCalculated, 80);
+    ds->OnCalcFields = [lista = std::vector<CalculadoEf>(calculados)](TDataSet *d) {
+        for (const CalculadoEf &c : lista)
+            campoEf(d, c.campo)->SetAsString(descricaoEf(c.posicao, campoEf(d, c.codigo)->Value()));
+    };
 }
 
 struct RotuloEf {
@@ -77,16 +97,10 @@ EfetivacaoPedidoPV::EfetivacaoPedidoPV()
     QueryCPRPG.SetUpdateObject(&USCPRPG);
     DSCPRPG.SetDataSet(&QueryCPRPG);
     DSCPRPG.AutoEdit = false;
-    QueryCPRPG.AddField(QStringLiteral("tcdes"), ftString, fkCalculated, 40);
-    QueryCPRPG.AddField(QStringLiteral("Devdes"), ftString, fkCalculated, 80);
-    QueryCPRPG.AddField(QStringLiteral("DevFan"), ftString, fkCalculated, 80);
-    QueryCPRPG.AddField(QStringLiteral("ContaDes"), ftString, fkCalculated, 80);
-    QueryCPRPG.OnCalcFields = [](TDataSet *p) {
-        campoEf(p, "tcdes")->SetAsString(descricaoEf(5, campoEf(p, "cprpgtccod")->Value()));
-        campoEf(p, "Devdes")->SetAsString(descricaoEf(30, campoEf(p, "cprdevparcod")->Value()));
-        campoEf(p, "DevFan")->SetAsString(descricaoEf(3, campoEf(p, "cprdevparcod")->Value()));
-        campoEf(p, "ContaDes")->SetAsString(descricaoEf(13, campoEf(p, "cpr_conta_id")->Value()));
-    };
+    calculadosEf(&QueryCPRPG, {{"tcdes", 5, "cprpgtccod"},
+                               {"Devdes", 30, "cprdevparcod"},
+                               {"DevFan", 3, "cprdevparcod"},
+                               {"ContaDes", 13, "cpr_conta_id"}});
     QueryCPRPG.AfterOpen = [](TDataSet *p) {
         rotulaEf(p, {{"check", "", nullptr},
                      {"cprpgdvenc", "Vencimento", nullptr},
@@ -163,14 +177,7 @@ EfetivacaoPedidoPV::EfetivacaoPedidoPV()
     USDoc.DeleteSQL.SetText(
         QStringLiteral("delete from doc where docempparcod = :OLD_docempparcod and doccod = :OLD_doccod"));
     DsDoc.SetDataSet(&QueryDoc);
-    QueryDoc.AddField(QStringLiteral("cobranca"), ftString, fkCalculated, 40);
-    QueryDoc.AddField(QStringLiteral("banco"), ftString, fkCalculated, 80);
-    QueryDoc.AddField(QStringLiteral("Conta"), ftString, fkCalculated, 80);
-    QueryDoc.OnCalcFields = [](TDataSet *d) {
-        campoEf(d, "cobranca")->SetAsString(descricaoEf(1, campoEf(d, "doctccod")->Value()));
-        campoEf(d, "banco")->SetAsString(descricaoEf(8, campoEf(d, "docbancod")->Value()));
-        campoEf(d, "Conta")->SetAsString(descricaoEf(14, campoEf(d, "doc_conta_id")->Value()));
-    };
+    calculadosEf(&QueryDoc, {{"cobranca", 1, "doctccod"}, {"banco", 8, "docbancod"}, {"Conta", 14, "doc_conta_id"}});
     QueryDoc.AfterOpen = [](TDataSet *d) {
         rotulaEf(d, {{"docdvenc", "D.Venc", nullptr},
                      {"doctccod", "ID.Cobrança", nullptr},
