@@ -20,6 +20,7 @@
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormListaPrecoProduto.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPreco.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFormTabPreco.h"
 #include "shell/RegistroTelas.h"
@@ -49,6 +50,7 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormManVolumePedido"), TelaDe(FormManVolumePedido));
     RegistraTela(QStringLiteral("TFormTranspPedido"), TelaDe(FormTranspPedido));
     RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
+    RegistraTela(QStringLiteral("TFormPreco"), TelaDe(FormPreco));
 }
 
 void RegistraExclusoesVendas()

@@ -188,6 +188,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formconfirmseppv (TFormConfirmSepPV)",
              "formmanvolumepedido (TFormManVolumePedido)",
              "formtransppedido (TFormTranspPedido)",
+             "formpreco (TFormPreco)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
