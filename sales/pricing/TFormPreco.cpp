@@ -503,12 +503,17 @@ void TFormPreco::atualizaLivrosVinculados()
 {
     // Linked books' prices follow their base book in the database: the list
     // shows what is stored now, also after this screen saved the base book.
+    // What the database holds is no change of the user's: posted unmarked, a
+    // linked book without a price row (read as 0) would get one of zeros at
+    // the next save.
     m_emLaco = true;
+    m_gravando = false;
     struct Fim {
         TFormPreco &f;
         ~Fim()
         {
             f.m_emLaco = false;
+            f.m_gravando = true;
             if (f.QueryPreco.Active())
                 f.QueryPreco.First();
         }

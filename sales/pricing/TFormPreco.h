@@ -79,9 +79,9 @@ public:
 
     // Edit mode is on exactly while tbGravar is enabled.
     bool Editando() const;
-    // The clause the instant updates append: every product and book pair of
-    // the current lists, with its values.
-    const kv::TrechoSql &ClausulaSelecao() const { return m_selecao.clausula; }
+    // The statements of the current lists and the clause the instant updates
+    // append (every product and book pair of the lists), with their values.
+    const kv::SelecaoPreco &Selecao() const { return m_selecao; }
     // The display format of the three price columns.
     QString FormatoPreco() const { return m_formatoPreco; }
 

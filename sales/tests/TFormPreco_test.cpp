@@ -320,6 +320,13 @@ TEST_F(TelaPreco, LinkedBooksAreReadAgainOnEachProductShownInBrowseMode)
     produto("ARROZ");
     EXPECT_EQ(linhas("precovlvendaatual"), (QStringList{"10:10", "30:", "11:9"}));
     EXPECT_EQ(linhas("precodesc"), (QStringList{"10:", "30:", "11:1,5"}));
+    // What the database holds is no change to save.
+    EXPECT_EQ(linhas("atualizado"), (QStringList{"10:S", "30:S", "11:S"}));
+    // A linked book without a price row reads 0.
+    produto("FEIJAO");
+    EXPECT_EQ(linhas("precovlvendaatual"), (QStringList{"10:", "11:0"}));
+    EXPECT_EQ(linhas("atualizado"), (QStringList{"10:S", "11:S"}));
+    produto("ARROZ");
 
     // Not in edit mode.
     form->tbAlterar->Click();
