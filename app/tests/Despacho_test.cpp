@@ -188,6 +188,17 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formconfirmseppv (TFormConfirmSepPV)",
              "formmanvolumepedido (TFormManVolumePedido)",
              "formtransppedido (TFormTranspPedido)",
+             "formcar (TFormCar)",
+             "formcarnf (TFormCarNf)",
+             "formatuprecped (TFormAtuPrecPed)",
+             "formpromocao (TFormPromocao)",
+             "formsugestao_preco (TFormSugestao_Preco)",
+             "formatucreal (TFormAtuCReal)",
+             "formatualcusto (TFormAtualCusto)",
+             "formajustecusto (TFormAjusteCusto)",
+             "formbrinde (TFormBrinde)",
+             "formvinscr (TFormVInscr)",
+             "formvlnscr (TFormVInscr)",
              "formpreco (TFormPreco)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;

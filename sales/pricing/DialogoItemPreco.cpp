@@ -7,6 +7,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/util/BaseException.h"
 #include "sales/pricing/TFormPrecoItem.h"
+#include "sales/pricing/TFormPrecoItemDRE.h"
+#include "sales/pricing/TFormPrecoItemold.h"
 
 #include <cstring>
 
@@ -262,13 +264,37 @@ char TipoDialogoItem(int confformpreco)
     }
 }
 
+namespace {
+
+// The older and the income-statement dialogs share their calling sequence.
+template <class Dialogo>
+DialogoItem dialogoCalculado(char tipo, QWidget *pai)
+{
+    DialogoItem d;
+    d.tipo = tipo;
+    auto *janela = new Dialogo(pai);
+    d.janela.reset(janela);
+    d.carregaUltimaEntrada = [janela] { janela->CarregarUltimaEntrada(); };
+    d.sincronizaECalcula = [janela] {
+        janela->SincronizarPercentuaisValores();
+        janela->Calcular();
+    };
+    return d;
+}
+
+} // namespace
+
 FabricaDialogoItem FabricaDialogoItemPadrao()
 {
     return [](char tipo, QWidget *pai) {
-        DialogoItem d;
-        d.tipo = tipo;
         switch (tipo) {
-        case 'C': {
+        case 'O':
+            return dialogoCalculado<TFormPrecoItemold>(tipo, pai);
+        case 'D':
+            return dialogoCalculado<TFormPrecoItemDRE>(tipo, pai);
+        default: {
+            DialogoItem d;
+            d.tipo = 'C';
             auto *janela = new TFormPrecoItem(pai);
             d.janela.reset(janela);
             d.carregaUltimaEntrada = [janela] { janela->CarregaUltimaEntrada(); };
@@ -276,13 +302,9 @@ FabricaDialogoItem FabricaDialogoItemPadrao()
                 janela->DisparaSaidas();
                 janela->Recalcula();
             };
-            break;
+            return d;
         }
-        default:
-            throw Exception(QStringLiteral("A rotina \"%1\" não está disponível nesta versão do Kelvora.")
-                                .arg(tipo == 'O' ? QStringLiteral("TFormPrecoItemold") : QStringLiteral("TFormPrecoItemDRE")));
         }
-        return d;
     };
 }
 

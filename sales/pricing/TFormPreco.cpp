@@ -1007,7 +1007,7 @@ void TFormPreco::AbrirPrecificacaoItem(bool atual)
     dialogo.janela->DefineSimulacao(!Editando());
     kv::PreencheDialogoItem(dialogo, QueryPro, QueryPreco);
     dialogo.janela->ShowModal();
-    if (dialogo.janela->Resultado != 1)
+    if (!dialogo.janela->Confirmado())
         return;
     if (fp::texto(QueryPreco, "tem_trib") == QStringLiteral("N")) {
         Mensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse produto não possui "

@@ -19,6 +19,7 @@
 #include "platform/util/BaseException.h"
 #include "sales/pricing/TFormPreco.h"
 #include "sales/pricing/TFormPrecoItem.h"
+#include "sales/pricing/DialogoPreco.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "shell/TFormMensSenha.h"
 #include "tests/support/QtPrinters.h"
@@ -339,34 +340,98 @@ TEST_F(TelaPreco, LinkedBooksAreReadAgainOnEachProductShownInBrowseMode)
 TEST_F(TelaPreco, ItemDialogIsTheOneTheCompanyChose)
 {
     form->bbSel->Click();
-    // Until the older and the income-statement dialogs land, a stand-in
-    // records the kind asked for and shows the current dialog.
-    std::vector<char> pedidos;
-    form->CriaDialogoItem = [&](char tipo, QWidget *pai) {
-        pedidos.push_back(tipo);
-        return kv::FabricaDialogoItemPadrao()('C', pai);
-    };
     const struct {
         const char *conf;
-        char tipo;
-    } casos[] = {{"0", 'O'}, {"1", 'C'}, {"2", 'D'}, {"3", 0}, {"7", 0}, {"null", 'O'}};
+        const char *dialogo; // null: none
+    } casos[] = {{"0", "TFormPrecoItemold"}, {"1", "TFormPrecoItem"}, {"2", "TFormPrecoItemDRE"},
+                 {"3", nullptr},           {"7", nullptr},          {"null", "TFormPrecoItemold"}};
+    const auto cancela = [](QString &classe) {
+        return kv::ModalAnswer::call([&classe](QDialog &d) {
+            classe = QString::fromLatin1(d.metaObject()->className());
+            static_cast<kv::DialogoPreco &>(d).BitBtn1->Click();
+        });
+    };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.conf);
         tdb.exec(QStringLiteral("update conf set confformpreco = %1").arg(c.conf));
-        pedidos.clear();
+        QString classe;
         kv::ModalScript script;
-        if (c.tipo)
-            script.with<TFormPrecoItem>([](TFormPrecoItem &d) { d.BitBtn1->Click(); });
+        if (c.dialogo)
+            script.answer(cancela(classe));
         tecla(F2);
-        EXPECT_EQ(pedidos, c.tipo ? std::vector<char>{c.tipo} : std::vector<char>{});
+        EXPECT_EQ(classe, c.dialogo ? c.dialogo : "");
         EXPECT_EQ(script.remaining(), 0);
     }
     // Ctrl+P opens the current dialog whatever the setting.
-    pedidos.clear();
+    QString classe;
     kv::ModalScript script;
-    script.with<TFormPrecoItem>([](TFormPrecoItem &d) { d.BitBtn1->Click(); });
+    script.answer(cancela(classe));
     tecla('P', ssCtrl);
-    EXPECT_EQ(pedidos, std::vector<char>{'C'});
+    EXPECT_EQ(classe, "TFormPrecoItem");
+}
+
+TEST_F(TelaPreco, EachDialogIsFilledAsItsKindAndConfirmedUntouchedGivesTheRowBack)
+{
+    tdb.exec("update gt set gtbenefredaliqentrada = 50, gtibsaliqmun = 1, gtcbsaliq = 9 where gtcod = 1");
+    tdb.exec("update est set estvlnfultentr = 20, estvlfreteultentr = 2, estvloutrosultentr = 1.5, "
+             "estvloutrosdespfornultentr = 0.5, estvlcredicmsultentr = 2.4, estperccredicmsultentr = 12, "
+             "estaprovcredicms = 'S', estforparcodultentr = 50, estvliiultentr = 3 "
+             "where estprocod = 100 and estempparcod = 1");
+    tdb.exec("insert into fpe (fpeforparcod, fpeprocod, fpeempparcod, fpefretetipovalor) values (50, 100, 1, 'P')");
+    form->bbSel->Click();
+    form->tbAlterar->Click();
+    livro(10);
+    const QStringList devolvidos{"estperccredicmsultentr", "estvlcredicmsultentr", "estvloutrosultentr",
+                                 "estvloutrosdespfornultentr", "precovlvendaatual", "precovlvendafuturo",
+                                 "chkGravaPercFrete", "chkGravaPercIPI", "precomargideal", "precoperccom"};
+    const struct {
+        int conf;
+        std::vector<std::pair<const char *, const char *>> edits;
+    } casos[] = {
+        {0,
+         {{"EditVlCredICMS", "2,4000"},
+          {"EditPercCredICMS", "12,00"},
+          {"EditFinalPercCredICMS", "12,00"},
+          {"EditVlPrecoFuturo", "11,0000"}}},
+        {1,
+         {{"EditVlCredICMS", "2,40"},
+          {"EditPercCredICMS", "12,00"},
+          {"EditFinalPercCredICMS", "6,00"},
+          {"EditFinalPercCredICMSEfet", "12,00"},
+          {"EditPercICMSOrig", "18,00"},
+          {"EditPercIBSMun", "1,00"},
+          {"EditVlPrecoFuturo", "11,0000"}}},
+        {2,
+         {{"EditVlCredICMS", "2,40"},
+          {"EditPercCredICMS", "12,00"},
+          {"EditFinalVlCredICMS", "1,2000"},
+          {"EditBCIPI", "23,0000"},
+          {"EditAliqICMS", "12,0000"},
+          {"EditVlII", "3,0000"},
+          {"EditPercCBS", "9,00"}}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.conf);
+        tdb.exec(QStringLiteral("update conf set confformpreco = %1").arg(c.conf));
+        QStringList antes;
+        for (const QString &campo : devolvidos)
+            antes << form->QueryPreco.FieldByName(campo)->AsString();
+        kv::ModalScript script;
+        script.call([&](QDialog &janela) {
+            auto &d = static_cast<kv::DialogoPreco &>(janela);
+            for (const auto &[nome, texto] : c.edits) {
+                auto *e = d.findChild<TEdit *>(nome);
+                ASSERT_TRUE(e) << nome;
+                EXPECT_EQ(e->Text(), texto) << nome;
+            }
+            d.bbOK->Click();
+        });
+        tecla(F2);
+        QStringList depois;
+        for (const QString &campo : devolvidos)
+            depois << form->QueryPreco.FieldByName(campo)->AsString();
+        EXPECT_EQ(depois, antes);
+    }
 }
 
 TEST_F(TelaPreco, ItemDialogIsFilledFromTheRowAndGivesBackOnlyInEditMode)
