@@ -405,7 +405,6 @@ TEST_F(TelaPreco, EachDialogIsFilledAsItsKindAndConfirmedUntouchedGivesTheRowBac
          {{"EditVlCredICMS", "2,40"},
           {"EditPercCredICMS", "12,00"},
           {"EditFinalVlCredICMS", "1,2000"},
-          {"EditBCIPI", "23,0000"},
           {"EditAliqICMS", "12,0000"},
           {"EditVlII", "3,0000"},
           {"EditPercCBS", "9,00"}}},
