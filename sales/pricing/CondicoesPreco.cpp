@@ -119,6 +119,22 @@ TrechoSql FiltrosProduto(const TFrameFormPrecoFiltros &f, const QString &colunaF
     return t;
 }
 
+TrechoSql RestricaoClientes(const TFrameFormPrecoFiltros &f)
+{
+    bool okRca = false, okGrupo = false;
+    const qlonglong rca = cp::texto(f.EditRCACod).toLongLong(&okRca);
+    const qlonglong grupo = cp::texto(f.EditGrupoCliCod).toLongLong(&okGrupo);
+    TrechoSql t;
+    t << JuncaoLivrosDosClientes(okRca ? QStringLiteral(":rca") : QString(),
+                                 okGrupo ? QStringLiteral(":grupo") : QString());
+    // The group comes first in the join; the representative is named twice.
+    if (okGrupo)
+        t.valores << grupo;
+    if (okRca)
+        t.valores << rca << rca;
+    return t;
+}
+
 TrechoSql CondicoesPreco(const TFrameFormPrecoFiltros &f)
 {
     TrechoSql t;

@@ -58,6 +58,10 @@ TrechoSql FiltroEmpresas(const TFrameFormPrecoFiltros &f, const QString &coluna)
 // the chosen measure, and the comparison of two measures.
 TrechoSql CondicoesPreco(const TFrameFormPrecoFiltros &f);
 
+// The join that keeps only the books of the active customers of the
+// representative and/or the customer group chosen; empty when neither is.
+TrechoSql RestricaoClientes(const TFrameFormPrecoFiltros &f);
+
 // " case when X is null then 0 else X end " for the caption of a measure;
 // empty for any other text ("Sem Filtro").
 QString MedidaPreco(const QString &rotulo);

@@ -170,18 +170,24 @@ void GravaDadosEntrada(const TDataSet &d, bool comCreditoIPI)
                    + QVariantList{d.FieldByName(QStringLiteral("estforparcodultentr"))->AsInteger(), produto, empresa});
 }
 
-void GravaLinhaPrecificacao(TDataSet &linha)
+void GravaLinhaEmTransacao(TDataSet &linha, const std::function<void(const TDataSet &)> &gravaPreco,
+                           bool comCreditoIPI)
 {
     static const char dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        gravacaoprecificacao::gravaPreco(linha);
-        GravaDadosEntrada(linha, false);
+        gravaPreco(linha);
+        GravaDadosEntrada(linha, comCreditoIPI);
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
         throw;
     }
+}
+
+void GravaLinhaPrecificacao(TDataSet &linha)
+{
+    GravaLinhaEmTransacao(linha, gravacaoprecificacao::gravaPreco, false);
 }
 
 } // namespace kv

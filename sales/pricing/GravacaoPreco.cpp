@@ -95,16 +95,7 @@ namespace kv {
 
 void GravaLinhaPreco(TDataSet &linha)
 {
-    static const char dono = 0;
-    TControleTransacao::IniciarTransacao(&dono);
-    try {
-        gravacaopreco::gravaPreco(linha);
-        GravaDadosEntrada(linha, true);
-        TControleTransacao::ConfirmarTransacao(&dono);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(&dono);
-        throw;
-    }
+    GravaLinhaEmTransacao(linha, gravacaopreco::gravaPreco, true);
 }
 
 void CopiaLivroPreco(const void *dono, qlonglong base, const QList<qlonglong> &alvos, const TrechoSql &produtos)

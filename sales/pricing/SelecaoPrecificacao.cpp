@@ -100,20 +100,7 @@ void MontaSelecaoPrecificacao(TQuery &q, const TFrameFormPrecoFiltros &f, bool a
 
     // Customer filter: only the books the representative's or the group's
     // active customers use.
-    bool okRca = false, okGrupo = false;
-    const qlonglong rca = f.EditRCACod->Text().trimmed().toLongLong(&okRca);
-    const qlonglong grupo = f.EditGrupoCliCod->Text().trimmed().toLongLong(&okGrupo);
-    const QString juncao = JuncaoLivrosDosClientes(okRca ? QStringLiteral(":rca") : QString(),
-                                                   okGrupo ? QStringLiteral(":grupo") : QString());
-    if (!juncao.isEmpty()) {
-        // The group comes first in the join; the representative is named twice.
-        m << juncao;
-        if (okGrupo)
-            m.valores << grupo;
-        if (okRca)
-            m.valores << rca << rca;
-    }
-    m << QString::fromUtf8(Juncoes);
+    m << RestricaoClientes(f) << QString::fromUtf8(Juncoes);
     m << FiltrosProduto(f, QStringLiteral("f2.fpeforparcod"),
                         apenasMarcados ? QStringLiteral(" and precodisp = 'S' ") : QString());
     if (!f.EditUFSigla->Text().trimmed().isEmpty())

@@ -181,21 +181,7 @@ SelecaoPreco MontaSelecaoPreco(const TFrameFormPrecoFiltros &f, bool apenasMarca
     TrechoSql &q = s.precos;
     q << QString::fromUtf8(PrecosInicio) << medidas(QStringLiteral("emppercdespfixa"))
       << QString::fromUtf8(PrecosOrigem) << p << QString::fromUtf8(PrecosEstoque);
-    // Only the books of the active customers of the representative and/or
-    // the customer group; the group comes first, the representative twice.
-    bool okRca = false, okGrupo = false;
-    const qlonglong rca = f.EditRCACod->Text().trimmed().toLongLong(&okRca);
-    const qlonglong grupo = f.EditGrupoCliCod->Text().trimmed().toLongLong(&okGrupo);
-    const QString juncao = JuncaoLivrosDosClientes(okRca ? QStringLiteral(":rca") : QString(),
-                                                   okGrupo ? QStringLiteral(":grupo") : QString());
-    if (!juncao.isEmpty()) {
-        q << juncao;
-        if (okGrupo)
-            q.valores << grupo;
-        if (okRca)
-            q.valores << rca << rca;
-    }
-    q << QString::fromUtf8(PrecosJuncoes);
+    q << RestricaoClientes(f) << QString::fromUtf8(PrecosJuncoes);
     if (!f.EditUFSigla->Text().trimmed().isEmpty())
         q.com(QStringLiteral(" and lpuf = :uf"), f.EditUFSigla->Text().trimmed());
     if (!f.EditLPCod->Text().trimmed().isEmpty())

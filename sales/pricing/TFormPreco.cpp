@@ -19,10 +19,10 @@
 #include "platform/util/BaseException.h"
 #include "sales/pricing/CalculoLinhaPreco.h"
 #include "sales/pricing/FiltrosPreco.h"
+#include "sales/pricing/GradePrecificacao.h"
 #include "sales/pricing/GravacaoPreco.h"
 #include "sales/pricing/SimulacaoPreco.h"
 #include "sales/pricing/TFormPrecoCopiaLivro.h"
-#include "sales/pricing/TFormPrecoSimulacao.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 #include "shell/ControleAcesso.h"
@@ -136,10 +136,6 @@ const QStringList ColunasDePreco{"precoperccom",      "precomargideal", "precovl
 // The values a linked book takes from the database on each product shown.
 const char *const Vinculados[] = {"precovlvendaatual", "precovlvendafuturo", "precomargideal",
                                   "precodesc",         "precoaum",           "precoperccom"};
-
-// The inactive title bar's colour of the classic desktop: prices kept by the
-// book a linked book follows.
-constexpr TColor CorVinculado = 0xDBCDBF;
 
 const QString Instantanea = QStringLiteral("Desse modo o processo é mais rápido.");
 
@@ -971,12 +967,7 @@ void TFormPreco::AtualizarSimulacao()
 {
     if (!gbSimulacao->isVisible() || !QueryPreco.Active() || QueryPreco.IsEmpty())
         return;
-    static const char *const Bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
-    const int escolha = qBound(0, rgPrecoBase->ItemIndex(), 2);
-    kv::AbreSimulacaoPreco(QuerySim, QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsLargeInt(),
-                           QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt(),
-                           fp::dec(QueryPreco, Bases[escolha]));
-    kv::TitulosSimulacao(DBGridSim, QuerySim);
+    kv::AtualizaPainelSimulacao(QuerySim, DBGridSim, QueryPreco, rgPrecoBase->ItemIndex());
 }
 
 void TFormPreco::AbrirSimulacaoPreco()
@@ -984,12 +975,7 @@ void TFormPreco::AbrirSimulacaoPreco()
     if (!QueryPreco.Active() || QueryPreco.IsEmpty()
         || QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt() <= 0)
         return;
-    std::unique_ptr<TFormPrecoSimulacao> tela(new TFormPrecoSimulacao(this));
-    tela->EditPrecoBase->SetText(fp::dec(QueryPreco, "precovlvendaatual").format(u"#,##0.00"));
-    tela->Livro = QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsLargeInt();
-    tela->Produto = QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt();
-    tela->Simula();
-    tela->ShowModal();
+    kv::AbreSimulacaoDaLinha(this, QueryPreco);
 }
 
 void TFormPreco::AbrirPrecificacaoItem(bool atual)
@@ -1022,32 +1008,17 @@ void TFormPreco::AbrirPrecificacaoItem(bool atual)
 
 TColor TFormPreco::CorCelula(TDBGrid *grade, TColumn *coluna, int registro) const
 {
-    const auto valor = [&](const char *campo) {
-        return QueryPreco.ValueAt(registro, QueryPreco.FieldByName(QString::fromLatin1(campo)));
-    };
-    if (grade == DBGrid2 && valor("lplpcod").toLongLong() > 0
-        && (coluna->FieldName() == QLatin1String("precovlvendafuturo")
-            || coluna->FieldName() == QLatin1String("precovlvendaatual")))
-        return fp::CorVinculado;
-    return valor("tem_trib").toString() == QLatin1String("S") ? clBlack : clRed;
+    return kv::CorCelulaPrecificacao(QueryPreco, registro, coluna->FieldName(), grade == DBGrid2);
 }
 
 int TFormPreco::IconeCelula(TDBGrid *grade, TColumn *coluna, int registro) const
 {
-    const QString campo = coluna->FieldName();
-    const auto valor = [&](const QString &nome) {
-        kv::Decimal d;
-        kv::Decimal::fromVariant(QueryPreco.ValueAt(registro, QueryPreco.FieldByName(nome)), &d);
-        return d;
-    };
     if (grade == DBGrid1)
-        return campo == QLatin1String("lpcod") && valor(QStringLiteral("lplpcod")).sign() > 0 ? 2 : -1;
-    if (campo != QLatin1String("precovlvendafuturo") && campo != QLatin1String("precovlvendaatual"))
-        return -1;
-    const kv::Decimal preco = valor(campo), ideal = valor(QStringLiteral("vlvendaideal"));
-    if (campo == QLatin1String("precovlvendaatual") && preco == ideal)
-        return -1;
-    return preco > ideal ? 1 : 0;
+        return coluna->FieldName() == QLatin1String("lpcod")
+                       && QueryPreco.ValueAt(registro, QueryPreco.FieldByName(QStringLiteral("lplpcod"))).toLongLong() > 0
+                   ? kv::IconeVinculado
+                   : kv::IconeNenhum;
+    return kv::IconePrecoPrecificacao(QueryPreco, registro, coluna->FieldName());
 }
 
 void TFormPreco::DBGrid2DrawColumnCell(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado)
@@ -1055,30 +1026,14 @@ void TFormPreco::DBGrid2DrawColumnCell(TDBGrid *grade, const QRect &rect, TColum
     const int registro = grade->DrawingRecNo();
     if (!coluna || registro <= 0 || !QueryPreco.Active())
         return;
-    const int icone = IconeCelula(grade, coluna, registro);
-    QRect texto = rect;
-    if (icone >= 0)
-        texto.setLeft(rect.left() + rect.height());
-    DesenhaCelula(grade, CorCelula(grade, coluna, registro), texto, this, estado, coluna);
-    if (icone < 0 || !grade->Canvas())
-        return;
-    TCanvas *canvas = grade->Canvas();
-    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
-    canvas->FillRect(quadrado);
-    static const char *const Icones[] = {"\u25BC", "\u25B2", "\u21AA"};
-    static const TColor Cores[] = {clRed, TColor(0x008000), clBlack};
-    canvas->Font()->SetColor(Cores[icone]);
-    canvas->TextOut(quadrado.left() + 2, quadrado.top() + 2, QString::fromUtf8(Icones[icone]));
+    kv::DesenhaCelulaPrecificacao(grade, rect, coluna->Index(), estado, CorCelula(grade, coluna, registro),
+                                  IconeCelula(grade, coluna, registro), this);
 }
 
 void TFormPreco::DBGrid1DblClick(TObject *)
 {
-    if (!Editando() || !QueryPreco.Active() || QueryPreco.IsEmpty())
-        return;
-    TField *chk = QueryPreco.FieldByName(QStringLiteral("chk"));
-    QueryPreco.Edit();
-    chk->SetAsString(chk->AsString() == QStringLiteral("X") ? QStringLiteral(" ") : QStringLiteral("X"));
-    QueryPreco.Post();
+    if (Editando() && QueryPreco.Active() && !QueryPreco.IsEmpty())
+        kv::AlternaMarcaPrecificacao(QueryPreco);
 }
 
 void TFormPreco::DBGrid1KeyPress(TObject *Sender, QChar &Key)
@@ -1107,13 +1062,7 @@ void TFormPreco::DBGrid1KeyDown(TObject *, quint16 &Key, TShiftState)
     if (Key != VK_RIGHT || DBGrid1->SelectedIndex() != DBGrid1->ColumnCount() - 1)
         return;
     Key = 0;
-    const int proxima = DBGrid2->SelectedIndex() + 1;
-    DBGrid2->SetFocus();
-    for (int i = proxima; i < DBGrid2->ColumnCount(); ++i)
-        if (DBGrid2->Columns(i)->Visible()) {
-            DBGrid2->SetSelectedIndex(i);
-            return;
-        }
+    kv::PassaParaGradeValores(DBGrid2);
 }
 
 void TFormPreco::DBGrid2KeyDown(TObject *, quint16 &Key, TShiftState)
