@@ -5,9 +5,15 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "core/Sessao.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/pricing/SimulacaoPreco.h"
 #include "sales/pricing/TFormPrecoSimulacao.h"
+#include "sales/pricing/TFrameFormPrecoFiltros.h"
 
 #include <memory>
 
@@ -37,6 +43,33 @@ bool ehPreco(const QString &campo)
 }
 
 } // namespace
+
+AbasPrecificacao CriaAbasPrecificacao(QWidget *form)
+{
+    AbasPrecificacao a;
+    a.paginas = new TPageControl(form);
+    a.paginas->SetName(QStringLiteral("PageControl1"));
+    a.paginas->SetAlign(alClient);
+    a.filtros = new TTabSheet(a.paginas, QStringLiteral("Filtros"));
+    a.filtros->SetName(QStringLiteral("tsFiltros"));
+    a.precificacao = new TTabSheet(a.paginas, QStringLiteral("Precificação"));
+    a.precificacao->SetName(QStringLiteral("tsPrecificacao"));
+    a.frame = new TFrameFormPrecoFiltros(a.filtros);
+    a.frame->SetName(QStringLiteral("FrameFormPrecoFiltros1"));
+    a.marcados = new TCheckBox(a.filtros, QStringLiteral("Apenas produtos marcados no livro"));
+    a.marcados->SetName(QStringLiteral("cbPrecodisp"));
+    a.marcados->SetBounds(8, 400, 260, 20);
+    return a;
+}
+
+void PreparaListaPrecificacao(TQuery &q, TDataSource &fonte, const QString &nome)
+{
+    q.SetName(nome);
+    q.SetDatabase(vuzov);
+    q.SetCachedUpdates(true);
+    fonte.SetDataSet(&q);
+    fonte.AutoEdit = false;
+}
 
 TColor CorCelulaPrecificacao(const TDataSet &precos, int registro, const QString &campo, bool gradeValores)
 {
@@ -83,8 +116,19 @@ void AlternaMarcaPrecificacao(TDataSet &precos)
     precos.Post();
 }
 
-void AtualizaPainelSimulacao(TQuery &simulacao, TDBGrid *grade, const TDataSet &precos, int base)
+bool AlternaPainelSimulacao(QWidget *painel, TBitBtn *botao)
 {
+    const bool abrir = botao->Caption() == QStringLiteral("Abrir Simulação (F1)");
+    painel->setVisible(abrir);
+    botao->SetCaption((abrir ? QStringLiteral("Fechar") : QStringLiteral("Abrir")) + QStringLiteral(" Simulação (F1)"));
+    return abrir;
+}
+
+void AtualizaPainelSimulacao(const QWidget *painel, TQuery &simulacao, TDBGrid *grade, const TDataSet &precos,
+                             int base)
+{
+    if (!painel->isVisible() || !precos.Active() || precos.IsEmpty())
+        return;
     static const char *const Bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
     AbreSimulacaoPreco(simulacao, precos.FieldByName(QStringLiteral("lpcod"))->AsLargeInt(),
                        precos.FieldByName(QStringLiteral("procod"))->AsLargeInt(),
@@ -94,6 +138,8 @@ void AtualizaPainelSimulacao(TQuery &simulacao, TDBGrid *grade, const TDataSet &
 
 void AbreSimulacaoDaLinha(QWidget *pai, const TDataSet &precos)
 {
+    if (!precos.Active() || precos.IsEmpty() || precos.FieldByName(QStringLiteral("procod"))->AsLargeInt() <= 0)
+        return;
     std::unique_ptr<TFormPrecoSimulacao> tela(new TFormPrecoSimulacao(pai));
     tela->EditPrecoBase->SetText(
         precos.FieldByName(QStringLiteral("precovlvendaatual"))->AsDecimal().format(u"#,##0.00"));

@@ -10,12 +10,30 @@
 #include <QString>
 
 class QWidget;
+class TBitBtn;
+class TCheckBox;
 class TDBGrid;
+class TDataSource;
+class TFrameFormPrecoFiltros;
+class TPageControl;
+class TTabSheet;
 class TDataSet;
 class TForm;
 class TQuery;
 
 namespace kv {
+
+// The tabs "Filtros" (the filter frame and "Apenas produtos marcados no
+// livro") and "Precificação" of a pricing screen.
+struct AbasPrecificacao {
+    TPageControl *paginas;
+    TTabSheet *filtros, *precificacao;
+    TFrameFormPrecoFiltros *frame;
+    TCheckBox *marcados;
+};
+AbasPrecificacao CriaAbasPrecificacao(QWidget *form);
+// A list of a pricing screen: cached rows that typing never starts editing.
+void PreparaListaPrecificacao(TQuery &q, TDataSource &fonte, const QString &nome);
 
 // Icons of a price cell: the price below (or equal to) the ideal price,
 // above it, and the book that follows another.
@@ -33,10 +51,17 @@ void DesenhaCelulaPrecificacao(TDBGrid *grade, const QRect &rect, int coluna, in
                                TForm *form);
 // "X" and " " in turn on the current row's `chk`, posted.
 void AlternaMarcaPrecificacao(TDataSet &precos);
+// Shows or hides the simulation panel by the button's caption ("Abrir
+// Simulação (F1)" shows it) and names the button for the next click; true
+// when shown.
+bool AlternaPainelSimulacao(QWidget *painel, TBitBtn *botao);
 // The simulation of the current row at the price `base` names (0 current,
-// 1 future, 2 ideal), with the columns' titles.
-void AtualizaPainelSimulacao(TQuery &simulacao, TDBGrid *grade, const TDataSet &precos, int base);
-// The simulation dialog of the current row at its current price, modally.
+// 1 future, 2 ideal), with the columns' titles; nothing while the panel is
+// hidden or the list empty.
+void AtualizaPainelSimulacao(const QWidget *painel, TQuery &simulacao, TDBGrid *grade, const TDataSet &precos,
+                             int base);
+// The simulation dialog of the current row at its current price, modally;
+// nothing without a product.
 void AbreSimulacaoDaLinha(QWidget *pai, const TDataSet &precos);
 // Right past the book grid's last column: on in the value grid, at its
 // next column shown after the selected one.

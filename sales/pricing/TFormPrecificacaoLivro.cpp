@@ -98,25 +98,14 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Impr.Livro"));
     tbSair = new TToolButton(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"));
 
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    PageControl1->SetAlign(alClient);
-    tsFiltros = new TTabSheet(PageControl1, QStringLiteral("Filtros"));
-    tsFiltros->SetName(QStringLiteral("tsFiltros"));
-    tsPrecificacao = new TTabSheet(PageControl1, QStringLiteral("Precificação"));
-    tsPrecificacao->SetName(QStringLiteral("tsPrecificacao"));
+    const kv::AbasPrecificacao abas = kv::CriaAbasPrecificacao(this);
+    PageControl1 = abas.paginas;
+    tsFiltros = abas.filtros;
+    tsPrecificacao = abas.precificacao;
+    FrameFormPrecoFiltros1 = abas.frame;
+    cbPrecodisp = abas.marcados;
 
-    FrameFormPrecoFiltros1 = new TFrameFormPrecoFiltros(tsFiltros);
-    FrameFormPrecoFiltros1->SetName(QStringLiteral("FrameFormPrecoFiltros1"));
-    cbPrecodisp = new TCheckBox(tsFiltros, QStringLiteral("Apenas produtos marcados no livro"));
-    cbPrecodisp->SetName(QStringLiteral("cbPrecodisp"));
-    cbPrecodisp->SetBounds(8, 400, 260, 20);
-
-    QueryPreco.SetName(QStringLiteral("QueryPreco"));
-    QueryPreco.SetDatabase(vuzov);
-    QueryPreco.SetCachedUpdates(true);
-    DsPreco.SetDataSet(&QueryPreco);
-    DsPreco.AutoEdit = false;
+    kv::PreparaListaPrecificacao(QueryPreco, DsPreco, QStringLiteral("QueryPreco"));
     criaCampos();
     criaGrades();
 
@@ -639,24 +628,17 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
 
 void TFormPrecificacaoLivro::bbSimClick(TObject *)
 {
-    const bool abrir = !PanelSim->isVisible();
-    PanelSim->setVisible(abrir);
-    bbSim->SetCaption(abrir ? QStringLiteral("Fechar Simulação (F1)") : QStringLiteral("Abrir Simulação (F1)"));
-    AtualizaSimulacao();
+    if (kv::AlternaPainelSimulacao(PanelSim, bbSim))
+        AtualizaSimulacao();
 }
 
 void TFormPrecificacaoLivro::AtualizaSimulacao()
 {
-    if (!PanelSim->isVisible() || !QueryPreco.Active() || QueryPreco.IsEmpty())
-        return;
-    kv::AtualizaPainelSimulacao(QuerySim, DBGridSim, QueryPreco, rgPrecoBase->ItemIndex());
+    kv::AtualizaPainelSimulacao(PanelSim, QuerySim, DBGridSim, QueryPreco, rgPrecoBase->ItemIndex());
 }
 
 void TFormPrecificacaoLivro::AbreTelaSimulacao()
 {
-    if (!QueryPreco.Active() || QueryPreco.IsEmpty()
-        || QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt() <= 0)
-        return;
     kv::AbreSimulacaoDaLinha(this, QueryPreco);
 }
 

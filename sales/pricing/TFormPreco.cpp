@@ -180,29 +180,15 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     tbGravar->SetEnabled(false);
     bbCopiarLivro->SetEnabled(false);
 
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    PageControl1->SetAlign(alClient);
-    tsFiltros = new TTabSheet(PageControl1, QStringLiteral("Filtros"));
-    tsFiltros->SetName(QStringLiteral("tsFiltros"));
-    tsPrecificacao = new TTabSheet(PageControl1, QStringLiteral("Precificação"));
-    tsPrecificacao->SetName(QStringLiteral("tsPrecificacao"));
-    FrameFormPrecoFiltros1 = new TFrameFormPrecoFiltros(tsFiltros);
-    FrameFormPrecoFiltros1->SetName(QStringLiteral("FrameFormPrecoFiltros1"));
-    cbPrecodisp = new TCheckBox(tsFiltros, QStringLiteral("Apenas produtos marcados no livro"));
-    cbPrecodisp->SetName(QStringLiteral("cbPrecodisp"));
-    cbPrecodisp->SetBounds(8, 400, 260, 20);
+    const kv::AbasPrecificacao abas = kv::CriaAbasPrecificacao(this);
+    PageControl1 = abas.paginas;
+    tsFiltros = abas.filtros;
+    tsPrecificacao = abas.precificacao;
+    FrameFormPrecoFiltros1 = abas.frame;
+    cbPrecodisp = abas.marcados;
 
-    QueryPro.SetName(QStringLiteral("QueryPro"));
-    QueryPro.SetDatabase(vuzov);
-    QueryPro.SetCachedUpdates(true);
-    DsPro.SetDataSet(&QueryPro);
-    DsPro.AutoEdit = false;
-    QueryPreco.SetName(QStringLiteral("QueryPreco"));
-    QueryPreco.SetDatabase(vuzov);
-    QueryPreco.SetCachedUpdates(true);
-    DsPreco.SetDataSet(&QueryPreco);
-    DsPreco.AutoEdit = false;
+    kv::PreparaListaPrecificacao(QueryPro, DsPro, QStringLiteral("QueryPro"));
+    kv::PreparaListaPrecificacao(QueryPreco, DsPreco, QStringLiteral("QueryPreco"));
     for (const char *campo : fp::Calculados)
         QueryPreco.AddField(QString::fromLatin1(campo), ftFloat, fkCalculated);
     criaGrades();
@@ -956,25 +942,17 @@ void TFormPreco::AplicarPercentualInstantaneo()
 
 void TFormPreco::bbSimClick(TObject *)
 {
-    const bool abrir = bbSim->Caption() == QStringLiteral("Abrir Simulação (F1)");
-    gbSimulacao->setVisible(abrir);
-    bbSim->SetCaption((abrir ? QStringLiteral("Fechar") : QStringLiteral("Abrir")) + QStringLiteral(" Simulação (F1)"));
-    if (abrir)
+    if (kv::AlternaPainelSimulacao(gbSimulacao, bbSim))
         AtualizarSimulacao();
 }
 
 void TFormPreco::AtualizarSimulacao()
 {
-    if (!gbSimulacao->isVisible() || !QueryPreco.Active() || QueryPreco.IsEmpty())
-        return;
-    kv::AtualizaPainelSimulacao(QuerySim, DBGridSim, QueryPreco, rgPrecoBase->ItemIndex());
+    kv::AtualizaPainelSimulacao(gbSimulacao, QuerySim, DBGridSim, QueryPreco, rgPrecoBase->ItemIndex());
 }
 
 void TFormPreco::AbrirSimulacaoPreco()
 {
-    if (!QueryPreco.Active() || QueryPreco.IsEmpty()
-        || QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt() <= 0)
-        return;
     kv::AbreSimulacaoDaLinha(this, QueryPreco);
 }
 
