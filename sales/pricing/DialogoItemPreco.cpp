@@ -30,11 +30,18 @@ struct Preenche {
     const char *campo;
     Modo modo;
     const char *dialogos;
+    // Given back to the row when the dialog is confirmed.
+    bool volta = false;
     const char *campo2 = nullptr;
 };
 
+constexpr bool Volta = true;
+
 // In the dialogs' order: the product and the book come first (the last entry
-// is loaded right after them), then the figures.
+// is loaded right after them), then the figures. Those marked go back to the
+// row: the edits' figures, the boxes as 'S'/'N' and the buttons' "$" as 'N'
+// (anything else 'S'); the book's freight, the tax rates and the import
+// values do not.
 const Preenche Produto[] = {
     {"EditProcod", "procod", Modo::Texto, "OCD"},
     {"EditProDes", "prodes", Modo::Texto, "OCD"},
@@ -46,39 +53,39 @@ const Preenche Livro[] = {
     {"EditLPUF", "lpuf", Modo::Texto, "OCD"},
 };
 const Preenche Figuras[] = {
-    {"EditVlCompra", "estvlnfultentr", Modo::Quatro, "OCD"},
-    {"cbAproveitaCred", "estaprovcredicms", Modo::Caixa, "OCD"},
-    {"cbAproveitaCredPisCofins", "empaprovcredpiscofins", Modo::Caixa, "OCD"},
-    {"cbAproveitaCredIPI", "estaprovcredipi", Modo::Caixa, "OCD"},
-    {"EditVlFreteNFEntrada", "estvlfreteultentr", Modo::Quatro, "OCD"},
-    {"EditVlIPIEntrada", "estvlipiultentr", Modo::Quatro, "OCD"},
-    {"EditVlST", "estvlstultentr", Modo::Quatro, "OCD"},
-    {"EditVlOutrasDespEntrada", "estvloutrosultentr", Modo::Quatro, "OCD"},
-    {"EditVlOutrasDespCompra", "estvloutrosdespfornultentr", Modo::Quatro, "OCD"},
-    {"EditVlNFDesc", "estvldescultentr", Modo::Quatro, "OCD"},
-    {"bbValorFPEFrete", "chkGravaPercFrete", Modo::Botao, "OCD"},
-    {"bbValorFPEIPI", "chkGravaPercIPI", Modo::Botao, "OCD"},
-    {"bbValorFPEST", "chkGravaPercST", Modo::Botao, "OCD"},
-    {"bbValorFPEOutrasDesp", "chkGravaPercOutrasDesp", Modo::Botao, "OCD"},
-    {"bbValorFPEOutrasDespCompra", "chkGravaPercOutrasDespForn", Modo::Botao, "OCD"},
-    {"EditCustoCompra", "estcustocompra", Modo::Quatro, "OCD"},
-    {"EditVlCredICMS", "estvlcredicmsultentr", Modo::Quatro, "O"},
-    {"EditVlCredICMS", "estvlcredicmsultentr", Modo::Dois, "CD"},
+    {"EditVlCompra", "estvlnfultentr", Modo::Quatro, "OCD", Volta},
+    {"cbAproveitaCred", "estaprovcredicms", Modo::Caixa, "OCD", Volta},
+    {"cbAproveitaCredPisCofins", "empaprovcredpiscofins", Modo::Caixa, "OCD", Volta},
+    {"cbAproveitaCredIPI", "estaprovcredipi", Modo::Caixa, "OCD", Volta},
+    {"EditVlFreteNFEntrada", "estvlfreteultentr", Modo::Quatro, "OCD", Volta},
+    {"EditVlIPIEntrada", "estvlipiultentr", Modo::Quatro, "OCD", Volta},
+    {"EditVlST", "estvlstultentr", Modo::Quatro, "OCD", Volta},
+    {"EditVlOutrasDespEntrada", "estvloutrosultentr", Modo::Quatro, "OCD", Volta},
+    {"EditVlOutrasDespCompra", "estvloutrosdespfornultentr", Modo::Quatro, "OCD", Volta},
+    {"EditVlNFDesc", "estvldescultentr", Modo::Quatro, "OCD", Volta},
+    {"bbValorFPEFrete", "chkGravaPercFrete", Modo::Botao, "OCD", Volta},
+    {"bbValorFPEIPI", "chkGravaPercIPI", Modo::Botao, "OCD", Volta},
+    {"bbValorFPEST", "chkGravaPercST", Modo::Botao, "OCD", Volta},
+    {"bbValorFPEOutrasDesp", "chkGravaPercOutrasDesp", Modo::Botao, "OCD", Volta},
+    {"bbValorFPEOutrasDespCompra", "chkGravaPercOutrasDespForn", Modo::Botao, "OCD", Volta},
+    {"EditCustoCompra", "estcustocompra", Modo::Quatro, "OCD", Volta},
+    {"EditVlCredICMS", "estvlcredicmsultentr", Modo::Quatro, "O", Volta},
+    {"EditVlCredICMS", "estvlcredicmsultentr", Modo::Dois, "CD", Volta},
     // Every dialog shows the entry's own percentage, the one it gives back:
     // the percentage reduced by the entry benefit, given back as the entry's,
     // would reduce the stored one at each confirmation.
-    {"EditPercCredICMS", "estperccredicmsultentr", Modo::Dois, "OCD"},
-    {"EditVlCredIPI", "estvlcredipiultentr", Modo::Quatro, "OCD"},
-    {"EditPercCredIPI", "estperccredipiultentr", Modo::Dois, "OCD"},
+    {"EditPercCredICMS", "estperccredicmsultentr", Modo::Dois, "OCD", Volta},
+    {"EditVlCredIPI", "estvlcredipiultentr", Modo::Quatro, "OCD", Volta},
+    {"EditPercCredIPI", "estperccredipiultentr", Modo::Dois, "OCD", Volta},
     {"EditPercBenefICMS", "gtperccredicmsbenef", Modo::Beneficio, "OCD"},
     {"EditFinalPercCredICMS", nullptr, Modo::CreditoFinal, "OCD"},
-    {"EditVlCredPisCofins", "estvlcredpiscofinsultentr", Modo::Quatro, "OCD"},
-    {"EditPercCredPisCofins", "estperccredpiscofinsultentr", Modo::Dois, "OCD"},
-    {"EditCustoContabil", "estcustoreal", Modo::Quatro, "OCD"},
-    {"EditPercComissao", "precoperccom", Modo::Dois, "OCD"},
+    {"EditVlCredPisCofins", "estvlcredpiscofinsultentr", Modo::Quatro, "OCD", Volta},
+    {"EditPercCredPisCofins", "estperccredpiscofinsultentr", Modo::Dois, "OCD", Volta},
+    {"EditCustoContabil", "estcustoreal", Modo::Quatro, "OCD", Volta},
+    {"EditPercComissao", "precoperccom", Modo::Dois, "OCD", Volta},
     {"EditPercFreteSaida", "lppercfrete", Modo::Dois, "OCD"},
-    {"EditPercComercial", "precoperccomercial", Modo::Dois, "OCD"},
-    {"EditPercOutrasDespVenda", "precopercoutrasdespvenda", Modo::Dois, "OCD"},
+    {"EditPercComercial", "precoperccomercial", Modo::Dois, "OCD", Volta},
+    {"EditPercOutrasDespVenda", "precopercoutrasdespvenda", Modo::Dois, "OCD", Volta},
     {"EditPercICMS", "gtaliqefet", Modo::Dois, "OCD"},
     {"EditPercICMSOrig", "gtaliqefetorig", Modo::Dois, "C"},
     {"EditPIPercIPIVenda", "estaliqipi", Modo::Dois, "CD"},
@@ -95,15 +102,15 @@ const Preenche Figuras[] = {
     {"EditPercCSLL", "empperccsll", Modo::Dois, "OCD"},
     {"EditPercIRPJAtual", "emppercirpj", Modo::Dois, "CD"},
     {"EditPercCSLLAtual", "empperccsll", Modo::Dois, "CD"},
-    {"EditPercDespFixa", "precopercdespfixa", Modo::Dois, "OCD"},
-    {"EditPercMargemIdeal", "precomargideal", Modo::Dois, "OCD"},
+    {"EditPercDespFixa", "precopercdespfixa", Modo::Dois, "OCD", Volta},
+    {"EditPercMargemIdeal", "precomargideal", Modo::Dois, "OCD", Volta},
     {"EditVlPrecoIdealMG", "vlvendaideal", Modo::Quatro, "OC"},
     {"EditPIVl", "vlvendaideal", Modo::Quatro, "D"},
-    {"EditVlPrecoFuturo", "precovlvendafuturo", Modo::Quatro, "OC"},
-    {"EditVlPrecoAtual", "precovlvendaatual", Modo::Quatro, "OCD"},
-    {"EditPercDesc", "precodesc", Modo::Dois, "OCD"},
-    {"EditPercAum", "precoaum", Modo::Dois, "OCD"},
-    {"EditBCIPI", "estvlnfultentr", Modo::Soma, "D", "estvliiultentr"},
+    {"EditVlPrecoFuturo", "precovlvendafuturo", Modo::Quatro, "OC", Volta},
+    {"EditVlPrecoAtual", "precovlvendaatual", Modo::Quatro, "OCD", Volta},
+    {"EditPercDesc", "precodesc", Modo::Dois, "OCD", Volta},
+    {"EditPercAum", "precoaum", Modo::Dois, "OCD", Volta},
+    {"EditBCIPI", "estvlnfultentr", Modo::Soma, "D", false, "estvliiultentr"},
     {"EditAliqICMS", "estperccredicmsultentr", Modo::Quatro, "D"},
     {"EditVlSiscomex", "estvlsiscomexultentr", Modo::Quatro, "D"},
     {"EditVlMarMerc", "estvlmarmercultentr", Modo::Quatro, "D"},
@@ -111,43 +118,6 @@ const Preenche Figuras[] = {
     {"EditVlImpPis", "estvlcredpisultentr", Modo::Quatro, "D"},
     {"EditVlImpCofins", "estvlcredcofinsultentr", Modo::Quatro, "D"},
     {"EditVlImpICMS", "estvlicmsultentr", Modo::Quatro, "D"},
-};
-
-// What goes back to the row: the edits' figures, the boxes as 'S'/'N' and
-// the buttons' "$" as 'N' (anything else 'S').
-const Preenche Devolve[] = {
-    {"EditVlCompra", "estvlnfultentr", Modo::Quatro, "OCD"},
-    {"cbAproveitaCred", "estaprovcredicms", Modo::Caixa, "OCD"},
-    {"cbAproveitaCredPisCofins", "empaprovcredpiscofins", Modo::Caixa, "OCD"},
-    {"cbAproveitaCredIPI", "estaprovcredipi", Modo::Caixa, "OCD"},
-    {"EditVlFreteNFEntrada", "estvlfreteultentr", Modo::Quatro, "OCD"},
-    {"EditVlIPIEntrada", "estvlipiultentr", Modo::Quatro, "OCD"},
-    {"EditVlST", "estvlstultentr", Modo::Quatro, "OCD"},
-    {"EditVlOutrasDespEntrada", "estvloutrosultentr", Modo::Quatro, "OCD"},
-    {"EditVlOutrasDespCompra", "estvloutrosdespfornultentr", Modo::Quatro, "OCD"},
-    {"EditVlNFDesc", "estvldescultentr", Modo::Quatro, "OCD"},
-    {"EditCustoCompra", "estcustocompra", Modo::Quatro, "OCD"},
-    {"EditVlCredICMS", "estvlcredicmsultentr", Modo::Quatro, "OCD"},
-    {"EditPercCredICMS", "estperccredicmsultentr", Modo::Quatro, "OCD"},
-    {"EditVlCredPisCofins", "estvlcredpiscofinsultentr", Modo::Quatro, "OCD"},
-    {"EditPercCredPisCofins", "estperccredpiscofinsultentr", Modo::Quatro, "OCD"},
-    {"EditVlCredIPI", "estvlcredipiultentr", Modo::Quatro, "OCD"},
-    {"EditPercCredIPI", "estperccredipiultentr", Modo::Quatro, "OCD"},
-    {"EditCustoContabil", "estcustoreal", Modo::Quatro, "OCD"},
-    {"EditPercComissao", "precoperccom", Modo::Quatro, "OCD"},
-    {"EditPercComercial", "precoperccomercial", Modo::Quatro, "OCD"},
-    {"EditPercOutrasDespVenda", "precopercoutrasdespvenda", Modo::Quatro, "OCD"},
-    {"EditPercMargemIdeal", "precomargideal", Modo::Quatro, "OCD"},
-    {"EditVlPrecoFuturo", "precovlvendafuturo", Modo::Quatro, "OC"},
-    {"EditVlPrecoAtual", "precovlvendaatual", Modo::Quatro, "OCD"},
-    {"EditPercDespFixa", "precopercdespfixa", Modo::Quatro, "OCD"},
-    {"EditPercDesc", "precodesc", Modo::Quatro, "OCD"},
-    {"EditPercAum", "precoaum", Modo::Quatro, "OCD"},
-    {"bbValorFPEFrete", "chkGravaPercFrete", Modo::Botao, "OCD"},
-    {"bbValorFPEIPI", "chkGravaPercIPI", Modo::Botao, "OCD"},
-    {"bbValorFPEST", "chkGravaPercST", Modo::Botao, "OCD"},
-    {"bbValorFPEOutrasDesp", "chkGravaPercOutrasDesp", Modo::Botao, "OCD"},
-    {"bbValorFPEOutrasDespCompra", "chkGravaPercOutrasDespForn", Modo::Botao, "OCD"},
 };
 
 // The control of the dialog by its name; a dialog without it is a fault of
@@ -321,8 +291,8 @@ void PreencheDialogoItem(DialogoItem &d, const TDataSet &produto, const TDataSet
 
 void DevolveDialogoItem(const DialogoItem &d, TDataSet &preco)
 {
-    for (const dip::Preenche &p : dip::Devolve) {
-        if (!std::strchr(p.dialogos, d.tipo))
+    for (const dip::Preenche &p : dip::Figuras) {
+        if (!p.volta || !std::strchr(p.dialogos, d.tipo))
             continue;
         TField *f = dip::campo(preco, p.campo);
         switch (p.modo) {
