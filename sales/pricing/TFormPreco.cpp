@@ -686,8 +686,10 @@ void TFormPreco::FormKeyDown(TObject *, quint16 &Key, TShiftState Shift)
     default:
         break;
     }
-    fp::SoltaCtrl solta;
+    if (Key != fp::TeclaF7 && Key != fp::TeclaF8 && Key != fp::TeclaF9 && Key != fp::TeclaF11)
+        return;
     const bool ctrl = kv::ControlePressionado;
+    fp::SoltaCtrl solta;
     switch (Key) {
     case fp::TeclaF7:
         AtribuirPrecoSugerido();
@@ -719,8 +721,6 @@ void TFormPreco::FormKeyDown(TObject *, quint16 &Key, TShiftState Shift)
         break;
     }
     default:
-        // Only the bulk commands clear the Ctrl-held flag.
-        kv::ControlePressionado = ctrl;
         break;
     }
 }

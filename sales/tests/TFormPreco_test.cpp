@@ -25,6 +25,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QInputDialog>
 
 #include <gtest/gtest.h>
@@ -286,6 +287,61 @@ TEST_F(TelaPreco, CellsAreRedWithoutTaxGroupAndPricesCarryTheirIcons)
     const int r = form->QueryPreco.RecNo();
     EXPECT_EQ(form->IconeCelula(form->DBGrid2, form->DBGrid2->Columns(31), r), -1);
     EXPECT_EQ(form->IconeCelula(form->DBGrid2, form->DBGrid2->Columns(29), r), 0);
+}
+
+TEST_F(TelaPreco, GridKeysMoveBetweenTheGridsAndF6SearchesTheReference)
+{
+    tdb.exec("update pro set proref = 'R' || procod");
+    form->bbSel->Click();
+    const auto tecla = [](TDBGrid *grade, quint16 k) {
+        grade->OnKeyDown(grade, k, TShiftState());
+        return k;
+    };
+    constexpr quint16 F5 = VK_F1 + 4;
+
+    // F6: the reference column's search, then the fixed expense.
+    kv::ModalScript script;
+    script.answer(digita("r102"));
+    this->tecla(VK_F1 + 5);
+    EXPECT_EQ(form->QueryPro.FieldByName("prodes")->AsString(), "MILHO");
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid2);
+    EXPECT_EQ(form->DBGrid2->SelectedIndex(), 25);
+
+    form->DBGrid1->SetFocus();
+    form->DBGrid1->SetSelectedIndex(form->DBGrid1->ColumnCount() - 1);
+    EXPECT_EQ(tecla(form->DBGrid1, VK_RIGHT), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid2);
+    EXPECT_EQ(form->DBGrid2->SelectedIndex(), 26);
+    // Left leaves the value grid only from its first data column shown.
+    EXPECT_EQ(tecla(form->DBGrid2, VK_LEFT), VK_LEFT);
+    form->DBGrid2->SetSelectedIndex(15);
+    EXPECT_EQ(tecla(form->DBGrid2, VK_LEFT), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1);
+    form->ExibirDadosdaUltimaEntrada1->trigger();
+    form->DBGrid2->SetSelectedIndex(4);
+    EXPECT_EQ(tecla(form->DBGrid2, VK_LEFT), 0);
+
+    tecla(form->DBGrid1, F5);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid6);
+    tecla(form->DBGrid6, F5);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid2);
+    tecla(form->DBGrid2, F5);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid6);
+
+    // Typing: a point is a comma in the book grid, only figures in the
+    // value grid; Space marks the book in edit mode and goes no further.
+    QChar c = QLatin1Char('.');
+    form->DBGrid1KeyPress(form->DBGrid1, c);
+    EXPECT_EQ(c, QLatin1Char(','));
+    c = QLatin1Char('a');
+    form->DBGrid2KeyPress(form->DBGrid2, c);
+    EXPECT_TRUE(c.isNull());
+    form->tbAlterar->Click();
+    livro(10);
+    c = QLatin1Char(' ');
+    form->DBGrid1KeyPress(form->DBGrid1, c);
+    EXPECT_TRUE(c.isNull());
+    EXPECT_EQ(form->QueryPreco.FieldByName("chk")->AsString(), "X");
 }
 
 TEST_F(TelaPreco, ContextMenuShowsTheDetailedTaxesAndTheLastEntry)
@@ -593,9 +649,12 @@ TEST_F(TelaPreco, CtrlBulkKeysInTheListAskForThePasswordAndReachEveryProduct)
             EXPECT_TRUE(l.endsWith(":X")) << p << " " << l.toStdString();
     }
 
-    // F7 with Ctrl asks twice: the question, then the password.
+    // F7 with Ctrl asks twice: the question, then the password. Other keys
+    // pressed while Ctrl is held leave it held.
     script.press("&Sim").answer(senha("Segredo1")).press("&OK");
-    comCtrl(F7);
+    tecla(VK_CONTROL);
+    tecla(VK_DOWN);
+    tecla(F7);
     EXPECT_FALSE(kv::ControlePressionado);
     produto("SOJA");
     comoEscrito(form->QueryPreco.FieldByName("precovlvendafuturo")->AsDecimal(), "5.4983");
