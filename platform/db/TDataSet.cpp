@@ -283,20 +283,7 @@ void TDataSet::AppendRows(std::unique_ptr<kv::PgResult> result, int rows)
         r->order = after + i;
         Row *raw = r.get();
         d->rows.push_back(std::move(r));
-        bool accept = true;
-        if (filter) {
-            DataSetRowOverride guard(d.get(), raw);
-            const TDataSetState saved = m_state;
-            m_state = dsFilter;
-            try {
-                OnFilterRecord(this, accept);
-            } catch (...) {
-                m_state = saved;
-                throw;
-            }
-            m_state = saved;
-        }
-        if (accept)
+        if (!filter || passesFilter(raw))
             d->view.push_back(raw);
     }
     if (n > 0) {
@@ -391,27 +378,30 @@ void TDataSet::Refresh()
         AfterRefresh(this);
 }
 
+bool TDataSet::passesFilter(Row *r)
+{
+    DataSetRowOverride guard(d.get(), r);
+    const TDataSetState saved = m_state;
+    m_state = dsFilter;
+    bool accept = true;
+    try {
+        OnFilterRecord(this, accept);
+    } catch (...) {
+        m_state = saved;
+        throw;
+    }
+    m_state = saved;
+    return accept;
+}
+
 void TDataSet::rebuildView()
 {
     d->view.clear();
     d->view.reserve(d->rows.size());
     const bool filter = m_filtered && OnFilterRecord;
     for (auto &r : d->rows) {
-        if (filter) {
-            DataSetRowOverride guard(d.get(), r.get());
-            const TDataSetState saved = m_state;
-            m_state = dsFilter;
-            bool accept = true;
-            try {
-                OnFilterRecord(this, accept);
-            } catch (...) {
-                m_state = saved;
-                throw;
-            }
-            m_state = saved;
-            if (!accept)
-                continue;
-        }
+        if (filter && !passesFilter(r.get()))
+            continue;
         d->view.push_back(r.get());
     }
 }

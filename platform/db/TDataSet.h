@@ -235,6 +235,8 @@ private:
     void bindFields(const kv::PgResult *res);
     void loadRows();
     void rebuildView();
+    // OnFilterRecord's answer for the record.
+    bool passesFilter(Row *r);
     void calculate(Row *r);
     void scrollTo(int index);
     int findRecord(const QString &keyFields, const QVariant &keyValues, TLocateOptions options) const;
