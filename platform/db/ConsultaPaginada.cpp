@@ -88,13 +88,18 @@ QString cpNormal(QStringView texto)
 }
 
 // The name the server gives a column written as `nome`: a quoted name as it
-// is, any other in small letters.
+// is, any other with its letters A to Z made small (the server leaves other
+// letters of a UTF-8 name as written).
 QString cpNomeServidor(QStringView nome)
 {
     const QStringView t = nome.trimmed();
     if (t.size() >= 2 && t.front() == QLatin1Char('"') && t.back() == QLatin1Char('"'))
         return t.mid(1, t.size() - 2).toString().replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return t.toString().toLower();
+    QString r = t.toString();
+    for (QChar &c : r)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return r;
 }
 
 // A plain name or a qualified one ("t.col", quoted parts allowed): its last

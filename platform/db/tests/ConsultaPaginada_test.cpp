@@ -34,6 +34,8 @@ TEST(PlanoPaginas, WhichStatementsAreReadInPagesAndByWhichColumn)
         {"select parcod, upper(pardes) as nome from par order by upper(pardes) asc", "nome", false},
         {"select parcod, pardes from par order by 2 desc", "pardes", true},
         {"select \"Código\" from t order by \"Código\"", "Código", false},
+        // The server makes only the letters A to Z of a name small.
+        {"SELECT LPCOD AS CÓDIGO, LPDES AS DESCRIÇÃO FROM LP ORDER BY DESCRIÇÃO", "descriÇÃo", false},
         {"select a as b, b as a from t order by a", "a", false},
         {"select x from (select x from t order by y) s where x like :0 order by x", "x", false},
         {"select parcod from par where parcod in (select 1 from t limit 1) order by parcod", "parcod", false},
