@@ -1,5 +1,6 @@
 #include "sales/RegistroVendas.h"
 
+#include "registers/TFormExt.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
@@ -11,6 +12,7 @@
 #include "sales/orders/TFormRestrVenda.h"
 #include "sales/orders/TFormTranspPedido.h"
 #include "sales/orders/TFrmQtdePV.h"
+#include "sales/orders/pv/TFormPV.h"
 #include "sales/pricing/TFormAjusteCusto.h"
 #include "sales/pricing/TFormAtuCReal.h"
 #include "sales/pricing/TFormAtuPre.h"
@@ -64,6 +66,13 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
     RegistraTela(QStringLiteral("TFormAtuPrecPed"), TelaDe(FormAtuPrecPed));
     RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
+    RegistraTela(QStringLiteral("TFormPV"),
+                 TelaDe<TFormPV>(FormPV, [](TFormPV &tela, const QVariant &modo) { tela.DefineModo(modo); }));
+    TFormPV::AbrirAnaliseCliente = [](int cliente) {
+        TFormExt analise;
+        analise.AbrirAnalise(cliente);
+        analise.ShowModal();
+    };
     RegistraTela(QStringLiteral("TFormPreco"), TelaDe(FormPreco));
 }
 
