@@ -190,6 +190,11 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtransppedido (TFormTranspPedido)",
              "formcar (TFormCar)",
              "formcarnf (TFormCarNf)",
+             "formmapped (TFormMapPed)",
+             "formremapped (TFormMapPed)",
+             "formconsultapvcar (TFormConsultaPVCar)",
+             "formctrltranspnf (TFormCtrlTranspNF)",
+             "formtrocaitem (TFormTrocaItem)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
