@@ -2,6 +2,7 @@
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
+#include "core/EstadoInterface.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasTexto.h"
@@ -441,7 +442,8 @@ void TFormConsultaPVCar::bbMaisFiltrosClick(TObject *)
 
 void TFormConsultaPVCar::EditProExit(TObject *)
 {
-    if (EditPro->Text() == m_produtoEntrada && !EditProDes->Text().isEmpty())
+    // The focus leaving for a lookup's dialog is no exit.
+    if (PesquisaAberta || (EditPro->Text() == m_produtoEntrada && !EditProDes->Text().isEmpty()))
         return;
     kv::ResolveProdutoEmbalagem(EditPro, EditEmb, EditProDes, CodigoEmpresa,
                                 kv::SqlListaProdutosVenda(CodigoEmpresa, true));

@@ -2,6 +2,7 @@
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
+#include "core/EstadoInterface.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
@@ -69,12 +70,14 @@ TFormTrocaItem::TFormTrocaItem(QWidget *parent) : TFormBase(parent)
         "and pvempparcod = :1 and pvipvcod = pvcod and pvipvempparcod = pvempparcod and pviqtdeate>0 join est on "
         "estprocod = pviprocod and estempparcod = pvipvempparcod join pro on procod = pviprocod join seg on segcod = "
         "prosegcod join marcas on marcascod = promarcascod join sseg on ssegcod = pviuvessegcod group by "
-        "pviprocod,prodes,proemb,estend,ssegcod order by estend,prodes,pviprocod"));
+        "pviprocod,segdes,marcasdes,ssegdes,estend,ssegcod order by estend,prodes,pviprocod"));
     QueryIPV.SQL.SetText(QStringLiteral(
         "select pvipvcod,pvipvempparcod,pviprocod,pvsta,(select max(pvsdhi) from pvs where pvspvcod = pvcod and "
         "pvspvempparcod = pvempparcod and pvspvsta = 'L') as pvsdhi,pviqtde,pviqtdeate,pviqtdeatecar,pviuvessegcod "
         "from pv join pvi on pvcarcod = :0 and pvempparcod = :1 and pvipvcod = pvcod and pvipvempparcod = "
         "pvempparcod and pviqtdeate>0 order by pvipvcod,pviprocod,pviuvessegcod"));
+    // Grouped by the description's own columns: "prodes" would name the
+    // product table's column, not the description.
     // The substitutes live only here until the save reads them.
     QueryPVISt.SQL.SetText(QStringLiteral(
         "select cast(0 as integer) as pvipvcod, cast(0 as integer) as pviprocod, cast(0 as integer) as pviuvessegcod, "
@@ -332,7 +335,8 @@ void TFormTrocaItem::bbProClick(TObject *)
 
 void TFormTrocaItem::EditProExit(TObject *)
 {
-    if (!m_editando || EditPro->Text() == m_produtoEntrada)
+    // The focus leaving for a lookup's dialog is no exit.
+    if (!m_editando || PesquisaAberta || EditPro->Text() == m_produtoEntrada)
         return;
     EditEmb->Clear();
     EditProDes->Clear();
