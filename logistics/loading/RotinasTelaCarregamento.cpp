@@ -3,6 +3,8 @@
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
 #include "core/RotinasDominio.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TControleTransacao.h"
 #include "core/TFormExc.h"
@@ -10,6 +12,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -121,6 +124,20 @@ void BuscaNaColuna(TDataSet *lista, const QString &campo, const QString &titulo,
         return;
     if (!lista->Locate(campo, texto.toUpper(), loCaseInsensitive | loPartialKey))
         Mensagem(naoEncontrado, 8);
+}
+
+void DefineAjudaEmpresa()
+{
+    Application().SetHelpFile(
+        RetornaValor(QStringLiteral("select confdirinst from conf where confempparcod = :0"), CodigoEmpresa).toString()
+        + QStringLiteral("/kelvora/Kelvora.hlp"));
+}
+
+void DatasDoServidor(TDateTimePicker *de, TDateTimePicker *ate)
+{
+    const QDateTime agora = DataHoraServidor();
+    de->SetDateTime(agora);
+    ate->SetDateTime(agora);
 }
 
 void CampoCodigo(QWidget *pai, const char *nome, const QString &rotulo, int x, int y, TEdit *&codigo,

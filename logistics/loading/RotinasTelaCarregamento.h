@@ -13,6 +13,7 @@ class QWidget;
 class TBitBtn;
 class TColumn;
 class TComboBox;
+class TDateTimePicker;
 class TEdit;
 class TLabel;
 class TDataSet;
@@ -61,6 +62,12 @@ void BuscaDocumentoNaColuna(TDataSet *lista, const QString &campo, const QString
 // The same search with its own dialog title and not-found message.
 void BuscaNaColuna(TDataSet *lista, const QString &campo, const QString &titulo, const QString &tituloDialogo,
                    const QString &naoEncontrado);
+
+// The application's help file: the company's installation folder
+// (conf.confdirinst) followed by "/kelvora/Kelvora.hlp".
+void DefineAjudaEmpresa();
+// Both pickers of a period get the server's date and time.
+void DatasDoServidor(TDateTimePicker *de, TDateTimePicker *ate);
 
 // The filter inputs of the query screens. A labelled code input at x, y with
 // its lookup button and read-only description, named Edit<nome>,

@@ -23,6 +23,8 @@
 #include "sales/orders/ListasPedido.h"
 #include "sales/pricing/FiltrosPreco.h"
 
+#include <array>
+
 TFormConsultaPVCar *FormConsultaPVCar = nullptr;
 
 namespace consultapvcartela {
@@ -40,14 +42,25 @@ QStringList itens(std::initializer_list<const char *> textos)
     return l;
 }
 
-TEdit *total(QWidget *pai, const char *nome, const QString &rotulo, int y)
+// A box of the five totals of a level, named Edit<prefixo>QtdPed, ...Valor,
+// ...Peso, ...QtdCli and ...QtdItens.
+TGroupBox *caixaTotais(QWidget *pai, const char *nome, const QString &titulo, int y, const char *prefixo,
+                       const std::array<TEdit **, 5> &edits)
 {
-    kv::RotuloEm(pai, rotulo, 8, y + 3, 90);
-    auto *e = new TEdit(pai);
-    e->SetName(QLatin1String(nome));
-    e->SetBounds(100, y, 110, 22);
-    e->SetReadOnly(true);
-    return e;
+    static const char *const rotulos[] = {"Qtd pedidos:", "Valor Total:", "Peso:", "Qtd Clientes:", "Qtd Itens:"};
+    static const char *const sufixos[] = {"QtdPed", "Valor", "Peso", "QtdCli", "QtdItens"};
+    auto *caixa = new TGroupBox(pai, titulo);
+    caixa->SetName(QLatin1String(nome));
+    caixa->SetBounds(4, y, 222, 170);
+    for (int i = 0; i < 5; ++i) {
+        kv::RotuloEm(caixa, QLatin1String(rotulos[i]), 8, 23 + 28 * i, 90);
+        auto *e = new TEdit(caixa);
+        e->SetName(QStringLiteral("Edit") + QLatin1String(prefixo) + QLatin1String(sufixos[i]));
+        e->SetBounds(100, 20 + 28 * i, 110, 22);
+        e->SetReadOnly(true);
+        *edits[i] = e;
+    }
+    return caixa;
 }
 
 QString formato(TDataSet *dados, const char *campo, const char *mascara)
@@ -233,22 +246,10 @@ TFormConsultaPVCar::TFormConsultaPVCar(QWidget *parent) : TFormBase(parent)
     lado->SetName(QStringLiteral("PanelTotais"));
     lado->SetAlign(alRight);
     lado->SetWidth(230);
-    GroupBoxTotRota = new TGroupBox(lado, QStringLiteral("Totais por Rota"));
-    GroupBoxTotRota->SetName(QStringLiteral("GroupBoxTotRota"));
-    GroupBoxTotRota->SetBounds(4, 4, 222, 170);
-    EditRotaQtdPed = total(GroupBoxTotRota, "EditRotaQtdPed", QStringLiteral("Qtd pedidos:"), 20);
-    EditRotaValor = total(GroupBoxTotRota, "EditRotaValor", QStringLiteral("Valor Total:"), 48);
-    EditRotaPeso = total(GroupBoxTotRota, "EditRotaPeso", QStringLiteral("Peso:"), 76);
-    EditRotaQtdCli = total(GroupBoxTotRota, "EditRotaQtdCli", QStringLiteral("Qtd Clientes:"), 104);
-    EditRotaQtdItens = total(GroupBoxTotRota, "EditRotaQtdItens", QStringLiteral("Qtd Itens:"), 132);
-    GroupBoxTotLoc = new TGroupBox(lado, QStringLiteral("Totais por Localidade"));
-    GroupBoxTotLoc->SetName(QStringLiteral("GroupBoxTotLoc"));
-    GroupBoxTotLoc->SetBounds(4, 180, 222, 170);
-    EditLocQtdPed = total(GroupBoxTotLoc, "EditLocQtdPed", QStringLiteral("Qtd pedidos:"), 20);
-    EditLocValor = total(GroupBoxTotLoc, "EditLocValor", QStringLiteral("Valor Total:"), 48);
-    EditLocPeso = total(GroupBoxTotLoc, "EditLocPeso", QStringLiteral("Peso:"), 76);
-    EditLocQtdCli = total(GroupBoxTotLoc, "EditLocQtdCli", QStringLiteral("Qtd Clientes:"), 104);
-    EditLocQtdItens = total(GroupBoxTotLoc, "EditLocQtdItens", QStringLiteral("Qtd Itens:"), 132);
+    GroupBoxTotRota = caixaTotais(lado, "GroupBoxTotRota", QStringLiteral("Totais por Rota"), 4, "Rota",
+                                  {&EditRotaQtdPed, &EditRotaValor, &EditRotaPeso, &EditRotaQtdCli, &EditRotaQtdItens});
+    GroupBoxTotLoc = caixaTotais(lado, "GroupBoxTotLoc", QStringLiteral("Totais por Localidade"), 180, "Loc",
+                                 {&EditLocQtdPed, &EditLocValor, &EditLocPeso, &EditLocQtdCli, &EditLocQtdItens});
 
     kv::PreparaLista(QueryRota, DsRota, "QueryRota");
     kv::PreparaLista(QueryLoc, DsLoc, "QueryLoc");
@@ -342,10 +343,7 @@ TFormConsultaPVCar::TFormConsultaPVCar(QWidget *parent) : TFormBase(parent)
         TFormBase::FormKeyDown(s, k, sh);
         TeclaForm(&DsPV, k, nullptr, this);
     };
-
-    Application().SetHelpFile(
-        RetornaValor(QStringLiteral("select confdirinst from conf where confempparcod = :0"), CodigoEmpresa).toString()
-        + QStringLiteral("/kelvora/Kelvora.hlp"));
+    kv::DefineAjudaEmpresa();
 }
 
 TFormConsultaPVCar::~TFormConsultaPVCar()
@@ -358,9 +356,7 @@ void TFormConsultaPVCar::FormShow(TObject *Sender)
 {
     TFormBase::FormShow(Sender);
     IniciaForm(this, nullptr);
-    const QDateTime agora = DataHoraServidor();
-    DtIni->SetDateTime(agora);
-    DtFim->SetDateTime(agora);
+    kv::DatasDoServidor(DtIni, DtFim);
 }
 
 void TFormConsultaPVCar::FormClose(TObject *Sender, TCloseAction &Action)

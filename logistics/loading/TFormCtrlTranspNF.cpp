@@ -160,10 +160,7 @@ TFormCtrlTranspNF::TFormCtrlTranspNF(QWidget *parent) : TFormBase(parent)
         TFormBase::FormKeyDown(s, k, sh);
         TeclaForm(&DsNF, k, nullptr, this);
     };
-
-    Application().SetHelpFile(
-        RetornaValor(QStringLiteral("select confdirinst from conf where confempparcod = :0"), CodigoEmpresa).toString()
-        + QStringLiteral("/kelvora/Kelvora.hlp"));
+    kv::DefineAjudaEmpresa();
 }
 
 TFormCtrlTranspNF::~TFormCtrlTranspNF()
@@ -175,9 +172,7 @@ TFormCtrlTranspNF::~TFormCtrlTranspNF()
 void TFormCtrlTranspNF::FormShow(TObject *Sender)
 {
     TFormBase::FormShow(Sender);
-    const QDateTime agora = DataHoraServidor();
-    DtIni->SetDateTime(agora);
-    DtFim->SetDateTime(agora);
+    kv::DatasDoServidor(DtIni, DtFim);
 }
 
 void TFormCtrlTranspNF::FormClose(TObject *Sender, TCloseAction &Action)
