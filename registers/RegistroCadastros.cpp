@@ -1,5 +1,6 @@
 #include "registers/RegistroCadastros.h"
 
+#include "registers/TFormAdmCarteira.h"
 #include "registers/TFormAdmProduto.h"
 #include "registers/TFormAdmRCA.h"
 #include "registers/TFormAgrup.h"
@@ -55,6 +56,7 @@
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
+#include "registers/TFormVInscr.h"
 #include "registers/TFormZona.h"
 #include "registers/TFrmCentro_Custo.h"
 #include "registers/TFrmVendasRCA.h"
@@ -127,6 +129,9 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormGCE"), TelaDe(FormGCE));
     RegistraTela(QStringLiteral("TFrmCentro_Custo"), TelaDe(FrmCentro_Custo));
     RegistraTela(QStringLiteral("TFormCalendarioFeriado"), TelaDe(FormCalendarioFeriado));
+    RegistraTela(QStringLiteral("TFormVInscr"), TelaDe(FormVInscr));
+
+    RegistraTela(QStringLiteral("TFormAdmCarteira"), TelaDe(FormAdmCarteira));
 }
 
 } // namespace kv

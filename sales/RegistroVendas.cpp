@@ -1,6 +1,7 @@
 #include "sales/RegistroVendas.h"
 
 #include "sales/orders/ExclusaoPedido.h"
+#include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
 #include "sales/orders/TFormConfirmSepPV.h"
 #include "sales/orders/TFormConsultaPV.h"
@@ -10,7 +11,12 @@
 #include "sales/orders/TFormRestrVenda.h"
 #include "sales/orders/TFormTranspPedido.h"
 #include "sales/orders/TFrmQtdePV.h"
+#include "sales/orders/pv/TFormPV.h"
+#include "sales/pricing/TFormAjusteCusto.h"
+#include "sales/pricing/TFormAtuCReal.h"
 #include "sales/pricing/TFormAtuPre.h"
+#include "sales/pricing/TFormAtualCusto.h"
+#include "sales/pricing/TFormBrinde.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormCliPP.h"
 #include "sales/pricing/TFormConsultaPreco.h"
@@ -20,7 +26,9 @@
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormListaPrecoProduto.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPromocao.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
+#include "sales/pricing/TFormSugestao_Preco.h"
 #include "sales/pricing/TFormTabPreco.h"
 #include "shell/RegistroTelas.h"
 
@@ -40,6 +48,11 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
     RegistraTela(QStringLiteral("TFormPrecificacaoLivro"), TelaDe(FormPrecificacaoLivro));
     RegistraTela(QStringLiteral("TFormCliPP"), TelaDe(FormCliPP));
+    RegistraTela(QStringLiteral("TFormSugestao_Preco"), TelaDe(FormSugestao_Preco));
+    RegistraTela(QStringLiteral("TFormAtuCReal"), TelaDe(FormAtuCReal));
+    RegistraTela(QStringLiteral("TFormAtualCusto"), TelaDe(FormAtualCusto));
+    RegistraTela(QStringLiteral("TFormAjusteCusto"), TelaDe(FormAjusteCusto));
+    RegistraTela(QStringLiteral("TFormBrinde"), TelaDe(FormBrinde));
     RegistraTela(QStringLiteral("TFormAutorizDescEspecial"), TelaDe(FormAutorizDescEspecial));
     RegistraTela(QStringLiteral("TFormDescPV"), TelaDe(FormDescPV));
     RegistraTela(QStringLiteral("TFormRestrVenda"), TelaDe(FormRestrVenda));
@@ -49,6 +62,10 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormManVolumePedido"), TelaDe(FormManVolumePedido));
     RegistraTela(QStringLiteral("TFormTranspPedido"), TelaDe(FormTranspPedido));
     RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
+    RegistraTela(QStringLiteral("TFormAtuPrecPed"), TelaDe(FormAtuPrecPed));
+    RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
+    RegistraTela(QStringLiteral("TFormPV"),
+                 TelaDe<TFormPV>(FormPV, [](TFormPV &tela, const QVariant &modo) { tela.DefineModo(modo); }));
 }
 
 void RegistraExclusoesVendas()

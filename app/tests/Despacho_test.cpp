@@ -195,6 +195,19 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formconsultapvcar (TFormConsultaPVCar)",
              "formctrltranspnf (TFormCtrlTranspNF)",
              "formtrocaitem (TFormTrocaItem)",
+             "formatuprecped (TFormAtuPrecPed)",
+             "formpromocao (TFormPromocao)",
+             "formsugestao_preco (TFormSugestao_Preco)",
+             "formatucreal (TFormAtuCReal)",
+             "formatualcusto (TFormAtualCusto)",
+             "formajustecusto (TFormAjusteCusto)",
+             "formbrinde (TFormBrinde)",
+             "formvinscr (TFormVInscr)",
+             "formvlnscr (TFormVInscr)",
+             "formpvtl (TFormPV)",
+             "formpvtlpassivo (TFormPV)",
+             "formpvadmin (TFormPV)",
+             "formadmcarteira (TFormAdmCarteira)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
