@@ -5,6 +5,8 @@
 #include "sales/orders/TFormConsultaPV.h"
 #include "sales/orders/TFormDescPV.h"
 #include "sales/orders/TFormRestrVenda.h"
+#include "sales/orders/varejo/TFormPVAprov.h"
+#include "sales/orders/varejo/TFormPVvarejo.h"
 #include "sales/pricing/TFormAtuPre.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormCliPP.h"
@@ -39,6 +41,12 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormDescPV"), TelaDe(FormDescPV));
     RegistraTela(QStringLiteral("TFormRestrVenda"), TelaDe(FormRestrVenda));
     RegistraTela(QStringLiteral("TFormConsultaPV"), TelaDe(FormConsultaPV));
+    // The menus pass the channel as the mode ("BL", "TL").
+    const auto canal = [](auto &tela, const QVariant &modo) { tela.SetCanal(modo.toString()); };
+    RegistraTela(QStringLiteral("TFormPVvarejo"),
+                 TelaDe<TFormPVvarejo>(FormPVvarejo, [canal](TFormPVvarejo &t, const QVariant &m) { canal(t, m); }));
+    RegistraTela(QStringLiteral("TFormPVAprov"),
+                 TelaDe<TFormPVAprov>(FormPVAprov, [canal](TFormPVAprov &t, const QVariant &m) { canal(t, m); }));
 }
 
 void RegistraExclusoesVendas()
