@@ -180,6 +180,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formgce (TFormGCE)",
              "frmcentro_custo (TFrmCentro_Custo)",
              "formferiados (TFormCalendarioFeriado)",
+             "formpvaprov (TFormPVAprov)",
+             "formpvvarejo (TFormPVvarejo)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
