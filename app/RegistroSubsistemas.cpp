@@ -8,6 +8,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/TDMFin.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
+#include "logistics/loading/RegistroCarregamento.h"
 #include "logistics/maps/TDMMapa.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/Forms.h"
@@ -20,6 +21,7 @@
 #include "reports/RegistroRelatorios.h"
 #include "reports/TFormFiltroJasperArquivo.h"
 #include "sales/RegistroVendas.h"
+#include "sales/orders/TDMPVRel.h"
 #include "shell/AbrirRotina.h"
 #include "shell/ArvoreMenu.h"
 #include "shell/Inicializacao.h"
@@ -56,7 +58,11 @@ void RegistraSubsistemas()
     RegistraTela(QStringLiteral("TFormUsr"), TelaDe(FormUsr));
 
     // Subsystems 3 and 4: registers. The sales data module lives to the end.
-    RegistraModuloDados(QStringLiteral("TDMVen"), [](QObject *dono) -> QObject * { return new TDMVen(dono); });
+    RegistraModuloDados(QStringLiteral("TDMVen"), [](QObject *dono) -> QObject * {
+        auto *modulo = new TDMVen(dono);
+        LigaModuloVendas(*modulo);
+        return modulo;
+    });
     // The holidays module of the calendar screen lives to the end too.
     RegistraModuloDados(QStringLiteral("TDMFeriado"), [](QObject *dono) -> QObject * { return new TDMFeriado(dono); });
     // The representatives' statements module lives to the end too.
@@ -70,13 +76,24 @@ void RegistraSubsistemas()
     // Subsystems 5 and 6: prices and sales orders.
     RegistraTelasVendas();
     RegistraExclusoesVendas();
+    RegistraModuloPVRel();
 
     // Subsystem 14: the finance data module lives to the end; the reason
     // registers take its data sources.
     RegistraModuloDados(QStringLiteral("TDMFin"), [](QObject *dono) -> QObject * { return new TDMFin(dono); });
 
-    // Subsystem 11: the map data module.
+    // Subsystem 11: the map data module and the loading screens.
     RegistraModuloMapa();
+    RegistraTelasCarregamento();
+    // The product summary of a loading (map layout 5) runs on the module.
+    ExecutaMapaLayout5Hook = [](const QString &sql, const QString &carregamentos, const QString &pedidos) {
+        if (!DMMapa)
+            throw Exception(RotinaIndisponivel(QStringLiteral("ImprimeMapaLayout5")));
+        SQLMapa = sql;
+        CarregamentosMapa = carregamentos;
+        PedidosMapa = pedidos;
+        DMMapa->RvSysMapa.Execute();
+    };
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();

@@ -15,6 +15,8 @@ std::function<void(SaidaImpressao &, const QString &, TDataSet *, const QString 
     ImprimeDuplicatasMarcadasHook;
 std::function<void(SaidaImpressao &, const QString &, TDataSet *, const QString &, int)>
     ImprimeNotasPromissoriasMarcadasHook;
+std::function<void(int, int, const QString &, const QString &, bool)> ImprimeMapaSeparacaoHook;
+std::function<void(const QString &, const QString &, const QString &)> ExecutaMapaLayout5Hook;
 
 QString RotinaIndisponivel(const QString &rotina)
 {
@@ -80,4 +82,16 @@ void ImprimeNotasPromissoriasMarcadas(kv::SaidaImpressao &saida, const QString &
 {
     kv::gancho(kv::ImprimeNotasPromissoriasMarcadasHook, "ImprimeNotasPromissoriasMarcadas")(saida, impressora,
                                                                                              dados, colunaMarca, tipo);
+}
+
+void ImprimeMapaSeparacao(int empresa, int carregamento, const QString &pedidos, const QString &porta,
+                          bool mensagens)
+{
+    kv::gancho(kv::ImprimeMapaSeparacaoHook, "ImprimeMapaSeparacao")(empresa, carregamento, pedidos, porta,
+                                                                     mensagens);
+}
+
+void ExecutaMapaLayout5(const QString &sqlMapa, const QString &carregamentos, const QString &pedidos)
+{
+    kv::gancho(kv::ExecutaMapaLayout5Hook, "ImprimeMapaLayout5")(sqlMapa, carregamentos, pedidos);
 }

@@ -45,6 +45,14 @@ extern std::function<void(SaidaImpressao &saida, const QString &impressora, TDat
 extern std::function<void(SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
                           const QString &colunaMarca, int tipo)>
     ImprimeNotasPromissoriasMarcadasHook;
+// Registered by the print manager's subsystem: the text picking map.
+extern std::function<void(int empresa, int carregamento, const QString &pedidos, const QString &porta,
+                          bool mensagens)>
+    ImprimeMapaSeparacaoHook;
+// Registered with the map data module: its product summary of a loading
+// (layout 5) over the statement given, to the preview.
+extern std::function<void(const QString &sqlMapa, const QString &carregamentos, const QString &pedidos)>
+    ExecutaMapaLayout5Hook;
 
 } // namespace kv
 
@@ -75,3 +83,11 @@ void ImprimeDuplicatasMarcadas(kv::SaidaImpressao &saida, const QString &impress
                                const QString &colunaMarca, int tipo);
 void ImprimeNotasPromissoriasMarcadas(kv::SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
                                       const QString &colunaMarca, int tipo);
+// The picking map in the default text layout: the company and code of the
+// loading (0 for the orders listed, "(1,2)"), to the port or "<Arquivo>",
+// with or without the layout's own messages.
+void ImprimeMapaSeparacao(int empresa, int carregamento, const QString &pedidos, const QString &porta,
+                          bool mensagens);
+// The map data module's product summary of layout 5: its statement and the
+// loadings and orders it names, previewed.
+void ExecutaMapaLayout5(const QString &sqlMapa, const QString &carregamentos, const QString &pedidos);

@@ -144,11 +144,18 @@ void TGridCustomizado::ZerarTotais()
 void LocalizaNaColuna(TColumn *coluna)
 {
     TField *campo = coluna ? coluna->Field() : nullptr;
+    if (campo)
+        LocalizaNaColuna(coluna, QStringLiteral("Busca"), campo->DisplayLabel(),
+                         QStringLiteral("Registro não encontrado."));
+}
+
+void LocalizaNaColuna(TColumn *coluna, const QString &titulo, const QString &rotulo, const QString &naoEncontrado)
+{
+    TField *campo = coluna ? coluna->Field() : nullptr;
     if (!campo || campo->FieldKind() != fkData)
         return;
     QString texto;
-    if (!kv::PerguntaTexto(QStringLiteral("Busca"), QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() +
-                                                        QStringLiteral("."), texto))
+    if (!kv::PerguntaTexto(titulo, QStringLiteral("Informe (o/a) ") + rotulo + QStringLiteral("."), texto))
         return;
     TDataSet *ds = campo->DataSet();
     const int linhas = ds->RecordCount();
@@ -159,7 +166,7 @@ void LocalizaNaColuna(TColumn *coluna)
             return;
         }
     }
-    Mensagem(QStringLiteral("Registro não encontrado."), 8);
+    Mensagem(naoEncontrado, 8);
 }
 
 void AtribuirMesmoValor(TGridCustomizado *grade)

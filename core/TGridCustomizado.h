@@ -51,6 +51,9 @@ private:
 // with it, ignoring case; "Registro não encontrado." when none does.
 // Calculated and lookup columns are not searched.
 void LocalizaNaColuna(TColumn *coluna);
+// The same with the question's caption, the name it asks for and the
+// message when no row matches.
+void LocalizaNaColuna(TColumn *coluna, const QString &titulo, const QString &rotulo, const QString &naoEncontrado);
 // Asks for a value ("Mesmo valor") and writes it into the selected column of
 // every row, when both the column and its field are writable.
 void AtribuirMesmoValor(TGridCustomizado *grade);

@@ -1,10 +1,16 @@
 #include "sales/RegistroVendas.h"
 
 #include "sales/orders/ExclusaoPedido.h"
+#include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
+#include "sales/orders/TFormConfirmSepPV.h"
 #include "sales/orders/TFormConsultaPV.h"
 #include "sales/orders/TFormDescPV.h"
+#include "sales/orders/TFormEstPed.h"
+#include "sales/orders/TFormManVolumePedido.h"
 #include "sales/orders/TFormRestrVenda.h"
+#include "sales/orders/TFormTranspPedido.h"
+#include "sales/orders/TFrmQtdePV.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
 #include "sales/orders/varejo/TFormPVvarejo.h"
 #include "sales/pricing/TFormAtuPre.h"
@@ -17,6 +23,7 @@
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormListaPrecoProduto.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPromocao.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFormTabPreco.h"
 #include "shell/RegistroTelas.h"
@@ -41,6 +48,13 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormDescPV"), TelaDe(FormDescPV));
     RegistraTela(QStringLiteral("TFormRestrVenda"), TelaDe(FormRestrVenda));
     RegistraTela(QStringLiteral("TFormConsultaPV"), TelaDe(FormConsultaPV));
+    RegistraTela(QStringLiteral("TFormConfirmSepPV"), TelaDe(FormConfirmSepPV));
+    RegistraTela(QStringLiteral("TFormEstPed"), TelaDe(FormEstPed));
+    RegistraTela(QStringLiteral("TFormManVolumePedido"), TelaDe(FormManVolumePedido));
+    RegistraTela(QStringLiteral("TFormTranspPedido"), TelaDe(FormTranspPedido));
+    RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
+    RegistraTela(QStringLiteral("TFormAtuPrecPed"), TelaDe(FormAtuPrecPed));
+    RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
     // The menus pass the channel as the mode ("BL", "TL").
     const auto canal = [](auto &tela, const QVariant &modo) { tela.SetCanal(modo.toString()); };
     RegistraTela(QStringLiteral("TFormPVvarejo"),

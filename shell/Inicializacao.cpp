@@ -83,6 +83,15 @@ void RegistraModuloDados(const QString &nome, std::function<QObject *(QObject *)
     inicializacao::modulosRegistrados().insert(nome, std::move(cria));
 }
 
+void CriaModulosDeDados(QObject &dono)
+{
+    for (const QString &nome : ModulosDeDados()) {
+        const auto it = inicializacao::modulosRegistrados().constFind(nome);
+        if (it != inicializacao::modulosRegistrados().constEnd() && it.value())
+            it.value()(&dono);
+    }
+}
+
 void PreparaModuloCentral(QObject &moduloCentral)
 {
     new DatasetsCompartilhados(&moduloCentral);
@@ -143,11 +152,7 @@ int ExecutaKelvora(const QStringList &argumentos)
         ImportaNovidades();
 
         modulos = std::make_unique<QObject>();
-        for (const QString &nome : ModulosDeDados()) {
-            const auto it = inicializacao::modulosRegistrados().constFind(nome);
-            if (it != inicializacao::modulosRegistrados().constEnd() && it.value())
-                it.value()(modulos.get());
-        }
+        CriaModulosDeDados(*modulos);
 
         principal = std::make_unique<TFormPrincipal>();
         principal->DoCreate();

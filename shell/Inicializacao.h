@@ -30,6 +30,8 @@ void ApagaArquivosMB(const QString &pasta);
 // are listed here (each is created only when its subsystem registered it).
 const QStringList &ModulosDeDados();
 void RegistraModuloDados(const QString &nome, std::function<QObject *(QObject *dono)> cria);
+// Creates the registered modules, in that order, as children of `dono`.
+void CriaModulosDeDados(QObject &dono);
 
 // What the start hangs on the central data module right after creating
 // it: the shared register datasets (kv::CadastrosComp, its child, gone with

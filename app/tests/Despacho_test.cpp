@@ -4,8 +4,11 @@
 // progress of the system is visible in the test's output.
 
 #include "app/RegistroSubsistemas.h"
+#include "core/ConexoesRelatorio.h"
 #include "printing/RegistroImpressao.h"
+#include "sales/orders/TDMPVRel.h"
 #include "shell/AbrirRotina.h"
+#include "shell/Inicializacao.h"
 #include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TabelasDespacho.h"
@@ -180,6 +183,15 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formgce (TFormGCE)",
              "frmcentro_custo (TFrmCentro_Custo)",
              "formferiados (TFormCalendarioFeriado)",
+             "frmqtdepv (TFrmQtdePV)",
+             "formestped (TFormEstPed)",
+             "formconfirmseppv (TFormConfirmSepPV)",
+             "formmanvolumepedido (TFormManVolumePedido)",
+             "formtransppedido (TFormTranspPedido)",
+             "formcar (TFormCar)",
+             "formcarnf (TFormCarNf)",
+             "formatuprecped (TFormAtuPrecPed)",
+             "formpromocao (TFormPromocao)",
              "formpvaprov (TFormPVAprov)",
              "formpvvarejo (TFormPVvarejo)",
          })
@@ -187,6 +199,21 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
     // The map data module's invoice layouts reach the invoice print dispatcher.
     for (const int layout : {39, 41, 42})
         EXPECT_TRUE(kv::LayoutNota(layout)) << layout;
+    kv::LimpaRegistroTelas();
+}
+
+TEST(Despacho, TheOrderPrintModuleLivesAfterTheStartAndLendsItsReportConnections)
+{
+    kv::LimpaRegistroTelas();
+    kv::RegistraSubsistemas();
+    {
+        QObject modulos;
+        kv::CriaModulosDeDados(modulos);
+        ASSERT_NE(DMPVRel, nullptr);
+        EXPECT_EQ(DMPVRel->parent(), &modulos);
+        EXPECT_EQ(kv::ConexaoRelatorio(QStringLiteral("RvQPvAux")), &DMPVRel->QPVAux);
+    }
+    EXPECT_EQ(DMPVRel, nullptr);
     kv::LimpaRegistroTelas();
 }
 

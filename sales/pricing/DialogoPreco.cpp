@@ -14,10 +14,12 @@
 #include "sales/pricing/TPoliticaPreco.h"
 #include "sales/pricing/TPoliticaPrecoVarejo.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QStackedBarSeries>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,6 +44,11 @@ void MostraPercentual(EditBase *e, const Decimal &v)
     MostraEdit(e, v, u"#,##0.00");
 }
 
+void MostraArredondado(EditBase *e, const Decimal &v, int casas)
+{
+    MostraEdit(e, v.round(casas, Rounding::HalfEven), casas == 2 ? u"#,##0.00" : u"#,##0.0000");
+}
+
 void RecalculaAoSair(EditBase *e, std::function<void()> recalcula)
 {
     auto entrada = std::make_shared<QString>();
@@ -60,7 +67,13 @@ void RecalculaAoSair(EditBase *e, std::function<void()> recalcula)
     };
 }
 
-DialogoPreco::DialogoPreco(QWidget *parent, const QString &titulo, const QString &nome, const QString &simulacao)
+void DestacaMenor(EditBase *edit, const EditBase *referencia)
+{
+    edit->setStyleSheet(ValorEdit(referencia) > ValorEdit(edit) ? QStringLiteral("color: red") : QString());
+}
+
+DialogoPreco::DialogoPreco(QWidget *parent, const QString &titulo, const QString &nome, const QString &simulacao,
+                           Grafico grafico)
     : TForm(parent)
 {
     SetCaption(titulo);
@@ -93,16 +106,6 @@ DialogoPreco::DialogoPreco(QWidget *parent, const QString &titulo, const QString
     EditVlOutrasDespCompra->setToolTip(QStringLiteral("Outras Despesas de Fornecedor; ICMS de Importação"));
     EditPercNFDesc = novoEdit("EditPercNFDesc");
     EditVlNFDesc = novoEdit("EditVlNFDesc");
-    auto botaoModo = [this](const char *nome) {
-        auto *b = new TButton(this, QStringLiteral("%"));
-        b->setObjectName(QString::fromLatin1(nome));
-        b->OnClick = [this, b](TObject *) {
-            b->SetCaption(b->Caption() == QLatin1String("%") ? QStringLiteral("$") : QStringLiteral("%"));
-            HabilitaCreditos();
-            RecalculaPelaMargem();
-        };
-        return b;
-    };
     bbValorFPEFrete = botaoModo("bbValorFPEFrete");
     bbValorFPEIPI = botaoModo("bbValorFPEIPI");
     bbValorFPEST = botaoModo("bbValorFPEST");
@@ -196,6 +199,8 @@ DialogoPreco::DialogoPreco(QWidget *parent, const QString &titulo, const QString
     OnKeyDown = [this, digitou](TObject *, quint16 &key, TShiftState) {
         if (key != VK_ESCAPE) {
             *digitou = true;
+            if (m_teclaConfirma)
+                Resultado = 1;
             return;
         }
         key = 0;
@@ -207,18 +212,48 @@ DialogoPreco::DialogoPreco(QWidget *parent, const QString &titulo, const QString
     };
     OnKeyPress = [](TObject *sender, QChar &key) { TeclaPressionada(sender, key); };
 
-    auto *series = new QBarSeries;
-    m_barras = new QBarSet(QStringLiteral("%"));
-    *m_barras << 0 << 0 << 0;
-    series->append(m_barras);
-    auto *grafico = new QChart;
-    grafico->addSeries(series);
-    grafico->setTitle(QStringLiteral("Distribuição"));
-    grafico->legend()->hide();
-    auto *vista = new QChartView(grafico, this);
+    if (grafico == Grafico::Nenhum)
+        return;
+    auto *quadro = new QChart;
+    if (grafico == Grafico::Barras) {
+        auto *series = new QBarSeries;
+        m_barras = new QBarSet(QStringLiteral("%"));
+        *m_barras << 0 << 0 << 0;
+        series->append(m_barras);
+        quadro->addSeries(series);
+        quadro->legend()->hide();
+    } else {
+        // One bar, the price, stacked from its three parts.
+        auto *series = new QStackedBarSeries;
+        for (const char *parte : {"Custo", "STP", "Margem"}) {
+            auto *barra = new QBarSet(QString::fromLatin1(parte));
+            *barra << 0;
+            series->append(barra);
+            m_pilha << barra;
+        }
+        quadro->addSeries(series);
+        auto *eixo = new QBarCategoryAxis;
+        eixo->append(QStringLiteral("Preço Atual"));
+        quadro->addAxis(eixo, Qt::AlignBottom);
+        series->attachAxis(eixo);
+    }
+    quadro->setTitle(QStringLiteral("Distribuição"));
+    auto *vista = new QChartView(quadro, this);
     vista->setObjectName(QStringLiteral("Distribuicao"));
     vista->setMinimumSize(220, 180);
     m_grafico = vista;
+}
+
+TButton *DialogoPreco::botaoModo(const char *nome)
+{
+    auto *b = new TButton(this, QStringLiteral("%"));
+    b->setObjectName(QString::fromLatin1(nome));
+    b->OnClick = [this, b](TObject *) {
+        b->SetCaption(b->Caption() == QLatin1String("%") ? QStringLiteral("$") : QStringLiteral("%"));
+        HabilitaCreditos();
+        RecalculaPelaMargem();
+    };
+    return b;
 }
 
 DialogoPreco::~DialogoPreco() = default;
@@ -291,7 +326,8 @@ void DialogoPreco::montaJanela(std::initializer_list<QWidget *> topo, std::initi
     auto *centro = new QHBoxLayout;
     for (QWidget *w : meio)
         centro->addWidget(w, 0, Qt::AlignTop);
-    centro->addWidget(m_grafico);
+    if (m_grafico)
+        centro->addWidget(m_grafico);
     principal->addLayout(centro);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(lbSimulacao);
@@ -319,17 +355,32 @@ void DialogoPreco::ligaParesEntrada(std::initializer_list<std::pair<TEdit *, TEd
         liga(par);
     for (const auto &par : proprios)
         liga(par);
+    recalculaSobreCompra(EditVlCompra, std::move(sobreCompra));
+}
 
+std::vector<TPercValorEdits *> DialogoPreco::paresEntrada() const
+{
+    std::vector<TPercValorEdits *> r;
+    for (const auto &par : m_pares)
+        for (TEdit *e : {EditVlFreteNFEntrada, EditVlIPIEntrada, EditVlST, EditVlOutrasDespEntrada,
+                         EditVlOutrasDespCompra, EditVlNFDesc, EditVlCredICMS, EditVlBenefICMS, EditVlCredPisCofins})
+            if (par->Valor() == e)
+                r.push_back(par.get());
+    return r;
+}
+
+void DialogoPreco::recalculaSobreCompra(TEdit *edit, std::vector<TPercValorEdits *> pares)
+{
     auto anterior = std::make_shared<QString>();
-    EditVlCompra->OnEnter = [this, anterior](TObject *) {
-        *anterior = EditVlCompra->Text();
-        EntraCampo(EditVlCompra);
+    edit->OnEnter = [edit, anterior](TObject *) {
+        *anterior = edit->Text();
+        EntraCampo(edit);
     };
-    EditVlCompra->OnExit = [this, anterior, sobreCompra](TObject *) {
-        SaiCampo(EditVlCompra);
-        if (EditVlCompra->Text() != *anterior) {
+    edit->OnExit = [this, edit, anterior, pares = std::move(pares)](TObject *) {
+        SaiCampo(edit);
+        if (edit->Text() != *anterior) {
             const Decimal valor = ValorEdit(EditVlCompra);
-            for (TPercValorEdits *par : sobreCompra)
+            for (TPercValorEdits *par : pares)
                 MostraEdit(par->Valor(), PercentualDe(ValorEdit(par->Percentual()), valor));
         }
         RecalculaPelaMargem();
@@ -343,6 +394,29 @@ void DialogoPreco::ligaParesVenda(std::initializer_list<std::pair<TEdit *, TEdit
             std::make_unique<TPercValorEdits>(perc, vl, EditVlPrecoIdealMG, [this] { RecalculaPelaMargem(); }));
 }
 
+void DialogoPreco::ligaTresPrecos()
+{
+    rgAprValores->SetItems({QStringLiteral("Preço Ideal"), QStringLiteral("Preço Futuro"), QStringLiteral("Preço Atual")});
+    rgAprValores->SetItemIndex(0);
+    ligaParesEntrada({});
+    ligaParesVenda({{EditPercComissao, EditVlComissao},
+                    {EditPercComercial, EditVlComercial},
+                    {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
+                    {EditPercMargemIdeal, EditVlMargemIdeal}});
+}
+
+Decimal DialogoPreco::precoEscolhido(const FormacaoPreco &p, const Decimal &ideal) const
+{
+    switch (rgAprValores->ItemIndex()) {
+    case 1:
+        return p.PrecoFuturo;
+    case 2:
+        return p.PrecoAtual;
+    default:
+        return ideal;
+    }
+}
+
 void DialogoPreco::HabilitaCreditos()
 {
     const bool icms = cbAproveitaCred->Checked();
@@ -351,6 +425,14 @@ void DialogoPreco::HabilitaCreditos()
         e->setEnabled(icms);
     EditPercCredPisCofins->setEnabled(pisCofins);
     EditVlCredPisCofins->setEnabled(pisCofins);
+}
+
+void DialogoPreco::preencheCusto(TPoliticaCusto &custo, const EditBase *creditoICMS, const EditBase *creditoIPI,
+                                 const TCheckBox *aproveitaIPI) const
+{
+    preencheCusto(custo, creditoICMS);
+    custo.SetVlCredIPI(ValorEdit(creditoIPI));
+    custo.SetAproveitaCredIPI(aproveitaIPI->Checked());
 }
 
 void DialogoPreco::preencheCusto(TPoliticaCusto &custo, const EditBase *creditoICMS) const
@@ -387,6 +469,14 @@ void DialogoPreco::preencheDeducoes(Politica &p) const
 }
 
 template void DialogoPreco::preencheDeducoes(TPoliticaPreco &) const;
+
+void DialogoPreco::preenchePolitica(TPoliticaPreco &p, const Decimal &custoCompra, const Decimal &custoContabil) const
+{
+    p.CustoCompra = custoCompra;
+    p.CustoContabil = custoContabil;
+    preencheDeducoes(p);
+    p.MargemIdeal = ValorEdit(EditPercMargemIdeal);
+}
 template void DialogoPreco::preencheDeducoes(TPoliticaPrecoVarejo &) const;
 
 void DialogoPreco::alerta(EditBase *e, bool abaixo)
@@ -406,12 +496,24 @@ void DialogoPreco::alertaPrecos(const FormacaoPreco &p, const Decimal &markupIde
 
 void DialogoPreco::mostraDistribuicao(const Decimal &stp, const Decimal &margem)
 {
+    mostraDistribuicao(Decimal(100) - stp - margem, stp, margem);
+}
+
+void DialogoPreco::mostraDistribuicao(const Decimal &custo, const Decimal &stp, const Decimal &margem)
+{
     m_margem = margem;
     m_stp = stp;
-    m_custo = Decimal(100) - stp - margem;
-    m_barras->replace(0, m_custo.toDouble());
-    m_barras->replace(1, m_margem.toDouble());
-    m_barras->replace(2, m_stp.toDouble());
+    m_custo = custo;
+    if (m_barras) {
+        m_barras->replace(0, m_custo.toDouble());
+        m_barras->replace(1, m_margem.toDouble());
+        m_barras->replace(2, m_stp.toDouble());
+    }
+    if (m_pilha.size() == 3) {
+        m_pilha[0]->replace(0, m_custo.toDouble());
+        m_pilha[1]->replace(0, m_stp.toDouble());
+        m_pilha[2]->replace(0, m_margem.toDouble());
+    }
 }
 
 void DialogoPreco::habilitaCreditoICMS()

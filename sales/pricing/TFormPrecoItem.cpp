@@ -19,134 +19,19 @@ using kv::Decimal;
 using kv::MostraEdit;
 using kv::ValorEdit;
 
-namespace {
-
-// v / base x 100, 0 when the base is not positive.
-Decimal fracao(const Decimal &v, const Decimal &base)
-{
-    if (base.sign() <= 0)
-        return Decimal();
-    return v.multiply(Decimal(100), Decimal::Scale, kv::Rounding::HalfEven)
-        .divide(base, Decimal::Scale, kv::Rounding::HalfEven);
-}
-
-TCheckBox *marcada(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *c = new TCheckBox(pai, texto);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->SetChecked(true);
-    return c;
-}
-
-} // namespace
 
 TFormPrecoItem::TFormPrecoItem(QWidget *parent)
-    : DialogoPreco(parent, QStringLiteral("Preficificar Item [v25.08.20.01]"), QStringLiteral("FormPrecoItem"),
-                   QStringLiteral("**** MODO DE SIMULAÇÃO ****"))
+    : DialogoPrecoColunas(parent, QStringLiteral("Preficificar Item [v25.08.20.01]"), QStringLiteral("FormPrecoItem"),
+                          QStringLiteral("**** MODO DE SIMULAÇÃO ****"))
 {
-    EditFinalPercCredICMSEfet = novoEdit("EditFinalPercCredICMSEfet", true);
-    EditFinalVlCredICMSEfet = novoEdit("EditFinalVlCredICMSEfet", true);
-    EditPercCredIPI = novoEdit("EditPercCredIPI", true);
-    EditVlCredIPI = novoEdit("EditVlCredIPI", true);
-    cbAproveitaCredIPI = marcada(this, "cbAproveitaCredIPI", QStringLiteral("Aproveita Crédito IPI"));
-
-    EditPercICMSOrig = novoEdit("EditPercICMSOrig", true);
-    EditVlICMSOrig = novoEdit("EditVlICMSOrig", true);
-    EditPercIBSMun = novoEdit("EditPercIBSMun");
-    EditVlIBSMun = novoEdit("EditVlIBSMun", true);
-    EditPercCredIBSMun = novoEdit("EditPercCredIBSMun");
-    EditVlCredIBSMun = novoEdit("EditVlCredIBSMun", true);
-    EditPercIBSUF = novoEdit("EditPercIBSUF");
-    EditVlIBSUF = novoEdit("EditVlIBSUF", true);
-    EditPercCredIBSUF = novoEdit("EditPercCredIBSUF");
-    EditVlCredIBSUF = novoEdit("EditVlCredIBSUF", true);
-    EditPercCBS = novoEdit("EditPercCBS");
-    EditVlCBS = novoEdit("EditVlCBS", true);
-    EditPercCredCBS = novoEdit("EditPercCredCBS");
-    EditVlCredCBS = novoEdit("EditVlCredCBS", true);
-    EditPercCMV = novoEdit("EditPercCMV", true);
-    EditPercCMV->setToolTip(QStringLiteral("Despesas de venda + Impostos"));
-    EditVlCMV = novoEdit("EditVlCMV", true);
-    EditPercICMSEfet = novoEdit("EditPercICMSEfet", true);
-    EditVlICMSEfet = novoEdit("EditVlICMSEfet", true);
-    EditPercProv = novoEdit("EditPercProv", true);
-    EditVlProv = novoEdit("EditVlProv", true);
-    EditPercSTP->setToolTip(QStringLiteral("Soma Total dos Percentuais"));
-    EditVlSTP->setToolTip(QStringLiteral("Despesas de Venda + Impostos + Provisões"));
-    rgAprValores->SetItems({QStringLiteral("Preço Ideal"), QStringLiteral("Preço Atual")});
-    rgAprValores->SetItemIndex(0);
-
-    EditPICustoContabil = novoEdit("EditPICustoContabil", true);
-    EditPIPercCustoContabil = novoEdit("EditPIPercCustoContabil", true);
-    EditPIPercCCom = novoEdit("EditPIPercCCom", true);
-    EditPIVlCCom = novoEdit("EditPIVlCCom", true);
-    EditPICMV = novoEdit("EditPICMV", true);
-    EditPICMV->setToolTip(QStringLiteral("Custo Contábil + Custo de Comercialização"));
-    EditPIPercProv = novoEdit("EditPIPercProv", true);
-    EditPIVlProv = novoEdit("EditPIVlProv", true);
-    EditPIPercProv->setToolTip(QStringLiteral("Despesas Operacionais + IRPJ/CSLL"));
-    EditPIVlProv->setToolTip(QStringLiteral("Despesas Operacionais + IRPJ/CSLL"));
-    EditPIPMZ = novoEdit("EditPIPMZ", true);
-    EditPIPMZ->setToolTip(QStringLiteral("Custo Contabil + Custo Com. + Provisões"));
-    EditPIVl = novoEdit("EditPIVl", true);
-    EditPIVl->setToolTip(QStringLiteral("PMZ + Margem"));
-    // The ideal markup only follows the margin here.
-    EditPercMarkupIdeal->SetReadOnly(true);
-    EditPIPercIPIVenda = novoEdit("EditPIPercIPIVenda", true);
-    EditPIVlIPIVenda = novoEdit("EditPIVlIPIVenda", true);
     EditPIPercSTVenda = novoEdit("EditPIPercSTVenda", true);
     EditPIVlSTVenda = novoEdit("EditPIVlSTVenda", true);
-    EditPIPercIBSMun = novoEdit("EditPIPercIBSMun", true);
-    EditPIVlIBSMun = novoEdit("EditPIVlIBSMun", true);
-    EditPIPercIBSUF = novoEdit("EditPIPercIBSUF", true);
-    EditPIVlIBSUF = novoEdit("EditPIVlIBSUF", true);
-    EditPIPercCBS = novoEdit("EditPIPercCBS", true);
-    EditPIVlCBS = novoEdit("EditPIVlCBS", true);
-    EditPIVlPrecoFinal = novoEdit("EditPIVlPrecoFinal", true);
-    EditPercMargemFinalIdeal = novoEdit("EditPercMargemFinalIdeal", true);
-    EditVlMargemFinalIdeal = novoEdit("EditVlMargemFinalIdeal", true);
-
-    EditPAPercMargem = novoEdit("EditPAPercMargem", true);
-    EditPAVlMargem = novoEdit("EditPAVlMargem", true);
-    EditPAPercMark = novoEdit("EditPAPercMark", true);
-    EditPAVlMark = novoEdit("EditPAVlMark", true);
-    EditPAPercIPIVenda = novoEdit("EditPAPercIPIVenda");
-    EditPAVlIPIVenda = novoEdit("EditPAVlIPIVenda", true);
     EditPAPercSTVenda = novoEdit("EditPAPercSTVenda", true);
     EditPAVlSTVenda = novoEdit("EditPAVlSTVenda", true);
-    EditPAPercIBSMun = novoEdit("EditPAPercIBSMun", true);
-    EditPAVlIBSMun = novoEdit("EditPAVlIBSMun", true);
-    EditPAPercIBSUF = novoEdit("EditPAPercIBSUF", true);
-    EditPAVlIBSUF = novoEdit("EditPAVlIBSUF", true);
-    EditPAPercCBS = novoEdit("EditPAPercCBS", true);
-    EditPAVlCBS = novoEdit("EditPAVlCBS", true);
-    EditPAVlPrecoFinal = novoEdit("EditPAVlPrecoFinal", true);
-    EditPercIRPJAtual = novoEdit("EditPercIRPJAtual");
-    EditVlIRPJAtual = novoEdit("EditVlIRPJAtual", true);
-    EditPercCSLLAtual = novoEdit("EditPercCSLLAtual");
-    EditVlCSLLAtual = novoEdit("EditVlCSLLAtual", true);
-    EditPAPercMargemFinal = novoEdit("EditPAPercMargemFinal", true);
-    EditPAVlMargemFinal = novoEdit("EditPAVlMargemFinal", true);
-    cbCalcIBS = marcada(this, "cbCalcIBS", QStringLiteral("IBS"));
-    cbCalcCBS = marcada(this, "cbCalcCBS", QStringLiteral("CBS"));
-
-    auto info = [this](const char *nome, const QString &cabecalho, TEdit *perc, TEdit *valor) {
-        auto *b = new TButton(this, QStringLiteral("?"));
-        b->setObjectName(QString::fromLatin1(nome));
-        b->OnClick = [cabecalho, perc, valor](TObject *) {
-            Mensagem(cabecalho + QStringLiteral("\n - Aliq.: ") + perc->Text() + QStringLiteral("\n - Vl.: ") +
-                         valor->Text(),
-                     8);
-        };
-        return b;
-    };
-    bbInfoICMSEfet = info("bbInfoICMSEfet",
-                          QStringLiteral("** Valores efetivos considerando beneficios e descontando o crédito de ICMS"),
-                          EditPercICMSEfet, EditVlICMSEfet);
-    bbInfoCredICMSEfet = info("bbInfoCredICMSEfet", QStringLiteral("** Valor referente ao Cred. de ICMS:"),
-                              EditFinalPercCredICMSEfet, EditFinalVlCredICMSEfet);
-    bbInfoICMSOrig = info("bbInfoICMSOrig", QStringLiteral("** Valor referente ao ICMS de:"), EditPercICMSOrig,
-                          EditVlICMSOrig);
+    cbCalcIBS->SetCaption(QStringLiteral("IBS"));
+    cbCalcIBS->SetChecked(true);
+    cbCalcCBS->SetCaption(QStringLiteral("CBS"));
+    cbCalcCBS->SetChecked(true);
 
     ligaParesEntrada({{EditPercCredIBSMun, EditVlCredIBSMun},
                       {EditPercCredIBSUF, EditVlCredIBSUF},
@@ -228,41 +113,12 @@ TFormPrecoItem::TFormPrecoItem(QWidget *parent)
     linha(k, QStringLiteral("Preço"), {nullptr, EditPIVl, nullptr, EditVlPrecoAtual});
     linha(k, QStringLiteral("+ IPI"), {EditPIPercIPIVenda, EditPIVlIPIVenda, EditPAPercIPIVenda, EditPAVlIPIVenda});
     linha(k, QStringLiteral("+ ST"), {EditPIPercSTVenda, EditPIVlSTVenda, EditPAPercSTVenda, EditPAVlSTVenda});
-    linha(k, QStringLiteral("+ IBS Mun"), {EditPIPercIBSMun, EditPIVlIBSMun, EditPAPercIBSMun, EditPAVlIBSMun});
-    linha(k, QStringLiteral("+ IBS UF"), {EditPIPercIBSUF, EditPIVlIBSUF, EditPAPercIBSUF, EditPAVlIBSUF});
-    linha(k, QStringLiteral("+ CBS"), {EditPIPercCBS, EditPIVlCBS, EditPAPercCBS, EditPAVlCBS});
-    linha(k, QStringLiteral("Preço Final"), {nullptr, EditPIVlPrecoFinal, nullptr, EditPAVlPrecoFinal});
-    linha(k, QStringLiteral("- IRPJ"), {EditPercIRPJ, EditVlIRPJ, EditPercIRPJAtual, EditVlIRPJAtual});
-    linha(k, QStringLiteral("- CSLL"), {EditPercCSLL, EditVlCSLL, EditPercCSLLAtual, EditVlCSLLAtual});
-    linha(k, QStringLiteral("Margem Final"),
-          {EditPercMargemFinalIdeal, EditVlMargemFinalIdeal, EditPAPercMargemFinal, EditPAVlMargemFinal});
-    const Grupo tributos = novoGrupo(QStringLiteral(" IBS / CBS "));
-    linha(tributos.grade, QString(), {cbCalcIBS, cbCalcCBS});
-    k->addWidget(tributos.caixa, k->rowCount(), 0, 1, 5);
-    const Grupo flexivel = novoGrupo(QStringLiteral("Flexível"));
-    linha(flexivel.grade, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
-    linha(flexivel.grade, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
-    k->addWidget(flexivel.caixa, k->rowCount(), 0, 1, 5);
-
+    linhasColunas(k, QStringLiteral("- IRPJ"), QStringLiteral("- CSLL"), QStringLiteral("Margem Final"));
     // Still computed, no longer shown.
-    const Grupo precos = novoGrupo(QStringLiteral("Preços"));
-    linha(precos.grade, QStringLiteral("Preço Ideal"), {EditVlPrecoIdealMG});
-    linha(precos.grade, QStringLiteral("Preço Futuro"), {EditVlPrecoFuturo});
-    linha(precos.grade, QString(), {EditPercMarkupFuturo, EditVlMarkupFuturo});
-    linha(precos.grade, QString(), {EditPercMargemFuturo, EditVlMargemFuturo});
-    linha(precos.grade, QString(), {EditPercMarkupAtual, EditVlMarkupAtual});
-    linha(precos.grade, QString(), {EditPercMargemAtual, EditVlMargemAtual});
-    precos.caixa->setVisible(false);
+    QWidget *precos = precosOcultos();
 
     montaJanela({grupoProduto(), grupoUltimaEntrada()},
-                {entrada.caixa, comercializacao.caixa, colunas.caixa, precos.caixa});
-}
-
-void TFormPrecoItem::HabilitaCreditos()
-{
-    DialogoPreco::HabilitaCreditos();
-    EditPercCredIPI->setEnabled(cbAproveitaCredIPI->Checked());
-    EditVlCredIPI->setEnabled(cbAproveitaCredIPI->Checked());
+                {entrada.caixa, comercializacao.caixa, colunas.caixa, precos});
 }
 
 void TFormPrecoItem::habilitaPorCaixas()
@@ -291,9 +147,7 @@ void TFormPrecoItem::DisparaSaidas()
 void TFormPrecoItem::Recalcula()
 {
     TPoliticaCusto custo(0, 0);
-    preencheCusto(custo, EditFinalVlCredICMS);
-    custo.SetVlCredIPI(ValorEdit(EditVlCredIPI));
-    custo.SetAproveitaCredIPI(cbAproveitaCredIPI->Checked());
+    preencheCusto(custo, EditFinalVlCredICMS, EditVlCredIPI, cbAproveitaCredIPI);
     const Decimal custoCompra = custo.CustoCompra();
     MostraEdit(EditCustoCompra, custoCompra);
     MostraEdit(EditCustoContabil, custo.CustoContabil());
@@ -301,21 +155,8 @@ void TFormPrecoItem::Recalcula()
 
     TPoliticaPreco p;
     // The accounting cost as shown, so rounded to four decimals.
-    p.CustoContabil = ValorEdit(EditCustoContabil);
-    p.CustoCompra = custoCompra;
-    preencheDeducoes(p);
-    p.Impostos.PercIPIVenda = ValorEdit(EditPIPercIPIVenda);
-    if (cbCalcIBS->Checked()) {
-        p.Impostos.PercIBSMun = ValorEdit(EditPercIBSMun);
-        p.Impostos.PercCredIBSMun = ValorEdit(EditPercCredIBSMun);
-        p.Impostos.PercIBSUF = ValorEdit(EditPercIBSUF);
-        p.Impostos.PercCredIBSUF = ValorEdit(EditPercCredIBSUF);
-    }
-    if (cbCalcCBS->Checked()) {
-        p.Impostos.PercCBS = ValorEdit(EditPercCBS);
-        p.Impostos.PercCredCBS = ValorEdit(EditPercCredCBS);
-    }
-    p.MargemIdeal = ValorEdit(EditPercMargemIdeal);
+    preenchePolitica(p, custoCompra, ValorEdit(EditCustoContabil));
+    preencheTributosVenda(p);
 
     const Decimal ps = p.PrecoSugerido();
     const Decimal atual = p.PrecoAtual;
@@ -369,10 +210,7 @@ void TFormPrecoItem::Recalcula()
         }
     }
 
-    // The ICMS left after the credit.
-    const Decimal efetivo = std::max(icmsValor - ValorEdit(EditFinalVlCredICMS), Decimal());
-    MostraEdit(EditVlICMSEfet, efetivo);
-    kv::MostraPercentual(EditPercICMSEfet, fracao(efetivo, r));
+    mostraICMSEfetivo(icmsValor, r);
 
     const std::pair<TEdit *, TEdit *> novos[] = {{EditPercIBSMun, EditPIPercIBSMun}, {EditPercIBSUF, EditPIPercIBSUF},
                                                  {EditPercCBS, EditPIPercCBS}, {EditPercIBSMun, EditPAPercIBSMun},
@@ -388,21 +226,7 @@ void TFormPrecoItem::Recalcula()
     MostraEdit(EditPIVlIPIVenda, kv::PercentualDe(ValorEdit(EditPIPercIPIVenda), ps));
     MostraEdit(EditPAVlIPIVenda, kv::PercentualDe(ValorEdit(EditPAPercIPIVenda), atual));
 
-    // Under the real-profit regime the income taxes fall on the margin,
-    // otherwise on the price.
-    const int regime = RetornaValor(QStringLiteral("select coalesce(empregtribcod,1) from emp where empparcod = :0"),
-                                    CodigoEmpresa)
-                           .toInt();
-    const Decimal baseIdeal = regime == 1 ? ValorEdit(EditVlMargemIdeal) : ps;
-    const Decimal baseAtual = regime == 1 ? ValorEdit(EditPAVlMargem) : atual;
-    const Decimal irpj = kv::PercentualDe(ValorEdit(EditPercIRPJ), baseIdeal);
-    const Decimal csll = kv::PercentualDe(ValorEdit(EditPercCSLL), baseIdeal);
-    const Decimal irpjAtual = kv::PercentualDe(ValorEdit(EditPercIRPJAtual), baseAtual);
-    const Decimal csllAtual = kv::PercentualDe(ValorEdit(EditPercCSLLAtual), baseAtual);
-    MostraEdit(EditVlIRPJ, irpj);
-    MostraEdit(EditVlCSLL, csll);
-    MostraEdit(EditVlIRPJAtual, irpjAtual);
-    MostraEdit(EditVlCSLLAtual, csllAtual);
+    mostraImpostoRendaELucro(ps, atual);
 
     MostraEdit(EditPICMV, peloAtual ? p.CustoComercialPrecoAtual() : p.CustoComercialPrecoSugerido());
     MostraEdit(EditPIPMZ, peloAtual ? p.CustoTotalPrecoAtual() : p.CustoTotalPrecoSugerido());
@@ -420,13 +244,6 @@ void TFormPrecoItem::Recalcula()
 
     MostraEdit(EditVlDesc, kv::PercentualDe(ValorEdit(EditPercDesc), atual));
     MostraEdit(EditVlAum, kv::PercentualDe(ValorEdit(EditPercAum), atual));
-
-    const Decimal margemFinal = ValorEdit(EditVlMargemIdeal) - irpj - csll;
-    MostraEdit(EditVlMargemFinalIdeal, margemFinal);
-    kv::MostraPercentual(EditPercMargemFinalIdeal, fracao(margemFinal, ps - irpj - csll));
-    const Decimal margemFinalAtual = ValorEdit(EditPAVlMargem) - irpjAtual - csllAtual;
-    MostraEdit(EditPAVlMargemFinal, margemFinalAtual);
-    kv::MostraPercentual(EditPAPercMargemFinal, fracao(margemFinalAtual, atual - irpjAtual - csllAtual));
 
     const Decimal markupIdeal = ValorEdit(EditPercMarkupIdeal);
     alertaPrecos(p, markupIdeal, ps);

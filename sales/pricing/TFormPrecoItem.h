@@ -6,47 +6,23 @@
 // IRPJ/CSLL by the company's tax regime. The ideal margin always drives.
 // The caller takes the values back only when Resultado is 1 (OK pressed).
 
-#include "sales/pricing/DialogoPreco.h"
+#include "sales/pricing/DialogoPrecoColunas.h"
 
-class TFormPrecoItem : public kv::DialogoPreco
+class TFormPrecoItem : public kv::DialogoPrecoColunas
 {
     Q_OBJECT
 public:
     explicit TFormPrecoItem(QWidget *parent = nullptr);
     ~TFormPrecoItem() override;
 
-    // Credits the caller works out: the effective ICMS credit and the IPI's.
-    TEdit *EditFinalPercCredICMSEfet, *EditFinalVlCredICMSEfet, *EditPercCredIPI, *EditVlCredIPI;
-    TCheckBox *cbAproveitaCredIPI;
-    // The consumption taxes with their reductions, the commercialisation
-    // cost, the effective and the gross ICMS, the provisions.
-    TEdit *EditPercICMSOrig, *EditVlICMSOrig;
-    TEdit *EditPercIBSMun, *EditVlIBSMun, *EditPercIBSUF, *EditVlIBSUF, *EditPercCBS, *EditVlCBS;
-    TEdit *EditPercCredIBSMun, *EditVlCredIBSMun, *EditPercCredIBSUF, *EditVlCredIBSUF;
-    TEdit *EditPercCredCBS, *EditVlCredCBS;
-    TEdit *EditPercCMV, *EditVlCMV, *EditPercICMSEfet, *EditVlICMSEfet, *EditPercProv, *EditVlProv;
-    // Ideal price column.
-    TEdit *EditPICustoContabil, *EditPIPercCCom, *EditPIVlCCom, *EditPICMV, *EditPIPercProv, *EditPIVlProv;
-    TEdit *EditPIPMZ, *EditPIPercCustoContabil, *EditPIVl;
-    TEdit *EditPIPercIPIVenda, *EditPIVlIPIVenda, *EditPIPercSTVenda, *EditPIVlSTVenda;
-    TEdit *EditPIPercIBSMun, *EditPIVlIBSMun, *EditPIPercIBSUF, *EditPIVlIBSUF, *EditPIPercCBS, *EditPIVlCBS;
-    TEdit *EditPIVlPrecoFinal, *EditPercMargemFinalIdeal, *EditVlMargemFinalIdeal;
-    // Current price column.
-    TEdit *EditPAPercMargem, *EditPAVlMargem, *EditPAPercMark, *EditPAVlMark;
-    TEdit *EditPAPercIPIVenda, *EditPAVlIPIVenda, *EditPAPercSTVenda, *EditPAVlSTVenda;
-    TEdit *EditPAPercIBSMun, *EditPAVlIBSMun, *EditPAPercIBSUF, *EditPAVlIBSUF, *EditPAPercCBS, *EditPAVlCBS;
-    TEdit *EditPAVlPrecoFinal, *EditPercIRPJAtual, *EditVlIRPJAtual, *EditPercCSLLAtual, *EditVlCSLLAtual;
-    TEdit *EditPAPercMargemFinal, *EditPAVlMargemFinal;
-    TCheckBox *cbCalcIBS, *cbCalcCBS;
-    // What the effective ICMS, the effective credit and the gross ICMS are.
-    TButton *bbInfoICMSEfet, *bbInfoCredICMSEfet, *bbInfoICMSOrig;
+    // The ICMS-ST of the sale at the ideal and at the current price.
+    TEdit *EditPIPercSTVenda, *EditPIVlSTVenda, *EditPAPercSTVenda, *EditPAVlSTVenda;
 
     void DisparaSaidas();
     void Recalcula();
 
 protected:
     void RecalculaPelaMargem() override { Recalcula(); }
-    void HabilitaCreditos() override;
 
 private:
     void habilitaPorCaixas();

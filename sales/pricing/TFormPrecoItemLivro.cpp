@@ -18,16 +18,7 @@ TFormPrecoItemLivro::TFormPrecoItemLivro(QWidget *parent)
 {
     EditEmb = novoEdit("EditEmb", true);
     EditVlPMZ = novoEdit("EditVlPMZ", true);
-    rgAprValores->SetItems({QStringLiteral("Preço Ideal"), QStringLiteral("Preço Futuro"), QStringLiteral("Preço Atual")});
-    rgAprValores->SetItemIndex(0);
-
-    // Entry costs and credits on the purchase value, sales expenses and
-    // margin on the ideal price.
-    ligaParesEntrada({});
-    ligaParesVenda({{EditPercComissao, EditVlComissao},
-                    {EditPercComercial, EditVlComercial},
-                    {EditPercOutrasDespVenda, EditVlOutrasDespVenda},
-                    {EditPercMargemIdeal, EditVlMargemIdeal}});
+    ligaTresPrecos();
     for (TEdit *e : {EditPercICMS, EditPercPis, EditPercCofins, EditPercFreteSaida, EditPercDespFixa, EditPercIRPJ,
                      EditPercCSLL, EditVlPrecoFuturo, EditVlPrecoAtual, EditPercDesc, EditPercAum})
         liga(e, PelaMargem);
@@ -135,9 +126,7 @@ void TFormPrecoItemLivro::Recalcula(Condutor condutor)
     MostraEdit(EditPercMarkupAtual, p.MarkupPrecoAtual(), u"#,##0.00");
     MostraEdit(EditVlMarkupAtual, p.ValorMarkupPrecoAtual());
 
-    const Decimal referencia = rgAprValores->ItemIndex() == 1   ? p.PrecoFuturo
-                               : rgAprValores->ItemIndex() == 2 ? p.PrecoAtual
-                                                                : ideal;
+    const Decimal referencia = precoEscolhido(p, ideal);
     const std::pair<TEdit *, Decimal> deducoes[] = {
         {EditVlComissao, p.DespesasVenda.PercComissao}, {EditVlFreteSaida, p.DespesasVenda.PercFreteSaida},
         {EditVlComercial, p.DespesasVenda.PercComercial}, {EditVlOutrasDespVenda, p.DespesasVenda.PercOutrasDespVenda},

@@ -1,0 +1,43 @@
+#include "logistics/loading/Carregamento.h"
+
+#include "core/SqlHelpers.h"
+
+namespace kv {
+
+int ProximoNumeroCarregamento(int empresa)
+{
+    // Keyed by company: loadings of other companies are numbered at the same
+    // time without waiting.
+    ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('car.carnum'), :0)"), empresa);
+    return RetornaValor(QStringLiteral(" select max(carnum) from car where carempparcod = :0"), empresa).toInt() + 1;
+}
+
+int NumeraCarregamento(int carregamento, int empresa)
+{
+    const int numero = ProximoNumeroCarregamento(empresa);
+    ExecutaSQL(QStringLiteral("update car set carnum = :0 where carcod = :1 and carempparcod = :2"),
+               QVariantList{numero, carregamento, empresa});
+    return numero;
+}
+
+TotaisCarregamento &TotaisCarregamento::operator+=(const TotaisCarregamento &o)
+{
+    pedidos += o.pedidos;
+    valor += o.valor;
+    peso += o.peso;
+    volume += o.volume;
+    entregas += o.entregas;
+    return *this;
+}
+
+TotaisCarregamento &TotaisCarregamento::operator-=(const TotaisCarregamento &o)
+{
+    return *this += -o;
+}
+
+TotaisCarregamento TotaisCarregamento::operator-() const
+{
+    return TotaisCarregamento{-pedidos, -valor, -peso, -volume, -entregas};
+}
+
+} // namespace kv

@@ -1,0 +1,56 @@
+#pragma once
+// What the loading screens and the loading data module share around their
+// loading dataset: setting it up, the loading it shows, the save's
+// transaction, the way back into edit after a failed save, and deletion.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+class TDataSet;
+class TDataSource;
+class TQuery;
+class TUpdateSQL;
+
+namespace kv {
+
+// The loading dataset over table car, keyed by code and company: the
+// statement with both parameters 0, cached updates written through
+// `atualizacao` over the columns.
+void PreparaDataSetCarregamento(TQuery &car, TUpdateSQL &atualizacao, const QString &sql,
+                                const QStringList &colunas);
+bool EditandoCarregamento(const TDataSet &car);
+// The row is a loading not yet in the database (also after a save that
+// failed inside its transaction).
+bool CarregamentoNovo(const TDataSet &car);
+// The code of the loading shown (0 for a new one, or when none is).
+int CarregamentoMostrado(const TDataSet &car);
+// Shows that loading of the company (0: none).
+void ReabreCarregamento(TQuery &car, int carregamento, int empresa);
+
+// The save of a loading row: posts it, then in one transaction owned by
+// `dono` writes the row and runs `trabalho` (code, company, new or not);
+// any failure rolls everything back and is raised again. After the commit
+// the saved loading is shown. Returns its code.
+int GravaCarregamentoEmTransacao(TQuery &car, const void *dono,
+                                 const std::function<void(int carregamento, int empresa, bool inserindo)> &trabalho);
+// After a save that failed once the row was posted, the row is put back
+// into edit, its pending insert or change kept.
+void RetomaEdicaoCarregamento(TQuery &car);
+
+// Before a direct delete: a loading mapped or invoiced is refused
+// ("Este carregamento não pode ser excluído ..." and the silent abort).
+void ConfereExclusaoCarregamento(TDataSet *car);
+// The deletion with a reason ("formcar"): refused while another such
+// dialog is open; true when the loading was deleted, the dataset then
+// reopened empty.
+bool ExcluiCarregamentoComMotivo(QWidget *pai, TDataSource *fonte);
+
+// A click on a list's column title: asks for a value ("Busca de
+// Documentos") and goes to the first row whose field starts with it,
+// without regard to case; "Documento não encontrado." otherwise.
+void BuscaDocumentoNaColuna(TDataSet *lista, const QString &campo, const QString &titulo);
+
+} // namespace kv

@@ -1,0 +1,86 @@
+#pragma once
+// Rows shared by the loading tests and the benchmark: companies 1 and 2 with
+// their configuration (orders loaded when approved, 'A'), routes 1 and 2,
+// localities 10 and 11 (route 1) and 20 (route 2), customers 100 (locality
+// 10, delivering also at 11 through address 5), 101 (11) and 102 (20), the
+// sale operation 5 ('VE') and the bonus operation 6, products 1 and 2 with
+// one packaging each (gross weight 2.5 / 1, net 2 / 0.8, volume 0.5 / 0.1),
+// vehicle 1 (capacity 1000, volume 100), drivers 30 (valid licence), 31
+// (expired) and 32 (none recorded), carrier 40, checker 50 and seller 60.
+
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/Controls.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kv::test {
+
+inline void CriaBaseCarregamento(const TestDatabase &db)
+{
+    db.exec("insert into par (parcod, pardes, parfan, parsit) values (1, 'EMPRESA UM', 'EMP UM', 'A'), "
+            "(2, 'EMPRESA DOIS', 'EMP DOIS', 'A'), (100, 'CLIENTE A', 'FANT A', 'A'), "
+            "(101, 'CLIENTE B', 'FANT B', 'A'), (102, 'CLIENTE C', 'FANT C', 'A'), "
+            "(30, 'MOTORISTA OK', 'MOT OK', 'A'), (31, 'MOTORISTA VENCIDO', 'MOT VENCIDO', 'A'), "
+            "(32, 'MOTORISTA SEM CNH', 'MOT SEM CNH', 'A'), (40, 'TRANSPORTADORA', 'TRANSP', 'A'), "
+            "(50, 'CONFERENTE', 'CONF', 'A'), (60, 'VENDEDOR', 'VEND', 'A');"
+            "insert into emp (empparcod) values (1), (2);"
+            "update conf set confcarregpvsta = 'A', confexccarmap = 'N', conf_usa_conf_cega = 'N', "
+            "conf_tipo_conf_cega = 0, confbloqmotefetpend = 0, confmapcarlay = 0, confmappv = 'N';"
+            "insert into rota (rotacod, rotades) values (1, 'ROTA NORTE'), (2, 'ROTA SUL');"
+            "insert into loc (loccod, locdes, locrotacod) values (10, 'CENTRO', 1), (11, 'BAIRRO', 1), "
+            "(20, 'VILA', 2);"
+            "insert into cli (cliparcod, cliloccod, cli_cg_codigo) values (100, 10, 1), (101, 11, 1), (102, 20, 2);"
+            "insert into cliend (cliendcod, cliendcliparcod, cliendloccod) values (5, 100, 11);"
+            "insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
+            "(5, 1, 'VENDA', 'VE', 'S', 'NF', 'GC'), (6, 1, 'BONIFICACAO', 'BO', 'S', 'NF', 'GC');"
+            "insert into pro (procod, prodes) values (1, 'PRODUTO UM'), (2, 'PRODUTO DOIS');"
+            "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvepesobruto, uvepesoliq, uvevolume) values "
+            "(1, 1, 'P', 'CX', 2.5, 2, 0.5), (2, 2, 'P', 'UN', 1, 0.8, 0.1);"
+            "insert into vei (veicod, veides, veiplaca, vei_capacidade, vei_volume) values "
+            "(1, 'CAMINHAO', 'ABC1234', 1000, 100);"
+            "insert into mot (motparcod, motcnhvalidade, motbloqauto) values (30, current_date + 365, 'N'), "
+            "(31, current_date - 1, 'N'), (32, null, 'N');"
+            "insert into forn (forparcod, fortforcod) values (40, 'TR');"
+            "insert into conferente (conferenteparcod) values (50);");
+}
+
+// An approved order of company `empresa` for the customer, with one line of
+// product 1 of `quantidade` packages at 5.00 each (weight 2.5 and volume
+// 0.5 a package); `extra` overrides columns ("pvsta = 'MP', pvcarcod = 3").
+inline void CriaPedido(const TestDatabase &db, int pvcod, int cliente, int quantidade, int operacao = 5,
+                       int empresa = 1, const QString &extra = QString())
+{
+    db.exec(QStringLiteral("insert into pv (pvcod, pvempparcod, pvcliparcod, pvopnfcod, pvsta, pvbloq, pvdtprog, "
+                           "pvcanal, pvsit, pvvltotalate, pvrcaparcod, pv_conf_cega_liberado, pvcadhorario) values "
+                           "(%1, %5, %2, %4, 'AA', 'N', current_date, 'TL', 'APROVADO', %3 * 5, 60, 'N', "
+                           "timestamp '2026-03-04 10:00');"
+                           "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviqtde, pviqtdeate, "
+                           "pviqtdeatecar, pvivlven) values (%1, %5, 1, 1, %3, %3, %3, 5)")
+                .arg(pvcod)
+                .arg(cliente)
+                .arg(quantidade)
+                .arg(operacao)
+                .arg(empresa));
+    if (!extra.isEmpty())
+        db.exec(QStringLiteral("update pv set %1 where pvcod = %2 and pvempparcod = %3").arg(extra).arg(pvcod).arg(empresa));
+}
+
+// Clicks the button answering the dialogs that follow with the buttons
+// named, in order; the messages shown, without their login line.
+inline QStringList ClicaRespondendo(TControl *botao, const std::vector<const char *> &respostas = {})
+{
+    kv::ModalScript script;
+    for (const char *r : respostas)
+        script.press(QString::fromUtf8(r));
+    botao->Click();
+    QStringList textos;
+    for (const auto &m : script.shown())
+        textos << m.text.section(QLatin1Char('\n'), 1);
+    return textos;
+}
+
+} // namespace kv::test

@@ -1,0 +1,62 @@
+#include "sales/orders/EstornoPedido.h"
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/TQuery.h"
+
+namespace kv {
+
+// Order codes repeat across companies (each company numbers its retail
+// orders), so every statement keys the order by its company as well.
+QString SQLBuscaEstornoPedido(int empresa)
+{
+    return QStringLiteral(
+               "select pvcod as Código, pardes as Cliente, pvvt as Valor from pv join par on pvcliparcod = parcod "
+               "where pvempparcod = %1 and (pardes like :0) and (pvsta not in ('FT','AP','NC')) and not exists "
+               "(select 1 from pvs where pvspvempparcod = pvempparcod and pvspvcod = pvcod and pvspvsta='FT') "
+               "order by pardes")
+        .arg(empresa);
+}
+
+QString SQLPedidoEstorno(int empresa)
+{
+    return QStringLiteral("select pvcod ,pardes , pvsta ,pvvt,pvempparcod  from par join pv  on pvcliparcod = parcod "
+                          "and pvcod =:0 and pvempparcod = %1")
+        .arg(empresa);
+}
+
+bool EstornaPedido(int empresa, int pedido, const void *dono)
+{
+    const QVariantList chave{empresa, pedido};
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        // Invoicing takes the same row: whichever comes second sees the
+        // other's result.
+        const QString status = RetornaValor(QStringLiteral("select pvsta from pv where pvempparcod = :0 and pvcod = :1 "
+                                                           "for update"),
+                                            chave)
+                                   .toString();
+        bool estornado = false;
+        if (!status.isEmpty() && status != QLatin1String("FT")) {
+            ExecutaSQL(QStringLiteral("delete from pvs where pvspvempparcod =:0 and pvspvcod =:1 and (pvspvsta not in "
+                                      "('AP','NC','FT')) and ((select pvsta from pv where pvcod=pvspvcod and "
+                                      "pvempparcod=pvspvempparcod)<>'FT')"),
+                       chave);
+            TQuery q;
+            q.SetDatabase(vuzov);
+            q.SQL.SetText(QStringLiteral("update pv set pvsta='AP' where pvempparcod =:0 and pvcod =:1 and pvsta<>'FT' "));
+            q.Params[0].SetAsInteger(empresa);
+            q.Params[1].SetAsInteger(pedido);
+            q.ExecSQL();
+            estornado = q.RowsAffected() == 1;
+        }
+        TControleTransacao::ConfirmarTransacao(dono);
+        return estornado;
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
+}
+
+} // namespace kv

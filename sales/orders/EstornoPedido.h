@@ -1,0 +1,26 @@
+#pragma once
+// The reversal of an order: an order that is not invoiced goes back to "AP"
+// (the quote) and loses the history of every step it had taken since, so
+// that it can be worked on again from the start.
+
+#include <QString>
+
+namespace kv {
+
+// The search of the orders a company may reverse: by customer name (":0"),
+// never invoiced, quoted or cancelled orders, nor an order with an invoiced
+// step in its history.
+QString SQLBuscaEstornoPedido(int empresa);
+// The loading statement of one order of the company (":0" the order code):
+// code, customer name, status, value and company.
+QString SQLPedidoEstorno(int empresa);
+
+// In one transaction: the order's row is locked, then every history row
+// but those of "AP", "NC" and "FT" is deleted and the status set to "AP",
+// both statements checking again that the order is not invoiced. An order
+// invoiced meanwhile (or gone) is left as it is and false is returned; a
+// failure rolls both statements back and is raised. No history row is
+// added for the reversal.
+bool EstornaPedido(int empresa, int pedido, const void *dono);
+
+} // namespace kv

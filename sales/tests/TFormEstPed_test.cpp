@@ -1,0 +1,119 @@
+// The order reversal: which orders are offered, what a reversal keeps of
+// the history, and the order invoiced or failing while it is reversed.
+
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "sales/orders/EstornoPedido.h"
+#include "sales/orders/TFormEstPed.h"
+#include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioRetaguardaPedido.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Company 10: 600 being separated (history AP, AA, MP), 601 approved but
+// once invoiced (an FT row in its history), 602 invoiced, 603 a quote.
+// Company 20 has its own 600, separated as well.
+struct EstornoPedidos : kv::test::TelaRetaguarda<TFormEstPed> {
+    EstornoPedidos()
+    {
+        tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvvt) values (10, 600, 'MP', 50, 1234.5), "
+                 "(10, 601, 'AA', 51, 10), (10, 602, 'FT', 50, 10), (10, 603, 'AP', 51, 10), "
+                 "(20, 600, 'MP', 51, 99)");
+        tdb.exec("insert into pvs (pvspvempparcod, pvspvcod, pvspvsta, pvsdhi) values "
+                 "(10, 600, 'AP', '2026-03-01 08:00'), (10, 600, 'AA', '2026-03-01 09:00'), "
+                 "(10, 600, 'MP', '2026-03-01 10:00'), (10, 601, 'AP', '2026-03-01 08:00'), "
+                 "(10, 601, 'FT', '2026-03-02 08:00'), (10, 601, 'AA', '2026-03-03 08:00'), "
+                 "(20, 600, 'AP', '2026-03-01 08:00'), (20, 600, 'AA', '2026-03-01 09:00'), "
+                 "(20, 600, 'MP', '2026-03-01 10:00')");
+    }
+    void carrega(int pedido)
+    {
+        f->QPV.Close();
+        f->QPV.Params[0].SetAsInteger(pedido);
+        f->QPV.Open();
+    }
+    // Status and history of an order, oldest step first.
+    QString pedido(int empresa, int codigo) const
+    {
+        return noBanco(QStringLiteral("select pvsta || ':' || coalesce((select string_agg(pvspvsta, ',' order by "
+                                      "pvsdhi) from pvs where pvspvempparcod = pvempparcod and pvspvcod = pvcod), '') "
+                                      "from pv where pvempparcod = %1 and pvcod = %2")
+                           .arg(empresa)
+                           .arg(codigo));
+    }
+};
+
+TEST_F(EstornoPedidos, AnOrderOfTheCompanyGoesBackToTheQuoteKeepingOnlyItsQuoteStep)
+{
+    EXPECT_EQ(kv::test::LinhasDaBusca(f->tbBuscar, 1), QStringList{QStringLiteral("600")});
+    kv::test::EscolheNaBusca(f->tbBuscar, QStringLiteral("Código"), 600);
+    EXPECT_EQ(f->PanelCodigo->Caption(), " Código => 000600");
+    EXPECT_EQ(f->QPV.FieldByName(QStringLiteral("pvvt"))->DisplayText(), "1.234,50");
+    EXPECT_EQ(f->QPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), 10);
+    ASSERT_TRUE(f->tbEstornar->isEnabled());
+
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+    f->tbEstornar->Click();
+    EXPECT_EQ(script.shown()[0].text.section(u'\n', 1), "Tem Certeza que deseja Estornar esse Pedido ?");
+    EXPECT_EQ(script.last().text.section(u'\n', 1), "Pedido Estornado com sucesso.");
+    EXPECT_EQ(script.last().flags, 8);
+    EXPECT_EQ(pedido(10, 600), "AP:AP");
+    EXPECT_EQ(pedido(20, 600), "MP:AP,AA,MP");
+    EXPECT_EQ(pedido(10, 601), "AA:AP,FT,AA");
+    EXPECT_FALSE(f->tbEstornar->isEnabled());
+    EXPECT_EQ(f->PanelCodigo->Caption(), " Código => 000000");
+}
+
+TEST_F(EstornoPedidos, CancellingTheQuestionChangesNothing)
+{
+    carrega(600);
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Não"));
+    f->tbEstornar->Click();
+    EXPECT_EQ(pedido(10, 600), "MP:AP,AA,MP");
+    EXPECT_TRUE(f->tbEstornar->isEnabled());
+}
+
+TEST_F(EstornoPedidos, AnOrderInvoicedOnAnotherWorkstationAfterItWasLoadedIsLeftUntouched)
+{
+    carrega(600);
+    // Workstation B invoices it while this one reverses it.
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [] {
+            ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvempparcod = 10 and pvcod = 600; insert into "
+                                      "pvs (pvspvempparcod, pvspvcod, pvspvsta, pvsdhi) values (10, 600, 'FT', "
+                                      "'2026-03-02 08:00')"));
+        },
+        [this] { f->tbEstornar->Click(); });
+    EXPECT_EQ(pedido(10, 600), "FT:AP,AA,MP,FT");
+    EXPECT_EQ(script.last().text.section(u'\n', 1), "O pedido não foi estornado: ele foi faturado ou excluído.");
+    EXPECT_EQ(script.last().flags, 4);
+
+    // An order another user reversed first stays a quote, and nothing
+    // more goes.
+    EXPECT_TRUE(kv::EstornaPedido(10, 603, this));
+    EXPECT_EQ(pedido(10, 603), "AP:");
+}
+
+TEST_F(EstornoPedidos, AFailingStatusChangeLeavesTheHistoryAsItWas)
+{
+    tdb.exec("create function tst_recusa() returns trigger language plpgsql as $$ begin raise exception 'status "
+             "recusado'; end $$; create trigger tst_recusa before update of pvsta on pv for each row execute "
+             "function tst_recusa()");
+    EXPECT_THROW(kv::EstornaPedido(10, 600, this), Exception);
+    EXPECT_EQ(pedido(10, 600), "MP:AP,AA,MP");
+    EXPECT_FALSE(db.InTransaction());
+}
+
+} // namespace
