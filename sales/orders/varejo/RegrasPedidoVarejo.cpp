@@ -45,6 +45,19 @@ QString condicaoBoleto(int empresa)
            + n(empresa) + QStringLiteral(" limit 1) > 0 else true end ");
 }
 
+// Runs `linha` on every row of the dataset, its controls disabled meanwhile.
+template <typename Linha>
+void percorre(TDataSet *dados, Linha linha)
+{
+    dados->DisableControls();
+    struct Reabilita {
+        TDataSet *q;
+        ~Reabilita() { q->EnableControls(); }
+    } reabilita{dados};
+    for (dados->First(); !dados->Eof(); dados->Next())
+        linha();
+}
+
 // The customer's main representative and his alternative ones.
 QString carteiraDoCliente(int cliente)
 {
@@ -465,13 +478,8 @@ Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cli
 {
     Decimal total;
     const int coluna = ColunaPrecoPlano(cliente, plano);
-    itens->DisableControls();
-    struct Reabilita {
-        TDataSet *q;
-        ~Reabilita() { q->EnableControls(); }
-    } reabilita{itens};
     auto campo = [itens](const char *nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
-    for (itens->First(); !itens->Eof(); itens->Next()) {
+    percorre(itens, [&] {
         const Decimal preco = PrecoItemPedido(canal, cliente, livro, false, rca, plano, campo("pviuvessegcod")->AsInteger(),
                                               campo("pviprocod")->AsInteger(), coluna);
         const Decimal lista = campo("pvivv")->AsDecimal();
@@ -483,7 +491,7 @@ Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cli
         campo("pvivvate")->SetAsCurrency(preco - preco * desconto / Decimal(100));
         itens->Post();
         total += campo("pviqtde")->AsDecimal() * campo("pvivvate")->AsDecimal();
-    }
+    });
     return total;
 }
 
@@ -502,19 +510,15 @@ Decimal PesoItensPV(TDataSet *itens)
     if (!itens->Active() || itens->IsEmpty())
         return peso;
     const TBookmark marca = itens->GetBookmark();
-    itens->DisableControls();
-    struct Reabilita {
-        TDataSet *q;
-        ~Reabilita() { q->EnableControls(); }
-    } reabilita{itens};
     auto campo = [itens](const char *nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
-    for (itens->First(); !itens->Eof(); itens->Next())
+    percorre(itens, [&] {
         peso += campo("pviqtde")->AsDecimal()
                 * ValorDecimal(RetornaValor(QStringLiteral("select uvepesob from uve where uveestempparcod=:0 and "
                                                            "uveestprocod=:1 and uvessegcod=:2"),
                                             QVariantList{campo("pvipvempparcod")->AsInteger(),
                                                          campo("pviprocod")->AsInteger(),
                                                          campo("pviuvessegcod")->AsInteger()}));
+    });
     if (itens->BookmarkValid(marca))
         itens->GotoBookmark(marca);
     return peso;

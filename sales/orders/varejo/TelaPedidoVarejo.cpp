@@ -223,28 +223,42 @@ void TelaPedidoVarejo::constroiBarra()
         tbExtrato->OnClick = [this](TObject *s) { tbExtratoClick(s); };
 }
 
+TPanel *TelaPedidoVarejo::constroiRodape(std::initializer_list<TotalPV> totais)
+{
+    TPanel *rodape = painel(this, "PanelRodape", alBottom, 48);
+    int x = 8;
+    for (const TotalPV &t : totais) {
+        rotulo(rodape, t.titulo, x, 2);
+        if (t.dado)
+            *t.dado = dado(rodape, &DsPV, t.nome, t.coluna, x, 18, 110);
+        else
+            *t.livre = texto(rodape, t.nome, x, 18, 110, t.somenteLeitura);
+        x += 118;
+    }
+    return rodape;
+}
+
+TLabel *TelaPedidoVarejo::linhaCodigo(QWidget *pai, const char *titulo, int x, int y, int largura,
+                                      const CampoLinha &c)
+{
+    TLabel *l = rotulo(pai, titulo, x, y);
+    *c.codigo = dado(pai, &DsPV, c.nomeCodigo, c.coluna, x, y + 16, 70);
+    *c.botao = lista(pai, c.nomeBotao, x + 72, y + 16);
+    *c.descricao = texto(pai, c.nomeDescricao, x + 98, y + 16, largura);
+    return l;
+}
+
 void TelaPedidoVarejo::constroiCabecalhoVarejo()
 {
     // Bottom panel of totals and side panel of the order's situation.
-    auto *rodape = painel(this, "PanelRodape", alBottom, 48);
-    const struct {
-        const char *titulo, *nome, *coluna;
-        TDBEdit **edit;
-    } totais[] = {{"(+)Frete", "DBEdit5", "pvfrete", &DBEdit5},   {"(+)Seguro", "DBEdit18", "pv_seguro", &DBEdit18},
-                  {"R$ Desc.", "DBEdit19", "pvdesc", &DBEdit19},  {"% Desc", nullptr, nullptr, nullptr},
-                  {"Índice", "DBEdit17", "pv_indice", &DBEdit17}, {"Total", "DBEditValor", "pvvt", &DBEditValor},
-                  {"Sub.Total", nullptr, nullptr, nullptr},       {"Valor Atendido", "DBEdit2", "pvvtate", &DBEdit2}};
-    int x = 8;
-    for (const auto &t : totais) {
-        rotulo(rodape, t.titulo, x, 2);
-        if (t.edit)
-            *t.edit = dado(rodape, &DsPV, t.nome, t.coluna, x, 18, 110);
-        else if (!Edit10)
-            Edit10 = texto(rodape, "Edit10", x, 18, 110, false);
-        else
-            Edit11 = texto(rodape, "Edit11", x, 18, 110, true);
-        x += 118;
-    }
+    constroiRodape({{"(+)Frete", "DBEdit5", "pvfrete", &DBEdit5},
+                    {"(+)Seguro", "DBEdit18", "pv_seguro", &DBEdit18},
+                    {"R$ Desc.", "DBEdit19", "pvdesc", &DBEdit19},
+                    {"% Desc", "Edit10", nullptr, nullptr, &Edit10},
+                    {"Índice", "DBEdit17", "pv_indice", &DBEdit17},
+                    {"Total", "DBEditValor", "pvvt", &DBEditValor},
+                    {"Sub.Total", "Edit11", nullptr, nullptr, &Edit11, true},
+                    {"Valor Atendido", "DBEdit2", "pvvtate", &DBEdit2}});
     DBEditValor->SetReadOnly(true);
     DBEdit2->SetReadOnly(true);
 
@@ -278,27 +292,13 @@ void TelaPedidoVarejo::constroiCabecalhoVarejo()
     Panel5 = new TPanel(c);
     Panel5->SetName(QStringLiteral("Panel5"));
     Panel5->setGeometry(560, 8, 200, 24);
-    LabelRCA = rotulo(c, "R.C.A.", 8, 8);
-    DBEdit1 = dado(c, &DsPV, "DBEdit1", "pvparcod", 8, 24, 70);
-    bbRCA = lista(c, "bbRCA", 80, 24);
-    EditRCADes = texto(c, "EditRCADes", 106, 24, 400);
-    rotulo(c, "Cliente", 8, 50);
-    DBEdit4 = dado(c, &DsPV, "DBEdit4", "pvcliparcod", 8, 66, 70);
-    bbCli = lista(c, "bbCli", 80, 66);
-    EditCliDes = texto(c, "EditCliDes", 106, 66, 400);
+    LabelRCA = linhaCodigo(c, "R.C.A.", 8, 8, 400, {"DBEdit1", "pvparcod", &DBEdit1, "bbRCA", &bbRCA, "EditRCADes", &EditRCADes});
+    linhaCodigo(c, "Cliente", 8, 50, 400, {"DBEdit4", "pvcliparcod", &DBEdit4, "bbCli", &bbCli, "EditCliDes", &EditCliDes});
     EditCNPJCPFDes = texto(c, "EditCNPJCPFDes", 510, 66, 150);
-    rotulo(c, "Cob.", 8, 92);
-    DBEdit6 = dado(c, &DsPV, "DBEdit6", "pvtccod", 8, 108, 70);
-    bbTC = lista(c, "bbTC", 80, 108);
-    EditTCDes = texto(c, "EditTCDes", 106, 108, 400);
-    rotulo(c, "Plano Pag.", 8, 134);
-    DBEdit7 = dado(c, &DsPV, "DBEdit7", "pvppcod", 8, 150, 70);
-    bbPP = lista(c, "bbPP", 80, 150);
-    EditCPDes = texto(c, "EditCPDes", 106, 150, 400);
-    rotulo(c, "Operação", 8, 176);
-    DBEdit8 = dado(c, &DsPV, "DBEdit8", "pvopnfcod", 8, 192, 70);
-    bbOPNF = lista(c, "bbOPNF", 80, 192);
-    EditOPNFDes = texto(c, "EditOPNFDes", 106, 192, 400);
+    linhaCodigo(c, "Cob.", 8, 92, 400, {"DBEdit6", "pvtccod", &DBEdit6, "bbTC", &bbTC, "EditTCDes", &EditTCDes});
+    linhaCodigo(c, "Plano Pag.", 8, 134, 400, {"DBEdit7", "pvppcod", &DBEdit7, "bbPP", &bbPP, "EditCPDes", &EditCPDes});
+    linhaCodigo(c, "Operação", 8, 176, 400,
+                {"DBEdit8", "pvopnfcod", &DBEdit8, "bbOPNF", &bbOPNF, "EditOPNFDes", &EditOPNFDes});
     rotulo(c, "Apelido", 8, 218);
     DBEdit3 = dado(c, &DsPV, "DBEdit3", "pv_apelido", 8, 234, 400);
     rotulo(c, "Observação para Nota Fiscal", 8, 260);
@@ -310,29 +310,17 @@ void TelaPedidoVarejo::constroiCabecalhoVarejo()
 
 void TelaPedidoVarejo::constroiCabecalhoAprovacao()
 {
-    auto *rodape = painel(this, "PanelRodape", alBottom, 48);
-    const struct {
-        const char *titulo, *nome, *coluna;
-        TDBEdit **edit;
-    } totais[] = {{"%Desconto", nullptr, nullptr, nullptr},     {"(-)Desconto", "DBEdit17", "pvdesc", &DBEdit17},
-                  {"Sub.Total", nullptr, nullptr, nullptr},     {"(+)Frete", "DBEdit10", "pvfrete", &DBEdit10},
-                  {"(+)Seguro", "DBEdit11", "pv_seguro", &DBEdit11}, {"Valor Pedido", "DBEdit12", "pvvt", &DBEdit12},
-                  {"Valor Atendido", "DBEdit19", "pvvtate", &DBEdit19},
-                  {"Índice", "DBEditIndice", "pv_indice", &DBEditIndice}};
-    int x = 8;
-    for (const auto &t : totais) {
-        rotulo(rodape, t.titulo, x, 2);
-        if (t.edit)
-            *t.edit = dado(rodape, &DsPV, t.nome, t.coluna, x, 18, 110);
-        else if (!Edit10)
-            Edit10 = texto(rodape, "Edit10", x, 18, 110, false);
-        else
-            Edit11 = texto(rodape, "Edit11", x, 18, 110, true);
-        x += 118;
-    }
+    TPanel *rodape = constroiRodape({{"%Desconto", "Edit10", nullptr, nullptr, &Edit10},
+                                     {"(-)Desconto", "DBEdit17", "pvdesc", &DBEdit17},
+                                     {"Sub.Total", "Edit11", nullptr, nullptr, &Edit11, true},
+                                     {"(+)Frete", "DBEdit10", "pvfrete", &DBEdit10},
+                                     {"(+)Seguro", "DBEdit11", "pv_seguro", &DBEdit11},
+                                     {"Valor Pedido", "DBEdit12", "pvvt", &DBEdit12},
+                                     {"Valor Atendido", "DBEdit19", "pvvtate", &DBEdit19},
+                                     {"Índice", "DBEditIndice", "pv_indice", &DBEditIndice}});
     Panel2 = new TPanel(rodape);
     Panel2->SetName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(x, 10, 60, 30);
+    Panel2->setGeometry(8 + 118 * 8, 10, 60, 30);
 
     PageControl1 = new TPageControl(this);
     PageControl1->SetName(QStringLiteral("PageControl1"));
@@ -384,10 +372,8 @@ void TelaPedidoVarejo::constroiCabecalhoAprovacao()
     Panel7 = new TPanel(c);
     Panel7->SetName(QStringLiteral("Panel7"));
     Panel7->setGeometry(4, 4, 960, 52);
-    LabelRCA = rotulo(Panel7, "R.C.A.", 8, 4);
-    DBEdit1 = dado(Panel7, &DsPV, "DBEdit1", "pvparcod", 8, 20, 70);
-    bbRCA = lista(Panel7, "bbRCA", 80, 20);
-    EditRCADes = texto(Panel7, "EditRCADes", 106, 20, 380);
+    LabelRCA = linhaCodigo(Panel7, "R.C.A.", 8, 4, 380,
+                           {"DBEdit1", "pvparcod", &DBEdit1, "bbRCA", &bbRCA, "EditRCADes", &EditRCADes});
     rotulo(Panel7, "Data do Pedido", 500, 4);
     DBEdit9 = dado(Panel7, &DsPV, "DBEdit9", "pvdlanc", 500, 20, 140);
     rotulo(Panel7, "Sta", 650, 4);
@@ -403,10 +389,8 @@ void TelaPedidoVarejo::constroiCabecalhoAprovacao()
     Panel8 = new TPanel(c);
     Panel8->SetName(QStringLiteral("Panel8"));
     Panel8->setGeometry(4, 60, 960, 190);
-    rotulo(Panel8, "Cliente", 8, 4);
-    DBEdit4 = dado(Panel8, &DsPV, "DBEdit4", "pvcliparcod", 8, 20, 70);
-    bbCli = lista(Panel8, "bbCli", 80, 20);
-    EditCliDes = texto(Panel8, "EditCliDes", 106, 20, 350);
+    linhaCodigo(Panel8, "Cliente", 8, 4, 350,
+                {"DBEdit4", "pvcliparcod", &DBEdit4, "bbCli", &bbCli, "EditCliDes", &EditCliDes});
     sbCli = new TSpeedButton(Panel8, QStringLiteral("+"));
     sbCli->SetName(QStringLiteral("sbCli"));
     sbCli->setGeometry(460, 20, 22, 22);
@@ -414,27 +398,20 @@ void TelaPedidoVarejo::constroiCabecalhoAprovacao()
     EditCNPJCPFDes = texto(Panel8, "EditCNPJCPFDes", 490, 20, 150);
     rotulo(Panel8, "Nome Fantasia", 650, 4);
     EditFantDes = texto(Panel8, "EditFantDes", 650, 20, 300);
-    rotulo(Panel8, "Plano", 8, 46);
-    DBEdit7 = dado(Panel8, &DsPV, "DBEdit7", "pvppcod", 8, 62, 70);
-    bbPP = lista(Panel8, "bbPP", 80, 62);
-    EditCPDes = texto(Panel8, "EditCPDes", 106, 62, 350);
+    linhaCodigo(Panel8, "Plano", 8, 46, 350, {"DBEdit7", "pvppcod", &DBEdit7, "bbPP", &bbPP, "EditCPDes", &EditCPDes});
     rotulo(Panel8, "Limite Disponível", 490, 46);
     EditLimDispDes = texto(Panel8, "EditLimDispDes", 490, 62, 150);
     rotulo(Panel8, "Limite", 650, 46);
     EditLimDes = texto(Panel8, "EditLimDes", 650, 62, 150);
-    rotulo(Panel8, "Cobrança", 8, 88);
-    DBEdit6 = dado(Panel8, &DsPV, "DBEdit6", "pvtccod", 8, 104, 70);
-    bbTC = lista(Panel8, "bbTC", 80, 104);
-    EditTCDes = texto(Panel8, "EditTCDes", 106, 104, 350);
+    linhaCodigo(Panel8, "Cobrança", 8, 88, 350,
+                {"DBEdit6", "pvtccod", &DBEdit6, "bbTC", &bbTC, "EditTCDes", &EditTCDes});
     rotulo(Panel8, "Avalista", 490, 88);
     DBEdit2 = dado(Panel8, &DsPV, "DBEdit2", "pvavalparcod", 490, 104, 60);
     DBEdit2->SetVisible(false);
     bbAval = lista(Panel8, "bbAval", 490, 104);
     EditAvalDes = texto(Panel8, "EditAvalDes", 516, 104, 300);
-    rotulo(Panel8, "R.C.A. Alternativo", 8, 130);
-    DBEdit20 = dado(Panel8, &DsPV, "DBEdit20", "pvrcaaltparcod", 8, 146, 70);
-    bbRCAAlt = lista(Panel8, "bbRCAAlt", 80, 146);
-    EditRCAAltDes = texto(Panel8, "EditRCAAltDes", 106, 146, 350);
+    linhaCodigo(Panel8, "R.C.A. Alternativo", 8, 130, 350,
+                {"DBEdit20", "pvrcaaltparcod", &DBEdit20, "bbRCAAlt", &bbRCAAlt, "EditRCAAltDes", &EditRCAAltDes});
     RGSituacao = new TRadioGroup(Panel8, QStringLiteral("Situação"));
     RGSituacao->SetName(QStringLiteral("RGSituacao"));
     RGSituacao->SetItems(Variacao.situacoes);
@@ -448,10 +425,8 @@ void TelaPedidoVarejo::constroiCabecalhoAprovacao()
     Panel4 = new TPanel(c);
     Panel4->SetName(QStringLiteral("Panel4"));
     Panel4->setGeometry(4, 254, 960, 52);
-    rotulo(Panel4, "Operação", 8, 4);
-    DBEdit8 = dado(Panel4, &DsPV, "DBEdit8", "pvopnfcod", 8, 20, 70);
-    bbOPNF = lista(Panel4, "bbOPNF", 80, 20);
-    EditOPNFDes = texto(Panel4, "EditOPNFDes", 106, 20, 350);
+    linhaCodigo(Panel4, "Operação", 8, 4, 350,
+                {"DBEdit8", "pvopnfcod", &DBEdit8, "bbOPNF", &bbOPNF, "EditOPNFDes", &EditOPNFDes});
     rotulo(Panel4, "UF", 470, 4);
     DBEditUF = dado(Panel4, &DsPV, "DBEditUF", "pvufmf", 470, 20, 40);
     bbUF = lista(Panel4, "bbUF", 512, 20);

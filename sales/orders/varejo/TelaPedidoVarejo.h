@@ -28,6 +28,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 class QResizeEvent;
@@ -276,6 +277,25 @@ private:
     CampoPV campoDoControle(QWidget *controle, bool *achou) const;
     ContextoBuscaPV contextoBusca() const;
     void aposEscolha(CampoPV campo, bool daLista);
+    // A figure of the bottom panel: a column of the order, or (no column)
+    // the discount percentage or subtotal edit.
+    struct TotalPV {
+        const char *titulo, *nome, *coluna;
+        TDBEdit **dado = nullptr;
+        TEdit **livre = nullptr;
+        bool somenteLeitura = false;
+    };
+    // A code field's row: its edit, list button and description.
+    struct CampoLinha {
+        const char *nomeCodigo, *coluna;
+        TDBEdit **codigo;
+        const char *nomeBotao;
+        TBitBtn **botao;
+        const char *nomeDescricao;
+        TEdit **descricao;
+    };
+    TPanel *constroiRodape(std::initializer_list<TotalPV> totais);
+    TLabel *linhaCodigo(QWidget *pai, const char *titulo, int x, int y, int largura, const CampoLinha &c);
     void constroiBarra();
     void constroiCabecalhoVarejo();
     void constroiCabecalhoAprovacao();
