@@ -63,10 +63,11 @@ struct BancoPedidoVarejo : BancoDeTela {
                  "(1, 'A VISTA', 1, 0, '0', 1), (2, '30 DIAS', 2, 30, '30', 1), (3, '30/60/90', 3, 60, '30;60;90', 3), "
                  "(4, 'OUTRO LIVRO', 4, 10, '10', 1)");
         tdb.exec("update pp set ppcom = 'S'");
-        tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnfsit) "
-                 "values (211, 'VENDA', 'S', 'VE', 'NF', 1, 'G', 'A'), (212, 'VENDA PESSOA', 'S', 'VE', 'NF', 1, 'G', 'A'), "
-                 "(213, 'VENDA MF', 'S', 'MF', 'NF', 1, 'GC', 'A'), (214, 'VENDA C', 'S', 'VE', 'NF', 1, 'C', 'A'), "
-                 "(215, 'ENTRADA', 'E', 'VE', 'NF', 1, 'G', 'A')");
+        tdb.exec(
+            "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta, opnfsit) "
+            "values (211, 'VENDA', 'S', 'VE', 'NF', 1, 'G', 'A'), (212, 'VENDA PESSOA', 'S', 'VE', 'NF', 1, 'G', 'A'), "
+            "(213, 'VENDA MF', 'S', 'MF', 'NF', 1, 'GC', 'A'), (214, 'VENDA C', 'S', 'VE', 'NF', 1, 'C', 'A'), "
+            "(215, 'ENTRADA', 'E', 'VE', 'NF', 1, 'G', 'A')");
         tdb.exec("insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 211, 'N'), (10, 212, 'S'), "
                  "(10, 213, 'S'), (10, 214, 'S'), (10, 215, 'S')");
         tdb.exec("insert into cx (cxcod, cxdes) values (1, 'CAIXA UM')");
@@ -83,13 +84,14 @@ struct BancoPedidoVarejo : BancoDeTela {
     // An order of company 10 in the older columns.
     void pedido(int codigo, const char *status, int cliente, int avalista = 0) const
     {
-        tdb.exec(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvtccod, pvppcod, "
-                                "pvopnfcod, pvca, pvvt, pvvtate, pvavalparcod, pvobs, pvpesob, pvusuparcodalterando) "
-                                "values (10, %1, '%2', %3, 60, 1, 2, 211, 'BL', 100, 100, %4, 'ENTREGAR CEDO', 12.5, 0)")
-                     .arg(codigo)
-                     .arg(QLatin1String(status))
-                     .arg(cliente)
-                     .arg(avalista));
+        tdb.exec(
+            QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvtccod, pvppcod, "
+                           "pvopnfcod, pvca, pvvt, pvvtate, pvavalparcod, pvobs, pvpesob, pvusuparcodalterando) "
+                           "values (10, %1, '%2', %3, 60, 1, 2, 211, 'BL', 100, 100, %4, 'ENTREGAR CEDO', 12.5, 0)")
+                .arg(codigo)
+                .arg(QLatin1String(status))
+                .arg(cliente)
+                .arg(avalista));
     }
 };
 

@@ -45,8 +45,9 @@ struct RegrasPV : ::testing::Test, kv::test::BancoPedidoVarejo {
         tdb.exec("insert into sseg (ssegcod, ssegdes) values (101, 'CX 12'), (102, 'FD 6')");
         tdb.exec("insert into pro (procod, prodes, prosegcod, promarcascod, proref) values "
                  "(1, 'ARROZ', 1, 1, 'R1'), (2, 'ARROZ FARDO', 1, 1, 'R2')");
-        tdb.exec("insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult, uvecom, uvepesob) values "
-                 "(9101, 1, 10, 101, 12, 'S', 5), (9102, 2, 10, 102, 6, 'S', 3)");
+        tdb.exec(
+            "insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult, uvecom, uvepesob) values "
+            "(9101, 1, 10, 101, 12, 'S', 5), (9102, 2, 10, 102, 6, 'S', 3)");
         tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
                  "estqtdediverg, estdispven) values (1, 10, 120, 0, 0, 0, 0, 'S'), (2, 10, 60, 6, 0, 0, 0, 'S')");
         tdb.exec("insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, "
@@ -97,8 +98,8 @@ TEST_F(RegrasPV, EachLookupListsWhatItsFieldMayTake)
          [](kv::ContextoBuscaPV &c) { c.representante = 62; }, "52,53,51,50"},
         {"approval representatives of customer 51", CampoPV::Representante, TelaPV::Aprovacao,
          [](kv::ContextoBuscaPV &c) { c.cliente = 51; }, "62,60"},
-        {"approval alternative representatives of customer 51", CampoPV::RepresentanteAlternativo,
-         TelaPV::Aprovacao, [](kv::ContextoBuscaPV &c) { c.cliente = 51; }, "62,60"},
+        {"approval alternative representatives of customer 51", CampoPV::RepresentanteAlternativo, TelaPV::Aprovacao,
+         [](kv::ContextoBuscaPV &c) { c.cliente = 51; }, "62,60"},
         {"active representatives without a customer", CampoPV::Representante, TelaPV::Aprovacao,
          [](kv::ContextoBuscaPV &) {}, "101,62,60"},
         {"retail representatives whatever the customer", CampoPV::Representante, TelaPV::Varejo,
@@ -111,8 +112,8 @@ TEST_F(RegrasPV, EachLookupListsWhatItsFieldMayTake)
              c.cliente = 50;
          },
          "2,1"},
-        {"approval collection types, unfiltered", CampoPV::Cobranca, TelaPV::Aprovacao,
-         [](kv::ContextoBuscaPV &) {}, "2,3,4,1,5"},
+        {"approval collection types, unfiltered", CampoPV::Cobranca, TelaPV::Aprovacao, [](kv::ContextoBuscaPV &) {},
+         "2,3,4,1,5"},
         {"guarantors", CampoPV::Avalista, TelaPV::Aprovacao, [](kv::ContextoBuscaPV &) {}, "101,62,61,60"},
         {"cash registers", CampoPV::Caixa, TelaPV::Varejo, [](kv::ContextoBuscaPV &) {}, "1"},
     };
@@ -163,8 +164,7 @@ TEST_F(RegrasPV, TypedCodesAreDescribedOnlyWhenTheListWouldOfferThem)
          },
          4, ""},
         {"operation not sold to persons", CampoPV::Operacao, TelaPV::Aprovacao,
-         [](kv::ContextoBuscaPV &c) { c.filtroCPF = kv::FiltroCPFDocumento(QStringLiteral("12345678901")); }, 211,
-         ""},
+         [](kv::ContextoBuscaPV &c) { c.filtroCPF = kv::FiltroCPFDocumento(QStringLiteral("12345678901")); }, 211, ""},
         {"operation for a company", CampoPV::Operacao, TelaPV::Aprovacao, [](kv::ContextoBuscaPV &) {}, 211,
          "VENDA - G"},
         {"input operation", CampoPV::Operacao, TelaPV::Varejo, [](kv::ContextoBuscaPV &) {}, 215, ""},
@@ -210,7 +210,8 @@ TEST_F(RegrasPV, ProductListInBothLayoutsAndTheRepresentativesOwnProducts)
         auto q = AbreConsulta(sql, QStringLiteral("%"));
         QStringList l;
         for (; !q->Eof(); q->Next())
-            l << q->Fields()[0]->AsString() + QLatin1Char('=') + q->FieldByName(QString::fromLatin1(coluna))->AsString();
+            l << q->Fields()[0]->AsString() + QLatin1Char('=')
+                    + q->FieldByName(QString::fromLatin1(coluna))->AsString();
         return l.join(u',');
     };
     // Stock in packages: 120 units in boxes of 12, 60 - 6 in bales of 6.
@@ -291,10 +292,10 @@ TEST_F(RegrasPV, HeaderCheckOrder)
         {"no customer", [](kv::CabecalhoPV &c) { c.cliente = 0; }, TelaPV::Varejo, C::Cliente, "Informe o Cliente."},
         {"no collection type, retail", [](kv::CabecalhoPV &c) { c.cobranca = 0; }, TelaPV::Varejo, C::Cobranca,
          "Informe o Tipo de Cobrança."},
-        {"no collection type, approval", [](kv::CabecalhoPV &c) { c.cobranca = 0; }, TelaPV::Aprovacao,
-         std::nullopt, ""},
-        {"no programmed date, retail", [](kv::CabecalhoPV &c) { c.programado = false; }, TelaPV::Varejo,
-         C::Programado, "Informe a Data de Programação."},
+        {"no collection type, approval", [](kv::CabecalhoPV &c) { c.cobranca = 0; }, TelaPV::Aprovacao, std::nullopt,
+         ""},
+        {"no programmed date, retail", [](kv::CabecalhoPV &c) { c.programado = false; }, TelaPV::Varejo, C::Programado,
+         "Informe a Data de Programação."},
         {"no programmed date, approval", [](kv::CabecalhoPV &c) { c.programado = false; }, TelaPV::Aprovacao,
          std::nullopt, ""},
         {"no plan", [](kv::CabecalhoPV &c) { c.plano = 0; }, TelaPV::Varejo, C::Plano, "Informe o Plano de Pagamento."},
@@ -333,11 +334,12 @@ TEST_F(RegrasPV, HeaderCheckOrder)
 TEST_F(RegrasPV, AutomaticBlockByOverdueInstalmentOrReturnedCheque)
 {
     auto titulo = [this](int devedor, const char *sta, int diasAtras) {
-        tdb.exec(QStringLiteral("insert into doc (doccod, docempparcod, docdevparcod, doctipo, docsta, docdvenc, docv) "
-                                "select coalesce(max(doccod), 0) + 1, 10, %1, 'CRC', '%2', current_date - %3, 10 from doc")
-                     .arg(devedor)
-                     .arg(QLatin1String(sta))
-                     .arg(diasAtras));
+        tdb.exec(
+            QStringLiteral("insert into doc (doccod, docempparcod, docdevparcod, doctipo, docsta, docdvenc, docv) "
+                           "select coalesce(max(doccod), 0) + 1, 10, %1, 'CRC', '%2', current_date - %3, 10 from doc")
+                .arg(devedor)
+                .arg(QLatin1String(sta))
+                .arg(diasAtras));
     };
     const QString atraso = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em atraso. "
                                           "Verifique a movimentação do cliente.");

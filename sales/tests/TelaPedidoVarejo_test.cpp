@@ -50,11 +50,7 @@ struct ImpressoraFalsa {
     void *handle = dlopen(KV_TEST_IMPRESSORA_FISCAL, RTLD_NOW);
     ImpressoraFalsa() { GravaRegistro(QString::fromLatin1(kv::ChaveBibliotecaBematech), KV_TEST_IMPRESSORA_FISCAL); }
     ~ImpressoraFalsa() { dlclose(handle); }
-    template <typename F>
-    F rotina(const char *nome) const
-    {
-        return reinterpret_cast<F>(dlsym(handle, nome));
-    }
+    template <typename F> F rotina(const char *nome) const { return reinterpret_cast<F>(dlsym(handle, nome)); }
     void gaveta(int estado) const { rotina<void (*)(int, int, int, int, int)>("teste_define")(estado, 1, 6, 0, 0); }
     void leituras(int retorno) const { rotina<void (*)(int)>("teste_define_leituras")(retorno); }
     int reducoes() const { return rotina<int (*)()>("teste_reducoes")(); }
@@ -211,9 +207,10 @@ TEST_F(TelaPVTeste, ChangeOfAnOrderHeldElsewhereIsRefusedNamingTheHolder)
             kv::ModalScript script;
             script.press(QStringLiteral("&OK"));
             tela->tbAlterarClick(nullptr);
-            EXPECT_EQ(corpo(script.last()), QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
-                                                           "usuário :%1!")
-                                                .arg(titular == 60 ? "RCA SESSENTA" : "ANA VENDEDORA"));
+            EXPECT_EQ(corpo(script.last()),
+                      QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
+                                     "usuário :%1!")
+                          .arg(titular == 60 ? "RCA SESSENTA" : "ANA VENDEDORA"));
             EXPECT_EQ(script.last().flags, 8);
             EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
             EXPECT_EQ(noBancoMarca(5), QString::number(titular));
@@ -306,8 +303,9 @@ TEST_F(TelaPVTeste, AutomaticBlockOpensTheAnalysisAndClearsTheCustomer)
         kv::ModalScript script;
         script.press(QStringLiteral("&OK"));
         escolheCliente(50);
-        EXPECT_EQ(corpo(script.last()), "Recepção de Pedido bloqueada automaticamente devido parcela em atraso. "
-                                        "Verifique a movimentação do cliente.");
+        EXPECT_EQ(corpo(script.last()),
+                  "Recepção de Pedido bloqueada automaticamente devido parcela em atraso. "
+                  "Verifique a movimentação do cliente.");
         EXPECT_EQ(script.last().flags, 4);
     }
     EXPECT_EQ(analises, std::vector<int>{50});
@@ -469,9 +467,8 @@ TEST_F(TelaPVTeste, ApprovalListsFollowTheChosenRepresentativeAndCustomer)
         // Choosing the customer loaded him: his main representative.
         EXPECT_EQ(campo("pvparcod")->AsInteger(), 62);
         int linhas = 0;
-        script.answer(apoiobusca::olhaECancela([&linhas](kv::FormBusca &f) {
-            linhas = f.DBGridB->DataSource()->DataSet()->RecordCount();
-        }));
+        script.answer(apoiobusca::olhaECancela(
+            [&linhas](kv::FormBusca &f) { linhas = f.DBGridB->DataSource()->DataSet()->RecordCount(); }));
         tela->BotaoClick(CampoPV::Representante);
         EXPECT_EQ(linhas, 2) << "his main and his alternative representative";
     }
@@ -528,8 +525,9 @@ TEST_F(TelaPVTeste, TypedBoletoShowsItsMinimumAndChecksTheCommission)
     tela->CampoExit(CampoPV::Cobranca);
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_EQ(corpo(script.shown()[0]), "Valor mínimo para boleto: 07,50");
-    EXPECT_EQ(corpo(script.shown()[1]), "Este tipo de cobrança não pode ser vendido enquanto não se configurar a "
-                                        "comissão para a categoria deste R.C.A. e deste tipo de cobrança!");
+    EXPECT_EQ(corpo(script.shown()[1]),
+              "Este tipo de cobrança não pode ser vendido enquanto não se configurar a "
+              "comissão para a categoria deste R.C.A. e deste tipo de cobrança!");
     EXPECT_TRUE(campo("pvtccod")->IsNull());
 }
 
@@ -538,8 +536,10 @@ TEST_F(TelaPVTeste, ShowingAnOrderSetsTheSituationOfEachScreen)
     const struct {
         TelaPV tela;
         const char *status, *situacao;
-    } casos[] = {{TelaPV::Varejo, "FT", "Orçamento(Pendente)"}, {TelaPV::Varejo, "MP", "Pedido(Aprovado)"},
-                 {TelaPV::Aprovacao, "RJ", "Rejeitado"},         {TelaPV::Aprovacao, "RE", "Pendente"},
+    } casos[] = {{TelaPV::Varejo, "FT", "Orçamento(Pendente)"},
+                 {TelaPV::Varejo, "MP", "Pedido(Aprovado)"},
+                 {TelaPV::Aprovacao, "RJ", "Rejeitado"},
+                 {TelaPV::Aprovacao, "RE", "Pendente"},
                  {TelaPV::Aprovacao, "AB", "Aprovado"}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.status);
@@ -638,8 +638,9 @@ TEST_F(TelaPVTeste, FiscalPrinterReadingsAndTheCat52File)
         kv::ModalScript script;
         script.press(QStringLiteral("&Não"));
         tela->ToolButton2Click(nullptr);
-        EXPECT_EQ(corpo(script.last()), "A Redução Z impossibilitará novas impressões\nde Cupons Fiscais nas próximas "
-                                        "12Horas!\n\nContinuar ?");
+        EXPECT_EQ(corpo(script.last()),
+                  "A Redução Z impossibilitará novas impressões\nde Cupons Fiscais nas próximas "
+                  "12Horas!\n\nContinuar ?");
         EXPECT_EQ(impressora.reducoes(), 0);
         script.press(QStringLiteral("&Sim"));
         tela->ToolButton2Click(nullptr);

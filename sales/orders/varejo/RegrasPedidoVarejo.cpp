@@ -42,12 +42,11 @@ QString condicaoBoleto(int empresa)
 {
     return QStringLiteral("case when tctdoc = 'BO' then (select tbebolcod from tbe where tbetccod = tccod and "
                           "tbeempparcod = ")
-           + n(empresa) + QStringLiteral(" limit 1) > 0 else true end ");
+        + n(empresa) + QStringLiteral(" limit 1) > 0 else true end ");
 }
 
 // Runs `linha` on every row of the dataset, its controls disabled meanwhile.
-template <typename Linha>
-void percorre(TDataSet *dados, Linha linha)
+template <typename Linha> void percorre(TDataSet *dados, Linha linha)
 {
     dados->DisableControls();
     struct Reabilita {
@@ -62,10 +61,10 @@ void percorre(TDataSet *dados, Linha linha)
 QString carteiraDoCliente(int cliente)
 {
     return QStringLiteral("(select cast('PRINCIPAL' as char(12)) as STA,rcaparcod from rca join cli on cliparcod=")
-           + n(cliente)
-           + QStringLiteral(" and clircaparcod=rcaparcod union select cast('ALTERNATIVO' as char(12)) as "
-                            "STA,clircarcaparcod from clirca where clircacliparcod=")
-           + n(cliente) + QStringLiteral(") as rca on parsit='A' and rca.rcaparcod=parcod and ");
+        + n(cliente)
+        + QStringLiteral(" and clircaparcod=rcaparcod union select cast('ALTERNATIVO' as char(12)) as "
+                         "STA,clircarcaparcod from clirca where clircacliparcod=")
+        + n(cliente) + QStringLiteral(") as rca on parsit='A' and rca.rcaparcod=parcod and ");
 }
 
 QString representante(quint8 tipo, const kv::ContextoBuscaPV &c)
@@ -74,15 +73,15 @@ QString representante(quint8 tipo, const kv::ContextoBuscaPV &c)
     if (v.listasPorCarteira && c.cliente > 0) {
         if (tipo == 1)
             return QStringLiteral("select pardes,parcnpjcpf as CPF,STA from par join ") + carteiraDoCliente(c.cliente)
-                   + QStringLiteral("rca.rcaparcod = :0");
+                + QStringLiteral("rca.rcaparcod = :0");
         return QStringLiteral("select rcaparcod,pardes as Descrição,parcnpjcpf as CPF,STA from par join ")
-               + carteiraDoCliente(c.cliente) + QStringLiteral("pardes like :0 order by pardes");
+            + carteiraDoCliente(c.cliente) + QStringLiteral("pardes like :0 order by pardes");
     }
     if (tipo == 1)
         return QStringLiteral("select pardes from par join rca on parcod=:0 and parsit='A' and rcaparcod=parcod");
     return QStringLiteral("select rcaparcod,pardes as Descrição,parcnpjcpf as CPF from par join rca on ")
-           + (v.buscaNomeConvertida ? QStringLiteral("Cast(pardes as VarChar(254))") : QStringLiteral("pardes"))
-           + QStringLiteral(" like :0 and parsit='A' and rcaparcod=parcod order by pardes");
+        + (v.buscaNomeConvertida ? QStringLiteral("Cast(pardes as VarChar(254))") : QStringLiteral("pardes"))
+        + QStringLiteral(" like :0 and parsit='A' and rcaparcod=parcod order by pardes");
 }
 
 QString cliente(quint8 tipo, const kv::ContextoBuscaPV &c)
@@ -92,22 +91,22 @@ QString cliente(quint8 tipo, const kv::ContextoBuscaPV &c)
         const QString r = n(c.representante);
         if (tipo == 1)
             return QStringLiteral("select pardes from par join (select cliparcod from cli where clircaparcod=") + r
-                   + QStringLiteral(" union select clircacliparcod from clirca where clircarcaparcod=") + r
-                   + QStringLiteral(") as cli on cli.cliparcod =:0 and cli.cliparcod=parcod");
+                + QStringLiteral(" union select clircacliparcod from clirca where clircarcaparcod=") + r
+                + QStringLiteral(") as cli on cli.cliparcod =:0 and cli.cliparcod=parcod");
         return QStringLiteral("select distinct(cliparcod),pardes as Descrição,parcnpjcpf as CNPJCPF,parfan as "
                               "Fantasia,cast(clibloq as varchar(1)) as clibloq from par join (select "
                               "cliparcod,clibloq from cli where clircaparcod=")
-               + r
-               + QStringLiteral(" union select clircacliparcod,clibloq from clirca join cli on clircacliparcod = "
-                                "cliparcod and clircarcaparcod=")
-               + r + QStringLiteral(") as cli on cli.cliparcod=parcod and pardes like :0 order by pardes");
+            + r
+            + QStringLiteral(" union select clircacliparcod,clibloq from clirca join cli on clircacliparcod = "
+                             "cliparcod and clircarcaparcod=")
+            + r + QStringLiteral(") as cli on cli.cliparcod=parcod and pardes like :0 order by pardes");
     }
     if (tipo == 1)
         return QStringLiteral("select pardes from par join cli on cliparcod=:0 and cliparcod=parcod");
     return QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CNPJCPF,parfan as Fantasia,mundes as "
                           "Municipio,clibloq from par join cli on cliparcod=parcod join mun on muncod=parmuncod where ")
-           + (v.buscaNomeConvertida ? QStringLiteral("Cast(pardes as VarChar(254))") : QStringLiteral("pardes"))
-           + QStringLiteral(" like :0 order by pardes");
+        + (v.buscaNomeConvertida ? QStringLiteral("Cast(pardes as VarChar(254))") : QStringLiteral("pardes"))
+        + QStringLiteral(" like :0 order by pardes");
 }
 
 QString cobranca(quint8 tipo, const kv::ContextoBuscaPV &c)
@@ -120,16 +119,16 @@ QString cobranca(quint8 tipo, const kv::ContextoBuscaPV &c)
         if (tipo == 1)
             return QStringLiteral("select tcdes from tc where tccom = 'S'  and tccod =:0 and ") + boleto;
         return QStringLiteral("select tccod,tcdes as Descricao from tc where cast(tcdes as varchar(254)) like :0 and ")
-               + boleto + QStringLiteral("and (tccom = 'S') order by tcdes");
+            + boleto + QStringLiteral("and (tccom = 'S') order by tcdes");
     }
     const QString cli = n(c.cliente);
     if (tipo == 1)
         return QStringLiteral("select tcdes from clitc join tc on clitctccod=:0 and clitccliparcod = ") + cli
-               + QStringLiteral(" and clitctccod=tccod and (tccom = 'S') and ") + boleto
-               + QStringLiteral("order by clitcseq");
+            + QStringLiteral(" and clitctccod=tccod and (tccom = 'S') and ") + boleto
+            + QStringLiteral("order by clitcseq");
     return QStringLiteral("select clitctccod,tcdes as Descricao from clitc join tc on clitccliparcod= ") + cli
-           + QStringLiteral(" and clitctccod=tccod where cast(tcdes as varchar(254)) like :0 and (tccom = 'S') and ")
-           + boleto + QStringLiteral("order by clitcseq");
+        + QStringLiteral(" and clitctccod=tccod where cast(tcdes as varchar(254)) like :0 and (tccom = 'S') and ")
+        + boleto + QStringLiteral("order by clitcseq");
 }
 
 QString plano(quint8 tipo, const kv::ContextoBuscaPV &c)
@@ -137,12 +136,12 @@ QString plano(quint8 tipo, const kv::ContextoBuscaPV &c)
     const QString livro = n(c.livroCliente), cli = n(c.cliente);
     if (tipo == 1)
         return QStringLiteral("select ppdes from lpclp join pp on ppcod = :0 and (ppcom='S') and lpclplpcod=") + livro
-               + QStringLiteral(" and lpclpclpcod=ppclpcod join cli on cliparcod = ") + cli
-               + QStringLiteral(" and pp_pz_medio <= clipz ");
+            + QStringLiteral(" and lpclpclpcod=ppclpcod join cli on cliparcod = ") + cli
+            + QStringLiteral(" and pp_pz_medio <= clipz ");
     return QStringLiteral("select ppcod,ppdes from lpclp join pp on cast(ppdes as varchar(254)) like :0 and "
                           "(ppcom='S') and lpclplpcod=")
-           + livro + QStringLiteral(" and lpclpclpcod=ppclpcod join cli on cliparcod = ") + cli
-           + QStringLiteral(" and pp_pz_medio <= clipz order by ppdes");
+        + livro + QStringLiteral(" and lpclpclpcod=ppclpcod join cli on cliparcod = ") + cli
+        + QStringLiteral(" and pp_pz_medio <= clipz order by ppdes");
 }
 
 QString operacao(quint8 tipo, const kv::ContextoBuscaPV &c)
@@ -152,15 +151,15 @@ QString operacao(quint8 tipo, const kv::ContextoBuscaPV &c)
     // A blank after the company: without the CPF filter the number would
     // touch the next keyword.
     const QString juncao = QStringLiteral(" from opnf join eol on eolopnfcod = opnfcod and eolempparcod=")
-                           + n(c.empresa) + QLatin1Char(' ') + c.filtroCPF;
+        + n(c.empresa) + QLatin1Char(' ') + c.filtroCPF;
     if (tipo == 1)
         return QStringLiteral("select ") + descricao + QStringLiteral(" as Descrição") + juncao
-               + QStringLiteral("where opnfcod=:0 and opnfsit = 'A' and opnfsta in ") + c.tiposOperacao
-               + QStringLiteral(" and opnfnat='S' ");
+            + QStringLiteral("where opnfcod=:0 and opnfsit = 'A' and opnfsta in ") + c.tiposOperacao
+            + QStringLiteral(" and opnfnat='S' ");
     return QStringLiteral("select opnfcod,") + descricao + QStringLiteral(" as Descricao") + juncao
-           + QStringLiteral("where ") + descricao
-           + QStringLiteral(" like :0 and opnfnat='S' and opnfsit = 'A' and opnfsta in ") + c.tiposOperacao
-           + QStringLiteral(" order by Descricao");
+        + QStringLiteral("where ") + descricao
+        + QStringLiteral(" like :0 and opnfnat='S' and opnfsit = 'A' and opnfsta in ") + c.tiposOperacao
+        + QStringLiteral(" order by Descricao");
 }
 
 } // namespace regraspedidovarejo
@@ -184,20 +183,20 @@ const VariantePV &Variante(TelaPV tela)
                                    true,
                                    false,
                                    true};
-    static const VariantePV aprovacao{TelaPV::Aprovacao,
-                                      "TFormPVAprov",
-                                      "FormPVAprov",
-                                      "TL",
-                                      "TA",
-                                      "venaprov",
-                                      91,
-                                      {QStringLiteral("Aprovado"), QStringLiteral("Pendente"),
-                                       QStringLiteral("Rejeitado")},
-                                      false,
-                                      true,
-                                      false,
-                                      true,
-                                      false};
+    static const VariantePV aprovacao{
+        TelaPV::Aprovacao,
+        "TFormPVAprov",
+        "FormPVAprov",
+        "TL",
+        "TA",
+        "venaprov",
+        91,
+        {QStringLiteral("Aprovado"), QStringLiteral("Pendente"), QStringLiteral("Rejeitado")},
+        false,
+        true,
+        false,
+        true,
+        false};
     return tela == TelaPV::Varejo ? varejo : aprovacao;
 }
 
@@ -285,7 +284,7 @@ QString JuncaoProdutosRCA(int representante)
         return QString();
     return QStringLiteral(" join rcapro on rcaproprocod = procod and rcaprouvessegcod = uvessegcod and "
                           "rcaprorcaparcod = ")
-           + n(representante) + QLatin1Char(' ');
+        + n(representante) + QLatin1Char(' ');
 }
 
 QString SQLProdutosPV(const ContextoProdutosPV &c)
@@ -294,15 +293,14 @@ QString SQLProdutosPV(const ContextoProdutosPV &c)
     const QString canal = QString::fromLatin1(Variante(c.tela).canal);
     const QString descricao = QStringLiteral("cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254))");
     const QString alias = aprovacao ? QStringLiteral("descricao") : QStringLiteral("Descrição");
-    QString sql = QStringLiteral("select ") + (aprovacao ? QStringLiteral("procod") : QStringLiteral("procod as Código"))
-                  + QStringLiteral(",uvessegcod as Embalagem,") + descricao + QStringLiteral(" as ") + alias
-                  + QStringLiteral(",proref as Referência,");
-    const QString estoque =
-        QStringLiteral("       trunc(") + ExpressaoEstoqueDisponivel()
+    QString sql = QStringLiteral("select ")
+        + (aprovacao ? QStringLiteral("procod") : QStringLiteral("procod as Código"))
+        + QStringLiteral(",uvessegcod as Embalagem,") + descricao + QStringLiteral(" as ") + alias
+        + QStringLiteral(",proref as Referência,");
+    const QString estoque = QStringLiteral("       trunc(") + ExpressaoEstoqueDisponivel()
         + QStringLiteral(") as estoque,        cast(case when popcod > 0 then 'S' else 'N' end as varchar(1))  as "
                          "Tem_Promocao from pro ");
-    const QString juncoes =
-        QStringLiteral("     join uve on procod=uveestprocod and uveestempparcod=") + n(c.empresa)
+    const QString juncoes = QStringLiteral("     join uve on procod=uveestprocod and uveestempparcod=") + n(c.empresa)
         + QStringLiteral(" and uvecom='S'      join est on estprocod=uveestprocod and estempparcod=uveestempparcod and "
                          "estdispven='S'      join tabelas_preco on tp_lp_codigo=")
         + n(c.livro) + QStringLiteral(" and tp_pro_codigo=estprocod and tp_disp = 'S' ");
@@ -313,15 +311,15 @@ QString SQLProdutosPV(const ContextoProdutosPV &c)
                                                           : QStringLiteral("tp_preco_venda_balcao");
         sql += ExpressaoPrecoPromocao(base, coluna) + QLatin1Char(',');
         precos = QStringLiteral("join ( ") + SQLPrecosColuna(canal, c.cliente, c.livro, coluna)
-                 + QStringLiteral(") as t on t.tp_cL_lpcod = tp_lp_codigo and t.tp_cL_procod = estprocod and "
-                                  "t.tp_cL_ssegcod = uvessegcod ");
+            + QStringLiteral(") as t on t.tp_cL_lpcod = tp_lp_codigo and t.tp_cL_procod = estprocod and "
+                             "t.tp_cL_ssegcod = uvessegcod ");
     } else {
         sql += QStringLiteral("estqtde as qtde,estqtderes as qtderes,estqtdebloq as qtdebloq, estqtdediverg as "
                               "qtdediverg,");
     }
     sql += estoque + juncoes + precos
-           + QStringLiteral("     join seg on segcod=prosegcod      join sseg on ssegcod=uvessegcod      join marcas on "
-                            "marcascod=promarcascod ");
+        + QStringLiteral("     join seg on segcod=prosegcod      join sseg on ssegcod=uvessegcod      join marcas on "
+                         "marcascod=promarcascod ");
     if (aprovacao)
         sql += c.juncaoRCA;
     sql += MontaJoinPromocao(canal, n(c.plano), n(c.cliente), n(c.representante));
@@ -460,8 +458,9 @@ DescontosPlano DescontosDoPlano(int plano, int livro, int cliente)
 {
     DescontosPlano d;
     d.coluna = RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
-    d.descontoColuna = ValorDecimal(RetornaValor(
-        QStringLiteral("select lpclpdesc from lpclp where lpclplpcod=:0 and lpclpclpcod=:1"), QVariantList{livro, d.coluna}));
+    d.descontoColuna =
+        ValorDecimal(RetornaValor(QStringLiteral("select lpclpdesc from lpclp where lpclplpcod=:0 and lpclpclpcod=:1"),
+                                  QVariantList{livro, d.coluna}));
     d.descontoCliente = ValorDecimal(
         RetornaValor(QStringLiteral("select clippdesc from clipp where clippcliparcod=:0 and clippppcod=:1"),
                      QVariantList{cliente, plano}));
@@ -470,8 +469,8 @@ DescontosPlano DescontosDoPlano(int plano, int livro, int cliente)
 
 Decimal DescontoCategoriaRCA(int representante)
 {
-    return ValorDecimal(
-        RetornaValor(QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0"), representante));
+    return ValorDecimal(RetornaValor(
+        QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0"), representante));
 }
 
 Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cliente, int livro, int rca, int plano)
@@ -480,8 +479,9 @@ Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cli
     const int coluna = ColunaPrecoPlano(cliente, plano);
     auto campo = [itens](const char *nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
     percorre(itens, [&] {
-        const Decimal preco = PrecoItemPedido(canal, cliente, livro, false, rca, plano, campo("pviuvessegcod")->AsInteger(),
-                                              campo("pviprocod")->AsInteger(), coluna);
+        const Decimal preco =
+            PrecoItemPedido(canal, cliente, livro, false, rca, plano, campo("pviuvessegcod")->AsInteger(),
+                            campo("pviprocod")->AsInteger(), coluna);
         const Decimal lista = campo("pvivv")->AsDecimal();
         // A line without a list price has no discount to keep.
         const Decimal desconto =
@@ -513,11 +513,11 @@ Decimal PesoItensPV(TDataSet *itens)
     auto campo = [itens](const char *nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
     percorre(itens, [&] {
         peso += campo("pviqtde")->AsDecimal()
-                * ValorDecimal(RetornaValor(QStringLiteral("select uvepesob from uve where uveestempparcod=:0 and "
-                                                           "uveestprocod=:1 and uvessegcod=:2"),
-                                            QVariantList{campo("pvipvempparcod")->AsInteger(),
-                                                         campo("pviprocod")->AsInteger(),
-                                                         campo("pviuvessegcod")->AsInteger()}));
+            * ValorDecimal(
+                    RetornaValor(QStringLiteral("select uvepesob from uve where uveestempparcod=:0 and "
+                                                "uveestprocod=:1 and uvessegcod=:2"),
+                                 QVariantList{campo("pvipvempparcod")->AsInteger(), campo("pviprocod")->AsInteger(),
+                                              campo("pviuvessegcod")->AsInteger()}));
     });
     if (itens->BookmarkValid(marca))
         itens->GotoBookmark(marca);

@@ -22,13 +22,13 @@ enum class TelaPV { Varejo, Aprovacao };
 // What differs between the two screens as plain data.
 struct VariantePV {
     TelaPV tela;
-    const char *classe;      // the screen class
-    const char *nome;        // its component name
-    const char *canal;       // sale channel of prices and promotions
-    const char *pvca;        // pvca of a new order
-    const char *rotinaDireitos;  // the menu entry whose rights it takes
-    int ajuda;               // help topic of the help button
-    QStringList situacoes;   // the items of RGSituacao
+    const char *classe; // the screen class
+    const char *nome; // its component name
+    const char *canal; // sale channel of prices and promotions
+    const char *pvca; // pvca of a new order
+    const char *rotinaDireitos; // the menu entry whose rights it takes
+    int ajuda; // help topic of the help button
+    QStringList situacoes; // the items of RGSituacao
     // The cancel of a change frees the in-use mark (the approval screen
     // keeps it until the order is saved or the screen closed).
     bool cancelaLiberaMarca;
@@ -48,16 +48,16 @@ const VariantePV &Variante(TelaPV tela);
 
 // The company settings the retail screen reads when it is created.
 struct ConfPedidoVarejo {
-    bool usaGaveta = false;              // conf_ecf_usa_gaveta
-    bool travaSemEstoque = false;        // conftravaprodutosemestoque
-    bool cestaBasica = false;            // conf_cestabasica
-    bool sugereDescontoItem = false;     // conf_sug_desc_pvi
-    bool alteraRepresentante = false;    // conf_pv_altera_rca
-    int cobrancasDoCliente = 0;          // conf_pvvarejo_tc_disp
-    bool quantidadeFracionada = false;   // conf_usa_qtde_frac
-    bool alteraCaixa = true;             // no default register, or conf_pv_permite_alterar_caixa
-    bool novoPendente = false;           // confsubpvap
-    bool efetivacao = false;             // conf_efetiva_pvvarejo
+    bool usaGaveta = false; // conf_ecf_usa_gaveta
+    bool travaSemEstoque = false; // conftravaprodutosemestoque
+    bool cestaBasica = false; // conf_cestabasica
+    bool sugereDescontoItem = false; // conf_sug_desc_pvi
+    bool alteraRepresentante = false; // conf_pv_altera_rca
+    int cobrancasDoCliente = 0; // conf_pvvarejo_tc_disp
+    bool quantidadeFracionada = false; // conf_usa_qtde_frac
+    bool alteraCaixa = true; // no default register, or conf_pv_permite_alterar_caixa
+    bool novoPendente = false; // confsubpvap
+    bool efetivacao = false; // conf_efetiva_pvvarejo
 };
 ConfPedidoVarejo LeConfPedidoVarejo(int empresa, int funcionario);
 // The product list layout of both screens (conf_lay_col_disp_pvi).
@@ -109,7 +109,7 @@ struct ContextoProdutosPV {
     int cliente = 0;
     int representante = 0;
     int plano = 0;
-    int layout = 0;  // 0: stock columns, 1: the price
+    int layout = 0; // 0: stock columns, 1: the price
     QString juncaoRCA;
 };
 // The product lookup of item entry, over the pattern in ":0".
@@ -188,8 +188,7 @@ DescontosPlano DescontosDoPlano(int plano, int livro, int cliente);
 Decimal DescontoCategoriaRCA(int representante);
 // New prices for a new plan, each item keeping its discount percentage;
 // posts every item and gives the order's new total.
-Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cliente, int livro, int rca,
-                                  int plano);
+Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cliente, int livro, int rca, int plano);
 
 // --- showing an order
 // The item of RGSituacao for the status: approved for the statuses that

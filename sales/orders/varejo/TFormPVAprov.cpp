@@ -2,4 +2,5 @@
 
 TFormPVAprov *FormPVAprov = nullptr;
 
-TFormPVAprov::TFormPVAprov(QWidget *parent) : kv::TelaPedidoVarejo(kv::TelaPV::Aprovacao, parent) {}
+TFormPVAprov::TFormPVAprov(QWidget *parent) : kv::TelaPedidoVarejo(kv::TelaPV::Aprovacao, parent)
+{ }

@@ -2,4 +2,5 @@
 
 TFormPVvarejo *FormPVvarejo = nullptr;
 
-TFormPVvarejo::TFormPVvarejo(QWidget *parent) : kv::TelaPedidoVarejo(kv::TelaPV::Varejo, parent) {}
+TFormPVvarejo::TFormPVvarejo(QWidget *parent) : kv::TelaPedidoVarejo(kv::TelaPV::Varejo, parent)
+{ }

@@ -136,8 +136,8 @@ TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
     QueryPV.AddField(QStringLiteral("uf"), ftString, fkCalculated, 2);
 
     constroiBarra();
-    PanelTitulo = new TPanel(this, aprovacao ? QStringLiteral("APROVAÇÃO DE PEDIDOS DE VENDA - TELEMARKETING")
-                                             : Caption().toUpper());
+    PanelTitulo = new TPanel(
+        this, aprovacao ? QStringLiteral("APROVAÇÃO DE PEDIDOS DE VENDA - TELEMARKETING") : Caption().toUpper());
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetAlign(alTop);
     PanelTitulo->SetHeight(28);
@@ -188,8 +188,12 @@ void TelaPedidoVarejo::constroiBarra()
 {
     const bool aprovacao = Variacao.tela == TelaPV::Aprovacao;
     ToolBar1 = BarraPadrao(this,
-                           {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
-                            {&tbExcluir, "tbExcluir"}, {&tbBuscar, "tbBuscar"}, {&tbImprimir, "tbImprimir"}},
+                           {{&tbNovo, "tbNovo"},
+                            {&tbAlterar, "tbAlterar"},
+                            {&tbGravar, "tbGravar"},
+                            {&tbExcluir, "tbExcluir"},
+                            {&tbBuscar, "tbBuscar"},
+                            {&tbImprimir, "tbImprimir"}},
                            60, 36);
     if (!aprovacao) {
         ToolButton2 = new TToolButton(ToolBar1, QStringLiteral("ToolButton2"), QStringLiteral("Red. Z"),
@@ -238,8 +242,7 @@ TPanel *TelaPedidoVarejo::constroiRodape(std::initializer_list<TotalPV> totais)
     return rodape;
 }
 
-TLabel *TelaPedidoVarejo::linhaCodigo(QWidget *pai, const char *titulo, int x, int y, int largura,
-                                      const CampoLinha &c)
+TLabel *TelaPedidoVarejo::linhaCodigo(QWidget *pai, const char *titulo, int x, int y, int largura, const CampoLinha &c)
 {
     TLabel *l = rotulo(pai, titulo, x, y);
     *c.codigo = dado(pai, &DsPV, c.nomeCodigo, c.coluna, x, y + 16, 70);
@@ -292,8 +295,10 @@ void TelaPedidoVarejo::constroiCabecalhoVarejo()
     Panel5 = new TPanel(c);
     Panel5->SetName(QStringLiteral("Panel5"));
     Panel5->setGeometry(560, 8, 200, 24);
-    LabelRCA = linhaCodigo(c, "R.C.A.", 8, 8, 400, {"DBEdit1", "pvparcod", &DBEdit1, "bbRCA", &bbRCA, "EditRCADes", &EditRCADes});
-    linhaCodigo(c, "Cliente", 8, 50, 400, {"DBEdit4", "pvcliparcod", &DBEdit4, "bbCli", &bbCli, "EditCliDes", &EditCliDes});
+    LabelRCA = linhaCodigo(c, "R.C.A.", 8, 8, 400,
+                           {"DBEdit1", "pvparcod", &DBEdit1, "bbRCA", &bbRCA, "EditRCADes", &EditRCADes});
+    linhaCodigo(c, "Cliente", 8, 50, 400,
+                {"DBEdit4", "pvcliparcod", &DBEdit4, "bbCli", &bbCli, "EditCliDes", &EditCliDes});
     EditCNPJCPFDes = texto(c, "EditCNPJCPFDes", 510, 66, 150);
     linhaCodigo(c, "Cob.", 8, 92, 400, {"DBEdit6", "pvtccod", &DBEdit6, "bbTC", &bbTC, "EditTCDes", &EditTCDes});
     linhaCodigo(c, "Plano Pag.", 8, 134, 400, {"DBEdit7", "pvppcod", &DBEdit7, "bbPP", &bbPP, "EditCPDes", &EditCPDes});
@@ -339,7 +344,7 @@ void TelaPedidoVarejo::constroiCabecalhoAprovacao()
     TabExtrato = new TTabSheet(PageControl1, QStringLiteral("Extrato Financeiro do Cliente"));
     TabExtrato->SetName(QStringLiteral("TabExtrato"));
     {
-        const char *const campos[] = {"Código",       "Cliente",  "Prim.Compra", "Ult.Compra", "Maior.Compra",
+        const char *const campos[] = {"Código",       "Cliente", "Prim.Compra", "Ult.Compra", "Maior.Compra",
                                       "Maior.Atraso", "Vencido", "Bloq",        "Obs.Bloq"};
         int y = 8;
         for (const char *campo : campos) {
@@ -417,10 +422,10 @@ void TelaPedidoVarejo::constroiCabecalhoAprovacao()
     RGSituacao->SetItems(Variacao.situacoes);
     RGSituacao->SetColumns(3);
     RGSituacao->setGeometry(490, 130, 300, 50);
-    DBCheckAcompanhamento = MarcaDoCampo(Panel8, &DsPV, "DBCheckAcompanhamento", "pvacompanhamento", "Acompanhamento",
-                                         800, 134);
-    DBCheckIEAcompanhamento = MarcaDoCampo(Panel8, &DsPV, "DBCheckIEAcompanhamento",
-                                           "pv_acompanhamento_inscrestadual", "I.E. para NF AComp.", 800, 158);
+    DBCheckAcompanhamento =
+        MarcaDoCampo(Panel8, &DsPV, "DBCheckAcompanhamento", "pvacompanhamento", "Acompanhamento", 800, 134);
+    DBCheckIEAcompanhamento = MarcaDoCampo(Panel8, &DsPV, "DBCheckIEAcompanhamento", "pv_acompanhamento_inscrestadual",
+                                           "I.E. para NF AComp.", 800, 158);
 
     Panel4 = new TPanel(c);
     Panel4->SetName(QStringLiteral("Panel4"));
@@ -449,7 +454,7 @@ void TelaPedidoVarejo::constroiCabecalhoAprovacao()
     MemoCortes = memo(c, "MemoCortes", 4, 464, 600, 40);
     MemoCortes->SetVisible(false);
     kv::setTabOrder({DBEdit1, DBEdit9, DBEditCod, DBEdit4, DBEdit7, DBEdit6, DBEdit20, DBEdit8, DBEditUF,
-                 DBEditProgramado, DBEditPedCli});
+                     DBEditProgramado, DBEditPedCli});
 }
 
 void TelaPedidoVarejo::constroiItens()
@@ -723,8 +728,7 @@ ContextoBuscaPV TelaPedidoVarejo::contextoBusca() const
     c.representante = inteiro("pvparcod");
     c.cobrancasDoCliente = Conf.cobrancasDoCliente;
     c.filtroCPF = FiltroCPF;
-    c.tiposOperacao =
-        FiltroStatusOperacaoPedido(Operacao.status, QueryPVI.Active() && !QueryPVI.IsEmpty(), c.cliente);
+    c.tiposOperacao = FiltroStatusOperacaoPedido(Operacao.status, QueryPVI.Active() && !QueryPVI.IsEmpty(), c.cliente);
     return c;
 }
 
@@ -732,13 +736,27 @@ void TelaPedidoVarejo::focaCampo(CampoCabecalhoPV c)
 {
     QWidget *alvo = nullptr;
     switch (c) {
-    case CampoCabecalhoPV::Representante: alvo = DBEdit1; break;
-    case CampoCabecalhoPV::Cliente: alvo = DBEdit4; break;
-    case CampoCabecalhoPV::Cobranca: alvo = DBEdit6; break;
-    case CampoCabecalhoPV::Programado: alvo = DBEditProgramado; break;
-    case CampoCabecalhoPV::Plano: alvo = DBEdit7; break;
-    case CampoCabecalhoPV::Operacao: alvo = DBEdit8; break;
-    case CampoCabecalhoPV::UF: alvo = DBEditUF; break;
+    case CampoCabecalhoPV::Representante:
+        alvo = DBEdit1;
+        break;
+    case CampoCabecalhoPV::Cliente:
+        alvo = DBEdit4;
+        break;
+    case CampoCabecalhoPV::Cobranca:
+        alvo = DBEdit6;
+        break;
+    case CampoCabecalhoPV::Programado:
+        alvo = DBEditProgramado;
+        break;
+    case CampoCabecalhoPV::Plano:
+        alvo = DBEdit7;
+        break;
+    case CampoCabecalhoPV::Operacao:
+        alvo = DBEdit8;
+        break;
+    case CampoCabecalhoPV::UF:
+        alvo = DBEditUF;
+        break;
     }
     PageControl1->SetActivePage(TabCabecalho);
     focaSePossivel(alvo);
@@ -891,8 +909,8 @@ void TelaPedidoVarejo::QueryPVNewRecord(TDataSet *DataSet)
     if (Panel2)
         Panel2->SetCaption(QString());
     f("pvca")->SetAsString(QString::fromLatin1(Variacao.pvca));
-    for (const char *nome : {"pvcod", "pvclpcod", "pvclpcodate", "pvclippprorrog", "pv_qtde_cestas", "pvvt",
-                             "pvvtate", "pvfrete", "pv_seguro", "pvqtdetitens", "pvqtdetitensate"})
+    for (const char *nome : {"pvcod", "pvclpcod", "pvclpcodate", "pvclippprorrog", "pv_qtde_cestas", "pvvt", "pvvtate",
+                             "pvfrete", "pv_seguro", "pvqtdetitens", "pvqtdetitensate"})
         f(nome)->SetAsInteger(0);
     if (!aprovacao)
         f("pvparcod")->SetAsInteger(0);
@@ -1057,8 +1075,8 @@ void TelaPedidoVarejo::bbJustificarClick(TObject *)
             Mensagem(QString::fromUtf8(e.mensagem), 4);
             return;
         }
-    JustificaPreco(EditCodPro->Text().toInt(), EditEmb->Text().toInt(), inteiro("pvparcod"), inteiro("pvparcod"),
-                   Canal, inteiro("pvppcod"), inteiro("pvcliparcod"));
+    JustificaPreco(EditCodPro->Text().toInt(), EditEmb->Text().toInt(), inteiro("pvparcod"), inteiro("pvparcod"), Canal,
+                   inteiro("pvppcod"), inteiro("pvcliparcod"));
 }
 
 void TelaPedidoVarejo::tbGravarClick(TObject *)
@@ -1090,8 +1108,7 @@ void TelaPedidoVarejo::FormKeyDown(TObject *, quint16 &Key, TShiftState)
     if (Key == VK_ESCAPE && editava && !Editando())
         DsPVStateChange(&DsPV);
     if (Key == VK_DOWN
-        && (Variacao.setaEmQualquerControle
-            || (PageControl1->ActivePage() == TabItens && EditCodPro->hasFocus())))
+        && (Variacao.setaEmQualquerControle || (PageControl1->ActivePage() == TabItens && EditCodPro->hasFocus())))
         bbSetaClick(bbSeta);
 }
 
@@ -1168,13 +1185,11 @@ void TelaPedidoVarejo::DsPVStateChange(TDataSource *)
     if (aprovacao)
         RGSituacao->SetEnabled(editando);
     else
-        RGSituacao->SetEnabled(inserindo
-                               || (alterando && !StatusReservaEstoque(campo("pvsta")->AsString().trimmed())));
+        RGSituacao->SetEnabled(inserindo || (alterando && !StatusReservaEstoque(campo("pvsta")->AsString().trimmed())));
 
-    const QList<TEdit *> leitura =
-        aprovacao ? QList<TEdit *>{EditProDes, EditCodPro, EditEstoque, EditVUn, EditValor, EditPromocao, Editdesc,
-                                   Editaum}
-                  : QList<TEdit *>{EditProDes, EditEstoque, EditVUn, Edit_Vl_Unidade_div, EditValor, EditDesc, Editaum};
+    const QList<TEdit *> leitura = aprovacao
+        ? QList<TEdit *>{EditProDes, EditCodPro, EditEstoque, EditVUn, EditValor, EditPromocao, Editdesc, Editaum}
+        : QList<TEdit *>{EditProDes, EditEstoque, EditVUn, Edit_Vl_Unidade_div, EditValor, EditDesc, Editaum};
     const QList<TEdit *> entrada = aprovacao ? QList<TEdit *>{EditVunvend, EditDesconto, EditQtde}
                                              : QList<TEdit *>{EditDesconto, EditVunvend, EditQtde, EditCodPro};
     for (TEdit *e : leitura)
@@ -1236,9 +1251,9 @@ void TelaPedidoVarejo::QueryPVAfterScroll(TDataSet *)
     CarregaOperacao(inteiro("pvopnfcod"), Operacao);
     CarregaObservacaoPedido();
     MostraCodigo(this, &QueryPV);
-    const QString comuns = QStringLiteral(
-        "Select (select pardes from par where parcod=pvparcod) as rca,(select pardes from par where "
-        "parcod=pvcliparcod) as cli,(select parcnpjcpf from par where parcod=pvcliparcod) as cnpj,");
+    const QString comuns =
+        QStringLiteral("Select (select pardes from par where parcod=pvparcod) as rca,(select pardes from par where "
+                       "parcod=pvcliparcod) as cli,(select parcnpjcpf from par where parcod=pvcliparcod) as cnpj,");
     const QString fim = QStringLiteral(
         "(select tcdes from tc where tccod=pvtccod) as tcdes,(select ppdes from pp where ppcod=pvppcod) as "
         "ppdes,(select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) from opnf where "
@@ -1390,8 +1405,8 @@ void TelaPedidoVarejo::CampoExit(CampoPV campo)
         focaSePossivel(DBEdit4);
         return;
     }
-    if (ValidaCodigo(c->rotulos, c->edit, c->descricoes, MontaSQLBusca(c->edit, 1), MontaSQLBusca(c->edit, 2),
-                     c->botao, true, true))
+    if (ValidaCodigo(c->rotulos, c->edit, c->descricoes, MontaSQLBusca(c->edit, 1), MontaSQLBusca(c->edit, 2), c->botao,
+                     true, true))
         aposEscolha(campo, false);
 }
 
@@ -1399,18 +1414,17 @@ void TelaPedidoVarejo::BotaoClick(CampoPV campo)
 {
     const CampoCodigo *c = campoCodigo(campo);
     if ((campo == CampoPV::Cobranca || campo == CampoPV::Plano) && inteiro("pvcliparcod") <= 0) {
-        Mensagem(campo == CampoPV::Cobranca ? QStringLiteral("Informe o cliente") : QStringLiteral("Informe o cliente."),
-                 4);
+        Mensagem(
+            campo == CampoPV::Cobranca ? QStringLiteral("Informe o cliente") : QStringLiteral("Informe o cliente."), 4);
         EsvaziaCodigo(c->edit);
         focaSePossivel(DBEdit4);
         return;
     }
     const QString sql = MontaSQLBusca(c->edit, 2);
-    const bool escolhido =
-        campo == CampoPV::Cliente
-            ? LocalizaDestaque(c->rotulos, {c->edit}, c->descricoes, sql, true, true, QStringLiteral("clibloq"),
-                               QStringLiteral("S"), clRed, true)
-            : Localiza(c->rotulos, {c->edit}, c->descricoes, sql, true, true, true);
+    const bool escolhido = campo == CampoPV::Cliente
+        ? LocalizaDestaque(c->rotulos, {c->edit}, c->descricoes, sql, true, true, QStringLiteral("clibloq"),
+                           QStringLiteral("S"), clRed, true)
+        : Localiza(c->rotulos, {c->edit}, c->descricoes, sql, true, true, true);
     if (escolhido)
         aposEscolha(campo, true);
 }
@@ -1563,16 +1577,15 @@ void TelaPedidoVarejo::CarregaCliente()
             && Mensagem(QStringLiteral("Esse cliente utiliza um outro livro de preço, os preços podem ser "
                                        "diferenciados.\r\nDeseja recalcular os preços dos itens?"),
                         16)
-                   == 6)
+                == 6)
             ReprecificaItensPedido(&DsPVI, cliente, inteiro("pvppcod"), QStringLiteral("BL"));
         FiltroCPF = FiltroCPFDocumento(documento);
         ClienteUsaDescontoPedido =
             RetornaValor(QStringLiteral("select cli_usa_juros_desc from cli where cliparcod=:0 "), cliente).toString()
             == QLatin1String("S");
-        DescontoPedidoCliente =
-            ClienteUsaDescontoPedido
-                ? ValorDecimal(RetornaValor(QStringLiteral("select cli_pv_desc from cli where cliparcod=:0 "), cliente))
-                : Decimal();
+        DescontoPedidoCliente = ClienteUsaDescontoPedido
+            ? ValorDecimal(RetornaValor(QStringLiteral("select cli_pv_desc from cli where cliparcod=:0 "), cliente))
+            : Decimal();
         return;
     }
 
@@ -1655,14 +1668,14 @@ void TelaPedidoVarejo::ValidaPlanoPagamento()
         && Mensagem(QStringLiteral("Deseja recalcular os preços dos itens de acordo com o plano de pagamento "
                                    "selecionado?"),
                     16)
-               == 6)
+            == 6)
         RecalculaPrecosPlano();
 }
 
 void TelaPedidoVarejo::RecalculaPrecosPlano()
 {
     campo("pvvt")->SetAsCurrency(RecalculaPrecosPlanoItens(&QueryPVI, Canal, inteiro("pvcliparcod"), LivroPreco,
-                                                            inteiro("pvparcod"), inteiro("pvppcod")));
+                                                           inteiro("pvparcod"), inteiro("pvppcod")));
 }
 
 void TelaPedidoVarejo::ValidaComissaoCobranca()

@@ -63,8 +63,8 @@ public:
 
     // --- toolbar
     TToolBar *ToolBar1 = nullptr;
-    TToolButton *tbNovo = nullptr, *tbAlterar = nullptr, *tbGravar = nullptr, *tbExcluir = nullptr,
-                *tbBuscar = nullptr, *tbImprimir = nullptr, *tbAjuda = nullptr, *tbSair = nullptr;
+    TToolButton *tbNovo = nullptr, *tbAlterar = nullptr, *tbGravar = nullptr, *tbExcluir = nullptr, *tbBuscar = nullptr,
+                *tbImprimir = nullptr, *tbAjuda = nullptr, *tbSair = nullptr;
     // Retail: readings Z and X, the CAT-52 file.
     TToolButton *ToolButton2 = nullptr, *ToolButton6 = nullptr, *tbCat52 = nullptr;
     // Approval: the customer analysis.
@@ -83,20 +83,20 @@ public:
 
     // --- header code fields, their list buttons and descriptions
     TLabel *LabelRCA = nullptr;
-    TDBEdit *DBEdit1 = nullptr;  // representative
+    TDBEdit *DBEdit1 = nullptr; // representative
     TBitBtn *bbRCA = nullptr;
     TEdit *EditRCADes = nullptr;
-    TDBEdit *DBEdit4 = nullptr;  // customer
+    TDBEdit *DBEdit4 = nullptr; // customer
     TBitBtn *bbCli = nullptr;
     TEdit *EditCliDes = nullptr;
     TEdit *EditCNPJCPFDes = nullptr;
-    TDBEdit *DBEdit6 = nullptr;  // collection type
+    TDBEdit *DBEdit6 = nullptr; // collection type
     TBitBtn *bbTC = nullptr;
     TEdit *EditTCDes = nullptr;
-    TDBEdit *DBEdit7 = nullptr;  // payment plan
+    TDBEdit *DBEdit7 = nullptr; // payment plan
     TBitBtn *bbPP = nullptr;
     TEdit *EditCPDes = nullptr;
-    TDBEdit *DBEdit8 = nullptr;  // operation
+    TDBEdit *DBEdit8 = nullptr; // operation
     TBitBtn *bbOPNF = nullptr;
     TEdit *EditOPNFDes = nullptr;
     TDBEdit *DBEditProgramado = nullptr;
@@ -109,17 +109,17 @@ public:
     TEdit *EditFantDes = nullptr, *EditLimDes = nullptr, *EditLimDispDes = nullptr;
     TDBEdit *DBEditUF = nullptr;
     TBitBtn *bbUF = nullptr;
-    TBitBtn *bbAval = nullptr;  // the guarantor, kept in the hidden DBEdit2
+    TBitBtn *bbAval = nullptr; // the guarantor, kept in the hidden DBEdit2
     TEdit *EditAvalDes = nullptr;
-    TDBEdit *DBEdit20 = nullptr;  // alternative representative
+    TDBEdit *DBEdit20 = nullptr; // alternative representative
     TBitBtn *bbRCAAlt = nullptr;
     TEdit *EditRCAAltDes = nullptr;
-    TDBEdit *DBEdit21 = nullptr;     // status, read-only
-    TDBEdit *DBEditCod = nullptr;    // remote order code
+    TDBEdit *DBEdit21 = nullptr; // status, read-only
+    TDBEdit *DBEditCod = nullptr; // remote order code
     TLabel *LabelCodRem = nullptr;
     TDBEdit *DBEditPedCli = nullptr;
     TDBEdit *DBEditIndice = nullptr;
-    TDBEdit *DBEdit10 = nullptr, *DBEdit11 = nullptr, *DBEdit12 = nullptr;  // freight, insurance, total
+    TDBEdit *DBEdit10 = nullptr, *DBEdit11 = nullptr, *DBEdit12 = nullptr; // freight, insurance, total
     TDBCheckBox *DBCheckAcompanhamento = nullptr, *DBCheckIEAcompanhamento = nullptr;
     TPanel *Panel2 = nullptr, *Panel4 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr;
     TPageControl *PageControl2 = nullptr;
@@ -150,8 +150,8 @@ public:
     TGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
     TEdit *EditCodPro = nullptr, *EditEmb = nullptr, *EditProDes = nullptr, *EditEstoque = nullptr,
           *EditValor = nullptr, *EditVUn = nullptr, *Edit_Vl_Unidade_div = nullptr, *EditVunvend = nullptr,
-          *EditDesconto = nullptr, *EditQtde = nullptr, *EditDesc = nullptr, *Editdesc = nullptr,
-          *Editaum = nullptr, *EditPromocao = nullptr, *EditCesta = nullptr;
+          *EditDesconto = nullptr, *EditQtde = nullptr, *EditDesc = nullptr, *Editdesc = nullptr, *Editaum = nullptr,
+          *EditPromocao = nullptr, *EditCesta = nullptr;
     TBitBtn *bbPro = nullptr, *bbSeta = nullptr, *bbJustificar = nullptr;
     TSpeedButton *sbCesta = nullptr;
     TLabel *LabelCesta = nullptr;
@@ -170,7 +170,7 @@ public:
     // The approval screen's mode, "TELEMARKETING" once shown.
     QString ModoTexto;
     bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
-    ConfPedidoVarejo Conf;  // retail
+    ConfPedidoVarejo Conf; // retail
     int LayoutProdutos = 0;
     int LivroPreco = 0, LivroPrecoAnterior = 0;
     int ColunaPlano = 0;
