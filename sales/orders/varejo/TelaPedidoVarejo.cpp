@@ -32,6 +32,7 @@
 #include "shell/RegistroTelas.h"
 #include "shell/TDMConf.h"
 
+#include <QGuiApplication>
 #include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
@@ -125,8 +126,10 @@ TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
         q.Params[1].SetAsInteger(0);
     };
     prepara(QueryPV, UsPV, DsPV, "QueryPV", QStringLiteral("select * from pv where pvcod=:0  and pvempparcod=:1"));
+    // The order of the show handler's statement, so that an order shown
+    // before the screen is binds its items alike.
     prepara(QueryPVI, UsPVI, DsPVI, "QueryPVI",
-            QStringLiteral("select * from pvi where pvipvempparcod=:0 and pvipvcod=:1"));
+            QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
     if (!aprovacao) {
         QueryPV.AddField(QStringLiteral("Localidade"), ftString, fkCalculated, 254);
         QueryPV.AddField(QStringLiteral("Cidade"), ftString, fkCalculated, 50);
@@ -174,9 +177,9 @@ TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
         PageControl1->OnChange = [this](TObject *s) { PageControl1Change(s); };
     }
 
-    leConfiguracao();
     QueryPV.Open();
     QueryPVI.Open();
+    leConfiguracao();
     DsPVStateChange(&DsPV);
 }
 
@@ -663,7 +666,8 @@ void TelaPedidoVarejo::leConfiguracao()
 void TelaPedidoVarejo::resizeEvent(QResizeEvent *event)
 {
     TFormBase::resizeEvent(event);
-    if (Variacao.tela != TelaPV::Varejo)
+    // Without a screen there is no outline to shape.
+    if (Variacao.tela != TelaPV::Varejo || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     QPainterPath contorno;
     contorno.addRoundedRect(QRectF(0, 0, width(), height()), 10, 10);
