@@ -11,6 +11,7 @@
 #include "sales/orders/TFormRestrVenda.h"
 #include "sales/orders/TFormTranspPedido.h"
 #include "sales/orders/TFrmQtdePV.h"
+#include "sales/orders/pv/TFormPV.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
 #include "sales/orders/varejo/TFormPVvarejo.h"
 #include "sales/pricing/TFormAjusteCusto.h"
@@ -65,6 +66,8 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
     RegistraTela(QStringLiteral("TFormAtuPrecPed"), TelaDe(FormAtuPrecPed));
     RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
+    RegistraTela(QStringLiteral("TFormPV"),
+                 TelaDe<TFormPV>(FormPV, [](TFormPV &tela, const QVariant &modo) { tela.DefineModo(modo); }));
     // The menus pass the channel as the mode ("BL", "TL").
     const auto canal = [](auto &tela, const QVariant &modo) { tela.SetCanal(modo.toString()); };
     RegistraTela(QStringLiteral("TFormPVvarejo"),
