@@ -16,6 +16,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "registers/TFormExt.h"
 #include "sales/RegistroVendas.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
@@ -64,12 +65,10 @@ struct TelaPVTeste : ::testing::Test, kv::test::BancoPedidoVarejo {
     TelaPVTeste()
     {
         apoiobusca::BancoBusca::limpaEstado();
-        kv::AbreAnaliseClienteHook = [this](int cliente) { analises.push_back(cliente); };
     }
     ~TelaPVTeste() override
     {
         delete tela.data();
-        kv::AbreAnaliseClienteHook = nullptr;
         kv::MostraCat52Hook = nullptr;
         apoiobusca::BancoBusca::limpaEstado();
     }
@@ -91,6 +90,14 @@ struct TelaPVTeste : ::testing::Test, kv::test::BancoPedidoVarejo {
         tela->DBEditProgramado->SetFocus();
         QCoreApplication::processEvents();
         return tela;
+    }
+    // Looks at the customer analysis the screen opened, and closes it.
+    kv::ModalAnswer analise()
+    {
+        return kv::ModalAnswer::with<TFormExt>([this](TFormExt &f) {
+            analises.push_back(f.QueryNotas.Params[0].AsInteger());
+            f.reject();
+        });
     }
     QString noBancoMarca(int pedido) const
     {
@@ -301,12 +308,14 @@ TEST_F(TelaPVTeste, AutomaticBlockOpensTheAnalysisAndClearsTheCustomer)
     novo(TelaPV::Aprovacao);
     {
         kv::ModalScript script;
-        script.press(QStringLiteral("&OK"));
+        script.press(QStringLiteral("&OK")).answer(analise());
         escolheCliente(50);
-        EXPECT_EQ(corpo(script.last()),
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(corpo(script.shown()[0]),
                   "Recepção de Pedido bloqueada automaticamente devido parcela em atraso. "
                   "Verifique a movimentação do cliente.");
-        EXPECT_EQ(script.last().flags, 4);
+        EXPECT_EQ(script.shown()[0].flags, 4);
+        EXPECT_EQ(script.shown()[1].dialogClass, "TFormExt");
     }
     EXPECT_EQ(analises, std::vector<int>{50});
     EXPECT_TRUE(campo("pvcliparcod")->IsNull());
@@ -595,6 +604,11 @@ TEST_F(TelaPVTeste, ApprovalAvailableCreditFollowsTheGuarantor)
     tela->MostraPedido(6, 10);
     EXPECT_EQ(tela->EditLimDispDes->Text(), "450,00");
     EXPECT_EQ(tela->EditAvalDes->Text(), "RCA ALTERNATIVO");
+    // "Análise" opens the analysis of the order's customer.
+    kv::ModalScript script;
+    script.answer(analise());
+    tela->tbExtratoClick(nullptr);
+    EXPECT_EQ(analises, std::vector<int>{50});
 }
 
 TEST_F(TelaPVTeste, DownArrowCyclesTheProductSearchMode)

@@ -1,11 +1,10 @@
 #include "sales/orders/varejo/RegrasPedidoVarejo.h"
 
-#include "core/GanchosImpressao.h"
-#include "core/Mensagem.h"
 #include "core/RotinasDominio.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "registers/TFormExt.h"
 #include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
@@ -524,15 +523,11 @@ Decimal PesoItensPV(TDataSet *itens)
     return peso;
 }
 
-std::function<void(int)> AbreAnaliseClienteHook;
-
 void AbreAnaliseCliente(int cliente)
 {
-    if (!AbreAnaliseClienteHook) {
-        Mensagem(RotinaIndisponivel(QStringLiteral("Análise do Cliente")), 8);
-        return;
-    }
-    AbreAnaliseClienteHook(cliente);
+    TFormExt analise;
+    analise.AbrirAnalise(cliente);
+    analise.ShowModal();
 }
 
 } // namespace kv

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class TDataSet;
@@ -199,10 +198,8 @@ int ItemSituacaoPV(TelaPV tela, const QString &status, bool visivel);
 // packaging's gross weight.
 Decimal PesoItensPV(TDataSet *itens);
 
-// The customer analysis window, opened for a customer; replaced by the
-// tests. Until the customer registers give it, it says that the routine is
-// not available in this version.
-extern std::function<void(int cliente)> AbreAnaliseClienteHook;
+// The customer analysis window of the customer registers, shown modally
+// for the customer.
 void AbreAnaliseCliente(int cliente);
 
 } // namespace kv
