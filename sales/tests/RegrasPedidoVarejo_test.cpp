@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/StatusPedido.h"
+#include "sales/orders/pv/CabecalhoPedido.h"
 #include "sales/orders/varejo/RegrasPedidoVarejo.h"
 #include "sales/tests/ApoioPedidoVarejo.h"
 #include "tests/support/QtPrinters.h"
@@ -54,13 +55,14 @@ struct RegrasPV : ::testing::Test, kv::test::BancoPedidoVarejo {
                  "tp_preco_venda_balcao) values (5, 1, 'S', 2, 2.5), (5, 2, 'S', 3, 3.5)");
         tdb.exec("insert into tp_bl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_2) values (5, 1, 101, 30), "
                  "(5, 2, 102, 21)");
-        tdb.exec("insert into rcapro (rcaprorcaparcod, rcaproprocod, rcaprouvessegcod) values (60, 1, 101)");
+        // As the representatives' register writes it: by product only.
+        tdb.exec("insert into rcapro (rcaprorcaparcod, rcaproprocod) values (60, 1)");
     }
 };
 
 TEST_F(RegrasPV, EachLookupListsWhatItsFieldMayTake)
 {
-    const QString pessoa = kv::FiltroCPFDocumento(QStringLiteral("12345678901"));
+    const QString pessoa = kv::FiltroOperacaoCPF(QStringLiteral("12345678901"));
     const struct {
         const char *caso;
         CampoPV campo;
@@ -71,7 +73,7 @@ TEST_F(RegrasPV, EachLookupListsWhatItsFieldMayTake)
         {"operations for a person's document", CampoPV::Operacao, TelaPV::Varejo,
          [&](kv::ContextoBuscaPV &c) { c.filtroCPF = pessoa; }, "214,213,212"},
         {"operations for a company's document", CampoPV::Operacao, TelaPV::Varejo,
-         [](kv::ContextoBuscaPV &c) { c.filtroCPF = kv::FiltroCPFDocumento(QStringLiteral("12345678000199")); },
+         [](kv::ContextoBuscaPV &c) { c.filtroCPF = kv::FiltroOperacaoCPF(QStringLiteral("12345678000199")); },
          "214,211,213,212"},
         {"operations once a kind C order has items", CampoPV::Operacao, TelaPV::Aprovacao,
          [](kv::ContextoBuscaPV &c) { c.tiposOperacao = FiltroStatusOperacaoPedido(QStringLiteral("C"), true, 0); },
@@ -164,7 +166,7 @@ TEST_F(RegrasPV, TypedCodesAreDescribedOnlyWhenTheListWouldOfferThem)
          },
          4, ""},
         {"operation not sold to persons", CampoPV::Operacao, TelaPV::Aprovacao,
-         [](kv::ContextoBuscaPV &c) { c.filtroCPF = kv::FiltroCPFDocumento(QStringLiteral("12345678901")); }, 211, ""},
+         [](kv::ContextoBuscaPV &c) { c.filtroCPF = kv::FiltroOperacaoCPF(QStringLiteral("12345678901")); }, 211, ""},
         {"operation for a company", CampoPV::Operacao, TelaPV::Aprovacao, [](kv::ContextoBuscaPV &) {}, 211,
          "VENDA - G"},
         {"input operation", CampoPV::Operacao, TelaPV::Varejo, [](kv::ContextoBuscaPV &) {}, 215, ""},
@@ -223,9 +225,9 @@ TEST_F(RegrasPV, ProductListInBothLayoutsAndTheRepresentativesOwnProducts)
     // a list of them.
     c.tela = TelaPV::Aprovacao;
     c.layout = 0;
-    c.juncaoRCA = kv::JuncaoProdutosRCA(60);
+    c.juncaoRCA = kv::FiltroProdutosRCA(60);
     EXPECT_EQ(linhas(kv::SQLProdutosPV(c), "estoque"), "1=10");
-    c.juncaoRCA = kv::JuncaoProdutosRCA(62);
+    c.juncaoRCA = kv::FiltroProdutosRCA(62);
     EXPECT_TRUE(c.juncaoRCA.isEmpty());
     EXPECT_EQ(linhas(kv::SQLProdutosPV(c), "estoque"), "1=10,2=9");
 }

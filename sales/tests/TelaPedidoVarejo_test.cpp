@@ -10,6 +10,7 @@
 #include "core/SqlHelpers.h"
 #include "core/tests/ApoioBusca.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -189,7 +190,11 @@ TEST_F(TelaPVTeste, RetailNewOrderTakesTheFallbacksAndFocusesTheFirstEmptyField)
     QCoreApplication::processEvents();
     EXPECT_EQ(tela->focusWidget(), tela->DBEdit4);
     // Until a customer is chosen, only operations that may be sold to a person.
-    EXPECT_EQ(tela->FiltroCPF, " and eol_vende_cpf= 'S' ");
+    auto operacoes = AbreConsulta(tela->MontaSQLBusca(tela->DBEdit8, 2), QStringLiteral("%"));
+    QStringList codigos;
+    for (; !operacoes->Eof(); operacoes->Next())
+        codigos << operacoes->Fields()[0]->AsString();
+    EXPECT_EQ(codigos.join(u','), "214,213,212");
     EXPECT_FALSE(tdb.scalar("select count(*) from pv") != "0");
 }
 

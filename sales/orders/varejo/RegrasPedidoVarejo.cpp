@@ -270,22 +270,6 @@ QString SQLBuscaPV(CampoPV campo, quint8 tipo, const ContextoBuscaPV &c)
     return QString();
 }
 
-QString FiltroCPFDocumento(const QString &documento)
-{
-    return documento.trimmed().size() > 11 ? QString() : QStringLiteral(" and eol_vende_cpf= 'S' ");
-}
-
-QString JuncaoProdutosRCA(int representante)
-{
-    if (representante <= 0
-        || !ExisteRegistro(QStringLiteral("select rcaprorcaparcod from rcapro where rcaprorcaparcod =:0"),
-                           representante))
-        return QString();
-    return QStringLiteral(" join rcapro on rcaproprocod = procod and rcaprouvessegcod = uvessegcod and "
-                          "rcaprorcaparcod = ")
-        + n(representante) + QLatin1Char(' ');
-}
-
 QString SQLProdutosPV(const ContextoProdutosPV &c)
 {
     const bool aprovacao = c.tela == TelaPV::Aprovacao;

@@ -93,14 +93,6 @@ struct ContextoBuscaPV {
 // the pattern in ":0". Any other kind gives "".
 QString SQLBuscaPV(CampoPV campo, quint8 tipo, const ContextoBuscaPV &c);
 
-// The CPF filter of the operation lookups: operations sold to private
-// persons only, for a document of 11 characters or fewer.
-QString FiltroCPFDocumento(const QString &documento);
-
-// The approval screen's restriction of the product list to the
-// representative's own products; "" when he has no list.
-QString JuncaoProdutosRCA(int representante);
-
 struct ContextoProdutosPV {
     TelaPV tela = TelaPV::Varejo;
     int empresa = 0;

@@ -31,6 +31,7 @@
 #include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
+#include "sales/orders/pv/CabecalhoPedido.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TDMConf.h"
 
@@ -900,7 +901,7 @@ void TelaPedidoVarejo::tbNovoClick(TObject *)
     MemoCortes->SetVisible(false);
     MemoCortes->Clear();
     // Until a customer is chosen, only operations sold to private persons.
-    FiltroCPF = QStringLiteral(" and eol_vende_cpf= 'S' ");
+    FiltroCPF = FiltroOperacaoCPF(QString());
 }
 
 void TelaPedidoVarejo::QueryPVNewRecord(TDataSet *DataSet)
@@ -1320,7 +1321,7 @@ QString TelaPedidoVarejo::MontaSQLBusca(QWidget *controle, quint8 tipo)
         c.layout = LayoutProdutos;
         // The restriction follows the order's representative.
         if (Variacao.tela == TelaPV::Aprovacao)
-            c.juncaoRCA = JuncaoProdutosRCA(c.representante);
+            c.juncaoRCA = FiltroProdutosRCA(c.representante);
         return SQLProdutosPV(c);
     }
     bool achou = false;
@@ -1585,7 +1586,7 @@ void TelaPedidoVarejo::CarregaCliente()
                         16)
                 == 6)
             ReprecificaItensPedido(&DsPVI, cliente, inteiro("pvppcod"), QStringLiteral("BL"));
-        FiltroCPF = FiltroCPFDocumento(documento);
+        FiltroCPF = FiltroOperacaoCPF(documento);
         ClienteUsaDescontoPedido =
             RetornaValor(QStringLiteral("select cli_usa_juros_desc from cli where cliparcod=:0 "), cliente).toString()
             == QLatin1String("S");
@@ -1602,7 +1603,7 @@ void TelaPedidoVarejo::CarregaCliente()
                      cliente)
             .toList();
     const QString documento = linha.value(1).toString();
-    FiltroCPF = FiltroCPFDocumento(documento);
+    FiltroCPF = FiltroOperacaoCPF(documento);
     auto recusa = [this] {
         LimpaCliente();
         CodigoLembrado.clear();
@@ -1630,15 +1631,11 @@ void TelaPedidoVarejo::CarregaCliente()
         campo("pvtccod")->SetAsInteger(linha.value(3).toInt());
         EditTCDes->SetText(linha.value(4).toString());
         if (Canal == QLatin1String("TL")) {
-            const QVariantList rca =
-                RetornaValor(QStringLiteral("select rcaparcod,pardes from cli join rca on cliparcod = :0 and "
-                                            "clircaparcod = rcaparcod join par on parsit='A' and rcaparcod = parcod"),
-                             cliente)
-                    .toList();
-            campo("pvparcod")->SetAsInteger(rca.value(0).toInt());
-            EditRCADes->SetText(rca.value(1).toString());
+            const RepresentanteCliente rca = RepresentantePrincipalCliente(cliente);
+            campo("pvparcod")->SetAsInteger(rca.codigo);
+            EditRCADes->SetText(rca.nome);
             LembrarCodigo = false;
-            if (rca.value(0).toInt() == 0) {
+            if (rca.codigo == 0) {
                 Mensagem(QStringLiteral("Não existe RCA configurado para este cliente. Informe um!"), 4);
                 focaSePossivel(DBEdit1);
             }
