@@ -13,6 +13,7 @@
 #include "sales/orders/TFrmQtdePV.h"
 #include "sales/orders/pv/TFormPV.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
+#include "sales/orders/varejo/RegrasPedidoVarejo.h"
 #include "sales/orders/varejo/TFormPVvarejo.h"
 #include "sales/pricing/TFormAjusteCusto.h"
 #include "sales/pricing/TFormAtuCReal.h"
@@ -74,6 +75,8 @@ void RegistraTelasVendas()
                  TelaDe<TFormPVvarejo>(FormPVvarejo, [canal](TFormPVvarejo &t, const QVariant &m) { canal(t, m); }));
     RegistraTela(QStringLiteral("TFormPVAprov"),
                  TelaDe<TFormPVAprov>(FormPVAprov, [canal](TFormPVAprov &t, const QVariant &m) { canal(t, m); }));
+    // The order entry screen opens the same analysis window as these two.
+    TFormPV::AbrirAnaliseCliente = AbreAnaliseCliente;
 }
 
 void RegistraExclusoesVendas()
