@@ -29,6 +29,7 @@
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormListaPrecoProduto.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPreco.h"
 #include "sales/pricing/TFormPromocao.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFormSugestao_Preco.h"
@@ -77,6 +78,7 @@ void RegistraTelasVendas()
                  TelaDe<TFormPVAprov>(FormPVAprov, [canal](TFormPVAprov &t, const QVariant &m) { canal(t, m); }));
     // The order entry screen opens the same analysis window as these two.
     TFormPV::AbrirAnaliseCliente = AbreAnaliseCliente;
+    RegistraTela(QStringLiteral("TFormPreco"), TelaDe(FormPreco));
 }
 
 void RegistraExclusoesVendas()

@@ -206,6 +206,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvtlpassivo (TFormPV)",
              "formpvadmin (TFormPV)",
              "formadmcarteira (TFormAdmCarteira)",
+             "formpreco (TFormPreco)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
