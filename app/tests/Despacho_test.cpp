@@ -198,6 +198,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtrocaitem (TFormTrocaItem)",
              "formatuprecped (TFormAtuPrecPed)",
              "formpromocao (TFormPromocao)",
+             "formpvaprov (TFormPVAprov)",
+             "formpvvarejo (TFormPVvarejo)",
              "formsugestao_preco (TFormSugestao_Preco)",
              "formatucreal (TFormAtuCReal)",
              "formatualcusto (TFormAtualCusto)",
