@@ -191,8 +191,15 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtransppedido (TFormTranspPedido)",
              "formcar (TFormCar)",
              "formcarnf (TFormCarNf)",
+             "formmapped (TFormMapPed)",
+             "formremapped (TFormMapPed)",
+             "formconsultapvcar (TFormConsultaPVCar)",
+             "formctrltranspnf (TFormCtrlTranspNF)",
+             "formtrocaitem (TFormTrocaItem)",
              "formatuprecped (TFormAtuPrecPed)",
              "formpromocao (TFormPromocao)",
+             "formpvaprov (TFormPVAprov)",
+             "formpvvarejo (TFormPVvarejo)",
              "formsugestao_preco (TFormSugestao_Preco)",
              "formatucreal (TFormAtuCReal)",
              "formatualcusto (TFormAtualCusto)",
@@ -204,6 +211,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvtlpassivo (TFormPV)",
              "formpvadmin (TFormPV)",
              "formadmcarteira (TFormAdmCarteira)",
+             "formpreco (TFormPreco)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
