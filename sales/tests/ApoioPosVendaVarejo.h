@@ -3,7 +3,7 @@
 // order need it, user ANA (101, login "ana"):
 //   representatives 60 (commission class 1) and 61 (class 2);
 //   customers 50 MERCADO AZUL and 51 BAR DO RIO;
-//   collection type 1 DINHEIRO; plan 2;
+//   collection type 1 DINHEIRO; plan 2 30 DIAS; cash register 1;
 //   operations 211 VENDA (kind G, type VE), 214 VENDA C (kind C), 215
 //   REMESSA (kind G, type RM), 216 CUPOM (kind G, type VE, species CF),
 //   217 VENDA GC (kind GC, type VE);
@@ -63,6 +63,9 @@ insert into cr (crcod, crdes) values (1, 'CLASSE UM'), (2, 'CLASSE DOIS');
 insert into rca (rcaparcod, rcacrcod) values (60, 1), (61, 2);
 insert into cli (cliparcod, clircaparcod, clibloqauto, cliultpvcod) values (50, 60, 'N', 0), (51, 60, 'N', 0);
 insert into tc (tccod, tcdes, tctdoc, tccom) values (1, 'DINHEIRO', 'DH', 'S');
+insert into clp (clpcod, clpdes, clpqtdedias) values (2, 'TRINTA', 30);
+insert into plpg (plpgcod, plpgdes, plpgcol, plpgpzmedio, plpgcondicao, plpgnumparc) values (2, '30 DIAS', 2, 30, '30', 1);
+insert into cx (cxcod, cxdes) values (1, 'CAIXA UM');
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id) values
   (211, 'VENDA', 'S', 'VE', 'NF', 'G', 'A', 1), (214, 'VENDA C', 'S', 'VE', 'NF', 'C', 'A', 1),
   (215, 'REMESSA', 'S', 'RM', 'NF', 'G', 'A', 1), (216, 'CUPOM', 'S', 'VE', 'CF', 'G', 'A', 1),
@@ -140,6 +143,28 @@ insert into crtc (crtcempparcod, crtccrcod, crtctccod, crtcperccom, crtcpercdesc
                      .arg(operacao)
                      .arg(cliente)
                      .arg(pedido));
+    }
+    // The receivables of invoice 4321: title 1 (CRC) with instalments 1
+    // (40, cash) and 2 (40.50, boleto with its bank number) open and 3
+    // settled; title 2 a payable (CPA). Collection type 2 BOLETO, account 5
+    // VENDAS.
+    void gravaParcelas() const
+    {
+        tdb.exec(R"(
+insert into tc (tccod, tcdes, tctdoc, tccom) values (2, 'BOLETO', 'BO', 'S');
+insert into grupo_conta (gc_id, gc_descricao) values (1, 'RECEITAS');
+insert into conta (conta_id, conta_descricao, conta_gc_id, conta_tipo, conta_status) values (5, 'VENDAS', 1, 'R', 'A');
+insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdocnum, cprdocserie, cprdevparcod, cprrcaparcod,
+                 cpr_conta_id, cpr_cc_id, cpr_cart_codigo, cpr_notafiscal, cprdemi, cprnfcod) values
+  (10, 1, 'CRC', 50, 4321, '1', 50, 60, 5, 2, 3, '4321', '2024-05-02', 4321),
+  (10, 2, 'CPA', 50, 4321, '1', 50, 60, 5, 2, 3, '4321', '2024-05-02', 4321);
+insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, cprpgsta, cprpgnn,
+                   cprpg_d_competencia, cprpg_arq_remessa) values
+  (10, 1, 1, '2024-06-01', 40, 1, 'A', '', '2024-05-02', ''),
+  (10, 1, 2, '2024-07-01', 40.5, 2, 'A', '00012345', '2024-05-02', 'REM01'),
+  (10, 1, 3, '2024-08-01', 10, 1, 'E', '', '2024-05-02', ''),
+  (10, 2, 1, '2024-06-01', 99, 1, 'A', '', '2024-05-02', '');
+)");
     }
 };
 

@@ -22,21 +22,7 @@ struct EfetivacaoVarejo : ::testing::Test, kv::test::BancoPosVendaVarejo {
     {
         gravaPedido(700, "FN");
         gravaNota(700, 4321);
-        tdb.exec(R"(
-insert into tc (tccod, tcdes, tctdoc, tccom) values (2, 'BOLETO', 'BO', 'S');
-insert into grupo_conta (gc_id, gc_descricao) values (1, 'RECEITAS');
-insert into conta (conta_id, conta_descricao, conta_gc_id, conta_tipo, conta_status) values (5, 'VENDAS', 1, 'R', 'A');
-insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdocnum, cprdocserie, cprdevparcod, cprrcaparcod,
-                 cpr_conta_id, cpr_cc_id, cpr_cart_codigo, cpr_notafiscal, cprdemi, cprnfcod) values
-  (10, 1, 'CRC', 50, 4321, '1', 50, 60, 5, 2, 3, '4321', '2024-05-02', 4321),
-  (10, 2, 'CPA', 50, 4321, '1', 50, 60, 5, 2, 3, '4321', '2024-05-02', 4321);
-insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, cprpgsta, cprpgnn,
-                   cprpg_d_competencia, cprpg_arq_remessa) values
-  (10, 1, 1, '2024-06-01', 40, 1, 'A', '', '2024-05-02', ''),
-  (10, 1, 2, '2024-07-01', 40.5, 2, 'A', '00012345', '2024-05-02', 'REM01'),
-  (10, 1, 3, '2024-08-01', 10, 1, 'E', '', '2024-05-02', ''),
-  (10, 2, 1, '2024-06-01', 99, 1, 'A', '', '2024-05-02', '');
-)");
+        gravaParcelas();
     }
     ~EfetivacaoVarejo() override
     {

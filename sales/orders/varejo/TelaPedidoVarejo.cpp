@@ -160,6 +160,7 @@ TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
         constroiEfetivacao();
     ligaCamposCodigo();
     ligaTeclas();
+    ligaPosGravacao();
 
     DsPV.OnStateChange = [this](TDataSource *s) { DsPVStateChange(s); };
     QueryPV.OnNewRecord = [this](TDataSet *d) { QueryPVNewRecord(d); };
@@ -789,6 +790,7 @@ void TelaPedidoVarejo::FormShow(TObject *Sender)
     if (Variacao.tela == TelaPV::Varejo) {
         for (TEdit *e : {Edit_uti_valorAtendido, Edit_uti_valorPago, Edit_uti_troco})
             e->SetText(QStringLiteral("0,00"));
+        Efetivacao->ZeraTotais();
     } else {
         ModoTexto = QStringLiteral("TELEMARKETING");
         LabelRCA->SetCaption(QStringLiteral("R.C.A."));
@@ -1103,7 +1105,11 @@ void TelaPedidoVarejo::tbExcluirClick(TObject *)
 
 void TelaPedidoVarejo::tbImprimirClick(TObject *)
 {
-    Mensagem(RotinaIndisponivel(QStringLiteral("Imprimir pedido")), 8);
+    // An error leaves the button off until the toolbar is refreshed.
+    tbImprimir->SetEnabled(false);
+    Application().ProcessMessages();
+    TipoImpressora = Impressao->Imprime(CodigoPedido(), EditCPDes->Text(), &QueryPV);
+    tbImprimir->SetEnabled(true);
 }
 
 // --- keys -------------------------------------------------------------------

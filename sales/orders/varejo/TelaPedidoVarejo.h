@@ -24,11 +24,14 @@
 #include "platform/db/TUpdateSQL.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/varejo/RegrasPedidoVarejo.h"
+#include "sales/orders/EfetivacaoPedidoVarejo.h"
+#include "sales/orders/ImpressaoPedidoVarejo.h"
 
 #include <QList>
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class QResizeEvent;
@@ -47,6 +50,8 @@ class TPanel;
 class TRadioGroup;
 class TSpeedButton;
 class TTabSheet;
+class TColumn;
+class TStatusBar;
 class TToolBar;
 class TToolButton;
 
@@ -145,6 +150,8 @@ public:
     TEdit *Edit_uti_valorAtendido = nullptr, *Edit_uti_valorPago = nullptr, *Edit_uti_troco = nullptr;
     TDBGrid *DBGridCPRPG = nullptr, *DBGridDoc = nullptr;
     TMemo *MemoECF = nullptr;
+    // Below the instalments, below the documents, and their differences.
+    TStatusBar *StatusBar2 = nullptr, *StatusBar3 = nullptr, *StatusBar4 = nullptr;
 
     // --- item entry (its behaviour belongs to the item entry)
     TGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
@@ -189,6 +196,14 @@ public:
     TListaDisponivel ListaDisponivel;
     // The observation as loaded, so the save can tell a change.
     QString ObservacaoCarregada;
+    // Retail: the instalments and documents of the settlement, and the order
+    // just invoiced, which the settlement and the picking map read once the
+    // order has left the screen.
+    std::unique_ptr<EfetivacaoPedidoPV> Efetivacao;
+    int UltimoPedidoFaturado = 0;
+    // The print of both screens and the kind of printer last chosen.
+    std::unique_ptr<ImpressaoPedidoPV> Impressao;
+    QString TipoImpressora;
 
     // --- lifecycle
     void SetCanal(const QString &canal);
@@ -261,11 +276,28 @@ public:
     // Warns; with `abandona` the post stops silently.
     void VerificaCodigoRemoto(bool abandona);
 
+    // --- settlement of a retail order
+    void AbreEfetivacaoPedido();
+    void tbGravarEfClick(TObject *Sender);
+    void DBGridCPRPGDblClick(TObject *Sender);
+    void DBGridCPRPGTitleClick(TColumn *Column);
+    void DBGridCPRPGKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void DBGridCPRPGKeyPress(TObject *Sender, QChar &Key);
+    void DBGridCPRPGColEnter(TObject *Sender);
+    void DBGridCPRPGColExit(TObject *Sender);
+    void DBGridDocColEnter(TObject *Sender);
+    void DBGridDocColExit(TObject *Sender);
+    void DBGridDocKeyPress(TObject *Sender, QChar &Key);
+
 protected:
     // The retail screen's rounded outline.
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The processing after the post, the settlement tab (retail) and the
+    // print.
+    void ligaPosGravacao();
+    void mostraPaineisEfetivacao();
     struct CampoCodigo {
         CampoPV campo;
         QWidget *edit;
