@@ -9,6 +9,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TUpdateSQL.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 
@@ -173,6 +174,35 @@ void reservaItemPos(TDataSet *itens)
                             inteiroPos(itens, "pvipvempparcod")});
 }
 
+// The item update object's statements, over the columns the item dataset
+// holds: keyed by company, order, product and packaging (their old values
+// in the update and delete). The line number is the database's, and of each
+// pair of twin columns only the name these screens use is written; the
+// database fills the other.
+void preparaAtualizacaoItensPos(TDataSet *itens)
+{
+    TUpdateSQL *atualizacao = itens->UpdateObject();
+    if (!atualizacao)
+        return;
+    static const QStringList fora{QStringLiteral("pviseq"), QStringLiteral("pviuvecod"), QStringLiteral("pvivltab"),
+                                  QStringLiteral("pvivlven"), QStringLiteral("pvipromcod"), QStringLiteral("pvicanal")};
+    QStringList colunas, valores, atribuicoes;
+    for (TField *f : itens->Fields()) {
+        const QString nome = f->FieldName().toLower();
+        if (f->FieldKind() != fkData || fora.contains(nome))
+            continue;
+        colunas << nome;
+        valores << u':' + nome;
+        atribuicoes << nome + QStringLiteral(" = :") + nome;
+    }
+    const QString chave = QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod and "
+                                         "pviprocod = :OLD_pviprocod and pviuvessegcod = :OLD_pviuvessegcod");
+    atualizacao->InsertSQL.SetText(
+        QStringLiteral("insert into pvi (%1) values (%2)").arg(colunas.join(u','), valores.join(u',')));
+    atualizacao->ModifySQL.SetText(QStringLiteral("update pvi set ") + atribuicoes.join(u',') + chave);
+    atualizacao->DeleteSQL.SetText(QStringLiteral("delete from pvi") + chave);
+}
+
 // Runs `passo` on every item in the dataset's order, each edited and posted
 // into the cache, with the item controls disabled.
 template <typename Passo>
@@ -229,8 +259,10 @@ bool gravaPos(TDataSource *fontePedido, TDataSource *fonteItens, kv::EstadoPosGr
             if (!e.aprovacao && e.itensAnteriores)
                 GravaListaItensPedido(*e.itensAnteriores, fonteItens);
         }
-        if (itens->UpdatesPending())
+        if (itens->UpdatesPending()) {
+            preparaAtualizacaoItensPos(itens);
             itens->ApplyUpdates();
+        }
         if (e.observacaoCarregada)
             kv::GravaObservacaoPedido(e.observacao, *e.observacaoCarregada, codigo, empresa);
         TControleTransacao::ConfirmarTransacao(e.dono);

@@ -168,18 +168,6 @@ insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv,
     }
 };
 
-// The item columns the screens write.
-inline QStringList ColunasItemPV()
-{
-    return QString::fromLatin1(
-               "pvipvempparcod,pvipvcod,pviprocod,pviuvessegcod,pviuveun,pviuvemult,pviqtde,pviqtdeate,"
-               "pviqtdeatecar,pvivv,pvivvate,pviprodes,pvivunit,pvivt,pvicecod,pvicrcecrcod,pvicrceperccom,"
-               "pvicrcepercdesc,pvicrcepercded,pvicrcepercinter,pvicrcepercmin,pvicrcecarencia,pvialtcrcecrcod,"
-               "pvialtcrceperccom,pvialtcrcepercdesc,pvialtcrcepercded,pvialtcrcepercinter,pvialtcrcepercmin,"
-               "pvialtcrcecarencia,pvicrtcperccom,pvicrtcpercdesc,pvicrtcpercded")
-        .split(u',');
-}
-
 struct PedidoVarejoCache {
     TQuery QueryPV;
     TUpdateSQL UsPV;
@@ -207,18 +195,6 @@ struct PedidoVarejoCache {
                              QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
         for (TQuery *q : {&QueryPV, &QueryPVI})
             q->SetDatabase(&db);
-        const QStringList colunas = ColunasItemPV();
-        QStringList valores, atribuicoes;
-        for (const QString &c : colunas) {
-            valores << u':' + c;
-            atribuicoes << c + QStringLiteral(" = :") + c;
-        }
-        const QString chave = QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod "
-                                             "and pviprocod = :OLD_pviprocod and pviuvessegcod = :OLD_pviuvessegcod");
-        UsPVI.InsertSQL.SetText(
-            QStringLiteral("insert into pvi (%1) values (%2)").arg(colunas.join(u','), valores.join(u',')));
-        UsPVI.ModifySQL.SetText(QStringLiteral("update pvi set ") + atribuicoes.join(u',') + chave);
-        UsPVI.DeleteSQL.SetText(QStringLiteral("delete from pvi") + chave);
         if (aprovacao) {
             QueryPVI.AddField(QStringLiteral("ProDes"), ftString, fkCalculated, 254);
             QueryPVI.OnCalcFields = [](TDataSet *d) {
