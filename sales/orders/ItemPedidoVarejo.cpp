@@ -1,7 +1,5 @@
 #include "sales/orders/ItemPedidoVarejo.h"
 
-#include "core/DialogosBusca.h"
-#include "core/EstadoInterface.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasNumero.h"
@@ -9,7 +7,6 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
-#include "platform/ui/StdCtrls.h"
 #include "sales/orders/GravacaoPedidoVarejo.h"
 #include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
@@ -506,95 +503,6 @@ ItemExistentePV VerificaItemExistentePV(TDataSet *pedido, TDataSet *itens, Entra
     }
     LimpaEntradaPV(e, c.aprovacao);
     return ItemExistentePV::Cancelado;
-}
-
-QString SQLIdentificaProdutoPV(const QString &modo, int empresa, bool soLivro, int livro)
-{
-    // The typed text is bound in both places (the bar code's count used to
-    // paste it into the statement).
-    QString chave, prefixoContagem;
-    if (modo == QLatin1String("Pro.")) {
-        chave = QStringLiteral("procod=cast(:0 as integer)");
-    } else if (modo == QLatin1String("Ref.")) {
-        chave = QStringLiteral("proref = Cast(:0 as VarChar(254)) ");
-    } else {
-        chave = QStringLiteral("uve_cod_barras= Cast(:0 as VarChar(254)) ");
-        prefixoContagem = QStringLiteral("u.uve_cod_barras= Cast(:0 as VarChar(254)) and ");
-    }
-    QString sql = QStringLiteral("select cast(segdes||' '||marcasdes as varchar(254)),ssegcod,ssegdes,(select "
-                                 "cast(count(u.uvessegcod) as integer) from uve as u where u.uveestprocod=procod and ")
-                  + prefixoContagem
-                  + QStringLiteral("u.uveestempparcod=uveestempparcod and u.uvecom='S') as qtde,procod from pro join "
-                                   "seg on segcod=prosegcod join marcas on marcascod=promarcascod join uve on "
-                                   "procod=uveestprocod and uveestempparcod=")
-                  + QString::number(empresa)
-                  + QStringLiteral(" and uvecom='S' join est on estprocod=uveestprocod and estempparcod=uveestempparcod "
-                                   "and estdispven='S' ");
-    if (soLivro)
-        sql += QStringLiteral("join tabelas_preco on tp_lp_codigo=") + QString::number(livro)
-               + QStringLiteral(" and tp_pro_codigo=estprocod and tp_disp = 'S' ");
-    return sql + QStringLiteral("join sseg on ssegcod=uvessegcod where ") + chave + QStringLiteral(" limit 1;");
-}
-
-QString SQLEmbalagensProdutoPV(int produto, int empresa, bool soLivro, int livro)
-{
-    QString sql = QStringLiteral("select procod as Código,uvessegcod as Embalagem,cast(segdes||' '||marcasdes||' '||"
-                                 "ssegdes as varchar(254)) as Descrição,proref as Referência,uve_cod_barras as "
-                                 "Código_Barras,f_qtdedisp(procod,uvessegcod,uveestempparcod,'GC','VE') as Estoque "
-                                 "from pro join seg on procod = ")
-                  + QString::number(produto)
-                  + QStringLiteral(" and segcod=prosegcod join marcas on marcascod=promarcascod join uve on "
-                                   "procod=uveestprocod and uveestempparcod=")
-                  + QString::number(empresa)
-                  + QStringLiteral(" and uvecom='S' join est on estprocod=uveestprocod and estempparcod=uveestempparcod "
-                                   "and estdispven='S' join sseg on ssegcod=uvessegcod ");
-    if (soLivro)
-        sql += QStringLiteral("join tabelas_preco on tp_lp_codigo=") + QString::number(livro)
-               + QStringLiteral(" and tp_pro_codigo=estprocod and tp_disp = 'S' ");
-    return sql + QStringLiteral("where Cast((segdes||' '||marcasdes||' '||ssegdes) as VarChar(254)) like :0 order by "
-                                "Descrição ");
-}
-
-bool LocalizaProdutoLivro(TEdit *codigo, TEdit *embalagem, TEdit *descricao, const QString &modo,
-                          const QString &sqlLista, bool soLivro, int livro, bool doBotao)
-{
-    if (PesquisaAberta)
-        return false;
-    const QString texto = codigo->Text().trimmed();
-    if (texto.isEmpty()) {
-        embalagem->Clear();
-        descricao->Clear();
-        return false;
-    }
-    if (!embalagem->Text().trimmed().isEmpty()) {
-        descricao->SetText(RetornaValor(QStringLiteral("select cast(segdes||' '||marcasdes||' '||ssegdes as "
-                                                       "varchar(254)) from pro join seg on segcod=prosegcod join "
-                                                       "marcas on marcascod=promarcascod join sseg on ssegcod=:0 "
-                                                       "where procod=:1"),
-                                          QVariantList{embalagem->Text().trimmed().toInt(), texto.toInt()})
-                               .toString());
-        return true;
-    }
-    const QString sql = SQLIdentificaProdutoPV(modo, CodigoEmpresa, soLivro, livro);
-    const bool codigoBarras = modo != QLatin1String("Pro.") && modo != QLatin1String("Ref.");
-    // A product code that is no number finds nothing.
-    bool numero = true;
-    texto.toLongLong(&numero);
-    QVariantList linha;
-    if (modo != QLatin1String("Pro.") || numero)
-        linha = RetornaValor(sql, codigoBarras ? QVariantList{texto, texto} : QVariantList{texto}).toList();
-    const int produto = linha.size() > 4 ? linha.at(4).toInt() : 0;
-    if (produto != 0) {
-        codigo->SetText(QString::number(produto));
-        descricao->SetText(linha.at(0).toString());
-        if (linha.at(3).toInt() != 1)
-            return Localiza(nullptr, {codigo, embalagem}, {descricao},
-                            SQLEmbalagensProdutoPV(produto, CodigoEmpresa, soLivro, livro), doBotao, true, true);
-        embalagem->SetText(linha.at(1).toString());
-        descricao->SetText(linha.at(0).toString() + QLatin1Char(' ') + linha.at(2).toString());
-        return true;
-    }
-    return Localiza(nullptr, {codigo, embalagem}, {descricao}, sqlLista, doBotao, true, true);
 }
 
 }  // namespace kv

@@ -15,7 +15,6 @@
 #include <QString>
 
 class TDataSet;
-class TEdit;
 
 namespace kv {
 
@@ -120,21 +119,5 @@ TotaisItensPV TotalizaPedidoPV(TDataSet *pedido, TDataSet *itens);
 enum class ItemExistentePV { Novo, Alterar, Excluido, Cancelado };
 ItemExistentePV VerificaItemExistentePV(TDataSet *pedido, TDataSet *itens, EntradaItemPV &e, EstadoItemPV &s,
                                         const ContextoItemPV &c, TotaisItensPV *totais = nullptr);
-
-// The product lookup of the code edit: the one-row statement of the key the
-// search mode (the caption "Pro.", "Ref." or "C.B.") selects, with the typed
-// text in ":0" (twice in bar-code mode); the retail screen keeps to the
-// products its book sells.
-QString SQLIdentificaProdutoPV(const QString &modo, int empresa, bool soLivro, int livro);
-// The sellable packagings of a product, over the description pattern ":0".
-QString SQLEmbalagensProdutoPV(int produto, int empresa, bool soLivro, int livro);
-
-// Identifies the product typed in `codigo` (a reference or bar code is
-// replaced by the product code found): one sellable packaging fills
-// `embalagem` and `descricao`; several open the packaging list; nothing
-// found opens the full product list `sqlLista`. True when a product and
-// packaging were identified.
-bool LocalizaProdutoLivro(TEdit *codigo, TEdit *embalagem, TEdit *descricao, const QString &modo,
-                          const QString &sqlLista, bool soLivro, int livro, bool doBotao);
 
 }  // namespace kv

@@ -1,11 +1,14 @@
 // Item entry of the retail and approval order screens without their window:
 // the checks in their order, the stock shown when a product is loaded,
 // prices and discounts, writing items into the cached order and the
-// order's totals, an item already in the order, the product lookup.
+// order's totals, an item already in the order, the product lookup within
+// the order's price book.
 
+#include "core/CamposCodigo.h"
 #include "core/tests/ApoioBusca.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/ItemPedidoVarejo.h"
 #include "sales/tests/ApoioVendaVarejo.h"
@@ -532,18 +535,19 @@ TEST_F(ItemPedidoVarejo, AnItemAlreadyInTheOrder)
     }
 }
 
-TEST_F(ItemPedidoVarejo, ProductIdentifiedByCodeReferenceOrBarCode)
+TEST_F(ItemPedidoVarejo, ProductIdentifiedByCodeReferenceOrBarCodeInTheBook)
 {
     TEdit codigo, embalagem, descricao;
+    TBitBtn modo(nullptr, QStringLiteral("Pro."));
     // The screen's full product list.
     const QString listaCompleta = QStringLiteral("select procod, uvessegcod, prodes from pro join uve on uveestprocod = "
                                                  "procod and uveestempparcod = 10 where prodes like :0 order by 1, 2");
-    auto identifica = [&](const char *texto, const char *modo, int livro = 5) {
+    auto identifica = [&](const char *texto, const char *legenda, int livro = 5) {
         codigo.SetText(QString::fromLatin1(texto));
         embalagem.Clear();
         descricao.Clear();
-        return kv::LocalizaProdutoLivro(&codigo, &embalagem, &descricao, QString::fromLatin1(modo), listaCompleta,
-                                        true, livro, false);
+        modo.SetCaption(QString::fromLatin1(legenda));
+        return ValidaProdutoEmbalagem(&codigo, &embalagem, &modo, listaCompleta, {&descricao}, livro);
     };
     // One sellable packaging: filled at once; the reference becomes the code.
     EXPECT_TRUE(identifica("R2", "Ref."));
@@ -551,7 +555,7 @@ TEST_F(ItemPedidoVarejo, ProductIdentifiedByCodeReferenceOrBarCode)
     // A bar code names its packaging.
     EXPECT_TRUE(identifica("789102", "C.B."));
     EXPECT_EQ(codigo.Text() + "|" + embalagem.Text(), "1|102");
-    // Several packagings: the list of the product's packagings decides.
+    // Several packagings: the list of the product's packagings in the book.
     {
         kv::ModalScript script;
         QStringList linhas;
@@ -566,26 +570,24 @@ TEST_F(ItemPedidoVarejo, ProductIdentifiedByCodeReferenceOrBarCode)
         EXPECT_EQ(linhas.join(u','), "101,102");
         EXPECT_EQ(codigo.Text() + "|" + embalagem.Text(), "1|102");
     }
-    // Outside the order's book (retail): not found, the full list opens.
+    // Outside the order's book (retail): not found, the full list opens;
+    // without a book (approval) it is found.
     {
         kv::ModalScript script;
         script.answer(apoiobusca::cancela());
-        EXPECT_FALSE(identifica("1", "Pro.", 7));
+        EXPECT_FALSE(identifica("2", "Pro.", 7));
         EXPECT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(embalagem.Text(), "");
+        EXPECT_TRUE(identifica("2", "Pro.", 0));
+        EXPECT_EQ(embalagem.Text(), "201");
     }
-    // Quotes typed as a bar code are only text.
-    {
+    // A code that is no number, or quotes typed as a bar code, find nothing.
+    for (const char *texto : {"1,5", "1' or '1'='1"}) {
         kv::ModalScript script;
         script.answer(apoiobusca::cancela());
-        EXPECT_FALSE(identifica("1' or '1'='1", "C.B."));
+        EXPECT_FALSE(identifica(texto, texto[1] == ',' ? "Pro." : "C.B.")) << texto;
+        EXPECT_EQ(script.shown().size(), 1u) << texto;
     }
-    // A known packaging refreshes the description only.
-    codigo.SetText(QStringLiteral("1"));
-    embalagem.SetText(QStringLiteral("101"));
-    EXPECT_TRUE(kv::LocalizaProdutoLivro(&codigo, &embalagem, &descricao, QStringLiteral("Pro."), QString(), true, 5,
-                                         false));
-    EXPECT_EQ(descricao.Text(), "ARROZ TIO CX 12");
 }
 
 } // namespace
