@@ -7,6 +7,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/db/TFieldType.h"
 #include "sales/orders/GravacaoPedidoVarejo.h"
 #include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
@@ -77,6 +78,37 @@ void NovoItemPV(TDataSet *pedido, TDataSet *itens)
     campo(itens, "pvipvcod")->SetAsInteger(campo(pedido, "pvcod")->AsInteger());
     for (const char *nome : {"pviqtdeate", "pviqtdeatecar", "pvi_cesta_id"})
         campo(itens, nome)->SetAsInteger(0);
+}
+
+void CamposCalculadosItensPV(TDataSet *itens)
+{
+    itens->AddField(QStringLiteral("ProDes"), ftString, fkCalculated, 254);
+    itens->AddField(QStringLiteral("proref"), ftString, fkCalculated, 254);
+    for (const char *nome : {"ValorTotal", "VlTotalAte", "ValorUnit", "Desconto", "DescontoPerc", "PesoUnit",
+                             "PesoTotal"})
+        itens->AddField(QString::fromLatin1(nome), ftFloat, fkCalculated);
+}
+
+void CalculaCamposItemPV(TDataSet *itens)
+{
+    const int produto = campo(itens, "pviprocod")->AsInteger();
+    campo(itens, "ProDes")
+        ->SetAsString(RetornaValor(QStringLiteral("select cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) "
+                                                  "from pro join seg on prosegcod=segcod join marcas on "
+                                                  "promarcascod=marcascod join uve on procod=uveestprocod join sseg "
+                                                  "on uvessegcod=ssegcod where procod=:0 and uvessegcod=:1"),
+                                   QVariantList{produto, campo(itens, "pviuvessegcod")->AsInteger()})
+                          .toString());
+    campo(itens, "proref")
+        ->SetAsString(RetornaValor(QStringLiteral("select proref from pro where procod=:0"), produto).toString());
+    const Decimal vv = decimal(itens, "pvivv");
+    const Decimal vvate = decimal(itens, "pvivvate");
+    const Decimal mult = decimal(itens, "pviuvemult");
+    define(itens, "ValorTotal", decimal(itens, "pviqtde") * vvate);
+    define(itens, "VlTotalAte", decimal(itens, "pviqtdeate") * vvate);
+    define(itens, "ValorUnit", mult > Decimal() ? Arredonda2(vvate / mult) : Decimal());
+    define(itens, "Desconto", Arredonda2(vv - vvate));
+    define(itens, "DescontoPerc", vv > Decimal() ? Arredonda2((vv - vvate) / vv * Decimal(100)) : Decimal());
 }
 
 void LimpaEntradaPV(EntradaItemPV &e, bool aprovacao)

@@ -73,6 +73,12 @@ enum class FocoItemPV { Nenhum, Produto, Embalagem, Vendido, Desconto, Quantidad
 // code, nothing served, no basket.
 void NovoItemPV(TDataSet *pedido, TDataSet *itens);
 
+// Approval: the item grid's calculated fields (ProDes, proref, ValorTotal,
+// VlTotalAte, ValorUnit, Desconto, DescontoPerc), added to the closed item
+// query, and their values for the current row (QueryPVICalcFields).
+void CamposCalculadosItensPV(TDataSet *itens);
+void CalculaCamposItemPV(TDataSet *itens);
+
 // Empties the entry as leaving the value group does (the approval screen
 // keeps the stock shown).
 void LimpaEntradaPV(EntradaItemPV &e, bool aprovacao);

@@ -535,6 +535,29 @@ TEST_F(ItemPedidoVarejo, AnItemAlreadyInTheOrder)
     }
 }
 
+TEST_F(ItemPedidoVarejo, ApprovalGridFieldsOfAnItem)
+{
+    kv::test::PedidoEmCache pv(db);
+    pv.QueryPVI.Close();
+    kv::CamposCalculadosItensPV(&pv.QueryPVI);
+    pv.QueryPVI.OnCalcFields = [](TDataSet *itens) { kv::CalculaCamposItemPV(itens); };
+    pv.QueryPVI.Open();
+    pv.novo(50);
+    pv.item(1, 101, "2", "33", "31.35");
+    pv.item(2, 201, "3", "0", "1.005", 0);
+    QStringList linhas;
+    for (const char *produto : {"1", "2"}) {
+        ASSERT_TRUE(pv.QueryPVI.Locate(QStringLiteral("pviprocod"), QString::fromLatin1(produto)));
+        QStringList l;
+        for (const char *c : {"ProDes", "proref", "ValorTotal", "VlTotalAte", "ValorUnit", "Desconto", "DescontoPerc"})
+            l << pv.QueryPVI.FieldByName(QString::fromLatin1(c))->AsString();
+        linhas << l.join(u'|');
+    }
+    // Sub-unit values and discounts to the cent, halves up; no list price
+    // or multiplier gives 0.
+    EXPECT_EQ(linhas.join(u'/'), "ARROZ TIO CX 12|R1|62,7|62,7|2,61|1,65|5/FEIJAO VOVO FD 10|R2|3,015|3,015|0|-1,01|0");
+}
+
 TEST_F(ItemPedidoVarejo, ProductIdentifiedByCodeReferenceOrBarCodeInTheBook)
 {
     TEdit codigo, embalagem, descricao;
