@@ -15,6 +15,7 @@
 #include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
+#include "sales/orders/varejo/RegrasPedidoVarejo.h"
 
 #include <QVariantList>
 
@@ -66,12 +67,6 @@ void valorMinimoPedido(kv::EstadoGravacaoPV &e, TDataSet *pv)
                               "definido nos Dados Gerenciais desse cliente .\r\nValor Mínimo para Pedido atual:")
                    + minimo.format(u"#,##0.00") + QLatin1Char('.'),
                4);
-}
-
-int numeroSerieConfigurada(QString &)
-{
-    throw Exception(QStringLiteral("A leitura do número de série da impressora fiscal não está disponível nesta "
-                                   "versão do Kelvora."));
 }
 
 void finalStatus(kv::EstadoGravacaoPV &e, TDataSet *pv)
@@ -150,7 +145,7 @@ bool CodigoRemotoLivre(int cliente, const QString &codigoRemoto)
         return true;
     if (!ExisteRegistro(QStringLiteral("select pvcliparcod,pvcodrem from pv where pvcliparcod=:0 and pvcodrem=:1 and "
                                        "pvsta <> 'EX'"),
-                        QVariantList{cliente, codigoRemoto}))
+                        QVariantList{cliente, codigoRemoto.trimmed()}))
         return true;
     Mensagem(QStringLiteral("Código Remoto já cadastrado."), 8);
     return false;
@@ -295,9 +290,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
             ValidaValorMinimoBoleto(e.operacao->geraCPR, campoPV(pv, "pvtccod")->AsInteger(), cliente, plano,
                                     decimalPV(pv, "pvvt"), decimalPV(pv, "pvvtate"));
         } else {
-            const Decimal minimo =
-                ValorDecimal(RetornaValor(QStringLiteral("select clidespbol from cli where cliparcod=:0"), cliente))
-                * Decimal(NumeroParcelasPlano(plano));
+            const Decimal minimo = MinimoBoletoPV(plano, cliente);
             if (minimo > Decimal()
                 && RetornaValor(QStringLiteral("select tctdoc from tc where tccod=:0"),
                                 campoPV(pv, "pvtccod")->AsInteger())
@@ -349,7 +342,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
             Abort();
         }
         QString serie(15, u' ');
-        const int retorno = e.numeroSerieECF ? e.numeroSerieECF(serie) : numeroSerieConfigurada(serie);
+        const int retorno = e.numeroSerieECF ? e.numeroSerieECF(serie) : NumeroSerieBematech(serie);
         if (!VerificaRetornoBematech(retorno))
             Abort();
         campoPV(pv, "pv_numserieecf")->SetAsString(serie);
