@@ -31,6 +31,40 @@ inline kv::Decimal dv(const char *texto)
     return kv::Decimal::fromString(QString::fromLatin1(texto));
 }
 
+// The products of both worlds: five products of company 10 with their
+// packagings, stock, tax codes, commission rates of category 1 and prices
+// in book 5.
+inline void CriaProdutosVarejo(const TestDatabase &tdb)
+{
+    tdb.exec("insert into seg (segcod, segdes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'SAL'), (4, 'OLEO'), "
+             "(5, 'ACUCAR')");
+    tdb.exec("insert into marcas (marcascod, marcasdes) values (1, 'TIO'), (2, 'VOVO')");
+    tdb.exec("insert into pro (procod, prodes, prosegcod, promarcascod, proref) values "
+             "(1, 'ARROZ TIO', 1, 1, 'R1'), (2, 'FEIJAO VOVO', 2, 2, 'R2'), (3, 'SAL', 3, 1, 'R3'), "
+             "(4, 'OLEO', 4, 1, 'R4'), (5, 'ACUCAR', 5, 1, 'R5')");
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvediv, uvepesob, "
+             "uve_cod_barras) values (101, 1, 'P', 'CX 12', 'CX', 12, 12, 6.5, '789101'), "
+             "(102, 1, 'A', 'UNIDADE', 'UN', 1, 1, 0.55, '789102'), "
+             "(201, 2, 'P', 'FD 10', 'FD', 10, 10, 10.2, '789201'), "
+             "(301, 3, 'P', 'CX 30', 'CX', 30, 30, 30, '789301'), (401, 4, 'P', 'CX 6', 'CX', 6, 6, 5, '789401'), "
+             "(501, 5, 'P', 'FD 5', 'FD', 5, 5, 5, '789501')");
+    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estdispven, estgtcode, estgtcodi, estcecod, "
+             "estcre, estcfi, estcme, estcmf, estccb) values "
+             "(10, 1, 240, 'S', 1, 1, 1, 1.234, 1.235, 1.245, 2, 2.5), "
+             "(10, 2, 100, 'S', 1, 1, 1, 1, 1, 1, 1, 1), (10, 3, 300, 'S', 1, 1, 1, 0, 0, 0, 0, 0), "
+             "(10, 4, 60, 'S', 1, 1, 9, 0, 0, 0, 0, 0), (10, 5, 50, 'S', 0, 1, 1, 0, 0, 0, 0, 0)");
+    tdb.exec("insert into crce (crcecrcod, crcececod, crceempparcod, crceperccom) values (1, 1, 10, 2)");
+    tdb.exec("insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, "
+             "tp_preco_venda_balcao, tp_desconto_produto, tp_acrescimo_produto) values "
+             "(5, 1, 'S', 30, 30, 3, 2), (5, 2, 'S', 12, 12, 3, 2), (5, 3, 'S', 0, 0, 3, 2), "
+             "(5, 4, 'S', 10, 10, 3, 2), (5, 5, 'S', 10, 10, 3, 2)");
+    for (const char *tabela : {"tp_bl", "tp_tl"})
+        tdb.exec(QStringLiteral("insert into %1 (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2) "
+                                "values (5, 1, 101, 30, 33), (5, 1, 102, 2.6, 2.9), (5, 2, 201, 12, 13), "
+                                "(5, 3, 301, 0, 0), (5, 4, 401, 10, 11), (5, 5, 501, 10, 11)")
+                     .arg(QLatin1String(tabela)));
+}
+
 struct BancoVendaVarejo : BancoDeTela {
     BancoVendaVarejo()
     {
@@ -63,33 +97,7 @@ struct BancoVendaVarejo : BancoDeTela {
                  "(216, 'CUPOM', 'S', 'VE', 'CF', 1, 'G', 'A', 'N')");
         tdb.exec("insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 211, 'N'), (10, 214, 'S'), "
                  "(10, 216, 'S')");
-        tdb.exec("insert into seg (segcod, segdes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'SAL'), (4, 'OLEO'), "
-                 "(5, 'ACUCAR')");
-        tdb.exec("insert into marcas (marcascod, marcasdes) values (1, 'TIO'), (2, 'VOVO')");
-        tdb.exec("insert into pro (procod, prodes, prosegcod, promarcascod, proref) values "
-                 "(1, 'ARROZ TIO', 1, 1, 'R1'), (2, 'FEIJAO VOVO', 2, 2, 'R2'), (3, 'SAL', 3, 1, 'R3'), "
-                 "(4, 'OLEO', 4, 1, 'R4'), (5, 'ACUCAR', 5, 1, 'R5')");
-        tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvediv, uvepesob, "
-                 "uve_cod_barras) values (101, 1, 'P', 'CX 12', 'CX', 12, 12, 6.5, '789101'), "
-                 "(102, 1, 'A', 'UNIDADE', 'UN', 1, 1, 0.55, '789102'), "
-                 "(201, 2, 'P', 'FD 10', 'FD', 10, 10, 10.2, '789201'), "
-                 "(301, 3, 'P', 'CX 30', 'CX', 30, 30, 30, '789301'), (401, 4, 'P', 'CX 6', 'CX', 6, 6, 5, '789401'), "
-                 "(501, 5, 'P', 'FD 5', 'FD', 5, 5, 5, '789501')");
-        tdb.exec("insert into est (estempparcod, estprocod, estqtde, estdispven, estgtcode, estgtcodi, estcecod, "
-                 "estcre, estcfi, estcme, estcmf, estccb) values "
-                 "(10, 1, 240, 'S', 1, 1, 1, 1.234, 1.235, 1.245, 2, 2.5), "
-                 "(10, 2, 100, 'S', 1, 1, 1, 1, 1, 1, 1, 1), (10, 3, 300, 'S', 1, 1, 1, 0, 0, 0, 0, 0), "
-                 "(10, 4, 60, 'S', 1, 1, 9, 0, 0, 0, 0, 0), (10, 5, 50, 'S', 0, 1, 1, 0, 0, 0, 0, 0)");
-        tdb.exec("insert into crce (crcecrcod, crcececod, crceempparcod, crceperccom) values (1, 1, 10, 2)");
-        tdb.exec("insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, "
-                 "tp_preco_venda_balcao, tp_desconto_produto, tp_acrescimo_produto) values "
-                 "(5, 1, 'S', 30, 30, 3, 2), (5, 2, 'S', 12, 12, 3, 2), (5, 3, 'S', 0, 0, 3, 2), "
-                 "(5, 4, 'S', 10, 10, 3, 2), (5, 5, 'S', 10, 10, 3, 2)");
-        for (const char *tabela : {"tp_bl", "tp_tl"})
-            tdb.exec(QStringLiteral("insert into %1 (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2) "
-                                    "values (5, 1, 101, 30, 33), (5, 1, 102, 2.6, 2.9), (5, 2, 201, 12, 13), "
-                                    "(5, 3, 301, 0, 0), (5, 4, 401, 10, 11), (5, 5, 501, 10, 11)")
-                         .arg(QLatin1String(tabela)));
+        CriaProdutosVarejo(tdb);
     }
     ~BancoVendaVarejo()
     {

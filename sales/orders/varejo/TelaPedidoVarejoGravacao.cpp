@@ -80,7 +80,12 @@ void TelaPedidoVarejo::tbGravarClick(TObject *)
             }
         }
     }
-    QueryPV.Post();
+    try {
+        QueryPV.Post();
+    } catch (const EAbort &) {
+        // Refused: the checks said why; the order stays as typed.
+        return;
+    }
     if (Variacao.tela == TelaPV::Varejo && !Conf.efetivacao)
         PageControl1->SetActivePage(TabCabecalho);
 }

@@ -21,6 +21,9 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QApplication>
+#include <QPointer>
+
+#include <memory>
 
 namespace telapedidovarejoitens {
 
@@ -147,16 +150,25 @@ void TelaPedidoVarejo::ligaEntradaItens()
         EditCesta->OnKeyPress = [this](TObject *s, QChar &k) { EditCestaKeyPress(s, k); };
         sbCesta->OnClick = [this](TObject *s) { sbCestaClick(s); };
     }
+    // The retail screen counts its items in a fourth panel.
+    if (!aprovacao && !StatusBar1->Panels(3))
+        StatusBar1->AddPanel(150);
     QueryPVI.OnNewRecord = [this](TDataSet *d) { QueryPVINewRecord(d); };
     if (aprovacao) {
         CamposCalculadosItensPV(&QueryPVI);
         QueryPVI.OnCalcFields = [this](TDataSet *d) { QueryPVICalcFields(d); };
     }
-    // Leaving the value group clears the entry (the group box itself is no
-    // control that the focus leaves).
+    // Leaving the value group clears the entry. The group box is no control
+    // the focus leaves, so the screen follows its own focus: a dialog in
+    // between (a list, a message) does not count as leaving.
     QWidget *grupo = aprovacao ? static_cast<QWidget *>(GroupBox1) : GroupBox3;
-    connect(qApp, &QApplication::focusChanged, this, [this, grupo](QWidget *antes, QWidget *agora) {
-        if (antes && dentroDe(antes, grupo) && (!agora || !dentroDe(agora, grupo)) && isAncestorOf(antes))
+    auto ultimo = std::make_shared<QPointer<QWidget>>();
+    connect(qApp, &QApplication::focusChanged, this, [this, grupo, ultimo](QWidget *, QWidget *agora) {
+        if (!agora || !isAncestorOf(agora))
+            return;
+        const bool saiu = *ultimo && dentroDe(*ultimo, grupo) && !dentroDe(agora, grupo);
+        *ultimo = agora;
+        if (saiu)
             GroupBox1Exit(grupo);
     });
 }
@@ -181,19 +193,17 @@ void TelaPedidoVarejo::EditCodProKeyPress(TObject *, QChar &Key)
 
 bool TelaPedidoVarejo::representanteEClienteInformados()
 {
-    if (inteiro("pvparcod") <= 0) {
-        Mensagem(QStringLiteral("Informe o R.C.A. deste pedido"), 4);
-        EditCodPro->Clear();
-        FocaSePossivel(DBEdit1);
-        return false;
-    }
-    if (inteiro("pvcliparcod") <= 0) {
-        Mensagem(QStringLiteral("Informe o cliente deste pedido"), 4);
-        EditCodPro->Clear();
-        FocaSePossivel(DBEdit4);
-        return false;
-    }
-    return true;
+    const bool semRepresentante = inteiro("pvparcod") <= 0;
+    if (!semRepresentante && inteiro("pvcliparcod") > 0)
+        return true;
+    Mensagem(semRepresentante ? QStringLiteral("Informe o R.C.A. deste pedido")
+                              : QStringLiteral("Informe o cliente deste pedido"),
+             4);
+    EditCodPro->Clear();
+    // The header fields lie on the first tab.
+    PageControl1->SetActivePage(TabCabecalho);
+    FocaSePossivel(semRepresentante ? DBEdit1 : DBEdit4);
+    return false;
 }
 
 void TelaPedidoVarejo::EditCodProExit(TObject *Sender)
@@ -260,7 +270,7 @@ void TelaPedidoVarejo::EditQtdeKeyPress(TObject *, QChar &Key)
     SoNumero(Key);
     if (Key == QChar(13)) {
         Key = QChar();
-        if (EditQtde->Focused())
+        if (ActiveControl() == EditQtde)
             ConfirmaItem();
     }
 }
