@@ -125,6 +125,9 @@ TEST_F(TelaPVItens, RetailEntryLoadsWritesReplacesAndDeletesItems)
     confirma(QStringLiteral("2"));
     EXPECT_EQ(tela->QueryPVI.RecordCount(), 1);
     EXPECT_EQ(tela->Edit11->Text(), "66,00");
+    ASSERT_EQ(tela->DBGrid2->ColumnCount(), 7);
+    EXPECT_EQ(tela->DBGrid2->Columns(4)->Title()->Caption(), "Vl. Bruto");
+    EXPECT_EQ(tela->QueryPVI.FieldByName(QStringLiteral("pvivv"))->DisplayText(), "33,0000");
     EXPECT_EQ(painel(3), "Qtde de Ítens: 1");
     EXPECT_EQ(painel(2), "PESO TOTAL: 13");
     EXPECT_EQ(tela->EditCodPro->Text() + tela->EditValor->Text(), "");
@@ -204,6 +207,8 @@ TEST_F(TelaPVItens, ApprovalEntryKeepsTheTotalAndTheWeightPerItem)
     EXPECT_EQ(painel(0), "Qtde de Ítens: 1");
     EXPECT_EQ(painel(2), "PESO TOTAL: 30,6");
     EXPECT_EQ(tela->QueryPVI.FieldByName(QStringLiteral("ProDes"))->AsString(), "FEIJAO VOVO FD 10");
+    ASSERT_EQ(tela->DBGrid2->ColumnCount(), 12);
+    EXPECT_EQ(tela->DBGrid2->Columns(6)->Title()->Caption(), "Desc.(%)");
     EXPECT_EQ(tela->QueryPVI.FieldByName(QStringLiteral("ValorTotal"))->AsDecimal(), dv("39"));
     // With items, representative and customer stay.
     EXPECT_FALSE(tela->Panel7->isEnabled());

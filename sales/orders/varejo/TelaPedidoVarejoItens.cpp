@@ -24,6 +24,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace telapedidovarejoitens {
 
@@ -158,6 +159,41 @@ void TelaPedidoVarejo::ligaEntradaItens()
         CamposCalculadosItensPV(&QueryPVI);
         QueryPVI.OnCalcFields = [this](TDataSet *d) { QueryPVICalcFields(d); };
     }
+    // The item grid's columns and the formats of its values.
+    struct Coluna {
+        const char *campo, *titulo, *formato;
+    };
+    const std::vector<Coluna> colunas =
+        aprovacao ? std::vector<Coluna>{{"pviprocod", "Código", nullptr},
+                                                  {"proref", nullptr, nullptr},
+                                                  {"ProDes", "Descrição", nullptr},
+                                                  {"ValorUnit", "Vl. Unit.", nullptr},
+                                                  {"pvivv", "Valor", nullptr},
+                                                  {"Desconto", "Desc.(R$)", nullptr},
+                                                  {"DescontoPerc", "Desc.(%)", nullptr},
+                                                  {"pvivvate", "Vl. Venda", nullptr},
+                                                  {"pviqtde", "Qtde.", nullptr},
+                                                  {"pviqtdeate", "Qtde Ate.", nullptr},
+                                                  {"ValorTotal", "Vl. Total", nullptr},
+                                                  {"VlTotalAte", "Vl. Total Ate.", nullptr}}
+                  : std::vector<Coluna>{{"pviprocod", "Cod.", nullptr},
+                                                  {"pviqtde", "Qtde", "#,##0.00"},
+                                                  {"pviprodes", "Descrição", nullptr},
+                                                  {"pvivunit", "Valor Unitário", nullptr},
+                                                  {"pvivv", "Vl. Bruto", "#,##0.0000"},
+                                                  {"pvivvate", "Vl. Liq", "#,##0.0000"},
+                                                  {"pvivt", "Valor Total", "#,##0.00"}};
+    for (const Coluna &c : colunas) {
+        TColumn *coluna = DBGrid2->AddColumn(QString::fromLatin1(c.campo));
+        if (c.titulo)
+            coluna->Title()->SetCaption(QString::fromUtf8(c.titulo));
+    }
+    QueryPVI.AfterOpen = [colunas](TDataSet *itens) {
+        for (const Coluna &c : colunas)
+            if (TField *f = c.formato ? itens->FindField(QString::fromLatin1(c.campo)) : nullptr)
+                if (f->DisplayFormat().isEmpty())
+                    f->SetDisplayFormat(QString::fromLatin1(c.formato));
+    };
     // Leaving the value group clears the entry. The group box is no control
     // the focus leaves, so the screen follows its own focus: a dialog in
     // between (a list, a message) does not count as leaving.
