@@ -82,9 +82,17 @@ void TelaPedidoVarejo::tbGravarClick(TObject *)
     }
     try {
         QueryPV.Post();
-    } catch (const EAbort &) {
-        // Refused: the checks said why; the order stays as typed.
-        return;
+    } catch (...) {
+        // A post refused after the checks (a required field, say) must not
+        // keep the save's transaction and the customer's row meanwhile.
+        if (Editando())
+            TControleTransacao::DesfazerTransacao(this);
+        try {
+            throw;
+        } catch (const EAbort &) {
+            // Refused: the checks said why; the order stays as typed.
+            return;
+        }
     }
     if (Variacao.tela == TelaPV::Varejo && !Conf.efetivacao)
         PageControl1->SetActivePage(TabCabecalho);
