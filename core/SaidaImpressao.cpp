@@ -25,6 +25,21 @@ constexpr qsizetype kMaximoJob = 64 * 1024 * 1024;
     throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(caminho), motivo));
 }
 
+// ISO-8859-1: one byte per character up to U+00FF, "?" for any other
+// character (a surrogate pair counts as one).
+QByteArray textoParaLatin1(const QString &s)
+{
+    QByteArray r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s.at(i).unicode();
+        r.append(u <= 0xFF ? static_cast<char>(u) : '?');
+        if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return r;
+}
+
 } // namespace
 
 DestinoPorta ResolvePorta(const QString &porta)
@@ -107,14 +122,19 @@ void SaidaImpressao::Escreve(const QByteArray &bytes)
         throw Exception(QStringLiteral("I/O error: ") + m_arquivo->errorString());
 }
 
+QByteArray SaidaImpressao::codifica(const QString &texto) const
+{
+    return m_codigo == PaginaCodigo::Latin1 ? textoParaLatin1(texto) : textoParaCp1252(texto);
+}
+
 void SaidaImpressao::EscreveTexto(const QString &texto)
 {
-    Escreve(textoParaCp1252(texto));
+    Escreve(codifica(texto));
 }
 
 void SaidaImpressao::ImprimeLinha(const QString &texto)
 {
-    Escreve(textoParaCp1252(texto) + QByteArrayLiteral("\r\n"));
+    Escreve(codifica(texto) + QByteArrayLiteral("\r\n"));
 }
 
 void SaidaImpressao::AvancaPagina()

@@ -22,6 +22,11 @@ namespace kv {
 // The destination that means "into a file" (opened in a text editor later).
 extern const QString DestinoArquivo;
 
+// The code page texts are written in: Windows-1252 unless a print's writer
+// asks for ISO-8859-1 (the listings whose printers expect Latin-1, where the
+// bytes 80 to 9F are control codes, not letters).
+enum class PaginaCodigo { Windows1252, Latin1 };
+
 struct DestinoPorta {
     enum Tipo { Dispositivo, FilaCups, Arquivo };
     Tipo tipo = Dispositivo;
@@ -49,7 +54,9 @@ public:
     void Abre();
     // Raw bytes, unchanged (control codes included).
     void Escreve(const QByteArray &bytes);
-    // The text in Windows-1252 (characters outside it become "?").
+    PaginaCodigo Codigo() const { return m_codigo; }
+    void DefineCodigo(PaginaCodigo codigo) { m_codigo = codigo; }
+    // The text in the code page (characters outside it become "?").
     void EscreveTexto(const QString &texto);
     // The text followed by CR LF.
     void ImprimeLinha(const QString &texto);
@@ -61,6 +68,7 @@ public:
 
 private:
     void verificaAberta() const;
+    QByteArray codifica(const QString &texto) const;
 
     QString m_destino;
     QString m_nomeArquivo;
@@ -68,6 +76,7 @@ private:
     std::unique_ptr<QFile> m_arquivo;
     QByteArray m_job;  // bytes of a print-server job, sent on Fecha
     bool m_aberta = false;
+    PaginaCodigo m_codigo = PaginaCodigo::Windows1252;
 };
 
 } // namespace kv

@@ -6,7 +6,9 @@
 #include <QByteArray>
 
 TImpressaoMatricial::TImpressaoMatricial(const QString &destino, const QString &nomeArquivo)
-    : Destino(destino), NomeArquivo(nomeArquivo)
+    : Destino(destino), NomeArquivo(nomeArquivo),
+      Configuracao({QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
+                    QByteArray("\x1bO"), QByteArray("\x1b+B")})
 {
 }
 
@@ -20,16 +22,11 @@ bool TImpressaoMatricial::paraArquivo() const
 void TImpressaoMatricial::Iniciar()
 {
     m_saida = std::make_unique<kv::SaidaImpressao>(Destino, NomeArquivo);
+    m_saida->DefineCodigo(Codigo);
     m_saida->Abre();
-    if (!paraArquivo()) {
-        // Draft, elite, condensed, 1/6", no skip over the perforation, then
-        // the finer 66/360" spacing the forms are cut for.
-        static const QByteArray configuracao[] = {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"),
-                                                  QByteArray("\x1b\x0f"),   QByteArray("\x1b\x32"),
-                                                  QByteArray("\x1bO"),      QByteArray("\x1b+B")};
-        for (const QByteArray &c : configuracao)
+    if (!paraArquivo())
+        for (const QByteArray &c : Configuracao)
             m_saida->Escreve(c);
-    }
     Pagina = 1;
 }
 
@@ -50,6 +47,13 @@ void TImpressaoMatricial::NovaPagina()
 {
     if (!paraArquivo())
         m_saida->AvancaPagina();
+    ++Pagina;
+    Linha = 1;
+}
+
+void TImpressaoMatricial::QuebraPagina()
+{
+    m_saida->AvancaPagina();
     ++Pagina;
     Linha = 1;
 }

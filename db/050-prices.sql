@@ -548,3 +548,36 @@ language plpgsql stable as $$
 begin
   return query select * from f_preco(p_livro, p_vendedor, p_cliente, p_plano, p_cobranca, null::text, null::integer);
 end $$;
+
+-- Cost recalculation of one product over a period, in one company: the
+-- product's invoice items of invoices entered in the period (the entry
+-- stamp, else the issue date) take the cost as their real cost, and when the
+-- period reaches today the product's current real cost takes it too.
+-- codigo counts the rows changed (items and the product's stock row), mens
+-- says what changed; nothing changed gives 0 and an empty text. PL/pgSQL,
+-- since nf and nfi are created by a later file. The user is not used.
+create or replace function f_atualizar_custo(p_usuario integer, p_empresa integer, p_produto integer,
+                                             p_custo numeric, p_inicio date, p_fim date)
+returns table (codigo integer, mens text) language plpgsql as $$
+declare
+  itens integer := 0;
+  atual integer := 0;
+  texto text := '';
+begin
+  update nfi i set nficustoreal = p_custo
+    from nf n
+   where n.nfcod = i.nfinfcod and i.nfinfempparcod = p_empresa and i.nfiprocod = p_produto
+     and coalesce(cast(n.nfcadhorario as date), n.nfdemi) between p_inicio and p_fim;
+  get diagnostics itens = row_count;
+  if p_fim >= current_date then
+    update est set estcre = p_custo where estprocod = p_produto and estempparcod = p_empresa;
+    get diagnostics atual = row_count;
+  end if;
+  if itens > 0 then
+    texto := 'Custo gravado em ' || itens || ' item(ns) de nota fiscal do período.';
+  end if;
+  if atual > 0 then
+    texto := ltrim(texto || ' Custo real atual do produto atualizado.');
+  end if;
+  return query select itens + atual, texto;
+end $$;

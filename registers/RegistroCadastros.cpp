@@ -55,6 +55,7 @@
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
 #include "registers/TFormUnidade.h"
+#include "registers/TFormVInscr.h"
 #include "registers/TFormZona.h"
 #include "registers/TFrmCentro_Custo.h"
 #include "registers/TFrmVendasRCA.h"
@@ -127,6 +128,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormGCE"), TelaDe(FormGCE));
     RegistraTela(QStringLiteral("TFrmCentro_Custo"), TelaDe(FrmCentro_Custo));
     RegistraTela(QStringLiteral("TFormCalendarioFeriado"), TelaDe(FormCalendarioFeriado));
+    RegistraTela(QStringLiteral("TFormVInscr"), TelaDe(FormVInscr));
 }
 
 } // namespace kv

@@ -11,7 +11,11 @@
 #include "sales/orders/TFormRestrVenda.h"
 #include "sales/orders/TFormTranspPedido.h"
 #include "sales/orders/TFrmQtdePV.h"
+#include "sales/pricing/TFormAjusteCusto.h"
+#include "sales/pricing/TFormAtuCReal.h"
 #include "sales/pricing/TFormAtuPre.h"
+#include "sales/pricing/TFormAtualCusto.h"
+#include "sales/pricing/TFormBrinde.h"
 #include "sales/pricing/TFormCLP.h"
 #include "sales/pricing/TFormCliPP.h"
 #include "sales/pricing/TFormConsultaPreco.h"
@@ -23,6 +27,7 @@
 #include "sales/pricing/TFormPrecificacaoLivro.h"
 #include "sales/pricing/TFormPromocao.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
+#include "sales/pricing/TFormSugestao_Preco.h"
 #include "sales/pricing/TFormTabPreco.h"
 #include "shell/RegistroTelas.h"
 
@@ -42,6 +47,11 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormListaPrecoProduto"), TelaDe(FormListaPrecoProduto));
     RegistraTela(QStringLiteral("TFormPrecificacaoLivro"), TelaDe(FormPrecificacaoLivro));
     RegistraTela(QStringLiteral("TFormCliPP"), TelaDe(FormCliPP));
+    RegistraTela(QStringLiteral("TFormSugestao_Preco"), TelaDe(FormSugestao_Preco));
+    RegistraTela(QStringLiteral("TFormAtuCReal"), TelaDe(FormAtuCReal));
+    RegistraTela(QStringLiteral("TFormAtualCusto"), TelaDe(FormAtualCusto));
+    RegistraTela(QStringLiteral("TFormAjusteCusto"), TelaDe(FormAjusteCusto));
+    RegistraTela(QStringLiteral("TFormBrinde"), TelaDe(FormBrinde));
     RegistraTela(QStringLiteral("TFormAutorizDescEspecial"), TelaDe(FormAutorizDescEspecial));
     RegistraTela(QStringLiteral("TFormDescPV"), TelaDe(FormDescPV));
     RegistraTela(QStringLiteral("TFormRestrVenda"), TelaDe(FormRestrVenda));

@@ -192,6 +192,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcarnf (TFormCarNf)",
              "formatuprecped (TFormAtuPrecPed)",
              "formpromocao (TFormPromocao)",
+             "formsugestao_preco (TFormSugestao_Preco)",
+             "formatucreal (TFormAtuCReal)",
+             "formatualcusto (TFormAtualCusto)",
+             "formajustecusto (TFormAjusteCusto)",
+             "formbrinde (TFormBrinde)",
+             "formvinscr (TFormVInscr)",
+             "formvlnscr (TFormVInscr)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

@@ -100,6 +100,30 @@ TEST_F(ImpressaoMatricialTest, PageAccountingAtTheBoundary)
     EXPECT_TRUE(abertos.isEmpty());
 }
 
+TEST_F(ImpressaoMatricialTest, Latin1ListingWithItsOwnSetUpAndABreakTheFileKeeps)
+{
+    auto imprime = [](TImpressaoMatricial &m) {
+        m.Codigo = kv::PaginaCodigo::Latin1;
+        m.Configuracao = {QByteArray("\x1bP"), QByteArray("\x1b\x30")};
+        m.Iniciar();
+        // "–" (U+2013) is a letter of Windows-1252 (96) but not of Latin-1.
+        m.ImprimeLinha(QStringLiteral("Nº Parcela Cobrança – A"));
+        m.QuebraPagina();
+        m.ImprimeLinha(QStringLiteral("B"));
+        m.NovaPagina();
+        m.Finalizar();
+    };
+    TImpressaoMatricial porta(QStringLiteral("LPT1"), QString());
+    imprime(porta);
+    const QString arquivo = pasta.filePath("Lista.txt");
+    TImpressaoMatricial texto(kv::DestinoArquivo, arquivo);
+    imprime(texto);
+    const QByteArray corpo("N\xba Parcela Cobran\xe7\x61 ? A\r\n\x0c" "B\r\n");
+    EXPECT_EQ(lido(pasta.filePath("lpt1.prn")), QByteArray("\x1bP\x1b\x30") + corpo + "\x0c");
+    EXPECT_EQ(lido(arquivo), corpo);
+    EXPECT_EQ(texto.Pagina, 3);
+}
+
 TEST_F(ImpressaoMatricialTest, AnOutputThatCannotOpenRaises)
 {
     TImpressaoMatricial m(kv::DestinoArquivo, pasta.filePath("nao/existe/Mapa.txt"));

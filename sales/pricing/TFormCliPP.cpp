@@ -13,6 +13,7 @@
 #include "core/RotinasGravacao.h"
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"

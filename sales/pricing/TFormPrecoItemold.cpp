@@ -20,12 +20,12 @@ using kv::ValorEdit;
 
 namespace {
 
-void mostra(TEdit *e, const Decimal &v)
+void mostraValorItem(TEdit *e, const Decimal &v)
 {
     kv::MostraArredondado(e, v, 4);
 }
 
-void mostraPercentual(TEdit *e, const Decimal &v)
+void mostraPercentualItem(TEdit *e, const Decimal &v)
 {
     kv::MostraArredondado(e, v, 2);
 }
@@ -160,21 +160,21 @@ void TFormPrecoItemold::Calcular()
     }
     const Decimal d = p.PercentualDeducoes();
 
-    mostra(EditCustoCompra, custoCompra);
-    mostra(EditCustoContabil, custoContabil);
-    mostraPercentual(EditPercSTP, d);
-    mostra(EditVlPMZ, p.CustoTotalPrecoSugerido());
-    mostra(EditVlPrecoIdealMG, s);
-    mostraPercentual(EditPercMarkupIdeal, p.MarkupPrecoSugerido());
-    mostra(EditVlMarkupIdeal, p.ValorMarkupPrecoSugerido());
-    mostraPercentual(EditPercMargemFuturo, p.MargemPrecoFuturo());
-    mostra(EditVlMargemFuturo, p.ValorMargemPrecoFuturo());
-    mostraPercentual(EditPercMarkupFuturo, p.MarkupPrecoFuturo());
-    mostra(EditVlMarkupFuturo, p.ValorMarkupPrecoFuturo());
-    mostraPercentual(EditPercMargemAtual, p.MargemPrecoAtual());
-    mostra(EditVlMargemAtual, p.ValorMargemPrecoAtual());
-    mostraPercentual(EditPercMarkupAtual, p.MarkupPrecoAtual());
-    mostra(EditVlMarkupAtual, p.ValorMarkupPrecoAtual());
+    mostraValorItem(EditCustoCompra, custoCompra);
+    mostraValorItem(EditCustoContabil, custoContabil);
+    mostraPercentualItem(EditPercSTP, d);
+    mostraValorItem(EditVlPMZ, p.CustoTotalPrecoSugerido());
+    mostraValorItem(EditVlPrecoIdealMG, s);
+    mostraPercentualItem(EditPercMarkupIdeal, p.MarkupPrecoSugerido());
+    mostraValorItem(EditVlMarkupIdeal, p.ValorMarkupPrecoSugerido());
+    mostraPercentualItem(EditPercMargemFuturo, p.MargemPrecoFuturo());
+    mostraValorItem(EditVlMargemFuturo, p.ValorMargemPrecoFuturo());
+    mostraPercentualItem(EditPercMarkupFuturo, p.MarkupPrecoFuturo());
+    mostraValorItem(EditVlMarkupFuturo, p.ValorMarkupPrecoFuturo());
+    mostraPercentualItem(EditPercMargemAtual, p.MargemPrecoAtual());
+    mostraValorItem(EditVlMargemAtual, p.ValorMargemPrecoAtual());
+    mostraPercentualItem(EditPercMarkupAtual, p.MarkupPrecoAtual());
+    mostraValorItem(EditVlMarkupAtual, p.ValorMarkupPrecoAtual());
 
     // Every share, IRPJ and CSLL included, on the price chosen to show them.
     const Decimal b = precoEscolhido(p, s);
@@ -185,9 +185,9 @@ void TFormPrecoItemold::Calcular()
         {EditVlCofins, p.Impostos.PercCofins}, {EditVlIRPJ, p.Previsao.PercIRPJ}, {EditVlCSLL, p.Previsao.PercCSLL},
         {EditVlDespFixa, p.Previsao.PercDespFixa}, {EditVlSTP, d}, {EditVlMargemIdeal, p.MargemIdeal}};
     for (const auto &[edit, perc] : sobreB)
-        mostra(edit, kv::PercentualDe(perc, b));
-    mostra(EditVlDesc, kv::PercentualDe(ValorEdit(EditPercDesc), p.PrecoAtual));
-    mostra(EditVlAum, kv::PercentualDe(ValorEdit(EditPercAum), p.PrecoAtual));
+        mostraValorItem(edit, kv::PercentualDe(perc, b));
+    mostraValorItem(EditVlDesc, kv::PercentualDe(ValorEdit(EditPercDesc), p.PrecoAtual));
+    mostraValorItem(EditVlAum, kv::PercentualDe(ValorEdit(EditPercAum), p.PrecoAtual));
 
     for (TEdit *e : {EditPercMargemFuturo, EditPercMargemAtual})
         kv::DestacaMenor(e, EditPercMargemIdeal);

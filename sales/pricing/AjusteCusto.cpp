@@ -1,0 +1,135 @@
+#include "sales/pricing/AjusteCusto.h"
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+#include <QVariantList>
+
+#include <utility>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// A new cost that is typed and differs from the stored one.
+bool custoNovo(TDataSet *lista, const char *novo, const char *atual)
+{
+    const TField *n = lista->FieldByName(QString::fromLatin1(novo));
+    return !n->IsNull() && n->AsDecimal() != lista->FieldByName(QString::fromLatin1(atual))->AsDecimal();
+}
+
+} // namespace
+
+void MontaSelecaoAjusteCusto(TQuery &lista, const FiltrosAjusteCusto &f, int empresaSessao)
+{
+    std::vector<std::pair<QString, QString>> valores;
+    auto parametro = [&valores](const QString &nome, const QString &valor) {
+        valores.emplace_back(nome, valor);
+        return QLatin1Char(':') + nome;
+    };
+    auto filtro = [&](const QString &valor, const QString &condicao, const QString &nome) {
+        return valor.trimmed().isEmpty() ? QString() : condicao + parametro(nome, valor.trimmed());
+    };
+
+    QString sql = QStringLiteral(
+        "select distinct cast(' ' as char(1)) as chk, procod,proref,prodes,uveun,uvedes, estcustoreal,estcustocompra, "
+        "cast(null as numeric(14,4)) as ncustoreal, cast(null as numeric(14,4)) as ncustoCompra,estempparcod,e.pardes "
+        "as empdes ,cast('' as varchar(1)) as alterado from pro join est on procod = estprocod");
+    sql += filtro(f.empresa, QStringLiteral(" and estempparcod = "), QStringLiteral("empresa"));
+    sql += QStringLiteral(
+        " join marcas on promarcascod = marcascod join uve on procod = uveprocod and uvetipo = 'P' join fpe on "
+        "fpeprocod=procod and fpetipo='P' join par pf on fpeforparcod = pf.parcod join par e on estempparcod = "
+        "e.parcod join depp on prodeppcod = deppcod left join secp on prosecpcod = secpcod left join cat on procatcod "
+        "= catcod left join scat on proscatcod = scatcod left join tribpro on tribproprocod = procod left join trib on "
+        "tribncm = proncm left join ( select distinct fpeempparcod,fpeforparcod,fpeprocod from fpe where "
+        "fpeempparcod = ");
+    sql += parametro(QStringLiteral("sessao1"), QString::number(empresaSessao));
+    sql += filtro(f.fornecedor, QStringLiteral(" and fpeforparcod = "), QStringLiteral("fornecedor1"));
+    sql += QStringLiteral(" ) as f on f.fpeempparcod = ") + parametro(QStringLiteral("sessao2"), QString::number(empresaSessao)) +
+           QStringLiteral(" and f.fpeprocod = procod where 1=1");
+    sql += filtro(f.fornecedor, QStringLiteral(" and f.fpeforparcod = "), QStringLiteral("fornecedor2"));
+    if (f.possuiNCM == 1)
+        sql += QStringLiteral(" and (proncm is not null)");
+    else if (f.possuiNCM == 2)
+        sql += QStringLiteral(" and (proncm is null)");
+    sql += filtro(f.ncm, QStringLiteral(" and proncm = "), QStringLiteral("ncm"));
+    sql += filtro(f.departamento, QStringLiteral(" and prodeppcod = "), QStringLiteral("departamento"));
+    sql += filtro(f.secao, QStringLiteral(" and prosecpcod = "), QStringLiteral("secao"));
+    sql += filtro(f.categoria, QStringLiteral(" and procatcod = "), QStringLiteral("categoria"));
+    sql += filtro(f.subcategoria, QStringLiteral(" and proscatcod = "), QStringLiteral("subcategoria"));
+    sql += filtro(f.categoriaComissao, QStringLiteral(" and estcecod = "), QStringLiteral("comissao"));
+    sql += filtro(f.aplicacao, QStringLiteral(" and estappcod = "), QStringLiteral("aplicacao"));
+    if (!f.grupoTributario.trimmed().isEmpty())
+        sql += QStringLiteral(" and (tribprogtcod = ") + parametro(QStringLiteral("gt1"), f.grupoTributario.trimmed()) +
+               QStringLiteral(" or tribgtcod = ") + parametro(QStringLiteral("gt2"), f.grupoTributario.trimmed()) +
+               QLatin1Char(')');
+    sql += filtro(f.cstPisCofins, QStringLiteral(" and estcstpiscofinscod = "), QStringLiteral("cst"));
+    sql += filtro(f.familia, QStringLiteral(" and profamcod = "), QStringLiteral("familia"));
+    if (!f.trecho.isEmpty()) {
+        static const char *const colunas[] = {"prodes", "uvedes", "proncm", "estnatreceita"};
+        const int campo = f.campo >= 0 && f.campo < 4 ? f.campo : 0;
+        // A prefix search: the typed text matches only itself.
+        sql += QStringLiteral(" and ") + QString::fromLatin1(colunas[campo]) + QStringLiteral(" like ") +
+               parametro(QStringLiteral("trecho"), EscapaLike(f.trecho) + QLatin1Char('%'));
+    }
+    sql += QStringLiteral(" order by prodes");
+    sql += filtro(f.limite, QStringLiteral(" limit "), QStringLiteral("limite"));
+
+    lista.Close();
+    lista.SQL.SetText(sql);
+    for (const auto &[nome, valor] : valores)
+        lista.ParamByName(nome)->SetAsString(valor);
+}
+
+void MarcaAlteracaoCusto(TDataSet *lista)
+{
+    const bool alterado = custoNovo(lista, "ncustoreal", "estcustoreal") ||
+                          custoNovo(lista, "ncustocompra", "estcustocompra");
+    lista->FieldByName(QStringLiteral("alterado"))->SetAsString(alterado ? QStringLiteral("S") : QStringLiteral("N"));
+}
+
+bool ExistemCustosPendentes(TDataSet &lista)
+{
+    if (!lista.Active())
+        return false;
+    const TField *alterado = lista.FieldByName(QStringLiteral("alterado"));
+    for (int r = 1; r <= lista.RecordCount(); ++r)
+        if (lista.ValueAt(r, alterado).toString() == QStringLiteral("S"))
+            return true;
+    return false;
+}
+
+void AplicaAjusteCusto(TDataSet &lista)
+{
+    static const struct {
+        const char *novo, *atual, *sql;
+    } custos[] = {
+        {"ncustoreal", "estcustoreal", "update est set estcustoreal = :0 where estprocod = :1 and estempparcod = :2"},
+        {"ncustocompra", "estcustocompra",
+         "update est set estcustocompra = :0 where estprocod = :1 and estempparcod = :2"},
+    };
+    vuzov->StartTransaction();
+    try {
+        for (lista.First(); !lista.Eof(); lista.Next()) {
+            if (lista.FieldByName(QStringLiteral("alterado"))->AsString() != QStringLiteral("S"))
+                continue;
+            for (const auto &c : custos)
+                if (custoNovo(&lista, c.novo, c.atual))
+                    ExecutaSQL(QString::fromLatin1(c.sql),
+                               QVariantList{lista.FieldByName(QString::fromLatin1(c.novo))->AsDecimal().round(4).toVariant(),
+                                            lista.FieldByName(QStringLiteral("procod"))->AsInteger(),
+                                            lista.FieldByName(QStringLiteral("estempparcod"))->AsInteger()});
+        }
+        vuzov->Commit();
+    } catch (...) {
+        vuzov->Rollback();
+        throw;
+    }
+}
+
+} // namespace kv
