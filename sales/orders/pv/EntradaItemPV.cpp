@@ -44,6 +44,10 @@ const char *const kColunasPVI[] = {
     "pvivcfi", "pvivcme", "pvivcmf", "pvivcre", "pvivdesc", "pvivlfrete", "pvivlipi", "pvivlst", "pvivltab",
     "pvivltotal", "pvivlven", "pvivt", "pvivtab", "pvivtate", "pvivunit", "pvivv", "pvivvate"};
 
+// Written by the database from their first names (pviuvecod, pvivltab,
+// pvivlven, pvipromcod, pvicanal).
+const char *const kGemeasPVI[] = {"pviuvessegcod", "pvivv", "pvivvate", "pvipopcod", "pvi_ca"};
+
 const char *const kSQLItens = R"(select pvi.*,
   cast(case when pviqtde > pviqtdeate then 'S' else 'N' end as varchar(2)) as ultrapassaEstoqueDisponivel,
   prodes,uvedivunit,marcasdes,proref,
@@ -150,9 +154,18 @@ void EntradaItemPV::ConfiguraItens(TQuery &itens, TUpdateSQL &atualizacao)
     QStringList colunas;
     for (const char *c : kColunasPVI)
         colunas << QString::fromLatin1(c);
-    DefineAtualizacao(atualizacao, QStringLiteral("pvi"), colunas,
-                      {QStringLiteral("pvipvempparcod"), QStringLiteral("pvipvcod"), QStringLiteral("pviuvecod"),
-                       QStringLiteral("pviseq")});
+    const QStringList chaves{QStringLiteral("pvipvempparcod"), QStringLiteral("pvipvcod"), QStringLiteral("pviuvecod"),
+                             QStringLiteral("pviseq")};
+    DefineAtualizacao(atualizacao, QStringLiteral("pvi"), colunas, chaves);
+    // The second names of the item's twin columns stay out of the update:
+    // a row inserted here does not know the value the database copied into
+    // them, and writing that stale value back would be copied over the
+    // first name. The database keeps them equal to the first names.
+    for (const char *c : kGemeasPVI)
+        colunas.removeOne(QString::fromLatin1(c));
+    TUpdateSQL semGemeas;
+    DefineAtualizacao(semGemeas, QStringLiteral("pvi"), colunas, chaves);
+    atualizacao.ModifySQL.SetText(semGemeas.ModifySQL.Text());
     atualizacao.DeleteSQL.SetText(QStringLiteral(
         "delete from pvi where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod and pviprocod = "
         ":OLD_pviprocod and pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq"));
