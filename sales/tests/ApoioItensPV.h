@@ -207,19 +207,19 @@ protected:
     // Items as "product/packaging/seq/qtde/list/sale/total/st/ipi" in sequence order.
     QString itensNoBanco() const
     {
-        return tdb.scalar("select string_agg(concat_ws('/', pviprocod, pviuvecod, pviseq, pviqtde::float8, "
-                          "pvivltab::float8, pvivlven::float8, pvivltotal::float8, round(pvivlst,4)::float8, "
-                          "pvivlipi::float8), ';' order by pviseq) from pvi where pvipvcod = 900");
+        return tdb.scalar("select string_agg(concat_ws('/', pviprocod, pviuvecod, pviseq, round(pviqtde,4)::float8, "
+                          "round(pvivltab,4)::float8, round(pvivlven,4)::float8, round(pvivltotal,4)::float8, "
+                          "round(pvivlst,4)::float8, round(pvivlipi,4)::float8), ';' order by pviseq) from pvi "
+                          "where pvipvcod = 900");
     }
     QString itensNaTela()
     {
         std::map<int, QString> linhas;
         const auto n = [this](const char *c) {
-            return QString::number(QueryPVI.FieldByName(QString::fromLatin1(c))->AsDecimal().toDouble());
+            return QString::number(QueryPVI.FieldByName(QString::fromLatin1(c))->AsDecimal().round(4).toDouble(), 'g',
+                                   15);
         };
-        const auto r4 = [this](const char *c) {
-            return QString::number(QueryPVI.FieldByName(QString::fromLatin1(c))->AsDecimal().round(4).toDouble());
-        };
+        const auto r4 = n;
         for (QueryPVI.First(); !QueryPVI.Eof(); QueryPVI.Next())
             linhas[QueryPVI.FieldByName(QStringLiteral("pviseq"))->AsInteger()] =
                 QStringList{n("pviprocod"), n("pviuvecod"), n("pviseq"), n("pviqtde"), n("pvivltab"), n("pvivlven"),
