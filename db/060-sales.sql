@@ -726,3 +726,7 @@ begin
            else v.dc_saldo
          end;
 end $$;
+
+-- The order search of the order entry screen narrows by the creation day
+-- first: the orders of a period are found without reading the whole history.
+create index pv_pvcadhorario_dia on pv ((cast(pvcadhorario as date)));

@@ -11,6 +11,7 @@
 #include "sales/orders/TFormRestrVenda.h"
 #include "sales/orders/TFormTranspPedido.h"
 #include "sales/orders/TFrmQtdePV.h"
+#include "sales/orders/pv/TFormPV.h"
 #include "sales/pricing/TFormAjusteCusto.h"
 #include "sales/pricing/TFormAtuCReal.h"
 #include "sales/pricing/TFormAtuPre.h"
@@ -63,6 +64,8 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFrmQtdePV"), TelaDe(FrmQtdePV));
     RegistraTela(QStringLiteral("TFormAtuPrecPed"), TelaDe(FormAtuPrecPed));
     RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
+    RegistraTela(QStringLiteral("TFormPV"),
+                 TelaDe<TFormPV>(FormPV, [](TFormPV &tela, const QVariant &modo) { tela.DefineModo(modo); }));
 }
 
 void RegistraExclusoesVendas()

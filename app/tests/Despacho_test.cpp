@@ -199,6 +199,10 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbrinde (TFormBrinde)",
              "formvinscr (TFormVInscr)",
              "formvlnscr (TFormVInscr)",
+             "formpvtl (TFormPV)",
+             "formpvtlpassivo (TFormPV)",
+             "formpvadmin (TFormPV)",
+             "formadmcarteira (TFormAdmCarteira)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

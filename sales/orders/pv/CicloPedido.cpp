@@ -1,0 +1,142 @@
+#include "sales/orders/pv/CicloPedido.h"
+
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/Exceptions.h"
+#include "sales/orders/StatusPedido.h"
+#include "sales/orders/TServicoAutorizacaoDesconto.h"
+
+#include <QVariantList>
+
+namespace ciclopedido {
+
+const int dono = 0;
+
+QString recusa(const QString &status, bool alteraMapeado, bool alteraMontado, bool exclusao)
+{
+    const QString s = status.trimmed();
+    // Separating orders count as mapped for a change only.
+    if ((s == QLatin1String("MP") || (!exclusao && s == QLatin1String("SP"))) && !alteraMapeado)
+        return exclusao ? QStringLiteral("Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido.")
+                        : QStringLiteral("Pedido já foi Separado. Solicite ao supervisor a alteração do pedido.");
+    if (s == QLatin1String("MT") && !alteraMontado)
+        return QStringLiteral("Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido.");
+    if (s == QLatin1String("FT"))
+        return QStringLiteral("Pedido já foi Faturado.");
+    return QString();
+}
+
+} // namespace ciclopedido
+
+namespace kv {
+
+PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario)
+{
+    const QVariantList linha =
+        RetornaValor(QStringLiteral(R"(select pvcod, pvempparcod from pv
+join par on parcod = pvcliparcod
+where pvempparcod = :0 and pvsit = 'DIGITANDO' and pvcadusuparcod = :1
+  and coalesce(pvsta,'') not in ('EX','FT') and coalesce(pvcanal,'') <> 'BL' and pvcliparcod > 0
+order by pvcod desc limit 1)"),
+                     QVariantList{empresa, usuario})
+            .toList();
+    return {linha.value(0).toInt(), linha.value(1).toInt()};
+}
+
+QString PerguntaRecuperacaoPedido(int pedido, int empresa)
+{
+    const QVariantList d = RetornaValor(QStringLiteral(R"(select pvvltotal,
+  cli.pardes||' (Cód: '||cli.parcod||')', emp.pardes||' (Cód: '||emp.parcod||')'
+from pv
+left join par cli on cli.parcod = pvcliparcod
+left join par emp on emp.parcod = pvempparcod
+where pvcod = :0 and pvempparcod = :1)"),
+                                        QVariantList{pedido, empresa})
+                               .toList();
+    Decimal total;
+    Decimal::fromVariant(d.value(0), &total);
+    return QStringLiteral("Pedido ") + QString::number(pedido) + QStringLiteral("\r\nEmpresa ")
+           + d.value(2).toString() + QStringLiteral("\r\nCliente ") + d.value(1).toString() + QStringLiteral("\r\nR$")
+           + total.format(u"#,##0.00") + QStringLiteral("\r\nesta em digitação, deseja recuperar?");
+}
+
+void AbandonaPedidoDigitado(int pedido, int empresa)
+{
+    TControleTransacao::IniciarTransacao(&ciclopedido::dono);
+    try {
+        TServicoAutorizacaoDesconto::ExcluiAutorizacoesPedido(pedido);
+        ExecutaSQL(QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0"), pedido);
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
+        TControleTransacao::ConfirmarTransacao(&ciclopedido::dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&ciclopedido::dono);
+        throw;
+    }
+}
+
+QString RecusaAlteracaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado)
+{
+    return ciclopedido::recusa(status, alteraMapeado, alteraMontado, false);
+}
+
+QString RecusaExclusaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado)
+{
+    return ciclopedido::recusa(status, alteraMapeado, alteraMontado, true);
+}
+
+QString StatusGravadoPedido(int pedido)
+{
+    return RetornaValor(QStringLiteral("select pvsta from pv where pvcod=:0"), pedido).toString().trimmed();
+}
+
+QString RecusaPedidoReferenciado(int pedido)
+{
+    const int referencia =
+        RetornaValor(QStringLiteral("select pvcod from pv where pvsta <> 'EX' and pvrefpvcod = :0 limit 1"), pedido)
+            .toInt();
+    if (referencia <= 0)
+        return QString();
+    return QStringLiteral("Este pedido esta referenciado ao pedido: ") + QString::number(referencia)
+           + QStringLiteral("\r\nÉ necessário primeiro excluir o pedido referenciado.");
+}
+
+QString TomaPedidoParaAlteracao(int pedido, int usuario)
+{
+    // The mark is taken by one conditional statement: of two users asking at
+    // once, the second finds it taken.
+    int titular = 0;
+    if (!MarcaPedidoEmUso(pedido, usuario, true, &titular))
+        return QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
+               + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
+               + QStringLiteral("!");
+    ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
+               QVariantList{StatusPedidoToStr(spDigitando), pedido});
+    return QString();
+}
+
+void LiberaPedidoDoUsuario(int pedido, int usuario)
+{
+    // Only the user's own mark: a screen that merely shows an order someone
+    // else is changing must not free it.
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0 and pvusuparcodalterando = :1"),
+               QVariantList{pedido, usuario});
+}
+
+void DesisteAlteracaoPedido(int pedido, int plano, int cobranca)
+{
+    const bool serve = ExisteRegistro(QStringLiteral(R"(select 1 from plpg, tc
+where plpgcod = :0 and tccod = :1 and plpgpzmedio between tcpzmediomin and tcpzmediomax)"),
+                                      QVariantList{plano, cobranca});
+    if (!serve)
+        throw Exception(QStringLiteral("Cobrança inválida para esse plano de pagamento"));
+    MarcaPedidoAprovado(pedido);
+}
+
+void MarcaPedidoAprovado(int pedido)
+{
+    ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
+               QVariantList{StatusPedidoToStr(spAprovado), pedido});
+}
+
+} // namespace kv

@@ -1,0 +1,58 @@
+#pragma once
+// The steps of an order's life in the order entry screen that touch the
+// database apart from its header dataset: the order a user left being typed
+// and offered back to him, abandoning such an order, the checks before a
+// change or an exclusion (the status read again, the rights, the holder, a
+// live order referring to it), taking an order for a change and giving it
+// back. Window-less; the screen shows what they answer.
+
+#include <QString>
+
+namespace kv {
+
+// The latest order (highest code) of the company that the user created and
+// left in situation "DIGITANDO": not excluded nor invoiced, not a counter
+// order, with a customer. Zero code when there is none.
+struct PedidoDigitado {
+    int pedido = 0;
+    int empresa = 0;
+};
+PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario);
+
+// The recovery question for that order: code, company and customer with
+// their codes, the total and "esta em digitação, deseja recuperar?".
+QString PerguntaRecuperacaoPedido(int pedido, int empresa);
+
+// An order being typed that the user gives up: its discount requests go,
+// its status becomes "EX" and the company's reservations are recomputed by
+// the server, together or not at all.
+void AbandonaPedidoDigitado(int pedido, int empresa);
+
+// Why a change (Alterar) or an exclusion of an order in the stored status is
+// refused, given the user's rights to alter mapped and assembled orders;
+// empty when allowed.
+QString RecusaAlteracaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado);
+QString RecusaExclusaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado);
+// The stored status of the order, read again.
+QString StatusGravadoPedido(int pedido);
+// A live order that refers to this one ("É necessário primeiro excluir ...");
+// empty when none does.
+QString RecusaPedidoReferenciado(int pedido);
+
+// Takes the order for a change by the user: the in-use mark (kept when the
+// user holds it already), then the situation "DIGITANDO". When another user
+// holds it nothing changes and the answer names him; empty when taken.
+QString TomaPedidoParaAlteracao(int pedido, int usuario);
+// Gives the order back when the user holds it; another user's mark stays.
+void LiberaPedidoDoUsuario(int pedido, int usuario);
+
+// The abandon of a change of a stored order: the collection type must suit
+// the plan's average term ("Cobrança inválida para esse plano de
+// pagamento"); the situation becomes "APROVADO".
+void DesisteAlteracaoPedido(int pedido, int plano, int cobranca);
+// The situation "APROVADO" of an order whose header was cancelled. Only that
+// column is written: the status the screen still shows may be older than
+// the stored one (an order just abandoned is "EX" and stays so).
+void MarcaPedidoAprovado(int pedido);
+
+} // namespace kv

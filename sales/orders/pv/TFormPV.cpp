@@ -1,0 +1,2051 @@
+#include "sales/orders/pv/TFormPV.h"
+
+#include "core/CamposCodigo.h"
+#include "core/Documentos.h"
+#include "core/EstadoBotoes.h"
+#include "core/FiltrosTecla.h"
+#include "core/GanchosImpressao.h"
+#include "core/Mensagem.h"
+#include "core/Privilegios.h"
+#include "core/RotinasCompartilhadas.h"
+#include "core/RotinasDominio.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "core/TCriadorLookup.h"
+#include "core/TFormExc.h"
+#include "core/TRegistroWindows.h"
+#include "core/TextoControles.h"
+#include "core/ValidacaoCodigo.h"
+#include "core/ValidarCampo.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TDBRadioGroup.h"
+#include "registers/RotinasCadastros.h"
+#include "sales/counter_order/ExtratoCliente.h"
+#include "sales/counter_order/TFormInfoGrupoCliente.h"
+#include "sales/counter_order/TFormPVImgPro.h"
+#include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/ListasPedido.h"
+#include "sales/orders/ReservaEstoque.h"
+#include "sales/orders/RotinasPedido.h"
+#include "sales/orders/StatusPedido.h"
+#include "sales/orders/pv/BuscaPedido.h"
+#include "sales/orders/pv/CabecalhoPedido.h"
+#include "sales/orders/pv/CicloPedido.h"
+#include "sales/orders/pv/InformacoesPedido.h"
+#include "sales/orders/pv/TFormPVBusca.h"
+#include "sales/pricing/SubstituicaoTributaria.h"
+#include "shell/Login.h"
+#include "shell/PrivilegiosEspeciais.h"
+#include "shell/RegistroTelas.h"
+
+#include <QApplication>
+#include <QVariantList>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+TFormPV *FormPV = nullptr;
+
+std::function<void(int cliente)> TFormPV::AbrirAnaliseCliente;
+
+namespace tformpv {
+
+constexpr quint16 VK_F11 = 122;
+
+// The header columns the screen writes; the observations have statements of
+// their own.
+const char *const kColunasPV[] = {
+    "pvcod",        "pvcadusuparcod", "pvcadhorario", "pvaltusuparcod",  "pvalthorario",  "pvnumped",
+    "pvempparcod",  "pvcanal",        "pvsta",        "pvcliparcod",     "pvopnfcod",     "pvplpgcod",
+    "pvcol",        "pvtccod",        "pvvltotal",    "pvvltotalate",    "pvvltotalatecar", "pvvldesc",
+    "pvvlfrete",    "pvvlseguro",     "pvindice",     "pvrcaparcod",     "pvrcaauxparcod", "pvsupparcod",
+    "pvpedcli",     "pvdtprog",       "pvcarcod",     "pvnomecliente",   "pvecfnumserie", "pvecfcpf",
+    "pvfvcodrem",   "pvtmecod",       "pvusuparcodalterando", "pvdescpvcod", "pvbloq",    "pvtipofrete",
+    "pvcliendcod",  "pvsit",          "pvpropcod",    "pvmetrocubico",   "pvrefnfcod"};
+
+const char *const kColunasPVI[] = {
+    "pvi_ca", "pvi_cesta_id", "pvi_lpclp_perc_com", "pvi_orig_qtde", "pvi_orig_qtdeate", "pvi_orig_qtdeatecar",
+    "pvi_orig_uvemult", "pvi_orig_uvessegcod", "pvi_orig_uveun", "pvi_orig_vv", "pvi_orig_vvate", "pvi_qtde_bon",
+    "pvi_val_vendido", "pvi_vvinculado", "pviacao", "pvialtcrcecarencia", "pvialtcrcecrcod", "pvialtcrceperccom",
+    "pvialtcrcepercded", "pvialtcrcepercdesc", "pvialtcrcepercinter", "pvialtcrcepercmin", "pvialthorario",
+    "pvialtusuparcod", "pviavperccom", "pviavvcom", "pvibasedebcred", "pvicadhorario", "pvicadusuparcod",
+    "pvicanal", "pvicbprocod", "pvicecod", "pvicrcecarencia", "pvicrcecrcod", "pvicrceperccom", "pvicrcepercded",
+    "pvicrcepercdesc", "pvicrcepercinter", "pvicrcepercmin", "pvicrtcperccom", "pvicrtcpercded",
+    "pvicrtcpercdesc", "pvicustocompra", "pvicustoreal", "pvidescflex", "pvidescqtdecod", "pviestperccom",
+    "pviestvcom", "pviforperccom", "pviforvcom", "pvifunparcod", "pviinfadprod", "pvimetrocubico", "pvipedcli",
+    "pvipercdesc", "pvipesob", "pvipopcod", "pviprocod", "pviprocodst", "pviprodes", "pvipromcod", "pviproref",
+    "pvipvcod", "pvipvempparcod", "pviqtde", "pviqtdeate", "pviqtdeatecar", "pviqtdeatecar_backup", "pviqtdest",
+    "pviseq", "pviuvecod", "pviuvedes", "pviuvemult", "pviuvessegcod", "pviuvessegcodst", "pviuveun", "pvivccb",
+    "pvivcfi", "pvivcme", "pvivcmf", "pvivcre", "pvivdesc", "pvivlfrete", "pvivlipi", "pvivlst", "pvivltab",
+    "pvivltotal", "pvivlven", "pvivt", "pvivtab", "pvivtate", "pvivunit", "pvivv", "pvivvate"};
+
+QStringList lista(const char *const *nomes, size_t n)
+{
+    QStringList l;
+    for (size_t i = 0; i < n; ++i)
+        l << QString::fromLatin1(nomes[i]);
+    return l;
+}
+
+TLabel *rotulo(QWidget *pai, const QString &titulo, int x, int y)
+{
+    return kv::RotuloEm(pai, titulo.toUtf8().constData(), x, y);
+}
+
+TEdit *texto(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = true)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y, largura, 22);
+    e->SetReadOnly(somenteLeitura);
+    if (somenteLeitura) {
+        e->SetTabStop(false);
+        e->SetColor(clBtnFace);
+    }
+    return e;
+}
+
+TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, int x, int y, int largura)
+{
+    return kv::EditDoCampo(pai, fonte, nome, coluna, x, y, largura);
+}
+
+TBitBtn *botao(QWidget *pai, const char *nome, const QString &titulo, int x, int y, int largura = 24)
+{
+    auto *b = new TBitBtn(pai, titulo);
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(x, y, largura, 22);
+    return b;
+}
+
+// A read-only grid of the data source at the place given, with its columns
+// (field, caption).
+using Colunas = std::initializer_list<std::pair<const char *, const char *>>;
+TDBGrid *grade(QWidget *pai, const char *nome, TDataSource &fonte, const QRect &lugar, Colunas colunas = {})
+{
+    TDBGrid *g = kv::GradeLista(pai, nome, fonte, alNone, 0);
+    g->SetBounds(lugar.x(), lugar.y(), lugar.width(), lugar.height());
+    for (const auto &[campo, titulo] : colunas)
+        g->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+    return g;
+}
+
+QString dinheiro(const kv::Decimal &valor)
+{
+    return valor.format(u"#,##0.00");
+}
+
+bool editando(const TDataSet &ds)
+{
+    return ds.State() == dsEdit || ds.State() == dsInsert;
+}
+
+// The statuses whose situation the radio group may change.
+bool statusEscolhivel(const QString &status)
+{
+    const QString s = status.trimmed();
+    return s == QLatin1String("AA") || s == QLatin1String("AB") || s == QLatin1String("AP") || s == QLatin1String("EX");
+}
+
+} // namespace tformpv
+
+TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
+{
+    using namespace tformpv;
+    SetName(QStringLiteral("FormPV"));
+    SetCaption(QStringLiteral("Pedido de Venda"));
+    SetKeyPreview(true);
+    resize(1010, 690);
+
+    PanelTitulo = new TPanel(this, QStringLiteral("PEDIDO DE VENDA [v26.08.19.1]"));
+    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
+    PanelTitulo->SetAlign(alTop);
+    PanelTitulo->SetHeight(26);
+
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->SetName(QStringLiteral("ToolBar1"));
+    ToolBar1->SetAlign(alTop);
+    ToolBar1->SetShowCaptions(true);
+    ToolBar1->SetButtonSize(70, 36);
+    auto proprio = [this](const char *nome, const char *titulo) {
+        return new TToolButton(ToolBar1, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+    };
+    tbNovo = kv::BotaoPadrao(ToolBar1, "tbNovo");
+    tbAlterar = kv::BotaoPadrao(ToolBar1, "tbAlterar");
+    tbGravar = kv::BotaoPadrao(ToolBar1, "tbGravar");
+    tbExcluir = kv::BotaoPadrao(ToolBar1, "tbExcluir");
+    tbImportProp = proprio("tbImportProp", "Importar Proposta");
+    tbBuscar = kv::BotaoPadrao(ToolBar1, "tbBuscar");
+    tbImprPed = proprio("tbImprPed", "Impr.&Ped");
+    tbMapear = proprio("tbMapear", "Mapear");
+    tbAutorizacao = proprio("tbAutorizacao", "Autorização [F12]");
+    tbMontarCarregamentoRota = proprio("tbMontarCarregamentoRota", "Carreg. p/ Rota");
+    tbMontarCarregamentoPedido = proprio("tbMontarCarregamentoPedido", "Carreg. p/ Ped");
+    tbFaturarPedido = proprio("tbFaturarPedido", "Faturar Ped.");
+    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+    tbImportProp->SetEnabled(false);
+
+    // The top strip.
+    auto *topo = new TPanel(this);
+    topo->SetName(QStringLiteral("PanelTopo"));
+    topo->SetAlign(alTop);
+    topo->SetHeight(44);
+    rotulo(topo, QStringLiteral("Cliente"), 4, 2);
+    DBEditTopoCli = campo(topo, &DsPV, "DBEditTopoCli", "pvcliparcod", 4, 18, 70);
+    DBEditTopoCli->SetReadOnly(true);
+    DBEditTopoCli->SetTabStop(false);
+    EditTopoCliDes = texto(topo, "EditTopoCliDes", 76, 18, 230);
+    rotulo(topo, QStringLiteral("Tabela de Preço"), 310, 2);
+    Editlpdes = texto(topo, "Editlpdes", 310, 18, 150);
+    rotulo(topo, QStringLiteral("Data do Pedido"), 464, 2);
+    DBEditDataPedido = campo(topo, &DsPV, "DBEditDataPedido", "pvcadhorario", 464, 18, 120);
+    DBEditDataPedido->SetReadOnly(true);
+    DBEditDataPedido->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    rotulo(topo, QStringLiteral("Fantasia"), 588, 2);
+    EditTopoFantasia = texto(topo, "EditTopoFantasia", 588, 18, 180);
+    rotulo(topo, QStringLiteral("Proposta"), 772, 2);
+    EditProposta = texto(topo, "EditProposta", 772, 18, 70);
+    PanelCodigo = new TPanel(topo);
+    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
+    PanelCodigo->SetBounds(848, 8, 156, 30);
+
+    // The totals strip, on every page.
+    auto *totais = new TPanel(this);
+    totais->SetName(QStringLiteral("PanelTotais"));
+    totais->SetAlign(alBottom);
+    totais->SetHeight(44);
+    montaTotais(totais);
+
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(alClient);
+    const char *const paginas[] = {"Pedido",
+                                   "Itens do Pedido",
+                                   "Plano Negociado",
+                                   "Débito/Crédito do Vendedor",
+                                   "Extrato Financeiro do Cliente",
+                                   "Histórico de Compras do Cliente",
+                                   "Mensagem de Gravação"};
+    for (int i = 0; i < 7; ++i) {
+        Paginas[i] = new TTabSheet(PageControl1, QString::fromUtf8(paginas[i]));
+        Paginas[i]->SetName(QStringLiteral("TabSheet%1").arg(i + 1));
+    }
+
+    // The datasets.
+    QueryPV.SetName(QStringLiteral("QueryPV"));
+    QueryPV.SetDatabase(vuzov);
+    QueryPV.SQL.SetText(QStringLiteral(R"(select pv.*, coalesce(descpvcod,0) as descpvcod
+from pv
+left join descpv on descpvpvcod = pvcod and descpvtipo = 'P'
+  and coalesce(descpvpviprocod,0) = 0 and coalesce(descpvpviseq,0) = 0
+  and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')
+where pvcod = :0 and pvempparcod = :1)"));
+    QueryPV.SetCachedUpdates(true);
+    kv::DefineAtualizacao(UsPV, QStringLiteral("pv"), lista(kColunasPV, std::size(kColunasPV)), {QStringLiteral("pvcod")});
+    QueryPV.SetUpdateObject(&UsPV);
+    DsPV.SetDataSet(&QueryPV);
+    DsPV.AutoEdit = false;
+
+    QueryPVI.SetName(QStringLiteral("QueryPVI"));
+    QueryPVI.SetDatabase(vuzov);
+    QueryPVI.SQL.SetText(QStringLiteral(R"(select pvi.*,
+  cast(case when pviqtde > pviqtdeate then 'S' else 'N' end as varchar(2)) as ultrapassaEstoqueDisponivel,
+  prodes,uvedivunit,marcasdes,proref,
+  descpvdesctab,
+  descpvdescsolicitado,
+  coalesce(descpvcod,0) as descpvcod,
+  coalesce(descpvparecer,'') as descpvparecer
+from pvi
+join pro on procod = pviprocod
+join marcas on marcascod = promarcascod
+join uve on procod = uveprocod
+  and uvecod = pviuvecod
+left join descpv on descpvtipo = 'I'
+  and descpvpvcod = pvipvcod
+  and descpvpviprocod = pviprocod
+  and descpvpviseq = pviseq
+  and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')
+where pvipvcod = :0
+  and pvipvempparcod = :1
+order by pviseq)"));
+    QueryPVI.SetCachedUpdates(true);
+    kv::DefineAtualizacao(UsPVI, QStringLiteral("pvi"), lista(kColunasPVI, std::size(kColunasPVI)),
+                          {QStringLiteral("pvipvempparcod"), QStringLiteral("pvipvcod"), QStringLiteral("pviuvecod"),
+                           QStringLiteral("pviseq")});
+    UsPVI.DeleteSQL.SetText(QStringLiteral("delete from pvi where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = "
+                                           ":OLD_pvipvcod and pviprocod = :OLD_pviprocod and pviuvecod = :OLD_pviuvecod "
+                                           "and pviseq = :OLD_pviseq"));
+    QueryPVI.SetUpdateObject(&UsPVI);
+    DsPVI.SetDataSet(&QueryPVI);
+
+    QPvPlpg.SetName(QStringLiteral("QPvPlpg"));
+    QPvPlpg.SetDatabase(vuzov);
+    QPvPlpg.SQL.SetText(QStringLiteral("select  pvplpg.*,tcdes,cast('' as varchar(1)) as botaoDelete from pvplpg "
+                                       "join tc on tccod = pvplpgtccod where pvplpgpvcod = :0 order by pvplpgparc"));
+    QPvPlpg.SetCachedUpdates(true);
+    kv::DefineAtualizacao(UsPvPlpg, QStringLiteral("pvplpg"),
+                          {QStringLiteral("pvplpgpvcod"), QStringLiteral("pvplpgparc"), QStringLiteral("pvplpgdtvenc"),
+                           QStringLiteral("pvplpgtccod"), QStringLiteral("pvplpgv")},
+                          {QStringLiteral("pvplpgpvcod"), QStringLiteral("pvplpgparc")});
+    QPvPlpg.SetUpdateObject(&UsPvPlpg);
+    DsPVPlpg.SetDataSet(&QPvPlpg);
+
+    for (TQuery *q : {&QueryExt, &QueryNF, &QueryNFI, &QDescQtde, &ExecutarSQL})
+        q->SetDatabase(vuzov);
+    QueryExt.SetName(QStringLiteral("QueryExt"));
+    QueryNF.SetName(QStringLiteral("QueryNF"));
+    QueryNFI.SetName(QStringLiteral("QueryNFI"));
+    DsExt.SetDataSet(&QueryExt);
+    DsNF.SetDataSet(&QueryNF);
+    DsNFI.SetDataSet(&QueryNFI);
+
+    montaCabecalho(Paginas[0]);
+    montaItens(Paginas[1]);
+    montaPlanoNegociado(Paginas[2]);
+    montaInformacoes();
+
+    // Four panels; the third shows the items' total weight.
+    StatusBar1->Panels(2)->SetWidth(100);
+    StatusBar1->AddPanel(50);
+
+    QueryPV.OnNewRecord = [this](TDataSet *d) { QueryPVNewRecord(d); };
+    QueryPV.BeforePost = [this](TDataSet *d) { QueryPVBeforePost(d); };
+    QueryPV.AfterCancel = [this](TDataSet *d) { QueryPVAfterCancel(d); };
+    QueryPV.AfterScroll = [this](TDataSet *d) { QueryPVAfterScroll(d); };
+    DsPV.OnStateChange = [this](TDataSource *s) { DsPVStateChange(s); };
+    QueryPVI.AfterOpen = [this](TDataSet *ds) {
+        for (const char *c : {"pviqtde", "pvivlven", "pvivltotal"})
+            if (TField *f = ds->FindField(QString::fromLatin1(c)))
+                f->SetDisplayFormat(FormatoPreco);
+    };
+    QueryNF.AfterScroll = [this](TDataSet *) {
+        DBGridNF->SetEnabled(false);
+        DBGridNFI->SetEnabled(false);
+        QueryNFI.Close();
+        QueryNFI.SQL.SetText(kv::SqlItensHistoricoCompras());
+        QueryNFI.Params[0].SetAsInteger(QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger());
+        AbreTabela(&QueryNFI);
+        DBGridNF->SetEnabled(true);
+        DBGridNFI->SetEnabled(true);
+    };
+    QueryExt.AfterOpen = [](TDataSet *ds) {
+        for (const char *c : {"docv", "juros", "montante", "maior_compra", "vencido"})
+            if (TField *f = ds->FindField(QString::fromLatin1(c)))
+                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    };
+
+    OnCreate = [this](TObject *s) {
+        TFormBase::FormCreate(s);
+        carregaConfiguracao();
+    };
+    OnShow = [this](TObject *s) { FormShow(s); };
+    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
+    OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
+    OnActivate = [this](TObject *) { TrazMensagemFrente(this); };
+    OnDestroy = [this](TObject *) {
+        GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
+    };
+    PageControl1->OnChange = [this](TObject *s) { PageControl1Change(s); };
+    tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
+    const std::pair<TToolButton *, const char *> posteriores[] = {
+        {tbImportProp, "Importar Proposta"},   {tbImprPed, "Impressão do Pedido"},
+        {tbMapear, "Mapeamento do Pedido"},    {tbAutorizacao, "Autorização do Pedido"},
+        {tbMontarCarregamentoRota, "Carregamento por Rota"}, {tbMontarCarregamentoPedido, "Carregamento por Pedido"},
+        {tbFaturarPedido, "Faturamento do Pedido"}};
+    for (const auto &[b, rotina] : posteriores)
+        b->OnClick = [this, r = QString::fromUtf8(rotina)](TObject *) { indisponivel(r); };
+    bbDetalhesBloq->OnClick = [this](TObject *) { indisponivel(QStringLiteral("Detalhes do Bloqueio")); };
+}
+
+TFormPV::~TFormPV()
+{
+    if (FormPV == this)
+        FormPV = nullptr;
+}
+
+void TFormPV::DefineModo(const QVariant &modo)
+{
+    const QVariantList l = modo.toList();
+    Canal = l.value(0).toString();
+    ModoAdministrador = l.value(1).toBool();
+}
+
+void TFormPV::montaTotais(QWidget *faixa)
+{
+    using namespace tformpv;
+    struct Coluna {
+        const char *titulo;
+        int largura;
+    };
+    const Coluna colunas[] = {{"%Desc", 60},    {"(R$)Desc", 90}, {"Vl Tabela", 100}, {"(+)Seguro", 80},
+                              {"Sub-Total", 100}, {"Índice", 60},  {"Itens", 50},     {"(+)ST", 80},
+                              {"(+)IPI", 80},   {"Vl. Total", 100}, {"(+)Frete", 80}};
+    int x = 4;
+    std::vector<int> xs;
+    for (const Coluna &c : colunas) {
+        rotulo(faixa, QString::fromUtf8(c.titulo), x, 2);
+        xs.push_back(x);
+        x += c.largura + 4;
+    }
+    EditPercDesc = texto(faixa, "EditPercDesc", xs[0], 18, 60);
+    DBEditVlDesc = campo(faixa, &DsPV, "DBEditVlDesc", "pvvldesc", xs[1], 18, 90);
+    EditVlTabela = texto(faixa, "EditVlTabela", xs[2], 18, 100);
+    DBEditSeguro = campo(faixa, &DsPV, "DBEditSeguro", "pvvlseguro", xs[3], 18, 80);
+    EditSubTotal = texto(faixa, "EditSubTotal", xs[4], 18, 100);
+    DBEditIndice = campo(faixa, &DsPV, "DBEditIndice", "pvindice", xs[5], 18, 60);
+    EditQtdeItens = texto(faixa, "EditQtdeItens", xs[6], 18, 50);
+    EditST = texto(faixa, "EditST", xs[7], 18, 80);
+    EditIPI = texto(faixa, "EditIPI", xs[8], 18, 80);
+    EditVlTotal = texto(faixa, "EditVlTotal", xs[9], 18, 100);
+    DBEditFrete = campo(faixa, &DsPV, "DBEditFrete", "pvvlfrete", xs[10], 18, 80);
+}
+
+void TFormPV::montaCabecalho(QWidget *pagina)
+{
+    using namespace tformpv;
+    auto *superior = new TPanel(pagina);
+    superior->SetName(QStringLiteral("PanelCabecalho"));
+    superior->SetBounds(0, 0, 1000, 150);
+    LabelRCA = rotulo(superior, QStringLiteral("Vendedor"), 8, 2);
+    DBEditRCA = campo(superior, &DsPV, "DBEditRCA", "pvrcaparcod", 8, 18, 70);
+    bbRCA = botao(superior, "bbRCA", QStringLiteral("..."), 80, 18);
+    EditRCADes = texto(superior, "EditRCADes", 106, 18, 260);
+    rotulo(superior, QStringLiteral("Cliente"), 8, 42);
+    DBEditCli = campo(superior, &DsPV, "DBEditCli", "pvcliparcod", 8, 58, 70);
+    bbCli = botao(superior, "bbCli", QStringLiteral("..."), 80, 58);
+    EditCliDes = texto(superior, "EditCliDes", 106, 58, 260);
+    bbCliNovo = botao(superior, "bbCliNovo", QStringLiteral("+"), 368, 58);
+    rotulo(superior, QStringLiteral("Nome Fantasia"), 396, 42);
+    EditFantasia = texto(superior, "EditFantasia", 396, 58, 200);
+    rotulo(superior, QStringLiteral("CNPJ/CPF"), 600, 42);
+    EditCNPJCPF = texto(superior, "EditCNPJCPF", 600, 58, 140);
+    rotulo(superior, QStringLiteral("Limite"), 8, 82);
+    EditLimite = texto(superior, "EditLimite", 8, 98, 100);
+    rotulo(superior, QStringLiteral("Limite Disponível"), 112, 82);
+    EditLimiteDisp = texto(superior, "EditLimiteDisp", 112, 98, 100);
+    rotulo(superior, QStringLiteral("Bairro"), 216, 82);
+    EditBairro = texto(superior, "EditBairro", 216, 98, 180);
+    rotulo(superior, QStringLiteral("Localidade"), 400, 82);
+    EditLocalidade = texto(superior, "EditLocalidade", 400, 98, 180);
+    rotulo(superior, QStringLiteral("Empresa"), 396, 2);
+    DBEditEmp = campo(superior, &DsPV, "DBEditEmp", "pvempparcod", 396, 18, 70);
+    bbEmp = botao(superior, "bbEmp", QStringLiteral("..."), 468, 18);
+    EditEmpDes = texto(superior, "EditEmpDes", 494, 18, 246);
+    DBRGStatus = new TDBRadioGroup(superior, QStringLiteral("Situação"));
+    DBRGStatus->SetName(QStringLiteral("DBRGStatus"));
+    DBRGStatus->SetBounds(750, 2, 240, 96);
+    DBRGStatus->SetColumns(2);
+    DBRGStatus->SetDataSource(&DsPV);
+    DBRGStatus->SetDataField(QStringLiteral("pvsta"));
+    DBCBBloq = new TDBCheckBox(superior, QStringLiteral("Bloqueado Auto."));
+    DBCBBloq->SetName(QStringLiteral("DBCBBloq"));
+    DBCBBloq->SetBounds(750, 102, 130, 20);
+    DBCBBloq->SetDataSource(&DsPV);
+    DBCBBloq->SetDataField(QStringLiteral("pvbloq"));
+    DBCBBloq->SetValueChecked(QStringLiteral("S"));
+    DBCBBloq->SetValueUnchecked(QStringLiteral("N"));
+    DBCBBloq->SetReadOnly(true);
+    DBCBBloq->SetHint(QStringLiteral("Pedido bloqueado com desconto para ser aprovado"));
+    bbDetalhesBloq = botao(superior, "bbDetalhesBloq", QStringLiteral("Detalhes Bloq."), 882, 100, 108);
+
+    auto *inferior = new TPanel(pagina);
+    inferior->SetName(QStringLiteral("PanelCabecalhoInferior"));
+    inferior->SetBounds(0, 152, 1000, 110);
+    rotulo(inferior, QStringLiteral("Cobrança"), 8, 2);
+    DBEditTC = campo(inferior, &DsPV, "DBEditTC", "pvtccod", 8, 18, 60);
+    bbTC = botao(inferior, "bbTC", QStringLiteral("..."), 70, 18);
+    EditTCDes = texto(inferior, "EditTCDes", 96, 18, 200);
+    rotulo(inferior, QStringLiteral("Plano"), 300, 2);
+    DBEditPP = campo(inferior, &DsPV, "DBEditPP", "pvplpgcod", 300, 18, 60);
+    bbPP = botao(inferior, "bbPP", QStringLiteral("..."), 362, 18);
+    EditPPDes = texto(inferior, "EditPPDes", 388, 18, 200);
+    EditPPPzMedio = texto(inferior, "EditPPPzMedio", 590, 18, 40);
+    EditPPPzMedio->SetVisible(false);
+    rotulo(inferior, QStringLiteral("Operação da Nota Fiscal"), 8, 42);
+    DBEditOPNF = campo(inferior, &DsPV, "DBEditOPNF", "pvopnfcod", 8, 58, 60);
+    bbOPNF = botao(inferior, "bbOPNF", QStringLiteral("..."), 70, 58);
+    EditOPNFDes = texto(inferior, "EditOPNFDes", 96, 58, 290);
+    LabelDtProg = rotulo(inferior, QStringLiteral("Programado P/"), 640, 2);
+    DBEditDtProg = campo(inferior, &DsPV, "DBEditDtProg", "pvdtprog", 640, 18, 100);
+    LabelPedCli = rotulo(inferior, QStringLiteral("Ped.Cliente"), 744, 2);
+    DBEditPedCli = campo(inferior, &DsPV, "DBEditPedCli", "pvpedcli", 744, 18, 120);
+    DBRGTipoFrete = new TDBRadioGroup(inferior, QStringLiteral("Tipo de Frete"));
+    DBRGTipoFrete->SetName(QStringLiteral("DBRGTipoFrete"));
+    DBRGTipoFrete->SetBounds(396, 40, 380, 44);
+    DBRGTipoFrete->SetItems({QStringLiteral("Emitente"), QStringLiteral("Destinatário"), QStringLiteral("Terceiros"),
+                             QStringLiteral("Sem Frete")});
+    DBRGTipoFrete->SetValues({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9")});
+    DBRGTipoFrete->SetColumns(4);
+    DBRGTipoFrete->SetDataSource(&DsPV);
+    DBRGTipoFrete->SetDataField(QStringLiteral("pvtipofrete"));
+    rotulo(inferior, QStringLiteral("Nota fiscal de referência"), 780, 42);
+    DBEditRefNF = campo(inferior, &DsPV, "DBEditRefNF", "pvrefnfcod", 780, 58, 70);
+    bbRefNF = botao(inferior, "bbRefNF", QStringLiteral("..."), 852, 58);
+    EditRefNFDes = texto(inferior, "EditRefNFDes", 878, 58, 116);
+
+    GBEndEntrega = new TGroupBox(pagina, QStringLiteral("Endereço de Entrega"));
+    GBEndEntrega->SetName(QStringLiteral("GBEndEntrega"));
+    GBEndEntrega->SetBounds(0, 264, 1000, 64);
+    rotulo(GBEndEntrega, QStringLiteral("Código"), 8, 14);
+    DBEditCliEnd = campo(GBEndEntrega, &DsPV, "DBEditCliEnd", "pvcliendcod", 8, 30, 50);
+    bbCliEnd = botao(GBEndEntrega, "bbCliEnd", QStringLiteral("..."), 60, 30);
+    const struct {
+        const char *nome, *titulo;
+        int largura;
+    } endereco[] = {{"EditEndRua", "Rua", 170},       {"EditEndBai", "Bairro", 110},
+                    {"EditEndInstituicao", "Instituição", 100}, {"EditEndLocCod", "Localidade", 40},
+                    {"EditEndLocDes", "", 100},        {"EditEndMunCod", "Município", 50},
+                    {"EditEndMunDes", "", 100},        {"EditEndUF", "UF", 30},
+                    {"EditEndCEP", "CEP", 70},         {"EditEndFone", "Fone", 90}};
+    int x = 88;
+    for (int i = 0; i < 10; ++i) {
+        if (*endereco[i].titulo)
+            rotulo(GBEndEntrega, QString::fromUtf8(endereco[i].titulo), x, 14);
+        EditsEndereco[i] = texto(GBEndEntrega, endereco[i].nome, x, 30, endereco[i].largura);
+        x += endereco[i].largura + 2;
+    }
+
+    PanelConsumidor = new TPanel(pagina);
+    PanelConsumidor->SetName(QStringLiteral("PanelConsumidor"));
+    PanelConsumidor->SetBounds(0, 330, 1000, 44);
+    rotulo(PanelConsumidor, QStringLiteral("Consumidor Final (Quando venda para cliente não carteira)"), 8, 2);
+    DBEditNomeCliente = campo(PanelConsumidor, &DsPV, "DBEditNomeCliente", "pvnomecliente", 8, 18, 400);
+    rotulo(PanelConsumidor, QStringLiteral("CNPJ/CPF - Consumidor Final "), 420, 2);
+    DBEditECFCPF = campo(PanelConsumidor, &DsPV, "DBEditECFCPF", "pvecfcpf", 420, 18, 160);
+    PanelConsumidor->SetVisible(false);
+
+    PanelObs = new TPanel(pagina);
+    PanelObs->SetName(QStringLiteral("PanelObs"));
+    PanelObs->SetBounds(0, 330, 1000, 150);
+    PageControl2 = new TPageControl(PanelObs);
+    PageControl2->SetName(QStringLiteral("PageControl2"));
+    PageControl2->SetBounds(4, 4, 990, 140);
+    auto memo = [](TTabSheet *aba, const char *nome) {
+        auto *m = new TMemo(aba);
+        m->SetName(QString::fromLatin1(nome));
+        m->SetBounds(2, 2, 980, 108);
+        m->SetReadOnly(true);
+        return m;
+    };
+    TabObsNF = new TTabSheet(PageControl2, QStringLiteral("Observação da Nota Fiscal"));
+    TabObsPed = new TTabSheet(PageControl2, QStringLiteral("Observação do Pedido"));
+    TabObsMapa = new TTabSheet(PageControl2, QStringLiteral("Obeservação do Mapeamento"));
+    MemoObsNF = memo(TabObsNF, "MemoObsNF");
+    MemoObsPed = memo(TabObsPed, "MemoObsPed");
+    MemoObsMapa = memo(TabObsMapa, "MemoObsMapa");
+    PageControl1->SetActivePageIndex(0);
+    PageControl2->SetActivePageIndex(0);
+
+    // The customer order number: Enter checks the header and goes to the
+    // items; it highlights only for telemarketing.
+    DBEditPedCli->OnEnter = [this](TObject *s) {
+        if (Canal == QLatin1String("TL"))
+            EntraCampo(s);
+    };
+    DBEditPedCli->OnExit = [](TObject *s) { SaiCampo(s); };
+    DBEditPedCli->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k != QChar(13) || !Editando())
+            return;
+        k = QChar();
+        try {
+            ValidaCabecalho();
+        } catch (const TExcecaoDataSet &e) {
+            Mensagem(e.message(), 4);
+            return;
+        }
+        PageControl1->SetActivePageIndex(1);
+        SelectNext();
+    };
+    for (TDBEdit *e : {DBEditNomeCliente, DBEditECFCPF}) {
+        e->OnEnter = [this](TObject *s) {
+            if (Canal == QLatin1String("TL"))
+                EntraCampo(s);
+        };
+        e->OnExit = [](TObject *s) { SaiCampo(s); };
+    }
+}
+
+void TFormPV::montaItens(QWidget *pagina)
+{
+    using namespace tformpv;
+    // The item entry row; its rules come with the item entry.
+    GroupBox1 = new TGroupBox(pagina, QString());
+    GroupBox1->SetName(QStringLiteral("GroupBox1"));
+    GroupBox1->SetBounds(0, 0, 1000, 70);
+    bbPro = new TSpeedButton(GroupBox1, QStringLiteral("Pro."));
+    bbPro->setObjectName(QStringLiteral("bbPro"));
+    bbPro->SetBounds(8, 30, 40, 22);
+    EditProCod = texto(GroupBox1, "EditProCod", 50, 30, 80, false);
+    EditProDes = texto(GroupBox1, "EditProDes", 132, 30, 240);
+    EditInfoAdicional = texto(GroupBox1, "EditInfoAdicional", 374, 30, 140, false);
+    EditInfoAdicional->SetCharCase(ecUpperCase);
+    EditInfoAdicional->OnKeyPress = [](TObject *, QChar &k) { TiraAcento(k); };
+    EditVlVen = texto(GroupBox1, "EditVlVen", 516, 30, 90, false);
+    EditPercDescAplicado = texto(GroupBox1, "EditPercDescAplicado", 608, 30, 70, false);
+    EditQtde = texto(GroupBox1, "EditQtde", 680, 30, 70, false);
+    EditPedCliItem = texto(GroupBox1, "EditPedCliItem", 752, 30, 90);
+    EditPviSeq = texto(GroupBox1, "EditPviSeq", 844, 30, 30);
+    EditPviSeq->SetVisible(false);
+    const struct {
+        TEdit *e;
+        const char *titulo;
+    } titulos[] = {{EditProCod, "Produto"}, {EditInfoAdicional, "Inf.Adicional"}, {EditVlVen, "Vl.Venda"},
+                   {EditPercDescAplicado, "%Desc.Apl"}, {EditQtde, "Qtde"}, {EditPedCliItem, "Ped.Cliente"}};
+    for (const auto &t : titulos)
+        rotulo(GroupBox1, QString::fromUtf8(t.titulo), t.e->Left(), 12);
+    bbseta = botao(GroupBox1, "bbseta", QStringLiteral(">"), 876, 30);
+    sbCesta = botao(GroupBox1, "sbCesta", QStringLiteral("Cesta"), 902, 30, 44);
+    bbOrigemPreco = botao(GroupBox1, "bbOrigemPreco", QStringLiteral("?"), 948, 30);
+    bbDescQtde = botao(GroupBox1, "bbDescQtde", QStringLiteral("%"), 974, 30);
+    GroupBox1->OnExit = [this](TObject *s) { GroupBox1Exit(s); };
+
+    DBGridItens = grade(pagina, "DBGridItens", DsPVI, {0, 72, 1000, 360},
+                        {{"pviseq", "Seq"}, {"pviprocod", "Produto"}, {"prodes", "Descrição"}, {"pviuveun", "Emb"},
+                         {"pviqtde", "Qtde"}, {"pviqtdeate", "Qtde.Ate"}, {"pvivltab", "Vl.Tab"},
+                         {"pvivlven", "Vl.Venda"}, {"pvivlst", "Vl.ST"}, {"pvivlipi", "Vl.IPI"},
+                         {"pvivltotal", "Vl.Total"}});
+    auto *legenda = rotulo(pagina, QStringLiteral("Produtos NÃO atendidos total e/ou parcialmente."), 8, 436);
+    legenda->Font()->SetColor(clRed);
+    auto *negada = rotulo(pagina, QStringLiteral("Autorização de Desconto Negada"), 420, 436);
+    negada->Font()->SetColor(TColor(0x800080));
+}
+
+void TFormPV::montaPlanoNegociado(QWidget *pagina)
+{
+    using namespace tformpv;
+    gbPlanoNegociado = new TGroupBox(pagina, QStringLiteral("Gerar Parcelas"));
+    gbPlanoNegociado->SetName(QStringLiteral("gbPlanoNegociado"));
+    gbPlanoNegociado->SetBounds(0, 0, 1000, 64);
+    const struct {
+        TEdit **e;
+        const char *nome, *titulo;
+        int x, largura;
+    } edits[] = {{&EditPlpgNumParc, "EditPlpgNumParc", "Parcelas", 8, 60},
+                 {&EditPlpgTC, "EditPlpgTC", "Cobrança", 72, 60},
+                 {&EditPlpgIntervalo, "EditPlpgIntervalo", "Intervalo", 164, 60},
+                 {&EditDtVenc, "EditDtVenc", "1º Vencimento", 228, 100}};
+    for (const auto &e : edits) {
+        rotulo(gbPlanoNegociado, QString::fromUtf8(e.titulo), e.x, 14);
+        *e.e = texto(gbPlanoNegociado, e.nome, e.x, 30, e.largura, false);
+    }
+    bbPlpgTC = botao(gbPlanoNegociado, "bbPlpgTC", QStringLiteral("..."), 134, 30);
+    DBGridPvPlpg = grade(pagina, "DBGridPvPlpg", DsPVPlpg, {0, 66, 600, 300},
+                         {{"pvplpgparc", "Parcela"}, {"pvplpgdtvenc", "Vencimento"}, {"pvplpgtccod", "Cobrança"},
+                          {"tcdes", "Descrição"}, {"pvplpgv", "Valor"}});
+    rotulo(pagina, QStringLiteral("Total Lançado"), 620, 70);
+    LabelTotalLancado = rotulo(pagina, QString(), 720, 70);
+    LabelTotalLancado->SetBounds(720, 70, 150, 15);
+    LabelTotalLancado->setObjectName(QStringLiteral("LabelTotalLancado"));
+    rotulo(pagina, QStringLiteral("Diferença"), 620, 90);
+    LabelDiferenca = rotulo(pagina, QString(), 720, 90);
+    LabelDiferenca->SetBounds(720, 90, 150, 15);
+    LabelDiferenca->setObjectName(QStringLiteral("LabelDiferenca"));
+}
+
+void TFormPV::montaInformacoes()
+{
+    using namespace tformpv;
+    // Page 3: the representative's flexible balance.
+    QWidget *flex = Paginas[3];
+    auto *dc = new TGroupBox(flex, QStringLiteral("Débito/Crédito"));
+    dc->SetName(QStringLiteral("GBDebCred"));
+    dc->SetBounds(8, 8, 400, 64);
+    rotulo(dc, QStringLiteral("Previsto"), 8, 14);
+    EditPrevisto = texto(dc, "EditPrevisto", 8, 30, 110);
+    rotulo(dc, QStringLiteral("Acumulado"), 124, 14);
+    EditAcumulado = texto(dc, "EditAcumulado", 124, 30, 110);
+    EditPedidoFlex = texto(dc, "EditPedidoFlex", 240, 30, 110);
+    EditPedidoFlex->SetVisible(false);
+    auto *fx = new TGroupBox(flex, QStringLiteral("Flexível"));
+    fx->SetName(QStringLiteral("GBFlexivel"));
+    fx->SetBounds(8, 80, 400, 64);
+    rotulo(fx, QStringLiteral("Flex.Pedido"), 8, 14);
+    DBEditFlexPedido = campo(fx, &DsPV, "DBEditFlexPedido", "pvvldesc", 8, 30, 110);
+    rotulo(fx, QStringLiteral("Saldo"), 124, 14);
+    EditSaldoFlex = texto(fx, "EditSaldoFlex", 124, 30, 110);
+    rotulo(fx, QStringLiteral("Disponível"), 240, 14);
+    EditDisponivelFlex = texto(fx, "EditDisponivelFlex", 240, 30, 110);
+
+    // Page 4: the customer's statement.
+    QWidget *ext = Paginas[4];
+    const struct {
+        TDBEdit **e;
+        const char *nome, *coluna, *titulo;
+        int x, largura;
+    } extrato[] = {{&EditExtCodigo, "EditExtCodigo", "parcod", "Código", 8, 60},
+                   {&EditExtCliente, "EditExtCliente", "pardes", "Cliente", 70, 220},
+                   {&EditExtPrimCompra, "EditExtPrimCompra", "clidpcomp", "Prim.Compra", 292, 86},
+                   {&EditExtUltCompra, "EditExtUltCompra", "cliducomp", "Ult.Compra", 380, 86},
+                   {&EditExtMaiorCompra, "EditExtMaiorCompra", "maior_compra", "Maior.Compra", 468, 90},
+                   {&EditExtMaiorAtraso, "EditExtMaiorAtraso", "maior_atraso", "Maior.Atraso", 560, 70},
+                   {&EditExtVencido, "EditExtVencido", "vencido", "Vencido", 632, 90},
+                   {&EditExtBloq, "EditExtBloq", "clibloq", "Bloq", 724, 36},
+                   {&EditExtObsBloq, "EditExtObsBloq", "clibloqobs", "Obs.Bloq", 762, 230}};
+    for (const auto &e : extrato) {
+        rotulo(ext, QString::fromUtf8(e.titulo), e.x, 4);
+        *e.e = campo(ext, &DsExt, e.nome, e.coluna, e.x, 20, e.largura);
+        (*e.e)->SetReadOnly(true);
+    }
+    rotulo(ext, QStringLiteral("Títulos Abertos"), 8, 46);
+    DBGridRota = grade(ext, "DBGridRota", DsExt, {8, 62, 980, 330},
+                       {{"docdvenc", "D.Venc"}, {"docdlan", "D.Lan"}, {"docsta", "Sta"}, {"tctdoc", "COB"},
+                        {"docv", "Valor"}, {"atraso", "Atraso"}, {"juros", "Juros"}, {"montante", "Vl+Juros"},
+                        {"docbancod", "Banco"}, {"docag", "Ag"}, {"doccc", "C.Corr"}});
+    DBGridRota->OnDrawColumnCell = [this](TObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
+        const int linha = DBGridRota->DrawingRecNo();
+        const TField *atraso = QueryExt.FindField(QStringLiteral("atraso"));
+        const TField *avalista = QueryExt.FindField(QStringLiteral("docavalistaparcod"));
+        const TColor cor = kv::CorTituloExtrato(atraso ? QueryExt.ValueAt(linha, atraso).toInt() : 0,
+                                                avalista ? QueryExt.ValueAt(linha, avalista).toInt() : 0);
+        DesenhaCelula(DBGridRota, cor, rect, this, estado, coluna);
+    };
+    auto *roxo = rotulo(ext, QStringLiteral("Docs com avalista (em roxo)"), 8, 396);
+    roxo->Font()->SetColor(TColor(0x800080));
+    auto *vermelho = rotulo(ext, QStringLiteral("Docs em atraso (em vermelho)"), 260, 396);
+    vermelho->Font()->SetColor(clRed);
+    LabelExtratoIndisponivel = rotulo(ext, kv::RotinaIndisponivel(QStringLiteral("f_calc_juros")), 8, 416);
+    LabelExtratoIndisponivel->setObjectName(QStringLiteral("LabelExtratoIndisponivel"));
+    LabelExtratoIndisponivel->SetVisible(false);
+
+    // Page 5: the purchase history.
+    QWidget *hist = Paginas[5];
+    auto *filtros = new TGroupBox(hist, QStringLiteral("Filtros"));
+    filtros->SetName(QStringLiteral("GBFiltros"));
+    filtros->SetBounds(8, 4, 980, 60);
+    rotulo(filtros, QStringLiteral("Nota Fiscal"), 8, 14);
+    EditHCNFnum = texto(filtros, "EditHCNFnum", 8, 30, 80, false);
+    rotulo(filtros, QStringLiteral("Cod. Pedido"), 96, 14);
+    EditHCPvCod = texto(filtros, "EditHCPvCod", 96, 30, 90, false);
+    rotulo(filtros, QStringLiteral("Num. Pedido Cliente"), 194, 14);
+    EditHCPedCli = texto(filtros, "EditHCPedCli", 194, 30, 120, false);
+    rotulo(filtros, QStringLiteral("Produto"), 322, 14);
+    EditHCProCod = texto(filtros, "EditHCProCod", 322, 30, 70, false);
+    bbHCPro = botao(filtros, "bbHCPro", QStringLiteral("..."), 394, 30);
+    EditHCProDes = texto(filtros, "EditHCProDes", 420, 30, 250);
+    EditHCUveDes = texto(filtros, "EditHCUveDes", 672, 30, 120);
+    bbSelAb = botao(filtros, "bbSelAb", QStringLiteral("&Selecionar"), 860, 28, 110);
+    for (TEdit *e : {EditHCNFnum, EditHCPvCod, EditHCPedCli}) {
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+        e->OnEnter = [](TObject *s) { EntraCampo(s); };
+        e->OnExit = [](TObject *s) { SaiCampo(s); };
+    }
+    bbSelAb->OnClick = [this](TObject *) { CarregaHistoricoCompras(); };
+    DBGridNF = grade(hist, "DBGridNF", DsNF, {8, 68, 980, 200},
+                     {{"nfdemi", "Emissão"}, {"nfnum", "Nota"}, {"nfserie", "Série"}, {"nfvc", "Valor"},
+                      {"nfsta", "Sta"}, {"opnfdes", "Operação"}, {"rca_des", "Vendedor"}, {"tcdes", "Cobrança"},
+                      {"plpgdes", "Plano"}});
+    DBGridNFI = grade(hist, "DBGridNFI", DsNFI, {8, 272, 980, 170});
+
+    // Page 6.
+    MemoMensagemGravacao = new TMemo(Paginas[6]);
+    MemoMensagemGravacao->SetName(QStringLiteral("MemoMensagemGravacao"));
+    MemoMensagemGravacao->SetBounds(8, 8, 980, 400);
+    MemoMensagemGravacao->SetReadOnly(true);
+}
+
+// --- lookups
+
+QString TFormPV::MontaSQLBusca(QWidget *controle, quint8 tipo) const
+{
+    const bool codigo = tipo == 1;
+    const int cliente = Cliente();
+    const int rca = inteiro("pvrcaparcod");
+    // Codes are numbers taken from the order; typed text is the lookup's
+    // bound parameter.
+    const QString c = QString::number(cliente);
+    if (controle == DBEditEmp)
+        return codigo ? QStringLiteral("select pardes from emp join par on parcod = empparcod where empparcod = :0")
+                      : QStringLiteral("select empparcod as Código, pardes as Descrição from emp join par on parcod "
+                                       "= empparcod where pardes like :0 order by pardes");
+    if (controle == DBEditRCA) {
+        if (cliente <= 0)
+            return codigo ? QStringLiteral("select pardes from rca join par on parcod = rcaparcod where parsit = 'A' "
+                                           "and rcaparcod = :0")
+                          : QStringLiteral("select rcaparcod as Código, pardes as Descrição from rca join par on "
+                                           "parcod = rcaparcod where parsit = 'A' and pardes like :0 order by pardes");
+        const QString representantes =
+            QStringLiteral("(select clircaparcod as rca, cast('PRINCIPAL' as varchar(20)) as tipo from cli where "
+                           "cliparcod = %1 union select clircarcaparcod, cast('ALTERNATIVO' as varchar(20)) from "
+                           "clirca where clircacliparcod = %1) r join par on parcod = r.rca and parsit = 'A'")
+                .arg(c);
+        return codigo ? QStringLiteral("select pardes from ") + representantes + QStringLiteral(" where parcod = :0")
+                      : QStringLiteral("select parcod as Código, pardes as Descrição, parcnpjcpf as CNPJCPF, tipo as "
+                                       "Tipo from ")
+                            + representantes + QStringLiteral(" where pardes like :0 order by pardes");
+    }
+    if (controle == DBEditCli) {
+        if (rca <= 0)
+            return codigo ? QStringLiteral("select pardes from cli join par on parcod = cliparcod where parsit = 'A' "
+                                           "and cliparcod = :0")
+                          : QStringLiteral(R"(select cliparcod as Código, pardes as Descrição, parfan as Fantasia, parcnpjcpf as CNPJCPF,
+  mundes as Município, parbai as Bairro, parrua as Rua, parfone as Fone1, parcel as Fone2, clibloq
+from cli join par on parcod = cliparcod
+left join mun on muncod = parmuncod
+where parsit = 'A' and pardes like :0
+order by pardes)");
+        const QString carteira =
+            QStringLiteral(" and (clircaparcod = %1 or exists (select 1 from clirca where clircacliparcod = cliparcod "
+                           "and clircarcaparcod = %1))")
+                .arg(rca);
+        return codigo ? QStringLiteral("select pardes from cli join par on parcod = cliparcod where parsit = 'A' and "
+                                       "cliparcod = :0")
+                            + carteira
+                      : QStringLiteral("select cliparcod as Código, pardes as Descrição, parcnpjcpf as CNPJCPF, parfan "
+                                       "as Fantasia, clibloq from cli join par on parcod = cliparcod where parsit = 'A' "
+                                       "and pardes like :0")
+                            + carteira + QStringLiteral(" order by pardes");
+    }
+    if (controle == DBEditCliEnd) {
+        const QString de = QStringLiteral(" from cliend left join loc on loccod = cliendloccod left join mun on muncod "
+                                          "= cliendmuncod where cliendtipo = 'E' and cliendcliparcod = ")
+                           + c;
+        return codigo ? QStringLiteral("select cliendrua, cliendbai, cliendinstituicao, cliendloccod, locdes, "
+                                       "cliendmuncod, mundes, munufsigla, cliendcep, cliendfone")
+                            + de + QStringLiteral(" and cliendcod = :0")
+                      : QStringLiteral("select cliendcod as Código, cliendrua as Rua, cliendbai as Bairro, "
+                                       "cliendinstituicao as Instituição, cliendloccod as Localidade, locdes, "
+                                       "cliendmuncod as Município, mundes, munufsigla as UF, cliendcep as CEP, "
+                                       "cliendfone as Fone")
+                            + de + QStringLiteral(" and cast(cliendcod as varchar(20)) like :0 order by cliendcod");
+    }
+    if (controle == DBEditTC) {
+        kv::Decimal prazo;
+        kv::Decimal::tryParseBr(EditPPPzMedio->Text().trimmed(), &prazo);
+        const QString de = QStringLiteral(" from clitc join tc on tccod = clitctccod where clitccliparcod = ") + c
+                           + QStringLiteral(" and tccom = 'S' and ") + prazo.toString()
+                           + QStringLiteral(" between tcpzmediomin and tcpzmediomax");
+        return codigo ? QStringLiteral("select tcdes") + de + QStringLiteral(" and tccod = :0")
+                      : QStringLiteral("select tccod as Código, tcdes as Descrição") + de
+                            + QStringLiteral(" and tcdes like :0 order by clitcseq");
+    }
+    if (controle == DBEditPP) {
+        const QString de =
+            QStringLiteral(" from plpg where ((plpgdisp = 'S' and coalesce(plpgtipo,'') <> 'E' and plpgpzmedio <= "
+                           "(select coalesce(clipz,0) from cli where cliparcod = %1)) or plpgcod in (select "
+                           "cliplpgplpgcod from cliplpg where cliplpgcliparcod = %1))")
+                .arg(c);
+        return codigo ? QStringLiteral("select plpgdes, plpgpzmedio") + de + QStringLiteral(" and plpgcod = :0")
+                      : QStringLiteral("select plpgcod as Código, plpgdes as Descrição, plpgpzmedio as PrazoMedio") + de
+                            + QStringLiteral(" and plpgdes like :0 order by plpgdes");
+    }
+    if (controle == DBEditOPNF) {
+        const QString tipos = FiltroStatusOperacaoPedido(OperacaoAtual.status, PossuiItens(), 0);
+        const QString de =
+            QStringLiteral(" from opnf join eol on eolopnfcod = opnfcod and eolempparcod = %1 where opnftopnfcod not "
+                           "in ('DF','TF','CT','SE','ST') and opnfsit = 'A' and opnfnat='S' and opnfsta in ")
+                .arg(EmpresaPedido() > 0 ? EmpresaPedido() : CodigoEmpresa)
+            + tipos + FiltroOperacaoCPF;
+        const QString descricao =
+            QStringLiteral("Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))");
+        return codigo ? QStringLiteral("select ") + descricao + de + QStringLiteral(" and opnfcod = :0")
+                      : QStringLiteral("select opnfcod as Código, ") + descricao + QStringLiteral(" as Descrição") + de
+                            + QStringLiteral(" and opnfdes like :0 order by opnfdes");
+    }
+    if (controle == DBEditRefNF) {
+        const QString descricao =
+            QStringLiteral("Cast(nfnum||' '||'-'||' '||Cast(nfserie as varchar(2)) as varchar(254))");
+        const QString de = QStringLiteral(" from nf where nfsta = 'FT' and nfparcod = ") + c;
+        return codigo ? QStringLiteral("select ") + descricao + de + QStringLiteral(" and nfcod = :0")
+                      : QStringLiteral("select nfcod as Código, ") + descricao + QStringLiteral(" as Descrição") + de
+                            + QStringLiteral(" and ") + descricao + QStringLiteral(" like :0 order by 2");
+    }
+    if (controle == EditHCProCod) {
+        const QString de = QStringLiteral(" from pro join est on estprocod = procod and estdispven = 'S' and "
+                                          "estempparcod = %1 join uve on uveprocod = procod and uvetipo = 'P' left "
+                                          "join marcas on marcascod = promarcascod")
+                               .arg(EmpresaPedido() > 0 ? EmpresaPedido() : CodigoEmpresa);
+        return codigo ? QStringLiteral("select prodes, uvedes") + de + QStringLiteral(" where procod = :0")
+                      : QStringLiteral("select procod as Código, prodes as Descrição, uvedes as Embalagem, proref as "
+                                       "Referência")
+                            + de + QStringLiteral(" where prodes like :0 order by prodes limit 100");
+    }
+    return QString();
+}
+
+void TFormPV::ligaLookups()
+{
+    const struct {
+        QWidget *codigo;
+        QList<QWidget *> alvos;
+        TButton *botao;
+        std::function<void(TObject *)> seguimento;
+    } lookups[] = {
+        {DBEditCliEnd, {EditsEndereco[0], EditsEndereco[1], EditsEndereco[2], EditsEndereco[3], EditsEndereco[4],
+                        EditsEndereco[5], EditsEndereco[6], EditsEndereco[7], EditsEndereco[8], EditsEndereco[9]},
+         bbCliEnd, [this](TObject *s) { bbCliEndClick(s); }},
+        {DBEditRefNF, {EditRefNFDes}, bbRefNF, {}},
+        {EditHCProCod, {EditHCProDes, EditHCUveDes}, bbHCPro, {}},
+        {DBEditOPNF, {EditOPNFDes}, bbOPNF, [this](TObject *s) { bbOPNFClick(s); }},
+        {DBEditPP, {EditPPDes, EditPPPzMedio}, bbPP, [this](TObject *s) { bbPPClick(s); }},
+        {DBEditRCA, {EditRCADes}, bbRCA, [this](TObject *s) { bbRCAClick(s); }},
+        {DBEditEmp, {EditEmpDes}, bbEmp, {}},
+        {DBEditTC, {EditTCDes}, bbTC, [this](TObject *s) { bbTCClick(s); }},
+        {DBEditCli, {EditCliDes}, bbCli, [this](TObject *s) { bbCliClick(s); }},
+    };
+    for (const auto &l : lookups) {
+        // The screen's handler runs the lookup itself and its follow-ups.
+        if (l.seguimento)
+            l.botao->OnClick = l.seguimento;
+        auto *lookup = new TCriadorLookup(l.codigo, l.alvos, l.botao, [this](QObject *s, quint8 tipo, QString &sql) {
+            sql = MontaSQLBusca(qobject_cast<QWidget *>(s), tipo);
+        });
+        m_lookups.emplace_back(l.codigo, lookup);
+    }
+    lookupDe(DBEditCli)->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), TColor(255));
+    bbCliNovo->OnClick = [this](TObject *) {
+        if (kv::TelaExiste(QStringLiteral("TFormCli")) && QueryPV.State() == dsInsert) {
+            defineCampo("pvcliparcod", QVariant());
+            EditCliDes->Clear();
+        }
+        kv::MostraTela(QStringLiteral("TFormCli"));
+    };
+}
+
+// --- creation, show and close
+
+void TFormPV::carregaConfiguracao()
+{
+    VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
+    const QVariantList conf = RetornaValor(QStringLiteral(R"(select confnumcasadecpreco, conf_altera_pp,
+  confusasolicitautorizdesc, conftravaprodutosemestoque, conftravaprodutosemestoquecont, conf_usa_cortes,
+  confbloqgrupocliente
+from conf where confempparcod = :0)"),
+                                           CodigoEmpresa)
+                                  .toList();
+    const int casas = std::max(1, conf.value(0).toInt());
+    FormatoPreco = QStringLiteral("#,##0.") + CompletaZeros(QStringLiteral("0"), casas);
+    const QString caption = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
+    bbPro->SetCaption(caption.isEmpty() ? QStringLiteral("Pro.") : caption);
+    PageControl1->SetActivePageIndex(0);
+    PageControl2->SetActivePageIndex(0);
+    const auto sim = [&conf](int i) { return conf.value(i).toString() == QLatin1String("S"); };
+    PermiteAlterarPlano = sim(1);
+    UsaAutorizacaoDesconto = sim(2);
+    TravaProdutoSemEstoque = sim(3);
+    TravaProdutoSemEstoqueCont = sim(4);
+    UsaCortes = sim(5);
+    BloqueiaGrupoCliente = sim(6);
+    FormatoQuantidadeGrade(DBGridItens);
+    AlteraPedidoMapeado = ModeloPrivAcaoUsuario::AlteraPedidoMapeado();
+    AlteraPedidoMontado = ModeloPrivAcaoUsuario::AlteraPedidoMontado();
+    NaoRecalcularPrecoTrocaPlano = ModeloPrivAcaoUsuario::NaoRecalculaPrecoTrocaPlano();
+    PermiteDescontoPVMax = ModeloPrivAcaoUsuario::PermiteDescontoPVMax();
+    ligaLookups();
+    // The remaining edits only colour on entry and exit.
+    for (kv::EditBase *e : findChildren<kv::EditBase *>()) {
+        if (!e->OnEnter)
+            e->OnEnter = [](TObject *s) { EntraCampo(s); };
+        if (!e->OnExit)
+            e->OnExit = [](TObject *s) { SaiCampo(s); };
+    }
+
+    // The order this user left being typed is offered back; refused, it is
+    // abandoned.
+    const kv::PedidoDigitado digitado = kv::PedidoEmDigitacaoDoUsuario(CodigoEmpresa, CodigoUsuario);
+    PedidoRecuperado = 0;
+    EmpresaPedidoRecuperado = 0;
+    if (digitado.pedido <= 0)
+        return;
+    if (Mensagem(kv::PerguntaRecuperacaoPedido(digitado.pedido, digitado.empresa), 16) == mrYes) {
+        PedidoRecuperado = digitado.pedido;
+        EmpresaPedidoRecuperado = digitado.empresa;
+        return;
+    }
+    kv::AbandonaPedidoDigitado(digitado.pedido, CodigoEmpresa);
+}
+
+void TFormPV::FormShow(TObject *)
+{
+    PanelConsumidor->SetVisible(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{LabelDtProg, LabelPedCli, DBEditDtProg, DBEditPedCli})
+        w->setVisible(true);
+    DBRGStatus->SetItems({QStringLiteral("Orçamento"), QStringLiteral("Bloqueado"), QStringLiteral("Aprovado"),
+                          QStringLiteral("Separando"), QStringLiteral("Montado"), QStringLiteral("Faturado")});
+    DBRGStatus->SetValues({QStringLiteral("AP"), QStringLiteral("AB"), QStringLiteral("AA"), QStringLiteral("MP"),
+                           QStringLiteral("MT"), QStringLiteral("FT")});
+    IniciaForm(this, &DsPV);
+    RecuperaPedidoEmDigitacao();
+    PermiteUVERepetida =
+        RetornaValor(QStringLiteral("select confpvpermiteuverepetida from conf where confempparcod = :0"), CodigoEmpresa)
+            .toString()
+        == QLatin1String("S");
+    habilitaEstado();
+}
+
+void TFormPV::RecuperaPedidoEmDigitacao()
+{
+    if (PedidoRecuperado <= 0)
+        return;
+    AbrePedido(PedidoRecuperado, EmpresaPedidoRecuperado);
+    tbAlterarClick(tbAlterar);
+    PedidoEmDigitacao = true;
+}
+
+void TFormPV::AbrePedido(int pedido, int empresa)
+{
+    QueryPV.Close();
+    QueryPV.Params[0].SetAsInteger(pedido);
+    QueryPV.Params[1].SetAsInteger(empresa);
+    QueryPV.Open();
+    if (QueryPV.IsEmpty())
+        QueryPVAfterScroll(&QueryPV);
+    habilitaEstado();
+}
+
+void TFormPV::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    const int pedido = CodigoPedido();
+    // The save question first: Cancel keeps the screen, and the order, as
+    // they are.
+    FechaForm(this, &QueryPV);
+    kv::LiberaPedidoDoUsuario(pedido, CodigoUsuario);
+    QueryPVI.Close();
+    TFormBase::FormClose(Sender, Action);
+}
+
+void TFormPV::tbSairClick(TObject *)
+{
+    Close();
+}
+
+// --- keys
+
+void TFormPV::FormKeyDown(TObject *, quint16 &Key, TShiftState)
+{
+    switch (Key) {
+    case VK_ESCAPE:
+        Key = 0;
+        if (!Editando()) {
+            Close();
+            return;
+        }
+        executa([this] { Desistir(); });
+        habilitaEstado();
+        return;
+    case VK_F1:
+        Application().HelpContext(54);
+        return;
+    case VK_DOWN: {
+        const QString atual = bbPro->Caption();
+        bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
+                          : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
+                                                           : QStringLiteral("Pro."));
+        return;
+    }
+    case tformpv::VK_F11: {
+        Key = 0;
+        int produto = EditProCod->Text().trimmed().toInt();
+        if (produto <= 0 && QueryPVI.Active() && !QueryPVI.IsEmpty())
+            produto = QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger();
+        if (produto <= 0) {
+            Mensagem(QStringLiteral("Selecione um produto na busca de produto ou no grid de Itens do Pedido"), 4);
+            return;
+        }
+        auto imagem = std::make_unique<TFormPVImgPro>();
+        imagem->MostraImagemProduto(produto);
+        return;
+    }
+    case VK_F12:
+        Key = 0;
+        if (tbAutorizacao->Enabled())
+            tbAutorizacao->Click();
+        return;
+    default:
+        return;
+    }
+}
+
+void TFormPV::FormKeyPress(TObject *Sender, QChar &Key)
+{
+    QWidget *ativo = QApplication::focusWidget();
+    const bool telemarketing = Canal == QLatin1String("TL");
+    // These fields handle their own keys.
+    if (telemarketing && (ativo == DBEditPedCli || ativo == EditPercDescAplicado || ativo == EditDtVenc))
+        return;
+    if (!telemarketing && ativo == EditQtde)
+        return;
+    TeclaPressionada(Sender, Key);
+}
+
+// --- state
+
+bool TFormPV::Editando() const
+{
+    return tformpv::editando(QueryPV);
+}
+
+int TFormPV::inteiro(const char *campo) const
+{
+    if (!QueryPV.Active() || QueryPV.IsEmpty())
+        return 0;
+    return QueryPV.FieldByName(QString::fromLatin1(campo))->AsInteger();
+}
+
+void TFormPV::defineCampo(const char *campo, const QVariant &valor)
+{
+    TField *f = QueryPV.FieldByName(QString::fromLatin1(campo));
+    if (valor.isValid())
+        f->SetValue(valor);
+    else
+        f->Clear();
+}
+
+int TFormPV::CodigoPedido() const
+{
+    return inteiro("pvcod");
+}
+
+int TFormPV::EmpresaPedido() const
+{
+    return inteiro("pvempparcod");
+}
+
+int TFormPV::Cliente() const
+{
+    return inteiro("pvcliparcod");
+}
+
+bool TFormPV::PossuiItens() const
+{
+    return QueryPVI.Active() && !QueryPVI.IsEmpty();
+}
+
+void TFormPV::HabilitaCabecalho(bool habilita)
+{
+    for (TControl *c : std::initializer_list<TControl *>{DBEditEmp, bbEmp, DBEditRCA, bbRCA, DBEditCli, bbCli})
+        c->SetEnabled(habilita);
+}
+
+void TFormPV::DsPVStateChange(TDataSource *)
+{
+    habilitaEstado();
+}
+
+void TFormPV::habilitaEstado()
+{
+    const bool edita = Editando();
+    const QString status = QueryPV.Active() && !QueryPV.IsEmpty()
+                               ? QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed()
+                               : QString();
+    HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
+    DBEditPP->SetReadOnly(edita && !PermiteAlterarPlano);
+    bbPP->SetEnabled(edita && PermiteAlterarPlano);
+    tbAutorizacao->SetEnabled(QueryPV.State() == dsEdit);
+    bbDetalhesBloq->SetEnabled(CodigoPedido() > 0);
+    for (TControl *c : std::initializer_list<TControl *>{bbCliNovo, bbOPNF, bbRefNF, bbTC, bbCliEnd, bbOrigemPreco,
+                                                         bbDescQtde, gbPlanoNegociado})
+        c->SetEnabled(edita);
+    for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMapa})
+        m->SetReadOnly(!edita);
+    DBGridPvPlpg->SetReadOnly(!edita);
+
+    HabilitaCabecalho(edita);
+    // Once the header has been posted and re-edited, who the order is for
+    // stays fixed; the administrator may still change it.
+    const bool cabecalho = QueryPV.State() == dsInsert || (ModoAdministrador && edita);
+    for (TControl *c : std::initializer_list<TControl *>{bbCli, DBEditRCA, bbRCA, DBEditCli, DBEditEmp, bbEmp})
+        c->SetEnabled(cabecalho);
+
+    for (TEdit *e : {EditProCod, EditInfoAdicional, EditVlVen, EditPercDescAplicado, EditQtde, EditPlpgNumParc,
+                     EditPlpgTC, EditPlpgIntervalo, EditDtVenc}) {
+        e->SetEnabled(edita);
+        e->SetColor(edita ? clWindow : clBtnFace);
+    }
+    EditProDes->SetEnabled(edita);
+    for (TControl *c : std::initializer_list<TControl *>{bbPro, bbseta, sbCesta, bbPlpgTC})
+        c->SetEnabled(edita);
+
+    tbMapear->SetEnabled(!edita && CodigoPedido() > 0 && status != QLatin1String("MT")
+                         && status != QLatin1String("FT") && status != QLatin1String("EX"));
+    const std::pair<TToolButton *, const char *> telas[] = {
+        {tbMontarCarregamentoRota, "formcar"}, {tbMontarCarregamentoPedido, "formcarpv"}, {tbFaturarPedido, "formfatped"}};
+    const bool suporte = kv::EhLoginSuporte(LoginUsuario);
+    for (const auto &[b, tela] : telas)
+        b->SetVisible(!edita
+                      && (suporte
+                          || ExisteRegistro(QStringLiteral("select privmenuform from priv where privmenuform = :0 and "
+                                                           "privusulogin =:1"),
+                                            QVariantList{QString::fromLatin1(tela), LoginUsuario})));
+    DBRGStatus->SetReadOnly(!(edita && tformpv::statusEscolhivel(status)));
+}
+
+void TFormPV::GroupBox1Exit(TObject *)
+{
+    for (TEdit *e : {EditProCod, EditProDes, EditInfoAdicional, EditVlVen, EditPercDescAplicado, EditQtde,
+                     EditPedCliItem, EditPviSeq})
+        e->Clear();
+    HabilitaCabecalho(!PossuiItens());
+}
+
+// --- refresh
+
+void TFormPV::mostraCodigo()
+{
+    const int codigo = CodigoPedido();
+    PanelCodigo->SetCaption(QStringLiteral(" Código => ") + (codigo > 0 ? QString::number(codigo) : QString()));
+}
+
+void TFormPV::carregaObservacoes()
+{
+    QStringList textos{QString(), QString(), QString()};
+    const int pedido = CodigoPedido();
+    if (pedido > 0) {
+        const QVariantList l = RetornaValor(QStringLiteral("select pvobsped,pvobsmapa,pvobsNF from pv where pvcod = :0 "
+                                                           "and pvempparcod = :1"),
+                                            QVariantList{pedido, EmpresaPedido()})
+                                   .toList();
+        for (int i = 0; i < 3; ++i)
+            textos[i] = l.value(i).toString();
+    }
+    MemoObsPed->SetText(textos[0]);
+    MemoObsMapa->SetText(textos[1]);
+    MemoObsNF->SetText(textos[2]);
+    for (int i = 0; i < 3; ++i)
+        ObservacoesCarregadas[i] = textos[i];
+    const QString nova = QStringLiteral(" - NOVA OBSERVAÇÃO");
+    TabObsPed->SetCaption(QStringLiteral("Observação do Pedido") + (textos[0].isEmpty() ? QString() : nova));
+    TabObsMapa->SetCaption(QStringLiteral("Obeservação do Mapeamento") + (textos[1].isEmpty() ? QString() : nova));
+    TabObsNF->SetCaption(QStringLiteral("Observação da Nota Fiscal") + (textos[2].isEmpty() ? QString() : nova));
+    const bool alguma = !textos[0].isEmpty() || !textos[1].isEmpty() || !textos[2].isEmpty();
+    PanelObs->SetColor(alguma ? TColor(0xFFFF) : clBtnFace);
+}
+
+void TFormPV::QueryPVAfterScroll(TDataSet *)
+{
+    CarregaOperacaoAtual(inteiro("pvopnfcod"));
+    carregaObservacoes();
+    mostraCodigo();
+    const int pedido = CodigoPedido();
+    const int empresa = EmpresaPedido();
+    const int cliente = Cliente();
+    if (pedido > 0) {
+        PreencheControles(QStringLiteral(R"(select emp.pardes, rca.pardes, pcli.pardes, pcli.parcnpjcpf, clilim, pcli.parfan,
+  tcdes, plpgdes, plpgpzmedio, opnfdes||' - '||opnfsta,
+  cliendrua, cliendbai, cliendinstituicao, cliendloccod, locent.locdes, cliendmuncod, mundes, munufsigla,
+  cliendcep, cliendfone, pcli.parbai, loccli.locdes
+from pv
+join opnf on opnfcod = pvopnfcod
+join plpg on plpgcod = pvplpgcod
+join tc on tccod = pvtccod
+join cli on cliparcod = pvcliparcod
+join par pcli on pcli.parcod = pvcliparcod
+join par rca on rca.parcod = pvrcaparcod
+join par emp on emp.parcod = pvempparcod
+left join cliend on cliendcod = pvcliendcod
+left join mun on muncod = cliendmuncod
+left join loc locent on locent.loccod = cliendloccod
+left join loc loccli on loccli.loccod = cliloccod
+where pvcod = :0 and pvempparcod = :1)"),
+                          QVariantList{pedido, empresa},
+                          {EditEmpDes, EditRCADes, EditCliDes, EditCNPJCPF, EditLimite, EditFantasia, EditTCDes,
+                           EditPPDes, EditPPPzMedio, EditOPNFDes, EditsEndereco[0], EditsEndereco[1], EditsEndereco[2],
+                           EditsEndereco[3], EditsEndereco[4], EditsEndereco[5], EditsEndereco[6], EditsEndereco[7],
+                           EditsEndereco[8], EditsEndereco[9], EditBairro, EditLocalidade});
+        kv::Decimal limite;
+        if (kv::Decimal::tryParse(EditLimite->Text().trimmed(), &limite))
+            EditLimite->SetText(tformpv::dinheiro(limite));
+    }
+    EditLimiteDisp->SetText(tformpv::dinheiro(cliente > 0 ? LimiteDisponivel(cliente, 0) : kv::Decimal()));
+    EditTopoCliDes->SetText(EditCliDes->Text());
+    EditTopoFantasia->SetText(EditFantasia->Text());
+    CarregaLivroPreco();
+    mostraEntrega(cliente);
+    mostraMensagemForcaVendas();
+    if (cliente > 0)
+        EditCNPJCPF->SetText(FormataCNPJCPF(EditCNPJCPF->Text()));
+    QueryPVI.Close();
+    QueryPVI.Params[0].SetAsInteger(pedido);
+    QueryPVI.Params[1].SetAsInteger(empresa);
+    QueryPVI.Open();
+    QPvPlpg.Close();
+    QPvPlpg.Params[0].SetAsInteger(pedido);
+    QPvPlpg.Open();
+    totalizaItens();
+    CarregaSaldoFlex();
+    mostraFlex();
+    EditEmpDes->SetText(RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), empresa).toString());
+    // The statement and the flexible balance mean nothing for the company's
+    // default customer.
+    const int padrao =
+        RetornaValor(QStringLiteral("select conf_cli_pvvarejo from conf where confempparcod = :0"), CodigoEmpresa).toInt();
+    const bool informa = cliente <= 0 || cliente != padrao;
+    Paginas[3]->SetTabVisible(informa);
+    Paginas[4]->SetTabVisible(informa);
+}
+
+void TFormPV::mostraEntrega(int cliente)
+{
+    GBEndEntrega->SetVisible(
+        inteiro("pvcliendcod") > 0
+        || RetornaValor(QStringLiteral("select cliendcod from cliend where cliendtipo = 'E' and cliendcliparcod = :0"),
+                        cliente)
+                   .toInt()
+               > 0);
+}
+
+void TFormPV::mostraMensagemForcaVendas()
+{
+    MemoMensagemGravacao->Clear();
+    const kv::TabelasForcaVendas tabelas = kv::TabelasDaForcaVendas();
+    if (CodigoPedido() <= 0 || tabelas.pedidos.isEmpty()
+        || !RetornaValor(QStringLiteral("select to_regclass(:0) is not null"), tabelas.pedidos).toBool())
+        return;
+    // The table name comes from the setting, checked as a plain identifier.
+    MemoMensagemGravacao->SetText(
+        RetornaValor(QStringLiteral("select ped_obsretorno from pv left join ") + tabelas.pedidos
+                         + QStringLiteral(" on cast(ped_numped as text) = pvfvcodrem where pvcod = :0 and pvempparcod = :1"),
+                     QVariantList{CodigoPedido(), EmpresaPedido()})
+            .toString());
+}
+
+void TFormPV::totalizaItens()
+{
+    using kv::Decimal;
+    Decimal tabela, st, ipi;
+    int itens = 0;
+    const auto linhas = AbreConsulta(QStringLiteral("select pvivltab, pviqtde, pvivlst, pvivlipi from pvi where "
+                                                    "pvipvempparcod = :0 and pvipvcod = :1"),
+                                     QVariantList{EmpresaPedido(), CodigoPedido()});
+    for (; !linhas->Eof(); linhas->Next()) {
+        const auto v = [&linhas](int i) { return kv::ValorDecimal(linhas->Fields()[i]->Value()); };
+        tabela += v(0).multiply(v(1), 2, kv::Rounding::HalfEven);
+        st += v(2).round(2, kv::Rounding::HalfEven);
+        ipi += v(3).round(2, kv::Rounding::HalfEven);
+        ++itens;
+    }
+    const Decimal desconto = kv::ValorDecimal(QueryPV.Active() && !QueryPV.IsEmpty()
+                                                  ? QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value()
+                                                  : QVariant());
+    const auto valor = [this](const char *c) {
+        return kv::ValorDecimal(QueryPV.Active() && !QueryPV.IsEmpty()
+                                    ? QueryPV.FieldByName(QString::fromLatin1(c))->Value()
+                                    : QVariant());
+    };
+    EditVlTabela->SetText(tformpv::dinheiro(tabela));
+    EditST->SetText(tformpv::dinheiro(st));
+    EditIPI->SetText(tformpv::dinheiro(ipi));
+    EditQtdeItens->SetText(QString::number(itens));
+    EditSubTotal->SetText(tformpv::dinheiro(tabela - desconto));
+    const Decimal total = valor("pvvltotal") + valor("pvvlseguro") + st + ipi;
+    EditVlTotal->SetText(tformpv::dinheiro(total));
+    if (tabela > Decimal())
+        EditPercDesc->SetText(tformpv::dinheiro(desconto.multiply(100).divide(tabela, 2, kv::Rounding::HalfEven)));
+    const Decimal lancado = kv::ValorDecimal(
+        RetornaValor(QStringLiteral("select sum(pvplpgv) from pvplpg where pvplpgpvcod =:0"), CodigoPedido()));
+    LabelTotalLancado->SetCaption(tformpv::dinheiro(lancado));
+    LabelDiferenca->SetCaption(tformpv::dinheiro(total - lancado));
+}
+
+// --- lifecycle
+
+void TFormPV::tbNovoClick(TObject *)
+{
+    PageControl1->SetActivePageIndex(0);
+    if (!QueryPV.Active())
+        QueryPV.Open();
+    QueryPV.Insert();
+    StatusBar1->Panels(2)->SetText(QString());
+    EditVlTabela->SetText(QStringLiteral("0,00"));
+    EditSubTotal->SetText(QStringLiteral("0,00"));
+    EditPercDesc->Clear();
+    FiltroOperacaoCPF = kv::FiltroOperacaoCPF(QString());
+    SaldoFlex = kv::SaldoFlexNovoPedido(inteiro("pvrcaparcod"));
+    mostraFlex();
+    GravaCabecalhoEItens();
+    QueryPVAfterScroll(&QueryPV);
+    HabilitaCabecalho(true);
+    PedidoEmDigitacao = true;
+    StatusCarregado = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
+    tbImportProp->SetEnabled(true);
+}
+
+void TFormPV::QueryPVNewRecord(TDataSet *DataSet)
+{
+    LimpaCodigo(DataSet->FieldByName(QStringLiteral("pvrcaparcod")));
+    // What the previous order showed does not belong to the new one.
+    for (TEdit *e : {EditRCADes, EditCliDes, EditFantasia, EditCNPJCPF, EditLimite, EditLimiteDisp, EditBairro,
+                     EditLocalidade, EditTCDes, EditPPDes, EditPPPzMedio, EditOPNFDes, EditRefNFDes, EditTopoCliDes,
+                     EditTopoFantasia, Editlpdes})
+        e->Clear();
+    for (TEdit *e : EditsEndereco)
+        e->Clear();
+    const QVariantList conf = RetornaValor(QStringLiteral(R"(select conf_usa_pv_orc, conf_cli_pvvarejo, conf_rca_pvvarejo,
+  conf_opnf_pvvarejo, conf_tc_pvvarejo, conf_pp_pvvarejo
+from conf where confempparcod = :0)"),
+                                           CodigoEmpresa)
+                                  .toList();
+    defineCampo("pvsta", conf.value(0).toString() == QLatin1String("S") ? QStringLiteral("AP") : QStringLiteral("AA"));
+    defineCampo("pvsit", StatusPedidoToStr(spDigitando));
+    defineCampo("pvcanal", Canal);
+    const int cliente = conf.value(1).toInt();
+    const int rca = conf.value(2).toInt();
+    const int operacao = conf.value(3).toInt();
+    const int cobranca = conf.value(4).toInt();
+    const int plano = conf.value(5).toInt();
+    if (rca > 0) {
+        defineCampo("pvrcaparcod", rca);
+        bbRCAClick(DBEditRCA);
+    }
+    if (operacao > 0) {
+        defineCampo("pvopnfcod", operacao);
+        EditOPNFDes->SetText(
+            RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod = :0"), operacao).toString());
+    }
+    defineCampo("pvempparcod", CodigoEmpresa);
+    EditEmpDes->SetText(RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), CodigoEmpresa).toString());
+    if (cliente > 0) {
+        defineCampo("pvcliparcod", cliente);
+        bbCliClick(DBEditCli);
+    }
+    if (Cliente() > 0) {
+        if (cobranca > 0) {
+            defineCampo("pvtccod", cobranca);
+            bbTCClick(DBEditTC);
+        }
+        if (plano > 0) {
+            defineCampo("pvplpgcod", plano);
+            bbPPClick(DBEditPP);
+        }
+    }
+    for (const char *c : {"pvcod", "pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
+        defineCampo(c, 0);
+    defineCampo("pvdtprog", DataHoraServidor().date());
+    EditST->SetText(QStringLiteral("0,00"));
+    EditIPI->SetText(QStringLiteral("0,00"));
+    EditQtdeItens->SetText(QStringLiteral("0"));
+    defineCampo("pvbloq", QStringLiteral("N"));
+    defineCampo("pvtipofrete", QStringLiteral("0"));
+}
+
+void TFormPV::QueryPVBeforePost(TDataSet *DataSet)
+{
+    TField *codigo = DataSet->FieldByName(QStringLiteral("pvcod"));
+    const bool novo = DataSet->State() == dsInsert || DataSet->UpdateStatus() == usInserted;
+    if (novo) {
+        // A header whose first write failed keeps the number it was given.
+        if (codigo->AsInteger() <= 0) {
+            const int numero = kv::NovoCodigoPedido();
+            codigo->SetAsInteger(numero);
+            defineCampo("pvnumped", numero);
+            defineCampo("pvcadusuparcod", CodigoUsuario);
+            defineCampo("pvcadhorario", DataHoraServidor());
+        }
+        return;
+    }
+    if (DataSet->FieldByName(QStringLiteral("pvaltusuparcod"))->AsInteger() <= 0) {
+        defineCampo("pvaltusuparcod", CodigoUsuario);
+        defineCampo("pvalthorario", DataHoraServidor());
+    }
+}
+
+void TFormPV::GravaCabecalho()
+{
+    QueryPV.Post();
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        QueryPV.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
+    }
+    QueryPV.CommitUpdates();
+    QueryPV.Edit();
+}
+
+void TFormPV::GravaCabecalhoEItens()
+{
+    QueryPV.Post();
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        QueryPV.ApplyUpdates();
+        if (QueryPVI.Active() && QueryPVI.UpdatesPending())
+            QueryPVI.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
+    }
+    QueryPV.CommitUpdates();
+    if (QueryPVI.Active())
+        QueryPVI.CommitUpdates();
+    QueryPV.Edit();
+}
+
+void TFormPV::tbAlterarClick(TObject *)
+{
+    executa([this] {
+        const int pedido = CodigoPedido();
+        if (pedido <= 0)
+            return;
+        const QString recusa =
+            kv::RecusaAlteracaoPedido(kv::StatusGravadoPedido(pedido), AlteraPedidoMapeado, AlteraPedidoMontado);
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
+        const QString titular = kv::TomaPedidoParaAlteracao(pedido, CodigoUsuario);
+        if (!titular.isEmpty())
+            throw Exception(titular);
+        QueryPV.Edit();
+        defineCampo("pvsit", StatusPedidoToStr(spDigitando));
+        defineCampo("pvusuparcodalterando", CodigoUsuario);
+        HabilitaCabecalho(true);
+    });
+}
+
+void TFormPV::tbGravarClick(TObject *)
+{
+    // The save of the whole order is not part of this version yet; raised,
+    // so that closing after "save?" keeps the screen open.
+    throw Exception(kv::RotinaIndisponivel(QStringLiteral("Gravar Pedido de Venda")));
+}
+
+void TFormPV::tbExcluirClick(TObject *)
+{
+    executa([this] {
+        const int pedido = CodigoPedido();
+        const int empresa = EmpresaPedido();
+        if (pedido <= 0)
+            return;
+        QString recusa =
+            kv::RecusaExclusaoPedido(kv::StatusGravadoPedido(pedido), AlteraPedidoMapeado, AlteraPedidoMontado);
+        if (recusa.isEmpty())
+            recusa = kv::RecusaPedidoReferenciado(pedido);
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
+        if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"), 1) != mrYes)
+            return;
+        auto exclusao = std::make_unique<TFormExc>();
+        exclusao->Origem = QStringLiteral("formpv");
+        exclusao->Fonte = &DsPV;
+        exclusao->ShowModal();
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
+        exclusao.reset();
+        AbrePedido(0, 0);
+        tbExcluir->SetEnabled(false);
+    });
+}
+
+void TFormPV::tbBuscarClick(TObject *)
+{
+    auto busca = std::make_unique<TFormPVBusca>();
+    busca->QueryPedido = &QueryPV;
+    if (busca->ShowModal() == mrOk) {
+        StatusCarregado = QueryPV.Active() && !QueryPV.IsEmpty()
+                              ? QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed()
+                              : QString();
+        PedidoEmDigitacao = false;
+    }
+    habilitaEstado();
+}
+
+void TFormPV::Desistir()
+{
+    if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) != mrYes)
+        return;
+    const bool alteracao = QueryPV.State() == dsEdit;
+    const int pedido = CodigoPedido();
+    const int empresa = EmpresaPedido();
+    if (PedidoEmDigitacao)
+        kv::AbandonaPedidoDigitado(pedido, empresa);
+    else
+        kv::DesisteAlteracaoPedido(pedido, inteiro("pvplpgcod"), inteiro("pvtccod"));
+    QueryPV.Cancel();
+    // The stored order is read again: after an abandon its status is "EX".
+    if (alteracao)
+        AbrePedido(pedido, empresa);
+}
+
+void TFormPV::QueryPVAfterCancel(TDataSet *)
+{
+    const int pedido = CodigoPedido();
+    if (pedido > 0) {
+        // Nothing of the cancelled header may reach the database later: a
+        // cached row would write its old status over an abandoned order's
+        // "EX". The situation is written alone, at once.
+        QueryPV.CancelUpdates();
+        kv::MarcaPedidoAprovado(pedido);
+        kv::LiberaPedidoDoUsuario(pedido, CodigoUsuario);
+    }
+    HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
+}
+
+// --- header lookups
+
+void TFormPV::bbRCAClick(TObject *Sender)
+{
+    TCriadorLookup *lookup = lookupDe(DBEditRCA);
+    if (!lookup || !lookup->ExecutarLookup(Sender))
+        return;
+    CarregaSaldoFlex();
+    mostraFlex();
+    FiltroProdutosRCA = kv::FiltroProdutosRCA(inteiro("pvrcaparcod"));
+}
+
+void TFormPV::bbCliClick(TObject *Sender)
+{
+    TCriadorLookup *lookup = lookupDe(DBEditCli);
+    try {
+        if (!lookup || !lookup->ExecutarLookup(Sender))
+            return;
+        CarregaCliente();
+        if (inteiro("pvplpgcod") > 0)
+            AplicaPlanoPagamento();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const kv::BaseException &e) {
+        if (Editando())
+            defineCampo("pvcliparcod", QVariant());
+        Mensagem(e.message(), 4);
+    }
+}
+
+void TFormPV::CarregaCliente()
+{
+    const int cliente = Cliente();
+    if (cliente <= 0)
+        return;
+    TField *campoCliente = QueryPV.FieldByName(QStringLiteral("pvcliparcod"));
+    try {
+        defineCampo("pvcliendcod", QVariant());
+        mostraEntrega(cliente);
+        const kv::ClientePedido c = kv::LeClientePedido(cliente);
+        LocalidadeCliente = c.localidade;
+        PracaCliente = c.praca;
+        EditLocalidade->SetText(c.localidadeDescricao);
+        EditBairro->SetText(c.bairroEntrega);
+        ClienteCalculaFlex = c.calculaFlex;
+        if (c.plano > 0) {
+            defineCampo("pvplpgcod", c.plano);
+            EditPPDes->SetText(c.planoDescricao);
+            EditPPPzMedio->SetText(c.planoPrazoMedio.toString());
+        }
+        if (c.bloqueado == QLatin1String("S"))
+            throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado.\r\n") + c.observacaoBloqueio, campoCliente, true);
+        const QString status = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
+        if (c.bloqueioAutomatico == QLatin1String("S") && status != QLatin1String("AP")) {
+            const QString pendencia = kv::PendenciaFinanceiraCliente(cliente, kv::DiasAtrasoEmpresa(CodigoEmpresa));
+            if (!pendencia.isEmpty()
+                && !(c.negociacao == QLatin1String("S")
+                     && Mensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado para "
+                                                "aceitar pedidos nessa situação. Deseja continuar?"),
+                                 16)
+                            == mrYes)) {
+                Mensagem(pendencia, 4);
+                if (AbrirAnaliseCliente)
+                    AbrirAnaliseCliente(cliente);
+                else
+                    Mensagem(kv::RotinaIndisponivel(QStringLiteral("Análise do Cliente")), 8);
+                throw TExcecaoDataSet(QString(), campoCliente, true);
+            }
+        }
+        if (BloqueiaGrupoCliente) {
+            auto grupo = std::make_unique<TFormInfoGrupoCliente>();
+            grupo->CarregaGrupoCliente(cliente);
+            if (grupo->TemPendencias()) {
+                grupo->ShowModal();
+                if (grupo->ClientesBloqueados
+                    || Mensagem(QStringLiteral("Deseja continuar com a venda para esse cliente?"), 16) != mrYes)
+                    throw TExcecaoDataSet(QString(), campoCliente, true);
+            }
+        }
+        const int cobranca = kv::CobrancaClientePlano(cliente, c.plano);
+        if (cobranca <= 0)
+            throw TExcecaoDataSet(QStringLiteral("Esse cliente não possui Cobrança configurada"), campoCliente, true);
+        defineCampo("pvtccod", cobranca);
+        EditTCDes->SetText(RetornaValor(QStringLiteral("select tcdes from tc where tccod = :0"), cobranca).toString());
+        CarregaLivroPreco();
+        kv::VerificaUFLivroPreco(LivroPreco, cliente);
+        EditCNPJCPF->SetText(FormataCNPJCPF(c.documento));
+        EditLimite->SetText(tformpv::dinheiro(
+            kv::ValorDecimal(RetornaValor(QStringLiteral("Select clilim from cli where cliparcod=:0"), cliente))));
+        EditLimiteDisp->SetText(tformpv::dinheiro(LimiteDisponivel(cliente, 0)));
+        EditFantasia->SetText(c.fantasia);
+        if (c.operacao > 0) {
+            defineCampo("pvopnfcod", c.operacao);
+            EditOPNFDes->SetText(
+                RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod = :0"), c.operacao).toString());
+        }
+        if (Canal == QLatin1String("TL")) {
+            const kv::RepresentanteCliente rca = kv::RepresentantePrincipalCliente(cliente);
+            if (rca.codigo > 0) {
+                if (inteiro("pvrcaparcod") <= 0) {
+                    defineCampo("pvrcaparcod", rca.codigo);
+                    EditRCADes->SetText(rca.nome);
+                }
+                if (inteiro("pvrcaparcod") <= 0)
+                    throw TExcecaoDataSet(QStringLiteral("Não existe RCA associado a este cliente."),
+                                          QueryPV.FieldByName(QStringLiteral("pvrcaparcod")), true);
+                CarregaSaldoFlex();
+                mostraFlex();
+            } else {
+                defineCampo("pvrcaparcod", QVariant());
+                EditRCADes->Clear();
+            }
+        }
+        FiltroOperacaoCPF = kv::FiltroOperacaoCPF(c.documento);
+        EditTopoCliDes->SetText(EditCliDes->Text());
+        MemoObsNF->SetText(c.observacaoNota);
+        const int padrao =
+            RetornaValor(QStringLiteral("select conf_cli_pvvarejo from conf where confempparcod = :0"), CodigoEmpresa)
+                .toInt();
+        Paginas[3]->SetTabVisible(cliente != padrao);
+        Paginas[4]->SetTabVisible(cliente != padrao);
+    } catch (const TExcecaoDataSet &e) {
+        if (!e.message().isEmpty())
+            Mensagem(e.message(), 8);
+        LimpaCliente();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 8);
+        LimpaCliente();
+    }
+}
+
+void TFormPV::LimpaCliente()
+{
+    for (const char *c : {"pvcliparcod", "pvtccod", "pvplpgcod"})
+        defineCampo(c, QVariant());
+    for (TEdit *e : {EditCliDes, EditCNPJCPF, EditLimite, EditLimiteDisp, EditFantasia, EditTCDes, EditPPDes,
+                     EditPPPzMedio, EditTopoCliDes, Editlpdes})
+        e->Clear();
+    LivroPreco = 0;
+    CodigoLembrado.clear();
+    GuardaTextos(kv::Edits({EditCliDes}), QStringLiteral("l"));
+}
+
+void TFormPV::CarregaLivroPreco()
+{
+    const int cliente = Cliente();
+    if (cliente <= 0) {
+        LivroPreco = 0;
+        return;
+    }
+    LivroPreco = kv::LivroPrecoCliente(cliente, EmpresaPedido() > 0 ? EmpresaPedido() : CodigoEmpresa);
+    Editlpdes->SetText(kv::DescricaoLivroPreco(LivroPreco));
+}
+
+void TFormPV::bbPPClick(TObject *Sender)
+{
+    TCriadorLookup *lookup = lookupDe(DBEditPP);
+    try {
+        if (Cliente() <= 0)
+            throw TExcecaoDataSet(QStringLiteral("Informe o Cliente"), QueryPV.FieldByName(QStringLiteral("pvcliparcod")),
+                                  true);
+        if (!lookup || !lookup->ExecutarLookup(Sender))
+            return;
+        kv::Decimal prazo;
+        kv::Decimal::tryParseBr(EditPPPzMedio->Text().trimmed(), &prazo);
+        if (!kv::CobrancaServePrazo(Cliente(), inteiro("pvtccod"), prazo)) {
+            defineCampo("pvtccod", QVariant());
+            EditTCDes->Clear();
+        }
+        AplicaPlanoPagamento();
+        AtualizaPromocoesEspeciais();
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSetLimpar(e, QueryPV.FieldByName(QStringLiteral("pvplpgcod")));
+    }
+}
+
+void TFormPV::AplicaPlanoPagamento()
+{
+    if (!PossuiItens())
+        return;
+    if (NaoRecalcularPrecoTrocaPlano
+        && Mensagem(QStringLiteral("Deseja recalcular os preços dos itens de acordo com o plano de pagamento "
+                                   "selecionado?"),
+                    16)
+               != mrYes)
+        return;
+    RecalculaPrecosPlano();
+}
+
+void TFormPV::RecalculaPrecosPlano()
+{
+    using kv::Decimal;
+    EditVlTabela->Clear();
+    EditSubTotal->Clear();
+    const int cliente = Cliente();
+    const int empresa = EmpresaPedido();
+    const int livro =
+        RetornaValor(QStringLiteral("select f_livro_do_cliente(:0,:1)"), QVariantList{cliente, empresa}).toInt();
+    const int rca = inteiro("pvrcaparcod");
+    const int plano = inteiro("pvplpgcod");
+    const int cobranca = inteiro("pvtccod");
+    Decimal tabela, totalItens, atendido, st, ipi;
+    const auto valor = [this](const char *c) { return kv::ValorDecimal(QueryPVI.FieldByName(QString::fromLatin1(c))->Value()); };
+    const auto define = [this](const char *c, const Decimal &v) {
+        QueryPVI.FieldByName(QString::fromLatin1(c))->SetValue(v.toVariant());
+    };
+    QueryPVI.DisableControls();
+    struct Reabilita {
+        TQuery &q;
+        ~Reabilita() { q.EnableControls(); }
+    } reabilita{QueryPVI};
+    for (QueryPVI.First(); !QueryPVI.Eof(); QueryPVI.Next()) {
+        const int produto = QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger();
+        const kv::PrecoPlano preco = kv::PrecoItemPlano(livro, rca, cliente, plano, cobranca, produto,
+                                                        QueryPVI.FieldByName(QStringLiteral("pviuvecod"))->AsInteger());
+        // A product the book no longer prices keeps the values it has.
+        if (preco.existe) {
+            QueryPVI.Edit();
+            const Decimal venda = kv::ValorVendaNovoPlano(valor("pvivltab"), valor("pvivlven"), preco.tabela);
+            define("pvivltab", preco.tabela);
+            define("pvivlven", venda);
+            const Decimal quantidade = valor("pviqtde");
+            const Decimal total = quantidade.multiply(venda, 4, kv::Rounding::HalfEven);
+            define("pvivltotal", total);
+            define("pvivlst", kv::RetornaST(empresa, livro, produto, total, quantidade).valor);
+            define("pvivlipi", venda.multiply(quantidade).multiply(preco.indiceIPI, 2, kv::Rounding::HalfEven));
+            QueryPVI.Post();
+        }
+        tabela += valor("pviqtde").multiply(valor("pvivltab"));
+        totalItens += valor("pvivltotal");
+        atendido += valor("pviqtdeate").multiply(valor("pvivlven"));
+        st += valor("pvivlst");
+        ipi += valor("pvivlipi");
+    }
+    const Decimal frete = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlfrete"))->Value());
+    const Decimal seguro = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlseguro"))->Value());
+    const Decimal desconto = tabela - totalItens;
+    const Decimal subTotal = tabela - desconto;
+    EditVlTabela->SetText(tformpv::dinheiro(tabela));
+    defineCampo("pvvldesc", desconto.round(4, kv::Rounding::HalfEven).toVariant());
+    EditSubTotal->SetText(tformpv::dinheiro(subTotal));
+    defineCampo("pvvltotal", (frete + subTotal).round(4, kv::Rounding::HalfEven).toVariant());
+    defineCampo("pvvltotalate", (atendido + frete).round(4, kv::Rounding::HalfEven).toVariant());
+    defineCampo("pvvltotalatecar", (atendido + frete).round(4, kv::Rounding::HalfEven).toVariant());
+    EditVlTotal->SetText(tformpv::dinheiro(ipi + st + atendido + seguro));
+    if (tabela > Decimal())
+        EditPercDesc->SetText(tformpv::dinheiro(desconto.multiply(100).divide(tabela, 2, kv::Rounding::HalfEven)));
+    EditDisponivelFlex->SetText(tformpv::dinheiro(SaldoFlex - desconto));
+    GravaCabecalhoEItens();
+}
+
+void TFormPV::AtualizaPromocoesEspeciais()
+{
+    if (!QueryPVI.Active())
+        return;
+    QList<int> promocoes;
+    const TField *promocao = QueryPVI.FieldByName(QStringLiteral("pvipromcod"));
+    for (int linha = 1; linha <= QueryPVI.RecordCount(); ++linha) {
+        const int p = QueryPVI.ValueAt(linha, promocao).toInt();
+        if (p > 0)
+            promocoes << p;
+    }
+    kv::AtualizaPromocoesEspeciais(promocoes, inteiro("pvplpgcod"), inteiro("pvtccod"));
+}
+
+void TFormPV::bbTCClick(TObject *Sender)
+{
+    TCriadorLookup *lookup = lookupDe(DBEditTC);
+    try {
+        if (Cliente() <= 0)
+            throw TExcecaoDataSet(QStringLiteral("Informe o Cliente"), QueryPV.FieldByName(QStringLiteral("pvcliparcod")),
+                                  true);
+        if (inteiro("pvplpgcod") <= 0)
+            throw TExcecaoDataSet(QStringLiteral("Informe o Plano de Pagamento"),
+                                  QueryPV.FieldByName(QStringLiteral("pvplpgcod")), true);
+        if (!lookup || !lookup->ExecutarLookup(Sender))
+            return;
+        const int cobranca = inteiro("pvtccod");
+        const QString documento =
+            RetornaValor(QStringLiteral("select tctdoc from tc where tccod = :0"), cobranca).toString().trimmed();
+        if (documento == QLatin1String("BO")) {
+            const QVariantList d = RetornaValor(QStringLiteral("select (select clidespbol from cli where cliparcod = :0), "
+                                                               "(select plpgnumparc from plpg where plpgcod = :1)"),
+                                                QVariantList{Cliente(), inteiro("pvplpgcod")})
+                                       .toList();
+            const kv::Decimal minimo = kv::ValorDecimal(d.value(0)).multiply(kv::Decimal(d.value(1).toInt()));
+            if (minimo > kv::Decimal())
+                Mensagem(QStringLiteral("Valor mínimo para boleto: ") + minimo.format(u"#,#00.00"), 8);
+        }
+        if (!RCAComissaoConfigurada(inteiro("pvrcaparcod"), cobranca)) {
+            Mensagem(QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto não se configurar a comissão "
+                                    "para a categoria deste R.C.A. e deste tipo de cobrança!"),
+                     8);
+            defineCampo("pvtccod", QVariant());
+            EditTCDes->Clear();
+            kv::FocaSePossivel(DBEditTC);
+        }
+        AtualizaPromocoesEspeciais();
+    } catch (const TExcecaoDataSet &e) {
+        defineCampo("pvtccod", QVariant());
+        e.Campo()->FocusControl();
+        Mensagem(e.message(), 4);
+    }
+}
+
+void TFormPV::bbOPNFClick(TObject *Sender)
+{
+    TCriadorLookup *lookup = lookupDe(DBEditOPNF);
+    try {
+        if (Cliente() <= 0)
+            throw TExcecaoDataSet(QStringLiteral("Informe o Cliente"), QueryPV.FieldByName(QStringLiteral("pvcliparcod")),
+                                  true);
+        if (lookup && lookup->ExecutarLookup(Sender))
+            CarregaOperacaoAtual(inteiro("pvopnfcod"));
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSetLimpar(e, QueryPV.FieldByName(QStringLiteral("pvopnfcod")));
+    }
+}
+
+void TFormPV::bbCliEndClick(TObject *Sender)
+{
+    TCriadorLookup *lookup = lookupDe(DBEditCliEnd);
+    try {
+        if (Cliente() <= 0)
+            throw Exception(QStringLiteral("Selecione o Cliente"));
+        if (lookup)
+            lookup->ExecutarLookup(Sender);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const kv::BaseException &e) {
+        defineCampo("pvcliendcod", QVariant());
+        Mensagem(e.message(), 4);
+    }
+}
+
+void TFormPV::ValidaCabecalho()
+{
+    const auto exige = [this](const char *campo, const QString &mensagem) {
+        if (inteiro(campo) <= 0)
+            throw TExcecaoDataSet(mensagem, QueryPV.FieldByName(QString::fromLatin1(campo)), true);
+    };
+    exige("pvrcaparcod", QStringLiteral("Informe o ") + LabelRCA->Caption() + QStringLiteral("."));
+    exige("pvcliparcod", QStringLiteral("Informe o Cliente."));
+    exige("pvopnfcod", QStringLiteral("Informe a Operação da Nota Fiscal."));
+    exige("pvplpgcod", QStringLiteral("Informe o Plano de Pagamento."));
+    exige("pvtccod", QStringLiteral("Informe a Cobrança."));
+    if (OperacaoEmiteNFe(inteiro("pvopnfcod"))) {
+        const QString recusa = kv::RecusaClienteNFe(Cliente());
+        if (!recusa.isEmpty())
+            throw TExcecaoDataSet(recusa, QueryPV.FieldByName(QStringLiteral("pvcliparcod")), true);
+    }
+}
+
+// --- information tabs
+
+void TFormPV::CarregaSaldoFlex()
+{
+    const kv::FlexRepresentante flex = kv::FlexDoRepresentante(inteiro("pvrcaparcod"));
+    RCAUsaFlex = flex.usaFlex;
+    SaldoFlex = flex.saldo;
+}
+
+void TFormPV::mostraFlex()
+{
+    const kv::Decimal desconto = kv::ValorDecimal(QueryPV.Active() && !QueryPV.IsEmpty()
+                                                      ? QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value()
+                                                      : QVariant());
+    EditSaldoFlex->SetText(tformpv::dinheiro(SaldoFlex));
+    EditDisponivelFlex->SetText(tformpv::dinheiro(SaldoFlex - desconto));
+}
+
+void TFormPV::PageControl1Change(TObject *)
+{
+    executa([this] {
+        switch (PageControl1->ActivePageIndex()) {
+        case 1:
+            if (Editando()) {
+                GravaCabecalho();
+                const bool pedidoCliente =
+                    !QueryPV.FieldByName(QStringLiteral("pvpedcli"))->AsString().trimmed().isEmpty();
+                EditPedCliItem->SetEnabled(pedidoCliente);
+                EditPedCliItem->SetReadOnly(!pedidoCliente);
+                EditPedCliItem->SetColor(pedidoCliente ? clWindow : clBtnFace);
+            }
+            break;
+        case 3: {
+            const kv::Decimal desconto = kv::ValorDecimal(
+                QueryPV.Active() && !QueryPV.IsEmpty() ? QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value()
+                                                       : QVariant());
+            EditPedidoFlex->SetText(tformpv::dinheiro(desconto));
+            EditAcumulado->SetText(tformpv::dinheiro(SaldoFlex));
+            EditPrevisto->SetText(tformpv::dinheiro(SaldoFlex - desconto));
+            break;
+        }
+        case 4:
+            CarregaExtrato();
+            break;
+        case 5:
+            CarregaHistoricoCompras();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TFormPV::CarregaExtrato()
+{
+    QueryExt.Close();
+    const bool disponivel = kv::JurosDisponiveis();
+    LabelExtratoIndisponivel->SetVisible(!disponivel);
+    DBGridRota->SetVisible(disponivel);
+    if (!disponivel)
+        return;
+    QueryExt.SQL.SetText(kv::SqlExtratoCliente());
+    QueryExt.Params[0].SetAsInteger(Cliente());
+    AbreTabela(&QueryExt);
+}
+
+void TFormPV::CarregaHistoricoCompras()
+{
+    QueryNFI.Close();
+    QueryNF.Close();
+    kv::FiltroHistoricoCompras filtro;
+    filtro.nota = EditHCNFnum->Text();
+    filtro.pedido = EditHCPvCod->Text();
+    filtro.pedidoCliente = EditHCPedCli->Text();
+    filtro.produto = EditHCProCod->Text();
+    const kv::SqlComParametros s = kv::SqlHistoricoCompras(Cliente(), filtro);
+    QueryNF.SQL.SetText(s.texto);
+    for (int i = 0; i < s.parametros.size(); ++i)
+        QueryNF.Params[i].SetValue(s.parametros[i]);
+    AbreTabela(&QueryNF);
+}
+
+// --- helpers
+
+TCriadorLookup *TFormPV::lookupDe(QWidget *codigo) const
+{
+    for (const auto &[campo, lookup] : m_lookups)
+        if (campo == codigo)
+            return lookup;
+    return nullptr;
+}
+
+void TFormPV::indisponivel(const QString &rotina)
+{
+    Mensagem(kv::RotinaIndisponivel(rotina), 8);
+}
+
+void TFormPV::executa(const std::function<void()> &acao)
+{
+    try {
+        acao();
+    } catch (const EAbort &) {
+        // The silent abort has said what it had to.
+    } catch (const TExcecaoDataSet &e) {
+        Mensagem(e.message(), 4);
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+}

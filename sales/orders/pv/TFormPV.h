@@ -1,0 +1,284 @@
+#pragma once
+// "Pedido de Venda": the telesales order entry screen, one order at a time.
+// The header (company, representative, customer, delivery address,
+// collection type, plan, operation and the rest) is written to the database
+// as soon as Novo makes the order and again whenever the items page is
+// entered, so an interrupted order stays stored in situation "DIGITANDO" and
+// is offered back to its creator. Alterar takes the order for this user
+// (the in-use mark); Esc abandons; Excluir goes through the deletion-reason
+// dialog. The information tabs show the representative's flexible balance,
+// the customer's open titles and his purchase history.
+//
+// The item entry row, the totals editing, the negotiated plan's generation
+// and the save of the whole order are the screen's later parts: their
+// controls are here and follow the header's state; their commands say that
+// they are not available yet.
+
+#include "core/TCriadorSQL.h"
+#include "core/TFormBase.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+class TBitBtn;
+class TButton;
+class TCheckBox;
+class TCriadorLookup;
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TSpeedButton;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+
+class TFormPV : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormPV(QWidget *parent = nullptr);
+    ~TFormPV() override;
+
+    // The menus' mode: QVariantList{channel, administrator}.
+    void DefineModo(const QVariant &modo);
+
+    // --- toolbar and top strip
+    TPanel *PanelTitulo;
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbImportProp, *tbBuscar, *tbImprPed, *tbMapear,
+        *tbAutorizacao, *tbMontarCarregamentoRota, *tbMontarCarregamentoPedido, *tbFaturarPedido, *tbSair;
+    TDBEdit *DBEditTopoCli;
+    TEdit *EditTopoCliDes, *Editlpdes, *EditTopoFantasia, *EditProposta;
+    TDBEdit *DBEditDataPedido;
+    TPanel *PanelCodigo;
+
+    TPageControl *PageControl1;
+    TTabSheet *Paginas[7];
+
+    // --- page 0, upper panel
+    TLabel *LabelRCA;
+    TDBEdit *DBEditRCA;
+    TBitBtn *bbRCA;
+    TEdit *EditRCADes;
+    TDBEdit *DBEditCli;
+    TBitBtn *bbCli, *bbCliNovo;
+    TEdit *EditCliDes, *EditFantasia, *EditCNPJCPF, *EditLimite, *EditLimiteDisp, *EditBairro, *EditLocalidade;
+    TDBEdit *DBEditEmp;
+    TBitBtn *bbEmp;
+    TEdit *EditEmpDes;
+    TDBRadioGroup *DBRGStatus;
+    TDBCheckBox *DBCBBloq;
+    TBitBtn *bbDetalhesBloq;
+    // --- page 0, lower panel
+    TDBEdit *DBEditTC;
+    TBitBtn *bbTC;
+    TEdit *EditTCDes;
+    TDBEdit *DBEditPP;
+    TBitBtn *bbPP;
+    TEdit *EditPPDes, *EditPPPzMedio;
+    TDBEdit *DBEditOPNF;
+    TBitBtn *bbOPNF;
+    TEdit *EditOPNFDes;
+    TLabel *LabelDtProg, *LabelPedCli;
+    TDBEdit *DBEditDtProg, *DBEditPedCli;
+    TDBRadioGroup *DBRGTipoFrete;
+    TDBEdit *DBEditRefNF;
+    TBitBtn *bbRefNF;
+    TEdit *EditRefNFDes;
+    TGroupBox *GBEndEntrega;
+    TDBEdit *DBEditCliEnd;
+    TBitBtn *bbCliEnd;
+    // Street, district, institution, locality code and name, municipality
+    // code and name, UF, CEP, phone.
+    TEdit *EditsEndereco[10];
+    TPanel *PanelConsumidor;
+    TDBEdit *DBEditNomeCliente, *DBEditECFCPF;
+    TPageControl *PageControl2;
+    TPanel *PanelObs;
+    TMemo *MemoObsNF, *MemoObsPed, *MemoObsMapa;
+    TTabSheet *TabObsNF, *TabObsPed, *TabObsMapa;
+
+    // --- totals strip
+    TEdit *EditPercDesc, *EditVlTabela, *EditSubTotal, *EditQtdeItens, *EditST, *EditIPI, *EditVlTotal;
+    TDBEdit *DBEditVlDesc, *DBEditSeguro, *DBEditIndice, *DBEditFrete;
+
+    // --- page 1: the item entry box and the item grid
+    TGroupBox *GroupBox1;
+    TSpeedButton *bbPro;
+    TEdit *EditProCod, *EditProDes, *EditInfoAdicional, *EditVlVen, *EditPercDescAplicado, *EditQtde,
+        *EditPedCliItem, *EditPviSeq;
+    TBitBtn *bbseta, *sbCesta, *bbOrigemPreco, *bbDescQtde;
+    TDBGrid *DBGridItens;
+    // --- page 2: the negotiated plan
+    TGroupBox *gbPlanoNegociado;
+    TEdit *EditPlpgNumParc, *EditPlpgTC, *EditPlpgIntervalo, *EditDtVenc;
+    TBitBtn *bbPlpgTC;
+    TDBGrid *DBGridPvPlpg;
+    TLabel *LabelTotalLancado, *LabelDiferenca;
+    // --- page 3: the representative's flexible balance
+    TEdit *EditPrevisto, *EditAcumulado, *EditPedidoFlex;
+    TDBEdit *DBEditFlexPedido;
+    TEdit *EditSaldoFlex, *EditDisponivelFlex;
+    // --- page 4: the customer's statement
+    TDBEdit *EditExtCodigo, *EditExtCliente, *EditExtPrimCompra, *EditExtUltCompra, *EditExtMaiorCompra,
+        *EditExtMaiorAtraso, *EditExtVencido, *EditExtBloq, *EditExtObsBloq;
+    TDBGrid *DBGridRota;
+    // Shown instead of the titles while the server cannot compute interest.
+    TLabel *LabelExtratoIndisponivel;
+    // --- page 5: the purchase history
+    TDBGrid *DBGridNF, *DBGridNFI;
+    TEdit *EditHCNFnum, *EditHCPvCod, *EditHCPedCli, *EditHCProCod, *EditHCProDes, *EditHCUveDes;
+    TBitBtn *bbHCPro, *bbSelAb;
+    // --- page 6
+    TMemo *MemoMensagemGravacao;
+
+    // --- datasets
+    TQuery QueryPV;
+    TUpdateSQL UsPV;
+    TDataSource DsPV;
+    TQuery QueryPVI;
+    TUpdateSQL UsPVI;
+    TDataSource DsPVI;
+    TQuery QPvPlpg;
+    TUpdateSQL UsPvPlpg;
+    TDataSource DsPVPlpg;
+    TQuery QueryExt;
+    TDataSource DsExt;
+    TQuery QueryNF;
+    TDataSource DsNF;
+    TQuery QueryNFI;
+    TDataSource DsNFI;
+    TQuery QDescQtde;
+    TQuery ExecutarSQL;
+
+    // --- screen state
+    QString Canal;
+    bool ModoAdministrador = false;
+    bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
+    bool PermiteAlterarPlano = false;
+    bool UsaAutorizacaoDesconto = false;
+    bool TravaProdutoSemEstoque = false, TravaProdutoSemEstoqueCont = false, UsaCortes = false;
+    bool BloqueiaGrupoCliente = false;
+    bool PermiteUVERepetida = false;
+    // The rights to alter mapped and assembled orders, to keep item prices
+    // when the plan changes, and the maximum order discount.
+    bool AlteraPedidoMapeado = false, AlteraPedidoMontado = false, NaoRecalcularPrecoTrocaPlano = false,
+         PermiteDescontoPVMax = false;
+    int PedidoRecuperado = 0;
+    int EmpresaPedidoRecuperado = 0;
+    bool PedidoEmDigitacao = false;
+    QString StatusCarregado;
+    QString ObservacoesCarregadas[3];
+    kv::Decimal SaldoFlex;
+    bool RCAUsaFlex = false;
+    bool ClienteCalculaFlex = false;
+    QString FiltroOperacaoCPF;
+    QString FiltroProdutosRCA;
+    int LocalidadeCliente = 0;
+    int PracaCliente = 0;
+    int LivroPreco = 0;
+    // The display format of item quantities and prices ("#,##0." and the
+    // company's price decimals).
+    QString FormatoPreco;
+
+    // Opens the customer analysis of a customer with pendencies; the
+    // program's start sets it, tests record the call.
+    static std::function<void(int cliente)> AbrirAnaliseCliente;
+
+    // --- handlers
+    void FormShow(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void FormKeyPress(TObject *Sender, QChar &Key);
+    void PageControl1Change(TObject *Sender);
+    void DsPVStateChange(TDataSource *Sender);
+    void QueryPVAfterScroll(TDataSet *DataSet);
+    void QueryPVNewRecord(TDataSet *DataSet);
+    void QueryPVBeforePost(TDataSet *DataSet);
+    void QueryPVAfterCancel(TDataSet *DataSet);
+    void GroupBox1Exit(TObject *Sender);
+    void tbNovoClick(TObject *Sender);
+    void tbAlterarClick(TObject *Sender);
+    void tbGravarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void tbBuscarClick(TObject *Sender);
+    void tbSairClick(TObject *Sender);
+    // Esc while the header is being inserted or edited.
+    void Desistir();
+
+    void RecuperaPedidoEmDigitacao();
+    void GravaCabecalho();
+    void GravaCabecalhoEItens();
+    void HabilitaCabecalho(bool habilita);
+    // Opens the header on the order (no order: 0, 0), as the search does.
+    void AbrePedido(int pedido, int empresa);
+
+    // --- header lookups and their follow-ups
+    void bbRCAClick(TObject *Sender);
+    void bbCliClick(TObject *Sender);
+    void bbPPClick(TObject *Sender);
+    void bbTCClick(TObject *Sender);
+    void bbOPNFClick(TObject *Sender);
+    void bbCliEndClick(TObject *Sender);
+    void CarregaCliente();
+    void LimpaCliente();
+    void AplicaPlanoPagamento();
+    void RecalculaPrecosPlano();
+    void AtualizaPromocoesEspeciais();
+    void CarregaLivroPreco();
+    void ValidaCabecalho();
+    // The statements of a header lookup: kind 1 by code, 2 the list.
+    QString MontaSQLBusca(QWidget *controle, quint8 tipo) const;
+
+    // --- information tabs
+    void CarregaSaldoFlex();
+    void CarregaExtrato();
+    void CarregaHistoricoCompras();
+
+    int CodigoPedido() const;
+    int EmpresaPedido() const;
+    int Cliente() const;
+    bool PossuiItens() const;
+    // Editing means inserting or editing the header.
+    bool Editando() const;
+
+private:
+    void montaCabecalho(QWidget *pagina);
+    void montaItens(QWidget *pagina);
+    void montaPlanoNegociado(QWidget *pagina);
+    void montaInformacoes();
+    void montaTotais(QWidget *faixa);
+    void ligaLookups();
+    void carregaConfiguracao();
+    void mostraCodigo();
+    void carregaObservacoes();
+    void totalizaItens();
+    void mostraFlex();
+    void mostraEntrega(int cliente);
+    void mostraMensagemForcaVendas();
+    void habilitaEstado();
+    void indisponivel(const QString &rotina);
+    // The lookup binder of a code field (null before the screen's creation).
+    TCriadorLookup *lookupDe(QWidget *codigo) const;
+    // Runs a handler's work, showing a refusal as a warning.
+    void executa(const std::function<void()> &acao);
+    int inteiro(const char *campo) const;
+    void defineCampo(const char *campo, const QVariant &valor);
+
+    std::vector<std::pair<QWidget *, TCriadorLookup *>> m_lookups;
+};
+
+extern TFormPV *FormPV;

@@ -1,0 +1,146 @@
+// The life of an order in the order entry screen apart from the screen: the
+// order offered back to its creator, abandoning it, the refusals of a change
+// or an exclusion, and taking and giving back an order, also from two
+// workstations at once.
+
+#include "platform/db/Exceptions.h"
+#include "sales/orders/pv/CicloPedido.h"
+#include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioPedidoVenda.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CicloPedido : ::testing::Test, kv::test::BancoPedidoVenda {
+};
+
+TEST_F(CicloPedido, OnlyTheUsersLatestTypedOrderOfTheCompanyIsOffered)
+{
+    gravaPedido(500, "AA", "DIGITANDO", 101);
+    gravaPedido(510, "AP", "DIGITANDO", 101);
+    // Each of these would win by its higher number but for one rule.
+    gravaPedido(520, "AA", "DIGITANDO", 102);
+    gravaPedido(530, "EX", "DIGITANDO", 101);
+    gravaPedido(540, "FT", "DIGITANDO", 101);
+    gravaPedido(550, "AA", "DIGITANDO", 101, 50, "BL");
+    gravaPedido(560, "AA", "DIGITANDO", 101, 0);
+    gravaPedido(570, "AA", "APROVADO", 101);
+    tdb.exec("update pv set pvempparcod = 20 where pvcod = 530");
+    gravaPedido(580, "AA", "DIGITANDO", 101);
+    tdb.exec("update pv set pvempparcod = 20 where pvcod = 580");
+
+    const kv::PedidoDigitado d = kv::PedidoEmDigitacaoDoUsuario(10, 101);
+    EXPECT_EQ(d.pedido, 510);
+    EXPECT_EQ(d.empresa, 10);
+    EXPECT_EQ(kv::PedidoEmDigitacaoDoUsuario(10, 103).pedido, 0);
+    EXPECT_EQ(kv::PerguntaRecuperacaoPedido(510, 10),
+              "Pedido 510\r\nEmpresa MATRIZ (Cód: 10)\r\nCliente MERCADO AZUL (Cód: 50)\r\nR$150,50\r\n"
+              "esta em digitação, deseja recuperar?");
+}
+
+TEST_F(CicloPedido, AbandoningExcludesTheOrderRemovesItsRequestsAndRecomputesReservations)
+{
+    gravaPedido(600, "AA", "DIGITANDO", 101);
+    tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
+    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 5)");
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) "
+             "values (10, 600, 1, 1, 5, 5, 1)");
+    tdb.exec("insert into descpv (descpvcod, descpvtipo, descpvpvcod, descpvpviprocod, descpvpviseq) "
+             "values (1, 'P', 600, 0, 0)");
+    tdb.exec("select f_tratar_reserva(10)");
+    EXPECT_EQ(noBanco("select estqtderes from est"), "5");
+
+    kv::AbandonaPedidoDigitado(600, 10);
+    EXPECT_EQ(pedido(600, "pvsta"), "EX");
+    EXPECT_EQ(noBanco("select estqtderes from est"), "0");
+    EXPECT_EQ(noBanco("select count(*) from descpv"), "0");
+}
+
+TEST(CicloPedidoRecusas, ChangeAndExclusionByStoredStatusAndRights)
+{
+    const QString separado = QStringLiteral("Pedido já foi Separado. Solicite ao supervisor a ");
+    const QString carregado = QStringLiteral("Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido.");
+    const QString faturado = QStringLiteral("Pedido já foi Faturado.");
+    const struct {
+        const char *status;
+        bool mapeado, montado;
+        QString alteracao, exclusao;
+    } casos[] = {
+        {"AA", false, false, {}, {}},
+        {"AP", false, false, {}, {}},
+        {"MP", false, true, separado + "alteração do pedido.", separado + "exclusão do pedido."},
+        {"MP", true, false, {}, {}},
+        // Separating is refused for a change only.
+        {"SP", false, true, separado + "alteração do pedido.", {}},
+        {"SP", true, false, {}, {}},
+        {"MT", true, false, carregado, carregado},
+        {"MT", false, true, {}, {}},
+        {"FT", true, true, faturado, faturado},
+        {"FT ", false, false, faturado, faturado},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.status) + (c.mapeado ? " mapped" : "") + (c.montado ? " assembled" : ""));
+        EXPECT_EQ(kv::RecusaAlteracaoPedido(QString::fromLatin1(c.status), c.mapeado, c.montado), c.alteracao);
+        EXPECT_EQ(kv::RecusaExclusaoPedido(QString::fromLatin1(c.status), c.mapeado, c.montado), c.exclusao);
+    }
+}
+
+TEST_F(CicloPedido, AnOrderReferredToByALiveOrderCannotBeExcluded)
+{
+    gravaPedido(700, "AA", "APROVADO", 101);
+    gravaPedido(701, "AA", "APROVADO", 101);
+    tdb.exec("update pv set pvrefpvcod = 700 where pvcod = 701");
+    EXPECT_EQ(kv::RecusaPedidoReferenciado(700),
+              "Este pedido esta referenciado ao pedido: 701\r\nÉ necessário primeiro excluir o pedido referenciado.");
+    tdb.exec("update pv set pvsta = 'EX' where pvcod = 701");
+    EXPECT_EQ(kv::RecusaPedidoReferenciado(700), "");
+    EXPECT_EQ(kv::StatusGravadoPedido(701), "EX");
+}
+
+TEST_F(CicloPedido, TakingAnOrderMarksItUnlessAnotherUserHoldsIt)
+{
+    gravaPedido(800, "AA", "APROVADO", 101);
+    EXPECT_EQ(kv::TomaPedidoParaAlteracao(800, 101), "");
+    EXPECT_EQ(pedido(800, "pvsit, pvusuparcodalterando"), "DIGITANDO|101");
+    // His own mark passes again.
+    EXPECT_EQ(kv::TomaPedidoParaAlteracao(800, 101), "");
+
+    EXPECT_EQ(kv::TomaPedidoParaAlteracao(800, 102),
+              "Este pedido não pode ser alterado pois já está sendo pelo usuário :ANA OPERADORA!");
+    EXPECT_EQ(pedido(800, "pvusuparcodalterando"), "101");
+
+    // Giving back frees only the user's own mark.
+    kv::LiberaPedidoDoUsuario(800, 102);
+    EXPECT_EQ(pedido(800, "pvusuparcodalterando"), "101");
+    kv::LiberaPedidoDoUsuario(800, 101);
+    EXPECT_EQ(pedido(800, "pvusuparcodalterando"), "0");
+}
+
+TEST_F(CicloPedido, TwoWorkstationsAlteringOneFreeOrderLeaveOneHolder)
+{
+    gravaPedido(810, "AA", "APROVADO", 101);
+    QString respostaA;
+    kv::test::DuasEstacoes(
+        tdb, db, [] { EXPECT_EQ(kv::TomaPedidoParaAlteracao(810, 102), ""); },
+        [&] { respostaA = kv::TomaPedidoParaAlteracao(810, 101); });
+    EXPECT_EQ(respostaA, "Este pedido não pode ser alterado pois já está sendo pelo usuário :BETO OPERADOR!");
+    EXPECT_EQ(pedido(810, "pvusuparcodalterando"), "102");
+}
+
+TEST_F(CicloPedido, AbandoningAChangeNeedsACollectionTypeThatSuitsThePlan)
+{
+    gravaPedido(900, "AA", "DIGITANDO", 101);
+    try {
+        kv::DesisteAlteracaoPedido(900, 4, 1);  // 30 days against a cash collection type
+        ADD_FAILURE() << "accepted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "Cobrança inválida para esse plano de pagamento");
+    }
+    EXPECT_EQ(pedido(900, "pvsit"), "DIGITANDO");
+    kv::DesisteAlteracaoPedido(900, 4, 2);
+    EXPECT_EQ(pedido(900, "pvsit"), "APROVADO");
+}
+
+} // namespace
