@@ -203,6 +203,9 @@ void TFormPVBuscaPro::focaColuna(int coluna)
 
 void TFormPVBuscaPro::FormCreate(TObject *)
 {
+    // The module may have been made before the program connected.
+    if (DMPVBuscaPro && !DMPVBuscaPro->QueryPro.Database())
+        DMPVBuscaPro->QueryPro.SetDatabase(vuzov);
     DBGridB->SetDataSource(DMPVBuscaPro ? &DMPVBuscaPro->DsPro : nullptr);
     Escolhido = false;
     m_ultimaColunaBusca = 10;

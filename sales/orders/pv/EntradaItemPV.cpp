@@ -937,7 +937,8 @@ void EntradaItemPV::GravaItem()
                                               QVariantList{produto, embalagem}));
     const bool existe = LocalizaItem();
     if (!existe) {
-        q.Insert();
+        // At the end, so the grid keeps the order of the sequence.
+        q.Append();
         if (campo("pviseq")->AsInteger() < 1)
             campo("pviseq")->SetAsInteger(m_sequencia);
         Pedido.Totais.QtdeItens = (TextoParaValor(Pedido.Totais.QtdeItens) + Decimal(1)).format(u"#0");

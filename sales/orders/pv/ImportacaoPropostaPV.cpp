@@ -32,8 +32,8 @@ QString SQLBuscaProposta(int tipo, int cliente)
 
 PropostaPV LeProposta(int proposta, int empresa)
 {
-    // One row per proposal item and packaging of type 'P' of its product.
-    // The application of the stock row is not used, so a stock row without
+    // One row per proposal item and packaging of type 'P' of its product,
+    // in the proposal's order. The application of the stock row is not used, so a stock row without
     // one does not drop the item.
     const auto q = AbreConsulta(QStringLiteral(R"(select picod,piiprocod,piiqtde,piivl,uvecod,
   coalesce((estqtde-coalesce(estqtdebloq,0)-coalesce(estqtderes,0)-coalesce(estqtdediverg,0)-coalesce(estqtdepend,0)),0)
@@ -48,7 +48,8 @@ join uve on uveprocod   = piiprocod and
             uvetipo     = 'P'
 where picod =:0 and
       piempparcod = :1 and
-      pista = 'AA' )"),
+      pista = 'AA'
+order by piiseq, piiprocod, uvecod)"),
                                 QVariantList{proposta, empresa});
     PropostaPV p;
     for (bool primeira = true; !q->Eof(); q->Next(), primeira = false) {
