@@ -11,6 +11,8 @@
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
 
+#include <QHash>
+#include <QPair>
 #include <QStringList>
 #include <QVariantList>
 
@@ -160,19 +162,26 @@ void TotaisPV::RateiaDescontoPedido(const Decimal &percentual, const Decimal &de
         RetornaValor(QStringLiteral("select f_livro_do_cliente(:0,:1)"), QVariantList{cliente, Pedido.Empresa()})
             .toInt();
     const auto f = [&q](const char *c) { return q.FieldByName(QString::fromLatin1(c)); };
+    // The IPI index of every item's product and packaging in the book, read
+    // in one statement: the price function works through the whole book
+    // whatever product it is asked for.
+    QHash<QPair<int, int>, Decimal> indicesIPI;
+    {
+        const auto indices = AbreConsulta(
+            QStringLiteral("select fprprocod, fprembcod, fprindiceipi from f_preco(:0,:1,:2,:3,:4,null,null) "
+                           "where fprprocod in (select pviprocod from pvi where pvipvcod = :5 and pvipvempparcod = :6)"),
+            QVariantList{livro, Pedido.Inteiro("pvrcaparcod"), cliente, Pedido.Inteiro("pvplpgcod"),
+                         Pedido.Inteiro("pvtccod"), Pedido.Codigo(), Pedido.Empresa()});
+        for (; !indices->Eof(); indices->Next())
+            indicesIPI.insert({indices->Fields()[0]->AsInteger(), indices->Fields()[1]->AsInteger()},
+                              indices->Fields()[2]->AsDecimal());
+    }
     Decimal somaST, somaIPI, somaTotais;
     q.DisableControls();
     try {
         for (q.First(); !q.Eof(); q.Next()) {
             const int produto = f("pviprocod")->AsInteger();
-            const QVariantList indices =
-                RetornaValor(QStringLiteral("select fprindicest, fprindiceipi from f_preco(:0,:1,:2,:3,:4,:5,null) "
-                                            "where fprprocod = :6 and fprembcod = :7"),
-                             QVariantList{livro, Pedido.Inteiro("pvrcaparcod"), cliente, Pedido.Inteiro("pvplpgcod"),
-                                          Pedido.Inteiro("pvtccod"), QString::number(produto), produto,
-                                          f("pviuvecod")->AsInteger()})
-                    .toList();
-            Pedido.IndiceIPI = ValorDecimal(indices.value(1));
+            Pedido.IndiceIPI = indicesIPI.value({produto, f("pviuvecod")->AsInteger()});
             const Decimal quantidade = f("pviqtde")->AsDecimal();
             const Decimal tabela = f("pvivltab")->AsDecimal();
             const Decimal venda = tabela - tabela * percentual / Decimal(100);
