@@ -693,6 +693,8 @@ void TFormPV::montaInformacoes()
     fx->SetBounds(8, 80, 400, 64);
     rotulo(fx, QStringLiteral("Flex.Pedido"), 8, 14);
     DBEdit20 = campo(fx, &DsPV, "DBEdit20", "pvvldesc", 8, 30, 110);
+    DBEdit20->SetMaxLength(8);
+    DBEdit20->SetHint(DBEdit17->Hint());
     rotulo(fx, QStringLiteral("Saldo"), 124, 14);
     EditFlexSaldo = texto(fx, "EditFlexSaldo", 124, 30, 110);
     rotulo(fx, QStringLiteral("Disponível"), 240, 14);
@@ -1163,8 +1165,10 @@ void TFormPV::habilitaEstado()
     tbAutorizacao->SetEnabled(QueryPV.State() == dsEdit);
     bbDetalhesBloq->SetEnabled(CodigoPedido() > 0);
     for (TControl *c : std::initializer_list<TControl *>{bbCliNovo, bbOPNF, bbRefNF, bbTC, bbCliEnd, bbOrigemPreco,
-                                                         bbDescQtde, gbPlanoNegociado})
+                                                         gbPlanoNegociado})
         c->SetEnabled(edita);
+    // The band list only when the product in entry has bands.
+    bbDescQtde->SetEnabled(edita && !m_entradaPV->Faixas.isEmpty());
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMapa})
         m->SetReadOnly(!edita);
     DBGridPvPlpg->SetReadOnly(!edita);
