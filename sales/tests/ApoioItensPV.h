@@ -96,12 +96,7 @@ inline void ConfiguraPedidoPV(TQuery &pedido, TUpdateSQL &atualizacao, const Tes
 {
     pedido.SetName(QStringLiteral("QueryPV"));
     pedido.SetDatabase(vuzov);
-    pedido.SQL.SetText(QStringLiteral(R"(select pv.*, coalesce(descpvcod,0) as descpvcod
-from pv
-left join descpv on descpvpvcod = pvcod and descpvtipo = 'P'
-  and coalesce(descpvpviprocod,0) = 0 and coalesce(descpvpviseq,0) = 0
-  and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')
-where pvcod = :0 and pvempparcod = :1)"));
+    pedido.SQL.SetText(SqlPedidoPV());
     pedido.SetCachedUpdates(true);
     // Every column but the second names of the order's twins, which the
     // database copies from the first ones.

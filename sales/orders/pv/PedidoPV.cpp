@@ -68,6 +68,16 @@ void PedidoPV::ReabreItens()
     Itens.Open();
 }
 
+QString SqlPedidoPV()
+{
+    return QStringLiteral(R"(select pv.*, coalesce(descpvcod,0) as descpvcod
+from pv
+left join descpv on descpvpvcod = pvcod and descpvtipo = 'P'
+  and coalesce(descpvpviprocod,0) = 0 and coalesce(descpvpviseq,0) = 0
+  and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')
+where pvcod = :0 and pvempparcod = :1)");
+}
+
 QString TextoNumero(const Decimal &valor)
 {
     return valor.toString().replace(QLatin1Char('.'), QLatin1Char(','));

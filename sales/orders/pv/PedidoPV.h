@@ -116,6 +116,11 @@ struct PedidoPV {
     void ReabreItens();
 };
 
+// The order row as the order entry screen reads it: pv.* and the key of
+// its order-level discount request still open (unanswered or denied, 0 when
+// none); parameters 0 the order and 1 its company.
+QString SqlPedidoPV();
+
 // A number as plain text with a decimal comma ("12,5", "3", "-0,25").
 QString TextoNumero(const Decimal &valor);
 // A figure for the screen: rounded to the mask's decimals with halves to

@@ -235,12 +235,7 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     // The datasets.
     QueryPV.SetName(QStringLiteral("QueryPV"));
     QueryPV.SetDatabase(vuzov);
-    QueryPV.SQL.SetText(QStringLiteral(R"(select pv.*, coalesce(descpvcod,0) as descpvcod
-from pv
-left join descpv on descpvpvcod = pvcod and descpvtipo = 'P'
-  and coalesce(descpvpviprocod,0) = 0 and coalesce(descpvpviseq,0) = 0
-  and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')
-where pvcod = :0 and pvempparcod = :1)"));
+    QueryPV.SQL.SetText(kv::SqlPedidoPV());
     QueryPV.SetCachedUpdates(true);
     kv::DefineAtualizacao(UsPV, QStringLiteral("pv"), lista(kColunasPV, std::size(kColunasPV)), {QStringLiteral("pvcod")});
     QueryPV.SetUpdateObject(&UsPV);
@@ -2290,37 +2285,32 @@ void TFormPV::cicloModoBusca()
                                                        : QStringLiteral("Pro."));
 }
 
-void TFormPV::EditProCodExit(TObject *Sender)
+bool TFormPV::cabecalhoCompleto()
 {
-    SaiCampo(Sender);
-    if (!Editando())
-        return;
     try {
         ValidaCabecalho();
+        return true;
     } catch (const TExcecaoDataSet &e) {
+        // The header's page shows the missing field; the product waits.
         PageControl1->SetActivePageIndex(0);
         Mensagem(e.message(), 4);
         EditProCod->Clear();
         if (e.Campo())
             e.Campo()->FocusControl();
-        return;
+        return false;
     }
-    itens([this] { m_entradaPV->EditProCodExit(); });
+}
+
+void TFormPV::EditProCodExit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (Editando() && cabecalhoCompleto())
+        itens([this] { m_entradaPV->EditProCodExit(); });
 }
 
 void TFormPV::bbProClick(TObject *)
 {
-    try {
-        ValidaCabecalho();
-    } catch (const TExcecaoDataSet &e) {
-        PageControl1->SetActivePageIndex(0);
-        Mensagem(e.message(), 4);
-        EditProCod->Clear();
-        if (e.Campo())
-            e.Campo()->FocusControl();
-        return;
-    }
-    if (Editando())
+    if (cabecalhoCompleto() && Editando())
         itens([this] { m_entradaPV->BuscaProduto(QStringLiteral("procod"), QString()); });
 }
 

@@ -333,6 +333,9 @@ private:
     void focaItem(kv::CampoPV campo);
     // "Pro.", "Ref.", "C.B." and back: the product search mode.
     void cicloModoBusca();
+    // ValidaCabecalho before a product is chosen; a refusal is shown on the
+    // header's page and clears the product code.
+    bool cabecalhoCompleto();
     // Runs a step of the items page: the edits go in, the step runs (its
     // refusals shown), the texts and the focus come back.
     void itens(const std::function<void()> &passo);

@@ -255,28 +255,20 @@ void TotaisPV::EditTotalPercDescEnter()
     m_lembrando = true;
 }
 
-void TotaisPV::EditTotalPercDescExit()
+void TotaisPV::aplicaDesconto(const std::function<Decimal()> &percentual, const QString &rotulo,
+                              const std::function<void(const Decimal &)> &rateia, const std::function<void()> &desfaz)
 {
-    if (!Pedido.Editando() || !m_lembrando || Pedido.Totais.TotalPercDesc == m_lembrado)
-        return;
-    const auto desfaz = [this] {
-        Pedido.Totais.TotalPercDesc = m_lembrado;
-        Pedido.Foco = CampoPV::TotalPercDesc;
-    };
     try {
         verificaItens();
-        const Decimal p = TextoParaValor(Pedido.Totais.TotalPercDesc);
-        if (p >= Decimal(100))
-            throw Exception(QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+        const Decimal p = percentual();
         VerificaAutorizacoesItensPendentes();
-        if (!requisitaSeAcimaDaMedia(p, QStringLiteral("Percentual Desconto Informado: "))) {
+        if (!requisitaSeAcimaDaMedia(p, rotulo)) {
             desfaz();
             return;
         }
         {
             Aguardando espera;
-            Pedido.Define("pvvldesc", (TextoParaValor(Pedido.Totais.ValorTabela) * p / Decimal(100)).round(4).toVariant());
-            RateiaDescontoPedido(p, Pedido.Valor("pvvldesc"));
+            rateia(p);
             Pedido.Totais.FlexDisponivel =
                 TextoFormatado(Pedido.Config.SaldoFlex - Pedido.Valor("pvvldesc"), "#,##0.00");
         }
@@ -291,6 +283,29 @@ void TotaisPV::EditTotalPercDescExit()
     }
 }
 
+void TotaisPV::EditTotalPercDescExit()
+{
+    if (!Pedido.Editando() || !m_lembrando || Pedido.Totais.TotalPercDesc == m_lembrado)
+        return;
+    aplicaDesconto(
+        [this] {
+            const Decimal p = TextoParaValor(Pedido.Totais.TotalPercDesc);
+            if (p >= Decimal(100))
+                throw Exception(QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+            return p;
+        },
+        QStringLiteral("Percentual Desconto Informado: "),
+        [this](const Decimal &p) {
+            Pedido.Define("pvvldesc",
+                          (TextoParaValor(Pedido.Totais.ValorTabela) * p / Decimal(100)).round(4).toVariant());
+            RateiaDescontoPedido(p, Pedido.Valor("pvvldesc"));
+        },
+        [this] {
+            Pedido.Totais.TotalPercDesc = m_lembrado;
+            Pedido.Foco = CampoPV::TotalPercDesc;
+        });
+}
+
 void TotaisPV::DBEdit17Enter()
 {
     m_lembrado = TextoNumero(Pedido.Valor("pvvldesc"));
@@ -302,36 +317,23 @@ void TotaisPV::DBEdit17Exit()
     const Decimal desconto = Pedido.Valor("pvvldesc");
     if (!Pedido.Editando() || !m_lembrando || desconto == TextoParaValor(m_lembrado))
         return;
-    const auto desfaz = [this] {
-        Pedido.Define("pvvldesc", TextoParaValor(m_lembrado).toVariant());
-        Pedido.Foco = CampoPV::VlDesc;
-    };
-    try {
-        verificaItens();
-        const Decimal tabela = TextoParaValor(Pedido.Totais.ValorTabela);
-        if (tabela <= Decimal() || tabela <= desconto)
-            throw Exception(QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"));
-        VerificaAutorizacoesItensPendentes();
-        const Decimal p = desconto * Decimal(100) / tabela;
-        if (!requisitaSeAcimaDaMedia(p, QStringLiteral("Percentual Desconto Cabeçalho: "))) {
-            desfaz();
-            return;
-        }
-        {
-            Aguardando espera;
+    aplicaDesconto(
+        [this, desconto] {
+            const Decimal tabela = TextoParaValor(Pedido.Totais.ValorTabela);
+            // A list value of 0 leaves nothing to discount either.
+            if (tabela <= Decimal() || tabela <= desconto)
+                throw Exception(QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"));
+            return desconto * Decimal(100) / tabela;
+        },
+        QStringLiteral("Percentual Desconto Cabeçalho: "),
+        [this, desconto](const Decimal &p) {
             Pedido.Totais.TotalPercDesc = TextoFormatado(p, "#,##0.00");
             RateiaDescontoPedido(TextoParaValor(Pedido.Totais.TotalPercDesc), desconto);
-            Pedido.Totais.FlexDisponivel = TextoFormatado(Pedido.Config.SaldoFlex - desconto, "#,##0.00");
-        }
-        m_lembrado.clear();
-        m_lembrando = false;
-    } catch (const EAbort &) {
-        desfaz();
-        throw;
-    } catch (const BaseException &e) {
-        desfaz();
-        Mensagem(e.message(), 4);
-    }
+        },
+        [this] {
+            Pedido.Define("pvvldesc", TextoParaValor(m_lembrado).toVariant());
+            Pedido.Foco = CampoPV::VlDesc;
+        });
 }
 
 } // namespace kv

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kv {
 
 class TotaisPV
@@ -51,6 +53,11 @@ public:
     QString TextoLembrado() const { return m_lembrado; }
 
 private:
+    // The common path of both discount edits: the items, the percentage
+    // (which may refuse), the pending item requests, the average rule, the
+    // spreading under the wait window; a refusal undone and shown.
+    void aplicaDesconto(const std::function<Decimal()> &percentual, const QString &rotulo,
+                        const std::function<void(const Decimal &)> &rateia, const std::function<void()> &desfaz);
     void descartaRequisicaoCabecalho();
     void verificaItens() const;
     bool requisitaSeAcimaDaMedia(const Decimal &percentual, const QString &rotulo);
