@@ -91,16 +91,6 @@ insert into pv (pvempparcod, pvcod, pvsta, pvcanal, pvrcaparcod, pvcliparcod, pv
         pedido.Config.Canal = QStringLiteral("TL");
         pedido.Config.LivroPreco = 5;
         pedido.Config.TipoEstoque = QStringLiteral("G");
-        pedido.GravaCabecalhoEItens = [this] {
-            QueryPV.Post();
-            TControleTransacao::IniciarTransacao(this);
-            QueryPV.ApplyUpdates();
-            QueryPVI.ApplyUpdates();
-            TControleTransacao::ConfirmarTransacao(this);
-            QueryPV.CommitUpdates();
-            QueryPVI.CommitUpdates();
-            QueryPV.Edit();
-        };
     }
     ~Fixture() { TControleTransacao::DefineDatabase(nullptr); }
 

@@ -131,7 +131,6 @@ protected:
         pedido.Config.ClienteCalculaFlex = true;
         pedido.Config.RCAUsaFlex = true;
         pedido.Config.SaldoFlex = Decimal(1000);
-        pedido.GravaCabecalhoEItens = [this] { gravaCabecalhoEItens(); };
         pedido.MostraPeso = [this](const QString &t) { statusPeso = t; };
     }
 
@@ -146,25 +145,6 @@ protected:
         QueryPVI.Params[0].SetAsInteger(codigo);
         QueryPVI.Params[1].SetAsInteger(10);
         QueryPVI.Open();
-        QueryPV.Edit();
-    }
-
-    // The screen's write of the order and its pending items, in one transaction.
-    void gravaCabecalhoEItens()
-    {
-        QueryPV.Post();
-        TControleTransacao::IniciarTransacao(this);
-        try {
-            QueryPV.ApplyUpdates();
-            if (QueryPVI.UpdatesPending())
-                QueryPVI.ApplyUpdates();
-            TControleTransacao::ConfirmarTransacao(this);
-        } catch (...) {
-            TControleTransacao::DesfazerTransacao(this);
-            throw;
-        }
-        QueryPV.CommitUpdates();
-        QueryPVI.CommitUpdates();
         QueryPV.Edit();
     }
 

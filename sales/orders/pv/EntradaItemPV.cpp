@@ -710,6 +710,8 @@ bool EntradaItemPV::AplicaItem()
         m_totais.AtualizaTotaisCabecalho();
         if (Pedido.GravaCabecalhoEItens)
             Pedido.GravaCabecalhoEItens();
+        else
+            Pedido.GravaPedidoEItens();
         Pedido.Foco = CampoPV::ProCod;
         return true;
     } catch (const EAbort &) {

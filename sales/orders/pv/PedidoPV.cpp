@@ -47,6 +47,25 @@ void PedidoPV::MostraPesoTotal()
         MostraPeso(QStringLiteral("PESO TOTAL: ") + TextoNumero(PesoTotal));
 }
 
+void PedidoPV::GravaPedidoEItens()
+{
+    Pedido.Post();
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        Pedido.ApplyUpdates();
+        if (Itens.Active() && Itens.UpdatesPending())
+            Itens.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
+    }
+    Pedido.CommitUpdates();
+    if (Itens.Active())
+        Itens.CommitUpdates();
+    Pedido.Edit();
+}
+
 void PedidoPV::GravaItensPendentes()
 {
     if (!Itens.Active() || !Itens.UpdatesPending())

@@ -94,8 +94,8 @@ struct PedidoPV {
     CampoPV Foco = CampoPV::Nenhum;
 
     // The screen's steps: clearing the entry row (it re-opens the header
-    // when no item is left), writing the order and its pending items in one
-    // transaction, showing the weight in the status bar.
+    // when no item is left), writing the order and its pending items (by
+    // default GravaPedidoEItens), showing the weight in the status bar.
     std::function<void()> SaiEntrada;
     std::function<void()> GravaCabecalhoEItens;
     std::function<void(const QString &texto)> MostraPeso;
@@ -110,6 +110,9 @@ struct PedidoPV {
     void Define(const char *campo, const QVariant &valor);
     // "PESO TOTAL: " and the weight, to the status bar.
     void MostraPesoTotal();
+    // The order row posted and written with its pending item rows in one
+    // transaction, then back in edit: what an applied item ends with.
+    void GravaPedidoEItens();
     // The item rows as they stand, written with a transaction of their own
     // when some are pending, and read again from the database.
     void GravaItensPendentes();

@@ -1486,21 +1486,7 @@ void TFormPV::GravaCabecalho()
 
 void TFormPV::GravaCabecalhoEItens()
 {
-    QueryPV.Post();
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        QueryPV.ApplyUpdates();
-        if (QueryPVI.Active() && QueryPVI.UpdatesPending())
-            QueryPVI.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(this);
-        throw;
-    }
-    QueryPV.CommitUpdates();
-    if (QueryPVI.Active())
-        QueryPVI.CommitUpdates();
-    QueryPV.Edit();
+    m_pedidoPV->GravaPedidoEItens();
 }
 
 void TFormPV::tbAlterarClick(TObject *)
@@ -2105,7 +2091,6 @@ void TFormPV::ligaItens()
 
     kv::PedidoPV &pedido = *m_pedidoPV;
     pedido.SaiEntrada = [this] { GroupBox1Exit(GroupBox1); };
-    pedido.GravaCabecalhoEItens = [this] { GravaCabecalhoEItens(); };
     pedido.MostraPeso = [this](const QString &texto) { StatusBar1->Panels(2)->SetText(texto); };
     m_importacao->EscolheProposta = [this](const QString &lista, const QString &) {
         EditPropCod->Clear();
