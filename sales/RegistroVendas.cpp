@@ -1,5 +1,6 @@
 #include "sales/RegistroVendas.h"
 
+#include "registers/TFormExt.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
@@ -66,6 +67,11 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
     RegistraTela(QStringLiteral("TFormPV"),
                  TelaDe<TFormPV>(FormPV, [](TFormPV &tela, const QVariant &modo) { tela.DefineModo(modo); }));
+    TFormPV::AbrirAnaliseCliente = [](int cliente) {
+        TFormExt analise;
+        analise.AbrirAnalise(cliente);
+        analise.ShowModal();
+    };
 }
 
 void RegistraExclusoesVendas()

@@ -8,6 +8,7 @@
 #include "printing/RegistroImpressao.h"
 #include "sales/counter_order/TDMPVBuscaPro.h"
 #include "sales/orders/TDMPVRel.h"
+#include "sales/orders/pv/TFormPV.h"
 #include "shell/AbrirRotina.h"
 #include "shell/Inicializacao.h"
 #include "shell/MenuClassico.h"
@@ -209,6 +210,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
     // The map data module's invoice layouts reach the invoice print dispatcher.
     for (const int layout : {39, 41, 42})
         EXPECT_TRUE(kv::LayoutNota(layout)) << layout;
+    // The order screen opens the customer analysis of the customer register.
+    EXPECT_TRUE(TFormPV::AbrirAnaliseCliente);
     kv::LimpaRegistroTelas();
 }
 
