@@ -1243,6 +1243,8 @@ void TFormPV::carregaObservacoes()
 
 void TFormPV::QueryPVAfterScroll(TDataSet *)
 {
+    // A basket added belongs to the order it was added to.
+    m_entradaPV->DefineCestaLancada(0);
     CarregaOperacaoAtual(inteiro("pvopnfcod"));
     carregaObservacoes();
     mostraCodigo();
