@@ -111,7 +111,7 @@ void CalculaCamposItemPV(TDataSet *itens)
     define(itens, "DescontoPerc", vv > Decimal() ? Arredonda2((vv - vvate) / vv * Decimal(100)) : Decimal());
 }
 
-void LimpaEntradaPV(EntradaItemPV &e, bool aprovacao)
+void LimpaEntradaPV(TextosItemPV &e, bool aprovacao)
 {
     for (QString *t : {&e.EditCodPro, &e.EditProDes, &e.EditEmb, &e.EditVUn, &e.EditPromocao, &e.EditValor,
                        &e.EditDesc, &e.Editaum, &e.EditVunvend, &e.EditDesconto, &e.EditQtde})
@@ -123,7 +123,7 @@ void LimpaEntradaPV(EntradaItemPV &e, bool aprovacao)
     }
 }
 
-bool CarregaProdutoPV(EntradaItemPV &e, EstadoItemPV &s, const ContextoItemPV &c)
+bool CarregaProdutoPV(TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c)
 {
     if (e.EditCodPro.trimmed().isEmpty() || e.EditEmb.trimmed().isEmpty())
         return true;
@@ -219,7 +219,7 @@ bool CarregaProdutoPV(EntradaItemPV &e, EstadoItemPV &s, const ContextoItemPV &c
     return true;
 }
 
-void CalculaValorUnidadePV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovacao, bool soVUn)
+void CalculaValorUnidadePV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao, bool soVUn)
 {
     if (s.uvediv <= Decimal())
         return;
@@ -229,7 +229,7 @@ void CalculaValorUnidadePV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovac
         e.Edit_Vl_Unidade_div = unidade.format(u"#0.0000");
 }
 
-void SaiValorVendaPV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovacao)
+void SaiValorVendaPV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao)
 {
     const Decimal lista = valorDe(e.EditValor);
     if (e.EditCodPro.trimmed().isEmpty() || lista <= Decimal())
@@ -241,7 +241,7 @@ void SaiValorVendaPV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovacao)
     CalculaValorUnidadePV(e, s, aprovacao, true);
 }
 
-void SaiDescontoItemPV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovacao)
+void SaiDescontoItemPV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao)
 {
     const Decimal lista = valorDe(e.EditValor);
     if (e.EditCodPro.trimmed().isEmpty() || lista <= Decimal())
@@ -254,7 +254,7 @@ void SaiDescontoItemPV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovacao)
         CalculaValorUnidadePV(e, s, aprovacao);
 }
 
-void RecalculaPrecoDescontoPV(EntradaItemPV &e, const EstadoItemPV &s, bool precoDoDesconto)
+void RecalculaPrecoDescontoPV(TextosItemPV &e, const EstadoItemPV &s, bool precoDoDesconto)
 {
     // Read with default 1, and 1 for a list price of 0 too, which would
     // otherwise divide by zero while the user types.
@@ -268,7 +268,7 @@ void RecalculaPrecoDescontoPV(EntradaItemPV &e, const EstadoItemPV &s, bool prec
     CalculaValorUnidadePV(e, s, false);
 }
 
-bool DescontoExcedeLimitePV(const EntradaItemPV &e, const ContextoItemPV &c)
+bool DescontoExcedeLimitePV(const TextosItemPV &e, const ContextoItemPV &c)
 {
     if (!valorDe(e.EditPromocao).isZero())
         return false;
@@ -279,7 +279,7 @@ bool DescontoExcedeLimitePV(const EntradaItemPV &e, const ContextoItemPV &c)
                                   c.descontoCategoriaRCAUsuario, Decimal(), false);
 }
 
-bool ValidaItemPV(EntradaItemPV &e, const ContextoItemPV &c, FocoItemPV *foco)
+bool ValidaItemPV(TextosItemPV &e, const ContextoItemPV &c, FocoItemPV *foco)
 {
     FocoItemPV dummy;
     FocoItemPV &f = foco ? *foco : dummy;
@@ -352,7 +352,7 @@ bool ValidaItemPV(EntradaItemPV &e, const ContextoItemPV &c, FocoItemPV *foco)
 }
 
 
-static void preencheItemVarejo(TDataSet *itens, const EntradaItemPV &e, const EstadoItemPV &s, const ContextoItemPV &c)
+static void preencheItemVarejo(TDataSet *itens, const TextosItemPV &e, const EstadoItemPV &s, const ContextoItemPV &c)
 {
     const int produto = valorDe(e.EditCodPro).toInt();
     const int segmento = valorDe(e.EditEmb).toInt();
@@ -402,7 +402,7 @@ static void preencheItemVarejo(TDataSet *itens, const EntradaItemPV &e, const Es
 }
 
 
-void GravaItemPV(TDataSet *pedido, TDataSet *itens, EntradaItemPV &e, EstadoItemPV &s, const ContextoItemPV &c)
+void GravaItemPV(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c)
 {
     const int produto = valorDe(e.EditCodPro).toInt();
     const int segmento = valorDe(e.EditEmb).toInt();
@@ -467,7 +467,7 @@ TotaisItensPV TotalizaPedidoPV(TDataSet *pedido, TDataSet *itens)
     return t;
 }
 
-ItemExistentePV VerificaItemExistentePV(TDataSet *pedido, TDataSet *itens, EntradaItemPV &e, EstadoItemPV &s,
+ItemExistentePV VerificaItemExistentePV(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemPV &s,
                                         const ContextoItemPV &c, TotaisItensPV *totais)
 {
     if (e.EditCodPro.trimmed().isEmpty())

@@ -20,7 +20,7 @@ namespace kv {
 
 // The entry edits' texts, named after the edits. `EditDesc` stands for the
 // approval screen's `Editdesc` too.
-struct EntradaItemPV {
+struct TextosItemPV {
     QString EditCodPro, EditEmb, EditProDes, EditEstoque, EditValor, EditVUn, Edit_Vl_Unidade_div, EditVunvend,
         EditDesconto, EditQtde, EditDesc, Editaum, EditPromocao, EditCesta;
     // Sale price and discount may be typed (no promotion prices the product).
@@ -81,36 +81,36 @@ void CalculaCamposItemPV(TDataSet *itens);
 
 // Empties the entry as leaving the value group does (the approval screen
 // keeps the stock shown).
-void LimpaEntradaPV(EntradaItemPV &e, bool aprovacao);
+void LimpaEntradaPV(TextosItemPV &e, bool aprovacao);
 
 // Loads the product and packaging of the entry: packaging data, the stock
 // available (with its message), prices and the book's limits. False when a
 // product without stock was refused and the entry cleared (focus on the
 // product code).
-bool CarregaProdutoPV(EntradaItemPV &e, EstadoItemPV &s, const ContextoItemPV &c);
+bool CarregaProdutoPV(TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c);
 
 // The sale price per sub-unit (retail: also into Edit_Vl_Unidade_div unless
 // `soVUn`).
-void CalculaValorUnidadePV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovacao, bool soVUn = false);
+void CalculaValorUnidadePV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao, bool soVUn = false);
 // Leaving the sale price or the discount recomputes the other one.
-void SaiValorVendaPV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovacao);
-void SaiDescontoItemPV(EntradaItemPV &e, const EstadoItemPV &s, bool aprovacao);
+void SaiValorVendaPV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao);
+void SaiDescontoItemPV(TextosItemPV &e, const EstadoItemPV &s, bool aprovacao);
 // While typing (retail): the price from the discount (true) or the
 // discount from the price (false).
-void RecalculaPrecoDescontoPV(EntradaItemPV &e, const EstadoItemPV &s, bool precoDoDesconto);
+void RecalculaPrecoDescontoPV(TextosItemPV &e, const EstadoItemPV &s, bool precoDoDesconto);
 
 // The checks of an entry before it is written, in order; the first that
 // fails shows its message and gives the edit to focus. An empty discount or
 // quantity is written back as "0". True when the entry may be written.
-bool ValidaItemPV(EntradaItemPV &e, const ContextoItemPV &c, FocoItemPV *foco);
+bool ValidaItemPV(TextosItemPV &e, const ContextoItemPV &c, FocoItemPV *foco);
 // Approval: whether the typed discount exceeds what the customer, the book
 // and the two representative categories allow; a promotion is never refused.
-bool DescontoExcedeLimitePV(const EntradaItemPV &e, const ContextoItemPV &c);
+bool DescontoExcedeLimitePV(const TextosItemPV &e, const ContextoItemPV &c);
 
 // Writes the entry into the cached items (a row per product and packaging)
 // and keeps the order's count, weight and total; the entry is then cleared.
 // The order dataset must be in insert or edit state.
-void GravaItemPV(TDataSet *pedido, TDataSet *itens, EntradaItemPV &e, EstadoItemPV &s, const ContextoItemPV &c);
+void GravaItemPV(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c);
 
 // Retail: gross and net of the items; pvvt, pvdesc and the texts of the
 // sub-total (Edit11) and discount percentage (Edit10).
@@ -123,7 +123,7 @@ TotaisItensPV TotalizaPedidoPV(TDataSet *pedido, TDataSet *itens);
 // changes it (its values fill the entry), deletes it or cancels. A retail
 // deletion gives the totals panel's texts in `totais`.
 enum class ItemExistentePV { Novo, Alterar, Excluido, Cancelado };
-ItemExistentePV VerificaItemExistentePV(TDataSet *pedido, TDataSet *itens, EntradaItemPV &e, EstadoItemPV &s,
+ItemExistentePV VerificaItemExistentePV(TDataSet *pedido, TDataSet *itens, TextosItemPV &e, EstadoItemPV &s,
                                         const ContextoItemPV &c, TotaisItensPV *totais = nullptr);
 
 }  // namespace kv

@@ -43,9 +43,9 @@ struct ItemPedidoVarejo : ::testing::Test, kv::test::BancoVendaVarejo {
         return c;
     }
     // An entry of two boxes of rice at the list price, ready to be written.
-    static kv::EntradaItemPV entrada(bool aprovacao = false)
+    static kv::TextosItemPV entrada(bool aprovacao = false)
     {
-        kv::EntradaItemPV e;
+        kv::TextosItemPV e;
         e.EditCodPro = QStringLiteral("1");
         e.EditEmb = QStringLiteral("101");
         e.EditProDes = QStringLiteral("ARROZ TIO CX 12");
@@ -57,9 +57,9 @@ struct ItemPedidoVarejo : ::testing::Test, kv::test::BancoVendaVarejo {
         return e;
     }
     // What a loading leaves: the product, its packaging and the stock free.
-    kv::EntradaItemPV carrega(kv::EstadoItemPV &s, const kv::ContextoItemPV &c, int produto = 1, int embalagem = 101)
+    kv::TextosItemPV carrega(kv::EstadoItemPV &s, const kv::ContextoItemPV &c, int produto = 1, int embalagem = 101)
     {
-        kv::EntradaItemPV e;
+        kv::TextosItemPV e;
         e.EditCodPro = QString::number(produto);
         e.EditEmb = QString::number(embalagem);
         kv::CarregaProdutoPV(e, s, c);
@@ -82,7 +82,7 @@ TEST_F(ItemPedidoVarejo, ChecksRefuseInTheirOrderWithTheirMessages)
     const struct Caso {
         const char *nome;
         bool aprovacao;
-        std::function<void(kv::EntradaItemPV &, kv::ContextoItemPV &)> prepara;
+        std::function<void(kv::TextosItemPV &, kv::ContextoItemPV &)> prepara;
         QString mensagem;  // empty: accepted
         int tipo;
         F foco;
@@ -182,7 +182,7 @@ TEST_F(ItemPedidoVarejo, ChecksRefuseInTheirOrderWithTheirMessages)
         {"basket 0", false, [](auto &e, auto &) { e.EditCesta = "0"; }, "", 0, F::Nenhum},
     };
     for (const Caso &caso : casos) {
-        kv::EntradaItemPV e = entrada(caso.aprovacao);
+        kv::TextosItemPV e = entrada(caso.aprovacao);
         kv::ContextoItemPV c = contexto(caso.aprovacao);
         caso.prepara(e, c);
         kv::ModalScript script;
@@ -201,7 +201,7 @@ TEST_F(ItemPedidoVarejo, ChecksRefuseInTheirOrderWithTheirMessages)
 
 TEST_F(ItemPedidoVarejo, EmptyDiscountAndQuantityAreWrittenBackAsZero)
 {
-    kv::EntradaItemPV e = entrada();
+    kv::TextosItemPV e = entrada();
     e.EditDesconto.clear();
     e.EditQtde.clear();
     kv::ContextoItemPV c = contexto();
@@ -250,7 +250,7 @@ TEST_F(ItemPedidoVarejo, StockShownWhenAProductIsLoaded)
         c.tipoOperacao = QString::fromLatin1(caso.tipo);
         kv::EstadoItemPV s;
         s.novoItem = true;
-        kv::EntradaItemPV e;
+        kv::TextosItemPV e;
         e.EditCodPro = QStringLiteral("1");
         e.EditEmb = QStringLiteral("101");
         e.EditProDes = QStringLiteral("ARROZ TIO CX 12");
@@ -278,7 +278,7 @@ TEST_F(ItemPedidoVarejo, LoadingPricesANewItemFromTheBook)
         // value of a box of 12, the book's limits.
         kv::EstadoItemPV s;
         s.novoItem = true;
-        const kv::EntradaItemPV e = carrega(s, contexto());
+        const kv::TextosItemPV e = carrega(s, contexto());
         EXPECT_EQ(e.EditValor, "33,0000");
         EXPECT_EQ(e.EditVunvend, "33,0000");
         EXPECT_EQ(e.EditDesconto, "0,00");
@@ -298,14 +298,14 @@ TEST_F(ItemPedidoVarejo, LoadingPricesANewItemFromTheBook)
         c.descontoPedidoCliente = dv("5");
         kv::EstadoItemPV s;
         s.novoItem = true;
-        const kv::EntradaItemPV e = carrega(s, c);
+        const kv::TextosItemPV e = carrega(s, c);
         EXPECT_EQ(e.EditVunvend, "31,3500");
         EXPECT_EQ(e.EditDesconto, "5,00");
     }
     {
         // An item being changed keeps the prices it has (retail).
         kv::EstadoItemPV s;
-        kv::EntradaItemPV e;
+        kv::TextosItemPV e;
         e.EditCodPro = QStringLiteral("1");
         e.EditEmb = QStringLiteral("101");
         e.EditValor = QStringLiteral("30,0000");
@@ -322,7 +322,7 @@ TEST_F(ItemPedidoVarejo, LoadingPricesANewItemFromTheBook)
                  "promrcaparcod) values (4, 'FEIJAO EM OFERTA', 'A', current_date, current_date, 'P', 'F', 60)");
         tdb.exec("insert into promocaoi (promipromcod, promiprocod, promivalor) values (4, 2, 11.5)");
         kv::EstadoItemPV s;
-        const kv::EntradaItemPV e = carrega(s, contexto(true), 2, 201);
+        const kv::TextosItemPV e = carrega(s, contexto(true), 2, 201);
         EXPECT_EQ(e.EditValor, "12,00");
         EXPECT_EQ(e.EditVunvend, "11,50");
         EXPECT_EQ(e.EditDesconto, "4,17");
@@ -334,7 +334,7 @@ TEST_F(ItemPedidoVarejo, LoadingPricesANewItemFromTheBook)
         // division by zero; the checks refuse it afterwards.
         kv::EstadoItemPV s;
         s.novoItem = true;
-        const kv::EntradaItemPV e = carrega(s, contexto(), 3, 301);
+        const kv::TextosItemPV e = carrega(s, contexto(), 3, 301);
         EXPECT_EQ(e.EditValor + "|" + e.EditDesconto, "0,0000|0,00");
     }
 }
@@ -343,7 +343,7 @@ TEST_F(ItemPedidoVarejo, PriceAndDiscountFollowEachOther)
 {
     kv::EstadoItemPV s;
     s.uvediv = dv("12");
-    kv::EntradaItemPV e;
+    kv::TextosItemPV e;
     e.EditCodPro = QStringLiteral("1");
     e.EditValor = QStringLiteral("1234,5");
     e.EditDesconto = QStringLiteral("0");
@@ -378,7 +378,7 @@ TEST_F(ItemPedidoVarejo, WritingItemsKeepsCountWeightAndTotals)
     kv::ContextoItemPV c = contexto();
     kv::EstadoItemPV s;
     s.novoItem = true;
-    kv::EntradaItemPV e = carrega(s, c);
+    kv::TextosItemPV e = carrega(s, c);
     e.EditVunvend = QStringLiteral("31,35");
     kv::RecalculaPrecoDescontoPV(e, s, false);
     EXPECT_EQ(e.EditDesconto, "5,0000");
@@ -435,7 +435,7 @@ TEST_F(ItemPedidoVarejo, ApprovalWritesFewerColumnsAndKeepsTheTotalPerItem)
     pv.novo(50);
     kv::ContextoItemPV c = contexto(true);
     kv::EstadoItemPV s;
-    kv::EntradaItemPV e = carrega(s, c);
+    kv::TextosItemPV e = carrega(s, c);
     e.EditQtde = QStringLiteral("2,5");
     kv::GravaItemPV(&pv.QueryPV, &pv.QueryPVI, e, s, c);
     EXPECT_EQ(pv.valor("pvvt"), dv("82.5"));
@@ -462,7 +462,7 @@ TEST_F(ItemPedidoVarejo, AnItemAlreadyInTheOrder)
     for (const auto &[produto, emb, qtde] : {std::tuple{1, 101, "2"}, std::tuple{2, 201, "3"}}) {
         kv::EstadoItemPV s;
         s.novoItem = true;
-        kv::EntradaItemPV e = carrega(s, c, produto, emb);
+        kv::TextosItemPV e = carrega(s, c, produto, emb);
         e.EditQtde = QString::fromLatin1(qtde);
         if (produto == 1)
             e.EditVunvend = QStringLiteral("31,35");
@@ -474,7 +474,7 @@ TEST_F(ItemPedidoVarejo, AnItemAlreadyInTheOrder)
     // keeps them.
     {
         kv::EstadoItemPV s;
-        kv::EntradaItemPV e;
+        kv::TextosItemPV e;
         e.EditCodPro = QStringLiteral("1");
         e.EditEmb = QStringLiteral("101");
         kv::ModalScript script;
@@ -492,7 +492,7 @@ TEST_F(ItemPedidoVarejo, AnItemAlreadyInTheOrder)
     {
         kv::ContextoItemPV ca = contexto(true);
         kv::EstadoItemPV s;
-        kv::EntradaItemPV e;
+        kv::TextosItemPV e;
         e.EditCodPro = QStringLiteral("1");
         e.EditEmb = QStringLiteral("101");
         kv::ModalScript script;
@@ -504,7 +504,7 @@ TEST_F(ItemPedidoVarejo, AnItemAlreadyInTheOrder)
     // Cancel leaves the item.
     {
         kv::EstadoItemPV s;
-        kv::EntradaItemPV e = entrada();
+        kv::TextosItemPV e = entrada();
         kv::ModalScript script;
         script.press(QStringLiteral("&Cancelar"));
         EXPECT_EQ(kv::VerificaItemExistentePV(&pv.QueryPV, &pv.QueryPVI, e, s, c), kv::ItemExistentePV::Cancelado);
@@ -514,7 +514,7 @@ TEST_F(ItemPedidoVarejo, AnItemAlreadyInTheOrder)
     // Delete: count, weight and totals lowered.
     {
         kv::EstadoItemPV s;
-        kv::EntradaItemPV e = entrada();
+        kv::TextosItemPV e = entrada();
         kv::TotaisItensPV t;
         kv::ModalScript script;
         script.press(QStringLiteral("&Excluir")).press(QStringLiteral("&Sim"));
@@ -529,7 +529,7 @@ TEST_F(ItemPedidoVarejo, AnItemAlreadyInTheOrder)
     // A product not in the order is a new item.
     {
         kv::EstadoItemPV s;
-        kv::EntradaItemPV e = entrada();
+        kv::TextosItemPV e = entrada();
         EXPECT_EQ(kv::VerificaItemExistentePV(&pv.QueryPV, &pv.QueryPVI, e, s, c), kv::ItemExistentePV::Novo);
         EXPECT_TRUE(s.novoItem);
     }

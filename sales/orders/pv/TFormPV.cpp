@@ -2217,19 +2217,19 @@ void TFormPV::mostraTotais()
         mostra(this->*t.edit, m_pedidoPV->Totais.*t.campo);
 }
 
-void TFormPV::focaItem(kv::CampoPV campo)
+void TFormPV::focaItem(kv::CampoPedidoPV campo)
 {
-    using kv::CampoPV;
+    using kv::CampoPedidoPV;
     QWidget *alvo = nullptr;
     switch (campo) {
-    case CampoPV::ProCod: alvo = EditProCod; break;
-    case CampoPV::InfoAdicional: alvo = EditInfoAdicional; break;
-    case CampoPV::VlVenda: alvo = EditVlVenda; break;
-    case CampoPV::Qtde: alvo = EditQtde; break;
-    case CampoPV::PercDescAplicado: alvo = EditPercDescAplicado; break;
-    case CampoPV::TotalPercDesc: alvo = EditTotalPercDesc; break;
-    case CampoPV::VlDesc: alvo = DBEdit17; break;
-    case CampoPV::Nenhum: break;
+    case CampoPedidoPV::ProCod: alvo = EditProCod; break;
+    case CampoPedidoPV::InfoAdicional: alvo = EditInfoAdicional; break;
+    case CampoPedidoPV::VlVenda: alvo = EditVlVenda; break;
+    case CampoPedidoPV::Qtde: alvo = EditQtde; break;
+    case CampoPedidoPV::PercDescAplicado: alvo = EditPercDescAplicado; break;
+    case CampoPedidoPV::TotalPercDesc: alvo = EditTotalPercDesc; break;
+    case CampoPedidoPV::VlDesc: alvo = DBEdit17; break;
+    case CampoPedidoPV::Nenhum: break;
     }
     if (!alvo)
         return;
@@ -2241,8 +2241,8 @@ void TFormPV::focaItem(kv::CampoPV campo)
 void TFormPV::itens(const std::function<void()> &passo)
 {
     sincronizaItens();
-    m_pedidoPV->Foco = kv::CampoPV::Nenhum;
-    kv::CampoPV foco = kv::CampoPV::Nenhum;
+    m_pedidoPV->Foco = kv::CampoPedidoPV::Nenhum;
+    kv::CampoPedidoPV foco = kv::CampoPedidoPV::Nenhum;
     QString recusa;
     try {
         passo();

@@ -302,7 +302,7 @@ void TotaisPV::EditTotalPercDescExit()
         },
         [this] {
             Pedido.Totais.TotalPercDesc = m_lembrado;
-            Pedido.Foco = CampoPV::TotalPercDesc;
+            Pedido.Foco = CampoPedidoPV::TotalPercDesc;
         });
 }
 
@@ -332,7 +332,7 @@ void TotaisPV::DBEdit17Exit()
         },
         [this] {
             Pedido.Define("pvvldesc", TextoParaValor(m_lembrado).toVariant());
-            Pedido.Foco = CampoPV::VlDesc;
+            Pedido.Foco = CampoPedidoPV::VlDesc;
         });
 }
 

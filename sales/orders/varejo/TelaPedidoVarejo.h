@@ -367,8 +367,8 @@ private:
     // Item entry and order discount.
     void ligaEntradaItens();
     void ligaDescontoPedido();
-    EntradaItemPV entradaItem() const;
-    void mostraEntradaItem(const EntradaItemPV &e);
+    TextosItemPV entradaItem() const;
+    void mostraEntradaItem(const TextosItemPV &e);
     ContextoItemPV contextoItem();
     TEdit *editDescontoMaximo() const;
     TDBEdit *editDescontoPedido() const;

@@ -45,9 +45,9 @@ using namespace telapedidovarejoitens;
 
 // --- the entry edits and the window-less rules -----------------------------
 
-EntradaItemPV TelaPedidoVarejo::entradaItem() const
+TextosItemPV TelaPedidoVarejo::entradaItem() const
 {
-    EntradaItemPV e;
+    TextosItemPV e;
     e.EditCodPro = EditCodPro->Text();
     e.EditEmb = EditEmb->Text();
     e.EditProDes = EditProDes->Text();
@@ -73,7 +73,7 @@ TEdit *TelaPedidoVarejo::editDescontoMaximo() const
     return Variacao.tela == TelaPV::Aprovacao ? Editdesc : EditDesc;
 }
 
-void TelaPedidoVarejo::mostraEntradaItem(const EntradaItemPV &e)
+void TelaPedidoVarejo::mostraEntradaItem(const TextosItemPV &e)
 {
     // Set without their change handlers forgetting the remembered code.
     const auto define = [](TEdit *edit, const QString &texto) {
@@ -324,7 +324,7 @@ void TelaPedidoVarejo::EditDescontoKeyPress(TObject *, QChar &Key)
 void TelaPedidoVarejo::EditVunvendExit(TObject *Sender)
 {
     SaiCampo(Sender);
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     SaiValorVendaPV(e, EstadoItem, Variacao.tela == TelaPV::Aprovacao);
     mostraEntradaItem(e);
 }
@@ -332,14 +332,14 @@ void TelaPedidoVarejo::EditVunvendExit(TObject *Sender)
 void TelaPedidoVarejo::EditDescontoExit(TObject *Sender)
 {
     SaiCampo(Sender);
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     SaiDescontoItemPV(e, EstadoItem, Variacao.tela == TelaPV::Aprovacao);
     mostraEntradaItem(e);
 }
 
 void TelaPedidoVarejo::EditVunvendKeyUp(TObject *, quint16 &, TShiftState)
 {
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     RecalculaPrecoDescontoPV(e, EstadoItem, false);
     // The text being typed stays as typed.
     e.EditVunvend = EditVunvend->Text();
@@ -348,7 +348,7 @@ void TelaPedidoVarejo::EditVunvendKeyUp(TObject *, quint16 &, TShiftState)
 
 void TelaPedidoVarejo::EditDescontoKeyUp(TObject *, quint16 &, TShiftState)
 {
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     RecalculaPrecoDescontoPV(e, EstadoItem, true);
     e.EditDesconto = EditDesconto->Text();
     mostraEntradaItem(e);
@@ -356,7 +356,7 @@ void TelaPedidoVarejo::EditDescontoKeyUp(TObject *, quint16 &, TShiftState)
 
 void TelaPedidoVarejo::GroupBox1Exit(TObject *)
 {
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     LimpaEntradaPV(e, Variacao.tela == TelaPV::Aprovacao);
     e.precoEditavel = true;
     mostraEntradaItem(e);
@@ -394,7 +394,7 @@ void TelaPedidoVarejo::sbCestaClick(TObject *)
 
 ItemExistentePV TelaPedidoVarejo::VerificaItemExistente()
 {
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     TotaisItensPV totais;
     const ItemExistentePV r = VerificaItemExistentePV(&QueryPV, &QueryPVI, e, EstadoItem, contextoItem(), &totais);
     mostraEntradaItem(e);
@@ -422,7 +422,7 @@ void TelaPedidoVarejo::mostraNoPainel(int indice, const QString &texto)
 
 bool TelaPedidoVarejo::CarregaProduto()
 {
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     const bool carregado = CarregaProdutoPV(e, EstadoItem, contextoItem());
     mostraEntradaItem(e);
     if (!carregado)
@@ -432,14 +432,14 @@ bool TelaPedidoVarejo::CarregaProduto()
 
 void TelaPedidoVarejo::CalculaValorUnidade()
 {
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     CalculaValorUnidadePV(e, EstadoItem, Variacao.tela == TelaPV::Aprovacao);
     mostraEntradaItem(e);
 }
 
 bool TelaPedidoVarejo::ValidaItem()
 {
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     FocoItemPV foco = FocoItemPV::Nenhum;
     const bool valido = ValidaItemPV(e, contextoItem(), &foco);
     mostraEntradaItem(e);
@@ -461,7 +461,7 @@ bool TelaPedidoVarejo::ValidaItem()
 
 void TelaPedidoVarejo::GravaItem()
 {
-    EntradaItemPV e = entradaItem();
+    TextosItemPV e = entradaItem();
     GravaItemPV(&QueryPV, &QueryPVI, e, EstadoItem, contextoItem());
     mostraEntradaItem(e);
     if (Variacao.tela == TelaPV::Varejo) {
