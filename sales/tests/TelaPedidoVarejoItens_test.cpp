@@ -3,6 +3,8 @@
 // of the item, discount, search and save rules (which edits they read and
 // fill, where the focus goes, what the status bar and the totals show).
 
+#include "core/GanchosFaturamento.h"
+#include "core/GanchosImpressao.h"
 #include "core/RotinasBematech.h"
 #include "core/RotinasForm.h"
 #include "core/TControleTransacao.h"
@@ -11,6 +13,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -408,6 +411,100 @@ TEST_F(TelaPVItens, ApprovalChangeKeepsTheStoredOrderForTheSave)
     EXPECT_EQ(QtdeReservadaLista(tela->ListaReserva, 1, 101), dv("24"));
     EXPECT_TRUE(tela->ListaItens.itens.empty());
     EXPECT_EQ(campo("pvfrete")->AsString() + "|" + campo("pv_seguro")->AsString(), "0|0");
+}
+
+// The screen's side of the processing after the post: what the user sees,
+// and the retail finalisation at the counter with a recording engine.
+TEST_F(TelaPVItens, RetailSaveWritesInvoicesAndOpensTheSettlement)
+{
+    configura("conf_efetiva_pvvarejo = 'S'");
+    QStringList chamadas;
+    kv::FaturaPedidosHook = [&](int, int empresa, int, int, int, const QString &filtro, const QString &modo, bool) {
+        chamadas << filtro + u'/' + modo + u'/' + QString::number(kv::EfetivacaoAutomaticaFaturamento);
+        tdb.exec(QStringLiteral(
+                     "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdlan, nfhlan) "
+                     "values (77, %1, 50, 77, '1', 'NA', 211, now(), now());"
+                     "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfippcod) values (77, 2, 201, 1);"
+                     "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdocnum, cprdocserie, cprnfcod) "
+                     "values (10, 1, 'CRC', 50, 77, '1', 77);"
+                     "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta) values "
+                     "(10, 1, 1, 24, 'A')")
+                     .arg(empresa));
+        return true;
+    };
+    kv::ImprimeNotaFiscalBalcaoHook = [&](const QString &filtro, const QString &) { chamadas << filtro; };
+    novo(TelaPV::Varejo);
+    digitaProduto(QStringLiteral("2"));
+    confirma(QStringLiteral("2"));
+    {
+        kv::ModalScript script;
+        tela->tbGravarClick(nullptr);
+        EXPECT_TRUE(script.shown().empty()) << corpoMensagem(script).toStdString();
+    }
+    kv::FaturaPedidosHook = {};
+    kv::ImprimeNotaFiscalBalcaoHook = {};
+    EXPECT_EQ(chamadas, (QStringList{"pvcod in (1)/balcao_pvvarejo/0",
+                                     "nfnum = 77 and nfserie = '1' and nfparcod = 50 and nfempparcod = 10"}));
+    EXPECT_EQ(noBanco("select pvsta || '/' || pvusuparcodalterando from pv where pvcod = 1"), "FN/0");
+    EXPECT_EQ(noBanco("select string_agg(pvspvsta, ',' order by pvsdhi, ctid) from pvs where pvspvcod = 1"), "AA,FN");
+    EXPECT_EQ(noBanco("select trim_scale(estqtderes) from est where estprocod = 2"), "20");
+    // The order has left the screen; the settlement tab shows its invoice.
+    EXPECT_TRUE(tela->QueryPV.IsEmpty());
+    EXPECT_EQ(tela->UltimoPedidoFaturado, 1);
+    EXPECT_EQ(tela->PageControl1->ActivePage(), tela->TabEfetivacao);
+    EXPECT_EQ(tela->DBGridCPRPG->DataSource()->DataSet()->RecordCount(), 1);
+    EXPECT_EQ(painel(0), "Pedido gravado com sucesso.");
+    EXPECT_FALSE(tela->MemoCortes->isVisible());
+}
+
+TEST_F(TelaPVItens, FailedSaveShowsTheErrorAndKeepsTheOrderUntilCancelled)
+{
+    novo(TelaPV::Varejo);
+    digitaProduto(QStringLiteral("2"));
+    confirma(QStringLiteral("2"));
+    tdb.exec("alter table crce rename column crcecarencia to crce_outra");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        tela->tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().flags, 4);
+        EXPECT_TRUE(corpoMensagem(script).contains(QStringLiteral("crcecarencia")));
+    }
+    EXPECT_EQ(noBanco("select count(*) from pv"), "0");
+    EXPECT_EQ(tela->QueryPV.State(), dsInsert);
+    EXPECT_EQ(campo("pvcliparcod")->AsInteger(), 50);
+    EXPECT_EQ(tela->QueryPVI.RecordCount(), 1);
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+
+    // Given up: what was kept goes.
+    tela->QueryPV.Cancel();
+    EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
+    EXPECT_TRUE(tela->QueryPV.IsEmpty());
+    EXPECT_EQ(tela->QueryPVI.RecordCount(), 0);
+    EXPECT_FALSE(tela->QueryPVI.UpdatesPending());
+}
+
+TEST_F(TelaPVItens, ApprovalSaveAnnouncesSuccessAndLeavesTheOrderForInvoicing)
+{
+    bool faturou = false;
+    kv::FaturaPedidosHook = [&](int, int, int, int, int, const QString &, const QString &, bool) {
+        return faturou = true;
+    };
+    novo(TelaPV::Aprovacao);
+    digitaProduto(QStringLiteral("2"));
+    confirma(QStringLiteral("2"));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        tela->tbGravarClick(nullptr);
+        EXPECT_EQ(corpoMensagem(script), "Pedido gravado com sucesso.");
+        EXPECT_EQ(script.last().flags, 8);
+    }
+    kv::FaturaPedidosHook = {};
+    EXPECT_FALSE(faturou);
+    EXPECT_EQ(noBanco("select pvsta from pv where pvcod = 1"), "AA");
+    EXPECT_EQ(noBanco("select clibloqauto from cli where cliparcod = 50"), "S");
+    EXPECT_EQ(campo("pvcod")->AsInteger(), 1);
 }
 
 } // namespace
