@@ -33,16 +33,12 @@
 #include "sales/orders/PosGravacaoPedidoVarejo.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/StatusPedido.h"
+#include "sales/tests/ApoioVendaVarejo.h"
 
 #include <QDateTime>
 #include <QStringList>
 
 namespace kv::test {
-
-inline kv::Decimal dec(const char *texto)
-{
-    return kv::Decimal::fromString(QString::fromLatin1(texto));
-}
 
 struct BancoPosVendaVarejo : BancoDeTela {
     BancoPosVendaVarejo()
@@ -168,13 +164,7 @@ insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv,
     }
 };
 
-struct PedidoVarejoCache {
-    TQuery QueryPV;
-    TUpdateSQL UsPV;
-    TDataSource DsPV;
-    TQuery QueryPVI;
-    TUpdateSQL UsPVI;
-    TDataSource DsPVI;
+struct PedidoVarejoCache : PedidoEmCache {
     DadosOperacao operacao;
     TListaReserva reservas;
     TListaDisponivel disponiveis;
@@ -187,20 +177,16 @@ struct PedidoVarejoCache {
     QStringList mostrados;
     int finalizacoes = 0;
 
-    explicit PedidoVarejoCache(TDatabase &db, bool aprovacao = false)
+    explicit PedidoVarejoCache(TDatabase &db, bool aprovacao = false) : PedidoEmCache(db)
     {
-        PreparaConsultaCache(QueryPV, UsPV, DsPV, "QueryPV",
-                             QStringLiteral("select * from pv where pvcod=:0  and pvempparcod=:1"));
-        PreparaConsultaCache(QueryPVI, UsPVI, DsPVI, "QueryPVI",
-                             QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
-        for (TQuery *q : {&QueryPV, &QueryPVI})
-            q->SetDatabase(&db);
         if (aprovacao) {
+            QueryPVI.Close();
             QueryPVI.AddField(QStringLiteral("ProDes"), ftString, fkCalculated, 254);
             QueryPVI.OnCalcFields = [](TDataSet *d) {
                 d->FieldByName(QStringLiteral("ProDes"))
                     ->SetAsString(QStringLiteral("DESC ") + d->FieldByName(QStringLiteral("pviprocod"))->AsString());
             };
+            QueryPVI.Open();
         }
         e.aprovacao = aprovacao;
         e.dono = &dono;
@@ -217,41 +203,27 @@ struct PedidoVarejoCache {
         e.finaliza = [this] { ++finalizacoes; };
         QueryPV.BeforePost = [this](TDataSet *) { antesGravar(); };
         QueryPV.AfterPost = [this](TDataSet *) { kv::ProcessaGravacaoPedidoPV(&DsPV, &DsPVI, e); };
-        abre(0);
     }
     ~PedidoVarejoCache()
     {
         if (TControleTransacao::Dono() == &dono)
             TControleTransacao::DesfazerTransacao(&dono);
     }
-    void abre(int pedido)
+    // The stored order with the observation the screen remembers.
+    void carrega(int pedido)
     {
-        for (TQuery *q : {&QueryPV, &QueryPVI}) {
-            q->Close();
-            q->Params[0].SetValue(pedido);
-            q->Params[1].SetValue(10);
-            q->Open();
-        }
+        abre(pedido);
         observacaoCarregada = QueryPV.IsEmpty() ? QString() : campo("pvobs")->AsString();
         e.observacao = observacaoCarregada;
     }
     TField *campo(const char *nome) const { return QueryPV.FieldByName(QString::fromLatin1(nome)); }
     TField *item(const char *nome) const { return QueryPVI.FieldByName(QString::fromLatin1(nome)); }
-    // A new order of the customer in insert state.
+    // A new order of the customer in insert state, with an alternative
+    // representative.
     void novo(int cliente, int operacaoCodigo = 211)
     {
-        QueryPV.Insert();
-        campo("pvempparcod")->SetAsInteger(10);
-        campo("pvcod")->SetAsInteger(0);
-        campo("pvcliparcod")->SetAsInteger(cliente);
-        campo("pvparcod")->SetAsInteger(60);
+        PedidoEmCache::novo(cliente, 2, operacaoCodigo);
         campo("pvrcaaltparcod")->SetAsInteger(61);
-        campo("pvtccod")->SetAsInteger(1);
-        campo("pvppcod")->SetAsInteger(2);
-        campo("pvopnfcod")->SetAsInteger(operacaoCodigo);
-        campo("pvca")->SetAsString(QStringLiteral("BL"));
-        campo("pvsta")->SetAsString(QStringLiteral("AA"));
-        campo("pvdlanc")->SetAsDateTime(QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
         CarregaOperacao(operacaoCodigo, operacao);
     }
     // An item row: product, segment, ordered and served packages,
@@ -265,11 +237,11 @@ struct PedidoVarejoCache {
         item("pviprocod")->SetAsInteger(produto);
         item("pviuvessegcod")->SetAsInteger(segmento);
         item("pviuvemult")->SetAsInteger(multiplicador);
-        item("pviqtde")->SetAsDecimal(dec(qtde));
-        item("pviqtdeate")->SetAsDecimal(dec(qtdeate));
-        item("pviqtdeatecar")->SetAsDecimal(dec(qtdeate));
-        item("pvivv")->SetAsDecimal(dec(valor));
-        item("pvivvate")->SetAsDecimal(dec(valor));
+        item("pviqtde")->SetAsDecimal(dv(qtde));
+        item("pviqtdeate")->SetAsDecimal(dv(qtdeate));
+        item("pviqtdeatecar")->SetAsDecimal(dv(qtdeate));
+        item("pvivv")->SetAsDecimal(dv(valor));
+        item("pvivvate")->SetAsDecimal(dv(valor));
         item("pviprodes")->SetAsString(QString::fromLatin1(descricao));
         QueryPVI.Post();
     }

@@ -201,7 +201,7 @@ TEST_F(EfetivacaoVarejo, PastDueDatesAskAndCreditIsLimitedByTheCustomers)
     d->Post();
     d->Append();
     d->FieldByName(QStringLiteral("doctccod"))->SetAsInteger(1);
-    d->FieldByName(QStringLiteral("docbaicredcli"))->SetAsDecimal(kv::test::dec("10.01"));
+    d->FieldByName(QStringLiteral("docbaicredcli"))->SetAsDecimal(kv::test::dv("10.01"));
     kv::ModalScript script;
     script.press(QStringLiteral("&OK"));
     EXPECT_FALSE(ef.ValidaCreditoDocumento(QStringLiteral("docbaicredcli")));

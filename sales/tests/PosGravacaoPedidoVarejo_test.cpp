@@ -165,7 +165,7 @@ TEST_F(PosGravacaoVarejo, ChangedRetailOrderMovesReservationsAndLogsRemovedLines
     gravaItem(600, 2, 201, "3", "3", 10, "12");
     tdb.exec("update est set estqtderes = 60 where estprocod = 1; update est set estqtderes = 30 where estprocod = 2");
     PedidoVarejoCache pv(db);
-    pv.abre(600);
+    pv.carrega(600);
     pv.altera();
     ASSERT_TRUE(pv.QueryPVI.Locate(QStringLiteral("pviprocod"), 2));
     pv.QueryPVI.Delete();
@@ -196,7 +196,7 @@ TEST_F(PosGravacaoVarejo, ChangedObservationIsWritten)
     gravaPedido(600, "AP");
     gravaItem(600, 1, 101, "1", "0", 12, "30");
     PedidoVarejoCache pv(db);
-    pv.abre(600);
+    pv.carrega(600);
     pv.altera();
     pv.e.observacao = QStringLiteral("ENTREGAR DE MANHA");
     kv::ModalScript script;
@@ -237,7 +237,7 @@ TEST_F(PosGravacaoVarejo, ApprovalScreenHistoryAndCustomerAsATableOfCases)
             if (armazenado == QLatin1String("AP"))
                 tdb.exec("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsobs) values "
                          "(10, 600, 101, 'AP', now() - interval '2 days', 'cadastro')");
-            pv.abre(600);
+            pv.carrega(600);
             pv.altera();
         }
         kv::ModalScript script;
@@ -305,7 +305,7 @@ TEST_F(PosGravacaoVarejo, FailureWhileChangingKeepsTheEditAndTheSnapshots)
     gravaItem(600, 1, 101, "5", "5", 12, "30");
     tdb.exec("update est set estqtderes = 60 where estprocod = 1");
     PedidoVarejoCache pv(db);
-    pv.abre(600);
+    pv.carrega(600);
     pv.altera();
     pv.QueryPVI.Edit();
     pv.item("pviqtde")->SetAsInteger(2);
