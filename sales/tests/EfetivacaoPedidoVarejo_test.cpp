@@ -5,6 +5,8 @@
 // services (recorded by test doubles; missing, they settle nothing).
 
 #include "core/GanchosReceber.h"
+#include "core/RotinasBematech.h"
+#include "core/TRegistroWindows.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
@@ -12,6 +14,10 @@
 #include "sales/orders/EfetivacaoPedidoVarejo.h"
 #include "sales/tests/ApoioPosVendaVarejo.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +300,32 @@ TEST_F(EfetivacaoVarejo, GravarWithoutTheServicesOrWithTheirRefusalSettlesNothin
     EXPECT_FALSE(ef.Efetiva(0));
     EXPECT_EQ(script.last().text.section(u'\n', 1), "Informe o Caixa para Efetivação");
     EXPECT_EQ(valor("select string_agg(cprpgsta, '' order by cprpgcod) from cprpg where cprpgcprcod = 1"), "AAE");
+}
+
+TEST_F(EfetivacaoVarejo, GravarOpensTheCashDrawerUnlessItIsOpenAlready)
+{
+    QTemporaryDir registro;
+    kv::definirPastaRegistro(registro.path());
+    void *biblioteca = dlopen(KV_TEST_IMPRESSORA_FISCAL, RTLD_NOW);
+    ASSERT_NE(biblioteca, nullptr);
+    GravaRegistro(QString::fromLatin1(kv::ChaveBibliotecaBematech), KV_TEST_IMPRESSORA_FISCAL);
+    const auto define = reinterpret_cast<void (*)(int, int, int, int, int)>(dlsym(biblioteca, "teste_define"));
+    const auto chamadas = reinterpret_cast<int (*)()>(dlsym(biblioteca, "teste_chamadas"));
+    tdb.exec("update conf set conf_ecf_usa_gaveta = 'S' where confempparcod = 10");
+    kv::EfetivarComBaixaHook = [](int, int, int, TDataSource *) {};
+    // State 0 is an open drawer: only asked about. Closed: asked and opened.
+    for (const auto &[estado, esperadas] : {std::pair{0, 1}, std::pair{1, 2}}) {
+        kv::EfetivacaoPedidoPV ef;
+        ASSERT_TRUE(ef.Abre(700));
+        ef.MarcaParcela();
+        define(estado, 1, 6, 0, 0);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        EXPECT_TRUE(ef.Efetiva(1));
+        EXPECT_EQ(chamadas(), esperadas) << estado;
+    }
+    dlclose(biblioteca);
+    kv::definirPastaRegistro(QString());
 }
 
 TEST_F(EfetivacaoVarejo, LookupStatementsByColumn)
