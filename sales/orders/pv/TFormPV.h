@@ -9,10 +9,12 @@
 // dialog. The information tabs show the representative's flexible balance,
 // the customer's open titles and his purchase history.
 //
-// The item entry row, the totals editing, the negotiated plan's generation
-// and the save of the whole order are the screen's later parts: their
-// controls are here and follow the header's state; their commands say that
-// they are not available yet.
+// The save ("&Gravar") checks the whole order and writes it in one
+// transaction (GravacaoPedido.h); the status group, the supervisor's
+// authorisation (F12) and the block details act on the order's discount
+// requests; page 2 holds the instalments of a negotiated plan; the order
+// print and the separation map go to the print manager, and three commands
+// open the loading and invoicing screens.
 
 #include "core/TCriadorSQL.h"
 #include "core/TFormBase.h"
@@ -23,10 +25,20 @@
 
 #include <QVariant>
 
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+
 #include <functional>
+#include <utility>
 #include <vector>
 
+namespace kv {
+struct GravacaoPedido;
+}
+
 class TBitBtn;
+class TColumn;
 class TButton;
 class TCheckBox;
 class TCriadorLookup;
@@ -124,7 +136,7 @@ public:
     TDBGrid *DBGridItens;
     // --- page 2: the negotiated plan
     TGroupBox *gbPlanoNegociado;
-    TEdit *EditPlpgNumParc, *EditPlpgTC, *EditPlpgIntervalo, *EditDtVenc;
+    TEdit *EditPlpgNumParc, *EditPlpgTC, *EditPlpgIntervalo, *EditDtVenc, *EditPlpgTCDes;
     TBitBtn *bbPlpgTC;
     TDBGrid *DBGridPvPlpg;
     TLabel *LabelTotalLancado, *LabelDiferenca;
@@ -197,6 +209,19 @@ public:
     // Opens the customer analysis of a customer with pendencies; the
     // program's start sets it, tests record the call.
     static std::function<void(int cliente)> AbrirAnaliseCliente;
+    // The workstation's clock (the first due date of generated instalments);
+    // the current time when empty.
+    static std::function<QDateTime()> RelogioEstacao;
+
+    // The negotiated plan's page.
+    bool PlanoValorEditado = false, GerandoParcelas = false, RedistribuindoParcelas = false;
+    // The customer discount grant the shown order was saved with: it stays
+    // usable by this order once used.
+    int DescontoGravado = 0;
+    // The quantity-discount and promotion codes of the line in the item box
+    // (none while the box is empty); the flexible balance is checked only
+    // for a line without either.
+    std::function<std::pair<int, int>()> CodigosItemEmEdicao;
 
     // --- handlers
     void FormShow(TObject *Sender);
@@ -218,6 +243,43 @@ public:
     void tbSairClick(TObject *Sender);
     // Esc while the header is being inserted or edited.
     void Desistir();
+
+    // --- save
+    // The status the save aims at: the group's choice, else pvsta.
+    QString StatusAlvoGravacao() const;
+    void ValidaStatusGravacao(const QString &alvo);
+    void ValidaCreditoEFlex(const QString &alvo);
+    void ValidaDocumentoConsumidor();
+    void ValidaIndice();
+
+    // --- status, block and authorisation
+    void DBRadioGroupStaClick(TObject *Sender);
+    void bbDetalheBloqueioClick(TObject *Sender);
+    void tbAutorizacaoClick(TObject *Sender);
+
+    // --- negotiated plan
+    void EditPlpgNumParcExit(TObject *Sender);
+    void EditPlpgNumParcKeyPress(TObject *Sender, QChar &Key);
+    void EditDtVencKeyPress(TObject *Sender, QChar &Key);
+    void gbPlanoNegociadoExit(TObject *Sender);
+    void QPvPlpgNewRecord(TDataSet *DataSet);
+    void QPvPlpgAfterEdit(TDataSet *DataSet);
+    void QPvPlpgBeforePost(TDataSet *DataSet);
+    void QPvPlpgAfterPost(TDataSet *DataSet);
+    void QPvPlpgBeforeDelete(TDataSet *DataSet);
+    void QPvPlpgAfterDelete(TDataSet *DataSet);
+    void DBGridPvPlpgCellClick(TColumn *Column);
+    void GeraParcelasPlano();
+    void RedistribuiParcelas(int parcela);
+    void ValidaPlanoNegociado();
+    void ValidaParcelasNegociadas();
+
+    // --- commands
+    void tbImprPedClick(TObject *Sender);
+    void tbMapearClick(TObject *Sender);
+    void tbMontarCarregamentoRotaClick(TObject *Sender);
+    void tbMontarCarregamentoPedidoClick(TObject *Sender);
+    void tbFaturarPedidoClick(TObject *Sender);
 
     void RecuperaPedidoEmDigitacao();
     void GravaCabecalho();
@@ -277,6 +339,15 @@ private:
     void executa(const std::function<void()> &acao);
     int inteiro(const char *campo) const;
     void defineCampo(const char *campo, const QVariant &valor);
+
+    // Save, plan and authorisation helpers.
+    kv::Decimal valorTotalMostrado() const;
+    kv::Decimal totalLancadoPlano(bool semAtual) const;
+    void mostraTotaisPlano(bool semAtual);
+    void limpaGeracaoPlano();
+    QList<int> chavesRequisicoesPedido() const;
+    void aplicaGravacao(const kv::GravacaoPedido &g);
+    void executaGravacao();
 
     std::vector<std::pair<QWidget *, TCriadorLookup *>> m_lookups;
 };
