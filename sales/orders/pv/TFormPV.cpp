@@ -1085,6 +1085,7 @@ void TFormPV::AbrePedido(int pedido, int empresa)
     QueryPV.Open();
     if (QueryPV.IsEmpty())
         QueryPVAfterScroll(&QueryPV);
+    StatusCarregado = QueryPV.IsEmpty() ? QString() : QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
     habilitaEstado();
 }
 
