@@ -779,3 +779,8 @@ begin
   update pvi set pvivlfrete = v_frete - v_repartido
    where pvipvempparcod = v_empresa and pvipvcod = p_pedido and pviseq = v_ultimo;
 end $$;
+
+-- The order save adds up what a customer ordered of a product within a
+-- restriction's days, and his credit counts his open orders: both find a
+-- customer's orders in a company without reading the company's whole book.
+create index pv_pvempparcod_pvcliparcod on pv (pvempparcod, pvcliparcod);

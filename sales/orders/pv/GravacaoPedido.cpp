@@ -33,30 +33,30 @@ Decimal produto(const Decimal &a, const Decimal &b)
     return a.multiply(b, 4, kv::Rounding::HalfEven);
 }
 
-// A stock figure of the line's packaging, in whole packages; a multiplier
-// that is not positive counts as 1.
-const char *const sqlEstoqueItem = R"(select
-  trunc((coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - coalesce(estqtdepend,0)
-         - coalesce(estqtdediverg,0)) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
-  trunc(coalesce(estqtdecont,0) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
-  (select coalesce(pviqtdeate,0) from pvi where pvipvempparcod = :0 and pvipvcod = :1 and pviseq = :2)
-from (select 1) um
-left join est on estempparcod = :3 and estprocod = :4
-left join uve on uvecod = :5)";
-
-// The company's restriction of the product's packaging, with what the
+// What serving one line needs, in one round trip: the free and the
+// accounting stock of the line's packaging in whole packages (a multiplier
+// that is not positive counts as 1), what the stored line had served, and
+// the company's restriction of the product's packaging with what the
 // customer ordered of it within its days (this order's stored lines among
 // them while its stored status counts) and how many days ago the oldest of
 // those orders was made.
-const char *const sqlRestricaoItem = R"(select restrvendaqtde, restrvendadias, u.usado, u.idade
-from restrvenda
+const char *const sqlLinhaAtendimento = R"(select
+  trunc((coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - coalesce(estqtdepend,0)
+         - coalesce(estqtdediverg,0)) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
+  trunc(coalesce(estqtdecont,0) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
+  (select coalesce(pviqtdeate,0) from pvi where pvipvempparcod = :0 and pvipvcod = :1 and pviseq = :2),
+  restrvendaqtde, restrvendadias, u.usado, u.idade
+from (select 1) um
+left join est on estempparcod = :3 and estprocod = :4
+left join uve on uvecod = :5
+left join restrvenda on restrvendaempparcod = :6 and restrvendaprocod = :7 and restrvendauvecod = :8
+  and restrvendaqtde > 0
 left join lateral (
   select coalesce(sum(pviqtde),0) as usado, coalesce(current_date - min(cast(pvcadhorario as date)),0) as idade
   from pv join pvi on pvipvempparcod = pvempparcod and pvipvcod = pvcod
-  where pvempparcod = :0 and pvcliparcod = :1 and pviprocod = :2 and pviuvecod = :3
-    and coalesce(pvsta,'') not in ('EX','AP')
-    and cast(pvcadhorario as date) between current_date - restrvendadias and current_date) u on true
-where restrvendaempparcod = :4 and restrvendaprocod = :5 and restrvendauvecod = :6 and restrvendaqtde > 0)";
+  where restrvendaqtde is not null and pvempparcod = :9 and pvcliparcod = :10 and pviprocod = :11
+    and pviuvecod = :12 and coalesce(pvsta,'') not in ('EX','AP')
+    and cast(pvcadhorario as date) between current_date - restrvendadias and current_date) u on true)";
 
 } // namespace gravacaopedido
 
@@ -178,8 +178,10 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
     Decimal pedido, atendido, carregado;
     for (ItemAtendimento &item : itens) {
         const QVariantList estoque =
-            RetornaValor(QString::fromLatin1(gravacaopedido::sqlEstoqueItem),
-                         QVariantList{c.empresa, c.pedido, item.sequencia, c.empresa, item.produto, item.embalagem})
+            RetornaValor(QString::fromLatin1(gravacaopedido::sqlLinhaAtendimento),
+                         QVariantList{c.empresa, c.pedido, item.sequencia, c.empresa, item.produto, item.embalagem,
+                                      c.empresa, item.produto, item.embalagem, c.empresa, c.cliente, item.produto,
+                                      item.embalagem})
                 .toList();
         const Decimal disponivel = ValorDecimal(estoque.value(contabil ? 1 : 0));
         // A changed status serves every line again from nothing.
@@ -212,16 +214,11 @@ TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std:
             grava("pviqtde", q);
         }
 
-        const QVariantList restricao =
-            RetornaValor(QString::fromLatin1(gravacaopedido::sqlRestricaoItem),
-                         QVariantList{c.empresa, c.cliente, item.produto, item.embalagem, c.empresa, item.produto,
-                                      item.embalagem})
-                .toList();
-        const Decimal limite = ValorDecimal(restricao.value(0));
+        const Decimal limite = ValorDecimal(estoque.value(3));
         if (limite > Decimal()) {
-            const int dias = restricao.value(1).toInt();
-            const Decimal usado = ValorDecimal(restricao.value(2));
-            const int idade = restricao.value(3).toInt();
+            const int dias = estoque.value(4).toInt();
+            const Decimal usado = ValorDecimal(estoque.value(5));
+            const int idade = estoque.value(6).toInt();
             if (dias >= idade && limite <= usado) {
                 const Decimal cortada = std::max(Decimal(), item.atendida - (usado - limite));
                 if (cortada < item.atendida) {
