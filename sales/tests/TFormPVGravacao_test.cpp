@@ -151,6 +151,17 @@ TEST_F(GravacaoTelaPV, TheSaveRefusesAnOrderThatCannotBeSavedAndSaysWhy)
          "disponível.\nValor:  100,00\nLimite: 60,00\n"},
         {"a negotiated plan without instalments", [](GravacaoTelaPV &t) { t.tdb.exec("update pv set pvplpgcod = 5 where pvcod = 900"); },
          {}, "Este pedido possui um plano negociado mas nao há valores lançados nas parcelas do plano."},
+        {"the final consumer's document", [](GravacaoTelaPV &t) { t.tdb.exec("update pv set pvecfcpf = '123' where pvcod = 900"); },
+         {}, "CNPJ/CPF - Consumidor Final Inválido."},
+        {"an index under an operation not of kind G",
+         [](GravacaoTelaPV &t) {
+             t.tdb.exec("insert into opnf (opnfcod, opnfdes, opnfsta, opnfesp, opnfnat, opnfsit, opnftopnfcod, "
+                        "opnf_conta_id) values (3, 'VENDA GC', 'GC', 'NF', 'S', 'A', 'VE', 1) on conflict do nothing");
+             t.tdb.exec("update pv set pvopnfcod = 3, pvindice = 2 where pvcod = 900");
+         },
+         {}, "Não é permitido aplicar índice para o tipo de operação informado."},
+        {"no programmed date", [](GravacaoTelaPV &t) { t.tdb.exec("update pv set pvdtprog = null where pvcod = 900"); },
+         {}, "É obrigatório o preenchimento do campo \"Programado p/\""},
         {"instalments under a plan that is not negotiated",
          [](GravacaoTelaPV &t) {
              t.tdb.exec("insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, pvplpgv, pvplpgdtvenc) values "
@@ -197,6 +208,36 @@ TEST_F(GravacaoTelaPV, APendingOrderSkipsTheCreditCheckAndIsStoredBlocked)
     EXPECT_TRUE(grava().empty());
     EXPECT_EQ(pedido(905, "pvsta, pvsit, pvusuparcodalterando"), "AP|BLOQUEADO|0");
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+}
+
+TEST_F(GravacaoTelaPV, BelowTheMinimumValueTheSaveAsksForAnAuthorisationAndMayBlockForSeparation)
+{
+    tdb.exec("update conf set conf_usavalminped_desk = 'S', conf_usa_bloq_pv = 'S' where confempparcod = 10");
+    tdb.exec("update cli set cli_valorminped = 500 where cliparcod = 50");
+    pedidoPronto(915);
+    altera(915);
+    // Without the authorisation requests the minimum refuses the save.
+    EXPECT_EQ(recusa(), "Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido, definido nos "
+                        "Dados Gerenciais desse cliente .\nValor Mínimo para Pedido atual:500,00.");
+    EXPECT_EQ(pedido(915, "pvsit"), "DIGITANDO");
+    EXPECT_EQ(f->QueryPV.State(), dsEdit);
+
+    tdb.exec("update conf set confusasolicitautorizdesc = 'S' where confempparcod = 10");
+    delete f;
+    f = nullptr;
+    tdb.exec("update pv set pvusuparcodalterando = 0, pvsit = 'APROVADO' where pvcod = 915");
+    altera(915);
+    const auto mostrados = grava({"&Sim", "&Sim", "&OK"});
+    ASSERT_EQ(mostrados.size(), 3u);
+    EXPECT_EQ(corpo(mostrados[0]), "Valor do pedido menor que o valor minimo.\nValor do pedido: 100,00\nValor Minimo: "
+                                   "500,00\nDeseja requisitar autorização de desconto para esse pedido?");
+    EXPECT_EQ(corpo(mostrados[1]), "Deseja gravar pedido de venda bloqueado para separação?");
+    EXPECT_EQ(corpo(mostrados[2]), "Pedido bloqueado pois existem descontos especiais ainda não autorizados.");
+    // Blocked for separation, the situation still follows the status chosen.
+    EXPECT_EQ(pedido(915, "pvsta, pvsit, pvbloq"), "AB|APROVADO|S");
+    EXPECT_EQ(noBanco("select descpvvlmin || '|' || descpvvlminsolicitado || '|' || descpvtipo from descpv where "
+                      "descpvpvcod = 915"),
+              "500|100|P");
 }
 
 TEST_F(GravacaoTelaPV, ASaveWritesTheWholeOrderAndTheServerFollowsUp)

@@ -2256,10 +2256,18 @@ void TFormPV::executaGravacao()
     ValidaDocumentoConsumidor();
     ValidaIndice();
     ValidaCabecalho();
-    TField *programado = QueryPV.FieldByName(QStringLiteral("pvdtprog"));
-    if (programado->IsNull())
-        throw TExcecaoDataSet(QStringLiteral("É obrigatório o preenchimento do campo \"Programado p/\""), programado,
-                              true);
+    // The programmed date is the header's one required field at the save
+    // only: every other write of the header posts it as it is.
+    {
+        TField *programado = QueryPV.FieldByName(QStringLiteral("pvdtprog"));
+        programado->SetDisplayLabel(QStringLiteral("Programado p/"));
+        programado->SetRequired(true);
+        struct Opcional {
+            TField *f;
+            ~Opcional() { f->SetRequired(false); }
+        } opcional{programado};
+        VerificarCamposObrigatorios(&DsPV);
+    }
 
     kv::GravacaoPedido g;
     g.pedido = CodigoPedido();
