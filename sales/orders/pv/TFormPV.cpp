@@ -1736,22 +1736,8 @@ void TFormPV::CarregaCliente()
         if (c.bloqueado == QLatin1String("S"))
             throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado.\r\n") + c.observacaoBloqueio, campoCliente, true);
         const QString status = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
-        if (c.bloqueioAutomatico == QLatin1String("S") && status != QLatin1String("AP")) {
-            const QString pendencia = kv::PendenciaFinanceiraCliente(cliente, kv::DiasAtrasoEmpresa(CodigoEmpresa));
-            if (!pendencia.isEmpty()
-                && !(c.negociacao == QLatin1String("S")
-                     && Mensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado para "
-                                                "aceitar pedidos nessa situação. Deseja continuar?"),
-                                 16)
-                            == mrYes)) {
-                Mensagem(pendencia, 4);
-                if (AbrirAnaliseCliente)
-                    AbrirAnaliseCliente(cliente);
-                else
-                    Mensagem(kv::RotinaIndisponivel(QStringLiteral("Análise do Cliente")), 8);
-                throw TExcecaoDataSet(QString(), campoCliente, true);
-            }
-        }
+        if (c.bloqueioAutomatico == QLatin1String("S") && status != QLatin1String("AP"))
+            recusaPendenciaCliente(c, false);
         if (BloqueiaGrupoCliente) {
             auto grupo = std::make_unique<TFormInfoGrupoCliente>();
             grupo->CarregaGrupoCliente(cliente);
@@ -1814,6 +1800,26 @@ void TFormPV::CarregaCliente()
         Mensagem(e.message(), 8);
         LimpaCliente();
     }
+}
+
+void TFormPV::recusaPendenciaCliente(const kv::ClientePedido &c, bool contaAvalizadas)
+{
+    const int cliente = Cliente();
+    const QString pendencia =
+        kv::PendenciaFinanceiraCliente(cliente, kv::DiasAtrasoEmpresa(CodigoEmpresa), contaAvalizadas);
+    if (pendencia.isEmpty()
+        || (c.negociacao == QLatin1String("S")
+            && Mensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado para "
+                                       "aceitar pedidos nessa situação. Deseja continuar?"),
+                        16)
+                   == mrYes))
+        return;
+    Mensagem(pendencia, 4);
+    if (AbrirAnaliseCliente)
+        AbrirAnaliseCliente(cliente);
+    else
+        Mensagem(kv::RotinaIndisponivel(QStringLiteral("Análise do Cliente")), 8);
+    throw TExcecaoDataSet(QString(), QueryPV.FieldByName(QStringLiteral("pvcliparcod")), true);
 }
 
 void TFormPV::LimpaCliente()
@@ -2459,24 +2465,9 @@ void TFormPV::DBRadioGroupStaClick(TObject *)
         const kv::ClientePedido c = kv::LeClientePedido(cliente);
         if (c.bloqueado == QLatin1String("S"))
             throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado.\r\n") + c.observacaoBloqueio, campoCliente, true);
-        if (c.bloqueioAutomatico == QLatin1String("S") && indice == 2) {
-            // Approving counts the instalments a guarantor answers for too.
-            const QString pendencia =
-                kv::PendenciaFinanceiraCliente(cliente, kv::DiasAtrasoEmpresa(CodigoEmpresa), true);
-            if (!pendencia.isEmpty()
-                && !(c.negociacao == QLatin1String("S")
-                     && Mensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado para "
-                                                "aceitar pedidos nessa situação. Deseja continuar?"),
-                                 16)
-                            == mrYes)) {
-                Mensagem(pendencia, 4);
-                if (AbrirAnaliseCliente)
-                    AbrirAnaliseCliente(cliente);
-                else
-                    Mensagem(kv::RotinaIndisponivel(QStringLiteral("Análise do Cliente")), 8);
-                throw TExcecaoDataSet(QString(), campoCliente, true);
-            }
-        }
+        // Approving counts the instalments a guarantor answers for too.
+        if (c.bloqueioAutomatico == QLatin1String("S") && indice == 2)
+            recusaPendenciaCliente(c, true);
         if (RetornaValor(QStringLiteral("select clibloq from cli where cliparcod = :0"), cliente).toString()
             == QLatin1String("S"))
             throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado."), campoCliente, true);

@@ -34,6 +34,7 @@
 #include <vector>
 
 namespace kv {
+struct ClientePedido;
 struct GravacaoPedido;
 }
 
@@ -340,6 +341,10 @@ private:
     int inteiro(const char *campo) const;
     void defineCampo(const char *campo, const QVariant &valor);
 
+    // The automatic block's pendencies of the customer taken (or approved):
+    // refused, unless he is in negotiation and the user goes on; the
+    // analysis opens on a refusal.
+    void recusaPendenciaCliente(const kv::ClientePedido &c, bool contaAvalizadas);
     // Save, plan and authorisation helpers.
     kv::Decimal valorTotalMostrado() const;
     kv::Decimal totalLancadoPlano(bool semAtual) const;
