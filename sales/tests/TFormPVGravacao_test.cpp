@@ -210,6 +210,29 @@ TEST_F(GravacaoTelaPV, APendingOrderSkipsTheCreditCheckAndIsStoredBlocked)
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
 }
 
+TEST_F(GravacaoTelaPV, ClosingWithAnUnsavedOrderKeepsTheScreenWhenTheSaveDoesNotHappen)
+{
+    pedidoPronto(906);
+    altera(906);
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Não");
+        // The refused save stops the close silently.
+        EXPECT_THROW(f->Close(), EAbort);
+        EXPECT_EQ(corpo(script.shown()[0]), "Deseja salvar alterações antes de sair?");
+    }
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->QueryPV.State(), dsEdit);
+    // Saved on the way out, the screen closes.
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim");
+        f->Close();
+    }
+    EXPECT_EQ(pedido(906, "pvsit, pvusuparcodalterando"), "APROVADO|0");
+    EXPECT_FALSE(f->isVisible());
+}
+
 TEST_F(GravacaoTelaPV, BelowTheMinimumValueTheSaveAsksForAnAuthorisationAndMayBlockForSeparation)
 {
     tdb.exec("update conf set conf_usavalminped_desk = 'S', conf_usa_bloq_pv = 'S' where confempparcod = 10");
