@@ -315,8 +315,8 @@ TEST_F(GravacaoTelaPV, ASaveWritesTheWholeOrderAndTheServerFollowsUp)
     EXPECT_FALSE(f->PedidoEmDigitacao);
     EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0);
 
-    // Saved again later with its own grant.
-    f->tbAlterar->Click();
+    // Opened again later, it saves again with its own grant.
+    altera(910);
     EXPECT_TRUE(grava().empty());
     EXPECT_EQ(pedido(910, "pvsit"), "APROVADO");
 }

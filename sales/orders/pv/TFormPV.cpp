@@ -1310,6 +1310,11 @@ void TFormPV::carregaObservacoes()
 void TFormPV::QueryPVAfterScroll(TDataSet *)
 {
     CarregaOperacaoAtual(inteiro("pvopnfcod"));
+    // A saved order used its grant already; one still being typed has not.
+    DescontoGravado = QueryPV.Active() && !QueryPV.IsEmpty()
+                              && QueryPV.FieldByName(QStringLiteral("pvsit"))->AsString() != StatusPedidoToStr(spDigitando)
+                          ? inteiro("pvdescpvcod")
+                          : 0;
     carregaObservacoes();
     mostraCodigo();
     const int pedido = CodigoPedido();
@@ -2376,7 +2381,6 @@ void TFormPV::executaGravacao()
     const int pedido = g.pedido;
     AbrePedido(pedido, g.empresa);
     StatusCarregado = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
-    DescontoGravado = inteiro("pvdescpvcod");
     PedidoEmDigitacao = false;
     ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), g.empresa);
     if (g.bloqueouAutorizacao)
