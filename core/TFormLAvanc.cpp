@@ -102,6 +102,8 @@ void TFormLAvanc::DBGridBTitleClick(TColumn *Column)
         return;
     QueryLoc.DisableControls();
     try {
+        // Every row of the listing, also those not read yet.
+        QueryLoc.LeTudo();
         for (QueryLoc.First(); !QueryLoc.Eof(); QueryLoc.Next())
             marca(novo);
         QueryLoc.First();

@@ -3,10 +3,12 @@
 // of the search statement's columns marks rows (double click or Space in it;
 // its title marks or clears every row); Enter keeps the marked rows, or the
 // current row when none is marked. The other columns search at every key.
+// It lists every row of the statement, read a page at a time as the grid is
+// scrolled.
 
 #include "core/FormBusca.h"
+#include "platform/db/ConsultaPaginada.h"
 #include "platform/db/TDataSource.h"
-#include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
 class TFormLAvanc : public kv::FormBusca
@@ -17,7 +19,7 @@ public:
     ~TFormLAvanc() override;
 
     // Cached updates: the marks live only in memory.
-    TQuery QueryLoc;
+    kv::ConsultaPaginada QueryLoc;
     TUpdateSQL UsLoc;
     TDataSource DsLoc;
 

@@ -1,5 +1,6 @@
 #include "registers/RegistroCadastros.h"
 
+#include "registers/TFormAdmCarteira.h"
 #include "registers/TFormAdmProduto.h"
 #include "registers/TFormAdmRCA.h"
 #include "registers/TFormAgrup.h"
@@ -129,6 +130,8 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFrmCentro_Custo"), TelaDe(FrmCentro_Custo));
     RegistraTela(QStringLiteral("TFormCalendarioFeriado"), TelaDe(FormCalendarioFeriado));
     RegistraTela(QStringLiteral("TFormVInscr"), TelaDe(FormVInscr));
+
+    RegistraTela(QStringLiteral("TFormAdmCarteira"), TelaDe(FormAdmCarteira));
 }
 
 } // namespace kv

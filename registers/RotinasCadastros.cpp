@@ -1,6 +1,7 @@
 #include "registers/RotinasCadastros.h"
 
 #include "core/CamposCodigo.h"
+#include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
 #include "core/SqlHelpers.h"
@@ -8,6 +9,9 @@
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/TCriadorLookup.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -119,6 +123,107 @@ CodigoBusca CodigoComBusca(QWidget *pai, const char *nome, const char *rotulo, i
     c.descricao->SetReadOnly(true);
     c.descricao->SetBounds(x + 98, y + 16, 220, 22);
     return c;
+}
+
+CodigoBusca CodigoComLookup(QWidget *pai, const char *nome, const char *rotulo, int x, int y,
+                            const TProvedorSQL &provedor)
+{
+    CodigoBusca c = CodigoComBusca(pai, nome, rotulo, x, y);
+    c.lookup = new TCriadorLookup(c.codigo, {c.descricao}, c.botao, provedor);
+    return c;
+}
+
+TPanel *PainelTituloEm(QWidget *form, const QString &titulo)
+{
+    auto *painel = new TPanel(form, titulo);
+    painel->SetName(QStringLiteral("PanelTitulo"));
+    painel->SetAlign(alTop);
+    painel->SetHeight(30);
+    return painel;
+}
+
+TStatusBar *BarraEstadoEm(QWidget *form, std::initializer_list<int> larguras)
+{
+    auto *barra = new TStatusBar(form);
+    barra->SetName(QStringLiteral("StatusBar1"));
+    barra->SetAlign(alBottom);
+    for (int largura : larguras)
+        barra->AddPanel(largura);
+    return barra;
+}
+
+TDBGrid *GradeEm(QWidget *pai, const char *nome, TDataSource *fonte, int x, int y, int largura, int altura,
+                 std::initializer_list<std::pair<const char *, const char *>> colunas)
+{
+    auto *g = new TDBGrid(pai);
+    g->SetName(QString::fromLatin1(nome));
+    g->setGeometry(x, y, largura, altura);
+    g->SetReadOnly(true);
+    g->SetDataSource(fonte);
+    for (const auto &[campo, titulo] : colunas)
+        g->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+    return g;
+}
+
+TRadioGroup *EscolhaEm(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int indice, int x,
+                       int y, int largura, int colunas)
+{
+    auto *g = new TRadioGroup(pai, QString::fromUtf8(titulo));
+    g->SetName(QString::fromLatin1(nome));
+    g->SetItems(itens);
+    g->SetColumns(colunas);
+    g->setGeometry(x, y, largura, 22 + 22 * ((int(itens.size()) + colunas - 1) / colunas));
+    g->SetItemIndex(indice);
+    return g;
+}
+
+TCheckBox *CaixaEm(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura)
+{
+    auto *c = new TCheckBox(pai, QString::fromUtf8(titulo));
+    c->SetName(QString::fromLatin1(nome));
+    c->setGeometry(x, y, largura, 20);
+    return c;
+}
+
+TDateTimePicker *DataEm(QWidget *pai, const char *nome, int x, int y)
+{
+    auto *d = new TDateTimePicker(pai);
+    d->SetName(QString::fromLatin1(nome));
+    d->setGeometry(x, y, 110, 22);
+    return d;
+}
+
+TEdit *LeituraEm(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura)
+{
+    RotuloEm(pai, titulo, x, y);
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->setGeometry(x, y + 15, largura, 22);
+    e->SetReadOnly(true);
+    return e;
+}
+
+void PreparaConsultaLeitura(TQuery &query, TDataSource &fonte, const char *nome, const QString &sql)
+{
+    query.SetName(QString::fromLatin1(nome));
+    query.SetDatabase(vuzov);
+    query.SQL.SetText(sql);
+    fonte.SetDataSet(&query);
+    fonte.AutoEdit = false;
+    query.AfterOpen = [](TDataSet *ds) {
+        for (TField *f : ds->Fields())
+            if (f->DataType() == ftFloat || f->DataType() == ftCurrency || f->DataType() == ftBCD)
+                f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    };
+}
+
+void AbreComValores(TQuery &query, const QString &sql, const QVariantList &valores)
+{
+    query.Close();
+    query.SQL.SetText(sql);
+    for (int i = 0; i < valores.size(); ++i)
+        query.Params[i].SetValue(valores[i]);
+    AbreTabela(&query);
 }
 
 bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups)
@@ -237,6 +342,52 @@ bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &de
     }
     query.CommitUpdates();
     return true;
+}
+
+QString ParametroSQL(QVariantList &valores, const QVariant &valor)
+{
+    valores << valor;
+    return QLatin1Char(':') + QString::number(valores.size() - 1);
+}
+
+TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave)
+{
+    const QString juncao = QStringLiteral("join par on %1=parcod and parsit='A'").arg(QLatin1String(chave));
+    const QString codigo = QStringLiteral("select pardes from %1 %2 where parcod=:0").arg(QLatin1String(tabela), juncao);
+    const QString busca = QStringLiteral("select parcod,pardes from %1 %2 where pardes like :0 order by pardes")
+                              .arg(QLatin1String(tabela), juncao);
+    return ProvedorSQL(codigo, busca);
+}
+
+TProvedorSQL ProvedorMunicipioUF(const TEdit *uf)
+{
+    return [uf](QObject *, quint8 tipo, QString &sql) {
+        // The state's letters are written into the statement: nothing else
+        // may reach it.
+        QString sigla;
+        for (const QChar c : uf->Text().trimmed().toUpper())
+            if (c >= u'A' && c <= u'Z' && sigla.size() < 2)
+                sigla += c;
+        const QString clausula = sigla.isEmpty() ? QString() : QStringLiteral(" and munufsigla='") + sigla + u'\'';
+        if (tipo == 1)
+            sql = QStringLiteral("select mundes from mun where muncod=:0") + clausula;
+        else if (tipo == 2)
+            sql = QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0") + clausula
+                  + QStringLiteral(" order by mundes;");
+    };
+}
+
+void ExigeJurosRecebiveis()
+{
+    if (!RetornaValor(QStringLiteral("select to_regprocedure('f_calc_juros(integer,date,numeric,text)') is not null"))
+             .toBool())
+        throw Exception(RotinaIndisponivel(QStringLiteral("f_calc_juros")));
+}
+
+void ExigeVisaoRecebiveis()
+{
+    if (!RetornaValor(QStringLiteral("select to_regclass('sd.vw_creceb') is not null")).toBool())
+        throw Exception(RotinaIndisponivel(QStringLiteral("sd.vw_creceb")));
 }
 
 } // namespace kv

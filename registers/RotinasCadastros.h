@@ -12,12 +12,20 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
 #include <span>
 #include <utility>
 #include <vector>
 
 class QWidget;
 class TButton;
+class TCheckBox;
+class TCriadorLookup;
+class TDateTimePicker;
+class TDBGrid;
+class TPanel;
+class TRadioGroup;
+class TStatusBar;
 class TDBCheckBox;
 class TDBEdit;
 class TLabel;
@@ -102,8 +110,33 @@ struct CodigoBusca {
     TEdit *codigo;
     TEdit *descricao;
     TBitBtn *botao;
+    // Set by CodigoComLookup.
+    TCriadorLookup *lookup = nullptr;
 };
 CodigoBusca CodigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y);
+// The same with its lookup over the provider's statements.
+CodigoBusca CodigoComLookup(QWidget *pai, const char *nome, const char *rotulo, int x, int y,
+                            const TProvedorSQL &provedor);
+
+// The builders of the list and query screens: the title panel on top, a
+// status bar of panels of the widths given at the bottom, a read-only grid
+// with its columns (field, caption), a radio group as tall as its rows, a
+// check box, a date picker, a caption with a read-only edit under it.
+TPanel *PainelTituloEm(QWidget *form, const QString &titulo);
+TStatusBar *BarraEstadoEm(QWidget *form, std::initializer_list<int> larguras);
+TDBGrid *GradeEm(QWidget *pai, const char *nome, TDataSource *fonte, int x, int y, int largura, int altura,
+                 std::initializer_list<std::pair<const char *, const char *>> colunas);
+TRadioGroup *EscolhaEm(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int indice, int x,
+                       int y, int largura, int colunas);
+TCheckBox *CaixaEm(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura);
+TDateTimePicker *DataEm(QWidget *pai, const char *nome, int x, int y);
+TEdit *LeituraEm(QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura);
+// A read-only query on the program's database and its data source, its
+// amounts shown "#,##0.00".
+void PreparaConsultaLeitura(TQuery &query, TDataSource &fonte, const char *nome, const QString &sql);
+// Closes the query, sets the statement, binds the values in order and opens
+// it (the uniform message of AbreTabela on failure).
+void AbreComValores(TQuery &query, const QString &sql, const QVariantList &valores);
 // A screen's code fields with their lookup statements.
 using LookupsCodigo = std::vector<std::pair<QWidget *, TProvedorSQL>>;
 // Before a save: a code typed into the screen's focused code field was not
@@ -117,6 +150,20 @@ int LinhasVisiveis(const TDataSet *dataSet);
 // table's columns, the modify and delete finding the row by the old key.
 void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
                        const QStringList &chaves);
+
+// The next positional parameter (":n") of a statement being built, its
+// value appended to `valores`.
+QString ParametroSQL(QVariantList &valores, const QVariant &valor);
+// The lookup of an active partner of a role table ("rca", "rcaparcod").
+TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave);
+// The lookup of a municipality, kept to the state typed in `uf` when it
+// holds one (only its letters reach the statement).
+TProvedorSQL ProvedorMunicipioUF(const TEdit *uf);
+// The receivables' interest routine and their view belong to the
+// receivables; until they are in the database the statements that need them
+// raise that the routine is not available.
+void ExigeJurosRecebiveis();
+void ExigeVisaoRecebiveis();
 
 } // namespace kv
 

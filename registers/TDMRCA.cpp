@@ -8,6 +8,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QDir>
 #include <QLocale>
@@ -33,16 +34,6 @@ void codigo(QStringList &linhas, QVariantList &valores, const char *linha, const
         return;
     linhas << QString::fromLatin1(linha);
     valores << texto.trimmed().toInt();
-}
-
-// The interest function belongs to the receivables; until it is there, the
-// statements that need it say so instead of failing inside the server.
-void exigeJuros()
-{
-    if (RetornaValor(QStringLiteral("select to_regprocedure('f_calc_juros(integer,date,numeric,text)') is not null"))
-            .toBool())
-        return;
-    throw Exception(kv::RotinaIndisponivel(QStringLiteral("f_calc_juros")));
 }
 
 // The count and the sum of a column, walking from the first row; the query
@@ -372,7 +363,7 @@ void TDMRCA::SelecionaClientes(int rca, const FiltroClientes &filtro)
 
 void TDMRCA::SelecionaTitulos(int rca, const FiltroTitulos &filtro)
 {
-    tdmrca::exigeJuros();
+    kv::ExigeJurosRecebiveis();
     abre(QueryTit, SqlTitulos(CodigoEmpresa, rca, filtro));
     tdmrca::conta(QueryTit, "docv", TotaisTitulos);
     TotaisTitulos.total = TotaisTitulos.valor;
@@ -430,8 +421,7 @@ void TDMRCA::SelecionaCarteira(int rca, const FiltroCarteira &filtro)
 {
     // The receivables view computes interest and lateness with the
     // receivables' functions: it exists only once they do.
-    if (!RetornaValor(QStringLiteral("select to_regclass('sd.vw_creceb') is not null")).toBool())
-        throw Exception(kv::RotinaIndisponivel(QStringLiteral("sd.vw_creceb")));
+    kv::ExigeVisaoRecebiveis();
     abre(QCart, SqlCarteira(CodigoEmpresa, rca, filtro));
     tdmrca::conta(QCart, "creceb_vl", TotaisCarteira);
     TotaisCarteira.total = TotaisCarteira.valor;

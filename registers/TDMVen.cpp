@@ -219,6 +219,7 @@ void TDMVen::defineSubtabelas()
             QStringLiteral("select * from clirca where clircacliparcod = :0"), "clirca",
             {{"clircacliparcod", ftInteger, 0, "", false}, {"clircarcaparcod", ftInteger, 0, "", false}},
             {QStringLiteral("clircacliparcod"), QStringLiteral("clircarcaparcod")});
+    calculado(QueryCliRCA, "CliRCAParDes", 40);
 
     // One description each, by the code the row holds.
     const struct {
@@ -228,6 +229,7 @@ void TDMVen::defineSubtabelas()
         {&QueryCliBan, "CliBanDes", "clibanbancod", "select bandes from ban where bancod=:0"},
         {&QueryCliPCred, "CliPCredDes", "clipcredpcredcod", "select pcreddes from pcred where pcredcod=:0"},
         {&QueryCliTC, "CliTCTCDes", "clitctccod", "select tcdes from tc where tccod=:0"},
+        {&QueryCliRCA, "CliRCAParDes", "clircarcaparcod", "select pardes from par where parcod=:0"},
     };
     for (const auto &d : descricoes)
         d.q->OnCalcFields = [d](TDataSet *ds) {

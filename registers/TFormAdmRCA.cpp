@@ -26,9 +26,7 @@ namespace tformadmrca {
 
 TEdit *codigoComBusca(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const TProvedorSQL &provedor)
 {
-    const kv::CodigoBusca c = kv::CodigoComBusca(pai, nome, rotulo, x, y);
-    new TCriadorLookup(c.codigo, {c.descricao}, c.botao, provedor);
-    return c.codigo;
+    return kv::CodigoComLookup(pai, nome, rotulo, x, y, provedor).codigo;
 }
 
 TRadioGroup *chave(QWidget *pai, const char *nome, const char *titulo, const QStringList &itens, int x, int y,
@@ -43,33 +41,6 @@ TRadioGroup *chave(QWidget *pai, const char *nome, const char *titulo, const QSt
     return g;
 }
 
-// The lookup of an active partner of a role table.
-TProvedorSQL ativoDoPapel(const char *tabela, const char *chave)
-{
-    const QString juncao = QStringLiteral("join par on %1=parcod and parsit='A'").arg(QLatin1String(chave));
-    const QString codigo = QStringLiteral("select pardes from %1 %2 where parcod=:0").arg(QLatin1String(tabela), juncao);
-    const QString busca = QStringLiteral("select parcod,pardes from %1 %2 where pardes like :0 order by pardes")
-                              .arg(QLatin1String(tabela), juncao);
-    return ProvedorSQL(codigo, busca);
-}
-
-// The state letters of a UF field: the municipality lookup writes them into
-// its statement, so nothing else may reach it.
-QString siglaUF(const QString &texto)
-{
-    QString uf;
-    for (const QChar c : texto.trimmed().toUpper())
-        if (c >= u'A' && c <= u'Z' && uf.size() < 2)
-            uf += c;
-    return uf;
-}
-
-QString parametro(QVariantList &valores, const QVariant &valor)
-{
-    valores << valor;
-    return QLatin1Char(':') + QString::number(valores.size() - 1);
-}
-
 } // namespace tformadmrca
 
 TFormAdmRCA::TFormAdmRCA(QWidget *parent) : TFormBase(parent)
@@ -80,10 +51,7 @@ TFormAdmRCA::TFormAdmRCA(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(900, 560);
 
-    auto *titulo = new TPanel(this, QStringLiteral("ADMINISTRAÇÃO DE RCAS"));
-    titulo->SetName(QStringLiteral("PanelTitulo"));
-    titulo->SetAlign(alTop);
-    titulo->SetHeight(30);
+    kv::PainelTituloEm(this, QStringLiteral("ADMINISTRAÇÃO DE RCAS"));
     ToolBar1 = kv::BarraPadrao(this, {}, 70, 36);
     tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Selecionar"));
     tbExportar = new TToolButton(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"));
@@ -98,28 +66,20 @@ TFormAdmRCA::TFormAdmRCA(QWidget *parent) : TFormBase(parent)
     TabRCAs = new TTabSheet(PageControl1, QStringLiteral("RCAs"));
     TabAplicar = new TTabSheet(PageControl1, QStringLiteral("Aplicar"));
 
-    const TProvedorSQL supervisor = f::ativoDoPapel("supervisor", "supparcod");
-    const TProvedorSQL empresa = f::ativoDoPapel("emp", "empparcod");
+    const TProvedorSQL supervisor = kv::ProvedorPapelAtivo("supervisor", "supparcod");
+    const TProvedorSQL empresa = kv::ProvedorPapelAtivo("emp", "empparcod");
     const QStringList todosSimNao{QStringLiteral("Todos"), QStringLiteral("Sim"), QStringLiteral("Não")};
 
     QWidget *p = TabFiltro;
     EditFSupCod = f::codigoComBusca(p, "EditFSupCod", "Supervisor", 8, 4, supervisor);
-    EditFRcaCod = f::codigoComBusca(p, "EditFRcaCod", "Vendedor", 8, 46, f::ativoDoPapel("rca", "rcaparcod"));
+    EditFRcaCod = f::codigoComBusca(p, "EditFRcaCod", "Vendedor", 8, 46, kv::ProvedorPapelAtivo("rca", "rcaparcod"));
     auto *l = new TLabel(p, QStringLiteral("UF"));
     l->SetBounds(8, 88, 40, 16);
     EditFUF = new TEdit(p);
     EditFUF->SetName(QStringLiteral("EditFUF"));
     EditFUF->SetBounds(8, 104, 40, 22);
     EditFUF->SetMaxLength(2);
-    EditFMunCod = f::codigoComBusca(p, "EditFMunCod", "Município", 60, 88, [this](QObject *, quint8 tipo, QString &sql) {
-        const QString uf = tformadmrca::siglaUF(EditFUF->Text());
-        const QString clausula = uf.isEmpty() ? QString() : QStringLiteral(" and munufsigla='") + uf + u'\'';
-        if (tipo == 1)
-            sql = QStringLiteral("select mundes from mun where muncod=:0") + clausula;
-        else if (tipo == 2)
-            sql = QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0") + clausula
-                  + QStringLiteral(" order by mundes;");
-    });
+    EditFMunCod = f::codigoComBusca(p, "EditFMunCod", "Município", 60, 88, kv::ProvedorMunicipioUF(EditFUF));
     EditFEmpCod = f::codigoComBusca(p, "EditFEmpCod", "Empresa", 8, 130, empresa);
     RGFDebCred = f::chave(p, "RGFDebCred", "Usa Deb/Cred", todosSimNao, 460, 4, 0);
     RGFForcaVendas = f::chave(p, "RGFForcaVendas", "Usa força de vendas", todosSimNao, 460, 46, 0);
@@ -226,12 +186,12 @@ QString TFormAdmRCA::SqlSelecao(QVariantList &valores) const
                   QStringLiteral("where 1=1 ")};
     auto codigo = [&](const TEdit *e, const char *linha) {
         if (!e->Text().trimmed().isEmpty())
-            l << QString::fromLatin1(linha) + f::parametro(valores, e->Text().trimmed().toInt());
+            l << QString::fromLatin1(linha) + kv::ParametroSQL(valores, e->Text().trimmed().toInt());
     };
     codigo(EditFSupCod, "and rcasupparcod=");
     codigo(EditFRcaCod, "and parcod=");
     if (!EditFUF->Text().trimmed().isEmpty())
-        l << QStringLiteral("and munufsigla=") + f::parametro(valores, EditFUF->Text().trimmed().toUpper());
+        l << QStringLiteral("and munufsigla=") + kv::ParametroSQL(valores, EditFUF->Text().trimmed().toUpper());
     codigo(EditFMunCod, "and parmuncod=");
     codigo(EditFEmpCod, "and rca_fv_empparcod=");
     const std::pair<const TRadioGroup *, const char *> chaves[] = {{RGFDebCred, "rcausadebcred"},
@@ -242,15 +202,15 @@ QString TFormAdmRCA::SqlSelecao(QVariantList &valores) const
         if (grupo->ItemIndex() == 1 || grupo->ItemIndex() == 2)
             l << QStringLiteral("and %1='%2' ").arg(QLatin1String(coluna), grupo->ItemIndex() == 1 ? u"S" : u"N");
     if (!CBQualquerData->Checked()) {
-        const QString de = f::parametro(valores, DTPFIni->Date());
+        const QString de = kv::ParametroSQL(valores, DTPFIni->Date());
         l << QStringLiteral("and rca_d_debcred between ") + de + QStringLiteral(" and ")
-                 + f::parametro(valores, DTPFFim->Date());
+                 + kv::ParametroSQL(valores, DTPFFim->Date());
     }
     l << QStringLiteral("order by pardes ");
     bool numero = false;
     const int limite = EditLimite->Text().trimmed().toInt(&numero);
     if (numero && limite > 0)
-        l << QStringLiteral("limit ") + f::parametro(valores, limite);
+        l << QStringLiteral("limit ") + kv::ParametroSQL(valores, limite);
     return l.join(QLatin1Char('\n'));
 }
 
@@ -259,11 +219,7 @@ void TFormAdmRCA::tbSelecionarClick(TObject *)
     try {
         QVariantList valores;
         const QString sql = SqlSelecao(valores);
-        QueryRCA.Close();
-        QueryRCA.SQL.SetText(sql);
-        for (int i = 0; i < valores.size(); ++i)
-            QueryRCA.Params[i].SetValue(valores[i]);
-        AbreTabela(&QueryRCA);
+        kv::AbreComValores(QueryRCA, sql, valores);
         m_grade->DefinirColunaMarcacao(DBGrid1->Columns(0));
         PageControl1->SetActivePage(TabRCAs);
     } catch (const kv::BaseException &e) {

@@ -29,7 +29,15 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "core/RotinasData.h"
+#include "core/TextoControles.h"
+#include "core/FiltrosTecla.h"
+#include "core/RotinasCompartilhadas.h"
+#include "registers/AbaConsultaCliente.h"
 #include "registers/ConsultaEndereco.h"
+#include "registers/ListasCliente.h"
+#include "platform/ui/TDBRadioGroup.h"
+#include "shell/PrivilegiosEspeciais.h"
 #include "registers/ConsultasParceiro.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/TDMVen.h"
@@ -171,6 +179,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     PanelCodigo->setGeometry(700, 8, 180, 40);
     DBEditParDes = kv::EditDoCampo(cabecalho, &DsPar, "DBEditParDes", "pardes", 8, 8, 400);
     DBEditParFan = kv::EditDoCampo(cabecalho, &DsPar, "DBEditParFan", "parfan", 8, 34, 400);
+
+    StatusBar1 = kv::BarraEstadoEm(this, {200, 200, 300});
 
     PageControl1 = new TPageControl(this);
     PageControl1->SetName(QStringLiteral("PageControl1"));
@@ -564,7 +574,10 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     tbSair->OnClick = [this](TObject *) { Close(); };
 
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
-    AlteraDadoGerencial = kv::TemDireitoRotina(QStringLiteral("ALTERAR_DADO_GERENCIAL_CLIENTE"));
+    AlteraDadoGerencial = ModeloPrivAcaoUsuario::AlteraDadoGerencialCliente();
+    montaDadosGerenciais();
+    montaListas();
+    Consulta = std::make_unique<kv::AbaConsultaCliente>(Abas[7], this, StatusBar1->Panels(2));
 
     kv::CadastroAberto aberto;
     aberto.cadastro = kv::CadastroParceiro::Cliente;
@@ -589,6 +602,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
         aberto.QueryCliTC = &DMVen->QueryCliTC;
         aberto.QueryCliPCred = &DMVen->QueryCliPCred;
     }
+    aberto.QueryEstCli = &Consulta->QueryEstCli;
+    aberto.LivroPrecoEstCli = &m_livroEstCli;
     kv::RegistraCadastroParceiro(aberto);
 
     QueryPar.Open();
@@ -627,6 +642,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
 
 TFormCli::~TFormCli()
 {
+    if (DMVen)
+        DMVen->MostraReferenciaCliente = nullptr;
     if (const kv::CadastroAberto *aberto = kv::CadastroParceiroAberto(kv::CadastroParceiro::Cliente);
         aberto && aberto->form == this)
         kv::RetiraCadastroParceiro(kv::CadastroParceiro::Cliente);
@@ -740,6 +757,27 @@ void TFormCli::DsCliStateChange(TDataSource *Sender)
         c->SetEnabled(editando);
     for (TButton *b : m_botoesEdicao)
         b->SetEnabled(editando);
+    // Management data: while editing and with the special right.
+    const bool gerencial = editando && AlteraDadoGerencial;
+    for (TButton *b : m_botoesGerenciais)
+        b->SetEnabled(gerencial);
+    CliRGSituacao->SetEnabled(gerencial);
+    DBRGTipoPercFin->SetEnabled(editando);
+    EditBloqObs->SetReadOnly(!editando);
+    for (kv::PainelListaCliente *p : {PainelBan.get(), PainelRef.get(), PainelSoc.get()}) {
+        p->Limpar();
+        p->Habilitar(editando);
+    }
+    for (kv::PainelListaCliente *p : {PainelPCred.get(), PainelTC.get(), PainelPlPg.get()}) {
+        p->Limpar();
+        p->Habilitar(gerencial);
+    }
+    EditRCAAltCod->Clear();
+    EditRCAAltDes->Clear();
+    EditRCAAltCod->SetEnabled(editando);
+    DsCliLp.AutoEdit = gerencial;
+    DBGridLivros->SetReadOnly(!gerencial);
+    Consulta->DefineEdicao(editando);
     RGRespAbasClick(RGRespAbas);
     tbFicha->SetEnabled(!editando);
     // A valid stored number is not changed while altering; a new customer's,
@@ -764,6 +802,9 @@ void TFormCli::tbNovoClick(TObject *)
     for (QString &lido : m_lidos)
         lido.clear();
     QueryPar.Insert();
+    // A new customer starts from nothing: its first management data is
+    // logged.
+    m_fotoGerencial = {};
     PageControl1->SetActivePageIndex(0);
 }
 
@@ -872,6 +913,14 @@ void TFormCli::QueryParBeforePost(TDataSet *DataSet)
                                   f("parierg"), true);
     }
 
+    if (!clienteNovo) {
+        // The books per company: of their company, and of the state of the
+        // commercial address.
+        kv::ConfereLivrosEmpresa(
+            &QueryCliLp,
+            RetornaValor(QStringLiteral("select munufsigla from mun where muncod = :0"), f("parmuncod")->AsInteger())
+                .toString());
+    }
     if (!clienteNovo)
         ValidarCampo::NaoNuloMaiorQueZero(QueryCli.FieldByName(QStringLiteral("cli_plano_pagamento")),
                                           QStringLiteral("Informe o plano de pagamento padrão"));
@@ -1010,7 +1059,24 @@ void TFormCli::grava(bool inserindo)
         }
         if (QueryCli.UpdatesPending())
             QueryCli.ApplyUpdates();
+        const bool tiposCobranca = DMVen && DMVen->QueryCliTC.Active() && DMVen->QueryCliTC.UpdatesPending();
+        if (tiposCobranca || kv::DadosGerenciaisMudaram(m_fotoGerencial, &QueryCli))
+            kv::GravaLogDadosGerenciais(CodigoEmpresa, codigo, &QueryCli, tiposCobranca);
         kv::GravaDependentesCliente(codigo);
+        if (QueryCliLp.Active() && QueryCliLp.UpdatesPending())
+            kv::GravaLivrosEmpresa(&QueryCliLp, codigo);
+        if (emEdicao(&QueryCliPlPg))
+            QueryCliPlPg.Post();
+        for (QueryCliPlPg.First(); !QueryCliPlPg.Eof(); QueryCliPlPg.Next()) {
+            TField *cliente = QueryCliPlPg.FieldByName(QStringLiteral("cliplpgcliparcod"));
+            if (cliente->AsInteger() <= 0) {
+                QueryCliPlPg.Edit();
+                cliente->SetAsInteger(codigo);
+                QueryCliPlPg.Post();
+            }
+        }
+        if (QueryCliPlPg.UpdatesPending())
+            QueryCliPlPg.ApplyUpdates();
         if (emEdicao(&QueryCliEnd))
             QueryCliEnd.Post();
         for (QueryCliEnd.First(); !QueryCliEnd.Eof(); QueryCliEnd.Next()) {
@@ -1023,6 +1089,8 @@ void TFormCli::grava(bool inserindo)
         }
         if (QueryCliEnd.UpdatesPending())
             QueryCliEnd.ApplyUpdates();
+        // The stock marks, left unsaved otherwise.
+        kv::GravaEstoqueCliente(codigo);
         // Unbounded text columns are left out of the row's generated
         // statements: they are written here.
         ExecutaSQL(QStringLiteral("update cli set clicodcont = :0, clilatitude = :1, clilongitude = :2"
@@ -1060,6 +1128,9 @@ void TFormCli::grava(bool inserindo)
     QueryPar.CommitUpdates();
     QueryCli.CommitUpdates();
     QueryCliEnd.CommitUpdates();
+    QueryCliPlPg.CommitUpdates();
+    QueryCliLp.CommitUpdates();
+    Consulta->QueryEstCli.CommitUpdates();
     kv::ConfirmaDependentesCliente();
     CarregaCliente(codigo);
 }
@@ -1128,6 +1199,26 @@ void TFormCli::QueryCliAfterScroll(TDataSet *DataSet)
     RGRespAbas->SetItemIndex(codigo > 0 && !resp->IsNull() ? resp->AsInteger() : -1);
     CBVisitaTodos->SetChecked(false);
     SincronizaParceiro(codigo);
+
+    abreListas(codigo);
+    m_livroEstCli = DataSet->FieldByName(QStringLiteral("clilpcod"))->AsInteger();
+    m_fotoGerencial = kv::TiraFotoDadosGerenciais(DataSet);
+    PreencheControles(QStringLiteral("select (select plpgdes from plpg where plpgcod = cli_plano_pagamento),"
+                                     " (select benefdes from benef where benefcod = clibenefcod),"
+                                     " (select clicartdes from clicart where clicartcod = cliclicartcod),"
+                                     " (select opnfdes||' - '||opnfsta from opnf where opnfcod = cliopnfcod)"
+                                     " from cli where cliparcod = :0"),
+                      codigo > 0 ? QVariant(codigo) : QVariant(),
+                      {EditPlanoPagamentoDes, EditBenefDes, EditCliCartDes, EditOpnfDes});
+    kv::Decimal disponivel;
+    if (codigo > 0)
+        kv::Decimal::fromVariant(
+            RetornaValor(QStringLiteral("select f_calc_clilimdisp(:0,:1)"), QVariantList{CodigoEmpresa, codigo}),
+            &disponivel);
+    EditLimDisp->SetText(codigo > 0 ? disponivel.format(u"#,##0.00") : QString());
+    auto valor = [DataSet](const char *nome) { return DataSet->FieldByName(QString::fromLatin1(nome))->Value(); };
+    Consulta->Carrega(codigo, DataSet->FieldByName(QStringLiteral("clircaparcod"))->AsInteger(), valor("cliducomp"),
+                      valor("clidpcomp"), valor("clipz"), valor("clicred"));
 }
 
 void TFormCli::QueryParAfterScroll(TDataSet *DataSet)
@@ -1353,4 +1444,659 @@ void TFormCli::ConfereDocumentoInscricao(TObject *)
                  + achado->FieldByName(QStringLiteral("pardes"))->AsString(),
              4);
     DBEditParIERG->setFocus();
+}
+
+void TFormCli::montaDadosGerenciais()
+{
+    QWidget *g = Abas[4];
+    auto campo = [g](const char *nome, const char *coluna, const char *titulo, int x, int y, int largura) {
+        rotulo(g, titulo, x, y);
+        return kv::EditDoCampo(g, nullptr, nome, coluna, x, y + 15, largura);
+    };
+    // Every data control of the tab, with whether the special right guards it.
+    std::vector<std::pair<QWidget *, bool>> controles;
+    auto edit = [&](const char *nome, const char *coluna, const char *titulo, int x, int y, int largura, bool guardado) {
+        TDBEdit *e = campo(nome, coluna, titulo, x, y, largura);
+        e->SetDataSource(&DsCli);
+        controles.emplace_back(e, guardado);
+        return e;
+    };
+    auto caixa = [&](const char *nome, const char *coluna, const char *titulo, int x, int y, bool guardado) {
+        TDBCheckBox *c = marca(g, &DsCli, nome, coluna, titulo, x, y);
+        controles.emplace_back(c, guardado);
+        return c;
+    };
+
+    caixa("DBCBCliUsaJurosDesc", "cli_usa_juros_desc", "Usa Desc/juros", 8, 20, false);
+    DBEditCliPvDesc = edit("DBEditCliPvDesc", "cli_pv_desc", "Desconto (%)", 130, 4, 70, false);
+    DBEditCliPvJuros = edit("DBEditCliPvJuros", "cli_pv_juros", "Juros(%)", 206, 4, 70, false);
+    DBEditCliPercBonTroca =
+        edit("DBEditCliPercBonTroca", "cli_perc_bon_troca_pv", "% Bonif/Troca por Pedido", 282, 4, 130, false);
+    DBEditCliPz = edit("DBEditCliPz", "clipz", "Prazo Máximo p/ Venda", 418, 4, 120, true);
+    edit("DBEditCliDespBol", "clidespbol", "Desp.Boleto", 544, 4, 80, true);
+    edit("DBEditCliPercDescPontual", "cli_perc_desc_pontual_bol", "%Desc.Pontual.Boleto", 630, 4, 120, true);
+    edit("DBEditCliODesp", "cliodesp", "Outras Desp", 756, 4, 80, true);
+
+    edit("DBEditCliValorMinBol", "cli_valorminbol", "Vl.Mín Boleto", 8, 44, 90, true);
+    edit("DBEditCliValorMinPed", "cli_valorminped", "Vl.Mín Pedido", 104, 44, 90, true);
+    DBEditCliPlanoPagamento = edit("DBEditCliPlanoPagamento", "cli_plano_pagamento", "Plano de Pagamento", 200, 44, 50, true);
+    EditPlanoPagamentoDes = texto(g, "EditPlanoPagamentoDes", 300, 59, 160, true);
+    DBEditCliBenefCod = edit("DBEditCliBenefCod", "clibenefcod", "Benefício", 466, 44, 50, true);
+    EditBenefDes = texto(g, "EditBenefDes", 544, 59, 120, true);
+    DBEditCliCliCartCod = edit("DBEditCliCliCartCod", "cliclicartcod", "Carteira", 670, 44, 50, true);
+    EditCliCartDes = texto(g, "EditCliCartDes", 748, 59, 120, true);
+
+    // The operation is chosen in its search only.
+    DBEditCliOpnfCod = campo("DBEditCliOpnfCod", "cliopnfcod", "Operação da Nota Fiscal", 8, 84, 50);
+    DBEditCliOpnfCod->SetDataSource(&DsCli);
+    DBEditCliOpnfCod->SetReadOnly(true);
+    EditOpnfDes = texto(g, "EditOpnfDes", 86, 99, 240, true);
+    edit("DBEditCliPercFin", "cli_perc_fin", "% Desc.Financeiro", 340, 84, 100, true);
+    DBRGTipoPercFin = new TDBRadioGroup(g, QStringLiteral("Tipo Desc.Financeiro"));
+    DBRGTipoPercFin->SetName(QStringLiteral("DBRGTipoPercFin"));
+    DBRGTipoPercFin->SetItems({QStringLiteral("Nota"), QStringLiteral("Produtos")});
+    DBRGTipoPercFin->SetValues({QStringLiteral("N"), QStringLiteral("P")});
+    DBRGTipoPercFin->SetColumns(2);
+    DBRGTipoPercFin->setGeometry(446, 84, 200, 40);
+    DBRGTipoPercFin->SetDataSource(&DsCli);
+    DBRGTipoPercFin->SetDataField(QStringLiteral("cli_tipo_perc_fin"));
+    caixa("DBCBCliCalcDebCred", "clicalcdebcred", "Calcula Débito/Crédito", 660, 99, false);
+
+    DBCBCliBloq = caixa("DBCBCliBloq", "clibloq", "Bloqueado", 8, 144, true);
+    edit("DBEditCliBloqD", "clibloqd", "Data Bloqueio", 110, 128, 90, false);
+    rotulo(g, "Obs", 206, 128);
+    EditBloqObs->setParent(g);
+    EditBloqObs->setGeometry(206, 143, 300, 22);
+    EditBloqObs->show();
+    DBCBCliBloqAuto = caixa("DBCBCliBloqAuto", "clibloqauto", "Bloqueio Automático", 512, 144, true);
+    DBCBCliNegociacao = caixa("DBCBCliNegociacao", "clinegociacao", "Em Negociação", 668, 144, true);
+    edit("DBEditCliDtNegociacao", "clidtnegociacao", "Data Negociação", 790, 128, 90, false);
+
+    auto *limite = new TGroupBox(g, QStringLiteral("Limite de Crédito"));
+    limite->SetName(QStringLiteral("GBLimite"));
+    limite->setGeometry(8, 170, 420, 62);
+    DBEditCliLim = kv::EditDoCampo(limite, &DsCli, "DBEditCliLim", "clilim", 8, 32, 90);
+    rotulo(limite, "Valor", 8, 16);
+    controles.emplace_back(DBEditCliLim, true);
+    rotulo(limite, "Valor Disponível", 104, 16);
+    EditLimDisp = texto(limite, "EditLimDisp", 104, 32, 100, true);
+    rotulo(limite, "Dt.Registro", 210, 16);
+    controles.emplace_back(kv::EditDoCampo(limite, &DsCli, "DBEditCliLimD", "clilimd", 210, 32, 95), false);
+    rotulo(limite, "Dt.Venc", 312, 16);
+    controles.emplace_back(kv::EditDoCampo(limite, &DsCli, "DBEditCliLimDVenc", "clilimdvenc", 312, 32, 95), true);
+
+    auto *nfe = new TGroupBox(g, QStringLiteral("NFE"));
+    nfe->SetName(QStringLiteral("GBNFE"));
+    nfe->setGeometry(436, 170, 260, 62);
+    controles.emplace_back(
+        marca(nfe, &DsCli, "DBCBCliImprimeParcelas", "cliimprimeparcelasdanfe", "Imprime Parcelas no DANFE", 8, 16),
+        true);
+    controles.emplace_back(marca(nfe, &DsCli, "DBCBCliImprimeDataHora", "cliimprimedatahorasaidadanfe",
+                                 "Imprime Data/Hora de Saída no DANFE", 8, 38),
+                           true);
+    TDBCheckBox *remessa = caixa("DBCBCliUsaMultaRemessa", "cli_usa_multa_remessa", "Envia Juros e Multa na Remessa",
+                                 704, 190, false);
+    remessa->SetReadOnly(true);
+
+    auto *mensalidade = new TGroupBox(g, QStringLiteral("Mensalidade"));
+    mensalidade->SetName(QStringLiteral("GBMensalidade"));
+    mensalidade->setGeometry(8, 236, 330, 60);
+    const char *const mensal[][3] = {{"DBEditCliDiaVenc", "clidiavenc", "Dia do vencimento"},
+                                     {"DBEditCliQtdeLicencas", "cliqtdelicencas", "Qtde. Licenças"},
+                                     {"DBEditCliQtdeRCAs", "cliqtdercas", "Qtde. RCAs"}};
+    for (int i = 0; i < 3; ++i) {
+        rotulo(mensalidade, mensal[i][2], 8 + 106 * i, 16);
+        controles.emplace_back(
+            kv::EditDoCampo(mensalidade, &DsCli, mensal[i][0], mensal[i][1], 8 + 106 * i, 32, 90), false);
+    }
+
+    for (const auto &[controle, guardado] : controles)
+        if (guardado) {
+            ControlesGerenciais.push_back(controle);
+            // Read-only without the right, whatever the record's state.
+            if (auto *e = qobject_cast<TDBEdit *>(controle))
+                e->SetReadOnly(!AlteraDadoGerencial);
+            else if (auto *c = qobject_cast<TDBCheckBox *>(controle))
+                c->SetReadOnly(!AlteraDadoGerencial);
+        }
+
+    // Lookups of the guarded codes: their buttons need the right too.
+    const QString operacoes = QStringLiteral(
+        "select opnfcod, cast(opnfdes||' - '||opnfsta as varchar(254)) as Descrição from opnf join eol on eolopnfcod ="
+        " opnfcod and eolempparcod = %1 where opnftopnfcod not in ('DF','TF','CT','SE','ST') and opnfsit = 'A'"
+        " and opnfnat = 'S'").arg(CodigoEmpresa);
+    const struct {
+        QWidget *codigo;
+        TEdit *descricao;
+        QString porCodigo, busca;
+        const char *botao;
+    } buscas[] = {
+        {DBEditCliPlanoPagamento, EditPlanoPagamentoDes,
+         QStringLiteral("select plpgdes from plpg where plpgcod = :0 and plpgdisp='S' "),
+         QStringLiteral("select plpgcod,plpgdes from plpg where plpgdes like :0 and plpgdisp='S' order by plpgdes"),
+         "bbPlanoPagamento"},
+        {DBEditCliBenefCod, EditBenefDes, QStringLiteral("select benefdes from benef where benefcod = :0 "),
+         QStringLiteral("select benefcod as Codigo,benefdes  as Descricao from benef where benefdes like :0 order by"
+                        " benefdes"),
+         "bbBenef"},
+        {DBEditCliCliCartCod, EditCliCartDes,
+         QStringLiteral("select clicartdes as Descrição from clicart where clicartcod =:0 "),
+         QStringLiteral("select clicartcod as Código, clicartdes as Descrição from clicart where cast(clicartdes as"
+                        " varchar(254)) like :0 order by clicartdes"),
+         "bbCliCart"},
+        {DBEditCliOpnfCod, EditOpnfDes,
+         QStringLiteral("select Descrição from (") + operacoes + QStringLiteral(") o where opnfcod = :0"),
+         QStringLiteral("select * from (") + operacoes
+             + QStringLiteral(") o where Descrição like :0 order by Descrição"),
+         "bbOpnf"},
+    };
+    for (const auto &b : buscas) {
+        TButton *pesquisa = botao(g, QString::fromLatin1(b.botao), QStringLiteral("..."), b.codigo);
+        const TProvedorSQL provedor = ProvedorSQL(b.porCodigo, b.busca);
+        new TCriadorLookup(b.codigo, {b.descricao}, pesquisa, provedor);
+        if (b.codigo != DBEditCliOpnfCod)
+            m_lookups.emplace_back(b.codigo, provedor);
+        m_botoesGerenciais.push_back(pesquisa);
+    }
+    bbOpnf = m_botoesGerenciais.back();
+    TButton *maisPlano = botao(g, QStringLiteral("bbPlanoPagamentoMais"), QStringLiteral("+"), m_botoesGerenciais[0]);
+    maisPlano->OnClick = [](TObject *) { AbrirRotina(QStringLiteral("formpp")); };
+    m_botoesGerenciais.push_back(maisPlano);
+}
+
+void TFormCli::montaListas()
+{
+    // Collection types, special plans and the price book per company on
+    // "Dados Gerenciais"; the partners on "Sócios"; the alternative
+    // representatives on "Dados da Carteira".
+    auto grupo = [](QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura, int altura) {
+        auto *g = new TGroupBox(pai, QString::fromUtf8(titulo));
+        g->SetName(QString::fromLatin1(nome));
+        g->setGeometry(x, y, largura, altura);
+        return g;
+    };
+    constexpr auto &grade = kv::GradeEm;
+    auto linha = [](QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura) {
+        if (*titulo)
+            rotulo(pai, titulo, x, y);
+        return texto(pai, nome, x, y + 15, largura, false);
+    };
+    auto lookup = [this](QWidget *pai, TEdit *codigo, TEdit *descricao, const char *nomeBotao, TProvedorSQL provedor,
+                         const char *rotina) {
+        TButton *pesquisa = botao(pai, QString::fromLatin1(nomeBotao), QStringLiteral("..."), codigo);
+        auto *l = new TCriadorLookup(codigo, {descricao}, pesquisa, provedor);
+        m_lookups.emplace_back(codigo, provedor);
+        std::vector<TButton *> &botoes = rotina ? m_botoesGerenciais : m_botoesEdicao;
+        botoes.push_back(pesquisa);
+        if (rotina && *rotina) {
+            TButton *mais = botao(pai, QString::fromLatin1(nomeBotao) + QStringLiteral("Mais"), QStringLiteral("+"),
+                                  pesquisa);
+            mais->OnClick = [r = QString::fromLatin1(rotina)](TObject *) { AbrirRotina(r); };
+            botoes.push_back(mais);
+        }
+        return l;
+    };
+    TDataSource *fonteTC = DMVen ? &DMVen->DsCliTC : nullptr;
+    TDataSource *fonteSoc = DMVen ? &DMVen->DsCliSoc : nullptr;
+    TDataSource *fonteRCA = DMVen ? &DMVen->DsCliRCA : nullptr;
+
+    // Collection types in their order of preference.
+    QWidget *gerenciais = Abas[4];
+    QWidget *g = grupo(gerenciais, "GBTiposCobranca", "Tipos de Cobrança", 344, 236, 264, 200);
+    EditTCCod = linha(g, "EditTCCod", "Código", 8, 14, 50);
+    EditTCDes = texto(g, "EditTCDes", 86, 29, 120, true);
+    EditTCSeq = linha(g, "EditTCSeq", "Sequência", 212, 14, 44);
+    TCriadorLookup *tc = lookup(g, EditTCCod, EditTCDes, "bbTC",
+                                ProvedorSQL(QStringLiteral("select tcdes from tc where tccod =:0 and tccom = 'S' ;"),
+                                            QStringLiteral("select tccod,tcdes from tc where tcdes like :0 and tccom = 'S'"
+                                                           " order by tcdes")),
+                                "formtc");
+    DBGridCliTC = grade(g, "DBGridCliTC", fonteTC, 8, 56, 248, 136,
+                        {{"clitcseq", "Sequência"}, {"clitctccod", "Código"}, {"CliTCTCDes", "Descrição"}});
+    PainelTC = std::make_unique<kv::PainelListaCliente>(DBGridCliTC, EditTCCod, QStringLiteral("clitctccod"));
+    PainelTC->DefinirLookup(tc);
+    PainelTC->AdicionarLimpo(EditTCDes);
+    PainelTC->AdicionarCampo(EditTCSeq, QStringLiteral("clitcseq"));
+    PainelTC->DefinirGravar(EditTCSeq);
+    PainelTC->AdicionarChecagem(EditTCCod, QStringLiteral("Informe o código."));
+    PainelTC->AdicionarChecagem(EditTCSeq, QStringLiteral("Informe a sequência."));
+    EditTCSeq->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    PainelTC->OnGravarLinha = [this] {
+        kv::GravaTipoCobranca(PainelTC->Fonte(), codigoCliente(), EditTCCod->Text().trimmed().toInt(),
+                              EditTCSeq->Text().trimmed().toInt());
+    };
+    PainelTC->OnListaAlterada = [this] {
+        if (PainelTC->Fonte())
+            RecarregaLista(PainelTC->Fonte(), QStringLiteral("clitcseq"), QStringLiteral("clitcseq"));
+    };
+
+    // Special payment plans, stamped with who inserted or changed them.
+    g = grupo(gerenciais, "GBPlanosEspeciais", "Planos de Pagamento Especiais", 614, 236, 266, 200);
+    EditPlPgCod = linha(g, "EditPlPgCod", "Plano", 8, 14, 50);
+    EditPlPgDes = texto(g, "EditPlPgDes", 86, 29, 110, true);
+    bbPlPgConfirma = new TButton(g, QStringLiteral("OK"));
+    bbPlPgConfirma->SetName(QStringLiteral("bbPlPgConfirma"));
+    bbPlPgConfirma->setGeometry(226, 29, 34, 22);
+    TCriadorLookup *plano = lookup(
+        g, EditPlPgCod, EditPlPgDes, "bbPlPg",
+        ProvedorSQL(QStringLiteral("select plpgdes from plpg where plpgcod = :0       and plpgdisp='S'       and plpgtipo"
+                                   " = 'E' "),
+                    QStringLiteral("select plpgcod,plpgdes from plpg where plpgdes like :0       and plpgdisp='S'      "
+                                   " and plpgtipo = 'E' order by plpgdes")),
+        "formpp");
+    kv::PreparaConsultaCache(QueryCliPlPg, UsCliPlPg, DsCliPlPg, "QueryCliPlPg",
+                             QStringLiteral("select * from cliplpg where cliplpgcliparcod = :0"));
+    kv::DefineAtualizacao(UsCliPlPg, QStringLiteral("cliplpg"),
+                          {QStringLiteral("cliplpgcliparcod"), QStringLiteral("cliplpgplpgcod"),
+                           QStringLiteral("cliplpgcadusuparcod"), QStringLiteral("cliplpgcadhorario"),
+                           QStringLiteral("cliplpgaltusuparcod"), QStringLiteral("cliplpgalthorario"),
+                           QStringLiteral("cliplpgacao")},
+                          {QStringLiteral("cliplpgcliparcod"), QStringLiteral("cliplpgplpgcod")});
+    QueryCliPlPg.AddField(QStringLiteral("plpgdes"), ftString, fkCalculated, 40);
+    QueryCliPlPg.OnCalcFields = [](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("plpgdes"))
+            ->SetAsString(RetornaValor(QStringLiteral("select plpgdes from plpg where plpgcod=:0"),
+                                       ds->FieldByName(QStringLiteral("cliplpgplpgcod"))->Value())
+                              .toString());
+    };
+    DBGridCliPlPg = grade(g, "DBGridCliPlPg", &DsCliPlPg, 8, 56, 250, 136,
+                          {{"cliplpgplpgcod", "Plano"}, {"plpgdes", "Descrição"}, {"cliplpgacao", "Ação"}});
+    PainelPlPg = std::make_unique<kv::PainelListaCliente>(DBGridCliPlPg, EditPlPgCod, QStringLiteral("cliplpgplpgcod"));
+    PainelPlPg->DefinirLookup(plano);
+    PainelPlPg->AdicionarLimpo(EditPlPgDes);
+    PainelPlPg->DefinirGravar(bbPlPgConfirma);
+    PainelPlPg->AdicionarChecagem(EditPlPgCod, QStringLiteral("Informe o plano de pagamento."));
+    PainelPlPg->CarregaAoAlterar = false;
+    PainelPlPg->OnPreencher = [this](TDataSet *ds, bool novo) {
+        auto f = [ds](const char *nome) { return ds->FieldByName(QString::fromLatin1(nome)); };
+        f("cliplpgcliparcod")->SetAsInteger(codigoCliente());
+        const char *usuario = novo ? "cliplpgcadusuparcod" : "cliplpgaltusuparcod";
+        const char *horario = novo ? "cliplpgcadhorario" : "cliplpgalthorario";
+        f(usuario)->SetAsInteger(CodigoUsuario);
+        f(horario)->SetAsDateTime(DataHoraServidor());
+        f("cliplpgacao")->SetAsString(novo ? QStringLiteral("Insercao de plano") : QStringLiteral("Alteracao de plano"));
+    };
+
+    // Price book per company.
+    g = grupo(gerenciais, "GBLivroEmpresa", "Livro por Empresa", 8, 300, 330, 136);
+    QueryCliLp.SetName(QStringLiteral("QueryCliLp"));
+    QueryCliLp.SetDatabase(vuzov);
+    QueryCliLp.SQL.SetText(QStringLiteral(
+        "select empparcod,parfan,lpcod,lpdes, case when not lpcod is null then 'S' else 'N' end as presente from emp"
+        " join par on parcod = empparcod left join clilp on clilpempparcod = empparcod and clilpcliparcod = :0 left"
+        " join lp on lpcod = clilplpcod order by empparcod"));
+    QueryCliLp.Params[0].SetAsInteger(0);
+    QueryCliLp.SetCachedUpdates(true);
+    QueryCliLp.AddField(QStringLiteral("lpuf"), ftString, fkCalculated, 2);
+    QueryCliLp.OnCalcFields = [](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("lpuf"))
+            ->SetAsString(RetornaValor(QStringLiteral("select lpuf from lp where lpcod =:0"),
+                                       ds->FieldByName(QStringLiteral("lpcod"))->Value())
+                              .toString());
+    };
+    QueryCliLp.AfterOpen = [](TDataSet *ds) {
+        // A refused book sends the user to the portfolio tab.
+        ds->FieldByName(QStringLiteral("lpcod"))->SetTag(3);
+        ds->FieldByName(QStringLiteral("lpcod"))->SetDisplayLabel(QStringLiteral("Cód.Livro"));
+    };
+    DsCliLp.SetDataSet(&QueryCliLp);
+    DsCliLp.AutoEdit = false;
+    DBGridLivros = grade(g, "DBGridLivros", &DsCliLp, 8, 18, 314, 110,
+                         {{"empparcod", "Cód.Emp"}, {"parfan", "Empresa"}, {"lpcod", "Cód.Livro"}, {"lpdes", "Livro"},
+                          {"lpuf", "UF"}});
+    for (int i = 0; i < DBGridLivros->ColumnCount(); ++i)
+        DBGridLivros->Columns(i)->SetReadOnly(i != 2);
+    DBGridLivros->OnColEnter = [this](TObject *) {
+        if (QueryCliLp.Active())
+            m_livroAntes = QueryCliLp.FieldByName(QStringLiteral("lpcod"))->AsString();
+    };
+    DBGridLivros->OnColExit = [this](TObject *s) { DBGridLivrosColExit(s); };
+    // Space searches the books of the row's company for the delivery state;
+    // Enter goes on to the next column that may be typed.
+    DBGridLivros->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QChar(13)) {
+            EnterGrade(DBGridLivros, k);
+            return;
+        }
+        if (k != QChar(u' ') || DBGridLivros->SelectedField() != QueryCliLp.FieldByName(QStringLiteral("lpcod")))
+            return;
+        k = QChar();
+        const int municipio = QueryCli.FieldByName(QStringLiteral("climuncodent"))->AsInteger();
+        if (municipio <= 0) {
+            Mensagem(QStringLiteral("Primeiro selecione o município de entrega."), 8);
+            return;
+        }
+        if (LocalizaGrade(DBGridLivros, {QueryCliLp.FieldByName(QStringLiteral("lpdes"))},
+                          QStringLiteral("select lpcod as Código,lpdes as Descrição,lpuf as UF") + juncaoLivros(municipio)
+                              + QStringLiteral(" and cast(lpcod as varchar(254)) Like :0 order by lpcod"),
+                          false, true)) {
+            if (emEdicao(&QueryCliLp))
+                QueryCliLp.Post();
+            m_livroAntes = QueryCliLp.FieldByName(QStringLiteral("lpcod"))->AsString();
+        }
+    };
+    DBGridLivros->OnExit = [this](TObject *) {
+        if (!emEdicao(&QueryCli))
+            return;
+        try {
+            kv::ConfereLivrosEmpresa(&QueryCliLp);
+        } catch (const TExcecaoDataSet &e) {
+            Mensagem(e.Message(), 4);
+        }
+    };
+    // A book-less company in red.
+    DBGridLivros->OnDrawColumnCell = [this](TObject *, const QRect &r, int, TColumn *c, TGridDrawState s) {
+        const QVariant livro =
+            QueryCliLp.ValueAt(DBGridLivros->DrawingRecNo(), QueryCliLp.FieldByName(QStringLiteral("lpcod")));
+        DesenhaCelula(DBGridLivros, livro.isNull() || livro.toInt() <= 0 ? clRed : clBlack, r, this, s, c);
+    };
+
+    // Alternative representatives: never the main one, only active ones.
+    QWidget *carteira = Abas[3];
+    g = grupo(carteira, "GBVendedoresAlternativos", "Vendedores Alternativos", 380, 120, 480, 200);
+    EditRCAAltCod = linha(g, "EditRCAAltCod", "Código", 8, 14, 60);
+    EditRCAAltDes = texto(g, "EditRCAAltDes", 96, 29, 260, true);
+    const TProvedorSQL alternativos = [this](QObject *, quint8 tipo, QString &sql) {
+        QString cabeca = QStringLiteral("select pardes from rca join par on rcaparcod=parcod ");
+        if (tipo == 2)
+            cabeca = QStringLiteral("select parcod,pardes from rca join par on rcaparcod=parcod ");
+        // The main representative is the record's own integer.
+        if (const int principal = QueryCli.Active() ? QueryCli.FieldByName(QStringLiteral("clircaparcod"))->AsInteger()
+                                                    : 0;
+            principal > 0)
+            cabeca += QStringLiteral(" and rcaparcod <> ") + QString::number(principal);
+        if (tipo == 1)
+            sql = cabeca + QStringLiteral(" and parsit='A' where parcod=:0");
+        else if (tipo == 2)
+            sql = cabeca + QStringLiteral(" and parsit='A' where pardes like :0 order by pardes");
+    };
+    bbRCAAlt = botao(g, QStringLiteral("bbRCAAlt"), QStringLiteral("..."), EditRCAAltCod);
+    m_lookupRCAAlt = new TCriadorLookup(EditRCAAltCod, {EditRCAAltDes}, bbRCAAlt, alternativos);
+    m_botoesEdicao.push_back(bbRCAAlt);
+    bbRCAAlt->OnClick = [this](TObject *s) {
+        if (m_lookupRCAAlt->ExecutarLookup(s))
+            GravaRCAAlternativo();
+    };
+    EditRCAAltCod->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_RETURN) {
+            k = 0;
+            GravaRCAAlternativo();
+        }
+    };
+    // Only Enter or the search take a representative; leaving the code
+    // does nothing (the search itself moves the focus on).
+    EditRCAAltCod->OnExit = [](TObject *) {};
+    DBGridCliRCA = grade(g, "DBGridCliRCA", fonteRCA, 8, 56, 464, 136,
+                         {{"clircarcaparcod", "Código"}, {"CliRCAParDes", "Vendedor"}});
+
+    // Partners and shareholders.
+    QWidget *socios = Abas[5];
+    EditSocCPF = linha(socios, "EditSocCPF", "CPF", 8, 4, 120);
+    EditSocDes = linha(socios, "EditSocDes", "Sócio", 134, 4, 300);
+    rotulo(socios, "Dt.Nasc", 440, 4);
+    EditSocDNasc = new TMaskEdit(socios);
+    EditSocDNasc->SetName(QStringLiteral("EditSocDNasc"));
+    EditSocDNasc->setGeometry(440, 19, 90, 22);
+    EditSocDNasc->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+    DBGridCliSoc = grade(socios, "DBGridCliSoc", fonteSoc, 8, 50, 600, 300,
+                         {{"clisoccpf", "CPF"}, {"clisocdes", "Sócio"}, {"clisocdnasc", "Dt.Nasc"}});
+    PainelSoc = std::make_unique<kv::PainelListaCliente>(DBGridCliSoc, EditSocCPF, QStringLiteral("clisoccpf"));
+    PainelSoc->Chave = [](const QString &texto) { return QVariant(SoDigitos(texto)); };
+    PainelSoc->AdicionarCampo(EditSocDes, QStringLiteral("clisocdes"));
+    PainelSoc->AdicionarCampo(EditSocDNasc, QStringLiteral("clisocdnasc"));
+    PainelSoc->DefinirGravar(EditSocDNasc);
+    PainelSoc->AdicionarChecagem(EditSocCPF, QStringLiteral("Informe o CPF do Sócio."),
+                                 [this] { return !SoDigitos(EditSocCPF->Text()).isEmpty(); });
+    PainelSoc->AdicionarChecagem(EditSocDes, QStringLiteral("Informe o nome do Sócio."));
+    // The typed date completed and checked (ValidaData shows its warning).
+    PainelSoc->AdicionarChecagem(EditSocDNasc, QString(), [this] {
+        if (SoDigitos(EditSocDNasc->Text()).isEmpty())
+            return true;
+        const QString data = FormataData(EditSocDNasc->Text());
+        EditSocDNasc->SetText(data);
+        return ValidaData(data);
+    });
+    // The CPF checked by the published rule when left: shown formatted, or
+    // refused and emptied.
+    EditSocCPF->OnExit = [this](TObject *) {
+        if (SoDigitos(EditSocCPF->Text()).isEmpty())
+            return;
+        if (ValidaDocumentoEdit(EditSocCPF, QStringLiteral("F")))
+            PainelSoc->VerificarExistente();
+    };
+    EditSocCPF->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    montaReferencias();
+}
+
+void TFormCli::montaReferencias()
+{
+    QWidget *refs = Abas[6];
+    auto grupo = [](QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura, int altura) {
+        auto *g = new TGroupBox(pai, QString::fromUtf8(titulo));
+        g->SetName(QString::fromLatin1(nome));
+        g->setGeometry(x, y, largura, altura);
+        return g;
+    };
+    auto linha = [](QWidget *pai, const char *nome, const char *titulo, int x, int y, int largura) {
+        rotulo(pai, titulo, x, y);
+        return texto(pai, nome, x, y + 15, largura, false);
+    };
+    auto data = [](QWidget *pai, const char *nome, const char *titulo, int x, int y) {
+        rotulo(pai, titulo, x, y);
+        auto *e = new TMaskEdit(pai);
+        e->SetName(QString::fromLatin1(nome));
+        e->setGeometry(x, y + 15, 84, 22);
+        e->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+        return e;
+    };
+    constexpr auto &grade = kv::GradeEm;
+
+    // Commercial and personal references.
+    QWidget *g = grupo(refs, "GBReferencias", "Comerciais / Pessoais", 4, 4, 872, 200);
+    EditRefNum = linha(g, "EditRefNum", "Número", 8, 14, 50);
+    EditRefNum->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    RGRefTipo = new TRadioGroup(g, QStringLiteral("Tipos de Referência"));
+    RGRefTipo->SetName(QStringLiteral("RGRefTipo"));
+    RGRefTipo->SetItems({QStringLiteral("Comercial"), QStringLiteral("Pessoal")});
+    RGRefTipo->SetColumns(2);
+    RGRefTipo->setGeometry(64, 10, 190, 40);
+    EditRefLocal = linha(g, "EditRefLocal", "Local", 260, 14, 200);
+    EditRefFone = linha(g, "EditRefFone", "Fone", 466, 14, 100);
+    EditRefContato = linha(g, "EditRefContato", "Informante/ Contato", 572, 14, 180);
+    EditRefCel = linha(g, "EditRefCel", "Celular", 758, 14, 100);
+    EditRefCliDesde = data(g, "EditRefCliDesde", "Cliente Desde:", 8, 54);
+    EditRefMaiorCompra = linha(g, "EditRefMaiorCompra", "Maior Compra", 98, 54, 90);
+    EditRefUltCompra = data(g, "EditRefUltCompra", "Ult. Compra", 194, 54);
+    EditRefFormaPag = linha(g, "EditRefFormaPag", "Forma de Pagamento", 284, 54, 160);
+    EditRefLimite = linha(g, "EditRefLimite", "Limite", 450, 54, 90);
+    EditRefMediaAtraso = linha(g, "EditRefMediaAtraso", "Média Atraso", 546, 54, 80);
+    EditRefEmail = linha(g, "EditRefEmail", "E-mail", 632, 54, 226);
+    EditRefObs = linha(g, "EditRefObs", "Observação", 8, 94, 850);
+    TDataSource *fonteR = DMVen ? &DMVen->DsCliR : nullptr;
+    DBGridCliR = grade(g, "DBGridCliR", fonteR, 8, 136, 856, 58,
+                       {{"clircod", "Cod"}, {"clirtipo", "Tipo"}, {"clirlocal", "Local"}, {"clirfone", "Fone"},
+                        {"clircontato", "Informante/ Contato"}, {"clir_limite_credito", "Limite"}});
+    PainelRef = std::make_unique<kv::PainelListaCliente>(DBGridCliR, EditRefNum, QStringLiteral("clircod"));
+    PainelRef->Chave = [](const QString &texto) { return QVariant(texto.trimmed().toInt()); };
+    PainelRef->AdicionarCampo(
+        RGRefTipo, QStringLiteral("clirtipo"),
+        [this] {
+            const int i = RGRefTipo->ItemIndex();
+            return i < 0 ? QVariant() : QVariant(i == 0 ? QStringLiteral("C") : QStringLiteral("P"));
+        },
+        [this](const QVariant &v) {
+            const QString t = v.toString();
+            RGRefTipo->SetItemIndex(t == QLatin1String("C") ? 0 : t == QLatin1String("P") ? 1 : -1);
+        });
+    const std::pair<QWidget *, const char *> campos[] = {
+        {EditRefLocal, "clirlocal"},          {EditRefFone, "clirfone"},
+        {EditRefContato, "clircontato"},      {EditRefCel, "clircel"},
+        {EditRefCliDesde, "clir_cli_desde"},  {EditRefMaiorCompra, "clir_maior_compra"},
+        {EditRefUltCompra, "clir_ult_compra"}, {EditRefFormaPag, "clir_forma_pag"},
+        {EditRefLimite, "clir_limite_credito"}, {EditRefMediaAtraso, "clir_media_atraso"},
+        {EditRefEmail, "cliremail"},          {EditRefObs, "clir_obs"}};
+    for (const auto &[controle, coluna] : campos)
+        PainelRef->AdicionarCampo(controle, QString::fromLatin1(coluna));
+    PainelRef->DefinirGravar(EditRefObs);
+    PainelRef->AdicionarChecagem(EditRefNum, QStringLiteral("Informe o número da referência."));
+    PainelRef->OnListaAlterada = [this] {
+        if (PainelRef->Fonte())
+            RecarregaLista(PainelRef->Fonte(), QStringLiteral("clircod"), QStringLiteral("clirtipo"));
+    };
+    if (DMVen)
+        DMVen->MostraReferenciaCliente = [this](TDataSet *ds) {
+            // While a reference is stored the list moves under the panel.
+            if (PainelRef && !PainelRef->Gravando() && !kv::RecarregandoLista && !ds->IsEmpty())
+                PainelRef->CarregarValores();
+        };
+
+    // Bank references.
+    g = grupo(refs, "GBBancarias", "Bancárias", 4, 208, 520, 200);
+    EditBanCod = linha(g, "EditBanCod", "Banco", 8, 14, 50);
+    EditBanDes = texto(g, "EditBanDes", 86, 29, 150, true);
+    EditBanAg = linha(g, "EditBanAg", "Agência", 242, 14, 70);
+    EditBanCC = linha(g, "EditBanCC", "Conta Corrente", 318, 14, 90);
+    EditBanFone = linha(g, "EditBanFone", "Fone", 414, 14, 98);
+    EditBanContato = linha(g, "EditBanContato", "Contato", 8, 54, 200);
+    EditBanObs = linha(g, "EditBanObs", "Observação", 214, 54, 298);
+    EditBanAg->SetMaxLength(10);
+    EditBanCC->SetMaxLength(10);
+    EditBanFone->SetMaxLength(15);
+    for (TEdit *e : {EditBanAg, EditBanCC, EditBanFone})
+        e->OnKeyPress = [](TObject *, QChar &k) { TiraAcento(k); };
+    auto lookupRef = [this](QWidget *pai, TEdit *codigo, TEdit *descricao, const char *nomeBotao,
+                            const QString &porCodigo, const QString &busca, bool guardado) {
+        TButton *pesquisa = botao(pai, QString::fromLatin1(nomeBotao), QStringLiteral("..."), codigo);
+        const TProvedorSQL provedor = ProvedorSQL(porCodigo, busca);
+        auto *l = new TCriadorLookup(codigo, {descricao}, pesquisa, provedor);
+        m_lookups.emplace_back(codigo, provedor);
+        (guardado ? m_botoesGerenciais : m_botoesEdicao).push_back(pesquisa);
+        return l;
+    };
+    TCriadorLookup *banco =
+        lookupRef(g, EditBanCod, EditBanDes, "bbBan", QStringLiteral("select bandes from ban where bancod =:0;"),
+                  QStringLiteral("select bancod,bandes from ban where bandes like :0 order by bandes"), false);
+    DBGridCliBan = grade(g, "DBGridCliBan", DMVen ? &DMVen->DsCliBan : nullptr, 8, 98, 504, 94,
+                         {{"clibanbancod", "Banco"}, {"CliBanDes", "Descrição"}, {"clibanag", "Agência"},
+                          {"clibancc", "Conta Corrente"}, {"clibanfone", "Fone"}, {"clibancontato", "Contato"}});
+    PainelBan = std::make_unique<kv::PainelListaCliente>(DBGridCliBan, EditBanCod, QStringLiteral("clibanbancod"));
+    PainelBan->DefinirLookup(banco);
+    PainelBan->AdicionarLimpo(EditBanDes);
+    const std::pair<TEdit *, const char *> bancarias[] = {{EditBanAg, "clibanag"},
+                                                          {EditBanCC, "clibancc"},
+                                                          {EditBanFone, "clibanfone"},
+                                                          {EditBanContato, "clibancontato"},
+                                                          {EditBanObs, "clibanobs"}};
+    for (const auto &[controle, coluna] : bancarias)
+        PainelBan->AdicionarCampo(controle, QString::fromLatin1(coluna));
+    PainelBan->DefinirGravar(EditBanObs);
+    PainelBan->AdicionarChecagem(EditBanCod, QStringLiteral("Informe o Banco."));
+    PainelBan->AdicionarChecagem(EditBanAg, QStringLiteral("Informe a Agência."));
+    PainelBan->AdicionarChecagem(EditBanCC, QStringLiteral("Informe a Conta Corrente."));
+
+    // Credit protections: with the special right only.
+    g = grupo(refs, "GBProtecoes", "Proteções ao Crédito", 528, 208, 348, 200);
+    EditPCredCod = linha(g, "EditPCredCod", "Código", 8, 14, 50);
+    EditPCredDes = texto(g, "EditPCredDes", 86, 29, 250, true);
+    EditPCredObs = linha(g, "EditPCredObs", "Obs.", 8, 54, 328);
+    EditPCredObs->SetMaxLength(254);
+    TCriadorLookup *protecao = lookupRef(
+        g, EditPCredCod, EditPCredDes, "bbPCred", QStringLiteral("select pcreddes from pcred where pcredcod =:0;"),
+        QStringLiteral("select pcredcod,pcreddes from pcred where pcreddes like :0 order by pcreddes"), true);
+    DBGridCliPCred = grade(g, "DBGridCliPCred", DMVen ? &DMVen->DsCliPCred : nullptr, 8, 98, 332, 94,
+                           {{"clipcredpcredcod", "Código"}, {"CliPCredDes", "Descrição"}, {"clipcredobs", "Obs."}});
+    PainelPCred =
+        std::make_unique<kv::PainelListaCliente>(DBGridCliPCred, EditPCredCod, QStringLiteral("clipcredpcredcod"));
+    PainelPCred->DefinirLookup(protecao);
+    PainelPCred->AdicionarLimpo(EditPCredDes);
+    PainelPCred->AdicionarCampo(EditPCredObs, QStringLiteral("clipcredobs"));
+    PainelPCred->DefinirGravar(EditPCredObs);
+    PainelPCred->AdicionarChecagem(EditPCredCod, QStringLiteral("Informe o Código."));
+}
+
+void TFormCli::abreListas(int codigo)
+{
+    std::vector<TQuery *> listas{&QueryCliPlPg, &QueryCliLp};
+    if (DMVen)
+        for (TQuery *q : {&DMVen->QueryCliBan, &DMVen->QueryCliPCred, &DMVen->QueryCliR, &DMVen->QueryCliSoc,
+                          &DMVen->QueryCliTC, &DMVen->QueryCliRCA})
+            listas.push_back(q);
+    for (TQuery *q : listas) {
+        q->Close();
+        q->Params[0].SetAsInteger(codigo);
+        q->Open();
+    }
+}
+
+void TFormCli::GravaRCAAlternativo()
+{
+    if (!DMVen || !emEdicao(&QueryCli) || !DMVen->QueryCliRCA.Active())
+        return;
+    int rca = EditRCAAltCod->Text().trimmed().toInt();
+    if (rca <= 0)
+        return;
+    TQuery &lista = DMVen->QueryCliRCA;
+    if (!lista.IsEmpty() && lista.Locate(QStringLiteral("clircarcaparcod"), rca)) {
+        if (Mensagem(QStringLiteral("R.C.A. alternativo já cadastrado. Deseja excluí-lo?"), 16) == 6)
+            lista.Delete();
+    } else {
+        // Looked up as leaving the code would: an unknown one (the main
+        // representative and inactive ones among them) opens the search.
+        m_lookupRCAAlt->ExecutarLookup(EditRCAAltCod);
+        rca = EditRCAAltCod->Text().trimmed().toInt();
+        if (rca <= 0
+            || !ExisteRegistro(QStringLiteral("select parcod from rca join par on rcaparcod=parcod and rcaparcod <> :0"
+                                              " and parsit='A' where parcod=:1"),
+                               QVariantList{QueryCli.FieldByName(QStringLiteral("clircaparcod"))->AsInteger(), rca}))
+            return;
+        if (!lista.IsEmpty() && lista.Locate(QStringLiteral("clircarcaparcod"), rca)) {
+            // The search gave one already listed: asked as if typed.
+            GravaRCAAlternativo();
+            return;
+        }
+        lista.Append();
+        lista.FieldByName(QStringLiteral("clircacliparcod"))->SetAsInteger(codigoCliente());
+        lista.FieldByName(QStringLiteral("clircarcaparcod"))->SetAsInteger(rca);
+        lista.Post();
+    }
+    EditRCAAltCod->Clear();
+    EditRCAAltDes->Clear();
+    kv::FocaSePossivel(EditRCAAltCod);
+}
+
+QString TFormCli::juncaoLivros(int municipio) const
+{
+    // Only the books of the row's company for the delivery state; both codes
+    // are the record's own integers.
+    return QStringLiteral(" from lp join mun on muncod = ") + QString::number(municipio)
+           + QStringLiteral(" and munufsigla = lpuf where lpempparcod = ")
+           + QString::number(QueryCliLp.FieldByName(QStringLiteral("empparcod"))->AsInteger());
+}
+
+void TFormCli::DBGridLivrosColExit(TObject *)
+{
+    TField *livro = QueryCliLp.FieldByName(QStringLiteral("lpcod"));
+    if (!QueryCliLp.Active() || DBGridLivros->SelectedField() != livro || livro->AsString() == m_livroAntes)
+        return;
+    const int municipio = QueryCli.FieldByName(QStringLiteral("climuncodent"))->AsInteger();
+    if (municipio <= 0) {
+        Mensagem(QStringLiteral("Primeiro selecione o município de entrega."), 8);
+        if (emEdicao(&QueryCliLp))
+            QueryCliLp.Cancel();
+        return;
+    }
+    if (livro->IsNull() || livro->AsString().trimmed().isEmpty()) {
+        // A book taken out.
+        QueryCliLp.FieldByName(QStringLiteral("lpdes"))->Clear();
+    } else {
+        const QString juncao = juncaoLivros(municipio);
+        ValidaCodigoGrade(DBGridLivros, {QueryCliLp.FieldByName(QStringLiteral("lpdes"))},
+                          QStringLiteral("select lpdes") + juncao + QStringLiteral(" and lpcod = :0"),
+                          QStringLiteral("select lpcod as Código,lpdes as Descrição,lpuf as UF") + juncao
+                              + QStringLiteral(" and cast(lpcod as varchar(254)) Like :0 order by lpcod"),
+                          true);
+    }
+    if (emEdicao(&QueryCliLp))
+        QueryCliLp.Post();
+    m_livroAntes = livro->AsString();
 }

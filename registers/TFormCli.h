@@ -8,6 +8,7 @@
 
 #include "core/TCriadorSQL.h"
 #include "core/TFormBase.h"
+#include "registers/DadosGerenciaisCliente.h"
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -24,6 +25,10 @@ class TDBCheckBox;
 class TGroupBox;
 class TLabel;
 class TBuscadorEndereco;
+class TCriadorLookup;
+class TMaskEdit;
+class TDBRadioGroup;
+class TStatusBar;
 class TDBGrid;
 class TPainelGRID;
 class TDBEdit;
@@ -34,6 +39,11 @@ class TRadioGroup;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
+
+namespace kv {
+class AbaConsultaCliente;
+class PainelListaCliente;
+} // namespace kv
 
 class TFormCli : public TFormBase
 {
@@ -146,6 +156,75 @@ public:
     TEdit *EditEndInvestidor;
     std::unique_ptr<TPainelGRID> PainelEnderecos;
 
+    // Panel 2 shows the size of the customer list of "Consulta".
+    TStatusBar *StatusBar1;
+
+    // "Dados da Carteira": the alternative representatives, stored as soon
+    // as one is chosen.
+    TDBGrid *DBGridCliRCA;
+    TEdit *EditRCAAltCod;
+    TEdit *EditRCAAltDes;
+    TButton *bbRCAAlt;
+
+    // "Dados Gerenciais". The management data proper may be changed only
+    // with the special right; the controls it guards are kept here.
+    TDBEdit *DBEditCliPvDesc;
+    TDBEdit *DBEditCliPvJuros;
+    TDBEdit *DBEditCliPercBonTroca;
+    TDBEdit *DBEditCliPz;
+    TDBEdit *DBEditCliLim;
+    TDBEdit *DBEditCliPlanoPagamento;
+    TEdit *EditPlanoPagamentoDes;
+    TDBEdit *DBEditCliBenefCod;
+    TEdit *EditBenefDes;
+    TDBEdit *DBEditCliCliCartCod;
+    TEdit *EditCliCartDes;
+    TDBEdit *DBEditCliOpnfCod;
+    TEdit *EditOpnfDes;
+    TButton *bbOpnf;
+    TDBCheckBox *DBCBCliBloq;
+    TDBCheckBox *DBCBCliBloqAuto;
+    TDBCheckBox *DBCBCliNegociacao;
+    TDBRadioGroup *DBRGTipoPercFin;  // "Nota", "Produtos"
+    // "Valor Disponível": the credit still available.
+    TEdit *EditLimDisp;
+    std::vector<QWidget *> ControlesGerenciais;
+
+    // The child lists, each a grid with its entry panel.
+    TDBGrid *DBGridCliTC;
+    TEdit *EditTCCod, *EditTCDes, *EditTCSeq;
+    TDBGrid *DBGridCliPlPg;
+    TEdit *EditPlPgCod, *EditPlPgDes;
+    TButton *bbPlPgConfirma;
+    TDBGrid *DBGridCliSoc;
+    TEdit *EditSocCPF, *EditSocDes;
+    TMaskEdit *EditSocDNasc;
+    TDBGrid *DBGridCliR;
+    TEdit *EditRefNum;
+    TRadioGroup *RGRefTipo;  // "Comercial", "Pessoal"
+    TEdit *EditRefLocal, *EditRefFone, *EditRefContato, *EditRefCel, *EditRefMaiorCompra, *EditRefFormaPag,
+        *EditRefLimite, *EditRefMediaAtraso, *EditRefEmail, *EditRefObs;
+    TMaskEdit *EditRefCliDesde, *EditRefUltCompra;
+    TDBGrid *DBGridCliBan;
+    TEdit *EditBanCod, *EditBanDes, *EditBanAg, *EditBanCC, *EditBanFone, *EditBanContato, *EditBanObs;
+    TDBGrid *DBGridCliPCred;
+    TEdit *EditPCredCod, *EditPCredDes, *EditPCredObs;
+    std::unique_ptr<kv::PainelListaCliente> PainelBan, PainelPCred, PainelRef, PainelSoc, PainelTC, PainelPlPg;
+
+    // The special payment plans (the other lists live in the sales data
+    // module).
+    TQuery QueryCliPlPg;
+    TUpdateSQL UsCliPlPg;
+    TDataSource DsCliPlPg;
+
+    // "Livro por Empresa": one row per company, only "Cód.Livro" typed.
+    TDBGrid *DBGridLivros;
+    TQuery QueryCliLp;
+    TDataSource DsCliLp;
+
+    // "Consulta".
+    std::unique_ptr<kv::AbaConsultaCliente> Consulta;
+
     TQuery QueryPar;
     TUpdateSQL USPar;
     TDataSource DsPar;
@@ -203,8 +282,19 @@ public:
     void CBVisitaTodosClick(TObject *Sender);
     // The lookup statements of a code field (empty when it has none).
     TProvedorSQL ProvedorDe(QWidget *codigo) const;
+    // Enter in the alternative representative's code, or a choice in its
+    // search: a new one is added, one already listed may be taken out.
+    void GravaRCAAlternativo();
+    // Leaving "Cód.Livro" of the price books per company after changing it.
+    void DBGridLivrosColExit(TObject *Sender);
 
 private:
+    void montaDadosGerenciais();
+    void montaListas();
+    void montaReferencias();
+    void abreListas(int codigo);
+    // The tail of the price book statements of the current company row.
+    QString juncaoLivros(int municipio) const;
     void grava(bool inserindo);
     void liberaMarca();
     bool clienteCarregado() const;
@@ -218,6 +308,15 @@ private:
     std::vector<std::pair<QWidget *, TProvedorSQL>> m_lookups;
     // The search and "+" buttons, enabled only while editing.
     std::vector<TButton *> m_botoesEdicao;
+    // Those of the management data, with the special right as well.
+    std::vector<TButton *> m_botoesGerenciais;
+    // The logged management data as loaded.
+    kv::FotoDadosGerenciais m_fotoGerencial;
+    // The price book for which the stock list was last saved.
+    int m_livroEstCli = 0;
+    // "Cód.Livro" on entering the column.
+    QString m_livroAntes;
+    TCriadorLookup *m_lookupRCAAlt = nullptr;
 };
 
 extern TFormCli *FormCli;

@@ -1,5 +1,6 @@
 #include "sales/RegistroVendas.h"
 
+#include "registers/TFormExt.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
@@ -26,6 +27,7 @@
 #include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormListaPrecoProduto.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
+#include "sales/pricing/TFormPreco.h"
 #include "sales/pricing/TFormPromocao.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
 #include "sales/pricing/TFormSugestao_Preco.h"
@@ -66,6 +68,12 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
     RegistraTela(QStringLiteral("TFormPV"),
                  TelaDe<TFormPV>(FormPV, [](TFormPV &tela, const QVariant &modo) { tela.DefineModo(modo); }));
+    TFormPV::AbrirAnaliseCliente = [](int cliente) {
+        TFormExt analise;
+        analise.AbrirAnalise(cliente);
+        analise.ShowModal();
+    };
+    RegistraTela(QStringLiteral("TFormPreco"), TelaDe(FormPreco));
 }
 
 void RegistraExclusoesVendas()

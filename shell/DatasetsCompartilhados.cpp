@@ -351,7 +351,7 @@ void DatasetsCompartilhados::GravaParceiro()
                                           " where cliparcod=:0"),
                            codigo);
             GravaDependentesCliente(codigo);
-            gravaEstoqueCliente(codigo);
+            GravaEstoqueCliente(codigo);
         }
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
@@ -429,10 +429,12 @@ void GravaDependentesCliente(int codigo)
     }
 }
 
-void DatasetsCompartilhados::gravaEstoqueCliente(int codigo)
+void GravaEstoqueCliente(int codigo)
 {
     using namespace datasetscompartilhados;
     const CadastroAberto *cliente = CadastroParceiroAberto(CadastroParceiro::Cliente);
+    if (!cliente)
+        return;
     TDataSet *lista = cliente->QueryEstCli;
     if (!lista || !lista->Active())
         return;

@@ -85,7 +85,6 @@ public:
     void QueryRepAfterScroll(TDataSet *DataSet);
 
 private:
-    void gravaEstoqueCliente(int codigo);
     void atualizaBotoes(TDataSource *fonte);
 };
 
@@ -101,6 +100,10 @@ extern DatasetsCompartilhados *CadastrosComp;
 // once the caller has committed.
 void GravaDependentesCliente(int codigo);
 void ConfirmaDependentesCliente();
+// The open customer register's stock list (its marks and values) stored as
+// estcli rows, inside the caller's transaction; nothing when the list is
+// closed or unchanged and the price book the same.
+void GravaEstoqueCliente(int codigo);
 
 } // namespace kv
 

@@ -7,6 +7,7 @@
 #include "core/ConexoesRelatorio.h"
 #include "printing/RegistroImpressao.h"
 #include "sales/orders/TDMPVRel.h"
+#include "sales/orders/pv/TFormPV.h"
 #include "shell/AbrirRotina.h"
 #include "shell/Inicializacao.h"
 #include "shell/MenuClassico.h"
@@ -202,11 +203,15 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvtl (TFormPV)",
              "formpvtlpassivo (TFormPV)",
              "formpvadmin (TFormPV)",
+             "formadmcarteira (TFormAdmCarteira)",
+             "formpreco (TFormPreco)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
     for (const int layout : {39, 41, 42})
         EXPECT_TRUE(kv::LayoutNota(layout)) << layout;
+    // The order screen opens the customer analysis of the customer register.
+    EXPECT_TRUE(TFormPV::AbrirAnaliseCliente);
     kv::LimpaRegistroTelas();
 }
 

@@ -311,6 +311,37 @@ TEST_F(TelaBusca, MultiSelectionListsEveryRowAndKeepsTheMarkedOnes)
                                   false));
 }
 
+// A register longer than a page: the form shows the first page at once and
+// reads the others as its grid is scrolled; marking every row (the check
+// column's title) takes the whole listing.
+TEST_F(TelaBusca, MultiSelectionReadsALongListingAPageAtATime)
+{
+    tdb.exec("insert into tst_mun select g, 'CIDADE ' || g, 'BA' from generate_series(61, 1000) g");
+    const QString sql = QString::fromLatin1(buscaMun);
+    int primeiraVista = 0;
+    int depoisDeRolar = 0;
+    kv::ModalScript script;
+    script.with<TFormLAvanc>([&](TFormLAvanc &f) {
+        primeiraVista = f.QueryLoc.RecordCount();
+        QAbstractItemModel *modelo = f.DBGridB->model();
+        while (modelo->canFetchMore({}))
+            modelo->fetchMore({});
+        depoisDeRolar = f.QueryLoc.RecordCount();
+        teclaNaGrade(f, Qt::Key_Escape, QString(QChar(27)));
+    });
+    EXPECT_FALSE(LocalizaMultipla(nullptr, {tela->EditCod}, {tela->EditDes}, sql, false, true, false));
+    EXPECT_EQ(primeiraVista, 200);
+    EXPECT_EQ(depoisDeRolar, 997);
+
+    script.with<TFormLAvanc>([&](TFormLAvanc &f) {
+        ASSERT_LT(f.QueryLoc.RecordCount(), 997);
+        clicaTitulo(f, 0);
+        teclaNaGrade(f, Qt::Key_Return, QStringLiteral("\r"));
+    });
+    EXPECT_TRUE(LocalizaMultipla(nullptr, {tela->EditCod}, {tela->EditDes}, sql, false, true, false));
+    EXPECT_EQ(tela->EditDes->Text().count(QLatin1Char(',')), 996);
+}
+
 TEST_F(TelaBusca, SharedSearchShowsTheLastResultAgainForTheSameStatement)
 {
     const QString sql = QString::fromLatin1(buscaMun);

@@ -6,7 +6,9 @@
 #include "platform/util/Numeros.h"
 #include "platform/util/Texto.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -149,6 +151,99 @@ QString cxDataHoraTexto(const QDate &d, const QTime &t, const char *padrao, cons
     return QString(reinterpret_cast<const QChar *>(buf), n);
 }
 
+// The decimal digits of a number, with the rounding of the text routines
+// (half away from zero on the magnitude), kept in one buffer so that a
+// floating-point amount is formatted without intermediate texts.
+class CxDigitos
+{
+public:
+    // The value's 18 significant digits written out in full, as the exact
+    // decimal text of a double is everywhere else.
+    explicit CxDigitos(double v)
+    {
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 17);
+        const char *p = buf;
+        if (*p == '-') {
+            m_negativo = true;
+            ++p;
+        }
+        char mantissa[20];
+        int nMantissa = 0;
+        for (; p < res.ptr && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                mantissa[nMantissa++] = *p;
+        const int expoente = std::atoi(p + 1);
+        if (expoente >= 0) {
+            const int nInteiros = expoente + 1;
+            for (int k = 0; k < nInteiros; ++k)
+                m_d[m_nInt++] = k < nMantissa ? mantissa[k] : '0';
+            for (int k = nInteiros; k < nMantissa; ++k)
+                m_d[m_nInt + m_nFrac++] = mantissa[k];
+        } else {
+            m_d[m_nInt++] = '0';
+            for (int k = 0; k < -expoente - 1; ++k)
+                m_d[m_nInt + m_nFrac++] = '0';
+            for (int k = 0; k < nMantissa; ++k)
+                m_d[m_nInt + m_nFrac++] = mantissa[k];
+        }
+    }
+
+    void arredondar(int casas)
+    {
+        const bool sobe = m_nFrac > casas && m_d[m_nInt + casas] >= '5';
+        while (m_nFrac < casas)
+            m_d[m_nInt + m_nFrac++] = '0';
+        m_nFrac = casas;
+        if (!sobe)
+            return;
+        int k = m_nInt + m_nFrac - 1;
+        while (k >= 0 && m_d[k] == '9')
+            m_d[k--] = '0';
+        if (k >= 0) {
+            ++m_d[k];
+        } else {
+            std::memmove(m_d + 1, m_d, static_cast<size_t>(m_nInt + m_nFrac));
+            m_d[0] = '1';
+            ++m_nInt;
+        }
+    }
+
+    bool zero() const
+    {
+        for (int k = 0; k < m_nInt + m_nFrac; ++k)
+            if (m_d[k] != '0')
+                return false;
+        return true;
+    }
+
+    QString texto(QChar separador) const
+    {
+        char16_t buf[sizeof m_d + 2];
+        qsizetype n = 0;
+        if (m_negativo && !zero())
+            buf[n++] = u'-';
+        int inicio = 0;
+        while (inicio + 1 < m_nInt && m_d[inicio] == '0')
+            ++inicio;
+        for (int k = inicio; k < m_nInt; ++k)
+            buf[n++] = static_cast<char16_t>(m_d[k]);
+        if (m_nFrac > 0) {
+            buf[n++] = separador.unicode();
+            for (int k = 0; k < m_nFrac; ++k)
+                buf[n++] = static_cast<char16_t>(m_d[m_nInt + k]);
+        }
+        return QString(reinterpret_cast<const QChar *>(buf), n);
+    }
+
+private:
+    // A double has at most 309 integer digits, and 17 decimals are kept.
+    char m_d[400];
+    int m_nInt = 0;
+    int m_nFrac = 0;
+    bool m_negativo = false;
+};
+
 bool cxZeroDecimal(const QString &exato)
 {
     for (QChar c : exato) {
@@ -218,6 +313,9 @@ DataHora comoDataHora(const QVariant &valor)
 
 QString valorComoTexto(const QVariant &valor)
 {
+    // Most values of a document are texts already.
+    if (valor.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(valor.constData());
     if (!valor.isValid() || valor.isNull())
         return QString();
     if (cxEhDecimalFixo(valor))
@@ -263,6 +361,19 @@ Campo formatar(TRURoFormatoCampo tipo, const QVariant &valor, int minimo, int ma
             c.texto = suprimirDecimais && d.ehInteiro() ? d.paraTexto(0) : d.paraTexto(casas, decimalChar);
             c.texto = preencherEsquerda(c.texto, c.minimo);
             return c;
+        }
+        if (cxEhReal(valor)) {
+            // The exact decimal text of the double (17 places), then the
+            // field's places, as for any other number.
+            const double d = valor.toDouble();
+            if (std::isfinite(d)) {
+                CxDigitos digitos(d);
+                digitos.arredondar(17);
+                c.vazio = ocorrencias == 0 && digitos.zero();
+                digitos.arredondar(suprimirDecimais && std::trunc(d) == d ? 0 : casas);
+                c.texto = preencherEsquerda(digitos.texto(decimalChar), c.minimo);
+                return c;
+            }
         }
         const std::optional<QString> exato = cxDecimalExato(valor, inteiro);
         if (!exato) {

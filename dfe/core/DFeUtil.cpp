@@ -290,27 +290,35 @@ QString ExtrairURIReferencia(const QString &xml, const QString &elemento, const 
     return xml.mid(aspaInicial + 1, aspaFinal - aspaInicial - 1);
 }
 
+AlgoritmosAssinatura AlgoritmosDaAssinatura(TSSLDgst digest, TSSLC14NMode modoC14N)
+{
+    AlgoritmosAssinatura r;
+    switch (digest) {
+    case dgstSHA256:
+        r.assinatura = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+        r.digest = "http://www.w3.org/2001/04/xmlenc#sha256";
+        break;
+    case dgstSHA512:
+        r.assinatura = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
+        r.digest = "http://www.w3.org/2001/04/xmlenc#sha512";
+        break;
+    default:
+        r.assinatura = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+        r.digest = "http://www.w3.org/2000/09/xmldsig#sha1";
+    }
+    r.c14n = modoC14N == cmC14N_EXCLUSIVE ? "http://www.w3.org/2001/10/xml-exc-c14n#"
+                                          : "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+    return r;
+}
+
 QString ModeloAssinaturaXml(const QString &uri, bool comX509Data, const QString &idSignature,
                             TSSLC14NMode modoC14N, const QString &idSignatureValue, TSSLDgst digest)
 {
     const QString ds = QString::fromLatin1(nsDSig);
-    QString metodoAssinatura, metodoDigest;
-    switch (digest) {
-    case dgstSHA256:
-        metodoAssinatura = QStringLiteral("http://www.w3.org/2001/04/xmldsig-more#rsa-sha256");
-        metodoDigest = QStringLiteral("http://www.w3.org/2001/04/xmlenc#sha256");
-        break;
-    case dgstSHA512:
-        metodoAssinatura = QStringLiteral("http://www.w3.org/2001/04/xmldsig-more#rsa-sha512");
-        metodoDigest = QStringLiteral("http://www.w3.org/2001/04/xmlenc#sha512");
-        break;
-    default:
-        metodoAssinatura = ds + QStringLiteral("rsa-sha1");
-        metodoDigest = ds + QStringLiteral("sha1");
-    }
-    const QString c14n = modoC14N == cmC14N_EXCLUSIVE
-                             ? QStringLiteral("http://www.w3.org/2001/10/xml-exc-c14n#")
-                             : QStringLiteral("http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
+    const AlgoritmosAssinatura algoritmos = AlgoritmosDaAssinatura(digest, modoC14N);
+    const QString metodoAssinatura = QString::fromLatin1(algoritmos.assinatura);
+    const QString metodoDigest = QString::fromLatin1(algoritmos.digest);
+    const QString c14n = QString::fromLatin1(algoritmos.c14n);
     const QString referencia = uri.isEmpty() ? QString() : QLatin1Char('#') + uri;
 
     return QStringLiteral("<Signature xmlns=\"") + ds + QLatin1Char('"') + idSignature + QLatin1Char('>')

@@ -54,6 +54,15 @@ bool ContemAssinatura(const QString &xml);
 // when the value's double quotes are missing.
 QString ExtrairURIReferencia(const QString &xml, const QString &elemento,
                              const QString &atributo = QStringLiteral("Id"));
+// The algorithm identifiers a signature names for its digest and
+// canonicalisation.
+struct AlgoritmosAssinatura
+{
+    const char *assinatura;
+    const char *digest;
+    const char *c14n;
+};
+AlgoritmosAssinatura AlgoritmosDaAssinatura(TSSLDgst digest, TSSLC14NMode modoC14N);
 // The XML-DSig template, with empty digest, signature value and (optionally)
 // certificate, to be filled by the signer. idSignature and idSignatureValue
 // are written as they are right after their element names (" Id=\"...\"").

@@ -35,36 +35,59 @@ DecimalFixo DecimalFixo::deDouble(double v)
 
 std::optional<DecimalFixo> DecimalFixo::deTexto(QStringView s)
 {
+    // Read digit by digit into ten-thousandths: every amount of an invoice
+    // read from its XML comes through here.
     qsizetype i = 0;
-    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+')))
+    bool negativo = false;
+    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+'))) {
+        negativo = s.at(i) == QLatin1Char('-');
         ++i;
+    }
+    std::uint64_t magnitude = 0;
+    bool estourou = false;
+    const auto acumular = [&](unsigned digito) {
+        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digito) / 10)
+            estourou = true;
+        else
+            magnitude = magnitude * 10 + digito;
+    };
     bool algumDigito = false;
     bool ponto = false;
-    for (qsizetype k = i; k < s.size(); ++k) {
-        const QChar c = s.at(k);
-        if (c == QLatin1Char('.') && !ponto)
+    int casas = 0;
+    bool sobe = false;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c == u'.') {
+            if (ponto)
+                return std::nullopt;
             ponto = true;
-        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            algumDigito = true;
-        else
+            continue;
+        }
+        if (c < u'0' || c > u'9')
             return std::nullopt;
+        algumDigito = true;
+        const unsigned digito = static_cast<unsigned>(c - u'0');
+        if (!ponto || casas < Casas) {
+            acumular(digito);
+            casas += ponto ? 1 : 0;
+        } else if (casas == Casas) {
+            // Half away from zero: the first dropped digit decides.
+            sobe = digito >= 5;
+            ++casas;
+        }
     }
     if (!algumDigito)
         return std::nullopt;
-    const QString arredondado = arredondarDecimal(s, Casas);
-    const bool negativo = arredondado.startsWith(QLatin1Char('-'));
-    QString digitos = arredondado;
-    digitos.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-    qsizetype zeros = 0;
-    while (zeros + 1 < digitos.size() && digitos.at(zeros) == QLatin1Char('0'))
-        ++zeros;
-    digitos.remove(0, zeros);
-    if (digitos.size() > 19)
-        return std::nullopt;
-    bool ok = false;
-    const qulonglong magnitude = digitos.toULongLong(&ok);
-    const qulonglong limite = static_cast<qulonglong>(std::numeric_limits<std::int64_t>::max()) + (negativo ? 1 : 0);
-    if (!ok || magnitude > limite)
+    for (; casas < Casas; ++casas)
+        acumular(0);
+    if (sobe && !estourou) {
+        if (magnitude == std::numeric_limits<std::uint64_t>::max())
+            estourou = true;
+        else
+            ++magnitude;
+    }
+    const std::uint64_t limite = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negativo ? 1 : 0);
+    if (estourou || magnitude > limite)
         return std::nullopt;
     // Negating in unsigned arithmetic keeps the most negative value exact.
     return deBruto(static_cast<std::int64_t>(negativo ? 0 - magnitude : magnitude));

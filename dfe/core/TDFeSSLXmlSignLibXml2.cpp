@@ -4,6 +4,7 @@
 #include "dfe/core/ERURoDFeException.h"
 #include "dfe/core/TRURoDFe.h"
 #include "dfe/core/TRURoXmlDocument.h"
+#include "dfe/core/TextoAssinavel.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Codificacao.h"
 
@@ -220,6 +221,41 @@ void xsPreencher(xmlNodePtr assinatura, const char *nome, const QByteArray &valo
     xmlNodeSetContent(no, xsX(valor.constData()));
 }
 
+// CR LF and CR become LF, then every LF goes.
+void xsSemQuebras(QString &texto)
+{
+    if (!texto.contains(QLatin1Char('\n')) && !texto.contains(QLatin1Char('\r')))
+        return;
+    texto.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    texto.remove(QLatin1Char('\n'));
+}
+
+// A reference the template carries through parsing and saving unchanged.
+bool xsUriSimples(const QString &uri)
+{
+    if (uri.isEmpty())
+        return false;
+    for (QChar c : uri) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-' ||
+              u == '.'))
+            return false;
+    }
+    return true;
+}
+
+bool xsBase64Simples(const QByteArray &texto)
+{
+    for (char ch : texto) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+              c == '='))
+            return false;
+    }
+    return true;
+}
+
 QByteArray xsGravar(xmlDocPtr doc)
 {
     xmlBufferPtr buffer = xmlBufferCreate();
@@ -274,14 +310,97 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &ConteudoXML, const QString
     // The result is written without line breaks; they go before the
     // canonical forms are taken, or the signature would cover a content
     // that the result no longer has.
-    xml.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
-    xml.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    xml.remove(QLatin1Char('\n'));
+    QByteArray texto = xml.toUtf8();
+    if (texto.contains('\n') || texto.contains('\r')) {
+        xsSemQuebras(xml);
+        texto = xml.toUtf8();
+    }
 
     const QString uri =
         ExtrairURIReferencia(xml, docElement, IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr);
 
-    XsDoc doc = xsLer(xml.toUtf8());
+    if (m_leituraDireta && IdSignature.isEmpty() && IdSignatureValue.isEmpty()) {
+        if (const std::optional<QByteArray> assinado = assinarTexto(texto, docElement, infElement, uri)) {
+            // Written as read: no line break, and the declaration put in
+            // front above leaves again.
+            const qsizetype inicio = declaracaoIncluida ? qstrlen(xsDeclaracaoUTF8) : 0;
+            return QString::fromUtf8(QByteArrayView(*assinado).sliced(inicio));
+        }
+    }
+
+    QString resultado = QString::fromUtf8(assinarArvore(texto, docElement, infElement, nomeAssinatura, nsAssinatura,
+                                                        IdSignature, IdSignatureValue, uri));
+    if (declaracaoIncluida)
+        resultado = kv::removerDeclaracaoXml(resultado);
+    // Only the break after a declaration is left: the content had its own
+    // removed before signing.
+    xsSemQuebras(resultado);
+    return resultado;
+}
+
+std::optional<QByteArray> TDFeSSLXmlSignLibXml2::assinarTexto(const QByteArray &texto, const QString &docElement,
+                                                              const QString &infElement, const QString &uri)
+{
+    // The canonical forms written below are those of inclusive Canonical XML.
+    const TSSLC14NMode modo = FpDFeSSL->SSLC14NMode;
+    if (modo != cmC14N_1_0 || !xsUriSimples(uri))
+        return std::nullopt;
+    const std::optional<kv::xmldsig::TextoAssinavel> lido =
+        kv::xmldsig::lerTextoAssinavel(texto, xsSemPrefixo(docElement).toUtf8(), xsSemPrefixo(infElement).toUtf8());
+    if (!lido)
+        return std::nullopt;
+
+    const TSSLDgst digest = FpDFeSSL->SSLDgst;
+    const AlgoritmosAssinatura algoritmos = AlgoritmosDaAssinatura(digest, modo);
+    QByteArray canonico = lido->canonico;
+    QBuffer bufferDigest(&canonico);
+    bufferDigest.open(QIODevice::ReadOnly);
+    const QByteArray digestValue = FpDFeSSL->CalcHashStream(&bufferDigest, digest, fshBase64, false);
+
+    // SignedInfo as the template leaves it once filled: as saved inside the
+    // Signature, and canonical (its namespace and every prefixed one in
+    // scope at the parent declared on it).
+    const auto signedInfo = [&](const QByteArray &declaracoes) {
+        QByteArray r;
+        r.reserve(700);
+        r.append("<SignedInfo").append(declaracoes).append('>');
+        r.append("<CanonicalizationMethod Algorithm=\"").append(algoritmos.c14n).append("\"></CanonicalizationMethod>");
+        r.append("<SignatureMethod Algorithm=\"").append(algoritmos.assinatura).append("\"></SignatureMethod>");
+        r.append("<Reference URI=\"#").append(uri.toLatin1()).append("\"><Transforms>");
+        r.append("<Transform Algorithm=\"").append(xsNsDSig).append("enveloped-signature\"></Transform>");
+        r.append("<Transform Algorithm=\"").append(algoritmos.c14n).append("\"></Transform></Transforms>");
+        r.append("<DigestMethod Algorithm=\"").append(algoritmos.digest).append("\"></DigestMethod>");
+        r.append("<DigestValue>").append(digestValue).append("</DigestValue></Reference></SignedInfo>");
+        return r;
+    };
+    QByteArray canonicoSignedInfo =
+        signedInfo(QByteArray(" xmlns=\"").append(xsNsDSig).append('"').append(lido->nsDoPai));
+    QBuffer bufferSignedInfo(&canonicoSignedInfo);
+    bufferSignedInfo.open(QIODevice::ReadOnly);
+    const QByteArray signatureValue = FpDFeSSL->CalcHashStream(&bufferSignedInfo, digest, fshBase64, true);
+    const QByteArray certificado = FpDFeSSL->DadosCertificado().DERBase64.toLatin1();
+    // The parsed tree would escape anything else a certificate text held.
+    if (!xsBase64Simples(certificado))
+        return std::nullopt;
+
+    QByteArray r;
+    r.reserve(texto.size() + canonicoSignedInfo.size() + certificado.size() + 512);
+    r.append(texto.constData(), lido->fimDoPai);
+    r.append("<Signature xmlns=\"").append(xsNsDSig).append("\">");
+    r.append(signedInfo(QByteArray()));
+    r.append("<SignatureValue>").append(signatureValue).append("</SignatureValue>");
+    r.append("<KeyInfo><X509Data><X509Certificate>").append(certificado);
+    r.append("</X509Certificate></X509Data></KeyInfo></Signature>");
+    r.append(texto.constData() + lido->fimDoPai, texto.size() - lido->fimDoPai);
+    return r;
+}
+
+QByteArray TDFeSSLXmlSignLibXml2::assinarArvore(const QByteArray &texto, const QString &docElement,
+                                                const QString &infElement, const QString &nomeAssinatura,
+                                                const QString &nsAssinatura, const QString &IdSignature,
+                                                const QString &IdSignatureValue, const QString &uri)
+{
+    XsDoc doc = xsLer(texto);
     if (!doc)
         throw ERURoDFeException(xsTextoErro(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\"")));
     if (!xmlDocGetRootElement(doc.get()))
@@ -314,16 +433,12 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &ConteudoXML, const QString
     bufferSignedInfo.open(QIODevice::ReadOnly);
     xsPreencher(assinatura, "SignatureValue", FpDFeSSL->CalcHashStream(&bufferSignedInfo, digest, fshBase64, true));
     xsPreencher(assinatura, "X509Certificate", FpDFeSSL->DadosCertificado().DERBase64.toLatin1());
+    return xsGravar(doc.get());
+}
 
-    QString resultado = QString::fromUtf8(xsGravar(doc.get()));
-    if (declaracaoIncluida)
-        resultado = kv::removerDeclaracaoXml(resultado);
-    // Only the break after a declaration is left: the content had its own
-    // removed before signing.
-    resultado.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
-    resultado.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    resultado.remove(QLatin1Char('\n'));
-    return resultado;
+void TDFeSSLXmlSignLibXml2::UsarLeituraDireta(bool usar)
+{
+    m_leituraDireta = usar;
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const QString &ConteudoXML, const QString &ArqSchema, QString &MsgErro)

@@ -6,6 +6,10 @@
 
 #include "dfe/core/TDFeSSL.h"
 
+#include <QByteArray>
+
+#include <optional>
+
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass
 {
 public:
@@ -22,7 +26,19 @@ public:
     // Whatever the caller gave: "Signature" in the XML-DSig namespace.
     virtual void AjustarNomeAssinatura(QString &SignatureNode, QString &SelectionNamespaces);
 
+    // A text in the form this system writes is signed as it is read, without
+    // a parsed tree; any other through the tree. Both give the same text:
+    // turned off, every text goes through the tree (to compare the two).
+    void UsarLeituraDireta(bool usar);
+
 private:
     // Every call: the library keeps its error handler per thread.
     void inicializar();
+    std::optional<QByteArray> assinarTexto(const QByteArray &texto, const QString &docElement,
+                                           const QString &infElement, const QString &uri);
+    QByteArray assinarArvore(const QByteArray &texto, const QString &docElement, const QString &infElement,
+                             const QString &nomeAssinatura, const QString &nsAssinatura, const QString &IdSignature,
+                             const QString &IdSignatureValue, const QString &uri);
+
+    bool m_leituraDireta = true;
 };

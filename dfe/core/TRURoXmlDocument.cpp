@@ -102,13 +102,17 @@ _xmlDoc *lerTextoRecebido(const QByteArray &texto, const char *codificacao, qint
 TRURoXmlDocument::TRURoXmlDocument(const QString &RootName, const QString &NamespaceURI, const QString &Prefix)
     : SaveOptions{XML_SAVE_FORMAT, XML_SAVE_AS_XML}
     , TamanhoMaximo(kv::xml::TamanhoMaximoPadrao)
+    , m_arena(kv::xml::ArenaNos::Criar())
 {
     kv::xml::garantirLibXml2();
     m_doc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
+    // Element and attribute names are kept once, as in a parsed document,
+    // instead of once per node.
+    m_doc->dict = xmlDictCreate();
     if (!RootName.isEmpty()) {
         const QByteArray nome = RootName.toUtf8();
         xmlNodePtr raiz = xmlNewDocNode(m_doc, nullptr, xdUtf8(nome), nullptr);
-        TRURoXmlNode *r = SetRoot(std::make_unique<TRURoXmlNode>(this, raiz));
+        TRURoXmlNode *r = SetRoot(TRURoXmlNodePtr(new (*m_arena) TRURoXmlNode(this, raiz)));
         if (!NamespaceURI.isEmpty())
             r->AddNamespace(NamespaceURI, Prefix);
     }
@@ -116,7 +120,12 @@ TRURoXmlDocument::TRURoXmlDocument(const QString &RootName, const QString &Names
 
 TRURoXmlDocument::~TRURoXmlDocument()
 {
+    // The wrappers and the arena's blocks go before the library's nodes,
+    // for the reason given in ~TRURoXmlNode.
+    if (m_root)
+        m_root->soltarSubarvore();
     m_root.reset();
+    m_arena->Soltar();
     if (m_doc)
         xmlFreeDoc(m_doc);
 }
@@ -136,7 +145,7 @@ TRURoXmlNodePtr TRURoXmlDocument::CreateElement(const QString &Name, const QStri
 {
     const kv::xml::Utf8Curto nome(Name);
     xmlNodePtr n = xmlNewDocNode(m_doc, nullptr, nome.dados(), nullptr);
-    auto no = std::make_unique<TRURoXmlNode>(this, n);
+    TRURoXmlNodePtr no(new (*m_arena) TRURoXmlNode(this, n));
     if (!NamespaceURI.isEmpty())
         no->AddNamespace(NamespaceURI, Prefix);
     return no;
@@ -146,7 +155,7 @@ TRURoXmlNodePtr TRURoXmlDocument::CreateCDATA(const QString &Text)
 {
     const QByteArray t = Text.toUtf8();
     xmlNodePtr n = xmlNewCDataBlock(m_doc, xdUtf8(t), static_cast<int>(t.size()));
-    return std::make_unique<TRURoXmlNode>(this, n);
+    return TRURoXmlNodePtr(new (*m_arena) TRURoXmlNode(this, n));
 }
 
 TRURoXmlNode *TRURoXmlDocument::SetRoot(TRURoXmlNodePtr Node)
@@ -155,8 +164,12 @@ TRURoXmlNode *TRURoXmlDocument::SetRoot(TRURoXmlNodePtr Node)
     if (!Node)
         return nullptr;
     m_root = std::move(Node);
-    m_root->m_document = this;
-    xmlDocSetRootElement(m_doc, m_root->LibraryNode());
+    m_root->definirDocumento(this);
+    xmlNodePtr raiz = m_root->LibraryNode();
+    // See TRURoXmlNode::AppendChild.
+    if (raiz->doc != m_doc)
+        xmlDOMWrapAdoptNode(nullptr, raiz->doc, raiz, m_doc, nullptr, 0);
+    xmlDocSetRootElement(m_doc, raiz);
     return m_root.get();
 }
 
@@ -176,7 +189,7 @@ void TRURoXmlDocument::carregar(_xmlDoc *novo)
     xmlNodePtr raiz = xmlDocGetRootElement(m_doc);
     if (!raiz)
         RaiseLastError();
-    m_root = std::make_unique<TRURoXmlNode>(this, raiz);
+    m_root = TRURoXmlNodePtr(new (*m_arena) TRURoXmlNode(this, raiz));
 }
 
 void TRURoXmlDocument::LoadFromXml(const QString &Xml)

@@ -63,9 +63,13 @@ public:
 
     [[noreturn]] static void RaiseLastError();
 
+    // Where this document's node wrappers are made.
+    kv::xml::ArenaNos &Arena() const { return *m_arena; }
+
 private:
     void carregar(_xmlDoc *novo);
 
+    kv::xml::ArenaNos *m_arena;
     _xmlDoc *m_doc = nullptr;
     TRURoXmlNodePtr m_root;
 };

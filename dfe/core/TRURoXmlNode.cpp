@@ -98,6 +98,9 @@ TRURoXmlAttribute *TRURoXMLAttributeList::Find(const QString &Name) const
 TRURoXmlNode::TRURoXmlNode(TRURoXmlDocument *Document, _xmlNode *LibraryNode)
     : m_document(Document),
       m_node(LibraryNode),
+      m_children(Document ? &Document->Arena() : nullptr),
+      m_attributes(Document ? &Document->Arena() : nullptr),
+      m_namespaces(Document ? &Document->Arena() : nullptr),
       m_childrenCursor(&m_children),
       m_attributesCursor(&m_attributes),
       m_namespacesCursor(&m_namespaces)
@@ -112,15 +115,15 @@ TRURoXmlNode::TRURoXmlNode(TRURoXmlDocument *Document, _xmlNode *LibraryNode)
     // reference.
     if (m_node->type != XML_ENTITY_REF_NODE) {
         for (xmlNodePtr filho = m_node->children; filho; filho = filho->next)
-            m_children.Add(std::make_unique<TRURoXmlNode>(m_document, filho));
+            m_children.Add(TRURoXmlNodePtr(new (m_document->Arena()) TRURoXmlNode(m_document, filho)));
     }
     if (m_node->type == XML_ELEMENT_NODE) {
         for (xmlAttrPtr a = m_node->properties; a; a = a->next) {
             if (a->type == XML_ATTRIBUTE_NODE)
-                m_attributes.Add(std::make_unique<TRURoXmlAttribute>(this, a));
+                m_attributes.Add(std::unique_ptr<TRURoXmlAttribute>(new (m_document->Arena()) TRURoXmlAttribute(this, a)));
         }
         for (xmlNsPtr ns = m_node->nsDef; ns; ns = ns->next)
-            m_namespaces.Add(std::make_unique<TRURoXmlNamespace>(this, ns));
+            m_namespaces.Add(std::unique_ptr<TRURoXmlNamespace>(new (m_document->Arena()) TRURoXmlNamespace(this, ns)));
     }
 }
 
@@ -133,6 +136,11 @@ TRURoXmlNode::~TRURoXmlNode()
     // parts, instead of unlinking and freeing them one by one.
     xmlNodePtr no = m_node;
     soltarSubarvore();
+    // The wrappers go first: any large piece they give back to the heap
+    // then meets few of the library's small freed nodes to merge.
+    m_children.m_itens.clear();
+    m_attributes.m_itens.clear();
+    m_namespaces.m_itens.clear();
     xmlUnlinkNode(no);
     xmlFreeNode(no);
 }
@@ -146,6 +154,15 @@ void TRURoXmlNode::soltarSubarvore()
         a->m_attr = nullptr;
     for (const auto &ns : m_namespaces.m_itens)
         ns->m_ns = nullptr;
+}
+
+void TRURoXmlNode::definirDocumento(TRURoXmlDocument *documento)
+{
+    if (m_document == documento)
+        return;
+    m_document = documento;
+    for (const auto &filho : m_children.m_itens)
+        filho->definirDocumento(documento);
 }
 
 QString TRURoXmlNode::GetName() const
@@ -169,12 +186,15 @@ QString TRURoXmlNode::GetContent() const
 void TRURoXmlNode::SetContent(const QString &Text)
 {
     static const QString inicio = QStringLiteral("<![CDATA[");
-    const qsizetype pos = Text.indexOf(inicio);
-    if (pos < 0) {
+    {
+        // Only a text with a '<' can hold the marker.
         const kv::xml::Utf8Curto t(Text);
-        xmlNodeAddContentLen(m_node, t.dados(), t.tamanho());
-        return;
+        if (!std::memchr(t.dados(), '<', static_cast<size_t>(t.tamanho())) || !Text.contains(inicio)) {
+            xmlNodeAddContentLen(m_node, t.dados(), t.tamanho());
+            return;
+        }
     }
+    const qsizetype pos = Text.indexOf(inicio);
     const qsizetype corpo = pos + inicio.size();
     const qsizetype fim = Text.indexOf(QLatin1StringView("]]>"), corpo);
     const QString cdata = fim < 0 ? Text.mid(corpo) : Text.mid(corpo, fim - corpo);
@@ -191,6 +211,10 @@ TRURoXmlNode *TRURoXmlNode::AppendChild(TRURoXmlNodePtr Node)
     if (!Node || !Node->m_node)
         return nullptr;
     xmlNodePtr dado = Node->m_node;
+    // Names of a document's nodes live in its dictionary: a node of another
+    // document gets its names (and namespace references) again in this one.
+    if (dado->doc != m_node->doc && xmlDOMWrapAdoptNode(nullptr, dado->doc, dado, m_node->doc, m_node, 0) != 0)
+        return nullptr;
     xmlNodePtr recebido = xmlAddChild(m_node, dado);
     if (!recebido) {
         // Refused by the library: the node stays detached and is freed with
@@ -207,7 +231,7 @@ TRURoXmlNode *TRURoXmlNode::AppendChild(TRURoXmlNodePtr Node)
         }
         return nullptr;
     }
-    Node->m_document = m_document;
+    Node->definirDocumento(m_document);
     return m_children.Add(std::move(Node));
 }
 
@@ -222,7 +246,7 @@ TRURoXmlAttribute *TRURoXmlNode::SetAttribute(const QString &Name, const QString
         if (existente->LibraryAttribute() == a)
             return existente;
     }
-    return m_attributes.Add(std::make_unique<TRURoXmlAttribute>(this, a));
+    return m_attributes.Add(std::unique_ptr<TRURoXmlAttribute>(new (m_document->Arena()) TRURoXmlAttribute(this, a)));
 }
 
 TRURoXmlNamespace *TRURoXmlNode::AddNamespace(const QString &NamespaceURI, const QString &Prefix)
@@ -236,7 +260,7 @@ TRURoXmlNamespace *TRURoXmlNode::AddNamespace(const QString &NamespaceURI, const
     xmlNsPtr ns = xmlNewNs(m_node, xnUtf8(u), prefixo.isEmpty() ? nullptr : xnUtf8(p));
     if (!ns)
         throw ERURoXmlException(QStringLiteral("Erro ao adicionar namespace"));
-    return m_namespaces.Add(std::make_unique<TRURoXmlNamespace>(this, ns));
+    return m_namespaces.Add(std::unique_ptr<TRURoXmlNamespace>(new (m_document->Arena()) TRURoXmlNamespace(this, ns)));
 }
 
 QString TRURoXmlNode::GetOuterXml() const

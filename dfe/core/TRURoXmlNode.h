@@ -6,6 +6,7 @@
 // texts coming out are UTF-8 decoded (bytes that are not UTF-8 are read as
 // Windows-1252).
 
+#include "dfe/core/ArenaXml.h"
 #include "dfe/core/ERURoXmlException.h"
 
 #include <QByteArray>
@@ -22,6 +23,16 @@ class TRURoXmlDocument;
 class TRURoXmlNode;
 class TRURoXmlAttribute;
 class TRURoXmlNamespace;
+
+namespace kv::xml {
+// The wrappers are made only in their document's arena: `new (arena) T(...)`.
+struct NaArena
+{
+    static void *operator new(std::size_t tamanho, ArenaNos &arena) { return arena.Alocar(tamanho); }
+    static void operator delete(void *p, ArenaNos &) noexcept { ArenaNos::Liberar(p); }
+    static void operator delete(void *p) noexcept { ArenaNos::Liberar(p); }
+};
+} // namespace kv::xml
 
 using TRURoXmlNodePtr = std::unique_ptr<TRURoXmlNode>;
 // Found nodes; the array does not own them.
@@ -54,6 +65,8 @@ template <typename Item>
 class TRURoXmlOwningList
 {
 public:
+    explicit TRURoXmlOwningList(kv::xml::ArenaNos *arena) : m_itens(Alocador(arena)) {}
+
     int GetCount() const { return static_cast<int>(m_itens.size()); }
     // Nothing for an index outside the list.
     Item *GetItem(int indice) const
@@ -71,7 +84,7 @@ public:
     class const_iterator
     {
     public:
-        using Base = typename std::vector<std::unique_ptr<Item>>::const_iterator;
+        using Base = typename std::vector<std::unique_ptr<Item>, kv::xml::AlocadorArena<std::unique_ptr<Item>>>::const_iterator;
         explicit const_iterator(Base it) : m_it(it) {}
         Item *operator*() const { return m_it->get(); }
         const_iterator &operator++()
@@ -89,12 +102,14 @@ public:
 
 protected:
     friend class TRURoXmlNode;
-    std::vector<std::unique_ptr<Item>> m_itens;
+    using Alocador = kv::xml::AlocadorArena<std::unique_ptr<Item>>;
+    std::vector<std::unique_ptr<Item>, Alocador> m_itens;
 };
 
 class TRURoXMLNodeList : public TRURoXmlOwningList<TRURoXmlNode>
 {
 public:
+    using TRURoXmlOwningList::TRURoXmlOwningList;
     // First child whose name equals the text exactly (prefix included).
     TRURoXmlNode *Find(const QString &Name) const;
     TRURoXmlNodeArray FindAll(const QString &Name) const;
@@ -107,18 +122,21 @@ public:
 class TRURoXMLAttributeList : public TRURoXmlOwningList<TRURoXmlAttribute>
 {
 public:
+    using TRURoXmlOwningList::TRURoXmlOwningList;
     TRURoXmlAttribute *Find(const QString &Name) const;
 };
 
 class TRURoXMLNamespaceList : public TRURoXmlOwningList<TRURoXmlNamespace>
 {
+public:
+    using TRURoXmlOwningList::TRURoXmlOwningList;
 };
 
 using TRURoXMLNodeListEnumerator = TRURoXmlListEnumerator<TRURoXMLNodeList, TRURoXmlNode>;
 using TRURoXMLAttributeListEnumerator = TRURoXmlListEnumerator<TRURoXMLAttributeList, TRURoXmlAttribute>;
 using TRURoXMLNamespaceListEnumerator = TRURoXmlListEnumerator<TRURoXMLNamespaceList, TRURoXmlNamespace>;
 
-class TRURoXmlNode
+class TRURoXmlNode : public kv::xml::NaArena
 {
 public:
     // Wraps the library node and, at once, everything below it. Raises when
@@ -169,6 +187,8 @@ private:
     // Drops the library parts of this wrapper and of every wrapper below,
     // which the caller frees at once with the subtree.
     void soltarSubarvore();
+    // The wrapper and those below it now belong to that document.
+    void definirDocumento(TRURoXmlDocument *documento);
     TRURoXmlDocument *m_document;
     _xmlNode *m_node;
     TRURoXMLNodeList m_children;
@@ -179,7 +199,7 @@ private:
     TRURoXMLNamespaceListEnumerator m_namespacesCursor;
 };
 
-class TRURoXmlAttribute
+class TRURoXmlAttribute : public kv::xml::NaArena
 {
     friend class TRURoXmlNode;
 
@@ -203,7 +223,7 @@ private:
     _xmlAttr *m_attr;
 };
 
-class TRURoXmlNamespace
+class TRURoXmlNamespace : public kv::xml::NaArena
 {
     friend class TRURoXmlNode;
 

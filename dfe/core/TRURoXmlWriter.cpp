@@ -9,6 +9,37 @@ namespace {
 
 const QString xwConteudoInvalido = QStringLiteral("Conteúdo inválido");
 
+// Printable ASCII with no blank at either end and no doubled blank: what
+// the text treatment and the removal of forbidden characters leave as it
+// is, whatever the options. Nearly every field is such a text.
+bool xwTextoLimpo(const QString &texto)
+{
+    const auto *u = reinterpret_cast<const char16_t *>(texto.constData());
+    const qsizetype n = texto.size();
+    if (n == 0)
+        return true;
+    if (u[0] == u' ' || u[n - 1] == u' ')
+        return false;
+    char16_t anterior = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x20 || c > 0x7E || (c == u' ' && anterior == u' '))
+            return false;
+        anterior = c;
+    }
+    return true;
+}
+
+// The text itself when it has no blank or control character at either end,
+// else its trimmed copy kept in `copia`.
+const QString &xwAparado(const QString &s, QString &copia)
+{
+    if (s.isEmpty() || (s.front().unicode() > 0x20 && s.back().unicode() > 0x20))
+        return s;
+    copia = kv::aparar(s);
+    return copia;
+}
+
 // "nItem=\"1\"" gives nItem and 1: the value's quotes are markup, not data.
 void xwDividirAtributo(const QString &atributo, QString &nome, QString &valor)
 {
@@ -40,8 +71,9 @@ TRURoXmlWriterOptions *TRURoXmlWriter::Opcoes()
 TRURoXmlNodePtr TRURoXmlWriter::CreateElement(const QString &Name, const QString &NamespaceURI,
                                               const QString &Prefix)
 {
-    const QString nome = Prefixo.isEmpty() ? Name : Prefixo + QLatin1Char(':') + Name;
-    return m_document->CreateElement(nome, NamespaceURI, Prefix);
+    if (Prefixo.isEmpty())
+        return m_document->CreateElement(Name, NamespaceURI, Prefix);
+    return m_document->CreateElement(Prefixo + QLatin1Char(':') + Name, NamespaceURI, Prefix);
 }
 
 void TRURoXmlWriter::RegistrarAlerta(const QString &ID, const QString &TAG, const QString &Descricao,
@@ -59,9 +91,11 @@ TRURoXmlNodePtr TRURoXmlWriter::GerarCampo(TRURoFormatoCampo Tipo, const QString
     using namespace kv::campo;
     if (ocorrencias < 0)
         return nullptr;
-    const QString id = kv::aparar(ID);
-    const QString tag = kv::aparar(TAG);
-    const QString atributo = kv::aparar(Atributo);
+    // Taken by reference when trimmed already, as the writers pass them.
+    QString idAparado, tagAparada, atributoAparado;
+    const QString &id = xwAparado(ID, idAparado);
+    const QString &tag = xwAparado(TAG, tagAparada);
+    const QString &atributo = xwAparado(Atributo, atributoAparado);
     TRURoXmlWriterOptions *opcoes = Opcoes();
 
     Campo campo = formatar(Tipo, valor, min, max, ocorrencias, opcoes->SuprimirDecimais, opcoes->DecimalChar,
@@ -70,15 +104,18 @@ TRURoXmlNodePtr TRURoXmlWriter::GerarCampo(TRURoFormatoCampo Tipo, const QString
     // document: a name the cleanup turns into blanks is no name, and the
     // authority counts the characters it receives. Characters XML does not
     // allow go whatever the options, or nobody could read the document.
-    campo.texto = kv::semCaracteresProibidosXml(campo.texto);
-    if (ParseTextoXML)
-        campo.texto = TratarTextoXml(opcoes->RetirarEspacos, campo.texto, opcoes->RetirarAcentos,
-                                     opcoes->QuebraLinha, true);
+    if (!xwTextoLimpo(campo.texto)) {
+        campo.texto = kv::semCaracteresProibidosXml(campo.texto);
+        if (ParseTextoXML)
+            campo.texto = TratarTextoXml(opcoes->RetirarEspacos, campo.texto, opcoes->RetirarAcentos,
+                                         opcoes->QuebraLinha, true);
+    }
     if (campo.texto.isEmpty())
         campo.vazio = true;
     if (campo.conteudoInvalido)
         RegistrarAlerta(id, tag, Descricao, xwConteudoInvalido);
-    RegistrarAlerta(id, tag, Descricao, mensagem(campo, ocorrencias, valor));
+    if (const QString msg = mensagem(campo, ocorrencias, valor); !msg.isEmpty())
+        RegistrarAlerta(id, tag, Descricao, msg);
 
     if (opcoes->SomenteValidar)
         return nullptr;

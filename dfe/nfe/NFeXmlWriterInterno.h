@@ -43,6 +43,11 @@ inline bool positivo(kv::DecimalFixo v)
     return v > kv::DecimalFixo();
 }
 
+// A text of the writer's own tables (an identifier, a tag, a description)
+// as the field routines take it: made once per thread, not once per field
+// of every item.
+const QString &textoDaTabela(const char *utf8);
+
 // "ISENTO" stays as it is; any other registration is reduced to its digits.
 QString inscricaoParaXml(const QString &ie);
 

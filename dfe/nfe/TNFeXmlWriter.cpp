@@ -8,6 +8,8 @@
 #include "dfe/nfe/TNFe.h"
 #include "platform/util/Texto.h"
 
+#include <unordered_map>
+
 namespace kv::nfexml {
 
 QString inscricaoParaXml(const QString &ie)
@@ -26,6 +28,16 @@ TRURoXmlNodePtr gerarCampoForaDoSchema(TNFeXmlWriter &w, TRURoFormatoCampo tipo,
     if (no)
         w.RegistrarAlerta(id, tag, descricao, naoAceitoPeloSchema());
     return no;
+}
+
+const QString &textoDaTabela(const char *utf8)
+{
+    // The tables are string literals: their addresses are the keys.
+    thread_local std::unordered_map<const char *, QString> textos;
+    auto it = textos.find(utf8);
+    if (it == textos.end())
+        it = textos.emplace(utf8, QString::fromUtf8(utf8)).first;
+    return it->second;
 }
 
 } // namespace kv::nfexml

@@ -105,6 +105,7 @@ const NxcDefinicao nxcCatalogo[] = {
 
 static_assert(sizeof nxcCatalogo / sizeof nxcCatalogo[0] == cVICMSMonoRet + 1, "one catalogue row per tag");
 
+
 constexpr int M = 1; // always written
 constexpr int O = 0; // left out when empty or zero
 
@@ -227,9 +228,9 @@ public:
             mn = a.min;
         if (a.max >= 0)
             mx = a.max;
-        m_grupo->AppendChild(m_w.GerarCampo(formato, QLatin1StringView(a.id ? a.id : def.id),
-                                            QLatin1StringView(def.tag), mn, mx, ocorrencias, nxcValor(c, m_icms),
-                                            QString::fromUtf8(a.descricao ? a.descricao : def.descricao)));
+        m_grupo->AppendChild(m_w.GerarCampo(formato, kv::nfexml::textoDaTabela(a.id ? a.id : def.id), kv::nfexml::textoDaTabela(def.tag), mn, mx,
+                                            ocorrencias, nxcValor(c, m_icms),
+                                            kv::nfexml::textoDaTabela(a.descricao ? a.descricao : def.descricao)));
     }
 
     // An alert on a tag of the catalogue, with its identifier and
@@ -237,7 +238,8 @@ public:
     void alertar(NxcCampo c, const QString &mensagem) const
     {
         const NxcDefinicao &def = nxcCatalogo[c];
-        m_w.RegistrarAlerta(QLatin1StringView(def.id), QLatin1StringView(def.tag), QString::fromUtf8(def.descricao),
+        m_w.RegistrarAlerta(kv::nfexml::textoDaTabela(def.id), kv::nfexml::textoDaTabela(def.tag),
+                            kv::nfexml::textoDaTabela(def.descricao),
                             mensagem);
     }
 

@@ -47,21 +47,23 @@ QString nxrMes(const QDateTime &mes)
 static void nxrValor(TNFeXmlWriter &w, TRURoXmlNode *g, const char *id, const char *tag, double v,
                      const QString &descricao, int max = 15)
 {
-    g->AppendChild(w.GerarCampo(fcDecimal2, QLatin1StringView(id), QLatin1StringView(tag), 1, max, 1, v, descricao));
+    g->AppendChild(w.GerarCampo(fcDecimal2, kv::nfexml::textoDaTabela(id), kv::nfexml::textoDaTabela(tag), 1, max, 1, v, descricao));
 }
 
 static void nxrTaxa(TNFeXmlWriter &w, TRURoXmlNode *g, const char *id, const char *tag, double v,
                     const QString &descricao, int ocorrencias = 1, int max = 7)
 {
     g->AppendChild(
-        w.GerarCampo(fcDecimal4, QLatin1StringView(id), QLatin1StringView(tag), 1, max, ocorrencias, v, descricao));
+        w.GerarCampo(fcDecimal4, kv::nfexml::textoDaTabela(id), kv::nfexml::textoDaTabela(tag), 1, max, ocorrencias, v,
+                     descricao));
 }
 
 static void nxrTexto(TNFeXmlWriter &w, TRURoXmlNode *g, const char *id, const char *tag, int min, int max,
                      int ocorrencias, const QString &v, const QString &descricao = QString())
 {
     g->AppendChild(
-        w.GerarCampo(fcTexto, QLatin1StringView(id), QLatin1StringView(tag), min, max, ocorrencias, v, descricao));
+        w.GerarCampo(fcTexto, kv::nfexml::textoDaTabela(id), kv::nfexml::textoDaTabela(tag), min, max, ocorrencias, v,
+                     descricao));
 }
 
 static bool nxrCompraGovernamental(const TNFe &n)

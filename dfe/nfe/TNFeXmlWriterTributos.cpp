@@ -58,9 +58,9 @@ struct NxtValores
     QString soma; // code of the sum indicator of the ST groups, empty for none
 };
 
-QLatin1StringView nxtL(const char *s)
+const QString &nxtL(const char *s)
 {
-    return QLatin1StringView(s);
+    return kv::nfexml::textoDaTabela(s);
 }
 
 bool nxtEntre(const QString &cst, const char *de, const char *ate)
@@ -84,10 +84,10 @@ static void nxtFormas(TNFeXmlWriter &w, TRURoXmlNode *g, const NxtTributo &t, co
                                     QVariant::fromValue(v.vBC), nxtDescBC));
         g->AppendChild(w.GerarCampo(w.FormatoPercentual, nxtL(t.idTaxa), nxtL(t.tagTaxa), 1,
                                     w.PercentualQuatroDecimais ? 7 : 5, 1, QVariant::fromValue(v.taxa),
-                                    QString::fromUtf8(t.descTaxa)));
+                                    nxtL(t.descTaxa)));
     }
     g->AppendChild(w.GerarCampo(fcDecimal2, nxtL(t.idValor), nxtL(t.tagValor), 1, 15, 1, QVariant::fromValue(v.valor),
-                                QString::fromUtf8(t.descValor)));
+                                nxtL(t.descValor)));
 }
 
 static bool nxtAmbasAsFormas(const NxtValores &v)
@@ -97,8 +97,8 @@ static bool nxtAmbasAsFormas(const NxtValores &v)
 
 static void nxtAlertaAmbasAsFormas(TNFeXmlWriter &w, const NxtTributo &t)
 {
-    w.RegistrarAlerta(nxtL(t.idAlerta), nxtL(t.tagAlerta), QString::fromUtf8(t.descAlerta),
-                      QString::fromUtf8(t.msgAlerta));
+    w.RegistrarAlerta(nxtL(t.idAlerta), nxtL(t.tagAlerta), nxtL(t.descAlerta),
+                      nxtL(t.msgAlerta));
 }
 
 static TRURoXmlNodePtr nxtGerarPISCOFINS(TNFeXmlWriter &w, int modelo, const NxtTributo &t, const NxtValores &v)
@@ -147,7 +147,7 @@ static TRURoXmlNodePtr nxtGerarST(TNFeXmlWriter &w, bool v400, const NxtTributo 
     nxtFormas(w, elemento.get(), t, v, quantidade);
     if (v400 && !v.soma.isEmpty())
         elemento->AppendChild(w.GerarCampo(fcTexto, nxtL(t.idSoma), nxtL(t.tagSoma), 1, 1, 1, v.soma,
-                                           QString::fromUtf8(t.descSoma)));
+                                           nxtL(t.descSoma)));
     return elemento;
 }
 

@@ -22,6 +22,7 @@ using Values = std::vector<QVariant>;
 struct Row {
     qint64 id = 0;
     int src = -1;
+    int page = 0;  // the result `src` counts in: the first, or one appended after it
     double order = 0;  // position among all records, deleted ones included
     std::unique_ptr<Values> base;
     std::unique_ptr<Values> cur;
@@ -37,6 +38,12 @@ using dataset_impl::Values;
 struct TDataSet::Impl {
     std::vector<std::unique_ptr<TField>> owned;
     std::unique_ptr<kv::PgResult> result;
+    std::vector<std::unique_ptr<kv::PgResult>> appended;  // further pages of the same listing
+
+    const kv::PgResult *resultOf(const Row *r) const
+    {
+        return r->page == 0 ? result.get() : appended[size_t(r->page - 1)].get();
+    }
     std::vector<std::unique_ptr<Row>> rows;     // visible order, deleted records excluded
     std::vector<std::unique_ptr<Row>> deleted;  // deletions waiting to be applied
     std::vector<Row *> view;                    // rows passing the filter
@@ -73,11 +80,12 @@ struct TDataSet::Impl {
     {
         if (r->base)
             return (*r->base)[size_t(f->m_slot)];
-        if (r->src >= 0 && f->m_column >= 0 && result) {
-            if (result->isNull(r->src, f->m_column))
+        const kv::PgResult *res = r->src >= 0 ? resultOf(r) : nullptr;
+        if (res && f->m_column >= 0) {
+            if (res->isNull(r->src, f->m_column))
                 return QVariant();
-            return kv::fieldtext::fromServerText(f->DataType(), f->m_pgType, result->value(r->src, f->m_column),
-                                                 result->length(r->src, f->m_column), f->FieldName());
+            return kv::fieldtext::fromServerText(f->DataType(), f->m_pgType, res->value(r->src, f->m_column),
+                                                 res->length(r->src, f->m_column), f->FieldName());
         }
         return QVariant();
     }
@@ -251,10 +259,44 @@ void TDataSet::bindFields(const kv::PgResult *res)
     d->hasCalcFields = !computed.empty();
 }
 
+void TDataSet::AppendRows(std::unique_ptr<kv::PgResult> result, int rows)
+{
+    checkActive();
+    if (!result)
+        return;
+    const kv::PgResult *first = d->result.get();
+    bool same = first && first->columns() == result->columns();
+    for (int c = 0; same && c < result->columns(); ++c)
+        same = first->columnType(c) == result->columnType(c);
+    if (!same)
+        DatabaseError(QStringLiteral("The appended rows do not have the listing's columns"));
+    const int n = std::clamp(rows < 0 ? result->rows() : rows, 0, result->rows());
+    d->appended.push_back(std::move(result));
+    const int page = int(d->appended.size());
+    const bool filter = m_filtered && OnFilterRecord;
+    const double after = d->rows.empty() ? 0 : d->rows.back()->order + 1;
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_unique<Row>();
+        r->id = d->nextId++;
+        r->src = i;
+        r->page = page;
+        r->order = after + i;
+        Row *raw = r.get();
+        d->rows.push_back(std::move(r));
+        if (!filter || passesFilter(raw))
+            d->view.push_back(raw);
+    }
+    if (n > 0) {
+        m_eof = false;
+        dataEvent(deRecordsAppended);
+    }
+}
+
 void TDataSet::loadRows()
 {
     d->rows.clear();
     d->deleted.clear();
+    d->appended.clear();
     const int n = d->result ? d->result->rows() : 0;
     d->rows.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -304,6 +346,7 @@ void TDataSet::Close()
     d->rows.clear();
     d->deleted.clear();
     d->result.reset();
+    d->appended.clear();
     d->backupCur.reset();
     m_modified = false;
     m_eof = m_bof = true;
@@ -335,27 +378,30 @@ void TDataSet::Refresh()
         AfterRefresh(this);
 }
 
+bool TDataSet::passesFilter(Row *r)
+{
+    DataSetRowOverride guard(d.get(), r);
+    const TDataSetState saved = m_state;
+    m_state = dsFilter;
+    bool accept = true;
+    try {
+        OnFilterRecord(this, accept);
+    } catch (...) {
+        m_state = saved;
+        throw;
+    }
+    m_state = saved;
+    return accept;
+}
+
 void TDataSet::rebuildView()
 {
     d->view.clear();
     d->view.reserve(d->rows.size());
     const bool filter = m_filtered && OnFilterRecord;
     for (auto &r : d->rows) {
-        if (filter) {
-            DataSetRowOverride guard(d.get(), r.get());
-            const TDataSetState saved = m_state;
-            m_state = dsFilter;
-            bool accept = true;
-            try {
-                OnFilterRecord(this, accept);
-            } catch (...) {
-                m_state = saved;
-                throw;
-            }
-            m_state = saved;
-            if (!accept)
-                continue;
-        }
+        if (filter && !passesFilter(r.get()))
+            continue;
         d->view.push_back(r.get());
     }
 }

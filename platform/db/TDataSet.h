@@ -180,6 +180,13 @@ public:
     // The database the dataset's statements run on (null when none).
     virtual TDatabase *Database() const { return nullptr; }
 
+    // --- records read in pages: a listing too long to read whole is read
+    // a page at a time; a grid that reaches the last record read asks for
+    // the next page. Datasets that read whole never have more.
+    virtual bool CanFetchMore() const { return false; }
+    // Reads the next page; returns the records it appended.
+    virtual int FetchMore() { return 0; }
+
     // --- random access for grids: the value of a field in the record at
     // `recNo` (1-based, visible records) without moving or firing events.
     QVariant ValueAt(int recNo, const TField *field) const;
@@ -203,6 +210,10 @@ protected:
     // Writes one pending record (kind, the record being current for the
     // fields' Value/OldValue). The base uses the update object or TableName.
     virtual void ApplyRecord(TUpdateKind kind);
+    // Appends the first `rows` rows (all when negative) of a further result
+    // of the same columns after the last record, without moving; the
+    // filter applies to them. Raises when the columns differ.
+    void AppendRows(std::unique_ptr<kv::PgResult> result, int rows = -1);
 
 private:
     friend class TField;
@@ -224,6 +235,8 @@ private:
     void bindFields(const kv::PgResult *res);
     void loadRows();
     void rebuildView();
+    // OnFilterRecord's answer for the record.
+    bool passesFilter(Row *r);
     void calculate(Row *r);
     void scrollTo(int index);
     int findRecord(const QString &keyFields, const QVariant &keyValues, TLocateOptions options) const;

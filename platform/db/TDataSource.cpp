@@ -146,6 +146,12 @@ void TDataSource::notify(TDataEvent event, TField *field)
         if (OnUpdateData)
             OnUpdateData(this);
         break;
+    case deRecordsAppended:
+        for (TDataLink *l : links)
+            l->RecordsAppended();
+        if (OnDataChange)
+            OnDataChange(this, nullptr);
+        break;
     case deFocusControl: {
         bool handled = false;
         for (TDataLink *l : links)

@@ -40,6 +40,8 @@ public:
     virtual void UpdateData() {}
     // A field asks for its control to take the focus; set handled when done.
     virtual void FocusControl(TField *, bool &handled) {}
+    // Records were appended after the last one; by default as any change.
+    virtual void RecordsAppended() { DataSetChanged(); }
 
 private:
     friend class TDataSource;

@@ -59,6 +59,7 @@ enum TDataEvent {
     deFieldChange,     // one field of the current record changed
     deUpdateRecord,    // post is starting: controls write their text
     deFocusControl,    // a field asks for its control to take the focus
+    deRecordsAppended, // further records came after the last one, nothing else changed
 };
 
 // True for the types whose emptiness is an empty text (string, fixed char,

@@ -2,6 +2,7 @@
 
 #include "platform/db/Exceptions.h"
 #include "platform/db/PrimeiraLinha.h"
+#include "platform/db/TextoSql.h"
 
 #include <algorithm>
 

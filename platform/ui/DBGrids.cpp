@@ -42,6 +42,9 @@ public:
     void DataSetScrolled() override { m_grid->followDataSet(); }
     void RecordChanged(TField *) override;
     void EditingChanged() override { m_grid->reload(); }
+    // Rows the grid asked for are announced by its model; any others come
+    // as a whole change.
+    void RecordsAppended() override;
     void UpdateData() override
     {
         // A cell still being typed in goes into its field before the post.
@@ -82,8 +85,38 @@ public:
         TDataSet *ds = dataSet();
         if (parent.isValid() || !ds)
             return 0;
+        if (m_linhasAntes >= 0)
+            return m_linhasAntes;
         return ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
     }
+
+    // The view asks for more rows when it is scrolled to the last one.
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        TDataSet *ds = dataSet();
+        return !parent.isValid() && ds && ds->State() == dsBrowse && ds->CanFetchMore();
+    }
+
+    void fetchMore(const QModelIndex &parent) override
+    {
+        TDataSet *ds = dataSet();
+        if (parent.isValid() || !ds)
+            return;
+        // The rows are read first and announced after: the view must see
+        // the old count until the insertion begins.
+        const int antes = rowCount();
+        m_linhasAntes = antes;
+        kv::guarded(m_grid, [&] { ds->FetchMore(); });
+        const int depois = ds->Active() ? ds->RecordCount() : antes;
+        if (depois > antes) {
+            beginInsertRows({}, antes, depois - 1);
+            m_linhasAntes = -1;
+            endInsertRows();
+        }
+        m_linhasAntes = -1;
+    }
+
+    bool buscando() const { return m_linhasAntes >= 0; }
 
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -184,7 +217,14 @@ public:
 
 private:
     TDBGrid *m_grid;
+    int m_linhasAntes = -1;  // the count the view knows, while rows are being fetched
 };
+
+void TDBGrid::Link::RecordsAppended()
+{
+    if (!m_grid->m_model->buscando())
+        m_grid->reload();
+}
 
 void TDBGrid::Link::RecordChanged(TField *)
 {

@@ -19,6 +19,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/ConsultaEndereco.h"
 #include "registers/RegistroCadastros.h"
+#include "registers/tests/ApoioCliente.h"
 #include "registers/TFormConsultaCNPJReceita2.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
@@ -39,23 +40,7 @@ QString corpo(const kv::ShownDialog &dialogo)
     return dialogo.text.section(QLatin1Char('\n'), 1);
 }
 
-// A customer with every field the save requires; `codigo` is both the
-// partner and the customer.
-QString clienteCompleto(int codigo, const char *documento, const char *extra = "")
-{
-    return QStringLiteral(
-               "insert into par (parcod, parcnpjcpf, parierg, pardes, parfan, parrua, parbai, parmuncod, parcep,"
-               " pardddfone, parfone, parpaiscod, parsit, parcontricms) values (%1, '%2', 'ISENTO', 'CLIENTE %1',"
-               " 'FANTASIA %1', 'RUA A', 'CENTRO', 3550308, '01001000', '11', '33334444', 1058, 'A', 'S');"
-               " insert into cli (cliparcod, clista, cliparcodm, cliruaent, clibaient, climuncodent, cliruacob,"
-               " clibaicob, clicontcob, climuncodcob, clibloq, cliracod, cliloccod, cli_ie_ent, cli_plano_pagamento,"
-               " clipz, cliusuparcodalterando %3) values (%1, 'M', %1, 'RUA A', 'CENTRO', 3550308, 'RUA A', 'CENTRO',"
-               " 'JOSE', 3550308, 'N', 1, 1, 'ISENTO', 7, 10, 0 %4)")
-        .arg(codigo)
-        .arg(QString::fromLatin1(documento))
-        .arg(*extra ? QStringLiteral(", clicopiaendereco") : QString())
-        .arg(*extra ? QStringLiteral(", '%1'").arg(QString::fromLatin1(extra)) : QString());
-}
+using kv::test::ClienteCompleto;
 
 struct Clientes : ::testing::Test, kv::test::BancoDeTela {
     Clientes()
@@ -208,7 +193,7 @@ TEST_F(Clientes, AFailedCustomerRowRollsThePartnerBackAndASecondSaveSucceeds)
 
 TEST_F(Clientes, ANewBranchKeepsItsHeadOfficeAndAnAlteredValidDocumentIsLocked)
 {
-    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
     FormCli->tbNovo->Click();
     preencheNovo("529.982.247-25");
     FormCli->DBRGStatus->SetItemIndex(1);
@@ -228,7 +213,7 @@ TEST_F(Clientes, ANewBranchKeepsItsHeadOfficeAndAnAlteredValidDocumentIsLocked)
 TEST_F(Clientes, RepeatedDocumentsAreToldApartByTheirStateRegistrations)
 {
     tdb.exec("update conf set conf_permite_cpf_repetido = 'S'");
-    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
     tdb.exec("update par set parierg = '110042490114' where parcod = 515;"
              " update cli set cli_ie_ent = '110042490114' where cliparcod = 515");
     FormCli->tbNovo->Click();
@@ -303,7 +288,7 @@ TEST_F(Clientes, TheDocumentOfAnExistingSupplierAddsTheCustomerRoleToIt)
 
 TEST_F(Clientes, AlterFollowsTheInUseMarkOfTheOtherWorkstation)
 {
-    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
     tdb.exec("update cli set cliusuparcodalterando = 102 where cliparcod = 515");
     FormCli->CarregaCliente(515);
     {
@@ -343,8 +328,8 @@ TEST_F(Clientes, AlterFollowsTheInUseMarkOfTheOtherWorkstation)
 
 TEST_F(Clientes, DeleteProbesRefuseInOrderAndADeleteTakesTheChildRows)
 {
-    tdb.exec(clienteCompleto(515, "11222333000181"));
-    tdb.exec(clienteCompleto(600, "52998224725") + "; update cli set clista = 'F', cliparcodm = 515 where cliparcod = 600;"
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(600, "52998224725") + "; update cli set clista = 'F', cliparcodm = 515 where cliparcod = 600;"
              " insert into pv (pvcod, pvempparcod, pvcliparcod) values (1, 10, 515);"
              " insert into cpr (cprempparcod, cprcod, cprparcod) values (10, 1, 515);"
              " update cli set cliusuparcodalterando = 102 where cliparcod = 515");
@@ -384,7 +369,7 @@ TEST_F(Clientes, DeleteProbesRefuseInOrderAndADeleteTakesTheChildRows)
 
 TEST_F(Clientes, TheRepeatedCommercialAddressIsCopiedAtSaveAndRestoredOnLoad)
 {
-    tdb.exec(clienteCompleto(515, "11222333000181", "T"));
+    tdb.exec(ClienteCompleto(515, "11222333000181", "T"));
     FormCli->CarregaCliente(515);
     EXPECT_EQ(FormCli->RGRepetirEndereco->ItemIndex(), 3);
     kv::ModalScript script;
@@ -414,7 +399,7 @@ TEST_F(Clientes, TheCustomerSheetGoesToTheReportRunner)
         EXPECT_EQ(corpo(script.shown()[0]), "Busque um Cliente.");
     }
     EXPECT_TRUE(chamadas.isEmpty());
-    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
     FormCli->CarregaCliente(515);
     FormCli->tbFicha->Click();
     ASSERT_EQ(chamadas.size(), 1);
@@ -445,7 +430,7 @@ TEST_F(Clientes, TheCepOfAnAddressFillsItOnlyWhileItsStreetIsEmpty)
     FormCli->Cancelar();
 
     // An existing customer with its street: a new CEP leaves the street.
-    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
     FormCli->CarregaCliente(515);
     kv::ModalScript script;
     FormCli->tbAlterar->Click();
@@ -515,7 +500,7 @@ TEST_F(Clientes, ConsultarImportsTheCompanyAndRefusesAnAlphanumericCnpj)
 TEST_F(Clientes, FurtherAddressesAreCheckedSavedWithTheCustomerAndLookedUpOnAThread)
 {
     tdb.exec("insert into loc (loccod, locdes) values (1, 'CENTRO')");
-    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
     FormCli->CarregaCliente(515);
     FormCli->tbAlterar->Click();
     const std::pair<TEdit *, const char *> linha[] = {
@@ -639,7 +624,7 @@ TEST_F(Clientes, CodeLookupsFillTheirDescriptionsAndAnUnknownFocusedCodeStopsThe
              " insert into loc (loccod, locdes) values (1, 'CENTRO'), (4, 'ZONA NORTE') on conflict (loccod)"
              " do update set locdes = excluded.locdes;"
              " update pais set paisdes = 'BRASIL' where paiscod = 1058");
-    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
     FormCli->CarregaCliente(515);
     EXPECT_EQ(FormCli->EditRaDes->Text(), "MERCEARIA");
     EXPECT_EQ(FormCli->EditLocDes->Text(), "CENTRO");
@@ -680,7 +665,7 @@ TEST_F(Clientes, OnlyAnEmployeeIsNamedResponsibleForTheSupply)
 {
     tdb.exec("update conf set conf_usa_abastecimento = 'S';"
              " update par set parsit = 'A' where parcod = 102; insert into prom (promparcod) values (102)");
-    tdb.exec(clienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
     FormCli->hide();
     kv::test::showActive(FormCli);
     EXPECT_TRUE(FormCli->GBRespAbas->isVisibleTo(FormCli));

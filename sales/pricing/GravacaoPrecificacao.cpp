@@ -36,11 +36,13 @@ const char *const LePreco = R"(select precoprocod, case when precodisp = 'S' the
  from preco join lp on lpcod = :0 and lpcod = precolpcod join emp on empparcod = lpempparcod
  where precoprocod = :1)";
 
+// The last entry's figures; the pricing screen also keeps the IPI credit.
 const char *const GravaUltimaEntrada = R"(update est set estvlnfultentr = :0, estaprovcredicms = :1,
  estvlfreteultentr = :2, estvlipiultentr = :3, estvlstultentr = :4, estvloutrosultentr = :5,
  estvloutrosdespfornultentr = :6, estcustocompra = :7, estvlcredicmsultentr = :8, estperccredicmsultentr = :9,
- estvlcredpiscofinsultentr = :10, estperccredpiscofinsultentr = :11, estvldescultentr = :12, estcustoreal = :13
- where estprocod = :14 and estempparcod = :15)";
+ estvlcredpiscofinsultentr = :10, estperccredpiscofinsultentr = :11, estvldescultentr = :12, estcustoreal = :13)";
+const char *const CreditoIPI = R"(, estvlcredipiultentr = :14, estperccredipiultentr = :15)";
+const char *const ChaveEst = R"( where estprocod = :16 and estempparcod = :17)";
 
 const char *const GravaCustosFornecedor = R"(update fpe set fpefrete = :0, fpeipi = :1, fpest = :2,
  fpeoutrasdesp = :3, fpeoutrasdespforn = :4, fpefretetipovalor = :5, fpeipitipovalor = :6, fpesttipovalor = :7,
@@ -125,18 +127,27 @@ void gravaPreco(const TDataSet &d)
                             var(d, "precoantvlvenda")});
 }
 
-void gravaUltimaEntrada(const TDataSet &d)
+} // namespace gravacaoprecificacao
+
+namespace kv {
+
+void GravaDadosEntrada(const TDataSet &d, bool comCreditoIPI)
 {
+    using namespace gravacaoprecificacao;
     const int produto = d.FieldByName(QStringLiteral("procod"))->AsInteger();
     const int empresa = d.FieldByName(QStringLiteral("lpempparcod"))->AsInteger();
     const QString aproveita = d.FieldByName(QStringLiteral("estaprovcredicms"))->AsString();
-    ExecutaSQL(QString::fromUtf8(GravaUltimaEntrada),
-               QVariantList{var(d, "estvlnfultentr"), aproveita, var(d, "estvlfreteultentr"), var(d, "estvlipiultentr"),
-                            var(d, "estvlstultentr"), var(d, "estvloutrosultentr"),
-                            var(d, "estvloutrosdespfornultentr"), var(d, "estcustocompra"),
-                            var(d, "estvlcredicmsultentr"), var(d, "estperccredicmsultentr"),
-                            var(d, "estvlcredpiscofinsultentr"), var(d, "estperccredpiscofinsultentr"),
-                            var(d, "estvldescultentr"), var(d, "estcustoreal"), produto, empresa});
+    QVariantList valores{var(d, "estvlnfultentr"), aproveita, var(d, "estvlfreteultentr"), var(d, "estvlipiultentr"),
+                         var(d, "estvlstultentr"), var(d, "estvloutrosultentr"), var(d, "estvloutrosdespfornultentr"),
+                         var(d, "estcustocompra"), var(d, "estvlcredicmsultentr"), var(d, "estperccredicmsultentr"),
+                         var(d, "estvlcredpiscofinsultentr"), var(d, "estperccredpiscofinsultentr"),
+                         var(d, "estvldescultentr"), var(d, "estcustoreal")};
+    QString sql = QString::fromUtf8(GravaUltimaEntrada);
+    if (comCreditoIPI) {
+        sql += QString::fromUtf8(CreditoIPI);
+        valores << var(d, "estvlcredipiultentr") << var(d, "estperccredipiultentr");
+    }
+    ExecutaSQL(sql + QString::fromUtf8(ChaveEst), valores + QVariantList{produto, empresa});
 
     const kv::Decimal nota = dec(d, "estvlnfultentr");
     if (nota <= kv::Decimal())
@@ -148,33 +159,35 @@ void gravaUltimaEntrada(const TDataSet &d)
         {"estvlstultentr", "chkGravaPercST"},
         {"estvloutrosultentr", "chkGravaPercOutrasDesp"},
         {"estvloutrosdespfornultentr", "chkGravaPercOutrasDespForn"}};
-    QVariantList valores, tipos;
+    QVariantList custosValores, tipos;
     for (const auto &[campo, marca] : custos) {
         const bool percentual = d.FieldByName(QString::fromLatin1(marca))->AsString() == QStringLiteral("S");
-        valores << var(percentual ? dec(d, campo) / nota * kv::Decimal(100) : dec(d, campo));
+        custosValores << var(percentual ? dec(d, campo) / nota * kv::Decimal(100) : dec(d, campo));
         tipos << (percentual ? QStringLiteral("P") : QStringLiteral("V"));
     }
     ExecutaSQL(QString::fromUtf8(GravaCustosFornecedor),
-               valores + tipos
+               custosValores + tipos
                    + QVariantList{d.FieldByName(QStringLiteral("estforparcodultentr"))->AsInteger(), produto, empresa});
 }
 
-} // namespace gravacaoprecificacao
-
-namespace kv {
-
-void GravaLinhaPrecificacao(TDataSet &linha)
+void GravaLinhaEmTransacao(TDataSet &linha, const std::function<void(const TDataSet &)> &gravaPreco,
+                           bool comCreditoIPI)
 {
     static const char dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        gravacaoprecificacao::gravaPreco(linha);
-        gravacaoprecificacao::gravaUltimaEntrada(linha);
+        gravaPreco(linha);
+        GravaDadosEntrada(linha, comCreditoIPI);
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
         throw;
     }
+}
+
+void GravaLinhaPrecificacao(TDataSet &linha)
+{
+    GravaLinhaEmTransacao(linha, gravacaoprecificacao::gravaPreco, false);
 }
 
 } // namespace kv

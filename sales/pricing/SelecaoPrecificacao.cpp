@@ -1,16 +1,12 @@
 #include "sales/pricing/SelecaoPrecificacao.h"
 
-#include "core/TFrameValorMinMax.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/pricing/CondicoesPreco.h"
 #include "sales/pricing/FiltrosPreco.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 
-#include <QDateTime>
-#include <QStringList>
-
-#include <vector>
 
 namespace selecaoprecificacao {
 
@@ -92,74 +88,6 @@ const char *const Juncoes = R"(
    + coalesce(emppercdespfixa, 0) as deducoes) d
 where procod > 0)";
 
-using Tabela = QList<QPair<QString, QString>>;
-
-// The statement text a fixed choice of the panel stands for; empty for any
-// other text.
-QString traduz(const Tabela &tabela, const QString &escolha)
-{
-    for (const auto &[rotulo, texto] : tabela)
-        if (rotulo == escolha)
-            return texto;
-    return {};
-}
-
-// The six price fields the filters compare, NULL read as 0.
-QString colunaPreco(const QString &campo)
-{
-    static const Tabela campos{
-        {QStringLiteral("Preço Atual"), QStringLiteral("precovlvendaatual")},
-        {QStringLiteral("Preço Futuro"), QStringLiteral("precovlvendafuturo")},
-        {QStringLiteral("Preço Ideal"), QStringLiteral("filtro_vlvendaIdeal")},
-        {QStringLiteral("Margem Atual"), QStringLiteral("filtro_margatual")},
-        {QStringLiteral("Margem Futura"), QStringLiteral("filtro_margfuturo")},
-        {QStringLiteral("Margem Ideal"), QStringLiteral("precomargideal")},
-    };
-    const QString coluna = traduz(campos, campo);
-    if (coluna.isEmpty())
-        return {};
-    return QStringLiteral(" case when ") + coluna + QStringLiteral(" is null then 0 else ") + coluna
-           + QStringLiteral(" end ");
-}
-
-QString operador(const QString &texto)
-{
-    static const Tabela operadores{
-        {QStringLiteral("Igual"), QStringLiteral(" = ")},
-        {QStringLiteral("Diferente"), QStringLiteral(" <> ")},
-        {QStringLiteral("Maior que:"), QStringLiteral(" > ")},
-        {QStringLiteral("Menor que:"), QStringLiteral(" < ")},
-        {QStringLiteral("Maior ou igual a:"), QStringLiteral(" >= ")},
-        {QStringLiteral("Menor ou igual a:"), QStringLiteral(" <= ")},
-    };
-    return traduz(operadores, texto);
-}
-
-// The conditions and their values, added in the order they are written.
-struct Montagem {
-    QString texto;
-    std::vector<std::pair<QString, QVariant>> valores;
-
-    void condicao(const QString &sql, const QString &nome, const QVariant &valor)
-    {
-        texto += sql;
-        valores.emplace_back(nome, valor);
-    }
-};
-
-QString lista(const QList<qlonglong> &codigos)
-{
-    QStringList partes;
-    for (qlonglong c : codigos)
-        partes << QString::number(c);
-    return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-qlonglong inteiro(const TEdit *e, bool *ok)
-{
-    return e->Text().trimmed().toLongLong(ok);
-}
-
 } // namespace selecaoprecificacao
 
 namespace kv {
@@ -167,85 +95,24 @@ namespace kv {
 void MontaSelecaoPrecificacao(TQuery &q, const TFrameFormPrecoFiltros &f, bool apenasMarcados)
 {
     using namespace selecaoprecificacao;
-    Montagem m;
-    m.texto = QString::fromUtf8(Colunas);
+    TrechoSql m;
+    m << QString::fromUtf8(Colunas);
 
     // Customer filter: only the books the representative's or the group's
     // active customers use.
-    bool okRca = false, okGrupo = false;
-    const qlonglong rca = inteiro(f.EditRCACod, &okRca);
-    const qlonglong grupo = inteiro(f.EditGrupoCliCod, &okGrupo);
-    const QString juncao = JuncaoLivrosDosClientes(okRca ? QStringLiteral(":rca") : QString(),
-                                                   okGrupo ? QStringLiteral(":grupo") : QString());
-    if (!juncao.isEmpty()) {
-        // The group comes first in the join; the representative is named twice.
-        m.texto += juncao;
-        if (okGrupo)
-            m.valores.emplace_back(QStringLiteral("grupo"), grupo);
-        if (okRca) {
-            m.valores.emplace_back(QStringLiteral("rca"), rca);
-            m.valores.emplace_back(QStringLiteral("rca"), rca);
-        }
-    }
-    m.texto += QString::fromUtf8(Juncoes);
-
-    const auto texto = [](const TEdit *e) { return e->Text().trimmed(); };
-    const auto codigoInteiro = [&](const TEdit *e, const char *sql, const char *nome) {
-        if (texto(e).isEmpty())
-            return;
-        bool ok = false;
-        const qlonglong n = inteiro(e, &ok);
-        // A code that is not a number matches nothing, as it would as text.
-        m.condicao(QString::fromLatin1(sql), QString::fromLatin1(nome), ok ? QVariant(n) : QVariant(qlonglong(-1)));
-    };
-    const auto listaDe = [&](const TEdit *codigo, const TEdit *descricao, const char *sql, const char *nome) {
-        if (texto(codigo).isEmpty())
-            return;
-        m.condicao(QString::fromLatin1(sql), QString::fromLatin1(nome),
-                   lista(CodigosDoCampo(codigo->Text(), descricao->Text())));
-    };
-
-    listaDe(f.EditProCod, f.EditProDes, " and procod = any(cast(:pro as integer[]))", "pro");
-    codigoInteiro(f.EditFamCod, " and profamcod = :fam", "fam");
-    codigoInteiro(f.EditScatCod, " and proscatcod = :scat", "scat");
-    codigoInteiro(f.EditCatCod, " and procatcod = :cat", "cat");
-    codigoInteiro(f.EditSecpCod, " and prosecpcod = :secp", "secp");
-    codigoInteiro(f.EditDepCod, " and prodeppcod = :depp", "depp");
-    codigoInteiro(f.EditMarcaCod, " and promarcascod = :marca", "marca");
-    codigoInteiro(f.EditAppCod, " and estappcod = :app", "app");
-    codigoInteiro(f.EditForn, " and f2.fpeforparcod = :forn", "forn");
-    if (apenasMarcados)
-        m.texto += QStringLiteral(" and precodisp = 'S' ");
-    if (!f.CBQ->Checked() && f.cbProd->Text() == QStringLiteral("Dt. Emissão Últ. entrada")) {
-        m.condicao(QStringLiteral(" and (cast(estdtultentr as date) between :dtiprod"), QStringLiteral("dtiprod"),
-                   f.DTI_Prod->Date());
-        m.condicao(QStringLiteral(" and :dtfprod)"), QStringLiteral("dtfprod"), f.DTF_Prod->Date());
-    }
-    listaDe(f.EditEmpCod, f.EditEmpDes, " and estempparcod = any(cast(:emp as integer[]))", "emp");
-    if (!texto(f.EditUFSigla).isEmpty())
-        m.condicao(QStringLiteral(" and lpuf = :uf"), QStringLiteral("uf"), texto(f.EditUFSigla));
-    listaDe(f.EditLPCod, f.EditLPDes, " and lpcod = any(cast(:lp as integer[]))", "lp");
+    m << RestricaoClientes(f) << QString::fromUtf8(Juncoes);
+    m << FiltrosProduto(f, QStringLiteral("f2.fpeforparcod"),
+                        apenasMarcados ? QStringLiteral(" and precodisp = 'S' ") : QString());
+    if (!f.EditUFSigla->Text().trimmed().isEmpty())
+        m.com(QStringLiteral(" and lpuf = :uf"), f.EditUFSigla->Text().trimmed());
+    if (!f.EditLPCod->Text().trimmed().isEmpty())
+        m.com(QStringLiteral(" and lpcod = any(cast(:lp as integer[]))"),
+              ListaInteiros(CodigosDoCampo(f.EditLPCod->Text(), f.EditLPDes->Text())));
 
     m.texto = QStringLiteral("select * from (") + m.texto + QStringLiteral(" order by prodes, ordem, lpdes) t where 1 = 1");
-    if (!f.checkUltAltPreco->Checked() && f.cbAlteracaoPreco->Text() == QStringLiteral("Dt. Última alteração Prec.")) {
-        m.condicao(QStringLiteral(" and (cast((case when precoalthorario is null then precocadhorario else "
-                                  "precoalthorario end) as date) between :dtipreco"),
-                   QStringLiteral("dtipreco"), f.DTI_Preco->Date());
-        m.condicao(QStringLiteral(" and :dtfpreco)"), QStringLiteral("dtfpreco"), f.DTF_Preco->Date());
-    }
-    // The range is rebuilt from the numbers read, never from the typed text.
-    m.texto += f.FrameValorMinMax1->CondicaoSQL(colunaPreco(f.cbPrecoCampo->Text()), 0);
-    const QString a = colunaPreco(f.cbCPA->Text());
-    const QString b = colunaPreco(f.cbCPB->Text());
-    if (!a.isEmpty() && !b.isEmpty())
-        m.texto += QStringLiteral(" and ") + a + operador(f.cbCPOperador->Text()) + b;
-    m.texto += QStringLiteral(" order by prodes, ordem, lpdes");
-
-    q.Close();
-    q.SQL.SetText(m.texto);
-    // Values go by position: a name written twice is two parameters.
-    for (int i = 0; i < int(m.valores.size()); ++i)
-        q.Params[i].SetValue(m.valores[size_t(i)].second);
+    m << CondicoesPreco(f);
+    m << QStringLiteral(" order by prodes, ordem, lpdes");
+    m.Aplica(q);
 }
 
 } // namespace kv

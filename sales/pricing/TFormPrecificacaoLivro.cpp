@@ -19,11 +19,11 @@
 #include "platform/ui/StdCtrls.h"
 #include "sales/pricing/CalculoPreco.h"
 #include "sales/pricing/FiltrosPreco.h"
+#include "sales/pricing/GradePrecificacao.h"
 #include "sales/pricing/GravacaoPrecificacao.h"
 #include "sales/pricing/SelecaoPrecificacao.h"
 #include "sales/pricing/SimulacaoPreco.h"
 #include "sales/pricing/TFormPrecoItemLivro.h"
-#include "sales/pricing/TFormPrecoSimulacao.h"
 #include "core/TRegistroWindows.h"
 #include "core/TRelatorioJasper.h"
 #include "sales/pricing/TFormRelLivroPreco.h"
@@ -66,10 +66,6 @@ const char *const MarcamAlteracao[] = {
     "estperccredicmsultentr", "estvlcredpiscofinsultentr", "estperccredpiscofinsultentr", "precopercdespfixa",
     "estcustoreal"};
 
-// The inactive title bar's colour of the classic desktop: prices that follow
-// the base book.
-constexpr TColor CorDerivado = 0xDBCDBF;
-
 const char *const Calculados[] = {"CredICMS", "custoContabil", "percfederal", "pmz", "vlvendaideal",
                                   "margfuturo", "margatual", "markupatual", "precofinalcomibs"};
 
@@ -102,25 +98,14 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Impr.Livro"));
     tbSair = new TToolButton(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"));
 
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    PageControl1->SetAlign(alClient);
-    tsFiltros = new TTabSheet(PageControl1, QStringLiteral("Filtros"));
-    tsFiltros->SetName(QStringLiteral("tsFiltros"));
-    tsPrecificacao = new TTabSheet(PageControl1, QStringLiteral("Precificação"));
-    tsPrecificacao->SetName(QStringLiteral("tsPrecificacao"));
+    const kv::AbasPrecificacao abas = kv::CriaAbasPrecificacao(this);
+    PageControl1 = abas.paginas;
+    tsFiltros = abas.filtros;
+    tsPrecificacao = abas.precificacao;
+    FrameFormPrecoFiltros1 = abas.frame;
+    cbPrecodisp = abas.marcados;
 
-    FrameFormPrecoFiltros1 = new TFrameFormPrecoFiltros(tsFiltros);
-    FrameFormPrecoFiltros1->SetName(QStringLiteral("FrameFormPrecoFiltros1"));
-    cbPrecodisp = new TCheckBox(tsFiltros, QStringLiteral("Apenas produtos marcados no livro"));
-    cbPrecodisp->SetName(QStringLiteral("cbPrecodisp"));
-    cbPrecodisp->SetBounds(8, 400, 260, 20);
-
-    QueryPreco.SetName(QStringLiteral("QueryPreco"));
-    QueryPreco.SetDatabase(vuzov);
-    QueryPreco.SetCachedUpdates(true);
-    DsPreco.SetDataSet(&QueryPreco);
-    DsPreco.AutoEdit = false;
+    kv::PreparaListaPrecificacao(QueryPreco, DsPreco, QStringLiteral("QueryPreco"));
     criaCampos();
     criaGrades();
 
@@ -643,69 +628,28 @@ void TFormPrecificacaoLivro::FormKeyDown(TObject *Sender, quint16 &Key, TShiftSt
 
 void TFormPrecificacaoLivro::bbSimClick(TObject *)
 {
-    const bool abrir = !PanelSim->isVisible();
-    PanelSim->setVisible(abrir);
-    bbSim->SetCaption(abrir ? QStringLiteral("Fechar Simulação (F1)") : QStringLiteral("Abrir Simulação (F1)"));
-    AtualizaSimulacao();
+    if (kv::AlternaPainelSimulacao(PanelSim, bbSim))
+        AtualizaSimulacao();
 }
 
 void TFormPrecificacaoLivro::AtualizaSimulacao()
 {
-    if (!PanelSim->isVisible() || !QueryPreco.Active() || QueryPreco.IsEmpty())
-        return;
-    static const char *const Bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
-    const int escolha = qBound(0, rgPrecoBase->ItemIndex(), 2);
-    kv::AbreSimulacaoPreco(QuerySim, QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsLargeInt(),
-                           QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt(),
-                           QueryPreco.FieldByName(QString::fromLatin1(Bases[escolha]))->AsDecimal());
-    kv::TitulosSimulacao(DBGridSim, QuerySim);
+    kv::AtualizaPainelSimulacao(PanelSim, QuerySim, DBGridSim, QueryPreco, rgPrecoBase->ItemIndex());
 }
 
 void TFormPrecificacaoLivro::AbreTelaSimulacao()
 {
-    if (!QueryPreco.Active() || QueryPreco.IsEmpty()
-        || QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt() <= 0)
-        return;
-    auto *tela = new TFormPrecoSimulacao(this);
-    struct Libera {
-        TFormPrecoSimulacao *t;
-        ~Libera() { delete t; }
-    } libera{tela};
-    tela->EditPrecoBase->SetText(
-        QueryPreco.FieldByName(QStringLiteral("precovlvendaatual"))->AsDecimal().format(u"#,##0.00"));
-    tela->Livro = QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsLargeInt();
-    tela->Produto = QueryPreco.FieldByName(QStringLiteral("procod"))->AsLargeInt();
-    tela->Simula();
-    tela->ShowModal();
+    kv::AbreSimulacaoDaLinha(this, QueryPreco);
 }
 
 TColor TFormPrecificacaoLivro::CorCelula(TDBGrid *grade, TColumn *coluna, int registro) const
 {
-    const auto valor = [&](const char *campo) {
-        return QueryPreco.ValueAt(registro, QueryPreco.FieldByName(QString::fromLatin1(campo)));
-    };
-    if (grade == DBGrid2 && valor("lplpcod").toLongLong() >= 1
-        && (coluna->FieldName() == QLatin1String("precovlvendafuturo")
-            || coluna->FieldName() == QLatin1String("precovlvendaatual")))
-        return pl::CorDerivado;
-    return valor("tem_trib").toString() == QLatin1String("S") ? clBlack : clRed;
+    return kv::CorCelulaPrecificacao(QueryPreco, registro, coluna->FieldName(), grade == DBGrid2);
 }
 
 int TFormPrecificacaoLivro::IconePreco(TColumn *coluna, int registro) const
 {
-    const QString campo = coluna->FieldName();
-    if (campo != QLatin1String("precovlvendafuturo") && campo != QLatin1String("precovlvendaatual"))
-        return -1;
-    const auto valor = [&](const QString &nome) {
-        const QVariant v = QueryPreco.ValueAt(registro, QueryPreco.FieldByName(nome));
-        kv::Decimal d;
-        kv::Decimal::fromVariant(v, &d);
-        return d;
-    };
-    const kv::Decimal preco = valor(campo), ideal = valor(QStringLiteral("vlvendaideal"));
-    if (campo == QLatin1String("precovlvendaatual") && preco == ideal)
-        return -1;
-    return ideal < preco ? 1 : 0;
+    return kv::IconePrecoPrecificacao(QueryPreco, registro, coluna->FieldName());
 }
 
 void TFormPrecificacaoLivro::DBGridDrawColumnCell(TDBGrid *grade, const QRect &rect, TColumn *coluna, int estado)
@@ -713,29 +657,14 @@ void TFormPrecificacaoLivro::DBGridDrawColumnCell(TDBGrid *grade, const QRect &r
     const int registro = grade->DrawingRecNo();
     if (!coluna || registro <= 0 || !QueryPreco.Active())
         return;
-    const int icone = IconePreco(coluna, registro);
-    QRect texto = rect;
-    if (icone >= 0)
-        texto.setLeft(rect.left() + rect.height());
-    DesenhaCelula(grade, CorCelula(grade, coluna, registro), texto, this, estado, coluna);
-    if (icone < 0 || !grade->Canvas())
-        return;
-    TCanvas *canvas = grade->Canvas();
-    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
-    canvas->FillRect(quadrado);
-    // Up: above the ideal price; down: below it or equal.
-    canvas->Font()->SetColor(icone == 1 ? TColor(0x008000) : clRed);
-    canvas->TextOut(quadrado.left() + 2, quadrado.top() + 2, icone == 1 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+    kv::DesenhaCelulaPrecificacao(grade, rect, coluna->Index(), estado, CorCelula(grade, coluna, registro),
+                                  IconePreco(coluna, registro), this);
 }
 
 void TFormPrecificacaoLivro::InverteMarca()
 {
-    if (!m_editando || !QueryPreco.Active() || QueryPreco.IsEmpty())
-        return;
-    TField *chk = QueryPreco.FieldByName(QStringLiteral("chk"));
-    QueryPreco.Edit();
-    chk->SetAsString(chk->AsString() == QStringLiteral("X") ? QStringLiteral(" ") : QStringLiteral("X"));
-    QueryPreco.Post();
+    if (m_editando && QueryPreco.Active() && !QueryPreco.IsEmpty())
+        kv::AlternaMarcaPrecificacao(QueryPreco);
 }
 
 void TFormPrecificacaoLivro::DBGrid1KeyPress(TObject *Sender, QChar &Key)
@@ -882,13 +811,7 @@ void TFormPrecificacaoLivro::DBGrid1KeyDown(TObject *, quint16 &Key, TShiftState
     if (Key != VK_RIGHT || DBGrid1->SelectedIndex() != DBGrid1->ColumnCount() - 1)
         return;
     Key = 0;
-    DBGrid2->SetFocus();
-    // The next column of DBGrid2 that shows.
-    for (int i = DBGrid2->SelectedIndex() + 1; i < DBGrid2->ColumnCount(); ++i)
-        if (DBGrid2->Columns(i)->Visible()) {
-            DBGrid2->SetSelectedIndex(i);
-            return;
-        }
+    kv::PassaParaGradeValores(DBGrid2);
 }
 
 void TFormPrecificacaoLivro::DBGrid2KeyDown(TObject *, quint16 &Key, TShiftState)

@@ -313,10 +313,7 @@ TEST_F(ParceiroTest, PartnerWithoutDocumentKeepsTheStar)
 
 TEST_F(ParceiroTest, CustomerStockListIsReconciledOnlyWhenItOrThePriceBookChanged)
 {
-    // Until the schema keeps the two packaging codes of estcli equal.
-    tdb.exec(R"(create trigger estcli_twins_teste before insert or update on estcli
-                  for each row execute function f_trg_twins('estcliuvecod=estcliuvessegcod');
-                create table ops_estcli (op text, n serial);
+    tdb.exec(R"(create table ops_estcli (op text, n serial);
                 create function f_ops_estcli() returns trigger language plpgsql as $$
                   begin insert into ops_estcli (op) values (tg_op); return null; end $$;
                 create trigger ops_estcli after insert or update or delete on estcli

@@ -12,9 +12,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -62,7 +62,8 @@ protected:
     }
 };
 
-std::size_t escreverComWriter(WriterBench &w)
+// Out of line, so that a profile tells the two sides apart.
+[[gnu::noinline]] std::size_t escreverComWriter(WriterBench &w)
 {
     w.GerarXml();
     return static_cast<std::size_t>(w.Document()->GetXml().size());
@@ -74,7 +75,7 @@ void filho(xmlNodePtr pai, const char *nome, const char *texto)
 }
 
 // The same document with libxml2 alone: texts formatted with snprintf.
-std::size_t escreverComLibxml2()
+[[gnu::noinline]] std::size_t escreverComLibxml2()
 {
     xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
     xmlNodePtr raiz = xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar *>("NFe"), nullptr);
@@ -110,22 +111,41 @@ std::size_t escreverComLibxml2()
     return tamanho;
 }
 
+double segundosProcessador()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Each side runs a few times in a row and is timed from its second run on,
+// on the thread's own processor clock: freeing a tree leaves the heap work
+// of merging its pieces to the next large allocation, which must fall on
+// the side that made the tree, and other work on a busy machine must weigh
+// on neither side.
 void BM_XmlWriter(benchmark::State &state)
 {
-    using relogio = std::chrono::steady_clock;
+    constexpr int seguidas = 4;
     WriterBench w;
     double segundosWriter = 0;
     double segundosBase = 0;
+    int medidas = 0;
     for (auto _ : state) {
-        const auto t0 = relogio::now();
-        benchmark::DoNotOptimize(escreverComWriter(w));
-        const auto t1 = relogio::now();
-        benchmark::DoNotOptimize(escreverComLibxml2());
-        const auto t2 = relogio::now();
-        segundosWriter += std::chrono::duration<double>(t1 - t0).count();
-        segundosBase += std::chrono::duration<double>(t2 - t1).count();
+        for (int i = 0; i <= seguidas; ++i) {
+            const double t0 = segundosProcessador();
+            benchmark::DoNotOptimize(escreverComWriter(w));
+            if (i > 0)
+                segundosWriter += segundosProcessador() - t0;
+        }
+        for (int i = 0; i <= seguidas; ++i) {
+            const double t0 = segundosProcessador();
+            benchmark::DoNotOptimize(escreverComLibxml2());
+            if (i > 0)
+                segundosBase += segundosProcessador() - t0;
+        }
+        medidas += seguidas;
     }
-    const double n = static_cast<double>(state.iterations()) * elementos;
+    const double n = static_cast<double>(medidas) * elementos;
     state.counters["elementos_por_s"] = n / segundosWriter;
     state.counters["base_elementos_por_s"] = n / segundosBase;
     state.counters["razao_writer_sobre_base"] = segundosWriter / segundosBase;

@@ -5,7 +5,9 @@
 #include "tests/support/QtPrinters.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,49 @@ TEST(DecimalFixo, FormattingAgreesWithDecimalRoundingOfTheExactText)
             EXPECT_EQ(DecimalFixo::deBruto(b).paraTexto(casas, QLatin1Char(',')),
                       kv::arredondarDecimal(exato, casas, QLatin1Char(',')));
         }
+    }
+}
+
+// The reading goes digit by digit; it must give what the decimal rounding
+// of the text gives, carries into the integer part and the limits of the
+// type included.
+TEST(DecimalFixo, ReadingAgreesWithDecimalRoundingOfTheText)
+{
+    const auto pelaRegra = [](const QString &texto) -> std::optional<qint64> {
+        QString digitos = kv::arredondarDecimal(texto, DecimalFixo::Casas);
+        const bool negativo = digitos.startsWith(QLatin1Char('-'));
+        digitos.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+        bool ok = false;
+        const quint64 m = digitos.toULongLong(&ok);
+        const quint64 limite = static_cast<quint64>(std::numeric_limits<qint64>::max()) + (negativo ? 1 : 0);
+        if (!ok || m > limite)
+            return std::nullopt;
+        return static_cast<qint64>(negativo ? 0 - m : m);
+    };
+    QStringList textos = {QStringLiteral("0.99995"),  QStringLiteral("-0.99995"), QStringLiteral("9.99994999"),
+                          QStringLiteral("5."),       QStringLiteral(".5"),       QStringLiteral("007.10"),
+                          QStringLiteral("922337203685477.58075"), QStringLiteral("-922337203685477.58075"),
+                          QStringLiteral("922337203685477.58074"), QStringLiteral("1844674407370955.1615")};
+    std::uint64_t semente = 7;
+    const auto proximo = [&] { return (semente = semente * 6364136223846793005ULL + 1442695040888963407ULL) >> 33; };
+    for (int i = 0; i < 2000; ++i) {
+        QString t = proximo() % 3 == 0 ? QStringLiteral("-") : QString();
+        for (int k = static_cast<int>(proximo() % 17); k >= 0; --k)
+            t += QChar(static_cast<char16_t>(u'0' + proximo() % 10));
+        if (proximo() % 4 != 0) {
+            t += QLatin1Char('.');
+            for (int k = static_cast<int>(proximo() % 8); k > 0; --k)
+                t += QChar(static_cast<char16_t>(u'0' + (proximo() % 5 == 0 ? 9 : proximo() % 10)));
+        }
+        textos.append(t);
+    }
+    for (const QString &t : textos) {
+        SCOPED_TRACE(t.toStdString());
+        const auto lido = DecimalFixo::deTexto(t);
+        const auto esperado = pelaRegra(t);
+        ASSERT_EQ(lido.has_value(), esperado.has_value());
+        if (lido)
+            EXPECT_EQ(lido->bruto(), *esperado);
     }
 }
 

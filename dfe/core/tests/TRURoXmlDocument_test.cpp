@@ -2,6 +2,8 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -285,6 +287,35 @@ TEST(TRURoXmlDocument, BuiltTreeSerialisesAndRoundTrips)
     ASSERT_NE(cuf, nullptr);
     EXPECT_EQ(cuf->GetContent(), QStringLiteral("35"));
     EXPECT_EQ(lido.Root()->Namespaces().GetCount(), 1);
+}
+
+// A document keeps its names once: a node built in another document is
+// taken over with its names, and stays whole after that document is gone.
+TEST(TRURoXmlDocument, NodeOfAnotherDocumentOutlivesIt)
+{
+    TRURoXmlDocument destino(QStringLiteral("lote"));
+    destino.SaveOptions = {TRURoXmlDocument::XML_SAVE_NO_DECL, TRURoXmlDocument::XML_SAVE_NO_EMPTY};
+    {
+        auto origem = std::make_unique<TRURoXmlDocument>();
+        TRURoXmlNodePtr nota = origem->CreateElement(QStringLiteral("NFe"), nsNFe);
+        nota->AddChild(QStringLiteral("infNFe"))->SetAttribute(QStringLiteral("Id"), QStringLiteral("N1"));
+        TRURoXmlNode *anexada = destino.Root()->AppendChild(std::move(nota));
+        ASSERT_NE(anexada, nullptr);
+        origem.reset();
+        anexada->AddChild(QStringLiteral("obs"))->SetContent(QStringLiteral("x"));
+        auto outra = std::make_unique<TRURoXmlDocument>();
+        TRURoXmlNodePtr raiz = outra->CreateElement(QStringLiteral("retorno"));
+        raiz->AddChild(QStringLiteral("cStat"))->SetContent(QStringLiteral("100"));
+        TRURoXmlDocument segundo;
+        segundo.SaveOptions = destino.SaveOptions;
+        segundo.SetRoot(std::move(raiz));
+        outra.reset();
+        EXPECT_EQ(segundo.GetXml(), QStringLiteral("<retorno><cStat>100</cStat></retorno>\n"));
+    }
+    EXPECT_EQ(destino.GetXml(), QStringLiteral("<lote><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                               "<infNFe Id=\"N1\"></infNFe><obs>x</obs></NFe></lote>\n"));
+    destino.Clear();
+    EXPECT_EQ(destino.GetXml(), QString());
 }
 
 TEST(TRURoXmlDocument, SetRootAndClearFreeThePreviousRoot)

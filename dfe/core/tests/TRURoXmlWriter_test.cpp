@@ -4,12 +4,19 @@
 #include "dfe/core/TRURoXmlReader.h"
 #include "dfe/core/TSignature.h"
 #include "platform/util/BaseException.h"
+#include "platform/util/Numeros.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSize>
 #include <QTime>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +164,42 @@ TEST(TRURoXmlWriter, DecimalOptions)
         w.Opcoes()->DecimalChar = c.separador;
         EXPECT_EQ(xmlDe(w.GerarCampo(fcDecimal2, QStringLiteral("X"), QStringLiteral("v"), 1, 15, 1, c.valor)),
                   QString::fromUtf8(c.xml));
+    }
+}
+
+// Floating-point amounts are formatted from their digits in one buffer: the
+// text must be the decimal rounding of the value's exact text at every
+// kind's places, halves, carries, negative zero and extremes included.
+TEST(TRURoXmlWriter, FloatingPointAmountsAgreeWithTheRoundingOfTheirExactText)
+{
+    std::vector<double> valores = {0.0,   -0.0,     0.1,      2.675,    1.005,        -1.005,   0.5,
+                                   -0.5,  0.125,    99.995,   -99.995,  1e-12,        4.999999999995e-11,
+                                   5e-11, 1e20,     -1e20,    123456789.123456789, 9.999999999999999e14,
+                                   std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    std::uint64_t semente = 11;
+    const auto proximo = [&] { return (semente = semente * 6364136223846793005ULL + 1442695040888963407ULL) >> 11; };
+    for (int i = 0; i < 500; ++i) {
+        const double mantissa = static_cast<double>(proximo() % 100000000) / 1000.0;
+        valores.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, static_cast<int>(proximo() % 12) - 6));
+    }
+    const struct
+    {
+        TRURoFormatoCampo tipo;
+        int casas;
+    } tipos[] = {{fcDecimal2, 2}, {fcDecimal3, 3}, {fcDecimal4, 4}, {fcDecimal6, 6}, {fcDecimal7, 7},
+                 {fcDecimal8, 8}, {fcDecimal10, 10}};
+    WriterDeTeste w;
+    w.Opcoes()->DecimalChar = QLatin1Char(',');
+    for (const double v : valores) {
+        const QString exato = kv::formatarDecimal(v, 17);
+        for (const auto &t : tipos) {
+            SCOPED_TRACE(exato.toStdString() + " casas " + std::to_string(t.casas));
+            const TRURoXmlNodePtr no =
+                w.GerarCampo(t.tipo, QStringLiteral("X"), QStringLiteral("v"), 0, 400, 0, v);
+            const QString esperado = kv::arredondarDecimal(exato, t.casas, QLatin1Char(','));
+            const bool zero = !exato.contains(QRegularExpression(QStringLiteral("[1-9]")));
+            EXPECT_EQ(no ? no->GetContent() : QStringLiteral("(nada)"), zero ? QStringLiteral("(nada)") : esperado);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // Signs 1,000 typical 20-item invoices written by TNFeXmlWriter with the
-// facade (parse, canonical forms, digest, RSA signature, serialisation)
+// facade (text in, signed text out: canonical form, digests, RSA signature)
 // against the bare RSA signature of the same key over a SignedInfo-sized
 // text, measured in the same run. Reports both rates and their ratio
 // (signed invoices per second / raw signatures per second): the share of
@@ -17,8 +17,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -43,6 +43,13 @@ QString notaTipica(int numero)
     return w.Document()->GetXml();
 }
 
+double segundosProcessador()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 EVP_PKEY *chaveDaFolha()
 {
     FILE *f = std::fopen(certteste::chaveFolha().toLocal8Bit().constData(), "r");
@@ -54,7 +61,6 @@ EVP_PKEY *chaveDaFolha()
 
 void BM_AssinaturaNFe(benchmark::State &state)
 {
-    using relogio = std::chrono::steady_clock;
     nfeteste::fixarFusoHorario();
 
     std::vector<QString> textos;
@@ -77,26 +83,35 @@ void BM_AssinaturaNFe(benchmark::State &state)
         return;
     }
 
+    // Both run in turns of a few signatures and are timed on the thread's
+    // own processor clock, so that other work on a busy machine weighs on
+    // neither side more than on the other.
+    constexpr int vez = 50;
     double segundosNotas = 0;
     double segundosRSA = 0;
     for (auto _ : state) {
-        const auto t0 = relogio::now();
-        for (const QString &texto : textos)
-            benchmark::DoNotOptimize(ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe")).size());
-        const auto t1 = relogio::now();
-        for (int i = 0; i < notas; ++i) {
-            unsigned char assinatura[512];
-            size_t tamanho = sizeof assinatura;
-            EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-            EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
-            EVP_DigestSign(ctx, assinatura, &tamanho, reinterpret_cast<const unsigned char *>(signedInfo.constData()),
-                           static_cast<size_t>(signedInfo.size()));
-            EVP_MD_CTX_free(ctx);
-            benchmark::DoNotOptimize(assinatura[0]);
+        for (int inicio = 0; inicio < notas; inicio += vez) {
+            const double t0 = segundosProcessador();
+            for (int i = inicio; i < inicio + vez; ++i)
+                benchmark::DoNotOptimize(
+                    ssl.Assinar(textos[static_cast<std::size_t>(i)], QStringLiteral("NFe"), QStringLiteral("infNFe"))
+                        .size());
+            const double t1 = segundosProcessador();
+            for (int i = inicio; i < inicio + vez; ++i) {
+                unsigned char assinatura[512];
+                size_t tamanho = sizeof assinatura;
+                EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+                EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
+                EVP_DigestSign(ctx, assinatura, &tamanho,
+                               reinterpret_cast<const unsigned char *>(signedInfo.constData()),
+                               static_cast<size_t>(signedInfo.size()));
+                EVP_MD_CTX_free(ctx);
+                benchmark::DoNotOptimize(assinatura[0]);
+            }
+            const double t2 = segundosProcessador();
+            segundosNotas += t1 - t0;
+            segundosRSA += t2 - t1;
         }
-        const auto t2 = relogio::now();
-        segundosNotas += std::chrono::duration<double>(t1 - t0).count();
-        segundosRSA += std::chrono::duration<double>(t2 - t1).count();
     }
     EVP_PKEY_free(chave);
 
@@ -108,7 +123,7 @@ void BM_AssinaturaNFe(benchmark::State &state)
     state.counters["razao_notas_sobre_rsa"] = notasPorSegundo / rsaPorSegundo;
 }
 
-BENCHMARK(BM_AssinaturaNFe)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AssinaturaNFe)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

@@ -13,7 +13,7 @@
 #include <libxml/xmlsave.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +32,16 @@ void preencherNota(TNFe &n)
     }
     nfeteste::somarTotais(n);
     nfeteste::novoPagamento(n, fpDinheiro, "36669.60");
+}
+
+// Out of line, so that a profile tells the two sides apart.
+[[gnu::noinline]] std::size_t escreverComWriter()
+{
+    auto n = std::make_unique<TNFe>();
+    preencherNota(*n);
+    TNFeXmlWriter w(n.get());
+    w.GerarXml();
+    return static_cast<std::size_t>(w.Document()->GetXml().size());
 }
 
 // The tree as a flat list of steps, so the bare build does nothing but call
@@ -63,7 +73,7 @@ void achatar(xmlNodePtr no, std::vector<Passo> &passos)
     }
 }
 
-std::size_t construirComLibxml2(const std::vector<Passo> &passos)
+[[gnu::noinline]] std::size_t construirComLibxml2(const std::vector<Passo> &passos)
 {
     auto x = [](const std::string &s) { return reinterpret_cast<const xmlChar *>(s.c_str()); };
     xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
@@ -101,9 +111,20 @@ long picoMemoriaKB()
     return uso.ru_maxrss;
 }
 
+double segundosProcessador()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Each side runs a few times in a row and is timed from its second run on,
+// on the thread's own processor clock: freeing a tree leaves the heap work
+// of merging its pieces to the next large allocation, which must fall on
+// the side that made the tree, and other work on a busy machine must weigh
+// on neither side.
 void BM_NFeWriter990Itens(benchmark::State &state)
 {
-    using relogio = std::chrono::steady_clock;
     nfeteste::fixarFusoHorario();
 
     std::vector<Passo> passos;
@@ -115,24 +136,26 @@ void BM_NFeWriter990Itens(benchmark::State &state)
         achatar(xmlDocGetRootElement(w.Document()->LibraryDocument()), passos);
     }
 
+    constexpr int seguidas = 4;
     double segundosWriter = 0;
     double segundosBase = 0;
+    int medidas = 0;
     for (auto _ : state) {
-        const auto t0 = relogio::now();
-        {
-            auto n = std::make_unique<TNFe>();
-            preencherNota(*n);
-            TNFeXmlWriter w(n.get());
-            w.GerarXml();
-            benchmark::DoNotOptimize(w.Document()->GetXml().size());
+        for (int i = 0; i <= seguidas; ++i) {
+            const double t0 = segundosProcessador();
+            benchmark::DoNotOptimize(escreverComWriter());
+            if (i > 0)
+                segundosWriter += segundosProcessador() - t0;
         }
-        const auto t1 = relogio::now();
-        benchmark::DoNotOptimize(construirComLibxml2(passos));
-        const auto t2 = relogio::now();
-        segundosWriter += std::chrono::duration<double>(t1 - t0).count();
-        segundosBase += std::chrono::duration<double>(t2 - t1).count();
+        for (int i = 0; i <= seguidas; ++i) {
+            const double t0 = segundosProcessador();
+            benchmark::DoNotOptimize(construirComLibxml2(passos));
+            if (i > 0)
+                segundosBase += segundosProcessador() - t0;
+        }
+        medidas += seguidas;
     }
-    const double n = static_cast<double>(state.iterations());
+    const double n = static_cast<double>(medidas);
     state.counters["ms_writer"] = 1000.0 * segundosWriter / n;
     state.counters["ms_base_libxml2"] = 1000.0 * segundosBase / n;
     state.counters["razao_writer_sobre_base"] = segundosWriter / segundosBase;

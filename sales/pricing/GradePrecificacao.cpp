@@ -1,0 +1,163 @@
+#include "sales/pricing/GradePrecificacao.h"
+
+#include "core/RotinasCompartilhadas.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "core/Sessao.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "sales/pricing/SimulacaoPreco.h"
+#include "sales/pricing/TFormPrecoSimulacao.h"
+#include "sales/pricing/TFrameFormPrecoFiltros.h"
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+// The inactive title bar's colour of the classic desktop: prices kept by the
+// book a linked book follows.
+constexpr TColor CorVinculado = 0xDBCDBF;
+
+QVariant valor(const TDataSet &d, int registro, const QString &campo)
+{
+    return d.ValueAt(registro, d.FieldByName(campo));
+}
+
+Decimal decimal(const TDataSet &d, int registro, const QString &campo)
+{
+    Decimal v;
+    Decimal::fromVariant(valor(d, registro, campo), &v);
+    return v;
+}
+
+bool ehPreco(const QString &campo)
+{
+    return campo == QLatin1String("precovlvendafuturo") || campo == QLatin1String("precovlvendaatual");
+}
+
+} // namespace
+
+AbasPrecificacao CriaAbasPrecificacao(QWidget *form)
+{
+    AbasPrecificacao a;
+    a.paginas = new TPageControl(form);
+    a.paginas->SetName(QStringLiteral("PageControl1"));
+    a.paginas->SetAlign(alClient);
+    a.filtros = new TTabSheet(a.paginas, QStringLiteral("Filtros"));
+    a.filtros->SetName(QStringLiteral("tsFiltros"));
+    a.precificacao = new TTabSheet(a.paginas, QStringLiteral("Precificação"));
+    a.precificacao->SetName(QStringLiteral("tsPrecificacao"));
+    a.frame = new TFrameFormPrecoFiltros(a.filtros);
+    a.frame->SetName(QStringLiteral("FrameFormPrecoFiltros1"));
+    a.marcados = new TCheckBox(a.filtros, QStringLiteral("Apenas produtos marcados no livro"));
+    a.marcados->SetName(QStringLiteral("cbPrecodisp"));
+    a.marcados->SetBounds(8, 400, 260, 20);
+    return a;
+}
+
+void PreparaListaPrecificacao(TQuery &q, TDataSource &fonte, const QString &nome)
+{
+    q.SetName(nome);
+    q.SetDatabase(vuzov);
+    q.SetCachedUpdates(true);
+    fonte.SetDataSet(&q);
+    fonte.AutoEdit = false;
+}
+
+TColor CorCelulaPrecificacao(const TDataSet &precos, int registro, const QString &campo, bool gradeValores)
+{
+    if (gradeValores && ehPreco(campo) && valor(precos, registro, QStringLiteral("lplpcod")).toLongLong() > 0)
+        return CorVinculado;
+    return valor(precos, registro, QStringLiteral("tem_trib")).toString() == QLatin1String("S") ? clBlack : clRed;
+}
+
+int IconePrecoPrecificacao(const TDataSet &precos, int registro, const QString &campo)
+{
+    if (!ehPreco(campo))
+        return IconeNenhum;
+    const Decimal preco = decimal(precos, registro, campo);
+    const Decimal ideal = decimal(precos, registro, QStringLiteral("vlvendaideal"));
+    if (campo == QLatin1String("precovlvendaatual") && preco == ideal)
+        return IconeNenhum;
+    return ideal < preco ? IconeAcima : IconeAbaixo;
+}
+
+void DesenhaCelulaPrecificacao(TDBGrid *grade, const QRect &rect, int coluna, int estado, TColor cor, int icone,
+                               TForm *form)
+{
+    TColumn *c = grade->Columns(coluna);
+    QRect texto = rect;
+    if (icone >= 0)
+        texto.setLeft(rect.left() + rect.height());
+    DesenhaCelula(grade, cor, texto, form, estado, c);
+    if (icone < 0 || !grade->Canvas())
+        return;
+    TCanvas *canvas = grade->Canvas();
+    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
+    canvas->FillRect(quadrado);
+    static const char *const Icones[] = {"\u25BC", "\u25B2", "\u21AA"};
+    static const TColor Cores[] = {clRed, TColor(0x008000), clBlack};
+    canvas->Font()->SetColor(Cores[icone]);
+    canvas->TextOut(quadrado.left() + 2, quadrado.top() + 2, QString::fromUtf8(Icones[icone]));
+}
+
+void AlternaMarcaPrecificacao(TDataSet &precos)
+{
+    TField *chk = precos.FieldByName(QStringLiteral("chk"));
+    precos.Edit();
+    chk->SetAsString(chk->AsString() == QStringLiteral("X") ? QStringLiteral(" ") : QStringLiteral("X"));
+    precos.Post();
+}
+
+bool AlternaPainelSimulacao(QWidget *painel, TBitBtn *botao)
+{
+    const bool abrir = botao->Caption() == QStringLiteral("Abrir Simulação (F1)");
+    painel->setVisible(abrir);
+    botao->SetCaption((abrir ? QStringLiteral("Fechar") : QStringLiteral("Abrir")) + QStringLiteral(" Simulação (F1)"));
+    return abrir;
+}
+
+void AtualizaPainelSimulacao(const QWidget *painel, TQuery &simulacao, TDBGrid *grade, const TDataSet &precos,
+                             int base)
+{
+    if (!painel->isVisible() || !precos.Active() || precos.IsEmpty())
+        return;
+    static const char *const Bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
+    AbreSimulacaoPreco(simulacao, precos.FieldByName(QStringLiteral("lpcod"))->AsLargeInt(),
+                       precos.FieldByName(QStringLiteral("procod"))->AsLargeInt(),
+                       precos.FieldByName(QString::fromLatin1(Bases[qBound(0, base, 2)]))->AsDecimal());
+    TitulosSimulacao(grade, simulacao);
+}
+
+void AbreSimulacaoDaLinha(QWidget *pai, const TDataSet &precos)
+{
+    if (!precos.Active() || precos.IsEmpty() || precos.FieldByName(QStringLiteral("procod"))->AsLargeInt() <= 0)
+        return;
+    std::unique_ptr<TFormPrecoSimulacao> tela(new TFormPrecoSimulacao(pai));
+    tela->EditPrecoBase->SetText(
+        precos.FieldByName(QStringLiteral("precovlvendaatual"))->AsDecimal().format(u"#,##0.00"));
+    tela->Livro = precos.FieldByName(QStringLiteral("lpcod"))->AsLargeInt();
+    tela->Produto = precos.FieldByName(QStringLiteral("procod"))->AsLargeInt();
+    tela->Simula();
+    tela->ShowModal();
+}
+
+void PassaParaGradeValores(TDBGrid *valores)
+{
+    const int proxima = valores->SelectedIndex() + 1;
+    valores->SetFocus();
+    for (int i = proxima; i < valores->ColumnCount(); ++i)
+        if (valores->Columns(i)->Visible()) {
+            valores->SetSelectedIndex(i);
+            return;
+        }
+}
+
+} // namespace kv
