@@ -21,6 +21,7 @@
 #include "reports/RegistroRelatorios.h"
 #include "reports/TFormFiltroJasperArquivo.h"
 #include "sales/RegistroVendas.h"
+#include "sales/counter_order/TDMPVBuscaPro.h"
 #include "sales/orders/TDMPVRel.h"
 #include "shell/AbrirRotina.h"
 #include "shell/ArvoreMenu.h"
@@ -77,6 +78,7 @@ void RegistraSubsistemas()
     RegistraTelasVendas();
     RegistraExclusoesVendas();
     RegistraModuloPVRel();
+    RegistraModuloPVBuscaPro();
 
     // Subsystem 14: the finance data module lives to the end; the reason
     // registers take its data sources.

@@ -1,5 +1,7 @@
 #include "core/RotinasBematech.h"
 
+#include "core/GanchosImpressao.h"
+#include "core/Mensagem.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ModalScript.h"
@@ -83,6 +85,8 @@ public:
     using FnGaveta = int (*)(int *);
     using FnAciona = int (*)();
     using FnRetorno = int (*)(int *, int *, int *, int *);
+    using FnReducaoZ = int (*)(const char *, const char *);
+    using FnLeituraX = int (*)();
 
     explicit BibliotecaDinamica(const QString &caminho)
     {
@@ -97,6 +101,10 @@ public:
             dlclose(m_handle);
             throw Exception(QStringLiteral("A biblioteca da impressora fiscal não tem as rotinas esperadas: ") + erro);
         }
+        // The readings are looked for only when asked: a library used for
+        // the drawer alone need not have them.
+        m_reducaoZ = reinterpret_cast<FnReducaoZ>(dlsym(m_handle, "Bematech_FI_ReducaoZ"));
+        m_leituraX = reinterpret_cast<FnLeituraX>(dlsym(m_handle, "Bematech_FI_LeituraX"));
     }
     ~BibliotecaDinamica() override { dlclose(m_handle); }
 
@@ -106,6 +114,12 @@ public:
     {
         return m_retorno(&ack, &st1, &st2, &st3);
     }
+    int ReducaoZ(const QString &data, const QString &hora) override
+    {
+        const QByteArray d = data.toLatin1(), h = hora.toLatin1();
+        return exige(m_reducaoZ, "Bematech_FI_ReducaoZ")(d.constData(), h.constData());
+    }
+    int LeituraX() override { return exige(m_leituraX, "Bematech_FI_LeituraX")(); }
 
 private:
     [[noreturn]] static void falha(const QString &caminho)
@@ -114,7 +128,18 @@ private:
                             .arg(caminho, QString::fromLocal8Bit(dlerror())));
     }
 
+    template <typename Fn>
+    static Fn exige(Fn rotina, const char *nome)
+    {
+        if (!rotina)
+            throw Exception(QStringLiteral("A biblioteca da impressora fiscal não tem a rotina %1.")
+                                .arg(QString::fromLatin1(nome)));
+        return rotina;
+    }
+
     void *m_handle = nullptr;
+    FnReducaoZ m_reducaoZ = nullptr;
+    FnLeituraX m_leituraX = nullptr;
     FnGaveta m_gaveta = nullptr;
     FnAciona m_aciona = nullptr;
     FnRetorno m_retorno = nullptr;
@@ -127,6 +152,7 @@ namespace kv {
 ImpressoraBematech::~ImpressoraBematech() = default;
 
 std::function<void()> EncerraAplicacaoHook;
+std::function<void()> MostraCat52Hook;
 
 std::unique_ptr<ImpressoraBematech> CarregaBibliotecaBematech(const QString &caminho)
 {
@@ -164,6 +190,25 @@ bool GavetaAberta()
 int AcionaGavetaBematech()
 {
     return kv::BibliotecaBematechConfigurada()->AcionaGaveta();
+}
+
+int ReducaoZBematech(const QString &data, const QString &hora)
+{
+    return kv::BibliotecaBematechConfigurada()->ReducaoZ(data, hora);
+}
+
+int LeituraXBematech()
+{
+    return kv::BibliotecaBematechConfigurada()->LeituraX();
+}
+
+void MostraCat52()
+{
+    if (!kv::MostraCat52Hook) {
+        Mensagem(kv::RotinaIndisponivel(QStringLiteral("Salvar Arquivo CAT-52")), 8);
+        return;
+    }
+    kv::MostraCat52Hook();
 }
 
 std::optional<QStringList> StatusImpressoraMFD(kv::MemoBase *memo)

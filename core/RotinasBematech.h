@@ -27,6 +27,10 @@ public:
     virtual int AcionaGaveta() = 0;
     // ACK 6: the last command was accepted; 21 (NAK): refused.
     virtual int RetornoImpressoraMFD(int &ack, int &st1, int &st2, int &st3) = 0;
+    // The day's closing reading (empty date and time: the printer's clock)
+    // and the partial reading.
+    virtual int ReducaoZ(const QString &data, const QString &hora) = 0;
+    virtual int LeituraX() = 0;
 };
 
 // The setting that names the library.
@@ -43,6 +47,10 @@ std::unique_ptr<ImpressoraBematech> BibliotecaBematechConfigurada();
 // replace it to count the calls. Empty: the application's quit.
 extern std::function<void()> EncerraAplicacaoHook;
 
+// The CAT-52 file dialog of the counter cashier subsystem, registered by it
+// at start; shown modally, nothing passed or returned.
+extern std::function<void()> MostraCat52Hook;
+
 } // namespace kv
 
 // For a code the library documents as a failure: its message box (caption
@@ -52,6 +60,12 @@ bool VerificaRetornoBematech(int retorno);
 bool GavetaAberta();
 // Opens the drawer; the library's return code.
 int AcionaGavetaBematech();
+// The readings Z and X; the library's return codes.
+int ReducaoZBematech(const QString &data, const QString &hora);
+int LeituraXBematech();
+// Shows the CAT-52 file dialog; until its subsystem registers it, says that
+// the routine is not available in this version.
+void MostraCat52();
 // The texts of the set bits of ST1 and then ST2 (bit 7 down to bit 0) when
 // the printer acknowledged (6); empty for another ACK. A NAK (21) shows its
 // message, asks the application to end and gives nothing. The lines are also

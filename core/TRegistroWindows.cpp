@@ -218,3 +218,13 @@ void GravaRegistro(const QString &nome, const QString &texto)
     s->setValue(chaveDe(nome), texto);
     s->sync();
 }
+
+namespace kv {
+
+QString NomeClienteVarejo()
+{
+    const QString nome = LeRegistro(QStringLiteral("NomeClienteVarejo")).trimmed();
+    return nome.isEmpty() ? QStringLiteral("Kelvora") : nome;
+}
+
+} // namespace kv

@@ -64,3 +64,12 @@ private:
 // The text value, empty when missing.
 QString LeRegistro(const QString &nome);
 void GravaRegistro(const QString &nome, const QString &texto);
+
+namespace kv {
+
+// The trade name the retail order screen carries in its caption, its
+// heading and its menu entry: the setting "NomeClienteVarejo", "Kelvora"
+// while none is written.
+QString NomeClienteVarejo();
+
+} // namespace kv

@@ -38,6 +38,9 @@ create table cars (
 );
 create index cars_carscarcod on cars (carscarcod);
 create index cars_carscarempparcod on cars (carscarempparcod);
+-- The loading screens read a company's orders by status (the orders waiting
+-- for loading or separation among years of invoiced ones).
+create index pv_pvempparcod_pvsta on pv (pvempparcod, pvsta);
 
 create table cci (
   ccicccod        integer,

@@ -1,6 +1,5 @@
 #include "sales/RegistroVendas.h"
 
-#include "registers/TFormExt.h"
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TFormAtuPrecPed.h"
 #include "sales/orders/TFormAutorizDescEspecial.h"
@@ -13,6 +12,9 @@
 #include "sales/orders/TFormTranspPedido.h"
 #include "sales/orders/TFrmQtdePV.h"
 #include "sales/orders/pv/TFormPV.h"
+#include "sales/orders/varejo/TFormPVAprov.h"
+#include "sales/orders/varejo/RegrasPedidoVarejo.h"
+#include "sales/orders/varejo/TFormPVvarejo.h"
 #include "sales/pricing/TFormAjusteCusto.h"
 #include "sales/pricing/TFormAtuCReal.h"
 #include "sales/pricing/TFormAtuPre.h"
@@ -68,11 +70,14 @@ void RegistraTelasVendas()
     RegistraTela(QStringLiteral("TFormPromocao"), TelaDe(FormPromocao));
     RegistraTela(QStringLiteral("TFormPV"),
                  TelaDe<TFormPV>(FormPV, [](TFormPV &tela, const QVariant &modo) { tela.DefineModo(modo); }));
-    TFormPV::AbrirAnaliseCliente = [](int cliente) {
-        TFormExt analise;
-        analise.AbrirAnalise(cliente);
-        analise.ShowModal();
-    };
+    // The menus pass the channel as the mode ("BL", "TL").
+    const auto canal = [](auto &tela, const QVariant &modo) { tela.SetCanal(modo.toString()); };
+    RegistraTela(QStringLiteral("TFormPVvarejo"),
+                 TelaDe<TFormPVvarejo>(FormPVvarejo, [canal](TFormPVvarejo &t, const QVariant &m) { canal(t, m); }));
+    RegistraTela(QStringLiteral("TFormPVAprov"),
+                 TelaDe<TFormPVAprov>(FormPVAprov, [canal](TFormPVAprov &t, const QVariant &m) { canal(t, m); }));
+    // The order entry screen opens the same analysis window as these two.
+    TFormPV::AbrirAnaliseCliente = AbreAnaliseCliente;
     RegistraTela(QStringLiteral("TFormPreco"), TelaDe(FormPreco));
 }
 

@@ -7,6 +7,7 @@
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Controls.h"
@@ -438,6 +439,15 @@ const QString &textoContagemAberta()
     return texto;
 }
 
+// The retail order entry carries the trade name its screen carries.
+QString captionDoItem(const Item &item)
+{
+    const QString caption = QString::fromUtf8(item.caption);
+    if (qstrcmp(item.nome, "venpedvarejo") == 0)
+        return caption + QStringLiteral(" - ") + kv::NomeClienteVarejo();
+    return caption;
+}
+
 // True (and the refusal shown) when the item's lock holds.
 bool travadoPorContagem(const Item &item)
 {
@@ -588,7 +598,7 @@ QList<ItemMenuClassico> ItensMenuClassico()
             ItemMenuClassico i;
             i.menu = QString::fromUtf8(item.menu);
             i.nome = QString::fromUtf8(item.nome);
-            i.caption = QString::fromUtf8(item.caption);
+            i.caption = menuclassico::captionDoItem(item);
             i.tela = QString::fromUtf8(item.tela ? item.tela : "");
             i.temHandler = item.acao != menuclassico::Acao::Nada || qstrcmp(item.nome, "VenFatNFE") == 0
                            || qstrcmp(item.nome, "ComPoPro") == 0;
@@ -628,7 +638,7 @@ QMenuBar *CriaMenuClassico(QWidget *parent)
             if (qstrcmp(item.nome, "fechar") == 0 || (nada && !semHandler && !submenu->isEmpty()))
                 submenu->addSeparator();
             semHandler = semHandler || nada;
-            QAction *acao = submenu->addAction(QString::fromUtf8(item.caption));
+            QAction *acao = submenu->addAction(menuclassico::captionDoItem(item));
             const QString nome = QString::fromUtf8(item.nome);
             acao->setObjectName(nome);
             if (nome == QLatin1String("fechar"))

@@ -6,6 +6,7 @@
 #include "app/RegistroSubsistemas.h"
 #include "core/ConexoesRelatorio.h"
 #include "printing/RegistroImpressao.h"
+#include "sales/counter_order/TDMPVBuscaPro.h"
 #include "sales/orders/TDMPVRel.h"
 #include "sales/orders/pv/TFormPV.h"
 #include "shell/AbrirRotina.h"
@@ -191,8 +192,15 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtransppedido (TFormTranspPedido)",
              "formcar (TFormCar)",
              "formcarnf (TFormCarNf)",
+             "formmapped (TFormMapPed)",
+             "formremapped (TFormMapPed)",
+             "formconsultapvcar (TFormConsultaPVCar)",
+             "formctrltranspnf (TFormCtrlTranspNF)",
+             "formtrocaitem (TFormTrocaItem)",
              "formatuprecped (TFormAtuPrecPed)",
              "formpromocao (TFormPromocao)",
+             "formpvaprov (TFormPVAprov)",
+             "formpvvarejo (TFormPVvarejo)",
              "formsugestao_preco (TFormSugestao_Preco)",
              "formatucreal (TFormAtuCReal)",
              "formatualcusto (TFormAtualCusto)",
@@ -227,6 +235,20 @@ TEST(Despacho, TheOrderPrintModuleLivesAfterTheStartAndLendsItsReportConnections
         EXPECT_EQ(kv::ConexaoRelatorio(QStringLiteral("RvQPvAux")), &DMPVRel->QPVAux);
     }
     EXPECT_EQ(DMPVRel, nullptr);
+    kv::LimpaRegistroTelas();
+}
+
+TEST(Despacho, TheOrderFormsProductSearchModuleLivesAfterTheStart)
+{
+    kv::LimpaRegistroTelas();
+    kv::RegistraSubsistemas();
+    {
+        QObject modulos;
+        kv::CriaModulosDeDados(modulos);
+        ASSERT_NE(DMPVBuscaPro, nullptr);
+        EXPECT_EQ(DMPVBuscaPro->parent(), &modulos);
+    }
+    EXPECT_EQ(DMPVBuscaPro, nullptr);
     kv::LimpaRegistroTelas();
 }
 

@@ -1,5 +1,5 @@
-/* A stand-in for the fiscal printer's vendor library: the three entry points
- * the program calls, answering what the test set, and counting the calls. */
+/* A stand-in for the fiscal printer's vendor library: the entry points the
+ * program calls, answering what the test set, and counting the calls. */
 
 static int g_gaveta = 1;
 static int g_retornoAciona = 1;
@@ -39,4 +39,31 @@ int Bematech_FI_RetornoImpressoraMFD(int *ack, int *st1, int *st2, int *st3)
     *st2 = g_st2;
     *st3 = 0;
     return 1;
+}
+
+static int g_retornoLeitura = 1;
+static int g_reducoes = 0, g_leiturasX = 0;
+
+void teste_define_leituras(int retorno)
+{
+    g_retornoLeitura = retorno;
+    g_reducoes = 0;
+    g_leiturasX = 0;
+}
+
+int teste_reducoes(void) { return g_reducoes; }
+int teste_leituras_x(void) { return g_leiturasX; }
+
+int Bematech_FI_ReducaoZ(const char *data, const char *hora)
+{
+    (void)data;
+    (void)hora;
+    ++g_reducoes;
+    return g_retornoLeitura;
+}
+
+int Bematech_FI_LeituraX(void)
+{
+    ++g_leiturasX;
+    return g_retornoLeitura;
 }

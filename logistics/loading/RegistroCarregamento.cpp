@@ -2,6 +2,10 @@
 
 #include "logistics/loading/TFormCar.h"
 #include "logistics/loading/TFormCarNf.h"
+#include "logistics/loading/TFormConsultaPVCar.h"
+#include "logistics/loading/TFormCtrlTranspNF.h"
+#include "logistics/loading/TFormMapPed.h"
+#include "logistics/loading/TFormTrocaItem.h"
 #include "registers/TDMVen.h"
 #include "shell/RegistroTelas.h"
 
@@ -11,6 +15,10 @@ void RegistraTelasCarregamento()
 {
     RegistraTela(QStringLiteral("TFormCar"), TelaDe(FormCar));
     RegistraTela(QStringLiteral("TFormCarNf"), TelaDe(FormCarNf));
+    RegistraTela(QStringLiteral("TFormConsultaPVCar"), TelaDe(FormConsultaPVCar));
+    RegistraTela(QStringLiteral("TFormMapPed"), TelaDe(FormMapPed));
+    RegistraTela(QStringLiteral("TFormCtrlTranspNF"), TelaDe(FormCtrlTranspNF));
+    RegistraTela(QStringLiteral("TFormTrocaItem"), TelaDe(FormTrocaItem));
 }
 
 void LigaModuloVendas(TDMVen &modulo)

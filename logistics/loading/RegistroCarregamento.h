@@ -5,7 +5,9 @@ class TDMVen;
 
 namespace kv {
 
-// The screens "Montagem de Carregamento" (from orders and from invoices).
+// The loading screens: assembly from orders and from invoices, the
+// orders-for-loading query, separation per order, transport control of
+// invoices and the item exchange.
 void RegistraTelasCarregamento();
 // The sales data module's loading handlers act on the open
 // loading-from-invoices screen.

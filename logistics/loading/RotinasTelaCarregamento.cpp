@@ -3,12 +3,19 @@
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
 #include "core/RotinasDominio.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TCompCtrl.h"
 #include "core/TControleTransacao.h"
 #include "core/TFormExc.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QApplication>
@@ -106,12 +113,122 @@ bool ExcluiCarregamentoComMotivo(QWidget *pai, TDataSource *fonte)
 
 void BuscaDocumentoNaColuna(TDataSet *lista, const QString &campo, const QString &titulo)
 {
+    BuscaNaColuna(lista, campo, titulo, QStringLiteral("Busca de Documentos"), QStringLiteral("Documento não encontrado."));
+}
+
+void BuscaNaColuna(TDataSet *lista, const QString &campo, const QString &titulo, const QString &tituloDialogo,
+                   const QString &naoEncontrado)
+{
     QString texto;
-    if (!PerguntaTexto(QStringLiteral("Busca de Documentos"), QStringLiteral("Informe (o/a) ") + titulo + QLatin1Char('.'),
-                       texto))
+    if (!PerguntaTexto(tituloDialogo, QStringLiteral("Informe (o/a) ") + titulo + QLatin1Char('.'), texto))
         return;
     if (!lista->Locate(campo, texto.toUpper(), loCaseInsensitive | loPartialKey))
-        Mensagem(QStringLiteral("Documento não encontrado."), 8);
+        Mensagem(naoEncontrado, 8);
+}
+
+void DefineAjudaEmpresa()
+{
+    Application().SetHelpFile(
+        RetornaValor(QStringLiteral("select confdirinst from conf where confempparcod = :0"), CodigoEmpresa).toString()
+        + QStringLiteral("/kelvora/Kelvora.hlp"));
+}
+
+void DatasDoServidor(TDateTimePicker *de, TDateTimePicker *ate)
+{
+    const QDateTime agora = DataHoraServidor();
+    de->SetDateTime(agora);
+    ate->SetDateTime(agora);
+}
+
+void CampoCodigo(QWidget *pai, const char *nome, const QString &rotulo, int x, int y, TEdit *&codigo,
+                 TBitBtn *&botao, TEdit *&descricao)
+{
+    auto *l = new TLabel(pai, rotulo);
+    l->SetBounds(x, y + 3, 70, 16);
+    codigo = new TEdit(pai);
+    codigo->SetName(QStringLiteral("Edit") + QLatin1String(nome));
+    codigo->SetBounds(x + 72, y, 60, 22);
+    botao = new TBitBtn(pai);
+    botao->SetName(QStringLiteral("bb") + QLatin1String(nome));
+    botao->SetBounds(x + 134, y, 24, 22);
+    descricao = new TEdit(pai);
+    descricao->SetName(QStringLiteral("Edit") + QLatin1String(nome) + QStringLiteral("Des"));
+    descricao->SetBounds(x + 160, y, 220, 22);
+    descricao->SetReadOnly(true);
+}
+
+void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valor1, TLabel *&e, TEdit *&valor2)
+{
+    tipo = new TComboBox(pai);
+    tipo->SetName(QStringLiteral("cbValor"));
+    tipo->SetItems({QStringLiteral("Maior ou igual a :"), QStringLiteral("Inferior a   :"), QStringLiteral("Entre :")});
+    tipo->SetItemIndex(0);
+    tipo->SetBounds(x, y, 130, 22);
+    valor1 = new TEdit(pai);
+    valor1->SetName(QStringLiteral("EditValor1"));
+    valor1->SetBounds(x + 136, y, 80, 22);
+    e = new TLabel(pai, QStringLiteral("e"));
+    e->SetBounds(x + 222, y + 3, 12, 16);
+    valor2 = new TEdit(pai);
+    valor2->SetName(QStringLiteral("EditValor2"));
+    valor2->SetBounds(x + 236, y, 80, 22);
+    for (TEdit *v : {valor1, valor2})
+        (new TCompCtrl(v))->AceitarNumeros();
+    auto mostra = [tipo, e, valor2](TObject *) {
+        const bool entre = tipo->ItemIndex() == 2;
+        e->setVisible(entre);
+        valor2->setVisible(entre);
+    };
+    tipo->OnChange = mostra;
+    mostra(nullptr);
+}
+
+bool AlternaMarca(TDataSet *lista)
+{
+    if (!lista->Active() || lista->IsEmpty())
+        return false;
+    TField *marca = lista->FieldByName(QStringLiteral("check"));
+    const bool marcar = marca->AsString() != QLatin1String("X");
+    lista->Edit();
+    marca->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    lista->Post();
+    return marcar;
+}
+
+int MarcaTodas(TDataSet *lista, TColumn *titulo)
+{
+    const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
+    titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    if (!lista->Active())
+        return 0;
+    TField *marca = lista->FieldByName(QStringLiteral("check"));
+    int marcadas = 0;
+    lista->DisableControls();
+    for (lista->First(); !lista->Eof(); lista->Next()) {
+        lista->Edit();
+        marca->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+        lista->Post();
+        marcadas += marcar ? 1 : 0;
+    }
+    lista->First();
+    lista->EnableControls();
+    return marcadas;
+}
+
+QList<int> CodigosMarcados(TDataSet *lista, const QString &campo)
+{
+    QList<int> codigos;
+    if (!lista->Active() || lista->IsEmpty())
+        return codigos;
+    const TBookmark onde = lista->GetBookmark();
+    lista->DisableControls();
+    for (lista->First(); !lista->Eof(); lista->Next())
+        if (lista->FieldByName(QStringLiteral("check"))->AsString() == QLatin1String("X"))
+            codigos << lista->FieldByName(campo)->AsInteger();
+    if (lista->BookmarkValid(onde))
+        lista->GotoBookmark(onde);
+    lista->EnableControls();
+    return codigos;
 }
 
 } // namespace kv

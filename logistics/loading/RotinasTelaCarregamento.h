@@ -3,12 +3,19 @@
 // loading dataset: setting it up, the loading it shows, the save's
 // transaction, the way back into edit after a failed save, and deletion.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class QWidget;
+class TBitBtn;
+class TColumn;
+class TComboBox;
+class TDateTimePicker;
+class TEdit;
+class TLabel;
 class TDataSet;
 class TDataSource;
 class TQuery;
@@ -52,5 +59,36 @@ bool ExcluiCarregamentoComMotivo(QWidget *pai, TDataSource *fonte);
 // Documentos") and goes to the first row whose field starts with it,
 // without regard to case; "Documento não encontrado." otherwise.
 void BuscaDocumentoNaColuna(TDataSet *lista, const QString &campo, const QString &titulo);
+// The same search with its own dialog title and not-found message.
+void BuscaNaColuna(TDataSet *lista, const QString &campo, const QString &titulo, const QString &tituloDialogo,
+                   const QString &naoEncontrado);
+
+// The application's help file: the company's installation folder
+// (conf.confdirinst) followed by "/kelvora/Kelvora.hlp".
+void DefineAjudaEmpresa();
+// Both pickers of a period get the server's date and time.
+void DatasDoServidor(TDateTimePicker *de, TDateTimePicker *ate);
+
+// The filter inputs of the query screens. A labelled code input at x, y with
+// its lookup button and read-only description, named Edit<nome>,
+// bb<nome> and Edit<nome>Des.
+void CampoCodigo(QWidget *pai, const char *nome, const QString &rotulo, int x, int y, TEdit *&codigo,
+                 TBitBtn *&botao, TEdit *&descricao);
+// "Maior ou igual a :", "Inferior a   :" or "Entre :" with the first value,
+// and after "e" the second value, shown only for "Entre :"; values take
+// digits and the comma only.
+void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valor1, TLabel *&e, TEdit *&valor2);
+
+// The marked lists: a read-only list whose column `check` holds ' ' or 'X',
+// kept only in the list's cache. The current row's mark toggles; true when
+// it is marked now (nothing on an empty list).
+bool AlternaMarca(TDataSet *lista);
+// A click on the mark column's title marks every row when the title is not
+// "X" (the title becomes "X"), otherwise unmarks them (" "); the list goes
+// back to its first row. The rows marked.
+int MarcaTodas(TDataSet *lista, TColumn *titulo);
+// The values of the field in the marked rows, from the first; the list keeps
+// its row.
+QList<int> CodigosMarcados(TDataSet *lista, const QString &campo);
 
 } // namespace kv

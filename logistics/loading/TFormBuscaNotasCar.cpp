@@ -3,6 +3,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "logistics/loading/NotasCarregamento.h"

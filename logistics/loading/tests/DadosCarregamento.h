@@ -48,6 +48,31 @@ inline void CriaBaseCarregamento(const TestDatabase &db)
             "insert into conferente (conferenteparcod) values (50);");
 }
 
+// What the query, separation and exchange screens read besides: product 3
+// with packagings 3 ('CX', multiplier 12, weight 6) and 4 ('UN', multiplier
+// 1), segments and brands for the descriptions ("ARROZ TIO"), stock rows of
+// products 1 to 3 in companies 1 and 2 (which make the per-company
+// packaging copies, every packaging a sale one), stock address "A-01" ...,
+// collection type 1 "BOLETO", payment plan 1 "30 DIAS", and seller 60 as a
+// representative. Orders take the collection type and plan with
+// `extra` "pvtccod = 1, pvplpgcod = 1".
+inline void CriaBaseProdutos(const TestDatabase &db)
+{
+    db.exec("insert into seg (segcod, segdes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'OLEO');"
+            "insert into marcas (marcascod, marcasdes) values (1, 'TIO'), (2, 'BOM');"
+            "update pro set prosegcod = procod, promarcascod = 1;"
+            "insert into pro (procod, prodes, prosegcod, promarcascod) values (3, 'PRODUTO TRES', 3, 2);"
+            "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvepesobruto) values "
+            "(3, 3, 'P', 'CX12', 'CX', 12, 6), (4, 3, 'A', 'UNID', 'UN', 1, 0.5);"
+            "update uve set uvecom = 'S';"
+            "select setval('uve_uvecod_seq', 1000);"
+            "insert into est (estprocod, estempparcod, estqtde, estend) select p, e, 1000, 'A-0' || p "
+            "from generate_series(1, 3) p, generate_series(1, 2) e;"
+            "insert into tc (tccod, tcdes) values (1, 'BOLETO');"
+            "insert into plpg (plpgcod, plpgdes) values (1, '30 DIAS');"
+            "insert into rca (rcaparcod) values (60);");
+}
+
 // An approved order of company `empresa` for the customer, with one line of
 // product 1 of `quantidade` packages at 5.00 each (weight 2.5 and volume
 // 0.5 a package); `extra` overrides columns ("pvsta = 'MP', pvcarcod = 3").

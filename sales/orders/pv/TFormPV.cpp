@@ -1,6 +1,7 @@
 #include "sales/orders/pv/TFormPV.h"
 
 #include "core/CamposCodigo.h"
+#include "core/DialogosBusca.h"
 #include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
 #include "core/FiltrosTecla.h"
@@ -34,18 +35,24 @@
 #include "sales/counter_order/TFormInfoGrupoCliente.h"
 #include "sales/counter_order/TFormPVImgPro.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/ICestaPedido.h"
 #include "sales/orders/ListasPedido.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
+#include "sales/orders/TPoliticaCalculoEditValorDesc.h"
 #include "sales/orders/pv/AutorizacaoPedido.h"
 #include "sales/orders/pv/BuscaPedido.h"
 #include "sales/orders/pv/CabecalhoPedido.h"
 #include "sales/orders/pv/CicloPedido.h"
 #include "sales/orders/pv/ComandosPedido.h"
+#include "sales/orders/pv/EntradaItemPV.h"
 #include "sales/orders/pv/GravacaoPedido.h"
+#include "sales/orders/pv/ImportacaoPropostaPV.h"
 #include "sales/orders/pv/InformacoesPedido.h"
+#include "sales/orders/pv/PedidoPV.h"
 #include "sales/orders/pv/PlanoNegociado.h"
+#include "sales/orders/pv/TotaisPV.h"
 #include "sales/orders/pv/TFormPVBusca.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
 #include "shell/Login.h"
@@ -82,22 +89,6 @@ const char *const kColunasPV[] = {
     "pvpedcli",     "pvdtprog",       "pvcarcod",     "pvnomecliente",   "pvecfnumserie", "pvecfcpf",
     "pvfvcodrem",   "pvtmecod",       "pvusuparcodalterando", "pvdescpvcod", "pvbloq",    "pvtipofrete",
     "pvcliendcod",  "pvsit",          "pvpropcod",    "pvmetrocubico",   "pvrefnfcod"};
-
-const char *const kColunasPVI[] = {
-    "pvi_ca", "pvi_cesta_id", "pvi_lpclp_perc_com", "pvi_orig_qtde", "pvi_orig_qtdeate", "pvi_orig_qtdeatecar",
-    "pvi_orig_uvemult", "pvi_orig_uvessegcod", "pvi_orig_uveun", "pvi_orig_vv", "pvi_orig_vvate", "pvi_qtde_bon",
-    "pvi_val_vendido", "pvi_vvinculado", "pviacao", "pvialtcrcecarencia", "pvialtcrcecrcod", "pvialtcrceperccom",
-    "pvialtcrcepercded", "pvialtcrcepercdesc", "pvialtcrcepercinter", "pvialtcrcepercmin", "pvialthorario",
-    "pvialtusuparcod", "pviavperccom", "pviavvcom", "pvibasedebcred", "pvicadhorario", "pvicadusuparcod",
-    "pvicanal", "pvicbprocod", "pvicecod", "pvicrcecarencia", "pvicrcecrcod", "pvicrceperccom", "pvicrcepercded",
-    "pvicrcepercdesc", "pvicrcepercinter", "pvicrcepercmin", "pvicrtcperccom", "pvicrtcpercded",
-    "pvicrtcpercdesc", "pvicustocompra", "pvicustoreal", "pvidescflex", "pvidescqtdecod", "pviestperccom",
-    "pviestvcom", "pviforperccom", "pviforvcom", "pvifunparcod", "pviinfadprod", "pvimetrocubico", "pvipedcli",
-    "pvipercdesc", "pvipesob", "pvipopcod", "pviprocod", "pviprocodst", "pviprodes", "pvipromcod", "pviproref",
-    "pvipvcod", "pvipvempparcod", "pviqtde", "pviqtdeate", "pviqtdeatecar", "pviqtdeatecar_backup", "pviqtdest",
-    "pviseq", "pviuvecod", "pviuvedes", "pviuvemult", "pviuvessegcod", "pviuvessegcodst", "pviuveun", "pvivccb",
-    "pvivcfi", "pvivcme", "pvivcmf", "pvivcre", "pvivdesc", "pvivlfrete", "pvivlipi", "pvivlst", "pvivltab",
-    "pvivltotal", "pvivlven", "pvivt", "pvivtab", "pvivtate", "pvivunit", "pvivv", "pvivvate"};
 
 QStringList lista(const char *const *nomes, size_t n)
 {
@@ -254,48 +245,22 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     // The datasets.
     QueryPV.SetName(QStringLiteral("QueryPV"));
     QueryPV.SetDatabase(vuzov);
-    QueryPV.SQL.SetText(QStringLiteral(R"(select pv.*, coalesce(descpvcod,0) as descpvcod
-from pv
-left join descpv on descpvpvcod = pvcod and descpvtipo = 'P'
-  and coalesce(descpvpviprocod,0) = 0 and coalesce(descpvpviseq,0) = 0
-  and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')
-where pvcod = :0 and pvempparcod = :1)"));
+    QueryPV.SQL.SetText(kv::SqlPedidoPV());
     QueryPV.SetCachedUpdates(true);
     kv::DefineAtualizacao(UsPV, QStringLiteral("pv"), lista(kColunasPV, std::size(kColunasPV)), {QStringLiteral("pvcod")});
     QueryPV.SetUpdateObject(&UsPV);
     DsPV.SetDataSet(&QueryPV);
     DsPV.AutoEdit = false;
 
-    QueryPVI.SetName(QStringLiteral("QueryPVI"));
+    // The items page's rules work on the order row and its items; they give
+    // the items their statement, update object, calculated columns and row
+    // events.
+    m_pedidoPV = std::make_unique<kv::PedidoPV>(QueryPV, QueryPVI);
+    m_totaisPV = std::make_unique<kv::TotaisPV>(*m_pedidoPV);
+    m_entradaPV = std::make_unique<kv::EntradaItemPV>(*m_pedidoPV, *m_totaisPV);
+    m_importacao = std::make_unique<kv::ImportacaoPropostaPV>(*m_entradaPV);
     QueryPVI.SetDatabase(vuzov);
-    QueryPVI.SQL.SetText(QStringLiteral(R"(select pvi.*,
-  cast(case when pviqtde > pviqtdeate then 'S' else 'N' end as varchar(2)) as ultrapassaEstoqueDisponivel,
-  prodes,uvedivunit,marcasdes,proref,
-  descpvdesctab,
-  descpvdescsolicitado,
-  coalesce(descpvcod,0) as descpvcod,
-  coalesce(descpvparecer,'') as descpvparecer
-from pvi
-join pro on procod = pviprocod
-join marcas on marcascod = promarcascod
-join uve on procod = uveprocod
-  and uvecod = pviuvecod
-left join descpv on descpvtipo = 'I'
-  and descpvpvcod = pvipvcod
-  and descpvpviprocod = pviprocod
-  and descpvpviseq = pviseq
-  and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')
-where pvipvcod = :0
-  and pvipvempparcod = :1
-order by pviseq)"));
-    QueryPVI.SetCachedUpdates(true);
-    kv::DefineAtualizacao(UsPVI, QStringLiteral("pvi"), lista(kColunasPVI, std::size(kColunasPVI)),
-                          {QStringLiteral("pvipvempparcod"), QStringLiteral("pvipvcod"), QStringLiteral("pviuvecod"),
-                           QStringLiteral("pviseq")});
-    UsPVI.DeleteSQL.SetText(QStringLiteral("delete from pvi where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = "
-                                           ":OLD_pvipvcod and pviprocod = :OLD_pviprocod and pviuvecod = :OLD_pviuvecod "
-                                           "and pviseq = :OLD_pviseq"));
-    QueryPVI.SetUpdateObject(&UsPVI);
+    m_entradaPV->ConfiguraItens(QueryPVI, UsPVI);
     DsPVI.SetDataSet(&QueryPVI);
 
     QPvPlpg.SetName(QStringLiteral("QPvPlpg"));
@@ -323,6 +288,7 @@ order by pviseq)"));
     montaItens(Paginas[1]);
     montaPlanoNegociado(Paginas[2]);
     montaInformacoes();
+    ligaItens();
 
     // Four panels; the third shows the items' total weight.
     StatusBar1->Panels(2)->SetWidth(100);
@@ -334,6 +300,8 @@ order by pviseq)"));
     QueryPV.AfterScroll = [this](TDataSet *d) { QueryPVAfterScroll(d); };
     DsPV.OnStateChange = [this](TDataSource *s) { DsPVStateChange(s); };
     QueryPVI.AfterOpen = [this](TDataSet *ds) {
+        if (TField *f = ds->FindField(QStringLiteral("pvivltab")))
+            f->SetDisplayFormat(QStringLiteral("#,##0.00"));
         for (const char *c : {"pviqtde", "pvivlven", "pvivltotal"})
             if (TField *f = ds->FindField(QString::fromLatin1(c)))
                 f->SetDisplayFormat(FormatoPreco);
@@ -373,9 +341,7 @@ order by pviseq)"));
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
-    const std::pair<TToolButton *, const char *> posteriores[] = {{tbImportProp, "Importar Proposta"}};
-    for (const auto &[b, rotina] : posteriores)
-        b->OnClick = [this, r = QString::fromUtf8(rotina)](TObject *) { indisponivel(r); };
+    tbImportProp->OnClick = [this](TObject *s) { tbImportPropClick(s); };
     tbImprPed->OnClick = [this](TObject *s) { tbImprPedClick(s); };
     tbMapear->OnClick = [this](TObject *s) { tbMapearClick(s); };
     tbAutorizacao->OnClick = [this](TObject *s) { tbAutorizacaoClick(s); };
@@ -426,17 +392,21 @@ void TFormPV::montaTotais(QWidget *faixa)
         xs.push_back(x);
         x += c.largura + 4;
     }
-    EditPercDesc = texto(faixa, "EditPercDesc", xs[0], 18, 60);
-    DBEditVlDesc = campo(faixa, &DsPV, "DBEditVlDesc", "pvvldesc", xs[1], 18, 90);
-    EditVlTabela = texto(faixa, "EditVlTabela", xs[2], 18, 100);
-    DBEditSeguro = campo(faixa, &DsPV, "DBEditSeguro", "pvvlseguro", xs[3], 18, 80);
+    EditTotalPercDesc = texto(faixa, "EditTotalPercDesc", xs[0], 18, 60, false);
+    DBEdit17 = campo(faixa, &DsPV, "DBEdit17", "pvvldesc", xs[1], 18, 90);
+    EditValorTabela = texto(faixa, "EditValorTabela", xs[2], 18, 100);
+    DBEditVlSeguro = campo(faixa, &DsPV, "DBEditVlSeguro", "pvvlseguro", xs[3], 18, 80);
     EditSubTotal = texto(faixa, "EditSubTotal", xs[4], 18, 100);
     DBEditIndice = campo(faixa, &DsPV, "DBEditIndice", "pvindice", xs[5], 18, 60);
     EditQtdeItens = texto(faixa, "EditQtdeItens", xs[6], 18, 50);
-    EditST = texto(faixa, "EditST", xs[7], 18, 80);
-    EditIPI = texto(faixa, "EditIPI", xs[8], 18, 80);
+    EditVlST = texto(faixa, "EditVlST", xs[7], 18, 80);
+    EditVlIPI = texto(faixa, "EditVlIPI", xs[8], 18, 80);
     EditVlTotal = texto(faixa, "EditVlTotal", xs[9], 18, 100);
-    DBEditFrete = campo(faixa, &DsPV, "DBEditFrete", "pvvlfrete", xs[10], 18, 80);
+    DBEditVlFrete = campo(faixa, &DsPV, "DBEditVlFrete", "pvvlfrete", xs[10], 18, 80);
+    for (TDBEdit *e : {DBEdit17, DBEditVlSeguro, DBEditVlFrete}) {
+        e->SetMaxLength(8);
+        e->SetHint(QStringLiteral("Este valor de desconto será aplicado proporcionalmente nos Itens da Nota Fiscal"));
+    }
 }
 
 void TFormPV::montaCabecalho(QWidget *pagina)
@@ -607,46 +577,84 @@ void TFormPV::montaCabecalho(QWidget *pagina)
 void TFormPV::montaItens(QWidget *pagina)
 {
     using namespace tformpv;
-    // The item entry row; its rules come with the item entry.
+    // The item entry row: product and packaging above, prices, quantity and
+    // taxes below.
     GroupBox1 = new TGroupBox(pagina, QString());
     GroupBox1->SetName(QStringLiteral("GroupBox1"));
-    GroupBox1->SetBounds(0, 0, 1000, 70);
+    GroupBox1->SetBounds(0, 0, 1000, 104);
     bbPro = new TSpeedButton(GroupBox1, QStringLiteral("Pro."));
     bbPro->setObjectName(QStringLiteral("bbPro"));
-    bbPro->SetBounds(8, 30, 40, 22);
-    EditProCod = texto(GroupBox1, "EditProCod", 50, 30, 80, false);
-    EditProDes = texto(GroupBox1, "EditProDes", 132, 30, 240);
-    EditInfoAdicional = texto(GroupBox1, "EditInfoAdicional", 374, 30, 140, false);
+    bbPro->SetBounds(8, 26, 36, 22);
+    bbPro->SetHint(QStringLiteral("Listagem de Produtos"));
+    EditProCod = texto(GroupBox1, "EditProCod", 46, 26, 70, false);
+    bbseta = botao(GroupBox1, "bbseta", QStringLiteral("v"), 118, 26, 16);
+    sbCesta = botao(GroupBox1, "sbCesta", QStringLiteral("Cesta"), 136, 26, 44);
+    EditProDes = texto(GroupBox1, "EditProDes", 182, 26, 250);
+    EditEmbDes = texto(GroupBox1, "EditEmbDes", 434, 26, 110);
+    EditUn = texto(GroupBox1, "EditUn", 546, 26, 36);
+    EditMaster = texto(GroupBox1, "EditMaster", 584, 26, 50);
+    EditInfoAdicional = texto(GroupBox1, "EditInfoAdicional", 636, 26, 200, false);
     EditInfoAdicional->SetCharCase(ecUpperCase);
     EditInfoAdicional->OnKeyPress = [](TObject *, QChar &k) { TiraAcento(k); };
-    EditVlVen = texto(GroupBox1, "EditVlVen", 516, 30, 90, false);
-    EditPercDescAplicado = texto(GroupBox1, "EditPercDescAplicado", 608, 30, 70, false);
-    EditQtde = texto(GroupBox1, "EditQtde", 680, 30, 70, false);
-    EditPedCliItem = texto(GroupBox1, "EditPedCliItem", 752, 30, 90);
-    EditPviSeq = texto(GroupBox1, "EditPviSeq", 844, 30, 30);
-    EditPviSeq->SetVisible(false);
+    EditEstoqueGerencial = texto(GroupBox1, "EditEstoqueGerencial", 838, 26, 76);
+    EditEstoqueContabil = texto(GroupBox1, "EditEstoqueContabil", 916, 26, 76);
+    for (TEdit *e : {EditProDes, EditEmbDes})
+        e->SetCharCase(ecUpperCase);
+    EditVlProduto = texto(GroupBox1, "EditVlProduto", 8, 68, 76);
+    bbOrigemPreco = botao(GroupBox1, "bbOrigemPreco", QStringLiteral("?"), 86, 68, 22);
+    EditPromocao = texto(GroupBox1, "EditPromocao", 110, 68, 50);
+    EditDescQtdeCod = texto(GroupBox1, "EditDescQtdeCod", 162, 68, 50);
+    bbDescQtde = botao(GroupBox1, "bbDescQtde", QStringLiteral("%"), 214, 68, 22);
+    EditPercDesc = texto(GroupBox1, "EditPercDesc", 238, 68, 50);
+    EditPercAum = texto(GroupBox1, "EditPercAum", 290, 68, 50);
+    EditVlUnit = texto(GroupBox1, "EditVlUnit", 342, 68, 70);
+    Edit1 = texto(GroupBox1, "Edit1", 414, 68, 80);
+    Edit1->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    EditVlVenda = texto(GroupBox1, "EditVlVenda", 496, 68, 80, false);
+    EditQtde = texto(GroupBox1, "EditQtde", 578, 68, 70, false);
+    EditPercDescAplicado = texto(GroupBox1, "EditPercDescAplicado", 650, 68, 64, false);
+    EditPviVlST = texto(GroupBox1, "EditPviVlST", 716, 68, 66);
+    EditPviVlIPI = texto(GroupBox1, "EditPviVlIPI", 784, 68, 66);
+    EditPviVlFinalUnit = texto(GroupBox1, "EditPviVlFinalUnit", 852, 68, 70);
+    EditPviVlFinal = texto(GroupBox1, "EditPviVlFinal", 924, 68, 70);
     const struct {
         TEdit *e;
         const char *titulo;
-    } titulos[] = {{EditProCod, "Produto"}, {EditInfoAdicional, "Inf.Adicional"}, {EditVlVen, "Vl.Venda"},
-                   {EditPercDescAplicado, "%Desc.Apl"}, {EditQtde, "Qtde"}, {EditPedCliItem, "Ped.Cliente"}};
+    } titulos[] = {{EditProCod, "Produto"},         {EditEmbDes, "Embalagem"},
+                   {EditUn, "Un"},                  {EditMaster, "Master"},
+                   {EditInfoAdicional, "Informações Adicionais"}, {EditEstoqueGerencial, "Estoque Loja 1"},
+                   {EditEstoqueContabil, "Estoque Loja 2"}, {EditVlProduto, "Vl.Produto"},
+                   {EditPromocao, "Promoção"},     {EditDescQtdeCod, "Desc/Qtde"},
+                   {EditPercDesc, "%Desc"},         {EditPercAum, "%Aum"},
+                   {EditVlUnit, "Vl.Unit"},         {Edit1, "Ped.Cliente"},
+                   {EditVlVenda, "Vl.Venda"},       {EditQtde, "Quantidade"},
+                   {EditPercDescAplicado, "%Desc.Apl"}, {EditPviVlST, "Vl. ST"},
+                   {EditPviVlIPI, "Vl IPI"},        {EditPviVlFinalUnit, "Vl. Final Unit."},
+                   {EditPviVlFinal, "Vl.Final"}};
     for (const auto &t : titulos)
-        rotulo(GroupBox1, QString::fromUtf8(t.titulo), t.e->Left(), 12);
-    bbseta = botao(GroupBox1, "bbseta", QStringLiteral(">"), 876, 30);
-    sbCesta = botao(GroupBox1, "sbCesta", QStringLiteral("Cesta"), 902, 30, 44);
-    bbOrigemPreco = botao(GroupBox1, "bbOrigemPreco", QStringLiteral("?"), 948, 30);
-    bbDescQtde = botao(GroupBox1, "bbDescQtde", QStringLiteral("%"), 974, 30);
+        rotulo(GroupBox1, QString::fromUtf8(t.titulo), t.e->Left(), t.e->Top() - 16);
+    // Kept by the screen, never shown.
+    EditUVECod = texto(GroupBox1, "EditUVECod", 0, 0, 10);
+    EditPviSeq = texto(GroupBox1, "EditPviSeq", 0, 0, 10);
+    EditEstoqueReservado = texto(GroupBox1, "EditEstoqueReservado", 0, 0, 10);
+    EditPropCod = texto(GroupBox1, "EditPropCod", 0, 0, 10);
+    for (TEdit *e : {EditUVECod, EditPviSeq, EditEstoqueReservado, EditPropCod})
+        e->SetVisible(false);
     GroupBox1->OnExit = [this](TObject *s) { GroupBox1Exit(s); };
 
-    DBGridItens = grade(pagina, "DBGridItens", DsPVI, {0, 72, 1000, 360},
-                        {{"pviseq", "Seq"}, {"pviprocod", "Produto"}, {"prodes", "Descrição"}, {"pviuveun", "Emb"},
-                         {"pviqtde", "Qtde"}, {"pviqtdeate", "Qtde.Ate"}, {"pvivltab", "Vl.Tab"},
-                         {"pvivlven", "Vl.Venda"}, {"pvivlst", "Vl.ST"}, {"pvivlipi", "Vl.IPI"},
-                         {"pvivltotal", "Vl.Total"}});
+    DBGrid2 = grade(pagina, "DBGrid2", DsPVI, {0, 106, 1000, 326},
+                    {{"pviprocod", "Código"},   {"proref", "Referência"},   {"prodes", "Produto"},
+                     {"pviuvedes", "Embalagem"}, {"pviuveun", "Un"},          {"marcasdes", "Marca"},
+                     {"pvipedcli", "Ped.Cliente"}, {"pviqtde", "Qtde"},       {"pviqtdeate", "Qtde.Atend"},
+                     {"percdesc", "%Desc"},      {"vldesc", "Vl.Desc"},       {"vlunit", "Vl.Unit"},
+                     {"pvivlven", "Vl.Venda"},   {"pvivltotal", "Vl.Total"},  {"vlSTUnitario", "Vl. ST"},
+                     {"vlIPIUnitario", "Vl. IPI"}, {"vlFinal", "Vl.Final Total"},
+                     {"vlFinalUnitario", "Vl. Final Unit."}, {"pvivltab", "Vl. Tabela"},
+                     {"pviinfadprod", "Inf.Adicional"}});
     auto *legenda = rotulo(pagina, QStringLiteral("Produtos NÃO atendidos total e/ou parcialmente."), 8, 436);
     legenda->Font()->SetColor(clRed);
     auto *negada = rotulo(pagina, QStringLiteral("Autorização de Desconto Negada"), 420, 436);
-    negada->Font()->SetColor(TColor(0x800080));
+    negada->Font()->SetColor(clMaroon);
 }
 
 void TFormPV::montaPlanoNegociado(QWidget *pagina)
@@ -751,11 +759,13 @@ void TFormPV::montaInformacoes()
     fx->SetName(QStringLiteral("GBFlexivel"));
     fx->SetBounds(8, 80, 400, 64);
     rotulo(fx, QStringLiteral("Flex.Pedido"), 8, 14);
-    DBEditFlexPedido = campo(fx, &DsPV, "DBEditFlexPedido", "pvvldesc", 8, 30, 110);
+    DBEdit20 = campo(fx, &DsPV, "DBEdit20", "pvvldesc", 8, 30, 110);
+    DBEdit20->SetMaxLength(8);
+    DBEdit20->SetHint(DBEdit17->Hint());
     rotulo(fx, QStringLiteral("Saldo"), 124, 14);
-    EditSaldoFlex = texto(fx, "EditSaldoFlex", 124, 30, 110);
+    EditFlexSaldo = texto(fx, "EditFlexSaldo", 124, 30, 110);
     rotulo(fx, QStringLiteral("Disponível"), 240, 14);
-    EditDisponivelFlex = texto(fx, "EditDisponivelFlex", 240, 30, 110);
+    EditFlexDisponivel = texto(fx, "EditFlexDisponivel", 240, 30, 110);
 
     // Page 4: the customer's statement.
     QWidget *ext = Paginas[4];
@@ -944,6 +954,8 @@ order by pardes)");
         return codigo ? QStringLiteral("Select tcdes from tc where tccod = :0 ")
                       : QStringLiteral("Select tccod as Código, tcdes as Descrição from tc where tcdes like :0 order by "
                                        "tcdes");
+    if (controle == EditPropCod)
+        return kv::SQLBuscaProposta(tipo, cliente);
     if (controle == EditHCProCod) {
         const QString de = QStringLiteral(" from pro join est on estprocod = procod and estdispven = 'S' and "
                                           "estempparcod = %1 join uve on uveprocod = procod and uvetipo = 'P' left "
@@ -1021,7 +1033,7 @@ from conf where confempparcod = :0)"),
     TravaProdutoSemEstoqueCont = sim(4);
     UsaCortes = sim(5);
     BloqueiaGrupoCliente = sim(6);
-    FormatoQuantidadeGrade(DBGridItens);
+    FormatoQuantidadeGrade(DBGrid2);
     AlteraPedidoMapeado = ModeloPrivAcaoUsuario::AlteraPedidoMapeado();
     AlteraPedidoMontado = ModeloPrivAcaoUsuario::AlteraPedidoMontado();
     NaoRecalcularPrecoTrocaPlano = ModeloPrivAcaoUsuario::NaoRecalculaPrecoTrocaPlano();
@@ -1122,13 +1134,9 @@ void TFormPV::FormKeyDown(TObject *, quint16 &Key, TShiftState)
     case VK_F1:
         Application().HelpContext(54);
         return;
-    case VK_DOWN: {
-        const QString atual = bbPro->Caption();
-        bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                          : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                           : QStringLiteral("Pro."));
+    case VK_DOWN:
+        cicloModoBusca();
         return;
-    }
     case tformpv::VK_F11: {
         Key = 0;
         int produto = EditProCod->Text().trimmed().toInt();
@@ -1230,8 +1238,10 @@ void TFormPV::habilitaEstado()
     tbAutorizacao->SetEnabled(QueryPV.State() == dsEdit);
     bbDetalhesBloq->SetEnabled(CodigoPedido() > 0);
     for (TControl *c : std::initializer_list<TControl *>{bbCliNovo, bbOPNF, bbRefNF, bbTC, bbCliEnd, bbOrigemPreco,
-                                                         bbDescQtde, gbPlanoNegociado})
+                                                         gbPlanoNegociado})
         c->SetEnabled(edita);
+    // The band list only when the product in entry has bands.
+    bbDescQtde->SetEnabled(edita && !m_entradaPV->Faixas.isEmpty());
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMapa})
         m->SetReadOnly(!edita);
     DBGridPvPlpg->SetReadOnly(!edita);
@@ -1243,12 +1253,15 @@ void TFormPV::habilitaEstado()
     for (TControl *c : std::initializer_list<TControl *>{bbCli, DBEditRCA, bbRCA, DBEditCli, DBEditEmp, bbEmp})
         c->SetEnabled(cabecalho);
 
-    for (TEdit *e : {EditProCod, EditInfoAdicional, EditVlVen, EditPercDescAplicado, EditQtde, EditPlpgNumParc,
+    for (TEdit *e : {EditProCod, EditInfoAdicional, EditVlVenda, EditPercDescAplicado, EditQtde, EditPlpgNumParc,
                      EditPlpgTC, EditPlpgIntervalo, EditDtVenc}) {
         e->SetEnabled(edita);
         e->SetColor(edita ? clWindow : clBtnFace);
     }
-    EditProDes->SetEnabled(edita);
+    for (TEdit *e : {EditProDes, EditEmbDes, EditUn, EditMaster, EditEstoqueGerencial, EditEstoqueContabil,
+                     EditVlProduto, EditPromocao, EditDescQtdeCod, EditPercDesc, EditPercAum, EditVlUnit, EditPviVlST,
+                     EditPviVlIPI, EditPviVlFinalUnit, EditPviVlFinal})
+        e->SetEnabled(edita);
     for (TControl *c : std::initializer_list<TControl *>{bbPro, bbseta, sbCesta, bbPlpgTC})
         c->SetEnabled(edita);
 
@@ -1268,9 +1281,8 @@ void TFormPV::habilitaEstado()
 
 void TFormPV::GroupBox1Exit(TObject *)
 {
-    for (TEdit *e : {EditProCod, EditProDes, EditInfoAdicional, EditVlVen, EditPercDescAplicado, EditQtde,
-                     EditPedCliItem, EditPviSeq})
-        e->Clear();
+    m_entradaPV->LimpaEntrada();
+    mostraEntrada();
     HabilitaCabecalho(!PossuiItens());
 }
 
@@ -1309,6 +1321,8 @@ void TFormPV::carregaObservacoes()
 
 void TFormPV::QueryPVAfterScroll(TDataSet *)
 {
+    // A basket added belongs to the order it was added to.
+    m_entradaPV->DefineCestaLancada(0);
     CarregaOperacaoAtual(inteiro("pvopnfcod"));
     // A saved order used its grant already; one still being typed has not.
     DescontoGravado = QueryPV.Active() && !QueryPV.IsEmpty()
@@ -1423,15 +1437,15 @@ void TFormPV::totalizaItens()
                                     ? QueryPV.FieldByName(QString::fromLatin1(c))->Value()
                                     : QVariant());
     };
-    EditVlTabela->SetText(tformpv::dinheiro(tabela));
-    EditST->SetText(tformpv::dinheiro(st));
-    EditIPI->SetText(tformpv::dinheiro(ipi));
+    EditValorTabela->SetText(tformpv::dinheiro(tabela));
+    EditVlST->SetText(tformpv::dinheiro(st));
+    EditVlIPI->SetText(tformpv::dinheiro(ipi));
     EditQtdeItens->SetText(QString::number(itens));
     EditSubTotal->SetText(tformpv::dinheiro(tabela - desconto));
     const Decimal total = valor("pvvltotal") + valor("pvvlseguro") + st + ipi;
     EditVlTotal->SetText(tformpv::dinheiro(total));
     if (tabela > Decimal())
-        EditPercDesc->SetText(tformpv::dinheiro(desconto.multiply(100).divide(tabela, 2, kv::Rounding::HalfEven)));
+        EditTotalPercDesc->SetText(tformpv::dinheiro(desconto.multiply(100).divide(tabela, 2, kv::Rounding::HalfEven)));
     const Decimal lancado = kv::ValorDecimal(
         RetornaValor(QStringLiteral("select sum(pvplpgv) from pvplpg where pvplpgpvcod =:0"), CodigoPedido()));
     LabelTotalLancado->SetCaption(tformpv::dinheiro(lancado));
@@ -1447,9 +1461,9 @@ void TFormPV::tbNovoClick(TObject *)
         QueryPV.Open();
     QueryPV.Insert();
     StatusBar1->Panels(2)->SetText(QString());
-    EditVlTabela->SetText(QStringLiteral("0,00"));
+    EditValorTabela->SetText(QStringLiteral("0,00"));
     EditSubTotal->SetText(QStringLiteral("0,00"));
-    EditPercDesc->Clear();
+    EditTotalPercDesc->Clear();
     FiltroOperacaoCPF = kv::FiltroOperacaoCPF(QString());
     SaldoFlex = kv::SaldoFlexNovoPedido(inteiro("pvrcaparcod"));
     mostraFlex();
@@ -1512,8 +1526,8 @@ from conf where confempparcod = :0)"),
     for (const char *c : {"pvcod", "pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
         defineCampo(c, 0);
     defineCampo("pvdtprog", DataHoraServidor().date());
-    EditST->SetText(QStringLiteral("0,00"));
-    EditIPI->SetText(QStringLiteral("0,00"));
+    EditVlST->SetText(QStringLiteral("0,00"));
+    EditVlIPI->SetText(QStringLiteral("0,00"));
     EditQtdeItens->SetText(QStringLiteral("0"));
     defineCampo("pvbloq", QStringLiteral("N"));
     defineCampo("pvtipofrete", QStringLiteral("0"));
@@ -1557,21 +1571,7 @@ void TFormPV::GravaCabecalho()
 
 void TFormPV::GravaCabecalhoEItens()
 {
-    QueryPV.Post();
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        QueryPV.ApplyUpdates();
-        if (QueryPVI.Active() && QueryPVI.UpdatesPending())
-            QueryPVI.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(this);
-        throw;
-    }
-    QueryPV.CommitUpdates();
-    if (QueryPVI.Active())
-        QueryPVI.CommitUpdates();
-    QueryPV.Edit();
+    m_pedidoPV->GravaPedidoEItens();
 }
 
 void TFormPV::tbAlterarClick(TObject *)
@@ -1888,7 +1888,7 @@ void TFormPV::AplicaPlanoPagamento()
 void TFormPV::RecalculaPrecosPlano()
 {
     using kv::Decimal;
-    EditVlTabela->Clear();
+    EditValorTabela->Clear();
     EditSubTotal->Clear();
     const int cliente = Cliente();
     const int empresa = EmpresaPedido();
@@ -1934,7 +1934,7 @@ void TFormPV::RecalculaPrecosPlano()
     const Decimal seguro = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlseguro"))->Value());
     const Decimal desconto = tabela - totalItens;
     const Decimal subTotal = tabela - desconto;
-    EditVlTabela->SetText(tformpv::dinheiro(tabela));
+    EditValorTabela->SetText(tformpv::dinheiro(tabela));
     defineCampo("pvvldesc", desconto.round(4, kv::Rounding::HalfEven).toVariant());
     EditSubTotal->SetText(tformpv::dinheiro(subTotal));
     defineCampo("pvvltotal", (frete + subTotal).round(4, kv::Rounding::HalfEven).toVariant());
@@ -1942,8 +1942,8 @@ void TFormPV::RecalculaPrecosPlano()
     defineCampo("pvvltotalatecar", (atendido + frete).round(4, kv::Rounding::HalfEven).toVariant());
     EditVlTotal->SetText(tformpv::dinheiro(ipi + st + atendido + seguro));
     if (tabela > Decimal())
-        EditPercDesc->SetText(tformpv::dinheiro(desconto.multiply(100).divide(tabela, 2, kv::Rounding::HalfEven)));
-    EditDisponivelFlex->SetText(tformpv::dinheiro(SaldoFlex - desconto));
+        EditTotalPercDesc->SetText(tformpv::dinheiro(desconto.multiply(100).divide(tabela, 2, kv::Rounding::HalfEven)));
+    EditFlexDisponivel->SetText(tformpv::dinheiro(SaldoFlex - desconto));
     GravaCabecalhoEItens();
 }
 
@@ -2063,8 +2063,8 @@ void TFormPV::mostraFlex()
     const kv::Decimal desconto = kv::ValorDecimal(QueryPV.Active() && !QueryPV.IsEmpty()
                                                       ? QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value()
                                                       : QVariant());
-    EditSaldoFlex->SetText(tformpv::dinheiro(SaldoFlex));
-    EditDisponivelFlex->SetText(tformpv::dinheiro(SaldoFlex - desconto));
+    EditFlexSaldo->SetText(tformpv::dinheiro(SaldoFlex));
+    EditFlexDisponivel->SetText(tformpv::dinheiro(SaldoFlex - desconto));
 }
 
 void TFormPV::PageControl1Change(TObject *)
@@ -2076,9 +2076,9 @@ void TFormPV::PageControl1Change(TObject *)
                 GravaCabecalho();
                 const bool pedidoCliente =
                     !QueryPV.FieldByName(QStringLiteral("pvpedcli"))->AsString().trimmed().isEmpty();
-                EditPedCliItem->SetEnabled(pedidoCliente);
-                EditPedCliItem->SetReadOnly(!pedidoCliente);
-                EditPedCliItem->SetColor(pedidoCliente ? clWindow : clBtnFace);
+                Edit1->SetEnabled(pedidoCliente);
+                Edit1->SetReadOnly(!pedidoCliente);
+                Edit1->SetColor(pedidoCliente ? clWindow : clBtnFace);
             }
             break;
         case 3: {
@@ -2131,6 +2131,407 @@ void TFormPV::CarregaHistoricoCompras()
     AbreTabela(&QueryNF);
 }
 
+// --- items page
+
+namespace tformpv {
+
+// Each entry-row edit and the text of the row it shows.
+using CampoEntrada = QString kv::EntradaItemTexto::*;
+
+} // namespace tformpv
+
+void TFormPV::ligaItens()
+{
+    using kv::EntradaItemPV;
+    EditProCod->OnEnter = [this](TObject *) {
+        SaiCampoCodigo(EditProCod, {EditProDes, EditUVECod, EditEmbDes, EditMaster});
+    };
+    EditProCod->OnChange = [this](TObject *) {
+        VerificaCodigoAlterado(EditProCod, {EditProDes, EditUVECod, EditEmbDes, EditMaster, EditUn});
+    };
+    EditProCod->OnKeyPress = [this](TObject *, QChar &k) {
+        EspacoBusca(EditProCod, k, &QueryPV, bbPro);
+        // Codes are numbers; references and barcodes take any key.
+        if (bbPro->Caption() == QLatin1String("Pro."))
+            SoNumero(k);
+    };
+    EditProCod->OnExit = [this](TObject *s) { EditProCodExit(s); };
+    bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
+    bbseta->OnClick = [this](TObject *) { cicloModoBusca(); };
+    sbCesta->OnClick = [this](TObject *s) { sbCestaClick(s); };
+    DBGrid2->OnDblClick = [this](TObject *s) { DBGrid2DblClick(s); };
+    DBGrid2->OnDrawColumnCell = [this](TObject *s, const QRect &r, int d, TColumn *c, TGridDrawState st) {
+        DBGrid2DrawColumnCell(s, r, d, c, st);
+    };
+    for (TEdit *e : {EditQtde, EditVlVenda, EditPercDescAplicado})
+        e->OnEnter = [](TObject *s) { EntraCampo(s); };
+    for (TEdit *e : {EditQtde, EditPercDescAplicado})
+        e->OnExit = [](TObject *s) { SaiCampo(s); };
+    EditQtde->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    EditQtde->OnKeyUp = [this](TObject *s, quint16 &k, TShiftState) { EditQtdeKeyUp(s, k); };
+    EditVlVenda->OnKeyPress = [this](TObject *, QChar &k) { FiltraValor(k, EditVlVenda->Text(), false, false); };
+    EditVlVenda->OnExit = [this](TObject *s) { EditVlVendaExit(s); };
+    EditPercDescAplicado->OnKeyUp = [this](TObject *s, quint16 &, TShiftState) { EditPercDescAplicadoKeyUp(s); };
+    EditPercDescAplicado->OnKeyPress = [this](TObject *s, QChar &k) { EditPercDescAplicadoKeyPress(s, k); };
+    // After the entry handlers above: it runs them before its own.
+    m_politicaDesconto = new TPoliticaCalculoEditValorDesc(EditVlProduto, EditVlVenda, EditPercDescAplicado);
+    bbOrigemPreco->OnClick = [this](TObject *s) { bbOrigemPrecoClick(s); };
+    bbDescQtde->OnClick = [this](TObject *s) { bbDescQtdeClick(s); };
+
+    // The bottom strip; the flexible-balance edits share the percentage's
+    // handlers, which read the percentage only.
+    for (TEdit *e : {EditTotalPercDesc, EditFlexSaldo, EditFlexDisponivel}) {
+        e->OnEnter = [this](TObject *s) { EditTotalPercDescEnter(s); };
+        e->OnExit = [this](TObject *s) { EditTotalPercDescExit(s); };
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    }
+    for (TDBEdit *e : {DBEdit17, DBEdit20}) {
+        e->OnEnter = [this](TObject *s) { DBEdit17Enter(s); };
+        e->OnExit = [this](TObject *s) { DBEdit17Exit(s); };
+    }
+    for (TDBEdit *e : {DBEdit17, DBEditVlFrete})
+        e->OnKeyPress = [this](TObject *s, QChar &k) { DBEdit17KeyPress(s, k); };
+    DBEditVlFrete->OnEnter = [](TObject *s) { EntraCampo(s); };
+    for (TDBEdit *e : {DBEditVlFrete, DBEditVlSeguro}) {
+        e->OnExit = [](TObject *s) { SaiCampo(s); };
+        e->OnKeyUp = [this](TObject *s, quint16 &, TShiftState) { DBEditVlFreteKeyUp(s); };
+    }
+
+    kv::PedidoPV &pedido = *m_pedidoPV;
+    pedido.SaiEntrada = [this] { GroupBox1Exit(GroupBox1); };
+    pedido.MostraPeso = [this](const QString &texto) { StatusBar1->Panels(2)->SetText(texto); };
+    m_importacao->EscolheProposta = [this](const QString &lista, const QString &) {
+        EditPropCod->Clear();
+        if (!LocalizaLivre({EditPropCod}, {}, lista, false, true, true))
+            return 0;
+        return EditPropCod->Text().trimmed().toInt();
+    };
+    m_importacao->AplicaCabecalho = [this](const kv::PropostaPV &proposta) {
+        EditProposta->SetText(EditPropCod->Text());
+        MemoObsNF->SetText(proposta.observacao);
+        MemoObsPed->SetText(proposta.observacaoPedido);
+        CarregaLivroPreco();
+        kv::VerificaUFLivroPreco(LivroPreco, Cliente());
+    };
+    m_importacao->MostraItens = [this] {
+        PageControl1->SetActivePageIndex(1);
+        bbPro->SetCaption(QStringLiteral("Pro."));
+    };
+}
+
+namespace tformpv {
+
+struct EditEntrada {
+    TEdit *TFormPV::*edit;
+    CampoEntrada campo;
+};
+
+// The product code first: its change handler clears the texts that follow.
+const EditEntrada kEditsEntrada[] = {
+    {&TFormPV::EditProCod, &kv::EntradaItemTexto::ProCod},
+    {&TFormPV::EditProDes, &kv::EntradaItemTexto::ProDes},
+    {&TFormPV::EditEmbDes, &kv::EntradaItemTexto::EmbDes},
+    {&TFormPV::EditUn, &kv::EntradaItemTexto::Un},
+    {&TFormPV::EditMaster, &kv::EntradaItemTexto::Master},
+    {&TFormPV::EditUVECod, &kv::EntradaItemTexto::UVECod},
+    {&TFormPV::EditPviSeq, &kv::EntradaItemTexto::PviSeq},
+    {&TFormPV::EditInfoAdicional, &kv::EntradaItemTexto::InfoAdicional},
+    {&TFormPV::EditEstoqueGerencial, &kv::EntradaItemTexto::EstoqueGerencial},
+    {&TFormPV::EditEstoqueContabil, &kv::EntradaItemTexto::EstoqueContabil},
+    {&TFormPV::EditEstoqueReservado, &kv::EntradaItemTexto::EstoqueReservado},
+    {&TFormPV::EditVlProduto, &kv::EntradaItemTexto::VlProduto},
+    {&TFormPV::EditPromocao, &kv::EntradaItemTexto::Promocao},
+    {&TFormPV::EditDescQtdeCod, &kv::EntradaItemTexto::DescQtdeCod},
+    {&TFormPV::EditPercDesc, &kv::EntradaItemTexto::PercDesc},
+    {&TFormPV::EditPercAum, &kv::EntradaItemTexto::PercAum},
+    {&TFormPV::EditVlUnit, &kv::EntradaItemTexto::VlUnit},
+    {&TFormPV::Edit1, &kv::EntradaItemTexto::PedCli},
+    {&TFormPV::EditVlVenda, &kv::EntradaItemTexto::VlVenda},
+    {&TFormPV::EditQtde, &kv::EntradaItemTexto::Qtde},
+    {&TFormPV::EditPercDescAplicado, &kv::EntradaItemTexto::PercDescAplicado},
+    {&TFormPV::EditPviVlST, &kv::EntradaItemTexto::PviVlST},
+    {&TFormPV::EditPviVlIPI, &kv::EntradaItemTexto::PviVlIPI},
+    {&TFormPV::EditPviVlFinalUnit, &kv::EntradaItemTexto::PviVlFinalUnit},
+    {&TFormPV::EditPviVlFinal, &kv::EntradaItemTexto::PviVlFinal},
+};
+
+struct EditTotal {
+    TEdit *TFormPV::*edit;
+    QString kv::TotaisTelaPV::*campo;
+};
+
+const EditTotal kEditsTotais[] = {
+    {&TFormPV::EditValorTabela, &kv::TotaisTelaPV::ValorTabela},
+    {&TFormPV::EditTotalPercDesc, &kv::TotaisTelaPV::TotalPercDesc},
+    {&TFormPV::EditSubTotal, &kv::TotaisTelaPV::SubTotal},
+    {&TFormPV::EditVlST, &kv::TotaisTelaPV::VlST},
+    {&TFormPV::EditVlIPI, &kv::TotaisTelaPV::VlIPI},
+    {&TFormPV::EditVlTotal, &kv::TotaisTelaPV::VlTotal},
+    {&TFormPV::EditQtdeItens, &kv::TotaisTelaPV::QtdeItens},
+    {&TFormPV::EditFlexDisponivel, &kv::TotaisTelaPV::FlexDisponivel},
+};
+
+void mostra(TEdit *e, const QString &texto)
+{
+    if (e->Text() != texto)
+        e->SetText(texto);
+}
+
+} // namespace tformpv
+
+void TFormPV::sincronizaItens()
+{
+    using namespace tformpv;
+    kv::ConfiguracaoPV &c = m_pedidoPV->Config;
+    c.PermiteUVERepetida = PermiteUVERepetida;
+    c.TravaProdutoSemEstoque = TravaProdutoSemEstoque;
+    c.TravaProdutoSemEstoqueCont = TravaProdutoSemEstoqueCont;
+    c.UsaCortes = UsaCortes;
+    c.UsaAutorizacaoDesconto = UsaAutorizacaoDesconto;
+    c.PermiteDescontoPVMax = PermiteDescontoPVMax;
+    c.ClienteCalculaFlex = ClienteCalculaFlex;
+    c.RCAUsaFlex = RCAUsaFlex;
+    c.SaldoFlex = SaldoFlex;
+    c.TipoEstoque = OperacaoAtual.status;
+    c.LivroPreco = LivroPreco;
+    c.LocalidadeCliente = LocalidadeCliente;
+    c.PracaCliente = PracaCliente;
+    kv::Decimal prazo;
+    kv::Decimal::tryParseBr(EditPPPzMedio->Text().trimmed(), &prazo);
+    c.PrazoMedio = prazo;
+    c.FiltroProdutosRCA = FiltroProdutosRCA;
+    c.Canal = Canal;
+    m_entradaPV->ModoBusca = bbPro->Caption();
+    for (const EditEntrada &e : kEditsEntrada)
+        m_entradaPV->Entrada.*e.campo = (this->*e.edit)->Text();
+    for (const EditTotal &t : kEditsTotais)
+        m_pedidoPV->Totais.*t.campo = (this->*t.edit)->Text();
+}
+
+void TFormPV::mostraEntrada()
+{
+    using namespace tformpv;
+    for (const EditEntrada &e : kEditsEntrada)
+        mostra(this->*e.edit, m_entradaPV->Entrada.*e.campo);
+    bbDescQtde->SetEnabled(Editando() && !m_entradaPV->Faixas.isEmpty());
+}
+
+void TFormPV::mostraTotais()
+{
+    using namespace tformpv;
+    for (const EditTotal &t : kEditsTotais)
+        mostra(this->*t.edit, m_pedidoPV->Totais.*t.campo);
+}
+
+void TFormPV::focaItem(kv::CampoItemPV campo)
+{
+    using kv::CampoItemPV;
+    QWidget *alvo = nullptr;
+    switch (campo) {
+    case CampoItemPV::ProCod: alvo = EditProCod; break;
+    case CampoItemPV::InfoAdicional: alvo = EditInfoAdicional; break;
+    case CampoItemPV::VlVenda: alvo = EditVlVenda; break;
+    case CampoItemPV::Qtde: alvo = EditQtde; break;
+    case CampoItemPV::PercDescAplicado: alvo = EditPercDescAplicado; break;
+    case CampoItemPV::TotalPercDesc: alvo = EditTotalPercDesc; break;
+    case CampoItemPV::VlDesc: alvo = DBEdit17; break;
+    case CampoItemPV::Nenhum: break;
+    }
+    if (!alvo)
+        return;
+    kv::FocaSePossivel(alvo);
+    if (alvo == EditVlVenda)
+        EditVlVenda->SelectAll();
+}
+
+void TFormPV::itens(const std::function<void()> &passo)
+{
+    sincronizaItens();
+    m_pedidoPV->Foco = kv::CampoItemPV::Nenhum;
+    kv::CampoItemPV foco = kv::CampoItemPV::Nenhum;
+    QString recusa;
+    try {
+        passo();
+        foco = m_pedidoPV->Foco;
+    } catch (const EAbort &) {
+        // The silent abort has nothing to show.
+    } catch (const kv::ErroCampoPV &e) {
+        foco = e.Campo();
+        recusa = e.message();
+    } catch (const TExcecaoDataSet &e) {
+        recusa = e.message();
+    } catch (const kv::BaseException &e) {
+        recusa = e.message();
+    }
+    mostraEntrada();
+    mostraTotais();
+    focaItem(foco);
+    if (!recusa.isEmpty())
+        Mensagem(recusa, 4);
+}
+
+void TFormPV::cicloModoBusca()
+{
+    const QString atual = bbPro->Caption();
+    bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
+                      : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
+                                                       : QStringLiteral("Pro."));
+}
+
+bool TFormPV::cabecalhoCompleto()
+{
+    try {
+        ValidaCabecalho();
+        return true;
+    } catch (const TExcecaoDataSet &e) {
+        // The header's page shows the missing field; the product waits.
+        PageControl1->SetActivePageIndex(0);
+        Mensagem(e.message(), 4);
+        EditProCod->Clear();
+        if (e.Campo())
+            e.Campo()->FocusControl();
+        return false;
+    }
+}
+
+void TFormPV::EditProCodExit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (Editando() && cabecalhoCompleto())
+        itens([this] { m_entradaPV->EditProCodExit(); });
+}
+
+void TFormPV::bbProClick(TObject *)
+{
+    if (cabecalhoCompleto() && Editando())
+        itens([this] { m_entradaPV->BuscaProduto(QStringLiteral("procod"), QString()); });
+}
+
+void TFormPV::sbCestaClick(TObject *)
+{
+    itens([this] { kv::IncluiCestaPedido(*m_entradaPV); });
+}
+
+void TFormPV::DBGrid2DblClick(TObject *)
+{
+    itens([this] { m_entradaPV->DBGrid2DblClick(); });
+}
+
+void TFormPV::DBGrid2DrawColumnCell(TObject *, const QRect &Rect, int, TColumn *Column, int State)
+{
+    const int linha = DBGrid2->DrawingRecNo();
+    const auto valor = [&](const char *campo) {
+        const TField *f = QueryPVI.FindField(QString::fromLatin1(campo));
+        return f ? QueryPVI.ValueAt(linha, f) : QVariant();
+    };
+    DesenhaCelula(DBGrid2,
+                  kv::EntradaItemPV::CorItem(valor("ultrapassaEstoqueDisponivel").toString(),
+                                             valor("descpvcod").toInt(), valor("descpvparecer").toString()),
+                  Rect, this, State, Column);
+}
+
+void TFormPV::EditQtdeKeyUp(TObject *, quint16 &Key)
+{
+    // 188 is the comma key: the number is not complete yet.
+    itens([this, virgula = Key == 188] { m_entradaPV->EditQtdeKeyUp(virgula); });
+}
+
+void TFormPV::EditVlVendaExit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    const bool alterado = m_politicaDesconto->ValorAlterado();
+    itens([this, alterado] { m_entradaPV->EditVlVendaExit(alterado); });
+}
+
+void TFormPV::EditPercDescAplicadoKeyUp(TObject *)
+{
+    const bool alterado = m_politicaDesconto->PercentualAlterado();
+    itens([this, alterado] { m_entradaPV->EditPercDescAplicadoKeyUp(alterado); });
+}
+
+void TFormPV::EditPercDescAplicadoKeyPress(TObject *, QChar &Key)
+{
+    if (Key != QChar(13) || ActiveControl() != EditPercDescAplicado)
+        return;
+    Key = QChar();
+    AplicaItem();
+}
+
+void TFormPV::AplicaItem()
+{
+    itens([this] { m_entradaPV->AplicaItem(); });
+}
+
+void TFormPV::bbOrigemPrecoClick(TObject *)
+{
+    itens([this] { m_entradaPV->bbOrigemPrecoClick(); });
+}
+
+void TFormPV::bbDescQtdeClick(TObject *)
+{
+    itens([this] { m_entradaPV->bbDescQtdeClick(); });
+}
+
+void TFormPV::EditTotalPercDescEnter(TObject *Sender)
+{
+    EntraCampo(Sender);
+    itens([this] { m_totaisPV->EditTotalPercDescEnter(); });
+}
+
+void TFormPV::EditTotalPercDescExit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    itens([this] { m_totaisPV->EditTotalPercDescExit(); });
+}
+
+void TFormPV::DBEdit17Enter(TObject *Sender)
+{
+    EntraCampo(Sender);
+    itens([this] { m_totaisPV->DBEdit17Enter(); });
+}
+
+void TFormPV::DBEdit17Exit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    itens([this] { m_totaisPV->DBEdit17Exit(); });
+}
+
+void TFormPV::DBEdit17KeyPress(TObject *Sender, QChar &Key)
+{
+    auto *edit = dynamic_cast<TDBEdit *>(Sender);
+    FiltraValor(Key, edit ? edit->Text() : QString(), false, false);
+    if (Key != QChar(13) || !Editando())
+        return;
+    Key = QChar();
+    try {
+        ValidaCabecalho();
+    } catch (const TExcecaoDataSet &e) {
+        Mensagem(e.message(), 4);
+        return;
+    }
+    SelectNext();
+}
+
+void TFormPV::DBEditVlFreteKeyUp(TObject *)
+{
+    if (!Editando())
+        return;
+    itens([this] { m_totaisPV->AtualizaTotaisCabecalho(DBEdit17->Text(), DBEditVlFrete->Text()); });
+}
+
+void TFormPV::tbImportPropClick(TObject *)
+{
+    const int pedido = CodigoPedido();
+    const int empresa = EmpresaPedido();
+    itens([this] { m_importacao->tbImportPropClick(); });
+    // A refused header step discarded the pending header changes: the
+    // stored order (its observations included) is shown again.
+    if (!Editando() && pedido > 0) {
+        AbrePedido(pedido, empresa);
+        tbImportProp->SetEnabled(false);
+    }
+}
+
 // --- helpers
 
 TCriadorLookup *TFormPV::lookupDe(QWidget *codigo) const
@@ -2139,11 +2540,6 @@ TCriadorLookup *TFormPV::lookupDe(QWidget *codigo) const
         if (campo == codigo)
             return lookup;
     return nullptr;
-}
-
-void TFormPV::indisponivel(const QString &rotina)
-{
-    Mensagem(kv::RotinaIndisponivel(rotina), 8);
 }
 
 void TFormPV::executa(const std::function<void()> &acao)
@@ -2175,6 +2571,11 @@ void TFormPV::ValidaStatusGravacao(const QString &alvo)
         throw Exception(recusa);
 }
 
+bool TFormPV::itemSemDescontoQtdeNemPromocao() const
+{
+    return EditDescQtdeCod->Text().trimmed().toInt() <= 0 && EditPromocao->Text().trimmed().toInt() <= 0;
+}
+
 kv::Decimal TFormPV::valorTotalMostrado() const
 {
     return TextoParaValor(EditVlTotal->Text());
@@ -2193,8 +2594,7 @@ void TFormPV::ValidaCreditoEFlex(const QString &alvo)
     p.tipoOperacao = OperacaoAtual.status;
     p.subTotal = TextoParaValor(EditSubTotal->Text());
     p.desconto = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value());
-    const std::pair<int, int> codigos = CodigosItemEmEdicao ? CodigosItemEmEdicao() : std::pair<int, int>{0, 0};
-    p.semDescontoQtdeNemPromocao = codigos.first <= 0 && codigos.second <= 0;
+    p.semDescontoQtdeNemPromocao = itemSemDescontoQtdeNemPromocao();
     p.clienteCalculaFlex = ClienteCalculaFlex;
     p.rcaUsaFlex = RCAUsaFlex;
     p.produtoAtual = PossuiItens() ? QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger() : 0;
@@ -2306,8 +2706,7 @@ void TFormPV::executaGravacao()
         c.tipoOperacao = OperacaoAtual.status;
         c.subTotal = TextoParaValor(EditSubTotal->Text());
         c.desconto = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value());
-        const std::pair<int, int> item = CodigosItemEmEdicao ? CodigosItemEmEdicao() : std::pair<int, int>{0, 0};
-        c.semDescontoQtdeNemPromocao = item.first <= 0 && item.second <= 0;
+        c.semDescontoQtdeNemPromocao = itemSemDescontoQtdeNemPromocao();
         c.clienteCalculaFlex = ClienteCalculaFlex;
         c.rcaUsaFlex = RCAUsaFlex;
         c.produtoAtual = QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger();
@@ -2341,7 +2740,7 @@ void TFormPV::executaGravacao()
         g.itens.push_back(item);
     }
     // "Vl. Total" beyond the served value: ST, IPI and insurance.
-    g.valorTotalExtra = TextoParaValor(EditST->Text()) + TextoParaValor(EditIPI->Text()) + a.seguro;
+    g.valorTotalExtra = TextoParaValor(EditVlST->Text()) + TextoParaValor(EditVlIPI->Text()) + a.seguro;
     const QString observacoes[3] = {MemoObsPed->Text(), MemoObsMapa->Text(), MemoObsNF->Text()};
     for (int i = 0; i < 3; ++i) {
         g.observacoes[i] = observacoes[i];
@@ -2360,18 +2759,18 @@ void TFormPV::executaGravacao()
     passos.informa = [](const QString &informacao) { Mensagem(informacao, 8); };
     passos.aplica = [this](const kv::GravacaoPedido &gravacao) { aplicaGravacao(gravacao); };
 
-    DBGridItens->SetEnabled(false);
+    DBGrid2->SetEnabled(false);
     try {
         kv::GravaPedido(g, passos, this);
     } catch (...) {
-        DBGridItens->SetEnabled(true);
+        DBGrid2->SetEnabled(true);
         // Nothing was written: the order goes on being edited, and what the
         // save computed in the screen's caches is computed again next time.
         if (!Editando() && QueryPV.Active())
             QueryPV.Edit();
         throw;
     }
-    DBGridItens->SetEnabled(true);
+    DBGrid2->SetEnabled(true);
     for (int i = 0; i < 3; ++i)
         ObservacoesCarregadas[i] = g.observacoesCarregadas[i];
     QueryPV.CommitUpdates();

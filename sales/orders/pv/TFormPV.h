@@ -9,6 +9,12 @@
 // dialog. The information tabs show the representative's flexible balance,
 // the customer's open titles and his purchase history.
 //
+// The items page enters one item at a time through its entry row; each
+// applied item writes the order and its items at once. The bottom strip
+// takes a discount on the whole order, freight and insurance. Its rules
+// live in the window-less item classes; the screen copies its edits to and
+// from them around each step.
+//
 // The save ("&Gravar") checks the whole order and writes it in one
 // transaction (GravacaoPedido.h); the status group, the supervisor's
 // authorisation (F12) and the block details act on the order's discount
@@ -23,6 +29,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include <QRect>
 #include <QVariant>
 
 #include <QDate>
@@ -30,16 +37,11 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
-namespace kv {
-struct ClientePedido;
-struct GravacaoPedido;
-}
-
 class TBitBtn;
-class TColumn;
 class TButton;
 class TCheckBox;
 class TCriadorLookup;
@@ -57,6 +59,17 @@ class TSpeedButton;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
+class TPoliticaCalculoEditValorDesc;
+class TColumn;
+namespace kv {
+struct ClientePedido;
+struct GravacaoPedido;
+struct PedidoPV;
+class TotaisPV;
+class EntradaItemPV;
+class ImportacaoPropostaPV;
+enum class CampoItemPV;
+}
 
 class TFormPV : public TFormBase
 {
@@ -125,16 +138,20 @@ public:
     TTabSheet *TabObsNF, *TabObsPed, *TabObsMapa;
 
     // --- totals strip
-    TEdit *EditPercDesc, *EditVlTabela, *EditSubTotal, *EditQtdeItens, *EditST, *EditIPI, *EditVlTotal;
-    TDBEdit *DBEditVlDesc, *DBEditSeguro, *DBEditIndice, *DBEditFrete;
+    TEdit *EditTotalPercDesc, *EditValorTabela, *EditSubTotal, *EditQtdeItens, *EditVlST, *EditVlIPI, *EditVlTotal;
+    TDBEdit *DBEdit17, *DBEditVlSeguro, *DBEditIndice, *DBEditVlFrete;
 
     // --- page 1: the item entry box and the item grid
     TGroupBox *GroupBox1;
     TSpeedButton *bbPro;
-    TEdit *EditProCod, *EditProDes, *EditInfoAdicional, *EditVlVen, *EditPercDescAplicado, *EditQtde,
-        *EditPedCliItem, *EditPviSeq;
+    TEdit *EditProCod, *EditProDes, *EditEmbDes, *EditUn, *EditMaster, *EditUVECod, *EditPviSeq, *EditInfoAdicional,
+        *EditEstoqueGerencial, *EditEstoqueContabil, *EditEstoqueReservado, *EditVlProduto, *EditPromocao,
+        *EditDescQtdeCod, *EditPercDesc, *EditPercAum, *EditVlUnit, *Edit1, *EditVlVenda, *EditQtde,
+        *EditPercDescAplicado, *EditPviVlST, *EditPviVlIPI, *EditPviVlFinalUnit, *EditPviVlFinal;
     TBitBtn *bbseta, *sbCesta, *bbOrigemPreco, *bbDescQtde;
-    TDBGrid *DBGridItens;
+    TDBGrid *DBGrid2;
+    // The proposal chosen by the import.
+    TEdit *EditPropCod;
     // --- page 2: the negotiated plan
     TGroupBox *gbPlanoNegociado;
     TEdit *EditPlpgNumParc, *EditPlpgTC, *EditPlpgIntervalo, *EditDtVenc, *EditPlpgTCDes;
@@ -143,8 +160,8 @@ public:
     TLabel *LabelTotalLancado, *LabelDiferenca;
     // --- page 3: the representative's flexible balance
     TEdit *EditPrevisto, *EditAcumulado, *EditPedidoFlex;
-    TDBEdit *DBEditFlexPedido;
-    TEdit *EditSaldoFlex, *EditDisponivelFlex;
+    TDBEdit *DBEdit20;
+    TEdit *EditFlexSaldo, *EditFlexDisponivel;
     // --- page 4: the customer's statement
     TDBEdit *EditExtCodigo, *EditExtCliente, *EditExtPrimCompra, *EditExtUltCompra, *EditExtMaiorCompra,
         *EditExtMaiorAtraso, *EditExtVencido, *EditExtBloq, *EditExtObsBloq;
@@ -219,10 +236,6 @@ public:
     // The customer discount grant the shown order was saved with: it stays
     // usable by this order once used.
     int DescontoGravado = 0;
-    // The quantity-discount and promotion codes of the line in the item box
-    // (none while the box is empty); the flexible balance is checked only
-    // for a line without either.
-    std::function<std::pair<int, int>()> CodigosItemEmEdicao;
 
     // --- handlers
     void FormShow(TObject *Sender);
@@ -306,6 +319,33 @@ public:
     // The statements of a header lookup: kind 1 by code, 2 the list.
     QString MontaSQLBusca(QWidget *controle, quint8 tipo) const;
 
+    // --- items page
+    void EditProCodExit(TObject *Sender);
+    void bbProClick(TObject *Sender);
+    void sbCestaClick(TObject *Sender);
+    void DBGrid2DblClick(TObject *Sender);
+    void DBGrid2DrawColumnCell(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column, int State);
+    void EditQtdeKeyUp(TObject *Sender, quint16 &Key);
+    void EditVlVendaExit(TObject *Sender);
+    void EditPercDescAplicadoKeyUp(TObject *Sender);
+    void EditPercDescAplicadoKeyPress(TObject *Sender, QChar &Key);
+    void bbOrigemPrecoClick(TObject *Sender);
+    void bbDescQtdeClick(TObject *Sender);
+    // Validates and writes the item in entry, then the order.
+    void AplicaItem();
+    // --- totals strip
+    void EditTotalPercDescEnter(TObject *Sender);
+    void EditTotalPercDescExit(TObject *Sender);
+    void DBEdit17Enter(TObject *Sender);
+    void DBEdit17Exit(TObject *Sender);
+    void DBEdit17KeyPress(TObject *Sender, QChar &Key);
+    void DBEditVlFreteKeyUp(TObject *Sender);
+    void tbImportPropClick(TObject *Sender);
+    // The rules behind the items page and the totals.
+    kv::PedidoPV &PedidoItens() const { return *m_pedidoPV; }
+    kv::EntradaItemPV &EntradaItens() const { return *m_entradaPV; }
+    kv::TotaisPV &TotaisItens() const { return *m_totaisPV; }
+
     // --- information tabs
     void CarregaSaldoFlex();
     void CarregaExtrato();
@@ -321,6 +361,7 @@ public:
 private:
     void montaCabecalho(QWidget *pagina);
     void montaItens(QWidget *pagina);
+    void ligaItens();
     void montaPlanoNegociado(QWidget *pagina);
     void montaInformacoes();
     void montaTotais(QWidget *faixa);
@@ -333,7 +374,6 @@ private:
     void mostraEntrega(int cliente);
     void mostraMensagemForcaVendas();
     void habilitaEstado();
-    void indisponivel(const QString &rotina);
     // The lookup binder of a code field (null before the screen's creation).
     TCriadorLookup *lookupDe(QWidget *codigo) const;
     // Runs a handler's work, showing a refusal as a warning.
@@ -341,6 +381,19 @@ private:
     int inteiro(const char *campo) const;
     void defineCampo(const char *campo, const QVariant &valor);
 
+    // The items page's edits to and from its rules around each step.
+    void sincronizaItens();
+    void mostraEntrada();
+    void mostraTotais();
+    void focaItem(kv::CampoItemPV campo);
+    // "Pro.", "Ref.", "C.B." and back: the product search mode.
+    void cicloModoBusca();
+    // ValidaCabecalho before a product is chosen; a refusal is shown on the
+    // header's page and clears the product code.
+    bool cabecalhoCompleto();
+    // Runs a step of the items page: the edits go in, the step runs (its
+    // refusals shown), the texts and the focus come back.
+    void itens(const std::function<void()> &passo);
     // The automatic block's pendencies of the customer taken (or approved):
     // refused, unless he is in negotiation and the user goes on; the
     // analysis opens on a refusal.
@@ -351,10 +404,18 @@ private:
     void mostraTotaisPlano(bool semAtual);
     void limpaGeracaoPlano();
     QList<int> chavesRequisicoesPedido() const;
+    // The flexible balance is checked only for a line of the item box priced
+    // without a quantity discount and outside promotions.
+    bool itemSemDescontoQtdeNemPromocao() const;
     void aplicaGravacao(const kv::GravacaoPedido &g);
     void executaGravacao();
 
     std::vector<std::pair<QWidget *, TCriadorLookup *>> m_lookups;
+    std::unique_ptr<kv::PedidoPV> m_pedidoPV;
+    std::unique_ptr<kv::TotaisPV> m_totaisPV;
+    std::unique_ptr<kv::EntradaItemPV> m_entradaPV;
+    std::unique_ptr<kv::ImportacaoPropostaPV> m_importacao;
+    TPoliticaCalculoEditValorDesc *m_politicaDesconto = nullptr;
 };
 
 extern TFormPV *FormPV;

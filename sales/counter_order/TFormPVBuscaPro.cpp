@@ -1,0 +1,303 @@
+#include "sales/counter_order/TFormPVBuscaPro.h"
+
+#include "core/EstadoInterface.h"
+#include "core/RotinasCompartilhadas.h"
+#include "core/Sessao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "sales/counter_order/TDMPVBuscaPro.h"
+
+bool TFormPVBuscaPro::ColunaTexto = true;
+
+namespace tformpvbuscapro {
+
+// The stock of store 1 in whole packages; a package multiple not above 0
+// counts as 1, so a bad packaging row cannot divide by zero.
+const char *const kEstoque =
+    "trunc((coalesce(e.estqtde,0)-coalesce(e.estqtderes,0)-coalesce(e.estqtdebloq,0)-coalesce(e.estqtdepend,0)"
+    "-coalesce(e.estqtdediverg,0))/(case when u.uvemult > 0 then u.uvemult else 1 end))";
+
+// Binds every occurrence of a positional parameter.
+void liga(TQuery &q, const QString &nome, const QVariant &valor)
+{
+    for (int i = 0; i < q.Params.Count(); ++i)
+        if (q.Params[i].Name() == nome)
+            q.Params[i].SetValue(valor);
+}
+
+kv::Decimal numero(const QVariant &v)
+{
+    kv::Decimal d;
+    return kv::Decimal::fromVariant(v, &d) ? d : kv::Decimal();
+}
+
+} // namespace tformpvbuscapro
+
+namespace kv {
+
+TColor CorLinhaBuscaProduto(const QVariant &estoque, const QVariant &promocao, const QVariant &campanha,
+                            const QVariant &brinde, const QVariant &percentualDesconto)
+{
+    using tformpvbuscapro::numero;
+    if (numero(estoque) <= Decimal())
+        return clMaroon;
+    if (numero(promocao) > Decimal())
+        return clBlue;
+    if (numero(campanha) > Decimal())
+        return clTeal;
+    if (numero(brinde) > Decimal())
+        return clGreen;
+    if (numero(percentualDesconto) > Decimal())
+        return clWindowText;
+    return clBlack;
+}
+
+} // namespace kv
+
+TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : kv::FormBusca(150, ColunaTexto, parent)
+{
+    SetName(QStringLiteral("FormPVBuscaPro"));
+    SetCaption(QStringLiteral("Busca Produto - [v17.06.21.01]"));
+    resize(900, 480);
+
+    PanelOpcoes = new TPanel(this);
+    PanelOpcoes->SetName(QStringLiteral("PanelOpcoes"));
+    PanelOpcoes->SetHeight(26);
+    PanelOpcoes->SetAlign(alTop);
+    const struct {
+        TCheckBox **caixa;
+        const char *nome, *titulo;
+        TColor cor;
+    } caixas[] = {{&cbSemEstoque, "cbSemEstoque", "Sem estoque", clMaroon},
+                  {&cbPromocao, "cbPromocao", "Promoção", clBlue},
+                  {&cbCampanha, "cbCampanha", "Campanha", clTeal},
+                  {&cbBrinde, "cbBrinde", "Brinde", clGreen},
+                  {&cbDescFlex, "cbDescFlex", "%Desc Flexível", clWindowText}};
+    int x = 8;
+    for (const auto &c : caixas) {
+        *c.caixa = new TCheckBox(PanelOpcoes, QString::fromUtf8(c.titulo));
+        (*c.caixa)->SetName(QString::fromLatin1(c.nome));
+        (*c.caixa)->SetBounds(x, 4, 120, 18);
+        (*c.caixa)->Font()->SetColor(c.cor);
+        x += 128;
+    }
+    // The other three only explain the colours.
+    cbSemEstoque->OnClick = [this](TObject *s) { cbSemEstoqueClick(s); };
+    cbPromocao->OnClick = [this](TObject *s) { cbSemEstoqueClick(s); };
+
+    const char *const colunas[][2] = {{"procod", "Código"},       {"proref", "Referência"},
+                                      {"uvecodbar", "Cod. Barras"}, {"prodes", "Produto"},
+                                      {"uvedes", "Embalagem"},     {"proembmaster", "Master"},
+                                      {"estdisp", "Estoque Loja 1"}, {"estqtdecont", "Estoque Loja 2"},
+                                      {"vlven", "Pr.Venda"},        {"vlvenunit", "Pr.Unit"},
+                                      {"percdesc", "%Flex"}};
+    for (const auto &c : colunas)
+        DBGridB->AddColumn(QString::fromLatin1(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
+    DoCreate();
+}
+
+TFormPVBuscaPro::~TFormPVBuscaPro()
+{
+    DBGridB->SetDataSource(nullptr);
+}
+
+TQuery &TFormPVBuscaPro::Consulta()
+{
+    if (!DMPVBuscaPro)
+        throw Exception(QStringLiteral("O módulo de busca de produtos não foi criado."));
+    return DMPVBuscaPro->QueryPro;
+}
+
+QString TFormPVBuscaPro::MontaSQLBusca() const
+{
+    using namespace tformpvbuscapro;
+    // The book's prices are asked once for the whole search and joined by
+    // product and packaging; the typed text and the handed text are
+    // parameters, never part of the statement.
+    QString sql = QStringLiteral(
+                      "select p.procod, p.proref, u.uvecodbar, cast(p.prodes as varchar(100)) as prodes, u.uvedes, "
+                      "u.uveun, u.uvecod, p.proembmaster, %1 as estdisp, e.estqtdecont, "
+                      "round(preco.fprvlven,2) as vlven, "
+                      "round(preco.fprvlven,2)/(case when u.uvedivunit > 0 then u.uvedivunit else 1 end) as vlvenunit, "
+                      "preco.fprpercdesc as percdesc, preco.fprpromcod as promocao, "
+                      "coalesce(campanha.brindeibrindecod,0) as campanha, 0 as brinde\n"
+                      "from pro p\n"
+                      "join est e on p.procod = e.estprocod and e.estempparcod = :2 "
+                      "and coalesce(e.estdispven,'S') <> 'N' and coalesce(e.estforalinha,'N') <> 'S'\n"
+                      "join uve u on p.procod = u.uveprocod and u.uvedispven = 'S'\n")
+                      .arg(QLatin1String(kEstoque));
+    if (!Pedido.filtroRCA.isEmpty())
+        sql += Pedido.filtroRCA + QLatin1Char('\n');
+    sql += QStringLiteral(
+        "left join f_preco(f_livro_do_cliente(:3,:4), :5, :3, :6, :7, null, null) preco "
+        "on preco.fprprocod = p.procod and preco.fprembcod = u.uvecod\n"
+        "left join lateral (select bi.brindeibrindecod from brinde b2 join brindei bi on bi.brindeibrindecod = "
+        "b2.brindecod where now() between b2.brindedtini and b2.brindedtfim and bi.brindeiprocod = p.procod "
+        "limit 1) campanha on true\n"
+        "where 1 = 1\n"
+        " and cast(p.prodes as varchar(30)) like :1 \n");
+    if (!TextoBusca.isEmpty() && !ColunaBusca.isEmpty()) {
+        // Only the three columns the screen searches by may be named.
+        static const QStringList colunas{QStringLiteral("procod"), QStringLiteral("proref"),
+                                         QStringLiteral("uvecodbar")};
+        if (!colunas.contains(ColunaBusca))
+            throw Exception(QStringLiteral("Coluna de busca inválida: ") + ColunaBusca);
+        sql += QStringLiteral("and cast(%1 as varchar(20)) = :0\n").arg(ColunaBusca);
+    }
+    sql += QStringLiteral("and %1 %2 0\n").arg(QLatin1String(kEstoque),
+                                               cbSemEstoque->Checked() ? QStringLiteral("<=") : QStringLiteral(">"));
+    if (cbPromocao->Checked())
+        sql += QStringLiteral("and preco.fprpromcod > 0 \n");
+    sql += QStringLiteral("order by p.prodes , u.uvemult\nlimit 100 ");
+    return sql;
+}
+
+void TFormPVBuscaPro::abre(const QString &padrao)
+{
+    using tformpvbuscapro::liga;
+    TQuery &q = Consulta();
+    q.Close();
+    liga(q, QStringLiteral("1"), padrao);
+    liga(q, QStringLiteral("0"), TextoBusca);
+    liga(q, QStringLiteral("2"), EmpresaBusca);
+    liga(q, QStringLiteral("3"), Pedido.cliente);
+    liga(q, QStringLiteral("4"), CodigoEmpresa);
+    liga(q, QStringLiteral("5"), Pedido.representante);
+    liga(q, QStringLiteral("6"), Pedido.plano);
+    liga(q, QStringLiteral("7"), Pedido.cobranca);
+    q.Open();
+}
+
+void TFormPVBuscaPro::RecarregaBusca(const QString &padrao)
+{
+    TQuery &q = Consulta();
+    q.Close();
+    q.SQL.SetText(MontaSQLBusca());
+    abre(padrao);
+}
+
+void TFormPVBuscaPro::MudaColunaBusca(TColumn *coluna)
+{
+    TQuery &q = Consulta();
+    q.Close();
+    q.SQL.SetText(kv::ReconstroiBusca(MontaSQLBusca(), coluna->FieldName(), kv::ReconstrucaoBusca::DigitacaoL2L4,
+                                      OrdemDecrescente));
+    kv::SegueTipoColuna(ColunaTexto, kv::TipoColuna(coluna->Field()));
+    m_ultimaColunaBusca = coluna->Index();
+}
+
+void TFormPVBuscaPro::focaColuna(int coluna)
+{
+    if (coluna < 0 || coluna >= DBGridB->ColumnCount())
+        coluna = 0;
+    DBGridB->SetSelectedIndex(coluna);
+    DBGridBColEnter(DBGridB);
+    if (isVisible())
+        DBGridB->SetFocus();
+}
+
+void TFormPVBuscaPro::FormCreate(TObject *)
+{
+    // The module may have been made before the program connected.
+    if (DMPVBuscaPro && !DMPVBuscaPro->QueryPro.Database())
+        DMPVBuscaPro->QueryPro.SetDatabase(vuzov);
+    DBGridB->SetDataSource(DMPVBuscaPro ? &DMPVBuscaPro->DsPro : nullptr);
+    Escolhido = false;
+    m_ultimaColunaBusca = 10;
+}
+
+void TFormPVBuscaPro::FormShow(TObject *)
+{
+    if (Consulta().Active() && TextoBusca.isEmpty()) {
+        focaColuna(DMPVBuscaPro->UltimaColuna);
+    } else {
+        RecarregaBusca(QStringLiteral("%"));
+        focaColuna(1);
+    }
+    Timer1->SetEnabled(true);
+}
+
+void TFormPVBuscaPro::FormClose(TObject *, TCloseAction &)
+{
+    Timer1->SetEnabled(false);
+    if (DMPVBuscaPro)
+        DMPVBuscaPro->UltimaColuna = DBGridB->SelectedIndex();
+    OrdemDecrescente = false;
+}
+
+void TFormPVBuscaPro::DBGridBKeyPress(TObject *, QChar &Key)
+{
+    kv::FiltraTeclaBusca(Key, ColunaTexto, false);
+    const QChar tecla = Key;
+    // The keys are the search's; the read-only grid never sees them.
+    Key = QChar();
+    if (tecla.isNull())
+        return;
+    if (tecla == QChar(13)) {
+        DBGridBDblClick(DBGridB);
+        return;
+    }
+    if (tecla == QChar(27)) {
+        Escolhido = false;
+        Close();
+        return;
+    }
+    SetTextoBusca(kv::DigitaTextoBusca(FormBusca::TextoBusca(), tecla));
+    TColumn *coluna = DBGridB->Columns(DBGridB->SelectedIndex());
+    if (!coluna)
+        return;
+    const QString texto = FormBusca::TextoBusca();
+    const QString padrao = kv::PadraoBusca(texto, ColunaTexto, coluna->FieldName());
+    if (padrao == QLatin1String("%")) {
+        RecarregaBusca(padrao);
+        return;
+    }
+    // Descriptions are searched from three typed characters on.
+    if (coluna->FieldName() == QLatin1String("prodes") && texto.size() < 3)
+        return;
+    MudaColunaBusca(coluna);
+    abre(kv::PadraoBusca(texto, ColunaTexto, coluna->FieldName()));
+}
+
+void TFormPVBuscaPro::DBGridBDblClick(TObject *)
+{
+    TQuery &q = Consulta();
+    if (!q.Active() || q.IsEmpty())
+        return;
+    Escolhido = true;
+    SetModalResult(mrOk);
+}
+
+void TFormPVBuscaPro::DBGridBTitleClick(TColumn *Column)
+{
+    if (!Column)
+        return;
+    if (Column->Index() != m_ultimaColunaBusca)
+        MudaColunaBusca(Column);
+    abre(kv::PadraoBusca(FormBusca::TextoBusca(), ColunaTexto, Column->FieldName()));
+    focaColuna(Column->Index());
+}
+
+void TFormPVBuscaPro::DBGridBDrawColumnCell(TObject *, const QRect &Rect, int, TColumn *Column, TGridDrawState State)
+{
+    TQuery &q = Consulta();
+    const int linha = DBGridB->DrawingRecNo();
+    const auto valor = [&](const char *campo) {
+        const TField *f = q.FindField(QString::fromLatin1(campo));
+        return f ? q.ValueAt(linha, f) : QVariant();
+    };
+    DesenhaCelula(DBGridB,
+                  kv::CorLinhaBuscaProduto(valor("estdisp"), valor("promocao"), valor("campanha"), valor("brinde"),
+                                           valor("percdesc")),
+                  Rect, this, State, Column);
+}
+
+void TFormPVBuscaPro::cbSemEstoqueClick(TObject *)
+{
+    RecarregaBusca(QStringLiteral("%"));
+}

@@ -1,0 +1,113 @@
+#include "sales/orders/pv/PedidoPV.h"
+
+#include "core/TControleTransacao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+namespace kv {
+
+bool PedidoPV::Editando() const
+{
+    return Pedido.State() == dsEdit || Pedido.State() == dsInsert;
+}
+
+int PedidoPV::Codigo() const
+{
+    return Inteiro("pvcod");
+}
+
+int PedidoPV::Empresa() const
+{
+    return Inteiro("pvempparcod");
+}
+
+int PedidoPV::Inteiro(const char *campo) const
+{
+    return Pedido.Active() ? Pedido.FieldByName(QString::fromLatin1(campo))->AsInteger() : 0;
+}
+
+Decimal PedidoPV::Valor(const char *campo) const
+{
+    return Pedido.Active() ? Pedido.FieldByName(QString::fromLatin1(campo))->AsDecimal() : Decimal();
+}
+
+QString PedidoPV::Texto(const char *campo) const
+{
+    return Pedido.Active() ? Pedido.FieldByName(QString::fromLatin1(campo))->AsString().trimmed() : QString();
+}
+
+void PedidoPV::Define(const char *campo, const QVariant &valor)
+{
+    Pedido.FieldByName(QString::fromLatin1(campo))->SetValue(valor);
+}
+
+void PedidoPV::MostraPesoTotal()
+{
+    if (MostraPeso)
+        MostraPeso(QStringLiteral("PESO TOTAL: ") + TextoNumero(PesoTotal));
+}
+
+void PedidoPV::GravaPedidoEItens()
+{
+    Pedido.Post();
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        Pedido.ApplyUpdates();
+        if (Itens.Active() && Itens.UpdatesPending())
+            Itens.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
+    }
+    Pedido.CommitUpdates();
+    if (Itens.Active())
+        Itens.CommitUpdates();
+    Pedido.Edit();
+}
+
+void PedidoPV::GravaItensPendentes()
+{
+    if (!Itens.Active() || !Itens.UpdatesPending())
+        return;
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        Itens.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        throw;
+    }
+    Itens.CommitUpdates();
+}
+
+void PedidoPV::ReabreItens()
+{
+    Itens.Close();
+    Itens.Open();
+}
+
+QString SqlPedidoPV()
+{
+    return QStringLiteral(R"(select pv.*, coalesce(descpvcod,0) as descpvcod
+from pv
+left join descpv on descpvpvcod = pvcod and descpvtipo = 'P'
+  and coalesce(descpvpviprocod,0) = 0 and coalesce(descpvpviseq,0) = 0
+  and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')
+where pvcod = :0 and pvempparcod = :1)");
+}
+
+QString TextoNumero(const Decimal &valor)
+{
+    return valor.toString().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString TextoFormatado(const Decimal &valor, const char *mascara)
+{
+    const QString m = QString::fromLatin1(mascara);
+    const qsizetype ponto = m.indexOf(QLatin1Char('.'));
+    const int casas = ponto < 0 ? 0 : int(m.size() - ponto - 1);
+    return valor.round(casas, Rounding::HalfEven).format(m);
+}
+
+} // namespace kv

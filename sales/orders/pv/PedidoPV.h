@@ -1,0 +1,133 @@
+#pragma once
+// What the items page of the order entry screen shares with the rest of the
+// screen, without the window: the order row and its item rows, the
+// settings read with the order, the running figures (IPI index of the last
+// price, total weight, the bottom panel's texts) and the screen's own steps
+// the page calls (clearing the entry row, writing the order). The screen
+// fills it; the tests fill it themselves.
+
+#include "platform/db/Decimal.h"
+#include "platform/db/Exceptions.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class TDataSet;
+class TQuery;
+
+namespace kv {
+
+// The edits a refusal of the items page points at.
+enum class CampoItemPV {
+    Nenhum,
+    ProCod,
+    InfoAdicional,
+    VlVenda,
+    Qtde,
+    PercDescAplicado,
+    TotalPercDesc,
+    VlDesc,
+};
+
+// A refusal bound to an edit: the screen focuses it and shows the message.
+class ErroCampoPV : public Exception
+{
+public:
+    ErroCampoPV(const QString &mensagem, CampoItemPV campo) : Exception(mensagem), m_campo(campo) {}
+    CampoItemPV Campo() const { return m_campo; }
+
+private:
+    CampoItemPV m_campo;
+};
+
+// The company's settings, the user's right and the customer's,
+// representative's and operation's figures the item rules read; the screen
+// reads them when it is created or the order shown.
+struct ConfiguracaoPV {
+    bool PermiteUVERepetida = false;          // confpvpermiteuverepetida 'S'
+    bool TravaProdutoSemEstoque = false;      // conftravaprodutosemestoque 'S'
+    bool TravaProdutoSemEstoqueCont = false;  // conftravaprodutosemestoquecont 'S'
+    bool UsaCortes = false;                   // conf_usa_cortes 'S'
+    bool UsaAutorizacaoDesconto = false;      // confusasolicitautorizdesc 'S'
+    bool PermiteDescontoPVMax = false;        // the right "PERMITE_DESCONTO_PV_MAX"
+    bool ClienteCalculaFlex = false;          // clicalcdebcred 'S'
+    bool RCAUsaFlex = false;                  // rcausadebcred 'S'
+    Decimal SaldoFlex;                        // the representative's flexible balance
+    QString TipoEstoque;                      // opnfsta of the order's operation: G, C or GC
+    int LivroPreco = 0;
+    int LocalidadeCliente = 0;
+    int PracaCliente = 0;
+    Decimal PrazoMedio;                       // the plan's average term in the header
+    QString FiltroProdutosRCA;                // join to the representative's products, or empty
+    QString Canal;
+};
+
+// The bottom panel's figures as the screen shows them.
+struct TotaisTelaPV {
+    QString ValorTabela;     // EditValorTabela
+    QString TotalPercDesc;   // EditTotalPercDesc
+    QString SubTotal;        // EditSubTotal
+    QString VlST;            // EditVlST
+    QString VlIPI;           // EditVlIPI
+    QString VlTotal;         // EditVlTotal
+    QString QtdeItens;       // EditQtdeItens
+    QString FlexDisponivel;  // EditFlexDisponivel
+};
+
+struct PedidoPV {
+    // The order row (pv.* and the header request descpvcod) and its items.
+    PedidoPV(TDataSet &pedido, TQuery &itens) : Pedido(pedido), Itens(itens) {}
+
+    TDataSet &Pedido;
+    TQuery &Itens;
+    ConfiguracaoPV Config;
+    TotaisTelaPV Totais;
+
+    // The IPI index of the last price read: the entry row's, or the last
+    // item's after a header discount; 0 after the entry row is cleared.
+    Decimal IndiceIPI;
+    // The items' gross weight, kept while the screen lives.
+    Decimal PesoTotal;
+    // Where the focus should go after the last step (Nenhum: leave it).
+    CampoItemPV Foco = CampoItemPV::Nenhum;
+
+    // The screen's steps: clearing the entry row (it re-opens the header
+    // when no item is left), writing the order and its pending items (by
+    // default GravaPedidoEItens), showing the weight in the status bar.
+    std::function<void()> SaiEntrada;
+    std::function<void()> GravaCabecalhoEItens;
+    std::function<void(const QString &texto)> MostraPeso;
+
+    // The order row is being typed (inserted or edited).
+    bool Editando() const;
+    int Codigo() const;
+    int Empresa() const;
+    int Inteiro(const char *campo) const;
+    Decimal Valor(const char *campo) const;
+    QString Texto(const char *campo) const;
+    void Define(const char *campo, const QVariant &valor);
+    // "PESO TOTAL: " and the weight, to the status bar.
+    void MostraPesoTotal();
+    // The order row posted and written with its pending item rows in one
+    // transaction, then back in edit: what an applied item ends with.
+    void GravaPedidoEItens();
+    // The item rows as they stand, written with a transaction of their own
+    // when some are pending, and read again from the database.
+    void GravaItensPendentes();
+    void ReabreItens();
+};
+
+// The order row as the order entry screen reads it: pv.* and the key of
+// its order-level discount request still open (unanswered or denied, 0 when
+// none); parameters 0 the order and 1 its company.
+QString SqlPedidoPV();
+
+// A number as plain text with a decimal comma ("12,5", "3", "-0,25").
+QString TextoNumero(const Decimal &valor);
+// A figure for the screen: rounded to the mask's decimals with halves to
+// the even digit, then formatted ("#,##0.00" gives "1.234,56").
+QString TextoFormatado(const Decimal &valor, const char *mascara);
+
+} // namespace kv

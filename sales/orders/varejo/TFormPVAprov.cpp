@@ -1,0 +1,6 @@
+#include "sales/orders/varejo/TFormPVAprov.h"
+
+TFormPVAprov *FormPVAprov = nullptr;
+
+TFormPVAprov::TFormPVAprov(QWidget *parent) : kv::TelaPedidoVarejo(kv::TelaPV::Aprovacao, parent)
+{ }

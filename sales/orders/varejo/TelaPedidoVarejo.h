@@ -1,0 +1,320 @@
+#pragma once
+// The one design behind the retail order screen (TFormPVvarejo, channel
+// "BL") and the telemarketing approval screen (TFormPVAprov, channel "TL"):
+// the same components and handlers, the differences taken from the screen's
+// VariantePV. The order lives in QueryPV and its items in QueryPVI, both
+// with cached updates until the save.
+//
+// An order being changed carries the in-use mark of its code, taken by one
+// conditional statement that refuses any holder; the retail screen frees it
+// on cancel, the approval screen keeps it until the save or the close, and
+// closing either screen frees the mark of the order it shows.
+//
+// Still to come on these screens: the item entry, the search, the deletion,
+// the total discount (tbBuscarClick, tbExcluirClick and the entry fields),
+// the save with what follows it (tbGravarClick, the before- and after-post
+// steps), the payment documents of the retail effectivation and the print
+// (tbImprimirClick). Each of them says it is not available until then.
+
+#include "core/RotinasDominio.h"
+#include "core/TFormBase.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "sales/orders/ReservaEstoque.h"
+#include "sales/orders/varejo/RegrasPedidoVarejo.h"
+
+#include <QList>
+#include <QString>
+
+#include <initializer_list>
+#include <vector>
+
+class QResizeEvent;
+class TBitBtn;
+class TButton;
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TDBMemo;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TRadioGroup;
+class TSpeedButton;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+
+namespace kv {
+
+class TelaPedidoVarejo : public TFormBase
+{
+    Q_OBJECT
+public:
+    TelaPedidoVarejo(TelaPV tela, QWidget *parent = nullptr);
+    ~TelaPedidoVarejo() override;
+
+    const VariantePV &Variacao;
+
+    // --- toolbar
+    TToolBar *ToolBar1 = nullptr;
+    TToolButton *tbNovo = nullptr, *tbAlterar = nullptr, *tbGravar = nullptr, *tbExcluir = nullptr, *tbBuscar = nullptr,
+                *tbImprimir = nullptr, *tbAjuda = nullptr, *tbSair = nullptr;
+    // Retail: readings Z and X, the CAT-52 file.
+    TToolButton *ToolButton2 = nullptr, *ToolButton6 = nullptr, *tbCat52 = nullptr;
+    // Approval: the customer analysis.
+    TToolButton *tbExtrato = nullptr;
+
+    TPanel *PanelTitulo = nullptr;
+    TPanel *PanelCodigo = nullptr;
+    TPageControl *PageControl1 = nullptr;
+    // "Cabeçalho" (retail) or "Pedido" (approval), and the items.
+    TTabSheet *TabCabecalho = nullptr, *TabItens = nullptr;
+    // Retail: "Efetivação" and "Retorno da impressora ECF".
+    TTabSheet *TabEfetivacao = nullptr, *TabECF = nullptr;
+    // Approval: "Débito/Crédito", "Extrato Financeiro do Cliente", "Hisórico
+    // de compras do cliente" (nothing fills them) and "Retorno do Palm".
+    TTabSheet *TabDebCred = nullptr, *TabExtrato = nullptr, *TabHistorico = nullptr, *TabPalm = nullptr;
+
+    // --- header code fields, their list buttons and descriptions
+    TLabel *LabelRCA = nullptr;
+    TDBEdit *DBEdit1 = nullptr; // representative
+    TBitBtn *bbRCA = nullptr;
+    TEdit *EditRCADes = nullptr;
+    TDBEdit *DBEdit4 = nullptr; // customer
+    TBitBtn *bbCli = nullptr;
+    TEdit *EditCliDes = nullptr;
+    TEdit *EditCNPJCPFDes = nullptr;
+    TDBEdit *DBEdit6 = nullptr; // collection type
+    TBitBtn *bbTC = nullptr;
+    TEdit *EditTCDes = nullptr;
+    TDBEdit *DBEdit7 = nullptr; // payment plan
+    TBitBtn *bbPP = nullptr;
+    TEdit *EditCPDes = nullptr;
+    TDBEdit *DBEdit8 = nullptr; // operation
+    TBitBtn *bbOPNF = nullptr;
+    TEdit *EditOPNFDes = nullptr;
+    TDBEdit *DBEditProgramado = nullptr;
+    TRadioGroup *RGSituacao = nullptr;
+    TMemo *MemoObs = nullptr;
+    TMemo *MemoCortes = nullptr;
+
+    // Approval header.
+    TSpeedButton *sbCli = nullptr;
+    TEdit *EditFantDes = nullptr, *EditLimDes = nullptr, *EditLimDispDes = nullptr;
+    TDBEdit *DBEditUF = nullptr;
+    TBitBtn *bbUF = nullptr;
+    TBitBtn *bbAval = nullptr; // the guarantor, kept in the hidden DBEdit2
+    TEdit *EditAvalDes = nullptr;
+    TDBEdit *DBEdit20 = nullptr; // alternative representative
+    TBitBtn *bbRCAAlt = nullptr;
+    TEdit *EditRCAAltDes = nullptr;
+    TDBEdit *DBEdit21 = nullptr; // status, read-only
+    TDBEdit *DBEditCod = nullptr; // remote order code
+    TLabel *LabelCodRem = nullptr;
+    TDBEdit *DBEditPedCli = nullptr;
+    TDBEdit *DBEditIndice = nullptr;
+    TDBEdit *DBEdit10 = nullptr, *DBEdit11 = nullptr, *DBEdit12 = nullptr; // freight, insurance, total
+    TDBCheckBox *DBCheckAcompanhamento = nullptr, *DBCheckIEAcompanhamento = nullptr;
+    TPanel *Panel2 = nullptr, *Panel4 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr;
+    TPageControl *PageControl2 = nullptr;
+    TMemo *MemoObsPv = nullptr, *MemoObsMap = nullptr;
+    TDBMemo *MemoRetornoFV = nullptr;
+
+    // Controls whose column differs between the screens. Retail: DBEdit2
+    // served total, DBEdit3 nickname, DBEdit9 fiscal-coupon document,
+    // DBEdit17 index, DBEdit19 discount value. Approval: DBEdit2 guarantor
+    // (hidden), DBEdit3 item count, DBEdit9 order date, DBEdit17 discount
+    // value, DBEdit19 served total.
+    TDBEdit *DBEdit2 = nullptr, *DBEdit3 = nullptr, *DBEdit9 = nullptr, *DBEdit17 = nullptr, *DBEdit19 = nullptr;
+    // Retail bottom panel: freight, insurance, order total.
+    TDBEdit *DBEdit5 = nullptr, *DBEdit18 = nullptr, *DBEditValor = nullptr;
+    TPanel *Panel5 = nullptr;
+    // Discount percentage and subtotal of both bottom panels.
+    TEdit *Edit10 = nullptr, *Edit11 = nullptr;
+
+    // Retail effectivation.
+    TToolButton *tbGravarEf = nullptr;
+    TEdit *EditCxCod = nullptr, *EditCxDes = nullptr;
+    TBitBtn *bbCx = nullptr;
+    TEdit *Edit_uti_valorAtendido = nullptr, *Edit_uti_valorPago = nullptr, *Edit_uti_troco = nullptr;
+    TDBGrid *DBGridCPRPG = nullptr, *DBGridDoc = nullptr;
+    TMemo *MemoECF = nullptr;
+
+    // --- item entry (its behaviour belongs to the item entry)
+    TGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
+    TEdit *EditCodPro = nullptr, *EditEmb = nullptr, *EditProDes = nullptr, *EditEstoque = nullptr,
+          *EditValor = nullptr, *EditVUn = nullptr, *Edit_Vl_Unidade_div = nullptr, *EditVunvend = nullptr,
+          *EditDesconto = nullptr, *EditQtde = nullptr, *EditDesc = nullptr, *Editdesc = nullptr, *Editaum = nullptr,
+          *EditPromocao = nullptr, *EditCesta = nullptr;
+    TBitBtn *bbPro = nullptr, *bbSeta = nullptr, *bbJustificar = nullptr;
+    TSpeedButton *sbCesta = nullptr;
+    TLabel *LabelCesta = nullptr;
+    TDBGrid *DBGrid2 = nullptr;
+
+    // --- datasets
+    TQuery QueryPV;
+    TUpdateSQL UsPV;
+    TDataSource DsPV;
+    TQuery QueryPVI;
+    TUpdateSQL UsPVI;
+    TDataSource DsPVI;
+
+    // --- working state of the screen
+    QString Canal;
+    // The approval screen's mode, "TELEMARKETING" once shown.
+    QString ModoTexto;
+    bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
+    ConfPedidoVarejo Conf; // retail
+    int LayoutProdutos = 0;
+    int LivroPreco = 0, LivroPrecoAnterior = 0;
+    int ColunaPlano = 0;
+    Decimal DescontoColuna, DescontoPlanoCliente;
+    Decimal DescontoCategoriaRCAPedido, DescontoCategoriaRCAUsuario;
+    bool ClienteUsaDescontoPedido = false;
+    Decimal DescontoPedidoCliente;
+    QString FiltroCPF;
+    DadosOperacao Operacao;
+    bool OperacaoExigeUF = false;
+    // From the start of a change.
+    QString StatusAnterior, TipoOperacaoAnterior;
+    Decimal ValorAtendidoAnterior;
+    TListaItensPedido ListaItens;
+    TListaReserva ListaReserva;
+    TListaDisponivel ListaDisponivel;
+    // The observation as loaded, so the save can tell a change.
+    QString ObservacaoCarregada;
+
+    // --- lifecycle
+    void SetCanal(const QString &canal);
+    void FormShow(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormDestroy(TObject *Sender);
+    void FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyUp(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void PageControl1Change(TObject *Sender);
+    void DsPVStateChange(TDataSource *Sender);
+    void QueryPVNewRecord(TDataSet *DataSet);
+    void QueryPVAfterCancel(TDataSet *DataSet);
+    void QueryPVBeforeEdit(TDataSet *DataSet);
+    void QueryPVCalcFields(TDataSet *DataSet);
+    void QueryPVAfterScroll(TDataSet *DataSet);
+
+    void tbNovoClick(TObject *Sender);
+    void tbAlterarClick(TObject *Sender);
+    void tbSairClick(TObject *Sender);
+    void tbAjudaClick(TObject *Sender);
+    void ToolButton2Click(TObject *Sender);
+    void ToolButton6Click(TObject *Sender);
+    void tbCat52Click(TObject *Sender);
+    void tbExtratoClick(TObject *Sender);
+    void sbCliClick(TObject *Sender);
+    void bbSetaClick(TObject *Sender);
+    void bbJustificarClick(TObject *Sender);
+    // The parts of the lifecycle that their own routines fill.
+    void tbGravarClick(TObject *Sender);
+    void tbBuscarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void tbImprimirClick(TObject *Sender);
+
+    // Shows the order of that code and company (the search and the save
+    // come back here); 0 shows none.
+    void MostraPedido(int codigo, int empresa);
+    int CodigoPedido() const;
+    bool Editando() const;
+
+    // --- header fields
+    // Kind 1: the description of the code typed in the control; kind 2: its
+    // lookup list. "" for a control without lookups.
+    QString MontaSQLBusca(QWidget *controle, quint8 tipo);
+    // The code edit of a lookup field (null when the screen has none).
+    QWidget *EditDoCampo(CampoPV campo) const;
+    void CampoEnter(CampoPV campo);
+    void CampoChange(CampoPV campo);
+    void CampoExit(CampoPV campo);
+    void CampoKeyPress(CampoPV campo, QChar &Key);
+    // The list button of the field.
+    void BotaoClick(CampoPV campo);
+    bool ExigeUFOperacao();
+    bool ValidaCabecalho();
+    void CarregaDescontoCategoriaRCA();
+    void DBEditPedCliKeyPress(TObject *Sender, QChar &Key);
+
+    // --- customer, credit and plan
+    void CarregaCliente();
+    void LimpaCliente();
+    void ValidaPlanoPagamento();
+    void ValidaComissaoCobranca();
+    Decimal LimiteCredito();
+    void CarregaLimitesAvalista();
+    void RecalculaPrecosPlano();
+
+    // --- showing an order
+    void CarregaObservacaoPedido();
+    // Approval: a remote code another order of the customer already has.
+    // Warns; with `abandona` the post stops silently.
+    void VerificaCodigoRemoto(bool abandona);
+
+protected:
+    // The retail screen's rounded outline.
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct CampoCodigo {
+        CampoPV campo;
+        QWidget *edit;
+        TButton *botao;
+        QList<QWidget *> descricoes;
+        TDataSource *rotulos;
+    };
+    const CampoCodigo *campoCodigo(CampoPV campo) const;
+    CampoPV campoDoControle(QWidget *controle, bool *achou) const;
+    ContextoBuscaPV contextoBusca() const;
+    void aposEscolha(CampoPV campo, bool daLista);
+    // A figure of the bottom panel: a column of the order, or (no column)
+    // the discount percentage or subtotal edit.
+    struct TotalPV {
+        const char *titulo, *nome, *coluna;
+        TDBEdit **dado = nullptr;
+        TEdit **livre = nullptr;
+        bool somenteLeitura = false;
+    };
+    // A code field's row: its edit, list button and description.
+    struct CampoLinha {
+        const char *nomeCodigo, *coluna;
+        TDBEdit **codigo;
+        const char *nomeBotao;
+        TBitBtn **botao;
+        const char *nomeDescricao;
+        TEdit **descricao;
+    };
+    TPanel *constroiRodape(std::initializer_list<TotalPV> totais);
+    TLabel *linhaCodigo(QWidget *pai, const char *titulo, int x, int y, int largura, const CampoLinha &c);
+    void constroiBarra();
+    void constroiCabecalhoVarejo();
+    void constroiCabecalhoAprovacao();
+    void constroiItens();
+    void constroiEfetivacao();
+    void ligaCamposCodigo();
+    void ligaTeclas();
+    void leConfiguracao();
+    int inteiro(const char *campo) const;
+    TField *campo(const char *nome) const;
+    void focaCampo(CampoCabecalhoPV campo);
+    void liberaMarcas();
+    void liberaListas(bool itens);
+    void ciclaModoBusca();
+    void enterNoCampo(QWidget *controle, QChar &Key, bool validaCabecalho);
+
+    std::vector<CampoCodigo> m_campos;
+    // The order whose in-use mark this screen holds (0 when none).
+    int m_pedidoMarcado = 0;
+};
+
+} // namespace kv
