@@ -8,6 +8,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "sales/orders/pv/GravacaoPedido.h"
+#include "sales/orders/pv/InformacoesPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "tests/support/QtPrinters.h"
@@ -211,6 +212,54 @@ TEST_F(GravacaoPedidoTeste, TheSumsCountOrderedServedAndLoadedWithFreightAndInsu
     EXPECT_EQ(txt(t.pedido), "38.75");   // 25 + 3.75 + 10
     EXPECT_EQ(txt(t.atendido), "23.75"); // 10 + 3.75 + 10
     EXPECT_EQ(txt(t.carregado), "28.75"); // and the insurance
+}
+
+TEST_F(GravacaoPedidoTeste, TheFlexibleBalanceMustCoverTheDiscountBeyondWhatTheOrderHadSaved)
+{
+    tdb.exec("update rca set rcausadebcred = 'S' where rcaparcod = 7");
+    tdb.exec("update est set estcalcdebcred = 'S'");
+    gravaPedido(770, "AA", "DIGITANDO", 101);
+    tdb.exec("update pv set pvplpgcod = 4, pvtccod = 2, pvvldesc = 3 where pvcod = 770");
+    linha(770, 1, 1, 101, "1", "1", "10");
+    const Decimal saldo = kv::FlexDoRepresentante(7).saldo;
+    // Within the balance: what it has, the 3 this order already took, and
+    // not a cent more.
+    const Decimal limite = saldo + dec("3");
+    const struct {
+        const char *caso;
+        Decimal desconto;
+        bool semPromocao, clienteFlex, rcaFlex;
+        int produto;
+        bool recusa;
+    } casos[] = {
+        {"a cent beyond the balance", limite + dec("0.01"), true, true, true, 1, true},
+        {"exactly the balance", limite, true, true, true, 1, false},
+        {"a promotion or quantity discount on the line", limite + dec("1"), false, true, true, 1, false},
+        {"a customer outside the rule", limite + dec("1"), true, false, true, 1, false},
+        {"a representative without a flexible balance", limite + dec("1"), true, true, false, 1, false},
+        {"a product that does not count", limite + dec("1"), true, true, true, 9, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        kv::CreditoFlexPedido p;
+        p.pedido = 770;
+        p.empresa = 10;
+        p.cliente = 50;
+        p.rca = 7;
+        p.plano = 4;
+        p.cobranca = 2;
+        p.alvo = QStringLiteral("AA");
+        p.tipoOperacao = QStringLiteral("G");
+        p.subTotal = dec("10");
+        p.desconto = c.desconto;
+        p.semDescontoQtdeNemPromocao = c.semPromocao;
+        p.clienteCalculaFlex = c.clienteFlex;
+        p.rcaUsaFlex = c.rcaFlex;
+        p.produtoAtual = c.produto;
+        const kv::RecusaCreditoFlex r = kv::VerificaCreditoEFlex(p);
+        EXPECT_EQ(r.mensagem, c.recusa ? QStringLiteral("Saldo flexível RCA insuficiente!") : QString());
+        EXPECT_EQ(r.flex, c.recusa);
+    }
 }
 
 // The save's transaction as a workstation runs it; its own writes stand
