@@ -2571,17 +2571,7 @@ void TFormPV::ValidaStatusGravacao(const QString &alvo)
         throw Exception(recusa);
 }
 
-bool TFormPV::itemSemDescontoQtdeNemPromocao() const
-{
-    return EditDescQtdeCod->Text().trimmed().toInt() <= 0 && EditPromocao->Text().trimmed().toInt() <= 0;
-}
-
-kv::Decimal TFormPV::valorTotalMostrado() const
-{
-    return TextoParaValor(EditVlTotal->Text());
-}
-
-void TFormPV::ValidaCreditoEFlex(const QString &alvo)
+kv::CreditoFlexPedido TFormPV::creditoFlexPedido(const QString &alvo) const
 {
     kv::CreditoFlexPedido p;
     p.pedido = CodigoPedido();
@@ -2598,7 +2588,22 @@ void TFormPV::ValidaCreditoEFlex(const QString &alvo)
     p.clienteCalculaFlex = ClienteCalculaFlex;
     p.rcaUsaFlex = RCAUsaFlex;
     p.produtoAtual = PossuiItens() ? QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger() : 0;
-    const kv::RecusaCreditoFlex r = kv::VerificaCreditoEFlex(p);
+    return p;
+}
+
+bool TFormPV::itemSemDescontoQtdeNemPromocao() const
+{
+    return EditDescQtdeCod->Text().trimmed().toInt() <= 0 && EditPromocao->Text().trimmed().toInt() <= 0;
+}
+
+kv::Decimal TFormPV::valorTotalMostrado() const
+{
+    return TextoParaValor(EditVlTotal->Text());
+}
+
+void TFormPV::ValidaCreditoEFlex(const QString &alvo)
+{
+    const kv::RecusaCreditoFlex r = kv::VerificaCreditoEFlex(creditoFlexPedido(alvo));
     if (r.conferiuFlex)
         SaldoFlex = r.saldoFlex;
     if (r.mensagem.isEmpty())
@@ -2694,23 +2699,7 @@ void TFormPV::executaGravacao()
     g.tipoNotaOperacao = OperacaoAtual.tipoOperacao;
     g.desconto = inteiro("pvdescpvcod");
     g.descontoDoPedido = DescontoGravado;
-    {
-        kv::CreditoFlexPedido &c = g.credito;
-        c.pedido = g.pedido;
-        c.empresa = g.empresa;
-        c.cliente = g.cliente;
-        c.rca = g.rca;
-        c.plano = inteiro("pvplpgcod");
-        c.cobranca = inteiro("pvtccod");
-        c.alvo = alvo;
-        c.tipoOperacao = OperacaoAtual.status;
-        c.subTotal = TextoParaValor(EditSubTotal->Text());
-        c.desconto = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value());
-        c.semDescontoQtdeNemPromocao = itemSemDescontoQtdeNemPromocao();
-        c.clienteCalculaFlex = ClienteCalculaFlex;
-        c.rcaUsaFlex = RCAUsaFlex;
-        c.produtoAtual = QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger();
-    }
+    g.credito = creditoFlexPedido(alvo);
     kv::ContextoAtendimento &a = g.atendimento;
     a.pedido = g.pedido;
     a.empresa = g.empresa;

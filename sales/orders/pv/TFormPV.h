@@ -63,6 +63,7 @@ class TPoliticaCalculoEditValorDesc;
 class TColumn;
 namespace kv {
 struct ClientePedido;
+struct CreditoFlexPedido;
 struct GravacaoPedido;
 struct PedidoPV;
 class TotaisPV;
@@ -407,6 +408,8 @@ private:
     // The flexible balance is checked only for a line of the item box priced
     // without a quantity discount and outside promotions.
     bool itemSemDescontoQtdeNemPromocao() const;
+    // What the credit and flexible-balance check reads of the screen.
+    kv::CreditoFlexPedido creditoFlexPedido(const QString &alvo) const;
     void aplicaGravacao(const kv::GravacaoPedido &g);
     void executaGravacao();
 
