@@ -12,7 +12,7 @@
 
 namespace {
 
-using kv::CampoItemPV;
+using kv::CampoPedidoPV;
 
 class EntradaItemPVTest : public kv::test::ItensPVTest
 {
@@ -44,7 +44,7 @@ TEST_F(EntradaItemPVTest, PriceRowFillsTheEntryRow)
     EXPECT_EQ(e.PviVlFinal, "14,0640");
     EXPECT_EQ(e.PviVlFinalUnit, "14,0640");
     EXPECT_EQ(pedido.IndiceIPI, kv::Decimal::fromString(u"0.1"));
-    EXPECT_EQ(pedido.Foco, CampoItemPV::InfoAdicional);
+    EXPECT_EQ(pedido.Foco, CampoPedidoPV::InfoAdicional);
 
     // Typing the sale value or the percentage keeps the other in step.
     entrada.Entrada.VlVenda = QStringLiteral("12,60");
@@ -152,7 +152,7 @@ TEST_F(EntradaItemPVTest, AnUncertainOrUnsaleableProductOpensTheSearch)
         EXPECT_TRUE(textoBusca.isEmpty());
         EXPECT_TRUE(entrada.Entrada.ProCod.isEmpty());
         EXPECT_TRUE(entrada.Entrada.UVECod.isEmpty());
-        EXPECT_EQ(pedido.Foco, CampoItemPV::ProCod);
+        EXPECT_EQ(pedido.Foco, CampoPedidoPV::ProCod);
     }
 }
 
@@ -215,7 +215,7 @@ TEST_F(EntradaItemPVTest, AppliedItemsLeaveOrderAndItemsInTheDatabaseAsShown)
     EXPECT_EQ(pedido.Totais.VlTotal, "31,18");
     EXPECT_EQ(pedido.Totais.QtdeItens, "2");
     EXPECT_EQ(statusPeso, "PESO TOTAL: 14,5");
-    EXPECT_EQ(pedido.Foco, CampoItemPV::ProCod);
+    EXPECT_EQ(pedido.Foco, CampoPedidoPV::ProCod);
     // The entry row is clear for the next item.
     EXPECT_TRUE(entrada.Entrada.ProCod.isEmpty());
     EXPECT_TRUE(entrada.Entrada.VlVenda.isEmpty());
@@ -242,20 +242,20 @@ TEST_F(EntradaItemPVTest, ItemChecksRefuseWithTheirMessages)
         int produto, embalagem;
         const char *qtde, *percentual;
         const char *mensagem;
-        CampoItemPV foco;
+        CampoPedidoPV foco;
         const char *qtdeMostrada;
     } casos[] = {
         {"fraction of a whole packaging", 1, 11, "2,5", "0",
          "O sistema está configurado para utilizar somente quantidades inteiras nas vendas.\nNão é permitido inserir "
          "valores fracionados!\nSe você deseja trabalhar com quantidades fracionadas vá no cadastro de produtos e "
          "altere a opção: \n\"Vende quantidade fracionada.\" ",
-         CampoItemPV::Qtde, "2,5"},
-        {"empty quantity", 1, 11, "", "0", "A quantidade deve ser maior que zero!", CampoItemPV::Qtde, "0"},
-        {"more than the stock", 1, 11, "101", "0", "Estoque insuficiente!", CampoItemPV::Qtde, "101"},
+         CampoPedidoPV::Qtde, "2,5"},
+        {"empty quantity", 1, 11, "", "0", "A quantidade deve ser maior que zero!", CampoPedidoPV::Qtde, "0"},
+        {"more than the stock", 1, 11, "101", "0", "Estoque insuficiente!", CampoPedidoPV::Qtde, "101"},
         {"increase above the allowed", 1, 11, "1", "-5",
          "Aumento não permitido.\n\n%Aum.Permitido: 3,00\n%Aum.Aplicado : 5,00\nVl.Produto : 12,00\nVl.Venda : "
          "12,60\nVl.Máx : 12,36",
-         CampoItemPV::PercDescAplicado, "1"},
+         CampoPedidoPV::PercDescAplicado, "1"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -420,7 +420,7 @@ TEST_F(EntradaItemPVTest, FlexibleBalanceCountsAChangedItemsDiscountOnce)
     script.press(QStringLiteral("&OK"));
     EXPECT_FALSE(aplica(6, 61, QStringLiteral("10"), QStringLiteral("5")));
     EXPECT_EQ(corpo(script.last()), "Saldo flexível insuficiente para incluir o item.");
-    EXPECT_EQ(pedido.Foco, CampoItemPV::PercDescAplicado);
+    EXPECT_EQ(pedido.Foco, CampoPedidoPV::PercDescAplicado);
     // An item of a product outside the flexible rule passes.
     tdb.exec("update est set estcalcdebcred = 'N' where estprocod = 6");
     EXPECT_TRUE(aplica(6, 61, QStringLiteral("10"), QStringLiteral("5")));
@@ -448,7 +448,7 @@ TEST_F(EntradaItemPVTest, ExistingItemIsChangedDeletedOrLeft)
         EXPECT_EQ(e.VlUnit, "0,95");
         EXPECT_EQ(e.Qtde, "2");
         EXPECT_EQ(e.EmbDes, "CAIXA 12");
-        EXPECT_EQ(pedido.Foco, CampoItemPV::VlVenda);
+        EXPECT_EQ(pedido.Foco, CampoPedidoPV::VlVenda);
     }
     {
         // Cancel leaves the item and clears the row.

@@ -10,7 +10,7 @@
 
 namespace {
 
-using kv::CampoItemPV;
+using kv::CampoPedidoPV;
 using kv::Decimal;
 
 class TotaisPVTest : public kv::test::ItensPVTest
@@ -69,7 +69,7 @@ TEST_F(TotaisPVTest, OrderDiscountRefusals)
         percentual(QStringLiteral("5"));
         EXPECT_EQ(corpo(script.last()), "Não há nenhum valor a ser descontado");
         EXPECT_EQ(pedido.Totais.TotalPercDesc, "");
-        EXPECT_EQ(pedido.Foco, CampoItemPV::TotalPercDesc);
+        EXPECT_EQ(pedido.Foco, CampoPedidoPV::TotalPercDesc);
     }
     ASSERT_TRUE(aplica(6, 61, QStringLiteral("10")));
     const struct {
@@ -92,7 +92,7 @@ TEST_F(TotaisPVTest, OrderDiscountRefusals)
         // The edit is back as it was.
         EXPECT_EQ(pedido.Totais.TotalPercDesc, "0");
         EXPECT_EQ(pedido.Valor("pvvldesc"), Decimal());
-        EXPECT_EQ(pedido.Foco, c.porValor ? CampoItemPV::VlDesc : CampoItemPV::TotalPercDesc);
+        EXPECT_EQ(pedido.Foco, c.porValor ? CampoPedidoPV::VlDesc : CampoPedidoPV::TotalPercDesc);
     }
     // 99,99 passes that check and meets the average rule.
     kv::ModalScript script;

@@ -357,7 +357,7 @@ bool EntradaItemPV::BuscaProduto(const QString &campo, const QString &texto)
         Entrada.ProCod.clear();
         Entrada.UVECod.clear();
         Entrada.PviSeq.clear();
-        Pedido.Foco = CampoItemPV::ProCod;
+        Pedido.Foco = CampoPedidoPV::ProCod;
         return false;
     }
     TQuery &q = DMPVBuscaPro->QueryPro;
@@ -438,7 +438,7 @@ void EntradaItemPV::VerificaItemExistente()
         Entrada.Qtde = TextoNumero(campo("pviqtde")->AsDecimal());
         Entrada.DescQtdeCod = campo("pvidescqtdecod")->AsString();
         Entrada.Promocao = campo("pvipromcod")->AsString();
-        Pedido.Foco = CampoItemPV::VlVenda;
+        Pedido.Foco = CampoPedidoPV::VlVenda;
         return;
     }
     if (resposta == QLatin1String("mrExcluir")) {
@@ -550,7 +550,7 @@ void EntradaItemPV::CarregaPrecoItem()
         return;
     }
 
-    Pedido.Foco = CampoItemPV::InfoAdicional;
+    Pedido.Foco = CampoPedidoPV::InfoAdicional;
     leFaixas();
     AplicaDescontoQuantidade();
     CalculaImpostosItem();
@@ -667,9 +667,9 @@ void EntradaItemPV::bbOrigemPrecoClick()
         if (Pedido.Inteiro(c.campo) <= 0)
             throw Exception(QString::fromUtf8(c.mensagem));
     if (Entrada.ProCod.trimmed().isEmpty())
-        throw ErroCampoPV(QStringLiteral("Selecione o Produto."), CampoItemPV::ProCod);
+        throw ErroCampoPV(QStringLiteral("Selecione o Produto."), CampoPedidoPV::ProCod);
     if (Entrada.UVECod.trimmed().isEmpty())
-        throw ErroCampoPV(QStringLiteral("Selecione a Embalagem."), CampoItemPV::ProCod);
+        throw ErroCampoPV(QStringLiteral("Selecione a Embalagem."), CampoPedidoPV::ProCod);
     Mensagem(Preco.mens, 8);
 }
 
@@ -712,7 +712,7 @@ bool EntradaItemPV::AplicaItem()
             Pedido.GravaCabecalhoEItens();
         else
             Pedido.GravaPedidoEItens();
-        Pedido.Foco = CampoItemPV::ProCod;
+        Pedido.Foco = CampoPedidoPV::ProCod;
         return true;
     } catch (const EAbort &) {
         // The silent abort shows nothing.
@@ -730,12 +730,12 @@ bool EntradaItemPV::ValidaItem()
     m_requisicao = 0;
     m_descontoAnterior = Decimal();
     if (inteiro(Entrada.ProCod) <= 0)
-        throw ErroCampoPV(QStringLiteral("Informe o produto."), CampoItemPV::ProCod);
+        throw ErroCampoPV(QStringLiteral("Informe o produto."), CampoPedidoPV::ProCod);
     // The packaging's edit is hidden: the product's takes the focus.
     if (inteiro(Entrada.UVECod) <= 0)
-        throw ErroCampoPV(QStringLiteral("Informe a embalagem de venda."), CampoItemPV::ProCod);
+        throw ErroCampoPV(QStringLiteral("Informe a embalagem de venda."), CampoPedidoPV::ProCod);
     if (TextoParaValor(Entrada.VlVenda) <= Decimal())
-        throw ErroCampoPV(QStringLiteral("Este produto está sem valor."), CampoItemPV::VlVenda);
+        throw ErroCampoPV(QStringLiteral("Este produto está sem valor."), CampoPedidoPV::VlVenda);
 
     if (LocalizaItem()) {
         TQuery &q = Pedido.Itens;
@@ -765,7 +765,7 @@ bool EntradaItemPV::ValidaItem()
             const Decimal total = Pedido.Valor("pvvldesc") - m_descontoAnterior + desconto;
             if (total > Decimal() && total > cfg.SaldoFlex)
                 throw ErroCampoPV(QStringLiteral("Saldo flexível insuficiente para incluir o item."),
-                                  CampoItemPV::PercDescAplicado);
+                                  CampoPedidoPV::PercDescAplicado);
         }
     }
     VerificaEstoqueOperacao();
@@ -821,15 +821,15 @@ void EntradaItemPV::VerificaQuantidade()
                            "Não é permitido inserir valores fracionados!\r\n"
                            "Se você deseja trabalhar com quantidades fracionadas vá no cadastro de produtos e altere "
                            "a opção: \r\n\"Vende quantidade fracionada.\" "),
-            CampoItemPV::Qtde);
+            CampoPedidoPV::Qtde);
     if (m_quantidade <= Decimal())
-        throw ErroCampoPV(QStringLiteral("A quantidade deve ser maior que zero!"), CampoItemPV::Qtde);
+        throw ErroCampoPV(QStringLiteral("A quantidade deve ser maior que zero!"), CampoPedidoPV::Qtde);
     if (!Pedido.Config.UsaCortes && Pedido.Texto("pvsta") != QLatin1String("AP")) {
         const Decimal estoque = TextoParaValor(Entrada.EstoqueGerencial);
         if (estoque <= Decimal())
-            throw ErroCampoPV(QStringLiteral("Este produto precisa ter estoque!"), CampoItemPV::Qtde);
+            throw ErroCampoPV(QStringLiteral("Este produto precisa ter estoque!"), CampoPedidoPV::Qtde);
         if (estoque < m_quantidade)
-            throw ErroCampoPV(QStringLiteral("Estoque insuficiente!"), CampoItemPV::Qtde);
+            throw ErroCampoPV(QStringLiteral("Estoque insuficiente!"), CampoPedidoPV::Qtde);
     }
 }
 
@@ -838,7 +838,7 @@ void EntradaItemPV::VerificaAumento()
     const Decimal p = aplicado();
     if (p < Decimal() && p.abs() > TextoParaValor(Entrada.PercAum))
         throw ErroCampoPV(QStringLiteral("Aumento não permitido.\r\n") + TextoLimitesDesconto(),
-                          CampoItemPV::PercDescAplicado);
+                          CampoPedidoPV::PercDescAplicado);
 }
 
 QString EntradaItemPV::TextoLimitesDesconto() const

@@ -20,7 +20,7 @@ class TQuery;
 namespace kv {
 
 // The edits a refusal of the items page points at.
-enum class CampoItemPV {
+enum class CampoPedidoPV {
     Nenhum,
     ProCod,
     InfoAdicional,
@@ -35,11 +35,11 @@ enum class CampoItemPV {
 class ErroCampoPV : public Exception
 {
 public:
-    ErroCampoPV(const QString &mensagem, CampoItemPV campo) : Exception(mensagem), m_campo(campo) {}
-    CampoItemPV Campo() const { return m_campo; }
+    ErroCampoPV(const QString &mensagem, CampoPedidoPV campo) : Exception(mensagem), m_campo(campo) {}
+    CampoPedidoPV Campo() const { return m_campo; }
 
 private:
-    CampoItemPV m_campo;
+    CampoPedidoPV m_campo;
 };
 
 // The company's settings, the user's right and the customer's,
@@ -91,7 +91,7 @@ struct PedidoPV {
     // The items' gross weight, kept while the screen lives.
     Decimal PesoTotal;
     // Where the focus should go after the last step (Nenhum: leave it).
-    CampoItemPV Foco = CampoItemPV::Nenhum;
+    CampoPedidoPV Foco = CampoPedidoPV::Nenhum;
 
     // The screen's steps: clearing the entry row (it re-opens the header
     // when no item is left), writing the order and its pending items (by

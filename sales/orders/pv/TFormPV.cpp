@@ -2323,19 +2323,19 @@ void TFormPV::mostraTotais()
         mostra(this->*t.edit, m_pedidoPV->Totais.*t.campo);
 }
 
-void TFormPV::focaItem(kv::CampoItemPV campo)
+void TFormPV::focaItem(kv::CampoPedidoPV campo)
 {
-    using kv::CampoItemPV;
+    using kv::CampoPedidoPV;
     QWidget *alvo = nullptr;
     switch (campo) {
-    case CampoItemPV::ProCod: alvo = EditProCod; break;
-    case CampoItemPV::InfoAdicional: alvo = EditInfoAdicional; break;
-    case CampoItemPV::VlVenda: alvo = EditVlVenda; break;
-    case CampoItemPV::Qtde: alvo = EditQtde; break;
-    case CampoItemPV::PercDescAplicado: alvo = EditPercDescAplicado; break;
-    case CampoItemPV::TotalPercDesc: alvo = EditTotalPercDesc; break;
-    case CampoItemPV::VlDesc: alvo = DBEdit17; break;
-    case CampoItemPV::Nenhum: break;
+    case CampoPedidoPV::ProCod: alvo = EditProCod; break;
+    case CampoPedidoPV::InfoAdicional: alvo = EditInfoAdicional; break;
+    case CampoPedidoPV::VlVenda: alvo = EditVlVenda; break;
+    case CampoPedidoPV::Qtde: alvo = EditQtde; break;
+    case CampoPedidoPV::PercDescAplicado: alvo = EditPercDescAplicado; break;
+    case CampoPedidoPV::TotalPercDesc: alvo = EditTotalPercDesc; break;
+    case CampoPedidoPV::VlDesc: alvo = DBEdit17; break;
+    case CampoPedidoPV::Nenhum: break;
     }
     if (!alvo)
         return;
@@ -2347,8 +2347,8 @@ void TFormPV::focaItem(kv::CampoItemPV campo)
 void TFormPV::itens(const std::function<void()> &passo)
 {
     sincronizaItens();
-    m_pedidoPV->Foco = kv::CampoItemPV::Nenhum;
-    kv::CampoItemPV foco = kv::CampoItemPV::Nenhum;
+    m_pedidoPV->Foco = kv::CampoPedidoPV::Nenhum;
+    kv::CampoPedidoPV foco = kv::CampoPedidoPV::Nenhum;
     QString recusa;
     try {
         passo();

@@ -69,7 +69,7 @@ struct PedidoPV;
 class TotaisPV;
 class EntradaItemPV;
 class ImportacaoPropostaPV;
-enum class CampoItemPV;
+enum class CampoPedidoPV;
 }
 
 class TFormPV : public TFormBase
@@ -386,7 +386,7 @@ private:
     void sincronizaItens();
     void mostraEntrada();
     void mostraTotais();
-    void focaItem(kv::CampoItemPV campo);
+    void focaItem(kv::CampoPedidoPV campo);
     // "Pro.", "Ref.", "C.B." and back: the product search mode.
     void cicloModoBusca();
     // ValidaCabecalho before a product is chosen; a refusal is shown on the

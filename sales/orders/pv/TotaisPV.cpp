@@ -302,7 +302,7 @@ void TotaisPV::EditTotalPercDescExit()
         },
         [this] {
             Pedido.Totais.TotalPercDesc = m_lembrado;
-            Pedido.Foco = CampoItemPV::TotalPercDesc;
+            Pedido.Foco = CampoPedidoPV::TotalPercDesc;
         });
 }
 
@@ -332,7 +332,7 @@ void TotaisPV::DBEdit17Exit()
         },
         [this] {
             Pedido.Define("pvvldesc", TextoParaValor(m_lembrado).toVariant());
-            Pedido.Foco = CampoItemPV::VlDesc;
+            Pedido.Foco = CampoPedidoPV::VlDesc;
         });
 }
 
