@@ -211,7 +211,7 @@ void CopiaCamposBusca(TDataSource *fonte, const QList<QWidget *> &controles, con
 }
 
 bool ValidaProdutoEmbalagem(QWidget *produto, QWidget *embalagem, TControl *botaoModo, const QString &sqlBusca,
-                            const QList<QWidget *> &descricoes)
+                            const QList<QWidget *> &descricoes, int livro)
 {
     if (PesquisaAberta)
         return false;
@@ -252,6 +252,10 @@ bool ValidaProdutoEmbalagem(QWidget *produto, QWidget *embalagem, TControl *bota
         parametros = QVariantList{textoProduto, textoProduto};
     }
     const QString empresa = QString::number(CodigoEmpresa);
+    const QString juncaoLivro =
+        livro > 0 ? QStringLiteral("join tabelas_preco on tp_lp_codigo=") + QString::number(livro)
+                        + QStringLiteral(" and tp_pro_codigo=estprocod and tp_disp = 'S' ")
+                  : QString();
     const QString sql =
         QStringLiteral("select cast(segdes||' '||marcasdes as varchar(254)),ssegcod,ssegdes,"
                        "(select cast(count(u.uvessegcod) as integer) from uve as u where u.uveestprocod=procod and ")
@@ -261,9 +265,15 @@ bool ValidaProdutoEmbalagem(QWidget *produto, QWidget *embalagem, TControl *bota
                          "join uve on procod=uveestprocod and uveestempparcod=")
         + empresa
         + QStringLiteral(" and uvecom='S' join est on estprocod=uveestprocod and estempparcod=uveestempparcod "
-                         "and estdispven='S' join sseg on ssegcod=uvessegcod where ")
-        + condicao + QStringLiteral(" limit 1;");
-    const QVariantList linha = RetornaValor(sql, parametros).toList();
+                         "and estdispven='S' ")
+        + juncaoLivro + QStringLiteral("join sseg on ssegcod=uvessegcod where ") + condicao
+        + QStringLiteral(" limit 1;");
+    // A product code that is no number finds nothing (rather than a
+    // conversion error of the server).
+    bool numero = true;
+    if (legenda == QLatin1String("Pro."))
+        textoProduto.toLongLong(&numero);
+    const QVariantList linha = numero ? RetornaValor(sql, parametros).toList() : QVariantList();
     const int codigoProduto = linha.value(4).toInt();
     if (codigoProduto == 0)
         return Localiza(nullptr, {produto, embalagem}, descricoes, sqlBusca, true, true, true);
@@ -290,8 +300,9 @@ bool ValidaProdutoEmbalagem(QWidget *produto, QWidget *embalagem, TControl *bota
                          "join uve on procod=uveestprocod and uveestempparcod=")
         + empresa
         + QStringLiteral(" and uvecom='S' join est on estprocod=uveestprocod and estempparcod=uveestempparcod "
-                         "and estdispven='S' join sseg on ssegcod=uvessegcod "
-                         "where Cast((segdes||' '||marcasdes||' '||ssegdes) as VarChar(254)) like :0 "
+                         "and estdispven='S' join sseg on ssegcod=uvessegcod ")
+        + juncaoLivro
+        + QStringLiteral("where Cast((segdes||' '||marcasdes||' '||ssegdes) as VarChar(254)) like :0 "
                          "order by Descrição ");
     return Localiza(nullptr, {produto, embalagem}, descricoes, buscaEmbalagem, true, true, true);
 }

@@ -57,8 +57,10 @@ void CopiaCamposBusca(TDataSource *fonte, const QList<QWidget *> &controles, con
 // The order-approval screen's product entry: a product (by code, reference
 // or barcode, as the mode button's caption says) and its packaging, with
 // their description; opens the product or packaging search when needed.
+// With a price book (above 0) only the products the book sells count, as
+// the retail order screen asks.
 bool ValidaProdutoEmbalagem(QWidget *produto, QWidget *embalagem, TControl *botaoModo, const QString &sqlBusca,
-                            const QList<QWidget *> &descricoes);
+                            const QList<QWidget *> &descricoes, int livro = 0);
 // A product reference typed in place of a code becomes the product's code
 // (among the supplier's products when a supplier is given); an unknown
 // reference is refused unless it is itself a number.

@@ -87,6 +87,7 @@ public:
     using FnRetorno = int (*)(int *, int *, int *, int *);
     using FnReducaoZ = int (*)(const char *, const char *);
     using FnLeituraX = int (*)();
+    using FnNumeroSerie = int (*)(char *);
 
     explicit BibliotecaDinamica(const QString &caminho)
     {
@@ -105,6 +106,7 @@ public:
         // the drawer alone need not have them.
         m_reducaoZ = reinterpret_cast<FnReducaoZ>(dlsym(m_handle, "Bematech_FI_ReducaoZ"));
         m_leituraX = reinterpret_cast<FnLeituraX>(dlsym(m_handle, "Bematech_FI_LeituraX"));
+        m_numeroSerie = reinterpret_cast<FnNumeroSerie>(dlsym(m_handle, "Bematech_FI_NumeroSerie"));
     }
     ~BibliotecaDinamica() override { dlclose(m_handle); }
 
@@ -120,6 +122,15 @@ public:
         return exige(m_reducaoZ, "Bematech_FI_ReducaoZ")(d.constData(), h.constData());
     }
     int LeituraX() override { return exige(m_leituraX, "Bematech_FI_LeituraX")(); }
+    int NumeroSerie(QString &serie) override
+    {
+        // The library fills the blanks it is given and nothing beyond them.
+        char buffer[16] = "               ";
+        const int retorno = exige(m_numeroSerie, "Bematech_FI_NumeroSerie")(buffer);
+        buffer[15] = '\0';
+        serie = QString::fromLatin1(buffer);
+        return retorno;
+    }
 
 private:
     [[noreturn]] static void falha(const QString &caminho)
@@ -140,6 +151,7 @@ private:
     void *m_handle = nullptr;
     FnReducaoZ m_reducaoZ = nullptr;
     FnLeituraX m_leituraX = nullptr;
+    FnNumeroSerie m_numeroSerie = nullptr;
     FnGaveta m_gaveta = nullptr;
     FnAciona m_aciona = nullptr;
     FnRetorno m_retorno = nullptr;
@@ -200,6 +212,11 @@ int ReducaoZBematech(const QString &data, const QString &hora)
 int LeituraXBematech()
 {
     return kv::BibliotecaBematechConfigurada()->LeituraX();
+}
+
+int NumeroSerieBematech(QString &serie)
+{
+    return kv::BibliotecaBematechConfigurada()->NumeroSerie(serie);
 }
 
 void MostraCat52()

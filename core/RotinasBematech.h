@@ -31,6 +31,9 @@ public:
     // and the partial reading.
     virtual int ReducaoZ(const QString &data, const QString &hora) = 0;
     virtual int LeituraX() = 0;
+    // The printer's serial number, written by the library into a buffer of
+    // 15 blanks.
+    virtual int NumeroSerie(QString &serie) = 0;
 };
 
 // The setting that names the library.
@@ -63,6 +66,8 @@ int AcionaGavetaBematech();
 // The readings Z and X; the library's return codes.
 int ReducaoZBematech(const QString &data, const QString &hora);
 int LeituraXBematech();
+// The serial number read into `serie` (15 characters); the return code.
+int NumeroSerieBematech(QString &serie);
 // Shows the CAT-52 file dialog; until its subsystem registers it, says that
 // the routine is not available in this version.
 void MostraCat52();

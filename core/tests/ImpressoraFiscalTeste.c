@@ -67,3 +67,23 @@ int Bematech_FI_LeituraX(void)
     ++g_leiturasX;
     return g_retornoLeitura;
 }
+
+static int g_retornoSerie = 1;
+static int g_leiturasSerie = 0;
+
+void teste_define_serie(int retorno)
+{
+    g_retornoSerie = retorno;
+    g_leiturasSerie = 0;
+}
+
+int teste_leituras_serie(void) { return g_leiturasSerie; }
+
+int Bematech_FI_NumeroSerie(char *serie)
+{
+    static const char numero[] = "BE051234567890A";
+    ++g_leiturasSerie;
+    for (int i = 0; i < 15; ++i)
+        serie[i] = numero[i];
+    return g_retornoSerie;
+}

@@ -307,7 +307,12 @@ void FormatoQuantidadeGrade(TDBGrid *grade)
 
 void MostraQuantidade(kv::EditBase *edit, const kv::Decimal &valor)
 {
+    edit->SetText(TextoQuantidade(valor));
+}
+
+QString TextoQuantidade(const kv::Decimal &valor)
+{
     const bool fracionada = reservaestoque::quantidadeFracionada();
     const kv::Decimal mostrado = valor < kv::Decimal() ? kv::Decimal() : valor;
-    edit->SetText(mostrado.format(fracionada ? u"#,##0.00" : u"#0"));
+    return mostrado.format(fracionada ? u"#,##0.00" : u"#0");
 }

@@ -101,3 +101,5 @@ void FormatoQuantidadeGrade(TDBGrid *grade);
 // The quantity as "#,##0.00" or "#0" after the same setting; a negative one
 // as "0,00" or "0".
 void MostraQuantidade(kv::EditBase *edit, const kv::Decimal &valor);
+// The text MostraQuantidade writes.
+QString TextoQuantidade(const kv::Decimal &valor);

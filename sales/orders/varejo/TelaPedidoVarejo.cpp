@@ -160,15 +160,20 @@ TelaPedidoVarejo::TelaPedidoVarejo(TelaPV tela, QWidget *parent)
         constroiEfetivacao();
     ligaCamposCodigo();
     ligaTeclas();
+    ligaEntradaItens();
+    ligaDescontoPedido();
 
     DsPV.OnStateChange = [this](TDataSource *s) { DsPVStateChange(s); };
     QueryPV.OnNewRecord = [this](TDataSet *d) { QueryPVNewRecord(d); };
     QueryPV.AfterCancel = [this](TDataSet *d) { QueryPVAfterCancel(d); };
     QueryPV.AfterScroll = [this](TDataSet *d) { QueryPVAfterScroll(d); };
-    if (!aprovacao) {
-        QueryPV.BeforeEdit = [this](TDataSet *d) { QueryPVBeforeEdit(d); };
+    QueryPV.BeforeEdit = [this](TDataSet *d) { QueryPVBeforeEdit(d); };
+    QueryPV.BeforePost = [this](TDataSet *d) { QueryPVBeforePost(d); };
+    QueryPV.AfterPost = [this](TDataSet *d) { QueryPVAfterPost(d); };
+    if (!aprovacao)
         QueryPV.OnCalcFields = [this](TDataSet *d) { QueryPVCalcFields(d); };
-    }
+    else
+        QueryPV.AfterEdit = [this](TDataSet *d) { QueryPVAfterEdit(d); };
 
     OnShow = [this](TObject *s) { FormShow(s); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
@@ -968,7 +973,9 @@ void TelaPedidoVarejo::QueryPVBeforeEdit(TDataSet *)
     StatusAnterior = campo("pvsta")->AsString().left(2);
     TipoOperacaoAnterior = Operacao.status;
     ValorAtendidoAnterior = campo("pvvtate")->AsDecimal();
-    CarregaListaItensPedido(ListaItens, &DsPVI);
+    // Only the retail screen logs the lines a change removes.
+    if (Variacao.tela == TelaPV::Varejo)
+        CarregaListaItensPedido(ListaItens, &DsPVI);
     MemorizaReservaPedido(ListaReserva, &DsPV, &DsPVI, Operacao.status);
     MontaListaDisponivel(ListaReserva, ListaDisponivel, CodigoPedido(), Operacao.status, Operacao.tipoOperacao);
 }
@@ -1084,21 +1091,6 @@ void TelaPedidoVarejo::bbJustificarClick(TObject *)
         }
     JustificaPreco(EditCodPro->Text().toInt(), EditEmb->Text().toInt(), inteiro("pvparcod"), inteiro("pvparcod"), Canal,
                    inteiro("pvppcod"), inteiro("pvcliparcod"));
-}
-
-void TelaPedidoVarejo::tbGravarClick(TObject *)
-{
-    Mensagem(RotinaIndisponivel(QStringLiteral("Gravar pedido")), 8);
-}
-
-void TelaPedidoVarejo::tbBuscarClick(TObject *)
-{
-    Mensagem(RotinaIndisponivel(QStringLiteral("Buscar pedido")), 8);
-}
-
-void TelaPedidoVarejo::tbExcluirClick(TObject *)
-{
-    Mensagem(RotinaIndisponivel(QStringLiteral("Excluir pedido")), 8);
 }
 
 void TelaPedidoVarejo::tbImprimirClick(TObject *)
@@ -1529,16 +1521,8 @@ bool TelaPedidoVarejo::ValidaCabecalho()
 
 void TelaPedidoVarejo::VerificaCodigoRemoto(bool abandona)
 {
-    const int cliente = inteiro("pvcliparcod");
-    const QString remoto = Editando() || !QueryPV.IsEmpty() ? campo("pvcodrem")->AsString().trimmed() : QString();
-    if (cliente <= 0 || remoto.isEmpty())
-        return;
-    if (!ExisteRegistro(QStringLiteral("select pvcliparcod,pvcodrem from pv where pvcliparcod=:0 and pvcodrem=:1 and "
-                                       "pvsta <> 'EX'"),
-                        QVariantList{cliente, remoto}))
-        return;
-    Mensagem(QStringLiteral("Código Remoto já cadastrado."), 8);
-    if (abandona)
+    const QString remoto = Editando() || !QueryPV.IsEmpty() ? campo("pvcodrem")->AsString() : QString();
+    if (!CodigoRemotoLivre(inteiro("pvcliparcod"), remoto) && abandona)
         Abort();
 }
 

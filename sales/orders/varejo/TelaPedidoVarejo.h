@@ -10,11 +10,12 @@
 // on cancel, the approval screen keeps it until the save or the close, and
 // closing either screen frees the mark of the order it shows.
 //
-// Still to come on these screens: the item entry, the search, the deletion,
-// the total discount (tbBuscarClick, tbExcluirClick and the entry fields),
-// the save with what follows it (tbGravarClick, the before- and after-post
-// steps), the payment documents of the retail effectivation and the print
-// (tbImprimirClick). Each of them says it is not available until then.
+// The item entry and the order discount live in TelaPedidoVarejoItens.cpp,
+// the search, the deletion and the checks before saving in
+// TelaPedidoVarejoGravacao.cpp, both over the window-less rules of
+// sales/orders. Still to come: what follows the post (QueryPVAfterPost),
+// the payment documents of the retail effectivation and the print
+// (tbImprimirClick); each says it is not available until then.
 
 #include "core/RotinasDominio.h"
 #include "core/TFormBase.h"
@@ -22,6 +23,9 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "sales/orders/DescontoPedidoVarejo.h"
+#include "sales/orders/GravacaoPedidoVarejo.h"
+#include "sales/orders/ItemPedidoVarejo.h"
 #include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/varejo/RegrasPedidoVarejo.h"
 
@@ -261,6 +265,55 @@ public:
     // Warns; with `abandona` the post stops silently.
     void VerificaCodigoRemoto(bool abandona);
 
+    // --- item entry
+    // The product being entered (its packaging, stock, the new-item and
+    // altering flags, the approval screen's running weight).
+    EstadoItemPV EstadoItem;
+    void EditCodProEnter(TObject *Sender);
+    void EditCodProChange(TObject *Sender);
+    void EditCodProKeyPress(TObject *Sender, QChar &Key);
+    void EditCodProExit(TObject *Sender);
+    void bbProClick(TObject *Sender);
+    void DBGrid2DblClick(TObject *Sender);
+    void EditQtdeEnter(TObject *Sender);
+    void EditQtdeExit(TObject *Sender);
+    void EditQtdeKeyPress(TObject *Sender, QChar &Key);
+    void EditVunvendKeyPress(TObject *Sender, QChar &Key);
+    void EditDescontoKeyPress(TObject *Sender, QChar &Key);
+    void EditVunvendExit(TObject *Sender);
+    void EditDescontoExit(TObject *Sender);
+    void EditVunvendKeyUp(TObject *Sender, quint16 &Key, TShiftState Shift);
+    void EditDescontoKeyUp(TObject *Sender, quint16 &Key, TShiftState Shift);
+    // Leaving the value group (and after writing, deleting or cancelling).
+    void GroupBox1Exit(TObject *Sender);
+    void QueryPVINewRecord(TDataSet *DataSet);
+    void QueryPVICalcFields(TDataSet *DataSet);
+    void EditCestaKeyPress(TObject *Sender, QChar &Key);
+    void sbCestaClick(TObject *Sender);
+    ItemExistentePV VerificaItemExistente();
+    bool CarregaProduto();
+    void CalculaValorUnidade();
+    void ConfirmaItem();
+    bool ValidaItem();
+    void GravaItem();
+    void TotalizaPedido();
+
+    // --- order discount (retail DBEdit19, approval DBEdit17, and Edit10)
+    void DescontoValorEnter(TObject *Sender);
+    void DescontoValorExit(TObject *Sender);
+    void DescontoValorKeyPress(TObject *Sender, QChar &Key);
+    void Edit10Enter(TObject *Sender);
+    void Edit10Exit(TObject *Sender);
+    void Edit10KeyPress(TObject *Sender, QChar &Key);
+
+    // --- save
+    // What the checks before the post read and give back (the posting
+    // state, a new order's code) for the processing after it.
+    EstadoGravacaoPV Gravacao;
+    void QueryPVBeforePost(TDataSet *DataSet);
+    void QueryPVAfterPost(TDataSet *DataSet);
+    void QueryPVAfterEdit(TDataSet *DataSet);
+
 protected:
     // The retail screen's rounded outline.
     void resizeEvent(QResizeEvent *event) override;
@@ -311,6 +364,19 @@ private:
     void liberaListas(bool itens);
     void ciclaModoBusca();
     void enterNoCampo(QWidget *controle, QChar &Key, bool validaCabecalho);
+    // Item entry and order discount.
+    void ligaEntradaItens();
+    void ligaDescontoPedido();
+    TextosItemPV entradaItem() const;
+    void mostraEntradaItem(const TextosItemPV &e);
+    ContextoItemPV contextoItem();
+    TEdit *editDescontoMaximo() const;
+    TDBEdit *editDescontoPedido() const;
+    ContextoDescontoPV contextoDesconto() const;
+    bool representanteEClienteInformados();
+    void mostraNoPainel(int indice, const QString &texto);
+    // The text the order discount field (or Edit10) had on entry.
+    QString m_descontoLembrado;
 
     std::vector<CampoCodigo> m_campos;
     // The order whose in-use mark this screen holds (0 when none).

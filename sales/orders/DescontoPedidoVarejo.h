@@ -1,0 +1,54 @@
+#pragma once
+// The order discount of the retail and approval order screens, by value
+// (pvdesc) or by percentage (the panel's Edit10, not stored): checked
+// against the sub-total and, in the retail screen, the customer's own
+// limit, then spread over the items' net values so that the order total is
+// the sub-total less the discount. Nothing reaches the database before the
+// order is saved.
+
+#include "platform/db/Decimal.h"
+
+#include <QString>
+
+class TDataSet;
+
+namespace kv {
+
+struct ContextoDescontoPV {
+    bool aprovacao = false;
+    // Retail: the customer's order-discount limit (cli_usa_juros_desc,
+    // cli_pv_desc).
+    bool clienteUsaDescontoPedido = false;
+    Decimal descontoPedidoCliente;
+};
+
+// The texts of the bottom panel: the value field's text as typed, the text
+// remembered when a field was entered (emptied when left unchanged), the
+// percentage (Edit10) and the sub-total (Edit11).
+struct CamposDescontoPV {
+    QString valor;
+    QString lembrado;
+    QString Edit10;
+    QString Edit11;
+};
+
+enum class ResultadoDescontoPV { Nada, Recusado, Aplicado };
+
+// Leaving the value field (pvdesc already holds what was typed). After a
+// refusal pvdesc holds the remembered value again and the field should
+// take the focus.
+ResultadoDescontoPV SaiDescontoValorPV(TDataSet *pedido, TDataSet *itens, CamposDescontoPV &campos,
+                                       const ContextoDescontoPV &c);
+// Leaving the percentage field (Edit10). After a refusal Edit10 holds the
+// remembered text again and should take the focus.
+ResultadoDescontoPV SaiDescontoPercentualPV(TDataSet *pedido, TDataSet *itens, CamposDescontoPV &campos,
+                                            const ContextoDescontoPV &c);
+
+// pvvt := sub-total - discount; each item's net value := its gross value
+// less the percentage; the first item absorbs what the rounding left, so
+// that the items add up to pvvt (the approval screen compares the two to the
+// cent). The item cursor ends on the first item.
+void RateiaDescontoPedido(TDataSet *pedido, TDataSet *itens, const Decimal &subtotal, const Decimal &valor,
+                          const Decimal &percentual, bool comparaCentavos);
+
+}  // namespace kv

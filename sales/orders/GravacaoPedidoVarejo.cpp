@@ -1,0 +1,383 @@
+#include "sales/orders/GravacaoPedidoVarejo.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasBematech.h"
+#include "core/RotinasGravacao.h"
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/PrecoPedido.h"
+#include "sales/orders/RotinasPedido.h"
+#include "sales/orders/StatusPedido.h"
+#include "sales/orders/varejo/RegrasPedidoVarejo.h"
+
+#include <QVariantList>
+
+namespace gravacaopedidovarejo {
+
+using kv::Decimal;
+
+TField *campoPV(TDataSet *ds, const char *nome)
+{
+    return ds->FieldByName(QString::fromLatin1(nome));
+}
+
+Decimal decimalPV(TDataSet *ds, const char *nome)
+{
+    return campoPV(ds, nome)->AsDecimal();
+}
+
+// The value of a field in the item row r, without moving the cursor.
+Decimal valorLinha(const TDataSet *itens, int r, const char *nome)
+{
+    return kv::ValorDecimal(itens->ValueAt(r, itens->FieldByName(QString::fromLatin1(nome))));
+}
+
+QString textoConf(const char *coluna)
+{
+    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod=:0").arg(QLatin1String(coluna)),
+                        CodigoEmpresa)
+        .toString()
+        .trimmed();
+}
+
+// A refusal: its message, the edit to focus, the silent abort (the caller
+// rolls the transaction back).
+[[noreturn]] void recusa(kv::EstadoGravacaoPV &e, const QString &mensagem, quint8 tipo,
+                         kv::FocoGravacaoPV foco = kv::FocoGravacaoPV::Nenhum)
+{
+    Mensagem(mensagem, tipo);
+    e.foco = foco;
+    Abort();
+}
+
+void valorMinimoPedido(kv::EstadoGravacaoPV &e, TDataSet *pv)
+{
+    const Decimal minimo = kv::ValorDecimal(RetornaValor(
+        QStringLiteral("select cli_valorminped from cli where cliparcod =:0"), campoPV(pv, "pvcliparcod")->AsInteger()));
+    if (decimalPV(pv, "pvvt") < minimo)
+        recusa(e,
+               QStringLiteral("Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido , "
+                              "definido nos Dados Gerenciais desse cliente .\r\nValor Mínimo para Pedido atual:")
+                   + minimo.format(u"#,##0.00") + QLatin1Char('.'),
+               4);
+}
+
+void finalStatus(kv::EstadoGravacaoPV &e, TDataSet *pv)
+{
+    if (e.situacao == 1) {
+        campoPV(pv, "pvsta")->SetAsString(QStringLiteral("AP"));
+    } else if (e.aprovacao && e.situacao == 2) {
+        campoPV(pv, "pvsta")->SetAsString(QStringLiteral("RJ"));
+    } else if (decimalPV(pv, "pvqtdetitensate") > Decimal()) {
+        ValidaLimiteFaturamentoCPF(e.operacao->status, campoPV(pv, "pvcliparcod")->AsInteger(), CodigoEmpresa,
+                                   decimalPV(pv, "pvvtate"));
+        campoPV(pv, "pvsta")->SetAsString(QStringLiteral("AA"));
+    } else {
+        campoPV(pv, "pvsta")->SetAsString(QStringLiteral("RE"));
+    }
+}
+
+}  // namespace gravacaopedidovarejo
+
+namespace kv {
+
+using namespace gravacaopedidovarejo;
+
+TotaisItensPV AtualizaTotaisPedidoPV(TDataSet *pedido, TDataSet *itens)
+{
+    Decimal vt, vtate, vtatecar, desconto, bruto;
+    for (int r = 1; r <= itens->RecordCount(); ++r) {
+        const Decimal vv = valorLinha(itens, r, "pvivv");
+        const Decimal vvate = valorLinha(itens, r, "pvivvate");
+        const Decimal qtdeate = valorLinha(itens, r, "pviqtdeate");
+        vt += valorLinha(itens, r, "pviqtde") * vvate;
+        vtate += qtdeate * vvate;
+        vtatecar += valorLinha(itens, r, "pviqtdeatecar") * vvate;
+        if (vvate < vv)
+            desconto += qtdeate * (vv - vvate);
+        bruto += qtdeate * vv;
+    }
+    campoPV(pedido, "pvvt")->SetAsDecimal(vt);
+    campoPV(pedido, "pvvtate")->SetAsDecimal(vtate);
+    campoPV(pedido, "pvvtatecar")->SetAsDecimal(vtatecar);
+    campoPV(pedido, "pvdesc")->SetAsDecimal(desconto);
+    TotaisItensPV t;
+    if (bruto > Decimal()) {
+        t.Edit11 = bruto.format(u"#,##0.00");
+        t.Edit10 = (desconto * Decimal(100) / bruto).format(u"#,##0.00");
+    } else {
+        t.Edit11 = t.Edit10 = QStringLiteral("0,00");
+    }
+    return t;
+}
+
+Decimal SaldoDebitoCreditoItens(TDataSet *itens)
+{
+    Decimal saldo;
+    for (int r = 1; r <= itens->RecordCount(); ++r)
+        saldo += valorLinha(itens, r, "pvivvate") - valorLinha(itens, r, "pvivv");
+    return saldo;
+}
+
+bool DescontoDentroMargemRCA(TDataSet *itens, int representante)
+{
+    Decimal liquido, bruto;
+    for (int r = 1; r <= itens->RecordCount(); ++r) {
+        liquido += valorLinha(itens, r, "pvivvate");
+        bruto += valorLinha(itens, r, "pvivv");
+    }
+    const Decimal percentual = liquido > Decimal() ? (bruto - liquido) / liquido * Decimal(100) : Decimal();
+    const Decimal margem = ValorDecimal(
+        RetornaValor(QStringLiteral("select rcamargempedido from rca where rcaparcod =:0"), representante));
+    return percentual <= margem;
+}
+
+bool CodigoRemotoLivre(int cliente, const QString &codigoRemoto)
+{
+    if (cliente <= 0 || codigoRemoto.trimmed().isEmpty())
+        return true;
+    if (!ExisteRegistro(QStringLiteral("select pvcliparcod,pvcodrem from pv where pvcliparcod=:0 and pvcodrem=:1 and "
+                                       "pvsta <> 'EX'"),
+                        QVariantList{cliente, codigoRemoto.trimmed()}))
+        return true;
+    Mensagem(QStringLiteral("Código Remoto já cadastrado."), 8);
+    return false;
+}
+
+void CalculaAtendimentoPedidoPV(TDataSet *pedido, TDataSet *itens, const EstadoGravacaoPV &e)
+{
+    const QString tipo = e.operacao->status.trimmed();
+    const QString status = campoPV(pedido, "pvsta")->AsString();
+    const bool reserva = PedidoReservaEstoque(tipo, status);
+    const TListaReserva semReservas;
+    const TListaDisponivel semDisponiveis;
+    int atendidos = 0;
+    Decimal valor;
+    itens->DisableControls();
+    try {
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            const Decimal pedida = decimalPV(itens, "pviqtde");
+            Decimal atendida;
+            bool conta = false;
+            if (reserva) {
+                if (!e.aprovacao && !e.travaSemEstoque) {
+                    atendida = pedida;
+                    conta = true;
+                } else {
+                    const int produto = campoPV(itens, "pviprocod")->AsInteger();
+                    const int segmento = campoPV(itens, "pviuvessegcod")->AsInteger();
+                    const Decimal livres =
+                        std::max(Decimal(), QtdeDisponivelProduto(tipo, e.operacao->tipoOperacao, produto, segmento));
+                    // A negative availability serves nothing: a negative
+                    // served quantity would take reservations away.
+                    const Decimal disponivel = std::max(
+                        Decimal(), QtdeDisponivelItem(tipo, status, e.reservas ? *e.reservas : semReservas,
+                                                      e.disponiveis ? *e.disponiveis : semDisponiveis, produto,
+                                                      segmento, decimalPV(itens, "pviuvemult"), livres));
+                    atendida = pedida <= disponivel ? pedida : disponivel;
+                    conta = disponivel > Decimal();
+                }
+            } else if (tipo != QLatin1String("C")) {
+                atendida = Decimal();
+            } else {
+                atendida = pedida;
+                conta = pedida > Decimal();
+            }
+            itens->Edit();
+            campoPV(itens, "pviqtdeate")->SetAsDecimal(atendida);
+            campoPV(itens, "pviqtdeatecar")->SetAsDecimal(atendida);
+            itens->Post();
+            if (conta)
+                ++atendidos;
+            valor += atendida * decimalPV(itens, "pvivvate");
+        }
+    } catch (...) {
+        itens->EnableControls();
+        throw;
+    }
+    itens->EnableControls();
+    campoPV(pedido, "pvqtdetitensate")->SetAsInteger(atendidos);
+    campoPV(pedido, "pvvtate")->SetAsDecimal(valor);
+    campoPV(pedido, "pvvtatecar")->SetAsDecimal(valor);
+}
+
+namespace {
+
+void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, EstadoGravacaoPV &e)
+{
+    TDataSet *pv = fontePedido->DataSet();
+    TDataSet *itens = fonteItens->DataSet();
+    const bool aprovado = e.situacao == 0;
+    const int cliente = campoPV(pv, "pvcliparcod")->AsInteger();
+    const int representante = campoPV(pv, "pvparcod")->AsInteger();
+    const int plano = campoPV(pv, "pvppcod")->AsInteger();
+
+    // 1, 2: the preliminary status and the operation as the order has it now.
+    campoPV(pv, "pvsta")->SetAsString(e.situacao == 1                    ? QStringLiteral("AP")
+                                      : (e.aprovacao && e.situacao == 2) ? QStringLiteral("RJ")
+                                                                         : QStringLiteral("AA"));
+    CarregaOperacao(campoPV(pv, "pvopnfcod")->AsInteger(), *e.operacao);
+
+    if (representante == campoPV(pv, "pvrcaaltparcod")->AsInteger())
+        recusa(e, QStringLiteral("O RCA Principal não pode ser igual ao RCA Alternativo ."), 4);
+    if (pv->State() == dsEdit
+        && !ExisteRegistro(QStringLiteral("Select pvcod from pv where pvcod=:0 and (pvsta in ('AP','AA','MP')) and "
+                                          "pvempparcod=:1"),
+                           QVariantList{campoPV(pv, "pvcod")->AsInteger(), campoPV(pv, "pvempparcod")->AsInteger()}))
+        recusa(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
+    if (itens->IsEmpty())
+        recusa(e, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."), 8);
+    if (!e.aprovacao) {
+        valorMinimoPedido(e, pv);
+        // An empty programmed date is refused as well.
+        const QDateTime programado = campoPV(pv, "pvdprog")->AsDateTime();
+        if (!programado.isValid() || DataHoraServidor().date() > programado.date())
+            recusa(e, QStringLiteral("A data de programação de um pedido deve ser igual ou posterior à data de hoje."),
+                   8);
+    } else if (plano != RetornaValor(QStringLiteral("select cli_plano_pagamento from cli where cliparcod = :0"),
+                                     cliente)
+                            .toInt()
+               && textoConf("conf_emi_msg_pp_dife") == QLatin1String("S")
+               && Mensagem(QStringLiteral("Esse plano de pagamento não é o plano de pagamento máximo deste cliente. "
+                                          "Deseja gravar este pedido mesmo assim ?"),
+                           16)
+                      != 6) {
+        Abort();
+    }
+    if (e.exigeUF && campoPV(pv, "pvufmf")->AsString().trimmed().isEmpty())
+        recusa(e, QStringLiteral("Na Venda Manifesto deve ser informado a UF."), 8);
+
+    CalculaAtendimentoPedidoPV(pv, itens, e);
+    if (!e.aprovacao)
+        e.totais = AtualizaTotaisPedidoPV(pv, itens);
+
+    if (!e.aprovacao && cliente == RetornaValor(QStringLiteral("select conf_cli_pvvarejo from conf where "
+                                                               "confempparcod =:0"),
+                                                CodigoEmpresa)
+                                       .toInt()
+        && textoConf("conf_apel_obrig_pvvarejo") == QLatin1String("S")
+        && campoPV(pv, "pv_apelido")->AsString().trimmed().isEmpty())
+        recusa(e, QStringLiteral("É necessário informar o apelido do cliente."), 8, FocoGravacaoPV::Apelido);
+    if (e.aprovacao && pv->State() == dsInsert && !CodigoRemotoLivre(cliente, campoPV(pv, "pvcodrem")->AsString()))
+        Abort();
+
+    const int colunaPlano = RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
+    campoPV(pv, "pvclpcod")->SetAsInteger(colunaPlano);
+    const TColunaProrrogacao especial = ColunaEProrrogacaoPlano(cliente, plano, e.livro);
+    if (especial.clpcod != 0) {
+        campoPV(pv, "pvclpcodate")->SetAsInteger(especial.clpcod);
+        campoPV(pv, "pvclippprorrog")->SetAsInteger(especial.prorrog);
+    } else {
+        campoPV(pv, "pvclpcodate")->SetAsInteger(colunaPlano);
+    }
+
+    // The customer's row is held until the save ends: an order of his saved
+    // meanwhile by another workstation is counted once it is committed.
+    RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
+    if (aprovado) {
+        if (PrazoMedioPP(plano) > 0
+            && decimalPV(pv, "pvvtate") > LimiteDisponivel(cliente, 0) + e.valorAtendidoAnterior)
+            recusa(e, QStringLiteral("Valor ultrapassa o limite de crédito disponível."), 4,
+                   FocoGravacaoPV::ValorAtendido);
+        if (!e.aprovacao) {
+            ValidaValorMinimoBoleto(e.operacao->geraCPR, campoPV(pv, "pvtccod")->AsInteger(), cliente, plano,
+                                    decimalPV(pv, "pvvt"), decimalPV(pv, "pvvtate"));
+        } else {
+            const Decimal minimo = MinimoBoletoPV(plano, cliente);
+            if (minimo > Decimal()
+                && RetornaValor(QStringLiteral("select tctdoc from tc where tccod=:0"),
+                                campoPV(pv, "pvtccod")->AsInteger())
+                           .toString()
+                           .trimmed()
+                       == QLatin1String("BO")
+                && decimalPV(pv, "pvvtate") < minimo)
+                recusa(e, QStringLiteral("O valor atendido neste pedido é insuficiente para pagamento boleto."), 4,
+                       FocoGravacaoPV::Cobranca);
+        }
+        if (!e.aprovacao) {
+            const Decimal saldo = SaldoDebitoCreditoItens(itens);
+            if (saldo < Decimal() && textoConf("conf_critica_deb_cred") == QLatin1String("S")) {
+                // The seller's balance counts his other open orders: held
+                // like the customer's credit.
+                RetornaValor(QStringLiteral("select rcaparcod from rca where rcaparcod = :0 for update"),
+                             representante);
+                const Decimal disponivel = ValorDecimal(RetornaValor(
+                    QStringLiteral("select f_calc_debcred(:0,:1,:2)"),
+                    QVariantList{CodigoEmpresa, representante, QStringLiteral("PCC")}));
+                if (saldo + disponivel < Decimal())
+                    recusa(e, QStringLiteral("Valor ultrapassa o limite de débito/crédito disponível do vendedor."),
+                           4);
+            }
+        }
+        if (!PermiteVendaCPF(e.documentoCliente, campoPV(pv, "pvopnfcod")->AsInteger()))
+            recusa(e,
+                   QStringLiteral("Essa operação de nota fiscal não permite venda para cliente CPF.\r\n")
+                       + (e.aprovacao ? QStringLiteral("Esse pedido não pode ser aprovado nessa situação.\r\n")
+                                      : QStringLiteral("Esse pedido não pode ser gravado nessa situação.\r\n"))
+                       + QStringLiteral("Para mais detalhes consulte a rotina de manutenção de operação de vendas de "
+                                        "mercadoria."),
+                   4);
+    }
+    if (!StatusReservaEstoque(e.statusAnterior))
+        finalStatus(e, pv);
+    if (e.aprovacao) {
+        if (!DescontoDentroMargemRCA(itens, representante))
+            recusa(e, QStringLiteral("Esse desconto não é permitido devido a margem de pedido deste esse R.C.A. ."), 4);
+        if (textoConf("conf_usavalminped_desk") == QLatin1String("S"))
+            valorMinimoPedido(e, pv);
+    }
+    if (campoPV(pv, "pvdesc")->IsNull())
+        campoPV(pv, "pvdesc")->SetAsInteger(0);
+    if (!e.aprovacao && e.operacao->especie.trimmed() == QLatin1String("CF")) {
+        if (SoDigitos(campoPV(pv, "pv_cnpjcpf_ecf")->AsString()).isEmpty()
+            && Mensagem(QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), 16) == 6) {
+            e.foco = FocoGravacaoPV::DocumentoECF;
+            Abort();
+        }
+        QString serie(15, u' ');
+        const int retorno = e.numeroSerieECF ? e.numeroSerieECF(serie) : NumeroSerieBematech(serie);
+        if (!VerificaRetornoBematech(retorno))
+            Abort();
+        campoPV(pv, "pv_numserieecf")->SetAsString(serie);
+    }
+    if (pv->State() == dsInsert) {
+        const QVariantList grupos = RetornaValor(QStringLiteral("select cli_av_codigo,cli_cg_codigo from cli where "
+                                                                "cliparcod=:0"),
+                                                 cliente)
+                                        .toList();
+        campoPV(pv, "pv_av_codigo")->SetAsInteger(grupos.value(0).toInt());
+        campoPV(pv, "pv_cg_codigo")->SetAsInteger(grupos.value(1).toInt());
+        e.codigoGerado = NovoCodigoPedidoEmpresa(campoPV(pv, "pvempparcod")->AsInteger());
+        campoPV(pv, "pvcod")->SetAsInteger(e.codigoGerado);
+        campoPV(pv, "pvsupparcod")
+            ->SetAsInteger(RetornaValor(QStringLiteral("select rcasupparcod from rca where rcaparcod=:0"),
+                                        representante)
+                               .toInt());
+    }
+    ValidaEGeraSQL(fontePedido, QStringLiteral("pv"), QStringList{QStringLiteral("pvcod"), QStringLiteral("pvempparcod")});
+    e.inserindo = pv->State() == dsInsert;
+}
+
+}  // namespace
+
+void AntesGravarPedidoPV(TDataSource *pedido, TDataSource *itens, EstadoGravacaoPV &e)
+{
+    e.foco = FocoGravacaoPV::Nenhum;
+    e.codigoGerado = 0;
+    TControleTransacao::IniciarTransacao(e.dono);
+    try {
+        antesGravarPedidoPV(pedido, itens, e);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(e.dono);
+        throw;
+    }
+}
+
+}  // namespace kv

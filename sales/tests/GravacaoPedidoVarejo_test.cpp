@@ -1,0 +1,497 @@
+// The checks before a retail or approval order is posted: the header
+// checks, the served quantities by operation kind and status, the totals,
+// the final status, the credit, boleto, debit/credit, CPF and margin
+// limits, the fiscal coupon's document and printer serial, a new order's
+// key; and two workstations saving orders of one customer at once.
+
+#include "core/Sessao.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ModalScript.h"
+#include "sales/orders/GravacaoPedidoVarejo.h"
+#include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioVendaVarejo.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::test::dv;
+
+// The order in the cache with the before-post step as its BeforePost, as
+// the screens have it.
+struct GravacaoEmCache {
+    kv::test::PedidoEmCache pv;
+    DadosOperacao operacao;
+    TListaReserva reservas;
+    TListaDisponivel disponiveis;
+    kv::EstadoGravacaoPV e;
+    int dono = 0;
+
+    explicit GravacaoEmCache(TDatabase &db, bool aprovacao = false) : pv(db)
+    {
+        e.aprovacao = aprovacao;
+        e.dono = &dono;
+        e.operacao = &operacao;
+        e.reservas = &reservas;
+        e.disponiveis = &disponiveis;
+        e.livro = 5;
+        e.documentoCliente = QStringLiteral("12345678000199");
+        pv.QueryPV.BeforePost = [this](TDataSet *) { kv::AntesGravarPedidoPV(&pv.DsPV, &pv.DsPVI, e); };
+    }
+    // Posts the order; true when the before-post step let it through. A
+    // service's refusal raises its own message, which the screen's handler
+    // shows: kept in `erro`.
+    QString erro;
+    bool grava()
+    {
+        erro.clear();
+        try {
+            pv.QueryPV.Post();
+            return true;
+        } catch (const EAbort &) {
+            return false;
+        } catch (const Exception &ex) {
+            erro = ex.message();
+            return false;
+        }
+    }
+    // What the processing after the post will do: write the order and end
+    // the transaction.
+    void escreve(bool confirma = true)
+    {
+        pv.QueryPV.ApplyUpdates();
+        if (confirma)
+            TControleTransacao::ConfirmarTransacao(&dono);
+    }
+    void set(const char *campo, const QVariant &v) { pv.QueryPV.FieldByName(QString::fromLatin1(campo))->SetValue(v); }
+};
+
+struct GravacaoPedidoVarejo : ::testing::Test, kv::test::BancoVendaVarejo {
+    GravacaoPedidoVarejo()
+    {
+        tdb.exec("create sequence seq_pv10");
+        tdb.exec("select setval('seq_pv10', 500)");
+    }
+    ~GravacaoPedidoVarejo() override
+    {
+        if (TControleTransacao::Dono())
+            TControleTransacao::DesfazerTransacao(TControleTransacao::Dono());
+    }
+};
+
+QString texto(const kv::ModalScript &s)
+{
+    return s.shown().empty() ? QString() : s.last().text.section(u'\n', 1).replace(QStringLiteral("\n"), QStringLiteral("|"));
+}
+
+TEST_F(GravacaoPedidoVarejo, ChecksAndStatusAsATableOfCases)
+{
+    const QDateTime hoje = QDateTime::currentDateTime();
+    using F = kv::FocoGravacaoPV;
+    const struct Caso {
+        const char *nome;
+        bool aprovacao;
+        std::function<void(GravacaoEmCache &, const kv::test::TestDatabase &)> prepara;
+        QString mensagem;  // empty: posted
+        QString status;    // the status posted
+        F foco;
+    } casos[] = {
+        {"retail, approved, served", false, [](auto &, auto &) {}, "", "AA", F::Nenhum},
+        {"same main and alternative representative", false, [](auto &g, auto &) { g.set("pvrcaaltparcod", 60); },
+         "O RCA Principal não pode ser igual ao RCA Alternativo .", "", F::Nenhum},
+        {"both representatives empty", true,
+         [](auto &g, auto &) {
+             g.set("pvparcod", QVariant());
+             g.set("pvrcaaltparcod", QVariant());
+         },
+         "O RCA Principal não pode ser igual ao RCA Alternativo .", "", F::Nenhum},
+        {"no item", false, [](auto &g, auto &) { g.pv.abre(0), g.pv.novo(50); },
+         "Um Pedido deve ter ao menos um Item lançado.", "", F::Nenhum},
+        {"below the customer's minimum", false,
+         [](auto &, auto &tdb) { tdb.exec("update cli set cli_valorminped = 1000.5 where cliparcod = 50"); },
+         "Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido , definido nos Dados "
+         "Gerenciais desse cliente .|Valor Mínimo para Pedido atual:1.000,50.",
+         "", F::Nenhum},
+        {"the minimum only with the setting (approval)", true,
+         [](auto &, auto &tdb) { tdb.exec("update cli set cli_valorminped = 1000.5 where cliparcod = 50"); }, "",
+         "AA", F::Nenhum},
+        {"the minimum with the setting (approval)", true,
+         [](auto &, auto &tdb) {
+             tdb.exec("update cli set cli_valorminped = 1000.5 where cliparcod = 50");
+             tdb.exec("update conf set conf_usavalminped_desk = 'S'");
+         },
+         "Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido , definido nos Dados "
+         "Gerenciais desse cliente .|Valor Mínimo para Pedido atual:1.000,50.",
+         "", F::Nenhum},
+        {"programmed yesterday", false,
+         [](auto &g, auto &) { g.set("pvdprog", QDateTime::currentDateTime().addDays(-1)); },
+         "A data de programação de um pedido deve ser igual ou posterior à data de hoje.", "", F::Nenhum},
+        {"no programmed date", false, [](auto &g, auto &) { g.set("pvdprog", QVariant()); },
+         "A data de programação de um pedido deve ser igual ou posterior à data de hoje.", "", F::Nenhum},
+        {"programmed yesterday (approval)", true,
+         [](auto &g, auto &) { g.set("pvdprog", QDateTime::currentDateTime().addDays(-1)); }, "", "AA", F::Nenhum},
+        {"manifest sale without UF", true, [](auto &g, auto &) { g.e.exigeUF = true; },
+         "Na Venda Manifesto deve ser informado a UF.", "", F::Nenhum},
+        {"manifest sale with UF", true,
+         [](auto &g, auto &) {
+             g.e.exigeUF = true;
+             g.set("pvufmf", "MG");
+         },
+         "", "AA", F::Nenhum},
+        {"counter customer without nickname", false,
+         [](auto &, auto &tdb) { tdb.exec("update conf set conf_cli_pvvarejo = 50, conf_apel_obrig_pvvarejo = 'S'"); },
+         "É necessário informar o apelido do cliente.", "", F::Apelido},
+        {"counter customer with nickname", false,
+         [](auto &g, auto &tdb) {
+             tdb.exec("update conf set conf_cli_pvvarejo = 50, conf_apel_obrig_pvvarejo = 'S'");
+             g.set("pv_apelido", "SEU ZE");
+         },
+         "", "AA", F::Nenhum},
+        {"a remote code the customer used", true,
+         [](auto &g, auto &tdb) {
+             tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvcodrem) values (10, 7, 'FT', 50, 'R-1')");
+             g.set("pvcodrem", "R-1");
+         },
+         "Código Remoto já cadastrado.", "", F::Nenhum},
+        {"a remote code of an excluded order", true,
+         [](auto &g, auto &tdb) {
+             tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvcodrem) values (10, 7, 'EX', 50, 'R-1')");
+             g.set("pvcodrem", "R-1");
+         },
+         "", "AA", F::Nenhum},
+        {"over the credit limit", false, [](auto &g, auto &) { g.pv.item(2, 201, "80", "12", "12", 10); },
+         "Valor ultrapassa o limite de crédito disponível.", "", F::ValorAtendido},
+        {"over the credit limit in cash", false,
+         [](auto &g, auto &) {
+             g.pv.item(2, 201, "80", "12", "12", 10);
+             g.set("pvppcod", 1);
+         },
+         "", "AA", F::Nenhum},
+        {"over the credit limit, pending", false,
+         [](auto &g, auto &) {
+             g.pv.item(2, 201, "80", "12", "12", 10);
+             g.e.situacao = 1;
+         },
+         "", "AP", F::Nenhum},
+        {"boleto expenses not paid (approval)", true,
+         [](auto &g, auto &tdb) {
+             tdb.exec("update cli set clidespbol = 70 where cliparcod = 50");
+             g.set("pvtccod", 2);
+         },
+         "O valor atendido neste pedido é insuficiente para pagamento boleto.", "", F::Cobranca},
+        {"boleto expenses paid (approval)", true,
+         [](auto &g, auto &tdb) {
+             tdb.exec("update cli set clidespbol = 66 where cliparcod = 50");
+             g.set("pvtccod", 2);
+         },
+         "", "AA", F::Nenhum},
+        {"boleto expenses not paid (retail)", false,
+         [](auto &g, auto &tdb) {
+             tdb.exec("update cli set clidespbol = 70 where cliparcod = 50");
+             g.set("pvtccod", 2);
+         },
+         "O valor atendido neste pedido é insuficiente para pagamento boleto.", "", F::Nenhum},
+        {"seller's debit beyond his balance", false,
+         [](auto &g, auto &tdb) {
+             tdb.exec("update conf set conf_critica_deb_cred = 'S'");
+             g.pv.item(2, 201, "1", "12", "11", 10);
+         },
+         "Valor ultrapassa o limite de débito/crédito disponível do vendedor.", "", F::Nenhum},
+        {"seller's debit not checked", false, [](auto &g, auto &) { g.pv.item(2, 201, "1", "12", "11", 10); }, "",
+         "AA", F::Nenhum},
+        {"a person under an operation not sold to persons", false,
+         [](auto &g, auto &) { g.e.documentoCliente = "12345678901"; },
+         "Essa operação de nota fiscal não permite venda para cliente CPF.|Esse pedido não pode ser gravado nessa "
+         "situação.|Para mais detalhes consulte a rotina de manutenção de operação de vendas de mercadoria.",
+         "", F::Nenhum},
+        {"a person under an operation not sold to persons (approval)", true,
+         [](auto &g, auto &) { g.e.documentoCliente = "12345678901"; },
+         "Essa operação de nota fiscal não permite venda para cliente CPF.|Esse pedido não pode ser aprovado nessa "
+         "situação.|Para mais detalhes consulte a rotina de manutenção de operação de vendas de mercadoria.",
+         "", F::Nenhum},
+        // Rejected: no credit, boleto or CPF check, but the margin.
+        {"rejected over credit, boleto and CPF (approval)", true,
+         [](auto &g, auto &tdb) {
+             tdb.exec("update cli set clidespbol = 70 where cliparcod = 50");
+             g.set("pvtccod", 2);
+             g.pv.item(2, 201, "80", "12", "12", 10);
+             g.e.documentoCliente = "12345678901";
+             g.e.situacao = 2;
+         },
+         "", "RJ", F::Nenhum},
+        {"rejected beyond the margin (approval)", true,
+         [](auto &g, auto &) {
+             g.pv.item(2, 201, "1", "12", "5", 10);
+             g.e.situacao = 2;
+         },
+         "Esse desconto não é permitido devido a margem de pedido deste esse R.C.A. .", "", F::Nenhum},
+        {"a representative without margin (approval)", true,
+         [](auto &g, auto &) {
+             g.set("pvparcod", 62);
+             g.pv.item(2, 201, "1", "12", "11.99", 10);
+         },
+         "Esse desconto não é permitido devido a margem de pedido deste esse R.C.A. .", "", F::Nenhum},
+        {"pending (approval)", true, [](auto &g, auto &) { g.e.situacao = 1; }, "", "AP", F::Nenhum},
+    };
+    for (const Caso &caso : casos) {
+        tdb.exec("update cli set cli_valorminped = 0, clidespbol = 0");
+        tdb.exec("update conf set conf_usavalminped_desk = 'N', conf_cli_pvvarejo = 0, conf_apel_obrig_pvvarejo = 'N', "
+                 "conf_critica_deb_cred = 'N'");
+        tdb.exec("delete from pv");
+        GravacaoEmCache g(db, caso.aprovacao);
+        g.pv.novo(50);
+        g.set("pvdprog", hoje);
+        g.pv.item(1, 101, "2", "33", "33");
+        caso.prepara(g, tdb);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK")).press(QStringLiteral("&OK"));
+        const bool gravado = g.grava();
+        EXPECT_EQ(gravado, caso.mensagem.isEmpty()) << caso.nome;
+        EXPECT_EQ(g.erro.isEmpty() ? texto(script) : g.erro, caso.mensagem) << caso.nome;
+        EXPECT_EQ(int(g.e.foco), int(caso.foco)) << caso.nome;
+        if (gravado) {
+            EXPECT_EQ(g.pv.campo("pvsta"), caso.status) << caso.nome;
+            EXPECT_EQ(TControleTransacao::Dono(), &g.dono) << caso.nome;
+            TControleTransacao::DesfazerTransacao(&g.dono);
+        } else {
+            // Still being inserted, and no transaction left open.
+            EXPECT_EQ(g.pv.QueryPV.State(), dsInsert) << caso.nome;
+            EXPECT_EQ(TControleTransacao::Dono(), nullptr) << caso.nome;
+            EXPECT_FALSE(db.InTransaction()) << caso.nome;
+        }
+    }
+}
+
+TEST_F(GravacaoPedidoVarejo, ApprovedWithNothingServedIsRefusedUnlessItReservedBefore)
+{
+    configura("conftravaprodutosemestoque = 'S'");
+    tdb.exec("update est set estqtde = 0 where estprocod = 1");
+    {
+        // A new approved order of which nothing can be served: "RE".
+        GravacaoEmCache g(db);
+        g.e.travaSemEstoque = true;
+        g.pv.novo(50);
+        g.pv.item(1, 101, "2", "33", "33");
+        ASSERT_TRUE(g.grava());
+        EXPECT_EQ(g.pv.campo("pvsta"), "RE");
+        EXPECT_EQ(g.pv.valor("pvqtdetitensate"), dv("0"));
+        EXPECT_EQ(g.pv.valor("pvvtate"), dv("0"));
+        TControleTransacao::DesfazerTransacao(&g.dono);
+    }
+    {
+        // A stored "AA" order changed: it keeps "AA", and the CPF invoicing
+        // limit is not asked.
+        tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvca, "
+                 "pvdprog, pvvt, pvvtate) values (10, 77, 'AA', 50, 60, 2, 1, 211, 'BL', now(), 66, 66)");
+        tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, pviqtdeate, pvivv, "
+                 "pvivvate, pviuvemult) values (10, 77, 1, 101, 2, 2, 33, 33, 12)");
+        GravacaoEmCache g(db);
+        g.e.travaSemEstoque = true;
+        g.e.statusAnterior = QStringLiteral("AA");
+        g.pv.abre(77);
+        g.pv.QueryPV.Edit();
+        ASSERT_TRUE(g.grava());
+        EXPECT_EQ(g.pv.campo("pvsta"), "AA");
+        EXPECT_EQ(g.e.codigoGerado, 0);
+        EXPECT_FALSE(g.e.inserindo);
+        TControleTransacao::DesfazerTransacao(&g.dono);
+        // An order no longer open cannot be changed.
+        tdb.exec("update pv set pvsta = 'FT' where pvcod = 77");
+        g.pv.QueryPV.Edit();
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_FALSE(g.grava());
+        EXPECT_EQ(texto(script), "Este pedido não mais está disponível para alteração.");
+    }
+}
+
+TEST_F(GravacaoPedidoVarejo, ServedQuantitiesByOperationKindAndStatus)
+{
+    configura("conftravaprodutosemestoque = 'S'");
+    tdb.exec("update est set estqtde = 36 where estprocod = 1");  // 3 boxes free
+    const struct Caso {
+        const char *nome;
+        bool aprovacao, trava;
+        int operacao, situacao;
+        const char *atendidas;  // pviqtdeate of the two items
+        int itensAtendidos;
+        const char *valorAtendido;
+    } casos[] = {
+        {"retail, stock not locked: all", false, false, 211, 0, "5 2", 2, "231"},
+        {"retail, locked: what is free", false, true, 211, 0, "3 2", 2, "165"},
+        {"approval: what is free", true, false, 211, 0, "3 2", 2, "165"},
+        {"kind C: all", false, true, 214, 0, "5 2", 2, "231"},
+        {"pending under kind G: nothing", false, true, 211, 1, "0 0", 0, "0"},
+        {"pending under kind C: all", true, false, 214, 1, "5 2", 2, "231"},
+    };
+    for (const Caso &caso : casos) {
+        GravacaoEmCache g(db, caso.aprovacao);
+        g.e.travaSemEstoque = caso.trava;
+        g.e.situacao = caso.situacao;
+        g.pv.novo(50, 1, caso.operacao);
+        g.pv.item(1, 101, "5", "33", "33");
+        g.pv.item(2, 201, "2", "33", "33", 10);
+        ASSERT_TRUE(g.grava()) << caso.nome;
+        QStringList atendidas;
+        for (int r = 1; r <= g.pv.QueryPVI.RecordCount(); ++r)
+            atendidas << kv::Decimal::fromString(
+                             g.pv.QueryPVI.ValueAt(r, g.pv.QueryPVI.FieldByName(QStringLiteral("pviqtdeate"))).toString())
+                             .toString();
+        EXPECT_EQ(atendidas.join(u' '), caso.atendidas) << caso.nome;
+        EXPECT_EQ(g.pv.valor("pvqtdetitensate"), kv::Decimal(caso.itensAtendidos)) << caso.nome;
+        EXPECT_EQ(g.pv.valor("pvvtate"), dv(caso.valorAtendido)) << caso.nome;
+        EXPECT_EQ(g.pv.valor("pvvtatecar"), dv(caso.valorAtendido)) << caso.nome;
+        TControleTransacao::DesfazerTransacao(&g.dono);
+    }
+}
+
+TEST_F(GravacaoPedidoVarejo, RetailTotalsAndANewOrdersKey)
+{
+    GravacaoEmCache g(db);
+    g.pv.novo(50, 2);
+    g.pv.item(1, 101, "2", "33", "31.35");
+    g.pv.item(2, 201, "1", "13", "13", 10);
+    ASSERT_TRUE(g.grava());
+    // Totals from the served quantities.
+    EXPECT_EQ(g.pv.valor("pvvt"), dv("75.7"));
+    EXPECT_EQ(g.pv.valor("pvvtate"), dv("75.7"));
+    EXPECT_EQ(g.pv.valor("pvdesc"), dv("3.3"));
+    EXPECT_EQ(g.e.totais.Edit11 + "|" + g.e.totais.Edit10, "79,00|4,18");
+    // The company's own sequence, the customer's groups, the supervisor,
+    // the plan's price column.
+    EXPECT_EQ(g.e.codigoGerado, 501);
+    EXPECT_TRUE(g.e.inserindo);
+    EXPECT_EQ(g.pv.campo("pvcod") + "|" + g.pv.campo("pv_av_codigo") + "|" + g.pv.campo("pv_cg_codigo") + "|"
+                  + g.pv.campo("pvsupparcod") + "|" + g.pv.campo("pvclpcod") + "|" + g.pv.campo("pvclpcodate"),
+              "501|3|4|70|2|2");
+    g.escreve();
+    EXPECT_EQ(noBanco("select concat_ws('|', pvcod, pvsta, pvvt, pvvtate) from pv where pvempparcod = 10"),
+              "501|AA|75.7|75.7");
+}
+
+TEST_F(GravacaoPedidoVarejo, FiscalCouponAsksForTheDocumentAndReadsThePrinter)
+{
+    int leituras = 0;
+    auto novo = [&](GravacaoEmCache &g, int retorno) {
+        g.pv.novo(51, 1, 216);
+        g.pv.item(1, 101, "1", "33", "33");
+        g.e.documentoCliente = QStringLiteral("12345678901");
+        g.e.numeroSerieECF = [&, retorno](QString &serie) {
+            ++leituras;
+            serie = QStringLiteral("BE0512345678901");
+            return retorno;
+        };
+    };
+    {
+        // Yes: back to the document, nothing read.
+        GravacaoEmCache g(db);
+        novo(g, 1);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        EXPECT_FALSE(g.grava());
+        EXPECT_EQ(texto(script), "Deseja informar o CNPJ/CPF do cliente.");
+        EXPECT_EQ(g.e.foco, kv::FocoGravacaoPV::DocumentoECF);
+        EXPECT_EQ(leituras, 0);
+    }
+    {
+        // No: the printer's serial number.
+        GravacaoEmCache g(db);
+        novo(g, 1);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        ASSERT_TRUE(g.grava());
+        EXPECT_EQ(g.pv.campo("pv_numserieecf"), "BE0512345678901");
+        TControleTransacao::DesfazerTransacao(&g.dono);
+    }
+    {
+        // With a document no question; a printer error stops the post.
+        GravacaoEmCache g(db);
+        novo(g, -6);
+        g.set("pv_cnpjcpf_ecf", "123.456.789-01");
+        kv::ModalScript script;
+        script.press(QStringLiteral("OK"));
+        EXPECT_FALSE(g.grava());
+        EXPECT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text, "Impressora Desligada ou Desconectada");
+        EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+    }
+}
+
+TEST_F(GravacaoPedidoVarejo, ApprovalAsksAboutAPlanOtherThanTheCustomersMaximum)
+{
+    configura("conf_emi_msg_pp_dife = 'S'");
+    GravacaoEmCache g(db, true);
+    g.pv.novo(50, 1);
+    g.pv.item(1, 101, "1", "33", "33");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        EXPECT_FALSE(g.grava());
+        EXPECT_EQ(texto(script), "Esse plano de pagamento não é o plano de pagamento máximo deste cliente. Deseja "
+                                 "gravar este pedido mesmo assim ?");
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim"));
+    EXPECT_TRUE(g.grava());
+    TControleTransacao::DesfazerTransacao(&g.dono);
+}
+
+TEST_F(GravacaoPedidoVarejo, TwoWorkstationsTogetherOverTheCustomersCredit)
+{
+    // Customer 50 has 1000 of credit; each order serves 600 on 30 days.
+    // Workstation B has saved its order and not committed; A's must wait
+    // for it and then count it.
+    GravacaoEmCache a(db);
+    a.pv.novo(50);
+    a.pv.item(2, 201, "50", "12", "12", 10);
+    bool gravouA = true;
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            GravacaoEmCache b(*vuzov);
+            b.pv.novo(50);
+            b.pv.item(2, 201, "50", "12", "12", 10);
+            ASSERT_TRUE(b.grava());
+            b.escreve(false);
+        },
+        [&] { gravouA = a.grava(); });
+    EXPECT_FALSE(gravouA);
+    EXPECT_EQ(texto(script), "Valor ultrapassa o limite de crédito disponível.");
+    // Only B's order exists, and A drew no number.
+    EXPECT_EQ(noBanco("select string_agg(pvcod::text, ',') from pv"), "501");
+    EXPECT_EQ(noBanco("select last_value from seq_pv10"), "501");
+    EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(GravacaoPedidoVarejo, TwoNewOrdersSavedAtOnceGetDistinctNumbers)
+{
+    GravacaoEmCache a(db);
+    a.pv.novo(50, 1);
+    a.pv.item(1, 101, "1", "33", "33");
+    int codigoB = 0;
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            GravacaoEmCache b(*vuzov);
+            b.pv.novo(50, 1);
+            b.pv.item(1, 101, "1", "33", "33");
+            ASSERT_TRUE(b.grava());
+            b.escreve(false);
+            codigoB = b.e.codigoGerado;
+        },
+        [&] {
+            ASSERT_TRUE(a.grava());
+            a.escreve();
+        });
+    EXPECT_EQ(noBanco("select string_agg(pvcod::text, ',' order by pvcod) from pv"), "501,502");
+    EXPECT_EQ(codigoB, 501);
+    EXPECT_EQ(a.e.codigoGerado, 502);
+}
+
+} // namespace
