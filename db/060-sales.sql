@@ -730,3 +730,57 @@ end $$;
 -- The order search of the order entry screen narrows by the creation day
 -- first: the orders of a period are found without reading the whole history.
 create index pv_pvcadhorario_dia on pv ((cast(pvcadhorario as date)));
+
+-- ---------------------------------------------------------------------------
+-- Freight of an order spread over its lines (f_ratear_frete_pedido)
+-- ---------------------------------------------------------------------------
+-- The order's freight (pvvlfrete) is shared among its lines in proportion
+-- to their totals (pvivltotal) into pvivlfrete, each share rounded to cents;
+-- the last line (highest pviseq) takes what the rounding left, so the shares
+-- always add up to the freight. Lines whose totals add up to nothing share
+-- nothing by proportion: the last line takes the whole freight. The order
+-- comes by its code alone, which the order entry screen numbers across
+-- companies; a code found in more than one company is refused rather than
+-- guessed at, and an unknown code changes nothing.
+create or replace function f_ratear_frete_pedido(p_pedido integer) returns void
+language plpgsql as $$
+declare
+  v_empresas integer;
+  v_empresa  integer;
+  v_frete    numeric;
+  v_soma     numeric;
+  v_ultimo   integer;
+  v_repartido numeric := 0;
+  v_linha    record;
+  v_parte    numeric;
+begin
+  select count(*), min(pvempparcod), coalesce(min(pvvlfrete), 0)
+    into v_empresas, v_empresa, v_frete
+    from pv where pvcod = p_pedido;
+  if v_empresas > 1 then
+    raise exception 'O pedido % existe em mais de uma empresa: o frete não foi rateado.', p_pedido;
+  end if;
+  if v_empresas = 0 then
+    return;
+  end if;
+  select coalesce(sum(coalesce(pvivltotal, 0)), 0), max(pviseq) into v_soma, v_ultimo
+    from pvi where pvipvempparcod = v_empresa and pvipvcod = p_pedido;
+  if v_ultimo is null then
+    return;
+  end if;
+  for v_linha in select pviseq, coalesce(pvivltotal, 0) as total from pvi
+                  where pvipvempparcod = v_empresa and pvipvcod = p_pedido and pviseq <> v_ultimo
+                  order by pviseq loop
+    v_parte := case when v_soma = 0 then 0 else round(v_frete * v_linha.total / v_soma, 2) end;
+    update pvi set pvivlfrete = v_parte
+     where pvipvempparcod = v_empresa and pvipvcod = p_pedido and pviseq = v_linha.pviseq;
+    v_repartido := v_repartido + v_parte;
+  end loop;
+  update pvi set pvivlfrete = v_frete - v_repartido
+   where pvipvempparcod = v_empresa and pvipvcod = p_pedido and pviseq = v_ultimo;
+end $$;
+
+-- The order save adds up what a customer ordered of a product within a
+-- restriction's days, and his credit counts his open orders: both find a
+-- customer's orders in a company without reading the company's whole book.
+create index pv_pvempparcod_pvcliparcod on pv (pvempparcod, pvcliparcod);

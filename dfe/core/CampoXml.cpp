@@ -8,7 +8,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -173,7 +172,15 @@ public:
         for (; p < res.ptr && *p != 'e'; ++p)
             if (*p >= '0' && *p <= '9')
                 mantissa[nMantissa++] = *p;
-        const int expoente = std::atoi(p + 1);
+        // The text is not terminated: the exponent is read up to its end
+        // and no further, or the bytes the stack holds after it count too.
+        int expoente = 0;
+        if (p < res.ptr && *p == 'e') {
+            ++p;
+            if (p < res.ptr && *p == '+')
+                ++p;
+            std::from_chars(p, res.ptr, expoente);
+        }
         if (expoente >= 0) {
             const int nInteiros = expoente + 1;
             for (int k = 0; k < nInteiros; ++k)
@@ -237,7 +244,8 @@ public:
     }
 
 private:
-    // A double has at most 309 integer digits, and 17 decimals are kept.
+    // At most 342 digits: the 309 integer digits of the largest double, or
+    // the 323 zeros and 18 digits after the point of the smallest.
     char m_d[400];
     int m_nInt = 0;
     int m_nFrac = 0;

@@ -167,15 +167,29 @@ TEST(TRURoXmlWriter, DecimalOptions)
     }
 }
 
+// Fills the stack below the caller with '0' digits, as a long run of
+// formatting leaves it, so that a formatter that reads bytes of its buffers
+// it never wrote shows it here and not only now and then.
+[[gnu::noinline]] void xwtSujarPilha()
+{
+    volatile char lixo[16384];
+    for (std::size_t i = 0; i < sizeof lixo; ++i)
+        lixo[i] = '0';
+}
+
 // Floating-point amounts are formatted from their digits in one buffer: the
 // text must be the decimal rounding of the value's exact text at every
-// kind's places, halves, carries, negative zero and extremes included.
+// kind's places, halves, carries, negative zero and extremes included. The
+// exponent was once read on past the end of the digits, into whatever the
+// stack held there: 1e300 overran the buffer, other values came out wrong.
 TEST(TRURoXmlWriter, FloatingPointAmountsAgreeWithTheRoundingOfTheirExactText)
 {
     std::vector<double> valores = {0.0,   -0.0,     0.1,      2.675,    1.005,        -1.005,   0.5,
                                    -0.5,  0.125,    99.995,   -99.995,  1e-12,        4.999999999995e-11,
                                    5e-11, 1e20,     -1e20,    123456789.123456789, 9.999999999999999e14,
-                                   std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+                                   std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                                   1e300, -1e300, 1e30,   2.5e-5,   -std::numeric_limits<double>::max(),
+                                   -std::numeric_limits<double>::denorm_min()};
     std::uint64_t semente = 11;
     const auto proximo = [&] { return (semente = semente * 6364136223846793005ULL + 1442695040888963407ULL) >> 11; };
     for (int i = 0; i < 500; ++i) {
@@ -194,6 +208,7 @@ TEST(TRURoXmlWriter, FloatingPointAmountsAgreeWithTheRoundingOfTheirExactText)
         const QString exato = kv::formatarDecimal(v, 17);
         for (const auto &t : tipos) {
             SCOPED_TRACE(exato.toStdString() + " casas " + std::to_string(t.casas));
+            xwtSujarPilha();
             const TRURoXmlNodePtr no =
                 w.GerarCampo(t.tipo, QStringLiteral("X"), QStringLiteral("v"), 0, 400, 0, v);
             const QString esperado = kv::arredondarDecimal(exato, t.casas, QLatin1Char(','));

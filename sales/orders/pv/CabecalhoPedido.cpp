@@ -53,19 +53,20 @@ where cliparcod = :0)"),
     return c;
 }
 
-QString PendenciaFinanceiraCliente(int cliente, int diasAtraso)
+QString PendenciaFinanceiraCliente(int cliente, int diasAtraso, bool contaAvalizadas)
 {
     QString texto;
     // Card, cash and "other" instalments are collected by others, and a
-    // guarantor answers for his own: neither blocks the customer.
+    // guarantor answers for his own: neither blocks the customer when he is
+    // taken (approving his order counts the guaranteed ones too).
     if (ExisteRegistro(QStringLiteral(R"(select 'ATRASOU' from doc join tc on tccod=doctccod
 where docsta not in ('BA','EX','RN')
   and docdevparcod=:0
   and doctipo in ('CRC','CRO')
   and (not coalesce(tctipo,'') in ('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO'))
-  and coalesce(docavalistaparcod,0) = 0
-group by docdvenc having (cast(now() as date) - docdvenc)>=:1 limit 1)"),
-                       QVariantList{cliente, diasAtraso}))
+  and (coalesce(docavalistaparcod,0) = 0 or cast(:1 as integer) = 1)
+group by docdvenc having (cast(now() as date) - docdvenc)>=:2 limit 1)"),
+                       QVariantList{cliente, contaAvalizadas ? 1 : 0, diasAtraso}))
         texto = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em atraso. "
                                "Verifique a movimentação do cliente.");
     if (ExisteRegistro(

@@ -42,8 +42,9 @@ ClientePedido LeClientePedido(int cliente);
 // The reason of an automatic block: an instalment overdue for at least
 // `diasAtraso` days (instalments with a guarantor and those of card, cash
 // and "other" collection kinds do not count), or a returned cheque, whose
-// text wins; empty when the customer has neither.
-QString PendenciaFinanceiraCliente(int cliente, int diasAtraso);
+// text wins; empty when the customer has neither. `contaAvalizadas` counts
+// the instalments with a guarantor too.
+QString PendenciaFinanceiraCliente(int cliente, int diasAtraso, bool contaAvalizadas = false);
 // The company's tolerance in days of the automatic block.
 int DiasAtrasoEmpresa(int empresa);
 

@@ -9,6 +9,7 @@
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasDesktop.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasTexto.h"
@@ -40,21 +41,29 @@
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/TPoliticaCalculoEditValorDesc.h"
+#include "sales/orders/pv/AutorizacaoPedido.h"
 #include "sales/orders/pv/BuscaPedido.h"
 #include "sales/orders/pv/CabecalhoPedido.h"
 #include "sales/orders/pv/CicloPedido.h"
+#include "sales/orders/pv/ComandosPedido.h"
 #include "sales/orders/pv/EntradaItemPV.h"
+#include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/ImportacaoPropostaPV.h"
 #include "sales/orders/pv/InformacoesPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
+#include "sales/orders/pv/PlanoNegociado.h"
 #include "sales/orders/pv/TotaisPV.h"
 #include "sales/orders/pv/TFormPVBusca.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
 #include "shell/Login.h"
 #include "shell/PrivilegiosEspeciais.h"
 #include "shell/RegistroTelas.h"
+#include "shell/TFormLogin.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QPainter>
 #include <QVariantList>
 
 #include <algorithm>
@@ -64,6 +73,7 @@
 TFormPV *FormPV = nullptr;
 
 std::function<void(int cliente)> TFormPV::AbrirAnaliseCliente;
+std::function<QDateTime()> TFormPV::RelogioEstacao;
 
 namespace tformpv {
 
@@ -332,14 +342,24 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
     tbImportProp->OnClick = [this](TObject *s) { tbImportPropClick(s); };
-    const std::pair<TToolButton *, const char *> posteriores[] = {
-        {tbImprPed, "Impressão do Pedido"},
-        {tbMapear, "Mapeamento do Pedido"},    {tbAutorizacao, "Autorização do Pedido"},
-        {tbMontarCarregamentoRota, "Carregamento por Rota"}, {tbMontarCarregamentoPedido, "Carregamento por Pedido"},
-        {tbFaturarPedido, "Faturamento do Pedido"}};
-    for (const auto &[b, rotina] : posteriores)
-        b->OnClick = [this, r = QString::fromUtf8(rotina)](TObject *) { indisponivel(r); };
-    bbDetalhesBloq->OnClick = [this](TObject *) { indisponivel(QStringLiteral("Detalhes do Bloqueio")); };
+    tbImprPed->OnClick = [this](TObject *s) { tbImprPedClick(s); };
+    tbMapear->OnClick = [this](TObject *s) { tbMapearClick(s); };
+    tbAutorizacao->OnClick = [this](TObject *s) { tbAutorizacaoClick(s); };
+    tbMontarCarregamentoRota->OnClick = [this](TObject *s) { tbMontarCarregamentoRotaClick(s); };
+    tbMontarCarregamentoPedido->OnClick = [this](TObject *s) { tbMontarCarregamentoPedidoClick(s); };
+    tbFaturarPedido->OnClick = [this](TObject *s) { tbFaturarPedidoClick(s); };
+    bbDetalhesBloq->OnClick = [this](TObject *s) { bbDetalheBloqueioClick(s); };
+    // Only a choice the user makes runs the status rules: the group also
+    // follows the field whenever the order is shown or written.
+    if (auto *escolhas = DBRGStatus->findChild<QButtonGroup *>())
+        connect(escolhas, &QButtonGroup::idClicked, this,
+                [this] { kv::guarded(this, [this] { DBRadioGroupStaClick(DBRGStatus); }); });
+    QPvPlpg.OnNewRecord = [this](TDataSet *d) { QPvPlpgNewRecord(d); };
+    QPvPlpg.AfterEdit = [this](TDataSet *d) { QPvPlpgAfterEdit(d); };
+    QPvPlpg.BeforePost = [this](TDataSet *d) { QPvPlpgBeforePost(d); };
+    QPvPlpg.AfterPost = [this](TDataSet *d) { QPvPlpgAfterPost(d); };
+    QPvPlpg.BeforeDelete = [this](TDataSet *d) { QPvPlpgBeforeDelete(d); };
+    QPvPlpg.AfterDelete = [this](TDataSet *d) { QPvPlpgAfterDelete(d); };
 }
 
 TFormPV::~TFormPV()
@@ -647,23 +667,75 @@ void TFormPV::montaPlanoNegociado(QWidget *pagina)
         TEdit **e;
         const char *nome, *titulo;
         int x, largura;
-    } edits[] = {{&EditPlpgNumParc, "EditPlpgNumParc", "Parcelas", 8, 60},
-                 {&EditPlpgTC, "EditPlpgTC", "Cobrança", 72, 60},
-                 {&EditPlpgIntervalo, "EditPlpgIntervalo", "Intervalo", 164, 60},
-                 {&EditDtVenc, "EditDtVenc", "1º Vencimento", 228, 100}};
+    } edits[] = {{&EditPlpgTC, "EditPlpgTC", "Cobrança", 8, 60},
+                 {&EditDtVenc, "EditDtVenc", "Dt. Venc.", 330, 90},
+                 {&EditPlpgNumParc, "EditPlpgNumParc", "Qt. Parcelas", 424, 80},
+                 {&EditPlpgIntervalo, "EditPlpgIntervalo", "Intervalo", 508, 60}};
     for (const auto &e : edits) {
         rotulo(gbPlanoNegociado, QString::fromUtf8(e.titulo), e.x, 14);
         *e.e = texto(gbPlanoNegociado, e.nome, e.x, 30, e.largura, false);
     }
-    bbPlpgTC = botao(gbPlanoNegociado, "bbPlpgTC", QStringLiteral("..."), 134, 30);
-    DBGridPvPlpg = grade(pagina, "DBGridPvPlpg", DsPVPlpg, {0, 66, 600, 300},
-                         {{"pvplpgparc", "Parcela"}, {"pvplpgdtvenc", "Vencimento"}, {"pvplpgtccod", "Cobrança"},
-                          {"tcdes", "Descrição"}, {"pvplpgv", "Valor"}});
-    rotulo(pagina, QStringLiteral("Total Lançado"), 620, 70);
+    bbPlpgTC = botao(gbPlanoNegociado, "bbPlpgTC", QStringLiteral("..."), 70, 30);
+    EditPlpgTCDes = texto(gbPlanoNegociado, "EditPlpgTCDes", 96, 30, 230);
+    EditDtVenc->SetMaxLength(10);
+    EditPlpgNumParc->SetMaxLength(3);
+    EditPlpgIntervalo->SetMaxLength(4);
+    for (TEdit *e : {EditPlpgNumParc, EditPlpgIntervalo})
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    EditPlpgNumParc->OnKeyPress = [this](TObject *s, QChar &k) { EditPlpgNumParcKeyPress(s, k); };
+    EditPlpgNumParc->OnExit = [this](TObject *s) {
+        SaiCampo(s);
+        EditPlpgNumParcExit(s);
+    };
+    EditDtVenc->OnKeyPress = [this](TObject *s, QChar &k) { EditDtVencKeyPress(s, k); };
+    gbPlanoNegociado->OnExit = [this](TObject *s) { gbPlanoNegociadoExit(s); };
+
+    auto *parcelas = new TGroupBox(pagina, QStringLiteral("Parcelas"));
+    parcelas->SetName(QStringLiteral("gbParcelas"));
+    parcelas->SetBounds(0, 66, 610, 320);
+    DBGridPvPlpg = grade(parcelas, "DBGridPvPlpg", DsPVPlpg, {4, 16, 600, 298},
+                         {{"pvplpgparc", "Parcela"}, {"pvplpgtccod", "Cobrança"}, {"tcdes", "Descrição"},
+                          {"pvplpgdtvenc", "Vencimento"}, {"pvplpgv", "Valor"}, {"botaodelete", ""}});
+    DBGridPvPlpg->Columns(0)->SetReadOnly(true);
+    DBGridPvPlpg->Columns(2)->SetReadOnly(true);
+    DBGridPvPlpg->Columns(5)->SetReadOnly(true);
+    DBGridPvPlpg->Columns(5)->SetWidth(30);
+    DBGridPvPlpg->OnCellClick = [this](TColumn *c) { kv::guarded(this, [this, c] { DBGridPvPlpgCellClick(c); }); };
+    DBGridPvPlpg->OnDrawColumnCell = [this](TObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
+        if (coluna->FieldName().compare(QLatin1String("botaodelete"), Qt::CaseInsensitive) != 0) {
+            DBGridPvPlpg->DefaultDrawColumnCell(rect, 0, coluna, estado);
+            return;
+        }
+        // The delete column is a button with a red " X ".
+        TCanvas *tela = DBGridPvPlpg->Canvas();
+        tela->Brush()->SetColor(clBtnFace);
+        tela->FillRect(rect);
+        tela->Painter()->drawRect(rect.adjusted(1, 1, -2, -2));
+        tela->Font()->SetColor(clRed);
+        const QString x = QStringLiteral(" X ");
+        tela->TextOut(rect.left() + (rect.width() - tela->TextWidth(x)) / 2,
+                      rect.top() + (rect.height() - tela->TextHeight(x)) / 2, x);
+    };
+    DBGridPvPlpg->OnColExit = [this](TObject *) {
+        TField *campo = DBGridPvPlpg->SelectedField();
+        if (!campo || campo->FieldName().compare(QLatin1String("pvplpgtccod"), Qt::CaseInsensitive) != 0
+            || !tformpv::editando(QPvPlpg))
+            return;
+        ValidaCodigoGrade(DBGridPvPlpg, {QPvPlpg.FieldByName(QStringLiteral("tcdes"))},
+                          QStringLiteral("Select tcdes from tc where tccod = :0 "),
+                          QStringLiteral("Select tccod as Código, tcdes as Descrição from tc where tcdes like :0 "
+                                         "order by tcdes"),
+                          true);
+    };
+    QPvPlpg.AfterOpen = [](TDataSet *ds) {
+        if (TField *f = ds->FindField(QStringLiteral("pvplpgv")))
+            f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    };
+    rotulo(pagina, QStringLiteral("Total Lançado: "), 620, 70);
     LabelTotalLancado = rotulo(pagina, QString(), 720, 70);
     LabelTotalLancado->SetBounds(720, 70, 150, 15);
     LabelTotalLancado->setObjectName(QStringLiteral("LabelTotalLancado"));
-    rotulo(pagina, QStringLiteral("Diferença"), 620, 90);
+    rotulo(pagina, QStringLiteral("Diferença:"), 620, 90);
     LabelDiferenca = rotulo(pagina, QString(), 720, 90);
     LabelDiferenca->SetBounds(720, 90, 150, 15);
     LabelDiferenca->setObjectName(QStringLiteral("LabelDiferenca"));
@@ -878,6 +950,10 @@ order by pardes)");
                       : QStringLiteral("select nfcod as Código, ") + descricao + QStringLiteral(" as Descrição") + de
                             + QStringLiteral(" and ") + descricao + QStringLiteral(" like :0 order by 2");
     }
+    if (controle == EditPlpgTC)
+        return codigo ? QStringLiteral("Select tcdes from tc where tccod = :0 ")
+                      : QStringLiteral("Select tccod as Código, tcdes as Descrição from tc where tcdes like :0 order by "
+                                       "tcdes");
     if (controle == EditPropCod)
         return kv::SQLBuscaProposta(tipo, cliente);
     if (controle == EditHCProCod) {
@@ -912,6 +988,7 @@ void TFormPV::ligaLookups()
         {DBEditEmp, {EditEmpDes}, bbEmp, {}},
         {DBEditTC, {EditTCDes}, bbTC, [this](TObject *s) { bbTCClick(s); }},
         {DBEditCli, {EditCliDes}, bbCli, [this](TObject *s) { bbCliClick(s); }},
+        {EditPlpgTC, {EditPlpgTCDes}, bbPlpgTC, {}},
     };
     for (const auto &l : lookups) {
         // The screen's handler runs the lookup itself and its follow-ups.
@@ -1020,6 +1097,7 @@ void TFormPV::AbrePedido(int pedido, int empresa)
     QueryPV.Open();
     if (QueryPV.IsEmpty())
         QueryPVAfterScroll(&QueryPV);
+    StatusCarregado = QueryPV.IsEmpty() ? QString() : QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
     habilitaEstado();
 }
 
@@ -1246,6 +1324,11 @@ void TFormPV::QueryPVAfterScroll(TDataSet *)
     // A basket added belongs to the order it was added to.
     m_entradaPV->DefineCestaLancada(0);
     CarregaOperacaoAtual(inteiro("pvopnfcod"));
+    // A saved order used its grant already; one still being typed has not.
+    DescontoGravado = QueryPV.Active() && !QueryPV.IsEmpty()
+                              && QueryPV.FieldByName(QStringLiteral("pvsit"))->AsString() != StatusPedidoToStr(spDigitando)
+                          ? inteiro("pvdescpvcod")
+                          : 0;
     carregaObservacoes();
     mostraCodigo();
     const int pedido = CodigoPedido();
@@ -1513,9 +1596,26 @@ void TFormPV::tbAlterarClick(TObject *)
 
 void TFormPV::tbGravarClick(TObject *)
 {
-    // The save of the whole order is not part of this version yet; raised,
-    // so that closing after "save?" keeps the screen open.
-    throw Exception(kv::RotinaIndisponivel(QStringLiteral("Gravar Pedido de Venda")));
+    bool gravou = false;
+    try {
+        if (Mensagem(QStringLiteral("Tem certeza que deseja gravar este pedido?"), 16) == mrYes) {
+            executaGravacao();
+            gravou = true;
+        }
+    } catch (const EAbort &) {
+        // Said what it had to.
+    } catch (const TExcecaoDataSet &e) {
+        TratarExcecaoDataSet(e, nullptr);
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    habilitaEstado();
+    // An order not saved stays on the screen, also when the save came from
+    // closing it.
+    if (!gravou)
+        Abort();
 }
 
 void TFormPV::tbExcluirClick(TObject *)
@@ -1641,22 +1741,8 @@ void TFormPV::CarregaCliente()
         if (c.bloqueado == QLatin1String("S"))
             throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado.\r\n") + c.observacaoBloqueio, campoCliente, true);
         const QString status = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
-        if (c.bloqueioAutomatico == QLatin1String("S") && status != QLatin1String("AP")) {
-            const QString pendencia = kv::PendenciaFinanceiraCliente(cliente, kv::DiasAtrasoEmpresa(CodigoEmpresa));
-            if (!pendencia.isEmpty()
-                && !(c.negociacao == QLatin1String("S")
-                     && Mensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado para "
-                                                "aceitar pedidos nessa situação. Deseja continuar?"),
-                                 16)
-                            == mrYes)) {
-                Mensagem(pendencia, 4);
-                if (AbrirAnaliseCliente)
-                    AbrirAnaliseCliente(cliente);
-                else
-                    Mensagem(kv::RotinaIndisponivel(QStringLiteral("Análise do Cliente")), 8);
-                throw TExcecaoDataSet(QString(), campoCliente, true);
-            }
-        }
+        if (c.bloqueioAutomatico == QLatin1String("S") && status != QLatin1String("AP"))
+            recusaPendenciaCliente(c, false);
         if (BloqueiaGrupoCliente) {
             auto grupo = std::make_unique<TFormInfoGrupoCliente>();
             grupo->CarregaGrupoCliente(cliente);
@@ -1719,6 +1805,26 @@ void TFormPV::CarregaCliente()
         Mensagem(e.message(), 8);
         LimpaCliente();
     }
+}
+
+void TFormPV::recusaPendenciaCliente(const kv::ClientePedido &c, bool contaAvalizadas)
+{
+    const int cliente = Cliente();
+    const QString pendencia =
+        kv::PendenciaFinanceiraCliente(cliente, kv::DiasAtrasoEmpresa(CodigoEmpresa), contaAvalizadas);
+    if (pendencia.isEmpty()
+        || (c.negociacao == QLatin1String("S")
+            && Mensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está configurado para "
+                                       "aceitar pedidos nessa situação. Deseja continuar?"),
+                        16)
+                   == mrYes))
+        return;
+    Mensagem(pendencia, 4);
+    if (AbrirAnaliseCliente)
+        AbrirAnaliseCliente(cliente);
+    else
+        Mensagem(kv::RotinaIndisponivel(QStringLiteral("Análise do Cliente")), 8);
+    throw TExcecaoDataSet(QString(), QueryPV.FieldByName(QStringLiteral("pvcliparcod")), true);
 }
 
 void TFormPV::LimpaCliente()
@@ -2436,11 +2542,6 @@ TCriadorLookup *TFormPV::lookupDe(QWidget *codigo) const
     return nullptr;
 }
 
-void TFormPV::indisponivel(const QString &rotina)
-{
-    Mensagem(kv::RotinaIndisponivel(rotina), 8);
-}
-
 void TFormPV::executa(const std::function<void()> &acao)
 {
     try {
@@ -2452,4 +2553,693 @@ void TFormPV::executa(const std::function<void()> &acao)
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
     }
+}
+
+// --- save
+
+QString TFormPV::StatusAlvoGravacao() const
+{
+    const QString escolhido = DBRGStatus->Value();
+    return escolhido.isEmpty() ? QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed() : escolhido;
+}
+
+void TFormPV::ValidaStatusGravacao(const QString &alvo)
+{
+    const bool novo = QueryPV.State() == dsInsert || PedidoEmDigitacao;
+    const QString recusa = kv::RecusaStatusGravacao(novo, alvo, StatusCarregado, CodigoPedido(), AlteraPedidoMapeado);
+    if (!recusa.isEmpty())
+        throw Exception(recusa);
+}
+
+kv::CreditoFlexPedido TFormPV::creditoFlexPedido(const QString &alvo) const
+{
+    kv::CreditoFlexPedido p;
+    p.pedido = CodigoPedido();
+    p.empresa = EmpresaPedido();
+    p.cliente = Cliente();
+    p.rca = inteiro("pvrcaparcod");
+    p.plano = inteiro("pvplpgcod");
+    p.cobranca = inteiro("pvtccod");
+    p.alvo = alvo;
+    p.tipoOperacao = OperacaoAtual.status;
+    p.subTotal = TextoParaValor(EditSubTotal->Text());
+    p.desconto = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvldesc"))->Value());
+    p.semDescontoQtdeNemPromocao = itemSemDescontoQtdeNemPromocao();
+    p.clienteCalculaFlex = ClienteCalculaFlex;
+    p.rcaUsaFlex = RCAUsaFlex;
+    p.produtoAtual = PossuiItens() ? QueryPVI.FieldByName(QStringLiteral("pviprocod"))->AsInteger() : 0;
+    return p;
+}
+
+bool TFormPV::itemSemDescontoQtdeNemPromocao() const
+{
+    return EditDescQtdeCod->Text().trimmed().toInt() <= 0 && EditPromocao->Text().trimmed().toInt() <= 0;
+}
+
+kv::Decimal TFormPV::valorTotalMostrado() const
+{
+    return TextoParaValor(EditVlTotal->Text());
+}
+
+void TFormPV::ValidaCreditoEFlex(const QString &alvo)
+{
+    const kv::RecusaCreditoFlex r = kv::VerificaCreditoEFlex(creditoFlexPedido(alvo));
+    if (r.conferiuFlex)
+        SaldoFlex = r.saldoFlex;
+    if (r.mensagem.isEmpty())
+        return;
+    if (r.flex)
+        throw TExcecaoEdit(r.mensagem, EditPercDescAplicado, true);
+    throw TExcecaoDataSet(r.mensagem, QueryPV.FieldByName(QStringLiteral("pvvltotal")), true);
+}
+
+void TFormPV::ValidaDocumentoConsumidor()
+{
+    const QString documento = QueryPV.FieldByName(QStringLiteral("pvecfcpf"))->AsString().trimmed();
+    if (documento.isEmpty() || ValidaDocumento(documento, QStringLiteral("A")))
+        return;
+    throw TExcecaoEdit(QStringLiteral("CNPJ/CPF - Consumidor Final Inválido."), DBEditECFCPF, true);
+}
+
+void TFormPV::ValidaIndice()
+{
+    TField *indice = QueryPV.FieldByName(QStringLiteral("pvindice"));
+    if (kv::IndicePermitido(kv::ValorDecimal(indice->Value()), inteiro("pvopnfcod")))
+        return;
+    indice->SetAsInteger(0);
+    throw TExcecaoDataSet(QStringLiteral("Não é permitido aplicar índice para o tipo de operação informado."), indice,
+                          true);
+}
+
+void TFormPV::executaGravacao()
+{
+    if (!Editando())
+        return;
+    const QString alvo = StatusAlvoGravacao();
+    if (QWidget *foco = QApplication::focusWidget(); foco && foco->window() == this)
+        ConfereCodigo(foco, [this](QObject *s, quint8 tipo, QString &sql) {
+            sql = MontaSQLBusca(qobject_cast<QWidget *>(s), tipo);
+        });
+    ValidaPlanoNegociado();
+    ValidaParcelasNegociadas();
+    kv::ValidaCobrancaPlano(inteiro("pvtccod"), inteiro("pvplpgcod"));
+    ValidaStatusGravacao(alvo);
+    const struct {
+        const char *campo;
+        const char *mensagem;
+    } obrigatorios[] = {{"pvrcaparcod", "Informe o Vendedor (RCA)."},
+                        {"pvcliparcod", "Informe o Cliente."},
+                        {"pvtccod", "Informe o Tipo de Cobrança."},
+                        {"pvplpgcod", "Informe o Plano de Pagamento."}};
+    for (const auto &o : obrigatorios)
+        if (inteiro(o.campo) <= 0)
+            throw TExcecaoDataSet(QString::fromUtf8(o.mensagem), QueryPV.FieldByName(QString::fromLatin1(o.campo)), true);
+    const std::pair<TDBEdit *, const char *> codigos[] = {{DBEditOPNF, "Informe a operação de venda."},
+                                                          {DBEditPP, "Informe o Plano de Pagamento."},
+                                                          {DBEditTC, "Informe o Tipo de Cobrança."}};
+    for (const auto &[edit, mensagem] : codigos)
+        if (edit->Text().trimmed().isEmpty())
+            throw TExcecaoEdit(QString::fromUtf8(mensagem), edit, true);
+    if (!PossuiItens())
+        throw Exception(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+    for (const char *total : {"pvvltotal", "pvvltotalate"}) {
+        TField *f = QueryPV.FieldByName(QString::fromLatin1(total));
+        if (kv::ValorDecimal(f->Value()) <= kv::Decimal())
+            throw TExcecaoDataSet(QStringLiteral("O valor do pedido deve ser maior que zero."), f, true);
+    }
+    if (alvo != QLatin1String("AP"))
+        ValidaCreditoEFlex(alvo);
+    ValidaDocumentoConsumidor();
+    ValidaIndice();
+    ValidaCabecalho();
+    // The programmed date is the header's one required field at the save
+    // only: every other write of the header posts it as it is.
+    {
+        TField *programado = QueryPV.FieldByName(QStringLiteral("pvdtprog"));
+        programado->SetDisplayLabel(QStringLiteral("Programado p/"));
+        programado->SetRequired(true);
+        struct Opcional {
+            TField *f;
+            ~Opcional() { f->SetRequired(false); }
+        } opcional{programado};
+        VerificarCamposObrigatorios(&DsPV);
+    }
+
+    kv::GravacaoPedido g;
+    g.pedido = CodigoPedido();
+    g.empresa = EmpresaPedido();
+    g.cliente = Cliente();
+    g.rca = inteiro("pvrcaparcod");
+    g.alvo = alvo;
+    g.usaAutorizacaoDesconto = UsaAutorizacaoDesconto;
+    g.usaBloqueioSeparacao =
+        RetornaValor(QStringLiteral("select conf_usa_bloq_pv from conf where confempparcod = :0"), CodigoEmpresa)
+            .toString()
+        == QLatin1String("S");
+    g.tipoNotaOperacao = OperacaoAtual.tipoOperacao;
+    g.desconto = inteiro("pvdescpvcod");
+    g.descontoDoPedido = DescontoGravado;
+    g.credito = creditoFlexPedido(alvo);
+    kv::ContextoAtendimento &a = g.atendimento;
+    a.pedido = g.pedido;
+    a.empresa = g.empresa;
+    a.cliente = g.cliente;
+    a.tipoOperacao = OperacaoAtual.status;
+    a.statusCarregado = StatusCarregado;
+    a.alvo = alvo;
+    a.travaEstoque = TravaProdutoSemEstoque;
+    a.travaEstoqueContabil = TravaProdutoSemEstoqueCont;
+    a.frete = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlfrete"))->Value());
+    a.seguro = kv::ValorDecimal(QueryPV.FieldByName(QStringLiteral("pvvlseguro"))->Value());
+    const TField *valorFinalUnitario = QueryPVI.FindField(QStringLiteral("vlFinalUnitario"));
+    for (int linha = 1; linha <= QueryPVI.RecordCount(); ++linha) {
+        const auto valor = [&](const char *c) {
+            return QueryPVI.ValueAt(linha, QueryPVI.FieldByName(QString::fromLatin1(c)));
+        };
+        kv::ItemAtendimento item;
+        item.sequencia = valor("pviseq").toInt();
+        item.produto = valor("pviprocod").toInt();
+        item.embalagem = valor("pviuvecod").toInt();
+        item.quantidade = kv::ValorDecimal(valor("pviqtde"));
+        item.valorVenda = kv::ValorDecimal(valor("pvivlven"));
+        item.atendida = kv::ValorDecimal(valor("pviqtdeate"));
+        item.carregada = kv::ValorDecimal(valor("pviqtdeatecar"));
+        if (valorFinalUnitario)
+            item.valorFinalUnitario = kv::ValorDecimal(QueryPVI.ValueAt(linha, valorFinalUnitario));
+        g.itens.push_back(item);
+    }
+    // "Vl. Total" beyond the served value: ST, IPI and insurance.
+    g.valorTotalExtra = TextoParaValor(EditVlST->Text()) + TextoParaValor(EditVlIPI->Text()) + a.seguro;
+    const QString observacoes[3] = {MemoObsPed->Text(), MemoObsMapa->Text(), MemoObsNF->Text()};
+    for (int i = 0; i < 3; ++i) {
+        g.observacoes[i] = observacoes[i];
+        g.observacoesCarregadas[i] = ObservacoesCarregadas[i];
+    }
+
+    kv::PassosGravacao passos;
+    passos.recusaCredito = [this](const kv::RecusaCreditoFlex &r) {
+        if (r.conferiuFlex)
+            SaldoFlex = r.saldoFlex;
+        if (r.flex)
+            throw TExcecaoEdit(r.mensagem, EditPercDescAplicado, true);
+        throw TExcecaoDataSet(r.mensagem, QueryPV.FieldByName(QStringLiteral("pvvltotal")), true);
+    };
+    passos.confirma = [](const QString &pergunta) { return Mensagem(pergunta, 16) == mrYes; };
+    passos.informa = [](const QString &informacao) { Mensagem(informacao, 8); };
+    passos.aplica = [this](const kv::GravacaoPedido &gravacao) { aplicaGravacao(gravacao); };
+
+    DBGrid2->SetEnabled(false);
+    try {
+        kv::GravaPedido(g, passos, this);
+    } catch (...) {
+        DBGrid2->SetEnabled(true);
+        // Nothing was written: the order goes on being edited, and what the
+        // save computed in the screen's caches is computed again next time.
+        if (!Editando() && QueryPV.Active())
+            QueryPV.Edit();
+        throw;
+    }
+    DBGrid2->SetEnabled(true);
+    for (int i = 0; i < 3; ++i)
+        ObservacoesCarregadas[i] = g.observacoesCarregadas[i];
+    QueryPV.CommitUpdates();
+    QueryPVI.CommitUpdates();
+    QPvPlpg.CommitUpdates();
+    PageControl1->SetActivePageIndex(0);
+    const int pedido = g.pedido;
+    AbrePedido(pedido, g.empresa);
+    StatusCarregado = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
+    PedidoEmDigitacao = false;
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), g.empresa);
+    if (g.bloqueouAutorizacao)
+        Mensagem(QStringLiteral("Pedido bloqueado pois existem descontos especiais ainda não autorizados."), 8);
+}
+
+void TFormPV::aplicaGravacao(const kv::GravacaoPedido &g)
+{
+    QueryPVI.DisableControls();
+    struct Reabilita {
+        TQuery &q;
+        ~Reabilita() { q.EnableControls(); }
+    } reabilita{QueryPVI};
+    TField *valorFinal = QueryPVI.FindField(QStringLiteral("vlFinal"));
+    if (valorFinal && valorFinal->FieldKind() != fkData)
+        valorFinal = nullptr;
+    size_t i = 0;
+    for (QueryPVI.First(); !QueryPVI.Eof() && i < g.itens.size(); QueryPVI.Next(), ++i) {
+        const kv::ItemAtendimento &item = g.itens[i];
+        QueryPVI.Edit();
+        QueryPVI.FieldByName(QStringLiteral("pviqtdeate"))->SetValue(item.atendida.toVariant());
+        QueryPVI.FieldByName(QStringLiteral("pviqtdeatecar"))->SetValue(item.carregada.toVariant());
+        QueryPVI.FieldByName(QStringLiteral("pvivltotal"))->SetValue(item.valorTotal.toVariant());
+        if (valorFinal)
+            valorFinal->SetValue(item.valorFinal.toVariant());
+        QueryPVI.Post();
+    }
+    defineCampo("pvvltotal", g.totais.pedido.toVariant());
+    defineCampo("pvvltotalate", g.totais.atendido.toVariant());
+    defineCampo("pvvltotalatecar", g.totais.carregado.toVariant());
+    if (g.requisicaoValorMinimo > 0)
+        defineCampo("descpvcod", g.requisicaoValorMinimo);
+    if (!g.bloqueio.isEmpty())
+        defineCampo("pvbloq", g.bloqueio);
+    defineCampo("pvsta", g.status);
+    if (g.rca > 0)
+        defineCampo("pvsupparcod", g.supervisor);
+    defineCampo("pvsit", g.situacao);
+    QueryPV.Post();
+    if (QueryPVI.UpdatesPending())
+        QueryPVI.ApplyUpdates();
+    QueryPV.ApplyUpdates();
+    if (QPvPlpg.Active()) {
+        if (tformpv::editando(QPvPlpg))
+            QPvPlpg.Post();
+        if (QPvPlpg.UpdatesPending()) {
+            // Written as the page shows them: renumbered instalments would
+            // meet their old numbers if written one by one.
+            ExecutaSQL(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), g.pedido);
+            const TField *campos[] = {QPvPlpg.FieldByName(QStringLiteral("pvplpgparc")),
+                                      QPvPlpg.FieldByName(QStringLiteral("pvplpgtccod")),
+                                      QPvPlpg.FieldByName(QStringLiteral("pvplpgv")),
+                                      QPvPlpg.FieldByName(QStringLiteral("pvplpgdtvenc"))};
+            for (int linha = 1; linha <= QPvPlpg.RecordCount(); ++linha)
+                ExecutaSQL(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, pvplpgv, "
+                                          "pvplpgdtvenc) values (:0, :1, :2, cast(:3 as numeric), :4)"),
+                           QVariantList{g.pedido, QPvPlpg.ValueAt(linha, campos[0]), QPvPlpg.ValueAt(linha, campos[1]),
+                                        kv::ValorDecimal(QPvPlpg.ValueAt(linha, campos[2])).toVariant(),
+                                        QPvPlpg.ValueAt(linha, campos[3])});
+        }
+    }
+}
+
+// --- status, block and authorisation
+
+void TFormPV::DBRadioGroupStaClick(TObject *)
+{
+    if (DBRGStatus->ReadOnly() || !Editando())
+        return;
+    const int indice = DBRGStatus->ItemIndex();
+    if (indice > 2) {
+        Mensagem(QStringLiteral("Só é possivel alterar a situação do pedido em Aprovado e/ou Pendente"), 4);
+        defineCampo("pvsta", StatusCarregado);
+        const int volta = DBRGStatus->Values().indexOf(StatusCarregado);
+        const QList<QAbstractButton *> botoes = DBRGStatus->findChildren<QAbstractButton *>();
+        for (QAbstractButton *b : botoes)
+            if (b->text() == DBRGStatus->Items().value(volta))
+                kv::FocaSePossivel(b);
+        return;
+    }
+    const int cliente = Cliente();
+    if (cliente <= 0)
+        return;
+    TField *campoCliente = QueryPV.FieldByName(QStringLiteral("pvcliparcod"));
+    try {
+        const kv::ClientePedido c = kv::LeClientePedido(cliente);
+        if (c.bloqueado == QLatin1String("S"))
+            throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado.\r\n") + c.observacaoBloqueio, campoCliente, true);
+        // Approving counts the instalments a guarantor answers for too.
+        if (c.bloqueioAutomatico == QLatin1String("S") && indice == 2)
+            recusaPendenciaCliente(c, true);
+        if (RetornaValor(QStringLiteral("select clibloq from cli where cliparcod = :0"), cliente).toString()
+            == QLatin1String("S"))
+            throw TExcecaoDataSet(QStringLiteral("Cliente Bloqueado."), campoCliente, true);
+        const int padrao =
+            RetornaValor(QStringLiteral("select conf_cli_pvvarejo from conf where confempparcod = :0"), CodigoEmpresa)
+                .toInt();
+        Paginas[3]->SetTabVisible(cliente != padrao);
+        Paginas[4]->SetTabVisible(cliente != padrao);
+    } catch (const TExcecaoDataSet &e) {
+        // The choice stays; the save looks at it again.
+        if (e.Campo())
+            e.Campo()->FocusControl();
+        if (!e.message().isEmpty())
+            Mensagem(e.message(), 8);
+    }
+}
+
+void TFormPV::bbDetalheBloqueioClick(TObject *)
+{
+    executa([this] {
+        const int pedido = CodigoPedido();
+        if (pedido <= 0 || !PossuiItens())
+            return;
+        const kv::DetalheBloqueio d = kv::DetalhaBloqueioPedido(pedido);
+        Mensagem(d.informacao, 8);
+        if (!d.recarrega)
+            return;
+        // An order being edited keeps its edits: the release reaches the
+        // field the save writes.
+        if (Editando()) {
+            if (d.liberado)
+                defineCampo("pvbloq", QStringLiteral("N"));
+            return;
+        }
+        AbrePedido(pedido, EmpresaPedido());
+    });
+}
+
+QList<int> TFormPV::chavesRequisicoesPedido() const
+{
+    QList<int> chaves;
+    if (const TField *f = QueryPV.FindField(QStringLiteral("descpvcod")); f && f->AsInteger() > 0)
+        chaves << f->AsInteger();
+    if (PossuiItens()) {
+        const TField *item = QueryPVI.FindField(QStringLiteral("descpvcod"));
+        for (int linha = 1; item && linha <= QueryPVI.RecordCount(); ++linha) {
+            const int chave = QueryPVI.ValueAt(linha, item).toInt();
+            if (chave > 0 && !chaves.contains(chave))
+                chaves << chave;
+        }
+    }
+    return chaves;
+}
+
+void TFormPV::tbAutorizacaoClick(TObject *)
+{
+    if (QueryPV.State() != dsEdit)
+        return;
+    // The approver logs in on a session of his own: the login form writes
+    // the company it closes on into the session it was given and into the
+    // user's remembered company, neither of which is the approver's.
+    kv::SessaoUsuario aprovador;
+    aprovador.CodigoEmpresa = EmpresaPedido();
+    const QString empresaLembrada = LeRegistro(QStringLiteral("empresa"));
+    TFormLogin login(*vuzov, aprovador);
+    for (;;) {
+        const int resposta = login.ShowModal();
+        GravaRegistro(QStringLiteral("empresa"), empresaLembrada);
+        if (resposta != mrOk)
+            return;
+        try {
+            const QString usuario = login.EditUsuario->Text();
+            const int codigo = kv::ValidaLoginAutorizador(EmpresaPedido(), usuario, login.EditSenha->Text());
+            kv::ValidaAcessoAutorizacao(usuario);
+            kv::ConcedeAutorizacoesPedido(CodigoPedido(), chavesRequisicoesPedido(), codigo);
+            return;
+        } catch (const EAbort &) {
+            throw;
+        } catch (const kv::BaseException &e) {
+            Mensagem(e.message(), 4);
+        }
+    }
+}
+
+// --- negotiated plan
+
+void TFormPV::EditPlpgNumParcKeyPress(TObject *, QChar &Key)
+{
+    SoNumero(Key);
+}
+
+void TFormPV::EditPlpgNumParcExit(TObject *)
+{
+    const QDateTime agora = RelogioEstacao ? RelogioEstacao() : QDateTime::currentDateTime();
+    EditDtVenc->SetText(agora.date().toString(QStringLiteral("dd/MM/yyyy")));
+    if (EditPlpgIntervalo->Text().trimmed().isEmpty())
+        EditPlpgIntervalo->SetText(QStringLiteral("30"));
+}
+
+void TFormPV::EditDtVencKeyPress(TObject *, QChar &Key)
+{
+    if (Key != QChar(13))
+        return;
+    Key = QChar();
+    executa([this] { GeraParcelasPlano(); });
+}
+
+void TFormPV::gbPlanoNegociadoExit(TObject *)
+{
+    limpaGeracaoPlano();
+}
+
+void TFormPV::limpaGeracaoPlano()
+{
+    for (TEdit *e : {EditPlpgNumParc, EditPlpgTC, EditPlpgTCDes, EditPlpgIntervalo, EditDtVenc})
+        e->Clear();
+}
+
+void TFormPV::GeraParcelasPlano()
+{
+    if (!Editando())
+        return;
+    bool numero = false;
+    int quantidade = EditPlpgNumParc->Text().trimmed().toInt(&numero);
+    if (!numero)
+        quantidade = 0;
+    int intervalo = EditPlpgIntervalo->Text().trimmed().toInt(&numero);
+    if (!numero)
+        intervalo = 30;
+    const int cobranca = EditPlpgTC->Text().trimmed().toInt(&numero);
+    if (!numero)
+        throw Exception(QStringLiteral("'") + EditPlpgTC->Text() + QStringLiteral("' is not a valid integer value"));
+    const QDate primeiro = QDate::fromString(EditDtVenc->Text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (quantidade > 0 && !primeiro.isValid())
+        throw Exception(QStringLiteral("'") + EditDtVenc->Text() + QStringLiteral("' is not a valid date"));
+    const QString descricao =
+        RetornaValor(QStringLiteral("Select tcdes from tc where tccod = :0 "), cobranca).toString();
+    GerandoParcelas = true;
+    struct Fim {
+        TFormPV *f;
+        ~Fim() { f->GerandoParcelas = false; }
+    } fim{this};
+    if (!QPvPlpg.Active())
+        QPvPlpg.Open();
+    if (tformpv::editando(QPvPlpg))
+        QPvPlpg.Post();
+    while (QPvPlpg.RecordCount() > std::max(quantidade, 0)) {
+        QPvPlpg.Last();
+        QPvPlpg.Delete();
+    }
+    const std::vector<Parcela> parcelas = kv::GeraParcelasNegociadas(quantidade, intervalo, primeiro, valorTotalMostrado());
+    QPvPlpg.First();
+    for (int i = 0; i < int(parcelas.size()); ++i) {
+        if (i < QPvPlpg.RecordCount()) {
+            QPvPlpg.SetRecNo(i + 1);
+            QPvPlpg.Edit();
+        } else {
+            QPvPlpg.Append();
+        }
+        QPvPlpg.FieldByName(QStringLiteral("pvplpgpvcod"))->SetAsInteger(CodigoPedido());
+        QPvPlpg.FieldByName(QStringLiteral("pvplpgtccod"))->SetAsInteger(cobranca);
+        QPvPlpg.FieldByName(QStringLiteral("tcdes"))->SetAsString(descricao);
+        QPvPlpg.FieldByName(QStringLiteral("pvplpgparc"))->SetAsInteger(i + 1);
+        QPvPlpg.FieldByName(QStringLiteral("pvplpgv"))->SetValue(parcelas[size_t(i)].valor.toVariant());
+        QPvPlpg.FieldByName(QStringLiteral("pvplpgdtvenc"))->SetValue(parcelas[size_t(i)].vencimento);
+        QPvPlpg.Post();
+    }
+    limpaGeracaoPlano();
+    mostraTotaisPlano(false);
+}
+
+kv::Decimal TFormPV::totalLancadoPlano(bool semAtual) const
+{
+    kv::Decimal total;
+    if (!QPvPlpg.Active())
+        return total;
+    const TField *valor = QPvPlpg.FieldByName(QStringLiteral("pvplpgv"));
+    for (int linha = 1; linha <= QPvPlpg.RecordCount(); ++linha)
+        if (!semAtual || linha != QPvPlpg.RecNo())
+            total += kv::ValorDecimal(QPvPlpg.ValueAt(linha, valor));
+    return total;
+}
+
+void TFormPV::mostraTotaisPlano(bool semAtual)
+{
+    const kv::Decimal lancado = totalLancadoPlano(semAtual);
+    LabelTotalLancado->SetCaption(tformpv::dinheiro(lancado));
+    LabelDiferenca->SetCaption(tformpv::dinheiro(valorTotalMostrado() - lancado));
+}
+
+void TFormPV::QPvPlpgNewRecord(TDataSet *DataSet)
+{
+    DataSet->FieldByName(QStringLiteral("pvplpgpvcod"))->SetAsInteger(CodigoPedido());
+    DataSet->FieldByName(QStringLiteral("pvplpgparc"))->SetAsInteger(DataSet->RecordCount() + 1);
+}
+
+void TFormPV::QPvPlpgAfterEdit(TDataSet *)
+{
+    mostraTotaisPlano(true);
+}
+
+void TFormPV::QPvPlpgBeforePost(TDataSet *DataSet)
+{
+    if (DataSet->State() != dsEdit || RedistribuindoParcelas)
+        return;
+    const TField *valor = DataSet->FieldByName(QStringLiteral("pvplpgv"));
+    if (kv::ValorDecimal(valor->Value()) != kv::ValorDecimal(valor->OldValue()))
+        PlanoValorEditado = true;
+}
+
+void TFormPV::QPvPlpgAfterPost(TDataSet *DataSet)
+{
+    mostraTotaisPlano(false);
+    if (PlanoValorEditado && !GerandoParcelas)
+        RedistribuiParcelas(DataSet->FieldByName(QStringLiteral("pvplpgparc"))->AsInteger());
+}
+
+void TFormPV::QPvPlpgBeforeDelete(TDataSet *)
+{
+    mostraTotaisPlano(true);
+}
+
+void TFormPV::QPvPlpgAfterDelete(TDataSet *)
+{
+    mostraTotaisPlano(false);
+    const int restantes = QPvPlpg.RecordCount();
+    if (restantes <= 0 || GerandoParcelas)
+        return;
+    // What is left shares the total again, numbered from 1.
+    const std::vector<kv::Decimal> valores = DivideParcelas(valorTotalMostrado(), restantes);
+    RedistribuindoParcelas = true;
+    struct Fim {
+        TFormPV *f;
+        ~Fim() { f->RedistribuindoParcelas = false; }
+    } fim{this};
+    const int posicao = std::min(QPvPlpg.RecNo(), restantes);
+    for (int linha = 1; linha <= restantes; ++linha) {
+        QPvPlpg.SetRecNo(linha);
+        QPvPlpg.Edit();
+        QPvPlpg.FieldByName(QStringLiteral("pvplpgparc"))->SetAsInteger(linha);
+        QPvPlpg.FieldByName(QStringLiteral("pvplpgv"))->SetValue(valores[size_t(linha - 1)].toVariant());
+        QPvPlpg.Post();
+    }
+    QPvPlpg.SetRecNo(std::max(posicao, 1));
+}
+
+void TFormPV::RedistribuiParcelas(int parcela)
+{
+    RedistribuindoParcelas = true;
+    PlanoValorEditado = false;
+    const int posicao = QPvPlpg.RecNo();
+    DBGridPvPlpg->SetEnabled(false);
+    struct Fim {
+        TFormPV *f;
+        int posicao;
+        ~Fim()
+        {
+            f->RedistribuindoParcelas = false;
+            f->QPvPlpg.SetRecNo(posicao);
+            f->DBGridPvPlpg->SetEnabled(true);
+        }
+    } fim{this, posicao};
+    std::vector<kv::Decimal> valores;
+    const TField *valor = QPvPlpg.FieldByName(QStringLiteral("pvplpgv"));
+    for (int linha = 1; linha <= QPvPlpg.RecordCount(); ++linha)
+        valores.push_back(kv::ValorDecimal(QPvPlpg.ValueAt(linha, valor)));
+    const std::vector<kv::Decimal> novos = kv::RedistribuiParcelas(valores, parcela, valorTotalMostrado());
+    for (int linha = parcela + 1; linha <= int(novos.size()); ++linha) {
+        if (novos[size_t(linha - 1)] == valores[size_t(linha - 1)])
+            continue;
+        QPvPlpg.SetRecNo(linha);
+        QPvPlpg.Edit();
+        QPvPlpg.FieldByName(QStringLiteral("pvplpgv"))->SetValue(novos[size_t(linha - 1)].toVariant());
+        QPvPlpg.Post();
+    }
+}
+
+void TFormPV::DBGridPvPlpgCellClick(TColumn *Column)
+{
+    if (!Column || Column->FieldName().compare(QLatin1String("botaodelete"), Qt::CaseInsensitive) != 0
+        || !Editando() || !QPvPlpg.Active() || QPvPlpg.IsEmpty())
+        return;
+    if (Mensagem(QStringLiteral("Tem certeza que deseja excluir essa parcela?"), 16) != mrYes)
+        return;
+    QPvPlpg.Delete();
+    if (!QPvPlpg.IsEmpty())
+        DBGridPvPlpg->SetSelectedIndex(0);
+}
+
+void TFormPV::ValidaPlanoNegociado()
+{
+    const bool negociado = kv::PlanoNegociado(inteiro("pvplpgcod"));
+    if (negociado && tformpv::editando(QPvPlpg))
+        QPvPlpg.Post();
+    const int parcelas = QPvPlpg.Active() ? QPvPlpg.RecordCount() : 0;
+    const QString recusa = kv::RecusaPlanoNegociado(negociado, parcelas, totalLancadoPlano(false), valorTotalMostrado());
+    if (recusa.isEmpty())
+        return;
+    PageControl1->SetActivePageIndex(2);
+    throw Exception(recusa);
+}
+
+void TFormPV::ValidaParcelasNegociadas()
+{
+    if (!QPvPlpg.Active() || QPvPlpg.IsEmpty())
+        return;
+    const QDate hoje = DataHoraServidor().date();
+    DBGridPvPlpg->SetEnabled(false);
+    struct Fim {
+        TDBGrid *g;
+        ~Fim() { g->SetEnabled(true); }
+    } fim{DBGridPvPlpg};
+    for (int linha = 1; linha <= QPvPlpg.RecordCount(); ++linha) {
+        const auto valor = [&](const char *c) {
+            return QPvPlpg.ValueAt(linha, QPvPlpg.FieldByName(QString::fromLatin1(c)));
+        };
+        const int cobranca = valor("pvplpgtccod").toInt();
+        const QVariant vencimento = valor("pvplpgdtvenc");
+        const QVariant quantia = valor("pvplpgv");
+        const kv::RecusaParcela r = kv::VerificaParcelaNegociada(
+            cobranca, vencimento.isNull() ? QDate() : vencimento.toDate(), kv::ValorDecimal(quantia), quantia.isNull(),
+            cobranca > 0 ? kv::DocumentoCobranca(cobranca) : QString(), hoje);
+        if (r.mensagem.isEmpty())
+            continue;
+        QPvPlpg.SetRecNo(linha);
+        PageControl1->SetActivePageIndex(2);
+        throw TExcecaoDataSet(r.mensagem, QPvPlpg.FieldByName(r.campo), true);
+    }
+}
+
+// --- commands
+
+void TFormPV::tbImprPedClick(TObject *)
+{
+    executa([this] {
+        if (Editando())
+            throw Exception(QStringLiteral("É necessário gravar os dados antes de imprimir."));
+        if (!QueryPV.Active() || QueryPV.IsEmpty() || QueryPV.FieldByName(QStringLiteral("pvcod"))->IsNull())
+            throw Exception(QStringLiteral("Busque um pedido!"));
+        GerenciadorImpressao(QStringLiteral("PEDIDO_VENDA"),
+                             kv::ParametrosImpressaoPedido(CodigoPedido(), CodigoUsuario, CodigoEmpresa));
+    });
+}
+
+void TFormPV::tbMapearClick(TObject *)
+{
+    executa([this] {
+        const int pedido = CodigoPedido();
+        const QString recusa = kv::RecusaMapeamentoPedido(
+            pedido, QueryPV.Active() && !QueryPV.IsEmpty() ? QueryPV.FieldByName(QStringLiteral("pvbloq"))->AsString()
+                                                           : QString(),
+            QueryPV.Active() && !QueryPV.IsEmpty() ? QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString()
+                                                   : QString());
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
+        // A failure of the print stops here, before the status.
+        GerenciadorImpressao(QStringLiteral("MAPA_SEP_PED"), kv::ParametrosMapaPedido(pedido));
+        const int empresa = EmpresaPedido();
+        try {
+            kv::MarcaPedidoMapeado(pedido, empresa);
+        } catch (...) {
+            AbrePedido(pedido, empresa);
+            throw;
+        }
+        AbrePedido(pedido, empresa);
+        StatusCarregado = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
+    });
+}
+
+void TFormPV::tbMontarCarregamentoRotaClick(TObject *)
+{
+    kv::MostraTela(QStringLiteral("TFormCar"));
+}
+
+void TFormPV::tbMontarCarregamentoPedidoClick(TObject *)
+{
+    kv::MostraTela(QStringLiteral("TFormCarPV"));
+}
+
+void TFormPV::tbFaturarPedidoClick(TObject *)
+{
+    kv::MostraTela(QStringLiteral("TFormFatPed"));
 }

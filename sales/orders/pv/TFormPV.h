@@ -15,9 +15,12 @@
 // live in the window-less item classes; the screen copies its edits to and
 // from them around each step.
 //
-// The negotiated plan's generation and the save of the whole order are the
-// screen's later parts: their controls are here and follow the header's
-// state; their commands say that they are not available yet.
+// The save ("&Gravar") checks the whole order and writes it in one
+// transaction (GravacaoPedido.h); the status group, the supervisor's
+// authorisation (F12) and the block details act on the order's discount
+// requests; page 2 holds the instalments of a negotiated plan; the order
+// print and the separation map go to the print manager, and three commands
+// open the loading and invoicing screens.
 
 #include "core/TCriadorSQL.h"
 #include "core/TFormBase.h"
@@ -29,8 +32,13 @@
 #include <QRect>
 #include <QVariant>
 
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TBitBtn;
@@ -54,6 +62,9 @@ class TToolButton;
 class TPoliticaCalculoEditValorDesc;
 class TColumn;
 namespace kv {
+struct ClientePedido;
+struct CreditoFlexPedido;
+struct GravacaoPedido;
 struct PedidoPV;
 class TotaisPV;
 class EntradaItemPV;
@@ -144,7 +155,7 @@ public:
     TEdit *EditPropCod;
     // --- page 2: the negotiated plan
     TGroupBox *gbPlanoNegociado;
-    TEdit *EditPlpgNumParc, *EditPlpgTC, *EditPlpgIntervalo, *EditDtVenc;
+    TEdit *EditPlpgNumParc, *EditPlpgTC, *EditPlpgIntervalo, *EditDtVenc, *EditPlpgTCDes;
     TBitBtn *bbPlpgTC;
     TDBGrid *DBGridPvPlpg;
     TLabel *LabelTotalLancado, *LabelDiferenca;
@@ -217,6 +228,15 @@ public:
     // Opens the customer analysis of a customer with pendencies; the
     // program's start sets it, tests record the call.
     static std::function<void(int cliente)> AbrirAnaliseCliente;
+    // The workstation's clock (the first due date of generated instalments);
+    // the current time when empty.
+    static std::function<QDateTime()> RelogioEstacao;
+
+    // The negotiated plan's page.
+    bool PlanoValorEditado = false, GerandoParcelas = false, RedistribuindoParcelas = false;
+    // The customer discount grant the shown order was saved with: it stays
+    // usable by this order once used.
+    int DescontoGravado = 0;
 
     // --- handlers
     void FormShow(TObject *Sender);
@@ -238,6 +258,43 @@ public:
     void tbSairClick(TObject *Sender);
     // Esc while the header is being inserted or edited.
     void Desistir();
+
+    // --- save
+    // The status the save aims at: the group's choice, else pvsta.
+    QString StatusAlvoGravacao() const;
+    void ValidaStatusGravacao(const QString &alvo);
+    void ValidaCreditoEFlex(const QString &alvo);
+    void ValidaDocumentoConsumidor();
+    void ValidaIndice();
+
+    // --- status, block and authorisation
+    void DBRadioGroupStaClick(TObject *Sender);
+    void bbDetalheBloqueioClick(TObject *Sender);
+    void tbAutorizacaoClick(TObject *Sender);
+
+    // --- negotiated plan
+    void EditPlpgNumParcExit(TObject *Sender);
+    void EditPlpgNumParcKeyPress(TObject *Sender, QChar &Key);
+    void EditDtVencKeyPress(TObject *Sender, QChar &Key);
+    void gbPlanoNegociadoExit(TObject *Sender);
+    void QPvPlpgNewRecord(TDataSet *DataSet);
+    void QPvPlpgAfterEdit(TDataSet *DataSet);
+    void QPvPlpgBeforePost(TDataSet *DataSet);
+    void QPvPlpgAfterPost(TDataSet *DataSet);
+    void QPvPlpgBeforeDelete(TDataSet *DataSet);
+    void QPvPlpgAfterDelete(TDataSet *DataSet);
+    void DBGridPvPlpgCellClick(TColumn *Column);
+    void GeraParcelasPlano();
+    void RedistribuiParcelas(int parcela);
+    void ValidaPlanoNegociado();
+    void ValidaParcelasNegociadas();
+
+    // --- commands
+    void tbImprPedClick(TObject *Sender);
+    void tbMapearClick(TObject *Sender);
+    void tbMontarCarregamentoRotaClick(TObject *Sender);
+    void tbMontarCarregamentoPedidoClick(TObject *Sender);
+    void tbFaturarPedidoClick(TObject *Sender);
 
     void RecuperaPedidoEmDigitacao();
     void GravaCabecalho();
@@ -318,7 +375,6 @@ private:
     void mostraEntrega(int cliente);
     void mostraMensagemForcaVendas();
     void habilitaEstado();
-    void indisponivel(const QString &rotina);
     // The lookup binder of a code field (null before the screen's creation).
     TCriadorLookup *lookupDe(QWidget *codigo) const;
     // Runs a handler's work, showing a refusal as a warning.
@@ -339,6 +395,23 @@ private:
     // Runs a step of the items page: the edits go in, the step runs (its
     // refusals shown), the texts and the focus come back.
     void itens(const std::function<void()> &passo);
+    // The automatic block's pendencies of the customer taken (or approved):
+    // refused, unless he is in negotiation and the user goes on; the
+    // analysis opens on a refusal.
+    void recusaPendenciaCliente(const kv::ClientePedido &c, bool contaAvalizadas);
+    // Save, plan and authorisation helpers.
+    kv::Decimal valorTotalMostrado() const;
+    kv::Decimal totalLancadoPlano(bool semAtual) const;
+    void mostraTotaisPlano(bool semAtual);
+    void limpaGeracaoPlano();
+    QList<int> chavesRequisicoesPedido() const;
+    // The flexible balance is checked only for a line of the item box priced
+    // without a quantity discount and outside promotions.
+    bool itemSemDescontoQtdeNemPromocao() const;
+    // What the credit and flexible-balance check reads of the screen.
+    kv::CreditoFlexPedido creditoFlexPedido(const QString &alvo) const;
+    void aplicaGravacao(const kv::GravacaoPedido &g);
+    void executaGravacao();
 
     std::vector<std::pair<QWidget *, TCriadorLookup *>> m_lookups;
     std::unique_ptr<kv::PedidoPV> m_pedidoPV;

@@ -1,0 +1,364 @@
+#include "sales/orders/pv/GravacaoPedido.h"
+
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/DescontoConcedido.h"
+#include "sales/orders/RotinasPedido.h"
+#include "sales/orders/StatusPedido.h"
+#include "sales/orders/TServicoAutorizacaoDesconto.h"
+#include "sales/orders/pv/CicloPedido.h"
+#include "sales/orders/pv/InformacoesPedido.h"
+
+#include <QVariantList>
+
+#include <algorithm>
+
+namespace gravacaopedido {
+
+using kv::Decimal;
+
+QString dinheiro(const Decimal &valor)
+{
+    return valor.format(u"#,##0.00");
+}
+
+Decimal produto(const Decimal &a, const Decimal &b)
+{
+    return a.multiply(b, 4, kv::Rounding::HalfEven);
+}
+
+// What serving one line needs, in one round trip: the free and the
+// accounting stock of the line's packaging in whole packages (a multiplier
+// that is not positive counts as 1), what the stored line had served, and
+// the company's restriction of the product's packaging with what the
+// customer ordered of it within its days (this order's stored lines among
+// them while its stored status counts) and how many days ago the oldest of
+// those orders was made.
+const char *const sqlLinhaAtendimento = R"(select
+  trunc((coalesce(estqtde,0) - coalesce(estqtderes,0) - coalesce(estqtdebloq,0) - coalesce(estqtdepend,0)
+         - coalesce(estqtdediverg,0)) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
+  trunc(coalesce(estqtdecont,0) / case when coalesce(uvemult,0) > 0 then uvemult else 1 end),
+  (select coalesce(pviqtdeate,0) from pvi where pvipvempparcod = :0 and pvipvcod = :1 and pviseq = :2),
+  restrvendaqtde, restrvendadias, u.usado, u.idade
+from (select 1) um
+left join est on estempparcod = :3 and estprocod = :4
+left join uve on uvecod = :5
+left join restrvenda on restrvendaempparcod = :6 and restrvendaprocod = :7 and restrvendauvecod = :8
+  and restrvendaqtde > 0
+left join lateral (
+  select coalesce(sum(pviqtde),0) as usado, coalesce(current_date - min(cast(pvcadhorario as date)),0) as idade
+  from pv join pvi on pvipvempparcod = pvempparcod and pvipvcod = pvcod
+  where restrvendaqtde is not null and pvempparcod = :9 and pvcliparcod = :10 and pviprocod = :11
+    and pviuvecod = :12 and coalesce(pvsta,'') not in ('EX','AP')
+    and cast(pvcadhorario as date) between current_date - restrvendadias and current_date) u on true)";
+
+} // namespace gravacaopedido
+
+namespace kv {
+
+const char *const ColunasObservacaoPedido[3] = {"pvobsped", "pvobsmapa", "pvobsnf"};
+
+void ValidaCobrancaPlano(int cobranca, int plano)
+{
+    if (!ExisteRegistro(QStringLiteral("select tccod from plpg      join tc on tccod = :0                 and "
+                                       "plpgpzmedio between tcpzmediomin and tcpzmediomax where plpgcod = :1 "),
+                        QVariantList{cobranca, plano}))
+        throw Exception(QStringLiteral("Cobrança inválida para esse plano de pagamento"));
+}
+
+QString RecusaStatusGravacao(bool novo, const QString &alvo, const QString &statusCarregado, int pedido,
+                             bool alteraMapeado)
+{
+    const bool faturado = alvo.trimmed() == QLatin1String("FT");
+    if (novo)
+        return faturado ? QStringLiteral("O pedido não pode ter seu Status inicial como \"Faturado\".") : QString();
+    if (faturado && statusCarregado.trimmed() != QLatin1String("FT"))
+        return QStringLiteral("Este pedido não pode ter seu Status mudado para \"Faturado\".");
+    const QString sql = QStringLiteral("select pvcod from pv where pvsta in (")
+                        + (alteraMapeado ? QString() : QStringLiteral(" 'MP', "))
+                        + QStringLiteral("'EX','FT') and pvcod=:0");
+    if (ExisteRegistro(sql, pedido))
+        return QStringLiteral("Este pedido não está mais disponível para alteração.");
+    return QString();
+}
+
+bool IndicePermitido(const Decimal &indice, int operacao)
+{
+    if (indice <= Decimal())
+        return true;
+    return RetornaValor(QStringLiteral("select opnfsta from opnf where opnfcod=:0"), operacao).toString().trimmed()
+           == QLatin1String("G");
+}
+
+Decimal LimiteDisponivelGravacao(int cliente)
+{
+    // The typed orders are counted by the server as open ones; they are given
+    // back, the order being saved among them, by the same partner rule.
+    const Decimal digitados = ValorDecimal(RetornaValor(QStringLiteral(R"(select coalesce(sum(coalesce(pvvltotalate,0)),0)
+from pv
+where pvempparcod = :0 and pvsit = 'DIGITANDO' and pvsta in ('AA','FN','MT','MP','AB')
+  and case when exists (select 1 from rca where rcaparcod = :1) then pvrcaparcod else pvcliparcod end = :2)"),
+                                                            QVariantList{CodigoEmpresa, cliente, cliente}));
+    return LimiteDisponivel(cliente, 0) + digitados;
+}
+
+RecusaCreditoFlex VerificaCreditoEFlex(const CreditoFlexPedido &p)
+{
+    RecusaCreditoFlex r;
+    if (!PedidoReservaEstoque(p.tipoOperacao, p.alvo))
+        return r;
+    const QVariantList termos =
+        RetornaValor(QStringLiteral("select (select plpgpzmedio from plpg where plpgcod = :0), (select tctdoc from tc "
+                                    "where tccod = :1)"),
+                     QVariantList{p.plano, p.cobranca})
+            .toList();
+    if (ValorDecimal(termos.value(0)) <= Decimal() || termos.value(1).toString().trimmed() == QLatin1String("DH"))
+        return r;
+
+    const Decimal disponivel = LimiteDisponivelGravacao(p.cliente);
+    if (p.subTotal > disponivel) {
+        r.mensagem = QStringLiteral("Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não "
+                                    "possui nenhum limite disponível.\r\nValor:  ")
+                     + gravacaopedido::dinheiro(p.subTotal) + QStringLiteral("\r\nLimite: ")
+                     + gravacaopedido::dinheiro(disponivel) + QStringLiteral("\r\n");
+        return r;
+    }
+
+    if (!p.semDescontoQtdeNemPromocao || !p.clienteCalculaFlex || !p.rcaUsaFlex || p.desconto <= Decimal())
+        return r;
+    if (RetornaValor(QStringLiteral("select estcalcdebcred from est where estprocod= :0 and estempparcod = :1"),
+                     QVariantList{p.produtoAtual, p.empresa})
+            .toString()
+            .trimmed()
+        != QLatin1String("S"))
+        return r;
+    r.conferiuFlex = true;
+    r.saldoFlex = FlexDoRepresentante(p.rca).saldo;
+    const Decimal gravado = ValorDecimal(RetornaValor(
+        QStringLiteral("Select pvvldesc from pv where pvcod = :0 and pvempparcod = :1 "), QVariantList{p.pedido, p.empresa}));
+    if (r.saldoFlex + gravado - p.desconto < Decimal()) {
+        r.mensagem = QStringLiteral("Saldo flexível RCA insuficiente!");
+        r.flex = true;
+    }
+    return r;
+}
+
+void TravaClientePedido(int cliente)
+{
+    RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
+}
+
+QString RecusaDescontoConcedido(int desconto, int descontoDoPedido)
+{
+    if (desconto <= 0)
+        return QString();
+    const QString status =
+        RetornaValor(QStringLiteral("select descpvsta from descontopv where descpvcod = :0 for update"), desconto)
+            .toString()
+            .trimmed();
+    if (status != QLatin1String("U") || desconto == descontoDoPedido)
+        return QString();
+    return QStringLiteral("O desconto concedido %1 já foi utilizado por outro pedido.").arg(desconto);
+}
+
+TotaisAtendimento CalculaQuantidadesAtendidas(const ContextoAtendimento &c, std::vector<ItemAtendimento> &itens)
+{
+    using gravacaopedido::produto;
+    TotaisAtendimento t;
+    const bool contabil = c.tipoOperacao.trimmed() == QLatin1String("C");
+    const bool trava = contabil ? c.travaEstoqueContabil : c.travaEstoque;
+    const bool contaAtendido =
+        c.statusCarregado.trimmed() != QLatin1String("AP") && c.alvo.trimmed() == c.statusCarregado.trimmed();
+    Decimal pedido, atendido, carregado;
+    for (ItemAtendimento &item : itens) {
+        const QVariantList estoque =
+            RetornaValor(QString::fromLatin1(gravacaopedido::sqlLinhaAtendimento),
+                         QVariantList{c.empresa, c.pedido, item.sequencia, c.empresa, item.produto, item.embalagem,
+                                      c.empresa, item.produto, item.embalagem, c.empresa, c.cliente, item.produto,
+                                      item.embalagem})
+                .toList();
+        const Decimal disponivel = ValorDecimal(estoque.value(contabil ? 1 : 0));
+        // A changed status serves every line again from nothing.
+        const Decimal servido = contaAtendido ? ValorDecimal(estoque.value(2)) : Decimal();
+        const Decimal &q = item.quantidade;
+        // The stored line is written at once, by its own key: a product may
+        // be on two lines of one order.
+        const auto grava = [&](const char *coluna, const Decimal &valor) {
+            ExecutaSQL(QStringLiteral("update pvi set %1=:0 where pvipvempparcod=:1 and pvipvcod=:2 and pviseq=:3")
+                           .arg(QString::fromLatin1(coluna)),
+                       QVariantList{valor.toVariant(), c.empresa, c.pedido, item.sequencia});
+        };
+        if (q < servido) {
+            item.atendida = q;
+            item.carregada = q;
+            grava("pviqtde", q);
+        } else if (q > servido && (q - servido > disponivel || contabil)) {
+            if (disponivel > Decimal())
+                item.atendida = servido + disponivel;
+            else
+                item.atendida = trava ? servido : q;
+            // The accounting stock never serves more than was ordered.
+            if (contabil)
+                item.atendida = std::min(item.atendida, q);
+            item.carregada = item.atendida;
+            grava("pviqtdeate", item.atendida);
+        } else if (q > servido) {
+            item.atendida = q;
+            item.carregada = q;
+            grava("pviqtde", q);
+        }
+
+        const Decimal limite = ValorDecimal(estoque.value(3));
+        if (limite > Decimal()) {
+            const int dias = estoque.value(4).toInt();
+            const Decimal usado = ValorDecimal(estoque.value(5));
+            const int idade = estoque.value(6).toInt();
+            if (dias >= idade && limite <= usado) {
+                const Decimal cortada = std::max(Decimal(), item.atendida - (usado - limite));
+                if (cortada < item.atendida) {
+                    item.cortado = true;
+                    t.cortou = true;
+                }
+                item.atendida = cortada;
+                item.carregada = cortada;
+            }
+        }
+
+        item.valorTotal = produto(item.atendida, item.valorVenda);
+        item.valorFinal = produto(item.atendida, item.valorFinalUnitario);
+        pedido += produto(q, item.valorVenda);
+        atendido += item.valorTotal;
+        carregado += produto(item.carregada, item.valorVenda);
+    }
+    t.pedido = pedido + c.frete;
+    t.atendido = atendido + c.frete;
+    t.carregado = carregado + c.frete + c.seguro;
+    return t;
+}
+
+QString MensagemCorteRestricao()
+{
+    return QStringLiteral("Alguns itens foram cortados pela regra de Restrição de Venda.\r\nVerifique a guia Itens "
+                          "para mais informações.");
+}
+
+Decimal ValorMinimoPedido(int cliente, int empresa, const QString &tipoNotaOperacao)
+{
+    const QString tipo = tipoNotaOperacao.trimmed();
+    if (tipo != QLatin1String("VE") && tipo != QLatin1String("VV") && tipo != QLatin1String("VI"))
+        return Decimal();
+    if (RetornaValor(QStringLiteral("select conf_usavalminped_desk from conf where confempparcod = :0"), empresa)
+            .toString()
+        != QLatin1String("S"))
+        return Decimal();
+    return ValorDecimal(RetornaValor(QStringLiteral("select cli_valorminped from cli where cliparcod = :0"), cliente));
+}
+
+QString MensagemValorMinimo(const Decimal &minimo)
+{
+    return QStringLiteral("Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido, definido nos "
+                          "Dados Gerenciais desse cliente .\r\nValor Mínimo para Pedido atual:")
+           + gravacaopedido::dinheiro(minimo) + QStringLiteral(".");
+}
+
+QString PerguntaValorMinimo(const Decimal &total, const Decimal &minimo)
+{
+    return QStringLiteral("Valor do pedido menor que o valor minimo.\r\nValor do pedido: ") + gravacaopedido::dinheiro(total)
+           + QStringLiteral("\r\nValor Minimo: ") + gravacaopedido::dinheiro(minimo)
+           + QStringLiteral("\r\nDeseja requisitar autorização de desconto para esse pedido?");
+}
+
+bool PedidoAguardaAutorizacao(int pedido)
+{
+    return TServicoAutorizacaoDesconto::AutorizacaoPedidoPendente(pedido) > 0
+           || TServicoAutorizacaoDesconto::TemAutorizacaoItemPendente(pedido);
+}
+
+int SupervisorRCA(int rca)
+{
+    return RetornaValor(QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"), rca).toInt();
+}
+
+void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *dono)
+{
+    const bool pendente = g.alvo.trimmed() == QLatin1String("AP");
+    const auto confirma = [&passos](const QString &pergunta) { return passos.confirma && passos.confirma(pergunta); };
+    bool observacaoGravada[3] = {false, false, false};
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        TravaClientePedido(g.cliente);
+        if (!pendente) {
+            const RecusaCreditoFlex recusa = VerificaCreditoEFlex(g.credito);
+            if (!recusa.mensagem.isEmpty()) {
+                if (passos.recusaCredito)
+                    passos.recusaCredito(recusa);
+                throw Exception(recusa.mensagem);
+            }
+        }
+        const QString desconto = RecusaDescontoConcedido(g.desconto, g.descontoDoPedido);
+        if (!desconto.isEmpty())
+            throw Exception(desconto);
+
+        g.totais = CalculaQuantidadesAtendidas(g.atendimento, g.itens);
+        if (g.totais.cortou && passos.informa)
+            passos.informa(MensagemCorteRestricao());
+
+        if (!pendente) {
+            const Decimal minimo = ValorMinimoPedido(g.cliente, g.empresa, g.tipoNotaOperacao);
+            const Decimal total = g.totais.atendido + g.valorTotalExtra;
+            if (total < minimo) {
+                if (!g.usaAutorizacaoDesconto || !confirma(PerguntaValorMinimo(total, minimo)))
+                    throw Exception(MensagemValorMinimo(minimo));
+                g.requisicaoValorMinimo =
+                    TServicoAutorizacaoDesconto::RequisitaAutorizacaoPedido(g.pedido, Decimal(), Decimal(), minimo, total);
+            }
+        }
+
+        g.bloqueio.clear();
+        g.bloqueouAutorizacao = false;
+        if (g.usaAutorizacaoDesconto) {
+            g.bloqueouAutorizacao = PedidoAguardaAutorizacao(g.pedido);
+            g.bloqueio = g.bloqueouAutorizacao ? QStringLiteral("S") : QStringLiteral("N");
+        }
+        g.status = g.alvo.trimmed();
+        if (g.usaBloqueioSeparacao && g.status != QLatin1String("AP")
+            && confirma(QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?")))
+            g.status = QStringLiteral("AB");
+        g.supervisor = g.rca > 0 ? SupervisorRCA(g.rca) : 0;
+        g.situacao = StatusPedidoToStr(ClassificaStatusPedido(g.alvo.trimmed()));
+
+        if (passos.aplica)
+            passos.aplica(g);
+
+        for (int i = 0; i < 3; ++i) {
+            if (g.observacoes[i] == g.observacoesCarregadas[i])
+                continue;
+            ExecutaSQL(QStringLiteral("update pv set %1 = :0 where pvcod = :1 and pvempparcod = :2")
+                           .arg(QString::fromLatin1(ColunasObservacaoPedido[i])),
+                       QVariantList{g.observacoes[i], g.pedido, g.empresa});
+            observacaoGravada[i] = true;
+        }
+        if (g.desconto > 0)
+            MarcaDescontoUtilizado(g.desconto);
+        LiberaPedidoDoUsuario(g.pedido, CodigoUsuario);
+        ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
+        ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
+    // Only what reached the database counts as read: a rolled-back save
+    // writes the observations again next time.
+    for (int i = 0; i < 3; ++i)
+        if (observacaoGravada[i])
+            g.observacoesCarregadas[i] = RemoveAcentos(g.observacoes[i]);
+}
+
+} // namespace kv

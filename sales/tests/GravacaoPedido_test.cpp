@@ -1,0 +1,400 @@
+// The order save without the screen: what each line is served against
+// stock, the sales restrictions and the order's sums; two workstations
+// saving orders of one customer beyond his credit, or two orders using one
+// discount grant, one after the other under the customer's lock; the
+// information on cut lines given once.
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+#include "sales/orders/pv/GravacaoPedido.h"
+#include "sales/orders/pv/InformacoesPedido.h"
+#include "sales/tests/ApoioEstacoes.h"
+#include "sales/tests/ApoioPedidoVenda.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QVariantList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::Decimal;
+
+Decimal dec(const char *texto)
+{
+    return Decimal::fromString(QString::fromLatin1(texto));
+}
+
+QString txt(const Decimal &d)
+{
+    return d.toString();
+}
+
+// Two products: rice by the unit (packaging 101) and beans by the box of 6
+// (201), with their stock rows in company 10.
+struct GravacaoPedidoTeste : ::testing::Test, kv::test::BancoPedidoVenda {
+    GravacaoPedidoTeste()
+    {
+        tdb.exec(R"(
+insert into marcas (marcascod, marcasdes) values (1, 'CASA');
+insert into pro (procod, prodes, promarcascod) values (1, 'ARROZ', 1), (2, 'FEIJAO', 1);
+insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (101, 1, 'P', 1, 'S'), (201, 2, 'P', 6, 'S');
+insert into est (estempparcod, estprocod, estqtde, estqtderes, estqtdecont) values (10, 1, 0, 0, 0), (10, 2, 600, 0, 0);
+)");
+    }
+    void linha(int pedido, int seq, int produto, int uve, const char *qtde, const char *ate, const char *valor = "2") const
+    {
+        tdb.exec(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
+                                "pviqtdeate, pviqtdeatecar, pviuvemult, pvivlven) values (10, %1, %2, %3, %4, %5, %6, "
+                                "%6, 1, %7)")
+                     .arg(pedido)
+                     .arg(seq)
+                     .arg(produto)
+                     .arg(uve)
+                     .arg(QString::fromLatin1(qtde), QString::fromLatin1(ate), QString::fromLatin1(valor)));
+    }
+    QString linhaGravada(int pedido, int seq) const
+    {
+        return tdb.scalar(QStringLiteral("select pviqtde || '|' || pviqtdeate from pvi where pvipvcod = %1 and "
+                                         "pviseq = %2")
+                              .arg(pedido)
+                              .arg(seq));
+    }
+    static kv::ItemAtendimento item(int seq, int produto, int uve, const char *qtde, const char *ate,
+                                    const char *valor = "2")
+    {
+        kv::ItemAtendimento i;
+        i.sequencia = seq;
+        i.produto = produto;
+        i.embalagem = uve;
+        i.quantidade = dec(qtde);
+        i.atendida = dec(ate);
+        i.carregada = dec(ate);
+        i.valorVenda = dec(valor);
+        return i;
+    }
+    static kv::ContextoAtendimento contexto(int pedido, const char *carregado = "AA", const char *alvo = "AA")
+    {
+        kv::ContextoAtendimento c;
+        c.pedido = pedido;
+        c.empresa = 10;
+        c.cliente = 50;
+        c.tipoOperacao = QStringLiteral("G");
+        c.statusCarregado = QString::fromLatin1(carregado);
+        c.alvo = QString::fromLatin1(alvo);
+        return c;
+    }
+};
+
+TEST_F(GravacaoPedidoTeste, EachLineIsServedFromWhatItHadAndWhatTheStockFrees)
+{
+    // Rice's stored line had 6 served; the stock row gives the free (or, for
+    // kind "C", the accounting) packages.
+    const struct {
+        const char *caso;
+        const char *qtde;
+        int livre, contabil;
+        const char *tipo;
+        bool trava;
+        const char *carregado, *alvo;
+        const char *atendida;
+        // The stored line afterwards (quantity|served): a line served short
+        // has its served quantity written at once, another its quantity.
+        const char *gravada;
+    } casos[] = {
+        {"increased, lock on, no stock: keeps what it had", "10", 0, 0, "G", true, "AA", "AA", "6", "6|6"},
+        {"increased, lock off, no stock: served in full", "10", 0, 0, "G", false, "AA", "AA", "10", "6|10"},
+        {"reduced below what was served: served as ordered", "4", 0, 0, "G", true, "AA", "AA", "4", "4|6"},
+        {"stock enough for the increase", "10", 5, 0, "G", true, "AA", "AA", "10", "10|6"},
+        {"stock short: what it had and what is free", "10", 2, 0, "G", false, "AA", "AA", "8", "6|8"},
+        {"another status serves as if nothing had been", "10", 5, 0, "G", true, "AA", "AB", "5", "6|5"},
+        {"a pending order had nothing served", "10", 3, 0, "G", true, "AP", "AP", "3", "6|3"},
+        {"accounting stock never serves beyond the order", "10", 0, 20, "C", true, "AA", "AA", "10", "6|10"},
+        {"accounting stock short, its own lock on", "10", 50, 0, "C", true, "AA", "AA", "6", "6|6"},
+        {"unchanged quantity keeps its figures", "6", 0, 0, "G", true, "AA", "AA", "6", "6|6"},
+    };
+    int pedido = 700;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++pedido;
+        gravaPedido(pedido, "AA", "DIGITANDO", 101);
+        linha(pedido, 1, 1, 101, "6", "6");
+        tdb.exec(QStringLiteral("update est set estqtde = %1, estqtdecont = %2 where estprocod = 1")
+                     .arg(c.livre)
+                     .arg(c.contabil));
+        kv::ContextoAtendimento ctx = contexto(pedido, c.carregado, c.alvo);
+        ctx.tipoOperacao = QString::fromLatin1(c.tipo);
+        // Each kind has its own switch: only the one of the kind counts.
+        ctx.travaEstoque = QLatin1String(c.tipo) == QLatin1String("G") && c.trava;
+        ctx.travaEstoqueContabil = QLatin1String(c.tipo) == QLatin1String("C") && c.trava;
+        std::vector<kv::ItemAtendimento> itens{item(1, 1, 101, c.qtde, "6")};
+        kv::CalculaQuantidadesAtendidas(ctx, itens);
+        EXPECT_EQ(txt(itens[0].atendida), c.atendida);
+        EXPECT_EQ(itens[0].carregada, itens[0].atendida);
+        EXPECT_EQ(linhaGravada(pedido, 1), c.gravada) << "stored quantity|served";
+    }
+}
+
+TEST_F(GravacaoPedidoTeste, AProductTwiceKeepsEachLinesOwnQuantities)
+{
+    tdb.exec("update conf set confpvpermiteuverepetida = 'S' where confempparcod = 10");
+    gravaPedido(730, "AA", "DIGITANDO", 101);
+    linha(730, 1, 1, 101, "3", "3");
+    linha(730, 2, 1, 101, "4", "4");
+    kv::ContextoAtendimento ctx = contexto(730);
+    ctx.travaEstoque = true;
+    // The first line goes from 3 to 5 with nothing free; the second stays.
+    std::vector<kv::ItemAtendimento> itens{item(1, 1, 101, "5", "3"), item(2, 1, 101, "4", "4")};
+    kv::CalculaQuantidadesAtendidas(ctx, itens);
+    EXPECT_EQ(txt(itens[0].atendida), "3");
+    EXPECT_EQ(txt(itens[1].atendida), "4");
+    EXPECT_EQ(linhaGravada(730, 1), "3|3");
+    EXPECT_EQ(linhaGravada(730, 2), "4|4");
+}
+
+TEST_F(GravacaoPedidoTeste, ARestrictionAlreadyReachedCutsTheLine)
+{
+    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    // Ten units of rice a customer may buy in 30 days.
+    tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
+             "restrvendadias) values (10, 1, 101, 10, 30)");
+    // What does not count: an excluded, a pending, an old order, another
+    // customer's.
+    gravaPedido(741, "EX", "APROVADO", 101);
+    gravaPedido(742, "AP", "BLOQUEADO", 101);
+    gravaPedido(743, "AA", "APROVADO", 101);
+    tdb.exec("update pv set pvcadhorario = now() - interval '40 days' where pvcod = 743");
+    gravaPedido(744, "AA", "APROVADO", 101, 52);
+    for (int p : {741, 742, 743, 744})
+        linha(p, 1, 1, 101, "100", "100");
+    const struct {
+        const char *jaPedido; // in another live order of the customer this week
+        const char *atendida;
+        bool cortada;
+    } casos[] = {{"2", "5", false}, {"5", "5", false}, {"8", "2", true}, {"10", "0", true}, {"30", "0", true}};
+    const int pedido = 750;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.jaPedido);
+        tdb.exec("delete from pvi where pvipvcod in (740, 750); delete from pv where pvcod in (740, 750)");
+        gravaPedido(740, "AA", "APROVADO", 101);
+        linha(740, 1, 1, 101, c.jaPedido, c.jaPedido);
+        gravaPedido(pedido, "AA", "DIGITANDO", 101);
+        linha(pedido, 1, 1, 101, "5", "5");
+        linha(pedido, 2, 2, 201, "1", "1");
+        std::vector<kv::ItemAtendimento> itens{item(1, 1, 101, "5", "5"), item(2, 2, 201, "1", "1")};
+        const kv::TotaisAtendimento t = kv::CalculaQuantidadesAtendidas(contexto(pedido), itens);
+        EXPECT_EQ(txt(itens[0].atendida), c.atendida);
+        EXPECT_EQ(itens[0].carregada, itens[0].atendida);
+        EXPECT_EQ(itens[0].cortado, c.cortada);
+        EXPECT_EQ(t.cortou, c.cortada);
+        EXPECT_FALSE(itens[1].cortado);
+        EXPECT_EQ(txt(itens[1].atendida), "1");
+    }
+}
+
+TEST_F(GravacaoPedidoTeste, TheSumsCountOrderedServedAndLoadedWithFreightAndInsurance)
+{
+    gravaPedido(760, "AA", "DIGITANDO", 101);
+    linha(760, 1, 1, 101, "4", "4", "2.5");
+    linha(760, 2, 2, 201, "3", "3", "1.25");
+    kv::ContextoAtendimento ctx = contexto(760);
+    ctx.travaEstoque = true;
+    ctx.frete = dec("10");
+    ctx.seguro = dec("5");
+    // Rice up to 10 with nothing free: 4 served; beans stay.
+    std::vector<kv::ItemAtendimento> itens{item(1, 1, 101, "10", "4", "2.5"), item(2, 2, 201, "3", "3", "1.25")};
+    itens[0].valorFinalUnitario = dec("2.4");
+    const kv::TotaisAtendimento t = kv::CalculaQuantidadesAtendidas(ctx, itens);
+    EXPECT_EQ(txt(itens[0].valorTotal), "10");
+    EXPECT_EQ(txt(itens[0].valorFinal), "9.6");
+    EXPECT_EQ(txt(itens[1].valorTotal), "3.75");
+    EXPECT_EQ(txt(t.pedido), "38.75");   // 25 + 3.75 + 10
+    EXPECT_EQ(txt(t.atendido), "23.75"); // 10 + 3.75 + 10
+    EXPECT_EQ(txt(t.carregado), "28.75"); // and the insurance
+}
+
+TEST_F(GravacaoPedidoTeste, TheFlexibleBalanceMustCoverTheDiscountBeyondWhatTheOrderHadSaved)
+{
+    tdb.exec("update rca set rcausadebcred = 'S' where rcaparcod = 7");
+    tdb.exec("update est set estcalcdebcred = 'S'");
+    gravaPedido(770, "AA", "DIGITANDO", 101);
+    tdb.exec("update pv set pvplpgcod = 4, pvtccod = 2, pvvldesc = 3 where pvcod = 770");
+    linha(770, 1, 1, 101, "1", "1", "10");
+    const Decimal saldo = kv::FlexDoRepresentante(7).saldo;
+    // Within the balance: what it has, the 3 this order already took, and
+    // not a cent more.
+    const Decimal limite = saldo + dec("3");
+    const struct {
+        const char *caso;
+        Decimal desconto;
+        bool semPromocao, clienteFlex, rcaFlex;
+        int produto;
+        bool recusa;
+    } casos[] = {
+        {"a cent beyond the balance", limite + dec("0.01"), true, true, true, 1, true},
+        {"exactly the balance", limite, true, true, true, 1, false},
+        {"a promotion or quantity discount on the line", limite + dec("1"), false, true, true, 1, false},
+        {"a customer outside the rule", limite + dec("1"), true, false, true, 1, false},
+        {"a representative without a flexible balance", limite + dec("1"), true, true, false, 1, false},
+        {"a product that does not count", limite + dec("1"), true, true, true, 9, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        kv::CreditoFlexPedido p;
+        p.pedido = 770;
+        p.empresa = 10;
+        p.cliente = 50;
+        p.rca = 7;
+        p.plano = 4;
+        p.cobranca = 2;
+        p.alvo = QStringLiteral("AA");
+        p.tipoOperacao = QStringLiteral("G");
+        p.subTotal = dec("10");
+        p.desconto = c.desconto;
+        p.semDescontoQtdeNemPromocao = c.semPromocao;
+        p.clienteCalculaFlex = c.clienteFlex;
+        p.rcaUsaFlex = c.rcaFlex;
+        p.produtoAtual = c.produto;
+        const kv::RecusaCreditoFlex r = kv::VerificaCreditoEFlex(p);
+        EXPECT_EQ(r.mensagem, c.recusa ? QStringLiteral("Saldo flexível RCA insuficiente!") : QString());
+        EXPECT_EQ(r.flex, c.recusa);
+    }
+}
+
+// The save's transaction as a workstation runs it; its own writes stand
+// for the screen's datasets.
+struct Gravacao {
+    kv::GravacaoPedido g;
+    kv::PassosGravacao passos;
+    int informacoes = 0;
+
+    Gravacao(int pedido, int cliente, const char *alvo, const char *subTotal)
+    {
+        g.pedido = pedido;
+        g.empresa = 10;
+        g.cliente = cliente;
+        g.rca = 7;
+        g.alvo = QString::fromLatin1(alvo);
+        g.tipoNotaOperacao = QStringLiteral("VE");
+        g.credito.pedido = pedido;
+        g.credito.empresa = 10;
+        g.credito.cliente = cliente;
+        g.credito.rca = 7;
+        g.credito.plano = 4;
+        g.credito.cobranca = 2;
+        g.credito.alvo = g.alvo;
+        g.credito.tipoOperacao = QStringLiteral("G");
+        g.credito.subTotal = dec(subTotal);
+        g.atendimento = GravacaoPedidoTeste::contexto(pedido, "AA", alvo);
+        g.atendimento.cliente = cliente;
+        g.itens.push_back(GravacaoPedidoTeste::item(1, 2, 201, "1", "1", subTotal));
+        passos.informa = [this](const QString &) { ++informacoes; };
+        passos.aplica = [](const kv::GravacaoPedido &gravacao) {
+            ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvsit = :1, pvvltotalate = cast(:2 as numeric) where "
+                                      "pvcod = :3"),
+                       QVariantList{gravacao.status, gravacao.situacao, gravacao.totais.atendido.toVariant(),
+                                    gravacao.pedido});
+        };
+    }
+    // The refusal, or empty when saved.
+    QString grava()
+    {
+        try {
+            static const int dono = 0;
+            kv::GravaPedido(g, passos, &dono);
+            return QString();
+        } catch (const kv::BaseException &e) {
+            return e.message();
+        }
+    }
+};
+
+TEST_F(GravacaoPedidoTeste, TwoWorkstationsCannotTogetherTakeTheCustomerBeyondHisCredit)
+{
+    // Two orders of Mercado Azul (limit 1000) being typed, 600 each.
+    for (int p : {800, 801}) {
+        gravaPedido(p, "AA", "DIGITANDO", 101);
+        tdb.exec(QStringLiteral("update pv set pvplpgcod = 4, pvtccod = 2, pvvltotalate = 600 where pvcod = %1").arg(p));
+        linha(p, 1, 2, 201, "1", "1", "600");
+    }
+    // Typed orders hold no credit yet: each alone fits.
+    EXPECT_EQ(txt(kv::LimiteDisponivelGravacao(50)), "1000");
+
+    QString recusaB, recusaA;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { recusaB = Gravacao(800, 50, "AA", "600").grava(); },
+        [&] { recusaA = Gravacao(801, 50, "AA", "600").grava(); });
+    EXPECT_EQ(recusaB, "");
+    EXPECT_EQ(recusaA.toStdString(),
+              "Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui nenhum limite "
+              "disponível.\r\nValor:  600,00\r\nLimite: 400,00\r\n");
+    EXPECT_EQ(pedido(800, "pvsit, pvsta"), "APROVADO|AA");
+    // Nothing of the second was written.
+    EXPECT_EQ(pedido(801, "pvsit, pvsta, pvvltotalate"), "DIGITANDO|AA|600");
+    EXPECT_EQ(noBanco("select count(*) from pvi where pvipvcod = 801 and pvivlfrete is not null"), "0");
+
+    // A pending order holds no credit and is not checked.
+    EXPECT_EQ(Gravacao(801, 50, "AP", "600").grava(), "");
+    EXPECT_EQ(pedido(801, "pvsit, pvsta"), "BLOQUEADO|AP");
+}
+
+TEST_F(GravacaoPedidoTeste, ADiscountGrantServesOneOrderOnly)
+{
+    tdb.exec("insert into descontopv (descpvcod, descpvsta, descpvperc) values (5, 'D', 3)");
+    for (const auto &[p, cliente] : {std::pair{810, 50}, std::pair{811, 52}}) {
+        gravaPedido(p, "AP", "DIGITANDO", 101, cliente);
+        tdb.exec(QStringLiteral("update pv set pvdescpvcod = 5 where pvcod = %1").arg(p));
+        linha(p, 1, 2, 201, "1", "1", "50");
+    }
+    QString recusaB, recusaA;
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            Gravacao b(810, 50, "AP", "50");
+            b.g.desconto = 5;
+            recusaB = b.grava();
+        },
+        [&] {
+            Gravacao a(811, 52, "AP", "50");
+            a.g.desconto = 5;
+            recusaA = a.grava();
+        });
+    EXPECT_EQ(recusaB, "");
+    EXPECT_EQ(recusaA, "O desconto concedido 5 já foi utilizado por outro pedido.");
+    EXPECT_EQ(noBanco("select descpvsta from descontopv"), "U");
+    EXPECT_EQ(pedido(811, "pvsit"), "DIGITANDO");
+
+    // The order that used it saves again with it.
+    Gravacao denovo(810, 50, "AP", "50");
+    denovo.g.desconto = 5;
+    denovo.g.descontoDoPedido = 5;
+    EXPECT_EQ(denovo.grava(), "");
+}
+
+TEST_F(GravacaoPedidoTeste, CutLinesAreToldOnceAndTheSaveMarksTheCustomerAndSpreadsTheFreight)
+{
+    tdb.exec("update est set estqtde = 1000 where estprocod = 1");
+    tdb.exec("insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod, restrvendaqtde, "
+             "restrvendadias) values (10, 1, 101, 1, 30), (10, 2, 201, 1, 30)");
+    gravaPedido(820, "AA", "DIGITANDO", 101);
+    tdb.exec("update pv set pvvlfrete = 9 where pvcod = 820");
+    linha(820, 1, 1, 101, "5", "5");
+    linha(820, 2, 2, 201, "5", "5");
+    Gravacao s(820, 50, "AP", "20");
+    s.g.itens = {GravacaoPedidoTeste::item(1, 1, 101, "5", "5"), GravacaoPedidoTeste::item(2, 2, 201, "5", "5")};
+    s.g.atendimento.frete = dec("9");
+    s.passos.aplica = [](const kv::GravacaoPedido &g) {
+        for (const kv::ItemAtendimento &i : g.itens)
+            ExecutaSQL(QStringLiteral("update pvi set pvivltotal = cast(:0 as numeric) where pvipvcod = :1 and pviseq = :2"),
+                       QVariantList{i.valorTotal.toVariant(), g.pedido, i.sequencia});
+    };
+    EXPECT_EQ(s.grava(), "");
+    EXPECT_EQ(s.informacoes, 1);
+    EXPECT_EQ(txt(s.g.itens[0].atendida) + "|" + txt(s.g.itens[1].atendida), "1|1");
+    EXPECT_EQ(noBanco("select clibloqauto from cli where cliparcod = 50"), "S");
+    EXPECT_EQ(noBanco("select string_agg(pvivlfrete::text, ' ' order by pviseq) from pvi where pvipvcod = 820"),
+              "4.50 4.50");
+}
+
+} // namespace
