@@ -13,12 +13,35 @@ target_compile_options(kv_pch PRIVATE ${KV_WARNINGS})
 target_precompile_headers(kv_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch.h)
 set_target_properties(kv_pch PROPERTIES AUTOMOC OFF)
 
+# Test executables spend most of their compile time in gtest's and gmock's
+# headers and in optimisation they do not need: they get a precompiled header
+# of their own that adds the test framework, and -O1 (the libraries they
+# test keep -O2). A test object then compiles in about half the time, which
+# is most of the build on two cores.
+set(KV_TEST_OPTIONS -O1)
+if(KV_BUILD_TESTS)
+  add_library(kv_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  target_link_libraries(kv_test_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
+  target_compile_options(kv_test_pch PRIVATE ${KV_WARNINGS} ${KV_TEST_OPTIONS})
+  target_precompile_headers(kv_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch_test.h)
+  set_target_properties(kv_test_pch PROPERTIES AUTOMOC OFF)
+endif()
+
+# kv_common_target(<target> [TEST])
+#   Flags, include path, Qt and the precompiled header every target shares;
+#   TEST takes the test executables' header and options instead.
 function(kv_common_target target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${KV_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   # Every target sees the same Qt modules so the precompiled header stays valid.
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
-  target_precompile_headers(${target} REUSE_FROM kv_pch)
+  if(ARG_TEST)
+    target_compile_options(${target} PRIVATE ${KV_TEST_OPTIONS})
+    target_precompile_headers(${target} REUSE_FROM kv_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM kv_pch)
+  endif()
   if(KV_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   endif()
@@ -91,7 +114,7 @@ endfunction()
 function(kv_test_executable target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  kv_common_target(${target})
+  kv_common_target(${target} TEST)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} kv_testsupport kv_testmain GTest::gtest GTest::gmock)
 endfunction()
 
