@@ -248,7 +248,9 @@ int skipQuotedOrComment(const QString &sql, int i)
         return std::min(i + 1, n);
     }
     if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-        while (i < n && sql[i] != QLatin1Char('\n'))
+        // The server ends it at a carriage return too: what follows one is
+        // code (a "for update" there must still be seen).
+        while (i < n && sql[i] != QLatin1Char('\n') && sql[i] != QLatin1Char('\r'))
             ++i;
         return i;
     }

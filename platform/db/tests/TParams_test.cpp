@@ -132,6 +132,7 @@ TEST(TParams, OnlyAPlainSelectIsCutToItsFirstRow)
         {"select 1 /* open", nullptr},                                // must stay an error, not lose its tail
         {"select 1; /* open /* nested */", nullptr},
         {"select * from t order by a limit 1 for key share", nullptr},
+        {"select * from t -- a note\rfor update", nullptr},          // a carriage return ends the note
         {"", nullptr},
         {"-- only a comment", nullptr},
     };
