@@ -110,24 +110,39 @@ struct Medianas {
     double milhao = 0;
 };
 
-// One pass on each register per iteration, alternating so that the load of
-// the machine weighs on both alike; `passo` returns the rows its search
-// listed. The medians, their ratio and the rows go into the counters.
+// The medians, in ms, of two passes made in turns, one of each per
+// iteration, so that the load of the machine weighs on both alike.
+struct Turnos {
+    double primeiro = 0;
+    double segundo = 0;
+};
+
+inline Turnos medeEmTurnos(benchmark::State &state, const std::function<void()> &primeiro,
+                           const std::function<void()> &segundo)
+{
+    std::vector<double> tPrimeiro, tSegundo;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        primeiro();
+        auto t1 = std::chrono::steady_clock::now();
+        segundo();
+        auto t2 = std::chrono::steady_clock::now();
+        tPrimeiro.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        tSegundo.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    return {mediana(tPrimeiro), mediana(tSegundo)};
+}
+
+// One pass on each register per iteration, in turns; `passo` returns the
+// rows its search listed. The medians, their ratio and the rows go into the
+// counters.
 inline Medianas medeMilContraMilhao(benchmark::State &state, const std::function<int(const QString &)> &passo,
                                     const QString &mil, const QString &milhao)
 {
-    std::vector<double> tMil, tMilhao;
     int achadasMil = 0, achadasMilhao = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        achadasMil = passo(mil);
-        auto t1 = std::chrono::steady_clock::now();
-        achadasMilhao = passo(milhao);
-        auto t2 = std::chrono::steady_clock::now();
-        tMil.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        tMilhao.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    }
-    const Medianas m{mediana(tMil), mediana(tMilhao)};
+    const Turnos t = medeEmTurnos(
+        state, [&] { achadasMil = passo(mil); }, [&] { achadasMilhao = passo(milhao); });
+    const Medianas m{t.primeiro, t.segundo};
     state.counters["ms_1k"] = m.mil;
     state.counters["ms_1M"] = m.milhao;
     state.counters["ratio"] = m.mil > 0 ? m.milhao / m.mil : 0;

@@ -1,7 +1,11 @@
 // RetornaValor, ExisteRegistro and ExecutaSQL against the same statements
-// sent with bare libpq calls on the same connection. Each routine's time is
-// reported as a ratio to its bare counterpart measured in the same run; the
-// goal for RetornaValor on a one-row primary-key select is at most 1.3.
+// sent with bare libpq calls on the same connection. Each routine and its
+// bare counterpart run in turns, one call of each per iteration, so that the
+// load of the machine weighs on both alike (timed in separate runs of a few
+// seconds each, the other builds of a shared machine moved the ratio of two
+// calls of a tenth of a millisecond by more than what was measured); the
+// routine's median is reported as a ratio to the bare call's. The goal for
+// RetornaValor on a one-row primary-key select is at most 1.3.
 // Beside them, RetornaValor and ExisteRegistro over a statement that matches
 // 1,000,000 rows, against the bare statement with "limit 1": both read only
 // the first row, so the goal is at most 1.5.
@@ -71,57 +75,53 @@ void rawExec(PGconn *conn, const char *sql, int id, bool readValue)
     PQclear(r);
 }
 
-// The bare statement, with a new key at each pass.
-void rawLoop(benchmark::State &state, const char *sql, bool readValue)
+// Each routine's median and its bare counterpart's, in ms, by routine.
+std::map<std::string, std::pair<double, double>> &medianas()
+{
+    static std::map<std::string, std::pair<double, double>> m;
+    return m;
+}
+
+void registra(benchmark::State &state, const char *nome, const kv::bench::Turnos &t)
+{
+    medianas()[nome] = {t.primeiro, t.segundo};
+    state.counters["us_ours"] = t.primeiro * 1000;
+    state.counters["us_bare"] = t.segundo * 1000;
+    state.counters["ratio"] = t.segundo > 0 ? t.primeiro / t.segundo : 0;
+}
+
+// A routine of ours over a statement with ":0", in turns with the bare
+// statement with "$1"; a new key at each iteration, the same for both.
+template <typename Routine>
+void keyTurns(benchmark::State &state, const char *nome, const char *sql, const char *raw, bool readValue,
+              Routine routine)
 {
     PGconn *conn = fixture().db.Handle();
-    int id = 0;
-    for (auto _ : state)
-        rawExec(conn, sql, id++ % 1000 + 1, readValue);
-}
-
-// A routine of ours over the same statement with ":0" for "$1".
-template <typename Routine>
-void routineLoop(benchmark::State &state, const char *sql, Routine routine)
-{
-    fixture();
     const QString text = QString::fromLatin1(sql);
     int id = 0;
-    for (auto _ : state)
-        routine(text, id++ % 1000 + 1);
-}
-
-void BM_RawSelect(benchmark::State &state)
-{
-    rawLoop(state, "select descr from kv_bench where id = $1", true);
+    const kv::bench::Turnos t = kv::bench::medeEmTurnos(
+        state, [&] { routine(text, ++id % 1000 + 1); }, [&] { rawExec(conn, raw, id % 1000 + 1, readValue); });
+    registra(state, nome, t);
 }
 
 void BM_RetornaValor(benchmark::State &state)
 {
-    routineLoop(state, "select descr from kv_bench where id = :0",
-                [](const QString &sql, int id) { benchmark::DoNotOptimize(RetornaValor(sql, id)); });
-}
-
-void BM_RawExists(benchmark::State &state)
-{
-    rawLoop(state, "select 1 from kv_bench where id = $1", false);
+    keyTurns(state, "RetornaValor", "select descr from kv_bench where id = :0",
+             "select descr from kv_bench where id = $1", true,
+             [](const QString &sql, int id) { benchmark::DoNotOptimize(RetornaValor(sql, id)); });
 }
 
 void BM_ExisteRegistro(benchmark::State &state)
 {
-    routineLoop(state, "select 1 from kv_bench where id = :0",
-                [](const QString &sql, int id) { benchmark::DoNotOptimize(ExisteRegistro(sql, id)); });
-}
-
-void BM_RawUpdate(benchmark::State &state)
-{
-    rawLoop(state, "update kv_bench set price = price + 1 where id = $1", false);
+    keyTurns(state, "ExisteRegistro", "select 1 from kv_bench where id = :0", "select 1 from kv_bench where id = $1",
+             false, [](const QString &sql, int id) { benchmark::DoNotOptimize(ExisteRegistro(sql, id)); });
 }
 
 void BM_ExecutaSQL(benchmark::State &state)
 {
-    routineLoop(state, "update kv_bench set price = price + 1 where id = :0",
-                [](const QString &sql, int id) { ExecutaSQL(sql, id); });
+    keyTurns(state, "ExecutaSQL", "update kv_bench set price = price + 1 where id = :0",
+             "update kv_bench set price = price + 1 where id = $1", false,
+             [](const QString &sql, int id) { ExecutaSQL(sql, id); });
 }
 
 // A statement whose every row of the million matches; the routines read its
@@ -130,84 +130,52 @@ void BM_ExecutaSQL(benchmark::State &state)
 constexpr const char *kMilhao = KV_MILHAO;
 constexpr const char *kMilhaoLimite1 = KV_MILHAO " limit 1";
 
-void BM_RawLimit1(benchmark::State &state)
+template <typename Routine>
+void milhaoTurns(benchmark::State &state, const char *nome, Routine routine)
 {
     fixture().milhao();
     PGconn *conn = fixture().db.Handle();
-    for (auto _ : state) {
-        PGresult *r = PQexec(conn, kMilhaoLimite1);
-        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
-        PQclear(r);
-    }
+    const QString sql = QString::fromLatin1(kMilhao);
+    const kv::bench::Turnos t = kv::bench::medeEmTurnos(
+        state, [&] { routine(sql); },
+        [&] {
+            PGresult *r = PQexec(conn, kMilhaoLimite1);
+            benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
+            PQclear(r);
+        });
+    registra(state, nome, t);
 }
 
 void BM_RetornaValorMilhao(benchmark::State &state)
 {
-    fixture().milhao();
-    const QString sql = QString::fromLatin1(kMilhao);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RetornaValor(sql));
+    milhaoTurns(state, "RetornaValor, 1,000,000-row match",
+                [](const QString &sql) { benchmark::DoNotOptimize(RetornaValor(sql)); });
 }
 
 void BM_ExisteRegistroMilhao(benchmark::State &state)
 {
-    fixture().milhao();
-    const QString sql = QString::fromLatin1(kMilhao);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ExisteRegistro(sql));
+    milhaoTurns(state, "ExisteRegistro, 1,000,000-row match",
+                [](const QString &sql) { benchmark::DoNotOptimize(ExisteRegistro(sql)); });
 }
 
-BENCHMARK(BM_RawSelect)->MinTime(2.0);
-BENCHMARK(BM_RetornaValor)->MinTime(2.0);
-BENCHMARK(BM_RawExists)->MinTime(2.0);
-BENCHMARK(BM_ExisteRegistro)->MinTime(2.0);
-BENCHMARK(BM_RawUpdate)->MinTime(2.0);
-BENCHMARK(BM_ExecutaSQL)->MinTime(2.0);
-BENCHMARK(BM_RawLimit1)->MinTime(2.0);
-BENCHMARK(BM_RetornaValorMilhao)->MinTime(2.0);
-BENCHMARK(BM_ExisteRegistroMilhao)->MinTime(2.0);
-
-// Keeps each run's time so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char *, const char *> pairs[] = {
-            {"BM_RetornaValor", "BM_RawSelect"},
-            {"BM_ExisteRegistro", "BM_RawExists"},
-            {"BM_ExecutaSQL", "BM_RawUpdate"},
-            {"BM_RetornaValorMilhao", "BM_RawLimit1"},
-            {"BM_ExisteRegistroMilhao", "BM_RawLimit1"},
-        };
-        std::printf("\nRatio to bare libpq on the same connection (1.00 = as fast):\n");
-        for (const auto &[ours, raw] : pairs) {
-            const auto a = m_times.find(std::string(ours) + "/min_time:2.000");
-            const auto b = m_times.find(std::string(raw) + "/min_time:2.000");
-            if (a != m_times.end() && b != m_times.end() && b->second > 0)
-                std::printf("  %-24s %.2f\n", ours, a->second / b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+BENCHMARK(BM_RetornaValor)->MinTime(4.0);
+BENCHMARK(BM_ExisteRegistro)->MinTime(4.0);
+BENCHMARK(BM_ExecutaSQL)->MinTime(4.0);
+BENCHMARK(BM_RetornaValorMilhao)->MinTime(4.0);
+BENCHMARK(BM_ExisteRegistroMilhao)->MinTime(4.0);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nRatio of each routine's median to the bare libpq call's on the same connection (1.00 = as fast;"
+                " goal: one-row select at most 1.3, 1,000,000-row match at most 1.5):\n");
+    for (const auto &[nome, m] : medianas())
+        if (m.second > 0)
+            std::printf("  %-36s %.2f (%.1f us against %.1f us)\n", nome.c_str(), m.first / m.second,
+                        m.first * 1000, m.second * 1000);
     benchmark::Shutdown();
     return 0;
 }

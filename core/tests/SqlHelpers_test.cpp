@@ -220,6 +220,44 @@ TEST_F(SqlHelpersTest, FirstRowRoutinesKeepTheFirstRowTheTypesAndTheStatementsMe
     db.Rollback();
 }
 
+// However the statement is cut to its first row (a limit after its last
+// clause, its own bound kept or wrapped), the server takes the text sent and
+// both routines hand back what the whole result's first row held.
+TEST_F(SqlHelpersTest, FirstRowRoutinesAgreeWithTheWholeResultWhateverItsOwnBound)
+{
+    tdb.exec(QStringLiteral("create table kv_cut (id int primary key, grupo int);"
+                            "insert into kv_cut select g, g % 3 from generate_series(1, 50) g;"));
+    const char *statements[] = {
+        "select id from kv_cut where grupo = :0 order by id desc",
+        "select id from kv_cut where grupo = :0 order by id -- the end",
+        "select id from kv_cut where grupo = :0 union select id + 100 from kv_cut where id < 5 order by 1 desc",
+        "with x as (select id from kv_cut where grupo = :0 order by id limit 5) select max(id) from x",
+        "select grupo, count(*) from kv_cut where id > :0 group by grupo order by 2 desc, 1",
+        "select id from kv_cut where grupo = :0 order by id limit 1 offset 2",
+        "select id from kv_cut where grupo = :0 order by id limit 0",
+        "select id from kv_cut where grupo = :0 order by id limit 3 offset 4;",
+        "select id from kv_cut where grupo = :0 order by id offset 7",
+        "select id from kv_cut where grupo = :0 order by id offset 90",
+        "select id from kv_cut where grupo = :0 order by id fetch first 2 rows only",
+        "select id from kv_cut where grupo = :0 order by id limit all /* a note */",
+        "select id from kv_cut where grupo = :0 union all select 0 order by 1 limit 1 offset 1",
+        "select s.id from (select id from kv_cut where grupo = :0 order by id limit 1) s order by 1 desc",
+        "select id from kv_cut where grupo = :0 order by id desc for share",
+    };
+    for (const char *text : statements) {
+        const QString sql = QString::fromLatin1(text);
+        const auto whole = AbreConsulta(sql, 1);
+        QVariant first = 0;  // an integer column's value for no row
+        if (!whole->IsEmpty() && whole->FieldCount() == 1) {
+            first = whole->Fields()[0]->Value();
+        } else if (!whole->IsEmpty()) {
+            first = QVariantList{whole->Fields()[0]->Value(), whole->Fields()[1]->Value()};
+        }
+        EXPECT_EQ(RetornaValor(sql, 1), first) << text;
+        EXPECT_EQ(ExisteRegistro(sql, 1), !whole->IsEmpty()) << text;
+    }
+}
+
 TEST_F(SqlHelpersTest, ExecutaSqlRunsInsideTheCallersTransaction)
 {
     tdb.exec(QStringLiteral("create table kv_log (x int)"));

@@ -5,6 +5,7 @@
 #include "platform/db/TextoSql.h"
 
 #include <algorithm>
+#include <cstddef>
 
 void TParam::SetValue(const QVariant &v)
 {
@@ -207,11 +208,6 @@ namespace kv {
 
 namespace params_impl {
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
 // Length of a dollar-quote tag ("$$" or "$tag$") starting at i, 0 when none.
 int dollarTag(const QString &s, int i)
 {
@@ -224,9 +220,7 @@ int dollarTag(const QString &s, int i)
     return j < s.size() && s[j] == QLatin1Char('$') ? j - i + 1 : 0;
 }
 
-// The index just past the quoted text, quoted name, comment or dollar
-// quote that starts at i; i itself when none starts there.
-int skipNonCode(const QString &sql, int i)
+int skipQuotedOrComment(const QString &sql, int i)
 {
     const int n = int(sql.size());
     const QChar c = sql[i];
@@ -254,7 +248,9 @@ int skipNonCode(const QString &sql, int i)
         return std::min(i + 1, n);
     }
     if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-        while (i < n && sql[i] != QLatin1Char('\n'))
+        // The server ends it at a carriage return too: what follows one is
+        // code (a "for update" there must still be seen).
+        while (i < n && sql[i] != QLatin1Char('\n') && sql[i] != QLatin1Char('\r'))
             ++i;
         return i;
     }
@@ -334,30 +330,103 @@ ParsedSql parseSql(const QString &sql)
     return r;
 }
 
+namespace {
+
+bool primeiraCommentCloses(const QString &sql, int i);
+
+// The first index from i on that is neither a blank nor a comment; a block
+// comment left open counts as code.
+int primeiraNextCode(const QString &sql, int i)
+{
+    const int n = int(sql.size());
+    while (i < n) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (const int past = params_impl::skipNonCode(sql, i);
+                   past != i && (sql[i] == QLatin1Char('-') ||
+                                 (sql[i] == QLatin1Char('/') && (past < n || primeiraCommentCloses(sql, i))))) {
+            i = past;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// Whether the block comment opening at i closes before the text's end (they
+// nest). An open one must stay in the text sent: dropping it with the rest of
+// the statement's tail would turn the server's error into a result.
+bool primeiraCommentCloses(const QString &sql, int i)
+{
+    const int n = int(sql.size());
+    int depth = 0;
+    while (i + 1 < n) {
+        if (sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')) {
+            ++depth;
+            i += 2;
+        } else if (sql[i] == QLatin1Char('*') && sql[i + 1] == QLatin1Char('/')) {
+            if (--depth == 0)
+                return true;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+bool primeiraWordAt(const QString &sql, int i, QLatin1String word)
+{
+    const int end = i + int(word.size());
+    return end <= sql.size() && QStringView(sql).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+           (end == sql.size() || !params_impl::isNameChar(sql[end]));
+}
+
+// Whether the LIMIT whose word ends at i is "limit 0" or "limit 1" as the
+// clause's last part or before its OFFSET: then no second row can come.
+bool primeiraLimitsToOne(const QString &sql, int i)
+{
+    const int n = int(sql.size());
+    int j = primeiraNextCode(sql, i);
+    const int digits = j;
+    while (j < n && sql[j] >= QLatin1Char('0') && sql[j] <= QLatin1Char('9'))
+        ++j;
+    if (j == digits || (j < n && (params_impl::isNameChar(sql[j]) || sql[j] == QLatin1Char('.'))))
+        return false;
+    int k = digits;
+    while (k < j - 1 && sql[k] == QLatin1Char('0'))
+        ++k;
+    if (j - k != 1 || sql[k] > QLatin1Char('1'))
+        return false;
+    const int next = primeiraNextCode(sql, j);
+    return next == n || sql[next] == QLatin1Char(';') || primeiraWordAt(sql, next, QLatin1String("offset"));
+}
+
+} // namespace
+
 QString firstRowStatement(const QString &sql)
 {
     using namespace params_impl;
     const int n = int(sql.size());
     int i = 0;
-    int end = n;
+    int codeEnd = 0;  // just past the statement's last character that is not a blank or a comment
+    int end = n;      // its ";" or the text's end
+    int depth = 0;
     bool first = true;
+    bool bounded = false;   // a LIMIT, OFFSET or FETCH of its own at the outer level
+    bool atMostOne = false; // ... one that lets no second row through
     while (i < n) {
         const QChar c = sql[i];
         if (const int past = skipNonCode(sql, i); past != i) {
+            if (c == QLatin1Char('/') && past == n && !primeiraCommentCloses(sql, i))
+                return {};
+            if (c != QLatin1Char('-') && c != QLatin1Char('/'))
+                codeEnd = past;  // a quoted text or name
             i = past;
         } else if (c == QLatin1Char(';')) {
             // A second statement after the ";" keeps the whole text as it is.
-            for (int j = i + 1; j < n;) {
-                if (const int past = skipNonCode(sql, j); past != j) {
-                    if (sql[j] != QLatin1Char('-') && sql[j] != QLatin1Char('/'))
-                        return {};
-                    j = past;
-                } else if (sql[j].isSpace()) {
-                    ++j;
-                } else {
-                    return {};
-                }
-            }
+            if (primeiraNextCode(sql, i + 1) != n)
+                return {};
             end = i;
             break;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
@@ -365,7 +434,10 @@ QString firstRowStatement(const QString &sql)
             while (j < n && (isNameChar(sql[j]) || sql[j] == QLatin1Char('$')))
                 ++j;
             const QStringView word = QStringView(sql).mid(i, j - i);
-            auto is = [&](const char *w) { return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+            auto is = [&]<std::size_t N>(const char (&w)[N]) {
+                return word.size() == N - 1 && (word[0].unicode() | 0x20) == w[0] &&
+                       word.compare(QLatin1String(w, N - 1), Qt::CaseInsensitive) == 0;
+            };
             if (first && !is("select") && !is("with"))
                 return {};
             first = false;
@@ -373,15 +445,36 @@ QString firstRowStatement(const QString &sql)
             // their meaning only when every row is produced.
             if (is("update") || is("share") || is("into") || is("insert") || is("delete") || is("merge"))
                 return {};
+            // A parameter's or a column's name is no clause.
+            const bool named = i > 0 && (sql[i - 1] == QLatin1Char(':') || sql[i - 1] == QLatin1Char('.'));
+            if (depth == 0 && !named && (is("limit") || is("offset") || is("fetch"))) {
+                bounded = true;
+                atMostOne = atMostOne || (is("limit") && primeiraLimitsToOne(sql, j));
+            }
+            codeEnd = j;
             i = j;
         } else if (first && !c.isSpace()) {
             return {};
         } else {
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')') && --depth < 0)
+                return {};  // the server names the fault in the caller's own text
+            if (!c.isSpace())
+                codeEnd = i + 1;
             ++i;
         }
     }
-    if (first)
+    if (first || depth != 0)
         return {};
+    // The statement itself when it already stops at its first row; " limit 1"
+    // after its last clause when it has no bound of its own (ORDER BY and set
+    // operations included: the limit applies to their whole result); wrapped
+    // when its own bound would clash with a second one.
+    if (atMostOne)
+        return sql.left(codeEnd);
+    if (!bounded)
+        return sql.left(codeEnd) + QStringLiteral(" limit 1");
     return QStringLiteral("select * from (\n") + sql.left(end) + QStringLiteral("\n) as kv_primeira limit 1");
 }
 

@@ -7,9 +7,30 @@
 
 namespace kv::params_impl {
 
-bool isNameChar(QChar c);
+inline bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// skipNonCode for the characters that may open one.
+int skipQuotedOrComment(const QString &sql, int i);
+
 // The index just past the quoted text, quoted name, comment or dollar
-// quote that starts at i; i itself when none starts there.
-int skipNonCode(const QString &sql, int i);
+// quote that starts at i; i itself when none starts there. Inline: the
+// readers of a statement ask at every character, and almost every one
+// opens nothing.
+inline int skipNonCode(const QString &sql, int i)
+{
+    switch (sql[i].unicode()) {
+    case '\'':
+    case '"':
+    case '-':
+    case '/':
+    case '$':
+        return skipQuotedOrComment(sql, i);
+    default:
+        return i;
+    }
+}
 
 } // namespace kv::params_impl

@@ -87,34 +87,57 @@ TEST(TParams, OnlyAPlainSelectIsCutToItsFirstRow)
 {
     struct Case {
         const char *sql;
-        bool cut;
+        const char *sent;  // nullptr: run as written
     } cases[] = {
-        {"select descr from t where id = $1 order by descr", true},
-        {"  SELECT 1;  ", true},
-        {"select 1; -- the end\n", true},
-        {"with x as (select 1 a) select a from x", true},
-        {"select 'update; into' as \"delete\" from t", true},       // words inside quotes do not count
-        {"select $$ for update $$", true},
-        {"/* a note */ select 1", true},
-        {"select 1; select 2", false},                              // a second statement
-        {"select * from t for update", false},                      // locks every row it reads
-        {"select * from t for no key update of t", false},
-        {"select * from t for share", false},
-        {"select x into novo from t", false},                       // creates a table
-        {"with d as (delete from t returning *) select * from d", false},
-        {"update t set x = 1 returning x", false},
-        {"insert into t values ($1)", false},
-        {"(select 1) union (select 2)", false},
-        {"values (1)", false},
-        {"", false},
-        {"-- only a comment", false},
+        {"select descr from t where id = $1 order by descr", "select descr from t where id = $1 order by descr limit 1"},
+        {"  SELECT 1;  ", "  SELECT 1 limit 1"},
+        {"select 1; -- the end\n", "select 1 limit 1"},
+        {"select 1 -- a note", "select 1 limit 1"},                  // not inside the note
+        {"with x as (select 1 a) select a from x", "with x as (select 1 a) select a from x limit 1"},
+        {"with x as (select a from t limit 5) select a from x",     // the inner bound is not the statement's
+         "with x as (select a from t limit 5) select a from x limit 1"},
+        {"select a from t union select b from u order by 1", "select a from t union select b from u order by 1 limit 1"},
+        {"select 'update; into' as \"delete\" from t", "select 'update; into' as \"delete\" from t limit 1"},  // words inside quotes do not count
+        {"select $$ for update $$", "select $$ for update $$ limit 1"},
+        {"/* a note */ select 1", "/* a note */ select 1 limit 1"},
+        {"select a from t where b = :x order by a", "select a from t where b = :x order by a limit 1"},
+        {"select a from t /* a note */ ;", "select a from t limit 1"},
+        {"select a from t where b = 'it''s' or c = E'x\\'y'", "select a from t where b = 'it''s' or c = E'x\\'y' limit 1"},
+        {"select a as \"limit\", t.limit from t", "select a as \"limit\", t.limit from t limit 1"},  // names, not clauses
+        {"select a from (select a from t limit 1) s", "select a from (select a from t limit 1) s limit 1"},
+        // a bound of its own: sent as it is when it stops at one row
+        {"select a from t order by a limit 1;", "select a from t order by a limit 1"},
+        {"select a from t LIMIT 00 offset $1", "select a from t LIMIT 00 offset $1"},
+        {"select a from t offset 3 limit 1 -- a note", "select a from t offset 3 limit 1"},
+        {"select a from t limit all", "select * from (\nselect a from t limit all\n) as kv_primeira limit 1"},
+        {"select a from t limit :n", "select * from (\nselect a from t limit :n\n) as kv_primeira limit 1"},
+        {"select a from t limit 10", "select * from (\nselect a from t limit 10\n) as kv_primeira limit 1"},
+        {"select a from t limit 1 + $1", "select * from (\nselect a from t limit 1 + $1\n) as kv_primeira limit 1"},
+        {"select a from t limit 1.5", "select * from (\nselect a from t limit 1.5\n) as kv_primeira limit 1"},
+        {"select a from t offset 2;", "select * from (\nselect a from t offset 2\n) as kv_primeira limit 1"},
+        {"select a from t fetch first 2 rows only",
+         "select * from (\nselect a from t fetch first 2 rows only\n) as kv_primeira limit 1"},
+        {"select 1; select 2", nullptr},                              // a second statement
+        {"select * from t for update", nullptr},                      // locks every row it reads
+        {"select * from t for no key update of t", nullptr},
+        {"select * from t for share", nullptr},
+        {"select x into novo from t", nullptr},                       // creates a table
+        {"with d as (delete from t returning *) select * from d", nullptr},
+        {"update t set x = 1 returning x", nullptr},
+        {"insert into t values ($1)", nullptr},
+        {"(select 1) union (select 2)", nullptr},
+        {"values (1)", nullptr},
+        {"select f(1", nullptr},                                      // the server names the fault in the caller's text
+        {"select f(1))", nullptr},
+        {"select 1 /* open", nullptr},                                // must stay an error, not lose its tail
+        {"select 1; /* open /* nested */", nullptr},
+        {"select * from t order by a limit 1 for key share", nullptr},
+        {"select * from t -- a note\rfor update", nullptr},          // a carriage return ends the note
+        {"", nullptr},
+        {"-- only a comment", nullptr},
     };
     for (const auto &c : cases) {
-        const QString sql = QString::fromLatin1(c.sql);
-        const QString cut = kv::firstRowStatement(sql);
-        EXPECT_EQ(!cut.isEmpty(), c.cut) << c.sql;
-        if (c.cut) {
-            EXPECT_TRUE(cut.endsWith(QLatin1String("limit 1"))) << c.sql;
-        }
+        const QString cut = kv::firstRowStatement(QString::fromLatin1(c.sql));
+        EXPECT_EQ(cut, c.sent ? QString::fromLatin1(c.sent) : QString()) << c.sql;
     }
 }
