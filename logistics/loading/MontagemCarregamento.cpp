@@ -6,6 +6,7 @@
 #include "logistics/loading/ModeloMotorista.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/TFormInfoPedidoCorte.h"
 
@@ -294,14 +295,20 @@ void VinculaPedido(int carregamento, int pvcod, int empresa)
                    QVariantList{carregamento, pvcod, empresa});
 }
 
-void LiberaPedido(int pvcod, int empresa)
+void LiberaPedido(int carregamento, int pvcod, int empresa)
 {
-    ExecutaSQL(QStringLiteral("update pv set pvsta=case when (select confcarregpvsta from conf where "
-                              "confempparcod=pvempparcod)='A' then 'AA' when (select confcarregpvsta from conf where "
-                              "confempparcod=pvempparcod)='M' then 'MP' when (select confcarregpvsta from conf where "
-                              "confempparcod=pvempparcod)='F' then 'FT' else 'AA' end, pvcarcod=null where pvcod=:0 "
-                              "and pvempparcod=:1 "),
-               QVariantList{pvcod, empresa});
+    // Only while the order is still on this loading: since the tree was
+    // built another workstation may have taken it off and a third put it on
+    // a loading of its own, which must keep it.
+    const auto liberado = AbreConsulta(
+        QStringLiteral("update pv set pvsta=case when (select confcarregpvsta from conf where "
+                       "confempparcod=pvempparcod)='A' then 'AA' when (select confcarregpvsta from conf where "
+                       "confempparcod=pvempparcod)='M' then 'MP' when (select confcarregpvsta from conf where "
+                       "confempparcod=pvempparcod)='F' then 'FT' else 'AA' end, pvcarcod=null where pvcod=:0 "
+                       "and pvempparcod=:1 and pvcarcod=:2 returning pvcod"),
+        QVariantList{pvcod, empresa, carregamento});
+    if (liberado->Eof())
+        return;
     ExecutaSQL(QStringLiteral("update nf set nfcarcod=null where nfpvcod=(select pvcod from pv where pvsta='FT' and "
                               "pvcod=:0 and pvempparcod=:1) and nfempparcod=:2 "),
                QVariantList{pvcod, empresa, empresa});
@@ -335,7 +342,7 @@ int GravaPedidosCarregamento(int carregamento, int empresa, bool inserindo, cons
         if (p.marca == MarcaMarcado && (inserindo || p.carregamento != carregamento))
             VinculaPedido(carregamento, p.pvcod, p.empresa);
         else if (!inserindo && p.marca == MarcaDesmarcado && p.carregamento == carregamento)
-            LiberaPedido(p.pvcod, p.empresa);
+            LiberaPedido(carregamento, p.pvcod, p.empresa);
     }
 
     if (motorista > 0) {

@@ -85,7 +85,9 @@ private:
 };
 
 void VinculaPedido(int carregamento, int pvcod, int empresa);
-void LiberaPedido(int pvcod, int empresa);
+// Takes the order off the loading, and its invoices with it; an order no
+// longer on that loading is left as it is.
+void LiberaPedido(int carregamento, int pvcod, int empresa);
 
 // An order node as the save sees it.
 struct SituacaoPedido {

@@ -197,6 +197,23 @@ TEST_F(MontagemCarregamento, AnOrderTakenMeanwhileIsNamedAndTheOthersStay)
     EXPECT_EQ(noBanco("select coalesce(carnum, 0) from car"), "0");
 }
 
+TEST_F(MontagemCarregamento, ReleasingLeavesAnOrderMovedToAnotherLoadingMeanwhile)
+{
+    // The tree of loading 500 still shows order 7 as its own; meanwhile it
+    // was taken off and saved on loading 600, invoice and all.
+    tdb.exec("update conf set confcarregpvsta = 'F'");
+    kv::test::CriaPedido(tdb, 7, 100, 10, 5, 1, QStringLiteral("pvsta = 'FT', pvcarcod = 600"));
+    kv::test::CriaPedido(tdb, 8, 100, 10, 5, 1, QStringLiteral("pvsta = 'FT', pvcarcod = 500"));
+    tdb.exec("insert into car (carcod, carempparcod, carsta, carnum) values (500, 1, 'FT', 1), (600, 1, 'FT', 2);"
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfpvcod, nfsta, nfopnfcod, nfcarcod) "
+             "values (1, 1, 100, 71, '1', 7, 'FT', 5, 600), (2, 1, 100, 81, '1', 8, 'FT', 5, 500)");
+    grava(500, false, {{7, 1, 500, kv::MarcaDesmarcado}, {8, 1, 500, kv::MarcaDesmarcado}}, 0);
+    EXPECT_EQ(noBanco("select string_agg(pvcod || '=' || coalesce(pvcarcod, 0), ',' order by pvcod) from pv"),
+              "7=600,8=0");
+    EXPECT_EQ(noBanco("select string_agg(nfnum || '=' || coalesce(nfcarcod, 0), ',' order by nfnum) from nf"),
+              "71=600,81=0");
+}
+
 TEST_F(MontagemCarregamento, TheBlindCheckPerOrderKeepsUnreleasedOrdersOut)
 {
     kv::test::CriaPedido(tdb, 7, 100, 10);
