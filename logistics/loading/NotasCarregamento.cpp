@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "logistics/loading/Carregamento.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
 
 #include <QRegularExpression>
 
@@ -168,10 +169,16 @@ void VinculaNota(int carregamento, int transportadora, int veiculo, int motorist
 
 void DesvinculaNota(int carregamento, const NotaCarregamento &nota)
 {
-    ExecutaSQL(QStringLiteral("update nf set nfpvcarcod = null,nftranspcod = null, nfveicod = null, nfmotcod = null,"
-                              "nf_car_ordenacao = null where nfnum =:0 and nfserie =:1 and nfempparcod =:2 and "
-                              "nfparcod =:3 "),
-               QVariantList{nota.numero, nota.serie, nota.empresa, nota.cliente});
+    // Only while the invoice is still on this loading: another workstation
+    // may have moved it to a loading of its own since the list was read, and
+    // there it stays, with its order.
+    const auto retirada = AbreConsulta(
+        QStringLiteral("update nf set nfpvcarcod = null,nftranspcod = null, nfveicod = null, nfmotcod = null,"
+                       "nf_car_ordenacao = null where nfnum =:0 and nfserie =:1 and nfempparcod =:2 and "
+                       "nfparcod =:3 and nfpvcarcod =:4 returning nfnum"),
+        QVariantList{nota.numero, nota.serie, nota.empresa, nota.cliente, carregamento});
+    if (retirada->Eof())
+        return;
     historicoNota(nota, QStringLiteral("Nota Fiscal Retirada do carregamento ") + QString::number(carregamento));
     ExecutaSQL(QStringLiteral("update pv set pvcarcod = null where pvempparcod =:0 and pvcod =:1 "),
                QVariantList{nota.empresa, pedidoNota(nota)});

@@ -62,6 +62,8 @@ int GravaCarregamentoNotas(int carregamento, int empresa, bool inserindo, const 
                            int veiculo, int motorista, const std::vector<NotaCarregamento> &notas);
 
 void VinculaNota(int carregamento, int transportadora, int veiculo, int motorista, const NotaCarregamento &nota);
+// Takes the invoice off the loading, with its history row and its order's
+// loading; an invoice no longer on that loading is left as it is.
 void DesvinculaNota(int carregamento, const NotaCarregamento &nota);
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/tests/ApoioTelas.h"
+#include "logistics/loading/NotasCarregamento.h"
 #include "logistics/loading/RegistroCarregamento.h"
 #include "logistics/loading/TFormBuscaNotasCar.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
@@ -230,6 +231,22 @@ TEST_F(TelaCarregamentoNotas, SavingAttachesEveryMarkedInvoiceAndEditingDetaches
     EXPECT_EQ(noBanco("select coalesce(pvcarcod, 0) from pv where pvcod = 12"), "0");
     EXPECT_EQ(noBanco("select count(*) from nfs where nfsnfnum = 103"), "0") << "a free invoice is not touched";
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from cars where carscarcod = %1").arg(car)), "2");
+}
+
+TEST_F(TelaCarregamentoNotas, DetachingLeavesAnInvoiceMovedToAnotherLoadingMeanwhile)
+{
+    // Loading 900's list still shows invoice 107 as its own; another
+    // workstation has since saved it on loading 800.
+    kv::NotaCarregamento nota;
+    nota.numero = 107;
+    nota.serie = QStringLiteral("1");
+    nota.empresa = 1;
+    nota.cliente = 100;
+    nota.doCarregamento = true;
+    kv::DesvinculaNota(900, nota);
+    EXPECT_EQ(noBanco("select nfpvcarcod from nf where nfnum = 107"), "800");
+    EXPECT_EQ(noBanco("select pvcarcod from pv where pvcod = 17"), "800");
+    EXPECT_EQ(noBanco("select count(*) from nfs where nfsnfnum = 107"), "0");
 }
 
 TEST_F(TelaCarregamentoNotas, SearchBindsWhatIsTyped)
