@@ -21,9 +21,26 @@ const QString kAgrupa = QStringLiteral(
     "mundes, munufsigla "
     "order by nfparcod,nfnum,nfserie");
 
+// The municipality and state typed, when given.
+struct FiltroMunicipio {
+    QVariant municipio;
+    QString uf;
+};
+
 // One half of the list: the loading's own invoices (marked) or the free ones.
-QString parteLista(bool proprias, int carregamento, const QString &filtroMunicipio)
+// The typed municipality and state are values of the statement: each half
+// binds its own copy as the next parameters of `c`.
+QString parteLista(ConsultaNotas &c, bool proprias, int carregamento, const FiltroMunicipio &f)
 {
+    auto parametro = [&c](const QVariant &valor) {
+        c.parametros << valor;
+        return QStringLiteral(":") + QString::number(c.parametros.size() - 1);
+    };
+    QString filtroMunicipio;
+    if (f.municipio.isValid())
+        filtroMunicipio += QStringLiteral("climuncodent=") + parametro(f.municipio) + QStringLiteral(" and ");
+    if (!f.uf.isEmpty())
+        filtroMunicipio += QStringLiteral("munufsigla=") + parametro(f.uf) + QStringLiteral(" and ");
     const QString marca = proprias ? QStringLiteral("X") : QString();
     return QStringLiteral("select cast('") + marca + QStringLiteral("' as char(1)) as check,") + kColunasLista
            + QStringLiteral(" as end,mundes, munufsigla from nf "
@@ -47,27 +64,34 @@ ConsultaNotas SqlNotasCarregamento(ModoNotas modo, int carregamento, const QStri
     static const QRegularExpression sigla(QStringLiteral("^[A-Za-z]{2}$"));
     const QString mun = municipio.trimmed();
     const QString estado = uf.trimmed().toUpper();
-    if (!mun.isEmpty() && !codigo.match(mun).hasMatch())
-        throw Exception(QStringLiteral("Município inválido: ") + mun.left(20));
+    FiltroMunicipio filtro;
+    if (!mun.isEmpty()) {
+        // Digits only, within an integer.
+        bool cabe = false;
+        const int cod = mun.toInt(&cabe);
+        if (!cabe || !codigo.match(mun).hasMatch())
+            throw Exception(QStringLiteral("Município inválido: ") + mun.left(20));
+        filtro.municipio = cod;
+    }
     if (!estado.isEmpty() && !sigla.match(estado).hasMatch())
         throw Exception(QStringLiteral("UF inválida: ") + estado.left(20));
-    QString filtro;
-    if (!mun.isEmpty())
-        filtro += QStringLiteral("climuncodent=") + mun + QStringLiteral(" and ");
-    if (!estado.isEmpty())
-        filtro += QStringLiteral("munufsigla='") + estado + QStringLiteral("' and ");
+    filtro.uf = estado;
 
     ConsultaNotas c;
     switch (modo) {
-    case ModoNotas::Edicao:
-        c.sql = QStringLiteral("select * from ( (") + parteLista(true, carregamento, filtro) + QStringLiteral(") union (")
-                + parteLista(false, carregamento, filtro) + QStringLiteral(") ) as tab ");
+    case ModoNotas::Edicao: {
+        // The own half first: its parameters come first in the statement.
+        const QString proprias = parteLista(c, true, carregamento, filtro);
+        const QString livres = parteLista(c, false, carregamento, filtro);
+        c.sql = QStringLiteral("select * from ( (") + proprias + QStringLiteral(") union (") + livres
+                + QStringLiteral(") ) as tab ");
         break;
+    }
     case ModoNotas::Insercao:
-        c.sql = parteLista(false, carregamento, filtro);
+        c.sql = parteLista(c, false, carregamento, filtro);
         break;
     case ModoNotas::Consulta:
-        c.sql = parteLista(true, carregamento, filtro);
+        c.sql = parteLista(c, true, carregamento, filtro);
         break;
     }
     return c;

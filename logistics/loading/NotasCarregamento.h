@@ -25,7 +25,8 @@ struct ConsultaNotas {
 
 // The invoice list for the mode; the municipality and state boxes restrict
 // it by the customer's delivery municipality. A municipality that is not a
-// code, or a state that is not two letters, is refused.
+// code, or a state that is not two letters, is refused; both are values of
+// the statement (`parametros`), never part of its text.
 ConsultaNotas SqlNotasCarregamento(ModoNotas modo, int carregamento, const QString &municipio, const QString &uf);
 
 // The filters of "Busca de Documentos".

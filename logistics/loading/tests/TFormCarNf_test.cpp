@@ -10,6 +10,7 @@
 #include "core/tests/ApoioTelas.h"
 #include "logistics/loading/NotasCarregamento.h"
 #include "logistics/loading/RegistroCarregamento.h"
+#include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TFormBuscaNotasCar.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
 #include "platform/db/TField.h"
@@ -150,6 +151,32 @@ TEST_F(TelaCarregamentoNotas, TheListOffersFreeOutgoingInvoicesOnly)
     script.press("&OK");
     f->bbSelNF->Click();
     EXPECT_EQ(script.last().text.section('\n', 1), "UF inválida: S'");
+    f->EditUF->Clear();
+    f->EditMunCod->SetText(QStringLiteral("1 or 1=1"));
+    script.press("&OK");
+    f->bbSelNF->Click();
+    EXPECT_EQ(script.last().text.section('\n', 1), "Município inválido: 1 or 1=1");
+    f->EditMunCod->Clear();
+
+    // Editing loading 800: its own invoice and the free ones, each half of
+    // the list under the same municipality and state.
+    f->QueryCar.Cancel();
+    kv::ReabreCarregamento(f->QueryCar, 800, 1);
+    f->tbAlterar->Click();
+    ASSERT_TRUE(f->Editando());
+    const auto ordenadas = [f] {
+        QStringList l = listadas(f);
+        l.sort();
+        return l;
+    };
+    f->EditMunCod->SetText(QStringLiteral("1"));
+    f->EditUF->SetText(QStringLiteral("sp"));
+    f->bbSelNF->Click();
+    EXPECT_EQ(ordenadas(), (QStringList{"101", "102", "107X"}));
+    f->EditMunCod->Clear();
+    f->EditUF->SetText(QStringLiteral("MG"));
+    f->bbSelNF->Click();
+    EXPECT_EQ(ordenadas(), QStringList{"103"});
 }
 
 TEST_F(TelaCarregamentoNotas, MarksAndTitleMoveTheTotals)
