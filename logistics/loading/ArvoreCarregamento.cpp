@@ -79,7 +79,6 @@ void ArvoreCarregamento::Limpa()
     m_nos.clear();
     m_raizes.clear();
     m_pedidos.clear();
-    m_indice.clear();
     m_noDoPedido.clear();
     m_livres = TotaisCarregamento();
     m_alterados.clear();
@@ -106,7 +105,6 @@ void ArvoreCarregamento::Monta(std::vector<PedidoArvore> pedidos, int carregamen
     Limpa();
     m_pedidos = std::move(pedidos);
     m_nos.reserve(m_pedidos.size() * 2);
-    m_indice.reserve(qsizetype(m_pedidos.size()));
     int rota = -1, localidade = -1, cliente = -1;
     const PedidoArvore *anterior = nullptr;
     for (size_t i = 0; i < m_pedidos.size(); ++i) {
@@ -123,7 +121,7 @@ void ArvoreCarregamento::Monta(std::vector<PedidoArvore> pedidos, int carregamen
         if (novoCliente)
             cliente = novoNo(2, localidade, p.cliente, TextoCliente(p.cliente, p.pardes, p.parfan));
         const int no = novoNo(3, cliente, p.pvcod, TextoPedido(p));
-        m_indice.insert(chave(p.pvcod, p.empresa), int(i));
+        m_nos[size_t(no)].pedido = int(i);
         m_noDoPedido.insert(chave(p.pvcod, p.empresa), no);
 
         // A customer node counts one delivery, by its first order.
@@ -144,11 +142,9 @@ void ArvoreCarregamento::Monta(std::vector<PedidoArvore> pedidos, int carregamen
 
 const PedidoArvore *ArvoreCarregamento::PedidoDoNo(int no) const
 {
-    if (no < 0 || size_t(no) >= m_nos.size() || m_nos[size_t(no)].nivel != 3)
+    if (no < 0 || size_t(no) >= m_nos.size() || m_nos[size_t(no)].pedido < 0)
         return nullptr;
-    const QString &texto = m_nos[size_t(no)].texto;
-    const int indice = m_indice.value(chave(CodigoNo(texto), EmpresaNo(texto)), -1);
-    return indice < 0 ? nullptr : &m_pedidos[size_t(indice)];
+    return &m_pedidos[size_t(m_nos[size_t(no)].pedido)];
 }
 
 int ArvoreCarregamento::NoDoPedido(int pvcod, int empresa) const

@@ -54,6 +54,7 @@ struct NoArvore {
     int pai = -1;
     std::vector<int> filhos;
     int codigo = 0;
+    int pedido = -1;  // an order node's row in Pedidos()
     // Orders, value, weight, volume and deliveries of a group node's orders.
     TotaisCarregamento resumo;
 };
@@ -84,8 +85,7 @@ public:
     const std::vector<int> &Raizes() const { return m_raizes; }
     const TotaisCarregamento &Livres() const { return m_livres; }
 
-    // The order of an order node, read from its text; null for other nodes
-    // and for a text naming no listed order.
+    // The order of an order node; null for other nodes.
     const PedidoArvore *PedidoDoNo(int no) const;
     // The order node of an order; -1 when not listed.
     int NoDoPedido(int pvcod, int empresa) const;
@@ -123,7 +123,6 @@ private:
     std::vector<NoArvore> m_nos;
     std::vector<int> m_raizes;
     std::vector<PedidoArvore> m_pedidos;
-    QHash<qint64, int> m_indice;      // order -> its row
     QHash<qint64, int> m_noDoPedido;  // order -> its node
     TotaisCarregamento m_livres;
     std::vector<int> m_alterados;
