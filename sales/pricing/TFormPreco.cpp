@@ -31,6 +31,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <QStringList>
+
+#include <iterator>
 
 TFormPreco *FormPreco = nullptr;
 
@@ -136,6 +139,17 @@ const QStringList ColunasDePreco{"precoperccom",      "precomargideal", "precovl
 // The values a linked book takes from the database on each product shown.
 const char *const Vinculados[] = {"precovlvendaatual", "precovlvendafuturo", "precomargideal",
                                   "precodesc",         "precoaum",           "precoperccom"};
+
+// The stored values of the linked fields of one book and product, in the
+// order above, read in one round trip.
+QString LeVinculados()
+{
+    QStringList colunas;
+    for (const char *campo : Vinculados)
+        colunas << QString::fromLatin1(campo);
+    return QStringLiteral("select ") + colunas.join(QLatin1Char(','))
+           + QStringLiteral(" from preco where precolpcod=:0 and precoprocod=:1");
+}
 
 const QString Instantanea = QStringLiteral("Desse modo o processo é mais rápido.");
 
@@ -505,16 +519,12 @@ void TFormPreco::atualizaLivrosVinculados()
             continue;
         const QVariantList chave{QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsInteger(),
                                  QueryPreco.FieldByName(QStringLiteral("procod"))->AsInteger()};
+        const QVariantList gravados = RetornaValor(fp::LeVinculados(), chave).toList();
         QueryPreco.Edit();
-        for (const char *campo : fp::Vinculados) {
-            const QString c = QString::fromLatin1(campo);
+        for (int i = 0; i < int(std::size(fp::Vinculados)); ++i) {
             kv::Decimal v;
-            kv::Decimal::fromVariant(
-                RetornaValor(QStringLiteral("select ") + c + QStringLiteral(" from preco where precolpcod=:0 and "
-                                                                            "precoprocod=:1"),
-                             chave),
-                &v);
-            QueryPreco.FieldByName(c)->SetAsDecimal(v);
+            kv::Decimal::fromVariant(gravados.value(i), &v);
+            QueryPreco.FieldByName(QString::fromLatin1(fp::Vinculados[i]))->SetAsDecimal(v);
         }
         QueryPreco.Post();
     }
