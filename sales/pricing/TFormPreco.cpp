@@ -560,12 +560,6 @@ void TFormPreco::QueryPrecoBeforePost(TDataSet *d)
     }
 }
 
-QString TFormPreco::linhaProgresso() const
-{
-    return QStringLiteral("Produto: ") + fp::texto(QueryPreco, "procod") + QStringLiteral(" -  Livro: ")
-           + fp::texto(QueryPreco, "lpcod") + QLatin1Char(' ') + fp::texto(QueryPreco, "lpdes");
-}
-
 void TFormPreco::tbGravarClick(TObject *)
 {
     if (Mensagem(QStringLiteral("Tem certeza que deseja gravar essa precificação?"), 16) != mrYes)
@@ -605,33 +599,12 @@ void TFormPreco::tbGravarClick(TObject *)
         }
     } fim{*this, produto, livro, concluida};
 
-    const auto marcada = [this] { return fp::texto(QueryPreco, "atualizado") == QStringLiteral("N"); };
     QueryPreco.SetFiltered(false);
-    int maximo = 0;
-    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next())
-        if (marcada())
-            ++maximo;
-    ProgressBar1->setMaximum(qMax(maximo, 1));
-    ProgressBar1->setValue(0);
+    const int pendentes = kv::ContaLinhasPendentes(QueryPreco);
     QueryPreco.First();
-    lbPro->SetCaption(linhaProgresso());
+    lbPro->SetCaption(kv::LinhaProgressoPrecificacao(QueryPreco));
     PanelProgress->setVisible(true);
-    int posicao = 0;
-    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next()) {
-        if (!marcada())
-            continue;
-        if (maximo > 0)
-            lbPro->SetCaption(QString::number(posicao * 100 / maximo) + QStringLiteral(" %  - ") + linhaProgresso());
-        ProgressBar1->setValue(++posicao);
-        // The progress shows while the rows are written; typing waits.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        kv::GravaLinhaPreco(QueryPreco);
-        m_gravando = false;
-        QueryPreco.Edit();
-        QueryPreco.FieldByName(QStringLiteral("atualizado"))->SetAsString(QStringLiteral("S"));
-        QueryPreco.Post();
-        m_gravando = true;
-    }
+    kv::GravaLinhasPendentes(QueryPreco, pendentes, ProgressBar1, lbPro, kv::GravaLinhaPreco, m_gravando);
     concluida = true;
 }
 
