@@ -6,11 +6,10 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/pricing/CondicoesPreco.h"
 
 #include <QVariantList>
 
-#include <utility>
-#include <vector>
 
 namespace kv {
 
@@ -27,63 +26,56 @@ bool custoNovo(TDataSet *lista, const char *novo, const char *atual)
 
 void MontaSelecaoAjusteCusto(TQuery &lista, const FiltrosAjusteCusto &f, int empresaSessao)
 {
-    std::vector<std::pair<QString, QString>> valores;
-    auto parametro = [&valores](const QString &nome, const QString &valor) {
-        valores.emplace_back(nome, valor);
-        return QLatin1Char(':') + nome;
-    };
-    auto filtro = [&](const QString &valor, const QString &condicao, const QString &nome) {
-        return valor.trimmed().isEmpty() ? QString() : condicao + parametro(nome, valor.trimmed());
+    TrechoSql sql;
+    // `condicao` ends in the mark of the typed value; nothing when empty.
+    auto filtro = [&sql](const QString &valor, const QString &condicao) {
+        if (!valor.trimmed().isEmpty())
+            sql.com(condicao, valor.trimmed());
     };
 
-    QString sql = QStringLiteral(
+    sql << QStringLiteral(
         "select distinct cast(' ' as char(1)) as chk, procod,proref,prodes,uveun,uvedes, estcustoreal,estcustocompra, "
         "cast(null as numeric(14,4)) as ncustoreal, cast(null as numeric(14,4)) as ncustoCompra,estempparcod,e.pardes "
         "as empdes ,cast('' as varchar(1)) as alterado from pro join est on procod = estprocod");
-    sql += filtro(f.empresa, QStringLiteral(" and estempparcod = "), QStringLiteral("empresa"));
-    sql += QStringLiteral(
+    filtro(f.empresa, QStringLiteral(" and estempparcod = :empresa"));
+    sql << QStringLiteral(
         " join marcas on promarcascod = marcascod join uve on procod = uveprocod and uvetipo = 'P' join fpe on "
         "fpeprocod=procod and fpetipo='P' join par pf on fpeforparcod = pf.parcod join par e on estempparcod = "
         "e.parcod join depp on prodeppcod = deppcod left join secp on prosecpcod = secpcod left join cat on procatcod "
         "= catcod left join scat on proscatcod = scatcod left join tribpro on tribproprocod = procod left join trib on "
         "tribncm = proncm left join ( select distinct fpeempparcod,fpeforparcod,fpeprocod from fpe where "
-        "fpeempparcod = ");
-    sql += parametro(QStringLiteral("sessao1"), QString::number(empresaSessao));
-    sql += filtro(f.fornecedor, QStringLiteral(" and fpeforparcod = "), QStringLiteral("fornecedor1"));
-    sql += QStringLiteral(" ) as f on f.fpeempparcod = ") + parametro(QStringLiteral("sessao2"), QString::number(empresaSessao)) +
-           QStringLiteral(" and f.fpeprocod = procod where 1=1");
-    sql += filtro(f.fornecedor, QStringLiteral(" and f.fpeforparcod = "), QStringLiteral("fornecedor2"));
+        "fpeempparcod = :sessao1");
+    sql.valores << empresaSessao;
+    filtro(f.fornecedor, QStringLiteral(" and fpeforparcod = :fornecedor1"));
+    sql.com(QStringLiteral(" ) as f on f.fpeempparcod = :sessao2 and f.fpeprocod = procod where 1=1"), empresaSessao);
+    filtro(f.fornecedor, QStringLiteral(" and f.fpeforparcod = :fornecedor2"));
     if (f.possuiNCM == 1)
-        sql += QStringLiteral(" and (proncm is not null)");
+        sql << QStringLiteral(" and (proncm is not null)");
     else if (f.possuiNCM == 2)
-        sql += QStringLiteral(" and (proncm is null)");
-    sql += filtro(f.ncm, QStringLiteral(" and proncm = "), QStringLiteral("ncm"));
-    sql += filtro(f.departamento, QStringLiteral(" and prodeppcod = "), QStringLiteral("departamento"));
-    sql += filtro(f.secao, QStringLiteral(" and prosecpcod = "), QStringLiteral("secao"));
-    sql += filtro(f.categoria, QStringLiteral(" and procatcod = "), QStringLiteral("categoria"));
-    sql += filtro(f.subcategoria, QStringLiteral(" and proscatcod = "), QStringLiteral("subcategoria"));
-    sql += filtro(f.categoriaComissao, QStringLiteral(" and estcecod = "), QStringLiteral("comissao"));
-    sql += filtro(f.aplicacao, QStringLiteral(" and estappcod = "), QStringLiteral("aplicacao"));
-    if (!f.grupoTributario.trimmed().isEmpty())
-        sql += QStringLiteral(" and (tribprogtcod = ") + parametro(QStringLiteral("gt1"), f.grupoTributario.trimmed()) +
-               QStringLiteral(" or tribgtcod = ") + parametro(QStringLiteral("gt2"), f.grupoTributario.trimmed()) +
-               QLatin1Char(')');
-    sql += filtro(f.cstPisCofins, QStringLiteral(" and estcstpiscofinscod = "), QStringLiteral("cst"));
-    sql += filtro(f.familia, QStringLiteral(" and profamcod = "), QStringLiteral("familia"));
+        sql << QStringLiteral(" and (proncm is null)");
+    filtro(f.ncm, QStringLiteral(" and proncm = :ncm"));
+    filtro(f.departamento, QStringLiteral(" and prodeppcod = :departamento"));
+    filtro(f.secao, QStringLiteral(" and prosecpcod = :secao"));
+    filtro(f.categoria, QStringLiteral(" and procatcod = :categoria"));
+    filtro(f.subcategoria, QStringLiteral(" and proscatcod = :subcategoria"));
+    filtro(f.categoriaComissao, QStringLiteral(" and estcecod = :comissao"));
+    filtro(f.aplicacao, QStringLiteral(" and estappcod = :aplicacao"));
+    if (!f.grupoTributario.trimmed().isEmpty()) {
+        sql.com(QStringLiteral(" and (tribprogtcod = :gt1"), f.grupoTributario.trimmed());
+        sql.com(QStringLiteral(" or tribgtcod = :gt2)"), f.grupoTributario.trimmed());
+    }
+    filtro(f.cstPisCofins, QStringLiteral(" and estcstpiscofinscod = :cst"));
+    filtro(f.familia, QStringLiteral(" and profamcod = :familia"));
     if (!f.trecho.isEmpty()) {
         static const char *const colunas[] = {"prodes", "uvedes", "proncm", "estnatreceita"};
         const int campo = f.campo >= 0 && f.campo < 4 ? f.campo : 0;
         // A prefix search: the typed text matches only itself.
-        sql += QStringLiteral(" and ") + QString::fromLatin1(colunas[campo]) + QStringLiteral(" like ") +
-               parametro(QStringLiteral("trecho"), EscapaLike(f.trecho) + QLatin1Char('%'));
+        sql.com(QStringLiteral(" and ") + QString::fromLatin1(colunas[campo]) + QStringLiteral(" like :trecho"),
+                EscapaLike(f.trecho) + QLatin1Char('%'));
     }
-    sql += QStringLiteral(" order by prodes");
-    sql += filtro(f.limite, QStringLiteral(" limit "), QStringLiteral("limite"));
-
-    lista.Close();
-    lista.SQL.SetText(sql);
-    for (const auto &[nome, valor] : valores)
-        lista.ParamByName(nome)->SetAsString(valor);
+    sql << QStringLiteral(" order by prodes");
+    filtro(f.limite, QStringLiteral(" limit :limite"));
+    sql.Aplica(lista);
 }
 
 void MarcaAlteracaoCusto(TDataSet *lista)

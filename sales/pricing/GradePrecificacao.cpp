@@ -15,6 +15,9 @@
 #include "sales/pricing/TFormPrecoSimulacao.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 
+#include <QCoreApplication>
+#include <QProgressBar>
+
 #include <memory>
 
 namespace kv {
@@ -35,6 +38,11 @@ Decimal decimal(const TDataSet &d, int registro, const QString &campo)
     Decimal v;
     Decimal::fromVariant(valor(d, registro, campo), &v);
     return v;
+}
+
+bool linhaPendente(const TDataSet &precos)
+{
+    return precos.FieldByName(QStringLiteral("atualizado"))->AsString() == QStringLiteral("N");
 }
 
 bool ehPreco(const QString &campo)
@@ -158,6 +166,45 @@ void PassaParaGradeValores(TDBGrid *valores)
             valores->SetSelectedIndex(i);
             return;
         }
+}
+
+int ContaLinhasPendentes(TDataSet &precos)
+{
+    int n = 0;
+    for (precos.First(); !precos.Eof(); precos.Next())
+        if (linhaPendente(precos))
+            ++n;
+    return n;
+}
+
+QString LinhaProgressoPrecificacao(const TDataSet &precos)
+{
+    const auto texto = [&](const char *campo) { return precos.FieldByName(QString::fromLatin1(campo))->AsString(); };
+    return QStringLiteral("Produto: ") + texto("procod") + QStringLiteral(" -  Livro: ") + texto("lpcod")
+           + QLatin1Char(' ') + texto("lpdes");
+}
+
+void GravaLinhasPendentes(TDataSet &precos, int pendentes, QProgressBar *barra, TLabel *rotulo,
+                          void (*grava)(TDataSet &), bool &marcaAlteracao)
+{
+    barra->setMaximum(qMax(pendentes, 1));
+    barra->setValue(0);
+    int posicao = 0;
+    for (precos.First(); !precos.Eof(); precos.Next()) {
+        if (!linhaPendente(precos))
+            continue;
+        rotulo->SetCaption(QString::number(posicao * 100 / pendentes) + QStringLiteral(" %  - ")
+                           + LinhaProgressoPrecificacao(precos));
+        barra->setValue(++posicao);
+        // The progress shows while the rows are written; typing waits.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        grava(precos);
+        marcaAlteracao = false;
+        precos.Edit();
+        precos.FieldByName(QStringLiteral("atualizado"))->SetAsString(QStringLiteral("S"));
+        precos.Post();
+        marcaAlteracao = true;
+    }
 }
 
 } // namespace kv

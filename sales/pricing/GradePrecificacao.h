@@ -1,14 +1,16 @@
 #pragma once
 // What the two pricing screens share on their price rows: the colour and
 // the icon of a cell, the drawing of both, the availability mark of a row,
-// the simulation panel and the simulation dialog of the current row, and
-// the step from the book grid to the value grid.
+// the simulation panel and the simulation dialog of the current row, the
+// step from the book grid to the value grid, and the save of the changed
+// rows with its progress.
 
 #include "platform/ui/Graphics.h"
 
 #include <QRect>
 #include <QString>
 
+class QProgressBar;
 class QWidget;
 class TBitBtn;
 class TCheckBox;
@@ -19,6 +21,7 @@ class TPageControl;
 class TTabSheet;
 class TDataSet;
 class TForm;
+class TLabel;
 class TQuery;
 
 namespace kv {
@@ -66,5 +69,16 @@ void AbreSimulacaoDaLinha(QWidget *pai, const TDataSet &precos);
 // Right past the book grid's last column: on in the value grid, at its
 // next column shown after the selected one.
 void PassaParaGradeValores(TDBGrid *valores);
+
+// The rows a save writes: those whose "atualizado" is 'N'.
+int ContaLinhasPendentes(TDataSet &precos);
+// "Produto: <procod> -  Livro: <lpcod> <lpdes>" of the current row.
+QString LinhaProgressoPrecificacao(const TDataSet &precos);
+// Writes the `pendentes` rows ContaLinhasPendentes counted, one by one with
+// `grava`, each marked 'S' once written while `marcaAlteracao` is false (the
+// mark is no change of the user's); the bar and the caption follow the
+// rows. A failing row raises: it and the rest keep their mark.
+void GravaLinhasPendentes(TDataSet &precos, int pendentes, QProgressBar *barra, TLabel *rotulo,
+                          void (*grava)(TDataSet &), bool &marcaAlteracao);
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TImpressaoMatricial.h"
 #include "platform/db/TField.h"
+#include "sales/pricing/CalculoPreco.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -28,17 +29,9 @@ Decimal spCentavos(const Decimal &v)
 // nothing when they take all of it.
 std::optional<Decimal> spPrecoSobre(const Decimal &custo, const Decimal &percentuais)
 {
-    const Decimal resto = spCem - percentuais;
-    if (resto.isZero())
+    if ((spCem - percentuais).isZero())
         return std::nullopt;
-    return custo.multiply(spCem).divide(resto);
-}
-
-Decimal spMargem(const Decimal &custo, const Decimal &preco, const Decimal &percentuais)
-{
-    if (preco <= Decimal(0))
-        return Decimal(0);
-    return spCem - (custo.multiply(spCem).divide(preco) + percentuais);
+    return PrecoPorDeducoes(custo, percentuais);
 }
 
 const char *const sqlNotasSugestao =
@@ -266,8 +259,8 @@ CalculoSugestao CalculaSugestao(const FigurasSugestao &f, const Decimal &percDes
     const Decimal custos = f.frete + f.comissao + f.icms + r.percFederal + f.despesaFixa;
     r.pmz = spPrecoSobre(f.custoEntrada, custos);
     r.vlVendaIdeal = spPrecoSobre(f.custoEntrada, custos + f.margemIdeal);
-    r.margFuturo = spMargem(f.custoEntrada, f.precoFuturo, custos);
-    r.margAtual = spMargem(f.custoEntrada, f.precoAtual, custos);
+    r.margFuturo = MargemLiquida(custos, f.custoEntrada, f.precoFuturo);
+    r.margAtual = MargemLiquida(custos, f.custoEntrada, f.precoAtual);
     r.destacar = DestacaCusto(f.custoEntrada, f.custoAtual, percDestaque);
     return r;
 }

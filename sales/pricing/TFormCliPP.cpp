@@ -24,6 +24,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/TDMVen.h"
+#include "sales/pricing/CondicoesPreco.h"
 
 #include <QApplication>
 
@@ -559,35 +560,27 @@ void TFormCliPP::DBGridCliPPDblClick(TObject *)
 void TFormCliPP::bbSelecionarClick(TObject *)
 {
     // Each filter a whole number, bound.
-    QString juncoes, condicoes;
-    QVariantList valores;
-    const auto parametro = [&valores](int v) {
-        valores << v;
-        return QStringLiteral(":") + QString::number(valores.size() - 1);
-    };
+    kv::TrechoSql juncoes, condicoes;
     if (const int tc = kv::CodigoDoFiltro(TipoCobranca))
-        juncoes += QStringLiteral(" join clitc on clitccliparcod = cliparcod and clitcseq = 1 and clitctccod = ")
-                   + parametro(tc);
+        juncoes.com(QStringLiteral(" join clitc on clitccliparcod = cliparcod and clitcseq = 1 and clitctccod = :tc"),
+                    tc);
     const std::pair<const kv::FiltroCodigo *, const char *> filtros[] = {
-        {&Vendedor, " and clircaparcod = "}, {&AreaVenda, " and cli_av_codigo = "},
-        {&Localidade, " and cliloccod = "},  {&Rota, " and locrotacod = "},
-        {&RamoAtividade, " and cliracod = "}};
+        {&Vendedor, " and clircaparcod = :rca"}, {&AreaVenda, " and cli_av_codigo = :av"},
+        {&Localidade, " and cliloccod = :loc"},  {&Rota, " and locrotacod = :rota"},
+        {&RamoAtividade, " and cliracod = :ra"}};
     for (const auto &[filtro, condicao] : filtros)
         if (const int codigo = kv::CodigoDoFiltro(*filtro))
-            condicoes += QString::fromLatin1(condicao) + parametro(codigo);
+            condicoes.com(QString::fromLatin1(condicao), codigo);
     // A customer without municipality, locality or activity branch is
     // still listed.
-    QueryClientes.Close();
-    QueryClientes.SQL.SetText(
-        QStringLiteral("select distinct cliparcod,pardes,parfan,parfone,cliducomp,mundes,munufsigla,locdes,parcel,"
-                       "clilimdvenc, clilim,cliracod ,cast(rades as varchar(254)) as rades,clipz from cli "
-                       "join par on parcod = cliparcod left join mun on muncod = climuncodent "
-                       "left join loc on loccod = cliloccod left join ra on racod = cliracod")
-        + juncoes
-        + QStringLiteral(" where exists (select 1 from clipp where clippcliparcod = cliparcod)") + condicoes
-        + QStringLiteral(" order by pardes"));
-    for (int i = 0; i < valores.size(); ++i)
-        QueryClientes.Params[i].SetAsInteger(valores[i].toInt());
+    kv::TrechoSql sql;
+    sql << QStringLiteral("select distinct cliparcod,pardes,parfan,parfone,cliducomp,mundes,munufsigla,locdes,parcel,"
+                          "clilimdvenc, clilim,cliracod ,cast(rades as varchar(254)) as rades,clipz from cli "
+                          "join par on parcod = cliparcod left join mun on muncod = climuncodent "
+                          "left join loc on loccod = cliloccod left join ra on racod = cliracod")
+        << juncoes << QStringLiteral(" where exists (select 1 from clipp where clippcliparcod = cliparcod)")
+        << condicoes << QStringLiteral(" order by pardes");
+    sql.Aplica(QueryClientes);
     QueryClientes.Open();
     if (QueryClientes.IsEmpty())
         QueryPP.Close();

@@ -31,7 +31,6 @@
 #include "sales/pricing/TPoliticaPrecoVarejo.h"
 #include "shell/MostraForm.h"
 
-#include <QCoreApplication>
 #include <QProgressBar>
 
 TFormPrecificacaoLivro *FormPrecificacaoLivro = nullptr;
@@ -421,36 +420,10 @@ void TFormPrecificacaoLivro::tbGravarClick(TObject *)
             f.ModoSelecao();
         }
     } fim{*this};
-    const auto marcada = [this] {
-        return QueryPreco.FieldByName(QStringLiteral("atualizado"))->AsString() == QStringLiteral("N");
-    };
-    const auto linha = [this] {
-        return QStringLiteral("Produto: ") + QueryPreco.FieldByName(QStringLiteral("procod"))->AsString()
-               + QStringLiteral(" -  Livro: ") + QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsString()
-               + QLatin1Char(' ') + QueryPreco.FieldByName(QStringLiteral("lpdes"))->AsString();
-    };
-    int maximo = 0;
-    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next())
-        if (marcada())
-            ++maximo;
-    ProgressBar1->setMaximum(qMax(maximo, 1));
-    ProgressBar1->setValue(0);
-    PanelProgresso->setVisible(maximo > 0);
-    int posicao = 0;
-    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next()) {
-        if (!marcada())
-            continue;
-        lbProgresso->SetCaption(QString::number(posicao * 100 / maximo) + QStringLiteral(" %  - ") + linha());
-        ProgressBar1->setValue(++posicao);
-        // The progress shows while the rows are written; typing waits.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        kv::GravaLinhaPrecificacao(QueryPreco);
-        m_marcaAlteracao = false;
-        QueryPreco.Edit();
-        QueryPreco.FieldByName(QStringLiteral("atualizado"))->SetAsString(QStringLiteral("S"));
-        QueryPreco.Post();
-        m_marcaAlteracao = true;
-    }
+    const int pendentes = kv::ContaLinhasPendentes(QueryPreco);
+    PanelProgresso->setVisible(pendentes > 0);
+    kv::GravaLinhasPendentes(QueryPreco, pendentes, ProgressBar1, lbProgresso, kv::GravaLinhaPrecificacao,
+                             m_marcaAlteracao);
 }
 
 void TFormPrecificacaoLivro::FormCloseQuery(TObject *, bool &CanClose)

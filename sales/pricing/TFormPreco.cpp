@@ -31,6 +31,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <QStringList>
+
+#include <iterator>
 
 TFormPreco *FormPreco = nullptr;
 
@@ -136,6 +139,17 @@ const QStringList ColunasDePreco{"precoperccom",      "precomargideal", "precovl
 // The values a linked book takes from the database on each product shown.
 const char *const Vinculados[] = {"precovlvendaatual", "precovlvendafuturo", "precomargideal",
                                   "precodesc",         "precoaum",           "precoperccom"};
+
+// The stored values of the linked fields of one book and product, in the
+// order above, read in one round trip.
+QString LeVinculados()
+{
+    QStringList colunas;
+    for (const char *campo : Vinculados)
+        colunas << QString::fromLatin1(campo);
+    return QStringLiteral("select ") + colunas.join(QLatin1Char(','))
+           + QStringLiteral(" from preco where precolpcod=:0 and precoprocod=:1");
+}
 
 const QString Instantanea = QStringLiteral("Desse modo o processo é mais rápido.");
 
@@ -505,16 +519,12 @@ void TFormPreco::atualizaLivrosVinculados()
             continue;
         const QVariantList chave{QueryPreco.FieldByName(QStringLiteral("lpcod"))->AsInteger(),
                                  QueryPreco.FieldByName(QStringLiteral("procod"))->AsInteger()};
+        const QVariantList gravados = RetornaValor(fp::LeVinculados(), chave).toList();
         QueryPreco.Edit();
-        for (const char *campo : fp::Vinculados) {
-            const QString c = QString::fromLatin1(campo);
+        for (int i = 0; i < int(std::size(fp::Vinculados)); ++i) {
             kv::Decimal v;
-            kv::Decimal::fromVariant(
-                RetornaValor(QStringLiteral("select ") + c + QStringLiteral(" from preco where precolpcod=:0 and "
-                                                                            "precoprocod=:1"),
-                             chave),
-                &v);
-            QueryPreco.FieldByName(c)->SetAsDecimal(v);
+            kv::Decimal::fromVariant(gravados.value(i), &v);
+            QueryPreco.FieldByName(QString::fromLatin1(fp::Vinculados[i]))->SetAsDecimal(v);
         }
         QueryPreco.Post();
     }
@@ -548,12 +558,6 @@ void TFormPreco::QueryPrecoBeforePost(TDataSet *d)
             return;
         }
     }
-}
-
-QString TFormPreco::linhaProgresso() const
-{
-    return QStringLiteral("Produto: ") + fp::texto(QueryPreco, "procod") + QStringLiteral(" -  Livro: ")
-           + fp::texto(QueryPreco, "lpcod") + QLatin1Char(' ') + fp::texto(QueryPreco, "lpdes");
 }
 
 void TFormPreco::tbGravarClick(TObject *)
@@ -595,33 +599,12 @@ void TFormPreco::tbGravarClick(TObject *)
         }
     } fim{*this, produto, livro, concluida};
 
-    const auto marcada = [this] { return fp::texto(QueryPreco, "atualizado") == QStringLiteral("N"); };
     QueryPreco.SetFiltered(false);
-    int maximo = 0;
-    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next())
-        if (marcada())
-            ++maximo;
-    ProgressBar1->setMaximum(qMax(maximo, 1));
-    ProgressBar1->setValue(0);
+    const int pendentes = kv::ContaLinhasPendentes(QueryPreco);
     QueryPreco.First();
-    lbPro->SetCaption(linhaProgresso());
+    lbPro->SetCaption(kv::LinhaProgressoPrecificacao(QueryPreco));
     PanelProgress->setVisible(true);
-    int posicao = 0;
-    for (QueryPreco.First(); !QueryPreco.Eof(); QueryPreco.Next()) {
-        if (!marcada())
-            continue;
-        if (maximo > 0)
-            lbPro->SetCaption(QString::number(posicao * 100 / maximo) + QStringLiteral(" %  - ") + linhaProgresso());
-        ProgressBar1->setValue(++posicao);
-        // The progress shows while the rows are written; typing waits.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        kv::GravaLinhaPreco(QueryPreco);
-        m_gravando = false;
-        QueryPreco.Edit();
-        QueryPreco.FieldByName(QStringLiteral("atualizado"))->SetAsString(QStringLiteral("S"));
-        QueryPreco.Post();
-        m_gravando = true;
-    }
+    kv::GravaLinhasPendentes(QueryPreco, pendentes, ProgressBar1, lbPro, kv::GravaLinhaPreco, m_gravando);
     concluida = true;
 }
 

@@ -154,7 +154,6 @@ private:
     // The instant update: refused without confirmation, then browse mode and
     // a new selection.
     void atualizaSelecao(const QString &atribuicao, const QVariantList &valores);
-    QString linhaProgresso() const;
 
     bool m_abrindo = false;
     // On while the screen walks the price rows itself.
