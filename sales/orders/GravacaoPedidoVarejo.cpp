@@ -227,9 +227,12 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
 
     if (representante == campoPV(pv, "pvrcaaltparcod")->AsInteger())
         recusa(e, QStringLiteral("O RCA Principal não pode ser igual ao RCA Alternativo ."), 4);
+    // The order's row is held from this check to the end of the save: an
+    // invoicing or loading that moves it meanwhile either came first, and the
+    // change is refused, or waits for the save.
     if (pv->State() == dsEdit
         && !ExisteRegistro(QStringLiteral("Select pvcod from pv where pvcod=:0 and (pvsta in ('AP','AA','MP')) and "
-                                          "pvempparcod=:1"),
+                                          "pvempparcod=:1 for update"),
                            QVariantList{campoPV(pv, "pvcod")->AsInteger(), campoPV(pv, "pvempparcod")->AsInteger()}))
         recusa(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
     if (itens->IsEmpty())
