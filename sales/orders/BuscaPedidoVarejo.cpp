@@ -16,14 +16,6 @@
 
 namespace buscapedidovarejo {
 
-QString textoConfBusca(const char *coluna, int empresa)
-{
-    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod = :0").arg(QLatin1String(coluna)),
-                        empresa)
-        .toString()
-        .trimmed();
-}
-
 // The statuses of confpvstadisp ("'AP','AA'"), each checked as a plain code
 // before it becomes part of the statement; anything else is left out.
 QStringList statusConfigurados(const QString &lista)
@@ -51,11 +43,11 @@ QString SQLBuscaPedidoPV(bool aprovacao, int empresa, int funcionario)
     const QString codigoEmpresa = QString::number(empresa);
     if (!aprovacao) {
         const QString filtroStatus =
-            textoConfBusca("confmappv", empresa) == QLatin1String("S")
+            TextoConfiguracao("confmappv", empresa) == QLatin1String("S")
                 ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')or(pvsta='EP')) ")
                 : QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='EP')) ");
         QString filtroRCA;
-        if (textoConfBusca("confvenvispedoutven", empresa) == QLatin1String("N")) {
+        if (TextoConfiguracao("confvenvispedoutven", empresa) == QLatin1String("N")) {
             const int rca =
                 RetornaValor(QStringLiteral("select rcaparcod from rca where rcaparcod=:0"), funcionario).toInt();
             if (rca != 0)
@@ -67,8 +59,8 @@ QString SQLBuscaPedidoPV(bool aprovacao, int empresa, int funcionario)
                + codigoEmpresa + QStringLiteral(" and ") + filtroStatus + QStringLiteral("and (pvca='BL') ")
                + filtroRCA + QStringLiteral("order by pvcod");
     }
-    QStringList status = statusConfigurados(textoConfBusca("confpvstadisp", empresa));
-    if (textoConfBusca("conf_per_alt_pv_map", empresa) == QLatin1String("S"))
+    QStringList status = statusConfigurados(TextoConfiguracao("confpvstadisp", empresa));
+    if (TextoConfiguracao("conf_per_alt_pv_map", empresa) == QLatin1String("S"))
         status << QStringLiteral("'MP'");
     // Nothing configured lists nothing (an empty list would not parse).
     if (status.isEmpty())

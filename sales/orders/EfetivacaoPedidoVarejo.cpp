@@ -563,13 +563,7 @@ bool EfetivacaoPedidoPV::Efetiva(int caixa)
         }
         if (QueryCPRPG.ControlsDisabled())
             QueryCPRPG.EnableControls();
-        m_total = Decimal();
-        m_quantidade = 0;
-        const QString zero = formataEf(Decimal(), u"##,#00.00");
-        for (int barra : {2, 3})
-            for (int painel : {2, 4})
-                defineBarra(barra, painel, zero);
-        AtualizaDiferencas();
+        ZeraTotais();
         if (RetornaValor(QStringLiteral("select conf_ecf_usa_gaveta from conf where confempparcod=:0"), CodigoEmpresa)
                     .toString()
                     .trimmed()

@@ -43,14 +43,15 @@ void ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoText
 {
     TControleTransacao::IniciarTransacao(&exclusaopedido::dono);
     try {
-        const auto pv = AbreConsulta(QStringLiteral("select * from pv where pvcod =:0 and pvempparcod =:1"),
-                                     QVariantList{pedido, empresa});
-        if (!pv->IsEmpty()) {
-            const int cliente = pv->FieldByName(QStringLiteral("pvcliparcod"))->AsInteger();
-            ExecutaSQL(QStringLiteral("update pv set pvtmecod = :0, pvsta = 'EX', pvcbopcod = null, pvacao = :1, "
-                                      "pvalthorario = :2, pvaltusuparcod = :3 where pvcod = :4 and pvempparcod = :5"),
-                       QVariantList{motivo, QStringLiteral("EXCLUSAO DE PEDIDO - ") + motivoTexto,
-                                    DataHoraServidor(), CodigoUsuario, pedido, empresa});
+        // The order's row comes back from the write itself: no row, no order.
+        const auto excluido =
+            AbreConsulta(QStringLiteral("update pv set pvtmecod = :0, pvsta = 'EX', pvcbopcod = null, pvacao = :1, "
+                                        "pvalthorario = :2, pvaltusuparcod = :3 where pvcod = :4 and pvempparcod = :5 "
+                                        "returning pvcliparcod"),
+                         QVariantList{motivo, QStringLiteral("EXCLUSAO DE PEDIDO - ") + motivoTexto,
+                                      DataHoraServidor(), CodigoUsuario, pedido, empresa});
+        if (!excluido->IsEmpty()) {
+            const int cliente = excluido->FieldByName(QStringLiteral("pvcliparcod"))->AsInteger();
             RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
             const int ultimo = RetornaValor(QString::fromLatin1(exclusaopedido::sqlUltimoPedido),
                                             QVariantList{cliente, empresa, pedido})

@@ -10,6 +10,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/RotinasPedido.h"
 
 #include <QVariantList>
 
@@ -17,11 +18,7 @@ namespace finalizacaopv {
 
 bool confFinalizacao(const char *coluna)
 {
-    return RetornaValor(QStringLiteral("Select %1 from conf where confempparcod=:0").arg(QLatin1String(coluna)),
-                        CodigoEmpresa)
-               .toString()
-               .trimmed()
-           == QLatin1String("S");
+    return TextoConfiguracao(coluna, CodigoEmpresa) == QLatin1String("S");
 }
 
 // The printer port of the company's service in `esi` ("MP" map, "RC"

@@ -39,14 +39,6 @@ Decimal valorLinha(const TDataSet *itens, int r, const char *nome)
     return kv::ValorDecimal(itens->ValueAt(r, itens->FieldByName(QString::fromLatin1(nome))));
 }
 
-QString textoConf(const char *coluna)
-{
-    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod=:0").arg(QLatin1String(coluna)),
-                        CodigoEmpresa)
-        .toString()
-        .trimmed();
-}
-
 // A refusal: its message, the edit to focus, the silent abort (the caller
 // rolls the transaction back).
 [[noreturn]] void recusa(kv::EstadoGravacaoPV &e, const QString &mensagem, quint8 tipo,
@@ -227,9 +219,12 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
 
     if (representante == campoPV(pv, "pvrcaaltparcod")->AsInteger())
         recusa(e, QStringLiteral("O RCA Principal não pode ser igual ao RCA Alternativo ."), 4);
+    // The order's row is held from this check to the end of the save: an
+    // invoicing or loading that moves it meanwhile either came first, and the
+    // change is refused, or waits for the save.
     if (pv->State() == dsEdit
         && !ExisteRegistro(QStringLiteral("Select pvcod from pv where pvcod=:0 and (pvsta in ('AP','AA','MP')) and "
-                                          "pvempparcod=:1"),
+                                          "pvempparcod=:1 for update"),
                            QVariantList{campoPV(pv, "pvcod")->AsInteger(), campoPV(pv, "pvempparcod")->AsInteger()}))
         recusa(e, QStringLiteral("Este pedido não mais está disponível para alteração."), 4);
     if (itens->IsEmpty())
@@ -244,7 +239,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     } else if (plano != RetornaValor(QStringLiteral("select cli_plano_pagamento from cli where cliparcod = :0"),
                                      cliente)
                             .toInt()
-               && textoConf("conf_emi_msg_pp_dife") == QLatin1String("S")
+               && TextoConfiguracao("conf_emi_msg_pp_dife", CodigoEmpresa) == QLatin1String("S")
                && Mensagem(QStringLiteral("Esse plano de pagamento não é o plano de pagamento máximo deste cliente. "
                                           "Deseja gravar este pedido mesmo assim ?"),
                            16)
@@ -262,7 +257,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
                                                                "confempparcod =:0"),
                                                 CodigoEmpresa)
                                        .toInt()
-        && textoConf("conf_apel_obrig_pvvarejo") == QLatin1String("S")
+        && TextoConfiguracao("conf_apel_obrig_pvvarejo", CodigoEmpresa) == QLatin1String("S")
         && campoPV(pv, "pv_apelido")->AsString().trimmed().isEmpty())
         recusa(e, QStringLiteral("É necessário informar o apelido do cliente."), 8, FocoGravacaoPV::Apelido);
     if (e.aprovacao && pv->State() == dsInsert && !CodigoRemotoLivre(cliente, campoPV(pv, "pvcodrem")->AsString()))
@@ -303,7 +298,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
         }
         if (!e.aprovacao) {
             const Decimal saldo = SaldoDebitoCreditoItens(itens);
-            if (saldo < Decimal() && textoConf("conf_critica_deb_cred") == QLatin1String("S")) {
+            if (saldo < Decimal() && TextoConfiguracao("conf_critica_deb_cred", CodigoEmpresa) == QLatin1String("S")) {
                 // The seller's balance counts his other open orders: held
                 // like the customer's credit.
                 RetornaValor(QStringLiteral("select rcaparcod from rca where rcaparcod = :0 for update"),
@@ -330,7 +325,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     if (e.aprovacao) {
         if (!DescontoDentroMargemRCA(itens, representante))
             recusa(e, QStringLiteral("Esse desconto não é permitido devido a margem de pedido deste esse R.C.A. ."), 4);
-        if (textoConf("conf_usavalminped_desk") == QLatin1String("S"))
+        if (TextoConfiguracao("conf_usavalminped_desk", CodigoEmpresa) == QLatin1String("S"))
             valorMinimoPedido(e, pv);
     }
     if (campoPV(pv, "pvdesc")->IsNull())

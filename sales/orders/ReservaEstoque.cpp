@@ -101,10 +101,7 @@ bool contabil(const QString &tipoOperacao)
 
 bool quantidadeFracionada()
 {
-    return RetornaValor(QStringLiteral("select conf_usa_qtde_frac from conf where confempparcod=:0"), CodigoEmpresa)
-               .toString()
-               .trimmed()
-           == QLatin1String("S");
+    return TextoConfiguracao("conf_usa_qtde_frac", CodigoEmpresa) == QLatin1String("S");
 }
 
 }  // namespace reservaestoque

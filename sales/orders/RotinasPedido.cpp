@@ -22,6 +22,14 @@ void MarcaRefazerConfiguracao()
     ExecutaSQL(QStringLiteral("update conf set conf_precisa_refazer = 'S'"));
 }
 
+QString TextoConfiguracao(const char *coluna, int empresa)
+{
+    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod = :0").arg(QLatin1String(coluna)),
+                        empresa)
+        .toString()
+        .trimmed();
+}
+
 namespace kv {
 
 Decimal ValorDecimal(const QVariant &valor)

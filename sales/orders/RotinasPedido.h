@@ -17,6 +17,9 @@ QString ExpressaoEstoqueDisponivelUnidades();
 QString ExpressaoEstoqueDisponivelSemPendente();
 // Marks every configuration row for the price recalculation.
 void MarcaRefazerConfiguracao();
+// One column of a company's configuration row, as trimmed text ("" without
+// a row). The column is a name written in the code, never typed text.
+QString TextoConfiguracao(const char *coluna, int empresa);
 
 namespace kv {
 

@@ -5,6 +5,7 @@
 // key; and two workstations saving orders of one customer at once.
 
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -466,6 +467,30 @@ TEST_F(GravacaoPedidoVarejo, TwoWorkstationsTogetherOverTheCustomersCredit)
     // Only B's order exists, and A drew no number.
     EXPECT_EQ(noBanco("select string_agg(pvcod::text, ',') from pv"), "501");
     EXPECT_EQ(noBanco("select last_value from seq_pv10"), "501");
+    EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(GravacaoPedidoVarejo, AChangeWaitsForAnInvoicingOfTheSameOrderAndIsRefused)
+{
+    // Workstation B invoices order 77 and has not committed; A's change of
+    // the order must wait for it and then find the order no longer open.
+    tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvca, "
+             "pvdprog, pvvt, pvvtate) values (10, 77, 'AA', 50, 60, 2, 1, 211, 'BL', now(), 66, 66)");
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, pviqtdeate, pvivv, "
+             "pvivvate, pviuvemult) values (10, 77, 1, 101, 2, 2, 33, 33, 12)");
+    GravacaoEmCache a(db);
+    a.e.statusAnterior = QStringLiteral("AA");
+    a.pv.abre(77);
+    a.pv.QueryPV.Edit();
+    bool gravouA = true;
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    kv::test::DuasEstacoes(
+        tdb, db, [] { ExecutaSQL(QStringLiteral("update pv set pvsta = 'FT' where pvcod = 77 and pvempparcod = 10")); },
+        [&] { gravouA = a.grava(); });
+    EXPECT_FALSE(gravouA);
+    EXPECT_EQ(texto(script), "Este pedido não mais está disponível para alteração.");
+    EXPECT_EQ(noBanco("select pvsta from pv where pvcod = 77"), "FT");
     EXPECT_FALSE(db.InTransaction());
 }
 
