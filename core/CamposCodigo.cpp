@@ -268,11 +268,11 @@ bool ValidaProdutoEmbalagem(QWidget *produto, QWidget *embalagem, TControl *bota
                          "and estdispven='S' ")
         + juncaoLivro + QStringLiteral("join sseg on ssegcod=uvessegcod where ") + condicao
         + QStringLiteral(" limit 1;");
-    // A product code that is no number finds nothing (rather than a
-    // conversion error of the server).
+    // A product code that is no number, or none the code column can hold,
+    // finds nothing (rather than a conversion error of the server).
     bool numero = true;
     if (legenda == QLatin1String("Pro."))
-        textoProduto.toLongLong(&numero);
+        textoProduto.toInt(&numero);
     const QVariantList linha = numero ? RetornaValor(sql, parametros).toList() : QVariantList();
     const int codigoProduto = linha.value(4).toInt();
     if (codigoProduto == 0)

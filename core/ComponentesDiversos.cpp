@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TFormAguarde.h"
+#include "core/TMesUtil.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -245,9 +246,8 @@ bool GarantePasta(const QString &pasta)
 
 QString NomeMesPasta(int mes)
 {
-    static const char *const meses[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
-                                        "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
-    return mes >= 1 && mes <= 12 ? QString::fromUtf8(meses[mes - 1]) : QString();
+    // The folders carry the month's name as titles show it.
+    return TMesUtil::NomeMes(mes);
 }
 
 void PastaXMLEntradas(QString &pasta, const QDate &data)

@@ -1,7 +1,6 @@
 #include "core/GanchosFaturamento.h"
 
 #include "core/GanchosImpressao.h"
-#include "platform/db/Exceptions.h"
 
 namespace kv {
 
@@ -13,7 +12,6 @@ bool EfetivacaoAutomaticaFaturamento = true;
 bool FaturaPedidos(int carregamento, int empresa, int transportadora, int veiculo, int motorista,
                    const QString &filtro, const QString &modo, bool anuncia)
 {
-    if (!kv::FaturaPedidosHook)
-        throw Exception(kv::RotinaIndisponivel(QStringLiteral("FaturaPedidos")));
-    return kv::FaturaPedidosHook(carregamento, empresa, transportadora, veiculo, motorista, filtro, modo, anuncia);
+    return kv::gancho(kv::FaturaPedidosHook, "FaturaPedidos")(carregamento, empresa, transportadora, veiculo,
+                                                              motorista, filtro, modo, anuncia);
 }

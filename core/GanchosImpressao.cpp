@@ -25,17 +25,10 @@ QString RotinaIndisponivel(const QString &rotina)
     return QStringLiteral("A rotina \"%1\" não está disponível nesta versão do Kelvora.").arg(rotina);
 }
 
-namespace {
-
-template <typename Hook>
-const Hook &gancho(const Hook &hook, const char *rotina)
+void RecusaRotinaIndisponivel(const char *rotina)
 {
-    if (!hook)
-        throw Exception(RotinaIndisponivel(QString::fromLatin1(rotina)));
-    return hook;
+    throw Exception(RotinaIndisponivel(QString::fromLatin1(rotina)));
 }
-
-} // namespace
 
 } // namespace kv
 

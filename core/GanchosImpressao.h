@@ -19,6 +19,18 @@ class SaidaImpressao;
 
 // The message of a routine that has no implementation in this version.
 QString RotinaIndisponivel(const QString &rotina);
+// Raises that message.
+[[noreturn]] void RecusaRotinaIndisponivel(const char *rotina);
+
+// The registered implementation, to be called; raises that the routine is
+// not available while none is registered.
+template <typename Hook>
+const Hook &gancho(const Hook &hook, const char *rotina)
+{
+    if (!hook)
+        RecusaRotinaIndisponivel(rotina);
+    return hook;
+}
 
 // Registered by the report runner.
 extern std::function<void(const QString &relatorio, const QString &parametros, const QString &formato,

@@ -248,12 +248,15 @@ TEST_F(Produtos, ProductWithSeveralPackagingsOpensThePackagingSearch)
     EXPECT_EQ(tela->EditUF->Text(), "902");
     EXPECT_EQ(tela->EditDes->Text(), "CAFE BOM CX 10");
 
-    // Unknown product: the caller's product search; an empty code stops early.
-    tela->EditCod->SetText(QStringLiteral("999"));
-    tela->EditUF->SetText(QString());
-    script.answer(cancela());
-    EXPECT_FALSE(valida());
-    EXPECT_EQ(script.last().dialogClass, "TFormL");
+    // Unknown product, a code beyond any product's too: the caller's
+    // product search; an empty code stops early.
+    for (const char *codigo : {"999", "99999999999"}) {
+        tela->EditCod->SetText(QString::fromLatin1(codigo));
+        tela->EditUF->SetText(QString());
+        script.answer(cancela());
+        EXPECT_FALSE(valida()) << codigo;
+        EXPECT_EQ(script.last().dialogClass, "TFormL") << codigo;
+    }
     tela->EditCod->SetText(QString());
     tela->EditUF->SetText(QStringLiteral("1"));
     LembrarCodigo = false;

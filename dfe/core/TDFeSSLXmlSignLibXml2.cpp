@@ -221,13 +221,10 @@ void xsPreencher(xmlNodePtr assinatura, const char *nome, const QByteArray &valo
     xmlNodeSetContent(no, xsX(valor.constData()));
 }
 
-// CR LF and CR become LF, then every LF goes.
+// Every line break goes, whichever its form.
 void xsSemQuebras(QString &texto)
 {
-    if (!texto.contains(QLatin1Char('\n')) && !texto.contains(QLatin1Char('\r')))
-        return;
-    texto.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
-    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    texto.remove(QLatin1Char('\r'));
     texto.remove(QLatin1Char('\n'));
 }
 

@@ -105,7 +105,6 @@ const NxcDefinicao nxcCatalogo[] = {
 
 static_assert(sizeof nxcCatalogo / sizeof nxcCatalogo[0] == cVICMSMonoRet + 1, "one catalogue row per tag");
 
-
 constexpr int M = 1; // always written
 constexpr int O = 0; // left out when empty or zero
 
@@ -228,8 +227,9 @@ public:
             mn = a.min;
         if (a.max >= 0)
             mx = a.max;
-        m_grupo->AppendChild(m_w.GerarCampo(formato, kv::nfexml::textoDaTabela(a.id ? a.id : def.id), kv::nfexml::textoDaTabela(def.tag), mn, mx,
-                                            ocorrencias, nxcValor(c, m_icms),
+        m_grupo->AppendChild(m_w.GerarCampo(formato, kv::nfexml::textoDaTabela(a.id ? a.id : def.id),
+                                            kv::nfexml::textoDaTabela(def.tag), mn, mx, ocorrencias,
+                                            nxcValor(c, m_icms),
                                             kv::nfexml::textoDaTabela(a.descricao ? a.descricao : def.descricao)));
     }
 
@@ -239,8 +239,7 @@ public:
     {
         const NxcDefinicao &def = nxcCatalogo[c];
         m_w.RegistrarAlerta(kv::nfexml::textoDaTabela(def.id), kv::nfexml::textoDaTabela(def.tag),
-                            kv::nfexml::textoDaTabela(def.descricao),
-                            mensagem);
+                            kv::nfexml::textoDaTabela(def.descricao), mensagem);
     }
 
     // A block of optional tags that the schema takes only whole: each tag

@@ -47,7 +47,8 @@ QString nxrMes(const QDateTime &mes)
 static void nxrValor(TNFeXmlWriter &w, TRURoXmlNode *g, const char *id, const char *tag, double v,
                      const QString &descricao, int max = 15)
 {
-    g->AppendChild(w.GerarCampo(fcDecimal2, kv::nfexml::textoDaTabela(id), kv::nfexml::textoDaTabela(tag), 1, max, 1, v, descricao));
+    g->AppendChild(w.GerarCampo(fcDecimal2, kv::nfexml::textoDaTabela(id), kv::nfexml::textoDaTabela(tag), 1, max, 1, v,
+                                descricao));
 }
 
 static void nxrTaxa(TNFeXmlWriter &w, TRURoXmlNode *g, const char *id, const char *tag, double v,

@@ -18,7 +18,7 @@ struct CpPalavra
 };
 
 // The statement's words and commas at the outer level, and whether it has
-// anything after a ";".
+// anything but blanks and comments after a ";".
 struct CpLeitura
 {
     std::vector<CpPalavra> palavras;
@@ -46,9 +46,7 @@ CpLeitura cpLer(const QString &sql)
             ++i;
         } else if (c == QLatin1Char(';')) {
             r.fim = i;
-            for (int j = i + 1; j < n; ++j)
-                if (!sql[j].isSpace())
-                    r.varios = true;
+            r.varios = params_impl::nextCode(sql, i + 1) != n;
             break;
         } else if (profundidade == 0 && c == QLatin1Char(',')) {
             r.virgulas.push_back(i);

@@ -330,33 +330,10 @@ ParsedSql parseSql(const QString &sql)
     return r;
 }
 
-namespace {
-
-bool primeiraCommentCloses(const QString &sql, int i);
-
-// The first index from i on that is neither a blank nor a comment; a block
-// comment left open counts as code.
-int primeiraNextCode(const QString &sql, int i)
-{
-    const int n = int(sql.size());
-    while (i < n) {
-        if (sql[i].isSpace()) {
-            ++i;
-        } else if (const int past = params_impl::skipNonCode(sql, i);
-                   past != i && (sql[i] == QLatin1Char('-') ||
-                                 (sql[i] == QLatin1Char('/') && (past < n || primeiraCommentCloses(sql, i))))) {
-            i = past;
-        } else {
-            break;
-        }
-    }
-    return i;
-}
-
 // Whether the block comment opening at i closes before the text's end (they
 // nest). An open one must stay in the text sent: dropping it with the rest of
 // the statement's tail would turn the server's error into a result.
-bool primeiraCommentCloses(const QString &sql, int i)
+bool params_impl::blockCommentCloses(const QString &sql, int i)
 {
     const int n = int(sql.size());
     int depth = 0;
@@ -375,6 +352,25 @@ bool primeiraCommentCloses(const QString &sql, int i)
     return false;
 }
 
+int params_impl::nextCode(const QString &sql, int i)
+{
+    const int n = int(sql.size());
+    while (i < n) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (const int past = skipNonCode(sql, i);
+                   past != i && (sql[i] == QLatin1Char('-') ||
+                                 (sql[i] == QLatin1Char('/') && (past < n || blockCommentCloses(sql, i))))) {
+            i = past;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+namespace {
+
 bool primeiraWordAt(const QString &sql, int i, QLatin1String word)
 {
     const int end = i + int(word.size());
@@ -387,7 +383,7 @@ bool primeiraWordAt(const QString &sql, int i, QLatin1String word)
 bool primeiraLimitsToOne(const QString &sql, int i)
 {
     const int n = int(sql.size());
-    int j = primeiraNextCode(sql, i);
+    int j = params_impl::nextCode(sql, i);
     const int digits = j;
     while (j < n && sql[j] >= QLatin1Char('0') && sql[j] <= QLatin1Char('9'))
         ++j;
@@ -398,7 +394,7 @@ bool primeiraLimitsToOne(const QString &sql, int i)
         ++k;
     if (j - k != 1 || sql[k] > QLatin1Char('1'))
         return false;
-    const int next = primeiraNextCode(sql, j);
+    const int next = params_impl::nextCode(sql, j);
     return next == n || sql[next] == QLatin1Char(';') || primeiraWordAt(sql, next, QLatin1String("offset"));
 }
 
@@ -418,14 +414,14 @@ QString firstRowStatement(const QString &sql)
     while (i < n) {
         const QChar c = sql[i];
         if (const int past = skipNonCode(sql, i); past != i) {
-            if (c == QLatin1Char('/') && past == n && !primeiraCommentCloses(sql, i))
+            if (c == QLatin1Char('/') && past == n && !params_impl::blockCommentCloses(sql, i))
                 return {};
             if (c != QLatin1Char('-') && c != QLatin1Char('/'))
                 codeEnd = past;  // a quoted text or name
             i = past;
         } else if (c == QLatin1Char(';')) {
             // A second statement after the ";" keeps the whole text as it is.
-            if (primeiraNextCode(sql, i + 1) != n)
+            if (params_impl::nextCode(sql, i + 1) != n)
                 return {};
             end = i;
             break;

@@ -33,4 +33,12 @@ inline int skipNonCode(const QString &sql, int i)
     }
 }
 
+// Whether the block comment that opens at i closes before the text's end.
+bool blockCommentCloses(const QString &sql, int i);
+
+// The first index from i on that is neither a blank nor a comment (the
+// text's size when only those follow); a block comment left open counts as
+// code, so that the server still reports it.
+int nextCode(const QString &sql, int i);
+
 } // namespace kv::params_impl

@@ -39,6 +39,8 @@ TEST(PlanoPaginas, WhichStatementsAreReadInPagesAndByWhichColumn)
         {"select a as b, b as a from t order by a", "a", false},
         {"select x from (select x from t order by y) s where x like :0 order by x", "x", false},
         {"select parcod from par where parcod in (select 1 from t limit 1) order by parcod", "parcod", false},
+        {"select parcod from par order by parcod; -- the end\n", "parcod", false},
+        {"select parcod from par order by parcod; /* open", nullptr, false},
         {"select parcod, pardes from par", nullptr, false},
         {"select parcod, pardes from par order by pardes limit 50", nullptr, false},
         {"select parcod, pardes from par order by pardes nulls first", nullptr, false},
