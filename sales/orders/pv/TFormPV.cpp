@@ -2563,10 +2563,14 @@ QString TFormPV::StatusAlvoGravacao() const
     return escolhido.isEmpty() ? QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed() : escolhido;
 }
 
+bool TFormPV::PedidoNovo() const
+{
+    return QueryPV.State() == dsInsert || PedidoEmDigitacao;
+}
+
 void TFormPV::ValidaStatusGravacao(const QString &alvo)
 {
-    const bool novo = QueryPV.State() == dsInsert || PedidoEmDigitacao;
-    const QString recusa = kv::RecusaStatusGravacao(novo, alvo, StatusCarregado, CodigoPedido(), AlteraPedidoMapeado);
+    const QString recusa = kv::RecusaStatusGravacao(PedidoNovo(), alvo, StatusCarregado, CodigoPedido(), AlteraPedidoMapeado);
     if (!recusa.isEmpty())
         throw Exception(recusa);
 }
@@ -2691,6 +2695,8 @@ void TFormPV::executaGravacao()
     g.cliente = Cliente();
     g.rca = inteiro("pvrcaparcod");
     g.alvo = alvo;
+    g.novo = PedidoNovo();
+    g.alteraMapeado = AlteraPedidoMapeado;
     g.usaAutorizacaoDesconto = UsaAutorizacaoDesconto;
     g.usaBloqueioSeparacao =
         RetornaValor(QStringLiteral("select conf_usa_bloq_pv from conf where confempparcod = :0"), CodigoEmpresa)

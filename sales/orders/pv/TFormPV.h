@@ -262,6 +262,8 @@ public:
     // --- save
     // The status the save aims at: the group's choice, else pvsta.
     QString StatusAlvoGravacao() const;
+    // An order never saved: being inserted, or a typed one recovered.
+    bool PedidoNovo() const;
     void ValidaStatusGravacao(const QString &alvo);
     void ValidaCreditoEFlex(const QString &alvo);
     void ValidaDocumentoConsumidor();
