@@ -1298,7 +1298,7 @@ void TelaPedidoVarejo::QueryPVAfterScroll(TDataSet *)
     if (TStatusPanel *p = StatusBar1->Panels(2)) {
         if (aprovacao)
             p->SetText(QStringLiteral("PESO TOTAL: ")
-                       + PesoItensPV(&QueryPVI).toString().replace(QLatin1Char('.'), QLatin1Char(',')));
+                       + PesoItensPV(codigo, empresa).toString().replace(QLatin1Char('.'), QLatin1Char(',')));
         else
             p->SetText(QStringLiteral("PESO TOTAL: ")
                        + (QueryPV.IsEmpty() && !Editando() ? QString() : campo("pvpesob")->Text()));
