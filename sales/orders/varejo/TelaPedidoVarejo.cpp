@@ -1568,8 +1568,9 @@ void TelaPedidoVarejo::CarregaCliente()
     }
     if (Variacao.tela == TelaPV::Varejo) {
         const QVariantList linha =
-            RetornaValor(QStringLiteral("Select clibloq,parcnpjcpf,parfan,clibloqauto,length(parcnpjcpf) from par "
-                                        "join cli on cliparcod = parcod and parcod =:0"),
+            RetornaValor(QStringLiteral("Select clibloq,parcnpjcpf,parfan,clibloqauto,length(parcnpjcpf),"
+                                        "cli_usa_juros_desc,cli_pv_desc from par join cli on cliparcod = parcod and "
+                                        "parcod =:0"),
                          cliente)
                 .toList();
         const QString documento = linha.value(1).toString();
@@ -1585,12 +1586,8 @@ void TelaPedidoVarejo::CarregaCliente()
                 == 6)
             ReprecificaItensPedido(&DsPVI, cliente, inteiro("pvppcod"), QStringLiteral("BL"));
         FiltroCPF = FiltroOperacaoCPF(documento);
-        ClienteUsaDescontoPedido =
-            RetornaValor(QStringLiteral("select cli_usa_juros_desc from cli where cliparcod=:0 "), cliente).toString()
-            == QLatin1String("S");
-        DescontoPedidoCliente = ClienteUsaDescontoPedido
-            ? ValorDecimal(RetornaValor(QStringLiteral("select cli_pv_desc from cli where cliparcod=:0 "), cliente))
-            : Decimal();
+        ClienteUsaDescontoPedido = linha.value(5).toString() == QLatin1String("S");
+        DescontoPedidoCliente = ClienteUsaDescontoPedido ? ValorDecimal(linha.value(6)) : Decimal();
         return;
     }
 
