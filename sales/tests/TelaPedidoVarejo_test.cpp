@@ -594,6 +594,12 @@ TEST_F(TelaPVTeste, ShowingAnOrderFillsTheHeaderItemsAndWeight)
     EXPECT_EQ(tela->QueryPVI.RecordCount(), 1);
     EXPECT_EQ(tela->StatusBar1->Panels(2)->Text(), "PESO TOTAL: 12,5");
     EXPECT_TRUE(tela->PanelCodigo->Caption().contains("5"));
+    // The customer's locality and city: both only when he has a locality.
+    EXPECT_EQ(campo("Localidade")->AsString() + "|" + campo("Cidade")->AsString(), "|");
+    tdb.exec("insert into loc (loccod, locdes) values (3, 'CENTRO')");
+    tdb.exec("update cli set cliloccod = 3 where cliparcod = 50");
+    tela->MostraPedido(5, 10);
+    EXPECT_EQ(campo("Localidade")->AsString() + "|" + campo("Cidade")->AsString(), "CENTRO|CAMPINAS-SP");
     delete tela.data();
 
     abre(TelaPV::Aprovacao)->MostraPedido(5, 10);

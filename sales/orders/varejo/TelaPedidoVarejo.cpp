@@ -1004,18 +1004,15 @@ void TelaPedidoVarejo::QueryPVAfterCancel(TDataSet *)
 
 void TelaPedidoVarejo::QueryPVCalcFields(TDataSet *DataSet)
 {
-    const int cliente = DataSet->FieldByName(QStringLiteral("pvcliparcod"))->AsInteger();
-    DataSet->FieldByName(QStringLiteral("Localidade"))
-        ->SetAsString(RetornaValor(QStringLiteral("select locdes from par join cli on cliparcod=parcod join loc on "
-                                                  "loccod=cliloccod where parcod=:0"),
-                                   cliente)
-                          .toString());
-    DataSet->FieldByName(QStringLiteral("Cidade"))
-        ->SetAsString(RetornaValor(QStringLiteral("select cast(mundes||'-'||munufsigla as varchar(50)) as Cidade from "
-                                                  "par join cli on cliparcod=parcod join mun on muncod=parmuncod join "
-                                                  "loc on loccod=cliloccod where parcod=:0"),
-                                   cliente)
-                          .toString());
+    // Computed for every row the header fetches: one statement for both.
+    const QVariantList lugar =
+        RetornaValor(QStringLiteral("select locdes, cast(mundes||'-'||munufsigla as varchar(50)) from par join cli on "
+                                    "cliparcod=parcod join loc on loccod=cliloccod left join mun on muncod=parmuncod "
+                                    "where parcod=:0"),
+                     DataSet->FieldByName(QStringLiteral("pvcliparcod"))->AsInteger())
+            .toList();
+    DataSet->FieldByName(QStringLiteral("Localidade"))->SetAsString(lugar.value(0).toString());
+    DataSet->FieldByName(QStringLiteral("Cidade"))->SetAsString(lugar.value(1).toString());
 }
 
 void TelaPedidoVarejo::tbSairClick(TObject *)
