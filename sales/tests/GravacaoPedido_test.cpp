@@ -1,12 +1,14 @@
 // The order save without the screen: what each line is served against
 // stock, the sales restrictions and the order's sums; two workstations
 // saving orders of one customer beyond his credit, or two orders using one
-// discount grant, one after the other under the customer's lock; the
-// information on cut lines given once.
+// discount grant, one after the other under the customer's lock; a change
+// saved while another workstation maps the order; the information on cut
+// lines given once.
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "sales/orders/pv/ComandosPedido.h"
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/InformacoesPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
@@ -370,6 +372,38 @@ TEST_F(GravacaoPedidoTeste, ADiscountGrantServesOneOrderOnly)
     denovo.g.desconto = 5;
     denovo.g.descontoDoPedido = 5;
     EXPECT_EQ(denovo.grava(), "");
+}
+
+TEST_F(GravacaoPedidoTeste, AChangedOrderMappedMeanwhileIsNotWrittenOver)
+{
+    // A stored order being changed while another workstation maps it: the
+    // save waits for the mapping and then finds the order no longer open,
+    // unless the user may alter mapped orders.
+    const struct {
+        const char *caso;
+        bool alteraMapeado;
+        const char *recusa, *status;
+    } casos[] = {
+        {"the user may not alter mapped orders", false, "Este pedido não está mais disponível para alteração.", "MP"},
+        {"the user may alter them", true, "", "AA"},
+    };
+    int p = 830;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++p;
+        gravaPedido(p, "AA", "DIGITANDO", 101);
+        linha(p, 1, 2, 201, "1", "1", "50");
+        QString recusa;
+        kv::test::DuasEstacoes(
+            tdb, db, [&] { kv::MarcaPedidoMapeado(p, 10); },
+            [&] {
+                Gravacao a(p, 50, "AA", "50");
+                a.g.alteraMapeado = c.alteraMapeado;
+                recusa = a.grava();
+            });
+        EXPECT_EQ(recusa, QString::fromUtf8(c.recusa));
+        EXPECT_EQ(pedido(p, "pvsta"), c.status);
+    }
 }
 
 TEST_F(GravacaoPedidoTeste, CutLinesAreToldOnceAndTheSaveMarksTheCustomerAndSpreadsTheFreight)

@@ -8,6 +8,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -19,7 +20,9 @@
 #include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/orders/pv/AutorizacaoPedido.h"
 #include "sales/orders/pv/TFormPV.h"
+#include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"
 #include "shell/RegistroTelas.h"
 #include "shell/TFormLogin.h"
@@ -523,6 +526,25 @@ TEST_F(AutorizacaoTelaPV, F12GrantsTheOrdersOwnRequestsWithTheSupervisorsLogin)
     EXPECT_TRUE(grava().empty());
     EXPECT_EQ(pedido(950, "pvbloq"), "N");
     GravaRegistro(QStringLiteral("empresa"), lembrada);
+}
+
+TEST_F(AutorizacaoTelaPV, ARequestAnsweredElsewhereMeanwhileKeepsItsAnswer)
+{
+    // Another approver refuses the order's request while the supervisor
+    // grants all: the grant waits for him and then leaves it refused; the
+    // other order's request is not the order's to grant.
+    int concedidas = -1;
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [] {
+            ExecutaSQL(QStringLiteral("update descpv set descpvparecerusuparcod = 102, descpvparecer = 'N' where "
+                                      "descpvcod = 1"));
+        },
+        [&] { concedidas = kv::ConcedeAutorizacoesPedido(950, {1, 2, 3}, 8); });
+    EXPECT_EQ(concedidas, 1);
+    EXPECT_EQ(noBanco("select string_agg(descpvcod || ':' || coalesce(descpvparecerusuparcod, 0) || ':' || "
+                      "coalesce(descpvparecer, ''), ' ' order by descpvcod) from descpv"),
+              "1:102:N 2:8: 3:0:");
 }
 
 TEST_F(AutorizacaoTelaPV, WithoutTheGrantTheSaveBlocksTheOrderAndTheDetailsReleaseItOnceAnswered)

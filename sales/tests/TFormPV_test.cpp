@@ -302,6 +302,19 @@ TEST_F(TelaPV, WhoTheOrderIsForStaysOpenUntilTheItemsPage)
     }
 }
 
+TEST_F(TelaPV, TheLoadingAndInvoicingCommandsFollowTheUsersRights)
+{
+    tdb.exec("insert into priv (privmenuform, privusulogin) values ('formcar', 'ana'), ('formfatped', 'ana'), "
+             "('formcarpv', 'outro')");
+    abre();
+    EXPECT_TRUE(f->tbMontarCarregamentoRota->isVisibleTo(f));
+    EXPECT_FALSE(f->tbMontarCarregamentoPedido->isVisibleTo(f));
+    EXPECT_TRUE(f->tbFaturarPedido->isVisibleTo(f));
+    f->tbNovo->Click();
+    for (TToolButton *b : {f->tbMontarCarregamentoRota, f->tbMontarCarregamentoPedido, f->tbFaturarPedido})
+        EXPECT_FALSE(b->isVisibleTo(f)) << b->Name().toStdString();
+}
+
 TEST_F(TelaPV, CustomerChecks)
 {
     tdb.exec("update cli set clibloq = 'S', clibloqobs = 'CHEQUE SEM FUNDO' where cliparcod = 52");

@@ -289,6 +289,15 @@ TEST_F(TelaPVTeste, ApprovalRefusesBlockedCustomersTheRetailScreenTakesThem)
     EXPECT_EQ(campo("pvcliparcod")->AsInteger(), 52);
     EXPECT_EQ(tela->EditCNPJCPFDes->Text(), "98.765.432/0001-55");
     EXPECT_TRUE(tela->FiltroCPF.isEmpty());
+    // The customer's order discount counts only while he uses it.
+    for (const auto &[usa, desconto] : {std::pair{"S", "7"}, std::pair{"N", "0"}}) {
+        SCOPED_TRACE(usa);
+        tdb.exec(QStringLiteral("update cli set cli_usa_juros_desc = '%1', cli_pv_desc = 7 where cliparcod = 52")
+                     .arg(QLatin1String(usa)));
+        escolheCliente(52);
+        EXPECT_EQ(tela->ClienteUsaDescontoPedido, QLatin1String(usa) == QLatin1String("S"));
+        EXPECT_EQ(tela->DescontoPedidoCliente.toString(), desconto);
+    }
     delete tela.data();
 
     novo(TelaPV::Aprovacao);
@@ -585,6 +594,12 @@ TEST_F(TelaPVTeste, ShowingAnOrderFillsTheHeaderItemsAndWeight)
     EXPECT_EQ(tela->QueryPVI.RecordCount(), 1);
     EXPECT_EQ(tela->StatusBar1->Panels(2)->Text(), "PESO TOTAL: 12,5");
     EXPECT_TRUE(tela->PanelCodigo->Caption().contains("5"));
+    // The customer's locality and city: both only when he has a locality.
+    EXPECT_EQ(campo("Localidade")->AsString() + "|" + campo("Cidade")->AsString(), "|");
+    tdb.exec("insert into loc (loccod, locdes) values (3, 'CENTRO')");
+    tdb.exec("update cli set cliloccod = 3 where cliparcod = 50");
+    tela->MostraPedido(5, 10);
+    EXPECT_EQ(campo("Localidade")->AsString() + "|" + campo("Cidade")->AsString(), "CENTRO|CAMPINAS-SP");
     delete tela.data();
 
     abre(TelaPV::Aprovacao)->MostraPedido(5, 10);

@@ -3,9 +3,9 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Decimal.h"
-#include "platform/db/Exceptions.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
+#include "sales/orders/pv/GravacaoPedido.h"
 
 #include <QVariantList>
 
@@ -125,11 +125,7 @@ void LiberaPedidoDoUsuario(int pedido, int usuario)
 
 void DesisteAlteracaoPedido(int pedido, int plano, int cobranca)
 {
-    const bool serve = ExisteRegistro(QStringLiteral(R"(select 1 from plpg, tc
-where plpgcod = :0 and tccod = :1 and plpgpzmedio between tcpzmediomin and tcpzmediomax)"),
-                                      QVariantList{plano, cobranca});
-    if (!serve)
-        throw Exception(QStringLiteral("Cobrança inválida para esse plano de pagamento"));
+    ValidaCobrancaPlano(cobranca, plano);
     MarcaPedidoAprovado(pedido);
 }
 

@@ -133,6 +133,13 @@ QString texto(const QVariant &v)
     return v.toString().trimmed();
 }
 
+// The gross weight of one package of the product's packaging.
+Decimal pesoEmbalagemPV(int produto, int embalagem)
+{
+    return kv::ValorDecimal(RetornaValor(QStringLiteral("select uvepesobruto from uve where uveprocod=:0 and uvecod=:1"),
+                                         QVariantList{produto, embalagem}));
+}
+
 } // namespace entradaitempv
 
 namespace kv {
@@ -443,9 +450,7 @@ void EntradaItemPV::VerificaItemExistente()
     }
     if (resposta == QLatin1String("mrExcluir")) {
         const int produto = campo("pviprocod")->AsInteger();
-        const Decimal peso = ValorDecimal(RetornaValor(QStringLiteral("select uvepesobruto from uve where uveprocod=:0 and "
-                                                                 "uvecod=:1"),
-                                                  QVariantList{produto, campo("pviuvecod")->AsInteger()}));
+        const Decimal peso = pesoEmbalagemPV(produto, campo("pviuvecod")->AsInteger());
         Pedido.PesoTotal = Pedido.PesoTotal.round(4, Rounding::HalfEven)
                            - (campo("pviqtde")->AsDecimal() * peso).round(4, Rounding::HalfEven);
         Pedido.MostraPesoTotal();
@@ -934,9 +939,7 @@ void EntradaItemPV::GravaItem()
     const auto campo = [&q](const char *c) { return q.FieldByName(QString::fromLatin1(c)); };
     const int produto = inteiro(Entrada.ProCod);
     const int embalagem = inteiro(Entrada.UVECod);
-    const Decimal peso = ValorDecimal(RetornaValor(QStringLiteral("select uvepesobruto from uve where uveprocod=:0 and "
-                                                             "uvecod=:1"),
-                                              QVariantList{produto, embalagem}));
+    const Decimal peso = pesoEmbalagemPV(produto, embalagem);
     const bool existe = LocalizaItem();
     if (!existe) {
         // At the end, so the grid keeps the order of the sequence.

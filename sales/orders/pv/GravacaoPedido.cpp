@@ -80,11 +80,22 @@ QString RecusaStatusGravacao(bool novo, const QString &alvo, const QString &stat
         return faturado ? QStringLiteral("O pedido não pode ter seu Status inicial como \"Faturado\".") : QString();
     if (faturado && statusCarregado.trimmed() != QLatin1String("FT"))
         return QStringLiteral("Este pedido não pode ter seu Status mudado para \"Faturado\".");
-    const QString sql = QStringLiteral("select pvcod from pv where pvsta in (")
-                        + (alteraMapeado ? QString() : QStringLiteral(" 'MP', "))
-                        + QStringLiteral("'EX','FT') and pvcod=:0");
-    if (ExisteRegistro(sql, pedido))
-        return QStringLiteral("Este pedido não está mais disponível para alteração.");
+    return RecusaPedidoIndisponivel(pedido, alteraMapeado);
+}
+
+QString RecusaPedidoIndisponivel(int pedido, bool alteraMapeado)
+{
+    // Every row is locked before its status is looked at: a filter in the
+    // statement would leave the open rows unlocked, free to be mapped or
+    // invoiced between this read and the save's write.
+    const std::unique_ptr<TQuery> q =
+        AbreConsulta(QStringLiteral("select pvsta from pv where pvcod=:0 for update"), pedido);
+    for (; !q->Eof(); q->Next()) {
+        const QString status = q->Fields()[0]->AsString();
+        if (status == QLatin1String("EX") || status == QLatin1String("FT")
+            || (!alteraMapeado && status == QLatin1String("MP")))
+            return QStringLiteral("Este pedido não está mais disponível para alteração.");
+    }
     return QString();
 }
 
@@ -293,6 +304,11 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
     TControleTransacao::IniciarTransacao(dono);
     try {
         TravaClientePedido(g.cliente);
+        if (!g.novo) {
+            const QString indisponivel = RecusaPedidoIndisponivel(g.pedido, g.alteraMapeado);
+            if (!indisponivel.isEmpty())
+                throw Exception(indisponivel);
+        }
         if (!pendente) {
             const RecusaCreditoFlex recusa = VerificaCreditoEFlex(g.credito);
             if (!recusa.mensagem.isEmpty()) {

@@ -33,6 +33,10 @@ void ValidaCobrancaPlano(int cobranca, int plano);
 // the user may not alter mapped orders. Empty when it can.
 QString RecusaStatusGravacao(bool novo, const QString &alvo, const QString &statusCarregado, int pedido,
                              bool alteraMapeado);
+// The stored part of it: the order was excluded, invoiced, or mapped while
+// the user may not alter mapped orders. Its rows stay locked until the
+// caller's transaction ends. Empty when it is still open to the change.
+QString RecusaPedidoIndisponivel(int pedido, bool alteraMapeado);
 
 // An index may be applied only under an operation of the stored kind "G"
 // (no index, 0 or less, is always fine).
@@ -143,6 +147,10 @@ struct GravacaoPedido {
     int cliente = 0;
     int rca = 0;
     QString alvo;
+    // A change of a stored order: its status is read again under its lock,
+    // so that a mapping or invoice made meanwhile is not written over.
+    bool novo = false;
+    bool alteraMapeado = false;
     bool usaAutorizacaoDesconto = false;
     bool usaBloqueioSeparacao = false; // conf_usa_bloq_pv
     Decimal valorTotalExtra;           // ST, IPI and insurance of "Vl. Total"
@@ -178,7 +186,8 @@ struct PassosGravacao {
 // Observation columns in the order of GravacaoPedido::observacoes.
 extern const char *const ColunasObservacaoPedido[3];
 
-// The save's transaction, owned by `dono`: the customer locked, credit,
+// The save's transaction, owned by `dono`: the customer locked, a changed
+// order's stored status read again under its lock, credit,
 // flexible balance and grant checked again, the lines served, the minimum
 // value, the authorisation block, the separation block, the supervisor, the
 // situation, the caller's writes, the changed observations, the grant used,

@@ -55,6 +55,7 @@
 #include "sales/orders/pv/TotaisPV.h"
 #include "sales/orders/pv/TFormPVBusca.h"
 #include "sales/pricing/SubstituicaoTributaria.h"
+#include "shell/InformacoesGerais.h"
 #include "shell/Login.h"
 #include "shell/PrivilegiosEspeciais.h"
 #include "shell/RegistroTelas.h"
@@ -1038,6 +1039,9 @@ from conf where confempparcod = :0)"),
     AlteraPedidoMontado = ModeloPrivAcaoUsuario::AlteraPedidoMontado();
     NaoRecalcularPrecoTrocaPlano = ModeloPrivAcaoUsuario::NaoRecalculaPrecoTrocaPlano();
     PermiteDescontoPVMax = ModeloPrivAcaoUsuario::PermiteDescontoPVMax();
+    DireitoCarregamentoRota = kv::TemDireitoRotina(QStringLiteral("formcar"));
+    DireitoCarregamentoPedido = kv::TemDireitoRotina(QStringLiteral("formcarpv"));
+    DireitoFaturamento = kv::TemDireitoRotina(QStringLiteral("formfatped"));
     ligaLookups();
     // The remaining edits only colour on entry and exit.
     for (kv::EditBase *e : findChildren<kv::EditBase *>()) {
@@ -1267,15 +1271,9 @@ void TFormPV::habilitaEstado()
 
     tbMapear->SetEnabled(!edita && CodigoPedido() > 0 && status != QLatin1String("MT")
                          && status != QLatin1String("FT") && status != QLatin1String("EX"));
-    const std::pair<TToolButton *, const char *> telas[] = {
-        {tbMontarCarregamentoRota, "formcar"}, {tbMontarCarregamentoPedido, "formcarpv"}, {tbFaturarPedido, "formfatped"}};
-    const bool suporte = kv::EhLoginSuporte(LoginUsuario);
-    for (const auto &[b, tela] : telas)
-        b->SetVisible(!edita
-                      && (suporte
-                          || ExisteRegistro(QStringLiteral("select privmenuform from priv where privmenuform = :0 and "
-                                                           "privusulogin =:1"),
-                                            QVariantList{QString::fromLatin1(tela), LoginUsuario})));
+    tbMontarCarregamentoRota->SetVisible(!edita && DireitoCarregamentoRota);
+    tbMontarCarregamentoPedido->SetVisible(!edita && DireitoCarregamentoPedido);
+    tbFaturarPedido->SetVisible(!edita && DireitoFaturamento);
     DBRGStatus->SetReadOnly(!(edita && tformpv::statusEscolhivel(status)));
 }
 
@@ -2563,10 +2561,14 @@ QString TFormPV::StatusAlvoGravacao() const
     return escolhido.isEmpty() ? QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed() : escolhido;
 }
 
+bool TFormPV::PedidoNovo() const
+{
+    return QueryPV.State() == dsInsert || PedidoEmDigitacao;
+}
+
 void TFormPV::ValidaStatusGravacao(const QString &alvo)
 {
-    const bool novo = QueryPV.State() == dsInsert || PedidoEmDigitacao;
-    const QString recusa = kv::RecusaStatusGravacao(novo, alvo, StatusCarregado, CodigoPedido(), AlteraPedidoMapeado);
+    const QString recusa = kv::RecusaStatusGravacao(PedidoNovo(), alvo, StatusCarregado, CodigoPedido(), AlteraPedidoMapeado);
     if (!recusa.isEmpty())
         throw Exception(recusa);
 }
@@ -2691,6 +2693,8 @@ void TFormPV::executaGravacao()
     g.cliente = Cliente();
     g.rca = inteiro("pvrcaparcod");
     g.alvo = alvo;
+    g.novo = PedidoNovo();
+    g.alteraMapeado = AlteraPedidoMapeado;
     g.usaAutorizacaoDesconto = UsaAutorizacaoDesconto;
     g.usaBloqueioSeparacao =
         RetornaValor(QStringLiteral("select conf_usa_bloq_pv from conf where confempparcod = :0"), CodigoEmpresa)

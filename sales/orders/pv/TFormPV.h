@@ -208,6 +208,9 @@ public:
     // when the plan changes, and the maximum order discount.
     bool AlteraPedidoMapeado = false, AlteraPedidoMontado = false, NaoRecalcularPrecoTrocaPlano = false,
          PermiteDescontoPVMax = false;
+    // The user's rights to the route loading, order loading and invoicing
+    // screens, read once: their buttons follow every change of state.
+    bool DireitoCarregamentoRota = false, DireitoCarregamentoPedido = false, DireitoFaturamento = false;
     int PedidoRecuperado = 0;
     int EmpresaPedidoRecuperado = 0;
     bool PedidoEmDigitacao = false;
@@ -262,6 +265,8 @@ public:
     // --- save
     // The status the save aims at: the group's choice, else pvsta.
     QString StatusAlvoGravacao() const;
+    // An order never saved: being inserted, or a typed one recovered.
+    bool PedidoNovo() const;
     void ValidaStatusGravacao(const QString &alvo);
     void ValidaCreditoEFlex(const QString &alvo);
     void ValidaDocumentoConsumidor();

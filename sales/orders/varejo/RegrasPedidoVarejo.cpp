@@ -487,24 +487,13 @@ int ItemSituacaoPV(TelaPV tela, const QString &status, bool visivel)
     return StatusReservaEstoque(status.trimmed()) ? 0 : 1;
 }
 
-Decimal PesoItensPV(TDataSet *itens)
+Decimal PesoItensPV(int pedido, int empresa)
 {
-    Decimal peso;
-    if (!itens->Active() || itens->IsEmpty())
-        return peso;
-    const TBookmark marca = itens->GetBookmark();
-    auto campo = [itens](const char *nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
-    percorre(itens, [&] {
-        peso += campo("pviqtde")->AsDecimal()
-            * ValorDecimal(
-                    RetornaValor(QStringLiteral("select uvepesob from uve where uveestempparcod=:0 and "
-                                                "uveestprocod=:1 and uvessegcod=:2"),
-                                 QVariantList{campo("pvipvempparcod")->AsInteger(), campo("pviprocod")->AsInteger(),
-                                              campo("pviuvessegcod")->AsInteger()}));
-    });
-    if (itens->BookmarkValid(marca))
-        itens->GotoBookmark(marca);
-    return peso;
+    // One statement for the whole order: it runs each time an order is shown.
+    return ValorDecimal(RetornaValor(QStringLiteral(R"(select coalesce(sum(pviqtde * (select uvepesob from uve
+  where uveestempparcod = pvipvempparcod and uveestprocod = pviprocod and uvessegcod = pviuvessegcod limit 1)), 0)
+from pvi where pvipvcod = :0 and pvipvempparcod = :1)"),
+                                     QVariantList{pedido, empresa}));
 }
 
 void AbreAnaliseCliente(int cliente)

@@ -186,9 +186,9 @@ Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cli
 // reserve stock, pending otherwise, rejected ("RJ") in the approval screen;
 // 0 when the group is not shown.
 int ItemSituacaoPV(TelaPV tela, const QString &status, bool visivel);
-// Total weight of the approval screen: each item's quantity times its
-// packaging's gross weight.
-Decimal PesoItensPV(TDataSet *itens);
+// Total weight of the approval screen: each stored item's quantity times
+// its packaging's gross weight.
+Decimal PesoItensPV(int pedido, int empresa);
 
 // The customer analysis window of the customer registers, shown modally
 // for the customer.

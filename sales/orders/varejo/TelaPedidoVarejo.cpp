@@ -1004,18 +1004,15 @@ void TelaPedidoVarejo::QueryPVAfterCancel(TDataSet *)
 
 void TelaPedidoVarejo::QueryPVCalcFields(TDataSet *DataSet)
 {
-    const int cliente = DataSet->FieldByName(QStringLiteral("pvcliparcod"))->AsInteger();
-    DataSet->FieldByName(QStringLiteral("Localidade"))
-        ->SetAsString(RetornaValor(QStringLiteral("select locdes from par join cli on cliparcod=parcod join loc on "
-                                                  "loccod=cliloccod where parcod=:0"),
-                                   cliente)
-                          .toString());
-    DataSet->FieldByName(QStringLiteral("Cidade"))
-        ->SetAsString(RetornaValor(QStringLiteral("select cast(mundes||'-'||munufsigla as varchar(50)) as Cidade from "
-                                                  "par join cli on cliparcod=parcod join mun on muncod=parmuncod join "
-                                                  "loc on loccod=cliloccod where parcod=:0"),
-                                   cliente)
-                          .toString());
+    // Computed for every row the header fetches: one statement for both.
+    const QVariantList lugar =
+        RetornaValor(QStringLiteral("select locdes, cast(mundes||'-'||munufsigla as varchar(50)) from par join cli on "
+                                    "cliparcod=parcod join loc on loccod=cliloccod left join mun on muncod=parmuncod "
+                                    "where parcod=:0"),
+                     DataSet->FieldByName(QStringLiteral("pvcliparcod"))->AsInteger())
+            .toList();
+    DataSet->FieldByName(QStringLiteral("Localidade"))->SetAsString(lugar.value(0).toString());
+    DataSet->FieldByName(QStringLiteral("Cidade"))->SetAsString(lugar.value(1).toString());
 }
 
 void TelaPedidoVarejo::tbSairClick(TObject *)
@@ -1298,7 +1295,7 @@ void TelaPedidoVarejo::QueryPVAfterScroll(TDataSet *)
     if (TStatusPanel *p = StatusBar1->Panels(2)) {
         if (aprovacao)
             p->SetText(QStringLiteral("PESO TOTAL: ")
-                       + PesoItensPV(&QueryPVI).toString().replace(QLatin1Char('.'), QLatin1Char(',')));
+                       + PesoItensPV(codigo, empresa).toString().replace(QLatin1Char('.'), QLatin1Char(',')));
         else
             p->SetText(QStringLiteral("PESO TOTAL: ")
                        + (QueryPV.IsEmpty() && !Editando() ? QString() : campo("pvpesob")->Text()));
@@ -1568,8 +1565,9 @@ void TelaPedidoVarejo::CarregaCliente()
     }
     if (Variacao.tela == TelaPV::Varejo) {
         const QVariantList linha =
-            RetornaValor(QStringLiteral("Select clibloq,parcnpjcpf,parfan,clibloqauto,length(parcnpjcpf) from par "
-                                        "join cli on cliparcod = parcod and parcod =:0"),
+            RetornaValor(QStringLiteral("Select clibloq,parcnpjcpf,parfan,clibloqauto,length(parcnpjcpf),"
+                                        "cli_usa_juros_desc,cli_pv_desc from par join cli on cliparcod = parcod and "
+                                        "parcod =:0"),
                          cliente)
                 .toList();
         const QString documento = linha.value(1).toString();
@@ -1585,12 +1583,8 @@ void TelaPedidoVarejo::CarregaCliente()
                 == 6)
             ReprecificaItensPedido(&DsPVI, cliente, inteiro("pvppcod"), QStringLiteral("BL"));
         FiltroCPF = FiltroOperacaoCPF(documento);
-        ClienteUsaDescontoPedido =
-            RetornaValor(QStringLiteral("select cli_usa_juros_desc from cli where cliparcod=:0 "), cliente).toString()
-            == QLatin1String("S");
-        DescontoPedidoCliente = ClienteUsaDescontoPedido
-            ? ValorDecimal(RetornaValor(QStringLiteral("select cli_pv_desc from cli where cliparcod=:0 "), cliente))
-            : Decimal();
+        ClienteUsaDescontoPedido = linha.value(5).toString() == QLatin1String("S");
+        DescontoPedidoCliente = ClienteUsaDescontoPedido ? ValorDecimal(linha.value(6)) : Decimal();
         return;
     }
 
