@@ -260,8 +260,6 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
         && TextoConfiguracao("conf_apel_obrig_pvvarejo", CodigoEmpresa) == QLatin1String("S")
         && campoPV(pv, "pv_apelido")->AsString().trimmed().isEmpty())
         recusa(e, QStringLiteral("É necessário informar o apelido do cliente."), 8, FocoGravacaoPV::Apelido);
-    if (e.aprovacao && pv->State() == dsInsert && !CodigoRemotoLivre(cliente, campoPV(pv, "pvcodrem")->AsString()))
-        Abort();
 
     const int colunaPlano = RetornaValor(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano).toInt();
     campoPV(pv, "pvclpcod")->SetAsInteger(colunaPlano);
@@ -276,6 +274,10 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     // The customer's row is held until the save ends: an order of his saved
     // meanwhile by another workstation is counted once it is committed.
     RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
+    // Under that lock, so that two workstations approving orders of the
+    // customer with one remote code cannot both find it free.
+    if (e.aprovacao && pv->State() == dsInsert && !CodigoRemotoLivre(cliente, campoPV(pv, "pvcodrem")->AsString()))
+        Abort();
     if (aprovado) {
         if (PrazoMedioPP(plano) > 0
             && decimalPV(pv, "pvvtate") > LimiteDisponivel(cliente, 0) + e.valorAtendidoAnterior)

@@ -229,12 +229,19 @@ bool gravaPos(TDataSource *fontePedido, TDataSource *fonteItens, kv::EstadoPosGr
     TDataSet *pv = fontePedido->DataSet();
     TDataSet *itens = fonteItens->DataSet();
     const QString lembrada = e.observacaoCarregada ? *e.observacaoCarregada : QString();
+    // The remote code lies in a text column, which the generated statements
+    // leave to the screen: it is written here when the user changed it.
+    const TField *remoto = pv->FindField(QStringLiteral("pvcodrem"));
+    const bool remotoMudou = remoto && remoto->Value() != remoto->OldValue();
     TControleTransacao::IniciarTransacao(e.dono);
     try {
         pv->ApplyUpdates();
         gravaHistoricoPos(pv, e, avisos);
         const int codigo = inteiroPos(pv, "pvcod");
         const int empresa = inteiroPos(pv, "pvempparcod");
+        if (remotoMudou)
+            ExecutaSQL(QStringLiteral("update pv set pvcodrem = :0 where pvcod = :1 and pvempparcod = :2"),
+                       QVariantList{remoto->Value(), codigo, empresa});
         if (e.inserindo)
             percorreItensPos(itens, [&] {
                 campoPos(itens, "pvipvcod")->SetAsInteger(codigo);

@@ -249,6 +249,32 @@ TEST_F(PosGravacaoVarejo, ApprovalScreenHistoryAndCustomerAsATableOfCases)
     }
 }
 
+// The remote code is a text column, left out of the generated statements:
+// a code typed on a new approved order, and one changed on a stored order,
+// must still reach the row.
+TEST_F(PosGravacaoVarejo, ApprovalWritesTheTypedRemoteCode)
+{
+    {
+        PedidoVarejoCache pv(db, true);
+        pv.novo(50);
+        pv.campo("pvcodrem")->SetAsString(QStringLiteral("FV-77"));
+        pv.linha(1, 101, "2", "2", 12, "30", "ARROZ TIO");
+        kv::ModalScript script;
+        ASSERT_TRUE(pv.grava(0));
+    }
+    EXPECT_EQ(valor("select pvcodrem from pv where pvcod = 501"), "FV-77");
+
+    gravaPedido(600, "AP", 50, 211);
+    gravaItem(600, 1, 101, "2", "2", 12, "30");
+    PedidoVarejoCache pv(db, true);
+    pv.carrega(600);
+    pv.altera();
+    pv.campo("pvcodrem")->SetAsString(QStringLiteral("FV-78"));
+    kv::ModalScript script;
+    ASSERT_TRUE(pv.grava(1));
+    EXPECT_EQ(valor("select pvcodrem from pv where pvcod = 600"), "FV-78");
+}
+
 TEST_F(PosGravacaoVarejo, ApprovalCutsUseTheCalculatedDescription)
 {
     PedidoVarejoCache pv(db, true);
