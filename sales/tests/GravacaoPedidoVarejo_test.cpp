@@ -494,6 +494,36 @@ TEST_F(GravacaoPedidoVarejo, AChangeWaitsForAnInvoicingOfTheSameOrderAndIsRefuse
     EXPECT_FALSE(db.InTransaction());
 }
 
+TEST_F(GravacaoPedidoVarejo, TwoApprovalsWithOneRemoteCodeKeepOnlyTheFirst)
+{
+    // Workstation B has approved an order of customer 50 with remote code
+    // FV-1 and not committed; A's approval with the same code must wait for
+    // it and then find the code taken.
+    GravacaoEmCache a(db, true);
+    a.pv.novo(50, 1);
+    a.pv.item(1, 101, "1", "33", "33");
+    a.set("pvcodrem", QStringLiteral("FV-1"));
+    bool gravouA = true;
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            GravacaoEmCache b(*vuzov, true);
+            b.pv.novo(50, 1);
+            b.pv.item(1, 101, "1", "33", "33");
+            b.set("pvcodrem", QStringLiteral("FV-1"));
+            ASSERT_TRUE(b.grava());
+            b.escreve(false);
+            ExecutaSQL(QStringLiteral("update pv set pvcodrem = 'FV-1'"));
+        },
+        [&] { gravouA = a.grava(); });
+    EXPECT_FALSE(gravouA);
+    EXPECT_EQ(texto(script), "Código Remoto já cadastrado.");
+    EXPECT_EQ(noBanco("select string_agg(pvcod::text || ':' || pvcodrem, ',') from pv"), "501:FV-1");
+    EXPECT_FALSE(db.InTransaction());
+}
+
 TEST_F(GravacaoPedidoVarejo, TwoNewOrdersSavedAtOnceGetDistinctNumbers)
 {
     GravacaoEmCache a(db);
