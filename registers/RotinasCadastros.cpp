@@ -1,5 +1,7 @@
 #include "registers/RotinasCadastros.h"
 
+#include "registers/ControlesCadastro.h"
+
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
@@ -435,11 +437,7 @@ namespace kv {
 
 TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura)
 {
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    return e;
+    return EditSimples(pai, nome, x, y, largura, true);
 }
 
 TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y)
