@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 
 TFrmVendasRCA *FrmVendasRCA = nullptr;
 
@@ -191,13 +192,10 @@ QString TFrmVendasRCA::SqlVendas(QVariantList &valores) const
 
 void TFrmVendasRCA::ToolButton1Click(TObject *)
 {
-    QueryVendas.Close();
     QVariantList valores;
-    QueryVendas.SQL.SetText(SqlVendas(valores));
-    for (int i = 0; i < valores.size(); ++i)
-        QueryVendas.Params[i].SetValue(valores[i]);
+    const QString sql = SqlVendas(valores);
     try {
-        AbreTabela(&QueryVendas);
+        kv::AbreComValores(QueryVendas, sql, valores);
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
     }
