@@ -361,15 +361,21 @@ TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave)
     return ProvedorSQL(codigo, busca);
 }
 
+QString SiglaDigitada(const TEdit *uf)
+{
+    QString sigla;
+    for (const QChar c : uf->Text().trimmed().toUpper())
+        if (c >= u'A' && c <= u'Z' && sigla.size() < 2)
+            sigla += c;
+    return sigla;
+}
+
 TProvedorSQL ProvedorMunicipioUF(const TEdit *uf)
 {
     return [uf](QObject *, quint8 tipo, QString &sql) {
         // The state's letters are written into the statement: nothing else
         // may reach it.
-        QString sigla;
-        for (const QChar c : uf->Text().trimmed().toUpper())
-            if (c >= u'A' && c <= u'Z' && sigla.size() < 2)
-                sigla += c;
+        const QString sigla = SiglaDigitada(uf);
         const QString clausula = sigla.isEmpty() ? QString() : QStringLiteral(" and munufsigla='") + sigla + u'\'';
         if (tipo == 1)
             sql = QStringLiteral("select mundes from mun where muncod=:0") + clausula;

@@ -156,6 +156,9 @@ void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList 
 QString ParametroSQL(QVariantList &valores, const QVariant &valor);
 // The lookup of an active partner of a role table ("rca", "rcaparcod").
 TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave);
+// The state typed in `uf`: its first two letters A to Z, upper case, nothing
+// else, so that it may be written into a statement.
+QString SiglaDigitada(const TEdit *uf);
 // The lookup of a municipality, kept to the state typed in `uf` when it
 // holds one (only its letters reach the statement).
 TProvedorSQL ProvedorMunicipioUF(const TEdit *uf);

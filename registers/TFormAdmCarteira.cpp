@@ -45,14 +45,7 @@ TEdit *valor(QWidget *pai, const char *nome, const char *rotulo, int x, int y, b
 
 // The state's letters, the only thing the apply's book lookup writes into
 // its statement.
-QString sigla(const TEdit *uf)
-{
-    QString s;
-    for (const QChar c : uf->Text().trimmed().toUpper())
-        if (c >= u'A' && c <= u'Z' && s.size() < 2)
-            s += c;
-    return s;
-}
+constexpr auto &sigla = kv::SiglaDigitada;
 
 // A code of the apply tab: given and not below 0.
 std::optional<int> codigo(const TEdit *e)
