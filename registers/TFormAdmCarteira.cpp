@@ -515,11 +515,6 @@ kv::AplicacaoCarteira TFormAdmCarteira::Aplicacao() const
     return a;
 }
 
-void TFormAdmCarteira::AplicaCliente(int cliente)
-{
-    kv::AplicaCarteiraCliente(Aplicacao(), cliente, CodigoEmpresa, CodigoUsuario);
-}
-
 void TFormAdmCarteira::bbAplicarClick(TObject *)
 {
     if (!QueryCli.Active()) {
@@ -544,12 +539,14 @@ void TFormAdmCarteira::bbAplicarClick(TObject *)
     Prgss->setRange(0, int(clientes.size()));
     Prgss->setValue(0);
     Prgss->show();
-    // All the marked customers change, or none.
+    // The apply tab is read once: every marked customer takes the same
+    // changes. All of them change, or none.
+    const kv::AplicacaoCarteira aplicacao = Aplicacao();
     TControleTransacao::IniciarTransacao(this);
     try {
         for (int cliente : clientes) {
             Prgss->setValue(Prgss->value() + 1);
-            AplicaCliente(cliente);
+            kv::AplicaCarteiraCliente(aplicacao, cliente, CodigoEmpresa, CodigoUsuario);
         }
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const kv::BaseException &e) {
