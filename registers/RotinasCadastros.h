@@ -152,7 +152,8 @@ void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList 
                        const QStringList &chaves);
 
 // The next positional parameter (":n") of a statement being built, its
-// value appended to `valores`.
+// value appended to `valores`. Once per expression: two calls in one
+// expression may run in either order and swap their values.
 QString ParametroSQL(QVariantList &valores, const QVariant &valor);
 // The lookup of an active partner of a role table ("rca", "rcaparcod").
 TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave);
