@@ -40,15 +40,21 @@ void ExcluiSeLivre(TDataSource *fonte, const QString &sqlUso, const QVariant &ch
     ExcluiSeLivre(fonte, {{sqlUso, recusa}}, chave, descricao, entidade);
 }
 
-void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
-                   const QString &descricao, const QString &entidade)
+bool RecusaSeEmUso(const QList<QPair<QString, QString>> &usos, const QVariant &chave)
 {
     for (const auto &[sql, recusa] : usos)
         if (ExisteRegistro(sql, chave)) {
             Mensagem(recusa, 8);
-            return;
+            return true;
         }
-    ConfirmaExclusao(fonte, descricao, entidade);
+    return false;
+}
+
+void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
+                   const QString &descricao, const QString &entidade)
+{
+    if (!RecusaSeEmUso(usos, chave))
+        ConfirmaExclusao(fonte, descricao, entidade);
 }
 
 void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sqlSequencia)

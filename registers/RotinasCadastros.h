@@ -48,6 +48,9 @@ void RecusaSeUtilizado(const QString &sql, const QVariant &chave, const QString 
 // finds a row for the key; otherwise the usual confirmation.
 void ExcluiSeLivre(TDataSource *fonte, const QString &sqlUso, const QVariant &chave, const QString &recusa,
                    const QString &descricao, const QString &entidade);
+// Runs the usage checks (statement, refusal) in order: the first that finds
+// a row for the key shows its refusal (information) and answers true.
+bool RecusaSeEmUso(const QList<QPair<QString, QString>> &usos, const QVariant &chave);
 // The same over several usage checks (statement, refusal), run in order:
 // the first that finds a row refuses.
 void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
