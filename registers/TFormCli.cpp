@@ -156,10 +156,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(900, 620);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("CADASTRO DE CLIENTES [v26.08.17.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("CADASTRO DE CLIENTES [v26.08.17.01]"));
 
     ToolBar1 = kv::BarraPadrao(this,
                                {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},

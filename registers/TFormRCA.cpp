@@ -194,10 +194,7 @@ TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(960, 660);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("VENDEDOR/RCA"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("VENDEDOR/RCA"));
 
     ToolBar1 = kv::BarraPadrao(this,
                                {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},

@@ -68,10 +68,7 @@ TFormRep::TFormRep(QWidget *parent) : TForm(parent)
                                 {&tbListagem, "tbListagem"}, {nullptr, ""}, {&tbAjuda, "tbAjuda"}, {nullptr, ""},
                                 {&tbSair, "tbSair"}},
                                53, 36);
-    PanelTitulo = new TPanel(this, QStringLiteral("REPRESENTANTE DE FORNECEDOR"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("REPRESENTANTE DE FORNECEDOR"));
     PanelCodigo = new TPanel(this);
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->SetAlign(alTop);
