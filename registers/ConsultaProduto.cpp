@@ -11,6 +11,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QDir>
 #include <QStringList>
@@ -75,8 +76,7 @@ QString SqlRelacaoProduto(const FiltrosRelacaoProduto &filtros, QVariantList &va
     for (const auto &[clausula, e] : porCodigo) {
         if (e->Text().trimmed().isEmpty())
             continue;
-        where += QString::fromLatin1(clausula) + QLatin1Char(':') + QString::number(valores.size());
-        valores << codigoFiltro(e);
+        where += QString::fromLatin1(clausula) + kv::ParametroSQL(valores, codigoFiltro(e));
     }
     if (filtros.cbDispVenda->ItemIndex() == 1)
         where += QStringLiteral(" and estdispfv = 'S' ");
@@ -94,11 +94,7 @@ void AbreRelacaoProduto(TQuery &relacao, const FiltrosRelacaoProduto &filtros, T
 {
     QVariantList valores;
     const QString sql = SqlRelacaoProduto(filtros, valores);
-    relacao.Close();
-    relacao.SQL.SetText(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        relacao.Params[i].SetValue(valores[i]);
-    AbreTabela(&relacao);
+    kv::AbreComValores(relacao, sql, valores);
     contador->SetCaption(QStringLiteral("Qtde Total: ") + QString::number(relacao.RecordCount()));
 }
 

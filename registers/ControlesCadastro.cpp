@@ -7,14 +7,6 @@
 
 namespace kv {
 
-TBitBtn *BotaoLocalizar(QWidget *pai, const char *nome, int x, int y)
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(QString::fromLatin1(nome));
-    b->SetBounds(x, y, 24, 22);
-    return b;
-}
-
 TSpeedButton *BotaoMais(QWidget *pai, const char *nome, int x, int y)
 {
     auto *b = new TSpeedButton(pai, QStringLiteral("+"));

@@ -1,12 +1,11 @@
 #pragma once
-// The small controls the product registers lay out by the dozen: search and
-// "+" buttons, plain and labelled data-aware edits, each named and placed in
-// one call.
+// The small controls the product registers lay out by the dozen: "+"
+// buttons, plain and labelled data-aware edits, each named and placed in one
+// call (the search button is BotaoBusca).
 
 #include <QString>
 
 class QWidget;
-class TBitBtn;
 class TDBEdit;
 class TDataSource;
 class TEdit;
@@ -14,8 +13,6 @@ class TSpeedButton;
 
 namespace kv {
 
-// The search button beside a code edit.
-TBitBtn *BotaoLocalizar(QWidget *pai, const char *nome, int x, int y);
 // The "+" button that opens a code's register.
 TSpeedButton *BotaoMais(QWidget *pai, const char *nome, int x, int y);
 TEdit *EditSimples(QWidget *pai, const char *nome, int x, int y, int largura, bool somenteLeitura = false);

@@ -6,6 +6,7 @@
 #include "platform/db/Decimal.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
 
@@ -87,7 +88,7 @@ void ConfereLivrosEmpresa(TDataSet *livros, const QString &ufCadastro)
 {
     if (!livros->Active())
         return;
-    if (livros->State() == dsEdit || livros->State() == dsInsert)
+    if (EmEdicao(livros))
         livros->Post();
     TField *livro = livros->FieldByName(QStringLiteral("lpcod"));
     TField *empresa = livros->FieldByName(QStringLiteral("empparcod"));

@@ -56,10 +56,7 @@ FormCadastroPapel::FormCadastroPapel(QWidget *parent, MembroCadastroPapel membro
     SetKeyPreview(true);
     resize(760, 520);
 
-    PanelTitulo = new TPanel(this, m_membro.cabecalho);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, m_membro.cabecalho);
     ToolBar1 = BarraPadrao(this,
                            {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
                             {&tbExcluir, "tbExcluir"}, {nullptr, ""}, {&tbBuscar, "tbBuscar"},

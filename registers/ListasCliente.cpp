@@ -13,6 +13,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QDate>
 
@@ -85,11 +86,6 @@ QString textoDoValor(const TField *campo)
     default:
         return campo->AsString();
     }
-}
-
-bool editando(const TDataSet *ds)
-{
-    return ds->State() == dsEdit || ds->State() == dsInsert;
 }
 
 } // namespace listascliente
@@ -243,13 +239,13 @@ void PainelListaCliente::Gravar()
         if (OnListaAlterada)
             OnListaAlterada();
     } catch (const EAbort &) {
-        if (editando(ds))
+        if (EmEdicao(ds))
             ds->Cancel();
         m_gravando = false;
         return;
     } catch (const BaseException &e) {
         // The panel keeps what was typed, for the user to correct.
-        if (editando(ds))
+        if (EmEdicao(ds))
             ds->Cancel();
         m_gravando = false;
         Mensagem(e.message(), 4);

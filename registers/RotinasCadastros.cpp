@@ -1,5 +1,7 @@
 #include "registers/RotinasCadastros.h"
 
+#include "registers/ControlesCadastro.h"
+
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
@@ -38,15 +40,21 @@ void ExcluiSeLivre(TDataSource *fonte, const QString &sqlUso, const QVariant &ch
     ExcluiSeLivre(fonte, {{sqlUso, recusa}}, chave, descricao, entidade);
 }
 
-void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
-                   const QString &descricao, const QString &entidade)
+bool RecusaSeEmUso(const QList<QPair<QString, QString>> &usos, const QVariant &chave)
 {
     for (const auto &[sql, recusa] : usos)
         if (ExisteRegistro(sql, chave)) {
             Mensagem(recusa, 8);
-            return;
+            return true;
         }
-    ConfirmaExclusao(fonte, descricao, entidade);
+    return false;
+}
+
+void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
+                   const QString &descricao, const QString &entidade)
+{
+    if (!RecusaSeEmUso(usos, chave))
+        ConfirmaExclusao(fonte, descricao, entidade);
 }
 
 void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sqlSequencia)
@@ -359,15 +367,21 @@ TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave)
     return ProvedorSQL(codigo, busca);
 }
 
+QString SiglaDigitada(const TEdit *uf)
+{
+    QString sigla;
+    for (const QChar c : uf->Text().trimmed().toUpper())
+        if (c >= u'A' && c <= u'Z' && sigla.size() < 2)
+            sigla += c;
+    return sigla;
+}
+
 TProvedorSQL ProvedorMunicipioUF(const TEdit *uf)
 {
     return [uf](QObject *, quint8 tipo, QString &sql) {
         // The state's letters are written into the statement: nothing else
         // may reach it.
-        QString sigla;
-        for (const QChar c : uf->Text().trimmed().toUpper())
-            if (c >= u'A' && c <= u'Z' && sigla.size() < 2)
-                sigla += c;
+        const QString sigla = SiglaDigitada(uf);
         const QString clausula = sigla.isEmpty() ? QString() : QStringLiteral(" and munufsigla='") + sigla + u'\'';
         if (tipo == 1)
             sql = QStringLiteral("select mundes from mun where muncod=:0") + clausula;
@@ -435,11 +449,7 @@ namespace kv {
 
 TEdit *CaixaDescricao(QWidget *pai, const char *nome, int x, int y, int largura)
 {
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y, largura, 22);
-    e->SetReadOnly(true);
-    return e;
+    return EditSimples(pai, nome, x, y, largura, true);
 }
 
 TBitBtn *BotaoBusca(QWidget *pai, const char *nome, int x, int y)

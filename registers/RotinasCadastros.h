@@ -48,6 +48,9 @@ void RecusaSeUtilizado(const QString &sql, const QVariant &chave, const QString 
 // finds a row for the key; otherwise the usual confirmation.
 void ExcluiSeLivre(TDataSource *fonte, const QString &sqlUso, const QVariant &chave, const QString &recusa,
                    const QString &descricao, const QString &entidade);
+// Runs the usage checks (statement, refusal) in order: the first that finds
+// a row for the key shows its refusal (information) and answers true.
+bool RecusaSeEmUso(const QList<QPair<QString, QString>> &usos, const QVariant &chave);
 // The same over several usage checks (statement, refusal), run in order:
 // the first that finds a row refuses.
 void ExcluiSeLivre(TDataSource *fonte, const QList<QPair<QString, QString>> &usos, const QVariant &chave,
@@ -152,10 +155,14 @@ void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList 
                        const QStringList &chaves);
 
 // The next positional parameter (":n") of a statement being built, its
-// value appended to `valores`.
+// value appended to `valores`. Once per expression: two calls in one
+// expression may run in either order and swap their values.
 QString ParametroSQL(QVariantList &valores, const QVariant &valor);
 // The lookup of an active partner of a role table ("rca", "rcaparcod").
 TProvedorSQL ProvedorPapelAtivo(const char *tabela, const char *chave);
+// The state typed in `uf`: its first two letters A to Z, upper case, nothing
+// else, so that it may be written into a statement.
+QString SiglaDigitada(const TEdit *uf);
 // The lookup of a municipality, kept to the state typed in `uf` when it
 // holds one (only its letters reach the statement).
 TProvedorSQL ProvedorMunicipioUF(const TEdit *uf);

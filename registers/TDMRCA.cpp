@@ -346,11 +346,7 @@ TDMRCA::Comando TDMRCA::SqlCarteira(int empresa, int rca, const FiltroCarteira &
 
 void TDMRCA::abre(TQuery &query, const Comando &comando)
 {
-    query.Close();
-    query.SQL.SetText(comando.sql);
-    for (int i = 0; i < comando.valores.size(); ++i)
-        query.Params[i].SetValue(comando.valores[i]);
-    AbreTabela(&query);
+    kv::AbreComValores(query, comando.sql, comando.valores);
 }
 
 void TDMRCA::SelecionaClientes(int rca, const FiltroClientes &filtro)

@@ -45,14 +45,7 @@ TEdit *valor(QWidget *pai, const char *nome, const char *rotulo, int x, int y, b
 
 // The state's letters, the only thing the apply's book lookup writes into
 // its statement.
-QString sigla(const TEdit *uf)
-{
-    QString s;
-    for (const QChar c : uf->Text().trimmed().toUpper())
-        if (c >= u'A' && c <= u'Z' && s.size() < 2)
-            s += c;
-    return s;
-}
+constexpr auto &sigla = kv::SiglaDigitada;
 
 // A code of the apply tab: given and not below 0.
 std::optional<int> codigo(const TEdit *e)
@@ -522,11 +515,6 @@ kv::AplicacaoCarteira TFormAdmCarteira::Aplicacao() const
     return a;
 }
 
-void TFormAdmCarteira::AplicaCliente(int cliente)
-{
-    kv::AplicaCarteiraCliente(Aplicacao(), cliente, CodigoEmpresa, CodigoUsuario);
-}
-
 void TFormAdmCarteira::bbAplicarClick(TObject *)
 {
     if (!QueryCli.Active()) {
@@ -551,12 +539,14 @@ void TFormAdmCarteira::bbAplicarClick(TObject *)
     Prgss->setRange(0, int(clientes.size()));
     Prgss->setValue(0);
     Prgss->show();
-    // All the marked customers change, or none.
+    // The apply tab is read once: every marked customer takes the same
+    // changes. All of them change, or none.
+    const kv::AplicacaoCarteira aplicacao = Aplicacao();
     TControleTransacao::IniciarTransacao(this);
     try {
         for (int cliente : clientes) {
             Prgss->setValue(Prgss->value() + 1);
-            AplicaCliente(cliente);
+            kv::AplicaCarteiraCliente(aplicacao, cliente, CodigoEmpresa, CodigoUsuario);
         }
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const kv::BaseException &e) {

@@ -92,8 +92,6 @@ public:
     QString SqlSelecao(QVariantList &valores) const;
     // The changes the apply tab holds.
     kv::AplicacaoCarteira Aplicacao() const;
-    // The changes of one marked customer.
-    void AplicaCliente(int cliente);
 
 private:
     QList<int> marcados() const;

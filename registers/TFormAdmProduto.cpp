@@ -18,6 +18,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -111,12 +112,7 @@ TEdit *codigo(QWidget *pai, const char *nome, const QString &rotulo, int x, int 
     return codigo(pai, nome, rotulo, x, y, consulta.codigo, consulta.busca);
 }
 
-// ":n" for the next value, which joins the list.
-QString parametro(QVariantList &valores, const QVariant &valor)
-{
-    valores << valor;
-    return QLatin1Char(':') + QString::number(valores.size() - 1);
-}
+constexpr auto &parametro = kv::ParametroSQL;
 
 QString texto(const TEdit *e)
 {

@@ -23,10 +23,7 @@ TFormCalendarioFeriado::TFormCalendarioFeriado(QWidget *parent) : TFormBase(pare
     SetName(QStringLiteral("FormCalendarioFeriado"));
     SetCaption(QStringLiteral("Manutenção de Feriados"));
     resize(760, 440);
-    PanelTitulo = new TPanel(this, QStringLiteral("FERIADOS[v17.09.20.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("FERIADOS[v17.09.20.01]"));
     LabelDica = new TLabel(this, QStringLiteral("Clique em um dia para adicionar/remover/alterar um Feriado"));
     LabelDica->SetName(QStringLiteral("LabelDica"));
     LabelDica->SetBounds(8, 36, 500, 16);

@@ -156,10 +156,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(900, 620);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("CADASTRO DE CLIENTES [v26.08.17.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("CADASTRO DE CLIENTES [v26.08.17.01]"));
 
     ToolBar1 = kv::BarraPadrao(this,
                                {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
@@ -1281,22 +1278,15 @@ void TFormCli::tbExcluirClick(TObject *)
     if (!clienteCarregado())
         return;
     const int codigo = codigoCliente();
-    const struct {
-        const char *sql;
-        const char *recusa;
-    } sondas[] = {
-        {"select cliparcodm from cli where clista = 'F' and cliparcodm=:0 limit 1",
-         "Exclusão Rejeitada. Cliente possui filial (is)!"},
-        {"select pvcod from pv where pvcliparcod=:0 limit 1",
-         "Exclusão Rejeitada. Cliente está sendo utilizado em Pedidos de Venda!"},
-        {"select cprcod from cpr where cprparcod=:0 limit 1",
-         "Exclusão Rejeitada. Cliente está sendo utilizado em Contas a Pagar e a Receber!"},
-    };
-    for (const auto &s : sondas)
-        if (ExisteRegistro(QString::fromLatin1(s.sql), codigo)) {
-            Mensagem(QString::fromUtf8(s.recusa), 8);
-            return;
-        }
+    if (kv::RecusaSeEmUso({{QStringLiteral("select cliparcodm from cli where clista = 'F' and cliparcodm=:0 limit 1"),
+                            QStringLiteral("Exclusão Rejeitada. Cliente possui filial (is)!")},
+                           {QStringLiteral("select pvcod from pv where pvcliparcod=:0 limit 1"),
+                            QStringLiteral("Exclusão Rejeitada. Cliente está sendo utilizado em Pedidos de Venda!")},
+                           {QStringLiteral("select cprcod from cpr where cprparcod=:0 limit 1"),
+                            QStringLiteral("Exclusão Rejeitada. Cliente está sendo utilizado em Contas a Pagar e a "
+                                           "Receber!")}},
+                          codigo))
+        return;
     if (const int usuario = UsuarioAlterando(QStringLiteral("cliente"), codigo); usuario > 0) {
         Mensagem(QStringLiteral("Exclusão Rejeitada. Cliente está sendo manipulado pelo usuário :")
                      + nomeParceiro(usuario) + QStringLiteral("!"),

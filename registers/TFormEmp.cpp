@@ -167,10 +167,7 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(780, 600);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("EMPRESA"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("EMPRESA"));
     ToolBar1 = kv::BarraPadrao(this,
                                {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
                                 {&tbExcluir, "tbExcluir"}, {nullptr, ""}, {&tbBuscar, "tbBuscar"},

@@ -163,10 +163,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(900, 620);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("FORNECEDOR"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("FORNECEDOR"));
     ToolBar1 = kv::BarraPadrao(this,
                                {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
                                 {&tbExcluir, "tbExcluir"}, {nullptr, ""}, {&tbBuscar, "tbBuscar"},

@@ -157,10 +157,7 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(800, 640);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("FUNCIONÁRIO [v23.08.10.1]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("FUNCIONÁRIO [v23.08.10.1]"));
     ToolBar1 = kv::BarraPadrao(this,
                                {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
                                 {&tbExcluir, "tbExcluir"}, {nullptr, ""}, {&tbBuscar, "tbBuscar"}, {nullptr, ""}},

@@ -375,7 +375,7 @@ void TFormPro::CriaControles()
     LabelProcod = new TLabel(this, QStringLiteral("Código"));
     LabelProcod->SetBounds(4, 106, 80, 16);
     DBEditProcod = kv::EditDoCampo(this, pro, "DBEditProcod", "procod", 4, 124, 70);
-    bbProcod = kv::BotaoLocalizar(this, "bbProcod", 76, 124);
+    bbProcod = kv::BotaoBusca(this, "bbProcod", 76, 124);
     PanelCodigo = new TPanel(this);
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->SetBounds(4, 124, 96, 22);
@@ -438,7 +438,7 @@ void TFormPro::CriaControles()
     cbTipoUVE = kv::ComboLista(s, "cbTipoUVE", {QStringLiteral("Principal"), QStringLiteral("Alternativo")}, 128, 18,
                                90);
     EditUVEVUn = campoSai("EditUVEVUn", QStringLiteral("UN"), 222, 2, 40);
-    bbUnidade = kv::BotaoLocalizar(s, "bbUnidade", 264, 18);
+    bbUnidade = kv::BotaoBusca(s, "bbUnidade", 264, 18);
     bbUnidade->SetHint(QStringLiteral("Listagem de Unidades"));
     sbUnidade = kv::BotaoMais(s, "sbUnidade", 290, 18);
     EditUVEVCodBar = campoSai("EditUVEVCodBar", QStringLiteral("Cód. Barras"), 316, 2, 130);
@@ -482,7 +482,7 @@ void TFormPro::CriaControles()
     kv::RotuloEm(g, "Fornecedor", 8, 18);
     EditFpeCod = kv::EditSimples(g, "EditFpeCod", 8, 34, 70);
     EditFpeCod->SetMaxLength(8);
-    bbFPE = kv::BotaoLocalizar(g, "bbFPE", 80, 34);
+    bbFPE = kv::BotaoBusca(g, "bbFPE", 80, 34);
     bbFPE->SetHint(QStringLiteral("Listagem de Fornecedores"));
     EditFPEDes = kv::EditSimples(g, "EditFPEDes", 106, 34, 300, true);
     sbForn = kv::BotaoMais(g, "sbForn", 410, 34);
@@ -648,7 +648,7 @@ void TFormPro::CriaControles()
     auto tributo = [&](TDataSource *fonte, const char *nome, const char *coluna, TEdit **des, const char *nomeDes,
                        TBitBtn **b, const char *nomeBotao, const QString &legenda, int x, int y) {
         TDBEdit *e = kv::EditRotulado(p, fonte, nome, coluna, legenda, x, y, 80);
-        *b = kv::BotaoLocalizar(p, nomeBotao, x + 82, y + 16);
+        *b = kv::BotaoBusca(p, nomeBotao, x + 82, y + 16);
         *des = kv::EditSimples(p, nomeDes, x + 108, y + 16, 300, true);
         return e;
     };
@@ -707,7 +707,7 @@ void TFormPro::CriaControles()
     kv::RotuloEm(p, "Item", 8, 4);
     EditProCorteItemCod = kv::EditSimples(p, "EditProCorteItemCod", 8, 20, 70);
     EditProCorteItemCod->SetMaxLength(8);
-    bbProCorteItem = kv::BotaoLocalizar(p, "bbProCorteItem", 80, 20);
+    bbProCorteItem = kv::BotaoBusca(p, "bbProCorteItem", 80, 20);
     EditProCorteItemDes = kv::EditSimples(p, "EditProCorteItemDes", 106, 20, 300, true);
     kv::RotuloEm(p, "% Desagregação", 410, 4);
     EditProCortePerc = kv::EditSimples(p, "EditProCortePerc", 410, 20, 80);
@@ -720,7 +720,7 @@ void TFormPro::CriaControles()
     kv::RotuloEm(p, "Item", 8, 4);
     EditProConvertCod = kv::EditSimples(p, "EditProConvertCod", 8, 20, 70);
     EditProConvertCod->SetMaxLength(8);
-    bbProConvert = kv::BotaoLocalizar(p, "bbProConvert", 80, 20);
+    bbProConvert = kv::BotaoBusca(p, "bbProConvert", 80, 20);
     EditProConvertDes = kv::EditSimples(p, "EditProConvertDes", 106, 20, 300, true);
     kv::RotuloEm(p, "Mult.", 410, 4);
     EditProConvertMult = kv::EditSimples(p, "EditProConvertMult", 410, 20, 80);

@@ -85,7 +85,7 @@ void TFormProduto::FormCreate(TObject *Sender)
     LabelProcod = new TLabel(this, QStringLiteral("Código"));
     LabelProcod->SetBounds(4, 66, 80, 16);
     DBEditProcod = kv::EditDoCampo(this, pro, "DBEditProcod", "procod", 4, 84, 70);
-    bbProcod = kv::BotaoLocalizar(this, "bbProcod", 76, 84);
+    bbProcod = kv::BotaoBusca(this, "bbProcod", 76, 84);
     PanelCodigo = new TPanel(this);
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->SetBounds(4, 84, 96, 22);
@@ -149,7 +149,7 @@ void TFormProduto::FormCreate(TObject *Sender)
     embalagem->SetBounds(370, 4, 500, 130);
     DBEditUVEDes = kv::EditRotulado(embalagem, uve, "DBEditUVEDes", "uvedes", QStringLiteral("Descrição"), 8, 18, 120);
     DBEditUVEUN = kv::EditRotulado(embalagem, uve, "DBEditUVEUN", "uveun", QStringLiteral("Unidade"), 132, 18, 50);
-    bbUVE = kv::BotaoLocalizar(embalagem, "bbUVE", 184, 34);
+    bbUVE = kv::BotaoBusca(embalagem, "bbUVE", 184, 34);
     bbUVE->SetVisible(false);
     sbUnidade = kv::BotaoMais(embalagem, "sbUnidade", 210, 34);
     DBEditUVECodBar =
@@ -171,7 +171,7 @@ void TFormProduto::FormCreate(TObject *Sender)
     fornecedor->SetBounds(370, 140, 500, 200);
     DBEditFPEForCod =
         kv::EditRotulado(fornecedor, fpe, "DBEditFPEForCod", "fpeforparcod", QStringLiteral("Fornecedor"), 8, 18, 60);
-    bbFPE = kv::BotaoLocalizar(fornecedor, "bbFPE", 70, 34);
+    bbFPE = kv::BotaoBusca(fornecedor, "bbFPE", 70, 34);
     EditFPEDes = kv::EditSimples(fornecedor, "EditFPEDes", 96, 34, 300, true);
     sbForn = kv::BotaoMais(fornecedor, "sbForn", 400, 34);
     DBEditFPECodProForn = kv::EditRotulado(fornecedor, fpe, "DBEditFPECodProForn", "fpecodproforn",
@@ -220,7 +220,7 @@ void TFormProduto::FormCreate(TObject *Sender)
     auto tributo = [&](TDataSource *fonte, const char *nome, const char *campo, TEdit **des, const char *nomeDes,
                        TBitBtn **b, const char *nomeBotao, const QString &texto, int y) {
         TDBEdit *e = kv::EditRotulado(p, fonte, nome, campo, texto, 8, y, 90);
-        *b = kv::BotaoLocalizar(p, nomeBotao, 100, y + 16);
+        *b = kv::BotaoBusca(p, nomeBotao, 100, y + 16);
         *des = kv::EditSimples(p, nomeDes, 126, y + 16, 400, true);
         return e;
     };

@@ -15,7 +15,6 @@
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidarCampo.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/RotinasParceiro.h"
 #include "registers/TDMPar.h"
 #include "shell/RegistroTelas.h"
 
@@ -194,10 +194,7 @@ TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(960, 660);
 
-    PanelTitulo = new TPanel(this, QStringLiteral("VENDEDOR/RCA"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("VENDEDOR/RCA"));
 
     ToolBar1 = kv::BarraPadrao(this,
                                {{&tbNovo, "tbNovo"}, {&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"},
@@ -925,28 +922,17 @@ void TFormRCA::tbGravarClick(TObject *)
 void TFormRCA::grava(bool inserindo)
 {
     const int codigo = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        QueryPar.ApplyUpdates();
+    // A failure leaves the changes pending and the record in edit: the user
+    // corrects and saves again.
+    const bool gravado = kv::GravaParceiroComPapel(this, QueryPar, QueryRCA, PageControl1, [this, inserindo](int novo) {
         if (inserindo) {
             QueryRCA.Edit();
-            QueryRCA.FieldByName(QStringLiteral("rcaparcod"))->SetAsInteger(codigo);
+            QueryRCA.FieldByName(QStringLiteral("rcaparcod"))->SetAsInteger(novo);
             QueryRCA.Post();
         }
-        if (QueryRCA.UpdatesPending())
-            QueryRCA.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const kv::BaseException &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        // The changes stay pending and the record in edit: the user corrects
-        // and saves again.
-        QueryPar.Edit();
-        Mensagem(e.message(), 4);
-        return;
-    }
-    QueryPar.CommitUpdates();
-    QueryRCA.CommitUpdates();
-    CarregaRCA(codigo);
+    });
+    if (gravado)
+        CarregaRCA(codigo);
 }
 
 void TFormRCA::Cancelar()

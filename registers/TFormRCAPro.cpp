@@ -167,10 +167,7 @@ QList<int> TFormRCAPro::Representantes() const
 
 QString TFormRCAPro::SqlProdutos(QVariantList &valores) const
 {
-    auto parametro = [&valores](const QVariant &v) {
-        valores << v;
-        return QLatin1Char(':') + QString::number(valores.size() - 1);
-    };
+    auto parametro = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
     QStringList l{QStringLiteral("select distinct estprocod "),
                   QStringLiteral("       ,cast(case when (not rcaproprocod is null) then 'X' else '' end  as varchar(1)) "
                                  "as chk "),
@@ -206,12 +203,9 @@ void TFormRCAPro::tbSelecionarClick(TObject *)
         return;
     }
     QVariantList valores;
-    QRcaPro.Close();
-    QRcaPro.SQL.SetText(SqlProdutos(valores));
-    for (int i = 0; i < valores.size(); ++i)
-        QRcaPro.Params[i].SetValue(valores[i]);
+    const QString sql = SqlProdutos(valores);
     try {
-        AbreTabela(&QRcaPro);
+        kv::AbreComValores(QRcaPro, sql, valores);
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
         DefineModo(true);

@@ -68,10 +68,7 @@ TFormRep::TFormRep(QWidget *parent) : TForm(parent)
                                 {&tbListagem, "tbListagem"}, {nullptr, ""}, {&tbAjuda, "tbAjuda"}, {nullptr, ""},
                                 {&tbSair, "tbSair"}},
                                53, 36);
-    PanelTitulo = new TPanel(this, QStringLiteral("REPRESENTANTE DE FORNECEDOR"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("REPRESENTANTE DE FORNECEDOR"));
     PanelCodigo = new TPanel(this);
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->SetAlign(alTop);
@@ -306,19 +303,13 @@ void TFormRep::tbExcluirClick(TObject *)
     if (!rep.Active() || rep.IsEmpty())
         return;
     const int codigo = rep.FieldByName(QStringLiteral("repparcod"))->AsInteger();
-    const struct {
-        const char *sql, *recusa;
-    } sondas[] = {
-        {"select fcrrepparcod from fcr where fcrrepparcod = :0 limit 1",
-         "Exclusão Rejeitada. Representante está sendo utilizado em Categorias do Fornecedor!"},
-        {"select pcrepparcod from pc where pcrepparcod = :0 limit 1",
-         "Exclusão Rejeitada. Representante está sendo utilizado em Pedidos de Compra!"},
-    };
-    for (const auto &s : sondas)
-        if (ExisteRegistro(QString::fromLatin1(s.sql), codigo)) {
-            Mensagem(QString::fromUtf8(s.recusa), 8);
-            return;
-        }
+    if (kv::RecusaSeEmUso(
+            {{QStringLiteral("select fcrrepparcod from fcr where fcrrepparcod = :0 limit 1"),
+              QStringLiteral("Exclusão Rejeitada. Representante está sendo utilizado em Categorias do Fornecedor!")},
+             {QStringLiteral("select pcrepparcod from pc where pcrepparcod = :0 limit 1"),
+              QStringLiteral("Exclusão Rejeitada. Representante está sendo utilizado em Pedidos de Compra!")}},
+            codigo))
+        return;
     {
         // The shared dataset applies a deletion at once; here it waits, so
         // that the supplier links go in the same transaction.

@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 
 TFrmVendasRCA *FrmVendasRCA = nullptr;
 
@@ -172,15 +173,15 @@ QString TFrmVendasRCA::SqlVendas(QVariantList &valores) const
                   QStringLiteral("pvvltotal,nfnum,nfserie,nfparcod,nfempparcod,nfcadhorario,nfvl,pvempparcod,"
                                  "c.pardes as cliente,r.pardes as rca_nome,r.parcod as rca_cod,rp.pardes as vendes,"
                                  "nfcod"),
-                  QStringLiteral("from pv"),
-                  QStringLiteral("     join opnf on (Cast(pvcadhorario as date) between :0 and :1)")};
-    valores << DTPInicio->Date() << DTPFim->Date();
-    if (!EditRCA->Text().trimmed().isEmpty()) {
-        l << QStringLiteral("and pvrcaparcod=:2");
-        valores << EditRCA->Text().trimmed().toInt();
-    }
-    l << QStringLiteral("and pvempparcod = :3");
-    valores << CodigoEmpresa;
+                  QStringLiteral("from pv")};
+    // The dates in order, each drawn in a statement of its own.
+    const QString inicio = kv::ParametroSQL(valores, DTPInicio->Date());
+    const QString fim = kv::ParametroSQL(valores, DTPFim->Date());
+    l << QStringLiteral("     join opnf on (Cast(pvcadhorario as date) between ") + inicio + QStringLiteral(" and ") + fim
+             + QLatin1Char(')');
+    if (!EditRCA->Text().trimmed().isEmpty())
+        l << QStringLiteral("and pvrcaparcod=") + kv::ParametroSQL(valores, EditRCA->Text().trimmed().toInt());
+    l << QStringLiteral("and pvempparcod = ") + kv::ParametroSQL(valores, CodigoEmpresa);
     l << QStringLiteral("and opnftopnfcod in ('VV','VE','VI')") << QStringLiteral("and opnfcod = pvopnfcod")
       << QStringLiteral("join cli on cliparcod = pvcliparcod") << QStringLiteral("join par c on c.parcod = cliparcod")
       << QStringLiteral("join par r on r.parcod = clircaparcod") << QStringLiteral("join par rp on rp.parcod = pvrcaparcod")
@@ -191,13 +192,10 @@ QString TFrmVendasRCA::SqlVendas(QVariantList &valores) const
 
 void TFrmVendasRCA::ToolButton1Click(TObject *)
 {
-    QueryVendas.Close();
     QVariantList valores;
-    QueryVendas.SQL.SetText(SqlVendas(valores));
-    for (int i = 0; i < valores.size(); ++i)
-        QueryVendas.Params[i].SetValue(valores[i]);
+    const QString sql = SqlVendas(valores);
     try {
-        AbreTabela(&QueryVendas);
+        kv::AbreComValores(QueryVendas, sql, valores);
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
     }

@@ -72,7 +72,7 @@ void CriaClassificacaoProduto(QWidget *pagina, TDataSource *pro, TDataSource *es
     auto codigoDes = [&](TDataSource *fonte, const char *nomeCod, const char *coluna, TEdit *&des,
                          const char *nomeDes, TBitBtn *&b, const char *nomeBotao, const QString &legenda, int y) {
         TDBEdit *e = EditRotulado(pagina, fonte, nomeCod, coluna, legenda, 8, y, 60);
-        b = BotaoLocalizar(pagina, nomeBotao, 70, y + 16);
+        b = BotaoBusca(pagina, nomeBotao, 70, y + 16);
         des = EditSimples(pagina, nomeDes, 96, y + 16, largura, true);
         return e;
     };
@@ -124,7 +124,7 @@ void CriaConsultaProduto(TTabSheet *pagina, TDataSource *relacao, TDataSource *e
                       const char *nomeBotao, const QString &legenda, int x, int y) {
         Rotulo(p, legenda, x, y);
         cod = EditSimples(p, nomeCod, x, y + 16, 60);
-        b = BotaoLocalizar(p, nomeBotao, x + 62, y + 16);
+        b = BotaoBusca(p, nomeBotao, x + 62, y + 16);
         des = EditSimples(p, nomeDes, x + 88, y + 16, 250, true);
     };
     filtro(c.EditRelDepCod, "EditRelDepCod", c.EditRelDepDes, "EditRelDepDes", c.bbRelDepP, "bbRelDepP",
