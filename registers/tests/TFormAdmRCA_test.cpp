@@ -129,6 +129,51 @@ TEST_F(AdmRCA, TheChangesReachEveryMarkedRepresentativeAndNAOrZeroLeaveThemAlone
     EXPECT_EQ(linha(11), "50 10 N N N S 0 2024-05-10");
 }
 
+TEST_F(AdmRCA, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
+{
+    // 7 is a representative, not a supervisor; 0 is left out.
+    const struct {
+        TEdit *TFormAdmRCA::*campo;
+        const char *digitado;
+        const char *recusa;  // empty: applied
+        const char *supervisorEmpresa;
+    } casos[] = {
+        {&TFormAdmRCA::EditASupCod, "7", "Código \"Supervisor\" inexistente!", "50 10"},
+        {&TFormAdmRCA::EditASupCod, "6o", "Código \"Supervisor\" inexistente!", "50 10"},
+        {&TFormAdmRCA::EditAEmpCod, "11", "Código \"Empresa\" inexistente!", "50 10"},
+        {&TFormAdmRCA::EditASupCod, "60", "", "60 10"},
+        {&TFormAdmRCA::EditAEmpCod, "0", "", "50 10"},
+        {&TFormAdmRCA::EditAEmpCod, "", "", "50 10"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + " " + c.recusa);
+        tdb.exec("update rca set rcasupparcod = 50, rcaav = 'N' where rcaparcod = 7");
+        delete form;
+        form = new TFormAdmRCA();
+        form->tbSelecionarClick(nullptr);
+        marca(7);
+        form->RGAForcaVendas->SetItemIndex(0);
+        (form->*c.campo)->SetText(QString::fromLatin1(c.digitado));
+        kv::ModalScript script;
+        if (*c.recusa)
+            script.result(1);
+        else
+            script.press("&Sim").result(1);
+        form->bbAplicarClick(nullptr);
+        ASSERT_FALSE(script.shown().empty());
+        if (*c.recusa) {
+            ASSERT_EQ(script.shown().size(), 1u) << "no question after the refusal";
+            EXPECT_EQ(CorpoMensagem(script.shown()[0].text), QString::fromUtf8(c.recusa));
+            EXPECT_EQ(form->PageControl1->ActivePage(), form->TabAplicar);
+        } else {
+            EXPECT_EQ(CorpoMensagem(script.last().text), "Número de RCAs alterados: 1");
+        }
+        EXPECT_EQ(noBanco("select concat_ws(' ', rcasupparcod, rca_fv_empparcod) from rca where rcaparcod = 7"),
+                  c.supervisorEmpresa);
+        EXPECT_EQ(noBanco("select rcaav from rca where rcaparcod = 7"), *c.recusa ? "N" : "S");
+    }
+}
+
 TEST_F(AdmRCA, AFailureInTheLastMarkedRepresentativeLeavesEveryOneUnchanged)
 {
     tdb.exec(R"(create function recusa_nove() returns trigger language plpgsql as $$

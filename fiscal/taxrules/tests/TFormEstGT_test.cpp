@@ -3,16 +3,19 @@
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +91,59 @@ TEST_F(TributacoesEspeciais, EditsStayInTheCacheUntilSavedAndNothingIsLockedMean
     EXPECT_FALSE(FormEstGT->Editando());
     EXPECT_EQ(pares(), "SPRJ:9,SPSP:8");
     EXPECT_EQ(pares(2, 10), "SPRJ:9");
+}
+
+TEST_F(TributacoesEspeciais, PairsAnotherWorkstationSavedMeanwhileStayAfterTheSave)
+{
+    FormEstGT->EscolheProduto(10, "CERVEJA PILSEN");
+    FormEstGT->tbAlterar->Click();
+    EXPECT_TRUE(par("SP", "BA", "9"));
+    EXPECT_TRUE(par("SP", "RJ", "8"));
+    // Meanwhile another workstation saves its own changes of the product:
+    // one pair added, one it removed.
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.Execute(QStringLiteral("insert into estgt values (1, 10, 'SP', 'PR', 7); delete from estgt where "
+                                    "estgtestempparcod = 1 and estgtestprocod = 10 and estgtufsigladest = 'MG'"));
+
+    FormEstGT->tbGravar->Click();
+    EXPECT_FALSE(FormEstGT->Editando());
+    // This save wrote its two pairs and left the other's alone.
+    EXPECT_EQ(pares(), "SPBA:9,SPPR:7,SPRJ:8");
+    EXPECT_EQ(FormEstGT->QueryEstGT.RecordCount(), 3);
+    EXPECT_EQ(pares(2, 10), "SPRJ:9");
+}
+
+TEST_F(TributacoesEspeciais, APairRemovedByASaveAtOnceFailsTheChangeOfItHereWithNothingWritten)
+{
+    FormEstGT->EscolheProduto(10, "CERVEJA PILSEN");
+    FormEstGT->tbAlterar->Click();
+    EXPECT_TRUE(par("SP", "RJ", "8"));
+    EXPECT_TRUE(par("SP", "BA", "9"));
+    // Workstation B removes SP-RJ inside its own save, and commits once this
+    // save waits for the row.
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("delete from estgt where estgtestempparcod = 1 and estgtestprocod = 10 and "
+                                    "estgtufsiglaorig = 'SP' and estgtufsigladest = 'RJ'"));
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    kv::ModalScript script;
+    script.press("OK");
+    FormEstGT->tbGravar->Click();
+    terminaB.join();
+    // The change of a pair that no longer exists is not turned into a new
+    // one: the whole save is rolled back and the edit goes on.
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.contains("Update failed")) << script.last().text.toStdString();
+    EXPECT_TRUE(FormEstGT->Editando());
+    EXPECT_EQ(pares(), "SPMG:8");
+    EXPECT_EQ(FormEstGT->QueryEstGT.RecordCount(), 3);
 }
 
 TEST_F(TributacoesEspeciais, APairAlreadyInTheSetOffersChangeRemovalOrCancel)
