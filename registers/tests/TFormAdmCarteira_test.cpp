@@ -15,11 +15,11 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/CarteiraClientes.h"
+#include "registers/tests/ApoioAplicacao.h"
 #include "registers/tests/ApoioCliente.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QApplication>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
@@ -246,7 +246,7 @@ TEST_F(Carteira, TheApplyRefusesWhatItCannotDoAndChangesEveryMarkedCustomer)
 TEST_F(Carteira, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
 {
     // Representative 8 is inactive; book 6 is of another state than the
-    // customers selected.
+    // customers selected; a filled 0 would be written, so it is looked up.
     const struct {
         TEdit *TFormAdmCarteira::*campo;
         const char *digitado;
@@ -273,27 +273,9 @@ TEST_F(Carteira, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
         seleciona();
         marca(12);
         marca(40);
-        // The code goes in last, as a user leaving the lookup without a
-        // choice leaves it.
+        // As a user leaving the lookup without a choice leaves the code.
         (form->*c.campo)->SetText(QString::fromLatin1(c.digitado));
-        kv::ModalScript script;
-        if (*c.recusa)
-            script.result(1);
-        else
-            script.press("&Sim").result(1);
-        form->bbAplicarClick(nullptr);
-        const auto mensagens = script.shown();
-        ASSERT_FALSE(mensagens.empty());
-        if (*c.recusa) {
-            ASSERT_EQ(mensagens.size(), 1u) << "no question after the refusal";
-            EXPECT_EQ(CorpoDe(mensagens[0]), QString::fromUtf8(c.recusa));
-            EXPECT_EQ(mensagens[0].flags, 4);
-            EXPECT_EQ(form->PageControl1->ActivePage(), form->TabAplicar);
-            EXPECT_EQ(QApplication::focusWidget(), form->*c.campo);
-            EXPECT_EQ((form->*c.campo)->Text(), QString::fromLatin1(c.digitado));
-        } else {
-            EXPECT_EQ(CorpoDe(mensagens.back()), "Número de Clientes alterados: 2");
-        }
+        kv::test::ConfereAplicacao(form, form->*c.campo, c.recusa, QStringLiteral("Número de Clientes alterados: 2"));
         EXPECT_EQ(cliente(12), c.depois);
         EXPECT_EQ(noBanco("select count(*) from clirca where clircarcaparcod = 55"), "0");
     }

@@ -17,10 +17,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/RegistroCadastros.h"
+#include "registers/tests/ApoioAplicacao.h"
 #include "registers/tests/ApoioProduto.h"
 #include "shell/RegistroTelas.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -251,23 +251,10 @@ TEST_F(AdmProdutos, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
         t->tbSelecionar->Click();
         marca(100);
         (t->*c.campo)->SetText(QString::fromLatin1(c.digitado));
-        kv::ModalScript script;
-        if (*c.recusa)
-            script.press("&OK");
-        else
-            script.press("&Sim").press("&OK");
-        t->bbAplicar->Click();
-        ASSERT_FALSE(script.shown().empty());
-        if (*c.recusa) {
-            ASSERT_EQ(script.shown().size(), 1u) << "no question after the refusal";
-            EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.recusa));
-            EXPECT_EQ(t->PageControl1->ActivePage(), t->TabAplicar);
-            EXPECT_EQ(QApplication::focusWidget(), t->*c.campo);
-            // Nothing of the apply ran: the always-written credit flags too.
-            EXPECT_EQ(noBanco("select estaprovcredicms from est where estprocod = 100"), "S");
-        } else {
-            EXPECT_EQ(script.last().text.section('\n', 1), "Número de Produtos alterados: 1");
-        }
+        kv::test::ConfereAplicacao(t, t->*c.campo, c.recusa, QStringLiteral("Número de Produtos alterados: 1"));
+        // A refusal ran nothing of the apply, not even the credit flags it
+        // always writes.
+        EXPECT_EQ(noBanco("select estaprovcredicms from est where estprocod = 100"), *c.recusa ? "S" : "N");
         EXPECT_EQ(noBanco("select prodeppcod || '/' || promarcascod || '/' || proncm from pro where procod = 100"),
                   c.depois);
         EXPECT_EQ(noBanco("select count(*) from fpe where fpeforparcod in (0, 7)"), "0");

@@ -10,6 +10,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "registers/tests/ApoioAplicacao.h"
 #include "registers/tests/ApoioRCA.h"
 #include "tests/support/QtPrinters.h"
 
@@ -150,24 +152,12 @@ TEST_F(AdmRCA, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
         tdb.exec("update rca set rcasupparcod = 50, rcaav = 'N' where rcaparcod = 7");
         delete form;
         form = new TFormAdmRCA();
+        kv::test::showActive(form);
         form->tbSelecionarClick(nullptr);
         marca(7);
         form->RGAForcaVendas->SetItemIndex(0);
         (form->*c.campo)->SetText(QString::fromLatin1(c.digitado));
-        kv::ModalScript script;
-        if (*c.recusa)
-            script.result(1);
-        else
-            script.press("&Sim").result(1);
-        form->bbAplicarClick(nullptr);
-        ASSERT_FALSE(script.shown().empty());
-        if (*c.recusa) {
-            ASSERT_EQ(script.shown().size(), 1u) << "no question after the refusal";
-            EXPECT_EQ(CorpoMensagem(script.shown()[0].text), QString::fromUtf8(c.recusa));
-            EXPECT_EQ(form->PageControl1->ActivePage(), form->TabAplicar);
-        } else {
-            EXPECT_EQ(CorpoMensagem(script.last().text), "Número de RCAs alterados: 1");
-        }
+        kv::test::ConfereAplicacao(form, form->*c.campo, c.recusa, QStringLiteral("Número de RCAs alterados: 1"));
         EXPECT_EQ(noBanco("select concat_ws(' ', rcasupparcod, rca_fv_empparcod) from rca where rcaparcod = 7"),
                   c.supervisorEmpresa);
         EXPECT_EQ(noBanco("select rcaav from rca where rcaparcod = 7"), *c.recusa ? "N" : "S");

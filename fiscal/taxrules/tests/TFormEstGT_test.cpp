@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,22 @@ struct TributacoesEspeciais : ::testing::Test, kv::test::BancoDeTela {
         return noBanco(QStringLiteral("select string_agg(estgtufsiglaorig || estgtufsigladest || ':' || estgtgtcod, ',' "
                                       "order by estgtufsiglaorig, estgtufsigladest) from estgt "
                                       "where estgtestempparcod = %1 and estgtestprocod = %2").arg(emp).arg(pro));
+    }
+    // Product 10 being edited here: SP-RJ given group 8, SP-BA added.
+    static void alteraRJEAcrescentaBA()
+    {
+        FormEstGT->EscolheProduto(10, "CERVEJA PILSEN");
+        FormEstGT->tbAlterar->Click();
+        EXPECT_TRUE(par("SP", "RJ", "8"));
+        EXPECT_TRUE(par("SP", "BA", "9"));
+    }
+    // Another workstation's own connection to the database.
+    std::unique_ptr<TDatabase> outraEstacao() const
+    {
+        auto b = std::make_unique<TDatabase>();
+        b->SetConnectionString(tdb.conninfo());
+        b->Open();
+        return b;
     }
     static bool par(const char *origem, const char *destino, const char *grupo)
     {
@@ -95,16 +112,10 @@ TEST_F(TributacoesEspeciais, EditsStayInTheCacheUntilSavedAndNothingIsLockedMean
 
 TEST_F(TributacoesEspeciais, PairsAnotherWorkstationSavedMeanwhileStayAfterTheSave)
 {
-    FormEstGT->EscolheProduto(10, "CERVEJA PILSEN");
-    FormEstGT->tbAlterar->Click();
-    EXPECT_TRUE(par("SP", "BA", "9"));
-    EXPECT_TRUE(par("SP", "RJ", "8"));
+    alteraRJEAcrescentaBA();
     // Meanwhile another workstation saves its own changes of the product:
     // one pair added, one it removed.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.Execute(QStringLiteral("insert into estgt values (1, 10, 'SP', 'PR', 7); delete from estgt where "
+    outraEstacao()->Execute(QStringLiteral("insert into estgt values (1, 10, 'SP', 'PR', 7); delete from estgt where "
                                     "estgtestempparcod = 1 and estgtestprocod = 10 and estgtufsigladest = 'MG'"));
 
     FormEstGT->tbGravar->Click();
@@ -117,21 +128,16 @@ TEST_F(TributacoesEspeciais, PairsAnotherWorkstationSavedMeanwhileStayAfterTheSa
 
 TEST_F(TributacoesEspeciais, APairRemovedByASaveAtOnceFailsTheChangeOfItHereWithNothingWritten)
 {
-    FormEstGT->EscolheProduto(10, "CERVEJA PILSEN");
-    FormEstGT->tbAlterar->Click();
-    EXPECT_TRUE(par("SP", "RJ", "8"));
-    EXPECT_TRUE(par("SP", "BA", "9"));
+    alteraRJEAcrescentaBA();
     // Workstation B removes SP-RJ inside its own save, and commits once this
     // save waits for the row.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    estacaoB.Execute(QStringLiteral("delete from estgt where estgtestempparcod = 1 and estgtestprocod = 10 and "
-                                    "estgtufsiglaorig = 'SP' and estgtufsigladest = 'RJ'"));
+    const auto estacaoB = outraEstacao();
+    estacaoB->StartTransaction();
+    estacaoB->Execute(QStringLiteral("delete from estgt where estgtestempparcod = 1 and estgtestprocod = 10 and "
+                                     "estgtufsiglaorig = 'SP' and estgtufsigladest = 'RJ'"));
     std::thread terminaB([&] {
         kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
+        estacaoB->Commit();
     });
     kv::ModalScript script;
     script.press("OK");
