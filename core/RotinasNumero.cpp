@@ -16,6 +16,11 @@ int StrToInt(const QString &texto)
     return valor;
 }
 
+QString ValorInvalidoCampo(const QString &campo)
+{
+    return QStringLiteral("Valor inválido para o campo \"") + campo + QStringLiteral("\".");
+}
+
 Decimal Trunca2(const Decimal &valor)
 {
     return valor.truncate(2);

@@ -17,6 +17,11 @@ kv::Decimal Arredonda2(const kv::Decimal &valor);
 // The text as a whole number; anything else raises kv::EConvertError
 // "'x' is not a valid integer value", the run-time library's own text.
 int StrToInt(const QString &texto);
+// What a screen says when the text typed into a field does not convert to
+// the number the field takes: 'Valor inválido para o campo "<campo>".' The
+// conversions keep their own text, which the exception translator matches;
+// a typed field refuses with this one, naming itself, and keeps the text.
+QString ValorInvalidoCampo(const QString &campo);
 // The integer part; 0 beyond the 32-bit range.
 int ParteInteira(const kv::Decimal &valor);
 // Digits, "," and "-" of the text read as a number ("R$ 1.234,56" gives

@@ -1,6 +1,6 @@
 #include "core/RotinasTexto.h"
 
-#include "platform/util/BaseException.h"
+#include "core/RotinasNumero.h"
 
 #include <QComboBox>
 
@@ -266,13 +266,9 @@ QString OrdenaPrazos(const QString &texto)
     const QStringList itens = RemoveEspacos(texto).split(u';', Qt::SkipEmptyParts);
     std::vector<int> prazos;
     prazos.reserve(itens.size());
-    for (const QString &item : itens) {
-        bool ok = false;
-        const int v = item.toInt(&ok);
-        if (!ok)
-            throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(item));
-        prazos.push_back(v);
-    }
+    // A term that is no whole number raises the conversion's own error.
+    for (const QString &item : itens)
+        prazos.push_back(StrToInt(item));
     std::sort(prazos.begin(), prazos.end());
     QStringList saida;
     for (const int p : prazos)
@@ -286,13 +282,8 @@ int CalculaPrazoMedio(const QString &texto)
         return 0;
     const QStringList itens = texto.split(u';');
     qint64 soma = 0;
-    for (const QString &item : itens) {
-        bool ok = false;
-        const int v = item.toInt(&ok);
-        if (!ok)
-            throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(item));
-        soma += v;
-    }
+    for (const QString &item : itens)
+        soma += StrToInt(item);
     return int(soma / itens.size());
 }
 

@@ -74,6 +74,11 @@ QString TCriadorLookup::TextoCodigo() const
     return dynamic_cast<const kv::EditBase *>(m_codigo.data()) ? kv::TextoControle(m_codigo) : QString();
 }
 
+QString TCriadorLookup::SQLPorCodigo() const
+{
+    return sql(1);
+}
+
 bool TCriadorLookup::CodigoAlterado() const
 {
     return TiraZerosEsquerda(TextoCodigo()) != m_codigoEntrada;

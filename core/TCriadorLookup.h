@@ -51,6 +51,9 @@ public:
     void DefinirDestaque(const QString &campo, const QString &valor, TColor cor);
 
     QString TextoCodigo() const;
+    // The provider's by-code statement, for a check of the code elsewhere
+    // (a bulk screen's apply).
+    QString SQLPorCodigo() const;
     // The code differs, leading zeros aside, from the one on entry.
     bool CodigoAlterado() const;
     // The chosen code or codes as a quoted SQL list ('1','5'); '' when none.

@@ -3,9 +3,11 @@
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasData.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/TCriadorLookup.h"
 #include "core/TextoControles.h"
+#include "core/ValidarCampo.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
@@ -29,10 +31,26 @@ QString textoDe(QWidget *controle)
     return kv::TextoControle(controle);
 }
 
-// An edit's text as the value of a column of that type.
-QVariant valorDoTexto(const QString &texto, const TField *campo)
+// The caption the user reads for a column: its title in the list's grid,
+// else the field's display name.
+QString rotuloDe(const TDBGrid *grade, const TField *campo)
+{
+    for (int i = 0; grade && i < grade->ColumnCount(); ++i)
+        if (grade->Columns(i)->FieldName().compare(campo->FieldName(), Qt::CaseInsensitive) == 0)
+            return grade->Columns(i)->Title()->Caption();
+    return campo->DisplayName();
+}
+
+// An edit's text as the value of a column of that type. A number that does
+// not convert is refused naming the column, the control focused with the
+// text kept for correction.
+QVariant valorDoTexto(const QString &texto, const TField *campo, const TDBGrid *grade, QWidget *controle)
 {
     const QString limpo = texto.trimmed();
+    auto recusa = [&] {
+        return TExcecaoEdit(ValorInvalidoCampo(rotuloDe(grade, campo)), dynamic_cast<TWinControl *>(controle),
+                            true);
+    };
     switch (campo->DataType()) {
     case ftSmallint:
     case ftInteger:
@@ -43,7 +61,7 @@ QVariant valorDoTexto(const QString &texto, const TField *campo)
         bool ok = false;
         const qlonglong v = limpo.toLongLong(&ok);
         if (!ok)
-            throw kv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+            throw recusa();
         return v;
     }
     case ftFloat:
@@ -52,7 +70,7 @@ QVariant valorDoTexto(const QString &texto, const TField *campo)
             return {};
         kv::Decimal v;
         if (!kv::Decimal::tryParseBr(limpo, &v))
-            throw kv::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+            throw recusa();
         return QVariant::fromValue(v);
     }
     case ftDate:
@@ -187,7 +205,7 @@ bool PainelListaCliente::confere()
 void PainelListaCliente::copiaParaLinha(TDataSet *ds, const Campo &c)
 {
     TField *f = ds->FieldByName(c.coluna);
-    const QVariant v = c.le ? c.le() : valorDoTexto(textoDe(c.controle), f);
+    const QVariant v = c.le ? c.le() : valorDoTexto(textoDe(c.controle), f, m_grade, c.controle);
     if (!v.isValid() || v.isNull())
         f->Clear();
     else
@@ -225,7 +243,7 @@ void PainelListaCliente::Gravar()
             else
                 ds->Append();
             TField *campoChave = ds->FieldByName(m_colunaChave);
-            const QVariant valorChave = valorDoTexto(chave.toString(), campoChave);
+            const QVariant valorChave = valorDoTexto(chave.toString(), campoChave, m_grade, m_codigo);
             if (valorChave.isValid())
                 campoChave->SetValue(valorChave);
             else

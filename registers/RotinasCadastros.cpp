@@ -5,6 +5,9 @@
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
+#include "core/TextoControles.h"
 #include "core/RotinasGravacao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidarCampo.h"
@@ -249,6 +252,68 @@ bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups)
             }
         }
     return true;
+}
+
+namespace rotinascadastros {
+
+// What the apply makes of a field's text: nothing (left empty, or a number
+// it leaves out), a code to look up, or a text no numeric code can be.
+enum class Leitura { Omitido, Codigo, Invalido };
+
+Leitura le(const CampoAplicado &c, QVariant &codigo)
+{
+    const QString texto = c.codigo->Text().trimmed();
+    if (texto.isEmpty())
+        return Leitura::Omitido;
+    if (c.tipo == CodigoAplicado::Texto) {
+        codigo = texto;
+        return Leitura::Codigo;
+    }
+    bool numero = false;
+    const int valor = texto.toInt(&numero);
+    if (!numero)
+        return Leitura::Invalido;
+    if (c.tipo == CodigoAplicado::APartirDeUm && valor < 1)
+        return Leitura::Omitido;
+    codigo = valor;
+    return Leitura::Codigo;
+}
+
+void mostraAbaDe(QWidget *controle)
+{
+    for (QWidget *w = controle->parentWidget(); w; w = w->parentWidget())
+        if (auto *aba = qobject_cast<TTabSheet *>(w); aba && aba->PageControl())
+            aba->PageControl()->SetActivePage(aba);
+}
+
+} // namespace rotinascadastros
+
+bool ConfereCodigosAplicados(std::initializer_list<CampoAplicado> campos)
+{
+    using namespace rotinascadastros;
+    for (const CampoAplicado &c : campos) {
+        QVariant codigo;
+        const Leitura leitura = le(c, codigo);
+        if (leitura == Leitura::Omitido)
+            continue;
+        const auto *lookup = c.codigo->findChild<TCriadorLookup *>(QString(), Qt::FindDirectChildrenOnly);
+        if (leitura == Leitura::Codigo && ExisteRegistro(lookup->SQLPorCodigo(), codigo))
+            continue;
+        mostraAbaDe(c.codigo);
+        FocaSePossivel(c.codigo);
+        Mensagem(QStringLiteral("Código \"") + QString::fromUtf8(c.rotulo) + QStringLiteral("\" inexistente!"), 4);
+        return false;
+    }
+    return true;
+}
+
+QString PrazosDoCampo(const QString &texto, TField *campo)
+{
+    try {
+        return OrdenaPrazos(texto);
+    } catch (const kv::EConvertError &) {
+        throw TExcecaoDataSet(ValorInvalidoCampo(campo->DisplayName()), campo, true);
+    }
 }
 
 int LinhasVisiveis(const TDataSet *dataSet)

@@ -146,6 +146,27 @@ using LookupsCodigo = std::vector<std::pair<QWidget *, TProvedorSQL>>;
 // checked by leaving it. An unknown one is refused with "Código "<label>"
 // inexistente!" (warning); false then.
 bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups);
+// How a bulk screen's apply writes a code typed into its apply tab: a
+// number from 1 (0 and below are left out, not written), any number, or the
+// text as typed.
+enum class CodigoAplicado { APartirDeUm, Numero, Texto };
+// A code field of an apply tab (its lookup binder made on it), with the
+// caption the refusal names.
+struct CampoAplicado {
+    TEdit *codigo;
+    const char *rotulo;
+    CodigoAplicado tipo = CodigoAplicado::APartirDeUm;
+};
+// Before a bulk apply asks for confirmation: every code the apply will
+// write must be found by the by-code statement of its field's lookup (a text
+// that is no whole number names no numeric code). The first that is not
+// found is refused with "Código "<caption>" inexistente!" (warning), its tab
+// shown and the field focused; false then, and nothing may be applied.
+bool ConfereCodigosAplicados(std::initializer_list<CampoAplicado> campos);
+// A field's payment terms ("30;60;90") sorted by OrdenaPrazos; a term that
+// is no whole number is refused naming the field, which keeps its value
+// (and its edit the typed text).
+QString PrazosDoCampo(const QString &texto, TField *campo);
 // The rows a dataset shows, a row being inserted included (RecordCount
 // leaves it out), for reading with ValueAt without leaving it.
 int LinhasVisiveis(const TDataSet *dataSet);

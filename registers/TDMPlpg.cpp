@@ -42,7 +42,7 @@ TDMPlpg::~TDMPlpg() = default;
 
 void TDMPlpg::QPlpgplpgcondicaoSetText(TField *Sender, const QString &Text)
 {
-    Sender->SetAsString(OrdenaPrazos(Text));
+    Sender->SetAsString(kv::PrazosDoCampo(Text, Sender));
 }
 
 void TDMPlpg::QPlpgplpgcondicaoChange(TField *Sender)

@@ -534,6 +534,20 @@ void TFormAdmCarteira::bbAplicarClick(TObject *)
         Mensagem(QStringLiteral("Informe os Clientes para alteração."), 4);
         return;
     }
+    // A code that names nothing would be written into every marked customer.
+    using kv::CodigoAplicado;
+    if (!kv::ConfereCodigosAplicados({{EditALocCod, "Localidade", CodigoAplicado::Numero},
+                                      {EditARotaCod, "Rota"},
+                                      {EditAAvCod, "Área de Venda", CodigoAplicado::Numero},
+                                      {EditARcaCod, "Vendedor", CodigoAplicado::Numero},
+                                      {EditARcaAltCod, "Vendedor (Alternativo)"},
+                                      {EditACgCod, "Grupo", CodigoAplicado::Numero},
+                                      {EditARaCod, "Ramo de Atividade", CodigoAplicado::Numero},
+                                      {EditAPromCod, "Promotor", CodigoAplicado::Numero},
+                                      {EditACartCod, "Carteira", CodigoAplicado::Numero},
+                                      {EditALpCod, "Livro"},
+                                      {EditATCCod, "Tipo de Cobrança"}}))
+        return;
     if (Mensagem(QStringLiteral("Deseja realmente aplicar as alterações?"), 16) != 6)
         return;
     Prgss->setRange(0, int(clientes.size()));

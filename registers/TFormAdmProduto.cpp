@@ -8,6 +8,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
+#include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
 #include "platform/db/Decimal.h"
@@ -770,8 +771,24 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
         PageControl1->SetActivePage(TabProdutos);
         return;
     }
-    if (!texto(EditAForCod).isEmpty() && texto(EditAForCod).toInt() <= 0)
-        throw Exception(QStringLiteral("Código inválido: '%1'").arg(texto(EditAForCod)));
+    // A code that names nothing would be written into every marked product.
+    using kv::CodigoAplicado;
+    if (!kv::ConfereCodigosAplicados({{EditAForCod, "Fornecedor", CodigoAplicado::Numero},
+                                      {EditADepCod, "Departamento"},
+                                      {EditASecpCod, "Seção"},
+                                      {EditACatCod, "Categoria"},
+                                      {EditAScatCod, "Subcategoria"},
+                                      {EditANCMCod, "NCM", CodigoAplicado::Texto},
+                                      {EditACSTPisCofinsCod, "CST PIS/COFINS", CodigoAplicado::Texto},
+                                      {EditACestCod, "CEST", CodigoAplicado::Texto},
+                                      {EditAIPICod, "CST IPI", CodigoAplicado::Texto},
+                                      {EditACeCod, "Categoria de Comissão"},
+                                      {EditAAppCod, "Aplicação"},
+                                      {EditAFamCod, "Família"},
+                                      {EditAMarcaCod, "Marca"}})) {
+        TerminarAplicacao();
+        return;
+    }
     if (Mensagem(QStringLiteral("Deseja realmente aplicar as alterações?"), 16) != 6) {
         TerminarAplicacao();
         return;
@@ -780,15 +797,15 @@ void TFormAdmProduto::bbAplicarClick(TObject *)
     Prgss->setValue(0);
     Prgss->show();
     // All marked products change, or none does.
-    vuzov->StartTransaction();
+    TControleTransacao::IniciarTransacao(this);
     try {
         for (const int procod : std::as_const(marcados)) {
             AplicarProduto(procod);
             Prgss->setValue(Prgss->value() + 1);
         }
-        vuzov->Commit();
+        TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
-        vuzov->Rollback();
+        TControleTransacao::DesfazerTransacao(this);
         TerminarAplicacao();
         throw;
     }

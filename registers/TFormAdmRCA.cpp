@@ -270,6 +270,9 @@ void TFormAdmRCA::bbAplicarClick(TObject *)
         Mensagem(QStringLiteral("Selecione os RCAs para alteração."), 4);
         return;
     }
+    // A code that names nothing would be written into every marked one.
+    if (!kv::ConfereCodigosAplicados({{EditASupCod, "Supervisor"}, {EditAEmpCod, "Empresa"}}))
+        return;
     if (Mensagem(QStringLiteral("Deseja realmente aplicar as alterações?"), 16) != 6)
         return;
     Prgss->setRange(0, int(marcados.size()));

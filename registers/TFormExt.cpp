@@ -110,8 +110,9 @@ select parcod, pardes, clidpcomp, cliducomp, mc.maior_compra, ma.maior_atraso, v
                          {"nfopnfcod", "Opnf.Cód"},
                          {"opnfdes", "Opnf.Descrição"},
                          {"opnftopnfcod", "Opnf.Tipo"}});
+    // A line without quantity (a value complement) has no unit value.
     kv::PreparaConsultaLeitura(QueryItens, DsItens, "QueryItens",
-            QStringLiteral("select procod,prodes, nfiuveun,nfiqtde,(nfivl/nfiqtde) as v_un,nfivl from nfi join pro on "
+            QStringLiteral("select procod,prodes, nfiuveun,nfiqtde,(nfivl/nullif(nfiqtde,0)) as v_un,nfivl from nfi join pro on "
                            "nfiprocod=procod join uve on nfiuvecod=uvecod where nfinfparcod=:0 and nfinfnum=:1 and "
                            "nfinfserie=:2 and nfinfempparcod=:3"));
     DBGridItens = kv::GradeEm(TabHistorico, "DBGridItens", &DsItens, 4, 250, 880, 200,

@@ -763,7 +763,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
         SaiCampo(s);
         TField *prazos = QueryForn.FieldByName(QStringLiteral("forcpg"));
         if (kv::EmEdicao(&QueryForn) && !prazos->AsString().isEmpty())
-            prazos->SetAsString(OrdenaPrazos(prazos->AsString()));
+            prazos->SetAsString(kv::PrazosDoCampo(prazos->AsString(), prazos));
     };
     DBEditParCNPJCPF->OnEnter = [this](TObject *s) {
         EntraCampo(s);
@@ -995,7 +995,7 @@ void TFormForn::QueryParBeforePost(TDataSet *DataSet)
     if (kv::EmEdicao(&QueryForn)) {
         TField *prazos = QueryForn.FieldByName(QStringLiteral("forcpg"));
         if (!prazos->AsString().isEmpty())
-            prazos->SetAsString(OrdenaPrazos(prazos->AsString()));
+            prazos->SetAsString(kv::PrazosDoCampo(prazos->AsString(), prazos));
         QueryForn.Post();
     }
     if (!ExisteRegistro(QStringLiteral("select muncod from mun where muncod = :0"), f("parmuncod")->AsInteger()))

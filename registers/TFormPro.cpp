@@ -83,15 +83,16 @@ QString texto(const TDataSet *ds, const char *nome)
     return campo(ds, nome)->AsString();
 }
 
-// A typed number, "," or "." as the decimal separator; anything else raises
-// the conversion's own text.
-kv::Decimal numero(const QString &digitado)
+// The number typed into an edit, "," or "." as the decimal separator;
+// anything else is refused naming the field, the edit focused with its text
+// kept for correction.
+kv::Decimal numero(TEdit *edit, const char *rotulo)
 {
-    QString t = digitado.trimmed();
+    QString t = edit->Text().trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     kv::Decimal valor;
     if (t.isEmpty() || !kv::Decimal::tryParse(t, &valor))
-        throw kv::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(digitado));
+        throw TExcecaoEdit(ValorInvalidoCampo(QString::fromUtf8(rotulo)), edit, true);
     return valor;
 }
 
@@ -1695,10 +1696,10 @@ void TFormPro::GravaEmbalagem()
         ValidaEmbalagem();
         // Every number is read before the row is touched: a malformed one
         // leaves the list as it was.
-        const kv::Decimal mult = numero(EditUVEVMult->Text()), divisor = numero(EditUVEVDiv->Text()),
-                          pesoLiq = numero(EditUVEVPesoLiq->Text()), pesoBruto = numero(EditUVEVPesoBruto->Text()),
-                          volume = numero(EditUVEVVolume->Text()), litros = numero(EditUVEVLitros->Text()),
-                          difPreco = numero(EditUVEVPercDifPreco->Text());
+        const kv::Decimal mult = numero(EditUVEVMult, "Mult"), divisor = numero(EditUVEVDiv, "Divisor"),
+                          pesoLiq = numero(EditUVEVPesoLiq, "Peso Líq."),
+                          pesoBruto = numero(EditUVEVPesoBruto, "Peso Bruto"), volume = numero(EditUVEVVolume, "Volume"),
+                          litros = numero(EditUVEVLitros, "Litros"), difPreco = numero(EditUVEVPercDifPreco, "%Dif.Pr");
         const QString descricao = EditUVEVDes->Text();
         if (QUVE.IsEmpty() ||
             (!QUVE.Locate(QStringLiteral("uvedes"), descricao) &&
@@ -1755,11 +1756,12 @@ void TFormPro::LimpaPainelFornecedor()
 
 std::array<TFormPro::CustoFornecedor, 5> TFormPro::CustosFornecedor() const
 {
-    return {{{EditFPEFrete, cbFPEFreteTipo, "fpefrete", "fpefretetipovalor"},
-             {EditFPEIPI, cbFPEIPITipo, "fpeipi", "fpeipitipovalor"},
-             {EditFPEST, cbFPESTTipo, "fpest", "fpesttipovalor"},
-             {EditFPEOutrasDesp, cbFPEOutrasDespTipo, "fpeoutrasdesp", "fpeoutrasdesptipovalor"},
-             {EditFPEOutrasDespForn, cbFPEOutrasDespFornTipo, "fpeoutrasdespforn", "fpeoutrasdespforntipovalor"}}};
+    return {{{EditFPEFrete, cbFPEFreteTipo, "fpefrete", "fpefretetipovalor", "Frete"},
+             {EditFPEIPI, cbFPEIPITipo, "fpeipi", "fpeipitipovalor", "IPI"},
+             {EditFPEST, cbFPESTTipo, "fpest", "fpesttipovalor", "Subst. Tributária"},
+             {EditFPEOutrasDesp, cbFPEOutrasDespTipo, "fpeoutrasdesp", "fpeoutrasdesptipovalor", "Outras Desp."},
+             {EditFPEOutrasDespForn, cbFPEOutrasDespFornTipo, "fpeoutrasdespforn", "fpeoutrasdespforntipovalor",
+              "Outras Desp. Fornecedor"}}};
 }
 
 void TFormPro::VerificaFornecedorExistente()
@@ -1835,11 +1837,11 @@ void TFormPro::GravaFornecedor()
     ExecutarAcao([this] {
         ValidaFornecedor();
         const int codigo = EditFpeCod->Text().trimmed().toInt();
-        const kv::Decimal mult = numero(EditFPEMult->Text());
+        const kv::Decimal mult = numero(EditFPEMult, "Multiplicador");
         std::vector<QVariant> valores;
         for (const CustoFornecedor &c : CustosFornecedor())
             valores.push_back(c.valor->Text().trimmed().isEmpty() ? QVariant()
-                                                                  : QVariant::fromValue(numero(c.valor->Text())));
+                                                                  : QVariant::fromValue(numero(c.valor, c.rotulo)));
         bool ok = false;
         const int qtMaster = EditFPEqtMaster->Text().trimmed().toInt(&ok);
         if (QueryFPE.IsEmpty() ||

@@ -230,6 +230,8 @@ private:
         TEdit *valor;
         TComboBox *tipo;
         const char *coluna, *colunaTipo;
+        // The caption the refusal of a typed value names.
+        const char *rotulo;
     };
     std::array<CustoFornecedor, 5> CustosFornecedor() const;
     void ValidaReferenciaFornecedor(bool novo);

@@ -110,6 +110,20 @@ TFormEstGT::TFormEstGT(QWidget *parent) : TFormBase(parent)
     QueryEstGT.SQL.SetText(QStringLiteral("select estgt.*, cast((select gtdes from gt where gtcod=estgtgtcod) as varchar(40)) as gtdes "
                                           "from estgt where estgtestempparcod=:0 and estgtestprocod=:1 "
                                           "order by estgtufsiglaorig, estgtufsigladest"));
+    // Each row is found by its whole key, so a save touches only the pairs
+    // it changed.
+    UsEstGT.InsertSQL.SetText(QStringLiteral(
+        "insert into estgt (estgtestempparcod, estgtestprocod, estgtufsiglaorig, estgtufsigladest, estgtgtcod) "
+        "values (:estgtestempparcod, :estgtestprocod, :estgtufsiglaorig, :estgtufsigladest, :estgtgtcod)"));
+    UsEstGT.ModifySQL.SetText(QStringLiteral(
+        "update estgt set estgtestempparcod = :estgtestempparcod, estgtestprocod = :estgtestprocod, "
+        "estgtufsiglaorig = :estgtufsiglaorig, estgtufsigladest = :estgtufsigladest, estgtgtcod = :estgtgtcod "
+        "where estgtestempparcod = :OLD_estgtestempparcod and estgtestprocod = :OLD_estgtestprocod "
+        "and estgtufsiglaorig = :OLD_estgtufsiglaorig and estgtufsigladest = :OLD_estgtufsigladest"));
+    UsEstGT.DeleteSQL.SetText(QStringLiteral(
+        "delete from estgt where estgtestempparcod = :OLD_estgtestempparcod and estgtestprocod = :OLD_estgtestprocod "
+        "and estgtufsiglaorig = :OLD_estgtufsiglaorig and estgtufsigladest = :OLD_estgtufsigladest"));
+    QueryEstGT.SetUpdateObject(&UsEstGT);
     DsEstGT.SetDataSet(&QueryEstGT);
     DsEstGT.AutoEdit = false;
 
@@ -301,18 +315,13 @@ bool TFormEstGT::Grava()
         Mensagem(QStringLiteral("Informe ao menos uma Tributação Especial para o Produto: ") + EditProDes->Text(), 4);
         return false;
     }
-    const int produto = EditAux->Text().toInt();
+    // Only the pairs added, changed or removed here are written: a pair
+    // another workstation saved meanwhile is not this set's to delete. A
+    // pair changed or removed here that another one removed meanwhile fails
+    // the save ("Update failed"), which is rolled back with the set kept.
     try {
         vuzov->StartTransaction();
-        ExecutaSQL(QStringLiteral("delete from estgt where estgtestempparcod = :0 and estgtestprocod = :1"),
-                   QVariantList{CodigoEmpresa, produto});
-        for (QueryEstGT.First(); !QueryEstGT.Eof(); QueryEstGT.Next())
-            ExecutaSQL(QStringLiteral("insert into estgt (estgtestempparcod, estgtestprocod, estgtufsiglaorig, "
-                                      "estgtufsigladest, estgtgtcod) values (:0, :1, :2, :3, :4)"),
-                       QVariantList{CodigoEmpresa, produto,
-                                    QueryEstGT.FieldByName(QStringLiteral("estgtufsiglaorig"))->AsString(),
-                                    QueryEstGT.FieldByName(QStringLiteral("estgtufsigladest"))->AsString(),
-                                    QueryEstGT.FieldByName(QStringLiteral("estgtgtcod"))->AsInteger()});
+        QueryEstGT.ApplyUpdates();
         vuzov->Commit();
     } catch (const std::exception &e) {
         if (vuzov->InTransaction())
@@ -320,6 +329,7 @@ bool TFormEstGT::Grava()
         Mensagem(QStringLiteral("Não foi possível gravar as Tributações Especiais:\n") + QString::fromUtf8(e.what()), 4);
         return false;
     }
+    QueryEstGT.CommitUpdates();
     m_editando = false;
     GroupBox1->SetEnabled(false);
     limpaEntrada();

@@ -2,11 +2,14 @@
 // The special tax groups of a product: per company and pair of origin and
 // destination states, the tax group that invoicing applies before the
 // product's own. The pairs are edited in a cached set and written in one
-// transaction when saved, so nothing stays locked while the user works.
+// transaction when saved, so nothing stays locked while the user works; the
+// save writes only what changed here, by the row's key, so pairs another
+// workstation saved meanwhile stay.
 
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 
 class TButton;
 class TDBGrid;
@@ -42,6 +45,7 @@ public:
     TEdit *EditAux;  // the chosen product's code
 
     TQuery QueryEstGT;
+    TUpdateSQL UsEstGT;
     TDataSource DsEstGT;
 
     bool PodeIncluir = false;
@@ -74,8 +78,9 @@ public:
     void OrigemAlterada();
     // Removes a pair from the cached set.
     void RemovePar(const QString &origem, const QString &destino);
-    // Writes the product's pairs in one transaction. False when nothing was
-    // written (empty set or a database error, both shown); the edit goes on.
+    // Writes the pairs added, changed and removed here in one transaction.
+    // False when nothing was written (empty set or a database error, both
+    // shown); the edit goes on with its changes kept.
     bool Grava();
     // Drops the cached edits and returns to browsing.
     void Desiste();

@@ -203,14 +203,17 @@ TEST_F(ListasCliente, ReferencesAreRenumberedInTheOrderOfTheirKindAfterEveryStor
     enter(FormCli->EditRefObs);
     EXPECT_EQ(linhas(modulo->QueryCliR, {"clircod", "clirlocal"}), "1:LOJA A,2:LOJA B,3:LOJA C,4:VIZINHO");
     {
-        // An amount that is not a number stops the store.
+        // An amount that is not a number stops the store, naming the column
+        // as the grid shows it; the text stays for correction.
         FormCli->EditRefNum->SetText(QStringLiteral("0"));
         FormCli->EditRefLimite->SetText(QStringLiteral("abc"));
         kv::ModalScript script;
         script.result(1);
-        enter(FormCli->EditRefObs);
+        FormCli->PainelRef->Gravar();
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_TRUE(CorpoDe(script.shown()[0]).contains("abc"));
+        EXPECT_EQ(CorpoDe(script.shown()[0]), "Valor inválido para o campo \"Limite\".");
+        EXPECT_EQ(FormCli->EditRefLimite->Text(), "abc");
+        EXPECT_EQ(QApplication::focusWidget(), FormCli->EditRefLimite);
         EXPECT_EQ(modulo->QueryCliR.RecordCount(), 4);
         FormCli->PainelRef->Limpar();
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/ModuloCadastroSimples.h"
@@ -86,6 +87,39 @@ TEST_F(PlanosPagamento, TermsAreStoredSortedWithCountAndAverage)
     FormPlpg->tbGravar->Click();
     EXPECT_EQ(script.last().text.section('\n', 1), "É obrigatório o preenchimento do campo \"Condição\"");
     EXPECT_EQ(q().State(), dsEdit);
+}
+
+TEST_F(PlanosPagamento, ATermTooLongForADayCountIsRefusedNamingTheFieldAndTheTextStays)
+{
+    FormPlpg->tbNovo->Click();
+    campo("plpgdes")->SetAsString("PLANO");
+    campo("plpgcol")->SetAsInteger(2);
+    campo("plpgcondicao")->SetText("30;60");
+    const QString recusa = QStringLiteral("Valor inválido para o campo \"Condição\".");
+    FormPlpg->DBEdit3->setFocus();
+    kv::test::type(";99999999999");
+
+    // Leaving the edit: refused, the focus and the typed text stay, the
+    // terms and what follows from them are as they were.
+    QString mostrada;
+    Application().OnException = [&](TObject *, const std::exception &e) { mostrada = QString::fromUtf8(e.what()); };
+    FormPlpg->DBEditPercFin->setFocus();
+    Application().OnException = nullptr;
+    EXPECT_EQ(mostrada, recusa);
+    EXPECT_EQ(QApplication::focusWidget(), FormPlpg->DBEdit3);
+    EXPECT_EQ(FormPlpg->DBEdit3->text(), "30;60;99999999999");
+    EXPECT_EQ(campo("plpgcondicao")->AsString(), "30;60");
+    EXPECT_EQ(campo("plpgnumparc")->AsInteger(), 2);
+    EXPECT_EQ(campo("plpgpzmedio")->AsInteger(), 45);
+
+    // Saving: the same refusal, nothing written, the plan still being typed.
+    kv::ModalScript script;
+    script.press("OK");
+    FormPlpg->tbGravar->Click();
+    EXPECT_EQ(script.last().text.section('\n', 1), recusa);
+    EXPECT_EQ(q().State(), dsInsert);
+    EXPECT_EQ(FormPlpg->DBEdit3->text(), "30;60;99999999999");
+    EXPECT_EQ(noBanco("select count(*) from plpg"), "3");
 }
 
 TEST_F(PlanosPagamento, TermsEditTakesDigitsAndSemicolonsOnly)

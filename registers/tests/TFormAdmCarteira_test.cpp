@@ -13,7 +13,9 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "registers/CarteiraClientes.h"
+#include "registers/tests/ApoioAplicacao.h"
 #include "registers/tests/ApoioCliente.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
@@ -182,6 +184,7 @@ TEST_F(Carteira, TheApplyRefusesWhatItCannotDoAndChangesEveryMarkedCustomer)
     }
 
     const QString antes41 = cliente(41);
+    tdb.exec("insert into prom (promparcod) values (7); insert into rota (rotacod, rotades) values (3, 'ROTA TRES')");
     delete form;
     form = new TFormAdmCarteira();
     seleciona();
@@ -238,6 +241,44 @@ TEST_F(Carteira, TheApplyRefusesWhatItCannotDoAndChangesEveryMarkedCustomer)
                       " clilpcadhorario is not null, clilpaltusuparcod, clilpalthorario is not null), ','"
                       " order by clilpcliparcod) from clilp"),
               "12:5:50:f:101:t,40:5:101:t:f");
+}
+
+TEST_F(Carteira, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
+{
+    // Representative 8 is inactive; book 6 is of another state than the
+    // customers selected; a filled 0 would be written, so it is looked up.
+    const struct {
+        TEdit *TFormAdmCarteira::*campo;
+        const char *digitado;
+        const char *recusa;  // empty: applied
+        const char *depois;  // customer 12 afterwards
+    } casos[] = {
+        {&TFormAdmCarteira::EditALocCod, "999", "Código \"Localidade\" inexistente!", "1 7 9 A"},
+        {&TFormAdmCarteira::EditALocCod, "abc", "Código \"Localidade\" inexistente!", "1 7 9 A"},
+        {&TFormAdmCarteira::EditALocCod, "0", "Código \"Localidade\" inexistente!", "1 7 9 A"},
+        {&TFormAdmCarteira::EditALocCod, "", "", "1 7 9 A"},
+        {&TFormAdmCarteira::EditARcaCod, "8", "Código \"Vendedor\" inexistente!", "1 7 9 A"},
+        {&TFormAdmCarteira::EditARcaCod, "9", "", "1 9 9 A"},
+        {&TFormAdmCarteira::EditARcaAltCod, "55", "Código \"Vendedor (Alternativo)\" inexistente!", "1 7 9 A"},
+        {&TFormAdmCarteira::EditALpCod, "6", "Código \"Livro\" inexistente!", "1 7 9 A"},
+        {&TFormAdmCarteira::EditATCCod, "99", "Código \"Tipo de Cobrança\" inexistente!", "1 7 9 A"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + " " + c.recusa);
+        tdb.exec("update cli set clircaparcod = 7 where cliparcod = 12");
+        delete form;
+        form = new TFormAdmCarteira();
+        kv::test::showActive(form);
+        form->EditFUF->SetText(QStringLiteral("SP"));
+        seleciona();
+        marca(12);
+        marca(40);
+        // As a user leaving the lookup without a choice leaves the code.
+        (form->*c.campo)->SetText(QString::fromLatin1(c.digitado));
+        kv::test::ConfereAplicacao(form, form->*c.campo, c.recusa, QStringLiteral("Número de Clientes alterados: 2"));
+        EXPECT_EQ(cliente(12), c.depois);
+        EXPECT_EQ(noBanco("select count(*) from clirca where clircarcaparcod = 55"), "0");
+    }
 }
 
 TEST_F(Carteira, AFailureOnTheLastMarkedCustomerLeavesEveryCustomerUnchanged)

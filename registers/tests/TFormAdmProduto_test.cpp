@@ -4,8 +4,11 @@
 
 #include "registers/TFormAdmProduto.h"
 
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
 #include "core/TFormExportaArq.h"
 #include "core/TGridCustomizado.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/RegistroCadastros.h"
+#include "registers/tests/ApoioAplicacao.h"
 #include "registers/tests/ApoioProduto.h"
 #include "shell/RegistroTelas.h"
 
@@ -47,6 +51,10 @@ struct AdmProdutos : kv::test::BancoProduto {
                  "select g, 1, 1, 1, '01' from generate_series(101, 102) g");
         tdb.exec("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult) "
                  "select 1, g, 5, 'P', 1 from generate_series(101, 102) g");
+        // Supplier B supplies another product already, so its lookup knows it.
+        tdb.exec("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult) values (1, 102, 6, 'A', 1)");
+        tdb.exec("insert into cest (cestnum, cestdes) values ('1234567', 'CEST TESTE')");
+        tdb.exec("insert into cst_ipi (cst_ipicod, cst_ipides) values ('05', 'SAIDA COM SUSPENSAO')");
         tdb.exec("update est set estforalinha = 'N', estaprovcredicms = 'S', estaprovcredipi = 'S'");
         tdb.exec("update est set estendresumido = 'A1', estendrua = 3, estendapto = 9 where estprocod = 100");
         kv::RegistraTelasCadastros();
@@ -214,6 +222,62 @@ TEST_F(AdmProdutos, AppliedColumnsFollowTheirRules)
                       "where fpeprocod = 100"),
               "V2.5,V2.5");
     EXPECT_FALSE(t->ChAproveitaICMS->isChecked());
+}
+
+TEST_F(AdmProdutos, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
+{
+    // A department of 0 or below is left out, not refused; supplier 7
+    // supplies nothing; NCM and CEST are codes written as text.
+    const struct {
+        TEdit *TFormAdmProduto::*campo;
+        const char *digitado;
+        const char *recusa;  // empty: applied
+        const char *depois;  // product 100's department, brand and NCM
+    } casos[] = {
+        {&TFormAdmProduto::EditAMarcaCod, "77", "Código \"Marca\" inexistente!", "1/1/22021000"},
+        {&TFormAdmProduto::EditAMarcaCod, "1a", "Código \"Marca\" inexistente!", "1/1/22021000"},
+        {&TFormAdmProduto::EditANCMCod, "99999999", "Código \"NCM\" inexistente!", "1/1/22021000"},
+        {&TFormAdmProduto::EditACestCod, "0100100", "Código \"CEST\" inexistente!", "1/1/22021000"},
+        {&TFormAdmProduto::EditAForCod, "7", "Código \"Fornecedor\" inexistente!", "1/1/22021000"},
+        {&TFormAdmProduto::EditAForCod, "0", "Código \"Fornecedor\" inexistente!", "1/1/22021000"},
+        {&TFormAdmProduto::EditADepCod, "3", "Código \"Departamento\" inexistente!", "1/1/22021000"},
+        {&TFormAdmProduto::EditADepCod, "0", "", "1/1/22021000"},
+        {&TFormAdmProduto::EditADepCod, "2", "", "2/1/22021000"},
+        {&TFormAdmProduto::EditADepCod, "", "", "1/1/22021000"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + " " + c.recusa);
+        tdb.exec("update pro set prodeppcod = 1 where procod = 100");
+        t->tbSelecionar->Click();
+        marca(100);
+        (t->*c.campo)->SetText(QString::fromLatin1(c.digitado));
+        kv::test::ConfereAplicacao(t, t->*c.campo, c.recusa, QStringLiteral("Número de Produtos alterados: 1"));
+        // A refusal ran nothing of the apply, not even the credit flags it
+        // always writes.
+        EXPECT_EQ(noBanco("select estaprovcredicms from est where estprocod = 100"), *c.recusa ? "S" : "N");
+        EXPECT_EQ(noBanco("select prodeppcod || '/' || promarcascod || '/' || proncm from pro where procod = 100"),
+                  c.depois);
+        EXPECT_EQ(noBanco("select count(*) from fpe where fpeforparcod in (0, 7)"), "0");
+        (t->*c.campo)->Clear();
+        tdb.exec("update est set estaprovcredicms = 'S'");
+    }
+}
+
+TEST_F(AdmProdutos, AnApplyInsideAnotherSaveLeavesTheDecisionToThatSave)
+{
+    t->tbSelecionar->Click();
+    marca(100);
+    t->EditADepCod->SetText("2");
+    // Another save owns the connection's transaction: the apply writes in
+    // it and neither commits nor rolls it back.
+    int outra = 0;
+    TControleTransacao::IniciarTransacao(&outra);
+    EXPECT_EQ(aplica(), "Número de Produtos alterados: 1");
+    EXPECT_EQ(TControleTransacao::Dono(), &outra);
+    ASSERT_TRUE(vuzov->InTransaction());
+    EXPECT_EQ(RetornaValor("select prodeppcod from pro where procod = 100").toString(), "2");
+    TControleTransacao::DesfazerTransacao(&outra);
+    EXPECT_EQ(noBanco("select prodeppcod from pro where procod = 100"), "1");
 }
 
 TEST_F(AdmProdutos, MarkAllAppliesToEveryListedProductOrToNoneOnFailure)

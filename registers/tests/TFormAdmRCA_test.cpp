@@ -10,6 +10,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "registers/tests/ApoioAplicacao.h"
 #include "registers/tests/ApoioRCA.h"
 #include "tests/support/QtPrinters.h"
 
@@ -127,6 +129,39 @@ TEST_F(AdmRCA, TheChangesReachEveryMarkedRepresentativeAndNAOrZeroLeaveThemAlone
     EXPECT_EQ(linha(7), "60 10 S S N N 1500.5000 " + hoje);
     EXPECT_EQ(linha(9), "60 10 S N N N 1500.5000 " + hoje);
     EXPECT_EQ(linha(11), "50 10 N N N S 0 2024-05-10");
+}
+
+TEST_F(AdmRCA, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
+{
+    // 7 is a representative, not a supervisor; 0 is left out.
+    const struct {
+        TEdit *TFormAdmRCA::*campo;
+        const char *digitado;
+        const char *recusa;  // empty: applied
+        const char *supervisorEmpresa;
+    } casos[] = {
+        {&TFormAdmRCA::EditASupCod, "7", "Código \"Supervisor\" inexistente!", "50 10"},
+        {&TFormAdmRCA::EditASupCod, "6o", "Código \"Supervisor\" inexistente!", "50 10"},
+        {&TFormAdmRCA::EditAEmpCod, "11", "Código \"Empresa\" inexistente!", "50 10"},
+        {&TFormAdmRCA::EditASupCod, "60", "", "60 10"},
+        {&TFormAdmRCA::EditAEmpCod, "0", "", "50 10"},
+        {&TFormAdmRCA::EditAEmpCod, "", "", "50 10"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + " " + c.recusa);
+        tdb.exec("update rca set rcasupparcod = 50, rcaav = 'N' where rcaparcod = 7");
+        delete form;
+        form = new TFormAdmRCA();
+        kv::test::showActive(form);
+        form->tbSelecionarClick(nullptr);
+        marca(7);
+        form->RGAForcaVendas->SetItemIndex(0);
+        (form->*c.campo)->SetText(QString::fromLatin1(c.digitado));
+        kv::test::ConfereAplicacao(form, form->*c.campo, c.recusa, QStringLiteral("Número de RCAs alterados: 1"));
+        EXPECT_EQ(noBanco("select concat_ws(' ', rcasupparcod, rca_fv_empparcod) from rca where rcaparcod = 7"),
+                  c.supervisorEmpresa);
+        EXPECT_EQ(noBanco("select rcaav from rca where rcaparcod = 7"), *c.recusa ? "N" : "S");
+    }
 }
 
 TEST_F(AdmRCA, AFailureInTheLastMarkedRepresentativeLeavesEveryOneUnchanged)

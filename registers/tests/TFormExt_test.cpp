@@ -99,6 +99,27 @@ TEST_F(AnaliseCliente, ACustomerWithoutOpenDocumentsShowsAnEmptyHeaderAndEveryIn
     EXPECT_EQ(Coluna(analise.QueryItens, "prodes") + " " + Coluna(analise.QueryItens, "v_un"), "ARROZ 7,5");
 }
 
+TEST_F(AnaliseCliente, AValueComplementWithoutQuantityIsListedWithoutUnitValue)
+{
+    // The newest invoice, which the items open on, has a line of quantity 0.
+    tdb.exec(R"(insert into pro (procod, prodes) values (11, 'ARROZ'), (12, 'FEIJAO');
+                insert into uve (uvecod, uveprocod, uvetipo, uveun) values (5, 11, 'P', 'FD'), (6, 12, 'P', 'FD');
+                insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdtemi, nfvl) values
+                  (1, 10, 515, 7, '1', 1, 'NA', '2024-03-01', 30), (2, 10, 515, 9, '1', 1, 'NA', '2024-03-09', 12);
+                insert into nfi (nfinfcod, nfinfparcod, nfinfnum, nfinfserie, nfinfempparcod, nfiprocod, nfiuvecod,
+                                 nfiuveun, nfiqtde, nfivl) values (1, 515, 7, '1', 10, 11, 5, 'FD', 4, 30),
+                  (2, 515, 9, '1', 10, 11, 5, 'FD', 2, 10), (2, 515, 9, '1', 10, 12, 6, 'FD', 0, 2))");
+    TFormExt analise;
+    analise.AbrirAnalise(515);
+    EXPECT_EQ(Coluna(analise.QueryNotas, "nfnum"), "9,7");
+    ASSERT_EQ(analise.QueryItens.RecordCount(), 2);
+    ASSERT_TRUE(analise.QueryItens.Locate(QStringLiteral("procod"), 12));
+    EXPECT_TRUE(analise.QueryItens.FieldByName(QStringLiteral("v_un"))->IsNull());
+    EXPECT_EQ(analise.QueryItens.FieldByName(QStringLiteral("nfivl"))->AsString(), "2");
+    ASSERT_TRUE(analise.QueryItens.Locate(QStringLiteral("procod"), 11));
+    EXPECT_EQ(analise.QueryItens.FieldByName(QStringLiteral("v_un"))->AsString(), "5");
+}
+
 TEST_F(AnaliseCliente, WithoutTheInterestRoutineItSaysSoAndStillListsTheInvoices)
 {
     tdb.exec("drop function f_calc_juros(integer, date, numeric, text);"

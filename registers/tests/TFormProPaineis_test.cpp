@@ -46,7 +46,7 @@ TEST_F(PaineisClassico, PackagingPanelOffersKindsAndRefusesWhatThePackagingsCann
          [&] { t->EditUVEVCodBar->SetText(QStringLiteral("7890000000001")); },
          {QStringLiteral("Este Código de Barras esta sendo usado no produto: 100 REFRIGERANTE COLA 2L")}},
         {"litres that are no number", [&] { t->EditUVEVLitros->SetText(QStringLiteral("1,2,3")); },
-         {QStringLiteral("'1,2,3' is not a valid floating point value")}},
+         {QStringLiteral("Valor inválido para o campo \"Litros\".")}},
     };
     for (const Caso &c : casos) {
         t->LimpaPainelEmbalagem();

@@ -3,16 +3,20 @@
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +43,22 @@ struct TributacoesEspeciais : ::testing::Test, kv::test::BancoDeTela {
         return noBanco(QStringLiteral("select string_agg(estgtufsiglaorig || estgtufsigladest || ':' || estgtgtcod, ',' "
                                       "order by estgtufsiglaorig, estgtufsigladest) from estgt "
                                       "where estgtestempparcod = %1 and estgtestprocod = %2").arg(emp).arg(pro));
+    }
+    // Product 10 being edited here: SP-RJ given group 8, SP-BA added.
+    static void alteraRJEAcrescentaBA()
+    {
+        FormEstGT->EscolheProduto(10, "CERVEJA PILSEN");
+        FormEstGT->tbAlterar->Click();
+        EXPECT_TRUE(par("SP", "RJ", "8"));
+        EXPECT_TRUE(par("SP", "BA", "9"));
+    }
+    // Another workstation's own connection to the database.
+    std::unique_ptr<TDatabase> outraEstacao() const
+    {
+        auto b = std::make_unique<TDatabase>();
+        b->SetConnectionString(tdb.conninfo());
+        b->Open();
+        return b;
     }
     static bool par(const char *origem, const char *destino, const char *grupo)
     {
@@ -88,6 +108,48 @@ TEST_F(TributacoesEspeciais, EditsStayInTheCacheUntilSavedAndNothingIsLockedMean
     EXPECT_FALSE(FormEstGT->Editando());
     EXPECT_EQ(pares(), "SPRJ:9,SPSP:8");
     EXPECT_EQ(pares(2, 10), "SPRJ:9");
+}
+
+TEST_F(TributacoesEspeciais, PairsAnotherWorkstationSavedMeanwhileStayAfterTheSave)
+{
+    alteraRJEAcrescentaBA();
+    // Meanwhile another workstation saves its own changes of the product:
+    // one pair added, one it removed.
+    outraEstacao()->Execute(QStringLiteral("insert into estgt values (1, 10, 'SP', 'PR', 7); delete from estgt where "
+                                    "estgtestempparcod = 1 and estgtestprocod = 10 and estgtufsigladest = 'MG'"));
+
+    FormEstGT->tbGravar->Click();
+    EXPECT_FALSE(FormEstGT->Editando());
+    // This save wrote its two pairs and left the other's alone.
+    EXPECT_EQ(pares(), "SPBA:9,SPPR:7,SPRJ:8");
+    EXPECT_EQ(FormEstGT->QueryEstGT.RecordCount(), 3);
+    EXPECT_EQ(pares(2, 10), "SPRJ:9");
+}
+
+TEST_F(TributacoesEspeciais, APairRemovedByASaveAtOnceFailsTheChangeOfItHereWithNothingWritten)
+{
+    alteraRJEAcrescentaBA();
+    // Workstation B removes SP-RJ inside its own save, and commits once this
+    // save waits for the row.
+    const auto estacaoB = outraEstacao();
+    estacaoB->StartTransaction();
+    estacaoB->Execute(QStringLiteral("delete from estgt where estgtestempparcod = 1 and estgtestprocod = 10 and "
+                                     "estgtufsiglaorig = 'SP' and estgtufsigladest = 'RJ'"));
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB->Commit();
+    });
+    kv::ModalScript script;
+    script.press("OK");
+    FormEstGT->tbGravar->Click();
+    terminaB.join();
+    // The change of a pair that no longer exists is not turned into a new
+    // one: the whole save is rolled back and the edit goes on.
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.contains("Update failed")) << script.last().text.toStdString();
+    EXPECT_TRUE(FormEstGT->Editando());
+    EXPECT_EQ(pares(), "SPMG:8");
+    EXPECT_EQ(FormEstGT->QueryEstGT.RecordCount(), 3);
 }
 
 TEST_F(TributacoesEspeciais, APairAlreadyInTheSetOffersChangeRemovalOrCancel)
