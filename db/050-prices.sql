@@ -528,7 +528,7 @@ begin
     select pr.procod, m.promcod, m.prioridade, m.promdes, m.promtipovalor,
            coalesce(m.promvalor, 0), 0, m.promprocod, m.promdeppcod, m.promsecpcod, m.promcatcod, m.promscatcod
       from vigentes m cross join pro pr
-     where m.promtipo <> 'P')
+     where m.promtipo = 'G')
   select distinct on (c.procod, u.uvecod)
          c.procod, c.promcod, c.prioridade,
          case when c.promtipovalor = 'F' and c.uvecod = 0 then c.valor * coalesce(u.uvemult, 1) else c.valor end,

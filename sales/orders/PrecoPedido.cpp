@@ -258,9 +258,9 @@ void PreencheJustificativaPreco(TFormDuvida &dialogo, int produto, int segmento,
     livroLinhas << nomeCanal << QStringLiteral("Preço obtido no livro: ") + precopedido::moeda(precoLivro)
                 << QString();
 
-    // A promotion explains the price by itself; the plan's column only
+    // A promotion explains the price by itself, at the price the order takes
+    // (f_preco_promocao, a fixed price as it is); the plan's column only
     // without one.
-    // The promotion's price is the one the order is priced at.
     const QString base = precopedido::precoPrecificacao(canal);
     const QVariantList promo =
         RetornaValor(QStringLiteral("select popcod, ") + base

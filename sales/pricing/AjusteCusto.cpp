@@ -128,12 +128,15 @@ void AplicaAjusteCusto(TDataSet &lista)
         for (lista.First(); !lista.Eof(); lista.Next()) {
             if (lista.FieldByName(QStringLiteral("alterado"))->AsString() != QStringLiteral("S"))
                 continue;
-            for (const auto &c : custos)
-                if (custoNovo(&lista, c.novo, c.atual))
-                    ExecutaSQL(QString::fromLatin1(c.sql),
-                               QVariantList{lista.FieldByName(QString::fromLatin1(c.novo))->AsDecimal().round(4).toVariant(),
-                                            lista.FieldByName(QStringLiteral("procod"))->AsInteger(),
-                                            lista.FieldByName(QStringLiteral("estempparcod"))->AsInteger()});
+            for (const auto &c : custos) {
+                if (!custoNovo(&lista, c.novo, c.atual))
+                    continue;
+                const Decimal novo =
+                    lista.FieldByName(QString::fromLatin1(c.novo))->AsDecimal().round(4, Rounding::HalfEven);
+                ExecutaSQL(QString::fromLatin1(c.sql),
+                           QVariantList{novo.toVariant(), lista.FieldByName(QStringLiteral("procod"))->AsInteger(),
+                                        lista.FieldByName(QStringLiteral("estempparcod"))->AsInteger()});
+            }
         }
         vuzov->Commit();
     } catch (...) {

@@ -152,6 +152,16 @@ TEST_F(AjusteCusto, OnlyDifferingCostsAreWrittenEachToItsOwnCompany)
     EXPECT_FALSE(form->QueryProdutos.Active());
 }
 
+TEST_F(AjusteCusto, ATypedCostIsWrittenToFourDecimalsHalvesToEven)
+{
+    form->tbSelecionar->Click();
+    digita("100@1", "ncustoreal", "11.00005");
+    digita("101@1", "ncustocompra", "8.00025");
+    aplica("&Sim");
+    EXPECT_EQ(custos(100, 1), "11/12");
+    EXPECT_EQ(custos(101, 1), "7/8.0002");
+}
+
 TEST_F(AjusteCusto, AFailureInTheLastRowLeavesEveryRowAndKeepsTheTypedCosts)
 {
     tdb.exec("create function recusa_custo() returns trigger language plpgsql as $$ begin "
