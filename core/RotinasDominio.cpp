@@ -123,16 +123,20 @@ void CarregaOperacaoAtual(int codigo)
 }
 
 QString MontaJoinPromocao(const QString &canal, const QString &plano, const QString &cliente,
-                          const QString &representante)
+                          const QString &representante, const QString &livro, const QString &cobranca)
 {
     using namespace rotinasdominio;
     QString canalSql = canal;
     canalSql.replace(u'\'', QStringLiteral("''"));
+    QString venda;
+    if (!livro.trimmed().isEmpty() || !cobranca.trimmed().isEmpty())
+        venda = QStringLiteral(",") + inteiroOuZero(livro) + QStringLiteral(",") + inteiroOuZero(cobranca);
     return QStringLiteral(" left join f_retorna_left_join_promocao('") + canalSql + QStringLiteral("',")
            + inteiroOuZero(plano) + QStringLiteral(",") + inteiroOuZero(cliente) + QStringLiteral(",")
-           + inteiroOuZero(representante) + QStringLiteral(",") + QString::number(CodigoEmpresa)
+           + inteiroOuZero(representante) + QStringLiteral(",") + QString::number(CodigoEmpresa) + venda
            + QStringLiteral(") as (popprocod integer ,popcod integer,popprioridade integer ,valor_promo numeric,"
-                            "popdescricao varchar(254),pop_tipo integer) on procod = popprocod ");
+                            "popdescricao varchar(254),pop_tipo integer,popuvecod integer)"
+                            " on procod = popprocod and uvessegcod = popuvecod ");
 }
 
 QString ValidaNCMPedidos(const QString &filtro, QPlainTextEdit *memo)

@@ -76,9 +76,14 @@ bool OperacaoEmiteNFe(int codigo);
 // as they were.
 void CarregaOperacaoAtual(int codigo);
 // The join clause of the promotion server function for the product price
-// queries; an empty plan, customer or representative counts as 0.
+// queries; an empty plan, customer or representative counts as 0. The
+// promotions are per product and packaging: the query joins them on its
+// `procod` and the per-company packaging's `uvessegcod`. With a book or a
+// collection type the sale gives them (an empty one counts as 0), so that
+// promotions limited to them can apply; without both, those do not.
 QString MontaJoinPromocao(const QString &canal, const QString &plano, const QString &cliente,
-                          const QString &representante);
+                          const QString &representante, const QString &livro = QString(),
+                          const QString &cobranca = QString());
 // The products of the filtered orders whose NCM is not 8 digits: two lines
 // each ("Produto: ..." and "Erro código NCM: ..."), appended to the memo
 // (the result is then "erro") or, without one, to the result after line

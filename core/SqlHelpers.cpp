@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(kvSql, "kelvora.sql")
 
 namespace sqlhelpers_impl {
 
@@ -48,8 +51,10 @@ void preparePrimeiraLinha(TQuery &q, const QString &sql, const QVariant &params)
     prepare(q, primeira.isEmpty() ? sql : primeira, params);
 }
 
-// Opens the dataset; a failure raises the uniform message, quoting the
-// statement that `texto` gives (called only then).
+// Opens the dataset; a failure raises the uniform message with the server's
+// own text. The statement that `texto` gives (called only then) goes to the
+// log, not to the user: it means nothing to him and shows the database's
+// inner names.
 template <typename Texto>
 void abreComMensagem(TDataSet *dataSet, Texto texto)
 {
@@ -61,8 +66,8 @@ void abreComMensagem(TDataSet *dataSet, Texto texto)
     } catch (const kv::BaseException &e) {
         if (cursor)
             QGuiApplication::restoreOverrideCursor();
-        throw Exception(QStringLiteral("Erro na abertura da tabela\n\n") + e.message() + QStringLiteral("\n\n") +
-                        texto());
+        qCWarning(kvSql).noquote() << e.message() << "\n" << texto();
+        throw Exception(QStringLiteral("Erro na abertura da tabela\n\n") + e.message());
     } catch (...) {
         if (cursor)
             QGuiApplication::restoreOverrideCursor();

@@ -37,8 +37,9 @@ void ExecutaSQL(const QString &sql, const QVariant &params = QVariant());
 // An open query on its first row; the caller owns it.
 std::unique_ptr<TQuery> AbreConsulta(const QString &sql, const QVariant &params = QVariant());
 // Opens the dataset when closed (hourglass meanwhile). A failure raises
-// Exception "Erro na abertura da tabela", a blank line, the engine's message,
-// a blank line and the statement with "?" for each parameter. Always true.
+// Exception "Erro na abertura da tabela", a blank line and the engine's
+// message; the statement, with "?" for each parameter, goes to the log
+// (category "kelvora.sql"), never to the user. Always true.
 bool AbreTabela(TDataSet *dataSet);
 // The server's clock ("select now()"), as local time.
 QDateTime DataHoraServidor();

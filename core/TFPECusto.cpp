@@ -55,6 +55,42 @@ kv::Decimal TFPECusto::regra(const kv::Decimal &valor, const QString &tipo) cons
     return valor;
 }
 
+kv::Decimal TFPECusto::linha(bool usaNota, const kv::Decimal &nota, const kv::Decimal &valor, const QString &tipo,
+                             const kv::Decimal &quantidade) const
+{
+    if (usaNota)
+        return nota;
+    if (tipo == QLatin1String("P"))
+        return VlCompra * valor / kv::Decimal(100);
+    return valor * quantidade;
+}
+
+kv::Decimal TFPECusto::FreteLinha(const kv::Decimal &quantidade) const
+{
+    return linha(UsaFrete, VlFrete, fpefrete, fpefretetipovalor, quantidade);
+}
+
+kv::Decimal TFPECusto::IPILinha(const kv::Decimal &quantidade) const
+{
+    return linha(UsaIPI, VlIPI, fpeipi, fpeipitipovalor, quantidade);
+}
+
+kv::Decimal TFPECusto::STLinha(const kv::Decimal &quantidade) const
+{
+    return linha(UsaST, VlST, fpest, fpesttipovalor, quantidade);
+}
+
+kv::Decimal TFPECusto::OutrasDespesasLinha(const kv::Decimal &quantidade) const
+{
+    return linha(UsaOutrasDesp, VlDespNRat + VlSeguro + VlOutrasDesp, fpeoutrasdesp, fpeoutrasdesptipovalor,
+                 quantidade);
+}
+
+kv::Decimal TFPECusto::OutrasDespesasFornecedorLinha(const kv::Decimal &quantidade) const
+{
+    return linha(UsaOutrasDespForn, VlOutrasDespForn, fpeoutrasdespforn, fpeoutrasdespforntipovalor, quantidade);
+}
+
 kv::Decimal TFPECusto::FreteUnitario() const
 {
     return UsaFrete ? porUnidade(VlFrete) : regra(fpefrete, fpefretetipovalor);

@@ -37,8 +37,21 @@ public:
     kv::Decimal OutrasDespesasUnitario() const;
     kv::Decimal OutrasDespesasFornecedorUnitario() const;
 
+    // The same components for a whole line of `quantidade` units: an invoice
+    // amount as it stands when its switch is on; otherwise the rule's value
+    // per unit times the quantity, a percentage rule being that percentage of
+    // the line's purchase value. Nothing is divided, so a line of millions of
+    // units keeps every decimal of its amounts.
+    kv::Decimal FreteLinha(const kv::Decimal &quantidade) const;
+    kv::Decimal IPILinha(const kv::Decimal &quantidade) const;
+    kv::Decimal STLinha(const kv::Decimal &quantidade) const;
+    kv::Decimal OutrasDespesasLinha(const kv::Decimal &quantidade) const;
+    kv::Decimal OutrasDespesasFornecedorLinha(const kv::Decimal &quantidade) const;
+
 private:
     kv::Decimal quantidade() const { return Qtde * Mult; }
     kv::Decimal porUnidade(const kv::Decimal &valor) const { return valor / quantidade(); }
     kv::Decimal regra(const kv::Decimal &valor, const QString &tipo) const;
+    kv::Decimal linha(bool usaNota, const kv::Decimal &nota, const kv::Decimal &valor, const QString &tipo,
+                      const kv::Decimal &quantidade) const;
 };

@@ -31,27 +31,27 @@ kv::Decimal TPoliticaCusto::QuantidadeTotal()
 
 kv::Decimal TPoliticaCusto::VlFreteCusto()
 {
-    return FPECusto->FreteUnitario() * QuantidadeTotal();
+    return FPECusto->FreteLinha(QuantidadeTotal());
 }
 
 kv::Decimal TPoliticaCusto::VlIPICusto()
 {
-    return FPECusto->IPIUnitario() * QuantidadeTotal();
+    return FPECusto->IPILinha(QuantidadeTotal());
 }
 
 kv::Decimal TPoliticaCusto::VlSTCusto()
 {
-    return FPECusto->STUnitario() * QuantidadeTotal();
+    return FPECusto->STLinha(QuantidadeTotal());
 }
 
 kv::Decimal TPoliticaCusto::VlOutrasDespCusto()
 {
-    return FPECusto->OutrasDespesasUnitario() * QuantidadeTotal();
+    return FPECusto->OutrasDespesasLinha(QuantidadeTotal());
 }
 
 kv::Decimal TPoliticaCusto::VlOutrasDespFornCusto()
 {
-    return FPECusto->OutrasDespesasFornecedorUnitario() * QuantidadeTotal();
+    return FPECusto->OutrasDespesasFornecedorLinha(QuantidadeTotal());
 }
 
 kv::Decimal TPoliticaCusto::CustoCompra()

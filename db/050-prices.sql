@@ -292,6 +292,27 @@ end $$;
 create trigger clp_colunas after insert on clp
   for each row execute function f_trg_clp_colunas();
 
+-- The price of a packaging from a unit price: times the packaging's
+-- multiplier, raised by the packaging's price difference, to four decimals.
+-- A unit price that is missing gives no packaging price. The book look-ups,
+-- the channel tables and the promotions of the order screens all start from
+-- it, so a packaging costs the same wherever it is priced.
+create or replace function f_preco_embalagem(p_preco numeric, p_mult numeric, p_difemb numeric) returns numeric
+language sql immutable parallel safe as $$
+  select f_arredonda(p_preco * coalesce(p_mult, 1) * (1 + coalesce(p_difemb, 0) / 100), 4)
+$$;
+
+-- The price of a packaging under a promotion: a percentage (p_tipo 0) off
+-- the packaging's price, or the promotion's fixed price of the packaging as
+-- f_retorna_left_join_promocao gives it (already scaled to the packaging
+-- when the promotion was set per unit). Four decimals. The server's look-ups
+-- and the order screens price promotions only through here.
+create or replace function f_preco_promocao(p_preco_embalagem numeric, p_tipo integer, p_valor numeric)
+returns numeric language sql immutable parallel safe as $$
+  select case when coalesce(p_tipo, 0) = 0 then f_arredonda(p_preco_embalagem * (1 - coalesce(p_valor, 0) / 100), 4)
+              else f_arredonda(p_valor, 4) end
+$$;
+
 -- A derived book's prices follow its base book: every product of the base
 -- book is written into the derived book in one statement (inserted when the
 -- book lacks it, updated otherwise), its future and current prices raised by
@@ -315,8 +336,8 @@ begin
   select localtimestamp, localtimestamp, 'COPIA LIVRO BASE', p_livro, b.precoprocod, b.precodisp,
          b.precoperccom,
          case when l.lpaplicmgideallpbase = 'S' then b.precomargideal end,
-         round(b.precovlvendafuturo * fator, 4),
-         round(b.precovlvendaatual * fator, 4),
+         f_arredonda(b.precovlvendafuturo * fator, 4),
+         f_arredonda(b.precovlvendaatual * fator, 4),
          case when l.lpaplicdesclpbase = 'S' then b.precodesc end,
          case when l.lpaplicaumlpbase = 'S' then b.precoaum end,
          b.precoperccomercial, b.precopercoutrasdespvenda, b.precopercdespfixa, b.precopercncontr,
@@ -337,8 +358,8 @@ end $$;
 -- Rebuilds, for the books of a company (and the books of no company), the
 -- sale prices of tabelas_preco from the stored current prices and the six
 -- channel tables from those, one row per sold packaging of the company and
--- one price per column the book offers: the channel price times the
--- packaging's multiplier, raised by the column's financial percentage, and
+-- one price per column the book offers: the channel price of the packaging
+-- (f_preco_embalagem), raised by the column's financial percentage, and
 -- for non-contributors also by the product's non-contributor percentage.
 -- A row already in tabelas_preco keeps its three channel prices (the price
 -- update screen aligns them on purpose); a new row starts them at the price.
@@ -365,8 +386,8 @@ begin
   insert into tabelas_preco as t (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda, tp_preco_venda_telem,
                                   tp_preco_venda_balcao, tp_preco_venda_forca, tp_desconto_produto,
                                   tp_acrescimo_produto)
-  select precolpcod, precoprocod, coalesce(precodisp, 'S'), round(precovlvendaatual, 4),
-         round(precovlvendaatual, 4), round(precovlvendaatual, 4), round(precovlvendaatual, 4),
+  select precolpcod, precoprocod, coalesce(precodisp, 'S'), f_arredonda(precovlvendaatual, 4),
+         f_arredonda(precovlvendaatual, 4), f_arredonda(precovlvendaatual, 4), f_arredonda(precovlvendaatual, 4),
          precodesc, precoaum
     from preco join refazer_livros on lpcod = precolpcod
   on conflict (tp_lp_codigo, tp_pro_codigo) do update
@@ -378,7 +399,7 @@ begin
   -- One price column per registered column, in every channel table.
   select coalesce(string_agg(format(', %I', 'tp_cl_' || clpcod), '' order by clpcod), ''),
          coalesce(string_agg(format(
-           ', (select round(b.base * (1 + coalesce(lpclppercfin, 0) / 100), 4) from lpclp '
+           ', (select f_arredonda(b.base * (1 + coalesce(lpclppercfin, 0) / 100), 4) from lpclp '
            'where lpclplpcod = b.tp_lp_codigo and lpclpclpcod = %s)', clpcod), '' order by clpcod), '')
     into colunas, valores
     from clp;
@@ -394,8 +415,8 @@ begin
       'insert into %I (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod%s) '
       'select b.tp_lp_codigo, b.tp_pro_codigo, b.uvessegcod%s from ('
       '  select t.tp_lp_codigo, t.tp_pro_codigo, u.uvessegcod, '
-      '         t.%I * coalesce(u.uvemult, 1) * case when %L then 1 + coalesce(p.precopercncontr, 0) / 100 '
-      '                                              else 1 end as base '
+      '         f_preco_embalagem(t.%I, u.uvemult, u.uvepercdifpreco) '
+      '           * case when %L then 1 + coalesce(p.precopercncontr, 0) / 100 else 1 end as base '
       '    from tabelas_preco t '
       '    join refazer_livros r on r.lpcod = t.tp_lp_codigo '
       '    join uve u on u.uveestprocod = t.tp_pro_codigo and u.uveestempparcod = $1 and u.uvecom = ''S'' '
@@ -444,58 +465,106 @@ language plpgsql stable as $$
 begin
   return query
   select p.precolpcod, p.precoprocod, u.uvecod,
-         round(coalesce(p.precovlvendaatual, 0) * coalesce(u.uvemult, 1)
-               * (1 + coalesce(u.uvepercdifpreco, 0) / 100), 4)
+         f_preco_embalagem(coalesce(p.precovlvendaatual, 0), u.uvemult, u.uvepercdifpreco)
     from preco p
     join uve u on u.uveprocod = p.precoprocod and u.uvedispven = 'S';
 end $$;
 
--- The active promotions that apply under a channel, plan, customer,
--- representative and company (0 meaning "not given"), one row per product:
--- the promotion with the most matched conditions, the newest on a tie.
--- A condition left empty on the promotion matches anything; a condition set
--- on it matches only that value. A general promotion covers the products of
--- its department, section, category, subcategory or product; a per-product
--- one its items. pop_tipo 0 is a percentage off, 1 a fixed price.
+-- The active promotions that apply to a sale, one row per product and
+-- packaging (popuvecod, the packaging's code uvecod, which the order
+-- screens' per-company packagings carry as uvessegcod): the promotion with
+-- the most matched conditions of customer, representative, plan and company;
+-- on a tie one set for that very packaging, then the newest.
+-- The sale is told by its channel, plan, customer, representative, company,
+-- book and collection type (0 meaning "not given"); the customer's group,
+-- locality and activity branch and the representative's supervisor are read
+-- here. Every condition set on the promotion restricts it ("empty" is null
+-- or 0): it matches only that value, and never a sale that does not give
+-- one. A general promotion covers the products of its department, section,
+-- category, subcategory or product, a per-product one its items, within the
+-- same product conditions. An item that names a packaging covers only that
+-- packaging and its value is that packaging's; an item without one, and a
+-- general promotion, cover every packaging, a fixed price then being a unit
+-- price that the packaging's multiplier scales.
+-- pop_tipo 0 is a percentage off, 1 a fixed price (see f_preco_promocao).
+create or replace function f_retorna_left_join_promocao(p_canal text, p_plano integer, p_cliente integer,
+                                                        p_representante integer, p_empresa integer,
+                                                        p_livro integer, p_cobranca integer)
+returns setof record language plpgsql stable as $$
+declare
+  grupo      integer;
+  localidade integer;
+  ramo       integer;
+  supervisor integer;
+begin
+  select c.cli_cg_codigo, c.cliloccod, c.cliracod into grupo, localidade, ramo
+    from cli c where c.cliparcod = p_cliente;
+  select r.rcasupparcod into supervisor from rca r where r.rcaparcod = p_representante;
+  return query
+  with vigentes as (
+    select m.*,
+           ((coalesce(m.promcliparcod, 0) <> 0)::int * 8 + (coalesce(m.promrcaparcod, 0) <> 0)::int * 4
+            + (coalesce(m.promplpgcod, 0) <> 0)::int * 2 + (coalesce(m.promempparcod, 0) <> 0)::int) as prioridade
+      from promocao m
+     where m.promsta = 'A'
+       and current_date between m.promdtini and coalesce(m.promdtfim, m.promdtini)
+       and coalesce(m.promplpgcod, 0) in (0, coalesce(p_plano, 0))
+       and coalesce(m.promcliparcod, 0) in (0, coalesce(p_cliente, 0))
+       and coalesce(m.promrcaparcod, 0) in (0, coalesce(p_representante, 0))
+       and coalesce(m.promempparcod, 0) in (0, coalesce(p_empresa, 0))
+       and coalesce(m.promlivrocod, 0) in (0, coalesce(p_livro, 0))
+       and coalesce(m.promtccod, 0) in (0, coalesce(p_cobranca, 0))
+       and coalesce(m.promgrupoclicod, 0) in (0, coalesce(grupo, 0))
+       and coalesce(m.promloccod, 0) in (0, coalesce(localidade, 0))
+       and coalesce(m.promracod, 0) in (0, coalesce(ramo, 0))
+       and coalesce(m.promsupparcod, 0) in (0, coalesce(supervisor, 0))),
+  cobertos as (
+    select i.promiprocod as procod, m.promcod, m.prioridade, m.promdes, m.promtipovalor,
+           coalesce(i.promivalor, 0) as valor, coalesce(i.promiuvecod, 0) as uvecod,
+           m.promprocod, m.promdeppcod, m.promsecpcod, m.promcatcod, m.promscatcod
+      from vigentes m join promocaoi i on i.promipromcod = m.promcod
+     where m.promtipo = 'P'
+    union all
+    select pr.procod, m.promcod, m.prioridade, m.promdes, m.promtipovalor,
+           coalesce(m.promvalor, 0), 0, m.promprocod, m.promdeppcod, m.promsecpcod, m.promcatcod, m.promscatcod
+      from vigentes m cross join pro pr
+     where m.promtipo = 'G')
+  select distinct on (c.procod, u.uvecod)
+         c.procod, c.promcod, c.prioridade,
+         case when c.promtipovalor = 'F' and c.uvecod = 0 then c.valor * coalesce(u.uvemult, 1) else c.valor end,
+         c.promdes::varchar(254), case when c.promtipovalor = 'F' then 1 else 0 end, u.uvecod
+    from cobertos c
+    join pro pr on pr.procod = c.procod
+    join uve u on u.uveprocod = c.procod and (c.uvecod = 0 or u.uvecod = c.uvecod)
+   where (coalesce(c.promprocod, 0) = 0 or pr.procod = c.promprocod)
+     and (coalesce(c.promdeppcod, 0) = 0 or pr.prodeppcod = c.promdeppcod)
+     and (coalesce(c.promsecpcod, 0) = 0 or pr.prosecpcod = c.promsecpcod)
+     and (coalesce(c.promcatcod, 0) = 0 or pr.procatcod = c.promcatcod)
+     and (coalesce(c.promscatcod, 0) = 0 or pr.proscatcod = c.promscatcod)
+   order by c.procod, u.uvecod, c.prioridade desc, (c.uvecod <> 0) desc, c.promcod desc;
+end $$;
+
+-- The same for a sale whose book and collection type are not given: a
+-- promotion limited to a book or a collection type does not apply.
 create or replace function f_retorna_left_join_promocao(p_canal text, p_plano integer, p_cliente integer,
                                                         p_representante integer, p_empresa integer)
 returns setof record language plpgsql stable as $$
 begin
   return query
-  select distinct on (c.procod) c.procod, c.promcod, c.prioridade, c.valor, c.promdes::varchar(254), c.tipo
-    from (select coalesce(i.promiprocod, pr.procod) as procod, m.promcod,
-                 ((coalesce(m.promcliparcod, 0) <> 0)::int * 8 + (coalesce(m.promrcaparcod, 0) <> 0)::int * 4
-                  + (coalesce(m.promplpgcod, 0) <> 0)::int * 2 + (coalesce(m.promempparcod, 0) <> 0)::int)
-                   as prioridade,
-                 case when m.promtipo = 'P' then coalesce(i.promivalor, 0) else coalesce(m.promvalor, 0) end
-                   as valor,
-                 m.promdes,
-                 case when m.promtipovalor = 'F' then 1 else 0 end as tipo
-            from promocao m
-            left join promocaoi i on m.promtipo = 'P' and i.promipromcod = m.promcod
-            left join pro pr on m.promtipo = 'G'
-                            and (coalesce(m.promprocod, 0) = 0 or pr.procod = m.promprocod)
-                            and (coalesce(m.promdeppcod, 0) = 0 or pr.prodeppcod = m.promdeppcod)
-                            and (coalesce(m.promsecpcod, 0) = 0 or pr.prosecpcod = m.promsecpcod)
-                            and (coalesce(m.promcatcod, 0) = 0 or pr.procatcod = m.promcatcod)
-                            and (coalesce(m.promscatcod, 0) = 0 or pr.proscatcod = m.promscatcod)
-           where m.promsta = 'A'
-             and current_date between m.promdtini and coalesce(m.promdtfim, m.promdtini)
-             and coalesce(m.promplpgcod, 0) in (0, coalesce(p_plano, 0))
-             and coalesce(m.promcliparcod, 0) in (0, coalesce(p_cliente, 0))
-             and coalesce(m.promrcaparcod, 0) in (0, coalesce(p_representante, 0))
-             and coalesce(m.promempparcod, 0) in (0, coalesce(p_empresa, 0))) c
-   where c.procod is not null
-   order by c.procod, c.prioridade desc, c.promcod desc;
+  select * from f_retorna_left_join_promocao(p_canal, p_plano, p_cliente, p_representante, p_empresa, 0, 0)
+           as (popprocod integer, popcod integer, popprioridade integer, valor_promo numeric,
+               popdescricao varchar(254), pop_tipo integer, popuvecod integer);
 end $$;
 
 -- The sale prices of a book: one row per product priced in the book and
 -- packaging sold. The table price comes from the same current book price as
 -- the derived price tables, so a look-up and an order priced the same day
--- agree; the sale price applies the plan's financial factor and then the
--- best promotion. Without a book the representative's or customer's book is
--- taken. The filter is a product code or a LIKE pattern over the code and
--- the description; the limit counts products (null: no limit).
+-- agree; the sale price is the best promotion's for the packaging
+-- (f_preco_promocao, as the order screens price it), else the table price
+-- times the plan's financial factor. Without a book the representative's or
+-- customer's book is taken. The filter is a product code or a LIKE pattern
+-- over the code and the description; the limit counts products (null: no
+-- limit).
 create or replace function f_preco(p_livro integer, p_representante integer, p_cliente integer,
                                    p_plano integer, p_cobranca integer, p_filtro text, p_limite integer)
 returns table (fprlpcod integer, fprprocod integer, fprembcod integer, fprvltab numeric,
@@ -520,21 +589,20 @@ begin
      limit p_limite),
   tabela as (
     select livro as lpcod, p.procod, u.uvecod,
-           round(coalesce(p.precovlvendaatual, 0) * coalesce(u.uvemult, 1)
-                 * (1 + coalesce(u.uvepercdifpreco, 0) / 100), 4) as vltab,
+           f_preco_embalagem(coalesce(p.precovlvendaatual, 0), u.uvemult, u.uvepercdifpreco) as vltab,
            coalesce(p.precodesc, 0) as desctab, coalesce(p.precoaum, 0) as aumtab
       from produtos p join uve u on u.uveprocod = p.procod and u.uvedispven = 'S')
   select t.lpcod, t.procod, t.uvecod, t.vltab, t.desctab, t.aumtab,
-         case when pm.popcod is null then round(t.vltab * fator, 4)
-              when pm.pop_tipo = 0 then round(t.vltab * fator * (1 - pm.valor_promo / 100), 4)
-              else round(pm.valor_promo, 4) end,
+         case when pm.popcod is null then f_arredonda(t.vltab * fator, 4)
+              else f_preco_promocao(t.vltab, pm.pop_tipo, pm.valor_promo) end,
          t.desctab, coalesce(pm.popcod, 0), coalesce(pm.popdescricao::text, ''),
          0::numeric, coalesce(e.estaliqipi, 0) / 100, 0::numeric
     from tabela t
     left join est e on e.estprocod = t.procod and e.estempparcod = empresa
-    left join f_retorna_left_join_promocao('', p_plano, p_cliente, p_representante, empresa)
+    left join f_retorna_left_join_promocao('', p_plano, p_cliente, p_representante, empresa, livro, p_cobranca)
            as pm (popprocod integer, popcod integer, popprioridade integer, valor_promo numeric,
-                  popdescricao varchar(254), pop_tipo integer) on pm.popprocod = t.procod
+                  popdescricao varchar(254), pop_tipo integer, popuvecod integer)
+           on pm.popprocod = t.procod and pm.popuvecod = t.uvecod
    order by t.procod, t.uvecod;
 end $$;
 

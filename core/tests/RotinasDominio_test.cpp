@@ -110,9 +110,12 @@ TEST_F(RotinasDominioTest, PromotionJoinTakesZeroForEmptyCodesAndOnlyNumbers)
     CodigoEmpresa = 1;
     EXPECT_EQ(MontaJoinPromocao("TL", "", "15", "3"),
               " left join f_retorna_left_join_promocao('TL',0,15,3,1) as (popprocod integer ,popcod integer,"
-              "popprioridade integer ,valor_promo numeric,popdescricao varchar(254),pop_tipo integer)"
-              " on procod = popprocod ");
+              "popprioridade integer ,valor_promo numeric,popdescricao varchar(254),pop_tipo integer,"
+              "popuvecod integer) on procod = popprocod and uvessegcod = popuvecod ");
     EXPECT_TRUE(MontaJoinPromocao("BL", "4", "", "").contains("('BL',4,0,0,1)"));
+    // The sale's book and collection type, when it gives either.
+    EXPECT_TRUE(MontaJoinPromocao("BL", "4", "", "", "5", "").contains("('BL',4,0,0,1,5,0)"));
+    EXPECT_THROW(MontaJoinPromocao("TL", "1", "15", "3", "5", "1 or 1=1"), kv::EConvertError);
     EXPECT_TRUE(MontaJoinPromocao("X'Y", "1", "2", "3").contains("('X''Y',1,2,3,1)"));
     EXPECT_THROW(MontaJoinPromocao("TL", "1) or (1=1", "15", "3"), kv::EConvertError);
 }

@@ -139,14 +139,24 @@ TEST_F(SqlHelpersTest, ParametersBindByPositionFromOneValueOrAnArray)
               QStringLiteral("No value for parameter '1'"));
 }
 
-TEST_F(SqlHelpersTest, AFailingOpenNamesTheTableErrorTheEngineMessageAndTheStatement)
+TEST_F(SqlHelpersTest, AFailingOpenShowsTheEngineMessageAndLogsTheStatement)
 {
-    EXPECT_EQ(messageOf([] {
-                  RetornaValor(QStringLiteral("select * from no_such where a = :0 and b = ':1' and c = :1"),
-                               QVariantList{1, 2});
-              }),
-              QStringLiteral("Erro na abertura da tabela\n\nrelation \"no_such\" does not exist\n\n"
-                             "select * from no_such where a = ? and b = ':1' and c = ?"));
+    // The statement goes to the log, never into the message a user reads.
+    static QStringList registrado;
+    registrado.clear();
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &c, const QString &m) {
+            if (qstrcmp(c.category, "kelvora.sql") == 0)
+                registrado << m;
+        });
+    const QString mensagem = messageOf([] {
+        RetornaValor(QStringLiteral("select * from no_such where a = :0 and b = ':1' and c = :1"), QVariantList{1, 2});
+    });
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(mensagem, QStringLiteral("Erro na abertura da tabela\n\nrelation \"no_such\" does not exist"));
+    ASSERT_EQ(registrado.size(), 1);
+    EXPECT_TRUE(registrado.first().endsWith("select * from no_such where a = ? and b = ':1' and c = ?"))
+        << registrado.first().toStdString();
     // The other routines let the engine's error pass unchanged.
     try {
         AbreConsulta(QStringLiteral("select * from no_such"));

@@ -71,6 +71,49 @@ TEST(PoliticaCusto, SwitchedOffComponentsFollowTheSupplierRule)
     }
 }
 
+TEST(PoliticaCusto, LargeQuantitiesKeepEveryDecimalOfTheLineAmounts)
+{
+    // 3,000,000 units bought for 100.00: an invoice amount counts whole, a
+    // percentage rule is a share of the line's purchase value, a rule per
+    // unit is multiplied, never divided.
+    struct Caso {
+        const char *nome;
+        bool usaNota;
+        const char *tipo, *regra, *mult, *esperado;
+    } casos[] = {
+        {"invoice freight of 1.00", true, "", "0", "1", "101"},
+        {"invoice freight over boxes of 7", true, "", "0", "7", "101"},
+        {"2 % of the purchase value", false, "P", "2", "1", "102"},
+        {"0.0001 per unit", false, "V", "0.0001", "1", "400"},
+        {"0.0001 per unit, boxes of 7", false, "V", "0.0001", "7", "2200"},
+    };
+    for (const Caso &c : casos) {
+        TPoliticaCusto p(0, 0);
+        p.FPECusto->UsaFrete = c.usaNota;
+        p.FPECusto->fpefrete = d(c.regra);
+        p.FPECusto->fpefretetipovalor = QString::fromLatin1(c.tipo);
+        p.VlCompra = d("100");
+        p.VlFrete = d("1");
+        p.Qtde = d("3000000");
+        p.Mult = d(c.mult);
+        EXPECT_EQ(p.CustoCompra(), d(c.esperado)) << c.nome;
+    }
+
+    // Every component at once, each an invoice amount of a few cents.
+    TPoliticaCusto todos(0, 0);
+    todos.VlCompra = d("100");
+    todos.VlFrete = d("0.01");
+    todos.VlIPI = d("0.07");
+    todos.VlST = d("0.03");
+    todos.VlOutrasDesp = d("0.05");
+    todos.VlDespNRat = d("0.02");
+    todos.VlSeguro = d("0.01");
+    todos.VlOutrasDespForn = d("0.11");
+    todos.Qtde = d("3000000");
+    todos.Mult = 7;
+    EXPECT_EQ(todos.CustoCompra(), d("100.3"));
+}
+
 TEST(PoliticaCusto, AccountingCostDeductsTheCreditsSwitchedOn)
 {
     struct Caso {

@@ -110,6 +110,11 @@ TEST(SchemaLoad, DemoDataGiveALoginToTheSupportAndTheDemoUser)
     EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from pv join pvi on pvipvcod = pvcod "
                                           "where pvvt = pvvltotal and pviuvessegcod = pviuvecod")),
               "5");
+    // The demo promotions price one packaging each in the default book.
+    EXPECT_EQ(empty.scalar(QStringLiteral("select string_agg(uvedes || ' ' || fprvlven, ', ' order by uvedes) "
+                                          "from f_preco(1, null, null, null, null, null, null) "
+                                          "join uve on uvecod = fprembcod where fprprocod in (353, 434)")),
+              "CAIXA 20X900ML 142.3100, FARDO 6X2L 53.4000, FRASCO 900ML 7.4900, GARRAFA 2L 7.9900");
 }
 
 // A catalogue type and the types that hold its values.

@@ -102,15 +102,16 @@ void MontaProdutosAtuPrecPed(TQuery &q, const QList<int> &pedidos)
 namespace {
 
 struct ItemRepreco {
-    int cliente = 0, plano = 0, rca = 0, produto = 0, embalagem = 0;
+    int cliente = 0, plano = 0, rca = 0, cobranca = 0, produto = 0, embalagem = 0;
     QString canal, descricao;
-    Decimal servido;
+    Decimal servido, valor;
 };
 
 std::vector<ItemRepreco> itensDoPedido(int pedido)
 {
     const auto q = AbreConsulta(
-        QStringLiteral("select pvcliparcod, pvca, pvppcod, pvparcod, pviqtdeate, pviprocod, pviuvessegcod, ") +
+        QStringLiteral("select pvcliparcod, pvca, pvppcod, pvparcod, pvtccod, pviqtdeate, pvivvate, pviprocod, "
+                       "pviuvessegcod, ") +
             QString::fromLatin1(descricaoItem) +
             QStringLiteral(" as prodes from pv join pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod "
                            "join pro on procod = pviprocod "
@@ -128,7 +129,9 @@ std::vector<ItemRepreco> itensDoPedido(int pedido)
         i.canal = q->FieldByName(QStringLiteral("pvca"))->AsString().trimmed();
         i.plano = q->FieldByName(QStringLiteral("pvppcod"))->AsInteger();
         i.rca = q->FieldByName(QStringLiteral("pvparcod"))->AsInteger();
+        i.cobranca = q->FieldByName(QStringLiteral("pvtccod"))->AsInteger();
         i.servido = q->FieldByName(QStringLiteral("pviqtdeate"))->AsDecimal();
+        i.valor = q->FieldByName(QStringLiteral("pvivvate"))->AsDecimal();
         i.produto = q->FieldByName(QStringLiteral("pviprocod"))->AsInteger();
         i.embalagem = q->FieldByName(QStringLiteral("pviuvessegcod"))->AsInteger();
         i.descricao = q->FieldByName(QStringLiteral("prodes"))->AsString();
@@ -137,7 +140,8 @@ std::vector<ItemRepreco> itensDoPedido(int pedido)
     return itens;
 }
 
-void atualizaPedido(int pedido, const std::function<void(const QString &)> &log)
+// Returns how many items were left as they were, for want of a price.
+int atualizaPedido(int pedido, const std::function<void(const QString &)> &log)
 {
     // The order is held from here to the commit, so an order screen saving
     // it meanwhile waits, and the total is made from the quantities written
@@ -146,9 +150,10 @@ void atualizaPedido(int pedido, const std::function<void(const QString &)> &log)
     if (!ExisteRegistro(QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvcod = :1 "
                                        "and pvsta in ('AA','MP','FN') for update"),
                         QVariantList{CodigoEmpresa, pedido}))
-        return;
+        return 0;
     log(QStringLiteral("Atualizando pedido: ") + QString::number(pedido));
     Decimal total;
+    int semPreco = 0;
     // The customer, channel and plan are the order's: its book and column
     // are looked up once.
     int cliente = -1, plano = -1, livro = 0, coluna = 0;
@@ -164,11 +169,20 @@ void atualizaPedido(int pedido, const std::function<void(const QString &)> &log)
         const QString canal = item.canal == QLatin1String("TP") || item.canal == QLatin1String("TA")
                                   ? QStringLiteral("TL")
                                   : item.canal;
-        const Decimal preco =
-            PrecoItemPedido(canal, cliente, livro, true, item.rca, plano, item.embalagem, item.produto, coluna);
-        log(QStringLiteral("preço: ") + preco.format(u"#,##0.00"));
-        total += item.servido.multiply(preco, Decimal::Scale, Rounding::HalfEven);
-        const QVariant p = preco.toVariant();
+        const std::optional<Decimal> preco = PrecoItemPedido(canal, cliente, livro, true, item.rca, plano,
+                                                             item.embalagem, item.produto, coluna, item.cobranca);
+        if (!preco) {
+            // No price in the book is not a price of 0: the item keeps its
+            // value, and the order's total counts it as it is.
+            log(QStringLiteral("sem preço no livro: item não reprecificado, mantido em ")
+                + item.valor.format(u"#,##0.00"));
+            total += item.servido.multiply(item.valor, Decimal::Scale, Rounding::HalfEven);
+            ++semPreco;
+            continue;
+        }
+        log(QStringLiteral("preço: ") + preco->format(u"#,##0.00"));
+        total += item.servido.multiply(*preco, Decimal::Scale, Rounding::HalfEven);
+        const QVariant p = preco->toVariant();
         ExecutaSQL(QStringLiteral("update pvi set pvivv = :0, pvivvate = :1, pvi_val_vendido = :2 "
                                   "where pvipvempparcod = :3 and pvipvcod = :4 and pviprocod = :5 "
                                   "and pviuvessegcod = :6"),
@@ -181,18 +195,21 @@ void atualizaPedido(int pedido, const std::function<void(const QString &)> &log)
                               "where pvempparcod = :3 and pvcod = :4"),
                QVariantList{t, t, t, CodigoEmpresa, pedido});
     log(QString(76, QLatin1Char('-')));
+    return semPreco;
 }
 
 } // namespace
 
-void AtualizaPrecosPedidos(const QList<int> &pedidos, const std::function<void(const QString &)> &log)
+int AtualizaPrecosPedidos(const QList<int> &pedidos, const std::function<void(const QString &)> &log)
 {
     static const char dono = 0;
+    int semPreco = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
         for (int pedido : pedidos)
-            atualizaPedido(pedido, log);
+            semPreco += atualizaPedido(pedido, log);
         TControleTransacao::ConfirmarTransacao(&dono);
+        return semPreco;
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
         throw;

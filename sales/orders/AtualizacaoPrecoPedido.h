@@ -40,10 +40,12 @@ void MontaProdutosAtuPrecPed(TQuery &q, const QList<int> &pedidos);
 
 // Prices every item of the orders again, in the order given, and rewrites
 // the items' unit values and the orders' totals (served quantity times the
-// new price). `log` receives each line of the running log. One transaction
-// for all: on any error every order is left as it was and the error is
-// raised again. An order that is no longer open when its turn comes (it was
-// invoiced or excluded meanwhile) is left as it is.
-void AtualizaPrecosPedidos(const QList<int> &pedidos, const std::function<void(const QString &)> &log);
+// new price). An item without a price in the book keeps its value, counts
+// in the total with it and is logged as not re-priced; the result is how
+// many items were so left. `log` receives each line of the running log. One
+// transaction for all: on any error every order is left as it was and the
+// error is raised again. An order that is no longer open when its turn comes
+// (it was invoiced or excluded meanwhile) is left as it is.
+int AtualizaPrecosPedidos(const QList<int> &pedidos, const std::function<void(const QString &)> &log);
 
 } // namespace kv

@@ -140,7 +140,8 @@ bool CarregaProdutoPV(TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c)
                                     "     left join tabelas_preco on tp_lp_codigo=")
                          + QString::number(c.livro) + QStringLiteral(" and tp_pro_codigo=estprocod ")
                          + MontaJoinPromocao(c.canal, QString::number(c.plano), QString::number(c.cliente),
-                                             QString::number(c.representante)),
+                                             QString::number(c.representante), QString::number(c.livro),
+                                             QString::number(c.cobranca)),
                      QVariantList{c.tipoOperacao.trimmed(), c.tipoOperacaoCodigo.trimmed(), CodigoEmpresa, produto,
                                   segmento})
             .toList();
@@ -188,11 +189,14 @@ bool CarregaProdutoPV(TextosItemPV &e, EstadoItemPV &s, const ContextoItemPV &c)
     // The retail screen keeps the stored prices of an item being changed.
     if (c.aprovacao || s.novoItem) {
         const int colunaPlano = ColunaPrecoPlano(c.cliente, c.plano);
+        // A product without a price shows 0, which the item check refuses.
         const Decimal lista = PrecoItemPedido(c.canal, c.cliente, c.livro, !c.aprovacao, c.representante, c.plano,
-                                              segmento, produto, colunaPlano);
+                                              segmento, produto, colunaPlano, c.cobranca)
+                                  .value_or(Decimal());
         e.EditValor = lista.format(mascara);
         Decimal venda = PrecoItemPedido(c.canal, c.cliente, c.livro, true, c.representante, c.plano, segmento,
-                                        produto, colunaPlano);
+                                        produto, colunaPlano, c.cobranca)
+                            .value_or(Decimal());
         if (c.aprovacao) {
             e.EditDesconto = Decimal().format(mascara);
         } else if (c.sugereDesconto && c.clienteUsaDescontoPedido) {

@@ -46,6 +46,8 @@ struct ContextoItemPV {
     bool aprovacao = false;
     QString canal;  // "BL" or "TL"
     int cliente = 0, plano = 0, livro = 0, representante = 0;
+    // The order's collection type: promotions limited to one apply to it.
+    int cobranca = 0;
     // The logged user's employee partner code (pvifunparcod).
     int funcionario = 0;
     Decimal descontoPlanoCliente, descontoCategoriaRCAPedido, descontoCategoriaRCAUsuario;

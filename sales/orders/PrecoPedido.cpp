@@ -6,6 +6,8 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/pricing/TFormDuvida.h"
@@ -46,6 +48,22 @@ QString precoPrecificacao(const QString &canal)
 QString colunaPreco(int coluna)
 {
     return QStringLiteral("tp_cl_") + QString::number(coluna);
+}
+
+// The promotion price of the packaging in a statement that joins uve and the
+// promotions, over the book's channel price `base` (an identifier).
+QString precoPromocao(const QString &base)
+{
+    return QStringLiteral("f_preco_promocao(f_preco_embalagem(") + identificador(base)
+           + QStringLiteral(", uvemult, uvepercdifvv), pop_tipo, valor_promo)");
+}
+
+// A price read from the database; none when it holds no value.
+std::optional<kv::Decimal> preco(const TField *campo)
+{
+    if (campo->IsNull())
+        return std::nullopt;
+    return campo->AsDecimal();
 }
 
 // A multiplier as a plain number: 12, or 0,5.
@@ -116,57 +134,48 @@ QString SQLPrecosColuna(const QString &canal, int cliente, int livro, int coluna
            + precopedido::textoCodigo(livro);
 }
 
-kv::Decimal PrecoColuna(int livro, int produto, int segmento, const QString &tabela, int coluna)
+std::optional<kv::Decimal> PrecoColuna(int livro, int produto, int segmento, const QString &tabela, int coluna)
 {
-    return kv::ValorDecimal(
-        RetornaValor(QStringLiteral(" select ") + precopedido::colunaPreco(coluna) + QStringLiteral(" from ")
-                         + precopedido::identificador(tabela)
-                         + QStringLiteral(" where tp_cl_lpcod = :0 and tp_cl_procod =:1 and tp_cl_ssegcod= :2"),
-                     QVariantList{livro, produto, segmento}));
+    const auto q = AbreConsulta(QStringLiteral(" select ") + precopedido::colunaPreco(coluna)
+                                    + QStringLiteral(" from ") + precopedido::identificador(tabela)
+                                    + QStringLiteral(" where tp_cl_lpcod = :0 and tp_cl_procod =:1 and tp_cl_ssegcod= :2"),
+                                QVariantList{livro, produto, segmento});
+    if (q->IsEmpty())
+        return std::nullopt;
+    return precopedido::preco(q->Fields()[0]);
 }
 
-kv::Decimal PrecoItemPedido(const QString &canal, int cliente, int livro, bool comPromocao, int rca, int plano,
-                            int segmento, int produto, int coluna)
+std::optional<kv::Decimal> PrecoItemPedido(const QString &canal, int cliente, int livro, bool comPromocao, int rca,
+                                           int plano, int segmento, int produto, int coluna, int cobranca)
 {
     const QString tabela = kv::TabelaPrecosCanal(canal, cliente);
-    const QVariantList linha =
-        RetornaValor(
-            QStringLiteral("select popcod, ") + precopedido::precoPrecificacao(canal)
-                + QStringLiteral(" as preco_precificacao, t.") + precopedido::colunaPreco(coluna)
-                + QStringLiteral(" as preco_coluna, valor_promo, uvepercdifvv, uvemult, pop_tipo"
-                                 " from tabelas_preco join ")
-                + tabela
-                + QStringLiteral(" t on t.tp_cl_lpcod = tp_lp_codigo and t.tp_cl_procod = tp_pro_codigo"
-                                 " and tp_disp = 'S' and t.tp_cl_lpcod = :0 and t.tp_cl_procod = :1"
-                                 " and t.tp_cl_ssegcod = :2"
-                                 " join pro on procod = tp_pro_codigo"
-                                 " join uve on uveestprocod = procod and uveestempparcod = :3"
-                                 " and uvessegcod = :4")
-                + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente), QString::number(rca)),
-            QVariantList{livro, produto, segmento, CodigoEmpresa, segmento})
-            .toList();
-    if (linha.size() != 7)
-        return {};
-    const kv::Decimal precoColuna = kv::ValorDecimal(linha.at(2));
-    if (linha.at(0).toInt() <= 0)
-        return precoColuna;
-    const kv::Decimal preco = kv::ValorDecimal(linha.at(1));
-    if (!comPromocao)
-        return preco;
-    const kv::Decimal valorPromo = kv::ValorDecimal(linha.at(3));
-    if (linha.at(6).toInt() != 0)
-        return valorPromo;
-    const kv::Decimal embalagem = preco * kv::ValorDecimal(linha.at(5))
-                                  * (kv::ValorDecimal(linha.at(4)) / kv::Decimal(100) + kv::Decimal(1));
-    return ((kv::Decimal(1) - valorPromo / kv::Decimal(100)) * embalagem).round(4, kv::Rounding::HalfEven);
+    const QString base = precopedido::precoPrecificacao(canal);
+    const auto q = AbreConsulta(
+        QStringLiteral("select popcod, ") + base + QStringLiteral(" as preco_precificacao, t.")
+            + precopedido::colunaPreco(coluna) + QStringLiteral(" as preco_coluna, ")
+            + precopedido::precoPromocao(base)
+            + QStringLiteral(" as preco_promocao from tabelas_preco join ") + tabela
+            + QStringLiteral(" t on t.tp_cl_lpcod = tp_lp_codigo and t.tp_cl_procod = tp_pro_codigo"
+                             " and tp_disp = 'S' and t.tp_cl_lpcod = :0 and t.tp_cl_procod = :1"
+                             " and t.tp_cl_ssegcod = :2"
+                             " join pro on procod = tp_pro_codigo"
+                             " join uve on uveestprocod = procod and uveestempparcod = :3"
+                             " and uvessegcod = :4")
+            + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente), QString::number(rca),
+                                QString::number(livro), QString::number(cobranca)),
+        QVariantList{livro, produto, segmento, CodigoEmpresa, segmento});
+    if (q->IsEmpty())
+        return std::nullopt;
+    const auto campo = [&q](const char *nome) { return q->FieldByName(QString::fromLatin1(nome)); };
+    if (campo("popcod")->AsInteger() <= 0)
+        return precopedido::preco(campo("preco_coluna"));
+    return precopedido::preco(campo(comPromocao ? "preco_promocao" : "preco_precificacao"));
 }
 
 QString ExpressaoPrecoPromocao(const QString &precoBase, int coluna)
 {
-    const QString p = precopedido::identificador(precoBase);
-    return QStringLiteral(" case when popcod > 0 then case when pop_tipo = 0 then (") + p
-           + QStringLiteral(" * uvemult) * (1 - (valor_promo / 100)) else valor_promo * uvemult end else ")
-           + precopedido::colunaPreco(coluna) + QStringLiteral(" end as valor ");
+    return QStringLiteral(" case when popcod > 0 then ") + precopedido::precoPromocao(precoBase)
+           + QStringLiteral(" else ") + precopedido::colunaPreco(coluna) + QStringLiteral(" end as valor ");
 }
 
 void ReprecificaItensPedido(TDataSource *itens, int cliente, int plano, const QString &canal)
@@ -182,12 +191,14 @@ void ReprecificaItensPedido(TDataSource *itens, int cliente, int plano, const QS
     } reabilita{q};
     q->First();
     while (!q->Eof()) {
-        q->Edit();
-        q->FieldByName(QStringLiteral("pvivv"))
-            ->SetValue(PrecoColuna(livro, q->FieldByName(QStringLiteral("pviprocod"))->AsInteger(),
-                                   q->FieldByName(QStringLiteral("pviuvessegcod"))->AsInteger(), tabela, coluna)
-                           .toVariant());
-        q->Post();
+        const std::optional<kv::Decimal> preco =
+            PrecoColuna(livro, q->FieldByName(QStringLiteral("pviprocod"))->AsInteger(),
+                        q->FieldByName(QStringLiteral("pviuvessegcod"))->AsInteger(), tabela, coluna);
+        if (preco) {
+            q->Edit();
+            q->FieldByName(QStringLiteral("pvivv"))->SetValue(preco->toVariant());
+            q->Post();
+        }
         q->Next();
     }
 }
@@ -247,27 +258,29 @@ void PreencheJustificativaPreco(TFormDuvida &dialogo, int produto, int segmento,
     livroLinhas << nomeCanal << QStringLiteral("Preço obtido no livro: ") + precopedido::moeda(precoLivro)
                 << QString();
 
-    // A promotion explains the price by itself; the plan's column only
+    // A promotion explains the price by itself, at the price the order takes
+    // (f_preco_promocao, a fixed price as it is); the plan's column only
     // without one.
+    const QString base = precopedido::precoPrecificacao(canal);
     const QVariantList promo =
-        RetornaValor(QStringLiteral("select popcod, ") + precopedido::precoPrecificacao(canal)
-                         + QStringLiteral(" as preco, valor_promo, uvepercdifvv, uvemult, popdescricao"
-                                          " from tabelas_preco join pro on procod = tp_pro_codigo"
+        RetornaValor(QStringLiteral("select popcod, ") + base
+                         + QStringLiteral(" as preco, valor_promo, uvepercdifvv, uvemult, popdescricao, ")
+                         + precopedido::precoPromocao(base)
+                         + QStringLiteral(" from tabelas_preco join pro on procod = tp_pro_codigo"
                                           " join uve on uveestprocod = procod and uveestempparcod = :0"
                                           " and uvessegcod = :1")
                          + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente),
-                                             QString::number(rcaPromocao))
+                                             QString::number(rcaPromocao), QString::number(livro))
                          + QStringLiteral(" where tp_lp_codigo = :2 and tp_pro_codigo = :3 and tp_disp = 'S'"),
                      QVariantList{CodigoEmpresa, segmento, livro, produto})
             .toList();
     QStringList promoLinhas, colunaLinhas, infoLinhas;
     kv::Decimal precoFinal;
-    if (promo.size() == 6 && promo.at(0).toInt() > 0) {
+    if (promo.size() == 7 && promo.at(0).toInt() > 0) {
         const kv::Decimal mult = kv::ValorDecimal(promo.at(4));
         const kv::Decimal difEmbalagem = kv::ValorDecimal(promo.at(3));
         const kv::Decimal descPromo = kv::ValorDecimal(promo.at(2));
-        precoFinal = kv::ValorDecimal(promo.at(1)) * mult * (difEmbalagem / kv::Decimal(100) + kv::Decimal(1))
-                     * (kv::Decimal(1) - descPromo / kv::Decimal(100));
+        precoFinal = kv::ValorDecimal(promo.at(6));
         promoLinhas << QStringLiteral("Promoção encontrada: ") + precopedido::textoCodigo(promo.at(0).toInt())
                            + QStringLiteral(" - ") + promo.at(5).toString()
                     << QStringLiteral("Multiplicador: ") + precopedido::numeroSimples(mult)

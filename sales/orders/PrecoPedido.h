@@ -3,12 +3,15 @@
 // payment plan selects for a customer, the price of a product's packaging in
 // a column of the channel's price table, the promotion price, the re-pricing
 // of an order's items, the explanation dialog of a price, and the discount
-// limits the retail screens test. Missing rows read as 0; database errors
-// reach the caller.
+// limits the retail screens test. A price that is missing (no row, or no
+// value in the column) is an empty optional, never 0: the caller decides
+// what an item without a price becomes. Database errors reach the caller.
 
 #include "platform/db/Decimal.h"
 
 #include <QString>
+
+#include <optional>
 
 class TDataSource;
 class TFormDuvida;
@@ -26,23 +29,26 @@ TColunaProrrogacao ColunaEProrrogacaoPlano(int cliente, int plano, int livro);
 // The column prices of a book in the channel's table, for the product
 // look-ups to join "as t".
 QString SQLPrecosColuna(const QString &canal, int cliente, int livro, int coluna);
-// The price of one package of the segment in the column of `tabela`; 0 when
-// there is no row.
-kv::Decimal PrecoColuna(int livro, int produto, int segmento, const QString &tabela, int coluna);
+// The price of one package of the segment in the column of `tabela`; none
+// when there is no row or the column holds no price.
+std::optional<kv::Decimal> PrecoColuna(int livro, int produto, int segmento, const QString &tabela, int coluna);
 // The price of one package for the channel, customer, book, plan column and
-// representative: the column price; or, when a promotion applies, its price
-// when asked for (a fixed price as it is, a percentage off the book's channel
-// price times the multiplier and the packaging's difference), else the
-// book's channel price as it is.
-kv::Decimal PrecoItemPedido(const QString &canal, int cliente, int livro, bool comPromocao, int rca, int plano,
-                            int segmento, int produto, int coluna);
+// representative: the column price; or, when a promotion applies to the
+// packaging, its price when asked for (the server's f_preco_promocao over
+// the book's channel price of the packaging, as the server's look-ups price
+// it), else the book's channel price as it is. The sale's collection type
+// (0: not given) lets promotions limited to it apply. None when the book or
+// the column has no price for it.
+std::optional<kv::Decimal> PrecoItemPedido(const QString &canal, int cliente, int livro, bool comPromocao, int rca,
+                                           int plano, int segmento, int produto, int coluna, int cobranca = 0);
 // The SQL expression "... as valor" of the product look-ups: the promotion
-// price over the pricing price column `precoBase` times the
-// multiplier, else the price column `coluna`.
+// price of the packaging over the pricing price column `precoBase`, priced
+// as PrecoItemPedido prices it, else the price column `coluna`.
 QString ExpressaoPrecoPromocao(const QString &precoBase, int coluna);
 // Sets pvivv of every line of the item dataset to its price in the column
 // the customer's plan selects, in the customer's book and the channel's
-// table, posting each line; the controls are disabled meanwhile.
+// table, posting each line; a line without a price there keeps its value.
+// The controls are disabled meanwhile.
 void ReprecificaItensPedido(TDataSource *itens, int cliente, int plano, const QString &canal);
 // Shows "Informações sobre o Preço do Produto." explaining the price of the
 // product's packaging for the customer and plan: the book and how it was

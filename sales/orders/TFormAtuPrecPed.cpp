@@ -214,14 +214,20 @@ void TFormAtuPrecPed::tbGravarClick(TObject *)
         return;
     PageControl1->SetActivePage(tsProcessamento);
     Memo1->Clear();
+    int semPreco = 0;
     try {
-        kv::AtualizaPrecosPedidos(m_pedidos, [this](const QString &linha) { Memo1->appendPlainText(linha); });
+        semPreco = kv::AtualizaPrecosPedidos(m_pedidos,
+                                             [this](const QString &linha) { Memo1->appendPlainText(linha); });
     } catch (const std::exception &) {
         // Every order is back as it was; the log shows how far it went.
         Mensagem(QStringLiteral("Houve um erro na atualização dos preços do pedidos."), 8);
         return;
     }
-    Mensagem(QStringLiteral("Preços atualizados com sucesso."), 8);
+    QString resumo = QStringLiteral("Preços atualizados com sucesso.");
+    if (semPreco > 0)
+        resumo += QStringLiteral("\r\n") + QString::number(semPreco)
+                  + QStringLiteral(" item(ns) sem preço no livro mantido(s) como estava(m).");
+    Mensagem(resumo, 8);
 }
 
 void TFormAtuPrecPed::tituloClicado(TColumn *coluna)

@@ -1,7 +1,9 @@
 #include "sales/pricing/AjusteCusto.h"
 
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -22,6 +24,19 @@ bool custoNovo(TDataSet *lista, const char *novo, const char *atual)
     return !n->IsNull() && n->AsDecimal() != lista->FieldByName(QString::fromLatin1(atual))->AsDecimal();
 }
 
+// A typed code or count, read here so that only a whole number reaches the
+// server; anything else is refused naming the field.
+int inteiroDigitado(const QString &texto, const QString &campo)
+{
+    try {
+        const int valor = StrToInt(texto.trimmed());
+        if (valor >= 0)
+            return valor;
+    } catch (const kv::EConvertError &) {
+    }
+    throw Exception(QStringLiteral("Informe um número inteiro em \"") + campo + QStringLiteral("\"."));
+}
+
 } // namespace
 
 void MontaSelecaoAjusteCusto(TQuery &lista, const FiltrosAjusteCusto &f, int empresaSessao)
@@ -32,12 +47,17 @@ void MontaSelecaoAjusteCusto(TQuery &lista, const FiltrosAjusteCusto &f, int emp
         if (!valor.trimmed().isEmpty())
             sql.com(condicao, valor.trimmed());
     };
+    // The same for a code that is a number, named by its field.
+    auto codigo = [&sql](const QString &valor, const char *campo, const QString &condicao) {
+        if (!valor.trimmed().isEmpty())
+            sql.com(condicao, inteiroDigitado(valor, QString::fromUtf8(campo)));
+    };
 
     sql << QStringLiteral(
         "select distinct cast(' ' as char(1)) as chk, procod,proref,prodes,uveun,uvedes, estcustoreal,estcustocompra, "
         "cast(null as numeric(14,4)) as ncustoreal, cast(null as numeric(14,4)) as ncustoCompra,estempparcod,e.pardes "
         "as empdes ,cast('' as varchar(1)) as alterado from pro join est on procod = estprocod");
-    filtro(f.empresa, QStringLiteral(" and estempparcod = :empresa"));
+    codigo(f.empresa, "Empresa", QStringLiteral(" and estempparcod = :empresa"));
     sql << QStringLiteral(
         " join marcas on promarcascod = marcascod join uve on procod = uveprocod and uvetipo = 'P' join fpe on "
         "fpeprocod=procod and fpetipo='P' join par pf on fpeforparcod = pf.parcod join par e on estempparcod = "
@@ -46,26 +66,24 @@ void MontaSelecaoAjusteCusto(TQuery &lista, const FiltrosAjusteCusto &f, int emp
         "tribncm = proncm left join ( select distinct fpeempparcod,fpeforparcod,fpeprocod from fpe where "
         "fpeempparcod = :sessao1");
     sql.valores << empresaSessao;
-    filtro(f.fornecedor, QStringLiteral(" and fpeforparcod = :fornecedor1"));
+    codigo(f.fornecedor, "Fornecedor", QStringLiteral(" and fpeforparcod = :fornecedor1"));
     sql.com(QStringLiteral(" ) as f on f.fpeempparcod = :sessao2 and f.fpeprocod = procod where 1=1"), empresaSessao);
-    filtro(f.fornecedor, QStringLiteral(" and f.fpeforparcod = :fornecedor2"));
+    codigo(f.fornecedor, "Fornecedor", QStringLiteral(" and f.fpeforparcod = :fornecedor2"));
     if (f.possuiNCM == 1)
         sql << QStringLiteral(" and (proncm is not null)");
     else if (f.possuiNCM == 2)
         sql << QStringLiteral(" and (proncm is null)");
     filtro(f.ncm, QStringLiteral(" and proncm = :ncm"));
-    filtro(f.departamento, QStringLiteral(" and prodeppcod = :departamento"));
-    filtro(f.secao, QStringLiteral(" and prosecpcod = :secao"));
-    filtro(f.categoria, QStringLiteral(" and procatcod = :categoria"));
-    filtro(f.subcategoria, QStringLiteral(" and proscatcod = :subcategoria"));
-    filtro(f.categoriaComissao, QStringLiteral(" and estcecod = :comissao"));
-    filtro(f.aplicacao, QStringLiteral(" and estappcod = :aplicacao"));
-    if (!f.grupoTributario.trimmed().isEmpty()) {
-        sql.com(QStringLiteral(" and (tribprogtcod = :gt1"), f.grupoTributario.trimmed());
-        sql.com(QStringLiteral(" or tribgtcod = :gt2)"), f.grupoTributario.trimmed());
-    }
+    codigo(f.departamento, "Departamento", QStringLiteral(" and prodeppcod = :departamento"));
+    codigo(f.secao, "Seção", QStringLiteral(" and prosecpcod = :secao"));
+    codigo(f.categoria, "Categoria", QStringLiteral(" and procatcod = :categoria"));
+    codigo(f.subcategoria, "SubCategoria", QStringLiteral(" and proscatcod = :subcategoria"));
+    codigo(f.categoriaComissao, "Cat. Comissão", QStringLiteral(" and estcecod = :comissao"));
+    codigo(f.aplicacao, "Aplicação", QStringLiteral(" and estappcod = :aplicacao"));
+    codigo(f.grupoTributario, "Grupo Trib.", QStringLiteral(" and (tribprogtcod = :gt1"));
+    codigo(f.grupoTributario, "Grupo Trib.", QStringLiteral(" or tribgtcod = :gt2)"));
     filtro(f.cstPisCofins, QStringLiteral(" and estcstpiscofinscod = :cst"));
-    filtro(f.familia, QStringLiteral(" and profamcod = :familia"));
+    codigo(f.familia, "Família", QStringLiteral(" and profamcod = :familia"));
     if (!f.trecho.isEmpty()) {
         static const char *const colunas[] = {"prodes", "uvedes", "proncm", "estnatreceita"};
         const int campo = f.campo >= 0 && f.campo < 4 ? f.campo : 0;
@@ -74,7 +92,7 @@ void MontaSelecaoAjusteCusto(TQuery &lista, const FiltrosAjusteCusto &f, int emp
                 EscapaLike(f.trecho) + QLatin1Char('%'));
     }
     sql << QStringLiteral(" order by prodes");
-    filtro(f.limite, QStringLiteral(" limit :limite"));
+    codigo(f.limite, "Limitar Número de Registros", QStringLiteral(" limit :limite"));
     sql.Aplica(lista);
 }
 
@@ -110,12 +128,15 @@ void AplicaAjusteCusto(TDataSet &lista)
         for (lista.First(); !lista.Eof(); lista.Next()) {
             if (lista.FieldByName(QStringLiteral("alterado"))->AsString() != QStringLiteral("S"))
                 continue;
-            for (const auto &c : custos)
-                if (custoNovo(&lista, c.novo, c.atual))
-                    ExecutaSQL(QString::fromLatin1(c.sql),
-                               QVariantList{lista.FieldByName(QString::fromLatin1(c.novo))->AsDecimal().round(4).toVariant(),
-                                            lista.FieldByName(QStringLiteral("procod"))->AsInteger(),
-                                            lista.FieldByName(QStringLiteral("estempparcod"))->AsInteger()});
+            for (const auto &c : custos) {
+                if (!custoNovo(&lista, c.novo, c.atual))
+                    continue;
+                const Decimal novo =
+                    lista.FieldByName(QString::fromLatin1(c.novo))->AsDecimal().round(4, Rounding::HalfEven);
+                ExecutaSQL(QString::fromLatin1(c.sql),
+                           QVariantList{novo.toVariant(), lista.FieldByName(QStringLiteral("procod"))->AsInteger(),
+                                        lista.FieldByName(QStringLiteral("estempparcod"))->AsInteger()});
+            }
         }
         vuzov->Commit();
     } catch (...) {

@@ -22,7 +22,9 @@ struct FiltrosAjusteCusto {
 };
 
 // Sets the list's statement and parameters; the supplier filter always looks
-// at the supplier-product rows of the session's company.
+// at the supplier-product rows of the session's company. A code or limit
+// that is not a whole number raises, naming its field, before anything
+// reaches the server.
 void MontaSelecaoAjusteCusto(TQuery &lista, const FiltrosAjusteCusto &filtros, int empresaSessao);
 
 // For the list's BeforePost: "alterado" is 'S' when a new cost is typed and

@@ -222,7 +222,13 @@ void TFormAjusteCusto::tbSelecionarClick(TObject *)
     if (kv::ExistemCustosPendentes(QueryProdutos) &&
         Mensagem(QStringLiteral("Algumas ações não foram aplicadas, tem certeza que deseja dispensá-las?"), 16) != 6)
         return;
-    kv::MontaSelecaoAjusteCusto(QueryProdutos, Filtros(), CodigoEmpresa);
+    try {
+        kv::MontaSelecaoAjusteCusto(QueryProdutos, Filtros(), CodigoEmpresa);
+    } catch (const Exception &e) {
+        // A typed filter that is not a number: the list stays as it was.
+        Mensagem(e.Message(), 4);
+        return;
+    }
     AbreTabela(&QueryProdutos);
     PageControl1->SetActivePage(TabProdutos);
 }

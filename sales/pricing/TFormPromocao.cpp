@@ -593,7 +593,8 @@ void TFormPromocao::CarregarDadosDoItem()
             : RetornaValor(QStringLiteral("select conflpcod from conf where confempparcod =:0"), CodigoEmpresa).toInt();
     const int produto = produtoDigitado();
     const QVariantList precos =
-        RetornaValor(QStringLiteral("select round(fprvltab,2),round(fprvlven,2) from f_preco(:0,:1,:2,:3,:4,:5,null) "
+        RetornaValor(QStringLiteral("select f_arredonda(fprvltab,2),f_arredonda(fprvlven,2) from "
+                                    "f_preco(:0,:1,:2,:3,:4,:5,null) "
                                     "where fprprocod  = :6 and       fprembcod  = :7"),
                      QVariantList{livro, codigo("promrcaparcod"), cliente, codigo("promplpgcod"), codigo("promtccod"),
                                   QString::number(produto), produto, EditUveCod->Text().trimmed().toInt()})

@@ -152,6 +152,30 @@ TEST_F(RepreciaPedidos, EveryItemIsPricedAgainAndTheTotalFollowsTheServedQuantit
     EXPECT_EQ(log.size(), 17);
 }
 
+TEST_F(RepreciaPedidos, AnItemTheBookNoLongerPricesKeepsItsValueAndIsReported)
+{
+    // The beans of order 1001 were sold at 8.00 and have lost their price.
+    tdb.exec("update pvi set pvivv = 8, pvivvate = 8, pvi_val_vendido = 8 where pvipvcod = 1001 and pviprocod = 2");
+    tdb.exec("delete from tp_tl where tp_cl_procod = 2");
+    auto *f = new TFormAtuPrecPed;
+    f->CBQDataAb->SetChecked(true);
+    f->Cliente.codigo->SetText(QStringLiteral("50"));
+    f->ToolButton3->Click();
+    kv::ModalScript script;
+    script.press("&Sim").press("OK");
+    f->tbGravar->Click();
+    EXPECT_EQ(corpo(script.last()).remove(u'\r'), "Preços atualizados com sucesso.\n"
+                                                  "1 item(ns) sem preço no livro mantido(s) como estava(m).");
+    // The rice is re-priced; the beans keep 8.00 and count in the total so.
+    EXPECT_EQ(situacao(1001), "56:56:56 24/24/24 8/8/8");
+    const QStringList log = f->Memo1->Lines();
+    const int feijao = log.indexOf(QStringLiteral("produto: 2 - FEIJAO  SC 1"));
+    ASSERT_GE(feijao, 0) << log.join('\n').toStdString();
+    EXPECT_EQ(log.value(feijao + 1), "sem preço no livro: item não reprecificado, mantido em 8,00");
+    EXPECT_TRUE(log.contains("preço final do pedido: 56,00"));
+    delete f;
+}
+
 TEST_F(RepreciaPedidos, TheScreenListsTheSelectionAndAFailureInTheLastOrderChangesNothing)
 {
     auto *f = new TFormAtuPrecPed;

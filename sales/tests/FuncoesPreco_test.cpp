@@ -119,15 +119,16 @@ TEST_F(FuncoesPreco, HighestPriorityActivePromotionPricesTheProduct)
     tdb.exec("insert into promocaoi (promipromcod, promiprocod, promiuvecod, promivalor) values "
              "(2, 2, 201, 10), (3, 2, 201, 4.00)");
     const char *definicao = " as (popprocod integer, popcod integer, popprioridade integer, valor_promo numeric, "
-                            "popdescricao varchar(254), pop_tipo integer)";
-    EXPECT_EQ(tdb.scalar(QStringLiteral("select string_agg(concat_ws(':', popprocod, popcod, popprioridade, "
-                                        "valor_promo, pop_tipo), ' ' order by popprocod) "
+                            "popdescricao varchar(254), pop_tipo integer, popuvecod integer)";
+    // One row per product and packaging.
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select string_agg(concat_ws(':', popprocod, popuvecod, popcod, popprioridade, "
+                                        "valor_promo, pop_tipo), ' ' order by popprocod, popuvecod) "
                                         "from f_retorna_left_join_promocao('', 0, 50, 0, 1)")
                          + QString::fromLatin1(definicao)),
-              "1:1:0:5:0 2:3:8:4.00:1 3:1:0:5:0");
+              "1:101:1:0:5:0 1:102:1:0:5:0 1:103:1:0:5:0 2:201:3:8:4.00:1 3:301:1:0:5:0");
     EXPECT_EQ(precos("f_preco(10, null, 50, null, null, null, null)"),
               "1:101:2.0000:1.9000:1 1:102:25.2000:23.9400:1 2:201:5.0000:4.0000:3");
-    // Product 2 for another customer: the item promotion, newer than the general one.
+    // Product 2 for another customer: the item promotion set for its packaging.
     EXPECT_EQ(precos("f_preco(10, null, 51, null, null, '2', null)"), "2:201:5.0000:4.5000:2");
 
     // The join the order screens append opens on the function.
@@ -135,8 +136,10 @@ TEST_F(FuncoesPreco, HighestPriorityActivePromotionPricesTheProduct)
     CodigoEmpresa = 1;
     const QString join = ::MontaJoinPromocao(QStringLiteral("V"), QString(), QStringLiteral("50"), QString());
     CodigoEmpresa = empresa;
-    EXPECT_EQ(tdb.scalar("select string_agg(concat_ws(':', procod, popcod), ' ' order by procod) from pro" + join),
-              "1:1 2:3 3:1");
+    EXPECT_EQ(tdb.scalar("select string_agg(concat_ws(':', procod, uvessegcod, popcod), ' ' order by procod, "
+                         "uvessegcod) from pro join uve on uveestprocod = procod and uveestempparcod = 1"
+                         + join),
+              "1:101:1 1:102:1 1:103:1 2:201:3");
 }
 
 }  // namespace

@@ -320,7 +320,8 @@ TEST_F(ItemPedidoVarejo, LoadingPricesANewItemFromTheBook)
         // changed.
         tdb.exec("insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, promtipo, promtipovalor, "
                  "promrcaparcod) values (4, 'FEIJAO EM OFERTA', 'A', current_date, current_date, 'P', 'F', 60)");
-        tdb.exec("insert into promocaoi (promipromcod, promiprocod, promivalor) values (4, 2, 11.5)");
+        tdb.exec("insert into promocaoi (promipromcod, promiprocod, promiuvecod, promivalor) values "
+                 "(4, 2, 201, 11.5)");
         kv::EstadoItemPV s;
         const kv::TextosItemPV e = carrega(s, contexto(true), 2, 201);
         EXPECT_EQ(e.EditValor, "12,00");

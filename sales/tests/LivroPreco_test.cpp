@@ -332,6 +332,33 @@ TEST_F(CopiaLivro, DerivedBookFollowsItsBaseWithMajorationAndFlags)
     EXPECT_EQ(tdb.scalar("select count(*) from preco where precolpcod = 5"), "2");
 }
 
+TEST_F(CopiaLivro, EveryPriceFunctionRoundsHalvesToEvenAsTheProgramDoes)
+{
+    // Product 2 of the base book at 1.00005 now and 1.0003 in future; the
+    // derived book raises by 50 %.
+    tdb.exec("update preco set precovlvendaatual = 1.00005, precovlvendafuturo = 1.0003 "
+             "where precolpcod = 5 and precoprocod = 2");
+    tdb.exec("update lp set lplpperc = 50 where lpcod = 8");
+    tdb.exec("update uve set uvedispven = 'S' where uvecod = 302");
+    tdb.exec("insert into pro (procod, prodes) values (2, 'FEIJAO')");
+    tdb.exec("select f_copiar_livro(8)");
+    tdb.exec("select f_refazer_tabelas_preco(1)");
+    // 1.0003 x 1.5 = 1.50045: the even 1.5004, as the program rounds it.
+    const kv::Decimal futuro =
+        (kv::Decimal::fromString(u"1.0003") * kv::Decimal::fromString(u"1.5")).round(4, kv::Rounding::HalfEven);
+    EXPECT_EQ(futuro.toString(4), "1.5004");
+    EXPECT_EQ(tdb.scalar("select precovlvendafuturo from preco where precolpcod = 8 and precoprocod = 2"),
+              futuro.toString(4));
+    // 1.00005 to four decimals: 1.0000, in the rebuilt tables and the look-ups.
+    EXPECT_EQ(tdb.scalar("select tp_preco_venda || ' ' || tp_preco_venda_telem from tabelas_preco "
+                         "where tp_lp_codigo = 5 and tp_pro_codigo = 2"),
+              "1.0000 1.0000");
+    EXPECT_EQ(tdb.scalar("select fprvltab || ' ' || fprvlven from f_preco(5, null, null, null, null, '2', null)"),
+              "1.0000 1.0000");
+    EXPECT_EQ(tdb.scalar("select fprbasevl1 from f_preco_base() where fprbaselpcod = 5 and fprbaseprocod = 2"),
+              "1.0000");
+}
+
 TEST_F(CopiaLivro, RebuildWritesTheCompanysTablesAndClearsItsFlag)
 {
     tdb.exec("select f_copiar_livro(8)");

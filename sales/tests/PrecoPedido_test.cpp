@@ -13,6 +13,8 @@
 #include "sales/orders/PrecoPedido.h"
 #include "sales/pricing/TFormDuvida.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,13 +24,33 @@ kv::Decimal d(const char *texto)
     return kv::Decimal::fromString(QString::fromLatin1(texto));
 }
 
+// The product look-up of the retail screens in company 10: the lookup
+// expression over the plan's column joined from the channel's table, for one
+// packaging segment (any, when 0) of the book.
+kv::Decimal precoConsultaRetalho(const kv::test::TestDatabase &tdb, const QString &canal, int cliente, int livro,
+                                 int plano, int rca, int segmento = 0, int cobranca = 0)
+{
+    const int coluna = ColunaPrecoPlano(cliente, plano);
+    return kv::Decimal::fromString(tdb.scalar(
+        ExpressaoPrecoPromocao(QStringLiteral("tp_preco_venda_telem"), coluna)
+            .replace(QStringLiteral(" case "), QStringLiteral("select case "))
+            .replace(QStringLiteral(" as valor "), QString())
+        + QStringLiteral(" from tabelas_preco join (") + SQLPrecosColuna(canal, cliente, livro, coluna)
+        + QStringLiteral(") as t on t.tp_cl_procod = tp_pro_codigo join pro on procod = tp_pro_codigo"
+                         " join uve on uveestprocod = procod and uveestempparcod = 10 and uvessegcod = t.tp_cl_ssegcod")
+        + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente), QString::number(rca),
+                            QString::number(livro), QString::number(cobranca))
+        + QStringLiteral(" where tp_lp_codigo = %1 and %2 in (0, uvessegcod)").arg(livro).arg(segmento)));
+}
+
 // Book 5 ("LIVRO CINCO") has columns 1 (3 extension days) and 2; column 3
 // exists but is not in the book. Plan 7 ("PRAZO 30") selects column 2, plan
 // 8 ("A VISTA") column 1. Customer 50 is a contributor of book 5 with a
 // special plan 7 in column 3 (4 days, 5 % off); 51 is not a contributor;
 // 52 gets the book through its locality. Representative 60 has book 5 as
 // his special book. Product 1 sells boxes of 12 (segment 101, 5 % dearer);
-// promotions: 10 % off under representative 61, a fixed 30.00 under 62.
+// promotions: 10 % off under representative 61, a fixed 30.00 a unit under
+// 62.
 struct PrecoPedido : kv::test::SessaoTest {
     PrecoPedido()
     {
@@ -47,6 +69,7 @@ struct PrecoPedido : kv::test::SessaoTest {
         tdb.exec("insert into clipp (clippcliparcod, clippppcod, clippclpcod, clippprorrog, clippdesc) values "
                  "(50, 7, 3, 4, 5)");
         tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
+        tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvepercdifvv) values (101, 1, 'P', 12, 5)");
         tdb.exec("insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult, uvepercdifvv) values "
                  "(9101, 1, 10, 101, 12, 5)");
         tdb.exec(
@@ -65,21 +88,9 @@ struct PrecoPedido : kv::test::SessaoTest {
                  "(2, 'PROMO FIXA', 'A', current_date, current_date, 'P', 'F', 62)");
         tdb.exec("insert into promocaoi (promipromcod, promiprocod, promivalor) values (1, 1, 10), (2, 1, 30)");
     }
-    // The product look-up of the retail screens: the lookup expression over
-    // the plan's column joined from the channel's table.
     QString precoConsulta(const QString &canal, int cliente, int plano, int rca)
     {
-        const int coluna = ColunaPrecoPlano(cliente, plano);
-        return tdb.scalar(
-            QStringLiteral("select round(")
-            + ExpressaoPrecoPromocao(QStringLiteral("tp_preco_venda_telem"), coluna)
-                  .replace(QStringLiteral(" as valor "), QString())
-            + QStringLiteral(", 2) from tabelas_preco join (") + SQLPrecosColuna(canal, cliente, 5, coluna)
-            + QStringLiteral(
-                ") as t on t.tp_cl_procod = tp_pro_codigo join pro on procod = tp_pro_codigo"
-                " join uve on uveestprocod = procod and uveestempparcod = 10 and uvessegcod = t.tp_cl_ssegcod")
-            + MontaJoinPromocao(canal, QString::number(plano), QString::number(cliente), QString::number(rca))
-            + QStringLiteral(" where tp_lp_codigo = 5"));
+        return precoConsultaRetalho(tdb, canal, cliente, 5, plano, rca).toString(2);
     }
 };
 
@@ -120,22 +131,26 @@ TEST_F(PrecoPedido, ChannelTableOfContributorsAndNonContributors)
         EXPECT_EQ(PrecoItemPedido(QString::fromLatin1(c.canal), c.cliente, 5, true, 0, 7, 101, 1, c.coluna), d(c.preco))
             << c.canal << c.cliente;
     }
-    EXPECT_EQ(PrecoColuna(5, 1, 999, QStringLiteral("tp_tl"), 1), d("0"));
+    // No row, or no price in the column, is no price, not 0.
+    EXPECT_EQ(PrecoColuna(5, 1, 999, QStringLiteral("tp_tl"), 1), std::nullopt);
+    EXPECT_EQ(PrecoColuna(5, 1, 101, QStringLiteral("tp_av_ncontr"), 2), std::nullopt);
+    EXPECT_EQ(PrecoItemPedido(QStringLiteral("AV"), 51, 5, true, 0, 7, 101, 1, 2), std::nullopt);
+    EXPECT_EQ(PrecoItemPedido(QStringLiteral("TL"), 50, 5, true, 0, 7, 999, 1, 1), std::nullopt);
     // A channel or table that is not a plain code never reaches the server.
     EXPECT_THROW(kv::TabelaPrecosCanal(QStringLiteral("TL; drop table pv"), 50), Exception);
     EXPECT_THROW(PrecoColuna(5, 1, 101, QStringLiteral("tp_tl where 1=1 --"), 1), Exception);
 }
 
-TEST_F(PrecoPedido, PromotionsPriceTheItemAndTheLookupDifferently)
+TEST_F(PrecoPedido, PromotionsPriceTheItemAndTheLookupAlike)
 {
     const struct {
         int rca;
         const char *item;      // PrecoItemPedido, promotion asked
         const char *consulta;  // the look-up expression
     } casos[] = {
-        {61, "22.68", "21.60"},  // 0.9 x (2.00 x 12 x 1.05) against (2.00 x 12) x 0.9
-        {62, "30", "360.00"},    // a fixed price, multiplied only in the look-up
-        {0, "20", "20.00"},      // no promotion: the column price
+        {61, "22.68", "22.68"},   // 0.9 x (2.00 x 12 x 1.05) in both
+        {62, "360", "360.00"},    // a fixed 30.00 a unit, for the box of 12
+        {0, "20", "20.00"},       // no promotion: the column price
     };
     for (const auto &c : casos) {
         EXPECT_EQ(PrecoItemPedido(QStringLiteral("TL"), 52, 5, true, c.rca, 8, 101, 1, 1), d(c.item)) << c.rca;
@@ -146,7 +161,7 @@ TEST_F(PrecoPedido, PromotionsPriceTheItemAndTheLookupDifferently)
     EXPECT_EQ(PrecoItemPedido(QStringLiteral("BL"), 52, 5, false, 62, 8, 101, 1, 1), d("2.5"));
 }
 
-TEST_F(PrecoPedido, RepricingSetsEveryLineToItsColumnPrice)
+TEST_F(PrecoPedido, RepricingSetsEveryLineToItsColumnPriceAndKeepsALineWithoutOne)
 {
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pvivv) values "
              "(10, 800, 1, 1, 101, 1), (10, 800, 2, 1, 999, 1)");
@@ -163,7 +178,8 @@ TEST_F(PrecoPedido, RepricingSetsEveryLineToItsColumnPrice)
     q.First();
     EXPECT_EQ(q.FieldByName(QStringLiteral("pvivv"))->AsDecimal(), d("22"));
     q.Next();
-    EXPECT_EQ(q.FieldByName(QStringLiteral("pvivv"))->AsDecimal(), d("0"));
+    // Segment 999 has no price in the book: the line keeps its value.
+    EXPECT_EQ(q.FieldByName(QStringLiteral("pvivv"))->AsDecimal(), d("1"));
     EXPECT_TRUE(q.UpdatesPending());
 }
 
@@ -231,6 +247,19 @@ TEST_F(PrecoPedido, PriceExplanationPanels)
          {},
          {},
          {"Preço Final: 28,35", ""}},
+        {"a fixed price: the final price is the order's",
+         0,
+         62,
+         52,
+         8,
+         "TL",
+         {"Livro 5 - LIVRO CINCO obtido através da Localidade 3 - CENTRO", "Canal : Telemarketing. ",
+          "Preço obtido no livro: 2,00", ""},
+         {"Promoção encontrada: 2 - PROMO FIXA", "Multiplicador: 12", "Perc. Dif. Embalagem: 5,00",
+          "Perc. Desc. Promoção: 360,00", "Preço obtido na Promoção: 360,00", ""},
+         {},
+         {},
+         {"Preço Final: 360,00", ""}},
         {"customer's book, the plan's column",
          0,
          0,
@@ -265,6 +294,128 @@ TEST_F(PrecoPedido, PriceExplanationPanels)
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].caption, "Informações sobre o Preço do Produto.");
     }
+}
+
+// One product in book 5 of company 10 at 5.00 a unit: packaging 101 is the
+// unit, 102 a box of 12 that costs 5 % more (63.00). The order is customer
+// 50's (group 3, locality 2, activity branch 4) through representative 60
+// (supervisor 70) on plan 8 (column 1, no financial factor) and collection
+// type 1. The book's tables are rebuilt by the server, as the program does.
+struct PromocaoPorEmbalagem : kv::test::SessaoTest {
+    PromocaoPorEmbalagem()
+    {
+        tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (5, 'LIVRO CINCO', 10)");
+        tdb.exec("insert into clp (clpcod, clpdes) values (1, 'A VISTA')");
+        tdb.exec("insert into lpclp (lpclplpcod, lpclpclpcod, lpclppercfin) values (5, 1, 0)");
+        tdb.exec("insert into plpg (plpgcod, plpgdes, plpgcol, plpgpercfin) values (8, 'A VISTA', 1, 0)");
+        tdb.exec("insert into par (parcod, pardes) values (50, 'CLIENTE'), (60, 'RCA'), (70, 'SUPERVISOR')");
+        tdb.exec("insert into cli (cliparcod, clicontricms, clilpcod, cli_cg_codigo, cliloccod, cliracod) values "
+                 "(50, 'S', 5, 3, 2, 4)");
+        tdb.exec("insert into rca (rcaparcod, rcasupparcod) values (60, 70)");
+        tdb.exec("insert into pro (procod, prodes, prodeppcod) values (1, 'ARROZ', 1)");
+        tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvemult, uvepercdifpreco, uvedispven, uvecom) "
+                 "values (101, 1, 'P', 'UN', 1, 0, 'S', 'S'), (102, 1, 'A', 'CX 12', 12, 5, 'S', 'S')");
+        tdb.exec("insert into est (estempparcod, estprocod) values (10, 1)");
+        tdb.exec("insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual) values (5, 1, 'S', 5)");
+        tdb.exec("select f_refazer_tabelas_preco(10)");
+    }
+    // The sale price of the packaging by the server's look-up.
+    kv::Decimal precoServidor(int embalagem)
+    {
+        return kv::Decimal::fromString(
+            tdb.scalar(QStringLiteral("select fprvlven from f_preco(5, 60, 50, 8, 1, null, null) "
+                                      "where fprembcod = %1")
+                           .arg(embalagem)));
+    }
+};
+
+TEST_F(PromocaoPorEmbalagem, TheServerTheOrderAndTheLookupPriceEveryPackagingAlike)
+{
+    const struct Caso {
+        const char *nome;
+        const char *tipo, *tipoValor, *valor;  // no promotion when tipo is null
+        int embalagem;                         // the packaging an item names (0: none)
+        const char *escopo;                    // one condition of the promotion, or none
+        int valorEscopo;
+        const char *unidade, *caixa;
+    } casos[] = {
+        {"no promotion", nullptr, nullptr, nullptr, 0, nullptr, 0, "5", "63"},
+        {"a fixed price for the unit only", "P", "F", "3.99", 101, nullptr, 0, "3.99", "63"},
+        {"a fixed price per unit, any packaging", "P", "F", "3.99", 0, nullptr, 0, "3.99", "47.88"},
+        {"10 % off the box only", "P", "P", "10", 102, nullptr, 0, "5", "56.7"},
+        {"10 % off every packaging", "P", "P", "10", 0, nullptr, 0, "4.5", "56.7"},
+        {"a general applied percentage", "G", "A", "10", 0, nullptr, 0, "4.5", "56.7"},
+        {"a general fixed price per unit", "G", "F", "4", 0, nullptr, 0, "4", "48"},
+        // Each condition alone: the sale's value applies it, another does not.
+        {"book", "G", "P", "10", 0, "promlivrocod", 5, "4.5", "56.7"},
+        {"another book", "G", "P", "10", 0, "promlivrocod", 6, "5", "63"},
+        {"customer group", "G", "P", "10", 0, "promgrupoclicod", 3, "4.5", "56.7"},
+        {"another customer group", "G", "P", "10", 0, "promgrupoclicod", 9, "5", "63"},
+        {"locality", "G", "P", "10", 0, "promloccod", 2, "4.5", "56.7"},
+        {"another locality", "G", "P", "10", 0, "promloccod", 9, "5", "63"},
+        {"supervisor", "G", "P", "10", 0, "promsupparcod", 70, "4.5", "56.7"},
+        {"another supervisor", "G", "P", "10", 0, "promsupparcod", 71, "5", "63"},
+        {"activity branch", "G", "P", "10", 0, "promracod", 4, "4.5", "56.7"},
+        {"another activity branch", "G", "P", "10", 0, "promracod", 9, "5", "63"},
+        {"collection type", "G", "P", "10", 0, "promtccod", 1, "4.5", "56.7"},
+        {"another collection type", "G", "P", "10", 0, "promtccod", 2, "5", "63"},
+        {"customer", "P", "P", "10", 0, "promcliparcod", 50, "4.5", "56.7"},
+        {"another customer", "P", "P", "10", 0, "promcliparcod", 51, "5", "63"},
+        {"representative", "P", "P", "10", 0, "promrcaparcod", 60, "4.5", "56.7"},
+        {"another representative", "P", "P", "10", 0, "promrcaparcod", 61, "5", "63"},
+        {"plan", "G", "P", "10", 0, "promplpgcod", 8, "4.5", "56.7"},
+        {"another plan", "G", "P", "10", 0, "promplpgcod", 7, "5", "63"},
+        {"company", "G", "P", "10", 0, "promempparcod", 10, "4.5", "56.7"},
+        {"another company", "G", "P", "10", 0, "promempparcod", 11, "5", "63"},
+        {"department", "P", "P", "10", 0, "promdeppcod", 1, "4.5", "56.7"},
+        {"another department", "P", "P", "10", 0, "promdeppcod", 2, "5", "63"},
+    };
+    const int coluna = ColunaPrecoPlano(50, 8);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("delete from promocao");
+        if (c.tipo) {
+            tdb.exec(QStringLiteral("insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, promtipo, "
+                                    "promtipovalor, promvalor) values (1, 'PROMO', 'A', current_date, current_date, "
+                                    "'%1', '%2', %3)")
+                         .arg(QLatin1String(c.tipo), QLatin1String(c.tipoValor),
+                              QLatin1String(*c.tipo == 'G' ? c.valor : "0")));
+            if (*c.tipo == 'P')
+                tdb.exec(QStringLiteral("insert into promocaoi (promipromcod, promiprocod, promiuvecod, promivalor) "
+                                        "values (1, 1, %1, %2)")
+                             .arg(c.embalagem)
+                             .arg(QLatin1String(c.valor)));
+            if (c.escopo)
+                tdb.exec(QStringLiteral("update promocao set %1 = %2").arg(QLatin1String(c.escopo)).arg(c.valorEscopo));
+        }
+        for (const auto &[embalagem, esperado] : {std::pair{101, c.unidade}, std::pair{102, c.caixa}}) {
+            EXPECT_EQ(precoServidor(embalagem), d(esperado)) << embalagem;
+            EXPECT_EQ(PrecoItemPedido(QStringLiteral("TL"), 50, 5, true, 60, 8, embalagem, 1, coluna, 1), d(esperado))
+                << embalagem;
+            EXPECT_EQ(precoConsultaRetalho(tdb, QStringLiteral("TL"), 50, 5, 8, 60, embalagem, 1), d(esperado))
+                << embalagem;
+        }
+    }
+}
+
+TEST_F(PromocaoPorEmbalagem, TheBestPromotionIsChosenForEachPackaging)
+{
+    // For customer 50 his own 10 % off the unit outranks the general 20 %;
+    // on the box, both of no condition, the item set for the box beats the
+    // newer general promotion. Another customer gets the general one.
+    tdb.exec("insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, promtipo, promtipovalor, "
+             "promvalor, promcliparcod) values "
+             "(1, 'CAIXA', 'A', current_date, current_date, 'P', 'F', 0, null), "
+             "(2, 'GERAL', 'A', current_date, current_date, 'G', 'P', 20, null), "
+             "(3, 'DO CLIENTE', 'A', current_date, current_date, 'P', 'P', 0, 50)");
+    tdb.exec("insert into promocaoi (promipromcod, promiprocod, promiuvecod, promivalor) values "
+             "(1, 1, 102, 55), (3, 1, 101, 10)");
+    EXPECT_EQ(tdb.scalar("select string_agg(fprembcod || ':' || fprpromcod || ':' || fprvlven, ' ' "
+                         "order by fprembcod) from f_preco(5, 60, 50, 8, 1, null, null)"),
+              "101:3:4.5000 102:1:55.0000");
+    EXPECT_EQ(tdb.scalar("select string_agg(fprembcod || ':' || fprpromcod || ':' || fprvlven, ' ' "
+                         "order by fprembcod) from f_preco(5, 60, 51, 8, 1, null, null)"),
+              "101:2:4.0000 102:1:55.0000");
 }
 
 }  // namespace

@@ -365,10 +365,11 @@ TEST_F(RegrasPV, NewPlanPricesKeepEachItemsDiscount)
     tdb.exec("insert into tp_tl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_2, tp_cl_3) values "
              "(5, 1, 101, 30, 40), (5, 2, 102, 20, 25)");
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pvivv, pvivvate, pviqtde, "
-             "pviuvemult) values (10, 7, 1, 101, 30, 27, 2, 12), (10, 7, 2, 102, 0, 0, 1, 6)");
+             "pviuvemult) values (10, 7, 1, 101, 30, 27, 2, 12), (10, 7, 2, 102, 0, 0, 1, 6), "
+             "(10, 7, 1, 999, 15, 14, 1, 1)");
     TQuery itens;
     itens.SetDatabase(&db);
-    itens.SQL.SetText(QStringLiteral("select * from pvi where pvipvcod = 7 order by pviprocod"));
+    itens.SQL.SetText(QStringLiteral("select * from pvi where pvipvcod = 7 order by pviprocod, pviuvessegcod"));
     itens.SetCachedUpdates(true);
     itens.Open();
     const kv::Decimal total = kv::RecalculaPrecosPlanoItens(&itens, QStringLiteral("TL"), 50, 5, 60, 3);
@@ -378,8 +379,12 @@ TEST_F(RegrasPV, NewPlanPricesKeepEachItemsDiscount)
     EXPECT_EQ(itens.FieldByName(QStringLiteral("pvivv"))->AsDecimal(), kv::Decimal(40));
     EXPECT_EQ(itens.FieldByName(QStringLiteral("pvivvate"))->AsDecimal(), kv::Decimal(36));
     itens.Next();
+    // Packaging 999 has no price in the book: the line keeps its prices.
+    EXPECT_EQ(itens.FieldByName(QStringLiteral("pvivv"))->AsDecimal(), kv::Decimal(15));
+    EXPECT_EQ(itens.FieldByName(QStringLiteral("pvivvate"))->AsDecimal(), kv::Decimal(14));
+    itens.Next();
     EXPECT_EQ(itens.FieldByName(QStringLiteral("pvivvate"))->AsDecimal(), kv::Decimal(25));
-    EXPECT_EQ(total, kv::Decimal(97));
+    EXPECT_EQ(total, kv::Decimal(111));
 }
 
 TEST_F(RegrasPV, CreditFiguresFollowTheGuarantor)

@@ -152,6 +152,16 @@ TEST_F(AjusteCusto, OnlyDifferingCostsAreWrittenEachToItsOwnCompany)
     EXPECT_FALSE(form->QueryProdutos.Active());
 }
 
+TEST_F(AjusteCusto, ATypedCostIsWrittenToFourDecimalsHalvesToEven)
+{
+    form->tbSelecionar->Click();
+    digita("100@1", "ncustoreal", "11.00005");
+    digita("101@1", "ncustocompra", "8.00025");
+    aplica("&Sim");
+    EXPECT_EQ(custos(100, 1), "11/12");
+    EXPECT_EQ(custos(101, 1), "7/8.0002");
+}
+
 TEST_F(AjusteCusto, AFailureInTheLastRowLeavesEveryRowAndKeepsTheTypedCosts)
 {
     tdb.exec("create function recusa_custo() returns trigger language plpgsql as $$ begin "
@@ -200,6 +210,38 @@ TEST_F(AjusteCusto, ANewSelectionAsksBeforeDroppingTypedCosts)
     // Without typed costs nothing is asked.
     form->tbSelecionar->Click();
     EXPECT_EQ(linhas().size(), 2);
+}
+
+TEST_F(AjusteCusto, ATypedNumberIsReadHereAndRefusedNamingItsField)
+{
+    form->tbSelecionar->Click();
+    ASSERT_EQ(linhas(), QStringList({"100@1", "101@1"}));
+    struct Caso {
+        std::function<void(const QString &)> digita;
+        const char *texto, *campo;
+    } casos[] = {
+        {[this](const QString &t) { form->EditNumRegistros->SetText(t); }, "1,5", "Limitar Número de Registros"},
+        {[this](const QString &t) { form->EditNumRegistros->SetText(t); }, "12345678901234567890",
+         "Limitar Número de Registros"},
+        {[this](const QString &t) { form->Fornecedor.codigo->SetText(t); }, "1,5", "Fornecedor"},
+        {[this](const QString &t) { form->Empresa.codigo->SetText(t); }, "99999999999", "Empresa"},
+        {[this](const QString &t) { form->Familia.codigo->SetText(t); }, "7A", "Família"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        c.digita(QString::fromUtf8(c.texto));
+        kv::ModalScript script;
+        script.press("OK");
+        form->tbSelecionar->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].flags, 4);
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1),
+                  QStringLiteral("Informe um número inteiro em \"%1\".").arg(QString::fromUtf8(c.campo)));
+        // The list is the one selected before.
+        EXPECT_EQ(linhas(), QStringList({"100@1", "101@1"}));
+        c.digita(QString());
+    }
+    form->Empresa.codigo->SetText("1");
 }
 
 } // namespace

@@ -175,6 +175,12 @@ TEST_F(TelaPromocao, FinalPriceOfEachKindOfValueAndAProductWithoutPrice)
         EXPECT_EQ(f->EditValorFinal->Text(), QString::fromLatin1(c.final)) << c.tipo << c.valor;
         f->DM()->QPro.Cancel();
     }
+    // The table price goes to cents as every price does: halves to even.
+    tdb.exec("update preco set precovlvendaatual = 50.125 where precoprocod = 1");
+    nova("EMPATE");
+    item("1", "11", "10", false);
+    EXPECT_EQ(f->EditValorTabela->Text(), "50,12");
+    f->DM()->QPro.Cancel();
     nova("SEM PRECO");
     kv::ModalScript script;
     script.press("OK");

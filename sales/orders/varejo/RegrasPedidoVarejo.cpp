@@ -305,7 +305,7 @@ QString SQLProdutosPV(const ContextoProdutosPV &c)
                          "marcascod=promarcascod ");
     if (aprovacao)
         sql += c.juncaoRCA;
-    sql += MontaJoinPromocao(canal, n(c.plano), n(c.cliente), n(c.representante));
+    sql += MontaJoinPromocao(canal, n(c.plano), n(c.cliente), n(c.representante), n(c.livro), n(c.cobranca));
     sql += QStringLiteral("where ") + descricao + QStringLiteral(" like :0 order by ") + alias;
     return sql;
 }
@@ -456,23 +456,27 @@ Decimal DescontoCategoriaRCA(int representante)
         QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0"), representante));
 }
 
-Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cliente, int livro, int rca, int plano)
+Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cliente, int livro, int rca, int plano,
+                                  int cobranca)
 {
     Decimal total;
     const int coluna = ColunaPrecoPlano(cliente, plano);
     auto campo = [itens](const char *nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
     percorre(itens, [&] {
-        const Decimal preco =
+        const std::optional<Decimal> preco =
             PrecoItemPedido(canal, cliente, livro, false, rca, plano, campo("pviuvessegcod")->AsInteger(),
-                            campo("pviprocod")->AsInteger(), coluna);
-        const Decimal lista = campo("pvivv")->AsDecimal();
-        // A line without a list price has no discount to keep.
-        const Decimal desconto =
-            lista.sign() > 0 ? (lista - campo("pvivvate")->AsDecimal()) / lista * Decimal(100) : Decimal();
-        itens->Edit();
-        campo("pvivv")->SetAsCurrency(preco);
-        campo("pvivvate")->SetAsCurrency(preco - preco * desconto / Decimal(100));
-        itens->Post();
+                            campo("pviprocod")->AsInteger(), coluna, cobranca);
+        // A line the book no longer prices keeps its prices.
+        if (preco) {
+            const Decimal lista = campo("pvivv")->AsDecimal();
+            // A line without a list price has no discount to keep.
+            const Decimal desconto =
+                lista.sign() > 0 ? (lista - campo("pvivvate")->AsDecimal()) / lista * Decimal(100) : Decimal();
+            itens->Edit();
+            campo("pvivv")->SetAsCurrency(*preco);
+            campo("pvivvate")->SetAsCurrency(*preco - *preco * desconto / Decimal(100));
+            itens->Post();
+        }
         total += campo("pviqtde")->AsDecimal() * campo("pvivvate")->AsDecimal();
     });
     return total;

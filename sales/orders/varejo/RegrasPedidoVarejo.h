@@ -100,6 +100,7 @@ struct ContextoProdutosPV {
     int cliente = 0;
     int representante = 0;
     int plano = 0;
+    int cobranca = 0;
     int layout = 0; // 0: stock columns, 1: the price
     QString juncaoRCA;
 };
@@ -179,7 +180,8 @@ DescontosPlano DescontosDoPlano(int plano, int livro, int cliente);
 Decimal DescontoCategoriaRCA(int representante);
 // New prices for a new plan, each item keeping its discount percentage;
 // posts every item and gives the order's new total.
-Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cliente, int livro, int rca, int plano);
+Decimal RecalculaPrecosPlanoItens(TDataSet *itens, const QString &canal, int cliente, int livro, int rca, int plano,
+                                  int cobranca = 0);
 
 // --- showing an order
 // The item of RGSituacao for the status: approved for the statuses that

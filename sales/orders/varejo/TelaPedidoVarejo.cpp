@@ -1321,6 +1321,7 @@ QString TelaPedidoVarejo::MontaSQLBusca(QWidget *controle, quint8 tipo)
         c.cliente = inteiro("pvcliparcod");
         c.representante = inteiro("pvparcod");
         c.plano = inteiro("pvppcod");
+        c.cobranca = inteiro("pvtccod");
         c.layout = LayoutProdutos;
         // The restriction follows the order's representative.
         if (Variacao.tela == TelaPV::Aprovacao)
@@ -1670,7 +1671,8 @@ void TelaPedidoVarejo::ValidaPlanoPagamento()
 void TelaPedidoVarejo::RecalculaPrecosPlano()
 {
     campo("pvvt")->SetAsCurrency(RecalculaPrecosPlanoItens(&QueryPVI, Canal, inteiro("pvcliparcod"), LivroPreco,
-                                                           inteiro("pvparcod"), inteiro("pvppcod")));
+                                                           inteiro("pvparcod"), inteiro("pvppcod"),
+                                                           inteiro("pvtccod")));
 }
 
 void TelaPedidoVarejo::ValidaComissaoCobranca()

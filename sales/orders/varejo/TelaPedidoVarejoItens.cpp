@@ -110,6 +110,7 @@ ContextoItemPV TelaPedidoVarejo::contextoItem()
     c.plano = inteiro("pvppcod");
     c.livro = LivroPreco;
     c.representante = inteiro("pvparcod");
+    c.cobranca = inteiro("pvtccod");
     c.funcionario = CodigoUsuario;
     c.descontoPlanoCliente = DescontoPlanoCliente;
     c.descontoCategoriaRCAPedido = DescontoCategoriaRCAPedido;
