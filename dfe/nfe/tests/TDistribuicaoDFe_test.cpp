@@ -10,6 +10,9 @@
 #include "dfe/nfe/TWebServices.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace nfeteste;
@@ -144,6 +147,66 @@ TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
     EXPECT_TRUE(distribuicao().Executar());
     EXPECT_EQ(gravados(), 4);
     EXPECT_TRUE(lerArquivo(distribuicao().ListaArqs.at(3)).contains(QStringLiteral("<procEventoNFe")));
+}
+
+// An answer whose keys, Ids and issuer data lead out of the download folder:
+// every entry is written all the same, each under a name of its own inside
+// the folder.
+TEST_F(DistribuicaoDFe, HostileAnswerWritesNothingOutsideItsFolder)
+{
+    const QString ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    const QString subida = QStringLiteral("../../../../../../fora/");
+    const QString documentos =
+        docZip(61, QStringLiteral("resNFe_v1.01.xsd"),
+               QStringLiteral("<resNFe %1 versao=\"1.01\"><chNFe>%2resumo</chNFe><CNPJ>../../fora</CNPJ>"
+                              "<xNome>../../fora</xNome><IE>../fora</IE><dhEmi>2024-03-10T08:00:00-03:00</dhEmi>"
+                              "<tpNF>1</tpNF><vNF>1.00</vNF><digVal>dv=</digVal><cSitNFe>1</cSitNFe></resNFe>")
+                   .arg(ns, subida)) +
+        docZip(62, QStringLiteral("procNFe_v4.00.xsd"),
+               QStringLiteral("<nfeProc %1 versao=\"4.00\"><NFe><infNFe Id=\"NFe%2nota\" versao=\"4.00\"><ide>"
+                              "<tpNF>1</tpNF><dhEmi>2024-02-20T14:00:00-03:00</dhEmi></ide><emit>"
+                              "<CNPJ>99888777000166</CNPJ><xNome>EMITENTE</xNome><IE>ISENTO</IE></emit><total>"
+                              "<ICMSTot><vNF>10.00</vNF></ICMSTot></total></infNFe></NFe></nfeProc>")
+                   .arg(ns, subida)) +
+        docZip(63, QStringLiteral("procEventoNFe_v1.00.xsd"),
+               QStringLiteral("<procEventoNFe %1 versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID21/%2evento\">"
+                              "<cOrgao>91</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>%3</chNFe>"
+                              "<dhEvento>2024-05-06T07:00:00-03:00</dhEvento><tpEvento>210210</tpEvento>"
+                              "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento></infEvento></evento>"
+                              "</procEventoNFe>")
+                   .arg(ns, subida, chaveRecebida)) +
+        docZip(64, QStringLiteral("resEvento_v1.01.xsd"),
+               QStringLiteral("<resEvento %1 versao=\"1.01\"><cOrgao>35</cOrgao><CNPJ>../../fora</CNPJ>"
+                              "<chNFe>%2resevento</chNFe><dhEvento>2024-04-02T09:00:00-03:00</dhEvento>"
+                              "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></resEvento>")
+                   .arg(ns, subida));
+    // The download folder lies deep in the test's folder, so that a name that
+    // climbs out of it still lands where the test can see it.
+    const QString downloads = c->pasta.filePath(QStringLiteral("a/b/c/d/e/f/g/downloads"));
+    TArquivosConfNFe *arquivos = c->conf()->GetArquivos();
+    arquivos->SetPathSalvar(downloads);
+    arquivos->SalvarEvento = true;
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, documentos));
+    EXPECT_TRUE(distribuicao().Executar());
+
+    const QStringList lista = distribuicao().ListaArqs;
+    const QStringList tipos = {QStringLiteral("resNFe"), QStringLiteral("nfe"), QStringLiteral("procEventoNFe"),
+                               QStringLiteral("resEventoNFe")};
+    ASSERT_EQ(lista.size(), tipos.size()) << lista.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        SCOPED_TRACE(lista[i].toStdString());
+        EXPECT_TRUE(QFileInfo(lista[i]).absoluteFilePath().startsWith(downloads + QLatin1Char('/')));
+        // The moment and the entry's NSU name it.
+        const QRegularExpression nome(QStringLiteral("^\\d{14}-0000000000000%1-%2\\.xml$").arg(61 + i).arg(tipos[i]));
+        EXPECT_TRUE(nome.match(QFileInfo(lista[i]).fileName()).hasMatch());
+        EXPECT_FALSE(lerArquivo(lista[i]).isEmpty());
+    }
+    // No document outside the download folder.
+    QStringList fora;
+    for (const QString &arquivo : arquivosGravados())
+        if (!arquivo.startsWith(QStringLiteral("a/b/c/d/e/f/g/downloads/")))
+            fora << arquivo;
+    EXPECT_EQ(fora, QStringList());
 }
 
 TEST_F(DistribuicaoDFe, QueryByKeyUsesTheSectionOfItsModel)
