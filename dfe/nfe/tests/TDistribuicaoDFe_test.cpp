@@ -45,33 +45,35 @@ QByteArray respostaDistribuicao(int cStat, const QString &documentos)
         QStringLiteral("nfeDistDFeInteresseResult"));
 }
 
-// A summary and a full document of each kind.
-QString quatroDocumentos()
+// A summary and a full document of each kind, numbered from `nsu`, all of
+// one key and, but for the event, one issuer: the answer's to choose.
+QString quatroDocumentos(int nsu = 51, const QString &chave = chaveRecebida,
+                         const QString &emitente = QStringLiteral("99888777000166"))
 {
     const QString ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-    return docZip(51, QStringLiteral("resNFe_v1.01.xsd"),
-                  QStringLiteral("<resNFe %1 versao=\"1.01\"><chNFe>%2</chNFe><CNPJ>99888777000166</CNPJ>"
+    return docZip(nsu, QStringLiteral("resNFe_v1.01.xsd"),
+                  QStringLiteral("<resNFe %1 versao=\"1.01\"><chNFe>%2</chNFe><CNPJ>%3</CNPJ>"
                                  "<xNome>FORNECEDOR</xNome><IE>110042490114</IE><dhEmi>2024-03-10T08:00:00-03:00</dhEmi>"
                                  "<tpNF>1</tpNF><vNF>1234.56</vNF><digVal>dv=</digVal>"
                                  "<dhRecbto>2024-03-10T08:01:00-03:00</dhRecbto><nProt>135240000000001</nProt>"
                                  "<cSitNFe>1</cSitNFe></resNFe>")
-                      .arg(ns, chaveRecebida)) +
-           docZip(52, QStringLiteral("resEvento_v1.01.xsd"),
-                  QStringLiteral("<resEvento %1 versao=\"1.01\"><cOrgao>35</cOrgao><CNPJ>99888777000166</CNPJ>"
+                      .arg(ns, chave, emitente)) +
+           docZip(nsu + 1, QStringLiteral("resEvento_v1.01.xsd"),
+                  QStringLiteral("<resEvento %1 versao=\"1.01\"><cOrgao>35</cOrgao><CNPJ>%3</CNPJ>"
                                  "<chNFe>%2</chNFe><dhEvento>2024-04-02T09:00:00-03:00</dhEvento>"
                                  "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
                                  "<dhRecbto>2024-04-02T09:00:05-03:00</dhRecbto><nProt>135240000000002</nProt>"
                                  "</resEvento>")
-                      .arg(ns, chaveRecebida)) +
-           docZip(53, QStringLiteral("procNFe_v4.00.xsd"),
+                      .arg(ns, chave, emitente)) +
+           docZip(nsu + 2, QStringLiteral("procNFe_v4.00.xsd"),
                   QStringLiteral("<nfeProc %1 versao=\"4.00\"><NFe><infNFe Id=\"NFe%2\" versao=\"4.00\"><ide>"
                                  "<tpNF>1</tpNF><dhEmi>2024-02-20T14:00:00-03:00</dhEmi></ide><emit>"
-                                 "<CNPJ>99888777000166</CNPJ><xNome>EMITENTE</xNome><IE>ISENTO</IE></emit><total>"
+                                 "<CNPJ>%3</CNPJ><xNome>EMITENTE</xNome><IE>ISENTO</IE></emit><total>"
                                  "<ICMSTot><vNF>10.00</vNF></ICMSTot></total></infNFe></NFe><protNFe versao=\"4.00\">"
                                  "<infProt><digVal>x=</digVal><dhRecbto>2024-02-20T14:00:09-03:00</dhRecbto>"
                                  "<nProt>135240000000003</nProt><cStat>100</cStat></infProt></protNFe></nfeProc>")
-                      .arg(ns, chaveRecebida)) +
-           docZip(54, QStringLiteral("procEventoNFe_v1.00.xsd"),
+                      .arg(ns, chave, emitente)) +
+           docZip(nsu + 3, QStringLiteral("procEventoNFe_v1.00.xsd"),
                   QStringLiteral("<procEventoNFe %1 versao=\"1.00\"><evento versao=\"1.00\"><infEvento "
                                  "Id=\"ID210210%2%3\"><cOrgao>91</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
                                  "<chNFe>%2</chNFe><dhEvento>2024-05-06T07:00:00-03:00</dhEvento>"
@@ -82,7 +84,7 @@ QString quatroDocumentos()
                                  "<chNFe>%2</chNFe><tpEvento>210210</tpEvento><nSeqEvento>1</nSeqEvento>"
                                  "<dhRegEvento>2024-05-06T07:00:03-03:00</dhRegEvento><nProt>891240000000004</nProt>"
                                  "</infEvento></retEvento></procEventoNFe>")
-                      .arg(ns, chaveRecebida, QStringLiteral("01")));
+                      .arg(ns, chave, QStringLiteral("01")));
 }
 
 class DistribuicaoDFe : public ServicoNFeTeste
@@ -154,32 +156,8 @@ TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
 // the folder.
 TEST_F(DistribuicaoDFe, HostileAnswerWritesNothingOutsideItsFolder)
 {
-    const QString ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-    const QString subida = QStringLiteral("../../../../../../fora/");
     const QString documentos =
-        docZip(61, QStringLiteral("resNFe_v1.01.xsd"),
-               QStringLiteral("<resNFe %1 versao=\"1.01\"><chNFe>%2resumo</chNFe><CNPJ>../../fora</CNPJ>"
-                              "<xNome>../../fora</xNome><IE>../fora</IE><dhEmi>2024-03-10T08:00:00-03:00</dhEmi>"
-                              "<tpNF>1</tpNF><vNF>1.00</vNF><digVal>dv=</digVal><cSitNFe>1</cSitNFe></resNFe>")
-                   .arg(ns, subida)) +
-        docZip(62, QStringLiteral("procNFe_v4.00.xsd"),
-               QStringLiteral("<nfeProc %1 versao=\"4.00\"><NFe><infNFe Id=\"NFe%2nota\" versao=\"4.00\"><ide>"
-                              "<tpNF>1</tpNF><dhEmi>2024-02-20T14:00:00-03:00</dhEmi></ide><emit>"
-                              "<CNPJ>99888777000166</CNPJ><xNome>EMITENTE</xNome><IE>ISENTO</IE></emit><total>"
-                              "<ICMSTot><vNF>10.00</vNF></ICMSTot></total></infNFe></NFe></nfeProc>")
-                   .arg(ns, subida)) +
-        docZip(63, QStringLiteral("procEventoNFe_v1.00.xsd"),
-               QStringLiteral("<procEventoNFe %1 versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID21/%2evento\">"
-                              "<cOrgao>91</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>%3</chNFe>"
-                              "<dhEvento>2024-05-06T07:00:00-03:00</dhEvento><tpEvento>210210</tpEvento>"
-                              "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento></infEvento></evento>"
-                              "</procEventoNFe>")
-                   .arg(ns, subida, chaveRecebida)) +
-        docZip(64, QStringLiteral("resEvento_v1.01.xsd"),
-               QStringLiteral("<resEvento %1 versao=\"1.01\"><cOrgao>35</cOrgao><CNPJ>../../fora</CNPJ>"
-                              "<chNFe>%2resevento</chNFe><dhEvento>2024-04-02T09:00:00-03:00</dhEvento>"
-                              "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></resEvento>")
-                   .arg(ns, subida));
+        quatroDocumentos(61, QStringLiteral("../../../../../../fora/evil"), QStringLiteral("../../fora"));
     // The download folder lies deep in the test's folder, so that a name that
     // climbs out of it still lands where the test can see it.
     const QString downloads = c->pasta.filePath(QStringLiteral("a/b/c/d/e/f/g/downloads"));
@@ -190,8 +168,8 @@ TEST_F(DistribuicaoDFe, HostileAnswerWritesNothingOutsideItsFolder)
     EXPECT_TRUE(distribuicao().Executar());
 
     const QStringList lista = distribuicao().ListaArqs;
-    const QStringList tipos = {QStringLiteral("resNFe"), QStringLiteral("nfe"), QStringLiteral("procEventoNFe"),
-                               QStringLiteral("resEventoNFe")};
+    const QStringList tipos = {QStringLiteral("resNFe"), QStringLiteral("resEventoNFe"), QStringLiteral("nfe"),
+                               QStringLiteral("procEventoNFe")};
     ASSERT_EQ(lista.size(), tipos.size()) << lista.join(u'\n').toStdString();
     for (qsizetype i = 0; i < lista.size(); ++i) {
         SCOPED_TRACE(lista[i].toStdString());
