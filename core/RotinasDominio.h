@@ -1,11 +1,12 @@
 #pragma once
 // Business rules of other subsystems that several of them call: the status
-// history of an invoice, the fiscal operation loaded into a record and
+// history of an invoice and the record of its print, the fiscal operation loaded into a record and
 // whether it issues NF-e, the join of promotions into price queries, the NCM
 // check of orders before invoicing, whether a loading may still change, who
 // has a customer or an order open for change, the instalments of a payment
 // plan and the state registration of Sintegra records. Database errors reach
-// the caller unchanged; statements run in the caller's transaction.
+// the caller unchanged; statements run in the caller's transaction (the
+// record of a print begins one of its own when there is none).
 
 #include "platform/db/Decimal.h"
 
@@ -67,6 +68,20 @@ extern std::function<bool()> FaturarEnderecoCadastroSessao;
 // from then on, recorded for the logged user's employee.
 void RegistraStatusNF(int numero, const QString &serie, int parceiro, const QString &status,
                       const QString &observacao, const QDateTime &quando);
+
+namespace kv {
+
+// Records the print of one invoice (not excluded) once its output came out,
+// in a transaction of its own (or the caller's): the invoice's row is locked
+// and its status read again, so two workstations printing it at once record
+// it once. A first print (no note) of an invoice already printed ('IM')
+// writes nothing; otherwise the open history row of its status is closed,
+// a first print sets the status 'IM', and an 'IM' history row with the note
+// (a reprint's reason) is added for the logged user's employee. True when
+// the print was recorded.
+bool MarcaNotaImpressa(int empresa, int parceiro, int numero, const QString &serie, const QString &observacao);
+
+} // namespace kv
 void CarregaOperacao(int codigo, DadosOperacao &operacao);
 // Whether invoices of the operation are issued as NF-e: never for status "G",
 // only for species "NF", and only when the current company uses NF-e

@@ -3,9 +3,9 @@
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
+#include "core/RotinasDominio.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -100,28 +100,11 @@ QString SelecaoNotasImpressao(const QString &empresa, const QString &condicao1, 
 void MarcaNotasImpressas(const QString &sql, const QString &nota)
 {
     auto notas = AbreConsulta(sql);
-    for (; !notas->Eof(); notas->Next()) {
-        const QVariantList chave{notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
-                                 notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
-                                 notas->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
-                                 notas->FieldByName(QStringLiteral("nfserie"))->AsString()};
-        const QString status = notas->FieldByName(QStringLiteral("nfsta"))->AsString();
-        const int dono = 0;
-        TControleTransacao::IniciarTransacao(&dono);
-        try {
-            ExecutaSQL(QStringLiteral(R"(update nfs set nfsdhf = now() where nfsnfempparcod = :0 and nfsnfparcod = :1 and nfsnfnum = :2 and nfsnfserie = :3 and nfsnfsta = :4 and (nfsdhf is null))"),
-                       chave + QVariantList{status});
-            if (nota.isEmpty())
-                ExecutaSQL(QStringLiteral(R"(update nf set nfsta = 'IM' where nfempparcod = :0 and nfparcod = :1 and nfnum = :2 and nfserie = :3)"),
-                           chave);
-            ExecutaSQL(QStringLiteral(R"(Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,nfsnfsta,nfsdhi,nfsobs,nfsparcod) values (:0,:1,:2,:3,:4,now(),:5,:6))"),
-                       chave + QVariantList{QStringLiteral("IM"), nota, CodigoUsuario});
-            TControleTransacao::ConfirmarTransacao(&dono);
-        } catch (...) {
-            TControleTransacao::DesfazerTransacao(&dono);
-            throw;
-        }
-    }
+    for (; !notas->Eof(); notas->Next())
+        MarcaNotaImpressa(notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
+                          notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
+                          notas->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                          notas->FieldByName(QStringLiteral("nfserie"))->AsString(), nota);
 }
 
 void DespachaNotaFiscal(const QString &empresa, const QString &condicao1, const QString &condicaoItem,
@@ -179,9 +162,10 @@ void DespachaNotaFiscal(const QString &empresa, const QString &condicao1, const 
 
         if (codigo == 6) {
             if (restricaoG && saidaG) {
-                MarcaNotasImpressas(sql, nota);
+                // Recorded once the draft, when there is one, came out.
                 if (imprimeRascunhos)
                     ImprimeRascunho(sql, destino, true, false, false);
+                MarcaNotasImpressas(sql, nota);
             } else {
                 ImprimeRascunho(sql, destino, true, false, false);
             }

@@ -17,10 +17,11 @@ QString SelecaoNotasImpressao(const QString &empresa, const QString &condicao1, 
                               const QString &condicao2, const QString &condicao3, QChar natureza,
                               const QString &filtroImpressas, const QString &statusCarregamento);
 
-// Every invoice of the statement gets the print recorded: the open history
-// row of its status closed, the status 'IM' when the note is empty, and an
-// 'IM' history row with the note. One transaction per invoice, so a failure
-// leaves that invoice as it was.
+// Every invoice of the statement gets the print recorded (MarcaNotaImpressa):
+// the open history row of its status closed, the status 'IM' when the note
+// is empty, and an 'IM' history row with the note; a first print of an
+// invoice printed already writes nothing. One transaction per invoice, so a
+// failure leaves that invoice as it was. Called once the output came out.
 void MarcaNotasImpressas(const QString &sql, const QString &nota);
 
 // The dispatcher itself, with the twelve arguments of the core routine.

@@ -31,14 +31,39 @@ QString ddElemento(const QString &tag, const QString &valor)
     return QLatin1Char('<') + tag + QLatin1Char('>') + valor + QStringLiteral("</") + tag + QLatin1Char('>');
 }
 
-// The text from its first two consecutive digits on.
-QString ddDesdeDigitos(const QString &id)
+// A text of exactly n ASCII digits.
+bool ddDigitos(const QString &texto, qsizetype n)
 {
-    for (qsizetype i = 0; i + 1 < id.size(); ++i) {
-        if (id.at(i).isDigit() && id.at(i + 1).isDigit())
-            return id.mid(i);
-    }
-    return QString();
+    if (texto.size() != n)
+        return false;
+    for (const QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// The file name of a document comes from the answer: only an access key (44
+// digits) or the digits of an event Id (event code, key and a sequence of
+// two digits, three for freight and manifest documents) may name it;
+// anything else, which could lead out of the folder, gives the moment and
+// the entry's NSU instead.
+QString ddNomeSeguro(const QString &nome, bool valido, TRURoDFe &componente, const QString &nsu)
+{
+    if (valido)
+        return nome;
+    return componente.Relogio().agora().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('-') +
+           kv::somenteDigitos(nsu);
+}
+
+QString ddChave(const QString &chave, TRURoDFe &componente, const QString &nsu)
+{
+    return ddNomeSeguro(chave, ddDigitos(chave, 44), componente, nsu);
+}
+
+QString ddIdEvento(const QString &id, TRURoDFe &componente, const QString &nsu)
+{
+    const QString digitos = id.startsWith(QLatin1String("ID")) ? id.mid(2) : QString();
+    return ddNomeSeguro(digitos, ddDigitos(digitos, 52) || ddDigitos(digitos, 53), componente, nsu);
 }
 
 const TRURoXmlNode *ddFilho(const TRURoXmlNode *no, const QString &nome)
@@ -442,33 +467,35 @@ bool TRetDistDFeInt::LerXml()
             QString nome;
             switch (schema) {
             case schresNFe:
-                nome = item->resDFe.chDFe + QStringLiteral("-resNFe.xml");
+                nome = ddChave(item->resDFe.chDFe, *m_owner, item->NSU) + QStringLiteral("-resNFe.xml");
                 break;
             case schresEvento:
-                nome = kv::somenteDigitos(dfTpEventoToStr(item->resEvento.tpEvento) + item->resEvento.chDFe +
-                                          QStringLiteral("%1").arg(item->resEvento.nSeqEvento, 2, 10, QLatin1Char('0'))) +
+                nome = ddIdEvento(QStringLiteral("ID") + dfTpEventoToStr(item->resEvento.tpEvento) +
+                                      item->resEvento.chDFe +
+                                      QStringLiteral("%1").arg(item->resEvento.nSeqEvento, 2, 10, QLatin1Char('0')),
+                                  *m_owner, item->NSU) +
                        QStringLiteral("-resEventoNFe.xml");
                 break;
             case schprocNFe:
-                nome = item->resDFe.chDFe + QStringLiteral("-nfe.xml");
+                nome = ddChave(item->resDFe.chDFe, *m_owner, item->NSU) + QStringLiteral("-nfe.xml");
                 break;
             case schprocEventoNFe:
-                nome = ddDesdeDigitos(item->procEvento.Id) + QStringLiteral("-procEventoNFe.xml");
+                nome = ddIdEvento(item->procEvento.Id, *m_owner, item->NSU) + QStringLiteral("-procEventoNFe.xml");
                 break;
             case schprocCTe:
             case schprocCTeOS:
             case schprocGTVe:
             case schprocCTeSimp:
-                nome = item->resDFe.chDFe + QStringLiteral("-cte.xml");
+                nome = ddChave(item->resDFe.chDFe, *m_owner, item->NSU) + QStringLiteral("-cte.xml");
                 break;
             case schprocEventoCTe:
-                nome = ddDesdeDigitos(item->procEvento.Id) + QStringLiteral("-procEventoCTe.xml");
+                nome = ddIdEvento(item->procEvento.Id, *m_owner, item->NSU) + QStringLiteral("-procEventoCTe.xml");
                 break;
             case schprocMDFe:
-                nome = item->resDFe.chDFe + QStringLiteral("-mdfe.xml");
+                nome = ddChave(item->resDFe.chDFe, *m_owner, item->NSU) + QStringLiteral("-mdfe.xml");
                 break;
             case schprocEventoMDFe:
-                nome = ddDesdeDigitos(item->procEvento.Id) + QStringLiteral("-procEventoMDFe.xml");
+                nome = ddIdEvento(item->procEvento.Id, *m_owner, item->NSU) + QStringLiteral("-procEventoMDFe.xml");
                 break;
             default:
                 break;

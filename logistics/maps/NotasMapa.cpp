@@ -5,10 +5,10 @@
 #include "logistics/maps/TDMMapa.h"
 
 #include "core/Documentos.h"
+#include "core/RotinasDominio.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TControleTransacao.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -376,30 +376,11 @@ const ColunaItem ImpressaoNotas::kColunas[8] = {
 
 void GravaNotasImpressas(TDataSet *notas)
 {
-    static const int dono = 0;
-    for (notas->First(); !notas->Eof(); notas->Next()) {
-        const QVariantList chave{notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
-                                 notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
-                                 notas->FieldByName(QStringLiteral("nfnum"))->AsInteger(), kv::TextoCampo(notas, "nfserie")};
-        // The three statements stand or fall together: an invoice marked
-        // printed always has its history row.
-        TControleTransacao::IniciarTransacao(&dono);
-        try {
-            ExecutaSQL(QStringLiteral("update nfs set nfsdhf = now() where nfsnfempparcod = :0 and nfsnfparcod = :1 "
-                                      "and nfsnfnum = :2 and nfsnfserie = :3 and nfsnfsta = :4 and (nfsdhf is null)"),
-                       chave + QVariantList{kv::TextoCampo(notas, "nfsta")});
-            ExecutaSQL(QStringLiteral("update nf set nfsta = 'IM' where nfempparcod = :0 and nfparcod = :1 and "
-                                      "nfnum = :2 and nfserie = :3"),
-                       chave);
-            ExecutaSQL(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,nfsnfsta,"
-                                      "nfsdhi,nfsobs,nfsparcod) values (:0,:1,:2,:3,:4,now(),:5,:6)"),
-                       chave + QVariantList{QStringLiteral("IM"), QStringLiteral(""), CodigoUsuario});
-            TControleTransacao::ConfirmarTransacao(&dono);
-        } catch (...) {
-            TControleTransacao::DesfazerTransacao(&dono);
-            throw;
-        }
-    }
+    for (notas->First(); !notas->Eof(); notas->Next())
+        kv::MarcaNotaImpressa(notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
+                              notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
+                              notas->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                              kv::TextoCampo(notas, "nfserie"), QString());
 }
 
 void TDMMapa::RvSystemNFLayout41Print(kv::CanvasRave &canvas)

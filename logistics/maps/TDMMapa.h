@@ -84,6 +84,8 @@ void RegistraModuloMapa();
 }
 
 // Marks the invoices of the set as printed: for each row, in one
-// transaction, the open history row of its status is closed, the invoice
-// becomes 'IM' and a new 'IM' history row of the current user is written.
+// transaction under the invoice's row lock (MarcaNotaImpressa), the open
+// history row of its status is closed, the invoice becomes 'IM' and a new
+// 'IM' history row of the current user is written; an invoice printed
+// already is left as it is.
 void GravaNotasImpressas(TDataSet *notas);

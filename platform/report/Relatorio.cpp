@@ -152,6 +152,15 @@ QStringList PaginaRel::Textos() const
 
 namespace {
 
+// A quarter of a point at a time: the caption keeps as much of its size as
+// its place allows.
+void reduzParaCaber(ElementoRel &e)
+{
+    const double espaco = e.angulo % 180 != 0 ? e.area.height() : e.area.width();
+    while (e.tamanho > 3 && LarguraTexto(e, e.texto) > espaco)
+        e.tamanho = std::max(3.0, e.tamanho - 0.25);
+}
+
 class Montador
 {
 public:
@@ -294,6 +303,8 @@ private:
             if (!e.visivel)
                 continue;
             ItemPagina item{e, e.area.translated(origem), {}};
+            if (e.tipo == TipoElemento::Texto && e.reduzParaCaber)
+                reduzParaCaber(item.elemento);
             if (e.tipo == TipoElemento::Memo) {
                 item.linhas = QuebraLinhas(e, e.area.width());
                 const double linha = AlturaLinha(e);

@@ -60,6 +60,9 @@ struct ElementoRel {
     // A memo that grows its band to hold every line; otherwise it prints
     // the whole lines that fit in its area and drops the rest.
     bool ajustaAltura = false;
+    // A label whose text is wider than its area (taller, when turned) is
+    // laid out in a smaller size until it fits, down to 3 points.
+    bool reduzParaCaber = false;
     bool visivel = true;
     QImage imagem;
     bool proporcional = true;

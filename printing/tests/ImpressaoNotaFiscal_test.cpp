@@ -5,6 +5,7 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/Exceptions.h"
@@ -14,6 +15,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -129,6 +132,88 @@ TEST(DespachoNotas, ReprintOfLayout41AddsAHistoryRowAndKeepsTheStatus)
     d.imprime("LPT1", false, "", "nfnum = 304");
     EXPECT_EQ(d.noBanco("select nfsta from nf where nfcod = 5"), "IM");
     EXPECT_EQ(d.noBanco("select count(*) from nfs where nfsnfnum = 304 and nfsnfsta = 'IM'"), "3");
+}
+
+// A managerial invoice of layout 6, under the company's G restriction, is
+// recorded as printed only once its draft came out: a draft that fails
+// leaves it for the next print.
+TEST(DespachoNotas, ManagerialInvoiceOfLayout6IsMarkedOnlyAfterItsDraft)
+{
+    Despacho d;
+    d.tdb.exec("update conf set conf_ImprimeNotaG = 'N' where confempparcod = 1;"
+               "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 520, 6);"
+               "insert into el (elempparcod, ellaycod, elimp, elserie) values (1, 6, 'LPT6', 'G');");
+    QStringList rascunhos;
+    bool falha = true;
+    struct Gancho {
+        ~Gancho() { kv::ImprimeRascunhoHook = {}; }
+    } gancho;
+    kv::ImprimeRascunhoHook = [&](const QString &, const QString &, bool, bool, bool) {
+        rascunhos << d.noBanco("select nfsta from nf where nfcod = 6");
+        if (falha)
+            throw Exception(QStringLiteral("impressora desligada"));
+    };
+    const auto imprime = [] {
+        kv::DespachaNotaFiscal("1", "nfnum = 305", "", "", "", u'S', "", "", "", "", false, true);
+    };
+    EXPECT_THROW(imprime(), Exception);
+    EXPECT_EQ(d.noBanco("select nfsta from nf where nfcod = 6"), "AB");
+    EXPECT_EQ(d.noBanco("select count(*) from nfs where nfsnfnum = 305"), "0");
+
+    falha = false;
+    imprime();
+    // The draft saw the invoice not yet marked, both times.
+    EXPECT_EQ(rascunhos, QStringList({"AB", "AB"}));
+    EXPECT_EQ(d.noBanco("select nfsta from nf where nfcod = 6"), "IM");
+    EXPECT_EQ(d.noBanco("select count(*) from nfs where nfsnfnum = 305 and nfsnfsta = 'IM' and nfsdhf is null"), "1");
+}
+
+// Workstation A records the first print of invoice 310 and has not committed
+// when B records a print of it too: B waits for A's lock on the invoice,
+// then reads the status A left. The excluded invoice under the same number
+// stays as it is.
+TEST(DespachoNotas, TwoWorkstationsPrintingOneInvoiceRecordItOnce)
+{
+    const struct Caso {
+        const char *nome;
+        const char *notaB;
+        const char *historico;
+    } casos[] = {
+        {"both first prints: B records nothing", "", "FT fechado 0 | IM aberto 9"},
+        {"B reprints: it closes A's row and opens its own", "Papel enroscou",
+         "FT fechado 0 | IM fechado 9 | IM aberto 12 Papel enroscou"},
+    };
+    const QString sql = QStringLiteral("select nfempparcod, nfparcod, nfnum, nfserie, nfsta from nf where nfnum = 310 "
+                                       "and nfsta <> 'EX'");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Despacho d;
+        d.tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta) values "
+                   "(20, 1, 100, 310, '1', 510, 'FT'), (21, 1, 100, 310, '1', 510, 'EX');"
+                   "insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsparcod) "
+                   "values (1, 100, 310, '1', 'FT', '2026-01-05 10:00', 0)");
+        d.db.StartTransaction();
+        kv::MarcaNotasImpressas(sql, QString());
+        TDatabase estacaoB;
+        estacaoB.SetConnectionString(d.tdb.conninfo());
+        estacaoB.Open();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        CodigoUsuario = 12;
+        std::thread terminaA([&d] {
+            kv::test::waitForLockWaiter(d.tdb);
+            d.db.Commit();
+        });
+        kv::MarcaNotasImpressas(sql, QString::fromUtf8(c.notaB));
+        terminaA.join();
+        vuzov = &d.db;
+        TControleTransacao::DefineDatabase(&d.db);
+        EXPECT_EQ(d.noBanco("select string_agg(concat_ws(' ', nfsnfsta, case when nfsdhf is null then 'aberto' else "
+                            "'fechado' end, nfsparcod, nullif(nfsobs, '')), ' | ' order by nfsdhi, nfsparcod) from nfs "
+                            "where nfsnfnum = 310"),
+                  c.historico);
+        EXPECT_EQ(d.noBanco("select string_agg(nfsta, ',' order by nfcod) from nf where nfnum = 310"), "IM,EX");
+    }
 }
 
 // The three statements of one invoice stand or fall together.

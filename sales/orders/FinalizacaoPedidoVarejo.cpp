@@ -136,15 +136,30 @@ QString sqlRascunho(const QString &filtro)
            + QStringLiteral(" where ") + filtro + QStringLiteral(" Order by nfpvcarcod,nfparcod,nfnum");
 }
 
+// The draft of the order's invoice on the company's draft printer, when it
+// has one.
+void imprimeRascunho(const kv::FinalizacaoPV &f)
+{
+    const QString porta = portaServico("RC");
+    if (!porta.isEmpty())
+        ImprimeRascunho(sqlRascunho(f.filtroNota), porta, false, true, false);
+}
+
 void imprime(kv::FinalizacaoPV &f)
 {
     const bool rascunho = confFinalizacao("confimprascauto");
+    // A managerial invoice is not printed on its form: its draft is its
+    // print, and it is marked printed once the draft came out.
+    const bool soRascunho =
+        f.operacao && f.operacao->status.trimmed().toUpper() == QLatin1String("G") && rascunho;
     // The invoice stays valid whatever its print does.
     try {
-        if (f.operacao && f.operacao->status.trimmed().toUpper() == QLatin1String("G") && rascunho)
+        if (soRascunho) {
+            imprimeRascunho(f);
             kv::MarcaNotasImpressas(f.filtroNota);
-        else
+        } else {
             ImprimeNotaFiscalBalcao(f.filtroNota, QString::number(CodigoEmpresa));
+        }
         if (f.limpaPedido)
             f.limpaPedido();
     } catch (const kv::BaseException &e) {
@@ -164,12 +179,8 @@ void imprime(kv::FinalizacaoPV &f)
         });
     if (confFinalizacao("confimpbolauto"))
         imprimeAvulso([] { ImprimeBoletosCarregamento(0, QString(), false); });
-    if (rascunho)
-        imprimeAvulso([&] {
-            const QString porta = portaServico("RC");
-            if (!porta.isEmpty())
-                ImprimeRascunho(sqlRascunho(f.filtroNota), porta, false, true, false);
-        });
+    if (rascunho && !soRascunho)
+        imprimeAvulso([&] { imprimeRascunho(f); });
 }
 
 } // namespace finalizacaopv
@@ -205,28 +216,13 @@ QString FiltroNotaPedidoPV(int pedido)
 
 void MarcaNotasImpressas(const QString &filtro)
 {
-    static const int dono = 0;
-    numaTransacao(&dono, [&] {
-        const auto notas = AbreConsulta(QStringLiteral("Select nfnum,nfserie,nfparcod,nfempparcod,nfsta from nf where ")
-                                        + filtro + QStringLiteral(" and nfsta<>'IM'"));
-        for (; !notas->Eof(); notas->Next()) {
-            const int numero = notas->FieldByName(QStringLiteral("nfnum"))->AsInteger();
-            const QString serie = notas->FieldByName(QStringLiteral("nfserie"))->AsString();
-            const int parceiro = notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
-            const int empresa = notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
-            ExecutaSQL(QStringLiteral("update nfs set nfsdhf = now() where nfsnfnum = :0 and nfsnfserie = :1 and "
-                                      "nfsnfparcod = :2 and nfsnfsta = :3 and (nfsdhf is null) and nfsnfempparcod = "
-                                      ":4"),
-                       QVariantList{numero, serie, parceiro, notas->FieldByName(QStringLiteral("nfsta"))->AsString(),
-                                    empresa});
-            ExecutaSQL(QStringLiteral("update nf set nfsta = 'IM' where nfnum = :0 and nfserie = :1 and nfparcod = :2 "
-                                      "and nfempparcod = :3"),
-                       QVariantList{numero, serie, parceiro, empresa});
-            ExecutaSQL(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,nfsnfsta,nfsdhi,"
-                                      "nfsobs,nfsparcod) values (:0,:1,:2,:3,'IM',now(),'',:4)"),
-                       QVariantList{empresa, parceiro, numero, serie, CodigoUsuario});
-        }
-    });
+    const auto notas = AbreConsulta(QStringLiteral("Select nfnum,nfserie,nfparcod,nfempparcod,nfsta from nf where ")
+                                    + filtro + QStringLiteral(" and nfsta<>'IM'"));
+    for (; !notas->Eof(); notas->Next())
+        MarcaNotaImpressa(notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
+                          notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
+                          notas->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                          notas->FieldByName(QStringLiteral("nfserie"))->AsString(), QString());
 }
 
 bool FinalizaPedidoPV(FinalizacaoPV &f)

@@ -49,7 +49,8 @@ QString ModoFaturamentoPV(const QString &especie);
 QString FiltroNotaPedidoPV(int pedido);
 
 // Marks every invoice of the filter not printed yet as printed ("IM"), with
-// its status history, in one transaction; nothing is printed.
+// its status history, each under its own row lock (MarcaNotaImpressa);
+// nothing is printed.
 void MarcaNotasImpressas(const QString &filtro);
 
 } // namespace kv

@@ -188,8 +188,8 @@ TEST_F(FinalizacaoVarejo, PrintsBySettingAsATableOfCases)
     } casos[] = {
         {"all off", 211, "confimprascauto = 'N', confimpmapauto = 'N', confimpbolauto = 'N'", "", {nota, "limpa"},
          "NA"},
-        {"kind G with drafts: marked, not printed", 211, "confimprascauto = 'S'", "'RC', 'LPT2'",
-         {"limpa", "rascunho 4321 LPT2 false true false"}, "IM"},
+        {"kind G with drafts: its draft, then marked; not printed", 211, "confimprascauto = 'S'", "'RC', 'LPT2'",
+         {"rascunho 4321 LPT2 false true false", "limpa"}, "IM"},
         {"kind GC with drafts: printed too", 217, "confimprascauto = 'S'", "'RC', 'LPT2'",
          {nota, "limpa", "rascunho 4321 LPT2 false true false"}, "NA"},
         {"map on its printer, boletos", 211, "confimpmapauto = 'S', confimpbolauto = 'S'", "'MP', 'LPT3'",
@@ -230,6 +230,25 @@ TEST_F(FinalizacaoVarejo, PrintsBySettingAsATableOfCases)
     EXPECT_EQ(valor("select string_agg(nfsnfsta || ':' || case when nfsdhf is null then 'aberto' else 'fechado' end || "
                     "':' || coalesce(nfsparcod, 0), ' | ' order by nfsdhi) from nfs"),
               "NA:fechado:0 | IM:aberto:101");
+}
+
+// A managerial invoice's draft is its print: a draft that fails leaves the
+// invoice unprinted, for the reprint screen, and says why.
+TEST_F(FinalizacaoVarejo, ManagerialInvoiceWhoseDraftFailsStaysUnprinted)
+{
+    tdb.exec("update conf set confimprascauto = 'S' where confempparcod = 10;"
+             "insert into esi (esiempparcod, esilay, esiserv, esiimp) values (10, 1, 'RC', 'LPT2')");
+    motor(true);
+    kv::ImprimeRascunhoHook = [](const QString &, const QString &, bool, bool, bool) {
+        throw Exception(QStringLiteral("impressora desligada"));
+    };
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    EXPECT_TRUE(kv::FinalizaPedidoPV(f));
+    EXPECT_EQ(valor("select nfsta from nf where nfnum = 4321"), "NA");
+    EXPECT_EQ(valor("select count(*) from nfs where nfsnfsta = 'IM'"), "0");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith(QStringLiteral("\n\nimpressora desligada")));
 }
 
 TEST_F(FinalizacaoVarejo, PrintFailuresAreReportedAndTheRestGoesOn)

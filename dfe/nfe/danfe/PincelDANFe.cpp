@@ -57,6 +57,8 @@ ElementoRel &rtPincel::titulo(double x, double y, double w, const QString &texto
     ElementoRel &e = m_banda.Texto(area(x, y, w, 8), m_geo.Texto(texto), courier(5.5), false, alinhamento | Qt::AlignTop);
     e.fonte = m_familia;
     e.nome = nome;
+    // A caption stays whole inside its box, whatever the font makes of it.
+    e.reduzParaCaber = true;
     return e;
 }
 

@@ -56,6 +56,8 @@ public:
     // Courier runs wider: captions and data fields lose a point.
     double courier(double tamanho) const;
 
+    // A caption: small, at the top of its place, made smaller when it would
+    // not fit the place's width.
     kv::ElementoRel &titulo(double x, double y, double w, const QString &texto,
                             Qt::Alignment alinhamento = Qt::AlignLeft, const QString &nome = QString());
     kv::ElementoRel &cabecalho(double x, double y, double w, const QString &texto, const QString &nome = QString());

@@ -203,6 +203,8 @@ void TfrlDANFeRLPaisagem::montarRecibo(bool)
         e.fonte = d.Fonte()->Familia();
         e.angulo = 90;
         e.nome = nome;
+        // Turned, the stub's texts have the stub's length between its lines.
+        e.reduzParaCaber = true;
         return e;
     };
     const double comprimento = alto;

@@ -75,6 +75,7 @@ void TfrlDANFeRLRetrato::Preparar()
     m_alturaLinhaItem = d.EspacoEntreProdutos < 13 ? 12 : d.EspacoEntreProdutos;
     fpQuantItens = n.det.Count();
     m_pagina = 0;
+    m_itensImpressos = false;
 
     // Header bands in their printing order; the stub goes to the footer
     // when asked.
@@ -406,7 +407,9 @@ void TfrlDANFeRLRetrato::montarEmitente()
     rlbEmitente->AntesImprimir = [this](BandaRel &) {
         ++m_pagina;
         if (m_pagina > 1) {
-            rlbCabecalhoItens->visivel = fpQuantItens > 0;
+            // A page that only continues the additional data has no item
+            // rows to head.
+            rlbCabecalhoItens->visivel = fpQuantItens > 0 && !m_itensImpressos;
             rlbCabecalhoItens->Elemento(QStringLiteral("rllCabItens")).texto =
                 QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS");
             for (ElementoRel &e : rlbCabecalhoItens->elementos)
@@ -902,6 +905,9 @@ void TfrlDANFeRLRetrato::montarContinuacao()
     memo.fonte = rtFonteInformacoes(*d.Fonte());
     b.visivel = false;
     b.AntesImprimir = [this](BandaRel &banda) {
+        // The summary comes after the last item row: a page it starts holds
+        // no items.
+        m_itensImpressos = true;
         banda.visivel = !m_continuacao.isEmpty();
         if (!banda.visivel)
             return;

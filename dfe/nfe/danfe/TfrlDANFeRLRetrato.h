@@ -148,6 +148,8 @@ protected:
 
     int m_pagina = 0;
     int m_item = 0;
+    // Every item row has been laid out (the summary's turn has come).
+    bool m_itensImpressos = false;
     int m_alturaLinhaItem = 12;
     bool m_descontoVisivel = true;
     QString m_continuacao;

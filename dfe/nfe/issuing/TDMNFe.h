@@ -14,10 +14,12 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,10 +78,10 @@ public:
     // The caller's query is only read (and its filter restored).
     void MontaNotas(TDataSet *Query, int Emissao, bool MostraSQL, const QDateTime &DataContingencia,
                     const QString &Justificativa);
-    // The statement of the notes, one row per item, for the invoice
-    // identities given. Parameter 0 is the company; 1 .. n the identities in
-    // their order.
-    QString MontaSQL(const QStringList &Chaves);
+    // The statement of the notes, one row per item, for the invoices given
+    // by their codes (nfcod). Parameter 0 is the company; 1 .. n the codes
+    // in their order.
+    QString MontaSQL(const QList<int> &Notas);
     // Builds the marked invoices' notes, generates, signs and validates them,
     // copies them to the automatic XML folders and stores their keys. False
     // for a selection, folder or confirmation problem; the building's,
@@ -101,6 +103,11 @@ public:
     // without sending for the contingency arguments.
     bool EnviarNFe(TDataSet *Query, int Emissao, const QString &Justificativa, const QDateTime &DataContingencia,
                    bool MostraSQL);
+    // What failed in the last EnviarNFe, one line each with the note's
+    // number and the error's text, as the observer's warnings and log had
+    // them: a DANFE not printed or its PDF not saved (the note's answer was
+    // stored all the same), or why sending stopped. Empty when all went well.
+    QStringList FalhasEnvio() const { return m_falhas; }
     // Asks the authority for the situation of every row of the query and
     // stores a protocol, denial or cancellation not stored yet. Always true;
     // the query service's exceptions reach the caller.
@@ -122,6 +129,11 @@ private:
     bool ObtemRetorno(TDataSet *Query);
     void GravaProtocolo(TDataSet *Query, const TProtDFeCollectionItem &p, const QString &Recibo);
     void GravaDenegacao(TDataSet *Query, const TProtDFeCollectionItem &p);
+    // Tells the observer and its log what failed, and keeps it.
+    void RegistraFalha(const QString &Texto);
+    // One output of an authorised note (its print, its PDF), under a guard
+    // of its own: a failure is reported with the error's text.
+    void SaidaDaNota(int Indice, const QString &Saida, const std::function<void()> &Executa);
     void ImprimeNota(int Indice);
     void SalvaPDFNota(int Indice);
     void EnviaLoteDPEC();
@@ -141,4 +153,5 @@ private:
     QString m_textoEmail;
     std::unique_ptr<kv::nfe::montagem::Acumuladores> m_nota;
     std::vector<int> m_nfcodNotas;
+    QStringList m_falhas;
 };

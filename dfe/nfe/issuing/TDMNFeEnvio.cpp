@@ -26,6 +26,8 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,9 +79,32 @@ void TDMNFe::InformaStatus(const QString &Texto)
         m_observador->Status(Texto);
 }
 
+void TDMNFe::RegistraFalha(const QString &Texto)
+{
+    m_falhas << Texto;
+    if (m_observador) {
+        m_observador->Aviso(Texto);
+        m_observador->Log(Texto);
+    }
+}
+
+void TDMNFe::SaidaDaNota(int Indice, const QString &Saida, const std::function<void()> &Executa)
+{
+    try {
+        Executa();
+    } catch (const std::exception &e) {
+        // The note stays authorised and stored: only this output is lost,
+        // and the next one still runs.
+        RegistraFalha(QStringLiteral("Nota %1: %2: %3")
+                          .arg(RURoNFe1.NotasFiscais()[Indice].NFe().ide.nNF)
+                          .arg(Saida, QString::fromUtf8(e.what())));
+    }
+}
+
 bool TDMNFe::EnviarNFe(TDataSet *Query, int Emissao, const QString &Justificativa, const QDateTime &DataContingencia,
                        bool MostraSQL)
 {
+    m_falhas.clear();
     try {
         MontaNotas(Query, Emissao, MostraSQL, DataContingencia, Justificativa);
         Query->First();
@@ -107,7 +132,10 @@ bool TDMNFe::EnviarNFe(TDataSet *Query, int Emissao, const QString &Justificativ
             m_observador->NotaAtual(QString());
         }
         return resultado;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // What the services logged is in the log already; the reason why
+        // sending stopped goes there too.
+        RegistraFalha(QStringLiteral("Envio interrompido: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -136,7 +164,12 @@ bool TDMNFe::ObtemRetorno(TDataSet *Query)
     TNotasFiscais &notas = RURoNFe1.NotasFiscais();
     TNFeRetRecepcao &retorno = RURoNFe1.WebServices().Retorno();
     const TProtDFeCollection &protocolos = retorno.NFeRetorno().ProtDFe;
-    for (int i = 0; i < notas.Count(); ++i) {
+    // Every answer of the batch is stored before anything is printed: a
+    // printer or a PDF folder that fails must not cost the other notes their
+    // authorisation.
+    std::vector<std::pair<int, QString>> autorizadas;
+    bool completo = true;
+    for (int i = 0; i < notas.Count() && completo; ++i) {
         const TNFe &n = notas[i].NFe();
         // The authority may list the batch's protocols in any order: each
         // note takes the one of its own key.
@@ -145,8 +178,10 @@ bool TDMNFe::ObtemRetorno(TDataSet *Query)
         for (int j = 0; j < protocolos.Count() && !p; ++j)
             if (protocolos.GetItem(j)->chDFe == chave)
                 p = protocolos.GetItem(j);
-        if (!p)
-            return false;
+        if (!p) {
+            completo = false;
+            break;
+        }
 
         const QString numero = QString::number(n.ide.nNF);
         m_observador->NotaAtual(numero);
@@ -159,12 +194,18 @@ bool TDMNFe::ObtemRetorno(TDataSet *Query)
         } else {
             m_observador->ResultadoNota(numero, p->chDFe, QStringLiteral("confirmada"), p->xMotivo, p->cStat);
             GravaProtocolo(Query, *p, retorno.GetRecibo());
-            ImprimeNota(i);
-            SalvaPDFNota(i);
-            InformaStatus(QStringLiteral("Definindo nota como impressa..."));
-            Query->Locate(QStringLiteral("nfechave"), QStringLiteral("NFe") + p->chDFe);
+            autorizadas.emplace_back(i, p->chDFe);
         }
     }
+
+    for (const auto &[i, chave] : autorizadas) {
+        SaidaDaNota(i, QStringLiteral("o DANFE não foi impresso"), [this, i = i] { ImprimeNota(i); });
+        SaidaDaNota(i, QStringLiteral("o PDF do DANFE não foi salvo"), [this, i = i] { SalvaPDFNota(i); });
+        InformaStatus(QStringLiteral("Definindo nota como impressa..."));
+        Query->Locate(QStringLiteral("nfechave"), QStringLiteral("NFe") + chave);
+    }
+    if (!completo)
+        return false;
     m_observador->Aviso(retorno.NFeRetorno().xMotivo);
     return true;
 }

@@ -10,14 +10,17 @@
 
 #include "core/Documentos.h"
 #include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNotasFiscais.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/util/BaseException.h"
 
 #include <QVariantList>
 
@@ -135,9 +138,11 @@ QString SemAcento(TDataSet *Q, const char *coluna)
     return RemoveAcentos(Texto(Q, coluna));
 }
 
+// No digits is no CEP (0); digits that are no number stop the build.
 int CepInteiro(const QString &cep)
 {
-    return SoDigitos(cep).toInt();
+    const QString digitos = SoDigitos(cep);
+    return digitos.isEmpty() ? 0 : StrToInt(digitos);
 }
 
 // The issuer's and the recipient's address come in columns of one shape,
@@ -184,6 +189,9 @@ round(nfivlunit,2) as vUnTrib,
 )");
 }
 
+// The rows of one invoice must come together, and two invoices may share a
+// number (other partner or series): after the number, the invoice's code
+// keeps them apart, then the company's item order.
 QString LinhaOrdem()
 {
     const int ordem = RetornaValor(QStringLiteral("select conf_nfe_ordem_default from conf where confempparcod=:0"),
@@ -191,15 +199,27 @@ QString LinhaOrdem()
                           .toInt();
     switch (ordem) {
     case 0:
-        return QStringLiteral("order by nfnum,cProd_cod");
+        return QStringLiteral("order by nfnum,nfcod,cProd_cod");
     case 1:
-        return QStringLiteral("order by nfnum,xProd");
+        return QStringLiteral("order by nfnum,nfcod,xProd");
     case 2:
-        return QStringLiteral("order by nfnum,cProd_ref");
+        return QStringLiteral("order by nfnum,nfcod,cProd_ref");
     case 3:
-        return QStringLiteral("order by nfnum,CFOP");
+        return QStringLiteral("order by nfnum,nfcod,CFOP");
     default:
-        return QString();
+        return QStringLiteral("order by nfnum,nfcod");
+    }
+}
+
+// The note's series: the NF-e knows only numbers, and the key is made of it.
+int SerieNumerica(const QString &serie, int numero)
+{
+    try {
+        return StrToInt(serie.trimmed());
+    } catch (const kv::EConvertError &) {
+        throw Exception(QStringLiteral("A série \"%1\" da NF %2 não é um número; a NF-e exige série numérica.")
+                            .arg(serie.trimmed())
+                            .arg(numero));
     }
 }
 
@@ -238,14 +258,15 @@ bool TDMNFe::ValidaSelecao(TDataSet *Query, int Emissao, const QString &Justific
     return resultado;
 }
 
-QString TDMNFe::MontaSQL(const QStringList &Chaves)
+QString TDMNFe::MontaSQL(const QList<int> &Notas)
 {
-    QString identidades = QStringLiteral("'0'");
-    for (qsizetype i = 0; i < Chaves.size(); ++i)
-        identidades += QStringLiteral(",:%1").arg(i + 1);
+    QString codigos = QStringLiteral("0");
+    for (qsizetype i = 0; i < Notas.size(); ++i)
+        codigos += QStringLiteral(",:%1").arg(i + 1);
 
     QString sql = QStringLiteral(
         R"(select
+-- cNF is kept in the list but not read: the rows of a note are told by nfcod
 cast(nfempparcod as varchar)||cast(nfparcod as varchar)||cast(nfnum as varchar)||cast(nfserie as varchar) as cNF,
 nfempparcod,nfparcod,nfnum,nfserie,nfiprocod,nfiuvecod,nfcod,
 nfdevolnum,nfdevolserie,nfdevolnfcod,
@@ -445,10 +466,10 @@ left join pv on nfpvcod = pvcod and pvempparcod = nfinfempparcod
 left join par as rca_par on pvrcaparcod = rca_par.parcod
 left join tc on pvtccod=tccod
 )");
-    // The identities are bound, never spliced: a series is free text.
-    sql += QStringLiteral("where cast(cast(nfempparcod as varchar)||cast(nfparcod as varchar)||cast(nfnum as varchar)||"
-                          "nfserie as varchar(20)) in (") +
-           identidades + QStringLiteral(") and nfempparcod=:0\n");
+    // Each invoice by its own code: company, partner, number and series run
+    // together name two invoices alike (partner 7 with 501 and partner 750
+    // with 1 both give "1075011").
+    sql += QStringLiteral("where nfcod in (") + codigos + QStringLiteral(") and nfempparcod=:0\n");
     sql += LinhaOrdem();
     return sql;
 }
@@ -456,7 +477,7 @@ left join tc on pvtccod=tccod
 void TDMNFe::MontaNotas(TDataSet *Query, int Emissao, bool MostraSQL, const QDateTime &DataContingencia,
                         const QString &Justificativa)
 {
-    QStringList chaves;
+    QList<int> notas;
     {
         SoMarcadas marcadas(Query);
         if (Query->IsEmpty()) {
@@ -464,18 +485,18 @@ void TDMNFe::MontaNotas(TDataSet *Query, int Emissao, bool MostraSQL, const QDat
             return;
         }
         for (; !Query->Eof(); Query->Next())
-            chaves << Texto(Query, "nfchave");
+            notas << Inteiro(Query, "nfcod");
     }
 
     TQuery q;
     q.SetDatabase(vuzov);
-    q.SQL.SetText(MontaSQL(chaves));
+    q.SQL.SetText(MontaSQL(notas));
     if (MostraSQL && m_observador)
         m_observador->Mensagem(q.SQL.Text(), 8, cmTextoSQL);
-    // Parameters in the order they appear: the identities, then the company.
-    for (qsizetype i = 0; i < chaves.size(); ++i)
-        q.Params[int(i)].SetAsString(chaves[i]);
-    q.Params[int(chaves.size())].SetAsInteger(CodigoEmpresa);
+    // Parameters in the order they appear: the invoices, then the company.
+    for (qsizetype i = 0; i < notas.size(); ++i)
+        q.Params[int(i)].SetAsInteger(notas[i]);
+    q.Params[int(notas.size())].SetAsInteger(CodigoEmpresa);
 
     RURoNFe1.NotasFiscais().Clear();
     m_nfcodNotas.clear();
@@ -484,18 +505,18 @@ void TDMNFe::MontaNotas(TDataSet *Query, int Emissao, bool MostraSQL, const QDat
             .toString());
 
     q.Open();
-    QString anterior = QStringLiteral("0");
+    int anterior = 0;
     for (; !q.Eof(); q.Next()) {
-        const QString cNF = Texto(&q, "cNF");
-        if (cNF != anterior) {
-            if (anterior != QLatin1String("0"))
+        const int nfcod = Inteiro(&q, "nfcod");
+        if (nfcod != anterior) {
+            if (anterior != 0)
                 FechaNota();
             IniciaNota(&q, Emissao, DataContingencia, Justificativa);
         }
         AcumulaItem(&q);
-        anterior = cNF;
+        anterior = nfcod;
     }
-    if (anterior != QLatin1String("0"))
+    if (anterior != 0)
         FechaNota();
     q.Close();
 }
@@ -525,7 +546,7 @@ void TDMNFe::IniciaNota(TDataSet *Q, int Emissao, const QDateTime &DataContingen
     ide.nNF = Inteiro(Q, "nNF");
     // The invoice number is the numeric code of the key.
     ide.cNF = ide.nNF;
-    ide.serie = Texto(Q, "serie").trimmed().toInt();
+    ide.serie = SerieNumerica(Texto(Q, "serie"), ide.nNF);
     ide.dhEmi = QDateTime(Q->FieldByName(QStringLiteral("dEmi"))->AsDateTime().date(), QTime(0, 0));
     const QDate saida = Q->FieldByName(QStringLiteral("dSaiEnt"))->AsDateTime().date();
     const QTime horaSaida = QTime::fromString(Texto(Q, "hSaiEnt"), QStringLiteral("HH:mm:ss"));
@@ -611,16 +632,20 @@ where nfcod =:0 and nfempparcod =:1)"));
     PreencheEndereco(Q, "dest_", dest.enderDest);
     dest.email = Texto(Q, "dest_email");
 
-    // The receivable whose company, partner, number and series make the
-    // invoice's identity; the identity is bound, since a series is text.
+    // The receivable of the invoice's company, partner, number and series,
+    // each compared on its own.
     TQuery cobranca;
     cobranca.SetDatabase(vuzov);
     cobranca.SQL.SetText(QStringLiteral(
         R"(select cprdocnum||'/'||cprpgcod as numero,cprpgdvenc,cprpgv,cprpgtccod
 from cpr
 join cprpg on cprcod=cprpgcprcod and cprpgcprempparcod = cprempparcod
-where cast(cast(cprempparcod as varchar)||cast(cprparcod as varchar)||cast(cprdocnum as varchar)||cprdocserie as varchar(20))=:0)"));
-    cobranca.Params[0].SetAsString(Texto(Q, "cNF"));
+where cprempparcod = :0 and cprparcod = :1 and cprdocnum = :2 and cprdocserie = :3
+order by cprpgcod)"));
+    cobranca.Params[0].SetAsInteger(Inteiro(Q, "nfempparcod"));
+    cobranca.Params[1].SetAsInteger(Inteiro(Q, "nfparcod"));
+    cobranca.Params[2].SetAsInteger(Inteiro(Q, "nfnum"));
+    cobranca.Params[3].SetAsString(Texto(Q, "nfserie"));
     cobranca.Open();
     if (!cobranca.IsEmpty()) {
         // Layout 4.00 wants the invoice's number wherever the bill's values

@@ -10,6 +10,9 @@
 #include "dfe/nfe/TWebServices.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace nfeteste;
@@ -42,33 +45,35 @@ QByteArray respostaDistribuicao(int cStat, const QString &documentos)
         QStringLiteral("nfeDistDFeInteresseResult"));
 }
 
-// A summary and a full document of each kind.
-QString quatroDocumentos()
+// A summary and a full document of each kind, numbered from `nsu`, all of
+// one key and, but for the event, one issuer: the answer's to choose.
+QString quatroDocumentos(int nsu = 51, const QString &chave = chaveRecebida,
+                         const QString &emitente = QStringLiteral("99888777000166"))
 {
     const QString ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-    return docZip(51, QStringLiteral("resNFe_v1.01.xsd"),
-                  QStringLiteral("<resNFe %1 versao=\"1.01\"><chNFe>%2</chNFe><CNPJ>99888777000166</CNPJ>"
+    return docZip(nsu, QStringLiteral("resNFe_v1.01.xsd"),
+                  QStringLiteral("<resNFe %1 versao=\"1.01\"><chNFe>%2</chNFe><CNPJ>%3</CNPJ>"
                                  "<xNome>FORNECEDOR</xNome><IE>110042490114</IE><dhEmi>2024-03-10T08:00:00-03:00</dhEmi>"
                                  "<tpNF>1</tpNF><vNF>1234.56</vNF><digVal>dv=</digVal>"
                                  "<dhRecbto>2024-03-10T08:01:00-03:00</dhRecbto><nProt>135240000000001</nProt>"
                                  "<cSitNFe>1</cSitNFe></resNFe>")
-                      .arg(ns, chaveRecebida)) +
-           docZip(52, QStringLiteral("resEvento_v1.01.xsd"),
-                  QStringLiteral("<resEvento %1 versao=\"1.01\"><cOrgao>35</cOrgao><CNPJ>99888777000166</CNPJ>"
+                      .arg(ns, chave, emitente)) +
+           docZip(nsu + 1, QStringLiteral("resEvento_v1.01.xsd"),
+                  QStringLiteral("<resEvento %1 versao=\"1.01\"><cOrgao>35</cOrgao><CNPJ>%3</CNPJ>"
                                  "<chNFe>%2</chNFe><dhEvento>2024-04-02T09:00:00-03:00</dhEvento>"
                                  "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento>"
                                  "<dhRecbto>2024-04-02T09:00:05-03:00</dhRecbto><nProt>135240000000002</nProt>"
                                  "</resEvento>")
-                      .arg(ns, chaveRecebida)) +
-           docZip(53, QStringLiteral("procNFe_v4.00.xsd"),
+                      .arg(ns, chave, emitente)) +
+           docZip(nsu + 2, QStringLiteral("procNFe_v4.00.xsd"),
                   QStringLiteral("<nfeProc %1 versao=\"4.00\"><NFe><infNFe Id=\"NFe%2\" versao=\"4.00\"><ide>"
                                  "<tpNF>1</tpNF><dhEmi>2024-02-20T14:00:00-03:00</dhEmi></ide><emit>"
-                                 "<CNPJ>99888777000166</CNPJ><xNome>EMITENTE</xNome><IE>ISENTO</IE></emit><total>"
+                                 "<CNPJ>%3</CNPJ><xNome>EMITENTE</xNome><IE>ISENTO</IE></emit><total>"
                                  "<ICMSTot><vNF>10.00</vNF></ICMSTot></total></infNFe></NFe><protNFe versao=\"4.00\">"
                                  "<infProt><digVal>x=</digVal><dhRecbto>2024-02-20T14:00:09-03:00</dhRecbto>"
                                  "<nProt>135240000000003</nProt><cStat>100</cStat></infProt></protNFe></nfeProc>")
-                      .arg(ns, chaveRecebida)) +
-           docZip(54, QStringLiteral("procEventoNFe_v1.00.xsd"),
+                      .arg(ns, chave, emitente)) +
+           docZip(nsu + 3, QStringLiteral("procEventoNFe_v1.00.xsd"),
                   QStringLiteral("<procEventoNFe %1 versao=\"1.00\"><evento versao=\"1.00\"><infEvento "
                                  "Id=\"ID210210%2%3\"><cOrgao>91</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ>"
                                  "<chNFe>%2</chNFe><dhEvento>2024-05-06T07:00:00-03:00</dhEvento>"
@@ -79,7 +84,7 @@ QString quatroDocumentos()
                                  "<chNFe>%2</chNFe><tpEvento>210210</tpEvento><nSeqEvento>1</nSeqEvento>"
                                  "<dhRegEvento>2024-05-06T07:00:03-03:00</dhRegEvento><nProt>891240000000004</nProt>"
                                  "</infEvento></retEvento></procEventoNFe>")
-                      .arg(ns, chaveRecebida, QStringLiteral("01")));
+                      .arg(ns, chave, QStringLiteral("01")));
 }
 
 class DistribuicaoDFe : public ServicoNFeTeste
@@ -144,6 +149,42 @@ TEST_F(DistribuicaoDFe, DocumentsWrittenByKindEventsOnlyWhenAsked)
     EXPECT_TRUE(distribuicao().Executar());
     EXPECT_EQ(gravados(), 4);
     EXPECT_TRUE(lerArquivo(distribuicao().ListaArqs.at(3)).contains(QStringLiteral("<procEventoNFe")));
+}
+
+// An answer whose keys, Ids and issuer data lead out of the download folder:
+// every entry is written all the same, each under a name of its own inside
+// the folder.
+TEST_F(DistribuicaoDFe, HostileAnswerWritesNothingOutsideItsFolder)
+{
+    const QString documentos =
+        quatroDocumentos(61, QStringLiteral("../../../../../../fora/evil"), QStringLiteral("../../fora"));
+    // The download folder lies deep in the test's folder, so that a name that
+    // climbs out of it still lands where the test can see it.
+    const QString downloads = c->pasta.filePath(QStringLiteral("a/b/c/d/e/f/g/downloads"));
+    TArquivosConfNFe *arquivos = c->conf()->GetArquivos();
+    arquivos->SetPathSalvar(downloads);
+    arquivos->SalvarEvento = true;
+    servidor->enfileirar(acaoDistribuicao, respostaDistribuicao(138, documentos));
+    EXPECT_TRUE(distribuicao().Executar());
+
+    const QStringList lista = distribuicao().ListaArqs;
+    const QStringList tipos = {QStringLiteral("resNFe"), QStringLiteral("resEventoNFe"), QStringLiteral("nfe"),
+                               QStringLiteral("procEventoNFe")};
+    ASSERT_EQ(lista.size(), tipos.size()) << lista.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        SCOPED_TRACE(lista[i].toStdString());
+        EXPECT_TRUE(QFileInfo(lista[i]).absoluteFilePath().startsWith(downloads + QLatin1Char('/')));
+        // The moment and the entry's NSU name it.
+        const QRegularExpression nome(QStringLiteral("^\\d{14}-0000000000000%1-%2\\.xml$").arg(61 + i).arg(tipos[i]));
+        EXPECT_TRUE(nome.match(QFileInfo(lista[i]).fileName()).hasMatch());
+        EXPECT_FALSE(lerArquivo(lista[i]).isEmpty());
+    }
+    // No document outside the download folder.
+    QStringList fora;
+    for (const QString &arquivo : arquivosGravados())
+        if (!arquivo.startsWith(QStringLiteral("a/b/c/d/e/f/g/downloads/")))
+            fora << arquivo;
+    EXPECT_EQ(fora, QStringList());
 }
 
 TEST_F(DistribuicaoDFe, QueryByKeyUsesTheSectionOfItsModel)

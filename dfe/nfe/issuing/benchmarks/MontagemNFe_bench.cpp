@@ -20,7 +20,7 @@
 #include "platform/db/TQuery.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
+#include <QList>
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +97,6 @@ std::unique_ptr<TQuery> lista(int notas)
     q->SetDatabase(vuzov);
     q->SQL.SetText(QStringLiteral(
         R"(select case when nfcod <= :0 then 'X' else ' ' end as "check",
-cast(nfempparcod as varchar)||cast(nfparcod as varchar)||cast(nfnum as varchar)||nfserie as nfchave,
 nfnum||'-'||nfserie as nfnum, nfcod
 from nf where nfempparcod = 10 order by nfcod)"));
     q->Params[0].SetAsInteger(notas);
@@ -106,14 +105,14 @@ from nf where nfempparcod = 10 order by nfcod)"));
     return q;
 }
 
-// The invoice identities the build would list for those invoices.
-QStringList identidades(int notas)
+// The invoice codes the build would list for those invoices.
+QList<int> identidades(int notas)
 {
-    QStringList r;
+    QList<int> r;
     auto q = lista(notas);
     for (q->First(); !q->Eof(); q->Next())
         if (q->FieldByName(QStringLiteral("check"))->AsString() == QLatin1String("X"))
-            r << q->FieldByName(QStringLiteral("nfchave"))->AsString();
+            r << q->FieldByName(QStringLiteral("nfcod"))->AsInteger();
     return r;
 }
 
@@ -129,7 +128,7 @@ double ms(const QElapsedTimer &t)
 }
 
 // One pass on one base: the statement opened and read, then the whole build.
-void passo(Base &base, TDMNFe &dm, const QStringList &chaves, int notas, Medida &m)
+void passo(Base &base, TDMNFe &dm, const QList<int> &chaves, int notas, Medida &m)
 {
     vuzov = &base.banco.db;
     QElapsedTimer t;
@@ -138,7 +137,7 @@ void passo(Base &base, TDMNFe &dm, const QStringList &chaves, int notas, Medida 
     q.SetDatabase(vuzov);
     q.SQL.SetText(dm.MontaSQL(chaves));
     for (qsizetype i = 0; i < chaves.size(); ++i)
-        q.Params[int(i)].SetAsString(chaves[i]);
+        q.Params[int(i)].SetAsInteger(chaves[i]);
     q.Params[int(chaves.size())].SetAsInteger(CodigoEmpresa);
     q.Open();
     int linhas = 0;
@@ -178,10 +177,10 @@ void mede(benchmark::State &state, int notas, Medida &mp, Medida &mg)
     Base &grande = bases().grande;
     vuzov = &pequena.banco.db;
     TDMNFe dmp;
-    const QStringList chavesp = identidades(notas);
+    const QList<int> chavesp = identidades(notas);
     vuzov = &grande.banco.db;
     TDMNFe dmg;
-    const QStringList chavesg = identidades(notas);
+    const QList<int> chavesg = identidades(notas);
     passo(pequena, dmp, chavesp, notas, mp);
     passo(grande, dmg, chavesg, notas, mg);
     mp = Medida();

@@ -9,10 +9,12 @@
 #include "dfe/nfe/TRURoNFe.h"
 #include "dfe/nfe/danfe/tests/ApoioDANFe.h"
 #include "dfe/nfe/tests/ServicoNFeTeste.h"
+#include "platform/db/Exceptions.h"
 #include "tests/support/ServidorImpressao.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -47,21 +49,31 @@ QByteArray respostaLote()
             recibo + QStringLiteral("</nRec><tMed>1</tMed></infRec></retEnviNFe>"));
 }
 
-// The processed batch; without a key, no protocol entry at all. Only an
-// authorisation or a denial carries a protocol number; a rejection has none.
-QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotivo)
+// One note's answer in a processed batch. Only an authorisation or a denial
+// carries a protocol number; a rejection has none.
+struct Protocolo {
+    QString chave;
+    int cStat;
+    QString xMotivo;
+};
+
+// The processed batch with those answers (none at all: an empty list).
+QByteArray respostaRecibo(const QList<Protocolo> &protocolos)
 {
-    const bool comProtocolo = cStat == 100 || cStat == 110 || cStat == 150 || cStat == 301 || cStat == 302;
-    const QString prot =
-        chave.isEmpty()
-            ? QString()
-            : QStringLiteral("<protNFe versao=\"4.00\"><infProt") +
-                  (comProtocolo ? QStringLiteral(" Id=\"ID135260000000042\"") : QString()) +
-                  QStringLiteral("><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") +
-                  chave + QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
-                  (comProtocolo ? QStringLiteral("<nProt>135260000000042</nProt><digVal>AAAA</digVal>") : QString()) +
-                  QStringLiteral("<cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo +
-                  QStringLiteral("</xMotivo></infProt></protNFe>");
+    QString prot;
+    int numero = 42;
+    for (const Protocolo &p : protocolos) {
+        const bool comProtocolo =
+            p.cStat == 100 || p.cStat == 110 || p.cStat == 150 || p.cStat == 301 || p.cStat == 302;
+        const QString nProt = QStringLiteral("1352600000000%1").arg(numero++);
+        prot += QStringLiteral("<protNFe versao=\"4.00\"><infProt") +
+                (comProtocolo ? QStringLiteral(" Id=\"ID%1\"").arg(nProt) : QString()) +
+                QStringLiteral("><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>") + p.chave +
+                QStringLiteral("</chNFe><dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
+                (comProtocolo ? QStringLiteral("<nProt>%1</nProt><digVal>AAAA</digVal>").arg(nProt) : QString()) +
+                QStringLiteral("<cStat>") + QString::number(p.cStat) + QStringLiteral("</cStat><xMotivo>") +
+                p.xMotivo + QStringLiteral("</xMotivo></infProt></protNFe>");
+    }
     return nfeteste::envelopeResposta(
         servicoRetorno,
         QStringLiteral("<retConsReciNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
@@ -70,6 +82,11 @@ QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotiv
             QStringLiteral("</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
                            "<dhRecbto>2026-03-05T14:07:12-03:00</dhRecbto>") +
             prot + QStringLiteral("</retConsReciNFe>"));
+}
+
+QByteArray respostaRecibo(const QString &chave, int cStat, const QString &xMotivo)
+{
+    return respostaRecibo(chave.isEmpty() ? QList<Protocolo>{} : QList<Protocolo>{{chave, cStat, xMotivo}});
 }
 
 const QString servicoConsulta = nsWsdl + QStringLiteral("NFeConsultaProtocolo4");
@@ -167,15 +184,30 @@ protected:
 
     void enfileira(const QString &chaveProtocolo, int cStat, const QString &xMotivo)
     {
+        enfileira(respostaRecibo(chaveProtocolo, cStat, xMotivo));
+    }
+    void enfileira(const QByteArray &recibo)
+    {
         servidor->enfileirar(servicoStatus + QStringLiteral("/nfeStatusServicoNF"), respostaStatus());
         servidor->enfileirar(servicoAutorizacao + QStringLiteral("/nfeAutorizacaoLote"), respostaLote());
-        servidor->enfileirar(servicoRetorno + QStringLiteral("/nfeRetAutorizacaoLote"),
-                             respostaRecibo(chaveProtocolo, cStat, xMotivo));
+        servidor->enfileirar(servicoRetorno + QStringLiteral("/nfeRetAutorizacaoLote"), recibo);
     }
 
-    QString coluna(const char *nome)
+    // The body of the last batch sent for authorisation.
+    QString ultimoLote() const
     {
-        return tdb.scalar(QStringLiteral("select coalesce(%1, '') from nfe where nfenfcod = 1").arg(QLatin1String(nome)));
+        const QList<QJsonObject> p = servidor->pedidos();
+        for (qsizetype i = p.size() - 1; i >= 0; --i)
+            if (p[i].value(QStringLiteral("acao")).toString().contains(QStringLiteral("nfeAutorizacaoLote")))
+                return p[i].value(QStringLiteral("corpo")).toString();
+        return QString();
+    }
+
+    QString coluna(const char *nome, int nfcod = 1)
+    {
+        return tdb.scalar(QStringLiteral("select coalesce(%1, '') from nfe where nfenfcod = %2")
+                              .arg(QLatin1String(nome))
+                              .arg(nfcod));
     }
 
     // The key of the invoice stored as generation stores it.
@@ -245,6 +277,147 @@ TEST_F(EnvioNFeTest, AuthorisedNoteStoresItsProtocolForItsInvoiceAndExportsItsDa
                                    QStringLiteral("Status: Definindo nota como impressa..."),
                                    QStringLiteral("Status: Finalizado")}));
     EXPECT_EQ(eventos.last(), QStringLiteral("NotaAtual: "));
+}
+
+// Partner 750's invoice 1 of series 1 and its bill run together, as text, as
+// invoice 1's (partner 7, number 501) do: "1075011". Marking invoice 1 must
+// send its own note only and store key and protocol on it alone.
+TEST_F(EnvioNFeTest, InvoiceWithACollidingIdentityGetsOnlyItsOwnNoteKeyAndProtocol)
+{
+    tdb.exec(R"(
+insert into par (parcod, pardes, parcnpjcpf, parierg, parrua, parbai, parcep, parmuncod) values
+  (750, 'Outro Cliente Ltda', '11444777000161', '', 'Rua B', 'Centro', '01001-000', 1);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfvl, nftccod) values
+  (2, 10, 750, 1, '1', 5, 'P', '2026-03-05', 20, 1);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, nfivlunit, nfivl,
+  nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', '01');
+insert into nfe (nfenfcod) values (2);
+insert into cpr (cprcod, cprempparcod, cprparcod, cprdocnum, cprdocserie) values (2, 10, 750, 1, '1');
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod) values
+  (2, 10, 1, '2026-04-04', 20, 1);
+)");
+    QTemporaryDir instalacao;
+    tdb.exec(QStringLiteral("update conf set confdirinst = '%1' where confempparcod = 10").arg(instalacao.path()));
+    dm = modulo(QStringLiteral("0"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    ASSERT_TRUE(dm->GerarNFe(&lista, 0, QString(), QDateTime(), false)) << eventos.join('\n').toStdString();
+    const QString id = nota(*dm).infNFe.Id;
+    EXPECT_EQ(coluna("nfechave"), id);
+    EXPECT_EQ(coluna("nfechave", 2), "");
+
+    enfileira(id.mid(3), 100, QStringLiteral("Autorizado o uso da NF-e"));
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    ASSERT_TRUE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false)) << eventos.join('\n').toStdString();
+    // The batch the authority got: one note, with the invoice's three items
+    // and its two bills.
+    const QString lote = ultimoLote();
+    EXPECT_EQ(lote.count(QStringLiteral("<infNFe ")), 1);
+    EXPECT_EQ(lote.count(QStringLiteral("<det nItem=")), 3);
+    EXPECT_EQ(lote.count(QStringLiteral("<dup>")), 2);
+    EXPECT_TRUE(lote.contains(QStringLiteral("<nNF>501</nNF>")));
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "135260000000042");
+    // The other invoice is as it was.
+    EXPECT_EQ(coluna("nfechave", 2), "");
+    EXPECT_EQ(coluna("nfe_infprot_nprot", 2), "");
+}
+
+// The key is made of the series: one that is no number stops generation
+// with the reason, and sending reports it, before anything is sent.
+TEST_F(EnvioNFeTest, SeriesThatIsNoNumberStopsBeforeAnythingIsStoredOrSent)
+{
+    tdb.exec("update nf set nfserie = 'A1' where nfcod = 1; update cpr set cprdocserie = 'A1' where cprcod = 1");
+    QTemporaryDir instalacao;
+    tdb.exec(QStringLiteral("update conf set confdirinst = '%1' where confempparcod = 10").arg(instalacao.path()));
+    dm = modulo(QStringLiteral("0"));
+    const QString motivo = QStringLiteral("A série \"A1\" da NF 501 não é um número; a NF-e exige série numérica.");
+    const qsizetype antes = servidor->pedidos().size();
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    try {
+        dm->GerarNFe(&lista, 0, QString(), QDateTime(), false);
+        ADD_FAILURE() << "generated a note of series " << nota(*dm).ide.serie;
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), motivo);
+    }
+    EXPECT_EQ(coluna("nfechave"), "");
+
+    eventos.clear();
+    lista.Close();
+    abreLista(QStringLiteral("1"));
+    EXPECT_FALSE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false));
+    EXPECT_EQ(dm->FalhasEnvio(), QStringList{QStringLiteral("Envio interrompido: ") + motivo});
+    EXPECT_TRUE(eventos.contains(QStringLiteral("Aviso: Envio interrompido: ") + motivo));
+    EXPECT_TRUE(eventos.contains(QStringLiteral("Log: Envio interrompido: ") + motivo));
+    EXPECT_EQ(servidor->pedidos().size(), antes);
+    EXPECT_EQ(coluna("nfe_infprot_nprot"), "");
+}
+
+// Two notes authorised in one batch, neither of which can be printed nor
+// exported: both answers are stored before any output, and every failure is
+// reported with its reason.
+TEST_F(EnvioNFeTest, FailedOutputsKeepEveryAuthorisationOfTheBatchAndAreReported)
+{
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfvl, "
+             "nftccod) values (2, 10, 7, 502, '1', 5, 'P', '2026-03-05', 20, 1);"
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, "
+             "nfivlunit, nfivl, nficstcod, nficstpiscofinscod) values (2, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', "
+             "'01');"
+             "insert into nfe (nfenfcod) values (2);");
+    QStringList chaves;
+    {
+        auto g = moduloAssinante();
+        lista.Close();
+        abreLista(QStringLiteral("1,2"));
+        g->MontaNotas(&lista, 0, false, QDateTime(), QString());
+        g->RURoNFe1.NotasFiscais().GerarNFe();
+        for (int i = 0; i < 2; ++i) {
+            chaves << nota(*g, i).infNFe.Id.mid(3);
+            tdb.exec(QStringLiteral("update nfe set nfechave = 'NFe%1' where nfenfcod = %2")
+                         .arg(chaves[i])
+                         .arg(g->NfcodDaNota(i)));
+        }
+    }
+    // The PDF folder lies under a file; the printer does not exist.
+    QTemporaryDir base;
+    QFile arquivo(base.filePath(QStringLiteral("arquivo")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    dm = modulo(QStringLiteral("1"));
+    dm->RURoNFeDANFeRL1.SetPathPDF(base.filePath(QStringLiteral("arquivo/pdf/")));
+    dm->RURoNFeDANFeRL1.Impressora = QStringLiteral("fila-que-nao-existe");
+    enfileira(respostaRecibo({{chaves[0], 100, QStringLiteral("Autorizado o uso da NF-e")},
+                              {chaves[1], 100, QStringLiteral("Autorizado o uso da NF-e")}}));
+    lista.Close();
+    abreLista(QStringLiteral("1,2"));
+
+    // Sending itself succeeded: the screen reads the stored protocols.
+    EXPECT_TRUE(dm->EnviarNFe(&lista, 0, QString(), QDateTime(), false)) << eventos.join('\n').toStdString();
+    EXPECT_EQ(coluna("nfe_infprot_nprot", 1), "135260000000042");
+    EXPECT_EQ(coluna("nfe_infprot_nprot", 2), "135260000000043");
+    QStringList esperadas;
+    for (int i = 0; i < 2; ++i) {
+        const QString nota = QStringLiteral("Nota %1: ").arg(501 + i);
+        // The printer's name follows where the machine has a default queue.
+        esperadas << nota + QStringLiteral("o DANFE não foi impresso: Impressora não encontrada")
+                  << nota + QStringLiteral("o PDF do DANFE não foi salvo: Erro ao gerar PDF. Diretório: ") +
+                         base.filePath(QStringLiteral("arquivo/pdf")) + QStringLiteral(" não pode ser criado");
+    }
+    const QStringList falhas = dm->FalhasEnvio();
+    ASSERT_EQ(falhas.size(), esperadas.size()) << falhas.join('\n').toStdString();
+    for (qsizetype i = 0; i < falhas.size(); ++i) {
+        EXPECT_TRUE(falhas[i].startsWith(esperadas[i])) << falhas[i].toStdString();
+        EXPECT_TRUE(eventos.contains(QStringLiteral("Aviso: ") + falhas[i]));
+        EXPECT_TRUE(eventos.contains(QStringLiteral("Log: ") + falhas[i]));
+    }
+    // Both answers came before the first output.
+    const QStringList passos = eventos.filter(QRegularExpression(QStringLiteral("^(ResultadoNota|Status: Imprimindo)")));
+    ASSERT_EQ(passos.size(), 4);
+    EXPECT_TRUE(passos[0].startsWith(QStringLiteral("ResultadoNota|501|")));
+    EXPECT_TRUE(passos[1].startsWith(QStringLiteral("ResultadoNota|502|")));
+    EXPECT_EQ(passos[2], QStringLiteral("Status: Imprimindo nota: KELVORA"));
+    EXPECT_FALSE(impressao->AguardaJob(jobs + 1, 500).has_value());
 }
 
 TEST_F(EnvioNFeTest, AuthorisedDanfeIsPrintedOncePerCopy)

@@ -371,14 +371,66 @@ TEST_F(MontagemNFeTest, CarrierWithoutTaxNumberFillsNeitherCarrierNorVehicle)
     EXPECT_EQ(errosDaNota(dm), QStringList());
 }
 
-TEST_F(MontagemNFeTest, IdentitiesAreBoundAndNothingMarkedBuildsNothing)
+// Invoices whose company, partner, number and series run together alike, or
+// that share a number: each note holds its own invoice's items, recipient
+// and bills, and nothing of the other.
+TEST_F(MontagemNFeTest, EachMarkedInvoiceBuildsANoteOfItsOwn)
+{
+    // Invoice 2: partner 750 (no customer), number 1, series 1 -> "1075011"
+    // as invoice 1 (partner 7, number 501, series 1), with a bill of its
+    // own under that same text. Invoice 3: number 501 again, for partner 8.
+    tdb.exec(R"(
+insert into par (parcod, pardes, parcnpjcpf, parierg, parrua, parbai, parcep, parmuncod) values
+  (750, 'Outro Cliente Ltda', '11444777000161', '', 'Rua B', 'Centro', '01001-000', 1),
+  (8, 'Terceiro Ltda', '04252011000110', '', 'Rua C', 'Centro', '01001-000', 1);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfdtemi, nfvl, nftccod) values
+  (2, 10, 750, 1, '1', 5, 'P', '2026-03-05', 20, 1), (3, 10, 8, 501, '1', 5, 'P', '2026-03-05', 40, 1);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nficfopcod, nfiuveun, nfiqtde, nfivlunit, nfivl,
+  nficstcod, nficstpiscofinscod) values
+  (2, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', '01'),
+  (3, 1, 1001, 10, 5102, 'CX', 2, 10, 20, '000', '01'), (3, 2, 1002, 10, 5102, 'CX', 2, 10, 20, '000', '01');
+insert into cpr (cprcod, cprempparcod, cprparcod, cprdocnum, cprdocserie) values (2, 10, 750, 1, '1');
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod) values
+  (2, 10, 1, '2026-04-04', 20, 1);
+)");
+    // Number, recipient, item count, bills and the invoice it came from.
+    const auto resumo = [this](TDMNFe &dm) {
+        QStringList notas;
+        for (int i = 0; i < dm.RURoNFe1.NotasFiscais().Count(); ++i) {
+            const TNFe &n = nota(dm, i);
+            QStringList dups;
+            for (int d = 0; d < n.cobr.dup.Count(); ++d)
+                dups << n.cobr.dup[d]->nDup;
+            notas << QStringLiteral("%1 %2 %3 itens [%4] nf %5")
+                         .arg(n.ide.nNF)
+                         .arg(n.dest.CNPJCPF)
+                         .arg(n.det.Count())
+                         .arg(dups.join(u' '))
+                         .arg(dm.NfcodDaNota(i));
+        }
+        return notas;
+    };
+    const struct Caso {
+        const char *marcadas;
+        QStringList notas;
+    } casos[] = {
+        {"1", {"501 33000167000101 3 itens [501/1 501/2] nf 1"}},
+        {"2", {"1 11444777000161 1 itens [1/1] nf 2"}},
+        {"1,3", {"501 33000167000101 3 itens [501/1 501/2] nf 1", "501 04252011000110 2 itens [] nf 3"}},
+    };
+    auto modulo = moduloAssinante();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.marcadas);
+        lista.Close();
+        abreLista(QString::fromLatin1(c.marcadas));
+        modulo->MontaNotas(&lista, 0, false, QDateTime(), QString());
+        EXPECT_EQ(resumo(*modulo), c.notas);
+    }
+}
+
+TEST_F(MontagemNFeTest, NothingMarkedBuildsNothing)
 {
     TDMNFe dm;
-    const QString sql = dm.MontaSQL({QStringLiteral("1075011'); drop table nf; --")});
-    EXPECT_FALSE(sql.contains(QStringLiteral("drop table")));
-    EXPECT_TRUE(sql.contains(QStringLiteral("in ('0',:1) and nfempparcod=:0")));
-    EXPECT_TRUE(sql.endsWith(QStringLiteral("order by nfnum,cProd_cod")));
-
     abreLista(QStringLiteral("0"));
     kv::ModalScript script;
     script.press("&OK");
