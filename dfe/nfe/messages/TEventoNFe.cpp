@@ -72,6 +72,8 @@ const DescricaoEvento kDescricoes[] = {
     {teRegistroPassagemNFe, "Registro de Passagem NF-e"},
     {teVistoriaSuframa, "Vistoria SUFRAMA"},
     {teConfInternalizacao, "Confirmacao de Internalizacao da Mercadoria na SUFRAMA"},
+    // Registered by the federal revenue; its detail must carry this text.
+    {teAverbacaoExportacao, "Averbação para Exportação"},
     {teEncerramento, "Encerramento"},
     {teEPEC, "EPEC"},
     {teInclusaoCondutor, "Inclusao Condutor"},
@@ -144,6 +146,17 @@ QString TDetEvento::CondicaoUsoPadrao()
         "saida.");
 }
 
+QString TDetEvento::CondicaoUsoPadraoAcentuada()
+{
+    return QStringLiteral(
+        "A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de dezembro de 1970 e "
+        "pode ser utilizada para regularização de erro ocorrido na emissão de documento fiscal, desde que o erro "
+        "não esteja relacionado com: I - as variáveis que determinam o valor do imposto tais como: base de "
+        "cálculo, alíquota, diferença de preço, quantidade, valor da operação ou da prestação; II - a correção de "
+        "dados cadastrais que implique mudança do remetente ou do destinatário; III - a data de emissão ou de "
+        "saída.");
+}
+
 void TDetEvento::setxCondUso(const QString &texto)
 {
     m_xCondUso = texto.isEmpty() ? CondicaoUsoPadrao() : texto;
@@ -171,6 +184,33 @@ void TEventoNFe::alertaMaximo(const QString &tag, int quantos, int maximo)
 {
     if (quantos > maximo)
         RegistrarAlerta(QStringLiteral("#1"), tag, QString(), kMaximo + QString::number(maximo));
+}
+
+void TEventoNFe::gerarAverbacao(TRURoXmlNode &det, const TInfEvento &ev)
+{
+    const TDetEvento &d = ev.detEvento;
+    det.AppendChild(GerarCampo(fcTexto, QStringLiteral("P20"), QStringLiteral("tpAutor"), 1, 1, 1,
+                               TipoAutorToStr(d.tpAutor)));
+    det.AppendChild(GerarCampo(fcTexto, QStringLiteral("P21"), QStringLiteral("verAplic"), 1, 20, 1, d.verAplic));
+    const QString tag = QStringLiteral("itensAverbados");
+    for (int i = 0; i < d.itensAverbados.Count(); ++i) {
+        const TitensAverbadosCollectionItem &it = d.itensAverbados.Items(i);
+        TRURoXmlNode *g = det.AppendChild(CreateElement(tag));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("P23"), QStringLiteral("dhEmbarque"), 25, 25, 1,
+                                  DataHoraEventoComFuso(it.dhEmbarque, ev.getcOrgao())));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("P24"), QStringLiteral("dhAverbacao"), 25, 25, 1,
+                                  DataHoraEventoComFuso(it.dhAverbacao, ev.getcOrgao())));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("P25"), QStringLiteral("nDue"), 14, 14, 1, it.nDue));
+        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("P26"), QStringLiteral("nItem"), 1, 3, 1, it.nItem));
+        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("P27"), QStringLiteral("nItemDue"), 1, 4, 1, it.nItemDue));
+        g->AppendChild(GerarCampo(fcDecimal4, QStringLiteral("P28"), QStringLiteral("qItem"), 1, 15, 1, it.qItem));
+        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("P29"), QStringLiteral("motAlteracao"), 1, 1, 0,
+                                  it.motAlteracao));
+    }
+    // The endorsement is of at least one item.
+    if (d.itensAverbados.Count() == 0)
+        RegistrarAlerta(QStringLiteral("P22"), tag, QString(), QStringLiteral("Nenhum valor informado"));
+    alertaMaximo(tag, d.itensAverbados.Count(), 990);
 }
 
 bool TEventoNFe::GerarXml()
@@ -346,7 +386,7 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     const int codigo = ev.TipoEvento().toInt();
     switch (codigo) {
     case 110180: case 610600: case 610601: case 610610: case 610500: case 990900: case 990910: case 610614:
-    case 790700: case 610554: case 610510: case 610615: case 610130: case 610131: case 610514: case 510630:
+    case 610554: case 610510: case 610615: case 610130: case 610131: case 610514: case 510630:
     case -99999:
         return nullptr;
     default:
@@ -356,7 +396,7 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     TRURoXmlNodePtr det = CreateElement(QStringLiteral("detEvento"));
     det->SetAttribute(QStringLiteral("versao"), Versao);
     const bool descP = codigo == 110750 || codigo == 110751 || (codigo >= 112110 && codigo <= 112150) ||
-                       (codigo >= 211110 && codigo <= 212120);
+                       (codigo >= 211110 && codigo <= 212120) || codigo == 790700;
     det->AppendChild(GerarCampo(fcTexto, descP ? QStringLiteral("P19") : QStringLiteral("HP19"),
                                 QStringLiteral("descEvento"), 4, 60, 1, ev.DescEvento()));
 
@@ -375,9 +415,23 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     const QString dataEmissao = QStringLiteral("Data de emissão");
 
     switch (codigo) {
-    case 110110:
+    case 110110: {
         texto("HP20", "xCorrecao", 15, 1000, 1, d.xCorrecao);
-        texto("HP20a", "xCondUso", 1, 5000, 1, d.getxCondUso());
+        // The schema takes the condition of use only word for word, with or
+        // without its accents: the text cleanup would turn the accented one
+        // into neither. Any other text is cleaned as every text is, and named.
+        const QString condicao = d.getxCondUso();
+        const bool oficial =
+            condicao == TDetEvento::CondicaoUsoPadrao() || condicao == TDetEvento::CondicaoUsoPadraoAcentuada();
+        det->AppendChild(GerarCampo(fcTexto, QStringLiteral("HP20a"), QStringLiteral("xCondUso"), 1, 5000, 1, condicao,
+                                    QString(), !oficial));
+        if (!oficial)
+            RegistrarAlerta(QStringLiteral("HP20a"), QStringLiteral("xCondUso"), QString(),
+                            QStringLiteral("Conteúdo inválido"));
+        break;
+    }
+    case 790700:
+        gerarAverbacao(*det, ev);
         break;
     case 110111:
         texto("HP20", "nProt", 15, 17, 1, d.nProt);
