@@ -194,7 +194,7 @@ void TEventoNFe::gerarAverbacao(TRURoXmlNode &det, const TInfEvento &ev)
     det.AppendChild(GerarCampo(fcTexto, QStringLiteral("P21"), QStringLiteral("verAplic"), 1, 20, 1, d.verAplic));
     const QString tag = QStringLiteral("itensAverbados");
     for (int i = 0; i < d.itensAverbados.Count(); ++i) {
-        const TitensAverbadosCollectionItem &it = d.itensAverbados.Items(i);
+        const TitemAverbadoEvento &it = d.itensAverbados.Items(i);
         TRURoXmlNode *g = det.AppendChild(CreateElement(tag));
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("P23"), QStringLiteral("dhEmbarque"), 25, 25, 1,
                                   DataHoraEventoComFuso(it.dhEmbarque, ev.getcOrgao())));
@@ -206,6 +206,12 @@ void TEventoNFe::gerarAverbacao(TRURoXmlNode &det, const TInfEvento &ev)
         g->AppendChild(GerarCampo(fcDecimal4, QStringLiteral("P28"), QStringLiteral("qItem"), 1, 15, 1, it.qItem));
         g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("P29"), QStringLiteral("motAlteracao"), 1, 1, 0,
                                   it.motAlteracao));
+        if (!it.cEnq.isEmpty()) {
+            TRURoXmlNode *enquad = g->AppendChild(CreateElement(QStringLiteral("enquad")));
+            for (const QString &codigo : it.cEnq)
+                enquad->AppendChild(GerarCampo(fcTexto, QStringLiteral("P31"), QStringLiteral("cEnq"), 5, 5, 1, codigo));
+            alertaMaximo(QStringLiteral("cEnq"), int(it.cEnq.size()), 4);
+        }
     }
     // The endorsement is of at least one item.
     if (d.itensAverbados.Count() == 0)
@@ -291,7 +297,7 @@ TRURoXmlNodePtr TEventoNFe::gerarInfEvento(TInfEvento &ev)
     if (!ValidarChave(ev.chNFe))
         RegistrarAlerta(QStringLiteral("HP12"), QStringLiteral("chNFe"), QString(),
                         QStringLiteral("Chave de NF-e inválida"));
-    inf->AppendChild(GerarCampo(fcTexto, QStringLiteral("HP13"), QStringLiteral("dhEvento"), 1, 50, 1,
+    inf->AppendChild(GerarCampo(fcTexto, QStringLiteral("HP13"), QStringLiteral("dhEvento"), 25, 25, 1,
                                 DataHoraEventoComFuso(ev.dhEvento, cOrgao)));
     inf->AppendChild(GerarCampo(fcInteiro, QStringLiteral("HP14"), QStringLiteral("tpEvento"), 6, 6, 1, tipo.toInt()));
     inf->AppendChild(GerarCampo(fcInteiro, QStringLiteral("HP15"), QStringLiteral("nSeqEvento"), 1, 2, 1,
@@ -347,7 +353,7 @@ void TEventoNFe::gerarEPEC(TRURoXmlNode &det, const TInfEvento &ev)
 {
     const TDetEvento &d = ev.detEvento;
     gerarAutor(det, d, "HP20", "HP21", "HP22", true);
-    det.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP23"), QStringLiteral("dhEmi"), 1, 50, 1,
+    det.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP23"), QStringLiteral("dhEmi"), 25, 25, 1,
                                DataHoraEventoComFuso(d.dhEmi, d.cOrgaoAutor)));
     det.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP24"), QStringLiteral("tpNF"), 1, 1, 1, dfTpNFToStr(d.tpNF)));
     det.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP25"), QStringLiteral("IE"), 2, 14, 1, d.IE));
@@ -356,7 +362,7 @@ void TEventoNFe::gerarEPEC(TRURoXmlNode &det, const TInfEvento &ev)
     auto gerarDestinatario = [&](TRURoXmlNode &dest) {
         dest.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP27"), QStringLiteral("UF"), 2, 2, 1, d.dest.UF));
         if (estrangeiro)
-            dest.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP30"), QStringLiteral("idEstrangeiro"), 5, 20, 1,
+            dest.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP30"), QStringLiteral("idEstrangeiro"), 0, 20, 1,
                                         d.dest.idEstrangeiro));
         else
             gerarDocumentoAutor(dest, letrasEDigitos(d.dest.CNPJCPF), "HP28", "HP29", "HP28", "HP29");
@@ -502,16 +508,16 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     case 110192:
         inteiro("P20", "cOrgaoAutor", 1, 2, 1, d.cOrgaoAutor);
         texto("P21", "verAplic", 1, 20, 1, d.verAplic);
-        texto("P30", "dhTentativaEntrega", 1, 50, 1, DataHoraEventoComFuso(d.dhTentativaEntrega, d.UF));
+        texto("P30", "dhTentativaEntrega", 25, 25, 1, DataHoraEventoComFuso(d.dhTentativaEntrega, d.UF));
         inteiro("P31", "nTentativa", 3, 3, 0, d.nTentativa);
         texto("P32", "tpMotivo", 1, 1, 1, TipoMotivoInsucessoToStr(d.tpMotivo));
         if (d.tpMotivo == tmOutros)
             texto("P33", "xJustMotivo", 25, 250, 0, d.xJustMotivo);
         decimal(fcDecimal6, "P34", "latGPS", 10, 0, d.latGPS);
         decimal(fcDecimal6, "P35", "longGPS", 11, 0, d.longGPS);
-        // The hash is declared with a fixed length of 20; another length
+        // A SHA-1 in Base64, as the delivery proof's hash; another length
         // only adds the length alert and the value goes as it is.
-        texto("P36", "hashTentativaEntrega", 20, 20, 1, d.hashTentativaEntrega);
+        texto("P36", "hashTentativaEntrega", 28, 28, 1, d.hashTentativaEntrega);
         texto("P37", "dhHashTentativaEntrega", 25, 25, 0, DataHoraEventoComFuso(d.dhHashTentativaEntrega, d.UF));
         break;
     case 110193:

@@ -128,6 +128,14 @@ struct TgItemEstoqueCollectionItem
     TControleEstoqueEvento gControleEstoque;
 };
 
+// An item endorsed for export as the event carries it: the item of the
+// distribution model with the framing codes (enquad/cEnq, up to four) that
+// the current layout adds.
+struct TitemAverbadoEvento : TitensAverbadosCollectionItem
+{
+    QStringList cEnq;
+};
+
 class TDetEvento
 {
 public:
@@ -182,7 +190,7 @@ public:
     TListaEvento<TgItemEstoqueCollectionItem> gItemNaoFornecido;
     QDate dPrevEntrega;
     // The items endorsed for export (the federal revenue's event 790700).
-    TListaEvento<TitensAverbadosCollectionItem> itensAverbados;
+    TListaEvento<TitemAverbadoEvento> itensAverbados;
 
     QString getxCondUso() const { return m_xCondUso; }
     // An empty text stores the standard condition.

@@ -241,7 +241,7 @@ void TRetEventoNFe::lerDetEvento(const TRURoXmlNode *det)
         break;
     case 790700:
         for (const TRURoXmlNode *g : todos(det, "itensAverbados")) {
-            TitensAverbadosCollectionItem &it = d.itensAverbados.New();
+            TitemAverbadoEvento &it = d.itensAverbados.New();
             it.dhEmbarque = dataHora(g, "dhEmbarque");
             it.dhAverbacao = dataHora(g, "dhAverbacao");
             it.nDue = texto(g, "nDue");
@@ -249,6 +249,8 @@ void TRetEventoNFe::lerDetEvento(const TRURoXmlNode *det)
             it.nItemDue = inteiro(g, "nItemDue");
             it.qItem = decimal(g, "qItem");
             it.motAlteracao = inteiro(g, "motAlteracao");
+            for (const TRURoXmlNode *codigo : todos(filho(g, "enquad"), "cEnq"))
+                it.cEnq.append(LerConteudoNo(codigo, fcTexto).toString());
         }
         break;
     default:

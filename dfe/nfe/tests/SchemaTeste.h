@@ -10,6 +10,8 @@
 // length, minLength, enumeration and pattern facets, and the pattern syntax
 // of those files (alternatives, groups, classes, escapes, quantifiers).
 
+#include "dfe/core/TRURoFormatoCampo.h"
+#include "dfe/core/TRURoXmlWriter.h"
 #include "dfe/nfe/tests/ApoioNFeTeste.h"
 
 #include <QFileInfo>
@@ -25,6 +27,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace nfeteste::xsd {
@@ -593,5 +596,129 @@ private:
     std::map<QString, xmlNodePtr> m_complexos;
     std::map<QString, xmlNodePtr> m_globais;
 };
+
+// A writer with every field it declares noted against the element made, so
+// that the declarations can be set beside the schema's elements.
+template <typename Escritor>
+class Anotado : public Escritor
+{
+public:
+    using Escritor::Escritor;
+
+    struct Declaracao
+    {
+        TRURoFormatoCampo tipo;
+        int minimo;
+        int ocorrencias;
+    };
+
+    TRURoXmlNodePtr CreateElement(const QString &Name, const QString &NamespaceURI = QString(),
+                                  const QString &Prefix = QString()) override
+    {
+        TRURoXmlNodePtr no = Escritor::CreateElement(Name, NamespaceURI, Prefix);
+        // A group element may take the place of a field dropped earlier.
+        m_declaracoes.erase(no->LibraryNode());
+        return no;
+    }
+
+    TRURoXmlNodePtr GerarCampo(TRURoFormatoCampo Tipo, const QString &ID, const QString &TAG, int min, int max,
+                               int ocorrencias, const QVariant &valor, const QString &Descricao = QString(),
+                               bool ParseTextoXML = true, const QString &Atributo = QString()) override
+    {
+        TRURoXmlNodePtr no =
+            Escritor::GerarCampo(Tipo, ID, TAG, min, max, ocorrencias, valor, Descricao, ParseTextoXML, Atributo);
+        if (no)
+            m_declaracoes[no->LibraryNode()] = {Tipo, min, ocorrencias};
+        return no;
+    }
+
+    // Each field element of the written document with its path from the
+    // root and its declaration.
+    std::vector<std::pair<QString, Declaracao>> campos() const
+    {
+        std::vector<std::pair<QString, Declaracao>> r;
+        percorrer(this->Document()->Root()->LibraryNode(), QString(), r);
+        return r;
+    }
+
+private:
+    void percorrer(xmlNodePtr no, const QString &acima, std::vector<std::pair<QString, Declaracao>> &r) const
+    {
+        const QString caminho = (acima.isEmpty() ? QString() : acima + QLatin1Char('/')) +
+                                QString::fromUtf8(reinterpret_cast<const char *>(no->name));
+        if (const auto it = m_declaracoes.find(no); it != m_declaracoes.end())
+            r.emplace_back(caminho, it->second);
+        for (xmlNodePtr f = no->children; f; f = f->next)
+            if (f->type == XML_ELEMENT_NODE)
+                percorrer(f, caminho, r);
+    }
+
+    std::map<const void *, Declaracao> m_declaracoes;
+};
+
+// A field's declaration as the writer made it.
+struct Campo
+{
+    QString caminho;
+    TRURoFormatoCampo tipo;
+    int minimo;
+    int ocorrencias;
+    bool operator<(const Campo &o) const
+    {
+        return std::tie(caminho, tipo, minimo, ocorrencias) < std::tie(o.caminho, o.tipo, o.minimo, o.ocorrencias);
+    }
+};
+
+// Why a declared minimum disagrees with the schema's, with the element's
+// declarations in the schema; empty when it agrees with one of them.
+inline QString desacordo(const Campo &c, const std::vector<Limite> &doSchema)
+{
+    const QString tag = c.caminho.mid(c.caminho.lastIndexOf(u'/') + 1);
+    const auto algum = [&](auto &&aceita) { return std::any_of(doSchema.begin(), doSchema.end(), aceita); };
+    // An amount is written with all its decimals: the minimum, raised by the
+    // separator, must never pad it or call the shortest amount short.
+    if (c.tipo >= fcDecimal2 && c.tipo <= fcDecimal10) {
+        static const std::map<TRURoFormatoCampo, int> casas = {{fcDecimal2, 2}, {fcDecimal3, 3}, {fcDecimal4, 4},
+                                                               {fcDecimal5, 5}, {fcDecimal6, 6}, {fcDecimal7, 7},
+                                                               {fcDecimal8, 8}, {fcDecimal10, 10}};
+        return c.minimo + 1 <= casas.at(c.tipo) + 2 ? QString() : QStringLiteral("pads the amount");
+    }
+    // A number is padded with zeros up to its minimum, so the minimum never
+    // draws the length alert.
+    if (c.tipo == fcInteiro || c.tipo == fcInteiro64 || c.tipo == fcNumeroTexto)
+        return QString();
+    // A CNPJ or CPF is judged by its own rules (digit count and check
+    // digits), an empty one included where a party must be named.
+    if (tag == u"CNPJ" || tag == u"CPF")
+        return QString();
+    if (c.ocorrencias == 1) {
+        // Written even when empty, which is alerted only with a minimum.
+        if (!algum([&](const Limite &l) { return (c.minimo > 0) == (l.minimo > 0); }))
+            return QStringLiteral("empty text alerted otherwise");
+        // Where the schema takes the empty text but nothing short of some
+        // length, one minimum cannot say both: 0 keeps the valid empty text
+        // free of alerts.
+        if (c.minimo == 0)
+            return QString();
+    }
+    // A text shorter than the minimum is alerted, one character included.
+    if (!algum([&](const Limite &l) { return std::max(c.minimo, 1) == l.minimoNaoVazio; }))
+        return QStringLiteral("length alert differs");
+    return QString();
+}
+
+// The line of a disagreement, for the failure message.
+inline QString linhaDeDesacordo(const Campo &c, const std::vector<Limite> &doSchema, const QString &motivo)
+{
+    QStringList m;
+    for (const Limite &v : doSchema)
+        m.append(QStringLiteral("%1/%2").arg(v.minimo).arg(v.minimoNaoVazio));
+    return QStringLiteral("%1: kind %2, minimum %3, occurrence %4, schema %5 (%6)")
+        .arg(c.caminho)
+        .arg(int(c.tipo))
+        .arg(c.minimo)
+        .arg(c.ocorrencias)
+        .arg(m.join(u','), motivo);
+}
 
 } // namespace nfeteste::xsd

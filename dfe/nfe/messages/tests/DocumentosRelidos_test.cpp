@@ -270,6 +270,7 @@ TEST_F(DocumentosRelidos, ExportEndorsementReadsEveryItemAndIsWrittenAgainUnchan
     EXPECT_EQ(itens.Items(1).nItemDue, 3);
     EXPECT_DOUBLE_EQ(itens.Items(1).qItem, 50.5);
     EXPECT_EQ(itens.Items(1).motAlteracao, 2);
+    EXPECT_EQ(itens.Items(1).cEnq, QStringList({QStringLiteral("12345"), QStringLiteral("67890")}));
 
     TEventoNFe lote;
     const QString escrito = reescrever(lido, lote);
