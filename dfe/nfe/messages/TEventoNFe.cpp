@@ -436,9 +436,6 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
                             QStringLiteral("Conteúdo inválido"));
         break;
     }
-    case 790700:
-        gerarAverbacao(*det, ev);
-        break;
     case 110111:
         texto("HP20", "nProt", 15, 17, 1, d.nProt);
         texto("HP21", "xJust", 15, 255, 1, d.xJust);
@@ -644,6 +641,9 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     case 212110: case 212120:
         gerarAutor(*det, d, "P20", "P21", "P22", false);
         texto("P23", "indAceitacao", 1, 1, 1, IndAceitacaoToStr(d.getindAceitacao()));
+        break;
+    case 790700:
+        gerarAverbacao(*det, ev);
         break;
     default:
         return nullptr;

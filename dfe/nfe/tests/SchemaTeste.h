@@ -14,7 +14,6 @@
 #include "dfe/core/TRURoXmlWriter.h"
 #include "dfe/nfe/tests/ApoioNFeTeste.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -424,29 +423,48 @@ private:
         return global(ref);
     }
 
-    void percorrer(xmlNodePtr elemento, const QString &acima, int profundidade,
-                   std::map<QString, std::vector<Limite>> &r) const
+    // An element as both walks take it: its declaration, name and path,
+    // type name and complex type (null for a simple one).
+    struct Declarado
+    {
+        xmlNodePtr no;
+        QString nome;
+        QString caminho;
+        QString tipo;
+        xmlNodePtr complexo;
+    };
+
+    // Nothing for the signature (another schema's) and below a depth no
+    // NF-e layout reaches.
+    std::optional<Declarado> declarado(xmlNodePtr elemento, const QString &acima, int profundidade) const
     {
         elemento = declaracao(elemento);
         if (!elemento || profundidade > 40)
-            return;
-        const QString caminho = (acima.isEmpty() ? QString() : acima + QLatin1Char('/')) + atributo(elemento, "name");
-        const QString tipo = atributo(elemento, "type");
-        xmlNodePtr complexo = filho(elemento, "complexType");
-        if (!tipo.isEmpty() && prefixo(tipo) != u"xs") {
-            if (prefixo(tipo) == u"ds")
-                return;
-            if (const auto it = m_complexos.find(semPrefixo(tipo)); it != m_complexos.end())
-                complexo = it->second;
+            return std::nullopt;
+        Declarado d{elemento, atributo(elemento, "name"), QString(), atributo(elemento, "type"),
+                    filho(elemento, "complexType")};
+        d.caminho = (acima.isEmpty() ? QString() : acima + QLatin1Char('/')) + d.nome;
+        if (!d.tipo.isEmpty() && prefixo(d.tipo) != u"xs") {
+            if (prefixo(d.tipo) == u"ds")
+                return std::nullopt;
+            if (const auto it = m_complexos.find(semPrefixo(d.tipo)); it != m_complexos.end())
+                d.complexo = it->second;
         }
-        if (complexo) {
-            percorrerGrupo(complexo, caminho, profundidade, r);
+        return d;
+    }
+
+    void percorrer(xmlNodePtr elemento, const QString &acima, int profundidade,
+                   std::map<QString, std::vector<Limite>> &r) const
+    {
+        const std::optional<Declarado> d = declarado(elemento, acima, profundidade);
+        if (!d)
             return;
-        }
-        if (xmlNodePtr simples = filho(elemento, "simpleType"))
-            r[caminho].push_back(minimoTipoSimples(simples));
-        else if (!tipo.isEmpty())
-            r[caminho].push_back(minimoDoTipo(tipo));
+        if (d->complexo)
+            percorrerGrupo(d->complexo, d->caminho, profundidade, r);
+        else if (xmlNodePtr simples = filho(d->no, "simpleType"))
+            r[d->caminho].push_back(minimoTipoSimples(simples));
+        else if (!d->tipo.isEmpty())
+            r[d->caminho].push_back(minimoDoTipo(d->tipo));
     }
 
     void percorrerGrupo(xmlNodePtr grupo, const QString &caminho, int profundidade,
@@ -531,19 +549,12 @@ private:
 
     void gerarElemento(Exemplo &e, xmlNodePtr elemento, const QString &acima, int profundidade, bool raiz) const
     {
-        elemento = declaracao(elemento);
-        if (!elemento || profundidade > 40)
+        const std::optional<Declarado> d = declarado(elemento, acima, profundidade);
+        if (!d)
             return;
-        const QString nome = atributo(elemento, "name");
-        const QString caminho = (acima.isEmpty() ? QString() : acima + QLatin1Char('/')) + nome;
-        const QString tipo = atributo(elemento, "type");
-        xmlNodePtr complexo = filho(elemento, "complexType");
-        if (!tipo.isEmpty() && prefixo(tipo) != u"xs") {
-            if (prefixo(tipo) == u"ds")
-                return;
-            if (const auto it = m_complexos.find(semPrefixo(tipo)); it != m_complexos.end())
-                complexo = it->second;
-        }
+        const QString &nome = d->nome;
+        const QString &caminho = d->caminho;
+        const xmlNodePtr complexo = d->complexo;
         const int vezes = caminho == e.repetido ? e.repeticoes : 1;
         for (int k = 0; k < vezes; ++k) {
             e.xml += QLatin1Char('<') + nome;
@@ -560,7 +571,7 @@ private:
                 e.xml += QLatin1Char('>');
                 gerarGrupo(e, complexo, caminho, profundidade);
             } else {
-                QString valor = amostra(e, elemento, caminho);
+                QString valor = amostra(e, d->no, caminho);
                 for (const auto &[fim, fixo] : e.fixos)
                     if (caminho == fim || caminho.endsWith(QLatin1Char('/') + fim))
                         valor = fixo;

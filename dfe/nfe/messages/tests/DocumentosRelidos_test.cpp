@@ -237,9 +237,10 @@ TEST_F(DocumentosRelidos, ConditionOfUseIsWrittenWordForWordOrAlerted)
         EXPECT_EQ(erros.isEmpty(), c.oficial) << erros.join(u'\n').toStdString();
         EXPECT_EQ(alertaSobre(lote.ListaDeAlertas, QStringLiteral("xCondUso")), !c.oficial)
             << lote.ListaDeAlertas.join(u'\n').toStdString();
-        if (c.oficial)
+        if (c.oficial) {
             EXPECT_TRUE(lote.XmlGerado.contains(QStringLiteral("<xCondUso>") + c.condicao +
                                                 QStringLiteral("</xCondUso>")));
+        }
     }
 }
 
