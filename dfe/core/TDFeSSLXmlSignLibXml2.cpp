@@ -18,8 +18,8 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -521,59 +521,95 @@ QString xsAtributo(xmlNodePtr no, const char *nome)
     return r;
 }
 
-// Every element below `no` (itself included) whose name is `nome`, and how
-// many carry the attribute Id with the value `id`.
-void xsVarrer(xmlNodePtr no, const xmlChar *nome, const xmlChar *id, std::vector<xmlNodePtr> &doNome, int &comId)
+// The element carrying the attribute Id with the value `id` below `no`
+// (itself included), and how many carry it.
+void xsVarrerId(xmlNodePtr no, const xmlChar *id, xmlNodePtr &comId, int &quantos)
 {
     for (; no; no = no->next) {
         if (no->type != XML_ELEMENT_NODE)
             continue;
-        if (nome && xmlStrEqual(no->name, nome))
-            doNome.push_back(no);
-        if (id) {
-            xmlChar *v = xmlGetNoNsProp(no, xsX("Id"));
-            comId += v && xmlStrEqual(v, id);
-            xmlFree(v);
-        }
-        xsVarrer(no->children, nome, id, doNome, comId);
+        xmlChar *v = xmlGetNoNsProp(no, xsX("Id"));
+        if (v && xmlStrEqual(v, id) && quantos++ == 0)
+            comId = no;
+        xmlFree(v);
+        xsVarrerId(no->children, id, comId, quantos);
     }
+}
+
+// The first element of that name a reader meets going down from the root
+// level by level: the one a path from the root ("evento/infEvento",
+// "NFe/infNFe") reaches before any other of its kind.
+xmlNodePtr xsPrimeiroPorNivel(xmlNodePtr raiz, const xmlChar *nome)
+{
+    std::deque<xmlNodePtr> fila{raiz};
+    while (!fila.empty()) {
+        xmlNodePtr no = fila.front();
+        fila.pop_front();
+        if (!no || no->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(no->name, nome))
+            return no;
+        for (xmlNodePtr filho = no->children; filho; filho = filho->next)
+            fila.push_back(filho);
+    }
+    return nullptr;
 }
 
 // The one element that the reference names and that a reader of the
 // document will take: a digest of some other element proves nothing about
-// it. Nothing, with the reason in `erro`, when the document does not hold
-// exactly one element of the signed kind, carrying the referenced Id (held
-// by no other element), beside the Signature being checked.
+// it. Nothing, with the reason in `erro`, when another element of the signed
+// kind stands beside the Signature, when the referenced Id is on no element
+// of that kind or on more than one element, when an element of the kind
+// comes before the signed one on the way down from the root (a wrapped
+// original under a forged copy), or when the signed element is not beside
+// the Signature. Elements of the kind further on are no concern of this
+// signature: a processed event carries the authority's answer in a second
+// infEvento.
 xmlNodePtr xsElementoAssinado(xmlDocPtr doc, xmlNodePtr assinatura, const QString &infElement, const QString &uri,
                               QString &erro)
 {
     const QString nome = xsSemPrefixo(infElement);
-    const QByteArray id = uri.startsWith(QLatin1Char('#')) ? uri.mid(1).toUtf8() : QByteArray();
-    std::vector<xmlNodePtr> doNome;
-    int comId = 0;
-    const QByteArray nomeUtf8 = nome.toUtf8();
-    xsVarrer(xmlDocGetRootElement(doc), nome.isEmpty() ? nullptr : xsX(nomeUtf8.constData()),
-             id.isEmpty() ? nullptr : xsX(id.constData()), doNome, comId);
     if (nome.isEmpty()) {
         erro = QStringLiteral("Elemento assinado não informado para a referência \"%1\".").arg(uri);
         return nullptr;
     }
-    if (doNome.empty()) {
+    const QByteArray nomeUtf8 = nome.toUtf8();
+    const xmlChar *tipo = xsX(nomeUtf8.constData());
+    xmlNodePtr raiz = xmlDocGetRootElement(doc);
+    xmlNodePtr primeiro = xsPrimeiroPorNivel(raiz, tipo);
+    if (!primeiro) {
         erro = QStringLiteral("Erro: Falha ao localizar o nó de Assinatura");
         return nullptr;
     }
-    if (doNome.size() > 1) {
-        erro = QStringLiteral("Assinatura recusada: o documento tem mais de um elemento <%1>.").arg(nome);
+    const QString maisDeUm = QStringLiteral("Assinatura recusada: o documento tem mais de um elemento <%1>.").arg(nome);
+    int aoLado = 0;
+    for (xmlNodePtr no = assinatura->parent ? assinatura->parent->children : nullptr; no; no = no->next)
+        aoLado += no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, tipo);
+    if (aoLado > 1) {
+        erro = maisDeUm;
         return nullptr;
     }
-    xmlNodePtr elemento = doNome.front();
-    if (id.isEmpty() || xsAtributo(elemento, "Id").toUtf8() != id) {
-        erro = QStringLiteral("Assinatura recusada: a referência \"%1\" não é o Id do elemento <%2>.").arg(uri, nome);
+    const QString naoEhOId =
+        QStringLiteral("Assinatura recusada: a referência \"%1\" não é o Id do elemento <%2>.").arg(uri, nome);
+    const QByteArray id = uri.startsWith(QLatin1Char('#')) ? uri.mid(1).toUtf8() : QByteArray();
+    if (id.isEmpty()) {
+        erro = naoEhOId;
         return nullptr;
     }
+    xmlNodePtr elemento = nullptr;
+    int comId = 0;
+    xsVarrerId(raiz, xsX(id.constData()), elemento, comId);
     if (comId > 1) {
         erro = QStringLiteral("Assinatura recusada: o Id \"%1\" aparece em mais de um elemento.")
                    .arg(QString::fromUtf8(id));
+        return nullptr;
+    }
+    if (!elemento || !xmlStrEqual(elemento->name, tipo)) {
+        erro = naoEhOId;
+        return nullptr;
+    }
+    if (elemento != primeiro) {
+        erro = maisDeUm;
         return nullptr;
     }
     if (elemento->parent != assinatura->parent) {

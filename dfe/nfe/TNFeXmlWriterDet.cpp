@@ -206,7 +206,7 @@ std::vector<TRURoXmlNodePtr> TNFeXmlWriter::GerarDetProdDI(int Item)
         g->AppendChild(GerarCampo(fcData, QStringLiteral("I23"), QStringLiteral("dDesemb"), 10, 10, 1, di.dDesemb,
                                   QStringLiteral("Data do Desembaraço Aduaneiro")));
         if (VersaoMinima(3.00)) {
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("I23a"), QStringLiteral("tpViaTransp"), 2, 2, 1,
+            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("I23a"), QStringLiteral("tpViaTransp"), 1, 2, 1,
                                       TipoViaTranspToStr(di.tpViaTransp),
                                       QStringLiteral("Via de Transporte Internacional")));
             // The merchant-navy levy is due on sea transport only.
@@ -248,7 +248,7 @@ std::vector<TRURoXmlNodePtr> TNFeXmlWriter::GerarDetProdDIadi(int Item, int DI)
                                   adi.cFabricante, QStringLiteral("Fabricante")));
         g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("I29"), QStringLiteral("vDescDI"), 0, 15, 0,
                                   Valor(adi.vDescDI), QStringLiteral("Valor do desconto do item da DI – adição")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("I29a"), QStringLiteral("nDraw"), 9, 20, 0, adi.nDraw, descDraw));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("I29a"), QStringLiteral("nDraw"), 1, 20, 0, adi.nDraw, descDraw));
         if (!kv::aparar(adi.nDraw).isEmpty() && !ValidarDrawback(adi.nDraw))
             RegistrarAlerta(QStringLiteral("I29a"), QStringLiteral("nDraw"), descDraw, conteudoInvalido());
         r.push_back(std::move(g));
@@ -267,12 +267,12 @@ std::vector<TRURoXmlNodePtr> TNFeXmlWriter::GerarDetProdDetExport(int Item)
     const QString descChave = QStringLiteral("Chave de acesso das NF-e referenciadas");
     for (const TdetExportCollectionItem &ex : lista) {
         TRURoXmlNodePtr g = CreateElement(QStringLiteral("detExport"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("I51"), QStringLiteral("nDraw"), 9, 20, 0, ex.nDraw, descDraw));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("I51"), QStringLiteral("nDraw"), 1, 20, 0, ex.nDraw, descDraw));
         if (!kv::aparar(ex.nDraw).isEmpty() && !ValidarDrawback(ex.nDraw))
             RegistrarAlerta(QStringLiteral("I51"), QStringLiteral("nDraw"), descDraw, conteudoInvalido());
         if (!ex.nRE.isEmpty() || !ex.chNFe.isEmpty()) {
             TRURoXmlNode *ind = g->AppendChild(CreateElement(QStringLiteral("exportInd")));
-            ind->AppendChild(GerarCampo(fcTexto, QStringLiteral("I53"), QStringLiteral("nRE"), 12, 12, 1, ex.nRE, descRE));
+            ind->AppendChild(GerarCampo(fcTexto, QStringLiteral("I53"), QStringLiteral("nRE"), 0, 12, 1, ex.nRE, descRE));
             if (!ValidarNumeroRE(ex.nRE))
                 RegistrarAlerta(QStringLiteral("I53"), QStringLiteral("nRE"), descRE, conteudoInvalido());
             ind->AppendChild(GerarCampo(fcTexto, QStringLiteral("I54"), QStringLiteral("chNFe"), 44, 44, 1,
@@ -330,24 +330,24 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarDetProdVeicProd(int Item)
     texto("J04", QStringLiteral("cCor"), 1, 4, v.cCor, "Cor do Veículo");
     texto("J05", QStringLiteral("xCor"), 1, 40, v.xCor, "Descrição da Cor");
     texto("J06", QStringLiteral("pot"), 1, 4, v.pot, "Potência Motor");
-    texto("J07", atual ? QStringLiteral("cilin") : QStringLiteral("CM3"), 4, 4, v.cilin, "Cilindradas");
-    texto("J08", QStringLiteral("pesoL"), 0, 9, v.pesoL, "Peso Líquido (em kg)");
-    texto("J09", QStringLiteral("pesoB"), 0, 9, v.pesoB, "Peso Bruto (em kg)");
-    texto("J10", QStringLiteral("nSerie"), 0, 9, v.nSerie, "Número de série");
+    texto("J07", atual ? QStringLiteral("cilin") : QStringLiteral("CM3"), atual ? 1 : 4, 4, v.cilin, "Cilindradas");
+    texto("J08", QStringLiteral("pesoL"), 1, 9, v.pesoL, "Peso Líquido (em kg)");
+    texto("J09", QStringLiteral("pesoB"), 1, 9, v.pesoB, "Peso Bruto (em kg)");
+    texto("J10", QStringLiteral("nSerie"), 1, 9, v.nSerie, "Número de série");
     texto("J11", QStringLiteral("tpComb"), 1, 2, v.tpComb, "Tipo de combustível");
-    texto("J12", QStringLiteral("nMotor"), 0, 21, v.nMotor, "Número de Motor");
-    texto("J13", atual ? QStringLiteral("CMT") : QStringLiteral("CMKG"), 9, 9, v.CMT, "Capacidade Máxima de Tração");
-    texto("J14", QStringLiteral("dist"), 0, 4, v.dist, "Distância entre os eixos");
+    texto("J12", QStringLiteral("nMotor"), 1, 21, v.nMotor, "Número de Motor");
+    texto("J13", atual ? QStringLiteral("CMT") : QStringLiteral("CMKG"), atual ? 1 : 9, 9, v.CMT, "Capacidade Máxima de Tração");
+    texto("J14", QStringLiteral("dist"), 1, 4, v.dist, "Distância entre os eixos");
     inteiro("J16", QStringLiteral("anoMod"), 0, 4, v.anoMod, "Ano do Modelo de Fabricação");
     inteiro("J17", QStringLiteral("anoFab"), 0, 4, v.anoFab, "Ano de Fabricação");
-    texto("J18", QStringLiteral("tpPint"), 0, 1, v.tpPint, "Tipo de Pintura");
+    texto("J18", QStringLiteral("tpPint"), 1, 1, v.tpPint, "Tipo de Pintura");
     inteiro("J19", QStringLiteral("tpVeic"), 0, 2, v.tpVeic, "Tipo de Veículo");
     inteiro("J20", QStringLiteral("espVeic"), 0, 1, v.espVeic, "Espécie de veículo");
-    texto("J21", QStringLiteral("VIN"), 0, 1, v.VIN, "Condição do VIN");
-    texto("J22", QStringLiteral("condVeic"), 0, 1, CondicaoVeiculoToStr(v.condVeic), "Condições do Veículo");
-    texto("J23", QStringLiteral("cMod"), 0, 6, v.cMod, "Modelo do Veículo");
+    texto("J21", QStringLiteral("VIN"), 1, 1, v.VIN, "Condição do VIN");
+    texto("J22", QStringLiteral("condVeic"), 1, 1, CondicaoVeiculoToStr(v.condVeic), "Condições do Veículo");
+    texto("J23", QStringLiteral("cMod"), 1, 6, v.cMod, "Modelo do Veículo");
     if (atual) {
-        texto("J24", QStringLiteral("cCorDENATRAN"), 0, 2, v.cCorDENATRAN, "Código da Cor DENATRAN");
+        texto("J24", QStringLiteral("cCorDENATRAN"), 1, 2, v.cCorDENATRAN, "Código da Cor DENATRAN");
         inteiro("J25", QStringLiteral("lota"), 1, 3, v.lota, "Indicador de lotação");
         inteiro("J26", QStringLiteral("tpRest"), 1, 1, v.tpRest, "Restrição");
     }
@@ -440,7 +440,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarDetProdComb(int Item)
                                   Valor(comb.pMixGN), QStringLiteral("Percentual de Gás Natural")));
     }
     if (!kv::aparar(comb.CODIF).isEmpty())
-        g->AppendChild(GerarCampo(fcDigitos, QStringLiteral("L103"), QStringLiteral("CODIF"), 0, 21, 1, comb.CODIF,
+        g->AppendChild(GerarCampo(fcDigitos, QStringLiteral("L103"), QStringLiteral("CODIF"), 1, 21, 1, comb.CODIF,
                                   QStringLiteral("Código de autorização / registro do CODIF")));
     if (!comb.qTemp.ehZero())
         g->AppendChild(GerarCampo(fcDecimal4, QStringLiteral("L104"), QStringLiteral("qTemp"), 1, 16, 1,

@@ -167,7 +167,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarCana()
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("cana"));
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZC02"), QStringLiteral("safra"), 4, 9, 0, c.safra,
                               QStringLiteral("Identificação da safra")));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZC03"), QStringLiteral("ref"), 4, 9, 0, c.ref,
+    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZC03"), QStringLiteral("ref"), 7, 9, 0, c.ref,
                               QStringLiteral("Mês e ano de referência")));
     for (TRURoXmlNodePtr &dia : GerarForDia())
         g->AppendChild(std::move(dia));
@@ -234,7 +234,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarInfRespTec()
                               QStringLiteral("Nome da pessoa a ser contatada")));
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#084"), QStringLiteral("email"), 6, 60, 1, t.email,
                               QStringLiteral("Endereço de E-mail")));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#085"), QStringLiteral("fone"), 7, 12, 1, t.fone,
+    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#085"), QStringLiteral("fone"), 6, 12, 1, t.fone,
                               QStringLiteral("Telefone")));
     // The code itself never leaves the company: only its hash, bound to
     // this document's key, is written.

@@ -34,8 +34,9 @@ struct NxiPerfilEndereco
     int minNomePais;
 };
 
+// The issuer's country name, when written, is "Brasil", six letters.
 const NxiPerfilEndereco nxiEnderEmit = {"C06", "C07", "C08", "C09", "C10", "C11", "C12", "C13", "C14", "C15",
-                                        "C16", nullptr, nullptr, 2, 1, 4, 4, 1};
+                                        "C16", nullptr, nullptr, 2, 1, 4, 4, 6};
 // The recipient's district takes two characters at least, as in the
 // schema, so that a one-letter one is reported before sending.
 const NxiPerfilEndereco nxiEnderDest = {"E06", "E07", "E08", "E09", "E10", "E11", "E12", "E13", "E14", "E15",
@@ -232,7 +233,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarIde()
             g->AppendChild(GerarCampo(fcDataHora, QStringLiteral("B28"), QStringLiteral("dhCont"), 19, 19, 1,
                                       ide.dhCont, descCont));
         }
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B29"), QStringLiteral("xJust"), 1, 256, 1, ide.xJust,
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B29"), QStringLiteral("xJust"), 15, 256, 1, ide.xJust,
                                   QStringLiteral("Justificativa da entrada em contingência")));
     }
     if (VersaoMinima(3.00)) {
@@ -305,7 +306,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarRefNFP(int Indice)
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("refNFP"));
     nxiGerarUFAAMM(*this, g.get(), QStringLiteral("B20b"), QStringLiteral("B20c"), ref.cUF, ref.AAMM);
     g->AppendChild(GerarCampoCNPJCPF(QStringLiteral("B20d"), QStringLiteral("B20e"), ref.CNPJCPF, true, true));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B20f"), QStringLiteral("IE"), 1, 14, 1, ref.IE, nxiDescIE));
+    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("B20f"), QStringLiteral("IE"), 2, 14, 1, ref.IE, nxiDescIE));
     g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B20f"), QStringLiteral("mod"), 2, 2, 1, ref.mod, nxiDescModelo));
     g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B20g"), QStringLiteral("serie"), 1, 3, 1, ref.serie, nxiDescSerie));
     g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("B20h"), QStringLiteral("nNF"), 1, 9, 1, ref.nNF, nxiDescNumero));
@@ -574,8 +575,8 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarAgropecuario()
         return nullptr;
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("agropecuario"));
     TRURoXmlNode *gt = g->AppendChild(CreateElement(QStringLiteral("guiaTransito")));
-    gt->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZF06"), QStringLiteral("tpGuia"), 0, 1, 1, tpGuiaToStr(guia.tpGuia)));
-    gt->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZF05"), QStringLiteral("UFGuia"), 0, 2, 1, guia.UFGuia));
+    gt->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZF06"), QStringLiteral("tpGuia"), 1, 1, 1, tpGuiaToStr(guia.tpGuia)));
+    gt->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZF05"), QStringLiteral("UFGuia"), 2, 2, 1, guia.UFGuia));
     gt->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZF07"), QStringLiteral("serieGuia"), 1, 9, 0, guia.serieGuia));
     gt->AppendChild(GerarCampo(fcInteiro, QStringLiteral("ZF08"), QStringLiteral("nGuia"), 1, 9, 1, guia.nGuia));
     return g;
@@ -588,7 +589,7 @@ std::vector<TRURoXmlNodePtr> TNFeXmlWriter::GerarDefensivo()
     for (const TdefensivoCollectionItem &d : lista) {
         TRURoXmlNodePtr g = CreateElement(QStringLiteral("defensivo"));
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZF03"), QStringLiteral("nReceituario"), 1, 30, 1, d.nReceituario));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZF03a"), QStringLiteral("CPFRespTec"), 1, 11, 1, d.CPFRespTec));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("ZF03a"), QStringLiteral("CPFRespTec"), 11, 11, 1, d.CPFRespTec));
         r.push_back(std::move(g));
     }
     if (lista.Count() > 20)

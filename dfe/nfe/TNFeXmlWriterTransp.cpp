@@ -67,7 +67,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarTransporta()
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("X09"), QStringLiteral("xMun"), 1, 60, 0, t.xMun,
                               QStringLiteral("Nome do município")));
     if (nxpPreenchido(t.UF)) {
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("X10"), QStringLiteral("UF"), 1, 2, 0, t.UF, nxpDescUF));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("X10"), QStringLiteral("UF"), 2, 2, 0, t.UF, nxpDescUF));
         if (!ValidarUF(t.UF))
             RegistrarAlerta(QStringLiteral("X10"), QStringLiteral("UF"), nxpDescUF, conteudoInvalido());
     }

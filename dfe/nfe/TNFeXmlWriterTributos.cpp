@@ -176,7 +176,7 @@ TRURoXmlNodePtr TNFeXmlWriter::GerarIPI(int Item)
     // "999" is the legal framework code of the ordinary taxation.
     if (ipi.cEnq.isEmpty())
         ipi.cEnq = QStringLiteral("999");
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("O06"), QStringLiteral("cEnq"), 3, 3, 1, ipi.cEnq,
+    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("O06"), QStringLiteral("cEnq"), 1, 3, 1, ipi.cEnq,
                               QStringLiteral("Código de Enquadramento Legal do IPI")));
 
     const QString cst = CSTIPIToStr(ipi.CST);

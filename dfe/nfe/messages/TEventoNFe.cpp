@@ -72,6 +72,8 @@ const DescricaoEvento kDescricoes[] = {
     {teRegistroPassagemNFe, "Registro de Passagem NF-e"},
     {teVistoriaSuframa, "Vistoria SUFRAMA"},
     {teConfInternalizacao, "Confirmacao de Internalizacao da Mercadoria na SUFRAMA"},
+    // Registered by the federal revenue; its detail must carry this text.
+    {teAverbacaoExportacao, "Averbação para Exportação"},
     {teEncerramento, "Encerramento"},
     {teEPEC, "EPEC"},
     {teInclusaoCondutor, "Inclusao Condutor"},
@@ -144,6 +146,17 @@ QString TDetEvento::CondicaoUsoPadrao()
         "saida.");
 }
 
+QString TDetEvento::CondicaoUsoPadraoAcentuada()
+{
+    return QStringLiteral(
+        "A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de dezembro de 1970 e "
+        "pode ser utilizada para regularização de erro ocorrido na emissão de documento fiscal, desde que o erro "
+        "não esteja relacionado com: I - as variáveis que determinam o valor do imposto tais como: base de "
+        "cálculo, alíquota, diferença de preço, quantidade, valor da operação ou da prestação; II - a correção de "
+        "dados cadastrais que implique mudança do remetente ou do destinatário; III - a data de emissão ou de "
+        "saída.");
+}
+
 void TDetEvento::setxCondUso(const QString &texto)
 {
     m_xCondUso = texto.isEmpty() ? CondicaoUsoPadrao() : texto;
@@ -171,6 +184,39 @@ void TEventoNFe::alertaMaximo(const QString &tag, int quantos, int maximo)
 {
     if (quantos > maximo)
         RegistrarAlerta(QStringLiteral("#1"), tag, QString(), kMaximo + QString::number(maximo));
+}
+
+void TEventoNFe::gerarAverbacao(TRURoXmlNode &det, const TInfEvento &ev)
+{
+    const TDetEvento &d = ev.detEvento;
+    det.AppendChild(GerarCampo(fcTexto, QStringLiteral("P20"), QStringLiteral("tpAutor"), 1, 1, 1,
+                               TipoAutorToStr(d.tpAutor)));
+    det.AppendChild(GerarCampo(fcTexto, QStringLiteral("P21"), QStringLiteral("verAplic"), 1, 20, 1, d.verAplic));
+    const QString tag = QStringLiteral("itensAverbados");
+    for (int i = 0; i < d.itensAverbados.Count(); ++i) {
+        const TitemAverbadoEvento &it = d.itensAverbados.Items(i);
+        TRURoXmlNode *g = det.AppendChild(CreateElement(tag));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("P23"), QStringLiteral("dhEmbarque"), 25, 25, 1,
+                                  DataHoraEventoComFuso(it.dhEmbarque, ev.getcOrgao())));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("P24"), QStringLiteral("dhAverbacao"), 25, 25, 1,
+                                  DataHoraEventoComFuso(it.dhAverbacao, ev.getcOrgao())));
+        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("P25"), QStringLiteral("nDue"), 14, 14, 1, it.nDue));
+        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("P26"), QStringLiteral("nItem"), 1, 3, 1, it.nItem));
+        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("P27"), QStringLiteral("nItemDue"), 1, 4, 1, it.nItemDue));
+        g->AppendChild(GerarCampo(fcDecimal4, QStringLiteral("P28"), QStringLiteral("qItem"), 1, 15, 1, it.qItem));
+        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("P29"), QStringLiteral("motAlteracao"), 1, 1, 0,
+                                  it.motAlteracao));
+        if (!it.cEnq.isEmpty()) {
+            TRURoXmlNode *enquad = g->AppendChild(CreateElement(QStringLiteral("enquad")));
+            for (const QString &codigo : it.cEnq)
+                enquad->AppendChild(GerarCampo(fcTexto, QStringLiteral("P31"), QStringLiteral("cEnq"), 5, 5, 1, codigo));
+            alertaMaximo(QStringLiteral("cEnq"), int(it.cEnq.size()), 4);
+        }
+    }
+    // The endorsement is of at least one item.
+    if (d.itensAverbados.Count() == 0)
+        RegistrarAlerta(QStringLiteral("P22"), tag, QString(), QStringLiteral("Nenhum valor informado"));
+    alertaMaximo(tag, d.itensAverbados.Count(), 990);
 }
 
 bool TEventoNFe::GerarXml()
@@ -251,7 +297,7 @@ TRURoXmlNodePtr TEventoNFe::gerarInfEvento(TInfEvento &ev)
     if (!ValidarChave(ev.chNFe))
         RegistrarAlerta(QStringLiteral("HP12"), QStringLiteral("chNFe"), QString(),
                         QStringLiteral("Chave de NF-e inválida"));
-    inf->AppendChild(GerarCampo(fcTexto, QStringLiteral("HP13"), QStringLiteral("dhEvento"), 1, 50, 1,
+    inf->AppendChild(GerarCampo(fcTexto, QStringLiteral("HP13"), QStringLiteral("dhEvento"), 25, 25, 1,
                                 DataHoraEventoComFuso(ev.dhEvento, cOrgao)));
     inf->AppendChild(GerarCampo(fcInteiro, QStringLiteral("HP14"), QStringLiteral("tpEvento"), 6, 6, 1, tipo.toInt()));
     inf->AppendChild(GerarCampo(fcInteiro, QStringLiteral("HP15"), QStringLiteral("nSeqEvento"), 1, 2, 1,
@@ -307,7 +353,7 @@ void TEventoNFe::gerarEPEC(TRURoXmlNode &det, const TInfEvento &ev)
 {
     const TDetEvento &d = ev.detEvento;
     gerarAutor(det, d, "HP20", "HP21", "HP22", true);
-    det.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP23"), QStringLiteral("dhEmi"), 1, 50, 1,
+    det.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP23"), QStringLiteral("dhEmi"), 25, 25, 1,
                                DataHoraEventoComFuso(d.dhEmi, d.cOrgaoAutor)));
     det.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP24"), QStringLiteral("tpNF"), 1, 1, 1, dfTpNFToStr(d.tpNF)));
     det.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP25"), QStringLiteral("IE"), 2, 14, 1, d.IE));
@@ -316,7 +362,7 @@ void TEventoNFe::gerarEPEC(TRURoXmlNode &det, const TInfEvento &ev)
     auto gerarDestinatario = [&](TRURoXmlNode &dest) {
         dest.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP27"), QStringLiteral("UF"), 2, 2, 1, d.dest.UF));
         if (estrangeiro)
-            dest.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP30"), QStringLiteral("idEstrangeiro"), 5, 20, 1,
+            dest.AppendChild(GerarCampo(fcTexto, QStringLiteral("HP30"), QStringLiteral("idEstrangeiro"), 0, 20, 1,
                                         d.dest.idEstrangeiro));
         else
             gerarDocumentoAutor(dest, letrasEDigitos(d.dest.CNPJCPF), "HP28", "HP29", "HP28", "HP29");
@@ -346,7 +392,7 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     const int codigo = ev.TipoEvento().toInt();
     switch (codigo) {
     case 110180: case 610600: case 610601: case 610610: case 610500: case 990900: case 990910: case 610614:
-    case 790700: case 610554: case 610510: case 610615: case 610130: case 610131: case 610514: case 510630:
+    case 610554: case 610510: case 610615: case 610130: case 610131: case 610514: case 510630:
     case -99999:
         return nullptr;
     default:
@@ -356,7 +402,7 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     TRURoXmlNodePtr det = CreateElement(QStringLiteral("detEvento"));
     det->SetAttribute(QStringLiteral("versao"), Versao);
     const bool descP = codigo == 110750 || codigo == 110751 || (codigo >= 112110 && codigo <= 112150) ||
-                       (codigo >= 211110 && codigo <= 212120);
+                       (codigo >= 211110 && codigo <= 212120) || codigo == 790700;
     det->AppendChild(GerarCampo(fcTexto, descP ? QStringLiteral("P19") : QStringLiteral("HP19"),
                                 QStringLiteral("descEvento"), 4, 60, 1, ev.DescEvento()));
 
@@ -375,10 +421,21 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     const QString dataEmissao = QStringLiteral("Data de emissão");
 
     switch (codigo) {
-    case 110110:
+    case 110110: {
         texto("HP20", "xCorrecao", 15, 1000, 1, d.xCorrecao);
-        texto("HP20a", "xCondUso", 1, 5000, 1, d.getxCondUso());
+        // The schema takes the condition of use only word for word, with or
+        // without its accents: the text cleanup would turn the accented one
+        // into neither. Any other text is cleaned as every text is, and named.
+        const QString condicao = d.getxCondUso();
+        const bool oficial =
+            condicao == TDetEvento::CondicaoUsoPadrao() || condicao == TDetEvento::CondicaoUsoPadraoAcentuada();
+        det->AppendChild(GerarCampo(fcTexto, QStringLiteral("HP20a"), QStringLiteral("xCondUso"), 1, 5000, 1, condicao,
+                                    QString(), !oficial));
+        if (!oficial)
+            RegistrarAlerta(QStringLiteral("HP20a"), QStringLiteral("xCondUso"), QString(),
+                            QStringLiteral("Conteúdo inválido"));
         break;
+    }
     case 110111:
         texto("HP20", "nProt", 15, 17, 1, d.nProt);
         texto("HP21", "xJust", 15, 255, 1, d.xJust);
@@ -448,16 +505,16 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     case 110192:
         inteiro("P20", "cOrgaoAutor", 1, 2, 1, d.cOrgaoAutor);
         texto("P21", "verAplic", 1, 20, 1, d.verAplic);
-        texto("P30", "dhTentativaEntrega", 1, 50, 1, DataHoraEventoComFuso(d.dhTentativaEntrega, d.UF));
+        texto("P30", "dhTentativaEntrega", 25, 25, 1, DataHoraEventoComFuso(d.dhTentativaEntrega, d.UF));
         inteiro("P31", "nTentativa", 3, 3, 0, d.nTentativa);
         texto("P32", "tpMotivo", 1, 1, 1, TipoMotivoInsucessoToStr(d.tpMotivo));
         if (d.tpMotivo == tmOutros)
             texto("P33", "xJustMotivo", 25, 250, 0, d.xJustMotivo);
         decimal(fcDecimal6, "P34", "latGPS", 10, 0, d.latGPS);
         decimal(fcDecimal6, "P35", "longGPS", 11, 0, d.longGPS);
-        // The hash is declared with a fixed length of 20; another length
+        // A SHA-1 in Base64, as the delivery proof's hash; another length
         // only adds the length alert and the value goes as it is.
-        texto("P36", "hashTentativaEntrega", 20, 20, 1, d.hashTentativaEntrega);
+        texto("P36", "hashTentativaEntrega", 28, 28, 1, d.hashTentativaEntrega);
         texto("P37", "dhHashTentativaEntrega", 25, 25, 0, DataHoraEventoComFuso(d.dhHashTentativaEntrega, d.UF));
         break;
     case 110193:
@@ -584,6 +641,9 @@ TRURoXmlNodePtr TEventoNFe::gerarDetEvento(const TInfEvento &ev)
     case 212110: case 212120:
         gerarAutor(*det, d, "P20", "P21", "P22", false);
         texto("P23", "indAceitacao", 1, 1, 1, IndAceitacaoToStr(d.getindAceitacao()));
+        break;
+    case 790700:
+        gerarAverbacao(*det, ev);
         break;
     default:
         return nullptr;

@@ -4,6 +4,7 @@
 // proofs, the tax-reform events...) and the writer of the batch `envEvento`.
 
 #include "dfe/core/ConversaoFiscal.h"
+#include "dfe/core/TDistDFeInt.h"
 #include "dfe/core/TRURoXmlWriter.h"
 #include "dfe/core/TSignature.h"
 #include "dfe/nfe/ConversaoNFe.h"
@@ -127,11 +128,21 @@ struct TgItemEstoqueCollectionItem
     TControleEstoqueEvento gControleEstoque;
 };
 
+// An item endorsed for export as the event carries it: the item of the
+// distribution model with the framing codes (enquad/cEnq, up to four) that
+// the current layout adds.
+struct TitemAverbadoEvento : TitensAverbadosCollectionItem
+{
+    QStringList cEnq;
+};
+
 class TDetEvento
 {
 public:
     // The standard condition of use of the correction letter.
     static QString CondicaoUsoPadrao();
+    // The same text with its accents, the other one the schema accepts.
+    static QString CondicaoUsoPadraoAcentuada();
 
     QString descEvento;
     QString xCorrecao;
@@ -178,6 +189,8 @@ public:
     TListaEvento<TgItemEstoqueCollectionItem> gPerecimentoForn;
     TListaEvento<TgItemEstoqueCollectionItem> gItemNaoFornecido;
     QDate dPrevEntrega;
+    // The items endorsed for export (the federal revenue's event 790700).
+    TListaEvento<TitemAverbadoEvento> itensAverbados;
 
     QString getxCondUso() const { return m_xCondUso; }
     // An empty text stores the standard condition.
@@ -269,6 +282,7 @@ private:
                            const char *tag, const char *idV1, const char *idV2, const char *qtdTag,
                            const char *unTag, const char *idQ, const char *idU, int maxQ, bool valoresNoEstoque);
     void alertaMaximo(const QString &tag, int quantos, int maximo);
+    void gerarAverbacao(TRURoXmlNode &det, const TInfEvento &ev);
 };
 
 // The description of an NF-e event type ("Carta de Correcao" for the

@@ -41,7 +41,12 @@ void lerItensEstoque(const TRURoXmlNode *det, const char *tag, TListaEvento<TgIt
 
 bool TRetEventoNFe::LerXml()
 {
-    return lerMensagem(TextoXml, [this](const TRURoXmlNode *raiz) {
+    MsgErro.clear();
+    if (TextoXml.trimmed().isEmpty()) {
+        MsgErro = QStringLiteral("Nenhum XML de evento informado");
+        return false;
+    }
+    const bool lido = lerMensagem(TextoXml, [this](const TRURoXmlNode *raiz) {
         if (!raiz)
             return;
         const QString nome = raiz->GetLocalName();
@@ -51,25 +56,41 @@ bool TRetEventoNFe::LerXml()
                 throw std::runtime_error("evento ausente");
             return evento;
         };
+        // The issuer's signature sits inside the event it signs; a bare
+        // answer carries the authority's at its root.
+        const TRURoXmlNode *assinado = raiz;
         if (nome == u"procEventoNFe" || nome == u"envEvento") {
             versao = atributo(raiz, "versao");
-            lerInfEvento(primeiroEvento(raiz));
+            assinado = primeiroEvento(raiz);
+            lerInfEvento(assinado);
             lerRetorno(*raiz);
         } else if (nome == u"NFeDFe") {
             const TRURoXmlNode *interno = filho(filho(raiz, "procEventoNFe"), "procEventoNFe");
             if (!interno)
                 throw std::runtime_error("procEventoNFe ausente");
             versao = atributo(interno, "versao");
-            lerInfEvento(primeiroEvento(interno));
+            assinado = primeiroEvento(interno);
+            lerInfEvento(assinado);
             lerRetorno(*raiz);
         } else if (nome == u"retEnvEvento") {
             lerRetorno(*raiz);
         } else if (nome == u"evento") {
             lerInfEvento(raiz);
+        } else {
+            // Another document (a CT-e event, a query answer) would read as
+            // an empty event of no type.
+            MsgErro = QStringLiteral("O XML não é um evento de NF-e: elemento raiz <%1>").arg(raiz->GetName());
+            throw std::runtime_error("raiz desconhecida");
         }
-        if (const TRURoXmlNode *assinatura = raiz->Children().Find(QStringLiteral("Signature")))
+        const TRURoXmlNode *assinatura = assinado->Children().Find(QStringLiteral("Signature"));
+        if (!assinatura && assinado != raiz)
+            assinatura = raiz->Children().Find(QStringLiteral("Signature"));
+        if (assinatura)
             LerAssinatura(assinatura, signature);
     });
+    if (!lido && MsgErro.isEmpty())
+        MsgErro = QStringLiteral("Falha na leitura do XML do evento");
+    return lido;
 }
 
 void TRetEventoNFe::lerInfEvento(const TRURoXmlNode *evento)
@@ -217,6 +238,20 @@ void TRetEventoNFe::lerDetEvento(const TRURoXmlNode *det)
     }
     case 112150:
         d.dPrevEntrega = data(det, "dPrevEntrega");
+        break;
+    case 790700:
+        for (const TRURoXmlNode *g : todos(det, "itensAverbados")) {
+            TitemAverbadoEvento &it = d.itensAverbados.New();
+            it.dhEmbarque = dataHora(g, "dhEmbarque");
+            it.dhAverbacao = dataHora(g, "dhAverbacao");
+            it.nDue = texto(g, "nDue");
+            it.nItem = inteiro(g, "nItem");
+            it.nItemDue = inteiro(g, "nItemDue");
+            it.qItem = decimal(g, "qItem");
+            it.motAlteracao = inteiro(g, "motAlteracao");
+            for (const TRURoXmlNode *codigo : todos(filho(g, "enquad"), "cEnq"))
+                it.cEnq.append(LerConteudoNo(codigo, fcTexto).toString());
+        }
         break;
     default:
         break;

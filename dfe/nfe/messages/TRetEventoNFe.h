@@ -27,9 +27,12 @@ public:
     TSignature signature;
     QString XmlEvento;
     QString TextoXml;
+    // Why the last reading failed.
+    QString MsgErro;
 
-    // False for an empty text or any error while reading (what was read
-    // before stays); a second reading adds to what is there.
+    // False, with the reason in MsgErro, for an empty text, a document that
+    // is no NF-e event, or any error while reading (what was read before
+    // stays); a second reading adds to what is there.
     bool LerXml();
 
 private:

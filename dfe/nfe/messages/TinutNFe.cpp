@@ -1,5 +1,7 @@
 #include "dfe/nfe/messages/TinutNFe.h"
 
+#include "dfe/core/ERURoNFeException.h"
+#include "dfe/core/TRURoXmlReader.h"
 #include "dfe/nfe/messages/LeituraMensagem.h"
 
 using namespace kv::mensagemnfe;
@@ -16,6 +18,12 @@ QString larguraFixa(qint64 numero, int largura)
 
 void TinutNFe::GerarXml(QString &xml)
 {
+    // The authority refuses a justification outside these bounds; an empty
+    // one used to go out as if it were complete.
+    if (xJust.size() < 15 || xJust.size() > 255)
+        throw ERURoNFeException(
+            QStringLiteral("A justificativa da inutilização (xJust) deve ter de 15 a 255 caracteres; tem %1.")
+                .arg(xJust.size()));
     const QString documento = letrasEDigitos(CNPJ);
     // Mato Grosso lets individuals void numbers with their CPF, written in
     // the Id in the 14 positions of a CNPJ.
@@ -40,11 +48,39 @@ bool TRetInutNFe::LerXml()
     return lerMensagem(TextoXml, [this](const TRURoXmlNode *raiz) {
         if (!raiz)
             return;
-        // Inside a processed voiding the answer sits beside the request.
+        // Inside a processed voiding the answer sits beside the request,
+        // which alone holds the justification and the issuer's signature,
+        // and the numbers an answer may leave out.
         const TRURoXmlNode *resposta = filho(raiz, "retInutNFe");
+        const TRURoXmlNode *pedido = resposta ? filho(raiz, "inutNFe") : nullptr;
         if (!resposta)
             resposta = raiz;
         versao = atributo(raiz, "versao");
+        const auto lerNumeracao = [this](const TRURoXmlNode *inf, bool todos) {
+            const auto presente = [&](const char *nome) { return todos || filho(inf, nome); };
+            if (presente("ano"))
+                ano = inteiro(inf, "ano");
+            if (presente("CNPJ") || filho(inf, "CPF"))
+                CNPJ = cnpjCpf(inf);
+            if (presente("mod"))
+                modelo = inteiro(inf, "mod");
+            if (presente("serie"))
+                serie = inteiro(inf, "serie");
+            if (presente("nNFIni"))
+                nNFIni = inteiro(inf, "nNFIni");
+            if (presente("nNFFin"))
+                nNFFin = inteiro(inf, "nNFFin");
+            if (presente("xJust"))
+                xJust = texto(inf, "xJust");
+        };
+        if (const TRURoXmlNode *inf = filho(pedido, "infInut")) {
+            IdPedido = atributo(inf, "Id");
+            tpAmb = ambiente(inf, "tpAmb", tpAmb);
+            cUF = inteiro(inf, "cUF");
+            lerNumeracao(inf, true);
+            if (const TRURoXmlNode *assinatura = pedido->Children().FindByLocalName(QStringLiteral("Signature")))
+                LerAssinatura(assinatura, signature);
+        }
         const TRURoXmlNode *inf = filho(resposta, "infInut");
         if (!inf)
             return;
@@ -54,14 +90,8 @@ bool TRetInutNFe::LerXml()
         cStat = inteiro(inf, "cStat");
         xMotivo = texto(inf, "xMotivo");
         cUF = inteiro(inf, "cUF");
-        ano = inteiro(inf, "ano");
-        CNPJ = cnpjCpf(inf);
-        modelo = inteiro(inf, "mod");
-        serie = inteiro(inf, "serie");
-        nNFIni = inteiro(inf, "nNFIni");
-        nNFFin = inteiro(inf, "nNFFin");
+        lerNumeracao(inf, !pedido);
         dhRecbto = dataHora(inf, "dhRecbto");
         nProt = texto(inf, "nProt");
-        xJust = texto(inf, "xJust");
     });
 }

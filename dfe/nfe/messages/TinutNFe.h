@@ -27,6 +27,9 @@ public:
     int nNFFin = 0;
     QDateTime dhRecbto;
     QString nProt;
+    // Of a processed voiding: the request's Id and the issuer's signature.
+    QString IdPedido;
+    TSignature signature;
     QString TextoXml;
 
     bool LerXml();
@@ -50,5 +53,7 @@ public:
     TRetInutNFe RetInutNFe;
     TSignature signature;
 
+    // Raises ERURoNFeException for a justification the authority refuses
+    // (fewer than 15 or more than 255 characters).
     void GerarXml(QString &xml);
 };

@@ -150,7 +150,8 @@ TEST_F(EnvioEvento, NothingSentWhenASchemaRefuses)
         QString mensagem;
     };
     const Caso casos[] = {
-        // Written without a detail, which the batch schema refuses first.
+        // The endorsement registered by the federal revenue has no detail
+        // schema here, so it cannot be sent.
         {"type without detail schema", "790700", QStringLiteral("Cancelada por erro de digitacao no pedido"),
          QStringLiteral("Falha na validação da Mensagem do Evento: ")},
         {"detail refused", "110111", QStringLiteral("curta"),

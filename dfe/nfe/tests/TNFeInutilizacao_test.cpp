@@ -1,6 +1,7 @@
 // Number voiding against the local TLS server: the signed request, the
 // processed voiding kept and saved for an accepted voiding and for one the
-// authority already had, and a model that is no NF-e.
+// authority already had, a model that is no NF-e and a justification too
+// short to send.
 
 #include "ServicoNFeTeste.h"
 #include "dfe/core/ERURoNFeException.h"
@@ -85,7 +86,7 @@ TEST_F(InutilizacaoNFe, ProcessedVoidingKeptForAcceptedAndRepeatedRanges)
     }
 }
 
-TEST_F(InutilizacaoNFe, RefusedAnswerAndUnknownModel)
+TEST_F(InutilizacaoNFe, RefusedAnswerUnknownModelAndShortJustification)
 {
     servidor->enfileirar(acaoInutilizacao4, respostaInutilizacao(241, QStringLiteral("Rejeicao: Um numero da faixa ja foi utilizado")));
     EXPECT_FALSE(inutilizacao().Executar());
@@ -98,6 +99,18 @@ TEST_F(InutilizacaoNFe, RefusedAnswerAndUnknownModel)
         ADD_FAILURE() << "no error";
     } catch (const ERURoNFeException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Modelo Inválido: 57"));
+    }
+    EXPECT_EQ(pedidos().size(), 1);
+    EXPECT_EQ(c->nfe.Status(), 0);
+
+    // A justification the authority refuses is not sent.
+    inutilizacao().Modelo = 55;
+    inutilizacao().Justificativa = QStringLiteral("Numero pulado");
+    try {
+        inutilizacao().Executar();
+        ADD_FAILURE() << "no error";
+    } catch (const ERURoNFeException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("xJust"))) << e.message().toStdString();
     }
     EXPECT_EQ(pedidos().size(), 1);
     EXPECT_EQ(c->nfe.Status(), 0);

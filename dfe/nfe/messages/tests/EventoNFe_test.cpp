@@ -240,7 +240,7 @@ TEST(EventoNFeVocabulario, EveryCodeReadsBackWithItsDescription)
         {"212120", "Manifestação sobre Pedido de Transferência de Crédito de CBS em Operação de Sucessão"},
         {"610600", "CT-e Autorizado para NF-e"}, {"610601", "CT-e Cancelado"}, {"610610", "MDF-e Autorizado"},
         {"610500", "Registro de Passagem NF-e"}, {"990900", "Vistoria SUFRAMA"},
-        {"990910", "Confirmacao de Internalizacao da Mercadoria na SUFRAMA"}, {"610614", ""}, {"790700", ""},
+        {"990910", "Confirmacao de Internalizacao da Mercadoria na SUFRAMA"}, {"610614", ""}, {"790700", "Averbação para Exportação"},
         {"610554", ""}, {"610510", ""}, {"610615", ""}, {"610130", ""}, {"610131", ""}, {"610514", ""},
         {"510630", ""}, {"-99999", ""},
     };

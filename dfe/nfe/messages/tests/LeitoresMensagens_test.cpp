@@ -121,7 +121,7 @@ TEST(RetEventoNFe, TaxReformItemsAndRefusals)
         {QString(), false},
         {QStringLiteral("<evento><infEvento>"), false},
         {QStringLiteral("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><evento>&e;</evento>"), false},
-        {QStringLiteral("<retConsSitNFe/>"), true},
+        {QStringLiteral("<retConsSitNFe/>"), false},
     };
     for (const auto &c : casos) {
         TRetEventoNFe leitor;
