@@ -1,8 +1,8 @@
 #pragma once
 // The printing data module: report files of the folder "RAV" beside the
 // program run with the company header, the company logo, the caller's
-// parameters and datasets; and report systems of other modules set up for A4 output in
-// centimetres with a preview.
+// parameters and datasets; and report systems of other modules set up for
+// A4 output in centimetres with a preview.
 
 #include "core/GanchosImpressao.h"
 
