@@ -5,7 +5,7 @@
 namespace kv {
 
 std::function<void(const QString &, const QString &, const QString &, const QString &)> ExecutaRelatorioJasperHook;
-std::function<void(const QString &, const QStringList &, const QStringList &)> ExecutaRaveHook;
+std::function<void(const QString &, const QStringList &, const QStringList &, const ConexoesRave &)> ExecutaRaveHook;
 std::function<QString()> EscolheTipoImpressoraHook;
 std::function<void(const QString &, const QString &, const QString &, const QString &, const QString &, QChar,
                    const QString &, const QString &, const QString &, const QString &, bool, bool)>
@@ -38,9 +38,10 @@ void ExecutaRelatorioJasper(const QString &relatorio, const QString &parametros,
     kv::gancho(kv::ExecutaRelatorioJasperHook, "ExecutaRelatorioJasper")(relatorio, parametros, formato, flag);
 }
 
-void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores)
+void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores,
+                 const kv::ConexoesRave &conexoes)
 {
-    kv::gancho(kv::ExecutaRaveHook, "ExecutaRave")(arquivo, nomes, valores);
+    kv::gancho(kv::ExecutaRaveHook, "ExecutaRave")(arquivo, nomes, valores, conexoes);
 }
 
 QString EscolheTipoImpressora()

@@ -10,10 +10,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class TDataSet;
 
 namespace kv {
+
+// The caller's datasets a report file reads, each under the name of the
+// data connection that the file's bands name ("QueryRelacao").
+using ConexoesRave = std::vector<std::pair<QString, TDataSet *>>;
 
 class SaidaImpressao;
 
@@ -38,7 +44,8 @@ extern std::function<void(const QString &relatorio, const QString &parametros, c
     ExecutaRelatorioJasperHook;
 // Registered by the printing services: the Rave report run and the
 // printer-type dialog.
-extern std::function<void(const QString &arquivo, const QStringList &nomes, const QStringList &valores)>
+extern std::function<void(const QString &arquivo, const QStringList &nomes, const QStringList &valores,
+                          const ConexoesRave &conexoes)>
     ExecutaRaveHook;
 extern std::function<QString()> EscolheTipoImpressoraHook;
 // Registered by the print manager's subsystem.
@@ -77,8 +84,10 @@ extern std::function<void(int carregamento, const QString &porta, bool pergunta)
 // flag.
 void ExecutaRelatorioJasper(const QString &relatorio, const QString &parametros, const QString &formato,
                             const QString &flag);
-// Runs the report project of that file with the named parameters.
-void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores);
+// Runs the report file of that name with the named parameters; a screen
+// whose relation is the report's data passes it under its connection name.
+void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores,
+                 const kv::ConexoesRave &conexoes = {});
 // The printer-type dialog: "MATRICIAL", "JATO", or "" when closed.
 QString EscolheTipoImpressora();
 // The invoice print dispatcher: company, the conditions on the invoice and

@@ -1,7 +1,6 @@
 #include "printing/TDMImpressao.h"
 
-#include "core/CabecalhoEmpresa.h"
-#include "core/Documentos.h"
+#include "core/ArquivoRave.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/PastaPrograma.h"
@@ -10,8 +9,8 @@
 #include "logistics/maps/TDMMapa.h"
 #include "platform/db/Exceptions.h"
 #include "platform/report/Pintura.h"
+#include "platform/report/RelatorioArquivo.h"
 #include "platform/ui/ModalScript.h"
-#include "printing/RelatorioArquivo.h"
 #include "shell/Inicializacao.h"
 
 #include <QDir>
@@ -32,28 +31,13 @@ TDMImpressao::~TDMImpressao()
         DMImpressao = nullptr;
 }
 
-void TDMImpressao::ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores)
+void TDMImpressao::ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores,
+                               const kv::ConexoesRave &conexoes)
 {
-    auto projeto = kv::RelatorioArquivo::Carrega(QDir(kv::PastaPrograma()).filePath(QStringLiteral("RAV/") + arquivo));
-    projeto->DefineParametro(QStringLiteral("Data"), kv::DataComCidade(DataHoraServidor(), true));
-    const QVariantList empresa =
-        RetornaValor(
-            QStringLiteral(
-                "select pardes,parbai,parrua,parfone,parcnpjcpf,parierg,mundes,munufsigla from par join emp on "
-                "empparcod = parcod and parcod =:0 join mun on muncod = parmuncod"),
-            CodigoEmpresa)
-            .toList();
-    const auto e = [&empresa](int i) { return empresa.value(i).toString(); };
-    projeto->DefineParametro(QStringLiteral("EmpDes"), e(0));
-    projeto->DefineParametro(QStringLiteral("EmpEndereco"),
-                             e(2) + QStringLiteral(" - ") + e(1) + QStringLiteral(" - ") + e(6) + u'/' + e(7));
-    projeto->DefineParametro(QStringLiteral("EmpFone"), e(3));
-    projeto->DefineParametro(QStringLiteral("EmpCNPJ"), FormataCNPJCPF(e(4)));
-    projeto->DefineParametro(QStringLiteral("EmpIE"), e(5));
-    for (qsizetype i = 0; i < nomes.size(); ++i)
-        projeto->DefineParametro(nomes[i], valores.value(i));
+    auto projeto = kv::PreparaArquivoRave(QDir(kv::PastaPrograma()).filePath(QStringLiteral("RAV/") + arquivo), nomes,
+                                          valores, conexoes);
     CarregaLogo(*projeto, QStringLiteral("BitmapLogo"));
-    std::vector<kv::PaginaRel> paginas = projeto->Gera();
+    std::vector<kv::PaginaRel> paginas = projeto->Gera(vuzov);
     if (Saida) {
         Saida(paginas, projeto->Titulo());
         return;
@@ -99,10 +83,11 @@ void RegistraTDMImpressao()
 {
     RegistraModuloDados(QStringLiteral("TDMImpressao"),
                         [](QObject *dono) -> QObject * { return new TDMImpressao(dono); });
-    ExecutaRaveHook = [](const QString &arquivo, const QStringList &nomes, const QStringList &valores) {
+    ExecutaRaveHook = [](const QString &arquivo, const QStringList &nomes, const QStringList &valores,
+                         const ConexoesRave &conexoes) {
         if (!DMImpressao)
             throw Exception(RotinaIndisponivel(QStringLiteral("ExecutaRave")));
-        DMImpressao->ExecutaRave(arquivo, nomes, valores);
+        DMImpressao->ExecutaRave(arquivo, nomes, valores, conexoes);
     };
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The printing data module: report files of the folder "RAV" beside the
-// program run with the company header, the company logo and the caller's
-// parameters; and report systems of other modules set up for A4 output in
-// centimetres with a preview.
+// program run with the company header, the company logo, the caller's
+// parameters and datasets; and report systems of other modules set up for
+// A4 output in centimetres with a preview.
+
+#include "core/GanchosImpressao.h"
 
 #include <QObject>
 #include <QString>
@@ -27,8 +29,9 @@ public:
 
     // Runs the report file of the folder "RAV" with the company header and
     // then the caller's parameters (names and values in parallel), so a
-    // caller's value replaces the header's.
-    void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores);
+    // caller's value replaces the header's, over the caller's datasets.
+    void ExecutaRave(const QString &arquivo, const QStringList &nomes, const QStringList &valores,
+                     const kv::ConexoesRave &conexoes = {});
     // Loads the company logo into the picture of that name; a report without
     // it is left alone, a logo file that is missing is announced.
     void CarregaLogo(kv::RelatorioArquivo &projeto, const QString &componente);

@@ -645,7 +645,8 @@ void AbaConsultaCliente::ImprimeRelacao()
         RGRelatorio->ItemIndex() == 1 ? QStringLiteral("ListaCliSintetico.RAV") : QStringLiteral("ListaCli.RAV");
     try {
         ExecutaRave(arquivo, {QStringLiteral("Vendedor"), QStringLiteral("QtdeClientes")},
-                    {EditRCADes->Text(), QString::number(QueryRelacao.RecordCount())});
+                    {EditRCADes->Text(), QString::number(QueryRelacao.RecordCount())},
+                    {{QStringLiteral("QueryRelacao"), &QueryRelacao}});
     } catch (const BaseException &e) {
         Mensagem(e.message(), 4);
     }

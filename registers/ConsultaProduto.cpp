@@ -104,7 +104,8 @@ void ImprimeRelacaoProduto(TQuery &relacao)
         Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
         return;
     }
-    ExecutaRave(QStringLiteral("RelPro.RAV"), {QStringLiteral("Total")}, {QString::number(relacao.RecordCount())});
+    ExecutaRave(QStringLiteral("RelPro.RAV"), {QStringLiteral("Total")}, {QString::number(relacao.RecordCount())},
+                {{QStringLiteral("QueryRelacao"), &relacao}});
 }
 
 void ExportaRelacaoProduto(TQuery &relacao)

@@ -28,7 +28,8 @@ struct FiltrosRelacaoProduto {
 QString SqlRelacaoProduto(const FiltrosRelacaoProduto &filtros, QVariantList &valores);
 // Opens the relation and shows "Qtde Total: " and its count in the panel.
 void AbreRelacaoProduto(TQuery &relacao, const FiltrosRelacaoProduto &filtros, TPanel *contador);
-// "RelPro.RAV" with the count as "Total"; an empty relation only informs.
+// "RelPro.RAV" over the relation with the count as "Total"; an empty
+// relation only informs.
 void ImprimeRelacaoProduto(TQuery &relacao);
 // The relation to the desktop as "Listagem de Produtos <server time>".
 void ExportaRelacaoProduto(TQuery &relacao);

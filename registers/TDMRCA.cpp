@@ -501,7 +501,8 @@ void TDMRCA::Imprime(Listagem listagem, const Vendedor &vendedor)
     }
     QStringList nomes, valores;
     ParametrosListagem(listagem, vendedor, nomes, valores);
-    ExecutaRave(ArquivoListagem(listagem), nomes, valores);
+    // The report reads the grid's rows under the dataset's own name.
+    ExecutaRave(ArquivoListagem(listagem), nomes, valores, {{dados->Name(), dados}});
 }
 
 void TDMRCA::Exporta(TDataSet *dados, const QString &nomeRepresentante)

@@ -173,7 +173,8 @@ public:
     };
     // Refuses an empty grid ("Não há o que ser Impresso"), then hands the
     // report file, with the heading and the listing's own parameters, to the
-    // report run. The rows and totals are those of the last selection.
+    // report run over the grid's dataset. The rows and totals are those of
+    // the last selection.
     void Imprime(Listagem listagem, const Vendedor &vendedor);
     // The report file, dataset and parameters of a listing.
     static QString ArquivoListagem(Listagem listagem);

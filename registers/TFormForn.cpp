@@ -1373,7 +1373,8 @@ void TFormForn::bbImprTitCobClick(TObject *)
         RadioGroup1->ItemIndex() == 1 ? QStringLiteral("ListaFor.RAV") : QStringLiteral("ListaForSintetico.RAV");
     try {
         ExecutaRave(arquivo, {QStringLiteral("Data"), QStringLiteral("QtdeForn")},
-                    {kv::DataComCidade(DataHoraServidor(), false), QString::number(QRelFor.RecordCount())});
+                    {kv::DataComCidade(DataHoraServidor(), false), QString::number(QRelFor.RecordCount())},
+                    {{QStringLiteral("QRelFor"), &QRelFor}});
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
     }

@@ -225,11 +225,8 @@ void TFormMot::bbImprimirClick(TObject *)
         return;
     }
     kv::ComAviso([this] {
-        // The report runs its own statement: it gets the list's filters.
-        ExecutaRave(QStringLiteral("RelMotSintetico.RAV"),
-                    {QStringLiteral("Data"), QStringLiteral("Qtde"), QStringLiteral("Categoria"),
-                     QStringLiteral("Situacao")},
-                    {kv::DataComCidade(DataHoraServidor(), false), QString::number(QRelMot.RecordCount()),
-                     EditMotCat->Text().trimmed(), QString::number(ComboSitPar->ItemIndex())});
+        ExecutaRave(QStringLiteral("RelMotSintetico.RAV"), {QStringLiteral("Data"), QStringLiteral("Qtde")},
+                    {kv::DataComCidade(DataHoraServidor(), false), QString::number(QRelMot.RecordCount())},
+                    {{QStringLiteral("QRelMot"), &QRelMot}});
     });
 }

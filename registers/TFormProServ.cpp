@@ -316,7 +316,7 @@ void TFormProServ::BitBtn2Click(TObject *)
         return;
     }
     ExecutaRave(QStringLiteral("RelPro.RAV"), {QStringLiteral("Total")},
-                {QString::number(QueryRelacao.RecordCount())});
+                {QString::number(QueryRelacao.RecordCount())}, {{QStringLiteral("QueryRelacao"), &QueryRelacao}});
 }
 
 void TFormProServ::BitBtn1Click(TObject *)

@@ -66,6 +66,30 @@ TFrmCentro_Custo::TFrmCentro_Custo(QWidget *parent) : TFormBaseCadastro(parent)
     QueryCC0.SetDatabase(vuzov);
     QueryCC0.SQL.SetText(
         QStringLiteral("select * from centro_custo where cc_nivel = 0 order by cc_codigo, cc_descricao"));
+    const std::pair<TQuery *, TQuery *> niveis[] = {{&QueryCC0, &QueryCC1}, {&QueryCC1, &QueryCC2}};
+    for (int nivel = 1; nivel <= 2; ++nivel) {
+        auto [pai, filho] = niveis[nivel - 1];
+        filho->SetName(QStringLiteral("QueryCC%1").arg(nivel));
+        filho->SetDatabase(vuzov);
+        filho->SQL.SetText(QStringLiteral("select * from centro_custo where cc_nivel = %1 and cc_pai_id =:0 order by "
+                                          "cc_codigo, cc_descricao")
+                               .arg(nivel));
+        const auto reabre = [pai, filho](TDataSet *) {
+            filho->Close();
+            if (!pai->Active() || pai->IsEmpty())
+                return;
+            filho->Params[0].SetAsInteger(pai->FieldByName(QStringLiteral("cc_id"))->AsInteger());
+            filho->Open();
+        };
+        // Opening moves to the first row, which reopens the level below; an
+        // empty level or a closed one leaves it closed.
+        pai->AfterScroll = reabre;
+        pai->AfterOpen = [reabre](TDataSet *d) {
+            if (d->IsEmpty())
+                reabre(d);
+        };
+        pai->AfterClose = reabre;
+    }
 
     new TCriadorLookup(DBeditCCPaiCod, {Edit_cc_pai_Des}, bbCCPai,
                        [this](QObject *s, quint8 tipo, QString &sql) { RetornaSQLPai(s, tipo, sql); });
@@ -178,7 +202,10 @@ void TFrmCentro_Custo::tbListagemClick(TObject *)
             Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
         } else {
             const QString data = kv::DataComCidade(DataHoraServidor(), false);
-            ExecutaRave(QStringLiteral("RelCentroCusto.RAV"), {QStringLiteral("Data")}, {data});
+            ExecutaRave(QStringLiteral("RelCentroCusto.RAV"), {QStringLiteral("Data")}, {data},
+                        {{QStringLiteral("QueryCC0"), &QueryCC0},
+                         {QStringLiteral("QueryCC1"), &QueryCC1},
+                         {QStringLiteral("QueryCC2"), &QueryCC2}});
         }
         QueryCC0.Close();
     });

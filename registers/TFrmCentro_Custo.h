@@ -26,8 +26,11 @@ public:
     TEdit *Edit_cc_pai_Des;
     TDBEdit *DBEditNivel;
     TDBCheckBox *DBCheckAtivo;
-    // The roots of the tree report.
+    // The tree report's three levels: each move of a level reopens the
+    // next on the centre it stands on.
     TQuery QueryCC0;
+    TQuery QueryCC1;
+    TQuery QueryCC2;
 
     void FormCreate(TObject *Sender);
     void tbGravarClick(TObject *Sender);

@@ -70,7 +70,7 @@ TEST_F(GanchosImpressaoTest, SetRoutinesReceiveWhatTheCallerPassed)
     kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &f, const QString &fl) {
         recebido << junta({r, p, f, fl});
     };
-    kv::ExecutaRaveHook = [&](const QString &a, const QStringList &n, const QStringList &v) {
+    kv::ExecutaRaveHook = [&](const QString &a, const QStringList &n, const QStringList &v, const kv::ConexoesRave &) {
         recebido << junta({a, n.join(','), v.join(',')});
     };
     kv::EscolheTipoImpressoraHook = [&] {

@@ -3,11 +3,13 @@
 // are not ours.
 #include "printing/TDMImpressao.h"
 
+#include "core/ConexoesRelatorio.h"
 #include "core/GanchosImpressao.h"
 #include "core/PastaPrograma.h"
 #include "logistics/maps/TDMMapa.h"
 #include "platform/report/CanvasRave.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/Relatorio.h"
 #include "platform/ui/ModalScript.h"
@@ -35,7 +37,7 @@ update par set parmuncod = 4106902, parrua = 'RUA XV', parbai = 'CENTRO', parfon
 insert into par (parcod, pardes) values (500, 'CLIENTE QUINHENTOS'), (501, 'CLIENTE QUINHENTOS E UM');
 )");
         QDir().mkpath(programa.filePath("RAV"));
-        for (const char *f : {"Cabecalho.RAV", "SemLogo.RAV", "Entidade.RAV", "Apaga.RAV"})
+        for (const char *f : {"Cabecalho.RAV", "SemLogo.RAV", "Entidade.RAV", "Apaga.RAV", "Conexoes.RAV"})
             QFile::copy(kv::test::Fixture(QString("RAV/") + f), programa.filePath(QString("RAV/") + f));
         kv::DefinePastaPrograma(programa.path());
         modulo.Saida = [this](std::vector<kv::PaginaRel> &p, const QString &) {
@@ -131,6 +133,27 @@ TEST(TDMImpressao, FilesThatAreNotReportsAreRefusedWithTheirName)
     DMImpressao = nullptr;
     EXPECT_THROW(ExecutaRave("SemLogo.RAV", {}, {}), Exception);
     DMImpressao = modulo;
+}
+
+TEST(TDMImpressao, TheCallersDatasetsAndThoseADataModuleLendsFeedTheReport)
+{
+    RelatoriosRave r;
+    auto relacao = AbreConsulta("select parcod, pardes from par where parcod >= 500 order by parcod");
+    auto emprestada = AbreConsulta("select 'LIDA DO MODULO' as origem");
+    kv::RegistraConexaoRelatorio("Emprestada", emprestada.get());
+    ExecutaRave("Conexoes.RAV", {"Total"}, {"2 clientes"}, {{"Relacao", relacao.get()}});
+    EXPECT_EQ(r.textos(), (QStringList{"DISTRIBUIDORA MODELO LTDA", "LIDA DO MODULO", "500", "CLIENTE QUINHENTOS",
+                                       "501", "CLIENTE QUINHENTOS E UM", "2 clientes"}));
+
+    // A relation the screen does not pass: a plain message, nothing shown.
+    try {
+        ExecutaRave("Conexoes.RAV", {"Total"}, {"2 clientes"});
+        ADD_FAILURE() << "ran without its relation";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "O relatório Conexoes.RAV lê os dados \"Relacao\", que não lhe foram passados.");
+    }
+    kv::RetiraConexaoRelatorio("Emprestada", emprestada.get());
+    EXPECT_EQ(r.execucoes, 1);
 }
 
 TEST(TDMImpressao, ReportSystemsOfOtherModulesDrawInCentimetresToThePreview)

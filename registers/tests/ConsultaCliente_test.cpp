@@ -17,6 +17,7 @@
 #include "registers/TFormCli.h"
 #include "registers/tests/ApoioCliente.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -293,10 +294,8 @@ TEST_F(Consulta, TheCustomerListTakesItsFiltersAndAnEmptyListIsNotPrinted)
                 insert into clir (clircliparcod, clircod, clirfone, clircontato) values
                   (515, 1, '1111', 'PRIMEIRO'), (515, 2, '2222', 'SEGUNDO');
                 update cli set clilim = 500, clilimd = current_date, cli_plano_pagamento = 7 where cliparcod = 515)");
-    QStringList impressos;
-    kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &nomes, const QStringList &valores) {
-        impressos << arquivo + QLatin1Char('|') + nomes.join(u',') + QLatin1Char('|') + valores.join(u',');
-    };
+    tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(10));
+    kv::test::ImpressaoRave impressao;
     FormCli->CarregaCliente(515);
     kv::AbaConsultaCliente &a = aba();
     {
@@ -351,8 +350,22 @@ TEST_F(Consulta, TheCustomerListTakesItsFiltersAndAnEmptyListIsNotPrinted)
     a.SelecionaRelacao();
     a.RGRelatorio->SetItemIndex(1);
     a.ImprimeRelacao();
-    ASSERT_EQ(impressos.size(), 1);
-    EXPECT_EQ(impressos[0], "ListaCliSintetico.RAV|Vendedor,QtdeClientes|SETE VENDAS,1");
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    EXPECT_EQ(impressao.impressoes[0].arquivo, "ListaCliSintetico.RAV");
+    EXPECT_EQ(impressao.impressoes[0].nomes, (QStringList{"Vendedor", "QtdeClientes"}));
+    EXPECT_EQ(impressao.impressoes[0].valores, (QStringList{"SETE VENDAS", "1"}));
+    EXPECT_EQ(impressao.Faltam({"Relação de Clientes - Sintético", "SETE VENDAS", "CLIENTE 515", "FANTASIA 515",
+                                "33334444", "Qtde de Clientes:"}),
+              QStringList{});
+    EXPECT_FALSE(impressao.texto().contains("CLIENTE 517"));
+    // The detailed list: address, credit and the main collection type.
+    a.RGRelatorio->SetItemIndex(0);
+    a.ImprimeRelacao();
+    ASSERT_EQ(impressao.impressoes.size(), 2);
+    EXPECT_EQ(impressao.impressoes[1].arquivo, "ListaCli.RAV");
+    EXPECT_EQ(impressao.Faltam({"Relação de Clientes - Analítico", "CLIENTE 515", "RUA A", "ISENTO",
+                                "500,00", "BOL - BOLETO"}),
+              QStringList{});
 }
 
 } // namespace

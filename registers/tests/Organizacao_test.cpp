@@ -20,6 +20,7 @@
 #include "registers/TFormSecE.h"
 #include "registers/TFrmCentro_Custo.h"
 #include "shell/AjustesSessao.h"
+#include "tests/support/ImpressaoRave.h"
 
 namespace {
 
@@ -242,23 +243,33 @@ TEST_F(Organizacao, ParentLookupNeverOffersTheCentreItselfNorTheDeepestLevel)
     EXPECT_EQ(lista->FieldByName("Codigo")->AsInteger(), 1);
 }
 
-TEST_F(Organizacao, TreeReportGoesToTheReportRunWithItsDate)
+TEST_F(Organizacao, TreeReportPrintsEachCentreUnderItsParentDownToTheSecondLevel)
 {
-    QStringList chamadas;
-    kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &nomes, const QStringList &valores) {
-        chamadas << arquivo + ' ' + nomes.join(',') + '=' + valores.join(',');
-    };
+    tdb.exec(R"(insert into centro_custo values (4, 'B', 'COMERCIAL', null, 0, 'S'), (5, 'B.1', 'VENDAS', 4, 1, 'S'),
+                  (6, 'A.2', 'FINANCEIRO', 1, 1, 'N'), (7, 'A.1.1.1', 'TERCEIRO NIVEL', 3, 3, 'S'))");
+    kv::test::ImpressaoRave impressao;
     TFrmCentro_Custo *f = abre("TFrmCentro_Custo", FrmCentro_Custo);
     f->tbListagem->Click();
-    ASSERT_EQ(chamadas.size(), 1);
-    EXPECT_TRUE(chamadas[0].startsWith("RelCentroCusto.RAV Data=SAO PAULO, ")) << chamadas[0].toStdString();
-    EXPECT_FALSE(chamadas[0].contains(QStringLiteral(" às ")));
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    const auto &relatorio = impressao.impressoes[0];
+    EXPECT_EQ(relatorio.arquivo, "RelCentroCusto.RAV");
+    EXPECT_TRUE(relatorio.valores.value(0).startsWith("SAO PAULO, ")) << relatorio.valores.value(0).toStdString();
+    EXPECT_FALSE(relatorio.valores.value(0).contains(QStringLiteral(" às ")));
+    EXPECT_EQ(impressao.Faltam({"Centros de Custo", relatorio.valores.value(0)}), QStringList{});
+    // Roots by code, each followed by its own centres and theirs.
+    qsizetype desde = 0;
+    for (const char *centro : {"ADMINISTRATIVO", "PESSOAL", "FOLHA", "FINANCEIRO", "COMERCIAL", "VENDAS"}) {
+        const qsizetype achado = relatorio.texto.indexOf(QString::fromLatin1(centro), desde);
+        EXPECT_GE(achado, 0) << centro << " missing or out of order\n" << relatorio.texto.toStdString();
+        desde = std::max(achado, desde);
+    }
+    EXPECT_FALSE(relatorio.texto.contains("TERCEIRO NIVEL"));
+    EXPECT_FALSE(f->QueryCC0.Active() || f->QueryCC1.Active() || f->QueryCC2.Active());
 
     tdb.exec("delete from centro_custo");
     EXPECT_EQ(mensagens([&] { f->tbListagem->Click(); }, {"OK"}),
               QStringList{"Nestas condições não há o que ser impresso."});
-    kv::ExecutaRaveHook = nullptr;
-    EXPECT_EQ(chamadas.size(), 1);
+    EXPECT_EQ(impressao.impressoes.size(), 1);
 }
 
 TEST_F(Organizacao, TwoWorkstationsNamingOneCategorysManagerAtOnceTheSecondIsRefused)

@@ -15,6 +15,7 @@
 #include "registers/TFormMot.h"
 #include "registers/TFormProm.h"
 #include "registers/TFormSup.h"
+#include "tests/support/ImpressaoRave.h"
 
 namespace {
 
@@ -206,17 +207,23 @@ TEST_F(Papeis, DriverListFiltersByCategoryAndSituationAndPrintsItsRows)
     }
     EXPECT_EQ(mensagens([&] { f->bbImprimir->Click(); }, {"OK"}), QStringList{"Nao há o que ser Impresso"});
 
-    QStringList chamadas;
-    kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &nomes, const QStringList &valores) {
-        chamadas << arquivo + ' ' + nomes.join(',') + '=' + valores.mid(1).join(',');
-        EXPECT_TRUE(valores[0].startsWith("SAO PAULO, ")) << valores[0].toStdString();
-    };
+    // The report prints the list as it stands, with the place and date and
+    // the count.
+    kv::test::ImpressaoRave impressao;
     f->EditMotCat->SetText("");
     f->ComboSitPar->SetItemIndex(0);
     f->bbSelecionar->Click();
     f->bbImprimir->Click();
-    kv::ExecutaRaveHook = nullptr;
-    EXPECT_EQ(chamadas, QStringList{"RelMotSintetico.RAV Data,Qtde,Categoria,Situacao=2,,0"});
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    const auto &relatorio = impressao.impressoes[0];
+    EXPECT_EQ(relatorio.arquivo, "RelMotSintetico.RAV");
+    EXPECT_EQ(relatorio.nomes, (QStringList{"Data", "Qtde"}));
+    EXPECT_TRUE(relatorio.valores.value(0).startsWith("SAO PAULO, ")) << relatorio.valores.value(0).toStdString();
+    EXPECT_EQ(relatorio.valores.value(1), "2");
+    EXPECT_EQ(impressao.Faltam({"Relação de Motoristas", relatorio.valores.value(0), "ALVARO", "52998224725", "LEVES",
+                                "BENTO", "PESADOS", "Qtde de Motoristas:"}),
+              QStringList{});
+    EXPECT_FALSE(relatorio.texto.contains("CAIO"));
 }
 
 } // namespace

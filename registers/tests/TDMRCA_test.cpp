@@ -9,6 +9,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
 #include "registers/tests/ApoioRCA.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QSet>
@@ -142,6 +143,21 @@ TEST(FiltrosRCA, TheExchangeSummaryIsPaddedPieceByPieceAndABadPercentageIsNoDisc
     EXPECT_EQ(TDMRCA::ResumoNotas(QStringLiteral("Qt.Bonificações: "), t).left(18), "Qt.Bonificações: 0");
 }
 
+// Two titles whose debtor is representative 7 himself, and a stand-in of
+// the receivables view over the documents.
+const char *const kCarteira = R"(
+    insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docrcaparcod, doctccod, docv,
+                     docdvenc, docdlan, doc_cart_codigo) values
+      (10, 6, 'CRC', 'LA', 7, 7, 1, 40, '2024-01-10', '2024-01-01', 1),
+      (10, 7, 'CRC', 'BA', 7, 7, 2, 60, '2024-01-10', '2024-01-01', 1);
+    create view sd.vw_creceb as
+      select docempparcod as creceb_emp_cod, docsta as creceb_sta, docdemi as creceb_dtemi,
+             docdlan as creceb_dtlan, docdvenc as creceb_dtvenc, docnum as creceb_docnum,
+             docdevparcod as creceb_dev_cod, tctdoc as creceb_tc_tdoc, doctccod as creceb_tc_cod,
+             tcdes as creceb_tc_des, docv as creceb_vl, 0::numeric as creceb_vljuros,
+             docv as creceb_vlatual, docdbai as creceb_dtbai, docdpag as creceb_dtpag
+        from doc join tc on tccod = doctccod)";
+
 struct ExtratosRCA : ::testing::Test, kv::test::BancoRCA {
     ExtratosRCA()
     {
@@ -253,7 +269,7 @@ TEST_F(ExtratosRCA, TheListingsCarryTheHeadingAndTheirOwnParameters)
         QStringList nomes, valores;
     };
     QList<Chamada> chamadas;
-    kv::ExecutaRaveHook = [&](const QString &a, const QStringList &n, const QStringList &v) {
+    kv::ExecutaRaveHook = [&](const QString &a, const QStringList &n, const QStringList &v, const kv::ConexoesRave &) {
         chamadas.append({a, n, v});
     };
     const TDMRCA::Vendedor ana{QStringLiteral("ANA VENDAS"), QStringLiteral("7"), QStringLiteral("99998888")};
@@ -332,18 +348,7 @@ TEST_F(ExtratosRCA, AnExportNeedsARepresentativeOnScreenAndRoutinesNotYetThereSa
 
 TEST_F(ExtratosRCA, TheReceivablesUnderTheRepresentativeFollowTheSituationAndTheCustomer)
 {
-    // A stand-in of the receivables view over the documents.
-    tdb.exec(R"(insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docrcaparcod, doctccod, docv,
-                                 docdvenc, docdlan, doc_cart_codigo) values
-                  (10, 6, 'CRC', 'LA', 7, 7, 1, 40, '2024-01-10', '2024-01-01', 1),
-                  (10, 7, 'CRC', 'BA', 7, 7, 2, 60, '2024-01-10', '2024-01-01', 1);
-                create view sd.vw_creceb as
-                  select docempparcod as creceb_emp_cod, docsta as creceb_sta, docdemi as creceb_dtemi,
-                         docdlan as creceb_dtlan, docdvenc as creceb_dtvenc, docnum as creceb_docnum,
-                         docdevparcod as creceb_dev_cod, tctdoc as creceb_tc_tdoc, doctccod as creceb_tc_cod,
-                         tcdes as creceb_tc_des, docv as creceb_vl, 0::numeric as creceb_vljuros,
-                         docv as creceb_vlatual, docdbai as creceb_dtbai, docdpag as creceb_dtpag
-                    from doc join tc on tccod = doctccod)");
+    tdb.exec(kCarteira);
     const struct {
         int situacao;
         const char *cliente, *valores, *resumo;
@@ -362,6 +367,43 @@ TEST_F(ExtratosRCA, TheReceivablesUnderTheRepresentativeFollowTheSituationAndThe
         EXPECT_EQ(coluna(modulo->QCart, "creceb_vl"), c.valores) << c.situacao << c.cliente;
         EXPECT_EQ(modulo->TotaisCarteira.resumo, QString::fromUtf8(c.resumo));
     }
+}
+
+TEST_F(ExtratosRCA, EachListingPrintsTheGridsRowsWithTheRepresentativeAndTotals)
+{
+    TDMRCA::FiltroNotas notas;
+    notas.percentualDesconto = QStringLiteral("10");
+    modulo->SelecionaClientes(7, {});
+    modulo->SelecionaTitulos(7, {});
+    modulo->SelecionaDevolucoes(7, {});
+    modulo->SelecionaTrocas(7, notas);
+    modulo->SelecionaBonificacoes(7, {});
+    tdb.exec(kCarteira);
+    modulo->SelecionaCarteira(7, {});
+    kv::test::ImpressaoRave impressao;
+    using L = TDMRCA::Listagem;
+    const struct {
+        L listagem;
+        const char *arquivo;
+        QStringList esperados;
+    } casos[] = {
+        {L::Clientes, "RCARelCli.RAV", {"Carteira de Clientes", "ALFA MERCADO", "BETA MERCADO", "NORTE"}},
+        {L::Titulos, "RCARelTitAb.RAV", {"Títulos em Aberto", "10/01/2024", "ALFA MERCADO", "100,00", "1111", "150,5"}},
+        {L::TitulosResumido, "RCARelTitAbRes.RAV", {"Títulos em Aberto - Resumo", "BETA MERCADO", "50,50", "150,5"}},
+        {L::TitulosCobranca, "RCARelTitAbCob.RAV", {"Títulos por Tipo de Cobrança", "BOLETO", "150,50", "25,00"}},
+        {L::Devolucoes, "RCARelNFDev.RAV", {"Devoluções", "501", "ALFA MERCADO", "42,25"}},
+        {L::Trocas, "RCARelTrocas.RAV", {"Trocas", "601", "BETA MERCADO", "1.000,00", "10,00", "900,00"}},
+        {L::Carteira, "RCARelCobCart.RAV", {"Cobrança em Carteira", "ANA VENDAS", "CHEQUE", "40,00", "100,00"}},
+        {L::Bonificacoes, "RCARelBon.RAV", {"Bonificações", "701", "ALFA MERCADO", "200,00"}},
+    };
+    const TDMRCA::Vendedor ana{QStringLiteral("ANA VENDAS"), QStringLiteral("7"), QStringLiteral("99998888")};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        modulo->Imprime(c.listagem, ana);
+        EXPECT_EQ(impressao.impressoes.last().arquivo, c.arquivo);
+        EXPECT_EQ(impressao.Faltam(c.esperados + QStringList{"SAO PAULO, ", "99998888"}), QStringList{});
+    }
+    EXPECT_EQ(impressao.impressoes.size(), 8);
 }
 
 } // namespace

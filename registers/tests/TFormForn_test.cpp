@@ -24,6 +24,7 @@
 #include "registers/RegistroCadastros.h"
 #include "registers/TFormConsultaCNPJReceita2.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ServidorHttp.h"
 
@@ -636,22 +637,36 @@ TEST_F(Fornecedores, TheListFiltersByBoundTypeAndHandsItsPrintsToTheHooks)
     EXPECT_EQ(mensagens, (QStringList{"Não há nada a ser impresso.", kv::RotinaIndisponivel("ExecutaRave"),
                                       kv::RotinaIndisponivel("ExecutaRelatorioJasper")}));
     QStringList chamadas;
-    kv::ExecutaRaveHook = [&](const QString &arq, const QStringList &nomes, const QStringList &valores) {
-        chamadas << arq + "|" + nomes.join(",") + "|" + valores.join(",");
-    };
     kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &formato, const QString &) {
         chamadas << r + "|" + formato + "|" + p;
     };
-    f->bbImprTitCob->Click();
-    f->RadioGroup1->SetItemIndex(1);
-    f->bbImprTitCob->Click();
+    {
+        // Both listings print the list: the summary one a line per
+        // supplier, the detailed one with the address.
+        kv::test::ImpressaoRave impressao;
+        f->bbImprTitCob->Click();
+        f->RadioGroup1->SetItemIndex(1);
+        f->bbImprTitCob->Click();
+        ASSERT_EQ(impressao.impressoes.size(), 2);
+        const QRegularExpression data(R"(^SAO PAULO, \d\d de [a-zç]+ de \d{4}$)");
+        for (const auto &i : impressao.impressoes) {
+            EXPECT_EQ(i.nomes, (QStringList{"Data", "QtdeForn"}));
+            EXPECT_TRUE(data.match(i.valores.value(0)).hasMatch()) << i.valores.value(0).toStdString();
+            EXPECT_EQ(i.valores.value(1), "2");
+            EXPECT_TRUE(i.texto.contains(i.valores.value(0))) << i.texto.toStdString();
+            EXPECT_TRUE(i.texto.contains("GRAFICA") && i.texto.contains("ATACADO")) << i.texto.toStdString();
+            EXPECT_FALSE(i.texto.contains("TRANSPORTES"));
+        }
+        EXPECT_EQ(impressao.impressoes[0].arquivo, "ListaForSintetico.RAV");
+        EXPECT_TRUE(impressao.impressoes[0].texto.contains("Relação de Fornecedores - Sintético"));
+        EXPECT_EQ(impressao.impressoes[1].arquivo, "ListaFor.RAV");
+        EXPECT_EQ(impressao.Faltam({"Relação de Fornecedores - Analítico", "RUA A CENTRO", "01001000",
+                                    "Qtde de Fornecedores:"}),
+                  QStringList{});
+    }
     f->tbImprimir->Click();
-    ASSERT_EQ(chamadas.size(), 3);
-    const QRegularExpression data(R"(\|SAO PAULO, \d\d de [a-zç]+ de \d{4},2$)");
-    EXPECT_TRUE(chamadas[0].startsWith("ListaForSintetico.RAV|Data,QtdeForn|")) << chamadas[0].toStdString();
-    EXPECT_TRUE(data.match(chamadas[0]).hasMatch()) << chamadas[0].toStdString();
-    EXPECT_TRUE(chamadas[1].startsWith("ListaFor.RAV|Data,QtdeForn|")) << chamadas[1].toStdString();
-    EXPECT_TRUE(chamadas[2].startsWith("th_relacao_fornecedor|VIS|")) << chamadas[2].toStdString();
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_TRUE(chamadas[0].startsWith("th_relacao_fornecedor|VIS|")) << chamadas[0].toStdString();
 
     QString titulo;
     kv::MostraListagem = [&titulo](kv::DadosListagem &d) { titulo = d.cabecalho.join('|') + d.tituloImpressao; };

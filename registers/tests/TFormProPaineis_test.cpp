@@ -245,7 +245,8 @@ TEST_F(PaineisClassico, ConsultationCountsPrintsAndOpensBatchesOutsideAStockCoun
     EXPECT_EQ(t->Panel20->Caption(), "Qtde Total: 0");
     EXPECT_EQ(mensagens([&] { t->BitBtn2->Click(); }), QStringList{"Nestas condições não há o que ser impresso."});
     QStringList impressos;
-    kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &nomes, const QStringList &valores) {
+    kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &nomes, const QStringList &valores,
+                              const kv::ConexoesRave &) {
         impressos << arquivo + "|" + nomes.join(",") + "|" + valores.join(",");
     };
     // The filter is a bound value: a typed text never reaches the statement.

@@ -14,6 +14,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/RegistroCadastros.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -191,12 +192,17 @@ TEST_F(CadastroServicos, ABilledServiceIsNotDeletedAndTheRelationPrintsThroughTh
     tdb.exec("insert into ce (cecod, cedes) select 1, 'CE' where not exists (select 1 from ce where cecod = 1)");
     f->bbSelVend->Click();
     EXPECT_EQ(f->PanelTotal->Caption(), "Qtde Total: 1");
-    QStringList chamadas;
-    kv::ExecutaRaveHook = [&](const QString &arq, const QStringList &nomes, const QStringList &valores) {
-        chamadas << arq + "|" + nomes.join(",") + "|" + valores.join(",");
-    };
+    // The service relation names the description "Descricao": the same
+    // report prints it.
+    tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(1));
+    tdb.exec("update pro set proref = 'SRV-1', proncm = '00000000' where procod = 100");
+    f->bbSelVend->Click();
+    kv::test::ImpressaoRave impressao;
     f->BitBtn2->Click();
-    EXPECT_EQ(chamadas, QStringList({"RelPro.RAV|Total|1"}));
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    EXPECT_EQ(impressao.impressoes[0].arquivo, "RelPro.RAV");
+    EXPECT_EQ(impressao.impressoes[0].valores, QStringList{"1"});
+    EXPECT_EQ(impressao.Faltam({"Relação de Produtos", "PRODUTO", "SRV-1", "DEP", "Total de itens:"}), QStringList{});
 }
 
 } // namespace

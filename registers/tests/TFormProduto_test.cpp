@@ -18,6 +18,7 @@
 #include "registers/RegistroCadastros.h"
 #include "registers/tests/ApoioProduto.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/ImpressaoRave.h"
 
 #include <QApplication>
 #include <QDir>
@@ -262,14 +263,20 @@ TEST_F(CadastroVarejo, ListingFiltersAreBoundAndPrintAndExportFollowTheRows)
     t->bbSelVend->Click();
     EXPECT_EQ(t->Panel20->Caption(), "Qtde Total: 1");
 
-    // Printing: unavailable until the printing services register the run.
+    // Printing: unavailable until the printing services register the run;
+    // then the relation is the report's data.
     EXPECT_EQ(mensagens([&] { t->BitBtn2->Click(); }), QStringList{kv::RotinaIndisponivel("ExecutaRave")});
-    QStringList chamadas;
-    kv::ExecutaRaveHook = [&](const QString &arq, const QStringList &nomes, const QStringList &valores) {
-        chamadas << arq + "|" + nomes.join(",") + "|" + valores.join(",");
-    };
-    t->BitBtn2->Click();
-    EXPECT_EQ(chamadas, QStringList{"RelPro.RAV|Total|1"});
+    {
+        tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(1));
+        kv::test::ImpressaoRave impressao;
+        t->BitBtn2->Click();
+        ASSERT_EQ(impressao.impressoes.size(), 1);
+        EXPECT_EQ(impressao.impressoes[0].arquivo, "RelPro.RAV");
+        EXPECT_EQ(impressao.impressoes[0].valores, QStringList{"1"});
+        EXPECT_EQ(impressao.Faltam({"Relação de Produtos", "REFRIGERANTE COLA 2L", "R-100", "22021000", "BEBIDAS",
+                                    "Total de itens:"}),
+                  QStringList{});
+    }
 
     // The export goes to the desktop under the listing's name and the time.
     QTemporaryDir casa;

@@ -2,7 +2,6 @@
 
 #include "core/CabecalhoEmpresa.h"
 #include "core/ComponentesDiversos.h"
-#include "core/ConexoesRelatorio.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
@@ -118,28 +117,6 @@ private:
     int m_linhas = 0;
 };
 
-// The datasets the report project reads, lent under their connection names
-// while it runs.
-class ConexoesPV
-{
-public:
-    ConexoesPV(std::initializer_list<std::pair<QString, TDataSet *>> conexoes) : m_conexoes(conexoes)
-    {
-        for (const auto &[nome, dados] : m_conexoes)
-            if (dados)
-                kv::RegistraConexaoRelatorio(nome, dados);
-    }
-    ~ConexoesPV()
-    {
-        for (const auto &[nome, dados] : m_conexoes)
-            if (dados)
-                kv::RetiraConexaoRelatorio(nome, dados);
-    }
-
-private:
-    std::vector<std::pair<QString, TDataSet *>> m_conexoes;
-};
-
 } // namespace impressaopv
 
 using namespace impressaopv;
@@ -230,11 +207,11 @@ QString ImpressaoPedidoPV::Imprime(int pedido, const QString &formaPagamento, TD
     const QString tipo = EscolheTipoImpressora();
     const QString data = DataImpressao();
     if (tipo != QLatin1String("MATRICIAL")) {
-        const ConexoesPV conexoes{{QStringLiteral("RvQueryPV"), &QAuxPV},
-                                  {QStringLiteral("RvQueryPVI"), &QAuxPVI},
-                                  {QStringLiteral("RvQueryPVV"), Aprovacao ? nullptr : pedidoTela}};
+        ConexoesRave conexoes{{QStringLiteral("RvQueryPV"), &QAuxPV}, {QStringLiteral("RvQueryPVI"), &QAuxPVI}};
+        if (!Aprovacao && pedidoTela)
+            conexoes.emplace_back(QStringLiteral("RvQueryPVV"), pedidoTela);
         ExecutaRave(QStringLiteral("PV.RAV"), {QStringLiteral("Data"), QStringLiteral("FormaPag")},
-                    {data, formaPagamento});
+                    {data, formaPagamento}, conexoes);
         return tipo;
     }
     const QString mensagem =

@@ -599,5 +599,8 @@ void TFormCliPP::bbImprCobClick(TObject *)
     }
     nomes << QStringLiteral("QtdeClientes");
     valores << QString::number(QueryClientes.RecordCount());
-    ExecutaRave(QStringLiteral("CliXCliPP.RAV"), nomes, valores);
+    // The report lists each customer with the special plans that moving to
+    // him opens.
+    ExecutaRave(QStringLiteral("CliXCliPP.RAV"), nomes, valores,
+                {{QStringLiteral("QueryClientes"), &QueryClientes}, {QStringLiteral("QueryPP"), &QueryPP}});
 }

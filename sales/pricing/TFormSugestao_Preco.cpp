@@ -314,5 +314,9 @@ void TFormSugestao_Preco::imprimePagina()
                 {QString::number(DM.Livro), Livro.descricao->Text(),
                  Dinicio->Date().toString(QStringLiteral("dd/MM/yyyy")),
                  Dfim->Date().toString(QStringLiteral("dd/MM/yyyy")), notas.join(QLatin1Char(',')),
-                 kv::PercentualDestaque(EditPerc->Text()).toString()});
+                 kv::PercentualDestaque(EditPerc->Text()).toString()},
+                {{QStringLiteral("QueryNF"), &DM.QueryNF},
+                 {QStringLiteral("QueryCPR"), &DM.QueryCPR},
+                 {QStringLiteral("QueryNFOD"), &DM.QueryNFOD},
+                 {QStringLiteral("QueryItens"), &DM.QueryItens}});
 }

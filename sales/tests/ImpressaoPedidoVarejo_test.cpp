@@ -4,7 +4,6 @@
 // pages), the choice of printer type, the page report with its connections
 // and parameters, and the orders each screen finds.
 
-#include "core/ConexoesRelatorio.h"
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/ModalScript.h"
 #include "sales/orders/ImpressaoPedidoVarejo.h"
 #include "sales/tests/ApoioPosVendaVarejo.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
@@ -118,33 +118,44 @@ TEST_F(ImpressaoVarejo, DotMatrixChoiceAsksForThePortWithTheUsersName)
     EXPECT_FALSE(QFile::exists(porta));
 }
 
-TEST_F(ImpressaoVarejo, PageReportGetsItsConnectionsAndParameters)
+TEST_F(ImpressaoVarejo, PageReportPrintsTheStoredOrderWithItsLinesAndPaymentPlan)
 {
     for (const char *escolha : {"JATO", ""}) {
         SCOPED_TRACE(escolha);
         tipo = QString::fromLatin1(escolha);
-        QStringList rave;
-        kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &nomes, const QStringList &valores) {
-            rave << arquivo << nomes.join(u',') << valores.value(0).section(u',', 0, 0) << valores.value(1);
-            TDataSet *itens = kv::ConexaoRelatorio(QStringLiteral("RvQueryPVI"));
-            TDataSet *pedido = kv::ConexaoRelatorio(QStringLiteral("RvQueryPV"));
-            rave << QString::number(itens ? itens->RecordCount() : -1)
-                 << (pedido ? pedido->FieldByName(QStringLiteral("cliente"))->AsString() : QStringLiteral("-"))
-                 << QString::number(kv::ConexaoRelatorio(QStringLiteral("RvQueryPVV")) != nullptr);
-        };
+        kv::test::ImpressaoRave rave;
         kv::test::PedidoVarejoCache tela(db);
         kv::ImpressaoPedidoPV impressao(false);
         kv::ModalScript script;
         EXPECT_EQ(impressao.Imprime(700, QStringLiteral("30 DIAS"), &tela.QueryPV), tipo);
-        EXPECT_EQ(rave, (QStringList{"PV.RAV", "Data,FormaPag", "CAMPINAS", "30 DIAS", "29", "MERCADO AZUL", "1"}));
-        // Lent only while the report runs.
-        EXPECT_EQ(kv::ConexaoRelatorio(QStringLiteral("RvQueryPV")), nullptr);
-        EXPECT_EQ(kv::ConexaoRelatorio(QStringLiteral("RvQueryPVV")), nullptr);
+        ASSERT_EQ(rave.impressoes.size(), 1);
+        EXPECT_EQ(rave.impressoes[0].arquivo, "PV.RAV");
+        EXPECT_EQ(rave.impressoes[0].nomes, (QStringList{"Data", "FormaPag"}));
+        EXPECT_TRUE(rave.impressoes[0].valores.value(0).startsWith("CAMPINAS, "));
+        EXPECT_EQ(rave.Faltam({"Pedido de Venda", rave.impressoes[0].valores.value(0), "30 DIAS", "700",
+                               "MERCADO AZUL", "PRODUTO 01", "PRODUTO 29", "1,2345", "1.000,50", "1.234,50"}),
+                  QStringList{});
+        // A description longer than its column is cut, never run into the
+        // next one.
+        EXPECT_TRUE(rave.texto().contains("ARROZ TIPO 1 LONGO")) << rave.texto().toStdString();
+        EXPECT_FALSE(rave.texto().contains("EMBALAGEM ECONOMICA"));
     }
     // Without the report layer the print says so.
-    kv::ExecutaRaveHook = {};
     kv::ImpressaoPedidoPV impressao(false);
     EXPECT_THROW(impressao.Imprime(700, QString()), Exception);
+}
+
+TEST_F(ImpressaoVarejo, ApprovalPrintsItsOwnLineColumnsThroughTheSameReport)
+{
+    tdb.exec("delete from pvi; insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, "
+             "pviuvemult, pvivv, pvivvate) values (10, 700, 1, 101, 3, 12, 30, 27)");
+    tipo = QStringLiteral("JATO");
+    kv::test::ImpressaoRave rave;
+    kv::ImpressaoPedidoPV impressao(true);
+    kv::ModalScript script;
+    EXPECT_EQ(impressao.Imprime(700, QStringLiteral("A VISTA")), "JATO");
+    EXPECT_EQ(rave.Faltam({"Pedido de Venda", "A VISTA", "MERCADO AZUL", "ARROZ TIO CX 12", "2,2500", "81,00"}),
+              QStringList{});
 }
 
 TEST_F(ImpressaoVarejo, RetailFindsTheCurrentCompanysOrderApprovalTheCodeAlone)

@@ -19,6 +19,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/TDMVen.h"
 #include "sales/pricing/TFormCliPP.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
@@ -373,18 +374,37 @@ TEST_F(PlanosCliente, CustomerListFollowsItsFiltersAndItsPrintGetsTheListsFigure
     form->Vendedor.codigo->SetText("901");
     form->Vendedor.descricao->SetText("VENDEDOR X");
     lista();
-    QStringList entregue;
-    kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &nomes, const QStringList &valores) {
-        entregue << arquivo << nomes.join(',') << valores;
-    };
+    tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(1));
+    kv::test::ImpressaoRave impressao;
     form->bbImprCob->Click();
-    ASSERT_EQ(entregue.size(), 5);
-    EXPECT_EQ(entregue[0], "CliXCliPP.RAV");
-    EXPECT_EQ(entregue[1], "Data,Vendedor,QtdeClientes");
-    EXPECT_TRUE(QRegularExpression("^SAO PAULO, \\d\\d de \\w+ de \\d{4}$").match(entregue[2]).hasMatch())
-        << entregue[2].toStdString();
-    EXPECT_EQ(entregue[3], "Vendedor: VENDEDOR X");
-    EXPECT_EQ(entregue[4], "1");
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    const auto &filtrada = impressao.impressoes[0];
+    EXPECT_EQ(filtrada.arquivo, "CliXCliPP.RAV");
+    EXPECT_EQ(filtrada.nomes, (QStringList{"Data", "Vendedor", "QtdeClientes"}));
+    const QRegularExpression data("^SAO PAULO, \\d\\d de \\w+ de \\d{4}$");
+    EXPECT_TRUE(data.match(filtrada.valores.value(0)).hasMatch()) << filtrada.valores.value(0).toStdString();
+    EXPECT_EQ(filtrada.valores.mid(1), (QStringList{"Vendedor: VENDEDOR X", "1"}));
+    EXPECT_EQ(impressao.Faltam({"Clientes com Planos de Pagamento Especiais", "Vendedor: VENDEDOR X", "CLIENTE A",
+                                "A VISTA"}),
+              QStringList{});
+    EXPECT_FALSE(filtrada.texto.contains("CLIENTE B"));
+
+    // Each customer with his own plans under him.
+    form->Vendedor.codigo->SetText("");
+    lista();
+    ASSERT_TRUE(form->QueryClientes.Locate("cliparcod", 802));
+    form->bbImprCob->Click();
+    ASSERT_EQ(impressao.impressoes.size(), 2);
+    const QString texto = impressao.texto();
+    qsizetype desde = 0;
+    for (const char *parte : {"CLIENTE A", "A VISTA", "CLIENTE B", "TRINTA", "30;60", "2,00", "Qtde de Clientes:"}) {
+        const qsizetype achado = texto.indexOf(QString::fromLatin1(parte), desde);
+        EXPECT_GE(achado, 0) << parte << " missing or out of order\n" << texto.toStdString();
+        desde = std::max(achado, desde);
+    }
+    // The grids are back on the customer the user was on.
+    EXPECT_EQ(form->QueryClientes.FieldByName("cliparcod")->AsInteger(), 802);
+    EXPECT_EQ(form->QueryPP.FieldByName("ppdes")->AsString(), "TRINTA");
 }
 
 } // namespace

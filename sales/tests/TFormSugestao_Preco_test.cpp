@@ -17,6 +17,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/pricing/SugestaoPreco.h"
 #include "sales/pricing/TFormSugestao_Preco.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QRegularExpression>
@@ -368,7 +369,7 @@ TEST_F(Sugestao, NothingMarkedOnlyWarnsAndThePageReportGoesToItsHook)
     EXPECT_EQ(notas().size(), 3);
     QString arquivo;
     QStringList nomes, valores;
-    kv::ExecutaRaveHook = [&](const QString &a, const QStringList &n, const QStringList &v) {
+    kv::ExecutaRaveHook = [&](const QString &a, const QStringList &n, const QStringList &v, const kv::ConexoesRave &) {
         arquivo = a;
         nomes = n;
         valores = v;
@@ -378,6 +379,28 @@ TEST_F(Sugestao, NothingMarkedOnlyWarnsAndThePageReportGoesToItsHook)
     EXPECT_EQ(arquivo, "SugestaoPreco.RAV");
     EXPECT_EQ(nomes, QStringList({"Livro", "LivroDes", "DataInicial", "DataFinal", "Notas", "PercDestaque"}));
     EXPECT_EQ(valores, QStringList({"10", "LIVRO VAREJO", "01/03/2024", "10/03/2024", "2", "10"}));
+}
+
+TEST_F(Sugestao, PageReportPrintsEachMarkedInvoiceWithItsInstalmentsFreightAndItemPrices)
+{
+    form->tbSelecionar->Click();
+    marca(1001);
+    marca(1002);
+    kv::EscolheTipoImpressoraHook = [] { return QStringLiteral("JATO"); };
+    kv::test::ImpressaoRave impressao;
+    form->tbImprimir->Click();
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    EXPECT_EQ(impressao.impressoes[0].arquivo, "SugestaoPreco.RAV");
+    // The rice's ideal price: 11 / (1 - (1 + 3 + 18 + 14.25 + 5 + 20) / 100).
+    EXPECT_EQ(impressao.Faltam({"Sugestão de Preço", "LIVRO VAREJO", "01/03/2024", "10/03/2024", "1001",
+                                "FORNECEDOR ALFA", "COMPRA PARA REVENDA", "1.250,50", "625,25", "BOLETO", "31/03/2024",
+                                "TRANSPORTES GAMA", "80,00", "ARROZ TIPO 1", "R100", "28,39", "1002", "PRODUTO 259"}),
+              QStringList{});
+    EXPECT_FALSE(impressao.texto().contains("1008"));
+    // The second invoice starts a page of its own and runs onto another.
+    EXPECT_GE(impressao.impressoes[0].paginas, 3);
+    EXPECT_TRUE(impressao.texto().contains(QStringLiteral("Página 1 de %1").arg(impressao.impressoes[0].paginas)));
+    EXPECT_EQ(notas().size(), 3);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // status bars, "Gravar" with and without the effectivation services) and
 // "Imprimir" keeping the printer type the dialog handed back.
 
-#include "core/ConexoesRelatorio.h"
 #include "core/GanchosImpressao.h"
 #include "core/GanchosReceber.h"
 #include "core/SaidaImpressao.h"
@@ -145,14 +144,19 @@ TEST_F(TelaPosGravacao, PrintKeepsThePrinterTypeChosenForTheScreen)
         abre(aprovacao)->MostraPedido(700, 10);
         QStringList rave;
         kv::EscolheTipoImpressoraHook = [] { return QStringLiteral("JATO"); };
-        kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &, const QStringList &valores) {
-            rave << arquivo << valores.value(1)
-                 << QString::number(kv::ConexaoRelatorio(QStringLiteral("RvQueryPVV")) != nullptr);
+        kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &, const QStringList &valores,
+                                  const kv::ConexoesRave &conexoes) {
+            QStringList nomes;
+            for (const auto &c : conexoes)
+                nomes << c.first;
+            rave << arquivo << valores.value(1) << nomes.join(u',');
         };
         kv::ModalScript script;
         tela->tbImprimirClick(tela->tbImprimir);
         EXPECT_EQ(tela->TipoImpressora, "JATO");
-        EXPECT_EQ(rave, (QStringList{"PV.RAV", "30 DIAS", aprovacao ? "0" : "1"}));
+        // The retail screen lends its own order dataset too.
+        EXPECT_EQ(rave, (QStringList{"PV.RAV", "30 DIAS",
+                                     aprovacao ? "RvQueryPV,RvQueryPVI" : "RvQueryPV,RvQueryPVI,RvQueryPVV"}));
         EXPECT_TRUE(tela->tbImprimir->isEnabled());
 
         // The dot-matrix print to the desktop file, opened for the user.

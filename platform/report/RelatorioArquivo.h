@@ -1,6 +1,7 @@
 #pragma once
 // A report file of the folder "RAV": named parameters, bands over the rows
-// of a statement, texts bound to fields or parameters, pictures by name and
+// of a statement of its own or of the caller's datasets (its named data
+// connections), texts bound to fields or parameters, pictures by name and
 // lines, laid out on the report layer. The format is described in the
 // README. Files come from outside the program: a file that is not one of
 // ours (a document type declaration, an entity, an unknown element or a
@@ -14,6 +15,8 @@
 #include <vector>
 
 class QImage;
+class TDataSet;
+class TDatabase;
 
 namespace kv {
 
@@ -36,9 +39,18 @@ public:
     // True when the report has a picture of that name.
     bool TemFigura(const QString &nome) const;
     void CarregaFigura(const QString &nome, const QImage &imagem);
-    // Runs the statement (its ":Name" parameters bound from the report's
-    // parameters) and lays the pages out.
-    std::vector<PaginaRel> Gera();
+    // The names of the data connections the file's bands read, and the
+    // dataset each reads (names compared without regard to case; not
+    // owned, and read without being changed).
+    QStringList Conexoes() const;
+    void DefineConexao(const QString &nome, TDataSet *dados);
+    bool TemConexao(const QString &nome) const;
+    // Runs the file's statement on the database (its ":Name" marks bound
+    // from the report's parameters), reads the connections and lays the
+    // pages out. A connection the file reads and nobody gave raises, as
+    // does a field its data lack. The datasets are back on their rows
+    // afterwards.
+    std::vector<PaginaRel> Gera(TDatabase *banco = nullptr);
 
     struct Dados;
 
