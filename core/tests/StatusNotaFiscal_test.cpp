@@ -150,9 +150,7 @@ TEST_F(StatusNotaFiscalTest, TwoWorkstationsPrintingOneInvoiceAtOnceWriteOneRow)
     bool esperou = false;
     std::thread terminaA([&] {
         kv::test::waitForLockWaiter(tdb);
-        esperou = tdb.scalar("select count(*) from pg_stat_activity where datname = current_database() and "
-                             "wait_event_type = 'Lock'")
-                  != "0";
+        esperou = kv::test::lockWaiterPresent(tdb);
         database.Commit();
     });
     const bool imprimiuB = kv::AlteraStatusNF(nota77, "IM");

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
+#include "invoicing/records/ConsultaTabela.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
@@ -30,33 +31,18 @@ namespace kv {
 ModuloSequenciaNotas::ModuloSequenciaNotas(QObject *dono) : QObject(dono)
 {
     setObjectName(QString());
-    QueryEL.SetName(QStringLiteral("QueryEL"));
-    QueryEL.SetDatabase(vuzov);
-    QueryEL.SQL.SetText(QStringLiteral("select * from el where ellaycod  = :0 and elempparcod = :1"));
-    QueryEL.Params[0].SetAsInteger(0);
-    QueryEL.Params[1].SetAsInteger(0);
-    QueryEL.SetCachedUpdates(true);
-    QueryEL.SetTableName(QStringLiteral("el"));
-    QueryEL.SetKeyFieldNames(QStringLiteral("elempparcod;ellaycod"));
+    PreparaConsultaTabela(QueryEL, DsEL, "QueryEL",
+                          QStringLiteral("select * from el where ellaycod  = :0 and elempparcod = :1"),
+                          QStringLiteral("el"), QStringLiteral("elempparcod;ellaycod"));
     CampoCadastro(QueryEL, QStringLiteral("ellaycod"), ftInteger, 0, QStringLiteral("Layout"), true);
     CampoCadastro(QueryEL, QStringLiteral("elnfnum"), ftInteger, 0, QStringLiteral("Numero"), true);
     CampoCadastro(QueryEL, QStringLiteral("elnfserie"), ftString, 4, QStringLiteral("Serie"), false);
-    DsEL.SetDataSet(&QueryEL);
-    DsEL.AutoEdit = false;
-
-    QueryEOL.SetName(QStringLiteral("QueryEOL"));
-    QueryEOL.SetDatabase(vuzov);
-    QueryEOL.SQL.SetText(QStringLiteral("select * \nfrom eol \nwhere eolempparcod =:0 and eollaycod =:1"));
-    QueryEOL.Params[0].SetAsInteger(0);
-    QueryEOL.Params[1].SetAsInteger(0);
-    QueryEOL.SetCachedUpdates(true);
-    QueryEOL.SetTableName(QStringLiteral("eol"));
-    QueryEOL.SetKeyFieldNames(QStringLiteral("eolempparcod;eolopnfcod;eollaycod"));
+    PreparaConsultaTabela(QueryEOL, DsEOL, "QueryEOL",
+                          QStringLiteral("select * \nfrom eol \nwhere eolempparcod =:0 and eollaycod =:1"),
+                          QStringLiteral("eol"), QStringLiteral("eolempparcod;eolopnfcod;eollaycod"));
     CampoCadastro(QueryEOL, QStringLiteral("eolopnfcod"), ftInteger, 0, QStringLiteral("Operação"), false);
     CampoCadastro(QueryEOL, QStringLiteral("eol_vende_cpf"), ftFixedChar, 1, QStringLiteral("Vende p/ CPF"), false);
     QueryEOL.AddField(QStringLiteral("opnfdes"), ftString, fkCalculated, 40)->SetDisplayLabel(QStringLiteral("Descrição"));
-    DsEOL.SetDataSet(&QueryEOL);
-    DsEOL.AutoEdit = false;
 
     QueryEL.OnNewRecord = [this](TDataSet *d) { QueryELNewRecord(d); };
     QueryEL.BeforePost = [this](TDataSet *d) { QueryELBeforePost(d); };

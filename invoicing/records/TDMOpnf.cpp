@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
+#include "invoicing/records/ConsultaTabela.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
@@ -82,31 +83,16 @@ TDMOpnf::TDMOpnf(QObject *dono) : QObject(dono)
     // Several screens may hold one module each.
     setObjectName(QString());
 
-    QOpnf.SetName(QStringLiteral("QOpnf"));
-    QOpnf.SetDatabase(vuzov);
-    QOpnf.SQL.SetText(QStringLiteral("select *\nfrom opnf\nwhere opnfcod=:0"));
-    QOpnf.Params[0].SetAsInteger(0);
-    QOpnf.SetCachedUpdates(true);
-    QOpnf.SetTableName(QStringLiteral("opnf"));
-    QOpnf.SetKeyFieldNames(QStringLiteral("opnfcod"));
+    kv::PreparaConsultaTabela(QOpnf, DsOPNF, "QOpnf", QStringLiteral("select *\nfrom opnf\nwhere opnfcod=:0"),
+                              QStringLiteral("opnf"), QStringLiteral("opnfcod"));
     for (const CampoOperacao &c : kCamposOperacao)
         kv::CampoCadastro(QOpnf, QString::fromLatin1(c.nome), c.tipo, c.tamanho, QString::fromUtf8(c.rotulo),
                           c.obrigatorio);
-    DsOPNF.SetDataSet(&QOpnf);
-    DsOPNF.AutoEdit = false;
-
-    QEOL.SetName(QStringLiteral("QEOL"));
-    QEOL.SetDatabase(vuzov);
-    QEOL.SQL.SetText(QStringLiteral("select *\nfrom eol\nwhere eolopnfcod = :0 and eolempparcod = :1"));
-    QEOL.Params[0].SetAsInteger(0);
-    QEOL.Params[1].SetAsInteger(0);
-    QEOL.SetCachedUpdates(true);
-    QEOL.SetTableName(QStringLiteral("eol"));
-    QEOL.SetKeyFieldNames(QStringLiteral("eolempparcod;eolopnfcod"));
+    kv::PreparaConsultaTabela(QEOL, DsEOL, "QEOL",
+                              QStringLiteral("select *\nfrom eol\nwhere eolopnfcod = :0 and eolempparcod = :1"),
+                              QStringLiteral("eol"), QStringLiteral("eolempparcod;eolopnfcod"));
     kv::CampoCadastro(QEOL, QStringLiteral("eollaycod"), ftInteger, 0, QStringLiteral("Layout"), true);
     kv::CampoCadastro(QEOL, QStringLiteral("eol_vende_cpf"), ftFixedChar, 1, QStringLiteral("Vende p/ CPF"), false);
-    DsEOL.SetDataSet(&QEOL);
-    DsEOL.AutoEdit = false;
 
     QOpnf.OnNewRecord = [this](TDataSet *d) { QOpnfNewRecord(d); };
     QOpnf.AfterScroll = [this](TDataSet *d) { QOpnfAfterScroll(d); };

@@ -4,13 +4,12 @@
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "core/ValidacaoCodigo.h"
-#include "core/ValidarCampo.h"
 #include "invoicing/records/ModuloSequenciaNotas.h"
-#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -19,7 +18,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
-#include "core/SqlHelpers.h"
+
+#include <utility>
 
 TFormEL *FormEL = nullptr;
 
@@ -28,21 +28,6 @@ namespace formel {
 const QString kOperacaoCodigo = QStringLiteral("Select opnfdes as Descricao from opnf where opnfcod =:0 ");
 const QString kOperacaoBusca =
     QStringLiteral("Select opnfcod,opnfdes as Descricao from opnf where opnfdes Like :0 Order By Descricao ");
-
-// Runs a toolbar action; a refusal is shown as a warning (a refused field
-// focused first) and the screen stays as it was.
-void comAviso(const std::function<void()> &acao)
-{
-    try {
-        acao();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const TExcecaoDataSet &e) {
-        TratarExcecaoDataSet(e, nullptr);
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
-}
 
 } // namespace formel
 
@@ -87,6 +72,8 @@ TFormEL::TFormEL(QWidget *parent) : TFormCRUD(parent)
     EditVCPF->setMaxLength(1);
     DBGridCP = kv::GradeEm(GroupBoxOperacoes, "DBGridCP", nullptr, 12, 72, 720, 300,
                            {{"eolopnfcod", "Operação"}, {"opnfdes", "Descrição"}, {"eol_vende_cpf", "Vende p/ CPF"}});
+    for (const auto &[coluna, largura] : {std::pair{0, 90}, {1, 400}, {2, 120}})
+        DBGridCP->Columns(coluna)->SetWidth(largura);
 
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
@@ -154,7 +141,7 @@ void TFormEL::MudouRegistro(TDataSet *)
 
 void TFormEL::tbNovoClick(TObject *)
 {
-    formel::comAviso([this] {
+    kv::ComAviso([this] {
         Controle()->Novo();
         DBEditLayout->SetFocus();
     });
@@ -162,12 +149,12 @@ void TFormEL::tbNovoClick(TObject *)
 
 void TFormEL::tbAlterarClick(TObject *)
 {
-    formel::comAviso([this] { Controle()->Alterar(); });
+    kv::ComAviso([this] { Controle()->Alterar(); });
 }
 
 void TFormEL::tbGravarClick(TObject *)
 {
-    formel::comAviso([this] {
+    kv::ComAviso([this] {
         m_modulo->Gravar();
         if (m_modulo->QueryEL.AfterScroll)
             m_modulo->QueryEL.AfterScroll(&m_modulo->QueryEL);
@@ -246,7 +233,7 @@ void TFormEL::LancaOperacao()
         EditCodOPNF->SetFocus();
         return;
     }
-    formel::comAviso([&] {
+    kv::ComAviso([&] {
         m_modulo->LancaOperacao(operacao, EditVCPF->Text().trimmed());
         LimpaOperacao();
         EditCodOPNF->SetFocus();

@@ -10,9 +10,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidacaoCodigo.h"
-#include "core/ValidarCampo.h"
 #include "invoicing/records/TDMOpnf.h"
-#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -46,20 +44,14 @@ TDBRadioGroup *escolha(QWidget *pai, const char *nome, const char *titulo, const
 
 // A code field with its caption above it, its list button and its
 // description beside it.
-struct Codigo {
-    TDBEdit *edit;
-    TBitBtn *botao;
-    TEdit *descricao;
-};
-Codigo codigo(QWidget *pai, const char *rotulo, const char *nomeEdit, const char *campo, const char *nomeBotao,
-              const char *nomeDescricao, int x, int y, int largura, int larguraDescricao)
+void codigo(QWidget *pai, const char *rotulo, const char *campo, int x, int y, int largura, int larguraDescricao,
+            TDBEdit *&edit, const char *nomeEdit, TBitBtn *&botao, const char *nomeBotao, TEdit *&descricao,
+            const char *nomeDescricao)
 {
     kv::RotuloEm(pai, rotulo, x, y);
-    Codigo c;
-    c.edit = kv::EditDoCampo(pai, nullptr, nomeEdit, campo, x, y + 18, largura);
-    c.botao = kv::BotaoBusca(pai, nomeBotao, x + largura + 4, y + 18);
-    c.descricao = kv::CaixaDescricao(pai, nomeDescricao, x + largura + 32, y + 18, larguraDescricao);
-    return c;
+    edit = kv::EditDoCampo(pai, nullptr, nomeEdit, campo, x, y + 18, largura);
+    botao = kv::BotaoBusca(pai, nomeBotao, x + largura + 4, y + 18);
+    descricao = kv::CaixaDescricao(pai, nomeDescricao, x + largura + 32, y + 18, larguraDescricao);
 }
 
 TDBEdit *valor(QWidget *pai, const char *nome, const char *campo, int x, int y)
@@ -129,26 +121,20 @@ TFormOpNF::TFormOpNF(QWidget *parent) : TFormCRUD(parent)
     DBEditCodigo = kv::EditDoCampo(p, nullptr, "DBEditCodigo", "opnfcod", 8, 26, 90);
     kv::RotuloEm(p, "Descrição", 110, 8);
     DBEditDescricao = kv::EditDoCampo(p, nullptr, "DBEditDescricao", "opnfdes", 110, 26, 430);
-    Codigo c = codigo(p, "Tipo de Operação", "DBEditTOpNF", "opnftopnfcod", "bbTOpNF", "EditTOpNFDes", 8, 58, 50, 300);
-    DBEditTOpNF = c.edit;
-    bbTOpNF = c.botao;
-    EditTOpNFDes = c.descricao;
+    codigo(p, "Tipo de Operação", "opnftopnfcod", 8, 58, 50, 300,
+           DBEditTOpNF, "DBEditTOpNF", bbTOpNF, "bbTOpNF", EditTOpNFDes, "EditTOpNFDes");
     kv::RotuloEm(p, "Espécie", 420, 58);
     DBEditEspecie = kv::EditDoCampo(p, nullptr, "DBEditEspecie", "opnfesp", 420, 76, 70);
     kv::RotuloEm(p, "Código Contábil", 520, 58);
     DBEditCodContabil = kv::EditDoCampo(p, nullptr, "DBEditCodContabil", "opnfcc", 520, 76, 120);
-    c = codigo(p, "Conta", "DBEditConta", "opnf_conta_id", "bbConta", "EditContaDes", 8, 108, 80, 400);
-    DBEditConta = c.edit;
-    bbConta = c.botao;
-    EditContaDes = c.descricao;
+    codigo(p, "Conta", "opnf_conta_id", 8, 108, 80, 400,
+           DBEditConta, "DBEditConta", bbConta, "bbConta", EditContaDes, "EditContaDes");
     sbConta = new TButton(p, QStringLiteral("+"));
     sbConta->SetName(QStringLiteral("sbConta"));
     sbConta->SetHint(QStringLiteral("Manutenção de Contas Gerênciais"));
     sbConta->SetBounds(526, 126, 28, 22);
-    c = codigo(p, "Centro de Custo", "DBEditCC", "opnf_cc_id", "bbCC", "EditCCDes", 8, 158, 80, 400);
-    DBEditCC = c.edit;
-    bbCC = c.botao;
-    EditCCDes = c.descricao;
+    codigo(p, "Centro de Custo", "opnf_cc_id", 8, 158, 80, 400,
+           DBEditCC, "DBEditCC", bbCC, "bbCC", EditCCDes, "EditCCDes");
     sbCC = new TButton(p, QStringLiteral("+"));
     sbCC->SetName(QStringLiteral("sbCC"));
     sbCC->SetHint(QStringLiteral("Manutenção de Centro de Custos"));
@@ -157,7 +143,8 @@ TFormOpNF::TFormOpNF(QWidget *parent) : TFormCRUD(parent)
     DBRadioGroupNatureza = escolha(p, "DBRadioGroupNatureza", "Natureza da Operação",
                                    {QStringLiteral("Entrada"), QStringLiteral("Saída")},
                                    {QStringLiteral("E"), QStringLiteral("S")}, "opnfnat", 8, 212, 200);
-    DBRadioGroupRateio = escolha(p, "DBRadioGroupRateio", "Rateio", {QStringLiteral("Geral"), QStringLiteral("Parcial")},
+    DBRadioGroupRateio = escolha(p, "DBRadioGroupRateio", "Rateio",
+                                 {QStringLiteral("Geral"), QStringLiteral("Parcial")},
                                  {QStringLiteral("G"), QStringLiteral("P")}, "opnftrat", 220, 212, 160);
     DBRadioGroupStatus = escolha(p, "DBRadioGroupStatus", "Status",
                                  {QStringLiteral("Gerencial"), QStringLiteral("Fiscal"),
@@ -183,39 +170,27 @@ TFormOpNF::TFormOpNF(QWidget *parent) : TFormCRUD(parent)
     cfops->SetName(QStringLiteral("GroupBoxCFOP"));
     cfops->SetBounds(8, 8, 900, 186);
     DBCheckBoxCFOP = kv::MarcaDoCampo(cfops, nullptr, "DBCheckBoxCFOP", "opnfcfop", "Utilizar", 12, 22);
-    c = codigo(cfops, "C.F.O.P. Estadual", "DBEditCFOPE", "opnfcfopcode", "bbCFOPE", "EditCFOPEDes", 12, 46, 70, 520);
-    DBEditCFOPE = c.edit;
-    bbCFOPE = c.botao;
-    EditCFOPEDes = c.descricao;
-    c = codigo(cfops, "C.F.O.P. InterEstadual", "DBEditCFOPI", "opnfcfopcodi", "bbCFOPI", "EditCFOPIDes", 12, 90, 70,
-               520);
-    DBEditCFOPI = c.edit;
-    bbCFOPI = c.botao;
-    EditCFOPIDes = c.descricao;
-    c = codigo(cfops, "C.F.O.P. InterEstadual para cliente não  contribuinte", "DBEditCFOPINC",
-               "opnfcfopcodincontricms", "bbCFOPINC", "EditCFOPINCDes", 12, 134, 70, 520);
-    DBEditCFOPINC = c.edit;
-    bbCFOPINC = c.botao;
-    EditCFOPINCDes = c.descricao;
+    codigo(cfops, "C.F.O.P. Estadual", "opnfcfopcode", 12, 46, 70, 520,
+           DBEditCFOPE, "DBEditCFOPE", bbCFOPE, "bbCFOPE", EditCFOPEDes, "EditCFOPEDes");
+    codigo(cfops, "C.F.O.P. InterEstadual", "opnfcfopcodi", 12, 90, 70, 520,
+           DBEditCFOPI, "DBEditCFOPI", bbCFOPI, "bbCFOPI", EditCFOPIDes, "EditCFOPIDes");
+    codigo(cfops, "C.F.O.P. InterEstadual para cliente não  contribuinte", "opnfcfopcodincontricms", 12, 134, 70, 520,
+           DBEditCFOPINC, "DBEditCFOPINC", bbCFOPINC, "bbCFOPINC", EditCFOPINCDes, "EditCFOPINCDes");
 
     auto *grupos = new TGroupBox(p, QStringLiteral("Grupos de Tributação"));
     grupos->SetName(QStringLiteral("GroupBoxGT"));
     grupos->SetBounds(8, 200, 900, 142);
     DBCheckBoxGT = kv::MarcaDoCampo(grupos, nullptr, "DBCheckBoxGT", "opnfgt", "Utilizar", 12, 22);
-    c = codigo(grupos, "Grupo de Tributacão Estadual", "DBEditGTE", "opnfgtcode", "bbGTE", "EditGTEDes", 12, 46, 70, 520);
-    DBEditGTE = c.edit;
-    bbGTE = c.botao;
-    EditGTEDes = c.descricao;
-    c = codigo(grupos, "Grupo de Tributação InterEstadual", "DBEditGTI", "opnfgtcodi", "bbGTI", "EditGTIDes", 12, 90, 70,
-               520);
-    DBEditGTI = c.edit;
-    bbGTI = c.botao;
-    EditGTIDes = c.descricao;
+    codigo(grupos, "Grupo de Tributacão Estadual", "opnfgtcode", 12, 46, 70, 520,
+           DBEditGTE, "DBEditGTE", bbGTE, "bbGTE", EditGTEDes, "EditGTEDes");
+    codigo(grupos, "Grupo de Tributação InterEstadual", "opnfgtcodi", 12, 90, 70, 520,
+           DBEditGTI, "DBEditGTI", bbGTI, "bbGTI", EditGTIDes, "EditGTIDes");
 
     auto *pisCofins = new TGroupBox(p, QStringLiteral("PIS/COFINS"));
     pisCofins->SetName(QStringLiteral("GroupBoxPisCofins"));
     pisCofins->SetBounds(8, 348, 640, 138);
-    DBCheckBoxPisCofins = kv::MarcaDoCampo(pisCofins, nullptr, "DBCheckBoxPisCofins", "opnfpiscofins", "Utilizar", 12, 22);
+    DBCheckBoxPisCofins =
+        kv::MarcaDoCampo(pisCofins, nullptr, "DBCheckBoxPisCofins", "opnfpiscofins", "Utilizar", 12, 22);
     kv::RotuloEm(pisCofins, "Aliq.%", 100, 46);
     kv::RotuloEm(pisCofins, "% Red.B.C.", 190, 46);
     kv::RotuloEm(pisCofins, "Pauta", 280, 46);
@@ -509,27 +484,25 @@ void TFormOpNF::tbGravarClick(TObject *)
                  4);
         return;
     }
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        if (editando())
-            m_dm->QOpnf.Post();
-        m_memo->Gravar();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const EAbort &) {
-        TControleTransacao::DesfazerTransacao(this);
-        m_dm->VoltaAEditar();
-        throw;
-    } catch (const TExcecaoDataSet &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        m_dm->VoltaAEditar();
-        TratarExcecaoDataSet(e, PageControl1);
+    // The operation, its layout link and its observation in one transaction;
+    // a refusal or failure undoes it and leaves the screen editing.
+    const bool gravou = kv::ComAviso(
+        [this] {
+            TControleTransacao::IniciarTransacao(this);
+            try {
+                if (editando())
+                    m_dm->QOpnf.Post();
+                m_memo->Gravar();
+                TControleTransacao::ConfirmarTransacao(this);
+            } catch (...) {
+                TControleTransacao::DesfazerTransacao(this);
+                m_dm->VoltaAEditar();
+                throw;
+            }
+        },
+        PageControl1);
+    if (!gravou)
         return;
-    } catch (const Exception &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        m_dm->VoltaAEditar();
-        Mensagem(e.Message(), 4);
-        return;
-    }
     m_dm->ConfirmaGravacao();
     if (m_dm->QOpnf.AfterScroll)
         m_dm->QOpnf.AfterScroll(&m_dm->QOpnf);

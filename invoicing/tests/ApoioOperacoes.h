@@ -7,6 +7,9 @@
 // Layouts 41 and 42 have a sequence in company 10, layout 16 has none.
 
 #include "core/tests/ApoioTelas.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+#include <QLineEdit>
 
 namespace kv::test {
 
@@ -38,6 +41,18 @@ inline QString OperacoesGravadas(const TestDatabase &tdb)
 {
     return tdb.scalar("select (select string_agg(o::text, ';' order by opnfcod) from opnf o) || '|' || "
                       "(select string_agg(l::text, ';' order by eolempparcod, eolopnfcod) from eol l)");
+}
+
+// Types into the control as a user would, over what it held.
+inline void Digita(QWidget *controle, const QString &texto)
+{
+    // A dialog shown before may have left no window active.
+    showActive(controle->window());
+    controle->setFocus();
+    QCoreApplication::processEvents();
+    if (auto *linha = qobject_cast<QLineEdit *>(controle))
+        linha->selectAll();
+    type(texto);
 }
 
 } // namespace kv::test

@@ -17,7 +17,6 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -53,24 +52,13 @@ struct TelaSequencias : ::testing::Test, kv::test::BancoDeTela {
         m().QueryEL.Params[1].SetAsInteger(CodigoEmpresa);
         m().QueryEL.Open();
     }
-    static void digita(QWidget *controle, const QString &texto)
-    {
-        // A dialog shown before may have left no window active.
-        kv::test::showActive(controle->window());
-        controle->setFocus();
-        QCoreApplication::processEvents();
-        // What the field held is typed over, as after selecting it.
-        if (auto *linha = qobject_cast<QLineEdit *>(controle))
-            linha->selectAll();
-        kv::test::type(texto);
-    }
     // Types the code, moves to the flag edit, types the flag and presses Enter.
     void lanca(const QString &codigo, const QString &cpf) const
     {
         f->EditCodOPNF->Clear();
         f->EditVCPF->Clear();
-        digita(f->EditCodOPNF, codigo);
-        digita(f->EditVCPF, cpf);
+        kv::test::Digita(f->EditCodOPNF, codigo);
+        kv::test::Digita(f->EditVCPF, cpf);
         kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->EditVCPF);
     }
     // The operations of the working copy with their flags.
@@ -107,8 +95,8 @@ TEST_F(TelaSequencias, AnOperationTheLayoutHasOffersAlterDeleteOrCancel)
         kv::ModalScript script;
         for (const char *r : c.respostas)
             script.press(r);
-        digita(f->EditCodOPNF, "5");
-        digita(f->EditVCPF, "");
+        kv::test::Digita(f->EditCodOPNF, "5");
+        kv::test::Digita(f->EditVCPF, "");
         ASSERT_FALSE(script.shown().empty());
         EXPECT_EQ(corpo(script.shown().front()), "Registro já existente. O que deseja fazer?");
         EXPECT_EQ(operacoes(), c.operacoes);
@@ -163,8 +151,8 @@ TEST_F(TelaSequencias, ATypedNumberAndSeriesAreSavedWithTheOperationsAndShownWhe
 {
     abre(41);
     f->tbAlterar->Click();
-    digita(f->DBEditNumero, "150");
-    digita(f->DBEditSerie, "a");
+    kv::test::Digita(f->DBEditNumero, "150");
+    kv::test::Digita(f->DBEditSerie, "a");
     lanca("9", "S");
     f->tbGravar->Click();
     EXPECT_FALSE(editando());
@@ -187,8 +175,8 @@ TEST_F(TelaSequencias, ANewSequenceNeedsALayoutOfItsOwnAndTakesTheOperationsEnte
 {
     f->tbNovo->Click();
     ASSERT_EQ(m().QueryEL.State(), dsInsert);
-    digita(f->DBEditNumero, "1");
-    digita(f->DBEditSerie, "G");
+    kv::test::Digita(f->DBEditNumero, "1");
+    kv::test::Digita(f->DBEditSerie, "G");
     lanca("9", "N");
     const struct {
         const char *layout;  // null: none typed

@@ -22,7 +22,6 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -60,14 +59,7 @@ struct TelaOperacoes : ::testing::Test, kv::test::BancoDeTela {
     // Types into the control as a user would, then leaves it for `proximo`.
     static void digita(QWidget *controle, const QString &texto, QWidget *proximo)
     {
-        // A dialog shown before may have left no window active.
-        kv::test::showActive(controle->window());
-        controle->setFocus();
-        QCoreApplication::processEvents();
-        // What the field held is typed over, as after selecting it.
-        if (auto *linha = qobject_cast<QLineEdit *>(controle))
-            linha->selectAll();
-        kv::test::type(texto);
+        kv::test::Digita(controle, texto);
         proximo->setFocus();
         QCoreApplication::processEvents();
     }
