@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace {
+namespace tipoopnf {
 
 // The 19 columns both loaders read, in this order.
 const QString kColunasOperacao = QStringLiteral(
@@ -43,18 +43,19 @@ TipoOpnf operacaoDaLinha(int codigo, const QVariantList &linha)
     return op;
 }
 
-} // namespace
+} // namespace tipoopnf
 
 std::unique_ptr<TipoOpnf> TipoOpnf::CriaTipoOpnf(int codigo)
 {
-    const QVariantList linha = RetornaValor(kColunasOperacao + QStringLiteral("=:0"), codigo).toList();
-    return std::make_unique<TipoOpnf>(operacaoDaLinha(codigo, linha));
+    const QVariantList linha = RetornaValor(tipoopnf::kColunasOperacao + QStringLiteral("=:0"), codigo).toList();
+    return std::make_unique<TipoOpnf>(tipoopnf::operacaoDaLinha(codigo, linha));
 }
 
 void CarregaRegistroOperacao(int codigo, TRegistroOperacao &registro)
 {
-    const TipoOpnf op =
-        operacaoDaLinha(codigo, RetornaValor(kColunasOperacao + QStringLiteral("= ") + QString::number(codigo)).toList());
+    // This loader writes the code into the statement; it is an integer.
+    const QString sql = tipoopnf::kColunasOperacao + QStringLiteral("= ") + QString::number(codigo);
+    const TipoOpnf op = tipoopnf::operacaoDaLinha(codigo, RetornaValor(sql).toList());
     registro.Status = op.Status.left(TRegistroOperacao::LarguraStatus);
     registro.TipoOperacao = op.TipoOperacao.left(TRegistroOperacao::LarguraTipo);
     registro.Especie = op.Especie.left(TRegistroOperacao::LarguraEspecie);

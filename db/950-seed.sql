@@ -91,4 +91,3 @@ insert into lay (laycod, laydes) values
   (16, 'LAYOUT 16'),
   (41, 'NOTA DE CONTROLE A4'),
   (42, 'NOTA DE CONTROLE A4 FAMILIA/MARCA');
-
