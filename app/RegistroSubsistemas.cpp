@@ -8,6 +8,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/TDMFin.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
+#include "invoicing/RegistroFaturamento.h"
 #include "logistics/loading/RegistroCarregamento.h"
 #include "logistics/maps/TDMMapa.h"
 #include "platform/db/Exceptions.h"
@@ -79,6 +80,9 @@ void RegistraSubsistemas()
     RegistraExclusoesVendas();
     RegistraModuloPVRel();
     RegistraModuloPVBuscaPro();
+
+    // Subsystem 7: invoicing.
+    RegistraTelasFaturamento();
 
     // Subsystem 14: the finance data module lives to the end; the reason
     // registers take its data sources.

@@ -4,6 +4,7 @@
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
+#include "core/StatusNotaFiscal.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 
@@ -89,12 +90,7 @@ bool ncmValido(const QString &ncm)
 void RegistraStatusNF(int numero, const QString &serie, int parceiro, const QString &status,
                       const QString &observacao, const QDateTime &quando)
 {
-    ExecutaSQL(QStringLiteral("update nfs set nfsdhf =:0 where nfsnfempparcod =:1 and nfsnfparcod =:2 and"
-                              " nfsnfnum = :3 and nfsnfserie =:4 and nfsdhf is null "),
-               QVariantList{quando, CodigoEmpresa, parceiro, numero, serie});
-    ExecutaSQL(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,nfsnfsta,nfsdhi,nfsobs,"
-                              "nfsparcod) values (:0,:1,:2,:3,:4,:5,:6,:7)"),
-               QVariantList{CodigoEmpresa, parceiro, numero, serie, status, quando, observacao, CodigoUsuario});
+    kv::RegistraHistoricoNF({CodigoEmpresa, parceiro, numero, serie}, status, observacao, quando);
 }
 
 bool kv::MarcaNotaImpressa(int empresa, int parceiro, int numero, const QString &serie, const QString &observacao)

@@ -65,7 +65,9 @@ extern std::function<bool()> FaturarEnderecoCadastroSessao;
 } // namespace kv
 
 // Ends the invoice's open status row at `quando` and adds the new status
-// from then on, recorded for the logged user's employee.
+// from then on, recorded for the logged user's employee. The invoice is of
+// the current company; nfsta is the caller's to set. A change of status goes
+// through kv::AlteraStatusNF (core/StatusNotaFiscal.h) instead.
 void RegistraStatusNF(int numero, const QString &serie, int parceiro, const QString &status,
                       const QString &observacao, const QDateTime &quando);
 

@@ -873,3 +873,57 @@ begin
 end $$;
 create trigger nfilote_nota before insert or update on nfilote
   for each row execute function f_trg_nfilote_nota();
+
+-- Invoice numbering. An operation leads to its print layout through the
+-- company's link (eol) and the layout to the company's sequence (el): the
+-- next number is the sequence's last number (elseq, twin of elnfnum) plus
+-- one, taken by one conditional update that locks the row. The update runs
+-- in the caller's transaction: a rollback gives the number back, and a
+-- second caller (with or without "LOCK TABLE el") waits for the row and then
+-- counts on from the committed number, so no number is handed out twice.
+create or replace function f_elseqserie(p_empresa integer, p_operacao integer) returns text
+language plpgsql as $$
+declare
+  v_layout integer;
+  v_numero integer;
+  v_serie  text;
+begin
+  select eollaycod into v_layout from eol where eolempparcod = p_empresa and eolopnfcod = p_operacao;
+  if v_layout is null then
+    raise exception 'A operação % não tem layout de nota fiscal na empresa %', p_operacao, p_empresa;
+  end if;
+  update el set elseq = coalesce(elseq, 0) + 1
+   where elempparcod = p_empresa and ellaycod = v_layout
+  returning elseq, coalesce(elserie, '') into v_numero, v_serie;
+  if not found then
+    raise exception 'O layout % não tem sequência de notas fiscais na empresa % (operação %)',
+      v_layout, p_empresa, p_operacao;
+  end if;
+  return v_numero || ';' || v_serie;
+end $$;
+
+-- The same numbering as a row for the screens that number before their
+-- saving transaction; empresa and numero are both 0 when the operation has
+-- no layout or the layout no sequence in the company.
+create or replace function f_seqnf(p_empresa integer, p_operacao integer)
+returns table(empresa integer, layout integer, numero integer, serie text)
+language plpgsql as $$
+declare
+  v_layout integer;
+begin
+  select eollaycod into v_layout from eol where eolempparcod = p_empresa and eolopnfcod = p_operacao;
+  if v_layout is not null then
+    update el set elseq = coalesce(elseq, 0) + 1
+     where elempparcod = p_empresa and ellaycod = v_layout
+    returning elempparcod, ellaycod, elseq, coalesce(elserie, '') into empresa, layout, numero, serie;
+    if found then
+      return next;
+      return;
+    end if;
+  end if;
+  empresa := 0;
+  layout := 0;
+  numero := 0;
+  serie := '';
+  return next;
+end $$;

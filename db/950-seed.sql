@@ -84,8 +84,10 @@ insert into privacao (privacaodes) values
 -- The installation's account configuration is one row, code 1.
 insert into confconta (confcontacod) values (1);
 
--- Invoice layouts drawn on plain paper by the map data module (each company
--- gets its numbering rows in `el` with its own data).
+-- Invoice layouts drawn on plain paper by the map data module, and the text
+-- layout 16 that the invoice print sends to the printer without asking (each
+-- company gets its numbering rows in `el` with its own data).
 insert into lay (laycod, laydes) values
+  (16, 'LAYOUT 16'),
   (41, 'NOTA DE CONTROLE A4'),
   (42, 'NOTA DE CONTROLE A4 FAMILIA/MARCA');

@@ -213,6 +213,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvadmin (TFormPV)",
              "formadmcarteira (TFormAdmCarteira)",
              "formpreco (TFormPreco)",
+             "formopnf (TFormOpNF)",
+             "formel (TFormEL)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

@@ -47,9 +47,10 @@ insert into emp (empparcod, empregtribcod, empsta) values (191, 1, 'M');
 create sequence seq_pc191 start 1;
 create sequence seq_cpr191 start 1;
 create sequence seq_pv191 start 1;
--- Its numbering rows of the plain-paper invoice layouts 41 and 42.
+-- Its numbering rows of the plain-paper invoice layouts 41 and 42, and a
+-- managerial sequence (series 'G') on the text layout 16.
 insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf, elnfnum, elnfserie) values
-  (191, 41, 0, '1', '', 40, 0, '1'), (191, 42, 0, '1', '', 40, 0, '1');
+  (191, 41, 0, '1', '', 40, 0, '1'), (191, 42, 0, '1', '', 40, 0, '1'), (191, 16, 0, 'G', '', 40, 0, 'G');
 
 -- Registers the configuration names.
 insert into grupo_princ (gp_id, gp_descricao, gp_codigo) values (1, 'OPERACIONAL', '1');
@@ -66,6 +67,11 @@ insert into conta (conta_id, conta_codigo, conta_descricao, conta_gc_id, conta_t
   (5, '1.02', 'RETORNO DE VALE', 1, 'E', 'N'),
   (6, '1.03', 'JUROS/DESCONTO EM ANTECIPAÇÂO/CUSTÓDIA DE CONTA A RECEBER', 1, 'E', 'N');
 select setval('seq_conta', 6);
+-- The accounts the operation register offers.
+update conta set conta_showtela_opnf = 'S', conta_status = 'A' where conta_id in (1, 2);
+insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_pai_id, cc_nivel, cc_ativo) values
+  (1, '1', 'ADMINISTRATIVO', null, 1, 'S');
+select setval('seq_cc', 1);
 insert into cx (cxcod, cxdes, cxempparcod, cxsta) values (1, 'CAIXA GERAL', 191, 'A');
 select setval('seq_cx', 1);
 insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tccancdoc, tclancx) values
@@ -79,12 +85,31 @@ insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values
   (5102, 'VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS', 'S', 'E'),
   (6102, 'VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS', 'S', 'I'),
   (5104, 'VENDA DE MERCADORIA EM MANIFESTO', 'S', 'E'),
-  (6104, 'VENDA DE MERCADORIA EM MANIFESTO', 'S', 'I');
+  (6104, 'VENDA DE MERCADORIA EM MANIFESTO', 'S', 'I'),
+  (5949, 'OUTRA SAIDA DE MERCADORIA NAO ESPECIFICADA', 'S', 'E'),
+  (6949, 'OUTRA SAIDA DE MERCADORIA NAO ESPECIFICADA', 'S', 'I');
 insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnfcfop,
                   opnfcfopcode, opnfcfopcodi, opnfcpr, opnfcv, opnfcped, opnfgt, opnftipoemissaonf, opnfsit) values
   (211, 'VENDA DE MERCADORIA', 'NF', 'S', 'VE', 'GC', 1, 'S', 5102, 6102, 'S', 'S', 'S', 'N', 'P', 'A'),
   (212, 'VENDA EM MANIFESTO', 'NF', 'S', 'VE', 'GC', 1, 'S', 5104, 6104, 'S', 'S', 'N', 'N', 'P', 'A'),
   (213, 'PEDIDO DE VENDA', 'NF', 'S', 'VE', 'GC', 1, 'S', 5102, 6102, 'S', 'S', 'S', 'N', 'P', 'A');
+-- The operations the invoice posting names by code: a sale under 214 is
+-- accompanied by a simple-remittance invoice of 216, any other sale by one of
+-- 270 (both of type 'AC'). The companions create no receivable and move no
+-- stock; their CFOPs are those of other outgoing goods.
+insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnfcfop,
+                  opnfcfopcode, opnfcfopcodi, opnfcfopcodincontricms, opnfcpr, opnfcv, opnfcped, opnfgt,
+                  opnftipoemissaonf, opnfsit, opnf_nao_mov_est) values
+  (214, 'VENDA COM REMESSA DE ACOMPANHAMENTO', 'NF', 'S', 'VE', 'GC', 1, 'S', 5102, 6102, 6102, 'S', 'S', 'S', 'N',
+   'P', 'A', 'N'),
+  (216, 'REMESSA DE ACOMPANHAMENTO DA VENDA 214', 'NF', 'S', 'AC', 'GC', 1, 'S', 5949, 6949, 6949, 'N', 'N', 'N', 'N',
+   'P', 'A', 'S'),
+  (270, 'REMESSA DE ACOMPANHAMENTO', 'NF', 'S', 'AC', 'GC', 1, 'S', 5949, 6949, 6949, 'N', 'N', 'N', 'N',
+   'P', 'A', 'S');
+-- Every operation has its print layout, through which it is numbered.
+insert into eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) values
+  (191, 211, 41, 'S'), (191, 212, 41, 'S'), (191, 213, 41, 'S'), (191, 214, 41, 'S'), (191, 216, 42, 'S'),
+  (191, 270, 42, 'S');
 insert into lp (lpcod, lpdes, lpempparcod, lpuf) values (1, 'TABELA PADRAO', 191, 'SP');
 select setval('lp_lpcod_seq', 1);
 insert into app (appcod, appdes, appcom, appsigla) values (1, 'REVENDA', 'S', 'RV'), (2, 'CESTA BASICA', 'S', 'CB');
@@ -95,7 +120,7 @@ select setval('seq_app', 2);
 update conf set confrelease = 1, conf_usa_dv_kor_par = 'S', conf_usa_dv_kor = 'S', confmenu = 1,
                 confdirinst = '/opt/kelvora', conflpcod = 1, conf_opnf_pvvarejo = 211, conf_tc_pvvarejo = 1,
                 conf_cx_pvvarejo = 1, conf_pp_pvvarejo = 1, conf_cli_pvvarejo = 787, conf_rca_pvvarejo = 434,
-                confportaria = 'N', conffatdsaid = 'N', confefetivarauto = 'N'
+                confportaria = 'N', conffatdsaid = 'N', confefetivarauto = 'N', conf_nivel_maximo_cc = 1
  where confempparcod = 191;
 
 -- People: two employees who log in, one representative.

@@ -35,7 +35,9 @@ insert into menu values
   (11, 'UTILITÁRIOS', 11, '0', '', 'S', 'N'),
   (43, 'Mensagem', 11, '801', 'formmensagem', 'S', 'N'),
   (44, 'Alterar Senha', 11, '802', 'frmalterarsenha', 'S', 'N'),
-  (45, 'Manutenção de Feriados', 11, '803', 'formferiados', 'S', 'N');
+  (45, 'Manutenção de Feriados', 11, '803', 'formferiados', 'S', 'N'),
+  (60, 'Manutenção de Operações da Nota Fiscal', 1, '106', 'formopnf', 'S', 'N'),
+  (61, 'Sequencia de notas fiscais', 1, '107', 'formel', 'S', 'N');
 insert into priv values
   ('demo', 'S', 'S', 'S', 'formemp'),
   ('demo', 'S', 'S', 'S', 'formfun'),
@@ -62,4 +64,6 @@ insert into priv values
   ('demo', 'S', 'S', 'S', 'formrelvenacum'),
   ('demo', 'S', 'S', 'S', 'formmensagem'),
   ('demo', 'S', 'S', 'S', 'frmalterarsenha'),
-  ('demo', 'S', 'S', 'S', 'formferiados');
+  ('demo', 'S', 'S', 'S', 'formferiados'),
+  ('demo', 'S', 'S', 'S', 'formopnf'),
+  ('demo', 'S', 'S', 'S', 'formel');

@@ -1,8 +1,8 @@
 #include "sales/orders/TPedido.h"
 
-#include "core/RotinasDominio.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TipoOpnf.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
@@ -14,10 +14,9 @@ TPedido::TPedido(int pedido, int empresa) : m_pedido(pedido), m_empresa(empresa)
     const int operacao = RetornaValor(QStringLiteral("select pvopnfcod from pv where pvcod = :0 and pvempparcod = :1"),
                                       QVariantList{pedido, empresa})
                              .toInt();
-    DadosOperacao dados;
-    CarregaOperacao(operacao, dados);
-    m_statusOperacao = dados.status;
-    m_tipoOperacao = dados.tipoOperacao;
+    const auto tipo = TipoOpnf::CriaTipoOpnf(operacao);
+    m_statusOperacao = tipo->Status;
+    m_tipoOperacao = tipo->TipoOperacao;
 }
 
 bool TPedido::PossuiReferencia() const

@@ -9,15 +9,21 @@
 
 namespace kv::test {
 
+// Whether some connection to the database waits for a lock now.
+inline bool lockWaiterPresent(const TestDatabase &db)
+{
+    return db.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                    "current_database() and wait_event_type = 'Lock'"))
+           != QLatin1String("0");
+}
+
 // Returns once some connection to the database waits for a lock, or after
 // 30 seconds (the other connection never blocked: the test's own checks
 // then say what went wrong).
 inline void waitForLockWaiter(const TestDatabase &db)
 {
-    const QString waiting = QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                           "current_database() and wait_event_type = 'Lock'");
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (db.scalar(waiting) == QLatin1String("0") && std::chrono::steady_clock::now() < limit)
+    while (!lockWaiterPresent(db) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

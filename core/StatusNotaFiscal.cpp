@@ -1,0 +1,138 @@
+#include "core/StatusNotaFiscal.h"
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+#include <QVariantList>
+
+#include <functional>
+
+namespace statusnf {
+
+// The invoice whose status changes, read under its row lock.
+struct NotaTravada {
+    int nfcod = 0;
+    kv::ChaveNF chave;
+    QString status;
+};
+
+QVariantList parametros(const kv::ChaveNF &nota)
+{
+    return {nota.empresa, nota.parceiro, nota.numero, nota.serie};
+}
+
+QString textoChave(const kv::ChaveNF &nota)
+{
+    return QStringLiteral("empresa %1, parceiro %2, número %3, série %4")
+        .arg(nota.empresa)
+        .arg(nota.parceiro)
+        .arg(nota.numero)
+        .arg(nota.serie);
+}
+
+NotaTravada travaPorChave(const kv::ChaveNF &nota)
+{
+    const auto q = AbreConsulta(QStringLiteral(R"(select nfcod, nfsta from nf where nfempparcod = :0 and nfparcod = :1
+ and nfnum = :2 and nfserie = :3 order by nfsta is not distinct from 'EX', nfcod desc limit 1 for update)"),
+                                parametros(nota));
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("Nota fiscal não encontrada: ") + textoChave(nota));
+    return {q->FieldByName(QStringLiteral("nfcod"))->AsInteger(), nota,
+            q->FieldByName(QStringLiteral("nfsta"))->AsString().trimmed()};
+}
+
+NotaTravada travaPorCodigo(int nfcod)
+{
+    const auto q = AbreConsulta(
+        QStringLiteral("select nfempparcod, nfparcod, nfnum, nfserie, nfsta from nf where nfcod = :0 for update"), nfcod);
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("Nota fiscal não encontrada: código ") + QString::number(nfcod));
+    const auto inteiro = [&](const char *c) { return q->FieldByName(QString::fromLatin1(c))->AsInteger(); };
+    return {nfcod,
+            {inteiro("nfempparcod"), inteiro("nfparcod"), inteiro("nfnum"),
+             q->FieldByName(QStringLiteral("nfserie"))->AsString()},
+            q->FieldByName(QStringLiteral("nfsta"))->AsString().trimmed()};
+}
+
+void fechaHistorico(const kv::ChaveNF &nota, const QDateTime &quando)
+{
+    ExecutaSQL(QStringLiteral("update nfs set nfsdhf =:0 where nfsnfempparcod =:1 and nfsnfparcod =:2 and"
+                              " nfsnfnum = :3 and nfsnfserie =:4 and nfsdhf is null "),
+               QVariantList{quando} + parametros(nota));
+}
+
+void abreHistorico(const kv::ChaveNF &nota, const QString &status, const QString &observacao, const QDateTime &quando)
+{
+    ExecutaSQL(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,nfsnfsta,nfsdhi,nfsobs,"
+                              "nfsparcod) values (:0,:1,:2,:3,:4,:5,:6,:7)"),
+               parametros(nota)
+                   + QVariantList{status, quando, observacao.isNull() ? QStringLiteral("") : observacao,
+                                  CodigoUsuario});
+}
+
+bool altera(const std::function<NotaTravada()> &trava, const QString &status, const QString &observacao)
+{
+    static const int dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    const bool proprio = TControleTransacao::Dono() == &dono;
+    // Inside the caller's transaction a savepoint keeps a failure here from
+    // undoing, or aborting, what the caller wrote before.
+    if (!proprio)
+        ExecutaSQL(QStringLiteral("savepoint kv_status_nf"));
+    bool alterou = false;
+    try {
+        const NotaTravada nota = trava();
+        if (!(nota.status == QLatin1String("IM") && status == QLatin1String("IM"))) {
+            const QDateTime agora = DataHoraServidor();
+            fechaHistorico(nota.chave, agora);
+            ExecutaSQL(QStringLiteral("update nf set nfsta = :0 where nfcod = :1"), QVariantList{status, nota.nfcod});
+            abreHistorico(nota.chave, status, observacao, agora);
+            alterou = true;
+        }
+        if (proprio)
+            TControleTransacao::ConfirmarTransacao(&dono);
+        else
+            ExecutaSQL(QStringLiteral("release savepoint kv_status_nf"));
+    } catch (...) {
+        if (proprio) {
+            TControleTransacao::DesfazerTransacao(&dono);
+        } else {
+            try {
+                ExecutaSQL(QStringLiteral("rollback to savepoint kv_status_nf"));
+            } catch (const Exception &) {
+                // The failure being raised is the one to report; a connection
+                // that cannot roll back to the savepoint has lost the caller's
+                // transaction anyway.
+            }
+        }
+        throw;
+    }
+    return alterou;
+}
+
+} // namespace statusnf
+
+namespace kv {
+
+bool AlteraStatusNF(const ChaveNF &nota, const QString &status, const QString &observacao)
+{
+    return statusnf::altera([&] { return statusnf::travaPorChave(nota); }, status, observacao);
+}
+
+bool AlteraStatusNF(int nfcod, const QString &status, const QString &observacao)
+{
+    return statusnf::altera([&] { return statusnf::travaPorCodigo(nfcod); }, status, observacao);
+}
+
+void RegistraHistoricoNF(const ChaveNF &nota, const QString &status, const QString &observacao,
+                         const QDateTime &quando)
+{
+    statusnf::fechaHistorico(nota, quando);
+    statusnf::abreHistorico(nota, status, observacao, quando);
+}
+
+} // namespace kv
