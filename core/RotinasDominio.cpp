@@ -93,39 +93,6 @@ void RegistraStatusNF(int numero, const QString &serie, int parceiro, const QStr
     kv::RegistraHistoricoNF({CodigoEmpresa, parceiro, numero, serie}, status, observacao, quando);
 }
 
-bool kv::MarcaNotaImpressa(int empresa, int parceiro, int numero, const QString &serie, const QString &observacao)
-{
-    static const int dono = 0;
-    const QVariantList chave{empresa, parceiro, numero, serie};
-    TControleTransacao::IniciarTransacao(&dono);
-    try {
-        // Held until the transaction ends: another workstation marking the
-        // same invoice waits here, then reads the status this one leaves.
-        const auto nota = AbreConsulta(QStringLiteral("select nfcod, nfsta from nf where nfempparcod = :0 and "
-                                                      "nfparcod = :1 and nfnum = :2 and nfserie = :3 and "
-                                                      "nfsta <> 'EX' for update"),
-                                       chave);
-        const QString status = nota->IsEmpty() ? QString() : nota->FieldByName(QStringLiteral("nfsta"))->AsString();
-        const bool marca = !nota->IsEmpty() && !(observacao.isEmpty() && status == QLatin1String("IM"));
-        if (marca) {
-            ExecutaSQL(QStringLiteral("update nfs set nfsdhf = now() where nfsnfempparcod = :0 and nfsnfparcod = :1 "
-                                      "and nfsnfnum = :2 and nfsnfserie = :3 and nfsnfsta = :4 and (nfsdhf is null)"),
-                       chave + QVariantList{status});
-            if (observacao.isEmpty())
-                ExecutaSQL(QStringLiteral("update nf set nfsta = 'IM' where nfcod = :0"),
-                           nota->FieldByName(QStringLiteral("nfcod"))->AsInteger());
-            ExecutaSQL(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,nfsnfsta,"
-                                      "nfsdhi,nfsobs,nfsparcod) values (:0,:1,:2,:3,'IM',now(),:4,:5)"),
-                       chave + QVariantList{observacao, CodigoUsuario});
-        }
-        TControleTransacao::ConfirmarTransacao(&dono);
-        return marca;
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(&dono);
-        throw;
-    }
-}
-
 void CarregaOperacao(int codigo, DadosOperacao &operacao)
 {
     using namespace rotinasdominio;

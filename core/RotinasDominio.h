@@ -71,19 +71,6 @@ extern std::function<bool()> FaturarEnderecoCadastroSessao;
 void RegistraStatusNF(int numero, const QString &serie, int parceiro, const QString &status,
                       const QString &observacao, const QDateTime &quando);
 
-namespace kv {
-
-// Records the print of one invoice (not excluded) once its output came out,
-// in a transaction of its own (or the caller's): the invoice's row is locked
-// and its status read again, so two workstations printing it at once record
-// it once. A first print (no note) of an invoice already printed ('IM')
-// writes nothing; otherwise the open history row of its status is closed,
-// a first print sets the status 'IM', and an 'IM' history row with the note
-// (a reprint's reason) is added for the logged user's employee. True when
-// the print was recorded.
-bool MarcaNotaImpressa(int empresa, int parceiro, int numero, const QString &serie, const QString &observacao);
-
-} // namespace kv
 void CarregaOperacao(int codigo, DadosOperacao &operacao);
 // Whether invoices of the operation are issued as NF-e: never for status "G",
 // only for species "NF", and only when the current company uses NF-e

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace statusnf {
 
@@ -74,7 +75,11 @@ void abreHistorico(const kv::ChaveNF &nota, const QString &status, const QString
                                   CodigoUsuario});
 }
 
-bool altera(const std::function<NotaTravada()> &trava, const QString &status, const QString &observacao)
+// Runs `passo` on the invoice `trava` locks, in one transaction: its own when
+// none is open, else the caller's under a savepoint. No invoice (an empty
+// answer of `trava`) writes nothing and answers false.
+bool executa(const std::function<std::optional<NotaTravada>()> &trava,
+             const std::function<bool(const NotaTravada &)> &passo)
 {
     static const int dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
@@ -85,14 +90,8 @@ bool altera(const std::function<NotaTravada()> &trava, const QString &status, co
         ExecutaSQL(QStringLiteral("savepoint kv_status_nf"));
     bool alterou = false;
     try {
-        const NotaTravada nota = trava();
-        if (!(nota.status == QLatin1String("IM") && status == QLatin1String("IM"))) {
-            const QDateTime agora = DataHoraServidor();
-            fechaHistorico(nota.chave, agora);
-            ExecutaSQL(QStringLiteral("update nf set nfsta = :0 where nfcod = :1"), QVariantList{status, nota.nfcod});
-            abreHistorico(nota.chave, status, observacao, agora);
-            alterou = true;
-        }
+        if (const auto nota = trava())
+            alterou = passo(*nota);
         if (proprio)
             TControleTransacao::ConfirmarTransacao(&dono);
         else
@@ -114,6 +113,24 @@ bool altera(const std::function<NotaTravada()> &trava, const QString &status, co
     return alterou;
 }
 
+// The status change itself; from 'IM' to 'IM' nothing is written.
+bool mudaStatus(const NotaTravada &nota, const QString &status, const QString &observacao)
+{
+    if (nota.status == QLatin1String("IM") && status == QLatin1String("IM"))
+        return false;
+    const QDateTime agora = DataHoraServidor();
+    fechaHistorico(nota.chave, agora);
+    ExecutaSQL(QStringLiteral("update nf set nfsta = :0 where nfcod = :1"), QVariantList{status, nota.nfcod});
+    abreHistorico(nota.chave, status, observacao, agora);
+    return true;
+}
+
+bool altera(const std::function<NotaTravada()> &trava, const QString &status, const QString &observacao)
+{
+    return executa([&] { return std::optional<NotaTravada>(trava()); },
+                   [&](const NotaTravada &nota) { return mudaStatus(nota, status, observacao); });
+}
+
 } // namespace statusnf
 
 namespace kv {
@@ -126,6 +143,32 @@ bool AlteraStatusNF(const ChaveNF &nota, const QString &status, const QString &o
 bool AlteraStatusNF(int nfcod, const QString &status, const QString &observacao)
 {
     return statusnf::altera([&] { return statusnf::travaPorCodigo(nfcod); }, status, observacao);
+}
+
+bool MarcaNotaImpressa(int empresa, int parceiro, int numero, const QString &serie, const QString &observacao)
+{
+    const ChaveNF chave{empresa, parceiro, numero, serie};
+    const auto trava = [&]() -> std::optional<statusnf::NotaTravada> {
+        // Held until the transaction ends: another workstation marking the
+        // same invoice waits here, then reads the status this one leaves.
+        // A cancelled invoice under the same key is never marked.
+        const auto q = AbreConsulta(QStringLiteral("select nfcod, nfsta from nf where nfempparcod = :0 and "
+                                                   "nfparcod = :1 and nfnum = :2 and nfserie = :3 and "
+                                                   "nfsta <> 'EX' for update"),
+                                    statusnf::parametros(chave));
+        if (q->IsEmpty())
+            return std::nullopt;
+        return statusnf::NotaTravada{q->FieldByName(QStringLiteral("nfcod"))->AsInteger(), chave,
+                                     q->FieldByName(QStringLiteral("nfsta"))->AsString().trimmed()};
+    };
+    return statusnf::executa(trava, [&](const statusnf::NotaTravada &nota) {
+        if (observacao.isEmpty())
+            return statusnf::mudaStatus(nota, QStringLiteral("IM"), observacao);
+        // A reprint with its reason: one more 'IM' history row, the status
+        // left as it is.
+        RegistraHistoricoNF(chave, QStringLiteral("IM"), observacao, DataHoraServidor());
+        return true;
+    });
 }
 
 void RegistraHistoricoNF(const ChaveNF &nota, const QString &status, const QString &observacao,

@@ -42,6 +42,13 @@ bool AlteraStatusNF(const ChaveNF &nota, const QString &status, const QString &o
 // The same for the invoice of that code (nfcod).
 bool AlteraStatusNF(int nfcod, const QString &status, const QString &observacao = {});
 
+// Records a print of the invoice under that natural key (cancelled ones left
+// out) through the same steps: with no observation its status becomes 'IM'
+// (nothing written when it already is); with one (a reprint with its reason)
+// one more 'IM' history row with that observation, the status unchanged. No
+// such invoice writes nothing. Answers whether anything was written.
+bool MarcaNotaImpressa(int empresa, int parceiro, int numero, const QString &serie, const QString &observacao);
+
 // Steps 2 and 4 alone, in the caller's transaction, at `quando`: for
 // writers that set nfsta themselves (RegistraStatusNF).
 void RegistraHistoricoNF(const ChaveNF &nota, const QString &status, const QString &observacao,

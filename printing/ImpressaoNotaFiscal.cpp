@@ -6,6 +6,7 @@
 #include "core/RotinasDominio.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

@@ -69,9 +69,6 @@ insert into conta (conta_id, conta_codigo, conta_descricao, conta_gc_id, conta_t
 select setval('seq_conta', 6);
 -- The accounts the operation register offers.
 update conta set conta_showtela_opnf = 'S', conta_status = 'A' where conta_id in (1, 2);
-insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_pai_id, cc_nivel, cc_ativo) values
-  (1, '1', 'ADMINISTRATIVO', null, 1, 'S');
-select setval('seq_cc', 1);
 insert into cx (cxcod, cxdes, cxempparcod, cxsta) values (1, 'CAIXA GERAL', 191, 'A');
 select setval('seq_cx', 1);
 insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tccancdoc, tclancx) values

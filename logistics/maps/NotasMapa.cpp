@@ -9,6 +9,7 @@
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

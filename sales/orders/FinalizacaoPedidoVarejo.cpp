@@ -6,6 +6,7 @@
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
