@@ -1,9 +1,11 @@
 #include "sales/orders/EstornoPedido.h"
 
-#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
-#include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
+
+#include <QStringList>
+#include <QVariantList>
 
 namespace kv {
 
@@ -28,29 +30,21 @@ QString SQLPedidoEstorno(int empresa)
 
 bool EstornaPedido(int empresa, int pedido, const void *dono)
 {
-    const QVariantList chave{empresa, pedido};
     TControleTransacao::IniciarTransacao(dono);
     try {
         // Invoicing takes the same row: whichever comes second sees the
         // other's result.
-        const QString status = RetornaValor(QStringLiteral("select pvsta from pv where pvempparcod = :0 and pvcod = :1 "
-                                                           "for update"),
-                                            chave)
-                                   .toString();
-        bool estornado = false;
-        if (!status.isEmpty() && status != QLatin1String("FT")) {
+        MudancaStatusPedido m;
+        m.empresa = empresa;
+        m.pedido = pedido;
+        m.status = QStringLiteral("AP");
+        m.recusados = QStringList{QStringLiteral("FT")};
+        const bool estornado = MudaStatusPedido(m).mudou;
+        if (estornado)
             ExecutaSQL(QStringLiteral("delete from pvs where pvspvempparcod =:0 and pvspvcod =:1 and (pvspvsta not in "
                                       "('AP','NC','FT')) and ((select pvsta from pv where pvcod=pvspvcod and "
                                       "pvempparcod=pvspvempparcod)<>'FT')"),
-                       chave);
-            TQuery q;
-            q.SetDatabase(vuzov);
-            q.SQL.SetText(QStringLiteral("update pv set pvsta='AP' where pvempparcod =:0 and pvcod =:1 and pvsta<>'FT' "));
-            q.Params[0].SetAsInteger(empresa);
-            q.Params[1].SetAsInteger(pedido);
-            q.ExecSQL();
-            estornado = q.RowsAffected() == 1;
-        }
+                       QVariantList{empresa, pedido});
         TControleTransacao::ConfirmarTransacao(dono);
         return estornado;
     } catch (...) {

@@ -15,12 +15,12 @@ QString SQLBuscaEstornoPedido(int empresa);
 // code, customer name, status, value and company.
 QString SQLPedidoEstorno(int empresa);
 
-// In one transaction: the order's row is locked, then every history row
-// but those of "AP", "NC" and "FT" is deleted and the status set to "AP",
-// both statements checking again that the order is not invoiced. An order
-// invoiced meanwhile (or gone) is left as it is and false is returned; a
-// failure rolls both statements back and is raised. No history row is
-// added for the reversal.
+// In one transaction: the status goes to "AP" through the one status
+// change, which releases the order's reservation with it, and every history
+// row but those of "AP", "NC" and "FT" is deleted. An order invoiced
+// meanwhile (or gone) is left as it is and false is returned; a failure
+// rolls everything back and is raised. No history row is added for the
+// reversal.
 bool EstornaPedido(int empresa, int pedido, const void *dono);
 
 } // namespace kv

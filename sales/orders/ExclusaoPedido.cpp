@@ -8,6 +8,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 
 #include <QVariantList>
@@ -43,16 +44,21 @@ void ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoText
 {
     TControleTransacao::IniciarTransacao(&exclusaopedido::dono);
     try {
-        // The order's row comes back from the write itself: no row, no order.
-        const auto excluido =
-            AbreConsulta(QStringLiteral("update pv set pvtmecod = :0, pvsta = 'EX', pvcbopcod = null, pvacao = :1, "
-                                        "pvalthorario = :2, pvaltusuparcod = :3 where pvcod = :4 and pvempparcod = :5 "
-                                        "returning pvcliparcod"),
-                         QVariantList{motivo, QStringLiteral("EXCLUSAO DE PEDIDO - ") + motivoTexto,
-                                      DataHoraServidor(), CodigoUsuario, pedido, empresa});
-        if (!excluido->IsEmpty()) {
-            const int cliente = excluido->FieldByName(QStringLiteral("pvcliparcod"))->AsInteger();
-            RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
+        const int cliente = RetornaValor(QStringLiteral("select pvcliparcod from pv where pvcod = :0 and "
+                                                        "pvempparcod = :1"),
+                                         QVariantList{pedido, empresa})
+                                .toInt();
+        RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
+        kv::MudancaStatusPedido m;
+        m.empresa = empresa;
+        m.pedido = pedido;
+        m.status = QStringLiteral("EX");
+        // No row, no order: nothing happens.
+        if (kv::MudaStatusPedido(m).mudou) {
+            ExecutaSQL(QStringLiteral("update pv set pvtmecod = :0, pvcbopcod = null, pvacao = :1, pvalthorario = :2, "
+                                      "pvaltusuparcod = :3 where pvcod = :4 and pvempparcod = :5"),
+                       QVariantList{motivo, QStringLiteral("EXCLUSAO DE PEDIDO - ") + motivoTexto, DataHoraServidor(),
+                                    CodigoUsuario, pedido, empresa});
             const int ultimo = RetornaValor(QString::fromLatin1(exclusaopedido::sqlUltimoPedido),
                                             QVariantList{cliente, empresa, pedido})
                                    .toInt();

@@ -11,7 +11,11 @@
 // when one is open, otherwise in its own; any failure leaves the order, the
 // customer and the requests as they were.
 //
-// The customer's row is locked before his last order is looked for, so two
+// The status goes to "EX" through the one status change, which releases
+// the order's reservation in the same transaction.
+//
+// The customer's row is locked before the order's, as every save of his
+// orders does, and before his last order is looked for, so two
 // workstations excluding two orders of one customer at once cannot leave
 // him pointing at an excluded order.
 void ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto);

@@ -19,6 +19,8 @@
 
 #include <QVariantList>
 
+#include <vector>
+
 namespace gravacaopedidovarejo {
 
 using kv::Decimal;
@@ -74,6 +76,20 @@ void finalStatus(kv::EstadoGravacaoPV &e, TDataSet *pv)
     } else {
         campoPV(pv, "pvsta")->SetAsString(QStringLiteral("RE"));
     }
+}
+
+// The products of the items and of the reservation snapshot: what the save
+// may serve, move or release.
+std::vector<int> produtosGravacao(const TDataSet *itens, const kv::EstadoGravacaoPV &e)
+{
+    std::vector<int> produtos;
+    const TField *produto = itens->FieldByName(QStringLiteral("pviprocod"));
+    for (int r = 1; r <= itens->RecordCount(); ++r)
+        produtos.push_back(itens->ValueAt(r, produto).toInt());
+    if (e.reservas)
+        for (const auto &i : e.reservas->itens)
+            produtos.push_back(i.produto);
+    return kv::UneProdutos(produtos, {});
 }
 
 }  // namespace gravacaopedidovarejo
@@ -217,6 +233,11 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
                                                                          : QStringLiteral("AA"));
     CarregaOperacao(campoPV(pv, "pvopnfcod")->AsInteger(), *e.operacao);
 
+    // The customer's row is held until the save ends: an order of his saved
+    // meanwhile by another workstation is counted once it is committed. It
+    // is taken first, before the order's and the stock's, as every save of
+    // an order takes them.
+    RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
     if (representante == campoPV(pv, "pvrcaaltparcod")->AsInteger())
         recusa(e, QStringLiteral("O RCA Principal não pode ser igual ao RCA Alternativo ."), 4);
     // The order's row is held from this check to the end of the save: an
@@ -249,6 +270,10 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     if (e.exigeUF && campoPV(pv, "pvufmf")->AsString().trimmed().isEmpty())
         recusa(e, QStringLiteral("Na Venda Manifesto deve ser informado a UF."), 8);
 
+    // Every product the save may serve or release is held before free stock
+    // is read: a second save taking the last units waits for this one and
+    // then serves only what it left.
+    TravaEstoqueProdutos(CodigoEmpresa, produtosGravacao(itens, e));
     CalculaAtendimentoPedidoPV(pv, itens, e);
     if (!e.aprovacao)
         e.totais = AtualizaTotaisPedidoPV(pv, itens);
@@ -271,10 +296,7 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
         campoPV(pv, "pvclpcodate")->SetAsInteger(colunaPlano);
     }
 
-    // The customer's row is held until the save ends: an order of his saved
-    // meanwhile by another workstation is counted once it is committed.
-    RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
-    // Under that lock, so that two workstations approving orders of the
+    // Under the customer's lock, so that two workstations approving orders of the
     // customer with one remote code cannot both find it free.
     if (e.aprovacao && pv->State() == dsInsert && !CodigoRemotoLivre(cliente, campoPV(pv, "pvcodrem")->AsString()))
         Abort();

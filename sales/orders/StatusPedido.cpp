@@ -89,6 +89,14 @@ bool MarcaPedidoEmUso(int codigo, int usuario, bool aceitaPropria, int *titular)
     return false;
 }
 
+void LiberaPedidoDoUsuario(int pedido, int usuario)
+{
+    // Only the user's own mark: a screen that merely shows an order someone
+    // else is changing must not free it.
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0 and pvusuparcodalterando = :1"),
+               QVariantList{pedido, usuario});
+}
+
 int NovoCodigoPedido()
 {
     return RetornaValor(QStringLiteral("select nextval('pv_pvcod_seq')")).toInt();

@@ -40,6 +40,9 @@ namespace kv {
 // refused, `titular` (when given) receives who holds it, read after the
 // refusal (0 when the order does not exist or was freed meanwhile).
 bool MarcaPedidoEmUso(int codigo, int usuario, bool aceitaPropria, int *titular = nullptr);
+// Gives the order code back when the user holds it; another user's mark
+// stays.
+void LiberaPedidoDoUsuario(int pedido, int usuario);
 
 // A new order code of the order entry screen and the counter sale: the
 // global sequence, unique across companies.

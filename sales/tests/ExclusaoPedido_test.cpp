@@ -99,6 +99,18 @@ TEST_F(ExclusaoPedido, ExcludingSetsTheCustomersLastRealOrderAndRemovesTheReques
     EXPECT_EQ(noBanco("select count(*) from pv where pvsta = 'EX'"), "2");
 }
 
+TEST_F(ExclusaoPedido, AnExclusionReleasesExactlyTheOrdersReservationInItsOwnTransaction)
+{
+    // 602 holds 10 boxes of 12, 601 two: 144 reserved.
+    tdb.exec("insert into est (estempparcod, estprocod, estqtde) values (10, 1, 1000);"
+             "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+             "(10, 602, 1, 1, 10, 10, 12), (10, 601, 1, 1, 2, 2, 12);"
+             "select f_tratar_reserva(10)");
+    EXPECT_EQ(noBanco("select estqtderes from est"), "144");
+    ExcluiPedido(602, 10, 3, QStringLiteral("DESISTIU"));
+    EXPECT_EQ(noBanco("select estqtderes from est"), "24");
+}
+
 TEST_F(ExclusaoPedido, AFailureInTheLastStepLeavesTheOrderAsItWas)
 {
     tdb.exec("create function f_falha() returns trigger language plpgsql as $$ begin raise exception 'falha'; end $$");

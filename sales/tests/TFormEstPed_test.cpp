@@ -116,4 +116,30 @@ TEST_F(EstornoPedidos, AFailingStatusChangeLeavesTheHistoryAsItWas)
     EXPECT_FALSE(db.InTransaction());
 }
 
+TEST_F(EstornoPedidos, AReversalReleasesExactlyTheOrdersReservationTogetherWithTheHistory)
+{
+    // 600 holds 3 boxes of 12; 601 one box; another company's 600 two.
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+             "(10, 600, 1, 1, 3, 3, 12), (10, 601, 1, 1, 1, 1, 12), (20, 600, 1, 1, 2, 2, 12);"
+             "select f_tratar_reserva(10); select f_tratar_reserva(20)");
+    const QString reservas = QStringLiteral(
+        "select string_agg(estempparcod || ':' || estqtderes, ' ' order by estempparcod) from est where estprocod = 1");
+    EXPECT_EQ(noBanco(reservas), "10:48 20:24");
+
+    // A failure in the history's step rolls the status and the reservation
+    // back with it.
+    tdb.exec("create function tst_historico() returns trigger language plpgsql as $$ begin raise exception "
+             "'historico recusado'; end $$; create trigger tst_historico before delete on pvs for each row execute "
+             "function tst_historico()");
+    EXPECT_THROW(kv::EstornaPedido(10, 600, this), Exception);
+    EXPECT_EQ(pedido(10, 600), "MP:AP,AA,MP");
+    EXPECT_EQ(noBanco(reservas), "10:48 20:24");
+    EXPECT_FALSE(db.InTransaction());
+
+    tdb.exec("drop trigger tst_historico on pvs");
+    EXPECT_TRUE(kv::EstornaPedido(10, 600, this));
+    EXPECT_EQ(pedido(10, 600), "AP:AP");
+    EXPECT_EQ(noBanco(reservas), "10:12 20:24");
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/db/TQuery.h"
 #include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/DescontoConcedido.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
@@ -321,6 +322,14 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
         if (!desconto.isEmpty())
             throw Exception(desconto);
 
+        // The stock of every product the order holds or asks for is held
+        // before free stock is read: a second save of the same products
+        // waits for this one, and then sees its reservation.
+        std::vector<int> produtos = ProdutosDoPedido(g.empresa, g.pedido);
+        for (const ItemAtendimento &item : g.itens)
+            produtos.push_back(item.produto);
+        produtos = UneProdutos(produtos, {});
+        TravaEstoqueProdutos(g.empresa, produtos);
         g.totais = CalculaQuantidadesAtendidas(g.atendimento, g.itens);
         if (g.totais.cortou && passos.informa)
             passos.informa(MensagemCorteRestricao());
@@ -365,6 +374,9 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
         LiberaPedidoDoUsuario(g.pedido, CodigoUsuario);
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
         ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
+        // The reservations move with the save, not after it: a workstation
+        // that dies right after the commit leaves them right.
+        RecontaReservaProdutos(g.empresa, UneProdutos(produtos, ProdutosDoPedido(g.empresa, g.pedido)));
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);
