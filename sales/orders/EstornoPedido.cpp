@@ -1,5 +1,6 @@
 #include "sales/orders/EstornoPedido.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "sales/orders/MudancaStatusPedido.h"
@@ -15,7 +16,7 @@ QString SQLBuscaEstornoPedido(int empresa)
 {
     return QStringLiteral(
                "select pvcod as Código, pardes as Cliente, pvvt as Valor from pv join par on pvcliparcod = parcod "
-               "where pvempparcod = %1 and (pardes like :0) and (pvsta not in ('FT','AP','NC')) and not exists "
+               "where pvempparcod = %1 and (pardes like :0) and (pvsta not in ('FT','AP','NC','EX')) and not exists "
                "(select 1 from pvs where pvspvempparcod = pvempparcod and pvspvcod = pvcod and pvspvsta='FT') "
                "order by pardes")
         .arg(empresa);
@@ -28,25 +29,34 @@ QString SQLPedidoEstorno(int empresa)
         .arg(empresa);
 }
 
-bool EstornaPedido(int empresa, int pedido, const void *dono)
+QString EstornaPedido(int empresa, int pedido, const void *dono)
 {
     TControleTransacao::IniciarTransacao(dono);
     try {
-        // Invoicing takes the same row: whichever comes second sees the
-        // other's result.
+        // Invoicing, exclusion and another user's change take the same row:
+        // whichever comes second sees the other's result.
         MudancaStatusPedido m;
         m.empresa = empresa;
         m.pedido = pedido;
         m.status = QStringLiteral("AP");
-        m.recusados = QStringList{QStringLiteral("FT")};
-        const bool estornado = MudaStatusPedido(m).mudou;
-        if (estornado)
+        m.recusados = QStringList{QStringLiteral("FT"), QStringLiteral("EX")};
+        m.usuario = CodigoUsuario;
+        const ResultadoMudancaStatus r = MudaStatusPedido(m);
+        QString recusa;
+        if (r.mudou)
             ExecutaSQL(QStringLiteral("delete from pvs where pvspvempparcod =:0 and pvspvcod =:1 and (pvspvsta not in "
                                       "('AP','NC','FT')) and ((select pvsta from pv where pvcod=pvspvcod and "
                                       "pvempparcod=pvspvempparcod)<>'FT')"),
                        QVariantList{empresa, pedido});
+        else
+            recusa = QStringLiteral("O pedido não foi estornado: ")
+                     + (r.status == QLatin1String("FT")   ? QStringLiteral("ele foi faturado.")
+                        : r.status == QLatin1String("EX") ? QStringLiteral("ele foi excluído.")
+                        : r.existe ? QStringLiteral("ele está sendo alterado pelo usuário :") + NomeTitularPedido(r.titular)
+                                         + QLatin1Char('!')
+                                   : QStringLiteral("ele não existe mais."));
         TControleTransacao::ConfirmarTransacao(dono);
-        return estornado;
+        return recusa;
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);
         throw;

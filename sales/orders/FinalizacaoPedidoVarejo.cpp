@@ -12,6 +12,7 @@
 #include "platform/db/TQuery.h"
 #include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/orders/StatusPedido.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -56,25 +57,30 @@ QVariantList historicoFinalizacao(const kv::FinalizacaoPV &f)
 }
 
 // A status change of the order through the one routine that moves its
-// reservation: only from `de`.
-bool mudaStatus(const kv::FinalizacaoPV &f, const char *de, const char *para)
+// reservation: only from `de`, and only while no other user holds the
+// order. The finalisation
+// takes the mark again until the invoicing is over, so that nobody changes
+// or excludes an order being invoiced.
+bool mudaStatus(const kv::FinalizacaoPV &f, const char *de, const char *para, bool tomaMarca)
 {
     kv::MudancaStatusPedido m;
     m.empresa = f.empresa;
     m.pedido = f.pedido;
     m.status = QString::fromLatin1(para);
     m.exigidos = QStringList{QString::fromLatin1(de)};
+    m.usuario = CodigoUsuario;
+    m.tomaMarca = tomaMarca;
     return kv::MudaStatusPedido(m).mudou;
 }
 
-// False when the order is no longer the approved one this save left
-// (excluded meanwhile): nothing is written then.
+// False when the order is no longer the approved one this save left (taken
+// by another user, excluded meanwhile): nothing is written then.
 bool finaliza(const kv::FinalizacaoPV &f)
 {
     bool finalizado = false;
     numaTransacao(f.dono, [&] {
         const QVariantList chave{f.empresa, f.pedido};
-        finalizado = mudaStatus(f, "AA", "FN");
+        finalizado = mudaStatus(f, "AA", "FN", true);
         if (!finalizado)
             return;
         ExecutaSQL(QStringLiteral("Update pv set pvvtatecar = pvvtate where pvempparcod = :0 and pvcod = :1"), chave);
@@ -92,7 +98,7 @@ void devolveAA(const kv::FinalizacaoPV &f)
 {
     numaTransacao(f.dono, [&] {
         const QVariantList chave{f.empresa, f.pedido};
-        if (!mudaStatus(f, "FN", "AA"))
+        if (!mudaStatus(f, "FN", "AA", false))
             return;
         ExecutaSQL(QStringLiteral("Update pvs set pvsdhf = now() where pvspvempparcod = :0 and pvspvcod = :1 and "
                                   "pvspvsta = 'FN'"),
@@ -259,6 +265,20 @@ bool FinalizaPedidoPV(FinalizacaoPV &f)
                  4);
         return false;
     }
+    // The mark the finalisation took goes when the invoicing is over, in
+    // every outcome.
+    struct Libera {
+        int pedido;
+        ~Libera()
+        {
+            try {
+                LiberaPedidoDoUsuario(pedido, CodigoUsuario);
+            } catch (const kv::BaseException &) {
+                // A lost connection: the mark stays until a screen on the
+                // order frees it.
+            }
+        }
+    } libera{f.pedido};
     if (!fatura(f)) {
         devolveAA(f);
         return false;

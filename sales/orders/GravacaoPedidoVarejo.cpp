@@ -41,6 +41,12 @@ Decimal valorLinha(const TDataSet *itens, int r, const char *nome)
     return kv::ValorDecimal(itens->ValueAt(r, itens->FieldByName(QString::fromLatin1(nome))));
 }
 
+// A line's amount: quantity times unit value, in cents (halves to even).
+Decimal emCentavos(const Decimal &quantidade, const Decimal &unitario)
+{
+    return (quantidade * unitario).round(2, kv::Rounding::HalfEven);
+}
+
 // A refusal: its message, the edit to focus, the silent abort (the caller
 // rolls the transaction back).
 [[noreturn]] void recusa(kv::EstadoGravacaoPV &e, const QString &mensagem, quint8 tipo,
@@ -100,17 +106,19 @@ using namespace gravacaopedidovarejo;
 
 TotaisItensPV AtualizaTotaisPedidoPV(TDataSet *pedido, TDataSet *itens)
 {
+    // Totals are sums of the lines in cents, so that the lines add up to
+    // them and every amount stored has two decimals.
     Decimal vt, vtate, vtatecar, desconto, bruto;
     for (int r = 1; r <= itens->RecordCount(); ++r) {
         const Decimal vv = valorLinha(itens, r, "pvivv");
         const Decimal vvate = valorLinha(itens, r, "pvivvate");
         const Decimal qtdeate = valorLinha(itens, r, "pviqtdeate");
-        vt += valorLinha(itens, r, "pviqtde") * vvate;
-        vtate += qtdeate * vvate;
-        vtatecar += valorLinha(itens, r, "pviqtdeatecar") * vvate;
+        vt += emCentavos(valorLinha(itens, r, "pviqtde"), vvate);
+        vtate += emCentavos(qtdeate, vvate);
+        vtatecar += emCentavos(valorLinha(itens, r, "pviqtdeatecar"), vvate);
         if (vvate < vv)
-            desconto += qtdeate * (vv - vvate);
-        bruto += qtdeate * vv;
+            desconto += emCentavos(qtdeate, vv) - emCentavos(qtdeate, vvate);
+        bruto += emCentavos(qtdeate, vv);
     }
     campoPV(pedido, "pvvt")->SetAsDecimal(vt);
     campoPV(pedido, "pvvtate")->SetAsDecimal(vtate);
@@ -204,7 +212,7 @@ void CalculaAtendimentoPedidoPV(TDataSet *pedido, TDataSet *itens, const EstadoG
             itens->Post();
             if (conta)
                 ++atendidos;
-            valor += atendida * decimalPV(itens, "pvivvate");
+            valor += emCentavos(atendida, decimalPV(itens, "pvivvate"));
         }
     } catch (...) {
         itens->EnableControls();
@@ -301,8 +309,10 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     if (e.aprovacao && pv->State() == dsInsert && !CodigoRemotoLivre(cliente, campoPV(pv, "pvcodrem")->AsString()))
         Abort();
     if (aprovado) {
-        if (PrazoMedioPP(plano) > 0
-            && decimalPV(pv, "pvvtate") > LimiteDisponivel(cliente, 0) + e.valorAtendidoAnterior)
+        // The order's own earlier value is given back only when it held
+        // credit: the server counts no pending or refused order.
+        const Decimal proprio = StatusReservaEstoque(e.statusAnterior) ? e.valorAtendidoAnterior : Decimal();
+        if (PrazoMedioPP(plano) > 0 && decimalPV(pv, "pvvtate") > LimiteDisponivel(cliente, 0) + proprio)
             recusa(e, QStringLiteral("Valor ultrapassa o limite de crédito disponível."), 4,
                    FocoGravacaoPV::ValorAtendido);
         if (!e.aprovacao) {

@@ -30,9 +30,17 @@ ResultadoMudancaStatus MudaStatusPedido(const MudancaStatusPedido &m)
     // The order's row is checked and written by this one statement: of two
     // workstations changing it at once, the second waits for the first and
     // is then judged on what the first left.
-    QString sql = QStringLiteral("update pv set pvsta = :0 where pvempparcod = :1 and pvcod = :2 and not "
-                                 "(coalesce(trim(pvsta),'') = any(cast(:3 as text[])))");
-    QVariantList parametros{m.status.trimmed(), m.empresa, m.pedido, arranjoStatus(m.recusados)};
+    const bool marca = m.tomaMarca && m.usuario > 0;
+    QString sql = QStringLiteral("update pv set pvsta = :0%1 where pvempparcod = :%2 and pvcod = :%3 and not "
+                                 "(coalesce(trim(pvsta),'') = any(cast(:%4 as text[])))")
+                      .arg(marca ? QStringLiteral(", pvusuparcodalterando = :1") : QString())
+                      .arg(marca ? 2 : 1)
+                      .arg(marca ? 3 : 2)
+                      .arg(marca ? 4 : 3);
+    QVariantList parametros{m.status.trimmed()};
+    if (marca)
+        parametros << m.usuario;
+    parametros << m.empresa << m.pedido << arranjoStatus(m.recusados);
     if (!m.exigidos.isEmpty()) {
         sql += QStringLiteral(" and coalesce(trim(pvsta),'') = any(cast(:%1 as text[]))").arg(parametros.size());
         parametros << arranjoStatus(m.exigidos);

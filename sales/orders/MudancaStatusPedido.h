@@ -30,6 +30,11 @@ struct MudancaStatusPedido {
     // When positive, the user who changes it: refused while another user
     // holds the order's in-use mark (his own mark does not stop him).
     int usuario = 0;
+    // The user takes the order's in-use mark with the change, and keeps it
+    // until he gives it back (LiberaPedidoDoUsuario): the other steps of
+    // his work on the order (the invoicing of a finalised order) are then
+    // his alone.
+    bool tomaMarca = false;
 };
 
 struct ResultadoMudancaStatus {

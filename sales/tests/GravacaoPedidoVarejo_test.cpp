@@ -497,6 +497,49 @@ TEST_F(GravacaoPedidoVarejo, TwoWorkstationsTogetherOverTheCustomersCredit)
     EXPECT_FALSE(db.InTransaction());
 }
 
+TEST_F(GravacaoPedidoVarejo, ApprovingAChangedOrderGivesBackOnlyTheCreditItHeld)
+{
+    // Customer 50: limit 1000, nothing else open. The stored order served
+    // 800, which the server counts only while its status holds credit; it
+    // is approved serving 1800 (60 boxes at 30) or exactly the limit (40 at
+    // 25). Only credit the order held comes back to it.
+    const struct {
+        const char *statusAnterior;
+        const char *caixas, *preco;
+        bool aprovado;
+    } casos[] = {
+        {"AP", "60", "30", false}, {"AP", "40", "25", true},
+        {"AA", "60", "30", false}, {"AA", "40", "25", true},
+        {"MP", "60", "30", false}, {"MP", "40", "25", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.statusAnterior) + " " + c.caixas + " x " + c.preco);
+        tdb.exec("delete from pvi; delete from pv");
+        tdb.exec(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvppcod, pvtccod, "
+                                "pvopnfcod, pvca, pvdprog, pvvt, pvvtate) values (10, 77, '%1', 50, 60, 2, 1, 211, "
+                                "'BL', now(), 800, 800);"
+                                "insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, "
+                                "pviqtdeate, pvivv, pvivvate, pviuvemult) values (10, 77, 1, 101, %2, 0, %3, %3, 12)")
+                     .arg(QLatin1String(c.statusAnterior), QLatin1String(c.caixas), QLatin1String(c.preco)));
+        tdb.exec("update est set estqtde = 10000 where estprocod = 1");
+        GravacaoEmCache g(db);
+        g.e.statusAnterior = QString::fromLatin1(c.statusAnterior);
+        g.e.valorAtendidoAnterior = dv("800");
+        g.pv.abre(77);
+        g.pv.QueryPV.Edit();
+        kv::ModalScript script;
+        if (!c.aprovado)
+            script.press(QStringLiteral("&OK"));
+        EXPECT_EQ(g.grava(), c.aprovado);
+        if (!c.aprovado) {
+            EXPECT_EQ(texto(script), "Valor ultrapassa o limite de crédito disponível.");
+            EXPECT_EQ(g.e.foco, kv::FocoGravacaoPV::ValorAtendido);
+        }
+        if (TControleTransacao::Dono())
+            TControleTransacao::DesfazerTransacao(TControleTransacao::Dono());
+    }
+}
+
 TEST_F(GravacaoPedidoVarejo, AChangeWaitsForAnInvoicingOfTheSameOrderAndIsRefused)
 {
     // Workstation B invoices order 77 and has not committed; A's change of

@@ -19,6 +19,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/TFormExt.h"
 #include "sales/RegistroVendas.h"
+#include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
 #include "sales/orders/varejo/TFormPVvarejo.h"
@@ -244,6 +245,27 @@ TEST_F(TelaPVTeste, TwoWorkstationsChangingOneOrderAtOnce)
     EXPECT_EQ(corpo(script.last()), "Este pedido não pode ser alterado pois já está sendo pelo usuário :RCA SESSENTA!");
     EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
     EXPECT_EQ(noBancoMarca(5), "60");
+}
+
+TEST_F(TelaPVTeste, AChangeThatWaitedForAnExclusionIsToldTheOrderIsGone)
+{
+    pedido(5, "AA", 50);
+    abre(TelaPV::Aprovacao)->MostraPedido(5, 10);
+    EXPECT_TRUE(tela->tbExcluir->Enabled());
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    // Workstation B excludes the order and has not committed when Alterar
+    // is pressed here.
+    kv::test::DuasEstacoes(
+        tdb, db, [] { EXPECT_EQ(ExcluiPedido(5, 10, 3, QStringLiteral("DESISTENCIA")), ""); },
+        [this] { tela->tbAlterarClick(nullptr); });
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.last()), "Este pedido não mais está disponível para alteração.");
+    EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(noBancoMarca(5), "0");
+    // The excluded order shown has nothing left to exclude.
+    EXPECT_EQ(tela->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "EX");
+    EXPECT_FALSE(tela->tbExcluir->Enabled());
 }
 
 TEST_F(TelaPVTeste, CancelFreesTheMarkInTheRetailScreenOnlyAndClosingFreesIt)

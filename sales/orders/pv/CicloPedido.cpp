@@ -91,6 +91,11 @@ QString RecusaExclusaoPedido(const QString &status, bool alteraMapeado, bool alt
     return ciclopedido::recusa(status, alteraMapeado, alteraMontado, true);
 }
 
+QString PedidoJaExcluido()
+{
+    return QStringLiteral("Pedido já foi excluído.");
+}
+
 QString StatusGravadoPedido(int pedido)
 {
     return RetornaValor(QStringLiteral("select pvsta from pv where pvcod=:0"), pedido).toString().trimmed();

@@ -33,6 +33,8 @@ void AbandonaPedidoDigitado(int pedido, int empresa);
 // empty when allowed.
 QString RecusaAlteracaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado);
 QString RecusaExclusaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado);
+// "Pedido já foi excluído.": an order excluded meanwhile.
+QString PedidoJaExcluido();
 // The stored status of the order, read again.
 QString StatusGravadoPedido(int pedido);
 // A live order that refers to this one ("É necessário primeiro excluir ...");

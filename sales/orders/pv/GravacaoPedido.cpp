@@ -111,12 +111,11 @@ bool IndicePermitido(const Decimal &indice, int operacao)
 Decimal LimiteDisponivelGravacao(int cliente)
 {
     // The typed orders are counted by the server as open ones; they are given
-    // back, the order being saved among them, by the same partner rule.
+    // back, the order being saved among them, by the customer's rule.
     const Decimal digitados = ValorDecimal(RetornaValor(QStringLiteral(R"(select coalesce(sum(coalesce(pvvltotalate,0)),0)
 from pv
-where pvempparcod = :0 and pvsit = 'DIGITANDO' and pvsta in ('AA','FN','MT','MP','AB')
-  and case when exists (select 1 from rca where rcaparcod = :1) then pvrcaparcod else pvcliparcod end = :2)"),
-                                                            QVariantList{CodigoEmpresa, cliente, cliente}));
+where pvempparcod = :0 and pvsit = 'DIGITANDO' and pvsta in ('AA','FN','MT','MP','AB') and pvcliparcod = :1)"),
+                                                            QVariantList{CodigoEmpresa, cliente}));
     return LimiteDisponivel(cliente, 0) + digitados;
 }
 

@@ -957,6 +957,19 @@ void TelaPedidoVarejo::tbAlterarClick(TObject *)
         // The screen changes one order at a time.
         liberaMarcas();
         m_pedidoMarcado = codigo;
+        // Taken under the mark: an order excluded or invoiced by another
+        // workstation since it was shown is not changed.
+        const int empresa = inteiro("pvempparcod");
+        const QString status = RetornaValor(QStringLiteral("select pvsta from pv where pvcod = :0 and pvempparcod = :1"),
+                                            QVariantList{codigo, empresa})
+                                   .toString()
+                                   .trimmed();
+        if (status == QLatin1String("EX") || status == QLatin1String("FT")) {
+            liberaMarcas();
+            Mensagem(QStringLiteral("Este pedido não mais está disponível para alteração."), 8);
+            MostraPedido(codigo, empresa);
+            return;
+        }
     }
     try {
         QueryPV.Edit();
@@ -1190,7 +1203,10 @@ void TelaPedidoVarejo::DsPVStateChange(TDataSource *)
     const bool inserindo = QueryPV.State() == dsInsert;
     const bool alterando = QueryPV.State() == dsEdit;
     HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
-    tbExcluir->SetEnabled(!editando && CodigoPedido() > 0 && PodeExcluir);
+    // An invoiced or excluded order has nothing left to exclude.
+    const QString status = QueryPV.Active() && !QueryPV.IsEmpty() ? campo("pvsta")->AsString().trimmed() : QString();
+    tbExcluir->SetEnabled(!editando && CodigoPedido() > 0 && PodeExcluir && status != QLatin1String("FT")
+                          && status != QLatin1String("EX"));
 
     if (aprovacao)
         RGSituacao->SetEnabled(editando);
