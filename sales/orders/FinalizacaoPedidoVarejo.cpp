@@ -57,8 +57,8 @@ QVariantList historicoFinalizacao(const kv::FinalizacaoPV &f)
 }
 
 // A status change of the order through the one routine that moves its
-// reservation: only from `de`, and only while no other user holds the
-// order. The finalisation
+// reservation: only from `de`, and only while no other user's live session
+// holds the order (the save released this user's mark). The finalisation
 // takes the mark again until the invoicing is over, so that nobody changes
 // or excludes an order being invoiced.
 bool mudaStatus(const kv::FinalizacaoPV &f, const char *de, const char *para, bool tomaMarca)
@@ -274,8 +274,8 @@ bool FinalizaPedidoPV(FinalizacaoPV &f)
             try {
                 LiberaPedidoDoUsuario(pedido, CodigoUsuario);
             } catch (const kv::BaseException &) {
-                // A lost connection: the mark stays until a screen on the
-                // order frees it.
+                // A lost connection: the mark is a dead session's, which
+                // holds nothing.
             }
         }
     } libera{f.pedido};

@@ -46,7 +46,7 @@ ResultadoMudancaStatus MudaStatusPedido(const MudancaStatusPedido &m)
         parametros << arranjoStatus(m.exigidos);
     }
     if (m.usuario > 0) {
-        sql += QStringLiteral(" and coalesce(pvusuparcodalterando, 0) in (0, :%1)").arg(parametros.size());
+        sql += QStringLiteral(" and f_marca_livre(pvusuparcodalterando, pvempparcod, :%1)").arg(parametros.size());
         parametros << m.usuario;
     }
     sql += QStringLiteral(" returning pvcod");
@@ -59,8 +59,9 @@ ResultadoMudancaStatus MudaStatusPedido(const MudancaStatusPedido &m)
             RecontaReservaProdutos(m.empresa, ProdutosDoPedido(m.empresa, m.pedido));
         } else {
             const QVariantList atual =
-                RetornaValor(QStringLiteral("select coalesce(trim(pvsta),''), coalesce(pvusuparcodalterando, 0), 1 "
-                                            "from pv where pvempparcod = :0 and pvcod = :1"),
+                RetornaValor(QStringLiteral("select coalesce(trim(pvsta),''), case when f_usuario_em_sessao("
+                                            "pvusuparcodalterando, pvempparcod) then pvusuparcodalterando else 0 end, "
+                                            "1 from pv where pvempparcod = :0 and pvcod = :1"),
                              QVariantList{m.empresa, m.pedido})
                     .toList();
             r.existe = atual.value(2).toInt() == 1;

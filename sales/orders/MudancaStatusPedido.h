@@ -28,12 +28,14 @@ struct MudancaStatusPedido {
     // When not empty, the only statuses the order may be in.
     QStringList exigidos;
     // When positive, the user who changes it: refused while another user
-    // holds the order's in-use mark (his own mark does not stop him).
+    // with a live session holds the order's in-use mark (his own mark, or
+    // one left by a session that is gone, does not stop him).
     int usuario = 0;
     // The user takes the order's in-use mark with the change, and keeps it
     // until he gives it back (LiberaPedidoDoUsuario): the other steps of
     // his work on the order (the invoicing of a finalised order) are then
-    // his alone.
+    // his alone. A crash leaves a mark of a dead session, which holds
+    // nothing.
     bool tomaMarca = false;
 };
 

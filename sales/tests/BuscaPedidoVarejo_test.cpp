@@ -177,6 +177,8 @@ TEST_F(BuscaPedidoVarejo, DeletionSaysBeforeTheDialogWhatTheExclusionWouldRefuse
         {"assembled, without the right", "update pv set pvsta = 'MT'",
          rejeitada + "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."},
         {"held by the user himself", "update pv set pvusuparcodalterando = 101", ""},
+        {"held by a session that is gone",
+         "update pv set pvusuparcodalterando = 60; delete from usuonline where usuonlineusuparcod = 60", ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);

@@ -140,6 +140,7 @@ TEST_F(ExclusaoPedido, RefusedWhenInvoicedExcludedSeparatedWithoutTheRightOrHeld
          "usuonlineusuparcod) values (10, 102)",
          rejeitada + "Pedido está sendo manipulado pelo usuário :BETO OPERADOR!"},
         {"held by the user himself", "update pv set pvusuparcodalterando = 101 where pvcod = 602", ""},
+        {"held by a session that is gone", "update pv set pvusuparcodalterando = 102 where pvcod = 602", ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);

@@ -143,7 +143,7 @@ TEST_F(EstornoPedidos, AReversalReleasesExactlyTheOrdersReservationTogetherWithT
     EXPECT_EQ(noBanco(reservas), "10:12 20:24");
 }
 
-TEST_F(EstornoPedidos, AnExcludedOrderOrOneHeldByAnotherUserIsNotReversed)
+TEST_F(EstornoPedidos, AnExcludedOrderOrOneHeldByAnotherLiveSessionIsNotReversed)
 {
     CodigoUsuario = 101;
     tdb.exec("insert into par (parcod, pardes) values (102, 'BETO OPERADOR');"
@@ -162,6 +162,7 @@ TEST_F(EstornoPedidos, AnExcludedOrderOrOneHeldByAnotherUserIsNotReversed)
          "update pv set pvusuparcodalterando = 102 where pvcod = 600; insert into usuonline (usuonlineempparcod, "
          "usuonlineusuparcod) values (10, 102)",
          naoEstornado + "ele está sendo alterado pelo usuário :BETO OPERADOR!"},
+        {"held by a session that is gone", 600, "update pv set pvusuparcodalterando = 102 where pvcod = 600", ""},
         {"held by the user himself", 600, "update pv set pvusuparcodalterando = 101 where pvcod = 600", ""},
     };
     for (const auto &c : casos) {

@@ -943,10 +943,12 @@ void TelaPedidoVarejo::tbAlterarClick(TObject *)
     // The approval screen still holds the mark it kept after a cancel.
     if (m_pedidoMarcado != codigo) {
         int titular = 0;
-        bool marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, false, &titular);
+        // The user's own mark (left by a session of his that died) and a
+        // mark of a session that is gone do not keep him out.
+        bool marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, true, &titular);
         if (!marcado && titular == 0)
             // Freed between the refusal and the question who held it.
-            marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, false, &titular);
+            marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, true, &titular);
         if (!marcado) {
             Mensagem(QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
                          + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
