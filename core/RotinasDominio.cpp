@@ -216,7 +216,7 @@ bool MarcaRegistroEmUso(bool marcar, const QString &tipo, int codigo, int usuari
             cliente ? QStringLiteral("update cli set cliusuparcodalterando =:0 where cliparcod =:1"
                                      " and coalesce(cliusuparcodalterando, 0) <= 0 returning cliparcod")
                     : QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
-                                     " and coalesce(pvusuparcodalterando, 0) <= 0 returning pvcod"),
+                                     " and f_marca_livre(pvusuparcodalterando, pvempparcod, 0) returning pvcod"),
             QVariantList{usuario, codigo});
     ExecutaSQL(cliente ? QStringLiteral("update cli set cliusuparcodalterando =0 where cliparcod =:0")
                        : QStringLiteral("update pv set pvusuparcodalterando =0 where pvcod =:0"),
@@ -229,7 +229,8 @@ int UsuarioAlterando(const QString &tipo, int codigo)
     const QString sql =
         tipo == QLatin1String("cliente")
             ? QStringLiteral("select cliusuparcodalterando from cli where cliparcod = :0 and cliusuparcodalterando>0 ")
-            : QStringLiteral("select pvusuparcodalterando from pv where pvcod = :0 and pvusuparcodalterando>0 ");
+            : QStringLiteral("select pvusuparcodalterando from pv where pvcod = :0 and pvusuparcodalterando>0 "
+                             "and f_usuario_em_sessao(pvusuparcodalterando, pvempparcod)");
     return RetornaValor(sql, codigo).toInt();
 }
 

@@ -99,9 +99,11 @@ bool CarregamentoEditavel(int carregamento, int empresa);
 // Marks (or clears) who has the customer ("cliente") or the sales order
 // (any other kind) open for change. A mark is set only where none is (one
 // conditional statement); false when another user holds the record or it
-// does not exist. Clearing always succeeds.
+// does not exist. An order's mark left by a user whose session is gone (a
+// workstation that crashed) counts as none. Clearing always succeeds.
 bool MarcaRegistroEmUso(bool marcar, const QString &tipo, int codigo, int usuario);
-// The employee who has it open; 0 when nobody.
+// The employee who has it open; 0 when nobody (for an order, also when its
+// holder's session is gone).
 int UsuarioAlterando(const QString &tipo, int codigo);
 // The number of instalments of the payment plan: 1 + the ";" of its day
 // list, a final ";" not counted; 1 for an empty list.

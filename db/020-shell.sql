@@ -502,6 +502,24 @@ create table usuonline (
 create unique index usuonline_usu on usuonline (usuonlineusuparcod, usuonlineempparcod);
 create index usuonline_usuonlineempparcod on usuonline (usuonlineempparcod);
 
+-- Whether a user has a live session in a company: his session row there
+-- (the login writes it; closing the main form or a takeover removes it), or
+-- he is the support login, which is never recorded.
+create function f_usuario_em_sessao(p_usuario integer, p_empresa integer) returns boolean
+language sql stable as $$
+  select exists (select 1 from usuonline where usuonlineusuparcod = p_usuario and usuonlineempparcod = p_empresa)
+      or exists (select 1 from usu where usufunparcod = p_usuario and trim(usulogin) = 'kelvora')
+$$;
+
+-- An in-use mark that does not keep p_usuario out of a record of the
+-- company: nobody's, his own, or one left by a session that is gone (a
+-- workstation that crashed while holding it), so a crash never locks a
+-- record for good. A live holder keeps everybody else out.
+create function f_marca_livre(p_titular integer, p_empresa integer, p_usuario integer) returns boolean
+language sql stable as $$
+  select coalesce(p_titular, 0) <= 0 or p_titular = p_usuario or not f_usuario_em_sessao(p_titular, p_empresa)
+$$;
+
 -- The release number and the setting "see orders of other representatives"
 -- are installation-wide, although conf has one row per company: some reads
 -- take whichever row comes first. Writing either on one row writes it on all.

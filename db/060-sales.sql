@@ -350,23 +350,29 @@ begin
   return coalesce(v_livre, 0);
 end $$;
 
--- Credit still available to a partner in a company: a representative's limit
--- (rcalim) when the partner is a representative, else the customer's
--- (clilim), less the value served of his open orders in the company and his
--- receivables there that are neither settled, excluded nor renegotiated.
--- A representative answers for the orders and titles that carry him as
--- representative, a customer for his own.
-create or replace function f_calc_clilimdisp(p_empresa integer, p_parceiro integer) returns numeric
+-- Credit still available to a partner in a company, in the role asked
+-- ('C' customer, 'R' representative): a representative's limit (rcalim) or
+-- a customer's (clilim), less the value served of his open orders in the
+-- company and his receivables there that are neither settled, excluded nor
+-- renegotiated. A representative answers for the orders and titles that
+-- carry him as representative, a customer for his own. A partner who is
+-- both is judged only in the role asked.
+create or replace function f_calc_clilimdisp(p_empresa integer, p_parceiro integer, p_papel text) returns numeric
 language plpgsql stable as $$
 declare
+  v_papel   text := upper(trim(coalesce(p_papel, '')));
   v_rca     boolean;
   v_limite  numeric;
   v_pedidos numeric;
   v_titulos numeric;
 begin
-  select true, coalesce(rcalim, 0) into v_rca, v_limite from rca where rcaparcod = p_parceiro;
-  v_rca := coalesce(v_rca, false);
-  if not v_rca then
+  if v_papel not in ('C', 'R') then
+    raise exception 'Papel de crédito inválido: "%". Use C (cliente) ou R (representante).', p_papel;
+  end if;
+  v_rca := v_papel = 'R';
+  if v_rca then
+    select coalesce(rcalim, 0) into v_limite from rca where rcaparcod = p_parceiro;
+  else
     select coalesce(clilim, 0) into v_limite from cli where cliparcod = p_parceiro;
   end if;
 
@@ -385,6 +391,13 @@ begin
 
   return coalesce(v_limite, 0) - v_pedidos - v_titulos;
 end $$;
+
+-- Without a role the customer's credit is asked (the customer register and
+-- listings).
+create or replace function f_calc_clilimdisp(p_empresa integer, p_parceiro integer) returns numeric
+language sql stable as $$
+  select f_calc_clilimdisp(p_empresa, p_parceiro, 'C')
+$$;
 
 -- Share, in percent, of a company's sales of the current month invoiced to
 -- private persons (a CPF of at most 11 digits) once an order of p_valor to a

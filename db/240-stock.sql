@@ -240,6 +240,8 @@ create table opimp (
   opimpcustomedioreal   numeric,
   primary key (opimpopiopcod, opimpopiprocod, opimpprocod)
 );
+-- The reservations of one raw material are recomputed by product.
+create index opimp_opimpprocod on opimp (opimpprocod);
 
 create table opmv (
   opmvcadusuparcod integer,
@@ -574,65 +576,128 @@ begin
   end loop;
 end $$;
 
--- Reserved stock of a company, recomputed in full: sales orders whose status
--- holds a reservation (operations of the accounting stock only excepted) and
--- the raw materials still to be consumed by open production orders. The
--- company's lock and its locked stock rows serialise two recomputations; the
--- update runs in a statement of its own, so it counts every order committed
--- before it started.
-create function f_tratar_reserva(p_emp integer)
+-- The company's stock lock. The recomputations of reserved and blocked
+-- stock take it, and so does every caller that moves stock and then
+-- recomputes in the same transaction, before its first movement: two such
+-- callers then run one after the other, instead of each holding a product
+-- the other's recomputation must change.
+create function f_trava_estoque_empresa(p_emp integer)
 returns void language plpgsql as $$
 begin
   perform pg_advisory_xact_lock(240109, p_emp);
-  perform 1 from est where estempparcod = p_emp for update;
-  update est e
-     set estqtderes = coalesce(r.qtde, 0)
-    from est x
-    left join (
-      select t.procod, sum(t.qtde) as qtde
-        from (
-          select i.pviprocod as procod, coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1) as qtde
-            from pv p
-            join pvi i on i.pvipvcod = p.pvcod and i.pvipvempparcod = p.pvempparcod
-            left join opnf o on o.opnfcod = p.pvopnfcod
-           where p.pvempparcod = p_emp
-             and p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN')
-             and coalesce(trim(o.opnfsta), '') <> 'C'
-          union all
-          select m.opimpprocod, coalesce(m.opimpqtde, 0) * (coalesce(i.opiqtde, 0) - coalesce(i.opiqtdeate, 0))
-            from op
-            join opi i on i.opiopcod = op.opcod
-            join opimp m on m.opimpopiopcod = i.opiopcod and m.opimpopiprocod = i.opiprocod
-           where op.opempparcod = p_emp and op.opsta in ('AA', 'SP')
-        ) t
-       group by t.procod
-    ) r on r.procod = x.estprocod
-   where x.estempparcod = p_emp
-     and e.estempparcod = x.estempparcod and e.estprocod = x.estprocod
-     and e.estqtderes is distinct from coalesce(r.qtde, 0);
 end $$;
 
--- Blocked stock of a company, recomputed in full: the items of its entry
--- invoices still awaiting the entry update (status 'NA').
+-- The stock rows of the products, locked in product order. Every writer
+-- that changes several products' figures takes them this way before the
+-- first change, so that two writers, or a writer and a recomputation, never
+-- wait for each other in a circle.
+create function f_trava_estoque_produtos(p_emp integer, p_produtos integer[])
+returns void language plpgsql as $$
+begin
+  perform 1 from est where estempparcod = p_emp and estprocod = any(p_produtos) order by estprocod for update;
+end $$;
+
+-- What each product of a company has reserved, one row per reserving line:
+-- the served quantity of sales orders whose status holds a reservation
+-- (operations of the accounting stock only excepted), and the raw material
+-- still to be consumed by open production orders, the runs produced and the
+-- runs lost (which took their raw material out of stock) excepted.
+create function f_reserva_linhas(p_emp integer)
+returns table (procod integer, qtde numeric) language sql stable as $$
+  select i.pviprocod, coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)
+    from pv p
+    join pvi i on i.pvipvcod = p.pvcod and i.pvipvempparcod = p.pvempparcod
+    left join opnf o on o.opnfcod = p.pvopnfcod
+   where p.pvempparcod = p_emp
+     and p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN')
+     and coalesce(trim(o.opnfsta), '') <> 'C'
+  union all
+  select m.opimpprocod,
+         coalesce(m.opimpqtde, 0)
+         * greatest(coalesce(i.opiqtde, 0) - coalesce(i.opiqtdeate, 0) - coalesce(i.opiqtdeperda, 0), 0)
+    from op
+    join opi i on i.opiopcod = op.opcod
+    join opimp m on m.opimpopiopcod = i.opiopcod and m.opimpopiprocod = i.opiprocod
+   where op.opempparcod = p_emp and op.opsta in ('AA', 'SP')
+$$;
+
+-- The stock blocked for each product of a company, one row per line: the
+-- items of its entry invoices still awaiting the entry update (status 'NA').
+create function f_bloqueio_linhas(p_emp integer)
+returns table (procod integer, qtde numeric) language sql stable as $$
+  select i.nfiprocod, coalesce(i.nfiqtde, 0) * coalesce(i.nfiuvemult, 1)
+    from nf n
+    join nfi i on i.nfinfcod = n.nfcod
+    join opnf o on o.opnfcod = n.nfopnfcod
+   where n.nfempparcod = p_emp and n.nfsta = 'NA' and trim(o.opnfnat) = 'E'
+$$;
+
+-- One stock column of a company (estqtderes from f_reserva_linhas,
+-- estqtdebloq from f_bloqueio_linhas) brought to what its lines add up to,
+-- for the given products or, when they are null, every product. The
+-- figures are computed first, without locking; then only the rows whose
+-- figure changes are locked, in product order, and written with the figures
+-- computed again, so that whatever their writers committed while this one
+-- waited is counted. A product without a stock row is left out.
+create function f_estoque_refaz(p_emp integer, p_coluna text, p_produtos integer[])
+returns void language plpgsql as $$
+declare
+  v_linhas text := case p_coluna when 'estqtderes' then 'f_reserva_linhas'
+                                 when 'estqtdebloq' then 'f_bloqueio_linhas' end;
+  v_filtro text := case when p_produtos is null then '' else ' and procod = any($2)' end;
+  v_mudam integer[];
+begin
+  if v_linhas is null then
+    raise exception 'Coluna de estoque sem recálculo: %.', p_coluna;
+  end if;
+  execute format('select array_agg(x.estprocod order by x.estprocod) from est x '
+                 'left join (select procod, sum(qtde) as qtde from %1$s($1) where true%3$s group by procod) r '
+                 'on r.procod = x.estprocod '
+                 'where x.estempparcod = $1%4$s and x.%2$I is distinct from coalesce(r.qtde, 0)',
+                 v_linhas, p_coluna, v_filtro, replace(v_filtro, 'procod', 'x.estprocod'))
+     into v_mudam using p_emp, p_produtos;
+  if v_mudam is null then
+    return;
+  end if;
+  perform f_trava_estoque_produtos(p_emp, v_mudam);
+  execute format('update est e set %2$I = coalesce(r.qtde, 0) from unnest($2) m(procod) '
+                 'left join (select procod, sum(qtde) as qtde from %1$s($1) where procod = any($2) group by procod) r '
+                 'on r.procod = m.procod '
+                 'where e.estempparcod = $1 and e.estprocod = m.procod and e.%2$I is distinct from coalesce(r.qtde, 0)',
+                 v_linhas, p_coluna)
+    using p_emp, v_mudam;
+end $$;
+
+-- Reserved stock of a company, recomputed in full, under the company's
+-- stock lock: two recomputations run one after the other, and the second
+-- counts what the first committed.
+create function f_tratar_reserva(p_emp integer)
+returns void language plpgsql as $$
+begin
+  perform f_trava_estoque_empresa(p_emp);
+  perform f_estoque_refaz(p_emp, 'estqtderes', null);
+end $$;
+
+-- Reserved stock of the given products only, for a save that changed what
+-- its order reserves: the cost follows the order, not the catalogue. It
+-- takes no company lock, since its caller already holds stock rows (taken in
+-- product order, like every writer's).
+create function f_tratar_reserva(p_emp integer, p_produtos integer[])
+returns void language plpgsql as $$
+begin
+  if p_produtos is null or cardinality(p_produtos) = 0 then
+    return;
+  end if;
+  perform f_estoque_refaz(p_emp, 'estqtderes', p_produtos);
+end $$;
+
+-- Blocked stock of a company, recomputed in full, under the company's stock
+-- lock.
 create function f_tratar_bloqueada(p_emp integer)
 returns void language plpgsql as $$
 begin
-  perform pg_advisory_xact_lock(240110, p_emp);
-  perform 1 from est where estempparcod = p_emp for update;
-  update est e
-     set estqtdebloq = coalesce(b.qtde, 0)
-    from est x
-    left join (
-      select i.nfiprocod as procod, sum(coalesce(i.nfiqtde, 0) * coalesce(i.nfiuvemult, 1)) as qtde
-        from nf n
-        join nfi i on i.nfinfcod = n.nfcod
-        join opnf o on o.opnfcod = n.nfopnfcod
-       where n.nfempparcod = p_emp and n.nfsta = 'NA' and trim(o.opnfnat) = 'E'
-       group by i.nfiprocod
-    ) b on b.procod = x.estprocod
-   where x.estempparcod = p_emp
-     and e.estempparcod = x.estempparcod and e.estprocod = x.estprocod
-     and e.estqtdebloq is distinct from coalesce(b.qtde, 0);
+  perform f_trava_estoque_empresa(p_emp);
+  perform f_estoque_refaz(p_emp, 'estqtdebloq', null);
 end $$;
 
 create function f_corrige_res(p_emp integer)

@@ -166,7 +166,7 @@ const Item kItens[] = {
     {"ven", "venpedvarejo", "Pedido de Venda Varejo", Acao::Tela, "TFormPVvarejo", Modo::Texto, "BL", Trava::Total},
     {"ven", "VenPedECF", "ECF - Emissor de Cupom Fiscal", Acao::Tela, "TFormECF", Modo::Texto, "BL", Trava::Nenhuma},
     {"ven", "venpvqtdepv", "Qtde de Pedidos e Venda", Acao::Tela, "TFrmQtdePV", Modo::Nenhum, nullptr, Trava::Nenhuma},
-    {"ven", "venpedvoltarpedidos", "ESTORNO DE PEDIDOS", Acao::Tela, "TFormEstPed", Modo::Nenhum, nullptr, Trava::Nenhuma},
+    {"ven", "venpedvoltarpedidos", "Voltar Pedidos", Acao::Tela, "TFormEstPed", Modo::Nenhum, nullptr, Trava::Nenhuma},
     {"ven", "VenPedpvAdmin", "Pedido - Administração", Acao::Tela, "TFormPV", Modo::OrigemAdmin, "TL", Trava::Total},
     {"ven", "consultapvcar", "Consulta Pedido de Venda Carregamento", Acao::Tela, "TFormConsultaPVCar", Modo::Nenhum, nullptr, Trava::Nenhuma},
     {"ven", "VenPedMaqECF", "Manutenção de Impressoras ECF", Acao::Tela, "TFormMaqECF", Modo::Nenhum, nullptr, Trava::Nenhuma},

@@ -166,7 +166,8 @@ TEST_F(RotinasDominioTest, LoadingStaysEditableUntilInvoicedOrMapped)
 TEST_F(RotinasDominioTest, InUseMarksOfCustomersAndOrders)
 {
     tdb.exec(R"(insert into cli (cliparcod, cliusuparcodalterando) values (50, 0), (51, 0);
-                insert into pv (pvcod, pvempparcod, pvusuparcodalterando) values (50, 10, null), (60, 10, 0))");
+                insert into pv (pvcod, pvempparcod, pvusuparcodalterando) values (50, 10, null), (60, 10, 0);
+                insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 102))");
     EXPECT_EQ(UsuarioAlterando("cliente", 50), 0);
     EXPECT_TRUE(MarcaRegistroEmUso(true, "cliente", 50, 101));
     EXPECT_TRUE(MarcaRegistroEmUso(true, "pedido", 50, 102));

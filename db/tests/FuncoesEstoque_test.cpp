@@ -361,6 +361,112 @@ TEST_F(FuncoesEstoque, AnOrderCommittingWhileReservationsAreRecomputedIsStillCou
     EXPECT_EQ(est("estqtderes"), "5.0000");
 }
 
+TEST_F(FuncoesEstoque, RawMaterialIsReservedForTheRunsNeitherProducedNorLost)
+{
+    // One unit of raw material a run; planned, produced and lost runs of an
+    // item by the order's status.
+    db.exec("insert into op (opcod, opempparcod, opsta) values (61, 901, 'AA');"
+            "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate, opiqtdeperda) values (61, 9100, 12, 4, 6);"
+            "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values (61, 9100, 9001, 1)");
+    const struct {
+        const char *status;
+        int planejadas, produzidas, perdidas;
+        const char *reservado;
+    } casos[] = {
+        {"AA", 12, 4, 6, "2.0000"},
+        {"SP", 12, 0, 0, "12.0000"},
+        {"AA", 12, 4, 0, "8.0000"},
+        {"AA", 12, 0, 12, "0.0000"},
+        {"AA", 12, 4, 10, "0.0000"},  // more lost than left: nothing, never less
+        {"AA", 12, 12, 0, "0.0000"},
+        {"PD", 12, 4, 6, "0.0000"},
+        {"EX", 12, 0, 0, "0.0000"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.status) + " " + std::to_string(c.planejadas) + "/" + std::to_string(c.produzidas)
+                     + "/" + std::to_string(c.perdidas));
+        db.exec(QStringLiteral("update op set opsta = '%1'; update opi set opiqtde = %2, opiqtdeate = %3, "
+                               "opiqtdeperda = %4; select f_tratar_reserva(901)")
+                    .arg(c.status).arg(c.planejadas).arg(c.produzidas).arg(c.perdidas));
+        EXPECT_EQ(est("estqtderes"), c.reservado);
+    }
+}
+
+TEST_F(FuncoesEstoque, ARecountOfSomeProductsReadsAndWritesOnlyThem)
+{
+    db.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes) values (9002, 901, 100, 55), "
+            "(9003, 901, 100, 66);"
+            "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA');"
+            "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+            "(1, 901, 9001, 2, 2, 6), (1, 901, 9002, 1, 1, 1)");
+    db.exec("update est set estqtderes = 777 where estprocod = 9001");
+    db.exec("select f_tratar_reserva(901, cast('{9001,9002}' as integer[]))");
+    EXPECT_EQ(db.scalar("select string_agg(estprocod || ':' || estqtderes::numeric(14,4), ' ' order by estprocod) "
+                        "from est where estempparcod = 901"),
+              "9001:12.0000 9002:1.0000 9003:66.0000");
+    EXPECT_EQ(est("estqtderes", kOutra), "777.0000") << "another company is left alone";
+    // No products, nothing to do.
+    db.exec("select f_tratar_reserva(901, cast('{}' as integer[]))");
+}
+
+TEST_F(FuncoesEstoque, TwoWorkstationsMovingStockAndRecomputingOneAfterTheOtherNeverDeadlock)
+{
+    // Both products' reservations are wrong, so each recomputation must
+    // write both rows. Each workstation takes the company's stock lock
+    // before its movement, as every caller that moves and recomputes does:
+    // B waits at its first statement instead of holding the product A's
+    // recomputation needs (without that lock: "deadlock detected").
+    db.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes) values (9002, 901, 100, 0);"
+            "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA');"
+            "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+            "(1, 901, 9001, 1, 1, 3), (1, 901, 9002, 1, 1, 4);"
+            "update est set estqtderes = 50 where estempparcod = 901");
+    const auto move = [](int produto) {
+        return QStringLiteral("select f_insert_estmv(901,%1,7,'CX','CX',1::numeric,'S','G',1::numeric,'t','h',1,3)")
+            .arg(produto);
+    };
+    Estacao a(db), b(db), observador(db);
+    a.exec("begin");
+    a.exec("select f_trava_estoque_empresa(901)");
+    a.exec(move(9001));
+    b.send(QStringLiteral("begin; select f_trava_estoque_empresa(901); %1; select f_tratar_reserva(901)").arg(move(9002)));
+    ASSERT_TRUE(esperaBloqueio(observador, b.pid()));
+    a.exec("select f_tratar_reserva(901)");
+    a.exec("commit");
+    EXPECT_NO_THROW(b.wait());
+    b.exec("commit");
+    EXPECT_EQ(db.scalar("select string_agg(estprocod || ':' || estqtde::numeric(14,4) || '/' || "
+                        "estqtderes::numeric(14,4), ' ' order by estprocod) from est where estempparcod = 901"),
+              "9001:99.0000/3.0000 9002:99.0000/4.0000");
+}
+
+TEST_F(FuncoesEstoque, ARecomputationWaitsForASaveMovingTwoProductsOutOfProductOrder)
+{
+    // A save moves the second product first (its lines' order). It locked
+    // both rows in product order before, as every writer of several
+    // products does; the recomputation, which locks only the rows it
+    // changes and in product order too, then waits for the save instead of
+    // holding the first product the save still has to move.
+    db.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes) values (9002, 901, 100, 0);"
+            "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA'), (2, 901, 'AP');"
+            "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+            "(1, 901, 9001, 1, 1, 1), (2, 901, 9002, 5, 5, 1), (2, 901, 9001, 7, 7, 1);"
+            "update est set estqtderes = 50 where estempparcod = 901");
+    Estacao salva(db), recalcula(db), observador(db);
+    salva.exec("begin");
+    salva.exec("select f_trava_estoque_produtos(901, cast('{9002,9001}' as integer[]))");
+    salva.exec("update pv set pvsta = 'AA' where pvcod = 2 and pvempparcod = 901");
+    salva.exec("update est set estqtderes = estqtderes + 5 where estprocod = 9002 and estempparcod = 901");
+    recalcula.send("select f_tratar_reserva(901)");
+    ASSERT_TRUE(esperaBloqueio(observador, recalcula.pid()));
+    salva.exec("update est set estqtderes = estqtderes + 7 where estprocod = 9001 and estempparcod = 901");
+    salva.exec("commit");
+    EXPECT_NO_THROW(recalcula.wait());
+    EXPECT_EQ(db.scalar("select string_agg(estprocod || ':' || estqtderes::numeric(14,4), ' ' order by estprocod) "
+                        "from est where estempparcod = 901"),
+              "9001:8.0000 9002:5.0000");
+}
+
 TEST_F(FuncoesEstoque, OfTwoInvoicesAllocatingTheSameBatchesTheSecondGetsWhatTheFirstLeft)
 {
     lotes();  // free: 72 -> 8, 73 -> 20, 71 -> 30

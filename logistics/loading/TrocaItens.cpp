@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <set>
+
 namespace kv {
 
 void PendenciasTroca::Registra(const ChaveSubstituicao &chave, const Decimal &unidades)
@@ -159,6 +161,15 @@ void GravaTrocaItens(int empresa, int usuario, int carregamento, const std::vect
 {
     TControleTransacao::IniciarTransacao(dono);
     try {
+        // The orders' rows before the stock's, in code order, as every save
+        // and status change of an order takes them: no two of them wait for
+        // each other in a circle.
+        std::set<int> pedidos;
+        for (const SubstitutoTroca &s : substitutos)
+            pedidos.insert(s.chave.substituto.pedido);
+        for (const int p : pedidos)
+            RetornaValor(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
+                         QVariantList{p, empresa});
         reservaConferida(empresa, substitutos);
         for (const SubstitutoTroca &s : substitutos) {
             registraTroca(empresa, usuario, s.chave.substituto.pedido);

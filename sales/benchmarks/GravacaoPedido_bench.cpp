@@ -2,8 +2,8 @@
 // same run, in a company that holds 20,000 open orders: the save's
 // transaction (customer locked, credit checked again, every line served
 // against stock and the sales restrictions, header and lines written, the
-// freight spread by the server) and the company's reservations recomputed
-// after it. The ratio of the medians is printed at the end; what matters is
+// freight spread by the server, the reservations of the order's products
+// recounted). The ratio of the medians is printed at the end; what matters is
 // that a line costs the same however many orders the company holds.
 //
 // Needs a running cluster and the schema's template: KV_PGHOST, KV_PGPORT and
@@ -89,7 +89,7 @@ alter table par enable trigger user; alter table pv enable trigger user; alter t
     }
 
     // One save of the order as the screen runs it, its writes standing for
-    // the screen's datasets, and the reservations after it.
+    // the screen's datasets.
     void grava(int pedido, int linhas)
     {
         kv::GravacaoPedido g;
@@ -135,7 +135,6 @@ alter table par enable trigger user; alter table pv enable trigger user; alter t
         };
         static const int dono = 0;
         kv::GravaPedido(g, passos, &dono);
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), 10);
     }
 };
 

@@ -2,14 +2,18 @@
 
 #include "core/Mensagem.h"
 #include "core/RotinasDominio.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TFormExc.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Forms.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
+#include "sales/orders/pv/CicloPedido.h"
+#include "shell/PrivilegiosEspeciais.h"
 
 #include <QRegularExpression>
 #include <QVariantList>
@@ -101,11 +105,27 @@ bool ExcluiPedidoPV(QWidget *pai, TDataSource *pedido)
 {
     TDataSet *pv = pedido->DataSet();
     const int codigo = pv->FieldByName(QStringLiteral("pvcod"))->AsInteger();
-    if (!PedidoLivre(codigo)) {
-        const int titular = UsuarioAlterando(QStringLiteral("pedido"), codigo);
+    const int empresa = pv->FieldByName(QStringLiteral("pvempparcod"))->AsInteger();
+    // What the exclusion itself will refuse is said before the dialog asks
+    // for a reason: the stored status, under the order screen's rights.
+    const QString status = RetornaValor(QStringLiteral("select pvsta from pv where pvcod = :0 and pvempparcod = :1"),
+                                        QVariantList{codigo, empresa})
+                               .toString()
+                               .trimmed();
+    QString recusa = RecusaExclusaoPedido(status, ModeloPrivAcaoUsuario::AlteraPedidoMapeado(),
+                                          ModeloPrivAcaoUsuario::AlteraPedidoMontado());
+    if (recusa.isEmpty() && status == QLatin1String("EX"))
+        recusa = PedidoJaExcluido();
+    if (!recusa.isEmpty()) {
+        Mensagem(QStringLiteral("Exclusão Rejeitada. ") + recusa, 8);
+        return false;
+    }
+    // The user's own mark does not keep him out, nor one left by a session
+    // that is gone.
+    const int titular = UsuarioAlterando(QStringLiteral("pedido"), codigo);
+    if (titular > 0 && titular != CodigoUsuario) {
         Mensagem(QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado pelo usuário :")
-                     + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
-                     + QLatin1Char('!'),
+                     + NomeTitularPedido(titular) + QLatin1Char('!'),
                  8);
         return false;
     }

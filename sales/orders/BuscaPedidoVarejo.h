@@ -32,10 +32,11 @@ Decimal SubtotalPedidoPV(int pedido, int empresa, const QString &status);
 QString PercentualDescontoBuscaPV(const Decimal &valorAtendido, const Decimal &subtotal);
 
 // Deletes the order shown by `pedido` through the exclusion dialog (origin
-// "formpv"), unless somebody holds it ("Exclusão Rejeitada. ..." naming the
-// holder). Whether or not the dialog excluded it, the order query is
-// opened again with its parameters. False when the deletion was refused
-// before the dialog.
+// "formpv"), unless it is invoiced or excluded, separated or assembled
+// without the right to alter such orders, or another user holds it
+// ("Exclusão Rejeitada. ..." saying which). Whether or not the dialog
+// excluded it, the order query is opened again with its parameters. False
+// when the deletion was refused before the dialog.
 bool ExcluiPedidoPV(QWidget *pai, TDataSource *pedido);
 
 }  // namespace kv

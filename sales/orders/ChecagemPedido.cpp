@@ -107,12 +107,14 @@ bool ValidaPrazoMaximoCredito(int plano, int cliente)
 
 kv::Decimal LimiteDisponivel(int cliente, int rca)
 {
+    // The role is said: a partner who is customer and representative at once
+    // has two credits.
     if (rca > 0)
         return kv::ValorDecimal(
-            RetornaValor(QStringLiteral("Select f_calc_clilimdisp(:0,rcaparcod) from rca where rcaparcod=:1"),
+            RetornaValor(QStringLiteral("Select f_calc_clilimdisp(:0,rcaparcod,'R') from rca where rcaparcod=:1"),
                          QVariantList{CodigoEmpresa, rca}));
     return kv::ValorDecimal(
-        RetornaValor(QStringLiteral("Select f_calc_clilimdisp(:0,cliparcod) from cli where cliparcod=:1"),
+        RetornaValor(QStringLiteral("Select f_calc_clilimdisp(:0,cliparcod,'C') from cli where cliparcod=:1"),
                      QVariantList{CodigoEmpresa, cliente}));
 }
 

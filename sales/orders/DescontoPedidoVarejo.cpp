@@ -9,6 +9,7 @@
 namespace descontopedidovarejo {
 
 using kv::Decimal;
+using kv::Rounding;
 
 TField *campoDesconto(TDataSet *ds, const char *nome)
 {
@@ -24,6 +25,28 @@ void restauraValor(TDataSet *pedido, const QString &lembrado)
         campoDesconto(pedido, "pvdesc")->SetAsDecimal(TextoParaValor(lembrado));
 }
 
+// The current item's total as the order adds it up: quantity times net
+// unit value, in cents.
+Decimal totalLinha(TDataSet *itens)
+{
+    return (campoDesconto(itens, "pviqtde")->AsDecimal() * campoDesconto(itens, "pvivvate")->AsDecimal())
+        .round(2, Rounding::HalfEven);
+}
+
+// The unit value of four decimals whose line, in cents, is `alvo`: the
+// nearest to alvo / quantity, or that one when none of its neighbours
+// reaches the cent (a quantity above 100 steps past it).
+Decimal unitarioDoTotal(const Decimal &alvo, const Decimal &quantidade)
+{
+    const Decimal proximo = (alvo / quantidade).round(4, Rounding::HalfEven);
+    const Decimal passo = Decimal::fromString(QStringLiteral("0.0001"));
+    for (int i = 0; i <= 4; ++i)
+        for (const Decimal &u : {proximo + passo * Decimal(i), proximo - passo * Decimal(i)})
+            if ((quantidade * u).round(2, Rounding::HalfEven) == alvo)
+                return u;
+    return proximo;
+}
+
 }  // namespace descontopedidovarejo
 
 namespace kv {
@@ -31,28 +54,36 @@ namespace kv {
 using namespace descontopedidovarejo;
 
 void RateiaDescontoPedido(TDataSet *pedido, TDataSet *itens, const Decimal &subtotal, const Decimal &valor,
-                          const Decimal &percentual, bool comparaCentavos)
+                          const Decimal &percentual)
 {
-    const Decimal total = subtotal - valor;
-    campoDesconto(pedido, "pvvt")->SetAsDecimal(total);
+    const Decimal desconto = valor.round(2, Rounding::HalfEven);
+    const Decimal bruto = subtotal.round(2, Rounding::HalfEven);
+    Decimal total = bruto - desconto;
     Decimal soma;
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const Decimal bruto = campoDesconto(itens, "pvivv")->AsDecimal();
-        itens->Edit();
-        campoDesconto(itens, "pvivvate")->SetAsDecimal(bruto - bruto * percentual / Decimal(100));
-        itens->Post();
-        soma += campoDesconto(itens, "pvivvate")->AsDecimal() * campoDesconto(itens, "pviqtde")->AsDecimal();
-    }
-    itens->First();
-    const bool difere = comparaCentavos ? soma.format(u"#,##0.00") != total.format(u"#,##0.00") : soma != total;
-    const Decimal quantidade = itens->IsEmpty() ? Decimal() : campoDesconto(itens, "pviqtde")->AsDecimal();
-    // A first item without quantity cannot take the difference.
-    if (difere && !quantidade.isZero()) {
+        const Decimal unitario = campoDesconto(itens, "pvivv")->AsDecimal();
         itens->Edit();
         campoDesconto(itens, "pvivvate")
-            ->SetAsDecimal(campoDesconto(itens, "pvivvate")->AsDecimal() + (total - soma) / quantidade);
+            ->SetAsDecimal((unitario - unitario * percentual / Decimal(100)).round(4, Rounding::HalfEven));
         itens->Post();
+        soma += totalLinha(itens);
     }
+    itens->First();
+    const Decimal quantidade = itens->IsEmpty() ? Decimal() : campoDesconto(itens, "pviqtde")->AsDecimal();
+    // A first item without quantity cannot take the difference.
+    if (soma != total && !quantidade.isZero()) {
+        const Decimal antes = totalLinha(itens);
+        itens->Edit();
+        campoDesconto(itens, "pvivvate")->SetAsDecimal(unitarioDoTotal(antes + total - soma, quantidade));
+        itens->Post();
+        soma += totalLinha(itens) - antes;
+    }
+    // A first line so large that no unit price of four decimals reaches the
+    // cent leaves the order total at the sum of the lines, the discount
+    // taking the difference: the lines always add up to the total.
+    total = soma;
+    campoDesconto(pedido, "pvvt")->SetAsDecimal(total);
+    campoDesconto(pedido, "pvdesc")->SetAsDecimal(bruto - total);
 }
 
 ResultadoDescontoPV SaiDescontoValorPV(TDataSet *pedido, TDataSet *itens, CamposDescontoPV &campos,
@@ -82,8 +113,7 @@ ResultadoDescontoPV SaiDescontoValorPV(TDataSet *pedido, TDataSet *itens, Campos
         return ResultadoDescontoPV::Recusado;
     }
     campos.Edit10 = percentual.format(u"#,##0.00");
-    RateiaDescontoPedido(pedido, itens, subtotal, desconto, c.aprovacao ? TextoParaValor(campos.Edit10) : percentual,
-                         c.aprovacao);
+    RateiaDescontoPedido(pedido, itens, subtotal, desconto, c.aprovacao ? TextoParaValor(campos.Edit10) : percentual);
     return ResultadoDescontoPV::Aplicado;
 }
 
@@ -112,9 +142,7 @@ ResultadoDescontoPV SaiDescontoPercentualPV(TDataSet *pedido, TDataSet *itens, C
         return ResultadoDescontoPV::Recusado;
     }
     const Decimal subtotal = TextoParaValor(campos.Edit11);
-    const Decimal desconto = percentual / Decimal(100) * subtotal;
-    campoDesconto(pedido, "pvdesc")->SetAsDecimal(desconto);
-    RateiaDescontoPedido(pedido, itens, subtotal, desconto, percentual, c.aprovacao);
+    RateiaDescontoPedido(pedido, itens, subtotal, percentual / Decimal(100) * subtotal, percentual);
     return ResultadoDescontoPV::Aplicado;
 }
 

@@ -44,11 +44,13 @@ ResultadoDescontoPV SaiDescontoValorPV(TDataSet *pedido, TDataSet *itens, Campos
 ResultadoDescontoPV SaiDescontoPercentualPV(TDataSet *pedido, TDataSet *itens, CamposDescontoPV &campos,
                                             const ContextoDescontoPV &c);
 
-// pvvt := sub-total - discount; each item's net value := its gross value
-// less the percentage; the first item absorbs what the rounding left, so
-// that the items add up to pvvt (the approval screen compares the two to the
-// cent). The item cursor ends on the first item.
+// The discount, in cents, spread over the items: each item's net value :=
+// its gross value less the percentage, to four decimals; the first item's
+// net value absorbs what the rounding left, computed on the lines' totals in
+// cents, so that the lines always add up to pvvt = sub-total - discount
+// (halves to even throughout). pvdesc := the discount in cents. The item
+// cursor ends on the first item.
 void RateiaDescontoPedido(TDataSet *pedido, TDataSet *itens, const Decimal &subtotal, const Decimal &valor,
-                          const Decimal &percentual, bool comparaCentavos);
+                          const Decimal &percentual);
 
 }  // namespace kv

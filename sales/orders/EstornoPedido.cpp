@@ -3,7 +3,10 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
-#include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
+
+#include <QStringList>
+#include <QVariantList>
 
 namespace kv {
 
@@ -13,7 +16,7 @@ QString SQLBuscaEstornoPedido(int empresa)
 {
     return QStringLiteral(
                "select pvcod as Código, pardes as Cliente, pvvt as Valor from pv join par on pvcliparcod = parcod "
-               "where pvempparcod = %1 and (pardes like :0) and (pvsta not in ('FT','AP','NC')) and not exists "
+               "where pvempparcod = %1 and (pardes like :0) and (pvsta not in ('FT','AP','NC','EX')) and not exists "
                "(select 1 from pvs where pvspvempparcod = pvempparcod and pvspvcod = pvcod and pvspvsta='FT') "
                "order by pardes")
         .arg(empresa);
@@ -26,33 +29,34 @@ QString SQLPedidoEstorno(int empresa)
         .arg(empresa);
 }
 
-bool EstornaPedido(int empresa, int pedido, const void *dono)
+QString EstornaPedido(int empresa, int pedido, const void *dono)
 {
-    const QVariantList chave{empresa, pedido};
     TControleTransacao::IniciarTransacao(dono);
     try {
-        // Invoicing takes the same row: whichever comes second sees the
-        // other's result.
-        const QString status = RetornaValor(QStringLiteral("select pvsta from pv where pvempparcod = :0 and pvcod = :1 "
-                                                           "for update"),
-                                            chave)
-                                   .toString();
-        bool estornado = false;
-        if (!status.isEmpty() && status != QLatin1String("FT")) {
+        // Invoicing, exclusion and another user's change take the same row:
+        // whichever comes second sees the other's result.
+        MudancaStatusPedido m;
+        m.empresa = empresa;
+        m.pedido = pedido;
+        m.status = QStringLiteral("AP");
+        m.recusados = QStringList{QStringLiteral("FT"), QStringLiteral("EX")};
+        m.usuario = CodigoUsuario;
+        const ResultadoMudancaStatus r = MudaStatusPedido(m);
+        QString recusa;
+        if (r.mudou)
             ExecutaSQL(QStringLiteral("delete from pvs where pvspvempparcod =:0 and pvspvcod =:1 and (pvspvsta not in "
                                       "('AP','NC','FT')) and ((select pvsta from pv where pvcod=pvspvcod and "
                                       "pvempparcod=pvspvempparcod)<>'FT')"),
-                       chave);
-            TQuery q;
-            q.SetDatabase(vuzov);
-            q.SQL.SetText(QStringLiteral("update pv set pvsta='AP' where pvempparcod =:0 and pvcod =:1 and pvsta<>'FT' "));
-            q.Params[0].SetAsInteger(empresa);
-            q.Params[1].SetAsInteger(pedido);
-            q.ExecSQL();
-            estornado = q.RowsAffected() == 1;
-        }
+                       QVariantList{empresa, pedido});
+        else
+            recusa = QStringLiteral("O pedido não foi estornado: ")
+                     + (r.status == QLatin1String("FT")   ? QStringLiteral("ele foi faturado.")
+                        : r.status == QLatin1String("EX") ? QStringLiteral("ele foi excluído.")
+                        : r.existe ? QStringLiteral("ele está sendo alterado pelo usuário :") + NomeTitularPedido(r.titular)
+                                         + QLatin1Char('!')
+                                   : QStringLiteral("ele não existe mais."));
         TControleTransacao::ConfirmarTransacao(dono);
-        return estornado;
+        return recusa;
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);
         throw;

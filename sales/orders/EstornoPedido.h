@@ -8,19 +8,20 @@
 namespace kv {
 
 // The search of the orders a company may reverse: by customer name (":0"),
-// never invoiced, quoted or cancelled orders, nor an order with an invoiced
-// step in its history.
+// never invoiced, quoted, cancelled or excluded orders, nor an order with an
+// invoiced step in its history.
 QString SQLBuscaEstornoPedido(int empresa);
 // The loading statement of one order of the company (":0" the order code):
 // code, customer name, status, value and company.
 QString SQLPedidoEstorno(int empresa);
 
-// In one transaction: the order's row is locked, then every history row
-// but those of "AP", "NC" and "FT" is deleted and the status set to "AP",
-// both statements checking again that the order is not invoiced. An order
-// invoiced meanwhile (or gone) is left as it is and false is returned; a
-// failure rolls both statements back and is raised. No history row is
-// added for the reversal.
-bool EstornaPedido(int empresa, int pedido, const void *dono);
+// In one transaction: the status goes to "AP" through the one status
+// change, which releases the order's reservation with it, and every history
+// row but those of "AP", "NC" and "FT" is deleted. An order invoiced or
+// excluded meanwhile, or held by another user's live session, is left as it
+// is and the answer says why ("O pedido não foi estornado: ..."); empty
+// when reversed. A failure rolls everything back and is raised. No history
+// row is added for the reversal.
+QString EstornaPedido(int empresa, int pedido, const void *dono);
 
 } // namespace kv

@@ -11,15 +11,26 @@
 // when one is open, otherwise in its own; any failure leaves the order, the
 // customer and the requests as they were.
 //
-// The customer's row is locked before his last order is looked for, so two
+// The status goes to "EX" through the one status change, which releases
+// the order's reservation in the same transaction, and only while the order
+// is neither invoiced nor excluded, nor separated or assembled when the
+// logged user may not alter such orders, nor held by another user's live
+// session; of two workstations at once (an exclusion and a finalisation, an
+// exclusion and another user's change) exactly one wins. Otherwise nothing
+// is written and the answer says why ("Exclusão Rejeitada. ..."); empty
+// when excluded or when there is no such order.
+//
+// The customer's row is locked before the order's, as every save of his
+// orders does, and before his last order is looked for, so two
 // workstations excluding two orders of one customer at once cannot leave
 // him pointing at an excluded order.
-void ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto);
+QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto);
 
 namespace kv {
 
 // The order deletion of the origins "formpv" and "formpvbalcao" of the
-// deletion-reason dialog, with the refresh of the calling screen's list.
+// deletion-reason dialog, with the refresh of the calling screen's list. A
+// refused exclusion shows why and stops the dialog silently.
 void RegistraExclusaoPedido();
 
 } // namespace kv

@@ -11,8 +11,11 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/RotinasPedido.h"
+#include "sales/orders/StatusPedido.h"
 
+#include <QStringList>
 #include <QVariantList>
 
 namespace finalizacaopv {
@@ -54,13 +57,34 @@ QVariantList historicoFinalizacao(const kv::FinalizacaoPV &f)
     return QVariantList{f.empresa, f.pedido, CodigoUsuario, f.cobranca, f.plano};
 }
 
-void finaliza(const kv::FinalizacaoPV &f)
+// A status change of the order through the one routine that moves its
+// reservation: only from `de`, and only while no other user's live session
+// holds the order (the save released this user's mark). The finalisation
+// takes the mark again until the invoicing is over, so that nobody changes
+// or excludes an order being invoiced.
+bool mudaStatus(const kv::FinalizacaoPV &f, const char *de, const char *para, bool tomaMarca)
 {
+    kv::MudancaStatusPedido m;
+    m.empresa = f.empresa;
+    m.pedido = f.pedido;
+    m.status = QString::fromLatin1(para);
+    m.exigidos = QStringList{QString::fromLatin1(de)};
+    m.usuario = CodigoUsuario;
+    m.tomaMarca = tomaMarca;
+    return kv::MudaStatusPedido(m).mudou;
+}
+
+// False when the order is no longer the approved one this save left (taken
+// by another user, excluded meanwhile): nothing is written then.
+bool finaliza(const kv::FinalizacaoPV &f)
+{
+    bool finalizado = false;
     numaTransacao(f.dono, [&] {
         const QVariantList chave{f.empresa, f.pedido};
-        ExecutaSQL(QStringLiteral("Update pv set pvvtatecar = pvvtate, pvsta = 'FN' where pvempparcod = :0 and pvcod "
-                                  "= :1"),
-                   chave);
+        finalizado = mudaStatus(f, "AA", "FN", true);
+        if (!finalizado)
+            return;
+        ExecutaSQL(QStringLiteral("Update pv set pvvtatecar = pvvtate where pvempparcod = :0 and pvcod = :1"), chave);
         ExecutaSQL(QStringLiteral("Update pvs set pvsdhf = now() where pvspvempparcod = :0 and pvspvcod = :1 and "
                                   "pvspvsta = 'AA'"),
                    chave);
@@ -68,13 +92,15 @@ void finaliza(const kv::FinalizacaoPV &f)
                                   "pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FN',now(),'Pedido Finalizado',:3,:4)"),
                    historicoFinalizacao(f));
     });
+    return finalizado;
 }
 
 void devolveAA(const kv::FinalizacaoPV &f)
 {
     numaTransacao(f.dono, [&] {
         const QVariantList chave{f.empresa, f.pedido};
-        ExecutaSQL(QStringLiteral("Update pv set pvsta = 'AA' where pvempparcod = :0 and pvcod = :1"), chave);
+        if (!mudaStatus(f, "FN", "AA", false))
+            return;
         ExecutaSQL(QStringLiteral("Update pvs set pvsdhf = now() where pvspvempparcod = :0 and pvspvcod = :1 and "
                                   "pvspvsta = 'FN'"),
                    chave);
@@ -230,7 +256,26 @@ bool FinalizaPedidoPV(FinalizacaoPV &f)
 {
     f.ultimoPedidoFaturado = 0;
     f.filtroNota.clear();
-    finaliza(f);
+    if (!finaliza(f)) {
+        Mensagem(QStringLiteral("O pedido %1 não foi finalizado: ele foi alterado ou excluído por outro usuário.")
+                     .arg(f.pedido),
+                 4);
+        return false;
+    }
+    // The mark the finalisation took goes when the invoicing is over, in
+    // every outcome.
+    struct Libera {
+        int pedido;
+        ~Libera()
+        {
+            try {
+                LiberaPedidoDoUsuario(pedido, CodigoUsuario);
+            } catch (const kv::BaseException &) {
+                // A lost connection: the mark is a dead session's, which
+                // holds nothing.
+            }
+        }
+    } libera{f.pedido};
     if (!fatura(f)) {
         devolveAA(f);
         return false;

@@ -19,6 +19,8 @@
 
 #include <QVariantList>
 
+#include <vector>
+
 namespace gravacaopedidovarejo {
 
 using kv::Decimal;
@@ -37,6 +39,12 @@ Decimal decimalPV(TDataSet *ds, const char *nome)
 Decimal valorLinha(const TDataSet *itens, int r, const char *nome)
 {
     return kv::ValorDecimal(itens->ValueAt(r, itens->FieldByName(QString::fromLatin1(nome))));
+}
+
+// A line's amount: quantity times unit value, in cents (halves to even).
+Decimal emCentavos(const Decimal &quantidade, const Decimal &unitario)
+{
+    return (quantidade * unitario).round(2, kv::Rounding::HalfEven);
 }
 
 // A refusal: its message, the edit to focus, the silent abort (the caller
@@ -76,6 +84,20 @@ void finalStatus(kv::EstadoGravacaoPV &e, TDataSet *pv)
     }
 }
 
+// The products of the items and of the reservation snapshot: what the save
+// may serve, move or release.
+std::vector<int> produtosGravacao(const TDataSet *itens, const kv::EstadoGravacaoPV &e)
+{
+    std::vector<int> produtos;
+    const TField *produto = itens->FieldByName(QStringLiteral("pviprocod"));
+    for (int r = 1; r <= itens->RecordCount(); ++r)
+        produtos.push_back(itens->ValueAt(r, produto).toInt());
+    if (e.reservas)
+        for (const auto &i : e.reservas->itens)
+            produtos.push_back(i.produto);
+    return kv::UneProdutos(produtos, {});
+}
+
 }  // namespace gravacaopedidovarejo
 
 namespace kv {
@@ -84,17 +106,19 @@ using namespace gravacaopedidovarejo;
 
 TotaisItensPV AtualizaTotaisPedidoPV(TDataSet *pedido, TDataSet *itens)
 {
+    // Totals are sums of the lines in cents, so that the lines add up to
+    // them and every amount stored has two decimals.
     Decimal vt, vtate, vtatecar, desconto, bruto;
     for (int r = 1; r <= itens->RecordCount(); ++r) {
         const Decimal vv = valorLinha(itens, r, "pvivv");
         const Decimal vvate = valorLinha(itens, r, "pvivvate");
         const Decimal qtdeate = valorLinha(itens, r, "pviqtdeate");
-        vt += valorLinha(itens, r, "pviqtde") * vvate;
-        vtate += qtdeate * vvate;
-        vtatecar += valorLinha(itens, r, "pviqtdeatecar") * vvate;
+        vt += emCentavos(valorLinha(itens, r, "pviqtde"), vvate);
+        vtate += emCentavos(qtdeate, vvate);
+        vtatecar += emCentavos(valorLinha(itens, r, "pviqtdeatecar"), vvate);
         if (vvate < vv)
-            desconto += qtdeate * (vv - vvate);
-        bruto += qtdeate * vv;
+            desconto += emCentavos(qtdeate, vv) - emCentavos(qtdeate, vvate);
+        bruto += emCentavos(qtdeate, vv);
     }
     campoPV(pedido, "pvvt")->SetAsDecimal(vt);
     campoPV(pedido, "pvvtate")->SetAsDecimal(vtate);
@@ -188,7 +212,7 @@ void CalculaAtendimentoPedidoPV(TDataSet *pedido, TDataSet *itens, const EstadoG
             itens->Post();
             if (conta)
                 ++atendidos;
-            valor += atendida * decimalPV(itens, "pvivvate");
+            valor += emCentavos(atendida, decimalPV(itens, "pvivvate"));
         }
     } catch (...) {
         itens->EnableControls();
@@ -217,6 +241,11 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
                                                                          : QStringLiteral("AA"));
     CarregaOperacao(campoPV(pv, "pvopnfcod")->AsInteger(), *e.operacao);
 
+    // The customer's row is held until the save ends: an order of his saved
+    // meanwhile by another workstation is counted once it is committed. It
+    // is taken first, before the order's and the stock's, as every save of
+    // an order takes them.
+    RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
     if (representante == campoPV(pv, "pvrcaaltparcod")->AsInteger())
         recusa(e, QStringLiteral("O RCA Principal não pode ser igual ao RCA Alternativo ."), 4);
     // The order's row is held from this check to the end of the save: an
@@ -249,6 +278,10 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
     if (e.exigeUF && campoPV(pv, "pvufmf")->AsString().trimmed().isEmpty())
         recusa(e, QStringLiteral("Na Venda Manifesto deve ser informado a UF."), 8);
 
+    // Every product the save may serve or release is held before free stock
+    // is read: a second save taking the last units waits for this one and
+    // then serves only what it left.
+    TravaEstoqueProdutos(CodigoEmpresa, produtosGravacao(itens, e));
     CalculaAtendimentoPedidoPV(pv, itens, e);
     if (!e.aprovacao)
         e.totais = AtualizaTotaisPedidoPV(pv, itens);
@@ -271,16 +304,15 @@ void antesGravarPedidoPV(TDataSource *fontePedido, TDataSource *fonteItens, Esta
         campoPV(pv, "pvclpcodate")->SetAsInteger(colunaPlano);
     }
 
-    // The customer's row is held until the save ends: an order of his saved
-    // meanwhile by another workstation is counted once it is committed.
-    RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"), cliente);
-    // Under that lock, so that two workstations approving orders of the
+    // Under the customer's lock, so that two workstations approving orders of the
     // customer with one remote code cannot both find it free.
     if (e.aprovacao && pv->State() == dsInsert && !CodigoRemotoLivre(cliente, campoPV(pv, "pvcodrem")->AsString()))
         Abort();
     if (aprovado) {
-        if (PrazoMedioPP(plano) > 0
-            && decimalPV(pv, "pvvtate") > LimiteDisponivel(cliente, 0) + e.valorAtendidoAnterior)
+        // The order's own earlier value is given back only when it held
+        // credit: the server counts no pending or refused order.
+        const Decimal proprio = StatusReservaEstoque(e.statusAnterior) ? e.valorAtendidoAnterior : Decimal();
+        if (PrazoMedioPP(plano) > 0 && decimalPV(pv, "pvvtate") > LimiteDisponivel(cliente, 0) + proprio)
             recusa(e, QStringLiteral("Valor ultrapassa o limite de crédito disponível."), 4,
                    FocoGravacaoPV::ValorAtendido);
         if (!e.aprovacao) {

@@ -272,6 +272,9 @@ bool gravaPos(TDataSource *fontePedido, TDataSource *fonteItens, kv::EstadoPosGr
         }
         if (e.observacaoCarregada)
             kv::GravaObservacaoPedido(e.observacao, *e.observacaoCarregada, codigo, empresa);
+        // The in-use mark goes with the save: a workstation that dies right
+        // after the commit leaves nobody holding the order.
+        kv::LiberaPedidoDoUsuario(codigo, CodigoUsuario);
         TControleTransacao::ConfirmarTransacao(e.dono);
         return true;
     } catch (const kv::BaseException &ex) {
@@ -410,16 +413,12 @@ bool ProcessaGravacaoPedidoPV(TDataSource *pedido, TDataSource *itens, EstadoPos
     } else {
         retomaEdicaoPos(pv, e.inserindo);
     }
-    const int codigo = inteiroPos(pv, "pvcod");
     if (gravado && !e.aprovacao && campoPos(pv, "pvsta")->AsString().trimmed() == QLatin1String("AA") && e.finaliza)
         e.finaliza();
     if (e.aprovacao)
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), cliente);
-    if (gravado) {
-        MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);
-        if (pv->AfterScroll)
-            pv->AfterScroll(pv);
-    }
+    if (gravado && pv->AfterScroll)
+        pv->AfterScroll(pv);
     return gravado;
 }
 

@@ -4,10 +4,11 @@
 // (opened by the before-post step with the customer's row locked) the
 // cached order and items are written, with the status history, the items'
 // commission rates, the reservations of a new approved order or the moved
-// reservations of a changed one, and the observation; then the result is
-// shown (the cuts memo), the caches and snapshots are released, the retail
-// screen finalises an approved order, the customer is updated and the
-// order's in-use mark freed.
+// reservations of a changed one, the observation and the freeing of the
+// user's in-use mark on the order (so that a workstation dying right after
+// the commit leaves the order free); then the result is shown (the cuts
+// memo), the caches and snapshots are released, the retail screen
+// finalises an approved order and the customer is updated.
 //
 // A new order's reservation reads the free stock after locking the item's
 // `est` row, so of two orders taking the last units at once the second sees

@@ -11,6 +11,7 @@
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/RotinasPedido.h"
 
+#include <QStringList>
 #include <QVariantList>
 
 #include <algorithm>
@@ -97,6 +98,15 @@ void liberaTudo(const TListaReserva &reservas, int empresa)
 bool contabil(const QString &tipoOperacao)
 {
     return tipoOperacao.trimmed() == QLatin1String("C");
+}
+
+// An array of codes as the server reads it ("{1,2,3}").
+QString arranjo(const std::vector<int> &codigos)
+{
+    QStringList textos;
+    for (const int c : codigos)
+        textos << QString::number(c);
+    return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 bool quantidadeFracionada()
@@ -289,6 +299,43 @@ void LiberaListaDisponivel(TListaDisponivel &lista)
 {
     lista.itens.clear();
 }
+
+namespace kv {
+
+std::vector<int> ProdutosDoPedido(int empresa, int pedido)
+{
+    std::vector<int> produtos;
+    const auto q = AbreConsulta(QStringLiteral("select distinct pviprocod from pvi where pvipvempparcod = :0 and "
+                                               "pvipvcod = :1 and pviprocod is not null order by pviprocod"),
+                                QVariantList{empresa, pedido});
+    for (; !q->Eof(); q->Next())
+        produtos.push_back(q->Fields()[0]->AsInteger());
+    return produtos;
+}
+
+std::vector<int> UneProdutos(std::vector<int> a, const std::vector<int> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
+}
+
+void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos)
+{
+    if (!produtos.empty())
+        ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
+                   QVariantList{empresa, reservaestoque::arranjo(produtos)});
+}
+
+void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos)
+{
+    if (!produtos.empty())
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
+                   QVariantList{empresa, reservaestoque::arranjo(produtos)});
+}
+
+}  // namespace kv
 
 void FormatoQuantidadeGrade(TDBGrid *grade)
 {

@@ -94,6 +94,28 @@ kv::Decimal QtdeDisponivelLista(const TListaDisponivel &lista, int produto, int 
 kv::Decimal SomaDisponivelProduto(const TListaDisponivel &lista, int produto);
 void LiberaListaDisponivel(TListaDisponivel &lista);
 
+namespace kv {
+
+// --- two workstations: stock rows locked in product order, reservations
+// recounted by product inside the save that changes them
+
+// The products of the order's stored lines, in product order.
+std::vector<int> ProdutosDoPedido(int empresa, int pedido);
+// Both lists together, in product order, each product once.
+std::vector<int> UneProdutos(std::vector<int> a, const std::vector<int> &b);
+// Locks the stock rows of the products in product order, until the caller's
+// transaction ends. Every save that moves several products' reservations
+// takes them so before it reads free stock or moves anything: a second save
+// of the same products waits and then sees what the first left, and no two
+// writers (nor a recomputation) wait for each other in a circle.
+void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos);
+// Brings est.estqtderes of the products to what the company's orders and
+// production orders hold, in the caller's transaction; the other products
+// are not read, so the cost follows the order and not the catalogue.
+void RecontaReservaProdutos(int empresa, const std::vector<int> &produtos);
+
+}  // namespace kv
+
 // --- quantities on screen
 // "#,##0.00" for the grid's pviqtde and pviqtdeate when the company sells
 // fractions (conf_usa_qtde_frac "S"), "#,##0" otherwise.

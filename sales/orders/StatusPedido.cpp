@@ -75,18 +75,23 @@ namespace kv {
 
 bool MarcaPedidoEmUso(int codigo, int usuario, bool aceitaPropria, int *titular)
 {
-    // The check and the mark are one statement: its row count decides.
-    const QString sql = aceitaPropria
-                            ? QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
-                                             " and coalesce(pvusuparcodalterando, 0) in (0, :2) returning pvcod")
-                            : QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
-                                             " and coalesce(pvusuparcodalterando, 0) = 0 returning pvcod");
-    const QVariantList params = aceitaPropria ? QVariantList{usuario, codigo, usuario} : QVariantList{usuario, codigo};
-    if (ExisteRegistro(sql, params))
+    // The check and the mark are one statement: its row count decides. A
+    // mark whose holder's session is gone is taken like a free one.
+    if (ExisteRegistro(QStringLiteral("update pv set pvusuparcodalterando =:0 where pvcod =:1"
+                                      " and f_marca_livre(pvusuparcodalterando, pvempparcod, :2) returning pvcod"),
+                       QVariantList{usuario, codigo, aceitaPropria ? usuario : 0}))
         return true;
     if (titular)
         *titular = UsuarioAlterando(QStringLiteral("pedido"), codigo);
     return false;
+}
+
+void LiberaPedidoDoUsuario(int pedido, int usuario)
+{
+    // Only the user's own mark: a screen that merely shows an order someone
+    // else is changing must not free it.
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0 and pvusuparcodalterando = :1"),
+               QVariantList{pedido, usuario});
 }
 
 int NovoCodigoPedido()

@@ -27,7 +27,8 @@ QString FiltroStatusPedidoAberto();
 // under a kind "C" operation has items, " ('G','GC','C') " otherwise. The
 // partner does not change the answer.
 QString FiltroStatusOperacaoPedido(const QString &tipoOperacao, bool possuiItens, int parceiro);
-// True when nobody holds the order code's in-use mark, in any company.
+// True when nobody holds the order code's in-use mark, in any company (a
+// mark left by a session that is gone holds nothing).
 bool PedidoLivre(int codigo);
 
 namespace kv {
@@ -35,11 +36,17 @@ namespace kv {
 // Takes the in-use mark of the order code (every company's row of that
 // code) for `usuario`, in one conditional statement: true once the mark is
 // his. With `aceitaPropria` a mark he already holds passes too; without it
-// any holder refuses. Two users asking at once cannot both get it: the
-// second statement waits for the first and then finds the mark taken. When
-// refused, `titular` (when given) receives who holds it, read after the
-// refusal (0 when the order does not exist or was freed meanwhile).
+// any live holder refuses. A mark left by a user whose session is gone (a
+// workstation that crashed holding it) is taken as a free one, so a crash
+// never locks an order for good. Two users asking at once cannot both get
+// it: the second statement waits for the first and then finds the mark
+// taken. When refused, `titular` (when given) receives who holds it, read
+// after the refusal (0 when the order does not exist or was freed
+// meanwhile).
 bool MarcaPedidoEmUso(int codigo, int usuario, bool aceitaPropria, int *titular = nullptr);
+// Gives the order code back when the user holds it; another user's mark
+// stays.
+void LiberaPedidoDoUsuario(int pedido, int usuario);
 
 // A new order code of the order entry screen and the counter sale: the
 // global sequence, unique across companies.

@@ -249,11 +249,19 @@ void TFormConfirmSepPV::QueryPVICalcFields(TDataSet *DataSet)
 
 void TFormConfirmSepPV::QueryPVIBeforePost(TDataSet *DataSet)
 {
-    if (DataSet->FieldByName(QStringLiteral("pviqtdeatecar"))->AsDecimal()
-        > DataSet->FieldByName(QStringLiteral("pviqtdeate"))->AsDecimal()) {
-        Mensagem(QStringLiteral("A quantidade atendida no carregamento não pode ser maior que a qtde. atendida no "
-                                "pedido."),
-                 4);
+    // An emptied or negative quantity would load nothing, or less than
+    // nothing, into the loading's value: refused like one above the served.
+    const TField *carregada = DataSet->FieldByName(QStringLiteral("pviqtdeatecar"));
+    QString recusa;
+    if (carregada->IsNull())
+        recusa = QStringLiteral("A quantidade atendida no carregamento deve ser informada.");
+    else if (carregada->AsDecimal() < kv::Decimal())
+        recusa = QStringLiteral("A quantidade atendida no carregamento não pode ser negativa.");
+    else if (carregada->AsDecimal() > DataSet->FieldByName(QStringLiteral("pviqtdeate"))->AsDecimal())
+        recusa = QStringLiteral("A quantidade atendida no carregamento não pode ser maior que a qtde. atendida no "
+                                "pedido.");
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 4);
         Abort();
     }
 }

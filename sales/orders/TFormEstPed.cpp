@@ -112,12 +112,12 @@ void TFormEstPed::tbEstornarClick(TObject *)
     const int pedido = QPV.Active() ? QPV.FieldByName(QStringLiteral("pvcod"))->AsInteger() : 0;
     if (pedido <= 0)
         return;
-    const bool estornado =
+    const QString recusa =
         kv::EstornaPedido(QPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), pedido, this);
-    if (estornado)
+    if (recusa.isEmpty())
         Mensagem(QStringLiteral("Pedido Estornado com sucesso."), 8);
     else
-        Mensagem(QStringLiteral("O pedido não foi estornado: ele foi faturado ou excluído."), 4);
+        Mensagem(recusa, 4);
     descarrega();
 }
 

@@ -5,6 +5,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -180,11 +181,12 @@ int RespondeRequisicoesDesconto(const QList<int> &chaves, bool aprova, const QSt
                                .toInt();
         // Every answer to this order waits here for the one before it to
         // commit, and then counts what that one wrote.
-        const QString canal =
-            RetornaValor(QStringLiteral("select pvcanal from pv where pvcod = :0 order by pvempparcod for update"),
+        const QVariantList linhaPedido =
+            RetornaValor(QStringLiteral("select pvcanal, pvempparcod from pv where pvcod = :0 order by pvempparcod "
+                                        "for update"),
                          pedido)
-                .toString()
-                .trimmed();
+                .toList();
+        const QString canal = linhaPedido.value(0).toString().trimmed();
         ExecutaSQL(QStringLiteral("update descpv set descpvparecer = :0, descpvparecerusuparcod = :1, "
                                   "descpvparecerhorario = :2, descpvparecerobs = :3 where descpvcod = "
                                   "any(cast(:4 as integer[]))"),
@@ -201,10 +203,16 @@ int RespondeRequisicoesDesconto(const QList<int> &chaves, bool aprova, const QSt
                                    pedido)
                                    .toList();
         const bool liberado = r.value(0).toInt() == 0 && r.value(1).toInt() == 0;
-        ExecutaSQL(QStringLiteral("update pv set pvbloqobs = :0, pvbloq = :1, pvsta = :2 where pvcod = :3"),
+        // A pending order answered becomes one that reserves: its status
+        // moves through the routine that moves the reservation with it.
+        MudancaStatusPedido m;
+        m.empresa = linhaPedido.value(1).toInt();
+        m.pedido = pedido;
+        m.status = canal == QLatin1String("BL") ? QStringLiteral("MP") : QStringLiteral("AA");
+        MudaStatusPedido(m);
+        ExecutaSQL(QStringLiteral("update pv set pvbloqobs = :0, pvbloq = :1 where pvcod = :2"),
                    QVariantList{liberado ? QString() : r.value(2).toString(),
-                                liberado ? QStringLiteral("N") : QStringLiteral("S"),
-                                canal == QLatin1String("BL") ? QStringLiteral("MP") : QStringLiteral("AA"), pedido});
+                                liberado ? QStringLiteral("N") : QStringLiteral("S"), pedido});
         const QVariant total = RetornaValor(QStringLiteral("select sum(pvivltotal) from pvi where pvipvcod = :0"),
                                             pedido);
         ExecutaSQL(QStringLiteral("update pv set pvvltotal = cast(:0 as numeric), pvvltotalate = cast(:1 as "

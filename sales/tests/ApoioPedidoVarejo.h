@@ -71,6 +71,8 @@ struct BancoPedidoVarejo : BancoDeTela {
         tdb.exec("insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 211, 'N'), (10, 212, 'S'), "
                  "(10, 213, 'S'), (10, 214, 'S'), (10, 215, 'S')");
         tdb.exec("insert into cx (cxcod, cxdes) values (1, 'CAIXA UM')");
+        // The users are logged in: an order one of them holds is held.
+        tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101), (10, 60), (10, 62)");
     }
     ~BancoPedidoVarejo()
     {

@@ -45,6 +45,8 @@ insert into clitc (clitccliparcod, clitcseq, clitctccod) values (50, 1, 1), (50,
 insert into opnf (opnfcod, opnfdes, opnfsta, opnfesp, opnfnat, opnfsit, opnftopnfcod, opnf_conta_id) values
   (1, 'VENDA', 'G', 'NF', 'S', 'A', 'VE', 1);
 insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 1, 'S');
+-- Both operators are logged in: an order either of them holds is held.
+insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101), (10, 102);
 )");
     }
     ~BancoPedidoVenda()

@@ -97,6 +97,8 @@ struct BancoVendaVarejo : BancoDeTela {
                  "(216, 'CUPOM', 'S', 'VE', 'CF', 1, 'G', 'A', 'N')");
         tdb.exec("insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (10, 211, 'N'), (10, 214, 'S'), "
                  "(10, 216, 'S')");
+        // The users are logged in: an order one of them holds is held.
+        tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101), (10, 60), (10, 62)");
         CriaProdutosVarejo(tdb);
     }
     ~BancoVendaVarejo()

@@ -156,4 +156,47 @@ TEST_F(BuscaPedidoVarejo, DeletionRefusedWhileHeldAndOtherwiseThroughTheDialog)
     kv::RetiraExclusao(QStringLiteral("formpvbalcao"));
 }
 
+TEST_F(BuscaPedidoVarejo, DeletionSaysBeforeTheDialogWhatTheExclusionWouldRefuse)
+{
+    kv::RegistraExclusaoPedido();
+    kv::test::PedidoEmCache pedido(db);
+    const QString rejeitada = QStringLiteral("Exclusão Rejeitada. ");
+    const struct {
+        const char *caso;
+        const char *ajuste;
+        QString recusa;  // empty: the dialog opens
+    } casos[] = {
+        {"invoiced", "update pv set pvsta = 'FT'", rejeitada + "Pedido já foi Faturado."},
+        {"excluded", "update pv set pvsta = 'EX'", rejeitada + "Pedido já foi excluído."},
+        {"in separation, without the right", "update pv set pvsta = 'MP'",
+         rejeitada + "Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido."},
+        {"in separation, with the right",
+         "update pv set pvsta = 'MP'; insert into privesp (privespusucod, privespacao) values (101, "
+         "'ALTERAR_PEDIDO_MAPEADO')",
+         ""},
+        {"assembled, without the right", "update pv set pvsta = 'MT'",
+         rejeitada + "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."},
+        {"held by the user himself", "update pv set pvusuparcodalterando = 101", ""},
+        {"held by a session that is gone",
+         "update pv set pvusuparcodalterando = 60; delete from usuonline where usuonlineusuparcod = 60", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update pv set pvsta = 'AP', pvusuparcodalterando = 0; delete from privesp");
+        tdb.exec(QString::fromLatin1(c.ajuste));
+        pedido.abre(101);
+        kv::ModalScript script;
+        if (c.recusa.isEmpty())
+            script.with<TFormExc>([](TFormExc &d) { d.done(mrCancel); });
+        else
+            script.press(QStringLiteral("&OK"));
+        EXPECT_EQ(kv::ExcluiPedidoPV(nullptr, &pedido.DsPV), c.recusa.isEmpty());
+        ASSERT_EQ(script.shown().size(), 1u);
+        if (!c.recusa.isEmpty())
+            EXPECT_EQ(script.last().text.section(u'\n', 1), c.recusa);
+    }
+    kv::RetiraExclusao(QStringLiteral("formpv"));
+    kv::RetiraExclusao(QStringLiteral("formpvbalcao"));
+}
+
 } // namespace

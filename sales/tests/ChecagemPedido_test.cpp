@@ -3,6 +3,7 @@
 // typed cheque number or CMC7 line, the commission configuration and the
 // last closing of a cash register.
 
+#include "core/SqlHelpers.h"
 #include "core/tests/ApoioSessao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
@@ -107,6 +108,32 @@ TEST_F(ChecagemPedido, AvailableCreditOfCustomersAndRepresentatives)
     EXPECT_FALSE(PlanoAVistaOuComLimite(2, 52, 0));
     EXPECT_TRUE(PlanoAVistaOuComLimite(2, 50, 0));
     EXPECT_TRUE(PlanoAVistaOuComLimite(2, 51, 60));
+}
+
+TEST_F(ChecagemPedido, APartnerWhoIsCustomerAndRepresentativeHasTheCreditOfTheRoleAsked)
+{
+    // 80: customer limit 1000 with 900 open as customer, representative
+    // limit 0 with nothing. 81: customer limit 0 with 4000 open as customer,
+    // representative limit 4100 with 600 of his customers' orders.
+    tdb.exec("insert into par (parcod, pardes) values (80, 'CLIENTE E RCA'), (81, 'RCA E CLIENTE');"
+             "insert into cli (cliparcod, clilim) values (80, 1000), (81, 0);"
+             "insert into rca (rcaparcod, rcalim) values (80, 0), (81, 4100);"
+             "insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvrcaparcod, pvvltotalate) values "
+             "(10, 910, 'AA', 80, 61, 900), (10, 911, 'AA', 81, 61, 4000), (10, 912, 'MT', 50, 81, 600)");
+    const struct {
+        int cliente, rca;
+        const char *limite;
+    } casos[] = {
+        {80, 0, "100"},    // as customer: 1000 - 900
+        {0, 80, "0"},      // as representative
+        {81, 0, "-4000"},  // as customer: 0 - 4000
+        {0, 81, "3500"},   // as representative: 4100 - 600
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(LimiteDisponivel(c.cliente, c.rca), d(c.limite)) << c.cliente << " " << c.rca;
+    // Asked without a role (the customer register), it is the customer's.
+    EXPECT_EQ(tdb.scalar("select f_calc_clilimdisp(10, 80) || ' ' || f_calc_clilimdisp(10, 81)"), "100 -4000");
+    EXPECT_THROW(RetornaValor(QStringLiteral("select f_calc_clilimdisp(10, 80, 'X')")), Exception);
 }
 
 TEST_F(ChecagemPedido, PrivatePersonInvoicingLimit)

@@ -4,6 +4,7 @@
 // workstations at once.
 
 #include "platform/db/Exceptions.h"
+#include "sales/orders/StatusPedido.h"
 #include "sales/orders/pv/CicloPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioPedidoVenda.h"

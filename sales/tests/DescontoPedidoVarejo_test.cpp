@@ -6,11 +6,14 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
 #include "sales/orders/DescontoPedidoVarejo.h"
+#include "sales/orders/GravacaoPedidoVarejo.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/tests/ApoioVendaVarejo.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -42,12 +45,14 @@ struct DescontoPedidoVarejo : ::testing::Test, kv::test::BancoVendaVarejo {
         pv.QueryPV.FieldByName(QStringLiteral("pvdesc"))->SetAsDecimal(dv(valor));
         return kv::SaiDescontoValorPV(&pv.QueryPV, &pv.QueryPVI, c, ctx);
     }
+    // The lines as the order adds them up: each in cents, halves to even.
     kv::Decimal somaItens()
     {
         kv::Decimal s;
         for (int r = 1; r <= pv.QueryPVI.RecordCount(); ++r)
-            s += kv::ValorDecimal(pv.QueryPVI.ValueAt(r, pv.QueryPVI.FieldByName(QStringLiteral("pviqtde"))))
-                 * kv::ValorDecimal(pv.QueryPVI.ValueAt(r, pv.QueryPVI.FieldByName(QStringLiteral("pvivvate"))));
+            s += (kv::ValorDecimal(pv.QueryPVI.ValueAt(r, pv.QueryPVI.FieldByName(QStringLiteral("pviqtde"))))
+                  * kv::ValorDecimal(pv.QueryPVI.ValueAt(r, pv.QueryPVI.FieldByName(QStringLiteral("pvivvate")))))
+                     .round(2, kv::Rounding::HalfEven);
         return s;
     }
 };
@@ -110,7 +115,7 @@ TEST_F(DescontoPedidoVarejo, LimitsOfTheValueAndThePercentage)
             // The total is the sub-total less the discount, and the items
             // add up to it.
             EXPECT_EQ(pv.valor("pvvt"), dv("65") - pv.valor("pvdesc")) << caso.nome;
-            EXPECT_EQ(somaItens().round(2), pv.valor("pvvt").round(2)) << caso.nome;
+            EXPECT_EQ(somaItens(), pv.valor("pvvt")) << caso.nome;
         } else {
             EXPECT_EQ(script.last().flags, caso.tipo) << caso.nome;
             EXPECT_EQ(r, kv::ResultadoDescontoPV::Recusado) << caso.nome;
@@ -142,11 +147,13 @@ TEST_F(DescontoPedidoVarejo, TheFirstItemTakesTheRoundingDifference)
     EXPECT_EQ(c.Edit10, "15,38");
     EXPECT_EQ(pv.valor("pvvt"), dv("55"));
     EXPECT_EQ(somaItens(), dv("55"));
-    EXPECT_EQ(pv.itens(), "3:8.461538461 1:16.923076924 2:6.3461538465");
+    // Net values to four decimals (8.4615, 16.9231, 6.3462 give lines of
+    // 25.38 + 16.92 + 12.69 = 54.99); the first line takes the cent.
+    EXPECT_EQ(pv.itens(), "3:8.4633 1:16.9231 2:6.3462");
     EXPECT_EQ(pv.QueryPVI.RecNo(), 1);
 
-    // The approval screen spreads the percentage as shown (two decimals)
-    // and adjusts only a difference that shows in cents.
+    // The approval screen spreads the percentage as shown (two decimals);
+    // its lines (25.39 + 16.92 + 12.69) already make the total.
     pv.abre(0);
     tresItens();
     kv::ContextoDescontoPV aprovacao;
@@ -155,6 +162,60 @@ TEST_F(DescontoPedidoVarejo, TheFirstItemTakesTheRoundingDifference)
     ASSERT_EQ(valor("10", c, aprovacao), kv::ResultadoDescontoPV::Aplicado);
     EXPECT_EQ(pv.itens(), "3:8.462 1:16.924 2:6.3465");
     EXPECT_EQ(pv.valor("pvvt"), dv("55"));
+}
+
+TEST_F(DescontoPedidoVarejo, AnyDiscountOfAnyOrderAddsUpToTheCent)
+{
+    // Random orders (a fixed seed): one to six lines of whole or fractional
+    // quantities and gross values of four decimals; a discount by value (in
+    // cents, or typed with more decimals) or by a percentage of two
+    // decimals. Whatever comes, the lines in cents add up to the order
+    // total, the amounts have two decimals, the unit values four, and the
+    // discount typed in cents is the one stored.
+    std::mt19937 sorteio(20240817);
+    const auto faixa = [&](int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(sorteio); };
+    const auto casas = [](const kv::Decimal &d, int n) { return d == d.round(n, kv::Rounding::TowardZero); };
+    for (int pedido = 0; pedido < 300; ++pedido) {
+        pv.abre(0);
+        pv.novo(50);
+        const int linhas = faixa(1, 6);
+        kv::Decimal subtotal;
+        bool primeiraAlcancaCentavo = true;
+        for (int l = 0; l < linhas; ++l) {
+            const kv::Decimal quantidade = faixa(0, 3) == 0 ? kv::Decimal(faixa(1, 400)) / kv::Decimal(4)
+                                                            : kv::Decimal(faixa(1, 150));
+            const kv::Decimal bruto = kv::Decimal(faixa(100, 9999999)) / kv::Decimal(10000);
+            if (l == 0)
+                primeiraAlcancaCentavo = quantidade <= kv::Decimal(100);
+            pv.item(1, 101 + l, quantidade.toString().toLatin1().constData(), bruto.toString().toLatin1().constData(),
+                    bruto.toString().toLatin1().constData());
+            subtotal += (quantidade * bruto).round(2, kv::Rounding::HalfEven);
+        }
+        const bool porPercentual = faixa(0, 1) == 1;
+        const kv::Decimal percentual = kv::Decimal(faixa(1, 9999)) / kv::Decimal(100);
+        const kv::Decimal valor = faixa(0, 4) == 0 ? kv::Decimal(faixa(1, 1000000)) / kv::Decimal(1000000) * subtotal
+                                                   : kv::Decimal(faixa(1, 9999)) / kv::Decimal(10000) * subtotal;
+        const kv::Decimal desconto = porPercentual ? percentual / kv::Decimal(100) * subtotal : valor;
+        kv::RateiaDescontoPedido(&pv.QueryPV, &pv.QueryPVI, subtotal, desconto,
+                                 porPercentual ? percentual : desconto / subtotal * kv::Decimal(100));
+        SCOPED_TRACE(pv.itens().toStdString() + " less " + desconto.toString().toStdString());
+        const kv::Decimal total = pv.valor("pvvt");
+        ASSERT_EQ(somaItens(), total);
+        EXPECT_TRUE(casas(total, 2));
+        EXPECT_TRUE(casas(pv.valor("pvdesc"), 2));
+        EXPECT_EQ(pv.valor("pvdesc"), subtotal - total);
+        if (primeiraAlcancaCentavo)
+            EXPECT_EQ(pv.valor("pvdesc"), desconto.round(2, kv::Rounding::HalfEven));
+        for (int r = 1; r <= pv.QueryPVI.RecordCount(); ++r)
+            EXPECT_TRUE(casas(kv::ValorDecimal(pv.QueryPVI.ValueAt(r, pv.QueryPVI.FieldByName(QStringLiteral("pvivvate")))),
+                              4));
+        // The save adds the served lines up the same way.
+        pv.QueryPV.FieldByName(QStringLiteral("pvvt"))->SetAsDecimal(kv::Decimal());
+        kv::AtualizaTotaisPedidoPV(&pv.QueryPV, &pv.QueryPVI);
+        EXPECT_EQ(pv.valor("pvvt"), total);
+        EXPECT_EQ(pv.valor("pvvtate"), total);
+        pv.QueryPV.Cancel();
+    }
 }
 
 TEST_F(DescontoPedidoVarejo, FieldsLeftUnchangedOrWithoutItems)

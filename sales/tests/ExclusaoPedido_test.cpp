@@ -11,10 +11,14 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "sales/orders/ExclusaoPedido.h"
+#include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/StatusPedido.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 
 namespace {
@@ -28,14 +32,15 @@ struct ExclusaoPedido : ::testing::Test, kv::test::BancoDeTela {
         CodigoEmpresa = 10;
         CodigoUsuario = 101;
         kv::RegistraExclusaoPedido();
-        tdb.exec("insert into par (parcod, pardes) values (50, 'MERCADO AZUL'), (51, 'PADARIA SOL')");
+        tdb.exec("insert into par (parcod, pardes) values (50, 'MERCADO AZUL'), (51, 'PADARIA SOL'), "
+                 "(102, 'BETO OPERADOR')");
         tdb.exec("insert into cli (cliparcod, cliultpvcod) values (50, 602), (51, 610)");
         tdb.exec("insert into tme (tmecod, tmedes, tmettme) values (3, 'DESISTENCIA', 'P')");
         // Customer 50: 601 (earlier, real), 602 (to exclude), 603 (later,
         // pending) and 604 in another company. Customer 51: only 610.
         tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvcbopcod) values "
                  "(10, 601, 'AA', 50, null), (10, 602, 'AA', 50, 77), (10, 603, 'AP', 50, null), "
-                 "(20, 604, 'AA', 50, null), (10, 610, 'FT', 51, null)");
+                 "(20, 604, 'AA', 50, null), (10, 610, 'AA', 51, null)");
         tdb.exec("insert into descpv (descpvcod, descpvpvcod, descpvtipo) values (1, 602, 'P'), (2, 602, 'I'), "
                  "(3, 601, 'P')");
         lista.SetDatabase(&db);
@@ -97,6 +102,114 @@ TEST_F(ExclusaoPedido, ExcludingSetsTheCustomersLastRealOrderAndRemovesTheReques
     // An order that does not exist changes nothing.
     ExcluiPedido(999, 10, 3, QStringLiteral("NADA"));
     EXPECT_EQ(noBanco("select count(*) from pv where pvsta = 'EX'"), "2");
+}
+
+TEST_F(ExclusaoPedido, AnExclusionReleasesExactlyTheOrdersReservationInItsOwnTransaction)
+{
+    // 602 holds 10 boxes of 12, 601 two: 144 reserved.
+    tdb.exec("insert into est (estempparcod, estprocod, estqtde) values (10, 1, 1000);"
+             "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+             "(10, 602, 1, 1, 10, 10, 12), (10, 601, 1, 1, 2, 2, 12);"
+             "select f_tratar_reserva(10)");
+    EXPECT_EQ(noBanco("select estqtderes from est"), "144");
+    EXPECT_EQ(ExcluiPedido(602, 10, 3, QStringLiteral("DESISTIU")), "");
+    EXPECT_EQ(noBanco("select estqtderes from est"), "24");
+}
+
+TEST_F(ExclusaoPedido, RefusedWhenInvoicedExcludedSeparatedWithoutTheRightOrHeldByAnotherLiveSession)
+{
+    const QString rejeitada = QStringLiteral("Exclusão Rejeitada. ");
+    const struct {
+        const char *caso;
+        const char *ajuste;  // the order (and the world) before the exclusion
+        QString recusa;      // empty: excluded
+    } casos[] = {
+        {"approved", "", ""},
+        {"invoiced", "update pv set pvsta = 'FT' where pvcod = 602", rejeitada + "Pedido já foi Faturado."},
+        {"already excluded", "update pv set pvsta = 'EX' where pvcod = 602", rejeitada + "Pedido já foi excluído."},
+        {"in separation", "update pv set pvsta = 'MP' where pvcod = 602",
+         rejeitada + "Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido."},
+        {"in separation, with the right",
+         "update pv set pvsta = 'MP' where pvcod = 602; insert into privesp (privespusucod, privespacao) values (101, "
+         "'ALTERAR_PEDIDO_MAPEADO')",
+         ""},
+        {"assembled", "update pv set pvsta = 'MT' where pvcod = 602",
+         rejeitada + "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."},
+        {"held by another user logged in",
+         "update pv set pvusuparcodalterando = 102 where pvcod = 602; insert into usuonline (usuonlineempparcod, "
+         "usuonlineusuparcod) values (10, 102)",
+         rejeitada + "Pedido está sendo manipulado pelo usuário :BETO OPERADOR!"},
+        {"held by the user himself", "update pv set pvusuparcodalterando = 101 where pvcod = 602", ""},
+        {"held by a session that is gone", "update pv set pvusuparcodalterando = 102 where pvcod = 602", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0, pvtmecod = 77 where pvcod = 602; "
+                 "update cli set cliultpvcod = 602 where cliparcod = 50; delete from privesp; delete from usuonline");
+        if (*c.ajuste)
+            tdb.exec(QString::fromLatin1(c.ajuste));
+        const QString antes = estado(602);
+        EXPECT_EQ(ExcluiPedido(602, 10, 3, QStringLiteral("MOTIVO")), c.recusa);
+        if (c.recusa.isEmpty()) {
+            EXPECT_TRUE(estado(602).startsWith(QStringLiteral("EX|3|")));
+            EXPECT_EQ(ultimo(50), "601");
+        } else {
+            // Nothing was written: the order, the customer and the requests.
+            EXPECT_EQ(estado(602), antes);
+            EXPECT_EQ(ultimo(50), "602");
+            EXPECT_EQ(noBanco("select count(*) from descpv where descpvpvcod = 602"), "2");
+        }
+        tdb.exec("delete from descpv; insert into descpv (descpvcod, descpvpvcod, descpvtipo) values (1, 602, 'P'), "
+                 "(2, 602, 'I'), (3, 601, 'P')");
+    }
+}
+
+TEST_F(ExclusaoPedido, AnExclusionRacingAFinalisationOrAnotherUsersChangeLetsExactlyOneWin)
+{
+    // User 102 is logged in on workstation B.
+    tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 102)");
+    // The finalisation of the retail screen: "AA" to "FN", taking the order
+    // for its invoicing.
+    const auto finaliza = [] {
+        kv::MudancaStatusPedido m;
+        m.empresa = 10;
+        m.pedido = 602;
+        m.status = QStringLiteral("FN");
+        m.exigidos = QStringList{QStringLiteral("AA")};
+        m.usuario = 102;
+        m.tomaMarca = true;
+        return kv::MudaStatusPedido(m).mudou;
+    };
+    const QString manipulado = QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado pelo usuário :BETO "
+                                              "OPERADOR!");
+    const struct {
+        const char *caso;
+        std::function<void()> estacaoB;
+        const char *status;
+    } casos[] = {
+        {"finalised first", [&] { EXPECT_TRUE(finaliza()); }, "FN"},
+        {"taken for a change first", [] { EXPECT_TRUE(kv::MarcaPedidoEmUso(602, 102, true)); }, "AA"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 602");
+        QString recusa;
+        kv::test::DuasEstacoes(tdb, db, c.estacaoB, [&] { recusa = ExcluiPedido(602, 10, 3, QStringLiteral("A")); });
+        EXPECT_EQ(recusa, manipulado);
+        EXPECT_EQ(noBanco("select pvsta || '|' || pvusuparcodalterando from pv where pvcod = 602"),
+                  QStringLiteral("%1|102").arg(QLatin1String(c.status)));
+    }
+
+    // Excluded first: the finalisation finds no approved order, and the
+    // change takes the mark of an excluded order, which the screen then
+    // refuses to change (its own test).
+    tdb.exec("update pv set pvsta = 'AA', pvusuparcodalterando = 0 where pvcod = 602");
+    bool finalizou = true;
+    kv::test::DuasEstacoes(
+        tdb, db, [] { EXPECT_EQ(ExcluiPedido(602, 10, 3, QStringLiteral("B")), ""); },
+        [&] { finalizou = finaliza(); });
+    EXPECT_FALSE(finalizou);
+    EXPECT_EQ(noBanco("select pvsta || '|' || pvusuparcodalterando from pv where pvcod = 602"), "EX|0");
 }
 
 TEST_F(ExclusaoPedido, AFailureInTheLastStepLeavesTheOrderAsItWas)

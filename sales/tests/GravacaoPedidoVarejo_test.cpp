@@ -2,20 +2,27 @@
 // checks, the served quantities by operation kind and status, the totals,
 // the final status, the credit, boleto, debit/credit, CPF and margin
 // limits, the fiscal coupon's document and printer serial, a new order's
-// key; and two workstations saving orders of one customer at once.
+// key; and two workstations at once: saving orders of one customer, taking
+// the last units of a product, and a save meeting a recomputation of the
+// company's reservations half-way.
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
 #include "sales/orders/GravacaoPedidoVarejo.h"
+#include "sales/orders/PosGravacaoPedidoVarejo.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioVendaVarejo.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -68,6 +75,26 @@ struct GravacaoEmCache {
             TControleTransacao::ConfirmarTransacao(&dono);
     }
     void set(const char *campo, const QVariant &v) { pv.QueryPV.FieldByName(QString::fromLatin1(campo))->SetValue(v); }
+
+    // The whole save, as the screens post it: the processing after the post
+    // writes the order, its reservations, and ends the transaction. grava()
+    // then answers whether the order was written.
+    TListaItensPedido itensAnteriores;
+    bool gravou = false;
+    void processaAposPost()
+    {
+        pv.QueryPV.AfterPost = [this](TDataSet *) {
+            kv::EstadoPosGravacaoPV depois;
+            depois.dono = &dono;
+            depois.situacao = e.situacao;
+            depois.inserindo = e.inserindo;
+            depois.operacao = &operacao;
+            depois.reservas = &reservas;
+            depois.disponiveis = &disponiveis;
+            depois.itensAnteriores = &itensAnteriores;
+            gravou = kv::ProcessaGravacaoPedidoPV(&pv.DsPV, &pv.DsPVI, depois);
+        };
+    }
 };
 
 struct GravacaoPedidoVarejo : ::testing::Test, kv::test::BancoVendaVarejo {
@@ -470,6 +497,49 @@ TEST_F(GravacaoPedidoVarejo, TwoWorkstationsTogetherOverTheCustomersCredit)
     EXPECT_FALSE(db.InTransaction());
 }
 
+TEST_F(GravacaoPedidoVarejo, ApprovingAChangedOrderGivesBackOnlyTheCreditItHeld)
+{
+    // Customer 50: limit 1000, nothing else open. The stored order served
+    // 800, which the server counts only while its status holds credit; it
+    // is approved serving 1800 (60 boxes at 30) or exactly the limit (40 at
+    // 25). Only credit the order held comes back to it.
+    const struct {
+        const char *statusAnterior;
+        const char *caixas, *preco;
+        bool aprovado;
+    } casos[] = {
+        {"AP", "60", "30", false}, {"AP", "40", "25", true},
+        {"AA", "60", "30", false}, {"AA", "40", "25", true},
+        {"MP", "60", "30", false}, {"MP", "40", "25", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.statusAnterior) + " " + c.caixas + " x " + c.preco);
+        tdb.exec("delete from pvi; delete from pv");
+        tdb.exec(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvppcod, pvtccod, "
+                                "pvopnfcod, pvca, pvdprog, pvvt, pvvtate) values (10, 77, '%1', 50, 60, 2, 1, 211, "
+                                "'BL', now(), 800, 800);"
+                                "insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, "
+                                "pviqtdeate, pvivv, pvivvate, pviuvemult) values (10, 77, 1, 101, %2, 0, %3, %3, 12)")
+                     .arg(QLatin1String(c.statusAnterior), QLatin1String(c.caixas), QLatin1String(c.preco)));
+        tdb.exec("update est set estqtde = 10000 where estprocod = 1");
+        GravacaoEmCache g(db);
+        g.e.statusAnterior = QString::fromLatin1(c.statusAnterior);
+        g.e.valorAtendidoAnterior = dv("800");
+        g.pv.abre(77);
+        g.pv.QueryPV.Edit();
+        kv::ModalScript script;
+        if (!c.aprovado)
+            script.press(QStringLiteral("&OK"));
+        EXPECT_EQ(g.grava(), c.aprovado);
+        if (!c.aprovado) {
+            EXPECT_EQ(texto(script), "Valor ultrapassa o limite de crédito disponível.");
+            EXPECT_EQ(g.e.foco, kv::FocoGravacaoPV::ValorAtendido);
+        }
+        if (TControleTransacao::Dono())
+            TControleTransacao::DesfazerTransacao(TControleTransacao::Dono());
+    }
+}
+
 TEST_F(GravacaoPedidoVarejo, AChangeWaitsForAnInvoicingOfTheSameOrderAndIsRefused)
 {
     // Workstation B invoices order 77 and has not committed; A's change of
@@ -547,6 +617,112 @@ TEST_F(GravacaoPedidoVarejo, TwoNewOrdersSavedAtOnceGetDistinctNumbers)
     EXPECT_EQ(noBanco("select string_agg(pvcod::text, ',' order by pvcod) from pv"), "501,502");
     EXPECT_EQ(codigoB, 501);
     EXPECT_EQ(a.e.codigoGerado, 502);
+}
+
+// The reservations of rice (1) and beans (2).
+QString reservasVarejo(const kv::test::TestDatabase &tdb)
+{
+    return tdb.scalar("select string_agg(estprocod || ':' || trim_scale(estqtderes), ' ' order by estprocod) from est "
+                      "where estprocod in (1, 2)");
+}
+
+// Returns once `n` connections wait for a lock (or after 30 seconds).
+void esperaBloqueados(const kv::test::TestDatabase &tdb, int n)
+{
+    const QString sql = QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                                       "wait_event_type = 'Lock'");
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (tdb.scalar(sql).toInt() < n && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST_F(GravacaoPedidoVarejo, TwoRetailSavesTakingTheLastUnitsTheSecondServesWhatIsLeft)
+{
+    // 100 beans free, 10 bundles. B's order takes them all and has not
+    // committed; A's order, of another customer (their locks do not meet),
+    // waits for the beans' stock row and then finds nothing free.
+    configura("conftravaprodutosemestoque = 'S'");
+    GravacaoEmCache a(db);
+    a.processaAposPost();
+    a.e.travaSemEstoque = true;
+    a.pv.novo(51, 1);
+    a.pv.item(2, 201, "1", "12", "12", 10);
+    bool gravouB = false, gravouA = false;
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            GravacaoEmCache b(*vuzov);
+            b.processaAposPost();
+            b.e.travaSemEstoque = true;
+            b.pv.novo(50, 1);
+            b.pv.item(2, 201, "10", "12", "12", 10);
+            gravouB = b.grava() && b.gravou;
+        },
+        [&] { gravouA = a.grava() && a.gravou; });
+    EXPECT_TRUE(gravouB);
+    EXPECT_TRUE(gravouA);
+    EXPECT_EQ(script.last().text.section(u'\n', 1), "Nenhum Item foi atendido. Pedido Recusado.");
+    EXPECT_EQ(noBanco("select string_agg(pvcliparcod || ':' || pvsta || ':' || trim_scale(pviqtdeate), ' ' order by "
+                      "pvcod) from pv join pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod"),
+              "50:AA:10 51:RE:0");
+    EXPECT_EQ(reservasVarejo(tdb), "1:0 2:100");
+    EXPECT_EQ(noBanco("select count(*) from aux_info_est"), "0");
+}
+
+TEST_F(GravacaoPedidoVarejo, ASaveMovingTwoProductsMeetsARecomputationHalfWayWithoutDeadlock)
+{
+    // Both figures are wrong, so the company's recomputation must write both
+    // rows. The new order's lines come beans first, rice second: the save
+    // moves the beans' reservation, then is held (a gate on its first move)
+    // while the recomputation starts, and then moves the rice's. The save
+    // took both rows in product order before its first move, so the
+    // recomputation waits for it; had it not, the recomputation would hold
+    // the rice that the save still has to move ("deadlock detected").
+    tdb.exec("update est set estqtderes = 7 where estprocod = 1; update est set estqtderes = 9 where estprocod = 2");
+    tdb.exec(R"(create function tst_portao() returns trigger language plpgsql as $$
+begin
+  if current_setting('kv.portao', true) = 'sim' then
+    perform set_config('kv.portao', 'nao', false);
+    perform pg_advisory_xact_lock(4242);
+  end if;
+  return new;
+end $$;
+create trigger tst_portao after update of estqtderes on est for each row execute function tst_portao())");
+    TDatabase portao, recalcula;
+    for (TDatabase *c : {&portao, &recalcula}) {
+        c->SetConnectionString(tdb.conninfo());
+        c->Open();
+    }
+    portao.Execute(QStringLiteral("select pg_advisory_lock(4242)"));
+    db.Execute(QStringLiteral("select set_config('kv.portao', 'sim', false)"));
+
+    QString erroRecalculo;
+    std::thread recalculo;
+    std::thread controle([&] {
+        esperaBloqueados(tdb, 1);  // the save, at its gate
+        recalculo = std::thread([&] {
+            try {
+                recalcula.Execute(QStringLiteral("select f_tratar_reserva(10)"));
+            } catch (const std::exception &e) {
+                erroRecalculo = QString::fromUtf8(e.what());
+            }
+        });
+        esperaBloqueados(tdb, 2);  // and the recomputation, at the save's rows
+        portao.Execute(QStringLiteral("select pg_advisory_unlock(4242)"));
+    });
+    GravacaoEmCache venda(db);
+    venda.processaAposPost();
+    venda.pv.novo(50, 1);
+    venda.pv.item(2, 201, "2", "12", "12", 10);
+    venda.pv.item(1, 101, "1", "30", "30");
+    const bool gravou = venda.grava() && venda.gravou;
+    controle.join();
+    recalculo.join();
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(erroRecalculo, "");
+    EXPECT_EQ(reservasVarejo(tdb), "1:12 2:20");
 }
 
 } // namespace

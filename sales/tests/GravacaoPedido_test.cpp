@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using kv::Decimal;
@@ -339,6 +341,65 @@ TEST_F(GravacaoPedidoTeste, TwoWorkstationsCannotTogetherTakeTheCustomerBeyondHi
     // A pending order holds no credit and is not checked.
     EXPECT_EQ(Gravacao(801, 50, "AP", "600").grava(), "");
     EXPECT_EQ(pedido(801, "pvsit, pvsta"), "BLOQUEADO|AP");
+}
+
+// The save as the screen runs it, the lines' served quantities written by
+// the screen's part (aplica), with the company's stock lock on.
+QString salvaComEstoque(int pedido, int cliente, std::vector<kv::ItemAtendimento> itens)
+{
+    Gravacao s(pedido, cliente, "AA", "2");
+    s.g.atendimento.travaEstoque = true;
+    s.g.itens = std::move(itens);
+    s.passos.aplica = [](const kv::GravacaoPedido &g) {
+        for (const kv::ItemAtendimento &i : g.itens)
+            ExecutaSQL(QStringLiteral("update pvi set pviqtdeate = cast(:0 as numeric) where pvipvempparcod = 10 and "
+                                      "pvipvcod = :1 and pviseq = :2"),
+                       QVariantList{i.atendida.toVariant(), g.pedido, i.sequencia});
+        ExecutaSQL(QStringLiteral("update pv set pvsta = :0, pvsit = :1 where pvcod = :2"),
+                   QVariantList{g.status, g.situacao, g.pedido});
+    };
+    return s.grava();
+}
+
+TEST_F(GravacaoPedidoTeste, TwoSavesTakingTheLastUnitsTheSecondServesOnlyWhatIsLeft)
+{
+    // 600 beans free, 100 boxes of 6. B's order takes all of them and has
+    // not committed; A's order (another customer, so the customers' locks
+    // do not meet) waits for the stock rows, then finds nothing free.
+    for (const auto &[pedido, cliente, caixas] : {std::tuple{800, 50, "100"}, std::tuple{801, 51, "10"}}) {
+        gravaPedido(pedido, "AA", "DIGITANDO", 101, cliente);
+        tdb.exec(QStringLiteral("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = %1;"
+                                "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, "
+                                "pviqtdeate, pviuvemult, pvivlven) values (10, %1, 1, 2, 201, %2, 0, 6, 0.02)")
+                     .arg(pedido)
+                     .arg(QLatin1String(caixas)));
+    }
+    QString recusaB, recusaA;
+    kv::test::DuasEstacoes(
+        tdb, db, [&] { recusaB = salvaComEstoque(800, 50, {item(1, 2, 201, "100", "0", "0.02")}); },
+        [&] { recusaA = salvaComEstoque(801, 51, {item(1, 2, 201, "10", "0", "0.02")}); });
+    EXPECT_EQ(recusaB, "");
+    EXPECT_EQ(recusaA, "");
+    EXPECT_EQ(noBanco("select string_agg(pvipvcod || ':' || trim_scale(pviqtdeate), ' ' order by pvipvcod) from pvi"),
+              "800:100 801:0");
+    EXPECT_EQ(noBanco("select trim_scale(estqtderes) from est where estprocod = 2"), "600");
+}
+
+TEST_F(GravacaoPedidoTeste, TheSaveMovesTheReservationsInItsOwnTransaction)
+{
+    // An order served 6 of rice and 2 boxes of beans, changed to 10 and 5:
+    // once the save has committed, nothing is left for a later recount.
+    tdb.exec("update est set estqtde = 1000, estqtderes = 0");
+    gravaPedido(820, "AA", "DIGITANDO", 101);
+    tdb.exec("update pv set pvplpgcod = 4, pvtccod = 2 where pvcod = 820");
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, pviqtdeate, "
+             "pviuvemult, pvivlven) values (10, 820, 1, 1, 101, 6, 6, 1, 0.01), (10, 820, 2, 2, 201, 2, 2, 6, 0.01)");
+    tdb.exec("select f_tratar_reserva(10)");
+    const QString reservas =
+        QStringLiteral("select string_agg(estprocod || ':' || trim_scale(estqtderes), ' ' order by estprocod) from est");
+    EXPECT_EQ(noBanco(reservas), "1:6 2:12");
+    EXPECT_EQ(salvaComEstoque(820, 50, {item(1, 1, 101, "10", "6", "0.01"), item(2, 2, 201, "5", "2", "0.01")}), "");
+    EXPECT_EQ(noBanco(reservas), "1:10 2:30");
 }
 
 TEST_F(GravacaoPedidoTeste, ADiscountGrantServesOneOrderOnly)

@@ -94,6 +94,9 @@ struct MarcaPedido : kv::test::SessaoTest {
         // order 501 is held by user 7; 502 has an empty mark.
         tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvusuparcodalterando) values "
                  "(10, 500, 'AA', 0), (20, 500, 'AA', 0), (10, 501, 'AA', 7), (10, 502, 'AA', null)");
+        // Every user here works in both companies: their marks hold.
+        tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) select e, u from (values (10), "
+                 "(20)) empresas(e), (values (7), (101), (202)) usuarios(u)");
     }
     QString marcas(int pedido) const
     {
@@ -134,6 +137,37 @@ TEST_F(MarcaPedido, FreeAndHeldOrders)
     titular = -1;
     EXPECT_FALSE(kv::MarcaPedidoEmUso(999, 101, true, &titular));
     EXPECT_EQ(titular, 0);
+}
+
+TEST_F(MarcaPedido, AMarkLeftByASessionThatIsGoneHoldsNothing)
+{
+    // User 7 holds order 501 of company 10; what keeps user 101 out is a
+    // live session of 7 in that company (the support login is never
+    // recorded, and counts as live).
+    tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (1, 'kelvora', 8)");
+    const struct {
+        const char *caso;
+        const char *sessoes;  // usuonline rows of the holder after the setup
+        int titular;
+        bool livre;
+    } casos[] = {
+        {"live session in the order's company", "(10, 7)", 7, false},
+        {"session in another company only", "(20, 7)", 7, true},
+        {"no session (the workstation died)", "", 7, true},
+        {"support login, never recorded", "", 8, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec(QStringLiteral("update pv set pvusuparcodalterando = %1 where pvcod = 501").arg(c.titular));
+        tdb.exec("delete from usuonline where usuonlineusuparcod in (7, 8)");
+        if (*c.sessoes)
+            tdb.exec(QStringLiteral("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values %1")
+                         .arg(QLatin1String(c.sessoes)));
+        EXPECT_EQ(PedidoLivre(501), c.livre);
+        EXPECT_EQ(UsuarioAlterando(QStringLiteral("pedido"), 501), c.livre ? 0 : c.titular);
+        EXPECT_EQ(kv::MarcaPedidoEmUso(501, 101, false), c.livre);
+        EXPECT_EQ(marcas(501), QString::number(c.livre ? 101 : c.titular));
+    }
 }
 
 TEST_F(MarcaPedido, TwoWorkstationsPressingAlterarAtOnceOnlyOneHoldsIt)

@@ -91,6 +91,33 @@ TEST_F(ConfirmaSeparacao, TheSearchFindsTheCompanysOrdersInSeparationByCustomerD
     EXPECT_FALSE(f->tbAlterar->isEnabled());
 }
 
+TEST_F(ConfirmaSeparacao, AnEmptyNegativeOrExcessiveLoadedQuantityIsRefused)
+{
+    carrega(500);
+    f->tbAlterar->Click();
+    const struct {
+        const char *digitado;
+        const char *mensagem;
+    } casos[] = {
+        {"", "A quantidade atendida no carregamento deve ser informada."},
+        {"-1", "A quantidade atendida no carregamento não pode ser negativa."},
+        {"6", "A quantidade atendida no carregamento não pode ser maior que a qtde. atendida no pedido."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_THROW(carregado(12, c.digitado), EAbort);
+        EXPECT_EQ(script.last().text.section(u'\n', 1), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(script.last().flags, 4);
+        EXPECT_EQ(f->QueryPVI.State(), dsEdit);  // left for the user to correct
+        f->QueryPVI.Cancel();
+    }
+    // Zero loads nothing of the line, and is taken.
+    carregado(12, "0");
+    EXPECT_EQ(f->QueryPVI.State(), dsBrowse);
+}
+
 TEST_F(ConfirmaSeparacao, LoadedQuantitiesPerPackagingCloseTheSeparation)
 {
     carrega(500);

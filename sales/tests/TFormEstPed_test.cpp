@@ -11,6 +11,7 @@
 #include "sales/orders/TFormEstPed.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
+#include "shell/MenuClassico.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -97,12 +98,12 @@ TEST_F(EstornoPedidos, AnOrderInvoicedOnAnotherWorkstationAfterItWasLoadedIsLeft
         },
         [this] { f->tbEstornar->Click(); });
     EXPECT_EQ(pedido(10, 600), "FT:AP,AA,MP,FT");
-    EXPECT_EQ(script.last().text.section(u'\n', 1), "O pedido não foi estornado: ele foi faturado ou excluído.");
+    EXPECT_EQ(script.last().text.section(u'\n', 1), "O pedido não foi estornado: ele foi faturado.");
     EXPECT_EQ(script.last().flags, 4);
 
     // An order another user reversed first stays a quote, and nothing
     // more goes.
-    EXPECT_TRUE(kv::EstornaPedido(10, 603, this));
+    EXPECT_EQ(kv::EstornaPedido(10, 603, this), "");
     EXPECT_EQ(pedido(10, 603), "AP:");
 }
 
@@ -114,6 +115,81 @@ TEST_F(EstornoPedidos, AFailingStatusChangeLeavesTheHistoryAsItWas)
     EXPECT_THROW(kv::EstornaPedido(10, 600, this), Exception);
     EXPECT_EQ(pedido(10, 600), "MP:AP,AA,MP");
     EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(EstornoPedidos, AReversalReleasesExactlyTheOrdersReservationTogetherWithTheHistory)
+{
+    // 600 holds 3 boxes of 12; 601 one box; another company's 600 two.
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
+             "(10, 600, 1, 1, 3, 3, 12), (10, 601, 1, 1, 1, 1, 12), (20, 600, 1, 1, 2, 2, 12);"
+             "select f_tratar_reserva(10); select f_tratar_reserva(20)");
+    const QString reservas = QStringLiteral(
+        "select string_agg(estempparcod || ':' || estqtderes, ' ' order by estempparcod) from est where estprocod = 1");
+    EXPECT_EQ(noBanco(reservas), "10:48 20:24");
+
+    // A failure in the history's step rolls the status and the reservation
+    // back with it.
+    tdb.exec("create function tst_historico() returns trigger language plpgsql as $$ begin raise exception "
+             "'historico recusado'; end $$; create trigger tst_historico before delete on pvs for each row execute "
+             "function tst_historico()");
+    EXPECT_THROW(kv::EstornaPedido(10, 600, this), Exception);
+    EXPECT_EQ(pedido(10, 600), "MP:AP,AA,MP");
+    EXPECT_EQ(noBanco(reservas), "10:48 20:24");
+    EXPECT_FALSE(db.InTransaction());
+
+    tdb.exec("drop trigger tst_historico on pvs");
+    EXPECT_EQ(kv::EstornaPedido(10, 600, this), "");
+    EXPECT_EQ(pedido(10, 600), "AP:AP");
+    EXPECT_EQ(noBanco(reservas), "10:12 20:24");
+}
+
+TEST_F(EstornoPedidos, AnExcludedOrderOrOneHeldByAnotherLiveSessionIsNotReversed)
+{
+    CodigoUsuario = 101;
+    tdb.exec("insert into par (parcod, pardes) values (102, 'BETO OPERADOR');"
+             "update pv set pvsta = 'EX' where pvempparcod = 10 and pvcod = 601");
+    // The search does not offer it either.
+    EXPECT_EQ(kv::test::LinhasDaBusca(f->tbBuscar, 1), QStringList{QStringLiteral("600")});
+    const QString naoEstornado = QStringLiteral("O pedido não foi estornado: ");
+    const struct {
+        const char *caso;
+        int pedido;
+        const char *ajuste;
+        QString recusa;
+    } casos[] = {
+        {"excluded", 601, "", naoEstornado + "ele foi excluído."},
+        {"held by another user logged in", 600,
+         "update pv set pvusuparcodalterando = 102 where pvcod = 600; insert into usuonline (usuonlineempparcod, "
+         "usuonlineusuparcod) values (10, 102)",
+         naoEstornado + "ele está sendo alterado pelo usuário :BETO OPERADOR!"},
+        {"held by a session that is gone", 600, "update pv set pvusuparcodalterando = 102 where pvcod = 600", ""},
+        {"held by the user himself", 600, "update pv set pvusuparcodalterando = 101 where pvcod = 600", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("update pv set pvsta = 'MP', pvusuparcodalterando = 0 where pvempparcod = 10 and pvcod = 600; "
+                 "delete from usuonline");
+        if (*c.ajuste)
+            tdb.exec(QString::fromLatin1(c.ajuste));
+        const QString antes = pedido(10, c.pedido);
+        EXPECT_EQ(kv::EstornaPedido(10, c.pedido, this), c.recusa);
+        if (c.recusa.isEmpty())
+            EXPECT_TRUE(pedido(10, c.pedido).startsWith(QStringLiteral("AP:")));
+        else
+            EXPECT_EQ(pedido(10, c.pedido), antes);
+    }
+    CodigoUsuario = 0;
+}
+
+TEST(MenuEstornoPedido, TheClassicMenuCallsTheReversalVoltarPedidos)
+{
+    for (const kv::ItemMenuClassico &item : kv::ItensMenuClassico())
+        if (item.nome == QLatin1String("venpedvoltarpedidos")) {
+            EXPECT_EQ(item.caption, "Voltar Pedidos");
+            EXPECT_EQ(item.tela, "TFormEstPed");
+            return;
+        }
+    ADD_FAILURE() << "no menu item for the reversal";
 }
 
 } // namespace

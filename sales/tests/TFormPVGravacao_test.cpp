@@ -311,7 +311,7 @@ TEST_F(GravacaoTelaPV, ASaveWritesTheWholeOrderAndTheServerFollowsUp)
               "1:2:70:t 2:2:70:t");
     EXPECT_EQ(noBanco("select descpvsta from descontopv"), "U");
     EXPECT_EQ(noBanco("select clibloqauto from cli where cliparcod = 50"), "S");
-    // The company's reservations were recomputed after the commit.
+    // The reservations moved within the save.
     EXPECT_EQ(noBanco("select estqtderes from est"), "5");
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
     EXPECT_EQ(f->StatusCarregado, "AA");

@@ -100,8 +100,9 @@ TEST_F(TelaPV, NovoWritesTheOrderAtOnceAndEscExcludesItForGood)
 
     desiste();
     EXPECT_EQ(pedido(codigo, "pvsta"), "EX");
-    // The company's reservations were recomputed: no open order holds any.
-    EXPECT_EQ(noBanco("select estqtderes from est"), "0");
+    // The abandon moves what the order held (nothing here): a product it
+    // never had is not read, however wrong its figure.
+    EXPECT_EQ(noBanco("select estqtderes from est"), "3");
     EXPECT_EQ(f->QueryPV.State(), dsBrowse);
 
     // A later order on the same screen writes nothing back over the

@@ -142,6 +142,20 @@ TEST_F(AutorizacaoDesconto, TheAnswerReleasesTheOrderOnlyWhenNothingIsPendingOrD
     EXPECT_EQ(pedido(), "AA|N||100|100|100");
 }
 
+TEST_F(AutorizacaoDesconto, AnsweringAPendingOrderMovesItsReservationWithItsStatus)
+{
+    // A quotation holds no stock; once answered it is approved and holds
+    // its served lines, in the answer's own transaction.
+    tdb.exec("update pv set pvsta = 'AP' where pvcod = 500;"
+             "update pvi set pviqtdeate = 3, pviuvemult = 2 where pvipvcod = 500;"
+             "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0), (10, 2, 100, 0)");
+    requisicao(1, "I", 1, 1, 0, "");
+    kv::RespondeRequisicoesDesconto({1}, true, QString());
+    EXPECT_EQ(pedido(), "AA|N||100|100|100");
+    EXPECT_EQ(tdb.scalar("select string_agg(estprocod || ':' || estqtderes, ' ' order by estprocod) from est"),
+              "1:6 2:6");
+}
+
 TEST_F(AutorizacaoDesconto, TwoManagersApprovingTheTwoPendingRequestsAtOnceReleaseTheOrder)
 {
     requisicao(1, "I", 1, 1, 0, "");

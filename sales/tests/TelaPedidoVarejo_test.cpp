@@ -19,6 +19,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/TFormExt.h"
 #include "sales/RegistroVendas.h"
+#include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
 #include "sales/orders/varejo/TFormPVvarejo.h"
@@ -207,25 +208,46 @@ TEST_F(TelaPVTeste, NewOrdersStartPendingWhenTheCompanySaysSo)
     EXPECT_TRUE(tela->RGSituacao->isEnabled());
 }
 
-TEST_F(TelaPVTeste, ChangeOfAnOrderHeldElsewhereIsRefusedNamingTheHolder)
+TEST_F(TelaPVTeste, ChangeOfAnOrderHeldByAnotherLiveSessionIsRefusedNamingTheHolder)
 {
+    // A live holder keeps everybody else out; the user's own mark (left by a
+    // session of his that died) and a mark whose holder's session is gone
+    // keep nobody out.
+    const struct {
+        const char *caso;
+        int titular;
+        bool sessaoDoTitular;
+        bool recusa;
+    } casos[] = {
+        {"another user, logged in", 60, true, true},
+        {"the user himself", 101, true, false},
+        {"another user whose session is gone", 60, false, false},
+    };
     for (const TelaPV t : {TelaPV::Varejo, TelaPV::Aprovacao}) {
-        for (const int titular : {60, 101}) {
-            SCOPED_TRACE(titular);
-            tdb.exec("delete from pv");
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.caso);
+            tdb.exec("delete from pv; delete from usuonline where usuonlineusuparcod = 60");
+            if (c.sessaoDoTitular)
+                tdb.exec("insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 60)");
             pedido(5, "AA", 50);
-            tdb.exec(QStringLiteral("update pv set pvusuparcodalterando = %1").arg(titular));
+            tdb.exec(QStringLiteral("update pv set pvusuparcodalterando = %1").arg(c.titular));
             abre(t)->MostraPedido(5, 10);
             kv::ModalScript script;
-            script.press(QStringLiteral("&OK"));
+            if (c.recusa)
+                script.press(QStringLiteral("&OK"));
             tela->tbAlterarClick(nullptr);
-            EXPECT_EQ(corpo(script.last()),
-                      QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
-                                     "usuário :%1!")
-                          .arg(titular == 60 ? "RCA SESSENTA" : "ANA VENDEDORA"));
-            EXPECT_EQ(script.last().flags, 8);
-            EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
-            EXPECT_EQ(noBancoMarca(5), QString::number(titular));
+            if (c.recusa) {
+                EXPECT_EQ(corpo(script.last()),
+                          "Este pedido não pode ser alterado pois já está sendo pelo usuário :RCA SESSENTA!");
+                EXPECT_EQ(script.last().flags, 8);
+                EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
+                EXPECT_EQ(noBancoMarca(5), "60");
+            } else {
+                EXPECT_TRUE(script.shown().empty());
+                EXPECT_EQ(tela->QueryPV.State(), dsEdit);
+                EXPECT_EQ(noBancoMarca(5), "101");
+                tela->QueryPV.Cancel();
+            }
             delete tela.data();
         }
     }
@@ -244,6 +266,27 @@ TEST_F(TelaPVTeste, TwoWorkstationsChangingOneOrderAtOnce)
     EXPECT_EQ(corpo(script.last()), "Este pedido não pode ser alterado pois já está sendo pelo usuário :RCA SESSENTA!");
     EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
     EXPECT_EQ(noBancoMarca(5), "60");
+}
+
+TEST_F(TelaPVTeste, AChangeThatWaitedForAnExclusionIsToldTheOrderIsGone)
+{
+    pedido(5, "AA", 50);
+    abre(TelaPV::Aprovacao)->MostraPedido(5, 10);
+    EXPECT_TRUE(tela->tbExcluir->Enabled());
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    // Workstation B excludes the order and has not committed when Alterar
+    // is pressed here.
+    kv::test::DuasEstacoes(
+        tdb, db, [] { EXPECT_EQ(ExcluiPedido(5, 10, 3, QStringLiteral("DESISTENCIA")), ""); },
+        [this] { tela->tbAlterarClick(nullptr); });
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.last()), "Este pedido não mais está disponível para alteração.");
+    EXPECT_EQ(tela->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(noBancoMarca(5), "0");
+    // The excluded order shown has nothing left to exclude.
+    EXPECT_EQ(tela->QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString(), "EX");
+    EXPECT_FALSE(tela->tbExcluir->Enabled());
 }
 
 TEST_F(TelaPVTeste, CancelFreesTheMarkInTheRetailScreenOnlyAndClosingFreesIt)

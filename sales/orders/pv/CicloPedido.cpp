@@ -3,6 +3,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Decimal.h"
+#include "sales/orders/MudancaStatusPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
 #include "sales/orders/pv/GravacaoPedido.h"
@@ -66,8 +67,13 @@ void AbandonaPedidoDigitado(int pedido, int empresa)
     TControleTransacao::IniciarTransacao(&ciclopedido::dono);
     try {
         TServicoAutorizacaoDesconto::ExcluiAutorizacoesPedido(pedido);
-        ExecutaSQL(QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0"), pedido);
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
+        // The order's reservation goes with its status; the rest of the
+        // company's stock is not this abandon's business.
+        MudancaStatusPedido m;
+        m.empresa = empresa;
+        m.pedido = pedido;
+        m.status = QStringLiteral("EX");
+        MudaStatusPedido(m);
         TControleTransacao::ConfirmarTransacao(&ciclopedido::dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&ciclopedido::dono);
@@ -83,6 +89,11 @@ QString RecusaAlteracaoPedido(const QString &status, bool alteraMapeado, bool al
 QString RecusaExclusaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado)
 {
     return ciclopedido::recusa(status, alteraMapeado, alteraMontado, true);
+}
+
+QString PedidoJaExcluido()
+{
+    return QStringLiteral("Pedido já foi excluído.");
 }
 
 QString StatusGravadoPedido(int pedido)
@@ -113,14 +124,6 @@ QString TomaPedidoParaAlteracao(int pedido, int usuario)
     ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
                QVariantList{StatusPedidoToStr(spDigitando), pedido});
     return QString();
-}
-
-void LiberaPedidoDoUsuario(int pedido, int usuario)
-{
-    // Only the user's own mark: a screen that merely shows an order someone
-    // else is changing must not free it.
-    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0 and pvusuparcodalterando = :1"),
-               QVariantList{pedido, usuario});
 }
 
 void DesisteAlteracaoPedido(int pedido, int plano, int cobranca)

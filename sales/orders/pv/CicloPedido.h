@@ -23,9 +23,9 @@ PedidoDigitado PedidoEmDigitacaoDoUsuario(int empresa, int usuario);
 // their codes, the total and "esta em digitação, deseja recuperar?".
 QString PerguntaRecuperacaoPedido(int pedido, int empresa);
 
-// An order being typed that the user gives up: its discount requests go,
-// its status becomes "EX" and the company's reservations are recomputed by
-// the server, together or not at all.
+// An order being typed that the user gives up: its discount requests go and
+// its status becomes "EX" through the one status change, which releases its
+// reservation, together or not at all.
 void AbandonaPedidoDigitado(int pedido, int empresa);
 
 // Why a change (Alterar) or an exclusion of an order in the stored status is
@@ -33,6 +33,8 @@ void AbandonaPedidoDigitado(int pedido, int empresa);
 // empty when allowed.
 QString RecusaAlteracaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado);
 QString RecusaExclusaoPedido(const QString &status, bool alteraMapeado, bool alteraMontado);
+// "Pedido já foi excluído.": an order excluded meanwhile.
+QString PedidoJaExcluido();
 // The stored status of the order, read again.
 QString StatusGravadoPedido(int pedido);
 // A live order that refers to this one ("É necessário primeiro excluir ...");
@@ -43,8 +45,6 @@ QString RecusaPedidoReferenciado(int pedido);
 // user holds it already), then the situation "DIGITANDO". When another user
 // holds it nothing changes and the answer names him; empty when taken.
 QString TomaPedidoParaAlteracao(int pedido, int usuario);
-// Gives the order back when the user holds it; another user's mark stays.
-void LiberaPedidoDoUsuario(int pedido, int usuario);
 
 // The abandon of a change of a stored order: the collection type must suit
 // the plan's average term ("Cobrança inválida para esse plano de

@@ -9,6 +9,7 @@
 #include "platform/db/TQuery.h"
 #include "sales/orders/ChecagemPedido.h"
 #include "sales/orders/DescontoConcedido.h"
+#include "sales/orders/ReservaEstoque.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 #include "sales/orders/TServicoAutorizacaoDesconto.h"
@@ -110,12 +111,11 @@ bool IndicePermitido(const Decimal &indice, int operacao)
 Decimal LimiteDisponivelGravacao(int cliente)
 {
     // The typed orders are counted by the server as open ones; they are given
-    // back, the order being saved among them, by the same partner rule.
+    // back, the order being saved among them, by the customer's rule.
     const Decimal digitados = ValorDecimal(RetornaValor(QStringLiteral(R"(select coalesce(sum(coalesce(pvvltotalate,0)),0)
 from pv
-where pvempparcod = :0 and pvsit = 'DIGITANDO' and pvsta in ('AA','FN','MT','MP','AB')
-  and case when exists (select 1 from rca where rcaparcod = :1) then pvrcaparcod else pvcliparcod end = :2)"),
-                                                            QVariantList{CodigoEmpresa, cliente, cliente}));
+where pvempparcod = :0 and pvsit = 'DIGITANDO' and pvsta in ('AA','FN','MT','MP','AB') and pvcliparcod = :1)"),
+                                                            QVariantList{CodigoEmpresa, cliente}));
     return LimiteDisponivel(cliente, 0) + digitados;
 }
 
@@ -321,6 +321,14 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
         if (!desconto.isEmpty())
             throw Exception(desconto);
 
+        // The stock of every product the order holds or asks for is held
+        // before free stock is read: a second save of the same products
+        // waits for this one, and then sees its reservation.
+        std::vector<int> produtos = ProdutosDoPedido(g.empresa, g.pedido);
+        for (const ItemAtendimento &item : g.itens)
+            produtos.push_back(item.produto);
+        produtos = UneProdutos(produtos, {});
+        TravaEstoqueProdutos(g.empresa, produtos);
         g.totais = CalculaQuantidadesAtendidas(g.atendimento, g.itens);
         if (g.totais.cortou && passos.informa)
             passos.informa(MensagemCorteRestricao());
@@ -365,6 +373,9 @@ void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *do
         LiberaPedidoDoUsuario(g.pedido, CodigoUsuario);
         ExecutaSQL(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), g.cliente);
         ExecutaSQL(QStringLiteral("select f_ratear_frete_pedido(:0)"), g.pedido);
+        // The reservations move with the save, not after it: a workstation
+        // that dies right after the commit leaves them right.
+        RecontaReservaProdutos(g.empresa, UneProdutos(produtos, ProdutosDoPedido(g.empresa, g.pedido)));
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);

@@ -188,13 +188,14 @@ extern const char *const ColunasObservacaoPedido[3];
 
 // The save's transaction, owned by `dono`: the customer locked, a changed
 // order's stored status read again under its lock, credit,
-// flexible balance and grant checked again, the lines served, the minimum
+// flexible balance and grant checked again, the stock rows of the order's
+// products locked in product order, the lines served, the minimum
 // value, the authorisation block, the separation block, the supervisor, the
 // situation, the caller's writes, the changed observations, the grant used,
-// the order released, the customer's automatic block switched on and the
-// freight spread by the server; committed, or rolled back entirely and the
-// error raised. The company's reservations are left to the caller, after
-// the commit.
+// the order released, the customer's automatic block switched on, the
+// freight spread by the server and the reservations of the products the
+// order held or holds recounted; committed, or rolled back entirely and the
+// error raised.
 void GravaPedido(GravacaoPedido &g, const PassosGravacao &passos, const void *dono);
 
 } // namespace kv

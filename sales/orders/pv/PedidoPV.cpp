@@ -3,6 +3,7 @@
 #include "core/TControleTransacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/orders/ReservaEstoque.h"
 
 namespace kv {
 
@@ -52,9 +53,13 @@ void PedidoPV::GravaPedidoEItens()
     Pedido.Post();
     TControleTransacao::IniciarTransacao(this);
     try {
+        // The lines are written now, while the order is typed: what they
+        // reserve moves with them, for the products they held and hold.
+        const std::vector<int> antes = ProdutosDoPedido(Empresa(), Codigo());
         Pedido.ApplyUpdates();
         if (Itens.Active() && Itens.UpdatesPending())
             Itens.ApplyUpdates();
+        RecontaReservaProdutos(Empresa(), UneProdutos(antes, ProdutosDoPedido(Empresa(), Codigo())));
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
@@ -72,7 +77,9 @@ void PedidoPV::GravaItensPendentes()
         return;
     TControleTransacao::IniciarTransacao(this);
     try {
+        const std::vector<int> antes = ProdutosDoPedido(Empresa(), Codigo());
         Itens.ApplyUpdates();
+        RecontaReservaProdutos(Empresa(), UneProdutos(antes, ProdutosDoPedido(Empresa(), Codigo())));
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);

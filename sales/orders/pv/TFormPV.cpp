@@ -1558,6 +1558,9 @@ void TFormPV::GravaCabecalho()
     TControleTransacao::IniciarTransacao(this);
     try {
         QueryPV.ApplyUpdates();
+        // The header holds the status and the operation, which decide what
+        // the lines reserve.
+        kv::RecontaReservaProdutos(EmpresaPedido(), kv::ProdutosDoPedido(EmpresaPedido(), CodigoPedido()));
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
@@ -1620,7 +1623,6 @@ void TFormPV::tbExcluirClick(TObject *)
 {
     executa([this] {
         const int pedido = CodigoPedido();
-        const int empresa = EmpresaPedido();
         if (pedido <= 0)
             return;
         QString recusa =
@@ -1634,8 +1636,9 @@ void TFormPV::tbExcluirClick(TObject *)
         auto exclusao = std::make_unique<TFormExc>();
         exclusao->Origem = QStringLiteral("formpv");
         exclusao->Fonte = &DsPV;
+        // The exclusion releases the order's reservation in its own
+        // transaction.
         exclusao->ShowModal();
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
         exclusao.reset();
         AbrePedido(0, 0);
         tbExcluir->SetEnabled(false);
@@ -2774,7 +2777,6 @@ void TFormPV::executaGravacao()
     AbrePedido(pedido, g.empresa);
     StatusCarregado = QueryPV.FieldByName(QStringLiteral("pvsta"))->AsString().trimmed();
     PedidoEmDigitacao = false;
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), g.empresa);
     if (g.bloqueouAutorizacao)
         Mensagem(QStringLiteral("Pedido bloqueado pois existem descontos especiais ainda não autorizados."), 8);
 }

@@ -412,7 +412,7 @@ Decimal LimiteCreditoPV(int cliente, int avalista)
 LimitesAvalista LimitesDoAvalista(int empresa, int avalista)
 {
     const QVariantList linha =
-        RetornaValor(QStringLiteral("Select rcalim,(select f_calc_clilimdisp(:0,rcaparcod)) from rca where "
+        RetornaValor(QStringLiteral("Select rcalim,(select f_calc_clilimdisp(:0,rcaparcod,'R')) from rca where "
                                     "rcaparcod=:1"),
                      QVariantList{empresa, avalista})
             .toList();
@@ -421,8 +421,9 @@ LimitesAvalista LimitesDoAvalista(int empresa, int avalista)
 
 Decimal CreditoDisponivelPV(int empresa, int cliente, int avalista)
 {
-    return ValorDecimal(RetornaValor(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
-                                     QVariantList{empresa, avalista >= 1 ? avalista : cliente}));
+    return ValorDecimal(RetornaValor(QStringLiteral("select f_calc_clilimdisp(:0,:1,:2)"),
+                                     QVariantList{empresa, avalista >= 1 ? avalista : cliente,
+                                                  avalista >= 1 ? QStringLiteral("R") : QStringLiteral("C")}));
 }
 
 Decimal MinimoBoletoPV(int plano, int cliente)

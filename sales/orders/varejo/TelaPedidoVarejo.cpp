@@ -943,10 +943,12 @@ void TelaPedidoVarejo::tbAlterarClick(TObject *)
     // The approval screen still holds the mark it kept after a cancel.
     if (m_pedidoMarcado != codigo) {
         int titular = 0;
-        bool marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, false, &titular);
+        // The user's own mark (left by a session of his that died) and a
+        // mark of a session that is gone do not keep him out.
+        bool marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, true, &titular);
         if (!marcado && titular == 0)
             // Freed between the refusal and the question who held it.
-            marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, false, &titular);
+            marcado = MarcaPedidoEmUso(codigo, CodigoUsuario, true, &titular);
         if (!marcado) {
             Mensagem(QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário :")
                          + RetornaValor(QStringLiteral("select pardes from par where parcod = :0"), titular).toString()
@@ -957,6 +959,19 @@ void TelaPedidoVarejo::tbAlterarClick(TObject *)
         // The screen changes one order at a time.
         liberaMarcas();
         m_pedidoMarcado = codigo;
+        // Taken under the mark: an order excluded or invoiced by another
+        // workstation since it was shown is not changed.
+        const int empresa = inteiro("pvempparcod");
+        const QString status = RetornaValor(QStringLiteral("select pvsta from pv where pvcod = :0 and pvempparcod = :1"),
+                                            QVariantList{codigo, empresa})
+                                   .toString()
+                                   .trimmed();
+        if (status == QLatin1String("EX") || status == QLatin1String("FT")) {
+            liberaMarcas();
+            Mensagem(QStringLiteral("Este pedido não mais está disponível para alteração."), 8);
+            MostraPedido(codigo, empresa);
+            return;
+        }
     }
     try {
         QueryPV.Edit();
@@ -1190,7 +1205,10 @@ void TelaPedidoVarejo::DsPVStateChange(TDataSource *)
     const bool inserindo = QueryPV.State() == dsInsert;
     const bool alterando = QueryPV.State() == dsEdit;
     HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
-    tbExcluir->SetEnabled(!editando && CodigoPedido() > 0 && PodeExcluir);
+    // An invoiced or excluded order has nothing left to exclude.
+    const QString status = QueryPV.Active() && !QueryPV.IsEmpty() ? campo("pvsta")->AsString().trimmed() : QString();
+    tbExcluir->SetEnabled(!editando && CodigoPedido() > 0 && PodeExcluir && status != QLatin1String("FT")
+                          && status != QLatin1String("EX"));
 
     if (aprovacao)
         RGSituacao->SetEnabled(editando);
