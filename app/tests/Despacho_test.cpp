@@ -213,6 +213,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpvadmin (TFormPV)",
              "formadmcarteira (TFormAdmCarteira)",
              "formpreco (TFormPreco)",
+             "formcx (TFormCx)",
+             "formtcxmv (TFormTCxMV)",
+             "formestornocaixa (TFormEstornoCaixa)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

@@ -31,7 +31,7 @@ struct AnaliseCliente : ::testing::Test, kv::test::BancoCliente {
             insert into carteiras values (1, 'CARTEIRA A');
             insert into opnf (opnfcod, opnfdes, opnftopnfcod, opnfsta, opnfnat, opnfesp, opnf_conta_id) values
               (1, 'VENDA', 'VE', 'A', 'S', 'N', 1), (2, 'AJUSTE', 'AJ', 'A', 'S', 'N', 1);
-            create function f_calc_juros(integer, date, numeric, text) returns numeric language sql
+            create or replace function f_calc_juros(integer, date, numeric, text) returns numeric language sql
               as 'select case when $4 = ''J'' then round($3 / 100, 2) else $3 + round($3 / 100, 2) end';)");
     }
 };
