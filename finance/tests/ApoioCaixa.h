@@ -27,6 +27,7 @@ struct BancoCaixa : BancoDeTela {
                     insert into cx (cxempparcod, cxcod, cxdes, cxtipo, cxsta) values
                       (10, 1, 'CAIXA LOJA', 'CAIXA', 'A'), (10, 2, 'BANCO CENTRAL', 'BANCO', 'A'),
                       (20, 3, 'CAIXA FILIAL', 'CAIXA', 'A');
+                    select setval('seq_cx', 3);
                     insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values
                       (10, 1, '2026-03-09'), (10, 1, '2026-03-10'), (10, 2, '2026-03-20');
                     insert into grupo_conta (gc_id, gc_descricao, gc_codigo) values (1, 'OPERACIONAL', '1');
