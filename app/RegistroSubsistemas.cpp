@@ -6,6 +6,7 @@
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
+#include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
@@ -84,9 +85,10 @@ void RegistraSubsistemas()
     // Subsystem 7: invoicing.
     RegistraTelasFaturamento();
 
-    // Subsystem 14: the finance data module lives to the end; the reason
-    // registers take its data sources.
+    // Subsystems 12 to 14: the finance data module lives to the end (the
+    // reason registers take its data sources), and the finance screens.
     RegistraModuloDados(QStringLiteral("TDMFin"), [](QObject *dono) -> QObject * { return new TDMFin(dono); });
+    RegistraTelasFinanceiro();
 
     // Subsystem 11: the map data module and the loading screens.
     RegistraModuloMapa();

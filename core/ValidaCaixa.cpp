@@ -29,8 +29,13 @@ bool diaFechado(int caixa, const QDateTime &data)
 
 QDate UltimoFechamentoCaixa(int caixa)
 {
+    return UltimoFechamentoCaixa(caixa, CodigoEmpresa);
+}
+
+QDate UltimoFechamentoCaixa(int caixa, int empresa)
+{
     return RetornaValor(QStringLiteral("select max(cxfdfech) from cxf where cxfcxempparcod=:0 and cxfcxcod=:1"),
-                        QVariantList{CodigoEmpresa, caixa})
+                        QVariantList{empresa, caixa})
         .toDateTime()
         .date();
 }

@@ -11,6 +11,8 @@ class QLineEdit;
 // The day of the register's last closing in the current company; the
 // no-date default (01/01/1500) for a register never closed.
 QDate UltimoFechamentoCaixa(int caixa);
+// The same in the company given.
+QDate UltimoFechamentoCaixa(int caixa, int empresa);
 // True, or raises: a register code of 0 or less "Informe o Caixa."; a
 // posting day on or before the day of the register's last closing "Data de
 // Lançamento não permitida. Caixa fechado.". Shows nothing: the caller's

@@ -127,3 +127,101 @@ create table hcxf (
   primary key (hcxfid)
 );
 create index hcxf_hcxfcxempparcod on hcxf (hcxfcxempparcod);
+
+-- Server functions of the finance screens.
+
+-- Interest of a late document of the company, up to the payment date (or
+-- today): nothing on or before the due date; once late, simple interest at
+-- the company's monthly rate (conf_tx_juros, a percentage over 30 days) for
+-- each day late, and the fine (conf_mora, a percentage) once. Kind 'M' gives
+-- the value with the interest in place of the interest alone. Amounts are
+-- rounded to cents, halves to even.
+create function f_calc_juros(p_empresa integer, p_vencimento date, p_valor numeric, p_tipo text,
+                             p_pagamento date)
+returns table (fcalcjurosvljuros numeric, fcalcjurosvlmora numeric)
+language plpgsql stable as $$
+declare
+  v_dias  integer := coalesce(p_pagamento, current_date) - p_vencimento;
+  v_taxa  numeric := 0;
+  v_multa numeric := 0;
+  v_juros numeric := 0;
+begin
+  fcalcjurosvlmora := 0;
+  if v_dias > 0 and p_valor is not null then
+    select coalesce(c.conf_tx_juros, 0), coalesce(c.conf_mora, 0) into v_taxa, v_multa
+      from conf c where c.confempparcod = p_empresa;
+    v_juros := f_arredonda(p_valor * coalesce(v_taxa, 0) / 100 / 30 * v_dias, 2);
+    fcalcjurosvlmora := f_arredonda(p_valor * coalesce(v_multa, 0) / 100, 2);
+  end if;
+  fcalcjurosvljuros := case when upper(p_tipo) = 'M' then p_valor + v_juros else v_juros end;
+  return next;
+end $$;
+
+-- The same up to today, as one number (parameters unnamed, so that a test
+-- may replace it).
+create function f_calc_juros(integer, date, numeric, text)
+returns numeric language sql stable as $$
+  select j.fcalcjurosvljuros from f_calc_juros($1, $2, $3, $4, current_date) j
+$$;
+
+-- Each register's balance before the day: its movements in effect counted on
+-- their reconciliation day, money in when the management account is revenue
+-- ('R') or a credit movement ('E') and money out otherwise, as the closing
+-- counts them; movements without an account do not count. Every register has
+-- its row, 0 when nothing counts. PL/pgSQL: the accounts are created later.
+create function f_retornar_saldo_anterior(p_data date)
+returns table (fretsaldocxcod integer, fretsaldovlsaldo numeric)
+language plpgsql stable as $$
+begin
+  return query
+  select x.cxcod,
+         coalesce((select sum(case when c.conta_tipo in ('R', 'E') then m.cxmvv else -m.cxmvv end)
+                     from cxmv m
+                     join conta c on c.conta_id = m.cxmv_conta_id
+                    where m.cxmvcxcod = x.cxcod and m.cxmvsta = 'B' and m.cxmv_d_conc < p_data), 0)
+    from cx x;
+end $$;
+
+-- The first and the last day of the date's month.
+create function f_data(p_data date)
+returns table (fdtprimeirodiames date, fdtultimodiames date)
+language sql immutable as $$
+  select date_trunc('month', p_data)::date, (date_trunc('month', p_data) + interval '1 month' - interval '1 day')::date
+$$;
+
+-- A bank-statement description for display: every run of characters outside
+-- the printable Latin-1 range becomes one blank, and the ends are trimmed.
+create function limpastring(p_texto text) returns text
+language sql immutable strict as $$
+  select btrim(regexp_replace(p_texto, '[^\x20-\x7E\xA0-\xFF]+', ' ', 'g'))
+$$;
+
+-- A payable document has been generated for approved instalments: the
+-- instalments linked to it that still wait for approval ('P') now have their
+-- document ('E'), and a title left with no instalment waiting is authorised
+-- ('A'). The titles are locked first, so that two workstations approving the
+-- last two instalments of one title at once still authorise it.
+create function f_tratar_cpr(p_doccod integer) returns void
+language plpgsql as $$
+begin
+  perform 1
+     from cpr t
+    where exists (select 1 from cde l
+                   where l.cdedoccod = p_doccod
+                     and l.cdecprpgcprempparcod = t.cprempparcod and l.cdecprpgcprcod = t.cprcod)
+    order by t.cprempparcod, t.cprcod
+      for update;
+  update cprpg p set cprpgsta = 'E'
+    from cde l
+   where l.cdedoccod = p_doccod
+     and p.cprpgcprempparcod = l.cdecprpgcprempparcod and p.cprpgcprcod = l.cdecprpgcprcod
+     and p.cprpgcod = l.cdecprpgcod and p.cprpgsta = 'P';
+  update cpr t set cprsta = 'A'
+   where exists (select 1 from cde l
+                  where l.cdedoccod = p_doccod
+                    and l.cdecprpgcprempparcod = t.cprempparcod and l.cdecprpgcprcod = t.cprcod)
+     and not exists (select 1 from cprpg p
+                      where p.cprpgcprempparcod = t.cprempparcod and p.cprpgcprcod = t.cprcod
+                        and p.cprpgsta = 'P')
+     and t.cprsta is distinct from 'A';
+end $$;

@@ -20,6 +20,95 @@ select d.doccod as cpr_cod,
   from doc d
   left join conta c on c.conta_id = d.doc_conta_id;
 
+-- Receivables for the customer and representative screens: every receivable
+-- document ('EFETIVADO'), with its interest and amount due up to its payment
+-- (or today while open), and the instalments of receivable titles that have
+-- no document yet ('TRANSITO'). The write-off time goes by two names.
+create view sd.vw_creceb as
+select d.docempparcod as creceb_emp_cod,
+       d.doccod as creceb_cod,
+       d.docdevparcod as creceb_dev_cod,
+       d.docparc::varchar as creceb_parc,
+       d.doc_notafiscal::varchar as creceb_nfnum,
+       d.docdbai as creceb_bai_dt,
+       d.docdbai as creceb_dtbai,
+       'EFETIVADO'::varchar as creceb_situacao,
+       d.docsta::varchar as creceb_sta,
+       d.doctipo::varchar as creceb_tipo,
+       d.docnum::varchar as creceb_docnum,
+       d.docdemi as creceb_dtemi,
+       d.docdlan as creceb_dtlan,
+       d.docdvenc as creceb_dtvenc,
+       d.docdpag as creceb_dtpag,
+       d.doctccod as creceb_tc_cod,
+       t.tcdes as creceb_tc_des,
+       t.tctdoc::varchar as creceb_tc_tdoc,
+       t.tcban as creceb_tcban_cod,
+       bt.bandes as creceb_tcban_des,
+       bd.bandes as creceb_ban_des,
+       d.docag as creceb_cheq_agencia,
+       d.doccc as creceb_cheq_contacorr,
+       d.docnn as creceb_nossonum,
+       d.docv as creceb_vl,
+       d.docv as creceb_vlprinc,
+       d.docv - coalesce(d.docdescb, 0) as creceb_vlcomdesc,
+       j.fcalcjurosvljuros as creceb_vljuros,
+       d.docmultab as creceb_vlmulta,
+       d.docv + j.fcalcjurosvljuros as creceb_vlatual,
+       f_atraso(d.docdbai, d.docdvenc, d.docdpag) as creceb_atraso,
+       d.doc_valor_protesto as creceb_vlprotesto,
+       d.doc_orgao_protesto::varchar as creceb_orgaoprotesto,
+       d.docavalistaparcod as creceb_avalista,
+       d.docobs::varchar as creceb_obs
+  from doc d
+  left join tc t on t.tccod = d.doctccod
+  left join ban bt on bt.bancod = t.tcban
+  left join ban bd on bd.bancod = d.docbancod
+  cross join lateral f_calc_juros(d.docempparcod, d.docdvenc, d.docv, 'J',
+                                  coalesce(d.docdpag, d.docdbai, current_date)::date) j
+ where d.doctipo like 'CR%'
+union all
+select c.cprempparcod,
+       c.cprcod,
+       coalesce(c.cprdevparcod, c.cprparcod),
+       p.cprpgcod::varchar,
+       c.cpr_notafiscal::varchar,
+       null::timestamp,
+       null::timestamp,
+       'TRANSITO'::varchar,
+       p.cprpgsta::varchar,
+       c.cprtipo::varchar,
+       p.cprpgnumdoc::varchar,
+       c.cprdemi,
+       c.cprdlan,
+       p.cprpgdvenc,
+       null::timestamp,
+       p.cprpgtccod,
+       t.tcdes,
+       t.tctdoc::varchar,
+       t.tcban,
+       bt.bandes,
+       null::varchar,
+       null::varchar,
+       null::varchar,
+       null::varchar,
+       p.cprpgv,
+       p.cprpgv,
+       p.cprpgv,
+       0::numeric,
+       0::numeric,
+       p.cprpgv,
+       f_atraso(null, p.cprpgdvenc, null),
+       null::numeric,
+       null::varchar,
+       null::integer,
+       p.cprpgobs::varchar
+  from cprpg p
+  join cpr c on c.cprempparcod = p.cprpgcprempparcod and c.cprcod = p.cprpgcprcod
+  left join tc t on t.tccod = p.cprpgtccod
+  left join ban bt on bt.bancod = t.tcban
+ where c.cprtipo like 'CR%' and p.cprpgsta = 'A';
+
 -- Cash movements in effect, with register, account, account group, cost
 -- centre, document and partner.
 create view sd.vw_cxmv as

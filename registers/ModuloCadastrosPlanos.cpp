@@ -36,6 +36,14 @@ QHash<QString, TDataSource *> &fontes()
     return mapa;
 }
 
+QStringList chavesDe(const DatasetCadastro &c)
+{
+    QStringList chaves{QString::fromLatin1(c.chave)};
+    if (c.segundaChave)
+        chaves << QString::fromLatin1(c.segundaChave);
+    return chaves;
+}
+
 } // namespace
 
 void ServeFonte(TDataSource *fonte, const FormServido &form)
@@ -87,9 +95,12 @@ void ModuloCadastrosPlanos::DefineCadastro(DatasetCadastro c)
     TQuery &q = *c.query;
     q.SetName(QString::fromLatin1(c.nome));
     q.SetDatabase(vuzov);
-    q.SQL.SetText(QStringLiteral("select * from %1 where %2 = :0")
-                      .arg(QLatin1String(c.tabela), QLatin1String(c.chave)));
-    q.Params[0].SetAsInteger(0);
+    QString sql = QStringLiteral("select * from %1 where %2 = :0").arg(QLatin1String(c.tabela), QLatin1String(c.chave));
+    if (c.segundaChave)
+        sql += QStringLiteral(" and %1 = :1").arg(QLatin1String(c.segundaChave));
+    q.SQL.SetText(sql);
+    for (int i = 0; i < q.ParamCount(); ++i)
+        q.Params[i].SetAsInteger(0);
     q.SetCachedUpdates(true);
     q.SetUpdateObject(c.atualizacao);
     QStringList colunas;
@@ -102,7 +113,7 @@ void ModuloCadastrosPlanos::DefineCadastro(DatasetCadastro c)
         }
         colunas << QString::fromLatin1(col.nome);
     }
-    DefineAtualizacao(*c.atualizacao, QString::fromLatin1(c.tabela), colunas, {QString::fromLatin1(c.chave)});
+    DefineAtualizacao(*c.atualizacao, QString::fromLatin1(c.tabela), colunas, chavesDe(c));
     c.fonte->SetDataSet(&q);
     c.fonte->AutoEdit = false;
 
@@ -179,7 +190,7 @@ void ModuloCadastrosPlanos::antesDeGravar(TDataSet *dataSet)
     if (c.validacao)
         c.validacao(dataSet);
     else
-        ValidaEGeraSQL(c.fonte, QString::fromLatin1(c.tabela), QString::fromLatin1(c.chave));
+        ValidaEGeraSQL(c.fonte, QString::fromLatin1(c.tabela), chavesDe(c));
     if (c.sequencia && dataSet->State() == dsInsert)
         dataSet->FieldByName(QString::fromLatin1(c.chave))
             ->SetValue(RetornaValor(QStringLiteral("select nextval ('%1')").arg(QLatin1String(c.sequencia))));

@@ -61,6 +61,9 @@ struct DatasetCadastro {
     std::function<void(TDataSet *)> validacao = {};
     std::function<void(TDataSource *)> aoMudarEstado = {};
     std::function<void(TDataSet *)> aposRolar = {};
+    // A second key column, the query's parameter :1 (a register keyed by
+    // code and company).
+    const char *segundaChave = nullptr;
 };
 
 class ModuloCadastrosPlanos : public QObject

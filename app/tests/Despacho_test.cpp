@@ -215,6 +215,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpreco (TFormPreco)",
              "formopnf (TFormOpNF)",
              "formel (TFormEL)",
+             "formcx (TFormCx)",
+             "formtcxmv (TFormTCxMV)",
+             "formestornocaixa (TFormEstornoCaixa)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

@@ -1,6 +1,7 @@
-// The finance data module's reason datasets and the registers over them:
-// keys drawn at the post, a change another workstation makes impossible left
-// pending, and the usage checks of the deletion.
+// The finance data module's register datasets and the reason registers over
+// them: keys drawn at the post, a change another workstation makes
+// impossible left pending, the defaults of new rows, a cash register's bank
+// data, and the usage checks of the deletions.
 
 #include "core/tests/ApoioTelas.h"
 #include "finance/TDMFin.h"
@@ -34,42 +35,172 @@ struct ModuloFinanceiroTest : ::testing::Test, kv::test::BancoDeTela {
 
 using kv::test::FormComPainel;
 
-TEST_F(ModuloFinanceiroTest, ReasonsDrawTheirKeysAtThePostAndKeepAFailedApplyPending)
+TEST_F(ModuloFinanceiroTest, RegistersDrawTheirKeysAtThePostAndKeepAFailedApplyPending)
 {
     struct Caso {
         TQuery *query;
         TDataSource *fonte;
         const char *tabela, *chave, *sequencia;
+        // The digits the code panel shows the key with (0: as it is).
+        int digitos;
         // Column and value of each field the row needs.
         std::vector<std::pair<const char *, const char *>> campos;
     } casos[] = {
-        {&modulo.QueryTDVNF, &modulo.DsTDVNF, "tdvnf", "tdvnf_id", "seq_tdvnf",
+        {&modulo.QueryTDVNF, &modulo.DsTDVNF, "tdvnf", "tdvnf_id", "seq_tdvnf", 0,
          {{"tdvnf_descricao", "ATRASO"}, {"tdvnf_trataavaria", "S"}}},
-        {&modulo.QTmex, &modulo.DSTmex, "tme", "tmecod", "seq_tme", {{"tmedes", "DESISTENCIA"}, {"tmettme", "P"}}},
+        {&modulo.QTmex, &modulo.DSTmex, "tme", "tmecod", "seq_tme", 0, {{"tmedes", "DESISTENCIA"}, {"tmettme", "P"}}},
+        {&modulo.QueryTBon, &modulo.DsTBon, "tbon", "tboncod", "seq_tbon", 4, {{"tbondes", "BONIFICACAO"}}},
+        {&modulo.QueryTB, &modulo.DsTB, "tb", "tbcod", "seq_tb", 4, {{"tbdes", "PARCIAL"}}},
+        {&modulo.QueryTC, &modulo.DsTC, "tc", "tccod", "seq_tc", 4, {{"tcdes", "BOLETO"}, {"tctdoc", "BO"}}},
+        {&modulo.QueryTCxMv, &modulo.DsTCxMv, "tcxmv", "tcxmvcod", "seq_tcxmv", 2,
+         {{"tcxmvdes", "SANGRIA"}, {"tcxmvsigla", "SG"}}},
+        {&modulo.QueryTDvCh, &modulo.DsTDvCh, "tdvch", "tdvchcod", "seq_tdvch", 5, {{"tdvchdes", "SEM FUNDOS"}}},
+        {&modulo.QueryCart, &modulo.DSCart, "carteiras", "cart_codigo", "seq_carteira", 0,
+         {{"cart_descricao", "SIMPLES"}}},
+        {&modulo.QueryGrupo_Conta, &modulo.DsGrupo_Conta, "grupo_conta", "gc_id", "seq_grupo_conta", 4,
+         {{"gc_descricao", "DESPESAS"}, {"gc_codigo", "2"}}},
+        {&modulo.QueryConta, &modulo.DsConta, "conta", "conta_id", "seq_conta", 4,
+         {{"conta_descricao", "ENERGIA"}, {"conta_codigo", "2.2"}, {"conta_gc_id", "1"}, {"conta_tipo_conta", "F"}}},
+        {&modulo.QueryCentro_Custo, &modulo.DsCentro_Custo, "centro_custo", "cc_id", "seq_cc", 0,
+         {{"cc_descricao", "LOJA"}}},
     };
     for (Caso &c : casos) {
         SCOPED_TRACE(c.tabela);
         FormComPainel form;
         modulo.Serve(c.fonte, kv::FormServido{&form, true, true, true});
-        tdb.exec(QStringLiteral("select setval('%1', 6)").arg(QLatin1String(c.sequencia)));
+        tdb.exec(QStringLiteral("select setval('%1', 1006)").arg(QLatin1String(c.sequencia)));
+        const int passo =
+            noBanco(QStringLiteral("select increment_by from pg_sequences where sequencename = '%1'")
+                        .arg(QLatin1String(c.sequencia)))
+                .toInt();
+        const QString antes =
+            noBanco(QStringLiteral("select count(*) from %1").arg(QLatin1String(c.tabela)));
         c.query->Open();
         c.query->Insert();
         for (const auto &[coluna, valor] : c.campos)
             c.query->FieldByName(coluna)->SetAsString(QString::fromLatin1(valor));
         c.query->Post();
-        EXPECT_EQ(noBanco(QStringLiteral("select %1 from %2").arg(QLatin1String(c.chave), QLatin1String(c.tabela))), "7");
-        EXPECT_EQ(form.PanelCodigo->Caption(), " Código => 7");
+        const int chave = 1006 + passo;
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %2 where %1 = %3")
+                              .arg(QLatin1String(c.chave), QLatin1String(c.tabela))
+                              .arg(chave)),
+                  "1");
+        EXPECT_EQ(form.PanelCodigo->Caption(),
+                  QStringLiteral(" Código => %1").arg(chave, c.digitos, 10, QLatin1Char('0')));
 
-        tdb.exec(QStringLiteral("insert into %1 (%2) values (8)").arg(QLatin1String(c.tabela), QLatin1String(c.chave)));
+        // The next key taken by another workstation: the save fails and
+        // stays pending for the user to correct.
+        tdb.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                     .arg(QLatin1String(c.tabela), QLatin1String(c.chave))
+                     .arg(chave + passo));
         c.query->Insert();
         for (const auto &[coluna, valor] : c.campos)
             c.query->FieldByName(coluna)->SetAsString(QString::fromLatin1(valor));
         EXPECT_ANY_THROW(c.query->Post());
         EXPECT_TRUE(c.query->UpdatesPending());
-        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1").arg(QLatin1String(c.tabela))), "2");
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1").arg(QLatin1String(c.tabela))).toInt(),
+                  antes.toInt() + 2);
         c.query->CancelUpdates();
         c.query->Close();
         modulo.Serve(c.fonte, kv::FormServido{});
+    }
+}
+
+TEST_F(ModuloFinanceiroTest, NewRowsTakeTheirDefaults)
+{
+    CodigoEmpresa = 10;
+    const struct {
+        TQuery *query;
+        const char *campos;  // columns whose values are listed
+        const char *valores;
+    } casos[] = {
+        {&modulo.QueryConta,
+         "conta_status;conta_showtela_opnf;conta_showtela_cpr;conta_showtela_cxmv;conta_showtela_estorno;"
+         "conta_showtela_antecipacao;conta_showtela_renegociacao;contaapresentafluxocaixa;conta_id",
+         "A S S S S S S S 0"},
+        {&modulo.QueryTC, "tcbaidoc;tclancx;tccancdoc;tccom;tcstaac;tcdispcompra", "N N N N N "},
+        {&modulo.QueryTBon, "tbonpp", "N"},
+        {&modulo.QueryCx, "cxempparcod;cxcod;cxbancod", "10 0 "},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.campos);
+        c.query->Open();
+        c.query->Insert();
+        QStringList valores;
+        for (const QString &campo : QString::fromLatin1(c.campos).split(QLatin1Char(';')))
+            valores << c.query->FieldByName(campo)->AsString();
+        EXPECT_EQ(valores.join(QLatin1Char(' ')), c.valores);
+        c.query->Cancel();
+        c.query->Close();
+    }
+    CodigoEmpresa = 0;
+}
+
+TEST_F(ModuloFinanceiroTest, ACashRegistersBankNeedsAgencyAndAccountAndAgencyOrAccountNeedABank)
+{
+    CodigoEmpresa = 10;
+    tdb.exec("insert into ban (bancod, bandes) values (1, 'BANCO UM')");
+    const struct {
+        const char *banco, *agencia, *conta, *aviso;
+    } casos[] = {
+        {"", "1234", "", "Informe o banco."},
+        {"0", "", "5678", "Informe o banco."},
+        {"1", "", "5678", "Informe a agência."},
+        {"1", "1234", "", "Informe a conta corrente."},
+        {"1", "1234", "5678", ""},
+        {"", "", "", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + "/" + c.agencia + "/" + c.conta);
+        const QString antes = noBanco("select count(*) from cx");
+        modulo.QueryCx.Open();
+        modulo.QueryCx.Insert();
+        modulo.QueryCx.FieldByName(QStringLiteral("cxdes"))->SetAsString(QStringLiteral("CONTA"));
+        const std::pair<const char *, const char *> dados[] = {{"cxbancod", c.banco}, {"cxag", c.agencia}, {"cxcc", c.conta}};
+        for (const auto &[coluna, valor] : dados)
+            if (*valor)
+                modulo.QueryCx.FieldByName(QString::fromLatin1(coluna))->SetAsString(QString::fromLatin1(valor));
+        kv::ModalScript script;
+        if (*c.aviso) {
+            script.press("&OK");
+            EXPECT_THROW(modulo.QueryCx.Post(), EAbort);
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].flags, 4);
+            EXPECT_EQ(script.shown()[0].text.section('\n', 1), QString::fromUtf8(c.aviso));
+            modulo.QueryCx.Cancel();
+        } else {
+            modulo.QueryCx.Post();
+            EXPECT_TRUE(script.shown().empty());
+        }
+        EXPECT_EQ(noBanco("select count(*) from cx").toInt(), antes.toInt() + (*c.aviso ? 0 : 1));
+        modulo.QueryCx.Close();
+    }
+    CodigoEmpresa = 0;
+}
+
+TEST_F(ModuloFinanceiroTest, AnAccountGroupInUseIsNotDeleted)
+{
+    tdb.exec("insert into grupo_conta (gc_id, gc_descricao, gc_codigo) values (1, 'RECEITAS', '1'), (3, 'LIVRE', '3');"
+             "insert into conta (conta_id, conta_descricao, conta_codigo, conta_gc_id) values (1, 'VENDAS', '1.1', 1)");
+    for (const int grupo : {1, 3}) {
+        SCOPED_TRACE(grupo);
+        modulo.QueryGrupo_Conta.Close();
+        modulo.QueryGrupo_Conta.Params[0].SetAsInteger(grupo);
+        modulo.QueryGrupo_Conta.Open();
+        kv::ModalScript script;
+        if (grupo == 1) {
+            script.press("&OK");
+            EXPECT_THROW(modulo.QueryGrupo_Conta.Delete(), EAbort);
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].flags, 8);
+            EXPECT_EQ(script.shown()[0].text.section('\n', 1),
+                      "Exclusão rejeitada: este grupo possui contas vinculadas!");
+        } else {
+            modulo.QueryGrupo_Conta.Delete();
+            EXPECT_TRUE(script.shown().empty());
+        }
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from grupo_conta where gc_id = %1").arg(grupo)),
+                  grupo == 1 ? "1" : "0");
     }
 }
 

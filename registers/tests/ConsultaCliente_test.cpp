@@ -31,7 +31,7 @@ using kv::test::Coluna;
 
 // Receivables as the view will give them, with the interest routine beside.
 const char *const kRecebiveis = R"(
-    create function f_calc_juros(integer, date, numeric, text) returns numeric
+    create or replace function f_calc_juros(integer, date, numeric, text) returns numeric
       language sql as 'select 1::numeric';
     create table recebiveis_teste (creceb_emp_cod integer, creceb_cod integer, creceb_dev_cod integer,
       creceb_parc text, creceb_nfnum text, creceb_bai_dt date, creceb_situacao text, creceb_docnum text,
@@ -41,6 +41,7 @@ const char *const kRecebiveis = R"(
       creceb_cheq_agencia text, creceb_cheq_contacorr text, creceb_nossonum text, creceb_tcban_cod integer,
       creceb_tcban_des text, creceb_vlprotesto numeric, creceb_orgaoprotesto text, creceb_avalista integer,
       creceb_obs text, creceb_sta text, creceb_tipo text);
+    drop view sd.vw_creceb;
     create view sd.vw_creceb as select * from recebiveis_teste;
     insert into recebiveis_teste (creceb_emp_cod, creceb_cod, creceb_dev_cod, creceb_parc, creceb_nfnum,
       creceb_situacao, creceb_dtvenc, creceb_bai_dt, creceb_dtpag, creceb_atraso, creceb_vl, creceb_avalista,
@@ -156,6 +157,8 @@ TEST_F(Consulta, TheStatementFollowsItsFiltersAndPaintsRowsByTheLaterRuleThatHol
 
 TEST_F(Consulta, TheQuarterlyAverageOfASingleDayOfPurchasesIsTheirTotal)
 {
+    // A database without the receivables' interest routine.
+    tdb.exec("drop function f_calc_juros(integer, date, numeric, text)");
     tdb.exec(R"(insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdtemi, nfvl) values
                   (1, 10, 515, 1, '1', 1, 'NA', '2024-03-01', 100), (2, 10, 515, 2, '1', 1, 'NA', '2024-03-01', 200),
                   (3, 10, 515, 3, '1', 1, 'EX', '2024-03-01', 900), (4, 10, 515, 4, '1', 2, 'NA', '2024-03-01', 800),

@@ -143,20 +143,12 @@ TEST(FiltrosRCA, TheExchangeSummaryIsPaddedPieceByPieceAndABadPercentageIsNoDisc
     EXPECT_EQ(TDMRCA::ResumoNotas(QStringLiteral("Qt.Bonificações: "), t).left(18), "Qt.Bonificações: 0");
 }
 
-// Two titles whose debtor is representative 7 himself, and a stand-in of
-// the receivables view over the documents.
+// Two titles whose debtor is representative 7 himself.
 const char *const kCarteira = R"(
     insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docrcaparcod, doctccod, docv,
                      docdvenc, docdlan, doc_cart_codigo) values
       (10, 6, 'CRC', 'LA', 7, 7, 1, 40, '2024-01-10', '2024-01-01', 1),
-      (10, 7, 'CRC', 'BA', 7, 7, 2, 60, '2024-01-10', '2024-01-01', 1);
-    create view sd.vw_creceb as
-      select docempparcod as creceb_emp_cod, docsta as creceb_sta, docdemi as creceb_dtemi,
-             docdlan as creceb_dtlan, docdvenc as creceb_dtvenc, docnum as creceb_docnum,
-             docdevparcod as creceb_dev_cod, tctdoc as creceb_tc_tdoc, doctccod as creceb_tc_cod,
-             tcdes as creceb_tc_des, docv as creceb_vl, 0::numeric as creceb_vljuros,
-             docv as creceb_vlatual, docdbai as creceb_dtbai, docdpag as creceb_dtpag
-        from doc join tc on tccod = doctccod)";
+      (10, 7, 'CRC', 'BA', 7, 7, 2, 60, '2024-01-10', '2024-01-01', 1))";
 
 struct ExtratosRCA : ::testing::Test, kv::test::BancoRCA {
     ExtratosRCA()
@@ -187,7 +179,7 @@ struct ExtratosRCA : ::testing::Test, kv::test::BancoRCA {
             insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, nfivl, nfivltabunit) values
               (1, 1, 1, 1, 30, 30), (1, 2, 1, 1, 12.25, 12), (2, 1, 1, 2, 600, 300), (2, 2, 1, 1, 400, 400),
               (3, 1, 1, 1, 5000, 5000), (4, 1, 1, 1, 200, 200), (5, 1, 1, 1, 80, 80);
-            create function f_calc_juros(integer, date, numeric, text) returns numeric
+            create or replace function f_calc_juros(integer, date, numeric, text) returns numeric
               language sql as 'select round($3 / 100, 2)';)");
         modulo = std::make_unique<TDMRCA>();
     }
@@ -331,7 +323,7 @@ TEST_F(ExtratosRCA, AnExportNeedsARepresentativeOnScreenAndRoutinesNotYetThereSa
 
     // Without the receivables' interest function and view the statements
     // that need them say so.
-    tdb.exec("drop function f_calc_juros(integer, date, numeric, text)");
+    tdb.exec("drop function f_calc_juros(integer, date, numeric, text); drop view sd.vw_creceb");
     try {
         modulo->SelecionaTitulos(7, {});
         ADD_FAILURE() << "selected without f_calc_juros";
@@ -348,6 +340,8 @@ TEST_F(ExtratosRCA, AnExportNeedsARepresentativeOnScreenAndRoutinesNotYetThereSa
 
 TEST_F(ExtratosRCA, TheReceivablesUnderTheRepresentativeFollowTheSituationAndTheCustomer)
 {
+    // Over the receivables view of the database (the company charges no
+    // interest).
     tdb.exec(kCarteira);
     const struct {
         int situacao;

@@ -31,8 +31,8 @@ struct AnaliseCliente : ::testing::Test, kv::test::BancoCliente {
             insert into carteiras values (1, 'CARTEIRA A');
             insert into opnf (opnfcod, opnfdes, opnftopnfcod, opnfsta, opnfnat, opnfesp, opnf_conta_id) values
               (1, 'VENDA', 'VE', 'A', 'S', 'N', 1), (2, 'AJUSTE', 'AJ', 'A', 'S', 'N', 1);
-            create function f_calc_juros(integer, date, numeric, text) returns numeric language sql
-              as 'select case when $4 = ''J'' then round($3 / 100, 2) else $3 + round($3 / 100, 2) end';)");
+            -- The receivables' interest at 3% a month: ten days late cost 1%.
+            update conf set conf_tx_juros = 3;)");
     }
 };
 
@@ -62,8 +62,9 @@ TEST_F(AnaliseCliente, OnlyTheOpenStatusesAreListedWithTheirDelayAndInterest)
     EXPECT_EQ(listados.join(u','), "AN,DD,DR,EP,LA,PT,RE");
     EXPECT_TRUE(analise.LabelIndisponivel->Caption().isEmpty());
     EXPECT_EQ(Coluna(analise.QueryTitulos, "atraso"), "10,10,10,10,10,10,10");
-    EXPECT_EQ(analise.QueryTitulos.FieldByName(QStringLiteral("juros"))->AsString(), "1");
-    EXPECT_EQ(analise.QueryTitulos.FieldByName(QStringLiteral("montante"))->AsString(), "101");
+    // The interest the database's routine gives at the company's rate.
+    EXPECT_EQ(Coluna(analise.QueryTitulos, "juros"), "1,1,1,1,1,1,1");
+    EXPECT_EQ(Coluna(analise.QueryTitulos, "montante"), "101,101,101,101,101,101,101");
     EXPECT_EQ(analise.QueryTitulos.FieldByName(QStringLiteral("cart_descricao"))->AsString(), "CARTEIRA A");
     // The header of every company: the largest sale left alive, the
     // longest delay paid, what is overdue and unpaid (deleted documents

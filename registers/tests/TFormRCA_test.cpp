@@ -270,7 +270,7 @@ TEST(VendedoresExtratos, ACustomerLeftInTheTitlesFilterSelectsAtOnce)
                          docdlan, doc_cart_codigo) values
           (10, 1, 'CRC', 'LA', 800, 7, 1, 80, '2024-01-10', '2024-01-01', 1),
           (10, 2, 'CRC', 'LA', 801, 7, 1, 20, '2024-01-10', '2024-01-01', 1);
-        create function f_calc_juros(integer, date, numeric, text) returns numeric language sql as 'select 0::numeric')");
+        create or replace function f_calc_juros(integer, date, numeric, text) returns numeric language sql as 'select 0::numeric')");
     TDMRCA modulo;
     kv::RegistraTelasCadastros();
     kv::MostraTela(QStringLiteral("TFormRCA"));

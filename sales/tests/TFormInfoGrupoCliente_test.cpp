@@ -51,6 +51,8 @@ insert into doc (doccod, docempparcod, docdevparcod, doctccod, docsta, doctipo, 
 
 TEST_F(GrupoCliente, TheGroupsOverdueTitlesBeyondTheTolerance)
 {
+    // A database without the receivables' interest routine first.
+    tdb.exec("drop function f_calc_juros(integer, date, numeric, text)");
     auto f = std::make_unique<TFormInfoGrupoCliente>();
     f->CarregaGrupoCliente(51);
     ASSERT_TRUE(f->TemPendencias());

@@ -492,6 +492,8 @@ TEST_F(TelaPV, TheStatementSaysWhenInterestCannotBeComputed)
     tdb.exec("insert into doc (doccod, docempparcod, docdevparcod, doctccod, docsta, doctipo, docv, docdvenc, "
              "docavalistaparcod) values (1, 10, 50, 2, 'LA', 'CRC', 100, current_date - 3, 0), "
              "(2, 10, 50, 2, 'LA', 'CRC', 80, current_date + 3, 0), (3, 10, 50, 2, 'PT', 'CRC', 60, current_date - 1, 7)");
+    // A database without the receivables' interest routine.
+    tdb.exec("drop function f_calc_juros(integer, date, numeric, text)");
     gravaPedido(960, "AA", "APROVADO", 101);
     abre();
     f->AbrePedido(960, 10);

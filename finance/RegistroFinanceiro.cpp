@@ -1,0 +1,36 @@
+#include "finance/RegistroFinanceiro.h"
+
+#include "core/TFormExc.h"
+#include "finance/cash/TFormCx.h"
+#include "finance/cash/TFormEstornoCaixa.h"
+#include "finance/cash/TFormTCxMV.h"
+#include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "shell/RegistroTelas.h"
+
+namespace kv {
+
+void RegistraTelasFinanceiro()
+{
+    // Subsystem 13: cash registers and movements.
+    RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
+    RegistraTela(QStringLiteral("TFormTCxMV"), TelaDe(FormTCxMV));
+    RegistraTela(QStringLiteral("TFormEstornoCaixa"), TelaDe(FormEstornoCaixa));
+
+    // A manual cash movement is deleted by reversing it (and the other half
+    // of a transfer); the screen's list is read again afterwards.
+    RegistraExclusao(QStringLiteral("formlanccx"),
+                     {[](const TExclusao &e) {
+                          TServicoEstornoLancamentoMovCaixa().Estornar(e.EmpresaDocumento, e.Codigo, e.Observacao,
+                                                                       e.Motivo);
+                      },
+                      [](const TExclusao &e) {
+                          if (TDataSet *ds = e.Fonte ? e.Fonte->DataSet() : nullptr) {
+                              ds->Close();
+                              ds->Open();
+                          }
+                      }});
+}
+
+} // namespace kv

@@ -1,0 +1,109 @@
+// The bulk reversal screen: what it lists, and the marked movements
+// reversed one by one, those on a closed day refused.
+
+#include "finance/cash/TFormEstornoCaixa.h"
+
+#include "finance/tests/ApoioCaixa.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TelaEstornoCaixa : ::testing::Test, kv::test::BancoCaixa {
+    std::unique_ptr<TFormEstornoCaixa> form;
+
+    TelaEstornoCaixa()
+    {
+        Movimento(200, 1, "BR", 1, "80", "2026-03-12");
+        Movimento(201, 2, "BP", 2, "30", "2026-03-22");
+        Movimento(202, 1, "BR", 0, "10", "2026-03-12");  // no management account
+        Movimento(203, 3, "BR", 1, "10", "2026-03-12", 20);  // another company
+        Movimento(204, 2, "BR", 1, "15", "2026-03-15");  // on register 2's closed days
+        Movimento(205, 1, "BR", 1, "10", "2026-03-12");
+        tdb.exec("update cxmv set cxmvsta = 'X' where cxmvcod = 205");
+        form = std::make_unique<TFormEstornoCaixa>();
+        kv::test::showActive(form.get());
+        form->DTPLanc1->SetDate(QDate(2026, 3, 1));
+        form->DTPLanc2->SetDate(QDate(2026, 3, 31));
+    }
+    QString listados(const char *caixa)
+    {
+        form->EditCxCod->SetText(QString::fromLatin1(caixa));
+        form->tbSelecionar->Click();
+        QStringList linhas;
+        TQuery &q = form->QueryCxmv;
+        for (q.First(); !q.Eof(); q.Next())
+            linhas << q.FieldByName(QStringLiteral("cxmvcod"))->AsString() + q.FieldByName(QStringLiteral("tipo"))->AsString();
+        return linhas.join(' ');
+    }
+    QString situacao() const
+    {
+        return noBanco("select string_agg(cxmvcod || cxmvsta, ' ' order by cxmvcod) from cxmv where cxmvcod in "
+                       "(200, 201, 204)");
+    }
+};
+
+TEST_F(TelaEstornoCaixa, ListsTheCompanysMovementsInEffectWithAnAccountOfThePeriodAndRegister)
+{
+    EXPECT_EQ(form->DTPLanc1->Date(), QDate(2026, 3, 1));
+    EXPECT_EQ(listados(""), "200C 204C 201D");
+    EXPECT_TRUE(form->tbGravar->Enabled());
+    EXPECT_EQ(listados("2"), "204C 201D");
+    // A register code that is no number selects no register.
+    EXPECT_EQ(listados("1 or 1=1"), "200C 204C 201D");
+    form->DTPLanc1->SetDate(QDate(2026, 3, 13));
+    EXPECT_EQ(listados("1"), "");
+    EXPECT_FALSE(form->tbGravar->Enabled());
+    EXPECT_TRUE(form->DBGrid1->ReadOnly());
+}
+
+TEST_F(TelaEstornoCaixa, NothingMarkedChangesNothing)
+{
+    listados("");
+    kv::ModalScript script;
+    script.press("&OK");
+    form->tbGravar->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].flags, 8);
+    EXPECT_EQ(corpo(script.shown()[0]), "Nenhum título marcado para estornar.");
+    EXPECT_EQ(situacao(), "200B 201B 204B");
+    EXPECT_FALSE(form->QueryCxmv.Filtered());
+}
+
+TEST_F(TelaEstornoCaixa, TheMarkedAreReversedEachOnItsOwnAndAClosedDayIsRefused)
+{
+    listados("");
+    // Every row marked from the mark column's title.
+    form->DBGrid1->OnTitleClick(form->DBGrid1->Columns(0));
+    EXPECT_EQ(form->Marcados(), (QList<int>{200, 204, 201}));
+    kv::ModalScript script;
+    script.press("&Sim").press("&OK");
+    form->tbGravar->Click();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(corpo(script.shown()[0]), "Tem certeza que deseja estornar?");
+    EXPECT_EQ(corpo(script.shown()[1]).replace(QLatin1String("\r"), QString()),
+              "Número de lançamentos estornados: 2\nNão estornados:\n204: Exclusão Rejeitada. Caixa fechado.");
+    EXPECT_EQ(situacao(), "200X 201X 204B");
+    EXPECT_EQ(noBanco("select cxmvfunparcod || ' ' || (cxmvdsis is not null) from cxmv where cxmvcod = 200"),
+              "101 true");
+    // The interval in effect ends where the reversal's begins.
+    EXPECT_EQ(noBanco("select string_agg(cxmvscxmvsta || ':' || cxmvsobs || ':' || (cxmvsdhf is null), ' ' order by "
+                      "cxmvsdhi) from cxmvs where cxmvscxmvcod = 200"),
+              "B:Lancamento no Caixa:false X:Estorno:true");
+    EXPECT_FALSE(form->QueryCxmv.Filtered());
+
+    // Marked again, the reversed ones are refused and keep one reversal.
+    script.press("&Sim").press("&OK");
+    form->tbGravar->Click();
+    EXPECT_TRUE(corpo(script.last()).startsWith(QStringLiteral("Número de lançamentos estornados: 0")));
+    EXPECT_EQ(noBanco("select count(*) from cxmvs where cxmvscxmvsta = 'X'"), "2");
+}
+
+} // namespace
