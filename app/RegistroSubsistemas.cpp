@@ -5,6 +5,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
+#include "dfe/cte/ConversaoCTe.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
@@ -71,6 +72,10 @@ void RegistraSubsistemas()
     // The representatives' statements module lives to the end too.
     RegistraModuloDados(QStringLiteral("TDMRCA"), [](QObject *dono) -> QObject * { return new TDMRCA(dono); });
     RegistraTelasCadastros();
+
+    // Subsystem 27: the generic event reading of the fiscal-document core
+    // reads CT-e event codes.
+    registrarConversoresCTe();
 
     // Subsystem 10: correction letters (their library lies below the shell).
     RegistraTela(QStringLiteral("TFormNFCCe"), TelaDe(FormNFCCe));

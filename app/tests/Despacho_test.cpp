@@ -5,6 +5,7 @@
 
 #include "app/RegistroSubsistemas.h"
 #include "core/ConexoesRelatorio.h"
+#include "dfe/core/ConversaoDFe.h"
 #include "printing/RegistroImpressao.h"
 #include "sales/counter_order/TDMPVBuscaPro.h"
 #include "sales/orders/TDMPVRel.h"
@@ -254,6 +255,18 @@ TEST(Despacho, TheOrderFormsProductSearchModuleLivesAfterTheStart)
         EXPECT_EQ(DMPVBuscaPro->parent(), &modulos);
     }
     EXPECT_EQ(DMPVBuscaPro, nullptr);
+    kv::LimpaRegistroTelas();
+}
+
+// The fiscal-document core reads the CT-e event codes once the program has
+// started.
+TEST(Despacho, TheStartRegistersTheCTeEventCodes)
+{
+    kv::LimpaRegistroTelas();
+    kv::RegistraSubsistemas();
+    bool ok = false;
+    EXPECT_EQ(StrToTpEventoDFe(ok, QStringLiteral("110111"), QStringLiteral("CTe")), teCancelamento);
+    EXPECT_TRUE(ok);
     kv::LimpaRegistroTelas();
 }
 

@@ -51,6 +51,14 @@ E StrToEnumerado(bool &ok, const QString &s, std::initializer_list<const char *>
                              std::span<const E>(valores.begin(), valores.size()));
 }
 
+// The same over two constant arrays, whose shared length makes a list that
+// lost an entry fail to compile.
+template <typename E, std::size_t N>
+E StrToEnumerado(bool &ok, const QString &s, const char *const (&codigos)[N], const E (&valores)[N])
+{
+    return StrToEnumerado<E>(ok, s, std::span<const char *const>(codigos), std::span<const E>(valores));
+}
+
 // Value to code: the code of the last pair holding the value; empty when none.
 template <typename E>
 QString EnumeradoToStr(E valor, std::span<const char *const> codigos, std::span<const E> valores)
@@ -70,6 +78,12 @@ QString EnumeradoToStr(E valor, std::initializer_list<const char *> codigos,
 {
     return EnumeradoToStr<E>(valor, std::span<const char *const>(codigos.begin(), codigos.size()),
                              std::span<const E>(valores.begin(), valores.size()));
+}
+
+template <typename E, std::size_t N>
+QString EnumeradoToStr(E valor, const char *const (&codigos)[N], const E (&valores)[N])
+{
+    return EnumeradoToStr<E>(valor, std::span<const char *const>(codigos), std::span<const E>(valores));
 }
 
 // Abbreviation of an IBGE state code ("SP" for 35); empty for an unknown code.

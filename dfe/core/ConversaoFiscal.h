@@ -234,10 +234,12 @@ int posicaoCodigoExato(const QString &s, std::span<const char *const> codigos);
 // Raises ERURoException "Valor string inválido para <tipo>: <texto>".
 [[noreturn]] void erroValorStringInvalido(const char *nomeTipo, const QString &s);
 
+// The code at the value's ordinal; empty for a value outside the table.
 template <typename E, std::size_t N>
 QString codigoDoEnumerado(E valor, const char *const (&codigos)[N])
 {
-    return QString::fromLatin1(codigos[static_cast<std::size_t>(valor)]);
+    const auto ordinal = static_cast<std::size_t>(valor);
+    return ordinal < N ? QString::fromLatin1(codigos[ordinal]) : QString();
 }
 
 // The value at the position of the first exactly equal code; raises for an

@@ -6,6 +6,7 @@
 // rewrites them from the current output (review the diff before committing).
 
 #include "dfe/core/DecimalFixo.h"
+#include "dfe/core/tests/SchemaTeste.h"
 #include "dfe/nfe/FusoHorarioDFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeXmlWriter.h"
@@ -17,11 +18,6 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-
-#include <map>
-#include <mutex>
 
 namespace nfeteste {
 
@@ -30,55 +26,15 @@ inline kv::DecimalFixo d(const char *texto)
     return kv::DecimalFixo::deTexto(QString::fromLatin1(texto)).value();
 }
 
-// The schema package beside the checkout; a worktree sits one folder
-// deeper than the main checkout, so the folder above that counts too.
 inline QString pastaSchemas()
 {
-    const QString pacote = QStringLiteral("/shared/schemas/nfe/PL_010_V1.30");
-    for (const char *acima : {"/..", "/../.."}) {
-        const QString pasta = kv::test::sourceDir() + QLatin1String(acima) + pacote;
-        if (QFileInfo::exists(pasta))
-            return pasta;
-    }
-    return kv::test::sourceDir() + QStringLiteral("/..") + pacote;
+    return kv::test::pastaSchemas(QStringLiteral("nfe/PL_010_V1.30"));
 }
 
 // Every message the official schema gives for the text (empty when valid).
-// The serialised text is what is checked, as a receiver would read it.
 inline QStringList errosDeSchema(const QString &xml, const QString &arquivoXsd = QStringLiteral("nfe_v4.00.xsd"))
 {
-    static std::mutex trava;
-    static std::map<QString, xmlSchemaPtr> schemas;
-    const std::lock_guard<std::mutex> guarda(trava);
-
-    QStringList erros;
-    xmlSchemaPtr &schema = schemas[arquivoXsd];
-    if (!schema) {
-        const QByteArray caminho = QFile::encodeName(pastaSchemas() + QLatin1Char('/') + arquivoXsd);
-        xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(caminho.constData());
-        schema = pc ? xmlSchemaParse(pc) : nullptr;
-        if (pc)
-            xmlSchemaFreeParserCtxt(pc);
-        if (!schema)
-            return {QStringLiteral("schema não carregado: ") + QString::fromLocal8Bit(caminho)};
-    }
-    const QByteArray texto = xml.toUtf8();
-    xmlDocPtr doc = xmlReadMemory(texto.constData(), static_cast<int>(texto.size()), "nfe.xml", "UTF-8",
-                                  XML_PARSE_NONET);
-    if (!doc)
-        return {QStringLiteral("XML mal formado")};
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
-    xmlStructuredErrorFunc coletor = [](void *lista, auto erro) {
-        static_cast<QStringList *>(lista)->append(
-            QStringLiteral("linha %1: %2").arg(erro->line).arg(QString::fromUtf8(erro->message).trimmed()));
-    };
-    xmlSchemaSetValidStructuredErrors(vc, coletor, &erros);
-    const int r = xmlSchemaValidateDoc(vc, doc);
-    if (r != 0 && erros.isEmpty())
-        erros.append(QStringLiteral("falha de validação %1").arg(r));
-    xmlSchemaFreeValidCtxt(vc);
-    xmlFreeDoc(doc);
-    return erros;
+    return kv::test::errosDeSchema(xml, pastaSchemas() + QLatin1Char('/') + arquivoXsd);
 }
 
 inline QString caminhoGolden(const QString &nome)
