@@ -88,7 +88,8 @@ private:
 
 class TToolButton;
 
-// A row of tool buttons; the buttons add themselves in the order made.
+// A row of tool buttons; the buttons add themselves in the order made. The
+// button size is the least each button gets (a wider caption widens it).
 class TToolBar : public QFrame, public TWinControl
 {
     Q_OBJECT
@@ -105,6 +106,7 @@ public:
 private:
     friend class TToolButton;
     void add(TToolButton *button);
+    void fit(TToolButton *button);
 
     QHBoxLayout *m_row;
     bool m_showCaptions = true;
@@ -119,7 +121,7 @@ public:
                 int imageIndex = -1);
 
     QString Caption() const { return text(); }
-    void SetCaption(const QString &caption) { setText(caption); }
+    void SetCaption(const QString &caption);
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int index) { m_imageIndex = index; }
 
