@@ -5,6 +5,7 @@
 // in the demo data reads as the message the user would have read.
 
 #include "app/tests/ProgramaDemo.h"
+#include "core/tests/ApoioBusca.h"
 #include "core/ListaForms.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -57,20 +58,25 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheOrderEntry)
         ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
         ASSERT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger(), 515);
 
-        // Two bales of rice on the items page, applied with Enter.
+        // Two bales of rice on the items page, applied with Enter. The rice
+        // is sold by the bale and by the pack: the product search lists
+        // both, and the bale is chosen.
         f->PageControl1->setCurrentIndex(1);
         QCoreApplication::processEvents();
+        roteiro.answer(apoiobusca::escolhe(QStringLiteral("uvedes"), QStringLiteral("FARDO 6X5KG")));
         f->EditProCod->SetText(QStringLiteral("191"));
         f->EditProCodExit(f->EditProCod);
-        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
         EXPECT_EQ(f->EditProDes->Text(), QStringLiteral("ARROZ TIPO 1 5KG"));
+        EXPECT_EQ(f->EditEmbDes->Text(), QStringLiteral("FARDO 6X5KG"));
         f->EditQtde->SetText(QStringLiteral("2"));
         quint16 tecla = 0;
         f->EditQtdeKeyUp(f->EditQtde, tecla);
+        kv::test::showActive(f);
         f->EditPercDescAplicado->SetFocus();
         QCoreApplication::processEvents();
         kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->EditPercDescAplicado);
-        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
         ASSERT_EQ(f->QueryPVI.RecordCount(), 1);
     }
     const int pedido = f->CodigoPedido();
