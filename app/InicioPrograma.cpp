@@ -24,7 +24,7 @@ void PreparaAplicacao()
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
     // Before any form exists, so every control takes it.
-    const QString fonte = aplicaFonteTelas();
+    const QString fonte = aplicaAparenciaTelas();
     if (!fonte.isEmpty())
         std::fprintf(stderr, "kelvora: %s (install fonts-dejavu-extra)\n", qPrintable(fonte));
     if (!canShowDialogs())

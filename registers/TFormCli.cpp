@@ -128,6 +128,8 @@ TRadioGroup *escolha(QWidget *pai, const char *nome, const QString &titulo, cons
     auto *g = new TRadioGroup(pai, titulo);
     g->SetName(QString::fromLatin1(nome));
     g->SetItems(itens);
+    // One line of items, side by side.
+    g->SetColumns(int(itens.size()));
     g->setGeometry(x, y, 120 * int(itens.size()), 44);
     return g;
 }

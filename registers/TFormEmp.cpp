@@ -221,6 +221,9 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
         grupo->SetName(QString::fromLatin1(g.nome));
         grupo->SetItems(lista(g.itens));
         grupo->SetValues(lista(g.valores));
+        // A group one line high lays its items side by side.
+        if (g.altura <= 44)
+            grupo->SetColumns(int(g.itens.size()));
         grupo->setGeometry(g.x, g.y, g.largura, g.altura);
         grupo->SetDataSource(&DsEmp);
         grupo->SetDataField(QString::fromLatin1(g.coluna));

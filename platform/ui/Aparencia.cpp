@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace kv {
 
@@ -37,8 +39,36 @@ QString familiaEquivalente(const QString &familia)
     return familia;
 }
 
-QString aplicaFonteTelas()
+namespace aparencia {
+
+// Fusion with the measures of the desktop the screens were drawn on, where
+// they differ enough to push a caption out of its box: the tabs' height,
+// the size of the check and radio marks and the gap to their text.
+class EstiloTelas : public QProxyStyle
 {
+public:
+    EstiloTelas() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metrica, const QStyleOption *opcao, const QWidget *widget) const override
+    {
+        switch (metrica) {
+        case PM_TabBarTabVSpace: return 6;
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight: return 13;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing: return 4;
+        default: return QProxyStyle::pixelMetric(metrica, opcao, widget);
+        }
+    }
+};
+
+} // namespace aparencia
+
+QString aplicaAparenciaTelas()
+{
+    QApplication::setStyle(new aparencia::EstiloTelas);
     const QFont fonte = fonteTelas();
     QApplication::setFont(fonte);
     const QFontInfo resolvida(QApplication::font());

@@ -23,9 +23,10 @@ QFont fonteTelas();
 // fixed family, anything else stays as named.
 QString familiaEquivalente(const QString &familia);
 
-// Sets the screens' font as the application's, before any form is created.
-// Returns an empty text when the font system has the family, otherwise
-// what it substituted (every caption would then be wider than its box).
-QString aplicaFonteTelas();
+// Sets the screens' style and font as the application's, before any form is
+// created. Returns an empty text when the font system has the family,
+// otherwise what it substituted (every caption would then be wider than its
+// box).
+QString aplicaAparenciaTelas();
 
 } // namespace kv

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     // Without the font every caption would be measured in another one, and
     // without any font every glyph is a box: no test of a screen would mean
     // anything.
-    const QString fonte = kv::aplicaFonteTelas();
+    const QString fonte = kv::aplicaAparenciaTelas();
     if (!fonte.isEmpty()) {
         std::cerr << fonte.toStdString() << ": run scripts/install-deps\n";
         return 1;
