@@ -337,14 +337,16 @@ void TForm::setVisible(bool visible)
 
 namespace kv::forms {
 
-// The room a window's frame takes: what a shown window of the program has
-// around it (the window manager's title bar and borders), none before any.
+// The room a window's frame takes: what the window itself or a shown
+// window of the program has around it (the window manager's title bar and
+// borders), as far as the platform tells it before the window is shown.
 QSize frameAllowance(const QWidget *self)
 {
+    QSize room = self->frameGeometry().size() - self->size();
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != self && w->isVisible() && w->frameGeometry().size() != w->size())
-            return w->frameGeometry().size() - w->size();
-    return QSize(0, 0);
+        if (w != self && w->isVisible())
+            room = room.expandedTo(w->frameGeometry().size() - w->size());
+    return room;
 }
 
 } // namespace kv::forms
@@ -360,6 +362,8 @@ void TForm::fitScreen()
     if (!display)
         return;
     const QRect available = display->availableGeometry();
+    // The platform window, so that its frame is known.
+    create();
     const QSize room = available.size() - kv::forms::frameAllowance(this);
     const QSize design = size();
     if (design.width() <= room.width() && design.height() <= room.height())

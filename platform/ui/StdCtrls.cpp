@@ -192,7 +192,7 @@ void TLabel::SetWidth(int width)
     m_designWidth = width;
     int needed = width;
     if (m_autoSize && !wordWrap() && !(alignment() & (Qt::AlignRight | Qt::AlignHCenter)))
-        needed = qMax(width, sizeHint().width());
+        needed = qMax(width, fontMetrics().horizontalAdvance(text()) + 2 * margin() + qMax(0, indent()));
     TControl::SetWidth(needed);
 }
 

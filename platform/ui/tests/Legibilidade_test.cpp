@@ -63,7 +63,7 @@ TEST(AparenciaTelas, RadioItemsShareTheWholeGroupBelowItsTitle)
     TForm form;
     form.resize(400, 200);
     auto *umaLinha = new TRadioGroup(&form, QStringLiteral("Tipo"));
-    umaLinha->SetItems({QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")});
+    umaLinha->SetItems({QStringLiteral("Produto"), QStringLiteral("Cesta"), QStringLiteral("Kit")});
     umaLinha->SetColumns(3);
     umaLinha->setGeometry(8, 8, 240, 44);
     auto *coluna = new TRadioGroup(&form, QStringLiteral("Situação"));
@@ -206,9 +206,8 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
         "PageControl1/TabOutros/CheckSabado \"Aceita Entrega no Sábado\": clipped: the text is",
     };
     const int largura = QFontMetrics(cortado->font()).horizontalAdvance(cortado->text());
-    for (const char *e : esperados) {
-        const QString inicio = QString::fromUtf8(e).contains(QLatin1String("%1")) ? QString::fromUtf8(e).arg(largura)
-                                                                                  : QString::fromUtf8(e);
+    for (const QString &e : esperados) {
+        const QString inicio = e.contains(QLatin1String("%1")) ? e.arg(largura) : e;
         bool achou = false;
         for (const QString &p : todos)
             achou = achou || p.startsWith(inicio);
