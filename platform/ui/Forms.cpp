@@ -370,20 +370,16 @@ void TForm::fitScreen()
         return;
     m_scrolls = true;
 
-    // The docked controls keep the order in which they were docked.
-    QList<QWidget *> docked;
-    if (QLayout *old = layout()) {
-        for (int i = 0; i < old->count(); ++i)
-            if (QWidget *w = old->itemAt(i)->widget())
-                docked << w;
-        delete old;
-    }
     auto *area = new QScrollArea(this);
     area->setObjectName(QStringLiteral("kvRolagemForm"));
     area->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     content->setMinimumSize(design);
     content->resize(design);
+    // The form's layout (its docked controls, or a layout of its own) goes
+    // with the controls it places; the others keep their places.
+    if (QLayout *own = layout())
+        content->setLayout(own);
     for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (w == area || w->isWindow())
             continue;
@@ -393,9 +389,6 @@ void TForm::fitScreen()
         w->setGeometry(place);
         w->setVisible(!hidden);
     }
-    for (QWidget *w : std::as_const(docked))
-        if (auto *c = dynamic_cast<TControl *>(w); c && w->parentWidget() == content)
-            c->SetAlign(c->Align());
     area->setWidget(content);
     area->setWidgetResizable(true);
     auto *fill = new QVBoxLayout(this);

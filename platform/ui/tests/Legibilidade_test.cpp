@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,20 @@ TEST(AparenciaTelas, AFormLargerThanTheScreenOpensWithinItAndScrolls)
     EXPECT_EQ(topo->geometry().top(), 0);
     EXPECT_EQ(topo->width(), area->widget()->width());
     EXPECT_TRUE(embaixo->isVisible());
+
+    // A form that places its controls with a layout of its own keeps it:
+    // the controls it holds are laid out in the scrolled content.
+    auto emLayout = std::make_unique<TForm>();
+    emLayout->resize(tela.width() + 200, tela.height() + 100);
+    auto *coluna = new QVBoxLayout(emLayout.get());
+    auto *lista = new QTreeWidget;
+    coluna->addWidget(lista, 1);
+    emLayout->Show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(emLayout->findChild<QScrollArea *>(), nullptr);
+    EXPECT_EQ(lista->parentWidget(), emLayout->findChild<QScrollArea *>()->widget());
+    EXPECT_GE(lista->height(), tela.height());
+    EXPECT_GE(lista->width(), tela.width());
 
     // A form that fits is left as it was.
     TForm pequeno;
