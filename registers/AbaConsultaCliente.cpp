@@ -85,11 +85,11 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
     EditPrazoMax = kv::LeituraEm(p, "EditPrazoMax", "Prazo Max. Venda", 172, 92, 90);
     EditMaiorCompra = kv::LeituraEm(p, "EditMaiorCompra", "Maior.Compra", 266, 92, 90);
     EditMaiorAtraso = kv::LeituraEm(p, "EditMaiorAtraso", "Maior Atraso", 360, 92, 70);
-    EditVencido = kv::LeituraEm(p, "EditVencido", "Vencido", 434, 92, 90);
-    EditTotalCompras = kv::LeituraEm(p, "EditTotalCompras", "Total de Compras", 528, 92, 100);
-    EditQtdeCompras = kv::LeituraEm(p, "EditQtdeCompras", "Qtde de Compras", 632, 92, 70);
-    EditMediaCompras = kv::LeituraEm(p, "EditMediaCompras", "Média de Compras", 706, 92, 90);
-    EditMediaTrimestral = kv::LeituraEm(p, "EditMediaTrimestral", "Média Trimestral", 800, 92, 90);
+    EditVencido = kv::LeituraEm(p, "EditVencido", "Vencido", 434, 92, 76);
+    EditTotalCompras = kv::LeituraEm(p, "EditTotalCompras", "Total de Compras", 514, 92, 88);
+    EditQtdeCompras = kv::LeituraEm(p, "EditQtdeCompras", "Qtde de Compras", 606, 92, 86);
+    EditMediaCompras = kv::LeituraEm(p, "EditMediaCompras", "Média de Compras", 696, 92, 90);
+    EditMediaTrimestral = kv::LeituraEm(p, "EditMediaTrimestral", "Média Trimestral", 790, 92, 86);
     kv::PreparaConsultaLeitura(QueryExtrato, DsExtrato, "QueryExtrato", QString());
     DBGridExtrato = kv::GradeEm(p, "DBGridExtrato", &DsExtrato, 4, 136, 880, 220,
                           {{"creceb_emp_cod", "Filial"},

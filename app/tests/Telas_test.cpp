@@ -30,34 +30,13 @@
 namespace {
 
 // Problems the test accepts, each for a reason; matched as the start of a
-// problem line ("<screen>: <control> ..."). A screen listed whole has
-// controls its own layout places outside their boxes (fixed label widths,
-// contents below the page, buttons narrower than their captions): the fix
-// is in that screen, and the entry goes once it is made.
+// problem line ("<screen>: <control> ..."). A text a screen's own layout
+// cuts is mended in that screen, not listed here.
 const std::vector<std::pair<QString, QString>> &excecoes()
 {
     static const std::vector<std::pair<QString, QString>> lista{
         {QStringLiteral("TFormConsultaPVCar: GroupBoxFiltros/"),
          QStringLiteral("the filters open folded to their first row; \"Mais Filtros\" unfolds the rest")},
-        {QStringLiteral("TFormAdmCarteira: "), QStringLiteral("bulk apply screen being laid out again with its kind")},
-        {QStringLiteral("TFormAdmProduto: "), QStringLiteral("bulk apply screen being laid out again with its kind")},
-        {QStringLiteral("TFormGT: "), QStringLiteral("register layout: contents below the bottom of its page")},
-        {QStringLiteral("TFormLP: "), QStringLiteral("register layout: check boxes below the bottom of their box")},
-        {QStringLiteral("TFormEstGT: "), QStringLiteral("screen layout: tool buttons 16 px wide")},
-        {QStringLiteral("TFormRCA: "), QStringLiteral("register layout: labels placed closer than their captions")},
-        {QStringLiteral("TFormCli: "), QStringLiteral("register layout: consultation page contents below its bottom")},
-        {QStringLiteral("TFormEmp: "), QStringLiteral("register layout: SPED page contents below its bottom")},
-        {QStringLiteral("TFormForn: "), QStringLiteral("register layout: labels placed closer than their captions")},
-        {QStringLiteral("TFormPro: "), QStringLiteral("register layout: radio items narrower than their captions")},
-        {QStringLiteral("TFormProduto: "), QStringLiteral("register layout: radio items narrower than their captions")},
-        {QStringLiteral("TFormMot: "), QStringLiteral("register layout: labels placed closer than their captions")},
-        {QStringLiteral("TFormPlpg: "), QStringLiteral("register layout: a heading panel narrower than its text")},
-        {QStringLiteral("TFormRelCRecebAbertoCob: "), QStringLiteral("filter screen: window shorter than its controls")},
-        {QStringLiteral("TFormPVvarejo: "), QStringLiteral("order screen layout: items page wider than its page")},
-        {QStringLiteral("TFormPVAprov: "), QStringLiteral("order screen layout: labels placed closer than their captions")},
-        {QStringLiteral("TFormPrecificacaoLivro: "), QStringLiteral("pricing layout: key-help texts wider than their boxes")},
-        {QStringLiteral("TFormPreco: "), QStringLiteral("pricing layout: key-help texts wider than their boxes")},
-        {QStringLiteral("TFormCtrlTranspNF: "), QStringLiteral("status panel 2 px narrower than its text")},
     };
     return lista;
 }
@@ -195,6 +174,8 @@ TEST_F(TelasDemo, EveryRegisteredScreenOpensLegiblyOnTheDemoData)
     LiberaListaForms();
     std::cout << abertas << " screens opened; " << aceitas.size() << " known problems accepted, " << falhas.size()
               << " found\n";
+    for (const QString &a : std::as_const(aceitas))
+        std::cout << "  accepted: " << a.toStdString() << '\n';
     EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
     // Every exception still names a problem that exists.
     for (const auto &[inicio, motivo] : excecoes()) {

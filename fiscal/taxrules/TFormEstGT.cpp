@@ -50,12 +50,15 @@ TFormEstGT::TFormEstGT(QWidget *parent) : TFormBase(parent)
     resize(640, 460);
 
     ToolBar1 = new TToolBar(this);
+    ToolBar1->SetBounds(0, 0, 640, 38);
+    ToolBar1->SetAlign(alTop);
     tbAlterar = kv::BotaoPadrao(ToolBar1, "tbAlterar");
     tbGravar = kv::BotaoPadrao(ToolBar1, "tbGravar");
     tbExcluir = kv::BotaoPadrao(ToolBar1, "tbExcluir");
     tbBuscar = kv::BotaoPadrao(ToolBar1, "tbBuscar");
     tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+    ToolBar1->SetButtonSize(53, 36);
 
     auto *produto = new TGroupBox(this);
     produto->SetCaption(QStringLiteral("Produto"));

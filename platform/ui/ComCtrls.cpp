@@ -88,6 +88,7 @@ QString TStatusPanel::Text() const
 void TStatusPanel::SetText(const QString &text)
 {
     m_label->setText(text);
+    fit();
 }
 
 int TStatusPanel::Width() const
@@ -97,7 +98,16 @@ int TStatusPanel::Width() const
 
 void TStatusPanel::SetWidth(int width)
 {
-    m_label->setFixedWidth(width);
+    m_designWidth = width;
+    fit();
+}
+
+// The design's width is the least a panel gets: a text wider than it widens
+// the panel rather than being cut.
+void TStatusPanel::fit()
+{
+    const int frame = 2 * m_label->frameWidth() + 2 * m_label->margin() + 4;
+    m_label->setFixedWidth(qMax(m_designWidth, m_label->fontMetrics().horizontalAdvance(m_label->text()) + frame));
 }
 
 TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent), TWinControl(this, clBtnFace)

@@ -64,10 +64,14 @@ public:
     QString Text() const;
     void SetText(const QString &text);
     int Width() const;
+    // The least width: a longer text widens the panel.
     void SetWidth(int width);
 
 private:
+    void fit();
+
     QLabel *m_label;
+    int m_designWidth = 0;
 };
 
 class TStatusBar : public QStatusBar, public TWinControl

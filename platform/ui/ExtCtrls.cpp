@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <vector>
+
 // --- TPanel
 
 TPanel::TPanel(QWidget *parent, const QString &caption)
@@ -129,10 +131,32 @@ void TRadioGroup::arrange()
     const int available = height() - lineHeight - 5;
     const int rowHeight = qMax(0, available / rows);
     const int top = lineHeight + 1 + (available - rowHeight * rows) / 2;
-    const int columnWidth = qMax(0, (width() - 10) / m_columns);
+    // Columns of equal width, unless that cuts an item that the room would
+    // hold: then each column gets what its widest item needs and an equal
+    // share of what is left.
+    const int room = qMax(0, width() - 10);
+    const int columns = qMax(1, (count + rows - 1) / rows);
+    std::vector<int> needed(std::size_t(columns), 0);
     for (int i = 0; i < count; ++i)
         if (QAbstractButton *b = m_group->button(i))
-            b->setGeometry(8 + (i / rows) * columnWidth, top + (i % rows) * rowHeight, columnWidth, rowHeight);
+            needed[std::size_t(i / rows)] = qMax(needed[std::size_t(i / rows)], b->sizeHint().width());
+    std::vector<int> widths(std::size_t(columns), room / m_columns);
+    int total = 0;
+    bool cut = false;
+    for (std::size_t c = 0; c < needed.size(); ++c) {
+        total += needed[c];
+        cut = cut || needed[c] > widths[c];
+    }
+    if (cut && total <= room)
+        for (std::size_t c = 0; c < needed.size(); ++c)
+            widths[c] = needed[c] + (room - total) / columns;
+    int left = 8;
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r)
+            if (QAbstractButton *b = m_group->button(c * rows + r))
+                b->setGeometry(left, top + r * rowHeight, widths[std::size_t(c)], rowHeight);
+        left += widths[std::size_t(c)];
+    }
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent *event)

@@ -87,6 +87,17 @@ TEST(AparenciaTelas, RadioItemsShareTheWholeGroupBelowItsTitle)
     EXPECT_EQ(itens(coluna)[1]->geometry().top() - itens(coluna)[0]->geometry().top(), itens(coluna)[0]->height());
     coluna->resize(100, 100);
     EXPECT_GT(itens(coluna)[0]->height(), 30);
+    // Equal cells would cut the long item while the row has room for every
+    // item whole: each column gets what it needs and a share of the rest.
+    auto *desigual = new TRadioGroup(&form, QStringLiteral("Tipo"));
+    desigual->SetItems({QStringLiteral("Kit"), QStringLiteral("Cesta Básica Completa"), QStringLiteral("Pr")});
+    desigual->SetColumns(3);
+    desigual->setGeometry(8, 110, 240, 44);
+    desigual->show();
+    ASSERT_EQ(itens(desigual).size(), 3);
+    for (QRadioButton *b : itens(desigual))
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    EXPECT_EQ(itens(desigual)[2]->geometry().right(), 8 + 230 - 1);
     EXPECT_TRUE(kv::test::ProblemasLegibilidade(&form).isEmpty()) << juntos(kv::test::ProblemasLegibilidade(&form)).toStdString();
 }
 
@@ -115,6 +126,16 @@ TEST(AparenciaTelas, ToolButtonsAndLabelsGrowToTheirCaptionsTheDesignSizeBeingTh
     direita->setAlignment(Qt::AlignRight);
     direita->SetBounds(8, 90, 40, 16);
     EXPECT_EQ(direita->width(), 40);
+
+    // A status panel likewise: the design's width, or its text's.
+    auto *rodape = new TStatusBar(&form);
+    rodape->setGeometry(0, 180, 600, 20);
+    TStatusPanel *teclas = rodape->AddPanel(100);
+    EXPECT_EQ(teclas->Width(), 100);
+    teclas->SetText(QStringLiteral(" [F8->Pr.Futuro = Pr.V.Atual] [F9->Mesmo Valor]"));
+    EXPECT_GT(teclas->Width(), QFontMetrics(rodape->font()).horizontalAdvance(teclas->Text()));
+    teclas->SetText(QStringLiteral("OK"));
+    EXPECT_EQ(teclas->Width(), 100);
 
     auto *abas = new TPageControl(&form);
     abas->setGeometry(8, 120, 120, 60);
