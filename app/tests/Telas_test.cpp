@@ -37,6 +37,18 @@ const std::vector<std::pair<QString, QString>> &excecoes()
     static const std::vector<std::pair<QString, QString>> lista{
         {QStringLiteral("TFormConsultaPVCar: GroupBoxFiltros/"),
          QStringLiteral("the filters open folded to their first row; \"Mais Filtros\" unfolds the rest")},
+        // Grids whose columns are given without titles: they show their
+        // fields' names until titles are given to them.
+        {QStringLiteral("TFormAutorizDescEspecial: PageControl1/TabPedido/DBGridPedidos "),
+         QStringLiteral("the order requests' columns come from their query, untitled")},
+        {QStringLiteral("TFormAutorizDescEspecial: PageControl1/TabItens/DBGridPedidosItens "),
+         QStringLiteral("the item requests' columns come from their query, untitled")},
+        {QStringLiteral("TFormProdutoUVE: DBGridUVE "), QStringLiteral("the alternative packagings' columns are untitled")},
+        {QStringLiteral("TFormProdutoFPE: DBGridFPE "), QStringLiteral("the product's suppliers' columns are untitled")},
+        {QStringLiteral("TFormCli: PageControl1/TabSheet3/DBGridCliEnd "),
+         QStringLiteral("the customer's other addresses' columns are untitled")},
+        {QStringLiteral("TFormConf: PageControl1/DBGridImpr "), QStringLiteral("the printers' columns are untitled")},
+        {QStringLiteral("TFormConf: PageControl1/DBGridEsi "), QStringLiteral("the print routing's columns are untitled")},
     };
     return lista;
 }

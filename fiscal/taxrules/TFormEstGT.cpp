@@ -120,6 +120,9 @@ TFormEstGT::TFormEstGT(QWidget *parent) : TFormBase(parent)
     DBGridCol->SetName(QStringLiteral("DBGridCol"));
     DBGridCol->SetBounds(8, 172, 620, 240);
     DBGridCol->SetDataSource(&DsEstGT);
+    for (const auto &[campo, titulo] : {std::pair{"estgtufsiglaorig", "Origem"}, std::pair{"estgtufsigladest", "Destino"},
+                                        std::pair{"estgtgtcod", "Tributação"}, std::pair{"gtdes", "Descrição"}})
+        DBGridCol->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
     OnShow = [this](TObject *s) { FormShow(s); };

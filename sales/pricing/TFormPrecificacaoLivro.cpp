@@ -239,6 +239,8 @@ void TFormPrecificacaoLivro::criaGrades()
         TColumn *c = DBGrid2->AddColumn(QString::fromLatin1(campo));
         c->SetVisible(visiveis.contains(QString::fromLatin1(campo)));
     }
+    kv::TitulaGradePrecificacao(DBGrid1);
+    kv::TitulaGradePrecificacao(DBGrid2);
 }
 
 void TFormPrecificacaoLivro::FormShow(TObject *Sender)

@@ -321,6 +321,7 @@ void TFormPreco::criaGrades()
         DBGrid6->AddColumn(QString::fromLatin1(campo));
     DBGrid6->Columns(2)->Title()->SetCaption(QStringLiteral("Cód.Barra (F6)"));
     DBGrid6->Columns(7)->Title()->SetCaption(QStringLiteral("Est. Total"));
+    kv::TitulaGradePrecificacao(DBGrid6);
     lbQtdeProd = new TLabel(produtos, QStringLiteral("0 produtos selecionados."));
     lbQtdeProd->SetName(QStringLiteral("lbQtdeProd"));
     lbQtdeProd->SetBounds(4, 180, 400, 16);

@@ -3,7 +3,8 @@
 // radio and button text and every tab fits its own box and the containers
 // around it, no radio or check item is squashed below the height of its
 // text, the texts of sibling controls are not drawn over each other, and
-// the window fits the screen. Measured on the live widgets with the fonts
+// the window fits the screen, and no grid column shows its field's name as
+// its title. Measured on the live widgets with the fonts
 // they draw with, so a test sees what a user would.
 //
 //     const QStringList problemas = kv::test::ProblemasLegibilidade(form);
@@ -11,6 +12,8 @@
 //
 // Each problem names the control by its path of object names from the
 // window, the text, and the sizes that do not agree, in pixels.
+
+#include "platform/ui/DBGrids.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -139,6 +142,8 @@ public:
                 abas(t);
             if (auto *g = qobject_cast<QGroupBox *>(w))
                 grupo(g);
+            if (auto *g = dynamic_cast<TDBGrid *>(w))
+                titulos(g);
         }
         for (const Texto &t : m_textos)
             cortadoPeloConteiner(t);
@@ -266,6 +271,18 @@ private:
             problema(t, QString(), QStringLiteral("the tabs take %1 px, the row %2 px and does not scroll")
                                        .arg(total)
                                        .arg(t->width()));
+    }
+
+    // A column title that is its field's name ("procod") tells a user
+    // nothing: the screen names the column.
+    void titulos(TDBGrid *g)
+    {
+        for (int i = 0; i < g->ColumnCount(); ++i) {
+            TColumn *c = g->Columns(i);
+            const QString nome = c->FieldName();
+            if (c->Visible() && !nome.isEmpty() && nome.front().isLower() && c->Title()->Caption() == nome)
+                problema(g, nome, QStringLiteral("the column's title is its field's name"));
+        }
     }
 
     void guarda(const QWidget *w, const QString &texto, const QRect &local)

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Aparencia.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -231,6 +232,12 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
     auto *escondido = new TCheckBox(segunda, QStringLiteral("Aceita Entrega no Sábado"));
     escondido->SetName(QStringLiteral("CheckSabado"));
     escondido->setGeometry(8, 8, 60, 17);
+    auto *grade = new TDBGrid(&form);
+    grade->SetName(QStringLiteral("DBGridPro"));
+    grade->setGeometry(320, 100, 170, 80);
+    TColumn *codigo = grade->AddColumn(QStringLiteral("procod"));
+    grade->AddColumn(QStringLiteral("prodes"))->Title()->SetCaption(QStringLiteral("Descrição"));
+    grade->AddColumn(QStringLiteral("Vendedor"));
     kv::test::showActive(&form);
 
     const QStringList agora = kv::test::ProblemasLegibilidade(&form);
@@ -241,6 +248,7 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
         "LabelQtde \"Qtde de Compras\": drawn over LabelMedia \"Média\"",
         "RGRepetir/QRadioButton \"Entrega\": squashed: the item is 6 px high, its text 13 px",
         "PageControl1/TabOutros/CheckSabado \"Aceita Entrega no Sábado\": clipped: the text is",
+        "DBGridPro \"procod\": the column's title is its field's name",
     };
     const int largura = QFontMetrics(cortado->font()).horizontalAdvance(cortado->text());
     for (const QString &e : esperados) {
@@ -264,6 +272,7 @@ TEST(MedidaLegibilidade, EachFaultIsNamedWithItsControlTextAndSizes)
     b->move(120, 60);
     grupo->SetColumns(4);
     escondido->setGeometry(8, 8, 200, 17);
+    codigo->Title()->SetCaption(QStringLiteral("Código"));
     EXPECT_TRUE(kv::test::ProblemasLegibilidadeDasAbas(&form).isEmpty())
         << juntos(kv::test::ProblemasLegibilidadeDasAbas(&form)).toStdString();
 }
