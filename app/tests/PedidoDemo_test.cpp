@@ -1,10 +1,12 @@
-// The road a new user takes on the demo data: signed in as "demo", the
-// order entry opened from the menu's routine, Novo, a customer, an item on
-// the items page, Gravar; the order is stored with its item and totals.
+// The roads a new user takes on the demo data: signed in as "demo", the
+// order entry and the retail order screen each opened from the menu's
+// routine, Novo, a customer, an item on the items page, Gravar; the order
+// is stored with its item and totals.
 // Every message the road meets is a failure, named with its text, so a gap
 // in the demo data reads as the message the user would have read.
 
 #include "app/tests/ProgramaDemo.h"
+#include "core/GanchosFaturamento.h"
 #include "core/tests/ApoioBusca.h"
 #include "core/ListaForms.h"
 #include "platform/db/TField.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/pv/TFormPV.h"
+#include "sales/orders/varejo/TFormPVvarejo.h"
 #include "shell/AbrirRotina.h"
 
 #include <QApplication>
@@ -29,10 +32,10 @@ QString mensagens(const kv::ModalScript &roteiro)
     return textos.join(QLatin1Char('\n'));
 }
 
-TFormPV *telaPedido()
+template <typename Tela> Tela *telaAberta()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = dynamic_cast<TFormPV *>(w); f && f->isVisible())
+        if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible())
             return f;
     return nullptr;
 }
@@ -48,7 +51,7 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheOrderEntry)
     {
         kv::ModalScript roteiro;
         ASSERT_TRUE(AbrirRotina(QStringLiteral("formpvtl")));
-        f = telaPedido();
+        f = telaAberta<TFormPV>();
         ASSERT_NE(f, nullptr) << "the order entry did not open:\n" << mensagens(roteiro).toStdString();
         kv::test::showActive(f);
         f->tbNovo->Click();
@@ -107,6 +110,86 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheOrderEntry)
                                           "and pvvltotal > 0 from pv where pvcod = %1")
                                .arg(pedido)),
               QStringLiteral("t"));
+    delete f;
+    LiberaListaForms();
+}
+
+TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheRetailOrderScreen)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+    const QString antes = banco.scalar(QStringLiteral("select count(*) from pv"));
+
+    TFormPVvarejo *f = nullptr;
+    {
+        kv::ModalScript roteiro;
+        ASSERT_TRUE(AbrirRotina(QStringLiteral("formpvvarejo")));
+        f = telaAberta<TFormPVvarejo>();
+        ASSERT_NE(f, nullptr) << "the retail order screen did not open:\n" << mensagens(roteiro).toStdString();
+        kv::test::showActive(f);
+        f->tbNovoClick(nullptr);
+        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(f->QueryPV.State(), dsInsert);
+        // The consumer who pays in cash, typed into the header.
+        f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(787);
+        f->CarregaCliente();
+        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+
+        // Three packs of rice: the product has two packagings for sale, the
+        // list decides; the quantity is confirmed with Enter.
+        f->PageControl1->SetActivePage(f->TabItens);
+        QCoreApplication::processEvents();
+        roteiro.answer(apoiobusca::escolhe(QStringLiteral("Descrição"), QStringLiteral("ARROZ TIO JOAO PACOTE 5KG")));
+        LembrarCodigo = true;
+        f->EditCodProEnter(nullptr);
+        f->EditCodPro->SetText(QStringLiteral("191"));
+        f->EditCodProExit(f->EditCodPro);
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        f->EditQtde->SetFocus();
+        QCoreApplication::processEvents();
+        f->EditQtde->SetText(QStringLiteral("3"));
+        QChar enter(13);
+        f->EditQtdeKeyPress(nullptr, enter);
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(f->QueryPVI.RecordCount(), 1);
+    }
+    const QString existentes = banco.scalar(QStringLiteral("select coalesce(string_agg(pvcod::text, ','), '') from pv"));
+    {
+        // Gravar asks nothing. A retail order of status AA goes on to be
+        // invoiced at once; while this version has no invoicing, that step
+        // says so and the order stays stored, waiting.
+        kv::ModalScript roteiro;
+        if (!kv::FaturaPedidosHook)
+            roteiro.press(QStringLiteral("&OK"));
+        try {
+            f->tbGravarClick(nullptr);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the save raised: " << e.what();
+        }
+        if (kv::FaturaPedidosHook)
+            EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
+        else
+            EXPECT_EQ(mensagens(roteiro),
+                      QStringLiteral("TFormMens: DEMO\nA rotina \"FaturaPedidos\" não está disponível nesta versão do "
+                                     "Kelvora."));
+    }
+    EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from pv")).toInt(), antes.toInt() + 1);
+    const QString pedido = banco.scalar(
+        QStringLiteral("select pvcod from pv where not pvcod = any ('{%1}'::int[])").arg(existentes));
+    ASSERT_FALSE(pedido.isEmpty());
+    // The consumer's cash order at the counter, with the three packs at the
+    // book's price of the pack and a total that is the item's.
+    EXPECT_EQ(banco.scalar(QStringLiteral("select concat_ws('|', pvempparcod, pvcliparcod, pvca, pvsta) "
+                                          "from pv where pvcod = %1")
+                               .arg(pedido)),
+              QStringLiteral("191|787|BL|AA"));
+    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(concat_ws('|', pviprocod, pviqtde::float8, pvivv::float8, "
+                                          "pvivt::float8), ';') from pvi where pvipvcod = %1")
+                               .arg(pedido)),
+              QStringLiteral("191|3|29.9|89.7"));
+    EXPECT_EQ(banco.scalar(QStringLiteral("select pvvt::float8 from pv where pvcod = %1").arg(pedido)),
+              QStringLiteral("89.7"));
     delete f;
     LiberaListaForms();
 }

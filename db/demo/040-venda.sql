@@ -41,3 +41,26 @@ select emp.empregtribcod, 'SP', 'SP', pro.proncm, 1
 -- The routines of the road: order entry and the retail order screen.
 insert into menu values (46, 'Pedido de Venda - Balcão', 9, '606', 'formpvvarejo', 'S', 'N');
 insert into priv values ('demo', 'S', 'S', 'S', 'formpvvarejo');
+
+-- The retail order screen lists the packagings each company sells
+-- (uvecom) under the product's segment and brand, at the prices of the
+-- book's price table, rebuilt from the book's prices.
+insert into seg (segcod, segdes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'OLEO'), (4, 'REFRIGERANTE');
+update pro set prosegcod = case procod when 191 then 1 when 272 then 2 when 353 then 3 else 4 end;
+update uve set uvecom = 'S' where uveprocod is not null;
+-- Both plans sell at the book's cash column.
+insert into clp (clpcod, clpdes, clpqtdedias, clpcom) values (1, 'A VISTA', 0, 'S');
+insert into lpclp (lpclplpcod, lpclpclpcod, lpclppercfin, lpclpdesc, lpclpprorrog) values (1, 1, 0, 0, 0);
+update plpg set plpgcol = 1 where plpgcod in (1, 2);
+select f_refazer_tabelas_preco(191);
+
+-- The commission of the representative's category on the products'
+-- category, without which the retail order screen sells nothing.
+insert into ce (cecod, cedes, cesigla) values (1, 'GERAL', 'G');
+insert into cr (crcod, crdes, crdesc, crsigla) values (1, 'VENDEDOR', 0, 'V');
+insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom, crcepercdesc) values (191, 1, 1, 2, 0);
+update rca set rcacrcod = 1 where rcaparcod = 434;
+update est set estcecod = 1 where estempparcod = 191;
+-- The older screens read the tax group of a sale inside and outside the state
+-- from the product-per-company row.
+update est set estgtcode = 1, estgtcodi = 1 where estempparcod = 191;
