@@ -338,7 +338,7 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
                        QStringLiteral("select tccod,tcdes from tc where tcdes like :0 and tccom = 'S' order by tcdes"))
                     .codigo;
     CBSomenteNovos = kv::CaixaEm(
-        p, "CBSomenteNovos", "Somente Clientes Novos ( Sem Limite de Crédito, Cobrança ou Plano definidos)", 4, 340, 480);
+        p, "CBSomenteNovos", "Somente Clientes Novos ( Sem Limite de Crédito, Cobrança ou Plano definidos)", 360, 382, 480);
     CBQualquerData = kv::CaixaEm(p, "CBQualquerData", "Qualquer Data", 360, 0, 120);
     CBQualquerData->SetChecked(true);
     DTPCadIni = kv::DataEm(p, "DTPCadIni", 360, 22);
@@ -359,10 +359,10 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
                              {"Cod.Cliente", "Razão", "Fantasia", "Bairro", "Município", "Localidade",
                               "Ramo de Atividade", "CNPJ/CPF"},
                              1, 360, 310, 520, 4);
-    RGRelatorio = kv::EscolhaEm(p, "RGRelatorio", "Relatório", {"Analítico", "Sitético"}, 0, 4, 364, 220, 2);
-    bbSelecionarRelacao = botao(p, "bbSelecionarRelacao", "&Selecionar", 240, 374);
-    bbImprimirRelacao = botao(p, "bbImprimirRelacao", "Imprimir", 336, 374);
-    bbExportarRelacao = botao(p, "bbExportarRelacao", "Exportar", 432, 374);
+    RGRelatorio = kv::EscolhaEm(p, "RGRelatorio", "Relatório", {"Analítico", "Sitético"}, 0, 4, 340, 220, 2);
+    bbSelecionarRelacao = botao(p, "bbSelecionarRelacao", "&Selecionar", 4, 390);
+    bbImprimirRelacao = botao(p, "bbImprimirRelacao", "Imprimir", 100, 390);
+    bbExportarRelacao = botao(p, "bbExportarRelacao", "Exportar", 196, 390);
     bbSelecionarRelacao->OnClick = [this](TObject *) { SelecionaRelacao(); };
     bbImprimirRelacao->OnClick = [this](TObject *) { ImprimeRelacao(); };
     bbExportarRelacao->OnClick = [this](TObject *) { ExportaRelacao(); };
