@@ -32,11 +32,17 @@ QString mensagens(const kv::ModalScript &roteiro)
     return textos.join(QLatin1Char('\n'));
 }
 
-template <typename Tela> Tela *telaAberta()
+// The screen a routine of the menu opens, shown as the user sees it; null
+// (the test failed, with the messages shown) when it did not open.
+template <typename Tela> Tela *abreRotina(const char *rotina, const kv::ModalScript &roteiro)
 {
+    AbrirRotina(QString::fromLatin1(rotina));
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible())
+        if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible()) {
+            kv::test::showActive(f);
             return f;
+        }
+    ADD_FAILURE() << "the routine " << rotina << " did not open its screen:\n" << mensagens(roteiro).toStdString();
     return nullptr;
 }
 
@@ -50,10 +56,8 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheOrderEntry)
     TFormPV *f = nullptr;
     {
         kv::ModalScript roteiro;
-        ASSERT_TRUE(AbrirRotina(QStringLiteral("formpvtl")));
-        f = telaAberta<TFormPV>();
-        ASSERT_NE(f, nullptr) << "the order entry did not open:\n" << mensagens(roteiro).toStdString();
-        kv::test::showActive(f);
+        f = abreRotina<TFormPV>("formpvtl", roteiro);
+        ASSERT_NE(f, nullptr);
         f->tbNovo->Click();
         // The customer typed into the header and its field left.
         f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(515);
@@ -124,10 +128,8 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheRetailOrderScreen)
     TFormPVvarejo *f = nullptr;
     {
         kv::ModalScript roteiro;
-        ASSERT_TRUE(AbrirRotina(QStringLiteral("formpvvarejo")));
-        f = telaAberta<TFormPVvarejo>();
-        ASSERT_NE(f, nullptr) << "the retail order screen did not open:\n" << mensagens(roteiro).toStdString();
-        kv::test::showActive(f);
+        f = abreRotina<TFormPVvarejo>("formpvvarejo", roteiro);
+        ASSERT_NE(f, nullptr);
         f->tbNovoClick(nullptr);
         ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
         ASSERT_EQ(f->QueryPV.State(), dsInsert);
