@@ -9,8 +9,8 @@ namespace kv {
 // the program run and its messages go to stderr instead. Before the
 // application object exists.
 void PreparaPlataforma();
-// After the application object exists: numbers the libraries read and
-// write keep the point, the settings' name, dialogs written to stderr when
+// After the application object exists: the screens' font, numbers the
+// libraries read and write keep the point, the settings' name, dialogs written to stderr when
 // nobody can see them, and the subsystems' registrations.
 void PreparaAplicacao();
 

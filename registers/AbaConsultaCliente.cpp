@@ -85,11 +85,11 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
     EditPrazoMax = kv::LeituraEm(p, "EditPrazoMax", "Prazo Max. Venda", 172, 92, 90);
     EditMaiorCompra = kv::LeituraEm(p, "EditMaiorCompra", "Maior.Compra", 266, 92, 90);
     EditMaiorAtraso = kv::LeituraEm(p, "EditMaiorAtraso", "Maior Atraso", 360, 92, 70);
-    EditVencido = kv::LeituraEm(p, "EditVencido", "Vencido", 434, 92, 90);
-    EditTotalCompras = kv::LeituraEm(p, "EditTotalCompras", "Total de Compras", 528, 92, 100);
-    EditQtdeCompras = kv::LeituraEm(p, "EditQtdeCompras", "Qtde de Compras", 632, 92, 70);
-    EditMediaCompras = kv::LeituraEm(p, "EditMediaCompras", "Média de Compras", 706, 92, 90);
-    EditMediaTrimestral = kv::LeituraEm(p, "EditMediaTrimestral", "Média Trimestral", 800, 92, 90);
+    EditVencido = kv::LeituraEm(p, "EditVencido", "Vencido", 434, 92, 76);
+    EditTotalCompras = kv::LeituraEm(p, "EditTotalCompras", "Total de Compras", 514, 92, 88);
+    EditQtdeCompras = kv::LeituraEm(p, "EditQtdeCompras", "Qtde de Compras", 606, 92, 86);
+    EditMediaCompras = kv::LeituraEm(p, "EditMediaCompras", "Média de Compras", 696, 92, 90);
+    EditMediaTrimestral = kv::LeituraEm(p, "EditMediaTrimestral", "Média Trimestral", 790, 92, 86);
     kv::PreparaConsultaLeitura(QueryExtrato, DsExtrato, "QueryExtrato", QString());
     DBGridExtrato = kv::GradeEm(p, "DBGridExtrato", &DsExtrato, 4, 136, 880, 220,
                           {{"creceb_emp_cod", "Filial"},
@@ -338,7 +338,7 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
                        QStringLiteral("select tccod,tcdes from tc where tcdes like :0 and tccom = 'S' order by tcdes"))
                     .codigo;
     CBSomenteNovos = kv::CaixaEm(
-        p, "CBSomenteNovos", "Somente Clientes Novos ( Sem Limite de Crédito, Cobrança ou Plano definidos)", 4, 340, 480);
+        p, "CBSomenteNovos", "Somente Clientes Novos ( Sem Limite de Crédito, Cobrança ou Plano definidos)", 360, 382, 480);
     CBQualquerData = kv::CaixaEm(p, "CBQualquerData", "Qualquer Data", 360, 0, 120);
     CBQualquerData->SetChecked(true);
     DTPCadIni = kv::DataEm(p, "DTPCadIni", 360, 22);
@@ -359,10 +359,10 @@ AbaConsultaCliente::AbaConsultaCliente(TTabSheet *aba, TForm *form, TStatusPanel
                              {"Cod.Cliente", "Razão", "Fantasia", "Bairro", "Município", "Localidade",
                               "Ramo de Atividade", "CNPJ/CPF"},
                              1, 360, 310, 520, 4);
-    RGRelatorio = kv::EscolhaEm(p, "RGRelatorio", "Relatório", {"Analítico", "Sitético"}, 0, 4, 364, 220, 2);
-    bbSelecionarRelacao = botao(p, "bbSelecionarRelacao", "&Selecionar", 240, 374);
-    bbImprimirRelacao = botao(p, "bbImprimirRelacao", "Imprimir", 336, 374);
-    bbExportarRelacao = botao(p, "bbExportarRelacao", "Exportar", 432, 374);
+    RGRelatorio = kv::EscolhaEm(p, "RGRelatorio", "Relatório", {"Analítico", "Sitético"}, 0, 4, 340, 220, 2);
+    bbSelecionarRelacao = botao(p, "bbSelecionarRelacao", "&Selecionar", 4, 390);
+    bbImprimirRelacao = botao(p, "bbImprimirRelacao", "Imprimir", 100, 390);
+    bbExportarRelacao = botao(p, "bbExportarRelacao", "Exportar", 196, 390);
     bbSelecionarRelacao->OnClick = [this](TObject *) { SelecionaRelacao(); };
     bbImprimirRelacao->OnClick = [this](TObject *) { ImprimeRelacao(); };
     bbExportarRelacao->OnClick = [this](TObject *) { ExportaRelacao(); };

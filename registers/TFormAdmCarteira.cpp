@@ -73,7 +73,7 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
     SetName(QStringLiteral("FormAdmCarteira"));
     SetCaption(QStringLiteral("Administração de Clientes"));
     SetKeyPreview(true);
-    resize(960, 640);
+    resize(960, 700);
 
     kv::PainelTituloEm(this, QStringLiteral("ADMINISTRAÇÃO DE CLIENTES"));
     ToolBar1 = kv::BarraPadrao(this, {}, 70, 36);
@@ -287,7 +287,7 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
     EditAVlMinPed = f::valor(p, "EditAVlMinPed", "Valor Mínimo p/ Pedido", 600, 4, true);
     EditALimite = f::valor(p, "EditALimite", "Limite de Crédito", 720, 4, true);
     EditAPercBonif = f::valor(p, "EditAPercBonif", "% Bonif/Troca por Pedido", 480, 48, true);
-    EditAPercFin = f::valor(p, "EditAPercFin", "% Desc.Financeiro", 600, 48, false);
+    EditAPercFin = f::valor(p, "EditAPercFin", "% Desc.Financeiro", 610, 48, false);
     RGTipoPercFin = kv::EscolhaEm(p, "RGTipoPercFin", "Tipo Desc.Financeiro", {"Nota", "Produtos"}, -1, 720, 44, 200, 2);
     CBInativar = kv::CaixaEm(p, "CBInativar", "Inativar", 480, 100, 100);
     bbAplicar = new TBitBtn(p, QStringLiteral("Aplicar"));

@@ -443,7 +443,7 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
     EditDespForn = edit(p, "EditDespForn", QStringLiteral("Outras Desp. Forn."), 480, 204);
     (new TCompCtrl(EditDespForn))->AceitarNumeros();
     cbDespFornTipo = combo(p, "cbDespFornTipo", QStringLiteral("Tipo"),
-                           {QStringLiteral("Percentual"), QStringLiteral("Valor")}, 560, 204);
+                           {QStringLiteral("Percentual"), QStringLiteral("Valor")}, 580, 204);
     cbAForadeLinha =
         combo(p, "cbAForadeLinha", QStringLiteral("Fora de Linha"),
               {QStringLiteral("Não se aplica"), QStringLiteral("Ativos"), QStringLiteral("Fora de Linha")}, 480, 244);

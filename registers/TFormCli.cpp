@@ -128,6 +128,8 @@ TRadioGroup *escolha(QWidget *pai, const char *nome, const QString &titulo, cons
     auto *g = new TRadioGroup(pai, titulo);
     g->SetName(QString::fromLatin1(nome));
     g->SetItems(itens);
+    // One line of items, side by side.
+    g->SetColumns(int(itens.size()));
     g->setGeometry(x, y, 120 * int(itens.size()), 44);
     return g;
 }
@@ -154,7 +156,7 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     SetName(QStringLiteral("FormCli"));
     SetCaption(QStringLiteral("Cadastro de Clientes"));
     SetKeyPreview(true);
-    resize(900, 620);
+    resize(900, 660);
 
     PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("CADASTRO DE CLIENTES [v26.08.17.01]"));
 
@@ -1889,7 +1891,7 @@ void TFormCli::montaReferencias()
     RGRefTipo->SetName(QStringLiteral("RGRefTipo"));
     RGRefTipo->SetItems({QStringLiteral("Comercial"), QStringLiteral("Pessoal")});
     RGRefTipo->SetColumns(2);
-    RGRefTipo->setGeometry(64, 10, 190, 40);
+    RGRefTipo->setGeometry(64, 14, 190, 38);
     EditRefLocal = linha(g, "EditRefLocal", "Local", 260, 14, 200);
     EditRefFone = linha(g, "EditRefFone", "Fone", 466, 14, 100);
     EditRefContato = linha(g, "EditRefContato", "Informante/ Contato", 572, 14, 180);

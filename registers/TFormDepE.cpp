@@ -34,6 +34,7 @@ TFormDepE::TFormDepE(QWidget *parent) : kv::FormCadastroPlano(parent, tformdepe:
     PanelTitulo = new TPanel(this, QStringLiteral("Departamentos da Empresa"));
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetBounds(220, 48, 300, 22);
+    resize(540, 160);
     DBEdit1->SetMaxLength(40);
     OnCreate = [this](TObject *s) { FormCreate(s); };
 }

@@ -138,7 +138,7 @@ const Grupo kGrupos[] = {
     {5, "DBRGTipoAtivid", "empspedtipoativid", "Tipo de Atividade Preponderante",
      {"0 - Industrial ou equiparado a industrial;", "1 - Prestador de serviços;", "2 - Atividade de comércio;",
       "3 - Pessoas jurídicas", "4 - Atividade imobiliária;", "9 - Outros."},
-     {"0", "1", "2", "3", "4", "9"}, 8, 280, 700, 120},
+     {"0", "1", "2", "3", "4", "9"}, 8, 280, 700, 80},
 };
 
 QStringList lista(std::initializer_list<const char *> textos)
@@ -165,7 +165,7 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     SetName(QStringLiteral("FormEmp"));
     SetCaption(QStringLiteral("Manutenção de Empresas"));
     SetKeyPreview(true);
-    resize(780, 600);
+    resize(780, 680);
 
     PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("EMPRESA"));
     ToolBar1 = kv::BarraPadrao(this,
@@ -221,6 +221,9 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
         grupo->SetName(QString::fromLatin1(g.nome));
         grupo->SetItems(lista(g.itens));
         grupo->SetValues(lista(g.valores));
+        // As many lines of items as the height holds, the rest side by side.
+        const int linhas = std::max(1, (g.altura - 18) / 15);
+        grupo->SetColumns((int(g.itens.size()) + linhas - 1) / linhas);
         grupo->setGeometry(g.x, g.y, g.largura, g.altura);
         grupo->SetDataSource(&DsEmp);
         grupo->SetDataField(QString::fromLatin1(g.coluna));

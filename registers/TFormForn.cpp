@@ -328,11 +328,11 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     DBEditForPze = campo(aba, &DsForn, "DBEditForPze", "forpze", "Pz Entrega", 8, 214, 50);
     DBEditForPze->SetHint(QStringLiteral("Qtde. máxima de dias para se entregar um Pedido de Compra"));
     TDBEdit *margem = campo(aba, &DsForn, "DBEditForMargSegEst", "formargsegest", "Margem Segurança", 64, 214, 60);
-    DBEditForCpg = campo(aba, &DsForn, "DBEditForCpg", "forcpg", "Condições de Pagamento", 130, 214, 160);
+    DBEditForCpg = campo(aba, &DsForn, "DBEditForCpg", "forcpg", "Condições de Pagamento", 162, 214, 160);
     TDBEdit *minimo =
-        campo(aba, &DsForn, "DBEditForVlMinPedCompra", "fornvlminpedcompra", "Valor Mínimo Pedido", 296, 214, 100);
+        campo(aba, &DsForn, "DBEditForVlMinPedCompra", "fornvlminpedcompra", "Valor Mínimo Pedido", 328, 214, 100);
     auto *frete = tformforn::grupo(aba, &DsForn, "DBRGForTF", "Tipo de Frete", "fortf", {QStringLiteral("CIF"), QStringLiteral("FOB")},
-                        {QStringLiteral("C"), QStringLiteral("F")}, 402, 214, 160);
+                        {QStringLiteral("C"), QStringLiteral("F")}, 434, 214, 130);
     frete->SetHint(QStringLiteral("CIF: Frete pago pelo fornecedor    FOB: Frete pago pela empresa"));
     DBEditForTcCod = campo(aba, &DsForn, "DBEditForTcCod", "fortccod", "Cobrança", 570, 214, 50);
     EditTcDes = tformforn::descricao(aba, "EditTcDes", 646, 229, 236);
@@ -353,10 +353,10 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     auto *rg = new TGroupBox(aba, QStringLiteral("RG"));
     rg->SetName(QStringLiteral("GBRG"));
     rg->setGeometry(240, 290, 420, 50);
-    campo(rg, &DsPar, "DBEditParRG", "parrg", "RG", 8, 8, 130);
-    tformforn::limita(campo(rg, &DsPar, "DBEditParRGOrg", "parrgorg", "Órgão", 144, 8, 70), 6);
-    tformforn::limita(campo(rg, &DsPar, "DBEditParRGUF", "parrguf", "UF", 220, 8, 70), 6);
-    campo(rg, &DsPar, "DBEditParRGDEmi", "parrgdemi", "Emissão", 296, 8, 100);
+    campo(rg, &DsPar, "DBEditParRG", "parrg", "RG", 30, 8, 130);
+    tformforn::limita(campo(rg, &DsPar, "DBEditParRGOrg", "parrgorg", "Órgão", 166, 8, 70), 6);
+    tformforn::limita(campo(rg, &DsPar, "DBEditParRGUF", "parrguf", "UF", 242, 8, 70), 6);
+    campo(rg, &DsPar, "DBEditParRGDEmi", "parrgdemi", "Emissão", 318, 8, 100);
     campo(aba, &DsPar, "DBEditParDCad", "pardcad", "D. Cad.", 668, 294, 100)->SetReadOnly(true);
     campo(aba, &DsPar, "DBEditParDUA", "pardua", "D. Alt.", 774, 294, 108)->SetReadOnly(true);
 
@@ -385,8 +385,8 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     QWidget *boleto = Abas[5];
     campo(boleto, &DsForn, "DBEditForBolAgCed", "forbolagced", "Agência do Cedente", 8, 8, 100);
     campo(boleto, &DsForn, "DBEditForBolDVAg", "forboldvag", "DV da Agência", 114, 8, 60);
-    campo(boleto, &DsForn, "DBEditForBolCCCed", "forbolccced", "Conta C. do Cedente", 180, 8, 100);
-    campo(boleto, &DsForn, "DBEditForBolDVCC", "forboldvcc", "DV da Conta", 286, 8, 60);
+    campo(boleto, &DsForn, "DBEditForBolCCCed", "forbolccced", "Conta C. do Cedente", 190, 8, 100);
+    campo(boleto, &DsForn, "DBEditForBolDVCC", "forboldvcc", "DV da Conta", 296, 8, 60);
     campo(boleto, &DsForn, "DBEditForBolDesCed", "forboldesced", "Descrição do Cedente", 8, 48, 500);
     campo(boleto, &DsForn, "DBEditFornBolAgCedDes", "fornbolagceddes", "Descrição da Agência", 8, 88, 500);
     campo(boleto, &DsForn, "DBEditForBolLocalPag", "forbollocalpag", "Local de Pagamento", 8, 128, 500);

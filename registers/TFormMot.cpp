@@ -56,7 +56,7 @@ kv::MembroCadastroPapel membro()
 TFormMot::TFormMot(QWidget *parent) : kv::FormCadastroPapel(parent, tformmot::membro())
 {
     EditPapel("DBEditCNHCat", "motcnhcat", QStringLiteral("Categoria CNH"), 394, 244, 60, 2);
-    EditPapel("DBEditCNHReg", "motcnhreg", QStringLiteral("Registro CNH"), 460, 244, 150, 20);
+    EditPapel("DBEditCNHReg", "motcnhreg", QStringLiteral("Registro CNH"), 474, 244, 150, 20);
     EditPapel("DBEditCNHEmissao", "motcnhemissao", QStringLiteral("CNH Emissão"), 394, 284, 100, 0);
     EditPapel("DBEditCNHValidade", "motcnhvalidade", QStringLiteral("CNH Validade"), 500, 284, 100, 0);
     dbCBBloqAuto = new TDBCheckBox(TabCadastro, QStringLiteral("Bloqueio Automático"));

@@ -88,6 +88,8 @@ TFormPlpg::TFormPlpg(QWidget *parent) : kv::FormCadastroCRUD(parent)
                                "Dias, 42 Dias, 49 Dias, 56 Dias e 63 Dias.\n- Os derivados, são os planos contendo "
                                "mais de 1 parcela.\n- Os planos especiais são os utilizados no ambiente dados "
                                "gerenciais do cliente."));
+    legendaTipo->setWordWrap(true);
+    legendaTipo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     legendaTipo->SetBounds(220, 196, 400, 120);
 
     FocoBusca = DBEdit2;

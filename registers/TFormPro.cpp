@@ -575,6 +575,7 @@ void TFormPro::CriaControles()
     DBRadioGroupTipo = new TDBRadioGroup(p, QStringLiteral("Tipo"));
     DBRadioGroupTipo->SetName(QStringLiteral("DBRadioGroupTipo"));
     DBRadioGroupTipo->SetItems({QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")});
+    DBRadioGroupTipo->SetColumns(3);
     DBRadioGroupTipo->SetValues({QStringLiteral("PR"), QStringLiteral("CB"), QStringLiteral("KT")});
     DBRadioGroupTipo->SetDataSource(pro);
     DBRadioGroupTipo->SetDataField(QStringLiteral("protipo"));

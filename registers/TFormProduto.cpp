@@ -127,6 +127,7 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBRadioGroup2 = new TRadioGroup(p, QStringLiteral("Tipo"));
     DBRadioGroup2->SetName(QStringLiteral("DBRadioGroup2"));
     DBRadioGroup2->SetItems({QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")});
+    DBRadioGroup2->SetColumns(3);
     DBRadioGroup2->SetBounds(370, 346, 240, 44);
     DBRadioGroup1 = new TRadioGroup(p, QStringLiteral("Embalagem utilizada na impressão do DANFE"));
     DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));

@@ -376,15 +376,15 @@ void TFormRCA::montaCadastro()
     tformrca::soNumeros(DBEditParRG);
     tformrca::campo(aba, &DsPar, "DBEditParRGOrg", "parrgorg", "Orgão Emissor do R.G.", 134, 164, 120);
     tformrca::campo(aba, &DsPar, "DBEditParRGUF", "parrguf", "UF de Emissão do RG", 260, 164, 60)->SetMaxLength(6);
-    tformrca::campo(aba, &DsPar, "DBEditParRGDEmi", "parrgdemi", "Data de Emissão do RG", 330, 164, 100);
-    tformrca::campo(aba, &DsPar, "DBEditParDCad", "pardcad", "Data de cadastro", 440, 164, 100)->SetReadOnly(true);
-    tformrca::campo(aba, &DsPar, "DBEditParDUA", "pardua", "Data da Ultima Alteração", 550, 164, 130)->SetReadOnly(true);
+    tformrca::campo(aba, &DsPar, "DBEditParRGDEmi", "parrgdemi", "Data de Emissão do RG", 372, 164, 100);
+    tformrca::campo(aba, &DsPar, "DBEditParDCad", "pardcad", "Data de cadastro", 494, 164, 90)->SetReadOnly(true);
+    tformrca::campo(aba, &DsPar, "DBEditParDUA", "pardua", "Data da Ultima Alteração", 590, 164, 120)->SetReadOnly(true);
     DBRGParSit = new TDBRadioGroup(aba, QStringLiteral("Situação"));
     DBRGParSit->SetName(QStringLiteral("DBRGParSit"));
     DBRGParSit->SetItems({QStringLiteral("Ativo"), QStringLiteral("Inativo")});
     DBRGParSit->SetValues({QStringLiteral("A"), QStringLiteral("I")});
     DBRGParSit->SetColumns(2);
-    DBRGParSit->SetBounds(690, 160, 200, 40);
+    DBRGParSit->SetBounds(716, 160, 200, 40);
     DBRGParSit->SetDataSource(&DsPar);
     DBRGParSit->SetDataField(QStringLiteral("parsit"));
 
@@ -498,8 +498,12 @@ void TFormRCA::montaGerenciais()
     const char *const formula[] = {"Limite Especial", "+ Déb/Créd Pedido", "+ Déb/Créd Faturado",
                                    "- Déb/Créd Devolvido", "- Déb/Créd Bonifição", "- Déb/Créd Troca",
                                    "+ Déb/Créd C.Corrente", "+ Déb/Créd Bonus PV", "+ Déb/Créd Bonus NF", "= Saldo"};
-    for (int i = 0; i < 10; ++i)
-        tformrca::rotulo(dc, QString::fromUtf8(formula[i]), 8 + 90 * i, 90);
+    // In two lines, each term after the one before.
+    for (int i = 0, x = 8; i < 10; ++i) {
+        if (i == 5)
+            x = 8;
+        x += tformrca::rotulo(dc, QString::fromUtf8(formula[i]), x, i < 5 ? 84 : 98)->width() + 6;
+    }
 
     const char *const grupos[] = {"Pedido", "Faturado", "Devolvido", "Bonificação", "Troca"};
     const char *const cabecalhos[] = {"Vlr Tab.", "Vlr Ven.", "R$ Déb/Créd", "% Déb/Créd"};

@@ -52,6 +52,7 @@ TFormSecE::TFormSecE(QWidget *parent) : kv::FormCadastroPlano(parent, tformsece:
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetBounds(220, 48, 300, 22);
     DBEdit1->SetMaxLength(40);
+    resize(540, 200);
 
     auto *rotulo = new TLabel(this, QStringLiteral("Dep."));
     rotulo->SetBounds(8, 128, 80, 16);

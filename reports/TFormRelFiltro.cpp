@@ -233,6 +233,10 @@ int TFormRelFiltro::proximaLinha(int altura)
     const int y = m_linha;
     m_linha += altura;
     GroupBox1->setMinimumHeight(m_linha + 8);
+    // The window grows with its filters, so that none lies below its edge.
+    const int necessaria = Panel5->height() + GroupBox1->minimumHeight() + Panel2->height();
+    if (height() < necessaria)
+        resize(width(), necessaria);
     return y;
 }
 

@@ -50,12 +50,15 @@ TFormEstGT::TFormEstGT(QWidget *parent) : TFormBase(parent)
     resize(640, 460);
 
     ToolBar1 = new TToolBar(this);
+    ToolBar1->SetBounds(0, 0, 640, 38);
+    ToolBar1->SetAlign(alTop);
     tbAlterar = kv::BotaoPadrao(ToolBar1, "tbAlterar");
     tbGravar = kv::BotaoPadrao(ToolBar1, "tbGravar");
     tbExcluir = kv::BotaoPadrao(ToolBar1, "tbExcluir");
     tbBuscar = kv::BotaoPadrao(ToolBar1, "tbBuscar");
     tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+    ToolBar1->SetButtonSize(53, 36);
 
     auto *produto = new TGroupBox(this);
     produto->SetCaption(QStringLiteral("Produto"));
@@ -131,6 +134,9 @@ TFormEstGT::TFormEstGT(QWidget *parent) : TFormBase(parent)
     DBGridCol->SetName(QStringLiteral("DBGridCol"));
     DBGridCol->SetBounds(8, 172, 620, 240);
     DBGridCol->SetDataSource(&DsEstGT);
+    for (const auto &[campo, titulo] : {std::pair{"estgtufsiglaorig", "Origem"}, std::pair{"estgtufsigladest", "Destino"},
+                                        std::pair{"estgtgtcod", "Tributação"}, std::pair{"gtdes", "Descrição"}})
+        DBGridCol->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
     OnShow = [this](TObject *s) { FormShow(s); };

@@ -91,13 +91,15 @@ const Coluna kValores[] = {
     {"gtcbspercred", "CBS % Redução", 3},
 };
 
-// A label over a control, laid out in a grid of four columns.
+// A label over a control, laid out in a grid of five columns: the ICMS
+// page holds all its fields within its height that way.
+constexpr int kColunas = 5, kPasso = 150;
 void posiciona(QWidget *pai, const QString &rotulo, TWinControl *controle, int indice, int largura = 130)
 {
-    const int x = 12 + (indice % 4) * 190;
-    const int y = 8 + (indice / 4) * 44;
+    const int x = 12 + (indice % kColunas) * kPasso;
+    const int y = 8 + (indice / kColunas) * 44;
     auto *label = new TLabel(pai, rotulo);
-    label->SetBounds(x, y, 180, 16);
+    label->SetBounds(x, y, kPasso - 6, 16);
     controle->SetBounds(x, y + 16, largura, 22);
 }
 
@@ -145,7 +147,7 @@ TFormGT::TFormGT(QWidget *parent) : TFormBaseCadastro(parent)
         auto *cb = new TComboBox(TabICMS);
         cb->setObjectName(QLatin1String(nome));
         cb->SetItems(itens);
-        posiciona(TabICMS, QString::fromUtf8(rotulo), cb, posicao[0]++, 180);
+        posiciona(TabICMS, QString::fromUtf8(rotulo), cb, posicao[0]++, kPasso - 6);
         return cb;
     };
     const QStringList modalidades = {QStringLiteral("0 - Margem Valor Agregado (%)"), QStringLiteral("1 - Pauta (Valor)"),
@@ -161,6 +163,9 @@ TFormGT::TFormGT(QWidget *parent) : TFormBaseCadastro(parent)
     // The eleven code fields; positions continue the ICMS tab's grid.
     auto codigo = [&](TTabSheet *aba, int &pos, const char *coluna, const char *botao, const char *descricao,
                       const char *rotulo, const QString &sqlCodigo, const QString &sqlBusca) {
+        // A code with its description beside it takes two cells of a row.
+        if (descricao && pos % kColunas == kColunas - 1)
+            ++pos;
         CampoCodigo c;
         c.Edit = new TDBEdit(aba);
         c.Edit->SetName(QStringLiteral("DBEdit_") + QLatin1String(coluna));
@@ -175,8 +180,8 @@ TFormGT::TFormGT(QWidget *parent) : TFormBaseCadastro(parent)
             c.Descricao = new TEdit(aba);
             c.Descricao->SetName(QLatin1String(descricao));
             c.Descricao->SetReadOnly(true);
-            c.Descricao->SetBounds(r.left(), r.bottom() + 24, 180, 20);
-            pos += 4 - pos % 4;  // the description box takes the next row
+            c.Descricao->SetBounds(r.right() + 26, r.top(), 2 * kPasso - r.width() - 32, 22);
+            ++pos;
         }
         ++pos;
         c.SqlCodigo = sqlCodigo;

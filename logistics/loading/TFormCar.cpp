@@ -286,7 +286,7 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
     Prgss->setObjectName(QStringLiteral("Prgss"));
     Prgss->setRange(0, 100);
     Prgss->setValue(0);
-    Prgss->setGeometry(8, 660, 980, 18);
+    Prgss->setGeometry(8, 606, 980, 18);
 
     auto *arvore = new ArvorePedidos(this);
     arvore->OnEspaco = [this](QTreeWidgetItem *item) { AlternaNo(item); };
@@ -297,7 +297,7 @@ TFormCar::TFormCar(QWidget *parent) : TFormBase(parent)
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setExpandsOnDoubleClick(false);
     TreeView1->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 8));
-    TreeView1->setGeometry(8, 300, 980, 300);
+    TreeView1->setGeometry(8, 336, 980, 266);
 
     QueryCar.SetName(QStringLiteral("QueryCar"));
     QueryCar.SetDatabase(vuzov);

@@ -11,6 +11,10 @@
 
 TPageControl::TPageControl(QWidget *parent) : QTabWidget(parent), TWinControl(this, clBtnFace)
 {
+    // A tab shows its whole caption; tabs that do not fit the row scroll
+    // with the arrows at its end, as the design's single-row tabs do.
+    setElideMode(Qt::ElideNone);
+    setUsesScrollButtons(true);
     connect(this, &QTabWidget::currentChanged, this, [this] {
         if (!m_settingInCode && OnChange)
             kv::guarded(this, [this] { OnChange(this); });
@@ -84,6 +88,7 @@ QString TStatusPanel::Text() const
 void TStatusPanel::SetText(const QString &text)
 {
     m_label->setText(text);
+    fit();
 }
 
 int TStatusPanel::Width() const
@@ -93,7 +98,16 @@ int TStatusPanel::Width() const
 
 void TStatusPanel::SetWidth(int width)
 {
-    m_label->setFixedWidth(width);
+    m_designWidth = width;
+    fit();
+}
+
+// The design's width is the least a panel gets: a text wider than it widens
+// the panel rather than being cut.
+void TStatusPanel::fit()
+{
+    const int frame = 2 * m_label->frameWidth() + 2 * m_label->margin() + 4;
+    m_label->setFixedWidth(qMax(m_designWidth, m_label->fontMetrics().horizontalAdvance(m_label->text()) + frame));
 }
 
 TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent), TWinControl(this, clBtnFace)
@@ -131,15 +145,27 @@ TToolBar::TToolBar(QWidget *parent) : QFrame(parent), TWinControl(this, clBtnFac
 void TToolBar::SetShowCaptions(bool show)
 {
     m_showCaptions = show;
-    for (auto *b : findChildren<TToolButton *>(Qt::FindDirectChildrenOnly))
+    for (auto *b : findChildren<TToolButton *>(Qt::FindDirectChildrenOnly)) {
         b->setToolButtonStyle(show ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        fit(b);
+    }
 }
 
 void TToolBar::SetButtonSize(int width, int height)
 {
     m_buttonSize = QSize(width, height);
     for (auto *b : findChildren<TToolButton *>(Qt::FindDirectChildrenOnly))
-        b->setFixedSize(m_buttonSize);
+        fit(b);
+}
+
+// The design's width is the least a button gets: a caption wider than it
+// widens its button rather than being cut, and the row grows to the right.
+void TToolBar::fit(TToolButton *button)
+{
+    if (!m_buttonSize.isValid())
+        return;
+    button->setFixedHeight(m_buttonSize.height());
+    button->setFixedWidth(qMax(m_buttonSize.width(), button->sizeHint().width()));
 }
 
 void TToolBar::AddSeparator()
@@ -163,8 +189,7 @@ TToolButton *TToolBar::Buttons(int index) const
 void TToolBar::add(TToolButton *button)
 {
     button->setToolButtonStyle(m_showCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
-    if (m_buttonSize.isValid())
-        button->setFixedSize(m_buttonSize);
+    fit(button);
     m_row->insertWidget(m_row->count() - 1, button);
 }
 
@@ -179,6 +204,13 @@ TToolButton::TToolButton(TToolBar *toolBar, const QString &name, const QString &
     setFocusPolicy(Qt::NoFocus);
     toolBar->add(this);
     connect(this, &QToolButton::clicked, this, [this] { kv::guarded(this, [this] { Click(); }); });
+}
+
+void TToolButton::SetCaption(const QString &caption)
+{
+    setText(caption);
+    if (auto *toolBar = dynamic_cast<TToolBar *>(parentWidget()))
+        toolBar->fit(this);
 }
 
 // --- TDateTimePicker

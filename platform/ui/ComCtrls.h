@@ -64,10 +64,14 @@ public:
     QString Text() const;
     void SetText(const QString &text);
     int Width() const;
+    // The least width: a longer text widens the panel.
     void SetWidth(int width);
 
 private:
+    void fit();
+
     QLabel *m_label;
+    int m_designWidth = 0;
 };
 
 class TStatusBar : public QStatusBar, public TWinControl
@@ -88,7 +92,8 @@ private:
 
 class TToolButton;
 
-// A row of tool buttons; the buttons add themselves in the order made.
+// A row of tool buttons; the buttons add themselves in the order made. The
+// button size is the least each button gets (a wider caption widens it).
 class TToolBar : public QFrame, public TWinControl
 {
     Q_OBJECT
@@ -105,6 +110,7 @@ public:
 private:
     friend class TToolButton;
     void add(TToolButton *button);
+    void fit(TToolButton *button);
 
     QHBoxLayout *m_row;
     bool m_showCaptions = true;
@@ -119,7 +125,7 @@ public:
                 int imageIndex = -1);
 
     QString Caption() const { return text(); }
-    void SetCaption(const QString &caption) { setText(caption); }
+    void SetCaption(const QString &caption);
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int index) { m_imageIndex = index; }
 

@@ -3,11 +3,12 @@
 #include "platform/ui/Forms.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <vector>
 
 // --- TPanel
 
@@ -65,7 +66,6 @@ void TPanel::mouseDoubleClickEvent(QMouseEvent *event)
 TRadioGroup::TRadioGroup(QWidget *parent, const QString &caption)
     : QGroupBox(caption, parent), TWinControl(this, clBtnFace), m_group(new QButtonGroup(this))
 {
-    new QGridLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, [this] { kv::guarded(this, [this] { Click(); }); });
 }
 
@@ -107,15 +107,62 @@ void TRadioGroup::rebuild()
         m_group->removeButton(b);
         delete b;
     }
-    auto *grid = static_cast<QGridLayout *>(layout());
-    const int rows = (int(m_items.size()) + m_columns - 1) / m_columns;
     for (int i = 0; i < m_items.size(); ++i) {
         auto *b = new QRadioButton(m_items.at(i), this);
         m_group->addButton(b, i);
-        grid->addWidget(b, rows ? i % rows : 0, rows ? i / rows : 0);
+        b->show();
     }
+    arrange();
     if (QAbstractButton *b = m_group->button(chosen))
         b->setChecked(true);
+}
+
+// The items share the whole box below the title, column by column, each in
+// a cell of equal size with no margin or spacing around it: the design
+// placed and sized its radio groups for this, and a style's margins would
+// squash the items of a small group to a few pixels.
+void TRadioGroup::arrange()
+{
+    const int count = int(m_items.size());
+    if (count == 0)
+        return;
+    const int rows = (count + m_columns - 1) / m_columns;
+    const int lineHeight = fontMetrics().height();
+    const int available = height() - lineHeight - 5;
+    const int rowHeight = qMax(0, available / rows);
+    const int top = lineHeight + 1 + (available - rowHeight * rows) / 2;
+    // Columns of equal width, unless that cuts an item that the room would
+    // hold: then each column gets what its widest item needs and an equal
+    // share of what is left.
+    const int room = qMax(0, width() - 10);
+    const int columns = qMax(1, (count + rows - 1) / rows);
+    std::vector<int> needed(std::size_t(columns), 0);
+    for (int i = 0; i < count; ++i)
+        if (QAbstractButton *b = m_group->button(i))
+            needed[std::size_t(i / rows)] = qMax(needed[std::size_t(i / rows)], b->sizeHint().width());
+    std::vector<int> widths(std::size_t(columns), room / m_columns);
+    int total = 0;
+    bool cut = false;
+    for (std::size_t c = 0; c < needed.size(); ++c) {
+        total += needed[c];
+        cut = cut || needed[c] > widths[c];
+    }
+    if (cut && total <= room)
+        for (std::size_t c = 0; c < needed.size(); ++c)
+            widths[c] = needed[c] + (room - total) / columns;
+    int left = 8;
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r)
+            if (QAbstractButton *b = m_group->button(c * rows + r))
+                b->setGeometry(left, top + r * rowHeight, widths[std::size_t(c)], rowHeight);
+        left += widths[std::size_t(c)];
+    }
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent *event)
+{
+    QGroupBox::resizeEvent(event);
+    arrange();
 }
 
 // --- TTimer

@@ -47,8 +47,12 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
+    void arrange();
 
     QStringList m_items;
     int m_columns = 1;

@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -322,6 +326,76 @@ void TForm::reject()
 void TForm::accept()
 {
     done(mrOk);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        fitScreen();
+    QDialog::setVisible(visible);
+}
+
+namespace kv::forms {
+
+// The room a window's frame takes: what the window itself or a shown
+// window of the program has around it (the window manager's title bar and
+// borders), as far as the platform tells it before the window is shown.
+QSize frameAllowance(const QWidget *self)
+{
+    QSize room = self->frameGeometry().size() - self->size();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != self && w->isVisible())
+            room = room.expandedTo(w->frameGeometry().size() - w->size());
+    return room;
+}
+
+} // namespace kv::forms
+
+// The design placed every control at fixed pixels, so a form larger than
+// the screen cannot shrink: its controls move, once, into a scroll area that
+// fills the form, and the form takes the screen's size.
+void TForm::fitScreen()
+{
+    if (m_scrolls || isMaximized() || isFullScreen())
+        return;
+    QScreen *display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!display)
+        return;
+    const QRect available = display->availableGeometry();
+    // The platform window, so that its frame is known.
+    create();
+    const QSize room = available.size() - kv::forms::frameAllowance(this);
+    const QSize design = size();
+    if (design.width() <= room.width() && design.height() <= room.height())
+        return;
+    m_scrolls = true;
+
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("kvRolagemForm"));
+    area->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    content->setMinimumSize(design);
+    content->resize(design);
+    // The form's layout (its docked controls, or a layout of its own) goes
+    // with the controls it places; the others keep their places.
+    if (QLayout *own = layout())
+        content->setLayout(own);
+    for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == area || w->isWindow())
+            continue;
+        const QRect place = w->geometry();
+        const bool hidden = w->isHidden();
+        w->setParent(content);
+        w->setGeometry(place);
+        w->setVisible(!hidden);
+    }
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(area);
+    resize(design.boundedTo(room));
+    move(available.left() + (room.width() - width()) / 2, available.top());
 }
 
 void TForm::showEvent(QShowEvent *event)

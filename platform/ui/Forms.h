@@ -142,6 +142,10 @@ public:
     void reject() override;
     void accept() override;
 
+    // A form larger than the screen opens within it, its controls in a
+    // scroll area (see fitScreen).
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -152,12 +156,14 @@ private:
     friend class kv::ControlRouter;
     bool closeQuery(TCloseAction &action);
     void finishClose(TCloseAction action);
+    void fitScreen();
 
     bool m_keyPreview = false;
     bool m_created = false;
     bool m_inModal = false;
     bool m_freeAfterModal = false;
     bool m_released = false;
+    bool m_scrolls = false;
     int m_modalResult = mrNone;
     QPointer<QWidget> m_active;
 };

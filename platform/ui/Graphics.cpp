@@ -1,5 +1,7 @@
 #include "platform/ui/Graphics.h"
 
+#include "platform/ui/Aparencia.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -69,7 +71,7 @@ QFont TFont::toQFont(const QFont &base) const
 {
     QFont f = base;
     if (!m_name.isEmpty())
-        f.setFamily(m_name);
+        f.setFamily(kv::familiaEquivalente(m_name));
     if (m_size > 0)
         f.setPointSize(m_size);
     f.setBold(m_style & fsBold);

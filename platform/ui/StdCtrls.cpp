@@ -173,6 +173,29 @@ void EditBase::mouseDoubleClickEvent(QMouseEvent *event)
 
 TLabel::TLabel(QWidget *parent, const QString &caption) : QLabel(caption, parent), TControl(this, clBtnFace) {}
 
+void TLabel::SetCaption(const QString &caption)
+{
+    setText(caption);
+    if (m_designWidth >= 0)
+        SetWidth(m_designWidth);
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    m_autoSize = autoSize;
+    if (m_designWidth >= 0)
+        SetWidth(m_designWidth);
+}
+
+void TLabel::SetWidth(int width)
+{
+    m_designWidth = width;
+    int needed = width;
+    if (m_autoSize && !wordWrap() && !(alignment() & (Qt::AlignRight | Qt::AlignHCenter)))
+        needed = qMax(width, fontMetrics().horizontalAdvance(text()) + 2 * margin() + qMax(0, indent()));
+    TControl::SetWidth(needed);
+}
+
 void TLabel::mousePressEvent(QMouseEvent *event)
 {
     QLabel::mousePressEvent(event);

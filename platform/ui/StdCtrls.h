@@ -25,11 +25,21 @@ class TLabel : public QLabel, public TControl
 public:
     explicit TLabel(QWidget *parent = nullptr, const QString &caption = {});
     QString Caption() const { return text(); }
-    void SetCaption(const QString &caption) { setText(caption); }
+    void SetCaption(const QString &caption);
+    // A label sized by the design grows to its caption when the caption is
+    // wider, as the design's labels size themselves; a left-aligned,
+    // single-line label only, so that its text stays where it was placed.
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool autoSize);
+    void SetWidth(int width) override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    int m_designWidth = -1;
+    bool m_autoSize = true;
 };
 
 namespace kv {

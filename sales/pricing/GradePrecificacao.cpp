@@ -16,6 +16,7 @@
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QProgressBar>
 
 #include <memory>
@@ -77,6 +78,68 @@ void PreparaListaPrecificacao(TQuery &q, TDataSource &fonte, const QString &nome
     q.SetCachedUpdates(true);
     fonte.SetDataSet(&q);
     fonte.AutoEdit = false;
+}
+
+void TitulaGradePrecificacao(TDBGrid *grade)
+{
+    // The titles the price maintenance screen gives its columns, and the
+    // like for the columns only the book pricing screen shows.
+    static const QHash<QString, QString> titulos{
+        {QStringLiteral("procod"), QStringLiteral("Código")},
+        {QStringLiteral("proref"), QStringLiteral("Ref")},
+        {QStringLiteral("prodes"), QStringLiteral("Descrição")},
+        {QStringLiteral("uvedes"), QStringLiteral("Embalagem")},
+        {QStringLiteral("proncm"), QStringLiteral("NCM")},
+        {QStringLiteral("marcasdes"), QStringLiteral("Marca")},
+        {QStringLiteral("uvecodbar"), QStringLiteral("Cód.Barra")},
+        {QStringLiteral("famdes"), QStringLiteral("Família")},
+        {QStringLiteral("estqtde"), QStringLiteral("Estoque")},
+        {QStringLiteral("chk"), QStringLiteral(" ")},
+        {QStringLiteral("lpcod"), QStringLiteral("Cód.Livro")},
+        {QStringLiteral("lpdes"), QStringLiteral("Livro de Preço")},
+        {QStringLiteral("lpuf"), QStringLiteral("UF")},
+        {QStringLiteral("estdtultentr"), QStringLiteral("Dt Ult Entrada")},
+        {QStringLiteral("estvlnfultentr"), QStringLiteral("Valor NF")},
+        {QStringLiteral("estvlfreteultentr"), QStringLiteral("Frete")},
+        {QStringLiteral("estvlipiultentr"), QStringLiteral("IPI")},
+        {QStringLiteral("estvlstultentr"), QStringLiteral("Subst Trib")},
+        {QStringLiteral("estvloutrosultentr"), QStringLiteral("Vl Outros")},
+        {QStringLiteral("estvloutrosdespfornultentr"), QStringLiteral("Outras Desp. Compra")},
+        {QStringLiteral("estvldescultentr"), QStringLiteral("Desconto")},
+        {QStringLiteral("estcustocompra"), QStringLiteral("Custo Compra")},
+        {QStringLiteral("CredICMS"), QStringLiteral("Vl Cred. ICMS")},
+        {QStringLiteral("estvlcredpiscofinsultentr"), QStringLiteral("Vl. Cred PIS/COFINS")},
+        {QStringLiteral("custoContabil"), QStringLiteral("Custo Contábil")},
+        {QStringLiteral("precoperccom"), QStringLiteral("% Comissão")},
+        {QStringLiteral("lppercfrete"), QStringLiteral("% Frete")},
+        {QStringLiteral("precopercoutrasdespvenda"), QStringLiteral("Outras Desp. Ven")},
+        {QStringLiteral("gtaliqefet"), QStringLiteral("% ICMS")},
+        {QStringLiteral("cstpiscofins_aliq_pis"), QStringLiteral("% PIS")},
+        {QStringLiteral("cstpiscofins_aliq_cofins"), QStringLiteral("% COFINS")},
+        {QStringLiteral("percfederal"), QStringLiteral("% Outros Impostos")},
+        {QStringLiteral("emppercirpj"), QStringLiteral("%IRPJ")},
+        {QStringLiteral("empperccsll"), QStringLiteral("%CSLL")},
+        {QStringLiteral("emppercdespfixa"), QStringLiteral("% Desp. Fixa")},
+        {QStringLiteral("precopercdespfixa"), QStringLiteral("% Desp. Fixa")},
+        {QStringLiteral("pmz"), QStringLiteral("PMZ")},
+        {QStringLiteral("precomargideal"), QStringLiteral("% Marg. Ideal")},
+        {QStringLiteral("precomarkupideal"), QStringLiteral("Markup Ideal")},
+        {QStringLiteral("vlvendaideal"), QStringLiteral("Preço Ideal")},
+        {QStringLiteral("precovlvendafuturo"), QStringLiteral("Preço Futuro")},
+        {QStringLiteral("margfuturo"), QStringLiteral("% Marg. Futuro")},
+        {QStringLiteral("precovlvendaatual"), QStringLiteral("Preço Atual")},
+        {QStringLiteral("margatual"), QStringLiteral("% Marg. Atual")},
+        {QStringLiteral("markupatual"), QStringLiteral("Markup Atual")},
+        {QStringLiteral("precodesc"), QStringLiteral("% Desc")},
+        {QStringLiteral("precoaum"), QStringLiteral("% Aum")},
+        {QStringLiteral("precopercncontr"), QStringLiteral("% Não Contr.")},
+    };
+    for (int i = 0; i < grade->ColumnCount(); ++i) {
+        TColumn *coluna = grade->Columns(i);
+        const auto titulo = titulos.constFind(coluna->FieldName());
+        if (titulo != titulos.cend() && coluna->Title()->Caption() == coluna->FieldName())
+            coluna->Title()->SetCaption(*titulo);
+    }
 }
 
 TColor CorCelulaPrecificacao(const TDataSet &precos, int registro, const QString &campo, bool gradeValores)

@@ -37,6 +37,9 @@ struct AbasPrecificacao {
 AbasPrecificacao CriaAbasPrecificacao(QWidget *form);
 // A list of a pricing screen: cached rows that typing never starts editing.
 void PreparaListaPrecificacao(TQuery &q, TDataSource &fonte, const QString &nome);
+// Every column of the grid that has no title yet gets the pricing screens'
+// title of its field, so that a user never reads a field's name.
+void TitulaGradePrecificacao(TDBGrid *grade);
 
 // Icons of a price cell: the price below (or equal to) the ideal price,
 // above it, and the book that follows another.

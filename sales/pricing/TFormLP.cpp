@@ -35,7 +35,7 @@ TFormLP::TFormLP(QWidget *parent) : TFormBaseCadastro(parent)
 {
     SetName(QStringLiteral("FormLP"));
     SetCaption(QStringLiteral("Manutenção do Livro de Preço"));
-    resize(640, 360);
+    resize(700, 400);
     PanelTitulo->SetCaption(QStringLiteral("LIVRO DE PREÇO [V25.08.11.1]"));
 
     QWidget *g = GroupBoxCadastro;

@@ -111,25 +111,26 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     bbSim = new TBitBtn(tsPrecificacao);
     bbSim->SetName(QStringLiteral("bbSim"));
     bbSim->SetCaption(QStringLiteral("Abrir Simulação (F1)"));
-    bbSim->SetBounds(8, 560, 160, 26);
-    lbTeclas = new TLabel(tsPrecificacao, QStringLiteral("[F1 -> Simulação][F2 -> Preficação][F3->Marcar][F4->Desmarcar]"
-                                                         "[F5->Mudar de Grid][F7->Pr.Sugerido = Pr.Futuro]"));
+    bbSim->SetBounds(8, 520, 160, 26);
+    // The key help under the page, as long as the form is wide.
+    lbTeclas = new TLabel(this, QStringLiteral("[F1 -> Simulação][F2 -> Preficação][F3->Marcar][F4->Desmarcar]"
+                                               "[F5->Mudar de Grid][F7->Pr.Sugerido = Pr.Futuro]"));
     lbTeclas->SetName(QStringLiteral("lbTeclas"));
-    lbTeclas->SetBounds(180, 566, 520, 16);
+    lbTeclas->SetAlign(alBottom);
     bbImprimirAlteracaoPreco = new TBitBtn(tsPrecificacao);
     bbImprimirAlteracaoPreco->SetName(QStringLiteral("bbImprimirAlteracaoPreco"));
     bbImprimirAlteracaoPreco->SetCaption(QStringLiteral("&Impr.Alteração"));
-    bbImprimirAlteracaoPreco->SetBounds(706, 560, 110, 26);
+    bbImprimirAlteracaoPreco->SetBounds(650, 520, 110, 26);
     bbImprLista = new TBitBtn(tsPrecificacao);
     bbImprLista->SetName(QStringLiteral("bbImprLista"));
     bbImprLista->SetCaption(QStringLiteral("&Impr.Lista"));
-    bbImprLista->SetBounds(820, 560, 100, 26);
+    bbImprLista->SetBounds(764, 520, 100, 26);
     rgFormato = new TRadioGroup(tsPrecificacao);
     rgFormato->SetName(QStringLiteral("rgFormato"));
     rgFormato->SetItems({QStringLiteral("Visualização"), QStringLiteral("PDF"), QStringLiteral("Excel(XLS)")});
     rgFormato->SetColumns(3);
     rgFormato->SetItemIndex(0);
-    rgFormato->SetBounds(924, 552, 166, 40);
+    rgFormato->SetBounds(870, 512, 216, 40);
 
     PanelProgresso = new TPanel(this);
     PanelProgresso->SetName(QStringLiteral("PanelProgresso"));
@@ -147,7 +148,7 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     PanelSim = new TPanel(tsPrecificacao);
     PanelSim->SetName(QStringLiteral("PanelSim"));
     PanelSim->SetCaption(QStringLiteral("Simulação"));
-    PanelSim->SetBounds(0, 330, 1090, 220);
+    PanelSim->SetBounds(0, 290, 1090, 220);
     PanelSim->setVisible(false);
     rgPrecoBase = new TRadioGroup(PanelSim, QStringLiteral("Preço Base"));
     rgPrecoBase->SetName(QStringLiteral("rgPrecoBase"));
@@ -218,17 +219,17 @@ void TFormPrecificacaoLivro::criaCampos()
 void TFormPrecificacaoLivro::criaGrades()
 {
     auto *painel = new TPanel(tsPrecificacao);
-    painel->SetBounds(0, 0, 1090, 550);
+    painel->SetBounds(0, 0, 1090, 510);
     DBGrid1 = new TDBGrid(painel);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetBounds(0, 0, 420, 550);
+    DBGrid1->SetBounds(0, 0, 420, 510);
     DBGrid1->SetDataSource(&DsPreco);
     for (const char *campo : {"chk", "proref", "uvecodbar", "procod", "prodes", "famdes", "estqtde"})
         DBGrid1->AddColumn(QString::fromLatin1(campo));
     DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
     DBGrid2 = new TDBGrid(painel);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->SetBounds(424, 0, 666, 550);
+    DBGrid2->SetBounds(424, 0, 666, 510);
     DBGrid2->SetDataSource(&DsPreco);
     const QStringList visiveis{"chk",          "lpcod",        "lpdes",        "estcustocompra",
                                "custoContabil", "precoperccom", "precomarkupideal", "vlvendaideal",
@@ -238,6 +239,8 @@ void TFormPrecificacaoLivro::criaGrades()
         TColumn *c = DBGrid2->AddColumn(QString::fromLatin1(campo));
         c->SetVisible(visiveis.contains(QString::fromLatin1(campo)));
     }
+    kv::TitulaGradePrecificacao(DBGrid1);
+    kv::TitulaGradePrecificacao(DBGrid2);
 }
 
 void TFormPrecificacaoLivro::FormShow(TObject *Sender)

@@ -212,19 +212,20 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     bbSim->SetBounds(900, 540, 180, 26);
     const std::pair<const char *, TColor> legenda[] = {{"Produtos com NCM tributado", clBlack},
                                                        {"Produtos com NCM não tributado", clRed}};
+    // The legend's entries one after the other, before the button.
     int x = 8;
-    for (const auto &[textoLegenda, cor] : legenda) {
-        auto *l = new TLabel(tsPrecificacao, QString::fromUtf8(textoLegenda));
-        l->Font()->SetColor(cor);
-        l->SetBounds(x, 546, 200, 16);
-        x += 210;
-    }
+    auto entrada = [&](const char *texto) {
+        auto *l = new TLabel(tsPrecificacao, QString::fromUtf8(texto));
+        l->move(x, 546);
+        l->adjustSize();
+        x += l->width() + 16;
+        return l;
+    };
+    for (const auto &[textoLegenda, cor] : legenda)
+        entrada(textoLegenda)->Font()->SetColor(cor);
     for (const char *icone : {"\u21AA Livro Vinculado", "\u25BC Preço Menor que o Preço ideal",
-                              "\u25B2 Preço Maior que o Preço ideal"}) {
-        auto *l = new TLabel(tsPrecificacao, QString::fromUtf8(icone));
-        l->SetBounds(x, 546, 200, 16);
-        x += 210;
-    }
+                              "\u25B2 Preço Maior que o Preço ideal"})
+        entrada(icone);
 
     gbSimulacao = new TGroupBox(tsPrecificacao, QStringLiteral("Simulação"));
     gbSimulacao->SetName(QStringLiteral("gbSimulacao"));
@@ -320,6 +321,7 @@ void TFormPreco::criaGrades()
         DBGrid6->AddColumn(QString::fromLatin1(campo));
     DBGrid6->Columns(2)->Title()->SetCaption(QStringLiteral("Cód.Barra (F6)"));
     DBGrid6->Columns(7)->Title()->SetCaption(QStringLiteral("Est. Total"));
+    kv::TitulaGradePrecificacao(DBGrid6);
     lbQtdeProd = new TLabel(produtos, QStringLiteral("0 produtos selecionados."));
     lbQtdeProd->SetName(QStringLiteral("lbQtdeProd"));
     lbQtdeProd->SetBounds(4, 180, 400, 16);

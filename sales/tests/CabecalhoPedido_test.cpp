@@ -124,6 +124,16 @@ TEST_F(CabecalhoPedido, ABookOfAnotherStateThanTheDeliveryIsRefused)
         EXPECT_EQ(e.message(), "UF Venda difere da UF Livro de Preço.\r\nUF Venda: RJ\r\nUF Livro: SP\r\n"
                                "Informar Livro de Preço correto no cadastro de cliente em dados gerenciais.");
     }
+    // A customer without a delivery municipality has no sale state: the
+    // refusal names what is missing, not the price book.
+    tdb.exec("update cli set climuncodent = null where cliparcod = 52");
+    try {
+        kv::VerificaUFLivroPreco(1, 52);
+        ADD_FAILURE() << "a customer without a delivery municipality";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "Cliente sem município de entrega.\r\nInformar o município de entrega no cadastro do "
+                               "cliente.");
+    }
 }
 
 TEST_F(CabecalhoPedido, WhatAnNFeNeedsOfTheCustomer)

@@ -1,6 +1,7 @@
 // The main of every test executable: a headless application object, so that
-// forms and message boxes can be created, and the C library's numeric locale
-// kept at "C" as the program keeps it.
+// forms and message boxes can be created, with the screens' font the program
+// sets, and the C library's numeric locale kept at "C" as the program keeps it.
+#include "platform/ui/Aparencia.h"
 #include "tests/support/SelecaoTestes.h"
 
 #include <QApplication>
@@ -16,6 +17,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    // Without the font every caption would be measured in another one, and
+    // without any font every glyph is a box: no test of a screen would mean
+    // anything.
+    const QString fonte = kv::aplicaAparenciaTelas();
+    if (!fonte.isEmpty()) {
+        std::cerr << fonte.toStdString() << ": run scripts/install-deps\n";
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
 
     // A folder's tests share one executable and each ctest entry runs one

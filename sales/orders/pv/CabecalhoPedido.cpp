@@ -121,6 +121,11 @@ void VerificaUFLivroPreco(int livro, int cliente)
             .trimmed();
     if (ufLivro == ufVenda)
         return;
+    // Without a delivery municipality there is no sale state to compare:
+    // say what is missing rather than blame the price book.
+    if (ufVenda.isEmpty())
+        throw Exception(QStringLiteral("Cliente sem município de entrega.\r\nInformar o município de entrega no "
+                                       "cadastro do cliente."));
     throw Exception(QStringLiteral("UF Venda difere da UF Livro de Preço.\r\nUF Venda: ") + ufVenda
                     + QStringLiteral("\r\nUF Livro: ") + ufLivro
                     + QStringLiteral("\r\nInformar Livro de Preço correto no cadastro de cliente em dados gerenciais."));

@@ -285,7 +285,6 @@ void TelaPedidoVarejo::constroiCabecalhoVarejo()
     RGSituacao = new TRadioGroup(lado, QStringLiteral("Situação"));
     RGSituacao->SetName(QStringLiteral("RGSituacao"));
     RGSituacao->SetItems(Variacao.situacoes);
-    RGSituacao->SetColumns(2);
     RGSituacao->setGeometry(8, 100, 184, 70);
     RGSituacao->SetEnabled(false);
 
@@ -475,7 +474,9 @@ void TelaPedidoVarejo::constroiItens()
     QWidget *t = TabItens;
     GroupBox1 = new TGroupBox(t, aprovacao ? QStringLiteral("Itens do Pedido") : QStringLiteral("Produto"));
     GroupBox1->SetName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 4, 960, 60);
+    // The items page is narrower beside the retail screen's side panel.
+    const int largura = aprovacao ? 960 : 788;
+    GroupBox1->setGeometry(4, 4, largura, 60);
     EditCodPro = texto(GroupBox1, "EditCodPro", 8, 28, 80, false);
     bbPro = new TBitBtn(GroupBox1, QStringLiteral("Pro."));
     bbPro->SetName(QStringLiteral("bbPro"));
@@ -497,13 +498,13 @@ void TelaPedidoVarejo::constroiItens()
     }
     bbJustificar = new TBitBtn(GroupBox1, QStringLiteral("?"));
     bbJustificar->SetName(QStringLiteral("bbJustificar"));
-    bbJustificar->setGeometry(900, 28, 40, 22);
+    bbJustificar->setGeometry(largura - 60, 28, 40, 22);
 
     QWidget *valores = GroupBox1;
     if (!aprovacao) {
         GroupBox3 = new TGroupBox(t, QStringLiteral("Dados do produto"));
         GroupBox3->SetName(QStringLiteral("GroupBox3"));
-        GroupBox3->setGeometry(4, 66, 960, 60);
+        GroupBox3->setGeometry(4, 66, largura, 60);
         valores = GroupBox3;
     } else {
         GroupBox1->setGeometry(4, 4, 960, 120);
@@ -525,19 +526,23 @@ void TelaPedidoVarejo::constroiItens()
     campos.push_back({"% desc.", aprovacao ? "Editdesc" : "EditDesc", aprovacao ? &Editdesc : &EditDesc, false});
     campos.push_back({"% aum.", "Editaum", &Editaum, false});
     campos.push_back({"Promoção", "EditPromocao", &EditPromocao, false});
+    // Each field after the one before, its caption whole.
     int x = 8;
+    std::vector<TLabel *> rotulos;
     for (const Campo &c : campos) {
-        rotulo(valores, c.titulo, x, y - 16);
-        *c.edit = texto(valores, c.nome, x, y, 90, !c.entrada);
-        x += 98;
+        rotulos.push_back(rotulo(valores, c.titulo, x, y - 16));
+        *c.edit = texto(valores, c.nome, x, y, 84, !c.entrada);
+        x += std::max(92, rotulos.back()->fontMetrics().horizontalAdvance(rotulos.back()->Caption()) + 6);
     }
     if (!aprovacao)
-        for (TEdit *e : {EditDesc, Editaum, EditPromocao})
-            e->SetVisible(false);
+        for (std::size_t i = campos.size() - 3; i < campos.size(); ++i) {
+            (*campos[i].edit)->SetVisible(false);
+            rotulos[i]->SetVisible(false);
+        }
 
     DBGrid2 = new TDBGrid(t);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->setGeometry(4, 130, 960, 400);
+    DBGrid2->setGeometry(4, 130, largura, 400);
     DBGrid2->SetDataSource(&DsPVI);
     DBGrid2->SetReadOnly(true);
 

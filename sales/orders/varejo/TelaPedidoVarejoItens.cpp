@@ -166,7 +166,7 @@ void TelaPedidoVarejo::ligaEntradaItens()
     };
     const std::vector<Coluna> colunas =
         aprovacao ? std::vector<Coluna>{{"pviprocod", "Código", nullptr},
-                                                  {"proref", nullptr, nullptr},
+                                                  {"proref", "Ref", nullptr},
                                                   {"ProDes", "Descrição", nullptr},
                                                   {"ValorUnit", "Vl. Unit.", nullptr},
                                                   {"pvivv", "Valor", nullptr},

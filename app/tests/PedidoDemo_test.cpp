@@ -1,0 +1,199 @@
+// The roads a new user takes on the demo data: signed in as "demo", the
+// order entry and the retail order screen each opened from the menu's
+// routine, Novo, a customer, an item on the items page, Gravar; the order
+// is stored with its item and totals.
+// Every message the road meets is a failure, named with its text, so a gap
+// in the demo data reads as the message the user would have read.
+
+#include "app/tests/ProgramaDemo.h"
+#include "core/GanchosFaturamento.h"
+#include "core/tests/ApoioBusca.h"
+#include "core/ListaForms.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "sales/orders/pv/TFormPV.h"
+#include "sales/orders/varejo/TFormPVvarejo.h"
+#include "shell/AbrirRotina.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString mensagens(const kv::ModalScript &roteiro)
+{
+    QStringList textos;
+    for (const kv::ShownDialog &d : roteiro.shown())
+        textos << d.dialogClass + QStringLiteral(": ") + d.text;
+    return textos.join(QLatin1Char('\n'));
+}
+
+// The screen a routine of the menu opens, shown as the user sees it; null
+// (the test failed, with the messages shown) when it did not open.
+template <typename Tela> Tela *abreRotina(const char *rotina, const kv::ModalScript &roteiro)
+{
+    AbrirRotina(QString::fromLatin1(rotina));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible()) {
+            kv::test::showActive(f);
+            return f;
+        }
+    ADD_FAILURE() << "the routine " << rotina << " did not open its screen:\n" << mensagens(roteiro).toStdString();
+    return nullptr;
+}
+
+TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheOrderEntry)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+    const QString antes = banco.scalar(QStringLiteral("select count(*) from pv"));
+
+    TFormPV *f = nullptr;
+    {
+        kv::ModalScript roteiro;
+        f = abreRotina<TFormPV>("formpvtl", roteiro);
+        ASSERT_NE(f, nullptr);
+        f->tbNovo->Click();
+        // The customer typed into the header and its field left.
+        f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(515);
+        f->bbCliClick(f->DBEditCli);
+        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->AsInteger(), 515);
+
+        // Two bales of rice on the items page, applied with Enter. The rice
+        // is sold by the bale and by the pack: the product search lists
+        // both, and the bale is chosen.
+        f->PageControl1->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        roteiro.answer(apoiobusca::escolhe(QStringLiteral("uvedes"), QStringLiteral("FARDO 6X5KG")));
+        f->EditProCod->SetText(QStringLiteral("191"));
+        f->EditProCodExit(f->EditProCod);
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        EXPECT_EQ(f->EditProDes->Text(), QStringLiteral("ARROZ TIPO 1 5KG"));
+        EXPECT_EQ(f->EditEmbDes->Text(), QStringLiteral("FARDO 6X5KG"));
+        f->EditQtde->SetText(QStringLiteral("2"));
+        quint16 tecla = 0;
+        f->EditQtdeKeyUp(f->EditQtde, tecla);
+        kv::test::showActive(f);
+        f->EditPercDescAplicado->SetFocus();
+        QCoreApplication::processEvents();
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->EditPercDescAplicado);
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(f->QueryPVI.RecordCount(), 1);
+    }
+    const int pedido = f->CodigoPedido();
+    {
+        // "Confirma a gravação?" answered Yes; nothing else may be asked.
+        kv::ModalScript roteiro;
+        roteiro.press(QStringLiteral("&Sim"));
+        try {
+            f->tbGravar->Click();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the save raised: " << e.what();
+        }
+        EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+    }
+    EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from pv")).toInt(), antes.toInt() + 1);
+    // The order of the demo company and customer, approved, with the item
+    // at the book's price of the bale and a total that is the item's.
+    EXPECT_EQ(banco.scalar(QStringLiteral("select concat_ws('|', pvempparcod, pvcliparcod, pvrcaparcod, pvsta, pvsit, "
+                                          "pvcadusuparcod, pvplpgcod > 0, pvtccod > 0) from pv where pvcod = %1")
+                               .arg(pedido)),
+              QStringLiteral("191|515|434|AA|APROVADO|353|t|t"));
+    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(concat_ws('|', pviprocod, pviqtde::float8, "
+                                          "pvivlven::float8, pvivltotal::float8), ';') from pvi where pvipvcod = %1")
+                               .arg(pedido)),
+              QStringLiteral("191|2|179.4|358.8"));
+    EXPECT_EQ(banco.scalar(QStringLiteral("select pvvltotal = (select sum(pvivltotal) from pvi where pvipvcod = pvcod) "
+                                          "and pvvltotal > 0 from pv where pvcod = %1")
+                               .arg(pedido)),
+              QStringLiteral("t"));
+    delete f;
+    LiberaListaForms();
+}
+
+TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheRetailOrderScreen)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+    const QString antes = banco.scalar(QStringLiteral("select count(*) from pv"));
+
+    TFormPVvarejo *f = nullptr;
+    {
+        kv::ModalScript roteiro;
+        f = abreRotina<TFormPVvarejo>("formpvvarejo", roteiro);
+        ASSERT_NE(f, nullptr);
+        f->tbNovoClick(nullptr);
+        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(f->QueryPV.State(), dsInsert);
+        // The consumer who pays in cash, typed into the header.
+        f->QueryPV.FieldByName(QStringLiteral("pvcliparcod"))->SetAsInteger(787);
+        f->CarregaCliente();
+        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+
+        // Three packs of rice: the product has two packagings for sale, the
+        // list decides; the quantity is confirmed with Enter.
+        f->PageControl1->SetActivePage(f->TabItens);
+        QCoreApplication::processEvents();
+        roteiro.answer(apoiobusca::escolhe(QStringLiteral("Descrição"), QStringLiteral("ARROZ TIO JOAO PACOTE 5KG")));
+        LembrarCodigo = true;
+        f->EditCodProEnter(nullptr);
+        f->EditCodPro->SetText(QStringLiteral("191"));
+        f->EditCodProExit(f->EditCodPro);
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        f->EditQtde->SetFocus();
+        QCoreApplication::processEvents();
+        f->EditQtde->SetText(QStringLiteral("3"));
+        QChar enter(13);
+        f->EditQtdeKeyPress(nullptr, enter);
+        ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        ASSERT_EQ(f->QueryPVI.RecordCount(), 1);
+    }
+    const QString existentes = banco.scalar(QStringLiteral("select coalesce(string_agg(pvcod::text, ','), '') from pv"));
+    {
+        // Gravar asks nothing. A retail order of status AA goes on to be
+        // invoiced at once; while this version has no invoicing, that step
+        // says so and the order stays stored, waiting.
+        kv::ModalScript roteiro;
+        if (!kv::FaturaPedidosHook)
+            roteiro.press(QStringLiteral("&OK"));
+        try {
+            f->tbGravarClick(nullptr);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the save raised: " << e.what();
+        }
+        if (kv::FaturaPedidosHook)
+            EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
+        else
+            EXPECT_EQ(mensagens(roteiro),
+                      QStringLiteral("TFormMens: DEMO\nA rotina \"FaturaPedidos\" não está disponível nesta versão do "
+                                     "Kelvora."));
+    }
+    EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from pv")).toInt(), antes.toInt() + 1);
+    const QString pedido = banco.scalar(
+        QStringLiteral("select pvcod from pv where not pvcod = any ('{%1}'::int[])").arg(existentes));
+    ASSERT_FALSE(pedido.isEmpty());
+    // The consumer's cash order at the counter, with the three packs at the
+    // book's price of the pack and a total that is the item's.
+    EXPECT_EQ(banco.scalar(QStringLiteral("select concat_ws('|', pvempparcod, pvcliparcod, pvca, pvsta) "
+                                          "from pv where pvcod = %1")
+                               .arg(pedido)),
+              QStringLiteral("191|787|BL|AA"));
+    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(concat_ws('|', pviprocod, pviqtde::float8, pvivv::float8, "
+                                          "pvivt::float8), ';') from pvi where pvipvcod = %1")
+                               .arg(pedido)),
+              QStringLiteral("191|3|29.9|89.7"));
+    EXPECT_EQ(banco.scalar(QStringLiteral("select pvvt::float8 from pv where pvcod = %1").arg(pedido)),
+              QStringLiteral("89.7"));
+    delete f;
+    LiberaListaForms();
+}
+
+} // namespace

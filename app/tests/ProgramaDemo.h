@@ -1,0 +1,135 @@
+#pragma once
+// The program signed in on the demo data, for the tests of what a new user
+// meets: a database loaded the way the run command loads it (scripts/db-load
+// with the demo data of db/demo/), the data-source file the run command
+// writes, and the start's own steps up to the main form: the central data
+// module, the login form answered as a user answers it, the long-lived data
+// modules and the main form. Settings and files go to a private folder.
+//
+// One per test program: the start fills the process-wide session.
+
+#include "app/RegistroSubsistemas.h"
+#include "core/Sessao.h"
+#include "core/TControleTransacao.h"
+#include "platform/ui/ModalScript.h"
+#include "shell/Inicializacao.h"
+#include "shell/Login.h"
+#include "shell/TDMComp.h"
+#include "shell/TFormLogin.h"
+#include "shell/TFormPrincipal.h"
+#include "shell/RegistroTelas.h"
+
+#include "tests/support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kv::test {
+
+class ProgramaDemo
+{
+public:
+    // Loads the demo database and signs in with the login and password.
+    // A step that fails fails the test (check HasFatalFailure after it).
+    ProgramaDemo(const QString &login, const QString &senha)
+    {
+        // The settings and the data-source file of this run only.
+        qputenv("HOME", m_pasta.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_pasta.filePath(QStringLiteral(".config")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_pasta.filePath(QStringLiteral(".local/share")).toUtf8());
+        QCoreApplication::setApplicationName(QStringLiteral("Kelvora"));
+        carrega();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        escreveFonteDados();
+        kv::LimpaRegistroTelas();
+        kv::RegistraSubsistemas();
+        entra(login, senha);
+    }
+
+    ~ProgramaDemo()
+    {
+        m_principal.reset();
+        m_modulos.reset();
+        m_dmcomp.reset();
+        kv::LimpaRegistroTelas();
+    }
+
+    ProgramaDemo(const ProgramaDemo &) = delete;
+    ProgramaDemo &operator=(const ProgramaDemo &) = delete;
+
+    TestDatabase &banco() { return m_banco; }
+    TFormPrincipal *principal() const { return m_principal.get(); }
+
+private:
+    void carrega()
+    {
+        QProcess carga;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGHOST"), m_banco.host());
+        env.insert(QStringLiteral("PGPORT"), QString::number(m_banco.port()));
+        carga.setProcessEnvironment(env);
+        carga.start(sourceDir() + QStringLiteral("/scripts/db-load"), {m_banco.name(), QStringLiteral("--demo")});
+        const bool terminou = carga.waitForFinished(120000);
+        ASSERT_TRUE(terminou && carga.exitStatus() == QProcess::NormalExit && carga.exitCode() == 0)
+            << "scripts/db-load --demo failed: " << carga.readAllStandardError().toStdString();
+    }
+
+    // What the run command writes for its cluster; the test cluster trusts
+    // its socket, so any password serves.
+    void escreveFonteDados()
+    {
+        const QString caminho = m_pasta.filePath(QStringLiteral("odbc.ini"));
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(QStringLiteral("[Kelvora]\nDatabase=%1\nServername=%2\nUID=kelvora\nPassword=demo\nPort=%3\n"
+                                     "ConsultaPassword=demo\n")
+                          .arg(m_banco.name(), m_banco.host())
+                          .arg(m_banco.port())
+                          .toUtf8());
+        qputenv("ODBCINI", caminho.toUtf8());
+    }
+
+    void entra(const QString &login, const QString &senha)
+    {
+        m_dmcomp = std::make_unique<TDMComp>(QStringList());
+        kv::PreparaModuloCentral(*m_dmcomp);
+        TControleTransacao::DefineDatabase(vuzov);
+        {
+            kv::ModalScript roteiro;
+            roteiro.with<TFormLogin>([&](TFormLogin &form) {
+                form.EditUsuario->SetText(login);
+                form.EditSenha->SetText(senha);
+                form.spEntrar->Click();
+            });
+            bool entrou = false;
+            try {
+                entrou = ::EfetuaLogin();
+            } catch (const kv::ModalScriptError &e) {
+                // A refusal is shown and the login form comes back.
+                FAIL() << "the login was refused: "
+                       << (roteiro.shown().size() > 1 ? roteiro.shown()[1].text.toStdString() : e.what());
+            }
+            ASSERT_TRUE(entrou) << "the login form was left";
+        }
+        m_modulos = std::make_unique<QObject>();
+        kv::CriaModulosDeDados(*m_modulos);
+        m_principal = std::make_unique<TFormPrincipal>();
+        m_principal->DoCreate();
+        m_principal->showMaximized();
+    }
+
+    QTemporaryDir m_pasta;
+    TestDatabase m_banco{TestDatabase::Empty};
+    std::unique_ptr<TDMComp> m_dmcomp;
+    std::unique_ptr<QObject> m_modulos;
+    std::unique_ptr<TFormPrincipal> m_principal;
+};
+
+} // namespace kv::test

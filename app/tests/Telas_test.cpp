@@ -1,0 +1,202 @@
+// Every screen the subsystems register, opened as a new user would meet it:
+// on the demo data, after the program's own sign-in, on a laptop's screen
+// of 1366x768 (the test's virtual screen). A screen must open without a
+// message or an error, and on every page of it each caption, label, check,
+// radio and button text and each tab must fit its box and its containers,
+// no radio or check item may be squashed, no two texts may be drawn over
+// each other, and the window must fit the screen.
+//
+// With KV_CAPTURAS naming a folder, a picture of each page of each screen
+// is saved there, to look at.
+
+#include "app/tests/ProgramaDemo.h"
+#include "core/Aplicacao.h"
+#include "core/ListaForms.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/tests/Legibilidade.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Problems the test accepts, each for a reason; matched as the start of a
+// problem line ("<screen>: <control> ..."). A text a screen's own layout
+// cuts is mended in that screen, not listed here.
+const std::vector<std::pair<QString, QString>> &excecoes()
+{
+    static const std::vector<std::pair<QString, QString>> lista{
+        {QStringLiteral("TFormConsultaPVCar: GroupBoxFiltros/"),
+         QStringLiteral("the filters open folded to their first row; \"Mais Filtros\" unfolds the rest")},
+        // Grids whose columns are given without titles: they show their
+        // fields' names until titles are given to them.
+        {QStringLiteral("TFormAutorizDescEspecial: PageControl1/TabPedido/DBGridPedidos "),
+         QStringLiteral("the order requests' columns come from their query, untitled")},
+        {QStringLiteral("TFormAutorizDescEspecial: PageControl1/TabItens/DBGridPedidosItens "),
+         QStringLiteral("the item requests' columns come from their query, untitled")},
+        {QStringLiteral("TFormProdutoUVE: DBGridUVE "), QStringLiteral("the alternative packagings' columns are untitled")},
+        {QStringLiteral("TFormProdutoFPE: DBGridFPE "), QStringLiteral("the product's suppliers' columns are untitled")},
+        {QStringLiteral("TFormCli: PageControl1/TabSheet3/DBGridCliEnd "),
+         QStringLiteral("the customer's other addresses' columns are untitled")},
+        {QStringLiteral("TFormConf: PageControl1/DBGridImpr "), QStringLiteral("the printers' columns are untitled")},
+        {QStringLiteral("TFormConf: PageControl1/DBGridEsi "), QStringLiteral("the print routing's columns are untitled")},
+    };
+    return lista;
+}
+
+bool aceito(const QString &problema)
+{
+    for (const auto &[inicio, motivo] : excecoes())
+        if (problema.startsWith(inicio))
+            return true;
+    return false;
+}
+
+QString nomeArquivo(QString texto)
+{
+    texto.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    return texto;
+}
+
+void captura(QWidget *janela, const QString &classe)
+{
+    const QString pasta = qEnvironmentVariable("KV_CAPTURAS");
+    if (pasta.isEmpty())
+        return;
+    QDir().mkpath(pasta);
+    auto salva = [&](const QString &pagina) {
+        janela->grab().save(QStringLiteral("%1/%2%3.png").arg(pasta, classe, pagina));
+    };
+    salva(QString());
+    for (QTabWidget *abas : janela->findChildren<QTabWidget *>()) {
+        if (!abas->isVisibleTo(janela))
+            continue;
+        const int antes = abas->currentIndex();
+        for (int i = 0; i < abas->count(); ++i) {
+            if (i == antes || !abas->isTabVisible(i))
+                continue;
+            {
+                const QSignalBlocker quieto(abas);
+                abas->setCurrentIndex(i);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            salva(QLatin1Char('-') + nomeArquivo(abas->tabText(i)));
+        }
+        const QSignalBlocker quieto(abas);
+        abas->setCurrentIndex(antes);
+    }
+}
+
+// The windows of the program that are shown now.
+QList<QPointer<QWidget>> janelasAbertas()
+{
+    QList<QPointer<QWidget>> janelas;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            janelas << w;
+    return janelas;
+}
+
+class TelasDemo : public ::testing::Test
+{
+protected:
+    // Opens one screen, measures every window it shows, and closes them.
+    QStringList abre(const QString &classe)
+    {
+        QStringList falhas;
+        auto falha = [&](const QString &texto) { falhas << classe + QStringLiteral(": ") + texto; };
+        const auto antes = janelasAbertas();
+        kv::setExceptionHandler([&](const std::exception &e) { falha(QStringLiteral("error: ") + QString::fromUtf8(e.what())); },
+                                this);
+        {
+            // A message on opening is a failure; a screen shown modally is
+            // measured and closed.
+            kv::ModalScript roteiro;
+            for (int i = 0; i < 4; ++i)
+                roteiro.call([&](QDialog &dlg) {
+                    if (QString::fromLatin1(dlg.metaObject()->className()) != QLatin1String("TFormMens")) {
+                        for (const QString &p : kv::test::ProblemasLegibilidadeDasAbas(&dlg))
+                            falha(p);
+                        captura(&dlg, classe);
+                    }
+                    dlg.done(mrCancel);
+                });
+            try {
+                kv::MostraTela(classe);
+                QCoreApplication::processEvents();
+            } catch (const std::exception &e) {
+                falha(QStringLiteral("error on opening: ") + QString::fromUtf8(e.what()));
+            }
+            for (const kv::ShownDialog &d : roteiro.shown())
+                if (d.dialogClass == QLatin1String("TFormMens"))
+                    falha(QStringLiteral("a message on opening: ") + d.text);
+        }
+        for (const QPointer<QWidget> &janela : janelasAbertas()) {
+            if (!janela || antes.contains(janela))
+                continue;
+            for (const QString &p : kv::test::ProblemasLegibilidadeDasAbas(janela))
+                falha(p);
+            captura(janela, classe);
+            fecha(janela);
+        }
+        kv::clearExceptionHandler(this);
+        return falhas;
+    }
+
+    static void fecha(const QPointer<QWidget> &janela)
+    {
+        {
+            // Closing may ask about pending changes: leave without saving.
+            kv::ModalScript roteiro;
+            for (int i = 0; i < 3; ++i)
+                roteiro.result(mrNo);
+            if (auto *form = qobject_cast<TForm *>(janela.data()))
+                kv::guarded(form, [form] { form->Close(); });
+            else
+                janela->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete janela.data();
+    }
+};
+
+TEST_F(TelasDemo, EveryRegisteredScreenOpensLegiblyOnTheDemoData)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("kelvora"), QStringLiteral("kelvora"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    QStringList falhas, aceitas;
+    int abertas = 0;
+    for (const QString &classe : kv::TelasConhecidas()) {
+        if (!kv::TelaRegistrada(classe))
+            continue;
+        ++abertas;
+        for (const QString &f : abre(classe))
+            (aceito(f) ? aceitas : falhas) << f;
+    }
+    LiberaListaForms();
+    std::cout << abertas << " screens opened; " << aceitas.size() << " known problems accepted, " << falhas.size()
+              << " found\n";
+    for (const QString &a : std::as_const(aceitas))
+        std::cout << "  accepted: " << a.toStdString() << '\n';
+    EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
+    // Every exception still names a problem that exists.
+    for (const auto &[inicio, motivo] : excecoes()) {
+        bool usada = false;
+        for (const QString &a : std::as_const(aceitas))
+            usada = usada || a.startsWith(inicio);
+        EXPECT_TRUE(usada) << "the exception \"" << inicio.toStdString() << "\" (" << motivo.toStdString()
+                           << ") no longer matches anything: remove it";
+    }
+}
+
+} // namespace
