@@ -398,6 +398,9 @@ void TRURoDevice::escrever(const char *dados, qsizetype tamanho)
 
 void TRURoDevice::EnviaString(const QByteArray &dados)
 {
+    // Without a port a text goes nowhere.
+    if (m_porta.trimmed().isEmpty())
+        return;
     if (!m_ativo)
         throw ERURoException(QStringLiteral("Porta %1: o dispositivo não está ativo").arg(m_porta));
     if (dados.isEmpty() || m_aberto.tipo == dtNenhum)

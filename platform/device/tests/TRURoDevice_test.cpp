@@ -158,6 +158,7 @@ TEST_F(TRURoDeviceTest, BytesReachATcpPrinterWithThePauseBetweenThemOnTheInjecte
         device.EnviaString(todosOsBytes());
         EXPECT_EQ(pausas.size(), 15u);
         device.Desativar();
+        EXPECT_TRUE(servidor.aguardaAtendimento(5000));
     }
     EXPECT_EQ(recebido, QByteArray("^XA\r\n^PQ1\r\n^XZ\r\n") + todosOsBytes());
 }
