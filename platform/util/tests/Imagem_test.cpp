@@ -3,7 +3,7 @@
 #include "platform/util/Imagem.h"
 
 #include "platform/util/ERURoException.h"
-#include "tests/support/BitmapTeste.h"
+#include "tests/support/ImagemTeste.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QBuffer>
@@ -11,25 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray pcx(char fabricante, char bits, char planos, int tamanho = 128)
-{
-    QByteArray d(tamanho, '\0');
-    d[0] = fabricante;
-    d[3] = bits;
-    d[65] = planos;
-    return d;
-}
-
-QByteArray png(char profundidade)
-{
-    QByteArray d = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
-    d += QByteArray("\x00\x00\x00\x0d", 4) + "IHDR";
-    d += QByteArray("\x00\x00\x00\x10\x00\x00\x00\x08", 8);  // 16 x 8
-    d += profundidade;
-    d += QByteArray(4 + 4, '\0');  // colour type ... interlace, CRC
-    return d;
-}
 
 void poe32(QByteArray &b, int pos, quint32 v)
 {
@@ -39,11 +20,11 @@ void poe32(QByteArray &b, int pos, quint32 v)
 
 TEST(Imagem, HeaderChecksOfPcxBmpAndPng)
 {
-    EXPECT_TRUE(kv::ehPcxMonocromatico(pcx(10, 1, 1)));
-    EXPECT_FALSE(kv::ehPcxMonocromatico(pcx(10, 8, 1)));
-    EXPECT_FALSE(kv::ehPcxMonocromatico(pcx(10, 1, 3)));
-    EXPECT_FALSE(kv::ehPcxMonocromatico(pcx(11, 1, 1)));
-    EXPECT_FALSE(kv::ehPcxMonocromatico(pcx(10, 1, 1, 66)));  // header cut short
+    EXPECT_TRUE(kv::ehPcxMonocromatico(kv::test::pcxCabecalho(10, 1, 1)));
+    EXPECT_FALSE(kv::ehPcxMonocromatico(kv::test::pcxCabecalho(10, 8, 1)));
+    EXPECT_FALSE(kv::ehPcxMonocromatico(kv::test::pcxCabecalho(10, 1, 3)));
+    EXPECT_FALSE(kv::ehPcxMonocromatico(kv::test::pcxCabecalho(11, 1, 1)));
+    EXPECT_FALSE(kv::ehPcxMonocromatico(kv::test::pcxCabecalho(10, 1, 1, 66)));  // header cut short
 
     const QByteArray bmp = kv::test::bmpMonocromatico({"10"});
     EXPECT_TRUE(kv::ehBmpMonocromatico(bmp));
@@ -52,9 +33,9 @@ TEST(Imagem, HeaderChecksOfPcxBmpAndPng)
     EXPECT_FALSE(kv::ehBmpMonocromatico(oitoBits));
     EXPECT_FALSE(kv::ehBmpMonocromatico(bmp.left(29)));
 
-    EXPECT_EQ(kv::profundidadePng(png(1)), 1);
-    EXPECT_EQ(kv::profundidadePng(png(8)), 8);
-    EXPECT_EQ(kv::profundidadePng(png(1).left(30)), -1);
+    EXPECT_EQ(kv::profundidadePng(kv::test::pngCabecalho(1)), 1);
+    EXPECT_EQ(kv::profundidadePng(kv::test::pngCabecalho(8)), 8);
+    EXPECT_EQ(kv::profundidadePng(kv::test::pngCabecalho(1).left(30)), -1);
     EXPECT_EQ(kv::profundidadePng(bmp), -1);
 }
 
@@ -94,7 +75,7 @@ TEST(Imagem, BmpsCutShortOrLyingAboutTheirSizesAreRefused)
         {"zero width", altera(18, 0), "Imagem não é BMP Monocromática"},
         {"zero height", altera(22, 0), "Altura do Bitmap [0] inválida"},
         {"top-down", altera(22, quint32(-2)), "Altura do Bitmap [-2] inválida"},
-        {"not a BMP", pcx(10, 1, 1), "Imagem não é BMP Monocromática"},
+        {"not a BMP", kv::test::pcxCabecalho(10, 1, 1), "Imagem não é BMP Monocromática"},
     };
     for (const Caso &c : casos) {
         try {
@@ -108,7 +89,7 @@ TEST(Imagem, BmpsCutShortOrLyingAboutTheirSizesAreRefused)
 
 TEST(Imagem, StreamsAreReadFromTheStartAndBounded)
 {
-    QByteArray dados = pcx(10, 1, 1);
+    QByteArray dados = kv::test::pcxCabecalho(10, 1, 1);
     QBuffer buffer(&dados);
     buffer.open(QIODevice::ReadOnly);
     buffer.seek(100);

@@ -3,6 +3,8 @@
 // job reaching a TCP printer, a print-server queue and a serial line.
 #include "printing/labels/TRURoETQ.h"
 
+#include "printing/labels/tests/ApoioEtiquetas.h"
+
 #include "platform/device/PortasImpressao.h"
 #include "platform/device/TRURoDevice.h"
 #include "platform/util/ERURoException.h"
@@ -46,14 +48,9 @@ class TRURoETQTest : public ::testing::Test
 {
 protected:
     QTemporaryDir pasta;
-    QString saida = pasta.filePath("impressora.prn");
-    TRURoETQ etq;
-
-    TRURoETQTest()
-    {
-        etq.SetModelo(etqZPLII);
-        etq.SetPorta(saida);
-    }
+    kv::test::EtiquetaEmArquivo zpl{etqZPLII};
+    TRURoETQ &etq = zpl.etq;
+    QString saida = zpl.Arquivo();
 };
 
 TEST_F(TRURoETQTest, JobsAreAssembledFromTheirCallsInOrder)
@@ -82,8 +79,7 @@ TEST_F(TRURoETQTest, JobsAreAssembledFromTheirCallsInOrder)
     for (const Caso &c : casos) {
         for (const Passo &p : c.passos)
             p(etq);
-        etq.Desativar();  // the output file is written again on the next activation
-        EXPECT_EQ(conteudo(saida), c.job) << c.nome;
+        EXPECT_EQ(zpl.Job(), c.job) << c.nome;
         EXPECT_EQ(etq.ListaCmd().Count(), 0) << c.nome;
         EXPECT_FALSE(etq.EtiquetaIniciada() || etq.EtiquetaFinalizada()) << c.nome;
     }
@@ -118,8 +114,7 @@ TEST_F(TRURoETQTest, ARefusedCopyCountClearsTheJobAndSendsNothing)
     EXPECT_FALSE(etq.EtiquetaIniciada() || etq.EtiquetaFinalizada());
     texto(etq);
     etq.Imprimir();
-    etq.Desativar();
-    EXPECT_EQ(conteudo(saida), kAbre + kTexto + fecha(1) + kLimpa);
+    EXPECT_EQ(zpl.Job(), kAbre + kTexto + fecha(1) + kLimpa);
 }
 
 TEST_F(TRURoETQTest, TheModelChangesOnlyWhileInactiveAndKeepsSixSettings)

@@ -1,7 +1,8 @@
 #pragma once
-// Small monochrome BMP files built in the test from rows of '1' and '0'
-// (top row first), stored as a BMP stores them: bottom row first, each row
-// padded to 4 bytes, a 54-byte header and a two-colour palette.
+// Small picture files built in the tests: a monochrome BMP from rows of '1'
+// and '0' (top row first), stored as a BMP stores them (bottom row first,
+// each row padded to 4 bytes, a 54-byte header and a two-colour palette);
+// a bare PCX header; the signature and header chunk of a PNG.
 
 #include <QByteArray>
 #include <QStringList>
@@ -42,6 +43,28 @@ inline QByteArray bmpMonocromatico(const QStringList &linhas)
                 b[inicio + linhaArquivo * passo + x / 8] = char(b.at(inicio + linhaArquivo * passo + x / 8) | (0x80 >> (x % 8)));
     }
     return b;
+}
+
+// A 128-byte PCX header: maker byte, bits per pixel, colour planes.
+inline QByteArray pcxCabecalho(char fabricante = 10, char bits = 1, char planos = 1, int tamanho = 128)
+{
+    QByteArray d(tamanho, '\0');
+    d[0] = fabricante;
+    d[3] = bits;
+    d[65] = planos;
+    return d;
+}
+
+// A PNG's signature and header chunk (16 x 8 pixels) of the bit depth given,
+// with a zero CRC.
+inline QByteArray pngCabecalho(char profundidade)
+{
+    QByteArray d = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
+    d += QByteArray("\x00\x00\x00\x0d", 4) + "IHDR";
+    d += QByteArray("\x00\x00\x00\x10\x00\x00\x00\x08", 8);
+    d += profundidade;
+    d += QByteArray(4 + 4, '\0');
+    return d;
 }
 
 } // namespace kv::test
