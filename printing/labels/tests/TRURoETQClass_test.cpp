@@ -6,6 +6,7 @@
 #include "printing/labels/TRURoETQ.h"
 #include "printing/labels/TRURoETQPpla.h"
 #include "printing/labels/TRURoETQZplII.h"
+#include "printing/labels/tests/ApoioEtiquetas.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QBuffer>
@@ -17,15 +18,6 @@
 
 namespace {
 
-QString mensagemDe(const std::function<void()> &passo)
-{
-    try {
-        passo();
-    } catch (const ERURoException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
 
 // The conversion as the rule states it, in floating point: d = dpi / 2.54 /
 // 10 dots per millimetre.
@@ -103,8 +95,8 @@ TEST(TRURoETQClassBase, ClosingBlockCopyLimitAndLineBreaks)
     zpl.Avanco = 0;
     EXPECT_EQ(zpl.ComandoFinalizarEtiqueta(2, 0), QStringLiteral("^PQ2\r\n^XZ"));
 
-    EXPECT_EQ(mensagemDe([&] { etq.ETQ().ComandoCopias(1000); }), QStringLiteral("NumCopias deve ser de 1 a 999"));
-    EXPECT_EQ(mensagemDe([&] { ppla.ComandoCopias(10000); }), QStringLiteral("NumCopias deve ser de 1 a 9999"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { etq.ETQ().ComandoCopias(1000); }), QStringLiteral("NumCopias deve ser de 1 a 999"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { ppla.ComandoCopias(10000); }), QStringLiteral("NumCopias deve ser de 1 a 9999"));
     EXPECT_EQ(ppla.ComandoCopias(9999), QStringLiteral("Q9999"));
 
     const QString texto = QStringLiteral("a\r\nb\rc\nd");
@@ -143,18 +135,18 @@ TEST(TRURoETQClassBase, OperationsALanguageLacksAreRefusedByName)
         {"ComandoGravaRFIDASCII", [&] { base.ComandoGravaRFIDASCII("A"); }},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(mensagemDe(c.passo), QStringLiteral("Metodo: %1 não implementada em: Não Definida")
+        EXPECT_EQ(kv::test::MensagemDe(c.passo), QStringLiteral("Metodo: %1 não implementada em: Não Definida")
                                            .arg(QLatin1String(c.operacao)));
-    EXPECT_EQ(mensagemDe([&] { ppla.ComandoGravaRFIDASCII("A"); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { ppla.ComandoGravaRFIDASCII("A"); }),
               QStringLiteral("Metodo: ComandoGravaRFIDASCII não implementada em: PPLA"));
 }
 
 TEST(TRURoETQClassBase, ADriverBelongsToALabelComponentAndColoursKeepTheirBytes)
 {
     TRURoComponent outro;
-    EXPECT_EQ(mensagemDe([&] { TRURoETQClass driver(&outro); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { TRURoETQClass driver(&outro); }),
               QStringLiteral("Essa Classe deve ser instanciada por TRURoETQ"));
-    EXPECT_EQ(mensagemDe([&] { TRURoETQZplII driver(nullptr); }),
+    EXPECT_EQ(kv::test::MensagemDe([&] { TRURoETQZplII driver(nullptr); }),
               QStringLiteral("Essa Classe deve ser instanciada por TRURoETQ"));
 
     TRURoETQCor cor;

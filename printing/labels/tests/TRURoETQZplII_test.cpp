@@ -17,18 +17,8 @@
 
 namespace {
 
-QString mensagemDe(const std::function<void()> &passo)
-{
-    try {
-        passo();
-    } catch (const ERURoException &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
 
-// The picture of the tests: 10 x 3 pixels, two bytes a row.
-const QByteArray kLogo = kv::test::bmpMonocromatico({"1000000001", "0111111110", "1100110011"});
+const QByteArray kLogo = kv::test::LogoBmp();
 
 class TRURoETQZplIITest : public ::testing::Test
 {
@@ -36,15 +26,6 @@ protected:
     kv::test::EtiquetaEmArquivo zpl{etqZPLII};
     TRURoETQ &etq = zpl.etq;
     TRURoETQClass &driver = etq.ETQ();
-
-    QString carrega(TRURoETQClass &d, const QByteArray &dados, QString &nome, const QString &formato)
-    {
-        QByteArray copia = dados;
-        QBuffer buffer(&copia);
-        buffer.open(QIODevice::ReadOnly);
-        buffer.seek(copia.size());  // read from the start all the same
-        return d.ComandoCarregarImagem(buffer, nome, false, formato);
-    }
 };
 
 TEST_F(TRURoETQZplIITest, AnEmptyLabelWithTheDefaultsAndTheSettingsCommands)
@@ -150,28 +131,28 @@ TEST_F(TRURoETQZplIITest, RefusalsNameTheRangeAndAddNothing)
          "Multiplicador Imagem deve ser de 1 a 10"},
     };
     for (const auto &c : casos) {
-        EXPECT_EQ(mensagemDe(c.passo), c.mensagem) << c.nome;
+        EXPECT_EQ(kv::test::MensagemDe(c.passo), c.mensagem) << c.nome;
         EXPECT_EQ(etq.ListaCmd().Count(), antes) << c.nome;
     }
     // 1000 copies: the job is dropped whole and nothing is sent.
-    EXPECT_EQ(mensagemDe([&] { etq.Imprimir(1000, 0); }), QStringLiteral("NumCopias deve ser de 1 a 999"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { etq.Imprimir(1000, 0); }), QStringLiteral("NumCopias deve ser de 1 a 999"));
     EXPECT_EQ(zpl.Job(), QByteArray());
 }
 
 TEST_F(TRURoETQZplIITest, PicturesAreLoadedPrintedAndDeleted)
 {
     QString nome = QStringLiteral("logo.bmp");
-    EXPECT_EQ(carrega(driver, kLogo, nome, QStringLiteral("BMP")),
+    EXPECT_EQ(kv::test::CarregaImagem(driver, kLogo, nome, QStringLiteral("BMP")),
               QStringLiteral("^IDR:LOGO.GRF^FS~DGR:LOGO.GRF,6,2,7F8080403300"));  // inverted, padding set
     EXPECT_EQ(nome, QStringLiteral("LOGO.GRF"));
 
     const QByteArray pcx = kv::test::pcxCabecalho();
     nome = QStringLiteral("marca_1");
     driver.LimparMemoria = false;
-    EXPECT_EQ(carrega(driver, pcx, nome, QStringLiteral("pcx")),
+    EXPECT_EQ(kv::test::CarregaImagem(driver, pcx, nome, QStringLiteral("pcx")),
               QStringLiteral("^IDE:MARCA1.PCX^FS~DYE:MARCA1.PCX,B,X,128,0,") + kv::bytesComoTexto(pcx));
     nome = QStringLiteral("selo.png");
-    EXPECT_EQ(carrega(driver, kv::test::pngCabecalho(1), nome, QString()),
+    EXPECT_EQ(kv::test::CarregaImagem(driver, kv::test::pngCabecalho(1), nome, QString()),
               QStringLiteral("^IDE:SELO.PNG^FS~DYE:SELO.PNG,P,P,39,0,:B64:iVBORw0KGgoAAAANSUhEUgAAABAAAAAIAQAAAAAAAAAA:4BD1"));
     driver.LimparMemoria = true;
 
@@ -192,7 +173,7 @@ TEST_F(TRURoETQZplIITest, PicturesAreLoadedPrintedAndDeleted)
     };
     for (const auto &r : recusas) {
         QString n = QLatin1String(r.arquivo);
-        EXPECT_EQ(mensagemDe([&] { carrega(driver, r.dados, n, QLatin1String(r.formato)); }), r.mensagem) << r.nome;
+        EXPECT_EQ(kv::test::MensagemDe([&] { kv::test::CarregaImagem(driver, r.dados, n, QLatin1String(r.formato)); }), r.mensagem) << r.nome;
     }
 
     EXPECT_EQ(driver.ComandoImprimirImagem(0, 10, 20, "logo.bmp"), QStringLiteral("^FO16,8^XGR:LOGO.GRF,1,1^FS"));
@@ -224,7 +205,7 @@ TEST_F(TRURoETQZplIITest, EscLabelReplacesSettingsColourAndPngLoading)
                              "^S(CLR,R,600\r\n^S(CLR,P,600\r\n^S(CLR,Z,600\r\n^PON\r\n^S(CMP,S,14\r\n^CI31"));
     d.DPI = dpi203;
     d.Velocidade = 15;
-    EXPECT_EQ(mensagemDe([&] { d.ComandoVelocidade(); }), QStringLiteral("Velocidade deve ser de 1 a 14"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { d.ComandoVelocidade(); }), QStringLiteral("Velocidade deve ser de 1 a 14"));
     d.PaginaDeCodigo = pce1252;
     EXPECT_EQ(d.ComandoPaginaDeCodigo(), QStringLiteral("^CI27"));
 
@@ -238,12 +219,12 @@ TEST_F(TRURoETQZplIITest, EscLabelReplacesSettingsColourAndPngLoading)
     const QByteArray png = kv::test::pngCabecalho(8);
     QString nome = QStringLiteral("selo");
     d.LimparMemoria = false;
-    EXPECT_EQ(carrega(d, png, nome, QStringLiteral("png")),
+    EXPECT_EQ(kv::test::CarregaImagem(d, png, nome, QStringLiteral("png")),
               QStringLiteral("^IDR:SELO.PNG^FS~DYR:SELO.PNG,B,P,33,0,") + kv::bytesComoTexto(png));
     nome = QStringLiteral("x.png");
-    EXPECT_EQ(mensagemDe([&] { carrega(d, kLogo, nome, QString()); }), QStringLiteral("Imagem não é PNG"));
+    EXPECT_EQ(kv::test::MensagemDe([&] { kv::test::CarregaImagem(d, kLogo, nome, QString()); }), QStringLiteral("Imagem não é PNG"));
     nome = QStringLiteral("logo");
-    EXPECT_EQ(carrega(d, kLogo, nome, QStringLiteral("bmp")), QStringLiteral("^IDE:LOGO.GRF^FS~DGE:LOGO.GRF,6,2,7F8080403300"));
+    EXPECT_EQ(kv::test::CarregaImagem(d, kLogo, nome, QStringLiteral("bmp")), QStringLiteral("^IDE:LOGO.GRF^FS~DGE:LOGO.GRF,6,2,7F8080403300"));
 }
 
 } // namespace
