@@ -231,7 +231,8 @@ void TRURoETQ::IniciarEtiqueta()
 
 void TRURoETQ::FinalizarEtiqueta(int Copias, int AvancoEtq)
 {
-    GravarLog(QStringLiteral("- FinalizarEtiqueta: Copias:%1, AvancoEtq:%2").arg(Copias).arg(AvancoEtq));
+    if (LogAtivo())
+        GravarLog(QStringLiteral("- FinalizarEtiqueta: Copias:%1, AvancoEtq:%2").arg(Copias).arg(AvancoEtq));
     if (!m_etiquetaIniciada)
         IniciarEtiqueta();
     m_etiquetaIniciada = false;
@@ -242,7 +243,8 @@ void TRURoETQ::FinalizarEtiqueta(int Copias, int AvancoEtq)
 
 void TRURoETQ::Imprimir(int Copias, int AvancoEtq)
 {
-    GravarLog(QStringLiteral("- Imprimir. Copias:%1, AvancoEtq:%2").arg(Copias).arg(AvancoEtq));
+    if (LogAtivo())
+        GravarLog(QStringLiteral("- Imprimir. Copias:%1, AvancoEtq:%2").arg(Copias).arg(AvancoEtq));
     if (!m_ativo)
         Ativar();
     // Whatever happens, the next job starts from an empty list.
@@ -269,7 +271,8 @@ void TRURoETQ::Imprimir(int Copias, int AvancoEtq)
     if (m_etq->LimparMemoria)
         m_listaCmd.Add(m_etq->ComandoLimparMemoria());
     const QString job = m_etq->AjustarQuebrasDeLinha(m_listaCmd.Text());
-    GravarLog(job, true);
+    if (LogAtivo())
+        GravarLog(job, true);
     m_device->EnviaString(job.toLatin1());
 }
 
@@ -299,14 +302,15 @@ void TRURoETQ::ImprimirTexto(TRURoETQOrientacao Orientacao, const QString &Fonte
                              int MultiplicadorV, int Vertical, int Horizontal, const QString &Texto, int SubFonte,
                              bool ImprimirReverso)
 {
-    GravarLog(QStringLiteral("- ImprimirTexto:  Orientacao:") + QLatin1StringView(nomeOrientacao(Orientacao))
-              + QStringLiteral(", Fonte:") + Fonte + QStringLiteral(", MultiplicadorH:%1, MultiplicadorV:%2, "
-                                                                    "Vertical:%3, Horizontal:%4, Texto:")
-                                                         .arg(MultiplicadorH)
-                                                         .arg(MultiplicadorV)
-                                                         .arg(Vertical)
-                                                         .arg(Horizontal)
-              + Texto + QStringLiteral(", SubFonte:%1, ImprimirReverso:").arg(SubFonte) + simNao(ImprimirReverso));
+    if (LogAtivo())
+        GravarLog(QStringLiteral("- ImprimirTexto:  Orientacao:") + QLatin1StringView(nomeOrientacao(Orientacao))
+                  + QStringLiteral(", Fonte:") + Fonte + QStringLiteral(", MultiplicadorH:%1, MultiplicadorV:%2, "
+                                                                        "Vertical:%3, Horizontal:%4, Texto:")
+                                                             .arg(MultiplicadorH)
+                                                             .arg(MultiplicadorV)
+                                                             .arg(Vertical)
+                                                             .arg(Horizontal)
+                  + Texto + QStringLiteral(", SubFonte:%1, ImprimirReverso:").arg(SubFonte) + simNao(ImprimirReverso));
     m_listaCmd.Add(m_etq->ComandoImprimirTexto(Orientacao, Fonte, MultiplicadorH, MultiplicadorV, Vertical,
                                                kv::somaLimitada(Horizontal, MargemEsquerda), converterTexto(Texto), SubFonte,
                                                ImprimirReverso));
@@ -325,15 +329,16 @@ void TRURoETQ::ImprimirBarras(TRURoETQOrientacao Orientacao, const QString &Tipo
                               int LarguraBarraFina, int Vertical, int Horizontal, const QString &Texto,
                               int AlturaCodBarras, TRURoETQBarraExibeCodigo ExibeCodigo)
 {
-    GravarLog(QStringLiteral("- ImprimirBarras:  Orientacao:") + QLatin1StringView(nomeOrientacao(Orientacao))
-              + QStringLiteral(", TipoBarras:") + TipoBarras
-              + QStringLiteral(", LarguraBarraLarga:%1, LarguraBarraFina:%2, Vertical:%3, Horizontal:%4, Texto:")
-                    .arg(LarguraBarraLarga)
-                    .arg(LarguraBarraFina)
-                    .arg(Vertical)
-                    .arg(Horizontal)
-              + Texto + QStringLiteral(", AlturaCodBarras:%1, ExibeCodigo:").arg(AlturaCodBarras)
-              + QLatin1StringView(nomeExibeCodigo(ExibeCodigo)));
+    if (LogAtivo())
+        GravarLog(QStringLiteral("- ImprimirBarras:  Orientacao:") + QLatin1StringView(nomeOrientacao(Orientacao))
+                  + QStringLiteral(", TipoBarras:") + TipoBarras
+                  + QStringLiteral(", LarguraBarraLarga:%1, LarguraBarraFina:%2, Vertical:%3, Horizontal:%4, Texto:")
+                        .arg(LarguraBarraLarga)
+                        .arg(LarguraBarraFina)
+                        .arg(Vertical)
+                        .arg(Horizontal)
+                  + Texto + QStringLiteral(", AlturaCodBarras:%1, ExibeCodigo:").arg(AlturaCodBarras)
+                  + QLatin1StringView(nomeExibeCodigo(ExibeCodigo)));
     // A barcode's text is not converted to the job's code page: it goes in
     // the program's own (Windows-1252).
     m_listaCmd.Add(m_etq->ComandoImprimirBarras(Orientacao, TipoBarras, LarguraBarraLarga, LarguraBarraFina, Vertical,
@@ -345,15 +350,16 @@ void TRURoETQ::ImprimirBarras(TRURoETQOrientacao Orientacao, const QString &Tipo
 void TRURoETQ::ImprimirCaixa(int Vertical, int Horizontal, int Largura, int Altura, int EspessuraVertical,
                              int EspessuraHorizontal, int Canto)
 {
-    GravarLog(QStringLiteral("- ImprimirCaixa:  Vertical:%1, Horizontal:%2, Largura:%3, Altura:%4, "
-                             "EspessuraVertical:%5, EspessuraHorizontal:%6, Canto:%7")
-                  .arg(Vertical)
-                  .arg(Horizontal)
-                  .arg(Largura)
-                  .arg(Altura)
-                  .arg(EspessuraVertical)
-                  .arg(EspessuraHorizontal)
-                  .arg(Canto));
+    if (LogAtivo())
+        GravarLog(QStringLiteral("- ImprimirCaixa:  Vertical:%1, Horizontal:%2, Largura:%3, Altura:%4, "
+                                 "EspessuraVertical:%5, EspessuraHorizontal:%6, Canto:%7")
+                      .arg(Vertical)
+                      .arg(Horizontal)
+                      .arg(Largura)
+                      .arg(Altura)
+                      .arg(EspessuraVertical)
+                      .arg(EspessuraHorizontal)
+                      .arg(Canto));
     m_listaCmd.Add(m_etq->ComandoImprimirCaixa(Vertical, kv::somaLimitada(Horizontal, MargemEsquerda), Largura, Altura,
                                                EspessuraVertical, EspessuraHorizontal, Canto));
 }

@@ -118,6 +118,8 @@ public:
 
     // Logs the entry; with `traduzir` its control characters are spelled out.
     void GravarLog(const QString &linha, bool traduzir = false);
+    // Someone reads the log: entries are worth composing.
+    bool LogAtivo() const { return OnGravarLog || !ArqLOG.isEmpty(); }
 
 private:
     void reiniciarEtiqueta();
