@@ -33,6 +33,14 @@ inline QByteArray LogoBmp()
     return bmpMonocromatico({"1000000001", "0111111110", "1100110011"});
 }
 
+// The command a step builds, or the message it raises instead.
+inline QString ComandoOuMensagem(const std::function<QString()> &comando)
+{
+    QString resultado;
+    const QString mensagem = MensagemDe([&] { resultado = comando(); });
+    return mensagem == QStringLiteral("<nothing raised>") ? resultado : mensagem;
+}
+
 // A driver's picture load from a stream left at its end (it reads from the
 // start all the same).
 inline QString CarregaImagem(TRURoETQClass &driver, const QByteArray &dados, QString &nome, const QString &formato,

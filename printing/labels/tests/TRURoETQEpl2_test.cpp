@@ -71,9 +71,9 @@ TEST_F(TRURoETQEpl2Test, SettingsCommands)
     for (const auto &c : casos) {
         TRURoETQEpl2 d(&etq);
         c.ajusta(d);
-        QString abertura;
-        const QString mensagem = MensagemDe([&] { abertura = d.AjustarQuebrasDeLinha(d.ComandoIniciarEtiqueta()); });
-        EXPECT_EQ(mensagem == QStringLiteral("<nothing raised>") ? abertura : mensagem, c.abertura) << c.nome;
+        EXPECT_EQ(kv::test::ComandoOuMensagem([&] { return d.AjustarQuebrasDeLinha(d.ComandoIniciarEtiqueta()); }),
+                  c.abertura)
+            << c.nome;
     }
     // The advance is never sent: a label closes with its copies alone.
     EXPECT_EQ(driver.ComandoFinalizarEtiqueta(3, 50), QStringLiteral("P3"));

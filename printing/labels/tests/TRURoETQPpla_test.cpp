@@ -65,9 +65,7 @@ TEST_F(TRURoETQPplaTest, SettingsCommands)
     for (const auto &c : casos) {
         TRURoETQPpla d(&etq);
         c.ajusta(d);
-        QString resultado;
-        const QString mensagem = MensagemDe([&] { resultado = c.comando(d); });
-        EXPECT_EQ(mensagem == QStringLiteral("<nothing raised>") ? resultado : mensagem, c.esperado) << c.nome;
+        EXPECT_EQ(kv::test::ComandoOuMensagem([&] { return c.comando(d); }), c.esperado) << c.nome;
     }
 }
 

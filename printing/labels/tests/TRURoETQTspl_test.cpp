@@ -49,9 +49,9 @@ TEST_F(TRURoETQTsplTest, AJobAndTheSettingsCommands)
     for (const auto &c : casos) {
         TRURoETQTspl d(&etq);
         c.ajusta(d);
-        QString abertura;
-        const QString mensagem = MensagemDe([&] { abertura = d.AjustarQuebrasDeLinha(d.ComandoIniciarEtiqueta()); });
-        EXPECT_EQ(mensagem == QStringLiteral("<nothing raised>") ? abertura : mensagem, c.abertura) << c.nome;
+        EXPECT_EQ(kv::test::ComandoOuMensagem([&] { return d.AjustarQuebrasDeLinha(d.ComandoIniciarEtiqueta()); }),
+                  c.abertura)
+            << c.nome;
     }
 }
 
