@@ -77,7 +77,7 @@ TEST(TRURoETQClassUnidades, ConversionFollowsTheRuleAcrossUnitsAndResolutions)
         driver.DPI = m.dpi;
         EXPECT_EQ(driver.ConverterParaUnidade(m.para, m.valor), m.esperado) << m.valor;
     }
-    // The Part's own example.
+    // 100 tenths of a millimetre at 203 dpi are 79.92 dots.
     driver.Unidade = etqDecimoDeMilimetros;
     driver.DPI = dpi203;
     EXPECT_EQ(driver.ConverterParaUnidade(etqDots, 100), 80);
