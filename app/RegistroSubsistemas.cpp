@@ -3,6 +3,7 @@
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
+#include "core/SaidaImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
 #include "dfe/cte/ConversaoCTe.h"
@@ -45,6 +46,9 @@ void RegistraSubsistemas()
     RegistraModuloDados(QStringLiteral("TDMLoc"), &CriaModuloBusca);
     RegistraCamposCodigo();
     RegistraTela(QStringLiteral("TFormValidaQuery"), TelaDe(FormValidaQuery));
+    // Device ports (label and fiscal printers) follow the user's port
+    // mapping, as the text prints do.
+    MapaPortasImpressoraHook = &MapaPortasImpressora;
     // Exceptions escaping a control's event handler reach the program's
     // current handler (the translator, then the main form's).
     ::Application().OnException = [](TObject *, const std::exception &) {

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <utility>
 
@@ -42,24 +41,14 @@ QByteArray textoParaLatin1(const QString &s)
 
 } // namespace
 
+QString MapaPortasImpressora()
+{
+    return TRegistroWindows().LerTexto(QStringLiteral("PortasImpressora"));
+}
+
 DestinoPorta ResolvePorta(const QString &porta)
 {
-    const QString mapa = TRegistroWindows().LerTexto(QStringLiteral("PortasImpressora"));
-    const QString nome = porta.trimmed();
-    for (const QString &linha : mapa.split(u'\n', Qt::SkipEmptyParts)) {
-        const qsizetype igual = linha.indexOf(u'=');
-        if (igual <= 0 || linha.left(igual).trimmed().compare(nome, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString alvo = linha.mid(igual + 1).trimmed();
-        if (alvo.startsWith(QStringLiteral("cups:")))
-            return {DestinoPorta::FilaCups, alvo.mid(5)};
-        if (alvo.startsWith(QStringLiteral("arquivo:")))
-            return {DestinoPorta::Arquivo, alvo.mid(8)};
-        return {DestinoPorta::Dispositivo, alvo};
-    }
-    if (QDir::isAbsolutePath(nome))
-        return {DestinoPorta::Dispositivo, nome};
-    return {DestinoPorta::FilaCups, nome};
+    return ResolvePortaMapa(porta, MapaPortasImpressora());
 }
 
 SaidaImpressao::SaidaImpressao(const QString &destino, const QString &nomeArquivo)
@@ -79,7 +68,7 @@ void SaidaImpressao::Abre()
     if (m_porta.tipo == DestinoPorta::FilaCups) {
         // A queue name travels as one argument of lp; one that looks like an
         // option would be read as one.
-        if (m_porta.caminho.isEmpty() || m_porta.caminho.startsWith(u'-'))
+        if (!FilaImpressaoValida(m_porta.caminho))
             falhaCriacao(m_destino, QStringLiteral("Impressora inválida."));
         m_aberta = true;
         return;
@@ -157,19 +146,11 @@ void SaidaImpressao::Fecha()
         return;
     }
     const QByteArray job = std::exchange(m_job, QByteArray());
-    QProcess lp;
-    // Started directly, never through a shell: the queue name is data.
-    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), m_porta.caminho, QStringLiteral("-o"), QStringLiteral("raw")});
-    if (!lp.waitForStarted(10000))
-        throw Exception(QStringLiteral("Não foi possível imprimir em ") + m_porta.caminho
-                        + QStringLiteral(": o programa lp não foi encontrado."));
-    lp.write(job);
-    lp.closeWriteChannel();
-    if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-        const QString erro = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-        lp.kill();
-        throw Exception(QStringLiteral("Não foi possível imprimir em ") + m_porta.caminho + QStringLiteral(": ")
-                        + (erro.isEmpty() ? QStringLiteral("o servidor de impressão não respondeu.") : erro));
+    try {
+        EnviaJobFila(m_porta.caminho, job);
+    } catch (const BaseException &e) {
+        // The print routines and their callers know the program's errors.
+        throw Exception(e.message());
     }
 }
 

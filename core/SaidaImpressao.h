@@ -4,11 +4,11 @@
 // writes exactly the bytes it is given: which control codes a print carries
 // (set-up sequences, double width, form feeds) is its writer's rule.
 //
-// A port name reaches the printer in one of three ways, set per workstation
-// user in the one setting "PortasImpressora": lines "PORTA=destino", where
-// the destination is "cups:<queue>" (a raw job to the print server, "lp -o
-// raw"), "arquivo:<path>" (a file) or a device path. A port without a line is
-// a device when it is an absolute path and a print-server queue otherwise.
+// A port name reaches the printer as every device port of the program does,
+// through the setting "PortasImpressora" (platform/device/PortasImpressao.h):
+// a device path, a file, or a raw job of the print server.
+
+#include "platform/device/PortasImpressao.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,12 +27,9 @@ extern const QString DestinoArquivo;
 // bytes 80 to 9F are control codes, not letters).
 enum class PaginaCodigo { Windows1252, Latin1 };
 
-struct DestinoPorta {
-    enum Tipo { Dispositivo, FilaCups, Arquivo };
-    Tipo tipo = Dispositivo;
-    QString caminho;  // device or file path, or the queue's name
-};
-
+// The text of the user's setting "PortasImpressora"; the program hands it
+// to the device layer's MapaPortasImpressoraHook.
+QString MapaPortasImpressora();
 // Where a port name goes, by the setting "PortasImpressora".
 DestinoPorta ResolvePorta(const QString &porta);
 

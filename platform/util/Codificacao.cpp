@@ -36,6 +36,22 @@ bool ehBase64Valido(const QString &texto)
     return true;
 }
 
+QString hexadecimal(const QByteArray &dados)
+{
+    return QString::fromLatin1(dados.toHex().toUpper());
+}
+
+quint16 crc16Xmodem(const QByteArray &dados)
+{
+    quint16 crc = 0;
+    for (const char c : dados) {
+        crc ^= static_cast<quint16>(static_cast<unsigned char>(c) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<quint16>((crc << 1) ^ 0x1021) : static_cast<quint16>(crc << 1);
+    }
+    return crc;
+}
+
 QByteArray sha1(const QByteArray &dados)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];

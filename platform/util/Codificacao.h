@@ -1,5 +1,5 @@
 #pragma once
-// Base64 and the SHA-1 digest.
+// Base64, hexadecimal, the SHA-1 digest and the CRC-16/XMODEM checksum.
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +12,13 @@ QString base64Codificar(const QByteArray &dados);
 QByteArray base64Decodificar(const QString &texto);
 // Length a multiple of 4, at most two trailing "=", only alphabet characters.
 bool ehBase64Valido(const QString &texto);
+
+// Two upper-case hexadecimal digits per byte.
+QString hexadecimal(const QByteArray &dados);
+
+// CRC-16/XMODEM: polynomial 1021, initial value 0, most significant bit
+// first, no final inversion (the check of "123456789" is 31C3).
+quint16 crc16Xmodem(const QByteArray &dados);
 
 // The 20-byte SHA-1 digest.
 QByteArray sha1(const QByteArray &dados);

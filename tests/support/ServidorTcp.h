@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -37,6 +38,7 @@ public:
             const int fd = ::accept(m_escuta, nullptr, nullptr);
             m_atende(fd);
             ::close(fd);
+            m_atendido = true;
         });
     }
     ~ServidorTcp()
@@ -44,6 +46,16 @@ public:
         m_fim = true;
         m_linha.join();
         ::close(m_escuta);
+    }
+
+    // Waits up to `ms` milliseconds for the dialogue to end: a client that
+    // connected, wrote and closed may still wait in the queue when the test
+    // is done with it, and the destructor does not accept it any more.
+    bool aguardaAtendimento(int ms) const
+    {
+        for (int passado = 0; passado < ms && !m_atendido; passado += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return m_atendido;
     }
 
     // Waits for input on fd up to `ms` milliseconds; false at the time-out
@@ -81,6 +93,7 @@ public:
 private:
     std::function<void(int)> m_atende;
     std::atomic<bool> m_fim{false};
+    std::atomic<bool> m_atendido{false};
     int m_escuta = -1;
     std::thread m_linha;
 };

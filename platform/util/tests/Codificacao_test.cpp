@@ -30,3 +30,17 @@ TEST(Codificacao, Base64)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Codificacao, HexadecimalAndCrc16Xmodem)
+{
+    EXPECT_EQ(kv::hexadecimal(QByteArray("\x00\xab\x5f\xff", 4)), QStringLiteral("00AB5FFF"));
+    // The published check value of CRC-16/XMODEM, and a value whose high bit
+    // runs through the polynomial.
+    EXPECT_EQ(kv::crc16Xmodem(QByteArray("123456789")), 0x31C3);
+    EXPECT_EQ(kv::crc16Xmodem(QByteArray()), 0);
+    EXPECT_EQ(kv::crc16Xmodem(QByteArray("A")), 0x58E5);
+}
+
+} // namespace
