@@ -4,6 +4,8 @@
 #include "fiscal/taxrules/TFormBenf.h"
 #include "fiscal/taxrules/TFormEstGT.h"
 #include "fiscal/taxrules/TFormGT.h"
+#include "fiscal/taxrules/TFormTrib.h"
+#include "fiscal/taxrules/TFormTribPro.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -13,6 +15,8 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormBenf"), TelaDe(FormBenf));
     RegistraTela(QStringLiteral("TFormEstGT"), TelaDe(FormEstGT));
     RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
+    RegistraTela(QStringLiteral("TFormTrib"), TelaDe(FormTrib));
+    RegistraTela(QStringLiteral("TFormTribPro"), TelaDe(FormTribPro));
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));
 }
 
