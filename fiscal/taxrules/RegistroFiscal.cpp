@@ -2,6 +2,7 @@
 
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
 #include "fiscal/taxrules/TFormBenf.h"
+#include "fiscal/taxrules/TFormCadCst.h"
 #include "fiscal/taxrules/TFormEstGT.h"
 #include "fiscal/taxrules/TFormGT.h"
 #include "fiscal/taxrules/TFormTrib.h"
@@ -13,6 +14,7 @@ namespace kv {
 void RegistraTelasFiscais()
 {
     RegistraTela(QStringLiteral("TFormBenf"), TelaDe(FormBenf));
+    RegistraTela(QStringLiteral("TFormCadCst"), TelaDe(FormCadCst));
     RegistraTela(QStringLiteral("TFormEstGT"), TelaDe(FormEstGT));
     RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
     RegistraTela(QStringLiteral("TFormTrib"), TelaDe(FormTrib));
