@@ -5,6 +5,7 @@
 #include "fiscal/taxrules/TFormCadCst.h"
 #include "fiscal/taxrules/TFormEstGT.h"
 #include "fiscal/taxrules/TFormGT.h"
+#include "fiscal/taxrules/TFormGtEntr.h"
 #include "fiscal/taxrules/TFormTrib.h"
 #include "fiscal/taxrules/TFormTribPro.h"
 #include "shell/RegistroTelas.h"
@@ -17,6 +18,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormCadCst"), TelaDe(FormCadCst));
     RegistraTela(QStringLiteral("TFormEstGT"), TelaDe(FormEstGT));
     RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
+    RegistraTela(QStringLiteral("TFormGtEntr"), TelaDe(FormGtEntr));
     RegistraTela(QStringLiteral("TFormTrib"), TelaDe(FormTrib));
     RegistraTela(QStringLiteral("TFormTribPro"), TelaDe(FormTribPro));
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));

@@ -8,6 +8,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
+#include "fiscal/taxrules/GravacaoComTexto.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -114,38 +115,33 @@ void TFormCadCst::QueryCstBeforePost(TDataSet *DataSet)
 void TFormCadCst::QueryCstAfterPost(TDataSet *DataSet)
 {
     const QString descricao = MemoCstDes->Text();
-    const bool descricaoAlterada = descricao != m_descricao;
-    // A change of the description alone leaves no row pending, and must
-    // still be saved.
-    if (!QueryCst.UpdatesPending() && !descricaoAlterada)
-        return;
     const bool novo = QueryCst.UpdateStatus() == usInserted;
     const QString codigo = DataSet->FieldByName(QStringLiteral("cstcod"))->AsString();
-    vuzov->StartTransaction();
+    const bool pendente = QueryCst.UpdatesPending();
+    const bool descricaoAlterada = descricao != m_descricao;
+    std::function<void()> escreveTexto;
+    if (pendente || descricaoAlterada)
+        escreveTexto = [&] {
+            // The origin is not edited here; an empty one is stored as an
+            // empty text, which the searches by origin find.
+            if (pendente)
+                ExecutaSQL(QStringLiteral("update cst set cstorigem = '' where cstcod = :0 and cstorigem is null"),
+                           codigo);
+            if (descricaoAlterada)
+                ExecutaSQL(QStringLiteral("update cst set csttributacao = :0 where cstcod = :1"),
+                           QVariantList{descricao, codigo});
+        };
     try {
-        if (QueryCst.UpdatesPending())
-            QueryCst.ApplyUpdates();
-        // The origin is not edited here; an empty one is stored as an empty
-        // text, which the searches by origin find.
-        ExecutaSQL(QStringLiteral("update cst set cstorigem = '' where cstcod = :0 and cstorigem is null"), codigo);
-        if (descricaoAlterada)
-            ExecutaSQL(QStringLiteral("update cst set csttributacao = :0 where cstcod = :1"),
-                       QVariantList{descricao, codigo});
-        vuzov->Commit();
+        kv::GravaComTexto(QueryCst, escreveTexto);
     } catch (const EDBEngineError &e) {
-        vuzov->Rollback();
         if (e.SqlState() != kViolacaoUnica)
             throw;
         // Another workstation saved the code first; the row stays pending
         // for the user to correct.
         Mensagem(kCstRepetido, 4);
         Abort();
-    } catch (...) {
-        vuzov->Rollback();
-        throw;
     }
     m_descricao = descricao;
-    QueryCst.CommitUpdates();
     if (novo) {
         // The identifier the database gave the row, so that the row can be
         // deleted at once.
