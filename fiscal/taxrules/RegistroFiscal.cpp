@@ -7,6 +7,7 @@
 #include "fiscal/taxrules/TFormGT.h"
 #include "fiscal/taxrules/TFormGtEntr.h"
 #include "fiscal/taxrules/TFormTrib.h"
+#include "fiscal/taxrules/TFormTribEmpTransf.h"
 #include "fiscal/taxrules/TFormTribEntrada.h"
 #include "fiscal/taxrules/TFormTribPro.h"
 #include "shell/RegistroTelas.h"
@@ -21,6 +22,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
     RegistraTela(QStringLiteral("TFormGtEntr"), TelaDe(FormGtEntr));
     RegistraTela(QStringLiteral("TFormTrib"), TelaDe(FormTrib));
+    RegistraTela(QStringLiteral("TFormTribEmpTransf"), TelaDe(FormTribEmpTransf));
     RegistraTela(QStringLiteral("TFormTribEntrada"), TelaDe(FormTribEntrada));
     RegistraTela(QStringLiteral("TFormTribPro"), TelaDe(FormTribPro));
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));

@@ -1,9 +1,11 @@
 #include "fiscal/taxrules/RegrasPorEstado.h"
 
+#include "core/RotinasCompartilhadas.h"
 #include "core/TCriadorLookupGrid.h"
 #include "fiscal/taxrules/EditorRegras.h"
 #include "fiscal/taxrules/FiltrosTributacao.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBGrids.h"
@@ -55,6 +57,16 @@ void ColunasRegrasUF(TDBGrid *grade, TQuery &regras, TCriadorLookupGrid &lookups
                                 sql = tipo == 1 ? kGrupoPorCodigo : kGrupoBusca;
                             },
                             {regras.FieldByName(QStringLiteral("gtdes"))});
+}
+
+void DesenhaCelulaRegra(TDBGrid *grade, TForm *form, const QRect &rect, int dataCol, TColumn *coluna, int estado)
+{
+    const TDataSet *regras = grade->DataSource() ? grade->DataSource()->DataSet() : nullptr;
+    const TField *presente = regras && regras->Active() ? regras->FindField(QStringLiteral("presente")) : nullptr;
+    if (presente && regras->ValueAt(grade->DrawingRecNo(), presente).toString() == QLatin1String("N"))
+        DesenhaCelula(grade, 255, rect, form, estado, coluna);
+    else
+        grade->DefaultDrawColumnCell(rect, dataCol, coluna, estado);
 }
 
 int GrupoDe(const TDataSet &regras)

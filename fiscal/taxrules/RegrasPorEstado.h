@@ -1,7 +1,8 @@
 #pragma once
 // What the grids of rules per regime and pair of states share (the rules
 // per NCM, per product and per benefit): the columns, the group column
-// written through its lookup, the group a repeat writes and its check.
+// written through its lookup, the group a repeat writes and its check; and
+// the red text of every rule grid's rows that hold no rule.
 
 #include <QString>
 #include <QVariant>
@@ -9,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+class QRect;
+class TColumn;
 class TCriadorLookupGrid;
+class TForm;
 class TDataSet;
 class TDBGrid;
 class TQuery;
@@ -35,6 +39,10 @@ std::vector<std::pair<QString, QVariant>> GrupoDaLinha(const TDataSet &regras);
 // After a post: a group of 0 or less clears its description; the row holds
 // a rule while its group is above 0.
 void MarcaPresencaDoGrupo(TDataSet &regras);
+// Draws a cell of a rule grid: red text (255) on the rows whose `presente`
+// is 'N', the grid's own drawing on the others.
+void DesenhaCelulaRegra(TDBGrid *grade, TForm *form, const QRect &rect, int dataCol, TColumn *coluna, int estado);
+
 // The group of a row, 0 when none.
 int GrupoDe(const TDataSet &regras);
 

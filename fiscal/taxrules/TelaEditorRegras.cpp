@@ -28,8 +28,6 @@ namespace {
 const QString kTeclasRepeticao =
     QStringLiteral("F7 -> Repetir Valores Sobrescrevendo | F8 -> Repetir Valores ( somente os não informados)");
 
-// The rule rows without a rule are written in red.
-constexpr TColor kCorSemRegra = 255;
 constexpr quint16 kF7 = VK_F1 + 6;
 constexpr quint16 kF8 = VK_F1 + 7;
 
@@ -362,11 +360,7 @@ bool TelaEditorRegras::ConfereCodigo(const std::vector<std::pair<QString, QVaria
 void TelaEditorRegras::DBGridTribUFDrawColumnCell(TObject *, const QRect &Rect, int DataCol, TColumn *Column,
                                                   int State)
 {
-    const TField *presente = QTribUF.Active() ? QTribUF.FindField(QStringLiteral("presente")) : nullptr;
-    if (presente && QTribUF.ValueAt(DBGridTribUF->DrawingRecNo(), presente).toString() == QLatin1String("N"))
-        DesenhaCelula(DBGridTribUF, kCorSemRegra, Rect, this, State, Column);
-    else
-        DBGridTribUF->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+    DesenhaCelulaRegra(DBGridTribUF, this, Rect, DataCol, Column, State);
 }
 
 } // namespace kv
