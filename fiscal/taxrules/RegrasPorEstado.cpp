@@ -30,20 +30,19 @@ void CamposDoGrupo(TQuery &regras)
 }
 
 void ColunasRegrasUF(TDBGrid *grade, TQuery &regras, TCriadorLookupGrid &lookups,
-                     const std::vector<std::pair<const char *, const char *>> &antes)
+                     const std::vector<std::pair<const char *, const char *>> &antesDoGrupo)
 {
     struct Coluna {
         const char *campo;
         const char *titulo;
         int largura;
     };
-    std::vector<Coluna> colunas;
-    for (const auto &[campo, titulo] : antes)
+    std::vector<Coluna> colunas{{"regtribcod", "Cód.Reg.Trib", 90}, {"regtribdes", "Regime de Tributação", 160},
+                                {"uforig", "Origem", 60}, {"ufdest", "Destino", 60}};
+    for (const auto &[campo, titulo] : antesDoGrupo)
         colunas.push_back({campo, titulo, 160});
-    for (const Coluna &c : {Coluna{"regtribcod", "Cód.Reg.Trib", 90}, Coluna{"regtribdes", "Regime de Tributação", 160},
-                            Coluna{"uforig", "Origem", 60}, Coluna{"ufdest", "Destino", 60},
-                            Coluna{"gtcod", "Cód.GT", 60}, Coluna{"gtdes", "Grupo de Tributação", 200}})
-        colunas.push_back(c);
+    colunas.push_back({"gtcod", "Cód.GT", 60});
+    colunas.push_back({"gtdes", "Grupo de Tributação", 200});
     TColumn *grupo = nullptr;
     for (const Coluna &c : colunas) {
         TColumn *coluna = grade->AddColumn(QString::fromLatin1(c.campo));

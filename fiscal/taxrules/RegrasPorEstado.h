@@ -30,10 +30,11 @@ extern const QString kGrupoPorCodigo;
 // (a typed text that is no number refused naming "Grupo Trib") and its
 // description.
 void CamposDoGrupo(TQuery &regras);
-// Regime, its description, origin, destination, group and its description;
-// the group looked up by code in `lookups`. `antes` columns come first.
+// Regime, its description, origin, destination, the `antesDoGrupo`
+// columns (field, caption), group and its description; the group looked up
+// by code in `lookups`.
 void ColunasRegrasUF(TDBGrid *grade, TQuery &regras, TCriadorLookupGrid &lookups,
-                     const std::vector<std::pair<const char *, const char *>> &antes = {});
+                     const std::vector<std::pair<const char *, const char *>> &antesDoGrupo = {});
 // The group and its description of the current rule row, for a repeat.
 std::vector<std::pair<QString, QVariant>> GrupoDaLinha(const TDataSet &regras);
 // After a post: a group of 0 or less clears its description; the row holds

@@ -100,11 +100,7 @@ TelaEditorRegras::TelaEditorRegras(QWidget *parent, const QString &nome, const Q
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
     RGSituacao->OnClick = [this](TObject *s) { RGSituacaoClick(s); };
-    DBGridTribUF->OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { DBGridTribUFKeyDown(s, k, shift); };
-    DBGridTribUF->OnKeyUp = [this](TObject *s, quint16 &k, TShiftState shift) { DBGridTribUFKeyUp(s, k, shift); };
-    DBGridTribUF->OnDrawColumnCell = [this](TObject *s, const QRect &r, int c, TColumn *col, TGridDrawState st) {
-        DBGridTribUFDrawColumnCell(s, r, c, col, st);
-    };
+    AdicionaGradeRegras(DBGridTribUF);
     GradeMestre->OnTitleClick = [](TColumn *c) { LocalizaNaColuna(c); };
 }
 
@@ -113,6 +109,16 @@ TelaEditorRegras::~TelaEditorRegras()
     // The editor gives the queries their handlers back before they go.
     LookupsGrade.reset();
     Editor.reset();
+}
+
+void TelaEditorRegras::AdicionaGradeRegras(TDBGrid *grade)
+{
+    m_gradesRegras << grade;
+    grade->OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { DBGridTribUFKeyDown(s, k, shift); };
+    grade->OnKeyUp = [this](TObject *s, quint16 &k, TShiftState shift) { DBGridTribUFKeyUp(s, k, shift); };
+    grade->OnDrawColumnCell = [this, grade](TObject *, const QRect &r, int c, TColumn *col, TGridDrawState st) {
+        DesenhaCelulaRegra(grade, this, r, c, col, st);
+    };
 }
 
 void TelaEditorRegras::CriaFiltros(std::initializer_list<FiltroTrib> filtros, bool departamentosEncadeados)
@@ -200,6 +206,11 @@ bool TelaEditorRegras::Pesquisa()
     return true;
 }
 
+bool TelaEditorRegras::PodeRepetir(const TDBGrid *) const
+{
+    return true;
+}
+
 bool TelaEditorRegras::PodeAlterar() const
 {
     return QueryMestre.Active() && !QueryMestre.IsEmpty() && QTribUF.Active();
@@ -266,14 +277,17 @@ void TelaEditorRegras::MostraEstado()
     tbAlterar->SetEnabled(!m_editando && PodeAlterar());
     tbGravar->SetEnabled(m_editando);
     tbSair->SetEnabled(!m_editando || m_textos.sairNaEdicao);
-    DBGridTribUF->SetReadOnly(!m_editando);
-    DsTribUF.AutoEdit = m_editando;
-    for (int i = 0; i < DBGridTribUF->ColumnCount(); ++i) {
-        TColumn *c = DBGridTribUF->Columns(i);
-        const bool editavel = m_colunasEditaveis.contains(c->FieldName(), Qt::CaseInsensitive);
-        c->SetReadOnly(!editavel || !m_editando);
-        if (editavel)
-            c->SetColor(m_editando ? clWindow : clInfoBk);
+    const bool gradeGravavel = m_editando || m_textos.semEdicao;
+    DsTribUF.AutoEdit = gradeGravavel;
+    for (TDBGrid *grade : m_gradesRegras) {
+        grade->SetReadOnly(!gradeGravavel);
+        for (int i = 0; i < grade->ColumnCount(); ++i) {
+            TColumn *c = grade->Columns(i);
+            const bool editavel = m_colunasEditaveis.contains(c->FieldName(), Qt::CaseInsensitive);
+            c->SetReadOnly(!editavel || !gradeGravavel);
+            if (editavel)
+                c->SetColor(gradeGravavel ? clWindow : clInfoBk);
+        }
     }
     if (!Filtros)
         return;
@@ -291,9 +305,12 @@ void TelaEditorRegras::MostraEstado()
     }
 }
 
-void TelaEditorRegras::DBGridTribUFKeyDown(TObject *, quint16 &Key, TShiftState Shift)
+void TelaEditorRegras::DBGridTribUFKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
 {
     if (Key != kF7 && Key != kF8)
+        return;
+    const auto *grade = qobject_cast<const TDBGrid *>(Sender);
+    if (grade && !PodeRepetir(grade))
         return;
     const bool sobrescreve = Key == kF7;
     Key = 0;
@@ -307,7 +324,7 @@ void TelaEditorRegras::DBGridTribUFKeyUp(TObject *, quint16 &Key, TShiftState)
 
 void TelaEditorRegras::Repete(bool sobrescreve, bool todosMestres)
 {
-    if (!m_editando || !QTribUF.Active() || QTribUF.IsEmpty())
+    if (!(m_editando || m_textos.semEdicao) || !QTribUF.Active() || QTribUF.IsEmpty())
         return;
     if (Mensagem(todosMestres ? m_textos.repeteMestres : m_textos.repeteLinhas, 16) != mrYes)
         return;
@@ -355,12 +372,6 @@ bool TelaEditorRegras::ConfereCodigo(const std::vector<std::pair<QString, QVaria
         }
     }
     return true;
-}
-
-void TelaEditorRegras::DBGridTribUFDrawColumnCell(TObject *, const QRect &Rect, int DataCol, TColumn *Column,
-                                                  int State)
-{
-    DesenhaCelulaRegra(DBGridTribUF, this, Rect, DataCol, Column, State);
 }
 
 } // namespace kv

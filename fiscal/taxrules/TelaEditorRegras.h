@@ -1,10 +1,12 @@
 #pragma once
-// The screen of the rule grid editors saved with Gravar (rules per NCM, per
-// product and of entries): a title, the toolbar Selecionar, Alterar,
-// Gravar, Sair, the tabs "Filtros" (situation and filters) and "Resultado"
-// (the master list beside the rule grid), the editing mode, the repeat keys
-// and the save of the marked rows. Each screen builds its filters, grid
-// columns and statements, and gives the editor its table of differences.
+// The screen of the rule grid editors with filters (rules per NCM, per
+// product, of entries and per benefit): a title, the toolbar Selecionar,
+// Alterar, Gravar, Sair, the tabs "Filtros" (situation and filters) and
+// "Resultado" (the master list beside the rule grid), the editing mode, the
+// repeat keys and the save of the marked rows; or, for a screen that writes
+// each posted row at once, no editing mode and no Gravar. Each screen builds
+// its filters, grid columns and statements, and gives the editor its table
+// of differences.
 
 #include "core/TFormBase.h"
 #include "fiscal/taxrules/EditorRegras.h"
@@ -74,11 +76,10 @@ public:
     void tbGravarClick(TObject *Sender);
     void tbSairClick(TObject *Sender);
     void RGSituacaoClick(TObject *Sender);
-    // F7 (overwriting) and F8 (only rows without a rule) in the rule grid,
+    // F7 (overwriting) and F8 (only rows without a rule) in a rule grid,
     // for every master row while Ctrl is held.
     void DBGridTribUFKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
     void DBGridTribUFKeyUp(TObject *Sender, quint16 &Key, TShiftState Shift);
-    void DBGridTribUFDrawColumnCell(TObject *Sender, const QRect &Rect, int DataCol, TColumn *Column, int State);
 
     // The search; true when it ran (a refused filter is shown and focused).
     bool Pesquisa();
@@ -97,6 +98,7 @@ protected:
         QString teclaControle;   // the status bar's Ctrl help
         bool sairNaEdicao = true;     // Sair stays enabled while editing
         bool travaFiltros = true;     // the filters are locked while editing
+        bool semEdicao = false;       // no editing mode: the grid always writable
     };
 
     TelaEditorRegras(QWidget *parent, const QString &nome, const QString &titulo, const QString &caption);
@@ -116,6 +118,11 @@ protected:
     virtual bool ConfereValores(const std::vector<std::pair<QString, QVariant>> &valores);
     // Whether Alterar may start the editing mode now.
     virtual bool PodeAlterar() const;
+    // Whether F7 and F8 repeat in the grid as it stands (its selected column).
+    virtual bool PodeRepetir(const TDBGrid *grade) const;
+    // Another grid over the rule rows, with the rule grid's keys, drawing
+    // and editable columns.
+    void AdicionaGradeRegras(TDBGrid *grade);
     // The rule grid's editable columns, painted and unlocked in editing mode.
     void DefineColunasEditaveis(const QStringList &campos);
     // A code of `valores` under `campo` that names nothing in the register
@@ -130,6 +137,7 @@ private:
     void mostraTeclas();
     bool m_editando = false;
     QStringList m_colunasEditaveis;
+    QList<TDBGrid *> m_gradesRegras;
 };
 
 } // namespace kv
