@@ -239,8 +239,10 @@ void EditorRegras::escreve(const TDataSet &linha)
     TDatabase *banco = m_regras.Database();
     m_exclui->SetDatabase(banco);
     m_inclui->SetDatabase(banco);
-    executa(*m_exclui, m_cfg.ValoresExclui(linha));
-    if (const std::optional<QVariantList> valores = m_cfg.ValoresInclui(linha))
+    const std::optional<QVariantList> valores = m_cfg.ValoresInclui(linha);
+    if (!valores || !m_cfg.insercaoSubstitui)
+        executa(*m_exclui, m_cfg.ValoresExclui(linha));
+    if (valores)
         executa(*m_inclui, *valores);
 }
 

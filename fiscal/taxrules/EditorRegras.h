@@ -77,6 +77,10 @@ public:
         QString sqlInclui;
         std::function<QVariantList(const TDataSet &)> ValoresExclui;
         std::function<std::optional<QVariantList>(const TDataSet &)> ValoresInclui;
+        // The delete's key is the table's whole key and the insert replaces
+        // a stored row of that key: a row with a value is written by the
+        // insert alone, which leaves what the delete and the insert would.
+        bool insercaoSubstitui = false;
         // Each posted row is written at once, in a transaction of its own
         // (no Gravar).
         bool gravaAoPostar = false;

@@ -91,7 +91,7 @@ bool nivelClassificacao(FiltroTrib tipo)
            || tipo == FiltroTrib::Subcategoria;
 }
 
-constexpr int kLarguraColuna = 340;
+constexpr int kLarguraColuna = 330;
 constexpr int kAlturaLinha = 46;
 
 } // namespace

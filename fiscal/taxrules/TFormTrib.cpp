@@ -59,10 +59,12 @@ TFormTrib::TFormTrib(QWidget *parent)
                 false);
 
     QNCM.SetName(QStringLiteral("QNCM"));
-    GradeMestre->AddColumn(QStringLiteral("ncmnum"))->Title()->SetCaption(QStringLiteral("NCM"));
-    GradeMestre->AddColumn(QStringLiteral("ncmdes"))->Title()->SetCaption(QStringLiteral("Descrição"));
-    GradeMestre->Columns(1)->SetWidth(200);
-    GradeMestre->AddColumn(QStringLiteral("qtde_pro"))->Title()->SetCaption(QStringLiteral("Qtde Produtos"));
+    for (const auto &[campo, titulo, largura] : {std::tuple{"ncmnum", "NCM", 80}, std::tuple{"ncmdes", "Descrição", 180},
+                                                  std::tuple{"qtde_pro", "Qtde Produtos", 90}}) {
+        TColumn *c = GradeMestre->AddColumn(QLatin1String(campo));
+        c->Title()->SetCaption(QString::fromUtf8(titulo));
+        c->SetWidth(largura);
+    }
     kv::CamposDoGrupo(QTribUF);
 
     kv::EditorRegras::Configuracao cfg;
@@ -82,6 +84,7 @@ TFormTrib::TFormTrib(QWidget *parent)
     cfg.sqlInclui = QStringLiteral("insert into trib (tribregtribcod,tribuforig,tribufdest,tribgtcod,tribncm) values "
                                    "(:0,:1,:2,:3,:4) on conflict (tribregtribcod, tribuforig, tribufdest, tribncm) do "
                                    "update set tribgtcod = excluded.tribgtcod");
+    cfg.insercaoSubstitui = true;
     cfg.ValoresExclui = [](const TDataSet &r) {
         return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
                             r.FieldByName(QStringLiteral("uforig"))->AsString(),

@@ -98,6 +98,7 @@ TFormTribBenef::TFormTribBenef(QWidget *parent)
         "insert into tribbenef (tribbenefregtribcod, tribbenefuforig, tribbenefufdest, tribbenefbenefcod, "
         "tribbenefprocod,tribbenefgtcod)values (:0,:1,:2,:3,:4,:5) on conflict (tribbenefregtribcod, tribbenefuforig, "
         "tribbenefufdest, tribbenefbenefcod, tribbenefprocod) do update set tribbenefgtcod = excluded.tribbenefgtcod");
+    cfg.insercaoSubstitui = true;
     cfg.ValoresExclui = [this](const TDataSet &r) {
         return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
                             r.FieldByName(QStringLiteral("uforig"))->AsString(),

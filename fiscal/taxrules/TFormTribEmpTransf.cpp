@@ -111,7 +111,7 @@ TFormTribEmpTransf::TFormTribEmpTransf(QWidget *parent) : TFormBase(parent)
                                    {"alt_opnfdes", "Op. Alt. Des"},
                                    {"alt2_opnfcod", "2 Op. Alt. Cod"},
                                    {"alt2_opnfdes", "2 Op. Alt. Des"},
-                                   {"tipo", "tipo"}});
+                                   {"tipo", "Tipo"}});
     DBGridEmpTransf->SetReadOnly(false);
     const int larguras[] = {60, 150, 100, 150, 90, 150, 100, 150, 60};
     for (int i = 0; i < DBGridEmpTransf->ColumnCount(); ++i) {
@@ -146,6 +146,7 @@ TFormTribEmpTransf::TFormTribEmpTransf(QWidget *parent) : TFormBase(parent)
         "tribtransfcadhorario = excluded.tribtransfcadhorario, tribtransfacao = excluded.tribtransfacao, "
         "tribtransfprincopnfcod = excluded.tribtransfprincopnfcod, tribtransfalternopnfcod = "
         "excluded.tribtransfalternopnfcod, tribtransfalter2nopnfcod = excluded.tribtransfalter2nopnfcod");
+    cfg.insercaoSubstitui = true;
     cfg.ValoresExclui = [](const TDataSet &r) {
         return QVariantList{r.FieldByName(QStringLiteral("orig_parcod"))->Value(),
                             r.FieldByName(QStringLiteral("dest_parcod"))->Value()};

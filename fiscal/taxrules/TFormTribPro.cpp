@@ -80,6 +80,7 @@ TFormTribPro::TFormTribPro(QWidget *parent)
         "insert into tribpro (tribproregtribcod,tribprouforig,tribproufdest,tribprogtcod,tribproprocod) values "
         "(:0,:1,:2,:3,:4) on conflict (tribproregtribcod, tribprouforig, tribproufdest, tribproprocod) do update set "
         "tribprogtcod = excluded.tribprogtcod");
+    cfg.insercaoSubstitui = true;
     cfg.ValoresExclui = [](const TDataSet &r) {
         return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
                             r.FieldByName(QStringLiteral("uforig"))->AsString(),

@@ -65,7 +65,7 @@ TelaEditorRegras::TelaEditorRegras(QWidget *parent, const QString &nome, const Q
 
     RGSituacao = EscolhaEm(TabFiltros, "RGSituacao", "Situação",
                            {QStringLiteral("Não tributado"), QStringLiteral("Tributado"), QStringLiteral("Todos")}, 2,
-                           8, 8, 460, 3);
+                           8, 8, 180, 1);
     GroupBoxFiltros = new TGroupBox(TabFiltros);
     GroupBoxFiltros->SetName(QStringLiteral("GroupBoxFiltros"));
     GroupBoxFiltros->SetCaption(QStringLiteral("Filtros"));
