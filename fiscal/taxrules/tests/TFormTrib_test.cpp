@@ -116,8 +116,11 @@ TEST_F(TributacaoNCM, ASearchWithoutFiltersListsEveryHeldNcmWithAllItsPairs)
     ncm("22222222");
     EXPECT_EQ(linhas(), "1 RJ-:, 1 SP-RJ:, 1 SP-SP:");
 
-    // The row of a company without price books has no key for a rule.
+    // Rows come only from the search.
     FormTrib->tbAlterar->Click();
+    EXPECT_THROW(FormTrib->QTribUF.Append(), EAbort);
+    EXPECT_EQ(linhas(), "1 RJ-:, 1 SP-RJ:, 1 SP-SP:");
+    // The row of a company without price books has no key for a rule.
     ASSERT_TRUE(FormTrib->QTribUF.Locate("uforig", "RJ"));
     EXPECT_THROW(FormTrib->QTribUF.Edit(), EAbort);
     EXPECT_EQ(FormTrib->QTribUF.State(), dsBrowse);
