@@ -96,7 +96,7 @@ constexpr int kAlturaLinha = 46;
 
 } // namespace
 
-FiltrosTributacao::FiltrosTributacao(QWidget *pai, std::initializer_list<FiltroTrib> filtros, int x, int y,
+FiltrosTributacao::FiltrosTributacao(QWidget *pai, const std::vector<FiltroTrib> &filtros, int x, int y,
                                      bool departamentosEncadeados)
 {
     m_filtros.reserve(filtros.size());
@@ -191,6 +191,16 @@ std::vector<CondicaoPesquisa> FiltrosTributacao::Condicoes(const std::vector<std
         condicoes.push_back({linha, valor});
     }
     return condicoes;
+}
+
+const std::vector<FiltroTrib> &TodosOsFiltros()
+{
+    static const std::vector<FiltroTrib> todos{
+        FiltroTrib::NCM,       FiltroTrib::Fornecedor, FiltroTrib::Familia,   FiltroTrib::Departamento,
+        FiltroTrib::Secao,     FiltroTrib::Categoria,  FiltroTrib::Subcategoria, FiltroTrib::Comissao,
+        FiltroTrib::Aplicacao, FiltroTrib::Regime,     FiltroTrib::Grupo,     FiltroTrib::UfOrigem,
+        FiltroTrib::UfDestino, FiltroTrib::Produto};
+    return todos;
 }
 
 std::vector<std::pair<FiltroTrib, QString>> LinhasDoProduto()

@@ -54,7 +54,7 @@ public:
     // The filters in `pai`, in the order given, from (x, y); with
     // `departamentosEncadeados` the four classification levels restrict one
     // another's lists.
-    FiltrosTributacao(QWidget *pai, std::initializer_list<FiltroTrib> filtros, int x, int y,
+    FiltrosTributacao(QWidget *pai, const std::vector<FiltroTrib> &filtros, int x, int y,
                       bool departamentosEncadeados);
     ~FiltrosTributacao();
     FiltrosTributacao(const FiltrosTributacao &) = delete;
@@ -82,6 +82,9 @@ private:
     std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos;
     int m_fundo = 0;
 };
+
+// Every filter, in the order the screens of sales rules lay them out.
+const std::vector<FiltroTrib> &TodosOsFiltros();
 
 // The product conditions every product screen shares, in their order:
 // supplier, subcategory, category, section, department, product,

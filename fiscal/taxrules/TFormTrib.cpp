@@ -2,12 +2,9 @@
 
 #include "core/TGridCustomizado.h"
 #include "fiscal/taxrules/RegrasPorEstado.h"
-#include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
-
-#include <optional>
 
 TFormTrib *FormTrib = nullptr;
 
@@ -51,12 +48,7 @@ TFormTrib::TFormTrib(QWidget *parent)
     m_textos.sucesso = QStringLiteral("Tributação por Produto atualizada com sucesso!");
     m_textos.teclaControle = QStringLiteral("Ctrl pressionado executa para todos os NCM's selecionados");
 
-    using kv::FiltroTrib;
-    CriaFiltros({FiltroTrib::NCM, FiltroTrib::Fornecedor, FiltroTrib::Familia, FiltroTrib::Departamento,
-                 FiltroTrib::Secao, FiltroTrib::Categoria, FiltroTrib::Subcategoria, FiltroTrib::Comissao,
-                 FiltroTrib::Aplicacao, FiltroTrib::Regime, FiltroTrib::Grupo, FiltroTrib::UfOrigem,
-                 FiltroTrib::UfDestino, FiltroTrib::Produto},
-                false);
+    CriaFiltros(kv::TodosOsFiltros(), false);
 
     QNCM.SetName(QStringLiteral("QNCM"));
     for (const auto &[campo, titulo, largura] : {std::tuple{"ncmnum", "NCM", 80}, std::tuple{"ncmdes", "Descrição", 180},
@@ -65,43 +57,13 @@ TFormTrib::TFormTrib(QWidget *parent)
         c->Title()->SetCaption(QString::fromUtf8(titulo));
         c->SetWidth(largura);
     }
-    kv::CamposDoGrupo(QTribUF);
-
-    kv::EditorRegras::Configuracao cfg;
-    cfg.campoMestre = QStringLiteral("ncmnum");
-    cfg.campoMestreRegra = QStringLiteral("proncm");
-    cfg.editaveis = {QStringLiteral("gtcod")};
-    cfg.camposLinha = {QStringLiteral("regtribcod"), QStringLiteral("uforig"), QStringLiteral("ufdest")};
-    cfg.AoPostar = kv::MarcaPresencaDoGrupo;
-    // A company without a regime or without price books has no key for a
-    // rule: its rows are shown but take no group.
-    cfg.Editavel = [](const TDataSet &r) {
-        return !r.FieldByName(QStringLiteral("ufdest"))->IsNull() && !r.FieldByName(QStringLiteral("regtribcod"))->IsNull();
-    };
-    cfg.sqlExclui = QStringLiteral("delete from trib where tribregtribcod = :0 and tribuforig =:1 and tribufdest =:2 and "
-                                   "tribncm = :3");
     // Two workstations saving the same rule: the later save stands.
-    cfg.sqlInclui = QStringLiteral("insert into trib (tribregtribcod,tribuforig,tribufdest,tribgtcod,tribncm) values "
-                                   "(:0,:1,:2,:3,:4) on conflict (tribregtribcod, tribuforig, tribufdest, tribncm) do "
-                                   "update set tribgtcod = excluded.tribgtcod");
-    cfg.insercaoSubstitui = true;
-    cfg.ValoresExclui = [](const TDataSet &r) {
-        return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
-                            r.FieldByName(QStringLiteral("uforig"))->AsString(),
-                            r.FieldByName(QStringLiteral("ufdest"))->AsString(),
-                            r.FieldByName(QStringLiteral("proncm"))->AsString()};
-    };
-    cfg.ValoresInclui = [](const TDataSet &r) -> std::optional<QVariantList> {
-        if (kv::GrupoDe(r) <= 0)
-            return std::nullopt;
-        return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
-                            r.FieldByName(QStringLiteral("uforig"))->AsString(),
-                            r.FieldByName(QStringLiteral("ufdest"))->AsString(), kv::GrupoDe(r),
-                            r.FieldByName(QStringLiteral("proncm"))->AsString()};
-    };
-    CriaEditor(QStringLiteral("NCM"), std::move(cfg));
-    kv::ColunasRegrasUF(DBGridTribUF, QTribUF, *LookupsGrade);
-    DefineColunasEditaveis({QStringLiteral("gtcod")});
+    CriaEditorPorEstado(QStringLiteral("NCM"), QStringLiteral("ncmnum"), QStringLiteral("proncm"),
+                        QStringLiteral("delete from trib where tribregtribcod = :0 and tribuforig =:1 and "
+                                       "tribufdest =:2 and tribncm = :3"),
+                        QStringLiteral("insert into trib (tribregtribcod,tribuforig,tribufdest,tribgtcod,tribncm) "
+                                       "values (:0,:1,:2,:3,:4) on conflict (tribregtribcod, tribuforig, tribufdest, "
+                                       "tribncm) do update set tribgtcod = excluded.tribgtcod"));
     DBGridTribUF->OnTitleClick = [](TColumn *c) { LocalizaNaColuna(c); };
 }
 

@@ -50,12 +50,7 @@ TFormTribBenef::TFormTribBenef(QWidget *parent)
     tbAlterar->SetVisible(false);
     tbGravar->SetVisible(false);
 
-    using kv::FiltroTrib;
-    CriaFiltros({FiltroTrib::NCM, FiltroTrib::Fornecedor, FiltroTrib::Familia, FiltroTrib::Departamento,
-                 FiltroTrib::Secao, FiltroTrib::Categoria, FiltroTrib::Subcategoria, FiltroTrib::Comissao,
-                 FiltroTrib::Aplicacao, FiltroTrib::Regime, FiltroTrib::Grupo, FiltroTrib::UfOrigem,
-                 FiltroTrib::UfDestino, FiltroTrib::Produto},
-                false);
+    CriaFiltros(kv::TodosOsFiltros(), false);
 
     QPro.SetName(QStringLiteral("QPro"));
     QTribBenef.SetName(QStringLiteral("QTribBenef"));

@@ -2,12 +2,9 @@
 
 #include "core/TGridCustomizado.h"
 #include "fiscal/taxrules/RegrasPorEstado.h"
-#include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
-
-#include <optional>
 
 TFormTribPro *FormTribPro = nullptr;
 
@@ -51,12 +48,7 @@ TFormTribPro::TFormTribPro(QWidget *parent)
     m_textos.teclaControle = QStringLiteral("Ctrl pressionado executa para todos os Produtos selecionados");
     m_textos.sairNaEdicao = false;
 
-    using kv::FiltroTrib;
-    CriaFiltros({FiltroTrib::NCM, FiltroTrib::Fornecedor, FiltroTrib::Familia, FiltroTrib::Departamento,
-                 FiltroTrib::Secao, FiltroTrib::Categoria, FiltroTrib::Subcategoria, FiltroTrib::Comissao,
-                 FiltroTrib::Aplicacao, FiltroTrib::Regime, FiltroTrib::Grupo, FiltroTrib::UfOrigem,
-                 FiltroTrib::UfDestino, FiltroTrib::Produto},
-                false);
+    CriaFiltros(kv::TodosOsFiltros(), false);
 
     QPro.SetName(QStringLiteral("QPro"));
     GradeMestre->AddColumn(QStringLiteral("procod"))->Title()->SetCaption(QStringLiteral("Código"));
@@ -64,40 +56,14 @@ TFormTribPro::TFormTribPro(QWidget *parent)
     GradeMestre->Columns(1)->SetWidth(260);
     GradeMestre->OnTitleClick = nullptr;
     m_gradeProdutos = std::make_unique<TGridCustomizado>(GradeMestre);
-    kv::CamposDoGrupo(QTribUF);
-
-    kv::EditorRegras::Configuracao cfg;
-    cfg.campoMestre = QStringLiteral("procod");
-    cfg.campoMestreRegra = QStringLiteral("procod");
-    cfg.editaveis = {QStringLiteral("gtcod")};
-    cfg.camposLinha = {QStringLiteral("regtribcod"), QStringLiteral("uforig"), QStringLiteral("ufdest")};
-    cfg.AoPostar = kv::MarcaPresencaDoGrupo;
-    cfg.Editavel = [](const TDataSet &r) { return !r.FieldByName(QStringLiteral("regtribcod"))->IsNull(); };
-    cfg.sqlExclui = QStringLiteral("delete from tribpro where tribproregtribcod = :0 and tribprouforig =:1 and "
-                                   "tribproufdest =:2 and tribproprocod = :3");
     // Two workstations saving the same rule: the later save stands.
-    cfg.sqlInclui = QStringLiteral(
-        "insert into tribpro (tribproregtribcod,tribprouforig,tribproufdest,tribprogtcod,tribproprocod) values "
-        "(:0,:1,:2,:3,:4) on conflict (tribproregtribcod, tribprouforig, tribproufdest, tribproprocod) do update set "
-        "tribprogtcod = excluded.tribprogtcod");
-    cfg.insercaoSubstitui = true;
-    cfg.ValoresExclui = [](const TDataSet &r) {
-        return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
-                            r.FieldByName(QStringLiteral("uforig"))->AsString(),
-                            r.FieldByName(QStringLiteral("ufdest"))->AsString(),
-                            r.FieldByName(QStringLiteral("procod"))->Value()};
-    };
-    cfg.ValoresInclui = [](const TDataSet &r) -> std::optional<QVariantList> {
-        if (kv::GrupoDe(r) <= 0)
-            return std::nullopt;
-        return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
-                            r.FieldByName(QStringLiteral("uforig"))->AsString(),
-                            r.FieldByName(QStringLiteral("ufdest"))->AsString(), kv::GrupoDe(r),
-                            r.FieldByName(QStringLiteral("procod"))->Value()};
-    };
-    CriaEditor(QStringLiteral("Produtos"), std::move(cfg));
-    kv::ColunasRegrasUF(DBGridTribUF, QTribUF, *LookupsGrade);
-    DefineColunasEditaveis({QStringLiteral("gtcod")});
+    CriaEditorPorEstado(QStringLiteral("Produtos"), QStringLiteral("procod"), QStringLiteral("procod"),
+                        QStringLiteral("delete from tribpro where tribproregtribcod = :0 and tribprouforig =:1 and "
+                                       "tribproufdest =:2 and tribproprocod = :3"),
+                        QStringLiteral("insert into tribpro (tribproregtribcod,tribprouforig,tribproufdest,tribprogtcod,"
+                                       "tribproprocod) values (:0,:1,:2,:3,:4) on conflict (tribproregtribcod, "
+                                       "tribprouforig, tribproufdest, tribproprocod) do update set tribprogtcod = "
+                                       "excluded.tribprogtcod"));
 }
 
 TFormTribPro::~TFormTribPro() = default;

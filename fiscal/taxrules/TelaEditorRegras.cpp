@@ -12,6 +12,7 @@
 #include "core/TGridCustomizado.h"
 #include "core/ValidarCampo.h"
 #include "fiscal/taxrules/RegrasPorEstado.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -20,6 +21,8 @@
 #include "registers/RotinasCadastros.h"
 
 #include <QFontMetrics>
+
+#include <optional>
 
 namespace kv {
 
@@ -121,7 +124,7 @@ void TelaEditorRegras::AdicionaGradeRegras(TDBGrid *grade)
     };
 }
 
-void TelaEditorRegras::CriaFiltros(std::initializer_list<FiltroTrib> filtros, bool departamentosEncadeados)
+void TelaEditorRegras::CriaFiltros(const std::vector<FiltroTrib> &filtros, bool departamentosEncadeados)
 {
     Filtros = std::make_unique<FiltrosTributacao>(GroupBoxFiltros, filtros, 12, 22, departamentosEncadeados);
     GroupBoxFiltros->SetBounds(8, RGSituacao->Top() + RGSituacao->Height() + 8, 1006, Filtros->Fundo() + 12);
@@ -138,6 +141,43 @@ void TelaEditorRegras::CriaEditor(const QString &tituloMestre, EditorRegras::Con
     GroupBoxMestre->SetCaption(tituloMestre);
     Editor = std::make_unique<EditorRegras>(QueryMestre, QTribUF, std::move(configuracao));
     LookupsGrade = std::make_unique<TCriadorLookupGrid>(DBGridTribUF);
+}
+
+void TelaEditorRegras::CriaEditorPorEstado(const QString &tituloMestre, const QString &campoMestre,
+                                           const QString &campoChave, const QString &sqlExclui,
+                                           const QString &sqlInclui)
+{
+    CamposDoGrupo(QTribUF);
+    EditorRegras::Configuracao cfg;
+    cfg.campoMestre = campoMestre;
+    cfg.campoMestreRegra = campoChave;
+    cfg.editaveis = {QStringLiteral("gtcod")};
+    cfg.camposLinha = {QStringLiteral("regtribcod"), QStringLiteral("uforig"), QStringLiteral("ufdest")};
+    cfg.AoPostar = MarcaPresencaDoGrupo;
+    // A company without a regime or without price books has no key for a
+    // rule: its rows are shown but take no group.
+    cfg.Editavel = [](const TDataSet &r) {
+        return !r.FieldByName(QStringLiteral("ufdest"))->IsNull() && !r.FieldByName(QStringLiteral("regtribcod"))->IsNull();
+    };
+    cfg.sqlExclui = sqlExclui;
+    cfg.sqlInclui = sqlInclui;
+    cfg.insercaoSubstitui = true;
+    cfg.ValoresExclui = [campoChave](const TDataSet &r) {
+        return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
+                            r.FieldByName(QStringLiteral("uforig"))->AsString(),
+                            r.FieldByName(QStringLiteral("ufdest"))->AsString(), r.FieldByName(campoChave)->Value()};
+    };
+    cfg.ValoresInclui = [campoChave](const TDataSet &r) -> std::optional<QVariantList> {
+        if (GrupoDe(r) <= 0)
+            return std::nullopt;
+        return QVariantList{r.FieldByName(QStringLiteral("regtribcod"))->Value(),
+                            r.FieldByName(QStringLiteral("uforig"))->AsString(),
+                            r.FieldByName(QStringLiteral("ufdest"))->AsString(), GrupoDe(r),
+                            r.FieldByName(campoChave)->Value()};
+    };
+    CriaEditor(tituloMestre, std::move(cfg));
+    ColunasRegrasUF(DBGridTribUF, QTribUF, *LookupsGrade);
+    DefineColunasEditaveis({QStringLiteral("gtcod")});
 }
 
 void TelaEditorRegras::FormShow(TObject *Sender)

@@ -104,9 +104,16 @@ protected:
     TelaEditorRegras(QWidget *parent, const QString &nome, const QString &titulo, const QString &caption);
 
     // The filters in their group, the situation above them.
-    void CriaFiltros(std::initializer_list<FiltroTrib> filtros, bool departamentosEncadeados);
+    void CriaFiltros(const std::vector<FiltroTrib> &filtros, bool departamentosEncadeados);
     // The master list's caption and the editor over both queries.
     void CriaEditor(const QString &tituloMestre, EditorRegras::Configuracao configuracao);
+    // The editor of a sales rule per regime and pair of states whose rows
+    // name their master by `campoChave` (the NCM or the product): the group
+    // the one value, written under the row's regime, origin, destination
+    // and key by the two statements (their values in that order, the
+    // insert's with the group before the key); the grid's columns.
+    void CriaEditorPorEstado(const QString &tituloMestre, const QString &campoMestre, const QString &campoChave,
+                             const QString &sqlExclui, const QString &sqlInclui);
 
     // Both statements, the conditions appended in the screen's order.
     virtual void MontaPesquisa(ComandoComValores &mestre, ComandoComValores &regras) = 0;
