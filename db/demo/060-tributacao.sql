@@ -3,9 +3,9 @@
 -- registered NCM and department), tax groups with the company's ICMS rules
 -- for its state by NCM and one product's own rule, the CST register, the
 -- entry CFOPs, operation, groups and rules of the company's suppliers, a tax
--- benefit with a rule, the company's transfer operation, and the demo
--- user's menu and rights. Rows another demo file may already hold are left
--- as they are.
+-- benefit with a rule, a branch of the company with the transfer operation
+-- of both, and the demo user's menu and rights. Rows another demo file may
+-- already hold are left as they are.
 
 insert into ncm (ncmnum, ncmdes) values
   ('10063021', 'ARROZ SEMIBRANQUEADO OU BRANQUEADO, NAO PARBOILIZADO, POLIDO OU BRUNIDO'),
@@ -80,11 +80,46 @@ insert into tribbenef (tribbenefregtribcod, tribbenefuforig, tribbenefufdest, tr
   (1, 'SP', 'SP', 1, 191, 2)
 on conflict (tribbenefregtribcod, tribbenefuforig, tribbenefufdest, tribbenefbenefcod, tribbenefprocod) do nothing;
 
--- The company's transfer operation, offered once a branch is registered.
+-- A branch of the company in Campinas, numbered as the partner register
+-- numbers (two check digits), with the sequences the program creates for a
+-- new company; both may use the transfer operation.
+create or replace function pg_temp.codigo_filial_com_dv(codigo integer) returns integer language plpgsql as $$
+declare
+  texto text := codigo::text;
+  soma integer;
+  peso integer;
+  resto integer;
+begin
+  for volta in 1..2 loop
+    soma := 0;
+    peso := 2;
+    for i in reverse length(texto)..1 loop
+      soma := soma + (ascii(substr(texto, i, 1)) - 48) * peso;
+      peso := case when peso = 8 then 2 else peso + 1 end;
+    end loop;
+    resto := soma % 11;
+    texto := texto || (case when resto < 2 then 0 else 11 - resto end)::text;
+  end loop;
+  return texto::integer;
+end $$;
 insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnfsit) values
   (231, 'TRANSFERENCIA ENTRE FILIAIS', 'NF', 'S', 'TF', 'GC', 1, 'A')
 on conflict (opnfcod) do nothing;
-insert into eol (eolempparcod, eolopnfcod) values (191, 231) on conflict (eolempparcod, eolopnfcod) do nothing;
+do $$
+declare
+  filial integer := pg_temp.codigo_filial_com_dv(nextval('seq_par')::integer);
+begin
+  insert into par (parcod, parcnpjcpf, pardes, parfan, parrua, parnro, parbai, parmuncod, parcep, parsit, parpaiscod,
+                   parcontricms, parconsfinal)
+  values (filial, '11222333000262', 'KELVORA DISTRIBUIDORA DEMONSTRACAO LTDA', 'KELVORA FILIAL CAMPINAS',
+          'RUA BARAO DE JAGUARA', '900', 'CENTRO', 2, '13015001', 'A', 1058, 'S', 'N');
+  insert into emp (empparcod, empregtribcod, empsta, empmatrizempparcod) values (filial, 1, 'F', 191);
+  execute format('create sequence seq_pc%s start 1', filial);
+  execute format('create sequence seq_cpr%s start 1', filial);
+  execute format('create sequence seq_pv%s start 1', filial);
+  insert into eol (eolempparcod, eolopnfcod) values (191, 231), (filial, 231)
+  on conflict (eolempparcod, eolopnfcod) do nothing;
+end $$;
 
 -- The tax-rule routines in a menu group of their own.
 insert into menu values
