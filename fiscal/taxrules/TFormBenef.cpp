@@ -11,6 +11,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
+#include <tuple>
+#include <utility>
+
 TFormBenef *FormBenef = nullptr;
 
 TFormBenef::TFormBenef(QWidget *parent) : TFormBaseCadastro(parent)

@@ -6,6 +6,8 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 
+#include <tuple>
+
 TFormTrib *FormTrib = nullptr;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/ui/ExtCtrls.h"
 
 #include <optional>
+#include <tuple>
 
 TFormTribEntrada *FormTribEntrada = nullptr;
 
