@@ -17,6 +17,9 @@
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -364,6 +367,28 @@ TEST_F(TributacaoNCM, AGroupThatIsNotRegisteredIsRefusedBeforeItIsRepeated)
     EXPECT_EQ(linhas(), "1 SP-RJ:77, 1 SP-SP:7, 3 MG-MG:, 3 MG-SP:");
     ncm("22222222");
     EXPECT_EQ(linhas(), "1 RJ-:, 1 SP-RJ:, 1 SP-SP:");
+}
+
+TEST_F(TributacaoNCM, RowsWithoutARuleAreWrittenInRed)
+{
+    // Whether the rule grid, as drawn, holds red text.
+    auto vermelho = [] {
+        const QImage imagem = FormTrib->DBGridTribUF->grab().toImage();
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = 0; x < imagem.width(); ++x) {
+                const QColor c = imagem.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+    pesquisa(1);
+    ncm("11111111");
+    ASSERT_EQ(linhas(), "1 SP-SP:7");
+    EXPECT_FALSE(vermelho());
+    pesquisa(0);
+    ncm("11111111");
+    EXPECT_TRUE(vermelho());
 }
 
 TEST_F(TributacaoNCM, MovingThroughTheNcmListRunsNoQuery)
