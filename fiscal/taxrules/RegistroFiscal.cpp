@@ -1,18 +1,34 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
+#include "fiscal/taxrules/TFormBenef.h"
 #include "fiscal/taxrules/TFormBenf.h"
+#include "fiscal/taxrules/TFormCadCst.h"
 #include "fiscal/taxrules/TFormEstGT.h"
 #include "fiscal/taxrules/TFormGT.h"
+#include "fiscal/taxrules/TFormGtEntr.h"
+#include "fiscal/taxrules/TFormTrib.h"
+#include "fiscal/taxrules/TFormTribBenef.h"
+#include "fiscal/taxrules/TFormTribEmpTransf.h"
+#include "fiscal/taxrules/TFormTribEntrada.h"
+#include "fiscal/taxrules/TFormTribPro.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
 
 void RegistraTelasFiscais()
 {
+    RegistraTela(QStringLiteral("TFormBenef"), TelaDe(FormBenef));
     RegistraTela(QStringLiteral("TFormBenf"), TelaDe(FormBenf));
+    RegistraTela(QStringLiteral("TFormCadCst"), TelaDe(FormCadCst));
     RegistraTela(QStringLiteral("TFormEstGT"), TelaDe(FormEstGT));
     RegistraTela(QStringLiteral("TFormGT"), TelaDe(FormGT));
+    RegistraTela(QStringLiteral("TFormGtEntr"), TelaDe(FormGtEntr));
+    RegistraTela(QStringLiteral("TFormTrib"), TelaDe(FormTrib));
+    RegistraTela(QStringLiteral("TFormTribBenef"), TelaDe(FormTribBenef));
+    RegistraTela(QStringLiteral("TFormTribEmpTransf"), TelaDe(FormTribEmpTransf));
+    RegistraTela(QStringLiteral("TFormTribEntrada"), TelaDe(FormTribEntrada));
+    RegistraTela(QStringLiteral("TFormTribPro"), TelaDe(FormTribPro));
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));
 }
 
