@@ -20,8 +20,8 @@ update cli set climuncodent = p.parmuncod, cliruaent = p.parrua, clinroent = p.p
 insert into clitc (clitccliparcod, clitcseq, clitctccod) values
   (515, 1, 2), (515, 2, 1), (604, 1, 2), (604, 2, 1), (787, 1, 1), (787, 2, 2);
 
--- The sale operations the company may use, also for private persons.
-insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (191, 211, 'S'), (191, 212, 'S'), (191, 213, 'S');
+-- The sale operations the company may use, also for private persons, are
+-- its operations with their print layouts (010-demo.sql).
 
 -- Brands, and the packagings and stock open to sale.
 insert into marcas (marcascod, marcasdes) values (1, 'TIO JOAO'), (2, 'CAMIL'), (3, 'SOYA'), (4, 'COLA BRASIL');

@@ -12,8 +12,9 @@ insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_pai_id, cc_nivel, c
   (7, '2.1.1', 'VIAGENS', 6, 2, 'S');
 select setval('seq_cc', 7);
 
-insert into cr (crcod, crdes, crsigla) values (1, 'ENTREGA LEVE', 'EL'), (2, 'ENTREGA PESADA', 'EP');
-select setval('seq_cr', 2);
+-- Category 1 is the representatives' (040-venda.sql).
+insert into cr (crcod, crdes, crsigla) values (2, 'ENTREGA LEVE', 'EL'), (3, 'ENTREGA PESADA', 'EP');
+select setval('seq_cr', 3);
 
 -- Partner codes carry two check digits, as the registers write them.
 create function pg_temp.codigo_com_dv(codigo integer) returns integer language plpgsql as $$
@@ -37,8 +38,8 @@ begin
 end $$;
 
 with motorista (nome, cpf, celular, categoria, cnh) as (
-  values ('ANTONIO PEREIRA MOTORISTA', '52998224725', '999991111', 1, 'B'),
-         ('BENEDITO SOUZA MOTORISTA', '71428793860', '999992222', 2, 'D')
+  values ('ANTONIO PEREIRA MOTORISTA', '52998224725', '999991111', 2, 'B'),
+         ('BENEDITO SOUZA MOTORISTA', '71428793860', '999992222', 3, 'D')
 ), novo as (
   select pg_temp.codigo_com_dv(nextval('seq_par')::integer) as parcod, m.* from motorista m
 ), par_novo as (

@@ -138,3 +138,10 @@ select 'demo', 'S', 'S', 'S', f
   from unnest(array['formtrib', 'formtribpro', 'formcadcst', 'formgtentr', 'formtribentr', 'formtribtransf',
                     'formbenef', 'formtribbenef']) f
 on conflict (privusulogin, privmenuform) do nothing;
+
+-- The purchase and transfer operations are numbered through the company's
+-- plain-paper layout, as its other operations are (010-demo.sql).
+insert into eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf)
+select 191, opnfcod, 41, 'N' from opnf where opnfcod in (221, 231)
+on conflict (eolempparcod, eolopnfcod) do update set eollaycod = excluded.eollaycod
+ where eol.eollaycod is null;

@@ -107,10 +107,10 @@ TEST(SchemaLoad, DemoDataGiveALoginToTheSupportAndTheDemoUser)
                                           "('seq_pv191', 'seq_cpr191', 'seq_pc191')")),
               "3");
     // Every operation is numbered through its layout's sequence.
-    EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from (select f_elseqserie(191, opnfcod) from opnf) n")), "6");
+    EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from (select f_elseqserie(191, opnfcod) from opnf) n")), "8");
     EXPECT_EQ(empty.scalar(QStringLiteral("select string_agg(ellaycod || ':' || elseq || elserie, ',' order by ellaycod) "
                                           "from el")),
-              "16:0G,41:41,42:21");
+              "16:0G,41:61,42:21");
     // Orders are readable by both families of names.
     EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from pv join pvi on pvipvcod = pvcod "
                                           "where pvvt = pvvltotal and pviuvessegcod = pviuvecod")),
