@@ -201,6 +201,7 @@ endfunction()
 # them includes), worked out from the files as they are at configure time.
 # A batch is a generated file that includes its test files by their path in
 # the source tree, so the compiler cache serves it to every checkout.
+
 # The system's interpreter where there is one: a version manager's shim on
 # PATH costs more to start than the grouping itself.
 if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
