@@ -179,9 +179,10 @@ function(kv_folder_tests prefix)
     return()
   endif()
   set(exe ${prefix}_tests)
-  kv_test_executable(${exe} SOURCES ${tests} DEPS ${ARG_DEPS})
-  # Test files reuse helper names in their anonymous namespaces; a unity
-  # batch would put two of them in one translation unit.
+  kv_test_batches(sources ${exe} ${tests})
+  kv_test_executable(${exe} SOURCES ${sources} DEPS ${ARG_DEPS})
+  # The batches above are the test files' unity build; CMake's own would
+  # put files whose helper names clash in one translation unit.
   set_target_properties(${exe} PROPERTIES UNITY_BUILD OFF)
   kv_gtest_filters(filters ${tests})
   foreach(t filter IN ZIP_LISTS tests filters)
@@ -191,6 +192,87 @@ function(kv_folder_tests prefix)
   endforeach()
   # The filters come from the files' text: configure again when one changes.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tests})
+endfunction()
+
+# Test files keep their helpers in anonymous namespaces, which one
+# translation unit shares: scripts/test-batches groups a folder's test files
+# into batches of files that declare no name in common (nor reach each
+# other's names through a macro, a "using namespace" or a header only one of
+# them includes), worked out from the files as they are at configure time.
+# A batch is a generated file that includes its test files by their path in
+# the source tree, so the compiler cache serves it to every checkout.
+
+# The system's interpreter where there is one: a version manager's shim on
+# PATH costs more to start than the grouping itself.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python3 COMPONENTS Interpreter)
+find_program(KV_CTAGS NAMES ctags-universal universal-ctags)
+set(KV_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unity batch (1: none)")
+
+# kv_test_batches(<out> <exe> <file>...)
+#   The sources of a folder's test executable: a generated file per batch of
+#   two or more test files, and the files compiled on their own.
+function(kv_test_batches out exe)
+  set(files ${ARGN})
+  if(NOT KV_UNITY_BUILD OR KV_TEST_BATCH_SIZE LESS 2)
+    set(${out} ${files} PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT Python3_Interpreter_FOUND OR NOT KV_CTAGS)
+    message(WARNING "python3 or universal-ctags is missing (scripts/install-deps installs them): "
+                    "${exe} compiles each test file on its own")
+    set(${out} ${files} PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/test-batches
+            --root ${PROJECT_SOURCE_DIR} --size ${KV_TEST_BATCH_SIZE} --ctags ${KV_CTAGS}
+            --cache ${CMAKE_BINARY_DIR}/test-batches.cache ${files}
+    OUTPUT_VARIABLE listing ERROR_VARIABLE erro RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "scripts/test-batches failed for ${exe}:\n${erro}")
+  endif()
+  string(STRIP "${listing}" listing)
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(sources)
+  set(groups)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^(.+)\t(.+)$")
+      message(FATAL_ERROR "scripts/test-batches: unexpected line '${line}'")
+    endif()
+    if(CMAKE_MATCH_2 STREQUAL "-")
+      list(APPEND sources ${CMAKE_MATCH_1})
+    else()
+      list(APPEND batch_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+      list(APPEND groups ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${exe}_batches)
+  foreach(g IN LISTS groups)
+    list(LENGTH batch_${g} n)
+    if(n EQUAL 1)
+      list(APPEND sources ${batch_${g}})
+      continue()
+    endif()
+    set(text "// Made by the configure step (scripts/test-batches): test files that\n// declare no name in common, compiled as one translation unit.\n")
+    foreach(f IN LISTS batch_${g})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+      string(APPEND text "#include \"${rel}\"\n")
+    endforeach()
+    # Written only when it changes, so a configure rebuilds nothing else.
+    file(CONFIGURE OUTPUT ${folder}/batch_${g}.cpp CONTENT "${text}" @ONLY)
+    list(APPEND sources ${folder}/batch_${g}.cpp)
+  endforeach()
+  # Batches of an earlier configure that are no longer there.
+  file(GLOB stale ${folder}/batch_*.cpp)
+  list(REMOVE_ITEM stale ${sources})
+  if(stale)
+    file(REMOVE ${stale})
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
 # kv_folder_benchmarks(<prefix> [DEPS ...])

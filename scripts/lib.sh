@@ -71,3 +71,28 @@ kv_create_database() {
   kv_psql -d postgres -c "create database \"$name\" owner kelvora" >/dev/null
   "$KV_ROOT/scripts/db-load" "$name"
 }
+
+# The programs the tests run, each with the Debian package that brings it
+# (scripts/install-deps installs them all).
+KV_TEST_PROGRAMS=(
+  "psql postgresql-client-15" "$KV_PGBIN/initdb postgresql-15" "$KV_PGBIN/pg_ctl postgresql-15"
+  "python3 python3" "openssl openssl" "xmlsec1 xmlsec1"
+  "pdftotext poppler-utils" "pdfinfo poppler-utils" "pdftoppm poppler-utils" "zbarimg zbar-tools"
+  "xvfb-run xvfb" "Xvfb xvfb" "xauth xauth" "xdotool xdotool" "import imagemagick"
+  "/usr/sbin/cupsd cups-daemon" "lp cups-client" "lpstat cups-client" "lpadmin cups-client"
+)
+
+# kv_check_test_programs: names every program of KV_TEST_PROGRAMS that is
+# missing, and fails when there is one, before anything is built.
+kv_check_test_programs() {
+  local entry missing=()
+  for entry in "${KV_TEST_PROGRAMS[@]}"; do
+    command -v "${entry%% *}" >/dev/null 2>&1 || missing+=("${entry%% *} (Debian package ${entry#* })")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "test: the tests run programs that are missing:" >&2
+    printf '  %s\n' "${missing[@]}" >&2
+    echo "test: run scripts/install-deps (as root or with sudo)" >&2
+    return 1
+  fi
+}

@@ -15,13 +15,13 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <minizip/unzip.h>
 
 #include <map>
 
@@ -76,18 +76,36 @@ protected:
 };
 
 // The cells of the first sheet as "A1" -> text, and the sheet names, read
-// from the package with unzip and parsed without any DTD or network access.
+// from the package with minizip and parsed without any DTD or network access.
 struct Planilha {
     QStringList folhas;
     std::map<QString, QString> celulas;
 };
 
+// A part of the package; null (with a failure) when the package or the part
+// cannot be read.
 xmlDocPtr parteDoPacote(const QString &arquivo, const QString &parte)
 {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, parte});
-    unzip.waitForFinished();
-    const QByteArray xml = unzip.readAllStandardOutput();
+    unzFile pacote = unzOpen64(QFile::encodeName(arquivo).constData());
+    if (!pacote) {
+        ADD_FAILURE() << "not a zip package: " << arquivo.toStdString();
+        return nullptr;
+    }
+    QByteArray xml;
+    bool lido = false;
+    if (unzLocateFile(pacote, parte.toUtf8().constData(), 1) == UNZ_OK && unzOpenCurrentFile(pacote) == UNZ_OK) {
+        char bloco[8192];
+        int n;
+        while ((n = unzReadCurrentFile(pacote, bloco, sizeof bloco)) > 0)
+            xml.append(bloco, n);
+        // The part's checksum is checked on closing.
+        lido = n == 0 && unzCloseCurrentFile(pacote) == UNZ_OK;
+    }
+    unzClose(pacote);
+    if (!lido) {
+        ADD_FAILURE() << "part " << parte.toStdString() << " missing or damaged in " << arquivo.toStdString();
+        return nullptr;
+    }
     return xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_NOBLANKS);
 }
 

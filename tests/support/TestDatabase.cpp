@@ -2,10 +2,13 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <libpq-fe.h>
+#include <mutex>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace kv::test {
 
@@ -27,32 +30,40 @@ QString quoteConn(const QString &v)
     return '\'' + r + '\'';
 }
 
+PGconn *connect(const QString &info)
+{
+    PGconn *c = PQconnectdb(info.toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::string msg = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error("cannot reach the test cluster: " + msg);
+    }
+    return c;
+}
+
+// First column of the first row of the last result; throws with the
+// server's message when a statement fails.
+QString runOn(PGconn *c, const QString &sql)
+{
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    const auto st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        std::string msg = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(msg);
+    }
+    QString v;
+    if (st == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0)
+        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    return v;
+}
+
 struct Conn {
     PGconn *c;
-    explicit Conn(const QString &info) : c(PQconnectdb(info.toUtf8().constData()))
-    {
-        if (PQstatus(c) != CONNECTION_OK) {
-            std::string msg = PQerrorMessage(c);
-            PQfinish(c);
-            throw std::runtime_error("cannot reach the test cluster: " + msg);
-        }
-    }
+    explicit Conn(const QString &info) : c(connect(info)) {}
     ~Conn() { PQfinish(c); }
-    QString run(const QString &sql) const
-    {
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        const auto st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-            std::string msg = PQresultErrorMessage(r);
-            PQclear(r);
-            throw std::runtime_error(msg);
-        }
-        QString v;
-        if (st == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0)
-            v = QString::fromUtf8(PQgetvalue(r, 0, 0));
-        PQclear(r);
-        return v;
-    }
+    QString run(const QString &sql) const { return runOn(c, sql); }
 };
 
 QString conninfoFor(const QString &db)
@@ -65,12 +76,59 @@ QString conninfoFor(const QString &db)
 
 } // namespace
 
+struct TestDatabase::Idle {
+    std::mutex mutex;
+    std::vector<PGconn *> conns;
+
+    ~Idle() { clear(); }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (PGconn *c : conns)
+            PQfinish(c);
+        conns.clear();
+    }
+    // A kept connection reset to a new connection's state, or null when none
+    // is left. One the test ended from outside (pg_terminate_backend) fails
+    // the reset and is thrown away, before the caller's statement is sent.
+    PGconn *take()
+    {
+        for (;;) {
+            PGconn *c = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (conns.empty())
+                    return nullptr;
+                c = conns.back();
+                conns.pop_back();
+            }
+            PGresult *r = PQexec(c, "discard all");
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            if (ok)
+                return c;
+            PQfinish(c);
+        }
+    }
+    // Kept only when the call left no transaction open: closing it is what
+    // rolls such a transaction back.
+    void give(PGconn *c)
+    {
+        if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE) {
+            std::lock_guard<std::mutex> lock(mutex);
+            conns.push_back(c);
+        } else {
+            PQfinish(c);
+        }
+    }
+};
+
 QString TestDatabase::serverHost() { return requireEnv("KV_PGHOST"); }
 int TestDatabase::serverPort() { return requireEnv("KV_PGPORT").toInt(); }
 
-TestDatabase::TestDatabase() { create(requireEnv("KV_TEMPLATE_DB")); }
+TestDatabase::TestDatabase() : m_idle(std::make_unique<Idle>()) { create(requireEnv("KV_TEMPLATE_DB")); }
 
-TestDatabase::TestDatabase(EmptyTag) { create(QStringLiteral("template0")); }
+TestDatabase::TestDatabase(EmptyTag) : m_idle(std::make_unique<Idle>()) { create(QStringLiteral("template0")); }
 
 void TestDatabase::create(const QString &tmpl)
 {
@@ -80,11 +138,15 @@ void TestDatabase::create(const QString &tmpl)
     m_name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(counter.fetchAndAddOrdered(1));
     Conn admin(conninfoFor(QStringLiteral("postgres")));
     admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
-    admin.run(QStringLiteral("create database \"%1\" template \"%2\"").arg(m_name, tmpl));
+    // A copy of the template's files: on the test cluster (no fsync) it
+    // costs less than the default, which writes every page of the template
+    // to the log and through the shared buffers.
+    admin.run(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(m_name, tmpl));
 }
 
 TestDatabase::~TestDatabase()
 {
+    m_idle.reset();
     try {
         Conn admin(conninfoFor(QStringLiteral("postgres")));
         admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
@@ -95,9 +157,34 @@ TestDatabase::~TestDatabase()
 
 QString TestDatabase::conninfo() const { return conninfoFor(m_name); }
 
-void TestDatabase::exec(const QString &sql) const { Conn(conninfo()).run(sql); }
+QString TestDatabase::run(const QString &sql) const
+{
+    PGconn *c = m_idle->take();
+    if (!c)
+        c = connect(conninfo());
+    try {
+        const QString v = runOn(c, sql);
+        // Settings of the database or a role reach only connections opened
+        // after them.
+        static const QRegularExpression novasSessoes(QStringLiteral("\\balter\\s+(database|role|user)\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+        if (sql.contains(novasSessoes)) {
+            PQfinish(c);
+            m_idle->clear();
+        } else {
+            m_idle->give(c);
+        }
+        return v;
+    } catch (...) {
+        // After a failure the connection is closed, as it always was.
+        PQfinish(c);
+        throw;
+    }
+}
 
-QString TestDatabase::scalar(const QString &sql) const { return Conn(conninfo()).run(sql); }
+void TestDatabase::exec(const QString &sql) const { run(sql); }
+
+QString TestDatabase::scalar(const QString &sql) const { return run(sql); }
 
 QString sourceDir() { return requireEnv("KV_SOURCE_DIR"); }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace kv::test {
 
 // A database of its own for one test, cloned from the template database that
@@ -26,7 +28,10 @@ public:
     QString conninfo() const;
 
     // Runs SQL on a private connection (for setting up fixtures); throws
-    // std::runtime_error with the server's message on failure.
+    // std::runtime_error with the server's message on failure. Every call
+    // starts as a new connection would: nothing a call leaves (an open
+    // transaction, a setting, a lock, a temporary table) reaches the next.
+    // Calls from several threads at once each get a connection of their own.
     void exec(const QString &sql) const;
     // First column of the first row, or an empty string when there is none.
     QString scalar(const QString &sql) const;
@@ -37,8 +42,13 @@ public:
 
 private:
     void create(const QString &tmpl);
+    QString run(const QString &sql) const;
     QString m_name, m_host;
     int m_port = 0;
+    // Connections of finished calls, reset and kept for the next ones: a
+    // new server process per call costs more than the call itself.
+    struct Idle;
+    std::unique_ptr<Idle> m_idle;
 };
 
 // The source tree, for tests that read fixtures.

@@ -1,6 +1,12 @@
+#include "tests/support/LockWait.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <future>
 
 using kv::test::TestDatabase;
 
@@ -18,4 +24,62 @@ TEST(TestCluster, EachTestGetsItsOwnDatabase)
     a.exec("create table only_in_a (x int)");
     EXPECT_EQ(a.scalar("select count(*) from pg_class where relname = 'only_in_a'"), "1");
     EXPECT_EQ(b.scalar("select count(*) from pg_class where relname = 'only_in_a'"), "0");
+}
+
+// A call's connection is kept for the next call, reset to what a new
+// connection would find: what one call leaves must not reach the next.
+TEST(TestCluster, NothingACallLeavesReachesTheNextCall)
+{
+    TestDatabase db;
+    const QString estiloDatas = db.scalar("show datestyle");
+    struct Caso {
+        const char *deixa;
+        const char *consulta;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"begin; create table aberta (x int)", "select count(*) from pg_class where relname = 'aberta'", "0"},
+        {"set datestyle = 'SQL, YMD'", "show datestyle", estiloDatas},
+        {"create temporary table temporaria (x int)", "select count(*) from pg_class where relname = 'temporaria'", "0"},
+        {"select pg_advisory_lock(76)", "select count(*) from pg_locks where locktype = 'advisory'", "0"},
+    };
+    for (const Caso &c : casos) {
+        db.exec(c.deixa);
+        EXPECT_EQ(db.scalar(c.consulta), c.esperado) << c.deixa;
+    }
+}
+
+// A kept connection that someone ended (a test of lost connections does
+// that) is replaced, and the statement runs once, on the new one.
+TEST(TestCluster, AKeptConnectionEndedFromOutsideIsReplaced)
+{
+    TestDatabase db, outro;
+    db.exec("create table vezes (x int)");
+    const QString pid = db.scalar("select pg_backend_pid()");
+    ASSERT_EQ(outro.scalar(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)), "t");
+    db.exec("insert into vezes values (1)");
+    EXPECT_EQ(db.scalar("select count(*) from vezes"), "1");
+    EXPECT_NE(db.scalar("select pg_backend_pid()"), pid);
+}
+
+// Calls from two threads at once run on two connections: a call may watch
+// another that waits for a lock (as LockWait.h does) instead of queueing
+// behind it.
+TEST(TestCluster, CallsAtOnceRunOnConnectionsOfTheirOwn)
+{
+    TestDatabase db;
+    db.exec("create table disputada (x int)");
+    PGconn *dono = PQconnectdb(db.conninfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(dono), CONNECTION_OK);
+    PQclear(PQexec(dono, "begin; lock table disputada"));
+
+    auto espera = std::async(std::launch::async, [&] { db.exec("insert into disputada values (1)"); });
+    auto observa = std::async(std::launch::async, [&] { kv::test::waitForLockWaiter(db); });
+    const bool viu = observa.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    PQclear(PQexec(dono, "commit"));
+    PQfinish(dono);
+    espera.get();
+    observa.get();
+    EXPECT_TRUE(viu) << "the second call queued behind the first";
+    EXPECT_EQ(db.scalar("select count(*) from disputada"), "1");
 }
