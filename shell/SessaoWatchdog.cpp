@@ -46,10 +46,12 @@ void SessaoWatchdog::Verifica()
         const QVariantList linha =
             RetornaValor(QStringLiteral("select usuonlineempparcod,usuonlineusuparcod,usuonlineip,usuonlinedt from "
                                         "usuonline where usuonlineempparcod = :0 and usuonlineusuparcod =:1 and "
-                                        "usuonlineip =:2"),
+                                        "coalesce(usuonlineip, '') = coalesce(:2, '')"),
                          QVariantList{m_sessao.CodigoEmpresa, m_sessao.CodigoUsuario, m_endereco()})
                 .toList();
-        semSessao = linha.value(2).toString().isEmpty();
+        // Found or not by the user's code: a session stored without an
+        // address is still a session.
+        semSessao = linha.value(1).toInt() <= 0;
     } catch (const BaseException &e) {
         Mensagem(e.message(), 4);
         return;

@@ -48,6 +48,20 @@ TEST_F(SessaoWatchdogTest, AWorkstationWhoseAddressChangedIsDisconnected)
     EXPECT_TRUE(watchdog.Desconectado());
 }
 
+TEST_F(SessaoWatchdogTest, AWorkstationWhoseNameDoesNotResolveKeepsItsSession)
+{
+    // Without an address the login stores none; the check must still find
+    // the session, however the empty address was stored.
+    endereco.clear();
+    for (const char *guardado : {"null", "''"}) {
+        tdb.exec(QStringLiteral("update usuonline set usuonlineip = %1").arg(QString::fromLatin1(guardado)));
+        ModalScript semMensagens;
+        watchdog.Verifica();
+        EXPECT_TRUE(semMensagens.shown().empty()) << guardado;
+        EXPECT_EQ(encerrado, 0) << guardado;
+    }
+}
+
 TEST_F(SessaoWatchdogTest, AFailedCheckIsShownAndTheChecksGoOn)
 {
     tdb.exec("alter table usuonline rename to usuonline_fora");
