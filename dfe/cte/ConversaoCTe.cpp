@@ -188,12 +188,6 @@ TSchemaCTe LayoutServicoCTeToSchema(TLayoutServicoCTe v)
 
 TdfTpEvento StrToTipoEventoCTe(bool &ok, const QString &s) { return StrToEnumerado(ok, s, ccEvento, cvEvento); }
 
-QString TipoEventoCTeToStr(TdfTpEvento v)
-{
-    const QString codigo = EnumeradoToStr(v, ccEvento, cvEvento);
-    return codigo.isEmpty() ? dfTpEventoToStr(v) : codigo;
-}
-
 QString ModeloNFToStr(TpcteModeloNF v) { return codigoDoEnumerado(v, ccModeloNF); }
 TpcteModeloNF StrToModeloNF(const QString &s) { return enumeradoDoCodigo<TpcteModeloNF>(s, ccModeloNF, "TpcteModeloNF"); }
 QString classDutoToStr(TclassDuto v) { return codigoDoEnumerado(v, ccClassDuto); }

@@ -83,10 +83,6 @@ TSchemaCTe LayoutServicoCTeToSchema(TLayoutServicoCTe v);
 // A CT-e event code to the DFe-wide event type whose code it is; an unknown
 // code sets ok to false and gives teNaoMapeado.
 TdfTpEvento StrToTipoEventoCTe(bool &ok, const QString &s);
-// The code a CT-e event of that type carries: the CT-e code that reads as
-// it (110300 and 110301 for the payment link, where the DFe table that
-// dfTpEventoToStr keeps gives other codes), else dfTpEventoToStr's code.
-QString TipoEventoCTeToStr(TdfTpEvento v);
 
 // ---------------------------------------------------------------- coded values of the document
 

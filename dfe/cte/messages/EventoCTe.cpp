@@ -1,5 +1,7 @@
 #include "dfe/cte/messages/EventoCTe.h"
 
+#include "dfe/core/ConversaoDFe.h"
+
 namespace cte {
 
 namespace {
@@ -116,7 +118,7 @@ int TInfEvento::getcOrgao() const
     return ok ? codigo : 0;
 }
 
-QString TInfEvento::TipoEvento() const { return TipoEventoCTeToStr(tpEvento); }
+QString TInfEvento::TipoEvento() const { return dfTpEventoToStr(tpEvento); }
 
 QString TInfEvento::DescEvento() const { return DescricaoTipoEventoCTe(tpEvento); }
 

@@ -218,7 +218,7 @@ public:
     // key's first two digits (0 when they are no number).
     int getcOrgao() const;
     void setcOrgao(int valor) { m_cOrgao = valor; }
-    // The six-digit code of tpEvento (TipoEventoCTeToStr).
+    // The six-digit code of tpEvento (dfTpEventoToStr).
     QString TipoEvento() const;
     // The fixed description of tpEvento; empty for a type without one.
     QString DescEvento() const;

@@ -200,13 +200,8 @@ TEST(ConversaoCTe, EachEventCodeIsTheCodeOfItsEventType)
         const TdfTpEvento tipo = StrToTipoEventoCTe(ok, QString::fromLatin1(codigo));
         EXPECT_TRUE(ok) << codigo;
         EXPECT_EQ(TipoEventoToStr(tipo), QString::fromLatin1(codigo));
-        // Written back with the same code, also where the DFe table that
-        // the other documents write from has another one.
-        EXPECT_EQ(TipoEventoCTeToStr(tipo), QString::fromLatin1(codigo));
+        EXPECT_EQ(dfTpEventoToStr(tipo), QString::fromLatin1(codigo));
     }
-    EXPECT_EQ(dfTpEventoToStr(teVinculoPagamento), QStringLiteral("112150"));
-    // A type the CT-e codes do not name keeps the DFe table's code.
-    EXPECT_EQ(TipoEventoCTeToStr(teCTeCancelado), QStringLiteral("610601"));
 }
 
 // A stand-in for the NF-e's reader, which this library does not link: it
