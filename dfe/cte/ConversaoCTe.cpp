@@ -58,13 +58,17 @@ const TSchemaCTe cvSchemaDoLayout[] = {
     schGTVe,       schErro,        schErro,        schCTeSimp};
 static_assert(std::size(cvSchemaDoLayout) == LayCTeRecepcaoSimp + 1);
 
-// Each code reads as the DFe event type that has that code.
-const char *const ccEvento[] = {"-99999", "110110", "110111", "110113", "110160", "110170", "110180", "110181",
-                                "610110", "310610", "310611", "610111", "110190", "110191", "510630"};
+// Each code reads as the DFe event type that has that code. The passage
+// registration and the two payment-link events carry the codes of the CT-e
+// event layout (the payment link's schemas name 110300 and 110301).
+const char *const ccEvento[] = {"-99999", "110110", "110111", "110113", "110160", "110170",
+                                "110180", "110181", "610110", "310610", "310611", "610111",
+                                "110190", "110191", "510630", "310620", "110300", "110301"};
 const TdfTpEvento cvEvento[] = {teNaoMapeado,        teCCe,           teCancelamento,     teEPEC,
                                 teMultiModal,        teGTV,           teComprEntrega,     teCancComprEntrega,
                                 tePrestDesacordo,    teMDFeAutorizado2, teMDFeCancelado2, teCancPrestDesacordo,
-                                teInsucessoEntregaCTe, teCancInsucessoEntregaCTe, teRegistroPassagemMDFe};
+                                teInsucessoEntregaCTe, teCancInsucessoEntregaCTe, teRegistroPassagemMDFe,
+                                teRegistroPassagem,  teVinculoPagamento, teCancVinculoPgto};
 
 const char *const ccTpCTe[] = {"0", "1", "2", "3", "4", "5", "6"};
 const TtpCTe cvTpCTe[] = {tcNormal, tcComplemento, tcAnulacao, tcSubstituto, tcGTVe, tcSimplificado,

@@ -194,11 +194,13 @@ TEST(ConversaoCTe, EveryPairedValueReadsBackFromItsCode)
 TEST(ConversaoCTe, EachEventCodeIsTheCodeOfItsEventType)
 {
     for (const char *codigo : {"-99999", "110110", "110111", "110113", "110160", "110170", "110180", "110181",
-                               "610110", "310610", "310611", "610111", "110190", "110191", "510630"}) {
+                               "610110", "310610", "310611", "610111", "110190", "110191", "510630", "310620",
+                               "110300", "110301"}) {
         bool ok = false;
         const TdfTpEvento tipo = StrToTipoEventoCTe(ok, QString::fromLatin1(codigo));
         EXPECT_TRUE(ok) << codigo;
         EXPECT_EQ(TipoEventoToStr(tipo), QString::fromLatin1(codigo));
+        EXPECT_EQ(dfTpEventoToStr(tipo), QString::fromLatin1(codigo));
     }
 }
 
