@@ -115,6 +115,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formgt (TFormGT)",
              "formnfcce (TFormNFCCe)",
              "formnfcceserv (TFormNFCCeServ)",
+             "formnf (TFormNF)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
