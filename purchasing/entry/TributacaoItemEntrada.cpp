@@ -242,16 +242,16 @@ PisCofinsEntrada PisCofinsDaOperacao(int operacao, int empresa, int produto)
   case when opnfpiscofins = 'S' then opnfpis else ent.cstpiscofins_aliq_pis end as pisaliq,
   case when opnfpiscofins = 'S' then opnfcofins else ent.cstpiscofins_aliq_cofins end as cofinsaliq
 from opnf
-join emp on empparcod = :1
-join est on estprocod = :2 and estempparcod = empparcod
+join emp on empparcod = :0
+join est on estprocod = :1 and estempparcod = empparcod
 join cstpiscofins pro on pro.cstpiscofins_cod = est.estcstpiscofinscod
                      and pro.cstpiscofins_regtribcod = emp.empregtribcod
 left join cstpiscofins ent on ent.cstpiscofins_regtribcod = emp.empregtribcod
                           and ent.cstpiscofins_cod = case opnftopnfcod when 'CO' then pro.cstpiscofins_cstcompra
                                                                        when 'DC' then pro.cstpiscofins_cstdevol end
-where opnfcod = :0
+where opnfcod = :2
 limit 1)"),
-                                QVariantList{operacao, empresa, produto});
+                                QVariantList{empresa, produto, operacao});
     PisCofinsEntrada r;
     if (q->IsEmpty())
         return r;
