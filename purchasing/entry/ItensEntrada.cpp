@@ -822,7 +822,10 @@ void ItensEntrada::ItensBeforePost(TDataSet *DataSet)
     if (Operacao.tipoOperacao != QLatin1String("DC"))
         Validacao << ConfereTributacaoEntrada(*DataSet, Empresa(), Parceiro(), Operacao.codigo);
     if (decimal(*DataSet, "nfiqtdedevolpend") > Decimal()
-        && Mensagem(QStringLiteral("O produto ") + texto(*DataSet, "prodes")
+        && Mensagem(QStringLiteral("O produto ")
+                        + RetornaValor(QStringLiteral("select prodes from pro where procod = :0"), produto)
+                              .toString()
+                              .trimmed()
                         + QStringLiteral(" foi marcado como pendente, deseja continuar mesmo assim?"),
                     16)
                != mrYes)
