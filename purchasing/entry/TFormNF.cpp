@@ -337,7 +337,7 @@ void TFormNF::montaCabecalho(QWidget *pagina)
     DBRGTipoFrete->SetDataSource(&DsNF);
     DBRGTipoFrete->SetDataField(QStringLiteral("nftipofrete"));
     DBRGTipoFrete->SetHint(QStringLiteral("CIF: Frete pago pelo fornecedor    FOB: Frete pago pela empresa"));
-    DBRGTipoFrete->SetBounds(672, 42, 170, 48);
+    DBRGTipoFrete->SetBounds(672, 36, 170, 56);
     LabelPedido = rotulo(painel, "Pedido", 850, 48);
     DBEditPedido = kv::EditDoCampo(painel, &DsNF, "DBEditPedido", "nfpccod", 850, 64, 90);
     bbPedido = kv::BotaoBusca(painel, "bbPedido", 942, 64);
@@ -444,7 +444,7 @@ void TFormNF::montaItens(QWidget *pagina)
     using namespace tformnf;
     GroupItem = new TGroupBox(pagina, QString());
     GroupItem->SetName(QStringLiteral("GroupItem"));
-    GroupItem->SetBounds(0, 0, 1012, 272);
+    GroupItem->SetBounds(0, 0, 1012, 212);
 
     rotulo(GroupItem, "Produto", 8, 8);
     bbPro = new TSpeedButton(GroupItem, QStringLiteral("Pro."));
@@ -501,7 +501,7 @@ void TFormNF::montaItens(QWidget *pagina)
     };
     GroupICMS = new TGroupBox(GroupItem, QStringLiteral("ICMS"));
     GroupICMS->SetName(QStringLiteral("GroupICMS"));
-    GroupICMS->SetBounds(4, 96, 496, 108);
+    GroupICMS->SetBounds(4, 96, 472, 108);
     grupo(GroupICMS,
           {{&EditCST, "EditCST", "CST", &bbCST, "bbCST"}, {&EditAliqICMS, "EditAliqICMS", "Alíq."},
            {&EditPauta, "EditPauta", "Pauta"}, {&EditBC, "EditBC", "Base de Cálc."},
@@ -509,16 +509,16 @@ void TFormNF::montaItens(QWidget *pagina)
            {&EditCSOSN, "EditCSOSN", "CSOSN", &bbCSOSN, "bbCSOSN"}, {&EditPercCred, "EditPercCred", "% Cred"},
            {&EditVlCred, "EditVlCred", "Valor Cred"}, {&EditAliqFCP, "EditAliqFCP", "Alíq. FCP"},
            {&EditBCFCP, "EditBCFCP", "Base FCP"}, {&EditVlFCP, "EditVlFCP", "Valor FCP"}},
-          6, 80);
+          6, 76);
     GroupST = new TGroupBox(GroupItem, QStringLiteral("Substituição Tributária"));
     GroupST->SetName(QStringLiteral("GroupST"));
-    GroupST->SetBounds(504, 96, 340, 108);
+    GroupST->SetBounds(480, 96, 364, 108);
     grupo(GroupST,
           {{&EditAliqST, "EditAliqST", "Alíq. ST"}, {&EditPautaST, "EditPautaST", "Pauta ST"},
            {&EditBCST, "EditBCST", "Base de Cálc. ST"}, {&EditVlST, "EditVlST", "Valor ICMS ST"},
            {&EditRedBaseST, "EditRedBaseST", "% Red. Base ST"}, {&EditAliqFCPST, "EditAliqFCPST", "Alíq. FCP"},
            {&EditBCFCPST, "EditBCFCPST", "Base FCP"}, {&EditVlFCPST, "EditVlFCPST", "Valor FCP"}},
-          4, 82);
+          4, 88);
     GroupIPI = new TGroupBox(GroupItem, QStringLiteral("IPI"));
     GroupIPI->SetName(QStringLiteral("GroupIPI"));
     GroupIPI->SetBounds(848, 96, 160, 108);
@@ -543,7 +543,7 @@ void TFormNF::montaItens(QWidget *pagina)
     GroupPisCofins->SetVisible(false);
 
     DBGridItens = kv::GradeEm(
-        pagina, "DBGridItens", &DsNFI, 0, 276, 1012, 200,
+        pagina, "DBGridItens", &DsNFI, 0, 216, 1012, 258,
         {{"nfiprocod", "Código"},       {"nfiuvecod", "Cód.Emb"},          {"proref", "Referência"},
          {"prodes", "Produto"},         {"nfiuvedes", "Embalagem"},        {"nfiqtde", "Qtde"},
          {"nfiqtdedevolpend", "Qtde Pend"}, {"nfiuvemult", "Mult"},        {"nfivl", "Total"},
@@ -560,16 +560,15 @@ void TFormNF::montaItens(QWidget *pagina)
     GroupTotais->SetName(QStringLiteral("GroupTotais"));
     GroupTotais->SetBounds(0, 480, 1012, 68);
     for (int i = 0; i < 11; ++i) {
-        const int coluna = i % 6, linha = i / 6;
-        auto *titulo = rotulo(GroupTotais, kTotais[i], 8 + 166 * coluna, 18 + 24 * linha);
-        titulo->setFixedWidth(110);
-        LabelTotais[i] = rotulo(GroupTotais, "0,00", 118 + 166 * coluna, 18 + 24 * linha);
+        const int x = 8 + 168 * (i % 6), y = 18 + 24 * (i / 6);
+        // The last caption is the longest; it has the sixth column's room.
+        const int largura = i == 10 ? 130 : 100;
+        rotulo(GroupTotais, kTotais[i], x, y)->setFixedWidth(largura);
+        LabelTotais[i] = rotulo(GroupTotais, "0,00", x + largura + 2, y);
         LabelTotais[i]->SetName(QStringLiteral("LabelTotal%1").arg(i));
-        LabelTotais[i]->setFixedWidth(52);
+        LabelTotais[i]->setFixedWidth(60);
         LabelTotais[i]->setAlignment(Qt::AlignRight);
     }
-    // The last caption is the longest.
-    LabelTotais[10]->move(118 + 166 * 4 + 30, 42);
 }
 
 void TFormNF::montaXML(QWidget *pagina)
@@ -1574,7 +1573,8 @@ void TFormNF::EditProCodKeyPress(TObject *, QChar &Key)
 void TFormNF::EditProCodExit(TObject *Sender)
 {
     SaiCampo(Sender);
-    if (!Inserindo())
+    // An empty code looks for nothing: leaving it asks for no partner.
+    if (!Inserindo() || (EditProCod->Text().trimmed().isEmpty() && m_produtoEntrada.isEmpty()))
         return;
     if (Parceiro() <= 0) {
         EditProCod->Clear();
