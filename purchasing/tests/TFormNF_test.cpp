@@ -513,6 +513,39 @@ TEST_F(TelaNF, ALineKeyedOnThePanelIsWrittenOnEnterAndTotalled)
     EXPECT_TRUE(f->RichValidacao->Text().contains("** Tributação cadastrada com sucesso **"));
 }
 
+TEST_F(TelaNF, ChoosingTheOrderTakesItsFreightType)
+{
+    pedido(500);
+    abre();
+    novo();
+    operacao(2);
+    documento(QStringLiteral("12345678000195"));
+    campo("nftipofrete")->SetAsString(QStringLiteral("C"));
+    campo("nfpccod")->SetAsInteger(500);
+    f->bbPedidoClick(f->DBEditPedido);
+    EXPECT_EQ(campo("nftipofrete")->AsString(), "F");
+    // Another partner's CNPJ clears the order chosen.
+    documento(QStringLiteral("24680135000103"));
+    EXPECT_TRUE(campo("nfpccod")->IsNull());
+}
+
+TEST_F(TelaNF, HelpOpensTheEntrysContext)
+{
+    struct Registro : kv::HelpService {
+        QList<int> contextos;
+        void showContext(const QString &, int contexto) override { contextos << contexto; }
+    };
+    auto ajuda = std::make_shared<Registro>();
+    Application().SetHelpService(ajuda);
+    Application().SetHelpFile(QStringLiteral("/tmp/kelvora-ajuda.html"));
+    abre();
+    tecla(VK_F1);
+    f->tbAjuda->Click();
+    Application().SetHelpFile(QString());
+    Application().SetHelpService(nullptr);
+    EXPECT_EQ(ajuda->contextos, QList<int>({53, 53}));
+}
+
 TEST_F(TelaNF, IsRegisteredForItsMenuKey)
 {
     kv::RegistraTelasCompras();
