@@ -374,6 +374,15 @@ ItemExistente ItensEntrada::VerificaItemExistente()
     return ItemExistente::Cancelar;
 }
 
+void ItensEntrada::ProdutoEscolhido()
+{
+    const ItemExistente existente = VerificaItemExistente();
+    if (existente == ItemExistente::Nenhum)
+        CarregaEmbalagem();
+    if (existente == ItemExistente::Nenhum || existente == ItemExistente::Alterar)
+        AbreUltimaEntrada();
+}
+
 void ItensEntrada::CarregaItemNoPainel()
 {
     using namespace itensentrada;

@@ -84,6 +84,10 @@ public:
     ItemExistente VerificaItemExistente();
     // The current row into the panel, values as "#0.00".
     void CarregaItemNoPainel();
+    // After a product was found or chosen: a line already holding it is
+    // offered for correction or deletion; otherwise its packaging is
+    // loaded; the last entry of the product is opened for the taxes.
+    void ProdutoEscolhido();
 
     // --- checks and writing
     void ValidaItem();

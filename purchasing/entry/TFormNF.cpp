@@ -1587,11 +1587,8 @@ void TFormNF::EditProCodExit(TObject *Sender)
         return;
     }
     itens([this] {
-        if (!m_itens->LocalizaProduto())
-            return;
-        if (m_itens->VerificaItemExistente() == kv::ItemExistente::Nenhum)
-            m_itens->CarregaEmbalagem();
-        m_itens->AbreUltimaEntrada();
+        if (m_itens->LocalizaProduto())
+            m_itens->ProdutoEscolhido();
     });
 }
 
@@ -1604,11 +1601,8 @@ void TFormNF::bbBuscaProClick(TObject *)
         return;
     }
     itens([this] {
-        if (!m_itens->BuscaProduto())
-            return;
-        if (m_itens->VerificaItemExistente() == kv::ItemExistente::Nenhum)
-            m_itens->CarregaEmbalagem();
-        m_itens->AbreUltimaEntrada();
+        if (m_itens->BuscaProduto())
+            m_itens->ProdutoEscolhido();
     });
     m_produtoEntrada = kv::DocumentoSemZeros(EditProCod->Text());
 }
@@ -1640,8 +1634,8 @@ void TFormNF::DBGridItensDblClick(TObject *)
     EditUVECod->SetText(QueryNFI.FieldByName(QStringLiteral("nfiuvecod"))->AsString());
     m_produtoEntrada.clear();
     itens([this] {
-        if (m_itens->LocalizaProduto() && m_itens->VerificaItemExistente() == kv::ItemExistente::Nenhum)
-            m_itens->CarregaEmbalagem();
+        if (m_itens->LocalizaProduto())
+            m_itens->ProdutoEscolhido();
     });
 }
 

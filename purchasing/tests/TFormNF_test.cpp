@@ -215,9 +215,11 @@ TEST_F(TelaNF, TheOperationSteersLabelsGroupsAndFields)
         EXPECT_EQ(f->LabelQtdePend->Visible(), c.devolucao);
         EXPECT_EQ(f->EditQtdePend->Visible(), c.devolucao);
         EXPECT_EQ(f->EditQtde->Width(), c.devolucao ? 70 : 144);
-        for (int i = 0; i < f->DBGridItens->ColumnCount(); ++i)
-            if (f->DBGridItens->Columns(i)->FieldName() == QLatin1String("nfiqtdedevolpend"))
+        for (int i = 0; i < f->DBGridItens->ColumnCount(); ++i) {
+            if (f->DBGridItens->Columns(i)->FieldName() == QLatin1String("nfiqtdedevolpend")) {
                 EXPECT_EQ(f->DBGridItens->Columns(i)->Visible(), c.devolucao);
+            }
+        }
         EXPECT_EQ(!f->DBEditPedido->ReadOnly(), c.pedido);
         EXPECT_EQ(f->bbPedido->isEnabled(), c.pedido);
         EXPECT_EQ(f->LabelPedido->isEnabled(), c.pedido);
