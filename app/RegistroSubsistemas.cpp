@@ -17,6 +17,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
+#include "purchasing/RegistroCompras.h"
 #include "registers/RegistroCadastros.h"
 #include "registers/TDMFeriado.h"
 #include "registers/TDMRCA.h"
@@ -111,6 +112,9 @@ void RegistraSubsistemas()
         PedidosMapa = pedidos;
         DMMapa->RvSysMapa.Execute();
     };
+
+    // Subsystems 21 to 23: goods entry and purchasing.
+    RegistraTelasCompras();
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();

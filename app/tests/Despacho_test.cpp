@@ -123,6 +123,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtribbenef (TFormTribBenef)",
              "formnfcce (TFormNFCCe)",
              "formnfcceserv (TFormNFCCeServ)",
+             "formnf (TFormNF)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",

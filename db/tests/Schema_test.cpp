@@ -106,8 +106,12 @@ TEST(SchemaLoad, DemoDataGiveALoginToTheSupportAndTheDemoUser)
     EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from pg_class where relkind = 'S' and relname in "
                                           "('seq_pv191', 'seq_cpr191', 'seq_pc191')")),
               "3");
-    // Every operation is numbered through its layout's sequence.
-    EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from (select f_elseqserie(191, opnfcod) from opnf) n")), "8");
+    // Every operation of an invoice the company issues is numbered through
+    // its layout's sequence (the entries of invoices a partner issued are
+    // not numbered).
+    EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from (select f_elseqserie(191, opnfcod) from opnf where "
+                                          "opnftipoemissaonf = 'P') n")),
+              "6");
     EXPECT_EQ(empty.scalar(QStringLiteral("select string_agg(ellaycod || ':' || elseq || elserie, ',' order by ellaycod) "
                                           "from el")),
               "16:0G,41:61,42:21");

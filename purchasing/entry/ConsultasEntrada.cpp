@@ -1,0 +1,227 @@
+#include "purchasing/entry/ConsultasEntrada.h"
+
+#include "core/SqlHelpers.h"
+
+namespace consultasentrada {
+
+// How every statement of the screen names an operation: its name, " - "
+// and its status.
+const char *const kDescricaoOperacao =
+    "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))";
+// The operation types an entry may take.
+const char *const kFiltroTipo =
+    "and (opnftopnfcod in ('AI','CO','BO','DC','AJ','CI','MP','SR','DO','AT','BE','TR','AR','PA','EF','IN','DV','TF',"
+    "'RM')) ";
+
+QString descricao()
+{
+    return QString::fromLatin1(kDescricaoOperacao);
+}
+
+// An operation status goes into the statement as a literal: only its
+// capital letters may.
+QString statusSeguro(const QString &status)
+{
+    QString s;
+    for (const QChar ch : status.trimmed())
+        if (ch >= u'A' && ch <= u'Z')
+            s += ch;
+    return s.left(2);
+}
+
+QString ufDoParceiro(int parceiro)
+{
+    return RetornaValor(QStringLiteral("select munufsigla from mun join par on parcod=:0 and parmuncod=muncod"),
+                        parceiro)
+        .toString()
+        .trimmed();
+}
+
+} // namespace consultasentrada
+
+namespace kv {
+
+QString SQLLookupEntrada(LookupEntrada campo, quint8 tipo, const ContextoLookupEntrada &c)
+{
+    using namespace consultasentrada;
+    const bool codigo = tipo == 1;
+    if (tipo != 1 && tipo != 2)
+        return QString();
+    switch (campo) {
+    case LookupEntrada::Operacao:
+        return codigo ? QStringLiteral("select ") + descricao()
+                            + QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and opnfcod = :0 and "
+                                             "opnfnat = 'E' ")
+                            + QLatin1String(kFiltroTipo)
+                      : QStringLiteral("select opnfcod as Código, ") + descricao()
+                            + QStringLiteral(" as Descrição from opnf where opnfsit = 'A' and opnfnat = 'E' ")
+                            + QLatin1String(kFiltroTipo) + QStringLiteral("and ") + descricao()
+                            + QStringLiteral(" like :0 order by Descrição");
+    case LookupEntrada::PedidoCompra: {
+        const QString base =
+            QStringLiteral("select pccod as Codigo ,pccadusuparcod as Funcionario ,pcsta as status ,pcvltotal as total "
+                           ",cast(to_char(pcdtprog,'dd/mm/yyyy')as varchar(20)) as dt_prog from pc join opnf on "
+                           "opnfcod = pcopnfcod where pcsta = 'AA' and pcforparcod = %1 and opnfsta = '%2' ")
+                .arg(c.parceiro)
+                .arg(statusSeguro(c.statusOperacao));
+        return codigo ? base + QStringLiteral("and pccod = :0 ")
+                      : base + QStringLiteral("and Cast(pccod as varchar(254)) like :0 order by pccod ");
+    }
+    case LookupEntrada::Parceiro:
+        if (codigo)
+            return QString();
+        if (c.rotuloParceiro == QLatin1String(RotuloParceiro))
+            return QStringLiteral("select parcod as Código, pardes as Descrição, parcnpjcpf as CNPJ, parfan as "
+                                  "Fantasia from par where cast(pardes as varchar(254)) like :0 order by pardes");
+        if (c.rotuloParceiro == QLatin1String(RotuloCliente))
+            return QStringLiteral("select cliparcod as Código, pardes as Descrição, parcnpjcpf as CPF_CNPJ, parfan as "
+                                  "Fantasia from cli join par on cliparcod = parcod where cast(pardes as "
+                                  "varchar(254)) like :0 order by pardes");
+        return QStringLiteral("select forparcod as Código, pardes as Descrição,parcnpjcpf as CNPJ,parfan as Fantasia "
+                              "from forn join par on cast(pardes as varchar(254)) like :0 and forparcod = parcod order "
+                              "by pardes");
+    case LookupEntrada::Cobranca:
+        return codigo ? QStringLiteral("select tcdes from tc where tccod=:0")
+                      : QStringLiteral("select tccod,tcdes from tc where cast(tcdes as varchar(254)) like :0 order by "
+                                       "tcdes");
+    case LookupEntrada::CentroCusto: {
+        const QString nivel = QString::number(c.nivelCentroCusto);
+        return codigo ? QStringLiteral("select cc_descricao from centro_custo where cc_id =:0 and cc_ativo = 'S' and "
+                                       "cc_nivel = ")
+                            + nivel
+                      : QStringLiteral("select cc_id as Codigo, cc_descricao as Descricao from centro_custo where "
+                                       "cc_ativo = 'S' and cc_nivel = ")
+                            + nivel
+                            + QStringLiteral(" and cast(cc_descricao as varchar(254)) like :0 order by cc_descricao");
+    }
+    case LookupEntrada::Conta:
+        return codigo ? QStringLiteral("select conta_descricao from conta join grupo_conta on conta_gc_id = gc_id "
+                                       "where conta_id=:0 and conta_status<>'I' ")
+                      : QStringLiteral("select conta_id as ID, conta_descricao as Descricao, conta_codigo as Codigo, "
+                                       "gc_descricao as Grupo from conta join grupo_conta on conta_gc_id = gc_id "
+                                       "where conta_status<>'I' and cast(conta_descricao as varchar(254)) like :0 "
+                                       "order by conta_descricao");
+    case LookupEntrada::MotivoDevolucao:
+        return codigo ? QStringLiteral("select tdvnf_descricao,tdvnf_penalidade from tdvnf where tdvnf_id =:0")
+                      : QStringLiteral("select tdvnf_id,tdvnf_descricao,tdvnf_penalidade from tdvnf where "
+                                       "cast(tdvnf_descricao as varchar(254)) like :0 order by tdvnf_descricao");
+    case LookupEntrada::Representante:
+        return codigo ? QStringLiteral("select pardes from par join rca on rcaparcod=:0 and parsit<>'I' and "
+                                       "rcaparcod=parcod")
+                      : QStringLiteral("select rcaparcod as Código, pardes as Descrição from rca join par on "
+                                       "rcaparcod=parcod and parsit<>'I' where cast(pardes as varchar(254)) like :0 "
+                                       "order by pardes");
+    case LookupEntrada::OperacaoDespesa:
+        return codigo ? QStringLiteral("select ") + descricao()
+                            + QStringLiteral(" as Descrição from opnf where opnfcod = :0 and opnfsit <> 'I' and "
+                                             "opnftopnfcod in ('SE','CT','ST')")
+                      : QStringLiteral("select opnfcod as Código, ") + descricao()
+                            + QStringLiteral(" as Descrição from opnf where ") + descricao()
+                            + QStringLiteral(" like :0 and (opnftopnfcod in ('SE','CT','ST')) and opnfsit <> 'I' "
+                                             "order by Descrição");
+    case LookupEntrada::FornecedorDespesa:
+        return codigo ? QStringLiteral("select pardes,parfan from forn join par on forparcod= :0 and forparcod=parcod")
+                      : QStringLiteral("select forparcod as Código, pardes as Descrição, parcnpjcpf as CNPJ, parfan "
+                                       "as Fantasia from forn join par on forparcod = parcod where cast(pardes as "
+                                       "varchar(254)) like :0 order by pardes");
+    case LookupEntrada::CST:
+        return codigo ? QStringLiteral("select cstcod from cst where cstcod=:0")
+                      : QStringLiteral("select cstcod as CST,csttributacao AS DESCRICAO,cstorigem AS ORIGEM from cst "
+                                       "where cast(cstorigem as varchar(254)) like :0 order by csttributacao");
+    case LookupEntrada::CSTPisCofins: {
+        const QString juncao =
+            QStringLiteral("from cstpiscofins join regtrib on regtribcod = cstpiscofins_regtribcod join emp on "
+                           "empregtribcod = regtribcod and empparcod = %1 ")
+                .arg(c.empresa);
+        return codigo ? QStringLiteral("select cstpiscofins_descricao ") + juncao
+                            + QStringLiteral("where cstpiscofins_cod=:0 and cstpiscofins_nat in ('E','A')")
+                      : QStringLiteral("select cstpiscofins_cod as CST, cstpiscofins_descricao as DESCRICAO ") + juncao
+                            + QStringLiteral("where cast(cstpiscofins_descricao as varchar(254)) like :0 and "
+                                             "cstpiscofins_nat in ('E','A') order by cstpiscofins_descricao");
+    }
+    case LookupEntrada::CSTIPI:
+        return codigo ? QStringLiteral("select cst_ipides AS DESCRICAO from cst_ipi where cst_ipicod=:0 and "
+                                       "cast(cst_ipicod as integer) < 50")
+                      : QStringLiteral("select cst_ipicod as CST,cst_ipides AS DESCRICAO  from cst_ipi where "
+                                       "cst_ipides like :0 and cast(cst_ipicod as integer) < 50 order by cst_ipides");
+    case LookupEntrada::CSOSN:
+        return codigo ? QStringLiteral("select cast(csosndes as varchar(254)) as Descricao from csosn where "
+                                       "csosncod=:0")
+                      : QStringLiteral("select csosncod as csosn,cast(csosndes as varchar(254)) AS Descricao from "
+                                       "csosn where csosndes like :0 order by csosncod,csosndes");
+    case LookupEntrada::CFOP: {
+        const QString origem = QString(c.origemCFOP == u'I' || c.origemCFOP == u'F' ? c.origemCFOP : QChar(u'E'));
+        return codigo ? QStringLiteral("select cfopcod as Código from cfop where cfopcod = :0 and cfopnat='E' and "
+                                       "cfoporig='")
+                            + origem + QLatin1Char('\'')
+                      : QStringLiteral("select cfopcod as Código,cast(cfopdes as varchar(200)) as Descrição from cfop "
+                                       "where cast(cfopcod as varchar(254)) like :0 and cfopnat='E' and cfoporig='")
+                            + origem + QStringLiteral("' order by cfopcod");
+    }
+    }
+    return QString();
+}
+
+QChar OrigemCFOP(const QString &ufParceiro, const QString &ufEmpresa)
+{
+    const QString parceiro = ufParceiro.trimmed().toUpper();
+    if (parceiro.isEmpty() || parceiro == QLatin1String("EX"))
+        return QLatin1Char('F');
+    return parceiro == ufEmpresa.trimmed().toUpper() ? QLatin1Char('E') : QLatin1Char('I');
+}
+
+QChar OrigemCFOPEntrada(int parceiro, int empresa)
+{
+    using namespace consultasentrada;
+    return OrigemCFOP(ufDoParceiro(parceiro), ufDoParceiro(empresa));
+}
+
+bool BuscaProdutoDoFornecedor(const QString &tipoOperacao)
+{
+    static const QStringList livres = {QStringLiteral("TR"), QStringLiteral("SR"), QStringLiteral("DC"),
+                                       QStringLiteral("PA"), QStringLiteral("EF"), QStringLiteral("RM")};
+    return !livres.contains(tipoOperacao.trimmed());
+}
+
+bool CodigoProdutoDoFornecedor(const QString &tipoOperacao)
+{
+    static const QStringList livres = {QStringLiteral("DC"), QStringLiteral("TR"), QStringLiteral("AJ"),
+                                       QStringLiteral("PA"), QStringLiteral("EF"), QStringLiteral("SR")};
+    return !livres.contains(tipoOperacao.trimmed());
+}
+
+QString JuncaoProdutosFornecedor(int parceiro, int empresa)
+{
+    return QStringLiteral(" join ( select fpeprocod,fpeempparcod,fpecodproforn from fpe where fpeforparcod=%1 and "
+                          "fpeempparcod=%2 ) as produto on produto.fpeprocod=procod and produto.fpeempparcod = "
+                          "estempparcod ")
+        .arg(parceiro)
+        .arg(empresa);
+}
+
+QString SQLBuscaProdutoEntrada(const QString &tipoOperacao, int parceiro, int empresa)
+{
+    const QString tipo = tipoOperacao.trimmed();
+    const bool doFornecedor = BuscaProdutoDoFornecedor(tipo);
+    QString sql = QStringLiteral("Select procod as Código,uvecod as Embalagem,cast(prodes||' '||uvedes as "
+                                 "varchar(254)) as Descrição, proref as ref,uveun as UN, uvemult as Mult, proncm as "
+                                 "NCM");
+    if (doFornecedor)
+        sql += QStringLiteral(",fpecodproforn as Cod_Fornecedor");
+    sql += QStringLiteral(", uvecodbar as Cod_Barras from pro join uve on uveprocod = procod join est on estprocod = "
+                          "procod and estempparcod = %1 ")
+               .arg(empresa);
+    if (doFornecedor)
+        sql += JuncaoProdutosFornecedor(parceiro, empresa);
+    sql += QStringLiteral(" join marcas on marcascod = promarcascod where cast(prodes||' '||uvedes as varchar(254)) "
+                          "like :0");
+    // Transfers take any packaging; returns and the like the ones sold.
+    const bool transferencia = tipo == QLatin1String("TR") || tipo == QLatin1String("SR");
+    if (!transferencia && !doFornecedor)
+        sql += QStringLiteral(" and uvedispven = 'S'");
+    else if (!transferencia)
+        sql += QStringLiteral(" and uvedispentr ='S'");
+    return sql + QStringLiteral(" order by Descrição");
+}
+
+} // namespace kv

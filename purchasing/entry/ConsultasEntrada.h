@@ -1,0 +1,71 @@
+#pragma once
+// The lookup statements of the goods entry screen's code fields and the
+// product searches of its items tab. Kind 1 finds a typed code (":0" the
+// code) and returns its descriptions; kind 2 is the search list (":0" the
+// pattern). Values the statements take from the entry on screen are numbers
+// and operation statuses; the typed text is always the bound parameter.
+
+#include <QChar>
+#include <QString>
+
+namespace kv {
+
+// The code fields of the goods entry that have a lookup.
+enum class LookupEntrada {
+    Operacao,
+    PedidoCompra,
+    Parceiro,
+    Cobranca,
+    CentroCusto,
+    Conta,
+    MotivoDevolucao,
+    Representante,
+    OperacaoDespesa,
+    FornecedorDespesa,
+    CST,
+    CSTPisCofins,
+    CSTIPI,
+    CSOSN,
+    CFOP,
+};
+
+// The partner labels the operation type gives the header.
+inline constexpr const char *RotuloFornecedor = "Fornecedor";
+inline constexpr const char *RotuloParceiro = "Parceiro";
+inline constexpr const char *RotuloCliente = "Cliente";
+
+// What the statements take from the entry on screen.
+struct ContextoLookupEntrada {
+    int empresa = 0;
+    int parceiro = 0;              // nfparcod
+    QString rotuloParceiro = QString::fromLatin1(RotuloFornecedor);
+    QString statusOperacao;        // opnfsta of the entry's operation
+    int nivelCentroCusto = 0;      // conf_nivel_maximo_cc of the company
+    QChar origemCFOP = QLatin1Char('E');
+};
+
+// The statement of a kind (1 by code, 2 search); empty where the field has
+// none (the partner is typed as its CNPJ, not as a code).
+QString SQLLookupEntrada(LookupEntrada campo, quint8 tipo, const ContextoLookupEntrada &c);
+
+// The CFOP origin of an entry: 'E' when partner and company are in the same
+// state, 'F' when the partner's state is empty or "EX", 'I' otherwise.
+QChar OrigemCFOP(const QString &ufParceiro, const QString &ufEmpresa);
+// The same from the municipalities of both partners.
+QChar OrigemCFOPEntrada(int parceiro, int empresa);
+
+// The product search of the items tab for an operation type: packagings
+// available for entry and only the supplier's products for the types bound
+// to a supplier, packagings available for sale for customer returns and the
+// like, every packaging for transfers.
+QString SQLBuscaProdutoEntrada(const QString &tipoOperacao, int parceiro, int empresa);
+// The search lists only the supplier's products (and their own codes).
+bool BuscaProdutoDoFornecedor(const QString &tipoOperacao);
+// A product typed by code, reference or barcode is found only among the
+// supplier's products.
+bool CodigoProdutoDoFornecedor(const QString &tipoOperacao);
+// The join that keeps a product statement over `est` to the supplier's
+// products of the company, with their own codes (`fpecodproforn`).
+QString JuncaoProdutosFornecedor(int parceiro, int empresa);
+
+} // namespace kv
