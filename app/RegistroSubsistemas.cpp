@@ -36,6 +36,7 @@
 #include "shell/TFormUsr.h"
 #include "shell/TFormMensagem.h"
 #include "shell/TFrmAlterarSenha.h"
+#include "stock/RegistroEstoque.h"
 
 namespace kv {
 
@@ -107,6 +108,9 @@ void RegistraSubsistemas()
         PedidosMapa = pedidos;
         DMMapa->RvSysMapa.Execute();
     };
+
+    // Subsystem 24: stock.
+    RegistraTelasEstoque();
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();
