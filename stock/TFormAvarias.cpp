@@ -68,8 +68,15 @@ TFormAvarias::TFormAvarias(QWidget *parent) : TFormBase(parent)
     EditQtdePend->SetName(QStringLiteral("EditQtdePend"));
     EditQtdePend->SetBounds(252, 127, 110, 24);
 
-    // The lookup's own handlers come after the screen's entry rule.
+    // The lookup's own handlers come after the screen's entry rule; the
+    // button (also when the code is left) searches or checks the code and
+    // loads the figures of the product taken.
     EditPro->OnEnter = [this](TObject *s) { EditProEnter(s); };
+    bbPro->OnClick = [this](TObject *s) {
+        m_lookup->ExecutarLookup(s);
+        if (!EditProDes->Text().isEmpty())
+            CarregaQuantidades();
+    };
     m_lookup = new TCriadorLookup(
         EditPro, {EditProDes, EditMult}, bbPro, [](QObject *, quint8 tipo, QString &sql) {
             sql = tipo == 1 ? QStringLiteral("select ") + descricao()
@@ -81,8 +88,6 @@ TFormAvarias::TFormAvarias(QWidget *parent) : TFormBase(parent)
                                                    "on marcascod=promarcascod join sseg on ssegcod=prossegcod where "
                                                    "(segdes||' '||marcasdes||' '||ssegdes) like :0 order by prodes ");
         });
-    // Called by the lookup once a product was chosen or its code left.
-    bbPro->OnClick = [this](TObject *) { CarregaQuantidades(); };
     EditQtdePend->OnKeyPress = [this](TObject *s, QChar &k) { EditQtdePendKeyPress(s, k); };
     EditQtdePend->OnEnter = [](TObject *s) { EntraCampo(s); };
     EditQtdePend->OnExit = [](TObject *s) { SaiCampo(s); };

@@ -34,6 +34,7 @@ TDBEdit *campoCabecalho(QWidget *pai, kv::ControleContagem &c, const char *nome,
 {
     kv::RotuloEm(pai, rotulo, x, 4);
     TDBEdit *e = kv::EditDoCampo(pai, &c.DSCtrl, nome, campo, x, 20, largura);
+    e->SetCharCase(ecNormal);
     e->SetReadOnly(true);
     return e;
 }
