@@ -351,7 +351,7 @@ void ControleContagem::MontaConsultas()
     {
         QVariantList v;
         QString s = QStringLiteral(
-            "select i_estempparcod, i_proid, prodes,uvedes,proref,uvecodbar, i_qtde1, "
+            "select i_estempparcod, i_proid, prodes,uvedes,proref,uvecodbar,uvecod,uveun, i_qtde1, "
             "cast((select pardes as nomeusu1 from par where parcod=i_usr1) as varchar(254)) as nomeusu1, i_qtde2, "
             "cast((select pardes as nomeusu2 from par where parcod=i_usr2) as varchar(254)) as nomeusu2, i_qtdecont, "
             "estqtde,estqtdecont,i_estqtdecont,estcustoreal,I_DIF_ESTOQUE,i_dif_estoque_cont,i_inv_id,"
@@ -604,8 +604,17 @@ void ControleContagem::GravaFechamento(const QString &status, bool zerar, const 
     QStringList lista;
     for (const int p : produtos)
         lista << QString::number(p);
+    const QString produtosSql = QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}');
     ExecutaSQL(QStringLiteral("select f_trava_estoque_produtos(:0, cast(:1 as integer[]))"),
-               QVariantList{empresa, QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')});
+               QVariantList{empresa, produtosSql});
+    // The snapshot of every product with a difference (a zero-filled one
+    // included): its figures as they stand before its movements.
+    ExecutaSQL(QStringLiteral("update itens_inventario set i_estqtde=estqtde,i_estqtderes=estqtderes, "
+                              "i_estqtdebloq=estqtdebloq, i_estqtdepend=estqtdepend,i_estqtdiverg=estqtdediverg,"
+                              "i_estqtdecont=estqtdecont from est where estprocod = i_proid and estempparcod = "
+                              "i_estempparcod and i_inv_id=:0 and i_estempparcod=:1 and i_proid = any(cast(:2 as "
+                              "integer[]))"),
+               QVariantList{contagem, empresa, produtosSql});
 
     AplicaProdutos(zerar);
     AplicaLotes();
@@ -614,7 +623,6 @@ void ControleContagem::GravaFechamento(const QString &status, bool zerar, const 
 void ControleContagem::AplicaProdutos(bool zerar)
 {
     SemSeguirProduto todos(*this);
-    const int contagem = Contagem();
     for (QItemInv.First(); !QItemInv.Eof(); QItemInv.Next()) {
         const int produto = QItemInv.FieldByName(QStringLiteral("i_proid"))->AsInteger();
         if (zerar && QItemInv.FieldByName(QStringLiteral("i_qtde1"))->IsNull()) {
@@ -627,12 +635,6 @@ void ControleContagem::AplicaProdutos(bool zerar)
         TField *diferencaContabil = QItemInv.FieldByName(QStringLiteral("i_dif_estoque_cont"));
         if (diferenca->IsNull() && diferencaContabil->IsNull())
             continue;
-        // The product's figures as they stand before its movements.
-        ExecutaSQL(QStringLiteral("update itens_inventario set i_estqtde=estqtde,i_estqtderes=estqtderes, "
-                                  "i_estqtdebloq=estqtdebloq, i_estqtdepend=estqtdepend,i_estqtdiverg=estqtdediverg,"
-                                  "i_estqtdecont=estqtdecont from est where estprocod = i_proid and estempparcod = "
-                                  "i_estempparcod and i_proid=:0 and i_inv_id=:1 and i_estempparcod=:2 "),
-                   QVariantList{produto, contagem, CodigoEmpresa});
         LancaMovimento(produto, diferenca->AsDecimal());
         if (!diferencaContabil->IsNull())
             LancaMovimentoContabil(produto, diferencaContabil->AsDecimal());
@@ -664,12 +666,9 @@ void ControleContagem::lanca(int produto, const Decimal &diferenca, const char *
 {
     const int contagem = Contagem();
     const bool rotativa = Rotativa();
-    const QVariantList uve = RetornaValor(QStringLiteral("select uvecod, uvedes,uveun from uve where uveprocod =:0 and "
-                                                         "uvetipo = 'P' "),
-                                          produto)
-                                 .toList();
     if (diferenca.isZero())
         return;
+    const QVariantList uve = embalagem(produto);
     ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),"
                               "cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as text),"
                               ":11,:12,:13,:14,cast(:15 as text));"),
@@ -681,14 +680,22 @@ void ControleContagem::lanca(int produto, const Decimal &diferenca, const char *
                             contagem, CodigoUsuario, CodigoEmpresa, 0, QString::fromUtf8(OrigemContagem)});
 }
 
+QVariantList ControleContagem::embalagem(int produto) const
+{
+    // The product list carries the main packaging of the product it is on.
+    if (QItemInv.Active() && !QItemInv.IsEmpty() && QItemInv.FieldByName(QStringLiteral("i_proid"))->AsInteger() == produto)
+        return {QItemInv.FieldByName(QStringLiteral("uvecod"))->Value(), QItemInv.FieldByName(QStringLiteral("uvedes"))->Value(),
+                QItemInv.FieldByName(QStringLiteral("uveun"))->Value()};
+    return RetornaValor(QStringLiteral("select uvecod, uvedes,uveun from uve where uveprocod =:0 and uvetipo = 'P' "),
+                        produto)
+        .toList();
+}
+
 void ControleContagem::LancaMovimentoLote(int produto, int lote, const Decimal &diferenca)
 {
-    const QVariantList uve = RetornaValor(QStringLiteral("select uvecod, uvedes,uveun from uve where uveprocod =:0 and "
-                                                         "uvetipo = 'P' "),
-                                          produto)
-                                 .toList();
     if (diferenca.isZero())
         return;
+    const QVariantList uve = embalagem(produto);
     ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0, :1, :2, cast(:3 as text), cast(:4 as text), cast(:5 as "
                               "numeric),:6, cast(:7 as text), cast(:8 as text), cast(:9 as numeric),cast(:10 as text), "
                               "cast(:11 as text), :12, :13) "),

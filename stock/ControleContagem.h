@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -106,13 +107,16 @@ public:
     // The writes of the closing after its questions, inside the caller's
     // transaction: the status ("FA" or "FN") moved out of "AB" by one
     // conditional update (raises when the count is no longer open), then for
-    // "FA" the products and batches applied.
+    // "FA" the stock rows of the products to move locked in product order,
+    // their snapshot written, and the products and batches applied.
     void GravaFechamento(const QString &status, bool zerar, const QDateTime &momento);
 
     // The product/batch consistency check (its warning shown when false).
     bool ConfereLotes();
     bool ContagensProdutosIguais();
     bool ContagensLotesIguais();
+    // The zero-fill of the products not counted ("Zerar Estoque") and a
+    // movement per difference, in list order.
     void AplicaProdutos(bool zerar);
     void AplicaLotes();
     void LancaMovimento(int produto, const kv::Decimal &diferenca);
@@ -141,6 +145,8 @@ private:
     void QLoteInvBeforePost(TDataSet *DataSet);
     void filtraLotes();
     void lanca(int produto, const kv::Decimal &diferenca, const char *especie);
+    // The product's main packaging: code, description, unit.
+    QVariantList embalagem(int produto) const;
     void imprime(const char *relatorio);
     void abreCabecalho(int contagem, int empresa);
     int m_produtoLotes = 0;

@@ -43,7 +43,7 @@ TFormHoneyWell::TFormHoneyWell(QWidget *parent) : TForm(parent)
     EditCodBar = campo(this, "EditCodBar", "Cód.Barra", 8, 36, 300, false);
     EditQt = campo(this, "EditQt", "Qtde", 320, 36, 100, false);
     EditProDes = campo(this, "EditProDes", "Produto", 8, 84, 530, true);
-    EditProCompl = campo(this, "EditProCompl", "", 8, 126, 530, true);
+    EditProCompl = campo(this, "EditProCompl", "", 8, 110, 530, true);
     EditEmb = campo(this, "EditEmb", "Embalgem", 8, 160, 260, true);
     EditUn = campo(this, "EditUn", "Un", 280, 160, 80, true);
     EditMult = campo(this, "EditMult", "Mult", 372, 160, 100, true);
