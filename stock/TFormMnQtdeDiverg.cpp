@@ -7,6 +7,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "registers/RotinasCadastros.h"
+#include "stock/CamposFiltroContagem.h"
 #include "stock/QuantidadesEstoque.h"
 
 TFormMnQtdeDiverg *FormMnQtdeDiverg = nullptr;
@@ -44,12 +45,7 @@ TFormMnQtdeDiverg::TFormMnQtdeDiverg(QWidget *parent) : TForm(parent)
         a = caFree;
     };
     DBGrid->OnKeyPress = [this](TObject *, QChar &k) { EnterGrade(DBGrid, k); };
-    DBGrid->OnTitleClick = [](TColumn *coluna) {
-        if (coluna->Field())
-            LocalizaNaColuna(coluna, QStringLiteral("Busca de Produto"),
-                             QStringLiteral("Informe (o/a) ") + coluna->Title()->Caption() + QLatin1Char('.'),
-                             QStringLiteral("Produto não encontrado."));
-    };
+    kv::BuscaPorTitulo(DBGrid, QStringLiteral("Busca de Produto"), QStringLiteral("Produto não encontrado."));
     tbSair->OnClick = [this](TObject *) { Close(); };
 }
 

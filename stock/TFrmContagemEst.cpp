@@ -1,13 +1,9 @@
 #include "stock/TFrmContagemEst.h"
 
-#include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
-#include "core/TCriadorLookup.h"
-#include "core/TCriadorSQL.h"
-#include "core/TGridCustomizado.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -15,27 +11,16 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
-#include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "stock/ControleContagem.h"
 
 TFrmContagemEst *FrmContagemEst = nullptr;
-
-namespace {
-
-const QString kFornecedorCodigo =
-    QStringLiteral("Select pardes from par join forn on parcod = :0 and parcod = forparcod Order By pardes");
-const QString kFornecedorBusca =
-    QStringLiteral("Select parcod,pardes as Descrição,parcnpjcpf as CNPJ from par join forn on pardes like :0 and "
-                   "parcod = forparcod Order By pardes");
-
-} // namespace
 
 TFrmContagemEst::TFrmContagemEst(QWidget *parent) : TFormBase(parent)
 {
     SetName(QStringLiteral("FrmContagemEst"));
     SetCaption(QStringLiteral("Contagem de Estoque"));
     SetKeyPreview(true);
-    resize(1040, 760);
+    resize(1080, 760);
 
     ToolBar1 = kv::BarraPadrao(this, {}, 90, 36);
     tbNovo = new TToolButton(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Nova"));
@@ -51,51 +36,23 @@ TFrmContagemEst::TFrmContagemEst(QWidget *parent) : TFormBase(parent)
     topo->SetHeight(230);
     GroupFiltros = new TGroupBox(topo, QStringLiteral("Filtros"));
     GroupFiltros->SetName(QStringLiteral("GroupFiltros"));
-    GroupFiltros->SetBounds(8, 4, 1010, 222);
-    const kv::CodigoBusca forn = kv::CodigoComBusca(GroupFiltros, "EditFpeCod", "Fornecedor", 8, 18);
-    EditFpeCod = forn.codigo;
-    EditFpeDes = forn.descricao;
-    bbFpe = forn.botao;
-    bbFpe->SetName(QStringLiteral("bbFpe"));
-    new TCriadorLookup(EditFpeCod, {EditFpeDes}, nullptr,
-                       [](QObject *, quint8 tipo, QString &sql) { sql = tipo == 1 ? kFornecedorCodigo : kFornecedorBusca; });
-    const kv::CodigoBusca marca = kv::CodigoComLookup(
-        GroupFiltros, "EditMarcasCod", "Marca", 344, 18,
-        TCriadorSQL(QStringLiteral("marcas"), QStringLiteral("marcascod"), QStringLiteral("marcasdes")).Provedor());
-    EditMarcasCod = marca.codigo;
-    const kv::CodigoBusca fam = kv::CodigoComLookup(
-        GroupFiltros, "EditFam", "Família", 680, 18,
-        TCriadorSQL(QStringLiteral("fam"), QStringLiteral("famcod"), QStringLiteral("famdes")).Provedor());
-    EditFam = fam.codigo;
-    const kv::CodigoBusca dep = kv::CodigoComBusca(GroupFiltros, "EditDep", "Departamento", 8, 62);
-    const kv::CodigoBusca sec = kv::CodigoComBusca(GroupFiltros, "EditSec", "Seção", 344, 62);
-    const kv::CodigoBusca cat = kv::CodigoComBusca(GroupFiltros, "EditCat", "Categoria", 680, 62);
-    const kv::CodigoBusca scat = kv::CodigoComBusca(GroupFiltros, "EditSubCat", "SubCategoria", 8, 106);
-    EditDep = dep.codigo;
-    EditSec = sec.codigo;
-    EditCat = cat.codigo;
-    EditSubCat = scat.codigo;
-    m_departamentos = std::make_unique<TCriadorLookUpDepartamentalizacao>(
-        dep.codigo, dep.descricao, dep.botao, sec.codigo, sec.descricao, sec.botao, cat.codigo, cat.descricao,
-        cat.botao, scat.codigo, scat.descricao, scat.botao);
+    GroupFiltros->SetBounds(8, 4, 1040, 222);
+    Campos = std::make_unique<kv::CamposFiltroContagem>(GroupFiltros);
 
-    kv::RotuloEm(GroupFiltros, "Ordem", 344, 106);
+    kv::RotuloEm(GroupFiltros, "Ordem", kv::ColunasFiltro[1], kv::LinhasFiltro[2]);
     cbOrdem = kv::ComboLista(GroupFiltros, "cbOrdem",
                              {QStringLiteral("Codigo "), QStringLiteral("Descrição"), QStringLiteral("Referência"),
                               QStringLiteral("Estoque")},
-                             344, 122, 160);
+                             kv::ColunasFiltro[1], kv::LinhasFiltro[2] + 16, 160);
     cbOrdem->SetItemIndex(1);
-    checkCrescente = kv::CaixaEm(GroupFiltros, "checkCrescente", "Crescente", 514, 122, 140);
+    checkCrescente =
+        kv::CaixaEm(GroupFiltros, "checkCrescente", "Crescente", kv::ColunasFiltro[1] + 170, kv::LinhasFiltro[2] + 16, 140);
     checkCrescente->SetChecked(true);
-    kv::RotuloEm(GroupFiltros, "Contagem", 680, 106);
+    kv::RotuloEm(GroupFiltros, "Contagem", kv::ColunasFiltro[2], kv::LinhasFiltro[2]);
     cbContagens = kv::ComboLista(GroupFiltros, "cbContagens",
-                                 {QStringLiteral("Contagem 1"), QStringLiteral("Contagem 2")}, 680, 122, 160);
-    CheckDispVen = kv::CaixaEm(GroupFiltros, "CheckDispVen", "Somente os disponíveis para venda.", 8, 158, 320);
-    CheckimprimiEst = kv::CaixaEm(GroupFiltros, "CheckimprimiEst", "Imprime Estoque", 8, 186, 320);
-    rgSitEstoque = kv::EscolhaEm(GroupFiltros, "rgSitEstoque", "Condição do estoque",
-                                 {QStringLiteral("Todos"), QStringLiteral("Estoque Positivo"),
-                                  QStringLiteral("Estoque Zero/Negativo")},
-                                 0, 344, 160, 600, 3);
+                                 {QStringLiteral("Contagem 1"), QStringLiteral("Contagem 2")}, kv::ColunasFiltro[2],
+                                 kv::LinhasFiltro[2] + 16, 160);
+    CheckimprimiEst = kv::CaixaEm(GroupFiltros, "CheckimprimiEst", "Imprime Estoque", kv::ColunasFiltro[0], 186, 320);
 
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &Lancamento.DsEst, 0, 0, 100, 100,
                           {{"estprocod", "Código"},
@@ -116,14 +73,8 @@ TFrmContagemEst::TFrmContagemEst(QWidget *parent) : TFormBase(parent)
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(108); };
     tbSair->OnClick = [this](TObject *) { Close(); };
-    bbFpe->OnClick = [this](TObject *s) { bbFpeClick(s); };
     DBGrid1->OnKeyPress = [this](TObject *, QChar &k) { EnterGradeFoco(DBGrid1, k); };
-    DBGrid1->OnTitleClick = [](TColumn *coluna) {
-        if (coluna->Field())
-            LocalizaNaColuna(coluna, QStringLiteral("Busca de Produto"),
-                             QStringLiteral("Informe (o/a) ") + coluna->Title()->Caption() + QLatin1Char('.'),
-                             QStringLiteral("Produto não encontrado."));
-    };
+    kv::BuscaPorTitulo(DBGrid1, QStringLiteral("Busca de Produto"), QStringLiteral("Produto não encontrado."));
     HabilitaTela(true);
 }
 
@@ -161,16 +112,7 @@ void TFrmContagemEst::HabilitaTela(bool ocioso)
 
 void TFrmContagemEst::leTela()
 {
-    kv::FiltrosContagem &f = Lancamento.Filtros;
-    f.fornecedor = EditFpeCod->Text().trimmed();
-    f.departamento = EditDep->Text().trimmed();
-    f.secao = EditSec->Text().trimmed();
-    f.categoria = EditCat->Text().trimmed();
-    f.subcategoria = EditSubCat->Text().trimmed();
-    f.marca = EditMarcasCod->Text().trimmed();
-    f.familia = EditFam->Text().trimmed();
-    f.dispVenda = CheckDispVen->Checked();
-    f.sitEstoque = rgSitEstoque->ItemIndex();
+    Campos->Le(Lancamento.Filtros);
     Lancamento.Ordem = cbOrdem->ItemIndex();
     Lancamento.Crescente = checkCrescente->Checked();
     Lancamento.SetNumero(cbContagens->ItemIndex() + 1);
@@ -280,10 +222,10 @@ void TFrmContagemEst::tbImprimirClick(TObject *)
     const bool fechar = !Lancamento.QueryEst.Active();
     if (fechar)
         Lancamento.MontaLista(kv::ControleContagem::ContagemAberta(CodigoEmpresa));
-    const QString fornecedor = EditFpeCod->Text().trimmed().isEmpty()
-                                   ? QString()
-                                   : QStringLiteral("Fornecedor: ") + EditFpeCod->Text().trimmed()
-                                         + QStringLiteral(" - ") + EditFpeDes->Text();
+    const QString codigo = Campos->EditFpeCod->Text().trimmed();
+    const QString fornecedor = codigo.isEmpty() ? QString()
+                                                : QStringLiteral("Fornecedor: ") + codigo + QStringLiteral(" - ")
+                                                      + Campos->EditFpeDes->Text();
     try {
         Lancamento.Imprime(CheckimprimiEst->Checked(), fornecedor);
     } catch (...) {
@@ -295,7 +237,3 @@ void TFrmContagemEst::tbImprimirClick(TObject *)
         Lancamento.QueryEst.Close();
 }
 
-void TFrmContagemEst::bbFpeClick(TObject *)
-{
-    Localiza(nullptr, {EditFpeCod}, {EditFpeDes}, kFornecedorBusca, true, true, true);
-}

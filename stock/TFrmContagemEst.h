@@ -6,6 +6,7 @@
 // kv::LancamentoContagem.
 
 #include "core/TFormBase.h"
+#include "stock/CamposFiltroContagem.h"
 #include "stock/LancamentoContagem.h"
 
 #include <memory>
@@ -13,7 +14,6 @@
 class TBitBtn;
 class TCheckBox;
 class TComboBox;
-class TCriadorLookUpDepartamentalizacao;
 class TDBGrid;
 class TEdit;
 class TGroupBox;
@@ -33,13 +33,12 @@ public:
     TToolBar *ToolBar1;
     TToolButton *tbNovo, *tbGravar, *tbImprimir, *tbAjuda, *tbSair;
     TGroupBox *GroupFiltros;
-    TEdit *EditFpeCod, *EditFpeDes;
-    TBitBtn *bbFpe;
-    TEdit *EditDep, *EditSec, *EditCat, *EditSubCat, *EditMarcasCod, *EditFam;
+    // Supplier (its button searches), classification, brand, family,
+    // saleable only, stock condition.
+    std::unique_ptr<kv::CamposFiltroContagem> Campos;
     TComboBox *cbOrdem;
-    TCheckBox *checkCrescente, *CheckDispVen, *CheckimprimiEst;
+    TCheckBox *checkCrescente, *CheckimprimiEst;
     TComboBox *cbContagens;
-    TRadioGroup *rgSitEstoque;
     TDBGrid *DBGrid1;
 
     void FormShow(TObject *Sender);
@@ -48,7 +47,6 @@ public:
     void tbNovoClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);
     void tbImprimirClick(TObject *Sender);
-    void bbFpeClick(TObject *Sender);
 
     // Idle (filters, start and print) or counting (the quantities and save).
     void HabilitaTela(bool ocioso);
@@ -59,7 +57,6 @@ private:
     void leTela();
     // Frees the count number this screen holds.
     void libera();
-    std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos;
     bool m_contando = false;
     int m_contagem = 0;
 };

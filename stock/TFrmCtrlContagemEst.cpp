@@ -15,7 +15,6 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
-#include "registers/TCriadorLookUpDepartamentalizacao.h"
 
 TFrmCtrlContagemEst *FrmCtrlContagemEst = nullptr;
 
@@ -89,37 +88,13 @@ TFrmCtrlContagemEst::TFrmCtrlContagemEst(QWidget *parent) : TFormBase(parent)
     cbFiltros = new TGroupBox(topo, QStringLiteral("Filtros"));
     cbFiltros->SetName(QStringLiteral("cbFiltros"));
     cbFiltros->SetBounds(8, 96, 1090, 204);
-    const kv::CodigoBusca forn = kv::CodigoComLookup(
-        cbFiltros, "EditFpeCod", "Fornecedor", 8, 18,
-        provedor(QStringLiteral("Select pardes from par join forn on parcod = :0 and parcod = forparcod Order By pardes"),
-                 QStringLiteral("Select parcod,pardes as Descrição,parcnpjcpf as CNPJ from par join forn on pardes like "
-                                ":0 and parcod = forparcod Order By pardes")));
-    EditFpeCod = forn.codigo;
-    const kv::CodigoBusca app = kv::CodigoComLookup(
-        cbFiltros, "EditAppCod", "Aplicação", 364, 18,
-        TCriadorSQL(QStringLiteral("app"), QStringLiteral("appcod"), QStringLiteral("appdes")).Provedor());
-    EditAppCod = app.codigo;
-    const kv::CodigoBusca marca = kv::CodigoComLookup(
-        cbFiltros, "EditMarcasCod", "Marca", 720, 18,
-        TCriadorSQL(QStringLiteral("marcas"), QStringLiteral("marcascod"), QStringLiteral("marcasdes")).Provedor());
-    EditMarcasCod = marca.codigo;
-    const kv::CodigoBusca dep = kv::CodigoComBusca(cbFiltros, "EditDep", "Departamento", 8, 62);
-    const kv::CodigoBusca sec = kv::CodigoComBusca(cbFiltros, "EditSec", "Seção", 364, 62);
-    const kv::CodigoBusca cat = kv::CodigoComBusca(cbFiltros, "EditCat", "Categoria", 720, 62);
-    const kv::CodigoBusca scat = kv::CodigoComBusca(cbFiltros, "EditSubCat", "SubCategoria", 8, 106);
-    EditDep = dep.codigo;
-    EditSec = sec.codigo;
-    EditCat = cat.codigo;
-    EditSubCat = scat.codigo;
-    m_departamentos = std::make_unique<TCriadorLookUpDepartamentalizacao>(
-        dep.codigo, dep.descricao, dep.botao, sec.codigo, sec.descricao, sec.botao, cat.codigo, cat.descricao,
-        cat.botao, scat.codigo, scat.descricao, scat.botao);
-    const kv::CodigoBusca fam = kv::CodigoComLookup(
-        cbFiltros, "EditFam", "Família", 364, 106,
-        TCriadorSQL(QStringLiteral("fam"), QStringLiteral("famcod"), QStringLiteral("famdes")).Provedor());
-    EditFam = fam.codigo;
+    Campos = std::make_unique<kv::CamposFiltroContagem>(cbFiltros);
+    EditAppCod = kv::CodigoComLookup(
+                     cbFiltros, "EditAppCod", "Aplicação", kv::ColunasFiltro[1], kv::LinhasFiltro[2],
+                     TCriadorSQL(QStringLiteral("app"), QStringLiteral("appcod"), QStringLiteral("appdes")).Provedor())
+                     .codigo;
     const kv::CodigoBusca pro = kv::CodigoComLookup(
-        cbFiltros, "EditProCod", "Produto", 720, 106,
+        cbFiltros, "EditProCod", "Produto", kv::ColunasFiltro[2], kv::LinhasFiltro[2],
         provedor(QStringLiteral("select prodes from pro where procod =:0 "),
                  QStringLiteral("select procod as cod, prodes as Descrição, uvecodbar as codbar from pro join uve on "
                                 "uveprocod = procod and uvetipo = 'P' join est on estprocod = procod and estempparcod = ")
@@ -129,11 +104,6 @@ TFrmCtrlContagemEst::TFrmCtrlContagemEst(QWidget *parent) : TFormBase(parent)
     pro.lookup->MultiSelecao = true;
     EditProCod = pro.codigo;
     EditProDes = pro.descricao;
-    CheckDispVen = kv::CaixaEm(cbFiltros, "CheckDispVen", "Somente os disponíveis para venda.", 8, 160, 320);
-    rgSitEstoque = kv::EscolhaEm(cbFiltros, "rgSitEstoque", "Condição do estoque",
-                                 {QStringLiteral("Todos"), QStringLiteral("Estoque Positivo"),
-                                  QStringLiteral("Estoque Zero/Negativo")},
-                                 0, 364, 150, 600, 3);
     bbSelecionar = new TBitBtn(topo, QStringLiteral("Selecionar"));
     bbSelecionar->SetName(QStringLiteral("bbSelecionar"));
     bbSelecionar->setVisible(false);
@@ -193,12 +163,7 @@ TFrmCtrlContagemEst::TFrmCtrlContagemEst(QWidget *parent) : TFormBase(parent)
         if (coluna->Field())
             LocalizaNaColuna(coluna);
     };
-    DBGridLote->OnTitleClick = [](TColumn *coluna) {
-        if (coluna->Field())
-            LocalizaNaColuna(coluna, QStringLiteral("Busca de Lote"),
-                             QStringLiteral("Informe (o/a) ") + coluna->Title()->Caption() + QLatin1Char('.'),
-                             QStringLiteral("Lote não encontrado."));
-    };
+    kv::BuscaPorTitulo(DBGridLote, QStringLiteral("Busca de Lote"), QStringLiteral("Lote não encontrado."));
     cbParcialClick(nullptr);
 }
 
@@ -238,18 +203,10 @@ void TFrmCtrlContagemEst::HabilitaTela(bool ocioso)
 kv::FiltrosContagem TFrmCtrlContagemEst::FiltrosDaTela() const
 {
     kv::FiltrosContagem f;
-    f.fornecedor = EditFpeCod->Text().trimmed();
+    Campos->Le(f);
     f.aplicacao = EditAppCod->Text().trimmed();
-    f.departamento = EditDep->Text().trimmed();
-    f.secao = EditSec->Text().trimmed();
-    f.categoria = EditCat->Text().trimmed();
-    f.subcategoria = EditSubCat->Text().trimmed();
-    f.marca = EditMarcasCod->Text().trimmed();
-    f.familia = EditFam->Text().trimmed();
     f.produto = EditProCod->Text().trimmed();
     f.produtos = EditProDes->Text();
-    f.dispVenda = CheckDispVen->Checked();
-    f.sitEstoque = rgSitEstoque->ItemIndex();
     return f;
 }
 

@@ -7,13 +7,13 @@
 // controls.
 
 #include "core/TFormBase.h"
+#include "stock/CamposFiltroContagem.h"
 #include "stock/ControleContagem.h"
 
 #include <memory>
 
 class TBitBtn;
 class TCheckBox;
-class TCriadorLookUpDepartamentalizacao;
 class TDBEdit;
 class TDBGrid;
 class TEdit;
@@ -39,10 +39,11 @@ public:
     TCheckBox *cbParcial;
     TRadioGroup *RGZerar;
     TGroupBox *cbFiltros;
-    TEdit *EditFpeCod, *EditAppCod, *EditDep, *EditSec, *EditCat, *EditSubCat, *EditMarcasCod, *EditFam;
+    // Supplier, classification, brand, family, saleable only, stock
+    // condition; and the screen's own application and products.
+    std::unique_ptr<kv::CamposFiltroContagem> Campos;
+    TEdit *EditAppCod;
     TEdit *EditProCod, *EditProDes;
-    TCheckBox *CheckDispVen;
-    TRadioGroup *rgSitEstoque;
     TBitBtn *bbSelecionar;
     TDBGrid *DBGrid1;
     TDBGrid *DBGridLote;
@@ -66,7 +67,6 @@ public:
 
 private:
     void listasAbertas();
-    std::unique_ptr<TCriadorLookUpDepartamentalizacao> m_departamentos;
 };
 
 // The one instance, null while none is open.

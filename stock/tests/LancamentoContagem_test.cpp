@@ -192,8 +192,8 @@ TEST_F(LancamentoContagem, TheCountingSheetsPrintTheListAlsoWithoutAnOpenCount)
 {
     kv::test::ImpressaoRave impressao;
     TFrmContagemEst *f = abreTela();
-    f->EditFpeCod->SetText("600");
-    f->EditFpeDes->SetText("FORNECEDOR A");
+    f->Campos->EditFpeCod->SetText("600");
+    f->Campos->EditFpeDes->SetText("FORNECEDOR A");
     f->tbImprimir->Click();
     ASSERT_EQ(impressao.impressoes.size(), 1);
     EXPECT_EQ(impressao.impressoes[0].arquivo, "Contagem.RAV");
@@ -209,7 +209,7 @@ TEST_F(LancamentoContagem, TheCountingSheetsPrintTheListAlsoWithoutAnOpenCount)
     const int contagem = kv::AbreContagem(10, 55, false, {});
     tdb.exec(QStringLiteral("update itens_inventario set i_qtde1 = 8.25 where i_proid = 100 and i_inv_id = %1")
                  .arg(contagem));
-    f->EditFpeCod->Clear();
+    f->Campos->EditFpeCod->Clear();
     f->CheckimprimiEst->SetChecked(true);
     f->tbImprimir->Click();
     ASSERT_EQ(impressao.impressoes.size(), 2);

@@ -97,7 +97,7 @@ TEST_F(TelaControleContagem, ARotatingCountWithItsFiltersBlocksNothing)
     TFrmCtrlContagemEst *f = abreTela();
     f->cbParcial->SetChecked(true);
     EXPECT_TRUE(f->cbFiltros->isVisible());
-    f->EditFpeCod->SetText("700");
+    f->Campos->EditFpeCod->SetText("700");
     // Filters stay in force once the box is unticked: they are only hidden.
     f->cbParcial->SetChecked(false);
     f->cbParcial->SetChecked(true);
