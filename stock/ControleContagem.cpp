@@ -108,6 +108,26 @@ QString juncoesListas(const FiltrosContagem &f, QVariantList &v, const QString &
     return s + JuncoesClassificacao();
 }
 
+// A list of the count: cached, its rows neither inserted nor deleted, an
+// edited row written at once. Inside the closing's transaction the rows are
+// then taken as written (a failed closing reads the lists again).
+void preparaLista(TQuery &lista, TUpdateSQL &atualizacao, TDataSource &fonte, const char *nome, const char *alteracao)
+{
+    lista.SetName(QLatin1String(nome));
+    lista.SetDatabase(vuzov);
+    lista.SetCachedUpdates(true);
+    atualizacao.ModifySQL.SetText(QString::fromLatin1(alteracao));
+    lista.SetUpdateObject(&atualizacao);
+    fonte.SetDataSet(&lista);
+    lista.AfterPost = [](TDataSet *d) {
+        d->ApplyUpdates();
+        if (d->UpdatesPending())
+            d->CommitUpdates();
+    };
+    lista.BeforeInsert = [](TDataSet *) { Abort(); };
+    lista.BeforeDelete = [](TDataSet *) { Abort(); };
+}
+
 } // namespace
 
 QStringList AvisosAberturaContagem(int empresa, bool rotativo)
@@ -233,45 +253,18 @@ ControleContagem::ControleContagem()
     DSCtrl.SetDataSet(&QCtrl);
     DSCtrl.AutoEdit = false;
 
-    QItemInv.SetName(QStringLiteral("QItemInv"));
-    QItemInv.SetDatabase(vuzov);
-    QItemInv.SetCachedUpdates(true);
     // Count 2 is never written here.
-    UsItemInv.ModifySQL.SetText(QStringLiteral(
-        "update itens_inventario set i_qtde1 = :i_qtde1, i_qtdecont = :i_qtdecont, i_dif_estoque = :i_dif_estoque, "
-        "i_dif_estoque_cont = :i_dif_estoque_cont where i_proid = :OLD_i_proid and i_inv_id = :OLD_i_inv_id"));
-    QItemInv.SetUpdateObject(&UsItemInv);
-    DsItemInv.SetDataSet(&QItemInv);
+    preparaLista(QItemInv, UsItemInv, DsItemInv, "QItemInv",
+                 "update itens_inventario set i_qtde1 = :i_qtde1, i_qtdecont = :i_qtdecont, i_dif_estoque = "
+                 ":i_dif_estoque, i_dif_estoque_cont = :i_dif_estoque_cont where i_proid = :OLD_i_proid and "
+                 "i_inv_id = :OLD_i_inv_id");
     QItemInv.BeforePost = [this](TDataSet *d) { QItemInvBeforePost(d); };
-    // Written at once; inside the closing's transaction the rows are then
-    // taken as written (a failed closing reads the lists again).
-    QItemInv.AfterPost = [this](TDataSet *) {
-        QItemInv.ApplyUpdates();
-        if (QItemInv.UpdatesPending())
-            QItemInv.CommitUpdates();
-        filtraLotes();
-    };
     QItemInv.AfterScroll = [this](TDataSet *) { filtraLotes(); };
-    // Rows are neither inserted nor deleted.
-    QItemInv.BeforeInsert = [](TDataSet *) { Abort(); };
-    QItemInv.BeforeDelete = [](TDataSet *) { Abort(); };
-
-    QLoteInv.SetName(QStringLiteral("QLoteInv"));
-    QLoteInv.SetDatabase(vuzov);
-    QLoteInv.SetCachedUpdates(true);
-    UpdateSQL1.ModifySQL.SetText(QStringLiteral(
-        "update ilotes_inventario set ilqtde1 = :ilqtde1, ilqtdecont = :ilqtdecont, ildifestoque = :ildifestoque "
-        "where ilprocod = :OLD_ilprocod and illotecod = :OLD_illotecod and ilinvcod = :OLD_ilinvcod"));
-    QLoteInv.SetUpdateObject(&UpdateSQL1);
-    DsLoteInv.SetDataSet(&QLoteInv);
+    preparaLista(QLoteInv, UpdateSQL1, DsLoteInv, "QLoteInv",
+                 "update ilotes_inventario set ilqtde1 = :ilqtde1, ilqtdecont = :ilqtdecont, ildifestoque = "
+                 ":ildifestoque where ilprocod = :OLD_ilprocod and illotecod = :OLD_illotecod and ilinvcod = "
+                 ":OLD_ilinvcod");
     QLoteInv.BeforePost = [this](TDataSet *d) { QLoteInvBeforePost(d); };
-    QLoteInv.AfterPost = [this](TDataSet *) {
-        QLoteInv.ApplyUpdates();
-        if (QLoteInv.UpdatesPending())
-            QLoteInv.CommitUpdates();
-    };
-    QLoteInv.BeforeInsert = [](TDataSet *) { Abort(); };
-    QLoteInv.BeforeDelete = [](TDataSet *) { Abort(); };
     QLoteInv.OnFilterRecord = [this](TDataSet *d, bool &aceita) {
         aceita = !m_filtraLotes || d->FieldByName(QStringLiteral("ilprocod"))->AsInteger() == m_produtoLotes;
     };
