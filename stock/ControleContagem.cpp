@@ -396,6 +396,8 @@ void ControleContagem::QItemInvBeforePost(TDataSet *d)
     TField *qtde1 = d->FieldByName(QStringLiteral("i_qtde1"));
     TField *qtde2 = d->FieldByName(QStringLiteral("i_qtde2"));
     TField *contabil = d->FieldByName(QStringLiteral("i_qtdecont"));
+    for (TField *q : {qtde1, qtde2, contabil})
+        ArredondaQuantidade(q);
     const Decimal soma = decimalDe(
         RetornaValor(QStringLiteral("select estqtderes + estqtdebloq + estqtdepend from est where estprocod =:0 and "
                                     "estempparcod =:1"),
@@ -418,6 +420,8 @@ void ControleContagem::QLoteInvBeforePost(TDataSet *d)
         Abort();
     TField *qtde1 = d->FieldByName(QStringLiteral("ilqtde1"));
     TField *qtde2 = d->FieldByName(QStringLiteral("ilqtde2"));
+    for (const char *campo : {"ilqtde1", "ilqtde2", "ilqtdecont"})
+        ArredondaQuantidade(d->FieldByName(QLatin1String(campo)));
     const Decimal soma = decimalDe(RetornaValor(
         QStringLiteral("select estloteqtdepend from estlote where estloteprocod =:0 and estloteempparcod =:1 and "
                        "estlotelotecod = :2"),

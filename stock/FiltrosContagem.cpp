@@ -93,6 +93,12 @@ QString JuncoesClassificacao()
                           "left join depp on deppcod = prodeppcod ");
 }
 
+void ArredondaQuantidade(TField *quantidade)
+{
+    if (!quantidade->IsNull())
+        quantidade->SetAsDecimal(quantidade->AsDecimal().round(4, Rounding::HalfEven));
+}
+
 void ConfereContagemMinima(TField *contagem, const Decimal &soma, const QString &oque)
 {
     if (contagem->IsNull() || contagem->AsDecimal() >= soma)

@@ -52,6 +52,10 @@ QString CondicaoSitEstoque(int sitEstoque);
 QString JuncoesClassificacao();
 QString CondicoesClassificacao(const FiltrosContagem &filtros, QVariantList &valores);
 
+// A quantity typed is kept to four decimals, halves to even; an empty one
+// stays empty.
+void ArredondaQuantidade(TField *quantidade);
+
 // A count below what reserved, blocked and pending stock hold is refused:
 // the warning ("... para esse produto." or "... para esse Lote.") with the
 // sum and the count, the field focused and the post abandoned (silent

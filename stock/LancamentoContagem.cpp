@@ -21,6 +21,7 @@ LancamentoContagem::LancamentoContagem()
     QueryEst.BeforeInsert = [](TDataSet *) { Abort(); };
     QueryEst.BeforeDelete = [](TDataSet *) { Abort(); };
     QueryEst.BeforePost = [](TDataSet *d) {
+        ArredondaQuantidade(d->FieldByName(QStringLiteral("qtde")));
         ConfereContagemMinima(d->FieldByName(QStringLiteral("qtde")),
                               d->FieldByName(QStringLiteral("qtdes_usadas"))->AsDecimal(), QStringLiteral("produto"));
     };

@@ -280,7 +280,8 @@ TEST_F(ControleContagem, EditedRowsGetTheirDifferencesAndAreWrittenAtOnce)
     ASSERT_TRUE(c.QItemInv.Locate("i_proid", 100));
     c.QItemInv.Edit();
     c.QItemInv.FieldByName("i_qtde1")->SetAsString("7,5");
-    c.QItemInv.FieldByName("i_qtdecont")->SetAsString("13");
+    // Four decimals, halves to even.
+    c.QItemInv.FieldByName("i_qtdecont")->SetAsString("13,00005");
     c.QItemInv.Post();
     ASSERT_TRUE(c.QItemInv.Locate("i_proid", 200));
     c.QLoteInv.Edit();
