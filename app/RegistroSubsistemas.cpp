@@ -38,6 +38,7 @@
 #include "shell/TFormUsr.h"
 #include "shell/TFormMensagem.h"
 #include "shell/TFrmAlterarSenha.h"
+#include "stock/RegistroEstoque.h"
 
 namespace kv {
 
@@ -115,6 +116,8 @@ void RegistraSubsistemas()
 
     // Subsystems 21 to 23: goods entry and purchasing.
     RegistraTelasCompras();
+    // Subsystem 24: stock.
+    RegistraTelasEstoque();
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();

@@ -711,3 +711,9 @@ returns void language plpgsql as $$
 begin
   perform f_tratar_bloqueada(p_emp);
 end $$;
+
+-- Stock counts -------------------------------------------------------------
+-- A company has at most one open count: the opening inserts under this
+-- index, so two workstations opening at the same moment cannot both succeed
+-- (the second one's insert waits for the first and then fails).
+create unique index inventario_aberto_empresa on inventario (inv_empparcod) where inv_sta = 'AB';

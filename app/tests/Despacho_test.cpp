@@ -228,6 +228,11 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",
+             "frmctrlcontagemest (TFrmCtrlContagemEst)",
+             "frmcontagemest (TFrmContagemEst)",
+             "formhoneywell (TFormHoneyWell)",
+             "formmnqtdediverg (TFormMnQtdeDiverg)",
+             "formavarias (TFormAvarias)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

@@ -1,0 +1,68 @@
+#include "stock/QuantidadesEstoque.h"
+
+#include "core/RotinasGravacao.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+
+namespace kv {
+
+const char *const DescricaoProdutoSegmento = "cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254))";
+
+std::optional<QuantidadesProduto> CarregaQuantidades(int produto, int empresa)
+{
+    const auto linha =
+        AbreConsulta(QStringLiteral("select estqtde,estqtderes,estqtdebloq,estqtdediverg,"
+                                    "estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg as qtdedisp,estqtdepend "
+                                    "from est where estprocod = :0 and estempparcod = :1"),
+                     QVariantList{produto, empresa});
+    if (linha->IsEmpty())
+        return std::nullopt;
+    QuantidadesProduto q;
+    Decimal *campos[] = {&q.qtde, &q.reservada, &q.bloqueada, &q.divergente, &q.disponivel, &q.pendente};
+    for (int i = 0; i < 6; ++i)
+        *campos[i] = linha->Fields()[i]->AsDecimal();
+    return q;
+}
+
+void GravaQuantidadePendente(int produto, int empresa, int quantidade)
+{
+    ExecutaSQL(QStringLiteral("update est set estqtdepend=:0 where estprocod=:1 and estempparcod=:2"),
+               QVariantList{quantidade, produto, empresa});
+}
+
+void PreparaQtdeDiverg(TQuery &query, TUpdateSQL &atualizacao, TDataSource &fonte)
+{
+    query.SetName(QStringLiteral("QQtdeDiverg"));
+    query.SetDatabase(vuzov);
+    query.SetCachedUpdates(true);
+    query.SQL.SetText(QStringLiteral("select estprocod,estempparcod,proref,") + QString::fromUtf8(DescricaoProdutoSegmento)
+                      + QStringLiteral(" as descrição, estqtdediverg from est join pro on estprocod=procod join seg on "
+                                       "segcod=prosegcod join marcas on marcascod=promarcascod join sseg on "
+                                       "ssegcod=prossegcod where estempparcod=:0 order by "
+                                       "(segdes||' '||marcasdes||' '||ssegdes)"));
+    atualizacao.ModifySQL.SetText(QStringLiteral("update est set estqtdediverg = :estqtdediverg where estprocod = "
+                                                 ":OLD_estprocod and estempparcod = :OLD_estempparcod"));
+    query.SetUpdateObject(&atualizacao);
+    fonte.SetDataSet(&query);
+    query.AfterOpen = [](TDataSet *d) {
+        for (TField *f : d->Fields())
+            f->SetReadOnly(f->FieldName() != QLatin1String("estqtdediverg"));
+    };
+    query.BeforeInsert = [](TDataSet *) { Abort(); };
+    query.BeforeDelete = [](TDataSet *) { Abort(); };
+    query.AfterPost = [&fonte](TDataSet *) { GravaPendentes(&fonte, false); };
+}
+
+void AbreQtdeDiverg(TQuery &query, int empresa)
+{
+    query.Close();
+    query.Params[0].SetAsInteger(empresa);
+    AbreTabela(&query);
+}
+
+} // namespace kv
