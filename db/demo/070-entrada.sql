@@ -5,7 +5,7 @@
 -- tolerances of a line against its purchase order, and the screen in the
 -- purchasing menu.
 
-insert into marcas (marcascod, marcasdes) values (1, 'DIVERSAS');
+insert into marcas (marcascod, marcasdes) values (1, 'DIVERSAS') on conflict do nothing;
 update pro set promarcascod = 1 where promarcascod is null;
 
 insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values
@@ -15,27 +15,32 @@ insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values
   (2202, 'DEVOLUCAO DE VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS', 'E', 'I'),
   (1910, 'ENTRADA DE BONIFICACAO, DOACAO OU BRINDE', 'E', 'E'),
   (2910, 'ENTRADA DE BONIFICACAO, DOACAO OU BRINDE', 'E', 'I'),
-  (1949, 'OUTRA ENTRADA DE MERCADORIA NAO ESPECIFICADA', 'E', 'E');
+  (1949, 'OUTRA ENTRADA DE MERCADORIA NAO ESPECIFICADA', 'E', 'E')
+on conflict do nothing;
 insert into cst (cstcod, cstorigem, csttributacao) values
   ('000', '0', 'TRIBUTADA INTEGRALMENTE'),
   ('010', '0', 'TRIBUTADA E COM COBRANCA DO ICMS POR SUBSTITUICAO TRIBUTARIA'),
   ('020', '0', 'COM REDUCAO DE BASE DE CALCULO'),
   ('040', '0', 'ISENTA'),
   ('060', '0', 'ICMS COBRADO ANTERIORMENTE POR SUBSTITUICAO TRIBUTARIA'),
-  ('090', '0', 'OUTRAS');
+  ('090', '0', 'OUTRAS')
+on conflict do nothing;
 insert into csosn (csosncod, csosndes) values
   (101, 'TRIBUTADA PELO SIMPLES NACIONAL COM PERMISSAO DE CREDITO'),
   (102, 'TRIBUTADA PELO SIMPLES NACIONAL SEM PERMISSAO DE CREDITO'),
-  (500, 'ICMS COBRADO ANTERIORMENTE POR SUBSTITUICAO TRIBUTARIA');
+  (500, 'ICMS COBRADO ANTERIORMENTE POR SUBSTITUICAO TRIBUTARIA')
+on conflict do nothing;
 insert into cst_ipi (cst_ipicod, cst_ipides) values
   ('00', 'ENTRADA COM RECUPERACAO DE CREDITO'), ('03', 'ENTRADA NAO TRIBUTADA'), ('49', 'OUTRAS ENTRADAS'),
-  ('50', 'SAIDA TRIBUTADA');
+  ('50', 'SAIDA TRIBUTADA')
+on conflict do nothing;
 insert into cstpiscofins (cstpiscofins_cod, cstpiscofins_regtribcod, cstpiscofins_descricao, cstpiscofins_nat,
                           cstpiscofins_cstcompra, cstpiscofins_cstdevol, cstpiscofins_aliq_pis,
                           cstpiscofins_aliq_cofins) values
   ('01', 1, 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 'S', '50', '98', 1.65, 7.60),
   ('50', 1, 'OPERACAO COM DIREITO A CREDITO', 'E', null, null, 1.65, 7.60),
-  ('98', 1, 'OUTRAS OPERACOES DE ENTRADA', 'E', null, null, 1.65, 7.60);
+  ('98', 1, 'OUTRAS OPERACOES DE ENTRADA', 'E', null, null, 1.65, 7.60)
+on conflict do nothing;
 update est set estcstpiscofinscod = '01', estaprovcredicms = 'S' where estempparcod = 191;
 
 -- A purchase creates payables and is issued by the supplier; a customer's
@@ -44,13 +49,13 @@ update est set estcstpiscofinscod = '01', estaprovcredicms = 'S' where estemppar
 insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnf_cc_id, opnfcpr,
                   opnfcv, opnfcped, opnfgt, opnftipoemissaonf, opnfsit, opnf_nao_mov_est, opnfnaovalidanfentrada,
                   opnfpiscofins, opnfpis_cst, opnfpis, opnfcofins) values
-  (231, 'COMPRA PARA COMERCIALIZACAO', 'NF', 'E', 'CO', 'G', 2, 4, 'S', 'S', 'N', 'N', 'T', 'A', 'N', 'S', 'N',
+  (251, 'COMPRA PARA COMERCIALIZACAO', 'NF', 'E', 'CO', 'G', 2, 4, 'S', 'S', 'N', 'N', 'T', 'A', 'N', 'S', 'N',
    null, null, null),
-  (232, 'DEVOLUCAO DE CLIENTE', 'NF', 'E', 'DC', 'GC', 2, null, 'N', 'N', 'N', 'N', 'T', 'A', 'N', 'N', 'N',
+  (252, 'DEVOLUCAO DE CLIENTE', 'NF', 'E', 'DC', 'GC', 2, null, 'N', 'N', 'N', 'N', 'T', 'A', 'N', 'N', 'N',
    null, null, null),
-  (233, 'BONIFICACAO RECEBIDA', 'NF', 'E', 'BO', 'G', 2, null, 'N', 'S', 'N', 'N', 'T', 'A', 'N', 'S', 'S',
+  (253, 'BONIFICACAO RECEBIDA', 'NF', 'E', 'BO', 'G', 2, null, 'N', 'S', 'N', 'N', 'T', 'A', 'N', 'S', 'S',
    '98', 0, 0),
-  (234, 'AJUSTE DE ESTOQUE', 'NF', 'E', 'AJ', 'G', 2, null, 'N', 'N', 'N', 'N', 'T', 'A', 'N', 'S', 'S',
+  (254, 'AJUSTE DE ESTOQUE', 'NF', 'E', 'AJ', 'G', 2, null, 'N', 'N', 'N', 'N', 'T', 'A', 'N', 'S', 'S',
    '98', 0, 0);
 
 update conf set confmfitemaitemmin = 5, confmfitemaitemmax = 5 where confempparcod = 191;

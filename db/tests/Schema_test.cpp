@@ -114,7 +114,7 @@ TEST(SchemaLoad, DemoDataGiveALoginToTheSupportAndTheDemoUser)
               "6");
     EXPECT_EQ(empty.scalar(QStringLiteral("select string_agg(ellaycod || ':' || elseq || elserie, ',' order by ellaycod) "
                                           "from el")),
-              "16:0G,41:61,42:21");
+              "16:0G,41:41,42:21");
     // Orders are readable by both families of names.
     EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from pv join pvi on pvipvcod = pvcod "
                                           "where pvvt = pvvltotal and pviuvessegcod = pviuvecod")),
