@@ -289,6 +289,36 @@ void marcaPedidoFaturado(int empresa, int pedido)
                QVariantList{empresa, pedido, CodigoUsuario, pv.value(0), pv.value(1)});
 }
 
+// A column of a copied row taken from an expression of the source row, or
+// from a value bound in its place.
+struct Troca {
+    QString expressao;
+    QVariant valor;
+};
+
+// Inserts into the table a copy of the source rows (`chave` = `origem`), the
+// columns named in `trocas` replaced; the values are bound in the order they
+// appear in the statement.
+void copiaNota(const QString &tabela, const QStringList &colunas, const std::map<QString, Troca> &trocas,
+               const QString &chave, int origem)
+{
+    QStringList expressoes;
+    QVariantList valores;
+    for (const QString &c : colunas) {
+        const auto it = trocas.find(c);
+        if (it == trocas.end())
+            expressoes << c;
+        else if (it->second.expressao.isEmpty())
+            expressoes << kv::ParametroSQL(valores, it->second.valor);
+        else
+            expressoes << it->second.expressao;
+    }
+    const QString onde = kv::ParametroSQL(valores, origem);
+    ExecutaSQL(QStringLiteral("insert into %1 (%2) select %3 from %1 where %4 = %5")
+                   .arg(tabela, colunas.join(QLatin1Char(',')), expressoes.join(QLatin1Char(',')), chave, onde),
+               valores);
+}
+
 // The companion invoice of simple remittance: the same items without ICMS,
 // numbered from the companion operation's sequence, copied on the server
 // from the invoice just written.
@@ -329,45 +359,35 @@ void emiteAcompanhamento(const TDataSet *nf)
         RetornaValor(QStringLiteral("select gtcod,gtcst,gtcfopcod from gt where gtcod=:0"), grupo).toList();
     const QString observacao = kv::ObservacaoAcompanhamento(origem.numero, campo(nf, "nfdemi")->AsDate());
 
-    // :0 number, :1 series, :2 operation, :3 user, :4 observation, :5 source.
-    const std::map<QString, QString> cabecalho{
-        {"nfnum", ":0"},
-        {"nfserie", ":1"},
-        {"nfsta", "'FT'"},
-        {"nfdsai", "nfdemi"},
-        {"nfdlan", "nfdemi"},
-        {"nfhlan", "cast(cast(nfdemi as timestamp) as time)"},
-        {"nfopnfcod", ":2"},
-        {"nfvc", "coalesce(nfvp,0) + coalesce(nfvf,0) + coalesce(nfvs,0) - coalesce(nfvodesc,0)"},
-        {"nfvoutros", "coalesce(nfvp,0) + coalesce(nfvf,0) + coalesce(nfvs,0) - coalesce(nfvodesc,0)"},
-        {"nfbcicms", "0"},
-        {"nfvicms", "0"},
-        {"nffunparcod", ":3"},
-        {"nfopnfesp", "'NF'"},
-        {"nfobs", ":4"},
-        {"nf_p_form", "'S'"}};
-    const auto selecao = [](const QStringList &colunas, const std::map<QString, QString> &trocas) {
-        QStringList expressoes;
-        for (const QString &c : colunas) {
-            const auto it = trocas.find(c);
-            expressoes << (it == trocas.end() ? c : it->second);
-        }
-        return expressoes.join(QLatin1Char(','));
-    };
-    ExecutaSQL(QStringLiteral("insert into nf (%1) select %2 from nf where nfcod = :5")
-                   .arg(colunasAcompanhamentoNF.join(QLatin1Char(',')), selecao(colunasAcompanhamentoNF, cabecalho)),
-               QVariantList{numero.numero, numero.serie, operacao, CodigoUsuario, observacao, codigoOrigem});
-
-    // :0 number, :1 series, :2 CST, :3 tax group, :4 CFOP, :5 observation,
-    // :6 source.
-    const std::map<QString, QString> itens{{"nfinfnum", ":0"},   {"nfinfserie", ":1"},  {"nfivbcicms", "0"},
-                                           {"nfialiqicms", "0"}, {"nfivisento", "0"},   {"nfivoutros", "nfivt"},
-                                           {"nfigtcst", ":2"},   {"nfigtcod", ":3"},    {"nfigtcfopcod", ":4"},
-                                           {"nfigtmens", ":5"}};
-    ExecutaSQL(QStringLiteral("Insert Into nfi (%1) select %2 from nfi where nfinfcod = :6")
-                   .arg(colunasAcompanhamentoNFI.join(QLatin1Char(',')), selecao(colunasAcompanhamentoNFI, itens)),
-               QVariantList{numero.numero, numero.serie, gt.value(1).toString(), gt.value(0).toInt(), cfop,
-                            observacao, codigoOrigem});
+    const QString totalProdutos =
+        QStringLiteral("coalesce(nfvp,0) + coalesce(nfvf,0) + coalesce(nfvs,0) - coalesce(nfvodesc,0)");
+    const std::map<QString, Troca> cabecalho{{"nfnum", {{}, numero.numero}},
+                                             {"nfserie", {{}, numero.serie}},
+                                             {"nfsta", {"'FT'", {}}},
+                                             {"nfdsai", {"nfdemi", {}}},
+                                             {"nfdlan", {"nfdemi", {}}},
+                                             {"nfhlan", {"cast(cast(nfdemi as timestamp) as time)", {}}},
+                                             {"nfopnfcod", {{}, operacao}},
+                                             {"nfvc", {totalProdutos, {}}},
+                                             {"nfvoutros", {totalProdutos, {}}},
+                                             {"nfbcicms", {"0", {}}},
+                                             {"nfvicms", {"0", {}}},
+                                             {"nffunparcod", {{}, CodigoUsuario}},
+                                             {"nfopnfesp", {"'NF'", {}}},
+                                             {"nfobs", {{}, observacao}},
+                                             {"nf_p_form", {"'S'", {}}}};
+    copiaNota(QStringLiteral("nf"), colunasAcompanhamentoNF, cabecalho, QStringLiteral("nfcod"), codigoOrigem);
+    const std::map<QString, Troca> itens{{"nfinfnum", {{}, numero.numero}},
+                                         {"nfinfserie", {{}, numero.serie}},
+                                         {"nfivbcicms", {"0", {}}},
+                                         {"nfialiqicms", {"0", {}}},
+                                         {"nfivisento", {"0", {}}},
+                                         {"nfivoutros", {"nfivt", {}}},
+                                         {"nfigtcst", {{}, gt.value(1).toString()}},
+                                         {"nfigtcod", {{}, gt.value(0).toInt()}},
+                                         {"nfigtcfopcod", {{}, cfop}},
+                                         {"nfigtmens", {{}, observacao}}};
+    copiaNota(QStringLiteral("nfi"), colunasAcompanhamentoNFI, itens, QStringLiteral("nfinfcod"), codigoOrigem);
     kv::RegistraHistoricoNF({origem.empresa, origem.parceiro, numero.numero, numero.serie}, QStringLiteral("FT"),
                             QString(), DataHoraServidor());
 }

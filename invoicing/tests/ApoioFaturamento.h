@@ -91,6 +91,7 @@ insert into seg (segcod, segdes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'SAL');
 insert into marcas (marcascod, marcasdes) values (1, 'TIO');
 insert into pro (procod, prodes, prosegcod, promarcascod) values (1, 'ARROZ', 1, 1), (2, 'FEIJAO', 2, 1),
   (3, 'SAL', 3, 1);
+select setval('uve_uvecod_seq', 100000);
 insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvepesol, uvepesob, uvevol) values
   (101, 1, 'P', 'CX 12', 'CX', 12, 12, 12.5, 1), (102, 1, 'A', 'UNIDADE', 'UN', 1, 1, 1.05, 0.1),
   (201, 2, 'P', 'FD 10', 'FD', 10, 10, 10.2, 1), (301, 3, 'P', 'CX 6', 'CX', 6, 6, 6.1, 1);
