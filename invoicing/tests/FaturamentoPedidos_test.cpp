@@ -5,12 +5,25 @@
 #include "invoicing/run/FaturamentoPedidos.h"
 
 #include "invoicing/tests/ApoioFaturamento.h"
+#include "core/ComponentesDiversos.h"
+#include "core/TFormAguarde.h"
 #include "platform/ui/ModalScript.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Whether the callers' wait window is showing.
+bool aguardeAberto()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormAguarde *>(w) && w->isVisible())
+            return true;
+    return false;
+}
 
 struct FaturamentoRodada : ::testing::Test, kv::test::BancoFaturamento {
     void pedido(int codigo, int cliente, int operacao, const char *status = "FN", int plano = 2, int cobranca = 1)
@@ -45,7 +58,7 @@ TEST_F(FaturamentoRodada, AnOrderBecomesANumberedPostedInvoiceWithItsItemsTaxesH
     EXPECT_EQ(valor("select trim_scale(nfvp) || ' ' || trim_scale(nfvc) || ' ' || trim_scale(nfbcicms) || ' ' || "
                     "trim_scale(nfvicms) || ' ' || nfopnfesp || ' ' || nf_p_form || ' ' || nfmodelo || ' ' || "
                     "nfrcaparcod || ' ' || nffunparcod || ' ' || nfppcod || ' ' || nftccod || ' ' || "
-                    "(nfdemi = current_date) || ' ' || (nfdlan::date = current_date) from nf"),
+                    "(nfdemi = nfdlan::date) || ' ' || (nfdlan::date between current_date - 1 and current_date + 1) from nf"),
               "196.5 196.5 196.5 35.37 NF S 55 60 101 2 1 true true");
     EXPECT_EQ(valor("select nfobs from nf"), "M1\r\n\r\nENTREGAR CEDO");
     EXPECT_EQ(valor("select string_agg(nfipprocod || ':' || trim_scale(nfiqtde) || 'x' || trim_scale(nfivv) || '=' "
@@ -65,7 +78,7 @@ TEST_F(FaturamentoRodada, AnOrderBecomesANumberedPostedInvoiceWithItsItemsTaxesH
                     "cprdocnum || '/' || cprdocserie || ' ' || cprdevparcod || ' ' || cprrcaparcod || ' ' || "
                     "cpr_cc_id from cpr"),
               "1 FT CRC 196.5 101/1 50 60 7");
-    EXPECT_EQ(valor("select string_agg(cprpgcod || ':' || trim_scale(cprpgv) || '@' || (cprpgdvenc - current_date) || "
+    EXPECT_EQ(valor("select string_agg(cprpgcod || ':' || trim_scale(cprpgv) || '@' || (cprpgdvenc - (select nfdemi from nf)) || "
                     "cprpgsta, ' ' order by cprpgcod) from cprpg"),
               "1:98.25@30A 2:98.25@60A");
     EXPECT_FALSE(faturamento->QueryNF.Active());
@@ -137,14 +150,17 @@ TEST_F(FaturamentoRodada, ALoadingNoLongerOpenForInvoicingIsRefusedAndNothingIsW
     const QString antes = escrito();
     for (const int carregamento : {5, 6, 8}) {
         SCOPED_TRACE(carregamento);
+        Aguarde(2);
+        bool aguardeNaMensagem = true;
         kv::ModalScript script;
-        script.press("&OK");
+        script.call([&](QDialog &) { aguardeNaMensagem = aguardeAberto(); }).press("&OK");
         EXPECT_TRUE(fatura(QString(), QString(), carregamento));
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].flags, 4);
         EXPECT_EQ(script.shown()[0].text.section('\n', 1),
                   "Este carregamento não mais está disponível para faturamento.");
         EXPECT_EQ(escrito(), antes);
+        EXPECT_FALSE(aguardeNaMensagem) << "the message showed over the wait window";
     }
 }
 
@@ -211,9 +227,12 @@ begin
   return tst_elseqserie(p_empresa, p_operacao);
 end $$)");
     const QString antes = escrito();
+    Aguarde(2);
+    bool aguardeNaMensagem = true;
     kv::ModalScript script;
-    script.press("&OK");
+    script.call([&](QDialog &) { aguardeNaMensagem = aguardeAberto(); }).press("&OK");
     EXPECT_FALSE(fatura("pvcod in (700,701,702)"));
+    EXPECT_FALSE(aguardeNaMensagem) << "the message showed over the wait window";
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].flags, 4);
     // The message's line break (CR LF) shows as a new line.

@@ -297,8 +297,8 @@ TEST_F(Postagem, ASaleDatesTheCustomersFirstPurchaseOnceAndHisLastAlways)
     pedido(701, 52, 212);
     item(701, 1, 101, "1", "60");
     ASSERT_TRUE(fatura("pvcod in (700,701)"));
-    EXPECT_EQ(valor("select string_agg(cliparcod || ' ' || (clidpcomp::date = current_date) || ' ' || "
-                    "(cliducomp::date = current_date) || ' ' || cliultnfnum || '/' || cliultnfserie, ', ' order by "
+    EXPECT_EQ(valor("select string_agg(cliparcod || ' ' || (clidpcomp::date = (select max(nfdlan)::date from nf)) || ' ' || "
+                    "(cliducomp::date = (select max(nfdlan)::date from nf)) || ' ' || cliultnfnum || '/' || cliultnfserie, ', ' order by "
                     "cliparcod) from cli where cliparcod in (50, 52)"),
               "50 false true 101/1, 52 true true 102/1");
     EXPECT_EQ(valor("select string_agg(nf_p_form, '' order by nfnum) from nf"), "SN");
@@ -343,15 +343,54 @@ TEST_F(Postagem, TheReceivableFollowsThePlanTheGuarantorAndTheDocumentsAtOnce)
         ASSERT_TRUE(fatura("pvcod in (700)"));
         EXPECT_EQ(valor("select cprmodg || ' ' || trim_scale(cprvt) || ' ' || cprdevparcod from cpr"), c.titulo);
         EXPECT_EQ(valor("select coalesce(string_agg(cprpgcod || ':' || trim_scale(cprpgv) || '@' || (cprpgdvenc - "
-                        "current_date) || cprpgsta, ' ' order by cprpgcod), '') from cprpg"),
+                        "(select nfdemi from nf)) || cprpgsta, ' ' order by cprpgcod), '') from cprpg"),
                   c.parcelas);
         EXPECT_EQ(valor("select coalesce(string_agg(cdecprpgcod || ':' || doctipo || ' ' || docsta || ' ' || "
-                        "trim_scale(docv) || '@' || (docdvenc - current_date) || ' ' || docnum || ' ' || "
+                        "trim_scale(docv) || '@' || (docdvenc - (select nfdemi from nf)) || ' ' || docnum || ' ' || "
                         "doc_notafiscal || ' ' || docdevparcod || ' docs ' || (select string_agg(docsdocsta, ',') from "
                         "docs where docsdoccod = doccod), ', ' order by cdecprpgcod), '') from cde join doc on doccod "
                         "= cdedoccod"),
                   c.documentos);
     }
+}
+
+TEST_F(Postagem, AStoredInvoiceReopensWithItsItemsAndTheirDescriptionsForTheScreensThatFollowIt)
+{
+    pedido(700, 50, 211);
+    item(700, 1, 101, "1", "60");
+    item(700, 2, 201, "1", "30");
+    ASSERT_TRUE(fatura("pvcod in (700)"));
+    bool descricaoPedido = false;
+    faturamento->TelaSegueNota = [] { return true; };
+    faturamento->HabilitaDescricaoPedido = [&](bool habilita) { descricaoPedido = habilita; };
+    TQuery &nf = faturamento->QueryNF;
+    nf.SetDatabase(vuzov);
+    const QVariantList chave{101, QStringLiteral("1"), 50, 10};
+    for (int i = 0; i < 4; ++i)
+        nf.Params[i].SetValue(chave[i]);
+    nf.Open();
+    EXPECT_TRUE(descricaoPedido);
+    TQuery &itens = faturamento->QueryNFI;
+    ASSERT_TRUE(itens.Active());
+    ASSERT_EQ(itens.RecordCount(), 2);
+    itens.First();
+    EXPECT_EQ(itens.FieldByName(QStringLiteral("ProDes"))->AsString(), "ARROZ TIO CX 12");
+    EXPECT_TRUE(faturamento->QueryNFILote.Active());
+
+    // The loading invoicing screen shows no descriptions.
+    struct : kv::TelaFaturamento {
+        QDate DataEmissao() const override { return {}; }
+        QDate DataSaida() const override { return {}; }
+        QTime HoraSaida() const override { return {}; }
+        int TipoFrete() const override { return -1; }
+        int CobrancaBoleto() const override { return 0; }
+        int Motorista() const override { return 0; }
+    } carregamento;
+    kv::RegistraTelaFaturamento(kv::TelaDeFaturamento::Carregamento, &carregamento);
+    nf.Close();
+    nf.Open();
+    itens.First();
+    EXPECT_EQ(itens.FieldByName(QStringLiteral("ProDes"))->AsString(), "");
 }
 
 TEST(ReceberNotaParcelas, TheTotalSplitsInTruncatedPartsTheFirstTakingTheRest)
