@@ -76,11 +76,11 @@ Medida fatura(const kv::test::TestDatabase &tdb, int carregamento)
         Relogio::time_point desde;
         bool travado = false;
         while (!fim) {
-            const bool agora = QByteArray(olho.Execute(QStringLiteral("select count(*) from pg_locks l join pg_class c on c.oid = "
-                                                           "l.relation where c.relname = 'el' and l.granted and l.mode "
-                                                           "= 'AccessExclusiveLock'"))
-                                              ->value(0, 0))
-                               != "0";
+            const QByteArray travas = olho.Execute(QStringLiteral("select count(*) from pg_locks l join pg_class c "
+                                                                  "on c.oid = l.relation where c.relname = 'el' and "
+                                                                  "l.granted and l.mode = 'AccessExclusiveLock'"))
+                                          ->value(0, 0);
+            const bool agora = travas != "0";
             const auto instante = Relogio::now();
             if (agora && !travado)
                 desde = instante;

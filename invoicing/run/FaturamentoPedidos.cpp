@@ -118,7 +118,10 @@ struct Linha {
     const Itens *itens;
     const std::vector<QVariant> *valores;
 
-    QVariant v(const char *c) const { return valores->at(size_t(itens->coluna.value(QString::fromLatin1(c).toLower(), -1))); }
+    QVariant v(const char *c) const
+    {
+        return valores->at(size_t(itens->coluna.value(QString::fromLatin1(c).toLower(), -1)));
+    }
     int i(const char *c) const { return v(c).toInt(); }
     QString s(const char *c) const { return v(c).toString().trimmed(); }
     Decimal d(const char *c) const

@@ -146,6 +146,16 @@ void prepara(TQuery &q, TUpdateSQL &us, TDataSource &ds, const char *nome, const
     kv::DefineAtualizacao(us, QString::fromLatin1(tabela), colunas, chaves);
 }
 
+// Closes the dataset on the invoice's key (number, series, partner,
+// company); the batches' product and packaging are 0.
+void defineChave(TQuery &q, const QVariantList &chaveNota)
+{
+    q.Close();
+    q.SetDatabase(vuzov);
+    for (int i = 0; i < q.ParamCount(); ++i)
+        q.Params[i].SetValue(i < chaveNota.size() ? chaveNota[i] : QVariant(0));
+}
+
 kv::ChaveNF chave(const TDataSet *nf)
 {
     return {inteiro(nf, "nfempparcod"), inteiro(nf, "nfparcod"), inteiro(nf, "nfnum"), texto(nf, "nfserie")};
@@ -449,13 +459,10 @@ TDMFaturamento::~TDMFaturamento()
 
 void TDMFaturamento::AbreNota(int numero, const QString &serie, int parceiro, int empresa)
 {
+    using namespace tdmfaturamento;
     const QVariantList chaveNota{numero, serie, parceiro, empresa};
-    for (TQuery *q : {&QueryNF, &QueryNFI, &QueryNFILote}) {
-        q->Close();
-        q->SetDatabase(vuzov);
-        for (int i = 0; i < q->ParamCount(); ++i)
-            q->Params[i].SetValue(i < chaveNota.size() ? chaveNota[i] : QVariant(0));
-    }
+    for (TQuery *q : {&QueryNF, &QueryNFI, &QueryNFILote})
+        defineChave(*q, chaveNota);
     // The header first: its scroll reopens the others when a screen follows
     // it.
     QueryNF.Open();
@@ -645,10 +652,7 @@ void TDMFaturamento::QueryNFAfterScroll(TDataSet *DataSet)
     const QVariantList chaveNota{inteiro(DataSet, "nfnum"), texto(DataSet, "nfserie"), inteiro(DataSet, "nfparcod"),
                                  inteiro(DataSet, "nfempparcod")};
     for (TQuery *q : {&QueryNFI, &QueryNFILote}) {
-        q->Close();
-        q->SetDatabase(vuzov);
-        for (int i = 0; i < q->ParamCount(); ++i)
-            q->Params[i].SetValue(i < chaveNota.size() ? chaveNota[i] : QVariant(0));
+        defineChave(*q, chaveNota);
         q->Open();
     }
 }

@@ -58,7 +58,8 @@ TEST_F(FaturamentoRodada, AnOrderBecomesANumberedPostedInvoiceWithItsItemsTaxesH
     EXPECT_EQ(valor("select trim_scale(nfvp) || ' ' || trim_scale(nfvc) || ' ' || trim_scale(nfbcicms) || ' ' || "
                     "trim_scale(nfvicms) || ' ' || nfopnfesp || ' ' || nf_p_form || ' ' || nfmodelo || ' ' || "
                     "nfrcaparcod || ' ' || nffunparcod || ' ' || nfppcod || ' ' || nftccod || ' ' || "
-                    "(nfdemi = nfdlan::date) || ' ' || (nfdlan::date between current_date - 1 and current_date + 1) from nf"),
+                    "(nfdemi = nfdlan::date) || ' ' || (nfdlan::date between current_date - 1 and current_date + 1) "
+                    "from nf"),
               "196.5 196.5 196.5 35.37 NF S 55 60 101 2 1 true true");
     EXPECT_EQ(valor("select nfobs from nf"), "M1\r\n\r\nENTREGAR CEDO");
     EXPECT_EQ(valor("select string_agg(nfipprocod || ':' || trim_scale(nfiqtde) || 'x' || trim_scale(nfivv) || '=' "
@@ -78,8 +79,8 @@ TEST_F(FaturamentoRodada, AnOrderBecomesANumberedPostedInvoiceWithItsItemsTaxesH
                     "cprdocnum || '/' || cprdocserie || ' ' || cprdevparcod || ' ' || cprrcaparcod || ' ' || "
                     "cpr_cc_id from cpr"),
               "1 FT CRC 196.5 101/1 50 60 7");
-    EXPECT_EQ(valor("select string_agg(cprpgcod || ':' || trim_scale(cprpgv) || '@' || (cprpgdvenc - (select nfdemi from nf)) || "
-                    "cprpgsta, ' ' order by cprpgcod) from cprpg"),
+    EXPECT_EQ(valor("select string_agg(cprpgcod || ':' || trim_scale(cprpgv) || '@' || (cprpgdvenc - (select nfdemi "
+                    "from nf)) || cprpgsta, ' ' order by cprpgcod) from cprpg"),
               "1:98.25@30A 2:98.25@60A");
     EXPECT_FALSE(faturamento->QueryNF.Active());
 }
@@ -97,7 +98,7 @@ TEST_F(FaturamentoRodada, ALineMoreThanAnInvoiceHoldsSplitsTheOrderAndARunAgainW
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviuveun, pviuvemult, pviqtde, "
              "pviqtdeate, pviqtdeatecar, pvivv, pvivvate) select 10, 700, g, 10000 + g, 'UN', 1, 1, 1, 1, 2, 2 from "
              "generate_series(1000, 1990) g;"
-             "update pv set pvvtate = 1982, pvvtatecar = 1982, pvobs = 'OBS' where pvcod = 700;"
+             "update pv set pvvtate = 1982, pvvtatecar = 1982, pvobs = 'OBS', pvfrete = 5 where pvcod = 700;"
              "insert into pvs (pvspvempparcod, pvspvcod, pvspvsta, pvsdhi, pvsobs) values "
              "(10, 700, 'FN', '2024-05-01', 'Pedido Finalizado')");
     ASSERT_TRUE(fatura("pvcod in (700)"));
@@ -107,9 +108,10 @@ TEST_F(FaturamentoRodada, ALineMoreThanAnInvoiceHoldsSplitsTheOrderAndARunAgainW
     EXPECT_EQ(valor("select count(distinct (nfparcod, nfopnfcod, nfrcaparcod, nfdemi, nfdsai, nfdlan, nfhlan, nfppcod, "
                     "nftccod, nfsta, nffunparcod)) from nf"),
               "1");
-    EXPECT_EQ(valor("select string_agg(trim_scale(nfvp)::text || ' ' || coalesce(nfobs, '-'), ' | ' order by nfnum) "
-                    "from nf"),
-              "1980 M1\r\n\r\nOBS | 2 M1\r\n");
+    // The order's observation and freight go to its first invoice only.
+    EXPECT_EQ(valor("select string_agg(trim_scale(nfvp) || ' ' || trim_scale(nfvf) || ' ' || coalesce(nfobs, '-'), ' | ' "
+                    "order by nfnum) from nf"),
+              "1980 5 M1\r\n\r\nOBS | 2 0 M1\r\n");
     EXPECT_EQ(valor("select string_agg(pvspvsta || ':' || (pvsdhf is null), ',' order by pvsdhi) from pvs"),
               "FN:false,FT:true");
     EXPECT_EQ(linhas("cpr"), 2);

@@ -297,9 +297,10 @@ TEST_F(Postagem, ASaleDatesTheCustomersFirstPurchaseOnceAndHisLastAlways)
     pedido(701, 52, 212);
     item(701, 1, 101, "1", "60");
     ASSERT_TRUE(fatura("pvcod in (700,701)"));
-    EXPECT_EQ(valor("select string_agg(cliparcod || ' ' || (clidpcomp::date = (select max(nfdlan)::date from nf)) || ' ' || "
-                    "(cliducomp::date = (select max(nfdlan)::date from nf)) || ' ' || cliultnfnum || '/' || cliultnfserie, ', ' order by "
-                    "cliparcod) from cli where cliparcod in (50, 52)"),
+    const QString hoje = QStringLiteral("(select max(nfdlan)::date from nf)");
+    EXPECT_EQ(valor("select string_agg(cliparcod || ' ' || (clidpcomp::date = " + hoje + ") || ' ' || (cliducomp::date = "
+                    + hoje + ") || ' ' || cliultnfnum || '/' || cliultnfserie, ', ' order by cliparcod) from cli where "
+                    "cliparcod in (50, 52)"),
               "50 false true 101/1, 52 true true 102/1");
     EXPECT_EQ(valor("select string_agg(nf_p_form, '' order by nfnum) from nf"), "SN");
 }
