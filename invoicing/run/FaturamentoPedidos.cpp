@@ -317,8 +317,11 @@ void Rodada::travaSelecao()
     AbreConsulta(QStringLiteral("select cliparcod from cli where cliparcod in (select pvcliparcod from pv where ") + sel
                  + QStringLiteral(") order by cliparcod for update"));
     AbreConsulta(QStringLiteral("select pvcod from pv where ") + sel + QStringLiteral(" order by pvcod for update of pv"));
-    const QString produtosSelecao = QStringLiteral("select distinct pviprocod from pvi join pv on ") + sel
-                                    + QStringLiteral("and pvcod=pvipvcod and pvempparcod=pvipvempparcod");
+    // The products of every line of the selection's orders, the unserved
+    // ones too: their reservations are released at the end.
+    const QString produtosSelecao = QStringLiteral("select distinct pviprocod from pvi join pv on ") + m_condicao
+                                    + QStringLiteral("pvempparcod = ") + emp
+                                    + QStringLiteral(" and pvcod=pvipvcod and pvempparcod=pvipvempparcod");
     AbreConsulta(QStringLiteral("select ltid from lote where ltempparcod = ") + emp
                  + QStringLiteral(" and ltprocod in (") + produtosSelecao
                  + QStringLiteral(") order by ltprocod, ltid for update"));
