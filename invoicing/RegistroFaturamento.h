@@ -1,6 +1,9 @@
 #pragma once
-// The invoicing screens this folder has built, for the program's start to
-// register with the shell's screen registry.
+// What the invoicing folder hands the program's start: its screens for the
+// shell's screen registry, its data module of the invoice datasets (created
+// with the others, after the sales data module, which it lends its invoice
+// header), and the invoicing run as the routine FaturaPedidos of the order
+// screens below it.
 
 namespace kv {
 

@@ -70,7 +70,8 @@ void ApagaArquivosMB(const QString &pasta)
 const QStringList &ModulosDeDados()
 {
     static const QStringList nomes{
-        QStringLiteral("TDMFeriado"), QStringLiteral("TDMVen"),      QStringLiteral("TDMFin"),
+        QStringLiteral("TDMFeriado"), QStringLiteral("TDMVen"),      QStringLiteral("TDMFaturamento"),
+        QStringLiteral("TDMFin"),
         QStringLiteral("TDMConf"),    QStringLiteral("TDMBG"),       QStringLiteral("TDMRCA"),
         QStringLiteral("TDMCPRRel"),  QStringLiteral("TDMMapa"),     QStringLiteral("TDMLoc"),
         QStringLiteral("TDMImpressao"), QStringLiteral("TDMPVRel"),  QStringLiteral("TDMEtiqueta"),

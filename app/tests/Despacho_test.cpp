@@ -5,8 +5,11 @@
 
 #include "app/RegistroSubsistemas.h"
 #include "core/ConexoesRelatorio.h"
+#include "core/GanchosFaturamento.h"
 #include "dfe/core/ConversaoDFe.h"
+#include "invoicing/run/TDMFaturamento.h"
 #include "printing/RegistroImpressao.h"
+#include "registers/TDMVen.h"
 #include "sales/counter_order/TDMPVBuscaPro.h"
 #include "sales/orders/TDMPVRel.h"
 #include "sales/orders/pv/TFormPV.h"
@@ -269,6 +272,27 @@ TEST(Despacho, TheOrderFormsProductSearchModuleLivesAfterTheStart)
         EXPECT_EQ(DMPVBuscaPro->parent(), &modulos);
     }
     EXPECT_EQ(DMPVBuscaPro, nullptr);
+    kv::LimpaRegistroTelas();
+}
+
+// The invoice datasets live from the start on, the sales data module reads
+// their header, and the order screens' invoicing routine is the run.
+TEST(Despacho, TheInvoiceDatasetsLiveAfterTheStartAndTheRunInvoicesTheOrderScreensOrders)
+{
+    kv::LimpaRegistroTelas();
+    kv::FaturaPedidosHook = {};
+    kv::RegistraSubsistemas();
+    EXPECT_TRUE(kv::FaturaPedidosHook);
+    {
+        QObject modulos;
+        kv::CriaModulosDeDados(modulos);
+        ASSERT_NE(DMFaturamento, nullptr);
+        ASSERT_NE(DMVen, nullptr);
+        ASSERT_TRUE(DMVen->QueryNF);
+        EXPECT_EQ(DMVen->QueryNF(), &DMFaturamento->QueryNF);
+    }
+    EXPECT_EQ(DMFaturamento, nullptr);
+    kv::FaturaPedidosHook = {};
     kv::LimpaRegistroTelas();
 }
 

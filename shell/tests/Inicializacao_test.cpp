@@ -80,9 +80,11 @@ TEST(Inicio, OnlyTheEngineTemporaryFilesAreDeleted)
 TEST(Inicio, TheDataModulesComeInTheirFixedOrder)
 {
     const QStringList &modulos = kv::ModulosDeDados();
-    ASSERT_EQ(modulos.size(), 14);
+    ASSERT_EQ(modulos.size(), 15);
     EXPECT_EQ(modulos.first(), QStringLiteral("TDMFeriado"));
-    EXPECT_EQ(modulos.indexOf(QStringLiteral("TDMConf")), 3);
+    // The invoice datasets lend their header to the sales data module.
+    EXPECT_EQ(modulos.indexOf(QStringLiteral("TDMFaturamento")), modulos.indexOf(QStringLiteral("TDMVen")) + 1);
+    EXPECT_EQ(modulos.indexOf(QStringLiteral("TDMConf")), 4);
     EXPECT_EQ(modulos.last(), QStringLiteral("TDMPVBuscaPro"));
 }
 
