@@ -7,6 +7,7 @@
 
 #include "app/tests/ProgramaDemo.h"
 #include "core/GanchosFaturamento.h"
+#include "core/GanchosImpressao.h"
 #include "core/tests/ApoioBusca.h"
 #include "core/ListaForms.h"
 #include "platform/db/TField.h"
@@ -159,22 +160,27 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheRetailOrderScreen)
     const QString existentes = banco.scalar(QStringLiteral("select coalesce(string_agg(pvcod::text, ','), '') from pv"));
     {
         // Gravar asks nothing. A retail order of status AA goes on to be
-        // invoiced at once; while this version has no invoicing, that step
-        // says so and the order stays stored, waiting.
+        // invoiced at once, and its counter invoice printed; a step this
+        // version does not have yet says so, and what came before it stays.
         kv::ModalScript roteiro;
-        if (!kv::FaturaPedidosHook)
+        const bool imprime = static_cast<bool>(kv::ImprimeNotaFiscalBalcaoHook);
+        if (!kv::FaturaPedidosHook || !imprime)
             roteiro.press(QStringLiteral("&OK"));
         try {
             f->tbGravarClick(nullptr);
         } catch (const std::exception &e) {
             ADD_FAILURE() << "the save raised: " << e.what();
         }
-        if (kv::FaturaPedidosHook)
-            EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
-        else
+        if (!kv::FaturaPedidosHook)
             EXPECT_EQ(mensagens(roteiro),
                       QStringLiteral("TFormMens: DEMO\nA rotina \"FaturaPedidos\" não está disponível nesta versão do "
                                      "Kelvora."));
+        else if (!imprime)
+            EXPECT_TRUE(mensagens(roteiro).endsWith(
+                QStringLiteral("A rotina \"ImprimeNotaFiscalBalcao\" não está disponível nesta versão do Kelvora.")))
+                << mensagens(roteiro).toStdString();
+        else
+            EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
     }
     EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from pv")).toInt(), antes.toInt() + 1);
     const QString pedido = banco.scalar(
@@ -185,13 +191,18 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheRetailOrderScreen)
     EXPECT_EQ(banco.scalar(QStringLiteral("select concat_ws('|', pvempparcod, pvcliparcod, pvca, pvsta) "
                                           "from pv where pvcod = %1")
                                .arg(pedido)),
-              QStringLiteral("191|787|BL|AA"));
+              kv::FaturaPedidosHook ? QStringLiteral("191|787|BL|FT") : QStringLiteral("191|787|BL|AA"));
     EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(concat_ws('|', pviprocod, pviqtde::float8, pvivv::float8, "
                                           "pvivt::float8), ';') from pvi where pvipvcod = %1")
                                .arg(pedido)),
               QStringLiteral("191|3|29.9|89.7"));
     EXPECT_EQ(banco.scalar(QStringLiteral("select pvvt::float8 from pv where pvcod = %1").arg(pedido)),
               QStringLiteral("89.7"));
+    // Invoiced: one live invoice of the order.
+    if (kv::FaturaPedidosHook)
+        EXPECT_EQ(banco.scalar(QStringLiteral("select count(distinct nfcod) from nf join nfi on nfinfcod = nfcod "
+                                              "where nfippcod = %1 and nfsta <> 'EX'").arg(pedido)),
+                  QStringLiteral("1"));
     delete f;
     LiberaListaForms();
 }
