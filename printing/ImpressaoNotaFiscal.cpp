@@ -100,12 +100,23 @@ QString SelecaoNotasImpressao(const QString &empresa, const QString &condicao1, 
 
 void MarcaNotasImpressas(const QString &sql, const QString &nota)
 {
-    auto notas = AbreConsulta(sql);
-    for (; !notas->Eof(); notas->Next())
-        MarcaNotaImpressa(notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
-                          notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
-                          notas->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
-                          notas->FieldByName(QStringLiteral("nfserie"))->AsString(), nota);
+    MarcaNotasImpressas(*AbreConsulta(sql), nota);
+}
+
+ChaveNF ChaveNotaImpressao(const TDataSet &notas)
+{
+    return {notas.FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
+            notas.FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
+            notas.FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+            notas.FieldByName(QStringLiteral("nfserie"))->AsString()};
+}
+
+void MarcaNotasImpressas(TDataSet &notas, const QString &nota)
+{
+    for (notas.First(); !notas.Eof(); notas.Next()) {
+        const ChaveNF c = ChaveNotaImpressao(notas);
+        MarcaNotaImpressa(c.empresa, c.parceiro, c.numero, c.serie, nota);
+    }
 }
 
 void DespachaNotaFiscal(const QString &empresa, const QString &condicao1, const QString &condicaoItem,

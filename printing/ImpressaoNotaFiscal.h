@@ -4,8 +4,12 @@
 // handed, layout by layout, to that layout's routine with one statement that
 // yields the layout's invoices.
 
+#include "core/StatusNotaFiscal.h"
+
 #include <QChar>
 #include <QString>
+
+class TDataSet;
 
 namespace kv {
 
@@ -23,6 +27,12 @@ QString SelecaoNotasImpressao(const QString &empresa, const QString &condicao1, 
 // invoice printed already writes nothing. One transaction per invoice, so a
 // failure leaves that invoice as it was. Called once the output came out.
 void MarcaNotasImpressas(const QString &sql, const QString &nota);
+// The same over the rows of an open dataset (from its first row), for a
+// print that records exactly the invoices it printed.
+void MarcaNotasImpressas(TDataSet &notas, const QString &nota);
+// The key of the invoice on the dataset's current row (columns nfempparcod,
+// nfparcod, nfnum, nfserie), for recording one invoice's print.
+ChaveNF ChaveNotaImpressao(const TDataSet &notas);
 
 // The dispatcher itself, with the twelve arguments of the core routine.
 void DespachaNotaFiscal(const QString &empresa, const QString &condicao1, const QString &condicaoItem,
