@@ -17,7 +17,10 @@
 
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,33 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
     ~NotasPedido() { kv::LimpaRegistrosImpressao(); }
 
     void usaLayout(int codigo) { tdb.exec(QStringLiteral("update eol set eollaycod = %1").arg(codigo)); }
+
+    // Invoice 1004 of twenty items ('ITEM 01' to 'ITEM 20') and one
+    // instalment: the first twelve of order 8003, the others of order 8004,
+    // whose nickname and seller differ.
+    void comNotaLonga()
+    {
+        tdb.exec(QStringLiteral(R"(
+insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pv_apelido) values (8004, 1, 101, 60, 'FILIAL NORTE');
+insert into pro (procod, prodes, proref) select 100 + g, 'ITEM ' || lpad(g::text, 2, '0'), 'I' || g
+  from generate_series(1, 20) g;
+insert into est (estprocod, estempparcod, est_agrupamento) select 100 + g, 1, 0 from generate_series(1, 20) g;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 100 + g, 100 + g, 'UN', 'P', 100 + g, 1, 100 + g from generate_series(1, 20) g;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfpvcarcod, nfpesob, nfvc)
+  values (14, 1, 101, 1004, '1', 510, 'FT', '2026-03-10', 1601, 20, 1234.56);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcod,
+                 nfigtcfopcod)
+  select 14, 100 + g, 100 + g, 'UN', 1, 61.728, 61.728, case when g <= 12 then 8003 else 8004 end, 1, 5102
+    from generate_series(1, 20) g;
+insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod) values (40, 1, 'CRC', 1004, '1', 101);
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta) values
+  (40, 1, 1, 2, '2026-04-10', 1234.56, 'A');
+)"));
+    }
+
+    // The open history row of an invoice as the fixture leaves it.
+    static QString historicoInicial() { return QStringLiteral("FT aberto 9"); }
 
     // The dispatcher, as the print screen calls it.
     void imprime(const QString &destino, const QString &nota = {}, const QString &condicao = {},
@@ -308,6 +338,298 @@ TEST(LayoutsNFPedido, FieldsStandWhereThePageMapsPutThem)
     // Blank lines that reach a line of the map hold one blank, no margin.
     EXPECT_EQ(impressos[2][0][2], " ");
     EXPECT_EQ(impressos[4][0][1], " ");
+}
+
+// A page of layout 3 takes items while it holds 35 lines or fewer, a page
+// of layout 7 while its count stays under 27; the next page repeats the
+// head (layout 3 the whole of it) with the order of the item that opens it,
+// and the seller of the invoice's first order.
+TEST(LayoutsNFPedido, ALongInvoiceRepeatsItsHeadWithTheOrderThatOpensThePage)
+{
+    const struct Caso {
+        int layout;
+        int itensPrimeira;
+        bool cabecalhoInteiro;  // payment terms and nickname on the next page
+    } casos[] = {{3, 14, true}, {7, 12, false}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.layout);
+        NotasPedido n;
+        n.comNotaLonga();
+        n.usaLayout(c.layout);
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), 2);
+        const QByteArray primeira = p[0].join('\n');
+        const QByteArray segunda = p[1].join('\n');
+        EXPECT_EQ(primeira.count("ITEM "), c.itensPrimeira);
+        EXPECT_EQ(segunda.count("ITEM "), 20 - c.itensPrimeira);
+        EXPECT_TRUE(primeira.contains("PEDIDO: 0008003"));
+        EXPECT_TRUE(segunda.contains("PEDIDO: 0008004"));
+        for (const QByteArray &pagina : {primeira, segunda})
+            EXPECT_TRUE(pagina.contains("VENDEDOR: 50 - JOAO"));
+        EXPECT_EQ(segunda.contains("APELIDO: FILIAL NORTE"), c.cabecalhoInteiro);
+        EXPECT_EQ(segunda.contains("COND. PAGAMENTO"), c.cabecalhoInteiro);
+        EXPECT_TRUE(segunda.contains("QUANTIDADE  DESCRICAO"));
+        // The count of the last page, the total of the invoice.
+        EXPECT_TRUE(segunda.contains("QTDE DE ITENS: " + QByteArray::number(20 - c.itensPrimeira).rightJustified(4, '0')));
+        EXPECT_TRUE(segunda.contains("VALOR TOTAL: 1.234,56"));
+        EXPECT_FALSE(primeira.contains("QTDE DE ITENS"));
+        if (c.layout == 3) {
+            EXPECT_EQ(p[0].size(), 36) << "items on lines 23 to 36";
+            EXPECT_EQ(em(p[1], 10, 9, 21), "APELIDO: FILIAL NORTE");
+            EXPECT_EQ(em(p[1], 17, 9, 15), "COND. PAGAMENTO");
+        } else {
+            EXPECT_EQ(p[0].last(), QByteArray(127, '-'));
+            EXPECT_EQ(p[1].value(0).left(15), "PEDIDO: 0008004");
+        }
+    }
+}
+
+// The print is recorded through the invoice status routine: a first print
+// takes the status 'IM' and closes the history row of the old one; a
+// reprint keeps the status and logs its reason. Layout 2 records the batch
+// after the output, layout 7 each invoice after its own lines.
+TEST(LayoutsNFPedido, AFirstPrintMarksTheInvoiceAndAReprintLogsItsReason)
+{
+    const struct Caso {
+        int layout;
+        const char *nota;
+        const char *status;
+        const char *historico;
+    } casos[] = {
+        {2, "", "IM", "FT fechado 9 | IM aberto 9"},
+        {7, "", "IM", "FT fechado 9 | IM aberto 9"},
+        {2, "Papel enroscou", "FT", "FT fechado 9 | IM aberto 9 Papel enroscou"},
+        {7, "Papel enroscou", "FT", "FT fechado 9 | IM aberto 9 Papel enroscou"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + c.nota);
+        NotasPedido n;
+        n.usaLayout(c.layout);
+        n.imprime(n.porta(), QString::fromUtf8(c.nota));
+        for (const int nota : {1001, 1002, 1003}) {
+            EXPECT_EQ(n.statusDe(nota), c.status) << nota;
+            EXPECT_EQ(n.historico(nota), c.historico) << nota;
+        }
+        EXPECT_EQ(n.noBanco("select string_agg(distinct nfsdhi::text, ',') from nfs where nfsnfsta = 'IM'"),
+                  "2026-03-10 14:25:36");
+    }
+}
+
+// One transaction per invoice: a failure while the second invoice is being
+// recorded leaves it, and the third, exactly as they were, the first
+// recorded; the failure reaches the caller.
+TEST(LayoutsNFPedido, AFailureWhileRecordingAnInvoiceLeavesItAsItWas)
+{
+    for (const int layout : {2, 7}) {
+        SCOPED_TRACE(layout);
+        NotasPedido n;
+        n.usaLayout(layout);
+        n.tdb.exec(QStringLiteral(R"(create function f_falha_nfs() returns trigger language plpgsql as $$
+begin if new.nfsnfnum = 1002 then raise exception 'falha injetada'; end if; return new; end $$;
+create trigger nfs_falha before insert on nfs for each row execute function f_falha_nfs();)"));
+        EXPECT_THROW(n.imprime(n.porta()), Exception);
+        EXPECT_EQ(n.statusDe(1001), "IM");
+        for (const int nota : {1002, 1003}) {
+            EXPECT_EQ(n.statusDe(nota), "FT") << nota;
+            EXPECT_EQ(n.historico(nota), NotasPedido::historicoInicial()) << nota;
+        }
+    }
+}
+
+// Layout 7 records each invoice once its lines reached the port: when the
+// port refuses the second invoice (the file may grow no further), the first
+// is recorded and no other.
+TEST(LayoutsNFPedido, Layout7WithAWriteErrorOnTheSecondInvoiceRecordsOnlyTheFirst)
+{
+    NotasPedido n;
+    n.usaLayout(7);
+    const QString porta = n.porta();
+    const QByteArray golden = kv::test::LeArquivo(kv::test::Fixture(QStringLiteral("nf_layout7.prn")));
+    const qsizetype primeira = golden.indexOf(FF + CRLF) + 3;
+    ASSERT_GT(primeira, 3);
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = static_cast<rlim_t>(primeira + 40);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    bool falhou = false;
+    try {
+        n.imprime(porta);
+    } catch (const Exception &) {
+        falhou = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, sinal);
+    EXPECT_TRUE(falhou);
+    EXPECT_EQ(n.recebido().left(primeira), golden.left(primeira));
+    EXPECT_EQ(n.statusDe(1001), "IM");
+    for (const int nota : {1002, 1003}) {
+        EXPECT_EQ(n.statusDe(nota), "FT") << nota;
+        EXPECT_EQ(n.historico(nota), NotasPedido::historicoInicial()) << nota;
+    }
+}
+
+// A print that never came out records nothing: a port that cannot be
+// opened, or a print-server job the server refuses when the output closes.
+// The error reaches the caller, without the count message and without the
+// editor.
+TEST(LayoutsNFPedido, APrintThatNeverCameOutRecordsNothing)
+{
+    kv::test::ServidorImpressao servidor;
+    ASSERT_TRUE(servidor.Ativo()) << servidor.Erro().toStdString();
+    const struct Caso {
+        int layout;
+        bool fila;
+    } casos[] = {{2, false}, {7, false}, {2, true}, {7, true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + (c.fila ? " queue" : " port"));
+        NotasPedido n;
+        n.usaLayout(c.layout);
+        const QString destino = c.fila ? QStringLiteral("fila_que_nao_existe")
+                                       : n.PortaArquivo(QStringLiteral("LPT2"), n.NaMesa("sem/pasta/lpt2.prn"));
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_THROW(n.imprime(destino, {}, {}, true), Exception);
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_TRUE(n.abertos.isEmpty());
+        for (const int nota : {1001, 1002, 1003}) {
+            EXPECT_EQ(n.statusDe(nota), "FT") << nota;
+            EXPECT_EQ(n.historico(nota), NotasPedido::historicoInicial()) << nota;
+        }
+    }
+}
+
+TEST(LayoutsNFPedido, TheCountMessageOfEachGroup)
+{
+    using M = kv::MensagemContagemNF;
+    const struct Caso {
+        M mensagem;
+        const char *condicao;
+        bool informa;
+        const char *texto;  // null: no message
+    } casos[] = {
+        {M::Uma, "nfnum = 1001", true, "Foi impressa uma"},
+        {M::Uma, "nfnum >= 1001", true, "Foram impressas 3"},
+        {M::Uma, "nfnum = 9999", true, "Foram impressas 0"},
+        {M::Uma, "nfnum >= 1001", false, nullptr},
+        {M::NotasFiscais, "nfnum = 1001", true, "Foi impressa 1 Nota Fiscal."},
+        {M::NotasFiscais, "nfnum >= 1001", true, "Foram impressas 3 Notas Fiscais."},
+        {M::NotasFiscais, "nfnum = 9999", true, "Foram impressas 0 Notas Fiscais."},
+        {M::NotasFiscais, "nfnum >= 1001", false, nullptr},
+    };
+    NotasPedido n;
+    const QString porta = n.porta();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.condicao + std::string(c.texto ? c.texto : " (no message)"));
+        kv::QuadroNotaFiscal quadro = *kv::QuadroNotaFiscalDe(2);
+        quadro.mensagem = c.mensagem;
+        kv::ModalScript script;
+        script.press("&OK");
+        kv::ImprimeNFLayout(quadro,
+                            QStringLiteral("select * from nf where %1 order by nfnum").arg(QString::fromLatin1(c.condicao)),
+                            QString(), porta, c.informa);
+        if (!c.texto) {
+            EXPECT_TRUE(script.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.last().text.endsWith(QString::fromLatin1(c.texto))) << script.last().text.toStdString();
+    }
+}
+
+// An item of quantity 0 has no unit value to print; the rest of its line
+// and the batch go on, and every invoice is recorded.
+TEST(LayoutsNFPedido, AnItemOfQuantityZeroPrintsNoUnitValueAndTheBatchCompletes)
+{
+    const struct Caso {
+        int layout;
+        int colunaUnitario;
+        const char *quantidade;
+    } casos[] = {{2, 103, "0,00"}, {5, 103, "0,00"}, {3, 102, "0,00"}, {7, 95, "0,00"}, {4, 103, "0,000"}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.layout);
+        NotasPedido n;
+        n.tdb.exec(QStringLiteral("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfippcod, "
+                                  "nfigtcod, nfigtcfopcod) values (12, 10, 10, 'FD', 0, 0, 8002, 1, 6102)"));
+        n.usaLayout(c.layout);
+        n.imprime(n.porta());
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), 3);
+        const auto linha = std::find_if(p[1].begin(), p[1].end(), [](const QByteArray &l) { return l.contains("ARROZ"); });
+        ASSERT_NE(linha, p[1].end());
+        EXPECT_TRUE(linha->trimmed().startsWith(c.quantidade)) << linha->constData();
+        EXPECT_EQ(linha->mid(c.colunaUnitario - 1, 26), QByteArray(13, ' ') + QByteArray("0,00").rightJustified(13, ' '));
+        for (const int nota : {1001, 1002, 1003})
+            EXPECT_EQ(n.statusDe(nota), "IM") << nota;
+    }
+}
+
+// The statements the connection sends while `passo` runs (libpq's trace
+// of what the program sends: one Parse per statement with parameters, one
+// Query per plain one).
+int contaComandos(TDatabase &db, const std::function<void()> &passo)
+{
+    QTemporaryFile arquivo;
+    EXPECT_TRUE(arquivo.open());
+    FILE *rastro = std::fopen(arquivo.fileName().toLocal8Bit().constData(), "w");
+    PQtrace(db.Handle(), rastro);
+    PQsetTraceFlags(db.Handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
+    passo();
+    PQuntrace(db.Handle());
+    std::fclose(rastro);
+    int comandos = 0;
+    for (const QByteArray &linha : kv::test::LeArquivo(arquivo.fileName()).split('\n')) {
+        const QList<QByteArray> campos = linha.split('\t');
+        if (campos.value(0) == "F" && (campos.value(2) == "Parse" || campos.value(2) == "Query"))
+            ++comandos;
+    }
+    return comandos;
+}
+
+// No statement per printed line: an invoice of twelve items, ten of them in
+// one grouping, costs the statements of an invoice of two, and each invoice
+// more costs the same.
+TEST(LayoutsNFPedido, StatementsPerInvoiceDoNotGrowWithItsLines)
+{
+    for (const int layout : {2, 7}) {
+        SCOPED_TRACE(layout);
+        NotasPedido n;
+        n.usaLayout(layout);
+        // 2001 to 2006 alternate between two customers; 2003 and 2004 have
+        // twelve items, the others two; each has grouping 7.
+        n.tdb.exec(QStringLiteral(R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfvc)
+  select 100 + g, 1, case when g % 2 = 1 then 100 else 101 end, 2000 + g, '1', 510, 'FT', '2026-03-10', 100
+    from generate_series(1, 6) g;
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfippcod, nfigtcfopcod)
+  select 100 + g, p, p, 'UN', 1, 10, 8001, 5102
+    from generate_series(1, 6) g cross join (values (10), (11), (12)) v(p) where g not in (3, 4) and p <> 12;
+insert into pro (procod, prodes, proref) select 200 + i, 'GRAO ' || i, 'G' || i from generate_series(1, 9) i;
+insert into est (estprocod, estempparcod, est_agrupamento) select 200 + i, 1, 7 from generate_series(1, 9) i;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 200 + i, 200 + i, 'UN', 'P', 200 + i, 1, 200 + i from generate_series(1, 9) i;
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfippcod, nfigtcfopcod)
+  select 100 + g, p, p, 'UN', 1, 10, 8001, 5102
+    from generate_series(3, 4) g cross join (select 10 union select 11 union select 14 union
+                                              select 200 + i from generate_series(1, 9) i) v(p);
+)"));
+        const auto imprime = [&](const char *condicao) {
+            return contaComandos(n.db, [&] {
+                kv::EsqueceAgrupamentoNF();
+                n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao));
+            });
+        };
+        const int duasCurtas = imprime("nfnum in (2001, 2002)");
+        const int duasLongas = imprime("nfnum in (2003, 2004)");
+        const int quatro = imprime("nfnum between 2001 and 2004");
+        const int seis = imprime("nfnum between 2001 and 2006");
+        EXPECT_EQ(n.noBanco("select count(*) from nfi where nfinfnum = 2003"), "12");
+        EXPECT_GT(duasCurtas, 0);
+        EXPECT_EQ(duasLongas, duasCurtas);
+        EXPECT_EQ(seis - quatro, quatro - duasCurtas);
+    }
 }
 
 } // namespace
