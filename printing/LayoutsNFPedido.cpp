@@ -59,30 +59,22 @@ struct Coluna {
 };
 using Colunas = std::array<Coluna, 8>;
 
-constexpr Colunas kColunasAgrupadas = {{{"QUANTIDADE", 12, u'e', false},
-                                        {"DESCRICAO", 51, u'e', true},
-                                        {"UNIDADE", 9, u'e', false},
-                                        {"CODIGO", 11, u'e', false},
-                                        {"REFERENCIA", 11, u'e', false},
-                                        {"PR.UNIT.", 13, u'd', false},
-                                        {"PR.TOTAL", 13, u'd', false},
-                                        {"CFOP", 6, u'd', false}}};
-constexpr Colunas kColunasPaginadas = {{{"QUANTIDADE", 12, u'e', false},
-                                        {"DESCRICAO", 50, u'e', true},
-                                        {"UNIDADE", 9, u'e', false},
-                                        {"CODIGO", 11, u'e', false},
-                                        {"REFERENCIA", 11, u'e', false},
-                                        {"PR.UNIT.", 13, u'd', false},
-                                        {"PR.TOTAL", 13, u'd', false},
-                                        {"CFOP", 6, u'c', false}}};
-constexpr Colunas kColunasInteiras = {{{"QUANTIDADE", 12, u'e', false},
-                                       {"DESCRICAO", 51, u'e', false},
-                                       {"UNIDADE", 9, u'e', false},
-                                       {"CODIGO", 11, u'e', false},
-                                       {"REFERENCIA", 11, u'e', false},
-                                       {"PR.UNIT.", 13, u'd', false},
-                                       {"PR.TOTAL", 13, u'd', false},
-                                       {"CFOP", 6, u'c', false}}};
+// The item columns of the order sheets differ only in the description's
+// width and cut and in the CFOP's alignment.
+constexpr Colunas colunasItem(int larguraDescricao, bool cortaDescricao, QChar modoCfop)
+{
+    return {{{"QUANTIDADE", 12, u'e', false},
+             {"DESCRICAO", larguraDescricao, u'e', cortaDescricao},
+             {"UNIDADE", 9, u'e', false},
+             {"CODIGO", 11, u'e', false},
+             {"REFERENCIA", 11, u'e', false},
+             {"PR.UNIT.", 13, u'd', false},
+             {"PR.TOTAL", 13, u'd', false},
+             {"CFOP", 6, modoCfop, false}}};
+}
+constexpr Colunas kColunasAgrupadas = colunasItem(51, true, u'd');   // layouts 2 and 5
+constexpr Colunas kColunasPaginadas = colunasItem(50, true, u'c');   // layout 3
+constexpr Colunas kColunasInteiras = colunasItem(51, false, u'c');   // layouts 7 and 4
 
 // The values in the columns; `cortes` false keeps every value whole.
 QString monta(const Colunas &colunas, const QStringList &valores, bool cortes = true)

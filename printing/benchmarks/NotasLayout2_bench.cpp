@@ -15,38 +15,20 @@
 #include "core/SqlHelpers.h"
 #include "core/StatusNotaFiscal.h"
 #include "core/TControleTransacao.h"
-#include "platform/db/TDatabase.h"
+#include "core/benchmarks/ApoioBench.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/ImpressaoNotaFiscal.h"
-#include "printing/LayoutsNFPedido.h"
-#include "tests/support/TestDatabase.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <algorithm>
-#include <chrono>
-#include <clocale>
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
-
-double medianaMs(int vezes, const std::function<void()> &passo)
-{
-    std::vector<double> tempos;
-    for (int i = 0; i < vezes; ++i) {
-        const auto inicio = std::chrono::steady_clock::now();
-        passo();
-        tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
-    }
-    std::sort(tempos.begin(), tempos.end());
-    return tempos[tempos.size() / 2];
-}
 
 // 50 customers, 300 invoices in turn among them, 25 items each (five of
 // them in five groupings), two instalments each.
@@ -154,45 +136,44 @@ void somenteConsultas()
     }
 }
 
+void imprime()
+{
+    kv::ImprimeNFLayout2(QString::fromLatin1(kSelecao), QStringLiteral("bench"), kv::DestinoArquivo, false);
+}
+
+kv::bench::Turnos g_medianas;
+qint64 g_bytes = 0;
+
+void BM_Layout2ContraConsultas(benchmark::State &state)
+{
+    kv::bench::BancoBench banco(QStringLiteral("kv_notaslayout2"), qEnvironmentVariable("KV_TEMPLATE_DB"));
+    TControleTransacao::DefineDatabase(&banco.db);
+    CodigoEmpresa = 1;
+    CodigoUsuario = 9;
+    banco.db.Execute(QString::fromLatin1(kCarga));
+    QTemporaryDir pasta;
+    kv::AbreEnderecoHook = [](const QUrl &) {};
+    kv::bench::DesktopEm(pasta.path());
+
+    somenteConsultas();  // warm both paths once
+    imprime();
+    g_medianas = kv::bench::medeEmTurnos(state, &somenteConsultas, &imprime);
+    g_bytes = QFile(pasta.filePath(QStringLiteral("Pedido.txt"))).size();
+    state.counters["ratio"] = g_medianas.primeiro > 0 ? g_medianas.segundo / g_medianas.primeiro : 0;
+    kv::AbreEnderecoHook = {};
+    TControleTransacao::DefineDatabase(nullptr);
+}
+BENCHMARK(BM_Layout2ContraConsultas)->Iterations(7)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    kv::test::TestDatabase tdb;
-    TDatabase db;
-    db.SetConnectionString(tdb.conninfo());
-    db.Open();
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-    CodigoEmpresa = 1;
-    CodigoUsuario = 9;
-    LoginUsuario = QStringLiteral("bench");
-    tdb.exec(QString::fromLatin1(kCarga));
-    QTemporaryDir pasta;
-    kv::AbreEnderecoHook = [](const QUrl &) {};
-    qputenv("XDG_CONFIG_HOME", pasta.path().toUtf8());
-    QFile dirs(pasta.filePath(QStringLiteral("user-dirs.dirs")));
-    if (dirs.open(QIODevice::WriteOnly))
-        dirs.write("XDG_DESKTOP_DIR=\"" + pasta.path().toUtf8() + "\"\n");
-    dirs.close();
-
-    const auto imprime = [] {
-        kv::ImprimeNFLayout2(QString::fromLatin1(kSelecao), QStringLiteral("bench"), kv::DestinoArquivo, false);
-    };
-    const int vezes = 7;
-    somenteConsultas();  // warm both paths once
-    imprime();
-    const double consultas = medianaMs(vezes, &somenteConsultas);
-    const double impressao = medianaMs(vezes, imprime);
-    std::printf("Layout 2, 300 invoices of 25 items to a file against its statements alone: %.2f (median %.1f ms "
-                "against %.1f ms, %lld bytes)\n",
-                impressao / consultas, impressao, consultas,
-                static_cast<long long>(QFile(pasta.filePath(QStringLiteral("Pedido.txt"))).size()));
-    kv::AbreEnderecoHook = {};
-    vuzov = nullptr;
-    return 0;
+    return kv::bench::executaBenchmarks(argc, argv, [] {
+        if (g_medianas.primeiro > 0)
+            std::printf("Layout 2, 300 invoices of 25 items to a file against its statements alone: %.2f (median %.1f "
+                        "ms against %.1f ms, %lld bytes)\n",
+                        g_medianas.segundo / g_medianas.primeiro, g_medianas.segundo, g_medianas.primeiro,
+                        static_cast<long long>(g_bytes));
+    });
 }
