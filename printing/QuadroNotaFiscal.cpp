@@ -125,17 +125,12 @@ TrabalhoNotaFiscal::TrabalhoNotaFiscal(const QuadroNotaFiscal &quadro, const QSt
     : m_quadro(quadro), m_sql(sql), m_nota(nota),
       m_arquivo(QDir(PastaDesktop()).filePath(quadro.arquivo)), m_saida(destino, m_arquivo),
       m_cliente(quadronf::prepara(quadronf::kCliente)), m_parcelas(quadronf::prepara(quadronf::kParcelas)),
-      m_itens(quadronf::prepara(quadronf::kItens))
+      m_itens(quadronf::prepara(quadronf::kItens)), m_registro(nota)
 {
     m_saida.Configuracao = quadro.configuracao;
 }
 
 TrabalhoNotaFiscal::~TrabalhoNotaFiscal() = default;
-
-bool TrabalhoNotaFiscal::ParaArquivo() const
-{
-    return m_saida.Destino == DestinoArquivo;
-}
 
 QVariantList TrabalhoNotaFiscal::ChaveNota() const
 {
@@ -190,7 +185,7 @@ void TrabalhoNotaFiscal::registraNota()
         return;
     }
     m_saida.Descarrega();
-    MarcaNotaImpressa(chave.empresa, chave.parceiro, chave.numero, chave.serie, m_nota);
+    m_registro.Marca(chave);
 }
 
 int TrabalhoNotaFiscal::Executa()
@@ -213,15 +208,16 @@ int TrabalhoNotaFiscal::Executa()
             AvancaPagina();
     }
     m_saida.Fecha();
+    for (const ChaveNF &c : std::as_const(m_pendentes))
+        m_registro.Marca(c);
+    m_pendentes.clear();
     if (m_quadro.registro == RegistroImpressaoNF::AposSaida)
         MarcaNotasImpressas(*m_notas, m_nota);
-    for (const ChaveNF &c : std::as_const(m_pendentes))
-        MarcaNotaImpressa(c.empresa, c.parceiro, c.numero, c.serie, m_nota);
-    m_pendentes.clear();
     m_itens.reset();
     m_parcelas.reset();
     m_cliente.reset();
     m_notas.reset();
+    m_registro.Conclui();
     return impressas;
 }
 
@@ -231,7 +227,7 @@ void ImprimeNFLayout(const QuadroNotaFiscal &quadro, const QString &sql, const Q
     TrabalhoNotaFiscal trabalho(quadro, sql, nota, destino);
     const int impressas = trabalho.Executa();
     if (destino == DestinoArquivo)
-        AbreArquivo(QDir(PastaDesktop()).filePath(quadro.arquivo));
+        AbreArquivo(trabalho.Arquivo());
     if (informaQuantidade)
         Mensagem(TextoContagemNF(quadro.mensagem, impressas), 8);
 }

@@ -13,8 +13,8 @@
 // the reprint reason) once the output came out; opens the file in the
 // desktop's editor; and shows the count message when asked.
 
-#include "core/StatusNotaFiscal.h"
 #include "core/TImpressaoMatricial.h"
+#include "printing/ImpressaoNotaFiscal.h"
 
 #include <QByteArray>
 #include <QList>
@@ -115,7 +115,8 @@ public:
     QVariantList ChaveNota() const;
     // The server's time of day when the job began, "hh:mm:ss".
     QString Hora() const { return m_hora; }
-    bool ParaArquivo() const;
+    // The layout's file on the desktop.
+    QString Arquivo() const { return m_arquivo; }
 
     // Lines written on the current page (or invoice, for the layouts that
     // do not page).
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<TQuery> m_itens;
     QString m_hora;
     QList<ChaveNF> m_pendentes;  // printed, recorded once a print-server job went out
+    RegistroNotasImpressas m_registro;
 };
 
 } // namespace kv

@@ -417,8 +417,9 @@ TEST(LayoutsNFPedido, AFirstPrintMarksTheInvoiceAndAReprintLogsItsReason)
 }
 
 // One transaction per invoice: a failure while the second invoice is being
-// recorded leaves it, and the third, exactly as they were, the first
-// recorded; the failure reaches the caller.
+// recorded leaves it exactly as it was; the first and the third, which came
+// out as well, are recorded, and the failure reaches the caller with the
+// invoice and the reason.
 TEST(LayoutsNFPedido, AFailureWhileRecordingAnInvoiceLeavesItAsItWas)
 {
     for (const int layout : {2, 7}) {
@@ -428,12 +429,18 @@ TEST(LayoutsNFPedido, AFailureWhileRecordingAnInvoiceLeavesItAsItWas)
         n.tdb.exec(QStringLiteral(R"(create function f_falha_nfs() returns trigger language plpgsql as $$
 begin if new.nfsnfnum = 1002 then raise exception 'falha injetada'; end if; return new; end $$;
 create trigger nfs_falha before insert on nfs for each row execute function f_falha_nfs();)"));
-        EXPECT_THROW(n.imprime(n.porta()), Exception);
-        EXPECT_EQ(n.statusDe(1001), "IM");
-        for (const int nota : {1002, 1003}) {
-            EXPECT_EQ(n.statusDe(nota), "FT") << nota;
-            EXPECT_EQ(n.historico(nota), NotasPedido::historicoInicial()) << nota;
+        try {
+            n.imprime(n.porta());
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Nota 1002, série 1: ")));
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("falha injetada")));
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("1001")));
         }
+        for (const int nota : {1001, 1003})
+            EXPECT_EQ(n.statusDe(nota), "IM") << nota;
+        EXPECT_EQ(n.statusDe(1002), "FT");
+        EXPECT_EQ(n.historico(1002), NotasPedido::historicoInicial());
     }
 }
 
