@@ -575,8 +575,8 @@ TEST(LayoutsNFPedido, AnItemOfQuantityZeroPrintsNoUnitValueAndTheBatchCompletes)
 
 // The statements the connection sends while `passo` runs (libpq's trace
 // of what the program sends: one Parse per statement with parameters, one
-// Query per plain one).
-int contaComandos(TDatabase &db, const std::function<void()> &passo)
+// Query per plain one); with `trecho`, only those that contain it.
+int contaComandos(TDatabase &db, const std::function<void()> &passo, const QByteArray &trecho = {})
 {
     QTemporaryFile arquivo;
     EXPECT_TRUE(arquivo.open());
@@ -589,7 +589,8 @@ int contaComandos(TDatabase &db, const std::function<void()> &passo)
     int comandos = 0;
     for (const QByteArray &linha : kv::test::LeArquivo(arquivo.fileName()).split('\n')) {
         const QList<QByteArray> campos = linha.split('\t');
-        if (campos.value(0) == "F" && (campos.value(2) == "Parse" || campos.value(2) == "Query"))
+        if (campos.value(0) == "F" && (campos.value(2) == "Parse" || campos.value(2) == "Query")
+            && linha.contains(trecho))
             ++comandos;
     }
     return comandos;
@@ -636,6 +637,15 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfipp
         EXPECT_GT(duasCurtas, 0);
         EXPECT_EQ(duasLongas, duasCurtas);
         EXPECT_EQ(seis - quatro, quatro - duasCurtas);
+        // The customer's statement stays open while the partner stays the
+        // same: 2001 and 2003 share theirs, 2001 and 2002 do not.
+        const auto clientes = [&](const char *condicao) {
+            return contaComandos(
+                n.db, [&] { n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao)); },
+                "From par join (select cliparcod");
+        };
+        EXPECT_EQ(clientes("nfnum in (2001, 2003)"), 1);
+        EXPECT_EQ(clientes("nfnum in (2001, 2002)"), 2);
     }
 }
 
