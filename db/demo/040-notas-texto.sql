@@ -15,10 +15,10 @@ insert into agrupamento (agr_id, agr_ref, agr_prodes, agr_embalagem, agr_un) val
 select setval('seq_agrupamento', 1);
 update est set est_agrupamento = case when estprocod in (191, 272) then 1 else 0 end where estempparcod = 191;
 
-insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfdtemi, nfpvcod, nfppcod,
-                nfpesob, nfnumvol, nfvc, nfvlpro, nfobs, nfrcaparcod)
-values (nextval('nf_nfcod_seq'), 191, 515, 1, '2', 217, 'FT', current_date, now(), 100000000, 100000000, 119.2, 9,
-        842.10, 842.10, 'ENTREGAR PELA MANHA', 434);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfdtemi, nfpesob, nfnumvol,
+                nfvc, nfvlpro, nfobs, nfrcaparcod)
+values (nextval('nf_nfcod_seq'), 191, 515, 1, '2', 217, 'FT', current_date, now(), 119.2, 9, 842.10, 842.10,
+        'ENTREGAR PELA MANHA', 434);
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod,
                  nfigtcst, nfialiqicms)
 select currval('nf_nfcod_seq'), i.pro, u.uvecod, u.uveun, i.qtde, i.total, i.total / i.qtde, 100000000, 5102, '000', 18
