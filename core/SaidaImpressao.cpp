@@ -131,6 +131,13 @@ void SaidaImpressao::AvancaPagina()
     Escreve(QByteArrayLiteral("\x0c"));
 }
 
+void SaidaImpressao::Descarrega()
+{
+    verificaAberta();
+    if (m_arquivo && !m_arquivo->flush())
+        throw Exception(QStringLiteral("I/O error: ") + m_arquivo->errorString());
+}
+
 void SaidaImpressao::Fecha()
 {
     if (!m_aberta)

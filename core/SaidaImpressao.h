@@ -59,6 +59,12 @@ public:
     void ImprimeLinha(const QString &texto);
     // A form feed (byte 0C), without a line end after it.
     void AvancaPagina();
+    // What was written so far reaches the device or file now; raises the
+    // input/output error when it cannot. A print-server job waits for Fecha.
+    void Descarrega();
+    // True when the bytes go out only on Fecha (a print-server job): until
+    // then nothing has reached the printer.
+    bool EntregaAoFechar() const { return m_porta.tipo == DestinoPorta::FilaCups; }
     // Closes the output; a print-server job is sent here, and its refusal
     // raises with the server's message. A second call does nothing.
     void Fecha();

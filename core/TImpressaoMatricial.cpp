@@ -66,11 +66,26 @@ bool TImpressaoMatricial::CabeNaPagina(int n)
     return false;
 }
 
-void TImpressaoMatricial::Finalizar()
+void TImpressaoMatricial::Descarrega()
+{
+    m_saida->Descarrega();
+}
+
+bool TImpressaoMatricial::EntregaAoFechar() const
+{
+    return m_saida && m_saida->EntregaAoFechar();
+}
+
+void TImpressaoMatricial::Fecha()
 {
     if (m_saida)
         m_saida->Fecha();
     m_saida.reset();
+}
+
+void TImpressaoMatricial::Finalizar()
+{
+    Fecha();
     if (paraArquivo())
         kv::AbreArquivo(NomeArquivo);
 }

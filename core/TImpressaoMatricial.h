@@ -52,6 +52,13 @@ public:
     // True when n more lines fit on the page; otherwise starts a new page
     // and answers false, so the caller prints its header and retries.
     bool CabeNaPagina(int n);
+    // What was written so far reaches the printer or file now (raises when
+    // it cannot); a print-server job is sent only when the output closes.
+    void Descarrega();
+    bool EntregaAoFechar() const;
+    // Closes the output and sends a print-server job, raising when it cannot;
+    // opens nothing. A second call does nothing.
+    void Fecha();
     // Closes the output; a file is then opened in the desktop's editor.
     void Finalizar();
 

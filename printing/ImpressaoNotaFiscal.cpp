@@ -14,6 +14,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace kv {
 
 namespace {
@@ -100,12 +102,41 @@ QString SelecaoNotasImpressao(const QString &empresa, const QString &condicao1, 
 
 void MarcaNotasImpressas(const QString &sql, const QString &nota)
 {
-    auto notas = AbreConsulta(sql);
-    for (; !notas->Eof(); notas->Next())
-        MarcaNotaImpressa(notas->FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
-                          notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
-                          notas->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
-                          notas->FieldByName(QStringLiteral("nfserie"))->AsString(), nota);
+    MarcaNotasImpressas(*AbreConsulta(sql), nota);
+}
+
+ChaveNF ChaveNotaImpressao(const TDataSet &notas)
+{
+    return {notas.FieldByName(QStringLiteral("nfempparcod"))->AsInteger(),
+            notas.FieldByName(QStringLiteral("nfparcod"))->AsInteger(),
+            notas.FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+            notas.FieldByName(QStringLiteral("nfserie"))->AsString()};
+}
+
+void RegistroNotasImpressas::Marca(const ChaveNF &nota)
+{
+    try {
+        MarcaNotaImpressa(nota.empresa, nota.parceiro, nota.numero, nota.serie, m_nota);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        m_falhas << QStringLiteral("Nota %1, série %2: %3").arg(nota.numero).arg(nota.serie, e.Message());
+    }
+}
+
+void RegistroNotasImpressas::Conclui()
+{
+    if (!m_falhas.isEmpty())
+        throw Exception(QStringLiteral("A impressão não pôde ser registrada nestas notas fiscais:\n")
+                        + std::exchange(m_falhas, {}).join(u'\n'));
+}
+
+void MarcaNotasImpressas(TDataSet &notas, const QString &nota)
+{
+    RegistroNotasImpressas registro(nota);
+    for (notas.First(); !notas.Eof(); notas.Next())
+        registro.Marca(ChaveNotaImpressao(notas));
+    registro.Conclui();
 }
 
 void DespachaNotaFiscal(const QString &empresa, const QString &condicao1, const QString &condicaoItem,

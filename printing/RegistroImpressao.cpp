@@ -10,6 +10,7 @@
 #include "printing/EventosRascunho.h"
 #include "printing/ImpressaoNotaFiscal.h"
 #include "printing/MapasPorPedido.h"
+#include "printing/QuadroNotaFiscal.h"
 #include "printing/TFormGerImpr.h"
 #include "printing/TFormEscolheImpr.h"
 #include "printing/TFormImpr.h"
@@ -100,6 +101,7 @@ void RegistraImpressao()
     });
     RegistraRotinaTexto(QStringLiteral("MAPA_SEP_CAR"),
                         [](const QString &, const QString &condicao) { MapaSeparacaoLay01(condicao, QString()); });
+    RegistraLayoutsNotaFiscal();
     RegistraRascunho(QStringLiteral("lay0001"), 1, &RascunhoLay0001);
     RegistraRascunho(QStringLiteral("lay0002"), 0, &RascunhoLay0002);
     RegistraRascunho(QStringLiteral("lay0003"), 5, &RascunhoLay0003);

@@ -238,8 +238,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formavarias (TFormAvarias)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
-    // The map data module's invoice layouts reach the invoice print dispatcher.
-    for (const int layout : {39, 41, 42})
+    // The map data module's invoice layouts and the text layouts reach the
+    // invoice print dispatcher.
+    for (const int layout : {39, 41, 42, 2, 3, 4, 5, 7})
         EXPECT_TRUE(kv::LayoutNota(layout)) << layout;
     // The order screen opens the customer analysis of the customer register.
     EXPECT_TRUE(TFormPV::AbrirAnaliseCliente);

@@ -2,13 +2,15 @@
 // What the benchmarks of the core share: a database of their own on the
 // running cluster (KV_PGHOST and KV_PGPORT, as the test command sets them),
 // created for the run, put on `vuzov` and dropped after it; registers of a
-// given size for the lookups; keys sent to a widget; the median of a run.
+// given size for the lookups; keys sent to a widget; the desktop folder of
+// the text prints; the median of a run.
 
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -96,6 +98,16 @@ inline void tecla(QWidget *alvo, int qtKey, const QString &texto)
     QCoreApplication::sendEvent(alvo, &press);
     QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, texto);
     QCoreApplication::sendEvent(alvo, &release);
+}
+
+// The user's desktop folder (where text prints write their files) becomes
+// `pasta`, through the XDG settings read from it.
+inline void DesktopEm(const QString &pasta)
+{
+    qputenv("XDG_CONFIG_HOME", pasta.toUtf8());
+    QFile dirs(pasta + QStringLiteral("/user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_DESKTOP_DIR=\"" + pasta.toUtf8() + "\"\n");
 }
 
 inline double mediana(std::vector<double> v)

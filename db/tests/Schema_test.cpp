@@ -111,10 +111,18 @@ TEST(SchemaLoad, DemoDataGiveALoginToTheSupportAndTheDemoUser)
     // not numbered).
     EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from (select f_elseqserie(191, opnfcod) from opnf where "
                                           "opnftipoemissaonf = 'P') n")),
-              "6");
+              "7");
     EXPECT_EQ(empty.scalar(QStringLiteral("select string_agg(ellaycod || ':' || elseq || elserie, ',' order by ellaycod) "
                                           "from el")),
-              "16:0G,41:41,42:21");
+              "2:22,16:0G,41:41,42:21");
+    // The demo invoice of the order-sheet layout 2 reads as that layout reads
+    // it: its items through the per-company packaging copies, its two
+    // grouped products under one grouping.
+    EXPECT_EQ(empty.scalar(QStringLiteral("select string_agg(est_agrupamento || ' ' || nfiqtde, ',' order by "
+                                          "est_agrupamento desc, prodes) from nf join nfi on nfinfcod = nfcod join "
+                                          "vw_produto on procod = nfipprocod and ssegcod = nfipuvessegcod and "
+                                          "estempparcod = nfinfempparcod where nfopnfcod = 217")),
+              "1 2,1 3,0 4");
     // Orders are readable by both families of names.
     EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from pv join pvi on pvipvcod = pvcod "
                                           "where pvvt = pvvltotal and pviuvessegcod = pviuvecod")),

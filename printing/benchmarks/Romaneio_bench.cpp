@@ -12,6 +12,7 @@
 #include "core/SaidaImpressao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/benchmarks/ApoioBench.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "tests/support/TestDatabase.h"
@@ -128,11 +129,7 @@ int main(int argc, char **argv)
     const QString arquivo = pasta.filePath(QStringLiteral("Romaneio.txt"));
     kv::MostraEscolhaImpressora = [](const QString &) { return kv::EscolhaImpressora{true, kv::DestinoArquivo, 1}; };
     kv::AbreEnderecoHook = [](const QUrl &) {};
-    qputenv("XDG_CONFIG_HOME", pasta.path().toUtf8());
-    QFile dirs(pasta.filePath(QStringLiteral("user-dirs.dirs")));
-    if (dirs.open(QIODevice::WriteOnly))
-        dirs.write("XDG_DESKTOP_DIR=\"" + pasta.path().toUtf8() + "\"\n");
-    dirs.close();
+    kv::bench::DesktopEm(pasta.path());
 
     const int vezes = 9;
     somenteConsultas();  // warm both paths once

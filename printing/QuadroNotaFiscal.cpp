@@ -1,0 +1,271 @@
+#include "printing/QuadroNotaFiscal.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasDesktop.h"
+#include "core/SaidaImpressao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "printing/ImpressaoNotaFiscal.h"
+#include "printing/LayoutsNFPedido.h"
+#include "printing/RegistroImpressao.h"
+
+#include <QDir>
+
+namespace kv {
+
+// Unity builds put several files in one translation unit: this file's
+// helpers keep to a namespace of their own.
+namespace quadronf {
+
+// The customer of an invoice: its delivery address when the partner is a
+// customer; else its own address, taxpayer 'S' and locality 0.
+const char *const kCliente =
+    "Select cliparcod,pardes,parcnpjcpf,parierg,parfan,cliruaent,clibaient,clicepent,mundes,clifoneent,munufsigla,"
+    "clicontricms,cliloccod From par join (select cliparcod,cliruaent,clibaient,clicepent,mundes,clifoneent,"
+    "munufsigla,clicontricms,cliloccod from cli join mun on climuncodent=muncod union (select p.parcod,p.parrua,"
+    "p.parbai,p.parcep,mundes,p.parfone,munufsigla,'S' as c,0 as l from par as p join mun on p.parmuncod=muncod join "
+    "(select parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on "
+    "m.cliparcod=parcod where parcod = :0";
+
+// The invoice's receivable instalments, the deleted ones left out.
+const char *const kParcelas =
+    "Select cprpgcprcod,cprpgcod,cprpgdvenc,cprpgv,tctdoc from cpr join cprpg on cprtipo='CRC' and cprdocnum = :0 "
+    "and cprdocserie = :1 and cprparcod = :2 and cprempparcod = :3 and cprpgcprempparcod = cprempparcod and "
+    "cprpgcprcod = cprcod and cprpgsta <> 'D' join tc on cprpgtccod=tccod order by cprpgcprcod,cprpgcod";
+
+// The items, highest grouping code first, then by description. An item of
+// quantity 0 has no unit value (null) instead of failing the statement.
+const char *const kItens =
+    "select nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as vun,nfivt,nfialiqicms,proref,"
+    "nfippcod,nfigtcfopcod,gtlegenda,est_agrupamento,nfi_val_vendido from nfi join vw_produto on nfinfnum = :0 and "
+    "nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod = procod and ssegcod = "
+    "nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by est_agrupamento desc, "
+    "prodes";
+
+std::unique_ptr<TQuery> prepara(const char *sql)
+{
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabase(vuzov);
+    q->SQL.SetText(QString::fromLatin1(sql));
+    return q;
+}
+
+void reabre(TQuery &q, const QVariantList &parametros)
+{
+    q.Close();
+    for (qsizetype i = 0; i < parametros.size(); ++i)
+        q.Params[static_cast<int>(i)].SetValue(parametros[i]);
+    q.Open();
+}
+
+const QByteArray ESCx0("\x1bx\x00", 3);  // draft quality
+const QByteArray ESCP("\x1bP");          // 10 characters per inch
+const QByteArray ESCM("\x1bM");          // 12 characters per inch
+const QByteArray ESCSI("\x1b\x0f");      // condensed
+const QByteArray ESC0("\x1b\x30");       // 1/8-inch line spacing
+const QByteArray ESC2("\x1b\x32");       // 1/6-inch line spacing
+const QByteArray ESCO("\x1bO");          // no skip over the perforation
+
+QByteArray comprimentoPagina(int linhas)
+{
+    return QByteArray("\x1b\x43") + static_cast<char>(linhas);
+}
+
+QList<QuadroNotaFiscal> montaQuadros()
+{
+    using R = RegistroImpressaoNF;
+    using A = AvancoNotaNF;
+    using M = MensagemContagemNF;
+    return {
+        {2, QStringLiteral("Pedido.txt"), 8, {ESCx0, ESCP, ESCSI, ESC0}, R::AposSaida, A::SoPorta, M::Uma,
+         &PaginaLayout2},
+        {5, QStringLiteral("Pedido.txt"), 8, {ESCx0, ESCP, ESCSI, ESC0}, R::AposSaida, A::SoPorta, M::Uma,
+         &PaginaLayout5},
+        {3, QStringLiteral("Pedido.txt"), 8, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(44)}, R::AposSaida,
+         A::SoPorta, M::Uma, &PaginaLayout3},
+        {7, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCM, ESCSI, ESC2, ESCO, comprimentoPagina(33)}, R::PorNota,
+         A::ComFimDeLinha, M::Uma, &PaginaLayout7},
+        {4, QStringLiteral("Pedido.txt"), 8, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(88)}, R::AposSaida,
+         A::SoPorta, M::Uma, &PaginaLayout4},
+    };
+}
+
+void imprimeCodigo(int codigo, const QString &sql, const QString &nota, const QString &destino, bool informa)
+{
+    ImprimeNFLayout(*QuadroNotaFiscalDe(codigo), sql, nota, destino, informa);
+}
+
+} // namespace quadronf
+
+const QList<QuadroNotaFiscal> &QuadrosNotaFiscal()
+{
+    static const QList<QuadroNotaFiscal> quadros = quadronf::montaQuadros();
+    return quadros;
+}
+
+const QuadroNotaFiscal *QuadroNotaFiscalDe(int codigo)
+{
+    for (const QuadroNotaFiscal &q : QuadrosNotaFiscal())
+        if (q.codigo == codigo)
+            return &q;
+    return nullptr;
+}
+
+QString TextoContagemNF(MensagemContagemNF mensagem, int impressas)
+{
+    if (mensagem == MensagemContagemNF::NotasFiscais)
+        return impressas == 1 ? QStringLiteral("Foi impressa 1 Nota Fiscal.")
+                              : QStringLiteral("Foram impressas %1 Notas Fiscais.").arg(impressas);
+    return impressas == 1 ? QStringLiteral("Foi impressa uma") : QStringLiteral("Foram impressas %1").arg(impressas);
+}
+
+TrabalhoNotaFiscal::TrabalhoNotaFiscal(const QuadroNotaFiscal &quadro, const QString &sql, const QString &nota,
+                                       const QString &destino)
+    : m_quadro(quadro), m_sql(sql), m_nota(nota),
+      m_arquivo(QDir(PastaDesktop()).filePath(quadro.arquivo)), m_saida(destino, m_arquivo),
+      m_cliente(quadronf::prepara(quadronf::kCliente)), m_parcelas(quadronf::prepara(quadronf::kParcelas)),
+      m_itens(quadronf::prepara(quadronf::kItens)), m_registro(nota)
+{
+    m_saida.Configuracao = quadro.configuracao;
+}
+
+TrabalhoNotaFiscal::~TrabalhoNotaFiscal() = default;
+
+QVariantList TrabalhoNotaFiscal::ChaveNota() const
+{
+    const auto campo = [this](const char *nome) { return m_notas->FieldByName(QString::fromLatin1(nome)); };
+    return {campo("nfnum")->AsInteger(), campo("nfserie")->AsString(), campo("nfparcod")->AsInteger(),
+            campo("nfempparcod")->AsInteger()};
+}
+
+void TrabalhoNotaFiscal::CarregaNota()
+{
+    const int parceiro = m_notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
+    if (!m_cliente->Active() || m_cliente->FieldByName(QStringLiteral("cliparcod"))->AsInteger() != parceiro)
+        quadronf::reabre(*m_cliente, {parceiro});
+    const QVariantList chave = ChaveNota();
+    quadronf::reabre(*m_parcelas, chave);
+    quadronf::reabre(*m_itens, chave);
+}
+
+void TrabalhoNotaFiscal::EscreveLinha(const QString &texto, int alvo)
+{
+    if (alvo != 0)
+        for (; Contador < alvo - 1; ++Contador)
+            m_saida.ImprimeLinha(QStringLiteral(" "));
+    m_saida.ImprimeLinha(QString(m_quadro.margem, u' ') + texto);
+    ++Contador;
+}
+
+void TrabalhoNotaFiscal::ImprimeLinha(const QString &texto)
+{
+    m_saida.ImprimeLinha(texto);
+}
+
+void TrabalhoNotaFiscal::AvancaPagina()
+{
+    m_saida.NovaPagina();
+}
+
+void TrabalhoNotaFiscal::QuebraPagina()
+{
+    m_saida.QuebraPagina();
+    m_saida.ImprimeLinha(QString());
+}
+
+// The invoice just printed, under the per-invoice moment: recorded once its
+// lines reached the printer or the file; a print-server job gets its
+// invoices recorded after it went out.
+void TrabalhoNotaFiscal::registraNota()
+{
+    const ChaveNF chave = ChaveNotaImpressao(*m_notas);
+    if (m_saida.EntregaAoFechar()) {
+        m_pendentes << chave;
+        return;
+    }
+    m_saida.Descarrega();
+    m_registro.Marca(chave);
+}
+
+int TrabalhoNotaFiscal::Executa()
+{
+    m_notas = AbreConsulta(m_sql);
+    m_hora = DataHoraServidor().toString(QStringLiteral("hh:mm:ss"));
+    const std::unique_ptr<PaginaNotaFiscal> pagina = m_quadro.pagina();
+    m_saida.Iniciar();
+    int impressas = 0;
+    for (m_notas->First(); !m_notas->Eof();) {
+        Contador = 0;
+        pagina->ImprimeNota(*this);
+        if (m_quadro.registro == RegistroImpressaoNF::PorNota)
+            registraNota();
+        m_notas->Next();
+        ++impressas;
+        if (m_quadro.avanco == AvancoNotaNF::ComFimDeLinha)
+            QuebraPagina();
+        else
+            AvancaPagina();
+    }
+    m_saida.Fecha();
+    for (const ChaveNF &c : std::as_const(m_pendentes))
+        m_registro.Marca(c);
+    m_pendentes.clear();
+    if (m_quadro.registro == RegistroImpressaoNF::AposSaida)
+        MarcaNotasImpressas(*m_notas, m_nota);
+    m_itens.reset();
+    m_parcelas.reset();
+    m_cliente.reset();
+    m_notas.reset();
+    m_registro.Conclui();
+    return impressas;
+}
+
+void ImprimeNFLayout(const QuadroNotaFiscal &quadro, const QString &sql, const QString &nota, const QString &destino,
+                     bool informaQuantidade)
+{
+    TrabalhoNotaFiscal trabalho(quadro, sql, nota, destino);
+    const int impressas = trabalho.Executa();
+    if (destino == DestinoArquivo)
+        AbreArquivo(trabalho.Arquivo());
+    if (informaQuantidade)
+        Mensagem(TextoContagemNF(quadro.mensagem, impressas), 8);
+}
+
+void ImprimeNFLayout2(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(2, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout3(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(3, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout4(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(4, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout5(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(5, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout7(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(7, sql, nota, destino, informaQuantidade);
+}
+
+void RegistraLayoutsNotaFiscal()
+{
+    for (const QuadroNotaFiscal &quadro : QuadrosNotaFiscal()) {
+        const int codigo = quadro.codigo;
+        RegistraLayoutNotaFiscal(codigo, [codigo](const QString &sql, const QString &nota, const QString &destino,
+                                                  bool informaQuantidade) {
+            quadronf::imprimeCodigo(codigo, sql, nota, destino, informaQuantidade);
+        });
+    }
+}
+
+} // namespace kv
