@@ -219,6 +219,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",
+             "formtc (TFormTC)",
+             "frmboleto (TFormBoleto)",
+             "formtb (TFormTB)",
+             "formtbon (TFormTBon)",
+             "formgc (TFormGrupo_Conta)",
+             "formgrupo_conta (TFormGrupo_Conta)",
+             "formgrupo_princ (TFormGrupo_Conta)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.

@@ -58,6 +58,9 @@ TFormTC::TFormTC(QWidget *parent) : TFormBase(parent)
     QueryTC.Params[0].SetAsInteger(0);
     QueryTC.SetCachedUpdates(true);
     QueryTC.SetUpdateObject(&USTC);
+    // The save builds the insert and update statements from the changed
+    // columns; the deletion finds the type by its key.
+    USTC.DeleteSQL.SetText(QStringLiteral("delete from tc where tccod = :OLD_tccod"));
     DsTC.SetDataSet(&QueryTC);
     DsTC.AutoEdit = false;
     kv::CampoCadastro(QueryTC, QStringLiteral("tccod"), ftInteger, 0, QStringLiteral("Código"), false)
