@@ -29,6 +29,12 @@ TDMCxmv::TDMCxmv(QObject *dono) : TDataModuleBase(dono)
     Q.AddField(QStringLiteral("cxmvcod"), ftInteger);
     Q.AddField(QStringLiteral("cxmvempparcod"), ftInteger);
 
+    // A new row is pending from its insert on: whether the earlier saves
+    // were completed is known only before it exists.
+    Q.BeforeInsert = [this](TDataSet *) {
+        if (!Q.UpdatesPending())
+            m_postados.clear();
+    };
     Q.BeforePost = [this](TDataSet *ds) {
         // Nothing pending means the previous save was completed (or
         // dropped): its movements are written already.

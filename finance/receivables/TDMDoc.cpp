@@ -131,6 +131,12 @@ TDMDoc::TDMDoc(QObject *dono) : TDataModuleBase(dono)
     Q.AddField(QStringLiteral("doccod"), ftInteger);
     Q.AddField(QStringLiteral("docempparcod"), ftInteger);
 
+    // A new row is pending from its insert on: whether the earlier saves
+    // were completed is known only before it exists.
+    Q.BeforeInsert = [this](TDataSet *) {
+        if (!Q.UpdatesPending())
+            m_postados.clear();
+    };
     Q.BeforePost = [this](TDataSet *ds) {
         // Nothing pending: the previous save was completed (or dropped), its
         // history rows written already.

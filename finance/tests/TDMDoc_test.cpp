@@ -106,6 +106,11 @@ TEST_F(ModuloDocumento, ABatchWritesOffEachDocumentAndPostsForTheTypesThatPostTo
                       "'-'), ' | ' order by cxmvcod) from cxmv where cxmvcod < 810"),
               "800:S:Movimento marcado como legado na Baixa de Contas. | 801:-:-");
     EXPECT_EQ(Lancados(), "901 BR C 1 100.1234 1 3 1 NF901 2026-03-25 B Movimento lançado referente à baixa");
+    // The legacy movement's interval in effect ends where its legacy one
+    // begins, and the new posting leaves it so.
+    EXPECT_EQ(noBanco("select string_agg(coalesce(cxmvsobs, '-') || ':' || (cxmvsdhf is null), ' | ' order by "
+                      "cxmvsdhi) from cxmvs where cxmvscxmvcod = 800"),
+              "Lancamento no Caixa:false | Movimento marcado como legado na Baixa de Contas.:true");
     EXPECT_EQ(noBanco("select string_agg(cxmvscxmvsta || ':' || (cxmvsdhf is null), ' ') from cxmvs where "
                       "cxmvscxmvcod = 810"),
               "B:true");
