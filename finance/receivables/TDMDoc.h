@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TDMCxmv;
@@ -64,11 +65,6 @@ public:
     // current one; '' when none.
     QString StatusAnterior();
 
-    // One cash movement (status 'B') of the open document; its code.
-    int LancarMovimentoCaixa(int caixa, int empresa, const QString &status, const QString &observacao,
-                             const QString &tipo, const kv::Decimal &valor, const QDateTime &dataConciliacao,
-                             const QDateTime &dataLancamento, int conta, int tipoMovimento);
-
 protected:
     void GravarDependentes() override;
 
@@ -76,6 +72,11 @@ private:
     enum TipoEstorno { EstornoBaixa = 2, EstornoAntecipacao = 3, EstornoCustodia = 4 };
 
     void GravarHistorico();
+    // One cash movement of the open document, saved through the
+    // cash-movement module; its code.
+    int LancarMovimentoCaixa(int caixa, int empresa, const QString &status, const QString &observacao,
+                             const QString &tipo, const kv::Decimal &valor, const QDateTime &dataConciliacao,
+                             const QDateTime &dataLancamento, int conta, int tipoMovimento);
     void BaixarDocumento(TDataSet *linha, int caixa, const QString &lado, bool descontoCheque, int agrupamento,
                          bool semMovimentoCaixa, const QDateTime &momento);
     void PreencherBaixa(TDataSet *linha, int caixa, const QString &statusAntes, int agrupamento, bool lancaCaixa,

@@ -49,9 +49,9 @@ TEdit *editRotulado(QWidget *pai, const char *nome, const char *rotulo, int x, i
     return e;
 }
 
-TBitBtn *botaoArquivo(QWidget *pai, const char *nome, int x, int y)
+TSpeedButton *botaoArquivo(QWidget *pai, const char *nome, int x, int y)
 {
-    auto *b = new TBitBtn(pai, QStringLiteral("..."));
+    auto *b = new TSpeedButton(pai, QStringLiteral("..."));
     b->SetName(QString::fromLatin1(nome));
     b->SetBounds(x, y, 28, 22);
     return b;
@@ -339,8 +339,9 @@ void TFormBoleto::FormCreate(TObject *Sender)
 void TFormBoleto::habilitaEdicao()
 {
     const bool editando = QueryCadastro.State() == dsEdit || QueryCadastro.State() == dsInsert;
-    for (TBitBtn *b : {bbLogo, bbCedMun, bbSacMun})
-        b->SetEnabled(editando);
+    bbLogo->SetEnabled(editando);
+    bbCedMun->SetEnabled(editando);
+    bbSacMun->SetEnabled(editando);
     GroupOcorrencia->SetEnabled(editando);
     DBGridOcor->SetReadOnly(!editando);
     DBMemoEmail->SetReadOnly(!editando);

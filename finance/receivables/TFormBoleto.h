@@ -13,6 +13,7 @@ class TDBMemo;
 class TDBRadioGroup;
 class TEdit;
 class TGroupBox;
+class TSpeedButton;
 class TTabSheet;
 
 class TFormBoleto : public TFormBaseCadastro
@@ -31,7 +32,7 @@ public:
     TDBEdit *DBEditDescricao;
     TDBEdit *DBEditBanco;
     TDBEdit *DBEditLogo;
-    TBitBtn *bbLogo;
+    TSpeedButton *bbLogo;
     TDBEdit *DBEditCedMun;
     TBitBtn *bbCedMun;
     TEdit *EditCedMunDes;
@@ -42,7 +43,7 @@ public:
     TEdit *EditSacMunUF;
     // The web-service files: remittance, certificate, private key, PIX key.
     TDBEdit *DBEditDir, *DBEditCertificado, *DBEditChavePrivada, *DBEditChavePix;
-    TBitBtn *bbDir, *bbCertificado, *bbChavePrivada, *bbChavePix;
+    TSpeedButton *bbDir, *bbCertificado, *bbChavePrivada, *bbChavePix;
     TDBRadioGroup *rgIndicadorPix, *rgAmbiente, *rgUsaWS;
     TDBMemo *DBMemoEmail;
 

@@ -253,7 +253,7 @@ TEST_F(TelaBoleto, TheLogoAndTheWebServiceFilesKeepTheChosenPath)
     abre(1);
     form->tbAlterar->Click();
     const struct {
-        TBitBtn *botao;
+        TSpeedButton *botao;
         const char *coluna, *arquivo;
     } casos[] = {
         {form->bbLogo, "bol_arq_logo", "Logo Empresa.bmp"},
