@@ -131,23 +131,15 @@ TDMDoc::TDMDoc(QObject *dono) : TDataModuleBase(dono)
     Q.AddField(QStringLiteral("doccod"), ftInteger);
     Q.AddField(QStringLiteral("docempparcod"), ftInteger);
 
-    // A new row is pending from its insert on: whether the earlier saves
-    // were completed is known only before it exists.
-    Q.BeforeInsert = [this](TDataSet *) {
-        if (!Q.UpdatesPending())
-            m_postados.clear();
-    };
     Q.BeforePost = [this](TDataSet *ds) {
-        // Nothing pending: the previous save was completed (or dropped), its
-        // history rows written already.
-        if (!Q.UpdatesPending())
-            m_postados.clear();
         QBeforePost(ds);
         campoDoc(ds, "docfunparcod")->SetAsInteger(CodigoUsuario);
         TField *momento = campoDoc(ds, "docdsta");
         if (mesmoMomentoDoc(momento->OldValue(), momento->Value()))
             momento->SetAsDateTime(DataHoraServidor());
     };
+    // The history rows of a completed save are written already.
+    kv::RecomecaAposGravacao(Q, [this] { m_postados.clear(); });
     Q.AfterPost = [this](TDataSet *ds) {
         Postado p{campoDoc(ds, "docempparcod")->AsInteger(), campoDoc(ds, "doccod")->AsInteger(), textoDoc(ds, "docsta"),
                   campoDoc(ds, "docdsta")->AsDateTime()};

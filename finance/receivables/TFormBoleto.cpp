@@ -23,9 +23,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <tuple>
+
 TFormBoleto *FormBoleto = nullptr;
 
 namespace {
+
+const QString kMunicipioPorCodigo = QStringLiteral("select mundes,munufsigla from mun where muncod=:0");
 
 // A data-aware edit with its label above it; texts that name files, keys or
 // accounts keep the case they were typed in.
@@ -112,11 +116,7 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
     campoRotulado(g, f, "DBEditNumContrato", "bolnumcontrato", "Num. Contrato", 300, 186, 250);
     campoRotulado(g, f, "DBEditCedCNPJ", "bolcedcnpjcpf", "CNPJ", 580, 186, 170);
     campoRotulado(g, f, "DBEditEspecie", "bol_esp_doc", "Espécie", 780, 186, 70);
-    DBEditCedMun = campoRotulado(g, f, "DBEditCedMun", "bolcedmuncod", "Cidade", 120, 230, 90);
-    DBEditCedMun->SetMaxLength(9);
-    bbCedMun = kv::BotaoBusca(g, "bbCedMun", 214, 246);
-    EditCedMunDes = kv::CaixaDescricao(g, "EditCedMunDes", 242, 246, 220);
-    EditCedMunUF = kv::CaixaDescricao(g, "EditCedMunUF", 466, 246, 40);
+    cidade(g, "Ced", "bolcedmuncod", 120, 230, DBEditCedMun, bbCedMun, EditCedMunDes, EditCedMunUF);
     campoRotulado(g, f, "DBEditCedCEP", "bolcedcep", "CEP", 530, 230, 100);
     campoRotulado(g, f, "DBEditCedBairro", "bolcedbai", "Bairro", 660, 230, 210);
     campoRotulado(g, f, "DBEditCedRua", "bolcedrua", "Endereço", 120, 274, 400);
@@ -136,11 +136,7 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
     TabSacado = aba(PageControl2, "TabSacado", QStringLiteral("Sacado / Avalista"));
     campoRotulado(TabSacado, f, "DBEditSacNome", "bolsacnomeavalista", "Nome", 10, 10, 420);
     campoRotulado(TabSacado, f, "DBEditSacCNPJ", "bolsaccnpjcpf", "CNPJ", 460, 10, 180);
-    DBEditSacMun = campoRotulado(TabSacado, f, "DBEditSacMun", "bolsacmuncod", "Cidade", 10, 54, 90);
-    DBEditSacMun->SetMaxLength(9);
-    bbSacMun = kv::BotaoBusca(TabSacado, "bbSacMun", 104, 70);
-    EditSacMunDes = kv::CaixaDescricao(TabSacado, "EditSacMunDes", 132, 70, 220);
-    EditSacMunUF = kv::CaixaDescricao(TabSacado, "EditSacMunUF", 356, 70, 40);
+    cidade(TabSacado, "Sac", "bolsacmuncod", 10, 54, DBEditSacMun, bbSacMun, EditSacMunDes, EditSacMunUF);
     campoRotulado(TabSacado, f, "DBEditSacCEP", "bolsaccep", "CEP", 430, 54, 100);
     campoRotulado(TabSacado, f, "DBEditSacRua", "bolsacrua", "Endereço", 10, 98, 420);
     campoRotulado(TabSacado, f, "DBEditSacBairro", "bolsacbai", "Bairro", 460, 98, 250);
@@ -272,13 +268,6 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
     DBMemoEmail->SetDataSource(f);
     DBMemoEmail->SetDataField(QStringLiteral("bol_email_text"));
 
-    const QString municipioPorCodigo = QStringLiteral("select mundes,munufsigla from mun where muncod=:0");
-    const QString municipioBusca =
-        QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0 order by mundes");
-    new TCriadorLookup(DBEditCedMun, {EditCedMunDes, EditCedMunUF}, bbCedMun,
-                       ProvedorSQL(municipioPorCodigo, municipioBusca));
-    new TCriadorLookup(DBEditSacMun, {EditSacMunDes, EditSacMunUF}, bbSacMun,
-                       ProvedorSQL(municipioPorCodigo, municipioBusca));
     new TCriadorLookup(EditCarteiraSistema, {EditCarteiraSistemaDes}, bbCarteiraSistema,
                        TCriadorSQL(QStringLiteral("carteiras"), QStringLiteral("cart_codigo"),
                                    QStringLiteral("cart_descricao"))
@@ -323,6 +312,21 @@ TFormBoleto::TFormBoleto(QWidget *parent) : TFormBaseCadastro(parent)
     habilitaEdicao();
 }
 
+void TFormBoleto::cidade(QWidget *pai, const char *papel, const char *coluna, int x, int y, TDBEdit *&codigo,
+                         TBitBtn *&botao, TEdit *&descricao, TEdit *&uf)
+{
+    const auto nome = [papel](const char *molde) { return QString::fromLatin1(molde).arg(QLatin1String(papel)).toLatin1(); };
+    codigo = campoRotulado(pai, &DsCadastro, nome("DBEdit%1Mun").constData(), coluna, "Cidade", x, y, 90);
+    codigo->SetMaxLength(9);
+    botao = kv::BotaoBusca(pai, nome("bb%1Mun").constData(), x + 94, y + 16);
+    descricao = kv::CaixaDescricao(pai, nome("Edit%1MunDes").constData(), x + 122, y + 16, 220);
+    uf = kv::CaixaDescricao(pai, nome("Edit%1MunUF").constData(), x + 346, y + 16, 40);
+    new TCriadorLookup(
+        codigo, {descricao, uf}, botao,
+        ProvedorSQL(kMunicipioPorCodigo,
+                    QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0 order by mundes")));
+}
+
 TFormBoleto::~TFormBoleto()
 {
     if (FormBoleto == this)
@@ -353,11 +357,10 @@ void TFormBoleto::QueryBoletoAfterScroll(TDataSet *DataSet)
     QueryBolOcor.Close();
     QueryBolOcor.Params[0].SetValue(DataSet->FieldByName(QStringLiteral("bolcodban"))->Value());
     QueryBolOcor.Open();
-    const QString municipio = QStringLiteral("select mundes,munufsigla from mun where muncod=:0");
-    PreencheControles(municipio, DataSet->FieldByName(QStringLiteral("bolcedmuncod"))->Value(),
-                      {EditCedMunDes, EditCedMunUF});
-    PreencheControles(municipio, DataSet->FieldByName(QStringLiteral("bolsacmuncod"))->Value(),
-                      {EditSacMunDes, EditSacMunUF});
+    for (const auto &[coluna, descricao, uf] : {std::tuple{"bolcedmuncod", EditCedMunDes, EditCedMunUF},
+                                                 std::tuple{"bolsacmuncod", EditSacMunDes, EditSacMunUF}})
+        PreencheControles(kMunicipioPorCodigo, DataSet->FieldByName(QString::fromLatin1(coluna))->Value(),
+                          {descricao, uf});
 }
 
 void TFormBoleto::QueryBoletoAfterPost(TDataSet *DataSet)

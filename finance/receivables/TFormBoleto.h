@@ -78,6 +78,10 @@ public:
 
 private:
     void habilitaEdicao();
+    // A municipality's code with its label, search button, name and state,
+    // and its lookup; `papel` names the controls ("Ced": "DBEditCedMun").
+    void cidade(QWidget *pai, const char *papel, const char *coluna, int x, int y, TDBEdit *&codigo,
+                TBitBtn *&botao, TEdit *&descricao, TEdit *&uf);
     void saiDoGrupo();
     TEdit *editDe(kv::CampoOcorrencia campo) const;
 };
