@@ -299,6 +299,10 @@ TEST_F(ModuloDocumento, AMissingMovementKindIsRefusedNamingItsAbbreviation)
 TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAccount)
 {
     Documento(906, "BA", 1, "60");
+    // Its settlement on register 2, marked legacy by its write-off: the
+    // reversal posts where the write-off's own movement was.
+    Movimento(804, 2, "EF", 1, "60", "2026-03-12", 10, 906);
+    tdb.exec("update cxmv set cxmv_legado = 'S' where cxmvcod = 804");
     const struct {
         const char *historico;  // statuses before the write-off, oldest first
         const char *lado;
@@ -325,7 +329,7 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
                          .arg(s)
                          .arg(++hora));
         Movimento(805, 1, "BR", 1, "60", "2026-03-20", 10, 906);
-        tdb.exec(QStringLiteral("update cxmv set cxmvsta = '%1' where cxmvcod = 805").arg(QLatin1String(c.movimento)));
+        tdb.exec(QStringLiteral("update cxmv set cxmvsta = '%1' where cxmvdoccod = 906").arg(QLatin1String(c.movimento)));
         tdb.exec("select setval('seq_cxmv', 809)");
         ASSERT_TRUE(modulo->EstornarBaixas(Lote({{906, "60"}}).get(), QString::fromLatin1(c.lado)));
         EXPECT_EQ(noBanco("select docsta || ' ' || (docdbai is null) || ' ' || docdescb || ' ' || docjurosb from doc "
@@ -337,7 +341,7 @@ TEST_F(ModuloDocumento, AReversalReturnsTheEarlierStatusAndPostsOnTheReversalAcc
 
     // Without the reversal account nothing is written.
     tdb.exec("delete from cxmv where cxmvcod > 809; update doc set docsta = 'BA' where doccod = 906; "
-             "update cxmv set cxmvsta = 'B' where cxmvcod = 805; delete from conta where conta_id = 5");
+             "update cxmv set cxmvsta = 'B' where cxmvdoccod = 906; delete from conta where conta_id = 5");
     const QString antes = Tudo();
     EXPECT_EQ(Falha([&] { modulo->EstornarBaixas(Lote({{906, "60"}}).get(), kv::LadoReceber); }),
               "É necessário configurar uma conta de saída 'ESTORNO BAIXA'.");
