@@ -118,8 +118,7 @@ TDMDoc::TDMDoc(QObject *dono) : TDataModuleBase(dono)
     Q.AfterPost = [this](TDataSet *ds) {
         Postado p{campoDoc(ds, "docempparcod")->AsInteger(), campoDoc(ds, "doccod")->AsInteger(), textoDoc(ds, "docsta"),
                   campoDoc(ds, "docdsta")->AsDateTime()};
-        // Posted twice before one save: one row per post, as each post is a
-        // save of the document.
+        // Each post is a save of the document: one history row each.
         m_postados.push_back(p);
         QAfterPost(ds);
     };
