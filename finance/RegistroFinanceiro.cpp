@@ -5,6 +5,11 @@
 #include "finance/cash/TFormEstornoCaixa.h"
 #include "finance/cash/TFormTCxMV.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
+#include "finance/receivables/TFormBoleto.h"
+#include "finance/receivables/TFormGrupo_Conta.h"
+#include "finance/receivables/TFormTB.h"
+#include "finance/receivables/TFormTBon.h"
+#include "finance/receivables/TFormTC.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "shell/RegistroTelas.h"
@@ -17,6 +22,13 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
     RegistraTela(QStringLiteral("TFormTCxMV"), TelaDe(FormTCxMV));
     RegistraTela(QStringLiteral("TFormEstornoCaixa"), TelaDe(FormEstornoCaixa));
+
+    // Subsystem 12: collection types, bank slips and the small finance registers.
+    RegistraTela(QStringLiteral("TFormTC"), TelaDe(FormTC));
+    RegistraTela(QStringLiteral("TFormBoleto"), TelaDe(FormBoleto));
+    RegistraTela(QStringLiteral("TFormTB"), TelaDe(FormTB));
+    RegistraTela(QStringLiteral("TFormTBon"), TelaDe(FormTBon));
+    RegistraTela(QStringLiteral("TFormGrupo_Conta"), TelaDe(FormGrupo_Conta));
 
     // A manual cash movement is deleted by reversing it (and the other half
     // of a transfer); the screen's list is read again afterwards.

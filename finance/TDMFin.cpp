@@ -51,6 +51,8 @@ TDMFin::TDMFin(QObject *parent) : kv::ModuloCadastrosPlanos(parent)
     kv::RegistraFonteCadastro(QStringLiteral("DsTDVNF"), &DsTDVNF);
     kv::RegistraFonteCadastro(QStringLiteral("DSTmex"), &DSTmex);
     kv::RegistraFonteCadastro(QStringLiteral("DsTCxMv"), &DsTCxMv);
+    kv::RegistraFonteCadastro(QStringLiteral("DsTB"), &DsTB);
+    kv::RegistraFonteCadastro(QStringLiteral("DsTBon"), &DsTBon);
     DMFin = this;
 }
 
@@ -59,6 +61,8 @@ TDMFin::~TDMFin()
     kv::RetiraFonteCadastro(QStringLiteral("DsTDVNF"), &DsTDVNF);
     kv::RetiraFonteCadastro(QStringLiteral("DSTmex"), &DSTmex);
     kv::RetiraFonteCadastro(QStringLiteral("DsTCxMv"), &DsTCxMv);
+    kv::RetiraFonteCadastro(QStringLiteral("DsTB"), &DsTB);
+    kv::RetiraFonteCadastro(QStringLiteral("DsTBon"), &DsTBon);
     if (DMFin == this)
         DMFin = nullptr;
 }

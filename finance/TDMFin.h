@@ -9,7 +9,8 @@
 // read-only management-balance lines and apportionment rows, and one
 // title, its instalments and one cash movement. Created once at program
 // start and kept to the end; while it lives it offers the data sources the
-// lower folders' forms edit by name ("DsTDVNF", "DSTmex", "DsTCxMv").
+// plain register forms edit by name ("DsTDVNF", "DSTmex", "DsTCxMv", "DsTB",
+// "DsTBon").
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"

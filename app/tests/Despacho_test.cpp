@@ -236,6 +236,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formhoneywell (TFormHoneyWell)",
              "formmnqtdediverg (TFormMnQtdeDiverg)",
              "formavarias (TFormAvarias)",
+             "formtc (TFormTC)",
+             "frmboleto (TFormBoleto)",
+             "formtb (TFormTB)",
+             "formtbon (TFormTBon)",
+             "formgc (TFormGrupo_Conta)",
+             "formgrupo_conta (TFormGrupo_Conta)",
+             "formgrupo_princ (TFormGrupo_Conta)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts and the text layouts reach the

@@ -30,13 +30,11 @@ TDMCxmv::TDMCxmv(QObject *dono) : TDataModuleBase(dono)
     Q.AddField(QStringLiteral("cxmvempparcod"), ftInteger);
 
     Q.BeforePost = [this](TDataSet *ds) {
-        // Nothing pending means the previous save was completed (or
-        // dropped): its movements are written already.
-        if (!Q.UpdatesPending())
-            m_postados.clear();
         QBeforePost(ds);
         ds->FieldByName(QStringLiteral("cxmvfunparcod"))->SetAsInteger(CodigoUsuario);
     };
+    // The movements of a completed save are written already.
+    kv::RecomecaAposGravacao(Q, [this] { m_postados.clear(); });
     Q.AfterPost = [this](TDataSet *ds) {
         registraPostado(ds);
         QAfterPost(ds);
@@ -74,3 +72,23 @@ void TDMCxmv::GravarDependentes()
                    QVariantList{p.empresa, p.movimento, p.status, agora, p.observacao, CodigoUsuario});
     }
 }
+
+namespace kv {
+
+void RecomecaAposGravacao(TDataSet &dataSet, std::function<void()> recomeca)
+{
+    // A new row is pending from its insert on, so for an insert this is
+    // known only before the row exists.
+    dataSet.BeforeInsert = [&dataSet, recomeca](TDataSet *) {
+        if (!dataSet.UpdatesPending())
+            recomeca();
+    };
+    dataSet.BeforePost = [&dataSet, recomeca, antes = dataSet.BeforePost](TDataSet *ds) {
+        if (!dataSet.UpdatesPending())
+            recomeca();
+        if (antes)
+            antes(ds);
+    };
+}
+
+} // namespace kv

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TDMCxmv : public TDataModuleBase
@@ -37,3 +38,16 @@ private:
 
     std::vector<Postado> m_postados;
 };
+
+namespace kv {
+
+// A data module that writes, inside its save, something for each row posted
+// since its last completed save (a history row, a remark) keeps a list of
+// them; the list starts anew with the first insert or post after a completed
+// save, when nothing is pending in the cache any more. A save whose
+// transaction is rolled back keeps it, so repeating the save writes them
+// again. Wraps the dataset's BeforePost as it stands and sets its
+// BeforeInsert; `recomeca` empties the list.
+void RecomecaAposGravacao(TDataSet &dataSet, std::function<void()> recomeca);
+
+} // namespace kv

@@ -58,6 +58,21 @@ TEST_F(ModuloMovimento, EverySaveClosesTheOpenIntervalAndOpensOneWithTheNewStatu
               "1");
 }
 
+TEST_F(ModuloMovimento, ASecondNewMovementLeavesTheFirstOnesHistoryAlone)
+{
+    tdb.exec("select setval('seq_cxmv', 500)");
+    for (const char *obs : {"PRIMEIRO", "SEGUNDO"}) {
+        modulo->Inserir();
+        campo("cxmvempparcod", 10);
+        campo("cxmvcxcod", 1);
+        campo("cxmvsta", "B");
+        campo("cxmvobs", obs);
+        ASSERT_TRUE(modulo->Gravar(false));
+    }
+    EXPECT_EQ(historico(501), "B:PRIMEIRO:aberto");
+    EXPECT_EQ(historico(502), "B:SEGUNDO:aberto");
+}
+
 TEST_F(ModuloMovimento, AFailedSaveLeavesNoHistoryAndCanBeSavedAgain)
 {
     // The register must exist when the movement is written.

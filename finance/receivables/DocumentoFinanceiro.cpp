@@ -1,0 +1,80 @@
+#include "finance/receivables/DocumentoFinanceiro.h"
+
+#include "core/SqlHelpers.h"
+
+#include <QVariantList>
+
+bool StatusBaixado(const QString &status)
+{
+    return status == kv::StatusDoc::Baixado || StatusBaixadoSemCaixa(status);
+}
+
+bool StatusBaixadoSemCaixa(const QString &status)
+{
+    return status == kv::StatusDoc::Antecipado || status == kv::StatusDoc::Custodia;
+}
+
+QString StatusDocumentoBaixado()
+{
+    return QStringLiteral(" ('AN','BA','CS')  ");
+}
+
+namespace kv {
+
+QString LadoDocumento(const QString &tipo)
+{
+    const QString t = tipo.trimmed();
+    return t == QLatin1String("CPO") || t == QLatin1String("CPF") || t == QLatin1String("CPC") ? LadoPagar
+                                                                                                : LadoReceber;
+}
+
+QString DescricaoTipoDocumento(const QString &tipo)
+{
+    static const struct {
+        const char *codigo;
+        const char *descricao;
+    } tipos[] = {
+        {"CRC", "Contas A Receber de Cliente"}, {"CRF", "Contas A Receber de Fornecedor"},
+        {"CRO", "Contas A Receber Outras"},     {"CPF", "Contas A Pagar de Fornecedor"},
+        {"CPC", "Contas A Pagar de Cliente"},   {"CPO", "Contas A Pagar Outras"},
+    };
+    const QString t = tipo.trimmed();
+    for (const auto &d : tipos)
+        if (t == QLatin1String(d.codigo))
+            return QString::fromUtf8(d.descricao);
+    return QString();
+}
+
+QString NotaFiscalDocumento(const QString &tipo, const QString &notaFiscal, const QString &parcela)
+{
+    if (parcela.trimmed().isEmpty())
+        return notaFiscal;
+    const QString t = tipo.trimmed();
+    if (t == QLatin1String("CRC") || t == QLatin1String("CRO"))
+        return notaFiscal + QLatin1Char('-') + parcela;
+    if (t == QLatin1String("CPF") || t == QLatin1String("CPO"))
+        return notaFiscal + QLatin1String("  ") + parcela;
+    return notaFiscal;
+}
+
+void InsereHistoricoDocumento(int empresa, int documento, const QString &status, const QDateTime &quando,
+                              int usuario)
+{
+    ExecutaSQL(QStringLiteral("insert into docs values (:0,:1,:2,:3,:4)"),
+               QVariantList{empresa, documento, status, quando, usuario});
+}
+
+void VinculaParcelaDocumento(int empresa, int titulo, int parcela, int documento)
+{
+    ExecutaSQL(QStringLiteral("insert into cde values (:0,:1,:2,:3)"),
+               QVariantList{empresa, titulo, parcela, documento});
+}
+
+void InsereCreditoCliente(int codigo, int cliente, const QVariant &valor, const QDateTime &quando, int usuario,
+                          const QString &tipo, const QString &observacao, int documento)
+{
+    ExecutaSQL(QStringLiteral("insert into clicred values (:0,:1,:2,:3,:4,:5,:6,:7)"),
+               QVariantList{codigo, cliente, valor, quando, usuario, tipo, observacao, documento});
+}
+
+} // namespace kv

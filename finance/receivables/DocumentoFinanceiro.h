@@ -1,0 +1,76 @@
+#pragma once
+// The vocabulary of the financial documents (doc), titles (cpr) and
+// instalments (cprpg) that every money screen reads and writes: the kinds
+// with their side, the statuses and their groups, the invoice label the
+// lists show, and the three tables written by position (the document
+// history docs, the links cde and the customer credits clicred), whose
+// column order the schema keeps for these statements.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// 'BA', or settled without a write-off movement ('AN', 'CS').
+bool StatusBaixado(const QString &status);
+// 'AN' (advanced) and 'CS' (cheque in custody).
+bool StatusBaixadoSemCaixa(const QString &status);
+// " ('AN','BA','CS')  ", for callers that append it to "docsta in ".
+QString StatusDocumentoBaixado();
+
+namespace kv {
+
+// Document statuses (doc.docsta).
+namespace StatusDoc {
+inline const QString Lancado = QStringLiteral("LA");
+inline const QString Baixado = QStringLiteral("BA");
+inline const QString Antecipado = QStringLiteral("AN");
+inline const QString Custodia = QStringLiteral("CS");
+inline const QString AguardaCompensacao = QStringLiteral("AC");
+inline const QString Reapresentado = QStringLiteral("RE");
+inline const QString DevolvidoReapresentavel = QStringLiteral("DR");
+inline const QString Devolvido = QStringLiteral("DD");
+inline const QString Renegociado = QStringLiteral("RN");
+inline const QString Cancelado = QStringLiteral("EX");
+} // namespace StatusDoc
+
+// Instalment statuses (cprpg.cprpgsta).
+namespace StatusParcela {
+inline const QString Aberta = QStringLiteral("A");
+inline const QString Efetivada = QStringLiteral("E");
+inline const QString Cancelada = QStringLiteral("X");
+inline const QString Dividida = QStringLiteral("D");
+inline const QString Baixada = QStringLiteral("B");
+} // namespace StatusParcela
+
+// The side texts of the money screens and of the document data module.
+inline const QString LadoReceber = QStringLiteral("RECEBER");
+inline const QString LadoPagar = QStringLiteral("PAGAR");
+
+// "PAGAR" for the kinds 'CPO', 'CPF' and 'CPC', "RECEBER" for every other
+// kind: the side decides the direction of a document's cash postings.
+QString LadoDocumento(const QString &tipo);
+// The caption the screens give a document or title kind ("Contas A Receber
+// de Cliente"); empty for the voucher kinds, which have none, and unknown
+// kinds.
+QString DescricaoTipoDocumento(const QString &tipo);
+
+// The invoice label of a document in the write-off, reversal and selection
+// lists: the invoice number followed by the instalment text ("-" between
+// them for 'CRC' and 'CRO', two blanks for 'CPF' and 'CPO') when the
+// instalment text is not blank; the invoice number alone otherwise.
+QString NotaFiscalDocumento(const QString &tipo, const QString &notaFiscal, const QString &parcela);
+
+// "insert into docs values (:0,:1,:2,:3,:4)": company, document, status,
+// status time, user.
+void InsereHistoricoDocumento(int empresa, int documento, const QString &status, const QDateTime &quando,
+                              int usuario);
+// "insert into cde values (:0,:1,:2,:3)": the instalment (company, title,
+// instalment) and the document.
+void VinculaParcelaDocumento(int empresa, int titulo, int parcela, int documento);
+// "insert into clicred values (:0,...,:7)": code (from seq_clicred), customer,
+// amount, time, user, 'C' credit created or 'D' credit used, remark and the
+// document.
+void InsereCreditoCliente(int codigo, int cliente, const QVariant &valor, const QDateTime &quando, int usuario,
+                          const QString &tipo, const QString &observacao, int documento);
+
+} // namespace kv

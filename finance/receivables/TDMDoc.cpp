@@ -1,0 +1,605 @@
+#include "finance/receivables/TDMDoc.h"
+
+#include "core/Mensagem.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "core/ValidarCampo.h"
+#include "finance/cash/TDMCx.h"
+#include "finance/cash/TDMCxmv.h"
+#include "finance/receivables/DocumentoFinanceiro.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <map>
+
+namespace {
+
+using kv::Decimal;
+
+// The columns the module writes, in the order of the table.
+const char *const kColunasDocumento[] = {
+    "docempparcod", "doccod", "doctipo", "docsta", "docdsta", "docfunparcod", "docdlan", "docdvenc", "docv",
+    "doctccod", "docnum", "docbancod", "docag", "doccc", "docdesc", "docjuros", "docdpag", "docdbai", "docdevparcod",
+    "doctdvchcod", "docobs", "docdvenco", "docrcaparcod", "docsit", "docdsit", "docnn", "docdescb", "docjurosb",
+    "doc_d_competencia", "doc_cart_codigo", "doc_conta_id", "doc_cc_id", "docimpresso", "docnominal",
+    "doc_notafiscal", "doc_valor_protesto", "doc_orgao_protesto", "doc_arq_remessa", "docobsbol",
+    "doc_sispag_tipo_pag", "doc_sispag_forma_pag", "doc_sispag_ban_fav", "doc_sispag_ag_fav", "doc_sispag_cc_fav",
+    "doc_sispag_dac_fav", "doc_sispag_dvcb", "doc_sispag_fator_venc", "doc_sispag_campo_livre", "doc_pagdoc_id",
+    "doc_bol_ocorrencia", "doccxmvcod", "doc_numcontrato", "doclanccredcli", "docbaicredcli", "doccedparcod",
+    "doccedbolagced", "doccedbolccced", "doccedboldvag", "doccedboldvcc", "docbordcod", "doc_vale", "docdemi",
+    "doc_agrup", "doc_cx_ef", "doc_bol_carteira", "docdonocxcod", "docdonousuparcod", "docdonodt", "doctaxacartao",
+};
+
+const QString kQuebraDoc = QStringLiteral("\r\n");
+
+TField *campoDoc(const TDataSet *ds, const char *nome)
+{
+    return ds->FieldByName(QString::fromLatin1(nome));
+}
+
+QString textoDoc(const TDataSet *ds, const char *nome)
+{
+    return campoDoc(ds, nome)->AsString();
+}
+
+// The same instant, or both without one.
+bool mesmoMomentoDoc(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toDateTime() == b.toDateTime();
+}
+
+// A missing kind would post its movement as kind 0, which no statement or
+// report finds again: the posting is refused instead.
+int TipoMovimentoCaixa(const QString &sigla)
+{
+    const int tipo =
+        RetornaValor(QStringLiteral("Select tcxmvcod from tcxmv where tcxmvsigla = :0"), sigla).toInt();
+    if (tipo <= 0)
+        throw Exception(QStringLiteral("Para essa operação é necessário cadastrar um tipo de movimentação de caixa "
+                                       "com sigla \"")
+                        + sigla + QStringLiteral("\"."));
+    return tipo;
+}
+
+// The first account of that description and purpose.
+int ContaPorDescricao(const QString &descricao, const QString &tipo)
+{
+    return RetornaValor(QStringLiteral("select conta_id from conta where conta_descricao = :0 and conta_tipo = :1 "
+                                       "order by conta_id limit 1"),
+                        QVariantList{descricao, tipo})
+        .toInt();
+}
+
+// A share of the face amount above 10 %; never asked of a document without
+// a face amount.
+bool ExcedeDezPorCento(const Decimal &parte, const Decimal &face)
+{
+    return !face.isZero() && (parte * Decimal(100)).divide(face) > Decimal(10);
+}
+
+QString DataDocBr(const QDateTime &d)
+{
+    return d.date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+TDMDoc::TDMDoc(QObject *dono) : TDataModuleBase(dono)
+{
+    Q.SQL.SetText(QStringLiteral("select * from doc where doccod =:0 and docempparcod =:1"));
+    Q.Params[0].SetAsInteger(0);
+    Q.Params[1].SetAsInteger(0);
+    QStringList colunas;
+    for (const char *c : kColunasDocumento)
+        colunas << QString::fromLatin1(c);
+    kv::DefineAtualizacao(US, QStringLiteral("doc"), colunas,
+                          {QStringLiteral("docempparcod"), QStringLiteral("doccod")});
+    // The key first, so that the base draws new keys from seq_doc rather
+    // than taking the company column the table starts with for the key.
+    Q.AddField(QStringLiteral("doccod"), ftInteger);
+    Q.AddField(QStringLiteral("docempparcod"), ftInteger);
+
+    Q.BeforePost = [this](TDataSet *ds) {
+        QBeforePost(ds);
+        campoDoc(ds, "docfunparcod")->SetAsInteger(CodigoUsuario);
+        TField *momento = campoDoc(ds, "docdsta");
+        if (mesmoMomentoDoc(momento->OldValue(), momento->Value()))
+            momento->SetAsDateTime(DataHoraServidor());
+    };
+    // The history rows of a completed save are written already.
+    kv::RecomecaAposGravacao(Q, [this] { m_postados.clear(); });
+    Q.AfterPost = [this](TDataSet *ds) {
+        Postado p{campoDoc(ds, "docempparcod")->AsInteger(), campoDoc(ds, "doccod")->AsInteger(), textoDoc(ds, "docsta"),
+                  campoDoc(ds, "docdsta")->AsDateTime()};
+        // Each post is a save of the document: one history row each.
+        m_postados.push_back(p);
+        QAfterPost(ds);
+    };
+}
+
+void TDMDoc::GravarDependentes()
+{
+    GravarHistorico();
+}
+
+void TDMDoc::GravarHistorico()
+{
+    // Kept until the next save begins: a save that fails after this point
+    // writes them again when it is repeated.
+    for (const Postado &p : m_postados)
+        kv::InsereHistoricoDocumento(p.empresa, p.documento, p.status, p.momento, CodigoUsuario);
+}
+
+TDMCxmv *TDMDoc::Movimento()
+{
+    if (!m_cxmv)
+        m_cxmv = kv::CriaDataModule<TDMCxmv>(this);
+    return m_cxmv;
+}
+
+void TDMDoc::AbrirDaLinha(TDataSet *linha)
+{
+    Abrir(QVariantList{campoDoc(linha, "doccod")->AsInteger(), campoDoc(linha, "docempparcod")->AsInteger()});
+}
+
+bool TDMDoc::ValidarBaixa(TDataSet *documentos, int caixa, bool agrupar, bool tiposDiferentes)
+{
+    QString primeiroTipo;
+    bool primeiro = true;
+    for (documentos->First(); !documentos->Eof(); documentos->Next()) {
+        const QString numero = textoDoc(documentos, "docnum");
+        TField *valorPago = campoDoc(documentos, "valor_pag");
+        if (valorPago->IsNull() || valorPago->AsDecimal() <= Decimal(0))
+            throw TExcecaoDataSet(QStringLiteral("Informe o valor pago do documento ") + numero + QStringLiteral("."),
+                                  valorPago, true);
+        const TField *conta = campoDoc(documentos, "doc_conta_id");
+        if (conta->IsNull() || conta->AsInteger() <= 0)
+            throw Exception(QStringLiteral("informe a conta para o documento ") + numero + QStringLiteral("."));
+        if (campoDoc(documentos, "docdpag")->IsNull())
+            throw Exception(QStringLiteral("Informe a data de pagamento do documento ") + numero);
+        const QString atual = RetornaValor(QStringLiteral("select docsta from doc where doccod =:0 and "
+                                                          "docempparcod =:1 "),
+                                           QVariantList{campoDoc(documentos, "doccod")->AsInteger(),
+                                                        campoDoc(documentos, "docempparcod")->AsInteger()})
+                                  .toString()
+                                  .trimmed();
+        if (atual == kv::StatusDoc::Baixado)
+            throw Exception(QStringLiteral("O Documento: ") + numero + QStringLiteral(" já foi baixado anteriormente"));
+
+        const Decimal face = campoDoc(documentos, "docv")->AsDecimal();
+        const QString parceiro = QStringLiteral(" - ") + textoDoc(documentos, "pardes");
+        const QString codigo = textoDoc(documentos, "doccod");
+        if (ExcedeDezPorCento(campoDoc(documentos, "docdescb")->AsDecimal(), face)
+            && Mensagem(QStringLiteral("Valor de descontos informado no documento ") + codigo + parceiro
+                            + QStringLiteral(" excede a 10%. Deseja continuar?"),
+                        16)
+                   != 6)
+            return false;
+
+        if (agrupar) {
+            TField *status = campoDoc(documentos, "docsta");
+            if (status->AsString().trimmed() == kv::StatusDoc::Antecipado)
+                throw TExcecaoDataSet(QStringLiteral("O agrupamento não deve possuir título antecipado."), status,
+                                      true);
+            if (status->AsString().trimmed() == kv::StatusDoc::Custodia)
+                throw TExcecaoDataSet(QStringLiteral("O agrupamento não deve possuir título em custódia."), status,
+                                      true);
+            TField *tipo = campoDoc(documentos, "doctccod");
+            if (primeiro)
+                primeiroTipo = tipo->AsString();
+            else if (!tiposDiferentes && tipo->AsString() != primeiroTipo) {
+                const QString sql = QStringLiteral("select tcdes from tc where tccod =:0");
+                throw TExcecaoDataSet(
+                    QStringLiteral("Para se Agrupar o lançamento os documentos selecionados devem ser do mesmo Tipo de "
+                                   "Cobrança.")
+                        + kQuebraDoc + RetornaValor(sql, primeiroTipo.toInt()).toString() + kQuebraDoc
+                        + RetornaValor(sql, tipo->AsInteger()).toString(),
+                    tipo, true);
+            }
+        }
+
+        if (ExcedeDezPorCento(campoDoc(documentos, "docjurosb")->AsDecimal(), face)
+            && Mensagem(QStringLiteral("Valor de juros informado no documento ") + codigo + parceiro
+                            + QStringLiteral(" excede a 10%. Deseja continuar?"),
+                        16)
+                   != 6)
+            return false;
+
+        if (!TDMCx::ValidaDataLancamento(caixa, campoDoc(documentos, "docdpag")->AsDateTime()))
+            return false;
+        primeiro = false;
+    }
+    if (!TDMCx::ValidaDataLancamento(caixa, DataHoraServidor()))
+        return false;
+    if (agrupar
+        && Mensagem(QStringLiteral("Tem certeza que deseja Agrupar os Lançamentos selecionados em um mesmo Movimento "
+                                   "de caixa?"),
+                    16)
+               != 6)
+        return false;
+    return true;
+}
+
+void TDMDoc::BloquearDocumentos(TDataSet *documentos)
+{
+    // Company by company and lower codes first, so that two workstations
+    // writing off overlapping batches wait for each other instead of each
+    // holding a part.
+    std::map<int, QStringList> porEmpresa;
+    for (documentos->First(); !documentos->Eof(); documentos->Next())
+        porEmpresa[campoDoc(documentos, "docempparcod")->AsInteger()] << textoDoc(documentos, "doccod");
+    std::map<std::pair<int, int>, QString> status;
+    for (const auto &[empresa, codigos] : porEmpresa) {
+        const auto travados = AbreConsulta(
+            QStringLiteral("select doccod, docsta from doc where docempparcod = :0 and doccod = any(cast(:1 as "
+                           "integer[])) order by doccod for update"),
+            QVariantList{empresa, QStringLiteral("{") + codigos.join(QLatin1Char(',')) + QStringLiteral("}")});
+        for (; !travados->Eof(); travados->Next())
+            status[{empresa, campoDoc(travados.get(), "doccod")->AsInteger()}] =
+                textoDoc(travados.get(), "docsta").trimmed();
+    }
+    // Written off by another workstation since the check: its write-off
+    // stands and this batch writes nothing.
+    for (documentos->First(); !documentos->Eof(); documentos->Next())
+        if (status[{campoDoc(documentos, "docempparcod")->AsInteger(), campoDoc(documentos, "doccod")->AsInteger()}]
+            == kv::StatusDoc::Baixado)
+            throw Exception(QStringLiteral("O Documento: ") + textoDoc(documentos, "docnum")
+                            + QStringLiteral(" já foi baixado anteriormente"));
+}
+
+bool TDMDoc::BaixarDocumentos(TDataSet *documentos, int caixa, const QString &lado, bool descontoCheque,
+                              bool agrupar, bool semMovimentoCaixa)
+{
+    const QDateTime momento = DataHoraServidor();
+    TControleTransacao::IniciarTransacao(&m_lote);
+    try {
+        BloquearDocumentos(documentos);
+        const int agrupamento =
+            agrupar ? RetornaValor(QStringLiteral("select nextval('seq_agrupdoc')")).toInt() : 0;
+        for (documentos->First(); !documentos->Eof(); documentos->Next()) {
+            AbrirDaLinha(documentos);
+            BaixarDocumento(documentos, caixa, lado, descontoCheque, agrupamento, semMovimentoCaixa, momento);
+        }
+        TControleTransacao::ConfirmarTransacao(&m_lote);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&m_lote);
+        throw;
+    }
+    return true;
+}
+
+void TDMDoc::BaixarDocumento(TDataSet *linha, int caixa, const QString &lado, bool descontoCheque, int agrupamento,
+                             bool semMovimentoCaixa, const QDateTime &momento)
+{
+    const QString statusAntes = textoDoc(&Q, "docsta").trimmed();
+    const bool lancaCaixa = RetornaValor(QStringLiteral("Select tclancx from tc where tccod = :0"),
+                                         campoDoc(linha, "doctccod")->AsInteger())
+                                .toString()
+                                .trimmed()
+                            == QLatin1String("S");
+    PreencherBaixa(linha, caixa, statusAntes, agrupamento, lancaCaixa, momento);
+    if (descontoCheque) {
+        campoDoc(&Q, "docsit")->SetAsString(QStringLiteral("S"));
+        campoDoc(&Q, "docdsit")->SetAsDateTime(momento);
+    }
+    if (!Gravar(false))
+        throw Exception(Mensagens.join(QLatin1Char('\n')));
+    if (!semMovimentoCaixa && lancaCaixa)
+        LancarBaixaNoCaixa(caixa, lado, campoDoc(linha, "valor_pag")->AsDecimal(), statusAntes,
+                           campoDoc(linha, "docdpag")->AsDateTime());
+}
+
+void TDMDoc::PreencherBaixa(TDataSet *linha, int caixa, const QString &statusAntes, int agrupamento,
+                            bool lancaCaixa, const QDateTime &momento)
+{
+    Editar();
+    const auto daLinha = [this, linha](const char *nome) { campoDoc(&Q, nome)->SetValue(campoDoc(linha, nome)->Value()); };
+    campoDoc(&Q, "docdbai")->SetAsDateTime(momento);
+    for (const char *nome : {"docnum", "docdescb", "docjurosb", "docdpag"})
+        daLinha(nome);
+    if (campoDoc(linha, "docbancod")->AsInteger() > 0)
+        daLinha("docbancod");
+    for (const char *nome : {"docag", "doccc", "doc_conta_id", "doc_cc_id", "doctccod"})
+        daLinha(nome);
+    campoDoc(&Q, "docdsta")->SetAsDateTime(momento);
+    // An advanced or custody document keeps the register, user and time of
+    // the write-off that settled it.
+    if (!StatusBaixadoSemCaixa(statusAntes)) {
+        campoDoc(&Q, "docdonocxcod")->SetAsInteger(caixa);
+        campoDoc(&Q, "docdonousuparcod")->SetAsInteger(CodigoUsuario);
+        campoDoc(&Q, "docdonodt")->SetAsDateTime(momento);
+    }
+    campoDoc(&Q, "docsta")->SetAsString(kv::StatusDoc::Baixado);
+    if (textoDoc(linha, "docobs") != textoDoc(&Q, "docobs"))
+        daLinha("docobs");
+    campoDoc(&Q, "doc_cart_codigo")->SetAsInteger(1);
+    if (lancaCaixa && agrupamento > 0)
+        campoDoc(&Q, "doc_agrup")->SetAsInteger(agrupamento);
+}
+
+void TDMDoc::LancarBaixaNoCaixa(int caixa, const QString &lado, const Decimal &valor, const QString &statusAntes,
+                                const QDateTime &dataPagamento)
+{
+    if (StatusBaixadoSemCaixa(statusAntes))
+        return;
+    const int documento = campoDoc(&Q, "doccod")->AsInteger();
+    const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+    // The document's earlier movements stay as they are, marked so that a
+    // later restoration leaves them alone.
+    QList<int> anteriores;
+    for (const auto m = AbreConsulta(QStringLiteral("select cxmvcod from cxmv where cxmvdoccod =:0 and "
+                                                    "cxmvempparcod =:1 order by cxmvcod"),
+                                     QVariantList{documento, empresa});
+         !m->Eof(); m->Next())
+        anteriores << campoDoc(m.get(), "cxmvcod")->AsInteger();
+    for (const int codigo : anteriores) {
+        TDMCxmv *m = Movimento();
+        m->Abrir(QVariantList{codigo, empresa});
+        m->Editar();
+        campoDoc(&m->Q, "cxmv_legado")->SetAsString(QStringLiteral("S"));
+        campoDoc(&m->Q, "cxmvobs")->SetAsString(QStringLiteral("Movimento marcado como legado na Baixa de Contas."));
+        m->Gravar(false);
+    }
+    const bool receber = lado == kv::LadoReceber;
+    LancarMovimentoCaixa(caixa, empresa, QStringLiteral("B"), QStringLiteral("Movimento lançado referente à baixa"),
+                         receber ? QStringLiteral("C") : QStringLiteral("D"), valor, dataPagamento,
+                         DataHoraServidor(), campoDoc(&Q, "doc_conta_id")->AsInteger(),
+                         TipoMovimentoCaixa(receber ? QStringLiteral("BR") : QStringLiteral("BP")));
+}
+
+int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, const QString &observacao,
+                                 const QString &tipo, const Decimal &valor, const QDateTime &dataConciliacao,
+                                 const QDateTime &dataLancamento, int conta, int tipoMovimento)
+{
+    TDMCxmv *m = Movimento();
+    m->Inserir();
+    TQuery &mv = m->Q;
+    campoDoc(&mv, "cxmvempparcod")->SetAsInteger(empresa);
+    campoDoc(&mv, "cxmvtcxmvcod")->SetAsInteger(tipoMovimento);
+    campoDoc(&mv, "cxmvnumdoc")->SetValue(campoDoc(&Q, "docnum")->Value());
+    campoDoc(&mv, "cxmvtipo")->SetAsString(tipo);
+    campoDoc(&mv, "cxmvcxcod")->SetAsInteger(caixa);
+    campoDoc(&mv, "cxmvdlanc")->SetAsDateTime(dataLancamento);
+    campoDoc(&mv, "cxmvfunparcod")->SetAsInteger(CodigoUsuario);
+    campoDoc(&mv, "cxmvv")->SetAsDecimal(valor.round(4, kv::Rounding::HalfEven));
+    campoDoc(&mv, "cxmvdsis")->SetAsDateTime(dataLancamento);
+    campoDoc(&mv, "cxmvsta")->SetAsString(status);
+    campoDoc(&mv, "cxmv_conta_id")->SetAsInteger(conta);
+    campoDoc(&mv, "cxmv_cc_id")->SetValue(campoDoc(&Q, "doc_cc_id")->Value());
+    campoDoc(&mv, "cxmvdoccod")->SetValue(campoDoc(&Q, "doccod")->Value());
+    campoDoc(&mv, "cxmv_d_conc")->SetAsDateTime(dataConciliacao);
+    campoDoc(&mv, "cxmvtccod")->SetValue(campoDoc(&Q, "doctccod")->Value());
+    campoDoc(&mv, "cxmvobs")->SetAsString(observacao);
+    m->Gravar(false);
+    return campoDoc(&mv, "cxmvcod")->AsInteger();
+}
+
+void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
+                           const Decimal &valor)
+{
+    const QDateTime agora = DataHoraServidor();
+    // The document's movement in effect: the newest one that no later
+    // write-off marked as legacy, i.e. the one that settled it.
+    const auto vivo =
+        AbreConsulta(QStringLiteral("select cxmvcod,cxmv_d_conc,cxmvcxcod from cxmv  where cxmvdoccod = :0 and "
+                                    "cxmvempparcod=:1 and cxmvsta = 'B' order by cxmv_legado is not null, cxmvcod "
+                                    "desc limit 1"),
+                     QVariantList{campoDoc(&Q, "doccod")->AsInteger(), campoDoc(&Q, "docempparcod")->AsInteger()});
+    if (vivo->IsEmpty())
+        return;
+    if (dataDoMovimento)
+        data = campoDoc(vivo.get(), "cxmv_d_conc")->AsDateTime();
+    const int caixa = campoDoc(vivo.get(), "cxmvcxcod")->AsInteger();
+    const QString notaFiscal = textoDoc(&Q, "doc_notafiscal");
+    const auto registro = AbreConsulta(QStringLiteral("select cxcod, cxdes from cx where cxcod =:0"), caixa);
+    if (registro->IsEmpty())
+        throw Exception(QStringLiteral("O código do caixa onde documento: ") + notaFiscal + QStringLiteral(" é :")
+                        + kQuebraDoc + QStringLiteral("Mas não foi possível encontrá-lo"));
+    if (!TDMCx::CaixaAbertoNaData(caixa, data))
+        throw Exception(QStringLiteral("Estorno para o documento: ") + notaFiscal + QStringLiteral(" não permitido. ")
+                        + kQuebraDoc + QStringLiteral("Caixa ") + QString::number(caixa) + QStringLiteral(" - ")
+                        + textoDoc(registro.get(), "cxdes") + QStringLiteral(" está fechado ") + kQuebraDoc
+                        + QStringLiteral("Dt. p/ Estorno: ") + DataDocBr(data));
+
+    const bool pagar = lado != kv::LadoReceber;
+    int conta = 0;
+    QString direcao;
+    switch (tipo) {
+    case EstornoBaixa:
+        conta = ContaPorDescricao(QStringLiteral("ESTORNO BAIXA"), pagar ? QStringLiteral("E") : QStringLiteral("S"));
+        direcao = pagar ? QStringLiteral("C") : QStringLiteral("D");
+        if (conta <= 0)
+            throw Exception(pagar ? QStringLiteral("É necessário configurar uma conta de Entrada 'ESTORNO BAIXA'.")
+                                  : QStringLiteral("É necessário configurar uma conta de saída 'ESTORNO BAIXA'."));
+        break;
+    case EstornoAntecipacao:
+        conta = RetornaValor(QStringLiteral("select confcontaestornoantecip from conf where confempparcod = :0"),
+                             campoDoc(&Q, "docempparcod")->AsInteger())
+                    .toInt();
+        direcao = QStringLiteral("D");
+        if (conta <= 0)
+            throw Exception(QStringLiteral("É necessário configurar a conta de Estorno de Antecipação."));
+        break;
+    case EstornoCustodia:
+        conta = ContaPorDescricao(QStringLiteral("ESTORNO DE CUSTODIA DE CHEQUE"),
+                                  pagar ? QStringLiteral("E") : QStringLiteral("S"));
+        direcao = pagar ? QStringLiteral("C") : QStringLiteral("D");
+        if (conta <= 0)
+            throw Exception(pagar ? QStringLiteral("É necessário configurar uma conta de Entrada 'ESTORNO DE CUSTODIA "
+                                                   "DE CHEQUE'.")
+                                  : QStringLiteral("É necessário configurar uma conta de Saída 'ESTORNO DE CUSTODIA DE "
+                                                   "CHEQUE'."));
+        break;
+    }
+    const int estorno = TipoMovimentoCaixa(QStringLiteral("EL"));
+    if (valor <= Decimal(0))
+        throw Exception(QStringLiteral("O valor do Estorno deve ser maior que zero."));
+    LancarMovimentoCaixa(caixa, campoDoc(&Q, "docempparcod")->AsInteger(), QStringLiteral("B"),
+                         QStringLiteral("Movimento lançado referente a estorno"), direcao, valor, data, agora, conta,
+                         estorno);
+}
+
+void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
+                               const Decimal &valor)
+{
+    LancarEstorno(tipo, dataDoMovimento, data, lado, valor);
+    QString status = RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and "
+                                                 "docsdocempparcod=:1 and trim(docsdocsta) not in ('BA','AN','EX','') "
+                                                 "order by docsd desc limit 1"),
+                                  QVariantList{campoDoc(&Q, "doccod")->AsInteger(), campoDoc(&Q, "docempparcod")->AsInteger()})
+                         .toString()
+                         .trimmed();
+    if (status.isEmpty())
+        status = kv::StatusDoc::Lancado;
+    Editar();
+    campoDoc(&Q, "docsta")->SetAsString(status);
+    campoDoc(&Q, "docdbai")->Clear();
+    campoDoc(&Q, "docjurosb")->SetAsInteger(0);
+    campoDoc(&Q, "docdescb")->SetAsInteger(0);
+    if (!Gravar(false))
+        throw Exception(Mensagens.join(QLatin1Char('\n')));
+}
+
+void TDMDoc::ProcessarEstornos(TDataSet *documentos, const std::function<void(TDataSet *)> &estorno)
+{
+    TControleTransacao::IniciarTransacao(&m_lote);
+    try {
+        for (documentos->First(); !documentos->Eof(); documentos->Next()) {
+            AbrirDaLinha(documentos);
+            estorno(documentos);
+        }
+        TControleTransacao::ConfirmarTransacao(&m_lote);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&m_lote);
+        throw;
+    }
+}
+
+bool TDMDoc::EstornarBaixas(TDataSet *documentos, const QString &lado)
+{
+    ProcessarEstornos(documentos, [this, &lado](TDataSet *linha) {
+        EstornarDocumento(EstornoBaixa, false, campoDoc(linha, "dtconciliacao")->AsDateTime(), lado,
+                          campoDoc(linha, "valor_pag")->AsDecimal());
+    });
+    return true;
+}
+
+bool TDMDoc::EstornarAntecipacoes(TDataSet *documentos, bool mesmaDataConciliacao, const QDateTime &data)
+{
+    ProcessarEstornos(documentos, [this, mesmaDataConciliacao, &data](TDataSet *linha) {
+        EstornarDocumento(EstornoAntecipacao, mesmaDataConciliacao, data, QString(),
+                          campoDoc(linha, "valor_pag")->AsDecimal());
+    });
+    return true;
+}
+
+bool TDMDoc::CancelarDocumento()
+{
+    // Posting and status in one transaction: a refused reversal leaves the
+    // document as it was.
+    TControleTransacao::IniciarTransacao(&m_lote);
+    bool gravado = false;
+    try {
+        const QDateTime agora = DataHoraServidor();
+        const QString lado = kv::LadoDocumento(textoDoc(&Q, "doctipo"));
+        const QString status = textoDoc(&Q, "docsta").trimmed();
+        const Decimal valor = campoDoc(&Q, "docv")->AsDecimal();
+        if (status == kv::StatusDoc::Antecipado)
+            LancarEstorno(EstornoAntecipacao, true, agora, QString(), valor);
+        else if (status == kv::StatusDoc::Custodia)
+            LancarEstorno(EstornoCustodia, true, agora, lado, valor);
+        else if (status == kv::StatusDoc::Baixado)
+            LancarEstorno(EstornoBaixa, true, agora, lado, valor);
+        Editar();
+        campoDoc(&Q, "docsta")->SetAsString(kv::StatusDoc::Cancelado);
+        campoDoc(&Q, "docdsta")->SetAsDateTime(agora);
+        gravado = Gravar(false);
+        TControleTransacao::ConfirmarTransacao(&m_lote);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&m_lote);
+        throw;
+    }
+    return gravado;
+}
+
+QString TDMDoc::StatusAnterior()
+{
+    return RetornaValor(QStringLiteral("select docsdocsta from docs where docsdoccod =:0 and docsdocempparcod =:1 "
+                                       "and docsdocsta <> :2 order by docsd desc limit 1"),
+                        QVariantList{campoDoc(&Q, "doccod")->AsInteger(), campoDoc(&Q, "docempparcod")->AsInteger(),
+                                     textoDoc(&Q, "docsta")})
+        .toString()
+        .trimmed();
+}
+
+bool TDMDoc::ReativarDocumento()
+{
+    const QDateTime agora = DataHoraServidor();
+    if (textoDoc(&Q, "docsta").trimmed() != kv::StatusDoc::Cancelado)
+        return false;
+    TControleTransacao::IniciarTransacao(&m_lote);
+    bool gravado = false;
+    try {
+        QString status = StatusAnterior();
+        // A document with no earlier status is open, as a reversal leaves it:
+        // a blank status would hide it from every list.
+        if (status.isEmpty())
+            status = kv::StatusDoc::Lancado;
+        Editar();
+        campoDoc(&Q, "docsta")->SetAsString(status);
+        campoDoc(&Q, "docdsta")->SetAsDateTime(agora);
+        campoDoc(&Q, "docdbai")->SetAsDateTime(agora);
+        gravado = Gravar(false);
+        if (StatusBaixado(status)) {
+            struct Restaurado {
+                int codigo;
+                int caixa;
+                QDateTime conciliacao;
+                QString sigla;
+            };
+            std::vector<Restaurado> movimentos;
+            for (const auto m = AbreConsulta(
+                     QStringLiteral("select cxmvcod, cxmvcxcod, cxmv_d_conc, tcxmvsigla from cxmv join tcxmv on "
+                                    "tcxmvcod = cxmvtcxmvcod where cxmvdoccod = :0 and cxmvempparcod = :1 and "
+                                    "cxmv_legado is null and cxmvsta not in ('X') order by cxmvcod"),
+                     QVariantList{campoDoc(&Q, "doccod")->AsInteger(), campoDoc(&Q, "docempparcod")->AsInteger()});
+                 !m->Eof(); m->Next())
+                movimentos.push_back({campoDoc(m.get(), "cxmvcod")->AsInteger(), campoDoc(m.get(), "cxmvcxcod")->AsInteger(),
+                                      campoDoc(m.get(), "cxmv_d_conc")->AsDateTime(),
+                                      textoDoc(m.get(), "tcxmvsigla").trimmed()});
+            const int empresa = campoDoc(&Q, "docempparcod")->AsInteger();
+            for (const Restaurado &r : movimentos) {
+                if (!TDMCx::CaixaAbertoNaData(r.caixa, r.conciliacao))
+                    throw Exception(QStringLiteral("O Movimento: ") + QString::number(r.codigo)
+                                    + QStringLiteral(", não pode ser estornado pois ") + kQuebraDoc
+                                    + QStringLiteral(" seu caixa: ") + QString::number(r.caixa)
+                                    + QStringLiteral(",  está fechado para a data de conciliação: ")
+                                    + DataDocBr(r.conciliacao) + kQuebraDoc
+                                    + QStringLiteral("Estorno o fechamento (na data de conciliação informada) e tente "
+                                                     "estornar o cancelamento novamente."));
+                // A reversal posting is itself undone; the reversed one is in
+                // effect again.
+                const QString novo = r.sigla == QLatin1String("EL") ? QStringLiteral("X") : QStringLiteral("B");
+                TDMCxmv *mv = Movimento();
+                mv->Abrir(QVariantList{r.codigo, empresa});
+                mv->Editar();
+                campoDoc(&mv->Q, "cxmvsta")->SetAsString(novo);
+                campoDoc(&mv->Q, "cxmvobs")->SetAsString(QStringLiteral("Movimento alterado para ") + novo
+                                                     + QStringLiteral(" no estorno de cancelamento do documento."));
+                mv->Gravar(false);
+            }
+        }
+        TControleTransacao::ConfirmarTransacao(&m_lote);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&m_lote);
+        throw;
+    }
+    return gravado;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The document data module: one financial document (table doc) by its code
+// and company, with the operations that change documents together with
+// their cash movements: the check and the batch write-off of the documents
+// a screen marked, the batch reversal of write-offs and of advances, and the
+// cancellation and restoration of one document. Every save of a document
+// appends its history row (docs), also when the status did not change.
+//
+// Each operation runs in one transaction of TControleTransacao, which it
+// owns unless its caller has one open already: then the caller's covers it
+// and the module begins, commits and rolls back nothing. A batch is written
+// whole or not at all.
+//
+// Created with kv::CriaDataModule by the screen or the title operation that
+// uses it, and lives as long as its creator.
+
+#include "core/TDataModuleBase.h"
+#include "platform/db/Decimal.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TDMCxmv;
+class TDataSet;
+
+class TDMDoc : public TDataModuleBase
+{
+public:
+    explicit TDMDoc(QObject *dono);
+
+    // Named in the module's messages.
+    const QString Entidade = QStringLiteral("o Documento ");
+
+    // The check before a batch write-off, row by row of `documentos` (the
+    // marked rows) from the first. A missing amount, account or payment
+    // date and a document already written off raise; a discount or an
+    // interest above 10 % of the face amount asks, and No ends with false;
+    // with `agrupar`, advanced and custody documents and (unless
+    // `tiposDiferentes`) a second collection type raise; a payment date the
+    // register's closing covers warns and ends with false. Then the register
+    // must be open today, and an aggregated batch is confirmed once more.
+    bool ValidarBaixa(TDataSet *documentos, int caixa, bool agrupar, bool tiposDiferentes);
+    // Writes off every row of `documentos` (lado "RECEBER" or "PAGAR"); see
+    // the .cpp for what each row gets. True.
+    bool BaixarDocumentos(TDataSet *documentos, int caixa, const QString &lado, bool descontoCheque, bool agrupar,
+                          bool semMovimentoCaixa);
+    // Reverses the write-off of every row: a reversal posting on the
+    // register of the document's live movement, dated the row's
+    // `dtconciliacao`, and the status it had before. True.
+    bool EstornarBaixas(TDataSet *documentos, const QString &lado);
+    // Reverses the advance of every row, dated `data` or, with
+    // `mesmaDataConciliacao`, the advance movement's own day. True.
+    bool EstornarAntecipacoes(TDataSet *documentos, bool mesmaDataConciliacao, const QDateTime &data);
+    // The open document to 'EX', reversing its write-off, advance or custody
+    // posting first. The result of the save.
+    bool CancelarDocumento();
+    // A cancelled open document back to its status before the cancellation,
+    // with the movements of a settled one brought back. False, with nothing
+    // written, for a document that is not 'EX'.
+    bool ReativarDocumento();
+    // The newest history status of the open document that differs from its
+    // current one; '' when none.
+    QString StatusAnterior();
+
+protected:
+    void GravarDependentes() override;
+
+private:
+    enum TipoEstorno { EstornoBaixa = 2, EstornoAntecipacao = 3, EstornoCustodia = 4 };
+
+    void GravarHistorico();
+    // One cash movement of the open document, saved through the
+    // cash-movement module; its code.
+    int LancarMovimentoCaixa(int caixa, int empresa, const QString &status, const QString &observacao,
+                             const QString &tipo, const kv::Decimal &valor, const QDateTime &dataConciliacao,
+                             const QDateTime &dataLancamento, int conta, int tipoMovimento);
+    void BaixarDocumento(TDataSet *linha, int caixa, const QString &lado, bool descontoCheque, int agrupamento,
+                         bool semMovimentoCaixa, const QDateTime &momento);
+    void PreencherBaixa(TDataSet *linha, int caixa, const QString &statusAntes, int agrupamento, bool lancaCaixa,
+                        const QDateTime &momento);
+    void LancarBaixaNoCaixa(int caixa, const QString &lado, const kv::Decimal &valor, const QString &statusAntes,
+                            const QDateTime &dataPagamento);
+    void LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime data, const QString &lado,
+                       const kv::Decimal &valor);
+    void EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
+                           const kv::Decimal &valor);
+    // Opens each row's document and runs `estorno` on it, in one transaction.
+    void ProcessarEstornos(TDataSet *documentos, const std::function<void(TDataSet *)> &estorno);
+    // Locks the rows' documents (company by company, lower codes first) and
+    // refuses the first one already written off.
+    void BloquearDocumentos(TDataSet *documentos);
+    void AbrirDaLinha(TDataSet *linha);
+    TDMCxmv *Movimento();
+
+    // A document posted since the last completed save, for its history row.
+    struct Postado {
+        int empresa;
+        int documento;
+        QString status;
+        QDateTime momento;
+    };
+    std::vector<Postado> m_postados;
+    TDMCxmv *m_cxmv = nullptr;
+    // The owner of the module's own transactions: not the module itself,
+    // whose every save inside them must join rather than commit.
+    const char m_lote = 0;
+};
