@@ -687,6 +687,7 @@ void TFormNF::carregaConfiguracao()
             .toString()
             .trimmed()
         == QLatin1String("S");
+    m_itens->AproveitaCreditoPisCofins = AproveitaCreditoPisCofins;
     // A tolerance the company did not set is none: every difference asks.
     const QVariantList tolerancias =
         RetornaValor(QStringLiteral("select confmfitemaitemmin, confmfitemaitemmax from conf where confempparcod = :0"),
