@@ -6,6 +6,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "purchasing/entry/PercorreLinhas.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -37,24 +38,6 @@ QString quatroCasas(const Decimal &v)
     return v.format(u"#,##0.0000");
 }
 
-// Walks every line of the dataset and comes back to the line it was on.
-template<typename F>
-void porLinha(TDataSet &itens, F &&f)
-{
-    const TBookmark marca = itens.GetBookmark();
-    itens.DisableControls();
-    try {
-        for (itens.First(); !itens.Eof(); itens.Next())
-            f();
-    } catch (...) {
-        itens.EnableControls();
-        throw;
-    }
-    if (marca && itens.BookmarkValid(marca))
-        itens.GotoBookmark(marca);
-    itens.EnableControls();
-}
-
 } // namespace custoitementrada
 
 namespace kv {
@@ -70,7 +53,7 @@ void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOpe
     const int empresa = inteiro(cabecalho, "nfempparcod");
     const int nfcod = inteiro(cabecalho, "nfcod");
     QStringList fora;
-    porLinha(linhas, [&] {
+    PercorreLinhas(linhas, [&] {
         const int produto = inteiro(linhas, "nfiprocod");
         const Decimal quantidade = decimal(linhas, "nfiqtde");
         if (quantidade.sign() <= 0)
@@ -116,7 +99,7 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
         // so two entries of the same products never wait for each other in a
         // circle.
         std::set<int> produtos;
-        porLinha(itens, [&] { produtos.insert(inteiro(itens, "nfiprocod")); });
+        PercorreLinhas(itens, [&] { produtos.insert(inteiro(itens, "nfiprocod")); });
         QStringList lista;
         for (int p : produtos)
             lista << QString::number(p);
