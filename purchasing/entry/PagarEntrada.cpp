@@ -168,7 +168,7 @@ void ParcelasEntrada::ParcelasBeforePost(TDataSet *DataSet)
     if (RecarregandoLista)
         return;
     TField *vencimento = DataSet->FieldByName(QStringLiteral("cprpgdvenc"));
-    if (vencimento->IsNull() || !ValidaData(vencimento->AsDate().toString(QStringLiteral("dd/MM/yyyy"))))
+    if (!vencimento->IsNull() && !ValidaData(vencimento->AsDate().toString(QStringLiteral("dd/MM/yyyy"))))
         Abort();
     for (const char *c : {"cprpgdvenco", "cprpg_d_competencia"})
         DataSet->FieldByName(QString::fromLatin1(c))->SetValue(vencimento->Value());
