@@ -6,6 +6,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
 
 #include <QStringList>
@@ -17,15 +18,8 @@ namespace custoitementrada {
 
 using kv::Decimal;
 
-Decimal decimal(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsDecimal();
-}
-
-int inteiro(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
+using kv::DecimalCampo;
+using kv::InteiroCampo;
 
 Decimal decimal(const QVariant &v)
 {
@@ -50,12 +44,12 @@ void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOpe
         return;
     const TDataSet &cabecalho = *nota->DataSet();
     TDataSet &linhas = *itens->DataSet();
-    const int empresa = inteiro(cabecalho, "nfempparcod");
-    const int nfcod = inteiro(cabecalho, "nfcod");
+    const int empresa = InteiroCampo(cabecalho, "nfempparcod");
+    const int nfcod = InteiroCampo(cabecalho, "nfcod");
     QStringList fora;
     PercorreLinhas(linhas, [&] {
-        const int produto = inteiro(linhas, "nfiprocod");
-        const Decimal quantidade = decimal(linhas, "nfiqtde");
+        const int produto = InteiroCampo(linhas, "nfiprocod");
+        const Decimal quantidade = DecimalCampo(linhas, "nfiqtde");
         if (quantidade.sign() <= 0)
             return;
         const Decimal atual =
@@ -92,14 +86,14 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
     TDataSet &itens = *c.Itens->DataSet();
     if (!itens.UpdatesPending())
         return;
-    const int nfcod = inteiro(cabecalho, "nfcod");
-    const int empresa = inteiro(cabecalho, "nfempparcod");
+    const int nfcod = InteiroCampo(cabecalho, "nfcod");
+    const int empresa = InteiroCampo(cabecalho, "nfempparcod");
     if (OperacaoPostaEstoque(c.Operacao)) {
         // The lines' stock rows before the first movement, in product order,
         // so two entries of the same products never wait for each other in a
         // circle.
         std::set<int> produtos;
-        PercorreLinhas(itens, [&] { produtos.insert(inteiro(itens, "nfiprocod")); });
+        PercorreLinhas(itens, [&] { produtos.insert(InteiroCampo(itens, "nfiprocod")); });
         QStringList lista;
         for (int p : produtos)
             lista << QString::number(p);
@@ -123,15 +117,15 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
             for (const auto &ch : chaves)
                 itens.FieldByName(QString::fromLatin1(ch.item))
                     ->SetValue(cabecalho.FieldByName(QString::fromLatin1(ch.nota))->Value());
-            const int produto = inteiro(itens, "nfiprocod");
+            const int produto = InteiroCampo(itens, "nfiprocod");
             const Decimal compra = decimal(CalculaCustoItemEntrada(c.Nota, c.Itens, nfcod, produto, QLatin1Char('C'), 0));
             const Decimal real = decimal(CalculaCustoItemEntrada(c.Nota, c.Itens, nfcod, produto, QLatin1Char('R'), 0));
             itens.FieldByName(QStringLiteral("nficustocompra"))->SetAsDecimal(compra);
             itens.FieldByName(QStringLiteral("nficustoreal"))->SetAsDecimal(real);
             LancaEstoqueItem(c);
             itens.Post();
-            const Decimal unidades = decimal(itens, "nfiuvemult") * decimal(itens, "nfiqtde");
-            LancaSugestaoPreco(nfcod, sequencia, produto, inteiro(itens, "nfiuvecod"),
+            const Decimal unidades = DecimalCampo(itens, "nfiuvemult") * DecimalCampo(itens, "nfiqtde");
+            LancaSugestaoPreco(nfcod, sequencia, produto, InteiroCampo(itens, "nfiuvecod"),
                                unidades.isZero() ? std::nullopt
                                                  : std::optional(real.divide(unidades, 4, Rounding::HalfEven)),
                                empresa);
@@ -186,10 +180,10 @@ AtribuicoesEst RestauraUltimaEntrada(const DadosOperacao &operacao, int nfcod, i
                        "and opnfsta in ('GC','G') and opnfcv = 'S' and nfsta <> 'EX' "
                        "order by nfdtemi desc, nfcod desc limit 3"),
         QVariantList{produto, empresa});
-    if (!linhas->IsEmpty() && inteiro(*linhas, "nfcod") != nfcod)
+    if (!linhas->IsEmpty() && InteiroCampo(*linhas, "nfcod") != nfcod)
         return {};
     // The latest line of another entry than the deleted one gives the data.
-    while (!linhas->Eof() && inteiro(*linhas, "nfcod") == nfcod)
+    while (!linhas->Eof() && InteiroCampo(*linhas, "nfcod") == nfcod)
         linhas->Next();
     if (linhas->Eof()) {
         AtribuicoesEst zerados;
@@ -204,9 +198,9 @@ AtribuicoesEst RestauraUltimaEntrada(const DadosOperacao &operacao, int nfcod, i
         zerados.emplace_back(QStringLiteral("estqtdeultentr"), Decimal().toVariant());
         return zerados;
     }
-    return UltimaEntradaDaLinha(*linhas, inteiro(*linhas, "nfinfnum"),
+    return UltimaEntradaDaLinha(*linhas, InteiroCampo(*linhas, "nfinfnum"),
                                 linhas->FieldByName(QStringLiteral("nfinfserie"))->AsString().trimmed(),
-                                inteiro(*linhas, "nfinfparcod"),
+                                InteiroCampo(*linhas, "nfinfparcod"),
                                 linhas->FieldByName(QStringLiteral("nfdtemi"))->AsDateTime().date())
         .Atribuicoes;
 }

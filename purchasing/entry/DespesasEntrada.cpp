@@ -9,6 +9,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
+#include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/PainelItemEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
 
@@ -22,15 +23,8 @@ namespace despesasentrada {
 using kv::CampoDespesaEntrada;
 using kv::Decimal;
 
-Decimal decimal(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsDecimal();
-}
-
-int inteiro(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
+using kv::DecimalCampo;
+using kv::InteiroCampo;
 
 void define(TDataSet &ds, const char *campo, const QVariant &valor)
 {
@@ -53,7 +47,7 @@ QString data(const TDataSet &ds, const char *campo)
 
 QString valor(const TDataSet &ds, const char *campo)
 {
-    return kv::TextoValor(decimal(ds, campo));
+    return kv::TextoValor(DecimalCampo(ds, campo));
 }
 
 // The treatment of an expense operation: 'G' apportioned, 'P' by hand.
@@ -69,8 +63,8 @@ Decimal somaPorTratamento(TDataSet &despesas, const char *trat)
     if (!despesas.Active())
         return soma;
     kv::PercorreLinhas(despesas, [&] {
-        if (tratamento(inteiro(despesas, "nfodopnfcod")) == QLatin1String(trat))
-            soma += decimal(despesas, "nfodvc");
+        if (tratamento(InteiroCampo(despesas, "nfodopnfcod")) == QLatin1String(trat))
+            soma += DecimalCampo(despesas, "nfodvc");
     });
     return soma;
 }
@@ -90,12 +84,7 @@ DespesasEntrada::DespesasEntrada(TQuery &cabecalho, TQuery &despesas) : Cabecalh
 
 int DespesasEntrada::Empresa() const
 {
-    if (Cabecalho.Active() && (Cabecalho.State() == dsInsert || !Cabecalho.IsEmpty())) {
-        const int e = Cabecalho.FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
-        if (e > 0)
-            return e;
-    }
-    return CodigoEmpresa;
+    return EmpresaDaEntrada(Cabecalho);
 }
 
 bool DespesasEntrada::localiza() const
@@ -141,7 +130,7 @@ void DespesasEntrada::VerificaDespesaExistente()
         return;
     }
     if (resposta == QLatin1String("mrExcluir")) {
-        const Decimal valor = despesasentrada::decimal(Despesas, "nfodvc");
+        const Decimal valor = DecimalCampo(Despesas, "nfodvc");
         Despesas.Delete();
         Total -= valor;
     }
@@ -243,7 +232,7 @@ bool DespesasEntrada::ValidaDespesa()
 void DespesasEntrada::IncluiDespesa()
 {
     if (localiza()) {
-        Total -= despesasentrada::decimal(Despesas, "nfodvc");
+        Total -= DecimalCampo(Despesas, "nfodvc");
         Despesas.Edit();
     } else {
         Despesas.Append();
@@ -297,7 +286,7 @@ void DespesasEntrada::TotalizaDespesas()
     Total = Decimal();
     if (!Despesas.Active())
         return;
-    PercorreLinhas(Despesas, [this] { Total += despesasentrada::decimal(Despesas, "nfodvc"); });
+    PercorreLinhas(Despesas, [this] { Total += DecimalCampo(Despesas, "nfodvc"); });
 }
 
 void DespesasEntrada::DespesasNewRecord(TDataSet *DataSet)
@@ -311,8 +300,8 @@ void DespesasEntrada::DespesasCalcFields(TDataSet *DataSet)
     const QVariantList d = RetornaValor(QStringLiteral("Select (Select opnfdes from opnf where opnfcod=:0),(Select "
                                                        "pardes from par where parcod=:1),(Select tcdes from tc where "
                                                        "tccod=:2)"),
-                                        QVariantList{inteiro(*DataSet, "nfodopnfcod"), inteiro(*DataSet, "nfodforparcod"),
-                                                     inteiro(*DataSet, "nfodtccod")})
+                                        QVariantList{InteiroCampo(*DataSet, "nfodopnfcod"), InteiroCampo(*DataSet, "nfodforparcod"),
+                                                     InteiroCampo(*DataSet, "nfodtccod")})
                                .toList();
     const char *const campos[] = {"opnfdes", "pardes", "tcdes"};
     for (int i = 0; i < 3; ++i)
@@ -324,13 +313,13 @@ void RateiaDespesas(TDataSet &cabecalho, TDataSet &itens, TDataSet &despesas)
     using namespace despesasentrada;
     if (!itens.Active() || itens.IsEmpty())
         return;
-    const Decimal produtos = decimal(cabecalho, "nfvlpro");
+    const Decimal produtos = DecimalCampo(cabecalho, "nfvlpro");
     const struct {
         const char *coluna;
         Decimal valor;
-    } rateios[] = {{"nfivlfrete", decimal(cabecalho, "nfvlfrete")},
-                   {"nfivlseguro", decimal(cabecalho, "nfvlseguro")},
-                   {"nfivloutrasdesp", decimal(cabecalho, "nfvloutrasdesp") + somaPorTratamento(despesas, "G")}};
+    } rateios[] = {{"nfivlfrete", DecimalCampo(cabecalho, "nfvlfrete")},
+                   {"nfivlseguro", DecimalCampo(cabecalho, "nfvlseguro")},
+                   {"nfivloutrasdesp", DecimalCampo(cabecalho, "nfvloutrasdesp") + somaPorTratamento(despesas, "G")}};
     // Each line's shares, then the first line's corrected by what the
     // rounding left over.
     std::vector<std::vector<Decimal>> partes;
@@ -338,7 +327,7 @@ void RateiaDespesas(TDataSet &cabecalho, TDataSet &itens, TDataSet &despesas)
     PercorreLinhas(itens, [&] {
         std::vector<Decimal> linha;
         for (int i = 0; i < 3; ++i) {
-            linha.push_back(ArredondaEntrada(Proporcional(rateios[i].valor, decimal(itens, "nfivl"), produtos)));
+            linha.push_back(ArredondaEntrada(Proporcional(rateios[i].valor, DecimalCampo(itens, "nfivl"), produtos)));
             somas[i] += linha.back();
         }
         partes.push_back(std::move(linha));
@@ -362,7 +351,7 @@ void ConfereDespesasNaoRateadas(TDataSet &itens, TDataSet &despesas)
     Decimal manuais;
     const bool temItens = itens.Active() && !itens.IsEmpty();
     if (temItens)
-        PercorreLinhas(itens, [&] { manuais += decimal(itens, "nfivldespnrat"); });
+        PercorreLinhas(itens, [&] { manuais += DecimalCampo(itens, "nfivldespnrat"); });
     const Decimal lancadas = somaPorTratamento(despesas, "P");
     if (ArredondaEntrada(manuais) != ArredondaEntrada(lancadas))
         throw Exception(QStringLiteral("Erro no lançamento das despesas não rateadas.\r\nValor Despesas dos Itens:") +
@@ -379,7 +368,7 @@ bool ExisteDespesaFrete(TDataSet &despesas)
     bool frete = false;
     PercorreLinhas(despesas, [&] {
         frete = frete || RetornaValor(QStringLiteral("Select opnftopnfcod from opnf where opnfcod = :0"),
-                                      inteiro(despesas, "nfodopnfcod"))
+                                      InteiroCampo(despesas, "nfodopnfcod"))
                                  .toString()
                                  .trimmed() == QLatin1String("CT");
     });

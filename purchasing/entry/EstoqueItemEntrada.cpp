@@ -6,6 +6,7 @@
 #include "core/TPoliticaCusto.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
+#include "purchasing/entry/CamposEntrada.h"
 #include "registers/RotinasCadastros.h"
 
 namespace estoqueitementrada {
@@ -15,20 +16,9 @@ using kv::Decimal;
 const char *const kHistorico = "LANCAMENTO ENTRADA DE MERCADORIA";
 const char *const kOrigem = "ENTRADA MERCADORIA";
 
-Decimal decimal(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsDecimal();
-}
-
-int inteiro(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
-
-QString texto(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsString().trimmed();
-}
+using kv::DecimalCampo;
+using kv::InteiroCampo;
+using kv::TextoCampo;
 
 QVariant custo(const Decimal &valor)
 {
@@ -44,8 +34,8 @@ QVariant porUnidade(const Decimal &valor, const Decimal &unidades)
 // The stock movement's first parameters, as both functions take them.
 QVariantList movimento(const TDataSet &nota, const TDataSet &itens, const DadosOperacao &op)
 {
-    return {inteiro(nota, "nfempparcod"),  inteiro(itens, "nfiprocod"), inteiro(itens, "nfiuvecod"),
-            texto(itens, "nfiuvedes"),     texto(itens, "nfiuveun"),    decimal(itens, "nfiuvemult").toVariant(),
+    return {InteiroCampo(nota, "nfempparcod"),  InteiroCampo(itens, "nfiprocod"), InteiroCampo(itens, "nfiuvecod"),
+            TextoCampo(itens, "nfiuvedes"),     TextoCampo(itens, "nfiuveun"),    DecimalCampo(itens, "nfiuvemult").toVariant(),
             op.natureza.trimmed(),         op.status.trimmed()};
 }
 
@@ -75,19 +65,19 @@ UltimaEntrada UltimaEntradaDaLinha(const TDataSet &linha, int numero, const QStr
                                    const QDate &data)
 {
     using namespace estoqueitementrada;
-    const Decimal quantidade = decimal(linha, "nfiqtde");
-    const Decimal unidades = quantidade * decimal(linha, "nfiuvemult");
-    TFPECusto fpe(inteiro(linha, "nfiprocod"), parceiro);
-    fpe.VlCompra = decimal(linha, "nfivl");
+    const Decimal quantidade = DecimalCampo(linha, "nfiqtde");
+    const Decimal unidades = quantidade * DecimalCampo(linha, "nfiuvemult");
+    TFPECusto fpe(InteiroCampo(linha, "nfiprocod"), parceiro);
+    fpe.VlCompra = DecimalCampo(linha, "nfivl");
     fpe.Qtde = quantidade;
-    fpe.Mult = decimal(linha, "nfiuvemult");
-    fpe.VlFrete = decimal(linha, "nfivlfrete");
-    fpe.VlIPI = decimal(linha, "nfivlipi");
-    fpe.VlST = decimal(linha, "nfivlicmsst");
-    fpe.VlOutrasDesp = decimal(linha, "nfivloutrasdesp");
-    fpe.VlDespNRat = decimal(linha, "nfivldespnrat");
-    fpe.VlSeguro = decimal(linha, "nfivlseguro");
-    fpe.VlOutrasDespForn = decimal(linha, "nfivloutrasdespforn");
+    fpe.Mult = DecimalCampo(linha, "nfiuvemult");
+    fpe.VlFrete = DecimalCampo(linha, "nfivlfrete");
+    fpe.VlIPI = DecimalCampo(linha, "nfivlipi");
+    fpe.VlST = DecimalCampo(linha, "nfivlicmsst");
+    fpe.VlOutrasDesp = DecimalCampo(linha, "nfivloutrasdesp");
+    fpe.VlDespNRat = DecimalCampo(linha, "nfivldespnrat");
+    fpe.VlSeguro = DecimalCampo(linha, "nfivlseguro");
+    fpe.VlOutrasDespForn = DecimalCampo(linha, "nfivloutrasdespforn");
     UltimaEntrada u;
     u.Frete = ArredondaCusto(fpe.FreteUnitario());
     u.IPI = ArredondaCusto(fpe.IPIUnitario());
@@ -100,22 +90,22 @@ UltimaEntrada UltimaEntradaDaLinha(const TDataSet &linha, int numero, const QStr
         {QStringLiteral("estserieultentr"), serie},
         {QStringLiteral("estforparcodultentr"), parceiro},
         {QStringLiteral("estqtdeultentr"), custo(unidades)},
-        {QStringLiteral("estvlnfultentr"), porUnidade(decimal(linha, "nfivl"), unidades)},
-        {QStringLiteral("estvldescultentr"), porUnidade(decimal(linha, "nfivldesc"), unidades)},
+        {QStringLiteral("estvlnfultentr"), porUnidade(DecimalCampo(linha, "nfivl"), unidades)},
+        {QStringLiteral("estvldescultentr"), porUnidade(DecimalCampo(linha, "nfivldesc"), unidades)},
         {QStringLiteral("estvlfreteultentr"), u.Frete.toVariant()},
         {QStringLiteral("estvlipiultentr"), u.IPI.toVariant()},
         {QStringLiteral("estvlstultentr"), u.ST.toVariant()},
         {QStringLiteral("estvloutrosultentr"), u.OutrasDespesas.toVariant()},
         {QStringLiteral("estvloutrosdespfornultentr"), u.OutrasDespesasFornecedor.toVariant()},
-        {QStringLiteral("estperccredicmsultentr"), custo(decimal(linha, "nfialiqicms"))},
-        {QStringLiteral("estvlcredicmsultentr"), porUnidade(decimal(linha, "nfivlicms"), unidades)},
-        {QStringLiteral("estperccredicmsefetultentr"), custo(decimal(linha, "nfialiqicmsefet"))},
+        {QStringLiteral("estperccredicmsultentr"), custo(DecimalCampo(linha, "nfialiqicms"))},
+        {QStringLiteral("estvlcredicmsultentr"), porUnidade(DecimalCampo(linha, "nfivlicms"), unidades)},
+        {QStringLiteral("estperccredicmsefetultentr"), custo(DecimalCampo(linha, "nfialiqicmsefet"))},
         // The effective ICMS credit per packaging, as the tax screens keep it.
-        {QStringLiteral("estvlcredicmsefetultentr"), porUnidade(decimal(linha, "nfivlicmsefet"), quantidade)},
+        {QStringLiteral("estvlcredicmsefetultentr"), porUnidade(DecimalCampo(linha, "nfivlicmsefet"), quantidade)},
         {QStringLiteral("estperccredpiscofinsultentr"),
-         custo(decimal(linha, "nfialiqpis") + decimal(linha, "nfialiqcofins"))},
+         custo(DecimalCampo(linha, "nfialiqpis") + DecimalCampo(linha, "nfialiqcofins"))},
         {QStringLiteral("estvlcredpiscofinsultentr"),
-         porUnidade(decimal(linha, "nfivlpis") + decimal(linha, "nfivlcofins"), unidades)},
+         porUnidade(DecimalCampo(linha, "nfivlpis") + DecimalCampo(linha, "nfivlcofins"), unidades)},
     };
     return u;
 }
@@ -128,13 +118,13 @@ void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
         return;
     const TDataSet &nota = *c.Nota->DataSet();
     TDataSet &itens = *c.Itens->DataSet();
-    const int produto = inteiro(itens, "nfiprocod");
-    const Decimal quantidade = decimal(itens, "nfiqtde");
-    const Decimal unidades = quantidade * decimal(itens, "nfiuvemult");
+    const int produto = InteiroCampo(itens, "nfiprocod");
+    const Decimal quantidade = DecimalCampo(itens, "nfiqtde");
+    const Decimal unidades = quantidade * DecimalCampo(itens, "nfiuvemult");
 
     QVariantList estmv = movimento(nota, itens, op);
-    estmv << quantidade.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << inteiro(nota, "nfnum")
-          << CodigoUsuario << inteiro(nota, "nfparcod") << inteiro(nota, "nfopnfcod") << QString::fromLatin1(kOrigem);
+    estmv << quantidade.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << InteiroCampo(nota, "nfnum")
+          << CodigoUsuario << InteiroCampo(nota, "nfparcod") << InteiroCampo(nota, "nfopnfcod") << QString::fromLatin1(kOrigem);
     ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),"
                               "cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
                               "text),:11,:12,:13,:14,cast(:15 as text));"),
@@ -145,10 +135,10 @@ void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
     if (RetornaValor(QStringLiteral("select opnfestpend from opnf where opnfcod = :0"), op.codigo).toString().trimmed()
         == QLatin1String("S"))
         itens.FieldByName(QStringLiteral("nfiqtdedevolpend"))->SetAsDecimal(quantidade);
-    const Decimal pendente = decimal(itens, "nfiqtdedevolpend");
+    const Decimal pendente = DecimalCampo(itens, "nfiqtdedevolpend");
     if (pendente.sign() > 0) {
         QVariantList pend = movimento(nota, itens, op);
-        pend << pendente.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << inteiro(nota, "nfnum")
+        pend << pendente.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << InteiroCampo(nota, "nfnum")
              << CodigoUsuario;
         ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
                                   "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
@@ -171,7 +161,7 @@ void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
     }
     if (op.cv) {
         const UltimaEntrada ultima =
-            UltimaEntradaDaLinha(itens, inteiro(nota, "nfnum"), texto(nota, "nfserie"), inteiro(nota, "nfparcod"),
+            UltimaEntradaDaLinha(itens, InteiroCampo(nota, "nfnum"), TextoCampo(nota, "nfserie"), InteiroCampo(nota, "nfparcod"),
                                  c.Momento.date());
         sql += TextoAtribuicoes(ultima.Atribuicoes, valores);
         const std::pair<const char *, Decimal> linha[] = {{"nfivlfretecusto", ultima.Frete},
@@ -185,7 +175,7 @@ void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
     // One parameter per statement: the order of the numbers is the order of
     // the values.
     sql += QStringLiteral(" Where (estprocod=") + ParametroSQL(valores, produto);
-    sql += QStringLiteral(")  and (estempparcod= ") + ParametroSQL(valores, inteiro(itens, "nfinfempparcod")) +
+    sql += QStringLiteral(")  and (estempparcod= ") + ParametroSQL(valores, InteiroCampo(itens, "nfinfempparcod")) +
            QLatin1Char(')');
     ExecutaSQL(sql, valores);
 
@@ -196,12 +186,12 @@ void PreencheValorVendaSugerido(const ContextoGravacaoEntrada &c)
 {
     using namespace estoqueitementrada;
     TDataSet &itens = *c.Itens->DataSet();
-    const Decimal quantidade = decimal(itens, "nfiqtde");
+    const Decimal quantidade = DecimalCampo(itens, "nfiqtde");
     if (quantidade.isZero())
         return;
     Decimal real;
-    Decimal::fromVariant(CalculaCustoItemEntrada(c.Nota, c.Itens, inteiro(*c.Nota->DataSet(), "nfcod"),
-                                                 inteiro(itens, "nfiprocod"), QLatin1Char('R'), 0),
+    Decimal::fromVariant(CalculaCustoItemEntrada(c.Nota, c.Itens, InteiroCampo(*c.Nota->DataSet(), "nfcod"),
+                                                 InteiroCampo(itens, "nfiprocod"), QLatin1Char('R'), 0),
                          &real);
     itens.FieldByName(QStringLiteral("nfivlvensug"))->SetAsDecimal(real.divide(quantidade, 4, Rounding::HalfEven));
 }

@@ -155,8 +155,11 @@ ItensEntrada::ItensEntrada(TQuery &cabecalho, TQuery &itens) : Cabecalho(cabecal
         if (!Itens.FindField(QString::fromLatin1(nome)))
             Itens.AddField(QString::fromLatin1(nome), ftString, fkCalculated, 254);
     // The predicted cost of the line (its cost rules fill it).
-    if (!Itens.FindField(QStringLiteral("vlCusto")))
-        Itens.AddField(QStringLiteral("vlCusto"), ftFloat, fkCalculated)->SetDisplayLabel(QStringLiteral("Custo Previsto"));
+    if (!Itens.FindField(QStringLiteral("vlCusto"))) {
+        TField *custo = Itens.AddField(QStringLiteral("vlCusto"), ftFloat, fkCalculated);
+        custo->SetDisplayLabel(QStringLiteral("Custo Previsto"));
+        custo->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    }
     Itens.OnNewRecord = [this](TDataSet *d) { ItensNewRecord(d); };
     Itens.BeforePost = [this](TDataSet *d) { ItensBeforePost(d); };
     Itens.OnCalcFields = [this](TDataSet *d) { ItensCalcFields(d); };

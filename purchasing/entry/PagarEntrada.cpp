@@ -12,6 +12,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
+#include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
 
@@ -24,26 +25,15 @@ using kv::Decimal;
 const char *const kObservacaoTitulo = "Referente a entrada de Mercadoria";
 const char *const kObservacaoTituloDespesa = "Referente a despesas de entrada de Mercadorias";
 
-Decimal decimal(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsDecimal();
-}
-
-int inteiro(const TDataSet &ds, const char *campo)
-{
-    return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
+using kv::DecimalCampo;
+using kv::InteiroCampo;
+using kv::DataHoraCampo;
 
 QDate data(const TDataSet &ds, const char *campo)
 {
     return ds.FieldByName(QString::fromLatin1(campo))->AsDate();
 }
 
-QDateTime dataHora(const TDataSet &ds, const char *campo)
-{
-    const TField *f = ds.FieldByName(QString::fromLatin1(campo));
-    return f->IsNull() ? QDateTime() : f->AsDateTime();
-}
 
 // The document of an instalment as the goods entry writes it; the callers
 // set what differs between the entry and its expenses.
@@ -85,12 +75,7 @@ ParcelasEntrada::ParcelasEntrada(TQuery &cabecalho, TQuery &parcelas)
 
 int ParcelasEntrada::Empresa() const
 {
-    if (Cabecalho.Active() && (Cabecalho.State() == dsInsert || !Cabecalho.IsEmpty())) {
-        const int e = Cabecalho.FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
-        if (e > 0)
-            return e;
-    }
-    return CodigoEmpresa;
+    return EmpresaDaEntrada(Cabecalho);
 }
 
 bool ParcelasEntrada::ValidaParcela(const DadosOperacao &operacao, const QDate &hoje)
@@ -181,13 +166,13 @@ DadosPagarEntrada DadosPagarEntrada::DaNota(const TDataSet &nota, int conta, int
 {
     using namespace pagarentrada;
     DadosPagarEntrada d;
-    d.empresa = inteiro(nota, "nfempparcod");
-    d.nfcod = inteiro(nota, "nfcod");
-    d.parceiro = inteiro(nota, "nfparcod");
-    d.numero = inteiro(nota, "nfnum");
+    d.empresa = InteiroCampo(nota, "nfempparcod");
+    d.nfcod = InteiroCampo(nota, "nfcod");
+    d.parceiro = InteiroCampo(nota, "nfparcod");
+    d.numero = InteiroCampo(nota, "nfnum");
     d.serie = nota.FieldByName(QStringLiteral("nfserie"))->AsString().trimmed();
-    d.emissao = dataHora(nota, "nfdtemi");
-    d.lancamento = dataHora(nota, "nfcadhorario");
+    d.emissao = DataHoraCampo(nota, "nfdtemi");
+    d.lancamento = DataHoraCampo(nota, "nfcadhorario");
     d.conta = conta;
     d.centroCusto = centroCusto;
     d.momento = momento;
@@ -210,7 +195,7 @@ int LancaPagarEntrada(TDataSet &parcelas, const DadosPagarEntrada &d, bool autor
     t.notaFiscal = QString::number(d.numero);
     t.emissao = d.emissao;
     t.lancamento = d.lancamento;
-    PercorreLinhas(parcelas, [&] { t.valor += decimal(parcelas, "cprpgv"); });
+    PercorreLinhas(parcelas, [&] { t.valor += DecimalCampo(parcelas, "cprpgv"); });
     t.observacao = QString::fromLatin1(kObservacaoTitulo);
     t.funcionario = d.funcionario;
     t.conta = d.conta;
@@ -231,16 +216,16 @@ int LancaPagarEntrada(TDataSet &parcelas, const DadosPagarEntrada &d, bool autor
         ParcelaPagar p;
         p.empresa = d.empresa;
         p.titulo = t.codigo;
-        p.numero = inteiro(parcelas, "cprpgcod");
+        p.numero = InteiroCampo(parcelas, "cprpgcod");
         p.vencimento = data(parcelas, "cprpgdvenc");
         p.vencimentoOriginal = data(parcelas, "cprpgdvenco");
-        p.valor = decimal(parcelas, "cprpgv");
-        p.cobranca = inteiro(parcelas, "cprpgtccod");
+        p.valor = DecimalCampo(parcelas, "cprpgv");
+        p.cobranca = InteiroCampo(parcelas, "cprpgtccod");
         p.situacao = parcelas.FieldByName(QStringLiteral("cprpgsta"))->AsString();
-        p.lancamento = dataHora(parcelas, "cprpg_d_lanc");
-        p.competencia = dataHora(parcelas, "cprpg_d_competencia");
-        p.moraDia = decimal(parcelas, "cprpgmoradiav");
-        p.desconto = decimal(parcelas, "cprpgdescv");
+        p.lancamento = DataHoraCampo(parcelas, "cprpg_d_lanc");
+        p.competencia = DataHoraCampo(parcelas, "cprpg_d_competencia");
+        p.moraDia = DecimalCampo(parcelas, "cprpgmoradiav");
+        p.desconto = DecimalCampo(parcelas, "cprpgdescv");
         p.parcela = parcelas.FieldByName(QStringLiteral("cprpgparc"))->AsString();
         LancaParcelaPagar(p);
         if (autorizacao)
@@ -265,13 +250,13 @@ int LancaPagarEntrada(TDataSet &parcelas, const DadosPagarEntrada &d, bool autor
 int LancaPagarDespesa(const TDataSet &despesa, const DadosPagarEntrada &d)
 {
     using namespace pagarentrada;
-    const int operacao = inteiro(despesa, "nfodopnfcod");
+    const int operacao = InteiroCampo(despesa, "nfodopnfcod");
     const auto contas = AbreConsulta(QStringLiteral("select opnf_conta_id, opnf_cc_id from opnf where opnfcod=:0"), operacao);
     const auto contaDe = [&contas](const char *campo) -> std::optional<int> {
         const TField *f = contas->FieldByName(QString::fromLatin1(campo));
         return contas->IsEmpty() || f->IsNull() ? std::nullopt : std::optional(f->AsInteger());
     };
-    const int fornecedor = inteiro(despesa, "nfodforparcod");
+    const int fornecedor = InteiroCampo(despesa, "nfodforparcod");
     TituloPagar t;
     t.empresa = d.empresa;
     t.codigo = NumeroTituloPagar(d.empresa);
@@ -280,12 +265,12 @@ int LancaPagarDespesa(const TDataSet &despesa, const DadosPagarEntrada &d)
     t.centroCusto = contaDe("opnf_cc_id");
     t.modeloGerador = QStringLiteral("OD");
     t.parceiro = t.credor = fornecedor;
-    t.documento = inteiro(despesa, "nfodnum");
+    t.documento = InteiroCampo(despesa, "nfodnum");
     t.serie = despesa.FieldByName(QStringLiteral("nfodserie"))->AsString().trimmed();
-    t.emissao = dataHora(despesa, "nfoddemi");
+    t.emissao = DataHoraCampo(despesa, "nfoddemi");
     // The entry's posting day, without its time.
     t.lancamento = QDateTime(d.lancamento.date(), QTime(0, 0));
-    t.valor = decimal(despesa, "nfodvc");
+    t.valor = DecimalCampo(despesa, "nfodvc");
     t.observacao = QString::fromLatin1(kObservacaoTituloDespesa);
     t.funcionario = d.funcionario;
     t.notaFiscal = QString::number(d.numero);
@@ -300,7 +285,7 @@ int LancaPagarDespesa(const TDataSet &despesa, const DadosPagarEntrada &d)
     p.vencimento = p.vencimentoOriginal = data(despesa, "nfoddvenc");
     p.valor = t.valor;
     p.situacao = QStringLiteral("E");
-    p.cobranca = inteiro(despesa, "nfodtccod");
+    p.cobranca = InteiroCampo(despesa, "nfodtccod");
     p.lancamento = p.competencia = agora;
     LancaParcelaPagar(p);
 
