@@ -25,8 +25,8 @@
 #include "purchasing/entry/CabecalhoEntrada.h"
 #include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
-#include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/ItensEntrada.h"
+#include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
@@ -1483,7 +1483,6 @@ void TFormNF::ligaItens()
         }
         SoNumero(k);
     };
-    TabPagamento->OnExit = [this](TObject *) { LimpaCondicoes(); };
 
     // The item panel.
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
@@ -1748,9 +1747,13 @@ void TFormNF::ligaDespesas()
         e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
     EditDespVenc->OnKeyPress = [this](TObject *s, QChar &k) { EditDespVencKeyPress(s, k); };
     DBGridDespesas->OnDblClick = [this](TObject *s) { DBGridDespesasDblClick(s); };
-    GroupDespesa->OnExit = [this](TObject *) {
-        if (Inserindo())
+    // Leaving a tab empties what was half keyed on it: the expense panel and
+    // the instalment fields.
+    PageControl1->OnChange = [this](TObject *) {
+        if (PageControl1->ActivePage() != TabDespesas)
             LimpaPainelDespesa();
+        if (PageControl1->ActivePage() != TabNotas)
+            LimpaCondicoes();
     };
 }
 
@@ -1779,11 +1782,9 @@ void TFormNF::despesas(const std::function<void()> &passo)
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
     }
-    for (const auto &[edit, campo] : m_painelDespesa) {
-        kv::EditBase *e = edit;
-        if (e->Text() != m_despesas->Painel.*campo)
-            e->SetText(m_despesas->Painel.*campo);
-    }
+    for (const auto &[edit, campo] : m_painelDespesa)
+        if (edit->Text() != m_despesas->Painel.*campo)
+            edit->SetText(m_despesas->Painel.*campo);
     LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + tformnf::dinheiro(m_despesas->Total));
     focaDespesa(m_despesas->Foco);
 }
