@@ -17,7 +17,6 @@
 namespace custoitementrada {
 
 using kv::Decimal;
-
 using kv::DecimalCampo;
 using kv::InteiroCampo;
 
@@ -57,17 +56,18 @@ void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOpe
                                                 "=:1 "),
                                  QVariantList{produto, empresa}))
                 .round(4, Rounding::HalfEven);
-        const Decimal novo =
-            decimal(CalculaCustoItemEntrada(nota, itens, nfcod, produto, QLatin1Char('C'), 0))
-                .divide(quantidade, 4, Rounding::HalfEven);
+        const Decimal novo = decimal(CalculaCustoItemEntrada(nota, itens, nfcod, produto, QLatin1Char('C'), 0))
+                                 .divide(quantidade, 4, Rounding::HalfEven);
         if (atual.sign() <= 0 || novo.sign() <= 0)
             return;
         const Decimal diferenca = ((atual - novo) * Decimal(100)).divide(novo).abs();
         if (diferenca <= tolerancia)
             return;
         fora << QStringLiteral("-----------------------------------------")
-             << QStringLiteral("Produto       : ") +
-                    RetornaValor(QStringLiteral("select prodes from pro where procod = :0"), produto).toString().trimmed()
+             << QStringLiteral("Produto       : ")
+                    + RetornaValor(QStringLiteral("select prodes from pro where procod = :0"), produto)
+                          .toString()
+                          .trimmed()
              << QStringLiteral("Custo Atual   : ") + quatroCasas(atual)
              << QStringLiteral("Custo da Nota : ") + quatroCasas(novo)
              << QStringLiteral("Diferença : ") + quatroCasas(diferenca) + QLatin1Char('%');
@@ -75,8 +75,8 @@ void ConfereDiferencaCusto(TDataSource *nota, TDataSource *itens, const DadosOpe
     if (fora.isEmpty())
         return;
     throw Exception(QStringLiteral("Entrada não permitida.\r\nDiferença entre o custo atual e custo entrada fora dos "
-                                   "limites estabelecidos.\r\nLimite estabelecido: ") +
-                    quatroCasas(tolerancia) + QStringLiteral("%\r\n") + fora.join(QStringLiteral("\r\n")));
+                                   "limites estabelecidos.\r\nLimite estabelecido: ")
+                    + quatroCasas(tolerancia) + QStringLiteral("%\r\n") + fora.join(QStringLiteral("\r\n")));
 }
 
 void GravaItensEntrada(const ContextoGravacaoEntrada &c)
@@ -102,9 +102,12 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
     }
     const struct {
         const char *item, *nota;
-    } chaves[] = {{"nfinfcod", "nfcod"},           {"nfinfnum", "nfnum"},
-                  {"nfinfserie", "nfserie"},       {"nfinfparcod", "nfparcod"},
-                  {"nfinfempparcod", "nfempparcod"}, {"nficadhorario", "nfcadhorario"},
+    } chaves[] = {{"nfinfcod", "nfcod"},
+                  {"nfinfnum", "nfnum"},
+                  {"nfinfserie", "nfserie"},
+                  {"nfinfparcod", "nfparcod"},
+                  {"nfinfempparcod", "nfempparcod"},
+                  {"nficadhorario", "nfcadhorario"},
                   {"nficadusuparcod", "nfcadusuparcod"}};
     int sequencia = 0;
     itens.DisableControls();
@@ -118,7 +121,8 @@ void GravaItensEntrada(const ContextoGravacaoEntrada &c)
                 itens.FieldByName(QString::fromLatin1(ch.item))
                     ->SetValue(cabecalho.FieldByName(QString::fromLatin1(ch.nota))->Value());
             const int produto = InteiroCampo(itens, "nfiprocod");
-            const Decimal compra = decimal(CalculaCustoItemEntrada(c.Nota, c.Itens, nfcod, produto, QLatin1Char('C'), 0));
+            const Decimal compra =
+                decimal(CalculaCustoItemEntrada(c.Nota, c.Itens, nfcod, produto, QLatin1Char('C'), 0));
             const Decimal real = decimal(CalculaCustoItemEntrada(c.Nota, c.Itens, nfcod, produto, QLatin1Char('R'), 0));
             itens.FieldByName(QStringLiteral("nficustocompra"))->SetAsDecimal(compra);
             itens.FieldByName(QStringLiteral("nficustoreal"))->SetAsDecimal(real);
@@ -147,22 +151,25 @@ void LancaSugestaoPreco(int nfcod, int sequencia, int produto, int embalagem,
     // over the new unit cost. Without a price (P not positive) the suggestion
     // is the stored cost and the margin 0; a margin that leaves no divisor
     // suggests 0.
-    ExecutaSQL(QStringLiteral(R"(insert into nfisugpr ( nfisugprnfcod, nfisugprseq, nfisugprprocod, nfisugpruvecod, nfisugprcustocompraant, nfisugprstp, nfisugprmargatual, nfisugprvlvendasug, nfisugprvlvendaatual, nfisugprcustorealant ) select :0, :1, :2, :3, estcustocompra, fprstp,
-  case when precovlvendaatual > 0 then f_arredonda(m.margem, 4) else 0 end,
-  case when precovlvendaatual > 0 then
-         case when 1 - (fprstp + m.margem) / 100 > 0 then f_arredonda(cast(:4 as numeric) / (1 - (fprstp + m.margem) / 100), 4)
-              else 0 end
-       else estcustocompra end,
-  precovlvendaatual, estcustoreal
-from est
-join preco on precoprocod = estprocod and precolpcod = 1
-join f_preco(1, null, null, null, null, cast(:5 as text), null) on fprprocod = :6 and fprembcod = :7
-cross join lateral (select case when precovlvendaatual > 0
-                                then 100 - (estcustocompra / precovlvendaatual * 100 + fprstp) end as margem) m
-where estprocod = :8 and estempparcod = :9)"),
-               QVariantList{nfcod, sequencia, produto, embalagem,
-                            custoUnitario ? custoUnitario->toVariant() : QVariant(), QString::number(produto), produto,
-                            embalagem, produto, empresa});
+    ExecutaSQL(QStringLiteral(R"(
+insert into nfisugpr ( nfisugprnfcod, nfisugprseq, nfisugprprocod, nfisugpruvecod, nfisugprcustocompraant,
+                       nfisugprstp, nfisugprmargatual, nfisugprvlvendasug, nfisugprvlvendaatual, nfisugprcustorealant )
+select :0, :1, :2, :3, estcustocompra, fprstp,
+       case when precovlvendaatual > 0 then f_arredonda(m.margem, 4) else 0 end,
+       case when precovlvendaatual > 0 then
+              case when 1 - (fprstp + m.margem) / 100 > 0
+                   then f_arredonda(cast(:4 as numeric) / (1 - (fprstp + m.margem) / 100), 4)
+                   else 0 end
+            else estcustocompra end,
+       precovlvendaatual, estcustoreal
+  from est
+  join preco on precoprocod = estprocod and precolpcod = 1
+  join f_preco(1, null, null, null, null, cast(:5 as text), null) on fprprocod = :6 and fprembcod = :7
+ cross join lateral (select case when precovlvendaatual > 0
+                                 then 100 - (estcustocompra / precovlvendaatual * 100 + fprstp) end as margem) m
+ where estprocod = :8 and estempparcod = :9)"),
+        QVariantList{nfcod, sequencia, produto, embalagem, custoUnitario ? custoUnitario->toVariant() : QVariant(),
+                     QString::number(produto), produto, embalagem, produto, empresa});
 }
 
 AtribuicoesEst RestauraUltimaEntrada(const DadosOperacao &operacao, int nfcod, int produto, int empresa)
@@ -187,10 +194,10 @@ AtribuicoesEst RestauraUltimaEntrada(const DadosOperacao &operacao, int nfcod, i
         linhas->Next();
     if (linhas->Eof()) {
         AtribuicoesEst zerados;
-        for (const char *coluna : {"estcustoreal", "estvlnfultentr", "estvloutrosdespfornultentr", "estvlfreteultentr",
-                                   "estvldescultentr", "estvlipiultentr", "estvlstultentr", "estvloutrosultentr",
-                                   "estcustocompra", "estperccredicmsultentr", "estvlcredicmsultentr",
-                                   "estperccredpiscofinsultentr", "estvlcredpiscofinsultentr"})
+        for (const char *coluna :
+             {"estcustoreal", "estvlnfultentr", "estvloutrosdespfornultentr", "estvlfreteultentr", "estvldescultentr",
+              "estvlipiultentr", "estvlstultentr", "estvloutrosultentr", "estcustocompra", "estperccredicmsultentr",
+              "estvlcredicmsultentr", "estperccredpiscofinsultentr", "estvlcredpiscofinsultentr"})
             zerados.emplace_back(QString::fromLatin1(coluna), Decimal().toVariant());
         zerados.emplace_back(QStringLiteral("estdtultentr"), QVariant());
         zerados.emplace_back(QStringLiteral("estnfultentr"), QVariant());

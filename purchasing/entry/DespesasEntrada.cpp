@@ -100,10 +100,10 @@ bool DespesasEntrada::DespesaJaLancada()
     using namespace despesasentrada;
     if (codigo(Painel.Nota) <= 0 || codigo(Painel.Fornecedor) <= 0 || Painel.Serie.trimmed().isEmpty())
         return false;
-    if (!ExisteRegistro(QStringLiteral("Select nfodnum from nfod where nfodnum=:0 and nfodserie=:1 and "
-                                       "nfodforparcod=:2 and nfodnfempparcod=:3"),
-                        QVariantList{codigo(Painel.Nota), Painel.Serie.trimmed(), codigo(Painel.Fornecedor),
-                                     Empresa()}))
+    if (!ExisteRegistro(
+            QStringLiteral("Select nfodnum from nfod where nfodnum=:0 and nfodserie=:1 and "
+                           "nfodforparcod=:2 and nfodnfempparcod=:3"),
+            QVariantList{codigo(Painel.Nota), Painel.Serie.trimmed(), codigo(Painel.Fornecedor), Empresa()}))
         return false;
     Mensagem(QString::fromUtf8(MensagemDespesaJaLancada), 4);
     Painel.Serie.clear();
@@ -141,7 +141,9 @@ void DespesasEntrada::VerificaDespesaExistente()
 void DespesasEntrada::PreencheDespesa()
 {
     using namespace despesasentrada;
-    const auto texto = [this](const char *c) { return Despesas.FieldByName(QString::fromLatin1(c))->AsString().trimmed(); };
+    const auto texto = [this](const char *c) {
+        return Despesas.FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
     Painel.Operacao = texto("nfodopnfcod");
     Painel.OperacaoDes = texto("opnfdes");
     Painel.Fornecedor = texto("nfodforparcod");
@@ -216,15 +218,17 @@ bool DespesasEntrada::ValidaDespesa()
     if (emissao > m_lancamento.date())
         return recusa("A data de emissão não pode ser posterior à data atual.", C::Emissao);
     if (vencimento < saida
-        && Mensagem(QStringLiteral("A data de vencimento é anterior à data de saída.\r\nDeseja lançar mesmo assim?"), 16)
+        && Mensagem(QStringLiteral("A data de vencimento é anterior à data de saída.\r\n"
+                                   "Deseja lançar mesmo assim?"),
+                    16)
                != mrYes) {
         Foco = C::Vencimento;
         return false;
     }
     if (ValorDigitado(Painel.Valor, QStringLiteral("Valor Total")).sign() <= 0)
         return recusa("O valor desta nota de despesas deve ser maior que zero!", C::Valor, 8);
-    if (ValorDigitado(Painel.ValorICMS, QStringLiteral("Valor ICMS")) >
-        ValorDigitado(Painel.BaseICMS, QStringLiteral("B. Cálc. ICMS")))
+    if (ValorDigitado(Painel.ValorICMS, QStringLiteral("Valor ICMS"))
+        > ValorDigitado(Painel.BaseICMS, QStringLiteral("B. Cálc. ICMS")))
         return recusa("O valor da base de cálculo deve ser maior que o valor do ICMS!", C::BaseICMS, 8);
     return true;
 }
@@ -244,7 +248,9 @@ void DespesasEntrada::IncluiDespesa()
 void DespesasEntrada::GravaDespesa()
 {
     using namespace despesasentrada;
-    const auto dataDe = [](const QString &t) { return QDate::fromString(FormataData(t), QStringLiteral("dd/MM/yyyy")); };
+    const auto dataDe = [](const QString &t) {
+        return QDate::fromString(FormataData(t), QStringLiteral("dd/MM/yyyy"));
+    };
     const Decimal valorTotal = ValorDigitado(Painel.Valor, QStringLiteral("Valor Total"));
     try {
         define(Despesas, "nfodopnfcod", StrToInt(Painel.Operacao.trimmed()));
@@ -297,12 +303,13 @@ void DespesasEntrada::DespesasNewRecord(TDataSet *DataSet)
 void DespesasEntrada::DespesasCalcFields(TDataSet *DataSet)
 {
     using namespace despesasentrada;
-    const QVariantList d = RetornaValor(QStringLiteral("Select (Select opnfdes from opnf where opnfcod=:0),(Select "
-                                                       "pardes from par where parcod=:1),(Select tcdes from tc where "
-                                                       "tccod=:2)"),
-                                        QVariantList{InteiroCampo(*DataSet, "nfodopnfcod"), InteiroCampo(*DataSet, "nfodforparcod"),
-                                                     InteiroCampo(*DataSet, "nfodtccod")})
-                               .toList();
+    const QVariantList d =
+        RetornaValor(QStringLiteral("Select (Select opnfdes from opnf where opnfcod=:0),(Select "
+                                    "pardes from par where parcod=:1),(Select tcdes from tc where "
+                                    "tccod=:2)"),
+                     QVariantList{InteiroCampo(*DataSet, "nfodopnfcod"), InteiroCampo(*DataSet, "nfodforparcod"),
+                                  InteiroCampo(*DataSet, "nfodtccod")})
+            .toList();
     const char *const campos[] = {"opnfdes", "pardes", "tcdes"};
     for (int i = 0; i < 3; ++i)
         DataSet->FieldByName(QString::fromLatin1(campos[i]))->SetValue(d.value(i).toString().trimmed());
@@ -354,8 +361,9 @@ void ConfereDespesasNaoRateadas(TDataSet &itens, TDataSet &despesas)
         PercorreLinhas(itens, [&] { manuais += DecimalCampo(itens, "nfivldespnrat"); });
     const Decimal lancadas = somaPorTratamento(despesas, "P");
     if (ArredondaEntrada(manuais) != ArredondaEntrada(lancadas))
-        throw Exception(QStringLiteral("Erro no lançamento das despesas não rateadas.\r\nValor Despesas dos Itens:") +
-                        TextoMilhar(manuais) + QStringLiteral("\r\nValor Despesas Lançado  :") + TextoMilhar(lancadas));
+        throw Exception(QStringLiteral("Erro no lançamento das despesas não rateadas.\r\nValor Despesas dos Itens:")
+                        + TextoMilhar(manuais) + QStringLiteral("\r\nValor Despesas Lançado  :")
+                        + TextoMilhar(lancadas));
     if (somaPorTratamento(despesas, "G").sign() > 0 && !temItens)
         throw Exception(QStringLiteral("É necessário itens para se lançar despesas rateadas!"));
 }
@@ -367,10 +375,12 @@ bool ExisteDespesaFrete(TDataSet &despesas)
         return false;
     bool frete = false;
     PercorreLinhas(despesas, [&] {
-        frete = frete || RetornaValor(QStringLiteral("Select opnftopnfcod from opnf where opnfcod = :0"),
-                                      InteiroCampo(despesas, "nfodopnfcod"))
-                                 .toString()
-                                 .trimmed() == QLatin1String("CT");
+        frete = frete
+                || RetornaValor(QStringLiteral("Select opnftopnfcod from opnf where opnfcod = :0"),
+                                InteiroCampo(despesas, "nfodopnfcod"))
+                           .toString()
+                           .trimmed()
+                       == QLatin1String("CT");
     });
     return frete;
 }

@@ -26,7 +26,18 @@ struct PainelDespesaEntrada {
 
 // The panel's field a refusal points at.
 enum class CampoDespesaEntrada {
-    Nenhum, Operacao, Fornecedor, Nota, Serie, Emissao, Saida, BaseICMS, ValorICMS, Cobranca, Valor, Vencimento
+    Nenhum,
+    Operacao,
+    Fornecedor,
+    Nota,
+    Serie,
+    Emissao,
+    Saida,
+    BaseICMS,
+    ValorICMS,
+    Cobranca,
+    Valor,
+    Vencimento
 };
 
 inline const char *const MensagemDespesaJaLancada = "Despesa já lançada no Sistema.";

@@ -34,9 +34,14 @@ QVariant porUnidade(const Decimal &valor, const Decimal &unidades)
 // The stock movement's first parameters, as both functions take them.
 QVariantList movimento(const TDataSet &nota, const TDataSet &itens, const DadosOperacao &op)
 {
-    return {InteiroCampo(nota, "nfempparcod"),  InteiroCampo(itens, "nfiprocod"), InteiroCampo(itens, "nfiuvecod"),
-            TextoCampo(itens, "nfiuvedes"),     TextoCampo(itens, "nfiuveun"),    DecimalCampo(itens, "nfiuvemult").toVariant(),
-            op.natureza.trimmed(),         op.status.trimmed()};
+    return {InteiroCampo(nota, "nfempparcod"),
+            InteiroCampo(itens, "nfiprocod"),
+            InteiroCampo(itens, "nfiuvecod"),
+            TextoCampo(itens, "nfiuvedes"),
+            TextoCampo(itens, "nfiuveun"),
+            DecimalCampo(itens, "nfiuvemult").toVariant(),
+            op.natureza.trimmed(),
+            op.status.trimmed()};
 }
 
 } // namespace estoqueitementrada
@@ -124,7 +129,8 @@ void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
 
     QVariantList estmv = movimento(nota, itens, op);
     estmv << quantidade.toVariant() << c.Rotina << QString::fromLatin1(kHistorico) << InteiroCampo(nota, "nfnum")
-          << CodigoUsuario << InteiroCampo(nota, "nfparcod") << InteiroCampo(nota, "nfopnfcod") << QString::fromLatin1(kOrigem);
+          << CodigoUsuario << InteiroCampo(nota, "nfparcod") << InteiroCampo(nota, "nfopnfcod")
+          << QString::fromLatin1(kOrigem);
     ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as numeric),"
                               "cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as text),cast(:10 as "
                               "text),:11,:12,:13,:14,cast(:15 as text));"),
@@ -152,31 +158,32 @@ void LancaEstoqueItem(const ContextoGravacaoEntrada &c)
     if (status == QLatin1String("G") || status == QLatin1String("GC")) {
         // A product never ordered has no quantity on order yet: it counts as 0.
         if (op.cped)
-            sql += QStringLiteral(",estqtdecompra = coalesce(estqtdecompra, 0) - cast(") +
-                   ParametroSQL(valores, unidades.toVariant()) + QStringLiteral(" as numeric) ");
+            sql += QStringLiteral(",estqtdecompra = coalesce(estqtdecompra, 0) - cast(")
+                   + ParametroSQL(valores, unidades.toVariant()) + QStringLiteral(" as numeric) ");
         const QString tipo = op.tipoOperacao.trimmed();
         if (tipo != QLatin1String("AJ") && tipo != QLatin1String("PA"))
-            sql += QStringLiteral(", estqtdebloq = coalesce(estqtdebloq, 0) + cast(") +
-                   ParametroSQL(valores, unidades.toVariant()) + QStringLiteral(" as numeric)");
+            sql += QStringLiteral(", estqtdebloq = coalesce(estqtdebloq, 0) + cast(")
+                   + ParametroSQL(valores, unidades.toVariant()) + QStringLiteral(" as numeric)");
     }
     if (op.cv) {
         const UltimaEntrada ultima =
-            UltimaEntradaDaLinha(itens, InteiroCampo(nota, "nfnum"), TextoCampo(nota, "nfserie"), InteiroCampo(nota, "nfparcod"),
-                                 c.Momento.date());
+            UltimaEntradaDaLinha(itens, InteiroCampo(nota, "nfnum"), TextoCampo(nota, "nfserie"),
+                                 InteiroCampo(nota, "nfparcod"), c.Momento.date());
         sql += TextoAtribuicoes(ultima.Atribuicoes, valores);
-        const std::pair<const char *, Decimal> linha[] = {{"nfivlfretecusto", ultima.Frete},
-                                                          {"nfivlipicusto", ultima.IPI},
-                                                          {"nfivlicmsstcusto", ultima.ST},
-                                                          {"nfivloutrasdespcusto", ultima.OutrasDespesas},
-                                                          {"nfivloutrasdespforncusto", ultima.OutrasDespesasFornecedor}};
+        const std::pair<const char *, Decimal> linha[] = {
+            {"nfivlfretecusto", ultima.Frete},
+            {"nfivlipicusto", ultima.IPI},
+            {"nfivlicmsstcusto", ultima.ST},
+            {"nfivloutrasdespcusto", ultima.OutrasDespesas},
+            {"nfivloutrasdespforncusto", ultima.OutrasDespesasFornecedor}};
         for (const auto &[coluna, valor] : linha)
             itens.FieldByName(QString::fromLatin1(coluna))->SetAsDecimal(valor);
     }
     // One parameter per statement: the order of the numbers is the order of
     // the values.
     sql += QStringLiteral(" Where (estprocod=") + ParametroSQL(valores, produto);
-    sql += QStringLiteral(")  and (estempparcod= ") + ParametroSQL(valores, InteiroCampo(itens, "nfinfempparcod")) +
-           QLatin1Char(')');
+    sql += QStringLiteral(")  and (estempparcod= ") + ParametroSQL(valores, InteiroCampo(itens, "nfinfempparcod"))
+           + QLatin1Char(')');
     ExecutaSQL(sql, valores);
 
     PreencheValorVendaSugerido(c);

@@ -25,12 +25,12 @@ namespace kv {
 
 // What the save's pass over the lines works with.
 struct ContextoGravacaoEntrada {
-    TDataSource *Nota = nullptr;    // the header, on the entry being saved
-    TDataSource *Itens = nullptr;   // its lines
-    DadosOperacao Operacao;         // the entry's operation
-    QString Rotina;                 // the screen's title, the routine text of the movements
-    QDateTime Momento;              // the server's clock taken by the save before it began
-    std::function<void()> Progresso;  // one step per line
+    TDataSource *Nota = nullptr;     // the header, on the entry being saved
+    TDataSource *Itens = nullptr;    // its lines
+    DadosOperacao Operacao;          // the entry's operation
+    QString Rotina;                  // the screen's title, the routine text of the movements
+    QDateTime Momento;               // the server's clock taken by the save before it began
+    std::function<void()> Progresso; // one step per line
 };
 
 // Column assignments of one `est` row, their values bound.

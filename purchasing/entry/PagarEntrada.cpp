@@ -25,15 +25,14 @@ using kv::Decimal;
 const char *const kObservacaoTitulo = "Referente a entrada de Mercadoria";
 const char *const kObservacaoTituloDespesa = "Referente a despesas de entrada de Mercadorias";
 
+using kv::DataHoraCampo;
 using kv::DecimalCampo;
 using kv::InteiroCampo;
-using kv::DataHoraCampo;
 
 QDate data(const TDataSet &ds, const char *campo)
 {
     return ds.FieldByName(QString::fromLatin1(campo))->AsDate();
 }
-
 
 // The document of an instalment as the goods entry writes it; the callers
 // set what differs between the entry and its expenses.
@@ -66,8 +65,7 @@ bool PagarExigeAutorizacao(int empresa)
            == QLatin1String("S");
 }
 
-ParcelasEntrada::ParcelasEntrada(TQuery &cabecalho, TQuery &parcelas)
-    : Cabecalho(cabecalho), Parcelas(parcelas)
+ParcelasEntrada::ParcelasEntrada(TQuery &cabecalho, TQuery &parcelas) : Cabecalho(cabecalho), Parcelas(parcelas)
 {
     Parcelas.OnNewRecord = [this](TDataSet *d) { ParcelasNewRecord(d); };
     Parcelas.BeforePost = [this](TDataSet *d) { ParcelasBeforePost(d); };
@@ -104,7 +102,8 @@ bool ParcelasEntrada::ValidaParcela(const DadosOperacao &operacao, const QDate &
     }
     const QDate vencimento = QDate::fromString(Painel.Vencimento, QStringLiteral("dd/MM/yyyy"));
     if (vencimento < hoje && !VencimentoPassadoAceito) {
-        if (Mensagem(QStringLiteral("A data de vencimento é anterior à data atual.\r\nDeseja lançar mesmo assim?"), 16)
+        if (Mensagem(QStringLiteral("A data de vencimento é anterior à data atual.\r\nDeseja lançar mesmo assim?"),
+                     16)
             != mrYes) {
             Foco = C::Vencimento;
             return false;
@@ -145,7 +144,8 @@ void ParcelasEntrada::ParcelasNewRecord(TDataSet *DataSet)
     Autorizacao = PagarExigeAutorizacao(Empresa());
     DataSet->FieldByName(QStringLiteral("cprpgcprempparcod"))->SetAsInteger(Empresa());
     DataSet->FieldByName(QStringLiteral("cprpgcprcod"))->SetAsInteger(0);
-    DataSet->FieldByName(QStringLiteral("cprpgsta"))->SetAsString(Autorizacao ? QStringLiteral("P") : QStringLiteral("E"));
+    DataSet->FieldByName(QStringLiteral("cprpgsta"))
+        ->SetAsString(Autorizacao ? QStringLiteral("P") : QStringLiteral("E"));
 }
 
 void ParcelasEntrada::ParcelasBeforePost(TDataSet *DataSet)
@@ -210,8 +210,8 @@ int LancaPagarEntrada(TDataSet &parcelas, const DadosPagarEntrada &d, bool autor
         parcelas.Edit();
         parcelas.FieldByName(QStringLiteral("cprpgcprcod"))->SetAsInteger(t.codigo);
         parcelas.FieldByName(QStringLiteral("cprpgparc"))->SetAsString(QStringLiteral("%1 / %2").arg(k).arg(quantas));
-        parcelas.FieldByName(QStringLiteral("cprpgsta"))->SetAsString(autorizacao ? QStringLiteral("P")
-                                                                                  : QStringLiteral("E"));
+        parcelas.FieldByName(QStringLiteral("cprpgsta"))
+            ->SetAsString(autorizacao ? QStringLiteral("P") : QStringLiteral("E"));
         parcelas.Post();
         ParcelaPagar p;
         p.empresa = d.empresa;
@@ -251,7 +251,8 @@ int LancaPagarDespesa(const TDataSet &despesa, const DadosPagarEntrada &d)
 {
     using namespace pagarentrada;
     const int operacao = InteiroCampo(despesa, "nfodopnfcod");
-    const auto contas = AbreConsulta(QStringLiteral("select opnf_conta_id, opnf_cc_id from opnf where opnfcod=:0"), operacao);
+    const auto contas =
+        AbreConsulta(QStringLiteral("select opnf_conta_id, opnf_cc_id from opnf where opnfcod=:0"), operacao);
     const auto contaDe = [&contas](const char *campo) -> std::optional<int> {
         const TField *f = contas->FieldByName(QString::fromLatin1(campo));
         return contas->IsEmpty() || f->IsNull() ? std::nullopt : std::optional(f->AsInteger());

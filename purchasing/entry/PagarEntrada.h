@@ -67,15 +67,15 @@ public:
 struct DadosPagarEntrada {
     int empresa = 0;
     int nfcod = 0;
-    int parceiro = 0;          // nfparcod
-    int numero = 0;            // nfnum
-    QString serie;             // nfserie
-    QDateTime emissao;         // nfdtemi
-    QDateTime lancamento;      // nfcadhorario
-    int conta = 0;             // the header's management account
-    int centroCusto = 0;       // the header's cost centre
-    QDateTime momento;         // the moment of the save
-    int funcionario = 0;       // the current user
+    int parceiro = 0;     // nfparcod
+    int numero = 0;       // nfnum
+    QString serie;        // nfserie
+    QDateTime emissao;    // nfdtemi
+    QDateTime lancamento; // nfcadhorario
+    int conta = 0;        // the header's management account
+    int centroCusto = 0;  // the header's cost centre
+    QDateTime momento;    // the moment of the save
+    int funcionario = 0;  // the current user
 
     // The header's values; account, cost centre and moment from the screen.
     static DadosPagarEntrada DaNota(const TDataSet &nota, int conta, int centroCusto, const QDateTime &momento);

@@ -6,8 +6,7 @@
 
 namespace kv {
 
-template<typename Passo>
-void PercorreLinhas(TDataSet &linhas, Passo &&passo)
+template <typename Passo> void PercorreLinhas(TDataSet &linhas, Passo &&passo)
 {
     const TBookmark marca = linhas.GetBookmark();
     linhas.DisableControls();

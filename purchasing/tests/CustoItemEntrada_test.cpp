@@ -194,7 +194,8 @@ update est set estcustocompra = 21, estcustoreal = 20.5, estdtultentr = '2026-07
     // The assignments applied as the deletion applies them.
     void aplica(int nfcod, int produto, int operacao = 1)
     {
-        const kv::AtribuicoesEst a = kv::RestauraUltimaEntrada(kv::CarregaOperacaoEntrada(operacao), nfcod, produto, 10);
+        const kv::AtribuicoesEst a =
+            kv::RestauraUltimaEntrada(kv::CarregaOperacaoEntrada(operacao), nfcod, produto, 10);
         QVariantList valores;
         const QString texto = kv::TextoAtribuicoes(a, valores);
         ExecutaSQL(QStringLiteral("update est set estappcod = estappcod") + texto +

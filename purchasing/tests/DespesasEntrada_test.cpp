@@ -45,8 +45,9 @@ insert into nfod (nfodnfcod, nfodnfempparcod, nfodforparcod, nfodnum, nfodserie,
 )");
         despesas.SetDatabase(&db);
         despesas.SetCachedUpdates(true);
-        despesas.SQL.SetText(QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where (nfodnfnum = :0) "
-                                            "and (nfodnfserie = :1) and (nfodnfparcod =:2) and (nfodnfempparcod = :3)"));
+        despesas.SQL.SetText(QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where "
+                                            "(nfodnfnum = :0) and (nfodnfserie = :1) and (nfodnfparcod =:2) and "
+                                            "(nfodnfempparcod = :3)"));
         regras = std::make_unique<kv::DespesasEntrada>(entrada.nota, despesas);
         kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-15 10:30:00-03"));
     }
@@ -54,7 +55,7 @@ insert into nfod (nfodnfcod, nfodnfempparcod, nfodforparcod, nfodnum, nfodserie,
     void novo(const char *produtos = "1000")
     {
         entrada.novo(1);
-        entrada.nota.FieldByName(QStringLiteral("nfvlpro"))->SetAsDecimal(Decimal::fromString(QString::fromLatin1(produtos)));
+        cabecalho("nfvlpro", produtos);
         despesas.Close();
         despesas.Params[0].SetAsInteger(0);
         despesas.Params[1].SetAsString(QString());
@@ -62,6 +63,11 @@ insert into nfod (nfodnfcod, nfodnfempparcod, nfodforparcod, nfodnum, nfodserie,
         despesas.Params[3].SetAsInteger(10);
         despesas.Open();
         regras->Total = Decimal();
+    }
+    void cabecalho(const char *coluna, const char *valor)
+    {
+        entrada.nota.FieldByName(QString::fromLatin1(coluna))
+            ->SetAsDecimal(Decimal::fromString(QString::fromLatin1(valor)));
     }
     // An expense of the operation from Bebidas (21), dated in June.
     void painel(int operacao, const char *numero, const char *valor, const char *vencimento = "30/06/2026")
@@ -108,7 +114,8 @@ TEST_F(Despesas, AnExpenseIsWrittenWithItsPanelAndTheTotalFollowsCorrectionsAndD
               QStringList({"10", "21", "21", "77", "1", "1", "Lancamento automatico ref despesas entrada mercadoria",
                            "SERVICO", "BEBIDAS LTDA", "BOLETO"}));
     EXPECT_EQ(despesas.FieldByName(QStringLiteral("nfoddvenc"))->AsDate(), QDate(2026, 6, 30));
-    EXPECT_EQ(despesas.FieldByName(QStringLiteral("nfoddlan"))->AsDateTime(), QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
+    EXPECT_EQ(despesas.FieldByName(QStringLiteral("nfoddlan"))->AsDateTime(),
+              QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
     EXPECT_EQ(despesas.FieldByName(QStringLiteral("nfodbcicms"))->AsDecimal(), Decimal());
     despesa(20, "78", "100");
     EXPECT_EQ(regras->Total, Decimal(150));
@@ -207,7 +214,8 @@ TEST_F(Despesas, AnExpenseDueBeforeItsExitIsWrittenOnlyAfterTheConfirmation)
         kv::ModalScript script;
         script.press("&Não");
         EXPECT_FALSE(regras->LancaDespesa());
-        EXPECT_EQ(mensagem(script.last()), "A data de vencimento é anterior à data de saída.\nDeseja lançar mesmo assim?");
+        EXPECT_EQ(mensagem(script.last()),
+                  "A data de vencimento é anterior à data de saída.\nDeseja lançar mesmo assim?");
     }
     EXPECT_TRUE(despesas.IsEmpty());
     EXPECT_EQ(regras->Foco, CampoDespesaEntrada::Vencimento);
@@ -236,9 +244,8 @@ TEST_F(Despesas, TheApportionedExpensesFollowTheLinesValuesAndTheFirstLineTakesT
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         novo();
-        entrada.nota.FieldByName(QStringLiteral("nfvlfrete"))->SetAsDecimal(Decimal::fromString(QString::fromLatin1(c.frete)));
-        entrada.nota.FieldByName(QStringLiteral("nfvloutrasdesp"))
-            ->SetAsDecimal(Decimal::fromString(QString::fromLatin1(c.outras)));
+        cabecalho("nfvlfrete", c.frete);
+        cabecalho("nfvloutrasdesp", c.outras);
         int produto = 1;
         for (int v : c.linhas)
             entrada.linha({{"nfiprocod", produto++},

@@ -69,7 +69,8 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opn
 
 TEST_F(PostagemEstoque, EachOperationMovesTheStockItsStatusAndTypeSay)
 {
-    const QString rotina = QStringLiteral("ENTRADA DE MERCADORIA [v26.06.03.01]|LANCAMENTO ENTRADA DE MERCADORIA|4321|101");
+    const QString rotina =
+        QStringLiteral("ENTRADA DE MERCADORIA [v26.06.03.01]|LANCAMENTO ENTRADA DE MERCADORIA|4321|101");
     const struct {
         int operacao;
         const char *estoque;
@@ -94,8 +95,9 @@ TEST_F(PostagemEstoque, EachOperationMovesTheStockItsStatusAndTypeSay)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.operacao);
-        tdb.exec("delete from estmv; delete from estpendmv; delete from nfisugpr; update est set estqtde = 100, estqtdecont = 100, "
-                 "estqtdecompra = 60, estqtdebloq = 0, estqtdepend = 0, estqtdeultentr = null, estvlnfultentr = null");
+        tdb.exec("delete from estmv; delete from estpendmv; delete from nfisugpr; update est set estqtde = 100, "
+                 "estqtdecont = 100, estqtdecompra = 60, estqtdebloq = 0, estqtdepend = 0, estqtdeultentr = null, "
+                 "estvlnfultentr = null");
         const QString antes = noBanco("select est::text from est where estempparcod = 10 and estprocod = 1");
         entrada.novo(c.operacao);
         entrada.linha();

@@ -162,8 +162,9 @@ struct PagaveisDaEntrada : CondicoesPagamento {
         parcelas.SQL.SetText(QStringLiteral("select cprpg.*, tcdes from cprpg join tc on tccod = cprpgtccod where "
                                             "cprpgcprcod = :0 and cprpgcprempparcod = :1 and cprpgsta not in "
                                             "('D','X') order by cprpgcod"));
-        despesas.SQL.SetText(QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where (nfodnfnum = :0) "
-                                            "and (nfodnfserie = :1) and (nfodnfparcod =:2) and (nfodnfempparcod = :3)"));
+        despesas.SQL.SetText(QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where "
+                                            "(nfodnfnum = :0) and (nfodnfserie = :1) and (nfodnfparcod =:2) and "
+                                            "(nfodnfempparcod = :3)"));
         regras = std::make_unique<kv::ParcelasEntrada>(nota, parcelas);
         nota.Params[0].SetAsInteger(0);
         nota.Open();
@@ -178,12 +179,14 @@ struct PagaveisDaEntrada : CondicoesPagamento {
         parcelas.Params[1].SetAsInteger(10);
         parcelas.Open();
         int numero = 0;
-        for (const auto &[valor, vencimento] : {std::pair{"100", QDate(2026, 7, 8)}, std::pair{"100", QDate(2026, 8, 7)},
+        for (const auto &[valor, vencimento] : {std::pair{"100", QDate(2026, 7, 8)},
+                                                std::pair{"100", QDate(2026, 8, 7)},
                                                 std::pair{"100.01", QDate(2026, 9, 6)}}) {
             parcelas.Append();
             parcelas.FieldByName(QStringLiteral("cprpgcod"))->SetAsInteger(++numero);
             parcelas.FieldByName(QStringLiteral("cprpgtccod"))->SetAsInteger(1);
-            parcelas.FieldByName(QStringLiteral("cprpgv"))->SetAsDecimal(Decimal::fromString(QString::fromLatin1(valor)));
+            parcelas.FieldByName(QStringLiteral("cprpgv"))
+                ->SetAsDecimal(Decimal::fromString(QString::fromLatin1(valor)));
             parcelas.FieldByName(QStringLiteral("cprpgdvenc"))->SetAsDate(vencimento);
             parcelas.Post();
         }
