@@ -2,8 +2,8 @@
 -- (the entry operations, CFOPs, ICMS, IPI and CSOSN situations, and the
 -- PIS/COFINS situations of the company's regime, lucro real, with the
 -- products' own), the products' brand, which the product search joins, the
--- tolerances of a line against its purchase order, and the screen in the
--- purchasing menu.
+-- operations of the other expenses, the tolerances of a line against its
+-- purchase order, and the screen in the purchasing menu.
 
 insert into marcas (marcascod, marcasdes) values (1, 'DIVERSAS') on conflict do nothing;
 update pro set promarcascod = 1 where promarcascod is null;
@@ -57,6 +57,14 @@ insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opn
    '98', 0, 0),
   (254, 'AJUSTE DE ESTOQUE', 'NF', 'E', 'AJ', 'G', 2, null, 'N', 'N', 'N', 'N', 'T', 'A', 'N', 'S', 'S',
    '98', 0, 0);
+
+-- The other expenses an entry is keyed with: a freight bill apportioned over
+-- the lines by value, and an unloading service the user spreads over the
+-- lines by hand; each creates its own payable.
+insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnf_cc_id, opnfcpr,
+                  opnftrat, opnfsit) values
+  (255, 'CONHECIMENTO DE FRETE', 'CT', 'E', 'CT', 'G', 2, 4, 'S', 'G', 'A'),
+  (256, 'SERVICO DE DESCARGA', 'NF', 'E', 'SE', 'G', 2, 4, 'S', 'P', 'A');
 
 update conf set confmfitemaitemmin = 5, confmfitemaitemmax = 5 where confempparcod = 191;
 

@@ -5,6 +5,7 @@
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TPoliticaCusto.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/StdCtrls.h"
 #include "purchasing/entry/ConsultasEntrada.h"
@@ -154,12 +155,17 @@ ItensEntrada::ItensEntrada(TQuery &cabecalho, TQuery &itens) : Cabecalho(cabecal
         if (!Itens.FindField(QString::fromLatin1(nome)))
             Itens.AddField(QString::fromLatin1(nome), ftString, fkCalculated, 254);
     // The predicted cost of the line (its cost rules fill it).
-    if (!Itens.FindField(QStringLiteral("vlCusto")))
-        Itens.AddField(QStringLiteral("vlCusto"), ftFloat, fkCalculated)->SetDisplayLabel(QStringLiteral("Custo Previsto"));
+    if (!Itens.FindField(QStringLiteral("vlCusto"))) {
+        TField *custo = Itens.AddField(QStringLiteral("vlCusto"), ftFloat, fkCalculated);
+        custo->SetDisplayLabel(QStringLiteral("Custo Previsto"));
+        custo->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    }
     Itens.OnNewRecord = [this](TDataSet *d) { ItensNewRecord(d); };
     Itens.BeforePost = [this](TDataSet *d) { ItensBeforePost(d); };
     Itens.OnCalcFields = [this](TDataSet *d) { ItensCalcFields(d); };
 }
+
+ItensEntrada::~ItensEntrada() = default;
 
 int ItensEntrada::inteiroCabecalho(const char *campo) const
 {
@@ -850,6 +856,43 @@ void ItensEntrada::ItensCalcFields(TDataSet *DataSet)
     for (const char *c : {"prodes", "uvedes", "proref"})
         DataSet->FieldByName(QString::fromLatin1(c))
             ->SetValue(q->IsEmpty() ? QVariant() : q->FieldByName(QString::fromLatin1(c))->Value());
+    const std::optional<Decimal> custo = custoPrevisto(*DataSet);
+    TField *vlCusto = DataSet->FieldByName(QStringLiteral("vlCusto"));
+    if (custo)
+        vlCusto->SetAsDecimal(*custo);
+    else
+        vlCusto->Clear();
+}
+
+std::optional<Decimal> ItensEntrada::custoPrevisto(const TDataSet &linha)
+{
+    using namespace itensentrada;
+    const Decimal quantidade = decimal(linha, "nfiqtde");
+    if (quantidade.sign() <= 0)
+        return std::nullopt;
+    const int produto = linha.FieldByName(QStringLiteral("nfiprocod"))->AsInteger();
+    if (!m_politica || m_politica->ProCod != produto || m_politicaParceiro != Parceiro()) {
+        m_politica = std::make_unique<TPoliticaCusto>(produto, Parceiro());
+        m_politicaParceiro = Parceiro();
+    }
+    TPoliticaCusto &p = *m_politica;
+    p.VlFrete = decimal(linha, "nfivlfrete");
+    p.VlSeguro = decimal(linha, "nfivlseguro");
+    p.VlDesc = decimal(linha, "nfivldesc");
+    p.Mult = decimal(linha, "nfiuvemult");
+    p.Qtde = quantidade;
+    p.VlCompra = decimal(linha, "nfivl");
+    p.VlIPI = decimal(linha, "nfivlipi");
+    p.VlOutrasDesp = decimal(linha, "nfivloutrasdesp");
+    p.VlDespNRat = decimal(linha, "nfivldespnrat");
+    p.VlST = decimal(linha, "nfivlicmsst");
+    p.VlFreteConhecFrete = decimal(linha, "nfivlfreteconhecfrete");
+    p.VlOutrasDespForn = decimal(linha, "nfivloutrasdespforn");
+    p.SetVlCredICMS(decimal(linha, "nfivlicms"));
+    p.SetVlCredPisCofins(decimal(linha, "nfivlpis") + decimal(linha, "nfivlcofins"));
+    p.SetAproveitaCredICMS(texto(linha, "nfiaprovcredicms") == QLatin1String("S"));
+    p.SetAproveitaCredPisCofins(AproveitaCreditoPisCofins);
+    return p.CustoCompra().divide(quantidade, 4, Rounding::HalfEven);
 }
 
 } // namespace kv

@@ -17,8 +17,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class TDataSet;
+class TPoliticaCusto;
 class TQuery;
 
 namespace kv {
@@ -39,6 +42,7 @@ public:
     // The header and the items of the entry on screen; the rules give the
     // items their calculated columns and row events.
     ItensEntrada(TQuery &cabecalho, TQuery &itens);
+    ~ItensEntrada();
 
     TQuery &Cabecalho;
     TQuery &Itens;
@@ -52,6 +56,8 @@ public:
     QString ModoBusca = QStringLiteral("Pro.");
     // Tolerances of a line's unit value against its order line, in percent.
     Decimal ToleranciaMinima, ToleranciaMaxima;
+    // The company credits PIS/COFINS on its costs (empaprovcredpiscofins).
+    bool AproveitaCreditoPisCofins = false;
     // The lines of the "Validar entrada" list.
     QStringList Validacao;
     // The field to focus after the last step.
@@ -116,8 +122,16 @@ private:
     bool localizaItem() const;
     void confirmaOuCancela(const QString &texto, CampoItemEntrada campo);
     bool inclui(bool bonificacao);
+    // The predicted unit cost of the current line; no value without a
+    // positive quantity.
+    std::optional<Decimal> custoPrevisto(const TDataSet &linha);
     int inteiroCabecalho(const char *campo) const;
     Decimal valorCabecalho(const char *campo) const;
+
+    // The cost policy of the product last computed, kept while the lines
+    // computed are of the same product and partner.
+    std::unique_ptr<TPoliticaCusto> m_politica;
+    int m_politicaParceiro = 0;
 };
 
 // The row of a search statement the user chooses in the search dialog; the

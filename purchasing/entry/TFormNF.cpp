@@ -11,6 +11,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/TPainelGRID.h"
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
 #include "platform/db/Exceptions.h"
@@ -23,7 +24,9 @@
 #include "platform/ui/TDBRadioGroup.h"
 #include "purchasing/entry/CabecalhoEntrada.h"
 #include "purchasing/entry/ConsultasEntrada.h"
+#include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/ItensEntrada.h"
+#include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
@@ -158,16 +161,10 @@ TFormNF::TFormNF(QWidget *parent) : TFormBase(parent)
         mostraValidacao();
         PageControl1->SetActivePage(TabValidar);
     };
+    m_despesas = std::make_unique<kv::DespesasEntrada>(QueryNF, QueryNFOD);
+    m_parcelas = std::make_unique<kv::ParcelasEntrada>(QueryNF, QueryCPRPG);
     montaCabecalho(TabNotas);
-
-    DBGridDespesas = kv::GradeEm(TabDespesas, "DBGridDespesas", &DsNFOD, 4, 4, 1000, 480,
-                                 {{"nfodopnfcod", "Operação"}, {"nfodforparcod", "Fornecedor"}, {"nfodnum", "Nota"},
-                                  {"nfodserie", "Série"}, {"nfoddemi", "Dt. Emissão"}, {"nfoddsai", "Dt. Saída"},
-                                  {"nfodbcicms", "Bs. Cálc. ICMS"}, {"nfodvicms", "Valor ICMS"}, {"nfodtccod", "Cobr."},
-                                  {"nfodvc", "Valor Total"}, {"nfoddvenc", "Vencimento"}, {"nfodobs", "Observação"}});
-    LabelTotalDespesas = rotulo(TabDespesas, "Total Despesas: 0,00", 8, 490);
-    LabelTotalDespesas->SetName(QStringLiteral("LabelTotalDespesas"));
-    LabelTotalDespesas->setFixedWidth(260);
+    montaDespesas(TabDespesas);
 
     montaItens(TabItens);
     montaXML(TabXML);
@@ -181,6 +178,7 @@ TFormNF::TFormNF(QWidget *parent) : TFormBase(parent)
     RichValidacao->SetBounds(8, 40, 996, 460);
 
     ligaItens();
+    ligaDespesas();
 
     DsNF.OnStateChange = [this](TDataSource *s) { DsNFStateChange(s); };
     QueryNF.OnNewRecord = [this](TDataSet *d) { QueryNFNewRecord(d); };
@@ -571,6 +569,57 @@ void TFormNF::montaItens(QWidget *pagina)
     }
 }
 
+void TFormNF::montaDespesas(QWidget *pagina)
+{
+    using namespace tformnf;
+    GroupDespesa = new TGroupBox(pagina, QString());
+    GroupDespesa->SetName(QStringLiteral("GroupDespesa"));
+    GroupDespesa->SetBounds(0, 0, 1012, 150);
+    const auto data = [](QWidget *pai, const char *nome, int x, int y) {
+        auto *e = new TMaskEdit(pai);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+        e->SetBounds(x, y, 86, 22);
+        return e;
+    };
+    rotulo(GroupDespesa, "Operação", 8, 8);
+    EditDespOpe = edit(GroupDespesa, "EditDespOpe", 8, 24, 60);
+    bbDespOpe = kv::BotaoBusca(GroupDespesa, "bbDespOpe", 70, 24);
+    EditDespOpeDes = edit(GroupDespesa, "EditDespOpeDes", 96, 24, 300, true);
+    rotulo(GroupDespesa, "Fornecedor", 404, 8);
+    EditDespFor = edit(GroupDespesa, "EditDespFor", 404, 24, 70);
+    bbDespFor = kv::BotaoBusca(GroupDespesa, "bbDespFor", 476, 24);
+    EditDespForDes = edit(GroupDespesa, "EditDespForDes", 502, 24, 300, true);
+    EditDespNota = campoItem(GroupDespesa, "EditDespNota", "Nota Fiscal", 8, 52, 80);
+    EditDespSerie = campoItem(GroupDespesa, "EditDespSerie", "Serie", 92, 52, 50);
+    EditDespSerie->SetMaxLength(4);
+    rotulo(GroupDespesa, "Dt. Emissão", 146, 52);
+    EditDespEmissao = data(GroupDespesa, "EditDespEmissao", 146, 68);
+    rotulo(GroupDespesa, "Dt. Saída", 236, 52);
+    EditDespSaida = data(GroupDespesa, "EditDespSaida", 236, 68);
+    EditDespBase = campoItem(GroupDespesa, "EditDespBase", "B. Cálc. ICMS", 326, 52, 90);
+    EditDespICMS = campoItem(GroupDespesa, "EditDespICMS", "Valor ICMS", 420, 52, 90);
+    EditDespObs = campoItem(GroupDespesa, "EditDespObs", "Observação", 514, 52, 400);
+    EditDespObs->SetMaxLength(255);
+    rotulo(GroupDespesa, "Tipo de Cobrança", 8, 96);
+    EditDespTC = edit(GroupDespesa, "EditDespTC", 8, 112, 50);
+    bbDespTC = kv::BotaoBusca(GroupDespesa, "bbDespTC", 60, 112);
+    EditDespTCDes = edit(GroupDespesa, "EditDespTCDes", 86, 112, 220, true);
+    EditDespValor = campoItem(GroupDespesa, "EditDespValor", "Valor Total", 314, 96, 90);
+    rotulo(GroupDespesa, "Vencimento", 408, 96);
+    EditDespVenc = data(GroupDespesa, "EditDespVenc", 408, 112);
+
+    DBGridDespesas = kv::GradeEm(pagina, "DBGridDespesas", &DsNFOD, 4, 154, 1000, 330,
+                                 {{"nfodopnfcod", "Operação"}, {"nfodforparcod", "Fornecedor"}, {"nfodnum", "Nota"},
+                                  {"nfodserie", "Série"}, {"nfoddemi", "Dt. Emissão"}, {"nfoddsai", "Dt. Saída"},
+                                  {"nfodbcicms", "Bs. Cálc. ICMS"}, {"nfodvicms", "Valor ICMS"}, {"nfodtccod", "Cobr."},
+                                  {"tcdes", "Descrição"}, {"nfodvc", "Valor Total"}, {"nfoddvenc", "Vencimento"},
+                                  {"nfodobs", "Observação"}});
+    LabelTotalDespesas = rotulo(pagina, "Total Despesas: 0,00", 8, 490);
+    LabelTotalDespesas->SetName(QStringLiteral("LabelTotalDespesas"));
+    LabelTotalDespesas->setFixedWidth(260);
+}
+
 void TFormNF::montaXML(QWidget *pagina)
 {
     using namespace tformnf;
@@ -630,6 +679,9 @@ void TFormNF::ligaLookups()
         {EditCentroCusto, {EditCentroCustoDes}, bbCentroCusto, LookupEntrada::CentroCusto, {}},
         {EditConta, {EditContaDes}, bbConta, LookupEntrada::Conta, {}},
         {EditTC, {EditTCDes}, bbTC, LookupEntrada::Cobranca, {}},
+        {EditDespOpe, {EditDespOpeDes}, bbDespOpe, LookupEntrada::OperacaoDespesa, {}},
+        {EditDespFor, {EditDespForDes}, bbDespFor, LookupEntrada::FornecedorDespesa, {}},
+        {EditDespTC, {EditDespTCDes}, bbDespTC, LookupEntrada::Cobranca, {}},
         {DBEditMotivo, {EditMotivoDes, EditPenalidade}, bbMotivo, LookupEntrada::MotivoDevolucao, {}},
         {DBEditRCA, {EditRCADes}, bbRCA, LookupEntrada::Representante, {}},
         {EditCST, {}, bbCST, LookupEntrada::CST, {}},
@@ -687,6 +739,7 @@ void TFormNF::carregaConfiguracao()
             .toString()
             .trimmed()
         == QLatin1String("S");
+    m_itens->AproveitaCreditoPisCofins = AproveitaCreditoPisCofins;
     // A tolerance the company did not set is none: every difference asks.
     const QVariantList tolerancias =
         RetornaValor(QStringLiteral("select confmfitemaitemmin, confmfitemaitemmax from conf where confempparcod = :0"),
@@ -716,6 +769,7 @@ void TFormNF::FormShow(TObject *)
     QueryNFE.Params[0].SetAsInteger(0);
     QueryNFE.Open();
     abreParcelas(0);
+    ligaParcelas();
     QueryNFAfterScroll(&QueryNF);
     habilitaControles();
 }
@@ -755,11 +809,11 @@ void TFormNF::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 
 void TFormNF::FormKeyPress(TObject *Sender, QChar &Key)
 {
-    // These fields take their own keys: the due date, and the field whose
+    // These fields take their own keys: the due dates, and the field whose
     // Enter adds the line (the quantity of an adjustment, otherwise the
     // non-apportioned expenses).
     QWidget *ativo = QApplication::focusWidget();
-    if (ativo == EditParcVenc || ativo == (m_itens->Ajuste() ? EditQtde : EditDespNRat))
+    if (ativo == EditParcVenc || ativo == EditDespVenc || ativo == (m_itens->Ajuste() ? EditQtde : EditDespNRat))
         return;
     TeclaPressionada(Sender, Key);
 }
@@ -851,6 +905,14 @@ void TFormNF::habilitaControles()
     EditParcVenc->SetColor(edita ? clWindow : clBtnFace);
     for (TEdit *e : {EditProDes, EditUVEDes, EditUVEUn, EditVlDespForn})
         e->SetColor(edita ? clInfoBk : clBtnFace);
+    for (kv::EditBase *e : GroupDespesa->findChildren<kv::EditBase *>()) {
+        if (e->ReadOnly()) {
+            e->SetColor(edita ? clInfoBk : clBtnFace);
+            continue;
+        }
+        e->SetEnabled(edita);
+        e->SetColor(edita ? clWindow : clBtnFace);
+    }
     EditCNPJ->SetReadOnly(!edita);
     MemoObs->SetReadOnly(!edita);
     // Only the operation rules open the purchase order.
@@ -945,7 +1007,10 @@ void TFormNF::tbNovoClick(TObject *)
     m_itens->Operacao = DadosOperacao();
     PageControl1->SetActivePageIndex(0);
     XMLCarregado.clear();
-    VencimentoPassadoAceito = false;
+    m_parcelas->VencimentoPassadoAceito = false;
+    m_despesas->Painel.Limpa();
+    LimpaPainelDespesa();
+    LimpaCondicoes();
     habilitaControles();
     kv::FocaSePossivel(DBEditOperacao);
 }
@@ -1044,10 +1109,8 @@ void TFormNF::QueryNFAfterScroll(TDataSet *)
     QueryNFOD.Params[2].SetAsInteger(Parceiro());
     QueryNFOD.Params[3].SetAsInteger(CodigoEmpresa);
     QueryNFOD.Open();
-    kv::Decimal despesas;
-    for (QueryNFOD.First(); !QueryNFOD.Eof(); QueryNFOD.Next())
-        despesas += QueryNFOD.FieldByName(QStringLiteral("nfodvc"))->AsDecimal();
-    LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + tformnf::dinheiro(despesas));
+    m_despesas->TotalizaDespesas();
+    LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + tformnf::dinheiro(m_despesas->Total));
 
     GroupDevolucao->SetVisible(QueryNF.Active() && (Inserindo() || !QueryNF.IsEmpty())
                                && !QueryNF.FieldByName(QStringLiteral("nfmotivdevolnfcod"))->IsNull());
@@ -1411,7 +1474,15 @@ void TFormNF::ligaItens()
     for (TDBEdit *e : {DBEditDevolNum, DBEditDevolSerie})
         e->OnExit = [this](TObject *s) { DBEditDevolucaoExit(s); };
     DBEditMotivo->OnChange = [this](TObject *s) { DBEditMotivoChange(s); };
-    EditParcVenc->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    // Enter in the due date stores the instalment.
+    EditParcVenc->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QChar(13)) {
+            k = QChar();
+            IncluiCondicoes();
+            return;
+        }
+        SoNumero(k);
+    };
 
     // The item panel.
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
@@ -1647,4 +1718,179 @@ void TFormNF::bbValidarClick(TObject *)
         // The list says why.
     }
     mostraValidacao();
+}
+
+// --- expenses tab
+
+void TFormNF::ligaDespesas()
+{
+    using P = kv::PainelDespesaEntrada;
+    m_painelDespesa = {{EditDespOpe, &P::Operacao},     {EditDespOpeDes, &P::OperacaoDes},
+                       {EditDespFor, &P::Fornecedor},   {EditDespForDes, &P::FornecedorDes},
+                       {EditDespNota, &P::Nota},        {EditDespSerie, &P::Serie},
+                       {EditDespEmissao, &P::Emissao},  {EditDespSaida, &P::Saida},
+                       {EditDespBase, &P::BaseICMS},    {EditDespICMS, &P::ValorICMS},
+                       {EditDespObs, &P::Observacao},   {EditDespTC, &P::Cobranca},
+                       {EditDespTCDes, &P::CobrancaDes}, {EditDespValor, &P::Valor},
+                       {EditDespVenc, &P::Vencimento}};
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{EditDespNota, EditDespSerie, EditDespEmissao,
+                                                                 EditDespSaida, EditDespBase, EditDespICMS,
+                                                                 EditDespValor})
+        e->OnExit = [this](TObject *s) { DespesaExit(s); };
+    const auto valor = [](TObject *s, QChar &k) {
+        if (auto *e = dynamic_cast<kv::EditBase *>(s))
+            FiltraValor(k, e->Text(), false, false);
+    };
+    for (TEdit *e : {EditDespBase, EditDespICMS, EditDespValor})
+        e->OnKeyPress = valor;
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{EditDespNota, EditDespEmissao, EditDespSaida})
+        e->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    EditDespVenc->OnKeyPress = [this](TObject *s, QChar &k) { EditDespVencKeyPress(s, k); };
+    DBGridDespesas->OnDblClick = [this](TObject *s) { DBGridDespesasDblClick(s); };
+    // Leaving a tab empties what was half keyed on it: the expense panel and
+    // the instalment fields.
+    PageControl1->OnChange = [this](TObject *) {
+        if (PageControl1->ActivePage() != TabDespesas)
+            LimpaPainelDespesa();
+        if (PageControl1->ActivePage() != TabNotas)
+            LimpaCondicoes();
+    };
+}
+
+void TFormNF::focaDespesa(kv::CampoDespesaEntrada campo)
+{
+    using C = kv::CampoDespesaEntrada;
+    const std::pair<C, QWidget *> campos[] = {
+        {C::Operacao, EditDespOpe}, {C::Fornecedor, EditDespFor}, {C::Nota, EditDespNota},
+        {C::Serie, EditDespSerie},  {C::Emissao, EditDespEmissao}, {C::Saida, EditDespSaida},
+        {C::BaseICMS, EditDespBase}, {C::ValorICMS, EditDespICMS}, {C::Cobranca, EditDespTC},
+        {C::Valor, EditDespValor},  {C::Vencimento, EditDespVenc}};
+    for (const auto &[c, w] : campos)
+        if (c == campo)
+            kv::FocaSePossivel(w);
+}
+
+void TFormNF::despesas(const std::function<void()> &passo)
+{
+    for (const auto &[edit, campo] : m_painelDespesa)
+        m_despesas->Painel.*campo = edit->Text();
+    m_despesas->Foco = kv::CampoDespesaEntrada::Nenhum;
+    try {
+        passo();
+    } catch (const EAbort &) {
+        // Said already.
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    for (const auto &[edit, campo] : m_painelDespesa)
+        if (edit->Text() != m_despesas->Painel.*campo)
+            edit->SetText(m_despesas->Painel.*campo);
+    LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + tformnf::dinheiro(m_despesas->Total));
+    focaDespesa(m_despesas->Foco);
+}
+
+void TFormNF::DespesaExit(TObject *Sender)
+{
+    SaiCampo(Sender);
+    if (Inserindo())
+        despesas([this] { m_despesas->SaiCampo(); });
+}
+
+void TFormNF::EditDespVencKeyPress(TObject *, QChar &Key)
+{
+    if (Key != QChar(13)) {
+        SoNumero(Key);
+        return;
+    }
+    Key = QChar();
+    if (!Inserindo())
+        return;
+    if (Operacao().codigo <= 0) {
+        Mensagem(QStringLiteral("Informe a operação da nota fiscal de compra."), 4);
+        return;
+    }
+    despesas([this] { m_despesas->LancaDespesa(); });
+}
+
+void TFormNF::DBGridDespesasDblClick(TObject *)
+{
+    if (!Inserindo() || !QueryNFOD.Active() || QueryNFOD.IsEmpty())
+        return;
+    const std::pair<TEdit *, const char *> chaves[] = {{EditDespOpe, "nfodopnfcod"},
+                                                       {EditDespFor, "nfodforparcod"},
+                                                       {EditDespNota, "nfodnum"},
+                                                       {EditDespSerie, "nfodserie"}};
+    for (const auto &[edit, coluna] : chaves)
+        edit->SetText(QueryNFOD.FieldByName(QString::fromLatin1(coluna))->AsString().trimmed());
+    despesas([this] { m_despesas->SaiCampo(); });
+}
+
+void TFormNF::LimpaPainelDespesa()
+{
+    for (const auto &[edit, campo] : m_painelDespesa)
+        edit->Clear();
+}
+
+// --- payment conditions
+
+void TFormNF::ligaParcelas()
+{
+    if (m_painelParcelas)
+        return;
+    // The panel binds the instalment rows' fields, which exist once the rows
+    // were first opened and are kept across later openings.
+    m_painelParcelas = std::make_unique<TPainelGRID>(DBGridParcelas);
+    const auto campo = [this](const char *nome) { return QueryCPRPG.FieldByName(QString::fromLatin1(nome)); };
+    m_painelParcelas->AdicionarCampo(campo("cprpgcod"), EditParcela, TPainelCampo::Chave, 0);
+    m_painelParcelas->AdicionarCampo(campo("cprpgtccod"), EditTC, 1, 0);
+    m_painelParcelas->AdicionarCampo(campo("tcdes"), EditTCDes, 1, 0);
+    m_painelParcelas->AdicionarCampo(campo("cprpgv"), EditParcValor, 1, 0);
+    m_painelParcelas->AdicionarCampo(campo("cprpgdvenc"), EditParcVenc, TPainelCampo::Gravar, 0);
+    m_painelParcelas->AdicionarTotal(campo("cprpgv"), 0);
+    // After an instalment is stored or deleted: the list in due-date order,
+    // numbered again, and the totals.
+    m_painelParcelas->OnTotais = [this](const TCatalogoCampo &) {
+        m_parcelas->Renumera();
+        mostraTotaisParcelas();
+    };
+}
+
+void TFormNF::focaParcela(kv::CampoParcelaEntrada campo)
+{
+    using C = kv::CampoParcelaEntrada;
+    QWidget *alvo = campo == C::Parcela    ? static_cast<QWidget *>(EditParcela)
+                    : campo == C::Cobranca ? static_cast<QWidget *>(EditTC)
+                    : campo == C::Valor    ? static_cast<QWidget *>(EditParcValor)
+                    : campo == C::Vencimento ? static_cast<QWidget *>(EditParcVenc)
+                                             : nullptr;
+    if (alvo)
+        kv::FocaSePossivel(alvo);
+}
+
+void TFormNF::IncluiCondicoes()
+{
+    if (!Inserindo() || !m_painelParcelas)
+        return;
+    kv::PainelParcelaEntrada &p = m_parcelas->Painel;
+    p = {EditParcela->Text(), EditTC->Text(), EditParcValor->Text(), EditParcVenc->Text()};
+    bool valida = false;
+    try {
+        valida = m_parcelas->ValidaParcela(Operacao(), DataHoraServidor().date());
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+    EditParcValor->SetText(p.Valor);
+    EditParcVenc->SetText(p.Vencimento);
+    if (!valida) {
+        focaParcela(m_parcelas->Foco);
+        return;
+    }
+    m_painelParcelas->GravarLinha();
+}
+
+void TFormNF::LimpaCondicoes()
+{
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{EditParcela, EditTC, EditTCDes, EditParcValor,
+                                                                 EditParcVenc})
+        e->Clear();
 }

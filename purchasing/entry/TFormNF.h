@@ -36,6 +36,7 @@ class TGroupBox;
 class TLabel;
 class TMaskEdit;
 class TMemo;
+class TPainelGRID;
 class TPageControl;
 class TPanel;
 class TRichEdit;
@@ -45,9 +46,15 @@ class TToolBar;
 class TToolButton;
 
 namespace kv {
+class DespesasEntrada;
+class EditBase;
 class ItensEntrada;
+class ParcelasEntrada;
 struct PainelItemEntrada;
+struct PainelDespesaEntrada;
 enum class CampoItemEntrada;
+enum class CampoDespesaEntrada;
+enum class CampoParcelaEntrada;
 }
 
 class TFormNF : public TFormBase
@@ -107,6 +114,11 @@ public:
     TEdit *EditMotivoDes, *EditPenalidade, *EditRCADes;
 
     // --- tab 1: other expenses
+    TGroupBox *GroupDespesa;
+    TEdit *EditDespOpe, *EditDespOpeDes, *EditDespFor, *EditDespForDes, *EditDespNota, *EditDespSerie;
+    TMaskEdit *EditDespEmissao, *EditDespSaida, *EditDespVenc;
+    TEdit *EditDespBase, *EditDespICMS, *EditDespObs, *EditDespTC, *EditDespTCDes, *EditDespValor;
+    TBitBtn *bbDespOpe, *bbDespFor, *bbDespTC;
     TDBGrid *DBGridDespesas;
     TLabel *LabelTotalDespesas;
 
@@ -167,8 +179,6 @@ public:
     bool AproveitaCreditoPisCofins = false;
     // The operation of the entry moves no stock.
     bool NaoMovimentaEstoque = false;
-    // Payables need authorisation; a past due date was accepted (payables).
-    bool AutorizacaoPagar = false, VencimentoPassadoAceito = false;
     // The observation as last loaded.
     QString ObservacaoCarregada;
     // The value a field had when it was entered.
@@ -180,6 +190,9 @@ public:
 
     // The rules of the items tab (and the operation record of the entry).
     kv::ItensEntrada &Itens() const { return *m_itens; }
+    // The rules of the expenses tab and of the payment conditions.
+    kv::DespesasEntrada &Despesas() const { return *m_despesas; }
+    kv::ParcelasEntrada &Parcelas() const { return *m_parcelas; }
     const DadosOperacao &Operacao() const;
 
     // --- handlers
@@ -220,6 +233,17 @@ public:
     void GroupItemExit(TObject *Sender);
     void DBGridItensDblClick(TObject *Sender);
     void bbValidarClick(TObject *Sender);
+
+    // --- expenses tab
+    void DespesaExit(TObject *Sender);
+    void EditDespVencKeyPress(TObject *Sender, QChar &Key);
+    void DBGridDespesasDblClick(TObject *Sender);
+    void LimpaPainelDespesa();
+
+    // --- payment conditions
+    // Validates and stores the instalment of the entry fields.
+    void IncluiCondicoes();
+    void LimpaCondicoes();
     // Every field of the panel emptied (the multiplier of an adjustment kept).
     void LimpaPainel();
 
@@ -233,6 +257,9 @@ private:
     void montaDevolucao(QWidget *pai);
     void montaItens(QWidget *pagina);
     void montaXML(QWidget *pagina);
+    void montaDespesas(QWidget *pagina);
+    void ligaDespesas();
+    void ligaParcelas();
     void montaDatasets();
     void ligaLookups();
     void ligaItens();
@@ -250,6 +277,10 @@ private:
     void painelDasEdits();
     void editsDoPainel();
     void focaItem(kv::CampoItemEntrada campo);
+    // Runs a step of the expenses tab as itens() does for the items.
+    void despesas(const std::function<void()> &passo);
+    void focaDespesa(kv::CampoDespesaEntrada campo);
+    void focaParcela(kv::CampoParcelaEntrada campo);
     // Runs a step of the items tab: the edits go in, the step runs, the
     // texts and the focus come back; a refusal is shown as a warning.
     void itens(const std::function<void()> &passo);
@@ -260,6 +291,10 @@ private:
     QDateTime dataHora(const char *campo) const;
 
     std::unique_ptr<kv::ItensEntrada> m_itens;
+    std::unique_ptr<kv::DespesasEntrada> m_despesas;
+    std::unique_ptr<kv::ParcelasEntrada> m_parcelas;
+    std::unique_ptr<TPainelGRID> m_painelParcelas;
+    std::vector<std::pair<kv::EditBase *, QString kv::PainelDespesaEntrada::*>> m_painelDespesa;
     std::vector<std::pair<QWidget *, TCriadorLookup *>> m_lookups;
     QString m_cnpjEntrada;
     QString m_nomeEntrada, m_fantasiaEntrada;

@@ -483,6 +483,41 @@ TEST_F(TelaNF, TheFreightTypeSnapsBackOnlyWhileAFreightExpenseIsBeingKeyed)
     EXPECT_EQ(campo("nftipofrete")->AsString(), "F");
 }
 
+TEST_F(TelaNF, AnExpenseKeyedOnItsTabIsWrittenOnEnterInItsDueDateAndTotalled)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, opnfcpr, "
+             "opnftrat, opnfsit) values (20, 'FRETE', 'E', 'CT', 'G', 'CT', 2, 'S', 'G', 'A')");
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-15 10:30:00-03"));
+    abre();
+    novo();
+    f->PageControl1->SetActivePage(f->TabDespesas);
+    const auto enter = [this] {
+        QChar k(13);
+        f->EditDespVenc->OnKeyPress(f->EditDespVenc, k);
+    };
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        enter();
+        EXPECT_EQ(corpo(script.last()), "Informe a operação da nota fiscal de compra.");
+    }
+    operacao(1);
+    const std::pair<kv::EditBase *, const char *> campos[] = {
+        {f->EditDespOpe, "20"},           {f->EditDespFor, "21"},         {f->EditDespNota, "55"},
+        {f->EditDespSerie, "U"},          {f->EditDespEmissao, "10/06/2026"}, {f->EditDespSaida, "10/06/2026"},
+        {f->EditDespTC, "1"},             {f->EditDespValor, "80,50"},    {f->EditDespVenc, "10/07/2026"}};
+    for (const auto &[edit, texto] : campos)
+        edit->SetText(QString::fromLatin1(texto));
+    enter();
+    ASSERT_EQ(f->QueryNFOD.RecordCount(), 1);
+    EXPECT_EQ(f->QueryNFOD.FieldByName(QStringLiteral("nfodnum"))->AsInteger(), 55);
+    EXPECT_EQ(f->QueryNFOD.FieldByName(QStringLiteral("tcdes"))->AsString(), "BOLETO");
+    EXPECT_EQ(f->LabelTotalDespesas->Caption(), "Total Despesas: 80,50");
+    // The panel is empty for the next expense (a date keeps its mask).
+    for (const auto &[edit, texto] : campos)
+        EXPECT_TRUE(edit->Text().remove(QLatin1Char('/')).trimmed().isEmpty()) << edit->objectName().toStdString();
+}
+
 TEST_F(TelaNF, ALineKeyedOnThePanelIsWrittenOnEnterAndTotalled)
 {
     abre();
