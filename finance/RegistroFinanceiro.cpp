@@ -2,7 +2,10 @@
 
 #include "core/TFormExc.h"
 #include "finance/cash/TFormCx.h"
+#include "finance/cash/TFormEstFechCX.h"
 #include "finance/cash/TFormEstornoCaixa.h"
+#include "finance/cash/TFormFechCX.h"
+#include "finance/cash/TFormLancCXMV.h"
 #include "finance/cash/TFormTCxMV.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "platform/db/TDataSet.h"
@@ -17,6 +20,9 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
     RegistraTela(QStringLiteral("TFormTCxMV"), TelaDe(FormTCxMV));
     RegistraTela(QStringLiteral("TFormEstornoCaixa"), TelaDe(FormEstornoCaixa));
+    RegistraTela(QStringLiteral("TFormLancCXMV"), TelaDe(FormLancCXMV));
+    RegistraTela(QStringLiteral("TFormFechCX"), TelaDe(FormFechCX));
+    RegistraTela(QStringLiteral("TFormEstFechCX"), TelaDe(FormEstFechCX));
 
     // A manual cash movement is deleted by reversing it (and the other half
     // of a transfer); the screen's list is read again afterwards.
