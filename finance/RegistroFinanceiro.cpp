@@ -8,6 +8,7 @@
 #include "finance/cash/TFormLancCXMV.h"
 #include "finance/cash/TFormTCxMV.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
+#include "finance/payables/TFormConfConta.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "shell/RegistroTelas.h"
@@ -23,6 +24,9 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormLancCXMV"), TelaDe(FormLancCXMV));
     RegistraTela(QStringLiteral("TFormFechCX"), TelaDe(FormFechCX));
     RegistraTela(QStringLiteral("TFormEstFechCX"), TelaDe(FormEstFechCX));
+
+    // Subsystem 14: the accounts of the automatic postings.
+    RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));
 
     // A manual cash movement is deleted by reversing it (and the other half
     // of a transfer); the screen's list is read again afterwards.
