@@ -1,6 +1,7 @@
 #include "finance/RegistroFinanceiro.h"
 
 #include "core/TFormExc.h"
+#include "finance/cash/TFormAcertoCX.h"
 #include "finance/cash/TFormCx.h"
 #include "finance/cash/TFormEstFechCX.h"
 #include "finance/cash/TFormEstornoCaixa.h"
@@ -24,6 +25,7 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormLancCXMV"), TelaDe(FormLancCXMV));
     RegistraTela(QStringLiteral("TFormFechCX"), TelaDe(FormFechCX));
     RegistraTela(QStringLiteral("TFormEstFechCX"), TelaDe(FormEstFechCX));
+    RegistraTela(QStringLiteral("TFormAcertoCX"), TelaDe(FormAcertoCX));
 
     // Subsystem 14: the accounts of the automatic postings.
     RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));

@@ -166,9 +166,9 @@ int EstornaFechamentos(const void *dono, int caixa, const QDate &dia)
     }
 }
 
-void TravaCaixaParaLancamento(int caixa, const QDate &dia, int empresa, const QString &fechado)
+void TravaCaixaParaLancamento(int caixa, const QDate &dia, int empresa, const QString &fechado, bool exclusivo)
 {
-    travaCaixa(caixa, "key share");
+    travaCaixa(caixa, exclusivo ? "no key update" : "key share");
     if (dia <= UltimoFechamentoCaixa(caixa, empresa))
         throw Exception(fechado);
 }

@@ -58,10 +58,13 @@ bool HaFechamentoAPartirDe(int caixa, const QDate &dia);
 int EstornaFechamentos(const void *dono, int caixa, const QDate &dia);
 
 // Inside the caller's transaction: locks the register's row for key share
-// and raises `fechado` when `dia` is on or before the register's last
-// closing in the company; a register that does not exist (deleted by
-// another workstation) raises "Código "Caixa" inexistente!".
-void TravaCaixaParaLancamento(int caixa, const QDate &dia, int empresa, const QString &fechado);
+// (for no key update when `exclusivo`, so that two such writers of one
+// register run one after the other while postings go on) and raises
+// `fechado` when `dia` is on or before the register's last closing in the
+// company; a register that does not exist (deleted by another workstation)
+// raises "Código "Caixa" inexistente!".
+void TravaCaixaParaLancamento(int caixa, const QDate &dia, int empresa, const QString &fechado,
+                              bool exclusivo = false);
 
 // The message of an amount's day on a closed register, where the posting's
 // reconciliation day counts.

@@ -29,11 +29,18 @@ TDMCxmv::TDMCxmv(QObject *dono) : TDataModuleBase(dono)
     Q.AddField(QStringLiteral("cxmvcod"), ftInteger);
     Q.AddField(QStringLiteral("cxmvempparcod"), ftInteger);
 
-    Q.BeforePost = [this](TDataSet *ds) {
-        // Nothing pending means the previous save was completed (or
-        // dropped): its movements are written already.
+    // Nothing pending before a new insert or edit means the previous save
+    // was completed (or dropped): its movements are written already. Asked
+    // before the row enters the cache: once inserted it is pending itself,
+    // and a second movement saved by the same module would write the first
+    // one's history again.
+    auto esquecePostados = [this](TDataSet *) {
         if (!Q.UpdatesPending())
             m_postados.clear();
+    };
+    Q.BeforeInsert = esquecePostados;
+    Q.BeforeEdit = esquecePostados;
+    Q.BeforePost = [this](TDataSet *ds) {
         QBeforePost(ds);
         ds->FieldByName(QStringLiteral("cxmvfunparcod"))->SetAsInteger(CodigoUsuario);
     };
