@@ -17,17 +17,6 @@ bool semData(const QDate &d)
     return !d.isValid() || d <= QDate(1500, 1, 1);
 }
 
-qint64 executaContando(const QString &sql, const QVariantList &valores)
-{
-    TQuery q;
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.Params[i].SetValue(valores[i]);
-    q.ExecSQL();
-    return q.RowsAffected();
-}
-
 QString data(const QDate &d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -139,27 +128,24 @@ bool HaFechamentoAPartirDe(int caixa, const QDate &dia)
                           QVariantList{dia, caixa, CodigoEmpresa});
 }
 
-int EstornaFechamentos(const void *dono, int caixa, const QDate &dia)
+void EstornaFechamentos(const void *dono, int caixa, const QDate &dia)
 {
     TControleTransacao::IniciarTransacao(dono);
     try {
+        // Under the register's lock no closing or reversal of it runs: the
+        // copy and the removal select the same rows, those found now.
         travaCaixa(caixa, "update");
-        // The copy and the removal select the same rows: the register's lock
-        // keeps closings and reversals of it out meanwhile.
-        const qint64 copiados = executaContando(
-            QStringLiteral("insert into hcxf (hcxfid,hcxfcxempparcod,hcxfcxcod,hcxfdlanc,hcxfdfech,hcxfsaldo,"
-                           "hcxffunparcod,hcxffun_estornou,hcxfdata_estorno) select nextval('seq_hcxf'),"
-                           "cxfcxempparcod,cxfcxcod,cxfdlanc,cxfdfech,cxfsaldo,cxffunparcod,:0,now() from cxf where "
-                           "cxfdfech >= cast(:1 as date) and cxfcxcod = :2 and cxfcxempparcod = :3"),
-            QVariantList{CodigoUsuario, dia, caixa, CodigoEmpresa});
-        if (copiados == 0)
+        if (!HaFechamentoAPartirDe(caixa, dia))
             throw Exception(QStringLiteral("Não há estorno para ser realizado!"));
-        const qint64 removidos =
-            executaContando(QStringLiteral("delete from cxf where cxfdfech >= cast(:0 as date) and cxfcxcod = :1 and "
-                                           "cxfcxempparcod = :2"),
-                            QVariantList{dia, caixa, CodigoEmpresa});
+        ExecutaSQL(QStringLiteral("insert into hcxf (hcxfid,hcxfcxempparcod,hcxfcxcod,hcxfdlanc,hcxfdfech,hcxfsaldo,"
+                                  "hcxffunparcod,hcxffun_estornou,hcxfdata_estorno) select nextval('seq_hcxf'),"
+                                  "cxfcxempparcod,cxfcxcod,cxfdlanc,cxfdfech,cxfsaldo,cxffunparcod,:0,now() from cxf "
+                                  "where cxfdfech >= cast(:1 as date) and cxfcxcod = :2 and cxfcxempparcod = :3"),
+                   QVariantList{CodigoUsuario, dia, caixa, CodigoEmpresa});
+        ExecutaSQL(QStringLiteral("delete from cxf where cxfdfech >= cast(:0 as date) and cxfcxcod = :1 and "
+                                  "cxfcxempparcod = :2"),
+                   QVariantList{dia, caixa, CodigoEmpresa});
         TControleTransacao::ConfirmarTransacao(dono);
-        return int(removidos);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);
         throw;

@@ -54,8 +54,8 @@ bool HaFechamentoAPartirDe(int caixa, const QDate &dia);
 // copied into the closing history, with the current user as reverser and
 // the server's time, and removed. Raises "Não há estorno para ser
 // realizado!" when there is none (also when another workstation removed
-// them meanwhile). Returns how many were removed.
-int EstornaFechamentos(const void *dono, int caixa, const QDate &dia);
+// them meanwhile).
+void EstornaFechamentos(const void *dono, int caixa, const QDate &dia);
 
 // Inside the caller's transaction: locks the register's row for key share
 // (for no key update when `exclusivo`, so that two such writers of one

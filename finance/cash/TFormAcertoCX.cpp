@@ -77,15 +77,22 @@ TFormAcertoCX::TFormAcertoCX(QWidget *parent) : TFormBase(parent)
     TabAcerto = new TTabSheet(PageControl1, QStringLiteral("Acerto"));
     TabAcerto->SetName(QStringLiteral("TabAcerto"));
 
-    GroupBoxCaixa = new TGroupBox(TabAcerto, QStringLiteral("Dados do Caixa a ser acertado"));
-    GroupBoxCaixa->SetName(QStringLiteral("GroupBoxCaixa"));
-    GroupBoxCaixa->setGeometry(8, 4, 600, 64);
-    kv::CodigoBusca origem = kv::CodigoComBusca(GroupBoxCaixa, "EditCXOrig", "Caixa", 8, 16);
-    EditCXOrig = origem.codigo;
-    EditCXOrigDes = origem.descricao;
-    bbCXOrig = origem.botao;
-    bbCXOrig->SetName(QStringLiteral("bbCXOrig"));
-    new TCriadorLookup(EditCXOrig, {EditCXOrigDes}, bbCXOrig, provedorCaixa());
+    // A group box with a register's code, its search and its description.
+    auto grupoCaixa = [this](TGroupBox **grupo, const char *nomeGrupo, const QString &titulo, int x, int largura,
+                             const char *nomeCodigo, TEdit **codigo, TEdit **descricao, TBitBtn **botao,
+                             const char *nomeBotao) {
+        *grupo = new TGroupBox(TabAcerto, titulo);
+        (*grupo)->SetName(QString::fromLatin1(nomeGrupo));
+        (*grupo)->setGeometry(x, 4, largura, 64);
+        const kv::CodigoBusca c = kv::CodigoComBusca(*grupo, nomeCodigo, "Caixa", 8, 16);
+        *codigo = c.codigo;
+        *descricao = c.descricao;
+        *botao = c.botao;
+        (*botao)->SetName(QString::fromLatin1(nomeBotao));
+        new TCriadorLookup(*codigo, {*descricao}, *botao, provedorCaixa());
+    };
+    grupoCaixa(&GroupBoxCaixa, "GroupBoxCaixa", QStringLiteral("Dados do Caixa a ser acertado"), 8, 600, "EditCXOrig",
+               &EditCXOrig, &EditCXOrigDes, &bbCXOrig, "bbCXOrig");
     kv::RotuloEm(GroupBoxCaixa, "Data de Conciliação", 336, 16);
     DtConc = kv::DataEm(GroupBoxCaixa, "DtConc", 336, 32);
     DtConc->SetHint(QStringLiteral("Data que o movimento será lançado no caixa"));
@@ -93,15 +100,8 @@ TFormAcertoCX::TFormAcertoCX(QWidget *parent) : TFormBase(parent)
     DtFech = kv::DataEm(GroupBoxCaixa, "DtFech", 470, 32);
     DtFech->SetHint(QStringLiteral("Data para buscar a movimentação"));
 
-    GroupBoxDestino = new TGroupBox(TabAcerto, QStringLiteral("Transferir para:"));
-    GroupBoxDestino->SetName(QStringLiteral("GroupBoxDestino"));
-    GroupBoxDestino->setGeometry(616, 4, 340, 64);
-    kv::CodigoBusca destino = kv::CodigoComBusca(GroupBoxDestino, "EditCXDest", "Caixa", 8, 16);
-    EditCXDest = destino.codigo;
-    EditCXDestDes = destino.descricao;
-    bbCXDest = destino.botao;
-    bbCXDest->SetName(QStringLiteral("bbCXDest"));
-    new TCriadorLookup(EditCXDest, {EditCXDestDes}, bbCXDest, provedorCaixa());
+    grupoCaixa(&GroupBoxDestino, "GroupBoxDestino", QStringLiteral("Transferir para:"), 616, 340, "EditCXDest",
+               &EditCXDest, &EditCXDestDes, &bbCXDest, "bbCXDest");
 
     QueryCob.SetName(QStringLiteral("QueryCob"));
     QueryCob.SetDatabase(vuzov);

@@ -131,7 +131,7 @@ TFormLancCXMV::TFormLancCXMV(QWidget *parent) : TFormBase(parent)
     Mcxmvobs->SetName(QStringLiteral("Mcxmvobs"));
     Mcxmvobs->SetBounds(8, 20, 554, 68);
     (new TCompCtrl(DBEditValor))->AceitarNumeros();
-    resize(600, 440);
+    resize(600, 470);
 
     const TProvedorSQL tipo = ProvedorSQL(
         QStringLiteral("select tcxmvdes from tcxmv where tcxmvcod = :0"),

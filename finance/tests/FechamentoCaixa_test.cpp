@@ -277,7 +277,7 @@ struct EstornoFechamento : FechamentoDias {
 TEST_F(EstornoFechamento, TheCompanysClosingsFromTheDayOnAreCopiedAndRemoved)
 {
     EXPECT_TRUE(kv::HaFechamentoAPartirDe(1, QDate(2026, 3, 13)));
-    EXPECT_EQ(kv::EstornaFechamentos(&dono, 1, QDate(2026, 3, 13)), 2);
+    kv::EstornaFechamentos(&dono, 1, QDate(2026, 3, 13));
     EXPECT_EQ(fechamentos(), "11=150.00 12=150.00");
     EXPECT_EQ(historico(), "13=170.12:101:101:true 14=170.12:101:101:true");
     EXPECT_EQ(noBanco("select string_agg(to_char(cxfdfech, 'DD'), ' ' order by cxfdfech) from cxf where "
@@ -295,7 +295,7 @@ TEST_F(EstornoFechamento, TheCompanysClosingsFromTheDayOnAreCopiedAndRemoved)
 
     // From before the first closing every day becomes open, the register's
     // first closing row included; each removal is copied once.
-    EXPECT_EQ(kv::EstornaFechamentos(&dono, 1, QDate(2026, 3, 1)), 4);
+    kv::EstornaFechamentos(&dono, 1, QDate(2026, 3, 1));
     EXPECT_EQ(noBanco("select count(*) from cxf where cxfcxempparcod = 10 and cxfcxcod = 1"), "0");
     EXPECT_EQ(noBanco("select count(*) from hcxf"), "6");
 }

@@ -76,14 +76,7 @@ struct TelaAcerto : ::testing::Test, kv::test::BancoCaixa {
     QStringList acerta(const char *destino, std::initializer_list<const char *> respostas)
     {
         form->EditCXDest->SetText(QString::fromLatin1(destino));
-        kv::ModalScript script;
-        for (const char *r : respostas)
-            script.press(QString::fromUtf8(r));
-        form->tbGravar->Click();
-        QStringList corpos;
-        for (const auto &d : script.shown())
-            corpos << corpo(d).replace(QLatin1String("\r"), QString());
-        return corpos;
+        return respondendo(respostas, [&] { form->tbGravar->Click(); });
     }
     QString transferencias() const
     {

@@ -28,14 +28,7 @@ struct TelaEstornoFechamento : ::testing::Test, kv::test::BancoCaixa {
     {
         form->EditCaixa->SetText(QString::fromLatin1(caixa));
         form->DTFech->SetDate(dia);
-        kv::ModalScript script;
-        for (const char *r : respostas)
-            script.press(QString::fromUtf8(r));
-        form->tbGerar->Click();
-        QStringList corpos;
-        for (const auto &d : script.shown())
-            corpos << corpo(d).replace(QLatin1String("\r"), QString());
-        return corpos;
+        return respondendo(respostas, [&] { form->tbGerar->Click(); });
     }
     QString fechamentos() const
     {
