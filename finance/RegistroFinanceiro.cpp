@@ -1,8 +1,12 @@
 #include "finance/RegistroFinanceiro.h"
 
 #include "core/TFormExc.h"
+#include "finance/cash/TFormAcertoCX.h"
 #include "finance/cash/TFormCx.h"
+#include "finance/cash/TFormEstFechCX.h"
 #include "finance/cash/TFormEstornoCaixa.h"
+#include "finance/cash/TFormFechCX.h"
+#include "finance/cash/TFormLancCXMV.h"
 #include "finance/cash/TFormTCxMV.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBoleto.h"
@@ -10,6 +14,7 @@
 #include "finance/receivables/TFormTB.h"
 #include "finance/receivables/TFormTBon.h"
 #include "finance/receivables/TFormTC.h"
+#include "finance/payables/TFormConfConta.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "shell/RegistroTelas.h"
@@ -22,6 +27,13 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
     RegistraTela(QStringLiteral("TFormTCxMV"), TelaDe(FormTCxMV));
     RegistraTela(QStringLiteral("TFormEstornoCaixa"), TelaDe(FormEstornoCaixa));
+    RegistraTela(QStringLiteral("TFormLancCXMV"), TelaDe(FormLancCXMV));
+    RegistraTela(QStringLiteral("TFormFechCX"), TelaDe(FormFechCX));
+    RegistraTela(QStringLiteral("TFormEstFechCX"), TelaDe(FormEstFechCX));
+    RegistraTela(QStringLiteral("TFormAcertoCX"), TelaDe(FormAcertoCX));
+
+    // Subsystem 14: the accounts of the automatic postings.
+    RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));
 
     // Subsystem 12: collection types, bank slips and the small finance registers.
     RegistraTela(QStringLiteral("TFormTC"), TelaDe(FormTC));

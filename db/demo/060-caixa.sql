@@ -36,3 +36,39 @@ insert into menu values
 insert into priv values
   ('demo', 'S', 'S', 'S', 'formtcxmv'),
   ('demo', 'S', 'S', 'S', 'formestornocaixa');
+
+-- Manual movements, closings, their reversal, the account configuration
+-- and the cash settlement: the accounts a manual movement offers, two
+-- transfer accounts of the company, a shortage collection type; the demo
+-- user's register (his new movements start on it); register 1's movements
+-- reconciled, so that it can be closed today, while register 2 keeps an
+-- unreconciled one that its closing names; a cheque and a shortage held by
+-- register 1, to settle with the bank account.
+update conta set conta_showtela_cxmv = 'S', conta_status = 'A' where conta_id in (1, 2, 3, 5);
+insert into conta (conta_id, conta_codigo, conta_descricao, conta_gc_id, conta_tipo, contaapresentafluxocaixa,
+                   conta_status, conta_showtela_cxmv) values
+  (1171, '1.71', 'TRANSFERENCIA ENTRE CAIXAS - ENTRADA', 1, 'E', 'N', 'A', 'S'),
+  (1172, '2.71', 'TRANSFERENCIA ENTRE CAIXAS - SAIDA', 3, 'S', 'N', 'A', 'S')
+  on conflict (conta_id) do nothing;
+select setval('seq_conta', greatest((select max(conta_id) from conta), 1));
+update conf set confcontacredtransfcx = 1171, confcontadebtransfcx = 1172 where confempparcod = 191;
+insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tccancdoc, tclancx) values
+  (1171, 'CHEQUE A VISTA', 'CH', 'N', 'N', 'N'), (1172, 'FALTA DE CAIXA', 'VL', 'N', 'N', 'N')
+  on conflict (tccod) do nothing;
+update confconta set confconta_tc_falta = 1172, confcontatransfcxcontacod = 1171 where confcontacod = 1;
+update fun set funcxcod = 1 where funparcod in (272, 353);
+update cxmv set cxmvcheckdt = now(), cxmvcheckusuparcod = 272 where cxmvempparcod = 191 and cxmvcxcod = 1;
+insert into doc (docempparcod, doccod, doctipo, docsta, docdlan, docdemi, docdvenc, doctccod, docv, docfunparcod,
+                 docdonocxcod, docdonousuparcod, docdonodt, docdevparcod, docnum) values
+  (191, 1171, 'CRC', 'LA', now(), current_date, current_date, 1171, 250, 353, 1, 353, now(), 787, '000123'),
+  (191, 1172, 'CRC', 'LA', now(), current_date, current_date, 1172, 15, 353, 1, 353, now(), 353, 'FALTA')
+  on conflict do nothing;
+
+insert into menu values
+  (1171, 'Acerto de Caixa', 7, '4171', 'formacertocx', 'S', 'N'),
+  (1172, 'Estorno de Fechamento de Caixa', 7, '4172', 'formestfechcx', 'S', 'N'),
+  (1173, 'Configurações de Contas', 7, '4173', 'formconfconta', 'S', 'N');
+insert into priv values
+  ('demo', 'S', 'S', 'S', 'formacertocx'),
+  ('demo', 'S', 'S', 'S', 'formestfechcx'),
+  ('demo', 'S', 'S', 'S', 'formconfconta');

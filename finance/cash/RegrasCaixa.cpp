@@ -4,6 +4,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
@@ -57,6 +58,23 @@ void GravaCaixa(TQuery &caixa, const void *dono)
                                       "values (:0, :1, :2, :3, :4)"),
                        QVariantList{CodigoEmpresa, codigo, hoje, hoje.addDays(-1), CodigoUsuario});
         }
+        caixa.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
+    caixa.CommitUpdates();
+}
+
+void ExcluiCaixa(TQuery &caixa, int codigo, int empresa, const void *dono)
+{
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        RetornaValor(QStringLiteral("select cxcod from cx where cxcod = :0 for update"), codigo);
+        if (ExisteRegistro(QStringLiteral("select cxmvcod from cxmv where cxmvcxcod =:0 and cxmvempparcod =:1 limit 1"),
+                           QVariantList{codigo, empresa}))
+            throw Exception(QStringLiteral("Esse caixa não pode ser excluído pois possui movimentos."));
         caixa.ApplyUpdates();
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {

@@ -27,4 +27,13 @@ void ConfereChequeCaixa(TDataSet *caixa);
 // edit) for the user to correct and save again.
 void GravaCaixa(TQuery &caixa, const void *dono);
 
+// Applies the deletion of register `codigo`, pending in `caixa`, in one
+// transaction owned by `dono`: the register's row is locked first and its
+// movements in `empresa` looked up again, so a posting being written on it
+// meanwhile (which holds the row for key share) is waited for and then
+// refuses the deletion with "Esse caixa não pode ser excluído pois possui
+// movimentos.". On failure everything is rolled back and the error raised
+// again.
+void ExcluiCaixa(TQuery &caixa, int codigo, int empresa, const void *dono);
+
 } // namespace kv

@@ -140,9 +140,10 @@ TFormCx::TFormCx(QWidget *parent) : TFormBase(parent)
     QueryCx.OnNewRecord = [this](TDataSet *ds) { QueryCxNewRecord(ds); };
     QueryCx.BeforePost = [this](TDataSet *ds) { QueryCxBeforePost(ds); };
     QueryCx.AfterScroll = [this](TDataSet *ds) { QueryCxAfterScroll(ds); };
+    QueryCx.BeforeDelete = [this](TDataSet *ds) { m_excluido = ds->FieldByName(QStringLiteral("cxcod"))->AsInteger(); };
     QueryCx.AfterDelete = [this](TDataSet *) {
         try {
-            GravaDados(&DsCx);
+            kv::ExcluiCaixa(QueryCx, m_excluido, CodigoEmpresa, this);
         } catch (...) {
             // The register stays as it was, for the user to see why.
             QueryCx.CancelUpdates();

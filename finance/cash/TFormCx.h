@@ -64,6 +64,10 @@ public:
     void tbExcluirClick(TObject *Sender);
     void tbBuscarClick(TObject *Sender);
     void tbListagemClick(TObject *Sender);
+
+private:
+    // The register whose deletion is being applied.
+    int m_excluido = 0;
 };
 
 extern TFormCx *FormCx;

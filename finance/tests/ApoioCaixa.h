@@ -14,6 +14,10 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
 
 namespace kv::test {
 
@@ -68,6 +72,20 @@ struct BancoCaixa : BancoDeTela {
 
     // The message without the login line Mensagem puts in front of it.
     static QString corpo(const ShownDialog &dialogo) { return dialogo.text.section(QLatin1Char('\n'), 1); }
+
+    // Runs `acao` answering the dialogs it shows with the buttons given, in
+    // order; the bodies of the dialogs shown, line ends as "\n".
+    static QStringList respondendo(std::initializer_list<const char *> respostas, const std::function<void()> &acao)
+    {
+        ModalScript script;
+        for (const char *r : respostas)
+            script.press(QString::fromUtf8(r));
+        acao();
+        QStringList corpos;
+        for (const auto &d : script.shown())
+            corpos << corpo(d).replace(QLatin1String("\r"), QString());
+        return corpos;
+    }
 };
 
 } // namespace kv::test

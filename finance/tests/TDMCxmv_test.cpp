@@ -99,4 +99,23 @@ TEST_F(ModuloMovimento, AFailedSaveLeavesNoHistoryAndCanBeSavedAgain)
     EXPECT_EQ(noBanco("select cxmvobs from cxmv"), "SEM CAIXA");
 }
 
+TEST_F(ModuloMovimento, TwoMovementsSavedOneAfterTheOtherInOneTransactionEachWriteTheirOwnHistory)
+{
+    // As a settlement posts its transfer pair: both inside the caller's
+    // transaction, one module.
+    tdb.exec("select setval('seq_cxmv', 600)");
+    const int dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    for (const char *obs : {"DEBITO", "CREDITO"}) {
+        modulo->Inserir();
+        campo("cxmvempparcod", 10);
+        campo("cxmvsta", "B");
+        campo("cxmvobs", obs);
+        ASSERT_TRUE(modulo->Gravar(false));
+    }
+    TControleTransacao::ConfirmarTransacao(&dono);
+    EXPECT_EQ(historico(601), "B:DEBITO:aberto");
+    EXPECT_EQ(historico(602), "B:CREDITO:aberto");
+}
+
 } // namespace
