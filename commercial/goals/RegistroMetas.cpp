@@ -1,0 +1,21 @@
+#include "commercial/goals/RegistroMetas.h"
+
+#include "commercial/goals/TFormMeta.h"
+#include "shell/RegistroTelas.h"
+
+#include <QVariantList>
+
+namespace kv {
+
+void RegistraTelasMetas()
+{
+    // The menu's goal rows hand the screen its kinds; opened without them it
+    // stays unconfigured.
+    RegistraTela(QStringLiteral("TFormMeta"), TelaDe<TFormMeta>(FormMeta, [](TFormMeta &tela, const QVariant &modo) {
+                     const QVariantList v = modo.toList();
+                     if (v.size() == 4)
+                         tela.Configura(quint8(v[0].toInt()), quint8(v[1].toInt()), v[3].toString(), v[2].toBool());
+                 }));
+}
+
+} // namespace kv
