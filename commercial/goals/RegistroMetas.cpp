@@ -1,6 +1,7 @@
 #include "commercial/goals/RegistroMetas.h"
 
 #include "commercial/goals/TFormMeta.h"
+#include "commercial/goals/TFormMetaAtac.h"
 #include "shell/RegistroTelas.h"
 
 #include <QVariantList>
@@ -16,6 +17,7 @@ void RegistraTelasMetas()
                      if (v.size() == 4)
                          tela.Configura(quint8(v[0].toInt()), quint8(v[1].toInt()), v[3].toString(), v[2].toBool());
                  }));
+    RegistraTela(QStringLiteral("TFormMetaAtac"), TelaDe(FormMetaAtac));
 }
 
 } // namespace kv

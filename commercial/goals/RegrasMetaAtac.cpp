@@ -1,5 +1,6 @@
 #include "commercial/goals/RegrasMetaAtac.h"
 
+#include "commercial/goals/RotinasMeta.h"
 #include "commercial/goals/TiposMeta.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
@@ -208,10 +209,7 @@ void GravaAlvosAtac(TDataSet &itens, int codigo)
                                          "metaiobjposprotipo", "metaiobjpospro",     "metaiobjpospropremio",
                                          "metaiobjposclitipo", "metaiobjposcli",     "metaiobjposclipremio"};
     for (itens.First(); !itens.Eof(); itens.Next()) {
-        bool alvo = false;
-        for (const QString &a : AlvosAtac())
-            alvo = alvo || itens.FieldByName(a)->AsDecimal() > Decimal(0);
-        if (!alvo)
+        if (!TemAlvo(itens, AlvosAtac()))
             continue;
         QVariantList valores{codigo, itens.FieldByName(QStringLiteral("metaigrupocod"))->AsInteger(),
                              itens.FieldByName(QStringLiteral("itemcod"))->AsInteger()};
@@ -312,9 +310,9 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
                     + QStringLiteral(" or exists (select 1 from clirca where clircacliparcod = cc.cliparcod and "
                                      "clircarcaparcod = ")
                     + P(f.rca) + QStringLiteral("))");
-    produtos += QStringLiteral(")") + QStringLiteral(" and exists (select 1 from nfi where nfiprocod = e.estprocod")
-                + entre(QStringLiteral("nficadhorario"), f.inicio, "6 months", f.fim, "0 days")
-                + QStringLiteral(")) as qt_pro,");
+    produtos += QStringLiteral(") and exists (select 1 from nfi where nfiprocod = e.estprocod");
+    produtos += entre(QStringLiteral("nficadhorario"), f.inicio, "6 months", f.fim, "0 days");
+    produtos += QStringLiteral(")) as qt_pro,");
     l << produtos;
     l << QStringLiteral("  m.qt_pro_pos,")
       << QStringLiteral("  case when m.qt_ped > 0 then f_arredonda(m.fat_vl / m.qt_ped, 2) else m.fat_vl end as tk_med,")
@@ -328,18 +326,26 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
              .arg(vendas)
       << QStringLiteral("  count(distinct case when fat_opnftipo_cod in %1 then fat_pro_cod end) as qt_pro_pos")
              .arg(vendas)
-      << base + QStringLiteral(" join cli on cliparcod = fat_par_cod join par on parcod = cliparcod") + validas
-             + QStringLiteral(" and fat_opnftipo_cod in ") + QLatin1String(regrasmetaatac::kFaturados)
-             + entre(QStringLiteral("fat_nf_dtemi"), f.inicio, "1 month", f.fim, "1 month") + filtros()
+      << [&] {
+             QString periodo = base + QStringLiteral(" join cli on cliparcod = fat_par_cod join par on parcod = "
+                                                     "cliparcod")
+                               + validas + QStringLiteral(" and fat_opnftipo_cod in ")
+                               + QLatin1String(regrasmetaatac::kFaturados);
+             periodo += entre(QStringLiteral("fat_nf_dtemi"), f.inicio, "1 month", f.fim, "1 month");
+             periodo += filtros();
+             return periodo;
+         }()
       << QStringLiteral("  group by 1, 2, 3) m");
 
     // The current month, up to the server's date.
-    l << QStringLiteral("left join (select ") + chave + QStringLiteral(" as chave, sum(fat_vl) as fat_vl_atual")
-             + base + validas + QStringLiteral(" and fat_opnftipo_cod in ") + QLatin1String(regrasmetaatac::kFaturados)
-             + QStringLiteral(" and cast(fat_nf_dtemi as date) between cast(date_trunc('month', cast(%1 as date)) as "
-                              "date) and cast(%2 as date)")
-                   .arg(P(f.hoje), P(f.hoje))
-             + filtros() + QStringLiteral(" group by 1) a on a.chave = m.chave");
+    QString atual = QStringLiteral("left join (select ") + chave + QStringLiteral(" as chave, sum(fat_vl) as fat_vl_atual")
+                    + base + validas + QStringLiteral(" and fat_opnftipo_cod in ")
+                    + QLatin1String(regrasmetaatac::kFaturados);
+    atual += QStringLiteral(" and cast(fat_nf_dtemi as date) between cast(date_trunc('month', cast(%1 as date)) as "
+                            "date) and cast(%2 as date)")
+                 .arg(P(f.hoje), P(f.hoje));
+    atual += filtros();
+    l << atual + QStringLiteral(" group by 1) a on a.chave = m.chave");
 
     // The goals whose period covers the one picked, of any type.
     QString metas = QStringLiteral("left join (select metaiitemcod as item, avg(metaiobjvl) as vl_meta from metai join "
@@ -351,11 +357,12 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
     l << metas + QStringLiteral(" group by metaiitemcod) g on g.item = m.chave");
 
     // The quarter up to the goal's end.
-    l << QStringLiteral("left join (select ") + chave
-             + QStringLiteral(" as chave, f_arredonda(sum(fat_vl) / 3, 2) as med_trim") + base + validas
-             + QStringLiteral(" and fat_opnftipo_cod in ") + vendas
-             + entre(QStringLiteral("fat_nf_dtemi"), f.inicio, "3 month", f.fim, "0 days") + filtros()
-             + QStringLiteral(" group by 1) t on t.chave = m.chave");
+    QString trimestre = QStringLiteral("left join (select ") + chave
+                        + QStringLiteral(" as chave, f_arredonda(sum(fat_vl) / 3, 2) as med_trim") + base + validas
+                        + QStringLiteral(" and fat_opnftipo_cod in ") + vendas;
+    trimestre += entre(QStringLiteral("fat_nf_dtemi"), f.inicio, "3 month", f.fim, "0 days");
+    trimestre += filtros();
+    l << trimestre + QStringLiteral(" group by 1) t on t.chave = m.chave");
 
     // The seller's active customers invoiced in the last six months.
     l << QStringLiteral("left join (select c.clircaparcod as rca, count(distinct c.cliparcod) as qt_cli from cli c join "

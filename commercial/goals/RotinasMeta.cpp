@@ -107,6 +107,14 @@ void ConfereAlvoUnico(TDataSet *itens, const QStringList &alvos)
             QStringLiteral("É permitido informar apenas uma das quatro colunas.\r\nValor - Qtde - Peso - Litro \r\n"));
 }
 
+bool TemAlvo(const TDataSet &itens, const QStringList &alvos)
+{
+    for (const QString &alvo : alvos)
+        if (itens.FieldByName(alvo)->AsDecimal() > Decimal(0))
+            return true;
+    return false;
+}
+
 void AjustaAlvos(TDataSet *itens, const QStringList &alvos)
 {
     bool informado = false;
@@ -121,14 +129,14 @@ void AjustaAlvos(TDataSet *itens, const QStringList &alvos)
         ->SetAsInteger(informado ? itens->FieldByName(QStringLiteral("grupocod"))->AsInteger() : 0);
 }
 
-void RepeteValores(TDataSet &itens, TField *campo, const QVariant &valor, bool sobrescreve, const QStringList &limpa)
+void RepeteValores(TDataSet &itens, TField *campo, const QVariant &valor, bool sobrescreve, const QStringList &alvos,
+                   const QStringList &limpa)
 {
-    TField *metaGrupo = itens.FieldByName(QStringLiteral("metaigrupocod"));
     const TBookmark marca = itens.GetBookmark();
     itens.DisableControls();
     try {
         for (itens.First(); !itens.Eof(); itens.Next()) {
-            if (!sobrescreve && metaGrupo->AsInteger() > 0)
+            if (!sobrescreve && TemAlvo(itens, alvos))
                 continue;
             itens.Edit();
             for (const QString &c : limpa)

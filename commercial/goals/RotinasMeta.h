@@ -55,14 +55,16 @@ constexpr quint16 VK_F8 = 119;
 // one above 0 raises "É permitido informar apenas uma das quatro
 // colunas." with the four column titles.
 void ConfereAlvoUnico(TDataSet *itens, const QStringList &alvos);
+// Whether one of the targets is above 0.
+bool TemAlvo(const TDataSet &itens, const QStringList &alvos);
 // Before a target row is posted: a target not above 0 becomes NULL, and
 // metaigrupocod takes the row's group when a target is left, else 0.
 void AjustaAlvos(TDataSet *itens, const QStringList &alvos);
 // Over every row the list shows, first to last: the rows without a target
-// (metaigrupocod 0 or NULL), or every row when `sobrescreve`, take the
-// value in the field after the fields `limpa` are cleared, and are posted.
-// The list is back on its row afterwards.
-void RepeteValores(TDataSet &itens, TField *campo, const QVariant &valor, bool sobrescreve,
+// (none of `alvos` above 0), or every row when `sobrescreve`, take the value
+// in the field after the fields `limpa` are cleared, and are posted. The
+// list is back on its row afterwards.
+void RepeteValores(TDataSet &itens, TField *campo, const QVariant &valor, bool sobrescreve, const QStringList &alvos,
                    const QStringList &limpa);
 // The targets of the goals administration's rows the list shows (its
 // changed rows), by key: a row with a target is written with its one

@@ -400,6 +400,7 @@ void TFormMeta::DBGridItemKeyDown(TObject *, quint16 &Key, TShiftState)
     kv::ComAviso([&] {
         QueryItem.CheckBrowseMode();
         TField *campo = DBGridItem->Columns(coluna)->Field();
-        kv::RepeteValores(QueryItem, campo, campo->Value(), sobrescreve, tformmeta::alvosMeta());
+        kv::RepeteValores(QueryItem, campo, campo->Value(), sobrescreve, tformmeta::alvosMeta(),
+                          tformmeta::alvosMeta());
     });
 }

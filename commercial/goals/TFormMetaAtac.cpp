@@ -509,7 +509,7 @@ void TFormMetaAtac::DBGridItemKeyDown(TObject *, quint16 &Key, TShiftState)
         const QVariant valor = campo->Value();
         m_semAnalise = true;
         try {
-            kv::RepeteValores(QueryItem, campo, valor, sobrescreve, {});
+            kv::RepeteValores(QueryItem, campo, valor, sobrescreve, kv::AlvosAtac(), {});
         } catch (...) {
             m_semAnalise = false;
             throw;

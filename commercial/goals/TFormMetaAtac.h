@@ -11,6 +11,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 

@@ -10,6 +10,7 @@
 #include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
 #include "printing/RegistroImpressao.h"
+#include "tests/support/RelogioServidor.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,14 +117,7 @@ insert into cli (cliparcod, cliloccod, climuncodent, cliruaent, clibaient, clinr
 
     // The server clock of this session stops at the moment given: prints
     // carry the server's date and time.
-    void FixaRelogio(const QString &momento)
-    {
-        tdb.exec(QStringLiteral("create schema if not exists relogio; create or replace function relogio.now() returns "
-                                "timestamptz language sql as $$ select timestamptz '%1' $$;")
-                     .arg(momento));
-        const QString caminho = RetornaValor(QStringLiteral("select current_setting('search_path')")).toString();
-        ExecutaSQL(QStringLiteral("set search_path = relogio, ") + caminho + QStringLiteral(", pg_catalog"));
-    }
+    void FixaRelogio(const QString &momento) { kv::test::FixaRelogio(tdb, momento); }
 
     QString NaMesa(const QString &nome) const { return QDir(desktop.path()).filePath(nome); }
     // A port name that reaches a file, through the workstation's port map.
