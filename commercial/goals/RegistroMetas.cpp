@@ -2,6 +2,7 @@
 
 #include "commercial/goals/TFormMeta.h"
 #include "commercial/goals/TFormMetaAtac.h"
+#include "commercial/goals/TFormMetaRcaDistri.h"
 #include "commercial/goals/TFormMetaVendedorApoio.h"
 #include "commercial/goals/TFrmMetaCLI.h"
 #include "commercial/goals/TFrmMetaRCA.h"
@@ -21,6 +22,7 @@ void RegistraTelasMetas()
                          tela.Configura(quint8(v[0].toInt()), quint8(v[1].toInt()), v[3].toString(), v[2].toBool());
                  }));
     RegistraTela(QStringLiteral("TFormMetaAtac"), TelaDe(FormMetaAtac));
+    RegistraTela(QStringLiteral("TFormMetaRcaDistri"), TelaDe(FormMetaRcaDistri));
     RegistraTela(QStringLiteral("TFrmMetaCLI"), TelaDe(FrmMetaCLI));
     RegistraTela(QStringLiteral("TFrmMetaRCA"), TelaDe(FrmMetaRCA));
     RegistraTela(QStringLiteral("TFormMetaVendedorApoio"), TelaDe(FormMetaVendedorApoio));
