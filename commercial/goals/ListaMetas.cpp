@@ -1,5 +1,6 @@
 #include "commercial/goals/ListaMetas.h"
 
+#include "commercial/goals/RotinasMeta.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
@@ -290,19 +291,7 @@ FormListaMetas::FormListaMetas(const DefinicaoListaMetas &definicao, bool comSel
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](TObject *s, quint16 &k, TShiftState sh) { FormKeyDown(s, k, sh); };
     OnClose = [this](TObject *s, TCloseAction &a) {
-        // A row being typed is posted, and so saved, when the user wants it.
-        if (QueryLista.State() == dsEdit) {
-            switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-            case mrYes:
-                QueryLista.Post();
-                break;
-            case mrNo:
-                QueryLista.Cancel();
-                break;
-            default:
-                Abort();
-            }
-        }
+        PostaAoFechar(QueryLista);
         FechaForm(this, &QueryLista);
         TFormBase::FormClose(s, a);
     };

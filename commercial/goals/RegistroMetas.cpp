@@ -4,6 +4,7 @@
 #include "commercial/goals/TFormMetaAtac.h"
 #include "commercial/goals/TFormMetaRcaDistri.h"
 #include "commercial/goals/TFormMetaVendedorApoio.h"
+#include "commercial/goals/TFrmCota_Venda.h"
 #include "commercial/goals/TFrmMetaCLI.h"
 #include "commercial/goals/TFrmMetaRCA.h"
 #include "shell/RegistroTelas.h"
@@ -26,6 +27,7 @@ void RegistraTelasMetas()
     RegistraTela(QStringLiteral("TFrmMetaCLI"), TelaDe(FrmMetaCLI));
     RegistraTela(QStringLiteral("TFrmMetaRCA"), TelaDe(FrmMetaRCA));
     RegistraTela(QStringLiteral("TFormMetaVendedorApoio"), TelaDe(FormMetaVendedorApoio));
+    RegistraTela(QStringLiteral("TFrmCota_Venda"), TelaDe(FrmCota_Venda));
 }
 
 } // namespace kv

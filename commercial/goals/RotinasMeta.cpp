@@ -180,6 +180,22 @@ void GravaAlvosMeta(TDataSet &itens, int codigo)
     }
 }
 
+void PostaAoFechar(TDataSet &lista)
+{
+    if (lista.State() != dsEdit && lista.State() != dsInsert)
+        return;
+    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+    case mrYes:
+        lista.Post();
+        break;
+    case mrNo:
+        lista.Cancel();
+        break;
+    default:
+        Abort();
+    }
+}
+
 bool ConfirmaRepeticao()
 {
     return Mensagem(QStringLiteral("Tem certeza que deseja repetir os valores desse registro para os demais?"), 16)

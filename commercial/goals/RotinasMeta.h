@@ -72,6 +72,12 @@ void RepeteValores(TDataSet &itens, TField *campo, const QVariant &valor, bool s
 // deleted; pairs left alone are not touched.
 void GravaAlvosMeta(TDataSet &itens, int codigo);
 
+// Closing a grid screen whose rows are written as they are posted, with a
+// row being typed: "Deseja salvar alterações antes de sair?" posts it on
+// Yes (and so writes it), cancels it on No, and refuses the close on
+// Cancel (silent abort).
+void PostaAoFechar(TDataSet &lista);
+
 // "Tem certeza que deseja repetir os valores desse registro para os
 // demais?"; true on Yes.
 bool ConfirmaRepeticao();

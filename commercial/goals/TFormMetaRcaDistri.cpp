@@ -1,18 +1,14 @@
 #include "commercial/goals/TFormMetaRcaDistri.h"
 
+#include "commercial/goals/CampoVendedor.h"
 #include "commercial/goals/MetaRcaDistri.h"
-#include "core/CamposCodigo.h"
 #include "core/ComponentesDiversos.h"
-#include "core/DialogosBusca.h"
-#include "core/EstadoInterface.h"
 #include "core/Feriados.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
-#include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -168,31 +164,12 @@ TFormMetaRcaDistri::TFormMetaRcaDistri(QWidget *parent) : TFormBase(parent)
     QueryMetas.SQL.SetText(kv::SqlNegociosMeta(m_tipoMeta));
 
     // The seller's code field: its search over the sellers' data source.
-    const QList<QWidget *> descricao{EditRcaDes};
-    EditRcaCod->OnEnter = [this, descricao](TObject *) { SaiCampoCodigo(EditRcaCod, descricao); };
-    EditRcaCod->OnChange = [this, descricao](TObject *) {
-        VerificaCodigoAlterado(EditRcaCod, descricao);
-        fechaLista();
-    };
-    EditRcaCod->OnKeyPress = [this](TObject *, QChar &k) { EspacoBusca(EditRcaCod, k, nullptr, bbRCA); };
-    EditRcaCod->OnExit = [this, descricao](TObject *) {
-        if (PesquisaAberta)
-            return;
-        if (TiraZerosEsquerda(EditRcaCod->Text()) != CodigoLembrado) {
-            kv::ComAviso([&] {
-                ValidaCodigo(fonteVendedores(), EditRcaCod, descricao, QString::fromLatin1(kRcaPorCodigo),
-                             QString::fromLatin1(kRcaBusca), bbRCA, true, true);
-            });
-        } else {
-            GuardaTextos(kv::Edits(descricao), QStringLiteral("p"));
-            LembrarCodigo = true;
-        }
-    };
-    bbRCA->OnClick = [this, descricao](TObject *) {
-        kv::ComAviso([&] {
-            Localiza(fonteVendedores(), {EditRcaCod}, descricao, QString::fromLatin1(kRcaBusca), true, true, true);
-        });
-    };
+    kv::CampoVendedor vendedor;
+    vendedor.porCodigo = QString::fromLatin1(kRcaPorCodigo);
+    vendedor.busca = QString::fromLatin1(kRcaBusca);
+    vendedor.fonte = &fonteVendedores;
+    vendedor.aoMudar = [this] { fechaLista(); };
+    kv::LigaCampoVendedor(EditRcaCod, EditRcaDes, bbRCA, vendedor);
     EditAno->OnChange = [this](TObject *) {
         fechaLista();
         AtualizaDiasUteis();
