@@ -227,8 +227,22 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",
+             "formmeta (TFormMeta)",
+             "frmrelmetafat (TFormMeta)",
+             "formmetaatac (TFormMetaAtac)",
+             "frmmetacli (TFrmMetaCLI)",
+             "frmmetarca (TFrmMetaRCA)",
+             "formmetavendedorapoio (TFormMetaVendedorApoio)",
+             "frmcota_venda (TFrmCota_Venda)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
+    // The menu's goal rows ("formmetarcadistri", "formmetaemprca",
+    // "formmetarcacat") open the goals administration with their kinds, and
+    // the classic item "ComMetaMRD" the monthly goals by business line.
+    EXPECT_TRUE(kv::TelaRegistrada(QStringLiteral("TFormMeta")));
+    for (const kv::ItemMenuClassico &item : kv::ItensMenuClassico())
+        if (item.nome == QLatin1String("ComMetaMRD"))
+            EXPECT_TRUE(kv::TelaRegistrada(item.tela)) << item.tela.toStdString();
     // The map data module's invoice layouts reach the invoice print dispatcher.
     for (const int layout : {39, 41, 42})
         EXPECT_TRUE(kv::LayoutNota(layout)) << layout;

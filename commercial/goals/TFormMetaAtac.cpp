@@ -172,8 +172,12 @@ TFormMetaAtac::TFormMetaAtac(QWidget *parent) : TFormBase(parent)
     DBGridItem->SetAlign(alClient);
     for (int c : {0, 1})
         DBGridItem->Columns(c)->SetReadOnly(true);
-    for (int c : {2, 5, 8})
+    DBGridItem->Columns(0)->SetWidth(60);
+    DBGridItem->Columns(1)->SetWidth(220);
+    for (int c : {2, 5, 8}) {
         DBGridItem->Columns(c)->SetPickList({QStringLiteral("V"), QStringLiteral("P")});
+        DBGridItem->Columns(c)->SetWidth(40);
+    }
     for (TDBGrid *g : {DBGridAnalise, DBGridGrupo, DBGridItem})
         m_grades.push_back(std::make_unique<TGridCustomizado>(g));
 

@@ -12,6 +12,7 @@ TFrmMetaCLI *FrmMetaCLI = nullptr;
 
 TFrmMetaCLI::TFrmMetaCLI(QWidget *parent) : kv::FormListaMetas(kv::ListaMetasClientes(), true, parent)
 {
+    resize(980, 600);
     GroupBoxParametros = new TGroupBox(this, QStringLiteral("Parâmetros"));
     GroupBoxParametros->SetName(QStringLiteral("GroupBoxParametros"));
     GroupBoxParametros->SetHeight(70);
@@ -41,10 +42,11 @@ TFrmMetaCLI::TFrmMetaCLI(QWidget *parent) : kv::FormListaMetas(kv::ListaMetasCli
             GroupBoxParametros, f.nome, f.rotulo, x, 16,
             ProvedorSQL(QString::fromUtf8(f.porCodigo), QString::fromUtf8(f.busca)));
         c.codigo->setMaxLength(8);
+        c.descricao->SetWidth(200);
         this->*f.codigo = c.codigo;
         this->*f.botao = c.botao;
         this->*f.descricao = c.descricao;
-        x += 330;
+        x += 316;
     }
     tb_selecionar->OnClick = [this](TObject *s) { tb_selecionarClick(s); };
 }
