@@ -36,7 +36,8 @@ DefinicaoListaMetas definicaoVendedores(bool apoio)
     d.chave = apoio ? QStringLiteral("mva_rcaparcod") : QStringLiteral("mr_rcaparcod");
     d.colunaCodigo = QStringLiteral("rcaparcod");
     d.caixaGrade = QStringLiteral("Parâmetros");
-    d.colunas = {{QStringLiteral("rcaparcod"), QStringLiteral("Código")}, {QStringLiteral("pardes"), QStringLiteral("Nome")}};
+    d.colunas = {{QStringLiteral("rcaparcod"), QStringLiteral("Código")},
+                 {QStringLiteral("pardes"), QStringLiteral("Nome")}};
     if (apoio) {
         d.gravadas = QStringList{QStringLiteral("mva_valor_ativo"),       QStringLiteral("mva_valor_passivo"),
                                  QStringLiteral("mva_mix_ativo"),         QStringLiteral("mva_mix_passivo"),
@@ -378,8 +379,8 @@ void FormListaMetas::MesmoValor()
     TField *campo = coluna->Field();
     const QString titulo = coluna->Title()->Caption();
     QString texto;
-    if (!PerguntaTexto(QStringLiteral("Mesmo valor"), QStringLiteral("Atribuir para ") + titulo + QStringLiteral(" o Valor: "),
-                       texto))
+    if (!PerguntaTexto(QStringLiteral("Mesmo valor"),
+                       QStringLiteral("Atribuir para ") + titulo + QStringLiteral(" o Valor: "), texto))
         return;
     // A text that is no number of the column is refused before any row changes.
     QVariant valor;
@@ -407,8 +408,8 @@ void FormListaMetas::AjusteAutomatico()
     ComAviso([this] { QueryLista.CheckBrowseMode(); });
     const QString titulo = coluna->Title()->Caption();
     QString texto;
-    if (!PerguntaTexto(QStringLiteral("Reajuste Automático"), QStringLiteral("Reajustar o ") + titulo + QStringLiteral(" em : %"),
-                       texto))
+    if (!PerguntaTexto(QStringLiteral("Reajuste Automático"),
+                       QStringLiteral("Reajustar o ") + titulo + QStringLiteral(" em : %"), texto))
         return;
     Decimal percentual;
     if (!Decimal::tryParseBr(texto.trimmed(), &percentual) || percentual.isZero())

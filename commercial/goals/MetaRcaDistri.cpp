@@ -43,7 +43,8 @@ QString SqlNegociosMeta(int tipoMeta)
                        "mrd_fat_valor, mrd_fat_tipo_premio, mrd_fat_premio, mrd_mix_valor, mrd_mix_tipo_premio, "
                        "mrd_mix_premio,"),
         QStringLiteral("  cast(case when mrd_fat_tipo_premio = 'P' then 'Percentual'  else case when "
-                       "mrd_fat_tipo_premio = 'V' then 'Valor' else '' end end as varchar(20)) as fat_tipo_premio_des,"),
+                       "mrd_fat_tipo_premio = 'V' then 'Valor' else '' end end as varchar(20)) as "
+                       "fat_tipo_premio_des,"),
         QStringLiteral("  cast(case when mrd_mix_tipo_premio = 'P' then 'Percentual'  else case when "
                        "mrd_mix_tipo_premio = 'V' then 'Valor' end end as varchar(20)) as mix_tipo_premio_des"),
         origem,
@@ -67,7 +68,10 @@ std::vector<Decimal> DivideMetaDias(const Decimal &valor, int dias)
 
 QString SqlTravaMesMeta(int empresa, int ano, int mes)
 {
-    return QStringLiteral("select pg_advisory_xact_lock(hashtext('metarcadistri %1 %2-%3'))").arg(empresa).arg(ano).arg(mes);
+    return QStringLiteral("select pg_advisory_xact_lock(hashtext('metarcadistri %1 %2-%3'))")
+        .arg(empresa)
+        .arg(ano)
+        .arg(mes);
 }
 
 void GravaMetasNegocio(TDataSet &lista, const MesMetaNegocio &m)

@@ -72,7 +72,8 @@ quint8 ItemDoTipoAtac(int tipo)
 int TipoAtacDosRotulos(const QString &grupo, const QString &item)
 {
     for (int i = 0; i <= tmaRca; ++i)
-        if (TipoGrupoMetaTexto(regrasmetaatac::kTipos[i].grupo) == grupo && TipoItemMetaTexto(regrasmetaatac::kTipos[i].item) == item)
+        if (TipoGrupoMetaTexto(regrasmetaatac::kTipos[i].grupo) == grupo
+            && TipoItemMetaTexto(regrasmetaatac::kTipos[i].item) == item)
             return i;
     return -1;
 }
@@ -97,7 +98,8 @@ ConsultaAtac SqlGruposAtac(int tipo, int empresa)
 {
     switch (regrasmetaatac::tipoAtac(tipo).grupo) {
     case tgmEmpresa:
-        return {QStringLiteral("select parcod as grupocod, pardes as grupodes, 0 as qtdeItem from par where parcod = :0"),
+        return {QStringLiteral("select parcod as grupocod, pardes as grupodes, 0 as qtdeItem from par where "
+                               "parcod = :0"),
                 {empresa}};
     default:
         if (tipo == tmaRca)
@@ -164,9 +166,9 @@ ConsultaAtac SqlItensAtac(int tipo, int codigo, int empresa)
     QStringList l{QStringLiteral("select ") + grupo + QStringLiteral(" as grupocod, ") + item
                   + QStringLiteral(" as itemcod, ") + descricao + QStringLiteral(" as itemdes,")};
     if (armazenada) {
-        l << QStringLiteral("metai.metaigrupocod,")
-                 + QStringList(ColunasAlvoAtac()).replaceInStrings(QStringLiteral("metai"), QStringLiteral("metai.metai"))
-                       .join(QLatin1Char(','));
+        QStringList alvos = ColunasAlvoAtac();
+        alvos.replaceInStrings(QStringLiteral("metai"), QStringLiteral("metai.metai"));
+        l << QStringLiteral("metai.metaigrupocod,") + alvos.join(QLatin1Char(','));
         l << origem << QStringLiteral("left join metai on ") + juncaoMeta;
     } else {
         QStringList vazios;
@@ -277,8 +279,8 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
         break;
     }
     const QString vendas = QLatin1String(regrasmetaatac::kVendas);
-    const QString base = QStringLiteral(" from sd.vw_fat left join forn on forparcod = fat_forn_cod left join distri on "
-                                        "distri_cod = forn_distri_cod ");
+    const QString base = QStringLiteral(" from sd.vw_fat left join forn on forparcod = fat_forn_cod left join "
+                                        "distri on distri_cod = forn_distri_cod ");
     const QString validas = QStringLiteral(" where fat_nf_sta <> 'EX' ");
 
     QStringList l;
@@ -315,7 +317,8 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
     produtos += QStringLiteral(")) as qt_pro,");
     l << produtos;
     l << QStringLiteral("  m.qt_pro_pos,")
-      << QStringLiteral("  case when m.qt_ped > 0 then f_arredonda(m.fat_vl / m.qt_ped, 2) else m.fat_vl end as tk_med,")
+      << QStringLiteral("  case when m.qt_ped > 0 then f_arredonda(m.fat_vl / m.qt_ped, 2) else m.fat_vl end "
+                        "as tk_med,")
       << QStringLiteral("  coalesce(t.med_trim, 0) as med_trim");
 
     // The period before the goal's, one month back.
@@ -338,9 +341,9 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
       << QStringLiteral("  group by 1, 2, 3) m");
 
     // The current month, up to the server's date.
-    QString atual = QStringLiteral("left join (select ") + chave + QStringLiteral(" as chave, sum(fat_vl) as fat_vl_atual")
-                    + base + validas + QStringLiteral(" and fat_opnftipo_cod in ")
-                    + QLatin1String(regrasmetaatac::kFaturados);
+    QString atual = QStringLiteral("left join (select ") + chave
+                    + QStringLiteral(" as chave, sum(fat_vl) as fat_vl_atual") + base + validas
+                    + QStringLiteral(" and fat_opnftipo_cod in ") + QLatin1String(regrasmetaatac::kFaturados);
     atual += QStringLiteral(" and cast(fat_nf_dtemi as date) between cast(date_trunc('month', cast(%1 as date)) as "
                             "date) and cast(%2 as date)")
                  .arg(P(f.hoje), P(f.hoje));
@@ -365,9 +368,9 @@ ConsultaAtac SqlAnaliseAtac(const FiltroAnaliseAtac &f)
     l << trimestre + QStringLiteral(" group by 1) t on t.chave = m.chave");
 
     // The seller's active customers invoiced in the last six months.
-    l << QStringLiteral("left join (select c.clircaparcod as rca, count(distinct c.cliparcod) as qt_cli from cli c join "
-                        "par pa on pa.parcod = c.cliparcod and pa.parsit = 'A' where exists (select 1 from nf where "
-                        "nfparcod = c.cliparcod")
+    l << QStringLiteral("left join (select c.clircaparcod as rca, count(distinct c.cliparcod) as qt_cli from cli "
+                        "c join par pa on pa.parcod = c.cliparcod and pa.parsit = 'A' where exists (select 1 from nf "
+                        "where nfparcod = c.cliparcod")
              + entre(QStringLiteral("nfcadhorario"), f.inicio, "6 months", f.fim, "0 days")
              + QStringLiteral(") group by c.clircaparcod) k on k.rca = m.rca");
     l << QStringLiteral("order by m.descricao");

@@ -393,7 +393,8 @@ void TFormMeta::DBGridItemKeyDown(TObject *, quint16 &Key, TShiftState)
     if ((!sobrescreve && Key != kv::VK_F8) || !editandoMeta())
         return;
     const int coluna = DBGridItem->SelectedIndex();
-    if (coluna < tformmeta::kPrimeiraColunaAlvo || coluna > tformmeta::kUltimaColunaAlvo || !QueryItem.Active() || QueryItem.IsEmpty())
+    if (coluna < tformmeta::kPrimeiraColunaAlvo || coluna > tformmeta::kUltimaColunaAlvo || !QueryItem.Active()
+        || QueryItem.IsEmpty())
         return;
     if (!kv::ConfirmaRepeticao())
         return;

@@ -395,7 +395,8 @@ void TFormMetaAtac::AtualizaAnalise()
 void TFormMetaAtac::DTPFimChange(TObject *)
 {
     if (editandoMeta() && TemData(DTPInicio) && TemData(DTPFim))
-        QueryMeta.FieldByName(QStringLiteral("metanumdia"))->SetAsInteger(int(DTPInicio->Date().daysTo(DTPFim->Date())));
+        QueryMeta.FieldByName(QStringLiteral("metanumdia"))
+            ->SetAsInteger(int(DTPInicio->Date().daysTo(DTPFim->Date())));
     AtualizaAnalise();
 }
 
@@ -502,7 +503,8 @@ void TFormMetaAtac::DBGridItemKeyDown(TObject *, quint16 &Key, TShiftState)
     if ((!sobrescreve && Key != kv::VK_F8) || !editandoMeta())
         return;
     const int coluna = DBGridItem->SelectedIndex();
-    if (coluna < tformmetaatac::kPrimeiraColunaAlvo || coluna > tformmetaatac::kUltimaColunaAlvo || !QueryItem.Active() || QueryItem.IsEmpty())
+    if (coluna < tformmetaatac::kPrimeiraColunaAlvo || coluna > tformmetaatac::kUltimaColunaAlvo
+        || !QueryItem.Active() || QueryItem.IsEmpty())
         return;
     if (!kv::ConfirmaRepeticao())
         return;

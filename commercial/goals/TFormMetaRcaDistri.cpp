@@ -104,8 +104,8 @@ TFormMetaRcaDistri::TFormMetaRcaDistri(QWidget *parent) : TFormBase(parent)
     GroupBoxDica->SetName(QStringLiteral("GroupBoxDica"));
     GroupBoxDica->SetHeight(44);
     GroupBoxDica->SetAlign(alTop);
-    LabelDica = new TLabel(GroupBoxDica, QStringLiteral("Nos campos Fat. Tipo Prêmio e Mix Tipo Prêmio, pressione (F2 + "
-                                                        "Alt + Seta para baixo), para que a lista apareça "
+    LabelDica = new TLabel(GroupBoxDica, QStringLiteral("Nos campos Fat. Tipo Prêmio e Mix Tipo Prêmio, pressione "
+                                                        "(F2 + Alt + Seta para baixo), para que a lista apareça "
                                                         "instantaneamente."));
     LabelDica->SetName(QStringLiteral("LabelDica"));
     LabelDica->SetAlign(alClient);
@@ -196,8 +196,10 @@ TFormMetaRcaDistri::TFormMetaRcaDistri(QWidget *parent) : TFormBase(parent)
         const QString texto = QueryMetas.FieldByName(faturamento ? QStringLiteral("fat_tipo_premio_des")
                                                                  : QStringLiteral("mix_tipo_premio_des"))
                                   ->AsString();
-        QueryMetas.FieldByName(faturamento ? QStringLiteral("mrd_fat_tipo_premio") : QStringLiteral("mrd_mix_tipo_premio"))
-            ->SetAsString(texto == QLatin1String("Percentual") ? QStringLiteral("P") : QStringLiteral("V"));
+        const QString tipo =
+            faturamento ? QStringLiteral("mrd_fat_tipo_premio") : QStringLiteral("mrd_mix_tipo_premio");
+        QueryMetas.FieldByName(tipo)->SetAsString(texto == QLatin1String("Percentual") ? QStringLiteral("P")
+                                                                                        : QStringLiteral("V"));
     };
     // A click on a kind opens its list at once.
     DBGridMetas->OnCellClick = [this](TColumn *coluna) {

@@ -56,7 +56,8 @@ insert into rca (rcaparcod) select g from generate_series(1, %1) g;
 insert into cat (catcod, catdes) select g, 'CATEGORIA ' || g from generate_series(1, %2) g;
 insert into meta (metacod, metades, metasta, metadtini, metadtfim, metagrupo, metaitem)
 values (1, 'METAS POR CATEGORIA', 'A', '2026-05-01', '2026-05-31', 'VENDEDOR', 'CATEGORIA');
-insert into metai (metaimetacod, metaigrupocod, metaiitemcod, metaiobjvl) select 1, g, 1, 100 from generate_series(1, %1) g;
+insert into metai (metaimetacod, metaigrupocod, metaiitemcod, metaiobjvl)
+select 1, g, 1, 100 from generate_series(1, %1) g;
 analyze par, rca, cat, meta, metai;
 )")
                      .arg(vendedores)

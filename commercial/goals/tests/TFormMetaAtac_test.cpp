@@ -101,6 +101,10 @@ struct MetasAtacado : ::testing::Test, kv::test::BancoMetas {
 TEST_F(MetasAtacado, AGoalSavedAsCompanyBySellerReopensWithItsTypeAndTargets)
 {
     nova(kv::tmaEmpresaRca, QStringLiteral("CAMPANHA DE MAIO"));
+    // The end date gives the number of days of the period.
+    f->DTPInicio->SetDate(QDate(2026, 5, 1));
+    f->DTPFim->SetDate(QDate(2026, 5, 31));
+    EXPECT_EQ(f->QueryMeta.FieldByName(QStringLiteral("metanumdia"))->AsInteger(), 30);
     EXPECT_EQ(f->QueryGrupo.RecordCount(), 1);
     EXPECT_EQ(f->QueryGrupo.FieldByName(QStringLiteral("grupodes"))->AsString(), "EMPRESA UM");
     // Active sellers only.

@@ -94,8 +94,9 @@ struct MetasPorNegocio : ::testing::Test, kv::test::BancoMetas {
     QString mes(int mestre) const
     {
         return noBanco(QStringLiteral("select concat_ws('/', mrd_tipo_meta, mrd_mes, mrd_ano, mrd_qtde_diasuteis, "
-                                      "mrd_fat_valor::numeric(14, 2), mrd_fat_tipo_premio::text, mrd_fat_premio::numeric(14, 2), "
-                                      "mrd_mix_valor::numeric(14, 2), mrd_mix_tipo_premio::text, mrd_mix_premio::numeric(14, 2)) "
+                                      "mrd_fat_valor::numeric(14, 2), mrd_fat_tipo_premio::text, "
+                                      "mrd_fat_premio::numeric(14, 2), mrd_mix_valor::numeric(14, 2), "
+                                      "mrd_mix_tipo_premio::text, mrd_mix_premio::numeric(14, 2)) "
                                       "from metarcadistri where mrd_rcaparcod = 10 and mrd_mestre_cod = %1")
                            .arg(mestre));
     }

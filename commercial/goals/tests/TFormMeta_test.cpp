@@ -26,7 +26,8 @@ namespace {
 
 using kv::test::TextoMensagem;
 
-const char *const kQuatroColunas = "É permitido informar apenas uma das quatro colunas.\r\nValor - Qtde - Peso - Litro \r\n";
+const char *const kQuatroColunas =
+    "É permitido informar apenas uma das quatro colunas.\r\nValor - Qtde - Peso - Litro \r\n";
 
 struct AdministracaoMetas : ::testing::Test, kv::test::BancoMetas {
     ~AdministracaoMetas() override { delete FormMeta; }
