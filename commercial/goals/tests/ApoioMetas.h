@@ -8,10 +8,14 @@
 #include "commercial/goals/RegistroMetas.h"
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
+#include "platform/ui/ModalScript.h"
 #include "shell/RegistroTelas.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QStringList>
+
+#include <functional>
 
 namespace kv::test {
 
@@ -49,6 +53,19 @@ insert into cli (cliparcod, clircaparcod) values (30, 10), (31, 10), (32, 11);
 inline QString TextoMensagem(const QString &texto)
 {
     return texto.section(QLatin1Char('\n'), 1);
+}
+
+// Runs the action answering the messages it shows with their first button,
+// and gives their texts.
+inline QStringList Mensagens(const std::function<void()> &acao)
+{
+    kv::ModalScript script;
+    script.result(1).result(1);
+    acao();
+    QStringList textos;
+    for (const kv::ShownDialog &d : script.shown())
+        textos << TextoMensagem(d.text);
+    return textos;
 }
 
 } // namespace kv::test

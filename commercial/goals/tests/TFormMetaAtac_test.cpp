@@ -67,13 +67,7 @@ struct MetasAtacado : ::testing::Test, kv::test::BancoMetas {
     }
     QStringList grava()
     {
-        kv::ModalScript script;
-        script.result(1).result(1);
-        f->tbGravarClick(nullptr);
-        QStringList textos;
-        for (const kv::ShownDialog &d : script.shown())
-            textos << TextoMensagem(d.text);
-        return textos;
+        return kv::test::Mensagens([this] { f->tbGravarClick(nullptr); });
     }
     QString alvos(int meta) const
     {

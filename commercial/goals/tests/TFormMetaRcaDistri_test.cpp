@@ -67,15 +67,9 @@ struct MetasPorNegocio : ::testing::Test, kv::test::BancoMetas {
             f->QueryMetas.FieldByName(QLatin1String(campo))->SetAsString(QString::fromUtf8(valor));
         f->QueryMetas.Post();
     }
-    QStringList grava(TFormMetaRcaDistri *f)
+    static QStringList grava(TFormMetaRcaDistri *f)
     {
-        kv::ModalScript script;
-        script.result(1);
-        f->tbGravarClick(nullptr);
-        QStringList textos;
-        for (const kv::ShownDialog &d : script.shown())
-            textos << TextoMensagem(d.text);
-        return textos;
+        return kv::test::Mensagens([f] { f->tbGravarClick(nullptr); });
     }
     // The day rows of the line: count, first day, and the distinct figures
     // of the days (billing, kind, prize, mix, kind, prize) with their counts.

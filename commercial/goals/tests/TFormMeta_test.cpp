@@ -65,13 +65,7 @@ struct AdministracaoMetas : ::testing::Test, kv::test::BancoMetas {
     // Saves and gives the messages shown (without the login line).
     static QStringList grava(TFormMeta *f)
     {
-        kv::ModalScript script;
-        script.result(1).result(1);
-        f->tbGravarClick(nullptr);
-        QStringList textos;
-        for (const kv::ShownDialog &d : script.shown())
-            textos << TextoMensagem(d.text);
-        return textos;
+        return kv::test::Mensagens([f] { f->tbGravarClick(nullptr); });
     }
     QString alvos(int meta) const
     {
