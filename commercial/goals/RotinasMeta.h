@@ -1,8 +1,10 @@
 #pragma once
-// What the two goal screens (the goals administration and the wholesale
-// goals) share over table meta: the goal's query, the steps before its row
-// is posted, the save of the row with its targets in one transaction, the
-// deletion, and the repetition keys' question.
+// What the goal screens share: over table meta the goal's query, the steps
+// before its row is posted, the save of the row with its targets in one
+// transaction and the deletion; over the target rows the one-target rule,
+// the targets' clean-up before a post, the repetition keys and the writing
+// of the goals administration's targets; and the close of a grid screen
+// whose rows are written as they are posted.
 
 #include <QDate>
 #include <QString>

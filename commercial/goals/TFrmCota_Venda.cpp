@@ -124,6 +124,18 @@ TFrmCota_Venda::TFrmCota_Venda(QWidget *parent) : TFormBase(parent)
         if (coluna == kColunaVendedor || coluna == kColunaProduto)
             GuardaCampo(DBGrid1->SelectedField());
     };
+    // The grid's own keys for its rows: Insert, or Down past the last row,
+    // adds one; Ctrl+Delete removes the current one (after the question).
+    DBGrid1->OnKeyDown = [this](TObject *, quint16 &k, TShiftState shift) {
+        const bool ultima = QueryCota.IsEmpty() || QueryCota.RecNo() == QueryCota.RecordCount();
+        if (k == VK_INSERT || (k == VK_DOWN && ultima && !kv::EmEdicao(&QueryCota))) {
+            k = 0;
+            QueryCota.Append();
+        } else if (k == VK_DELETE && (shift & ssCtrl) && !QueryCota.IsEmpty()) {
+            k = 0;
+            QueryCota.Delete();
+        }
+    };
     DBGrid1->OnColExit = [this](TObject *s) { DBGrid1ColExit(s); };
     DBGrid1->OnKeyPress = [this](TObject *s, QChar &k) { DBGrid1KeyPress(s, k); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };

@@ -75,7 +75,10 @@ TEST_F(CotasVenda, EachPostedRowIsWrittenByItsKey)
     f->QueryCota.FieldByName(QStringLiteral("cv_qtde"))->SetAsInteger(9);
     f->QueryCota.Post();
     EXPECT_EQ(cotas(), "10 100 5, 10 101 3, 11 101 4, 11 102 9");
-    f->QueryCota.Append();
+    // Insert in the grid adds a row.
+    quint16 insert = VK_INSERT;
+    f->DBGrid1->OnKeyDown(nullptr, insert, 0);
+    ASSERT_EQ(f->QueryCota.State(), dsInsert);
     f->QueryCota.FieldByName(QStringLiteral("cv_ven_id"))->SetAsInteger(12);
     f->QueryCota.FieldByName(QStringLiteral("cv_pro_id"))->SetAsInteger(100);
     f->QueryCota.FieldByName(QStringLiteral("cv_qtde"))->SetAsInteger(1);
@@ -94,9 +97,11 @@ TEST_F(CotasVenda, DeletingAsksFirstAndNoKeepsTheRow)
         EXPECT_EQ(TextoMensagem(script.last().text), "Deseja realmente excluir esta cota?");
     }
     EXPECT_EQ(f->QueryCota.RecordCount(), 4);
+    // Ctrl+Delete in the grid asks the same.
     kv::ModalScript script;
     script.press(QStringLiteral("&Sim"));
-    f->QueryCota.Delete();
+    quint16 apaga = VK_DELETE;
+    f->DBGrid1->OnKeyDown(nullptr, apaga, ssCtrl);
     EXPECT_EQ(cotas(), "10 100 5, 11 100 7, 11 101 4");
 }
 
