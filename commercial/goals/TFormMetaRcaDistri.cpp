@@ -38,6 +38,8 @@ TDataSource *fonteVendedores()
     return DMVen ? &DMVen->DsRCA : nullptr;
 }
 
+// A filter that holds no number counts as 0, which the selection's checks
+// then refuse with their own messages.
 int numeroDigitado(const QString &texto)
 {
     bool ok = false;
