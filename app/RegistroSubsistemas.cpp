@@ -1,5 +1,6 @@
 #include "app/RegistroSubsistemas.h"
 
+#include "commercial/goals/RegistroMetas.h"
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
@@ -121,6 +122,9 @@ void RegistraSubsistemas()
 
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();
+
+    // Subsystem 29: sales goals and quotas.
+    RegistraTelasMetas();
 
     // Subsystem 30: document printing.
     RegistraImpressao();

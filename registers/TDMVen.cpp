@@ -351,6 +351,10 @@ void TDMVen::defineConsultas()
              {"locseq", ftInteger, 0, "Sequência", false}, {"locdist", ftFloat, 0, "Distância", false}},
             {QStringLiteral("loccod")});
     defineLocalidade();
+    kv::PreparaConsultaLeitura(QueryCli, DsCli, "QueryCli", QStringLiteral("select * from cli where (cliparcod = :0) "));
+    QueryCli.Params[0].SetAsInteger(0);
+    kv::PreparaConsultaLeitura(QueryRCA, DsRCA, "QueryRCA", QStringLiteral("select * from rca where (rcaparcod = :0) "));
+    QueryRCA.Params[0].SetAsInteger(0);
     prepara(QueryCLP, USCLP, DSCLP, "QueryCLP", QStringLiteral("select * from clp where clpcod = :0"), "clp",
             {{"clpcod", ftInteger, 0, "Código", false}, {"clpdes", ftString, 40, "Descrição", false},
              {"clpqtdedias", ftInteger, 0, "", false}},

@@ -29,6 +29,13 @@ public:
     TUpdateSQL UsLoc;
     TDataSource DsLoc;
 
+    // Copies of the customers and the sellers by code: the searches of their
+    // code fields take their column titles from them.
+    TQuery QueryCli;
+    TDataSource DsCli;
+    TQuery QueryRCA;
+    TDataSource DsRCA;
+
     // A regional is named after its supervisor.
     TQuery QueryReg;
     TUpdateSQL UsReg;

@@ -248,8 +248,22 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formgc (TFormGrupo_Conta)",
              "formgrupo_conta (TFormGrupo_Conta)",
              "formgrupo_princ (TFormGrupo_Conta)",
+             "formmeta (TFormMeta)",
+             "frmrelmetafat (TFormMeta)",
+             "formmetaatac (TFormMetaAtac)",
+             "frmmetacli (TFrmMetaCLI)",
+             "frmmetarca (TFrmMetaRCA)",
+             "formmetavendedorapoio (TFormMetaVendedorApoio)",
+             "frmcota_venda (TFrmCota_Venda)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
+    // The menu's goal rows ("formmetarcadistri", "formmetaemprca",
+    // "formmetarcacat") open the goals administration with their kinds, and
+    // the classic item "ComMetaMRD" the monthly goals by business line.
+    EXPECT_TRUE(kv::TelaRegistrada(QStringLiteral("TFormMeta")));
+    for (const kv::ItemMenuClassico &item : kv::ItensMenuClassico())
+        if (item.nome == QLatin1String("ComMetaMRD"))
+            EXPECT_TRUE(kv::TelaRegistrada(item.tela)) << item.tela.toStdString();
     // The map data module's invoice layouts and the text layouts reach the
     // invoice print dispatcher.
     for (const int layout : {39, 41, 42, 2, 3, 4, 5, 7})

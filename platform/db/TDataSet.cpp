@@ -973,10 +973,14 @@ void TDataSet::Post()
     m_modified = false;
     setState(dsBrowse);
     if (m_filtered && OnFilterRecord) {
-        rebuildView();
-        const auto it = std::find(d->view.begin(), d->view.end(), r);
-        d->pos = it != d->view.end() ? int(it - d->view.begin())
-                                     : std::clamp(d->pos, 0, std::max(0, int(d->view.size()) - 1));
+        // Only the posted record may have left the filter: the others are
+        // judged again when the criteria change (ApplyFilter). Judging one
+        // record keeps a post on a long filtered list as quick as on a
+        // short one.
+        if (!passesFilter(r)) {
+            d->view.erase(d->view.begin() + d->pos);
+            d->pos = std::clamp(d->pos, 0, std::max(0, int(d->view.size()) - 1));
+        }
         m_bof = m_eof = d->view.empty();
     }
     dataEvent(deDataSetChange);

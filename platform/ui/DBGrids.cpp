@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -259,6 +260,36 @@ public:
         kv::guarded(m_grid, [&] { m_grid->OnDrawColumnCell(m_grid, option.rect, col->Index(), col, state); });
         m_grid->m_canvas = nullptr;
         m_grid->m_drawingRecNo = 0;
+    }
+
+    // A column with a pick list is edited in a drop-down list of its values.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        TColumn *col = m_grid->columnAtView(index.column());
+        if (!col || col->PickList().isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *lista = new QComboBox(parent);
+        lista->setObjectName(QStringLiteral("ListaEscolha"));
+        lista->addItems(col->PickList());
+        return lista;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *lista = qobject_cast<QComboBox *>(editor)) {
+            lista->setCurrentIndex(lista->findText(index.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *lista = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, lista->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/ui/Controls.h"
 
+#include <QStringList>
 #include <QTableView>
 
 #include <memory>
@@ -58,6 +59,10 @@ public:
     // 0: by the field (numbers to the right).
     Qt::Alignment Alignment() const { return m_alignment; }
     void SetAlignment(Qt::Alignment alignment);
+    // The values a cell of the column is chosen from: its editor is a
+    // drop-down list of them instead of a text box.
+    QStringList PickList() const { return m_pickList; }
+    void SetPickList(const QStringList &items) { m_pickList = items; }
 
 private:
     friend class TDBGrid;
@@ -73,6 +78,7 @@ private:
     bool m_readOnly = false;
     bool m_visible = true;
     Qt::Alignment m_alignment;
+    QStringList m_pickList;
 };
 
 enum TGridDrawStateFlag { gdSelected = 1, gdFocused = 2, gdFixed = 4 };

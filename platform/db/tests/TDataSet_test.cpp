@@ -476,6 +476,45 @@ TEST_F(DataSetTest, FilterCalculatedAndLookupFields)
     EXPECT_GT(calcs, 0);
 }
 
+// A post judges the posted record against the filter again, and only it:
+// the other records follow new criteria once ApplyFilter runs.
+TEST_F(DataSetTest, APostFiltersThePostedRecordOnly)
+{
+    openCached();
+    int minimo = 1;
+    q.OnFilterRecord = [&minimo](TDataSet *ds, bool &accept) {
+        accept = ds->FieldByName(QStringLiteral("qty"))->AsInteger() >= minimo;
+    };
+    q.SetFiltered(true);
+    ASSERT_EQ(q.RecordCount(), 2);
+    auto ids = [this] {
+        QStringList l;
+        for (int r = 1; r <= q.RecordCount(); ++r)
+            l << q.ValueAt(r, q.FieldByName(QStringLiteral("id"))).toString();
+        return l.join(QLatin1Char(','));
+    };
+    // Still passing: it stays where it is.
+    q.First();
+    q.Edit();
+    q.FieldByName(QStringLiteral("qty"))->SetAsInteger(5);
+    q.Post();
+    EXPECT_EQ(ids(), "1,3");
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+    // No longer passing: it leaves, and the cursor is on the next record.
+    minimo = 6;
+    q.Edit();
+    q.FieldByName(QStringLiteral("qty"))->SetAsInteger(4);
+    q.Post();
+    EXPECT_EQ(ids(), "3");
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+    // The new criteria reach the others with ApplyFilter.
+    minimo = 9;
+    EXPECT_EQ(ids(), "3");
+    q.ApplyFilter();
+    EXPECT_EQ(ids(), "");
+    EXPECT_TRUE(q.Eof());
+}
+
 TEST_F(DataSetTest, DataSourcesHearStateAndDataChanges)
 {
     openCached();
