@@ -101,6 +101,11 @@ TFormFatPed::TFormFatPed(QWidget *parent) : TFormBase(parent)
         f.codigo->SetName(QString::fromLatin1(codigo));
         f.botao->SetName(QString::fromLatin1(botao));
         f.descricao->SetName(QString::fromLatin1(descricao));
+        // Room for the longest label, "Operação da Nota Fiscal".
+        f.codigo->SetLeft(f.codigo->Left() + 44);
+        f.botao->SetLeft(f.botao->Left() + 44);
+        f.descricao->SetLeft(f.descricao->Left() + 44);
+        f.descricao->SetWidth(f.descricao->Width() - 40);
         return f;
     };
     PlanoPagamento = filtro("EditppCod", "bbPP", "EditppDes", "Plano de Pagamento", 20,
