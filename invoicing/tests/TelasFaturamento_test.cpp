@@ -13,6 +13,7 @@
 #include "core/PastaPrograma.h"
 #include "core/RotinasDesktop.h"
 #include "core/SqlHelpers.h"
+#include "core/TFormL2.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -179,6 +180,34 @@ struct TelasFaturamento : ::testing::Test, kv::test::BancoFaturamento {
 
 // --- the loading invoicing screen ---------------------------------------------
 
+TEST_F(TelasFaturamento, TheSearchOffersTheCompanysOpenLoadingsReleasedByTheBlindCheck)
+{
+    tdb.exec("update conf set conf_usa_conf_cega = 'S' where confempparcod = 10;"
+             "update car set car_conf_cega_liberado = 'S';"
+             "insert into car (carcod, carempparcod, carsta, car_conf_cega_liberado) values (6, 10, 'FT', 'S'), "
+             "(7, 10, 'EX', 'S'), (8, 11, 'MT', 'S'), (9, 10, 'MT', 'N'), (10, 10, 'MP', 'S')");
+    FormFat = new TFormFat();
+    kv::test::showActive(FormFat);
+    EXPECT_FALSE(FormFat->tbFaturar->isEnabled());
+    QStringList oferecidos;
+    kv::ModalScript script;
+    script.with<TFormL2>([&](TFormL2 &busca) {
+        for (busca.QueryLoc.First(); !busca.QueryLoc.Eof(); busca.QueryLoc.Next())
+            oferecidos << busca.QueryLoc.FieldByName("carcod")->AsString();
+        ASSERT_TRUE(busca.QueryLoc.Locate(QStringLiteral("carcod"), 5));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), busca.DBGridB);
+    });
+    FormFat->tbNovoClick(nullptr);
+    oferecidos.sort();
+    EXPECT_EQ(oferecidos, (QStringList{"10", "5"}));
+    EXPECT_TRUE(FormFat->Editando());
+    EXPECT_TRUE(FormFat->tbFaturar->isEnabled());
+    EXPECT_FALSE(FormFat->tbNovo->isEnabled());
+    EXPECT_EQ(FormFat->Carregamento(), 5);
+    EXPECT_EQ(FormFat->EditVDes->Text() + '/' + FormFat->EditMDes->Text() + '/' + FormFat->EditTDes->Text(),
+              "CAMINHAO/JOAO MOTORISTA/TRANSPORTES RAPIDOS");
+}
+
 TEST_F(TelasFaturamento, TheDatesAreCheckedAgainstTheServersDayAndARefusalWritesNothing)
 {
     tresPedidos();
@@ -288,6 +317,21 @@ TEST_F(TelasFaturamento, AFailingOrderRollsTheRunBackAndTheCorrectedRunInvoicesT
     // The invoiced loading's delivery list.
     f->tbImprRomaneioClick(nullptr);
     EXPECT_EQ(impressoes, QStringList{"ROMANEIO|P_CARCOD=5"});
+}
+
+TEST_F(TelasFaturamento, AnOrderWithAnIndexIsFollowedByItsIndexOrder)
+{
+    pedido(700, 50);
+    tdb.exec("update pv set pvopnfcod = 212, pvindice = 2");
+    TFormFat *f = abreFat();
+    kv::ModalScript script;
+    f->tbFaturarClick(nullptr);
+    EXPECT_TRUE(script.shown().empty());
+    const QString indice = valor("select pvcod from pv where pvrefpvcod = 700");
+    EXPECT_EQ(linhasMemo(f->MemoMensagem),
+              (QStringList{"Nota Fiscal: 101 - Pedido 700 faturado.",
+                           "Nota Fiscal: 102 - Pedido " + indice + " faturado."}));
+    EXPECT_EQ(valor("select string_agg(pvsta || ':' || pvcarcod, ',' order by pvcod) from pv"), "FT:5,FT:5");
 }
 
 TEST_F(TelasFaturamento, TheTransmitterIsNotStartedAgainWhileItRuns)
