@@ -36,13 +36,6 @@ int CodigoDigitado(const QString &texto)
     return ok ? codigo : 0;
 }
 
-QString CondicaoCobrancaBoleto()
-{
-    return QStringLiteral("and tctdoc = 'BO' and case when tctdoc = 'BO' then (select tbebolcod from tbe where "
-                          "tbetccod = tccod and tbeempparcod = ")
-           + QString::number(CodigoEmpresa) + QStringLiteral(" limit 1) > 0 else true end and (tccom = 'S') ");
-}
-
 QString ArranjoCodigos(const QList<int> &codigos)
 {
     QStringList textos;

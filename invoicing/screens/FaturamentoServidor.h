@@ -61,10 +61,6 @@ int PedidoIndice(int pedido);
 // of that name runs. True when it was started.
 bool IniciaTransmissorNFe();
 
-// The conditions of the bank-slip collection-type lookups: bank slips the
-// company has a slip configuration for, usable in sales.
-QString CondicaoCobrancaBoleto();
-
 // A list of codes as the server reads an integer array ("{1,2}").
 QString ArranjoCodigos(const QList<int> &codigos);
 

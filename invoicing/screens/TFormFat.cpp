@@ -33,16 +33,6 @@ const char *const kSqlCarregamento =
 const char *const kSqlTotais =
     R"(select carcadhorario as carsdhi, ( select count(pvcod) from pv where pvcarcod =carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as qtdepv, ( select sum(pvvltotalatecar) from pv where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as valorate, ( select sum(uvepesobruto*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pviqtdeatecar>0 join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod ) as pesob, ( select sum(uvevolume*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pviqtdeatecar>0 join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod ) as vol, ( select sum(case when opnftopnfcod in ('VE') then 1 else 0 end) from pv join opnf on opnfcod=pvopnfcod where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as QtdeEntrega from car where carcod=:0 and carempparcod=:1 )";
 
-TEdit *descricao(QWidget *pai, const char *nome, int x, int y, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetReadOnly(true);
-    e->SetTabStop(false);
-    e->SetBounds(x, y, largura, 22);
-    return e;
-}
-
 } // namespace
 
 TFormFat::TFormFat(QWidget *parent) : TFormBase(parent)
@@ -132,42 +122,14 @@ TFormFat::TFormFat(QWidget *parent) : TFormBase(parent)
     auto *datas = new TGroupBox(TabCarregamento, QStringLiteral("Datas"));
     datas->SetName(QStringLiteral("GroupBoxDatas"));
     datas->SetBounds(8, 124, 730, 64);
-    const auto data = [datas](const char *nome, const QString &rotulo, int x, TDateTimeKind tipo, const char *formato) {
-        kv::RotuloEm(datas, rotulo, x, 16, 120);
-        auto *d = new TDateTimePicker(datas, tipo);
-        d->SetName(QString::fromLatin1(nome));
-        d->setDisplayFormat(QString::fromLatin1(formato));
-        d->SetBounds(x, 34, 120, 22);
-        return d;
-    };
-    DEmi = data("DEmi", QStringLiteral("Data de Emissão"), 8, dtkDate, "dd/MM/yyyy");
-    DSaida = data("DSaida", QStringLiteral("Data de Saída"), 136, dtkDate, "dd/MM/yyyy");
-    HSaida = data("HSaida", QStringLiteral("Hora de Saída"), 264, dtkTime, "HH:mm");
+    criaDatas(datas, 8, 16, 128);
 
     auto *transporte = new TGroupBox(TabCarregamento, QStringLiteral("Transporte e Cobrança"));
     transporte->SetName(QStringLiteral("GroupBoxTransporte"));
     transporte->SetBounds(8, 192, 730, 140);
-    const auto codigo = [transporte](const char *nomeEdit, const char *nomeBotao, const char *nomeDes,
-                                     const QString &rotulo, int y, TEdit *&edit, TBitBtn *&botao, TEdit *&des) {
-        kv::RotuloEm(transporte, rotulo, 8, y + 3, 100);
-        edit = new TEdit(transporte);
-        edit->SetName(QString::fromLatin1(nomeEdit));
-        edit->SetBounds(112, y, 80, 22);
-        botao = new TBitBtn(transporte);
-        botao->SetName(QString::fromLatin1(nomeBotao));
-        botao->SetBounds(196, y, 24, 22);
-        des = descricao(transporte, nomeDes, 224, y, 490);
-    };
-    codigo("EditT", "bbT", "EditTDes", QStringLiteral("Transportadora"), 20, EditT, bbT, EditTDes);
-    codigo("EditV", "bbV", "EditVDes", QStringLiteral("Veículo"), 48, EditV, bbV, EditVDes);
-    codigo("EditM", "bbM", "EditMDes", QStringLiteral("Motorista"), 76, EditM, bbM, EditMDes);
-    codigo("EditBol", "bbBol", "EditBolDes", QStringLiteral("Boleto"), 104, EditBol, bbBol, EditBolDes);
+    criaCodigos(transporte, 20, 48, 76, 104, 490);
 
-    RGTipoDeFrete = new TRadioGroup(TabCarregamento, QStringLiteral("Tipo de Frete"));
-    RGTipoDeFrete->SetName(QStringLiteral("RGTipoDeFrete"));
-    RGTipoDeFrete->SetItems({QStringLiteral("CIF"), QStringLiteral("FOB")});
-    RGTipoDeFrete->SetBounds(8, 336, 200, 40);
-    RGTipoDeFrete->SetVisible(false);
+    criaTipoFrete(TabCarregamento, 8, 336);
 
     MemoMensagem = new TMemo(TabProcessamento);
     MemoMensagem->SetName(QStringLiteral("MemoMensagem"));
@@ -176,36 +138,9 @@ TFormFat::TFormFat(QWidget *parent) : TFormBase(parent)
 
     // The vehicle's button asks the lookup itself, then brings the driver.
     bbV->OnClick = [this](TObject *s) { bbVClick(s); };
-    new TCriadorLookup(
-        EditT, {EditTDes}, bbT,
-        kv::ProvedorFixo(QStringLiteral("select pardes from forn join par on forparcod = :0 and fortforcod='TR' and "
-                                        "forparcod=parcod and parsit = 'A' "),
-                         QStringLiteral("select forparcod as cod,cast(pardes as varchar(254)) as Razao from forn join "
-                                        "par on pardes like :0 and fortforcod='TR' and forparcod=parcod and parsit = "
-                                        "'A' order by pardes")));
-    LookupV = new TCriadorLookup(EditV, {EditVDes}, bbV,
-                       kv::ProvedorFixo(QStringLiteral("Select veides from vei where veicod = :0 and veiativo = 'A' "),
-                                        QStringLiteral("Select veicod,veides,veiplaca,vei_capacidade from vei where "
-                                                       "veides like :0 and veiativo = 'A' order by veides")));
-    LookupM = new TCriadorLookup(
-        EditM, {EditMDes}, bbM,
-        kv::ProvedorFixo(QStringLiteral("select pardes from mot join par on motparcod = :0 and motparcod=parcod and "
-                                        "parsit = 'A' "),
-                         QStringLiteral("select motparcod as cod,cast(pardes as varchar(254)) as Razao from mot join "
-                                        "par on pardes like :0 and motparcod=parcod and parsit = 'A' order by pardes")));
-    new TCriadorLookup(EditBol, {EditBolDes}, bbBol,
-                       kv::ProvedorFixo(QStringLiteral("Select tcdes from tc where tccod = :0 ") + kv::CondicaoCobrancaBoleto(),
-                                        QStringLiteral("Select tccod,tcdes as Boleto from tc where tcdes like :0 ")
-                                            + kv::CondicaoCobrancaBoleto() + QStringLiteral("order by tcdes")));
+    criaLookups(true);
 
-    // The company's default freight type; the dates at the server's time.
-    RGTipoDeFrete->SetItemIndex(
-        RetornaValor(QStringLiteral("select conf_tipo_frete_padrao from conf where confempparcod =:0"), CodigoEmpresa)
-            .toInt());
-    const QDateTime agora = DataHoraServidor();
-    DEmi->SetDate(agora.date());
-    DSaida->SetDate(agora.date());
-    HSaida->SetTime(agora.time());
+    iniciaDatas();
     PageControl1->SetActivePage(TabCarregamento);
     estado(false);
 
@@ -225,36 +160,6 @@ TFormFat::~TFormFat()
         kv::RegistraTelaFaturamento(kv::TelaDeFaturamento::Carregamento, nullptr);
     if (FormFat == this)
         FormFat = nullptr;
-}
-
-QDate TFormFat::DataEmissao() const
-{
-    return DEmi->Date();
-}
-
-QDate TFormFat::DataSaida() const
-{
-    return DSaida->Date();
-}
-
-QTime TFormFat::HoraSaida() const
-{
-    return HSaida->Time();
-}
-
-int TFormFat::TipoFrete() const
-{
-    return RGTipoDeFrete->ItemIndex();
-}
-
-int TFormFat::CobrancaBoleto() const
-{
-    return kv::CodigoDigitado(EditBol->Text());
-}
-
-int TFormFat::Motorista() const
-{
-    return kv::CodigoDigitado(EditM->Text());
 }
 
 int TFormFat::Carregamento() const
@@ -338,9 +243,7 @@ void TFormFat::bbVClick(TObject *Sender)
 {
     if (!LookupV->ExecutarLookup(Sender) || !EditM->Text().trimmed().isEmpty())
         return;
-    const int motorista =
-        RetornaValor(QStringLiteral("select veimotcod from vei where veicod =:0"), kv::CodigoDigitado(EditV->Text()))
-            .toInt();
+    const int motorista = motoristaDoVeiculo();
     if (motorista <= 0)
         return;
     EditM->SetText(QString::number(motorista));
@@ -382,10 +285,9 @@ void TFormFat::tbFaturarClick(TObject *)
                         16)
                    != mrYes)
             Abort();
-        const QDateTime saida = kv::SaidaFaturamento(DSaida->Date(), HSaida->Time());
         TControleTransacao::IniciarTransacao(this);
         try {
-            fatura(saida);
+            fatura();
         } catch (...) {
             TControleTransacao::DesfazerTransacao(this);
             throw;
@@ -398,7 +300,7 @@ void TFormFat::tbFaturarClick(TObject *)
     }
 }
 
-void TFormFat::fatura(const QDateTime &saida)
+void TFormFat::fatura()
 {
     const int carregamento = Carregamento();
     const int empresa = CodigoEmpresa;
@@ -422,12 +324,7 @@ void TFormFat::fatura(const QDateTime &saida)
             MemoMensagem->appendPlainText(r);
     } else {
         PageControl1->SetActivePage(TabProcessamento);
-        kv::DadosFaturamento dados;
-        dados.boleto = kv::CodigoDigitado(EditBol->Text());
-        dados.saida = saida;
-        dados.transportadora = kv::CodigoDigitado(EditT->Text());
-        dados.veiculo = kv::CodigoDigitado(EditV->Text());
-        dados.motorista = kv::CodigoDigitado(EditM->Text());
+        const kv::DadosFaturamento dados = Dados();
         // In the orders' order, so that a run and its log read the same on
         // every workstation.
         const auto fatura = [&](const char *sql) {

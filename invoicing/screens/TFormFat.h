@@ -13,26 +13,21 @@
 // freight type, driver and bank-slip collection type from it.
 
 #include "core/TFormBase.h"
-#include "invoicing/run/ContextoFaturamento.h"
+#include "invoicing/screens/CamposFaturamento.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
-class TBitBtn;
-class TCriadorLookup;
 class TDBEdit;
-class TDateTimePicker;
-class TEdit;
 class TGroupBox;
 class TMemo;
 class TPageControl;
 class TPanel;
-class TRadioGroup;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
 
-class TFormFat : public TFormBase, public kv::TelaFaturamento
+class TFormFat : public TFormBase, public CamposFaturamento
 {
     Q_OBJECT
 public:
@@ -57,33 +52,11 @@ public:
     TDBEdit *DBEditValor;
     TDBEdit *DBEditPeso;
     TDBEdit *DBEditVolume;
-    TDateTimePicker *DEmi;
-    TDateTimePicker *DSaida;
-    TDateTimePicker *HSaida;
-    TEdit *EditT, *EditTDes;
-    TBitBtn *bbT;
-    TEdit *EditV, *EditVDes;
-    TBitBtn *bbV;
-    TEdit *EditM, *EditMDes;
-    TBitBtn *bbM;
-    TEdit *EditBol, *EditBolDes;
-    TBitBtn *bbBol;
-    TRadioGroup *RGTipoDeFrete;
     TMemo *MemoMensagem;
 
     TQuery QueryCar;
     TUpdateSQL UsCar;
     TDataSource DsCar;
-    TCriadorLookup *LookupV = nullptr;
-    TCriadorLookup *LookupM = nullptr;
-
-    // The invoicing context the program's own run reads.
-    QDate DataEmissao() const override;
-    QDate DataSaida() const override;
-    QTime HoraSaida() const override;
-    int TipoFrete() const override;
-    int CobrancaBoleto() const override;
-    int Motorista() const override;
 
     // A loading is chosen and not yet invoiced by a run.
     bool Editando() const { return m_editando; }
@@ -107,7 +80,7 @@ public:
 private:
     void estado(bool editando);
     // The run inside its transaction; raises on any failure.
-    void fatura(const QDateTime &saida);
+    void fatura();
 
     bool m_editando = false;
 };

@@ -163,36 +163,9 @@ TFormFatPed::TFormFatPed(QWidget *parent) : TFormBase(parent)
     GroupBox3->SetName(QStringLiteral("GroupBox3"));
     GroupBox3->SetAlign(alBottom);
     GroupBox3->SetHeight(176);
-    kv::RotuloEm(GroupBox3, QStringLiteral("Data de Emissão"), 8, 18, 110);
-    DEmi = data(GroupBox3, "DEmi", 8, 36, dtkDate, "dd/MM/yyyy");
-    kv::RotuloEm(GroupBox3, QStringLiteral("Data de Saída"), 126, 18, 110);
-    DSaida = data(GroupBox3, "DSaida", 126, 36, dtkDate, "dd/MM/yyyy");
-    kv::RotuloEm(GroupBox3, QStringLiteral("Hora de Saída"), 244, 18, 110);
-    HSaida = data(GroupBox3, "HSaida", 244, 36, dtkTime, "HH:mm");
-    const auto codigo = [this](const char *nomeEdit, const char *nomeBotao, const char *nomeDes, const QString &rotulo,
-                               int y, TEdit *&edit, TBitBtn *&botao, TEdit *&des) {
-        kv::RotuloEm(GroupBox3, rotulo, 8, y + 3, 100);
-        edit = new TEdit(GroupBox3);
-        edit->SetName(QString::fromLatin1(nomeEdit));
-        edit->SetBounds(112, y, 80, 22);
-        botao = new TBitBtn(GroupBox3);
-        botao->SetName(QString::fromLatin1(nomeBotao));
-        botao->SetBounds(196, y, 24, 22);
-        des = new TEdit(GroupBox3);
-        des->SetName(QString::fromLatin1(nomeDes));
-        des->SetReadOnly(true);
-        des->SetTabStop(false);
-        des->SetBounds(224, y, 420, 22);
-    };
-    codigo("EditT", "bbT", "EditTDes", QStringLiteral("Transportadora"), 64, EditT, bbT, EditTDes);
-    codigo("EditM", "bbM", "EditMDes", QStringLiteral("Motorista"), 90, EditM, bbM, EditMDes);
-    codigo("EditV", "bbV", "EditVDes", QStringLiteral("Veículo"), 116, EditV, bbV, EditVDes);
-    codigo("EditBol", "bbBol", "EditBolDes", QStringLiteral("Boleto"), 142, EditBol, bbBol, EditBolDes);
-    RGTipoDeFrete = new TRadioGroup(GroupBox3, QStringLiteral("Tipo de Frete"));
-    RGTipoDeFrete->SetName(QStringLiteral("RGTipoDeFrete"));
-    RGTipoDeFrete->SetItems({QStringLiteral("CIF"), QStringLiteral("FOB")});
-    RGTipoDeFrete->SetBounds(660, 18, 160, 40);
-    RGTipoDeFrete->SetVisible(false);
+    criaDatas(GroupBox3, 8, 18, 118);
+    criaCodigos(GroupBox3, 64, 90, 116, 142, 420);
+    criaTipoFrete(GroupBox3, 660, 18);
     bbFaturar = new TButton(GroupBox3, QStringLiteral("Faturar"));
     bbFaturar->SetName(QStringLiteral("bbFaturar"));
     bbFaturar->SetBounds(660, 130, 120, 34);
@@ -225,35 +198,15 @@ TFormFatPed::TFormFatPed(QWidget *parent) : TFormBase(parent)
     // The carrier and vehicle take inactive ones too; a vehicle taken
     // brings its driver.
     bbV->OnClick = [this](TObject *s) { bbVClick(s); };
-    new TCriadorLookup(EditT, {EditTDes}, bbT,
-                       kv::ProvedorFixo(QStringLiteral("select pardes from forn join par on forparcod = :0 and "
-                                                       "fortforcod='TR' and forparcod=parcod"),
-                                        QStringLiteral("select forparcod as cod,cast(pardes as varchar(254)) as Razao "
-                                                       "from forn join par on pardes like :0 and fortforcod='TR' and "
-                                                       "forparcod=parcod order by pardes")));
-    LookupV = new TCriadorLookup(EditV, {EditVDes}, bbV,
-                                 kv::ProvedorFixo(QStringLiteral("Select veides from vei where veicod = :0"),
-                                                  QStringLiteral("Select veicod,veides from vei where veides like :0 "
-                                                                 "order by veides")));
-    LookupM = new TCriadorLookup(
-        EditM, {EditMDes}, bbM,
-        kv::ProvedorFixo(QStringLiteral("select pardes from mot join par on motparcod = :0 and motparcod=parcod and "
-                                        "parsit = 'A' "),
-                         QStringLiteral("select motparcod as cod,cast(pardes as varchar(254)) as Razao from mot join "
-                                        "par on pardes like :0 and motparcod=parcod and parsit = 'A' order by pardes")));
-    new TCriadorLookup(EditBol, {EditBolDes}, bbBol,
-                       kv::ProvedorFixo(QStringLiteral("Select tcdes from tc where tccod = :0 ") + kv::CondicaoCobrancaBoleto(),
-                                        QStringLiteral("Select tccod,tcdes as Boleto from tc where tcdes like :0 ")
-                                            + kv::CondicaoCobrancaBoleto() + QStringLiteral("order by tcdes")));
+    criaLookups(false);
 
-    const QVariantList conf = RetornaValor(QStringLiteral("select conf_usa_conf_cega, confcarregpvsta, "
-                                                          "conf_tipo_frete_padrao from conf where confempparcod = :0"),
+    const QVariantList conf = RetornaValor(QStringLiteral("select conf_usa_conf_cega, confcarregpvsta from conf "
+                                                          "where confempparcod = :0"),
                                            CodigoEmpresa)
                                   .toList();
     m_confCega = conf.value(0).toString().trimmed() == QLatin1String("S");
     const QString carregamento = conf.value(1).toString().trimmed();
     m_carregamentoPorPedido = carregamento == QLatin1String("A") || carregamento == QLatin1String("M");
-    RGTipoDeFrete->SetItemIndex(conf.value(2).toInt());
     PageControl1->SetActivePage(TabFaturamento);
 
     bbImprimir->OnClick = [this](TObject *s) { bbImprimirClick(s); };
@@ -276,36 +229,6 @@ TFormFatPed::~TFormFatPed()
         FormFatPed = nullptr;
 }
 
-QDate TFormFatPed::DataEmissao() const
-{
-    return DEmi->Date();
-}
-
-QDate TFormFatPed::DataSaida() const
-{
-    return DSaida->Date();
-}
-
-QTime TFormFatPed::HoraSaida() const
-{
-    return HSaida->Time();
-}
-
-int TFormFatPed::TipoFrete() const
-{
-    return RGTipoDeFrete->ItemIndex();
-}
-
-int TFormFatPed::CobrancaBoleto() const
-{
-    return kv::CodigoDigitado(EditBol->Text());
-}
-
-int TFormFatPed::Motorista() const
-{
-    return kv::CodigoDigitado(EditM->Text());
-}
-
 void TFormFatPed::FormShow(TObject *Sender)
 {
     TFormBase::FormShow(Sender);
@@ -318,10 +241,7 @@ void TFormFatPed::FormShow(TObject *Sender)
             DMVen->QueryCar.Params[i].SetAsInteger(0);
         DMVen->QueryCar.Open();
     }
-    const QDateTime agora = DataHoraServidor();
-    DEmi->SetDate(agora.date());
-    DSaida->SetDate(agora.date());
-    HSaida->SetTime(agora.time());
+    iniciaDatas();
     PVDti->SetDate(DSaida->Date());
     PVDtf->SetDate(DSaida->Date());
 }
@@ -442,9 +362,7 @@ void TFormFatPed::bbVClick(TObject *Sender)
 {
     if (!LookupV->ExecutarLookup(Sender))
         return;
-    const int motorista =
-        RetornaValor(QStringLiteral("select veimotcod from vei where veicod =:0"), kv::CodigoDigitado(EditV->Text()))
-            .toInt();
+    const int motorista = motoristaDoVeiculo();
     EditM->SetText(motorista > 0 ? QString::number(motorista) : QString());
     if (motorista > 0)
         LookupM->ExecutarLookup(EditM);
@@ -500,11 +418,10 @@ void TFormFatPed::bbFaturarClick(TObject *)
             PageControl1->SetActivePage(TabResultado);
             throw Exception(MemoLog->Text());
         }
-        const QDateTime saida = kv::SaidaFaturamento(DSaida->Date(), HSaida->Time());
         TControleTransacao::IniciarTransacao(this);
         MemoLog->Clear();
         try {
-            fatura(pedidos, saida);
+            fatura(pedidos);
             TControleTransacao::ConfirmarTransacao(this);
         } catch (...) {
             TControleTransacao::DesfazerTransacao(this);
@@ -522,7 +439,7 @@ void TFormFatPed::bbFaturarClick(TObject *)
     kv::IniciaTransmissorNFe();
 }
 
-void TFormFatPed::fatura(const QList<PedidoMarcado> &pedidos, const QDateTime &saida)
+void TFormFatPed::fatura(const QList<PedidoMarcado> &pedidos)
 {
     const int empresa = CodigoEmpresa;
     // The company's loading numbers first, then every row the run changes,
@@ -534,12 +451,7 @@ void TFormFatPed::fatura(const QList<PedidoMarcado> &pedidos, const QDateTime &s
         codigos << p.pedido;
     kv::TravaPedidosFaturamento(empresa, codigos);
 
-    kv::DadosFaturamento dados;
-    dados.boleto = kv::CodigoDigitado(EditBol->Text());
-    dados.saida = saida;
-    dados.transportadora = kv::CodigoDigitado(EditT->Text());
-    dados.veiculo = kv::CodigoDigitado(EditV->Text());
-    dados.motorista = kv::CodigoDigitado(EditM->Text());
+    const kv::DadosFaturamento dados = Dados();
     for (const PedidoMarcado &p : pedidos) {
         const QVariantList chave{p.pedido, empresa};
         if (RetornaValor(QStringLiteral("select count(doccod) from doc where docempparcod = :0 and docdevparcod = :1 and "

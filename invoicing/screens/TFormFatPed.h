@@ -12,7 +12,7 @@
 // bank-slip collection type from it.
 
 #include "core/TFormBase.h"
-#include "invoicing/run/ContextoFaturamento.h"
+#include "invoicing/screens/CamposFaturamento.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -22,19 +22,17 @@ class TButton;
 class TCheckBox;
 class TColumn;
 class TComboBox;
-class TCriadorLookup;
 class TDBGrid;
 class TDateTimePicker;
 class TGroupBox;
 class TMemo;
 class TPageControl;
 class TPanel;
-class TRadioGroup;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
 
-class TFormFatPed : public TFormBase, public kv::TelaFaturamento
+class TFormFatPed : public TFormBase, public CamposFaturamento
 {
     Q_OBJECT
 public:
@@ -57,31 +55,11 @@ public:
     TButton *bbImprimir;
     TDBGrid *DBGrid1;
     TGroupBox *GroupBox3;  // "Dados do Faturamento"
-    TDateTimePicker *DEmi, *DSaida, *HSaida;
-    TEdit *EditT, *EditTDes;
-    TBitBtn *bbT;
-    TEdit *EditM, *EditMDes;
-    TBitBtn *bbM;
-    TEdit *EditV, *EditVDes;
-    TBitBtn *bbV;
-    TEdit *EditBol, *EditBolDes;
-    TBitBtn *bbBol;
-    TRadioGroup *RGTipoDeFrete;
     TButton *bbFaturar;
     TMemo *MemoLog;
 
     TQuery QPv;
     TDataSource DsPv;
-    TCriadorLookup *LookupV = nullptr;
-    TCriadorLookup *LookupM = nullptr;
-
-    // The invoicing context the program's own run reads.
-    QDate DataEmissao() const override;
-    QDate DataSaida() const override;
-    QTime HoraSaida() const override;
-    int TipoFrete() const override;
-    int CobrancaBoleto() const override;
-    int Motorista() const override;
 
     // The ticked orders and the sum of their values.
     int QuantidadeMarcada() const { return m_quantidade; }
@@ -104,7 +82,7 @@ private:
     QList<PedidoMarcado> marcados();
     void mostraContagem();
     // The run inside its transaction; raises on any failure.
-    void fatura(const QList<PedidoMarcado> &pedidos, const QDateTime &saida);
+    void fatura(const QList<PedidoMarcado> &pedidos);
 
     bool m_confCega = false;
     bool m_carregamentoPorPedido = false;
