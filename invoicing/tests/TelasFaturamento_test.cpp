@@ -34,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -82,21 +81,6 @@ void dadosConexao(TDatabase &banco, const QString &pasta)
     f.close();
     qputenv("ODBCINI", ini.toUtf8());
     banco.AliasName = QStringLiteral("KelvoraFaturamento");
-}
-
-int esperando(const kv::test::TestDatabase &tdb)
-{
-    return tdb.scalar("select count(*) from pg_stat_activity where datname = current_database() and wait_event_type = "
-                      "'Lock'")
-        .toInt();
-}
-
-// Returns once `n` connections wait for a lock (or after 30 seconds).
-void esperaEsperando(const kv::test::TestDatabase &tdb, int n)
-{
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (esperando(tdb) < n && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 struct TelasFaturamento : ::testing::Test, kv::test::BancoFaturamento {
@@ -171,6 +155,18 @@ struct TelasFaturamento : ::testing::Test, kv::test::BancoFaturamento {
                 }
     }
     QStringList linhasMemo(const TMemo *memo) const { return memo->Text().split('\n', Qt::SkipEmptyParts); }
+    // The other workstation, in the mode given; it stops at the gate.
+    void iniciaEstacao(QProcess &estacao, const char *modo) const
+    {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(kEstacao), QString::fromLatin1(modo));
+        ambiente.insert(QString::fromLatin1(kBancoEstacao),
+                        tdb.conninfo() + QStringLiteral(" application_name=kv-estacao"));
+        estacao.setProcessEnvironment(ambiente);
+        estacao.setProcessChannelMode(QProcess::ForwardedChannels);
+        estacao.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=TelasFaturamentoEstacao.*")});
+    }
     QStringList comandoTransmissor() const
     {
         return {kv::CaminhoPrograma(QString::fromLatin1(kTransmissor)), "srv01", "5432", "operador", "s3nha",
@@ -563,18 +559,12 @@ TEST_F(TelasFaturamento, TwoWorkstationsInvoicingOneLoadingAtOnceInvoiceItOnce)
     portao.StartTransaction();
     portao.Execute(QStringLiteral("select pvcod from pv where pvcarcod = 5 for update"));
     QProcess estacao;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QString::fromLatin1(kEstacao), QStringLiteral("carregamento"));
-    ambiente.insert(QString::fromLatin1(kBancoEstacao), tdb.conninfo() + QStringLiteral(" application_name=kv-estacao"));
-    estacao.setProcessEnvironment(ambiente);
-    estacao.setProcessChannelMode(QProcess::ForwardedChannels);
-    estacao.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=TelasFaturamentoEstacao.*")});
+    iniciaEstacao(estacao, "carregamento");
     ASSERT_TRUE(estacao.waitForStarted());
     kv::test::waitForLockWaiter(tdb);
     TFormFat *f = abreFat();
     std::thread abre([&] {
-        esperaEsperando(tdb, 2);
+        kv::test::EsperaConexoesEsperando(tdb, 2);
         portao.Commit();
     });
     kv::ModalScript script;
@@ -598,19 +588,13 @@ TEST_F(TelasFaturamento, TwoWorkstationsInvoicingOrdersAtOnceGetLoadingsOfDiffer
     // The gate holds the company's loading numbers.
     portao.Execute(QStringLiteral("select pg_advisory_lock(hashtext('car.carnum'), 10)"));
     QProcess estacao;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QString::fromLatin1(kEstacao), QStringLiteral("pedidos"));
-    ambiente.insert(QString::fromLatin1(kBancoEstacao), tdb.conninfo() + QStringLiteral(" application_name=kv-estacao"));
-    estacao.setProcessEnvironment(ambiente);
-    estacao.setProcessChannelMode(QProcess::ForwardedChannels);
-    estacao.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=TelasFaturamentoEstacao.*")});
+    iniciaEstacao(estacao, "pedidos");
     ASSERT_TRUE(estacao.waitForStarted());
     kv::test::waitForLockWaiter(tdb);
     TFormFatPed *f = abreFatPed();
     marca(f, {701});
     std::thread abre([&] {
-        esperaEsperando(tdb, 2);
+        kv::test::EsperaConexoesEsperando(tdb, 2);
         portao.Execute(QStringLiteral("select pg_advisory_unlock(hashtext('car.carnum'), 10)"));
     });
     kv::ModalScript script;
