@@ -27,11 +27,23 @@ TFormFat *FormFat = nullptr;
 
 namespace {
 
-const char *const kSqlCarregamento =
-    R"(select carcod,carempparcod, carnum,carsta, carveicod,carparcod ,case when carmotparcod > 0 then carmotparcod else veimotcod end as carmotparcod ,par.pardes,veides,forn.parcod as transpcod, forn.pardes as transdes from car left join vei on veicod = carveicod left join par on parcod = case when carmotparcod > 0 then carmotparcod else veimotcod end left join par forn on forn.parcod = cartranspparcod where carcod =:0 and carempparcod = :1)";
+const char *const kSqlCarregamento = R"(select carcod,carempparcod, carnum,carsta, carveicod,carparcod ,
+case when carmotparcod > 0 then carmotparcod else veimotcod end as carmotparcod ,par.pardes,veides,
+forn.parcod as transpcod, forn.pardes as transdes from car left join vei on veicod = carveicod
+left join par on parcod = case when carmotparcod > 0 then carmotparcod else veimotcod end
+left join par forn on forn.parcod = cartranspparcod where carcod =:0 and carempparcod = :1)";
 
-const char *const kSqlTotais =
-    R"(select carcadhorario as carsdhi, ( select count(pvcod) from pv where pvcarcod =carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as qtdepv, ( select sum(pvvltotalatecar) from pv where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as valorate, ( select sum(uvepesobruto*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pviqtdeatecar>0 join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod ) as pesob, ( select sum(uvevolume*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pviqtdeatecar>0 join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod ) as vol, ( select sum(case when opnftopnfcod in ('VE') then 1 else 0 end) from pv join opnf on opnfcod=pvopnfcod where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as QtdeEntrega from car where carcod=:0 and carempparcod=:1 )";
+const char *const kSqlTotais = R"(select carcadhorario as carsdhi,
+( select count(pvcod) from pv where pvcarcod =carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as qtdepv,
+( select sum(pvvltotalatecar) from pv where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 )
+  as valorate,
+( select sum(uvepesobruto*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pviqtdeatecar>0
+  join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod ) as pesob,
+( select sum(uvevolume*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pviqtdeatecar>0
+  join uve on pviprocod=uveprocod and pviuvecod=uvecod where pvcarcod=carcod ) as vol,
+( select sum(case when opnftopnfcod in ('VE') then 1 else 0 end) from pv join opnf on opnfcod=pvopnfcod
+  where pvcarcod=carcod and pvempparcod=carempparcod and pvvltotalatecar>0 ) as QtdeEntrega
+from car where carcod=:0 and carempparcod=:1 )";
 
 } // namespace
 
@@ -207,7 +219,8 @@ void TFormFat::tbNovoClick(TObject *)
                        "0 then carmotparcod else veimotcod end = parcod left join conf on carempparcod=confempparcod "
                        "where carsta not in ('EX','FT') and case when conf_usa_conf_cega='S' then "
                        "car_conf_cega_liberado = 'S' else '1'='1' end and carempparcod=")
-        + QString::number(CodigoEmpresa) + QStringLiteral(" and cast(carcod as varchar(20)) like :0 order by carcod desc ");
+        + QString::number(CodigoEmpresa)
+        + QStringLiteral(" and cast(carcod as varchar(20)) like :0 order by carcod desc ");
     if (!Pesquisa(sql, &DsCar, nullptr, true))
         return;
     MostraCodigo(this, &QueryCar);
@@ -216,10 +229,9 @@ void TFormFat::tbNovoClick(TObject *)
 
 void TFormFat::QueryCarCalcFields(TDataSet *DataSet)
 {
-    const QVariantList totais =
-        RetornaValor(QString::fromUtf8(kSqlTotais), QVariantList{DataSet->FieldByName(QStringLiteral("carcod"))->Value(),
-                                                                  DataSet->FieldByName(QStringLiteral("carempparcod"))->Value()})
-            .toList();
+    const QVariantList chave{DataSet->FieldByName(QStringLiteral("carcod"))->Value(),
+                             DataSet->FieldByName(QStringLiteral("carempparcod"))->Value()};
+    const QVariantList totais = RetornaValor(QString::fromUtf8(kSqlTotais), chave).toList();
     const char *const campos[] = {"CarsDataHora", "Qtde", "Valor", "Peso", "Volume", "entregas"};
     for (int i = 0; i < 6; ++i)
         DataSet->FieldByName(QString::fromLatin1(campos[i]))->SetValue(totais.value(i));
@@ -333,7 +345,8 @@ void TFormFat::fatura()
                 lista.emplace_back(q->Fields()[0]->AsInteger(), q->Fields()[1]->AsInteger());
             return lista;
         };
-        for (const auto &[pedido, empresaPedido] : fatura("select pvcod,pvempparcod from pv where pvcarcod=:0 order by pvcod"))
+        for (const auto &[pedido, empresaPedido] :
+             fatura("select pvcod,pvempparcod from pv where pvcarcod=:0 order by pvcod"))
             MemoMensagem->appendPlainText(kv::FaturaPedidoServidor(pedido, empresaPedido, dados));
         for (const auto &[pedido, empresaPedido] :
              fatura("select pvcod,pvempparcod from pv where pvindice>0 and pvcarcod = :0 order by pvcod"))

@@ -226,7 +226,11 @@ TEST_F(TelasFaturamento, TheDatesAreCheckedAgainstTheServersDayAndARefusalWrites
     };
     const QString antes = escrito();
     for (const auto &c : casos) {
-        SCOPED_TRACE(QStringLiteral("emissão %1, saída %2, %3").arg(c.emissao).arg(c.saida).arg(c.hora.toString()).toStdString());
+        SCOPED_TRACE(QStringLiteral("emissão %1, saída %2, %3")
+                         .arg(c.emissao)
+                         .arg(c.saida)
+                         .arg(c.hora.toString())
+                         .toStdString());
         f->AbreCarregamento(5);
         f->DEmi->SetDate(hoje.addDays(c.emissao));
         f->DSaida->SetDate(hoje.addDays(c.saida));
