@@ -339,17 +339,17 @@ void TFormFat::fatura()
         const kv::DadosFaturamento dados = Dados();
         // In the orders' order, so that a run and its log read the same on
         // every workstation.
-        const auto fatura = [&](const char *sql) {
+        const auto pedidosDe = [&](const char *sql) {
             std::vector<std::pair<int, int>> lista;
             for (auto q = AbreConsulta(QString::fromLatin1(sql), carregamento); !q->Eof(); q->Next())
                 lista.emplace_back(q->Fields()[0]->AsInteger(), q->Fields()[1]->AsInteger());
             return lista;
         };
         for (const auto &[pedido, empresaPedido] :
-             fatura("select pvcod,pvempparcod from pv where pvcarcod=:0 order by pvcod"))
+             pedidosDe("select pvcod,pvempparcod from pv where pvcarcod=:0 order by pvcod"))
             MemoMensagem->appendPlainText(kv::FaturaPedidoServidor(pedido, empresaPedido, dados));
         for (const auto &[pedido, empresaPedido] :
-             fatura("select pvcod,pvempparcod from pv where pvindice>0 and pvcarcod = :0 order by pvcod"))
+             pedidosDe("select pvcod,pvempparcod from pv where pvindice>0 and pvcarcod = :0 order by pvcod"))
             MemoMensagem->appendPlainText(kv::FaturaPedidoServidor(kv::PedidoIndice(pedido), empresaPedido, dados));
         // Started before the commit: it waits for the invoices it picks up.
         kv::IniciaTransmissorNFe();
