@@ -927,3 +927,992 @@ begin
   serie := '';
   return next;
 end $$;
+
+-- Invoicing of orders on the server ---------------------------------------
+-- The invoicing screens of loadings and of selected orders have the server
+-- invoice each order (f_realizar_faturamento) after asking what refuses it
+-- (f_validar_faturamento). The rules are those of the program's own
+-- invoicing run, which invoices the counter's orders: the same invoice
+-- header and items, item taxes, batches, numbering, stock, receivable and
+-- history, so that an order gives the same invoice whichever road it takes.
+-- Every amount is computed as the program computes it: products and
+-- quotients to ten decimals (halves away from zero), and the roundings each
+-- rule names (cents, halves to even).
+
+-- The exact quotient of a by b to p_casas decimals: halves to the even digit
+-- when p_par, else away from zero. (a / b would first round to the
+-- division's own scale.)
+create function f_fat_quociente(p_a numeric, p_b numeric, p_casas integer, p_par boolean) returns numeric
+language plpgsql immutable strict as $$
+declare
+  v_n numeric := p_a * power(10::numeric, p_casas);
+  v_q numeric := div(v_n, p_b);
+  v_r numeric := abs(v_n - v_q * p_b);
+begin
+  if 2 * v_r > abs(p_b) or (2 * v_r = abs(p_b) and (not p_par or mod(v_q, 2) <> 0)) then
+    v_q := v_q + sign(v_n) * sign(p_b);
+  end if;
+  return round(v_q / power(10::numeric, p_casas), p_casas);
+end $$;
+
+-- p_taxa percent of p_valor, to ten decimals.
+create function f_fat_percentual(p_taxa numeric, p_valor numeric) returns numeric
+language sql immutable as $$
+  select round(round(coalesce(p_taxa, 0) / 100, 10) * coalesce(p_valor, 0), 10)
+$$;
+
+-- The date itself when it is a working day (Monday to Friday and, with
+-- p_feriados, no holiday), else the first later one. Holidays: the fixed
+-- ones of the register ("2D" is the second Sunday of its month) and the
+-- movable dates.
+create function f_fat_dia_util(p_data date, p_feriados boolean) returns date
+language plpgsql stable as $$
+declare
+  v_d date := p_data;
+begin
+  loop
+    exit when extract(isodow from v_d) <= 5
+      and not (p_feriados and (
+            exists (select 1 from feriados where fer_fixo = 'S' and fer_dia = extract(day from v_d)::text
+                       and fer_mes = extract(month from v_d)::text)
+         or exists (select 1 from feriadosmv where fermv_data >= v_d and fermv_data < v_d + 1)
+         or exists (select 1 from feriados where fer_fixo = 'S' and fer_dia = '2D'
+                       and fer_mes = extract(month from v_d)::text
+                       and extract(day from v_d) = 15 - extract(isodow from date_trunc('month', v_d)))));
+    v_d := v_d + 1;
+  end loop;
+  return v_d;
+end $$;
+
+-- The tax group of an order item: the operation's own when it fixes one
+-- (within the state or interstate), else the customer's benefit for the
+-- product, else the product's group for the pair of states, else the
+-- product's group in the company by the kind of operation (transfer of
+-- goods to the branch of another state 'MF', fiscal coupon 'CF', plain).
+-- 0 when nothing gives one; the callers refuse a coupon item without one.
+create function f_fat_grupo_item(p_operacao integer, p_empresa integer, p_produto integer, p_cliente integer,
+                                 p_uf_empresa text, p_uf_destino text) returns integer
+language plpgsql stable as $$
+declare
+  o opnf%rowtype;
+  v_inter boolean := coalesce(p_uf_empresa, '') <> coalesce(p_uf_destino, '');
+  v_grupo integer;
+  v_tipo text;
+begin
+  select * into o from opnf where opnfcod = p_operacao;
+  if trim(o.opnfgt) = 'S' then
+    return coalesce(case when v_inter then o.opnfgtcodi else o.opnfgtcode end, 0);
+  end if;
+  select case when v_inter then ben_trib_gtinter else ben_trib_gtest end into v_grupo
+    from ben_trib
+   where ben_trib_pro_id = p_produto
+     and ben_trib_ben_id = coalesce((select clibeneficio from cli where cliparcod = p_cliente), 0)
+   limit 1;
+  if coalesce(v_grupo, 0) <> 0 then
+    return v_grupo;
+  end if;
+  select estgtgtcod into v_grupo from estgt
+   where estgtestempparcod = p_empresa and estgtestprocod = p_produto
+     and estgtufsiglaorig = p_uf_empresa and estgtufsigladest = p_uf_destino;
+  if coalesce(v_grupo, 0) <> 0 then
+    return v_grupo;
+  end if;
+  v_tipo := upper(trim(coalesce(o.opnftopnfcod, '')));
+  select case when v_tipo = 'MF' then case when v_inter then estgtcodmi else estgtcodme end
+              when upper(trim(coalesce(o.opnfesp, ''))) = 'CF' then estgtcodecf
+              when v_inter then estgtcodi
+              else estgtcode end
+    into v_grupo
+    from est where estempparcod = p_empresa and estprocod = p_produto;
+  return coalesce(v_grupo, 0);
+end $$;
+
+-- What the order's destination state is: the state of the branch for a
+-- transfer 'MF', the delivery address for a companion 'AC', otherwise the
+-- registered or the delivery address as the company invoices.
+create function f_fat_uf_destino(p_empresa integer, p_pedido integer) returns text
+language plpgsql stable as $$
+declare
+  v_tipo text;
+  v_ufmf text;
+  v_cli integer;
+begin
+  select upper(trim(coalesce(opnftopnfcod, ''))), left(trim(coalesce(pvufmf, '')), 2), pvcliparcod
+    into v_tipo, v_ufmf, v_cli
+    from pv left join opnf on opnfcod = pvopnfcod
+   where pvempparcod = p_empresa and pvcod = p_pedido;
+  if v_tipo = 'MF' then
+    return v_ufmf;
+  end if;
+  if v_tipo <> 'AC' and coalesce((select trim(conf_faturar_end_cad) from conf where confempparcod = p_empresa), '') = 'S' then
+    return coalesce((select left(trim(munufsigla), 2) from par join mun on muncod = parmuncod where parcod = v_cli), '');
+  end if;
+  return coalesce((select left(trim(munufsigla), 2) from cli join mun on muncod = climuncodent where cliparcod = v_cli), '');
+end $$;
+
+-- The rows an invoicing of these orders changes, locked in the order every
+-- invoicing takes them: the customers, the orders, the products' batches,
+-- the company's stock lock and the products' stock rows. A screen invoicing
+-- several orders in one transaction takes them all first, so that it never
+-- waits for a row while holding the stock lock of an order already done.
+create function f_trava_faturamento(p_empresa integer, p_pedidos integer[]) returns void
+language plpgsql as $$
+begin
+  perform 1 from cli
+   where cliparcod in (select pvcliparcod from pv where pvempparcod = p_empresa and pvcod = any(p_pedidos))
+   order by cliparcod for update;
+  perform 1 from pv where pvempparcod = p_empresa and pvcod = any(p_pedidos) order by pvcod for update of pv;
+  perform 1 from lote
+   where ltempparcod = p_empresa
+     and ltprocod in (select pviprocod from pvi where pvipvempparcod = p_empresa and pvipvcod = any(p_pedidos))
+   order by ltprocod, ltid for update;
+  perform f_trava_estoque_empresa(p_empresa);
+  perform f_trava_estoque_produtos(p_empresa,
+            array(select distinct pviprocod from pvi
+                   where pvipvempparcod = p_empresa and pvipvcod = any(p_pedidos) and pviprocod is not null
+                   order by 1));
+end $$;
+
+-- Why the order may not be invoiced, one text per reason; no row when it
+-- may. The reasons: the order is not approved ('AA'), in separation ('MP')
+-- or finalised ('FN'); it is blocked; its situation is not "APROVADO";
+-- nothing of it is served; its operation has no invoice numbering in the
+-- company; a served item has no tax group.
+create or replace function f_validar_faturamento(p_empresa integer, p_pedido integer) returns setof text
+language plpgsql stable as $$
+declare
+  p pv%rowtype;
+  v_uf_empresa text;
+  v_uf_destino text;
+  r record;
+begin
+  select * into p from pv where pvempparcod = p_empresa and pvcod = p_pedido;
+  if not found then
+    return next 'Pedido ' || p_pedido || ' não encontrado na empresa ' || p_empresa || '.';
+    return;
+  end if;
+  if coalesce(trim(p.pvsta), '') not in ('AA', 'MP', 'FN') then
+    return next 'Pedido ' || p_pedido || ' na situação ' || coalesce(trim(p.pvsta), '') || ': só se faturam pedidos '
+                || 'aprovados (AA), em separação (MP) ou finalizados (FN).';
+  end if;
+  if trim(p.pvbloq) = 'S' then
+    return next 'Pedido ' || p_pedido || ' bloqueado.';
+  end if;
+  if coalesce(trim(p.pvsit), '') <> 'APROVADO' then
+    return next 'Pedido ' || p_pedido || ' não está aprovado.';
+  end if;
+  if coalesce(p.pvvtatecar, 0) <= 0
+     or not exists (select 1 from pvi where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviqtdeatecar > 0) then
+    return next 'Pedido ' || p_pedido || ' sem itens atendidos.';
+  end if;
+  if not exists (select 1 from eol join el on elempparcod = eolempparcod and ellaycod = eollaycod
+                  where eolempparcod = p_empresa and eolopnfcod = p.pvopnfcod) then
+    return next 'Pedido ' || p_pedido || ': a operação ' || coalesce(p.pvopnfcod::text, '') || ' não tem numeração de '
+                || 'notas fiscais na empresa ' || p_empresa || '.';
+  end if;
+  v_uf_empresa := coalesce((select left(trim(munufsigla), 2) from par join mun on muncod = parmuncod
+                             where parcod = p_empresa), '');
+  v_uf_destino := f_fat_uf_destino(p_empresa, p_pedido);
+  for r in select distinct pviprocod from pvi
+            where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviqtdeatecar > 0
+            order by pviprocod loop
+    if not exists (select 1 from gt where gtcod = f_fat_grupo_item(p.pvopnfcod, p_empresa, r.pviprocod,
+                                                                   p.pvcliparcod, v_uf_empresa, v_uf_destino)) then
+      return next 'Pedido ' || p_pedido || ': o produto ' || r.pviprocod || ' não tem grupo de tributação.';
+    end if;
+  end loop;
+end $$;
+
+-- The taxes of one invoice item under its tax group, for a contributor of
+-- ICMS or not, under an operation of that status ('G', 'C', 'GC'): the
+-- item's columns and what each adds to the header (the s_ columns). The
+-- item's own ICMS is kept unrounded; IPI, the Simples Nacional credit and
+-- the ICMS-ST amount are rounded to cents, halves to even.
+create function f_fat_impostos_item(
+  p_gt integer, p_contribuinte boolean, p_status text, p_valor_total numeric, p_qtde numeric, p_valor_item numeric,
+  out modbc integer, out percrbc numeric, out pauta numeric, out bcicms numeric, out aliqicms numeric,
+  out isento numeric, out outros numeric, out ipi numeric, out cstipi text, out aliqipi numeric,
+  out tem_credsn boolean, out pcredsn numeric, out vcredsn numeric, out bcst numeric, out vst numeric,
+  out s_bcicms numeric, out s_icms numeric, out s_isento numeric, out s_outros numeric, out s_ipi numeric)
+language plpgsql stable as $$
+declare
+  g record;
+  v_isento boolean;
+  v_aliq numeric;
+  v_ipi numeric;
+  v_aliqst numeric;
+  v_pautast numeric;
+  v_percrbst numeric;
+  v_iva numeric;
+  v_st_ipi boolean;
+  v_fiscal boolean := upper(trim(coalesce(p_status, ''))) in ('C', 'GC');
+  v_base numeric;
+begin
+  select * into g from gt where gtcod = p_gt;
+  if p_contribuinte then
+    modbc := coalesce(g.gtmodbcicms, 0); percrbc := coalesce(g.gtpercrbcicms, 0); pauta := coalesce(g.gtpauta, 0);
+    v_isento := trim(g.gtisento) = 'S'; v_aliq := coalesce(g.gtaliqicms, 0); v_ipi := coalesce(g.gtpercipi, 0);
+    cstipi := trim(g.gtipi_cst); v_aliqst := coalesce(g.gtaliqicmsret, 0); v_pautast := coalesce(g.gtpautaret, 0);
+    v_percrbst := coalesce(g.gtpercrbcicmsret, 0); v_iva := coalesce(g.gtaliqiva, 0);
+    v_st_ipi := coalesce(nullif(trim(g.gt_formula_st), '')::numeric, 0) <> 0;
+  else
+    modbc := coalesce(g.gtmodbcicmsncontr, 0); percrbc := coalesce(g.gtpercrbcicmsncontricms, 0);
+    pauta := coalesce(g.gtpautancontricms, 0); v_isento := trim(g.gtisentoncontricms) = 'S';
+    v_aliq := coalesce(g.gtaliqicmsncontricms, 0); v_ipi := coalesce(g.gtpercipincontricms, 0);
+    cstipi := trim(g.gtipi_cstncontricms); v_aliqst := coalesce(g.gtaliqicmsretncontr, 0);
+    v_pautast := coalesce(g.gtpautaretncontr, 0); v_percrbst := coalesce(g.gtpercrbcicmsretncontr, 0);
+    v_iva := coalesce(g.gtaliqivancontr, 0);
+    v_st_ipi := coalesce(nullif(trim(g.gt_formula_stncontr), '')::numeric, 0) <> 0;
+  end if;
+  bcicms := 0; aliqicms := 0; isento := 0; outros := 0; ipi := 0; aliqipi := 0; bcst := 0; vst := 0;
+  s_bcicms := 0; s_icms := 0; s_isento := 0; s_outros := 0; s_ipi := 0;
+  if coalesce(v_isento, false) then
+    s_isento := p_valor_total;
+    isento := p_valor_item;
+    cstipi := null;
+  else
+    if v_aliq > 0 then
+      -- The first rule that applies: reduced base, unit base, plain.
+      if percrbc > 0 then
+        v_base := f_fat_percentual(percrbc, p_valor_total);
+      elsif pauta > 0 then
+        v_base := round(p_qtde * pauta, 10);
+      else
+        v_base := p_valor_total;
+      end if;
+      bcicms := v_base;
+      aliqicms := v_aliq;
+      s_bcicms := v_base;
+      s_icms := f_fat_percentual(v_aliq, v_base);
+      if percrbc > 0 then
+        outros := p_valor_total - v_base;
+        s_outros := outros;
+      end if;
+    else
+      s_outros := p_valor_total;
+      outros := p_valor_item;
+    end if;
+    ipi := f_arredonda(f_fat_percentual(v_ipi, p_valor_item), 2);
+    aliqipi := v_ipi;
+    s_ipi := ipi;
+  end if;
+  tem_credsn := p_contribuinte and v_fiscal;
+  if tem_credsn then
+    pcredsn := coalesce(g.gtpcredsn, 0);
+    vcredsn := f_arredonda(f_fat_percentual(pcredsn, p_valor_total), 2);
+  end if;
+  if v_fiscal and v_aliqst > 0 then
+    if v_pautast > 0 then
+      -- The ST unit base is the base itself, not per unit.
+      v_base := v_pautast;
+    else
+      v_base := p_valor_total;
+      if v_st_ipi then
+        v_base := v_base + ipi;
+      end if;
+      if v_percrbst > 0 then
+        v_base := f_fat_percentual(v_percrbst, v_base);
+      end if;
+      v_base := round((1 + round(v_iva / 100, 10)) * v_base, 10);
+    end if;
+    bcst := v_base;
+    vst := f_arredonda(f_fat_percentual(v_aliqst, v_base) - f_fat_percentual(aliqicms, bcicms), 2);
+  end if;
+end $$;
+
+-- One sales order invoiced on the server, inside the caller's transaction,
+-- as the program's invoicing run invoices it: the order (and everything it
+-- changes) locked in the fixed order and its status read again; the item
+-- packagings converted when the company says so; one invoice of at most
+-- 990 lines (more when the order has more lines), numbered under the lock
+-- of table el, with its items and their taxes, batches (earliest expiry
+-- first), fees, freight and insurance, its 'FT' history, stock, receivable
+-- (when the operation generates one), the companion invoice the order asks
+-- for, and its NF-e record when it is an NF-e; the order in 'FT' with its
+-- history; and, once no order of the order's loading is left to invoice,
+-- the loading invoiced. The invoice's freight type is the company's default
+-- one, which is what the invoicing screens offer.
+-- Answers the (first) invoice's code, number and series and a text; an order
+-- that may not be invoiced (no longer open, nothing served, no numbering, a
+-- coupon item without a tax group) gives code 0 and the reason, having
+-- written nothing.
+create or replace function f_realizar_faturamento(
+  p_usuario integer, p_empresa integer, p_pedido integer, p_boleto integer, p_emissao timestamp,
+  p_saida timestamp, p_transportadora integer, p_veiculo integer, p_motorista integer)
+returns table(frfnfcod integer, frfnfnum integer, frfnfserie text, frfmens text)
+language plpgsql as $$
+declare
+  c_linhas constant integer := 990;
+  p pv%rowtype;
+  o opnf%rowtype;
+  cf conf%rowtype;
+  i record;
+  g record;
+  t record;
+  l record;
+  v_agora timestamp := date_trunc('second', localtimestamp);
+  v_status text;
+  v_tipo text;
+  v_especie text;
+  v_fiscal boolean;
+  v_uf_empresa text;
+  v_uf_destino text;
+  v_contribuinte boolean;
+  v_apelido text;
+  v_cnpjcpf text;
+  v_tf text;
+  v_itens integer;
+  v_notas integer;
+  v_nota integer;
+  v_grupo integer;
+  v_cfop integer;
+  v_num integer;
+  v_serie text;
+  v_resposta text;
+  v_nfcod integer;
+  v_primeiro record;
+  v_mens text[];
+  v_obs text;
+  v_linha integer;
+  v_prods integer[];
+  v_embs integer[];
+  v_vts numeric[];
+  v_vt numeric;
+  v_desconto numeric;
+  v_item numeric;
+  v_falta numeric;
+  v_toma numeric;
+  v_piscofins boolean;
+  -- the header's sums
+  v_vp numeric; v_vodesc numeric; v_vvinc numeric; v_pesob numeric; v_pesol numeric; v_vol numeric;
+  v_bc numeric; v_icms numeric; v_isento numeric; v_outros numeric; v_ipi numeric; v_bcst numeric; v_st numeric;
+  v_vc numeric; v_vodesp numeric; v_vf numeric; v_vs numeric;
+  v_frete numeric; v_seguro numeric;
+  v_ret record;
+  v_plano_tipo integer;
+  v_plano_dias text;
+  v_parcelas integer;
+  v_cobranca integer;
+  v_valor numeric;
+  v_partes numeric[];
+  v_parte numeric;
+  v_soma_frete numeric;
+  v_soma_seguro numeric;
+  v_fretes numeric[];
+  v_seguros numeric[];
+  v_cpr integer;
+  v_base date;
+  v_prazos text[];
+  v_venc date;
+  v_doc integer;
+  v_atendida numeric;
+  v_uvedes text;
+  v_produtos integer[];
+  v_anterior text;
+  v_carga integer;
+begin
+  perform f_trava_faturamento(p_empresa, array[p_pedido]);
+  select * into p from pv where pvempparcod = p_empresa and pvcod = p_pedido;
+  if not found then
+    return query select 0, 0, ''::text, 'Pedido ' || p_pedido || ' não encontrado na empresa ' || p_empresa || '.';
+    return;
+  end if;
+  -- Read again under the lock: an order another workstation invoiced
+  -- meanwhile is not invoiced twice.
+  if coalesce(trim(p.pvsta), '') not in ('AA', 'MP', 'FN') then
+    return query select 0, 0, ''::text,
+      'Pedido ' || p_pedido || ' na situação ' || coalesce(trim(p.pvsta), '') || ' não pode ser faturado.';
+    return;
+  end if;
+  if coalesce(p.pvvtatecar, 0) <= 0 then
+    return query select 0, 0, ''::text, 'Pedido ' || p_pedido || ' sem itens atendidos.';
+    return;
+  end if;
+  select * into o from opnf where opnfcod = p.pvopnfcod;
+  if not exists (select 1 from eol join el on elempparcod = eolempparcod and ellaycod = eollaycod
+                  where eolempparcod = p_empresa and eolopnfcod = p.pvopnfcod) then
+    return query select 0, 0, ''::text,
+      'Pedido ' || p_pedido || ': a operação ' || coalesce(p.pvopnfcod::text, '') || ' não tem numeração de notas '
+      || 'fiscais na empresa ' || p_empresa || '.';
+    return;
+  end if;
+  select * into cf from conf where confempparcod = p_empresa;
+  v_status := upper(trim(coalesce(o.opnfsta, '')));
+  v_tipo := upper(trim(coalesce(o.opnftopnfcod, '')));
+  v_especie := trim(coalesce(o.opnfesp, ''));
+  v_fiscal := v_status in ('C', 'GC');
+  v_piscofins := trim(o.opnfpiscofins) = 'S';
+  v_uf_empresa := coalesce((select left(trim(munufsigla), 2) from par join mun on muncod = parmuncod
+                             where parcod = p_empresa), '');
+  v_uf_destino := f_fat_uf_destino(p_empresa, p_pedido);
+  select trim(clicontricms) = 'S' into v_contribuinte from cli where cliparcod = p.pvcliparcod;
+  v_contribuinte := coalesce(v_contribuinte, false);
+  v_tf := case cf.conf_tipo_frete_padrao when 0 then 'C' when 1 then 'F' end;
+
+  -- A coupon item must have its coupon tax group.
+  if upper(v_especie) = 'CF' and v_tipo <> 'MF' then
+    for i in select distinct pviprocod from pvi
+              where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviqtdeatecar > 0 order by 1 loop
+      if f_fat_grupo_item(p.pvopnfcod, p_empresa, i.pviprocod, p.pvcliparcod, v_uf_empresa, v_uf_destino) = 0 then
+        return query select 0, 0, ''::text,
+          'É necessário configurar um grupo de tributação ECF para o produto: ' || i.pviprocod;
+        return;
+      end if;
+    end loop;
+  end if;
+
+  -- Packagings converted to the one the product is invoiced in, the former
+  -- values kept; quantity x unit value is kept.
+  if trim(cf.conf_conversao_de_emb_auto) = 'S' then
+    for i in select pvi.pviseq, pvi.pviprocod, pvi.pviuvessegcod, pvi.pviuveun, pvi.pviuvemult, pvi.pviqtde,
+                    pvi.pviqtdeate, pvi.pviqtdeatecar, pvi.pvivv, pvi.pvivvate, a.uvessegcod as alvo,
+                    a.uveun as alvo_un, a.uvemult as alvo_mult
+               from pvi
+               join uve u on u.uveestprocod = pvi.pviprocod and u.uvessegcod = pvi.pviuvessegcod
+                         and u.uveestempparcod = pvi.pvipvempparcod
+               join est on estprocod = pvi.pviprocod and estempparcod = pvi.pvipvempparcod
+               join uve a on a.uveestprocod = pvi.pviprocod and a.uvessegcod = u.uve_conv_ssegcod
+                         and a.uveestempparcod = p_empresa
+              where pvi.pvipvempparcod = p_empresa and pvi.pvipvcod = p_pedido and pvi.pviqtdeatecar > 0
+                and u.uve_conv_ssegcod > 0 and a.uvessegcod > 0
+              order by pvi.pviprocod, pvi.pviseq loop
+      update pvi set pvi_orig_uvessegcod = i.pviuvessegcod, pvi_orig_uveun = i.pviuveun,
+                     pvi_orig_uvemult = i.pviuvemult, pvi_orig_qtde = i.pviqtde, pvi_orig_qtdeate = i.pviqtdeate,
+                     pvi_orig_qtdeatecar = i.pviqtdeatecar, pvi_orig_vv = i.pvivv, pvi_orig_vvate = i.pvivvate,
+                     pviuvessegcod = i.alvo, pviuveun = i.alvo_un, pviuvemult = i.alvo_mult,
+                     pviqtde = cv.q, pviqtdeate = cv.qa, pviqtdeatecar = cv.qc,
+                     pvivv = f_arredonda(f_fat_quociente(round(i.pviqtde * i.pvivv, 10), cv.q, 10, false), 4),
+                     pvivvate = f_arredonda(f_fat_quociente(round(i.pviqtdeate * i.pvivvate, 10), cv.qa, 10, false), 4)
+        from (select f_arredonda(f_fat_quociente(round(i.pviqtde * i.pviuvemult, 10), i.alvo_mult, 10, false), 4) as q,
+                     f_arredonda(f_fat_quociente(round(i.pviqtdeate * i.pviuvemult, 10), i.alvo_mult, 10, false), 4) as qa,
+                     f_arredonda(f_fat_quociente(round(i.pviqtdeatecar * i.pviuvemult, 10), i.alvo_mult, 10, false), 4) as qc) cv
+       where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviprocod = i.pviprocod and pviseq = i.pviseq;
+    end loop;
+  end if;
+
+  select count(*) into v_itens
+    from pvi
+    join uve on pviprocod = uveestprocod and pviuvessegcod = uvessegcod and pvipvempparcod = uveestempparcod
+    join est on estprocod = pviprocod and estempparcod = pvipvempparcod
+   where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviqtdeatecar > 0;
+  if v_itens = 0 then
+    return query select 0, 0, ''::text, 'Pedido ' || p_pedido || ' sem itens atendidos.';
+    return;
+  end if;
+  v_notas := (v_itens + c_linhas - 1) / c_linhas;
+  v_apelido := p.pv_apelido;
+  v_cnpjcpf := p.pv_cnpjcpf_ecf;
+
+  for v_nota in 0 .. v_notas - 1 loop
+    -- The number, under the lock every invoicing takes before it numbers.
+    lock table el in access exclusive mode;
+    v_resposta := f_elseqserie(p_empresa, p.pvopnfcod);
+    v_num := split_part(v_resposta, ';', 1)::integer;
+    v_serie := substr(v_resposta, length(split_part(v_resposta, ';', 1)) + 2);
+    v_nfcod := nextval('nf_nfcod_seq');
+    if v_nota = 0 then
+      select v_nfcod as nfcod, v_num as num, v_serie as serie into v_primeiro;
+    end if;
+    insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfdemi, nfdsai, nfdlan, nfhlan, nfopnfcod,
+                    nfvc, nfbcicms, nfvicms, nfbcicmssub, nfvicmssub, nfvp, nfvf, nfvs, nfvodesp, nfvipi, nfvisento,
+                    nfvoutros, nftf, nfpesob, nfpesol, nfvol, nffunparcod, nfqtdediasp, nfvodesc, nfopnfesp,
+                    nfpvcarcod, nfrcaparcod, nftranspcod, nf_tipo_venda, nf_qtde_cestas, nfveicod, nfmotcod,
+                    nf_p_form, nfsupparcod, nf_av_codigo, nf_cg_codigo, nfhsai, nfrcaaltparcod, nfpvcarcodorig,
+                    nf_vvinculado, nf_cnpjcpf_ecf, nf_apelido, nfmodelo, nf_numserieecf)
+    values (v_nfcod, p_empresa, p.pvcliparcod, v_num, v_serie, 'FT', p_emissao::date, p_saida::date,
+            v_agora::date, v_agora::time, p.pvopnfcod, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, v_tf, 0, 0, 0,
+            p_usuario, 0, 0, v_especie, nullif(p.pvcarcod, 0), p.pvparcod, p_transportadora, p.pv_tipo_venda,
+            p.pv_qtde_cestas, p_veiculo, p_motorista, case when v_fiscal then 'S' else 'N' end, p.pvsupparcod,
+            p.pv_av_codigo, p.pv_cg_codigo, p_saida::time, p.pvrcaaltparcod, nullif(p.pvcarcod, 0), 0, v_cnpjcpf,
+            v_apelido, '55', p.pv_numserieecf);
+
+    v_vp := 0; v_vodesc := 0; v_vvinc := 0; v_pesob := 0; v_pesol := 0; v_vol := 0;
+    v_bc := 0; v_icms := 0; v_isento := 0; v_outros := 0; v_ipi := 0; v_bcst := 0; v_st := 0;
+    v_mens := '{}'; v_prods := '{}'; v_embs := '{}'; v_vts := '{}';
+    for i in select pvi.*, uvepesol, uvepesob, uvevol, estitem, estpis, estcofins, estpis_cst, estpis_aliqvalor,
+                    estpis_percred, estcofins_cst, estcofins_aliqvalor, estcofins_percred, estccsa
+               from pvi
+               join uve on pviprocod = uveestprocod and pviuvessegcod = uvessegcod and pvipvempparcod = uveestempparcod
+               join est on estprocod = pviprocod and estempparcod = pvipvempparcod
+              where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviqtdeatecar > 0
+              order by pviprocod, pviseq
+             offset v_nota * c_linhas limit c_linhas loop
+      v_grupo := f_fat_grupo_item(p.pvopnfcod, p_empresa, i.pviprocod, p.pvcliparcod, v_uf_empresa, v_uf_destino);
+      select * into g from gt where gtcod = v_grupo;
+      if trim(o.opnfcfop) = 'S' then
+        v_cfop := case when v_uf_empresa = v_uf_destino then o.opnfcfopcode
+                       when v_contribuinte then o.opnfcfopcodi else o.opnfcfopcodincontricms end;
+      else
+        v_cfop := case when v_contribuinte then g.gtcfopcod else g.gtcfopncontricms end;
+      end if;
+      v_cfop := coalesce(v_cfop, 0);
+      if coalesce(trim(g.gtmens), '') <> '' and not (trim(g.gtmens) = any(v_mens)) then
+        v_mens := v_mens || trim(g.gtmens);
+      end if;
+
+      v_vt := f_arredonda(i.pviqtdeatecar * i.pvivvate, 2);
+      v_desconto := 0;
+      if coalesce(g.gt_perc_desconto_isencao, 0) > 0 then
+        v_desconto := f_fat_quociente(round(v_vt * g.gt_perc_desconto_isencao, 10), 100, 2, true);
+      end if;
+      v_item := v_vt + v_desconto;
+      v_vp := v_vp + v_item;
+      v_vodesc := v_vodesc + v_desconto;
+      v_vvinc := v_vvinc + coalesce(i.pviqtde * i.pvi_vvinculado, 0);
+      v_pesob := v_pesob + coalesce(i.pviqtdeatecar * i.uvepesob, 0);
+      v_pesol := v_pesol + coalesce(i.pviqtdeatecar * i.uvepesol, 0);
+      v_vol := v_vol + coalesce(i.pviqtdeatecar * i.uvevol, 0);
+      select * into t from f_fat_impostos_item(v_grupo, v_contribuinte, v_status, v_vt, i.pviqtdeatecar, v_item);
+      v_bc := v_bc + t.s_bcicms; v_icms := v_icms + t.s_icms; v_isento := v_isento + t.s_isento;
+      v_outros := v_outros + t.s_outros; v_ipi := v_ipi + t.s_ipi; v_bcst := v_bcst + t.bcst; v_st := v_st + t.vst;
+
+      insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfippcod, nfipprocod, nfiqtde,
+                       nfivt, nfivbcicms, nfialiqicms, nfivbcicmsret, nfivret, nfivisento, nfivoutros, nfivipi,
+                       nfigtcst, nfigtcfopcod, nfivdesprat, nfipuvessegcod, nfipuveun, nfipuvemult, nficre, nfipvcme,
+                       nfipvcmf, nfipvccb, nfipvcfi, nfivv, nfipcrceperccom, nfipcrcepercdesc, nfipcrcepercded,
+                       nfivdesc, nfiitem, nfialiqtare, nfigtmens, nfigtcod, nfi_qtde_bon, nfi_val_vendido,
+                       nfi_cesta_id, nfi_frete, nfi_seguro, nfipcrtcperccom, nfipcrtcpercdesc, nfipcrtcpercded,
+                       nfipis, nficofins, nfigtpauta, nfigtpercrbcicms, nfigtpautaret, nfigtaliqiva,
+                       nfigtpercrbcicmsret, nfigtaliqicmsret, nficecod, nfipcrcecrcod, nfipcrcepercinter,
+                       nfipcrcepercmin, nfipcrcecarencia, nfipaltcrcecrcod, nfipaltcrceperccom, nfipaltcrcepercdesc,
+                       nfipaltcrcepercded, nfipaltcrcepercinter, nfipaltcrcepercmin, nfipaltcrcecarencia,
+                       nfimodbcicms, nfimodbcicmsret, nfipis_cst, nfipis_aliqvalor, nfipis_percred, nficofins_cst,
+                       nficofins_aliqvalor, nficofins_percred, nfi_orig_uvessegcod, nfi_orig_uveun,
+                       nfi_orig_uvemult, nfi_orig_qtde, nfi_orig_qtdeate, nfi_orig_qtdeatecar, nfi_orig_vv,
+                       nfi_orig_vvate, nfi_tp_perc_cred_extra, nfi_vvinculado, nfiforparcod, nfigtcsosncod,
+                       nfiipi_cst, nfipercipi, nficcsa, nfipcredsn, nfivcredicmssn, nfi_lpclp_perc_com)
+      values (v_nfcod, p_empresa, p.pvcliparcod, v_num, v_serie, i.pvipvcod, i.pviprocod, i.pviqtdeatecar,
+              v_item, t.bcicms, t.aliqicms, t.bcst, t.vst, t.isento, t.outros, t.ipi,
+              case when v_contribuinte then trim(g.gtcst) else trim(g.gtcstncontricms) end, v_cfop, 0,
+              i.pviuvessegcod, i.pviuveun, i.pviuvemult, i.pvivcre, i.pvivcme, i.pvivcmf, i.pvivccb, i.pvivcfi,
+              i.pvivv, i.pvicrceperccom, i.pvicrcepercdesc, i.pvicrcepercded, v_desconto, i.estitem,
+              coalesce((select case when v_uf_destino = v_uf_empresa then tare_df_aliq_icms_tare_e
+                                    else tare_df_aliq_icms_tare_i end
+                          from tare_df where tare_df_item = trim(i.estitem)), 0),
+              left(coalesce(trim(g.gtmens), ''), 250), g.gtcod, i.pvi_qtde_bon, i.pvi_val_vendido, i.pvi_cesta_id,
+              0, 0, i.pvicrtcperccom, i.pvicrtcpercdesc, i.pvicrtcpercded,
+              case when v_piscofins then coalesce(o.opnfpis, 0) else i.estpis end,
+              case when v_piscofins then coalesce(o.opnfcofins, 0) else i.estcofins end,
+              t.pauta, t.percrbc, coalesce(g.gtpautaret, 0), coalesce(g.gtaliqiva, 0),
+              coalesce(g.gtpercrbcicmsret, 0), coalesce(g.gtaliqicmsret, 0), i.pvicecod, i.pvicrcecrcod,
+              i.pvicrcepercinter, i.pvicrcepercmin, i.pvicrcecarencia, i.pvialtcrcecrcod, i.pvialtcrceperccom,
+              i.pvialtcrcepercdesc, i.pvialtcrcepercded, i.pvialtcrcepercinter, i.pvialtcrcepercmin,
+              i.pvialtcrcecarencia, t.modbc, coalesce(g.gtmodbcicmsret, 0),
+              case when v_piscofins then trim(o.opnfpis_cst) else i.estpis_cst end,
+              case when v_piscofins then coalesce(o.opnfpis_aliqvalor, 0) else i.estpis_aliqvalor end,
+              case when v_piscofins then coalesce(o.opnfpis_percred, 0) else i.estpis_percred end,
+              case when v_piscofins then trim(o.opnfcofins_cst) else i.estcofins_cst end,
+              case when v_piscofins then coalesce(o.opnfcofins_aliqvalor, 0) else i.estcofins_aliqvalor end,
+              case when v_piscofins then coalesce(o.opnfcofins_percred, 0) else i.estcofins_percred end,
+              i.pvi_orig_uvessegcod, i.pvi_orig_uveun, i.pvi_orig_uvemult, i.pvi_orig_qtde, i.pvi_orig_qtdeate,
+              i.pvi_orig_qtdeatecar, i.pvi_orig_vv, i.pvi_orig_vvate,
+              coalesce((select tp_perc_cred_extra from tabelas_preco
+                         where tp_lp_codigo = f_livro_do_cliente(p.pvcliparcod) and tp_pro_codigo = i.pviprocod
+                         limit 1), 0),
+              i.pviqtde * i.pvi_vvinculado,
+              coalesce((select fpeforparcod from fpe where fpeempparcod = p_empresa and fpeprocod = i.pviprocod
+                         limit 1), 0),
+              case when g.gtcod is not null then coalesce(g.gtcsosncod, 0) end, t.cstipi, t.aliqipi, i.estccsa,
+              case when t.tem_credsn then t.pcredsn end, case when t.tem_credsn then t.vcredsn end,
+              i.pvi_lpclp_perc_com);
+      v_prods := v_prods || i.pviprocod;
+      v_embs := v_embs || i.pviuvessegcod;
+      v_vts := v_vts || v_item;
+
+      -- Batches, earliest expiry first; a need the batches do not cover is
+      -- left uncovered.
+      v_falta := i.pviqtdeatecar * i.pviuvemult;
+      for l in select * from lote where ltprocod = i.pviprocod and ltempparcod = p_empresa and ltestoque > 0
+                order by ltvalidade, ltnumero for update loop
+        exit when v_falta <= 0;
+        v_toma := least(l.ltestoque, v_falta);
+        v_falta := v_falta - v_toma;
+        insert into nfilote (nfilotenfcod, nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfiltid,
+                             nfiltnumero, nfiltprocod, nfiltclassificacao, nfiltvalidade, nfiltuvemult,
+                             nfiltuvessegcod, nfiltqtde)
+        values (v_nfcod, v_num, v_serie, p.pvcliparcod, p_empresa, l.ltid, l.ltnumero, l.ltprocod,
+                l.ltclassificacao, l.ltvalidade, 1, i.pviuvessegcod, v_toma);
+        update lote set ltestoque = ltestoque - v_toma where ltid = l.ltid;
+        if exists (select 1 from estlote where estloteempparcod = p_empresa and estloteprocod = i.pviprocod
+                      and estlotelotecod = l.ltid) then
+          perform f_insert_estlotemv(p_empresa, i.pviprocod, i.pviuvessegcod, null, null, 1, l.ltid, 'S', v_status,
+                                     v_toma, 'Faturamento', 'Nota Fiscal ' || v_num || '/' || v_serie, v_num,
+                                     p_usuario);
+        end if;
+      end loop;
+
+      -- Stock by the operation's stock kind; what was served but not
+      -- invoiced becomes divergence.
+      if v_status in ('C', 'G', 'GC') then
+        select pviqtdeate, pviuvedes into v_atendida, v_uvedes from pvi
+         where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviprocod = i.pviprocod
+           and pviuvessegcod = i.pviuvessegcod
+         order by pviseq limit 1;
+        perform f_insert_estmv(p_empresa, i.pviprocod, i.pviuvessegcod, v_uvedes, i.pviuveun, i.pviuvemult, 'S',
+                               v_status, i.pviqtdeatecar, 'Faturamento',
+                               'Nota Fiscal ' || v_num || '/' || v_serie || ' - Pedido ' || p_pedido, v_num,
+                               p_usuario, p.pvcliparcod, p.pvopnfcod, null::text);
+        if v_status <> 'C' and round((coalesce(v_atendida, 0) - i.pviqtdeatecar) * i.pviuvemult, 10) <> 0 then
+          update est set estqtdediverg = coalesce(estqtdediverg, 0)
+                                         + round((coalesce(v_atendida, 0) - i.pviqtdeatecar) * i.pviuvemult, 10)
+           where estprocod = i.pviprocod and estempparcod = p_empresa;
+        end if;
+      end if;
+    end loop;
+
+    -- The header: its sums, the freight retention of the pair of states,
+    -- then the plan's fees, the order's freight and insurance (on its first
+    -- invoice only), the plan and the collection type.
+    v_vc := v_vp + v_ipi + v_vvinc + v_st - v_vodesc;
+    select freteretcod as cod, freteret_percbc as percbc, freteret_aliq as aliq into v_ret
+      from freteret where freteret_uforig = v_uf_empresa and freteret_ufdest = v_uf_destino limit 1;
+    v_vodesp := 0;
+    v_cobranca := p.pvtccod;
+    if trim(o.opnfcpr) = 'S' then
+      select clipptipo, trim(clippparc) into v_plano_tipo, v_plano_dias
+        from clipp where clippcliparcod = p.pvcliparcod and clippppcod = p.pvppcod;
+      if not found then
+        select pptipo, trim(ppparc) into v_plano_tipo, v_plano_dias from pp where ppcod = p.pvppcod;
+      end if;
+      v_plano_dias := coalesce(v_plano_dias, '');
+      v_parcelas := case when v_plano_dias = '' then 0
+                         else length(v_plano_dias) - length(replace(v_plano_dias, ';', ''))
+                              + case when right(v_plano_dias, 1) = ';' then 0 else 1 end end;
+      if (select trim(tctdoc) from tc where tccod = v_cobranca) = 'BO' then
+        if coalesce(p_boleto, 0) > 0 and (select trim(tc_per_alt_fat) from tc where tccod = v_cobranca) = 'S' then
+          v_cobranca := p_boleto;
+        end if;
+        v_valor := f_arredonda(coalesce((select clidespbol from cli where cliparcod = p.pvcliparcod), 0) * v_parcelas, 2);
+        if v_valor > 0 then
+          v_vc := v_vc + v_valor;
+          v_vodesp := v_vodesp + v_valor;
+        end if;
+      end if;
+      v_valor := f_arredonda(coalesce((select cliodesp from cli where cliparcod = p.pvcliparcod), 0) * v_parcelas, 2);
+      if v_valor > 0 then
+        v_vc := v_vc + v_valor;
+        v_vodesp := v_vodesp + v_valor;
+      end if;
+    end if;
+    v_frete := case when v_nota = 0 then coalesce(p.pvfrete, 0) else 0 end;
+    v_seguro := case when v_nota = 0 then coalesce(p.pv_seguro, 0) else 0 end;
+    v_vf := 0;
+    v_vs := 0;
+    if v_frete > 0 then
+      v_vc := v_vc + v_frete;
+      v_vf := v_frete;
+    end if;
+    if v_seguro > 0 then
+      v_vc := v_vc + v_seguro;
+      v_vs := v_seguro;
+    end if;
+    update nf set nfvp = v_vp, nfvodesc = v_vodesc, nf_vvinculado = v_vvinc, nfpesob = v_pesob, nfpesol = v_pesol,
+                  nfvol = v_vol, nfbcicms = v_bc, nfvicms = v_icms, nfvisento = v_isento, nfvoutros = v_outros,
+                  nfvipi = v_ipi, nfbcicmssub = v_bcst, nfvicmssub = v_st, nfvc = v_vc, nfvodesp = v_vodesp,
+                  nfvf = v_vf, nfvs = v_vs,
+                  nf_freteret_valor = case when coalesce(v_ret.percbc, 0) > 0
+                                           then f_arredonda(f_fat_percentual(v_ret.percbc, v_vp + v_ipi + v_vvinc + v_st - v_vodesc), 2)
+                                           else 0 end,
+                  nf_freteret_icms = case when coalesce(v_ret.percbc, 0) > 0
+                                          then f_arredonda(f_fat_percentual(v_ret.aliq, f_arredonda(f_fat_percentual(v_ret.percbc, v_vp + v_ipi + v_vvinc + v_st - v_vodesc), 2)), 2)
+                                          else 0 end,
+                  nf_freteret_cod = case when coalesce(v_ret.percbc, 0) > 0 then nullif(v_ret.cod, 0) end,
+                  nfppcod = p.pvppcod, nftccod = v_cobranca
+     where nfcod = v_nfcod;
+
+    -- Its history: the invoicing, from the day of the run.
+    update nfs set nfsdhf = v_agora::date
+     where nfsnfempparcod = p_empresa and nfsnfparcod = p.pvcliparcod and nfsnfnum = v_num and nfsnfserie = v_serie
+       and nfsdhf is null;
+    insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsobs, nfsparcod)
+    values (p_empresa, p.pvcliparcod, v_num, v_serie, 'FT', v_agora::date, '', p_usuario);
+
+    -- Expenses in equal parts (the first item takes what is left over);
+    -- freight and insurance by each item's share of the products, the first
+    -- again taking what rounding leaves.
+    v_linha := coalesce(array_length(v_prods, 1), 0);
+    v_parte := div(v_vodesp * 100, v_linha) / 100;
+    v_fretes := '{}';
+    v_seguros := '{}';
+    v_soma_frete := 0;
+    v_soma_seguro := 0;
+    for k in 1 .. v_linha loop
+      v_fretes := v_fretes || case when v_vp = 0 then 0
+                                   else f_fat_quociente(round(v_vf * v_vts[k], 10), v_vp, 2, true) end;
+      v_seguros := v_seguros || case when v_vp = 0 then 0
+                                     else f_fat_quociente(round(v_vs * v_vts[k], 10), v_vp, 2, true) end;
+      v_soma_frete := v_soma_frete + v_fretes[k];
+      v_soma_seguro := v_soma_seguro + v_seguros[k];
+    end loop;
+    if v_vp <> 0 then
+      v_fretes[1] := v_fretes[1] + v_vf - v_soma_frete;
+      v_seguros[1] := v_seguros[1] + v_vs - v_soma_seguro;
+    end if;
+    for k in 1 .. v_linha loop
+      update nfi set nfivdesprat = coalesce(nfivdesprat, 0) + v_parte
+                                   + case when k = 1 then v_vodesp - v_parte * v_linha else 0 end,
+                     nfi_frete = v_fretes[k], nfi_seguro = v_seguros[k]
+       where nfinfcod = v_nfcod and nfipprocod = v_prods[k] and nfipuvessegcod = v_embs[k];
+    end loop;
+
+    -- The receivable.
+    if trim(o.opnfcpr) = 'S' then
+      v_cpr := nextval(('seq_cpr' || p_empresa)::regclass);
+      insert into cpr (cprempparcod, cprcod, cprtipo, cpr_conta_id, cprmodg, cprparcod, cprdevparcod, cprdocnum,
+                       cprdocserie, cprprev, cprdemi, cprdlan, cprvt, cprobs, cprfunparcod, cprrcaparcod,
+                       cpr_cart_codigo, cpr_notafiscal, cpr_cc_id)
+      values (p_empresa, v_cpr, 'CRC', coalesce(o.opnf_conta_id, 0), 'FT', p.pvcliparcod,
+              case when coalesce(p.pvavalparcod, 0) > 0 then p.pvavalparcod else p.pvcliparcod end, v_num, v_serie,
+              'N', p_emissao::date, p_emissao::date, v_vc, 'Referente a saida de Mercadoria', p_usuario,
+              coalesce(p.pvparcod, 0), 1, v_num::text, coalesce(o.opnf_cc_id, 0));
+      if v_plano_tipo = 1 then
+        if v_plano_dias = '' then
+          raise exception 'O plano de pagamento % não tem prazos.', p.pvppcod;
+        end if;
+        v_prazos := string_to_array(case when right(v_plano_dias, 1) = ';' then left(v_plano_dias, -1)
+                                         else v_plano_dias end, ';');
+        v_parcelas := array_length(v_prazos, 1);
+        v_parte := div(v_vc * 100, v_parcelas) / 100;
+        v_base := case when trim(cf.conffatdsaid) = 'S' then p_saida::date else p_emissao::date end;
+        for k in 1 .. v_parcelas loop
+          v_valor := v_parte + case when k = 1 then v_vc - v_parte * v_parcelas else 0 end;
+          v_venc := v_base + v_prazos[k]::integer + coalesce(p.pvclippprorrog, 0);
+          if trim(cf.conf_parcdiasemana) = 'S' then
+            v_venc := f_fat_dia_util(v_venc, trim(cf.conf_parcferiado) = 'S');
+          end if;
+          insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgtccod, cprpgv, cprpgsta,
+                             cprpg_d_lanc, cprpg_d_competencia, cprpgdvenco)
+          values (p_empresa, v_cpr, k, v_venc, v_cobranca, round(v_valor, 4),
+                  case when trim(cf.confefetivarauto) = 'S' then 'E' else 'A' end, now(), now(), v_venc);
+          if trim(cf.confefetivarauto) = 'S' then
+            v_doc := nextval('seq_doc');
+            insert into doc (docempparcod, doccod, doctipo, docsta, docdsta, docfunparcod, docdlan, docdvenc, docv,
+                             doctccod, docdevparcod, docobs, docdvenco, doc_d_competencia, doc_cart_codigo, docnum,
+                             doc_notafiscal, doc_conta_id, docdemi, docrcaparcod, doc_cc_id)
+            values (p_empresa, v_doc, 'CRC', 'LA', now(), p_usuario, now(), v_venc, v_valor, v_cobranca,
+                    case when coalesce(p.pvavalparcod, 0) > 0 then p.pvavalparcod else p.pvcliparcod end,
+                    'Referente a saida de Mercadoria', v_venc, now(), 1, v_num || '-' || k, v_num || '-' || v_serie,
+                    coalesce(o.opnf_conta_id, 0), p_emissao::date, coalesce(p.pvparcod, 0), coalesce(o.opnf_cc_id, 0));
+            insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod)
+            values (p_empresa, v_doc, 'LA', now(), p_usuario);
+            insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod)
+            values (p_empresa, v_cpr, k, v_doc);
+          end if;
+        end loop;
+      end if;
+    end if;
+
+    -- The order invoiced, its reservation going with it, and its history.
+    v_anterior := coalesce(trim(p.pvsta), '');
+    if v_nota = 0 then
+      update pv set pvsta = 'FT' where pvempparcod = p_empresa and pvcod = p_pedido;
+      v_produtos := array(select distinct pviprocod from pvi where pvipvempparcod = p_empresa and pvipvcod = p_pedido
+                            and pviprocod is not null order by 1);
+      perform f_tratar_reserva(p_empresa, v_produtos);
+      update pvs set pvsdhf = now()
+       where pvspvcod = p_pedido and pvspvsta = v_anterior and pvsdhf is null and pvspvempparcod = p_empresa;
+      insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsobs, pvspvtccod, pvspvppcod)
+      values (p_empresa, p_pedido, p_usuario, 'FT', now(), 'Pedido Faturado pelo sistema.', p.pvtccod, p.pvppcod);
+    end if;
+
+    if trim(p.pvacompanhamento) = 'S' then
+      perform f_fat_acompanhamento(v_nfcod, p_usuario);
+    end if;
+
+    -- The tax groups' messages, each once in the items' order, then the
+    -- order's observation (on its first invoice).
+    v_obs := case when v_nota = 0 and coalesce(p.pvobs, '') <> '' then E'\r\n' || p.pvobs else '' end;
+    if cardinality(v_mens) > 0 then
+      v_obs := array_to_string(v_mens, E'\r\n') || E'\r\n' || v_obs;
+    end if;
+    if v_obs <> '' then
+      update nf set nfobs = v_obs where nfcod = v_nfcod;
+    end if;
+    if v_tipo in ('VE', 'VV') then
+      update cli set clidpcomp = now() where cliparcod = p.pvcliparcod and clidpcomp is null;
+      update cli set cliducomp = now(), cliultnfnum = v_num, cliultnfserie = v_serie where cliparcod = p.pvcliparcod;
+    end if;
+
+    -- What the NF-e transmitter picks up.
+    if v_status <> 'G' and upper(v_especie) = 'NF' and trim(cf.conf_usa_nfe) = 'S' then
+      insert into nfe (nfenfcod, nfenfempparcod, nfenfparcod, nfenfnum, nfenfserie, nfecadusuparcod, nfecadhorario)
+      values (v_nfcod, p_empresa, p.pvcliparcod, v_num, v_serie, p_usuario, now())
+      on conflict (nfenfcod) do nothing;
+    end if;
+  end loop;
+
+  -- The loading, once none of its orders is left to invoice.
+  v_carga := coalesce(p.pvcarcod, 0);
+  if v_carga > 0
+     and not exists (select 1 from pv where pvcarcod = v_carga and pvempparcod = p_empresa
+                        and pvsta in ('AA', 'MP', 'FN') and coalesce(pvvtatecar, 0) > 0)
+     and exists (select 1 from car where carcod = v_carga and carempparcod = p_empresa and carsta is distinct from 'EX')
+     and not exists (select 1 from cars where carscarcod = v_carga and carscarempparcod = p_empresa
+                        and carscarsta = 'FT') then
+    update cars set carsdhf = now() where carscarcod = v_carga and carscarempparcod = p_empresa and carsdhf is null;
+    insert into cars (carscarempparcod, carscarcod, carscarsta, carsdhi, carsobs, carsparcod)
+    values (p_empresa, v_carga, 'FT', now(), 'Carregamento Faturado.', p_usuario);
+    if v_tf is not null then
+      update car set carsta = 'FT', cartf = v_tf, carmotparcod = p_motorista
+       where carcod = v_carga and carempparcod = p_empresa;
+    end if;
+  end if;
+
+  return query select v_primeiro.nfcod, v_primeiro.num, v_primeiro.serie,
+    case when v_notas = 1 then 'Pedido ' || p_pedido || ' faturado.'
+         else 'Pedido ' || p_pedido || ' faturado em ' || v_notas || ' notas fiscais.' end;
+end $$;
+
+-- The companion invoice of simple remittance of an invoice just written:
+-- the same header and items without ICMS, numbered from the companion
+-- operation (216 for a sale under 214, 270 for any other), whose tax group
+-- and CFOP it takes by the customer's state, with the text that names the
+-- invoice it accompanies.
+create function f_fat_acompanhamento(p_nfcod integer, p_usuario integer) returns integer
+language plpgsql as $$
+declare
+  n nf%rowtype;
+  o opnf%rowtype;
+  v_operacao integer;
+  v_resposta text;
+  v_num integer;
+  v_serie text;
+  v_uf_cliente text;
+  v_uf_empresa text;
+  v_grupo integer;
+  v_cfop integer;
+  v_cst text;
+  v_obs text;
+  v_nfcod integer;
+begin
+  select * into n from nf where nfcod = p_nfcod;
+  v_operacao := case when n.nfopnfcod = 214 then 216 else 270 end;
+  select * into o from opnf where opnfcod = v_operacao;
+  lock table el in access exclusive mode;
+  v_resposta := f_elseqserie(n.nfempparcod, v_operacao);
+  v_num := split_part(v_resposta, ';', 1)::integer;
+  v_serie := substr(v_resposta, length(split_part(v_resposta, ';', 1)) + 2);
+  v_uf_cliente := (select trim(munufsigla) from cli join mun on muncod = climuncodent where cliparcod = n.nfparcod);
+  v_uf_empresa := (select trim(munufsigla) from par join mun on muncod = parmuncod where parcod = n.nfempparcod);
+  if v_uf_cliente is not distinct from v_uf_empresa then
+    v_grupo := o.opnfgtcode;
+    v_cfop := o.opnfcfopcode;
+  else
+    v_grupo := o.opnfgtcodi;
+    v_cfop := case when (select trim(clicontricms) from cli where cliparcod = n.nfparcod) = 'S'
+                   then o.opnfcfopcodi else o.opnfcfopcodincontricms end;
+  end if;
+  select gtcst into v_cst from gt where gtcod = v_grupo;
+  v_obs := E'Nota Fiscal de Simples Remessa Referente a Nota Fiscal Tributada de Venda \r\nNo.: ' || n.nfnum
+           || ' Data: ' || to_char(n.nfdemi, 'DD/MM/YYYY');
+  insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfdemi, nfdsai, nfdlan, nfhlan, nfopnfcod, nfvc,
+                  nfbcicms, nfvicms, nfbcicmssub, nfvicmssub, nfvp, nfvf, nfvs, nfvodesp, nfvipi, nfvisento, nfvoutros,
+                  nftf, nfpesob, nfpesol, nfvol, nffunparcod, nfvodesc, nfopnfesp, nfpvcarcod, nfobs, nfrcaparcod,
+                  nfrcaaltparcod, nftranspcod, nf_tipo_venda, nfconhecimento, nf_qtde_cestas, nfppcod, nfveicod,
+                  nfmotcod, nf_p_form, nfsupparcod, nf_av_codigo, nf_cg_codigo, nfhsai, nf_numcontrato, nf_trocacar)
+  select nfempparcod, nfparcod, v_num, v_serie, 'FT', nfdemi, nfdemi, nfdemi,
+         cast(cast(nfdemi as timestamp) as time), v_operacao,
+         coalesce(nfvp, 0) + coalesce(nfvf, 0) + coalesce(nfvs, 0) - coalesce(nfvodesc, 0), 0, 0, nfbcicmssub,
+         nfvicmssub, nfvp, nfvf, nfvs, nfvodesp, nfvipi, nfvisento,
+         coalesce(nfvp, 0) + coalesce(nfvf, 0) + coalesce(nfvs, 0) - coalesce(nfvodesc, 0), nftf, nfpesob, nfpesol,
+         nfvol, p_usuario, nfvodesc, 'NF', nfpvcarcod, v_obs, nfrcaparcod, nfrcaaltparcod, nftranspcod,
+         nf_tipo_venda, nfconhecimento, nf_qtde_cestas, nfppcod, nfveicod, nfmotcod, 'S', nfsupparcod, nf_av_codigo,
+         nf_cg_codigo, nfhsai, nf_numcontrato, nf_trocacar
+    from nf where nfcod = p_nfcod
+  returning nfcod into v_nfcod;
+  insert into nfi (nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfippcod, nfipprocod, nfiqtde, nfivt,
+                   nfivbcicms, nfialiqicms, nfivbcicmsret, nfivret, nfivisento, nfivoutros, nfivipi, nfigtcst,
+                   nfigtcfopcod, nfigtpauta, nfigtpercrbcicms, nfigtpautaret, nfigtaliqiva, nfigtpercrbcicmsret,
+                   nfigtaliqicmsret, nfigtmodbcicmsret, nfimodbcicms, nfipis, nfipis_cst, nfipis_aliqvalor,
+                   nfipis_percred, nficofins, nficofins_cst, nficofins_aliqvalor, nficofins_percred, nfivdesprat,
+                   nfivdespnrat, nfipercbonpr, nfipercbonfi, nfivvsug, nfivdescrat, nfivdescnrat, nfipuvessegcod,
+                   nfipuveun, nfipuvemult, nficre, nfipvcme, nfipvcmf, nfipvccb, nfipvcfi, nfivv, nficecod,
+                   nfipcrcecrcod, nfipcrceperccom, nfipcrcepercdesc, nfipcrcepercded, nfipcrcepercinter,
+                   nfipcrcepercmin, nfipcrcecarencia, nfipaltcrcecrcod, nfipaltcrceperccom, nfipaltcrcepercdesc,
+                   nfipaltcrcepercded, nfipaltcrcepercinter, nfipaltcrcepercmin, nfipaltcrcecarencia, nfivdesc,
+                   nfiitem, nfialiqtare, nfigtmens, nfigtcod, nfivodesp, nfivendor, nfivtab, nfi_qtde_bon,
+                   nfi_val_vendido, nfi_cesta_id, nfi_lote, nfi_frete, nfi_seguro, nfipcrtcperccom, nfipcrtcpercdesc,
+                   nfipcrtcpercded)
+  select nfinfempparcod, nfinfparcod, v_num, v_serie, nfippcod, nfipprocod, nfiqtde, nfivt, 0, 0, nfivbcicmsret,
+         nfivret, 0, nfivt, nfivipi, v_cst, coalesce(v_cfop, 0), nfigtpauta, nfigtpercrbcicms, nfigtpautaret,
+         nfigtaliqiva, nfigtpercrbcicmsret, nfigtaliqicmsret, nfigtmodbcicmsret, nfimodbcicms, nfipis, nfipis_cst,
+         nfipis_aliqvalor, nfipis_percred, nficofins, nficofins_cst, nficofins_aliqvalor, nficofins_percred,
+         nfivdesprat, nfivdespnrat, nfipercbonpr, nfipercbonfi, nfivvsug, nfivdescrat, nfivdescnrat,
+         nfipuvessegcod, nfipuveun, nfipuvemult, nficre, nfipvcme, nfipvcmf, nfipvccb, nfipvcfi, nfivv, nficecod,
+         nfipcrcecrcod, nfipcrceperccom, nfipcrcepercdesc, nfipcrcepercded, nfipcrcepercinter, nfipcrcepercmin,
+         nfipcrcecarencia, nfipaltcrcecrcod, nfipaltcrceperccom, nfipaltcrcepercdesc, nfipaltcrcepercded,
+         nfipaltcrcepercinter, nfipaltcrcepercmin, nfipaltcrcecarencia, nfivdesc, nfiitem, nfialiqtare, v_obs,
+         coalesce(v_grupo, 0), nfivodesp, nfivendor, nfivtab, nfi_qtde_bon, nfi_val_vendido, nfi_cesta_id, nfi_lote,
+         nfi_frete, nfi_seguro, nfipcrtcperccom, nfipcrtcpercdesc, nfipcrtcpercded
+    from nfi where nfinfcod = p_nfcod;
+  update nfs set nfsdhf = localtimestamp
+   where nfsnfempparcod = n.nfempparcod and nfsnfparcod = n.nfparcod and nfsnfnum = v_num and nfsnfserie = v_serie
+     and nfsdhf is null;
+  insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsobs, nfsparcod)
+  values (n.nfempparcod, n.nfparcod, v_num, v_serie, 'FT', localtimestamp, '', p_usuario);
+  if upper(trim(coalesce(o.opnfsta, ''))) <> 'G' and upper(trim(coalesce(o.opnfesp, ''))) = 'NF'
+     and (select trim(conf_usa_nfe) from conf where confempparcod = n.nfempparcod) = 'S' then
+    insert into nfe (nfenfcod, nfenfempparcod, nfenfparcod, nfenfnum, nfenfserie, nfecadusuparcod, nfecadhorario)
+    values (v_nfcod, n.nfempparcod, n.nfparcod, v_num, v_serie, p_usuario, now())
+    on conflict (nfenfcod) do nothing;
+  end if;
+  return v_nfcod;
+end $$;
+
+-- The index order of an order that has an index (pvindice > 0), which the
+-- invoicing screens invoice after the order itself. What an index means
+-- beyond that is not stated anywhere, so the rule kept is the least that
+-- lets the screens go on: a new order of the same company, coded from
+-- pv_pvcod_seq, copying the order's header and lines as they are (quantities,
+-- served quantities and values), on the same loading, approved ('AA',
+-- situation "APROVADO", not blocked) and without an index of its own, so
+-- that it is invoiced once and never gives an index order again; it refers
+-- to the order (pvrefpvcod), and the products' reservations are counted
+-- again. The order is found by its code alone (its codes are unique across
+-- companies only in the global range); a code found in no company or in
+-- several gives 0.
+create or replace function f_gerar_pedido_indice(p_pedido integer) returns integer
+language plpgsql as $$
+declare
+  v_pv pv%rowtype;
+  v_pvi pvi%rowtype;
+  v_novo integer;
+  v_agora timestamp := localtimestamp(0);
+begin
+  if (select count(*) from pv where pvcod = p_pedido) <> 1 then
+    return 0;
+  end if;
+  select * into v_pv from pv where pvcod = p_pedido;
+  v_novo := nextval('pv_pvcod_seq');
+  v_pv.pvcod := v_novo;
+  v_pv.pvnumped := v_novo;
+  v_pv.pvrefpvcod := p_pedido;
+  v_pv.pvsta := 'AA';
+  v_pv.pvsit := 'APROVADO';
+  v_pv.pvbloq := 'N';
+  v_pv.pvbloqobs := null;
+  v_pv.pvindice := 0;
+  v_pv.pv_indice := 0;
+  v_pv.pvcadhorario := v_agora;
+  v_pv.pvdlanc := v_agora;
+  v_pv.pvalthorario := null;
+  v_pv.pvaltusuparcod := null;
+  v_pv.pvhorarioacao := v_agora;
+  v_pv.pvacao := 'PEDIDO ÍNDICE DO PEDIDO ' || p_pedido;
+  v_pv.pvusuparcodalterando := 0;
+  v_pv.pvtmecod := null;
+  v_pv.pvcbopcod := null;
+  v_pv.pvdescpvcod := null;
+  insert into pv select v_pv.*;
+  for v_pvi in select * from pvi where pvipvcod = p_pedido and pvipvempparcod = v_pv.pvempparcod order by pviseq loop
+    v_pvi.pvipvcod := v_novo;
+    insert into pvi select v_pvi.*;
+  end loop;
+  insert into pvs (pvspvempparcod, pvspvcod, pvspvsta, pvsdhi, pvsobs, pvspvtccod, pvspvppcod)
+  values (v_pv.pvempparcod, v_novo, 'AA', now(), 'Pedido índice do pedido ' || p_pedido || '.', v_pv.pvtccod,
+          v_pv.pvppcod);
+  perform f_tratar_reserva(v_pv.pvempparcod,
+                           array(select distinct pviprocod from pvi where pvipvempparcod = v_pv.pvempparcod
+                                    and pvipvcod = v_novo and pviprocod is not null order by 1));
+  return v_novo;
+end $$;

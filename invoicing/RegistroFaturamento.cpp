@@ -6,6 +6,8 @@
 #include "invoicing/run/ContextoFaturamento.h"
 #include "invoicing/run/FaturamentoPedidos.h"
 #include "invoicing/run/TDMFaturamento.h"
+#include "invoicing/screens/TFormFat.h"
+#include "invoicing/screens/TFormFatPed.h"
 #include "registers/TDMVen.h"
 #include "sales/orders/pv/TFormPV.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
@@ -19,6 +21,8 @@ void RegistraTelasFaturamento()
 {
     RegistraTela(QStringLiteral("TFormOpNF"), TelaDe(FormOpNF));
     RegistraTela(QStringLiteral("TFormEL"), TelaDe(FormEL));
+    RegistraTela(QStringLiteral("TFormFat"), TelaDe(FormFat));
+    RegistraTela(QStringLiteral("TFormFatPed"), TelaDe(FormFatPed));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

@@ -204,6 +204,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formmanvolumepedido (TFormManVolumePedido)",
              "formtransppedido (TFormTranspPedido)",
              "formcar (TFormCar)",
+             "formfat (TFormFat)",
+             "formfatped (TFormFatPed)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",

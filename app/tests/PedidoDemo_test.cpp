@@ -10,6 +10,8 @@
 #include "core/GanchosImpressao.h"
 #include "core/tests/ApoioBusca.h"
 #include "core/ListaForms.h"
+#include "invoicing/screens/TFormFat.h"
+#include "invoicing/screens/TFormFatPed.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -18,6 +20,7 @@
 #include "sales/orders/pv/TFormPV.h"
 #include "sales/orders/varejo/TFormPVvarejo.h"
 #include "shell/AbrirRotina.h"
+#include "shell/ExecutaPrograma.h"
 
 #include <QApplication>
 
@@ -204,6 +207,52 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheRetailOrderScreen)
                                               "where nfippcod = %1 and nfsta <> 'EX'").arg(pedido)),
                   QStringLiteral("1"));
     delete f;
+    LiberaListaForms();
+}
+
+// The demo loading invoiced on the server from "Faturar Carregamento" (no
+// carrier, answered Yes), then the other demo order ticked and invoiced
+// from "Faturar Pedido" on a loading of its own; the NF-e transmitter is
+// started after each run.
+TEST(PedidoDemo, TheDemoUserInvoicesTheDemoLoadingAndTheOtherOrderOnTheServer)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+    int transmissor = 0;
+    kv::IniciaProcessoHook = [&](const QString &, const QStringList &) { ++transmissor; };
+    {
+        kv::ModalScript roteiro;
+        TFormFat *f = abreRotina<TFormFat>("formfat", roteiro);
+        ASSERT_NE(f, nullptr);
+        f->AbreCarregamento(9701);
+        roteiro.press(QStringLiteral("&Sim"));
+        f->tbFaturarClick(nullptr);
+        EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+        EXPECT_EQ(f->MemoMensagem->Text(), QStringLiteral("Nota Fiscal: 1 - Pedido 100000001 faturado."));
+        delete f;
+    }
+    {
+        kv::ModalScript roteiro;
+        TFormFatPed *f = abreRotina<TFormFatPed>("formfatped", roteiro);
+        ASSERT_NE(f, nullptr);
+        f->CBQDataAb->SetChecked(true);
+        f->bbImprimirClick(nullptr);
+        ASSERT_EQ(f->QPv.RecordCount(), 1);
+        f->DBGrid1DblClick(nullptr);
+        f->bbFaturarClick(nullptr);
+        EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
+        EXPECT_TRUE(f->MemoLog->Text().endsWith(QStringLiteral("Nota Fiscal: 2 - Pedido 100000000 faturado.")))
+            << f->MemoLog->Text().toStdString();
+        delete f;
+    }
+    EXPECT_EQ(transmissor, 2);
+    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(pvsta || ':' || (pvcarcod is not null), ',' order by pvcod) "
+                                          "from pv where pvcod in (100000000, 100000001)")),
+              QStringLiteral("FT:true,FT:true"));
+    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(carsta, ',' order by carnum) from car")),
+              QStringLiteral("FT,FT"));
+    kv::IniciaProcessoHook = {};
     LiberaListaForms();
 }
 

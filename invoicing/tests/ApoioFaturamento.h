@@ -33,8 +33,10 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 namespace kv {
 
@@ -194,5 +196,22 @@ struct BancoFaturamento : BancoDeTela {
                      "from lote), '-')");
     }
 };
+
+// How many connections to the database wait for a lock now.
+inline int ConexoesEsperando(const TestDatabase &tdb)
+{
+    return tdb
+        .scalar("select count(*) from pg_stat_activity where datname = current_database() and wait_event_type = "
+                "'Lock'")
+        .toInt();
+}
+
+// Returns once `n` connections wait for a lock (or after 30 seconds).
+inline void EsperaConexoesEsperando(const TestDatabase &tdb, int n)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ConexoesEsperando(tdb) < n && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 } // namespace kv::test

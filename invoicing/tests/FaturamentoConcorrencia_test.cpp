@@ -28,22 +28,6 @@ namespace {
 const char *const kModo = "KV_FATURAMENTO_ESTACAO";
 const char *const kBanco = "KV_FATURAMENTO_BANCO";
 
-int esperando(const kv::test::TestDatabase &tdb)
-{
-    return tdb
-        .scalar("select count(*) from pg_stat_activity where datname = current_database() and wait_event_type = "
-                "'Lock'")
-        .toInt();
-}
-
-// Returns once `n` connections wait for a lock (or after 30 seconds).
-void esperaEsperando(const kv::test::TestDatabase &tdb, int n)
-{
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (esperando(tdb) < n && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
 struct FaturamentoConcorrencia : ::testing::Test, kv::test::BancoFaturamento {
     TDatabase portao;
 
@@ -81,8 +65,8 @@ struct FaturamentoConcorrencia : ::testing::Test, kv::test::BancoFaturamento {
     bool faturaAoMesmoTempo(const QString &filtro, bool &esperou)
     {
         std::thread abre([&] {
-            esperaEsperando(tdb, 2);
-            esperou = esperando(tdb) >= 2;
+            kv::test::EsperaConexoesEsperando(tdb, 2);
+            esperou = kv::test::ConexoesEsperando(tdb) >= 2;
             portao.Commit();
         });
         const bool resultado = fatura(filtro);
@@ -182,8 +166,8 @@ create trigger tst_portao after insert on nfs for each row execute function tst_
     std::thread outra([&] {
         kv::test::waitForLockWaiter(tdb);
         std::thread numera([&] { numeroB = numeraNaOutraConexao(tdb.conninfo()); });
-        esperaEsperando(tdb, 2);
-        esperou = esperando(tdb) >= 2;
+        kv::test::EsperaConexoesEsperando(tdb, 2);
+        esperou = kv::test::ConexoesEsperando(tdb) >= 2;
         portao.Execute(QStringLiteral("select pg_advisory_unlock(4343)"));
         numera.join();
     });

@@ -1,0 +1,89 @@
+#include "invoicing/screens/FaturamentoServidor.h"
+
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "shell/AbrirRotina.h"
+#include "shell/ExecutaPrograma.h"
+
+#include <QVariantList>
+
+namespace kv {
+
+void ValidaDatasFaturamento(const QDate &emissao, const QDate &saida, const QDate &hoje)
+{
+    if (saida < hoje)
+        throw Exception(QStringLiteral("A data de saída não pode ser anterior à data atual."));
+    if (emissao < hoje.addDays(-1))
+        throw Exception(QStringLiteral("A data de emissão não pode ser anterior à data de ontem."));
+    if (saida < emissao)
+        throw Exception(QStringLiteral("A data de Saída não pode ser anterior à data de Emissão."));
+    if (emissao.daysTo(saida) > 5)
+        throw Exception(QStringLiteral("A data de Saída não pode ser cinco dias a mais do que data de Emissão."));
+}
+
+QDateTime SaidaFaturamento(const QDate &dia, const QTime &hora)
+{
+    return QDateTime(dia, hora);
+}
+
+int CodigoDigitado(const QString &texto)
+{
+    bool ok = false;
+    const int codigo = texto.trimmed().toInt(&ok);
+    return ok ? codigo : 0;
+}
+
+QString ArranjoCodigos(const QList<int> &codigos)
+{
+    QStringList textos;
+    for (const int c : codigos)
+        textos << QString::number(c);
+    return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+void TravaPedidosFaturamento(int empresa, const QList<int> &pedidos)
+{
+    if (!pedidos.isEmpty())
+        ExecutaSQL(QStringLiteral("select f_trava_faturamento(:0, cast(:1 as integer[]))"),
+                   QVariantList{empresa, ArranjoCodigos(pedidos)});
+}
+
+QStringList RecusasFaturamento(const QString &sql, const QVariantList &parametros)
+{
+    QStringList recusas;
+    for (auto q = AbreConsulta(sql, parametros); !q->Eof(); q->Next())
+        recusas << q->FieldByName(QStringLiteral("mensagem"))->AsString();
+    return recusas;
+}
+
+QString FaturaPedidoServidor(int pedido, int empresa, const DadosFaturamento &dados)
+{
+    const QVariantList resposta =
+        RetornaValor(QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,:7,:8) limit 1"),
+                     QVariantList{CodigoUsuario, empresa, pedido, dados.boleto, DataHoraServidor(), dados.saida,
+                                  dados.transportadora, dados.veiculo, dados.motorista})
+            .toList();
+    // The company's reserved stock is counted again after every order, as
+    // the server's invoicing of an order is always followed.
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
+    if (resposta.value(0).toInt() > 0)
+        return QStringLiteral("Nota Fiscal: ") + QString::number(resposta.value(1).toInt()) + QStringLiteral(" - ")
+               + resposta.value(3).toString();
+    throw Exception(QStringLiteral("Erro no Faturamento do Pedido: ") + QString::number(pedido) + QStringLiteral(" - ")
+                    + resposta.value(3).toString());
+}
+
+int PedidoIndice(int pedido)
+{
+    return RetornaValor(QStringLiteral("select f_gerar_pedido_indice(:0)"), pedido).toInt();
+}
+
+bool IniciaTransmissorNFe()
+{
+    return ExecutaProgramaUnico(ProgramaDaRotina(QStringLiteral("nfe40")));
+}
+
+} // namespace kv

@@ -1,0 +1,310 @@
+// The server's invoicing of an order: the same invoice the program's own run
+// writes for the same order, what refuses an order, the loading invoiced
+// with its last order, the index order, and two connections invoicing one
+// order at once.
+
+#include "invoicing/tests/ApoioFaturamento.h"
+#include "tests/support/LockWait.h"
+#include "tests/support/QtPrinters.h"
+
+#include <libpq-fe.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Taxes of every kind on one order of operation 240, which takes the tax
+// group of each product from its stock row: ARROZ with a reduced base, IPI
+// and ST (the IPI in the ST base), FEIJAO with a unit base and the Simples
+// credit, SAL exempt with the conditional-exemption discount and two
+// batches; a bank slip with its fees, freight and insurance.
+const char *const kPedidoCompleto = R"(
+insert into gt (gtcod, gtdes, gtcst, gtcstncontricms, gtcfopcod, gtcfopncontricms, gtaliqicms, gtaliqicmsncontricms,
+                gtpercrbcicms, gtpercipi, gtipi_cst, gtaliqicmsret, gtaliqiva, gt_formula_st, gtmens, gtpcredsn,
+                gtpauta, gtmodbcicmsret, gtcsosncod) values
+  (5, 'REDUZIDA ST', '070', '070', 5405, 5405, 18, 18, 61.11, 10, '50', 18, 40.5, '1', 'M5', 1.25, null, 4, 900),
+  (6, 'PAUTA', '000', '000', 5102, 5108, 12, 12, null, null, null, null, null, null, 'M6', 2.79, 3.3333, null, null),
+  (7, 'ISENTO COND', '040', '040', 5102, 5108, 0, 0, null, null, null, null, null, null, 'M7', null, null, null, null);
+update gt set gtisento = 'S', gtisentoncontricms = 'S', gt_perc_desconto_isencao = 7.5 where gtcod = 7;
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, opnf_cc_id,
+                  opnfcpr, opnfcfop, opnfgt) values
+  (240, 'VENDA POR PRODUTO', 'S', 'VE', 'NF', 'GC', 'A', 1, 7, 'S', 'N', 'N');
+insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 240, 41);
+update est set estgtcode = case estprocod when 1 then 5 when 2 then 6 else 7 end where estempparcod = 10;
+insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltvalidade) values
+  (1, 'L1', 3, 10, 10, '2030-01-01'), (3, 'L2', 3, 10, 100, '2031-01-01');
+update cli set clidespbol = 2.5, cliodesp = 1.1 where cliparcod = 50;
+)";
+
+// Every column of a row as "name=value", numbers without their trailing
+// zeros, leaving out the columns given.
+const char *const kLinha = R"(create function tst_linha(r jsonb, fora text[]) returns text language sql as $$
+  select string_agg(key || '=' || case jsonb_typeof(value) when 'number' then trim_scale(value::text::numeric)::text
+                                   else value::text end, ' ' order by key)
+    from jsonb_each(r) where not key = any(fora)
+$$)";
+
+// What the invoicing wrote, every column but the keys, numbers and times:
+// the invoices, their items and batches, the receivable and instalments (by
+// their days after the issue), the history and the stock.
+const char *const kEscrito = R"(
+select (select string_agg(tst_linha(to_jsonb(nf), array['nfcod', 'nfnum', 'nfdemi', 'nfdtemi', 'nfdsai', 'nfdtsai',
+                                                        'nfhsai', 'nfhrsai', 'nfdlan', 'nfhlan', 'nfcadhorario']),
+                          E'\n' order by nfnum) from nf)
+       || E'\n' || (select string_agg(tst_linha(to_jsonb(nfi), array['nfinfcod', 'nfinfnum']), E'\n'
+                                      order by nfipprocod) from nfi)
+       || E'\n' || (select string_agg(tst_linha(to_jsonb(nfilote), array['nfilotenfcod', 'nfiltnfnum',
+                                                                         'nfilotenfnum']), E'\n'
+                                      order by nfiltprocod, nfiltid) from nfilote)
+       || E'\n' || (select string_agg(tst_linha(to_jsonb(cpr), array['cprcod', 'cprdocnum', 'cpr_notafiscal',
+                                                                     'cprdemi', 'cprdlan', 'cprnfcod']), E'\n')
+                      from cpr)
+       || E'\n' || (select string_agg(tst_linha(to_jsonb(cprpg) || jsonb_build_object('dias', cprpgdvenc - cprdemi),
+                                                array['cprpgcprcod', 'cprpgdvenc', 'cprpgdvenco', 'cprpg_d_lanc',
+                                                      'cprpg_d_competencia']), E'\n' order by cprpgcod)
+                      from cprpg join cpr on cprcod = cprpgcprcod)
+       || E'\n' || (select string_agg(nfsnfsta || ' ' || nfsparcod, ',') from nfs)
+       || E'\n' || (select string_agg(pvspvsta || ':' || pvsobs, ',') from pvs)
+       || E'\n' || (select string_agg(estprocod || ':' || trim_scale(estqtde) || '/' || trim_scale(estqtdecont) || '/'
+                                      || trim_scale(estqtdediverg) || '/' || trim_scale(estqtderes), ' '
+                                      order by estprocod) from est where estempparcod = 10)
+       || E'\n' || (select string_agg(ltid || ':' || trim_scale(ltestoque), ' ' order by ltid) from lote)
+)";
+
+struct FaturamentoServidor : ::testing::Test, kv::test::BancoFaturamento {
+    // The server's answer for the order, as "code number series message".
+    QString realiza(const kv::test::TestDatabase &banco, int pedido) const
+    {
+        return banco.scalar(QStringLiteral("select frfnfcod || ' ' || frfnfnum || ' ' || frfnfserie || ' ' || frfmens "
+                                           "from f_realizar_faturamento(101, 10, %1, 0, localtimestamp, "
+                                           "localtimestamp, 0, 0, 0)")
+                                .arg(pedido));
+    }
+    static void pedidoCompleto(const kv::test::TestDatabase &banco, int codigo)
+    {
+        kv::test::Pedido(banco, codigo, 50, 240, "FN", 2, 2);
+        kv::test::Item(banco, codigo, 1, 101, "3", "33.3333");
+        kv::test::Item(banco, codigo, 2, 201, "7", "12.3457");
+        kv::test::Item(banco, codigo, 3, 301, "2", "9.99");
+        banco.exec(QStringLiteral("update pv set pvfrete = 10, pv_seguro = 3.33, pvobs = 'ENTREGAR CEDO', "
+                                  "pvsit = 'APROVADO', pvbloq = 'N' where pvcod = %1")
+                       .arg(codigo));
+    }
+    // The orders' rows as the validation reads them, one text per refusal.
+    QString recusas(int pedido) const
+    {
+        return valor(QStringLiteral("select coalesce(string_agg(m, ' | '), '') from f_validar_faturamento(10, %1) m")
+                         .arg(pedido));
+    }
+};
+
+TEST_F(FaturamentoServidor, AnOrderGivesTheSameInvoiceOnTheServerAsInTheProgramsRun)
+{
+    tdb.exec(QString::fromLatin1(kPedidoCompleto));
+    tdb.exec(QString::fromLatin1(kLinha));
+    pedidoCompleto(tdb, 700);
+    ASSERT_TRUE(fatura("pvcod in (700)"));
+    const QString doPrograma = valor(QString::fromLatin1(kEscrito));
+
+    kv::test::TestDatabase servidor;
+    servidor.exec(QString::fromLatin1(kv::test::kMundoFaturamento));
+    servidor.exec(QString::fromLatin1(kPedidoCompleto));
+    servidor.exec(QString::fromLatin1(kLinha));
+    pedidoCompleto(servidor, 700);
+    ASSERT_EQ(realiza(servidor, 700).section(' ', 1), "101 1 Pedido 700 faturado.");
+    const QString doServidor = servidor.scalar(QString::fromLatin1(kEscrito));
+
+    // Line by line, so that a difference names its table and columns.
+    const QStringList a = doPrograma.split('\n'), b = doServidor.split('\n');
+    ASSERT_EQ(a.size(), b.size()) << doPrograma.toStdString() << "\n----\n" << doServidor.toStdString();
+    for (qsizetype i = 0; i < a.size(); ++i)
+        EXPECT_EQ(b[i], a[i]);
+    // The values the comparison stands on, by hand: the ST of ARROZ over
+    // 99.9999 with 9.99 of IPI (10 %), its base reduced to 61.11 %, and the
+    // exempt SAL's discount of 7.5 % of 19.98 raising its total.
+    EXPECT_EQ(servidor.scalar("select trim_scale(nfivt) || ' ' || trim_scale(nfivbcicms) || ' ' || trim_scale(nfivipi) "
+                              "|| ' ' || trim_scale(nfivbcicmsret) || ' ' || trim_scale(nfivret) from nfi where "
+                              "nfipprocod = 1"),
+              "100 61.11 10 154.55 16.82");
+    EXPECT_EQ(servidor.scalar("select trim_scale(nfivt) || ' ' || trim_scale(nfivdesc) || ' ' || trim_scale(nfivisento) "
+                              "from nfi where nfipprocod = 3"),
+              "21.48 1.5 21.48");
+    EXPECT_EQ(servidor.scalar("select string_agg(nfiltid || ':' || trim_scale(nfiltqtde), ' ' order by nfiltid) from "
+                              "nfilote"),
+              "1:10 3:2");
+}
+
+TEST_F(FaturamentoServidor, EveryReasonThatRefusesAnOrderIsOneRow)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, "
+             "opnfcpr, opnfgt) values (250, 'SEM NUMERACAO', 'S', 'VE', 'NF', 'GC', 'A', 1, 'N', 'N');"
+             "update est set estgtcode = 0 where estprocod = 2");
+    const struct {
+        const char *caso;
+        int operacao;
+        const char *status, *ajuste, *esperado;
+    } casos[] = {
+        {"accepted", 211, "FN", "", ""},
+        {"in separation", 211, "MP", "", ""},
+        {"pending and blocked", 211, "AP", "pvbloq = 'S'",
+         "Pedido 700 na situação AP: só se faturam pedidos aprovados (AA), em separação (MP) ou finalizados (FN). | "
+         "Pedido 700 bloqueado."},
+        {"not approved", 211, "AA", "pvsit = 'DIGITANDO'", "Pedido 700 não está aprovado."},
+        {"nothing served", 211, "AA", "pvvtatecar = 0", "Pedido 700 sem itens atendidos."},
+        {"no numbering, an item without a tax group", 250, "AA", "",
+         "Pedido 700: a operação 250 não tem numeração de notas fiscais na empresa 10. | Pedido 700: o produto 2 não "
+         "tem grupo de tributação."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tdb.exec("delete from pvi; delete from pv");
+        kv::test::Pedido(tdb, 700, 50, c.operacao, c.status);
+        kv::test::Item(tdb, 700, 1, 101, "1", "60");
+        kv::test::Item(tdb, 700, 2, 201, "1", "25");
+        tdb.exec("update pv set pvsit = 'APROVADO', pvbloq = 'N'");
+        if (*c.ajuste)
+            tdb.exec(QStringLiteral("update pv set %1").arg(QLatin1String(c.ajuste)));
+        EXPECT_EQ(recusas(700), QString::fromUtf8(c.esperado));
+    }
+    EXPECT_EQ(recusas(799), "Pedido 799 não encontrado na empresa 10.");
+}
+
+TEST_F(FaturamentoServidor, AnOrderNoLongerOpenOrACouponItemWithoutItsGroupIsRefusedAndNothingWritten)
+{
+    kv::test::Pedido(tdb, 700, 50, 211, "FT");
+    kv::test::Item(tdb, 700, 1, 101, "1", "60");
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, "
+             "opnfcpr, opnfgt) values (260, 'CUPOM', 'S', 'VE', 'CF', 'GC', 'A', 1, 'N', 'N');"
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 260, 41)");
+    kv::test::Pedido(tdb, 701, 50, 260);
+    kv::test::Item(tdb, 701, 3, 301, "1", "5");
+    const QString antes = escrito();
+    EXPECT_EQ(realiza(tdb, 700), "0 0  Pedido 700 na situação FT não pode ser faturado.");
+    EXPECT_EQ(realiza(tdb, 701), "0 0  É necessário configurar um grupo de tributação ECF para o produto: 3");
+    EXPECT_EQ(escrito(), antes);
+}
+
+TEST_F(FaturamentoServidor, TheLoadingIsInvoicedWithItsLastOrderAndTheNfeRecordWrittenForAnNfe)
+{
+    tdb.exec("update conf set conf_tipo_frete_padrao = 1, conf_usa_nfe = 'S' where confempparcod = 10;"
+             "insert into car (carcod, carempparcod, carsta, carparcod) values (5, 10, 'MT', 88);"
+             "insert into cars (carscarempparcod, carscarcod, carscarsta, carsdhi) values (10, 5, 'MT', '2024-05-01')");
+    for (const int p : {700, 701}) {
+        kv::test::Pedido(tdb, p, 50, p == 700 ? 211 : 212, "MP");
+        kv::test::Item(tdb, p, 1, 101, "1", "60");
+    }
+    tdb.exec("update pv set pvcarcod = 5");
+    tdb.exec("select f_realizar_faturamento(101, 10, 700, 0, localtimestamp, localtimestamp, 0, 0, 77)");
+    EXPECT_EQ(valor("select carsta || ' ' || (select count(*) from cars) from car"), "MT 1");
+    tdb.exec("select f_realizar_faturamento(101, 10, 701, 0, localtimestamp, localtimestamp, 0, 0, 77)");
+    EXPECT_EQ(valor("select carsta || ' ' || cartf || ' ' || carmotparcod || ' ' || carparcod from car"), "FT F 77 88");
+    EXPECT_EQ(valor("select string_agg(carscarsta || ':' || coalesce(carsobs, '') || ':' || (carsdhf is null), ',' "
+                    "order by carsdhi) from cars"),
+              "MT::false,FT:Carregamento Faturado.:true");
+    EXPECT_EQ(valor("select string_agg(nfpvcarcod || ' ' || nftf, ',') from nf"), "5 F,5 F");
+    // The transmitter's record of the fiscal invoice only (212 is managerial).
+    EXPECT_EQ(valor("select string_agg(nfenfnum || '/' || nfenfserie || ' ' || nfenfparcod, ',') from nfe"), "101/1 50");
+}
+
+TEST_F(FaturamentoServidor, AnIndexOrderIsAnApprovedCopyOnTheSameLoadingThatIsInvoicedOnce)
+{
+    kv::test::Pedido(tdb, 700, 50, 212, "MP");
+    kv::test::Item(tdb, 700, 1, 101, "2", "60");
+    tdb.exec("update pv set pvindice = 3, pvcarcod = 5, pvsit = 'APROVADO', pvbloq = 'N'");
+    const int indice = valor("select f_gerar_pedido_indice(700)").toInt();
+    EXPECT_GE(indice, 100000000);
+    EXPECT_EQ(valor(QStringLiteral("select pvempparcod || ' ' || pvsta || ' ' || pvsit || ' ' || pvbloq || ' ' || "
+                                   "trim_scale(pvindice) || ' ' || pvrefpvcod || ' ' || pvcarcod || ' ' || "
+                                   "trim_scale(pvvtatecar) || ' ' || (select count(*) from pvi where pvipvcod = pvcod) "
+                                   "from pv where pvcod = %1")
+                        .arg(indice)),
+              "10 AA APROVADO N 0 700 5 120 1");
+    // It reserves what it holds until it is invoiced.
+    EXPECT_EQ(valor("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"), "48");
+    EXPECT_EQ(recusas(indice), "");
+    EXPECT_EQ(realiza(tdb, indice).section(' ', 3), QStringLiteral("Pedido %1 faturado.").arg(indice));
+    EXPECT_EQ(valor("select pvsta from pv where pvcod = 700"), "MP");
+    // A code in two companies is not guessed at.
+    kv::test::Pedido(tdb, 701, 50, 212, "MP", 2, 1, 11);
+    kv::test::Pedido(tdb, 701, 50, 212, "MP", 2, 1, 10);
+    EXPECT_EQ(valor("select f_gerar_pedido_indice(701)"), "0");
+}
+
+TEST_F(FaturamentoServidor, AnOrderOfMoreLinesThanAnInvoiceHoldsGivesTwoInvoices)
+{
+    tdb.exec("insert into pro (procod, prodes) select g, 'P' || g from generate_series(1000, 1990) g;"
+             "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) select 10000 + g, g, 'P', 'UN', "
+             "'UN', 1 from generate_series(1000, 1990) g;"
+             "insert into est (estempparcod, estprocod, estqtde, estqtdecont, estqtderes, estqtdediverg) select 10, g, "
+             "10, 10, 0, 0 from generate_series(1000, 1990) g");
+    kv::test::Pedido(tdb, 700, 50, 211);
+    tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviuveun, pviuvemult, pviqtde, "
+             "pviqtdeate, pviqtdeatecar, pvivv, pvivvate) select 10, 700, g, 10000 + g, 'UN', 1, 1, 1, 1, 2, 2 from "
+             "generate_series(1000, 1990) g;"
+             "update pv set pvvtate = 1982, pvvtatecar = 1982, pvobs = 'OBS', pvfrete = 5 where pvcod = 700");
+    EXPECT_EQ(realiza(tdb, 700).section(' ', 1), "101 1 Pedido 700 faturado em 2 notas fiscais.");
+    EXPECT_EQ(valor("select string_agg(nfnum || ':' || (select count(*) from nfi where nfinfcod = nfcod) || ' ' || "
+                    "trim_scale(nfvp) || ' ' || trim_scale(nfvf) || ' ' || coalesce(nfobs, '-'), ' | ' order by nfnum) "
+                    "from nf"),
+              "101:990 1980 5 M1\r\n\r\nOBS | 102:1 2 0 M1\r\n");
+    EXPECT_EQ(valor("select count(*) || ' ' || string_agg(pvspvsta, ',') from pvs"), "1 FT");
+    EXPECT_EQ(linhas("cpr"), 2);
+}
+
+// One connection of its own: begin, then each statement; the first column
+// of the last row read.
+class Conexao
+{
+public:
+    explicit Conexao(const QString &conninfo) : m_c(PQconnectdb(conninfo.toUtf8().constData()))
+    {
+        if (PQstatus(m_c) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_c));
+    }
+    ~Conexao() { PQfinish(m_c); }
+    std::string executa(const char *sql)
+    {
+        PGresult *r = PQexec(m_c, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const std::string valor = ok && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(valor);
+        return valor;
+    }
+
+private:
+    PGconn *m_c;
+};
+
+TEST_F(FaturamentoServidor, TwoConnectionsInvoicingOneOrderAtOnceLeaveOneInvoice)
+{
+    kv::test::Pedido(tdb, 700, 50, 211);
+    kv::test::Item(tdb, 700, 1, 101, "2", "60");
+    const char *const realiza = "select frfnfcod || ' ' || frfmens from f_realizar_faturamento(101, 10, 700, 0, "
+                                "localtimestamp, localtimestamp, 0, 0, 0)";
+    Conexao primeira(tdb.conninfo());
+    primeira.executa("begin");
+    EXPECT_EQ(primeira.executa(realiza), "1 Pedido 700 faturado.");
+    std::string segunda;
+    std::thread outra([&] {
+        Conexao c(tdb.conninfo());
+        c.executa("begin");
+        segunda = c.executa(realiza);
+        c.executa("commit");
+    });
+    kv::test::waitForLockWaiter(tdb);
+    primeira.executa("commit");
+    outra.join();
+    // The second waited for the order and then found it invoiced.
+    EXPECT_EQ(segunda, "0 Pedido 700 na situação FT não pode ser faturado.");
+    EXPECT_EQ(linhas("nf"), 1);
+    EXPECT_EQ(valor("select trim_scale(estqtde) from est where estprocod = 1 and estempparcod = 10"), "1176");
+    EXPECT_EQ(linhas("cpr"), 1);
+}
+
+} // namespace
