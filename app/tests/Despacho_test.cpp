@@ -233,6 +233,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formhoneywell (TFormHoneyWell)",
              "formmnqtdediverg (TFormMnQtdeDiverg)",
              "formavarias (TFormAvarias)",
+             "formicustoprod (TFormICustoPro)",
+             "formcomppro (TFormCompPro)",
+             "formop (TFormOP)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts reach the invoice print dispatcher.
