@@ -41,6 +41,7 @@ TFormICustoPro::TFormICustoPro(QWidget *parent) : TForm(parent)
     SetKeyPreview(true);
 
     kv::PreparaConsultaCache(QueryICP, UsICP, DsICP, "QueryICP", QStringLiteral("select * from icp where icpcod= :0"));
+    UsICP.DeleteSQL.SetText(QStringLiteral("delete from icp where icpcod = :OLD_icpcod"));
     kv::CampoCadastro(QueryICP, QStringLiteral("icpcod"), ftInteger, 0, QStringLiteral("Código"), false);
     kv::CampoCadastro(QueryICP, QStringLiteral("icpdes"), ftString, 40, QStringLiteral("Descrição"), true);
 
