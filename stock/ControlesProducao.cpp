@@ -21,6 +21,13 @@ TEdit *EditRotuladoEm(QWidget *pai, const char *nome, const char *rotulo, int x,
     return EditSimples(pai, nome, x, y + 16, largura, somenteLeitura);
 }
 
+TEdit *EditOcultoEm(QWidget *pai, const char *nome)
+{
+    TEdit *e = EditSimples(pai, nome, 0, 0, 10, true);
+    e->setVisible(false);
+    return e;
+}
+
 TLabel *RotuloValorEm(QWidget *pai, const char *nome, int x, int y, int largura)
 {
     auto *l = new TLabel(pai);

@@ -18,6 +18,8 @@ std::optional<Decimal> NumeroDoEdit(const TEdit *edit);
 // The caption at (x, y) and the edit under it.
 TEdit *EditRotuladoEm(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura,
                       bool somenteLeitura = false);
+// A hidden edit that holds a value the screen keeps for itself.
+TEdit *EditOcultoEm(QWidget *pai, const char *nome);
 // A named label of a figure at (x, y), as wide as given.
 TLabel *RotuloValorEm(QWidget *pai, const char *nome, int x, int y, int largura);
 

@@ -88,8 +88,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     bbseta->SetName(QStringLiteral("bbseta"));
     bbseta->SetBounds(136, 24, 20, 22);
     EditProDes = kv::EditRotuladoEm(TabSheet1, "EditProDes", "Descrição", 164, 8, 330, true);
-    EditEmb = kv::EditSimples(TabSheet1, "EditEmb", 500, 24, 10, true);
-    EditEmb->setVisible(false);
+    EditEmb = kv::EditOcultoEm(TabSheet1, "EditEmb");
     EditEmbDes = kv::EditRotuladoEm(TabSheet1, "EditEmbDes", "Embalagem", 502, 8, 150, true);
     EditProRef = kv::EditRotuladoEm(TabSheet1, "EditProRef", "Referência", 660, 8, 140, true);
     EditEstoque = kv::EditRotuladoEm(TabSheet1, "EditEstoque", "Estoque", 8, 54, 90, true);
@@ -98,8 +97,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     EditqtdeDisp = kv::EditRotuladoEm(TabSheet1, "EditqtdeDisp", "Disponível", 302, 54, 90, true);
     EditQtdeProAcab = kv::EditRotuladoEm(TabSheet1, "EditQtdeProAcab", "Qtde. Produto Acabado", 400, 54, 150, true);
     EditQtde = kv::EditRotuladoEm(TabSheet1, "EditQtde", "Quantidade", 558, 54, 100);
-    EditQtdeAte = kv::EditSimples(TabSheet1, "EditQtdeAte", 660, 70, 10, true);
-    EditQtdeAte->setVisible(false);
+    EditQtdeAte = kv::EditOcultoEm(TabSheet1, "EditQtdeAte");
     bbMPReprocesso = new TBitBtn(TabSheet1, QStringLiteral("Reprocesso"));
     bbMPReprocesso->SetName(QStringLiteral("bbMPReprocesso"));
     bbMPReprocesso->SetBounds(676, 68, 110, 26);

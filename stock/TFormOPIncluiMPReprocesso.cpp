@@ -8,7 +8,6 @@
 #include "core/TCriadorLookup.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
 #include "stock/ControlesProducao.h"
 
@@ -37,10 +36,8 @@ TFormOPIncluiMPReprocesso::TFormOPIncluiMPReprocesso(QWidget *parent) : TForm(pa
     EditQtdeDisp = kv::EditRotuladoEm(this, "EditQtdeDisp", "Qtde Reprocesso Disp.", 8, 88, 150, true);
     EditEstCustoCompra = kv::EditRotuladoEm(this, "EditEstCustoCompra", "Custo Compra", 170, 88, 120, true);
     EditQtdeEquivalente = kv::EditRotuladoEm(this, "EditQtdeEquivalente", "Qtde Equivalente", 302, 88, 130);
-    EditUveCod = kv::EditSimples(this, "EditUveCod", 440, 104, 10, true);
-    EditUveCod->setVisible(false);
-    EditProRef = kv::EditSimples(this, "EditProRef", 460, 104, 10, true);
-    EditProRef->setVisible(false);
+    EditUveCod = kv::EditOcultoEm(this, "EditUveCod");
+    EditProRef = kv::EditOcultoEm(this, "EditProRef");
     bbImprExtPro = new TBitBtn(this, QStringLiteral("&OK"));
     bbImprExtPro->SetName(QStringLiteral("bbImprExtPro"));
     bbImprExtPro->SetBounds(420, 150, 100, 30);

@@ -1,5 +1,6 @@
 #include "stock/TDMComposicaoPro.h"
 
+#include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidarCampo.h"
 #include "core/tests/ApoioBusca.h"
@@ -213,6 +214,28 @@ TEST_F(Composicao, AlterationIsLockedWhileAnOpenOrderOfTheCompanyUsesTheProduct)
     f->tbAlterar->Click();
     EXPECT_EQ(f->EstadoTela(), TFormCompPro::Alterando);
     EXPECT_TRUE(f->tbGravar->isEnabled());
+}
+
+TEST_F(Composicao, PrintingRunsTheCompositionReportOfTheProductShown)
+{
+    QStringList chamadas;
+    kv::ExecutaRelatorioJasperHook = [&chamadas](const QString &relatorio, const QString &parametros,
+                                                 const QString &formato, const QString &) {
+        chamadas << relatorio + QLatin1Char('|') + parametros.trimmed() + QLatin1Char('|') + formato;
+    };
+    TFormCompPro *f = abreTela();
+    EXPECT_FALSE(f->ToolButton1->isEnabled());
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("Código"), 900));
+        f->tbBuscar->Click();
+    }
+    f->ToolButton1->Click();
+    kv::ExecutaRelatorioJasperHook = nullptr;
+    EXPECT_EQ(chamadas, QStringList{"th_composicao_pro|P_USU=55 P_EMP=10 P_PRO=900|VIS"});
+    // The composition shown: its two raw materials and its cost item.
+    EXPECT_EQ(f->LabelItens->Caption(), "2");
+    EXPECT_EQ(f->LabelTotal->Caption(), QStringLiteral("Custo total da produção: 5,95"));
 }
 
 struct PrecosComposicao : Composicao {

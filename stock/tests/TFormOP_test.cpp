@@ -10,6 +10,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
 #include "stock/RegistroEstoque.h"
+#include "stock/TFormOPIncluiMPReprocesso.h"
 #include "stock/tests/ApoioProducao.h"
 #include "tests/support/QtPrinters.h"
 
@@ -40,11 +41,13 @@ struct TelaOrdemProducao : ::testing::Test, kv::test::BancoProducao {
         f = FormOP;
         return f;
     }
-    // A code typed into the include tab and the field left.
+    // A code typed into the include tab and the field left for the
+    // quantity.
     void digitaProduto(const QString &codigo)
     {
+        f->Editcodpro->SetFocus();
         f->Editcodpro->SetText(codigo);
-        f->EditcodproExit(f->Editcodpro);
+        f->EditQtde->SetFocus();
     }
     void incluiRodadas(const char *rodadas)
     {
@@ -134,6 +137,49 @@ TEST_F(TelaOrdemProducao, ABarcodeOrAReferenceFindsTheProductAndItsPackaging)
         EXPECT_EQ(f->EditEmbDes->Text(), QLatin1String(c.embalagem)) << c.texto;
         f->LimpaInclusao();
     }
+}
+
+// The reprocessing dialog refuses what the order cannot take, each with
+// its warning, and hands the choice back only after OK passed.
+TEST_F(TelaOrdemProducao, TheReprocessingDialogChecksItsChoice)
+{
+    tdb.exec("update est set estqtdereprocesso = 7 where estprocod in (200, 300)");
+    struct Caso {
+        int codigo;
+        const char *quantidade, *mensagem;
+    } casos[] = {{0, "1", "Informe o Produto"},
+                 {300, "", "Informe a Quantidade Equivalente"},
+                 {300, "0", "Informe a Quantidade Equivalente"},
+                 {200, "1", "Esse produto já faz parte da composição do produção e não pode ser alterado"}};
+    for (const Caso &c : casos) {
+        TFormOPIncluiMPReprocesso d;
+        d.NaComposicao = [](int mp) { return mp == 200; };
+        d.Preenche(c.codigo, kv::Decimal());
+        d.EditQtdeEquivalente->SetText(QString::fromLatin1(c.quantidade));
+        kv::ModalScript script;
+        script.press("&OK");
+        d.bbImprExtPro->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(script.last().flags, 4);
+        EXPECT_FALSE(d.Tomado);
+    }
+
+    abre();
+    f->tbNovo->Click();
+    digitaProduto("700");
+    kv::ModalScript script;
+    script.with<TFormOPIncluiMPReprocesso>([](TFormOPIncluiMPReprocesso &d) {
+        d.Preenche(300, kv::Decimal());
+        EXPECT_EQ(d.EditProDes->Text(), "OLEO");
+        EXPECT_EQ(d.EditQtdeDisp->Text(), "7,00");
+        d.EditQtdeEquivalente->SetText("0,25");
+        d.bbImprExtPro->Click();
+    });
+    f->bbMPReprocesso->Click();
+    ASSERT_TRUE(f->Ordem.QueryProMP.Locate("prompmpcod", 300));
+    EXPECT_EQ(f->Ordem.QueryProMP.FieldByName("fazParteDaComposicao")->AsString(), "N");
+    EXPECT_EQ(f->Ordem.QueryProMP.FieldByName("prompmpqtde")->AsString(), "0,25");
+    EXPECT_EQ(f->Ordem.QueryProMP.FieldByName("estcustocompra")->AsString(), "4");
 }
 
 } // namespace
