@@ -3,9 +3,9 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "platform/db/TDatabase.h"
 
 #include <QVariantList>
 
