@@ -717,3 +717,9 @@ end $$;
 -- index, so two workstations opening at the same moment cannot both succeed
 -- (the second one's insert waits for the first and then fails).
 create unique index inventario_aberto_empresa on inventario (inv_empparcod) where inv_sta = 'AB';
+
+-- Production --------------------------------------------------------------
+-- A cost item stays while a composition names it. The key also orders two
+-- workstations: a deletion waits for a composition being saved with the item
+-- and then fails, instead of leaving the composition naming nothing.
+alter table proicp add constraint proicp_proicpicpcod_fkey foreign key (proicpicpcod) references icp (icpcod);

@@ -4,6 +4,8 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 
 #include <QVariantList>
 
@@ -90,6 +92,23 @@ void EnviaMensagem(const NovaMensagem &nova)
         for (const QString &linha : nova.codigos)
             mensagensinternas::insereDestinatario(codigo, linha.trimmed().toInt());
     });
+}
+
+void AvisaNovaOrdemProducao(int ordem, const QString &observacao)
+{
+    TMensagem aviso;
+    aviso.Assunto = QStringLiteral("Ordem de Produção");
+    aviso.Texto[0] = QStringLiteral("Existe uma nova Ordem de Produção.");
+    aviso.Texto[1] = QStringLiteral("Aguardando a impressão do mapa de separação:Ordem Numero ") + QString::number(ordem);
+    aviso.Texto[2] = QLatin1Char('"') + observacao + QLatin1Char('"');
+    const auto usuarios = AbreConsulta(QStringLiteral("select usufunparcod from priv join usu on usulogin = "
+                                                      "privusulogin where privmenuform = 'formnfep' and privusulogin "
+                                                      "<> :0 and usufunparcod is not null order by usufunparcod"),
+                                       LoginUsuario);
+    for (; !usuarios->Eof(); usuarios->Next())
+        aviso.AdicionaDestinatario(usuarios->Fields()[0]->AsInteger());
+    if (!aviso.Destinatarios.isEmpty())
+        aviso.Gravar();
 }
 
 void MarcaMensagemLida(int mensagem)

@@ -45,6 +45,11 @@ namespace kv {
 QString ValidaNovaMensagem(const NovaMensagem &nova);
 // Sends it in one transaction of the connection, as the current user.
 void EnviaMensagem(const NovaMensagem &nova);
+// Tells the production staff of a new production order: one message to
+// every user with a rights row for the production entry ("formnfep"), the
+// current login excepted, saved only when there is someone to tell, inside
+// the transaction open on the connection (the order's save).
+void AvisaNovaOrdemProducao(int ordem, const QString &observacao);
 // Marks the user's row of the message as read, when unread.
 void MarcaMensagemLida(int mensagem);
 // Takes the message out of the user's inbox.

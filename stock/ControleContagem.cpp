@@ -8,6 +8,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
+#include "stock/ComandosEstoque.h"
 
 #include <QHash>
 
@@ -33,30 +34,6 @@ Decimal decimalDe(const QVariant &v)
 {
     Decimal d;
     return Decimal::fromVariant(v, &d) ? d : Decimal();
-}
-
-// NULL stays an empty optional: "no quantity" is not zero.
-std::optional<Decimal> quantidade(const TField *f)
-{
-    if (f->IsNull())
-        return std::nullopt;
-    return f->AsDecimal();
-}
-
-QVariant valor(const std::optional<Decimal> &d)
-{
-    return d ? d->toVariant() : QVariant();
-}
-
-qint64 linhasAfetadas(const QString &sql, const QVariantList &valores)
-{
-    TQuery q;
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.Params[i].SetValue(valores[i]);
-    q.ExecSQL();
-    return q.RowsAffected();
 }
 
 // The filter text of the opening: every piece a bound parameter, after the
@@ -404,13 +381,13 @@ void ControleContagem::QItemInvBeforePost(TDataSet *d)
                      QVariantList{d->FieldByName(QStringLiteral("i_proid"))->AsInteger(), CodigoEmpresa}));
     for (TField *contagem : {qtde1, qtde2})
         ConfereContagemMinima(contagem, soma, QStringLiteral("produto"));
-    const auto q1 = quantidade(qtde1);
-    const auto cont = quantidade(contabil);
+    const auto q1 = DecimalOuNada(qtde1);
+    const auto cont = DecimalOuNada(contabil);
     const Decimal estqtde = d->FieldByName(QStringLiteral("estqtde"))->AsDecimal();
     const Decimal estqtdecont = d->FieldByName(QStringLiteral("estqtdecont"))->AsDecimal();
-    d->FieldByName(QStringLiteral("i_dif_estoque_cont"))->SetValue(valor(cont ? std::optional(*cont - estqtdecont)
+    d->FieldByName(QStringLiteral("i_dif_estoque_cont"))->SetValue(VarianteOuNulo(cont ? std::optional(*cont - estqtdecont)
                                                                                : std::nullopt));
-    d->FieldByName(QStringLiteral("i_dif_estoque"))->SetValue(valor(q1 ? std::optional(*q1 - estqtde) : std::nullopt));
+    d->FieldByName(QStringLiteral("i_dif_estoque"))->SetValue(VarianteOuNulo(q1 ? std::optional(*q1 - estqtde) : std::nullopt));
     d->FieldByName(QStringLiteral("dif_contagem"))->SetAsDecimal(qtde1->AsDecimal() - qtde2->AsDecimal());
 }
 
@@ -429,9 +406,9 @@ void ControleContagem::QLoteInvBeforePost(TDataSet *d)
                      d->FieldByName(QStringLiteral("illotecod"))->AsInteger()}));
     for (TField *contagem : {qtde1, qtde2})
         ConfereContagemMinima(contagem, soma, QStringLiteral("Lote"));
-    const auto q1 = quantidade(qtde1);
+    const auto q1 = DecimalOuNada(qtde1);
     const Decimal estoque = d->FieldByName(QStringLiteral("estloteqtde"))->AsDecimal();
-    d->FieldByName(QStringLiteral("ildifestoque"))->SetValue(valor(q1 ? std::optional(*q1 - estoque) : std::nullopt));
+    d->FieldByName(QStringLiteral("ildifestoque"))->SetValue(VarianteOuNulo(q1 ? std::optional(*q1 - estoque) : std::nullopt));
     d->FieldByName(QStringLiteral("difcontagem"))->SetAsDecimal(qtde1->AsDecimal() - qtde2->AsDecimal());
 }
 
@@ -577,10 +554,10 @@ void ControleContagem::GravaFechamento(const QString &status, bool zerar, const 
     // it no longer open and writes nothing.
     const qint64 linhas =
         status == QLatin1String("FA")
-            ? linhasAfetadas(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1,inv_dt=:2 where inv_id=:3 "
+            ? ExecutaContando(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1,inv_dt=:2 where inv_id=:3 "
                                             "and inv_empparcod=:4 and inv_sta='AB'"),
                              {status, CodigoUsuario, momento, contagem, empresa})
-            : linhasAfetadas(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1 where inv_id=:2 and "
+            : ExecutaContando(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1 where inv_id=:2 and "
                                             "inv_empparcod=:3 and inv_sta='AB'"),
                              {status, CodigoUsuario, contagem, empresa});
     if (linhas != 1)

@@ -2,8 +2,11 @@
 
 #include "shell/RegistroTelas.h"
 #include "stock/TFormAvarias.h"
+#include "stock/TFormCompPro.h"
 #include "stock/TFormHoneyWell.h"
+#include "stock/TFormICustoPro.h"
 #include "stock/TFormMnQtdeDiverg.h"
+#include "stock/TFormOP.h"
 #include "stock/TFrmContagemEst.h"
 #include "stock/TFrmCtrlContagemEst.h"
 
@@ -16,6 +19,9 @@ void RegistraTelasEstoque()
     RegistraTela(QStringLiteral("TFormHoneyWell"), TelaDe(FormHoneyWell));
     RegistraTela(QStringLiteral("TFormAvarias"), TelaDe(FormAvarias));
     RegistraTela(QStringLiteral("TFormMnQtdeDiverg"), TelaDe(FormMnQtdeDiverg));
+    RegistraTela(QStringLiteral("TFormICustoPro"), TelaDe(FormICustoPro));
+    RegistraTela(QStringLiteral("TFormCompPro"), TelaDe(FormCompPro));
+    RegistraTela(QStringLiteral("TFormOP"), TelaDe(FormOP));
 }
 
 } // namespace kv

@@ -257,6 +257,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmmetarca (TFrmMetaRCA)",
              "formmetavendedorapoio (TFormMetaVendedorApoio)",
              "frmcota_venda (TFrmCota_Venda)",
+             "formicustoprod (TFormICustoPro)",
+             "formcomppro (TFormCompPro)",
+             "formop (TFormOP)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

@@ -22,3 +22,35 @@ insert into lote (lotecod, loteprocod, lotedes, lotepartida, lotedtfab, lotedtve
     from (values ('ARROZ LOTE 01', 'A01', 150), ('ARROZ LOTE 02', 'A02', 240)) l(des, partida, dias);
 insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde)
   select 191, 191, lotecod, case when lotepartida = 'A01' then 400 else 200 end from lote where loteprocod = 191;
+
+-- Production: the cost-item register, the product composition and the
+-- production orders in the stock menu; a basic-food basket made of rice,
+-- beans and oil with two cost items (its price row in the standard book is
+-- created when its composition is saved), and a kit without a composition
+-- yet, for "Novo" of the composition screen. The demo user, entitled to the
+-- production entry, is told of every new order.
+insert into menu values
+  (246, 'Manutenção de Ítens de Custo', 12, '906', 'formicustoprod', 'S', 'N'),
+  (247, 'Composição de Produto', 12, '907', 'formcomppro', 'S', 'N'),
+  (248, 'Manutenção de Ordens de Produção', 12, '908', 'formop', 'S', 'N');
+insert into priv values
+  ('demo', 'S', 'S', 'S', 'formicustoprod'),
+  ('demo', 'S', 'S', 'S', 'formcomppro'),
+  ('demo', 'S', 'S', 'S', 'formop');
+
+insert into pro (procod, prodes, prodesreduzida, proref, protipo, proncm, proun, promarcascod) values
+  (6122, 'CESTA BASICA DEMONSTRACAO', 'CESTA BASICA DEMO', 'CBD1', 'CB', '19059090', 'UN', 1),
+  (6203, 'KIT MERCEARIA DEMONSTRACAO', 'KIT MERCEARIA DEMO', 'KMD1', 'KT', '19059090', 'UN', 1);
+insert into uve (uveprocod, uvetipo, uvedes, uveun, uvemult, uvecodbar, uvepesobruto, uvepesoliq, uvedispentr,
+                 uvedispven) values
+  (6122, 'P', 'CESTA', 'UN', 1, '7890000061220', 18, 17.5, 'S', 'S'),
+  (6203, 'P', 'KIT', 'UN', 1, '7890000062036', 6, 5.8, 'S', 'S');
+insert into est (estprocod, estempparcod, estqtde, estqtdecont, estcustocompra, estcustoreal, estqtdemin, estforalinha,
+                 estappcod, estdispven) values
+  (6122, 191, 0, 0, 0, 0, 0, 'N', 2, 'S'),
+  (6203, 191, 0, 0, 0, 0, 0, 'N', 2, 'S');
+insert into icp (icpcod, icpdes) values (1, 'EMBALAGEM DA CESTA'), (2, 'MAO DE OBRA DA MONTAGEM');
+select setval('seq_icp', 2);
+insert into proacabado (proacabprocod, proacabqtde) values (6122, 1);
+insert into promp (prompprocod, prompmpcod, prompmpqtde) values (6122, 191, 1), (6122, 272, 2), (6122, 353, 1);
+insert into proicp (proicpprocod, proicpicpcod, proicpv) values (6122, 1, 2.50), (6122, 2, 1.80);

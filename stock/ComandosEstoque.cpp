@@ -1,0 +1,37 @@
+#include "stock/ComandosEstoque.h"
+
+#include "core/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+namespace kv {
+
+std::optional<Decimal> DecimalOuNada(const TField *campo)
+{
+    if (campo->IsNull())
+        return std::nullopt;
+    return campo->AsDecimal();
+}
+
+QVariant VarianteOuNulo(const std::optional<Decimal> &valor)
+{
+    return valor ? valor->toVariant() : QVariant();
+}
+
+Decimal DecimalOuZero(const TField *campo)
+{
+    return campo->IsNull() ? Decimal() : campo->AsDecimal();
+}
+
+qint64 ExecutaContando(const QString &sql, const QVariantList &valores)
+{
+    TQuery q;
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(sql);
+    for (int i = 0; i < valores.size(); ++i)
+        q.Params[i].SetValue(valores[i]);
+    q.ExecSQL();
+    return q.RowsAffected();
+}
+
+} // namespace kv
