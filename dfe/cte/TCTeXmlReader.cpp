@@ -169,10 +169,10 @@ void TCTeXmlReader::LerCorpo(const FilhosXml &infCte)
     LerCompl(infCte.filho("compl"), CTe->compl_);
     LerEmit(infCte.filho("emit"));
     if (tipo == tcGTVe) {
-        LerRem(infCte.filho("rem"));
-        LerDest(infCte.filho("dest"));
-        LerEnderEmit(infCte.filho("origem"), CTe->origem);
-        LerEnderEmit(infCte.filho("destino"), CTe->destino);
+        LerParte(infCte.filho("rem"), CTe->rem, "enderReme", &TRem::enderReme);
+        LerParte(infCte.filho("dest"), CTe->dest, "enderDest", &TDest::enderDest);
+        LerEndereco(infCte.filho("origem"), CTe->origem);
+        LerEndereco(infCte.filho("destino"), CTe->destino);
         LerDetGTV(infCte.filho("detGTV"));
     } else if (tipo == tcSimplificado || tipo == tcSubstSimplificado) {
         LerToma(infCte.filho("toma"));
@@ -189,10 +189,10 @@ void TCTeXmlReader::LerCorpo(const FilhosXml &infCte)
         if (os) {
             LerToma(infCte.filho("toma"));
         } else {
-            LerRem(infCte.filho("rem"));
-            LerExped(infCte.filho("exped"));
-            LerReceb(infCte.filho("receb"));
-            LerDest(infCte.filho("dest"));
+            LerParte(infCte.filho("rem"), CTe->rem, "enderReme", &TRem::enderReme);
+            LerParte(infCte.filho("exped"), CTe->exped, "enderExped", &TExped::enderExped);
+            LerParte(infCte.filho("receb"), CTe->receb, "enderReceb", &TReceb::enderReceb);
+            LerParte(infCte.filho("dest"), CTe->dest, "enderDest", &TDest::enderDest);
         }
         LerVPrest(infCte.filho("vPrest"), CTe->vPrest);
         LerImp(infCte.filho("imp"), CTe->imp);
@@ -308,17 +308,9 @@ void TCTeXmlReader::LerIde(const TRURoXmlNode *no, TIde &ide)
     if (!toma4)
         toma4 = g.filho("tomaTerceiro");
     if (toma4) {
-        const FilhosXml t(toma4);
-        TToma4 &o = ide.toma4;
-        o.toma = Codigo(t.filho("toma"), StrTotoma);
-        ide.toma3.toma = o.toma;
-        o.CNPJCPF = LerCNPJCPF(toma4);
-        o.IE = Texto(t.filho("IE"));
-        o.xNome = Texto(t.filho("xNome"));
-        o.xFant = Texto(t.filho("xFant"));
-        o.fone = Texto(t.filho("fone"));
-        o.email = Texto(t.filho("email"));
-        LerEndereco(t.filho("enderToma"), o.enderToma);
+        ide.toma4.toma = Codigo(FilhosXml(toma4).filho("toma"), StrTotoma);
+        ide.toma3.toma = ide.toma4.toma;
+        LerParte(toma4, ide.toma4, "enderToma", &TToma4::enderToma);
     }
 }
 
@@ -420,65 +412,25 @@ void TCTeXmlReader::LerEmit(const TRURoXmlNode *no)
     e.xFant = Texto(g.filho("xFant"));
     e.ISUFEmit = Texto(g.filhoCompleto("ISUFEmit"));
     e.CRT = Codigo(g.filho("CRT"), StrToCRTCTe);
-    LerEnderEmit(g.filho("enderEmit"), e.enderEmit);
+    LerEndereco(g.filho("enderEmit"), e.enderEmit);
 }
 
-void TCTeXmlReader::LerRem(const TRURoXmlNode *no)
+template <typename Parte>
+void TCTeXmlReader::LerParte(const TRURoXmlNode *no, Parte &p, const char *endereco, TEndereco Parte::*ender)
 {
     if (!no)
         return;
     const FilhosXml g(no);
-    TRem &r = CTe->rem;
-    r.CNPJCPF = LerCNPJCPF(no);
-    r.IE = Texto(g.filho("IE"));
-    r.xNome = Texto(g.filho("xNome"));
-    r.xFant = Texto(g.filho("xFant"));
-    r.fone = Texto(g.filho("fone"));
-    r.email = Texto(g.filho("email"));
-    LerEndereco(g.filho("enderReme"), r.enderReme);
-}
-
-void TCTeXmlReader::LerExped(const TRURoXmlNode *no)
-{
-    if (!no)
-        return;
-    const FilhosXml g(no);
-    TExped &x = CTe->exped;
-    x.CNPJCPF = LerCNPJCPF(no);
-    x.IE = Texto(g.filho("IE"));
-    x.xNome = Texto(g.filho("xNome"));
-    x.fone = Texto(g.filho("fone"));
-    x.email = Texto(g.filho("email"));
-    LerEndereco(g.filho("enderExped"), x.enderExped);
-}
-
-void TCTeXmlReader::LerReceb(const TRURoXmlNode *no)
-{
-    if (!no)
-        return;
-    const FilhosXml g(no);
-    TReceb &r = CTe->receb;
-    r.CNPJCPF = LerCNPJCPF(no);
-    r.IE = Texto(g.filho("IE"));
-    r.xNome = Texto(g.filho("xNome"));
-    r.fone = Texto(g.filho("fone"));
-    r.email = Texto(g.filho("email"));
-    LerEndereco(g.filho("enderReceb"), r.enderReceb);
-}
-
-void TCTeXmlReader::LerDest(const TRURoXmlNode *no)
-{
-    if (!no)
-        return;
-    const FilhosXml g(no);
-    TDest &d = CTe->dest;
-    d.CNPJCPF = LerCNPJCPF(no);
-    d.IE = Texto(g.filho("IE"));
-    d.xNome = Texto(g.filho("xNome"));
-    d.fone = Texto(g.filho("fone"));
-    d.ISUF = Texto(g.filho("ISUF"));
-    d.email = Texto(g.filho("email"));
-    LerEndereco(g.filho("enderDest"), d.enderDest);
+    p.CNPJCPF = LerCNPJCPF(no);
+    p.IE = Texto(g.filho("IE"));
+    p.xNome = Texto(g.filho("xNome"));
+    if constexpr (requires { p.xFant; })
+        p.xFant = Texto(g.filho("xFant"));
+    p.fone = Texto(g.filho("fone"));
+    if constexpr (requires { p.ISUF; })
+        p.ISUF = Texto(g.filho("ISUF"));
+    p.email = Texto(g.filho("email"));
+    LerEndereco(g.filho(endereco), p.*ender);
 }
 
 void TCTeXmlReader::LerToma(const TRURoXmlNode *no)
@@ -487,19 +439,14 @@ void TCTeXmlReader::LerToma(const TRURoXmlNode *no)
         return;
     const FilhosXml g(no);
     TToma &t = CTe->toma;
-    t.CNPJCPF = LerCNPJCPF(no);
-    t.IE = Texto(g.filho("IE"));
-    t.xNome = Texto(g.filho("xNome"));
-    t.xFant = Texto(g.filho("xFant"));
-    t.fone = Texto(g.filho("fone"));
-    t.email = Texto(g.filho("email"));
+    LerParte(no, t, "enderToma", &TToma::enderToma);
     if (!Texto(g.filho("toma")).isEmpty())
         t.toma = Codigo(g.filho("toma"), StrTotoma);
     CodigoSePresente(g.filho("indIEToma"), StrToindIEDest, t.indIEToma);
-    LerEndereco(g.filho("enderToma"), t.enderToma);
 }
 
-void TCTeXmlReader::LerEndereco(const TRURoXmlNode *no, TEndereco &e)
+template <typename Endereco>
+void TCTeXmlReader::LerEndereco(const TRURoXmlNode *no, Endereco &e)
 {
     if (!no)
         return;
@@ -512,25 +459,16 @@ void TCTeXmlReader::LerEndereco(const TRURoXmlNode *no, TEndereco &e)
     e.xMun = Texto(g.filho("xMun"));
     e.CEP = Inteiro(g.filho("CEP"));
     e.UF = Texto(g.filho("UF"));
-    e.cPais = Inteiro(g.filho("cPais"));
-    e.xPais = Texto(g.filho("xPais"));
+    if constexpr (requires { e.cPais; }) {
+        e.cPais = Inteiro(g.filho("cPais"));
+        e.xPais = Texto(g.filho("xPais"));
+    }
+    if constexpr (requires { e.fone; })
+        e.fone = Texto(g.filho("fone"));
 }
 
-void TCTeXmlReader::LerEnderEmit(const TRURoXmlNode *no, TEnderEmit &e)
-{
-    if (!no)
-        return;
-    const FilhosXml g(no);
-    e.xLgr = Texto(g.filho("xLgr"));
-    e.nro = Texto(g.filho("nro"));
-    e.xCpl = Texto(g.filho("xCpl"));
-    e.xBairro = Texto(g.filho("xBairro"));
-    e.cMun = Inteiro(g.filho("cMun"));
-    e.xMun = Texto(g.filho("xMun"));
-    e.CEP = Inteiro(g.filho("CEP"));
-    e.UF = Texto(g.filho("UF"));
-    e.fone = Texto(g.filho("fone"));
-}
+// The railways' addresses are read by the modal readers.
+template void TCTeXmlReader::LerEndereco<TEnderFerro>(const TRURoXmlNode *, TEnderFerro &);
 
 // ---------------------------------------------------------------- the root's other groups
 

@@ -47,7 +47,6 @@ class TCTe;
 class TIde;
 class TCompl;
 class TEndereco;
-class TEnderEmit;
 class TProcCTe;
 
 class TCTeXmlReader : public TRURoXmlReader
@@ -71,13 +70,15 @@ private:
     void LerCompl(const TRURoXmlNode *no, TCompl &c);
     void LerEntrega(const TRURoXmlNode *no, TCompl &c);
     void LerEmit(const TRURoXmlNode *no);
-    void LerRem(const TRURoXmlNode *no);
-    void LerExped(const TRURoXmlNode *no);
-    void LerReceb(const TRURoXmlNode *no);
-    void LerDest(const TRURoXmlNode *no);
+    // What every party and taker has: its document, IE, name, telephone,
+    // e-mail and address, with xFant and ISUF where the group has them.
+    template <typename Parte>
+    void LerParte(const TRURoXmlNode *no, Parte &p, const char *endereco, TEndereco Parte::*ender);
     void LerToma(const TRURoXmlNode *no);
-    void LerEndereco(const TRURoXmlNode *no, TEndereco &e);
-    void LerEnderEmit(const TRURoXmlNode *no, TEnderEmit &e);
+    // The address groups: the street part all share, then the country
+    // (TEndereco) or the telephone (TEnderEmit); the railway's has neither.
+    template <typename Endereco>
+    void LerEndereco(const TRURoXmlNode *no, Endereco &e);
     void LerAutXML(const FilhosXml &infCte);
     void LerInfRespTec(const TRURoXmlNode *no);
     void LerPgtoVinc(const TRURoXmlNode *no);

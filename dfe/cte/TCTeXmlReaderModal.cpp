@@ -233,18 +233,7 @@ void TCTeXmlReader::LerFerrov(const TRURoXmlNode *no, TFerrov &f)
         item.cInt = Texto(e.filho("cInt"));
         item.IE = Texto(e.filho("IE"));
         item.xNome = Texto(e.filho("xNome"));
-        if (const TRURoXmlNode *ender = e.filho("enderFerro")) {
-            const FilhosXml d(ender);
-            TEnderFerro &o = item.enderFerro;
-            o.xLgr = Texto(d.filho("xLgr"));
-            o.nro = Texto(d.filho("nro"));
-            o.xCpl = Texto(d.filho("xCpl"));
-            o.xBairro = Texto(d.filho("xBairro"));
-            o.cMun = Inteiro(d.filho("cMun"));
-            o.xMun = Texto(d.filho("xMun"));
-            o.CEP = Inteiro(d.filho("CEP"));
-            o.UF = Texto(d.filho("UF"));
-        }
+        LerEndereco(e.filho("enderFerro"), item.enderFerro);
     }
 }
 

@@ -128,7 +128,9 @@ inline QString gr(const QString &base, const char *nome, int i = 1)
     return el(base, nome, i) + QLatin1Char('/');
 }
 
-inline void mEndereco(ValoresModelo &m, const QString &b, const TEndereco &e)
+// Every address group: the street part, then the country or the telephone.
+template <typename Endereco>
+void mEndereco(ValoresModelo &m, const QString &b, const Endereco &e)
 {
     m.texto(el(b, "xLgr"), e.xLgr);
     m.texto(el(b, "nro"), e.nro);
@@ -138,21 +140,12 @@ inline void mEndereco(ValoresModelo &m, const QString &b, const TEndereco &e)
     m.texto(el(b, "xMun"), e.xMun);
     m.numero(el(b, "CEP"), e.CEP);
     m.texto(el(b, "UF"), e.UF);
-    m.numero(el(b, "cPais"), e.cPais);
-    m.texto(el(b, "xPais"), e.xPais);
-}
-
-inline void mEnderEmit(ValoresModelo &m, const QString &b, const TEnderEmit &e)
-{
-    m.texto(el(b, "xLgr"), e.xLgr);
-    m.texto(el(b, "nro"), e.nro);
-    m.texto(el(b, "xCpl"), e.xCpl);
-    m.texto(el(b, "xBairro"), e.xBairro);
-    m.numero(el(b, "cMun"), e.cMun);
-    m.texto(el(b, "xMun"), e.xMun);
-    m.numero(el(b, "CEP"), e.CEP);
-    m.texto(el(b, "UF"), e.UF);
-    m.texto(el(b, "fone"), e.fone);
+    if constexpr (requires { e.cPais; }) {
+        m.numero(el(b, "cPais"), e.cPais);
+        m.texto(el(b, "xPais"), e.xPais);
+    }
+    if constexpr (requires { e.fone; })
+        m.texto(el(b, "fone"), e.fone);
 }
 
 inline void mIde(ValoresModelo &m, const QString &b, const TIde &i)
@@ -266,7 +259,7 @@ inline void mPartes(ValoresModelo &m, const QString &b, const TCTe &c)
     m.texto(el(e, "xFant"), c.emit_.xFant);
     m.texto(el(e, "CRT"), CRTCTeToStr(c.emit_.CRT));
     m.texto(el(e, "ISUFEmit"), c.emit_.ISUFEmit);
-    mEnderEmit(m, gr(e, "enderEmit"), c.emit_.enderEmit);
+    mEndereco(m, gr(e, "enderEmit"), c.emit_.enderEmit);
 
     const QString r = gr(b, "rem");
     m.documento(r, c.rem.CNPJCPF);
@@ -695,15 +688,7 @@ inline void mFerrov(ValoresModelo &m, const QString &b, const TFerrov &f)
         m.texto(el(e, "cInt"), x.cInt);
         m.texto(el(e, "IE"), x.IE);
         m.texto(el(e, "xNome"), x.xNome);
-        const QString d = gr(e, "enderFerro");
-        m.texto(el(d, "xLgr"), x.enderFerro.xLgr);
-        m.texto(el(d, "nro"), x.enderFerro.nro);
-        m.texto(el(d, "xCpl"), x.enderFerro.xCpl);
-        m.texto(el(d, "xBairro"), x.enderFerro.xBairro);
-        m.numero(el(d, "cMun"), x.enderFerro.cMun);
-        m.texto(el(d, "xMun"), x.enderFerro.xMun);
-        m.numero(el(d, "CEP"), x.enderFerro.CEP);
-        m.texto(el(d, "UF"), x.enderFerro.UF);
+        mEndereco(m, gr(e, "enderFerro"), x.enderFerro);
     }
 }
 
@@ -904,8 +889,8 @@ inline std::map<QString, Valor> valoresDoModelo(const TCTe &c)
     m.texto(el(r, "hashCSRT"), c.infRespTec.hashCSRT);
 
     // GTV-e
-    mEnderEmit(m, gr(i, "origem"), c.origem);
-    mEnderEmit(m, gr(i, "destino"), c.destino);
+    mEndereco(m, gr(i, "origem"), c.origem);
+    mEndereco(m, gr(i, "destino"), c.destino);
     const QString g = gr(i, "detGTV");
     m.numero(el(g, "qCarga"), c.detGTV.qCarga);
     for (int k = 0; k < c.detGTV.infEspecie.Count(); ++k) {

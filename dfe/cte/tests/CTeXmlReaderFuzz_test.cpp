@@ -19,6 +19,7 @@
 #include "dfe/cte/TCTeXmlReader.h"
 
 #include "ApoioLeituraCTe.h"
+#include "dfe/core/tests/MutadorXml.h"
 
 #include <QElapsedTimer>
 
@@ -27,7 +28,6 @@
 #include <libxml/tree.h>
 
 #include <cstdio>
-#include <random>
 
 using namespace cteleitura;
 
@@ -78,76 +78,6 @@ const char *const fcProlog[] = {
 const char *const fcNomes[] = {"CTe",   "CTeOS", "GTVe",   "CTeSimp", "cteProc", "cteOSProc", "GTVeProc",
                                "cteSimpProc", "infCte", "ide", "tpCTe", "mod", "compl", "infCTeNorm", "infDoc",
                                "infNFe", "imp", "ICMS", "det", "autXML", "Signature", "protCTe", "infProt"};
-
-class Mutador
-{
-public:
-    explicit Mutador(unsigned semente) : m_rng(semente) {}
-
-    QString mutar(const QString &original)
-    {
-        QString t = original;
-        const int vezes = 1 + sortear(4);
-        for (int i = 0; i < vezes && !t.isEmpty(); ++i)
-            mutarUmaVez(t);
-        return t;
-    }
-
-private:
-    int sortear(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
-    qsizetype posicao(const QString &t) { return t.isEmpty() ? 0 : static_cast<qsizetype>(m_rng() % t.size()); }
-    template <std::size_t N>
-    QString um(const char *const (&lista)[N])
-    {
-        return QString::fromUtf8(lista[m_rng() % N]);
-    }
-
-    void mutarUmaVez(QString &t)
-    {
-        switch (sortear(8)) {
-        case 0: // truncated
-            t.truncate(posicao(t));
-            break;
-        case 1: // a span dropped
-            t.remove(posicao(t), 1 + sortear(64));
-            break;
-        case 2: { // a span repeated
-            const qsizetype de = posicao(t);
-            t.insert(posicao(t), t.mid(de, 1 + sortear(200)));
-            break;
-        }
-        case 3: { // one character replaced
-            static const QString paleta = QStringLiteral("<>&\"'/=;:xX0129.,- \n][!?");
-            t[posicao(t)] = paleta.at(sortear(static_cast<int>(paleta.size())));
-            break;
-        }
-        case 4: { // an element's text replaced
-            const qsizetype fim = t.indexOf(QLatin1Char('>'), posicao(t));
-            const qsizetype proximo = fim < 0 ? -1 : t.indexOf(QLatin1Char('<'), fim);
-            if (proximo > fim)
-                t.replace(fim + 1, proximo - fim - 1, um(fcValores));
-            break;
-        }
-        case 5: { // a tag renamed
-            const QString de = QLatin1Char('<') + um(fcNomes);
-            const qsizetype p = t.indexOf(de, posicao(t));
-            if (p >= 0)
-                t.replace(p, de.size(), QLatin1Char('<') + um(fcNomes));
-            break;
-        }
-        case 6: // a prolog in front
-            t.prepend(um(fcProlog));
-            break;
-        default: { // markup inserted before a tag
-            const qsizetype p = t.indexOf(QLatin1Char('<'), posicao(t));
-            t.insert(p < 0 ? t.size() : p, um(fcFragmentos));
-            break;
-        }
-        }
-    }
-
-    std::mt19937 m_rng;
-};
 
 // What a whole read must show, taken from the text with the bare library
 // and the layout's rules for roots: the Id of the document's infCte and
@@ -254,7 +184,7 @@ TEST(CTeXmlReaderFuzz, MutatedDocumentsNeverCrashAndNeverReadHalfAsSuccess)
     const unsigned semente = qEnvironmentVariableIsSet("KV_FUZZ_SEMENTE")
                                  ? static_cast<unsigned>(qEnvironmentVariableIntValue("KV_FUZZ_SEMENTE"))
                                  : 20240315u;
-    Mutador mutador(semente);
+    kv::test::MutadorXml mutador(semente, {fcValores, fcFragmentos, fcProlog, fcNomes});
     QElapsedTimer relogio;
     relogio.start();
     int lidas = 0, recusadas = 0, rodada = 0;
