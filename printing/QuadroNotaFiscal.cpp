@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/ImpressaoNotaFiscal.h"
+#include "printing/LayoutNFTexto.h"
 #include "printing/LayoutsNFPedido.h"
 #include "printing/RegistroImpressao.h"
 
@@ -66,6 +67,7 @@ const QByteArray ESCSI("\x1b\x0f");      // condensed
 const QByteArray ESC0("\x1b\x30");       // 1/8-inch line spacing
 const QByteArray ESC2("\x1b\x32");       // 1/6-inch line spacing
 const QByteArray ESCO("\x1bO");          // no skip over the perforation
+const QByteArray ESCDC2("\x1b\x12");     // condensed off
 
 QByteArray comprimentoPagina(int linhas)
 {
@@ -88,6 +90,17 @@ QList<QuadroNotaFiscal> montaQuadros()
          A::ComFimDeLinha, M::Uma, &PaginaLayout7},
         {4, QStringLiteral("Pedido.txt"), 8, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(88)}, R::AposSaida,
          A::SoPorta, M::Uma, &PaginaLayout4},
+        {20, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout20, true, true},
+        {21, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout21},
+        // A paper advance of 11/216 inch closes the set-up.
+        {28, QStringLiteral("Nota.txt"), 0,
+         {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(68), QByteArray("\x1bJ\x0b")}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout28},
+        // No form length: the form is whatever length the printer is set to.
+        {30, QStringLiteral("Notas.txt"), 18, {ESCx0, ESCM, ESCDC2, ESC0, ESCO}, R::AposSaidaEmPorta, A::Sempre,
+         M::NotasFiscais, &PaginaLayout30, false, true, true},
     };
 }
 
@@ -174,6 +187,31 @@ void TrabalhoNotaFiscal::QuebraPagina()
     m_saida.ImprimeLinha(QString());
 }
 
+void TrabalhoNotaFiscal::AvancaFolha()
+{
+    switch (m_quadro.avanco) {
+    case AvancoNotaNF::SoPorta:
+        AvancaPagina();
+        break;
+    case AvancoNotaNF::ComFimDeLinha:
+        QuebraPagina();
+        break;
+    case AvancoNotaNF::Sempre:
+        m_saida.QuebraPagina();
+        break;
+    }
+}
+
+void TrabalhoNotaFiscal::Escreve(const QByteArray &bytes)
+{
+    m_saida.Escreve(bytes);
+}
+
+bool TrabalhoNotaFiscal::ParaArquivo() const
+{
+    return m_saida.Destino == DestinoArquivo;
+}
+
 // The invoice just printed, under the per-invoice moment: recorded once its
 // lines reached the printer or the file; a print-server job gets its
 // invoices recorded after it went out.
@@ -193,6 +231,10 @@ int TrabalhoNotaFiscal::Executa()
     m_notas = AbreConsulta(m_sql);
     m_hora = DataHoraServidor().toString(QStringLiteral("hh:mm:ss"));
     const std::unique_ptr<PaginaNotaFiscal> pagina = m_quadro.pagina();
+    // The system cannot open a port named "<Arquivo>"; here it would name a
+    // print-server queue or a file, so it is refused as the system would.
+    if (m_quadro.soPorta && ParaArquivo())
+        RecusaAberturaSaida(DestinoArquivo, QStringLiteral("Este layout imprime somente em uma porta de impressora."));
     m_saida.Iniciar();
     int impressas = 0;
     for (m_notas->First(); !m_notas->Eof();) {
@@ -202,16 +244,16 @@ int TrabalhoNotaFiscal::Executa()
             registraNota();
         m_notas->Next();
         ++impressas;
-        if (m_quadro.avanco == AvancoNotaNF::ComFimDeLinha)
-            QuebraPagina();
-        else
-            AvancaPagina();
+        AvancaFolha();
     }
+    if (impressas == 0 && m_quadro.entreNotas)
+        AvancaFolha();
     m_saida.Fecha();
     for (const ChaveNF &c : std::as_const(m_pendentes))
         m_registro.Marca(c);
     m_pendentes.clear();
-    if (m_quadro.registro == RegistroImpressaoNF::AposSaida)
+    if (m_quadro.registro == RegistroImpressaoNF::AposSaida
+        || (m_quadro.registro == RegistroImpressaoNF::AposSaidaEmPorta && !ParaArquivo()))
         MarcaNotasImpressas(*m_notas, m_nota);
     m_itens.reset();
     m_parcelas.reset();
@@ -226,10 +268,16 @@ void ImprimeNFLayout(const QuadroNotaFiscal &quadro, const QString &sql, const Q
 {
     TrabalhoNotaFiscal trabalho(quadro, sql, nota, destino);
     const int impressas = trabalho.Executa();
+    const auto informa = [&] {
+        if (informaQuantidade)
+            Mensagem(TextoContagemNF(quadro.mensagem, impressas), 8);
+    };
+    if (quadro.mensagemAntesDoEditor)
+        informa();
     if (destino == DestinoArquivo)
         AbreArquivo(trabalho.Arquivo());
-    if (informaQuantidade)
-        Mensagem(TextoContagemNF(quadro.mensagem, impressas), 8);
+    if (!quadro.mensagemAntesDoEditor)
+        informa();
 }
 
 void ImprimeNFLayout2(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
@@ -255,6 +303,26 @@ void ImprimeNFLayout5(const QString &sql, const QString &nota, const QString &de
 void ImprimeNFLayout7(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(7, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(20, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout21(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(21, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(28, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout30(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(30, sql, nota, destino, informaQuantidade);
 }
 
 void RegistraLayoutsNotaFiscal()
