@@ -1,5 +1,6 @@
 #include "printing/LayoutNFTexto.h"
 
+#include "core/Documentos.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -371,6 +372,11 @@ void LayoutNFTexto::JuntaParcelas(int porLinha, int linhaDestino, const QString 
 QString LayoutNFTexto::TextoFolha(const QString &separador) const
 {
     return QStringLiteral("FOLHA ") + Zeros(Folha, 2) + separador + Zeros(TotalFolhas, 2);
+}
+
+QString LayoutNFTexto::Documento(const QString &numero)
+{
+    return numero.trimmed().isEmpty() ? QString() : FormataCNPJCPF(numero);
 }
 
 QString LayoutNFTexto::MarcaSaida(int largura) const

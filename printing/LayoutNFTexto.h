@@ -104,6 +104,9 @@ protected:
 
     // "FOLHA 01/02", the numbers joined by `separador`.
     QString TextoFolha(const QString &separador = QStringLiteral("/")) const;
+    // A CNPJ or CPF in its mask; nothing for none (an invoice without a
+    // loading has no carrier).
+    static QString Documento(const QString &numero);
     // "X" aligned left for an exit invoice, right for an entry one.
     QString MarcaSaida(int largura) const;
     // The order of the last item row (items in their order); 0 without items.

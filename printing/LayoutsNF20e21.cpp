@@ -7,7 +7,6 @@
 // products without prices.
 #include "printing/LayoutNFTexto.h"
 
-#include "core/Documentos.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -58,7 +57,7 @@ protected:
         ImprimeLinha(Corta({}, 85) + MarcaSaida(13) + Corta(Zeros(NotaInteiro("nfnum"), 6), 33, u'd'), 7);
         ImprimeLinha(Corta(Nota("opnfdes"), 47) + Corta(TextoCFOP, 6, u'c') + Corta(IESubstituto, 30, u'c'), 13);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 85)
-                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 20, u'c') + Corta(NotaData("nfdemi"), 23, u'd'),
+                         + Corta(Documento(Parceiro("parcnpjcpf")), 20, u'c') + Corta(NotaData("nfdemi"), 23, u'd'),
                      17);
         // Layout 20 leaves the exit date and time out for operation 214.
         const bool saida = m_layout21 || NotaInteiro("nfopnfcod") != 214;
@@ -106,7 +105,7 @@ protected:
             ImprimeLinha(valores({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}), 60);
             ImprimeLinha(valores({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}), 63);
             ImprimeLinha(Corta(Carga("pardes"), 58) + Corta(QString(FretePorConta), 16, u'd') + Corta({}, 23)
-                             + Corta(FormataCNPJCPF(Carga("parcnpjcpf")), 18, u'c'),
+                             + Corta(Documento(Carga("parcnpjcpf")), 18, u'c'),
                          67);
             ImprimeLinha(Corta(Carga("parrua") + QStringLiteral(", ") + Carga("parbai"), 58)
                              + Corta(Carga("mundes"), 35, u'c') + Corta(Carga("munufsigla"), 4, u'c')

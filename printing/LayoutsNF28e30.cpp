@@ -7,7 +7,6 @@
 // accents, and every CFOP of an invoice that has several.
 #include "printing/LayoutNFTexto.h"
 
-#include "core/Documentos.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -73,7 +72,7 @@ protected:
         ImprimeLinha(Corta({}, 80) + MarcaSaida(14) + Corta(Zeros(NotaInteiro("nfnum"), 6), 38, u'd'), 4);
         ImprimeLinha(Corta(Nota("opnfdes"), 41) + Corta(TextoCFOP, 9, u'c') + Corta(IESubstituto, 29, u'c'), 11);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 79)
-                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 32, u'c') + Corta(NotaData("nfdemi"), 24, u'd'),
+                         + Corta(Documento(Parceiro("parcnpjcpf")), 32, u'c') + Corta(NotaData("nfdemi"), 24, u'd'),
                      14);
         ImprimeLinha(Corta(Parceiro("cliruaent"), 61) + Corta(Parceiro("clibaient"), 32, u'c')
                          + Corta(Parceiro("clicepent"), 18, u'c') + Corta(NotaData("nfdsai"), 24, u'd'),
@@ -105,7 +104,7 @@ protected:
             ImprimeLinha(valores({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}), 34);
             ImprimeLinha(valores({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}), 36);
             ImprimeLinha(Corta(Carga("pardes"), 60) + Corta(QString(FretePorConta), 14, u'd') + Corta({}, 22)
-                             + Corta(FormataCNPJCPF(Carga("parcnpjcpf")), 40, u'c'),
+                             + Corta(Documento(Carga("parcnpjcpf")), 40, u'c'),
                          40);
             ImprimeLinha(Corta(Carga("parrua") + u' ' + Carga("parbai"), 60) + Corta(Carga("mundes"), 30, u'c')
                              + Corta(Carga("munufsigla"), 6, u'c') + Corta(Carga("parierg"), 40, u'c'),
@@ -181,7 +180,7 @@ protected:
         ImprimeLinha(SO() + Corta({}, 32) + MarcaSaida(6) + DC4(), 4);
         ImprimeLinha(Corta(Nota("opnfdes"), 35) + Corta(TextoCFOP, 7, u'c') + Corta(IESubstituto, 20, u'c'), 10);
         ImprimeLinha(Corta(semAcentos(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod")), 62)
-                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 23, u'c') + Corta(NotaData("nfdemi"), 14, u'd'),
+                         + Corta(Documento(Parceiro("parcnpjcpf")), 23, u'c') + Corta(NotaData("nfdemi"), 14, u'd'),
                      13);
         ImprimeLinha(Corta(semAcentos(Parceiro("cliruaent")), 56) + Corta(semAcentos(Parceiro("clibaient")), 20, u'c')
                          + Corta(Parceiro("clicepent"), 9, u'd') + Corta({}, 14, u'd'),
@@ -233,7 +232,7 @@ protected:
             ImprimeLinha(valores({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}), 56);
             ImprimeLinha(valores({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}), 58);
             ImprimeLinha(Corta(semAcentos(Carga("pardes")), 51) + Corta(QString(FretePorConta), 10, u'd') + Corta({}, 17)
-                             + Corta(FormataCNPJCPF(Carga("parcnpjcpf")), 21, u'c'),
+                             + Corta(Documento(Carga("parcnpjcpf")), 21, u'c'),
                          61);
             ImprimeLinha(Corta(semAcentos(Carga("parrua") + QStringLiteral(", ") + Carga("parbai")), 51)
                              + Corta(semAcentos(Carga("mundes")), 23, u'c') + Corta(Carga("munufsigla"), 4, u'c')

@@ -9,15 +9,22 @@
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
+#include "platform/db/TDatabase.h"
 #include "printing/RegistroImpressao.h"
 #include "tests/support/RelogioServidor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace kv::test {
 
@@ -44,6 +51,79 @@ inline void ComparaGolden(const QByteArray &obtido, const QString &nome)
     }
     const QByteArray esperado = LeArquivo(Fixture(nome));
     EXPECT_EQ(obtido, esperado) << "golden " << nome.toStdString();
+}
+
+// The pages of a text print to a port: `inicio` (the set-up codes) taken
+// from the front, then the text between form feeds, each page without the
+// line end a form feed may carry, without `avanco` (a paper advance that
+// opens every page) and split into lines.
+inline QList<QList<QByteArray>> PaginasTexto(QByteArray saida, const QByteArray &inicio,
+                                             const QByteArray &avanco = {})
+{
+    EXPECT_TRUE(saida.startsWith(inicio));
+    saida.remove(0, inicio.size());
+    QList<QList<QByteArray>> resultado;
+    // A form feed, unless it is the count byte of a paper advance (ESC J n).
+    QList<QByteArray> partes{QByteArray()};
+    for (qsizetype i = 0; i < saida.size(); ++i) {
+        if (saida[i] == '\x0c' && !(i >= 2 && saida[i - 2] == '\x1b' && saida[i - 1] == 'J'))
+            partes << QByteArray();
+        else
+            partes.last() += saida[i];
+    }
+    for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
+        QByteArray p = partes[i];
+        if (p.startsWith("\r\n"))
+            p.remove(0, 2);
+        if (!avanco.isEmpty()) {
+            EXPECT_TRUE(p.startsWith(avanco)) << "page " << i + 1 << " without its paper advance";
+            p.remove(0, avanco.size());
+        }
+        if (p.endsWith("\r\n"))
+            p.chop(2);
+        QList<QByteArray> linhas;
+        for (const QByteArray &l : p.split('\n'))
+            linhas << (l.endsWith('\r') ? l.left(l.size() - 1) : l);
+        resultado << linhas;
+    }
+    EXPECT_TRUE(partes.last().isEmpty() || partes.last() == "\r\n") << "bytes after the last form feed";
+    return resultado;
+}
+
+// The text of `linha` (1-based) from column `coluna` (1-based), as long as
+// the expected text.
+inline QByteArray TextoEm(const QList<QByteArray> &pagina, int linha, int coluna, qsizetype tamanho)
+{
+    return pagina.value(linha - 1).mid(coluna - 1, tamanho);
+}
+
+// The text as the printer receives it (Windows-1252).
+inline QByteArray Cp1252(const char *texto)
+{
+    return QString::fromUtf8(texto).toLatin1();
+}
+
+// The statements the connection sends while `passo` runs (libpq's trace
+// of what the program sends: one Parse per statement with parameters, one
+// Query per plain one); with `trecho`, only those that contain it.
+inline int ContaComandos(TDatabase &db, const std::function<void()> &passo, const QByteArray &trecho = {})
+{
+    QTemporaryFile arquivo;
+    EXPECT_TRUE(arquivo.open());
+    FILE *rastro = std::fopen(arquivo.fileName().toLocal8Bit().constData(), "w");
+    PQtrace(db.Handle(), rastro);
+    PQsetTraceFlags(db.Handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
+    passo();
+    PQuntrace(db.Handle());
+    std::fclose(rastro);
+    int comandos = 0;
+    for (const QByteArray &linha : LeArquivo(arquivo.fileName()).split('\n')) {
+        const QList<QByteArray> campos = linha.split('\t');
+        if (campos.value(0) == "F" && (campos.value(2) == "Parse" || campos.value(2) == "Query")
+            && linha.contains(trecho))
+            ++comandos;
+    }
+    return comandos;
 }
 
 struct BaseImpressao : BancoDeTela {
