@@ -14,6 +14,7 @@
 #include "printing/QuadroNotaFiscal.h"
 #include "printing/tests/ApoioImpressao.h"
 
+#include <QDialog>
 #include <QDirIterator>
 
 #include <map>
@@ -363,6 +364,304 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
     EXPECT_EQ(impressos[20][3][22].size(), 3 + 113);
     // A component line holds the code and the name only.
     EXPECT_EQ(impressos[21][0][33].size(), 3 + 69);
+}
+
+// The page-break rule, with layout 20 (Reserva 2) and layout 30 (Reserva 1):
+// invoice 1004 of `itens` items and `mensagens` message lines (words that
+// wrap one to a line) on a form of `itensPorFolha` body lines; the items
+// and message lines of each page, and a page counter that names every page
+// against the pages printed. NULL is a layout without el.elqinf.
+TEST(LayoutsNFTexto, ThePageBreakRuleAndThePageCounterAgree)
+{
+    const struct Caso {
+        int layout;
+        const char *itensPorFolha;
+        int itens;
+        int mensagens;
+        QList<QPair<int, int>> folhas;  // items and message lines per page
+    } casos[] = {
+        // Items and messages that fill the form exactly never break.
+        {20, "20", 18, 2, {{18, 2}}},
+        {30, "20", 19, 1, {{19, 1}}},
+        // One line more: 18 items, then the 19th with both messages.
+        {20, "20", 19, 2, {{18, 0}, {1, 2}}},
+        {30, "20", 37, 1, {{19, 0}, {18, 1}}},
+        // A last page filled with items sends the messages on alone.
+        {30, "20", 38, 1, {{19, 0}, {19, 0}, {0, 1}}},
+        {20, "20", 36, 3, {{18, 0}, {18, 0}, {0, 3}}},
+        // Messages never break a page that items left open.
+        {20, "20", 3, 30, {{3, 30}}},
+        // A form too small for one body line prints the invoice whole.
+        {20, "1", 5, 1, {{5, 1}}},
+        {30, "0", 5, 1, {{5, 1}}},
+        {20, "null", 5, 1, {{5, 1}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + c.itensPorFolha + " " + std::to_string(c.itens) + "+"
+                     + std::to_string(c.mensagens));
+        NotasTexto n;
+        n.usaLayout(c.layout);
+        // Words that fit one to a line at the layout's width (134 and 99).
+        const int palavra = c.layout == 20 ? 100 : 60;
+        n.tdb.exec(QStringLiteral(R"(
+update el set elqinf = %1;
+update conf set confmensnf = (select string_agg('MSG' || lpad(g::text, 2, '0') || repeat('x', %2), ' ')
+                                from generate_series(1, %3) g);
+insert into pro (procod, prodes, proref) select 100 + g, 'ITEM ' || lpad(g::text, 2, '0'), 'I' || g
+  from generate_series(1, %4) g;
+insert into est (estprocod, estempparcod) select 100 + g, 1 from generate_series(1, %4) g;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 100 + g, 100 + g, 'UN', 'P', 100 + g, 1, 100 + g from generate_series(1, %4) g;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfpvcarcod, nfvc, nfobs)
+  values (14, 1, 101, 1004, '1', 510, 'FT', '2026-03-10', 0, 100, '');
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod)
+  select 14, 100 + g, 100 + g, 'UN', 1, 1, 1, 8003, 5102 from generate_series(1, %4) g;
+)")
+                       .arg(QString::fromLatin1(c.itensPorFolha))
+                       .arg(palavra - 5)
+                       .arg(c.mensagens)
+                       .arg(c.itens));
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), c.folhas.size());
+        for (qsizetype i = 0; i < p.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            int itens = 0;
+            int mensagens = 0;
+            QByteArray contador;
+            for (const QByteArray &linha : p[i]) {
+                itens += linha.contains("ITEM ") ? 1 : 0;
+                mensagens += linha.contains("MSG") ? 1 : 0;
+                if (const qsizetype f = linha.indexOf("FOLHA "); f >= 0)
+                    contador = linha.mid(f, 11);
+            }
+            EXPECT_EQ(itens, c.folhas[i].first);
+            EXPECT_EQ(mensagens, c.folhas[i].second);
+            EXPECT_EQ(contador, QStringLiteral("FOLHA %1/%2")
+                                    .arg(i + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(p.size(), 2, 10, QLatin1Char('0'))
+                                    .toLatin1());
+            // A continued page carries the continuation line; the last none.
+            EXPECT_EQ(p[i].join('\n').contains(" Continua "), i + 1 < p.size());
+        }
+    }
+}
+
+// When a print is recorded, and what a reprint records: only after the
+// output came out, for a port (the file changes nothing), each selected
+// invoice; a reason keeps the status and goes into the history. A selection
+// of invoices not printed yet prints every one of them. Layout 20 takes no
+// file: "<Arquivo>" ends with the open error, and nothing is written or
+// recorded anywhere.
+TEST(LayoutsNFTexto, APrintIsRecordedForAPortOnceItCameOut)
+{
+    enum class Destino { Porta, Arquivo, PortaSemPasta };
+    const struct Caso {
+        int layout;
+        Destino destino;
+        const char *nota;
+        const char *filtro;         // earlier prints: "" or "N"
+        const char *status;         // of 1001 and 1003 afterwards
+        const char *historico;      // of 1001 afterwards
+        const char *erro = nullptr; // the error's beginning
+    } casos[] = {
+        {21, Destino::Porta, "", "", "IM", "FT fechado 9 | IM aberto 9"},
+        {20, Destino::Porta, "", "", "IM", "FT fechado 9 | IM aberto 9"},
+        {28, Destino::Porta, "Papel enroscou", "", "FT", "FT fechado 9 | IM aberto 9 Papel enroscou"},
+        {30, Destino::Porta, "", "N", "IM", "FT fechado 9 | IM aberto 9"},
+        {21, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
+        {28, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
+        {30, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
+        {20, Destino::Arquivo, "", "", "FT", "FT aberto 9", "Cannot create file \"<Arquivo>\". "},
+        {21, Destino::PortaSemPasta, "", "", "FT", "FT aberto 9", "Cannot create file \""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + std::to_string(static_cast<int>(c.destino)) + " " + c.nota
+                     + " " + c.filtro);
+        NotasTexto n;
+        n.usaLayout(c.layout);
+        // 1002 was printed before: the "not yet printed" filter leaves it out.
+        n.tdb.exec(QStringLiteral("update nf set nfsta = 'IM' where nfnum = 1002; update nfs set nfsdhf = "
+                                  "'2026-03-09 09:00' where nfsnfnum = 1002; insert into nfs (nfsnfempparcod, "
+                                  "nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsparcod) values (1, 300, "
+                                  "1002, '1', 'IM', '2026-03-09 09:00', 9)"));
+        const QString destino = c.destino == Destino::Arquivo ? kv::DestinoArquivo
+                                : c.destino == Destino::Porta
+                                    ? n.porta()
+                                    : n.PortaArquivo(QStringLiteral("LPT2"), n.NaMesa("sem/pasta/lpt2.prn"));
+        try {
+            n.imprime(destino, QString::fromUtf8(c.nota), {}, false, QString::fromLatin1(c.filtro));
+            EXPECT_EQ(c.erro, nullptr) << "no error";
+        } catch (const Exception &e) {
+            ASSERT_NE(c.erro, nullptr) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.erro))) << e.Message().toStdString();
+        }
+        for (const int nota : {1001, 1003})
+            EXPECT_EQ(n.statusDe(nota), c.status) << nota;
+        EXPECT_EQ(n.historico(1001), c.historico);
+        if (*c.filtro != 0) {
+            EXPECT_EQ(n.historico(1002), "FT fechado 9 | IM aberto 9") << "printed before, left out";
+        }
+        if (c.destino == Destino::Porta) {
+            const QByteArray saida = n.recebido();
+            EXPECT_TRUE(saida.contains("001001"));
+            EXPECT_TRUE(saida.contains("001003"));
+            EXPECT_EQ(saida.contains("001002"), *c.filtro == 0);
+        }
+        if (c.erro) {
+            // Nothing written anywhere, nor opened.
+            EXPECT_TRUE(n.abertos.isEmpty());
+            for (const QString &pasta : {n.desktop.path(), QDir::currentPath()}) {
+                QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    EXPECT_FALSE(it.next().contains(QStringLiteral("Arquivo"))) << it.filePath().toStdString();
+            }
+            EXPECT_FALSE(QFile::exists(n.NaMesa(QStringLiteral("Nota.txt"))));
+        }
+    }
+}
+
+// The count message of the four layouts ("Notas Fiscais"), also for an
+// empty selection, which still gets the set-up codes and, in the layouts
+// that feed a form after the last invoice in any case, that form feed.
+// Layout 30 shows it before the file opens in the editor, the others after.
+TEST(LayoutsNFTexto, TheCountMessageAndAnEmptySelection)
+{
+    const struct Caso {
+        int layout;
+        const char *condicao;
+        bool informa;
+        const char *texto;  // null: no message
+    } casos[] = {
+        {21, "nfnum = 1001", true, "Foi impressa 1 Nota Fiscal."},
+        {28, "nfnum >= 1001", true, "Foram impressas 3 Notas Fiscais."},
+        {20, "nfnum = 9999", true, "Foram impressas 0 Notas Fiscais."},
+        {21, "nfnum = 9999", true, "Foram impressas 0 Notas Fiscais."},
+        {28, "nfnum = 9999", false, nullptr},
+        {30, "nfnum = 9999", false, nullptr},
+        {30, "nfnum >= 1001", false, nullptr},
+    };
+    NotasTexto n;
+    const QString porta = n.porta();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + c.condicao);
+        n.usaLayout(c.layout);
+        kv::ModalScript script;
+        script.press("&OK");
+        kv::LayoutNota(c.layout)(QStringLiteral("select * from nf join opnf on opnfcod = nfopnfcod where %1 order by "
+                                                "nfnum")
+                                     .arg(QString::fromLatin1(c.condicao)),
+                                 QString(), porta, c.informa);
+        if (!c.texto) {
+            EXPECT_TRUE(script.shown().empty());
+        } else {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(script.last().text.endsWith(QString::fromLatin1(c.texto))) << script.last().text.toStdString();
+        }
+        if (QString::fromLatin1(c.condicao).contains(u"9999")) {
+            const bool folhaFinal = c.layout == 20 || c.layout == 30;
+            EXPECT_EQ(n.recebido(), configuracao(c.layout) + (folhaFinal ? "\x0c" : ""));
+        }
+    }
+
+    // Layout 30 into the file: the message first, then the editor.
+    for (const int layout : {30, 21}) {
+        SCOPED_TRACE(layout);
+        n.abertos.clear();
+        qsizetype abertosNaMensagem = -1;
+        kv::ModalScript script;
+        script.call([&](QDialog &d) {
+            abertosNaMensagem = n.abertos.size();
+            d.done(0);
+        });
+        kv::LayoutNota(layout)(QStringLiteral("select * from nf join opnf on opnfcod = nfopnfcod order by nfnum"),
+                               QString(), kv::DestinoArquivo, true);
+        EXPECT_EQ(abertosNaMensagem, layout == 30 ? 0 : 1);
+        EXPECT_EQ(n.abertos.size(), 1);
+    }
+}
+
+// The basket line takes the CFOP and rate of the company's state when the
+// partner is in it; without a number of baskets its unit value is the
+// basket's total.
+TEST(LayoutsNFTexto, TheBasketLineByThePartnersStateAndItsNumberOfBaskets)
+{
+    const struct Caso {
+        int municipio;          // of the customer's delivery
+        const char *cestas;     // nf_qtde_cestas
+        const char *linha;      // from the CFOP to the rate
+    } casos[] = {
+        {3550308, "2", " 6102     040   UN         002        450,00          900,00   12"},
+        {4106902, "3", " 5102     040   UN         003        300,00          900,00   07"},
+        {4106902, "0", " 5102     040   UN         000        900,00          900,00   07"},
+        {3550308, "null", " 6102     040   UN         000        900,00          900,00   12"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.municipio) + " " + c.cestas);
+        NotasTexto n;
+        n.usaLayout(21);
+        n.tdb.exec(QStringLiteral("update cli set climuncodent = %1 where cliparcod = 100; update nf set "
+                                  "nf_qtde_cestas = %2 where nfnum = 1001")
+                       .arg(c.municipio)
+                       .arg(QString::fromLatin1(c.cestas)));
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1001"));
+        const auto p = paginas(n.recebido(), 21);
+        ASSERT_FALSE(p.isEmpty());
+        const QByteArray linha(c.linha);
+        EXPECT_EQ(kv::test::TextoEm(p[0], 33, 3 + 70, linha.size()), linha);
+        EXPECT_EQ(p[0][32].size(), 3 + 134);
+    }
+}
+
+// No statement per printed line: an invoice of twelve items costs the
+// statements of an invoice of two, and each invoice more costs the same;
+// the partner's statement runs once for consecutive invoices of one partner.
+TEST(LayoutsNFTexto, StatementsPerInvoiceDoNotGrowWithItsLines)
+{
+    for (const int layout : {21, 28}) {
+        SCOPED_TRACE(layout);
+        NotasTexto n;
+        n.usaLayout(layout);
+        // 2001 to 2006 alternate between two customers, each with a basket
+        // item; 2003 and 2004 have twelve items, the others two.
+        n.tdb.exec(QStringLiteral(R"(
+insert into pro (procod, prodes, proref, prosegcod, promarcascod) select 200 + i, 'GRAO ' || i, 'G' || i, 1, 1
+  from generate_series(1, 10) i;
+insert into sseg (ssegcod, ssegdes) select 200 + i, 'UN' from generate_series(1, 10) i;
+insert into est (estprocod, estempparcod) select 200 + i, 1 from generate_series(1, 10) i;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 200 + i, 200 + i, 'UN', 'P', 200 + i, 1, 200 + i from generate_series(1, 10) i;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfvc, nf_qtde_cestas)
+  select 100 + g, 1, case when g % 2 = 1 then 100 else 101 end, 2000 + g, '1', 510, 'FT', '2026-03-10', 100, 1
+    from generate_series(1, 6) g;
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod,
+                 nfi_cesta_id)
+  select 100 + g, p, p, 'UN', 1, 10, 10, 8001, 5102, case when p = 10 then 5 else 0 end
+    from generate_series(1, 6) g cross join (values (10), (13)) v(p);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod)
+  select 100 + g, 200 + i, 200 + i, 'UN', 1, 10, 10, 8001, 5102 from generate_series(3, 4) g
+    cross join generate_series(1, 10) i;
+)"));
+        const auto imprime = [&](const char *condicao) {
+            return kv::test::ContaComandos(
+                n.db, [&] { n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao)); });
+        };
+        const int duasCurtas = imprime("nfnum in (2001, 2002)");
+        const int duasLongas = imprime("nfnum in (2003, 2004)");
+        const int quatro = imprime("nfnum between 2001 and 2004");
+        const int seis = imprime("nfnum between 2001 and 2006");
+        EXPECT_EQ(n.noBanco("select count(*) from nfi where nfinfnum = 2003"), "12");
+        EXPECT_GT(duasCurtas, 0);
+        EXPECT_EQ(duasLongas, duasCurtas);
+        EXPECT_EQ(seis - quatro, quatro - duasCurtas);
+        const auto parceiros = [&](const char *condicao) {
+            return kv::test::ContaComandos(
+                n.db, [&] { n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao)); },
+                "From par join (select cliparcod");
+        };
+        EXPECT_EQ(parceiros("nfnum in (2001, 2003)"), 1);
+        EXPECT_EQ(parceiros("nfnum in (2001, 2002)"), 2);
+    }
 }
 
 } // namespace
