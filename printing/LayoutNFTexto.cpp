@@ -16,22 +16,6 @@ namespace kv {
 // helpers keep to a namespace of their own.
 namespace layoutnf {
 
-std::unique_ptr<TQuery> prepara(const char *sql)
-{
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabase(vuzov);
-    q->SQL.SetText(QString::fromLatin1(sql));
-    return q;
-}
-
-void reabre(TQuery &q, const QVariantList &parametros)
-{
-    q.Close();
-    for (qsizetype i = 0; i < parametros.size(); ++i)
-        q.Params[static_cast<int>(i)].SetValue(parametros[i]);
-    q.Open();
-}
-
 const TField *campo(const TQuery *q, const char *nome)
 {
     if (!q || !q->Active() || q->IsEmpty())
@@ -127,9 +111,9 @@ int TotalFolhasNF(int itens, int mensagens, int itensPorFolha, int reserva)
 }
 
 LayoutNFTexto::LayoutNFTexto(AjustesLayoutNF ajustes)
-    : m_ajustes(std::move(ajustes)), QueryParceiro(layoutnf::prepara(m_ajustes.sqlParceiro)),
-      QueryParcelas(m_ajustes.sqlParcelas ? layoutnf::prepara(m_ajustes.sqlParcelas) : nullptr),
-      QueryItens(layoutnf::prepara(m_ajustes.sqlItens)), QueryCarga(layoutnf::prepara(layoutnf::kCarga))
+    : m_ajustes(std::move(ajustes)), QueryParceiro(PreparaConsultaNF(m_ajustes.sqlParceiro)),
+      QueryParcelas(m_ajustes.sqlParcelas ? PreparaConsultaNF(m_ajustes.sqlParcelas) : nullptr),
+      QueryItens(PreparaConsultaNF(m_ajustes.sqlItens)), QueryCarga(PreparaConsultaNF(layoutnf::kCarga))
 {
 }
 
@@ -258,21 +242,21 @@ void LayoutNFTexto::PreparaNota()
     if (QueryParceiro->Active() && Parceiro("cliparcod").toInt() != parceiro)
         QueryParceiro->Close();
     if (!QueryParceiro->Active()) {
-        layoutnf::reabre(*QueryParceiro, {parceiro});
+        ReabreConsultaNF(*QueryParceiro, {parceiro});
         IESubstituto = RetornaValor(QStringLiteral("select ufie from uf where ufsigla = :0"), Parceiro("munufsigla"))
                            .toString();
     }
 
     if (QueryParcelas)
-        layoutnf::reabre(*QueryParcelas, chave);
-    layoutnf::reabre(*QueryItens, chave);
+        ReabreConsultaNF(*QueryParcelas, chave);
+    ReabreConsultaNF(*QueryItens, chave);
 
     ItensPorFolha = itensPorFolha(NotaInteiro("nfopnfcod"), NotaInteiro("nfempparcod"));
     const int itens = LinhasItens();
     LinhasCorpo = itens + static_cast<int>(Mensagens.size());
     TotalFolhas = TotalFolhasNF(itens, static_cast<int>(Mensagens.size()), ItensPorFolha, m_ajustes.reserva);
 
-    layoutnf::reabre(*QueryCarga, {NotaInteiro("nfpvcarcod"), NotaInteiro("nfempparcod")});
+    ReabreConsultaNF(*QueryCarga, {NotaInteiro("nfpvcarcod"), NotaInteiro("nfempparcod")});
     FretePorConta = Nota("nftf").trimmed() == QLatin1String("C") ? u'1' : u'2';
 
     QueryItens->First();
@@ -383,6 +367,16 @@ QString LayoutNFTexto::MarcaSaida(int largura) const
 {
     const bool entrada = Nota("opnfnat").trimmed() == QLatin1String("E");
     return Alinha(QStringLiteral("X"), largura, entrada ? QStringLiteral("d") : QStringLiteral("e"), true);
+}
+
+QString LayoutNFTexto::ValoresNota(std::initializer_list<const char *> campos,
+                                   std::initializer_list<int> larguras) const
+{
+    QString linha;
+    auto largura = larguras.begin();
+    for (const char *campo : campos)
+        linha += Corta(FormataValor(NotaValor(campo)), *largura++, u'd');
+    return linha;
 }
 
 int LayoutNFTexto::PedidoUltimoItem() const

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 
 class TQuery;
@@ -109,6 +110,9 @@ protected:
     static QString Documento(const QString &numero);
     // "X" aligned left for an exit invoice, right for an entry one.
     QString MarcaSaida(int largura) const;
+    // The invoice's amounts of `campos` in "#,##0.00", right-aligned, each
+    // in its width.
+    QString ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras) const;
     // The order of the last item row (items in their order); 0 without items.
     int PedidoUltimoItem() const;
     // The messages: the invoice's observation first for the operation types

@@ -95,15 +95,9 @@ protected:
     {
         ImprimeLinha(Corta(TextoFolha(), 25), 56);
         if (modo == 1) {
-            const auto valores = [this](std::initializer_list<const char *> campos) {
-                QString linha;
-                int i = 0;
-                for (const char *c : campos)
-                    linha += Corta(FormataValor(NotaValor(c)), ++i == 5 ? 25 : 23, u'd');
-                return linha;
-            };
-            ImprimeLinha(valores({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}), 60);
-            ImprimeLinha(valores({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}), 63);
+            ImprimeLinha(ValoresNota({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}, {23, 23, 23, 23, 25}),
+                         60);
+            ImprimeLinha(ValoresNota({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}, {23, 23, 23, 23, 25}), 63);
             ImprimeLinha(Corta(Carga("pardes"), 58) + Corta(QString(FretePorConta), 16, u'd') + Corta({}, 23)
                              + Corta(Documento(Carga("parcnpjcpf")), 18, u'c'),
                          67);
@@ -209,22 +203,25 @@ private:
                                                        "nfinfserie=:1 and nfinfparcod=:2 and nfinfempparcod=:3 and "
                                                        "nfi_cesta_id>0"),
                                         t->ChaveNota());
-        const auto c = [&cesta](const char *campo) {
-            return cesta->IsEmpty() ? nullptr : cesta->FieldByName(QString::fromLatin1(campo));
+        const auto campo = [&cesta](const char *nome) -> const TField * {
+            return cesta->IsEmpty() ? nullptr : cesta->FieldByName(QString::fromLatin1(nome));
+        };
+        const auto c = [&campo](const char *nome) {
+            const TField *f = campo(nome);
+            return f ? f->AsString() : QString();
         };
         const bool noEstado = m_ufEmpresa.value(empresa) == Parceiro("munufsigla");
-        const TField *aliquota = c(noEstado ? "cesta_aliq_icmse" : "cesta_aliq_icmsi");
-        const TField *cfop = c(noEstado ? "cesta_cfope" : "cesta_cfopi");
+        const QString cfop = c(noEstado ? "cesta_cfope" : "cesta_cfopi");
+        const TField *taxa = campo(noEstado ? "cesta_aliq_icmse" : "cesta_aliq_icmsi");
+        const Decimal aliquota = taxa ? taxa->AsDecimal() : Decimal();
         const Decimal valor = total->FieldByName(QStringLiteral("total"))->AsDecimal();
         const int cestas = NotaInteiro("nf_qtde_cestas");
         // Without a number of baskets the unit value is the basket's total.
         const Decimal unitario = cestas > 0 ? valor.divide(cestas, 2) : valor;
-        ImprimeLinha(Corta(Zeros(m_cestaNota, 4), 8) + Corta(c("cesta_descricao") ? c("cesta_descricao")->AsString() : QString(), 61)
-                         + Corta(cfop ? QString::number(cfop->AsInteger()) : QString(), 7, u'c')
-                         + Corta(c("cesta_cst") ? c("cesta_cst")->AsString() : QString(), 9, u'c')
-                         + Corta(QStringLiteral("UN"), 4) + Corta(Decimal(cestas).format(u"#000"), 10, u'd')
-                         + Corta(FormataValor(unitario), 14, u'd') + Corta(FormataValor(valor), 16, u'd')
-                         + Corta((aliquota ? aliquota->AsDecimal() : Decimal()).format(u"#00"), 5, u'd'),
+        ImprimeLinha(Corta(Zeros(c("cesta_id").toInt(), 4), 8) + Corta(c("cesta_descricao"), 61) + Corta(cfop, 7, u'c')
+                         + Corta(c("cesta_cst"), 9, u'c') + Corta(QStringLiteral("UN"), 4)
+                         + Corta(Decimal(cestas).format(u"#000"), 10, u'd') + Corta(FormataValor(unitario), 14, u'd')
+                         + Corta(FormataValor(valor), 16, u'd') + Corta(aliquota.format(u"#00"), 5, u'd'),
                      m_ajustes.linhaCorpo);
         ++LinhasFolha;
     }

@@ -93,16 +93,9 @@ protected:
     void ImprimeRodape(int modo) override
     {
         if (modo == 1) {
-            const auto valores = [this](std::initializer_list<const char *> campos) {
-                static const int larguras[] = {24, 25, 26, 26, 34};
-                QString linha;
-                int i = 0;
-                for (const char *c : campos)
-                    linha += Corta(FormataValor(NotaValor(c)), larguras[i++], u'd');
-                return linha;
-            };
-            ImprimeLinha(valores({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}), 34);
-            ImprimeLinha(valores({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}), 36);
+            const std::initializer_list<int> larguras{24, 25, 26, 26, 34};
+            ImprimeLinha(ValoresNota({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}, larguras), 34);
+            ImprimeLinha(ValoresNota({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}, larguras), 36);
             ImprimeLinha(Corta(Carga("pardes"), 60) + Corta(QString(FretePorConta), 14, u'd') + Corta({}, 22)
                              + Corta(Documento(Carga("parcnpjcpf")), 40, u'c'),
                          40);
@@ -144,8 +137,8 @@ private:
     QString textoSIF(int empresa)
     {
         if (!m_sif.contains(empresa))
-            m_sif.insert(empresa,
-                         RetornaValor(QStringLiteral("select confsif from conf where confempparcod=:0"), empresa).toString());
+            m_sif.insert(empresa, RetornaValor(QStringLiteral("select confsif from conf where confempparcod=:0"), empresa)
+                                      .toString());
         return m_sif.value(empresa);
     }
 
@@ -169,7 +162,8 @@ protected:
     // messages.
     void MontaMensagens() override
     {
-        const QString texto = QStringList{Nota("nfobs"), QStringLiteral(" "), MensagemEmpresa()}.join(QStringLiteral("\r\n"));
+        const QString texto =
+            QStringList{Nota("nfobs"), QStringLiteral(" "), MensagemEmpresa()}.join(QStringLiteral("\r\n"));
         Mensagens = QuebraTexto(semAcentos(texto), 99, true, true);
     }
 
@@ -221,16 +215,9 @@ protected:
     void ImprimeRodape(int modo) override
     {
         if (modo == 1) {
-            const auto valores = [this](std::initializer_list<const char *> campos) {
-                static const int larguras[] = {19, 20, 20, 18, 21};
-                QString linha;
-                int i = 0;
-                for (const char *c : campos)
-                    linha += Corta(FormataValor(NotaValor(c)), larguras[i++], u'd');
-                return linha;
-            };
-            ImprimeLinha(valores({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}), 56);
-            ImprimeLinha(valores({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}), 58);
+            const std::initializer_list<int> larguras{19, 20, 20, 18, 21};
+            ImprimeLinha(ValoresNota({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}, larguras), 56);
+            ImprimeLinha(ValoresNota({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}, larguras), 58);
             ImprimeLinha(Corta(semAcentos(Carga("pardes")), 51) + Corta(QString(FretePorConta), 10, u'd') + Corta({}, 17)
                              + Corta(Documento(Carga("parcnpjcpf")), 21, u'c'),
                          61);

@@ -44,22 +44,6 @@ const char *const kItens =
     "nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by est_agrupamento desc, "
     "prodes";
 
-std::unique_ptr<TQuery> prepara(const char *sql)
-{
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabase(vuzov);
-    q->SQL.SetText(QString::fromLatin1(sql));
-    return q;
-}
-
-void reabre(TQuery &q, const QVariantList &parametros)
-{
-    q.Close();
-    for (qsizetype i = 0; i < parametros.size(); ++i)
-        q.Params[static_cast<int>(i)].SetValue(parametros[i]);
-    q.Open();
-}
-
 const QByteArray ESCx0("\x1bx\x00", 3);  // draft quality
 const QByteArray ESCP("\x1bP");          // 10 characters per inch
 const QByteArray ESCM("\x1bM");          // 12 characters per inch
@@ -111,6 +95,22 @@ void imprimeCodigo(int codigo, const QString &sql, const QString &nota, const QS
 
 } // namespace quadronf
 
+std::unique_ptr<TQuery> PreparaConsultaNF(const char *sql)
+{
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabase(vuzov);
+    q->SQL.SetText(QString::fromLatin1(sql));
+    return q;
+}
+
+void ReabreConsultaNF(TQuery &consulta, const QVariantList &parametros)
+{
+    consulta.Close();
+    for (qsizetype i = 0; i < parametros.size(); ++i)
+        consulta.Params[static_cast<int>(i)].SetValue(parametros[i]);
+    consulta.Open();
+}
+
 const QList<QuadroNotaFiscal> &QuadrosNotaFiscal()
 {
     static const QList<QuadroNotaFiscal> quadros = quadronf::montaQuadros();
@@ -137,8 +137,8 @@ TrabalhoNotaFiscal::TrabalhoNotaFiscal(const QuadroNotaFiscal &quadro, const QSt
                                        const QString &destino)
     : m_quadro(quadro), m_sql(sql), m_nota(nota),
       m_arquivo(QDir(PastaDesktop()).filePath(quadro.arquivo)), m_saida(destino, m_arquivo),
-      m_cliente(quadronf::prepara(quadronf::kCliente)), m_parcelas(quadronf::prepara(quadronf::kParcelas)),
-      m_itens(quadronf::prepara(quadronf::kItens)), m_registro(nota)
+      m_cliente(PreparaConsultaNF(quadronf::kCliente)), m_parcelas(PreparaConsultaNF(quadronf::kParcelas)),
+      m_itens(PreparaConsultaNF(quadronf::kItens)), m_registro(nota)
 {
     m_saida.Configuracao = quadro.configuracao;
 }
@@ -156,10 +156,10 @@ void TrabalhoNotaFiscal::CarregaNota()
 {
     const int parceiro = m_notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
     if (!m_cliente->Active() || m_cliente->FieldByName(QStringLiteral("cliparcod"))->AsInteger() != parceiro)
-        quadronf::reabre(*m_cliente, {parceiro});
+        ReabreConsultaNF(*m_cliente, {parceiro});
     const QVariantList chave = ChaveNota();
-    quadronf::reabre(*m_parcelas, chave);
-    quadronf::reabre(*m_itens, chave);
+    ReabreConsultaNF(*m_parcelas, chave);
+    ReabreConsultaNF(*m_itens, chave);
 }
 
 void TrabalhoNotaFiscal::EscreveLinha(const QString &texto, int alvo)

@@ -83,6 +83,11 @@ const QList<QuadroNotaFiscal> &QuadrosNotaFiscal();
 // The row of a code; null when the code has no text layout.
 const QuadroNotaFiscal *QuadroNotaFiscalDe(int codigo);
 
+// A statement on the program's database, not opened yet.
+std::unique_ptr<TQuery> PreparaConsultaNF(const char *sql);
+// Closes the statement, binds the parameters one by one and opens it.
+void ReabreConsultaNF(TQuery &consulta, const QVariantList &parametros);
+
 // The text of the count message of n invoices.
 QString TextoContagemNF(MensagemContagemNF mensagem, int impressas);
 

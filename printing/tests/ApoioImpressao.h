@@ -4,7 +4,9 @@
 // printer choice answered by the test and the files opened recorded; and the
 // rows of a small distributor: operations, customers, a loading.
 
+#include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
+#include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
@@ -125,6 +127,57 @@ inline int ContaComandos(TDatabase &db, const std::function<void()> &passo, cons
     }
     return comandos;
 }
+
+// The statements of a print job do not grow with an invoice's lines. With
+// invoices 2001 to 2006 of two customers in turn, 2003 and 2004 long and the
+// others short, `imprime` (of a condition on the invoices): two long
+// invoices cost what two short ones cost, each invoice more the same, and
+// the partner's statement (`parceiro`, a piece of its text) runs once for
+// consecutive invoices of one partner: 2001 and 2003 share it, 2001 and 2002
+// do not.
+inline void ComandosConstantesPorNota(TDatabase &db, const std::function<void(const QString &)> &imprime,
+                                      const QByteArray &parceiro)
+{
+    const auto conta = [&](const char *condicao, const QByteArray &trecho = {}) {
+        return ContaComandos(db, [&] { imprime(QString::fromLatin1(condicao)); }, trecho);
+    };
+    const int duasCurtas = conta("nfnum in (2001, 2002)");
+    const int duasLongas = conta("nfnum in (2003, 2004)");
+    const int quatro = conta("nfnum between 2001 and 2004");
+    const int seis = conta("nfnum between 2001 and 2006");
+    EXPECT_GT(duasCurtas, 0);
+    EXPECT_EQ(duasLongas, duasCurtas);
+    EXPECT_EQ(seis - quatro, quatro - duasCurtas);
+    EXPECT_EQ(conta("nfnum in (2001, 2003)", parceiro), 1);
+    EXPECT_EQ(conta("nfnum in (2001, 2002)", parceiro), 2);
+}
+
+// The program's start of the printing services for the test's lifetime,
+// the printer choice staying the test's own; on leaving, every hook the
+// start filled is emptied and its registries cleared.
+struct ImpressaoRegistrada {
+    ImpressaoRegistrada()
+    {
+        const auto escolhaDoTeste = MostraEscolhaImpressora;
+        RegistraImpressao();
+        MostraEscolhaImpressora = escolhaDoTeste;
+    }
+    ~ImpressaoRegistrada()
+    {
+        MostraGerenciadorImpressao = {};
+        ImprimeNotaFiscalHook = {};
+        ImprimeNotaFiscalBalcaoHook = {};
+        ImprimeRascunhoHook = {};
+        MostraListagem = {};
+        EscolheTipoImpressoraHook = {};
+        ExecutaRaveHook = {};
+        ImprimeDuplicatasMarcadasHook = {};
+        ImprimeNotasPromissoriasMarcadasHook = {};
+        LimpaRegistrosImpressao();
+    }
+    ImpressaoRegistrada(const ImpressaoRegistrada &) = delete;
+    ImpressaoRegistrada &operator=(const ImpressaoRegistrada &) = delete;
+};
 
 struct BaseImpressao : BancoDeTela {
     QTemporaryDir config;

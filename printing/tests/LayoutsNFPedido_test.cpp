@@ -567,29 +567,14 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfipp
     from generate_series(3, 4) g cross join (select 10 union select 11 union select 14 union
                                               select 200 + i from generate_series(1, 9) i) v(p);
 )"));
-        const auto imprime = [&](const char *condicao) {
-            return kv::test::ContaComandos(n.db, [&] {
-                kv::EsqueceAgrupamentoNF();
-                n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao));
-            });
-        };
-        const int duasCurtas = imprime("nfnum in (2001, 2002)");
-        const int duasLongas = imprime("nfnum in (2003, 2004)");
-        const int quatro = imprime("nfnum between 2001 and 2004");
-        const int seis = imprime("nfnum between 2001 and 2006");
         EXPECT_EQ(n.noBanco("select count(*) from nfi where nfinfnum = 2003"), "12");
-        EXPECT_GT(duasCurtas, 0);
-        EXPECT_EQ(duasLongas, duasCurtas);
-        EXPECT_EQ(seis - quatro, quatro - duasCurtas);
-        // The customer's statement stays open while the partner stays the
-        // same: 2001 and 2003 share theirs, 2001 and 2002 do not.
-        const auto clientes = [&](const char *condicao) {
-            return kv::test::ContaComandos(
-                n.db, [&] { n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao)); },
-                "From par join (select cliparcod");
-        };
-        EXPECT_EQ(clientes("nfnum in (2001, 2003)"), 1);
-        EXPECT_EQ(clientes("nfnum in (2001, 2002)"), 2);
+        kv::test::ComandosConstantesPorNota(
+            n.db,
+            [&](const QString &condicao) {
+                kv::EsqueceAgrupamentoNF();
+                n.imprime(n.porta(), QStringLiteral("contagem"), condicao);
+            },
+            "From par join (select cliparcod");
     }
 }
 

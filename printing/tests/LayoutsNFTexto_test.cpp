@@ -642,25 +642,10 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_v
   select 100 + g, 200 + i, 200 + i, 'UN', 1, 10, 10, 8001, 5102 from generate_series(3, 4) g
     cross join generate_series(1, 10) i;
 )"));
-        const auto imprime = [&](const char *condicao) {
-            return kv::test::ContaComandos(
-                n.db, [&] { n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao)); });
-        };
-        const int duasCurtas = imprime("nfnum in (2001, 2002)");
-        const int duasLongas = imprime("nfnum in (2003, 2004)");
-        const int quatro = imprime("nfnum between 2001 and 2004");
-        const int seis = imprime("nfnum between 2001 and 2006");
         EXPECT_EQ(n.noBanco("select count(*) from nfi where nfinfnum = 2003"), "12");
-        EXPECT_GT(duasCurtas, 0);
-        EXPECT_EQ(duasLongas, duasCurtas);
-        EXPECT_EQ(seis - quatro, quatro - duasCurtas);
-        const auto parceiros = [&](const char *condicao) {
-            return kv::test::ContaComandos(
-                n.db, [&] { n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao)); },
-                "From par join (select cliparcod");
-        };
-        EXPECT_EQ(parceiros("nfnum in (2001, 2003)"), 1);
-        EXPECT_EQ(parceiros("nfnum in (2001, 2002)"), 2);
+        kv::test::ComandosConstantesPorNota(
+            n.db, [&](const QString &condicao) { n.imprime(n.porta(), QStringLiteral("contagem"), condicao); },
+            "From par join (select cliparcod");
     }
 }
 

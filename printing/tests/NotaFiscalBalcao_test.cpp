@@ -4,7 +4,6 @@
 #include "printing/NotaFiscalBalcao.h"
 
 #include "core/GanchosImpressao.h"
-#include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "platform/ui/ModalScript.h"
 #include "printing/tests/ApoioImpressao.h"
@@ -76,9 +75,7 @@ TEST(NotaFiscalBalcao, TheCounterPrintReachesTheLayoutOfTheInvoicesOperation)
     for (const bool escolhe : {false, true}) {
         SCOPED_TRACE(escolhe);
         kv::test::BaseImpressao b;
-        const auto escolhaDoTeste = kv::MostraEscolhaImpressora;
-        kv::RegistraImpressao();
-        kv::MostraEscolhaImpressora = escolhaDoTeste;
+        kv::test::ImpressaoRegistrada registrada;
         const QString porta = b.PortaArquivo(QStringLiteral("LPT1"), b.NaMesa(QStringLiteral("lpt1.prn")));
         b.tdb.exec(QStringLiteral(R"(
 update conf set conf_balcao_nf_escolhe_impr = '%1' where confempparcod = 1;
@@ -107,16 +104,6 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_v
         EXPECT_TRUE(saida.contains("10      ARROZ TIPO 1 5KG")) << saida.constData();
         EXPECT_EQ(b.noBanco("select nfsta from nf where nfnum = 1001"), "IM");
 
-        kv::MostraGerenciadorImpressao = {};
-        kv::ImprimeNotaFiscalHook = {};
-        kv::ImprimeNotaFiscalBalcaoHook = {};
-        kv::ImprimeRascunhoHook = {};
-        kv::MostraListagem = {};
-        kv::EscolheTipoImpressoraHook = {};
-        kv::ExecutaRaveHook = {};
-        kv::ImprimeDuplicatasMarcadasHook = {};
-        kv::ImprimeNotasPromissoriasMarcadasHook = {};
-        kv::LimpaRegistrosImpressao();
     }
 }
 

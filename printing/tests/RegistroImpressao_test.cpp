@@ -13,8 +13,7 @@
 TEST(RegistroImpressao, StartFillsTheCoreHooksAndTheDispatchTables)
 {
     kv::test::BaseImpressao b;
-    const auto escolhaDoTeste = kv::MostraEscolhaImpressora;
-    kv::RegistraImpressao();
+    kv::test::ImpressaoRegistrada registrada;
     EXPECT_TRUE(kv::MostraGerenciadorImpressao);
     EXPECT_TRUE(kv::MostraEscolhaImpressora);
     EXPECT_TRUE(kv::ImprimeNotaFiscalHook);
@@ -44,15 +43,4 @@ TEST(RegistroImpressao, StartFillsTheCoreHooksAndTheDispatchTables)
     ImprimeNotaFiscal("1", "nfnum = 1", "", "", "", u'S', "", "", "", "", false, false);
     EXPECT_TRUE(script.last().text.endsWith("Não existe nada a ser impresso."));
 
-    kv::MostraGerenciadorImpressao = {};
-    kv::MostraEscolhaImpressora = escolhaDoTeste;
-    kv::ImprimeNotaFiscalHook = {};
-    kv::ImprimeNotaFiscalBalcaoHook = {};
-    kv::ImprimeRascunhoHook = {};
-    kv::MostraListagem = {};
-    kv::EscolheTipoImpressoraHook = {};
-    kv::ExecutaRaveHook = {};
-    kv::ImprimeDuplicatasMarcadasHook = {};
-    kv::ImprimeNotasPromissoriasMarcadasHook = {};
-    kv::LimpaRegistrosImpressao();
 }
