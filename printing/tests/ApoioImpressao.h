@@ -263,4 +263,25 @@ insert into cli (cliparcod, cliloccod, climuncodent, cliruaent, clibaient, clinr
     }
 };
 
+// What the tests of the invoice prints add: a port that reaches a file, and
+// the invoices' status and history as they read them.
+struct BaseNotasImpressao : BaseImpressao {
+    // A port that the workstation maps to a file; what it received.
+    QString porta() { return PortaArquivo(QStringLiteral("LPT1"), NaMesa(QStringLiteral("lpt1.prn"))); }
+    QByteArray recebido() const { return kv::test::LeArquivo(NaMesa(QStringLiteral("lpt1.prn"))); }
+
+    QString statusDe(int nfnum) const
+    {
+        return noBanco(QStringLiteral("select nfsta from nf where nfnum = %1").arg(nfnum));
+    }
+    // The invoice's history, oldest first: status, open or closed, user, note.
+    QString historico(int nfnum) const
+    {
+        return noBanco(QStringLiteral("select string_agg(concat_ws(' ', nfsnfsta, case when nfsdhf is null then "
+                                      "'aberto' else 'fechado' end, nfsparcod, nullif(nfsobs, '')), ' | ' order by "
+                                      "nfsdhi, nfsnfsta desc) from nfs where nfsnfnum = %1")
+                           .arg(nfnum));
+    }
+};
+
 } // namespace kv::test

@@ -37,7 +37,7 @@ const QByteArray CRLF("\r\n");
 // that is not a customer, without instalments, a fractional quantity and a
 // description longer than its column; 1003 with five instalments (a sixth
 // deleted) and one grouping alone.
-struct NotasPedido : kv::test::BaseImpressao {
+struct NotasPedido : kv::test::BaseNotasImpressao {
     NotasPedido()
     {
         FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
@@ -129,23 +129,6 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
                  bool informa = false)
     {
         kv::DespachaNotaFiscal("1", condicao, "", "", "", u'S', destino, nota, "", "", informa, false);
-    }
-
-    // A port that the workstation maps to a file; what it received.
-    QString porta() { return PortaArquivo(QStringLiteral("LPT1"), NaMesa(QStringLiteral("lpt1.prn"))); }
-    QByteArray recebido() const { return kv::test::LeArquivo(NaMesa(QStringLiteral("lpt1.prn"))); }
-
-    QString statusDe(int nfnum) const
-    {
-        return noBanco(QStringLiteral("select nfsta from nf where nfnum = %1").arg(nfnum));
-    }
-    // The invoice's history, oldest first: status, open or closed, user, note.
-    QString historico(int nfnum) const
-    {
-        return noBanco(QStringLiteral("select string_agg(concat_ws(' ', nfsnfsta, case when nfsdhf is null then "
-                                      "'aberto' else 'fechado' end, nfsparcod, nullif(nfsobs, '')), ' | ' order by "
-                                      "nfsdhi, nfsnfsta desc) from nfs where nfsnfnum = %1")
-                           .arg(nfnum));
     }
 };
 

@@ -35,7 +35,7 @@ namespace {
 // 1003 (operation 214) to a customer of the company's state who pays no
 //   ICMS: four instalments, one CFOP, a four-digit loading.
 // Every form takes 6 body lines (el.elqinf), so 1001 needs two pages.
-struct NotasTexto : kv::test::BaseImpressao {
+struct NotasTexto : kv::test::BaseNotasImpressao {
     NotasTexto()
     {
         FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
@@ -131,23 +131,6 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
                  bool informa = false, const QString &filtroImpressas = {})
     {
         kv::DespachaNotaFiscal("1", condicao, "", "", "", u'S', destino, nota, filtroImpressas, "", informa, false);
-    }
-
-    // A port that the workstation maps to a file; what it received.
-    QString porta() { return PortaArquivo(QStringLiteral("LPT1"), NaMesa(QStringLiteral("lpt1.prn"))); }
-    QByteArray recebido() const { return kv::test::LeArquivo(NaMesa(QStringLiteral("lpt1.prn"))); }
-
-    QString statusDe(int nfnum) const
-    {
-        return noBanco(QStringLiteral("select nfsta from nf where nfnum = %1").arg(nfnum));
-    }
-    // The invoice's history, oldest first: status, open or closed, user, note.
-    QString historico(int nfnum) const
-    {
-        return noBanco(QStringLiteral("select string_agg(concat_ws(' ', nfsnfsta, case when nfsdhf is null then "
-                                      "'aberto' else 'fechado' end, nfsparcod, nullif(nfsobs, '')), ' | ' order by "
-                                      "nfsdhi, nfsnfsta desc) from nfs where nfsnfnum = %1")
-                           .arg(nfnum));
     }
 };
 
