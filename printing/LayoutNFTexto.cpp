@@ -252,6 +252,8 @@ void LayoutNFTexto::PreparaNota()
     ReabreConsultaNF(*QueryItens, chave);
 
     ItensPorFolha = itensPorFolha(NotaInteiro("nfopnfcod"), NotaInteiro("nfempparcod"));
+    // The body as it prints (an item without its product row prints no
+    // line), so that the page counter names exactly the pages printed.
     const int itens = LinhasItens();
     LinhasCorpo = itens + static_cast<int>(Mensagens.size());
     TotalFolhas = TotalFolhasNF(itens, static_cast<int>(Mensagens.size()), ItensPorFolha, m_ajustes.reserva);
