@@ -14,6 +14,7 @@
 #include "platform/ui/ModalScript.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -131,7 +132,13 @@ void GerenciadorImpressao(const QString &relatorio, const QString &parametros)
 QString PastaDesktop()
 {
     Application().ProcessMessages();
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // The prints and exports that write "on the desktop" count on the folder
+    // being there, as it always is on Windows; an XDG desktop may not exist
+    // yet.
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!pasta.isEmpty())
+        QDir().mkpath(pasta);
+    return pasta;
 }
 
 void GravaUltimoUsuario()

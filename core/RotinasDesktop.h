@@ -64,7 +64,8 @@ QString EscolhePortaImpressora();
 // Opens the print manager with the report and its parameters.
 void GerenciadorImpressao(const QString &relatorio, const QString &parametros);
 
-// The user's desktop folder (the XDG desktop directory); empty when unknown.
+// The user's desktop folder (the XDG desktop directory), created when it is
+// missing; empty when unknown.
 QString PastaDesktop();
 // Keeps the session's login for the next start (the per-user value
 // "usuario"), puts it in the open login form's user edit, and, with the

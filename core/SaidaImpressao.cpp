@@ -19,11 +19,6 @@ namespace {
 // here instead of filling the memory of the workstation.
 constexpr qsizetype kMaximoJob = 64 * 1024 * 1024;
 
-[[noreturn]] void falhaCriacao(const QString &caminho, const QString &motivo)
-{
-    throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(caminho), motivo));
-}
-
 // ISO-8859-1: one byte per character up to U+00FF, "?" for any other
 // character (a surrogate pair counts as one).
 QByteArray textoParaLatin1(const QString &s)
@@ -51,6 +46,11 @@ DestinoPorta ResolvePorta(const QString &porta)
     return ResolvePortaMapa(porta, MapaPortasImpressora());
 }
 
+void RecusaAberturaSaida(const QString &nome, const QString &motivo)
+{
+    throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(nome), motivo));
+}
+
 SaidaImpressao::SaidaImpressao(const QString &destino, const QString &nomeArquivo)
     : m_destino(destino), m_nomeArquivo(nomeArquivo)
 {
@@ -69,16 +69,16 @@ void SaidaImpressao::Abre()
         // A queue name travels as one argument of lp; one that looks like an
         // option would be read as one.
         if (!FilaImpressaoValida(m_porta.caminho))
-            falhaCriacao(m_destino, QStringLiteral("Impressora inválida."));
+            RecusaAberturaSaida(m_destino, QStringLiteral("Impressora inválida."));
         m_aberta = true;
         return;
     }
     if (m_porta.caminho.isEmpty())
-        falhaCriacao(m_destino, QStringLiteral("Arquivo não informado."));
+        RecusaAberturaSaida(m_destino, QStringLiteral("Arquivo não informado."));
     // A device named without its folder would land wherever the program
     // happens to run.
     if (m_porta.tipo == DestinoPorta::Dispositivo && !QDir::isAbsolutePath(m_porta.caminho))
-        falhaCriacao(m_porta.caminho, QStringLiteral("Dispositivo de impressão inválido."));
+        RecusaAberturaSaida(m_porta.caminho, QStringLiteral("Dispositivo de impressão inválido."));
     m_arquivo = std::make_unique<QFile>(m_porta.caminho);
     // A device gets every byte as it is written, as a port would.
     QIODevice::OpenMode modo = QIODevice::WriteOnly | QIODevice::Truncate;
@@ -87,7 +87,7 @@ void SaidaImpressao::Abre()
     if (!m_arquivo->open(modo)) {
         const QString motivo = m_arquivo->errorString();
         m_arquivo.reset();
-        falhaCriacao(m_porta.caminho, motivo);
+        RecusaAberturaSaida(m_porta.caminho, motivo);
     }
     m_aberta = true;
 }

@@ -32,6 +32,9 @@ enum class PaginaCodigo { Windows1252, Latin1 };
 QString MapaPortasImpressora();
 // Where a port name goes, by the setting "PortasImpressora".
 DestinoPorta ResolvePorta(const QString &porta);
+// Raises the error of an output that cannot be opened: "Cannot create file
+// "<name>". " and the reason.
+[[noreturn]] void RecusaAberturaSaida(const QString &nome, const QString &motivo);
 
 class SaidaImpressao
 {

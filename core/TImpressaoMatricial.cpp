@@ -36,6 +36,11 @@ void TImpressaoMatricial::ImprimeLinha(const QString &texto)
     ++Linha;
 }
 
+void TImpressaoMatricial::Escreve(const QByteArray &bytes)
+{
+    m_saida->Escreve(bytes);
+}
+
 QString TImpressaoMatricial::Expandido(const QString &texto) const
 {
     if (paraArquivo())

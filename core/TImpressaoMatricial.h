@@ -42,6 +42,9 @@ public:
     void Iniciar();
     // The text and CR LF; one line more on the page.
     void ImprimeLinha(const QString &texto);
+    // Bytes as they stand (a paper advance, say), to the printer and the
+    // file alike; no line end, no line counted.
+    void Escreve(const QByteArray &bytes);
     // The text in double width on a printer; unchanged in a file.
     QString Expandido(const QString &texto) const;
     // A form feed on a printer (none in a file); then page + 1, line 1.

@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/ImpressaoNotaFiscal.h"
+#include "printing/LayoutNFTexto.h"
 #include "printing/LayoutsNFPedido.h"
 #include "printing/RegistroImpressao.h"
 
@@ -43,22 +44,6 @@ const char *const kItens =
     "nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by est_agrupamento desc, "
     "prodes";
 
-std::unique_ptr<TQuery> prepara(const char *sql)
-{
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabase(vuzov);
-    q->SQL.SetText(QString::fromLatin1(sql));
-    return q;
-}
-
-void reabre(TQuery &q, const QVariantList &parametros)
-{
-    q.Close();
-    for (qsizetype i = 0; i < parametros.size(); ++i)
-        q.Params[static_cast<int>(i)].SetValue(parametros[i]);
-    q.Open();
-}
-
 const QByteArray ESCx0("\x1bx\x00", 3);  // draft quality
 const QByteArray ESCP("\x1bP");          // 10 characters per inch
 const QByteArray ESCM("\x1bM");          // 12 characters per inch
@@ -66,6 +51,7 @@ const QByteArray ESCSI("\x1b\x0f");      // condensed
 const QByteArray ESC0("\x1b\x30");       // 1/8-inch line spacing
 const QByteArray ESC2("\x1b\x32");       // 1/6-inch line spacing
 const QByteArray ESCO("\x1bO");          // no skip over the perforation
+const QByteArray ESCDC2("\x1b\x12");     // condensed off
 
 QByteArray comprimentoPagina(int linhas)
 {
@@ -88,6 +74,17 @@ QList<QuadroNotaFiscal> montaQuadros()
          A::ComFimDeLinha, M::Uma, &PaginaLayout7},
         {4, QStringLiteral("Pedido.txt"), 8, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(88)}, R::AposSaida,
          A::SoPorta, M::Uma, &PaginaLayout4},
+        {20, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout20, true, true},
+        {21, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout21},
+        // A paper advance of 11/216 inch closes the set-up.
+        {28, QStringLiteral("Nota.txt"), 0,
+         {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(68), QByteArray("\x1bJ\x0b")}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout28},
+        // No form length: the form is whatever length the printer is set to.
+        {30, QStringLiteral("Notas.txt"), 18, {ESCx0, ESCM, ESCDC2, ESC0, ESCO}, R::AposSaidaEmPorta, A::Sempre,
+         M::NotasFiscais, &PaginaLayout30, false, true, true},
     };
 }
 
@@ -97,6 +94,22 @@ void imprimeCodigo(int codigo, const QString &sql, const QString &nota, const QS
 }
 
 } // namespace quadronf
+
+std::unique_ptr<TQuery> PreparaConsultaNF(const char *sql)
+{
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabase(vuzov);
+    q->SQL.SetText(QString::fromLatin1(sql));
+    return q;
+}
+
+void ReabreConsultaNF(TQuery &consulta, const QVariantList &parametros)
+{
+    consulta.Close();
+    for (qsizetype i = 0; i < parametros.size(); ++i)
+        consulta.Params[static_cast<int>(i)].SetValue(parametros[i]);
+    consulta.Open();
+}
 
 const QList<QuadroNotaFiscal> &QuadrosNotaFiscal()
 {
@@ -124,8 +137,8 @@ TrabalhoNotaFiscal::TrabalhoNotaFiscal(const QuadroNotaFiscal &quadro, const QSt
                                        const QString &destino)
     : m_quadro(quadro), m_sql(sql), m_nota(nota),
       m_arquivo(QDir(PastaDesktop()).filePath(quadro.arquivo)), m_saida(destino, m_arquivo),
-      m_cliente(quadronf::prepara(quadronf::kCliente)), m_parcelas(quadronf::prepara(quadronf::kParcelas)),
-      m_itens(quadronf::prepara(quadronf::kItens)), m_registro(nota)
+      m_cliente(PreparaConsultaNF(quadronf::kCliente)), m_parcelas(PreparaConsultaNF(quadronf::kParcelas)),
+      m_itens(PreparaConsultaNF(quadronf::kItens)), m_registro(nota)
 {
     m_saida.Configuracao = quadro.configuracao;
 }
@@ -143,10 +156,10 @@ void TrabalhoNotaFiscal::CarregaNota()
 {
     const int parceiro = m_notas->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
     if (!m_cliente->Active() || m_cliente->FieldByName(QStringLiteral("cliparcod"))->AsInteger() != parceiro)
-        quadronf::reabre(*m_cliente, {parceiro});
+        ReabreConsultaNF(*m_cliente, {parceiro});
     const QVariantList chave = ChaveNota();
-    quadronf::reabre(*m_parcelas, chave);
-    quadronf::reabre(*m_itens, chave);
+    ReabreConsultaNF(*m_parcelas, chave);
+    ReabreConsultaNF(*m_itens, chave);
 }
 
 void TrabalhoNotaFiscal::EscreveLinha(const QString &texto, int alvo)
@@ -174,6 +187,31 @@ void TrabalhoNotaFiscal::QuebraPagina()
     m_saida.ImprimeLinha(QString());
 }
 
+void TrabalhoNotaFiscal::AvancaFolha()
+{
+    switch (m_quadro.avanco) {
+    case AvancoNotaNF::SoPorta:
+        AvancaPagina();
+        break;
+    case AvancoNotaNF::ComFimDeLinha:
+        QuebraPagina();
+        break;
+    case AvancoNotaNF::Sempre:
+        m_saida.QuebraPagina();
+        break;
+    }
+}
+
+void TrabalhoNotaFiscal::Escreve(const QByteArray &bytes)
+{
+    m_saida.Escreve(bytes);
+}
+
+bool TrabalhoNotaFiscal::ParaArquivo() const
+{
+    return m_saida.Destino == DestinoArquivo;
+}
+
 // The invoice just printed, under the per-invoice moment: recorded once its
 // lines reached the printer or the file; a print-server job gets its
 // invoices recorded after it went out.
@@ -193,6 +231,10 @@ int TrabalhoNotaFiscal::Executa()
     m_notas = AbreConsulta(m_sql);
     m_hora = DataHoraServidor().toString(QStringLiteral("hh:mm:ss"));
     const std::unique_ptr<PaginaNotaFiscal> pagina = m_quadro.pagina();
+    // The system cannot open a port named "<Arquivo>"; here it would name a
+    // print-server queue or a file, so it is refused as the system would.
+    if (m_quadro.soPorta && ParaArquivo())
+        RecusaAberturaSaida(DestinoArquivo, QStringLiteral("Este layout imprime somente em uma porta de impressora."));
     m_saida.Iniciar();
     int impressas = 0;
     for (m_notas->First(); !m_notas->Eof();) {
@@ -202,16 +244,16 @@ int TrabalhoNotaFiscal::Executa()
             registraNota();
         m_notas->Next();
         ++impressas;
-        if (m_quadro.avanco == AvancoNotaNF::ComFimDeLinha)
-            QuebraPagina();
-        else
-            AvancaPagina();
+        AvancaFolha();
     }
+    if (impressas == 0 && m_quadro.entreNotas)
+        AvancaFolha();
     m_saida.Fecha();
     for (const ChaveNF &c : std::as_const(m_pendentes))
         m_registro.Marca(c);
     m_pendentes.clear();
-    if (m_quadro.registro == RegistroImpressaoNF::AposSaida)
+    if (m_quadro.registro == RegistroImpressaoNF::AposSaida
+        || (m_quadro.registro == RegistroImpressaoNF::AposSaidaEmPorta && !ParaArquivo()))
         MarcaNotasImpressas(*m_notas, m_nota);
     m_itens.reset();
     m_parcelas.reset();
@@ -226,10 +268,16 @@ void ImprimeNFLayout(const QuadroNotaFiscal &quadro, const QString &sql, const Q
 {
     TrabalhoNotaFiscal trabalho(quadro, sql, nota, destino);
     const int impressas = trabalho.Executa();
+    const auto informa = [&] {
+        if (informaQuantidade)
+            Mensagem(TextoContagemNF(quadro.mensagem, impressas), 8);
+    };
+    if (quadro.mensagemAntesDoEditor)
+        informa();
     if (destino == DestinoArquivo)
         AbreArquivo(trabalho.Arquivo());
-    if (informaQuantidade)
-        Mensagem(TextoContagemNF(quadro.mensagem, impressas), 8);
+    if (!quadro.mensagemAntesDoEditor)
+        informa();
 }
 
 void ImprimeNFLayout2(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
@@ -255,6 +303,26 @@ void ImprimeNFLayout5(const QString &sql, const QString &nota, const QString &de
 void ImprimeNFLayout7(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(7, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(20, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout21(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(21, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(28, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout30(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(30, sql, nota, destino, informaQuantidade);
 }
 
 void RegistraLayoutsNotaFiscal()

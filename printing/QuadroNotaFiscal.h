@@ -42,14 +42,16 @@ public:
 // When the print of the invoices is recorded. Never before their output
 // came out: a print that failed leaves them as they were.
 enum class RegistroImpressaoNF {
-    AposSaida,  // all of them once the output is closed, whatever the target
-    PorNota,    // each one as soon as its own lines reached the output
+    AposSaida,         // all of them once the output is closed, whatever the target
+    PorNota,           // each one as soon as its own lines reached the output
+    AposSaidaEmPorta,  // as AposSaida, but a print into the file records nothing
 };
 
-// What follows each invoice.
+// What follows each invoice (and, in the layouts that page, each page).
 enum class AvancoNotaNF {
     SoPorta,           // a form feed on a port, nothing in a file
     ComFimDeLinha,     // a form feed and a line end, in a file too
+    Sempre,            // a form feed, in a file too
 };
 
 enum class MensagemContagemNF {
@@ -66,12 +68,25 @@ struct QuadroNotaFiscal {
     AvancoNotaNF avanco = AvancoNotaNF::SoPorta;
     MensagemContagemNF mensagem = MensagemContagemNF::Uma;
     std::function<std::unique_ptr<PaginaNotaFiscal>()> pagina;
+    // A layout for a printer port only: "<Arquivo>" is refused with the
+    // output's open error before anything is written or recorded.
+    bool soPorta = false;
+    // Form feeds between the invoices and one after the last: an empty
+    // selection still feeds one form.
+    bool entreNotas = false;
+    // The count message comes before the file is opened in the editor.
+    bool mensagemAntesDoEditor = false;
 };
 
 // The frame settings of every text layout built, one row per code.
 const QList<QuadroNotaFiscal> &QuadrosNotaFiscal();
 // The row of a code; null when the code has no text layout.
 const QuadroNotaFiscal *QuadroNotaFiscalDe(int codigo);
+
+// A statement on the program's database, not opened yet.
+std::unique_ptr<TQuery> PreparaConsultaNF(const char *sql);
+// Closes the statement, binds the parameters one by one and opens it.
+void ReabreConsultaNF(TQuery &consulta, const QVariantList &parametros);
 
 // The text of the count message of n invoices.
 QString TextoContagemNF(MensagemContagemNF mensagem, int impressas);
@@ -86,6 +101,10 @@ void ImprimeNFLayout3(const QString &sql, const QString &nota, const QString &de
 void ImprimeNFLayout4(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout5(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout7(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout21(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout30(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 
 // Registers every row of the table with the invoice print dispatcher.
 void RegistraLayoutsNotaFiscal();
@@ -131,6 +150,11 @@ public:
     void AvancaPagina();
     // A form feed and a line end, in a file too.
     void QuebraPagina();
+    // What the layout's row puts after an invoice or a page.
+    void AvancaFolha();
+    // Bytes as they stand, to the port and the file alike.
+    void Escreve(const QByteArray &bytes);
+    bool ParaArquivo() const;
 
 private:
     void registraNota();

@@ -10,6 +10,7 @@
 #include "printing/EventosRascunho.h"
 #include "printing/ImpressaoNotaFiscal.h"
 #include "printing/MapasPorPedido.h"
+#include "printing/NotaFiscalBalcao.h"
 #include "printing/QuadroNotaFiscal.h"
 #include "printing/TFormGerImpr.h"
 #include "printing/TFormEscolheImpr.h"
@@ -85,6 +86,7 @@ void RegistraImpressao()
     MostraGerenciadorImpressao = &MostraTFormGerImpr;
     MostraEscolhaImpressora = &MostraTFormImpressoras;
     ImprimeNotaFiscalHook = &DespachaNotaFiscal;
+    ImprimeNotaFiscalBalcaoHook = &kv::ImprimeNotaFiscalBalcao;
     ImprimeRascunhoHook = &ImprimeRascunhoConfigurado;
     MostraListagem = &MostraTFormImpr;
     EscolheTipoImpressoraHook = &MostraTFormEscolheImpr;

@@ -8,6 +8,7 @@
 #include "app/tests/ProgramaDemo.h"
 #include "core/GanchosFaturamento.h"
 #include "core/GanchosImpressao.h"
+#include "core/RotinasDesktop.h"
 #include "core/tests/ApoioBusca.h"
 #include "core/ListaForms.h"
 #include "invoicing/screens/TFormFat.h"
@@ -23,6 +24,8 @@
 #include "shell/ExecutaPrograma.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -169,21 +172,35 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheRetailOrderScreen)
         const bool imprime = static_cast<bool>(kv::ImprimeNotaFiscalBalcaoHook);
         if (!kv::FaturaPedidosHook || !imprime)
             roteiro.press(QStringLiteral("&OK"));
+        QList<QUrl> abertos;
+        kv::AbreEnderecoHook = [&](const QUrl &url) { abertos << url; };
         try {
             f->tbGravarClick(nullptr);
         } catch (const std::exception &e) {
             ADD_FAILURE() << "the save raised: " << e.what();
         }
-        if (!kv::FaturaPedidosHook)
+        kv::AbreEnderecoHook = {};
+        if (!kv::FaturaPedidosHook) {
             EXPECT_EQ(mensagens(roteiro),
                       QStringLiteral("TFormMens: DEMO\nA rotina \"FaturaPedidos\" não está disponível nesta versão do "
                                      "Kelvora."));
-        else if (!imprime)
+        } else if (!imprime) {
             EXPECT_TRUE(mensagens(roteiro).endsWith(
                 QStringLiteral("A rotina \"ImprimeNotaFiscalBalcao\" não está disponível nesta versão do Kelvora.")))
                 << mensagens(roteiro).toStdString();
-        else
+        } else {
+            // The counter invoice on the form of layout 21, written to the
+            // desktop's "Nota.txt" and opened in the text editor.
             EXPECT_TRUE(roteiro.shown().empty()) << mensagens(roteiro).toStdString();
+            ASSERT_EQ(abertos.size(), 1);
+            EXPECT_TRUE(abertos[0].toLocalFile().endsWith(QStringLiteral("/Nota.txt")));
+            QFile nota(abertos[0].toLocalFile());
+            ASSERT_TRUE(nota.open(QIODevice::ReadOnly));
+            const QByteArray texto = nota.readAll();
+            EXPECT_TRUE(texto.contains("MARIA APARECIDA DA SILVA - 787")) << texto.constData();
+            EXPECT_TRUE(texto.contains("VENDA NO BALCAO"));
+            EXPECT_TRUE(texto.contains("89,70"));
+        }
     }
     EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from pv")).toInt(), antes.toInt() + 1);
     const QString pedido = banco.scalar(
@@ -201,11 +218,16 @@ TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheRetailOrderScreen)
               QStringLiteral("191|3|29.9|89.7"));
     EXPECT_EQ(banco.scalar(QStringLiteral("select pvvt::float8 from pv where pvcod = %1").arg(pedido)),
               QStringLiteral("89.7"));
-    // Invoiced: one live invoice of the order.
-    if (kv::FaturaPedidosHook)
+    // Invoiced: one live invoice of the order, not marked printed by a print
+    // into the file.
+    if (kv::FaturaPedidosHook) {
         EXPECT_EQ(banco.scalar(QStringLiteral("select count(distinct nfcod) from nf join nfi on nfinfcod = nfcod "
                                               "where nfippcod = %1 and nfsta <> 'EX'").arg(pedido)),
                   QStringLiteral("1"));
+        EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(distinct nfsta, ',') from nf join nfi on nfinfcod = "
+                                              "nfcod where nfippcod = %1").arg(pedido)),
+                  QStringLiteral("FT"));
+    }
     delete f;
     LiberaListaForms();
 }

@@ -9,24 +9,15 @@
 // (KV_PGHOST, KV_PGPORT, KV_TEMPLATE_DB).
 #include "printing/QuadroNotaFiscal.h"
 
-#include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/StatusNotaFiscal.h"
-#include "core/TControleTransacao.h"
-#include "core/benchmarks/ApoioBench.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/ImpressaoNotaFiscal.h"
+#include "printing/benchmarks/ApoioNotasBench.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUrl>
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -141,27 +132,12 @@ void imprime()
     kv::ImprimeNFLayout2(QString::fromLatin1(kSelecao), QStringLiteral("bench"), kv::DestinoArquivo, false);
 }
 
-kv::bench::Turnos g_medianas;
-qint64 g_bytes = 0;
+kv::bench::MedidaImpressao g_medida;
 
 void BM_Layout2ContraConsultas(benchmark::State &state)
 {
-    kv::bench::BancoBench banco(QStringLiteral("kv_notaslayout2"), qEnvironmentVariable("KV_TEMPLATE_DB"));
-    TControleTransacao::DefineDatabase(&banco.db);
-    CodigoEmpresa = 1;
-    CodigoUsuario = 9;
-    banco.db.Execute(QString::fromLatin1(kCarga));
-    QTemporaryDir pasta;
-    kv::AbreEnderecoHook = [](const QUrl &) {};
-    kv::bench::DesktopEm(pasta.path());
-
-    somenteConsultas();  // warm both paths once
-    imprime();
-    g_medianas = kv::bench::medeEmTurnos(state, &somenteConsultas, &imprime);
-    g_bytes = QFile(pasta.filePath(QStringLiteral("Pedido.txt"))).size();
-    state.counters["ratio"] = g_medianas.primeiro > 0 ? g_medianas.segundo / g_medianas.primeiro : 0;
-    kv::AbreEnderecoHook = {};
-    TControleTransacao::DefineDatabase(nullptr);
+    g_medida = kv::bench::MedeImpressaoContraConsultas(state, QStringLiteral("kv_notaslayout2"), kCarga,
+                                                       &somenteConsultas, &imprime, QStringLiteral("Pedido.txt"));
 }
 BENCHMARK(BM_Layout2ContraConsultas)->Iterations(7)->Unit(benchmark::kMillisecond);
 
@@ -170,10 +146,7 @@ BENCHMARK(BM_Layout2ContraConsultas)->Iterations(7)->Unit(benchmark::kMillisecon
 int main(int argc, char **argv)
 {
     return kv::bench::executaBenchmarks(argc, argv, [] {
-        if (g_medianas.primeiro > 0)
-            std::printf("Layout 2, 300 invoices of 25 items to a file against its statements alone: %.2f (median %.1f "
-                        "ms against %.1f ms, %lld bytes)\n",
-                        g_medianas.segundo / g_medianas.primeiro, g_medianas.segundo, g_medianas.primeiro,
-                        static_cast<long long>(g_bytes));
+        kv::bench::RelataImpressao("Layout 2, 300 invoices of 25 items to a file against its statements alone",
+                                   g_medida);
     });
 }

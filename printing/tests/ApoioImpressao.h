@@ -4,20 +4,29 @@
 // printer choice answered by the test and the files opened recorded; and the
 // rows of a small distributor: operations, customers, a loading.
 
+#include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
+#include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
+#include "platform/db/TDatabase.h"
 #include "printing/RegistroImpressao.h"
 #include "tests/support/RelogioServidor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace kv::test {
 
@@ -45,6 +54,130 @@ inline void ComparaGolden(const QByteArray &obtido, const QString &nome)
     const QByteArray esperado = LeArquivo(Fixture(nome));
     EXPECT_EQ(obtido, esperado) << "golden " << nome.toStdString();
 }
+
+// The pages of a text print to a port: `inicio` (the set-up codes) taken
+// from the front, then the text between form feeds, each page without the
+// line end a form feed may carry, without `avanco` (a paper advance that
+// opens every page) and split into lines.
+inline QList<QList<QByteArray>> PaginasTexto(QByteArray saida, const QByteArray &inicio,
+                                             const QByteArray &avanco = {})
+{
+    EXPECT_TRUE(saida.startsWith(inicio));
+    saida.remove(0, inicio.size());
+    QList<QList<QByteArray>> resultado;
+    // A form feed, unless it is the count byte of a paper advance (ESC J n).
+    QList<QByteArray> partes{QByteArray()};
+    for (qsizetype i = 0; i < saida.size(); ++i) {
+        if (saida[i] == '\x0c' && !(i >= 2 && saida[i - 2] == '\x1b' && saida[i - 1] == 'J'))
+            partes << QByteArray();
+        else
+            partes.last() += saida[i];
+    }
+    for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
+        QByteArray p = partes[i];
+        if (p.startsWith("\r\n"))
+            p.remove(0, 2);
+        if (!avanco.isEmpty()) {
+            EXPECT_TRUE(p.startsWith(avanco)) << "page " << i + 1 << " without its paper advance";
+            p.remove(0, avanco.size());
+        }
+        if (p.endsWith("\r\n"))
+            p.chop(2);
+        QList<QByteArray> linhas;
+        for (const QByteArray &l : p.split('\n'))
+            linhas << (l.endsWith('\r') ? l.left(l.size() - 1) : l);
+        resultado << linhas;
+    }
+    EXPECT_TRUE(partes.last().isEmpty() || partes.last() == "\r\n") << "bytes after the last form feed";
+    return resultado;
+}
+
+// The text of `linha` (1-based) from column `coluna` (1-based), as long as
+// the expected text.
+inline QByteArray TextoEm(const QList<QByteArray> &pagina, int linha, int coluna, qsizetype tamanho)
+{
+    return pagina.value(linha - 1).mid(coluna - 1, tamanho);
+}
+
+// The text as the printer receives it (Windows-1252).
+inline QByteArray Cp1252(const char *texto)
+{
+    return QString::fromUtf8(texto).toLatin1();
+}
+
+// The statements the connection sends while `passo` runs (libpq's trace
+// of what the program sends: one Parse per statement with parameters, one
+// Query per plain one); with `trecho`, only those that contain it.
+inline int ContaComandos(TDatabase &db, const std::function<void()> &passo, const QByteArray &trecho = {})
+{
+    QTemporaryFile arquivo;
+    EXPECT_TRUE(arquivo.open());
+    FILE *rastro = std::fopen(arquivo.fileName().toLocal8Bit().constData(), "w");
+    PQtrace(db.Handle(), rastro);
+    PQsetTraceFlags(db.Handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
+    passo();
+    PQuntrace(db.Handle());
+    std::fclose(rastro);
+    int comandos = 0;
+    for (const QByteArray &linha : LeArquivo(arquivo.fileName()).split('\n')) {
+        const QList<QByteArray> campos = linha.split('\t');
+        if (campos.value(0) == "F" && (campos.value(2) == "Parse" || campos.value(2) == "Query")
+            && linha.contains(trecho))
+            ++comandos;
+    }
+    return comandos;
+}
+
+// The statements of a print job do not grow with an invoice's lines. With
+// invoices 2001 to 2006 of two customers in turn, 2003 and 2004 long and the
+// others short, `imprime` (of a condition on the invoices): two long
+// invoices cost what two short ones cost, each invoice more the same, and
+// the partner's statement (`parceiro`, a piece of its text) runs once for
+// consecutive invoices of one partner: 2001 and 2003 share it, 2001 and 2002
+// do not.
+inline void ComandosConstantesPorNota(TDatabase &db, const std::function<void(const QString &)> &imprime,
+                                      const QByteArray &parceiro)
+{
+    const auto conta = [&](const char *condicao, const QByteArray &trecho = {}) {
+        return ContaComandos(db, [&] { imprime(QString::fromLatin1(condicao)); }, trecho);
+    };
+    const int duasCurtas = conta("nfnum in (2001, 2002)");
+    const int duasLongas = conta("nfnum in (2003, 2004)");
+    const int quatro = conta("nfnum between 2001 and 2004");
+    const int seis = conta("nfnum between 2001 and 2006");
+    EXPECT_GT(duasCurtas, 0);
+    EXPECT_EQ(duasLongas, duasCurtas);
+    EXPECT_EQ(seis - quatro, quatro - duasCurtas);
+    EXPECT_EQ(conta("nfnum in (2001, 2003)", parceiro), 1);
+    EXPECT_EQ(conta("nfnum in (2001, 2002)", parceiro), 2);
+}
+
+// The program's start of the printing services for the test's lifetime,
+// the printer choice staying the test's own; on leaving, every hook the
+// start filled is emptied and its registries cleared.
+struct ImpressaoRegistrada {
+    ImpressaoRegistrada()
+    {
+        const auto escolhaDoTeste = MostraEscolhaImpressora;
+        RegistraImpressao();
+        MostraEscolhaImpressora = escolhaDoTeste;
+    }
+    ~ImpressaoRegistrada()
+    {
+        MostraGerenciadorImpressao = {};
+        ImprimeNotaFiscalHook = {};
+        ImprimeNotaFiscalBalcaoHook = {};
+        ImprimeRascunhoHook = {};
+        MostraListagem = {};
+        EscolheTipoImpressoraHook = {};
+        ExecutaRaveHook = {};
+        ImprimeDuplicatasMarcadasHook = {};
+        ImprimeNotasPromissoriasMarcadasHook = {};
+        LimpaRegistrosImpressao();
+    }
+    ImpressaoRegistrada(const ImpressaoRegistrada &) = delete;
+    ImpressaoRegistrada &operator=(const ImpressaoRegistrada &) = delete;
+};
 
 struct BaseImpressao : BancoDeTela {
     QTemporaryDir config;
@@ -127,6 +260,27 @@ insert into cli (cliparcod, cliloccod, climuncodent, cliruaent, clibaient, clinr
                                        TRegistroWindows().LerTexto(QStringLiteral("PortasImpressora"))
                                            + porta + QStringLiteral("=arquivo:") + arquivo + u'\n');
         return porta;
+    }
+};
+
+// What the tests of the invoice prints add: a port that reaches a file, and
+// the invoices' status and history as they read them.
+struct BaseNotasImpressao : BaseImpressao {
+    // A port that the workstation maps to a file; what it received.
+    QString porta() { return PortaArquivo(QStringLiteral("LPT1"), NaMesa(QStringLiteral("lpt1.prn"))); }
+    QByteArray recebido() const { return kv::test::LeArquivo(NaMesa(QStringLiteral("lpt1.prn"))); }
+
+    QString statusDe(int nfnum) const
+    {
+        return noBanco(QStringLiteral("select nfsta from nf where nfnum = %1").arg(nfnum));
+    }
+    // The invoice's history, oldest first: status, open or closed, user, note.
+    QString historico(int nfnum) const
+    {
+        return noBanco(QStringLiteral("select string_agg(concat_ws(' ', nfsnfsta, case when nfsdhf is null then "
+                                      "'aberto' else 'fechado' end, nfsparcod, nullif(nfsobs, '')), ' | ' order by "
+                                      "nfsdhi, nfsnfsta desc) from nfs where nfsnfnum = %1")
+                           .arg(nfnum));
     }
 };
 

@@ -15,8 +15,6 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ServidorImpressao.h"
 
-#include <QTemporaryFile>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -24,11 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <libpq-fe.h>
 #include <sys/resource.h>
 
 #include <csignal>
-#include <cstdio>
 
 namespace {
 
@@ -41,7 +37,7 @@ const QByteArray CRLF("\r\n");
 // that is not a customer, without instalments, a fractional quantity and a
 // description longer than its column; 1003 with five instalments (a sixth
 // deleted) and one grouping alone.
-struct NotasPedido : kv::test::BaseImpressao {
+struct NotasPedido : kv::test::BaseNotasImpressao {
     NotasPedido()
     {
         FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
@@ -134,23 +130,6 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
     {
         kv::DespachaNotaFiscal("1", condicao, "", "", "", u'S', destino, nota, "", "", informa, false);
     }
-
-    // A port that the workstation maps to a file; what it received.
-    QString porta() { return PortaArquivo(QStringLiteral("LPT1"), NaMesa(QStringLiteral("lpt1.prn"))); }
-    QByteArray recebido() const { return kv::test::LeArquivo(NaMesa(QStringLiteral("lpt1.prn"))); }
-
-    QString statusDe(int nfnum) const
-    {
-        return noBanco(QStringLiteral("select nfsta from nf where nfnum = %1").arg(nfnum));
-    }
-    // The invoice's history, oldest first: status, open or closed, user, note.
-    QString historico(int nfnum) const
-    {
-        return noBanco(QStringLiteral("select string_agg(concat_ws(' ', nfsnfsta, case when nfsdhf is null then "
-                                      "'aberto' else 'fechado' end, nfsparcod, nullif(nfsobs, '')), ' | ' order by "
-                                      "nfsdhi, nfsnfsta desc) from nfs where nfsnfnum = %1")
-                           .arg(nfnum));
-    }
 };
 
 TEST(LayoutsNFPedido, EachLayoutToAQueueAndToTheFileEqualsItsGolden)
@@ -196,42 +175,13 @@ TEST(LayoutsNFPedido, EachLayoutToAQueueAndToTheFileEqualsItsGolden)
     }
 }
 
-// The pages of a print to a port: the text between form feeds (without the
-// set-up codes in front and the line end a form feed may carry), as lines.
-QList<QList<QByteArray>> paginas(QByteArray saida, int layout)
+// The pages of a print to a port, after the layout's set-up codes.
+QList<QList<QByteArray>> paginas(const QByteArray &saida, int layout)
 {
     QByteArray configuracao;
     for (const QByteArray &c : kv::QuadroNotaFiscalDe(layout)->configuracao)
         configuracao += c;
-    EXPECT_TRUE(saida.startsWith(configuracao));
-    saida.remove(0, configuracao.size());
-    QList<QList<QByteArray>> resultado;
-    const QList<QByteArray> partes = saida.split('\x0c');
-    for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
-        QByteArray p = partes[i];
-        if (p.startsWith(CRLF))
-            p.remove(0, 2);
-        if (p.endsWith(CRLF))
-            p.chop(2);
-        QList<QByteArray> linhas;
-        for (const QByteArray &l : p.split('\n'))
-            linhas << (l.endsWith('\r') ? l.left(l.size() - 1) : l);
-        resultado << linhas;
-    }
-    EXPECT_TRUE(partes.last().isEmpty() || partes.last() == CRLF) << "bytes after the last form feed";
-    return resultado;
-}
-
-// The text of `linha` (1-based) from column `coluna` (1-based), as long as
-// the expected text.
-QByteArray em(const QList<QByteArray> &pagina, int linha, int coluna, qsizetype tamanho)
-{
-    return pagina.value(linha - 1).mid(coluna - 1, tamanho);
-}
-
-QByteArray cp1252(const char *texto)
-{
-    return QString::fromUtf8(texto).toLatin1();
+    return kv::test::PaginasTexto(saida, configuracao);
 }
 
 // Where the page maps put the fields, on the pages of the three invoices
@@ -330,9 +280,9 @@ TEST(LayoutsNFPedido, FieldsStandWhereThePageMapsPutThem)
         ASSERT_EQ(impressos[layout].size(), 3) << layout;
     }
     for (const Posicao &p : posicoes) {
-        const QByteArray texto = cp1252(p.texto);
+        const QByteArray texto = kv::test::Cp1252(p.texto);
         const int coluna = p.fim ? p.coluna - static_cast<int>(texto.size()) + 1 : p.coluna;
-        EXPECT_EQ(em(impressos[p.layout][p.pagina - 1], p.linha, coluna, texto.size()), texto)
+        EXPECT_EQ(kv::test::TextoEm(impressos[p.layout][p.pagina - 1], p.linha, coluna, texto.size()), texto)
             << "layout " << p.layout << ", invoice " << p.pagina << ", line " << p.linha << ", column " << p.coluna;
     }
     // Blank lines that reach a line of the map hold one blank, no margin.
@@ -376,8 +326,8 @@ TEST(LayoutsNFPedido, ALongInvoiceRepeatsItsHeadWithTheOrderThatOpensThePage)
         EXPECT_FALSE(primeira.contains("QTDE DE ITENS"));
         if (c.layout == 3) {
             EXPECT_EQ(p[0].size(), 36) << "items on lines 23 to 36";
-            EXPECT_EQ(em(p[1], 10, 9, 21), "APELIDO: FILIAL NORTE");
-            EXPECT_EQ(em(p[1], 17, 9, 15), "COND. PAGAMENTO");
+            EXPECT_EQ(kv::test::TextoEm(p[1], 10, 9, 21), "APELIDO: FILIAL NORTE");
+            EXPECT_EQ(kv::test::TextoEm(p[1], 17, 9, 15), "COND. PAGAMENTO");
         } else {
             EXPECT_EQ(p[0].last(), QByteArray(127, '-'));
             EXPECT_EQ(p[1].value(0).left(15), "PEDIDO: 0008004");
@@ -573,29 +523,6 @@ TEST(LayoutsNFPedido, AnItemOfQuantityZeroPrintsNoUnitValueAndTheBatchCompletes)
     }
 }
 
-// The statements the connection sends while `passo` runs (libpq's trace
-// of what the program sends: one Parse per statement with parameters, one
-// Query per plain one); with `trecho`, only those that contain it.
-int contaComandos(TDatabase &db, const std::function<void()> &passo, const QByteArray &trecho = {})
-{
-    QTemporaryFile arquivo;
-    EXPECT_TRUE(arquivo.open());
-    FILE *rastro = std::fopen(arquivo.fileName().toLocal8Bit().constData(), "w");
-    PQtrace(db.Handle(), rastro);
-    PQsetTraceFlags(db.Handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
-    passo();
-    PQuntrace(db.Handle());
-    std::fclose(rastro);
-    int comandos = 0;
-    for (const QByteArray &linha : kv::test::LeArquivo(arquivo.fileName()).split('\n')) {
-        const QList<QByteArray> campos = linha.split('\t');
-        if (campos.value(0) == "F" && (campos.value(2) == "Parse" || campos.value(2) == "Query")
-            && linha.contains(trecho))
-            ++comandos;
-    }
-    return comandos;
-}
-
 // No statement per printed line: an invoice of twelve items, ten of them in
 // one grouping, costs the statements of an invoice of two, and each invoice
 // more costs the same.
@@ -623,29 +550,14 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfipp
     from generate_series(3, 4) g cross join (select 10 union select 11 union select 14 union
                                               select 200 + i from generate_series(1, 9) i) v(p);
 )"));
-        const auto imprime = [&](const char *condicao) {
-            return contaComandos(n.db, [&] {
-                kv::EsqueceAgrupamentoNF();
-                n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao));
-            });
-        };
-        const int duasCurtas = imprime("nfnum in (2001, 2002)");
-        const int duasLongas = imprime("nfnum in (2003, 2004)");
-        const int quatro = imprime("nfnum between 2001 and 2004");
-        const int seis = imprime("nfnum between 2001 and 2006");
         EXPECT_EQ(n.noBanco("select count(*) from nfi where nfinfnum = 2003"), "12");
-        EXPECT_GT(duasCurtas, 0);
-        EXPECT_EQ(duasLongas, duasCurtas);
-        EXPECT_EQ(seis - quatro, quatro - duasCurtas);
-        // The customer's statement stays open while the partner stays the
-        // same: 2001 and 2003 share theirs, 2001 and 2002 do not.
-        const auto clientes = [&](const char *condicao) {
-            return contaComandos(
-                n.db, [&] { n.imprime(n.porta(), QStringLiteral("contagem"), QString::fromLatin1(condicao)); },
-                "From par join (select cliparcod");
-        };
-        EXPECT_EQ(clientes("nfnum in (2001, 2003)"), 1);
-        EXPECT_EQ(clientes("nfnum in (2001, 2002)"), 2);
+        kv::test::ComandosConstantesPorNota(
+            n.db,
+            [&](const QString &condicao) {
+                kv::EsqueceAgrupamentoNF();
+                n.imprime(n.porta(), QStringLiteral("contagem"), condicao);
+            },
+            "From par join (select cliparcod");
     }
 }
 

@@ -13,11 +13,11 @@
 TEST(RegistroImpressao, StartFillsTheCoreHooksAndTheDispatchTables)
 {
     kv::test::BaseImpressao b;
-    const auto escolhaDoTeste = kv::MostraEscolhaImpressora;
-    kv::RegistraImpressao();
+    kv::test::ImpressaoRegistrada registrada;
     EXPECT_TRUE(kv::MostraGerenciadorImpressao);
     EXPECT_TRUE(kv::MostraEscolhaImpressora);
     EXPECT_TRUE(kv::ImprimeNotaFiscalHook);
+    EXPECT_TRUE(kv::ImprimeNotaFiscalBalcaoHook);
     EXPECT_TRUE(kv::ImprimeRascunhoHook);
     EXPECT_TRUE(kv::MostraListagem);
     EXPECT_TRUE(kv::EscolheTipoImpressoraHook);
@@ -33,6 +33,9 @@ TEST(RegistroImpressao, StartFillsTheCoreHooksAndTheDispatchTables)
     for (int numero = 1; numero <= 7; ++numero)
         EXPECT_TRUE(kv::RascunhoPorNumero(numero)) << numero;
     EXPECT_FALSE(kv::RascunhoPorChave("LAY0001"));
+    // The invoice text layouts by their codes.
+    for (const int codigo : {2, 3, 4, 5, 7, 20, 21, 28, 30})
+        EXPECT_TRUE(kv::LayoutNota(codigo)) << codigo;
 
     // The sales and finance screens reach the dispatcher through core/.
     kv::ModalScript script;
@@ -40,14 +43,4 @@ TEST(RegistroImpressao, StartFillsTheCoreHooksAndTheDispatchTables)
     ImprimeNotaFiscal("1", "nfnum = 1", "", "", "", u'S', "", "", "", "", false, false);
     EXPECT_TRUE(script.last().text.endsWith("Não existe nada a ser impresso."));
 
-    kv::MostraGerenciadorImpressao = {};
-    kv::MostraEscolhaImpressora = escolhaDoTeste;
-    kv::ImprimeNotaFiscalHook = {};
-    kv::ImprimeRascunhoHook = {};
-    kv::MostraListagem = {};
-    kv::EscolheTipoImpressoraHook = {};
-    kv::ExecutaRaveHook = {};
-    kv::ImprimeDuplicatasMarcadasHook = {};
-    kv::ImprimeNotasPromissoriasMarcadasHook = {};
-    kv::LimpaRegistrosImpressao();
 }

@@ -1,0 +1,635 @@
+// The invoice text layouts 20, 21, 28 and 30 on the shared print job: their
+// pages against golden files and against the grids the forms are cut for,
+// the page-break rule with its page counter, when a print is recorded, the
+// count message, the basket line, and a constant number of statements per
+// invoice.
+#include "printing/LayoutNFTexto.h"
+
+#include "core/SaidaImpressao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/ui/ModalScript.h"
+#include "printing/ImpressaoNotaFiscal.h"
+#include "printing/QuadroNotaFiscal.h"
+#include "printing/tests/ApoioImpressao.h"
+
+#include <QDialog>
+#include <QDirIterator>
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three invoices, each on its own operation:
+// 1001 (sale 510) to a customer of another state who pays ICMS: a basic
+//   basket of three products (its order holds the rice twice) and two
+//   other items, CFOPs 6102 and 6405, seven instalments (three by cheque),
+//   an item tax message, a five-digit loading, freight by the company, a
+//   product marked S.I.F.;
+// 1002 (return to a supplier, type 'DF') to a supplier, which has no
+//   customer row: a returned invoice, an item of quantity 0, no loading;
+// 1003 (operation 214) to a customer of the company's state who pays no
+//   ICMS: four instalments, one CFOP, a four-digit loading.
+// Every form takes 6 body lines (el.elqinf), so 1001 needs two pages.
+struct NotasTexto : kv::test::BaseNotasImpressao {
+    NotasTexto()
+    {
+        FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
+        kv::RegistraLayoutsNotaFiscal();
+        tdb.exec(QStringLiteral(R"(
+insert into mun (muncod, mundes, munufsigla) values (3550308, 'SÃO PAULO', 'SP');
+update uf set ufie = '111222333444' where ufsigla = 'SP';
+update uf set ufie = '9087654321' where ufsigla = 'PR';
+update par set parmuncod = 4106902 where parcod = 1;
+update conf set confmensnf = 'DOCUMENTO EMITIDO POR EMPRESA OPTANTE PELO REGIME NORMAL. NAO GERA DIREITO A CREDITO '
+  'FISCAL DE IPI. TROCAS SOMENTE COM A APRESENTACAO DESTA NOTA FISCAL.',
+  confsif = 'S.I.F. 4321 - PRODUTO COM INSPECAO FEDERAL' where confempparcod = 1;
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, opnfsta) values
+  (214, 'VENDA COM REMESSA', 'S', 'VE', 'NFE', 1, 'C'),
+  (550, 'DEVOLUÇÃO A FORNECEDOR', 'S', 'DF', 'NFE', 1, 'C');
+insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 510, 21), (1, 550, 21), (1, 214, 21);
+insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf) values
+  (1, 20, 0, '1', '', 6), (1, 21, 0, '1', '', 6), (1, 28, 0, '1', '', 6), (1, 30, 0, '1', '', 6);
+insert into tc (tccod, tcdes, tctdoc) values (3, 'CHEQUE', 'CH');
+update par set pardes = 'MERCADO SÃO JOSÉ LTDA' where parcod = 100;
+update cli set climuncodent = 3550308, cliruaent = 'RUA DA CONSOLAÇÃO', clibaient = 'CONSOLAÇÃO',
+               clicepent = '01301-000', clifoneent = '1133330000', clicontricms = 'S', clicontato = 'MARIA'
+ where cliparcod = 100;
+update cli set clicontricms = 'N' where cliparcod = 101;
+update par set pardes = 'JOSÉ VENDEDOR SILVA', parcel = '41999990000' where parcod = 50;
+insert into par (parcod, pardes, parfan, parcnpjcpf, parierg, parrua, parbai, parcep, parfone, parmuncod) values
+  (300, 'ARMAZÉM GAMA', 'GAMA', '98765432000110', '1234567', 'RUA XV DE NOVEMBRO', 'SÃO FRANCISCO', '80020-310',
+   '4132221111', 4106902),
+  (70, 'TRANSPORTES RÁPIDO LTDA', 'RAPIDO', '11222333000181', '1234567890', 'RODOVIA BR-116', 'TARUMÃ', '82800-000',
+   '4130001111', 4106902);
+insert into forn (forparcod) values (300);
+insert into car (carcod, carempparcod, carparcod) values (12345, 1, 70), (345, 1, 70);
+insert into seg (segcod, segdes) values (1, 'ARROZ'), (2, 'FEIJÃO'), (3, 'ÓLEO'), (4, 'AÇÚCAR'), (5, 'CAFÉ');
+insert into marcas (marcascod, marcasdes) values (1, 'TIO JOÃO'), (2, 'CAMIL'), (3, 'SOYA'), (4, 'UNIÃO'),
+  (5, 'PILÃO');
+insert into sseg (ssegcod, ssegdes) values (10, 'FARDO 6X5KG'), (11, 'FARDO 10X1KG'), (12, 'CAIXA 20X900ML'),
+  (13, 'FARDO 10X1KG'), (14, 'PACOTE 500G');
+insert into pro (procod, prodes, proref, prosegcod, promarcascod) values
+  (10, 'ARROZ', 'ARZ5', 1, 1), (11, 'FEIJAO', 'FJC1', 2, 2), (12, 'OLEO', 'OLS9', 3, 3), (13, 'ACUCAR', 'ACU1', 4, 4),
+  (14, 'CAFE', 'CAF5', 5, 5);
+insert into est (estprocod, estempparcod, estsif) values (10, 1, 'N'), (11, 1, 'N'), (12, 1, 'S'), (13, 1, null),
+  (14, 1, 'N');
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select procod, procod, 'FD', 'P', procod, 1, procod from pro where procod between 10 and 14;
+insert into cesta (cesta_id, cesta_descricao, cesta_cst, cesta_aliq_icmse, cesta_cfope, cesta_aliq_icmsi, cesta_cfopi)
+  values (5, 'CESTA BÁSICA FAMÍLIA', '040', 7, 5102, 12, 6102);
+insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pvpedcli, pvdlanc, pvtccod, pvppcod) values
+  (8001, 1, 100, 50, 'PC-778', '2026-03-08 10:00', 3, 1),
+  (8002, 1, 300, 50, '', '2026-03-09 09:00', 1, 1),
+  (8003, 1, 101, 60, 'OC 12', '2026-03-09 11:30', 2, 1);
+insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pvi_cesta_id) values
+  (1, 8001, 1, 10, 10, 5), (1, 8001, 2, 11, 11, 5), (1, 8001, 3, 12, 12, 5), (1, 8001, 4, 13, 13, null),
+  (1, 8001, 5, 14, 14, 0), (1, 8001, 6, 10, 10, 5);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfdsai, nfpvcarcod, nftf,
+                nfbcicms, nfvicms, nfbcicmssub, nfvicmssub, nfvp, nfvf, nfvs, nfvodesp, nfvipi, nfvc, nfpesol, nfpesob,
+                nf_qtde_cestas, nfdevnum, nfdevserie, nfobs) values
+  (11, 1, 100, 1001, '1', 510, 'FT', '2026-03-09', '2026-03-10', 12345, 'C', 1234.5, 148.14, 0, 0, 1405.9, 25.5, 0,
+   3.2, 0, 1434.6, 100.25, 110.5, 2, 0, null, 'ENTREGAR NA DOCA 2.'),
+  (12, 1, 300, 1002, '1', 550, 'FT', '2026-03-09', null, 0, 'F', 0, 0, 0, 0, 55, 0, 0, 0, 0, 55, 10, 10.2, null,
+   777, '1', 'DEVOLUÇÃO DA NOTA 777 POR AVARIA NO TRANSPORTE.'),
+  (13, 1, 101, 1003, '1', 214, 'FT', '2026-03-10', '2026-03-10', 345, 'F', 0, 0, 0, 0, 60, 0, 0, 0, 0, 60, 31, 32,
+   null, 0, null, '');
+insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsparcod) values
+  (1, 100, 1001, '1', 'FT', '2026-03-09 08:00', 9), (1, 300, 1002, '1', 'FT', '2026-03-09 08:05', 9),
+  (1, 101, 1003, '1', 'FT', '2026-03-10 08:00', 9);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod,
+                 nfigtcst, nfialiqicms, nfi_cesta_id, nfigtmens) values
+  (11, 10, 10, 'FD', 2, 300, 150, 8001, 6102, '000', 12, 5, ''),
+  (11, 11, 11, 'FD', 3, 240, 80, 8001, 6102, '000', 12, 5, ''),
+  (11, 12, 12, 'CX', 4, 360, 90, 8001, 6405, '060', 0, 5, ''),
+  (11, 13, 13, 'FD', 1, 45.9, 45.9, 8001, 6102, '000', 12, 0, ''),
+  (11, 14, 14, 'PC', 5, 460, 92.5, 8001, 6405, '060', 0, 0,
+   'ICMS COBRADO ANTERIORMENTE POR SUBSTITUIÇÃO TRIBUTÁRIA'),
+  (12, 13, 13, 'FD', 10, 55, 5.5, 8002, 5202, '000', 18, 0, 'DEVOLUÇÃO PARCIAL DA COMPRA'),
+  (12, 14, 14, 'PC', 0, 0, 0, 8002, 5202, '000', 18, 0, ''),
+  (13, 10, 10, 'FD', 1, 40, 40, 8003, 5102, '000', 18, 0, ''),
+  (13, 11, 11, 'FD', 2, 20, 10, 8003, 5102, '000', 18, 0, 'ITEM COM MENSAGEM FISCAL');
+insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod) values
+  (30, 1, 'CRC', 1001, '1', 100), (31, 1, 'CRC', 1003, '1', 101);
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
+  select 30, 1, g, case when g <= 3 then 3 else 1 end, date '2026-03-10' + 15 * g, 204.94, 'A'
+    from generate_series(1, 7) g;
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
+  select 31, 1, g, 2, date '2026-03-10' + 7 * g, 15, 'A' from generate_series(1, 4) g;
+)"));
+    }
+    ~NotasTexto() { kv::LimpaRegistrosImpressao(); }
+
+    void usaLayout(int codigo) { tdb.exec(QStringLiteral("update eol set eollaycod = %1").arg(codigo)); }
+
+    // The dispatcher, as the print screens call it.
+    void imprime(const QString &destino, const QString &nota = {}, const QString &condicao = {},
+                 bool informa = false, const QString &filtroImpressas = {})
+    {
+        kv::DespachaNotaFiscal("1", condicao, "", "", "", u'S', destino, nota, filtroImpressas, "", informa, false);
+    }
+};
+
+QByteArray configuracao(int layout)
+{
+    QByteArray c;
+    for (const QByteArray &s : kv::QuadroNotaFiscalDe(layout)->configuracao)
+        c += s;
+    return c;
+}
+
+// The paper advance that opens every page of a layout on a port.
+QByteArray avanco(int layout)
+{
+    switch (layout) {
+    case 20: case 21: return QByteArray("\x1bJ\x01", 3);
+    case 30: return QByteArray("\x1bJ\x0c");
+    default: return {};
+    }
+}
+
+// The pages a port received.
+QList<QList<QByteArray>> paginas(const QByteArray &saida, int layout)
+{
+    return kv::test::PaginasTexto(saida, configuracao(layout), avanco(layout));
+}
+
+TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
+{
+    const struct Caso {
+        int layout;
+        bool arquivo;
+        const char *nomeArquivo;
+    } casos[] = {{20, false, nullptr},      {21, false, nullptr},       {21, true, "Nota.txt"}, {28, false, nullptr},
+                 {28, true, "Nota.txt"},    {30, false, nullptr},       {30, true, "Notas.txt"}};
+    for (const Caso &c : casos) {
+        const QString golden = QStringLiteral("nf_layout%1.%2").arg(c.layout).arg(c.arquivo ? "txt" : "prn");
+        SCOPED_TRACE(golden.toStdString());
+        NotasTexto n;
+        n.usaLayout(c.layout);
+        n.imprime(c.arquivo ? kv::DestinoArquivo : n.porta());
+        QByteArray saida;
+        if (c.arquivo) {
+            const QString caminho = n.NaMesa(QString::fromLatin1(c.nomeArquivo));
+            saida = kv::test::LeArquivo(caminho);
+            ASSERT_EQ(n.abertos.size(), 1);
+            EXPECT_EQ(n.abertos[0].toLocalFile(), caminho);
+            // The file carries no set-up code.
+            EXPECT_FALSE(saida.contains(configuracao(c.layout)));
+        } else {
+            saida = n.recebido();
+            EXPECT_TRUE(n.abertos.isEmpty());
+            EXPECT_TRUE(saida.startsWith(configuracao(c.layout)));
+        }
+        // Accented names as single Windows-1252 bytes; layout 30 strips them
+        // from its header (its stub keeps the name as it is).
+        EXPECT_FALSE(saida.contains("\xc3\x83")) << "UTF-8 reached the printer";
+        EXPECT_TRUE(saida.contains("MERCADO S\xc3O JOS\xc9 LTDA"));
+        EXPECT_EQ(saida.contains("MERCADO SAO JOSE LTDA"), c.layout == 30);
+        kv::test::ComparaGolden(saida, golden);
+        for (const int nota : {1001, 1002, 1003})
+            EXPECT_EQ(n.statusDe(nota), c.arquivo ? "FT" : "IM") << nota;
+    }
+}
+
+// Where the grids put the fields on the pages a port received (pages 1 and
+// 2 are invoice 1001, 3 is 1002, 4 is 1003). Columns are the grid's, before
+// the layout's margin; `fim` gives the last column of a right-aligned field.
+TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
+{
+    const struct Posicao {
+        int layout;
+        int pagina;
+        int linha;
+        int coluna;
+        const char *texto;
+        bool fim = false;
+    } posicoes[] = {
+        // Layout 20: the exit mark and the number box; CFOPs, the state's
+        // substitute registration; the partner of another state by its
+        // delivery address; the exit date and time.
+        {20, 1, 7, 86, "X"}, {20, 1, 7, 131, "001001", true}, {20, 1, 13, 1, "VENDA DE MERCADORIA"},
+        {20, 1, 13, 48, "Divers"}, {20, 1, 13, 63, "111222333444"}, {20, 1, 17, 1, "MERCADO SÃO JOSÉ LTDA - 100"},
+        {20, 1, 17, 87, "12.345.678/0001-95"}, {20, 1, 17, 128, "09/03/2026", true},
+        {20, 1, 20, 1, "RUA DA CONSOLAÇÃO"}, {20, 1, 20, 73, "CONSOLAÇÃO"}, {20, 1, 20, 98, "01301-000"},
+        {20, 1, 20, 128, "10/03/2026", true}, {20, 1, 23, 1, "SÃO PAULO"}, {20, 1, 23, 58, "1133330000"},
+        {20, 1, 23, 81, "SP"}, {20, 1, 23, 96, "9012345678"}, {20, 1, 23, 129, "14:25:36", true},
+        // Seven instalments: three a line from column 16, cheques "CH/DH"
+        // cut to the column; the seventh is left out.
+        {20, 1, 26, 1, "               1        25/03/2026-CH/     204,94       2        "},
+        {20, 1, 26, 98, "3        24/04/2026-CH/     204,94       "}, {20, 1, 27, 16, "4        09/05/2026-BOL "},
+        {20, 1, 27, 98, "6        08/06/2026-BOL     204,94       "},
+        // Items by name, the unit value from the stored total, the total
+        // from the sold value; four a page (6 body lines less 2).
+        {20, 1, 33, 1, "13      AÇÚCAR UNIÃO FARDO 10X1KG"}, {20, 1, 33, 71, "6102"}, {20, 1, 33, 80, "000"},
+        {20, 1, 33, 86, "FD"}, {20, 1, 33, 99, "001", true}, {20, 1, 33, 113, "45,90", true},
+        {20, 1, 33, 129, "45,90", true}, {20, 1, 33, 134, "12", true}, {20, 1, 35, 113, "92,00", true},
+        {20, 1, 35, 129, "462,50", true}, {20, 1, 36, 9, "FEIJÃO CAMIL"},
+        // The continued page: the continuation line on 73, the counter and
+        // the asterisk lines below it, the stub on 84.
+        {20, 1, 73, 1, "***********************************************************************************************"
+                       "************************ Continua ******"},
+        {20, 1, 74, 1, "FOLHA 01/02 "}, {20, 1, 75, 134, "*", true}, {20, 1, 78, 134, "*", true},
+        {20, 1, 79, 61, "*", true}, {20, 1, 84, 25, "ALFA - 100"}, {20, 1, 84, 115, "001001"},
+        // The last page: the fifth item, the messages, the totals.
+        {20, 2, 33, 1, "12      ÓLEO SOYA CAIXA 20X900ML"},
+        {20, 2, 34, 1, "ICMS COBRADO ANTERIORMENTE POR SUBSTITUIÇÃO TRIBUTÁRIA DOCUMENTO EMITIDO"},
+        {20, 2, 56, 1, "FOLHA 02/02"}, {20, 2, 60, 23, "1.234,50", true}, {20, 2, 60, 46, "148,14", true},
+        {20, 2, 60, 117, "1.405,90", true}, {20, 2, 63, 23, "25,50", true}, {20, 2, 63, 117, "1.434,60", true},
+        {20, 2, 67, 1, "TRANSPORTES RÁPIDO LTDA"}, {20, 2, 67, 74, "1", true}, {20, 2, 67, 98, "11.222.333/0001-81"},
+        {20, 2, 69, 1, "RODOVIA BR-116, TARUMÃ"}, {20, 2, 69, 72, "CURITIBA"}, {20, 2, 69, 95, "PR"},
+        {20, 2, 69, 102, "1234567890"}, {20, 2, 72, 1, "15,00 "}, {20, 2, 72, 29, "Diversas"},
+        {20, 2, 72, 51, "Diversas"}, {20, 2, 72, 98, "110,50"}, {20, 2, 72, 117, "100,25"},
+        {20, 2, 75, 1, "Carregamento: 1234"}, {20, 2, 76, 1, "Ped.Kelvora: 8001 "}, {20, 2, 77, 1, "Vendedor: JOSÉ VEN"},
+        // A supplier: its own address; a returned invoice; an item of
+        // quantity 0 without unit value; no loading.
+        {20, 3, 17, 1, "ARMAZÉM GAMA - 300"}, {20, 3, 20, 1, "RUA XV DE NOVEMBRO"}, {20, 3, 20, 71, "SÃO FRANCISCO"},
+        {20, 3, 34, 90, "       000              "}, {20, 3, 34, 129, "0,00", true},
+        {20, 3, 35, 1, "DEVOLUÇÃO DA NOTA 777 POR AVARIA NO TRANSPORTE.   DEVOLUÇÃO PARCIAL DA COMPRA DOCUMENTO"},
+        {20, 3, 67, 1, "                                                                         2"},
+        {20, 3, 75, 1, "Carregamento: 0000"}, {20, 3, 78, 1, "Dev.NF:000777-1"},
+        // A customer who pays no ICMS gets no tax messages.
+        {20, 4, 27, 16, "4        07/04/2026-DIN      15,00       "},
+        {20, 4, 35, 1, "DOCUMENTO EMITIDO POR EMPRESA OPTANTE"}, {20, 4, 75, 1, "Carregamento: 0345"},
+        {20, 4, 77, 1, "Vendedor: PEDRO MO"},
+        // Layout 21: the basket line with the interstate CFOP and rate, its
+        // components by code and name, then the other items.
+        {21, 1, 33, 1, "0005    CESTA BÁSICA FAMÍLIA"}, {21, 1, 33, 71, "6102"}, {21, 1, 33, 80, "040"},
+        {21, 1, 33, 86, "UN"}, {21, 1, 33, 99, "002", true}, {21, 1, 33, 113, "450,00", true},
+        {21, 1, 33, 129, "900,00", true}, {21, 1, 33, 134, "12", true}, {21, 1, 34, 1, "10      ARROZ TIO JOÃO"},
+        {21, 1, 36, 1, "12      ÓLEO SOYA CAIXA 20X900ML"}, {21, 1, 73, 120, " Continua "},
+        {21, 2, 33, 1, "13      AÇÚCAR"}, {21, 2, 34, 1, "14      CAFÉ"}, {21, 2, 72, 1, "15,00 "},
+        {21, 4, 20, 128, "10/03/2026", true}, {21, 4, 23, 129, "14:25:36", true},
+        // Layout 28: no margin, a 68-line form; segment and sub-segment as
+        // the description, the stored total; every item on the first page
+        // and the messages, a blank line first, on the next.
+        {28, 1, 4, 81, "X"}, {28, 1, 4, 132, "001001", true}, {28, 1, 11, 42, "Diversos"},
+        {28, 1, 11, 59, "111222333444"}, {28, 1, 14, 1, "MERCADO SÃO JOSÉ LTDA - 100"},
+        {28, 1, 14, 87, "12.345.678/0001-95"}, {28, 1, 14, 135, "09/03/2026", true}, {28, 1, 16, 73, "CONSOLAÇÃO"},
+        {28, 1, 16, 98, "01301-000"}, {28, 1, 16, 135, "10/03/2026", true}, {28, 1, 18, 54, "1133330000"},
+        {28, 1, 18, 76, "SP"}, {28, 1, 18, 91, "9012345678"}, {28, 1, 22, 1, "13          AÇÚCAR FARDO 10X1KG"},
+        {28, 1, 22, 77, "000"}, {28, 1, 22, 85, "FD"}, {28, 1, 22, 97, "1,000", true}, {28, 1, 22, 111, "45,90", true},
+        {28, 1, 22, 130, "45,90", true}, {28, 1, 22, 136, "12,00", true}, {28, 1, 24, 130, "460,00", true},
+        {28, 1, 26, 1, "12          ÓLEO CAIXA 20X900ML"}, {28, 1, 31, 106, " Continua ******"},
+        {28, 1, 34, 132, "*", true}, {28, 1, 44, 132, "*", true}, {28, 1, 47, 1, "FOLHA 01/02"},
+        {28, 1, 55, 56, "*", true}, {28, 1, 61, 30, "ALFA - 100"}, {28, 1, 62, 132, "001001", true},
+        {28, 2, 22, 1, " "}, {28, 2, 23, 1, "ICMS COBRADO"}, {28, 2, 34, 24, "1.234,50", true},
+        {28, 2, 34, 49, "148,14", true}, {28, 2, 34, 135, "1.405,90", true}, {28, 2, 36, 135, "1.434,60", true},
+        {28, 2, 40, 1, "TRANSPORTES RÁPIDO LTDA"}, {28, 2, 40, 74, "1", true}, {28, 2, 40, 108, "11.222.333/0001-81"},
+        {28, 2, 42, 1, "RODOVIA BR-116 TARUMÃ"}, {28, 2, 42, 72, "CURITIBA"}, {28, 2, 42, 93, "PR"},
+        {28, 2, 42, 112, "1234567890"}, {28, 2, 44, 4, "15,00"}, {28, 2, 44, 20, "Diversas"}, {28, 2, 44, 44, "Diversas"},
+        {28, 2, 44, 95, "110,50"}, {28, 2, 44, 122, "100,25"}, {28, 2, 47, 1, "FOLHA 02/02"},
+        {28, 2, 48, 1, "Car.: 12345"}, {28, 2, 49, 1, "Fantasia: ALFA"}, {28, 2, 50, 1, "Ped.Cli.: PC-778"},
+        {28, 2, 51, 1, "Contato: MARIA"}, {28, 2, 52, 1, "F.Pgto: 30/60 DIAS"}, {28, 2, 53, 1, "Cob: CH"},
+        {28, 2, 54, 1, "S.I.F. 4321 - PRODUTO COM INSPECAO FEDERAL"},
+        // A supplier: no contact, no S.I.F. product, the returned invoice
+        // on the S.I.F. text's line.
+        {28, 3, 51, 1, "Contato:                                                "}, {28, 3, 53, 1, "Cob: BOL"},
+        {28, 3, 54, 1, "Dev.NF:000777-1"},
+        // Tax messages for any partner.
+        {28, 4, 24, 1, " "}, {28, 4, 25, 1, "ITEM COM MENSAGEM FISCAL DOCUMENTO"}, {28, 4, 53, 1, "Cob: DIN"},
+        // Layout 30: the number in double width, names without accents, two
+        // instalments a line and four at most, a blank line after the items.
+        {30, 1, 2, 1, "\x0e"}, {30, 1, 2, 51, "001001", true}, {30, 1, 2, 52, "\x0e"}, {30, 1, 4, 1, "\x0e"},
+        {30, 1, 4, 34, "X     \x14"}, {30, 1, 10, 36, "Diverso"}, {30, 1, 10, 47, "111222333444"},
+        {30, 1, 13, 1, "MERCADO SAO JOSE LTDA - 100"}, {30, 1, 13, 65, "12.345.678/0001-95"},
+        {30, 1, 13, 99, "09/03/2026", true}, {30, 1, 15, 1, "RUA DA CONSOLACAO"}, {30, 1, 15, 62, "CONSOLACAO"},
+        {30, 1, 15, 85, "01301-000", true}, {30, 1, 17, 1, "SAO PAULO"}, {30, 1, 17, 42, "1133330000"},
+        {30, 1, 17, 59, "SP"}, {30, 1, 17, 69, "9012345678"}, {30, 1, 20, 15, "001", true},
+        {30, 1, 20, 32, "25/03/2026", true}, {30, 1, 20, 50, "204,94  ", true}, {30, 1, 20, 65, "002", true},
+        {30, 1, 21, 65, "004", true}, {30, 1, 26, 1, " 00000013AÇÚCAR UNIÃO"}, {30, 1, 26, 65, "000", true},
+        {30, 1, 26, 69, "FD", true}, {30, 1, 26, 77, "001", true}, {30, 1, 26, 86, "45,90", true},
+        {30, 1, 26, 95, "45,90", true}, {30, 1, 26, 99, "12", true}, {30, 1, 31, 1, " "},
+        {30, 1, 53, 1, "************************************************************************* Continua ******"},
+        {30, 1, 56, 99, "*", true}, {30, 1, 68, 1, "FOLHA 01/02 "}, {30, 1, 75, 39, "*", true},
+        {30, 1, 81, 15, "MERCADO SÃO JOSÉ LTDA - 100"}, {30, 1, 81, 92, "001001", true},
+        {30, 2, 26, 1, "ENTREGAR NA DOCA 2.   DOCUMENTO EMITIDO"}, {30, 2, 56, 19, "1.234,50", true},
+        {30, 2, 56, 39, "148,14", true}, {30, 2, 56, 98, "1.405,90", true}, {30, 2, 61, 1, "TRANSPORTES RAPIDO LTDA"},
+        {30, 2, 61, 61, "1", true}, {30, 2, 61, 80, "11.222.333/0001-81"}, {30, 2, 63, 1, "RODOVIA BR-116, TARUMA"},
+        {30, 2, 63, 59, "CURITIBA"}, {30, 2, 63, 76, "PR"}, {30, 2, 63, 84, "1234567890"}, {30, 2, 65, 1, "15 "},
+        {30, 2, 65, 22, "Diversas"}, {30, 2, 65, 37, "Diversas"}, {30, 2, 65, 71, "110,50"}, {30, 2, 65, 88, "100,25"},
+        {30, 2, 68, 1, " FOLHA 02 / 02     No Carga: 12345"}, {30, 2, 69, 1, " Pedido: 8001     CFOP: 6102/6405"},
+        {30, 2, 70, 1, " Data Ped: 08/03/2026"}, {30, 2, 71, 1, " Fantasia: ALFA"},
+        {30, 2, 72, 1, " Vendedor: JOSE VENDEDOR SILVA"}, {30, 2, 73, 1, " Cel.: 41999990000"},
+        {30, 2, 74, 1, " Ped.Cli: PC-778"},
+        {30, 3, 68, 1, " FOLHA 01/01       No Carga:                "}, {30, 3, 75, 1, " Dev.NF:000777-1"},
+        {30, 4, 68, 1, " FOLHA 01 / 01     No Carga: 0345"},
+        {30, 4, 69, 1, " Pedido: 8003                             "},
+    };
+    std::map<int, QList<QList<QByteArray>>> impressos;
+    for (const int layout : {20, 21, 28, 30}) {
+        NotasTexto n;
+        n.usaLayout(layout);
+        n.imprime(n.porta());
+        impressos[layout] = paginas(n.recebido(), layout);
+        ASSERT_EQ(impressos[layout].size(), 4) << layout;
+    }
+    for (const Posicao &p : posicoes) {
+        const QByteArray texto = kv::test::Cp1252(p.texto);
+        const int margem = kv::QuadroNotaFiscalDe(p.layout)->margem;
+        const int coluna = margem + (p.fim ? p.coluna - static_cast<int>(texto.size()) + 1 : p.coluna);
+        EXPECT_EQ(kv::test::TextoEm(impressos[p.layout][p.pagina - 1], p.linha, coluna, texto.size()), texto)
+            << "layout " << p.layout << ", page " << p.pagina << ", line " << p.linha << ", column " << p.coluna;
+    }
+    // Lines the grid does not reach hold one blank, without the margin.
+    EXPECT_EQ(impressos[20][0][0], " ");
+    EXPECT_EQ(impressos[30][0][0], " ");
+    // At most six instalments on layout 20, four on layout 30.
+    EXPECT_EQ(impressos[20][0][27], " ");
+    EXPECT_EQ(impressos[30][0][21], " ");
+    // Layout 20 leaves the exit date and time out for operation 214;
+    // layout 21 prints them.
+    EXPECT_EQ(impressos[20][3][19].size(), 3 + 112);
+    EXPECT_EQ(impressos[20][3][22].size(), 3 + 113);
+    // A component line holds the code and the name only.
+    EXPECT_EQ(impressos[21][0][33].size(), 3 + 69);
+}
+
+// The page-break rule, with layout 20 (Reserva 2) and layout 30 (Reserva 1):
+// invoice 1004 of `itens` items and `mensagens` message lines (words that
+// wrap one to a line) on a form of `itensPorFolha` body lines; the items
+// and message lines of each page, and a page counter that names every page
+// against the pages printed. NULL is a layout without el.elqinf.
+TEST(LayoutsNFTexto, ThePageBreakRuleAndThePageCounterAgree)
+{
+    const struct Caso {
+        int layout;
+        const char *itensPorFolha;
+        int itens;
+        int mensagens;
+        QList<QPair<int, int>> folhas;  // items and message lines per page
+    } casos[] = {
+        // Items and messages that fill the form exactly never break.
+        {20, "20", 18, 2, {{18, 2}}},
+        {30, "20", 19, 1, {{19, 1}}},
+        // One line more: 18 items, then the 19th with both messages.
+        {20, "20", 19, 2, {{18, 0}, {1, 2}}},
+        {30, "20", 37, 1, {{19, 0}, {18, 1}}},
+        // A last page filled with items sends the messages on alone.
+        {30, "20", 38, 1, {{19, 0}, {19, 0}, {0, 1}}},
+        {20, "20", 36, 3, {{18, 0}, {18, 0}, {0, 3}}},
+        // Messages never break a page that items left open.
+        {20, "20", 3, 30, {{3, 30}}},
+        // A form too small for one body line prints the invoice whole.
+        {20, "1", 5, 1, {{5, 1}}},
+        {30, "0", 5, 1, {{5, 1}}},
+        {20, "null", 5, 1, {{5, 1}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + c.itensPorFolha + " " + std::to_string(c.itens) + "+"
+                     + std::to_string(c.mensagens));
+        NotasTexto n;
+        n.usaLayout(c.layout);
+        // Words that fit one to a line at the layout's width (134 and 99).
+        const int palavra = c.layout == 20 ? 100 : 60;
+        n.tdb.exec(QStringLiteral(R"(
+update el set elqinf = %1;
+update conf set confmensnf = (select string_agg('MSG' || lpad(g::text, 2, '0') || repeat('x', %2), ' ')
+                                from generate_series(1, %3) g);
+insert into pro (procod, prodes, proref) select 100 + g, 'ITEM ' || lpad(g::text, 2, '0'), 'I' || g
+  from generate_series(1, %4) g;
+insert into est (estprocod, estempparcod) select 100 + g, 1 from generate_series(1, %4) g;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 100 + g, 100 + g, 'UN', 'P', 100 + g, 1, 100 + g from generate_series(1, %4) g;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfpvcarcod, nfvc, nfobs)
+  values (14, 1, 101, 1004, '1', 510, 'FT', '2026-03-10', 0, 100, '');
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod)
+  select 14, 100 + g, 100 + g, 'UN', 1, 1, 1, 8003, 5102 from generate_series(1, %4) g;
+)")
+                       .arg(QString::fromLatin1(c.itensPorFolha))
+                       .arg(palavra - 5)
+                       .arg(c.mensagens)
+                       .arg(c.itens));
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), c.folhas.size());
+        for (qsizetype i = 0; i < p.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            int itens = 0;
+            int mensagens = 0;
+            QByteArray contador;
+            for (const QByteArray &linha : p[i]) {
+                itens += linha.contains("ITEM ") ? 1 : 0;
+                mensagens += linha.contains("MSG") ? 1 : 0;
+                if (const qsizetype f = linha.indexOf("FOLHA "); f >= 0)
+                    contador = linha.mid(f, 11);
+            }
+            EXPECT_EQ(itens, c.folhas[i].first);
+            EXPECT_EQ(mensagens, c.folhas[i].second);
+            EXPECT_EQ(contador, QStringLiteral("FOLHA %1/%2")
+                                    .arg(i + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(p.size(), 2, 10, QLatin1Char('0'))
+                                    .toLatin1());
+            // A continued page carries the continuation line; the last none.
+            EXPECT_EQ(p[i].join('\n').contains(" Continua "), i + 1 < p.size());
+        }
+    }
+}
+
+// When a print is recorded, and what a reprint records: only after the
+// output came out, for a port (the file changes nothing), each selected
+// invoice; a reason keeps the status and goes into the history. A selection
+// of invoices not printed yet prints every one of them. Layout 20 takes no
+// file: "<Arquivo>" ends with the open error, and nothing is written or
+// recorded anywhere.
+TEST(LayoutsNFTexto, APrintIsRecordedForAPortOnceItCameOut)
+{
+    enum class Destino { Porta, Arquivo, PortaSemPasta };
+    const struct Caso {
+        int layout;
+        Destino destino;
+        const char *nota;
+        const char *filtro;         // earlier prints: "" or "N"
+        const char *status;         // of 1001 and 1003 afterwards
+        const char *historico;      // of 1001 afterwards
+        const char *erro = nullptr; // the error's beginning
+    } casos[] = {
+        {21, Destino::Porta, "", "", "IM", "FT fechado 9 | IM aberto 9"},
+        {20, Destino::Porta, "", "", "IM", "FT fechado 9 | IM aberto 9"},
+        {28, Destino::Porta, "Papel enroscou", "", "FT", "FT fechado 9 | IM aberto 9 Papel enroscou"},
+        {30, Destino::Porta, "", "N", "IM", "FT fechado 9 | IM aberto 9"},
+        {21, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
+        {28, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
+        {30, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
+        {20, Destino::Arquivo, "", "", "FT", "FT aberto 9", "Cannot create file \"<Arquivo>\". "},
+        {21, Destino::PortaSemPasta, "", "", "FT", "FT aberto 9", "Cannot create file \""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + std::to_string(static_cast<int>(c.destino)) + " " + c.nota
+                     + " " + c.filtro);
+        NotasTexto n;
+        n.usaLayout(c.layout);
+        // 1002 was printed before: the "not yet printed" filter leaves it out.
+        n.tdb.exec(QStringLiteral("update nf set nfsta = 'IM' where nfnum = 1002; update nfs set nfsdhf = "
+                                  "'2026-03-09 09:00' where nfsnfnum = 1002; insert into nfs (nfsnfempparcod, "
+                                  "nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsparcod) values (1, 300, "
+                                  "1002, '1', 'IM', '2026-03-09 09:00', 9)"));
+        const QString destino = c.destino == Destino::Arquivo ? kv::DestinoArquivo
+                                : c.destino == Destino::Porta
+                                    ? n.porta()
+                                    : n.PortaArquivo(QStringLiteral("LPT2"), n.NaMesa("sem/pasta/lpt2.prn"));
+        try {
+            n.imprime(destino, QString::fromUtf8(c.nota), {}, false, QString::fromLatin1(c.filtro));
+            EXPECT_EQ(c.erro, nullptr) << "no error";
+        } catch (const Exception &e) {
+            ASSERT_NE(c.erro, nullptr) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.erro))) << e.Message().toStdString();
+        }
+        for (const int nota : {1001, 1003})
+            EXPECT_EQ(n.statusDe(nota), c.status) << nota;
+        EXPECT_EQ(n.historico(1001), c.historico);
+        if (*c.filtro != 0) {
+            EXPECT_EQ(n.historico(1002), "FT fechado 9 | IM aberto 9") << "printed before, left out";
+        }
+        if (c.destino == Destino::Porta) {
+            const QByteArray saida = n.recebido();
+            EXPECT_TRUE(saida.contains("001001"));
+            EXPECT_TRUE(saida.contains("001003"));
+            EXPECT_EQ(saida.contains("001002"), *c.filtro == 0);
+        }
+        if (c.erro) {
+            // Nothing written anywhere, nor opened.
+            EXPECT_TRUE(n.abertos.isEmpty());
+            for (const QString &pasta : {n.desktop.path(), QDir::currentPath()}) {
+                QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    EXPECT_FALSE(it.next().contains(QStringLiteral("Arquivo"))) << it.filePath().toStdString();
+            }
+            EXPECT_FALSE(QFile::exists(n.NaMesa(QStringLiteral("Nota.txt"))));
+        }
+    }
+}
+
+// The count message of the four layouts ("Notas Fiscais"), also for an
+// empty selection, which still gets the set-up codes and, in the layouts
+// that feed a form after the last invoice in any case, that form feed.
+// Layout 30 shows it before the file opens in the editor, the others after.
+TEST(LayoutsNFTexto, TheCountMessageAndAnEmptySelection)
+{
+    const struct Caso {
+        int layout;
+        const char *condicao;
+        bool informa;
+        const char *texto;  // null: no message
+    } casos[] = {
+        {21, "nfnum = 1001", true, "Foi impressa 1 Nota Fiscal."},
+        {28, "nfnum >= 1001", true, "Foram impressas 3 Notas Fiscais."},
+        {20, "nfnum = 9999", true, "Foram impressas 0 Notas Fiscais."},
+        {21, "nfnum = 9999", true, "Foram impressas 0 Notas Fiscais."},
+        {28, "nfnum = 9999", false, nullptr},
+        {30, "nfnum = 9999", false, nullptr},
+        {30, "nfnum >= 1001", false, nullptr},
+    };
+    NotasTexto n;
+    const QString porta = n.porta();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + c.condicao);
+        n.usaLayout(c.layout);
+        kv::ModalScript script;
+        script.press("&OK");
+        kv::LayoutNota(c.layout)(QStringLiteral("select * from nf join opnf on opnfcod = nfopnfcod where %1 order by "
+                                                "nfnum")
+                                     .arg(QString::fromLatin1(c.condicao)),
+                                 QString(), porta, c.informa);
+        if (!c.texto) {
+            EXPECT_TRUE(script.shown().empty());
+        } else {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(script.last().text.endsWith(QString::fromLatin1(c.texto))) << script.last().text.toStdString();
+        }
+        if (QString::fromLatin1(c.condicao).contains(u"9999")) {
+            const bool folhaFinal = c.layout == 20 || c.layout == 30;
+            EXPECT_EQ(n.recebido(), configuracao(c.layout) + (folhaFinal ? "\x0c" : ""));
+        }
+    }
+
+    // Layout 30 into the file: the message first, then the editor.
+    for (const int layout : {30, 21}) {
+        SCOPED_TRACE(layout);
+        n.abertos.clear();
+        qsizetype abertosNaMensagem = -1;
+        kv::ModalScript script;
+        script.call([&](QDialog &d) {
+            abertosNaMensagem = n.abertos.size();
+            d.done(0);
+        });
+        kv::LayoutNota(layout)(QStringLiteral("select * from nf join opnf on opnfcod = nfopnfcod order by nfnum"),
+                               QString(), kv::DestinoArquivo, true);
+        EXPECT_EQ(abertosNaMensagem, layout == 30 ? 0 : 1);
+        EXPECT_EQ(n.abertos.size(), 1);
+    }
+}
+
+// The basket line takes the CFOP and rate of the company's state when the
+// partner is in it; without a number of baskets its unit value is the
+// basket's total.
+TEST(LayoutsNFTexto, TheBasketLineByThePartnersStateAndItsNumberOfBaskets)
+{
+    const struct Caso {
+        int municipio;          // of the customer's delivery
+        const char *cestas;     // nf_qtde_cestas
+        const char *linha;      // from the CFOP to the rate
+    } casos[] = {
+        {3550308, "2", " 6102     040   UN         002        450,00          900,00   12"},
+        {4106902, "3", " 5102     040   UN         003        300,00          900,00   07"},
+        {4106902, "0", " 5102     040   UN         000        900,00          900,00   07"},
+        {3550308, "null", " 6102     040   UN         000        900,00          900,00   12"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.municipio) + " " + c.cestas);
+        NotasTexto n;
+        n.usaLayout(21);
+        n.tdb.exec(QStringLiteral("update cli set climuncodent = %1 where cliparcod = 100; update nf set "
+                                  "nf_qtde_cestas = %2 where nfnum = 1001")
+                       .arg(c.municipio)
+                       .arg(QString::fromLatin1(c.cestas)));
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1001"));
+        const auto p = paginas(n.recebido(), 21);
+        ASSERT_FALSE(p.isEmpty());
+        const QByteArray linha(c.linha);
+        EXPECT_EQ(kv::test::TextoEm(p[0], 33, 3 + 70, linha.size()), linha);
+        EXPECT_EQ(p[0][32].size(), 3 + 134);
+    }
+}
+
+// No statement per printed line: an invoice of twelve items costs the
+// statements of an invoice of two, and each invoice more costs the same;
+// the partner's statement runs once for consecutive invoices of one partner.
+TEST(LayoutsNFTexto, StatementsPerInvoiceDoNotGrowWithItsLines)
+{
+    for (const int layout : {21, 28}) {
+        SCOPED_TRACE(layout);
+        NotasTexto n;
+        n.usaLayout(layout);
+        // 2001 to 2006 alternate between two customers, each with a basket
+        // item; 2003 and 2004 have twelve items, the others two.
+        n.tdb.exec(QStringLiteral(R"(
+insert into pro (procod, prodes, proref, prosegcod, promarcascod) select 200 + i, 'GRAO ' || i, 'G' || i, 1, 1
+  from generate_series(1, 10) i;
+insert into sseg (ssegcod, ssegdes) select 200 + i, 'UN' from generate_series(1, 10) i;
+insert into est (estprocod, estempparcod) select 200 + i, 1 from generate_series(1, 10) i;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 200 + i, 200 + i, 'UN', 'P', 200 + i, 1, 200 + i from generate_series(1, 10) i;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfvc, nf_qtde_cestas)
+  select 100 + g, 1, case when g % 2 = 1 then 100 else 101 end, 2000 + g, '1', 510, 'FT', '2026-03-10', 100, 1
+    from generate_series(1, 6) g;
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod,
+                 nfi_cesta_id)
+  select 100 + g, p, p, 'UN', 1, 10, 10, 8001, 5102, case when p = 10 then 5 else 0 end
+    from generate_series(1, 6) g cross join (values (10), (13)) v(p);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod)
+  select 100 + g, 200 + i, 200 + i, 'UN', 1, 10, 10, 8001, 5102 from generate_series(3, 4) g
+    cross join generate_series(1, 10) i;
+)"));
+        EXPECT_EQ(n.noBanco("select count(*) from nfi where nfinfnum = 2003"), "12");
+        kv::test::ComandosConstantesPorNota(
+            n.db, [&](const QString &condicao) { n.imprime(n.porta(), QStringLiteral("contagem"), condicao); },
+            "From par join (select cliparcod");
+    }
+}
+
+} // namespace
