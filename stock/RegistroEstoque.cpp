@@ -6,6 +6,7 @@
 #include "stock/TFormHoneyWell.h"
 #include "stock/TFormICustoPro.h"
 #include "stock/TFormMnQtdeDiverg.h"
+#include "stock/TFormNFEP.h"
 #include "stock/TFormOP.h"
 #include "stock/TFrmContagemEst.h"
 #include "stock/TFrmCtrlContagemEst.h"
@@ -22,6 +23,7 @@ void RegistraTelasEstoque()
     RegistraTela(QStringLiteral("TFormICustoPro"), TelaDe(FormICustoPro));
     RegistraTela(QStringLiteral("TFormCompPro"), TelaDe(FormCompPro));
     RegistraTela(QStringLiteral("TFormOP"), TelaDe(FormOP));
+    RegistraTela(QStringLiteral("TFormNFEP"), TelaDe(FormNFEP));
 }
 
 } // namespace kv
