@@ -8,6 +8,7 @@
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "platform/db/TField.h"
@@ -325,7 +326,12 @@ void TFormNFEP::AbreCalculadora()
         return;
     TFormNFEPCalc calculadora(this);
     calculadora.Produto = Entrada.QueryOPI.FieldByName(QStringLiteral("opiprocod"))->AsInteger();
-    calculadora.Embalagem = Entrada.QueryOPI.FieldByName(QStringLiteral("uvecod"))->AsInteger();
+    // The calculator finds the produced packaging by its sub-segment, the
+    // key of the per-company product view.
+    calculadora.Embalagem =
+        RetornaValor(QStringLiteral("select uvessegcod from uve where uvecod = :0"),
+                     Entrada.QueryOPI.FieldByName(QStringLiteral("uvecod"))->AsInteger())
+            .toInt();
     if (calculadora.ShowModal() == mrOk && calculadora.Quantidade > kv::Decimal())
         kv::ComAviso([&] { Entrada.DefineProduzida(calculadora.Quantidade); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // "Calcular Quantidade Produzida": a quantity typed in the stock packaging
 // turned into the produced packaging, dividing by that packaging's
-// multiplier. The caller gives the product and the produced packaging
-// before showing it and reads the result after OK.
+// multiplier. The caller gives the product and the produced packaging's
+// sub-segment before showing it and reads the result after OK.
 
 #include "platform/db/Decimal.h"
 #include "platform/ui/Forms.h"
