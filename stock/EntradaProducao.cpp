@@ -502,13 +502,13 @@ void EntradaProducao::grava(std::vector<Item> &itens, const QString &observacao)
         for (const Item &i : itens) {
             const Decimal aumentoPerda = i.perda - i.perdaAnterior;
             // An item completed by an earlier entry and left untouched
-            // keeps the costs that entry gave it.
-            if (i.completa() && (i.qtde > Decimal() || aumentoPerda > Decimal())) {
-                const Decimal produzidas = i.atendida + i.qtde;
+            // keeps the costs that entry gave it; one whose runs were all
+            // lost put nothing into stock and keeps its costs too (a cost
+            // of 0 would be written otherwise).
+            const Decimal produzidas = i.atendida + i.qtde;
+            if (i.completa() && (i.qtde > Decimal() || aumentoPerda > Decimal()) && produzidas > Decimal()) {
                 auto porProduzida = [&](const Decimal &valor) {
-                    return produzidas > Decimal()
-                               ? valor.multiply(i.planejada).divide(produzidas, 4, Rounding::HalfEven)
-                               : Decimal();
+                    return valor.multiply(i.planejada).divide(produzidas, 4, Rounding::HalfEven);
                 };
                 const Decimal X = porProduzida(i.custo);
                 const Decimal Y = porProduzida(i.custoCompra);

@@ -131,6 +131,9 @@ TEST_F(EntradasProducao, EntriesPostFinishedUnitsRawMaterialsReservationsAndCost
         // materials too; the costs are scaled by 10 planned over 8 made.
         {"produced and lost", "10", {{"8", "2"}}, "37.00/80.00/40.00 res 0.00/0.00 PD 8.00+2.00",
          "10.625|12.1875|8|7|OP|3.05|10|2.7|2.7"},
+        // Every run lost: the raw materials leave, nothing enters and the
+        // costs stay as they were.
+        {"all lost", "10", {{"0", "10"}}, "5.00/80.00/40.00 res 0.00/0.00 PD 0.00+10.00", "-"},
         // Raising the loss from 1 to 3 takes 2 more runs of raw materials.
         {"loss raised", "10", {{"3", "1"}, {"0", "3"}}, "17.00/88.00/44.00 res 8.00/4.00 AA 3.00+3.00", "-"},
         // Exact decimals: 0,1 and 0,2 complete a plan of 0,3.
