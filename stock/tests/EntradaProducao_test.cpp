@@ -13,21 +13,8 @@
 
 namespace {
 
-kv::Decimal dec(const char *texto)
-{
-    return kv::Decimal::fromString(QString::fromLatin1(texto));
-}
-
-template <class F>
-QString recusa(F &&f)
-{
-    try {
-        f();
-    } catch (const kv::BaseException &e) {
-        return e.message();
-    }
-    return QString();
-}
+using kv::test::dec;
+using kv::test::recusa;
 
 // Order 7 of the basket 800 (2 rice and 1 beans a run, 4 finished units a
 // run, cost item 3,00), planned in the runs given. The basket has 5 units in
