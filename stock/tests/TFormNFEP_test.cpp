@@ -147,6 +147,29 @@ TEST_F(TelaEntradaProducao, AnEntryTypedOnTheScreenIsSaved)
     EXPECT_FALSE(f->tbExcluir->isEnabled());
 }
 
+// "Buscar" finds a produced order for its reversal; when another
+// workstation reversed it meanwhile, the reversal is refused without a
+// question.
+TEST_F(TelaEntradaProducao, AReversalOfAnOrderReversedElsewhereIsRefused)
+{
+    tdb.exec("update op set opsta = 'PD'; update opi set opiqtdeate = 10");
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("opcod"), 7));
+        f->tbBuscar->Click();
+    }
+    EXPECT_EQ(f->Entrada.Ordem(), 7);
+    EXPECT_TRUE(f->tbExcluir->isEnabled());
+    EXPECT_TRUE(f->tbImprimir->isEnabled());
+    tdb.exec("update op set opsta = 'AA'; update opi set opiqtdeate = 0");
+    kv::ModalScript script;
+    script.press("OK");
+    f->tbExcluir->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.last().text.section(u'\n', 1), QStringLiteral("Ordem de Produção já estornada"));
+    EXPECT_EQ(noBanco("select count(*) from estmv"), "0");
+}
+
 // Esc during an entry asks first: No keeps what was typed, Yes gives the
 // entry up.
 TEST_F(TelaEntradaProducao, EscapeDuringAnEntryAsksBeforeGivingItUp)
