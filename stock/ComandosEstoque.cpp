@@ -1,6 +1,7 @@
 #include "stock/ComandosEstoque.h"
 
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
@@ -32,6 +33,16 @@ qint64 ExecutaContando(const QString &sql, const QVariantList &valores)
         q.Params[i].SetValue(valores[i]);
     q.ExecSQL();
     return q.RowsAffected();
+}
+
+void TravaEstoqueEmpresa(int empresa)
+{
+    ExecutaSQL(QStringLiteral("select f_trava_estoque_empresa(:0)"), empresa);
+}
+
+void TrataReserva(int empresa)
+{
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
 }
 
 } // namespace kv

@@ -27,4 +27,9 @@ Decimal DecimalOuZero(const TField *campo);
 // transaction is open there, and returns the rows it touched.
 qint64 ExecutaContando(const QString &sql, const QVariantList &valores);
 
+// The company's stock lock (held until the transaction ends), and the
+// recomputation of its reservations.
+void TravaEstoqueEmpresa(int empresa);
+void TrataReserva(int empresa);
+
 } // namespace kv

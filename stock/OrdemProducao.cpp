@@ -43,31 +43,6 @@ QString simples(const Decimal &d)
     return d.toString().replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-// A status that may still be altered, deleted or printed as open.
-bool aberta(const QString &status)
-{
-    return status == QLatin1String(StatusOPAberta) || status == QLatin1String(StatusOPImpressa);
-}
-
-QString statusGravado(int ordem, int empresa, bool travar = false)
-{
-    return RetornaValor(QStringLiteral("select opsta from op where opcod = :0 and opempparcod = :1")
-                            + (travar ? QStringLiteral(" for update") : QString()),
-                        QVariantList{ordem, empresa})
-        .toString()
-        .trimmed();
-}
-
-void travaEstoqueEmpresa(int empresa)
-{
-    ExecutaSQL(QStringLiteral("select f_trava_estoque_empresa(:0)"), empresa);
-}
-
-void trataReserva(int empresa)
-{
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
-}
-
 TField *calculado(TQuery &q, const char *nome, const char *formato)
 {
     TField *f = q.AddField(QLatin1String(nome), ftFloat, fkCalculated);
@@ -93,15 +68,15 @@ void ExcluiOrdemProducao(int ordem, int empresa)
     try {
         // The company's stock lock before the order's row, as the production
         // entry takes them.
-        travaEstoqueEmpresa(empresa);
+        TravaEstoqueEmpresa(empresa);
         if (ExecutaContando(QStringLiteral("update op set opsta='EX',opacao = :0 where opcod=:1 and opempparcod=:2 "
                                            "and opsta in ('AA','SP')"),
                             {texto(AcaoOPExclusao), ordem, empresa})
             == 0) {
-            const QString recusa = RecusaExclusaoOrdem(statusGravado(ordem, empresa));
+            const QString recusa = RecusaExclusaoOrdem(StatusOrdemProducao(ordem, empresa));
             throw Exception(recusa.isEmpty() ? QStringLiteral("Ordem de Produção não encontrada.") : recusa);
         }
-        trataReserva(empresa);
+        TrataReserva(empresa);
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(dono);
@@ -249,7 +224,7 @@ void OrdemProducao::QueryOPBeforeEdit(TDataSet *)
 {
     if (m_retomando)
         return;
-    if (!aberta(statusGravado(Ordem(), CodigoEmpresa)))
+    if (!OrdemProducaoAberta(StatusOrdemProducao(Ordem(), CodigoEmpresa)))
         throw Exception(texto(OrdemIndisponivelAlteracao));
     limpaListas();
     // The items the order has now, to tell at the save which ones are new.
@@ -682,8 +657,8 @@ void OrdemProducao::Grava(const QString &observacao)
         calculaCustos();
         // The company's stock lock, then the order's row: the order that
         // the production entry and the deletion keep.
-        travaEstoqueEmpresa(empresa);
-        if (!nova && !aberta(statusGravado(ordem, empresa, true)))
+        TravaEstoqueEmpresa(empresa);
+        if (!nova && !OrdemProducaoAberta(StatusOrdemProducao(ordem, empresa, true)))
             throw Exception(texto(OrdemIndisponivelAlteracao));
         QueryOP.ApplyUpdates();
         gravaItensCusto(ordem, nova);
@@ -693,7 +668,7 @@ void OrdemProducao::Grava(const QString &observacao)
             QOpiMp.ApplyUpdates();
         ExecutaSQL(QStringLiteral("update op set opobs = :0,opacao = :1 where opcod = :2 and opempparcod = :3"),
                    QVariantList{observacao, QueryOP.FieldByName(QStringLiteral("opacao"))->AsString(), ordem, empresa});
-        trataReserva(empresa);
+        TrataReserva(empresa);
         if (nova)
             AvisaNovaOrdemProducao(ordem, observacao);
         TControleTransacao::ConfirmarTransacao(this);
@@ -725,7 +700,7 @@ bool OrdemProducao::Exclui()
     const int ordem = Ordem();
     if (ordem == 0)
         return false;
-    const QString recusa = RecusaExclusaoOrdem(statusGravado(ordem, CodigoEmpresa));
+    const QString recusa = RecusaExclusaoOrdem(StatusOrdemProducao(ordem, CodigoEmpresa));
     if (!recusa.isEmpty())
         throw Exception(recusa);
     if (Mensagem(QStringLiteral("Tem certeza que deseja excluir essa Ordem de Produção?"), 1) != kSim)
@@ -741,7 +716,7 @@ bool OrdemProducao::Imprime()
     const int ordem = Ordem();
     if (ordem == 0)
         return false;
-    if (statusGravado(ordem, CodigoEmpresa) == QLatin1String(StatusOPImpressa)
+    if (StatusOrdemProducao(ordem, CodigoEmpresa) == QLatin1String(StatusOPImpressa)
         && Mensagem(texto(PerguntaReimpressao), 16) != kSim)
         return false;
     GerenciadorImpressao(texto(RelatorioOrdemProducao),

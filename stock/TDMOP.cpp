@@ -7,6 +7,8 @@
 #include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
 
+#include <QVariantList>
+
 namespace kv {
 
 const char *const StatusOPAberta = "AA";
@@ -41,6 +43,20 @@ void NumeraOrdemProducao(TDataSet *op, TDataSet *itens)
         return;
     ChaveDaSequencia(op, QStringLiteral("opcod"), QStringLiteral("Select nextval('op_opcod_seq')"));
     op->FieldByName(QStringLiteral("opacao"))->SetAsString(QString::fromUtf8(AcaoOPInsercao));
+}
+
+bool OrdemProducaoAberta(const QString &status)
+{
+    return status == QLatin1String(StatusOPAberta) || status == QLatin1String(StatusOPImpressa);
+}
+
+QString StatusOrdemProducao(int ordem, int empresa, bool travar)
+{
+    return RetornaValor(QStringLiteral("select opsta from op where opcod = :0 and opempparcod = :1")
+                            + (travar ? QStringLiteral(" for update") : QString()),
+                        QVariantList{ordem, empresa})
+        .toString()
+        .trimmed();
 }
 
 } // namespace kv

@@ -16,6 +16,7 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <QObject>
+#include <QString>
 
 namespace kv {
 
@@ -42,6 +43,13 @@ void IniciaOrdemProducao(TDataSet *op);
 // has no row, before anything else; then, while inserting, draws the number
 // from op_opcod_seq and sets the insertion action.
 void NumeraOrdemProducao(TDataSet *op, TDataSet *itens);
+
+// An order in this status may still be altered, deleted, printed as open
+// or entered: 'AA' or 'SP'.
+bool OrdemProducaoAberta(const QString &status);
+// The stored status of the company's order; with `travar`, its row stays
+// locked until the transaction ends.
+QString StatusOrdemProducao(int ordem, int empresa, bool travar = false);
 
 } // namespace kv
 

@@ -260,6 +260,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formicustoprod (TFormICustoPro)",
              "formcomppro (TFormCompPro)",
              "formop (TFormOP)",
+             "formnfep (TFormNFEP)",
+             "formconsultaop (TFormConsultaOP)",
+             "formrelordprodcbconsolidado (TFormRelOrdProdCBConsolidado)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

@@ -54,3 +54,34 @@ select setval('seq_icp', 2);
 insert into proacabado (proacabprocod, proacabqtde) values (6122, 1);
 insert into promp (prompprocod, prompmpcod, prompmpqtde) values (6122, 191, 1), (6122, 272, 2), (6122, 353, 1);
 insert into proicp (proicpprocod, proicpicpcod, proicpv) values (6122, 1, 2.50), (6122, 2, 1.80);
+
+-- Production entry (already in the movements menu; the demo user may now
+-- save and reverse there), the production-order query and the consolidated
+-- report in the stock menu, with two open orders of the basket to enter (the
+-- first one in two entries, for instance 6 runs and then 4) and to mark in
+-- the consolidated report, and a deleted one for the query's status list.
+insert into menu values
+  (24108, 'Consulta Ordem de Produção', 12, '920', 'formconsultaop', 'S', 'N'),
+  (24118, 'Relatório Ordem de Produção - Consolidado', 12, '921', 'formrelordprodcbconsolidado', 'S', 'N');
+update priv set priva = 'S', privi = 'S', prive = 'S' where privusulogin = 'demo' and privmenuform = 'formnfep';
+insert into priv values
+  ('demo', 'S', 'S', 'S', 'formconsultaop'),
+  ('demo', 'S', 'S', 'S', 'formrelordprodcbconsolidado');
+
+insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcadhorario, opobs)
+  select nextval('op_opcod_seq'), 191, o.sta, 353, localtimestamp - (4 - o.ordem) * interval '1 day', o.obs
+    from (values (1, 'AA', 'CESTAS DA SEMANA'), (2, 'AA', 'CESTAS DO SABADO'), (3, 'EX', 'CANCELADA')) o(ordem, sta, obs)
+   order by o.ordem;
+insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate, opiqtdeperda, opiproacabqtde, opicustocompra,
+                 opicustomediocompra, opicustoreal, opicustomedioreal)
+  select opcod, 6122, case opobs when 'CESTAS DA SEMANA' then 10 else 4 end, 0, 0, 1, 47.70, 47.70, 48.65, 48.65
+    from op where opempparcod = 191 and opobs in ('CESTAS DA SEMANA', 'CESTAS DO SABADO', 'CANCELADA');
+insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpreprocesso)
+  select opcod, 6122, mp.procod, mp.qtde, 'N'
+    from op cross join (values (191, 1), (272, 2), (353, 1)) mp(procod, qtde)
+   where opempparcod = 191 and opobs in ('CESTAS DA SEMANA', 'CESTAS DO SABADO', 'CANCELADA');
+insert into opiicp (opiicpopiopcod, opiicpopiprocod, opiicpicpcod, opiicpicpv)
+  select opcod, 6122, i.icp, i.valor
+    from op cross join (values (1, 2.50), (2, 1.80)) i(icp, valor)
+   where opempparcod = 191 and opobs in ('CESTAS DA SEMANA', 'CESTAS DO SABADO', 'CANCELADA');
+select f_tratar_reserva(191);

@@ -9,6 +9,7 @@
 #include "core/RotinasDesktop.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Decimal.h"
+#include "platform/util/BaseException.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
@@ -18,6 +19,23 @@
 #include <memory>
 
 namespace kv::test {
+
+inline Decimal dec(const char *texto)
+{
+    return Decimal::fromString(QString::fromLatin1(texto));
+}
+
+// What a call raises, as the user reads it; empty when it raises nothing.
+template <class F>
+QString recusa(F &&f)
+{
+    try {
+        f();
+    } catch (const BaseException &e) {
+        return e.message();
+    }
+    return QString();
+}
 
 struct BancoProducao : BancoDeTela {
     BancoProducao()

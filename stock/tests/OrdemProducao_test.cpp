@@ -17,22 +17,8 @@ QString corpo(const kv::ShownDialog &d)
     return d.text.section(QLatin1Char('\n'), 1);
 }
 
-kv::Decimal dec(const char *texto)
-{
-    return kv::Decimal::fromString(QString::fromLatin1(texto));
-}
-
-// What a call raises, as the user reads it; empty when it raises nothing.
-template <class F>
-QString recusa(F &&f)
-{
-    try {
-        f();
-    } catch (const kv::BaseException &e) {
-        return e.message();
-    }
-    return QString();
-}
+using kv::test::dec;
+using kv::test::recusa;
 
 struct OrdensProducao : ::testing::Test, kv::test::BancoProducao {
     kv::OrdemProducao o;
