@@ -243,6 +243,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formgc (TFormGrupo_Conta)",
              "formgrupo_conta (TFormGrupo_Conta)",
              "formgrupo_princ (TFormGrupo_Conta)",
+             "formef (TFormEf)",
+             "formefbl (TFormEf)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The map data module's invoice layouts and the text layouts reach the

@@ -1,6 +1,7 @@
 #include "finance/receivables/TServicoEfetivacao.h"
 
 #include "dfe/core/ConversaoDFe.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 
 namespace {
@@ -22,6 +23,24 @@ QString TipoEfetivacaoToStr(TTipoEfetivacao tipo)
 }
 
 namespace kv {
+
+const TabelaEfetivacao &TabelaDoTipo(TTipoEfetivacao tipo)
+{
+    static const TabelaEfetivacao tabelas[] = {
+        {"NF", "nf", "nfcod", "nfempparcod", "nfefetusuparcod", "nfefetdt", "cprnfcod", "nfnum", "nfsta", "nfdtemi",
+         "nfopnfcod", "nfparcod", "nfplpgcod", "nftccod", "nfvl", "", "nfe", "nfenfcod", "nfe_infprot_nprot"},
+        {"SE", "serv", "servcod", "servempparcod", "servefetusuparcod", "servefetdt", "cprservcod", "servnfnum",
+         "servsta", "servcadhorario", "servopnfcod", "servcliparcod", "servplpgcod", "servtccod", "servvltotal",
+         "nfservcod", "nfeserv", "nfeservservcod", "nfeserv_infprot_nprot"},
+        {"CT", "cte", "ctecod", "cteempparcod", "cteefetusuparcod", "cteefetdt", "cprctecod", "ctenum", "ctesta",
+         "ctecadhorario", "cteopnfcod", "ctedestparcod", "cteplpgcod", "ctetccod", "ctevl", "nfctecod", "ctexml",
+         "ctexmlctecod", "ctexml_infprot_nprot"},
+    };
+    const auto indice = static_cast<unsigned>(tipo);
+    if (indice >= std::size(tabelas))
+        throw Exception(QStringLiteral("Não foi possível encontrar o tipo de efetivação"));
+    return tabelas[indice];
+}
 
 SomenteMarcados::SomenteMarcados(TDataSet *dataSet, const QString &marca) : m_dataSet(dataSet)
 {

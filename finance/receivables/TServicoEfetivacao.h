@@ -34,6 +34,34 @@ private:
 
 namespace kv {
 
+// What the settlement reads and stamps of a kind's document: its table and
+// columns, the title column that points to it, and the authorisation
+// protocol's table (with its key and column).
+struct TabelaEfetivacao {
+    const char *texto;          // "NF"
+    const char *tabela;         // nf
+    const char *chave;          // nfcod
+    const char *empresa;        // nfempparcod
+    const char *usuario;        // nfefetusuparcod: the settling user, the stamp
+    const char *momento;        // nfefetdt
+    const char *vinculoTitulo;  // cprnfcod
+    const char *numero;         // nfnum
+    const char *status;         // nfsta
+    const char *emissao;        // nfdtemi
+    const char *operacao;       // nfopnfcod
+    const char *cliente;        // nfparcod
+    const char *plano;          // nfplpgcod
+    const char *cobranca;       // nftccod
+    const char *valor;          // nfvl
+    const char *vinculoNota;    // the invoice column that carries it on a loading (empty for NF)
+    const char *protocolo;      // nfe
+    const char *protocoloChave; // nfenfcod
+    const char *protocoloNumero; // nfe_infprot_nprot
+};
+// The kind's table; a value outside the three raises "Não foi possível
+// encontrar o tipo de efetivação".
+const TabelaEfetivacao &TabelaDoTipo(TTipoEfetivacao tipo);
+
 // While it lives, the dataset shows only the rows whose `marca` column holds
 // "X", with its controls disabled; when it ends (also by an exception) the
 // dataset is unfiltered, its own filter handler back and its controls

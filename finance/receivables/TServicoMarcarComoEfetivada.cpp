@@ -6,38 +6,10 @@
 
 #include <QVariantList>
 
-namespace {
-
-// Per kind: the document's table and key, its company column, its stamp
-// columns and the title's column that points to it.
-struct TabelaEfetivacao {
-    const char *tabela;
-    const char *chave;
-    const char *empresa;
-    const char *usuario;
-    const char *momento;
-    const char *vinculoTitulo;
-};
-
-const TabelaEfetivacao &tabelaEfetivacao(TTipoEfetivacao tipo)
-{
-    static const TabelaEfetivacao tabelas[] = {
-        {"nf", "nfcod", "nfempparcod", "nfefetusuparcod", "nfefetdt", "cprnfcod"},
-        {"serv", "servcod", "servempparcod", "servefetusuparcod", "servefetdt", "cprservcod"},
-        {"cte", "ctecod", "cteempparcod", "cteefetusuparcod", "cteefetdt", "cprctecod"},
-    };
-    const auto indice = static_cast<unsigned>(tipo);
-    if (indice >= std::size(tabelas))
-        throw Exception(QStringLiteral("Não foi possível encontrar o tipo de efetivação"));
-    return tabelas[indice];
-}
-
-} // namespace
-
 void TServicoMarcarComoEfetivada::EfetivaPorTipoDocumento(TTipoEfetivacao tipo, int documento,
                                                           const QDateTime &data)
 {
-    const TabelaEfetivacao &t = tabelaEfetivacao(tipo);
+    const kv::TabelaEfetivacao &t = kv::TabelaDoTipo(tipo);
     ExecutaSQL(QStringLiteral("update %1 set %2 = :0, %3 = :1 where %4 =:2")
                    .arg(QLatin1String(t.tabela), QLatin1String(t.usuario), QLatin1String(t.momento),
                         QLatin1String(t.chave)),
@@ -47,7 +19,7 @@ void TServicoMarcarComoEfetivada::EfetivaPorTipoDocumento(TTipoEfetivacao tipo, 
 void TServicoMarcarComoEfetivada::EfetivaPorTitulo(TTipoEfetivacao tipo, int titulo, int empresa,
                                                    const QDateTime &data)
 {
-    const TabelaEfetivacao &t = tabelaEfetivacao(tipo);
+    const kv::TabelaEfetivacao &t = kv::TabelaDoTipo(tipo);
     const int documento = RetornaValor(QStringLiteral("select %1 from cpr where cprcod =:0 and cprempparcod =:1")
                                            .arg(QLatin1String(t.vinculoTitulo)),
                                        QVariantList{titulo, empresa})
