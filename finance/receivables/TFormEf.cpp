@@ -346,6 +346,7 @@ TFormEf::TFormEf(QWidget *parent) : TFormBase(parent)
                         {"creddevol", "Vl.Devolução", true},
                         {"situacao", "Situação", true},
                         {"nprotocolo", "Protocolo", true}});
+    DBGridDoc->Columns(0)->SetWidth(24);
     m_marcasDoc = std::make_unique<TGridCustomizado>(DBGridDoc);
     DBGridDoc->OnDrawColumnCell = [this](TObject *, const QRect &r, int, TColumn *c, TGridDrawState s) {
         const int linha = DBGridDoc->DrawingRecNo();
@@ -398,6 +399,7 @@ TFormEf::TFormEf(QWidget *parent) : TFormBase(parent)
                              {"cpr_cc_id", "C.Custo", false},
                              {"ccdes", "Desc. C.Custo", true},
                              {"devdes", "Devedor", true}});
+    DBGridParcelas->Columns(0)->SetWidth(24);
     TPanel *inserir = painel(TabDesdobramento, "PanelInserir", alTop, 32);
     auto *tituloDocumentos = new TLabel(inserir, QStringLiteral("Documentos"));
     tituloDocumentos->SetName(QStringLiteral("LabelDocumentos"));
