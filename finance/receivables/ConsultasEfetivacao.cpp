@@ -10,9 +10,10 @@ namespace {
 
 using kv::TabelaEfetivacao;
 
-// A condition on the invoice `n` that carries a document on a loading,
-// written with its values appended (once per branch that uses it).
-using CondicaoNota = std::function<QString(QVariantList &)>;
+// A condition on the invoice that carries a document on a loading (under
+// the alias given), written with its values appended (once per branch that
+// uses it).
+using CondicaoNota = std::function<QString(QVariantList &, const QString &nota)>;
 
 const TTipoEfetivacao kTiposEf[] = {TTipoEfetivacao::NF, TTipoEfetivacao::SE, TTipoEfetivacao::CT};
 
@@ -34,10 +35,16 @@ QString vinculoNota(const TabelaEfetivacao &t)
 // NF-e row only when `protocolo` asks for it.
 QString origemRamo(const TabelaEfetivacao &t, const CondicaoNota &condicao, bool protocolo, QVariantList &valores)
 {
-    const QString vinculo = vinculoNota(t);
-    QString sql = QStringLiteral("from %1 join (select distinct n.%2 as vinc, n.nfcarcod as carcod from nf n where "
-                                 "n.%2 > 0 and %3) v on v.vinc = %4 join opnf on opnfcod = %5 and opnfnat = 'S' ")
-                      .arg(L(t.tabela), vinculo, condicao(valores), L(t.chave), L(t.operacao));
+    QString sql;
+    if (*t.vinculoNota)
+        sql = QStringLiteral("from %1 join (select distinct n.%2 as vinc, n.nfcarcod as carcod from nf n where n.%2 > 0 "
+                             "and %3) v on v.vinc = %4 ")
+                  .arg(L(t.tabela), L(t.vinculoNota), condicao(valores, QStringLiteral("n")), L(t.chave));
+    else
+        // The invoice is the document itself.
+        sql = QStringLiteral("from nf join lateral (select nf.nfcarcod as carcod) v on %1 ")
+                  .arg(condicao(valores, QStringLiteral("nf")));
+    sql += QStringLiteral("join opnf on opnfcod = %1 and opnfnat = 'S' ").arg(L(t.operacao));
     if (*t.vinculoNota)
         sql += QStringLiteral("join %1 on %2 = %3 ").arg(L(t.protocolo), L(t.protocoloChave), L(t.chave));
     else if (protocolo)
@@ -106,14 +113,14 @@ QString carregamentosComPendencia()
         const TabelaEfetivacao &t = kv::TabelaDoTipo(tipo);
         const QString vinculo = vinculoNota(t);
         if (*t.vinculoNota)
-            partes << QStringLiteral("select n.nfcarcod from %1 join nf n on n.%2 = %3 where %4 is null and n.nfcarcod "
-                                     "> 0")
+            partes << QStringLiteral("select n.nfcarcod from %1 join nf n on n.%2 = %3 where %4 is null and n.%2 > 0 and "
+                                     "n.nfcarcod > 0")
                           .arg(L(t.tabela), vinculo, L(t.chave), L(t.usuario));
         else
             partes << QStringLiteral("select nfcarcod from nf where nfefetusuparcod is null and nfcarcod > 0");
         partes << QStringLiteral("select n.nfcarcod from cprpg join cpr on cprcod = cprpgcprcod and cprempparcod = "
-                                 "cprpgcprempparcod join nf n on n.%1 = %2 where coalesce(cprpgsta, ' ') not in ('E', "
-                                 "'X') and n.nfcarcod > 0")
+                                 "cprpgcprempparcod join nf n on n.%1 = %2 where (cprpgsta not in ('E', 'X') or cprpgsta "
+                                 "is null) and %2 > 0 and n.nfcarcod > 0")
                       .arg(vinculo, L(t.vinculoTitulo));
     }
     return partes.join(QStringLiteral(" union "));
@@ -122,10 +129,10 @@ QString carregamentosComPendencia()
 // The loading's documents: on the loading, and of the company when given.
 CondicaoNota doCarregamento(int carregamento, int empresa)
 {
-    return [carregamento, empresa](QVariantList &valores) {
-        QString c = QStringLiteral("n.nfcarcod = ") + kv::ParametroSQL(valores, carregamento);
+    return [carregamento, empresa](QVariantList &valores, const QString &nota) {
+        QString c = nota + QStringLiteral(".nfcarcod = ") + kv::ParametroSQL(valores, carregamento);
         if (empresa > 0)
-            c += QStringLiteral(" and n.nfempparcod = ") + kv::ParametroSQL(valores, empresa);
+            c += QStringLiteral(" and ") + nota + QStringLiteral(".nfempparcod = ") + kv::ParametroSQL(valores, empresa);
         return c;
     };
 }
@@ -147,7 +154,13 @@ QString SQLCarregamentosEfetivacao(const FiltroCarregamentosEf &filtro, QVariant
                 + QLatin1Char(')');
     if (filtro.situacao == 0)
         cars += QStringLiteral(" and carcod in (") + carregamentosComPendencia() + QLatin1Char(')');
-    const CondicaoNota naSelecao = [](QVariantList &) { return QStringLiteral("n.nfcarcod in (select carcod from cars)"); };
+    // The pending loadings are few (those of the last days): as a list of
+    // codes the planner reaches their invoices through the loading index,
+    // instead of reading every invoice for them.
+    const CondicaoNota naSelecao = [pendentes = filtro.situacao == 0](QVariantList &, const QString &nota) {
+        return nota + (pendentes ? QStringLiteral(".nfcarcod = any(array(select carcod from cars))")
+                                 : QStringLiteral(".nfcarcod in (select carcod from cars)"));
+    };
     QString sql = QStringLiteral("with cars as (") + cars
                   + QStringLiteral(") select car.carempparcod, car.carcod, car.carcadhorario, car.carsta, sum(d.qttit) "
                                    "as qttit, sum(d.qttitefet) as qttitefet, sum(d.vl) as vl, sum(d.vlaberto) as "
