@@ -244,7 +244,7 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
     marca(9001);
     f->tbEfetivar->Click();
     ASSERT_EQ(f->PageControl1->ActivePageIndex(), 2) << mensagens(roteiro).toStdString();
-    EXPECT_EQ(f->Desdobramento().QuantidadeMarcada(), 2);
+    EXPECT_EQ(f->Desdobramento().Quantidade, 2);
     roteiro.press(QStringLiteral("&Sim"));
     f->tbEfetivar->Click();
     EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();

@@ -2,7 +2,6 @@
 
 #include "core/ComponentesDiversos.h"
 #include "core/Mensagem.h"
-#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -160,12 +159,7 @@ DesdobramentoEfetivacao::DesdobramentoEfetivacao()
                       {"doc_notafiscal", "Nota Fiscal", nullptr}});
         for (const char *c : {"docdvenc", "doc_d_competencia", "doc_cart_codigo", "doc_conta_id", "doc_cc_id"})
             campoDes(d, c)->SetRequired(true);
-        campoDes(d, "docdvenc")->OnValidate = [](TField *f) {
-            if (!f->IsNull() && f->AsDateTime().date() < QDate(1900, 1, 1)) {
-                Mensagem(QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900."), 4);
-                Abort();
-            }
-        };
+        campoDes(d, "docdvenc")->OnValidate = [](TField *f) { ValidaVencimentoDocumento(f); };
     };
     QueryDocumentos.OnNewRecord = [this](TDataSet *d) { novoDocumento(d); };
     QueryDocumentos.BeforePost = [this](TDataSet *d) { antesGravarDocumento(d); };
@@ -226,8 +220,8 @@ void DesdobramentoEfetivacao::Carrega(TTipoEfetivacao tipo, const QList<int> &do
         DefineAtualizacao(USDocumentos, QStringLiteral("doc"), colunas,
                           {QStringLiteral("docempparcod"), QStringLiteral("doccod")});
     }
-    m_total = Decimal();
-    m_quantidade = 0;
+    Total = Decimal();
+    Quantidade = 0;
     defineBarra(2, 6, m_devolucao.format(u"#,##0.00"));
     atualizaMarcados();
 }
@@ -241,8 +235,8 @@ void DesdobramentoEfetivacao::Fecha()
 
 void DesdobramentoEfetivacao::atualizaMarcados()
 {
-    defineBarra(2, 2, Decimal(m_quantidade).format(u"##,#00"));
-    defineBarra(2, 4, m_total.format(u"##,#00.00"));
+    defineBarra(2, 2, Decimal(Quantidade).format(u"##,#00"));
+    defineBarra(2, 4, Total.format(u"##,#00.00"));
     Totaliza();
 }
 
@@ -252,64 +246,21 @@ bool DesdobramentoEfetivacao::estaMarcada() const
            && campoDes(&QueryParcelas, "check")->AsString().trimmed() == QLatin1String("X");
 }
 
-void DesdobramentoEfetivacao::marcaLinha(bool marca)
-{
-    QueryParcelas.Edit();
-    campoDes(&QueryParcelas, "check")->SetAsString(marca ? QStringLiteral("X") : QString());
-    if (marca)
-        campoDes(&QueryParcelas, "cprpgdpag")->SetAsDateTime(DataPagamento);
-    else
-        campoDes(&QueryParcelas, "cprpgdpag")->Clear();
-    QueryParcelas.Post();
-}
-
 void DesdobramentoEfetivacao::MarcaParcela()
 {
-    if (!QueryParcelas.Active() || QueryParcelas.IsEmpty())
-        return;
-    const bool marca = !estaMarcada();
-    const Decimal valor = valorDes(&QueryParcelas, "cprpgv");
-    marcaLinha(marca);
-    m_total += marca ? valor : -valor;
-    m_quantidade += marca ? 1 : -1;
+    Alterna(QueryParcelas);
     atualizaMarcados();
 }
 
 void DesdobramentoEfetivacao::MarcaTodas()
 {
-    if (!QueryParcelas.Active() || QueryParcelas.IsEmpty())
-        return;
-    const bool marca = TituloMarca != QLatin1String("X");
-    Aguarde(2);
-    QueryParcelas.DisableControls();
-    try {
-        Decimal total;
-        int quantidade = 0;
-        for (QueryParcelas.First(); !QueryParcelas.Eof(); QueryParcelas.Next()) {
-            marcaLinha(marca);
-            total += valorDes(&QueryParcelas, "cprpgv");
-            ++quantidade;
-        }
-        m_total = marca ? total : Decimal();
-        m_quantidade = marca ? quantidade : 0;
-        TituloMarca = marca ? QStringLiteral("X") : QString();
-        QueryParcelas.First();
-    } catch (...) {
-        QueryParcelas.EnableControls();
-        FechaAguarde();
-        throw;
-    }
-    QueryParcelas.EnableControls();
-    FechaAguarde();
+    MarcacaoParcelas::MarcaTodas(QueryParcelas);
     atualizaMarcados();
 }
 
 bool DesdobramentoEfetivacao::LocalizaParcela(const QString &campo, const QString &texto)
 {
-    if (QueryParcelas.Active() && QueryParcelas.Locate(campo, texto, loCaseInsensitive | loPartialKey))
-        return true;
-    Mensagem(QStringLiteral("Parcela não encontrada."), 8);
-    return false;
+    return LocalizaParcelaLista(QueryParcelas, campo, texto);
 }
 
 QString DesdobramentoEfetivacao::tipoDocumento(int cobranca)
@@ -388,7 +339,7 @@ void DesdobramentoEfetivacao::novoDocumento(TDataSet *d)
         copia("docbancod", "cprpgbancod");
     campoDes(d, "docfunparcod")->SetAsInteger(CodigoUsuario);
     const int existentes = QueryDocumentos.RecordCount();
-    if (m_quantidade == 1 && existentes == 0)
+    if (Quantidade == 1 && existentes == 0)
         copia("docparc", "cprpgparc");
     else
         campoDes(d, "docparc")->SetAsString(QString::number(existentes + 1));
@@ -460,7 +411,7 @@ void DesdobramentoEfetivacao::Totaliza()
     defineBarra(3, 2, Decimal(quantidade).format(u"##,#00"));
     defineBarra(3, 4, total.format(u"#,##0.00"));
     defineBarra(3, 8, devolucao.format(u"#,##0.00"));
-    defineBarra(4, 2, (Decimal(m_quantidade) - Decimal(quantidade)).format(u"##,#00"));
+    defineBarra(4, 2, (Decimal(Quantidade) - Decimal(quantidade)).format(u"##,#00"));
     defineBarra(4, 4, (TextoParaValor(m_paineis[2][4]) - total).format(u"##,#0.00"));
     defineBarra(4, 6, (m_devolucao - devolucao).format(u"##,#0.00"));
     if (PaineisAlterados)
@@ -469,14 +420,7 @@ void DesdobramentoEfetivacao::Totaliza()
 
 bool DesdobramentoEfetivacao::SaiVencimento()
 {
-    TField *vencimento = campoDes(&QueryDocumentos, "docdvenc");
-    const QDate hoje = DataHoraServidor().date();
-    if (vencimento->IsNull() || vencimento->AsDateTime().date() >= hoje)
-        return true;
-    return Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (") + hoje.toString(u"dd/MM/yyyy")
-                        + QStringLiteral("). Continuar mesmo assim?"),
-                    16)
-           == 6;
+    return ConfirmaVencimentoDocumento(campoDes(&QueryDocumentos, "docdvenc"));
 }
 
 bool DesdobramentoEfetivacao::confereDevolucao(TField *campo)
@@ -554,7 +498,7 @@ bool DesdobramentoEfetivacao::Efetiva(int caixa, int carregamento)
         QueryParcelas.Post();
     if (QueryDocumentos.State() == dsEdit || QueryDocumentos.State() == dsInsert)
         QueryDocumentos.Post();
-    if (m_quantidade <= 0)
+    if (Quantidade <= 0)
         throw Exception(QStringLiteral("Selecione pelo menos uma parcela."));
     if (carregamento <= 0)
         throw Exception(QStringLiteral("Selecione o Carregamento."));
@@ -565,10 +509,10 @@ bool DesdobramentoEfetivacao::Efetiva(int caixa, int carregamento)
         servico.EfetivarComBaixa(caixa, carregamento, &DsParcelas);
         return true;
     }
-    if (Tipo == TTipoEfetivacao::NF && m_total < TextoParaValor(m_paineis[4][6]))
+    if (Tipo == TTipoEfetivacao::NF && Total < TextoParaValor(m_paineis[4][6]))
         throw Exception(QStringLiteral("O valor restante das parcelas não efetivadas é menor que o valor da devolução "
                                        "que ainda deve ser desdobrada.\r\nVl não efetivada: ")
-                        + m_total.format(u"#,##0.00") + QStringLiteral("\r\nVl devolução    : ") + m_paineis[4][6]);
+                        + Total.format(u"#,##0.00") + QStringLiteral("\r\nVl devolução    : ") + m_paineis[4][6]);
     // The documents a bank return linked to the first marked instalment
     // take the company as guarantor, in the renegotiation's transaction.
     QueryParcelas.DisableControls();

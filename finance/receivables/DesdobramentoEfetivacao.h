@@ -13,6 +13,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "sales/orders/MarcacaoParcelas.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,7 +26,7 @@ class TField;
 
 namespace kv {
 
-class DesdobramentoEfetivacao
+class DesdobramentoEfetivacao : public MarcacaoParcelas
 {
 public:
     DesdobramentoEfetivacao();
@@ -43,11 +44,8 @@ public:
     TUpdateSQL USDocumentos;
     TDataSource DsDocumentos;
 
-    // The payment date of marked instalments: the server's time when the
-    // screen was shown.
-    QDateTime DataPagamento;
-    // The title of the mark column: "X" once everything was marked.
-    QString TituloMarca;
+    // DataPagamento (the payment date of marked instalments) is the
+    // server's time when the screen was shown.
     TTipoEfetivacao Tipo = TTipoEfetivacao::NF;
 
     // The status bars' panel texts: bar 2 the marked instalments (count,
@@ -69,8 +67,6 @@ public:
     // once all were.
     void MarcaTodas();
     bool LocalizaParcela(const QString &campo, const QString &texto);
-    int QuantidadeMarcada() const { return m_quantidade; }
-    Decimal TotalMarcado() const { return m_total; }
 
     // "&Inserir": a document from the current instalment, posted at once
     // and put back in edit. Asks the user's password when several
@@ -99,7 +95,6 @@ public:
 
 private:
     void defineBarra(int barra, int painel, const QString &texto);
-    void marcaLinha(bool marca);
     void atualizaMarcados();
     void novoDocumento(TDataSet *doc);
     void antesGravarDocumento(TDataSet *doc);
@@ -111,8 +106,6 @@ private:
     bool estaMarcada() const;
 
     QString m_paineis[5][9];
-    Decimal m_total;
-    int m_quantidade = 0;
     int m_documentosMarcados = 0;
     Decimal m_devolucao;
     bool m_retornoConfirmado = false;

@@ -39,15 +39,6 @@ struct Efetivacao : ::testing::Test, kv::test::BancoEfetivacao {
         tdb.exec("select setval('seq_doc', 1000); select setval('seq_cxmv', 500)");
     }
 
-    QString Falha(const std::function<void()> &acao) const
-    {
-        try {
-            acao();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QString();
-    }
     QString Carimbo(int nota = 7001) const
     {
         return noBanco(QStringLiteral("select coalesce(nfefetusuparcod, 0) || ' ' || coalesce(nfefetdt::text, '-') from "
@@ -198,44 +189,44 @@ TEST_F(Efetivacao, AFailureUndoesTheInstalmentItHappenedOnAndKeepsTheOnesBefore)
     EXPECT_EQ(Parcelas(), "1/1E 1/2E 1/3A 2/1A");
 }
 
-// A second workstation with the program's session on its own connection.
-struct OutraEstacao {
-    TDatabase banco;
-    explicit OutraEstacao(const kv::test::TestDatabase &tdb)
-    {
-        banco.SetConnectionString(tdb.conninfo());
-        banco.Open();
-        banco.StartTransaction();
-        usa();
-        kv::test::FixaRelogio(tdb, QStringLiteral("2026-03-25 14:30:00-03"));
-    }
-    void usa()
-    {
-        vuzov = &banco;
-        TControleTransacao::DefineDatabase(&banco);
-    }
-};
+// Workstation B does its part on a connection of its own and keeps its
+// transaction open; then this workstation does its part, during which B
+// commits as soon as this one waits for a lock B holds.
+void DuasEstacoes(kv::test::BancoEfetivacao &banco, const std::function<void(TDatabase &)> &deB,
+                  const std::function<void()> &deA)
+{
+    TDatabase b;
+    b.SetConnectionString(banco.tdb.conninfo());
+    b.Open();
+    b.StartTransaction();
+    vuzov = &b;
+    TControleTransacao::DefineDatabase(&b);
+    kv::test::FixaRelogio(banco.tdb, QStringLiteral("2026-03-25 14:30:00-03"));
+    deB(b);
+    vuzov = &banco.db;
+    TControleTransacao::DefineDatabase(&banco.db);
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(banco.tdb);
+        b.Commit();
+    });
+    deA();
+    terminaB.join();
+}
 
 TEST_F(Efetivacao, TwoWorkstationsSettlingOneInstalmentLeaveOneDocument)
 {
     ListaParcelas parcelas;
     parcelas.Marca({{1, 2}});
-    OutraEstacao b(tdb);
-    {
-        ListaParcelas deB(&b.banco);
-        deB.Marca({{1, 2}});
-        TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &deB.ds);
-    }
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
     // A listed the instalment open and settles it while B holds it: A waits,
     // then finds it settled and leaves it as B did.
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        b.banco.Commit();
-    });
-    TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &parcelas.ds);
-    terminaB.join();
+    DuasEstacoes(
+        *this,
+        [](TDatabase &b) {
+            ListaParcelas deB(&b);
+            deB.Marca({{1, 2}});
+            TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &deB.ds);
+        },
+        [&] { TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &parcelas.ds); });
     EXPECT_EQ(noBanco("select string_agg(cdedoccod::text, ' ') from cde where cdecprpgcprcod = 1 and cdecprpgcod = 2"),
               "1001");
     EXPECT_EQ(Documentos(), "BA 100.004 12");
@@ -258,22 +249,16 @@ TEST_F(Efetivacao, TwoWorkstationsSettlingTheLastTwoInstalmentsAtOnceStampTheInv
     tdb.exec("update cprpg set cprpgsta = 'E' where (cprpgcprcod, cprpgcod) in ((1, 1), (1, 2))");
     ListaParcelas parcelas;
     parcelas.Marca({{2, 1}});
-    OutraEstacao b(tdb);
-    {
-        ListaParcelas deB(&b.banco);
-        deB.Marca({{1, 3}});
-        TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &deB.ds);
-    }
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
     // B saw A's instalment still open and did not stamp; A waits for B's
     // lock on the invoice and then sees nothing open.
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        b.banco.Commit();
-    });
-    TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &parcelas.ds);
-    terminaB.join();
+    DuasEstacoes(
+        *this,
+        [](TDatabase &b) {
+            ListaParcelas deB(&b);
+            deB.Marca({{1, 3}});
+            TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &deB.ds);
+        },
+        [&] { TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComBaixa(1, 900, &parcelas.ds); });
     EXPECT_EQ(Parcelas(), "1/1E 1/2E 1/3E 2/1E");
     EXPECT_EQ(Carimbo(), "101 2026-03-25 14:30:00");
 }
@@ -477,23 +462,18 @@ TEST_F(Renegociacao, TwoWorkstationsConsumingOneCustomersCreditAtOnce)
              "select setval('seq_clicred', 1)");
     parcelas.Marca({{1, 1}});
     documentos.Documento(12, "40", {{"docbaicredcli", "60"}});
-    OutraEstacao b(tdb);
-    {
-        ListaParcelas deB(&b.banco);
-        deB.Marca({{1, 3}});
-        ListaDocumentos docsB(&b.banco);
-        docsB.Documento(12, "40", {{"docbaicredcli", "60"}});
-        TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &deB.ds, &docsB.ds);
-    }
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
     // A waits for B's lock on the customer, then finds 40 left.
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        b.banco.Commit();
-    });
-    const QString recusa = Falha([&] { efetiva(); });
-    terminaB.join();
+    QString recusa;
+    DuasEstacoes(
+        *this,
+        [](TDatabase &b) {
+            ListaParcelas deB(&b);
+            deB.Marca({{1, 3}});
+            ListaDocumentos docsB(&b);
+            docsB.Documento(12, "40", {{"docbaicredcli", "60"}});
+            TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &deB.ds, &docsB.ds);
+        },
+        [&] { recusa = Falha([&] { efetiva(); }); });
     EXPECT_EQ(recusa, QStringLiteral("Crédito insuficiente para esse cliente. Saldo disponível: 40,00"));
     EXPECT_EQ(noBanco("select clicred from cli where cliparcod = 50"), "40");
     EXPECT_EQ(noBanco("select string_agg(clicredtipo || clicredv, ' ' order by clicredcod) from clicred"), "C100 D60");
