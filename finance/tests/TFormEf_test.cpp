@@ -371,6 +371,133 @@ TEST_F(TelaEfetivacao, TheGuarantorStampIsUndoneWithAFailedRenegotiation)
     EXPECT_EQ(Parcelas(), "1/1E 1/2A 3/1E");
 }
 
+TEST_F(TelaEfetivacao, TheSplitKeepsTheReturnCreditWithinWhatTheInvoiceHolds)
+{
+    // Invoice 7008 holds 15 of return credit over instalments of 10 (cash)
+    // and 60 (bank slip).
+    Nota(7008, "70", 50, "15");
+    Titulo(5, 7008);
+    Parcela(5, 1, "10", 12);
+    Parcela(5, 2, "60", 13);
+    abre();
+    documentos(0, {7008});
+    tela->PageControl1->SetActivePageIndex(2);
+    tela->PageControl1Change(nullptr);
+    ASSERT_EQ(tela->PageControl1->ActivePageIndex(), 2);
+    kv::DesdobramentoEfetivacao &d = tela->Desdobramento();
+    TQuery &docs = d.QueryDocumentos;
+    EXPECT_EQ(d.Painel(2, 6), "15,00");
+    d.QueryParcelas.First();
+    d.MarcaParcela();
+    ASSERT_TRUE(d.InsereDocumento());
+    docs.Post();
+    {
+        // 10 marked cannot carry the 15 still to split.
+        const QString antes = Tudo();
+        kv::ModalScript roteiro;
+        roteiro.press("&Sim").press("&OK");
+        tela->tbEfetivar->Click();
+        EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas? | O valor restante das parcelas não efetivadas é "
+                                     "menor que o valor da devolução que ainda deve ser desdobrada.\nVl não efetivada: "
+                                     "10,00\nVl devolução    : 15,00");
+        EXPECT_EQ(Tudo(), antes);
+    }
+    d.QueryParcelas.Next();
+    d.MarcaParcela();
+    // A return-credit document is cut down to the credit still to split.
+    ASSERT_TRUE(d.InsereDocumento());
+    EXPECT_EQ(docs.FieldByName("docv")->AsString(), "60");
+    docs.FieldByName("doctccod")->SetAsInteger(15);
+    d.SaiCobranca();
+    EXPECT_EQ(docs.FieldByName("docv")->AsString(), "15");
+    EXPECT_EQ(d.Painel(4, 6), "0,00");
+    docs.Post();
+    ASSERT_TRUE(d.InsereDocumento());
+    EXPECT_EQ(docs.FieldByName("docv")->AsString(), "45");
+    {
+        // More return credit than the invoice holds, and customer credit
+        // beside a return-credit document: refused, the cell emptied.
+        kv::ModalScript roteiro;
+        roteiro.press("&OK").press("&OK");
+        docs.FieldByName("doctccod")->SetAsInteger(15);
+        docs.FieldByName("docv")->SetAsDecimal(kv::Decimal(20));
+        d.SaiValor();
+        EXPECT_TRUE(docs.FieldByName("docv")->IsNull());
+        docs.FieldByName("docbaicredcli")->SetAsDecimal(kv::Decimal(5));
+        EXPECT_FALSE(d.SaiCredito(QStringLiteral("docbaicredcli")));
+        EXPECT_TRUE(docs.FieldByName("docbaicredcli")->IsNull());
+        EXPECT_EQ(mostrado(roteiro), "Saldo para devolução insuficiente.\nSaldo disponível: 15,00\nValor Lançado   : "
+                                     "35,00 | Não possível utilizar crédiito de cliente em cobranças de devolução.");
+    }
+    docs.FieldByName("doctccod")->SetAsInteger(13);
+    docs.FieldByName("docv")->SetAsDecimal(kv::Decimal(45));
+    docs.Post();
+    kv::ModalScript roteiro;
+    roteiro.press("&Sim");
+    tela->tbEfetivar->Click();
+    EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas?");
+    EXPECT_EQ(Documentos(), "BA 10 12 | BA 15 15 | LA 45 13");
+    EXPECT_EQ(noBanco("select nfvlcreddevol::float8 || ' ' || coalesce(nfefetusuparcod, 0) from nf where nfcod = 7008"),
+              "0 101");
+}
+
+TEST_F(TelaEfetivacao, SplittingSeveralDocumentsTakesThePasswordAndCustomerCreditWithinTheBalance)
+{
+    Nota(7003, "30");
+    Titulo(4, 7003);
+    Parcela(4, 1, "30", 13);
+    tdb.exec("insert into clicred values (1, 50, 10, '2026-03-01', 101, 'C', 'CREDITO ANTIGO', null);"
+             "select setval('seq_clicred', 1)");
+    abre();
+    documentos(0, {7001, 7003});
+    tela->PageControl1->SetActivePageIndex(2);
+    tela->PageControl1Change(nullptr);
+    ASSERT_EQ(tela->PageControl1->ActivePageIndex(), 2);
+    kv::DesdobramentoEfetivacao &d = tela->Desdobramento();
+    TQuery &docs = d.QueryDocumentos;
+    d.QueryParcelas.First();
+    d.MarcaParcela();
+    const auto senha = [](const char *texto) {
+        return kv::ModalAnswer::with<TFormMensSenha>(
+            [texto](TFormMensSenha &f) { f.EditSenha->SetText(QString::fromLatin1(texto)); });
+    };
+    {
+        kv::ModalScript roteiro;
+        roteiro.answer(senha("errada")).press("&OK").press("&OK");
+        EXPECT_FALSE(d.InsereDocumento());
+        ASSERT_EQ(roteiro.shown().size(), 2u);
+        EXPECT_EQ(corpo(roteiro.shown()[1]), "Senha Incorreta!");
+        EXPECT_EQ(docs.RecordCount(), 0);
+    }
+    {
+        kv::ModalScript roteiro;
+        roteiro.answer(senha("segredo")).press("&OK");
+        ASSERT_TRUE(d.InsereDocumento());
+        ASSERT_EQ(roteiro.shown().size(), 1u);
+        EXPECT_EQ(roteiro.shown().front().dialogClass, "TFormMensSenha");
+    }
+    // The customer holds 10 of credit: 20 is refused, 8 leaves 2.
+    {
+        kv::ModalScript roteiro;
+        roteiro.press("&OK");
+        docs.FieldByName("docbaicredcli")->SetAsDecimal(kv::Decimal(20));
+        EXPECT_FALSE(d.SaiCredito(QStringLiteral("docbaicredcli")));
+        EXPECT_TRUE(docs.FieldByName("docbaicredcli")->IsNull());
+        EXPECT_EQ(mostrado(roteiro), "Crédito insuficiente para esse cliente. ");
+    }
+    docs.FieldByName("docbaicredcli")->SetAsDecimal(kv::Decimal(8));
+    EXPECT_TRUE(d.SaiCredito(QStringLiteral("docbaicredcli")));
+    EXPECT_EQ(d.Painel(3, 6), "2,00");
+    docs.FieldByName("docv")->SetAsDecimal(kv::Decimal(92));
+    docs.Post();
+    kv::ModalScript roteiro;
+    roteiro.press("&Sim");
+    tela->tbEfetivar->Click();
+    EXPECT_EQ(mostrado(roteiro), "Deseja efetivar estas parcelas?");
+    EXPECT_EQ(noBanco("select clicred from cli where cliparcod = 50"), "2");
+    EXPECT_EQ(Parcelas(), "1/1E 1/2A 3/1E 4/1A");
+}
+
 TEST_F(TelaEfetivacao, TheTwoPrintsReachTheRunnerAndThePrintManager)
 {
     // The runner is a fake program on PATH that writes down its arguments.

@@ -480,4 +480,63 @@ TEST_F(Renegociacao, TwoWorkstationsConsumingOneCustomersCreditAtOnce)
     EXPECT_EQ(Parcelas(), "1/1A 1/2A 1/3E 2/1A");
 }
 
+TEST_F(Renegociacao, TwoWorkstationsRenegotiatingOneInstalmentAtOnceMakeOneSplit)
+{
+    parcelas.Marca({{1, 1}, {1, 3}});
+    documentos.Documento(12, "200");
+    // A waits for B's lock on instalment 1/1, then finds it settled and
+    // refuses its whole split; its typed documents stay for a new attempt.
+    QString recusa;
+    DuasEstacoes(
+        *this,
+        [](TDatabase &b) {
+            ListaParcelas deB(&b);
+            deB.Marca({{1, 1}});
+            ListaDocumentos docsB(&b);
+            docsB.Documento(13, "100");
+            TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &deB.ds, &docsB.ds);
+        },
+        [&] { recusa = Falha([&] { efetiva(); }); });
+    EXPECT_EQ(recusa, QStringLiteral("A parcela 7001-1/1 não está mais em aberto: foi efetivada em outra estação."));
+    EXPECT_EQ(noBanco("select string_agg(cdecprpgcprcod || '/' || cdecprpgcod || '>' || cdedoccod, ' ' order by "
+                      "cdedoccod) from cde"),
+              "1/1>1001");
+    EXPECT_EQ(Documentos(), "LA 100 13");
+    EXPECT_EQ(Parcelas(), "1/1E 1/2A 1/3A 2/1A");
+    EXPECT_EQ(noBanco("select count(*) from cxmv"), "0");
+    EXPECT_TRUE(documentos.q.UpdatesPending());
+}
+
+TEST_F(Renegociacao, TwoWorkstationsConsumingOneInvoicesReturnCreditAtOnce)
+{
+    // Invoice 7002 holds 50 of return credit; each workstation splits one of
+    // its instalments with 30 of it.
+    Nota(7002, "200", 50, "50");
+    Titulo(3, 7002);
+    Parcela(3, 1, "100", 13);
+    Parcela(3, 2, "100", 13);
+    ListaParcelas lista;
+    lista.Marca({{3, 2}});
+    documentos.Documento(15, "30");
+    documentos.Documento(12, "70");
+    // A waits for B's lock on the invoice and then finds 20 left: too little
+    // for its 30, so the credit is not lowered a second time.
+    DuasEstacoes(
+        *this,
+        [](TDatabase &b) {
+            ListaParcelas deB(&b);
+            deB.Marca({{3, 1}});
+            ListaDocumentos docsB(&b);
+            docsB.Documento(15, "30");
+            docsB.Documento(12, "70");
+            TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &deB.ds, &docsB.ds);
+        },
+        [&] {
+            TServicoEfetivacaoComContas(TTipoEfetivacao::NF).EfetivarComRenegociacao(1, 900, &lista.ds, &documentos.ds);
+        });
+    EXPECT_EQ(noBanco("select nfvlcreddevol::float8 from nf where nfcod = 7002"), "20");
+    EXPECT_EQ(Parcelas(), "1/1A 1/2A 1/3A 2/1A 3/1E 3/2E");
+    EXPECT_EQ(noBanco("select nfefetusuparcod from nf where nfcod = 7002"), "101");
+}
+
 } // namespace
