@@ -4,6 +4,7 @@
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
+#include "core/GanchosReceber.h"
 #include "core/SaidaImpressao.h"
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
@@ -11,6 +12,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
+#include "finance/receivables/TServicoEfetivacaoComContas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "logistics/loading/RegistroCarregamento.h"
@@ -101,6 +103,16 @@ void RegistraSubsistemas()
     // reason registers take its data sources), and the finance screens.
     RegistraModuloDados(QStringLiteral("TDMFin"), [](QObject *dono) -> QObject * { return new TDMFin(dono); });
     RegistraTelasFinanceiro();
+    // The order screens settle an invoice's instalments through the
+    // receivables' settlement service, of the kind they name.
+    EfetivarComBaixaHook = [](int tipo, int caixa, int carregamento, TDataSource *parcelas) {
+        TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo)).EfetivarComBaixa(caixa, carregamento, parcelas);
+    };
+    EfetivarComRenegociacaoHook = [](int tipo, int caixa, int carregamento, TDataSource *parcelas,
+                                     TDataSource *documentos) {
+        TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo))
+            .EfetivarComRenegociacao(caixa, carregamento, parcelas, documentos);
+    };
 
     // Subsystem 11: the map data module and the loading screens.
     RegistraModuloMapa();

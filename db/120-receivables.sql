@@ -487,3 +487,16 @@ begin
   end if;
   return greatest(0, coalesce(p_dtpag, p_dtbai, current_date)::date - p_dtvenc::date);
 end $$;
+
+-- The settlement's lists: the documents a loading's invoices carry and their
+-- titles, and what is still to settle (invoices, service invoices and CT-e
+-- not stamped, instalments neither settled nor cancelled), which is little
+-- beside all that was settled.
+create index cpr_cprservcod on cpr (cprservcod);
+create index cpr_cprctecod on cpr (cprctecod);
+create index nf_nfservcod on nf (nfservcod) where nfservcod > 0;
+create index nf_nfctecod on nf (nfctecod) where nfctecod > 0;
+create index nf_efetivacao_pendente on nf (nfcarcod) where nfefetusuparcod is null and nfcarcod > 0;
+create index serv_efetivacao_pendente on serv (servcod) where servefetusuparcod is null;
+create index cprpg_efetivacao_aberta on cprpg (cprpgcprempparcod, cprpgcprcod)
+  where cprpgsta not in ('E', 'X') or cprpgsta is null;

@@ -10,6 +10,7 @@
 #include "finance/cash/TFormTCxMV.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBoleto.h"
+#include "finance/receivables/TFormEf.h"
 #include "finance/receivables/TFormGrupo_Conta.h"
 #include "finance/receivables/TFormTB.h"
 #include "finance/receivables/TFormTBon.h"
@@ -41,6 +42,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormTB"), TelaDe(FormTB));
     RegistraTela(QStringLiteral("TFormTBon"), TelaDe(FormTBon));
     RegistraTela(QStringLiteral("TFormGrupo_Conta"), TelaDe(FormGrupo_Conta));
+    // The settlement of delivered loadings.
+    RegistraTela(QStringLiteral("TFormEf"), TelaDe(FormEf));
 
     // A manual cash movement is deleted by reversing it (and the other half
     // of a transfer); the screen's list is read again afterwards.

@@ -263,6 +263,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnfep (TFormNFEP)",
              "formconsultaop (TFormConsultaOP)",
              "formrelordprodcbconsolidado (TFormRelOrdProdCBConsolidado)",
+             "formef (TFormEf)",
+             "formefbl (TFormEf)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

@@ -13,6 +13,8 @@
 #include "core/ListaForms.h"
 #include "invoicing/screens/TFormFat.h"
 #include "invoicing/screens/TFormFatPed.h"
+#include "finance/receivables/DesdobramentoEfetivacao.h"
+#include "finance/receivables/TFormEf.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -275,6 +277,68 @@ TEST(PedidoDemo, TheDemoUserInvoicesTheDemoLoadingAndTheOtherOrderOnTheServer)
     EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(carsta, ',' order by carnum) from car")),
               QStringLiteral("FT,FT"));
     kv::IniciaProcessoHook = {};
+    LiberaListaForms();
+}
+
+TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+    TFormEf *f = nullptr;
+    {
+        kv::ModalScript roteiro;
+        f = abreRotina<TFormEf>("formef", roteiro);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+    }
+    // The demo user settles on the general cash register; the loading
+    // delivered yesterday is pending.
+    EXPECT_EQ(f->EditCxCod->Text(), QStringLiteral("1"));
+    kv::ModalScript roteiro;
+    f->tbSelecionar->Click();
+    ASSERT_EQ(f->QueryCar.RecordCount(), 1) << mensagens(roteiro).toStdString();
+    f->DBGridCarDblClick(f->DBGridCar);
+    ASSERT_EQ(f->QueryDoc.RecordCount(), 2) << mensagens(roteiro).toStdString();
+    auto marca = [f](int numero) {
+        for (f->QueryDoc.First(); !f->QueryDoc.Eof(); f->QueryDoc.Next()) {
+            f->QueryDoc.Edit();
+            f->QueryDoc.FieldByName(QStringLiteral("chk"))
+                ->SetAsString(f->QueryDoc.FieldByName(QStringLiteral("numero"))->AsInteger() == numero ? QStringLiteral("X")
+                                                                                                  : QString());
+            f->QueryDoc.Post();
+        }
+    };
+    // The sale: its two instalments, all marked on the split tab, settled
+    // by write-off: the cash one written off and posted, the bank slip left
+    // open for collection.
+    marca(9001);
+    f->tbEfetivar->Click();
+    ASSERT_EQ(f->PageControl1->ActivePageIndex(), 2) << mensagens(roteiro).toStdString();
+    EXPECT_EQ(f->Desdobramento().Quantidade, 2);
+    roteiro.press(QStringLiteral("&Sim"));
+    f->tbEfetivar->Click();
+    EXPECT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(docsta || ' ' || docv::float8 || ' ' || doctccod, ' | ' "
+                                          "order by doccod) from doc where doccarcod > 0")),
+              QStringLiteral("BA 250 1 | LA 250 2"));
+    EXPECT_EQ(banco.scalar(QStringLiteral("select cxmvtipo || ' ' || cxmvv::float8 || ' ' || cxmvcxcod from cxmv join "
+                                          "tcxmv on tcxmvcod = cxmvtcxmvcod where tcxmvsigla = 'EF'")),
+              QStringLiteral("C 250 1"));
+    // The remittance, without receivable, by the confirmation alone.
+    marca(9002);
+    roteiro.press(QStringLiteral("&Sim"));
+    f->tbEfetivar->Click();
+    EXPECT_EQ(roteiro.shown().size(), 2u) << mensagens(roteiro).toStdString();
+    EXPECT_EQ(banco.scalar(QStringLiteral("select count(*) from nf where nfnum in (9001, 9002) and nfefetusuparcod = "
+                                          "353")),
+              QStringLiteral("2"));
+    f->RGSituacaoCar->SetItemIndex(0);
+    f->PageControl1->SetActivePageIndex(0);
+    f->PageControl1Change(nullptr);
+    f->tbSelecionar->Click();
+    EXPECT_EQ(f->QueryCar.RecordCount(), 0);
+    delete f;
     LiberaListaForms();
 }
 

@@ -1,6 +1,7 @@
 #include "finance/receivables/DocumentoFinanceiro.h"
 
 #include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
 
 #include <QVariantList>
 
@@ -55,6 +56,17 @@ QString NotaFiscalDocumento(const QString &tipo, const QString &notaFiscal, cons
     if (t == QLatin1String("CPF") || t == QLatin1String("CPO"))
         return notaFiscal + QLatin1String("  ") + parcela;
     return notaFiscal;
+}
+
+int TipoMovimentoCaixa(const QString &sigla)
+{
+    const int tipo =
+        RetornaValor(QStringLiteral("Select tcxmvcod from tcxmv where tcxmvsigla = :0"), sigla).toInt();
+    if (tipo <= 0)
+        throw Exception(QStringLiteral("Para essa operação é necessário cadastrar um tipo de movimentação de caixa "
+                                       "com sigla \"")
+                        + sigla + QStringLiteral("\"."));
+    return tipo;
 }
 
 void InsereHistoricoDocumento(int empresa, int documento, const QString &status, const QDateTime &quando,

@@ -60,6 +60,11 @@ QString DescricaoTipoDocumento(const QString &tipo);
 // instalment text is not blank; the invoice number alone otherwise.
 QString NotaFiscalDocumento(const QString &tipo, const QString &notaFiscal, const QString &parcela);
 
+// The cash-movement kind of the abbreviation ('BR', 'EF' ...). A missing
+// kind would post its movement as kind 0, which no statement or report finds
+// again: the posting is refused instead, naming the abbreviation.
+int TipoMovimentoCaixa(const QString &sigla);
+
 // "insert into docs values (:0,:1,:2,:3,:4)": company, document, status,
 // status time, user.
 void InsereHistoricoDocumento(int empresa, int documento, const QString &status, const QDateTime &quando,

@@ -55,19 +55,6 @@ bool mesmoMomentoDoc(const QVariant &a, const QVariant &b)
     return a.toDateTime() == b.toDateTime();
 }
 
-// A missing kind would post its movement as kind 0, which no statement or
-// report finds again: the posting is refused instead.
-int TipoMovimentoCaixa(const QString &sigla)
-{
-    const int tipo =
-        RetornaValor(QStringLiteral("Select tcxmvcod from tcxmv where tcxmvsigla = :0"), sigla).toInt();
-    if (tipo <= 0)
-        throw Exception(QStringLiteral("Para essa operação é necessário cadastrar um tipo de movimentação de caixa "
-                                       "com sigla \"")
-                        + sigla + QStringLiteral("\"."));
-    return tipo;
-}
-
 // The first account of that description and purpose.
 int ContaPorDescricao(const QString &descricao, const QString &tipo)
 {
@@ -351,7 +338,7 @@ void TDMDoc::LancarBaixaNoCaixa(int caixa, const QString &lado, const Decimal &v
     LancarMovimentoCaixa(caixa, empresa, QStringLiteral("B"), QStringLiteral("Movimento lançado referente à baixa"),
                          receber ? QStringLiteral("C") : QStringLiteral("D"), valor, dataPagamento,
                          DataHoraServidor(), campoDoc(&Q, "doc_conta_id")->AsInteger(),
-                         TipoMovimentoCaixa(receber ? QStringLiteral("BR") : QStringLiteral("BP")));
+                         kv::TipoMovimentoCaixa(receber ? QStringLiteral("BR") : QStringLiteral("BP")));
 }
 
 int TDMDoc::LancarMovimentoCaixa(int caixa, int empresa, const QString &status, const QString &observacao,
@@ -438,7 +425,7 @@ void TDMDoc::LancarEstorno(TipoEstorno tipo, bool dataDoMovimento, QDateTime dat
                                                    "CHEQUE'."));
         break;
     }
-    const int estorno = TipoMovimentoCaixa(QStringLiteral("EL"));
+    const int estorno = kv::TipoMovimentoCaixa(QStringLiteral("EL"));
     if (valor <= Decimal(0))
         throw Exception(QStringLiteral("O valor do Estorno deve ser maior que zero."));
     LancarMovimentoCaixa(caixa, campoDoc(&Q, "docempparcod")->AsInteger(), QStringLiteral("B"),

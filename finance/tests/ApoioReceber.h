@@ -12,10 +12,13 @@
 // module.
 
 #include "finance/tests/ApoioCaixa.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TQuery.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -92,6 +95,17 @@ struct BancoReceber : BancoCaixa {
                            .arg(valores.join(QLatin1Char(','))));
         q->Open();
         return q;
+    }
+
+    // The message of the exception the action raised; empty when none.
+    static QString Falha(const std::function<void()> &acao)
+    {
+        try {
+            acao();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
     }
 
     // Each document's status, "901BA 902LA".

@@ -49,15 +49,6 @@ struct ModuloDocumento : ::testing::Test, kv::test::BancoReceber {
                        "cxmv_conta_id, cxmv_cc_id, cxmvtccod, cxmvnumdoc, cxmv_d_conc::date, cxmvsta, cxmvobs), ' | ' "
                        "order by cxmvcod) from cxmv join tcxmv on tcxmvcod = cxmvtcxmvcod where cxmvcod > 809");
     }
-    QString Falha(const std::function<void()> &acao) const
-    {
-        try {
-            acao();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QString();
-    }
 };
 
 TEST_F(ModuloDocumento, EverySaveAppendsAHistoryRowAlsoWhenTheStatusStays)

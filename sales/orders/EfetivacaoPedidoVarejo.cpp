@@ -10,6 +10,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
+#include "sales/orders/MarcacaoParcelas.h"
 #include "sales/orders/RotinasPedido.h"
 
 #include <QVariantList>
@@ -203,12 +204,7 @@ EfetivacaoPedidoPV::EfetivacaoPedidoPV()
                      {"doc_cc_id", "Centro de Custo", nullptr}});
         for (const char *c : {"docdvenc", "doc_d_competencia", "doc_cart_codigo", "doc_conta_id"})
             campoEf(d, c)->SetRequired(true);
-        campoEf(d, "docdvenc")->OnValidate = [](TField *f) {
-            if (!f->IsNull() && f->AsDateTime().date() < QDate(1900, 1, 1)) {
-                Mensagem(QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900."), 4);
-                Abort();
-            }
-        };
+        campoEf(d, "docdvenc")->OnValidate = [](TField *f) { ValidaVencimentoDocumento(f); };
     };
     QueryDoc.OnNewRecord = [this](TDataSet *d) { novoDocumento(d); };
     QueryDoc.BeforePost = [this](TDataSet *d) { antesGravarDocumento(d); };
@@ -308,8 +304,8 @@ bool EfetivacaoPedidoPV::Abre(int pedido)
 
 void EfetivacaoPedidoPV::ZeraTotais()
 {
-    m_total = Decimal();
-    m_quantidade = 0;
+    Total = Decimal();
+    Quantidade = 0;
     const QString zero = formataEf(Decimal(), u"##,#00.00");
     for (int barra : {2, 3})
         for (int painel : {2, 4})
@@ -317,34 +313,14 @@ void EfetivacaoPedidoPV::ZeraTotais()
     AtualizaDiferencas();
 }
 
-void EfetivacaoPedidoPV::marcaLinha(bool marca)
-{
-    QueryCPRPG.Edit();
-    campoEf(&QueryCPRPG, "check")->SetAsString(marca ? QStringLiteral("X") : QString());
-    if (marca)
-        campoEf(&QueryCPRPG, "cprpgdpag")->SetAsDateTime(DataPagamento);
-    else
-        campoEf(&QueryCPRPG, "cprpgdpag")->Clear();
-    QueryCPRPG.Post();
-}
-
 void EfetivacaoPedidoPV::MarcaParcela()
 {
     if (!QueryCPRPG.Active() || QueryCPRPG.IsEmpty())
         return;
-    m_total = TextoParaValor(m_paineis[2][4]);
-    const Decimal valor = campoEf(&QueryCPRPG, "cprpgv")->AsDecimal();
-    const bool marca = campoEf(&QueryCPRPG, "check")->AsString().trimmed() != QLatin1String("X");
-    marcaLinha(marca);
-    if (marca) {
-        m_total += valor;
-        ++m_quantidade;
-    } else {
-        m_total -= valor;
-        --m_quantidade;
-    }
-    defineBarra(2, 4, formataEf(m_total, u"##,#00.00"));
-    defineBarra(2, 2, formataEf(Decimal(m_quantidade), u"##,#00"));
+    Total = TextoParaValor(m_paineis[2][4]);
+    Alterna(QueryCPRPG);
+    defineBarra(2, 4, formataEf(Total, u"##,#00.00"));
+    defineBarra(2, 2, formataEf(Decimal(Quantidade), u"##,#00"));
     AtualizaDiferencas();
 }
 
@@ -352,41 +328,15 @@ void EfetivacaoPedidoPV::MarcaTodas()
 {
     if (!QueryCPRPG.Active() || QueryCPRPG.IsEmpty())
         return;
-    const bool marca = TituloMarca != QLatin1String("X");
-    Aguarde(2);
-    QueryCPRPG.DisableControls();
-    try {
-        Decimal total;
-        int quantidade = 0;
-        for (QueryCPRPG.First(); !QueryCPRPG.Eof(); QueryCPRPG.Next()) {
-            marcaLinha(marca);
-            total += campoEf(&QueryCPRPG, "cprpgv")->AsDecimal();
-            ++quantidade;
-        }
-        // Unmarking all leaves nothing marked, whatever single marks were
-        // undone before: the total is 0, not the former total less every row.
-        m_total = marca ? total : Decimal();
-        m_quantidade = marca ? quantidade : 0;
-        TituloMarca = marca ? QStringLiteral("X") : QString();
-        QueryCPRPG.First();
-    } catch (...) {
-        QueryCPRPG.EnableControls();
-        FechaAguarde();
-        throw;
-    }
-    QueryCPRPG.EnableControls();
-    FechaAguarde();
-    defineBarra(2, 4, formataEf(m_total, u"##,#00.00"));
-    defineBarra(2, 2, formataEf(Decimal(m_quantidade), u"##,#00"));
+    MarcacaoParcelas::MarcaTodas(QueryCPRPG);
+    defineBarra(2, 4, formataEf(Total, u"##,#00.00"));
+    defineBarra(2, 2, formataEf(Decimal(Quantidade), u"##,#00"));
     AtualizaDiferencas();
 }
 
 bool EfetivacaoPedidoPV::LocalizaParcela(const QString &campo, const QString &texto)
 {
-    if (QueryCPRPG.Active() && QueryCPRPG.Locate(campo, texto, loCaseInsensitive | loPartialKey))
-        return true;
-    Mensagem(QStringLiteral("Parcela não encontrada."), 8);
-    return false;
+    return LocalizaParcelaLista(QueryCPRPG, campo, texto);
 }
 
 void EfetivacaoPedidoPV::InsereDocumentoDaParcela()
@@ -469,14 +419,7 @@ void EfetivacaoPedidoPV::antesGravarDocumento(TDataSet *d)
 
 bool EfetivacaoPedidoPV::ConfirmaVencimento()
 {
-    TField *vencimento = campoEf(&QueryDoc, "docdvenc");
-    const QDate hoje = DataHoraServidor().date();
-    if (vencimento->IsNull() || vencimento->AsDateTime().date() >= hoje)
-        return true;
-    return Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (") + hoje.toString(u"dd/MM/yyyy")
-                        + QStringLiteral("). Continuar mesmo assim?"),
-                    16)
-           == 6;
+    return ConfirmaVencimentoDocumento(campoEf(&QueryDoc, "docdvenc"));
 }
 
 Decimal EfetivacaoPedidoPV::creditoCliente()

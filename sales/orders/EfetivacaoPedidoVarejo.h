@@ -11,6 +11,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "sales/orders/MarcacaoParcelas.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,7 +20,7 @@
 
 namespace kv {
 
-class EfetivacaoPedidoPV
+class EfetivacaoPedidoPV : public MarcacaoParcelas
 {
 public:
     EfetivacaoPedidoPV();
@@ -36,11 +37,8 @@ public:
     TUpdateSQL USDoc;
     TDataSource DsDoc;
 
-    // The payment date given to marked instalments: the server's clock when
-    // the tab was made.
-    QDateTime DataPagamento;
-    // The title of the mark column: "X" once everything was marked.
-    QString TituloMarca;
+    // DataPagamento (the payment date of marked instalments) is the
+    // server's clock when the tab was made.
 
     // The status bars' panel texts, by bar and panel: StatusBar2 (marked
     // instalments: 2 count, 4 total), StatusBar3 (documents: 2 count,
@@ -90,15 +88,12 @@ public:
 
 private:
     void defineBarra(int barra, int painel, const QString &texto);
-    void marcaLinha(bool marca);
     void novoDocumento(TDataSet *doc);
     void antesGravarDocumento(TDataSet *doc);
     Decimal creditoCliente();
     Decimal somaCreditoUsado();
 
     QString m_paineis[5][7];
-    Decimal m_total;
-    int m_quantidade = 0;
     bool m_daParcela = false;
 };
 
