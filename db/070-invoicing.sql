@@ -211,6 +211,11 @@ create index nf_nfpvcod on nf (nfpvcod);
 create index nf_nfcarcod on nf (nfcarcod);
 create index nf_nfnfechave on nf (nfnfechave);
 create unique index nf_natural_key on nf (nfempparcod, nfparcod, nfnum, nfserie) where nfsta <> 'EX' and nfnum <> 0;
+-- The invoice query filters a company's launch days and lists with each
+-- invoice the invoices that return it; its customers' addresses are joined.
+create index nf_nfempparcod_dia_lancamento on nf (nfempparcod, (cast(nfcadhorario as date)));
+create index nf_nfdevolnfcod on nf (nfdevolnfcod) where nfdevolnfcod is not null;
+create index cliend_cliendcliparcod on cliend (cliendcliparcod);
 
 create table nfeserv (
   nfeservservcod            integer NOT NULL,

@@ -204,9 +204,12 @@ SqlComParametros SqlConsultaNF(const FiltroConsultaNF &f)
     m.texto += QString::fromLatin1(naturezas[qBound(0, f.natureza, 2)]);
     if (!f.qualquerData) {
         static const char *const colunas[] = {"nfcadhorario", "nfdtemi", "nfdtsai"};
-        m.texto += QStringLiteral("and (Cast(%1 as date) between ").arg(QLatin1String(colunas[qBound(0, f.tipoData, 2)]))
-                   + QStringLiteral("cast(%1 as date)").arg(m.marca(f.de.toString(Qt::ISODate)))
-                   + QStringLiteral(" and cast(%1 as date)) ").arg(m.marca(f.ate.toString(Qt::ISODate)));
+        // The marks are numbered as they are taken: one statement each, so
+        // that the start is :n and the end :n+1 whatever the compiler's order.
+        const QString de = m.marca(f.de.toString(Qt::ISODate));
+        const QString ate = m.marca(f.ate.toString(Qt::ISODate));
+        m.texto += QStringLiteral("and (Cast(%1 as date) between cast(%2 as date) and cast(%3 as date)) ")
+                       .arg(QLatin1String(colunas[qBound(0, f.tipoData, 2)]), de, ate);
     }
     // The value range keeps its form: numbers of the screen's own number
     // edits, written with a point and four decimals.
@@ -296,7 +299,9 @@ SqlComParametros SqlConsultaNF(const FiltroConsultaNF &f)
         else {
             const qlonglong n2 =
                 f.notas2.trimmed().isEmpty() ? 0 : Montagem::numero(f.notas2, "Notas");
-            m.texto += QStringLiteral(" and nfnum between ") + m.marca(n1) + QStringLiteral(" and ") + m.marca(n2);
+            const QString primeiro = m.marca(n1);
+            const QString segundo = m.marca(n2);
+            m.texto += QStringLiteral(" and nfnum between ") + primeiro + QStringLiteral(" and ") + segundo;
         }
         m.texto += QLatin1Char(' ');
     }
