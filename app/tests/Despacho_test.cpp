@@ -209,6 +209,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmconsultanf (TFormConsultaNF)",
              "formvenacumulada (TFormVenAcumulada)",
              "formimprnf (TFormImprNF)",
+             "formreimprnf (TFormImprNF)",
              "formimprrascnf (TFormImprRascNF)",
              "formimprrom (TFormImprRom)",
              "formrelfatdia (TFormRelFatDia)",

@@ -15,6 +15,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 #include "sales/orders/ListasPedido.h"
 #include "sales/pricing/FiltrosPreco.h"
 #include "shell/PrivilegiosEspeciais.h"
@@ -204,14 +205,8 @@ TFormConsultaNF::TFormConsultaNF(QWidget *parent) : TFormBase(parent)
     auto *data = new TGroupBox(p, QStringLiteral("Data"));
     data->SetName(QStringLiteral("GroupBoxData"));
     data->SetBounds(x, 100, 340, 78);
-    Dti = new TDateTimePicker(data);
-    Dti->SetName(QStringLiteral("Dti"));
-    Dti->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    Dti->SetBounds(8, 20, 110, 22);
-    Dtf = new TDateTimePicker(data);
-    Dtf->SetName(QStringLiteral("Dtf"));
-    Dtf->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    Dtf->SetBounds(124, 20, 110, 22);
+    Dti = kv::DataEm(data, "Dti", 8, 20);
+    Dtf = kv::DataEm(data, "Dtf", 124, 20);
     CheckQData = new TCheckBox(data, QStringLiteral("Qualquer Data"));
     CheckQData->SetName(QStringLiteral("CheckQData"));
     CheckQData->SetBounds(8, 48, 130, 20);

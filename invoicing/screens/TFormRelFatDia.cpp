@@ -13,6 +13,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 #include "sales/pricing/FiltrosPreco.h"
 
 TFormRelFatDia *FormRelFatDia = nullptr;
@@ -41,15 +42,9 @@ TFormRelFatDia::TFormRelFatDia(QWidget *parent) : TFormBase(parent)
     TabImprimir = new TTabSheet(PageControl1, QStringLiteral("Imprimir"));
     TabImprimir->SetName(QStringLiteral("TabImprimir"));
     kv::RotuloEm(TabImprimir, QStringLiteral("Período (Data do Faturamento)"), 12, 12, 260);
-    Dinicio = new TDateTimePicker(TabImprimir);
-    Dinicio->SetName(QStringLiteral("Dinicio"));
-    Dinicio->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    Dinicio->SetBounds(12, 34, 110, 22);
+    Dinicio = kv::DataEm(TabImprimir, "Dinicio", 12, 34);
     kv::RotuloEm(TabImprimir, QStringLiteral("a"), 130, 37, 12);
-    Dfim = new TDateTimePicker(TabImprimir);
-    Dfim->SetName(QStringLiteral("Dfim"));
-    Dfim->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    Dfim->SetBounds(148, 34, 110, 22);
+    Dfim = kv::DataEm(TabImprimir, "Dfim", 148, 34);
     for (TDateTimePicker *d : {Dinicio, Dfim})
         new TCompCtrl(d);
 

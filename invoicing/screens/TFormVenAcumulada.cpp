@@ -12,6 +12,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 #include "sales/orders/ListasPedido.h"
 #include "sales/pricing/FiltrosPreco.h"
 
@@ -41,14 +42,8 @@ TFormVenAcumulada::TFormVenAcumulada(QWidget *parent) : TForm(parent)
     auto *data = new TGroupBox(GroupBoxFiltros, QStringLiteral("Data"));
     data->SetName(QStringLiteral("GroupBoxData"));
     data->SetBounds(8, 18, 260, 50);
-    Dti = new TDateTimePicker(data);
-    Dti->SetName(QStringLiteral("Dti"));
-    Dti->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    Dti->SetBounds(8, 20, 110, 22);
-    Dtf = new TDateTimePicker(data);
-    Dtf->SetName(QStringLiteral("Dtf"));
-    Dtf->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    Dtf->SetBounds(130, 20, 110, 22);
+    Dti = kv::DataEm(data, "Dti", 8, 20);
+    Dtf = kv::DataEm(data, "Dtf", 130, 20);
 
     GroupBoxResultados = new TGroupBox(this, QStringLiteral("Resultados"));
     GroupBoxResultados->SetName(QStringLiteral("GroupBoxResultados"));

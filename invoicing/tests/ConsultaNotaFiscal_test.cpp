@@ -19,6 +19,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -362,6 +363,19 @@ TEST_F(TelaConsultaNF, ARepresentativeWithoutTheRightSeesOnlyHisOwnSales)
     EXPECT_FALSE(f->EditRcaCod->isReadOnly());
     f->tbSelecionarClick(nullptr);
     EXPECT_EQ(numeros(f), "23,21,20");
+}
+
+TEST_F(TelaConsultaNF, TheCompanyTypedIsTheCompanyDescribed)
+{
+    tdb.exec("insert into usuemp (usuempfunparcod, usuempempparcod) values (101, 10), (101, 11)");
+    TFormConsultaNF *f = abre();
+    EXPECT_EQ(f->EditEmpDes->Text(), "MATRIZ");
+    f->EditEmp->setFocus();
+    f->EditEmp->selectAll();
+    kv::test::type(QStringLiteral("11"));
+    f->Editpar->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->EditEmpDes->Text(), "FILIAL");
 }
 
 TEST_F(TelaConsultaNF, TheInstitutionTextIsSearchedLiterallyAndTodosFiltersNothing)
