@@ -31,9 +31,9 @@ void notas(const kv::test::TestDatabase &tdb, int de, int ate, int empresa, cons
 {
     tdb.exec(QStringLiteral(
                  "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfcadhorario, nfdemi, "
-                 "nfvl, nfvlpro, nfrcaparcod, nfdevolnfcod) select g, %3, 50 + g %% 3, g, '1', 'FT', 211, "
-                 "timestamp '%4 08:00' + (g %% %5) * interval '1 day', date '%4' + (g %% %5), 100, 100, 60, "
-                 "case when g %% 10 = 1 then g - 1 end from generate_series(%1, %2) g;"
+                 "nfvl, nfvlpro, nfrcaparcod, nfdevolnfcod) select g, %3, 50 + g % 3, g, '1', 'FT', 211, "
+                 "timestamp '%4 08:00' + (g % %5) * interval '1 day', date '%4' + (g % %5), 100, 100, 60, "
+                 "case when g % 10 = 1 then g - 1 end from generate_series(%1, %2) g;"
                  "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, nfivlunit, nfivltabunit, nfivl, nficre, "
                  "nfiuvemult) select g, 1000 + i, 1000 + i, 1, 10, 10, 10, 5, 6 from generate_series(%1, %2) g, "
                  "generate_series(1, 10) i;"
