@@ -19,6 +19,8 @@ std::function<void(int, int, const QString &, const QString &, bool)> ImprimeMap
 std::function<void(const QString &, const QString &, const QString &)> ExecutaMapaLayout5Hook;
 std::function<void(const QString &, const QString &)> ImprimeNotaFiscalBalcaoHook;
 std::function<void(int, const QString &, bool)> ImprimeBoletosCarregamentoHook;
+std::function<void(const QString &, const QString &, bool)> ImprimeRomaneioLayout1Hook;
+std::function<void(const QString &, const QString &, bool)> ImprimeRomaneioLayout2Hook;
 
 QString RotinaIndisponivel(const QString &rotina)
 {
@@ -100,4 +102,14 @@ void ImprimeNotaFiscalBalcao(const QString &filtroNota, const QString &empresa)
 void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool pergunta)
 {
     kv::gancho(kv::ImprimeBoletosCarregamentoHook, "ImprimeBoletosCarregamento")(carregamento, porta, pergunta);
+}
+
+void ImprimeRomaneioLayout1(const QString &filtroNotas, const QString &porta, bool resumo)
+{
+    kv::gancho(kv::ImprimeRomaneioLayout1Hook, "ImprimeRomaneioLayout1")(filtroNotas, porta, resumo);
+}
+
+void ImprimeRomaneioLayout2(const QString &filtroNotas, const QString &porta, bool resumo)
+{
+    kv::gancho(kv::ImprimeRomaneioLayout2Hook, "ImprimeRomaneioLayout2")(filtroNotas, porta, resumo);
 }

@@ -76,6 +76,11 @@ extern std::function<void(const QString &sqlMapa, const QString &carregamentos, 
 extern std::function<void(const QString &filtroNota, const QString &empresa)> ImprimeNotaFiscalBalcaoHook;
 // Registered by the collection subsystem: the text boletos of a loading.
 extern std::function<void(int carregamento, const QString &porta, bool pergunta)> ImprimeBoletosCarregamentoHook;
+// Registered by the loading papers: the two delivery-list text layouts.
+extern std::function<void(const QString &filtroNotas, const QString &porta, bool resumo)>
+    ImprimeRomaneioLayout1Hook;
+extern std::function<void(const QString &filtroNotas, const QString &porta, bool resumo)>
+    ImprimeRomaneioLayout2Hook;
 
 } // namespace kv
 
@@ -124,3 +129,8 @@ void ImprimeNotaFiscalBalcao(const QString &filtroNota, const QString &empresa);
 // (loading 0: those invoiced outside a loading), bank by bank; without the
 // question it neither asks for the layout nor says that nothing was found.
 void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool pergunta);
+// The delivery lists of the loadings of the invoice condition, which ends
+// in " and " ("nfpvcarcod in (1,2) and "), to the port or "<Arquivo>": the
+// company's first layout (setting '1') and its default one.
+void ImprimeRomaneioLayout1(const QString &filtroNotas, const QString &porta, bool resumo);
+void ImprimeRomaneioLayout2(const QString &filtroNotas, const QString &porta, bool resumo);

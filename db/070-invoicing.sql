@@ -211,6 +211,11 @@ create index nf_nfpvcod on nf (nfpvcod);
 create index nf_nfcarcod on nf (nfcarcod);
 create index nf_nfnfechave on nf (nfnfechave);
 create unique index nf_natural_key on nf (nfempparcod, nfparcod, nfnum, nfserie) where nfsta <> 'EX' and nfnum <> 0;
+-- The invoice query filters a company's launch days and lists with each
+-- invoice the invoices that return it; its customers' addresses are joined.
+create index nf_nfempparcod_dia_lancamento on nf (nfempparcod, (cast(nfcadhorario as date)));
+create index nf_nfdevolnfcod on nf (nfdevolnfcod) where nfdevolnfcod is not null;
+create index cliend_cliendcliparcod on cliend (cliendcliparcod);
 
 create table nfeserv (
   nfeservservcod            integer NOT NULL,
@@ -1915,4 +1920,66 @@ begin
                            array(select distinct pviprocod from pvi where pvipvempparcod = v_pv.pvempparcod
                                     and pvipvcod = v_novo and pviprocod is not null order by 1));
   return v_novo;
+end $$;
+
+-- An invoice reused as a new order of its customer (the invoice query's
+-- "Salvar como"). The copy is in the state the order copy
+-- (f_pedido_salvar_como) leaves its copies, so that both behave alike: a new
+-- order of the invoice's company, coded from pv_pvcod_seq, pending ('AP',
+-- situation "BLOQUEADO", so it reserves no stock), created now by the user,
+-- outside any loading, not blocked, referring to the invoice's order when it
+-- has one. Its header takes the invoice's customer, operation, payment plan,
+-- collection type, representatives and freight type; its lines the
+-- invoice's lines in their order: product, packaging, quantity (ordered and
+-- served), table and sale prices per packaging and line value. An invoice
+-- that is missing, has no lines or whose partner is not a customer gives 0
+-- and the reason.
+create or replace function f_nf_salvar_como(p_nota integer, p_usuario integer)
+returns table(fnscpvcod integer, fnscmens text)
+language plpgsql as $$
+declare
+  v_nf nf%rowtype;
+  v_novo integer;
+  v_agora timestamp := localtimestamp(0);
+begin
+  select * into v_nf from nf where nfcod = p_nota;
+  if not found then
+    return query select 0, 'Nota fiscal ' || p_nota || ' não encontrada';
+    return;
+  end if;
+  if not exists (select 1 from cli where cliparcod = v_nf.nfparcod) then
+    return query select 0, 'O parceiro da nota fiscal ' || v_nf.nfnum || ' não é cliente';
+    return;
+  end if;
+  if not exists (select 1 from nfi where nfinfcod = p_nota) then
+    return query select 0, 'Nota fiscal ' || v_nf.nfnum || ' sem itens';
+    return;
+  end if;
+  v_novo := nextval('pv_pvcod_seq');
+  insert into pv (pvempparcod, pvcod, pvnumped, pvcliparcod, pvrcaparcod, pvrcaauxparcod, pvopnfcod, pvplpgcod,
+                  pvtccod, pvtipofrete, pvcanal, pvsta, pvsit, pvbloq, pvcadhorario, pvdlanc, pvcadusuparcod,
+                  pvhorarioacao, pvacao, pvusuparcodalterando, pvrefpvcod, pvvltotal, pvvltotalate)
+  select v_nf.nfempparcod, v_novo, v_novo, v_nf.nfparcod, v_nf.nfrcaparcod, v_nf.nfrcaauxparcod, v_nf.nfopnfcod,
+         v_nf.nfplpgcod, v_nf.nftccod, v_nf.nftipofrete,
+         (select pvcanal from pv where pvcod = v_nf.nfpvcod and pvempparcod = v_nf.nfempparcod),
+         'AP', 'BLOQUEADO', 'N', v_agora, v_agora, p_usuario, v_agora,
+         'PEDIDO COPIADO DA NOTA FISCAL ' || v_nf.nfnum || '/' || trim(v_nf.nfserie), 0,
+         (select pvcod from pv where pvcod = v_nf.nfpvcod and pvempparcod = v_nf.nfempparcod), 0, 0;
+  insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde,
+                   pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, pvi_val_vendido, pvivltotal, pvivcre,
+                   pvicadhorario, pvicadusuparcod)
+  select v_nf.nfempparcod, v_novo, row_number() over (order by i.nfiseq, i.nfiprocod, i.nfiuvecod), i.nfiprocod,
+         i.nfiuvecod, coalesce(i.nfiuvedes, u.uvedes), coalesce(i.nfiuveun, i.nfipuveun, u.uveun),
+         coalesce(i.nfiuvemult, i.nfipuvemult, u.uvemult), i.nfiqtde, i.nfiqtde, 0,
+         coalesce(i.nfivltabunit, i.nfivlunit, i.nfi_val_vendido, round(i.nfivl / nullif(i.nfiqtde, 0), 4)),
+         coalesce(i.nfivlunit, i.nfi_val_vendido, round(i.nfivl / nullif(i.nfiqtde, 0), 4)),
+         coalesce(i.nfi_val_vendido, i.nfivlunit, round(i.nfivl / nullif(i.nfiqtde, 0), 4)), i.nfivl, i.nficre,
+         v_agora, p_usuario
+    from nfi i left join uve u on u.uvecod = i.nfiuvecod
+   where i.nfinfcod = p_nota;
+  update pv set pvvltotal = t.total, pvvltotalate = t.total
+    from (select coalesce(sum(pvivltotal), 0) as total from pvi
+           where pvipvempparcod = v_nf.nfempparcod and pvipvcod = v_novo) t
+   where pvempparcod = v_nf.nfempparcod and pvcod = v_novo;
+  return query select v_novo, 'Nota fiscal ' || v_nf.nfnum || ' copiada';
 end $$;

@@ -6,8 +6,15 @@
 #include "invoicing/run/ContextoFaturamento.h"
 #include "invoicing/run/FaturamentoPedidos.h"
 #include "invoicing/run/TDMFaturamento.h"
+#include "invoicing/screens/TFormConsultaNF.h"
 #include "invoicing/screens/TFormFat.h"
 #include "invoicing/screens/TFormFatPed.h"
+#include "invoicing/screens/TFormImprNF.h"
+#include "invoicing/screens/TFormImprRascNF.h"
+#include "invoicing/screens/TFormImprRom.h"
+#include "invoicing/screens/TFormRelFatDia.h"
+#include "invoicing/screens/TFormVenAcumulada.h"
+#include "platform/ui/StdCtrls.h"
 #include "registers/TDMVen.h"
 #include "sales/orders/pv/TFormPV.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
@@ -23,6 +30,23 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormEL"), TelaDe(FormEL));
     RegistraTela(QStringLiteral("TFormFat"), TelaDe(FormFat));
     RegistraTela(QStringLiteral("TFormFatPed"), TelaDe(FormFatPed));
+    RegistraTela(QStringLiteral("TFormConsultaNF"), TelaDe(FormConsultaNF));
+    RegistraTela(QStringLiteral("TFormVenAcumulada"), TelaDe(FormVenAcumulada));
+    // The menus open the print screen with "I" (print) or "R" (reprint).
+    RegistraTela(QStringLiteral("TFormImprNF"),
+                 TelaDe<TFormImprNF>(FormImprNF, [](TFormImprNF &f, const QVariant &modo) {
+                     if (modo.toString() == QLatin1String("R"))
+                         f.Modo = QLatin1Char('R');
+                 }));
+    RegistraTela(QStringLiteral("TFormImprRascNF"), TelaDe(FormImprRascNF));
+    // The loading screen opens the delivery list on its loading.
+    RegistraTela(QStringLiteral("TFormImprRom"),
+                 TelaDe<TFormImprRom>(FormImprRom, [](TFormImprRom &f, const QVariant &carregamento) {
+                     f.EditCar->SetText(carregamento.toString());
+                 }));
+    // The delivery-list layouts title their print by whether this screen
+    // lives, which they ask through the registry.
+    RegistraTela(QStringLiteral("TFormRelFatDia"), TelaDe(FormRelFatDia));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

@@ -4,6 +4,7 @@
 // handed, layout by layout, to that layout's routine with one statement that
 // yields the layout's invoices.
 
+#include "core/SelecaoNotasImpressao.h"
 #include "core/StatusNotaFiscal.h"
 
 #include <QChar>
@@ -13,14 +14,6 @@
 class TDataSet;
 
 namespace kv {
-
-// The "From ..." part shared by the layouts query and the invoice statements
-// (see ImprimeNotaFiscal for the arguments). The company must be digits, the
-// nature 'S' or 'E'; the loading status is quoted. The conditions are SQL
-// written by the calling screens.
-QString SelecaoNotasImpressao(const QString &empresa, const QString &condicao1, const QString &condicaoItem,
-                              const QString &condicao2, const QString &condicao3, QChar natureza,
-                              const QString &filtroImpressas, const QString &statusCarregamento);
 
 // The print of invoices recorded one by one (MarcaNotaImpressa): the open
 // history row of the invoice's status closed, the status 'IM' when the note

@@ -274,7 +274,8 @@ TEST(PedidoDemo, TheDemoUserInvoicesTheDemoLoadingAndTheOtherOrderOnTheServer)
     EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(pvsta || ':' || (pvcarcod is not null), ',' order by pvcod) "
                                           "from pv where pvcod in (100000000, 100000001)")),
               QStringLiteral("FT:true,FT:true"));
-    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(carsta, ',' order by carnum) from car")),
+    EXPECT_EQ(banco.scalar(QStringLiteral("select string_agg(carsta, ',' order by carnum) from car where carcod in "
+                                          "(select pvcarcod from pv where pvcod in (100000000, 100000001))")),
               QStringLiteral("FT,FT"));
     kv::IniciaProcessoHook = {};
     LiberaListaForms();
