@@ -153,6 +153,8 @@ TFormExtOFX::TFormExtOFX(QWidget *parent) : TFormBase(parent)
                            {"cxmvofxtrnamt", "Valor"},
                            {"cxmvofxchecknum", "Documento"},
                            {"cxmvofxmemo", "Descrição"}});
+    DBGridSelectedCxmv->Columns(0)->SetWidth(24);
+    DBGrid2->Columns(0)->SetWidth(24);
     DBGrid1->OnDrawColumnCell = [this](TObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
         const TField *f = coluna ? coluna->Field() : nullptr;
         TColor cor = clBlack;

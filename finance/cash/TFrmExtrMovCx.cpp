@@ -61,7 +61,7 @@ kv::CodigoBusca filtroCodigo(QWidget *pai, const char *nome, const char *botao, 
     kv::CodigoBusca c = kv::CodigoComBusca(pai, nome, rotulo, x, y);
     c.botao->SetName(QString::fromLatin1(botao));
     c.descricao->SetName(QString::fromLatin1(descricao));
-    c.descricao->resize(largura, c.descricao->height());
+    c.descricao->setFixedWidth(largura);
     c.lookup = new TCriadorLookup(c.codigo, {c.descricao}, c.botao, sql);
     c.lookup->MultiSelecao = varios;
     return c;
@@ -161,7 +161,7 @@ TFrmExtrMovCx::TFrmExtrMovCx(QWidget *parent) : TFormBase(parent)
     TabFiltros = new TTabSheet(PageFiltros, QStringLiteral("Filtros"));
     TabFiltros->SetName(QStringLiteral("TabFiltros"));
     const kv::CodigoBusca parceiro = filtroCodigo(
-        TabFiltros, "Editpar", "bbpar", "EditparDes", "Parceiro", 8, 2, 176,
+        TabFiltros, "Editpar", "bbpar", "EditparDes", "Parceiro", 8, 2, 170,
         provedor("select pardes from par where parcod=:0 and parsit<>'I' ",
                  "select parcod as Código,pardes as Descrição,parcnpjcpf as CPF from par where pardes like :0 and "
                  "parsit<>'I' order by pardes;"),
@@ -170,7 +170,7 @@ TFrmExtrMovCx::TFrmExtrMovCx(QWidget *parent) : TFormBase(parent)
     EditparDes = parceiro.descricao;
     bbpar = parceiro.botao;
     const kv::CodigoBusca cobranca = filtroCodigo(
-        TabFiltros, "EditTcCod", "bbTc", "EditTcDes", "Tipo de Cobrança", 292, 2, 176,
+        TabFiltros, "EditTcCod", "bbTc", "EditTcDes", "Tipo de Cobrança", 292, 2, 170,
         provedor("select tcdes as Descrição from tc where tccod=:0 ",
                  "select tccod,tcdes as Descrição from tc where tcdes like :0 order by Descrição"),
         true);
@@ -178,7 +178,7 @@ TFrmExtrMovCx::TFrmExtrMovCx(QWidget *parent) : TFormBase(parent)
     EditTcDes = cobranca.descricao;
     bbTc = cobranca.botao;
     const kv::CodigoBusca empresa = filtroCodigo(
-        TabFiltros, "EditEmpCod", "bbEmp", "EditEmpDes", "Empresa", 576, 2, 176,
+        TabFiltros, "EditEmpCod", "bbEmp", "EditEmpDes", "Empresa", 576, 2, 170,
         provedor("select parfan from par      join emp on empparcod = parcod where parcod=:0       and parsit<>'I' ",
                  "select parcod as Codigo ,         parfan as Fantasia,        pardes as Razao,           parcnpjcpf "
                  "as CPF   from par      join emp on empparcod = parcod where pardes like :0       and "
@@ -188,7 +188,7 @@ TFrmExtrMovCx::TFrmExtrMovCx(QWidget *parent) : TFormBase(parent)
     EditEmpDes = empresa.descricao;
     bbEmp = empresa.botao;
     const kv::CodigoBusca conta = filtroCodigo(
-        TabFiltros, "EditConta", "bbConta", "EditContaDes", "Conta", 8, 44, 176,
+        TabFiltros, "EditConta", "bbConta", "EditContaDes", "Conta", 8, 44, 170,
         provedor("select conta_descricao as Descrição from conta where conta_id=:0 ",
                  "select conta_id,conta_descricao as Descrição from conta where conta_descricao like :0 order by "
                  "Descrição"),
@@ -197,7 +197,7 @@ TFrmExtrMovCx::TFrmExtrMovCx(QWidget *parent) : TFormBase(parent)
     EditContaDes = conta.descricao;
     bbConta = conta.botao;
     const kv::CodigoBusca centro = filtroCodigo(
-        TabFiltros, "EditCCCod", "bbCC", "EditCCDes", "Centro de Custo", 292, 44, 176,
+        TabFiltros, "EditCCCod", "bbCC", "EditCCDes", "Centro de Custo", 292, 44, 170,
         provedor("select cc_id,cc_descricao from centro_custo where cc_id=:0 ",
                  "select cc_id as Código,cc_descricao as Descrição from centro_custo where cc_descricao like :0 "
                  "order by Descrição"),
@@ -342,6 +342,7 @@ TFrmExtrMovCx::TFrmExtrMovCx(QWidget *parent) : TFormBase(parent)
                               {"cxmvobs", "Obs"},
                               {"fun_pardes", "Funcionário"},
                               {"historico", "Histórico"}});
+    DBGridCXMV->Columns(0)->SetWidth(24);
     for (int i = 0; i < DBGridCXMV->ColumnCount(); ++i)
         DBGridCXMV->Columns(i)->SetColor(DBGridCXMV->Columns(i)->FieldName() == QLatin1String("acumulado") ? kCeu
                                                                                                             : clInfoBk);
