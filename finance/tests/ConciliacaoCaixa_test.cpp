@@ -8,13 +8,10 @@
 #include "core/Sessao.h"
 #include "finance/cash/FechamentoCaixa.h"
 #include "finance/tests/ApoioCaixa.h"
-#include "platform/db/Exceptions.h"
-#include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -45,15 +42,6 @@ struct Conciliacao : ::testing::Test, kv::test::BancoCaixa {
         return noBanco("select string_agg(cxmvcod || '=' || coalesce(to_char(cxmvcheckdt, 'DD HH24:MI:SS'), '-') || '|' "
                        "|| coalesce(cxmvcheckusuparcod::text, '-') || '|' || coalesce(cxmvcxmvofxcod::text, '-') || "
                        "'|' || to_char(cxmv_d_conc, 'DD'), ' ' order by cxmvcod) from cxmv");
-    }
-    QString recusa(const std::function<void()> &passo) const
-    {
-        try {
-            passo();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QString();
     }
 };
 
@@ -106,35 +94,9 @@ TEST_F(Conciliacao, NoMovementIsMovedOntoOrOffAClosedDay)
     EXPECT_EQ(estado(), "500=11 18:00:00|7|-|11 501=-|-|-|14 502=-|-|-|09");
 }
 
-// Workstation B runs its step inside a transaction it keeps open; A runs
-// its own meanwhile and goes on once B commits.
-struct ConciliacaoDuasEstacoes : Conciliacao {
-    TDatabase estacaoB;
-
-    ConciliacaoDuasEstacoes()
-    {
-        estacaoB.SetConnectionString(tdb.conninfo());
-        estacaoB.Open();
-    }
-    void emB(const std::function<void()> &passo)
-    {
-        estacaoB.StartTransaction();
-        vuzov = &estacaoB;
-        TControleTransacao::DefineDatabase(&estacaoB);
-        passo();
-        vuzov = &db;
-        TControleTransacao::DefineDatabase(&db);
-    }
-    QString emAEnquantoBTermina(const std::function<void()> &passo)
-    {
-        std::thread terminaB([&] {
-            kv::test::waitForLockWaiter(tdb);
-            estacaoB.Commit();
-        });
-        const QString mensagem = recusa(passo);
-        terminaB.join();
-        return mensagem;
-    }
+// Two workstations at once: B keeps its transaction open while A runs.
+struct ConciliacaoDuasEstacoes : Conciliacao, kv::test::SegundaEstacao {
+    ConciliacaoDuasEstacoes() : SegundaEstacao(static_cast<kv::test::BancoCaixa &>(*this)) {}
 };
 
 TEST_F(ConciliacaoDuasEstacoes, TwoWorkstationsReconcilingOneMovementDoItOnce)
