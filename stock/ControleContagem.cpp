@@ -48,17 +48,6 @@ QVariant valor(const std::optional<Decimal> &d)
     return d ? d->toVariant() : QVariant();
 }
 
-qint64 linhasAfetadas(const QString &sql, const QVariantList &valores)
-{
-    TQuery q;
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.Params[i].SetValue(valores[i]);
-    q.ExecSQL();
-    return q.RowsAffected();
-}
-
 // The filter text of the opening: every piece a bound parameter, after the
 // statement's own.
 QString filtroAbertura(const FiltrosContagem &f, QVariantList &v)
@@ -577,10 +566,10 @@ void ControleContagem::GravaFechamento(const QString &status, bool zerar, const 
     // it no longer open and writes nothing.
     const qint64 linhas =
         status == QLatin1String("FA")
-            ? linhasAfetadas(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1,inv_dt=:2 where inv_id=:3 "
+            ? kv::ExecutaComValores(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1,inv_dt=:2 where inv_id=:3 "
                                             "and inv_empparcod=:4 and inv_sta='AB'"),
                              {status, CodigoUsuario, momento, contagem, empresa})
-            : linhasAfetadas(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1 where inv_id=:2 and "
+            : kv::ExecutaComValores(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1 where inv_id=:2 and "
                                             "inv_empparcod=:3 and inv_sta='AB'"),
                              {status, CodigoUsuario, contagem, empresa});
     if (linhas != 1)

@@ -5,7 +5,6 @@
 #include "core/ValidaCaixa.h"
 #include "finance/cash/FechamentoCaixa.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QSet>
@@ -51,17 +50,6 @@ QString chaves(const QList<MovimentoConciliacao> &movimentos, QVariantList &valo
     return QStringLiteral("(values ") + grupos.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-qint64 executaContando(const QString &sql, const QVariantList &valores)
-{
-    TQuery q;
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.Params[i].SetValue(valores[i]);
-    q.ExecSQL();
-    return q.RowsAffected();
-}
-
 // Runs the command in one transaction owned by `dono`: every movement must
 // be changed, or nothing is.
 void emTransacao(const void *dono, const QList<MovimentoConciliacao> &movimentos, const std::function<qint64()> &passo)
@@ -100,7 +88,7 @@ void ConciliaMovimentos(const void *dono, const QList<MovimentoConciliacao> &mov
         sql += QStringLiteral(" from ") + chaves(movimentos, valores);
         sql += QStringLiteral(" as v(cxmvcod, cxmvempparcod) where c.cxmvcod = v.cxmvcod and c.cxmvempparcod = "
                               "v.cxmvempparcod and c.cxmvsta = 'B' and c.cxmvcheckdt is null");
-        return executaContando(sql, valores);
+        return kv::ExecutaComValores(sql, valores);
     });
 }
 
@@ -115,7 +103,7 @@ void DesconciliaMovimentos(const void *dono, const QList<MovimentoConciliacao> &
                             QStringLiteral(" as v(cxmvcod, cxmvempparcod) where c.cxmvcod = v.cxmvcod and "
                                            "c.cxmvempparcod = v.cxmvempparcod and c.cxmvsta = 'B' and c.cxmvcheckdt "
                                            "is not null");
-        return executaContando(sql, valores);
+        return kv::ExecutaComValores(sql, valores);
     });
 }
 
@@ -167,7 +155,7 @@ void ConciliaComExtrato(const void *dono, const QList<MovimentoConciliacao> &mov
                QStringLiteral(") as v(cxmvcod, cxmvempparcod, ofxcod) inner join cxmvofx as o on o.cxmvofxcod = "
                               "v.ofxcod where c.cxmvcod = v.cxmvcod and c.cxmvempparcod = v.cxmvempparcod and "
                               "c.cxmvsta = 'B' and c.cxmvcheckdt is null and c.cxmvcxcod = o.cxmvofxcxcod");
-        return executaContando(sql, valores);
+        return kv::ExecutaComValores(sql, valores);
     });
 }
 
