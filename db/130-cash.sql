@@ -87,7 +87,9 @@ create table cxmv (
   unique (cxmvcod)
 );
 create index cxmv_cxmvempparcod_cxmvdlanc on cxmv (cxmvempparcod, cxmvdlanc);
-create index cxmv_cxmvcxcod on cxmv (cxmvcxcod);
+-- A register's movements of a period (statement, summaries, closings, the
+-- reconciled amount of a bank-statement day) are a range of this index.
+create index cxmv_cxmvcxcod_cxmv_d_conc on cxmv (cxmvcxcod, cxmv_d_conc);
 
 create table cxmvofx (
   cxmvofxcod       integer,
@@ -163,24 +165,6 @@ create function f_calc_juros(integer, date, numeric, text)
 returns numeric language sql stable as $$
   select j.fcalcjurosvljuros from f_calc_juros($1, $2, $3, $4, current_date) j
 $$;
-
--- Each register's balance before the day: its movements in effect counted on
--- their reconciliation day, money in when the management account is revenue
--- ('R') or a credit movement ('E') and money out otherwise, as the closing
--- counts them; movements without an account do not count. Every register has
--- its row, 0 when nothing counts. PL/pgSQL: the accounts are created later.
-create function f_retornar_saldo_anterior(p_data date)
-returns table (fretsaldocxcod integer, fretsaldovlsaldo numeric)
-language plpgsql stable as $$
-begin
-  return query
-  select x.cxcod,
-         coalesce((select sum(case when c.conta_tipo in ('R', 'E') then m.cxmvv else -m.cxmvv end)
-                     from cxmv m
-                     join conta c on c.conta_id = m.cxmv_conta_id
-                    where m.cxmvcxcod = x.cxcod and m.cxmvsta = 'B' and m.cxmv_d_conc < p_data), 0)
-    from cx x;
-end $$;
 
 -- The first and the last day of the date's month.
 create function f_data(p_data date)

@@ -204,6 +204,25 @@ select 1 as cliente_id,
   left join par e on e.parcod = v.filial_id
  group by v.filial_id, e.pardes, e.parfan, v.dtconc, v.caixa_id;
 
+-- Each register's balance before the day: its movements in effect counted on
+-- their reconciliation day, money in when the management account is revenue
+-- ('R') or a credit movement ('E') and money out otherwise, as the closing
+-- counts them; movements without an account do not count. Every register has
+-- its row, 0 when nothing counts. Plain SQL grouped by the register, so
+-- that the planner inlines it and drops it from a query that joins it by
+-- register without reading its balance (the cash statement's summaries do);
+-- here, after the accounts, since a SQL body is checked when created.
+create function f_retornar_saldo_anterior(p_data date)
+returns table (fretsaldocxcod integer, fretsaldovlsaldo numeric)
+language sql stable as $$
+  select x.cxcod,
+         coalesce(sum(case when c.conta_tipo in ('R', 'E') then m.cxmvv else -m.cxmvv end), 0)
+    from cx x
+    left join (cxmv m join conta c on c.conta_id = m.cxmv_conta_id)
+      on m.cxmvcxcod = x.cxcod and m.cxmvsta = 'B' and m.cxmv_d_conc < p_data
+   group by x.cxcod
+$$;
+
 -- Invoiced items: one row per invoice item with its invoice, operation,
 -- company, customer, representative, product hierarchy and supplier.
 create view sd.vw_fat as

@@ -8,6 +8,7 @@
 #include "finance/cash/TFormFechCX.h"
 #include "finance/cash/TFormLancCXMV.h"
 #include "finance/cash/TFormTCxMV.h"
+#include "finance/cash/TFrmExtrMovCx.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormEf.h"
@@ -32,6 +33,7 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormFechCX"), TelaDe(FormFechCX));
     RegistraTela(QStringLiteral("TFormEstFechCX"), TelaDe(FormEstFechCX));
     RegistraTela(QStringLiteral("TFormAcertoCX"), TelaDe(FormAcertoCX));
+    RegistraTela(QStringLiteral("TFrmExtrMovCx"), TelaDe(FrmExtrMovCx));
 
     // Subsystem 14: the accounts of the automatic postings.
     RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));

@@ -237,6 +237,17 @@ void AbreComValores(TQuery &query, const QString &sql, const QVariantList &valor
     AbreTabela(&query);
 }
 
+qint64 ExecutaComValores(const QString &sql, const QVariantList &valores)
+{
+    TQuery q;
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(sql);
+    for (int i = 0; i < valores.size(); ++i)
+        q.Params[i].SetValue(valores[i]);
+    q.ExecSQL();
+    return q.RowsAffected();
+}
+
 bool ConfereCodigoFocado(const QWidget *form, const LookupsCodigo &lookups)
 {
     QWidget *foco = QApplication::focusWidget();

@@ -140,6 +140,9 @@ void PreparaConsultaLeitura(TQuery &query, TDataSource &fonte, const char *nome,
 // Closes the query, sets the statement, binds the values in order and opens
 // it (the uniform message of AbreTabela on failure).
 void AbreComValores(TQuery &query, const QString &sql, const QVariantList &valores);
+// Runs the statement as a command on the program's database, the values
+// bound in order; the number of rows it changed. Begins and commits nothing.
+qint64 ExecutaComValores(const QString &sql, const QVariantList &valores);
 // A screen's code fields with their lookup statements.
 using LookupsCodigo = std::vector<std::pair<QWidget *, TProvedorSQL>>;
 // Before a save: a code typed into the screen's focused code field was not

@@ -24,17 +24,6 @@ Decimal DecimalOuZero(const TField *campo)
     return campo->IsNull() ? Decimal() : campo->AsDecimal();
 }
 
-qint64 ExecutaContando(const QString &sql, const QVariantList &valores)
-{
-    TQuery q;
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.Params[i].SetValue(valores[i]);
-    q.ExecSQL();
-    return q.RowsAffected();
-}
-
 void TravaEstoqueEmpresa(int empresa)
 {
     ExecutaSQL(QStringLiteral("select f_trava_estoque_empresa(:0)"), empresa);

@@ -23,10 +23,6 @@ QVariant VarianteOuNulo(const std::optional<Decimal> &valor);
 // NULL read as zero, where the figure is a quantity the database keeps at 0.
 Decimal DecimalOuZero(const TField *campo);
 
-// Runs the statement on the program's connection, inside whatever
-// transaction is open there, and returns the rows it touched.
-qint64 ExecutaContando(const QString &sql, const QVariantList &valores);
-
 // The company's stock lock (held until the transaction ends), and the
 // recomputation of its reservations.
 void TravaEstoqueEmpresa(int empresa);

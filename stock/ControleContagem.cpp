@@ -554,10 +554,10 @@ void ControleContagem::GravaFechamento(const QString &status, bool zerar, const 
     // it no longer open and writes nothing.
     const qint64 linhas =
         status == QLatin1String("FA")
-            ? ExecutaContando(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1,inv_dt=:2 where inv_id=:3 "
+            ? kv::ExecutaComValores(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1,inv_dt=:2 where inv_id=:3 "
                                             "and inv_empparcod=:4 and inv_sta='AB'"),
                              {status, CodigoUsuario, momento, contagem, empresa})
-            : ExecutaContando(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1 where inv_id=:2 and "
+            : kv::ExecutaComValores(QStringLiteral("update inventario set inv_sta=:0,INV_USRFINID=:1 where inv_id=:2 and "
                                             "inv_empparcod=:3 and inv_sta='AB'"),
                              {status, CodigoUsuario, contagem, empresa});
     if (linhas != 1)

@@ -607,7 +607,7 @@ void EstornaEntradaProducao(int ordem, int empresa)
     TControleTransacao::IniciarTransacao(dono);
     try {
         TravaEstoqueEmpresa(empresa);
-        if (ExecutaContando(QStringLiteral("Update op set opsta = 'AA',opacao = :0 where opempparcod=:1 and opcod=:2 "
+        if (kv::ExecutaComValores(QStringLiteral("Update op set opsta = 'AA',opacao = :0 where opempparcod=:1 and opcod=:2 "
                                            "and opsta = 'PD'"),
                             {textoFixo(AcaoOPEstorno), empresa, ordem})
             == 0)

@@ -69,7 +69,7 @@ void ExcluiOrdemProducao(int ordem, int empresa)
         // The company's stock lock before the order's row, as the production
         // entry takes them.
         TravaEstoqueEmpresa(empresa);
-        if (ExecutaContando(QStringLiteral("update op set opsta='EX',opacao = :0 where opcod=:1 and opempparcod=:2 "
+        if (kv::ExecutaComValores(QStringLiteral("update op set opsta='EX',opacao = :0 where opcod=:1 and opempparcod=:2 "
                                            "and opsta in ('AA','SP')"),
                             {texto(AcaoOPExclusao), ordem, empresa})
             == 0) {

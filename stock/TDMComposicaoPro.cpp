@@ -123,7 +123,7 @@ int CriaPrecosComposicao(int produto)
             }
             // Positional, in the order of the table's columns; a row another
             // workstation wrote for this book meanwhile stays as it is.
-            gravados += int(ExecutaContando(
+            gravados += int(kv::ExecutaComValores(
                 QStringLiteral("insert into preco values (:0,:1,null,null,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11) on conflict "
                                "do nothing"),
                 QVariantList{CodigoUsuario, DataHoraServidor(), QStringLiteral("INSERÇÃO"), livro, produto, p.disp,

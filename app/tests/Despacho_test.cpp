@@ -245,6 +245,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formestfechcx (TFormEstFechCX)",
              "formconfconta (TFormConfConta)",
              "formacertocx (TFormAcertoCX)",
+             "frmextrmovcx (TFrmExtrMovCx)",
              "frmctrlcontagemest (TFrmCtrlContagemEst)",
              "frmcontagemest (TFrmContagemEst)",
              "formhoneywell (TFormHoneyWell)",

@@ -72,3 +72,31 @@ insert into priv values
   ('demo', 'S', 'S', 'S', 'formacertocx'),
   ('demo', 'S', 'S', 'S', 'formestfechcx'),
   ('demo', 'S', 'S', 'S', 'formconfconta');
+
+-- The cash statement and the bank-statement reconciliation: the bank
+-- account reconciles against its statement lines, which an outside import
+-- fills (two payments of today's statement, a credit and the day's balance
+-- line); two payments of today on the account to match them; the statement
+-- in the demo menu, and the right to undo a reconciliation for the demo
+-- user.
+update cx set cxusaofx = 'S' where cxcod = 2;
+insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvnumdoc, cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmvv,
+                  cxmvfunparcod, cxmvobs, cxmvdsis, cxmv_conta_id, cxmv_d_conc, cxmvparcod) values
+  (191, 1181, (select tcxmvcod from tcxmv where tcxmvsigla = 'BP'), 'BOLETO 881', 'B', 'D', 2, now(), 120, 353,
+   'Pagamento de fornecedor', now(), 2, current_date, 868),
+  (191, 1182, (select tcxmvcod from tcxmv where tcxmvsigla = 'BP'), 'BOLETO 882', 'B', 'D', 2, now(), 80, 353,
+   'Pagamento de fornecedor', now(), 2, current_date, 868);
+insert into cxmvs (cxmvscxmvempparcod, cxmvscxmvcod, cxmvscxmvsta, cxmvsdhi, cxmvsobs, cxmvsparcod)
+  select cxmvempparcod, cxmvcod, 'B', cxmvdlanc, 'Lancamento no Caixa', 353 from cxmv where cxmvcod in (1181, 1182);
+select setval('seq_cxmv', greatest((select max(cxmvcod) from cxmv), 1));
+insert into cxmvofx (cxmvofxcod, cxmvofxempparcod, cxmvofxcxcod, cxmvofxdtposted, cxmvofxtrntype, cxmvofxtrnamt,
+                     cxmvofxchecknum, cxmvofxmemo) values
+  (1181, 191, 2, current_date, 'D', 200, '881', 'PAGTO TITULOS FORNECEDOR'),
+  (1182, 191, 2, current_date, 'C', 50, '882', 'TED RECEBIDA'),
+  (1183, 191, 2, current_date, 'C', 12480.55, '', 'SALDO TOTAL DISPONIVEL');
+
+insert into menu values
+  (1181, 'Extrato de Movimentação de Caixa', 7, '4181', 'frmextrmovcx', 'S', 'N');
+insert into priv values
+  ('demo', 'S', 'S', 'S', 'frmextrmovcx');
+insert into privesp values (353, 'PERMITE_DESCONCILIAR_CXMV') on conflict do nothing;

@@ -152,6 +152,11 @@ void EstornaFechamentos(const void *dono, int caixa, const QDate &dia)
     }
 }
 
+void TravaCaixaCompartilhado(int caixa)
+{
+    travaCaixa(caixa, "key share");
+}
+
 void TravaCaixaParaLancamento(int caixa, const QDate &dia, int empresa, const QString &fechado, bool exclusivo)
 {
     travaCaixa(caixa, exclusivo ? "no key update" : "key share");

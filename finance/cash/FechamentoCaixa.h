@@ -57,6 +57,12 @@ bool HaFechamentoAPartirDe(int caixa, const QDate &dia);
 // them meanwhile).
 void EstornaFechamentos(const void *dono, int caixa, const QDate &dia);
 
+// Inside the caller's transaction: locks the register's row for key share,
+// as a posting does, so that a closing of the register waits for the
+// caller's transaction; a register that does not exist (deleted by another
+// workstation) raises "Código "Caixa" inexistente!".
+void TravaCaixaCompartilhado(int caixa);
+
 // Inside the caller's transaction: locks the register's row for key share
 // (for no key update when `exclusivo`, so that two such writers of one
 // register run one after the other while postings go on) and raises

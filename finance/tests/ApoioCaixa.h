@@ -9,8 +9,11 @@
 //   4 debit movement ('S').
 // Movements are added by the tests with Movimento().
 
+#include "core/TControleTransacao.h"
 #include "core/tests/ApoioTelas.h"
+#include "platform/db/Exceptions.h"
 #include "platform/ui/ModalScript.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QString>
@@ -18,6 +21,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <thread>
 
 namespace kv::test {
 
@@ -70,6 +74,17 @@ struct BancoCaixa : BancoDeTela {
                      .arg(documento));
     }
 
+    // The message of the error `passo` raises; empty when it raises none.
+    static QString recusa(const std::function<void()> &passo)
+    {
+        try {
+            passo();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
     // The message without the login line Mensagem puts in front of it.
     static QString corpo(const ShownDialog &dialogo) { return dialogo.text.section(QLatin1Char('\n'), 1); }
 
@@ -86,6 +101,42 @@ struct BancoCaixa : BancoDeTela {
             corpos << corpo(d).replace(QLatin1String("\r"), QString());
         return corpos;
     }
+};
+
+// A second workstation on the database of `a`: B runs its step inside a
+// transaction it keeps open; A runs its own meanwhile, waits for B's lock,
+// and goes on once B commits.
+struct SegundaEstacao {
+    TDatabase estacaoB;
+
+    explicit SegundaEstacao(BancoCaixa &a) : m_a(a)
+    {
+        estacaoB.SetConnectionString(a.tdb.conninfo());
+        estacaoB.Open();
+    }
+    void emB(const std::function<void()> &passo)
+    {
+        estacaoB.StartTransaction();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        passo();
+        vuzov = &m_a.db;
+        TControleTransacao::DefineDatabase(&m_a.db);
+    }
+    // The message of A's step (empty when it went through).
+    QString emAEnquantoBTermina(const std::function<void()> &passo)
+    {
+        std::thread terminaB([&] {
+            waitForLockWaiter(m_a.tdb);
+            estacaoB.Commit();
+        });
+        const QString mensagem = BancoCaixa::recusa(passo);
+        terminaB.join();
+        return mensagem;
+    }
+
+private:
+    BancoCaixa &m_a;
 };
 
 } // namespace kv::test

@@ -13,12 +13,10 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "registers/RotinasCadastros.h"
-#include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -47,15 +45,6 @@ struct FechamentoDias : ::testing::Test, kv::test::BancoCaixa {
     {
         return noBanco("select coalesce(string_agg(to_char(cxfdfech, 'DD') || '=' || cxfsaldo, ' ' order by "
                        "cxfdfech), '') from cxf where cxfcxcod = 1 and cxfdfech > '2026-03-10' and cxfcxempparcod = 10");
-    }
-    QString recusa(const std::function<void()> &passo) const
-    {
-        try {
-            passo();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QString();
     }
 };
 
@@ -141,35 +130,9 @@ TEST_F(FechamentoDias, AFailureOnTheLastDayLeavesNoRowOfTheRun)
     EXPECT_EQ(fechamentos(), "11=150.00 12=150.00 13=170.12 14=170.12");
 }
 
-// Workstation B runs its step inside a transaction it keeps open; A runs its
-// own meanwhile, waits for B's lock, and goes on once B commits.
-struct DuasEstacoes : FechamentoDias {
-    TDatabase estacaoB;
-
-    DuasEstacoes()
-    {
-        estacaoB.SetConnectionString(tdb.conninfo());
-        estacaoB.Open();
-    }
-    void emB(const std::function<void()> &passo)
-    {
-        estacaoB.StartTransaction();
-        vuzov = &estacaoB;
-        TControleTransacao::DefineDatabase(&estacaoB);
-        passo();
-        vuzov = &db;
-        TControleTransacao::DefineDatabase(&db);
-    }
-    QString emAEnquantoBTermina(const std::function<void()> &passo)
-    {
-        std::thread terminaB([&] {
-            kv::test::waitForLockWaiter(tdb);
-            estacaoB.Commit();
-        });
-        const QString mensagem = recusa(passo);
-        terminaB.join();
-        return mensagem;
-    }
+// Two workstations at once: B keeps its transaction open while A runs.
+struct DuasEstacoes : FechamentoDias, kv::test::SegundaEstacao {
+    DuasEstacoes() : SegundaEstacao(static_cast<kv::test::BancoCaixa &>(*this)) {}
     // A manual movement of 12,00 of register `caixa` reconciled on the day,
     // saved as the posting screen saves it.
     void lanca(int movimento, int caixa, const QDate &dia)

@@ -3,7 +3,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
-#include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
 
@@ -70,17 +70,6 @@ QString QuantidadeMaiorQueDisponivel()
 
 namespace {
 
-qint64 executa(const QString &sql, const QVariantList &parametros)
-{
-    TQuery q;
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    for (int i = 0; i < parametros.size(); ++i)
-        q.Params[i].SetValue(parametros[i]);
-    q.ExecSQL();
-    return q.RowsAffected();
-}
-
 // Locks the stock rows of the substitute products and refuses the whole save
 // when one of them no longer holds the units asked.
 void reservaConferida(int empresa, const std::vector<SubstitutoTroca> &substitutos)
@@ -124,7 +113,7 @@ void gravaItem(int empresa, const SubstitutoTroca &s, const std::set<ItemPedidoT
 {
     const ItemPedidoTroca &novo = s.chave.substituto;
     if (itensCarregamento.count(novo)) {
-        executa(QStringLiteral("update pvi set pviqtde = coalesce(pviqtde,0) + :0, pviqtdeate = coalesce(pviqtdeate,0) "
+        kv::ExecutaComValores(QStringLiteral("update pvi set pviqtde = coalesce(pviqtde,0) + :0, pviqtdeate = coalesce(pviqtdeate,0) "
                                "+ :1, pviqtdeatecar = coalesce(pviqtdeatecar,0) + :2, pviqtdest = coalesce(pviqtdest,0) "
                                "+ :3 where pvipvempparcod = :4 and pvipvcod = :5 and pviprocod = :6 and pviuvessegcod = "
                                ":7"),
@@ -134,7 +123,7 @@ void gravaItem(int empresa, const SubstitutoTroca &s, const std::set<ItemPedidoT
     }
     // The columns are named: the new item copies the replaced one's prices,
     // costs and commissions and keeps its ordered quantity in pviqtdest.
-    const qint64 linhas = executa(
+    const qint64 linhas = kv::ExecutaComValores(
         QStringLiteral(
             "insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviuveun, pviuvemult, pviqtde, "
             "pviqtdeate, pviqtdeatecar, pvivv, pvivvate, pvivcre, pvivcfi, pvivcme, pvivcmf, pvivccb, pviavperccom, "
@@ -175,7 +164,7 @@ void GravaTrocaItens(int empresa, int usuario, int carregamento, const std::vect
             registraTroca(empresa, usuario, s.chave.substituto.pedido);
             gravaItem(empresa, s, itensCarregamento);
             if (s.quantidade > 0)
-                executa(QStringLiteral("update est set estqtderes = coalesce(estqtderes,0) + cast(:0 as numeric) where "
+                kv::ExecutaComValores(QStringLiteral("update est set estqtderes = coalesce(estqtderes,0) + cast(:0 as numeric) where "
                                        "estprocod = :1 and estempparcod = :2"),
                         QVariantList{(Decimal(s.quantidade) * s.multiplicador).toString(), s.chave.substituto.produto,
                                      empresa});
@@ -183,7 +172,7 @@ void GravaTrocaItens(int empresa, int usuario, int carregamento, const std::vect
         QStringList produtos;
         for (const int p : produtosCarregamento)
             produtos << QString::number(p);
-        executa(QStringLiteral("update pv set pvvtatecar = (select sum(pvivvate * pviqtdeatecar) from pvi where "
+        kv::ExecutaComValores(QStringLiteral("update pv set pvvtatecar = (select sum(pvivvate * pviqtdeatecar) from pvi where "
                                "pvipvcod = pvcod and pvipvempparcod = pvempparcod) where pvempparcod = :0 and pvcarcod "
                                "= :1 and exists (select 1 from pvi where pvipvcod = pvcod and pvipvempparcod = "
                                "pvempparcod and pviprocod = any(cast(:2 as integer[])))"),
