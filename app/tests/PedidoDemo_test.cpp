@@ -298,7 +298,10 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
     EXPECT_EQ(f->EditCxCod->Text(), QStringLiteral("1"));
     kv::ModalScript roteiro;
     f->tbSelecionar->Click();
-    ASSERT_EQ(f->QueryCar.RecordCount(), 1) << mensagens(roteiro).toStdString();
+    // Other demo loadings may be pending too; this one is the route's.
+    ASSERT_TRUE(f->QueryCar.Locate(QStringLiteral("carobs"), QStringLiteral("ENTREGA DA ROTA CENTRO")))
+        << mensagens(roteiro).toStdString();
+    const int pendentes = f->QueryCar.RecordCount();
     f->DBGridCarDblClick(f->DBGridCar);
     ASSERT_EQ(f->QueryDoc.RecordCount(), 2) << mensagens(roteiro).toStdString();
     auto marca = [f](int numero) {
@@ -338,7 +341,8 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
     f->PageControl1->SetActivePageIndex(0);
     f->PageControl1Change(nullptr);
     f->tbSelecionar->Click();
-    EXPECT_EQ(f->QueryCar.RecordCount(), 0);
+    EXPECT_EQ(f->QueryCar.RecordCount(), pendentes - 1);
+    EXPECT_FALSE(f->QueryCar.Locate(QStringLiteral("carobs"), QStringLiteral("ENTREGA DA ROTA CENTRO")));
     delete f;
     LiberaListaForms();
 }
