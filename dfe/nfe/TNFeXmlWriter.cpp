@@ -3,7 +3,7 @@
 #include "dfe/core/CidadesIBGE.h"
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ConversaoDFe.h"
-#include "dfe/nfe/FusoHorarioDFe.h"
+#include "dfe/core/FusoHorarioDFe.h"
 #include "dfe/nfe/NFeXmlWriterInterno.h"
 #include "dfe/nfe/TNFe.h"
 #include "platform/util/Texto.h"

@@ -5,7 +5,7 @@
 #include "dfe/core/ERURoNFeException.h"
 #include "dfe/core/TDFeSSL.h"
 #include "dfe/nfe/ConversaoNFe.h"
-#include "dfe/nfe/FusoHorarioDFe.h"
+#include "dfe/core/FusoHorarioDFe.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeXmlWriter.h"

@@ -7,7 +7,7 @@
 
 #include "dfe/core/DecimalFixo.h"
 #include "dfe/core/tests/SchemaTeste.h"
-#include "dfe/nfe/FusoHorarioDFe.h"
+#include "dfe/core/FusoHorarioDFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeXmlWriter.h"
 #include "tests/support/TestDatabase.h"

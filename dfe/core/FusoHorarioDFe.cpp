@@ -1,4 +1,4 @@
-#include "dfe/nfe/FusoHorarioDFe.h"
+#include "dfe/core/FusoHorarioDFe.h"
 
 #include "platform/util/Datas.h"
 
