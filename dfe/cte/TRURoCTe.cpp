@@ -157,7 +157,7 @@ QString TRURoCTe::LerVersaoServico(TLayoutServicoCTe Layout)
 QString TRURoCTe::URLQRCode(const TCTe &CTe)
 {
     QString url = LerURLDoIni(QStringLiteral("CTe"), CodigoUFParaSigla(CTe.ide.cUF), CTe.ide.tpAmb,
-                              LayoutServicoCTeToStr(LayCTeURLQRCode), 0);
+                              QStringLiteral("URL-QRCode"), 0);
     if (!url.contains(QLatin1Char('?')))
         url += QLatin1Char('?');
     const QString chave = ExtrairChaveAcesso(CTe.infCte.Id);
