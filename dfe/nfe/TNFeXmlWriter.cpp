@@ -1,7 +1,7 @@
 #include "dfe/nfe/TNFeXmlWriter.h"
 
-#include "dfe/core/CidadesIBGE.h"
 #include "dfe/core/ChaveAcesso.h"
+#include "dfe/core/CidadesIBGE.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/FusoHorarioDFe.h"
 #include "dfe/nfe/NFeXmlWriterInterno.h"
