@@ -3,24 +3,8 @@
 #include "dfe/core/ArquivoIni.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/TRURoDFe.h"
-#include "platform/util/BaseException.h"
-
-#include <QDir>
 
 namespace cte {
-
-namespace {
-
-// A hand-edited ordinal outside the enumeration leaves the setting as it was.
-template <typename E>
-E ccEnumerado(int ordinal, E ultimo, E atual)
-{
-    if (ordinal < 0 || ordinal > static_cast<int>(ultimo))
-        return atual;
-    return static_cast<E>(ordinal);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- TGeralConfCTe
 
@@ -51,8 +35,8 @@ void TGeralConfCTe::LerIni(const kv::ArquivoIni &ini)
     const QString secao = fpConfiguracoes->SessaoIni;
     if (secao.isEmpty())
         return;
-    SetModeloDF(ccEnumerado(ini.ReadInteger(secao, QStringLiteral("ModeloDF"), m_modeloDF), moCTeSimp, m_modeloDF));
-    SetVersaoDF(ccEnumerado(ini.ReadInteger(secao, QStringLiteral("VersaoDF"), m_versaoDF), ve400, m_versaoDF));
+    SetModeloDF(kv::enumeradoDoOrdinal(ini.ReadInteger(secao, QStringLiteral("ModeloDF"), m_modeloDF), moCTeSimp, m_modeloDF));
+    SetVersaoDF(kv::enumeradoDoOrdinal(ini.ReadInteger(secao, QStringLiteral("VersaoDF"), m_versaoDF), ve400, m_versaoDF));
 }
 
 // ---------------------------------------------------------------- TArquivosConfCTe
@@ -90,12 +74,7 @@ QString TArquivosConfCTe::PastaInutilizacao(const QString &CNPJ, const QString &
 QString TArquivosConfCTe::PastaEvento(TdfTpEvento TipoEvento, const QString &CNPJ, const QString &IE,
                                       const QDateTime &Data)
 {
-    QString pasta = MontarPasta(PathEvento, QStringLiteral("Evento"), CNPJ, IE, Data);
-    if (AdicionarLiteral)
-        pasta = kv::comSeparadorFinal(pasta) + dfTpEventoToDescStr(TipoEvento);
-    if (!QDir(pasta).exists() && !QDir().mkpath(pasta))
-        throw kv::BaseException(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
-    return pasta;
+    return MontarPastaEvento(PathEvento, TipoEvento, CNPJ, IE, Data);
 }
 
 void TArquivosConfCTe::GravarIni(kv::ArquivoIni &ini)

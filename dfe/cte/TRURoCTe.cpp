@@ -260,18 +260,7 @@ bool TRURoCTe::Consultar(const QString &Chave, bool AExtrairEventos)
 
 void TRURoCTe::AplicarFusoHorario()
 {
-    const TTimeZoneConf &fuso = Configuracoes()->WebServices()->TimeZoneConf;
-    switch (fuso.ModoDeteccao) {
-    case tzSistema:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Sistema);
-        break;
-    case tzDFe:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::UF);
-        break;
-    case tzManual:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Manual, fuso.TimeZoneStr);
-        break;
-    }
+    kv::aplicarFusoHorarioDFe(Configuracoes()->WebServices()->TimeZoneConf);
 }
 
 QString TRURoCTe::NomeServicoToNomeSchema(const QString &NomeServico)

@@ -331,18 +331,7 @@ bool TRURoNFe::DigitoChaveContingencia(const QString &Chave, int &Digito)
 
 void TRURoNFe::AplicarFusoHorario()
 {
-    const TTimeZoneConf &fuso = Configuracoes()->WebServices()->TimeZoneConf;
-    switch (fuso.ModoDeteccao) {
-    case tzSistema:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Sistema);
-        break;
-    case tzDFe:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::UF);
-        break;
-    case tzManual:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Manual, fuso.TimeZoneStr);
-        break;
-    }
+    kv::aplicarFusoHorarioDFe(Configuracoes()->WebServices()->TimeZoneConf);
 }
 
 int TRURoNFe::NotasFiscais_Count() const

@@ -354,6 +354,55 @@ TEST(ComponenteCTe, BatchLimitsAreCheckedBeforeAnythingIsSigned)
 
 }
 
+// A DACTE layout that only counts what it is asked to print.
+class DACTEContador : public TRURoCTeDACTEClass
+{
+public:
+    void ImprimirDACTE(TCTe *CTe) override { impressos << CTe->ide.nCT; }
+    QList<int> impressos;
+};
+
+// Services that answer each document with the next code of the list.
+class ServicosQueAutorizam : public ServicosGravados
+{
+public:
+    ServicosQueAutorizam(TConhecimentos &c, QList<int> codigos)
+        : m_colecao(c)
+        , m_codigos(std::move(codigos))
+    {
+    }
+    bool EnviarOS(const QString &Lote) override
+    {
+        for (int i = 0; i < m_colecao.Count(); ++i)
+            m_colecao[i].CTe().protCTe.cStat = m_codigos.value(i);
+        return ServicosGravados::EnviarOS(Lote);
+    }
+
+private:
+    TConhecimentos &m_colecao;
+    QList<int> m_codigos;
+};
+
+TEST(ComponenteCTe, AuthorisedDocumentsArePrintedWhenAsked)
+{
+    for (bool imprimir : {true, false}) {
+        ComponenteDeTeste t(tabelaTeste);
+        t.usarCertificado();
+        t.conf()->Arquivos()->SetPathSchemas(pastaSchemasPermissivos(t.pasta.path()));
+        t.conf()->GetGeral()->SetModeloDF(moCTeOS);
+        t.cte.SetWebServices(std::make_unique<ServicosQueAutorizam>(t.cte.Conhecimentos(), QList<int>{100, 204, 150}));
+        DACTEContador dacte;
+        t.cte.SetDACTE(&dacte);
+        for (int n = 1; n <= 3; ++n) {
+            Conhecimento &item = t.novo(67);
+            item.CTe().ide.modal = mdAereo;
+            item.CTe().ide.nCT = n;
+        }
+        EXPECT_TRUE(t.cte.Enviar(5, imprimir));
+        EXPECT_EQ(dacte.impressos, imprimir ? (QList<int>{1, 3}) : QList<int>{});
+    }
+}
+
 TEST(ComponenteCTe, SituationQueryOfAKeyOrOfEveryLoadedDocument)
 {
     ComponenteDeTeste t;

@@ -273,6 +273,32 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarIE(const QString &IE, const QString &UF)
     return no;
 }
 
+void TCTeXmlWriter::gerarLogradouro(TRURoXmlNode &e, const QString &xLgr, const QString &nro, const QString &xCpl,
+                                    const QString &xBairro, int cMun, const QString &xMun, int CEP, const QString &UF)
+{
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C05"), QStringLiteral("xLgr"), 2, 60, 1, xLgr,
+                             QStringLiteral("Logradouro")));
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C06"), QStringLiteral("nro"), 1, 60, 1,
+                             AjustarNumeroLogradouro(Opcoes()->PreencherNro, nro),
+                             QStringLiteral("Número do Logradouro")));
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C07"), QStringLiteral("xCpl"), 1, 60, 0, xCpl,
+                             QStringLiteral("Complemento")));
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C08"), QStringLiteral("xBairro"), 2, 60, 1,
+                             xBairro, QStringLiteral("Bairro")));
+    e.AppendChild(GerarCampo(fcInteiro, QStringLiteral("C09"), QStringLiteral("cMun"), 7, 7, 1, cMun,
+                             QStringLiteral("Código IBGE do município")));
+    if (!ValidarMunicipio(cMun))
+        AlertaConteudoInvalido(QStringLiteral("C09"), QStringLiteral("cMun"), QStringLiteral("Código IBGE do município"));
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C10"), QStringLiteral("xMun"), 2, 60, 1, xMun,
+                             QStringLiteral("Nome do município")));
+    e.AppendChild(GerarCampo(fcInteiro, QStringLiteral("C12"), QStringLiteral("CEP"), 8, 8, 1, CEP,
+                             QStringLiteral("CEP")));
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("C11"), QStringLiteral("UF"), 2, 2, 1, UF,
+                             QStringLiteral("Sigla da UF")));
+    if (!ValidarUF(UF))
+        AlertaConteudoInvalido(QStringLiteral("C11"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"));
+}
+
 TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco &Endereco)
 {
     int cMun = 0;
@@ -281,27 +307,7 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco
     AjustarMunicipio(Endereco.cMun, Endereco.xMun, Endereco.UF, Endereco.cPais, cMun, xMun, uf);
 
     TRURoXmlNodePtr e = CreateElement(Tag);
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C05"), QStringLiteral("xLgr"), 2, 60, 1, Endereco.xLgr,
-                              QStringLiteral("Logradouro")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C06"), QStringLiteral("nro"), 1, 60, 1,
-                              AjustarNumeroLogradouro(Opcoes()->PreencherNro, Endereco.nro),
-                              QStringLiteral("Número do Logradouro")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C07"), QStringLiteral("xCpl"), 1, 60, 0, Endereco.xCpl,
-                              QStringLiteral("Complemento")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C08"), QStringLiteral("xBairro"), 2, 60, 1,
-                              Endereco.xBairro, QStringLiteral("Bairro")));
-    e->AppendChild(GerarCampo(fcInteiro, QStringLiteral("C09"), QStringLiteral("cMun"), 7, 7, 1, cMun,
-                              QStringLiteral("Código IBGE do município")));
-    if (!ValidarMunicipio(cMun))
-        AlertaConteudoInvalido(QStringLiteral("C09"), QStringLiteral("cMun"), QStringLiteral("Código IBGE do município"));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C10"), QStringLiteral("xMun"), 2, 60, 1, xMun,
-                              QStringLiteral("Nome do município")));
-    e->AppendChild(GerarCampo(fcInteiro, QStringLiteral("C12"), QStringLiteral("CEP"), 8, 8, 1, Endereco.CEP,
-                              QStringLiteral("CEP")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C11"), QStringLiteral("UF"), 2, 2, 1, uf,
-                              QStringLiteral("Sigla da UF")));
-    if (!ValidarUF(uf))
-        AlertaConteudoInvalido(QStringLiteral("C11"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"));
+    gerarLogradouro(*e, Endereco.xLgr, Endereco.nro, Endereco.xCpl, Endereco.xBairro, cMun, xMun, Endereco.CEP, uf);
     e->AppendChild(GerarCampo(fcInteiro, QStringLiteral("C13"), QStringLiteral("cPais"), 4, 4, 0, Endereco.cPais,
                               QStringLiteral("Código do País")));
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C15"), QStringLiteral("xPais"), 2, 60, 0, Endereco.xPais,

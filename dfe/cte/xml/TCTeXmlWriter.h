@@ -134,7 +134,25 @@ protected:
     std::unique_ptr<TRURoXmlWriterOptions> CreateOptions() override;
 
 private:
-    TRURoXmlNodePtr gerarTomador(bool simplificado);
+    // The field IDs of the two takers' groups.
+    struct IdsTomador
+    {
+        const char *cnpj;
+        const char *cpf;
+        const char *xNome;
+        const char *xFant;
+        const char *fone;
+        const char *email;
+    };
+    // What toma4 and toma share after their code fields: CNPJ or CPF
+    // (zeros abroad), IE, names, telephone, address and e-mail.
+    void gerarTomador(TRURoXmlNode &e, const QString &CNPJCPF, const QString &IE, const QString &xNome,
+                      const QString &xFant, const QString &fone, const TEndereco &ender, const QString &email,
+                      const IdsTomador &ids);
+    // The street, number, district, municipality, CEP and state that every
+    // address group starts with; the municipality already adjusted.
+    void gerarLogradouro(TRURoXmlNode &e, const QString &xLgr, const QString &nro, const QString &xCpl,
+                         const QString &xBairro, int cMun, const QString &xMun, int CEP, const QString &UF);
 };
 
 } // namespace cte

@@ -156,6 +156,28 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarToma3()
     return e;
 }
 
+void TCTeXmlWriter::gerarTomador(TRURoXmlNode &e, const QString &CNPJCPF, const QString &IE, const QString &xNome,
+                                 const QString &xFant, const QString &fone, const TEndereco &ender,
+                                 const QString &email, const IdsTomador &ids)
+{
+    const auto id = [](const char *texto) { return QLatin1StringView(texto).toString(); };
+    if (ender.cPais == 1058)
+        e.AppendChild(GerarCampoCNPJCPF(id(ids.cnpj), id(ids.cpf), CNPJCPF, true, true));
+    else
+        e.AppendChild(GerarCampo(fcTexto, id(ids.cnpj), QStringLiteral("CNPJ"), 14, 14, 1,
+                                 QStringLiteral("00000000000000"), QStringLiteral("CNPJ(MF)")));
+    e.AppendChild(GerarIE(IE, ender.UF));
+    e.AppendChild(GerarCampo(fcTexto, id(ids.xNome), QStringLiteral("xNome"), 2, 60, 1, xNome,
+                             QStringLiteral("Razão social ou Nome")));
+    e.AppendChild(GerarCampo(fcTexto, id(ids.xFant), QStringLiteral("xFant"), 2, 60, 0, xFant,
+                             QStringLiteral("Nome fantasia")));
+    e.AppendChild(GerarCampo(fcTexto, id(ids.fone), QStringLiteral("fone"), 7, 12, 0, kv::somenteDigitos(fone),
+                             QStringLiteral("Telefone")));
+    e.AppendChild(GerarEndereco(QStringLiteral("enderToma"), ender));
+    e.AppendChild(GerarCampo(fcTexto, id(ids.email), QStringLiteral("email"), 1, 60, 0, email,
+                             QStringLiteral("Endereço de E-mail")));
+}
+
 TRURoXmlNodePtr TCTeXmlWriter::GerarToma4()
 {
     TToma4 &t = CTe->ide.toma4;
@@ -167,21 +189,8 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarToma4()
     TRURoXmlNodePtr e = CreateElement(ModeloDF == moGTVe ? QStringLiteral("tomaTerceiro") : QStringLiteral("toma4"));
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#038"), QStringLiteral("toma"), 1, 1, 1, tomaToStr(t.toma),
                               QStringLiteral("Tomador do Serviço")));
-    if (t.enderToma.cPais == 1058)
-        e->AppendChild(GerarCampoCNPJCPF(QStringLiteral("#039"), QStringLiteral("#040"), t.CNPJCPF, true, true));
-    else
-        e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#039"), QStringLiteral("CNPJ"), 14, 14, 1,
-                                  QStringLiteral("00000000000000"), QStringLiteral("CNPJ(MF)")));
-    e->AppendChild(GerarIE(t.IE, t.enderToma.UF));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#042"), QStringLiteral("xNome"), 2, 60, 1, t.xNome,
-                              QStringLiteral("Razão social ou Nome")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#043"), QStringLiteral("xFant"), 2, 60, 0, t.xFant,
-                              QStringLiteral("Nome fantasia")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#044"), QStringLiteral("fone"), 7, 12, 0,
-                              kv::somenteDigitos(t.fone), QStringLiteral("Telefone")));
-    e->AppendChild(GerarEndereco(QStringLiteral("enderToma"), t.enderToma));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#056"), QStringLiteral("email"), 1, 60, 0, t.email,
-                              QStringLiteral("Endereço de E-mail")));
+    gerarTomador(*e, t.CNPJCPF, t.IE, t.xNome, t.xFant, t.fone, t.enderToma, t.email,
+                 {"#039", "#040", "#042", "#043", "#044", "#056"});
     return e;
 }
 
@@ -255,26 +264,7 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEnderEmit()
     AjustarMunicipio(end.cMun, end.xMun, end.UF, 1058, cMun, xMun, uf);
 
     TRURoXmlNodePtr e = CreateElement(QStringLiteral("enderEmit"));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C05"), QStringLiteral("xLgr"), 2, 60, 1, end.xLgr,
-                              QStringLiteral("Logradouro")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C06"), QStringLiteral("nro"), 1, 60, 1,
-                              AjustarNumeroLogradouro(Opcoes()->PreencherNro, end.nro),
-                              QStringLiteral("Número do Logradouro")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C07"), QStringLiteral("xCpl"), 1, 60, 0, end.xCpl,
-                              QStringLiteral("Complemento")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C08"), QStringLiteral("xBairro"), 2, 60, 1, end.xBairro,
-                              QStringLiteral("Bairro")));
-    e->AppendChild(GerarCampo(fcInteiro, QStringLiteral("C09"), QStringLiteral("cMun"), 7, 7, 1, cMun,
-                              QStringLiteral("Código IBGE do município")));
-    if (!ValidarMunicipio(cMun))
-        AlertaConteudoInvalido(QStringLiteral("C09"), QStringLiteral("cMun"), QStringLiteral("Código IBGE do município"));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C10"), QStringLiteral("xMun"), 2, 60, 1, xMun,
-                              ciNomeMunicipio));
-    e->AppendChild(GerarCampo(fcInteiro, QStringLiteral("C12"), QStringLiteral("CEP"), 8, 8, 1, end.CEP,
-                              QStringLiteral("CEP")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C11"), QStringLiteral("UF"), 2, 2, 1, uf, ciSiglaUF));
-    if (!ValidarUF(uf))
-        AlertaConteudoInvalido(QStringLiteral("C11"), QStringLiteral("UF"), ciSiglaUF);
+    gerarLogradouro(*e, end.xLgr, end.nro, end.xCpl, end.xBairro, cMun, xMun, end.CEP, uf);
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("C15"), QStringLiteral("fone"), 7, 12, 0,
                               kv::somenteDigitos(end.fone), QStringLiteral("Telefone")));
     return e;
@@ -296,22 +286,9 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarToma()
         e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#037"), QStringLiteral("indIEToma"), 1, 1, 1,
                                   indIEDestToStr(t.indIEToma), QStringLiteral("Indicador de I.E. do tomador")));
     }
-    if (t.enderToma.cPais == 1058)
-        e->AppendChild(GerarCampoCNPJCPF(QStringLiteral("#064"), QStringLiteral("#065"), t.CNPJCPF, true, true));
-    else
-        e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#064"), QStringLiteral("CNPJ"), 14, 14, 1,
-                                  QStringLiteral("00000000000000"), QStringLiteral("CNPJ(MF)")));
-    e->AppendChild(GerarIE(t.IE, t.enderToma.UF));
     const QString nome = simp && CTe->ide.tpAmb == taHomologacao ? ciNomeHomologacao : t.xNome;
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#068"), QStringLiteral("xNome"), 2, 60, 1, nome,
-                              QStringLiteral("Razão social ou Nome")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#069"), QStringLiteral("xFant"), 2, 60, 0, t.xFant,
-                              QStringLiteral("Nome fantasia")));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#070"), QStringLiteral("fone"), 7, 12, 0,
-                              kv::somenteDigitos(t.fone), QStringLiteral("Telefone")));
-    e->AppendChild(GerarEndereco(QStringLiteral("enderToma"), t.enderToma));
-    e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#082"), QStringLiteral("email"), 1, 60, 0, t.email,
-                              QStringLiteral("Endereço de E-mail")));
+    gerarTomador(*e, t.CNPJCPF, t.IE, nome, t.xFant, t.fone, t.enderToma, t.email,
+                 {"#064", "#065", "#068", "#069", "#070", "#082"});
     return e;
 }
 

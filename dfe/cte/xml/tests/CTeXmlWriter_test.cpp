@@ -367,6 +367,55 @@ TEST(CTeXmlWriterIde, UnsetRegimeIn400IsAnEmptyElementWithOneAlert)
     EXPECT_TRUE(alertasAntigo.isEmpty()) << alertasAntigo.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(CTeXmlWriterIde, InvalidContentIsAlertedAndWrittenAllTheSame)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(TCTe &)> estragar;
+        const char *escrito;
+        const char *alerta;
+    };
+    const Caso casos[] = {
+        {"cUF", [](TCTe &c) { c.ide.cUF = 99; }, "<cUF>99</cUF>", "ID:#005/cUF(Código IBGE da UF)"},
+        {"cMunEnv", [](TCTe &c) { c.ide.cMunEnv = 3599999; }, "<cMunEnv>3599999</cMunEnv>",
+         "ID:#022/cMunEnv(Código do Município onde o CT-e está sendo emitido)"},
+        {"UFFim", [](TCTe &c) { c.ide.UFFim = QStringLiteral("XX"); }, "<UFFim>XX</UFFim>", "ID:#033/UFFim(Sigla da UF)"},
+        {"refCTE", [](TCTe &c) {
+             c.infCte.versao = 2.0;
+             c.ide.refCTE = QStringLiteral("CTe35240311222333000181570010000001231123456780");
+         },
+         "<refCTE>35240311222333000181570010000001231123456780</refCTE>",
+         "ID:#021/refCTE(Chave de acesso do CT-e referenciado)"},
+        {"CNPJ", [](TCTe &c) { c.emit_.CNPJ = QStringLiteral("11222333000180"); }, "<CNPJ>11222333000180</CNPJ>",
+         "ID:#098/CNPJ(CNPJ(MF))"},
+        {"enderEmit", [](TCTe &c) { c.emit_.enderEmit.cMun = 1; }, "<cMun>0000001</cMun>",
+         "ID:C09/cMun(Código IBGE do município)"},
+    };
+    for (const Caso &k : casos) {
+        TCTe c;
+        preencherCTe(c);
+        k.estragar(c);
+        QStringList alertas;
+        const QString xml = gerar(c, gaSeAssinado, &alertas);
+        EXPECT_TRUE(xml.contains(QLatin1StringView(k.escrito))) << k.nome;
+        EXPECT_TRUE(alertas.contains(QStringLiteral("TAG:%TAGNIVEL% ") + QString::fromUtf8(k.alerta) +
+                                     QStringLiteral(" - Conteúdo inválido.")))
+            << k.nome << ": " << alertas.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // With the registrations checked, a wrong IE of the issuer is alerted.
+    TCTe c;
+    preencherCTe(c);
+    c.emit_.IE = QStringLiteral("111.222.333.110");
+    TCTeXmlWriter w(&c);
+    w.Opcoes()->ConferirInscricoes = true;
+    w.GerarXml();
+    EXPECT_TRUE(w.ListaDeAlertas.contains(
+        QStringLiteral("TAG:%TAGNIVEL% ID:#099/IE(Inscrição Estadual) - Conteúdo inválido.")))
+        << w.ListaDeAlertas.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(CTeXmlWriterIde, AddressHelpersAndRegistrations)
 {
     TCTe c;
