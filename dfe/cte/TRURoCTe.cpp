@@ -160,6 +160,10 @@ QString TRURoCTe::URLQRCode(const TCTe &CTe)
                               QStringLiteral("URL-QRCode"), 0);
     if (!url.contains(QLatin1Char('?')))
         url += QLatin1Char('?');
+    else if (!url.endsWith(QLatin1Char('?')) && !url.endsWith(QLatin1Char('&')))
+        // An address that already carries a parameter gets the key as the
+        // next one, not run into the last value.
+        url += QLatin1Char('&');
     const QString chave = ExtrairChaveAcesso(CTe.infCte.Id);
     url += QStringLiteral("chCTe=") + chave + QStringLiteral("&tpAmb=") + TipoAmbienteToStr(CTe.ide.tpAmb);
     if (CTe.ide.tpEmis == teDPEC || CTe.ide.tpEmis == teFSDA) {

@@ -219,6 +219,46 @@ TEST(Conhecimentos, LoadingSplitsBareAndProcessedDocuments)
     EXPECT_EQ(item.Msg(), QStringLiteral("Autorizado o uso do CT-e"));
 }
 
+TEST(Conhecimentos, ProcessedDocumentsOfEachModelLoadWithTheirProtocol)
+{
+    struct Caso
+    {
+        const char *fixture;
+        const char *documento;
+        const char *envelope;
+    };
+    const Caso casos[] = {
+        {"cteos-rodoviario.xml", "CTeOS", "cteOSProc"},
+        {"gtve.xml", "GTVe", "GTVeProc"},
+        {"ctesimp.xml", "CTeSimp", "cteSimpProc"},
+    };
+    for (const Caso &k : casos) {
+        const QString documento = semDeclaracao(cteleitura::lerFixture(QLatin1StringView(k.fixture)));
+        const QString chave = documento.mid(documento.indexOf(QStringLiteral("Id=\"CTe")) + 7, 44);
+        const QString envelope = QLatin1StringView(k.envelope);
+        const QString protocolo = QStringLiteral("<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chCTe>") +
+                                  chave +
+                                  QStringLiteral("</chCTe><dhRecbto>2024-03-15T10:21:00-03:00</dhRecbto><nProt>1352400000"
+                                                 "00002</nProt><digVal>ZGln</digVal><cStat>150</cStat><xMotivo>Autorizado"
+                                                 "</xMotivo></infProt></protCTe>");
+        const QString processado = QLatin1Char('<') + envelope +
+                                   QStringLiteral(" versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">") +
+                                   documento.mid(documento.indexOf(QLatin1Char('<'))).replace(
+                                       QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\""), QString()) +
+                                   protocolo + QStringLiteral("</") + envelope + QLatin1Char('>');
+        ComponenteDeTeste t;
+        // Two processed documents, apart.
+        ASSERT_TRUE(t.cte.Conhecimentos().LoadFromString(processado + QStringLiteral("\n") + processado)) << k.fixture;
+        ASSERT_EQ(t.cte.Conhecimentos().Count(), 2) << k.fixture;
+        const Conhecimento &item = t.cte.Conhecimentos()[1];
+        EXPECT_EQ(item.NumID(), chave);
+        EXPECT_TRUE(item.Processado()) << k.fixture;
+        EXPECT_TRUE(item.XMLDocumento().endsWith(protocolo + QStringLiteral("</") + envelope + QLatin1Char('>')));
+        EXPECT_TRUE(item.XMLDocumento().contains(QStringLiteral("</") + QLatin1StringView(k.documento) +
+                                                 QStringLiteral("><protCTe")));
+    }
+}
+
 TEST(Conhecimentos, UnreadableInputRaisesAndKeepsWhatCameBefore)
 {
     const QString cte = semDeclaracao(cteleitura::lerFixture(QStringLiteral("cte-normal-rodoviario.xml")));

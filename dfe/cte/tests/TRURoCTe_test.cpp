@@ -25,6 +25,8 @@ CTeStatusServico_4.00=https://sp.local/status4
 CTeStatusServico_3.00=https://sp.local/status3
 CTeRecepcaoOS_4.00=https://sp.local/os
 URL-QRCode=https://sp.local/qrcode
+[CTe_PR_H]
+URL-QRCode=https://pr.local/qrcode?
 [CTe_SVC-SP_H]
 CTeStatusServico_4.00=https://svcsp.local/status
 [CTe_SVC-RS_H]
@@ -255,7 +257,10 @@ TEST(ComponenteCTe, QrCodeKeepsOneQuestionMarkAndSignsTheKeyOfEpecAndFsda)
     const QString chave = c.infCte.Id.mid(3);
     EXPECT_EQ(t.cte.URLQRCode(c), QStringLiteral("https://sp.local/qrcode?chCTe=") + chave + QStringLiteral("&tpAmb=2"));
     c.ide.cUF = 33;
-    EXPECT_EQ(t.cte.URLQRCode(c), QStringLiteral("https://rj.local/qrcode?x=1chCTe=") + chave + QStringLiteral("&tpAmb=2"));
+    EXPECT_EQ(t.cte.URLQRCode(c), QStringLiteral("https://rj.local/qrcode?x=1&chCTe=") + chave + QStringLiteral("&tpAmb=2"));
+
+    c.ide.cUF = 41;
+    EXPECT_EQ(t.cte.URLQRCode(c), QStringLiteral("https://pr.local/qrcode?chCTe=") + chave + QStringLiteral("&tpAmb=2"));
 
     c.ide.cUF = 35;
     for (TRURoTipoEmissao tipo : {teDPEC, teFSDA}) {
