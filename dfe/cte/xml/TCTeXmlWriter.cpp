@@ -152,7 +152,12 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfCTe()
         for (TRURoXmlNodePtr &no : nos)
             inf->AppendChild(std::move(no));
     };
-    const auto complementoEAnulacao = [&]() {
+    // What the CT-e and the CT-e OS write after their parties.
+    const auto valoresEConteudo = [&]() {
+        inf->AppendChild(GerarVPrest());
+        inf->AppendChild(GerarImp());
+        inf->AppendChild(GerarPgtoVinc());
+        inf->AppendChild(GerarInfCTeNorm());
         if (VersaoDF >= ve400) {
             anexarLista(GerarInfCteCompLista());
         } else {
@@ -167,11 +172,7 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfCTe()
         inf->AppendChild(GerarExped());
         inf->AppendChild(GerarReceb());
         inf->AppendChild(GerarDest());
-        inf->AppendChild(GerarVPrest());
-        inf->AppendChild(GerarImp());
-        inf->AppendChild(GerarPgtoVinc());
-        inf->AppendChild(GerarInfCTeNorm());
-        complementoEAnulacao();
+        valoresEConteudo();
         break;
     case moGTVe:
         inf->AppendChild(GerarRem());
@@ -182,11 +183,7 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfCTe()
         break;
     case moCTeOS:
         inf->AppendChild(GerarToma());
-        inf->AppendChild(GerarVPrest());
-        inf->AppendChild(GerarImp());
-        inf->AppendChild(GerarPgtoVinc());
-        inf->AppendChild(GerarInfCTeNorm());
-        complementoEAnulacao();
+        valoresEConteudo();
         break;
     case moCTeSimp:
         inf->AppendChild(GerarToma());
