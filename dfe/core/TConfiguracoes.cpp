@@ -711,14 +711,20 @@ QString TArquivosConf::PastaDownload(const QString &xNome, const QString &CNPJ, 
     return MontarPasta(baseDownload(xNome), QStringLiteral("Down"), CNPJ, IE, Data, QString());
 }
 
-QString TArquivosConf::PastaDownloadEvento(TdfTpEvento tipoEvento, const QString &xNome, const QString &CNPJ,
-                                           const QString &IE, const QDateTime &Data)
+QString TArquivosConf::MontarPastaEvento(const QString &APath, TdfTpEvento tipoEvento, const QString &CNPJ,
+                                         const QString &IE, const QDateTime &Data)
 {
-    QString pasta = MontarPasta(baseDownload(xNome), QStringLiteral("Evento"), CNPJ, IE, Data, QString());
+    QString pasta = MontarPasta(APath, QStringLiteral("Evento"), CNPJ, IE, Data, QString());
     if (AdicionarLiteral)
         pasta = kv::comSeparadorFinal(pasta) + dfTpEventoToDescStr(tipoEvento);
     cfCriarPasta(pasta);
     return pasta;
+}
+
+QString TArquivosConf::PastaDownloadEvento(TdfTpEvento tipoEvento, const QString &xNome, const QString &CNPJ,
+                                           const QString &IE, const QDateTime &Data)
+{
+    return MontarPastaEvento(baseDownload(xNome), tipoEvento, CNPJ, IE, Data);
 }
 
 void TArquivosConf::Assign(TArquivosConf &origem)

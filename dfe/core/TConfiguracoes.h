@@ -295,6 +295,10 @@ public:
                                 const QString &IE, const QDateTime &Data, const QString &ModeloDescr = QString());
     // The download folder of a document, with the literal "Down".
     QString PastaDownload(const QString &xNome, const QString &CNPJ, const QString &IE, const QDateTime &Data);
+    // The event folder under APath, with the literal "Evento" and, when
+    // literals are added, a sub-folder named after the event type; created.
+    QString MontarPastaEvento(const QString &APath, TdfTpEvento tipoEvento, const QString &CNPJ, const QString &IE,
+                              const QDateTime &Data);
     // The download folder of an event, with the literal "Evento" and, when
     // literals are added, the event's name.
     QString PastaDownloadEvento(TdfTpEvento tipoEvento, const QString &xNome, const QString &CNPJ,
@@ -372,6 +376,16 @@ private:
 };
 
 namespace kv {
+// An enumeration stored in an INI as its ordinal: a hand-edited number
+// outside the enumeration leaves the setting as it was.
+template <typename E>
+E enumeradoDoOrdinal(int ordinal, E ultimo, E atual)
+{
+    if (ordinal < 0 || ordinal > static_cast<int>(ultimo))
+        return atual;
+    return static_cast<E>(ordinal);
+}
+
 // The folder of the program, with a trailing separator.
 QString pastaPrograma();
 // The text with a trailing separator, unless it is empty or has one.

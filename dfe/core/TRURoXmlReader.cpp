@@ -1,6 +1,7 @@
 #include "dfe/core/TRURoXmlReader.h"
 
 #include "dfe/core/CampoXml.h"
+#include "dfe/core/TRURoXmlDocument.h"
 #include "dfe/core/TSignature.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Datas.h"
@@ -145,4 +146,13 @@ QString StrToBoolTexto(const QString &Texto)
 {
     return Texto.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0 ? QStringLiteral("True")
                                                                               : QStringLiteral("False");
+}
+
+void LerAssinaturaDoTexto(const QString &xml, TSignature &Signature)
+{
+    TRURoXmlDocument documento;
+    documento.LoadFromXml(xml);
+    if (const TRURoXmlNode *raiz = documento.Root())
+        if (const TRURoXmlNode *no = raiz->Children().FindByLocalName(QStringLiteral("Signature")))
+            LerAssinatura(no, Signature);
 }

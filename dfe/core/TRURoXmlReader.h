@@ -47,5 +47,7 @@ QString LerCNPJCPF(const TRURoXmlNode *no);
 // Fills the signature from a Signature element ("ds:" prefixes accepted);
 // a missing part leaves its field empty.
 void LerAssinatura(const TRURoXmlNode *no, TSignature &Signature);
+// The same from the Signature element under the root of a signed text.
+void LerAssinaturaDoTexto(const QString &xml, TSignature &Signature);
 // "True" for "true" in any letter case, else "False".
 QString StrToBoolTexto(const QString &Texto);

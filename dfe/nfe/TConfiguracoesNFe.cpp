@@ -3,22 +3,6 @@
 #include "dfe/core/ArquivoIni.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/TRURoDFe.h"
-#include "platform/util/BaseException.h"
-
-#include <QDir>
-
-namespace {
-
-// A hand-edited ordinal outside the enumeration leaves the setting as it was.
-template <typename E>
-E cnEnumerado(int ordinal, E ultimo, E atual)
-{
-    if (ordinal < 0 || ordinal > static_cast<int>(ultimo))
-        return atual;
-    return static_cast<E>(ordinal);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- TGeralConfNFe
 
@@ -74,16 +58,16 @@ void TGeralConfNFe::LerIni(const kv::ArquivoIni &ini)
         return;
     SetIdCSC(ini.ReadString(secao, QStringLiteral("IdCSC"), m_idCSC));
     SetCSC(ini.ReadString(secao, QStringLiteral("CSC"), m_csc));
-    SetModeloDF(cnEnumerado(ini.ReadInteger(secao, QStringLiteral("ModeloDF"), m_modeloDF), moNFCe, m_modeloDF));
-    SetVersaoDF(cnEnumerado(ini.ReadInteger(secao, QStringLiteral("VersaoDF"), m_versaoDF), ve400, m_versaoDF));
+    SetModeloDF(kv::enumeradoDoOrdinal(ini.ReadInteger(secao, QStringLiteral("ModeloDF"), m_modeloDF), moNFCe, m_modeloDF));
+    SetVersaoDF(kv::enumeradoDoOrdinal(ini.ReadInteger(secao, QStringLiteral("VersaoDF"), m_versaoDF), ve400, m_versaoDF));
     AtualizarXMLCancelado = ini.ReadBool(secao, QStringLiteral("AtualizarXMLCancelado"), AtualizarXMLCancelado);
     VersaoQRCode =
-        cnEnumerado(ini.ReadInteger(secao, QStringLiteral("VersaoQRCode"), VersaoQRCode), veqr300, VersaoQRCode);
+        kv::enumeradoDoOrdinal(ini.ReadInteger(secao, QStringLiteral("VersaoQRCode"), VersaoQRCode), veqr300, VersaoQRCode);
     CamposFatObrigatorios = ini.ReadBool(secao, QStringLiteral("CamposFatObrigatorios"), CamposFatObrigatorios);
-    ForcarGerarTagRejeicao938 = cnEnumerado(
+    ForcarGerarTagRejeicao938 = kv::enumeradoDoOrdinal(
         ini.ReadInteger(secao, QStringLiteral("TagNT2018005"), ForcarGerarTagRejeicao938), fgtSempre,
         ForcarGerarTagRejeicao938);
-    ForcarGerarTagRejeicao906 = cnEnumerado(
+    ForcarGerarTagRejeicao906 = kv::enumeradoDoOrdinal(
         ini.ReadInteger(secao, QStringLiteral("ForcarGerarTagRejeicao906"), ForcarGerarTagRejeicao906), fgtSempre,
         ForcarGerarTagRejeicao906);
 }
@@ -115,12 +99,7 @@ QString TArquivosConfNFe::PastaInutilizacao(const QString &CNPJ, const QString &
 QString TArquivosConfNFe::PastaEvento(TdfTpEvento TipoEvento, const QString &CNPJ, const QString &IE,
                                       const QDateTime &Data)
 {
-    QString pasta = MontarPasta(PathEvento, QStringLiteral("Evento"), CNPJ, IE, Data);
-    if (AdicionarLiteral)
-        pasta = kv::comSeparadorFinal(pasta) + dfTpEventoToDescStr(TipoEvento);
-    if (!QDir(pasta).exists() && !QDir().mkpath(pasta))
-        throw kv::BaseException(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
-    return pasta;
+    return MontarPastaEvento(PathEvento, TipoEvento, CNPJ, IE, Data);
 }
 
 void TArquivosConfNFe::GravarIni(kv::ArquivoIni &ini)

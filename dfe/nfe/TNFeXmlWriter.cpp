@@ -1,9 +1,9 @@
 #include "dfe/nfe/TNFeXmlWriter.h"
 
-#include "dfe/core/CidadesIBGE.h"
 #include "dfe/core/ChaveAcesso.h"
+#include "dfe/core/CidadesIBGE.h"
 #include "dfe/core/ConversaoDFe.h"
-#include "dfe/nfe/FusoHorarioDFe.h"
+#include "dfe/core/FusoHorarioDFe.h"
 #include "dfe/nfe/NFeXmlWriterInterno.h"
 #include "dfe/nfe/TNFe.h"
 #include "platform/util/Texto.h"

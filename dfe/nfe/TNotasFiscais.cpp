@@ -27,16 +27,6 @@ const QString ntDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UT
 // A file of invoices far beyond any real batch is refused before it is read.
 constexpr qint64 ntTamanhoMaximoArquivo = 64 * 1024 * 1024;
 
-// Reads a signature's values back from a signed text, "ds:" prefixes and all.
-void ntLerAssinatura(const QString &xml, TSignature &assinatura)
-{
-    TRURoXmlDocument documento;
-    documento.LoadFromXml(xml);
-    if (const TRURoXmlNode *raiz = documento.Root())
-        if (const TRURoXmlNode *no = raiz->Children().FindByLocalName(QStringLiteral("Signature")))
-            LerAssinatura(no, assinatura);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- NotaFiscal
@@ -151,7 +141,7 @@ void NotaFiscal::Assinar()
     const QString gerado = GerarXML();
     XMLAssinado = ssl->Assinar(gerado, QStringLiteral("NFe"), QStringLiteral("infNFe"));
     XMLOriginal = XMLAssinado;
-    ntLerAssinatura(XMLAssinado, m_nfe->Signature);
+    LerAssinaturaDoTexto(XMLAssinado, m_nfe->Signature);
 
     if (m_nfe->ide.mod == 65 || (m_nfe->ide.mod == 55 && m_nfe->ide.tpImp == tiSimplificadoTipo2)) {
         m_nfe->infNFeSupl.qrCode = nfe.MontarURLQRCode(*m_nfe);

@@ -1,8 +1,8 @@
 #include "dfe/nfe/TProcNFe.h"
 
 #include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/FusoHorarioDFe.h"
 #include "dfe/core/TLeitor.h"
-#include "dfe/nfe/FusoHorarioDFe.h"
 #include "dfe/nfe/TNFeXmlWriter.h"
 #include "platform/util/BaseException.h"
 #include "platform/util/Texto.h"

@@ -3,9 +3,9 @@
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/ERURoNFeException.h"
+#include "dfe/core/FusoHorarioDFe.h"
 #include "dfe/core/TDFeSSL.h"
 #include "dfe/nfe/ConversaoNFe.h"
-#include "dfe/nfe/FusoHorarioDFe.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeXmlWriter.h"
@@ -331,18 +331,7 @@ bool TRURoNFe::DigitoChaveContingencia(const QString &Chave, int &Digito)
 
 void TRURoNFe::AplicarFusoHorario()
 {
-    const TTimeZoneConf &fuso = Configuracoes()->WebServices()->TimeZoneConf;
-    switch (fuso.ModoDeteccao) {
-    case tzSistema:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Sistema);
-        break;
-    case tzDFe:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::UF);
-        break;
-    case tzManual:
-        kv::definirFusoHorarioDFe(kv::ModoFusoHorario::Manual, fuso.TimeZoneStr);
-        break;
-    }
+    kv::aplicarFusoHorarioDFe(Configuracoes()->WebServices()->TimeZoneConf);
 }
 
 int TRURoNFe::NotasFiscais_Count() const

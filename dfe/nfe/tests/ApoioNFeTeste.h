@@ -6,8 +6,9 @@
 // rewrites them from the current output (review the diff before committing).
 
 #include "dfe/core/DecimalFixo.h"
+#include "dfe/core/FusoHorarioDFe.h"
+#include "dfe/core/tests/GoldenTeste.h"
 #include "dfe/core/tests/SchemaTeste.h"
-#include "dfe/nfe/FusoHorarioDFe.h"
 #include "dfe/nfe/TNFe.h"
 #include "dfe/nfe/TNFeXmlWriter.h"
 #include "tests/support/TestDatabase.h"
@@ -45,16 +46,7 @@ inline QString caminhoGolden(const QString &nome)
 // Compares the text with the golden file byte for byte.
 inline void conferirGolden(const QString &nome, const QString &xml)
 {
-    QFile arquivo(caminhoGolden(nome));
-    if (qEnvironmentVariableIsSet("KV_GRAVAR_GOLDEN")) {
-        QDir().mkpath(QFileInfo(arquivo).absolutePath());
-        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        arquivo.write(xml.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << "falta o arquivo " << nome.toStdString();
-    const QString esperado = QString::fromUtf8(arquivo.readAll());
-    EXPECT_EQ(xml, esperado) << "difere de " << nome.toStdString();
+    kv::test::conferirArquivoGolden(caminhoGolden(nome), xml);
 }
 
 // A fixed offset, so the golden files do not follow the machine's zone.

@@ -10,6 +10,7 @@
 #include "dfe/core/ChaveAcesso.h"
 #include "dfe/core/TDFeSSL.h"
 #include "dfe/core/tests/CertificadosTeste.h"
+#include "dfe/core/tests/GoldenTeste.h"
 #include "dfe/core/tests/SchemaTeste.h"
 #include "dfe/cte/messages/TEventoCTe.h"
 #include "tests/support/TestDatabase.h"
@@ -256,15 +257,7 @@ inline QString caminhoFixture(const QString &nome)
 // Compares the text with the golden file character for character.
 inline void conferirGolden(const QString &nome, const QString &xml)
 {
-    QFile arquivo(caminhoFixture(nome));
-    if (qEnvironmentVariableIsSet("KV_GRAVAR_GOLDEN")) {
-        QDir().mkpath(QFileInfo(arquivo).absolutePath());
-        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        arquivo.write(xml.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << "falta o arquivo " << nome.toStdString();
-    EXPECT_EQ(xml, QString::fromUtf8(arquivo.readAll())) << "difere de " << nome.toStdString();
+    kv::test::conferirArquivoGolden(caminhoFixture(nome), xml);
 }
 
 } // namespace eventocteteste

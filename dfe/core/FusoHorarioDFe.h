@@ -9,7 +9,13 @@
 #include <QDateTime>
 #include <QString>
 
+class TTimeZoneConf;
+
 namespace kv {
+
+// The time-zone configuration of a document component made the setting;
+// each component does it before a build.
+void aplicarFusoHorarioDFe(const TTimeZoneConf &configuracao);
 
 void definirFusoHorarioDFe(ModoFusoHorario modo, const QString &textoManual = QString());
 ModoFusoHorario modoFusoHorarioDFe();

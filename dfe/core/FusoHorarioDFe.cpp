@@ -1,5 +1,6 @@
-#include "dfe/nfe/FusoHorarioDFe.h"
+#include "dfe/core/FusoHorarioDFe.h"
 
+#include "dfe/core/TConfiguracoes.h"
 #include "platform/util/Datas.h"
 
 #include <mutex>
@@ -57,6 +58,21 @@ QString dataHoraComFusoDFe(const QDateTime &momento, const QString &uf)
         return QString();
     return momento.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
            momento.time().toString(QStringLiteral("HH:mm:ss")) + offsetUTCDFe(momento, uf);
+}
+
+void aplicarFusoHorarioDFe(const TTimeZoneConf &configuracao)
+{
+    switch (configuracao.ModoDeteccao) {
+    case tzSistema:
+        definirFusoHorarioDFe(ModoFusoHorario::Sistema);
+        break;
+    case tzDFe:
+        definirFusoHorarioDFe(ModoFusoHorario::UF);
+        break;
+    case tzManual:
+        definirFusoHorarioDFe(ModoFusoHorario::Manual, configuracao.TimeZoneStr);
+        break;
+    }
 }
 
 } // namespace kv

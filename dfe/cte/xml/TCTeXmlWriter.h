@@ -1,0 +1,158 @@
+#pragma once
+// Turns one TCTe into the XML of the national CT-e layout, versions 2.00,
+// 3.00 and 4.00, for the four documents of that layout: the CT-e (model 57),
+// the GTV-e (64), the CT-e OS (67) and the simplified CT-e (57 with tpCTe 5
+// or 6). Every valued element goes through GerarCampo, so a broken field
+// rule becomes an alert line and never stops the build: the caller always
+// gets a document and decides what to do with the alerts.
+//
+// A build writes back into the model the key's parts (infCte.Id, ide.cDV,
+// ide.cCT), the signature's URI and, for a taker whose country is 0, the
+// country 1058.
+//
+// Each group writer returns one detached element, or nothing when the group
+// has nothing to write; a repeatable group returns its elements in list
+// order. The frame appends them in layout order.
+
+#include "dfe/core/TRURoXmlWriter.h"
+#include "dfe/cte/ConversaoCTe.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace cte {
+
+class TCTe;
+class TEndereco;
+
+// When the Signature element is written.
+enum TGeracaoAssinatura {
+    gaSempre,       // always (an empty template when unsigned)
+    gaNunca,        // never
+    gaSeAssinado,   // when digest, signature value and certificate are all filled
+    gaSeNaoAssinado // when the three are all empty
+};
+
+class TCTeXmlWriterOptions : public TRURoXmlWriterOptions
+{
+public:
+    // A street number of one or two digits is written with three ("007").
+    bool PreencherNro = false;
+    // Municipality codes and names completed from the city list.
+    bool NormatizarMunicipios = false;
+    QString PathArquivoMunicipios;
+    TGeracaoAssinatura GeracaoAssinatura = gaSeAssinado;
+    // State and SUFRAMA registrations checked by their rules.
+    bool ConferirInscricoes = false;
+};
+
+class TCTeXmlWriter : public TRURoXmlWriter
+{
+public:
+    // The model is read and partly rewritten by every build; not owned.
+    explicit TCTeXmlWriter(TCTe *ACTe);
+    ~TCTeXmlWriter() override;
+
+    TCTe *CTe;
+    // Layout and document of the last build.
+    TVersaoCTe VersaoDF = ve200;
+    TModeloCTe ModeloDF = moCTe;
+    // The technical responsible's CSRT identifier and code, set by the caller.
+    int IdCSRT = 0;
+    QString CSRT;
+    // The 44-digit access key of the last build.
+    QString ChaveAcesso;
+
+    TCTeXmlWriterOptions *Opcoes();
+    TCTeXmlWriterOptions *GetOpcoes() { return Opcoes(); }
+
+    // Builds the whole document. Raises only what the XML layer raises (a
+    // date that is no date; with NormatizarMunicipios, a city list that
+    // cannot be read).
+    bool GerarXml() override;
+
+    // ---- frame
+    TRURoXmlNodePtr GerarInfCTe();
+    TRURoXmlNodePtr GerarInfCTeSupl();
+    TRURoXmlNodePtr GerarProtCTe();
+
+    // ---- shared helpers
+    // Abroad (country other than 1058): 9999999, "EXTERIOR", "EX"; with
+    // NormatizarMunicipios, a missing code or name taken from the city list.
+    void AjustarMunicipio(int cMun, const QString &xMun, const QString &UF, int cPais, int &cMunOut,
+                          QString &xMunOut, QString &UFOut);
+    TRURoXmlNodePtr GerarIE(const QString &IE, const QString &UF);
+    TRURoXmlNodePtr GerarEndereco(const QString &Tag, const TEndereco &Endereco);
+
+    // ---- identification, issuer and taker
+    TRURoXmlNodePtr GerarIde();
+    TRURoXmlNodePtr GerarToma3();
+    TRURoXmlNodePtr GerarToma4();
+    std::vector<TRURoXmlNodePtr> GerarInfPercurso();
+    TRURoXmlNodePtr GerarGCompraGov();
+    TRURoXmlNodePtr GerarEmit();
+    TRURoXmlNodePtr GerarEnderEmit();
+    TRURoXmlNodePtr GerarToma();
+
+    // ---- the groups written by their own files; a writer whose group is not
+    // built yet writes nothing.
+    TRURoXmlNodePtr GerarCompl();
+    TRURoXmlNodePtr GerarRem();
+    TRURoXmlNodePtr GerarExped();
+    TRURoXmlNodePtr GerarReceb();
+    TRURoXmlNodePtr GerarDest();
+    TRURoXmlNodePtr GerarOrigem();
+    TRURoXmlNodePtr GerarDestino();
+    TRURoXmlNodePtr GerarDetGTV();
+    TRURoXmlNodePtr GerarVPrest();
+    TRURoXmlNodePtr GerarImp();
+    TRURoXmlNodePtr GerarPgtoVinc();
+    TRURoXmlNodePtr GerarInfCTeNorm();
+    TRURoXmlNodePtr GerarInfCteComp();
+    std::vector<TRURoXmlNodePtr> GerarInfCteCompLista();
+    TRURoXmlNodePtr GerarInfCteAnu();
+    TRURoXmlNodePtr GerarInfCarga();
+    std::vector<TRURoXmlNodePtr> GerarDet();
+    TRURoXmlNodePtr GerarInfModal();
+    TRURoXmlNodePtr GerarCobr();
+    TRURoXmlNodePtr GerarInfCteSub();
+    TRURoXmlNodePtr GerarTotal();
+    std::vector<TRURoXmlNodePtr> GerarAutXML();
+    TRURoXmlNodePtr GerarInfRespTec();
+
+    // "yyyy-mm-ddThh:nn:ss" and the offset of the issuer's state (ide.cUF) at
+    // that moment; empty for no date.
+    QString DataHoraComFuso(const QDateTime &Momento) const;
+    // The invalid-content and too-many alerts of the group writers.
+    void AlertaConteudoInvalido(const QString &ID, const QString &TAG, const QString &Descricao);
+    // The limit as the layout writes it ("10", "02", "990").
+    void AlertaOcorrencias(const QString &ID, const QString &TAG, const QString &Descricao, const QString &Limite);
+
+protected:
+    std::unique_ptr<TRURoXmlWriterOptions> CreateOptions() override;
+
+private:
+    // The field IDs of the two takers' groups.
+    struct IdsTomador
+    {
+        const char *cnpj;
+        const char *cpf;
+        const char *xNome;
+        const char *xFant;
+        const char *fone;
+        const char *email;
+    };
+    // What toma4 and toma share after their code fields: CNPJ or CPF
+    // (zeros abroad), IE, names, telephone, address and e-mail.
+    void gerarTomador(TRURoXmlNode &e, const QString &CNPJCPF, const QString &IE, const QString &xNome,
+                      const QString &xFant, const QString &fone, const TEndereco &ender, const QString &email,
+                      const IdsTomador &ids);
+    // The street, number, district, municipality, CEP and state that every
+    // address group starts with; the municipality already adjusted.
+    void gerarLogradouro(TRURoXmlNode &e, const QString &xLgr, const QString &nro, const QString &xCpl,
+                         const QString &xBairro, int cMun, const QString &xMun, int CEP, const QString &UF);
+};
+
+} // namespace cte
