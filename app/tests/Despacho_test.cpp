@@ -230,6 +230,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpreco (TFormPreco)",
              "formopnf (TFormOpNF)",
              "formel (TFormEL)",
+             "formcancnf (TFormCancNF)",
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",
