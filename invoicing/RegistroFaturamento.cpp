@@ -2,6 +2,7 @@
 
 #include "core/GanchosFaturamento.h"
 #include "invoicing/cancellation/TFormCancNF.h"
+#include "invoicing/cancellation/TFormEstCancNF.h"
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/run/ContextoFaturamento.h"
@@ -25,6 +26,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormFat"), TelaDe(FormFat));
     RegistraTela(QStringLiteral("TFormFatPed"), TelaDe(FormFatPed));
     RegistraTela(QStringLiteral("TFormCancNF"), TelaDe(FormCancNF));
+    RegistraTela(QStringLiteral("TFormEstCancNF"), TelaDe(FormEstCancNF));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

@@ -231,6 +231,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formopnf (TFormOpNF)",
              "formel (TFormEL)",
              "formcancnf (TFormCancNF)",
+             "formestcancnf (TFormEstCancNF)",
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",

@@ -13,6 +13,7 @@
 #include "core/TCompCtrl.h"
 #include "core/ValidacaoCodigo.h"
 #include "invoicing/cancellation/ComprovanteCancelamento.h"
+#include "invoicing/cancellation/TelasNotaFiscal.h"
 #include "invoicing/cancellation/TExcecaoMemo.h"
 #include "invoicing/cancellation/TGerenteCancelamentoNotaFiscal.h"
 #include "platform/db/Exceptions.h"
@@ -29,27 +30,6 @@
 #include <QDir>
 
 TFormCancNF *FormCancNF = nullptr;
-
-namespace {
-
-TDBEdit *campo(QWidget *pai, TDataSource *fonte, const char *nome, const char *coluna, const QString &rotulo, int x,
-               int y, int largura)
-{
-    auto *r = new TLabel(pai);
-    r->SetCaption(rotulo);
-    r->SetBounds(x, y - 16, largura, 16);
-    return kv::CampoPedido(pai, fonte, nome, coluna, x, y, largura);
-}
-
-void coluna(TDBGrid *grade, const char *campo, const QString &titulo, int largura)
-{
-    TColumn *c = grade->AddColumn(QString::fromLatin1(campo));
-    if (!titulo.isEmpty())
-        c->Title()->SetCaption(titulo);
-    c->SetWidth(largura);
-}
-
-} // namespace
 
 TFormCancNF::TFormCancNF(QWidget *parent) : TFormBase(parent)
 {
@@ -80,40 +60,40 @@ TFormCancNF::TFormCancNF(QWidget *parent) : TFormBase(parent)
 
     auto *grupoNota = new TGroupBox(this, QStringLiteral("Nota Fiscal"));
     grupoNota->SetBounds(8, 80, 744, 130);
-    DBEdit1 = campo(grupoNota, &DsNF, "DBEdit1", "nfnum", QStringLiteral("Número"), 8, 36, 90);
-    DBEdit2 = campo(grupoNota, &DsNF, "DBEdit2", "nfserie", QStringLiteral("Série"), 104, 36, 50);
-    DBEdit3 = campo(grupoNota, &DsNF, "DBEdit3", "nfparcod", QStringLiteral("Parceiro"), 160, 36, 80);
+    DBEdit1 = kv::CampoNota(grupoNota, &DsNF, "DBEdit1", "nfnum", QStringLiteral("Número"), 8, 36, 90);
+    DBEdit2 = kv::CampoNota(grupoNota, &DsNF, "DBEdit2", "nfserie", QStringLiteral("Série"), 104, 36, 50);
+    DBEdit3 = kv::CampoNota(grupoNota, &DsNF, "DBEdit3", "nfparcod", QStringLiteral("Parceiro"), 160, 36, 80);
     EditCliDes = new TEdit(grupoNota);
     EditCliDes->SetName(QStringLiteral("EditCliDes"));
     EditCliDes->SetBounds(244, 36, 300, 22);
     EditCliDes->SetReadOnly(true);
-    DBEdit4 = campo(grupoNota, &DsNF, "DBEdit4", "nfdtemi", QStringLiteral("Data de Emissão"), 552, 36, 100);
-    DBEdit8 = campo(grupoNota, &DsNF, "DBEdit8", "nfcod", QStringLiteral("Código"), 660, 36, 76);
-    DBEdit5 = campo(grupoNota, &DsNF, "DBEdit5", "nfopnfcod", QStringLiteral("Operação"), 8, 90, 80);
+    DBEdit4 = kv::CampoNota(grupoNota, &DsNF, "DBEdit4", "nfdtemi", QStringLiteral("Data de Emissão"), 552, 36, 100);
+    DBEdit8 = kv::CampoNota(grupoNota, &DsNF, "DBEdit8", "nfcod", QStringLiteral("Código"), 660, 36, 76);
+    DBEdit5 = kv::CampoNota(grupoNota, &DsNF, "DBEdit5", "nfopnfcod", QStringLiteral("Operação"), 8, 90, 80);
     EditOpNFDes = new TEdit(grupoNota);
     EditOpNFDes->SetName(QStringLiteral("EditOpNFDes"));
     EditOpNFDes->SetBounds(92, 90, 300, 22);
     EditOpNFDes->SetReadOnly(true);
-    DBEdit6 = campo(grupoNota, &DsNF, "DBEdit6", "nfvlpro", QStringLiteral("Valor dos Produtos"), 400, 90, 120);
-    DBEdit7 = campo(grupoNota, &DsNF, "DBEdit7", "nfvl", QStringLiteral("Valor Total"), 528, 90, 120);
+    DBEdit6 = kv::CampoNota(grupoNota, &DsNF, "DBEdit6", "nfvlpro", QStringLiteral("Valor dos Produtos"), 400, 90, 120);
+    DBEdit7 = kv::CampoNota(grupoNota, &DsNF, "DBEdit7", "nfvl", QStringLiteral("Valor Total"), 528, 90, 120);
 
     auto *grupoItens = new TGroupBox(this, QStringLiteral("Itens"));
     grupoItens->SetBounds(8, 214, 744, 150);
     DBGridNFI = kv::GradeLista(grupoItens, "DBGridNFI", DsNFI, alClient, 0);
-    coluna(DBGridNFI, "nfiprocod", QStringLiteral("Código"), 60);
-    coluna(DBGridNFI, "prodes", QString(), 260);
-    coluna(DBGridNFI, "nfiuvedes", QStringLiteral("Embalagem"), 120);
-    coluna(DBGridNFI, "nfiuveun", QStringLiteral("Unidade"), 60);
-    coluna(DBGridNFI, "nfiqtde", QStringLiteral("Qtde"), 70);
-    coluna(DBGridNFI, "nfivl", QStringLiteral("Vl. Total"), 90);
+    kv::ColunaNota(DBGridNFI, "nfiprocod", QStringLiteral("Código"), 60);
+    kv::ColunaNota(DBGridNFI, "prodes", QString(), 260);
+    kv::ColunaNota(DBGridNFI, "nfiuvedes", QStringLiteral("Embalagem"), 120);
+    kv::ColunaNota(DBGridNFI, "nfiuveun", QStringLiteral("Unidade"), 60);
+    kv::ColunaNota(DBGridNFI, "nfiqtde", QStringLiteral("Qtde"), 70);
+    kv::ColunaNota(DBGridNFI, "nfivl", QStringLiteral("Vl. Total"), 90);
 
     GroupBoxNFILotes = new TGroupBox(this, QStringLiteral("Lotes usados"));
     GroupBoxNFILotes->SetName(QStringLiteral("GroupBoxNFILotes"));
     GroupBoxNFILotes->SetBounds(8, 368, 744, 80);
     DBGridNFILote = kv::GradeLista(GroupBoxNFILotes, "DBGridNFILote", DsNFILote, alClient, 0);
-    coluna(DBGridNFILote, "nfilotelotecod", QStringLiteral("Lote"), 80);
-    coluna(DBGridNFILote, "lotedes", QString(), 300);
-    coluna(DBGridNFILote, "nfiloteqtde", QStringLiteral("Qtde"), 80);
+    kv::ColunaNota(DBGridNFILote, "nfilotelotecod", QStringLiteral("Lote"), 80);
+    kv::ColunaNota(DBGridNFILote, "lotedes", QString(), 300);
+    kv::ColunaNota(DBGridNFILote, "nfiloteqtde", QStringLiteral("Qtde"), 80);
 
     auto *grupoMotivo = new TGroupBox(this, QStringLiteral("Motivo"));
     grupoMotivo->SetBounds(8, 452, 744, 100);
