@@ -3,6 +3,7 @@
 #include "core/GanchosFaturamento.h"
 #include "invoicing/cancellation/TFormCancNF.h"
 #include "invoicing/cancellation/TFormEstCancNF.h"
+#include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/run/ContextoFaturamento.h"
@@ -27,6 +28,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormFatPed"), TelaDe(FormFatPed));
     RegistraTela(QStringLiteral("TFormCancNF"), TelaDe(FormCancNF));
     RegistraTela(QStringLiteral("TFormEstCancNF"), TelaDe(FormEstCancNF));
+    RegistraTela(QStringLiteral("TFormManNFSai"), TelaDe(FormManNFSai));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

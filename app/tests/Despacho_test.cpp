@@ -232,6 +232,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formel (TFormEL)",
              "formcancnf (TFormCancNF)",
              "formestcancnf (TFormEstCancNF)",
+             "formmannfsai (TFormManNFSai)",
              "formcx (TFormCx)",
              "formtcxmv (TFormTCxMV)",
              "formestornocaixa (TFormEstornoCaixa)",
