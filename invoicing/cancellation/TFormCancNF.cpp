@@ -81,7 +81,7 @@ TFormCancNF::TFormCancNF(QWidget *parent) : TFormBase(parent)
     grupoItens->SetBounds(8, 214, 744, 150);
     DBGridNFI = kv::GradeLista(grupoItens, "DBGridNFI", DsNFI, alClient, 0);
     kv::ColunaNota(DBGridNFI, "nfiprocod", QStringLiteral("Código"), 60);
-    kv::ColunaNota(DBGridNFI, "prodes", QString(), 260);
+    kv::ColunaNota(DBGridNFI, "prodes", QStringLiteral("Descrição"), 260);
     kv::ColunaNota(DBGridNFI, "nfiuvedes", QStringLiteral("Embalagem"), 120);
     kv::ColunaNota(DBGridNFI, "nfiuveun", QStringLiteral("Unidade"), 60);
     kv::ColunaNota(DBGridNFI, "nfiqtde", QStringLiteral("Qtde"), 70);
@@ -92,7 +92,7 @@ TFormCancNF::TFormCancNF(QWidget *parent) : TFormBase(parent)
     GroupBoxNFILotes->SetBounds(8, 368, 744, 80);
     DBGridNFILote = kv::GradeLista(GroupBoxNFILotes, "DBGridNFILote", DsNFILote, alClient, 0);
     kv::ColunaNota(DBGridNFILote, "nfilotelotecod", QStringLiteral("Lote"), 80);
-    kv::ColunaNota(DBGridNFILote, "lotedes", QString(), 300);
+    kv::ColunaNota(DBGridNFILote, "lotedes", QStringLiteral("Descrição"), 300);
     kv::ColunaNota(DBGridNFILote, "nfiloteqtde", QStringLiteral("Qtde"), 80);
 
     auto *grupoMotivo = new TGroupBox(this, QStringLiteral("Motivo"));
