@@ -43,10 +43,8 @@ TFormCancNF::TFormCancNF(QWidget *parent) : TFormBase(parent)
     tbCancelar = new TToolButton(ToolBar1, QStringLiteral("tbCancelar"), QStringLiteral("&Cancelar Nota"),
                                  QStringLiteral("Cancela a nota fiscal"));
     tbImprimir = kv::BotaoPadrao(ToolBar1, "tbImprimir");
-    Panel5 = new TPanel(this, QStringLiteral("Cancelamento de Nota fiscal [v20.10.01.01]"));
+    Panel5 = kv::PainelTituloPedido(this, QStringLiteral("Cancelamento de Nota fiscal [v20.10.01.01]"));
     Panel5->SetName(QStringLiteral("Panel5"));
-    Panel5->SetAlign(alTop);
-    Panel5->SetHeight(30);
 
     kv::PreparaLista(QueryNF, DsNF, "QueryNF");
     QueryNF.SQL.SetText(QStringLiteral("select nf.*, opnfsta from nf join opnf on opnfcod = nfopnfcod where nfcod = :0"));
@@ -175,7 +173,7 @@ void TFormCancNF::FormClose(TObject *, TCloseAction &Action)
 {
     if (tbCancelar->isEnabled()) {
         const int r = Mensagem(QStringLiteral("Deseja cancelar a nota antes de sair?"), 2);
-        if (r == mrCancel || r != mrYes && r != mrNo) {
+        if (r != mrYes && r != mrNo) {
             Action = caNone;
             return;
         }

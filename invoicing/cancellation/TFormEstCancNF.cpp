@@ -34,10 +34,8 @@ TFormEstCancNF::TFormEstCancNF(QWidget *parent) : TFormBase(parent)
     tbEst = new TToolButton(ToolBar1, QStringLiteral("tbEst"), QStringLiteral("Estornar"),
                             QStringLiteral("Estorna o cancelamento"));
     tbEst->SetEnabled(false);
-    Panel5 = new TPanel(this, QStringLiteral("ESTORNO DE CANCELAMENTO DE NOTA FISCAL [V15.5.18.1]"));
+    Panel5 = kv::PainelTituloPedido(this, QStringLiteral("ESTORNO DE CANCELAMENTO DE NOTA FISCAL [V15.5.18.1]"));
     Panel5->SetName(QStringLiteral("Panel5"));
-    Panel5->SetAlign(alTop);
-    Panel5->SetHeight(30);
 
     kv::PreparaLista(QueryNF, DsNF, "QueryNF");
     QueryNF.SQL.SetText(QStringLiteral("select nf.*, opnfdes, pardes from nf join par on parcod = nfparcod join opnf on "

@@ -96,10 +96,7 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     resize(900, 640);
 
     ToolBar1 = kv::BarraAlteraPedido(this, tbAlterar, tbGravar, tbBuscar, tbAjuda, tbSair);
-    PanelTitulo = new TPanel(this, QStringLiteral("MANUTENÇÃO DE NOTAS DE SAÍDA [v26.06.22.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
+    PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("MANUTENÇÃO DE NOTAS DE SAÍDA [v26.06.22.01]"));
     pBImportar = new QProgressBar(this);
     pBImportar->setObjectName(QStringLiteral("pBImportar"));
     pBImportar->setGeometry(8, 612, 884, 20);
