@@ -190,13 +190,37 @@ TEST_F(ManutencaoNF, AFailedSaveRollsBackKeepsTheChangesAndTheCorrectedSaveWrite
     EXPECT_EQ(valor("select count(*) from nfe"), "0");
 }
 
+TEST_F(ManutencaoNF, OwnInvoicesKeepTheirNumberAndTheObservationAloneIsWritten)
+{
+    altera();
+    EXPECT_FALSE(f->DBEdit3->isEnabled());
+    EXPECT_FALSE(f->DBEdit4->isEnabled());
+    EXPECT_FALSE(f->DBEdit28->isEnabled());
+    EXPECT_TRUE(f->EditT->isEnabled());
+    f->Mnfobs->SetText(QStringLiteral("PORTAO 2"));
+    f->tbGravar->Click();
+    EXPECT_EQ(valor("select nfobs from nf where nfcod = 920"), "PORTAO 2");
+    EXPECT_FALSE(f->EditT->isEnabled());
+}
+
 TEST_F(ManutencaoNF, APartnersInvoiceGetsItsAccessKeyRecordWithItsKeys)
 {
-    tdb.exec("update nf set nftipoemissao = 'T' where nfcod = 920");
+    tdb.exec("update nf set nftipoemissao = 'T' where nfcod = 920;"
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) values "
+             "(921, 10, 50, 321, '3', 'FT', 212)");
     f->QueryNF.Close();
     f->QueryNF.Open();
     altera();
     EXPECT_TRUE(f->DBEdit28->isEnabled());
+    // The series of another invoice of the same partner and number.
+    campo("nfserie")->SetAsString(QStringLiteral("3"));
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Já existe uma outra nota com mesmo Parceiro, Número e Série");
+        EXPECT_EQ(f->QueryNF.State(), dsEdit);
+    }
     campo("nfserie")->SetAsString(QStringLiteral("2"));
     f->QueryNFe.FieldByName(QStringLiteral("nfechave"))->SetAsString(QStringLiteral("3526"));
     f->tbGravar->Click();
@@ -206,12 +230,21 @@ TEST_F(ManutencaoNF, APartnersInvoiceGetsItsAccessKeyRecordWithItsKeys)
     EXPECT_EQ(valor("select string_agg(nfinfserie, ',') from nfi"), "2,2");
 }
 
-TEST_F(ManutencaoNF, TheCfopOriginLetterComparesTheStates)
+TEST_F(ManutencaoNF, TheCfopColumnOffersTheCodesOfThePartnersOrigin)
 {
     tdb.exec("insert into par (parcod, pardes, parmuncod) values (53, 'SEM CIDADE', null)");
     EXPECT_EQ(kv::LetraOrigemCFOP(50, 10), "E");
     EXPECT_EQ(kv::LetraOrigemCFOP(51, 10), "I");
     EXPECT_EQ(kv::LetraOrigemCFOP(53, 10), "F");
+    tdb.exec("insert into cfop (cfopcod, cfopdes, cfopnat, cfoporig) values (5102, 'VENDA', 'S', 'E'), "
+             "(6102, 'VENDA', 'S', 'I'), (1102, 'COMPRA', 'E', 'E') on conflict do nothing;"
+             "update nf set nfparcod = 51 where nfcod = 920");
+    f->QueryNF.Close();
+    f->QueryNF.Open();
+    const QString porCodigo = f->SQLColuna(10, 1);
+    EXPECT_EQ(RetornaValor(porCodigo, 6102).toInt(), 6102);
+    EXPECT_EQ(RetornaValor(porCodigo, 5102).toInt(), 0);
+    EXPECT_EQ(RetornaValor(porCodigo, 1102).toInt(), 0);
 }
 
 } // namespace
