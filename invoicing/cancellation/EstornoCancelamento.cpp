@@ -67,8 +67,12 @@ void EstornaCancelamentoNF(int nota, const QString &titulo)
     if (propria)
         db->StartTransaction();
     try {
-        // The stock rows first, in product order as every stock writer
-        // takes them; then the checks see what is committed now.
+        // The order's row, then the stock rows in product order, as every
+        // save of an order takes them; then the checks see what is
+        // committed now.
+        ExecutaSQL(QStringLiteral("select pvcod from pv join nf on pvempparcod = nfempparcod and pvcod = :1 where nfcod "
+                                  "= :0 for update of pv"),
+                   QVariantList{nota, PedidoNotaFiscal(nota)});
         ExecutaSQL(QStringLiteral("select estprocod from est where estempparcod = :0 and estprocod in (select nfiprocod "
                                   "from nfi where nfinfcod = :1) order by estprocod for update"),
                    QVariantList{CodigoEmpresa, nota});

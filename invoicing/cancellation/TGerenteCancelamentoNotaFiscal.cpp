@@ -9,6 +9,8 @@
 #include "sales/orders/ExclusaoPedido.h"
 #include "sales/orders/TPedido.h"
 
+#include <QVariantList>
+
 TGerenteCancelamentoNotaFiscal::TGerenteCancelamentoNotaFiscal(int nota, const QString &motivo)
     : m_nota(nota),
       m_empresa(RetornaValor(QStringLiteral("select nfempparcod from nf where nfcod = :0"), nota).toInt()),
@@ -57,6 +59,15 @@ bool TGerenteCancelamentoNotaFiscal::Executar()
         return false;
     TControleTransacao::IniciarTransacao(this);
     try {
+        // The customer's and the order's rows before the invoice's and the
+        // stock's, the order every save of an order takes them in.
+        if (m_pedido > 0) {
+            const QVariantList pedido{m_pedido, m_empresa};
+            RetornaValor(QStringLiteral("select cliparcod from cli join pv on pvcliparcod = cliparcod where pvcod = :0 "
+                                        "and pvempparcod = :1 for update of cli"),
+                         pedido);
+            RetornaValor(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"), pedido);
+        }
         // Two workstations cancelling one invoice: the second waits here
         // until the first ends, and its checks below then read the status
         // the first left.
