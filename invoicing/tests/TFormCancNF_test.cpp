@@ -233,3 +233,29 @@ TEST_F(TelaCancNF, PrintingAnInvoiceThatIsNotCancelledPrintsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TelaCancNF, ClosingWithAnInvoiceChosenAsksWhetherToCancelItFirst)
+{
+    notaCancelada(tdb, 0);
+    tdb.exec("update nf set nfsta = 'FT' where nfcod = 910");
+    kv::test::EscolheNaBusca(f->tbNovo, QStringLiteral("nfcod"), 910);
+    ASSERT_TRUE(f->tbCancelar->isEnabled());
+    struct Caso {
+        const char *resposta;
+        TCloseAction fica;
+    } const casos[] = {{"&Cancelar", caNone}, {"&Não", caFree}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.resposta);
+        kv::ModalScript script;
+        script.press(c.resposta);
+        TCloseAction acao = caHide;
+        f->FormClose(f, acao);
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Deseja cancelar a nota antes de sair?");
+        EXPECT_EQ(acao, c.fica);
+        EXPECT_EQ(valor("select nfsta from nf where nfcod = 910"), "FT");
+    }
+}
+
+} // namespace
