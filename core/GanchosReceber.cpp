@@ -6,6 +6,7 @@ namespace kv {
 
 std::function<void(int, int, int, TDataSource *)> EfetivarComBaixaHook;
 std::function<void(int, int, int, TDataSource *, TDataSource *)> EfetivarComRenegociacaoHook;
+std::function<void(int, int)> ReativarParcelasHook;
 
 void EfetivarComBaixa(int tipoDocumento, int caixa, int carregamento, TDataSource *parcelas)
 {
@@ -17,6 +18,11 @@ void EfetivarComRenegociacao(int tipoDocumento, int caixa, int carregamento, TDa
 {
     gancho(EfetivarComRenegociacaoHook, "EfetivarComRenegociacao")(tipoDocumento, caixa, carregamento, parcelas,
                                                                    documentos);
+}
+
+void ReativarParcelas(int titulo, int empresa)
+{
+    gancho(ReativarParcelasHook, "ReativarParcelas")(titulo, empresa);
 }
 
 } // namespace kv

@@ -19,10 +19,17 @@ extern std::function<void(int tipoDocumento, int caixa, int carregamento, TDataS
                           TDataSource *documentos)>
     EfetivarComRenegociacaoHook;
 
+// TDMCPR.ReativarParcelas for the receivable (cprcod) of the company: its
+// instalments and the documents cancelled with them come back, in the
+// caller's transaction.
+extern std::function<void(int titulo, int empresa)> ReativarParcelasHook;
+
 // Settles and writes off the marked instalments.
 void EfetivarComBaixa(int tipoDocumento, int caixa, int carregamento, TDataSource *parcelas);
 // Replaces the marked instalments by the typed documents.
 void EfetivarComRenegociacao(int tipoDocumento, int caixa, int carregamento, TDataSource *parcelas,
                              TDataSource *documentos);
+// Reactivates the receivable's instalments.
+void ReativarParcelas(int titulo, int empresa);
 
 } // namespace kv

@@ -196,12 +196,18 @@ bool OperacaoEmiteNFe(int codigo)
 {
     DadosOperacao operacao;
     CarregaOperacao(codigo, operacao);
-    if (operacao.status == QLatin1String("G"))
+    return EmiteNFe(operacao.status, operacao.especie, CodigoEmpresa);
+}
+
+bool EmiteNFe(const QString &statusOperacao, const QString &especie, int empresa)
+{
+    if (statusOperacao.trimmed() == QLatin1String("G"))
         return false;
-    if (operacao.especie != QLatin1String("NF"))
+    if (especie.trimmed() != QLatin1String("NF"))
         return false;
-    return RetornaValor(QStringLiteral("select conf_usa_nfe from conf where confempparcod=:0"), CodigoEmpresa)
+    return RetornaValor(QStringLiteral("select conf_usa_nfe from conf where confempparcod=:0"), empresa)
                .toString()
+               .trimmed()
            == QLatin1String("S");
 }
 

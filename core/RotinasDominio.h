@@ -76,6 +76,9 @@ void CarregaOperacao(int codigo, DadosOperacao &operacao);
 // only for species "NF", and only when the current company uses NF-e
 // (conf_usa_nfe "S"). An unknown operation loads empty and gives false.
 bool OperacaoEmiteNFe(int codigo);
+// The same rule for an operation already read (its opnfsta and opnfesp) in
+// a given company.
+bool EmiteNFe(const QString &statusOperacao, const QString &especie, int empresa);
 // As CarregaOperacao into OperacaoAtual, leaving its nature and stock texts
 // as they were.
 void CarregaOperacaoAtual(int codigo);

@@ -1982,4 +1982,89 @@ begin
            where pvipvempparcod = v_nf.nfempparcod and pvipvcod = v_novo) t
    where pvempparcod = v_nf.nfempparcod and pvcod = v_novo;
   return query select v_novo, 'Nota fiscal ' || v_nf.nfnum || ' copiada';
+-- Invoice cancellation ----------------------------------------------------
+-- Cancels one invoice in the caller's transaction: the invoice to 'EX' with
+-- its history row, its goods back into the stock its operation moved (the
+-- same kinds the invoicing took them from), its batches back, and its open
+-- instalments cancelled ('X') with their open documents ('EX'). The
+-- invoice's row is locked first, so of two workstations cancelling one
+-- invoice the second waits and then finds it cancelled; nothing is ever
+-- given back twice. The sales order is the caller's (its exclusion runs in
+-- the same transaction).
+create or replace function f_cancelar_nf(p_nfcod integer, p_usuario integer) returns void
+language plpgsql as $$
+declare
+  n nf%rowtype;
+  v_modo text;
+  v_agora timestamp := localtimestamp(0);
+  v_historico text;
+  i record;
+  l record;
+  d record;
+begin
+  select * into n from nf where nfcod = p_nfcod for update;
+  if not found then
+    raise exception 'Nota fiscal % não encontrada.', p_nfcod;
+  end if;
+  if trim(coalesce(n.nfsta, '')) = 'EX' then
+    raise exception 'Esta nota fical já está cancelada';
+  end if;
+  select upper(trim(coalesce(opnfsta, ''))) into v_modo from opnf where opnfcod = n.nfopnfcod;
+  v_historico := 'Cancelamento da Nota Fiscal ' || n.nfnum || '/' || trim(coalesce(n.nfserie, ''));
+
+  update nfs set nfsdhf = v_agora
+   where nfsnfempparcod = n.nfempparcod and nfsnfparcod = n.nfparcod and nfsnfnum = n.nfnum
+     and nfsnfserie = n.nfserie and nfsdhf is null;
+  update nf set nfsta = 'EX' where nfcod = p_nfcod;
+  insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, nfsobs, nfsparcod)
+  values (n.nfempparcod, n.nfparcod, n.nfnum, n.nfserie, 'EX', v_agora, 'Nota fiscal cancelada.', p_usuario);
+
+  if v_modo in ('C', 'G', 'GC') then
+    for i in select nfiprocod, nfiuvecod, coalesce(nfiuvedes, uvedes) as uvedes, coalesce(nfiuveun, uveun) as uveun,
+                    coalesce(nfiuvemult, uvemult, 1) as uvemult, nfiqtde
+               from nfi left join uve on uvecod = nfiuvecod
+              where nfinfcod = p_nfcod and coalesce(nfiqtde, 0) <> 0
+              order by nfiprocod, nfiuvecod loop
+      perform f_insert_estmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod, i.uvedes::text, i.uveun::text, i.uvemult,
+                             'E', v_modo, i.nfiqtde, 'Cancelamento de Nota Fiscal', v_historico, n.nfnum,
+                             p_usuario, n.nfparcod, n.nfopnfcod, 'CANCELAMENTO NOTA FISCAL');
+    end loop;
+  end if;
+
+  for l in select nfiloteprocod, nfiloteuvecod, nfilotelotecod, sum(nfiloteqtde) as qtde
+             from nfilote where nfilotenfcod = p_nfcod
+            group by nfiloteprocod, nfiloteuvecod, nfilotelotecod
+            order by nfilotelotecod, nfiloteprocod, nfiloteuvecod loop
+    update lote set ltestoque = coalesce(ltestoque, 0) + l.qtde where ltid = l.nfilotelotecod;
+    if exists (select 1 from estlote where estloteempparcod = n.nfempparcod and estloteprocod = l.nfiloteprocod
+                  and estlotelotecod = l.nfilotelotecod) then
+      perform f_insert_estlotemv(n.nfempparcod, l.nfiloteprocod, l.nfiloteuvecod, null, null, 1, l.nfilotelotecod,
+                                 'E', v_modo, l.qtde, 'Cancelamento de Nota Fiscal', v_historico, n.nfnum,
+                                 p_usuario);
+    end if;
+  end loop;
+
+  -- Open documents of open instalments first (found through the
+  -- instalments' status, before it changes), then the instalments.
+  for d in select docempparcod, doccod from doc
+            where coalesce(docsta, '') not in ('FT', 'EX', 'BA', 'RN')
+              and (docempparcod, doccod) in (
+                    select cdecprpgcprempparcod, cdedoccod
+                      from cpr
+                      join cprpg on cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod
+                      join cde on cdecprpgcprempparcod = cprpgcprempparcod and cdecprpgcprcod = cprpgcprcod
+                              and cdecprpgcod = cprpgcod
+                     where cprnfcod = p_nfcod and cprempparcod = n.nfempparcod
+                       and coalesce(cprpgsta, 'A') in ('A', 'E'))
+            order by docempparcod, doccod
+              for update loop
+    update doc set docsta = 'EX', docdsta = v_agora where docempparcod = d.docempparcod and doccod = d.doccod;
+    insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod)
+    values (d.docempparcod, d.doccod, 'EX', v_agora, p_usuario);
+  end loop;
+  update cprpg set cprpgsta = 'X', cprpgobs = v_historico
+    from cpr
+   where cprnfcod = p_nfcod and cprempparcod = n.nfempparcod
+     and cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod
+     and coalesce(cprpgsta, 'A') in ('A', 'E');
 end $$;

@@ -1,6 +1,9 @@
 #include "invoicing/RegistroFaturamento.h"
 
 #include "core/GanchosFaturamento.h"
+#include "invoicing/cancellation/TFormCancNF.h"
+#include "invoicing/cancellation/TFormEstCancNF.h"
+#include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/run/ContextoFaturamento.h"
@@ -47,6 +50,9 @@ void RegistraTelasFaturamento()
     // The delivery-list layouts title their print by whether this screen
     // lives, which they ask through the registry.
     RegistraTela(QStringLiteral("TFormRelFatDia"), TelaDe(FormRelFatDia));
+    RegistraTela(QStringLiteral("TFormCancNF"), TelaDe(FormCancNF));
+    RegistraTela(QStringLiteral("TFormEstCancNF"), TelaDe(FormEstCancNF));
+    RegistraTela(QStringLiteral("TFormManNFSai"), TelaDe(FormManNFSai));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

@@ -69,7 +69,7 @@ void atualizaLista(const TExclusao &dados)
 
 }  // namespace exclusaopedido
 
-QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto)
+QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto, bool notaCancelada)
 {
     QString recusa;
     TControleTransacao::IniciarTransacao(&exclusaopedido::dono);
@@ -84,6 +84,8 @@ QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoT
         m.pedido = pedido;
         m.status = QStringLiteral("EX");
         m.recusados = exclusaopedido::statusQueNaoSeExcluem();
+        if (notaCancelada)
+            m.recusados.removeAll(QStringLiteral("FT"));
         m.usuario = CodigoUsuario;
         const kv::ResultadoMudancaStatus r = kv::MudaStatusPedido(m);
         if (r.mudou) {

@@ -24,7 +24,10 @@
 // orders does, and before his last order is looked for, so two
 // workstations excluding two orders of one customer at once cannot leave
 // him pointing at an excluded order.
-QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto);
+//
+// With `notaCancelada` the order is that of an invoice being cancelled in
+// the caller's transaction: its invoiced status no longer protects it.
+QString ExcluiPedido(int pedido, int empresa, int motivo, const QString &motivoTexto, bool notaCancelada = false);
 
 namespace kv {
 

@@ -1,0 +1,136 @@
+#include "invoicing/cancellation/EstornoCancelamento.h"
+
+#include "core/GanchosReceber.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "invoicing/cancellation/RotinasNotaFiscal.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "sales/orders/MudancaStatusPedido.h"
+#include "sales/orders/RotinasPedido.h"
+
+#include <QVariantList>
+
+namespace kv {
+
+namespace {
+
+std::unique_ptr<TQuery> itens(int nota)
+{
+    return AbreConsulta(QStringLiteral("select nfi.*, prodes, proref from nfi join pro on procod = nfiprocod where "
+                                       "nfinfcod = :0 order by nfiprocod, nfiuvecod"),
+                        nota);
+}
+
+} // namespace
+
+QString RecusaEstornoCancelamento(int nota)
+{
+    const int pedido = PedidoNotaFiscal(nota);
+    if (pedido > 0) {
+        const int outra = RetornaValor(QStringLiteral("select nfcod           from nf                where nfsta <> "
+                                                      "'EX'        and nfcod <> :0        and coalesce(nullif(nfpvcod, "
+                                                      "0), (select min(nfippcod) from nfi where nfinfcod = nfcod)) = "
+                                                      ":1 limit 1"),
+                                         QVariantList{nota, pedido})
+                              .toInt();
+        if (outra > 0)
+            return QStringLiteral("O pedido: %1 já está faturado na nota: %2").arg(pedido).arg(outra);
+    }
+    const auto q = itens(nota);
+    const QString sqlDisponivel = QStringLiteral("select ") + ExpressaoEstoqueDisponivelUnidades()
+                                  + QStringLiteral(" from  est where estprocod = :0 and estempparcod =:1 ");
+    for (; !q->Eof(); q->Next()) {
+        Decimal disponivel;
+        Decimal::fromVariant(
+            RetornaValor(sqlDisponivel, QVariantList{q->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
+                                                     CodigoEmpresa}),
+            &disponivel);
+        const Decimal necessario = q->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal()
+                                   * q->FieldByName(QStringLiteral("nfiuvemult"))->AsDecimal();
+        if (necessario > disponivel)
+            return QStringLiteral("O produto: ") + q->FieldByName(QStringLiteral("prodes"))->AsString()
+                   + QStringLiteral(" não possui quantidade em estoque para estornar esse cancelamento.\r\nQtde Disp: ")
+                   + disponivel.format(u"#,##0.00") + QStringLiteral("\r\nQtde Item: ")
+                   + necessario.format(u"#,##0.00") + QStringLiteral("\r\n");
+    }
+    return {};
+}
+
+void EstornaCancelamentoNF(int nota, const QString &titulo)
+{
+    TDatabase *db = vuzov;
+    // Begun here unless the caller has one open, which then decides.
+    const bool propria = !db->InTransaction();
+    if (propria)
+        db->StartTransaction();
+    try {
+        // The order's row, then the stock rows in product order, as every
+        // save of an order takes them; then the checks see what is
+        // committed now.
+        ExecutaSQL(QStringLiteral("select pvcod from pv join nf on pvempparcod = nfempparcod and pvcod = :1 where nfcod "
+                                  "= :0 for update of pv"),
+                   QVariantList{nota, PedidoNotaFiscal(nota)});
+        ExecutaSQL(QStringLiteral("select estprocod from est where estempparcod = :0 and estprocod in (select nfiprocod "
+                                  "from nfi where nfinfcod = :1) order by estprocod for update"),
+                   QVariantList{CodigoEmpresa, nota});
+        const QVariantList nf =
+            RetornaValor(QStringLiteral("update nf set nfsta ='SA' where nfcod = :0 and nfsta = 'EX' returning "
+                                        "nfempparcod, nfparcod, nfopnfcod"),
+                         nota)
+                .toList();
+        if (nf.value(0).toInt() <= 0)
+            throw Exception(QStringLiteral("A nota fiscal não está cancelada."));
+        const QString recusa = RecusaEstornoCancelamento(nota);
+        if (!recusa.isEmpty())
+            throw Exception(recusa);
+
+        const int empresa = nf.value(0).toInt();
+        const int pedido = PedidoNotaFiscal(nota);
+        if (pedido > 0) {
+            // The order's reservation follows its status.
+            MudancaStatusPedido m;
+            m.empresa = empresa;
+            m.pedido = pedido;
+            m.status = QStringLiteral("AA");
+            m.exigidos = QStringList{QStringLiteral("EX")};
+            MudaStatusPedido(m);
+        }
+
+        const QVariantList operacao =
+            RetornaValor(QStringLiteral("Select opnfsta,opnftopnfcod,opnfcod from opnf where opnfcod = :0"), nf.value(2))
+                .toList();
+        const auto q = itens(nota);
+        for (; !q->Eof(); q->Next())
+            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
+                                      "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
+                                      "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text))"),
+                       QVariantList{CodigoEmpresa, q->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
+                                    q->FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(),
+                                    q->FieldByName(QStringLiteral("nfiuvedes"))->AsString(),
+                                    q->FieldByName(QStringLiteral("nfiuveun"))->AsString(),
+                                    q->FieldByName(QStringLiteral("nfiuvemult"))->AsDecimal().toVariant(),
+                                    QStringLiteral("S"), operacao.value(0).toString().trimmed(),
+                                    q->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal().toVariant(), titulo,
+                                    QStringLiteral("ESTORNO DE CANCELAMENTO DE NOTA FISCAL"), nota, CodigoUsuario,
+                                    nf.value(1).toInt(), operacao.value(2).toInt(),
+                                    QStringLiteral("ESTORNO CANCELAMENTO")});
+
+        const int receber = RetornaValor(QStringLiteral("select cprcod from cpr where cprnfcod = :0 and "
+                                                        "cprempparcod = :1 "),
+                                         QVariantList{nota, empresa})
+                                .toInt();
+        if (receber > 0)
+            ReativarParcelas(receber, CodigoEmpresa);
+        if (propria)
+            db->Commit();
+    } catch (...) {
+        if (propria && db->InTransaction())
+            db->Rollback();
+        throw;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,26 @@
+#pragma once
+// The reversal of an invoice's cancellation: the invoice back to 'SA', its
+// order to 'AA', its goods out of stock again and its receivable's
+// instalments reactivated, together or not at all.
+
+#include <QString>
+
+namespace kv {
+
+// Why the cancelled invoice cannot come back: its order invoiced again by
+// an active invoice, or an item needing more units than the stock has
+// available (equal passes). Empty when it can.
+QString RecusaEstornoCancelamento(int nota);
+
+// The reversal in one transaction begun on the database itself (the
+// receivables' step joins it; a caller's open transaction is joined and
+// left to the caller). The invoice's status is changed only from
+// 'EX' and the stock rows of its products are locked, in product order,
+// before the checks run again, so that of two workstations reversing one
+// invoice one reverses it and the other is refused with nothing written,
+// and stock taken meanwhile is seen. `titulo` is the screen's caption,
+// written as the movements' origin. Any failure rolls everything back and
+// is raised.
+void EstornaCancelamentoNF(int nota, const QString &titulo);
+
+} // namespace kv
