@@ -1,6 +1,7 @@
 #include "invoicing/RegistroFaturamento.h"
 
 #include "core/GanchosFaturamento.h"
+#include "invoicing/issue/TFormOutrasNFEs.h"
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/run/ContextoFaturamento.h"
@@ -23,6 +24,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormEL"), TelaDe(FormEL));
     RegistraTela(QStringLiteral("TFormFat"), TelaDe(FormFat));
     RegistraTela(QStringLiteral("TFormFatPed"), TelaDe(FormFatPed));
+    RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

@@ -206,6 +206,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcar (TFormCar)",
              "formfat (TFormFat)",
              "formfatped (TFormFatPed)",
+             "formoutrasnfes (TFormOutrasNFEs)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",
