@@ -445,7 +445,7 @@ void ItensOutrasNFs::gravaItem(const RegraOutrasNFs &regra)
         SomaItem(-1);
         Itens.Edit();
     } else {
-        Itens.Insert();
+        Itens.Append();
     }
     TDataSet &i = Itens;
     try {

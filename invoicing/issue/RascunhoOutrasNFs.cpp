@@ -123,7 +123,7 @@ void GravaRascunho(TQuery &nf, TQuery &nfi, TQuery &nfe, const QString &tipoFret
     // A stored invoice keeps its number: the draft is written over it.
     if (!notaGravada) {
         nf.FieldByName(QStringLiteral("nfnum"))->SetAsInteger(0);
-        nf.FieldByName(QStringLiteral("nfserie"))->SetAsString(QString());
+        nf.FieldByName(QStringLiteral("nfserie"))->SetAsString(QStringLiteral(""));
     }
     nf.FieldByName(QStringLiteral("nftipofrete"))->SetAsString(tipoFrete);
     nf.Post();

@@ -30,6 +30,7 @@
 #include "registers/RotinasCadastros.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QVariantList>
 
 #include <algorithm>
@@ -273,6 +274,12 @@ void TFormOutrasNFEs::montaDatasets()
     prepara(QueryNFILote, UsNFILote, DsNFILote, "QueryNFILote",
             "select nfilote.* from nfilote where nfilotenfcod = :0", "nfilote", lista(kColunasNFILote),
             lista({"nfilotenfcod", "nfiloteprocod", "nfiloteuvecod", "nfilotelotecod"}));
+    // An invoice not numbered yet has an empty series, which a field holds
+    // as no value; the columns want the empty text.
+    for (TUpdateSQL *us : {&UsNF, &UsNFI, &USNFE, &UsNFILote})
+        for (kv::SqlLines *sql : {&us->InsertSQL, &us->ModifySQL})
+            sql->SetText(sql->Text().replace(QRegularExpression(QStringLiteral(":(nf\\w*serie)\\b")),
+                                             QStringLiteral("coalesce(:\\1, '')")));
     QueryNF.AfterOpen = [](TDataSet *ds) {
         for (const char *c : {"nfvl", "nfvlpro", "nfbcicms", "nfvlicms"})
             campo(*ds, c)->SetDisplayFormat(QStringLiteral("#,##0.00"));
@@ -532,6 +539,10 @@ void TFormOutrasNFEs::montaLookups()
         TCriadorSQL(QStringLiteral("vei"), QStringLiteral("veicod"), QStringLiteral("veides as Descricao, veiplaca as "
                                                                                     "Placa"))
             .Provedor();
+    // Bound before their lookups, which then call them also when a code is
+    // typed and left: the operation is loaded and a change refused either way.
+    bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
+    bbPar->OnClick = [this](TObject *s) { bbParClick(s); };
     m_lookupOpNF = new TCriadorLookup(DBEditOpnfCod, {EditOpNFDes}, bbOpNF, operacao);
     m_lookupPar = new TCriadorLookup(DBEditParCod, {EditParDes, EditParFan}, bbPar, parceiro);
     new TCriadorLookup(DBEditTranspCod, {EditTranspDes}, bbTransp, transportadora);
@@ -570,8 +581,6 @@ void TFormOutrasNFEs::montaLookups()
     uf->DefinirDependentes({EditMun});
     new TCriadorLookup(EditMun, {EditMunDes}, bbMun, kv::ProvedorMunicipioUF(EditUF));
 
-    bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
-    bbPar->OnClick = [this](TObject *s) { bbParClick(s); };
 }
 
 void TFormOutrasNFEs::ligaItens()
@@ -869,6 +878,9 @@ void TFormOutrasNFEs::carregaOperacao()
 void TFormOutrasNFEs::bbOpNFClick(TObject *Sender)
 {
     if (!QueryNFI.IsEmpty() && !m_alteraComItens) {
+        // Leaving the code as it was is no change.
+        if (!dynamic_cast<TBitBtn *>(Sender) && QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->Value() == m_operacaoAceita)
+            return;
         if (editando())
             QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->SetValue(m_operacaoAceita);
         Mensagem(QStringLiteral("A Operação não pode ser alterada quando se tem item lançado."), 4);
@@ -884,6 +896,8 @@ void TFormOutrasNFEs::bbOpNFClick(TObject *Sender)
 void TFormOutrasNFEs::bbParClick(TObject *Sender)
 {
     if (!QueryNFI.IsEmpty() && !m_alteraComItens) {
+        if (!dynamic_cast<TBitBtn *>(Sender) && QueryNF.FieldByName(QStringLiteral("nfparcod"))->Value() == m_parceiroAceito)
+            return;
         if (editando())
             QueryNF.FieldByName(QStringLiteral("nfparcod"))->SetValue(m_parceiroAceito);
         Mensagem(QStringLiteral("O Parceiro não pode ser alterado quando se tem item lançado!"), 4);
@@ -1039,7 +1053,7 @@ void TFormOutrasNFEs::duplica()
         campo(nf, "nfcadusuparcod")->SetAsInteger(CodigoUsuario);
         campo(nf, "nfsta")->SetAsString(QStringLiteral("FT"));
         campo(nf, "nfcod")->SetAsInteger(codigo);
-        campo(nf, "nfserie")->SetAsString(QString());
+        campo(nf, "nfserie")->SetAsString(QStringLiteral(""));
         campo(nf, "nfdtemi")->SetValue(campo(nf, "nfcadhorario")->Value());
         campo(nf, "nfdtsai")->SetValue(campo(nf, "nfcadhorario")->Value());
         for (const char *c : {"nfparcod", "nfopnfcod", "nftranspcod", "nfveicod", "nfvl", "nfvlpro", "nfvlicms",
@@ -1062,11 +1076,11 @@ void TFormOutrasNFEs::duplica()
         const QDateTime agora = DataHoraServidor();
         const auto itens = AbreConsulta(QStringLiteral("select * from  nfi where nfinfcod = ") + QString::number(origem));
         for (; !itens->Eof(); itens->Next()) {
-            QueryNFI.Insert();
+            QueryNFI.Append();
             TDataSet &i = QueryNFI;
             campo(i, "nfinfcod")->SetAsInteger(codigo);
             campo(i, "nfinfnum")->SetAsInteger(0);
-            campo(i, "nfinfserie")->SetAsString(QString());
+            campo(i, "nfinfserie")->SetAsString(QStringLiteral(""));
             campo(i, "nfinfempparcod")->SetAsInteger(CodigoEmpresa);
             campo(i, "nficadhorario")->SetAsDateTime(agora);
             for (const char *c : kColunasDuplicadas)
