@@ -222,6 +222,27 @@ TEST_F(TelaOutrasNFs, NoFromTheDraftsUserDeletesItAndLeavesAUsableForm)
     EXPECT_EQ(script.remaining(), 0);
 }
 
+TEST_F(TelaOutrasNFs, ClosingWhileTypingAsksAndNoDiscardsTheDraftAndFreesTheSlot)
+{
+    abre();
+    novaNota();
+    lanca(QStringLiteral("2"), QStringLiteral("1"));
+    kv::ModalScript script;
+    script.press("&Cancelar");
+    f->Close();
+    EXPECT_EQ(corpo(script.last()), "Deseja salvar alterações antes de sair?");
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(editando());
+    EXPECT_EQ(noBanco("select count(*) from nfi where nfinfcod = 0"), "1");
+
+    script.press("&Não");
+    f->Close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(noBanco("select (select count(*) from nf) + (select count(*) from nfi) + (select count(*) from "
+                      "nfrascunho)"),
+              "0");
+}
+
 TEST_F(TelaOutrasNFs, AnotherUserIsToldWhoTypesAndNothingIsDeleted)
 {
     deixaRascunho();
