@@ -223,7 +223,7 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
                   const QString &observacao, bool notaGravada)
 {
     using namespace gravacaooutrasnfs;
-    const bool movimenta = !notaGravada && operacao.naoMovimentaEstoque.trimmed().toUpper() == QLatin1String("N");
+    const bool movimenta = operacao.naoMovimentaEstoque.trimmed().toUpper() == QLatin1String("N");
     const int codigo = inteiro(nf, "nfcod");
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);
@@ -246,6 +246,9 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
             travaEstoque(nfi);
         int sequencia = 0;
         for (nfi.First(); !nfi.Eof(); nfi.Next()) {
+            // A stored invoice saved again has moved the stock of the items
+            // it had; an item added since has no sequence yet.
+            const bool itemNovo = !notaGravada || inteiro(nfi, "nfiseq") <= 0;
             nfi.Edit();
             copia(nfi, "nfinfempparcod", nf, "nfempparcod");
             copia(nfi, "nfinfnum", nf, "nfnum");
@@ -254,7 +257,7 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
             nfi.FieldByName(QStringLiteral("nfinfcod"))->SetAsInteger(codigo);
             nfi.FieldByName(QStringLiteral("nfiseq"))->SetAsInteger(++sequencia);
             nfi.Post();
-            if (movimenta) {
+            if (movimenta && itemNovo) {
                 lotesNovos = true;
                 movimentaItem(nf, nfi, nfilote, operacao);
             }

@@ -38,9 +38,9 @@ void NumeraOutraNF(TQuery &nf, int operacao);
 
 // The save's transaction; any failure rolls all of it back, leaves the
 // cached rows to be written again and raises. The stock moves only when the
-// operation's opnf_nao_mov_est is 'N' and the invoice is stored for the
-// first time (`notaGravada` false): a stored invoice saved again after an
-// edit has moved its stock already.
+// operation's opnf_nao_mov_est is 'N', and for a stored invoice saved again
+// after an edit (`notaGravada`) only for the items added since: the others
+// have moved their stock already.
 void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const DadosOperacao &operacao,
                   const QString &observacao, bool notaGravada);
 

@@ -944,7 +944,19 @@ void TFormOutrasNFEs::tbNovoClick(TObject *)
         }
     }
     kv::ComAviso([this] {
-        QueryNF.Insert();
+        if (kv::ExisteRascunho()) {
+            // The slot keeps an invoice this user was typing: it goes on
+            // under its code, which a second new header could not take.
+            if (editando())
+                QueryNF.Cancel();
+            QueryNF.Close();
+            QueryNF.Params[0].SetAsInteger(0);
+            QueryNF.Open();
+            QueryNF.Edit();
+            editaNFe();
+        } else {
+            QueryNF.Insert();
+        }
         m_itens->QtdeItens = 0;
         m_itens->CustoTotal = kv::Decimal();
         AtualizaStatus();
@@ -961,10 +973,16 @@ void TFormOutrasNFEs::tbEditarClick(TObject *)
 {
     kv::ComAviso([this] {
         QueryNF.Edit();
-        if (QueryNFE.Active())
-            QueryNFE.Edit();
+        editaNFe();
         tbEditar->SetEnabled(false);
     });
+}
+
+void TFormOutrasNFEs::editaNFe()
+{
+    // A draft has no NF-e row stored yet: editing gives it a new one.
+    if (QueryNFE.Active())
+        QueryNFE.Edit();
 }
 
 void TFormOutrasNFEs::tbSelecionarClick(TObject *)
@@ -1021,8 +1039,7 @@ void TFormOutrasNFEs::grava()
     } catch (...) {
         // As before the save, to be corrected and saved again.
         QueryNF.Edit();
-        if (QueryNFE.Active())
-            QueryNFE.Edit();
+        editaNFe();
         throw;
     }
     m_codigoRascunho = 0;
@@ -1094,8 +1111,7 @@ void TFormOutrasNFEs::duplica()
     EditCentroCustoCod->SetText(QString::number(centro));
     tbGravar->SetEnabled(true);
     QueryNF.Edit();
-    if (QueryNFE.Active())
-        QueryNFE.Edit();
+    editaNFe();
     m_alteraComItens = true;
     m_notaGravada = false;
 }

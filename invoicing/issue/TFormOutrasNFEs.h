@@ -169,6 +169,8 @@ private:
     // without a code.
     void abreDetalhes(std::optional<int> codigo, bool comNFe);
     void grava();
+    // The NF-e row into edit (a new one when the invoice has none).
+    void editaNFe();
     void duplica();
 
     std::unique_ptr<kv::ItensOutrasNFs> m_itens;

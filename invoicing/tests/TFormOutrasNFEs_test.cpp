@@ -194,15 +194,22 @@ TEST_F(TelaOutrasNFs, TheDraftIsOfferedToItsUserWhoRecoversAndSavesIt)
     EXPECT_TRUE(f->Caption().contains("[ANA]")) << f->Caption().toStdString();
 
     f->tbEditar->Click();
+    EXPECT_TRUE(editando());
+    // "Novo" while the draft is kept goes on with it.
+    f->tbNovo->Click();
+    EXPECT_EQ(codigo(), 0);
+    lanca(QStringLiteral("1"), QStringLiteral("1"), QString(), 101);
+    EXPECT_EQ(noBanco("select count(*) from nfi where nfinfcod = 0"), "3");
     script.press("&OK");
     f->tbGravar->Click();
     EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
     EXPECT_EQ(nf("nfnum || '/' || nfserie"), "101/1");
+    EXPECT_EQ(noBanco("select nfenfnum || '/' || nfenfserie || '/' || nfenfparcod from nfe"), "101/1/50");
     // Nothing is left under the draft code; the items moved with the header.
     EXPECT_EQ(noBanco("select count(*) from nf where nfcod = 0"), "0");
     EXPECT_EQ(noBanco("select string_agg(nfiseq || ':' || nfiprocod || ':' || nfinfnum, ' ' order by nfiseq) from nfi "
                       "where nfinfcod = (select nfcod from nf where nfcod > 0)"),
-              "1:2:101 2:3:101");
+              "1:2:101 2:3:101 3:1:101");
 }
 
 TEST_F(TelaOutrasNFs, NoFromTheDraftsUserDeletesItAndLeavesAUsableForm)
@@ -612,6 +619,17 @@ TEST_F(TelaOutrasNFs, TheDepartureDateIsQuestionedFromFourDaysAfterTheIssue)
     // The same invoice saved again and again: its number, one stock movement.
     EXPECT_EQ(nf("count(*) || ':' || min(nfnum)"), "1:101");
     EXPECT_EQ(noBanco("select count(*) from estmv"), "1");
+    // An item added in an edit moves its own stock, and only it.
+    f->tbEditar->Click();
+    f->QueryNF.FieldByName(QStringLiteral("nfdtemi"))->SetAsDateTime(hoje);
+    lanca(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2,00"));
+    script.press("&OK");
+    f->tbGravar->Click();
+    EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    EXPECT_EQ(noBanco("select string_agg(estmvprocod || ':' || trim_scale(estmvqtde), ' ' order by estmvprocod) from "
+                      "estmv"),
+              "2:1 3:1");
+    EXPECT_EQ(nf("count(*) || ':' || min(nfnum)"), "1:101");
 }
 
 // --- search, duplication and print
