@@ -6,6 +6,7 @@
 #include "core/EstadoInterface.h"
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
+#include "core/PainelEdits.h"
 #include "core/Privilegios.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
@@ -1120,16 +1121,13 @@ void TFormOutrasNFEs::duplica()
 
 void TFormOutrasNFEs::painelDosEdits()
 {
-    for (const auto &[edit, campo] : m_painel)
-        m_itens->Painel.*campo = (*edit)->Text();
+    kv::LeEditsPainel(m_painel, m_itens->Painel);
     m_itens->ModoBusca = bbPro->Caption();
 }
 
 void TFormOutrasNFEs::editsDoPainel()
 {
-    for (const auto &[edit, campo] : m_painel)
-        if ((*edit)->Text() != m_itens->Painel.*campo)
-            (*edit)->SetText(m_itens->Painel.*campo);
+    kv::MostraPainel(m_painel, m_itens->Painel);
 }
 
 void TFormOutrasNFEs::focaItem(kv::CampoOutrasNFs campo)
