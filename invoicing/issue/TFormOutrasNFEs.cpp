@@ -880,7 +880,8 @@ void TFormOutrasNFEs::bbOpNFClick(TObject *Sender)
 {
     if (!QueryNFI.IsEmpty() && !m_alteraComItens) {
         // Leaving the code as it was is no change.
-        if (!dynamic_cast<TBitBtn *>(Sender) && QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->Value() == m_operacaoAceita)
+        if (!dynamic_cast<TBitBtn *>(Sender)
+            && QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->Value() == m_operacaoAceita)
             return;
         if (editando())
             QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->SetValue(m_operacaoAceita);
@@ -897,7 +898,8 @@ void TFormOutrasNFEs::bbOpNFClick(TObject *Sender)
 void TFormOutrasNFEs::bbParClick(TObject *Sender)
 {
     if (!QueryNFI.IsEmpty() && !m_alteraComItens) {
-        if (!dynamic_cast<TBitBtn *>(Sender) && QueryNF.FieldByName(QStringLiteral("nfparcod"))->Value() == m_parceiroAceito)
+        if (!dynamic_cast<TBitBtn *>(Sender)
+            && QueryNF.FieldByName(QStringLiteral("nfparcod"))->Value() == m_parceiroAceito)
             return;
         if (editando())
             QueryNF.FieldByName(QStringLiteral("nfparcod"))->SetValue(m_parceiroAceito);

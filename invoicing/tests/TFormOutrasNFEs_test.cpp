@@ -61,7 +61,7 @@ update est set estusacontrolelote = 'S' where estprocod = 3;
 insert into lote (lotecod, lotedes, loteprocod, lotedtvenc) values (31, 'L31', 3, '2030-01-31'),
   (32, 'L32', 3, '2031-01-31');
 insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, estloteqtdepend) values
-  (10, 3, 31, 12, 0), (10, 3, 32, 100, 0);
+  (10, 3, 31, 12, 0), (10, 3, 32, 200, 0);
 insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values (103, 1, 'A', 'MEIA', 'UN', 0.5);
 insert into grupo_conta (gc_id, gc_descricao) values (1, 'RECEITAS');
 insert into conta (conta_id, conta_descricao, conta_codigo, conta_gc_id, conta_status) values (1, 'VENDAS', '1.1', 1,
@@ -469,20 +469,21 @@ TEST_F(TelaOutrasNFs, TheOperationAndThePartnerStayWhileItemsExistAndAPartnerAbr
 TEST_F(TelaOutrasNFs, ASaveMovesTheStockOfEachItemOnlyWhenTheOperationSaysSo)
 {
     const struct {
-        const char *naoMovimenta;
-        int movimentos, lotes;
-    } casos[] = {{"'N'", 3, 2}, {"'S'", 0, 0}, {"null", 0, 0}};
+        const char *naoMovimenta, *pendente;
+        int movimentos, lotes, pendentes;
+    } casos[] = {{"'N'", "'N'", 3, 2, 0}, {"'S'", "'S'", 0, 0, 0}, {"null", "'N'", 0, 0, 0}, {"'N'", "'S'", 3, 1, 3}};
     abre();
     kv::ModalScript script;
     int numero = 101;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.naoMovimenta);
-        tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1 where opnfcod = 250")
-                     .arg(QLatin1String(c.naoMovimenta)));
+        tdb.exec(QStringLiteral("update opnf set opnf_nao_mov_est = %1, opnfestpend = %2 where opnfcod = 250")
+                     .arg(QLatin1String(c.naoMovimenta), QLatin1String(c.pendente)));
         novaNota();
         lanca(QStringLiteral("1"), QStringLiteral("2"), QString(), 101);
         lanca(QStringLiteral("2"), QStringLiteral("3"));
-        // 15 boxes of 6 SAL: the 12 units of batch 31 first, then 78 of 32.
+        // 15 boxes of 6 SAL: the 12 units of batch 31 first, then 78 of 32
+        // (the last invoice finds 31 empty).
         lanca(QStringLiteral("3"), QStringLiteral("15"), QStringLiteral("2,00"));
         script.press("&OK");
         f->tbGravar->Click();
@@ -504,19 +505,20 @@ TEST_F(TelaOutrasNFs, ASaveMovesTheStockOfEachItemOnlyWhenTheOperationSaysSo)
         EXPECT_EQ(noBanco("select count(*) from estmv where estmvdoccod = " + cod).toInt(), c.movimentos);
         EXPECT_EQ(noBanco("select count(*) from estlotemv where estlotemvdoccod = " + cod).toInt(), c.lotes);
         EXPECT_EQ(noBanco("select count(*) from nfilote where nfilotenfcod = " + cod).toInt(), c.lotes);
+        EXPECT_EQ(noBanco("select count(*) from estpendmv where estpendmvdoccod = " + cod).toInt(), c.pendentes);
         ++numero;
     }
-    // The first invoice's movements: out of stock in packagings times their
-    // multiplier, the batches earliest expiry first.
+    // The movements of the first and the last invoice: out of stock in
+    // packagings times their multiplier, the batches earliest expiry first.
     EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || trim_scale(estqtde), ' ' order by estprocod) from est "
                       "where estempparcod = 10"),
-              "1:1176 2:970 3:510");
+              "1:1152 2:940 3:420");
     EXPECT_EQ(noBanco("select string_agg(estlotelotecod || ':' || trim_scale(estloteqtde), ' ' order by "
                       "estlotelotecod) from estlote"),
-              "31:0 32:22");
+              "31:0 32:32");
     EXPECT_EQ(noBanco("select string_agg(nfilotelotecod || ':' || trim_scale(nfiloteqtde) || ':' || nfilotenfnum, ' ' "
-                      "order by nfilotelotecod) from nfilote"),
-              "31:2:101 32:13:101");
+                      "order by nfilotenfnum, nfilotelotecod) from nfilote"),
+              "31:2:101 32:13:101 32:15:104");
     EXPECT_EQ(noBanco("select string_agg(distinct estmvhistorico || '|' || estmvrotina, ' ') from estmv"),
               "SAIDA DE OUTRAS NFES|SAÍDA DE OUTRAS NF's [v26.07.01.02]");
 }
