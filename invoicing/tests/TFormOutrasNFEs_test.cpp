@@ -710,16 +710,23 @@ insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nf
     f->tbSelecionar->Click();
     ASSERT_EQ(codigo(), 900);
 
-    // Without an account the duplication stops before anything changes.
-    f->EditContaCod->Clear();
-    script.press("&OK");
-    f->tbDuplicar->Click();
-    EXPECT_EQ(script.last().flags, 4);
-    EXPECT_EQ(codigo(), 900);
-    EXPECT_FALSE(editando());
-    EXPECT_FALSE(f->PodeAlterarComItens());
+    // Without an account or a cost centre the duplication stops before
+    // anything changes.
+    for (TEdit *vazio : {f->EditContaCod, f->EditCentroCustoCod}) {
+        SCOPED_TRACE(vazio->objectName().toStdString());
+        const QString codigoAntes = vazio->Text();
+        vazio->Clear();
+        script.press("&OK");
+        f->tbDuplicar->Click();
+        EXPECT_EQ(script.last().flags, 4);
+        EXPECT_EQ(corpo(script.last()), "'' is not a valid integer value");
+        EXPECT_EQ(codigo(), 900);
+        EXPECT_FALSE(editando());
+        EXPECT_EQ(itens(), "1/101x2,5");
+        EXPECT_FALSE(f->PodeAlterarComItens());
+        vazio->SetText(codigoAntes);
+    }
 
-    f->EditContaCod->SetText(QStringLiteral("1"));
     const QString antes = noBanco("select count(*) from nf");
     f->tbDuplicar->Click();
     EXPECT_TRUE(editando());
