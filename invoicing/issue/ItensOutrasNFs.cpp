@@ -226,6 +226,9 @@ bool ItensOutrasNFs::LocalizaProduto()
                        .trimmed();
         return true;
     }
+    // Nothing of the packaging shown before stays with another product.
+    for (QString *t : {&p.UveCod, &p.UveDes, &p.QtdeDisp, &p.UN, &p.Mult, &p.Valor})
+        t->clear();
     QString condicao;
     QVariant valor = p.Produto.trimmed();
     if (ModoBusca == QLatin1String("Ref.")) {

@@ -9,6 +9,7 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
+#include "core/TRegistroWindows.h"
 #include "core/tests/ApoioBusca.h"
 #include "invoicing/issue/ItensOutrasNFs.h"
 #include "invoicing/issue/RascunhoOutrasNFs.h"
@@ -396,6 +397,42 @@ TEST_F(TelaOutrasNFs, AnItemIsCheckedReplacedByItsPackagingAndTotalled)
     EXPECT_EQ(itens(), "1/103x4 1/101x1");
     EXPECT_EQ(campo("nfvlpro"), "36");
     EXPECT_EQ(script.remaining(), 0);
+}
+
+TEST_F(TelaOutrasNFs, TheProductIsFoundByTheSearchModeWhoseCaptionIsKeptPerUser)
+{
+    tdb.exec("update uve set uvecodbar = '7890000000301' where uvecod = 301");
+    const QString anterior = LeRegistro(QStringLiteral("nf_bbpro_Caption"));
+    GravaRegistro(QStringLiteral("nf_bbpro_Caption"), QStringLiteral("Ref."));
+    abre();
+    EXPECT_EQ(f->bbPro->Caption(), "Ref.");
+    novaNota();
+    const struct {
+        const char *digitado, *produto, *embalagem, *modoSeguinte;
+    } casos[] = {{"R2", "2", "FD 10", "C.B."}, {"7890000000301", "3", "CX 6", "Pro."}, {"1", "1", "", "Ref."}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        // Product 1 has three packagings: the search lists them, cancelled.
+        f->Itens().Escolhe = [](const QString &, QStringList &) { return false; };
+        digita(f->Edit10, QString::fromLatin1(c.digitado));
+        sai();
+        EXPECT_EQ(f->Edit10->Text(), c.produto);
+        EXPECT_EQ(f->EditUveDes->Text(), c.embalagem);
+        f->bbseta->Click();
+        EXPECT_EQ(f->bbPro->Caption(), c.modoSeguinte);
+    }
+    // Without a packaging the item cannot be added.
+    kv::ModalScript script;
+    script.press("&OK");
+    digita(f->EditQtde, QStringLiteral("1"));
+    digita(f->EditCSTIPI, QStringLiteral("50"));
+    digita(f->EditInfAdc, QString());
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->EditInfAdc);
+    EXPECT_EQ(corpo(script.last()), "O multiplicador do item deve ser maior que zero!");
+    EXPECT_TRUE(f->QueryNFI.IsEmpty());
+    fecha();
+    EXPECT_EQ(LeRegistro(QStringLiteral("nf_bbpro_Caption")), "Ref.");
+    GravaRegistro(QStringLiteral("nf_bbpro_Caption"), anterior);
 }
 
 TEST_F(TelaOutrasNFs, TheAvailableQuantityShownFollowsTheOperationType)
