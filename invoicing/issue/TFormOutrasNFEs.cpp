@@ -991,9 +991,11 @@ void TFormOutrasNFEs::editaNFe()
 void TFormOutrasNFEs::tbSelecionarClick(TObject *)
 {
     kv::ComAviso([this] {
+        // Drafts (code 0, and a duplicate's own negative code) are their
+        // typist's alone: they are not listed.
         Pesquisa(QStringLiteral("select nfcod, nfnum, parcod as Código_cli, pardes as Descrição, parcnpjcpf as CNPJ "
                                 "from nf join par on parcod = nfparcod where cast(nfnum as varchar) like :0 and "
-                                "nfmodelo = '55' and nftipoemissao = 'P' order by nfnum"),
+                                "nfmodelo = '55' and nftipoemissao = 'P' and nfcod > 0 order by nfnum"),
                  &DsNF, nullptr, true);
     });
     tbEditar->SetEnabled(true);

@@ -267,6 +267,13 @@ TEST_F(TelaOutrasNFs, AnotherUserIsToldWhoTypesAndNothingIsDeleted)
     f->tbNovo->Click();
     EXPECT_FALSE(editando());
     EXPECT_TRUE(corpo(script.last()).startsWith(kOcupada));
+    // Nor find it among the invoices.
+    int listadas = -1;
+    script.answer(apoiobusca::olhaECancela(
+        [&](kv::FormBusca &busca) { listadas = busca.DBGridB->DataSource()->DataSet()->RecordCount(); }));
+    f->tbSelecionar->Click();
+    EXPECT_EQ(listadas, 0);
+    EXPECT_TRUE(f->QueryNF.IsEmpty());
     fecha();
     EXPECT_EQ(noBanco("select count(*) || '/' || (select count(*) from nfi where nfinfcod = 0) from nf where nfcod = 0"),
               "1/2");
