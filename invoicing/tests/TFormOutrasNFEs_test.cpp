@@ -2,8 +2,9 @@
 // the draft slot (recovered or discarded by its own user only, told to any
 // other, taken once by two workstations opening the screen at once), the
 // item panel's rules, the save with its numbering, NF-e row, items and
-// stock and batch movements in one transaction, the search, editing and
-// duplication, the date questions and the separation map.
+// stock and batch movements in one transaction (a second workstation's
+// batches waited for), the search, editing and duplication, the date
+// questions and the separation map.
 
 #include "invoicing/issue/TFormOutrasNFEs.h"
 
@@ -621,6 +622,40 @@ create trigger tst_falha before insert on estlotemv for each row execute functio
     // Two boxes from each batch, chosen once.
     EXPECT_EQ(noBanco("select count(*) || ':' || trim_scale(sum(nfiloteqtde)) from nfilote"), "2:4");
     EXPECT_EQ(noBanco("select trim_scale(estqtde) from est where estprocod = 2 and estempparcod = 10"), "970");
+}
+
+TEST_F(TelaOutrasNFs, TwoWorkstationsTakingTheSameBatchShareItOut)
+{
+    abre();
+    novaNota();
+    lanca(QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("2,00"));
+    // The other workstation has taken batch 31's 12 units and not committed
+    // yet when this one saves 2 boxes (12 units) of the same product.
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select * from f_apontar_lote(10, 3, 12)"));
+    outra.Execute(QStringLiteral("select f_insert_estlotemv(10, 3, 301, 'CX 6', 'CX', 6, 31, 'S', 'GC', 2, 'OUTRA', "
+                                 "'OUTRA', 1, 101)"));
+    bool esperou = false;
+    std::thread confirma([&] {
+        kv::test::EsperaConexoesEsperando(tdb, 1);
+        esperou = kv::test::ConexoesEsperando(tdb) == 1;
+        outra.Commit();
+    });
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravar->Click();
+    confirma.join();
+    EXPECT_TRUE(esperou);
+    EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    // This one waited and then took what the other left: batch 32.
+    EXPECT_EQ(noBanco("select string_agg(nfilotelotecod || ':' || trim_scale(nfiloteqtde), ' ') from nfilote"),
+              "32:2");
+    EXPECT_EQ(noBanco("select string_agg(estlotelotecod || ':' || trim_scale(estloteqtde), ' ' order by "
+                      "estlotelotecod) from estlote"),
+              "31:0 32:188");
 }
 
 TEST_F(TelaOutrasNFs, TheDepartureDateIsQuestionedFromFourDaysAfterTheIssue)
