@@ -16,10 +16,12 @@
 #include "platform/db/TField.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace dialogosbusca {
 
@@ -172,6 +174,26 @@ void mostraRegistro(TFormL2 &form, const QString &sql, TDataSource *fonte, bool 
 using namespace dialogosbusca;
 
 namespace kv {
+
+bool EscolheLinhaBusca(const QString &sql, QStringList &linha)
+{
+    // The dialog copies the chosen row into code and description fields:
+    // one hidden edit per column of the statement.
+    const int colunas = AbreConsulta(sql + QStringLiteral(" limit 0"), QStringLiteral("%"))->FieldCount();
+    QWidget dono;
+    std::vector<TEdit *> edits;
+    QList<QWidget *> codigos, alvos;
+    for (int i = 0; i < colunas; ++i) {
+        edits.push_back(new TEdit(&dono));
+        (i == 0 ? codigos : alvos) << edits.back();
+    }
+    if (!Localiza(nullptr, codigos, alvos, sql, false, true, true))
+        return false;
+    linha.clear();
+    for (const TEdit *e : edits)
+        linha << e->Text().trimmed();
+    return true;
+}
 
 QString ComLimite(const QString &sql, bool adicionaLimite, int limite)
 {

@@ -76,6 +76,10 @@ bool AbrirPesquisa(TDataSource *fonte, const QList<QWidget *> &codigos, const QL
                    const QString &sql, bool proximoControle, bool preencheEmOrdem, bool adicionaLimite,
                    const TLookupDestaque *destaque);
 
+// The row of a search statement (":0" the pattern) the user chooses in the
+// lookup dialog, its columns as text in `linha`; false when none was chosen.
+bool EscolheLinhaBusca(const QString &sql, QStringList &linha);
+
 // The statement without a final ";", followed by " limit <n>;" when asked
 // and it has no limit of its own.
 QString ComLimite(const QString &sql, bool adicionaLimite, int limite);

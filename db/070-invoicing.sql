@@ -541,6 +541,17 @@ create index nfilote_nfiltnfempparcod_nfiltnfparcod_nfiltnfnum_nfiltnfserie_nfil
 create index nfilote_nfilotelotecod on nfilote (nfilotelotecod);
 create index nfilote_nfilotenfempparcod on nfilote (nfilotenfempparcod);
 
+-- The draft slot of the other-outgoing-invoice screen: the one invoice being
+-- typed there is kept under invoice code 0, and this row names the user and
+-- company that hold the slot (only they may recover or discard its draft).
+create table nfrascunho (
+  nfrascod        integer NOT NULL check (nfrascod = 0),
+  nfrasusuparcod  integer NOT NULL,
+  nfrasempparcod  integer NOT NULL,
+  nfrascadhorario timestamp,
+  primary key (nfrascod)
+);
+
 create table nfs (
   nfsnfempparcod integer,
   nfsnfparcod    integer,

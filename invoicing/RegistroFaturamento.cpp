@@ -4,6 +4,7 @@
 #include "invoicing/cancellation/TFormCancNF.h"
 #include "invoicing/cancellation/TFormEstCancNF.h"
 #include "invoicing/maintenance/TFormManNFSai.h"
+#include "invoicing/issue/TFormOutrasNFEs.h"
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/run/ContextoFaturamento.h"
@@ -53,6 +54,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormCancNF"), TelaDe(FormCancNF));
     RegistraTela(QStringLiteral("TFormEstCancNF"), TelaDe(FormEstCancNF));
     RegistraTela(QStringLiteral("TFormManNFSai"), TelaDe(FormManNFSai));
+    RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

@@ -213,6 +213,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formimprrascnf (TFormImprRascNF)",
              "formimprrom (TFormImprRom)",
              "formrelfatdia (TFormRelFatDia)",
+             "formoutrasnfes (TFormOutrasNFEs)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",

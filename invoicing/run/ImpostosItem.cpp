@@ -97,6 +97,11 @@ GrupoTributacao LeGrupoTributacao(int codigo)
     return g;
 }
 
+Decimal BaseICMSReduzida(const Decimal &valorTotal, const Decimal &percReducao)
+{
+    return impostositem::percentual(percReducao, valorTotal);
+}
+
 ImpostosItem CalculoImpostosItem::Calcula(const EntradaImpostosItem &e)
 {
     using namespace impostositem;
@@ -117,7 +122,7 @@ ImpostosItem CalculoImpostosItem::Calcula(const EntradaImpostosItem &e)
             // The first rule that applies: reduced base, unit base, plain.
             Decimal base;
             if (c.percReducaoBC > Decimal())
-                base = percentual(c.percReducaoBC, e.valorTotal);
+                base = BaseICMSReduzida(e.valorTotal, c.percReducaoBC);
             else if (c.pauta > Decimal())
                 base = e.quantidade.multiply(c.pauta);
             else

@@ -100,6 +100,10 @@ public:
     static ImpostosItem Calcula(const EntradaImpostosItem &e);
 };
 
+// The ICMS base of a group that reduces it: the percentage (of the item's
+// total) that is taxed. Every screen that suggests a reduced base uses it.
+Decimal BaseICMSReduzida(const Decimal &valorTotal, const Decimal &percReducao);
+
 // Which tax group the item takes. Interstate when the company's state is not
 // the destination state. An ECF item (operation species 'CF') whose product
 // has no ECF group raises "É necessário configurar um grupo de tributação

@@ -128,26 +128,6 @@ void TotaisItensEntrada::Soma(const TDataSet &itens, int sinal)
         this->*c.total += s * decimal(itens, c.coluna);
 }
 
-bool EscolheLinhaBusca(const QString &sql, QStringList &linha)
-{
-    // The dialog copies the chosen row into code and description fields:
-    // one hidden edit per column of the statement.
-    const int colunas = AbreConsulta(sql + QStringLiteral(" limit 0"), QStringLiteral("%"))->FieldCount();
-    QWidget dono;
-    std::vector<TEdit *> edits;
-    QList<QWidget *> codigos, alvos;
-    for (int i = 0; i < colunas; ++i) {
-        edits.push_back(new TEdit(&dono));
-        (i == 0 ? codigos : alvos) << edits.back();
-    }
-    if (!Localiza(nullptr, codigos, alvos, sql, false, true, true))
-        return false;
-    linha.clear();
-    for (const TEdit *e : edits)
-        linha << e->Text().trimmed();
-    return true;
-}
-
 ItensEntrada::ItensEntrada(TQuery &cabecalho, TQuery &itens) : Cabecalho(cabecalho), Itens(itens)
 {
     Escolhe = &EscolheLinhaBusca;

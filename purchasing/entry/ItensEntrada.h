@@ -134,8 +134,4 @@ private:
     int m_politicaParceiro = 0;
 };
 
-// The row of a search statement the user chooses in the search dialog; the
-// default of ItensEntrada::Escolhe.
-bool EscolheLinhaBusca(const QString &sql, QStringList &linha);
-
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "core/FiltrosTecla.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
+#include "core/PainelEdits.h"
 #include "core/Privilegios.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
@@ -1554,16 +1555,13 @@ void TFormNF::ligaItens()
 
 void TFormNF::painelDasEdits()
 {
-    for (const auto &[edit, campo] : m_painel)
-        m_itens->Painel.*campo = (*edit)->Text();
+    kv::LeEditsPainel(m_painel, m_itens->Painel);
     m_itens->ModoBusca = bbPro->Caption();
 }
 
 void TFormNF::editsDoPainel()
 {
-    for (const auto &[edit, campo] : m_painel)
-        if ((*edit)->Text() != m_itens->Painel.*campo)
-            (*edit)->SetText(m_itens->Painel.*campo);
+    kv::MostraPainel(m_painel, m_itens->Painel);
 }
 
 void TFormNF::focaItem(kv::CampoItemEntrada campo)
@@ -1772,8 +1770,7 @@ void TFormNF::focaDespesa(kv::CampoDespesaEntrada campo)
 
 void TFormNF::despesas(const std::function<void()> &passo)
 {
-    for (const auto &[edit, campo] : m_painelDespesa)
-        m_despesas->Painel.*campo = edit->Text();
+    kv::LeEditsPainel(m_painelDespesa, m_despesas->Painel);
     m_despesas->Foco = kv::CampoDespesaEntrada::Nenhum;
     try {
         passo();
@@ -1782,9 +1779,7 @@ void TFormNF::despesas(const std::function<void()> &passo)
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);
     }
-    for (const auto &[edit, campo] : m_painelDespesa)
-        if (edit->Text() != m_despesas->Painel.*campo)
-            edit->SetText(m_despesas->Painel.*campo);
+    kv::MostraPainel(m_painelDespesa, m_despesas->Painel);
     LabelTotalDespesas->SetCaption(QStringLiteral("Total Despesas: ") + tformnf::dinheiro(m_despesas->Total));
     focaDespesa(m_despesas->Foco);
 }

@@ -1,0 +1,47 @@
+#pragma once
+// Saving an other outgoing invoice: its code and number, drawn before the
+// saving transaction, and the transaction itself: the header with its
+// observation, the NF-e row (left for the NF-e transmitter), the items
+// numbered from 1 and, when the operation moves stock, each item's stock,
+// pending stock and batch movements with the batch rows. The invoice is
+// stored as it is shown: status 'FT', emission 'P'; no history row is
+// written and no transmission started.
+
+#include "core/RotinasDominio.h"
+
+#include <QString>
+
+class TDataSet;
+class TDataSource;
+class TQuery;
+
+namespace kv {
+
+// The screen's title, which every stock movement of the save names.
+QString TituloOutrasNFs();
+
+// The header's checks, run on every post of it (drafts included): species,
+// company, model and freight from the operation and the screen's choices;
+// the operation and the items present; the dates against each other and
+// the server's day, a departure 4 to 10 days or 11 days and more after the
+// issue asked about (No stops silently); emission 'P'; the required fields;
+// then the NF-e row posted. The dates count as the days they show.
+void ConfereCabecalhoOutraNF(TDataSource &cabecalho, const TDataSet &itens, TDataSet &nfe,
+                             const DadosOperacao &operacao, const QString &modelo, const QString &frete);
+
+// Before the transaction: a header without a code of its own (a draft, a
+// duplicate, a header being inserted) takes one from nf_nfcod_seq; a header
+// without a number takes the next one of the operation's numbering layout.
+// No layout: "Não foi encontrado um número de nota para a operação :" and
+// the operation; the number is then asked again at the next save.
+void NumeraOutraNF(TQuery &nf, int operacao);
+
+// The save's transaction; any failure rolls all of it back, leaves the
+// cached rows to be written again and raises. The stock moves only when the
+// operation's opnf_nao_mov_est is 'N', and for a stored invoice saved again
+// after an edit (`notaGravada`) only for the items added since: the others
+// have moved their stock already.
+void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const DadosOperacao &operacao,
+                  const QString &observacao, bool notaGravada);
+
+} // namespace kv
