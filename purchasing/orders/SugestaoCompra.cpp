@@ -34,24 +34,22 @@ const char *const kBase = R"(select e.est_pro_cod, e.est_pro_des, e.est_uve_cod,
                      date_trunc('month', cast(now() as date)) - interval '1 month' as ini1,
                      date_trunc('month', cast(now() as date)) - interval '2 month' as ini2,
                      date_trunc('month', cast(now() as date)) - interval '3 month' as ini3) m
-  left join (select i.nfiprocod as procod,
-                    sum(case when n.nfdtemi < x.ini2 then i.nfiqtde * coalesce(i.nfiuvemult, 1) else 0 end) as qtant3,
-                    sum(case when n.nfdtemi >= x.ini2 and n.nfdtemi < x.ini1
-                             then i.nfiqtde * coalesce(i.nfiuvemult, 1) else 0 end) as qtant2,
-                    sum(case when n.nfdtemi >= x.ini1 and n.nfdtemi < x.ini0
-                             then i.nfiqtde * coalesce(i.nfiuvemult, 1) else 0 end) as qtant1,
-                    sum(case when n.nfdtemi >= x.ini0 then i.nfiqtde * coalesce(i.nfiuvemult, 1) else 0 end) as qtatual
-               from nf n
-               join nfi i on i.nfinfcod = n.nfcod
-               join opnf o on o.opnfcod = n.nfopnfcod
+  left join (select f.fat_pro_cod as procod,
+                    sum(case when f.fat_nf_dtemi < x.ini2 then f.fat_qtmult else 0 end) as qtant3,
+                    sum(case when f.fat_nf_dtemi >= x.ini2 and f.fat_nf_dtemi < x.ini1
+                             then f.fat_qtmult else 0 end) as qtant2,
+                    sum(case when f.fat_nf_dtemi >= x.ini1 and f.fat_nf_dtemi < x.ini0
+                             then f.fat_qtmult else 0 end) as qtant1,
+                    sum(case when f.fat_nf_dtemi >= x.ini0 then f.fat_qtmult else 0 end) as qtatual
+               from sd.vw_fat f
                cross join (select date_trunc('month', cast(now() as date)) as ini0,
                                   date_trunc('month', cast(now() as date)) - interval '1 month' as ini1,
                                   date_trunc('month', cast(now() as date)) - interval '2 month' as ini2,
                                   date_trunc('month', cast(now() as date)) - interval '3 month' as ini3) x
-              where n.nfsta <> 'EX' and o.opnftopnfcod in ('VE', 'VI', 'VV') and n.nfempparcod = {E}
-                and n.nfdtemi >= x.ini3 and cast(n.nfdtemi as date) <= cast(now() as date)
-                and i.nfiprocod in (select fpeprocod from fpe where fpeforparcod = {F} and fpeempparcod = {E})
-              group by i.nfiprocod) v on v.procod = e.est_pro_cod
+              where f.fat_nf_sta <> 'EX' and f.fat_opnftipo_cod in ('VE', 'VI', 'VV') and f.fat_emp_cod = {E}
+                and f.fat_nf_dtemi >= x.ini3 and cast(f.fat_nf_dtemi as date) <= cast(now() as date)
+                and f.fat_pro_cod in (select fpeprocod from fpe where fpeforparcod = {F} and fpeempparcod = {E})
+              group by f.fat_pro_cod) v on v.procod = e.est_pro_cod
  where e.est_foralinha = 'N' and e.est_emp_cod = {E} and f.fpeforparcod = {F})";
 
 } // namespace sugestaocompra
