@@ -1,5 +1,6 @@
 #include "purchasing/orders/ConsultaPedidoCompra.h"
 
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "registers/RotinasCadastros.h"
 
@@ -87,8 +88,9 @@ ConsultaPedido SQLConsultaPedidoCompra(const FiltroConsultaPedido &filtro)
 
 int CopiaPedidoCompra(int pedido, int usuario)
 {
-    return RetornaValor(QStringLiteral("Select f_pedido_compra_salvar_como(:0,:1)"), QVariantList{pedido, usuario})
-        .toInt();
+    return StrToInt(
+        RetornaValor(QStringLiteral("Select f_pedido_compra_salvar_como(:0,:1)"), QVariantList{pedido, usuario})
+            .toString());
 }
 
 } // namespace kv
