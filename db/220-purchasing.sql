@@ -183,6 +183,10 @@ create table pcpg (
 );
 create index pcpg_pcpgpcempparcod on pcpg (pcpgpcempparcod);
 
+-- The products a supplier delivers to a company, as the purchase
+-- suggestion list starts from them.
+create index fpe_fpeforparcod_fpeempparcod on fpe (fpeforparcod, fpeempparcod);
+
 -- Purchase orders: what is on order ---------------------------------------
 -- What each product of a company has on order, one row per line of its open
 -- ('AA') purchase orders, in product packagings.

@@ -34,6 +34,15 @@ inline Decimal DecimalDe(const QVariant &v)
 inline constexpr const char *kSQLCobranca =
     "select tcdes from tc where tccod=:0 and (tcdispcompra = 'S') order by tccod";
 
+// The suppliers a purchase order may name (resellers, service providers,
+// regular suppliers, active), by code (":0") and by name.
+inline constexpr const char *kSQLFornecedorCodigo =
+    "select pardes from forn join par on forparcod= :0 and fortforcod in ('RE','SE','CO') and forparcod=parcod and "
+    "parsit<>'I'";
+inline constexpr const char *kSQLFornecedorBusca =
+    "select parcod as Codigo, pardes as \"Descrição\", parcnpjcpf as \"CNPJ\" from forn join par on "
+    "forparcod=parcod and fortforcod in ('RE','SE','CO') and parsit<>'I' where pardes like :0 order by pardes";
+
 // The instalment panel of "Pagamento", as its edits hold it.
 struct PainelParcelaPedido {
     QString Parcela, Cobranca, CobrancaDes, Valor, Vencimento;

@@ -12,8 +12,9 @@ namespace sugestaocompra {
 
 // The base select: the stock view with the lead time and safety margin of
 // the product's principal supplier, the order supplier's products and the
-// sales of the current and the three previous months (of those products
-// only). {E} company, {F} supplier, {TIPOS} the supplier kinds.
+// sales of the current and the three previous months, summed per listed
+// product from its own invoice lines. {E} company, {F} supplier, {TIPOS}
+// the supplier kinds.
 const char *const kBase = R"(select e.est_pro_cod, e.est_pro_des, e.est_uve_cod,
        cast(cast(coalesce(f.fpemult, 1) as integer) || ' X ' || coalesce(e.est_uve_des, '') as varchar(40)) as
          est_uve_des,
@@ -34,22 +35,17 @@ const char *const kBase = R"(select e.est_pro_cod, e.est_pro_des, e.est_uve_cod,
                      date_trunc('month', cast(now() as date)) - interval '1 month' as ini1,
                      date_trunc('month', cast(now() as date)) - interval '2 month' as ini2,
                      date_trunc('month', cast(now() as date)) - interval '3 month' as ini3) m
-  left join (select f.fat_pro_cod as procod,
-                    sum(case when f.fat_nf_dtemi < x.ini2 then f.fat_qtmult else 0 end) as qtant3,
-                    sum(case when f.fat_nf_dtemi >= x.ini2 and f.fat_nf_dtemi < x.ini1
-                             then f.fat_qtmult else 0 end) as qtant2,
-                    sum(case when f.fat_nf_dtemi >= x.ini1 and f.fat_nf_dtemi < x.ini0
-                             then f.fat_qtmult else 0 end) as qtant1,
-                    sum(case when f.fat_nf_dtemi >= x.ini0 then f.fat_qtmult else 0 end) as qtatual
-               from sd.vw_fat f
-               cross join (select date_trunc('month', cast(now() as date)) as ini0,
-                                  date_trunc('month', cast(now() as date)) - interval '1 month' as ini1,
-                                  date_trunc('month', cast(now() as date)) - interval '2 month' as ini2,
-                                  date_trunc('month', cast(now() as date)) - interval '3 month' as ini3) x
-              where f.fat_nf_sta <> 'EX' and f.fat_opnftipo_cod in ('VE', 'VI', 'VV') and f.fat_emp_cod = {E}
-                and f.fat_nf_dtemi >= x.ini3 and cast(f.fat_nf_dtemi as date) <= cast(now() as date)
-                and f.fat_pro_cod in (select fpeprocod from fpe where fpeforparcod = {F} and fpeempparcod = {E})
-              group by f.fat_pro_cod) v on v.procod = e.est_pro_cod
+  left join lateral (select sum(case when s.fat_nf_dtemi < m.ini2 then s.fat_qtmult else 0 end) as qtant3,
+                            sum(case when s.fat_nf_dtemi >= m.ini2 and s.fat_nf_dtemi < m.ini1
+                                     then s.fat_qtmult else 0 end) as qtant2,
+                            sum(case when s.fat_nf_dtemi >= m.ini1 and s.fat_nf_dtemi < m.ini0
+                                     then s.fat_qtmult else 0 end) as qtant1,
+                            sum(case when s.fat_nf_dtemi >= m.ini0 then s.fat_qtmult else 0 end) as qtatual
+                       from sd.vw_fat s
+                      where s.fat_pro_cod = e.est_pro_cod and s.fat_emp_cod = {E}
+                        and s.fat_nf_sta <> 'EX' and s.fat_opnftipo_cod in ('VE', 'VI', 'VV')
+                        and s.fat_nf_dtemi >= m.ini3 and cast(s.fat_nf_dtemi as date) <= cast(now() as date)) v
+         on true
  where e.est_foralinha = 'N' and e.est_emp_cod = {E} and f.fpeforparcod = {F})";
 
 } // namespace sugestaocompra

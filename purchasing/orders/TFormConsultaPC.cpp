@@ -15,6 +15,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "purchasing/entry/PainelItemEntrada.h"
 #include "purchasing/orders/ConsultaPedidoCompra.h"
+#include "purchasing/orders/PedidoCompra.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
@@ -85,11 +86,7 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     };
     EditForn = kv::CriaFiltroCodigo(
         p, QStringLiteral("Forn"), QStringLiteral("Fornecedor"), 36,
-        provedor("select pardes from forn join par on forparcod= :0 and fortforcod in ('RE','SE','CO') and "
-                 "forparcod=parcod and parsit<>'I'",
-                 "select parcod as Codigo, pardes as \"Descrição\", parcnpjcpf as \"CNPJ\" from forn join par on "
-                 "forparcod=parcod and fortforcod in ('RE','SE','CO') and parsit<>'I' where pardes like :0 order by "
-                 "pardes"),
+        provedor(kv::kSQLFornecedorCodigo, kv::kSQLFornecedorBusca),
         false);
     EditRep = kv::CriaFiltroCodigo(
         p, QStringLiteral("Rep"), QStringLiteral("Representante"), 64,

@@ -43,12 +43,6 @@ namespace formpedcompra {
 
 enum Aba { Cabecalho, Busca, Itens, Pagamento, PedidosAChegar };
 
-const char *const kFornecedorCodigo =
-    "select pardes from forn join par on forparcod= :0 and fortforcod in ('RE','SE','CO') and forparcod=parcod and "
-    "parsit<>'I'";
-const char *const kFornecedorBusca =
-    "select parcod as Codigo, pardes as \"Descrição\", parcnpjcpf as \"CNPJ\" from forn join par on forparcod=parcod "
-    "and fortforcod in ('RE','SE','CO') and parsit<>'I' where pardes like :0 order by pardes";
 const char *const kOperacaoCodigo =
     "select opnfdes || ' - ' || opnfsta from opnf where (opnfcod = :0) and opnfsit <> 'I' and (opnfnat = 'E') and "
     "(opnftopnfcod in ('CO','BO','CI','MP','IN'))";
@@ -509,8 +503,8 @@ void TFormPedCompra::ligaLookups()
         return ProvedorSQL(QString::fromUtf8(codigo), QString::fromUtf8(busca));
     };
     m_lookupFornecedor = new TCriadorLookup(DBEditFornecedor, {EditFornecedorDes}, bbFornecedor,
-                                            provedor(kFornecedorCodigo, kFornecedorBusca));
-    m_lookups.emplace_back(DBEditFornecedor, provedor(kFornecedorCodigo, kFornecedorBusca));
+                                            provedor(kv::kSQLFornecedorCodigo, kv::kSQLFornecedorBusca));
+    m_lookups.emplace_back(DBEditFornecedor, provedor(kv::kSQLFornecedorCodigo, kv::kSQLFornecedorBusca));
     new TCriadorLookup(DBEditOperacao, {EditOperacaoDes}, bbOperacao, provedor(kOperacaoCodigo, kOperacaoBusca));
     m_lookups.emplace_back(DBEditOperacao, provedor(kOperacaoCodigo, kOperacaoBusca));
     new TCriadorLookup(DBEditPlano, {EditPlanoDes}, bbPlano, provedor(kPlanoCodigo, kPlanoBusca));
