@@ -166,6 +166,54 @@ TEST_F(TelaPedCompra, TheTabsOfItemsAndPaymentAskForWhatTheyNeed)
     EXPECT_EQ(f->DM()->QueryPCPg.RecordCount(), 0);
 }
 
+TEST_F(TelaPedCompra, AProductAlreadyOrderedOpensItsLineAndTheOrdersToArriveShowAlone)
+{
+    tdb.exec(R"(insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pcplpgcod, pctccod, pcvltotal,
+                                pcdtprog) values (700, 10, 'AA', 20, 1, 2, 2, 300, '2026-06-30');
+                insert into pci (pcipcempparcod, pcipccod, pciprocod, pciuvecod, pciqtde, pciuvemult, pcivl)
+                  values (10, 700, 1, 11, 5, 6, 60);)");
+    f->tbNovoClick(f);
+    campo("pcopnfcod")->SetAsInteger(1);
+    campo("pcforparcod")->SetAsInteger(20);
+    f->bbFornecedorClick(f->DBEditFornecedor);
+    aba(f->TabBusca);
+    f->bbSelProClick(f);
+    {
+        kv::ModalScript script;
+        escolhe(1, "2", "60", script);
+    }
+    ASSERT_EQ(f->DM()->QueryPCI.RecordCount(), 1);
+
+    // Chosen again from the list: its line, removed; the totals and the
+    // list's mark go with it and supplier and operation are free again.
+    ASSERT_TRUE(f->QProd.Locate(QStringLiteral("est_pro_cod"), 1));
+    {
+        kv::ModalScript script;
+        script.press("&Excluir").press("&Sim");
+        f->DBGrid_ListaProdutosDblClick(f);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabItens);
+    EXPECT_EQ(f->DM()->QueryPCI.RecordCount(), 0);
+    EXPECT_EQ(campo("pcvltotal")->AsDecimal(), kv::Decimal());
+    EXPECT_EQ(campo("pesototal")->AsDecimal(), kv::Decimal());
+    ASSERT_TRUE(f->QProd.Locate(QStringLiteral("est_pro_cod"), 1));
+    EXPECT_EQ(f->QProd.FieldByName(QStringLiteral("presente"))->AsString().trimmed(), QString());
+    EXPECT_TRUE(f->DBEditFornecedor->isEnabled());
+    EXPECT_TRUE(f->DBEditOperacao->isEnabled());
+
+    f->MostrarPedidosAChegar(true);
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabPedidosAChegar);
+    EXPECT_FALSE(f->TabCabecalho->TabVisible());
+    ASSERT_EQ(f->QPedidosAChegar.RecordCount(), 1);
+    EXPECT_EQ(f->QPedidosAChegar.FieldByName(QStringLiteral("pccod"))->AsInteger(), 700);
+    EXPECT_EQ(f->QPedidosAChegar.FieldByName(QStringLiteral("qtde"))->AsDecimal(), kv::Decimal(30));
+    f->MostrarPedidosAChegar(false);
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabBusca);
+    EXPECT_TRUE(f->TabCabecalho->TabVisible());
+    EXPECT_FALSE(f->TabPedidosAChegar->TabVisible());
+}
+
 // Order 501 of Alimentos with a line of rice and two instalments.
 struct TelaConsultaPC : ::testing::Test, kv::test::BancoPedidoCompra {
     TFormConsultaPC *f = nullptr;
