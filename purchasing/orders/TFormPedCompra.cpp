@@ -35,6 +35,7 @@
 #include "shell/AbrirRotina.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QVariantList>
 
 TFormPedCompra *FormPedCompra = nullptr;
@@ -42,6 +43,36 @@ TFormPedCompra *FormPedCompra = nullptr;
 namespace formpedcompra {
 
 enum Aba { Cabecalho, Busca, Itens, Pagamento, PedidosAChegar };
+
+// A folded filter box shows its caption alone: its controls appear as soon
+// as it unfolds.
+class FiltrosDobraveis : public QObject
+{
+public:
+    FiltrosDobraveis(QWidget *caixa, int recolhido, std::vector<QWidget *> controles)
+        : QObject(caixa), m_caixa(caixa), m_recolhido(recolhido), m_controles(std::move(controles))
+    {
+        caixa->installEventFilter(this);
+        aplica();
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            aplica();
+        return false;
+    }
+
+private:
+    void aplica()
+    {
+        const bool ver = m_caixa->height() > m_recolhido;
+        for (QWidget *w : m_controles)
+            w->setVisible(ver);
+    }
+    QWidget *m_caixa;
+    int m_recolhido;
+    std::vector<QWidget *> m_controles;
+};
 
 const char *const kOperacaoCodigo =
     "select opnfdes || ' - ' || opnfsta from opnf where (opnfcod = :0) and opnfsit <> 'I' and (opnfnat = 'E') and "
@@ -271,7 +302,12 @@ void TFormPedCompra::montaBusca(QWidget *pagina)
     FrameSugestao->SetName(QStringLiteral("FrameSugestao"));
     FrameSugestao->SetBounds(340, 140, 330, 30);
     FrameSugestao->setVisible(false);
+    std::vector<QWidget *> controles;
+    for (QWidget *w : GroupFiltros->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != FrameSugestao)
+            controles.push_back(w);
     m_filtros = std::make_unique<TPainelResizer>(GroupFiltros, 12, 174);
+    new formpedcompra::FiltrosDobraveis(GroupFiltros, 12, std::move(controles));
 
     GroupBusca = new TGroupBox(pagina, QStringLiteral("Busca"));
     GroupBusca->SetName(QStringLiteral("GroupBusca"));

@@ -7,6 +7,8 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
+#include "core/TFrameValorMinMax.h"
+#include "core/TPainelResizer.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -21,6 +23,8 @@
 #include "registers/RotinasCadastros.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +216,22 @@ TEST_F(TelaPedCompra, AProductAlreadyOrderedOpensItsLineAndTheOrdersToArriveShow
     EXPECT_EQ(f->PageControl1->ActivePage(), f->TabBusca);
     EXPECT_TRUE(f->TabCabecalho->TabVisible());
     EXPECT_FALSE(f->TabPedidosAChegar->TabVisible());
+}
+
+TEST_F(TelaPedCompra, TheFilterBoxStartsFoldedAndCtrlFUnfoldsItsControls)
+{
+    f->PageControl1->SetActivePage(f->TabBusca);
+    EXPECT_EQ(f->GroupFiltros->height(), 12);
+    EXPECT_FALSE(f->EditDep->isVisibleTo(f));
+    quint16 k = quint16('F');
+    f->FormKeyDown(f, k, ssCtrl);
+    f->Filtros()->AguardarTermino();
+    QApplication::processEvents();
+    EXPECT_GT(f->GroupFiltros->height(), 160);
+    EXPECT_TRUE(f->EditDep->isVisibleTo(f));
+    EXPECT_TRUE(f->cbOrdem->isVisibleTo(f));
+    // The hidden suggestion range stays hidden.
+    EXPECT_FALSE(f->FrameSugestao->isVisibleTo(f));
 }
 
 // Order 501 of Alimentos with a line of rice and two instalments.
