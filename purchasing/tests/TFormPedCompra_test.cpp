@@ -234,6 +234,67 @@ TEST_F(TelaPedCompra, TheFilterBoxStartsFoldedAndCtrlFUnfoldsItsControls)
     EXPECT_FALSE(f->FrameSugestao->isVisibleTo(f));
 }
 
+TEST_F(TelaPedCompra, TheInstalmentPanelLoadsChecksStoresAndRemovesAnInstalment)
+{
+    f->tbNovoClick(f);
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->bbRepresentanteClick(f);
+        EXPECT_EQ(corpo(script.last()), "Selecione o Fornecedor");
+        EXPECT_EQ(script.last().flags, 4);
+    }
+    campo("pcopnfcod")->SetAsInteger(1);
+    campo("pcforparcod")->SetAsInteger(20);
+    f->bbFornecedorClick(f->DBEditFornecedor);
+    kv::GravarItem(*f->DM(), arroz("2"));
+    kv::GravarItem(*f->DM(), feijao("3"));
+    aba(f->TabPagamento);
+    TQuery &pg = f->DM()->QueryPCPg;
+    ASSERT_EQ(pg.RecordCount(), 2);
+
+    // The second instalment into the panel, due today: refused.
+    ASSERT_TRUE(pg.Locate(QStringLiteral("pcpgcod"), 2));
+    {
+        kv::ModalScript script;
+        script.press("&Alterar");
+        f->DBGridParcelasDblClick(f);
+    }
+    EXPECT_EQ(f->EditParcela->Text(), "2");
+    EXPECT_EQ(f->EditTC->Text(), "2");
+    EXPECT_EQ(f->EditParcVenc->Text(), "14/08/2026");
+    f->EditParcValor->SetText(QStringLiteral("100,00"));
+    f->EditParcVenc->SetText(QStringLiteral("15/06/2026"));
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->ConfirmarParcela();
+        EXPECT_EQ(corpo(script.last()), "A data de vencimento da parcela deve ser posterior à data de hoje.");
+    }
+    EXPECT_EQ(f->EditParcela->Text(), "2");
+    // Tomorrow is taken; the panel is emptied.
+    f->EditParcVenc->SetText(QStringLiteral("16/06/2026"));
+    f->ConfirmarParcela();
+    EXPECT_EQ(f->EditParcela->Text(), QString());
+    ASSERT_TRUE(pg.Locate(QStringLiteral("pcpgcod"), 2));
+    EXPECT_EQ(pg.FieldByName(QStringLiteral("pcpgvl"))->AsDecimal(), kv::Decimal(100));
+    EXPECT_EQ(pg.FieldByName(QStringLiteral("pcpgdtvenc"))->AsDate(), QDate(2026, 6, 16));
+
+    // The first removed by its number: the other becomes the first.
+    f->EditParcela->OnEnter(f->EditParcela);
+    f->EditParcela->SetText(QStringLiteral("1"));
+    {
+        kv::ModalScript script;
+        script.press("&Excluir").press("&Sim");
+        f->EditParcelaExit(f->EditParcela);
+    }
+    ASSERT_EQ(pg.RecordCount(), 1);
+    pg.First();
+    EXPECT_EQ(pg.FieldByName(QStringLiteral("pcpgcod"))->AsInteger(), 1);
+    EXPECT_EQ(pg.FieldByName(QStringLiteral("pcpgdtvenc"))->AsDate(), QDate(2026, 6, 16));
+    EXPECT_EQ(f->EditParcela->Text(), QString());
+}
+
 // Order 501 of Alimentos with a line of rice and two instalments.
 struct TelaConsultaPC : ::testing::Test, kv::test::BancoPedidoCompra {
     TFormConsultaPC *f = nullptr;
