@@ -1,6 +1,7 @@
 #include "core/RotinasDominio.h"
 
 #include "core/Decodificadores.h"
+#include "core/Feriados.h"
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
@@ -263,6 +264,15 @@ std::vector<Parcela> GeraParcelas(const QString &dias, int tipo, const kv::Decim
     for (size_t i = 0; i < valores.size(); ++i)
         parcelas.push_back({base.addDays(rotinasdominio::inteiro(prazos[qsizetype(i)])), valores[i]});
     return parcelas;
+}
+
+void AjustaVencimentos(std::vector<Parcela> &parcelas, int dias, bool diaUtil, bool feriados)
+{
+    for (Parcela &p : parcelas) {
+        p.vencimento = p.vencimento.addDays(dias);
+        if (diaUtil)
+            p.vencimento = ProximoDiaUtil(p.vencimento, feriados);
+    }
 }
 
 QString InscricaoSintegra(const QString &uf, int parceiro)

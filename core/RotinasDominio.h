@@ -115,6 +115,10 @@ int NumeroParcelasPlano(int plano);
 // the base date, the amount split in cents with the remainder on the first.
 // Any other kind gives none. A day that is not an integer raises.
 std::vector<Parcela> GeraParcelas(const QString &dias, int tipo, const kv::Decimal &valor, const QDate &base);
+// Each due date moved on by `dias` and then, when instalments fall on
+// working days, to the next working day (a holiday counting as none when
+// `feriados`).
+void AjustaVencimentos(std::vector<Parcela> &parcelas, int dias, bool diaUtil, bool feriados);
 // The state registration for Sintegra records: the customer's delivery
 // registration or the partner's; the partner's whenever the company
 // invoices at the registered address, outside Acre.

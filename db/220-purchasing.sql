@@ -182,3 +182,89 @@ create table pcpg (
   primary key (pcpgpccod, pcpgcod)
 );
 create index pcpg_pcpgpcempparcod on pcpg (pcpgpcempparcod);
+
+-- The products a supplier delivers to a company, as the purchase
+-- suggestion list starts from them.
+create index fpe_fpeforparcod_fpeempparcod on fpe (fpeforparcod, fpeempparcod);
+
+-- Purchase orders: what is on order ---------------------------------------
+-- What each product of a company has on order, one row per line of its open
+-- ('AA') purchase orders, in product packagings.
+create function f_compra_linhas(p_emp integer)
+returns table (procod integer, qtde numeric) language sql stable as $$
+  select i.pciprocod, coalesce(i.pciqtde, 0) * coalesce(i.pciuvemult, 1)
+    from pc p
+    join pci i on i.pcipccod = p.pccod
+   where p.pccod > 0 and p.pcempparcod = p_emp and p.pcsta = 'AA'
+$$;
+
+-- The quantities on order of a company (est.estqtdecompra, and its twin)
+-- recounted from its open purchase orders, under the company's stock lock:
+-- two workstations saving orders at once recount one after the other, and
+-- the second counts what the first committed.
+create function f_tratar_estoquecompra(p_emp integer)
+returns void language plpgsql as $$
+begin
+  perform f_trava_estoque_empresa(p_emp);
+  perform f_estoque_refaz(p_emp, 'estqtdecompra', null);
+end $$;
+
+-- A copy of a purchase order as a new open order: the header, lines and
+-- instalments, numbered from pc_pccod_seq, created now by the user. The
+-- programmed delivery and the due dates keep their distance from the
+-- creation day; what the receipt of the source wrote (quantities and value
+-- received, its status text) and the deletion's observation are not copied.
+-- Answers the new number; an unknown order raises.
+create function f_pedido_compra_salvar_como(p_pc integer, p_usu integer)
+returns integer language plpgsql as $$
+declare
+  c pc%rowtype;
+  i pci%rowtype;
+  g pcpg%rowtype;
+  v_agora timestamp := now();
+  v_dias integer;
+  v_novo integer;
+begin
+  select * into c from pc where pccod = p_pc;
+  if not found then
+    raise exception 'Pedido de compra % não encontrado.', p_pc;
+  end if;
+  v_novo := nextval('pc_pccod_seq');
+  v_dias := coalesce(v_agora::date - c.pccadhorario::date, 0);
+  if c.pcsta = 'EX' then
+    c.pcobs := null;
+  end if;
+  c.pccod := v_novo;
+  c.pcsta := 'AA';
+  c.pccadusuparcod := p_usu;
+  c.pccadhorario := v_agora;
+  c.pcaltusuparcod := null;
+  c.pcalthorario := null;
+  c.pcacao := null;
+  c.pcdtprog := c.pcdtprog + v_dias;
+  c.pcdpe := c.pcdtprog;
+  c.pcqtdetitensent := null;
+  c.pcvtent := null;
+  c.pcfunparcod := null;
+  c.pc_pcsobs := null;
+  insert into pc select (c).*;
+  for i in select * from pci where pcipccod = p_pc order by pciprocod loop
+    i.pcipccod := v_novo;
+    i.pcicadusuparcod := p_usu;
+    i.pcicadhorario := v_agora;
+    i.pcialtusuparcod := null;
+    i.pcialthorario := null;
+    i.pciacao := null;
+    i.pciqtdeent := null;
+    i.pcidue := null;
+    insert into pci select (i).*;
+  end loop;
+  for g in select * from pcpg where pcpgpccod = p_pc order by pcpgcod loop
+    g.pcpgpccod := v_novo;
+    g.pcpgdtvenc := g.pcpgdtvenc + v_dias;
+    g.pcpgdvenc := g.pcpgdtvenc;
+    insert into pcpg select (g).*;
+  end loop;
+  perform f_tratar_estoquecompra(c.pcempparcod);
+  return v_novo;
+end $$;

@@ -633,7 +633,8 @@ returns table (procod integer, qtde numeric) language sql stable as $$
 $$;
 
 -- One stock column of a company (estqtderes from f_reserva_linhas,
--- estqtdebloq from f_bloqueio_linhas) brought to what its lines add up to,
+-- estqtdebloq from f_bloqueio_linhas, estqtdecompra from f_compra_linhas
+-- of 220) brought to what its lines add up to,
 -- for the given products or, when they are null, every product. The
 -- figures are computed first, without locking; then only the rows whose
 -- figure changes are locked, in product order, and written with the figures
@@ -643,7 +644,8 @@ create function f_estoque_refaz(p_emp integer, p_coluna text, p_produtos integer
 returns void language plpgsql as $$
 declare
   v_linhas text := case p_coluna when 'estqtderes' then 'f_reserva_linhas'
-                                 when 'estqtdebloq' then 'f_bloqueio_linhas' end;
+                                 when 'estqtdebloq' then 'f_bloqueio_linhas'
+                                 when 'estqtdecompra' then 'f_compra_linhas' end;
   v_filtro text := case when p_produtos is null then '' else ' and procod = any($2)' end;
   v_mudam integer[];
 begin

@@ -301,13 +301,9 @@ select n.nfcod as fat_nf_cod,
 
 -- Stock and purchase figures per company and product, with its main
 -- packaging, its principal supplier and its turnover over the last 90 days.
+-- The turnover is summed per row, from the product's own invoice lines, so
+-- that a list of a few products reads only their sales.
 create view sd.vw_est as
-with giro as (
-  select fat_emp_cod, fat_pro_cod, sum(fat_qtmult) / 90 as girodia
-    from sd.vw_fat
-   where fat_opnftipo_cod in ('VE', 'VI', 'VV') and fat_nf_sta is distinct from 'EX'
-     and fat_nf_dtemi >= current_date - 90
-   group by fat_emp_cod, fat_pro_cod)
 select s.estprocod as est_pro_cod,
        s.estempparcod as est_emp_cod,
        p.prodes as est_pro_des,
@@ -338,7 +334,11 @@ select s.estprocod as est_pro_cod,
   join pro p on p.procod = s.estprocod
   left join uve u on u.uveprocod = s.estprocod and u.uvetipo = 'P' and u.uveestempparcod is null
   left join fpe f on f.fpeprocod = s.estprocod and f.fpeempparcod = s.estempparcod and f.fpetipo = 'P'
-  left join giro g on g.fat_emp_cod = s.estempparcod and g.fat_pro_cod = s.estprocod;
+  left join lateral (select sum(fat_qtmult) / 90 as girodia
+                       from sd.vw_fat
+                      where fat_emp_cod = s.estempparcod and fat_pro_cod = s.estprocod
+                        and fat_opnftipo_cod in ('VE', 'VI', 'VV') and fat_nf_sta is distinct from 'EX'
+                        and fat_nf_dtemi >= current_date - 90) g on true;
 
 -- Cash-flow lines of the accounts shown in the cash flow: realised
 -- movements, open receivables (due or overdue) and open payables.

@@ -1,6 +1,8 @@
 #include "purchasing/RegistroCompras.h"
 
 #include "purchasing/entry/TFormNF.h"
+#include "purchasing/orders/TFormConsultaPC.h"
+#include "purchasing/orders/TFormPedCompra.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -8,6 +10,8 @@ namespace kv {
 void RegistraTelasCompras()
 {
     RegistraTela(QStringLiteral("TFormNF"), TelaDe(FormNF));
+    RegistraTela(QStringLiteral("TFormPedCompra"), TelaDe(FormPedCompra));
+    RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
 }
 
 } // namespace kv

@@ -127,6 +127,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnfcce (TFormNFCCe)",
              "formnfcceserv (TFormNFCCeServ)",
              "formnf (TFormNF)",
+             "formpedcompra (TFormPedCompra)",
+             "formconsultapc (TFormConsultaPC)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",

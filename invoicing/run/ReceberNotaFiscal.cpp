@@ -1,6 +1,5 @@
 #include "invoicing/run/ReceberNotaFiscal.h"
 
-#include "core/Feriados.h"
 #include "core/GanchosFaturamento.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -32,11 +31,7 @@ std::vector<Parcela> ParcelasNota(const NotaReceber &nota, int tipoPlano, const 
 {
     const QDate base = regras.contaDaSaida ? nota.saida : nota.emissao;
     std::vector<Parcela> parcelas = GeraParcelas(diasPlano, tipoPlano, nota.total, base);
-    for (Parcela &p : parcelas) {
-        p.vencimento = p.vencimento.addDays(regras.prorrogacao);
-        if (regras.diaUtil)
-            p.vencimento = ProximoDiaUtil(p.vencimento, regras.feriados);
-    }
+    AjustaVencimentos(parcelas, regras.prorrogacao, regras.diaUtil, regras.feriados);
     return parcelas;
 }
 

@@ -60,4 +60,76 @@ TEST(PercValorEdits, LeavingWithoutAChangeNeitherDerivesNorRecomputes)
     EXPECT_EQ(p.recalculos, 1);
 }
 
+// A cost per product packaging and per supplier packaging of 12 (the
+// purchase 2,5000 and 30,00).
+struct ParDuplo {
+    TEdit base, baseFornecedor, percentual, valor, valorFornecedor;
+    int recalculos = 0;
+    TPercValorEdits pares{&percentual, &valor, &valorFornecedor, &base, &baseFornecedor, [this] { ++recalculos; }};
+    ParDuplo(const char *embalagem = "2,5000", const char *fornecedor = "30,00")
+    {
+        base.SetText(QString::fromUtf8(embalagem));
+        baseFornecedor.SetText(QString::fromUtf8(fornecedor));
+    }
+};
+
+TEST(PercValorEdits, EachOfThreeEditsDerivesTheOtherTwoOverItsOwnBase)
+{
+    enum Editado { Percentual, Embalagem, Fornecedor };
+    const struct {
+        const char *base, *baseFornecedor;
+        Editado editado;
+        const char *texto;
+        const char *percentual, *valor, *valorFornecedor;
+    } casos[] = {
+        {"2,5000", "30,00", Percentual, "5", "5", "0,1250", "1,5000"},
+        {"2,5000", "30,00", Embalagem, "0,2500", "10,00", "0,2500", "3,0000"},
+        {"2,5000", "30,00", Fornecedor, "3,00", "10,00", "0,2500", "3,00"},
+        // The other packaging's value keeps the proportion typed, not the
+        // rounded percentage: 0,3333 of 2,5 is 13,332 %.
+        {"2,5000", "30,00", Embalagem, "0,3333", "13,33", "0,3333", "3,9996"},
+        {"0", "0", Embalagem, "0,2500", "0,00", "0,2500", "0,0000"},
+        {"0", "0", Fornecedor, "3,00", "0,00", "0,0000", "3,00"},
+    };
+    for (const auto &c : casos) {
+        ParDuplo p(c.base, c.baseFornecedor);
+        switch (c.editado) {
+        case Percentual:
+            p.percentual.SetText(QString::fromUtf8(c.texto));
+            p.pares.SaiPercentual();
+            break;
+        case Embalagem:
+            p.valor.SetText(QString::fromUtf8(c.texto));
+            p.pares.SaiValor();
+            break;
+        case Fornecedor:
+            p.valorFornecedor.SetText(QString::fromUtf8(c.texto));
+            p.pares.SaiValorFornecedor();
+            break;
+        }
+        EXPECT_EQ(p.percentual.Text(), QString::fromUtf8(c.percentual)) << c.texto;
+        EXPECT_EQ(p.valor.Text(), QString::fromUtf8(c.valor)) << c.texto;
+        EXPECT_EQ(p.valorFornecedor.Text(), QString::fromUtf8(c.valorFornecedor)) << c.texto;
+        EXPECT_EQ(p.recalculos, 1) << c.texto;
+    }
+}
+
+TEST(PercValorEdits, ANewBaseReappliesThePercentageWithoutAskingForARecomputation)
+{
+    ParDuplo p;
+    p.percentual.SetText(QStringLiteral("5"));
+    p.pares.SaiPercentual();
+    p.base.SetText(QStringLiteral("3,0000"));
+    p.baseFornecedor.SetText(QStringLiteral("36,00"));
+    p.pares.CalcularValores();
+    EXPECT_EQ(p.valor.Text(), "0,1500");
+    EXPECT_EQ(p.valorFornecedor.Text(), "1,8000");
+    EXPECT_EQ(p.recalculos, 1);
+    // A row without a percentage has no value whatever it had.
+    p.percentual.SetText(QString());
+    p.pares.CalcularValores();
+    EXPECT_EQ(p.valor.Text(), "0,0000");
+    EXPECT_EQ(p.valorFornecedor.Text(), "0,0000");
+}
+
 } // namespace
