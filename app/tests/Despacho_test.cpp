@@ -260,6 +260,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formicustoprod (TFormICustoPro)",
              "formcomppro (TFormCompPro)",
              "formop (TFormOP)",
+             "formvei (TFormVeiculos)",
+             "formportaria (TFormPortaria)",
+             "formconferente (TFormConferente)",
+             "formservicodeportaria (TFormServicoDePortaria)",
+             "formportariaocorr (TFormPortariaOcorr)",
+             "formtiposervico (TFormTipoServico)",
+             "formservico (TFormServico)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",
