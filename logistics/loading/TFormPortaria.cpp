@@ -451,7 +451,7 @@ void TFormPortaria::bbVoltarClick(TObject *)
 
 void TFormPortaria::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
-    if (Key != Qt::Key_Escape)
+    if (Key != VK_ESCAPE)
         return;
     Key = 0;
     if (PageControl1->ActivePageIndex() == 1) {
