@@ -93,13 +93,15 @@ void FormCadastroCRUD::tbGravarClick(TObject *)
     }
 }
 
-void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes)
+void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes, const std::function<void()> &depois)
 {
     TControleTransacao::IniciarTransacao(this);
     try {
         if (antes)
             antes();
         Controle()->Gravar();
+        if (depois)
+            depois();
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const EAbort &) {
         TControleTransacao::DesfazerTransacao(this);

@@ -61,10 +61,11 @@ protected:
     // A lookup's list button on Painel, its hint naming the list.
     TBitBtn *BotaoLista(const char *nome, const char *dica, int x, int y);
     // Posts and applies the row inside one transaction owned by the form,
-    // `antes` running first inside it. A refusal or a failed apply is shown
-    // as a warning and leaves the row as typed, or pending, for the user to
+    // `antes` running first inside it and `depois` after the apply (rows the
+    // save writes beside it). A refusal or a failed apply is shown as a
+    // warning and leaves the row as typed, or pending, for the user to
     // correct and save again.
-    void GravaEmTransacao(const std::function<void()> &antes = {});
+    void GravaEmTransacao(const std::function<void()> &antes = {}, const std::function<void()> &depois = {});
     TextosCadastroCRUD Textos;
     // Focused after a search.
     TWinControl *FocoBusca = nullptr;

@@ -247,7 +247,7 @@ void TFormConferente::bbSelecionarClick(TObject *)
                 throw Exception(QStringLiteral("Código inválido: ") + categoria.left(20));
             sql += QStringLiteral(" and crcod = :0 ");
         }
-        sql += QStringLiteral("order by parcod ");
+        sql += QStringLiteral(" order by parcod ");
         kv::AbreComValores(QRelConferente, sql, valores);
         PanelQtde->SetCaption(QStringLiteral("Qtde Total: ") + QString::number(QRelConferente.RecordCount()));
     });

@@ -134,8 +134,13 @@ void TFormPortariaOcorr::tbAlterarClick(TObject *)
 
 void TFormPortariaOcorr::tbGravarClick(TObject *)
 {
-    DMPortariaOcorr->Observacao = MemoObs->Text();
-    GravaEmTransacao();
+    // The row, then its action and observation, in one transaction.
+    const QString observacao = MemoObs->Text();
+    GravaEmTransacao({}, [this, observacao] {
+        DMPortariaOcorr->Observacao = observacao;
+        DMPortariaOcorr->GravarAcaoObservacao();
+    });
+    MemoObs->SetText(DMPortariaOcorr->Observacao);
 }
 
 void TFormPortariaOcorr::tbExcluirClick(TObject *Sender)
