@@ -33,21 +33,10 @@ TFormConferente::TFormConferente(QWidget *parent) : kv::FormCadastroCRUD(parent)
     SetName(QStringLiteral("FormConferente"));
     SetCaption(QStringLiteral("Conferência"));
     resize(820, 560);
-    PanelTitulo = new TPanel(this, QStringLiteral("CONFERÊNCIA [v15.11.19.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(28);
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    Painel->SetAlign(alNone);
-    PageControl1->SetAlign(alClient);
-    tsConferente = new TTabSheet(PageControl1, QStringLiteral("Conferente"));
-    tsConferente->SetName(QStringLiteral("tsConferente"));
+    PanelTitulo = CriaTitulo(QStringLiteral("CONFERÊNCIA [v15.11.19.01]"));
+    PageControl1 = CriaPaginas("tsConferente", QStringLiteral("Conferente"), tsConferente);
     tsRelacao = new TTabSheet(PageControl1, QStringLiteral("Relação"));
     tsRelacao->SetName(QStringLiteral("tsRelacao"));
-    Painel->setParent(tsConferente);
-    Painel->SetAlign(alClient);
-    Painel->setVisible(true);
 
     auto parceiro = [this](const char *nome, const char *campo, const char *rotulo, int x, int y, int largura) {
         TDBEdit *e = EditRotulado(QString::fromLatin1(campo), x, y, largura, QString::fromUtf8(rotulo));

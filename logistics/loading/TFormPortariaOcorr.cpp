@@ -23,10 +23,7 @@ TFormPortariaOcorr::TFormPortariaOcorr(QWidget *parent) : kv::FormCadastroCRUD(p
     SetName(QStringLiteral("FormPortariaOcorr"));
     SetCaption(QStringLiteral("Manutenção de Ocorrências de Portaria"));
     resize(720, 420);
-    PanelTitulo = new TPanel(this, QStringLiteral("OCORRÊNCIA DE PORTARIA [v17.05.03.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(28);
+    PanelTitulo = CriaTitulo(QStringLiteral("OCORRÊNCIA DE PORTARIA [v17.05.03.01]"));
     tbImprimir->SetVisible(true);
 
     DBEditDes = EditRotulado(QStringLiteral("portocorrdes"), 10, 4, 500, QStringLiteral("Descrição"));

@@ -62,21 +62,10 @@ TFormVeiculos::TFormVeiculos(QWidget *parent) : kv::FormCadastroCRUD(parent)
     SetName(QStringLiteral("FormVeiculos"));
     SetCaption(QStringLiteral("Manutenção de Veículos"));
     resize(820, 520);
-    PanelTitulo = new TPanel(this, QStringLiteral("MANUTENÇÃO DE VEÍCULOS [v23.12.15.01]"));
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(28);
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    Painel->SetAlign(alNone);
-    PageControl1->SetAlign(alClient);
-    tsCadastro = new TTabSheet(PageControl1, QStringLiteral("Cadastro"));
-    tsCadastro->SetName(QStringLiteral("tsCadastro"));
+    PanelTitulo = CriaTitulo(QStringLiteral("MANUTENÇÃO DE VEÍCULOS [v23.12.15.01]"));
+    PageControl1 = CriaPaginas("tsCadastro", QStringLiteral("Cadastro"), tsCadastro);
     tsConsulta = new TTabSheet(PageControl1, QStringLiteral("Consulta"));
     tsConsulta->SetName(QStringLiteral("tsConsulta"));
-    Painel->setParent(tsCadastro);
-    Painel->SetAlign(alClient);
-    Painel->setVisible(true);
 
     auto rotulado = [this](const char *nome, const char *campo, const char *rotulo, int x, int y, int largura) {
         TDBEdit *e = EditRotulado(QString::fromLatin1(campo), x, y, largura, QString::fromUtf8(rotulo));
