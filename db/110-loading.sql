@@ -199,20 +199,27 @@ create index vei_veides_trgm on vei using gin (upper(veides::varchar(254)) gin_t
 create index vei_veiempparcod on vei (veiempparcod);
 
 -- The gate's exit and entry of a loading are stamped on the loading too; the
--- gate screen hides loadings with both stamps.
+-- gate screen hides loadings with both stamps. The loading carries the stamps
+-- of its newest gate record, so an undo (which deletes the record) clears
+-- them and the gate offers the loading again.
 create function f_trg_portaria_car() returns trigger language plpgsql as $$
+declare
+  v_car integer;
 begin
-  if coalesce(new.portcarcod, 0) > 0
-     and (new.portsaidahorariolan is not null or new.portentradahorariolan is not null) then
+  foreach v_car in array array[case when tg_op <> 'INSERT' then old.portcarcod end,
+                               case when tg_op <> 'DELETE' then new.portcarcod end] loop
+    continue when coalesce(v_car, 0) <= 0;
     update car
-       set carportariasaidahorariolan = coalesce(new.portsaidahorariolan, carportariasaidahorariolan),
-           carportariaentradahorariolan = coalesce(new.portentradahorariolan, carportariaentradahorariolan)
-     where carcod = new.portcarcod
-       and (carportariasaidahorariolan, carportariaentradahorariolan) is distinct from
-           (coalesce(new.portsaidahorariolan, carportariasaidahorariolan),
-            coalesce(new.portentradahorariolan, carportariaentradahorariolan));
-  end if;
+       set carportariasaidahorariolan = p.saida,
+           carportariaentradahorariolan = p.entrada
+      from (select (select portsaidahorariolan from portaria where portcarcod = v_car
+                     order by portcod desc limit 1) as saida,
+                   (select portentradahorariolan from portaria where portcarcod = v_car
+                     order by portcod desc limit 1) as entrada) p
+     where carcod = v_car
+       and (carportariasaidahorariolan, carportariaentradahorariolan) is distinct from (p.saida, p.entrada);
+  end loop;
   return null;
 end $$;
-create trigger portaria_car after insert or update on portaria
+create trigger portaria_car after insert or update or delete on portaria
   for each row execute function f_trg_portaria_car();

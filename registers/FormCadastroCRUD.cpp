@@ -46,6 +46,30 @@ TDataSource *FormCadastroCRUD::CriarDataSource()
     return &Modulo->Ds;
 }
 
+TPanel *FormCadastroCRUD::CriaTitulo(const QString &banner)
+{
+    auto *titulo = new TPanel(this, banner);
+    titulo->SetName(QStringLiteral("PanelTitulo"));
+    titulo->SetAlign(alTop);
+    titulo->SetHeight(28);
+    return titulo;
+}
+
+TPageControl *FormCadastroCRUD::CriaPaginas(const char *nomeAba, const QString &titulo, TTabSheet *&aba)
+{
+    auto *paginas = new TPageControl(this);
+    paginas->SetName(QStringLiteral("PageControl1"));
+    Painel->SetAlign(alNone);
+    paginas->SetAlign(alClient);
+    aba = new TTabSheet(paginas, titulo);
+    aba->SetName(QString::fromLatin1(nomeAba));
+    // Moved into the tab, which hides it until shown again.
+    Painel->setParent(aba);
+    Painel->SetAlign(alClient);
+    Painel->setVisible(true);
+    return paginas;
+}
+
 TDBEdit *FormCadastroCRUD::EditRotulado(const QString &campo, int x, int y, int largura, const QString &rotulo)
 {
     auto *label = new TLabel(Painel, rotulo);
@@ -93,13 +117,15 @@ void FormCadastroCRUD::tbGravarClick(TObject *)
     }
 }
 
-void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes)
+void FormCadastroCRUD::GravaEmTransacao(const std::function<void()> &antes, const std::function<void()> &depois)
 {
     TControleTransacao::IniciarTransacao(this);
     try {
         if (antes)
             antes();
         Controle()->Gravar();
+        if (depois)
+            depois();
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const EAbort &) {
         TControleTransacao::DesfazerTransacao(this);

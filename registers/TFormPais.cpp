@@ -19,16 +19,7 @@ TFormPais::TFormPais(QWidget *parent) : kv::FormCadastroCRUD(parent)
 {
     SetName(QStringLiteral("FormPais"));
     SetCaption(QStringLiteral("Manutenção de Países"));
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    Painel->SetAlign(alNone);
-    PageControl1->SetAlign(alClient);
-    tsPaises = new TTabSheet(PageControl1, QStringLiteral("Países"));
-    tsPaises->SetName(QStringLiteral("tsPaises"));
-    // Moved into the tab, which hides it until shown again.
-    Painel->setParent(tsPaises);
-    Painel->SetAlign(alClient);
-    Painel->setVisible(true);
+    PageControl1 = CriaPaginas("tsPaises", QStringLiteral("Países"), tsPaises);
     DBEditDes = EditRotulado(QStringLiteral("paisdes"), 10, 10, 300, QStringLiteral("Descrição"));
     DBEditDes->SetName(QStringLiteral("DBEditDes"));
     (new TCompCtrl(DBEditDes))->AceitarMaiusculasSemAcento();

@@ -279,6 +279,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelordprodcbconsolidado (TFormRelOrdProdCBConsolidado)",
              "formef (TFormEf)",
              "formefbl (TFormEf)",
+             "formvei (TFormVeiculos)",
+             "formportaria (TFormPortaria)",
+             "formconferente (TFormConferente)",
+             "formservicodeportaria (TFormServicoDePortaria)",
+             "formportariaocorr (TFormPortariaOcorr)",
+             "formtiposervico (TFormTipoServico)",
+             "formservico (TFormServico)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

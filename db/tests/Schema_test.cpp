@@ -861,6 +861,11 @@ TEST(SchemaTriggers, MovementsKeepTheirTotalsAndNumbers)
     EXPECT_EQ(db.scalar(QStringLiteral("select carportariasaidahorariolan || ' ' || carportariaentradahorariolan "
                                        "from car")),
               "2024-05-01 08:00:00 2024-05-01 18:00:00");
+    // An undo deletes the record: the loading loses both stamps.
+    db.exec(QStringLiteral("delete from portaria where portcod = 1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from car where carportariasaidahorariolan is null and "
+                                       "carportariaentradahorariolan is null")),
+              "1");
 
     // A product with a segment gets its hierarchy; codes it has stay.
     db.exec(QStringLiteral(
