@@ -263,6 +263,12 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnfep (TFormNFEP)",
              "formconsultaop (TFormConsultaOP)",
              "formrelordprodcbconsolidado (TFormRelOrdProdCBConsolidado)",
+             "formajusteest (TFormAjusteEst)",
+             "formproconvert (TFormProConvert)",
+             "formmanestpend (TFormManEstPend)",
+             "formdesagregacao (TFormDesagregacao)",
+             "formlistpro (TFormListPro)",
+             "frmctrllote (TFrmCtrlLote)",
              "formef (TFormEf)",
              "formefbl (TFormEf)",
          })
