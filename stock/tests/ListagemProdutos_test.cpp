@@ -25,7 +25,7 @@ struct ListagensProdutos : ::testing::Test, kv::test::BancoContagem {
             insert into sseg (ssegcod, ssegdes) values (1, 'PACOTE'), (2, 'FARDO DE TRINTA QUILOS');
             update pro set prosegcod = 1, prossegcod = 1, prounem = 'PC' where procod in (100, 300, 500);
             update pro set prosegcod = 2, prossegcod = 2, prounem = 'FARDO' where procod = 200;
-            update pro set prosegcod = 1 where procod = 400;
+            update pro set prosegcod = 1, prossegcod = null where procod = 400;
             update est set estend = 'A01-PRATELEIRA-7' where estprocod = 100 and estempparcod = 10;
             update est set estend = 'A02' where estprocod = 200 and estempparcod = 10;
             update est set estend = 'B01' where estprocod = 300 and estempparcod = 10;
@@ -71,7 +71,8 @@ TEST_F(ListagensProdutos, TheListingEqualsItsGoldenFileAndKeepsThePagesOfThePrin
     for (int p = 0; p < 6; ++p) {
         const QList<QByteArray> linhas = paginas[p].split('\n');
         SCOPED_TRACE(p);
-        EXPECT_EQ(linhas[0], QByteArray("\x1bP") + "EMPRESA DEZ COMERCIO DE ALIMENTOS E BEBIDAS LTDA" + "  Pagina: 000"
+        // The name, longer than its 45 columns, stays whole.
+        EXPECT_EQ(linhas[0], QByteArray("\x1bP") + "EMPRESA DEZ COMERCIO DE ALIMENTOS E BEBIDAS LTDA" + "   Pagina: 000"
                                  + QByteArray::number(p + 1) + " Emissao: 05/01/2026\r");
         EXPECT_EQ(linhas[5], QByteArray("Rua : ") + ruas[p] + "\r");
         EXPECT_EQ(linhas[8], QByteArray("Fornecedor : ") + fornecedores[p] + "\r");
