@@ -25,11 +25,9 @@ TFormDesagregacao::TFormDesagregacao(QWidget *parent) : TFormBase(parent)
     resize(980, 640);
 
     ToolBar1 = kv::BarraPadrao(this, {}, 80, 36);
-    tbSelecionar = kv::BotaoPadrao(ToolBar1, "tbSelecionar");
-    tbSelecionar->SetCaption(QStringLiteral("&Selecionar"));
-    tbLiberar = kv::BotaoPadrao(ToolBar1, "tbLiberar");
-    tbLiberar->SetCaption(QStringLiteral("&Liberar"));
-    tbLiberar->SetHint(QStringLiteral("Libera Produtos Bloqueados"));
+    tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
+    tbLiberar = new TToolButton(ToolBar1, QStringLiteral("tbLiberar"), QStringLiteral("&Liberar"),
+                                QStringLiteral("Libera Produtos Bloqueados"));
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
     kv::PainelTituloEm(this, QString::fromUtf8(kv::TituloDesagregacao));
 

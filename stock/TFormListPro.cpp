@@ -26,8 +26,7 @@ TFormListPro::TFormListPro(QWidget *parent) : TFormBase(parent)
     resize(480, 200);
 
     ToolBar1 = kv::BarraPadrao(this, {}, 80, 36);
-    tbGerar = kv::BotaoPadrao(ToolBar1, "tbGerar");
-    tbGerar->SetCaption(QStringLiteral("&Imprimir"));
+    tbGerar = new TToolButton(ToolBar1, QStringLiteral("tbGerar"), QStringLiteral("&Imprimir"));
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
     kv::PainelTituloEm(this, QStringLiteral("LISTAGEM DE PRODUTOS"));
     auto *texto = new TPanel(this);

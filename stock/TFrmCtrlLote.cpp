@@ -62,7 +62,7 @@ TFrmCtrlLote::TFrmCtrlLote(QWidget *parent) : TFormBase(parent)
         "select nfinfnum,nfinfserie,nfinfparcod,nfinfempparcod,nfipprocod,nfipuvessegcod,nfipuveun,nfipuvemult,nfiqtde,"
         "nfi_lote, cast(segdes||' '||ssegdes as varchar(254)) as prodes, proref from nfi join pro on (nfinfnum=:0) "
         "and (nfinfserie=:1) and (nfinfparcod=:2) and (nfinfempparcod=:3) and nfipprocod=procod join seg on "
-        "prosegcod=segcod join sseg on nfipuvessegcod=ssegcod order by nfipprocod"));
+        "prosegcod=segcod join sseg on nfipuvessegcod=ssegcod order by nfipprocod, nfipuvessegcod"));
     USNFI.ModifySQL.SetText(QStringLiteral(
         "update nfi set nfi_lote = :nfi_lote where nfinfnum = :OLD_nfinfnum and nfinfserie = :OLD_nfinfserie and "
         "nfinfparcod = :OLD_nfinfparcod and nfinfempparcod = :OLD_nfinfempparcod and nfipprocod = :OLD_nfipprocod "
