@@ -68,7 +68,7 @@ TFormAjusteEst::TFormAjusteEst(QWidget *parent) : TFormBase(parent)
 
     auto *ajuste = new TGroupBox(this, QStringLiteral("Ajuste"));
     ajuste->SetAlign(alTop);
-    ajuste->setMinimumHeight(70);
+    ajuste->SetHeight(70);
     EditCodigo = kv::LeituraEm(ajuste, "EditCodigo", "Código", 8, 16, 80);
     DBEdit3 = entradaAjuste(ajuste, "DBEdit3", "Motivo", 96, 16, 480, false);
     DBEdit3->SetMaxLength(254);
@@ -82,7 +82,7 @@ TFormAjusteEst::TFormAjusteEst(QWidget *parent) : TFormBase(parent)
     PanelProduto = new TPanel(itens);
     PanelProduto->SetName(QStringLiteral("PanelProduto"));
     PanelProduto->SetAlign(alTop);
-    PanelProduto->setMinimumHeight(110);
+    PanelProduto->SetHeight(110);
     bbPro = new TBitBtn(PanelProduto, QStringLiteral("Pro."));
     bbPro->SetName(QStringLiteral("bbPro"));
     bbPro->SetBounds(8, 20, 40, 24);

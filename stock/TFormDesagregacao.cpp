@@ -38,7 +38,7 @@ TFormDesagregacao::TFormDesagregacao(QWidget *parent) : TFormBase(parent)
 
     auto *notas = new TGroupBox(this, QStringLiteral("Notas Fiscais"));
     notas->SetAlign(alTop);
-    notas->setMinimumHeight(220);
+    notas->SetHeight(220);
     DBGridFornNF = kv::GradeEm(notas, "DBGridFornNF", &DsFornNF, 8, 18, 960, 190,
                                {{"check", " "}, {"nfdtemi", "Dt.Emissão"}, {"nfcod", "Cód.NF"}, {"nfnum", "Núm.NF"},
                                 {"nfserie", "Série.NF"}, {"parcod", "Cód.Forn"}, {"parfan", "Fornecedor"},
@@ -46,7 +46,7 @@ TFormDesagregacao::TFormDesagregacao(QWidget *parent) : TFormBase(parent)
                                 {"qtitem", "Qt.Itens.Desag"}});
     auto *itens = new TGroupBox(this, QStringLiteral("Ítens da Nota"));
     itens->SetAlign(alTop);
-    itens->setMinimumHeight(200);
+    itens->SetHeight(200);
     DBGridItens = kv::GradeEm(itens, "DBGridItens", &DsNFI, 8, 18, 960, 170,
                               {{"proref", "Referência"}, {"nfiprocod", "Código"}, {"prodes", "Descrição"},
                                {"uvedes", "Embalagem"}, {"nfiqtde", "Qtde"}, {"nfiuvemult", "Mult."},

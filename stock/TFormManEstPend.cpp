@@ -48,7 +48,7 @@ TFormManEstPend::TFormManEstPend(QWidget *parent) : TFormBase(parent)
     auto *filtros = new TGroupBox(this, QStringLiteral("Filtros"));
     filtros->SetName(QStringLiteral("GroupBoxFiltros"));
     filtros->SetAlign(alTop);
-    filtros->setMinimumHeight(120);
+    filtros->SetHeight(120);
     const std::pair<TEdit **, const char *> codigos[] = {
         {&EditFpeCod, "Fornecedor"}, {&EditDep, "Departamento"}, {&EditSec, "Seção"},   {&EditCat, "Categoria"},
         {&EditSubCat, "Subcategoria"}, {&EditMarcasCod, "Marca"}, {&EditFam, "Família"}};

@@ -50,7 +50,7 @@ TFormProConvert::TFormProConvert(QWidget *parent) : TFormBase(parent)
 
     auto *final = new TGroupBox(TabEntrada, QStringLiteral("Produto Final"));
     final->SetAlign(alTop);
-    final->setMinimumHeight(70);
+    final->SetHeight(70);
     EditPro = kv::LeituraEm(final, "EditPro", "Código", 8, 16, 80);
     bbPro = new TBitBtn(final, QStringLiteral("..."));
     bbPro->SetName(QStringLiteral("bbPro"));

@@ -36,7 +36,7 @@ TFrmCtrlLote::TFrmCtrlLote(QWidget *parent) : TFormBase(parent)
 
     auto *cab = new TPanel(this);
     cab->SetAlign(alTop);
-    cab->setMinimumHeight(60);
+    cab->SetHeight(60);
     EditCliente = kv::LeituraEm(cab, "EditCliente", "Cliente", 8, 8, 260);
     EditNumero = kv::LeituraEm(cab, "EditNumero", "Número", 272, 8, 80);
     EditSerie = kv::LeituraEm(cab, "EditSerie", "Série", 356, 8, 50);
@@ -88,7 +88,7 @@ TFrmCtrlLote::TFrmCtrlLote(QWidget *parent) : TFormBase(parent)
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *) {
-        IniciaForm(this, &DsNF);
+        IniciaForm(this, nullptr);
         defineBotoes();
     };
     OnPaint = [this](TObject *) { TrazMensagemFrente(this); };

@@ -22,6 +22,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,42 @@ TEST_F(TelasEstoque, TheDisaggregationAsksForMarksAndCountsNoneWhenTheUserSaysNo
     }
     EXPECT_TRUE(f->QueryFornNF.IsEmpty());
     EXPECT_EQ(estoque(200), "7.00");
+}
+
+// Oil 500 is made of rice 100 (12 a unit) and beans 200 (one for one).
+TEST_F(TelasEstoque, TheConversionShowsWhatTheFinalProductReceivedInGreenAndEachOriginLostInRed)
+{
+    tdb.exec("insert into proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) values (500, 100, 12), "
+             "(500, 200, 1)");
+    TFormProConvert *f = abre("TFormProConvert", FormProConvert);
+    f->CarregaProduto(500);
+    ASSERT_EQ(f->DBGridProConvert->RowCount(), 2);
+    EXPECT_TRUE(f->Editando());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(corpoTela(script.last()), "Informe a quantidade em pelo menos um dos itens");
+    }
+    f->DBGridProConvert->SetCells(6, 0, "2");
+    EXPECT_EQ(f->DBGridProConvert->Cells(7, 0), "24");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(corpoTela(script.shown()[0]), "Tem certeza que deseja realizar a conversão de estoque dos produtos "
+                                                "listados para o produto :500 OLEO LATA?");
+        EXPECT_EQ(corpoTela(script.last()), "Conversão executada com sucesso.");
+    }
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabResultado);
+    EXPECT_EQ(f->RichEdit1->Text(), "500 OLEO LATA Recebeu:24\n\n100 ARROZ FARDO Perdeu:2\n");
+    QTextCursor c(f->RichEdit1->document());
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(0, 0x80, 0));
+    c.setPosition(f->RichEdit1->Text().indexOf("100 ARROZ") + 1);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+    EXPECT_EQ(estoque(500), "24.00");
+    EXPECT_FALSE(f->Editando());
 }
 
 // The sheet's report file follows the item count: 12 items the short one,
