@@ -17,6 +17,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/util/BaseException.h"
 #include "registers/RotinasCadastros.h"
+#include "stock/PerguntasEdicao.h"
 #include "stock/TDMAjusteEst.h"
 
 TFormAjusteEst *FormAjusteEst = nullptr;
@@ -154,25 +155,16 @@ TFormAjusteEst::TFormAjusteEst(QWidget *parent) : TFormBase(parent)
             return;
         if (!m_inserindo)
             return Close();
-        if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6) {
+        if (kv::DesisteDaOperacao()) {
             m_itens.clear();
             mostraItens();
             defineEstado(false);
         }
     };
     OnCloseQuery = [this](TObject *, bool &podeFechar) {
-        if (!m_inserindo)
-            return;
-        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-        case 6:
-            tbGravarClick(nullptr);
-            podeFechar = !m_inserindo;
-            break;
-        case 7:
-            break;
-        default:
-            podeFechar = false;
-        }
+        if (m_inserindo)
+            kv::PerguntaAoFechar(
+                podeFechar, [this] { tbGravarClick(nullptr); }, [this] { return !m_inserindo; });
     };
     OnClose = [this](TObject *, TCloseAction &a) {
         FechaForm(this, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/util/BaseException.h"
 #include "registers/RotinasCadastros.h"
 #include "stock/Desagregacao.h"
+#include "stock/PerguntasEdicao.h"
 
 TFormDesagregacao *FormDesagregacao = nullptr;
 
@@ -93,7 +94,7 @@ TFormDesagregacao::TFormDesagregacao(QWidget *parent) : TFormBase(parent)
             return;
         if (m_marcadas.isEmpty())
             return Close();
-        if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6) {
+        if (kv::DesisteDaOperacao()) {
             QueryFornNF.Close();
             m_marcadas.clear();
             tbLiberar->SetEnabled(false);
@@ -101,17 +102,10 @@ TFormDesagregacao::TFormDesagregacao(QWidget *parent) : TFormBase(parent)
         }
     };
     OnCloseQuery = [this](TObject *, bool &podeFechar) {
-        if (m_marcadas.isEmpty())
-            return;
-        switch (Mensagem(QStringLiteral("Deseja atualizar o estoque dos produtos antes de sair?"), 2)) {
-        case 6:
-            tbLiberarClick(nullptr);
-            break;
-        case 7:
-            break;
-        default:
-            podeFechar = false;
-        }
+        if (!m_marcadas.isEmpty())
+            kv::PerguntaAoFechar(
+                podeFechar, [this] { tbLiberarClick(nullptr); }, [] { return true; },
+                QStringLiteral("Deseja atualizar o estoque dos produtos antes de sair?"));
     };
     OnClose = [this](TObject *, TCloseAction &a) {
         QueryFornNF.Close();

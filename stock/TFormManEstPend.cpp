@@ -15,6 +15,7 @@
 #include "registers/RotinasCadastros.h"
 #include "shell/RegistroTelas.h"
 #include "stock/EstoquePendente.h"
+#include "stock/PerguntasEdicao.h"
 
 TFormManEstPend *FormManEstPend = nullptr;
 
@@ -111,23 +112,15 @@ TFormManEstPend::TFormManEstPend(QWidget *parent) : TFormBase(parent)
             return Close();
         if (QueryEst.State() == dsEdit)
             return;
-        if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6) {
+        if (kv::DesisteDaOperacao()) {
             QueryEst.Close();
             defineEstado(false);
         }
     };
     OnCloseQuery = [this](TObject *, bool &podeFechar) {
-        if (!m_editando)
-            return;
-        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-        case 6:
-            tbGravarClick(nullptr);
-            break;
-        case 7:
-            break;
-        default:
-            podeFechar = false;
-        }
+        if (m_editando)
+            kv::PerguntaAoFechar(
+                podeFechar, [this] { tbGravarClick(nullptr); }, [] { return true; });
     };
     OnClose = [this](TObject *, TCloseAction &a) {
         QueryEst.Close();

@@ -7,7 +7,8 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/util/BaseException.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
+#include "stock/PerguntasEdicao.h"
 
 #include <QTableWidgetItem>
 
@@ -97,7 +99,7 @@ TFormProConvert::TFormProConvert(QWidget *parent) : TFormBase(parent)
             return;
         if (!m_editando)
             return Close();
-        if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6) {
+        if (kv::DesisteDaOperacao()) {
             defineEstado(false);
             m_origens = kv::OrigensConversao(m_final.produto, CodigoEmpresa);
             mostraOrigens();

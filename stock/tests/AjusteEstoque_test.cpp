@@ -3,6 +3,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/util/BaseException.h"
 #include "stock/tests/ApoioContagem.h"
+#include "stock/tests/ApoioProducao.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -12,21 +13,8 @@
 
 namespace {
 
-kv::Decimal dec(const char *t)
-{
-    return kv::Decimal::fromString(QString::fromLatin1(t));
-}
-
-template <class F>
-QString recusa(F &&f)
-{
-    try {
-        f();
-    } catch (const kv::BaseException &e) {
-        return e.message();
-    }
-    return QString();
-}
+using kv::test::dec;
+using kv::test::recusa;
 
 // Product 100 in company 10: 100 units in stock, of which 4 reserved,
 // 3 blocked and 3 pending (10 used); its box (1002) holds 12.

@@ -3,6 +3,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/util/BaseException.h"
 #include "stock/tests/ApoioContagem.h"
+#include "stock/tests/ApoioProducao.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -12,16 +13,7 @@
 
 namespace {
 
-template <class F>
-QString recusa(F &&f)
-{
-    try {
-        f();
-    } catch (const kv::BaseException &e) {
-        return e.message();
-    }
-    return QString();
-}
+using kv::test::recusa;
 
 // Rice 100 is bought whole and cut into beans 200 (33.333 %) and corn 300
 // (50 %). Entry invoice 1 of company 10 (10 packages of rice at 3,00 / 4,00)

@@ -3,6 +3,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/util/BaseException.h"
 #include "stock/tests/ApoioContagem.h"
+#include "stock/tests/ApoioProducao.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -12,21 +13,8 @@
 
 namespace {
 
-kv::Decimal dec(const char *t)
-{
-    return kv::Decimal::fromString(QString::fromLatin1(t));
-}
-
-template <class F>
-QString recusa(F &&f)
-{
-    try {
-        f();
-    } catch (const kv::BaseException &e) {
-        return e.message();
-    }
-    return QString();
-}
+using kv::test::dec;
+using kv::test::recusa;
 
 // Product 100 of company 10 holds 5 pending units of its 10.
 struct EstoquesPendentes : ::testing::Test, kv::test::BancoContagem {
