@@ -725,3 +725,63 @@ create unique index inventario_aberto_empresa on inventario (inv_empparcod) wher
 -- workstations: a deletion waits for a composition being saved with the item
 -- and then fails, instead of leaving the composition naming nothing.
 alter table proicp add constraint proicp_proicpicpcod_fkey foreign key (proicpicpcod) references icp (icpcod);
+
+-- Disaggregation of an entry invoice: each principal product of the invoice
+-- (one with cuts in procorte) leaves the stock by the item's quantity, and
+-- each of its cuts enters by its share, round(quantity x share / 100, 2), in
+-- the item's packaging multiplier, as the screen previews it. The cut's unit
+-- costs become the item's, so the item's cost is spread over the cuts by the
+-- same shares. The invoice row is locked first and checked, so two
+-- workstations cannot both disaggregate it: the second waits, then finds it
+-- marked and fails without moving anything.
+create function f_gerar_desagregacao(p_nf integer, p_fun integer)
+returns void language plpgsql as $$
+declare
+  v_nf record;
+  v_item record;
+  v_corte record;
+  v_qtde numeric;
+  v_rotina constant text := 'DESAGREGAÇÃO [v15.07.23.01]';
+begin
+  select nfcod, nfempparcod, nfdesaghorario into v_nf from nf where nfcod = p_nf for update;
+  if not found then
+    raise exception 'Nota fiscal % não encontrada.', p_nf;
+  end if;
+  if v_nf.nfdesaghorario is not null then
+    raise exception 'A nota fiscal % já foi desagregada.', p_nf;
+  end if;
+  perform f_trava_estoque_produtos(v_nf.nfempparcod, array(
+    select i.nfiprocod from nfi i where i.nfinfcod = p_nf
+    union select c.procorteitemprocod from nfi i join procorte c on c.procorteprincprocod = i.nfiprocod
+     where i.nfinfcod = p_nf));
+  for v_item in
+    select i.nfiprocod, i.nfiuvecod, u.uvedes, u.uveun, coalesce(i.nfiuvemult, 1) as mult,
+           coalesce(i.nfiqtde, 0) as qtde, i.nficustocompra, i.nficustoreal
+      from nfi i
+      join uve u on u.uvecod = i.nfiuvecod
+     where i.nfinfcod = p_nf
+       and exists (select 1 from procorte c where c.procorteprincprocod = i.nfiprocod)
+     order by i.nfiseq, i.nfiprocod
+  loop
+    perform f_insert_estmv(v_nf.nfempparcod, v_item.nfiprocod, v_item.nfiuvecod, v_item.uvedes, v_item.uveun,
+                           v_item.mult, 'S', 'GC', v_item.qtde, v_rotina, 'DESAGREGACAO - SAIDA DO PRODUTO PRINCIPAL',
+                           p_nf, p_fun);
+    for v_corte in
+      select c.procorteitemprocod, coalesce(c.procortepercdesag, 0) as perc, u.uvecod, u.uvedes, u.uveun
+        from procorte c
+        left join uve u on u.uveprocod = c.procorteitemprocod and u.uvetipo = 'P'
+       where c.procorteprincprocod = v_item.nfiprocod
+       order by c.procorteitemprocod
+    loop
+      v_qtde := round(v_item.qtde * (v_corte.perc / 100), 2);
+      continue when v_qtde <= 0;
+      perform f_insert_estmv(v_nf.nfempparcod, v_corte.procorteitemprocod, v_corte.uvecod, v_corte.uvedes,
+                             v_corte.uveun, v_item.mult, 'E', 'GC', v_qtde, v_rotina,
+                             'DESAGREGACAO - ENTRADA DO CORTE', p_nf, p_fun);
+      update est set estcustocompra = coalesce(v_item.nficustocompra, estcustocompra),
+                     estcustoreal = coalesce(v_item.nficustoreal, estcustoreal)
+       where estprocod = v_corte.procorteitemprocod and estempparcod = v_nf.nfempparcod;
+    end loop;
+  end loop;
+  update nf set nfdesaghorario = localtimestamp where nfcod = p_nf;
+end $$;

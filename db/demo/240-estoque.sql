@@ -85,3 +85,59 @@ insert into opiicp (opiicpopiopcod, opiicpopiprocod, opiicpicpcod, opiicpicpv)
     from op cross join (values (1, 2.50), (2, 1.80)) i(icp, valor)
    where opempparcod = 191 and opobs in ('CESTAS DA SEMANA', 'CESTAS DO SABADO', 'CANCELADA');
 select f_tratar_reserva(191);
+
+-- Adjustments, conversion, pending stock, disaggregation, the batch sheet and
+-- the listing by address in the stock menu. Beans have 12 units pending
+-- (to release, or to send to the outlet beans, which the conversion list
+-- makes of them one for one); the products have stock addresses for the
+-- listing; a beef hindquarter is bought whole and cut into three, and one
+-- entry invoice of it waits for its disaggregation.
+insert into menu values
+  (24140, 'Manutenção de Ajustes de Estoque', 12, '930', 'formajusteest', 'S', 'N'),
+  (24141, 'Conversão de Estoque', 12, '931', 'formproconvert', 'S', 'N'),
+  (24142, 'Desagregação', 12, '932', 'formdesagregacao', 'S', 'N'),
+  (24143, 'Manutenção de estoque pendente', 12, '933', 'formmanestpend', 'S', 'N'),
+  (24144, 'Listagem de produtos', 12, '934', 'formlistpro', 'S', 'N'),
+  (24145, 'Controle de Lote', 12, '935', 'frmctrllote', 'S', 'N');
+insert into priv values
+  ('demo', 'S', 'S', 'S', 'formajusteest'),
+  ('demo', 'S', 'S', 'S', 'formproconvert'),
+  ('demo', 'S', 'S', 'S', 'formdesagregacao'),
+  ('demo', 'S', 'S', 'S', 'formmanestpend'),
+  ('demo', 'S', 'S', 'S', 'formlistpro'),
+  ('demo', 'S', 'S', 'S', 'frmctrllote');
+
+update est set estend = case estprocod when 191 then 'A-01-02' when 272 then 'A-03-01' when 353 then 'B-01-04'
+                                       else 'C-02-01' end
+ where estempparcod = 191 and estprocod in (191, 272, 353, 434);
+update est set estqtdepend = 12 where estempparcod = 191 and estprocod = 272;
+
+insert into pro (procod, prodes, prodesreduzida, proref, protipo, proncm, proun, promarcascod) values
+  (6241, 'FEIJAO CARIOCA 1KG OUTLET', 'FEIJAO OUTLET', 'FJCO', 'NO', '07133319', 'PC', 1),
+  (6242, 'TRASEIRO BOVINO INTEIRO', 'TRASEIRO BOVINO', 'TRB1', 'NO', '02012020', 'KG', 1),
+  (6243, 'PICANHA BOVINA', 'PICANHA', 'PCB1', 'NO', '02013000', 'KG', 1),
+  (6244, 'ALCATRA BOVINA', 'ALCATRA', 'ALB1', 'NO', '02013000', 'KG', 1),
+  (6245, 'COXAO MOLE BOVINO', 'COXAO MOLE', 'CXB1', 'NO', '02013000', 'KG', 1);
+insert into uve (uveprocod, uvetipo, uvedes, uveun, uvemult, uvecodbar, uvepesobruto, uvepesoliq, uvedispentr,
+                 uvedispven) values
+  (6241, 'P', 'PACOTE 1KG', 'PC', 1, '7890000062418', 1.02, 1, 'S', 'S'),
+  (6242, 'P', 'QUILO', 'KG', 1, '7890000062425', 1, 1, 'S', 'S'),
+  (6243, 'P', 'QUILO', 'KG', 1, '7890000062432', 1, 1, 'S', 'S'),
+  (6244, 'P', 'QUILO', 'KG', 1, '7890000062449', 1, 1, 'S', 'S'),
+  (6245, 'P', 'QUILO', 'KG', 1, '7890000062456', 1, 1, 'S', 'S');
+insert into est (estprocod, estempparcod, estqtde, estqtdecont, estcustocompra, estcustoreal, estqtdemin, estforalinha,
+                 estappcod, estdispven) values
+  (6241, 191, 0, 0, 0, 0, 0, 'N', 1, 'S'),
+  (6242, 191, 120, 120, 21.00, 21.50, 0, 'N', 1, 'S'),
+  (6243, 191, 0, 0, 0, 0, 0, 'N', 1, 'S'),
+  (6244, 191, 0, 0, 0, 0, 0, 'N', 1, 'S'),
+  (6245, 191, 0, 0, 0, 0, 0, 'N', 1, 'S');
+insert into proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) values (6241, 272, 1);
+insert into procorte (procorteprincprocod, procorteitemprocod, procortepercdesag) values
+  (6242, 6243, 15), (6242, 6244, 35), (6242, 6245, 50);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfdtemi, nfvl)
+values (nextval('nf_nfcod_seq'), 191, 868, 24142, '1', 251, 'SA', current_date, current_date, 2520);
+insert into nfi (nfinfcod, nfiseq, nfinfempparcod, nfiprocod, nfiuvecod, nfiuvemult, nfiqtde, nfivl, nfivlunit,
+                 nficustocompra, nficustoreal)
+  select currval('nf_nfcod_seq'), 1, 191, 6242, uvecod, 1, 120, 2520, 21, 21.00, 21.50
+    from uve where uveprocod = 6242 and uvetipo = 'P';

@@ -1,0 +1,42 @@
+#include "stock/Desagregacao.h"
+
+#include "core/SqlHelpers.h"
+
+#include <QVariantList>
+
+namespace kv {
+
+const char *const TituloDesagregacao = "DESAGREGAÇÃO [v15.07.23.01]";
+
+const char *const SqlNotasDesagregacao =
+    "select cast('' as varchar(1)) as check, nfdtemi,nfcod,nfnum,nfserie,parcod,parfan,nfvl as vl, "
+    "cast(opnftopnfcod||'-'||opnfcod||'('||opnfsta||')' as varchar(10)) as opnf, count(distinct nfiprocod) as "
+    "qtitem, (select count(distinct nfiprocod) from nfi where nfinfcod=nfcod) as qtitemnf from nf join opnf on "
+    "nfopnfcod=opnfcod and opnfnat='E' and opnftopnfcod<>'DC' join nfi on nfcod=nfinfcod join procorte on "
+    "nfiprocod=procorteprincprocod join par on nfparcod=parcod where nfsta not in ('EX','NA') and nfdesaghorario "
+    "is null group by nfcod,nfnum,nfserie,parcod,parfan,opnf,nfvl order by nfdtemi,nfnum";
+
+const char *const SqlItensDesagregacao =
+    "select proref,nfiprocod,nfiuvecod,prodes,uvedes,nfivl, nfiqtde,nfiuvemult,nfivlunit,estvlnfultentr, "
+    "estcustocompra,estvlcredicmsultentr, (estcustocompra - estvlcredicmsultentr) as custofuturo, estcustoreal, "
+    "(select count(distinct procorteitemprocod) as qtitem from procorte where procorteprincprocod=nfiprocod) as "
+    "qtitem from nfi join pro on procod = nfiprocod join uve on uvecod = nfiuvecod join est on estprocod = "
+    "nfiprocod and estempparcod = nfinfempparcod where nfinfcod = :0";
+
+const char *const SqlCortesDesagregacao =
+    "select procod,prodes,nfiqtde,procortepercdesag,round(nfiqtde*(procortepercdesag/100),2) as qtde, "
+    "round(nfiqtde*(procortepercdesag/100),2)*nficustocompra as custocompra, "
+    "round(nfiqtde*(procortepercdesag/100),2)*nficustoreal as custoreal from nfi join procorte on "
+    "nfiprocod=procorteprincprocod join pro on procod=procorteitemprocod where nfinfcod=:0 and "
+    "procorteprincprocod=:1";
+
+void DesagregaNotas(const QList<int> &notas, int funcionario, int &feitas)
+{
+    feitas = 0;
+    for (int nota : notas) {
+        ExecutaSQL(QStringLiteral("select * from f_gerar_desagregacao(:0,:1)"), QVariantList{nota, funcionario});
+        ++feitas;
+    }
+}
+
+} // namespace kv

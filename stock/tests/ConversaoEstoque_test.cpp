@@ -1,0 +1,110 @@
+#include "stock/ConversaoEstoque.h"
+
+#include "stock/tests/ApoioProducao.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::test::dec;
+using kv::test::recusa;
+
+// Rice outlet 950 is made of rice 100 (a rice package gives 12 outlet
+// units) and of beans 200 (one for one).
+struct ConversoesEstoque : ::testing::Test, kv::test::BancoProducao {
+    ConversoesEstoque()
+    {
+        tdb.exec(R"(
+            insert into pro (procod, prodes, proref, protipo, promarcascod) values (950, 'ARROZ OUTLET', 'AO', 'NO', 1);
+            insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispven) values
+              (9501, 950, 'P', 'UNIDADE', 'UN', 1, 'S');
+            insert into est (estprocod, estempparcod, estqtde, estcustocompra, estcustoreal, estvlnfultentr) values
+              (950, 10, 5, 9, 9, 9);
+            update est set estvlnfultentr = 1.6 where estprocod = 200;
+            insert into proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) values (950, 100, 12),
+              (950, 200, 1);
+        )");
+    }
+    QList<kv::OrigemConversao> origens(const char *arroz, const char *feijao)
+    {
+        auto o = kv::OrigensConversao(950, 10);
+        o[0].qtde = dec(arroz);
+        o[1].qtde = dec(feijao);
+        return o;
+    }
+    QString gravado() const
+    {
+        return noBanco("select count(*) from op") + noBanco("select count(*) from opi")
+            + noBanco("select count(*) from opimp") + noBanco("select count(*) from estmv");
+    }
+};
+
+TEST_F(ConversoesEstoque, OriginsOfDifferentMultipliersGiveTheFinalProductTheirSummedUnits)
+{
+    const kv::ProdutoConvertido final = kv::ProdutoFinalConversao(950, 10);
+    const auto lista = origens("2", "3");
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista[0].produto.produto, 100);
+    EXPECT_EQ(lista[0].calculado(), dec("24"));
+    const kv::ResultadoConversao r = kv::ConverteEstoque(final, lista, 10, 55);
+    EXPECT_EQ(r.total, dec("27"));
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', opcod, opempparcod, opsta), ',') from op"),
+              QString("%1|10|PD").arg(r.ordem));
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', opiopcod, opiprocod, opiqtde, opiqtdeate), ',' order by "
+                      "opiqtde desc) from opi"),
+              QString("%1|950|24|24,%1|950|3|3").arg(r.ordem));
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', opimpopiprocod, opimpprocod, opimpqtde), ',' order by "
+                      "opimpprocod) from opimp"),
+              "950|100|2,950|200|3");
+    const QString d = QString("|CONVERSÃO DE ESTOQUE[v21.06.12.01]|%1|55|CONVERSÃO DE ESTOQUE").arg(r.ordem);
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estmvprocod, estmvuvecod, estmvnatcod, estmvesp, estmvuvemult, "
+                      "estmvqtde, estmvrotina, estmvdoccod, estmvcadusuparcod, estmvorigem), ',' order by estmvcod) "
+                      "from estmv"),
+              "100|1001|S|GC|1|2" + d + ",200|2001|S|GC|1|3" + d + ",950|9501|E|GC|1|27" + d);
+    EXPECT_EQ(noBanco("select string_agg(estmvhistorico, ',' order by estmvcod) from estmv"),
+              QString::fromUtf8("LANCAMENTO CONVERSÃO DE ESTOQUE  - Saida de Item de Conversão,LANCAMENTO CONVERSÃO DE ESTOQUE  - Saida "
+              "de Item de Conversão,LANCAMENTO CONVERSÃO DE ESTOQUE  - Entrada de Item convertido"));
+    EXPECT_EQ(estoque(950, "estqtde"), "32.00");
+    EXPECT_EQ(estoque(100, "estqtde"), "98.00");
+    // The last origin's costs, unchanged.
+    EXPECT_EQ(noBanco("select concat_ws('|', estcustocompra, estcustoreal, estvlnfultentr) from est where estprocod = "
+                      "950"),
+              "1.5|1.75|1.6");
+
+    QStringList linhas;
+    for (const kv::LinhaResultado &l : kv::LinhasResultadoConversao(final, r))
+        linhas << QString(l.recebeu ? "verde:" : "vermelho:") + l.texto;
+    EXPECT_EQ(linhas, QStringList({"verde:950 ARROZ OUTLET UNIDADE Recebeu:27", "verde:",
+                                   "vermelho:100 ARROZ PACOTE Perdeu:2", "vermelho:200 FEIJAO PACOTE Perdeu:3"}));
+}
+
+// Origins left at 0 or below are not moved; none left is refused before
+// anything is written. The origin's stock is not a limit.
+TEST_F(ConversoesEstoque, OnlyOriginsWithAQuantityAreConvertedAndNoneIsRefused)
+{
+    const kv::ProdutoConvertido final = kv::ProdutoFinalConversao(950, 10);
+    for (const auto &[arroz, feijao] : {std::pair{"0", "0"}, std::pair{"-1", "0"}})
+        EXPECT_EQ(recusa([&] { kv::ConverteEstoque(final, origens(arroz, feijao), 10, 55); }),
+                  "Informe a quantidade em pelo menos um dos itens");
+    EXPECT_EQ(gravado(), "0000");
+    const auto r = kv::ConverteEstoque(final, origens("-2", "80"), 10, 55);
+    EXPECT_EQ(r.convertidas.size(), 1);
+    EXPECT_EQ(gravado(), "1112");
+    EXPECT_EQ(estoque(200, "estqtde"), "-30.00");
+    EXPECT_EQ(estoque(950, "estqtde"), "85.00");
+}
+
+TEST_F(ConversoesEstoque, AFailureInTheReservationRecomputationRollsEverythingBack)
+{
+    tdb.exec("create or replace function f_tratar_reserva(p_emp integer) returns void language plpgsql as $$ begin "
+             "raise exception 'reserva falhou'; end $$");
+    const QString m =
+        recusa([&] { kv::ConverteEstoque(kv::ProdutoFinalConversao(950, 10), origens("1", "1"), 10, 55); });
+    EXPECT_TRUE(m.contains("reserva falhou")) << m.toStdString();
+    EXPECT_EQ(gravado(), "0000");
+    EXPECT_EQ(estoque(950, "estqtde"), "5.00");
+    EXPECT_EQ(noBanco("select estcustocompra from est where estprocod = 950"), "9");
+}
+
+} // namespace
