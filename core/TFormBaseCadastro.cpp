@@ -9,6 +9,7 @@
 #include "core/RotinasForm.h"
 #include "core/RotinasGravacao.h"
 #include "core/Sessao.h"
+#include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -214,6 +215,38 @@ void TFormBaseCadastro::QueryCadastroBeforePost(TDataSet *DataSet)
     }
     // A row whose refused insert is saved again is still a new record.
     EstadoAntesDeGravar = DataSet->UpdateStatus() == usInserted ? dsInsert : DataSet->State();
+}
+
+void TFormBaseCadastro::GravaModeloEmTransacao(const std::function<void()> &antes)
+{
+    if (QueryCadastro.State() != dsEdit && QueryCadastro.State() != dsInsert)
+        return;
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        if (antes)
+            antes();
+        if (!Modelo->Gravar()) {
+            TControleTransacao::DesfazerTransacao(this);
+            const QStringList erros = Modelo->RetirarErros();
+            if (!erros.isEmpty())
+                Mensagem(erros.first(), 4);
+            return;
+        }
+        if (QueryCadastro.UpdatesPending())
+            QueryCadastro.ApplyUpdates();
+        TControleTransacao::ConfirmarTransacao(this);
+    } catch (const kv::BaseException &e) {
+        TControleTransacao::DesfazerTransacao(this);
+        const QStringList erros = Modelo->RetirarErros();
+        if (!erros.isEmpty())
+            Mensagem(erros.first(), 4);
+        else if (!dynamic_cast<const EAbort *>(&e))
+            Mensagem(e.message(), 4);
+        return;
+    }
+    QueryCadastro.CommitUpdates();
+    if (QueryCadastro.AfterScroll)
+        QueryCadastro.AfterScroll(&QueryCadastro);
 }
 
 void TFormBaseCadastro::QueryCadastroAfterPost(TDataSet *DataSet)

@@ -14,6 +14,7 @@
 
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class TGroupBox;
@@ -77,6 +78,14 @@ public:
     void tbAtualizarClick(TObject *Sender);
     void tbAjudaClick(TObject *Sender);
     void tbSairClick(TObject *Sender);
+    // The save of a register whose row is written in a transaction the form
+    // owns (the screen leaves AfterPost empty): `antes` first inside it (a
+    // lock the model's checks run under), then the model's post and the
+    // apply; then the cache is committed and the record redrawn. A refusal
+    // shows the model's first message, any other failure its text, and the
+    // row stays as typed, or pending, for the user to correct and save
+    // again. Nothing happens unless the row is being edited.
+    void GravaModeloEmTransacao(const std::function<void()> &antes = {});
     void DsCadastroStateChange(TDataSource *Sender);
     void QueryCadastroNewRecord(TDataSet *DataSet);
     void QueryCadastroAfterEdit(TDataSet *DataSet);

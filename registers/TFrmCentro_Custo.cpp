@@ -6,7 +6,6 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
-#include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -152,34 +151,9 @@ void TFrmCentro_Custo::tbGravarClick(TObject *)
     if (!kv::EmEdicao(&QueryCadastro))
         return;
     const QString codigo = QueryCadastro.FieldByName(QStringLiteral("cc_codigo"))->AsString();
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        // The code is checked by the post, under the lock, after whatever
-        // another workstation committed meanwhile.
-        ModeloCentroCusto::TravaCodigo(codigo);
-        if (!Modelo->Gravar()) {
-            TControleTransacao::DesfazerTransacao(this);
-            const QStringList erros = Modelo->RetirarErros();
-            if (!erros.isEmpty())
-                Mensagem(erros.first(), 4);
-            return;
-        }
-        if (QueryCadastro.UpdatesPending())
-            QueryCadastro.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const kv::BaseException &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        // The row stays as typed, or pending after a failed apply, for the
-        // user to correct and save again.
-        const QStringList erros = Modelo->RetirarErros();
-        if (!erros.isEmpty())
-            Mensagem(erros.first(), 4);
-        else if (!dynamic_cast<const EAbort *>(&e))
-            Mensagem(e.message(), 4);
-        return;
-    }
-    QueryCadastro.CommitUpdates();
-    QueryCadastroAfterScroll(&QueryCadastro);
+    // The code is checked by the post, under the lock, after whatever
+    // another workstation committed meanwhile.
+    GravaModeloEmTransacao([&codigo] { ModeloCentroCusto::TravaCodigo(codigo); });
 }
 
 void TFrmCentro_Custo::tbExcluirClick(TObject *Sender)

@@ -5,7 +5,6 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
-#include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "logistics/loading/ModelosFrota.h"
@@ -176,32 +175,8 @@ void TFormServico::DsCadastroStateChange(TDataSource *Sender)
 
 void TFormServico::tbGravarClick(TObject *)
 {
-    if (!kv::EmEdicao(&QueryCadastro))
-        return;
-    TControleTransacao::IniciarTransacao(this);
-    try {
-        if (!Modelo->Gravar()) {
-            TControleTransacao::DesfazerTransacao(this);
-            const QStringList erros = Modelo->RetirarErros();
-            if (!erros.isEmpty())
-                Mensagem(erros.first(), 4);
-            return;
-        }
-        if (QueryCadastro.UpdatesPending())
-            QueryCadastro.ApplyUpdates();
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (const kv::BaseException &e) {
-        TControleTransacao::DesfazerTransacao(this);
-        // The row stays as typed, or pending after a failed apply.
-        const QStringList erros = Modelo->RetirarErros();
-        if (!erros.isEmpty())
-            Mensagem(erros.first(), 4);
-        else if (!dynamic_cast<const EAbort *>(&e))
-            Mensagem(e.message(), 4);
-        return;
-    }
-    QueryCadastro.CommitUpdates();
-    QueryCadastroAfterScroll(&QueryCadastro);
+    // The open-service test runs in the post, under its lock.
+    GravaModeloEmTransacao();
 }
 
 void TFormServico::tbExcluirClick(TObject *Sender)
