@@ -27,6 +27,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -89,9 +90,13 @@ QString corpo(const kv::ShownDialog &d)
 
 struct TelaOutrasNFs : ::testing::Test, kv::test::BancoDeTela {
     TFormOutrasNFEs *f = nullptr;
+    // The search mode's caption is kept in the user's settings: a folder of
+    // the test's own, so that no other run sharing the machine sees it.
+    QTemporaryDir registro;
 
     TelaOutrasNFs()
     {
+        kv::definirPastaRegistro(registro.path());
         CodigoEmpresa = 10;
         CodigoUsuario = 101;
         tdb.exec(QString::fromLatin1(kv::test::kMundoFaturamento));
@@ -103,6 +108,7 @@ struct TelaOutrasNFs : ::testing::Test, kv::test::BancoDeTela {
         kv::ExecutaRelatorioJasperHook = nullptr;
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
+        kv::definirPastaRegistro(QString());
     }
     // Opens the screen (a script installed by the caller answers what it asks).
     void abre()

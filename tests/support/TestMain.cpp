@@ -5,6 +5,8 @@
 #include "tests/support/SelecaoTestes.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <clocale>
@@ -15,6 +17,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the screens keep in the user's settings goes to a folder of this
+    // process's own: test files run side by side, and several runs may share
+    // a machine; none may read what another one wrote.
+    QTemporaryDir configuracao;
+    if (configuracao.isValid())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuracao.path()));
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     // Without the font every caption would be measured in another one, and
