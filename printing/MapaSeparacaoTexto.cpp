@@ -1,0 +1,556 @@
+#include "printing/MapaSeparacaoTexto.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasTexto.h"
+#include "core/SaidaImpressao.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "logistics/maps/DesenhoRave.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "printing/SaidaMapa.h"
+#include "printing/TextoImpressao.h"
+
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// The counted lines of a page, and the width of the rules.
+constexpr int kLinhasPagina = 62;
+constexpr int kLargura = 156;
+const QString kOperacaoSaida = QStringLiteral("opnfnat = 'S' and opnfsta in ('GC','G')");
+
+struct ItemMapa {
+    QString procod, prodes, endereco, proref, proun, fr;
+    Decimal qtde;
+};
+
+struct Localidade {
+    QString loccod, locdes, uf;
+    Decimal pedidos, entregas, valor, peso;
+};
+
+// What differs between the layouts that share this page map.
+struct Layout {
+    // Notes always printed, from the picking-map note, and the documents'
+    // statements on the company given instead of the current one.
+    bool layout4 = false;
+};
+
+QString e(const QString &texto, int n, bool cortar = false)
+{
+    return Alinha(texto, n, QStringLiteral("e"), cortar);
+}
+QString d(const QString &texto, int n, bool cortar = false)
+{
+    return Alinha(texto, n, QStringLiteral("d"), cortar);
+}
+QString c(const QString &texto, int n, bool cortar = false)
+{
+    return Alinha(texto, n, QStringLiteral("c"), cortar);
+}
+
+// The order list of the order-list mode, "(12,15)": whole numbers in
+// parentheses, at least one; anything else is refused before a statement
+// runs, since the list is bound, never spliced.
+QVariantList PedidosDaLista(const QString &lista)
+{
+    const QString texto = lista.trimmed();
+    if (!texto.startsWith(u'(') || !texto.endsWith(u')') || texto.size() < 2)
+        throw Exception(QStringLiteral("A lista de pedidos do mapa deve vir entre parênteses: \"%1\".")
+                            .arg(texto.left(40)));
+    const QVariantList codigos = ListaCodigos(texto.mid(1, texto.size() - 2));
+    if (codigos.isEmpty())
+        throw Exception(QStringLiteral("A lista de pedidos do mapa está vazia."));
+    return codigos;
+}
+
+QVariantList Params(std::initializer_list<QVariant> primeiros, const QVariantList &resto = {})
+{
+    QVariantList p(primeiros);
+    p += resto;
+    return p;
+}
+
+class MapaTexto
+{
+public:
+    MapaTexto(Layout layout, int empresa, int carregamento, const QString &pedidos, bool mensagens)
+        : m_layout(layout), m_empresaArg(empresa), m_carregamento(carregamento), m_mensagens(mensagens)
+    {
+        m_modoCarga = carregamento > 0;
+        if (!m_modoCarga)
+            m_pedidos = PedidosDaLista(pedidos);
+    }
+
+    void Imprime(const QString &porta);
+
+private:
+    void prepara();
+    // The statements' "pvcod in (...)" with the list bound from :n on.
+    QString lista(int primeiro) const { return QStringLiteral("(") + Marcadores(m_pedidos, primeiro) + u')'; }
+    void passo(SaidaImpressao *saida);
+
+    void linha(const QString &texto)
+    {
+        if (m_saida)
+            m_saida->ImprimeLinha(texto);
+    }
+    bool porta() const { return m_porta; }
+    void avanca()
+    {
+        if (m_saida && porta()) {
+            m_saida->AvancaPagina();
+            m_saida->Descarrega();
+        }
+    }
+    void novaPagina()
+    {
+        avanca();
+        cabecalhoPagina();
+    }
+    // True when the block does not fit the page and a new page began.
+    bool cabe(int n, bool fimDeLinha = false)
+    {
+        if (m_contador + n <= kLinhasPagina)
+            return true;
+        avanca();
+        if (fimDeLinha && m_saida && porta())
+            m_saida->ImprimeLinha(QString());
+        cabecalhoPagina();
+        return false;
+    }
+    void cabecalhoPagina();
+    void cabecalhoEndereco();
+    void item(const ItemMapa &it);
+    void rodapeEndereco();
+    void observacoes();
+    void resumo();
+    void tituloLocalidades();
+    static QString separador()
+    {
+        return u' ' + Replica(u'-', 18) + u'+' + Replica(u'-', 8) + u'+' + Replica(u'-', 14) + u'+'
+               + Replica(u'-', 24) + u'+' + Replica(u'-', 88);
+    }
+
+    Layout m_layout;
+    int m_empresaArg = 0, m_carregamento = 0;
+    bool m_mensagens = false;
+    bool m_modoCarga = true;
+    QVariantList m_pedidos;
+
+    bool m_balcao = false, m_sumario = false, m_obs = false, m_quebra = false;
+    QString m_data, m_hora, m_empresa, m_login;
+    bool m_temCarga = false;
+    int m_carcod = 0, m_carempparcod = 0;
+    QDateTime m_dataCarga;
+    Decimal m_valor, m_peso, m_volume, m_pesoBruto;
+    QString m_veiculo, m_placa;
+    QStringList m_rotas;
+    QString m_linhaBalcao;
+    int m_pvcod = 0;
+    QDateTime m_pvdlanc;
+    std::vector<ItemMapa> m_itens;
+    std::vector<std::pair<QString, QString>> m_notas;
+    std::vector<Localidade> m_localidades;
+
+    SaidaImpressao *m_saida = nullptr;
+    bool m_porta = false;
+    int m_pagina = 0, m_totalPaginas = 0, m_contador = 0, m_itensEndereco = 0;
+    Decimal m_soma;
+    QString m_endereco;
+};
+
+void MapaTexto::prepara()
+{
+    // Documents of the map: the current company, or the one given to layout 4.
+    const int empresa = m_layout.layout4 ? m_empresaArg : CodigoEmpresa;
+    m_balcao = m_modoCarga
+                   ? ExisteRegistro(QStringLiteral("select pvca from pv where pvcarcod=:0 and pvca='BL' and pvempparcod=:1 "
+                                                   "limit 1"),
+                                    QVariantList{m_carregamento, empresa})
+                   : ExisteRegistro(QStringLiteral("select pvca from pv where pvcod in ") + lista(1)
+                                        + QStringLiteral(" and pvca='BL' and pvempparcod=:0 limit 1"),
+                                    Params({empresa}, m_pedidos));
+    const QVariantList conf =
+        RetornaValor(QStringLiteral("select confimpsummapsep, confimpobsmapsep, confquebraend, conf_ordem_map from conf "
+                                    "where confempparcod = :0"),
+                     CodigoEmpresa)
+            .toList();
+    m_sumario = conf.value(0).toString() == QLatin1String("S");
+    m_obs = m_layout.layout4 || conf.value(1).toString() == QLatin1String("S");
+    m_quebra = conf.value(2).toString() == QLatin1String("S");
+    const bool ordemProduto = conf.value(3).toInt() == 1;
+
+    // The latest assembly: a loading assembled twice has two such rows.
+    auto carga = AbreConsulta(
+        QStringLiteral(
+            "select carcod,carempparcod,carsta,carveicod,"
+            "(select carsdhi from cars where carscarsta='MT' and carscarcod=carcod and carscarempparcod=carempparcod "
+            "order by carsdhi desc limit 1) as \"CarsDataHora\","
+            "(select count(pvcod) from pv where pvcarcod=carcod and pvempparcod=carempparcod and pvvtatecar>0) as qtde,"
+            "(select sum(pvivvate*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pvipvempparcod=pvempparcod "
+            "and pviqtdeatecar>0 join opnf on opnfcod=pvopnfcod and %1 where pvcarcod=carcod and pvempparcod=carempparcod "
+            "and pvsta<>'EX') as valor,"
+            "(select sum(uvepesob*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pvipvempparcod=pvempparcod "
+            "and pviqtdeatecar>0 join opnf on opnfcod=pvopnfcod and %1 join uve on pviprocod=uveestprocod and "
+            "pviuvessegcod=uvessegcod and pvipvempparcod=uveestempparcod where pvcarcod=carcod and "
+            "pvempparcod=carempparcod and pvsta<>'EX') as peso,"
+            "(select sum(uvevol*pviqtdeatecar) from pv join pvi on pvipvcod=pvcod and pvipvempparcod=pvempparcod "
+            "and pviqtdeatecar>0 join opnf on opnfcod=pvopnfcod and %1 join uve on pviprocod=uveestprocod and "
+            "pviuvessegcod=uvessegcod and pvipvempparcod=uveestempparcod where pvcarcod=carcod and "
+            "pvempparcod=carempparcod and pvsta<>'EX') as volume "
+            "from car where carcod=:0 and carempparcod=:1")
+            .arg(kOperacaoSaida),
+        QVariantList{m_carregamento, m_empresaArg});
+    int veiculo = 0;
+    if (!carga->IsEmpty()) {
+        m_temCarga = true;
+        m_carcod = carga->FieldByName(QStringLiteral("carcod"))->AsInteger();
+        m_carempparcod = carga->FieldByName(QStringLiteral("carempparcod"))->AsInteger();
+        veiculo = carga->FieldByName(QStringLiteral("carveicod"))->AsInteger();
+        m_dataCarga = carga->FieldByName(QStringLiteral("CarsDataHora"))->AsDateTime();
+        m_valor = carga->FieldByName(QStringLiteral("valor"))->AsDecimal();
+        m_peso = carga->FieldByName(QStringLiteral("peso"))->AsDecimal();
+        m_volume = carga->FieldByName(QStringLiteral("volume"))->AsDecimal();
+    }
+    const QVariantList vei =
+        RetornaValor(QStringLiteral("select veides,veiplaca from vei where veicod=:0"), veiculo).toList();
+    m_veiculo = vei.value(0).toString();
+    m_placa = vei.value(1).toString();
+
+    const QString pesoBruto =
+        QStringLiteral("select sum(pviqtdeatecar * uvepesob) as pesobruto from pv join pvi on %1 and pvsta<>'EX' and "
+                       "pvipvcod=pvcod and pvipvempparcod=pvempparcod join opnf on opnfcod = pvopnfcod and %2 join uve "
+                       "on uveestprocod=pviprocod and uvessegcod=pviuvessegcod and uveestempparcod=pvipvempparcod");
+    auto peso = m_modoCarga ? AbreConsulta(pesoBruto.arg(QStringLiteral("pvcarcod=:0 and pvempparcod=:1"), kOperacaoSaida),
+                                           QVariantList{m_carregamento, empresa})
+                            : AbreConsulta(pesoBruto.arg(QStringLiteral("pvempparcod=:0 and pvcod in ") + lista(1),
+                                                         kOperacaoSaida),
+                                           Params({empresa}, m_pedidos));
+    m_pesoBruto = peso->Fields()[0]->AsDecimal();
+
+    // Routes, items and localities: the loading's own row for layout 4, the
+    // current company and the loading code for the default layout.
+    const QVariant empresaItens = m_layout.layout4 ? m_carempparcod : CodigoEmpresa;
+    const QVariant cargaItens = m_layout.layout4 ? m_carcod : m_carregamento;
+    const QString filtroPv = m_modoCarga ? QStringLiteral("pvempparcod = :0 and pvcarcod = :1")
+                                         : QStringLiteral("pvempparcod = :0 and pvcod in ") + lista(1);
+    const QVariantList paramsPv =
+        m_modoCarga ? QVariantList{empresaItens, cargaItens} : Params({CodigoEmpresa}, m_pedidos);
+
+    auto rotas = AbreConsulta(QStringLiteral("Select rotacod,rotades from pv join cli on pvsta<>'EX' and ") + filtroPv
+                                  + QStringLiteral(" and pvcliparcod = cliparcod join opnf on opnfcod = pvopnfcod and ")
+                                  + kOperacaoSaida
+                                  + QStringLiteral(" join loc on cliloccod = loccod join rota on locrotacod = rotacod "
+                                                   "group by rotacod,rotades Order by rotades"),
+                              paramsPv);
+    QStringList nomes;
+    for (; !rotas->Eof(); rotas->Next())
+        nomes << rotas->FieldByName(QStringLiteral("rotades"))->AsString();
+    if (!nomes.isEmpty())
+        m_rotas = QuebraTexto(nomes.join(QStringLiteral(" / ")), 95, true, true);
+
+    // Grouped by the selected expressions: the bare names prodes and proun
+    // would be the product's own columns.
+    auto itens = AbreConsulta(
+        QStringLiteral("select pviprocod as procod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as prodes,"
+                       "sum(pviqtdeatecar) as qtde,estend,proref,pviuveun as proun,"
+                       "cast(case when proqem<>pviuvemult then '(FRACIONADO)' else null end as varchar(14)) as fr "
+                       "from pv join pvi on pvsta<>'EX' and pvempparcod = pvipvempparcod and pvcod = pvipvcod and "
+                       "pviqtdeatecar>0 join opnf on opnfcod = pvopnfcod and ")
+            + kOperacaoSaida
+            + QStringLiteral(" join pro on pviprocod = procod join est on estempparcod = pvempparcod and estprocod = procod "
+                             "join marcas on marcascod=promarcascod join seg on segcod=prosegcod "
+                             "join sseg on ssegcod=pviuvessegcod\nwhere ")
+            + filtroPv
+            + QStringLiteral("\nGroup by pviprocod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)),estend,proref,"
+                             "pviuveun,proqem,pviuvemult ")
+            + (ordemProduto ? QStringLiteral("Order by estend, prodes") : QStringLiteral("Order by estend, proref, prodes")),
+        paramsPv);
+    for (; !itens->Eof(); itens->Next()) {
+        const auto s = [&itens](const char *col) { return itens->FieldByName(QString::fromLatin1(col))->AsString(); };
+        m_itens.push_back({s("procod"), s("prodes"), s("estend"), s("proref"), s("proun"), s("fr"),
+                           itens->FieldByName(QStringLiteral("qtde"))->AsDecimal()});
+    }
+
+    if (!m_modoCarga) {
+        // The list's first order by code: the header names one of them.
+        const QVariantList pv = RetornaValor(QStringLiteral("select pvcod,pvdlanc from pv where pvempparcod=:0 and pvcod in ")
+                                                 + lista(1) + QStringLiteral(" order by pvcod limit 1"),
+                                             Params({CodigoEmpresa}, m_pedidos))
+                                    .toList();
+        m_pvcod = pv.value(0).toInt();
+        m_pvdlanc = pv.value(1).toDateTime();
+    }
+    if (m_balcao) {
+        const QVariantList nf =
+            (m_modoCarga
+                 ? RetornaValor(QStringLiteral("Select pardes,pvcod,nfnum,nfserie from nf join pv on nfpvcarcod=:0 and "
+                                               "nfempparcod= :1 and nfpvcarcod=pvcarcod and nfempparcod=pvempparcod join par "
+                                               "on parcod = nfparcod order by nfnum, nfserie, pvcod"),
+                                QVariantList{m_carregamento, empresa})
+                 : RetornaValor(QStringLiteral("Select pardes,pvcod,nfnum,nfserie from nf join nfi on nfinfnum = nfnum and "
+                                               "nfinfserie = nfserie and nfinfparcod = nfparcod and nfinfempparcod = "
+                                               "nfempparcod join pv on nfippcod = pvcod and nfempparcod=pvempparcod and "
+                                               "nfempparcod= :0 join par on parcod = nfparcod where pvcod in ")
+                                    + lista(1) + QStringLiteral(" order by nfnum, nfserie, pvcod"),
+                                Params({empresa}, m_pedidos)))
+                .toList();
+        m_linhaBalcao = QStringLiteral("Cliente: ") + nf.value(0).toString() + QStringLiteral("   Pedido: ")
+                        + nf.value(1).toString() + QStringLiteral("   Nota Fiscal: ") + nf.value(2).toString() + u'-'
+                        + nf.value(3).toString();
+    }
+    if (m_obs) {
+        std::unique_ptr<TQuery> notas;
+        if (m_layout.layout4)
+            notas = AbreConsulta(QStringLiteral("Select pvcod,pvobsmap as nota from pv where pvsta<>'EX' and pvcarcod=:0 and "
+                                                "pvempparcod=:1 order by pvcod"),
+                                 QVariantList{m_carregamento, empresa});
+        else if (m_modoCarga)
+            notas = AbreConsulta(QStringLiteral("Select pvcod,pvobs as nota from pv where pvsta<>'EX' and pvcarcod=:1 and "
+                                                "pvempparcod=:0 order by pvcod"),
+                                 QVariantList{empresa, m_carregamento});
+        else
+            notas = AbreConsulta(QStringLiteral("Select pvcod,pvobs as nota from pv where pvsta<>'EX' and pvcod in ")
+                                     + lista(1) + QStringLiteral(" and pvempparcod=:0 order by pvcod"),
+                                 Params({empresa}, m_pedidos));
+        for (; !notas->Eof(); notas->Next())
+            m_notas.emplace_back(notas->FieldByName(QStringLiteral("pvcod"))->AsString(),
+                                 notas->FieldByName(QStringLiteral("nota"))->AsString());
+    }
+    if (m_sumario) {
+        // The loading row's orders, or the listed ones of the current company.
+        QString f;
+        QVariantList p;
+        if (m_modoCarga) {
+            f = QStringLiteral("pvcarcod = :0 and pvempparcod = :1 ");
+            p = {m_temCarga ? m_carcod : -1, m_carempparcod};
+        } else {
+            f = QStringLiteral("pvcod in ") + lista(1) + QStringLiteral(" and pvempparcod = :0 ");
+            p = Params({CodigoEmpresa}, m_pedidos);
+        }
+        auto loc = AbreConsulta(
+            QStringLiteral("Select loccod,locdes,munufsigla as uf,count(pvcod) as qtdepedidos,count(cliparcod) as "
+                           "qtdeentregas, (Select sum(pvivvate*pviqtdeatecar) from cli join pv on cliloccod = loccod and "
+                           "pvcliparcod = cliparcod and pvsta<>'EX' and ")
+                + f
+                + QStringLiteral("join pvi on pvipvempparcod = pvempparcod and pvipvcod = pvcod and pviqtdeatecar>0 join opnf "
+                                 "on opnfcod = pvopnfcod and ")
+                + kOperacaoSaida
+                + QStringLiteral(" ) as valor,(Select sum(uvepesob*pviqtdeate) from cli join pv on cliloccod = loccod and "
+                                 "pvcliparcod = cliparcod and pvsta<>'EX' and ")
+                + f
+                + QStringLiteral("join pvi on pvipvempparcod = pvempparcod and pvipvcod = pvcod and pviqtdeatecar>0 join uve "
+                                 "on pviprocod = uveestprocod and pviuvessegcod = uvessegcod and pvipvempparcod = "
+                                 "uveestempparcod join opnf on opnfcod = pvopnfcod and ")
+                + kOperacaoSaida + QStringLiteral(" ) as peso from pv join cli on ") + f
+                + QStringLiteral(" and pvsta<>'EX' and pvcliparcod = cliparcod join opnf on opnfcod = pvopnfcod and ")
+                + kOperacaoSaida
+                + QStringLiteral(" join loc on cliloccod = loccod left join mun on muncod = locmuncod group by "
+                                 "loccod,locdes,munufsigla Order by loccod"),
+            p);
+        for (; !loc->Eof(); loc->Next()) {
+            const auto s = [&loc](const char *col) { return loc->FieldByName(QString::fromLatin1(col))->AsString(); };
+            const auto n = [&loc](const char *col) { return loc->FieldByName(QString::fromLatin1(col))->AsDecimal(); };
+            m_localidades.push_back({s("loccod"), s("locdes"), s("uf"), n("qtdepedidos"), n("qtdeentregas"), n("valor"),
+                                     n("peso")});
+        }
+    }
+    const QDateTime agora = DataHoraServidor();
+    m_data = agora.toString(QStringLiteral("dd/MM/yyyy"));
+    m_hora = agora.toString(QStringLiteral("hh:mm:ss"));
+    m_empresa = NomeEmpresa();
+    m_login = LoginUsuario.toUpper();
+}
+
+void MapaTexto::cabecalhoPagina()
+{
+    m_contador = 0;
+    ++m_pagina;
+    // A port gets the double-width header of a loading; the file, and the
+    // orders' map anywhere, the plain one.
+    const bool largo = porta() && m_modoCarga;
+    const QString so = largo ? SO() : QString();
+    linha(so + e(m_empresa, 35) + d(QStringLiteral("Pagina: ") + Zeros(m_pagina, 4), 25) + QStringLiteral(" Emissao:")
+          + d(m_data, 10));
+    linha(so + e(QStringLiteral("Mapa para separacao de produtos"), 45) + d(QStringLiteral("Hora...:"), largo ? 22 : 27)
+          + d(m_hora, 10));
+    linha(so + e(QStringLiteral(" "), 49) + d(QStringLiteral("Usuario:"), largo ? 22 : 19) + d(m_login, 10));
+    linha(Replica(u'=', kLargura));
+    const QString data = QStringLiteral("      Data : ");
+    const QString formato = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+    if (m_modoCarga) {
+        const QString texto =
+            QStringLiteral("Carregamento : ") + Zeros(m_carcod, 5) + data + m_dataCarga.toString(formato);
+        linha(largo ? SO() + texto + DC4() : texto);
+    } else {
+        linha(QStringLiteral("Pedido : ") + Zeros(m_pvcod, 5) + data + m_pvdlanc.toString(formato));
+    }
+    linha(SO() + QStringLiteral("Peso Bruto : ") + FormataValor(m_pesoBruto) + QStringLiteral(" Kg"));
+    m_contador += 5;
+    if (m_balcao) {
+        linha(m_linhaBalcao);
+        ++m_contador;
+    }
+    for (int k = 0; k < m_rotas.size(); ++k) {
+        const QString rotulo = k == 0 ? QStringLiteral("Rota(s)      : ") : QString(15, u' ');
+        linha((porta() ? SO() + rotulo + DC4() : rotulo) + m_rotas[k]);
+        ++m_contador;
+    }
+    linha(QStringLiteral("Veiculo: ") + m_veiculo + QStringLiteral(" - Placa: ") + m_placa);
+    linha(Replica(u'=', kLargura));
+    m_contador += 2;
+}
+
+void MapaTexto::cabecalhoEndereco()
+{
+    cabe(4);
+    linha(QStringLiteral(" Endereco : ") + m_endereco);
+    linha(QString());
+    linha(u' ' + e(QStringLiteral("Qtde Ped."), 18) + u'|' + c(QStringLiteral("Unid."), 8) + u'|'
+          + e(QStringLiteral("Qtde Atend."), 14) + u'|' + e(QStringLiteral("Ref."), 24) + u'|'
+          + e(QStringLiteral("Produto"), 88));
+    linha(separador());
+    m_contador += 4;
+}
+
+void MapaTexto::item(const ItemMapa &it)
+{
+    if (!cabe(2))
+        cabecalhoEndereco();
+    linha(u' ' + SO() + d(FormataValor(it.qtde), 8, true) + DC4() + QStringLiteral("  |") + c(it.proun, 8, true) + u'|'
+          + QString(14, u' ') + u'|' + SO() + e(it.proref, 12, true) + DC4() + u'|' + e(it.prodes, 65, true)
+          + e(it.fr, 13, true) + e(it.procod, 10, true));
+    linha(separador());
+    m_contador += 2;
+    m_soma = m_soma + it.qtde;
+    ++m_itensEndereco;
+}
+
+void MapaTexto::rodapeEndereco()
+{
+    cabe(2);
+    linha(u' ' + Replica(u'=', kLargura));
+    linha(u' ' + e(QString::number(m_itensEndereco) + QStringLiteral(" Itens no endereco ") + m_endereco, 68)
+          + d(QStringLiteral("Pagina : %1 de %2").arg(m_pagina).arg(m_totalPaginas), 88));
+    m_contador += 2;
+}
+
+void MapaTexto::observacoes()
+{
+    for (const auto &[pvcod, nota] : m_notas) {
+        const QString texto =
+            QStringLiteral("OBS: Pedido - ") + pvcod + (nota.isEmpty() ? QString() : QStringLiteral("  ") + nota);
+        for (const QString &l : QuebraTexto(texto, 128, true, true)) {
+            cabe(1, true);
+            linha(l);
+            ++m_contador;
+        }
+    }
+}
+
+void MapaTexto::tituloLocalidades()
+{
+    linha(Replica(u'=', kLargura));
+    linha(e(QStringLiteral("Localidade"), 13) + e(QStringLiteral(" "), 50) + e(QStringLiteral("UF"), 7)
+          + e(QStringLiteral("Pedidos"), 12) + e(QStringLiteral("Entregas"), 10) + d(QStringLiteral("Valor"), 20)
+          + d(QStringLiteral("Peso"), 20));
+    m_contador += 2;
+}
+
+void MapaTexto::resumo()
+{
+    novaPagina();
+    linha(QString());
+    linha(QString());
+    linha(porta() ? SO() + QStringLiteral("Resumo :") + DC4() : QStringLiteral("Resumo :"));
+    linha(QString());
+    const std::pair<QString, QString> linhas[] = {
+        {QStringLiteral("Paginas:"), QStringLiteral("1 a ") + FormataValor(Decimal(m_totalPaginas), u"#,##0")},
+        {QStringLiteral("Qtde Itens:"), FormataValor(Decimal(int(m_itens.size())), u"#,##0")},
+        {QStringLiteral("Qtde Volumes:"), FormataValor(m_soma, u"#,##0")},
+        {QStringLiteral("Valor total:"), FormataValor(m_valor)},
+        {QStringLiteral("Peso total:"), FormataValor(m_peso)},
+        {QStringLiteral("Volume total:"), FormataValor(m_volume)},
+    };
+    for (const auto &[rotulo, valor] : linhas)
+        linha(e(rotulo, 40) + d(valor, 15));
+    m_contador += 10;
+    tituloLocalidades();
+    for (const Localidade &l : m_localidades) {
+        if (!cabe(1))
+            tituloLocalidades();
+        linha(e(l.loccod, 13) + e(l.locdes, 50) + e(l.uf, 7) + e(FormataValor(l.pedidos, u"#,##0"), 12)
+              + e(FormataValor(l.entregas, u"#,##0"), 10) + d(FormataValor(l.valor), 20) + d(FormataValor(l.peso), 20));
+        ++m_contador;
+    }
+}
+
+void MapaTexto::passo(SaidaImpressao *saida)
+{
+    m_saida = saida;
+    m_soma = {};
+    m_pagina = 0;
+    m_contador = 0;
+    m_itensEndereco = 0;
+    m_endereco = m_itens.empty() ? QString() : m_itens.front().endereco;
+    cabecalhoPagina();
+    cabecalhoEndereco();
+    for (const ItemMapa &it : m_itens) {
+        if (m_quebra && it.endereco != m_endereco) {
+            rodapeEndereco();
+            novaPagina();
+            m_itensEndereco = 0;
+            m_endereco = it.endereco;
+            cabecalhoEndereco();
+        }
+        item(it);
+    }
+    rodapeEndereco();
+    if (m_obs)
+        observacoes();
+    if (m_sumario)
+        resumo();
+    avanca();
+}
+
+void MapaTexto::Imprime(const QString &destino)
+{
+    m_porta = destino != DestinoArquivo;
+    prepara();
+    // The counting pass lays the pages out as the printing pass will: its
+    // last page is the total that every footer shows.
+    passo(nullptr);
+    m_totalPaginas = m_pagina;
+    if (m_modoCarga
+        && !ExisteRegistro(QStringLiteral("Select carcod from car where carcod=:0 and (carsta not in ('EX','AT','EF')) and "
+                                          "carempparcod=:1"),
+                           QVariantList{m_carregamento, m_layout.layout4 ? m_empresaArg : CodigoEmpresa})) {
+        if (m_mensagens)
+            Mensagem(QStringLiteral("Este carregamento não mais está disponível para mapeamento."), 4);
+        return;
+    }
+    ImprimeMapaTexto(destino,
+                     {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
+                      QByteArray("\x1bO"), QByteArray("\x1b+B")},
+                     [this](SaidaImpressao &saida) { passo(&saida); }, m_mensagens);
+}
+
+} // namespace
+
+void ImprimeMapaSeparacao(int empresa, int carregamento, const QString &pedidos, const QString &porta, bool mensagens)
+{
+    MapaTexto(Layout{}, empresa, carregamento, pedidos, mensagens).Imprime(porta);
+}
+
+void ImprimeMapaSeparacaoLayout4(int empresa, int carregamento, const QString &porta, bool mensagens)
+{
+    MapaTexto(Layout{true}, empresa, carregamento, QString(), mensagens).Imprime(porta);
+}
+
+} // namespace kv

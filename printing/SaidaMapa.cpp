@@ -1,0 +1,41 @@
+#include "printing/SaidaMapa.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasDesktop.h"
+#include "core/SaidaImpressao.h"
+#include "printing/TextoImpressao.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace kv {
+
+bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuracao,
+                      const std::function<void(SaidaImpressao &)> &passo, bool mensagens)
+{
+    SaidaImpressao saida(porta, QDir(PastaDesktop()).filePath(QStringLiteral("Mapa.txt")));
+    try {
+        saida.Abre();
+        EnviaConfiguracao(saida, configuracao);
+        passo(saida);
+        saida.Fecha();
+    } catch (const std::exception &) {
+        // The print is lost either way: the user is told to print the map
+        // again from the reprint screen, so a failing close adds nothing.
+        try {
+            saida.Fecha();
+        } catch (const std::exception &) {
+        }
+        if (mensagens)
+            Mensagem(QStringLiteral("Erro na Impressão!\r\n1 - Verifique se a impressora está on-line.\r\n"
+                                    "2 - Utilize o ambiente de ReImpressão do Mapa de separação."),
+                     8);
+        return false;
+    }
+    if (saida.ParaArquivo())
+        AbreArquivo(saida.NomeArquivo());
+    return true;
+}
+
+} // namespace kv

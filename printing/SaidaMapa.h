@@ -1,0 +1,24 @@
+#pragma once
+// What the text picking maps share around their pages: the printing pass
+// into the port or the desktop file "Mapa.txt", the set-up bytes sent first
+// to a port, and the one report of a print that failed on the way.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace kv {
+
+class SaidaImpressao;
+
+// Opens the output of `porta` ("<Arquivo>" is "Mapa.txt" on the desktop),
+// sends the set-up to a port, runs `passo` and closes; the file then opens
+// in the text editor. A failure on the way closes the output and, with
+// `mensagens`, tells the user to check the printer and reprint the map;
+// false then.
+bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuracao,
+                      const std::function<void(SaidaImpressao &)> &passo, bool mensagens);
+
+} // namespace kv
