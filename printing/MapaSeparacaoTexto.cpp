@@ -21,12 +21,11 @@ namespace {
 
 // The counted lines of a page, and the width of the rules.
 constexpr int kLinhasPagina = 62;
-constexpr int kLargura = 156;
 const QString kOperacaoSaida = QStringLiteral("opnfnat = 'S' and opnfsta in ('GC','G')");
 
 struct ItemMapa {
     QString procod, prodes, endereco, proref, proun, fr;
-    Decimal qtde;
+    Decimal qtde, preco, precoMedio;
 };
 
 struct Localidade {
@@ -36,9 +35,25 @@ struct Localidade {
 
 // What differs between the layouts that share this page map.
 struct Layout {
-    // Notes always printed, from the picking-map note, and the documents'
-    // statements on the company given instead of the current one.
-    bool layout4 = false;
+    // The configuration's code: 0 the default layout; 4 the same pages with
+    // the picking-map notes always printed; 1 and 2 the narrow page of 131
+    // columns with its header on the first page only, 1 with prices.
+    int codigo = 0;
+    bool notasMapa() const { return codigo == 4; }
+    bool estreito() const { return codigo == 1 || codigo == 2; }
+    bool precos() const { return codigo == 1; }
+    // Every layout but the default reads its documents for the company it
+    // is given and its items for the loading row's own company.
+    bool empresaDoArgumento() const { return codigo != 0; }
+    int largura() const { return estreito() ? 131 : 156; }
+    QList<QByteArray> configuracao() const
+    {
+        if (estreito())
+            return {QByteArray("\x1bx\x00", 3), QByteArray("\x1bP"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
+                    QByteArray("\x1bO"), QByteArray("\x1b" "CB")};
+        return {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
+                QByteArray("\x1bO"), QByteArray("\x1b+B")};
+    }
 };
 
 QString e(const QString &texto, int n, bool cortar = false)
@@ -69,10 +84,19 @@ QVariantList PedidosDaLista(const QString &lista)
     return codigos;
 }
 
+// The values of a statement's parameters in the order they appear in its
+// text: each occurrence is a parameter of its own, whatever its label.
 QVariantList Params(std::initializer_list<QVariant> primeiros, const QVariantList &resto = {})
 {
     QVariantList p(primeiros);
     p += resto;
+    return p;
+}
+QVariantList Params(const QVariantList &primeiros, std::initializer_list<QVariant> resto)
+{
+    QVariantList p(primeiros);
+    for (const QVariant &v : resto)
+        p << v;
     return p;
 }
 
@@ -108,22 +132,32 @@ private:
             m_saida->Descarrega();
         }
     }
-    void novaPagina()
+    // A new page: the default layouts head every page, the narrow ones only
+    // the first. A note line's page break carries a line end after the form
+    // feed.
+    void novaPagina(bool fimDeLinha = false)
     {
         avanca();
-        cabecalhoPagina();
+        if (fimDeLinha && m_saida && porta())
+            m_saida->ImprimeLinha(QString());
+        if (m_layout.estreito()) {
+            ++m_pagina;
+            m_contador = 0;
+        } else {
+            cabecalhoPagina();
+        }
     }
-    // True when the block does not fit the page and a new page began.
+    // False when the block did not fit and a new page began.
     bool cabe(int n, bool fimDeLinha = false)
     {
         if (m_contador + n <= kLinhasPagina)
             return true;
-        avanca();
-        if (fimDeLinha && m_saida && porta())
-            m_saida->ImprimeLinha(QString());
-        cabecalhoPagina();
+        novaPagina(fimDeLinha);
         return false;
     }
+    QString regua() const { return Replica(u'=', m_layout.largura()); }
+    QString quantidade(const Decimal &q) const { return FormataValor(q, m_fracao ? u"#,##0.00" : u"#,##0"); }
+    void cabecalhoEstreito();
     void cabecalhoPagina();
     void cabecalhoEndereco();
     void item(const ItemMapa &it);
@@ -131,8 +165,11 @@ private:
     void observacoes();
     void resumo();
     void tituloLocalidades();
-    static QString separador()
+    QString separador() const
     {
+        if (m_layout.estreito())
+            return u' ' + Replica(u'-', 11) + u'+' + Replica(u'-', 6) + u'+' + Replica(u'-', 11) + u'+' + Replica(u'-', 9)
+                   + u'+' + Replica(u'-', 60) + Replica(u'-', 27);
         return u' ' + Replica(u'-', 18) + u'+' + Replica(u'-', 8) + u'+' + Replica(u'-', 14) + u'+'
                + Replica(u'-', 24) + u'+' + Replica(u'-', 88);
     }
@@ -143,7 +180,7 @@ private:
     bool m_modoCarga = true;
     QVariantList m_pedidos;
 
-    bool m_balcao = false, m_sumario = false, m_obs = false, m_quebra = false;
+    bool m_balcao = false, m_sumario = false, m_obs = false, m_quebra = false, m_fracao = false;
     QString m_data, m_hora, m_empresa, m_login;
     bool m_temCarga = false;
     int m_carcod = 0, m_carempparcod = 0;
@@ -168,21 +205,25 @@ private:
 void MapaTexto::prepara()
 {
     // Documents of the map: the current company, or the one given to layout 4.
-    const int empresa = m_layout.layout4 ? m_empresaArg : CodigoEmpresa;
+    const int empresa = m_layout.empresaDoArgumento() ? m_empresaArg : CodigoEmpresa;
+    if (m_layout.precos())
+        m_fracao = RetornaValor(QStringLiteral("select conf_usa_qtde_frac from conf where confempparcod=:0"), CodigoEmpresa)
+                       .toString()
+                   == QLatin1String("S");
     m_balcao = m_modoCarga
                    ? ExisteRegistro(QStringLiteral("select pvca from pv where pvcarcod=:0 and pvca='BL' and pvempparcod=:1 "
                                                    "limit 1"),
                                     QVariantList{m_carregamento, empresa})
                    : ExisteRegistro(QStringLiteral("select pvca from pv where pvcod in ") + lista(1)
                                         + QStringLiteral(" and pvca='BL' and pvempparcod=:0 limit 1"),
-                                    Params({empresa}, m_pedidos));
+                                    Params(m_pedidos, {empresa}));
     const QVariantList conf =
         RetornaValor(QStringLiteral("select confimpsummapsep, confimpobsmapsep, confquebraend, conf_ordem_map from conf "
                                     "where confempparcod = :0"),
                      CodigoEmpresa)
             .toList();
     m_sumario = conf.value(0).toString() == QLatin1String("S");
-    m_obs = m_layout.layout4 || conf.value(1).toString() == QLatin1String("S");
+    m_obs = m_layout.notasMapa() || conf.value(1).toString() == QLatin1String("S");
     m_quebra = conf.value(2).toString() == QLatin1String("S");
     const bool ordemProduto = conf.value(3).toInt() == 1;
 
@@ -236,8 +277,8 @@ void MapaTexto::prepara()
 
     // Routes, items and localities: the loading's own row for layout 4, the
     // current company and the loading code for the default layout.
-    const QVariant empresaItens = m_layout.layout4 ? m_carempparcod : CodigoEmpresa;
-    const QVariant cargaItens = m_layout.layout4 ? m_carcod : m_carregamento;
+    const QVariant empresaItens = m_layout.empresaDoArgumento() ? m_carempparcod : CodigoEmpresa;
+    const QVariant cargaItens = m_layout.empresaDoArgumento() ? m_carcod : m_carregamento;
     const QString filtroPv = m_modoCarga ? QStringLiteral("pvempparcod = :0 and pvcarcod = :1")
                                          : QStringLiteral("pvempparcod = :0 and pvcod in ") + lista(1);
     const QVariantList paramsPv =
@@ -260,22 +301,32 @@ void MapaTexto::prepara()
     auto itens = AbreConsulta(
         QStringLiteral("select pviprocod as procod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as prodes,"
                        "sum(pviqtdeatecar) as qtde,estend,proref,pviuveun as proun,"
-                       "cast(case when proqem<>pviuvemult then '(FRACIONADO)' else null end as varchar(14)) as fr "
-                       "from pv join pvi on pvsta<>'EX' and pvempparcod = pvipvempparcod and pvcod = pvipvcod and "
+                       "cast(case when proqem<>pviuvemult then '(FRACIONADO)' else null end as varchar(14)) as fr")
+            + (m_layout.precos() ? QStringLiteral(",f_vv(pvipvempparcod,pviprocod,pviuvessegcod,'LP',0,0,4,5) as preco,"
+                                                  "sum(pvivvate)/count(pviprocod) as precomedio")
+                                 : QString())
+            + QStringLiteral(" from pv join pvi on pvsta<>'EX' and pvempparcod = pvipvempparcod and pvcod = pvipvcod and "
                        "pviqtdeatecar>0 join opnf on opnfcod = pvopnfcod and ")
             + kOperacaoSaida
             + QStringLiteral(" join pro on pviprocod = procod join est on estempparcod = pvempparcod and estprocod = procod "
                              "join marcas on marcascod=promarcascod join seg on segcod=prosegcod "
                              "join sseg on ssegcod=pviuvessegcod\nwhere ")
             + filtroPv
-            + QStringLiteral("\nGroup by pviprocod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)),estend,proref,"
+            + QStringLiteral("\nGroup by pviprocod,")
+            + (m_layout.estreito() ? QStringLiteral("pvipvempparcod,pviuvessegcod,") : QString())
+            + QStringLiteral("cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)),estend,proref,"
                              "pviuveun,proqem,pviuvemult ")
             + (ordemProduto ? QStringLiteral("Order by estend, prodes") : QStringLiteral("Order by estend, proref, prodes")),
         paramsPv);
     for (; !itens->Eof(); itens->Next()) {
         const auto s = [&itens](const char *col) { return itens->FieldByName(QString::fromLatin1(col))->AsString(); };
-        m_itens.push_back({s("procod"), s("prodes"), s("estend"), s("proref"), s("proun"), s("fr"),
-                           itens->FieldByName(QStringLiteral("qtde"))->AsDecimal()});
+        ItemMapa item{s("procod"), s("prodes"), s("estend"), s("proref"), s("proun"), s("fr"),
+                      itens->FieldByName(QStringLiteral("qtde"))->AsDecimal(), {}, {}};
+        if (m_layout.precos()) {
+            item.preco = itens->FieldByName(QStringLiteral("preco"))->AsDecimal();
+            item.precoMedio = itens->FieldByName(QStringLiteral("precomedio"))->AsDecimal();
+        }
+        m_itens.push_back(std::move(item));
     }
 
     if (!m_modoCarga) {
@@ -307,18 +358,18 @@ void MapaTexto::prepara()
     }
     if (m_obs) {
         std::unique_ptr<TQuery> notas;
-        if (m_layout.layout4)
+        if (m_layout.notasMapa())
             notas = AbreConsulta(QStringLiteral("Select pvcod,pvobsmap as nota from pv where pvsta<>'EX' and pvcarcod=:0 and "
                                                 "pvempparcod=:1 order by pvcod"),
                                  QVariantList{m_carregamento, empresa});
         else if (m_modoCarga)
             notas = AbreConsulta(QStringLiteral("Select pvcod,pvobs as nota from pv where pvsta<>'EX' and pvcarcod=:1 and "
                                                 "pvempparcod=:0 order by pvcod"),
-                                 QVariantList{empresa, m_carregamento});
+                                 QVariantList{m_carregamento, empresa});
         else
             notas = AbreConsulta(QStringLiteral("Select pvcod,pvobs as nota from pv where pvsta<>'EX' and pvcod in ")
                                      + lista(1) + QStringLiteral(" and pvempparcod=:0 order by pvcod"),
-                                 Params({empresa}, m_pedidos));
+                                 Params(m_pedidos, {empresa}));
         for (; !notas->Eof(); notas->Next())
             m_notas.emplace_back(notas->FieldByName(QStringLiteral("pvcod"))->AsString(),
                                  notas->FieldByName(QStringLiteral("nota"))->AsString());
@@ -332,8 +383,10 @@ void MapaTexto::prepara()
             p = {m_temCarga ? m_carcod : -1, m_carempparcod};
         } else {
             f = QStringLiteral("pvcod in ") + lista(1) + QStringLiteral(" and pvempparcod = :0 ");
-            p = Params({CodigoEmpresa}, m_pedidos);
+            p = Params(m_pedidos, {CodigoEmpresa});
         }
+        // The filter stands three times in the statement.
+        p = p + p + p;
         auto loc = AbreConsulta(
             QStringLiteral("Select loccod,locdes,munufsigla as uf,count(pvcod) as qtdepedidos,count(cliparcod) as "
                            "qtdeentregas, (Select sum(pvivvate*pviqtdeatecar) from cli join pv on cliloccod = loccod and "
@@ -370,6 +423,10 @@ void MapaTexto::prepara()
 
 void MapaTexto::cabecalhoPagina()
 {
+    if (m_layout.estreito()) {
+        cabecalhoEstreito();
+        return;
+    }
     m_contador = 0;
     ++m_pagina;
     // A port gets the double-width header of a loading; the file, and the
@@ -381,7 +438,7 @@ void MapaTexto::cabecalhoPagina()
     linha(so + e(QStringLiteral("Mapa para separacao de produtos"), 45) + d(QStringLiteral("Hora...:"), largo ? 22 : 27)
           + d(m_hora, 10));
     linha(so + e(QStringLiteral(" "), 49) + d(QStringLiteral("Usuario:"), largo ? 22 : 19) + d(m_login, 10));
-    linha(Replica(u'=', kLargura));
+    linha(regua());
     const QString data = QStringLiteral("      Data : ");
     const QString formato = QStringLiteral("dd/MM/yyyy hh:mm:ss");
     if (m_modoCarga) {
@@ -403,18 +460,61 @@ void MapaTexto::cabecalhoPagina()
         ++m_contador;
     }
     linha(QStringLiteral("Veiculo: ") + m_veiculo + QStringLiteral(" - Placa: ") + m_placa);
-    linha(Replica(u'=', kLargura));
+    linha(regua());
+    m_contador += 2;
+}
+
+// The narrow layouts' header, on the first page only; its title lines go to
+// a port only.
+void MapaTexto::cabecalhoEstreito()
+{
+    m_contador = 0;
+    if (porta()) {
+        linha(SO() + e(QStringLiteral("Pagina: ") + Zeros(m_pagina, 4), 40, true)
+              + d(QStringLiteral("Emissao: ") + m_data, 25, true));
+        linha(SO() + e(QStringLiteral("Mapa para separacao de produtos"), 40, true)
+              + d(QStringLiteral("Hora...: ") + m_hora, 25, true));
+        linha(SO() + e(QStringLiteral(" "), 20, true) + d(QStringLiteral("Usuario: ") + m_login, 45, true));
+        linha(regua());
+        linha(SO() + e(QStringLiteral("Carregamento : ") + Zeros(m_carcod, 5), 30, true)
+              + d(QStringLiteral("Data : ") + m_dataCarga.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), 35, true)
+              + DC4());
+    }
+    linha(SO() + e(QStringLiteral("Peso Bruto : ") + FormataValor(m_pesoBruto) + QStringLiteral(" Kg"), 65, true));
+    m_contador += 5;
+    if (m_balcao) {
+        linha(e(m_linhaBalcao, 128, true));
+        ++m_contador;
+    }
+    for (int k = 0; k < m_rotas.size(); ++k) {
+        const QString rotulo = k == 0 ? QStringLiteral("Rota(s)      : ") : QString(15, u' ');
+        linha(porta() ? SO() + e(rotulo + DC4() + m_rotas[k], 70, true) : e(rotulo + m_rotas[k], 70, true));
+        ++m_contador;
+    }
+    linha(e(QStringLiteral("Veiculo: ") + m_veiculo + QStringLiteral(" - Placa: ") + m_placa, 128, true));
+    linha(regua());
     m_contador += 2;
 }
 
 void MapaTexto::cabecalhoEndereco()
 {
     cabe(4);
-    linha(QStringLiteral(" Endereco : ") + m_endereco);
-    linha(QString());
-    linha(u' ' + e(QStringLiteral("Qtde Ped."), 18) + u'|' + c(QStringLiteral("Unid."), 8) + u'|'
-          + e(QStringLiteral("Qtde Atend."), 14) + u'|' + e(QStringLiteral("Ref."), 24) + u'|'
-          + e(QStringLiteral("Produto"), 88));
+    if (m_layout.estreito()) {
+        linha(u' ' + e(QStringLiteral("Endereco : ") + m_endereco, 128, true));
+        linha(QString());
+        QString titulos = u' ' + e(QStringLiteral("Qtde Ped."), 11, true) + u'|' + c(QStringLiteral("Unid."), 6, true) + u'|'
+                          + e(QStringLiteral("Qtde Atend."), 11, true) + u'|' + e(QStringLiteral("Cod."), 9, true) + u'|'
+                          + e(QStringLiteral("Produto"), 60, true) + u'|';
+        if (m_layout.precos())
+            titulos += e(QStringLiteral("Preco 28dias"), 12, true) + u'|' + e(QStringLiteral("PrecoMedio"), 12, true) + u'|';
+        linha(titulos);
+    } else {
+        linha(QStringLiteral(" Endereco : ") + m_endereco);
+        linha(QString());
+        linha(u' ' + e(QStringLiteral("Qtde Ped."), 18) + u'|' + c(QStringLiteral("Unid."), 8) + u'|'
+              + e(QStringLiteral("Qtde Atend."), 14) + u'|' + e(QStringLiteral("Ref."), 24) + u'|'
+              + e(QStringLiteral("Produto"), 88));
+    }
     linha(separador());
     m_contador += 4;
 }
@@ -423,9 +523,18 @@ void MapaTexto::item(const ItemMapa &it)
 {
     if (!cabe(2))
         cabecalhoEndereco();
-    linha(u' ' + SO() + d(FormataValor(it.qtde), 8, true) + DC4() + QStringLiteral("  |") + c(it.proun, 8, true) + u'|'
-          + QString(14, u' ') + u'|' + SO() + e(it.proref, 12, true) + DC4() + u'|' + e(it.prodes, 65, true)
-          + e(it.fr, 13, true) + e(it.procod, 10, true));
+    if (m_layout.estreito()) {
+        QString texto = u' ' + c(quantidade(it.qtde), 10, true) + QStringLiteral(" |") + c(it.proun, 6, true) + u'|'
+                        + QString(11, u' ') + u'|' + c(it.procod, 9, true) + u'|' + e(it.prodes, 60, true) + u'|';
+        if (m_layout.precos())
+            texto += d(FormataValor(it.preco), 11, true) + QStringLiteral(" |") + d(FormataValor(it.precoMedio), 11, true)
+                     + QStringLiteral(" |");
+        linha(texto);
+    } else {
+        linha(u' ' + SO() + d(FormataValor(it.qtde), 8, true) + DC4() + QStringLiteral("  |") + c(it.proun, 8, true)
+              + u'|' + QString(14, u' ') + u'|' + SO() + e(it.proref, 12, true) + DC4() + u'|' + e(it.prodes, 65, true)
+              + e(it.fr, 13, true) + e(it.procod, 10, true));
+    }
     linha(separador());
     m_contador += 2;
     m_soma = m_soma + it.qtde;
@@ -435,9 +544,13 @@ void MapaTexto::item(const ItemMapa &it)
 void MapaTexto::rodapeEndereco()
 {
     cabe(2);
-    linha(u' ' + Replica(u'=', kLargura));
-    linha(u' ' + e(QString::number(m_itensEndereco) + QStringLiteral(" Itens no endereco ") + m_endereco, 68)
-          + d(QStringLiteral("Pagina : %1 de %2").arg(m_pagina).arg(m_totalPaginas), 88));
+    linha(u' ' + regua());
+    const QString itens = QString::number(m_itensEndereco) + QStringLiteral(" Itens no endereco ") + m_endereco;
+    const QString pagina = QStringLiteral("Pagina : %1 de %2").arg(m_pagina).arg(m_totalPaginas);
+    if (m_layout.estreito())
+        linha(u' ' + e(itens, 41, true) + d(pagina, 90, true));
+    else
+        linha(u' ' + e(itens, 68) + d(pagina, 88));
     m_contador += 2;
 }
 
@@ -456,37 +569,46 @@ void MapaTexto::observacoes()
 
 void MapaTexto::tituloLocalidades()
 {
-    linha(Replica(u'=', kLargura));
+    linha(regua());
     linha(e(QStringLiteral("Localidade"), 13) + e(QStringLiteral(" "), 50) + e(QStringLiteral("UF"), 7)
-          + e(QStringLiteral("Pedidos"), 12) + e(QStringLiteral("Entregas"), 10) + d(QStringLiteral("Valor"), 20)
-          + d(QStringLiteral("Peso"), 20));
+          + e(QStringLiteral("Pedidos"), 12) + e(QStringLiteral("Entregas"), 10)
+          + (m_layout.codigo == 2 ? QString() : d(QStringLiteral("Valor"), 20)) + d(QStringLiteral("Peso"), 20));
     m_contador += 2;
 }
 
 void MapaTexto::resumo()
 {
-    novaPagina();
+    const bool estreito = m_layout.estreito();
+    // The narrow layouts go on under the last block; the others turn the page.
+    if (!estreito)
+        novaPagina();
     linha(QString());
     linha(QString());
     linha(porta() ? SO() + QStringLiteral("Resumo :") + DC4() : QStringLiteral("Resumo :"));
     linha(QString());
-    const std::pair<QString, QString> linhas[] = {
+    std::vector<std::pair<QString, QString>> linhas = {
         {QStringLiteral("Paginas:"), QStringLiteral("1 a ") + FormataValor(Decimal(m_totalPaginas), u"#,##0")},
-        {QStringLiteral("Qtde Itens:"), FormataValor(Decimal(int(m_itens.size())), u"#,##0")},
-        {QStringLiteral("Qtde Volumes:"), FormataValor(m_soma, u"#,##0")},
+        {QStringLiteral("Qtde Itens:"), quantidade(Decimal(int(m_itens.size())))},
+        {QStringLiteral("Qtde Volumes:"), quantidade(m_soma)},
         {QStringLiteral("Valor total:"), FormataValor(m_valor)},
         {QStringLiteral("Peso total:"), FormataValor(m_peso)},
         {QStringLiteral("Volume total:"), FormataValor(m_volume)},
     };
+    if (estreito) {
+        // Without a weight there is no value per kilo to show.
+        const Decimal porPeso = m_peso.isZero() ? Decimal() : m_valor.divide(m_peso, 2);
+        linhas.insert(linhas.begin() + 5, {QStringLiteral("Valor/Peso :"), FormataValor(porPeso)});
+    }
     for (const auto &[rotulo, valor] : linhas)
-        linha(e(rotulo, 40) + d(valor, 15));
+        linha(estreito ? e(rotulo, 20) + d(valor, 35, true) : e(rotulo, 40) + d(valor, 15));
     m_contador += 10;
     tituloLocalidades();
     for (const Localidade &l : m_localidades) {
         if (!cabe(1))
             tituloLocalidades();
-        linha(e(l.loccod, 13) + e(l.locdes, 50) + e(l.uf, 7) + e(FormataValor(l.pedidos, u"#,##0"), 12)
-              + e(FormataValor(l.entregas, u"#,##0"), 10) + d(FormataValor(l.valor), 20) + d(FormataValor(l.peso), 20));
+        linha(e(l.loccod, 13) + e(l.locdes, 50) + e(l.uf, 7) + e(quantidade(l.pedidos), 12)
+              + e(quantidade(l.entregas), 10) + (m_layout.codigo == 2 ? QString() : d(FormataValor(l.valor), 20))
+              + d(FormataValor(l.peso), 20));
         ++m_contador;
     }
 }
@@ -495,7 +617,7 @@ void MapaTexto::passo(SaidaImpressao *saida)
 {
     m_saida = saida;
     m_soma = {};
-    m_pagina = 0;
+    m_pagina = m_layout.estreito() ? 1 : 0;
     m_contador = 0;
     m_itensEndereco = 0;
     m_endereco = m_itens.empty() ? QString() : m_itens.front().endereco;
@@ -516,7 +638,9 @@ void MapaTexto::passo(SaidaImpressao *saida)
         observacoes();
     if (m_sumario)
         resumo();
-    avanca();
+    // The narrow layouts leave a page without a summary in the printer.
+    if (m_sumario || !m_layout.estreito())
+        avanca();
 }
 
 void MapaTexto::Imprime(const QString &destino)
@@ -530,27 +654,34 @@ void MapaTexto::Imprime(const QString &destino)
     if (m_modoCarga
         && !ExisteRegistro(QStringLiteral("Select carcod from car where carcod=:0 and (carsta not in ('EX','AT','EF')) and "
                                           "carempparcod=:1"),
-                           QVariantList{m_carregamento, m_layout.layout4 ? m_empresaArg : CodigoEmpresa})) {
+                           QVariantList{m_carregamento, m_layout.empresaDoArgumento() ? m_empresaArg : CodigoEmpresa})) {
         if (m_mensagens)
             Mensagem(QStringLiteral("Este carregamento não mais está disponível para mapeamento."), 4);
         return;
     }
-    ImprimeMapaTexto(destino,
-                     {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
-                      QByteArray("\x1bO"), QByteArray("\x1b+B")},
-                     [this](SaidaImpressao &saida) { passo(&saida); }, m_mensagens);
+    ImprimeMapaTexto(destino, m_layout.configuracao(), [this](SaidaImpressao &saida) { passo(&saida); }, m_mensagens);
 }
 
 } // namespace
 
 void ImprimeMapaSeparacao(int empresa, int carregamento, const QString &pedidos, const QString &porta, bool mensagens)
 {
-    MapaTexto(Layout{}, empresa, carregamento, pedidos, mensagens).Imprime(porta);
+    MapaTexto(Layout{0}, empresa, carregamento, pedidos, mensagens).Imprime(porta);
 }
 
 void ImprimeMapaSeparacaoLayout4(int empresa, int carregamento, const QString &porta, bool mensagens)
 {
-    MapaTexto(Layout{true}, empresa, carregamento, QString(), mensagens).Imprime(porta);
+    MapaTexto(Layout{4}, empresa, carregamento, QString(), mensagens).Imprime(porta);
+}
+
+void ImprimeMapaSeparacaoLayout1(int empresa, int carregamento, const QString &porta, bool mensagens)
+{
+    MapaTexto(Layout{1}, empresa, carregamento, QString(), mensagens).Imprime(porta);
+}
+
+void ImprimeMapaSeparacaoLayout2(int empresa, int carregamento, const QString &porta, bool mensagens)
+{
+    MapaTexto(Layout{2}, empresa, carregamento, QString(), mensagens).Imprime(porta);
 }
 
 } // namespace kv

@@ -18,5 +18,10 @@ void ImprimeMapaSeparacao(int empresa, int carregamento, const QString &pedidos,
 // The default layout of a loading with the orders' picking-map notes, always
 // printed.
 void ImprimeMapaSeparacaoLayout4(int empresa, int carregamento, const QString &porta, bool mensagens);
+// The narrow map of 131 columns, its header on the first page only, with
+// the price list's and the orders' average price of each item.
+void ImprimeMapaSeparacaoLayout1(int empresa, int carregamento, const QString &porta, bool mensagens);
+// The narrow map without prices.
+void ImprimeMapaSeparacaoLayout2(int empresa, int carregamento, const QString &porta, bool mensagens);
 
 } // namespace kv

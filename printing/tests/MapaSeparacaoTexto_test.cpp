@@ -53,6 +53,10 @@ insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvessegcod, pvi
   (9102, 1, 1, 401, 5, 'FD', 6, 120, 1234567, 1), (9102, 1, 2, 403, 6, 'CX', 12, 80, 4, 4),
   (9103, 1, 1, 404, 5, 'FD', 6, 110, 1, 1), (9103, 1, 2, 402, 6, 'CX', 12, 80, 0, 0);
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfpvcarcod) values (77, 1, 100, 5501, '1', 1700);
+update conf set conflpcod = 3;
+insert into preco (precolpcod, precoprocod, precovlvendaatual) values (3, 401, 20), (3, 403, 7.5), (3, 404, 100);
+update uve set uvemult = 1, uvedispven = 'S' where uvecod in (4011, 4031);
+update uve set uvemult = 1, uvedispven = 'S', uvepercdifpreco = 10 where uvecod = 4041;
 )"));
     }
 
@@ -61,7 +65,8 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfpvcarcod) values
     QByteArray mapa() const { return LeArquivo(NaMesa(QStringLiteral("Mapa.txt"))); }
 };
 
-const QByteArray kConfiguracao("\x1bx\x00\x1bM\x1b\x0f\x1b\x32\x1bO\x1b+B", 15);
+const QByteArray kConfiguracao("\x1bx\x00\x1bM\x1b\x0f\x1b\x32\x1bO\x1b+B", 14);
+const QByteArray kConfiguracaoEstreita("\x1bx\x00\x1bP\x1b\x0f\x1b\x32\x1bO\x1b" "CB", 14);
 
 QList<QByteArray> Linhas(const QByteArray &texto)
 {
@@ -76,11 +81,14 @@ using Layout = std::function<void(const QString &porta)>;
 struct Caso {
     const char *nome;
     Layout imprime;
+    const QByteArray &configuracao;
 };
 
 const Caso kLayouts[] = {
-    {"padrao", [](const QString &p) { kv::ImprimeMapaSeparacao(1, 1700, QStringLiteral("()"), p, true); }},
-    {"layout4", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout4(1, 1700, p, true); }},
+    {"padrao", [](const QString &p) { kv::ImprimeMapaSeparacao(1, 1700, QStringLiteral("()"), p, true); }, kConfiguracao},
+    {"layout4", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout4(1, 1700, p, true); }, kConfiguracao},
+    {"layout1", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout1(1, 1700, p, true); }, kConfiguracaoEstreita},
+    {"layout2", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout2(1, 1700, p, true); }, kConfiguracaoEstreita},
 };
 
 TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreaks)
@@ -96,7 +104,7 @@ TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreak
             const QString nome = QStringLiteral("mapa_texto_%1_%2").arg(caso.nome, quebra == QByteArray("S") ? "quebra" : "junto");
             const QByteArray porta = m.recebido();
             const QByteArray arquivo = m.mapa();
-            EXPECT_TRUE(porta.startsWith(kConfiguracao)) << caso.nome;
+            EXPECT_TRUE(porta.startsWith(caso.configuracao)) << caso.nome;
             EXPECT_FALSE(arquivo.contains('\x1b') || arquivo.contains('\x0c')) << caso.nome;
             EXPECT_TRUE(arquivo.contains('\x0e')) << "SO reaches the file too";
             ASSERT_EQ(m.abertos.size(), 1);
@@ -106,6 +114,10 @@ TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreak
             const bool l4 = QByteArray(caso.nome) == "layout4";
             EXPECT_EQ(arquivo.contains("OBS: Pedido - 9101  Separar primeiro."), l4);
             EXPECT_EQ(arquivo.contains("OBS: Pedido - 9101  Entregar pela manha."), !l4);
+            // The narrow layouts' title lines go to a port only.
+            const bool estreito = QByteArray(caso.nome).startsWith("layout1") || QByteArray(caso.nome) == "layout2";
+            EXPECT_EQ(arquivo.startsWith("\x0ePeso Bruto"), estreito) << caso.nome;
+            EXPECT_EQ(arquivo.contains("Mapa para separacao de produtos"), !estreito) << caso.nome;
         }
     }
 }
@@ -335,12 +347,103 @@ TEST(MapaSeparacaoTexto, ABadOrderListIsRefusedBeforeAnyStatement)
         int comandos = -1;
         comandos = kv::test::ContaComandos(m.db, [&] {
             EXPECT_THROW(kv::ImprimeMapaSeparacao(1, 0, QString::fromLatin1(lista), QStringLiteral("<Arquivo>"), true),
-                         kv::Exception)
+                         ::Exception)
                 << lista;
         });
         EXPECT_EQ(comandos, 0) << lista;
     }
     EXPECT_FALSE(QFile::exists(m.NaMesa("Mapa.txt")));
+}
+
+// The narrow page of layout 1, field by field: the first page's header only
+// (its title lines on a port), the prices, the summary on the current page.
+TEST(MapaSeparacaoTexto, LayoutOneFollowsItsPageMap)
+{
+    MapaTexto m;
+    kv::ImprimeMapaSeparacaoLayout1(1, 1700, m.porta(), true);
+    const auto paginas = kv::test::PaginasTexto(m.recebido(), kConfiguracaoEstreita);
+    ASSERT_EQ(paginas.size(), 2);
+    const QList<QByteArray> &p1 = paginas[0];
+    const QByteArray so("\x0e"), dc4("\x14");
+    EXPECT_EQ(p1[0], so + QByteArray("Pagina: 0001").leftJustified(40, ' ') + QByteArray("Emissao: 10/03/2026").rightJustified(25, ' '));
+    EXPECT_EQ(p1[1], so + QByteArray("Mapa para separacao de produtos").leftJustified(40, ' ')
+                         + QByteArray("Hora...: 17:45:30").rightJustified(25, ' '));
+    EXPECT_EQ(p1[2], so + QByteArray(20, ' ') + QByteArray("Usuario: ANA").rightJustified(45, ' '));
+    EXPECT_EQ(p1[3], QByteArray(131, '='));
+    EXPECT_EQ(p1[4], so + QByteArray("Carregamento : 01700").leftJustified(30, ' ')
+                         + QByteArray("Data : 10/03/2026 07:30:15").rightJustified(35, ' ') + dc4);
+    EXPECT_EQ(p1[5], so + QByteArray("Peso Bruto : 37.037.184,00 Kg").leftJustified(65, ' '));
+    EXPECT_EQ(p1[7], so + QByteArray("Rota(s)      : " + dc4 + "ROTA NORTE / ROTA SUL").leftJustified(70, ' '));
+    EXPECT_EQ(p1[8], QByteArray("Veiculo: CAMINHAO BAU - Placa: ABC1D23").leftJustified(128, ' '));
+    EXPECT_EQ(p1[10], " " + QByteArray("Endereco : A-01").leftJustified(128, ' '));
+    EXPECT_EQ(p1[12], " Qtde Ped.  |Unid. |Qtde Atend.|Cod.     |" + QByteArray("Produto").leftJustified(60, ' ')
+                          + "|Preco 28dias|PrecoMedio  |");
+    const QByteArray regua = " " + QByteArray(11, '-') + "+" + QByteArray(6, '-') + "+" + QByteArray(11, '-') + "+"
+                             + QByteArray(9, '-') + "+" + QByteArray(87, '-');
+    EXPECT_EQ(p1[13], regua);
+    EXPECT_EQ(regua.size(), 129);
+    // 402 has no price in the book: 0,00; its average is its one line's value.
+    EXPECT_EQ(p1[14], " " + QByteArray("    2     ") + " |  CX  |" + QByteArray(11, ' ') + "|   402   |"
+                          + QByteArray("OLEO SOLAR CX 6X900ML").leftJustified(60, ' ') + "|"
+                          + QByteArray("0,00").rightJustified(11, ' ') + " |" + QByteArray("40,00").rightJustified(11, ' ')
+                          + " |");
+    // 401: 20 in the book; (120 + 120) / 2 on average; 1.234.570 centred.
+    EXPECT_EQ(p1[16].mid(1, 10), "1.234.570 ");
+    EXPECT_EQ(p1[16].mid(102), "|" + QByteArray("20,00").rightJustified(11, ' ') + " |"
+                                   + QByteArray("120,00").rightJustified(11, ' ') + " |");
+    EXPECT_EQ(p1[19], " " + QByteArray("2 Itens no endereco A-01").leftJustified(41, ' ')
+                          + QByteArray("Pagina : 1 de 2").rightJustified(90, ' '));
+    // The next page starts with the block that did not fit: no header.
+    const QList<QByteArray> &p2 = paginas[1];
+    EXPECT_EQ(p2[0], " " + QByteArray("Endereco : B-02").leftJustified(128, ' '));
+    // 404: 100 in the book, its packaging 10% dearer.
+    EXPECT_EQ(p2[4].mid(102, 13), "|" + QByteArray("110,00").rightJustified(11, ' ') + " ");
+    EXPECT_EQ(p2[6].mid(102, 13), "|" + QByteArray("7,50").rightJustified(11, ' ') + " ");
+    EXPECT_EQ(p2[9], " " + QByteArray("2 Itens no endereco B-02").leftJustified(41, ' ')
+                         + QByteArray("Pagina : 2 de 2").rightJustified(90, ' '));
+    // Summary under the notes, with the value per kilo.
+    const qsizetype r = p2.indexOf(so + "Resumo :" + dc4);
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(p2[r + 2], QByteArray("Paginas:").leftJustified(20, ' ') + QByteArray("1 a 2").rightJustified(35, ' '));
+    EXPECT_EQ(p2[r + 7], QByteArray("Valor/Peso :").leftJustified(20, ' ') + QByteArray("4,00").rightJustified(35, ' '));
+    EXPECT_EQ(p2[r + 8].left(13), "Volume total:");
+    EXPECT_EQ(p2[r + 9], QByteArray(131, '='));
+}
+
+TEST(MapaSeparacaoTexto, NarrowLayoutsQuantitiesWeightlessLoadingsAndTheLastPage)
+{
+    struct {
+        const char *nome, *ajuste;
+        Layout imprime;
+        const char *quantidade, *valorPeso;
+        bool avancoFinal;
+    } const casos[] = {
+        {"1 inteiro", "", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout1(1, 1700, p, true); }, "    4     ", "4,00",
+         true},
+        {"1 fracionado", "update conf set conf_usa_qtde_frac = 'S'",
+         [](const QString &p) { kv::ImprimeMapaSeparacaoLayout1(1, 1700, p, true); }, "   4,00   ", "4,00", true},
+        {"2 fracionado", "update conf set conf_usa_qtde_frac = 'S'",
+         [](const QString &p) { kv::ImprimeMapaSeparacaoLayout2(1, 1700, p, true); }, "    4     ", "4,00", true},
+        {"1 sem peso", "update uve set uvepesob = 0",
+         [](const QString &p) { kv::ImprimeMapaSeparacaoLayout1(1, 1700, p, true); }, "    4     ", "0,00", true},
+        {"2 sem resumo", "update conf set confimpsummapsep = 'N'",
+         [](const QString &p) { kv::ImprimeMapaSeparacaoLayout2(1, 1700, p, true); }, "    4     ", nullptr, false},
+    };
+    for (const auto &caso : casos) {
+        MapaTexto m;
+        if (*caso.ajuste)
+            m.tdb.exec(QString::fromLatin1(caso.ajuste));
+        caso.imprime(m.porta());
+        const QByteArray porta = m.recebido();
+        EXPECT_TRUE(porta.contains(QByteArray(" ") + caso.quantidade + " |  CX  |")) << caso.nome;
+        EXPECT_EQ(porta.endsWith('\x0c'), caso.avancoFinal) << caso.nome;
+        if (caso.valorPeso)
+            EXPECT_TRUE(porta.contains(QByteArray("Valor/Peso :").leftJustified(20, ' ')
+                                       + QByteArray(caso.valorPeso).rightJustified(35, ' ')))
+                << caso.nome;
+        else
+            EXPECT_FALSE(porta.contains("Resumo")) << caso.nome;
+    }
 }
 
 // The printing layer's start sets the hook the lower forms call.
