@@ -37,11 +37,14 @@ struct Localidade {
 struct Layout {
     // The configuration's code: 0 the default layout; 4 the same pages with
     // the picking-map notes always printed; 1 and 2 the narrow page of 131
-    // columns with its header on the first page only, 1 with prices.
+    // columns with its header on the first page only, 1 with prices, 3 with
+    // the reference for the code and a signature block under each address.
     int codigo = 0;
     bool notasMapa() const { return codigo == 4; }
-    bool estreito() const { return codigo == 1 || codigo == 2; }
+    bool estreito() const { return codigo == 1 || codigo == 2 || codigo == 3; }
     bool precos() const { return codigo == 1; }
+    bool referencia() const { return codigo == 3; }
+    bool valorLocalidade() const { return codigo != 2 && codigo != 3; }
     // Every layout but the default reads its documents for the company it
     // is given and its items for the loading row's own company.
     bool empresaDoArgumento() const { return codigo != 0; }
@@ -503,7 +506,8 @@ void MapaTexto::cabecalhoEndereco()
         linha(u' ' + e(QStringLiteral("Endereco : ") + m_endereco, 128, true));
         linha(QString());
         QString titulos = u' ' + e(QStringLiteral("Qtde Ped."), 11, true) + u'|' + c(QStringLiteral("Unid."), 6, true) + u'|'
-                          + e(QStringLiteral("Qtde Atend."), 11, true) + u'|' + e(QStringLiteral("Cod."), 9, true) + u'|'
+                          + e(QStringLiteral("Qtde Atend."), 11, true) + u'|'
+                          + e(m_layout.referencia() ? QStringLiteral("Ref.") : QStringLiteral("Cod."), 9, true) + u'|'
                           + e(QStringLiteral("Produto"), 60, true) + u'|';
         if (m_layout.precos())
             titulos += e(QStringLiteral("Preco 28dias"), 12, true) + u'|' + e(QStringLiteral("PrecoMedio"), 12, true) + u'|';
@@ -525,7 +529,8 @@ void MapaTexto::item(const ItemMapa &it)
         cabecalhoEndereco();
     if (m_layout.estreito()) {
         QString texto = u' ' + c(quantidade(it.qtde), 10, true) + QStringLiteral(" |") + c(it.proun, 6, true) + u'|'
-                        + QString(11, u' ') + u'|' + c(it.procod, 9, true) + u'|' + e(it.prodes, 60, true) + u'|';
+                        + QString(11, u' ') + u'|' + c(m_layout.referencia() ? it.proref : it.procod, 9, true) + u'|'
+                        + e(it.prodes, 60, true) + u'|';
         if (m_layout.precos())
             texto += d(FormataValor(it.preco), 11, true) + QStringLiteral(" |") + d(FormataValor(it.precoMedio), 11, true)
                      + QStringLiteral(" |");
@@ -551,6 +556,20 @@ void MapaTexto::rodapeEndereco()
         linha(u' ' + e(itens, 41, true) + d(pagina, 90, true));
     else
         linha(u' ' + e(itens, 68) + d(pagina, 88));
+    // The boxes counted and the signatures take room the budget leaves out.
+    if (m_layout.referencia()) {
+        const QString vazia = QStringLiteral("  ");
+        linha(vazia);
+        linha(QStringLiteral("Qtde. de caixas           :__________"));
+        linha(vazia);
+        linha(QStringLiteral("Qtde. de caixas devolvidas:__________"));
+        for (int k = 0; k < 4; ++k)
+            linha(vazia);
+        linha(QString(20, u' ') + Replica(u'_', 45) + QString(10, u' ') + Replica(u'_', 45));
+        linha(QString(30, u' ') + QStringLiteral("Assinatura do estoquista") + QString(32, u' ')
+              + QStringLiteral("Assinatura do motorista "));
+        linha(vazia);
+    }
     m_contador += 2;
 }
 
@@ -572,7 +591,7 @@ void MapaTexto::tituloLocalidades()
     linha(regua());
     linha(e(QStringLiteral("Localidade"), 13) + e(QStringLiteral(" "), 50) + e(QStringLiteral("UF"), 7)
           + e(QStringLiteral("Pedidos"), 12) + e(QStringLiteral("Entregas"), 10)
-          + (m_layout.codigo == 2 ? QString() : d(QStringLiteral("Valor"), 20)) + d(QStringLiteral("Peso"), 20));
+          + (m_layout.valorLocalidade() ? d(QStringLiteral("Valor"), 20) : QString()) + d(QStringLiteral("Peso"), 20));
     m_contador += 2;
 }
 
@@ -607,7 +626,7 @@ void MapaTexto::resumo()
         if (!cabe(1))
             tituloLocalidades();
         linha(e(l.loccod, 13) + e(l.locdes, 50) + e(l.uf, 7) + e(quantidade(l.pedidos), 12)
-              + e(quantidade(l.entregas), 10) + (m_layout.codigo == 2 ? QString() : d(FormataValor(l.valor), 20))
+              + e(quantidade(l.entregas), 10) + (m_layout.valorLocalidade() ? d(FormataValor(l.valor), 20) : QString())
               + d(FormataValor(l.peso), 20));
         ++m_contador;
     }
@@ -682,6 +701,11 @@ void ImprimeMapaSeparacaoLayout1(int empresa, int carregamento, const QString &p
 void ImprimeMapaSeparacaoLayout2(int empresa, int carregamento, const QString &porta, bool mensagens)
 {
     MapaTexto(Layout{2}, empresa, carregamento, QString(), mensagens).Imprime(porta);
+}
+
+void ImprimeMapaSeparacaoLayout3(int empresa, int carregamento, const QString &porta, bool mensagens)
+{
+    MapaTexto(Layout{3}, empresa, carregamento, QString(), mensagens).Imprime(porta);
 }
 
 } // namespace kv

@@ -23,5 +23,8 @@ void ImprimeMapaSeparacaoLayout4(int empresa, int carregamento, const QString &p
 void ImprimeMapaSeparacaoLayout1(int empresa, int carregamento, const QString &porta, bool mensagens);
 // The narrow map without prices.
 void ImprimeMapaSeparacaoLayout2(int empresa, int carregamento, const QString &porta, bool mensagens);
+// The narrow map with the product reference, and a box count and signature
+// block under each address.
+void ImprimeMapaSeparacaoLayout3(int empresa, int carregamento, const QString &porta, bool mensagens);
 
 } // namespace kv

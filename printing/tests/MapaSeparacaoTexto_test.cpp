@@ -89,6 +89,7 @@ const Caso kLayouts[] = {
     {"layout4", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout4(1, 1700, p, true); }, kConfiguracao},
     {"layout1", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout1(1, 1700, p, true); }, kConfiguracaoEstreita},
     {"layout2", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout2(1, 1700, p, true); }, kConfiguracaoEstreita},
+    {"layout3", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout3(1, 1700, p, true); }, kConfiguracaoEstreita},
 };
 
 TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreaks)
@@ -115,7 +116,7 @@ TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreak
             EXPECT_EQ(arquivo.contains("OBS: Pedido - 9101  Separar primeiro."), l4);
             EXPECT_EQ(arquivo.contains("OBS: Pedido - 9101  Entregar pela manha."), !l4);
             // The narrow layouts' title lines go to a port only.
-            const bool estreito = QByteArray(caso.nome).startsWith("layout1") || QByteArray(caso.nome) == "layout2";
+            const bool estreito = QByteArray(caso.nome) != "padrao" && QByteArray(caso.nome) != "layout4";
             EXPECT_EQ(arquivo.startsWith("\x0ePeso Bruto"), estreito) << caso.nome;
             EXPECT_EQ(arquivo.contains("Mapa para separacao de produtos"), !estreito) << caso.nome;
         }
@@ -444,6 +445,38 @@ TEST(MapaSeparacaoTexto, NarrowLayoutsQuantitiesWeightlessLoadingsAndTheLastPage
         else
             EXPECT_FALSE(porta.contains("Resumo")) << caso.nome;
     }
+}
+
+// Layout 3: the reference where layout 2 has the code, and under each
+// address the box counts and the signatures, written but not counted.
+TEST(MapaSeparacaoTexto, LayoutThreeSignsEachAddress)
+{
+    MapaTexto m;
+    kv::ImprimeMapaSeparacaoLayout3(1, 1700, QStringLiteral("<Arquivo>"), true);
+    const QList<QByteArray> l = Linhas(m.mapa());
+    EXPECT_TRUE(l[0].startsWith("\x0ePeso Bruto"));
+    EXPECT_EQ(l[7], " Qtde Ped.  |Unid. |Qtde Atend.|Ref.     |" + QByteArray("Produto").leftJustified(60, ' ') + "|");
+    EXPECT_EQ(l[9], " " + QByteArray("    2     ") + " |  CX  |" + QByteArray(11, ' ') + "| AB-OLEO |"
+                        + QByteArray("OLEO SOLAR CX 6X900ML").leftJustified(60, ' ') + "|");
+    EXPECT_EQ(l[11].mid(31, 11), "|ZA-ARROZ-|");
+    EXPECT_EQ(l[14], " " + QByteArray("2 Itens no endereco A-01").leftJustified(41, ' ')
+                         + QByteArray("Pagina : 1 de 2").rightJustified(90, ' '));
+    const QList<QByteArray> bloco = l.mid(15, 11);
+    EXPECT_EQ(bloco, (QList<QByteArray>{"  ", "Qtde. de caixas           :__________", "  ",
+                                        "Qtde. de caixas devolvidas:__________", "  ", "  ", "  ", "  ",
+                                        QByteArray(20, ' ') + QByteArray(45, '_') + QByteArray(10, ' ') + QByteArray(45, '_'),
+                                        QByteArray(30, ' ') + "Assinatura do estoquista" + QByteArray(32, ' ')
+                                            + "Assinatura do motorista ",
+                                        "  "}));
+    EXPECT_EQ(bloco[9].indexOf("Assinatura do motorista"), 86);
+    EXPECT_EQ(bloco[9].size(), 110);
+    // The next address on the next page, with no header.
+    EXPECT_EQ(l[26], " " + QByteArray("Endereco : B-02").leftJustified(128, ' '));
+    const qsizetype localidades = l.indexOf("Localidade" + QByteArray(53, ' ') + "UF     Pedidos     Entregas  "
+                                            + QByteArray("Peso").rightJustified(20, ' '));
+    ASSERT_GT(localidades, 0);
+    EXPECT_EQ(l[localidades + 1], QByteArray("10").leftJustified(13, ' ') + QByteArray("CENTRO").leftJustified(50, ' ')
+                                      + "PR     2           2         " + QByteArray("130,80").rightJustified(20, ' '));
 }
 
 // The printing layer's start sets the hook the lower forms call.
