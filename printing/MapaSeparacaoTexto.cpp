@@ -13,6 +13,7 @@
 #include "printing/SaidaMapa.h"
 #include "printing/TextoImpressao.h"
 
+#include <map>
 #include <vector>
 
 namespace kv {
@@ -26,6 +27,13 @@ const QString kOperacaoSaida = QStringLiteral("opnfnat = 'S' and opnfsta in ('GC
 struct ItemMapa {
     QString procod, prodes, endereco, proref, proun, fr;
     Decimal qtde, preco, precoMedio;
+    int pvcod = 0;
+};
+
+// The order block's names: the customer's locality, the representative and
+// the customer.
+struct DadosPedido {
+    QString loccod, locdes, rcacod, rcades, clicod, clides, clifan;
 };
 
 struct Localidade {
@@ -41,10 +49,13 @@ struct Layout {
     // the reference for the code and a signature block under each address.
     int codigo = 0;
     bool notasMapa() const { return codigo == 4; }
-    bool estreito() const { return codigo == 1 || codigo == 2 || codigo == 3; }
+    // 11 lists the items order by order, with no address blocks, and signs
+    // once at the end.
+    bool estreito() const { return codigo == 1 || codigo == 2 || codigo == 3 || codigo == 11; }
     bool precos() const { return codigo == 1; }
-    bool referencia() const { return codigo == 3; }
-    bool valorLocalidade() const { return codigo != 2 && codigo != 3; }
+    bool referencia() const { return codigo == 3 || codigo == 11; }
+    bool porPedido() const { return codigo == 11; }
+    bool valorLocalidade() const { return codigo != 2 && codigo != 3 && codigo != 11; }
     // Every layout but the default reads its documents for the company it
     // is given and its items for the loading row's own company.
     bool empresaDoArgumento() const { return codigo != 0; }
@@ -121,6 +132,7 @@ private:
     // The statements' "pvcod in (...)" with the list bound from :n on.
     QString lista(int primeiro) const { return QStringLiteral("(") + Marcadores(m_pedidos, primeiro) + u')'; }
     void passo(SaidaImpressao *saida);
+    void passoEnderecos();
 
     void linha(const QString &texto)
     {
@@ -161,6 +173,9 @@ private:
     QString regua() const { return Replica(u'=', m_layout.largura()); }
     QString quantidade(const Decimal &q) const { return FormataValor(q, m_fracao ? u"#,##0.00" : u"#,##0"); }
     void cabecalhoEstreito();
+    void cabecalhoPedido();
+    void assinaturas();
+    const DadosPedido &dadosPedido(int pvcod);
     void cabecalhoPagina();
     void cabecalhoEndereco();
     void item(const ItemMapa &it);
@@ -203,6 +218,8 @@ private:
     int m_pagina = 0, m_totalPaginas = 0, m_contador = 0, m_itensEndereco = 0;
     Decimal m_soma;
     QString m_endereco;
+    int m_pedido = 0;
+    std::map<int, DadosPedido> m_dadosPedidos;
 };
 
 void MapaTexto::prepara()
@@ -302,7 +319,8 @@ void MapaTexto::prepara()
     // Grouped by the selected expressions: the bare names prodes and proun
     // would be the product's own columns.
     auto itens = AbreConsulta(
-        QStringLiteral("select pviprocod as procod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as prodes,"
+        QStringLiteral("select ") + (m_layout.porPedido() ? QStringLiteral("pvcod,") : QString())
+            + QStringLiteral("pviprocod as procod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as prodes,"
                        "sum(pviqtdeatecar) as qtde,estend,proref,pviuveun as proun,"
                        "cast(case when proqem<>pviuvemult then '(FRACIONADO)' else null end as varchar(14)) as fr")
             + (m_layout.precos() ? QStringLiteral(",f_vv(pvipvempparcod,pviprocod,pviuvessegcod,'LP',0,0,4,5) as preco,"
@@ -315,16 +333,20 @@ void MapaTexto::prepara()
                              "join marcas on marcascod=promarcascod join seg on segcod=prosegcod "
                              "join sseg on ssegcod=pviuvessegcod\nwhere ")
             + filtroPv
-            + QStringLiteral("\nGroup by pviprocod,")
+            + QStringLiteral("\nGroup by ") + (m_layout.porPedido() ? QStringLiteral("pvcod,") : QString())
+            + QStringLiteral("pviprocod,")
             + (m_layout.estreito() ? QStringLiteral("pvipvempparcod,pviuvessegcod,") : QString())
             + QStringLiteral("cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)),estend,proref,"
                              "pviuveun,proqem,pviuvemult ")
-            + (ordemProduto ? QStringLiteral("Order by estend, prodes") : QStringLiteral("Order by estend, proref, prodes")),
+            + (m_layout.porPedido() ? QStringLiteral("Order by pvcod,") : QStringLiteral("Order by "))
+            + (ordemProduto ? QStringLiteral("estend, prodes") : QStringLiteral("estend, proref, prodes")),
         paramsPv);
     for (; !itens->Eof(); itens->Next()) {
         const auto s = [&itens](const char *col) { return itens->FieldByName(QString::fromLatin1(col))->AsString(); };
         ItemMapa item{s("procod"), s("prodes"), s("estend"), s("proref"), s("proun"), s("fr"),
                       itens->FieldByName(QStringLiteral("qtde"))->AsDecimal(), {}, {}};
+        if (m_layout.porPedido())
+            item.pvcod = itens->FieldByName(QStringLiteral("pvcod"))->AsInteger();
         if (m_layout.precos()) {
             item.preco = itens->FieldByName(QStringLiteral("preco"))->AsDecimal();
             item.precoMedio = itens->FieldByName(QStringLiteral("precomedio"))->AsDecimal();
@@ -472,12 +494,16 @@ void MapaTexto::cabecalhoPagina()
 void MapaTexto::cabecalhoEstreito()
 {
     m_contador = 0;
-    if (porta()) {
+    // Layout 11 heads the file as the port, without the rule and the
+    // loading, which its order blocks carry.
+    if (m_layout.porPedido() || porta()) {
         linha(SO() + e(QStringLiteral("Pagina: ") + Zeros(m_pagina, 4), 40, true)
               + d(QStringLiteral("Emissao: ") + m_data, 25, true));
         linha(SO() + e(QStringLiteral("Mapa para separacao de produtos"), 40, true)
               + d(QStringLiteral("Hora...: ") + m_hora, 25, true));
         linha(SO() + e(QStringLiteral(" "), 20, true) + d(QStringLiteral("Usuario: ") + m_login, 45, true));
+    }
+    if (!m_layout.porPedido() && porta()) {
         linha(regua());
         linha(SO() + e(QStringLiteral("Carregamento : ") + Zeros(m_carcod, 5), 30, true)
               + d(QStringLiteral("Data : ") + m_dataCarga.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), 35, true)
@@ -525,8 +551,12 @@ void MapaTexto::cabecalhoEndereco()
 
 void MapaTexto::item(const ItemMapa &it)
 {
-    if (!cabe(2))
-        cabecalhoEndereco();
+    if (!cabe(2)) {
+        if (m_layout.porPedido())
+            cabecalhoPedido();
+        else
+            cabecalhoEndereco();
+    }
     if (m_layout.estreito()) {
         QString texto = u' ' + c(quantidade(it.qtde), 10, true) + QStringLiteral(" |") + c(it.proun, 6, true) + u'|'
                         + QString(11, u' ') + u'|' + c(m_layout.referencia() ? it.proref : it.procod, 9, true) + u'|'
@@ -556,21 +586,69 @@ void MapaTexto::rodapeEndereco()
         linha(u' ' + e(itens, 41, true) + d(pagina, 90, true));
     else
         linha(u' ' + e(itens, 68) + d(pagina, 88));
-    // The boxes counted and the signatures take room the budget leaves out.
-    if (m_layout.referencia()) {
-        const QString vazia = QStringLiteral("  ");
-        linha(vazia);
-        linha(QStringLiteral("Qtde. de caixas           :__________"));
-        linha(vazia);
-        linha(QStringLiteral("Qtde. de caixas devolvidas:__________"));
-        for (int k = 0; k < 4; ++k)
-            linha(vazia);
-        linha(QString(20, u' ') + Replica(u'_', 45) + QString(10, u' ') + Replica(u'_', 45));
-        linha(QString(30, u' ') + QStringLiteral("Assinatura do estoquista") + QString(32, u' ')
-              + QStringLiteral("Assinatura do motorista "));
-        linha(vazia);
-    }
+    if (m_layout.referencia())
+        assinaturas();
     m_contador += 2;
+}
+
+// The boxes counted and the signatures: lines the budget leaves out.
+void MapaTexto::assinaturas()
+{
+    const QString vazia = QStringLiteral("  ");
+    linha(vazia);
+    linha(QStringLiteral("Qtde. de caixas           :__________"));
+    linha(vazia);
+    linha(QStringLiteral("Qtde. de caixas devolvidas:__________"));
+    for (int k = 0; k < 4; ++k)
+        linha(vazia);
+    linha(QString(20, u' ') + Replica(u'_', 45) + QString(10, u' ') + Replica(u'_', 45));
+    linha(QString(30, u' ') + QStringLiteral("Assinatura do estoquista") + QString(32, u' ')
+          + QStringLiteral("Assinatura do motorista "));
+    linha(vazia);
+}
+
+// Read when the printing pass first heads the order; the counting pass
+// needs no names.
+const DadosPedido &MapaTexto::dadosPedido(int pvcod)
+{
+    auto achado = m_dadosPedidos.find(pvcod);
+    if (achado != m_dadosPedidos.end())
+        return achado->second;
+    DadosPedido dados;
+    auto q = AbreConsulta(QStringLiteral("select loccod,locdes,r.parcod as rcacod ,r.pardes as rcades,c.parcod as clicod ,"
+                                         "c.pardes as clides,c.parfan as clifan\nfrom pv \n     join par r on pvparcod = "
+                                         "r.parcod \n     join par c on pvcliparcod = c.parcod \n     join cli on cliparcod "
+                                         "= pvcliparcod\n     join loc on loccod = cliloccod \nwhere pvcod =:0 and "
+                                         "pvempparcod =:1"),
+                          QVariantList{pvcod, CodigoEmpresa});
+    if (!q->IsEmpty()) {
+        const auto s = [&q](const char *col) { return q->FieldByName(QString::fromLatin1(col))->AsString(); };
+        dados = {s("loccod"), s("locdes"), s("rcacod"), s("rcades"), s("clicod"), s("clides"), s("clifan")};
+    }
+    return m_dadosPedidos.emplace(pvcod, dados).first->second;
+}
+
+void MapaTexto::cabecalhoPedido()
+{
+    cabe(4);
+    linha(regua());
+    linha(SO() + e(QStringLiteral("Carregamento : ") + Zeros(m_carcod, 5), 30, true)
+          + e(QStringLiteral("Pedido : ") + QString::number(m_pedido), 50, true)
+          + d(QStringLiteral("Data : ") + m_dataCarga.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), 35, true) + DC4());
+    if (m_saida) {
+        const DadosPedido &p = dadosPedido(m_pedido);
+        linha(e(QStringLiteral("Localidade:") + p.loccod + QStringLiteral(" - ") + p.locdes, 60, true)
+              + e(QStringLiteral("RCA:    ") + p.rcacod + QStringLiteral(" - ") + p.rcades, 50, true));
+        linha(e(QStringLiteral("Cliente:   ") + p.clicod + QStringLiteral(" - ") + p.clides, 60, true)
+              + e(QStringLiteral("Fantasia: ") + p.clifan, 50, true));
+    }
+    linha(regua());
+    linha(QString());
+    linha(u' ' + e(QStringLiteral("Qtde Ped."), 11, true) + u'|' + c(QStringLiteral("Unid."), 6, true) + u'|'
+          + e(QStringLiteral("Qtde Atend."), 11, true) + u'|' + e(QStringLiteral("Ref."), 9, true) + u'|'
+          + e(QStringLiteral("Produto"), 60, true) + u'|');
+    linha(separador());
+    m_contador += 4;
 }
 
 void MapaTexto::observacoes()
@@ -640,7 +718,35 @@ void MapaTexto::passo(SaidaImpressao *saida)
     m_contador = 0;
     m_itensEndereco = 0;
     m_endereco = m_itens.empty() ? QString() : m_itens.front().endereco;
+    m_pedido = m_itens.empty() ? 0 : m_itens.front().pvcod;
     cabecalhoPagina();
+    if (m_layout.porPedido()) {
+        cabecalhoPedido();
+        for (const ItemMapa &it : m_itens) {
+            if (it.pvcod != m_pedido) {
+                m_pedido = it.pvcod;
+                cabecalhoPedido();
+            }
+            item(it);
+        }
+        cabe(2);
+        linha(u' ' + regua());
+        assinaturas();
+        m_contador += 2;
+    } else {
+        passoEnderecos();
+    }
+    if (m_obs)
+        observacoes();
+    if (m_sumario)
+        resumo();
+    // The narrow layouts leave a page without a summary in the printer.
+    if (m_sumario || !m_layout.estreito())
+        avanca();
+}
+
+void MapaTexto::passoEnderecos()
+{
     cabecalhoEndereco();
     for (const ItemMapa &it : m_itens) {
         if (m_quebra && it.endereco != m_endereco) {
@@ -653,13 +759,6 @@ void MapaTexto::passo(SaidaImpressao *saida)
         item(it);
     }
     rodapeEndereco();
-    if (m_obs)
-        observacoes();
-    if (m_sumario)
-        resumo();
-    // The narrow layouts leave a page without a summary in the printer.
-    if (m_sumario || !m_layout.estreito())
-        avanca();
 }
 
 void MapaTexto::Imprime(const QString &destino)
@@ -706,6 +805,11 @@ void ImprimeMapaSeparacaoLayout2(int empresa, int carregamento, const QString &p
 void ImprimeMapaSeparacaoLayout3(int empresa, int carregamento, const QString &porta, bool mensagens)
 {
     MapaTexto(Layout{3}, empresa, carregamento, QString(), mensagens).Imprime(porta);
+}
+
+void ImprimeMapaSeparacaoLayout11(int empresa, int carregamento, const QString &porta, bool mensagens)
+{
+    MapaTexto(Layout{11}, empresa, carregamento, QString(), mensagens).Imprime(porta);
 }
 
 } // namespace kv

@@ -26,5 +26,8 @@ void ImprimeMapaSeparacaoLayout2(int empresa, int carregamento, const QString &p
 // The narrow map with the product reference, and a box count and signature
 // block under each address.
 void ImprimeMapaSeparacaoLayout3(int empresa, int carregamento, const QString &porta, bool mensagens);
+// Layout 3's page listing the items order by order, each order under the
+// names of its locality, representative and customer, signed once at the end.
+void ImprimeMapaSeparacaoLayout11(int empresa, int carregamento, const QString &porta, bool mensagens);
 
 } // namespace kv

@@ -57,6 +57,8 @@ update conf set conflpcod = 3;
 insert into preco (precolpcod, precoprocod, precovlvendaatual) values (3, 401, 20), (3, 403, 7.5), (3, 404, 100);
 update uve set uvemult = 1, uvedispven = 'S' where uvecod in (4011, 4031);
 update uve set uvemult = 1, uvedispven = 'S', uvepercdifpreco = 10 where uvecod = 4041;
+update pv set pvparcod = 50 where pvcod = 9101;
+update par set parfan = '' where parcod = 101;
 )"));
     }
 
@@ -90,6 +92,7 @@ const Caso kLayouts[] = {
     {"layout1", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout1(1, 1700, p, true); }, kConfiguracaoEstreita},
     {"layout2", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout2(1, 1700, p, true); }, kConfiguracaoEstreita},
     {"layout3", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout3(1, 1700, p, true); }, kConfiguracaoEstreita},
+    {"layout11", [](const QString &p) { kv::ImprimeMapaSeparacaoLayout11(1, 1700, p, true); }, kConfiguracaoEstreita},
 };
 
 TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreaks)
@@ -117,8 +120,9 @@ TEST(MapaSeparacaoTexto, EachLayoutToAPortAndToTheFileWithAndWithoutAddressBreak
             EXPECT_EQ(arquivo.contains("OBS: Pedido - 9101  Entregar pela manha."), !l4);
             // The narrow layouts' title lines go to a port only.
             const bool estreito = QByteArray(caso.nome) != "padrao" && QByteArray(caso.nome) != "layout4";
-            EXPECT_EQ(arquivo.startsWith("\x0ePeso Bruto"), estreito) << caso.nome;
-            EXPECT_EQ(arquivo.contains("Mapa para separacao de produtos"), !estreito) << caso.nome;
+            EXPECT_EQ(arquivo.startsWith("\x0ePeso Bruto"), estreito && QByteArray(caso.nome) != "layout11") << caso.nome;
+            EXPECT_EQ(arquivo.contains("Mapa para separacao de produtos"), !estreito || QByteArray(caso.nome) == "layout11")
+                << caso.nome;
         }
     }
 }
@@ -477,6 +481,74 @@ TEST(MapaSeparacaoTexto, LayoutThreeSignsEachAddress)
     ASSERT_GT(localidades, 0);
     EXPECT_EQ(l[localidades + 1], QByteArray("10").leftJustified(13, ' ') + QByteArray("CENTRO").leftJustified(50, ' ')
                                       + "PR     2           2         " + QByteArray("130,80").rightJustified(20, ' '));
+}
+
+// Layout 11: one block per order in ascending code, a product under each
+// order that holds it, no address blocks whatever the address break says,
+// one closing block; the text file holds the port's lines.
+TEST(MapaSeparacaoTexto, LayoutElevenListsTheItemsOrderByOrder)
+{
+    for (const char *quebra : {"S", "N"}) {
+        MapaTexto m;
+        m.tdb.exec(QStringLiteral("update conf set confquebraend = '%1', confimpsummapsep = 'N'").arg(quebra));
+        kv::ImprimeMapaSeparacaoLayout11(1, 1700, m.porta(), true);
+        kv::ImprimeMapaSeparacaoLayout11(1, 1700, QStringLiteral("<Arquivo>"), true);
+        const QByteArray porta = m.recebido();
+        ASSERT_TRUE(porta.startsWith(kConfiguracaoEstreita));
+        // The file holds the port's lines, but for the routes' own forms.
+        const auto semRotas = [](const QByteArray &texto) {
+            QList<QByteArray> linhas = Linhas(texto);
+            linhas.removeIf([](const QByteArray &l) { return l.contains("Rota(s)"); });
+            return linhas;
+        };
+        EXPECT_EQ(semRotas(porta.mid(kConfiguracaoEstreita.size())), semRotas(m.mapa()));
+        EXPECT_FALSE(porta.endsWith('\x0c')) << "no summary, no closing form feed";
+        const QList<QByteArray> l = Linhas(m.mapa());
+        const QByteArray so("\x0e"), dc4("\x14");
+        EXPECT_EQ(l[3], so + QByteArray("Peso Bruto : 37.037.184,00 Kg").leftJustified(65, ' '));
+        EXPECT_EQ(l[7], QByteArray(131, '='));
+        EXPECT_EQ(l[8], QByteArray(131, '='));
+        EXPECT_EQ(l[9], so + QByteArray("Carregamento : 01700").leftJustified(30, ' ')
+                            + QByteArray("Pedido : 9101").leftJustified(50, ' ')
+                            + QByteArray("Data : 10/03/2026 07:30:15").rightJustified(35, ' ') + dc4);
+        EXPECT_EQ(l[10], QByteArray("Localidade:10 - CENTRO").leftJustified(60, ' ')
+                             + QByteArray("RCA:    50 - JOAO VENDEDOR").leftJustified(50, ' '));
+        EXPECT_EQ(l[11], QByteArray("Cliente:   100 - MERCADO ALFA LTDA").leftJustified(60, ' ')
+                             + QByteArray("Fantasia: ALFA").leftJustified(50, ' '));
+        EXPECT_EQ(l[14], " Qtde Ped.  |Unid. |Qtde Atend.|Ref.     |" + QByteArray("Produto").leftJustified(60, ' ') + "|");
+        QList<QByteArray> pedidos, itens;
+        for (const QByteArray &linha : l) {
+            if (linha.contains("Pedido : "))
+                pedidos << linha.mid(31, 13).trimmed();
+            if (linha.startsWith(" ") && linha.contains("|  FD  |"))
+                itens << linha.mid(1, 10).trimmed() + " " + linha.mid(31, 11).trimmed();
+        }
+        EXPECT_EQ(pedidos, (QList<QByteArray>{"Pedido : 9101", "Pedido : 9102", "Pedido : 9103"})) << quebra;
+        // 401 under 9101 and under 9102, each with its own quantity.
+        EXPECT_EQ(itens, (QList<QByteArray>{"3 |ZA-ARROZ-|", "1.234.567 |ZA-ARROZ-|", "1 |   AA    |"})) << quebra;
+        EXPECT_TRUE(m.mapa().contains(QByteArray("Localidade: - ").leftJustified(60, ' ')
+                                      + QByteArray("RCA:     - ").leftJustified(50, ' ')))
+            << "9102 has no representative, so its join finds no row";
+        EXPECT_EQ(m.mapa().count("Assinatura do estoquista"), 1);
+        EXPECT_FALSE(m.mapa().contains("Itens no endereco"));
+        EXPECT_FALSE(m.mapa().contains("Pagina : "));
+    }
+}
+
+TEST(MapaSeparacaoTexto, LayoutElevenWithoutItemsStillPrintsOneEmptyBlock)
+{
+    MapaTexto m;
+    m.tdb.exec(QStringLiteral("update pvi set pviqtdeatecar = 0; update conf set confimpsummapsep = 'N', "
+                              "confimpobsmapsep = 'N'"));
+    kv::ImprimeMapaSeparacaoLayout11(1, 1700, QStringLiteral("<Arquivo>"), true);
+    const QList<QByteArray> l = Linhas(m.mapa());
+    EXPECT_TRUE(l[9].contains("Pedido : 0 "));
+    EXPECT_EQ(l[10], QByteArray("Localidade: - ").leftJustified(60, ' ') + QByteArray("RCA:     - ").leftJustified(50, ' '));
+    EXPECT_EQ(l[11], QByteArray("Cliente:    - ").leftJustified(60, ' ') + QByteArray("Fantasia: ").leftJustified(50, ' '));
+    EXPECT_EQ(l[14].left(10), " Qtde Ped.");
+    EXPECT_EQ(l[16], " " + QByteArray(131, '='));
+    EXPECT_EQ(l.count("Qtde. de caixas           :__________"), 1);
+    EXPECT_EQ(l.size(), 17 + 11 + 1);  // the closing block, then the file's last line end
 }
 
 // The printing layer's start sets the hook the lower forms call.
