@@ -455,8 +455,6 @@ void MapaSeparacaoLay01(const QString &filtroCarga, const QString &filtroPedido)
         Mensagem(QStringLiteral("Este carregamento não mais está disponível para mapeamento."), 4);
         return;
     }
-    kv::ImprimeMapaTexto(escolha.toList().value(0).toString(),
-                         {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
-                          QByteArray("\x1bO"), QByteArray("\x1b+B")},
+    kv::ImprimeMapaTexto(escolha.toList().value(0).toString(), kv::ConfiguracaoMapaLargo(),
                          [&mapa](kv::SaidaImpressao &saida) { mapa.Passo(&saida); }, true);
 }

@@ -62,11 +62,7 @@ struct Layout {
     int largura() const { return estreito() ? 131 : 156; }
     QList<QByteArray> configuracao() const
     {
-        if (estreito())
-            return {QByteArray("\x1bx\x00", 3), QByteArray("\x1bP"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
-                    QByteArray("\x1bO"), QByteArray("\x1b" "CB")};
-        return {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
-                QByteArray("\x1bO"), QByteArray("\x1b+B")};
+        return estreito() ? ConfiguracaoMapaEstreito() : ConfiguracaoMapaLargo();
     }
 };
 

@@ -11,6 +11,18 @@
 
 namespace kv {
 
+QList<QByteArray> ConfiguracaoMapaLargo()
+{
+    return {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
+            QByteArray("\x1bO"), QByteArray("\x1b+B")};
+}
+
+QList<QByteArray> ConfiguracaoMapaEstreito()
+{
+    return {QByteArray("\x1bx\x00", 3), QByteArray("\x1bP"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
+            QByteArray("\x1bO"), QByteArray("\x1b" "CB")};
+}
+
 bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuracao,
                       const std::function<void(SaidaImpressao &)> &passo, bool mensagens)
 {

@@ -18,6 +18,11 @@ class SaidaImpressao;
 // in the text editor. A failure on the way closes the output and, with
 // `mensagens`, tells the user to check the printer and reprint the map;
 // false then.
+// The printer set-up of the maps of 156 columns (12 characters per inch,
+// lines of 66/360 inch) and of those of 131 (10 per inch, pages of 66 lines).
+QList<QByteArray> ConfiguracaoMapaLargo();
+QList<QByteArray> ConfiguracaoMapaEstreito();
+
 bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuracao,
                       const std::function<void(SaidaImpressao &)> &passo, bool mensagens);
 

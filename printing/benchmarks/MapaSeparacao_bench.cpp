@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -39,8 +38,7 @@ double medianaMs(int vezes, const std::function<void()> &passo)
         passo();
         tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
     }
-    std::sort(tempos.begin(), tempos.end());
-    return tempos[tempos.size() / 2];
+    return kv::bench::mediana(std::move(tempos));
 }
 
 const char *const kCarga = R"(
