@@ -551,6 +551,26 @@ TEST(MapaSeparacaoTexto, LayoutElevenWithoutItemsStillPrintsOneEmptyBlock)
     EXPECT_EQ(l.size(), 17 + 11 + 1);  // the closing block, then the file's last line end
 }
 
+// Both passes lay out rows read once: a map of many pages sends the
+// statements a map of three pages sends.
+TEST(MapaSeparacaoTexto, TheStatementsDoNotGrowWithThePages)
+{
+    for (const Caso &caso : kLayouts) {
+        MapaTexto m;
+        const auto conta = [&] { return kv::test::ContaComandos(m.db, [&] { caso.imprime(QStringLiteral("<Arquivo>")); }); };
+        const int curto = conta();
+        m.tdb.exec(QStringLiteral(R"(
+insert into pro (procod, proref, proqem, promarcascod, prosegcod) select 500 + g, 'R' || (500 + g), 6, 41, 1 from generate_series(1, 90) g;
+insert into est (estprocod, estempparcod, estend) select 500 + g, 1, 'E-' || (g % 9) from generate_series(1, 90) g;
+insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvessegcod, pviuveun, pviuvemult, pvivvate, pviqtdeatecar, pviqtdeate)
+  select 9102, 1, 10 + g, 500 + g, 5, 'FD', 6, 1, 1, 1 from generate_series(1, 90) g;
+)"));
+        const int longo = conta();
+        EXPECT_GT(curto, 0) << caso.nome;
+        EXPECT_EQ(longo, curto) << caso.nome;
+    }
+}
+
 // The printing layer's start sets the hook the lower forms call.
 TEST(MapaSeparacaoTexto, TheProgramsHookPrintsTheDefaultMap)
 {
