@@ -220,7 +220,8 @@ private:
 
 void MapaTexto::prepara()
 {
-    // Documents of the map: the current company, or the one given to layout 4.
+    // Documents of the map: the current company for the default layout, the
+    // one given for the others.
     const int empresa = m_layout.empresaDoArgumento() ? m_empresaArg : CodigoEmpresa;
     if (m_layout.precos())
         m_fracao = RetornaValor(QStringLiteral("select conf_usa_qtde_frac from conf where confempparcod=:0"), CodigoEmpresa)
