@@ -1,6 +1,7 @@
 // The loading-from-invoices screen's "&Mapa" with the program's printing
 // started: the hook of the core reaches the picking map, which writes
 // "Mapa.txt" on the desktop for the target "<Arquivo>".
+#include "app/tests/ProgramaDemo.h"
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
@@ -84,6 +85,33 @@ TEST_F(MapaCarregamento, TheScreensMapButtonWritesTheDefaultMap)
     EXPECT_TRUE(texto.startsWith("EMPRESA UM")) << texto.left(200).constData();
     EXPECT_TRUE(texto.contains(QStringLiteral("Carregamento : %1").arg(carregamento, 5, 10, QChar(u'0')).toLatin1()));
     EXPECT_TRUE(FormCarNf->tbImprimir->Enabled());
+}
+
+// The demo loading maps in the company's default layout, signed in as the
+// demo user: its products under their stock addresses, and the order's note.
+TEST(MapaDemo, TheDemoLoadingMapsInTheDefaultLayout)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QTemporaryDir desktop;
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
+    dirs.close();
+    kv::AbreEnderecoHook = [](const QUrl &) {};
+    kv::ModalScript roteiro;
+    ImprimeMapaSeparacao(CodigoEmpresa, 9701, QString(), kv::DestinoArquivo, true);
+    EXPECT_TRUE(roteiro.shown().empty());
+    QFile mapa(desktop.filePath(QStringLiteral("Mapa.txt")));
+    ASSERT_TRUE(mapa.open(QIODevice::ReadOnly));
+    const QByteArray texto = mapa.readAll();
+    EXPECT_TRUE(texto.contains("Carregamento : 09701")) << texto.constData();
+    EXPECT_TRUE(texto.contains(" Endereco : B-02-01")) << texto.constData();
+    EXPECT_TRUE(texto.contains(" Endereco : B-02-02"));
+    EXPECT_TRUE(texto.contains("1 Itens no endereco B-02-01"));
+    EXPECT_TRUE(texto.contains("OBS: Pedido - 100000001  CLIENTE RECEBE ATE AS 11H"));
+    EXPECT_TRUE(texto.contains("Resumo :"));
+    kv::AbreEnderecoHook = {};
 }
 
 } // namespace
