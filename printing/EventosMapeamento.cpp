@@ -444,17 +444,16 @@ void MapaSeparacaoLay01(const QString &filtroCarga, const QString &filtroPedido)
         return;
     Mapa mapa;
     mapa.Prepara(filtroCarga, filtroPedido);
-    mapa.Passo(nullptr);
-    if (mapa.ModoCarga()
-        && !ExisteRegistro(QStringLiteral("Select carcod from car join pv on pvcarcod = carcod and pvempparcod = "
-                                          "carempparcod where 1 = 1 ")
-                           + kv::TrocaParametro(kv::TrocaParametro(filtroCarga, QStringLiteral("P_CARCOD"),
-                                                                   QStringLiteral("pvcarcod")),
-                                                QStringLiteral("P_EMP"), QStringLiteral("pvempparcod"))
-                           + QStringLiteral(" and (carsta not in ('EX','AT','EF'))"))) {
-        Mensagem(QStringLiteral("Este carregamento não mais está disponível para mapeamento."), 4);
-        return;
-    }
-    kv::ImprimeMapaTexto(escolha.toList().value(0).toString(), kv::ConfiguracaoMapaLargo(),
-                         [&mapa](kv::SaidaImpressao &saida) { mapa.Passo(&saida); }, true);
+    std::function<bool()> disponivel;
+    if (mapa.ModoCarga())
+        disponivel = [&filtroCarga] {
+            return ExisteRegistro(QStringLiteral("Select carcod from car join pv on pvcarcod = carcod and pvempparcod = "
+                                                 "carempparcod where 1 = 1 ")
+                                  + kv::TrocaParametro(kv::TrocaParametro(filtroCarga, QStringLiteral("P_CARCOD"),
+                                                                          QStringLiteral("pvcarcod")),
+                                                       QStringLiteral("P_EMP"), QStringLiteral("pvempparcod"))
+                                  + QStringLiteral(" and (carsta not in ('EX','AT','EF'))"));
+        };
+    kv::ImprimeMapaDuasPassagens([&mapa](kv::SaidaImpressao *saida) { mapa.Passo(saida); }, disponivel,
+                                 escolha.toList().value(0).toString(), kv::ConfiguracaoMapaLargo(), true);
 }

@@ -764,17 +764,21 @@ void MapaTexto::Imprime(const QString &destino)
     prepara();
     // The counting pass lays the pages out as the printing pass will: its
     // last page is the total that every footer shows.
-    passo(nullptr);
-    m_totalPaginas = m_pagina;
-    if (m_modoCarga
-        && !ExisteRegistro(QStringLiteral("Select carcod from car where carcod=:0 and (carsta not in ('EX','AT','EF')) and "
-                                          "carempparcod=:1"),
-                           QVariantList{m_carregamento, m_layout.empresaDoArgumento() ? m_empresaArg : CodigoEmpresa})) {
-        if (m_mensagens)
-            Mensagem(QStringLiteral("Este carregamento não mais está disponível para mapeamento."), 4);
-        return;
-    }
-    ImprimeMapaTexto(destino, m_layout.configuracao(), [this](SaidaImpressao &saida) { passo(&saida); }, m_mensagens);
+    std::function<bool()> disponivel;
+    if (m_modoCarga)
+        disponivel = [this] {
+            return ExisteRegistro(QStringLiteral("Select carcod from car where carcod=:0 and (carsta not in "
+                                                 "('EX','AT','EF')) and carempparcod=:1"),
+                                  QVariantList{m_carregamento,
+                                               m_layout.empresaDoArgumento() ? m_empresaArg : CodigoEmpresa});
+        };
+    ImprimeMapaDuasPassagens(
+        [this](SaidaImpressao *saida) {
+            passo(saida);
+            if (!saida)
+                m_totalPaginas = m_pagina;
+        },
+        disponivel, destino, m_layout.configuracao(), m_mensagens);
 }
 
 } // namespace

@@ -50,4 +50,17 @@ bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuraca
     return true;
 }
 
+void ImprimeMapaDuasPassagens(const std::function<void(SaidaImpressao *)> &passo,
+                              const std::function<bool()> &disponivel, const QString &porta,
+                              const QList<QByteArray> &configuracao, bool mensagens)
+{
+    passo(nullptr);
+    if (disponivel && !disponivel()) {
+        if (mensagens)
+            Mensagem(QStringLiteral("Este carregamento não mais está disponível para mapeamento."), 4);
+        return;
+    }
+    ImprimeMapaTexto(porta, configuracao, [&passo](SaidaImpressao &saida) { passo(&saida); }, mensagens);
+}
+
 } // namespace kv

@@ -1,7 +1,8 @@
 #pragma once
-// What the text picking maps share around their pages: the printing pass
-// into the port or the desktop file "Mapa.txt", the set-up bytes sent first
-// to a port, and the one report of a print that failed on the way.
+// What the text picking maps share around their pages: the two passes, the
+// check that the loading may still be mapped, the printing pass into the
+// port or the desktop file "Mapa.txt", the set-up bytes sent first to a
+// port, and the one report of a print that failed on the way.
 
 #include <QByteArray>
 #include <QList>
@@ -25,5 +26,13 @@ QList<QByteArray> ConfiguracaoMapaEstreito();
 
 bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuracao,
                       const std::function<void(SaidaImpressao &)> &passo, bool mensagens);
+
+// The two passes of a map: `passo` with no output lays the pages out and
+// counts them; then, when `disponivel` (if given) still finds the loading
+// open for mapping, the printing pass through ImprimeMapaTexto. An
+// unavailable loading prints nothing and, with `mensagens`, says so.
+void ImprimeMapaDuasPassagens(const std::function<void(SaidaImpressao *)> &passo,
+                              const std::function<bool()> &disponivel, const QString &porta,
+                              const QList<QByteArray> &configuracao, bool mensagens);
 
 } // namespace kv
