@@ -139,3 +139,31 @@ create table operacaogerimpr (
   primary key (opgerimprcodigo),
   unique (opgerimprsigla)
 );
+
+-- The list price of an item's packaging that picking map layout 1 prints as
+-- "Preco 28dias": the sale price of the company's packaging of the product
+-- (uve by company, product and sub-segment, as the map reads its weights)
+-- in the company's price book
+-- (conf.conflpcod), figured as the base price list figures it (the current
+-- sale price times the packaging's multiple and difference); 0 when the
+-- product has no price in that book or the packaging is not sold, so that a
+-- map never fails on an unpriced item. The book kind ('LP') and the four
+-- numbers are the call's contract and are not read: the rule is to be
+-- confirmed, and lives here only.
+create or replace function f_vv(p_empresa integer, p_produto integer, p_embalagem integer, p_tipo text,
+                                p_a integer, p_b integer, p_c integer, p_d integer)
+returns numeric
+language plpgsql stable as $$
+declare
+  v_preco numeric;
+begin
+  select f_preco_embalagem(coalesce(p.precovlvendaatual, 0), u.uvemult, u.uvepercdifpreco)
+    into v_preco
+    from conf c
+    join preco p on p.precolpcod = c.conflpcod and p.precoprocod = p_produto
+    join uve u on u.uveestempparcod = p_empresa and u.uveestprocod = p_produto and u.uvessegcod = p_embalagem
+              and u.uvedispven = 'S'
+   where c.confempparcod = p_empresa
+   limit 1;
+  return coalesce(v_preco, 0);
+end $$;

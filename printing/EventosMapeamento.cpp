@@ -10,6 +10,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/CondicaoImpressao.h"
+#include "printing/SaidaMapa.h"
 #include "printing/TextoImpressao.h"
 
 #include <QDir>
@@ -443,37 +444,16 @@ void MapaSeparacaoLay01(const QString &filtroCarga, const QString &filtroPedido)
         return;
     Mapa mapa;
     mapa.Prepara(filtroCarga, filtroPedido);
-    mapa.Passo(nullptr);
-    if (mapa.ModoCarga()
-        && !ExisteRegistro(QStringLiteral("Select carcod from car join pv on pvcarcod = carcod and pvempparcod = "
-                                          "carempparcod where 1 = 1 ")
-                           + kv::TrocaParametro(kv::TrocaParametro(filtroCarga, QStringLiteral("P_CARCOD"),
-                                                                   QStringLiteral("pvcarcod")),
-                                                QStringLiteral("P_EMP"), QStringLiteral("pvempparcod"))
-                           + QStringLiteral(" and (carsta not in ('EX','AT','EF'))"))) {
-        Mensagem(QStringLiteral("Este carregamento não mais está disponível para mapeamento."), 4);
-        return;
-    }
-    kv::SaidaImpressao saida(escolha.toList().value(0).toString(),
-                             QDir(PastaDesktop()).filePath(QStringLiteral("Mapa.txt")));
-    try {
-        saida.Abre();
-        kv::EnviaConfiguracao(saida, {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"),
-                                      QByteArray("\x1b\x32"), QByteArray("\x1bO"), QByteArray("\x1b+B")});
-        mapa.Passo(&saida);
-        saida.Fecha();
-    } catch (const std::exception &) {
-        // The print is lost either way: the user is told to print the map
-        // again from the reprint screen, so a failing close adds nothing.
-        try {
-            saida.Fecha();
-        } catch (const std::exception &) {
-        }
-        Mensagem(QStringLiteral("Erro na Impressão!\r\n1 - Verifique se a impressora está on-line.\r\n"
-                                "2 - Utilize o ambiente de ReImpressão do Mapa de separação."),
-                 8);
-        return;
-    }
-    if (saida.ParaArquivo())
-        kv::AbreArquivo(saida.NomeArquivo());
+    std::function<bool()> disponivel;
+    if (mapa.ModoCarga())
+        disponivel = [&filtroCarga] {
+            return ExisteRegistro(QStringLiteral("Select carcod from car join pv on pvcarcod = carcod and pvempparcod = "
+                                                 "carempparcod where 1 = 1 ")
+                                  + kv::TrocaParametro(kv::TrocaParametro(filtroCarga, QStringLiteral("P_CARCOD"),
+                                                                          QStringLiteral("pvcarcod")),
+                                                       QStringLiteral("P_EMP"), QStringLiteral("pvempparcod"))
+                                  + QStringLiteral(" and (carsta not in ('EX','AT','EF'))"));
+        };
+    kv::ImprimeMapaDuasPassagens([&mapa](kv::SaidaImpressao *saida) { mapa.Passo(saida); }, disponivel,
+                                 escolha.toList().value(0).toString(), kv::ConfiguracaoMapaLargo(), true);
 }

@@ -9,6 +9,7 @@
 #include "printing/EventosMapeamento.h"
 #include "printing/EventosRascunho.h"
 #include "printing/ImpressaoNotaFiscal.h"
+#include "printing/MapaSeparacaoTexto.h"
 #include "printing/MapasPorPedido.h"
 #include "printing/NotaFiscalBalcao.h"
 #include "printing/QuadroNotaFiscal.h"
@@ -93,6 +94,7 @@ void RegistraImpressao()
     RegistraTDMImpressao();
     ImprimeDuplicatasMarcadasHook = &DuplicatasMarcadas;
     ImprimeNotasPromissoriasMarcadasHook = &NotasPromissoriasMarcadas;
+    ImprimeMapaSeparacaoHook = &kv::ImprimeMapaSeparacao;
 
     RegistraRotinaTexto(QStringLiteral("ROMANEIO"),
                         [](const QString &, const QString &condicao) { ImprimeRomaneio(condicao); });

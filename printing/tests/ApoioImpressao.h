@@ -173,6 +173,7 @@ struct ImpressaoRegistrada {
         ExecutaRaveHook = {};
         ImprimeDuplicatasMarcadasHook = {};
         ImprimeNotasPromissoriasMarcadasHook = {};
+        ImprimeMapaSeparacaoHook = {};
         LimpaRegistrosImpressao();
     }
     ImpressaoRegistrada(const ImpressaoRegistrada &) = delete;

@@ -1,0 +1,66 @@
+#include "printing/SaidaMapa.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasDesktop.h"
+#include "core/SaidaImpressao.h"
+#include "printing/TextoImpressao.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace kv {
+
+QList<QByteArray> ConfiguracaoMapaLargo()
+{
+    return {QByteArray("\x1bx\x00", 3), QByteArray("\x1bM"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
+            QByteArray("\x1bO"), QByteArray("\x1b+B")};
+}
+
+QList<QByteArray> ConfiguracaoMapaEstreito()
+{
+    return {QByteArray("\x1bx\x00", 3), QByteArray("\x1bP"), QByteArray("\x1b\x0f"), QByteArray("\x1b\x32"),
+            QByteArray("\x1bO"), QByteArray("\x1b" "CB")};
+}
+
+bool ImprimeMapaTexto(const QString &porta, const QList<QByteArray> &configuracao,
+                      const std::function<void(SaidaImpressao &)> &passo, bool mensagens)
+{
+    SaidaImpressao saida(porta, QDir(PastaDesktop()).filePath(QStringLiteral("Mapa.txt")));
+    try {
+        saida.Abre();
+        EnviaConfiguracao(saida, configuracao);
+        passo(saida);
+        saida.Fecha();
+    } catch (const std::exception &) {
+        // The print is lost either way: the user is told to print the map
+        // again from the reprint screen, so a failing close adds nothing.
+        try {
+            saida.Fecha();
+        } catch (const std::exception &) {
+        }
+        if (mensagens)
+            Mensagem(QStringLiteral("Erro na Impressão!\r\n1 - Verifique se a impressora está on-line.\r\n"
+                                    "2 - Utilize o ambiente de ReImpressão do Mapa de separação."),
+                     8);
+        return false;
+    }
+    if (saida.ParaArquivo())
+        AbreArquivo(saida.NomeArquivo());
+    return true;
+}
+
+void ImprimeMapaDuasPassagens(const std::function<void(SaidaImpressao *)> &passo,
+                              const std::function<bool()> &disponivel, const QString &porta,
+                              const QList<QByteArray> &configuracao, bool mensagens)
+{
+    passo(nullptr);
+    if (disponivel && !disponivel()) {
+        if (mensagens)
+            Mensagem(QStringLiteral("Este carregamento não mais está disponível para mapeamento."), 4);
+        return;
+    }
+    ImprimeMapaTexto(porta, configuracao, [&passo](SaidaImpressao &saida) { passo(&saida); }, mensagens);
+}
+
+} // namespace kv
