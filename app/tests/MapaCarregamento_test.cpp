@@ -106,9 +106,9 @@ TEST(MapaDemo, TheDemoLoadingMapsInTheDefaultLayout)
     ASSERT_TRUE(mapa.open(QIODevice::ReadOnly));
     const QByteArray texto = mapa.readAll();
     EXPECT_TRUE(texto.contains("Carregamento : 09701")) << texto.constData();
-    EXPECT_TRUE(texto.contains(" Endereco : B-02-01")) << texto.constData();
-    EXPECT_TRUE(texto.contains(" Endereco : B-02-02"));
-    EXPECT_TRUE(texto.contains("1 Itens no endereco B-02-01"));
+    EXPECT_TRUE(texto.contains(" Endereco : B-01-04")) << texto.constData();
+    EXPECT_TRUE(texto.contains(" Endereco : C-02-01"));
+    EXPECT_TRUE(texto.contains("1 Itens no endereco B-01-04"));
     EXPECT_TRUE(texto.contains("OBS: Pedido - 100000001  CLIENTE RECEBE ATE AS 11H"));
     EXPECT_TRUE(texto.contains("Resumo :"));
     kv::AbreEnderecoHook = {};
