@@ -128,6 +128,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnfcceserv (TFormNFCCeServ)",
              "formnf (TFormNF)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
+             "formsintegra (TFormSintegra)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
              "formlp (TFormLP)",

@@ -1,6 +1,7 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
+#include "fiscal/files/sintegra/TFormSintegra.h"
 #include "fiscal/taxrules/TFormBenef.h"
 #include "fiscal/taxrules/TFormBenf.h"
 #include "fiscal/taxrules/TFormCadCst.h"
@@ -30,6 +31,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormTribEntrada"), TelaDe(FormTribEntrada));
     RegistraTela(QStringLiteral("TFormTribPro"), TelaDe(FormTribPro));
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));
+    RegistraTela(QStringLiteral("TFormSintegra"), TelaDe(FormSintegra));
 }
 
 } // namespace kv
