@@ -240,9 +240,9 @@ QString GeradorSintegra::ColunaSaida() const
             .trimmed()
             .toLower();
     const bool existe = !coluna.isEmpty()
-        && ExisteRegistro(QStringLiteral("select 1 from information_schema.columns where table_schema = current_schema() "
-                                         "and table_name = 'nf' and column_name = :0 and data_type in "
-                                         "('date','timestamp without time zone','timestamp with time zone')"),
+        && ExisteRegistro(QStringLiteral("select 1 from pg_attribute where attrelid = 'nf'::regclass and attname = :0 "
+                                         "and attnum > 0 and not attisdropped and atttypid in "
+                                         "('date'::regtype, 'timestamp'::regtype, 'timestamptz'::regtype)"),
                           coluna);
     if (!existe)
         throw Exception(QStringLiteral("A coluna de data de saída das notas (conf_sint_data_nf_sai) \"%1\" não é "

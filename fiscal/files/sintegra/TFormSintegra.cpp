@@ -153,6 +153,11 @@ TFormSintegra::TFormSintegra(QWidget *parent) : TForm(parent)
          QStringLiteral("3-Totalidade das operações do informante")},
         8, 292, 600);
 
+    // Below the group's caption.
+    for (QWidget *w : grupo->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        w->move(w->x(), w->y() + 16);
+    grupo->SetBounds(4, 4, 620, 376);
+
     auto *grupoInv = new TGroupBox(TabInventario, QStringLiteral("Produtos do inventário"));
     grupoInv->SetBounds(4, 4, 620, 340);
     DBGrid4 = new TStringGrid(grupoInv);
