@@ -45,14 +45,14 @@ struct Mes {
                  "select g, 'PRODUTO ' || g, '12345678', 1 from generate_series(1, 5000) g;"
                  "insert into est (estprocod, estempparcod) select g, 1 from generate_series(1, 5000) g;"
                  "insert into uve (uvecod, uveprocod, uveun, uvetipo) "
-                 "select g, g, 'UN', 'P' from generate_series(1, 5000) g");
+                 "select 100000 + g, g, 'UN', 'P' from generate_series(1, 5000) g");
         tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
                                 "nfcadhorario, nfdtsai, nfvlicmsst) select g, 1, 9, g, '1', 2, 'NO', "
                                 "timestamp '2024-01-01' + (g % 28) * interval '1 day', "
                                 "timestamp '2024-01-01' + (g % 28) * interval '1 day', 0 "
                                 "from generate_series(1, %1) g;"
                                 "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficfopcod, nfiqtde, nfivl, "
-                                "nfibcicms, nfivlicms, nfialiqicms) select n, p, p, 5102, 1, 10, 10, 1.8, 18 "
+                                "nfibcicms, nfivlicms, nfialiqicms) select n, p, 100000 + p, 5102, 1, 10, 10, 1.8, 18 "
                                 "from generate_series(1, %1) n, "
                                 "lateral (select 1 + ((n * 5 + i) % 5000) as p from generate_series(1, 5) i) x;"
                                 "analyze")
