@@ -129,6 +129,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnf (TFormNF)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formsintegra (TFormSintegra)",
+             "formroi (TFormROI)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
              "formlp (TFormLP)",

@@ -1,6 +1,7 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
+#include "fiscal/files/roi/TFormROI.h"
 #include "fiscal/files/sintegra/TFormSintegra.h"
 #include "fiscal/taxrules/TFormBenef.h"
 #include "fiscal/taxrules/TFormBenf.h"
@@ -32,6 +33,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormTribPro"), TelaDe(FormTribPro));
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));
     RegistraTela(QStringLiteral("TFormSintegra"), TelaDe(FormSintegra));
+    RegistraTela(QStringLiteral("TFormROI"), TelaDe(FormROI));
 }
 
 } // namespace kv

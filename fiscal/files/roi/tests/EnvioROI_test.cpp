@@ -1,5 +1,7 @@
 #include "fiscal/files/roi/EnvioROI.h"
 
+#include "ApoioFtp.h"
+
 #include "platform/db/Exceptions.h"
 #include "tests/support/ServidorTcp.h"
 #include "tests/support/TestDatabase.h"
@@ -16,51 +18,9 @@
 
 using kv::fiscal::DestinoFtp;
 using kv::fiscal::EnviaArquivosROI;
+using kv::test::ServidorFtp;
 
 namespace {
-
-// The scripted server of ServidorFtp.py, recording into a folder of its own.
-struct ServidorFtp {
-    explicit ServidorFtp(const QStringList &opcoes = {})
-    {
-        processo.start(QStringLiteral("python3"),
-                       QStringList{kv::test::sourceDir() + QStringLiteral("/fiscal/files/roi/tests/ServidorFtp.py"),
-                                   registro.path()}
-                           + opcoes);
-        EXPECT_TRUE(processo.waitForReadyRead(10000));
-        porta = processo.readLine().trimmed().toInt();
-    }
-    ~ServidorFtp()
-    {
-        processo.kill();
-        processo.waitForFinished();
-    }
-    QStringList Comandos() const
-    {
-        QFile f(QDir(registro.path()).filePath(QStringLiteral("comandos.txt")));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    QByteArray Recebido(int conexao, const QString &nome) const
-    {
-        QFile f(QDir(registro.path()).filePath(QStringLiteral("%1-%2").arg(conexao).arg(nome)));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    DestinoFtp Destino() const
-    {
-        DestinoFtp d;
-        d.host = QStringLiteral("127.0.0.1:%1").arg(porta);
-        d.usuario = QStringLiteral("kelvora");
-        d.senha = QStringLiteral("s3nh@ digitada");
-        d.tempoConexao = 5;
-        d.tempoResposta = 5;
-        return d;
-    }
-    QTemporaryDir registro;
-    QProcess processo;
-    int porta = 0;
-};
 
 struct EnvioROI : ::testing::Test {
     EnvioROI()
