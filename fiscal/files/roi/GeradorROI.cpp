@@ -1,5 +1,7 @@
 #include "fiscal/files/roi/GeradorROI.h"
 
+#include "fiscal/files/ConsultaFiscal.h"
+
 #include "core/FiltroValores.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
@@ -16,36 +18,19 @@ namespace kv::fiscal {
 
 namespace {
 
-QString Txt(TQuery &q, const char *campo)
-{
-    return q.FieldByName(QLatin1String(campo))->AsString();
-}
-
-kv::Decimal Dec(TQuery &q, const char *campo)
-{
-    return q.FieldByName(QLatin1String(campo))->AsDecimal();
-}
-
-int Int(TQuery &q, const char *campo)
-{
-    return q.FieldByName(QLatin1String(campo))->AsInteger();
-}
-
-// The UF of a customer's delivery municipality, of any other partner's
-// register municipality.
-const char *const JuncaoUf =
-    "join par on nfparcod = parcod "
-    "join (select munufsigla,cliparcod from mun join cli on climuncodent=muncod union "
-    "(select munufsigla,p.parcod from mun join par as p on p.parmuncod=muncod "
-    "join (select parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m "
-    "on m.cliparcod=nfparcod ";
-
 const char *const Contribuinte =
     "(cast((select clicontricms from cli where cliparcod=nfparcod) as char(1))) as clicontricms";
 
 const char *const ItensResumo =
     "select nfigtcfopcod,nfivt,nfivbcicms,nfivisento,nfivdesprat,nfivdespnrat,nfivdesc,nfivret,nfivoutros,"
     "nfialiqicms from nfi where nfinfnum=:0 and nfinfserie=:1 and nfinfparcod=:2 and nfinfempparcod=:3";
+
+// The partner, and the UF of its delivery or register municipality.
+QString JuncaoUf()
+{
+    return QStringLiteral("join par on nfparcod = parcod join ") + SubconsultaUfParceiro(QStringLiteral("munufsigla"))
+        + QStringLiteral(" as m on m.cliparcod=nfparcod ");
+}
 
 QVariantList ChaveNota(TQuery &q)
 {
@@ -220,7 +205,7 @@ void GeradorROI::Registros50()
             + QLatin1String(Contribuinte)
             + QStringLiteral(" from opnf join nf on opnfnat = 'S' and opnfsta in ('GC','C') and opnftopnfcod not in "
                              "('DC','AJ') and opnfcod = nfopnfcod and (nfdemi between :0 and :1) and nfempparcod=:2 ")
-            + Condicoes() + QLatin1String(JuncaoUf)
+            + Condicoes() + JuncaoUf()
             + QStringLiteral("group by nfnum,nfserie,nfparcod,nfempparcod,parcnpjcpf,parierg,nfdemi,munufsigla,"
                              "clicontricms order by nfnum,nfserie,nfparcod"),
         p);
@@ -248,7 +233,7 @@ void GeradorROI::Registros52()
         QStringLiteral("select nfnum,nfserie,nfparcod,nfempparcod,parcnpjcpf,parierg,nfdemi,munufsigla,nfdevserie,"
                        "nfdevnum,nfdevpar from nf join opnf on opnfcod = nfopnfcod and opnfnat='E' and opnfsta in "
                        "('GC','C') and opnftopnfcod='DC' and nfempparcod=:0 and (nfdemi between :1 and :2) ")
-            + Condicoes() + QLatin1String(JuncaoUf)
+            + Condicoes() + JuncaoUf()
             + QStringLiteral("Group by nfnum,nfserie,nfparcod,nfempparcod,parcnpjcpf,parierg,nfdemi,munufsigla,"
                              "nfdevserie,nfdevnum,nfdevpar order by nfnum,nfserie,nfparcod"),
         p);
@@ -290,7 +275,7 @@ void GeradorROI::Registros53()
             + QStringLiteral(" from opnf join nf on (nfdemi between :0 and :1) and nfempparcod=:2 and nfvicmssub>0 and "
                              "opnfcod = nfopnfcod and opnfsta in ('GC','C') and (opnftopnfcod <>'AJ') and "
                              "((opnfnat = 'S') or (opnftopnfcod='DC')) ")
-            + Condicoes() + QLatin1String(JuncaoUf)
+            + Condicoes() + JuncaoUf()
             + QStringLiteral("group by nfnum,nfserie,nfparcod,nfempparcod,parcnpjcpf,parierg,nfdemi,munufsigla,nfsta,"
                              "clicontricms order by nfnum,nfserie"),
         p);

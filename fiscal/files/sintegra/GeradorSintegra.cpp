@@ -1,5 +1,7 @@
 #include "fiscal/files/sintegra/GeradorSintegra.h"
 
+#include "fiscal/files/ConsultaFiscal.h"
+
 #include "core/RotinasDominio.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
@@ -18,16 +20,6 @@ namespace kv::fiscal {
 
 namespace {
 
-QString Txt(TQuery &q, const char *campo)
-{
-    return q.FieldByName(QLatin1String(campo))->AsString();
-}
-
-kv::Decimal Dec(TQuery &q, const char *campo)
-{
-    return q.FieldByName(QLatin1String(campo))->AsDecimal();
-}
-
 QDateTime DataHora(TQuery &q, const char *campo)
 {
     return q.FieldByName(QLatin1String(campo))->AsDateTime();
@@ -43,14 +35,6 @@ const char *const SqlInventario =
     "join emp on empparcod=estempparcod join par on parcod=empparcod join mun on muncod=parmuncod "
     "join uve on estprocod=uveprocod and uvetipo='P' "
     "where estfechempparcod=:0 and estfechcod=:1 and estfechiqtde>0 order by procod";
-
-// The partner's delivery UF for customers, the register UF for the others.
-const char *const SubconsultaUfEntrega =
-    "(select munufsigla as munufsiglaent,cliparcod from mun join cli on climuncodent=muncod "
-    "union (select munufsigla,p.parcod from mun join par as p on p.parmuncod=muncod "
-    "join (select parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod))";
-
-constexpr int LarguraLinha = 126;
 
 } // namespace
 
@@ -299,7 +283,7 @@ QString GeradorSintegra::ConsultaNotas(bool saida, const QString &colunas, const
         + QStringLiteral("' and opnfcod = nfopnfcod and (") + data
         + QStringLiteral(" between :1 and :2) and nfempparcod=:3 join par on parcod = nfparcod "
                          "join mun on parmuncod=muncod join ")
-        + QString::fromLatin1(SubconsultaUfEntrega) + QStringLiteral(" as m on m.cliparcod=nfparcod ")
+        + SubconsultaUfParceiro(QStringLiteral("munufsiglaent")) + QStringLiteral(" as m on m.cliparcod=nfparcod ")
         + m_condicaoExtra + QStringLiteral("order by ") + ordem;
 }
 

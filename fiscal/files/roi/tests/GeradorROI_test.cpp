@@ -1,5 +1,7 @@
 #include "fiscal/files/roi/GeradorROI.h"
 
+#include "fiscal/files/tests/ApoioArquivosFixos.h"
+
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/ui/ModalScript.h"
@@ -14,6 +16,10 @@
 using kv::fiscal::GeradorROI;
 using kv::fiscal::OpcoesROI;
 using kv::fiscal::ResultadoROI;
+
+using kv::test::Campo;
+using kv::test::DoTipo;
+using kv::test::Linhas;
 
 namespace {
 
@@ -93,33 +99,8 @@ struct RoiBanco : kv::test::BancoConectado, ::testing::Test {
         return o;
     }
     static QDateTime Agora() { return QDateTime(QDate(2024, 4, 2), QTime(9, 8, 7)); }
-    QList<QByteArray> Linhas(const QString &arquivo) const
-    {
-        QFile f(arquivo);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(arquivo);
-        QList<QByteArray> linhas = f.readAll().split('\n');
-        linhas.removeLast();
-        for (QByteArray &l : linhas) {
-            EXPECT_TRUE(l.endsWith('\r'));
-            l.chop(1);
-        }
-        return linhas;
-    }
-    static QList<QByteArray> DoTipo(const QList<QByteArray> &linhas, const char *tipo)
-    {
-        QList<QByteArray> r;
-        for (const QByteArray &l : linhas)
-            if (l.startsWith(tipo))
-                r << l;
-        return r;
-    }
     QTemporaryDir pasta;
 };
-
-QByteArray Campo(const QByteArray &linha, int de, int ate)
-{
-    return linha.mid(de - 1, ate - de + 1);
-}
 
 TEST_F(RoiBanco, PeriodFileIsTheGoldenOneAndEveryFieldSitsWhereTheLayoutSays)
 {

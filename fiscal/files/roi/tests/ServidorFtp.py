@@ -46,21 +46,17 @@ while True:
             responde('530 login recusado' if recusa_login else '230 ok')
         elif cmd == 'PWD':
             responde('257 "/"')
-        elif cmd == 'EPSV':
-            if dados:
-                dados.close()
-            dados = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            dados.bind(('127.0.0.1', 0))
-            dados.listen(1)
-            responde('229 Entering Extended Passive Mode (|||%d|)' % dados.getsockname()[1])
-        elif cmd == 'PASV':
+        elif cmd in ('EPSV', 'PASV'):
             if dados:
                 dados.close()
             dados = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             dados.bind(('127.0.0.1', 0))
             dados.listen(1)
             p = dados.getsockname()[1]
-            responde('227 Entering Passive Mode (127,0,0,1,%d,%d)' % (p // 256, p % 256))
+            if cmd == 'EPSV':
+                responde('229 Entering Extended Passive Mode (|||%d|)' % p)
+            else:
+                responde('227 Entering Passive Mode (127,0,0,1,%d,%d)' % (p // 256, p % 256))
         elif cmd == 'TYPE':
             responde('200 tipo')
         elif cmd == 'MODE':

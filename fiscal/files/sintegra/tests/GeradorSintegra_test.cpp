@@ -1,5 +1,7 @@
 #include "fiscal/files/sintegra/GeradorSintegra.h"
 
+#include "fiscal/files/tests/ApoioArquivosFixos.h"
+
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
@@ -17,6 +19,10 @@ using kv::fiscal::GeradorSintegra;
 using kv::fiscal::LinhaInventario;
 using kv::fiscal::OpcoesSintegra;
 using kv::fiscal::ResultadoSintegra;
+
+using kv::test::Campo;
+using kv::test::DoTipo;
+using kv::test::Linhas;
 
 namespace {
 
@@ -139,38 +145,8 @@ struct SintegraBanco : kv::test::BancoConectado, ::testing::Test {
     {
         return GeradorSintegra(o, std::move(inventario)).Executa(QDateTime(QDate(2024, 2, 1), QTime(8, 0)));
     }
-    // The lines of the file, without CR LF; fails on a line not ended so.
-    QList<QByteArray> Linhas(const QString &arquivo) const
-    {
-        QFile f(arquivo);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(arquivo);
-        const QByteArray tudo = f.readAll();
-        EXPECT_TRUE(tudo.endsWith("\r\n"));
-        QList<QByteArray> linhas = tudo.split('\n');
-        linhas.removeLast();
-        for (QByteArray &l : linhas) {
-            EXPECT_TRUE(l.endsWith('\r'));
-            l.chop(1);
-        }
-        return linhas;
-    }
-    QList<QByteArray> DoTipo(const QList<QByteArray> &linhas, const char *tipo) const
-    {
-        QList<QByteArray> r;
-        for (const QByteArray &l : linhas)
-            if (l.startsWith(tipo))
-                r << l;
-        return r;
-    }
-
     QTemporaryDir pasta;
 };
-
-// A field of a line by its 1-based positions, as the layouts give them.
-QByteArray Campo(const QByteArray &linha, int de, int ate)
-{
-    return linha.mid(de - 1, ate - de + 1);
-}
 
 } // namespace
 
