@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QRegularExpressionValidator>
 
 TFormROI *FormROI = nullptr;
 
@@ -90,6 +91,8 @@ TFormROI::TFormROI(QWidget *parent) : TForm(parent)
     ComboCond->SetBounds(8, 200, 110, 22);
     rotulo(QStringLiteral("Nota Fiscal:"), 126, 184);
     EditNum = edit("EditNum", 126, 200, 300);
+    // Digits, ranges and separators only.
+    EditNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9;?\\- ]*")), EditNum));
     EditNum->SetHint(QStringLiteral("Separe com ponto-e-vírgula os números e/ou intervalos a serem impressos. Ex.: "
                                     "?-4; 6; 12-20; 25-?"));
     rotulo(QStringLiteral("Série"), 434, 184);

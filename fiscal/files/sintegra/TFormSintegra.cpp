@@ -8,6 +8,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
@@ -180,6 +181,8 @@ TFormSintegra::TFormSintegra(QWidget *parent) : TForm(parent)
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbGerar->OnClick = [this](TObject *s) { tbGerarClick(s); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
@@ -332,6 +335,18 @@ void TFormSintegra::tbGerarClick(TObject *)
     Mensagem(r.mensagem, 4);
     // A refused check keeps the prepared run; a failed run returns to idle.
     EstadoPronto(r.arquivo.isEmpty());
+}
+
+// Esc closes an idle form; a prepared run is abandoned only on Yes.
+void TFormSintegra::FormKeyDown(TObject *, quint16 &Key, TShiftState)
+{
+    if (Key != VK_ESCAPE)
+        return;
+    Key = 0;
+    if (!m_pronto)
+        Close();
+    else if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
+        EstadoPronto(false);
 }
 
 void TFormSintegra::tbSairClick(TObject *)

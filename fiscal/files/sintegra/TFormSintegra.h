@@ -53,6 +53,7 @@ public:
     void tbSairClick(TObject *Sender);
     void bbLocalClick(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
 
     // The inventory lines as the grid holds them (edits included).
     QList<kv::fiscal::LinhaInventario> Inventario() const;

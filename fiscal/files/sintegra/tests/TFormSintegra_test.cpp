@@ -69,6 +69,16 @@ TEST_F(TelaSintegra, SettingsInventoryAndARunThroughTheForm)
 
     f->cbEnviarInv->SetChecked(true);
     f->tbNovo->Click();
+    // Esc in the prepared state asks; No keeps it.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        quint16 esc = VK_ESCAPE;
+        f->FormKeyDown(f, esc, {});
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.endsWith("Deseja realmente desistir da operação?"));
+    }
+    EXPECT_TRUE(f->Pronto());
     EXPECT_TRUE(f->tbGerar->Enabled());
     EXPECT_FALSE(f->tbNovo->Enabled());
     EXPECT_EQ(f->DBGrid4->RowCount(), 2);
@@ -102,6 +112,15 @@ TEST_F(TelaSintegra, SettingsInventoryAndARunThroughTheForm)
     }
     EXPECT_FALSE(f->tbGerar->Enabled());
     EXPECT_TRUE(f->tbNovo->Enabled());
+    f->tbNovo->Click();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        quint16 esc = VK_ESCAPE;
+        f->FormKeyDown(f, esc, {});
+    }
+    EXPECT_FALSE(f->Pronto());
+    EXPECT_TRUE(f->isVisible()) << "Esc of a prepared run returns to idle, it does not close";
     QFile arquivo(QDir(pasta.path()).filePath("Sintegra01-01-2024ate31-01-2024.txt"));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(arquivo.readAll().contains("7420231231502           00000000040000000000000800"));
