@@ -301,13 +301,17 @@ void TFormSintegra::GradeEditada(int linha, int coluna)
     if (m_enchendo || linha < 0 || linha >= m_inventario.size() || (coluna != cQtde && coluna != cVlUnit))
         return;
     LinhaInventario &l = m_inventario[linha];
+    const kv::Decimal antes = l.VlItem();
     kv::Decimal valor;
     const QString texto = DBGrid4->Cells(coluna, linha);
     if (kv::Decimal::tryParseBr(texto, &valor) || kv::Decimal::tryParse(texto, &valor))
         (coluna == cQtde ? l.qtde : l.vlUnit) = valor;
+    // The shown total moves by the row's change, as the rows were summed
+    // rounded when the grid was loaded.
     kv::Decimal total;
-    for (const LinhaInventario &i : m_inventario)
-        total += i.VlItem();
+    if (!kv::Decimal::tryParseBr(lbValotTotal->Caption(), &total))
+        total = kv::Decimal(0);
+    total += l.VlItem() - antes;
     m_enchendo = true;
     DBGrid4->SetCells(cVlUnit, linha, Moeda(l.vlUnit));
     DBGrid4->SetCells(cQtde, linha, l.qtde.toString());
