@@ -130,6 +130,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpedcompra (TFormPedCompra)",
              "formconsultapc (TFormConsultaPC)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
+             "formsintegra (TFormSintegra)",
+             "formroi (TFormROI)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
              "formlp (TFormLP)",

@@ -1,6 +1,8 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
+#include "fiscal/files/roi/TFormROI.h"
+#include "fiscal/files/sintegra/TFormSintegra.h"
 #include "fiscal/taxrules/TFormBenef.h"
 #include "fiscal/taxrules/TFormBenf.h"
 #include "fiscal/taxrules/TFormCadCst.h"
@@ -30,6 +32,8 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormTribEntrada"), TelaDe(FormTribEntrada));
     RegistraTela(QStringLiteral("TFormTribPro"), TelaDe(FormTribPro));
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));
+    RegistraTela(QStringLiteral("TFormSintegra"), TelaDe(FormSintegra));
+    RegistraTela(QStringLiteral("TFormROI"), TelaDe(FormROI));
 }
 
 } // namespace kv

@@ -1,0 +1,98 @@
+#include "fiscal/files/CamposFixos.h"
+
+#include "core/RotinasTexto.h"
+#include "platform/db/Exceptions.h"
+#include "platform/util/Texto.h"
+
+namespace kv::fiscal {
+
+QString CampoTexto(const QString &texto, int n)
+{
+    return Alinha(texto, n, QStringLiteral("e"), true);
+}
+
+QString CampoTextoInteiro(const QString &texto, int n)
+{
+    return Alinha(texto, n, QStringLiteral("e"), false);
+}
+
+QString CampoDireita(const QString &texto, int n)
+{
+    return Alinha(texto, n, QStringLiteral("d"), true);
+}
+
+namespace {
+
+QString ZerosDeInteiro(QString digitos, bool negativo, int n)
+{
+    while (digitos.size() > 1 && digitos.startsWith(QLatin1Char('0')))
+        digitos.remove(0, 1);
+    if (digitos.isEmpty() || digitos == QLatin1String("0"))
+        negativo = false;
+    if (digitos.isEmpty())
+        digitos = QStringLiteral("0");
+    if (digitos.size() < n)
+        digitos.prepend(QString(n - digitos.size(), QLatin1Char('0')));
+    return negativo ? QLatin1Char('-') + digitos : digitos;
+}
+
+} // namespace
+
+QString CampoZeros(const kv::Decimal &valor, int n)
+{
+    QString t = valor.toString(0, kv::Rounding::HalfAwayFromZero);
+    const bool negativo = t.startsWith(QLatin1Char('-'));
+    if (negativo)
+        t.remove(0, 1);
+    return ZerosDeInteiro(t, negativo, n);
+}
+
+QString CampoValor(const kv::Decimal &valor, int n, int d)
+{
+    // Shifting the decimal point in the text keeps every digit exact.
+    QString t = valor.toString(d, kv::Rounding::HalfAwayFromZero);
+    const bool negativo = t.startsWith(QLatin1Char('-'));
+    if (negativo)
+        t.remove(0, 1);
+    t.remove(QLatin1Char('.'));
+    return ZerosDeInteiro(t, negativo, n);
+}
+
+QString CampoDigitos(const QString &texto, int n)
+{
+    return ZerosDeInteiro(SoDigitos(texto), false, n);
+}
+
+QString CampoData(const QDate &data)
+{
+    return data.toString(QStringLiteral("yyyyMMdd"));
+}
+
+ArquivoFixo::ArquivoFixo(const QString &caminho) : m_arquivo(caminho)
+{
+    if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, m_arquivo.errorString()));
+}
+
+ArquivoFixo::~ArquivoFixo() = default;
+
+void ArquivoFixo::Linha(const QString &linha)
+{
+    const QByteArray bytes = kv::textoParaCp1252(linha) + "\r\n";
+    if (m_arquivo.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_arquivo.fileName(), m_arquivo.errorString()));
+}
+
+void ArquivoFixo::Fecha()
+{
+    if (!m_arquivo.isOpen())
+        return;
+    m_arquivo.flush();
+    const bool erro = m_arquivo.error() != QFileDevice::NoError;
+    const QString texto = m_arquivo.errorString();
+    m_arquivo.close();
+    if (erro)
+        throw Exception(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_arquivo.fileName(), texto));
+}
+
+} // namespace kv::fiscal

@@ -1,0 +1,53 @@
+#pragma once
+// The field formats of the fixed-width fiscal files (Sintegra, ROI): every
+// line is its fields run together, each field padded or cut to its width,
+// and the file is written line by line in Windows-1252 with CR LF.
+
+#include "platform/db/Decimal.h"
+
+#include <QDate>
+#include <QFile>
+#include <QString>
+
+namespace kv::fiscal {
+
+// The text followed by blanks up to n characters, a longer text cut to its
+// first n.
+QString CampoTexto(const QString &texto, int n);
+// As CampoTexto, but a longer text stays whole (the line grows).
+QString CampoTextoInteiro(const QString &texto, int n);
+// Blanks in front up to n characters, a longer text cut to its last n.
+QString CampoDireita(const QString &texto, int n);
+// The number rounded to an integer (halves away from zero) with leading
+// zeros to n digits; a longer number keeps every digit, a negative one gets
+// a minus sign in front of its zeros.
+QString CampoZeros(const kv::Decimal &valor, int n);
+// The amount with d implied decimals: times 10^d, then as CampoZeros.
+QString CampoValor(const kv::Decimal &valor, int n, int d);
+// The digits of a text read as a number, as CampoZeros (0 when it has none);
+// the digits are never read into a number type, so no length overflows.
+QString CampoDigitos(const QString &texto, int n);
+// "yyyymmdd".
+QString CampoData(const QDate &data);
+
+// An output file of fixed-width lines. Opening replaces an existing file;
+// a failure to open or write raises Exception with the file's name. The
+// lines written before a failure stay on disk.
+class ArquivoFixo
+{
+public:
+    explicit ArquivoFixo(const QString &caminho);
+    ~ArquivoFixo();
+    ArquivoFixo(const ArquivoFixo &) = delete;
+    ArquivoFixo &operator=(const ArquivoFixo &) = delete;
+
+    // One line, converted to Windows-1252 and ended by CR LF.
+    void Linha(const QString &linha);
+    void Fecha();
+    QString Caminho() const { return m_arquivo.fileName(); }
+
+private:
+    QFile m_arquivo;
+};
+
+} // namespace kv::fiscal
