@@ -323,17 +323,20 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarReceb() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarDest() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarOrigem() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarDestino() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarDetGTV() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarVPrest() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarImp() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarPgtoVinc() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfCTeNorm() { return nullptr; }
+TRURoXmlNodePtr TCTeXmlWriter::GerarInfDoc() { return nullptr; }
+TRURoXmlNodePtr TCTeXmlWriter::GerarDocAnt() { return nullptr; }
+std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfGTVe() { return {}; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteComp() { return nullptr; }
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfCteCompLista() { return {}; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteAnu() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfCarga() { return nullptr; }
-std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarDet() { return {}; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfModal() { return nullptr; }
+TRURoXmlNodePtr TCTeXmlWriter::GerarAereo(const TAereo &) { return nullptr; }
+TRURoXmlNodePtr TCTeXmlWriter::GerarAquav(const TAquav &) { return nullptr; }
+TRURoXmlNodePtr TCTeXmlWriter::GerarFerrov() { return nullptr; }
+TRURoXmlNodePtr TCTeXmlWriter::GerarDuto() { return nullptr; }
+TRURoXmlNodePtr TCTeXmlWriter::GerarMultimodal() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarCobr() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteSub() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarTotal() { return nullptr; }
