@@ -332,11 +332,6 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfGTVe() { return {}; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteComp() { return nullptr; }
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfCteCompLista() { return {}; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteAnu() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarAereo(const TAereo &) { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarAquav(const TAquav &) { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarFerrov() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarDuto() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarMultimodal() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarCobr() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteSub() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarTotal() { return nullptr; }

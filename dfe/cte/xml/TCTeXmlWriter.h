@@ -147,6 +147,22 @@ public:
     TRURoXmlNodePtr GerarFerrov();
     TRURoXmlNodePtr GerarDuto();
     TRURoXmlNodePtr GerarMultimodal();
+    TRURoXmlNodePtr GerarNatCarga(const TNatCarga &Nat);
+    TRURoXmlNodePtr GerarTarifa(const TTarifa &Tarifa);
+    std::vector<TRURoXmlNodePtr> GerarBalsa(const TBalsaCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarDetCont(const TdetContCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarLacre(const TLacreCollection &Lista);
+    // Nothing for a container without documents.
+    TRURoXmlNodePtr GerarInfDocAquav(const TInfDocAquav &Doc);
+    std::vector<TRURoXmlNodePtr> GerarInfNFAquav(const TInfNFAquavCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfNFeAquav(const TInfNFeAquavCollection &Lista);
+    TRURoXmlNodePtr GerarTrafMut();
+    // Railways with neither CNPJ nor name are skipped.
+    std::vector<TRURoXmlNodePtr> GerarFerroEnv();
+    TRURoXmlNodePtr GerarEnderFerro(const TEnderFerro &Ender);
+    std::vector<TRURoXmlNodePtr> GerarDetVag();
+    TRURoXmlNodePtr GerarSegMultimodal();
+    TRURoXmlNodePtr GerarInfSeg();
 
     // ---- normal content
     TRURoXmlNodePtr GerarInfServico();
