@@ -3,14 +3,12 @@
 // modal schema.
 
 #include "dfe/core/ChaveAcesso.h"
-#include "dfe/core/tests/SchemaTeste.h"
 #include "dfe/cte/TCTe.h"
 #include "dfe/cte/xml/TCTeXmlWriter.h"
 #include "dfe/cte/xml/tests/ApoioEscritaCTe.h"
+#include "dfe/cte/xml/tests/SchemaModalCTe.h"
 
 #include <gtest/gtest.h>
-
-#include <QRegularExpression>
 
 #include <functional>
 
@@ -261,15 +259,8 @@ TEST(CTeXmlWriterModais, GroupsByLayout)
                                  : k.versao < 3.0 ? ferrov200
                                                   : ferrov400;
         EXPECT_EQ(grupo, esperado) << k.nome;
-        if (k.schema) {
-            const qsizetype fimNome = grupo.indexOf(QRegularExpression(QStringLiteral("[ >/]")));
-            const QString comNs = grupo.left(fimNome) + QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/cte\"") +
-                                  grupo.mid(fimNome);
-            EXPECT_EQ(kv::test::errosDeSchema(comNs, kv::test::pastaSchemas(QStringLiteral("cte/PL_CTe_400")) +
-                                                           QLatin1Char('/') + QLatin1StringView(k.schema)),
-                      QStringList{})
-                << k.nome;
-        }
+        if (k.schema)
+            EXPECT_EQ(cteescrita::errosDoModal(grupo, k.schema), QStringList{}) << k.nome;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dfe/cte/TCTe.h"
 #include "dfe/cte/xml/TCTeXmlWriter.h"
 #include "dfe/cte/xml/tests/ApoioEscritaCTe.h"
+#include "dfe/cte/xml/tests/SchemaModalCTe.h"
 
 #include <gtest/gtest.h>
 
@@ -79,9 +80,12 @@ TEST(CTeXmlWriterRodo, RoadGroupByLayoutAndLoad)
         rodoCheio(c.infCTeNorm.rodo);
         TCTeXmlWriter w(&c);
         w.GerarXml();
-        EXPECT_EQ(w.GerarRodo(c.infCTeNorm.rodo)->GetOuterXml(),
+        const QString rodo = w.GerarRodo(c.infCTeNorm.rodo)->GetOuterXml();
+        EXPECT_EQ(rodo,
                   QStringLiteral("<rodo><RNTRC>12345678</RNTRC>") + QLatin1StringView(occ) + QStringLiteral("</rodo>"))
             << versao;
+        if (versao == 4.0)
+            EXPECT_EQ(cteescrita::errosDoModal(rodo, "cteModalRodoviario_v4.00.xsd"), QStringList{});
     }
     for (Tlota lota : {ltNao, ltSim}) {
         TCTe c;
@@ -204,13 +208,15 @@ TEST(CTeXmlWriterRodo, ServiceOrderRoadGroup)
              r.veic.prop.TAF = QStringLiteral("210987654321");
              r.veic.prop.NroRegEstadual = QStringLiteral("NAO VAI");
              r.veic.prop.xNome = QStringLiteral("VIACAO");
+             // The schema takes the owner's UF only after an IE.
+             r.veic.prop.IE = QStringLiteral("ISENTO");
              r.veic.prop.UF = QStringLiteral("MG");
              r.veic.prop.tpProp = tp0;
              r.infFretamento.tpFretamento = tfContinuo;
              r.infFretamento.dhViagem = QDateTime(QDate(2024, 3, 16), QTime(8, 0));
          },
          "<rodoOS><NroRegEstadual>1234567890123456789012345</NroRegEstadual><veic><placa>BUS1A23</placa>"
-         "<prop><CNPJ>22333444000172</CNPJ><TAF>210987654321</TAF><xNome>VIACAO</xNome><UF>MG</UF>"
+         "<prop><CNPJ>22333444000172</CNPJ><TAF>210987654321</TAF><xNome>VIACAO</xNome><IE>ISENTO</IE><UF>MG</UF>"
          "<tpProp>0</tpProp></prop><UF>MG</UF></veic><infFretamento><tpFretamento>2</tpFretamento>"
          "</infFretamento></rodoOS>"},
         {"occasional charter with the state's offset",
@@ -237,7 +243,9 @@ TEST(CTeXmlWriterRodo, ServiceOrderRoadGroup)
         k.preencher(c);
         TCTeXmlWriter w(&c);
         w.GerarXml();
-        EXPECT_EQ(w.GerarRodoOS()->GetOuterXml(), QLatin1StringView(k.esperado)) << k.nome;
+        const QString rodoOS = w.GerarRodoOS()->GetOuterXml();
+        EXPECT_EQ(rodoOS, QLatin1StringView(k.esperado)) << k.nome;
+        EXPECT_EQ(cteescrita::errosDoModal(rodoOS, "cteModalRodoviarioOS_v4.00.xsd"), QStringList{}) << k.nome;
     }
 }
 
