@@ -199,6 +199,22 @@ protected:
     std::unique_ptr<TRURoXmlWriterOptions> CreateOptions() override;
 
 private:
+    // One element Tag per item of the list, filled by Preencher, in list
+    // order; a list above Maximo items is written whole with one alert.
+    template <class Lista, class Preencher>
+    std::vector<TRURoXmlNodePtr> gerarLista(const Lista &lista, const QString &Tag, int Maximo, const QString &ID,
+                                            const QString &Descricao, Preencher preencher)
+    {
+        std::vector<TRURoXmlNodePtr> nos;
+        for (const auto &item : lista) {
+            TRURoXmlNodePtr no = CreateElement(Tag);
+            preencher(*no, item);
+            nos.push_back(std::move(no));
+        }
+        if (lista.Count() > Maximo)
+            AlertaOcorrencias(ID, Tag, Descricao, QString::number(Maximo));
+        return nos;
+    }
     // "ISENTO" as it stands, any other registration as its eight digits.
     TRURoXmlNodePtr gerarRNTRC(const QString &ID, const QString &RNTRC);
     // The alert of a key that, from its first pair of digits on, is not

@@ -8,9 +8,11 @@
 #include "dfe/core/DFeUtil.h"
 #include "dfe/cte/TCTe.h"
 
-namespace cte {
+namespace cte
+{
 
-namespace {
+namespace
+{
 
 QVariant cxDecimal(const kv::DecimalFixo &v)
 {
@@ -44,21 +46,16 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfCarga(const TInfCarga &Carga)
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfQ(const TInfCarga &Carga)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TInfQCollectionItem &item : Carga.infQ) {
-        TRURoXmlNodePtr q = CreateElement(QStringLiteral("infQ"));
-        q->AppendChild(GerarCampo(fcTexto, QStringLiteral("#258"), QStringLiteral("cUnid"), 2, 2, 1,
-                                  UnidMedToStr(item.cUnid), QStringLiteral("Código da unidade de medida")));
-        q->AppendChild(GerarCampo(fcTexto, QStringLiteral("#259"), QStringLiteral("tpMed"), 1, 20, 1, item.tpMed,
-                                  QStringLiteral("Tipo da Medida")));
-        q->AppendChild(GerarCampo(fcDecimal4, QStringLiteral("#260"), QStringLiteral("qCarga"), 1, 15, 1,
-                                  cxDecimal(item.qCarga), QStringLiteral("Quantidade")));
-        nos.push_back(std::move(q));
-    }
-    if (Carga.infQ.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#257"), QStringLiteral("infQ"),
-                          QStringLiteral("Informações de quantidades da Carga"), QStringLiteral("990"));
-    return nos;
+    return gerarLista(
+        Carga.infQ, QStringLiteral("infQ"), 990, QStringLiteral("#257"),
+        QStringLiteral("Informações de quantidades da Carga"), [&](TRURoXmlNode &q, const TInfQCollectionItem &item) {
+            q.AppendChild(GerarCampo(fcTexto, QStringLiteral("#258"), QStringLiteral("cUnid"), 2, 2, 1,
+                                     UnidMedToStr(item.cUnid), QStringLiteral("Código da unidade de medida")));
+            q.AppendChild(GerarCampo(fcTexto, QStringLiteral("#259"), QStringLiteral("tpMed"), 1, 20, 1, item.tpMed,
+                                     QStringLiteral("Tipo da Medida")));
+            q.AppendChild(GerarCampo(fcDecimal4, QStringLiteral("#260"), QStringLiteral("qCarga"), 1, 15, 1,
+                                     cxDecimal(item.qCarga), QStringLiteral("Quantidade")));
+        });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarDet()
@@ -106,34 +103,25 @@ TRURoXmlNodePtr TCTeXmlWriter::gerarChaveReferenciada(const QString &ID, const Q
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfDocAnt(const TinfDocAntCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TinfDocAntCollectionItem &item : Lista) {
-        TRURoXmlNodePtr a = CreateElement(QStringLiteral("infDocAnt"));
-        a->AppendChild(gerarChaveReferenciada(QStringLiteral("#298"), QStringLiteral("chCTe"), item.chCTe));
-        a->AppendChild(GerarCampo(fcTexto, QStringLiteral("#349"), QStringLiteral("tpPrest"), 1, 1, 1,
-                                  tpPrestToStr(item.tpPrest), QStringLiteral("Tipo de Prestação")));
-        for (TRURoXmlNodePtr &p : GerarInfNFeTranspParcial(item.infNFeTranspParcial))
-            a->AppendChild(std::move(p));
-        nos.push_back(std::move(a));
-    }
-    if (Lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#345"), QStringLiteral("infDocAnt"),
-                          QStringLiteral("Emissor do documento anterior"), QStringLiteral("990"));
-    return nos;
+    return gerarLista(
+        Lista, QStringLiteral("infDocAnt"), 990, QStringLiteral("#345"),
+        QStringLiteral("Emissor do documento anterior"), [&](TRURoXmlNode &a, const TinfDocAntCollectionItem &item) {
+            a.AppendChild(gerarChaveReferenciada(QStringLiteral("#298"), QStringLiteral("chCTe"), item.chCTe));
+            a.AppendChild(GerarCampo(fcTexto, QStringLiteral("#349"), QStringLiteral("tpPrest"), 1, 1, 1,
+                                     tpPrestToStr(item.tpPrest), QStringLiteral("Tipo de Prestação")));
+            for (TRURoXmlNodePtr &p : GerarInfNFeTranspParcial(item.infNFeTranspParcial))
+                a.AppendChild(std::move(p));
+        });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfNFeTranspParcial(const TinfNFeTranspParcialCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TinfNFeTranspParcialCollectionItem &item : Lista) {
-        TRURoXmlNodePtr p = CreateElement(QStringLiteral("infNFeTranspParcial"));
-        p->AppendChild(gerarChaveReferenciada(QStringLiteral("#298"), QStringLiteral("chNFe"), item.chNFe));
-        nos.push_back(std::move(p));
-    }
-    if (Lista.Count() > 999)
-        AlertaOcorrencias(QStringLiteral("#351"), QStringLiteral("infNFeTranspParcial"),
-                          QStringLiteral("Documentos de transporte anterior"), QStringLiteral("999"));
-    return nos;
+    return gerarLista(Lista, QStringLiteral("infNFeTranspParcial"), 999, QStringLiteral("#351"),
+                      QStringLiteral("Documentos de transporte anterior"),
+                      [&](TRURoXmlNode &p, const TinfNFeTranspParcialCollectionItem &item) {
+                          p.AppendChild(
+                              gerarChaveReferenciada(QStringLiteral("#298"), QStringLiteral("chNFe"), item.chNFe));
+                      });
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarDetGTV()
@@ -151,41 +139,33 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarDetGTV()
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfEspecie()
 {
     const TinfEspecieCollection &lista = CTe->detGTV.infEspecie;
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TinfEspecieCollectionItem &item : lista) {
-        TRURoXmlNodePtr e = CreateElement(QStringLiteral("infEspecie"));
-        e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#139"), QStringLiteral("tpEspecie"), 1, 1, 1,
-                                  tpEspecieToStr(item.tpEspecie), QStringLiteral("Tipo de Espécie")));
-        e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#140"), QStringLiteral("vEspecie"), 1, 15, 1,
-                                  item.vEspecie, QStringLiteral("Valor em Espécie")));
-        e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#141"), QStringLiteral("tpNumerario"), 1, 1, 1,
-                                  tpNumerarioToStr(item.tpNumerario), QStringLiteral("Tipo de Numerário")));
-        e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#142"), QStringLiteral("xMoedaEstr"), 2, 60, 0,
-                                  item.xMoedaEstr, QStringLiteral("Nome da Moeda Estrangeira")));
-        nos.push_back(std::move(e));
-    }
-    if (lista.Count() > 999)
-        AlertaOcorrencias(QStringLiteral("#138"), QStringLiteral("infEspecie"), QString(), QStringLiteral("999"));
-    return nos;
+    return gerarLista(
+        lista, QStringLiteral("infEspecie"), 999, QStringLiteral("#138"), QString(),
+        [&](TRURoXmlNode &e, const TinfEspecieCollectionItem &item) {
+            e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#139"), QStringLiteral("tpEspecie"), 1, 1, 1,
+                                     tpEspecieToStr(item.tpEspecie), QStringLiteral("Tipo de Espécie")));
+            e.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#140"), QStringLiteral("vEspecie"), 1, 15, 1,
+                                     item.vEspecie, QStringLiteral("Valor em Espécie")));
+            e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#141"), QStringLiteral("tpNumerario"), 1, 1, 1,
+                                     tpNumerarioToStr(item.tpNumerario), QStringLiteral("Tipo de Numerário")));
+            e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#142"), QStringLiteral("xMoedaEstr"), 2, 60, 0,
+                                     item.xMoedaEstr, QStringLiteral("Nome da Moeda Estrangeira")));
+        });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfVeiculo()
 {
     const TinfVeiculoCollection &lista = CTe->detGTV.infVeiculo;
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TinfVeiculoCollectionItem &item : lista) {
-        TRURoXmlNodePtr v = CreateElement(QStringLiteral("infVeiculo"));
-        v->AppendChild(GerarCampo(fcTexto, QStringLiteral("#145"), QStringLiteral("placa"), 1, 7, 1, item.placa,
-                                  QStringLiteral("Placa do Veículo")));
-        v->AppendChild(GerarCampo(fcTexto, QStringLiteral("#146"), QStringLiteral("UF"), 2, 2, 0, item.UF,
-                                  QStringLiteral("Sigla da UF")));
-        v->AppendChild(GerarCampo(fcTexto, QStringLiteral("#147"), QStringLiteral("RNTRC"), 8, 8, 0, item.RNTRC,
-                                  QStringLiteral("Registro Nacional de Transportadores Rodoviários de Carga")));
-        nos.push_back(std::move(v));
-    }
-    if (lista.Count() > 999)
-        AlertaOcorrencias(QStringLiteral("#148"), QStringLiteral("infVeiculo"), QString(), QStringLiteral("999"));
-    return nos;
+    return gerarLista(lista, QStringLiteral("infVeiculo"), 999, QStringLiteral("#148"), QString(),
+                      [&](TRURoXmlNode &v, const TinfVeiculoCollectionItem &item) {
+                          v.AppendChild(GerarCampo(fcTexto, QStringLiteral("#145"), QStringLiteral("placa"), 1, 7, 1,
+                                                   item.placa, QStringLiteral("Placa do Veículo")));
+                          v.AppendChild(GerarCampo(fcTexto, QStringLiteral("#146"), QStringLiteral("UF"), 2, 2, 0,
+                                                   item.UF, QStringLiteral("Sigla da UF")));
+                          v.AppendChild(
+                              GerarCampo(fcTexto, QStringLiteral("#147"), QStringLiteral("RNTRC"), 8, 8, 0, item.RNTRC,
+                                         QStringLiteral("Registro Nacional de Transportadores Rodoviários de Carga")));
+                      });
 }
 
 } // namespace cte

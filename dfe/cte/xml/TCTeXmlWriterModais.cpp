@@ -9,7 +9,8 @@
 #include "dfe/cte/TCTe.h"
 #include "platform/util/Texto.h"
 
-namespace cte {
+namespace cte
+{
 
 // ---------------------------------------------------------------- air
 
@@ -21,8 +22,8 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarAereo(const TAereo &Aereo)
                               QStringLiteral("Número da Minuta")));
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#03"), QStringLiteral("nOCA"), 11, 11, 0, Aereo.nOCA,
                               QStringLiteral("Número Operacional do Conhecimento Aéreo")));
-    g->AppendChild(GerarCampo(fcData, QStringLiteral("#04"), QStringLiteral("dPrevAereo"), 10, 10, 0,
-                              Aereo.dPrevAereo, QStringLiteral("Data prevista de entrega")));
+    g->AppendChild(GerarCampo(fcData, QStringLiteral("#04"), QStringLiteral("dPrevAereo"), 10, 10, 0, Aereo.dPrevAereo,
+                              QStringLiteral("Data prevista de entrega")));
     if (v200) {
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#05"), QStringLiteral("xLAgEmi"), 1, 20, 0, Aereo.xLAgEmi,
                                   QStringLiteral("Identificação do Emissor")));
@@ -60,8 +61,8 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarNatCarga(const TNatCarga &Nat)
 TRURoXmlNodePtr TCTeXmlWriter::GerarTarifa(const TTarifa &Tarifa)
 {
     TRURoXmlNodePtr g = CreateElement(QStringLiteral("tarifa"));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#08"), QStringLiteral("CL"), 1, 2, 1, Tarifa.CL,
-                              QStringLiteral("Classe")));
+    g->AppendChild(
+        GerarCampo(fcTexto, QStringLiteral("#08"), QStringLiteral("CL"), 1, 2, 1, Tarifa.CL, QStringLiteral("Classe")));
     g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#09"), QStringLiteral("cTar"), 1, 4, 0, Tarifa.cTar,
                               QStringLiteral("Código da Tarifa")));
     g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#10"), QStringLiteral("vTar"), 1, 15, 1,
@@ -116,50 +117,33 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarAquav(const TAquav &Aquav)
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarBalsa(const TBalsaCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TBalsaCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("balsa"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#08"), QStringLiteral("xBalsa"), 1, 60, 1, item.xBalsa,
-                                  QStringLiteral("Identificador da Balsa")));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 3)
-        AlertaOcorrencias(QStringLiteral("#07"), QStringLiteral("balsa"), QStringLiteral("Identificador da Balsa"),
-                          QStringLiteral("3"));
-    return nos;
+    return gerarLista(Lista, QStringLiteral("balsa"), 3, QStringLiteral("#07"),
+                      QStringLiteral("Identificador da Balsa"), [&](TRURoXmlNode &g, const TBalsaCollectionItem &item) {
+                          g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#08"), QStringLiteral("xBalsa"), 1, 60, 1,
+                                                   item.xBalsa, QStringLiteral("Identificador da Balsa")));
+                      });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarDetCont(const TdetContCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TdetContCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("detCont"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#17"), QStringLiteral("nCont"), 1, 20, 1, item.nCont,
-                                  QStringLiteral("Identificação do Container")));
-        for (TRURoXmlNodePtr &l : GerarLacre(item.lacre))
-            g->AppendChild(std::move(l));
-        g->AppendChild(GerarInfDocAquav(item.infDoc));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 999)
-        AlertaOcorrencias(QStringLiteral("#16"), QStringLiteral("detCont"), QStringLiteral("Detalhamento dos Containers"),
-                          QStringLiteral("999"));
-    return nos;
+    return gerarLista(Lista, QStringLiteral("detCont"), 999, QStringLiteral("#16"),
+                      QStringLiteral("Detalhamento dos Containers"),
+                      [&](TRURoXmlNode &g, const TdetContCollectionItem &item) {
+                          g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#17"), QStringLiteral("nCont"), 1, 20, 1,
+                                                   item.nCont, QStringLiteral("Identificação do Container")));
+                          for (TRURoXmlNodePtr &l : GerarLacre(item.lacre))
+                              g.AppendChild(std::move(l));
+                          g.AppendChild(GerarInfDocAquav(item.infDoc));
+                      });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarLacre(const TLacreCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TLacreCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("lacre"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#19"), QStringLiteral("nLacre"), 1, 20, 1, item.nLacre,
-                                  QStringLiteral("Número dos Lacres")));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 3)
-        AlertaOcorrencias(QStringLiteral("#18"), QStringLiteral("lacre"), QStringLiteral("Número dos Lacres"),
-                          QStringLiteral("3"));
-    return nos;
+    return gerarLista(Lista, QStringLiteral("lacre"), 3, QStringLiteral("#18"), QStringLiteral("Número dos Lacres"),
+                      [&](TRURoXmlNode &g, const TLacreCollectionItem &item) {
+                          g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#19"), QStringLiteral("nLacre"), 1, 20, 1,
+                                                   item.nLacre, QStringLiteral("Número dos Lacres")));
+                      });
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfDocAquav(const TInfDocAquav &Doc)
@@ -176,37 +160,27 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfDocAquav(const TInfDocAquav &Doc)
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfNFAquav(const TInfNFAquavCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TInfNFAquavCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("infNF"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#22"), QStringLiteral("serie"), 1, 3, 1, item.serie,
-                                  QStringLiteral("Série do Documento Fiscal")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#23"), QStringLiteral("nDoc"), 1, 20, 1,
-                                  kv::somenteDigitos(item.nDoc), QStringLiteral("Número da Nota Fiscal")));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#24"), QStringLiteral("unidRat"), 1, 5, 0, item.unidRat,
-                                  QStringLiteral("Quantidade Rateada")));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 999)
-        AlertaOcorrencias(QStringLiteral("#21"), QStringLiteral("infNF"), QStringLiteral("Informações da Nota Fiscal"),
-                          QStringLiteral("999"));
-    return nos;
+    return gerarLista(
+        Lista, QStringLiteral("infNF"), 999, QStringLiteral("#21"), QStringLiteral("Informações da Nota Fiscal"),
+        [&](TRURoXmlNode &g, const TInfNFAquavCollectionItem &item) {
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#22"), QStringLiteral("serie"), 1, 3, 1, item.serie,
+                                     QStringLiteral("Série do Documento Fiscal")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#23"), QStringLiteral("nDoc"), 1, 20, 1,
+                                     kv::somenteDigitos(item.nDoc), QStringLiteral("Número da Nota Fiscal")));
+            g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#24"), QStringLiteral("unidRat"), 1, 5, 0,
+                                     item.unidRat, QStringLiteral("Quantidade Rateada")));
+        });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfNFeAquav(const TInfNFeAquavCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TInfNFeAquavCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("infNFe"));
-        g->AppendChild(gerarChaveReferenciada(QStringLiteral("#26"), QStringLiteral("chave"), item.chave));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#27"), QStringLiteral("unidRat"), 1, 5, 0, item.unidRat,
-                                  QStringLiteral("Quantidade Rateada")));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 999)
-        AlertaOcorrencias(QStringLiteral("#25"), QStringLiteral("infNFe"), QStringLiteral("Informações da Nota Fiscal"),
-                          QStringLiteral("999"));
-    return nos;
+    return gerarLista(
+        Lista, QStringLiteral("infNFe"), 999, QStringLiteral("#25"), QStringLiteral("Informações da Nota Fiscal"),
+        [&](TRURoXmlNode &g, const TInfNFeAquavCollectionItem &item) {
+            g.AppendChild(gerarChaveReferenciada(QStringLiteral("#26"), QStringLiteral("chave"), item.chave));
+            g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#27"), QStringLiteral("unidRat"), 1, 5, 0,
+                                     item.unidRat, QStringLiteral("Quantidade Rateada")));
+        });
 }
 
 // ---------------------------------------------------------------- rail
@@ -271,7 +245,8 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarFerroEnv()
             g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#12"), QStringLiteral("IE"), 2, 14, 1, item.IE,
                                       QStringLiteral("Inscrição Estadual")));
             if (Opcoes()->ConferirInscricoes && !ValidarIE(item.IE, item.enderFerro.UF))
-                AlertaConteudoInvalido(QStringLiteral("#12"), QStringLiteral("IE"), QStringLiteral("Inscrição Estadual"));
+                AlertaConteudoInvalido(QStringLiteral("#12"), QStringLiteral("IE"),
+                                       QStringLiteral("Inscrição Estadual"));
         }
         g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#13"), QStringLiteral("xNome"), 2, 60, 1, item.xNome,
                                   QStringLiteral("Razão social ou Nome")));
@@ -295,26 +270,21 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEnderFerro(const TEnderFerro &Ender)
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarDetVag()
 {
     const TDetVagCollection &lista = CTe->infCTeNorm.ferrov.detVag;
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TDetVagCollectionItem &item : lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("detVag"));
-        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("#24"), QStringLiteral("nVag"), 8, 8, 1, item.nVag,
-                                  QStringLiteral("Identificação do vagão")));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#25"), QStringLiteral("cap"), 1, 5, 0,
-                                  QVariant::fromValue(item.cap), QStringLiteral("Capacidade em Toneladas")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#26"), QStringLiteral("tpVag"), 3, 3, 0, item.tpVag,
-                                  QStringLiteral("Tipo de Vagão")));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#27"), QStringLiteral("pesoR"), 1, 5, 1,
-                                  QVariant::fromValue(item.pesoR), QStringLiteral("Peso Real em Toneladas")));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#28"), QStringLiteral("pesoBC"), 1, 5, 1,
-                                  QVariant::fromValue(item.pesoBC),
-                                  QStringLiteral("Peso Base de Calculo de Frete em Toneladas")));
-        nos.push_back(std::move(g));
-    }
-    if (lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#23"), QStringLiteral("detVag"), QStringLiteral("Identificação do vagão"),
-                          QStringLiteral("990"));
-    return nos;
+    return gerarLista(
+        lista, QStringLiteral("detVag"), 990, QStringLiteral("#23"), QStringLiteral("Identificação do vagão"),
+        [&](TRURoXmlNode &g, const TDetVagCollectionItem &item) {
+            g.AppendChild(GerarCampo(fcInteiro, QStringLiteral("#24"), QStringLiteral("nVag"), 8, 8, 1, item.nVag,
+                                     QStringLiteral("Identificação do vagão")));
+            g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#25"), QStringLiteral("cap"), 1, 5, 0,
+                                     QVariant::fromValue(item.cap), QStringLiteral("Capacidade em Toneladas")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#26"), QStringLiteral("tpVag"), 3, 3, 0, item.tpVag,
+                                     QStringLiteral("Tipo de Vagão")));
+            g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#27"), QStringLiteral("pesoR"), 1, 5, 1,
+                                     QVariant::fromValue(item.pesoR), QStringLiteral("Peso Real em Toneladas")));
+            g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#28"), QStringLiteral("pesoBC"), 1, 5, 1,
+                                     QVariant::fromValue(item.pesoBC),
+                                     QStringLiteral("Peso Base de Calculo de Frete em Toneladas")));
+        });
 }
 
 // ---------------------------------------------------------------- pipeline and multimodal

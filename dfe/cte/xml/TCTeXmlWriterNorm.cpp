@@ -10,10 +10,10 @@
 #include "platform/util/Texto.h"
 #include "dfe/cte/TCTe.h"
 
-namespace cte {
+namespace cte
+{
 
-void TCTeXmlWriter::conferirChave(const QString &ID, const QString &TAG, const QString &Chave,
-                                  const QString &Descricao)
+void TCTeXmlWriter::conferirChave(const QString &ID, const QString &TAG, const QString &Chave, const QString &Descricao)
 {
     const QString chave = ExtrairChaveAcesso(Chave);
     if (!chave.isEmpty() && !ValidarChave(chave))
@@ -101,94 +101,80 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfDocRef()
 {
     static const QString descricaoBPe = QStringLiteral("Chave do BP-e");
     const TinfDocRefCollection &lista = CTe->infCTeNorm.infDocRef;
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TinfDocRefCollectionItem &item : lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("infDocRef"));
-        if (!item.chBPe.isEmpty()) {
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#137"), QStringLiteral("chBPe"), 44, 44, 1,
-                                      ExtrairChaveAcesso(item.chBPe), descricaoBPe));
-        } else {
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#137"), QStringLiteral("nDoc"), 1, 20, 1,
-                                      kv::somenteDigitos(item.nDoc), QStringLiteral("Número da Nota Fiscal")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#138"), QStringLiteral("serie"), 1, 3, 0, item.serie,
-                                      QStringLiteral("Série do Documento Fiscal")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#139"), QStringLiteral("subserie"), 1, 3, 0,
-                                      item.subserie, QStringLiteral("Série do Documento Fiscal")));
-            g->AppendChild(GerarCampo(fcData, QStringLiteral("#140"), QStringLiteral("dEmi"), 10, 10, 1, item.dEmi,
-                                      QStringLiteral("Data de emissão")));
-            g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#141"), QStringLiteral("vDoc"), 1, 15, 0,
-                                      QVariant::fromValue(item.vDoc), QStringLiteral("Valor Total do DF-e")));
-        }
-        conferirChave(QStringLiteral("#137"), QStringLiteral("chBPe"), item.chBPe, descricaoBPe);
-        nos.push_back(std::move(g));
-    }
-    if (lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#136"), QStringLiteral("infDocRef"),
-                          QStringLiteral("Informações de quantidades da Carga"), QStringLiteral("990"));
-    return nos;
+    return gerarLista(
+        lista, QStringLiteral("infDocRef"), 990, QStringLiteral("#136"),
+        QStringLiteral("Informações de quantidades da Carga"),
+        [&](TRURoXmlNode &g, const TinfDocRefCollectionItem &item) {
+            if (!item.chBPe.isEmpty()) {
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#137"), QStringLiteral("chBPe"), 44, 44, 1,
+                                         ExtrairChaveAcesso(item.chBPe), descricaoBPe));
+            } else {
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#137"), QStringLiteral("nDoc"), 1, 20, 1,
+                                         kv::somenteDigitos(item.nDoc), QStringLiteral("Número da Nota Fiscal")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#138"), QStringLiteral("serie"), 1, 3, 0, item.serie,
+                                         QStringLiteral("Série do Documento Fiscal")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#139"), QStringLiteral("subserie"), 1, 3, 0,
+                                         item.subserie, QStringLiteral("Série do Documento Fiscal")));
+                g.AppendChild(GerarCampo(fcData, QStringLiteral("#140"), QStringLiteral("dEmi"), 10, 10, 1, item.dEmi,
+                                         QStringLiteral("Data de emissão")));
+                g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#141"), QStringLiteral("vDoc"), 1, 15, 0,
+                                         QVariant::fromValue(item.vDoc), QStringLiteral("Valor Total do DF-e")));
+            }
+            conferirChave(QStringLiteral("#137"), QStringLiteral("chBPe"), item.chBPe, descricaoBPe);
+        });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarSeg()
 {
     const TSegCollection &lista = CTe->infCTeNorm.seg;
     const bool cte = ModeloDF == moCTe;
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TSegCollectionItem &item : lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("seg"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#361"), QStringLiteral("respSeg"), 1, 1, 1,
-                                  respSegToStr(item.respSeg), QStringLiteral("Responsável pelo Seguro")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#362"), QStringLiteral("xSeg"), 1, 30, 0, item.xSeg,
-                                  QStringLiteral("Nome da Seguradora")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#363"), QStringLiteral("nApol"), 1, 20, 0, item.nApol,
-                                  QStringLiteral("Número da Apólice")));
-        if (cte) {
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#364"), QStringLiteral("nAver"), 1, 20, 0, item.nAver,
-                                      QStringLiteral("Número da Averbação")));
-            g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#365"), QStringLiteral("vCarga"), 1, 15, 0,
-                                      QVariant::fromValue(item.vCarga),
-                                      QStringLiteral("Valor da mercadoria para efeito de averbação")));
-        }
-        nos.push_back(std::move(g));
-    }
-    if (lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#360"), QStringLiteral("seg"), QStringLiteral("Informações de seguro da carga"),
-                          QStringLiteral("990"));
-    return nos;
+    return gerarLista(
+        lista, QStringLiteral("seg"), 990, QStringLiteral("#360"), QStringLiteral("Informações de seguro da carga"),
+        [&](TRURoXmlNode &g, const TSegCollectionItem &item) {
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#361"), QStringLiteral("respSeg"), 1, 1, 1,
+                                     respSegToStr(item.respSeg), QStringLiteral("Responsável pelo Seguro")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#362"), QStringLiteral("xSeg"), 1, 30, 0, item.xSeg,
+                                     QStringLiteral("Nome da Seguradora")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#363"), QStringLiteral("nApol"), 1, 20, 0, item.nApol,
+                                     QStringLiteral("Número da Apólice")));
+            if (cte) {
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#364"), QStringLiteral("nAver"), 1, 20, 0, item.nAver,
+                                         QStringLiteral("Número da Averbação")));
+                g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#365"), QStringLiteral("vCarga"), 1, 15, 0,
+                                         QVariant::fromValue(item.vCarga),
+                                         QStringLiteral("Valor da mercadoria para efeito de averbação")));
+            }
+        });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarPeri(const TPeriCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TPeriCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("peri"));
-        if (VersaoDF >= ve300) {
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#13"), QStringLiteral("nONU"), 1, 4, 1, item.nONU,
-                                      QStringLiteral("Número ONU/UN")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#14"), QStringLiteral("qTotEmb"), 1, 20, 1,
-                                      item.qTotEmb, QStringLiteral("Quantidade Total de Embalagens")));
-            g->AppendChild(GerarInfTotAP(item));
-        } else {
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#370"), QStringLiteral("nONU"), 1, 4, 1, item.nONU,
-                                      QStringLiteral("Número ONU/UN")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#371"), QStringLiteral("xNomeAE"), 1, 150, 1,
-                                      item.xNomeAE, QStringLiteral("Nome apropriado para embarque do produto")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#372"), QStringLiteral("xClaRisco"), 1, 40, 1,
-                                      item.xClaRisco, QStringLiteral("Classe e Risco secundário")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#373"), QStringLiteral("grEmb"), 1, 6, 0, item.grEmb,
-                                      QStringLiteral("Grupo de Embalagem")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#374"), QStringLiteral("qTotProd"), 1, 20, 1,
-                                      item.qTotProd, QStringLiteral("Quantidade total por produto")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#375"), QStringLiteral("qVolTipo"), 1, 60, 0,
-                                      item.qVolTipo, QStringLiteral("Quantidade e tipo de volumes")));
-            g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#376"), QStringLiteral("pontoFulgor"), 1, 6, 0,
-                                      item.pontoFulgor, QStringLiteral("Ponto de Fulgor")));
-        }
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#369"), QStringLiteral("peri"), QStringLiteral("Produtos Perigosos"),
-                          QStringLiteral("990"));
-    return nos;
+    return gerarLista(
+        Lista, QStringLiteral("peri"), 990, QStringLiteral("#369"), QStringLiteral("Produtos Perigosos"),
+        [&](TRURoXmlNode &g, const TPeriCollectionItem &item) {
+            if (VersaoDF >= ve300) {
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#13"), QStringLiteral("nONU"), 1, 4, 1, item.nONU,
+                                         QStringLiteral("Número ONU/UN")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#14"), QStringLiteral("qTotEmb"), 1, 20, 1,
+                                         item.qTotEmb, QStringLiteral("Quantidade Total de Embalagens")));
+                g.AppendChild(GerarInfTotAP(item));
+            } else {
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#370"), QStringLiteral("nONU"), 1, 4, 1, item.nONU,
+                                         QStringLiteral("Número ONU/UN")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#371"), QStringLiteral("xNomeAE"), 1, 150, 1,
+                                         item.xNomeAE, QStringLiteral("Nome apropriado para embarque do produto")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#372"), QStringLiteral("xClaRisco"), 1, 40, 1,
+                                         item.xClaRisco, QStringLiteral("Classe e Risco secundário")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#373"), QStringLiteral("grEmb"), 1, 6, 0, item.grEmb,
+                                         QStringLiteral("Grupo de Embalagem")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#374"), QStringLiteral("qTotProd"), 1, 20, 1,
+                                         item.qTotProd, QStringLiteral("Quantidade total por produto")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#375"), QStringLiteral("qVolTipo"), 1, 60, 0,
+                                         item.qVolTipo, QStringLiteral("Quantidade e tipo de volumes")));
+                g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#376"), QStringLiteral("pontoFulgor"), 1, 6, 0,
+                                         item.pontoFulgor, QStringLiteral("Ponto de Fulgor")));
+            }
+        });
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfTotAP(const TPeriCollectionItem &Peri)
@@ -204,27 +190,22 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfTotAP(const TPeriCollectionItem &Peri)
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarVeicNovos()
 {
     const TVeicNovosCollection &lista = CTe->infCTeNorm.veicNovos;
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TVeicNovosCollectionItem &item : lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("veicNovos"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#378"), QStringLiteral("chassi"), 17, 17, 1, item.chassi,
-                                  QStringLiteral("Número do chassi")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#379"), QStringLiteral("cCor"), 1, 4, 1, item.cCor,
-                                  QStringLiteral("Cor do Veículo")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#380"), QStringLiteral("xCor"), 1, 40, 1, item.xCor,
-                                  QStringLiteral("Descrição da Cor")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#381"), QStringLiteral("cMod"), 1, 6, 1, item.cMod,
-                                  QStringLiteral("Modelo do Veículo")));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#382"), QStringLiteral("vUnit"), 1, 15, 1,
-                                  QVariant::fromValue(item.vUnit), QStringLiteral("Valor Unitário do Veículo")));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#383"), QStringLiteral("vFrete"), 1, 15, 1,
-                                  QVariant::fromValue(item.vFrete), QStringLiteral("Frete Unitário")));
-        nos.push_back(std::move(g));
-    }
-    if (lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#377"), QStringLiteral("veicNovos"), QStringLiteral("Veículos Novos"),
-                          QStringLiteral("990"));
-    return nos;
+    return gerarLista(
+        lista, QStringLiteral("veicNovos"), 990, QStringLiteral("#377"), QStringLiteral("Veículos Novos"),
+        [&](TRURoXmlNode &g, const TVeicNovosCollectionItem &item) {
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#378"), QStringLiteral("chassi"), 17, 17, 1, item.chassi,
+                                     QStringLiteral("Número do chassi")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#379"), QStringLiteral("cCor"), 1, 4, 1, item.cCor,
+                                     QStringLiteral("Cor do Veículo")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#380"), QStringLiteral("xCor"), 1, 40, 1, item.xCor,
+                                     QStringLiteral("Descrição da Cor")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#381"), QStringLiteral("cMod"), 1, 6, 1, item.cMod,
+                                     QStringLiteral("Modelo do Veículo")));
+            g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#382"), QStringLiteral("vUnit"), 1, 15, 1,
+                                     QVariant::fromValue(item.vUnit), QStringLiteral("Valor Unitário do Veículo")));
+            g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#383"), QStringLiteral("vFrete"), 1, 15, 1,
+                                     QVariant::fromValue(item.vFrete), QStringLiteral("Frete Unitário")));
+        });
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfGlobalizado()
@@ -252,17 +233,13 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfServVinc()
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfCTeMultimodal()
 {
     const TInfCTeMultimodalCollection &lista = CTe->infCTeNorm.infServVinc.infCTeMultimodal;
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TInfCTeMultimodalCollectionItem &item : lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("infCTeMultimodal"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#390"), QStringLiteral("chCTeMultimodal"), 44, 44, 1,
-                                  item.chCTeMultimodal, QStringLiteral("Chave do CT-e Multimodal")));
-        nos.push_back(std::move(g));
-    }
-    if (lista.Count() > 999)
-        AlertaOcorrencias(QStringLiteral("#389"), QStringLiteral("infCTeMultimodal"),
-                          QStringLiteral("Informações do CT-e Multimodal"), QStringLiteral("999"));
-    return nos;
+    return gerarLista(lista, QStringLiteral("infCTeMultimodal"), 999, QStringLiteral("#389"),
+                      QStringLiteral("Informações do CT-e Multimodal"),
+                      [&](TRURoXmlNode &g, const TInfCTeMultimodalCollectionItem &item) {
+                          g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#390"), QStringLiteral("chCTeMultimodal"),
+                                                   44, 44, 1, item.chCTeMultimodal,
+                                                   QStringLiteral("Chave do CT-e Multimodal")));
+                      });
 }
 
 } // namespace cte

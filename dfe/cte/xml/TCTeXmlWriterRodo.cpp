@@ -8,9 +8,11 @@
 #include "dfe/cte/TCTe.h"
 #include "platform/util/Texto.h"
 
-namespace cte {
+namespace cte
+{
 
-namespace {
+namespace
+{
 
 QString cxVersaoModal(TVersaoCTe v)
 {
@@ -98,22 +100,17 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarRodo(const TRodo &Rodo)
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarOcc(const TOccCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TOccCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("occ"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#07"), QStringLiteral("serie"), 1, 3, 0, item.serie,
-                                  QStringLiteral("Série do Documento Fiscal")));
-        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("#08"), QStringLiteral("nOcc"), 1, 6, 1, item.nOcc,
-                                  QStringLiteral("Número da Ordem de Coleta")));
-        g->AppendChild(GerarCampo(fcData, QStringLiteral("#09"), QStringLiteral("dEmi"), 10, 10, 1, item.dEmi,
-                                  QStringLiteral("Data de emissão")));
-        g->AppendChild(GerarEmiOcc(item.emiOcc));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 10)
-        AlertaOcorrencias(QStringLiteral("#06"), QStringLiteral("occ"), QStringLiteral("Ordens de Coleta associados"),
-                          QStringLiteral("10"));
-    return nos;
+    return gerarLista(Lista, QStringLiteral("occ"), 10, QStringLiteral("#06"),
+                      QStringLiteral("Ordens de Coleta associados"),
+                      [&](TRURoXmlNode &g, const TOccCollectionItem &item) {
+                          g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#07"), QStringLiteral("serie"), 1, 3, 0,
+                                                   item.serie, QStringLiteral("Série do Documento Fiscal")));
+                          g.AppendChild(GerarCampo(fcInteiro, QStringLiteral("#08"), QStringLiteral("nOcc"), 1, 6, 1,
+                                                   item.nOcc, QStringLiteral("Número da Ordem de Coleta")));
+                          g.AppendChild(GerarCampo(fcData, QStringLiteral("#09"), QStringLiteral("dEmi"), 10, 10, 1,
+                                                   item.dEmi, QStringLiteral("Data de emissão")));
+                          g.AppendChild(GerarEmiOcc(item.emiOcc));
+                      });
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarEmiOcc(const TEmiOCC &Emi)
@@ -137,60 +134,51 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEmiOcc(const TEmiOCC &Emi)
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarValePed(const TValePedCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TValePedCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("valePed"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#17"), QStringLiteral("CNPJForn"), 14, 14, 1, item.CNPJForn,
-                                  QStringLiteral("CNPJ(MF)")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#18"), QStringLiteral("nCompra"), 1, 20, 1, item.nCompra,
-                                  QStringLiteral("Número do Comprovante de Compra")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#19"), QStringLiteral("CNPJPg"), 14, 14, 0, item.CNPJPg,
-                                  QStringLiteral("CNPJ(MF)")));
-        g->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#20"), QStringLiteral("vValePed"), 1, 15, 1,
-                                  QVariant::fromValue(item.vValePed), QStringLiteral("Valor do Vale-Pedagio")));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#16"), QStringLiteral("valePed"), QStringLiteral("Valor do Vale-Pedagio"),
-                          QStringLiteral("990"));
-    return nos;
+    return gerarLista(
+        Lista, QStringLiteral("valePed"), 990, QStringLiteral("#16"), QStringLiteral("Valor do Vale-Pedagio"),
+        [&](TRURoXmlNode &g, const TValePedCollectionItem &item) {
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#17"), QStringLiteral("CNPJForn"), 14, 14, 1,
+                                     item.CNPJForn, QStringLiteral("CNPJ(MF)")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#18"), QStringLiteral("nCompra"), 1, 20, 1, item.nCompra,
+                                     QStringLiteral("Número do Comprovante de Compra")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#19"), QStringLiteral("CNPJPg"), 14, 14, 0, item.CNPJPg,
+                                     QStringLiteral("CNPJ(MF)")));
+            g.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#20"), QStringLiteral("vValePed"), 1, 15, 1,
+                                     QVariant::fromValue(item.vValePed), QStringLiteral("Valor do Vale-Pedagio")));
+        });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarVeic(const TVeicCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TVeicCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("veic"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#22"), QStringLiteral("cInt"), 1, 10, 0, item.cInt,
-                                  QStringLiteral("Código interno do Veículo")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#23"), QStringLiteral("RENAVAM"), 9, 11, 1, item.RENAVAM,
-                                  QStringLiteral("RENAVAM")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#24"), QStringLiteral("placa"), 1, 7, 1, item.placa,
-                                  QStringLiteral("Placa do Veículo")));
-        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("#25"), QStringLiteral("tara"), 1, 6, 1, item.tara,
-                                  QStringLiteral("Tara em KG")));
-        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("#26"), QStringLiteral("capKG"), 1, 6, 1, item.capKG,
-                                  QStringLiteral("Capacidade em KG")));
-        g->AppendChild(GerarCampo(fcInteiro, QStringLiteral("#27"), QStringLiteral("capM3"), 1, 3, 1, item.capM3,
-                                  QStringLiteral("Capacidade em M3")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#28"), QStringLiteral("tpProp"), 1, 1, 1,
-                                  tpPropVeicToStr(item.tpProp), QStringLiteral("Tipo de Proprietário")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#29"), QStringLiteral("tpVeic"), 1, 1, 1,
-                                  tpVeicToStr(item.tpVeic), QStringLiteral("Tipo de Veículo")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#30"), QStringLiteral("tpRod"), 2, 2, 1,
-                                  TipoRodadoToStr(item.tpRod), QStringLiteral("Tipo de Rodado")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#31"), QStringLiteral("tpCar"), 2, 2, 1,
-                                  TipoCarroceriaToStr(item.tpCar), QStringLiteral("Tipo de Carroceria")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#32"), QStringLiteral("UF"), 2, 2, 1, item.UF,
-                                  QStringLiteral("Código IBGE da UF")));
-        if (!ValidarUF(item.UF))
-            AlertaConteudoInvalido(QStringLiteral("#32"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"));
-        g->AppendChild(GerarProp(item.prop));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 4)
-        AlertaOcorrencias(QStringLiteral("#21"), QStringLiteral("veic"), QStringLiteral("Veiculos"), QStringLiteral("4"));
-    return nos;
+    return gerarLista(
+        Lista, QStringLiteral("veic"), 4, QStringLiteral("#21"), QStringLiteral("Veiculos"),
+        [&](TRURoXmlNode &g, const TVeicCollectionItem &item) {
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#22"), QStringLiteral("cInt"), 1, 10, 0, item.cInt,
+                                     QStringLiteral("Código interno do Veículo")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#23"), QStringLiteral("RENAVAM"), 9, 11, 1, item.RENAVAM,
+                                     QStringLiteral("RENAVAM")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#24"), QStringLiteral("placa"), 1, 7, 1, item.placa,
+                                     QStringLiteral("Placa do Veículo")));
+            g.AppendChild(GerarCampo(fcInteiro, QStringLiteral("#25"), QStringLiteral("tara"), 1, 6, 1, item.tara,
+                                     QStringLiteral("Tara em KG")));
+            g.AppendChild(GerarCampo(fcInteiro, QStringLiteral("#26"), QStringLiteral("capKG"), 1, 6, 1, item.capKG,
+                                     QStringLiteral("Capacidade em KG")));
+            g.AppendChild(GerarCampo(fcInteiro, QStringLiteral("#27"), QStringLiteral("capM3"), 1, 3, 1, item.capM3,
+                                     QStringLiteral("Capacidade em M3")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#28"), QStringLiteral("tpProp"), 1, 1, 1,
+                                     tpPropVeicToStr(item.tpProp), QStringLiteral("Tipo de Proprietário")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#29"), QStringLiteral("tpVeic"), 1, 1, 1,
+                                     tpVeicToStr(item.tpVeic), QStringLiteral("Tipo de Veículo")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#30"), QStringLiteral("tpRod"), 2, 2, 1,
+                                     TipoRodadoToStr(item.tpRod), QStringLiteral("Tipo de Rodado")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#31"), QStringLiteral("tpCar"), 2, 2, 1,
+                                     TipoCarroceriaToStr(item.tpCar), QStringLiteral("Tipo de Carroceria")));
+            g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#32"), QStringLiteral("UF"), 2, 2, 1, item.UF,
+                                     QStringLiteral("Código IBGE da UF")));
+            if (!ValidarUF(item.UF))
+                AlertaConteudoInvalido(QStringLiteral("#32"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"));
+            g.AppendChild(GerarProp(item.prop));
+        });
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarProp(const TProp &Prop)
@@ -214,34 +202,23 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarProp(const TProp &Prop)
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarLacRodo(const TLacreCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TLacreCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("lacRodo"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#42"), QStringLiteral("nLacre"), 1, 20, 1, item.nLacre,
-                                  QStringLiteral("Número dos Lacres")));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#41"), QStringLiteral("lacRodo"), QStringLiteral("Grupo de lacres"),
-                          QStringLiteral("990"));
-    return nos;
+    return gerarLista(Lista, QStringLiteral("lacRodo"), 990, QStringLiteral("#41"), QStringLiteral("Grupo de lacres"),
+                      [&](TRURoXmlNode &g, const TLacreCollectionItem &item) {
+                          g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#42"), QStringLiteral("nLacre"), 1, 20, 1,
+                                                   item.nLacre, QStringLiteral("Número dos Lacres")));
+                      });
 }
 
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarMoto(const TMotoCollection &Lista)
 {
-    std::vector<TRURoXmlNodePtr> nos;
-    for (const TMotoCollectionItem &item : Lista) {
-        TRURoXmlNodePtr g = CreateElement(QStringLiteral("moto"));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#44"), QStringLiteral("xNome"), 2, 60, 1, item.xNome,
-                                  QStringLiteral("Razão social ou Nome")));
-        g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#45"), QStringLiteral("CPF"), 11, 11, 1, item.CPF,
-                                  QStringLiteral("CPF")));
-        nos.push_back(std::move(g));
-    }
-    if (Lista.Count() > 990)
-        AlertaOcorrencias(QStringLiteral("#43"), QStringLiteral("moto"), QStringLiteral("Informações do(s) Motorista(s)"),
-                          QStringLiteral("990"));
-    return nos;
+    return gerarLista(Lista, QStringLiteral("moto"), 990, QStringLiteral("#43"),
+                      QStringLiteral("Informações do(s) Motorista(s)"),
+                      [&](TRURoXmlNode &g, const TMotoCollectionItem &item) {
+                          g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#44"), QStringLiteral("xNome"), 2, 60, 1,
+                                                   item.xNome, QStringLiteral("Razão social ou Nome")));
+                          g.AppendChild(GerarCampo(fcTexto, QStringLiteral("#45"), QStringLiteral("CPF"), 11, 11, 1,
+                                                   item.CPF, QStringLiteral("CPF")));
+                      });
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarRodoOS()
@@ -297,8 +274,8 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarPropOS()
                               QStringLiteral("Código IBGE da UF")));
     if (!ValidarUF(p.UF))
         AlertaConteudoInvalido(QStringLiteral("#14"), QStringLiteral("UF"), QStringLiteral("Sigla da UF"));
-    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#15"), QStringLiteral("tpProp"), 1, 1, 1,
-                              tpPropToStr(p.tpProp), QStringLiteral("Tipo de Proprietário")));
+    g->AppendChild(GerarCampo(fcTexto, QStringLiteral("#15"), QStringLiteral("tpProp"), 1, 1, 1, tpPropToStr(p.tpProp),
+                              QStringLiteral("Tipo de Proprietário")));
     return g;
 }
 
