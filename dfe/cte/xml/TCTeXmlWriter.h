@@ -15,6 +15,7 @@
 // order. The frame appends them in layout order.
 
 #include "dfe/core/TRURoXmlWriter.h"
+#include "dfe/cte/ConteudoCTe.h"
 #include "dfe/cte/ConversaoCTe.h"
 
 #include <QDateTime>
@@ -110,9 +111,13 @@ public:
     TRURoXmlNodePtr GerarImp();
     TRURoXmlNodePtr GerarPgtoVinc();
     TRURoXmlNodePtr GerarInfCTeNorm();
+    TRURoXmlNodePtr GerarInfDoc();
+    TRURoXmlNodePtr GerarDocAnt();
+    std::vector<TRURoXmlNodePtr> GerarInfGTVe();
     TRURoXmlNodePtr GerarInfCteComp();
     std::vector<TRURoXmlNodePtr> GerarInfCteCompLista();
     TRURoXmlNodePtr GerarInfCteAnu();
+    // The simplified CT-e's cargo (TCTe.infCarga).
     TRURoXmlNodePtr GerarInfCarga();
     std::vector<TRURoXmlNodePtr> GerarDet();
     TRURoXmlNodePtr GerarInfModal();
@@ -121,6 +126,66 @@ public:
     TRURoXmlNodePtr GerarTotal();
     std::vector<TRURoXmlNodePtr> GerarAutXML();
     TRURoXmlNodePtr GerarInfRespTec();
+
+    // ---- modal group and road transport
+    TRURoXmlNodePtr GerarInfModalCTeSimp();
+    TRURoXmlNodePtr GerarRodo(const TRodo &Rodo);
+    std::vector<TRURoXmlNodePtr> GerarOcc(const TOccCollection &Lista);
+    TRURoXmlNodePtr GerarEmiOcc(const TEmiOCC &Emi);
+    std::vector<TRURoXmlNodePtr> GerarValePed(const TValePedCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarVeic(const TVeicCollection &Lista);
+    TRURoXmlNodePtr GerarProp(const TProp &Prop);
+    std::vector<TRURoXmlNodePtr> GerarLacRodo(const TLacreCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarMoto(const TMotoCollection &Lista);
+    TRURoXmlNodePtr GerarRodoOS();
+    TRURoXmlNodePtr GerarVeicOS();
+    TRURoXmlNodePtr GerarPropOS();
+    TRURoXmlNodePtr GerarInfFretamento();
+    // ---- air, water, rail, pipeline and multimodal transport
+    TRURoXmlNodePtr GerarAereo(const TAereo &Aereo);
+    TRURoXmlNodePtr GerarAquav(const TAquav &Aquav);
+    TRURoXmlNodePtr GerarFerrov();
+    TRURoXmlNodePtr GerarDuto();
+    TRURoXmlNodePtr GerarMultimodal();
+    TRURoXmlNodePtr GerarNatCarga(const TNatCarga &Nat);
+    TRURoXmlNodePtr GerarTarifa(const TTarifa &Tarifa);
+    std::vector<TRURoXmlNodePtr> GerarBalsa(const TBalsaCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarDetCont(const TdetContCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarLacre(const TLacreCollection &Lista);
+    // Nothing for a container without documents.
+    TRURoXmlNodePtr GerarInfDocAquav(const TInfDocAquav &Doc);
+    std::vector<TRURoXmlNodePtr> GerarInfNFAquav(const TInfNFAquavCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfNFeAquav(const TInfNFeAquavCollection &Lista);
+    TRURoXmlNodePtr GerarTrafMut();
+    // Railways with neither CNPJ nor name are skipped.
+    std::vector<TRURoXmlNodePtr> GerarFerroEnv();
+    TRURoXmlNodePtr GerarEnderFerro(const TEnderFerro &Ender);
+    std::vector<TRURoXmlNodePtr> GerarDetVag();
+    TRURoXmlNodePtr GerarSegMultimodal();
+    TRURoXmlNodePtr GerarInfSeg();
+
+    // ---- normal content
+    TRURoXmlNodePtr GerarInfServico();
+    TRURoXmlNodePtr GerarInfQServico();
+    std::vector<TRURoXmlNodePtr> GerarInfDocRef();
+    std::vector<TRURoXmlNodePtr> GerarSeg();
+    // Dangerous goods of the list given: infCTeNorm's in layout 2.00, the
+    // air group's from 3.00.
+    std::vector<TRURoXmlNodePtr> GerarPeri(const TPeriCollection &Lista);
+    TRURoXmlNodePtr GerarInfTotAP(const TPeriCollectionItem &Peri);
+    std::vector<TRURoXmlNodePtr> GerarVeicNovos();
+    TRURoXmlNodePtr GerarInfGlobalizado();
+    TRURoXmlNodePtr GerarInfServVinc();
+    std::vector<TRURoXmlNodePtr> GerarInfCTeMultimodal();
+
+    // ---- cargo and detail groups
+    // Always an element, even when every value is empty.
+    TRURoXmlNodePtr GerarInfCarga(const TInfCarga &Carga);
+    std::vector<TRURoXmlNodePtr> GerarInfQ(const TInfCarga &Carga);
+    std::vector<TRURoXmlNodePtr> GerarInfDocAnt(const TinfDocAntCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfNFeTranspParcial(const TinfNFeTranspParcialCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfEspecie();
+    std::vector<TRURoXmlNodePtr> GerarInfVeiculo();
 
     // "yyyy-mm-ddThh:nn:ss" and the offset of the issuer's state (ide.cUF) at
     // that moment; empty for no date.
@@ -134,6 +199,30 @@ protected:
     std::unique_ptr<TRURoXmlWriterOptions> CreateOptions() override;
 
 private:
+    // One element Tag per item of the list, filled by Preencher, in list
+    // order; a list above Maximo items is written whole with one alert.
+    template <class Lista, class Preencher>
+    std::vector<TRURoXmlNodePtr> gerarLista(const Lista &lista, const QString &Tag, int Maximo, const QString &ID,
+                                            const QString &Descricao, Preencher preencher)
+    {
+        std::vector<TRURoXmlNodePtr> nos;
+        for (const auto &item : lista) {
+            TRURoXmlNodePtr no = CreateElement(Tag);
+            preencher(*no, item);
+            nos.push_back(std::move(no));
+        }
+        if (lista.Count() > Maximo)
+            AlertaOcorrencias(ID, Tag, Descricao, QString::number(Maximo));
+        return nos;
+    }
+    // "ISENTO" as it stands, any other registration as its eight digits.
+    TRURoXmlNodePtr gerarRNTRC(const QString &ID, const QString &RNTRC);
+    // The alert of a key that, from its first pair of digits on, is not
+    // empty and fails its check.
+    void conferirChave(const QString &ID, const QString &TAG, const QString &Chave, const QString &Descricao);
+    // A 44-digit key under ID and TAG, taken from its first pair of digits
+    // on; a key that fails its check is alerted and written all the same.
+    TRURoXmlNodePtr gerarChaveReferenciada(const QString &ID, const QString &TAG, const QString &Chave);
     // The field IDs of the two takers' groups.
     struct IdsTomador
     {

@@ -56,6 +56,22 @@ inline void preencherCTe(TCTe &c, int mod = 57, double versao = 4.0)
     e.enderEmit.CEP = 1001000;
     e.enderEmit.UF = QStringLiteral("SP");
     e.CRT = crtRegimeNormal;
+
+    // The content each model requires, so that a test sees only the alerts
+    // of what it changes.
+    TInfCTeNorm &n = c.infCTeNorm;
+    if (mod == 67) {
+        n.infServico.xDescServ = QStringLiteral("FRETAMENTO");
+        n.rodoOS.TAF = QStringLiteral("123456789012");
+    } else {
+        n.infCarga.vCarga = 1500;
+        n.infCarga.proPred = QStringLiteral("ARROZ");
+        TInfQCollectionItem *q = n.infCarga.infQ.Add();
+        q->cUnid = umKG;
+        q->tpMed = QStringLiteral("PESO BRUTO");
+        q->qCarga = 1000;
+        n.rodo.RNTRC = QStringLiteral("12345678");
+    }
 }
 
 } // namespace cteescrita

@@ -118,6 +118,149 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              t.enderToma.CEP = 1001000;
              t.enderToma.UF = QStringLiteral("SP");
          }},
+        // The content and modal groups, one document per modal and model.
+        {"cte-200-rodo-lotacao.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c, 57, 2.0);
+             c.ide.forPag = fpPago;
+             TRodo &r = c.infCTeNorm.rodo;
+             r.dPrev = QDateTime(QDate(2024, 3, 20), QTime(0, 0));
+             r.lota = ltSim;
+             TOccCollectionItem *o = r.occ.New();
+             o->nOcc = 7;
+             o->dEmi = QDateTime(QDate(2024, 3, 14), QTime(0, 0));
+             o->emiOcc.CNPJ = QStringLiteral("22333444000172");
+             o->emiOcc.IE = QStringLiteral("116593234118");
+             o->emiOcc.UF = QStringLiteral("SP");
+             TVeicCollectionItem *v = r.veic.New();
+             v->cInt = QStringLiteral("12");
+             v->RENAVAM = QStringLiteral("123456789");
+             v->placa = QStringLiteral("ABC1D23");
+             v->tara = 5000;
+             v->capKG = 20000;
+             v->capM3 = 80;
+             v->UF = QStringLiteral("SP");
+             r.moto.New()->xNome = QStringLiteral("JOSE MOTORISTA");
+             r.moto[0]->CPF = QStringLiteral("12345678909");
+             TSegCollectionItem *seg = c.infCTeNorm.seg.New();
+             seg->respSeg = rsRemetente;
+             seg->nApol = QStringLiteral("AP1");
+             // The reader takes neither infCTeNorm's peri of 2.00 nor an empty
+             // cInt back (it reads "0"): both stay out of the round trip.
+         }},
+        {"cte-400-aereo.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.modal = mdAereo;
+             c.infCTeNorm.aereo.nMinu = 42;
+             c.infCTeNorm.aereo.tarifa.CL = QStringLiteral("G");
+             c.infCTeNorm.aereo.tarifa.vTar = 80;
+             c.infCTeNorm.aereo.natCarga.cInfManu.New()->cInfManu = cim99;
+             c.infCTeNorm.veicNovos.New()->chassi = QStringLiteral("9BWZZZ377VT004251");
+             c.infCTeNorm.infGlobalizado.xObs = QStringLiteral("CTE GLOBALIZADO DO DIA");
+         }},
+        {"cte-400-aquaviario.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.modal = mdAquaviario;
+             TAquav &a = c.infCTeNorm.aquav;
+             a.vPrest = 100;
+             a.xNavio = QStringLiteral("NAVIO");
+             a.direc = drLeste;
+             a.irin = QStringLiteral("PPXX");
+             TdetContCollectionItem *cont = a.detCont.New();
+             cont->nCont = QStringLiteral("C1");
+             cont->lacre.New()->nLacre = QStringLiteral("L1");
+             cont->infDoc.infNF.New()->nDoc = QStringLiteral("12");
+         }},
+        {"cte-400-ferroviario.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.modal = mdFerroviario;
+             TFerrov &f = c.infCTeNorm.ferrov;
+             f.tpTraf = ttMutuo;
+             f.fluxo = QStringLiteral("F1");
+             TFerroEnvCollectionItem *e = f.ferroEnv.New();
+             e->CNPJ = QStringLiteral("22333444000172");
+             e->xNome = QStringLiteral("FERROVIA");
+             e->enderFerro.cMun = 4106902;
+             e->enderFerro.xMun = QStringLiteral("CURITIBA");
+             e->enderFerro.UF = QStringLiteral("PR");
+         }},
+        {"cte-400-dutoviario.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.modal = mdDutoviario;
+             c.infCTeNorm.duto.vTar = kv::DecimalFixo::deBruto(5000);
+             c.infCTeNorm.duto.dIni = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
+             c.infCTeNorm.duto.dFim = QDateTime(QDate(2024, 3, 31), QTime(0, 0));
+         }},
+        {"cte-300-multimodal.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c, 57, 3.0);
+             c.ide.modal = mdMultimodal;
+             c.ide.tpServ = tsMultimodal;
+             c.infCTeNorm.multimodal.COTM = QStringLiteral("COTM1");
+             c.infCTeNorm.multimodal.xSeg = QStringLiteral("SEGURADORA");
+             c.infCTeNorm.multimodal.CNPJ = QStringLiteral("22333444000172");
+             c.infCTeNorm.infServVinc.infCTeMultimodal.New()->chCTeMultimodal =
+                 QStringLiteral("35240311222333000181570010000000991123456780");
+         }},
+        {"cteos-400-fretamento.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c, 67);
+             c.ide.tpServ = tsTranspPessoas;
+             c.toma.xNome = QStringLiteral("VIACAO");
+             c.toma.CNPJCPF = QStringLiteral("22333444000172");
+             TInfCTeNorm &n = c.infCTeNorm;
+             n.infServico.qCarga = 40;
+             n.infDocRef.New()->nDoc = QStringLiteral("123");
+             n.infDocRef[0]->dEmi = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
+             n.seg.New()->respSeg = rsEmitenteCTe;
+             n.rodoOS.veic.placa = QStringLiteral("BUS1A23");
+             n.rodoOS.veic.prop.CNPJCPF = QStringLiteral("22333444000172");
+             n.rodoOS.veic.prop.xNome = QStringLiteral("DONO");
+             n.rodoOS.veic.prop.UF = QStringLiteral("SP");
+             n.rodoOS.infFretamento.tpFretamento = tfEventual;
+             n.rodoOS.infFretamento.dhViagem = QDateTime(QDate(2024, 3, 16), QTime(8, 0));
+         }},
+        {"cteos-400-valores.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c, 67);
+             c.ide.tpServ = tsTranspValores;
+             c.infCTeNorm.refCTeCanc = QStringLiteral("35240311222333000181570010000000991123456780");
+         }},
+        {"ctesimp-400-det.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.tpCTe = tcSimplificado;
+             c.infCarga.proPred = QStringLiteral("ARROZ");
+             c.infCarga.infQ.Add()->tpMed = QStringLiteral("PESO");
+             c.infModal.rodo.RNTRC = QStringLiteral("ISENTO");
+             for (int i = 0; i < 2; ++i) {
+                 TdetCollectionItem *d = c.det.New();
+                 d->cMunIni = 3550308;
+                 d->xMunIni = QStringLiteral("SAO PAULO");
+                 d->cMunFim = 3304557;
+                 d->xMunFim = QStringLiteral("RIO DE JANEIRO");
+                 d->vPrest = 10 + i;
+             }
+             TinfDocAntCollectionItem *ant = c.det[1]->infDocAnt.New();
+             ant->chCTe = QStringLiteral("35240311222333000181570010000000991123456780");
+             ant->infNFeTranspParcial.New()->chNFe = QStringLiteral("35240311222333000181550010000000011000000016");
+         }},
+        {"gtve-400-detgtv.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c, 64);
+             c.ide.tpCTe = tcGTVe;
+             c.ide.tpServ = tsGTV;
+             c.detGTV.qCarga = 2;
+             TinfEspecieCollectionItem *e = c.detGTV.infEspecie.New();
+             e->vEspecie = 5000;
+             e->tpNumerario = tnEstrangeiro;
+             e->xMoedaEstr = QStringLiteral("EURO");
+             c.detGTV.infVeiculo.New()->placa = QStringLiteral("FORTE01");
+         }},
     };
     for (const auto &[nome, preencher] : casos) {
         TCTe c;

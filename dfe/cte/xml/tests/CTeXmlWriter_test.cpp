@@ -511,12 +511,10 @@ TEST(CTeXmlWriterGrupos, WritersOfGroupsNotYetBuiltAreListed)
     }
     EXPECT_EQ(vazios, (QStringList{QStringLiteral("GerarCompl"), QStringLiteral("GerarRem"), QStringLiteral("GerarExped"),
                                    QStringLiteral("GerarReceb"), QStringLiteral("GerarDest"), QStringLiteral("GerarVPrest"),
-                                   QStringLiteral("GerarImp"), QStringLiteral("GerarInfCTeNorm"),
-                                   QStringLiteral("GerarAutXML"), QStringLiteral("GerarInfRespTec"),
+                                   QStringLiteral("GerarImp"), QStringLiteral("GerarAutXML"), QStringLiteral("GerarInfRespTec"),
                                    QStringLiteral("GerarInfCteCompLista"), QStringLiteral("GerarOrigem"),
-                                   QStringLiteral("GerarDestino"), QStringLiteral("GerarDetGTV"),
-                                   QStringLiteral("GerarPgtoVinc"), QStringLiteral("GerarInfCarga"),
-                                   QStringLiteral("GerarDet"), QStringLiteral("GerarInfModal"), QStringLiteral("GerarCobr"),
+                                   QStringLiteral("GerarDestino"), QStringLiteral("GerarPgtoVinc"),
+                                   QStringLiteral("GerarCobr"),
                                    QStringLiteral("GerarInfCteSub"), QStringLiteral("GerarTotal")}));
 }
 
