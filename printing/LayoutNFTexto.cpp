@@ -328,7 +328,7 @@ void LayoutNFTexto::ImprimeNota(TrabalhoNotaFiscal &trabalho)
     ImprimeItens();
     while (!Mensagens.isEmpty()) {
         VerificaFolha(m_ajustes.asteriscosMensagem);
-        ImprimeLinha(Mensagens.takeFirst(), m_ajustes.linhaCorpo);
+        ImprimeLinha(Mensagens.takeFirst(), m_ajustes.linhaMensagem ? m_ajustes.linhaMensagem : m_ajustes.linhaCorpo);
     }
     ImprimeRodape(1);
 }

@@ -58,6 +58,7 @@ struct AjustesLayoutNF {
     int asteriscosMensagem;         // and before a message line
     QByteArray avancoCabecalho;     // paper advance that starts every page
     bool avancoNoArquivo = false;   // written into the file too
+    int linhaMensagem = 0;          // the message line, when not the first body line
 };
 
 class LayoutNFTexto : public PaginaNotaFiscal
@@ -176,5 +177,7 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout20();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout21();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout28();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout30();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout23();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout29();
 
 } // namespace kv

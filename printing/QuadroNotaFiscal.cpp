@@ -52,6 +52,7 @@ const QByteArray ESC0("\x1b\x30");       // 1/8-inch line spacing
 const QByteArray ESC2("\x1b\x32");       // 1/6-inch line spacing
 const QByteArray ESCO("\x1bO");          // no skip over the perforation
 const QByteArray ESCDC2("\x1b\x12");     // condensed off
+const QByteArray ESC9("\x1b\x39");       // paper-out detector on
 
 QByteArray comprimentoPagina(int linhas)
 {
@@ -85,6 +86,12 @@ QList<QuadroNotaFiscal> montaQuadros()
         // No form length: the form is whatever length the printer is set to.
         {30, QStringLiteral("Notas.txt"), 18, {ESCx0, ESCM, ESCDC2, ESC0, ESCO}, R::AposSaidaEmPorta, A::Sempre,
          M::NotasFiscais, &PaginaLayout30, false, true, true},
+        // Layout 23 closes the set-up with a paper advance of 9/216 inch.
+        {23, QStringLiteral("Nota.txt"), 0,
+         {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88), QByteArray("\x1bJ\x09")}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout23},
+        {29, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout29},
     };
 }
 
@@ -323,6 +330,16 @@ void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout30(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(30, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout23(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(23, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout29(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(29, sql, nota, destino, informaQuantidade);
 }
 
 void RegistraLayoutsNotaFiscal()

@@ -1,8 +1,8 @@
-// The invoice text layouts 20, 21, 28 and 30 on the shared print job: their
-// pages against golden files and against the grids the forms are cut for,
-// the page-break rule with its page counter, when a print is recorded, the
-// count message, the basket line, and a constant number of statements per
-// invoice.
+// The invoice text layouts 20, 21, 23, 28, 29 and 30 on the shared print
+// job: their pages against golden files and against the grids the forms are
+// cut for, the page-break rule with its page counter, when a print is
+// recorded, the count message, the basket line, layout 29's IPI, discount
+// and restocking line, and a constant number of statements per invoice.
 #include "printing/LayoutNFTexto.h"
 
 #include "core/SaidaImpressao.h"
@@ -53,7 +53,8 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_i
   (550, 'DEVOLUÇÃO A FORNECEDOR', 'S', 'DF', 'NFE', 1, 'C');
 insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 510, 21), (1, 550, 21), (1, 214, 21);
 insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf) values
-  (1, 20, 0, '1', '', 6), (1, 21, 0, '1', '', 6), (1, 28, 0, '1', '', 6), (1, 30, 0, '1', '', 6);
+  (1, 20, 0, '1', '', 6), (1, 21, 0, '1', '', 6), (1, 28, 0, '1', '', 6), (1, 30, 0, '1', '', 6),
+  (1, 23, 0, '1', '', 6), (1, 29, 0, '1', '', 6);
 insert into tc (tccod, tcdes, tctdoc) values (3, 'CHEQUE', 'CH');
 update par set pardes = 'MERCADO SÃO JOSÉ LTDA' where parcod = 100;
 update cli set climuncodent = 3550308, cliruaent = 'RUA DA CONSOLAÇÃO', clibaient = 'CONSOLAÇÃO',
@@ -120,6 +121,15 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
     from generate_series(1, 7) g;
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
   select 31, 1, g, 2, date '2026-03-10' + 7 * g, 15, 'A' from generate_series(1, 4) g;
+-- What only layouts 23 and 29 print: the company's phone, the sugar's IPI,
+-- 1001's vehicle, customer 100's punctual-payment discount and the
+-- employee who restocks it, customer 101 restocked by the delivery man.
+update par set parfone = '4130302020' where parcod = 1;
+update nfi set nfivipi = 4.59 where nfinfcod = 11 and nfiprocod = 13;
+insert into vei (veicod, veiplaca, veiufplaca) values (7, 'ABC1D23', 'PR');
+update nf set nfveicod = 7 where nfnum = 1001;
+update cli set cli_perc_desc_pontual_bol = 2.5, clirespabas = 2, clirespabasfunparcod = 60 where cliparcod = 100;
+update cli set clirespabas = 1 where cliparcod = 101;
 )"));
     }
     ~NotasTexto() { kv::LimpaRegistrosImpressao(); }
@@ -165,7 +175,9 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
         bool arquivo;
         const char *nomeArquivo;
     } casos[] = {{20, false, nullptr},      {21, false, nullptr},       {21, true, "Nota.txt"}, {28, false, nullptr},
-                 {28, true, "Nota.txt"},    {30, false, nullptr},       {30, true, "Notas.txt"}};
+                 {28, true, "Nota.txt"},    {30, false, nullptr},       {30, true, "Notas.txt"},
+                 {23, false, nullptr},      {23, true, "Nota.txt"},     {29, false, nullptr},
+                 {29, true, "Nota.txt"}};
     for (const Caso &c : casos) {
         const QString golden = QStringLiteral("nf_layout%1.%2").arg(c.layout).arg(c.arquivo ? "txt" : "prn");
         SCOPED_TRACE(golden.toStdString());
@@ -190,6 +202,15 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
         EXPECT_FALSE(saida.contains("\xc3\x83")) << "UTF-8 reached the printer";
         EXPECT_TRUE(saida.contains("MERCADO S\xc3O JOS\xc9 LTDA"));
         EXPECT_EQ(saida.contains("MERCADO SAO JOSE LTDA"), c.layout == 30);
+        if (c.layout == 23 || c.layout == 29) {
+            // The double-width SO before the number at the top and on the
+            // stub goes to a port only (four pages: 8); layout 29's total
+            // keeps its SO in the file too (one per invoice). Form feeds
+            // only to a port.
+            const int so = c.arquivo ? 0 : 8;
+            EXPECT_EQ(saida.count('\x0e'), so + (c.layout == 29 ? 3 : 0));
+            EXPECT_EQ(saida.count('\x0c'), c.arquivo ? 0 : 4);
+        }
         kv::test::ComparaGolden(saida, golden);
         for (const int nota : {1001, 1002, 1003})
             EXPECT_EQ(n.statusDe(nota), c.arquivo ? "FT" : "IM") << nota;
@@ -319,9 +340,80 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {30, 3, 68, 1, " FOLHA 01/01       No Carga:                "}, {30, 3, 75, 1, " Dev.NF:000777-1"},
         {30, 4, 68, 1, " FOLHA 01 / 01     No Carga: 0345"},
         {30, 4, 69, 1, " Pedido: 8003                             "},
+        // Layout 23: no margin; to a port the SO of the double-width number
+        // takes a byte before the grid's columns on lines 2 and 82.
+        {23, 1, 2, 1, "\x0e"}, {23, 1, 2, 68, "001001", true}, {23, 1, 4, 90, "X"},
+        {23, 1, 10, 39, "Tel. 4130302020 "}, {23, 1, 13, 1, " VENDA DE MERCADORIA"}, {23, 1, 13, 78, "Diversos"},
+        {23, 1, 17, 1, " MERCADO SÃO JOSÉ LTDA"}, {23, 1, 17, 77, "100"}, {23, 1, 17, 98, "12.345.678/0001-95"},
+        {23, 1, 17, 136, "09/03/2026", true}, {23, 1, 20, 2, "RUA DA CONSOLAÇÃO"}, {23, 1, 20, 78, "CONSOLAÇÃO"},
+        {23, 1, 20, 107, "01301-000"}, {23, 1, 20, 136, "10/03/2026", true}, {23, 1, 23, 2, "SÃO PAULO"},
+        {23, 1, 23, 57, "1133330000"}, {23, 1, 23, 84, "SP"}, {23, 1, 23, 102, "9012345678"},
+        {23, 1, 23, 136, "14:25:36", true},
+        // The reference line: order, route, seller, plan, then the first
+        // instalment's collection type and due date.
+        {23, 1, 27, 10, "8001"}, {23, 1, 27, 33, "0001"}, {23, 1, 27, 56, "0050"}, {23, 1, 27, 76, "30/60 DIAS"},
+        {23, 1, 27, 101, "CHEQUE"}, {23, 1, 27, 128, "25/03/2026", true},
+        {23, 1, 32, 1, " ACU1      AÇÚCAR UNIÃO"}, {23, 1, 32, 58, "000"}, {23, 1, 32, 63, "FD"},
+        {23, 1, 32, 74, "001", true}, {23, 1, 32, 85, "45,90", true}, {23, 1, 32, 86, "                      "},
+        {23, 1, 32, 123, "45,90", true}, {23, 1, 32, 127, "12", true}, {23, 1, 34, 123, "462,50", true},
+        {23, 1, 53, 120, " Continua ******"}, {23, 1, 57, 134, "*", true}, {23, 1, 68, 134, "*", true},
+        {23, 1, 71, 61, "FOLHA 01/02"}, {23, 1, 74, 61, "*"}, {23, 1, 74, 113, "*", true}, {23, 1, 80, 30, "ALFA - 100"},
+        {23, 1, 82, 1, "\x0e"}, {23, 1, 82, 68, "001001", true},
+        // The last page: the fifth item, a blank line, the messages, totals.
+        {23, 2, 27, 10, "8001"}, {23, 2, 32, 2, "OLS9"}, {23, 2, 33, 1, " "}, {23, 2, 34, 1, "ICMS COBRADO"},
+        {23, 2, 57, 31, "1.234,50", true}, {23, 2, 57, 64, "148,14", true}, {23, 2, 57, 106, "0,00", true},
+        {23, 2, 57, 135, "1.405,90", true}, {23, 2, 60, 31, "25,50", true}, {23, 2, 60, 106, "3,20", true},
+        {23, 2, 60, 135, "1.434,60", true}, {23, 2, 64, 1, "TRANSPORTES RÁPIDO LTDA"}, {23, 2, 64, 76, "1", true},
+        {23, 2, 64, 115, "11.222.333/0001-81"}, {23, 2, 66, 1, "RODOVIA BR-116 TARUMÃ"}, {23, 2, 66, 80, "CURITIBA"},
+        {23, 2, 66, 105, "PR"}, {23, 2, 66, 123, "1234567890"}, {23, 2, 68, 7, "15,00"}, {23, 2, 68, 25, "Diversas"},
+        {23, 2, 68, 48, "Diversas"}, {23, 2, 68, 98, "110,50"}, {23, 2, 68, 118, "100,25"},
+        {23, 2, 71, 61, "FOLHA 02/02"}, {23, 2, 72, 61, "Car.: 12345"}, {23, 2, 73, 61, "Fantasia: ALFA"},
+        {23, 2, 74, 61, "Ped.Cli.: PC-778"}, {23, 2, 75, 61, "Contato: MARIA"}, {23, 2, 82, 68, "001001", true},
+        // A supplier without instalments: the reference line ends at column
+        // 91; a returned invoice; no loading.
+        {23, 3, 27, 10, "8002"}, {23, 3, 27, 33, "0000"}, {23, 3, 72, 61, "Car.: 0000"},
+        {23, 3, 75, 61, "Contato:  "}, {23, 3, 76, 61, "Dev.NF:000777-1"},
+        {23, 4, 27, 33, "0002"}, {23, 4, 27, 56, "0060"}, {23, 4, 27, 100, "DINHEIRO"}, {23, 4, 72, 61, "Car.: 0345"},
+        // Layout 29.
+        {29, 1, 1, 1, "\x0e"}, {29, 1, 1, 68, "001001", true}, {29, 1, 4, 89, "X"},
+        {29, 1, 14, 1, "VENDA DE MERCADORIA"}, {29, 1, 14, 74, "Diversos"}, {29, 1, 18, 1, "MERCADO SÃO JOSÉ LTDA"},
+        {29, 1, 18, 74, "100"}, {29, 1, 18, 95, "12.345.678/0001-95"}, {29, 1, 18, 136, "09/03/2026", true},
+        {29, 1, 20, 1, "RUA DA CONSOLAÇÃO"}, {29, 1, 20, 75, "CONSOLAÇÃO"}, {29, 1, 20, 104, "01301-000"},
+        {29, 1, 20, 136, "10/03/2026", true}, {29, 1, 23, 1, "SÃO PAULO"}, {29, 1, 23, 54, "1133330000"},
+        {29, 1, 23, 80, "SP"}, {29, 1, 23, 99, "9012345678"}, {29, 1, 23, 136, "14:25:36", true},
+        // The first instalment's slip: 2.5% of 204,94 for paying on time.
+        {29, 1, 26, 105, "R$ 5,12"}, {29, 1, 26, 137, "25/03/2026", true}, {29, 1, 27, 9, "1001"},
+        {29, 1, 27, 33, "204,94"}, {29, 1, 27, 58, "0030"}, {29, 1, 27, 86, "25/03/2026", true},
+        {29, 1, 30, 9, "8001"}, {29, 1, 30, 34, "0001"}, {29, 1, 30, 63, "0050"}, {29, 1, 30, 89, "30/60 DIAS"},
+        {29, 1, 30, 120, "CHEQUE"},
+        // Items from line 35, the sugar with its IPI: 4,59 on 45,90.
+        {29, 1, 35, 1, "ACU1      AÇÚCAR UNIÃO"}, {29, 1, 35, 61, "000"}, {29, 1, 35, 67, "FD"},
+        {29, 1, 35, 77, "0001", true}, {29, 1, 35, 89, "45,90", true}, {29, 1, 35, 122, "45,90", true},
+        {29, 1, 35, 127, "12%", true}, {29, 1, 35, 131, "10%", true}, {29, 1, 35, 137, "4,59", true},
+        {29, 1, 36, 128, "          "}, {29, 1, 39, 1, "OLS9"},
+        // Five items fill the page: the messages break it.
+        {29, 1, 53, 106, " Continua ******"}, {29, 1, 57, 1, " "}, {29, 1, 58, 134, "*", true},
+        {29, 1, 70, 134, "*", true}, {29, 1, 72, 59, "FOLHA 01/02"}, {29, 1, 77, 59, "*"}, {29, 1, 77, 118, "*", true},
+        {29, 1, 81, 30, "ALFA - 100"}, {29, 1, 83, 1, "\x0e"}, {29, 1, 83, 68, "001001", true},
+        {29, 2, 34, 1, " "}, {29, 2, 35, 1, "ICMS COBRADO"}, {29, 2, 57, 30, "1.234,50", true},
+        {29, 2, 57, 65, "148,14", true}, {29, 2, 57, 106, "0,00", true}, {29, 2, 57, 136, "1.405,90", true},
+        {29, 2, 60, 30, "25,50", true}, {29, 2, 60, 106, "3,20", true}, {29, 2, 60, 107, "\x0e"},
+        {29, 2, 60, 121, "1.434,60", true}, {29, 2, 64, 1, "TRANSPORTES RÁPIDO LTDA"}, {29, 2, 64, 75, "1", true},
+        {29, 2, 64, 85, "ABC1D23"}, {29, 2, 64, 103, "PR"}, {29, 2, 64, 113, "11.222.333/0001-81"},
+        {29, 2, 67, 1, "RODOVIA BR-116 TARUMÃ"}, {29, 2, 67, 78, "CURITIBA"}, {29, 2, 67, 103, "PR"},
+        {29, 2, 67, 117, "1234567890"}, {29, 2, 69, 4, "15,00"}, {29, 2, 69, 20, "Diversas"},
+        {29, 2, 69, 44, "Diversas"}, {29, 2, 69, 96, "110,50"}, {29, 2, 69, 122, "100,25"},
+        {29, 2, 72, 59, "FOLHA 02/02"}, {29, 2, 73, 59, "Car.: 12345"}, {29, 2, 74, 59, "Fantasia: ALFA"},
+        {29, 2, 75, 59, "Ped.Cli.: PC-778"}, {29, 2, 76, 59, "Contato: MARIA"},
+        {29, 2, 77, 59, "Resp. Abast.: 60 - PEDRO MOTORISTA"},
+        // Without instalments only line 30, in three fields; the returned
+        // invoice before the restocking line.
+        {29, 3, 30, 9, "8002"}, {29, 3, 30, 34, "0000"}, {29, 3, 30, 65, "0050"}, {29, 3, 36, 78, "            "},
+        {29, 3, 77, 59, "Dev.NF:000777-1"}, {29, 3, 78, 59, "Resp. Abast.: CLIENTE"},
+        {29, 4, 26, 105, "R$ 0,00"}, {29, 4, 73, 59, "Car.: 0345"}, {29, 4, 77, 59, "Resp. Abast.: ENTREGADOR"},
     };
     std::map<int, QList<QList<QByteArray>>> impressos;
-    for (const int layout : {20, 21, 28, 30}) {
+    for (const int layout : {20, 21, 28, 30, 23, 29}) {
         NotasTexto n;
         n.usaLayout(layout);
         n.imprime(n.porta());
@@ -347,6 +439,88 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
     EXPECT_EQ(impressos[20][3][22].size(), 3 + 113);
     // A component line holds the code and the name only.
     EXPECT_EQ(impressos[21][0][33].size(), 3 + 69);
+    // Layout 23's reference line without instalments ends at column 91;
+    // layout 29's lines 26 and 27 stay blank and line 30 ends at 81.
+    EXPECT_EQ(impressos[23][2][26].size(), 91);
+    EXPECT_EQ(impressos[23][0][26].size(), 128);
+    EXPECT_EQ(impressos[29][2][25], " ");
+    EXPECT_EQ(impressos[29][2][26], " ");
+    EXPECT_EQ(impressos[29][2][29].size(), 81);
+    // An item line without IPI ends with two blank IPI columns.
+    EXPECT_EQ(impressos[29][0][35].size(), 137);
+}
+
+// Layout 29 on invoice 1003 (one page; its first item, the rice, sold at
+// 40,00; four instalments of 15,00; customer 101): the IPI columns by the
+// item's IPI value and total, the punctual-payment discount of the first
+// instalment by the customer's percentage, and who restocks the customer,
+// also for a supplier (invoice 1002), which has no customer row.
+TEST(LayoutsNFTexto, Layout29TheIPIColumnsTheDiscountAndWhoRestocks)
+{
+    NotasTexto n;
+    n.usaLayout(29);
+    const auto pagina = [&](const char *nota) {
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = %1").arg(QString::fromLatin1(nota)));
+        const auto p = paginas(n.recebido(), 29);
+        EXPECT_EQ(p.size(), 1);
+        return p.value(0);
+    };
+
+    const struct IPI {
+        const char *ipi;
+        const char *vendido;
+        const char *colunas;  // 128 to 137: the rate (4) and the value (6)
+    } ipis[] = {
+        {"0", "40", "          "},
+        {"null", "40", "          "},
+        {"-2", "40", "          "},
+        {"4", "40", " 10%  4,00"},
+        {"0.5", "40", " 01%  0,50"},
+        // Both fields keep their last characters: 3086% and 1.234,56.
+        {"1234.56", "40", "086%234,56"},
+        // No rate without a total to take it from; the value prints.
+        {"5", "0", "      5,00"},
+    };
+    for (const IPI &c : ipis) {
+        SCOPED_TRACE(std::string("IPI ") + c.ipi + " on " + c.vendido);
+        n.tdb.exec(QStringLiteral("update nfi set nfivipi = %1, nfi_val_vendido = %2 where nfinfcod = 13 and "
+                                  "nfiprocod = 10")
+                       .arg(QString::fromLatin1(c.ipi), QString::fromLatin1(c.vendido)));
+        EXPECT_EQ(kv::test::TextoEm(pagina("1003"), 35, 128, 10), QByteArray(c.colunas));
+    }
+
+    const struct Desconto {
+        const char *percentual;
+        const char *texto;
+    } descontos[] = {{"10", "R$ 1,50"}, {"null", "R$ 0,00"}, {"0", "R$ 0,00"}, {"-5", "R$ 0,00"}};
+    for (const Desconto &c : descontos) {
+        SCOPED_TRACE(std::string("discount ") + c.percentual);
+        n.tdb.exec(QStringLiteral("update cli set cli_perc_desc_pontual_bol = %1 where cliparcod = 101")
+                       .arg(QString::fromLatin1(c.percentual)));
+        const QByteArray texto(c.texto);
+        EXPECT_EQ(pagina("1003").value(25).left(111), QByteArray(111 - texto.size(), ' ') + texto);
+    }
+
+    const struct Abastecimento {
+        const char *nota;
+        const char *respabas;
+        int linha;
+        const char *texto;
+    } abastecimentos[] = {
+        {"1003", "0", 77, "Resp. Abast.: CLIENTE"},
+        {"1003", "null", 77, "Resp. Abast.: CLIENTE"},
+        {"1003", "1", 77, "Resp. Abast.: ENTREGADOR"},
+        {"1003", "2", 77, "Resp. Abast.: 50 - JOSÉ VENDEDOR SILVA"},
+        {"1003", "3", 77, "Resp. Abast.: 50 - JOSÉ VENDEDOR SILVA"},
+        {"1002", "2", 78, "Resp. Abast.: CLIENTE"},
+    };
+    for (const Abastecimento &c : abastecimentos) {
+        SCOPED_TRACE(std::string("restocking ") + c.nota + " " + c.respabas);
+        n.tdb.exec(QStringLiteral("update cli set clirespabas = %1, clirespabasfunparcod = 50")
+                       .arg(QString::fromLatin1(c.respabas)));
+        const QByteArray texto = kv::test::Cp1252(c.texto);
+        EXPECT_EQ(kv::test::TextoEm(pagina(c.nota), c.linha, 59, 60), texto + QByteArray(60 - texto.size(), ' '));
+    }
 }
 
 // The page-break rule, with layout 20 (Reserva 2) and layout 30 (Reserva 1):
@@ -601,7 +775,7 @@ TEST(LayoutsNFTexto, TheBasketLineByThePartnersStateAndItsNumberOfBaskets)
 // the partner's statement runs once for consecutive invoices of one partner.
 TEST(LayoutsNFTexto, StatementsPerInvoiceDoNotGrowWithItsLines)
 {
-    for (const int layout : {21, 28}) {
+    for (const int layout : {21, 28, 23, 29}) {
         SCOPED_TRACE(layout);
         NotasTexto n;
         n.usaLayout(layout);
