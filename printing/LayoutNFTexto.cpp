@@ -298,7 +298,10 @@ void LayoutNFTexto::NovaFolha(const QString &continua)
 {
     ImprimeLinha(continua, m_ajustes.linhaContinua);
     ImprimeRodape(2);
-    t->AvancaFolha();
+    if (m_ajustes.quebraNoArquivo && t->ParaArquivo())
+        t->Escreve(QByteArray("\x0c"));
+    else
+        t->AvancaFolha();
     ++Folha;
     ImprimeCabecalho();
 }
@@ -333,7 +336,7 @@ void LayoutNFTexto::ImprimeNota(TrabalhoNotaFiscal &trabalho)
     ImprimeRodape(1);
 }
 
-void LayoutNFTexto::JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo)
+void LayoutNFTexto::JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo, const QString &entre)
 {
     if (!QueryParcelas)
         return;
@@ -347,6 +350,8 @@ void LayoutNFTexto::JuntaParcelas(int porLinha, int linhaDestino, const QString 
         naLinha = 0;
     };
     for (QueryParcelas->First(); !QueryParcelas->Eof() && escritas < 2; QueryParcelas->Next()) {
+        if (naLinha > 0)
+            linha += entre;
         linha += Parcela();
         if (++naLinha == porLinha)
             escreve();

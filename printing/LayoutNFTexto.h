@@ -59,6 +59,7 @@ struct AjustesLayoutNF {
     QByteArray avancoCabecalho;     // paper advance that starts every page
     bool avancoNoArquivo = false;   // written into the file too
     int linhaMensagem = 0;          // the message line, when not the first body line
+    bool quebraNoArquivo = false;   // the page break's form feed goes into the file too
 };
 
 class LayoutNFTexto : public PaginaNotaFiscal
@@ -100,8 +101,9 @@ protected:
     // The instalments gathered `porLinha` to a line, at most two lines: the
     // first at `linhaDestino`, the second on the next line; an instalment
     // after the second line ends the gathering unprinted. `prefixo` opens
-    // every line; Parcela gives the instalment on the current row.
-    void JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo);
+    // every line, `entre` parts the instalments of a line; Parcela gives the
+    // instalment on the current row.
+    void JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo, const QString &entre = {});
     virtual QString Parcela() const { return {}; }
 
     // "FOLHA 01/02", the numbers joined by `separador`.
@@ -179,5 +181,7 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout28();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout30();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout23();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout29();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout22();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout27();
 
 } // namespace kv

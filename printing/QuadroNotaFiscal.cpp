@@ -92,6 +92,11 @@ QList<QuadroNotaFiscal> montaQuadros()
          A::SoPorta, M::NotasFiscais, &PaginaLayout23},
         {29, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88)},
          R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout29},
+        {22, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout22, true, true},
+        // The file gets the page breaks' form feeds, not those after invoices.
+        {27, QStringLiteral("Pedido.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout27},
     };
 }
 
@@ -340,6 +345,16 @@ void ImprimeNFLayout23(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout29(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(29, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout22(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(22, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout27(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(27, sql, nota, destino, informaQuantidade);
 }
 
 void RegistraLayoutsNotaFiscal()

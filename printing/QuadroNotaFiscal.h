@@ -107,6 +107,8 @@ void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout30(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout23(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout29(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout22(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout27(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 
 // Registers every row of the table with the invoice print dispatcher.
 void RegistraLayoutsNotaFiscal();

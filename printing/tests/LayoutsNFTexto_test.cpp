@@ -54,7 +54,7 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_i
 insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 510, 21), (1, 550, 21), (1, 214, 21);
 insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf) values
   (1, 20, 0, '1', '', 6), (1, 21, 0, '1', '', 6), (1, 28, 0, '1', '', 6), (1, 30, 0, '1', '', 6),
-  (1, 23, 0, '1', '', 6), (1, 29, 0, '1', '', 6);
+  (1, 23, 0, '1', '', 6), (1, 29, 0, '1', '', 6), (1, 22, 0, '1', '', 6), (1, 27, 0, '1', '', 6);
 insert into tc (tccod, tcdes, tctdoc) values (3, 'CHEQUE', 'CH');
 update par set pardes = 'MERCADO SÃO JOSÉ LTDA' where parcod = 100;
 update cli set climuncodent = 3550308, cliruaent = 'RUA DA CONSOLAÇÃO', clibaient = 'CONSOLAÇÃO',
@@ -130,6 +130,8 @@ insert into vei (veicod, veiplaca, veiufplaca) values (7, 'ABC1D23', 'PR');
 update nf set nfveicod = 7 where nfnum = 1001;
 update cli set cli_perc_desc_pontual_bol = 2.5, clirespabas = 2, clirespabasfunparcod = 60 where cliparcod = 100;
 update cli set clirespabas = 1 where cliparcod = 101;
+-- Layout 27 ends its messages with the observation of the invoice's orders.
+update pv set pvobs = 'ENTREGAR ANTES DAS 10H.' where pvcod = 8001;
 )"));
     }
     ~NotasTexto() { kv::LimpaRegistrosImpressao(); }
@@ -156,7 +158,7 @@ QByteArray configuracao(int layout)
 QByteArray avanco(int layout)
 {
     switch (layout) {
-    case 20: case 21: return QByteArray("\x1bJ\x01", 3);
+    case 20: case 21: case 27: return QByteArray("\x1bJ\x01", 3);
     case 30: return QByteArray("\x1bJ\x0c");
     default: return {};
     }
@@ -177,7 +179,8 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
     } casos[] = {{20, false, nullptr},      {21, false, nullptr},       {21, true, "Nota.txt"}, {28, false, nullptr},
                  {28, true, "Nota.txt"},    {30, false, nullptr},       {30, true, "Notas.txt"},
                  {23, false, nullptr},      {23, true, "Nota.txt"},     {29, false, nullptr},
-                 {29, true, "Nota.txt"}};
+                 {29, true, "Nota.txt"},    {22, false, nullptr},       {27, false, nullptr},
+                 {27, true, "Pedido.txt"}};
     for (const Caso &c : casos) {
         const QString golden = QStringLiteral("nf_layout%1.%2").arg(c.layout).arg(c.arquivo ? "txt" : "prn");
         SCOPED_TRACE(golden.toStdString());
@@ -212,8 +215,15 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
             EXPECT_EQ(saida.count('\x0c'), c.arquivo ? 0 : 4);
         }
         kv::test::ComparaGolden(saida, golden);
+        if (c.layout == 27 && c.arquivo) {
+            // The paper advance heads every page (four), a form feed breaks
+            // 1001's page, none follows an invoice.
+            EXPECT_EQ(saida.count("\x1bJ\x01"), 4);
+            EXPECT_EQ(saida.count('\x0c'), 1);
+        }
+        // Layout 27 records a print into the file too.
         for (const int nota : {1001, 1002, 1003})
-            EXPECT_EQ(n.statusDe(nota), c.arquivo ? "FT" : "IM") << nota;
+            EXPECT_EQ(n.statusDe(nota), c.arquivo && c.layout != 27 ? "FT" : "IM") << nota;
     }
 }
 
@@ -411,9 +421,66 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {29, 3, 30, 9, "8002"}, {29, 3, 30, 34, "0000"}, {29, 3, 30, 65, "0050"}, {29, 3, 36, 78, "            "},
         {29, 3, 77, 59, "Dev.NF:000777-1"}, {29, 3, 78, 59, "Resp. Abast.: CLIENTE"},
         {29, 4, 26, 105, "R$ 0,00"}, {29, 4, 73, 59, "Car.: 0345"}, {29, 4, 77, 59, "Resp. Abast.: ENTREGADOR"},
+        // Layout 22: no margin; name and code on a line of their own, the
+        // fantasy name beside the CNPJ; four instalments a row after five
+        // blanks, the seventh on the second row.
+        {22, 1, 2, 135, "001001", true}, {22, 1, 4, 88, "X"}, {22, 1, 9, 1, "VENDA DE MERCADORIA"},
+        {22, 1, 9, 48, "Diversos"}, {22, 1, 9, 64, "111222333444"}, {22, 1, 13, 1, "MERCADO SÃO JOSÉ LTDA - 100"},
+        {22, 1, 16, 1, "ALFA "}, {22, 1, 16, 87, "12.345.678/0001-95"}, {22, 1, 16, 131, "09/03/2026", true},
+        {22, 1, 18, 1, "RUA DA CONSOLAÇÃO"}, {22, 1, 18, 77, "CONSOLAÇÃO"}, {22, 1, 18, 102, "01301-000"},
+        {22, 1, 18, 131, "10/03/2026", true}, {22, 1, 21, 1, "SÃO PAULO"}, {22, 1, 21, 58, "1133330000"},
+        {22, 1, 21, 81, "SP"}, {22, 1, 21, 96, "9012345678"}, {22, 1, 21, 129, "14:25:36", true},
+        {22, 1, 23, 1, "     1 - 25/03/2026 CH/DH  R$ 204,94        2 - 09/04/2026 CH/DH  R$ 204,94        3 - "},
+        {22, 1, 24, 1, "     5 - 24/05/2026 BOL  R$ 204,94        6 - "},
+        {22, 1, 24, 80, "7 - 23/06/2026 BOL  R$ 204,94       "},
+        {22, 1, 29, 1, "13            AÇÚCAR UNIÃO"}, {22, 1, 29, 71, "6102", true}, {22, 1, 29, 80, "000"},
+        {22, 1, 29, 86, "FD"}, {22, 1, 29, 100, "001", true}, {22, 1, 29, 113, "45,90", true},
+        {22, 1, 29, 127, "45,90", true}, {22, 1, 29, 133, "12", true}, {22, 1, 32, 1, "11            FEIJÃO"},
+        {22, 1, 54, 120, " Continua ******"}, {22, 1, 57, 134, "*", true}, {22, 1, 60, 134, "*", true},
+        {22, 1, 64, 134, "*", true}, {22, 1, 67, 134, "*", true}, {22, 1, 69, 134, "*", true},
+        {22, 1, 73, 1, "FOLHA 01/02"}, {22, 1, 83, 30, "ALFA - 100"}, {22, 1, 83, 120, "001001    "},
+        {22, 2, 29, 1, "12            ÓLEO SOYA"}, {22, 2, 30, 1, "ICMS COBRADO"}, {22, 2, 58, 24, "1.234,50", true},
+        {22, 2, 58, 52, "148,14", true}, {22, 2, 58, 136, "1.405,90", true}, {22, 2, 61, 24, "25,50", true},
+        {22, 2, 61, 136, "1.434,60", true}, {22, 2, 65, 1, "TRANSPORTES RÁPIDO LTDA"}, {22, 2, 65, 82, "1", true},
+        {22, 2, 67, 83, "CURITIBA"}, {22, 2, 67, 103, "PR"}, {22, 2, 70, 1, "15,00 "}, {22, 2, 70, 28, "Diversas"},
+        {22, 2, 70, 55, "Diversas"}, {22, 2, 70, 100, "110,50"}, {22, 2, 70, 123, "100,25"},
+        {22, 2, 73, 1, "FOLHA 02/02"}, {22, 2, 74, 1, "Car.: 12345"}, {22, 2, 75, 1, "Ped.Kelvora: 8001"},
+        // The seller cut at 22: the phone stays out.
+        {22, 2, 76, 1, "Ven.: JOSÉ VENDEDOR SI"}, {22, 3, 74, 1, "Car.: 0000"}, {22, 3, 77, 1, "Dev.NF:000777-1"},
+        {22, 4, 23, 6, "1 - 17/03/2026 DIN  R$ 15,00"},
+        // Layout 27 (columns after its three blanks of margin): three
+        // instalments a row, a cheque's date and type cut to 14.
+        {27, 1, 1, 87, "X"}, {27, 1, 1, 132, "001001", true}, {27, 1, 7, 1, "VENDA DE MERCADORIA"},
+        {27, 1, 7, 38, "Divers"}, {27, 1, 7, 53, "111222333444"}, {27, 1, 11, 1, "MERCADO SÃO JOSÉ LTDA - 100"},
+        {27, 1, 11, 92, "12.345.678/0001-95"}, {27, 1, 11, 133, "09/03/2026", true}, {27, 1, 14, 73, "CONSOLAÇÃO"},
+        {27, 1, 14, 103, "01301-000"}, {27, 1, 14, 133, "10/03/2026", true}, {27, 1, 17, 58, "1133330000"},
+        {27, 1, 17, 81, "SP"}, {27, 1, 17, 100, "9012345678"}, {27, 1, 17, 132, "14:25:36", true},
+        {27, 1, 21, 16, "1        25/03/2026-CH/   204,94    2        "},
+        {27, 1, 22, 16, "4        09/05/2026-BOL   204,94    5        "},
+        {27, 1, 26, 1, "13      AÇÚCAR UNIÃO"}, {27, 1, 26, 70, "6102"}, {27, 1, 26, 77, "000"}, {27, 1, 26, 82, "FD"},
+        {27, 1, 26, 92, "001", true}, {27, 1, 26, 111, "45,90", true}, {27, 1, 26, 127, "45,90", true},
+        {27, 1, 26, 132, "12", true},
+        // The continuation line on 71 lies below the continued page's
+        // footer, which follows it line by line.
+        {27, 1, 71, 120, " Continua ******"}, {27, 1, 72, 1, "FOLHA 01/02   "}, {27, 1, 73, 134, "*", true},
+        {27, 1, 76, 134, "*", true}, {27, 1, 77, 61, "*", true}, {27, 1, 82, 25, "ALFA - 100"},
+        {27, 1, 82, 115, "001001"},
+        {27, 2, 26, 1, "12      ÓLEO SOYA"}, {27, 2, 31, 1, "ICMS COBRADO"}, {27, 2, 51, 1, "FOLHA 02/02"},
+        // The freight and a fixed zero on the first totals line.
+        {27, 2, 58, 23, "1.234,50", true}, {27, 2, 58, 46, "148,14", true}, {27, 2, 58, 79, "25,50", true},
+        {27, 2, 58, 102, "0,00", true}, {27, 2, 58, 127, "1.405,90", true}, {27, 2, 61, 69, "3,20", true},
+        {27, 2, 61, 97, "0,00", true}, {27, 2, 61, 122, "1.434,60", true}, {27, 2, 65, 1, "TRANSPORTES RÁPIDO LTDA"},
+        {27, 2, 65, 81, "1", true}, {27, 2, 65, 106, "11.222.333/0001-81"}, {27, 2, 67, 1, "RODOVIA BR-116, TARUMÃ"},
+        {27, 2, 67, 72, "CURITIBA"}, {27, 2, 67, 99, "PR"}, {27, 2, 67, 106, "1234567890"}, {27, 2, 70, 1, "15,00 "},
+        {27, 2, 70, 29, "Diversas"}, {27, 2, 70, 51, "Diversas"}, {27, 2, 70, 103, "110,50"},
+        {27, 2, 70, 122, "100,25"},
+        // A five-digit loading loses its last digit; the seller is cut.
+        {27, 2, 74, 1, "Ped.Tavrin: 8001"},
+        {27, 3, 65, 113, "../-"}, {27, 3, 73, 1, "Carregamento: 0000"}, {27, 3, 76, 1, "Dev.NF:000777-1"},
+        {27, 4, 22, 16, "4        07/04/2026-DIN   15,00     "}, {27, 4, 73, 1, "Carregamento: 0345"},
     };
     std::map<int, QList<QList<QByteArray>>> impressos;
-    for (const int layout : {20, 21, 28, 30, 23, 29}) {
+    for (const int layout : {20, 21, 28, 30, 23, 29, 22, 27}) {
         NotasTexto n;
         n.usaLayout(layout);
         n.imprime(n.porta());
@@ -448,6 +515,15 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
     EXPECT_EQ(impressos[29][2][29].size(), 81);
     // An item line without IPI ends with two blank IPI columns.
     EXPECT_EQ(impressos[29][0][35].size(), 137);
+    // Layout 27 leaves the exit date and time out for operation 214.
+    EXPECT_EQ(impressos[27][3][13].size(), 3 + 112);
+    EXPECT_EQ(impressos[27][3][16].size(), 3 + 113);
+    EXPECT_EQ(impressos[27][0][13].size(), 3 + 133);
+    // A five-digit loading loses its last digit; the seller is cut at 18.
+    EXPECT_EQ(impressos[27][1][72], "   Carregamento: 1234");
+    EXPECT_EQ(impressos[27][1][74], kv::test::Cp1252("   Vendedor: JOSÉ VEN"));
+    // The second page's messages end with the order's observation.
+    EXPECT_TRUE(impressos[27][1][31].endsWith("ENTREGAR ANTES DAS 10H."));
 }
 
 // Layout 29 on invoice 1003 (one page; its first item, the rice, sold at
@@ -520,6 +596,46 @@ TEST(LayoutsNFTexto, Layout29TheIPIColumnsTheDiscountAndWhoRestocks)
                        .arg(QString::fromLatin1(c.respabas)));
         const QByteArray texto = kv::test::Cp1252(c.texto);
         EXPECT_EQ(kv::test::TextoEm(pagina(c.nota), c.linha, 59, 60), texto + QByteArray(60 - texto.size(), ' '));
+    }
+}
+
+// The instalment rows of invoice 1003 (one page) by layout and number of
+// instalments: on which lines, how many on each, the later ones dropped.
+TEST(LayoutsNFTexto, InstalmentRowsByLayoutAndNumber)
+{
+    const struct Caso {
+        int layout;
+        int parcelas;
+        int linha;            // of the first row
+        QList<int> porLinha;  // instalments on the first and the second row
+    } casos[] = {
+        {22, 9, 23, {4, 4}}, {22, 8, 23, {4, 4}}, {22, 5, 23, {4, 1}}, {22, 4, 23, {4, 0}}, {22, 0, 23, {0, 0}},
+        {27, 7, 21, {3, 3}}, {27, 6, 21, {3, 3}}, {27, 4, 21, {3, 1}}, {27, 1, 21, {1, 0}}, {27, 0, 21, {0, 0}},
+    };
+    NotasTexto n;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + std::to_string(c.parcelas));
+        n.usaLayout(c.layout);
+        n.tdb.exec(QStringLiteral("delete from cprpg where cprpgcprcod = 31; insert into cprpg (cprpgcprcod, "
+                                  "cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta) select 31, 1, "
+                                  "g, 2, date '2026-03-10' + g, g, 'A' from generate_series(1, %1) g")
+                       .arg(c.parcelas));
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1003"));
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), 1);
+        QList<int> numeros;  // the instalments printed, by their value
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray linha = p[0].value(c.linha - 1 + i);
+            EXPECT_EQ(linha.count("/2026"), c.porLinha[i]) << "row " << i + 1;
+            for (qsizetype v = linha.indexOf(",00"); v >= 0; v = linha.indexOf(",00", v + 1))
+                numeros << linha.mid(v - 2, 2).trimmed().toInt();
+        }
+        QList<int> esperados;
+        for (int k = 1; k <= c.porLinha[0] + c.porLinha[1]; ++k)
+            esperados << k;
+        EXPECT_EQ(numeros, esperados);
+        // Nothing of them after the second row.
+        EXPECT_FALSE(p[0].value(c.linha + 1).contains("/2026"));
     }
 }
 
@@ -630,6 +746,8 @@ TEST(LayoutsNFTexto, APrintIsRecordedForAPortOnceItCameOut)
         {28, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
         {30, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
         {20, Destino::Arquivo, "", "", "FT", "FT aberto 9", "Cannot create file \"<Arquivo>\". "},
+        {22, Destino::Arquivo, "", "", "FT", "FT aberto 9", "Cannot create file \"<Arquivo>\". "},
+        {27, Destino::Arquivo, "", "", "IM", "FT fechado 9 | IM aberto 9"},
         {21, Destino::PortaSemPasta, "", "", "FT", "FT aberto 9", "Cannot create file \""},
     };
     for (const Caso &c : casos) {
