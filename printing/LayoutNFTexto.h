@@ -183,5 +183,7 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout23();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout29();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout22();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout27();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout38();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout32();
 
 } // namespace kv

@@ -97,6 +97,12 @@ QList<QuadroNotaFiscal> montaQuadros()
         // The file gets the page breaks' form feeds, not those after invoices.
         {27, QStringLiteral("Pedido.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
          A::SoPorta, M::NotasFiscais, &PaginaLayout27},
+        // A paper advance of 14/216 inch closes the set-up.
+        {38, QStringLiteral("Pedido.txt"), 1,
+         {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88), QByteArray("\x1bJ\x0e")}, R::AposSaida, A::SoPorta,
+         M::NotasFiscais, &PaginaLayout38},
+        {32, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(96)}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout32},
     };
 }
 
@@ -355,6 +361,16 @@ void ImprimeNFLayout22(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout27(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(27, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout38(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(38, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout32(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(32, sql, nota, destino, informaQuantidade);
 }
 
 void RegistraLayoutsNotaFiscal()

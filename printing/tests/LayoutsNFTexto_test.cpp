@@ -1,4 +1,4 @@
-// The invoice text layouts 20, 21, 23, 28, 29 and 30 on the shared print
+// The invoice text layouts 20 to 23, 27 to 30, 32 and 38 on the shared print
 // job: their pages against golden files and against the grids the forms are
 // cut for, the page-break rule with its page counter, when a print is
 // recorded, the count message, the basket line, layout 29's IPI, discount
@@ -54,7 +54,9 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_i
 insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 510, 21), (1, 550, 21), (1, 214, 21);
 insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf) values
   (1, 20, 0, '1', '', 6), (1, 21, 0, '1', '', 6), (1, 28, 0, '1', '', 6), (1, 30, 0, '1', '', 6),
-  (1, 23, 0, '1', '', 6), (1, 29, 0, '1', '', 6), (1, 22, 0, '1', '', 6), (1, 27, 0, '1', '', 6);
+  (1, 23, 0, '1', '', 6), (1, 29, 0, '1', '', 6), (1, 22, 0, '1', '', 6), (1, 27, 0, '1', '', 6),
+  (1, 38, 0, '1', '', 6), (1, 32, 0, '1', '', 6);
+insert into tc (tccod, tcdes, tctdoc) values (4, 'BOLETO COBRANCA', 'BO');
 insert into tc (tccod, tcdes, tctdoc) values (3, 'CHEQUE', 'CH');
 update par set pardes = 'MERCADO SÃO JOSÉ LTDA' where parcod = 100;
 update cli set climuncodent = 3550308, cliruaent = 'RUA DA CONSOLAÇÃO', clibaient = 'CONSOLAÇÃO',
@@ -136,7 +138,14 @@ update pv set pvobs = 'ENTREGAR ANTES DAS 10H.' where pvcod = 8001;
     }
     ~NotasTexto() { kv::LimpaRegistrosImpressao(); }
 
-    void usaLayout(int codigo) { tdb.exec(QStringLiteral("update eol set eollaycod = %1").arg(codigo)); }
+    // Layout 32 prints bank-slip instalments only: 1001's seven become
+    // bank slips for it.
+    void usaLayout(int codigo)
+    {
+        tdb.exec(QStringLiteral("update eol set eollaycod = %1").arg(codigo));
+        if (codigo == 32)
+            tdb.exec(QStringLiteral("update cprpg set cprpgtccod = 4 where cprpgcprcod = 30"));
+    }
 
     // The dispatcher, as the print screens call it.
     void imprime(const QString &destino, const QString &nota = {}, const QString &condicao = {},
@@ -180,7 +189,8 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
                  {28, true, "Nota.txt"},    {30, false, nullptr},       {30, true, "Notas.txt"},
                  {23, false, nullptr},      {23, true, "Nota.txt"},     {29, false, nullptr},
                  {29, true, "Nota.txt"},    {22, false, nullptr},       {27, false, nullptr},
-                 {27, true, "Pedido.txt"}};
+                 {27, true, "Pedido.txt"},  {38, false, nullptr},       {38, true, "Pedido.txt"},
+                 {32, false, nullptr},      {32, true, "Nota.txt"}};
     for (const Caso &c : casos) {
         const QString golden = QStringLiteral("nf_layout%1.%2").arg(c.layout).arg(c.arquivo ? "txt" : "prn");
         SCOPED_TRACE(golden.toStdString());
@@ -215,15 +225,19 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
             EXPECT_EQ(saida.count('\x0c'), c.arquivo ? 0 : 4);
         }
         kv::test::ComparaGolden(saida, golden);
+        if (c.layout == 38 && c.arquivo)
+            EXPECT_EQ(saida.count('\x0c'), 1) << "a form feed breaks 1001's page, none follows an invoice";
+        if (c.layout == 32 && c.arquivo)
+            EXPECT_FALSE(saida.contains('\x0c'));
         if (c.layout == 27 && c.arquivo) {
             // The paper advance heads every page (four), a form feed breaks
             // 1001's page, none follows an invoice.
             EXPECT_EQ(saida.count("\x1bJ\x01"), 4);
             EXPECT_EQ(saida.count('\x0c'), 1);
         }
-        // Layout 27 records a print into the file too.
+        // Layouts 27 and 38 record a print into the file too.
         for (const int nota : {1001, 1002, 1003})
-            EXPECT_EQ(n.statusDe(nota), c.arquivo && c.layout != 27 ? "FT" : "IM") << nota;
+            EXPECT_EQ(n.statusDe(nota), c.arquivo && c.layout != 27 && c.layout != 38 ? "FT" : "IM") << nota;
     }
 }
 
@@ -478,9 +492,60 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {27, 2, 74, 1, "Ped.Tavrin: 8001"},
         {27, 3, 65, 113, "../-"}, {27, 3, 73, 1, "Carregamento: 0000"}, {27, 3, 76, 1, "Dev.NF:000777-1"},
         {27, 4, 22, 16, "4        07/04/2026-DIN   15,00     "}, {27, 4, 73, 1, "Carregamento: 0345"},
+        // Layout 38 (columns after its blank of margin): "Dive" for several
+        // CFOPs, no instalments.
+        {38, 1, 1, 96, "001001", true}, {38, 1, 4, 61, "X"}, {38, 1, 11, 1, " VENDA DE MERCADORIA"},
+        {38, 1, 11, 30, "Dive"}, {38, 1, 14, 1, " MERCADO SÃO JOSÉ LTDA - 100"}, {38, 1, 14, 64, "12.345.678/0001-95"},
+        {38, 1, 14, 97, "09/03/2026", true}, {38, 1, 16, 2, "RUA DA CONSOLAÇÃO"}, {38, 1, 16, 51, "CONSOLAÇÃO"},
+        {38, 1, 16, 72, "01301-000"}, {38, 1, 16, 97, "10/03/2026", true}, {38, 1, 18, 2, "SÃO PAULO"},
+        {38, 1, 18, 38, "1133330000"}, {38, 1, 18, 56, "SP"}, {38, 1, 18, 64, "9012345678"},
+        {38, 1, 22, 1, "13       AÇÚCAR UNIÃO"}, {38, 1, 22, 57, "6102"}, {38, 1, 22, 63, "000"}, {38, 1, 22, 67, "FD"},
+        {38, 1, 22, 75, "001", true}, {38, 1, 22, 85, "45,90", true}, {38, 1, 22, 96, "45,90", true},
+        {38, 1, 22, 100, "12", true}, {38, 1, 26, 1, "12       ÓLEO SOYA"},
+        {38, 1, 51, 106, " Continua ******"}, {38, 1, 54, 1, " *"}, {38, 1, 54, 80, "*", true}, {38, 1, 63, 80, "*", true},
+        {38, 1, 65, 1, " FOLHA 01/02"}, {38, 1, 66, 71, "*", true}, {38, 1, 82, 30, "ALFA - 100"},
+        {38, 1, 82, 87, "001001"},
+        {38, 2, 22, 1, "ICMS COBRADO"}, {38, 2, 54, 19, "1.234,50", true}, {38, 2, 54, 37, "148,14", true},
+        {38, 2, 54, 98, "1.405,90", true}, {38, 2, 56, 14, "25,50", true}, {38, 2, 56, 42, "3,20", true},
+        {38, 2, 56, 73, "0,00", true}, {38, 2, 56, 98, "1.434,60", true}, {38, 2, 59, 2, "TRANSPORTES RÁPIDO LTDA"},
+        {38, 2, 59, 57, "1", true}, {38, 2, 59, 78, "11.222.333/0001-81"}, {38, 2, 61, 2, "RODOVIA BR-116, TARUMÃ"},
+        {38, 2, 61, 60, "CURITIBA"}, {38, 2, 61, 73, "PR"}, {38, 2, 61, 81, "1234567890"}, {38, 2, 63, 2, "15,00 "},
+        {38, 2, 63, 23, "Diversas"}, {38, 2, 63, 41, "Diversas"}, {38, 2, 63, 73, "110,50"}, {38, 2, 63, 88, "100,25"},
+        {38, 2, 65, 2, "FOLHA 02/02"}, {38, 2, 66, 2, "Carregamento: 12345"}, {38, 2, 67, 2, "Ped.Tavrin: 8001"},
+        {38, 2, 68, 2, "Vendedor: JOSÉ VENDEDOR SILVA - Cel.: 41999990000"},
+        {38, 3, 59, 78, "../-"}, {38, 3, 69, 2, "Dev.NF:000777-1"},
+        // Layout 32: seven bank slips three to a line under every page's
+        // header, labelled "1001 k/7".
+        {32, 1, 2, 86, "X"}, {32, 1, 2, 136, "001001", true}, {32, 1, 8, 1, "VENDA DE MERCADORIA"},
+        {32, 1, 8, 40, "Diversos"}, {32, 1, 12, 1, "MERCADO SÃO JOSÉ LTDA - 100"}, {32, 1, 12, 91, "12.345.678/0001-95"},
+        {32, 1, 12, 136, "09/03/2026", true}, {32, 1, 15, 79, "CONSOLAÇÃO"}, {32, 1, 15, 103, "01301-000"},
+        {32, 1, 15, 135, "10/03/2026", true}, {32, 1, 18, 58, "1133330000"}, {32, 1, 18, 79, "SP"},
+        {32, 1, 18, 94, "9012345678"}, {32, 1, 18, 135, "14:25:36", true},
+        {32, 1, 21, 1, "       1001 1/7"}, {32, 1, 21, 31, "25/03/2026", true}, {32, 1, 21, 47, "204,94", true},
+        {32, 1, 21, 60, "1001 2/7", true}, {32, 1, 21, 105, "1001 3/7", true}, {32, 1, 21, 137, "204,94", true},
+        {32, 1, 22, 15, "1001 4/7", true}, {32, 1, 23, 15, "1001 7/7", true},
+        {32, 1, 28, 1, "13     AÇÚCAR UNIÃO"}, {32, 1, 28, 92, "6102", true}, {32, 1, 28, 96, "000", true},
+        {32, 1, 28, 99, "FD", true}, {32, 1, 28, 109, "001", true}, {32, 1, 28, 119, "45,90", true},
+        {32, 1, 28, 133, "45,90", true}, {32, 1, 28, 137, "12", true}, {32, 1, 32, 1, "12     ÓLEO SOYA"},
+        {32, 1, 62, 120, " Continua ******"}, {32, 1, 65, 134, "*", true}, {32, 1, 77, 134, "*", true},
+        {32, 1, 80, 1, "FOLHA 01/02"}, {32, 1, 86, 70, "*", true}, {32, 1, 91, 29, "CNPJ: 12345678000195  ALFA - 100"},
+        {32, 1, 91, 136, "001001", true},
+        // The continued page repeats the instalments; a blank line heads
+        // the messages.
+        {32, 2, 21, 8, "1001 1/7"}, {32, 2, 23, 15, "1001 7/7", true}, {32, 2, 28, 1, " "},
+        {32, 2, 29, 1, "ICMS COBRADO"}, {32, 2, 65, 24, "1.234,50", true}, {32, 2, 65, 51, "148,14", true},
+        {32, 2, 65, 135, "1.405,90", true}, {32, 2, 68, 24, "25,50", true}, {32, 2, 68, 77, "3,20", true},
+        {32, 2, 68, 135, "1.434,60", true}, {32, 2, 72, 1, "TRANSPORTES RÁPIDO LTDA"}, {32, 2, 72, 79, "1", true},
+        {32, 2, 72, 110, "11.222.333/0001-81"}, {32, 2, 75, 1, "RODOVIA BR-116 TARUMÃ"}, {32, 2, 75, 78, "CURITIBA"},
+        {32, 2, 75, 100, "PR"}, {32, 2, 75, 116, "1234567890"}, {32, 2, 77, 5, "15,00"}, {32, 2, 77, 24, "Diversas"},
+        {32, 2, 77, 47, "Diversas"}, {32, 2, 77, 96, "110,50"}, {32, 2, 77, 118, "100,25"},
+        {32, 2, 80, 1, "FOLHA 02/02"}, {32, 2, 81, 1, "Car.: 12345"}, {32, 2, 82, 1, "Fantasia: ALFA"},
+        {32, 2, 83, 1, "Ped.Cli.: PC-778"}, {32, 2, 84, 1, "Contato: MARIA"},
+        {32, 3, 28, 1, "13     AÇÚCAR UNIÃO"}, {32, 3, 84, 1, "Contato:  "}, {32, 3, 85, 1, "Dev.NF:000777-1"},
+        {32, 4, 81, 1, "Car.: 0345"},
     };
     std::map<int, QList<QList<QByteArray>>> impressos;
-    for (const int layout : {20, 21, 28, 30, 23, 29, 22, 27}) {
+    for (const int layout : {20, 21, 28, 30, 23, 29, 22, 27, 38, 32}) {
         NotasTexto n;
         n.usaLayout(layout);
         n.imprime(n.porta());
@@ -522,6 +587,14 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
     // A five-digit loading loses its last digit; the seller is cut at 18.
     EXPECT_EQ(impressos[27][1][72], "   Carregamento: 1234");
     EXPECT_EQ(impressos[27][1][74], kv::test::Cp1252("   Vendedor: JOSÉ VEN"));
+    // Layout 32: the last bank-slip line holds one instalment; without a
+    // bank slip (1002, and 1003 paid in cash) line 21 holds two blanks; the
+    // continued page's information column is six star lines.
+    EXPECT_EQ(impressos[32][0][22].size(), 47);
+    EXPECT_EQ(impressos[32][2][20], "  ");
+    EXPECT_EQ(impressos[32][3][20], "  ");
+    EXPECT_EQ(impressos[32][0][79].size(), 53);
+    EXPECT_EQ(impressos[32][0][86], " ");
     // The second page's messages end with the order's observation.
     EXPECT_TRUE(impressos[27][1][31].endsWith("ENTREGAR ANTES DAS 10H."));
 }
@@ -600,17 +673,19 @@ TEST(LayoutsNFTexto, Layout29TheIPIColumnsTheDiscountAndWhoRestocks)
 }
 
 // The instalment rows of invoice 1003 (one page) by layout and number of
-// instalments: on which lines, how many on each, the later ones dropped.
+// instalments: on which lines, how many on each, the later ones dropped;
+// layout 32 takes bank slips only, labels them "1003 k/n" and drops none.
 TEST(LayoutsNFTexto, InstalmentRowsByLayoutAndNumber)
 {
     const struct Caso {
         int layout;
         int parcelas;
         int linha;            // of the first row
-        QList<int> porLinha;  // instalments on the first and the second row
+        QList<int> porLinha;  // instalments on each row from the first
     } casos[] = {
         {22, 9, 23, {4, 4}}, {22, 8, 23, {4, 4}}, {22, 5, 23, {4, 1}}, {22, 4, 23, {4, 0}}, {22, 0, 23, {0, 0}},
         {27, 7, 21, {3, 3}}, {27, 6, 21, {3, 3}}, {27, 4, 21, {3, 1}}, {27, 1, 21, {1, 0}}, {27, 0, 21, {0, 0}},
+        {32, 7, 21, {3, 3, 1}}, {32, 9, 21, {3, 3, 3}}, {32, 4, 21, {3, 1}}, {32, 3, 21, {3}}, {32, 0, 21, {0}},
     };
     NotasTexto n;
     for (const Caso &c : casos) {
@@ -618,24 +693,31 @@ TEST(LayoutsNFTexto, InstalmentRowsByLayoutAndNumber)
         n.usaLayout(c.layout);
         n.tdb.exec(QStringLiteral("delete from cprpg where cprpgcprcod = 31; insert into cprpg (cprpgcprcod, "
                                   "cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta) select 31, 1, "
-                                  "g, 2, date '2026-03-10' + g, g, 'A' from generate_series(1, %1) g")
-                       .arg(c.parcelas));
+                                  "g, %2, date '2026-03-10' + g, g, 'A' from generate_series(1, %1) g")
+                       .arg(c.parcelas)
+                       .arg(c.layout == 32 ? 4 : 2));
         n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1003"));
         const auto p = paginas(n.recebido(), c.layout);
         ASSERT_EQ(p.size(), 1);
         QList<int> numeros;  // the instalments printed, by their value
-        for (int i = 0; i < 2; ++i) {
-            const QByteArray linha = p[0].value(c.linha - 1 + i);
+        QByteArray todas;
+        for (qsizetype i = 0; i < c.porLinha.size(); ++i) {
+            const QByteArray linha = p[0].value(c.linha - 1 + static_cast<int>(i));
+            todas += linha;
             EXPECT_EQ(linha.count("/2026"), c.porLinha[i]) << "row " << i + 1;
             for (qsizetype v = linha.indexOf(",00"); v >= 0; v = linha.indexOf(",00", v + 1))
                 numeros << linha.mid(v - 2, 2).trimmed().toInt();
         }
         QList<int> esperados;
-        for (int k = 1; k <= c.porLinha[0] + c.porLinha[1]; ++k)
-            esperados << k;
+        for (const int n : c.porLinha)
+            for (int k = 0; k < n; ++k)
+                esperados << static_cast<int>(esperados.size()) + 1;
         EXPECT_EQ(numeros, esperados);
-        // Nothing of them after the second row.
-        EXPECT_FALSE(p[0].value(c.linha + 1).contains("/2026"));
+        if (c.layout == 32)
+            for (const int k : esperados)
+                EXPECT_TRUE(todas.contains(QStringLiteral("1003 %1/%2").arg(k).arg(c.parcelas).toLatin1())) << k;
+        // Nothing of them after the last row.
+        EXPECT_FALSE(p[0].value(c.linha - 1 + static_cast<int>(c.porLinha.size())).contains("/2026"));
     }
 }
 
