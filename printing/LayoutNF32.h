@@ -35,9 +35,6 @@ protected:
     // One instalment: the label "1234 k/n", its due date and value in the
     // widths given.
     QString ParcelaBoleto(int k, int n, int rotulo, int data, int valor) const;
-    // The information lines of the last page, each in `largura`.
-    QStringList Informacoes() const;
-
     int m_larguraMensagens = 136;
 };
 

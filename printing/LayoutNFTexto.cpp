@@ -224,6 +224,12 @@ void LayoutNFTexto::MontaMensagens()
     Mensagens = QuebraTexto(TextosMensagem(false).join(QStringLiteral("\r\n")), 134, true, true);
 }
 
+void LayoutNFTexto::MontaMensagensComBranco(int largura)
+{
+    Mensagens = QuebraTexto(TextosMensagem(true).join(QStringLiteral("\r\n")), largura, true, true);
+    Mensagens.prepend(QStringLiteral(" "));
+}
+
 void LayoutNFTexto::PreparaNota()
 {
     const QVariantList chave = t->ChaveNota();
@@ -384,6 +390,35 @@ QString LayoutNFTexto::ValoresNota(std::initializer_list<const char *> campos,
     for (const char *campo : campos)
         linha += Corta(FormataValor(NotaValor(campo)), *largura++, u'd');
     return linha;
+}
+
+QString LayoutNFTexto::TextoDevolucao() const
+{
+    return QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-' + Nota("nfdevserie");
+}
+
+void LayoutNFTexto::ImprimeLinhasPedido(const QStringList &rotulos, const QList<int> &larguras, int linhaDestino,
+                                        const QString &prefixo)
+{
+    ImprimeLinha(prefixo + Corta(rotulos.value(0) + Zeros(NotaInteiro("nfpvcarcod"), 4), larguras.value(0)),
+                 linhaDestino);
+    ImprimeLinha(prefixo + Corta(rotulos.value(1) + Zeros(PedidoUltimoItem(), 4), larguras.value(1)));
+    ImprimeLinha(prefixo
+                 + Corta(rotulos.value(2) + NomeVendedor + QStringLiteral(" - Cel.: ") + CelularVendedor,
+                         larguras.value(2)));
+    if (NotaInteiro("nfdevnum") > 0)
+        ImprimeLinha(prefixo + Corta(TextoDevolucao(), larguras.value(3)));
+}
+
+QStringList LayoutNFTexto::LinhasCliente() const
+{
+    QStringList linhas{QStringLiteral("Car.: ") + Zeros(NotaInteiro("nfpvcarcod"), 4),
+                       QStringLiteral("Fantasia: ") + Parceiro("parfan"),
+                       QStringLiteral("Ped.Cli.: ") + PedidoCliente,
+                       QStringLiteral("Contato: ") + Parceiro("clicontato")};
+    if (NotaInteiro("nfdevnum") > 0)
+        linhas << TextoDevolucao();
+    return linhas;
 }
 
 int LayoutNFTexto::PedidoUltimoItem() const

@@ -91,6 +91,9 @@ protected:
     virtual void ImprimeRodape(int modo) = 0;
     // The invoice's messages, wrapped (Mensagens).
     virtual void MontaMensagens();
+    // The messages with the tax messages of any partner, wrapped at
+    // `largura`, after a line holding one blank.
+    void MontaMensagensComBranco(int largura);
     // The page break, with the continuation text.
     void NovaFolha(const QString &continua);
 
@@ -118,6 +121,17 @@ protected:
     QString ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras) const;
     // The order of the last item row (items in their order); 0 without items.
     int PedidoUltimoItem() const;
+    // "Dev.NF:000777-1" for a returned invoice.
+    QString TextoDevolucao() const;
+    // The loading, the last item's order and the seller with the mobile
+    // phone after their `rotulos`, the first at `linhaDestino`, the others
+    // on the next lines, then the returned invoice when there is one; each
+    // after `prefixo` and cut to its width of `larguras` (four).
+    void ImprimeLinhasPedido(const QStringList &rotulos, const QList<int> &larguras, int linhaDestino,
+                             const QString &prefixo = {});
+    // The loading, fantasy name, customer order and contact, then the
+    // returned invoice when there is one.
+    QStringList LinhasCliente() const;
     // The messages: the invoice's observation first for the operation types
     // 'DF' and 'AR' (the tax messages of a supplier partner), else the tax
     // messages of a customer who pays ICMS, or of any partner with

@@ -104,14 +104,8 @@ protected:
                              + Corta(FormataValor(NotaValor("nfpesol")), 22, u'c'),
                          70);
             ImprimeLinha(Corta(TextoFolha(), 129), 73);
-            ImprimeLinha(Corta(QStringLiteral("Car.: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 18));
-            ImprimeLinha(Corta(QStringLiteral("Ped.Kelvora: ") + Zeros(PedidoUltimoItem(), 4), 18));
-            ImprimeLinha(Corta(QStringLiteral("Ven.: ") + NomeVendedor + QStringLiteral(" - Cel.: ") + CelularVendedor,
-                               22));
-            if (NotaInteiro("nfdevnum") > 0)
-                ImprimeLinha(Corta(QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-'
-                                       + Nota("nfdevserie"),
-                                   25));
+            ImprimeLinhasPedido({QStringLiteral("Car.: "), QStringLiteral("Ped.Kelvora: "), QStringLiteral("Ven.: ")},
+                                {18, 18, 22, 25}, 0);
         } else {
             for (const int linha : {57, 60, 64, 67, 69})
                 ImprimeLinha(Replica(u'*', 134), linha);
@@ -205,14 +199,9 @@ protected:
                              + Corta(FormataValor(NotaValor("nfpesob")), 20, u'c')
                              + Corta(FormataValor(NotaValor("nfpesol")), 18, u'c'),
                          70);
-            ImprimeLinha(Corta(QStringLiteral("Carregamento: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 18), 73);
-            ImprimeLinha(Corta(QStringLiteral("Ped.Tavrin: ") + Zeros(PedidoUltimoItem(), 4), 18));
-            ImprimeLinha(Corta(QStringLiteral("Vendedor: ") + NomeVendedor + QStringLiteral(" - Cel.: ") + CelularVendedor,
-                               18));
-            if (NotaInteiro("nfdevnum") > 0)
-                ImprimeLinha(Corta(QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-'
-                                       + Nota("nfdevserie"),
-                                   25));
+            ImprimeLinhasPedido({QStringLiteral("Carregamento: "), QStringLiteral("Ped.Tavrin: "),
+                                 QStringLiteral("Vendedor: ")},
+                                {18, 18, 18, 25}, 73);
         } else {
             ImprimeLinha(Corta(TextoFolha(), 25), 54);
             for (const int linha : {58, 61, 65, 67})

@@ -86,8 +86,7 @@ protected:
     // Tax messages for any partner, wrapped, a blank line first.
     void MontaMensagens() override
     {
-        Mensagens = QuebraTexto(TextosMensagem(true).join(QStringLiteral("\r\n")), m_larguraMensagens, true, true);
-        Mensagens.prepend(QStringLiteral(" "));
+        MontaMensagensComBranco(m_larguraMensagens);
     }
 
     // A line printed in double width: to a port the SO that starts it
@@ -113,10 +112,6 @@ protected:
     QString Informacao(int recuo, const QString &texto, int largura) const
     {
         return Corta({}, recuo) + Corta(texto, largura);
-    }
-    QString TextoDevolucao() const
-    {
-        return QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-' + Nota("nfdevserie");
     }
 
     void ImprimeCabecalho() override
@@ -178,12 +173,8 @@ protected:
                              + Corta(FormataValor(NotaValor("nfpesol")), 11, u'c'),
                          68);
             ImprimeLinha(Informacao(60, TextoFolha(), 53), 71);
-            ImprimeLinha(Informacao(60, QStringLiteral("Car.: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 53));
-            ImprimeLinha(Informacao(60, QStringLiteral("Fantasia: ") + Parceiro("parfan"), 53));
-            ImprimeLinha(Informacao(60, QStringLiteral("Ped.Cli.: ") + PedidoCliente, 53));
-            ImprimeLinha(Informacao(60, QStringLiteral("Contato: ") + Parceiro("clicontato"), 53));
-            if (NotaInteiro("nfdevnum") > 0)
-                ImprimeLinha(Informacao(60, TextoDevolucao(), 53));
+            for (const QString &l : LinhasCliente())
+                ImprimeLinha(Informacao(60, l, 53));
         } else {
             for (const int linha : {57, 60, 64, 66, 68})
                 ImprimeLinha(Replica(u'*', 134), linha);
@@ -331,12 +322,8 @@ protected:
                              + Corta(FormataValor(NotaValor("nfpesol")), 22, u'c'),
                          69);
             ImprimeLinha(Informacao(58, TextoFolha(), 60), 72);
-            ImprimeLinha(Informacao(58, QStringLiteral("Car.: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 60));
-            ImprimeLinha(Informacao(58, QStringLiteral("Fantasia: ") + Parceiro("parfan"), 60));
-            ImprimeLinha(Informacao(58, QStringLiteral("Ped.Cli.: ") + PedidoCliente, 60));
-            ImprimeLinha(Informacao(58, QStringLiteral("Contato: ") + Parceiro("clicontato"), 60));
-            if (NotaInteiro("nfdevnum") > 0)
-                ImprimeLinha(Informacao(58, TextoDevolucao(), 60));
+            for (const QString &l : LinhasCliente())
+                ImprimeLinha(Informacao(58, l, 60));
             ImprimeLinha(Informacao(58, Abastecimento, 60));
         } else {
             for (const int linha : {58, 60, 64, 67, 70})

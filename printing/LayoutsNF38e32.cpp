@@ -82,15 +82,9 @@ protected:
                              + Corta(FormataValor(NotaValor("nfpesol")), 15, u'c'),
                          63);
             ImprimeLinha(b + Corta(TextoFolha(), 70), 65);
-            ImprimeLinha(b + Corta(QStringLiteral("Carregamento: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 70));
-            ImprimeLinha(b + Corta(QStringLiteral("Ped.Tavrin: ") + Zeros(PedidoUltimoItem(), 4), 70));
-            ImprimeLinha(b + Corta(QStringLiteral("Vendedor: ") + NomeVendedor + QStringLiteral(" - Cel.: ")
-                                       + CelularVendedor,
-                                   70));
-            if (NotaInteiro("nfdevnum") > 0)
-                ImprimeLinha(b + Corta(QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-'
-                                           + Nota("nfdevserie"),
-                                       70));
+            ImprimeLinhasPedido({QStringLiteral("Carregamento: "), QStringLiteral("Ped.Tavrin: "),
+                                 QStringLiteral("Vendedor: ")},
+                                {70, 70, 70, 70}, 0, b);
         } else {
             for (const int linha : {54, 56, 59, 61, 63})
                 ImprimeLinha(b + Replica(u'*', 79), linha);
@@ -118,8 +112,7 @@ LayoutNF32::LayoutNF32(AjustesLayoutNF ajustes, int larguraMensagens)
 // Tax messages for any partner, wrapped, a blank line first.
 void LayoutNF32::MontaMensagens()
 {
-    Mensagens = QuebraTexto(TextosMensagem(true).join(QStringLiteral("\r\n")), m_larguraMensagens, true, true);
-    Mensagens.prepend(QStringLiteral(" "));
+    MontaMensagensComBranco(m_larguraMensagens);
 }
 
 QString LayoutNF32::ParcelaBoleto(int k, int n, int rotulo, int data, int valor) const
@@ -150,17 +143,6 @@ void LayoutNF32::ImprimeParcelasBoleto(int linhaDestino, int maxLinhas, const QS
         ++naLinha;
     }
     ImprimeLinha(linha, linhaDestino);
-}
-
-QStringList LayoutNF32::Informacoes() const
-{
-    QStringList linhas{QStringLiteral("Car.: ") + Zeros(NotaInteiro("nfpvcarcod"), 4),
-                       QStringLiteral("Fantasia: ") + Parceiro("parfan"),
-                       QStringLiteral("Ped.Cli.: ") + PedidoCliente,
-                       QStringLiteral("Contato: ") + Parceiro("clicontato")};
-    if (NotaInteiro("nfdevnum") > 0)
-        linhas << QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-' + Nota("nfdevserie");
-    return linhas;
 }
 
 void LayoutNF32::ImprimeCabecalho()
@@ -208,7 +190,7 @@ void LayoutNF32::ImprimeRodape(int modo)
                          + Corta(FormataValor(NotaValor("nfpesol")), 22, u'c'),
                      77);
         ImprimeLinha(Corta(TextoFolha(), 70), 80);
-        for (const QString &l : Informacoes())
+        for (const QString &l : LinhasCliente())
             ImprimeLinha(Corta(l, 70));
     } else {
         for (const int linha : {65, 68, 72, 75, 77})
