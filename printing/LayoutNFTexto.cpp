@@ -224,6 +224,12 @@ void LayoutNFTexto::MontaMensagens()
     Mensagens = QuebraTexto(TextosMensagem(false).join(QStringLiteral("\r\n")), 134, true, true);
 }
 
+void LayoutNFTexto::MontaMensagensComBranco(int largura)
+{
+    Mensagens = QuebraTexto(TextosMensagem(true).join(QStringLiteral("\r\n")), largura, true, true);
+    Mensagens.prepend(QStringLiteral(" "));
+}
+
 void LayoutNFTexto::PreparaNota()
 {
     const QVariantList chave = t->ChaveNota();
@@ -298,7 +304,10 @@ void LayoutNFTexto::NovaFolha(const QString &continua)
 {
     ImprimeLinha(continua, m_ajustes.linhaContinua);
     ImprimeRodape(2);
-    t->AvancaFolha();
+    if (m_ajustes.quebraNoArquivo && t->ParaArquivo())
+        t->Escreve(QByteArray("\x0c"));
+    else
+        t->AvancaFolha();
     ++Folha;
     ImprimeCabecalho();
 }
@@ -328,12 +337,12 @@ void LayoutNFTexto::ImprimeNota(TrabalhoNotaFiscal &trabalho)
     ImprimeItens();
     while (!Mensagens.isEmpty()) {
         VerificaFolha(m_ajustes.asteriscosMensagem);
-        ImprimeLinha(Mensagens.takeFirst(), m_ajustes.linhaCorpo);
+        ImprimeLinha(Mensagens.takeFirst(), m_ajustes.linhaMensagem ? m_ajustes.linhaMensagem : m_ajustes.linhaCorpo);
     }
     ImprimeRodape(1);
 }
 
-void LayoutNFTexto::JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo)
+void LayoutNFTexto::JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo, const QString &entre)
 {
     if (!QueryParcelas)
         return;
@@ -347,6 +356,8 @@ void LayoutNFTexto::JuntaParcelas(int porLinha, int linhaDestino, const QString 
         naLinha = 0;
     };
     for (QueryParcelas->First(); !QueryParcelas->Eof() && escritas < 2; QueryParcelas->Next()) {
+        if (naLinha > 0)
+            linha += entre;
         linha += Parcela();
         if (++naLinha == porLinha)
             escreve();
@@ -379,6 +390,35 @@ QString LayoutNFTexto::ValoresNota(std::initializer_list<const char *> campos,
     for (const char *campo : campos)
         linha += Corta(FormataValor(NotaValor(campo)), *largura++, u'd');
     return linha;
+}
+
+QString LayoutNFTexto::TextoDevolucao() const
+{
+    return QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-' + Nota("nfdevserie");
+}
+
+void LayoutNFTexto::ImprimeLinhasPedido(const QStringList &rotulos, const QList<int> &larguras, int linhaDestino,
+                                        const QString &prefixo)
+{
+    ImprimeLinha(prefixo + Corta(rotulos.value(0) + Zeros(NotaInteiro("nfpvcarcod"), 4), larguras.value(0)),
+                 linhaDestino);
+    ImprimeLinha(prefixo + Corta(rotulos.value(1) + Zeros(PedidoUltimoItem(), 4), larguras.value(1)));
+    ImprimeLinha(prefixo
+                 + Corta(rotulos.value(2) + NomeVendedor + QStringLiteral(" - Cel.: ") + CelularVendedor,
+                         larguras.value(2)));
+    if (NotaInteiro("nfdevnum") > 0)
+        ImprimeLinha(prefixo + Corta(TextoDevolucao(), larguras.value(3)));
+}
+
+QStringList LayoutNFTexto::LinhasCliente() const
+{
+    QStringList linhas{QStringLiteral("Car.: ") + Zeros(NotaInteiro("nfpvcarcod"), 4),
+                       QStringLiteral("Fantasia: ") + Parceiro("parfan"),
+                       QStringLiteral("Ped.Cli.: ") + PedidoCliente,
+                       QStringLiteral("Contato: ") + Parceiro("clicontato")};
+    if (NotaInteiro("nfdevnum") > 0)
+        linhas << TextoDevolucao();
+    return linhas;
 }
 
 int LayoutNFTexto::PedidoUltimoItem() const

@@ -58,6 +58,8 @@ struct AjustesLayoutNF {
     int asteriscosMensagem;         // and before a message line
     QByteArray avancoCabecalho;     // paper advance that starts every page
     bool avancoNoArquivo = false;   // written into the file too
+    int linhaMensagem = 0;          // the message line, when not the first body line
+    bool quebraNoArquivo = false;   // the page break's form feed goes into the file too
 };
 
 class LayoutNFTexto : public PaginaNotaFiscal
@@ -89,6 +91,9 @@ protected:
     virtual void ImprimeRodape(int modo) = 0;
     // The invoice's messages, wrapped (Mensagens).
     virtual void MontaMensagens();
+    // The messages with the tax messages of any partner, wrapped at
+    // `largura`, after a line holding one blank.
+    void MontaMensagensComBranco(int largura);
     // The page break, with the continuation text.
     void NovaFolha(const QString &continua);
 
@@ -99,8 +104,9 @@ protected:
     // The instalments gathered `porLinha` to a line, at most two lines: the
     // first at `linhaDestino`, the second on the next line; an instalment
     // after the second line ends the gathering unprinted. `prefixo` opens
-    // every line; Parcela gives the instalment on the current row.
-    void JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo);
+    // every line, `entre` parts the instalments of a line; Parcela gives the
+    // instalment on the current row.
+    void JuntaParcelas(int porLinha, int linhaDestino, const QString &prefixo, const QString &entre = {});
     virtual QString Parcela() const { return {}; }
 
     // "FOLHA 01/02", the numbers joined by `separador`.
@@ -115,6 +121,17 @@ protected:
     QString ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras) const;
     // The order of the last item row (items in their order); 0 without items.
     int PedidoUltimoItem() const;
+    // "Dev.NF:000777-1" for a returned invoice.
+    QString TextoDevolucao() const;
+    // The loading, the last item's order and the seller with the mobile
+    // phone after their `rotulos`, the first at `linhaDestino`, the others
+    // on the next lines, then the returned invoice when there is one; each
+    // after `prefixo` and cut to its width of `larguras` (four).
+    void ImprimeLinhasPedido(const QStringList &rotulos, const QList<int> &larguras, int linhaDestino,
+                             const QString &prefixo = {});
+    // The loading, fantasy name, customer order and contact, then the
+    // returned invoice when there is one.
+    QStringList LinhasCliente() const;
     // The messages: the invoice's observation first for the operation types
     // 'DF' and 'AR' (the tax messages of a supplier partner), else the tax
     // messages of a customer who pays ICMS, or of any partner with
@@ -176,5 +193,11 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout20();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout21();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout28();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout30();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout23();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout29();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout22();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout27();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout38();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout32();
 
 } // namespace kv

@@ -110,14 +110,9 @@ protected:
                              + Corta(FormataValor(NotaValor("nfpesob")), 20, u'c')
                              + Corta(FormataValor(NotaValor("nfpesol")), 18, u'c'),
                          72);
-            ImprimeLinha(Corta(QStringLiteral("Carregamento: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 18), 75);
-            ImprimeLinha(Corta(QStringLiteral("Ped.Kelvora: ") + Zeros(PedidoUltimoItem(), 4), 18));
-            ImprimeLinha(Corta(QStringLiteral("Vendedor: ") + NomeVendedor + QStringLiteral(" - Cel.: ") + CelularVendedor,
-                               18));
-            if (NotaInteiro("nfdevnum") > 0)
-                ImprimeLinha(Corta(QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-'
-                                       + Nota("nfdevserie"),
-                                   25));
+            ImprimeLinhasPedido({QStringLiteral("Carregamento: "), QStringLiteral("Ped.Kelvora: "),
+                                 QStringLiteral("Vendedor: ")},
+                                {18, 18, 18, 25}, 75);
         } else {
             for (const int linha : {60, 63, 67, 69})
                 ImprimeLinha(Replica(u'*', 134), linha);

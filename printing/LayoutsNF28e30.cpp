@@ -62,8 +62,7 @@ protected:
     // Tax messages for any partner; a first line holding one blank.
     void MontaMensagens() override
     {
-        Mensagens = QuebraTexto(TextosMensagem(true).join(QStringLiteral("\r\n")), 136, true, true);
-        Mensagens.prepend(QStringLiteral(" "));
+        MontaMensagensComBranco(136);
     }
 
     void ImprimeCabecalho() override
@@ -108,18 +107,14 @@ protected:
                              + Corta(FormataValor(NotaValor("nfpesol")), 23, u'c'),
                          44);
             ImprimeLinha(Corta(TextoFolha(), 56), 47);
-            ImprimeLinha(Corta(QStringLiteral("Car.: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 56));
-            ImprimeLinha(Corta(QStringLiteral("Fantasia: ") + Parceiro("parfan"), 56));
-            ImprimeLinha(Corta(QStringLiteral("Ped.Cli.: ") + PedidoCliente, 56));
-            ImprimeLinha(Corta(QStringLiteral("Contato: ") + Parceiro("clicontato"), 56));
+            for (const QString &l : LinhasCliente().mid(0, 4))
+                ImprimeLinha(Corta(l, 56));
             ImprimeLinha(Corta(QStringLiteral("F.Pgto: ") + m_planoPagamento, 56));
             ImprimeLinha(Corta(QStringLiteral("Cob: ") + m_documentoCobranca, 56));
             if (!m_textoSIF.isEmpty())
                 ImprimeLinha(Corta(m_textoSIF, 56));
             if (NotaInteiro("nfdevnum") > 0)
-                ImprimeLinha(Corta(QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-'
-                                       + Nota("nfdevserie"),
-                                   56));
+                ImprimeLinha(Corta(TextoDevolucao(), 56));
         } else {
             for (const int linha : {34, 36, 40, 42, 44})
                 ImprimeLinha(Replica(u'*', 132), linha);
@@ -242,7 +237,7 @@ protected:
             ImprimeLinha(QStringLiteral(" Cel.: ") + CelularVendedor);
             ImprimeLinha(QStringLiteral(" Ped.Cli: ") + PedidoCliente);
             if (NotaInteiro("nfdevnum") > 0)
-                ImprimeLinha(QStringLiteral(" Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-' + Nota("nfdevserie"));
+                ImprimeLinha(u' ' + TextoDevolucao());
         } else {
             for (const int linha : {56, 58, 61, 63, 65})
                 ImprimeLinha(Replica(u'*', 99), linha);

@@ -52,6 +52,7 @@ const QByteArray ESC0("\x1b\x30");       // 1/8-inch line spacing
 const QByteArray ESC2("\x1b\x32");       // 1/6-inch line spacing
 const QByteArray ESCO("\x1bO");          // no skip over the perforation
 const QByteArray ESCDC2("\x1b\x12");     // condensed off
+const QByteArray ESC9("\x1b\x39");       // paper-out detector on
 
 QByteArray comprimentoPagina(int linhas)
 {
@@ -85,6 +86,23 @@ QList<QuadroNotaFiscal> montaQuadros()
         // No form length: the form is whatever length the printer is set to.
         {30, QStringLiteral("Notas.txt"), 18, {ESCx0, ESCM, ESCDC2, ESC0, ESCO}, R::AposSaidaEmPorta, A::Sempre,
          M::NotasFiscais, &PaginaLayout30, false, true, true},
+        // Layout 23 closes the set-up with a paper advance of 9/216 inch.
+        {23, QStringLiteral("Nota.txt"), 0,
+         {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88), QByteArray("\x1bJ\x09")}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout23},
+        {29, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout29},
+        {22, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout22, true, true},
+        // The file gets the page breaks' form feeds, not those after invoices.
+        {27, QStringLiteral("Pedido.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout27},
+        // A paper advance of 14/216 inch closes the set-up.
+        {38, QStringLiteral("Pedido.txt"), 1,
+         {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88), QByteArray("\x1bJ\x0e")}, R::AposSaida, A::SoPorta,
+         M::NotasFiscais, &PaginaLayout38},
+        {32, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(96)}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout32},
     };
 }
 
@@ -323,6 +341,36 @@ void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout30(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(30, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout23(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(23, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout29(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(29, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout22(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(22, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout27(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(27, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout38(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(38, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout32(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(32, sql, nota, destino, informaQuantidade);
 }
 
 void RegistraLayoutsNotaFiscal()

@@ -105,6 +105,12 @@ void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout21(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout30(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout23(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout29(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout22(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout27(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout38(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout32(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 
 // Registers every row of the table with the invoice print dispatcher.
 void RegistraLayoutsNotaFiscal();

@@ -1,8 +1,8 @@
-// The invoice text layouts 20, 21, 28 and 30 on the shared print job: their
-// pages against golden files and against the grids the forms are cut for,
-// the page-break rule with its page counter, when a print is recorded, the
-// count message, the basket line, and a constant number of statements per
-// invoice.
+// The invoice text layouts 20 to 23, 27 to 30, 32 and 38 on the shared print
+// job: their pages against golden files and against the grids the forms are
+// cut for, the page-break rule with its page counter, when a print is
+// recorded, the count message, the basket line, layout 29's IPI, discount
+// and restocking line, and a constant number of statements per invoice.
 #include "printing/LayoutNFTexto.h"
 
 #include "core/SaidaImpressao.h"
@@ -53,7 +53,10 @@ insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_i
   (550, 'DEVOLUÇÃO A FORNECEDOR', 'S', 'DF', 'NFE', 1, 'C');
 insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 510, 21), (1, 550, 21), (1, 214, 21);
 insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf) values
-  (1, 20, 0, '1', '', 6), (1, 21, 0, '1', '', 6), (1, 28, 0, '1', '', 6), (1, 30, 0, '1', '', 6);
+  (1, 20, 0, '1', '', 6), (1, 21, 0, '1', '', 6), (1, 28, 0, '1', '', 6), (1, 30, 0, '1', '', 6),
+  (1, 23, 0, '1', '', 6), (1, 29, 0, '1', '', 6), (1, 22, 0, '1', '', 6), (1, 27, 0, '1', '', 6),
+  (1, 38, 0, '1', '', 6), (1, 32, 0, '1', '', 6);
+insert into tc (tccod, tcdes, tctdoc) values (4, 'BOLETO COBRANCA', 'BO');
 insert into tc (tccod, tcdes, tctdoc) values (3, 'CHEQUE', 'CH');
 update par set pardes = 'MERCADO SÃO JOSÉ LTDA' where parcod = 100;
 update cli set climuncodent = 3550308, cliruaent = 'RUA DA CONSOLAÇÃO', clibaient = 'CONSOLAÇÃO',
@@ -120,11 +123,29 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
     from generate_series(1, 7) g;
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
   select 31, 1, g, 2, date '2026-03-10' + 7 * g, 15, 'A' from generate_series(1, 4) g;
+-- What only layouts 23 and 29 print: the company's phone, the sugar's IPI,
+-- 1001's vehicle, customer 100's punctual-payment discount and the
+-- employee who restocks it, customer 101 restocked by the delivery man.
+update par set parfone = '4130302020' where parcod = 1;
+update nfi set nfivipi = 4.59 where nfinfcod = 11 and nfiprocod = 13;
+insert into vei (veicod, veiplaca, veiufplaca) values (7, 'ABC1D23', 'PR');
+update nf set nfveicod = 7 where nfnum = 1001;
+update cli set cli_perc_desc_pontual_bol = 2.5, clirespabas = 2, clirespabasfunparcod = 60 where cliparcod = 100;
+update cli set clirespabas = 1 where cliparcod = 101;
+-- Layout 27 ends its messages with the observation of the invoice's orders.
+update pv set pvobs = 'ENTREGAR ANTES DAS 10H.' where pvcod = 8001;
 )"));
     }
     ~NotasTexto() { kv::LimpaRegistrosImpressao(); }
 
-    void usaLayout(int codigo) { tdb.exec(QStringLiteral("update eol set eollaycod = %1").arg(codigo)); }
+    // Layout 32 prints bank-slip instalments only: 1001's seven become
+    // bank slips for it.
+    void usaLayout(int codigo)
+    {
+        tdb.exec(QStringLiteral("update eol set eollaycod = %1").arg(codigo));
+        if (codigo == 32)
+            tdb.exec(QStringLiteral("update cprpg set cprpgtccod = 4 where cprpgcprcod = 30"));
+    }
 
     // The dispatcher, as the print screens call it.
     void imprime(const QString &destino, const QString &nota = {}, const QString &condicao = {},
@@ -146,7 +167,7 @@ QByteArray configuracao(int layout)
 QByteArray avanco(int layout)
 {
     switch (layout) {
-    case 20: case 21: return QByteArray("\x1bJ\x01", 3);
+    case 20: case 21: case 27: return QByteArray("\x1bJ\x01", 3);
     case 30: return QByteArray("\x1bJ\x0c");
     default: return {};
     }
@@ -165,7 +186,11 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
         bool arquivo;
         const char *nomeArquivo;
     } casos[] = {{20, false, nullptr},      {21, false, nullptr},       {21, true, "Nota.txt"}, {28, false, nullptr},
-                 {28, true, "Nota.txt"},    {30, false, nullptr},       {30, true, "Notas.txt"}};
+                 {28, true, "Nota.txt"},    {30, false, nullptr},       {30, true, "Notas.txt"},
+                 {23, false, nullptr},      {23, true, "Nota.txt"},     {29, false, nullptr},
+                 {29, true, "Nota.txt"},    {22, false, nullptr},       {27, false, nullptr},
+                 {27, true, "Pedido.txt"},  {38, false, nullptr},       {38, true, "Pedido.txt"},
+                 {32, false, nullptr},      {32, true, "Nota.txt"}};
     for (const Caso &c : casos) {
         const QString golden = QStringLiteral("nf_layout%1.%2").arg(c.layout).arg(c.arquivo ? "txt" : "prn");
         SCOPED_TRACE(golden.toStdString());
@@ -190,9 +215,29 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
         EXPECT_FALSE(saida.contains("\xc3\x83")) << "UTF-8 reached the printer";
         EXPECT_TRUE(saida.contains("MERCADO S\xc3O JOS\xc9 LTDA"));
         EXPECT_EQ(saida.contains("MERCADO SAO JOSE LTDA"), c.layout == 30);
+        if (c.layout == 23 || c.layout == 29) {
+            // The double-width SO before the number at the top and on the
+            // stub goes to a port only (four pages: 8); layout 29's total
+            // keeps its SO in the file too (one per invoice). Form feeds
+            // only to a port.
+            const int so = c.arquivo ? 0 : 8;
+            EXPECT_EQ(saida.count('\x0e'), so + (c.layout == 29 ? 3 : 0));
+            EXPECT_EQ(saida.count('\x0c'), c.arquivo ? 0 : 4);
+        }
         kv::test::ComparaGolden(saida, golden);
+        if (c.layout == 38 && c.arquivo)
+            EXPECT_EQ(saida.count('\x0c'), 1) << "a form feed breaks 1001's page, none follows an invoice";
+        if (c.layout == 32 && c.arquivo)
+            EXPECT_FALSE(saida.contains('\x0c'));
+        if (c.layout == 27 && c.arquivo) {
+            // The paper advance heads every page (four), a form feed breaks
+            // 1001's page, none follows an invoice.
+            EXPECT_EQ(saida.count("\x1bJ\x01"), 4);
+            EXPECT_EQ(saida.count('\x0c'), 1);
+        }
+        // Layouts 27 and 38 record a print into the file too.
         for (const int nota : {1001, 1002, 1003})
-            EXPECT_EQ(n.statusDe(nota), c.arquivo ? "FT" : "IM") << nota;
+            EXPECT_EQ(n.statusDe(nota), c.arquivo && c.layout != 27 && c.layout != 38 ? "FT" : "IM") << nota;
     }
 }
 
@@ -319,9 +364,188 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {30, 3, 68, 1, " FOLHA 01/01       No Carga:                "}, {30, 3, 75, 1, " Dev.NF:000777-1"},
         {30, 4, 68, 1, " FOLHA 01 / 01     No Carga: 0345"},
         {30, 4, 69, 1, " Pedido: 8003                             "},
+        // Layout 23: no margin; to a port the SO of the double-width number
+        // takes a byte before the grid's columns on lines 2 and 82.
+        {23, 1, 2, 1, "\x0e"}, {23, 1, 2, 68, "001001", true}, {23, 1, 4, 90, "X"},
+        {23, 1, 10, 39, "Tel. 4130302020 "}, {23, 1, 13, 1, " VENDA DE MERCADORIA"}, {23, 1, 13, 78, "Diversos"},
+        {23, 1, 17, 1, " MERCADO SÃO JOSÉ LTDA"}, {23, 1, 17, 77, "100"}, {23, 1, 17, 98, "12.345.678/0001-95"},
+        {23, 1, 17, 136, "09/03/2026", true}, {23, 1, 20, 2, "RUA DA CONSOLAÇÃO"}, {23, 1, 20, 78, "CONSOLAÇÃO"},
+        {23, 1, 20, 107, "01301-000"}, {23, 1, 20, 136, "10/03/2026", true}, {23, 1, 23, 2, "SÃO PAULO"},
+        {23, 1, 23, 57, "1133330000"}, {23, 1, 23, 84, "SP"}, {23, 1, 23, 102, "9012345678"},
+        {23, 1, 23, 136, "14:25:36", true},
+        // The reference line: order, route, seller, plan, then the first
+        // instalment's collection type and due date.
+        {23, 1, 27, 10, "8001"}, {23, 1, 27, 33, "0001"}, {23, 1, 27, 56, "0050"}, {23, 1, 27, 76, "30/60 DIAS"},
+        {23, 1, 27, 101, "CHEQUE"}, {23, 1, 27, 128, "25/03/2026", true},
+        {23, 1, 32, 1, " ACU1      AÇÚCAR UNIÃO"}, {23, 1, 32, 58, "000"}, {23, 1, 32, 63, "FD"},
+        {23, 1, 32, 74, "001", true}, {23, 1, 32, 85, "45,90", true}, {23, 1, 32, 86, "                      "},
+        {23, 1, 32, 123, "45,90", true}, {23, 1, 32, 127, "12", true}, {23, 1, 34, 123, "462,50", true},
+        {23, 1, 53, 120, " Continua ******"}, {23, 1, 57, 134, "*", true}, {23, 1, 68, 134, "*", true},
+        {23, 1, 71, 61, "FOLHA 01/02"}, {23, 1, 74, 61, "*"}, {23, 1, 74, 113, "*", true}, {23, 1, 80, 30, "ALFA - 100"},
+        {23, 1, 82, 1, "\x0e"}, {23, 1, 82, 68, "001001", true},
+        // The last page: the fifth item, a blank line, the messages, totals.
+        {23, 2, 27, 10, "8001"}, {23, 2, 32, 2, "OLS9"}, {23, 2, 33, 1, " "}, {23, 2, 34, 1, "ICMS COBRADO"},
+        {23, 2, 57, 31, "1.234,50", true}, {23, 2, 57, 64, "148,14", true}, {23, 2, 57, 106, "0,00", true},
+        {23, 2, 57, 135, "1.405,90", true}, {23, 2, 60, 31, "25,50", true}, {23, 2, 60, 106, "3,20", true},
+        {23, 2, 60, 135, "1.434,60", true}, {23, 2, 64, 1, "TRANSPORTES RÁPIDO LTDA"}, {23, 2, 64, 76, "1", true},
+        {23, 2, 64, 115, "11.222.333/0001-81"}, {23, 2, 66, 1, "RODOVIA BR-116 TARUMÃ"}, {23, 2, 66, 80, "CURITIBA"},
+        {23, 2, 66, 105, "PR"}, {23, 2, 66, 123, "1234567890"}, {23, 2, 68, 7, "15,00"}, {23, 2, 68, 25, "Diversas"},
+        {23, 2, 68, 48, "Diversas"}, {23, 2, 68, 98, "110,50"}, {23, 2, 68, 118, "100,25"},
+        {23, 2, 71, 61, "FOLHA 02/02"}, {23, 2, 72, 61, "Car.: 12345"}, {23, 2, 73, 61, "Fantasia: ALFA"},
+        {23, 2, 74, 61, "Ped.Cli.: PC-778"}, {23, 2, 75, 61, "Contato: MARIA"}, {23, 2, 82, 68, "001001", true},
+        // A supplier without instalments: the reference line ends at column
+        // 91; a returned invoice; no loading.
+        {23, 3, 27, 10, "8002"}, {23, 3, 27, 33, "0000"}, {23, 3, 72, 61, "Car.: 0000"},
+        {23, 3, 75, 61, "Contato:  "}, {23, 3, 76, 61, "Dev.NF:000777-1"},
+        {23, 4, 27, 33, "0002"}, {23, 4, 27, 56, "0060"}, {23, 4, 27, 100, "DINHEIRO"}, {23, 4, 72, 61, "Car.: 0345"},
+        // Layout 29.
+        {29, 1, 1, 1, "\x0e"}, {29, 1, 1, 68, "001001", true}, {29, 1, 4, 89, "X"},
+        {29, 1, 14, 1, "VENDA DE MERCADORIA"}, {29, 1, 14, 74, "Diversos"}, {29, 1, 18, 1, "MERCADO SÃO JOSÉ LTDA"},
+        {29, 1, 18, 74, "100"}, {29, 1, 18, 95, "12.345.678/0001-95"}, {29, 1, 18, 136, "09/03/2026", true},
+        {29, 1, 20, 1, "RUA DA CONSOLAÇÃO"}, {29, 1, 20, 75, "CONSOLAÇÃO"}, {29, 1, 20, 104, "01301-000"},
+        {29, 1, 20, 136, "10/03/2026", true}, {29, 1, 23, 1, "SÃO PAULO"}, {29, 1, 23, 54, "1133330000"},
+        {29, 1, 23, 80, "SP"}, {29, 1, 23, 99, "9012345678"}, {29, 1, 23, 136, "14:25:36", true},
+        // The first instalment's slip: 2.5% of 204,94 for paying on time.
+        {29, 1, 26, 105, "R$ 5,12"}, {29, 1, 26, 137, "25/03/2026", true}, {29, 1, 27, 9, "1001"},
+        {29, 1, 27, 33, "204,94"}, {29, 1, 27, 58, "0030"}, {29, 1, 27, 86, "25/03/2026", true},
+        {29, 1, 30, 9, "8001"}, {29, 1, 30, 34, "0001"}, {29, 1, 30, 63, "0050"}, {29, 1, 30, 89, "30/60 DIAS"},
+        {29, 1, 30, 120, "CHEQUE"},
+        // Items from line 35, the sugar with its IPI: 4,59 on 45,90.
+        {29, 1, 35, 1, "ACU1      AÇÚCAR UNIÃO"}, {29, 1, 35, 61, "000"}, {29, 1, 35, 67, "FD"},
+        {29, 1, 35, 77, "0001", true}, {29, 1, 35, 89, "45,90", true}, {29, 1, 35, 122, "45,90", true},
+        {29, 1, 35, 127, "12%", true}, {29, 1, 35, 131, "10%", true}, {29, 1, 35, 137, "4,59", true},
+        {29, 1, 36, 128, "          "}, {29, 1, 39, 1, "OLS9"},
+        // Five items fill the page: the messages break it.
+        {29, 1, 53, 106, " Continua ******"}, {29, 1, 57, 1, " "}, {29, 1, 58, 134, "*", true},
+        {29, 1, 70, 134, "*", true}, {29, 1, 72, 59, "FOLHA 01/02"}, {29, 1, 77, 59, "*"}, {29, 1, 77, 118, "*", true},
+        {29, 1, 81, 30, "ALFA - 100"}, {29, 1, 83, 1, "\x0e"}, {29, 1, 83, 68, "001001", true},
+        {29, 2, 34, 1, " "}, {29, 2, 35, 1, "ICMS COBRADO"}, {29, 2, 57, 30, "1.234,50", true},
+        {29, 2, 57, 65, "148,14", true}, {29, 2, 57, 106, "0,00", true}, {29, 2, 57, 136, "1.405,90", true},
+        {29, 2, 60, 30, "25,50", true}, {29, 2, 60, 106, "3,20", true}, {29, 2, 60, 107, "\x0e"},
+        {29, 2, 60, 121, "1.434,60", true}, {29, 2, 64, 1, "TRANSPORTES RÁPIDO LTDA"}, {29, 2, 64, 75, "1", true},
+        {29, 2, 64, 85, "ABC1D23"}, {29, 2, 64, 103, "PR"}, {29, 2, 64, 113, "11.222.333/0001-81"},
+        {29, 2, 67, 1, "RODOVIA BR-116 TARUMÃ"}, {29, 2, 67, 78, "CURITIBA"}, {29, 2, 67, 103, "PR"},
+        {29, 2, 67, 117, "1234567890"}, {29, 2, 69, 4, "15,00"}, {29, 2, 69, 20, "Diversas"},
+        {29, 2, 69, 44, "Diversas"}, {29, 2, 69, 96, "110,50"}, {29, 2, 69, 122, "100,25"},
+        {29, 2, 72, 59, "FOLHA 02/02"}, {29, 2, 73, 59, "Car.: 12345"}, {29, 2, 74, 59, "Fantasia: ALFA"},
+        {29, 2, 75, 59, "Ped.Cli.: PC-778"}, {29, 2, 76, 59, "Contato: MARIA"},
+        {29, 2, 77, 59, "Resp. Abast.: 60 - PEDRO MOTORISTA"},
+        // Without instalments only line 30, in three fields; the returned
+        // invoice before the restocking line.
+        {29, 3, 30, 9, "8002"}, {29, 3, 30, 34, "0000"}, {29, 3, 30, 65, "0050"}, {29, 3, 36, 78, "            "},
+        {29, 3, 77, 59, "Dev.NF:000777-1"}, {29, 3, 78, 59, "Resp. Abast.: CLIENTE"},
+        {29, 4, 26, 105, "R$ 0,00"}, {29, 4, 73, 59, "Car.: 0345"}, {29, 4, 77, 59, "Resp. Abast.: ENTREGADOR"},
+        // Layout 22: no margin; name and code on a line of their own, the
+        // fantasy name beside the CNPJ; four instalments a row after five
+        // blanks, the seventh on the second row.
+        {22, 1, 2, 135, "001001", true}, {22, 1, 4, 88, "X"}, {22, 1, 9, 1, "VENDA DE MERCADORIA"},
+        {22, 1, 9, 48, "Diversos"}, {22, 1, 9, 64, "111222333444"}, {22, 1, 13, 1, "MERCADO SÃO JOSÉ LTDA - 100"},
+        {22, 1, 16, 1, "ALFA "}, {22, 1, 16, 87, "12.345.678/0001-95"}, {22, 1, 16, 131, "09/03/2026", true},
+        {22, 1, 18, 1, "RUA DA CONSOLAÇÃO"}, {22, 1, 18, 77, "CONSOLAÇÃO"}, {22, 1, 18, 102, "01301-000"},
+        {22, 1, 18, 131, "10/03/2026", true}, {22, 1, 21, 1, "SÃO PAULO"}, {22, 1, 21, 58, "1133330000"},
+        {22, 1, 21, 81, "SP"}, {22, 1, 21, 96, "9012345678"}, {22, 1, 21, 129, "14:25:36", true},
+        {22, 1, 23, 1, "     1 - 25/03/2026 CH/DH  R$ 204,94        2 - 09/04/2026 CH/DH  R$ 204,94        3 - "},
+        {22, 1, 24, 1, "     5 - 24/05/2026 BOL  R$ 204,94        6 - "},
+        {22, 1, 24, 80, "7 - 23/06/2026 BOL  R$ 204,94       "},
+        {22, 1, 29, 1, "13            AÇÚCAR UNIÃO"}, {22, 1, 29, 71, "6102", true}, {22, 1, 29, 80, "000"},
+        {22, 1, 29, 86, "FD"}, {22, 1, 29, 100, "001", true}, {22, 1, 29, 113, "45,90", true},
+        {22, 1, 29, 127, "45,90", true}, {22, 1, 29, 133, "12", true}, {22, 1, 32, 1, "11            FEIJÃO"},
+        {22, 1, 54, 120, " Continua ******"}, {22, 1, 57, 134, "*", true}, {22, 1, 60, 134, "*", true},
+        {22, 1, 64, 134, "*", true}, {22, 1, 67, 134, "*", true}, {22, 1, 69, 134, "*", true},
+        {22, 1, 73, 1, "FOLHA 01/02"}, {22, 1, 83, 30, "ALFA - 100"}, {22, 1, 83, 120, "001001    "},
+        {22, 2, 29, 1, "12            ÓLEO SOYA"}, {22, 2, 30, 1, "ICMS COBRADO"}, {22, 2, 58, 24, "1.234,50", true},
+        {22, 2, 58, 52, "148,14", true}, {22, 2, 58, 136, "1.405,90", true}, {22, 2, 61, 24, "25,50", true},
+        {22, 2, 61, 136, "1.434,60", true}, {22, 2, 65, 1, "TRANSPORTES RÁPIDO LTDA"}, {22, 2, 65, 82, "1", true},
+        {22, 2, 67, 83, "CURITIBA"}, {22, 2, 67, 103, "PR"}, {22, 2, 70, 1, "15,00 "}, {22, 2, 70, 28, "Diversas"},
+        {22, 2, 70, 55, "Diversas"}, {22, 2, 70, 100, "110,50"}, {22, 2, 70, 123, "100,25"},
+        {22, 2, 73, 1, "FOLHA 02/02"}, {22, 2, 74, 1, "Car.: 12345"}, {22, 2, 75, 1, "Ped.Kelvora: 8001"},
+        // The seller cut at 22: the phone stays out.
+        {22, 2, 76, 1, "Ven.: JOSÉ VENDEDOR SI"}, {22, 3, 74, 1, "Car.: 0000"}, {22, 3, 77, 1, "Dev.NF:000777-1"},
+        {22, 4, 23, 6, "1 - 17/03/2026 DIN  R$ 15,00"},
+        // Layout 27 (columns after its three blanks of margin): three
+        // instalments a row, a cheque's date and type cut to 14.
+        {27, 1, 1, 87, "X"}, {27, 1, 1, 132, "001001", true}, {27, 1, 7, 1, "VENDA DE MERCADORIA"},
+        {27, 1, 7, 38, "Divers"}, {27, 1, 7, 53, "111222333444"}, {27, 1, 11, 1, "MERCADO SÃO JOSÉ LTDA - 100"},
+        {27, 1, 11, 92, "12.345.678/0001-95"}, {27, 1, 11, 133, "09/03/2026", true}, {27, 1, 14, 73, "CONSOLAÇÃO"},
+        {27, 1, 14, 103, "01301-000"}, {27, 1, 14, 133, "10/03/2026", true}, {27, 1, 17, 58, "1133330000"},
+        {27, 1, 17, 81, "SP"}, {27, 1, 17, 100, "9012345678"}, {27, 1, 17, 132, "14:25:36", true},
+        {27, 1, 21, 16, "1        25/03/2026-CH/   204,94    2        "},
+        {27, 1, 22, 16, "4        09/05/2026-BOL   204,94    5        "},
+        {27, 1, 26, 1, "13      AÇÚCAR UNIÃO"}, {27, 1, 26, 70, "6102"}, {27, 1, 26, 77, "000"}, {27, 1, 26, 82, "FD"},
+        {27, 1, 26, 92, "001", true}, {27, 1, 26, 111, "45,90", true}, {27, 1, 26, 127, "45,90", true},
+        {27, 1, 26, 132, "12", true},
+        // The continuation line on 71 lies below the continued page's
+        // footer, which follows it line by line.
+        {27, 1, 71, 120, " Continua ******"}, {27, 1, 72, 1, "FOLHA 01/02   "}, {27, 1, 73, 134, "*", true},
+        {27, 1, 76, 134, "*", true}, {27, 1, 77, 61, "*", true}, {27, 1, 82, 25, "ALFA - 100"},
+        {27, 1, 82, 115, "001001"},
+        {27, 2, 26, 1, "12      ÓLEO SOYA"}, {27, 2, 31, 1, "ICMS COBRADO"}, {27, 2, 51, 1, "FOLHA 02/02"},
+        // The freight and a fixed zero on the first totals line.
+        {27, 2, 58, 23, "1.234,50", true}, {27, 2, 58, 46, "148,14", true}, {27, 2, 58, 79, "25,50", true},
+        {27, 2, 58, 102, "0,00", true}, {27, 2, 58, 127, "1.405,90", true}, {27, 2, 61, 69, "3,20", true},
+        {27, 2, 61, 97, "0,00", true}, {27, 2, 61, 122, "1.434,60", true}, {27, 2, 65, 1, "TRANSPORTES RÁPIDO LTDA"},
+        {27, 2, 65, 81, "1", true}, {27, 2, 65, 106, "11.222.333/0001-81"}, {27, 2, 67, 1, "RODOVIA BR-116, TARUMÃ"},
+        {27, 2, 67, 72, "CURITIBA"}, {27, 2, 67, 99, "PR"}, {27, 2, 67, 106, "1234567890"}, {27, 2, 70, 1, "15,00 "},
+        {27, 2, 70, 29, "Diversas"}, {27, 2, 70, 51, "Diversas"}, {27, 2, 70, 103, "110,50"},
+        {27, 2, 70, 122, "100,25"},
+        // A five-digit loading loses its last digit; the seller is cut.
+        {27, 2, 74, 1, "Ped.Tavrin: 8001"},
+        {27, 3, 65, 113, "../-"}, {27, 3, 73, 1, "Carregamento: 0000"}, {27, 3, 76, 1, "Dev.NF:000777-1"},
+        {27, 4, 22, 16, "4        07/04/2026-DIN   15,00     "}, {27, 4, 73, 1, "Carregamento: 0345"},
+        // Layout 38 (columns after its blank of margin): "Dive" for several
+        // CFOPs, no instalments.
+        {38, 1, 1, 96, "001001", true}, {38, 1, 4, 61, "X"}, {38, 1, 11, 1, " VENDA DE MERCADORIA"},
+        {38, 1, 11, 30, "Dive"}, {38, 1, 14, 1, " MERCADO SÃO JOSÉ LTDA - 100"}, {38, 1, 14, 64, "12.345.678/0001-95"},
+        {38, 1, 14, 97, "09/03/2026", true}, {38, 1, 16, 2, "RUA DA CONSOLAÇÃO"}, {38, 1, 16, 51, "CONSOLAÇÃO"},
+        {38, 1, 16, 72, "01301-000"}, {38, 1, 16, 97, "10/03/2026", true}, {38, 1, 18, 2, "SÃO PAULO"},
+        {38, 1, 18, 38, "1133330000"}, {38, 1, 18, 56, "SP"}, {38, 1, 18, 64, "9012345678"},
+        {38, 1, 22, 1, "13       AÇÚCAR UNIÃO"}, {38, 1, 22, 57, "6102"}, {38, 1, 22, 63, "000"}, {38, 1, 22, 67, "FD"},
+        {38, 1, 22, 75, "001", true}, {38, 1, 22, 85, "45,90", true}, {38, 1, 22, 96, "45,90", true},
+        {38, 1, 22, 100, "12", true}, {38, 1, 26, 1, "12       ÓLEO SOYA"},
+        {38, 1, 51, 106, " Continua ******"}, {38, 1, 54, 1, " *"}, {38, 1, 54, 80, "*", true}, {38, 1, 63, 80, "*", true},
+        {38, 1, 65, 1, " FOLHA 01/02"}, {38, 1, 66, 71, "*", true}, {38, 1, 82, 30, "ALFA - 100"},
+        {38, 1, 82, 87, "001001"},
+        {38, 2, 22, 1, "ICMS COBRADO"}, {38, 2, 54, 19, "1.234,50", true}, {38, 2, 54, 37, "148,14", true},
+        {38, 2, 54, 98, "1.405,90", true}, {38, 2, 56, 14, "25,50", true}, {38, 2, 56, 42, "3,20", true},
+        {38, 2, 56, 73, "0,00", true}, {38, 2, 56, 98, "1.434,60", true}, {38, 2, 59, 2, "TRANSPORTES RÁPIDO LTDA"},
+        {38, 2, 59, 57, "1", true}, {38, 2, 59, 78, "11.222.333/0001-81"}, {38, 2, 61, 2, "RODOVIA BR-116, TARUMÃ"},
+        {38, 2, 61, 60, "CURITIBA"}, {38, 2, 61, 73, "PR"}, {38, 2, 61, 81, "1234567890"}, {38, 2, 63, 2, "15,00 "},
+        {38, 2, 63, 23, "Diversas"}, {38, 2, 63, 41, "Diversas"}, {38, 2, 63, 73, "110,50"}, {38, 2, 63, 88, "100,25"},
+        {38, 2, 65, 2, "FOLHA 02/02"}, {38, 2, 66, 2, "Carregamento: 12345"}, {38, 2, 67, 2, "Ped.Tavrin: 8001"},
+        {38, 2, 68, 2, "Vendedor: JOSÉ VENDEDOR SILVA - Cel.: 41999990000"},
+        {38, 3, 59, 78, "../-"}, {38, 3, 69, 2, "Dev.NF:000777-1"},
+        // Layout 32: seven bank slips three to a line under every page's
+        // header, labelled "1001 k/7".
+        {32, 1, 2, 86, "X"}, {32, 1, 2, 136, "001001", true}, {32, 1, 8, 1, "VENDA DE MERCADORIA"},
+        {32, 1, 8, 40, "Diversos"}, {32, 1, 12, 1, "MERCADO SÃO JOSÉ LTDA - 100"}, {32, 1, 12, 91, "12.345.678/0001-95"},
+        {32, 1, 12, 136, "09/03/2026", true}, {32, 1, 15, 79, "CONSOLAÇÃO"}, {32, 1, 15, 103, "01301-000"},
+        {32, 1, 15, 135, "10/03/2026", true}, {32, 1, 18, 58, "1133330000"}, {32, 1, 18, 79, "SP"},
+        {32, 1, 18, 94, "9012345678"}, {32, 1, 18, 135, "14:25:36", true},
+        {32, 1, 21, 1, "       1001 1/7"}, {32, 1, 21, 31, "25/03/2026", true}, {32, 1, 21, 47, "204,94", true},
+        {32, 1, 21, 60, "1001 2/7", true}, {32, 1, 21, 105, "1001 3/7", true}, {32, 1, 21, 137, "204,94", true},
+        {32, 1, 22, 15, "1001 4/7", true}, {32, 1, 23, 15, "1001 7/7", true},
+        {32, 1, 28, 1, "13     AÇÚCAR UNIÃO"}, {32, 1, 28, 92, "6102", true}, {32, 1, 28, 96, "000", true},
+        {32, 1, 28, 99, "FD", true}, {32, 1, 28, 109, "001", true}, {32, 1, 28, 119, "45,90", true},
+        {32, 1, 28, 133, "45,90", true}, {32, 1, 28, 137, "12", true}, {32, 1, 32, 1, "12     ÓLEO SOYA"},
+        {32, 1, 62, 120, " Continua ******"}, {32, 1, 65, 134, "*", true}, {32, 1, 77, 134, "*", true},
+        {32, 1, 80, 1, "FOLHA 01/02"}, {32, 1, 86, 70, "*", true}, {32, 1, 91, 29, "CNPJ: 12345678000195  ALFA - 100"},
+        {32, 1, 91, 136, "001001", true},
+        // The continued page repeats the instalments; a blank line heads
+        // the messages.
+        {32, 2, 21, 8, "1001 1/7"}, {32, 2, 23, 15, "1001 7/7", true}, {32, 2, 28, 1, " "},
+        {32, 2, 29, 1, "ICMS COBRADO"}, {32, 2, 65, 24, "1.234,50", true}, {32, 2, 65, 51, "148,14", true},
+        {32, 2, 65, 135, "1.405,90", true}, {32, 2, 68, 24, "25,50", true}, {32, 2, 68, 77, "3,20", true},
+        {32, 2, 68, 135, "1.434,60", true}, {32, 2, 72, 1, "TRANSPORTES RÁPIDO LTDA"}, {32, 2, 72, 79, "1", true},
+        {32, 2, 72, 110, "11.222.333/0001-81"}, {32, 2, 75, 1, "RODOVIA BR-116 TARUMÃ"}, {32, 2, 75, 78, "CURITIBA"},
+        {32, 2, 75, 100, "PR"}, {32, 2, 75, 116, "1234567890"}, {32, 2, 77, 5, "15,00"}, {32, 2, 77, 24, "Diversas"},
+        {32, 2, 77, 47, "Diversas"}, {32, 2, 77, 96, "110,50"}, {32, 2, 77, 118, "100,25"},
+        {32, 2, 80, 1, "FOLHA 02/02"}, {32, 2, 81, 1, "Car.: 12345"}, {32, 2, 82, 1, "Fantasia: ALFA"},
+        {32, 2, 83, 1, "Ped.Cli.: PC-778"}, {32, 2, 84, 1, "Contato: MARIA"},
+        {32, 3, 28, 1, "13     AÇÚCAR UNIÃO"}, {32, 3, 84, 1, "Contato:  "}, {32, 3, 85, 1, "Dev.NF:000777-1"},
+        {32, 4, 81, 1, "Car.: 0345"},
     };
     std::map<int, QList<QList<QByteArray>>> impressos;
-    for (const int layout : {20, 21, 28, 30}) {
+    for (const int layout : {20, 21, 28, 30, 23, 29, 22, 27, 38, 32}) {
         NotasTexto n;
         n.usaLayout(layout);
         n.imprime(n.porta());
@@ -347,6 +571,154 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
     EXPECT_EQ(impressos[20][3][22].size(), 3 + 113);
     // A component line holds the code and the name only.
     EXPECT_EQ(impressos[21][0][33].size(), 3 + 69);
+    // Layout 23's reference line without instalments ends at column 91;
+    // layout 29's lines 26 and 27 stay blank and line 30 ends at 81.
+    EXPECT_EQ(impressos[23][2][26].size(), 91);
+    EXPECT_EQ(impressos[23][0][26].size(), 128);
+    EXPECT_EQ(impressos[29][2][25], " ");
+    EXPECT_EQ(impressos[29][2][26], " ");
+    EXPECT_EQ(impressos[29][2][29].size(), 81);
+    // An item line without IPI ends with two blank IPI columns.
+    EXPECT_EQ(impressos[29][0][35].size(), 137);
+    // Layout 27 leaves the exit date and time out for operation 214.
+    EXPECT_EQ(impressos[27][3][13].size(), 3 + 112);
+    EXPECT_EQ(impressos[27][3][16].size(), 3 + 113);
+    EXPECT_EQ(impressos[27][0][13].size(), 3 + 133);
+    // A five-digit loading loses its last digit; the seller is cut at 18.
+    EXPECT_EQ(impressos[27][1][72], "   Carregamento: 1234");
+    EXPECT_EQ(impressos[27][1][74], kv::test::Cp1252("   Vendedor: JOSÉ VEN"));
+    // Layout 32: the last bank-slip line holds one instalment; without a
+    // bank slip (1002, and 1003 paid in cash) line 21 holds two blanks; the
+    // continued page's information column is six star lines.
+    EXPECT_EQ(impressos[32][0][22].size(), 47);
+    EXPECT_EQ(impressos[32][2][20], "  ");
+    EXPECT_EQ(impressos[32][3][20], "  ");
+    EXPECT_EQ(impressos[32][0][79].size(), 53);
+    EXPECT_EQ(impressos[32][0][86], " ");
+    // The second page's messages end with the order's observation.
+    EXPECT_TRUE(impressos[27][1][31].endsWith("ENTREGAR ANTES DAS 10H."));
+}
+
+// Layout 29 on invoice 1003 (one page; its first item, the rice, sold at
+// 40,00; four instalments of 15,00; customer 101): the IPI columns by the
+// item's IPI value and total, the punctual-payment discount of the first
+// instalment by the customer's percentage, and who restocks the customer,
+// also for a supplier (invoice 1002), which has no customer row.
+TEST(LayoutsNFTexto, Layout29TheIPIColumnsTheDiscountAndWhoRestocks)
+{
+    NotasTexto n;
+    n.usaLayout(29);
+    const auto pagina = [&](const char *nota) {
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = %1").arg(QString::fromLatin1(nota)));
+        const auto p = paginas(n.recebido(), 29);
+        EXPECT_EQ(p.size(), 1);
+        return p.value(0);
+    };
+
+    const struct IPI {
+        const char *ipi;
+        const char *vendido;
+        const char *colunas;  // 128 to 137: the rate (4) and the value (6)
+    } ipis[] = {
+        {"0", "40", "          "},
+        {"null", "40", "          "},
+        {"-2", "40", "          "},
+        {"4", "40", " 10%  4,00"},
+        {"0.5", "40", " 01%  0,50"},
+        // Both fields keep their last characters: 3086% and 1.234,56.
+        {"1234.56", "40", "086%234,56"},
+        // No rate without a total to take it from; the value prints.
+        {"5", "0", "      5,00"},
+    };
+    for (const IPI &c : ipis) {
+        SCOPED_TRACE(std::string("IPI ") + c.ipi + " on " + c.vendido);
+        n.tdb.exec(QStringLiteral("update nfi set nfivipi = %1, nfi_val_vendido = %2 where nfinfcod = 13 and "
+                                  "nfiprocod = 10")
+                       .arg(QString::fromLatin1(c.ipi), QString::fromLatin1(c.vendido)));
+        EXPECT_EQ(kv::test::TextoEm(pagina("1003"), 35, 128, 10), QByteArray(c.colunas));
+    }
+
+    const struct Desconto {
+        const char *percentual;
+        const char *texto;
+    } descontos[] = {{"10", "R$ 1,50"}, {"null", "R$ 0,00"}, {"0", "R$ 0,00"}, {"-5", "R$ 0,00"}};
+    for (const Desconto &c : descontos) {
+        SCOPED_TRACE(std::string("discount ") + c.percentual);
+        n.tdb.exec(QStringLiteral("update cli set cli_perc_desc_pontual_bol = %1 where cliparcod = 101")
+                       .arg(QString::fromLatin1(c.percentual)));
+        const QByteArray texto(c.texto);
+        EXPECT_EQ(pagina("1003").value(25).left(111), QByteArray(111 - texto.size(), ' ') + texto);
+    }
+
+    const struct Abastecimento {
+        const char *nota;
+        const char *respabas;
+        int linha;
+        const char *texto;
+    } abastecimentos[] = {
+        {"1003", "0", 77, "Resp. Abast.: CLIENTE"},
+        {"1003", "null", 77, "Resp. Abast.: CLIENTE"},
+        {"1003", "1", 77, "Resp. Abast.: ENTREGADOR"},
+        {"1003", "2", 77, "Resp. Abast.: 50 - JOSÉ VENDEDOR SILVA"},
+        {"1003", "3", 77, "Resp. Abast.: 50 - JOSÉ VENDEDOR SILVA"},
+        {"1002", "2", 78, "Resp. Abast.: CLIENTE"},
+    };
+    for (const Abastecimento &c : abastecimentos) {
+        SCOPED_TRACE(std::string("restocking ") + c.nota + " " + c.respabas);
+        n.tdb.exec(QStringLiteral("update cli set clirespabas = %1, clirespabasfunparcod = 50")
+                       .arg(QString::fromLatin1(c.respabas)));
+        const QByteArray texto = kv::test::Cp1252(c.texto);
+        EXPECT_EQ(kv::test::TextoEm(pagina(c.nota), c.linha, 59, 60), texto + QByteArray(60 - texto.size(), ' '));
+    }
+}
+
+// The instalment rows of invoice 1003 (one page) by layout and number of
+// instalments: on which lines, how many on each, the later ones dropped;
+// layout 32 takes bank slips only, labels them "1003 k/n" and drops none.
+TEST(LayoutsNFTexto, InstalmentRowsByLayoutAndNumber)
+{
+    const struct Caso {
+        int layout;
+        int parcelas;
+        int linha;            // of the first row
+        QList<int> porLinha;  // instalments on each row from the first
+    } casos[] = {
+        {22, 9, 23, {4, 4}}, {22, 8, 23, {4, 4}}, {22, 5, 23, {4, 1}}, {22, 4, 23, {4, 0}}, {22, 0, 23, {0, 0}},
+        {27, 7, 21, {3, 3}}, {27, 6, 21, {3, 3}}, {27, 4, 21, {3, 1}}, {27, 1, 21, {1, 0}}, {27, 0, 21, {0, 0}},
+        {32, 7, 21, {3, 3, 1}}, {32, 9, 21, {3, 3, 3}}, {32, 4, 21, {3, 1}}, {32, 3, 21, {3}}, {32, 0, 21, {0}},
+    };
+    NotasTexto n;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " " + std::to_string(c.parcelas));
+        n.usaLayout(c.layout);
+        n.tdb.exec(QStringLiteral("delete from cprpg where cprpgcprcod = 31; insert into cprpg (cprpgcprcod, "
+                                  "cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta) select 31, 1, "
+                                  "g, %2, date '2026-03-10' + g, g, 'A' from generate_series(1, %1) g")
+                       .arg(c.parcelas)
+                       .arg(c.layout == 32 ? 4 : 2));
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1003"));
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), 1);
+        QList<int> numeros;  // the instalments printed, by their value
+        QByteArray todas;
+        for (qsizetype i = 0; i < c.porLinha.size(); ++i) {
+            const QByteArray linha = p[0].value(c.linha - 1 + static_cast<int>(i));
+            todas += linha;
+            EXPECT_EQ(linha.count("/2026"), c.porLinha[i]) << "row " << i + 1;
+            for (qsizetype v = linha.indexOf(",00"); v >= 0; v = linha.indexOf(",00", v + 1))
+                numeros << linha.mid(v - 2, 2).trimmed().toInt();
+        }
+        QList<int> esperados;
+        for (const int n : c.porLinha)
+            for (int k = 0; k < n; ++k)
+                esperados << static_cast<int>(esperados.size()) + 1;
+        EXPECT_EQ(numeros, esperados);
+        if (c.layout == 32)
+            for (const int k : esperados)
+                EXPECT_TRUE(todas.contains(QStringLiteral("1003 %1/%2").arg(k).arg(c.parcelas).toLatin1())) << k;
+        // Nothing of them after the last row.
+        EXPECT_FALSE(p[0].value(c.linha - 1 + static_cast<int>(c.porLinha.size())).contains("/2026"));
+    }
 }
 
 // The page-break rule, with layout 20 (Reserva 2) and layout 30 (Reserva 1):
@@ -456,6 +828,8 @@ TEST(LayoutsNFTexto, APrintIsRecordedForAPortOnceItCameOut)
         {28, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
         {30, Destino::Arquivo, "", "", "FT", "FT aberto 9"},
         {20, Destino::Arquivo, "", "", "FT", "FT aberto 9", "Cannot create file \"<Arquivo>\". "},
+        {22, Destino::Arquivo, "", "", "FT", "FT aberto 9", "Cannot create file \"<Arquivo>\". "},
+        {27, Destino::Arquivo, "", "", "IM", "FT fechado 9 | IM aberto 9"},
         {21, Destino::PortaSemPasta, "", "", "FT", "FT aberto 9", "Cannot create file \""},
     };
     for (const Caso &c : casos) {
@@ -601,7 +975,7 @@ TEST(LayoutsNFTexto, TheBasketLineByThePartnersStateAndItsNumberOfBaskets)
 // the partner's statement runs once for consecutive invoices of one partner.
 TEST(LayoutsNFTexto, StatementsPerInvoiceDoNotGrowWithItsLines)
 {
-    for (const int layout : {21, 28}) {
+    for (const int layout : {21, 28, 23, 29}) {
         SCOPED_TRACE(layout);
         NotasTexto n;
         n.usaLayout(layout);
