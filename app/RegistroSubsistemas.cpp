@@ -1,6 +1,7 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "commercial/goals/RegistroMetas.h"
+#include "commercial/visits/RegistroVisitas.h"
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
@@ -137,6 +138,8 @@ void RegistraSubsistemas()
 
     // Subsystem 29: sales goals and quotas.
     RegistraTelasMetas();
+    // Subsystem 29: customer visits.
+    RegistraTelasVisitas();
 
     // Subsystem 30: document printing.
     RegistraImpressao();

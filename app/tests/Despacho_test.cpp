@@ -265,6 +265,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmmetarca (TFrmMetaRCA)",
              "formmetavendedorapoio (TFormMetaVendedorApoio)",
              "frmcota_venda (TFrmCota_Venda)",
+             "frmmanvisitas (TFrmManVisitas)",
+             "frmreagvisitas (TFrmReagVisitas)",
              "formicustoprod (TFormICustoPro)",
              "formcomppro (TFormCompPro)",
              "formop (TFormOP)",

@@ -298,9 +298,12 @@ ComandoSQL ComandoReagendamento(const FiltroVisitas &f, int empresa)
     s = QStringLiteral("select cast('' as char(1)) as \"check\",Cast(visitas_data_agendamento as date),")
         + QLatin1String(kListaVisitas);
     const Partes p = partes(f, c.valores);
-    s += p.fonte + QLatin1String(kGrupo) + p.municipio + QStringLiteral("join visitas on cliparcod=visitas_cliparcod ")
-         + periodoVisita(f, c.valores) + tipoVisita(f) + QLatin1String(kUltimaVisitaEAtraso)
-         + pedidoDaEmpresa(empresa, c.valores) + QStringLiteral("where visitas_data_realizacao is null ");
+    // One parameter-taking call per statement, so the values keep their order.
+    s += p.fonte + QLatin1String(kGrupo) + p.municipio + QStringLiteral("join visitas on cliparcod=visitas_cliparcod ");
+    s += periodoVisita(f, c.valores);
+    s += tipoVisita(f) + QLatin1String(kUltimaVisitaEAtraso);
+    s += pedidoDaEmpresa(empresa, c.valores);
+    s += QStringLiteral("where visitas_data_realizacao is null ");
     const QString compras = comparacao(f.flagValor, f.valor1, f.valor2, c.valores, true, "Valor Acumulado");
     if (!compras.isEmpty())
         s += QStringLiteral("and ") + QLatin1String(kValorCompras) + compras;

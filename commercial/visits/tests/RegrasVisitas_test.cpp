@@ -158,7 +158,13 @@ TEST_F(ConsultaDeVisitas, ReschedulingListsOpenVisitsWithTheirMark)
     f.ordemVisitas = 0;
     EXPECT_EQ(coluna(kv::ComandoReagendamento(f, 1), "visitas_cod"), "3");
     EXPECT_EQ(coluna(kv::ComandoReagendamento(f, 1), "check"), "");
+    f.qualquerDataVisita = false;
+    f.visitaDe = f.visitaAte = QDate(2026, 3, 3);
+    EXPECT_EQ(coluna(kv::ComandoReagendamento(f, 1), "visitas_cod"), "3");
+    f.visitaDe = f.visitaAte = QDate(2026, 3, 4);
+    EXPECT_EQ(coluna(kv::ComandoReagendamento(f, 1), "visitas_cod"), "");
     // The purchases-total comparison joins the pending-only clause.
+    f.qualquerDataVisita = true;
     f.flagValor = 0;
     f.valor1 = QStringLiteral("300");
     EXPECT_EQ(coluna(kv::ComandoReagendamento(f, 1), "visitas_cod"), "");

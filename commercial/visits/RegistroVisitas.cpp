@@ -1,0 +1,15 @@
+#include "commercial/visits/RegistroVisitas.h"
+
+#include "commercial/visits/TFrmManVisitas.h"
+#include "commercial/visits/TFrmReagVisitas.h"
+#include "shell/RegistroTelas.h"
+
+namespace kv {
+
+void RegistraTelasVisitas()
+{
+    RegistraTela(QStringLiteral("TFrmManVisitas"), TelaDe(FrmManVisitas));
+    RegistraTela(QStringLiteral("TFrmReagVisitas"), TelaDe(FrmReagVisitas));
+}
+
+} // namespace kv
