@@ -2,6 +2,7 @@
 
 #include "commercial/goals/RegistroMetas.h"
 #include "commercial/visits/RegistroVisitas.h"
+#include "commercial/visits/TFrmAddVisita.h"
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
@@ -138,8 +139,10 @@ void RegistraSubsistemas()
 
     // Subsystem 29: sales goals and quotas.
     RegistraTelasMetas();
-    // Subsystem 29: customer visits.
+    // Subsystem 29: customer visits; the telesales attendance asks for the
+    // next visit through its dialog.
     RegistraTelasVisitas();
+    AgendaProximaVisitaHook = &ExecutaAgendamentoProximaVisita;
 
     // Subsystem 30: document printing.
     RegistraImpressao();
