@@ -3,6 +3,7 @@
 #include "commercial/goals/RegistroMetas.h"
 #include "commercial/visits/RegistroVisitas.h"
 #include "commercial/visits/TFrmAddVisita.h"
+#include "commercial/visits/TFrmManVisitasVisu.h"
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
@@ -143,6 +144,7 @@ void RegistraSubsistemas()
     // next visit through its dialog.
     RegistraTelasVisitas();
     AgendaProximaVisitaHook = &ExecutaAgendamentoProximaVisita;
+    MostraVisitaHook = &ExecutaVisualizacaoVisita;
 
     // Subsystem 30: document printing.
     RegistraImpressao();

@@ -1,7 +1,7 @@
 #include "commercial/visits/AgendaVisitas.h"
 
+#include "commercial/visits/Transacao.h"
 #include "core/SqlHelpers.h"
-#include "core/TControleTransacao.h"
 #include "registers/RotinasCadastros.h"
 
 #include <algorithm>
@@ -9,21 +9,6 @@
 namespace kv {
 
 namespace {
-
-const char dono = 0;
-
-template <typename F>
-void numaTransacao(F &&corpo)
-{
-    TControleTransacao::IniciarTransacao(&dono);
-    try {
-        corpo();
-        TControleTransacao::ConfirmarTransacao(&dono);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(&dono);
-        throw;
-    }
-}
 
 QString momento(const QDateTime &d)
 {
@@ -37,7 +22,7 @@ void AgendaVisitas(QList<int> clientes, const NovaVisita &v)
     std::sort(clientes.begin(), clientes.end());
     clientes.erase(std::unique(clientes.begin(), clientes.end()), clientes.end());
     const QString natureza = QString(v.natureza);
-    numaTransacao([&] {
+    NumaTransacaoVisitas([&] {
         for (const int cliente : clientes) {
             RetornaValor(QStringLiteral("select cliparcod from cli where cliparcod=:0 for update"), cliente);
             const int aberta = RetornaValor(QStringLiteral("select visitas_cod from visitas where "
@@ -64,7 +49,7 @@ void AgendaVisitas(QList<int> clientes, const NovaVisita &v)
 int ReagendaVisitas(const QList<int> &visitas, const QDateTime &agendamento)
 {
     int movidas = 0;
-    numaTransacao([&] {
+    NumaTransacaoVisitas([&] {
         for (const int visita : visitas)
             movidas += int(ExecutaComValores(QStringLiteral("update visitas set visitas_data_agendamento=:0 where "
                                                             "visitas_cod=:1 and visitas_data_realizacao is null "),

@@ -1,6 +1,7 @@
 #include "commercial/visits/FormFiltroVisitas.h"
 
 #include "core/EstadoBotoes.h"
+#include "core/GanchosVisitas.h"
 #include "core/FiltrosTecla.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
@@ -10,7 +11,11 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/db/TField.h"
 #include "registers/RotinasCadastros.h"
+
+#include <QAction>
+#include <QMenu>
 
 
 namespace kv {
@@ -233,6 +238,23 @@ FormFiltroVisitas::FormFiltroVisitas(const QString &nome, const QString &titulo,
     DBGrid9->SetAlign(alClient);
     DBGrid9->SetDataSource(&DsVisitas);
 
+    // The popup: no menu on a row without a visit; its second item names what
+    // the customer's kind would call for and has no action.
+    auto *visualizar = new QAction(QStringLiteral("Visualizar"), DBGrid9);
+    auto *segundo = new QAction(QStringLiteral("Lista Marrom"), DBGrid9);
+    DBGrid9->addAction(visualizar);
+    DBGrid9->addAction(segundo);
+    DBGrid9->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(DBGrid9, &QWidget::customContextMenuRequested, DBGrid9, [this, segundo](const QPoint &p) {
+        if (!QVisitas.Active() || QVisitas.IsEmpty()
+            || QVisitas.FieldByName(QStringLiteral("visitas_cod"))->AsInteger() < 1)
+            return;
+        segundo->setText(QVisitas.FieldByName(QStringLiteral("tipocli"))->AsString() == QLatin1String("Ativo")
+                             ? QStringLiteral("Lista Marrom")
+                             : QStringLiteral("Expurgar"));
+        QMenu::exec(DBGrid9->actions(), DBGrid9->mapToGlobal(p));
+    });
+    QObject::connect(visualizar, &QAction::triggered, DBGrid9, [this] { Visualizar1Click(); });
     tbselecionar->OnClick = [this](TObject *) { Seleciona(); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *) { IniciaForm(this, nullptr); };
@@ -244,6 +266,15 @@ FormFiltroVisitas::FormFiltroVisitas(const QString &nome, const QString &titulo,
         a = caFree;
     };
     PageControl1->SetActivePage(TabFiltro);
+}
+
+void FormFiltroVisitas::Visualizar1Click()
+{
+    if (!QVisitas.Active() || QVisitas.IsEmpty())
+        return;
+    const int visita = QVisitas.FieldByName(QStringLiteral("visitas_cod"))->AsInteger();
+    if (visita >= 1)
+        ComAviso([visita] { MostraVisita(visita, QLatin1Char('G')); });
 }
 
 void FormFiltroVisitas::ColunasVisitas()

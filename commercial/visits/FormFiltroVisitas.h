@@ -67,6 +67,8 @@ public:
     // The filters as the controls hold them now.
     FiltroVisitas Filtro() const;
     void MostraTotais(const TotaisVisitas &t);
+    // Popup "Visualizar": the current visit in the viewer, supervisor mode.
+    void Visualizar1Click();
 
 protected:
     // The group of the customer filters, for a screen to add its own.
