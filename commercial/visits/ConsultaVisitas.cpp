@@ -13,16 +13,6 @@ namespace kv {
 
 namespace {
 
-// A code typed into a filter, as the whole number it must be.
-int codigo(const QString &texto, const char *campo)
-{
-    bool ok = false;
-    const int v = texto.trimmed().toInt(&ok);
-    if (!ok)
-        throw Exception(ValorInvalidoCampo(QString::fromUtf8(campo)));
-    return v;
-}
-
 QString data(const QDate &d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
@@ -51,7 +41,7 @@ QString comparacao(int flag, const QString &v1, const QString &v2, QVariantList 
     auto param = [&](const QString &t) {
         if (numero)
             return QStringLiteral("cast(") + ParametroSQL(valores, valor(t)) + QStringLiteral(" as numeric)");
-        return ParametroSQL(valores, t.trimmed().isEmpty() ? 0 : codigo(t, campo));
+        return ParametroSQL(valores, t.trimmed().isEmpty() ? 0 : CodigoDigitado(t, campo));
     };
     if (flag == 0)
         return QStringLiteral(">=") + param(v1);
@@ -79,7 +69,7 @@ Partes partes(const FiltroVisitas &f, QVariantList &valores)
         s += QStringLiteral("cli ");
     if (!f.vendedorAlternativo.trimmed().isEmpty())
         s += QStringLiteral("join clirca on cliparcod=clircacliparcod and clircarcaparcod = ")
-             + ParametroSQL(valores, codigo(f.vendedorAlternativo, "Vendedor (Alternativo)")) + QLatin1Char(' ');
+             + ParametroSQL(valores, CodigoDigitado(f.vendedorAlternativo, "Vendedor (Alternativo)")) + QLatin1Char(' ');
     const QString vendas = QStringLiteral("(select * from nf join opnf on opnftopnfcod='VE' and opnfnat='S' and "
                                           "opnfcod=nfopnfcod ");
     if (f.qualquerDataCompra) {
@@ -95,7 +85,7 @@ Partes partes(const FiltroVisitas &f, QVariantList &valores)
     QStringList condicoes;
     auto cond = [&](const QString &texto, const char *coluna, const char *campo) {
         if (!texto.trimmed().isEmpty())
-            condicoes << QString::fromLatin1(coluna) + ParametroSQL(valores, codigo(texto, campo));
+            condicoes << QString::fromLatin1(coluna) + ParametroSQL(valores, CodigoDigitado(texto, campo));
     };
     cond(f.cliente, "cliparcod = ", "Cliente");
     cond(f.vendedorCliente, "clircaparcod=", "Vendedor");
@@ -117,7 +107,7 @@ Partes partes(const FiltroVisitas &f, QVariantList &valores)
 
     p.municipio = QStringLiteral("join mun on ");
     if (!f.municipio.trimmed().isEmpty())
-        p.municipio += QStringLiteral("muncod = ") + ParametroSQL(valores, codigo(f.municipio, "Município"))
+        p.municipio += QStringLiteral("muncod = ") + ParametroSQL(valores, CodigoDigitado(f.municipio, "Município"))
                        + QStringLiteral(" and ");
     if (!f.uf.trimmed().isEmpty())
         p.municipio += QStringLiteral("munufsigla = ") + ParametroSQL(valores, f.uf.trimmed().toUpper())
@@ -181,7 +171,7 @@ QString ordemELimite(const QString &coluna, bool decrescente, const QString &lim
     if (decrescente)
         s += QStringLiteral(" desc");
     if (!limite.trimmed().isEmpty())
-        s += QStringLiteral(" limit ") + ParametroSQL(valores, codigo(limite, "Limitar número de registros"));
+        s += QStringLiteral(" limit ") + ParametroSQL(valores, CodigoDigitado(limite, "Limitar número de registros"));
     return s;
 }
 
@@ -201,6 +191,15 @@ const QStringList kColunasClientes = {
     QStringLiteral("dtultvisita"), QStringLiteral("qtdev")};
 
 } // namespace
+
+int CodigoDigitado(const QString &texto, const char *campo)
+{
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    if (!ok)
+        throw Exception(ValorInvalidoCampo(QString::fromUtf8(campo)));
+    return v;
+}
 
 const QStringList &ItensOrdemVisitas()
 {
@@ -236,7 +235,7 @@ ComandoSQL ComandoVisitas(const FiltroVisitas &f, int empresa)
     const Partes p = partes(f, c.valores);
     s += p.fonte + QLatin1String(kGrupo) + p.municipio + QStringLiteral("join visitas on ");
     if (!f.vendedorVisita.trimmed().isEmpty()) {
-        const int v = codigo(f.vendedorVisita, "Vendedor");
+        const int v = CodigoDigitado(f.vendedorVisita, "Vendedor");
         if (f.situacao == 0)
             s += QStringLiteral("visitas_cod_vendedor = ") + ParametroSQL(c.valores, v) + QStringLiteral(" and ");
         else if (f.situacao == 1)
@@ -260,7 +259,7 @@ ComandoSQL ComandoVisitas(const FiltroVisitas &f, int empresa)
         onde << QLatin1String(kValorCompras) + compras;
     if (!f.visitasRealizadas.trimmed().isEmpty())
         onde << QStringLiteral("qtdev=")
-                    + ParametroSQL(c.valores, codigo(f.visitasRealizadas, "Qtde de Visitas Realizadas"));
+                    + ParametroSQL(c.valores, CodigoDigitado(f.visitasRealizadas, "Qtde de Visitas Realizadas"));
     if (!onde.isEmpty())
         s += QStringLiteral("where ") + onde.join(QStringLiteral(" and "));
     s += ordemELimite(kColunasVisitas.value(f.ordemVisitas, QStringLiteral("razao")), f.visitasDecrescente,

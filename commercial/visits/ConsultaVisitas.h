@@ -46,6 +46,10 @@ struct ComandoSQL {
     QVariantList valores;
 };
 
+// A code typed into a filter, as the whole number it must be; anything else
+// is refused naming the field.
+int CodigoDigitado(const QString &texto, const char *campo);
+
 // The item lists of the two "Ordenar" choices.
 const QStringList &ItensOrdemVisitas();
 const QStringList &ItensOrdemClientes();
