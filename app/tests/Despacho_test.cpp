@@ -267,6 +267,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmcota_venda (TFrmCota_Venda)",
              "frmmanvisitas (TFrmManVisitas)",
              "frmreagvisitas (TFrmReagVisitas)",
+             "formadmprospect (TFormAdmProspect)",
              "formicustoprod (TFormICustoPro)",
              "formcomppro (TFormCompPro)",
              "formop (TFormOP)",

@@ -1,5 +1,6 @@
 #include "commercial/visits/RegistroVisitas.h"
 
+#include "commercial/visits/TFormAdmProspect.h"
 #include "commercial/visits/TFrmManVisitas.h"
 #include "commercial/visits/TFrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
@@ -10,6 +11,7 @@ void RegistraTelasVisitas()
 {
     RegistraTela(QStringLiteral("TFrmManVisitas"), TelaDe(FrmManVisitas));
     RegistraTela(QStringLiteral("TFrmReagVisitas"), TelaDe(FrmReagVisitas));
+    RegistraTela(QStringLiteral("TFormAdmProspect"), TelaDe(FormAdmProspect));
 }
 
 } // namespace kv

@@ -3,6 +3,8 @@
 // otherwise) in one transaction, also when an order arrives meanwhile.
 
 #include "commercial/visits/Prospects.h"
+#include "commercial/visits/RegistroVisitas.h"
+#include "commercial/visits/TFormAdmProspect.h"
 
 #include "commercial/visits/tests/ApoioVisitas.h"
 #include "core/SqlHelpers.h"
@@ -11,6 +13,11 @@
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
 #include "tests/support/LockWait.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +169,43 @@ TEST_F(Prospects, AnOrderSavedMeanwhileKeepsTheCustomer)
     EXPECT_EQ(r.mantidos, QList<int>{41});
     EXPECT_EQ(noBanco("select count(*) from cli where cliparcod = 41"), "1");
     EXPECT_EQ(noBanco("select count(*) from visitas where visitas_cliparcod = 41"), "2");
+}
+
+TEST_F(Prospects, TheScreenListsMarksAndRemovesShowingAFailure)
+{
+    kv::RegistraTelasVisitas();
+    kv::MostraTela(QStringLiteral("TFormAdmProspect"));
+    TFormAdmProspect *f = FormAdmProspect;
+    ASSERT_TRUE(f);
+    f->tbSelecionarClick();
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabClientes);
+    EXPECT_EQ(f->StatusBar1->Panels(1)->Text(), "2");
+    ASSERT_TRUE(f->QueryCli.Locate(QStringLiteral("cliparcod"), 40));
+    EXPECT_EQ(f->MemoVisita->Lines().value(0), "Cod :40");
+    EXPECT_EQ(f->MemoVisita->Lines().value(4), "Natureza :Interna");
+    EXPECT_EQ(f->MemoVisita->Lines().value(5), "Tentativa :Sim");
+    // The title of the mark column marks every row.
+    f->DBGrid1->OnTitleClick(f->DBGrid1->Columns(0));
+
+    tdb.exec(R"(create function recusa() returns trigger language plpgsql as $$
+                begin raise exception 'parceiro em uso'; end $$;
+                create trigger recusa before delete on par for each row execute function recusa())");
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->ToolButton1Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("parceiro em uso")));
+    }
+    EXPECT_EQ(noBanco("select count(*) from cli where cliparcod in (40, 41)"), "2");
+    EXPECT_TRUE(f->QueryCli.Active());
+    tdb.exec("drop trigger recusa on par");
+    f->ToolButton1Click();
+    EXPECT_FALSE(f->QueryCli.Active());
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', parcod, parsit), ',') from par where parcod in (40, 41)"),
+              "40 I");
+    delete FormAdmProspect;
+    kv::LimpaRegistroTelas();
 }
 
 } // namespace
