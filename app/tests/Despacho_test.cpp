@@ -268,6 +268,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmmanvisitas (TFrmManVisitas)",
              "frmreagvisitas (TFrmReagVisitas)",
              "formadmprospect (TFormAdmProspect)",
+             "formcamp (TFormCamp)",
+             "formcanal_atendimento (TFormCanal_Atendimento)",
              "formicustoprod (TFormICustoPro)",
              "formcomppro (TFormCompPro)",
              "formop (TFormOP)",

@@ -1,6 +1,7 @@
 #include "commercial/visits/RegistroVisitas.h"
 
 #include "commercial/visits/TFormAdmProspect.h"
+#include "commercial/visits/TFormCamp.h"
 #include "commercial/visits/TFrmManVisitas.h"
 #include "commercial/visits/TFrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
@@ -12,6 +13,8 @@ void RegistraTelasVisitas()
     RegistraTela(QStringLiteral("TFrmManVisitas"), TelaDe(FrmManVisitas));
     RegistraTela(QStringLiteral("TFrmReagVisitas"), TelaDe(FrmReagVisitas));
     RegistraTela(QStringLiteral("TFormAdmProspect"), TelaDe(FormAdmProspect));
+    RegistraTela(QStringLiteral("TFormCamp"), TelaDe(FormCamp));
+    RegistraTela(QStringLiteral("TFormCanal_Atendimento"), TelaDe(FormCanal_Atendimento));
 }
 
 } // namespace kv
