@@ -270,6 +270,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formadmprospect (TFormAdmProspect)",
              "formcamp (TFormCamp)",
              "formcanal_atendimento (TFormCanal_Atendimento)",
+             "formfa (TFormFichaAtendimento)",
              "formicustoprod (TFormICustoPro)",
              "formcomppro (TFormCompPro)",
              "formop (TFormOP)",

@@ -42,12 +42,6 @@ TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura)
     return e;
 }
 
-TEdit *codigo(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const QString &porCodigo,
-              const QString &busca)
-{
-    return CodigoComLookup(pai, nome, rotulo, x, y, ProvedorSQL(porCodigo, busca)).codigo;
-}
-
 TEdit *total(QWidget *pai, const char *nome, const char *rotulo, int x)
 {
     RotuloEm(pai, rotulo, x, 4);
@@ -79,6 +73,12 @@ void valor(TEdit *e)
 
 } // namespace
 
+TEdit *CodigoComSQL(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const QString &porCodigo,
+                    const QString &busca)
+{
+    return CodigoComLookup(pai, nome, rotulo, x, y, ProvedorSQL(porCodigo, busca)).codigo;
+}
+
 FormFiltroVisitas::FormFiltroVisitas(const QString &nome, const QString &titulo, bool reagendamento, QWidget *parent)
     : TForm(parent)
 {
@@ -100,9 +100,9 @@ FormFiltroVisitas::FormFiltroVisitas(const QString &nome, const QString &titulo,
     // Group "Cliente".
     GroupCliente = grupo(TabFiltro, "GroupCliente", "Cliente", 8, 8, 520, 600);
     QWidget *g = GroupCliente;
-    EditLoc = codigo(g, "EditLoc", "Localidade", 8, 20, QStringLiteral("select locdes from loc where loccod =:0"),
+    EditLoc = CodigoComSQL(g, "EditLoc", "Localidade", 8, 20, QStringLiteral("select locdes from loc where loccod =:0"),
                      QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes"));
-    EditAV = codigo(g, "EditAV", "Área de Venda", 8, 64,
+    EditAV = CodigoComSQL(g, "EditAV", "Área de Venda", 8, 64,
                     QStringLiteral("select av_descricao as Descrição from area_venda where av_codigo =:0"),
                     QStringLiteral("select av_codigo as codigo,av_descricao as Descrição from area_venda where "
                                    "av_descricao like :0 order by Descrição"));
@@ -110,8 +110,8 @@ FormFiltroVisitas::FormFiltroVisitas(const QString &nome, const QString &titulo,
                                              "rcaparcod=parcod");
     const QString rcaBusca = QStringLiteral("select rcaparcod,pardes as Descrição from par join rca on pardes like :0 "
                                             "and parsit<>'I' and rcaparcod=parcod order by pardes;");
-    EditRCA = codigo(g, "EditRCA", "Vendedor", 8, 108, rcaCodigo, rcaBusca);
-    EditRCAExt = codigo(g, "EditRCAExt", "Vendedor (Alternativo)", 8, 152, rcaCodigo, rcaBusca);
+    EditRCA = CodigoComSQL(g, "EditRCA", "Vendedor", 8, 108, rcaCodigo, rcaBusca);
+    EditRCAExt = CodigoComSQL(g, "EditRCAExt", "Vendedor (Alternativo)", 8, 152, rcaCodigo, rcaBusca);
     RotuloEm(g, "UF", 8, 196);
     EditUF = edit(g, "EditUF", 8, 214, 40);
     EditUF->OnKeyPress = [](TObject *, QChar &k) {
@@ -122,13 +122,13 @@ FormFiltroVisitas::FormFiltroVisitas(const QString &nome, const QString &titulo,
     ComboEnd = ComboLista(g, "ComboEnd", {QStringLiteral("Endereço de Cadastro"), QStringLiteral("Endereço de Entrega")},
                           8, 244, 200);
     ComboEnd->SetItemIndex(0);
-    EditRA = codigo(g, "EditRA", "Ramo de Atividade", 8, 272, QStringLiteral("select rades from ra where racod =:0"),
+    EditRA = CodigoComSQL(g, "EditRA", "Ramo de Atividade", 8, 272, QStringLiteral("select rades from ra where racod =:0"),
                     QStringLiteral("select racod,rades from ra where rades like :0 order by rades"));
-    EditCGCod = codigo(g, "EditCGCod", "Grupo", 8, 316,
+    EditCGCod = CodigoComSQL(g, "EditCGCod", "Grupo", 8, 316,
                        QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo=:0"),
                        QStringLiteral("select cg_codigo,cg_descricao from cliente_grupo where cg_descricao like :0 "
                                       "order by cg_descricao"));
-    EditCli = codigo(g, "EditCli", "Cliente", 8, 360,
+    EditCli = CodigoComSQL(g, "EditCli", "Cliente", 8, 360,
                      QStringLiteral("select pardes from par join cli on cliparcod=:0 and parsit<>'I' and "
                                     "cliparcod=parcod"),
                      QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CPF from par join cli on "
@@ -194,13 +194,13 @@ FormFiltroVisitas::FormFiltroVisitas(const QString &nome, const QString &titulo,
     // The rescheduling looks up representatives only; the management
     // representatives and employees.
     if (reagendamento)
-        EditVend = codigo(v, "EditVend", "Vendedor", 8, 120,
+        EditVend = CodigoComSQL(v, "EditVend", "Vendedor", 8, 120,
                           QStringLiteral("select pardes from rca join par on parcod =:0 and rcaparcod=parcod and "
                                          "parsit<>'I'"),
                           QStringLiteral("select parcod as Codigo,pardes as Nome from rca join par on pardes like :0 "
                                          "and rcaparcod=parcod and parsit<>'I' order by Nome"));
     else
-        EditVend = codigo(v, "EditVend", "Vendedor", 8, 120,
+        EditVend = CodigoComSQL(v, "EditVend", "Vendedor", 8, 120,
                           QStringLiteral("select pardes from (select distinct rcaparcod from (select rcaparcod from "
                                          "rca union select funparcod from fun) as a) as f join par on parcod =:0 and "
                                          "rcaparcod=parcod and parsit<>'I'"),

@@ -25,6 +25,11 @@ class TToolButton;
 
 namespace kv {
 
+// A code edit with its caption, search button and description, looked up by
+// the two statements given.
+TEdit *CodigoComSQL(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const QString &porCodigo,
+                    const QString &busca);
+
 class FormFiltroVisitas : public TForm
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "commercial/visits/TFormAdmProspect.h"
 #include "commercial/visits/TFormCamp.h"
+#include "commercial/visits/TFormFichaAtendimento.h"
 #include "commercial/visits/TFrmManVisitas.h"
 #include "commercial/visits/TFrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
@@ -15,6 +16,7 @@ void RegistraTelasVisitas()
     RegistraTela(QStringLiteral("TFormAdmProspect"), TelaDe(FormAdmProspect));
     RegistraTela(QStringLiteral("TFormCamp"), TelaDe(FormCamp));
     RegistraTela(QStringLiteral("TFormCanal_Atendimento"), TelaDe(FormCanal_Atendimento));
+    RegistraTela(QStringLiteral("TFormFichaAtendimento"), TelaDe(FormFichaAtendimento));
 }
 
 } // namespace kv

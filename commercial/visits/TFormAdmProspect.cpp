@@ -1,5 +1,6 @@
 #include "commercial/visits/TFormAdmProspect.h"
 
+#include "commercial/visits/FormFiltroVisitas.h"
 #include "core/EstadoBotoes.h"
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
@@ -19,12 +20,10 @@ TFormAdmProspect *FormAdmProspect = nullptr;
 
 namespace {
 
-TEdit *codigo(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const char *porCodigo,
+TEdit *codigoProspect(QWidget *pai, const char *nome, const char *rotulo, int x, int y, const char *porCodigo,
               const char *busca)
 {
-    return kv::CodigoComLookup(pai, nome, rotulo, x, y,
-                               ProvedorSQL(QString::fromUtf8(porCodigo), QString::fromUtf8(busca)))
-        .codigo;
+    return kv::CodigoComSQL(pai, nome, rotulo, x, y, QString::fromUtf8(porCodigo), QString::fromUtf8(busca));
 }
 
 TEdit *numero(QWidget *pai, const char *nome, int x, int y, int largura)
@@ -77,13 +76,13 @@ TFormAdmProspect::TFormAdmProspect(QWidget *parent) : TForm(parent)
     const char *rcaCodigo = "select pardes from rca join par on rcaparcod=parcod and parsit='A' where parcod=:0";
     const char *rcaBusca = "select parcod,pardes from rca join par on rcaparcod=parcod and parsit='A' where pardes "
                            "like :0 order by pardes";
-    EditFCliCod = codigo(p, "EditFCliCod", "Cliente", 8, 8,
+    EditFCliCod = codigoProspect(p, "EditFCliCod", "Cliente", 8, 8,
                          "select pardes from cli join par on cliparcod=parcod and parsit='A' where parcod=:0",
                          "select parcod,pardes from cli join par on cliparcod=parcod and parsit='A' where pardes "
                          "like :0 order by pardes");
-    EditFRCACod = codigo(p, "EditFRCACod", "Vendedor", 8, 52, rcaCodigo, rcaBusca);
-    EditFRCAExtCod = codigo(p, "EditFRCAExtCod", "Vendedor (Alternativo)", 8, 96, rcaCodigo, rcaBusca);
-    EditFLocCod = codigo(p, "EditFLocCod", "Localidade", 8, 140, "select locdes from loc where loccod =:0",
+    EditFRCACod = codigoProspect(p, "EditFRCACod", "Vendedor", 8, 52, rcaCodigo, rcaBusca);
+    EditFRCAExtCod = codigoProspect(p, "EditFRCAExtCod", "Vendedor (Alternativo)", 8, 96, rcaCodigo, rcaBusca);
+    EditFLocCod = codigoProspect(p, "EditFLocCod", "Localidade", 8, 140, "select locdes from loc where loccod =:0",
                          "select loccod,locdes from loc where locdes like :0 order by locdes");
     RotuloEm(p, "UF", 8, 184);
     EditFUF = new TEdit(p);
@@ -97,9 +96,9 @@ TFormAdmProspect::TFormAdmProspect(QWidget *parent) : TForm(parent)
     ComboEnd = ComboLista(p, "ComboEnd", {QStringLiteral("Endereço de Cadastro"), QStringLiteral("Endereço de Entrega")},
                           8, 232, 200);
     ComboEnd->SetItemIndex(0);
-    EditFRACod = codigo(p, "EditFRACod", "Ramo de Atividade", 8, 262, "select rades from ra where racod=:0",
+    EditFRACod = codigoProspect(p, "EditFRACod", "Ramo de Atividade", 8, 262, "select rades from ra where racod=:0",
                         "select racod,rades from ra where rades like :0 order by rades");
-    EditFCGCod = codigo(p, "EditFCGCod", "Grupo", 8, 306, "select cg_descricao from cliente_grupo where cg_codigo=:0",
+    EditFCGCod = codigoProspect(p, "EditFCGCod", "Grupo", 8, 306, "select cg_descricao from cliente_grupo where cg_codigo=:0",
                         "select cg_codigo,cg_descricao from cliente_grupo where cg_descricao like :0 order by "
                         "cg_descricao");
     RotuloEm(p, "Busca Avançada", 8, 350);

@@ -3,12 +3,21 @@
 // with its items by key, the closing, and the search over every company.
 
 #include "commercial/visits/FichaAtendimento.h"
+#include "commercial/visits/RegistroVisitas.h"
+#include "commercial/visits/TFormFichaAtendimento.h"
 
 #include "commercial/visits/tests/ApoioVisitas.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
+#include "core/GanchosImpressao.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +155,73 @@ TEST_F(FichaAtendimento, TheSearchListsEveryCompanysRecordsHighestProtocolFirst)
     for (q.First(); !q.Eof(); q.Next())
         l << q.FieldByName(QStringLiteral("protocolo"))->AsString();
     EXPECT_EQ(l.join(QLatin1Char(',')), "2003,2002,2001");
+}
+
+TEST_F(FichaAtendimento, TheScreenRefusesProtocolZeroKeepsOneItemPerProductClosesAndPrints)
+{
+    kv::RegistraTelasVisitas();
+    kv::MostraTela(QStringLiteral("TFormFichaAtendimento"));
+    TFormFichaAtendimento *f = FormFichaAtendimento;
+    ASSERT_TRUE(f);
+    f->tbNovoClick();
+    EXPECT_TRUE(f->DBCBFinalizado->isEnabled());
+    EXPECT_FALSE(f->dtFinalizado->isEnabled());
+    auto entra = [&](const char *produto, const char *valor, const char *defeito) {
+        f->EditProCod->SetText(QString::fromLatin1(produto));
+        f->EditVlVenda->SetText(QString::fromLatin1(valor));
+        f->EditDefeito->SetText(QString::fromLatin1(defeito));
+        QChar enter(13);
+        f->MemoInfoAdicional->OnKeyPress(nullptr, enter);
+    };
+    entra("100", "50,00", "AMASSADO");
+    entra("101", "20,00", "VENCIDO");
+    entra("100", "30,00", "RASGADO");
+    EXPECT_EQ(f->DBGrid2->RowCount(), 2);
+    EXPECT_EQ(f->EditTotal->Text(), "50,00");
+
+    f->DBEdit9->SetText(QStringLiteral("0"));
+    f->DBEditCliparcod->SetText(QStringLiteral("30"));
+    f->DBEditCFiparcod->SetText(QStringLiteral("31"));
+    f->DBEdit6->SetText(QStringLiteral("55"));
+    f->DBEdit7->SetText(QStringLiteral("1"));
+    f->DBEdit8->SetText(QStringLiteral("JOSE"));
+    f->DBEdit10->SetText(QStringLiteral("TELEFONE"));
+    f->DBEditDepeCod->SetText(QStringLiteral("1"));
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->tbGravarClick();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1), "Informe o protocolo.");
+    }
+    EXPECT_EQ(noBanco("select count(*) from fa"), "0");
+
+    f->DBEdit9->SetText(QStringLiteral("1001"));
+    f->DBCBFinalizado->SetChecked(true);
+    f->DBCBFinalizado->OnClick(nullptr);
+    EXPECT_FALSE(f->DBCBFinalizado->isEnabled());
+    EXPECT_TRUE(f->dtFinalizado->isEnabled());
+    f->dtFinalizado->SetDate(QDate(2026, 4, 9));
+    f->tbGravarClick();
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(noBanco("select concat_ws(' ', faprotocolo, favl, fasta, fadtfech) from fa"), "1001 50 FA 2026-04-09");
+    EXPECT_EQ(f->DBRadioGroup1->ItemIndex(), 1);
+    f->tbAlterarClick();
+    EXPECT_FALSE(f->DBCBFinalizado->isEnabled());
+
+    QStringList impressos;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &formato, const QString &) {
+        impressos << r + QLatin1Char('|') + p.trimmed() + QLatin1Char('|') + formato;
+    };
+    f->tbGravarClick();
+    f->tbImprimirClick();
+    kv::ExecutaRelatorioJasperHook = nullptr;
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos[0].startsWith(QStringLiteral("th_ficha_atendimento|")));
+    EXPECT_TRUE(impressos[0].contains(QStringLiteral("P_FACOD=") + noBanco("select facod from fa")));
+    EXPECT_TRUE(impressos[0].endsWith(QStringLiteral("|VIS")));
+    delete FormFichaAtendimento;
+    kv::LimpaRegistroTelas();
 }
 
 } // namespace
