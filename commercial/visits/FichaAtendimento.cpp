@@ -154,6 +154,15 @@ int GravaFicha(Ficha &f, const ItensFicha &itens, int empresa, int usuario)
     return f.codigo;
 }
 
+void ExcluiFicha(int codigo)
+{
+    // Its products go with it: no item is left without its record.
+    NumaTransacaoVisitas([&] {
+        ExecutaComValores(QStringLiteral("delete from fai where faifacod=:0"), {codigo});
+        ExecutaComValores(QStringLiteral("delete from fa where facod=:0"), {codigo});
+    });
+}
+
 Ficha CarregaFicha(int codigo, ItensFicha &itens)
 {
     Ficha f;

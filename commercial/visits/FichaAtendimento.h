@@ -57,6 +57,8 @@ QString ConfereFicha(const Ficha &f, const ItensFicha &itens);
 // 'FA' and the closing date when finalised) and applies its items by key,
 // all in one transaction; gives the record's key.
 int GravaFicha(Ficha &f, const ItensFicha &itens, int empresa, int usuario);
+// Deletes the record with its items, in one transaction.
+void ExcluiFicha(int codigo);
 // The record and its items as stored.
 Ficha CarregaFicha(int codigo, ItensFicha &itens);
 

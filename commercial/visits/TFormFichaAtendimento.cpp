@@ -165,6 +165,7 @@ TFormFichaAtendimento::TFormFichaAtendimento(QWidget *parent) : TFormBase(parent
     tbNovo->OnClick = [this](TObject *) { tbNovoClick(); };
     tbAlterar->OnClick = [this](TObject *) { tbAlterarClick(); };
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
+    tbExcluir->OnClick = [this](TObject *) { tbExcluirClick(); };
     tbBuscar->OnClick = [this](TObject *) { tbBuscarClick(); };
     tbImprimir->OnClick = [this](TObject *) { tbImprimirClick(); };
     tbSair->OnClick = [this](TObject *) { Close(); };
@@ -340,6 +341,21 @@ void TFormFichaAtendimento::Carrega(int codigo)
     m_estado = 0;
     dtLanc->SetDateTime(RetornaValor(QStringLiteral("select fadtlanc from fa where facod=:0"), codigo).toDateTime());
     mostra();
+}
+
+void TFormFichaAtendimento::tbExcluirClick()
+{
+    if (Editando() || m_ficha.codigo <= 0
+        || Mensagem(QStringLiteral("tem certeza que deseja excluir o Protocolo\r\n\"") + m_ficha.protocolo
+                        + QStringLiteral("\"?"),
+                    1)
+               != mrYes)
+        return;
+    if (kv::ComAviso([this] { kv::ExcluiFicha(m_ficha.codigo); })) {
+        m_ficha = {};
+        m_itens = {};
+        mostra();
+    }
 }
 
 void TFormFichaAtendimento::tbBuscarClick()

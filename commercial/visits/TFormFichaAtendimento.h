@@ -44,6 +44,7 @@ public:
     void tbNovoClick();
     void tbAlterarClick();
     void tbGravarClick();
+    void tbExcluirClick();
     void tbBuscarClick();
     void tbImprimirClick();
     // Enter in "Informações adicionais": the entry becomes an item.

@@ -220,6 +220,20 @@ TEST_F(FichaAtendimento, TheScreenRefusesProtocolZeroKeepsOneItemPerProductClose
     EXPECT_TRUE(impressos[0].startsWith(QStringLiteral("th_ficha_atendimento|")));
     EXPECT_TRUE(impressos[0].contains(QStringLiteral("P_FACOD=") + noBanco("select facod from fa")));
     EXPECT_TRUE(impressos[0].endsWith(QStringLiteral("|VIS")));
+
+    // Deleting asks by the protocol and takes the products along.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        f->tbExcluirClick();
+        ASSERT_EQ(script.shown().size(), 1u);
+        const QString pergunta = script.shown()[0].text;
+        EXPECT_TRUE(pergunta.contains(QStringLiteral("tem certeza que deseja excluir o Protocolo"))
+                    && pergunta.endsWith(QStringLiteral("\"1001\"?")))
+            << pergunta.toStdString();
+    }
+    EXPECT_EQ(noBanco("select count(*) from fa"), "0");
+    EXPECT_EQ(noBanco("select count(*) from fai"), "0");
     delete FormFichaAtendimento;
     kv::LimpaRegistroTelas();
 }
