@@ -7,7 +7,9 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
@@ -45,6 +47,13 @@ QChar letra(const TComboBox *lista)
     return lista->ItemIndex() < 0 ? QChar() : lista->Text().at(0);
 }
 
+// A number the statement gives, exactly; 0 without a row.
+kv::Decimal valorDe(const QString &sql, const QVariantList &valores)
+{
+    const auto q = AbreConsulta(sql, valores);
+    return q->Eof() ? kv::Decimal() : q->Fields()[0]->AsDecimal();
+}
+
 QString dataDe(const TField *f)
 {
     return f->IsNull() ? QString() : f->AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
@@ -66,6 +75,7 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
     PageControl1->SetName(QStringLiteral("PageControl1"));
     PageControl1->SetAlign(alClient);
     TabVisita = new TTabSheet(PageControl1, QStringLiteral("Visita"));
+    TabCliente = new TTabSheet(PageControl1, QStringLiteral("Cliente"));
     TabPedido = new TTabSheet(PageControl1, QStringLiteral("Pedido"));
 
     QWidget *v = TabVisita;
@@ -134,6 +144,47 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
                                {"valortotal", "Vl. Total"}});
     GradePedido->SetAlign(alClient);
 
+    QWidget *c = TabCliente;
+    LabelCodigoCliente = kv::RotuloEm(c, "", 8, 8);
+    EditRazao = leitura(c, "EditRazao", "Razão Social / Nome", 8, 28, 360);
+    EditDocumento = leitura(c, "EditDocumento", "C.N.P.J./C.P.F.", 376, 28, 160);
+    EditCidade = leitura(c, "EditCidade", "Cidade", 544, 28, 200);
+    EditUF = leitura(c, "EditUF", "UF", 752, 28, 40);
+    EditAcumulado = leitura(c, "EditAcumulado", "Acumulado", 8, 76, 120);
+    EditDisponivel = leitura(c, "EditDisponivel", "Disponível", 136, 76, 120);
+    kv::RotuloEm(c, "Títulos Abertos", 8, 124);
+    LabelTitulos = kv::RotuloEm(c, "", 120, 124);
+    for (TQuery *q : {&QueryExt, &QueryVisitaCli})
+        q->SetDatabase(vuzov);
+    QueryExt.SetName(QStringLiteral("QueryExt"));
+    QueryVisitaCli.SetName(QStringLiteral("QueryVisitaCli"));
+    DsExt.SetDataSet(&QueryExt);
+    DsVisitaCli.SetDataSet(&QueryVisitaCli);
+    GradeTitulos = kv::GradeEm(c, "DBGridExt", &DsExt, 8, 142, 860, 150,
+                               {{"docdvenc", "D.Venc"},
+                                {"docdlan", "D.Lan"},
+                                {"docsta", "Sta"},
+                                {"tctdoc", "COB"},
+                                {"docv", "Valor"},
+                                {"atraso", "Atraso"},
+                                {"juros", "Juros"},
+                                {"montante", "Vl+Juros"},
+                                {"docbancod", "Banco"},
+                                {"docag", "Ag"},
+                                {"doccc", "C.Corr"}});
+    kv::RotuloEm(c, "Histórico de Visitas", 8, 300);
+    GradeVisitas = kv::GradeEm(c, "DBGridVisitas", &DsVisitaCli, 8, 318, 500, 150,
+                               {{"visitas_data_realizacao", "Data de Realização"},
+                                {"vend_realizou", "Vendedor que Realizou"},
+                                {"visitas_cod_pedido", "Pedido"}});
+    MemoVisitaCli = new TMemo(c);
+    MemoVisitaCli->SetName(QStringLiteral("MemoVisitaCli"));
+    MemoVisitaCli->SetBounds(516, 318, 352, 150);
+    MemoVisitaCli->SetReadOnly(true);
+    QueryVisitaCli.AfterScroll = [this](TDataSet *d) {
+        MemoVisitaCli->SetText(d->IsEmpty() ? QString() : d->FieldByName(QStringLiteral("visitas_obs"))->AsString());
+    };
+
     // Rights of the routine current when the viewer is created: the visit
     // management's when opened from it.
     bool incluir = false;
@@ -177,7 +228,7 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
     OnKeyPress = [this](TObject *, QChar &k) { TeclaPressionada(this, k); };
     OnClose = [this](TObject *, TCloseAction &) {
         FechaForm(this, nullptr);
-        for (TQuery *q : {&QVisita, &QComentario, &QueryPVI})
+        for (TQuery *q : {&QVisita, &QComentario, &QueryPVI, &QueryExt, &QueryVisitaCli})
             q->Close();
     };
     PageControl1->SetActivePage(TabVisita);
@@ -214,8 +265,64 @@ void TFrmManVisitasVisu::mostraVisita()
     escolhe(ComboTipo, campo("visitas_tipo")->AsString());
     escolhe(ComboAtend, campo("visitas_atend")->AsString());
     escolhe(ComboNat, campo("visitas_nat")->AsString());
+    mostraCliente(campo("visitas_cliparcod")->AsInteger());
     mostraPedido();
     abreComentarios(0);
+}
+
+void TFrmManVisitasVisu::mostraCliente(int cliente)
+{
+    const QVariantList cadastro =
+        RetornaValor(QStringLiteral("select pardes,parcnpjcpf,mundes,munufsigla from par left join mun on "
+                                    "muncod=parmuncod where parcod=:0"),
+                     cliente)
+            .toList();
+    LabelCodigoCliente->SetCaption(cliente > 0 ? QStringLiteral(" Código => ")
+                                                     + QStringLiteral("%1").arg(cliente, 8, 10, QLatin1Char('0'))
+                                               : QString());
+    EditRazao->SetText(cadastro.value(0).toString());
+    EditDocumento->SetText(cadastro.value(1).toString());
+    EditCidade->SetText(cadastro.value(2).toString());
+    EditUF->SetText(cadastro.value(3).toString());
+    // Sales of every company; 0 without sales.
+    const kv::Decimal acumulado = valorDe(
+        QStringLiteral("select coalesce(vend.venda,0) from cli join par on cliparcod=parcod left join "
+                                    "(select nfparcod,sum(nfvc) as venda from nf join opnf on nfopnfcod=opnfcod and "
+                                    "opnftopnfcod='VE' and opnfnat='S' where nfparcod=:0 and nfsta<>'EX' group by "
+                                    "nfparcod) as vend on vend.nfparcod=cliparcod where cliparcod=:1"),
+        QVariantList{cliente, cliente});
+    EditAcumulado->SetText(cadastro.isEmpty() ? QString() : acumulado.format(u"#,#0.00"));
+    EditDisponivel->SetText(valorDe(QStringLiteral("select coalesce(f_calc_clilimdisp(:0,:1),0)"),
+                                    QVariantList{CodigoEmpresa, cliente})
+                                .format(u"#,##0.00"));
+    // The open titles need the receivables' interest routine.
+    QueryExt.Close();
+    LabelTitulos->SetCaption(QString());
+    try {
+        kv::ExigeJurosRecebiveis();
+        kv::AbreComValores(
+            QueryExt,
+            QStringLiteral("select docdvenc,cast(docdlan as date) as docdlan,docsta,tctdoc,docv,case when "
+                           "cast(now() as date)-docdvenc > 0 then cast(now() as date)-docdvenc else 0 end as atraso,"
+                           "f_calc_juros(docempparcod,docdvenc,docv,'J') as juros,"
+                           "f_calc_juros(docempparcod,docdvenc,docv,'M') as montante,docbancod,docag,doccc from doc "
+                           "join cli on docdevparcod=cliparcod and (doctipo in ('CRC','CRO')) join tc on "
+                           "doctccod=tccod where docsta in ('LA','DD','DR','RE','EP','PT') and docdevparcod=:0 "
+                           "order by docdvenc"),
+            {cliente});
+    } catch (const Exception &e) {
+        LabelTitulos->SetCaption(e.Message());
+    }
+    kv::AbreComValores(QueryVisitaCli,
+                       QStringLiteral("select visitas_cod,visitas_data_agendamento,visitas_data_realizacao,"
+                                      "visitas_cod_vendedor_realizou,visitas_cod_pedido,visitas_obs,vend_reali.pardes "
+                                      "as vend_realizou from visitas join par as vend_reali on visitas_cliparcod=:0 "
+                                      "and visitas_cod_vendedor_realizou=vend_reali.parcod where "
+                                      "visitas_data_realizacao is not null order by visitas_data_realizacao desc"),
+                       {cliente});
+    QueryVisitaCli.First();
+    if (QueryVisitaCli.AfterScroll)
+        QueryVisitaCli.AfterScroll(&QueryVisitaCli);
 }
 
 void TFrmManVisitasVisu::mostraPedido()

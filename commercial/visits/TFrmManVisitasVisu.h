@@ -32,7 +32,7 @@ public:
     TToolButton *tbAjuda, *tbSair;
     TStatusBar *StatusBar1;
     TPageControl *PageControl1;
-    TTabSheet *TabVisita, *TabPedido;
+    TTabSheet *TabVisita, *TabCliente, *TabPedido;
     TEdit *EditCodigo, *EditVendLancou, *EditRealizacao, *EditVendRealizou, *EditLancamento;
     TDateTimePicker *DtAgendamento;
     TComboBox *ComboTipo, *ComboAtend, *ComboNat;
@@ -46,6 +46,17 @@ public:
     TQuery QVisita, QComentario, QueryPVI;
     TDataSource DSVisita, DSComentario, DsPVI;
     TDBGrid *GradePedido;
+
+    // The customer's file: register data, the financial extract and the
+    // realised visits.
+    TLabel *LabelCodigoCliente;
+    TEdit *EditRazao, *EditDocumento, *EditCidade, *EditUF, *EditAcumulado, *EditDisponivel;
+    TQuery QueryExt, QueryVisitaCli;
+    TDataSource DsExt, DsVisitaCli;
+    TDBGrid *GradeTitulos, *GradeVisitas;
+    // Says when the open titles cannot be listed in this version.
+    TLabel *LabelTitulos;
+    TMemo *MemoVisitaCli;
 
     // Opens the visit and runs the loading chain.
     void Abre(int visita);
@@ -70,6 +81,7 @@ private:
     bool m_alterar = false, m_excluir = false;
     void mostraVisita();
     void mostraPedido();
+    void mostraCliente(int cliente);
     void abreComentarios(int posicionar);
     void mostraComentario();
     void mostraEstado();

@@ -161,6 +161,33 @@ TEST_F(VisualizacaoVisita, TwoWorkstationsAnsweringOneCommentOnlyTheFirstIsKept)
     EXPECT_EQ(comentarios(), "7 3 S 10 30 dias; 21 3 S 10 de B");
 }
 
+TEST_F(VisualizacaoVisita, TheCustomerFileShowsSalesCreditTitlesAndPastVisits)
+{
+    tdb.exec("insert into tc (tccod, tcdes, tctdoc) values (1, 'BOLETO', 'BOL');"
+             "insert into doc (doccod, docempparcod, docdevparcod, doctipo, docsta, docdvenc, docdlan, docv, doctccod) "
+             "values (1, 1, 31, 'CRC', 'LA', '2026-01-10', '2025-12-10', 100, 1), "
+             "(2, 1, 31, 'CRC', 'PG', '2026-01-10', '2025-12-10', 50, 1)");
+    auto v = abre(QLatin1Char('G'));
+    EXPECT_EQ(v->LabelCodigoCliente->Caption(), " Código => 00000031");
+    EXPECT_EQ(v->EditRazao->Text(), "BETA ATIVO");
+    EXPECT_EQ(v->EditCidade->Text(), "RIBEIRAO");
+    // The cancelled invoice stays out of the sales.
+    EXPECT_EQ(v->EditAcumulado->Text(), "200,00");
+    EXPECT_FALSE(v->EditDisponivel->Text().isEmpty());
+    // Realised visits only, newest first, with the text of the current one.
+    EXPECT_EQ(v->QueryVisitaCli.RecordCount(), 2);
+    EXPECT_EQ(v->MemoVisitaCli->Text(), "outra empresa");
+    // The open titles only, with the receivables' interest routine.
+    ASSERT_TRUE(v->QueryExt.Active()) << v->LabelTitulos->Caption().toStdString();
+    ASSERT_EQ(v->QueryExt.RecordCount(), 1);
+    EXPECT_EQ(v->QueryExt.FieldByName(QStringLiteral("docv"))->AsDecimal().toString(2), "100.00");
+    EXPECT_GE(v->QueryExt.FieldByName(QStringLiteral("montante"))->AsDecimal().toDouble(), 100.0);
+
+    // A customer without sales.
+    tdb.exec("insert into visitas (visitas_cod, visitas_cliparcod, visitas_cod_vendedor) values (60, 32, 10)");
+    EXPECT_EQ(abre(QLatin1Char('G'), 60)->EditAcumulado->Text(), "0,00");
+}
+
 TEST_F(VisualizacaoVisita, TheHookOpensTheViewer)
 {
     kv::MostraVisitaHook = kv::ExecutaVisualizacaoVisita;
