@@ -135,14 +135,30 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
     QueryPVI.SetName(QStringLiteral("QueryPVI"));
     QueryPVI.SetDatabase(vuzov);
     DsPVI.SetDataSet(&QueryPVI);
-    GradePedido = kv::GradeEm(TabPedido, "DBGrid2", &DsPVI, 0, 0, 800, 400,
+    QWidget *p = TabPedido;
+    LabelCodigoPedido = kv::RotuloEm(p, "", 8, 8);
+    EditOperacao = leitura(p, "EditOperacao", "Operação da Nota Fiscal", 8, 28, 260);
+    EditVendedorPedido = leitura(p, "EditVendedorPedido", "Vendedor", 276, 28, 200);
+    EditCobranca = leitura(p, "EditCobranca", "Tipo de Cobrança", 484, 28, 180);
+    EditPlano = leitura(p, "EditPlano", "Plano de Pagamento", 672, 28, 180);
+    EditValorPedido = leitura(p, "EditValorPedido", "Valor", 8, 76, 120);
+    kv::RotuloEm(p, "Observação p/ Nota Fiscal", 8, 370);
+    MemoObsNota = new TMemo(p);
+    MemoObsNota->SetName(QStringLiteral("MemoObsNota"));
+    MemoObsNota->SetBounds(8, 388, 420, 70);
+    MemoObsNota->SetReadOnly(true);
+    kv::RotuloEm(p, "Dados para a Cobrança", 440, 370);
+    MemoDadosCobranca = new TMemo(p);
+    MemoDadosCobranca->SetName(QStringLiteral("MemoDadosCobranca"));
+    MemoDadosCobranca->SetBounds(440, 388, 420, 70);
+    MemoDadosCobranca->SetReadOnly(true);
+    GradePedido = kv::GradeEm(TabPedido, "DBGrid2", &DsPVI, 8, 124, 850, 240,
                               {{"pviprocod", "Código"},
                                {"prodes", "Descrição"},
                                {"pvi_val_vendido", "Vl. Vendido"},
                                {"pvivvate", "Vl. Atendido"},
                                {"pviqtde", "Qtde."},
                                {"valortotal", "Vl. Total"}});
-    GradePedido->SetAlign(alClient);
 
     QWidget *c = TabCliente;
     LabelCodigoCliente = kv::RotuloEm(c, "", 8, 8);
@@ -328,6 +344,22 @@ void TFrmManVisitasVisu::mostraCliente(int cliente)
 void TFrmManVisitasVisu::mostraPedido()
 {
     const int pedido = QVisita.FieldByName(QStringLiteral("visitas_cod_pedido"))->AsInteger();
+    const QVariantList cabecalho =
+        RetornaValor(QStringLiteral("select pvcod,pvobs,pvdadoscob,(select pardes from par where parcod=pvparcod),"
+                                    "(select tcdes from tc where tccod=pvtccod),(select ppdes from pp where "
+                                    "ppcod=pvppcod),opnfdes||' - '||coalesce(opnfsta,''),pvvt from pv left join opnf "
+                                    "on opnfcod=pvopnfcod where pvcod=:0 and pvempparcod=:1 and pvsta<>'EX'"),
+                     QVariantList{pedido, CodigoEmpresa})
+            .toList();
+    const bool temPedido = pedido > 0 && cabecalho.value(0).toInt() > 0;
+    LabelCodigoPedido->SetCaption(temPedido ? QStringLiteral(" Código => ") + QString::number(pedido) : QString());
+    MemoObsNota->SetText(temPedido ? cabecalho.value(1).toString() : QString());
+    MemoDadosCobranca->SetText(temPedido ? cabecalho.value(2).toString() : QString());
+    EditVendedorPedido->SetText(temPedido ? cabecalho.value(3).toString() : QString());
+    EditCobranca->SetText(temPedido ? cabecalho.value(4).toString() : QString());
+    EditPlano->SetText(temPedido ? cabecalho.value(5).toString() : QString());
+    EditOperacao->SetText(temPedido ? cabecalho.value(6).toString() : QString());
+    EditValorPedido->SetText(temPedido ? cabecalho.value(7).toString() : QString());
     kv::AbreComValores(QueryPVI,
                        QStringLiteral("select pviprocod,pviuvessegcod,pvipvempparcod,pvi_val_vendido,pvivvate,pviqtde,"
                                       "cast(pviqtde*pvivvate as numeric(14,4)) as valortotal,"

@@ -46,6 +46,9 @@ public:
     TQuery QVisita, QComentario, QueryPVI;
     TDataSource DSVisita, DSComentario, DsPVI;
     TDBGrid *GradePedido;
+    TLabel *LabelCodigoPedido;
+    TEdit *EditOperacao, *EditVendedorPedido, *EditCobranca, *EditPlano, *EditValorPedido;
+    TMemo *MemoObsNota, *MemoDadosCobranca;
 
     // The customer's file: register data, the financial extract and the
     // realised visits.

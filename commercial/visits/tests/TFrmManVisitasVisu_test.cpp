@@ -84,7 +84,16 @@ TEST_F(VisualizacaoVisita, SellerModeAnswersOnlyUnreadCommentsAndTheAnswerComesF
 
 TEST_F(VisualizacaoVisita, SupervisorWritesACommentAndChangesTheVisit)
 {
+    tdb.exec("update pv set pvobs = 'ENTREGAR PELA MANHA' where pvcod = 500 and pvempparcod = 1");
+    // The order taken at the visit, of the current company; a visit without
+    // one shows an empty order.
+    auto comPedido = abre(QLatin1Char('G'), 1);
+    EXPECT_EQ(comPedido->LabelCodigoPedido->Caption(), " Código => 500");
+    EXPECT_EQ(comPedido->MemoObsNota->Text(), "ENTREGAR PELA MANHA");
     auto v = abre(QLatin1Char('G'));
+    EXPECT_TRUE(v->LabelCodigoPedido->Caption().isEmpty());
+    EXPECT_TRUE(v->MemoObsNota->Text().isEmpty());
+    EXPECT_EQ(v->StatusBar1->Panels(2)->Text(), "PESO TOTAL: 0");
     EXPECT_EQ(v->sbIncluirComentario->Caption(), "Incluir");
     v->sbIncluirComentarioClick();
     v->MemoComentario->SetText(QStringLiteral("cobrar retorno"));
