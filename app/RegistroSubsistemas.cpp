@@ -1,6 +1,9 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "commercial/goals/RegistroMetas.h"
+#include "commercial/visits/RegistroVisitas.h"
+#include "commercial/visits/TFrmAddVisita.h"
+#include "commercial/visits/TFrmManVisitasVisu.h"
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
 #include "core/GanchosImpressao.h"
@@ -137,6 +140,11 @@ void RegistraSubsistemas()
 
     // Subsystem 29: sales goals and quotas.
     RegistraTelasMetas();
+    // Subsystem 29: customer visits; the telesales attendance asks for the
+    // next visit through its dialog.
+    RegistraTelasVisitas();
+    AgendaProximaVisitaHook = &ExecutaAgendamentoProximaVisita;
+    MostraVisitaHook = &ExecutaVisualizacaoVisita;
 
     // Subsystem 30: document printing.
     RegistraImpressao();

@@ -1,0 +1,241 @@
+// The customer-service record: the checks in their order, one item per
+// product with the total moved by the difference, the save of the record
+// with its items by key, the closing, and the search over every company.
+
+#include "commercial/visits/FichaAtendimento.h"
+#include "commercial/visits/RegistroVisitas.h"
+#include "commercial/visits/TFormFichaAtendimento.h"
+
+#include "commercial/visits/tests/ApoioVisitas.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
+#include "core/GanchosImpressao.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "shell/RegistroTelas.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+kv::ItemFicha item(int produto, const char *valor, const char *defeito)
+{
+    return {produto, QString(), kv::Decimal::fromString(QString::fromLatin1(valor)), QString::fromLatin1(defeito), {}};
+}
+
+kv::Ficha completa()
+{
+    kv::Ficha f;
+    f.protocolo = QStringLiteral("1001");
+    f.cliente = 30;
+    f.consumidor = 31;
+    f.nota = QStringLiteral("55");
+    f.serie = QStringLiteral("1");
+    f.reclamante = QStringLiteral("JOSE");
+    f.canal = QStringLiteral("TELEFONE");
+    f.encaminhamento = QDate(2026, 4, 2);
+    f.departamento = 1;
+    return f;
+}
+
+TEST(ItensFichaAtendimento, TheSameProductReplacesItsItemAndMovesTheTotalByTheDifference)
+{
+    kv::ItensFicha itens;
+    itens.Entra(item(100, "50.00", "AMASSADO"));
+    itens.Entra(item(101, "20.00", "VENCIDO"));
+    itens.Entra(item(100, "35.50", "RASGADO"));
+    ASSERT_EQ(itens.Itens().size(), 2u);
+    EXPECT_EQ(itens.Item(100)->defeito, "RASGADO");
+    EXPECT_EQ(itens.Total().toString(2), "55.50");
+    itens.Remove(101);
+    EXPECT_EQ(itens.Total().toString(2), "35.50");
+}
+
+TEST(ItensFichaAtendimento, ChecksComeInTheirOrder)
+{
+    kv::ItensFicha itens;
+    itens.Entra(item(100, "10", "X"));
+    struct Caso {
+        const char *caso;
+        std::function<void(kv::Ficha &, kv::ItensFicha &)> muda;
+        const char *mensagem;
+    } casos[] = {
+        {"complete", [](kv::Ficha &, kv::ItensFicha &) {}, ""},
+        {"protocol 0", [](kv::Ficha &f, kv::ItensFicha &) { f.protocolo = QStringLiteral("0"); },
+         "Informe o protocolo."},
+        {"protocol 0 and no customer: only the protocol",
+         [](kv::Ficha &f, kv::ItensFicha &) {
+             f.protocolo = QStringLiteral("0");
+             f.cliente = 0;
+         },
+         "Informe o protocolo."},
+        {"no final consumer", [](kv::Ficha &f, kv::ItensFicha &) { f.consumidor = 0; }, "Informe o consumidor final."},
+        {"series 0", [](kv::Ficha &f, kv::ItensFicha &) { f.serie = QStringLiteral("0"); },
+         "Informe a serie da nota."},
+        {"no department", [](kv::Ficha &f, kv::ItensFicha &) { f.departamento = 0; },
+         "Informe qual o departamento responsável."},
+        {"no forwarding date", [](kv::Ficha &f, kv::ItensFicha &) { f.encaminhamento = {}; },
+         "Informe data do encaminhamento."},
+        {"no channel", [](kv::Ficha &f, kv::ItensFicha &) { f.canal = QStringLiteral(" "); },
+         "Informe o canal de atendimento."},
+        {"no item", [](kv::Ficha &, kv::ItensFicha &i) { i.Remove(100); }, "Informe o produto."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        kv::Ficha f = completa();
+        kv::ItensFicha i = itens;
+        c.muda(f, i);
+        EXPECT_EQ(kv::ConfereFicha(f, i), QString::fromUtf8(c.mensagem));
+    }
+    // A series that is no number is refused by the conversion itself.
+    kv::Ficha f = completa();
+    f.serie = QStringLiteral("A");
+    EXPECT_ANY_THROW(kv::ConfereFicha(f, itens));
+}
+
+struct FichaAtendimento : ::testing::Test, kv::test::BancoVisitas {
+    FichaAtendimento()
+    {
+        tdb.exec("insert into depe (depecod, depedes) values (1, 'QUALIDADE');"
+                 "insert into pro (procod, prodes) values (100, 'ARROZ'), (101, 'FEIJAO'), (102, 'OLEO')");
+    }
+    QString itensGravados() const
+    {
+        return noBanco("select string_agg(concat_ws(' ', faiprocod, faiprovl, faidefeito), '; ' order by faiprocod) "
+                       "from fai");
+    }
+};
+
+TEST_F(FichaAtendimento, TheRecordIsSavedWithItsItemsByKeyAndClosedForGood)
+{
+    kv::ItensFicha itens;
+    itens.Entra(item(100, "50.00", "AMASSADO"));
+    itens.Entra(item(101, "20.00", "VENCIDO"));
+    kv::Ficha f = completa();
+    const int codigo = kv::GravaFicha(f, itens, 1, 9);
+    EXPECT_GT(codigo, 0);
+    EXPECT_EQ(noBanco("select concat_ws(' ', faempparcod, facadusuparcod, faprotocolo, favl, fasta, fafinalizado, "
+                      "fadtfech is null, fadtlanc is not null) from fa"),
+              "1 9 1001 70 AA N t t");
+    EXPECT_EQ(itensGravados(), "100 50 AMASSADO; 101 20 VENCIDO");
+
+    // Reloaded, one item changed, one removed, one added; then finalised by
+    // another company's user.
+    kv::ItensFicha lidos;
+    kv::Ficha g = kv::CarregaFicha(codigo, lidos);
+    EXPECT_EQ(lidos.Total().toString(2), "70.00");
+    lidos.Entra(item(100, "45.00", "AMASSADO"));
+    lidos.Remove(101);
+    lidos.Entra(item(102, "5.00", "VAZANDO"));
+    g.finalizado = true;
+    g.fechamento = QDate(2026, 4, 9);
+    kv::GravaFicha(g, lidos, 2, 7);
+    EXPECT_EQ(itensGravados(), "100 45 AMASSADO; 102 5 VAZANDO");
+    EXPECT_EQ(noBanco("select concat_ws(' ', faempparcod, facadusuparcod, favl, fasta, fafinalizado, fadtfech) from fa"),
+              "2 7 50 FA S 2026-04-09");
+    kv::ItensFicha de_novo;
+    EXPECT_EQ(kv::CarregaFicha(codigo, de_novo).fechamento, QDate(2026, 4, 9));
+}
+
+TEST_F(FichaAtendimento, TheSearchListsEveryCompanysRecordsHighestProtocolFirst)
+{
+    tdb.exec("insert into fa (facod, faempparcod, faprotocolo, facliparcod, fasta) values "
+             "(1, 1, '2001', 30, 'AA'), (2, 2, '2003', 31, 'FA'), (3, 1, '2002', 30, 'AA'), (4, 2, '3001', 30, 'AA')");
+    TQuery q;
+    q.SetDatabase(&db);
+    kv::AbreComValores(q, kv::BuscaFichas(), {QStringLiteral("200%")});
+    QStringList l;
+    for (q.First(); !q.Eof(); q.Next())
+        l << q.FieldByName(QStringLiteral("protocolo"))->AsString();
+    EXPECT_EQ(l.join(QLatin1Char(',')), "2003,2002,2001");
+}
+
+TEST_F(FichaAtendimento, TheScreenRefusesProtocolZeroKeepsOneItemPerProductClosesAndPrints)
+{
+    kv::RegistraTelasVisitas();
+    kv::MostraTela(QStringLiteral("TFormFichaAtendimento"));
+    TFormFichaAtendimento *f = FormFichaAtendimento;
+    ASSERT_TRUE(f);
+    f->tbNovoClick();
+    EXPECT_TRUE(f->DBCBFinalizado->isEnabled());
+    EXPECT_FALSE(f->dtFinalizado->isEnabled());
+    auto entra = [&](const char *produto, const char *valor, const char *defeito) {
+        f->EditProCod->SetText(QString::fromLatin1(produto));
+        f->EditVlVenda->SetText(QString::fromLatin1(valor));
+        f->EditDefeito->SetText(QString::fromLatin1(defeito));
+        QChar enter(13);
+        f->MemoInfoAdicional->OnKeyPress(nullptr, enter);
+    };
+    entra("100", "50,00", "AMASSADO");
+    entra("101", "20,00", "VENCIDO");
+    entra("100", "30,00", "RASGADO");
+    EXPECT_EQ(f->DBGrid2->RowCount(), 2);
+    EXPECT_EQ(f->EditTotal->Text(), "50,00");
+
+    f->DBEdit9->SetText(QStringLiteral("0"));
+    f->DBEditCliparcod->SetText(QStringLiteral("30"));
+    f->DBEditCFiparcod->SetText(QStringLiteral("31"));
+    f->DBEdit6->SetText(QStringLiteral("55"));
+    f->DBEdit7->SetText(QStringLiteral("1"));
+    f->DBEdit8->SetText(QStringLiteral("JOSE"));
+    f->DBEdit10->SetText(QStringLiteral("TELEFONE"));
+    f->DBEditDepeCod->SetText(QStringLiteral("1"));
+    {
+        kv::ModalScript script;
+        script.result(1);
+        f->tbGravarClick();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1), "Informe o protocolo.");
+    }
+    EXPECT_EQ(noBanco("select count(*) from fa"), "0");
+
+    f->DBEdit9->SetText(QStringLiteral("1001"));
+    f->DBCBFinalizado->SetChecked(true);
+    f->DBCBFinalizado->OnClick(nullptr);
+    EXPECT_FALSE(f->DBCBFinalizado->isEnabled());
+    EXPECT_TRUE(f->dtFinalizado->isEnabled());
+    f->dtFinalizado->SetDate(QDate(2026, 4, 9));
+    f->tbGravarClick();
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(noBanco("select concat_ws(' ', faprotocolo, favl, fasta, fadtfech) from fa"), "1001 50 FA 2026-04-09");
+    EXPECT_EQ(f->DBRadioGroup1->ItemIndex(), 1);
+    f->tbAlterarClick();
+    EXPECT_FALSE(f->DBCBFinalizado->isEnabled());
+
+    QStringList impressos;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &formato, const QString &) {
+        impressos << r + QLatin1Char('|') + p.trimmed() + QLatin1Char('|') + formato;
+    };
+    f->tbGravarClick();
+    f->tbImprimirClick();
+    kv::ExecutaRelatorioJasperHook = nullptr;
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos[0].startsWith(QStringLiteral("th_ficha_atendimento|")));
+    EXPECT_TRUE(impressos[0].contains(QStringLiteral("P_FACOD=") + noBanco("select facod from fa")));
+    EXPECT_TRUE(impressos[0].endsWith(QStringLiteral("|VIS")));
+
+    // Deleting asks by the protocol and takes the products along.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        f->tbExcluirClick();
+        ASSERT_EQ(script.shown().size(), 1u);
+        const QString pergunta = script.shown()[0].text;
+        EXPECT_TRUE(pergunta.contains(QStringLiteral("tem certeza que deseja excluir o Protocolo"))
+                    && pergunta.endsWith(QStringLiteral("\"1001\"?")))
+            << pergunta.toStdString();
+    }
+    EXPECT_EQ(noBanco("select count(*) from fa"), "0");
+    EXPECT_EQ(noBanco("select count(*) from fai"), "0");
+    delete FormFichaAtendimento;
+    kv::LimpaRegistroTelas();
+}
+
+} // namespace
