@@ -3,6 +3,7 @@
 #include "commercial/goals/RegistroMetas.h"
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
+#include "core/ComponentesDiversos.h"
 #include "core/GanchosImpressao.h"
 #include "core/GanchosReceber.h"
 #include "core/SaidaImpressao.h"
@@ -12,6 +13,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
+#include "finance/receivables/TFormHistDoc.h"
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
@@ -113,6 +115,8 @@ void RegistraSubsistemas()
         TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo))
             .EfetivarComRenegociacao(caixa, carregamento, parcelas, documentos);
     };
+    // The financial report's document history.
+    MostraHistoricoDocumento = [](int documento) { MostraFormHistDoc(documento); };
 
     // Subsystem 11: the map data module and the loading screens.
     RegistraModuloMapa();
