@@ -10,6 +10,7 @@
 #include "finance/cash/TFormTCxMV.h"
 #include "finance/cash/TFrmExtrMovCx.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
+#include "finance/receivables/TFormBaiEstCR.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormEf.h"
 #include "finance/receivables/TFormGrupo_Conta.h"
@@ -46,6 +47,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormGrupo_Conta"), TelaDe(FormGrupo_Conta));
     // The settlement of delivered loadings.
     RegistraTela(QStringLiteral("TFormEf"), TelaDe(FormEf));
+    // The reversal of receivable write-offs.
+    RegistraTela(QStringLiteral("TFormBaiEstCR"), TelaDe(FormBaiEstCR));
 
     // A manual cash movement is deleted by reversing it (and the other half
     // of a transfer); the screen's list is read again afterwards.

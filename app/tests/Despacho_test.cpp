@@ -273,6 +273,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelordprodcbconsolidado (TFormRelOrdProdCBConsolidado)",
              "formef (TFormEf)",
              "formefbl (TFormEf)",
+             "formbaiestrec (TFormBaiEstCR)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

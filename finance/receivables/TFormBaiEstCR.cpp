@@ -1,0 +1,254 @@
+#include "finance/receivables/TFormBaiEstCR.h"
+
+#include "core/EstadoBotoes.h"
+#include "core/Mensagem.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TCriadorSQL.h"
+#include "core/TGridCustomizado.h"
+#include "finance/receivables/EstornoBaixaReceber.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+
+#include <QRegularExpressionValidator>
+
+TFormBaiEstCR *FormBaiEstCR = nullptr;
+
+namespace {
+
+// The date columns of "Período", in the order of its items.
+const char *const kDatasBaiEst[] = {"docdlan", "docdvenc", "docdpag", "docdbai"};
+
+TEdit *textoFiltroBaiEst(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura)
+{
+    kv::RotuloEm(pai, rotulo, x, y);
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y + 16, largura, 22);
+    return e;
+}
+
+} // namespace
+
+TFormBaiEstCR::TFormBaiEstCR(QWidget *parent) : TFormBase(parent)
+{
+    SetName(QStringLiteral("FormBaiEstCR"));
+    SetCaption(QStringLiteral("Estorno de baixas a receber"));
+    SetKeyPreview(true);
+    resize(1000, 600);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("ESTORNO DE BAIXAS A RECEBER [v23.05.02.02]"));
+    ToolBar1 = kv::BarraPadrao(this, {}, 72, 36);
+    tbEstornar = new TToolButton(ToolBar1, QStringLiteral("tbEstornar"), QStringLiteral("&Estornar"));
+    tbEstornar->SetHint(QStringLiteral("Baixa Parcelas Efetivadas"));
+    tbEstornar->SetEnabled(false);
+    tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
+    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
+    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+
+    GroupBoxFiltro = new TGroupBox(this, QStringLiteral("Filtro"));
+    GroupBoxFiltro->SetName(QStringLiteral("GroupBoxFiltro"));
+    GroupBoxFiltro->SetAlign(alTop);
+    GroupBoxFiltro->SetHeight(120);
+    RGData = kv::EscolhaEm(GroupBoxFiltro, "RGData", "Período",
+                           {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
+                            QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")},
+                           0, 8, 16, 240, 2);
+    DTP1 = kv::DataEm(GroupBoxFiltro, "DTP1", 8, 84);
+    DTP2 = kv::DataEm(GroupBoxFiltro, "DTP2", 126, 84);
+    CheckQualquerData = kv::CaixaEm(GroupBoxFiltro, "CheckQualquerData", "Qualquer Data", 250, 86, 120);
+    EditDocumento = textoFiltroBaiEst(GroupBoxFiltro, "EditDocumento", "Documento", 380, 16, 120);
+    EditNotaFiscal = textoFiltroBaiEst(GroupBoxFiltro, "EditNotaFiscal", "Nota Fiscal", 510, 16, 120);
+    EditValor = textoFiltroBaiEst(GroupBoxFiltro, "EditValor", "Valor", 640, 16, 100);
+    const kv::CodigoBusca tipo =
+        kv::CodigoComLookup(GroupBoxFiltro, "EditTCCod", "Tipo de cobrança", 380, 60,
+                            ProvedorSQL(QStringLiteral("select tcdes from tc where tccod=:0"),
+                                        QStringLiteral("select tccod,tcdes from tc where tcdes like :0 order by tcdes")));
+    EditTCCod = tipo.codigo;
+    EditTCDes = tipo.descricao;
+    bbTC = tipo.botao;
+    EditTCCod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EditTCCod));
+    const kv::CodigoBusca devedor = kv::CodigoComLookup(
+        GroupBoxFiltro, "EditDevCod", "Devedor", 720, 60,
+        ProvedorSQL(QStringLiteral("select pardes as Descrição from par where parcod=:0"),
+                    QStringLiteral("select parcod as Código,pardes as Razão, parfan as Fantasia, parcnpjcpf as CNPJCPF "
+                                   "from par where pardes like :0 order by Razão;")));
+    EditDevCod = devedor.codigo;
+    EditDevDes = devedor.descricao;
+    bbDev = devedor.botao;
+    EditDevCod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EditDevCod));
+
+    QueryDoc.SetName(QStringLiteral("QueryDoc"));
+    QueryDoc.SetDatabase(vuzov);
+    // The marks live only on the screen: nothing is written back.
+    QueryDoc.SetCachedUpdates(true);
+    QueryDoc.OnFilterRecord = [](TDataSet *ds, bool &aceita) {
+        aceita = ds->FieldByName(QStringLiteral("check"))->AsString() == QLatin1String("X");
+    };
+    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
+    DsDoc.SetDataSet(&QueryDoc);
+    DBGrid1 = kv::GradeEm(
+        this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
+        {{"check", " "},         {"doctipo", "Tipo"},        {"docdlan", "Dt.Emissão"},   {"docdvenc", "Dt.Venc"},
+         {"pardes", "Devedor"},  {"cob", "Cob"},             {"doc_notafiscal", "Nota Fiscal"}, {"docv", "Valor"},
+         {"docdescb", "Desc.B"}, {"docjurosb", "Juros.B"},   {"valor_pag", "Valor.Pag"},  {"docdpag", "D.Pag"},
+         {"dias_atraso", "Dias.Atraso"}, {"docnum", "Documento"}, {"docbancod", "Cód.Banco"}, {"banco", "Banco"},
+         {"docag", "Agência"},   {"doccc", "C.Corr"},        {"doc_conta_id", "ID.Conta"}, {"conta", "Conta"},
+         {"doctccod", "ID.Cobrança"}, {"cobranca", "Cobrança"}, {"docsta", "Status"},     {"docdesc", "Desc"},
+         {"docjuros", "Juros"},  {"docdbai", "Data da Baixa"}, {"docdevparcod", "ID.Devedor"},
+         {"docdsta", "Data do Status"}, {"docfunparcod", "Funcionário"}, {"doccod", "ID.Doc"},
+         {"docdonocxcod", "ID.Caixa"}, {"cxdes", "Caixa"}});
+    DBGrid1->SetAlign(alClient);
+    for (int i = 1; i < DBGrid1->ColumnCount(); ++i)
+        DBGrid1->Columns(i)->SetReadOnly(true);
+    m_marcas = std::make_unique<TGridCustomizado>(DBGrid1);
+    DBGrid1->OnTitleClick = [this](TColumn *c) { tituloClicado(c); };
+    StatusBar1 = kv::BarraEstadoEm(this, {200, 200});
+    m_marcas->OnTotais = [this](const TCatalogoCampo &) { MostraTotal(); };
+
+    tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
+    tbEstornar->OnClick = [this](TObject *s) { tbEstornarClick(s); };
+    tbAjuda->OnClick = [](TObject *) { ::Application().HelpContext(0); };
+    tbSair->OnClick = [this](TObject *) { Close(); };
+    OnShow = [this](TObject *s) { FormShow(s); };
+    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, this); };
+}
+
+TFormBaiEstCR::~TFormBaiEstCR()
+{
+    if (FormBaiEstCR == this)
+        FormBaiEstCR = nullptr;
+}
+
+void TFormBaiEstCR::FormShow(TObject *Sender)
+{
+    TFormBase::FormShow(Sender);
+    IniciaForm(this, nullptr);
+    const QDate hoje = DataHoraServidor().date();
+    DTP1->SetDate(hoje);
+    DTP2->SetDate(hoje);
+}
+
+void TFormBaiEstCR::tbSelecionarClick(TObject *)
+{
+    // Every typed filter is a bound value: a quote or a percent sign in the
+    // document number is searched for, never run.
+    QVariantList valores{CodigoEmpresa};
+    QStringList linhas{QStringLiteral(
+        "select cast('' as char(1)) as check, doc.*, pardes, cxdes, tctdoc as cob, tcdes as cobranca, docv - "
+        "coalesce(docdescb, 0) + coalesce(docjurosb, 0) as valor_pag, bandes as banco, conta_descricao as conta, "
+        "case when docdpag is null then greatest(current_date - docdvenc, 0) else cast(docdpag as date) - docdvenc "
+        "end as dias_atraso from doc left join par on docdevparcod = parcod left join cx on docdonocxcod = cxcod "
+        "left join tc on tccod = doctccod left join ban on bancod = docbancod left join conta on conta_id = "
+        "doc_conta_id where doctipo in ('CRC','CRO') and docdbai is not null and docsta = 'BA' and docempparcod = :0")};
+    const auto valor = [&valores](const QVariant &v) {
+        valores << v;
+        return QStringLiteral(":") + QString::number(valores.size() - 1);
+    };
+    if (!CheckQualquerData->Checked()) {
+        const QString coluna = QString::fromLatin1(kDatasBaiEst[qBound(0, RGData->ItemIndex(), 3)]);
+        linhas << QStringLiteral(" and cast(") + coluna + QStringLiteral(" as date) between ") + valor(DTP1->Date())
+                      + QStringLiteral(" and ") + valor(DTP2->Date());
+    }
+    bool ok = false;
+    if (const int tipo = EditTCCod->Text().trimmed().toInt(&ok); ok && tipo > 0)
+        linhas << QStringLiteral(" and doctccod=") + valor(tipo);
+    if (const int devedor = EditDevCod->Text().trimmed().toInt(&ok); ok && devedor > 0)
+        linhas << QStringLiteral(" and docdevparcod=") + valor(devedor);
+    if (const QString t = EditDocumento->Text().trimmed(); !t.isEmpty())
+        linhas << QStringLiteral(" and docnum like ") + valor(QStringLiteral("%") + t + QStringLiteral("%"));
+    if (const QString t = EditNotaFiscal->Text().trimmed(); !t.isEmpty())
+        linhas << QStringLiteral(" and doc_notafiscal like ") + valor(QStringLiteral("%") + t + QStringLiteral("%"));
+    if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
+        linhas << QStringLiteral(" and (docv = cast(") + valor(TextoParaValor(t).toString(4))
+                      + QStringLiteral(" as numeric)) ");
+    linhas << QStringLiteral(" order by docdvenc, docnum");
+    kv::AbreComValores(QueryDoc, linhas.join(QString()), valores);
+    for (const char *c : {"docv", "docdescb", "docjurosb", "valor_pag"})
+        QueryDoc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    m_marcas->DefinirColunaMarcacao(DBGrid1->Columns(0));
+    MostraTotal();
+    const bool linhasListadas = !QueryDoc.IsEmpty();
+    DBGrid1->SetReadOnly(!linhasListadas);
+    DBGrid1->Columns(0)->SetColor(linhasListadas ? clWhite : clInfoBk);
+    tbEstornar->SetEnabled(linhasListadas);
+}
+
+QList<QPair<int, int>> TFormBaiEstCR::Marcados()
+{
+    QList<QPair<int, int>> marcados;
+    if (!QueryDoc.Active())
+        return marcados;
+    const TField *marca = QueryDoc.FieldByName(QStringLiteral("check"));
+    const TField *codigo = QueryDoc.FieldByName(QStringLiteral("doccod"));
+    const TField *empresa = QueryDoc.FieldByName(QStringLiteral("docempparcod"));
+    for (int r = 1; r <= QueryDoc.RecordCount(); ++r)
+        if (QueryDoc.ValueAt(r, marca).toString() == QLatin1String("X"))
+            marcados << qMakePair(QueryDoc.ValueAt(r, codigo).toInt(), QueryDoc.ValueAt(r, empresa).toInt());
+    return marcados;
+}
+
+void TFormBaiEstCR::MostraTotal()
+{
+    kv::Decimal total;
+    if (QueryDoc.Active()) {
+        const TField *marca = QueryDoc.FieldByName(QStringLiteral("check"));
+        const TField *valor = QueryDoc.FieldByName(QStringLiteral("docv"));
+        for (int r = 1; r <= QueryDoc.RecordCount(); ++r)
+            if (QueryDoc.ValueAt(r, marca).toString() == QLatin1String("X"))
+                total = total + kv::Decimal::fromString(QueryDoc.ValueAt(r, valor).toString());
+    }
+    StatusBar1->Panels(0)->SetText(total.format(u"##,#00.00"));
+}
+
+void TFormBaiEstCR::tbEstornarClick(TObject *)
+{
+    if (!QueryDoc.Active())
+        return;
+    QueryDoc.SetFiltered(true);
+    const auto solta = [this] {
+        if (QueryDoc.Active())
+            QueryDoc.SetFiltered(false);
+    };
+    if (Mensagem(QStringLiteral("Deseja realmente efetuar o estorno de baixa dos documentos marcados?"), 16) != 6) {
+        solta();
+        return;
+    }
+    const QList<QPair<int, int>> marcados = Marcados();
+    if (marcados.isEmpty()) {
+        Mensagem(QStringLiteral("Selecione ao menos um documento."), 4);
+        solta();
+        return;
+    }
+    try {
+        for (const auto &[documento, empresa] : marcados) {
+            kv::EstornaBaixaReceber(this, documento, empresa, RelogioEstacao());
+            Mensagem(QStringLiteral("Documento estornado com sucesso."), 8);
+        }
+    } catch (const Exception &e) {
+        // The documents before it stay reversed; the list waits for the
+        // next selection.
+        solta();
+        Mensagem(e.Message(), 4);
+        return;
+    }
+    tbSelecionarClick(nullptr);
+    solta();
+}
+
+void TFormBaiEstCR::tituloClicado(TColumn *coluna)
+{
+    if (coluna && coluna->Index() == 0) {
+        m_marcas->MarcarTodos(coluna);
+        return;
+    }
+    if (coluna && coluna->Field())
+        LocalizaNaColuna(coluna, QStringLiteral("Busca de Documentos"), coluna->Title()->Caption(),
+                         QStringLiteral("Documento não encontrado."));
+}
