@@ -274,6 +274,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formef (TFormEf)",
              "formefbl (TFormEf)",
              "formbaiestrec (TFormBaiEstCR)",
+             "fin_estbairc (TFormBaiEst)",
+             "fin_estbaicp (TFormBaiEst)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

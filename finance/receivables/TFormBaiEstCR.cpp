@@ -9,6 +9,7 @@
 #include "core/TCriadorSQL.h"
 #include "core/TGridCustomizado.h"
 #include "finance/receivables/EstornoBaixaReceber.h"
+#include "finance/receivables/FiltroBaixados.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -22,9 +23,6 @@
 TFormBaiEstCR *FormBaiEstCR = nullptr;
 
 namespace {
-
-// The date columns of "Período", in the order of its items.
-const char *const kDatasBaiEst[] = {"docdlan", "docdvenc", "docdpag", "docdbai"};
 
 TEdit *textoFiltroBaiEst(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura)
 {
@@ -137,8 +135,6 @@ void TFormBaiEstCR::FormShow(TObject *Sender)
 
 void TFormBaiEstCR::tbSelecionarClick(TObject *)
 {
-    // Every typed filter is a bound value: a quote or a percent sign in the
-    // document number is searched for, never run.
     QVariantList valores{CodigoEmpresa};
     QStringList linhas{QStringLiteral(
         "select cast('' as char(1)) as check, doc.*, pardes, cxdes, tctdoc as cob, tcdes as cobranca, docv - "
@@ -147,27 +143,17 @@ void TFormBaiEstCR::tbSelecionarClick(TObject *)
         "end as dias_atraso from doc left join par on docdevparcod = parcod left join cx on docdonocxcod = cxcod "
         "left join tc on tccod = doctccod left join ban on bancod = docbancod left join conta on conta_id = "
         "doc_conta_id where doctipo in ('CRC','CRO') and docdbai is not null and docsta = 'BA' and docempparcod = :0")};
-    const auto valor = [&valores](const QVariant &v) {
-        valores << v;
-        return QStringLiteral(":") + QString::number(valores.size() - 1);
-    };
-    if (!CheckQualquerData->Checked()) {
-        const QString coluna = QString::fromLatin1(kDatasBaiEst[qBound(0, RGData->ItemIndex(), 3)]);
-        linhas << QStringLiteral(" and cast(") + coluna + QStringLiteral(" as date) between ") + valor(DTP1->Date())
-                      + QStringLiteral(" and ") + valor(DTP2->Date());
-    }
-    bool ok = false;
-    if (const int tipo = EditTCCod->Text().trimmed().toInt(&ok); ok && tipo > 0)
-        linhas << QStringLiteral(" and doctccod=") + valor(tipo);
-    if (const int devedor = EditDevCod->Text().trimmed().toInt(&ok); ok && devedor > 0)
-        linhas << QStringLiteral(" and docdevparcod=") + valor(devedor);
-    if (const QString t = EditDocumento->Text().trimmed(); !t.isEmpty())
-        linhas << QStringLiteral(" and docnum like ") + valor(QStringLiteral("%") + t + QStringLiteral("%"));
-    if (const QString t = EditNotaFiscal->Text().trimmed(); !t.isEmpty())
-        linhas << QStringLiteral(" and doc_notafiscal like ") + valor(QStringLiteral("%") + t + QStringLiteral("%"));
-    if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
-        linhas << QStringLiteral(" and (docv = cast(") + valor(TextoParaValor(t).toString(4))
-                      + QStringLiteral(" as numeric)) ");
+    kv::FiltroBaixados filtro;
+    filtro.data = RGData->ItemIndex();
+    filtro.de = DTP1->Date();
+    filtro.ate = DTP2->Date();
+    filtro.qualquerData = CheckQualquerData->Checked();
+    filtro.cobranca = EditTCCod->Text();
+    filtro.devedor = EditDevCod->Text();
+    filtro.documento = EditDocumento->Text();
+    filtro.notaFiscal = EditNotaFiscal->Text();
+    filtro.valor = EditValor->Text();
+    linhas << kv::CondicoesBaixados(filtro, valores);
     linhas << QStringLiteral(" order by docdvenc, docnum");
     kv::AbreComValores(QueryDoc, linhas.join(QString()), valores);
     for (const char *c : {"docv", "docdescb", "docjurosb", "valor_pag"})
