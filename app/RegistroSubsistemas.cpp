@@ -13,6 +13,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
+#include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFormHistDoc.h"
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
@@ -115,6 +116,8 @@ void RegistraSubsistemas()
         TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo))
             .EfetivarComRenegociacao(caixa, carregamento, parcelas, documentos);
     };
+    // The receivables and payables reports' queries live to the end.
+    RegistraModuloDados(QStringLiteral("TDMCPRRel"), [](QObject *dono) -> QObject * { return new TDMCPRRel(dono); });
     // The financial report's document history.
     MostraHistoricoDocumento = [](int documento) { MostraFormHistDoc(documento); };
 
