@@ -8,7 +8,7 @@
 #include "core/TCriadorSQL.h"
 #include "core/TGridCustomizado.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
-#include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/TDMDoc.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -20,18 +20,6 @@
 
 TFormBaiEst *FormBaiEst = nullptr;
 
-namespace {
-
-TEdit *textoFiltroEst(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura)
-{
-    kv::RotuloEm(pai, rotulo, x, y);
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y + 16, largura, 22);
-    return e;
-}
-
-} // namespace
 
 TFormBaiEst::TFormBaiEst(QWidget *parent) : TFormBase(parent)
 {
@@ -48,37 +36,30 @@ TFormBaiEst::TFormBaiEst(QWidget *parent) : TFormBase(parent)
     tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
 
-    GroupBoxFiltro = new TGroupBox(this, QStringLiteral("Filtro"));
-    GroupBoxFiltro->SetName(QStringLiteral("GroupBoxFiltro"));
-    GroupBoxFiltro->SetAlign(alTop);
-    GroupBoxFiltro->SetHeight(120);
-    RGData = kv::EscolhaEm(GroupBoxFiltro, "RGData", "Período",
-                           {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
-                            QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")},
-                           0, 8, 16, 240, 2);
-    DTP1 = kv::DataEm(GroupBoxFiltro, "DTP1", 8, 84);
-    DTP2 = kv::DataEm(GroupBoxFiltro, "DTP2", 126, 84);
-    CheckQualquerData = kv::CaixaEm(GroupBoxFiltro, "CheckQualquerData", "Qualquer Data", 250, 86, 120);
-    EditDocumento = textoFiltroEst(GroupBoxFiltro, "EditDocumento", "Doc/Cheque", 380, 16, 110);
-    EditNotaFiscal = textoFiltroEst(GroupBoxFiltro, "EditNotaFiscal", "Nota Fiscal", 500, 16, 110);
-    EditValor = textoFiltroEst(GroupBoxFiltro, "EditValor", "Valor", 620, 16, 90);
-    EditObs = textoFiltroEst(GroupBoxFiltro, "EditObs", "Obs.", 720, 16, 140);
-    EditNossoNumero = textoFiltroEst(GroupBoxFiltro, "EditNossoNumero", "N.Número", 870, 16, 110);
-    const kv::CodigoBusca tipo = kv::CodigoComLookup(
-        GroupBoxFiltro, "EditTCCod", "Cobrança", 380, 60,
+    const kv::PainelBaixados filtro = kv::CriaPainelBaixados(
+        this, "Doc/Cheque", "Cobrança",
         ProvedorSQL(QStringLiteral("select tcdes as Descricao from tc where tccod=:0"),
-                    QStringLiteral("select tccod,tcdes as Descricao from tc where tcdes like :0 order by tcdes")));
-    EditTCCod = tipo.codigo;
-    EditTCDes = tipo.descricao;
-    bbTC = tipo.botao;
-    const kv::CodigoBusca devedor = kv::CodigoComLookup(
-        GroupBoxFiltro, "EditDevCod", "Devedor", 720, 60,
+                    QStringLiteral("select tccod,tcdes as Descricao from tc where tcdes like :0 order by tcdes")),
         ProvedorSQL(QStringLiteral("select pardes as Descricao,parfan as Fantasia from par where parcod=:0"),
                     QStringLiteral("select parcod,pardes as Descricao,parfan as Fantasia from par where pardes like "
                                    ":0 order by pardes")));
-    EditDevCod = devedor.codigo;
-    EditDevDes = devedor.descricao;
-    bbDev = devedor.botao;
+    m_filtro = std::make_unique<kv::PainelBaixados>(filtro);
+    GroupBoxFiltro = filtro.grupo;
+    RGData = filtro.RGData;
+    DTP1 = filtro.DTP1;
+    DTP2 = filtro.DTP2;
+    CheckQualquerData = filtro.CheckQualquerData;
+    EditDocumento = filtro.EditDocumento;
+    EditNotaFiscal = filtro.EditNotaFiscal;
+    EditValor = filtro.EditValor;
+    EditTCCod = filtro.EditTCCod;
+    EditTCDes = filtro.EditTCDes;
+    bbTC = filtro.bbTC;
+    EditDevCod = filtro.EditDevCod;
+    EditDevDes = filtro.EditDevDes;
+    bbDev = filtro.bbDev;
+    EditObs = kv::TextoFiltroEm(GroupBoxFiltro, "EditObs", "Obs.", 720, 16, 140);
+    EditNossoNumero = kv::TextoFiltroEm(GroupBoxFiltro, "EditNossoNumero", "N.Número", 870, 16, 110);
 
     QueryDoc.SetName(QStringLiteral("QueryDoc"));
     QueryDoc.SetDatabase(vuzov);
@@ -107,7 +88,7 @@ TFormBaiEst::TFormBaiEst(QWidget *parent) : TFormBase(parent)
     for (int i = 1; i < DBGrid1->ColumnCount(); ++i)
         DBGrid1->Columns(i)->SetReadOnly(i != 4);
     m_marcas = std::make_unique<TGridCustomizado>(DBGrid1);
-    DBGrid1->OnTitleClick = [this](TColumn *c) { tituloClicado(c); };
+    DBGrid1->OnTitleClick = [this](TColumn *c) { kv::CliqueTituloBaixados(m_marcas.get(), c); };
     StatusBar1 = kv::BarraEstadoEm(this, {200, 200});
     m_marcas->OnTotais = [this](const TCatalogoCampo &) { MostraTotal(); };
 
@@ -152,16 +133,7 @@ void TFormBaiEst::tbSelecionarClick(TObject *)
         "doc_conta_id where doctipo in ");
     sql += Lado == kv::LadoReceber ? QStringLiteral("('CRC','CRO','CRV')") : QStringLiteral("('CPF','CPO')");
     sql += QStringLiteral(" and docempparcod = :1 and docdbai is not null and docsta = 'BA'");
-    kv::FiltroBaixados filtro;
-    filtro.data = RGData->ItemIndex();
-    filtro.de = DTP1->Date();
-    filtro.ate = DTP2->Date();
-    filtro.qualquerData = CheckQualquerData->Checked();
-    filtro.cobranca = EditTCCod->Text();
-    filtro.devedor = EditDevCod->Text();
-    filtro.documento = EditDocumento->Text();
-    filtro.notaFiscal = EditNotaFiscal->Text();
-    filtro.valor = EditValor->Text();
+    kv::FiltroBaixados filtro = m_filtro->Filtro();
     filtro.observacao = EditObs->Text().toUpper();
     filtro.nossoNumero = EditNossoNumero->Text();
     sql += kv::CondicoesBaixados(filtro, valores) + QStringLiteral(" order by docdvenc, docnum");
@@ -179,15 +151,7 @@ void TFormBaiEst::tbSelecionarClick(TObject *)
 
 void TFormBaiEst::MostraTotal()
 {
-    kv::Decimal total;
-    if (QueryDoc.Active()) {
-        const TField *marca = QueryDoc.FieldByName(QStringLiteral("check"));
-        const TField *valor = QueryDoc.FieldByName(QStringLiteral("valor_pag"));
-        for (int r = 1; r <= QueryDoc.RecordCount(); ++r)
-            if (QueryDoc.ValueAt(r, marca).toString() == QLatin1String("X"))
-                total = total + kv::Decimal::fromString(QueryDoc.ValueAt(r, valor).toString());
-    }
-    StatusBar1->Panels(0)->SetText(total.format(u"##,#00.00"));
+    StatusBar1->Panels(0)->SetText(kv::SomaMarcados(QueryDoc, "valor_pag").format(u"##,#00.00"));
 }
 
 void TFormBaiEst::tbEstornarClick(TObject *)
@@ -220,15 +184,4 @@ void TFormBaiEst::tbEstornarClick(TObject *)
     Mensagem(QStringLiteral("Contas estornadas com sucesso."), 8);
     tbSelecionarClick(nullptr);
     solta();
-}
-
-void TFormBaiEst::tituloClicado(TColumn *coluna)
-{
-    if (coluna && coluna->Index() == 0) {
-        m_marcas->MarcarTodos(coluna);
-        return;
-    }
-    if (coluna && coluna->Field())
-        LocalizaNaColuna(coluna, QStringLiteral("Busca de Documentos"), coluna->Title()->Caption(),
-                         QStringLiteral("Documento não encontrado."));
 }

@@ -14,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+namespace kv {
+struct PainelBaixados;
+}
 class TBitBtn;
 class TCheckBox;
 class TColumn;
@@ -64,9 +67,8 @@ public:
     void MostraTotal();
 
 private:
-    void tituloClicado(TColumn *coluna);
-
     std::unique_ptr<TGridCustomizado> m_marcas;
+    std::unique_ptr<kv::PainelBaixados> m_filtro;
 };
 
 extern TFormBaiEst *FormBaiEst;

@@ -3,13 +3,12 @@
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
-#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
 #include "core/TGridCustomizado.h"
 #include "finance/receivables/EstornoBaixaReceber.h"
-#include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/PainelBaixados.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -18,22 +17,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
-#include <QRegularExpressionValidator>
 
 TFormBaiEstCR *FormBaiEstCR = nullptr;
 
-namespace {
-
-TEdit *textoFiltroBaiEst(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura)
-{
-    kv::RotuloEm(pai, rotulo, x, y);
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y + 16, largura, 22);
-    return e;
-}
-
-} // namespace
 
 TFormBaiEstCR::TFormBaiEstCR(QWidget *parent) : TFormBase(parent)
 {
@@ -50,37 +36,28 @@ TFormBaiEstCR::TFormBaiEstCR(QWidget *parent) : TFormBase(parent)
     tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
 
-    GroupBoxFiltro = new TGroupBox(this, QStringLiteral("Filtro"));
-    GroupBoxFiltro->SetName(QStringLiteral("GroupBoxFiltro"));
-    GroupBoxFiltro->SetAlign(alTop);
-    GroupBoxFiltro->SetHeight(120);
-    RGData = kv::EscolhaEm(GroupBoxFiltro, "RGData", "Período",
-                           {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
-                            QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")},
-                           0, 8, 16, 240, 2);
-    DTP1 = kv::DataEm(GroupBoxFiltro, "DTP1", 8, 84);
-    DTP2 = kv::DataEm(GroupBoxFiltro, "DTP2", 126, 84);
-    CheckQualquerData = kv::CaixaEm(GroupBoxFiltro, "CheckQualquerData", "Qualquer Data", 250, 86, 120);
-    EditDocumento = textoFiltroBaiEst(GroupBoxFiltro, "EditDocumento", "Documento", 380, 16, 120);
-    EditNotaFiscal = textoFiltroBaiEst(GroupBoxFiltro, "EditNotaFiscal", "Nota Fiscal", 510, 16, 120);
-    EditValor = textoFiltroBaiEst(GroupBoxFiltro, "EditValor", "Valor", 640, 16, 100);
-    const kv::CodigoBusca tipo =
-        kv::CodigoComLookup(GroupBoxFiltro, "EditTCCod", "Tipo de cobrança", 380, 60,
-                            ProvedorSQL(QStringLiteral("select tcdes from tc where tccod=:0"),
-                                        QStringLiteral("select tccod,tcdes from tc where tcdes like :0 order by tcdes")));
-    EditTCCod = tipo.codigo;
-    EditTCDes = tipo.descricao;
-    bbTC = tipo.botao;
-    EditTCCod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EditTCCod));
-    const kv::CodigoBusca devedor = kv::CodigoComLookup(
-        GroupBoxFiltro, "EditDevCod", "Devedor", 720, 60,
+    const kv::PainelBaixados filtro = kv::CriaPainelBaixados(
+        this, "Documento", "Tipo de cobrança",
+        ProvedorSQL(QStringLiteral("select tcdes from tc where tccod=:0"),
+                    QStringLiteral("select tccod,tcdes from tc where tcdes like :0 order by tcdes")),
         ProvedorSQL(QStringLiteral("select pardes as Descrição from par where parcod=:0"),
                     QStringLiteral("select parcod as Código,pardes as Razão, parfan as Fantasia, parcnpjcpf as CNPJCPF "
                                    "from par where pardes like :0 order by Razão;")));
-    EditDevCod = devedor.codigo;
-    EditDevDes = devedor.descricao;
-    bbDev = devedor.botao;
-    EditDevCod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EditDevCod));
+    m_filtro = std::make_unique<kv::PainelBaixados>(filtro);
+    GroupBoxFiltro = filtro.grupo;
+    RGData = filtro.RGData;
+    DTP1 = filtro.DTP1;
+    DTP2 = filtro.DTP2;
+    CheckQualquerData = filtro.CheckQualquerData;
+    EditDocumento = filtro.EditDocumento;
+    EditNotaFiscal = filtro.EditNotaFiscal;
+    EditValor = filtro.EditValor;
+    EditTCCod = filtro.EditTCCod;
+    EditTCDes = filtro.EditTCDes;
+    bbTC = filtro.bbTC;
+    EditDevCod = filtro.EditDevCod;
+    EditDevDes = filtro.EditDevDes;
+    bbDev = filtro.bbDev;
 
     QueryDoc.SetName(QStringLiteral("QueryDoc"));
     QueryDoc.SetDatabase(vuzov);
@@ -106,7 +83,7 @@ TFormBaiEstCR::TFormBaiEstCR(QWidget *parent) : TFormBase(parent)
     for (int i = 1; i < DBGrid1->ColumnCount(); ++i)
         DBGrid1->Columns(i)->SetReadOnly(true);
     m_marcas = std::make_unique<TGridCustomizado>(DBGrid1);
-    DBGrid1->OnTitleClick = [this](TColumn *c) { tituloClicado(c); };
+    DBGrid1->OnTitleClick = [this](TColumn *c) { kv::CliqueTituloBaixados(m_marcas.get(), c); };
     StatusBar1 = kv::BarraEstadoEm(this, {200, 200});
     m_marcas->OnTotais = [this](const TCatalogoCampo &) { MostraTotal(); };
 
@@ -143,17 +120,7 @@ void TFormBaiEstCR::tbSelecionarClick(TObject *)
         "end as dias_atraso from doc left join par on docdevparcod = parcod left join cx on docdonocxcod = cxcod "
         "left join tc on tccod = doctccod left join ban on bancod = docbancod left join conta on conta_id = "
         "doc_conta_id where doctipo in ('CRC','CRO') and docdbai is not null and docsta = 'BA' and docempparcod = :0")};
-    kv::FiltroBaixados filtro;
-    filtro.data = RGData->ItemIndex();
-    filtro.de = DTP1->Date();
-    filtro.ate = DTP2->Date();
-    filtro.qualquerData = CheckQualquerData->Checked();
-    filtro.cobranca = EditTCCod->Text();
-    filtro.devedor = EditDevCod->Text();
-    filtro.documento = EditDocumento->Text();
-    filtro.notaFiscal = EditNotaFiscal->Text();
-    filtro.valor = EditValor->Text();
-    linhas << kv::CondicoesBaixados(filtro, valores);
+    linhas << kv::CondicoesBaixados(m_filtro->Filtro(), valores);
     linhas << QStringLiteral(" order by docdvenc, docnum");
     kv::AbreComValores(QueryDoc, linhas.join(QString()), valores);
     for (const char *c : {"docv", "docdescb", "docjurosb", "valor_pag"})
@@ -182,15 +149,7 @@ QList<QPair<int, int>> TFormBaiEstCR::Marcados()
 
 void TFormBaiEstCR::MostraTotal()
 {
-    kv::Decimal total;
-    if (QueryDoc.Active()) {
-        const TField *marca = QueryDoc.FieldByName(QStringLiteral("check"));
-        const TField *valor = QueryDoc.FieldByName(QStringLiteral("docv"));
-        for (int r = 1; r <= QueryDoc.RecordCount(); ++r)
-            if (QueryDoc.ValueAt(r, marca).toString() == QLatin1String("X"))
-                total = total + kv::Decimal::fromString(QueryDoc.ValueAt(r, valor).toString());
-    }
-    StatusBar1->Panels(0)->SetText(total.format(u"##,#00.00"));
+    StatusBar1->Panels(0)->SetText(kv::SomaMarcados(QueryDoc, "docv").format(u"##,#00.00"));
 }
 
 void TFormBaiEstCR::tbEstornarClick(TObject *)
@@ -226,15 +185,4 @@ void TFormBaiEstCR::tbEstornarClick(TObject *)
     }
     tbSelecionarClick(nullptr);
     solta();
-}
-
-void TFormBaiEstCR::tituloClicado(TColumn *coluna)
-{
-    if (coluna && coluna->Index() == 0) {
-        m_marcas->MarcarTodos(coluna);
-        return;
-    }
-    if (coluna && coluna->Field())
-        LocalizaNaColuna(coluna, QStringLiteral("Busca de Documentos"), coluna->Title()->Caption(),
-                         QStringLiteral("Documento não encontrado."));
 }

@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 
+namespace kv {
+struct PainelBaixados;
+}
 class TBitBtn;
 class TCheckBox;
 class TColumn;
@@ -62,11 +65,11 @@ public:
 private:
     // The marked rows' (document, company), in list order.
     QList<QPair<int, int>> Marcados();
-    void tituloClicado(TColumn *coluna);
     // Panel 1: the face value of the marked rows.
     void MostraTotal();
 
     std::unique_ptr<TGridCustomizado> m_marcas;
+    std::unique_ptr<kv::PainelBaixados> m_filtro;
 };
 
 extern TFormBaiEstCR *FormBaiEstCR;

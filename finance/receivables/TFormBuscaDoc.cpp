@@ -6,6 +6,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "finance/receivables/PainelBaixados.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -16,18 +17,6 @@
 #include <QRegularExpressionValidator>
 #include <QStringList>
 
-namespace {
-
-TEdit *textoBuscaDoc(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura)
-{
-    kv::RotuloEm(pai, rotulo, x, y);
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetBounds(x, y + 16, largura, 22);
-    return e;
-}
-
-} // namespace
 
 TFormBuscaDoc::TFormBuscaDoc(QWidget *parent, TQuery *alvo, TDataSet *cheques, bool listaCheques,
                              const QString &papel)
@@ -80,10 +69,10 @@ TFormBuscaDoc::TFormBuscaDoc(QWidget *parent, TQuery *alvo, TDataSet *cheques, b
     DtIni = kv::DataEm(corpo, "DtIni", 170, 96);
     DtFim = kv::DataEm(corpo, "DtFim", 290, 96);
     CheckQualquerData = kv::CaixaEm(corpo, "CheckQualquerData", "Qualquer Data", 410, 98, 120);
-    EditDocumento = textoBuscaDoc(corpo, "EditDocumento", "Doc/Cheque", 8, 140, 110);
-    EditNotaFiscal = textoBuscaDoc(corpo, "EditNotaFiscal", "N.Fiscal", 128, 140, 110);
-    EditNossoNumero = textoBuscaDoc(corpo, "EditNossoNumero", "N.Número", 248, 140, 110);
-    EditValor = textoBuscaDoc(corpo, "EditValor", "Valor", 368, 140, 90);
+    EditDocumento = kv::TextoFiltroEm(corpo, "EditDocumento", "Doc/Cheque", 8, 140, 110);
+    EditNotaFiscal = kv::TextoFiltroEm(corpo, "EditNotaFiscal", "N.Fiscal", 128, 140, 110);
+    EditNossoNumero = kv::TextoFiltroEm(corpo, "EditNossoNumero", "N.Número", 248, 140, 110);
+    EditValor = kv::TextoFiltroEm(corpo, "EditValor", "Valor", 368, 140, 90);
     RGSituacao = kv::EscolhaEm(corpo, "RGSituacao", "Situação",
                                {QStringLiteral("Todos os Títulos"), QStringLiteral("Aguardando Baixa"),
                                 QStringLiteral("Aguardando Compensação")},
