@@ -4,10 +4,16 @@
 
 #include "finance/receivables/TDMCPR.h"
 
+#include "finance/receivables/DocumentoFinanceiro.h"
+#include "finance/receivables/TDMDoc.h"
 #include "finance/tests/ApoioReceber.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -110,6 +116,44 @@ TEST_F(ModuloTitulo, CancellingATitleReversesOnlyTheWrittenOffDocumentAndLeavesE
     const QString antes = Parcelas() + Situacao() + noBanco("select count(*) from docs");
     EXPECT_NE(Falha([&] { titulo->CancelaTitulo(); }).indexOf("está fechado"), -1);
     EXPECT_EQ(Parcelas() + Situacao() + noBanco("select count(*) from docs"), antes);
+}
+
+TEST_F(ModuloTitulo, CancellingWhileAnotherWorkstationWritesOffReversesThatWriteOff)
+{
+    tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprvt) values (10, 600, 'CRO', 50, 100);"
+             "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgtccod, cprpgsta) values "
+             "(10, 600, 1, 100, 1, 'E'); insert into cde values (10, 600, 1, 911); select setval('seq_cxmv', 809)");
+    Documento(911, "LA", 1, "100");
+    // Workstation B writes 911 off in a transaction it keeps open.
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    {
+        QObject donoB;
+        auto *b = kv::CriaDataModule<TDMDoc>(&donoB);
+        ASSERT_TRUE(b->BaixarDocumentos(Lote({{911, "100"}}).get(), 1, kv::LadoReceber, false, false, false));
+    }
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+
+    // A cancels the title meanwhile: it waits for B's write-off and then
+    // reverses it, so no written-off money is left on a cancelled title.
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    auto *titulo = kv::CriaDataModule<TDMCPR>(&dono);
+    titulo->Abrir(QVariantList{600, 10});
+    const QString falha = Falha([&] { titulo->CancelaTitulo(); });
+    terminaB.join();
+    EXPECT_EQ(falha, "");
+    EXPECT_EQ(noBanco("select docsta from doc where doccod = 911"), "EX");
+    EXPECT_EQ(noBanco("select string_agg(trim(tcxmvsigla) || ' ' || cxmvtipo || ' ' || cxmvv, ', ' order by cxmvcod) "
+                      "from cxmv join tcxmv on tcxmvcod = cxmvtcxmvcod where cxmvdoccod = 911"),
+              "BR C 100, EL D 100");
 }
 
 TEST_F(ModuloTitulo, ReactivatingGivesEToInstalmentsWithADocumentAndAToTheOthers)
