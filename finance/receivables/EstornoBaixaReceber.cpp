@@ -56,6 +56,11 @@ void estornaNaTransacao(int documento, int empresa, const QDateTime &agoraEstaca
     if (movimento > 0 && status != StatusDoc::Antecipado) {
         ExecutaComValores(QStringLiteral("update cxmv set cxmvsta = 'X' where cxmvcod = :0 and cxmvempparcod = :1 "),
                           {movimento, empresa});
+        // The movement's open status interval ends where its cancellation
+        // begins, so that it keeps exactly one current status.
+        ExecutaComValores(QStringLiteral("update cxmvs set cxmvsdhf = :0 where cxmvscxmvempparcod = :1 and "
+                                         "cxmvscxmvcod = :2 and cxmvsdhf is null"),
+                          {agoraEstacao, empresa, movimento});
         ExecutaComValores(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,"
                                          "cxmvsdhf,cxmvsobs,cxmvsparcod) values (:0,:1,:2,:3,:4,:5,:6)"),
                           {empresa, movimento, QStringLiteral("X"), agoraEstacao, agoraEstacao,

@@ -95,6 +95,8 @@ TEST_F(EstornoBaixas, EachDocumentReturnsToItsEarlierStatusAndItsWriteOffMovemen
     EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', cxmvscxmvcod, cxmvscxmvsta, cxmvsdhi, cxmvsdhf, cxmvsobs, "
                       "cxmvsparcod), ',') from cxmvs where cxmvscxmvsta = 'X'"),
               "851 X 2026-03-27 14:30:00 2026-03-27 14:30:00 Movimento referente a Estorno no Caixa. 101");
+    // Its earlier status interval ends there.
+    EXPECT_EQ(noBanco("select count(*) from cxmvs where cxmvscxmvcod = 851 and cxmvsdhf is null"), "0");
 }
 
 TEST_F(EstornoBaixas, AWriteOffOnADayItsRegisterClosedIsRefusedAndTheBatchStopsThere)
