@@ -6,6 +6,7 @@
 #include "commercial/visits/TFrmManVisitasVisu.h"
 #include "core/Aplicacao.h"
 #include "core/CamposCodigo.h"
+#include "core/ComponentesDiversos.h"
 #include "core/GanchosImpressao.h"
 #include "core/GanchosReceber.h"
 #include "core/SaidaImpressao.h"
@@ -15,6 +16,8 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
+#include "finance/receivables/TDMCPRRel.h"
+#include "finance/receivables/TFormHistDoc.h"
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
@@ -116,6 +119,10 @@ void RegistraSubsistemas()
         TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo))
             .EfetivarComRenegociacao(caixa, carregamento, parcelas, documentos);
     };
+    // The receivables and payables reports' queries live to the end.
+    RegistraModuloDados(QStringLiteral("TDMCPRRel"), [](QObject *dono) -> QObject * { return new TDMCPRRel(dono); });
+    // The financial report's document history.
+    MostraHistoricoDocumento = [](int documento) { MostraFormHistDoc(documento); };
 
     // Subsystem 11: the map data module and the loading screens.
     RegistraModuloMapa();

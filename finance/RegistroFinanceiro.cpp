@@ -10,6 +10,8 @@
 #include "finance/cash/TFormTCxMV.h"
 #include "finance/cash/TFrmExtrMovCx.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
+#include "finance/receivables/TFormBaiEst.h"
+#include "finance/receivables/TFormBaiEstCR.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormEf.h"
 #include "finance/receivables/TFormGrupo_Conta.h"
@@ -46,6 +48,11 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormGrupo_Conta"), TelaDe(FormGrupo_Conta));
     // The settlement of delivered loadings.
     RegistraTela(QStringLiteral("TFormEf"), TelaDe(FormEf));
+    // The reversal of receivable write-offs.
+    RegistraTela(QStringLiteral("TFormBaiEstCR"), TelaDe(FormBaiEstCR));
+    // The reversal through the document module, of the side the menu names.
+    RegistraTela(QStringLiteral("TFormBaiEst"),
+                 TelaDe<TFormBaiEst>(FormBaiEst, [](TFormBaiEst &f, const QVariant &modo) { f.Lado = modo.toString(); }));
 
     // A manual cash movement is deleted by reversing it (and the other half
     // of a transfer); the screen's list is read again afterwards.

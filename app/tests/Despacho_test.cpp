@@ -300,6 +300,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formportariaocorr (TFormPortariaOcorr)",
              "formtiposervico (TFormTipoServico)",
              "formservico (TFormServico)",
+             "formbaiestrec (TFormBaiEstCR)",
+             "fin_estbairc (TFormBaiEst)",
+             "fin_estbaicp (TFormBaiEst)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

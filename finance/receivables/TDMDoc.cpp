@@ -214,10 +214,10 @@ bool TDMDoc::ValidarBaixa(TDataSet *documentos, int caixa, bool agrupar, bool ti
     return true;
 }
 
-void TDMDoc::BloquearDocumentos(TDataSet *documentos)
+std::map<std::pair<int, int>, QString> TDMDoc::BloquearDocumentos(TDataSet *documentos)
 {
     // Company by company and lower codes first, so that two workstations
-    // writing off overlapping batches wait for each other instead of each
+    // changing overlapping batches wait for each other instead of each
     // holding a part.
     std::map<int, QStringList> porEmpresa;
     for (documentos->First(); !documentos->Eof(); documentos->Next())
@@ -232,13 +232,21 @@ void TDMDoc::BloquearDocumentos(TDataSet *documentos)
             status[{empresa, campoDoc(travados.get(), "doccod")->AsInteger()}] =
                 textoDoc(travados.get(), "docsta").trimmed();
     }
-    // Written off by another workstation since the check: its write-off
+    return status;
+}
+
+void TDMDoc::ExigirStatus(TDataSet *documentos, const std::function<bool(const QString &)> &aceito,
+                          const QString &antes, const QString &depois)
+{
+    const auto status = BloquearDocumentos(documentos);
+    // Changed by another workstation since this one listed it: that change
     // stands and this batch writes nothing.
-    for (documentos->First(); !documentos->Eof(); documentos->Next())
-        if (status[{campoDoc(documentos, "docempparcod")->AsInteger(), campoDoc(documentos, "doccod")->AsInteger()}]
-            == kv::StatusDoc::Baixado)
-            throw Exception(QStringLiteral("O Documento: ") + textoDoc(documentos, "docnum")
-                            + QStringLiteral(" já foi baixado anteriormente"));
+    for (documentos->First(); !documentos->Eof(); documentos->Next()) {
+        const auto s =
+            status.find({campoDoc(documentos, "docempparcod")->AsInteger(), campoDoc(documentos, "doccod")->AsInteger()});
+        if (!aceito(s == status.end() ? QString() : s->second))
+            throw Exception(antes + textoDoc(documentos, "docnum") + depois);
+    }
 }
 
 bool TDMDoc::BaixarDocumentos(TDataSet *documentos, int caixa, const QString &lado, bool descontoCheque,
@@ -247,7 +255,9 @@ bool TDMDoc::BaixarDocumentos(TDataSet *documentos, int caixa, const QString &la
     const QDateTime momento = DataHoraServidor();
     TControleTransacao::IniciarTransacao(&m_lote);
     try {
-        BloquearDocumentos(documentos);
+        ExigirStatus(
+            documentos, [](const QString &s) { return s != kv::StatusDoc::Baixado; }, QStringLiteral("O Documento: "),
+            QStringLiteral(" já foi baixado anteriormente"));
         const int agrupamento =
             agrupar ? RetornaValor(QStringLiteral("select nextval('seq_agrupdoc')")).toInt() : 0;
         for (documentos->First(); !documentos->Eof(); documentos->Next()) {
@@ -454,10 +464,16 @@ void TDMDoc::EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDa
         throw Exception(Mensagens.join(QLatin1Char('\n')));
 }
 
-void TDMDoc::ProcessarEstornos(TDataSet *documentos, const std::function<void(TDataSet *)> &estorno)
+void TDMDoc::ProcessarEstornos(TDataSet *documentos, const QString &status, const QString &operacao,
+                               const std::function<void(TDataSet *)> &estorno)
 {
     TControleTransacao::IniciarTransacao(&m_lote);
     try {
+        // Two workstations reversing one document: the second finds it
+        // reversed already and posts no second reversal.
+        ExigirStatus(
+            documentos, [&status](const QString &s) { return s == status; }, operacao + QStringLiteral(" do documento: "),
+            QStringLiteral(" já foi estornada."));
         for (documentos->First(); !documentos->Eof(); documentos->Next()) {
             AbrirDaLinha(documentos);
             estorno(documentos);
@@ -471,7 +487,7 @@ void TDMDoc::ProcessarEstornos(TDataSet *documentos, const std::function<void(TD
 
 bool TDMDoc::EstornarBaixas(TDataSet *documentos, const QString &lado)
 {
-    ProcessarEstornos(documentos, [this, &lado](TDataSet *linha) {
+    ProcessarEstornos(documentos, kv::StatusDoc::Baixado, QStringLiteral("A baixa"), [this, &lado](TDataSet *linha) {
         EstornarDocumento(EstornoBaixa, false, campoDoc(linha, "dtconciliacao")->AsDateTime(), lado,
                           campoDoc(linha, "valor_pag")->AsDecimal());
     });
@@ -480,7 +496,8 @@ bool TDMDoc::EstornarBaixas(TDataSet *documentos, const QString &lado)
 
 bool TDMDoc::EstornarAntecipacoes(TDataSet *documentos, bool mesmaDataConciliacao, const QDateTime &data)
 {
-    ProcessarEstornos(documentos, [this, mesmaDataConciliacao, &data](TDataSet *linha) {
+    ProcessarEstornos(documentos, kv::StatusDoc::Antecipado, QStringLiteral("A antecipação"),
+                      [this, mesmaDataConciliacao, &data](TDataSet *linha) {
         EstornarDocumento(EstornoAntecipacao, mesmaDataConciliacao, data, QString(),
                           campoDoc(linha, "valor_pag")->AsDecimal());
     });

@@ -21,6 +21,8 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 class TDMCxmv;
@@ -87,11 +89,18 @@ private:
                        const kv::Decimal &valor);
     void EstornarDocumento(TipoEstorno tipo, bool dataDoMovimento, const QDateTime &data, const QString &lado,
                            const kv::Decimal &valor);
-    // Opens each row's document and runs `estorno` on it, in one transaction.
-    void ProcessarEstornos(TDataSet *documentos, const std::function<void(TDataSet *)> &estorno);
-    // Locks the rows' documents (company by company, lower codes first) and
-    // refuses the first one already written off.
-    void BloquearDocumentos(TDataSet *documentos);
+    // Locks the rows' documents, then opens each one and runs `estorno` on
+    // it, in one transaction; a document no longer in `status` refuses the
+    // batch, naming the operation.
+    void ProcessarEstornos(TDataSet *documentos, const QString &status, const QString &operacao,
+                           const std::function<void(TDataSet *)> &estorno);
+    // Locks the rows' documents (company by company, lower codes first);
+    // their current statuses by (company, code).
+    std::map<std::pair<int, int>, QString> BloquearDocumentos(TDataSet *documentos);
+    // BloquearDocumentos, then refuses the first row whose status `aceito`
+    // refuses with antes + its number + depois.
+    void ExigirStatus(TDataSet *documentos, const std::function<bool(const QString &)> &aceito, const QString &antes,
+                      const QString &depois);
     void AbrirDaLinha(TDataSet *linha);
     TDMCxmv *Movimento();
 

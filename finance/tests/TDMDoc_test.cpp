@@ -258,6 +258,48 @@ TEST_F(ModuloDocumento, TwoWorkstationsWritingOffOneDocumentEndWithOneWriteOff)
     EXPECT_EQ(noBanco("select count(*) from cxmv where cxmvcod > 809"), "1");
 }
 
+TEST_F(ModuloDocumento, TwoWorkstationsReversingOneWriteOffPostOneReversal)
+{
+    Documento(906, "BA", 1, "60");
+    tdb.exec("insert into docs values (10, 906, 'BA', '2026-03-20 10:00', 101)");
+    Movimento(805, 1, "BR", 1, "60", "2026-03-20", 10, 906);
+    tdb.exec("select setval('seq_cxmv', 809)");
+    // Workstation B reverses 906 in a transaction it keeps open.
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    {
+        QObject donoB;
+        auto *b = kv::CriaDataModule<TDMDoc>(&donoB);
+        ASSERT_TRUE(b->EstornarBaixas(Lote({{906, "60"}}).get(), kv::LadoReceber));
+    }
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+
+    // A listed 906 as written off before B's reversal was seen: it waits for
+    // B and then finds the write-off reversed.
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    const auto lote = Lote({{906, "60"}});
+    const QString recusa = Falha([&] { modulo->EstornarBaixas(lote.get(), kv::LadoReceber); });
+    terminaB.join();
+    EXPECT_EQ(recusa, "A baixa do documento: NF906 já foi estornada.");
+    EXPECT_EQ(noBanco("select docsta from doc where doccod = 906"), "LA");
+    EXPECT_EQ(noBanco("select count(*) from cxmv where cxmvcod > 809"), "1");
+    EXPECT_EQ(noBanco("select count(*) from docs where docsdoccod = 906"), "3");
+
+    // An advance reversed already is refused the same way, before any post.
+    const QString antes = Tudo();
+    EXPECT_EQ(Falha([&] { modulo->EstornarAntecipacoes(Lote({{901, "100"}}).get(), true, QDateTime()); }),
+              "A antecipação do documento: NF901 já foi estornada.");
+    EXPECT_EQ(Tudo(), antes);
+}
+
 TEST_F(ModuloDocumento, AMissingMovementKindIsRefusedNamingItsAbbreviation)
 {
     Documento(906, "BA", 1, "60");

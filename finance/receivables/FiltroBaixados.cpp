@@ -1,0 +1,40 @@
+#include "finance/receivables/FiltroBaixados.h"
+
+#include "core/RotinasNumero.h"
+#include "platform/db/Decimal.h"
+
+#include <QStringList>
+
+namespace kv {
+
+QString CondicoesBaixados(const FiltroBaixados &f, QVariantList &valores)
+{
+    static const char *const datas[] = {"docdlan", "docdvenc", "docdpag", "docdbai"};
+    const auto valor = [&valores](const QVariant &v) {
+        valores << v;
+        return QStringLiteral(":") + QString::number(valores.size() - 1);
+    };
+    const auto contem = [](const QString &t) { return QStringLiteral("%") + t + QStringLiteral("%"); };
+    QString sql;
+    if (!f.qualquerData)
+        sql += QStringLiteral(" and cast(") + QString::fromLatin1(datas[qBound(0, f.data, 3)])
+               + QStringLiteral(" as date) between ") + valor(f.de) + QStringLiteral(" and ") + valor(f.ate);
+    bool ok = false;
+    if (const int tipo = f.cobranca.trimmed().toInt(&ok); ok && tipo > 0)
+        sql += QStringLiteral(" and doctccod=") + valor(tipo);
+    if (const int devedor = f.devedor.trimmed().toInt(&ok); ok && devedor > 0)
+        sql += QStringLiteral(" and docdevparcod=") + valor(devedor);
+    if (const QString t = f.nossoNumero.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and docnn like ") + valor(contem(t));
+    if (const QString t = f.observacao.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and upper(docobs) like ") + valor(contem(t));
+    if (const QString t = f.documento.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and docnum like ") + valor(contem(t));
+    if (const QString t = f.notaFiscal.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and cast(doc_notafiscal as varchar(254)) like ") + valor(contem(t));
+    if (const QString t = f.valor.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and (docv = cast(") + valor(TextoParaValor(t).toString(4)) + QStringLiteral(" as numeric)) ");
+    return sql;
+}
+
+} // namespace kv

@@ -1,0 +1,95 @@
+#include "finance/receivables/PainelBaixados.h"
+
+#include "core/TGridCustomizado.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+
+#include <QRegularExpressionValidator>
+
+namespace kv {
+
+FiltroBaixados PainelBaixados::Filtro() const
+{
+    FiltroBaixados f;
+    f.data = RGData->ItemIndex();
+    f.de = DTP1->Date();
+    f.ate = DTP2->Date();
+    f.qualquerData = CheckQualquerData->Checked();
+    f.cobranca = EditTCCod->Text();
+    f.devedor = EditDevCod->Text();
+    f.documento = EditDocumento->Text();
+    f.notaFiscal = EditNotaFiscal->Text();
+    f.valor = EditValor->Text();
+    return f;
+}
+
+TEdit *TextoFiltroEm(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura)
+{
+    RotuloEm(pai, rotulo, x, y);
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetBounds(x, y + 16, largura, 22);
+    return e;
+}
+
+PainelBaixados CriaPainelBaixados(QWidget *form, const char *rotuloDocumento, const char *rotuloCobranca,
+                                  const TProvedorSQL &cobranca, const TProvedorSQL &devedor)
+{
+    PainelBaixados p;
+    p.grupo = new TGroupBox(form, QStringLiteral("Filtro"));
+    p.grupo->SetName(QStringLiteral("GroupBoxFiltro"));
+    p.grupo->SetAlign(alTop);
+    p.grupo->SetHeight(120);
+    p.RGData = EscolhaEm(p.grupo, "RGData", "Período",
+                         {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
+                          QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")},
+                         0, 8, 16, 240, 2);
+    p.DTP1 = DataEm(p.grupo, "DTP1", 8, 84);
+    p.DTP2 = DataEm(p.grupo, "DTP2", 126, 84);
+    p.CheckQualquerData = CaixaEm(p.grupo, "CheckQualquerData", "Qualquer Data", 250, 86, 120);
+    p.EditDocumento = TextoFiltroEm(p.grupo, "EditDocumento", rotuloDocumento, 380, 16, 110);
+    p.EditNotaFiscal = TextoFiltroEm(p.grupo, "EditNotaFiscal", "Nota Fiscal", 500, 16, 110);
+    p.EditValor = TextoFiltroEm(p.grupo, "EditValor", "Valor", 620, 16, 90);
+    const CodigoBusca tipo = CodigoComLookup(p.grupo, "EditTCCod", rotuloCobranca, 380, 60, cobranca);
+    p.EditTCCod = tipo.codigo;
+    p.EditTCDes = tipo.descricao;
+    p.bbTC = tipo.botao;
+    const CodigoBusca dev = CodigoComLookup(p.grupo, "EditDevCod", "Devedor", 720, 60, devedor);
+    p.EditDevCod = dev.codigo;
+    p.EditDevDes = dev.descricao;
+    p.bbDev = dev.botao;
+    for (TEdit *e : {p.EditTCCod, p.EditDevCod})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
+    return p;
+}
+
+Decimal SomaMarcados(const TDataSet &lista, const char *coluna)
+{
+    Decimal total;
+    if (!lista.Active())
+        return total;
+    const TField *marca = lista.FieldByName(QStringLiteral("check"));
+    const TField *valor = lista.FieldByName(QString::fromLatin1(coluna));
+    for (int r = 1; r <= lista.RecordCount(); ++r)
+        if (lista.ValueAt(r, marca).toString() == QLatin1String("X"))
+            total = total + Decimal::fromString(lista.ValueAt(r, valor).toString());
+    return total;
+}
+
+void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna)
+{
+    if (coluna && coluna->Index() == 0) {
+        marcas->MarcarTodos(coluna);
+        return;
+    }
+    if (coluna && coluna->Field())
+        LocalizaNaColuna(coluna, QStringLiteral("Busca de Documentos"), coluna->Title()->Caption(),
+                         QStringLiteral("Documento não encontrado."));
+}
+
+} // namespace kv

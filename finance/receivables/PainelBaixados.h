@@ -1,0 +1,50 @@
+#pragma once
+// What the two write-off reversal screens share: their filter group over
+// written-off documents, the total of the marked rows and the clicks on the
+// grid's titles.
+
+#include "core/TCriadorSQL.h"
+#include "finance/receivables/FiltroBaixados.h"
+#include "platform/db/Decimal.h"
+
+class QWidget;
+class TBitBtn;
+class TCheckBox;
+class TColumn;
+class TDataSet;
+class TDateTimePicker;
+class TEdit;
+class TGridCustomizado;
+class TGroupBox;
+class TRadioGroup;
+
+namespace kv {
+
+struct PainelBaixados {
+    TGroupBox *grupo = nullptr;
+    TRadioGroup *RGData = nullptr;
+    TDateTimePicker *DTP1 = nullptr, *DTP2 = nullptr;
+    TCheckBox *CheckQualquerData = nullptr;
+    TEdit *EditDocumento = nullptr, *EditNotaFiscal = nullptr, *EditValor = nullptr;
+    TEdit *EditTCCod = nullptr, *EditTCDes = nullptr, *EditDevCod = nullptr, *EditDevDes = nullptr;
+    TBitBtn *bbTC = nullptr, *bbDev = nullptr;
+
+    // What the controls hold now (observation and our number are the
+    // caller's).
+    FiltroBaixados Filtro() const;
+};
+
+// The group "Filtro" on top of the form: "Período" with its four date kinds,
+// two dates and "Qualquer Data", the document, invoice and amount edits and
+// the collection-type and debtor lookups over the providers given.
+PainelBaixados CriaPainelBaixados(QWidget *form, const char *rotuloDocumento, const char *rotuloCobranca,
+                                  const TProvedorSQL &cobranca, const TProvedorSQL &devedor);
+// A caption with an edit under it.
+TEdit *TextoFiltroEm(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura);
+// The sum of the column over the rows marked 'X' of the list.
+Decimal SomaMarcados(const TDataSet &lista, const char *coluna);
+// The mark column's title marks or unmarks every row; another title searches
+// its column.
+void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna);
+
+} // namespace kv
