@@ -1993,6 +1993,8 @@ begin
            where pvipvempparcod = v_nf.nfempparcod and pvipvcod = v_novo) t
    where pvempparcod = v_nf.nfempparcod and pvcod = v_novo;
   return query select v_novo, 'Nota fiscal ' || v_nf.nfnum || ' copiada';
+end $$;
+
 -- Invoice cancellation ----------------------------------------------------
 -- Cancels one invoice in the caller's transaction: the invoice to 'EX' with
 -- its history row, its goods back into the stock its operation moved (the
