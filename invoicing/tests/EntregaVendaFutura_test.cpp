@@ -5,6 +5,7 @@
 // sale, and the cancel button.
 
 #include "invoicing/issue/EntregaVendaFutura.h"
+#include "invoicing/issue/TFormLNFVF.h"
 
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
@@ -13,9 +14,15 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QInputDialog>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +194,74 @@ TEST_F(VendaFutura, TheChooserListsSalesWithALiveNfeAndOnlyDeliveriesInModeL)
             texto << QString::number(n);
         EXPECT_EQ(texto.join(QLatin1Char(' ')), QLatin1String(c.esperado)) << c.modo << c.propria << c.carregamento;
     }
+}
+
+TEST_F(VendaFutura, TheChooserAsksTotalOrPartialAndChoosesOnlyARow)
+{
+    venda(9001);
+    venda(9002);
+    tdb.exec("update nf set nfcadhorario = '2024-05-03 10:00' where nfcod = 9002");
+    TFormLNFVF f;
+    f.Modo = QLatin1Char('N');
+    f.SoEmissaoPropria = true;
+    f.JuncaoAdicional = kv::JuncaoNFeVendaFutura();
+    kv::test::showActive(&f);
+    EXPECT_EQ(f.windowTitle(), "Lançamento de Venda Futura");
+    EXPECT_TRUE(f.RGDev->isVisible());
+    // Newest first, with its items.
+    EXPECT_EQ(f.QueryNF.RecordCount(), 2);
+    EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), 9002);
+    EXPECT_EQ(f.QueryNFItens.RecordCount(), 2);
+
+    // No row starts with 77: the current row stays.
+    {
+        kv::ModalScript script;
+        script.call([](QDialog &d) {
+            static_cast<QInputDialog &>(d).setTextValue(QStringLiteral("77"));
+            d.accept();
+        });
+        script.press(QStringLiteral("&OK"));
+        f.DBGridNFTitleClick(f.DBGridNF->Columns(0));
+        EXPECT_EQ(corpo(script.last()), "Nota não encontrada.");
+        EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), 9002);
+    }
+    {
+        kv::ModalScript script;
+        script.call([](QDialog &d) {
+            static_cast<QInputDialog &>(d).setTextValue(QStringLiteral("9001"));
+            d.accept();
+        });
+        f.DBGridNFTitleClick(f.DBGridNF->Columns(0));
+        EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), 9001);
+    }
+
+    f.RGDev->SetItemIndex(-1);
+    f.DBGridNF->setFocus();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(corpo(script.last()), "Selecione Devolução Total/Parcial");
+        EXPECT_EQ(f.ModalResult(), 0);
+    }
+    f.RGDev->SetItemIndex(0);
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(f.ModalResult(), mrOk);
+
+    // Mode 'L' with a loading that holds nothing: Enter leaves it open, Esc
+    // cancels.
+    TFormLNFVF l;
+    l.Modo = QLatin1Char('L');
+    l.EditCarCod->SetText(QStringLiteral("5"));
+    kv::test::showActive(&l);
+    EXPECT_EQ(l.windowTitle(), "Listando Notas de Venda Futura");
+    EXPECT_EQ(l.RGDev->ItemIndex(), -1);
+    EXPECT_TRUE(l.QueryNF.IsEmpty());
+    l.DBGridNF->setFocus();
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(l.ModalResult(), 0);
+    kv::test::key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    EXPECT_EQ(l.ModalResult(), mrCancel);
 }
 
 TEST(ValorProporcional, SharesRoundHalvesToTheEvenCent)
