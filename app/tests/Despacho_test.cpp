@@ -216,6 +216,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formimprrom (TFormImprRom)",
              "formrelfatdia (TFormRelFatDia)",
              "formoutrasnfes (TFormOutrasNFEs)",
+             "formvendfut (TFormVendFut)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",

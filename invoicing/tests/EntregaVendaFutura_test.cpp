@@ -6,6 +6,7 @@
 
 #include "invoicing/issue/EntregaVendaFutura.h"
 #include "invoicing/issue/TFormLNFVF.h"
+#include "invoicing/issue/TFormVendFut.h"
 
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
@@ -14,6 +15,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
@@ -262,6 +264,60 @@ TEST_F(VendaFutura, TheChooserAsksTotalOrPartialAndChoosesOnlyARow)
     EXPECT_EQ(l.ModalResult(), 0);
     kv::test::key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     EXPECT_EQ(l.ModalResult(), mrCancel);
+}
+
+TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancellation)
+{
+    int aberturas = 0;
+    kv::RegistraTela(QStringLiteral("TFormCancNF"),
+                     kv::Tela{[&aberturas](const QVariant &) { ++aberturas; }, [] { return false; }});
+    venda(9001);
+    auto *f = new TFormVendFut;
+    kv::test::showActive(f);
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            c.RGDev->SetItemIndex(1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbNovo->Click();
+    }
+    EXPECT_EQ(f->EditVendaNum->Text(), "9001");
+    EXPECT_EQ(f->Mobs->Text(), " Nota de venda futura referente à nota: 9001 Serie:1 De:02/05/2024");
+    ASSERT_EQ(f->QueryNFIDev.RecordCount(), 2);
+    // A quantity above what remains does not stay in the row.
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(8));
+    EXPECT_THROW(f->QueryNFIDev.Post(), Exception);
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    f->QueryNFIDev.Post();
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select nfnum || ' ' || trim_scale(nfvl) from nf where nfvendfutnfcod = 9001"), "101 49.4");
+    EXPECT_EQ(f->EditNum->Text(), "101");
+
+    // Found again: the sale box names the sale, not the delivery.
+    f->EditVendaNum->SetText(QString());
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            EXPECT_EQ(c.QueryNF.RecordCount(), 1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbBuscar->Click();
+    }
+    EXPECT_EQ(f->EditNum->Text(), "101");
+    EXPECT_EQ(f->EditVendaNum->Text(), "9001");
+    EXPECT_EQ(f->QueryNFIDev.RecordCount(), 1);
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        f->tbExcluir->Click();
+        EXPECT_EQ(corpo(script.last()), "Deseja realmente cancelar esta nota fiscal?");
+    }
+    EXPECT_EQ(aberturas, 1);
+    delete f;
 }
 
 TEST(ValorProporcional, SharesRoundHalvesToTheEvenCent)
