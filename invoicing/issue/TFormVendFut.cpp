@@ -57,19 +57,14 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetAlign(alTop);
     PanelTitulo->SetHeight(26);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    tbNovo = kv::BotaoPadrao(ToolBar1, "tbNovo");
-    tbBuscar = new TToolButton(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                               QStringLiteral("Buscar entrega de venda futura"));
-    tbGravar = kv::BotaoPadrao(ToolBar1, "tbGravar");
-    tbExcluir = new TToolButton(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Cancelar"),
-                                QStringLiteral("Cancelar a nota fiscal"));
-    tbImprimir = kv::BotaoPadrao(ToolBar1, "tbImprimir");
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    ToolBar1->SetButtonSize(80, 36);
+    ToolBar1 = kv::BarraPadrao(this,
+                               {{&tbNovo, "tbNovo"},
+                                {&tbBuscar, "tbBuscar"},
+                                {&tbGravar, "tbGravar"},
+                                {&tbExcluir, "tbExcluir"},
+                                {&tbImprimir, "tbImprimir"},
+                                {&tbSair, "tbSair"}},
+                               80, 36);
 
     auto *corpo = new QWidget(this);
     corpo->setGeometry(0, 70, 900, 560);
@@ -118,17 +113,40 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     Mobs->SetName(QStringLiteral("Mobs"));
     Mobs->setGeometry(4, 472, 892, 80);
 
-    // A typed quantity passes the row checks before it stays.
+    // A typed quantity passes the row checks before it stays. Rows are
+    // matched by their keys: a refused save leaves out the empty ones.
     QueryNFIDev.BeforePost = [this](TDataSet *d) {
-        if (!m_montando)
-            kv::DefineQuantidadeItem(Entrega, std::size_t(d->RecNo() - 1),
-                                     d->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal());
+        if (m_montando)
+            return;
+        const auto chave = [d](const char *c) { return d->FieldByName(QLatin1String(c))->AsInteger(); };
+        for (std::size_t i = 0; i < Entrega.itens.size(); ++i)
+            if (Entrega.itens[i].value(QStringLiteral("nfiprocod")).toInt() == chave("nfiprocod")
+                && Entrega.itens[i].value(QStringLiteral("nfiuvecod")).toInt() == chave("nfiuvecod"))
+                kv::DefineQuantidadeItem(Entrega, i, d->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal());
     };
     QueryNfiLoteDev.BeforePost = [this](TDataSet *d) {
-        if (!m_montando)
-            kv::DefineQuantidadeLote(Entrega, std::size_t(d->RecNo() - 1),
-                                     d->FieldByName(QStringLiteral("nfiloteqtde"))->AsDecimal());
+        if (m_montando)
+            return;
+        const auto chave = [d](const char *c) { return d->FieldByName(QLatin1String(c))->AsInteger(); };
+        for (std::size_t i = 0; i < Entrega.lotes.size(); ++i) {
+            const QVariantMap &l = Entrega.lotes[i];
+            if (l.value(QStringLiteral("nfiloteprocod")).toInt() == chave("nfiloteprocod")
+                && l.value(QStringLiteral("nfiloteuvecod")).toInt() == chave("nfiloteuvecod")
+                && l.value(QStringLiteral("nfilotelotecod")).toInt() == chave("nfilotelotecod"))
+                kv::DefineQuantidadeLote(Entrega, i, d->FieldByName(QStringLiteral("nfiloteqtde"))->AsDecimal());
+        }
     };
+
+    // The batch grid shows the current item's batches.
+    QueryNfiLoteDev.OnFilterRecord = [this](TDataSet *d, bool &aceita) {
+        TField *item = QueryNFIDev.Active() ? QueryNFIDev.FindField(QStringLiteral("nfiprocod")) : nullptr;
+        aceita = item
+                 && d->FieldByName(QStringLiteral("nfiloteprocod"))->AsInteger() == item->AsInteger()
+                 && d->FieldByName(QStringLiteral("nfiloteuvecod"))->AsInteger()
+                        == QueryNFIDev.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger();
+    };
+    QueryNFIDev.AfterScroll = [this](TDataSet *) { filtraLotes(); };
+    QueryNFIDev.AfterPost = [this](TDataSet *) { mostraTotal(); };
 
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
@@ -155,6 +173,42 @@ void TFormVendFut::botoes()
     DBGridNFIDev->SetReadOnly(!novo);
     DBGridNfiLotes->SetReadOnly(!novo);
     Mobs->SetReadOnly(!novo);
+}
+
+void TFormVendFut::filtraLotes()
+{
+    if (m_montando || !QueryNfiLoteDev.Active())
+        return;
+    QueryNfiLoteDev.SetFiltered(true);
+    QueryNfiLoteDev.ApplyFilter();
+    GBLotes->setVisible(!QueryNfiLoteDev.IsEmpty());
+}
+
+// "Total: " and the value of the delivery at the sale's unit prices.
+void TFormVendFut::mostraTotal()
+{
+    if (m_montando)
+        return;
+    kv::Decimal total;
+    if (Nota > 0) {
+        kv::Decimal::fromVariant(
+            RetornaValor(QStringLiteral("select coalesce(sum(v.nfivlunit * d.nfiqtde), 0) from nfi d join nf on nfcod = "
+                                        "d.nfinfcod join nfi v on v.nfinfcod = nfvendfutnfcod and v.nfiprocod = "
+                                        "d.nfiprocod and v.nfiuvecod = d.nfiuvecod where d.nfinfcod = :0"),
+                         Nota),
+            &total);
+    } else {
+        for (const QVariantMap &i : Entrega.itens)
+            for (const QVariantMap &v : Entrega.itensVenda)
+                if (v.value(QStringLiteral("nfiprocod")) == i.value(QStringLiteral("nfiprocod"))
+                    && v.value(QStringLiteral("nfiuvecod")) == i.value(QStringLiteral("nfiuvecod"))) {
+                    kv::Decimal preco, qtde;
+                    kv::Decimal::fromVariant(v.value(QStringLiteral("nfivlunit")), &preco);
+                    kv::Decimal::fromVariant(i.value(QStringLiteral("nfiqtde")), &qtde);
+                    total += preco.multiply(qtde);
+                }
+    }
+    StatusBar1->Panels(2)->SetText(QStringLiteral("Total: ") + total.format(u"#,##0.00"));
 }
 
 void TFormVendFut::escolhe(QChar modo)
@@ -195,6 +249,7 @@ void TFormVendFut::mostraNova()
                             .toString());
     Mobs->SetText(Entrega.observacao);
     m_montando = true;
+    QueryNfiLoteDev.SetFiltered(false);
     kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {0});
     for (const QVariantMap &i : Entrega.itens) {
         QueryNFIDev.Append();
@@ -212,7 +267,9 @@ void TFormVendFut::mostraNova()
     }
     QueryNfiLoteDev.First();
     m_montando = false;
-    GBLotes->setVisible(!Entrega.lotes.empty());
+    QueryNFIDev.First();
+    filtraLotes();
+    mostraTotal();
     botoes();
 }
 
@@ -242,10 +299,12 @@ void TFormVendFut::MostraEntrega(int nota)
     EditVendaSerie->SetText(v.value(1).toString());
     EditVendaCliente->SetText(v.value(2).toString());
     m_montando = true;
+    QueryNfiLoteDev.SetFiltered(false);
     kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {nota});
     kv::AbreComValores(QueryNfiLoteDev, QueryNfiLoteDev.SQL.Text(), {nota});
     m_montando = false;
-    GBLotes->setVisible(!QueryNfiLoteDev.IsEmpty());
+    filtraLotes();
+    mostraTotal();
     botoes();
 }
 

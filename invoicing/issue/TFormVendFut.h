@@ -62,6 +62,8 @@ private:
     void escolhe(QChar modo);
     void mostraNova();
     void botoes();
+    void filtraLotes();
+    void mostraTotal();
     bool m_montando = false;
 };
 

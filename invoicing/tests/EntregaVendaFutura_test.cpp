@@ -292,6 +292,12 @@ TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancel
     EXPECT_THROW(f->QueryNFIDev.Post(), Exception);
     f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
     f->QueryNFIDev.Post();
+    EXPECT_EQ(f->StatusBar1->Panels(2)->Text(), "Total: 42,86");
+    // ARROZ has no batches; SAL shows its two.
+    EXPECT_TRUE(f->GBLotes->isHidden());
+    f->QueryNFIDev.Next();
+    EXPECT_FALSE(f->GBLotes->isHidden());
+    EXPECT_EQ(f->QueryNfiLoteDev.RecordCount(), 2);
     f->DBEditOPNFCod->SetText(QStringLiteral("265"));
     f->tbGravar->Click();
     EXPECT_EQ(noBanco("select nfnum || ' ' || trim_scale(nfvl) from nf where nfvendfutnfcod = 9001"), "101 49.4");
