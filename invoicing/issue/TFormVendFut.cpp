@@ -121,8 +121,11 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
         const auto chave = [d](const char *c) { return d->FieldByName(QLatin1String(c))->AsInteger(); };
         for (std::size_t i = 0; i < Entrega.itens.size(); ++i)
             if (Entrega.itens[i].value(QStringLiteral("nfiprocod")).toInt() == chave("nfiprocod")
-                && Entrega.itens[i].value(QStringLiteral("nfiuvecod")).toInt() == chave("nfiuvecod"))
+                && Entrega.itens[i].value(QStringLiteral("nfiuvecod")).toInt() == chave("nfiuvecod")) {
                 kv::DefineQuantidadeItem(Entrega, i, d->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal());
+                d->FieldByName(QStringLiteral("nficfopcod"))
+                    ->SetValue(Entrega.itens[i].value(QStringLiteral("nficfopcod")));
+            }
     };
     QueryNfiLoteDev.BeforePost = [this](TDataSet *d) {
         if (m_montando)

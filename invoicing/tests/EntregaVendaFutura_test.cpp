@@ -293,6 +293,7 @@ TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancel
     f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
     f->QueryNFIDev.Post();
     EXPECT_EQ(f->StatusBar1->Panels(2)->Text(), "Total: 42,86");
+    EXPECT_EQ(f->QueryNFIDev.FieldByName(QStringLiteral("nficfopcod"))->AsInteger(), 5117);
     // ARROZ has no batches; SAL shows its two.
     EXPECT_TRUE(f->GBLotes->isHidden());
     f->QueryNFIDev.Next();
