@@ -542,6 +542,8 @@ void PostaEntrega(EntregaVendaFutura &e, const QString &descricaoOperacao)
 
 void GravaEntrega(EntregaVendaFutura &e)
 {
+    if (e.gravada)
+        throw Exception(QStringLiteral("Esta entrega já foi gravada."));
     const QVariantMap &c = e.cabecalho;
     const int codigo = inteiro(c, "nfcod");
     const int empresa = CodigoEmpresa;
@@ -615,6 +617,7 @@ void GravaEntrega(EntregaVendaFutura &e)
         TControleTransacao::DesfazerTransacao(&dono);
         throw;
     }
+    e.gravada = true;
     ExecutaSQL(QStringLiteral("select f_tratar_bloqueada(:0)"), CodigoEmpresa);
 }
 

@@ -46,6 +46,7 @@ struct EntregaVendaFutura {
     std::vector<QVariantMap> itens;
     std::vector<QVariantMap> lotes;
     bool postada = false;
+    bool gravada = false;  // committed: never saved a second time
 };
 
 // The title every stock movement of a delivery names as its origin.

@@ -333,8 +333,10 @@ void TFormVendFut::tbGravarClick(TObject *)
         Entrega.observacao = Mobs->Text();
         kv::PostaEntrega(Entrega, EditOPNFDes->Text());
         kv::GravaEntrega(Entrega);
-        MostraEntrega(Entrega.cabecalho.value(QStringLiteral("nfcod")).toInt());
     });
+    // Shown as stored even when what follows the commit failed.
+    if (Entrega.gravada)
+        MostraEntrega(Entrega.cabecalho.value(QStringLiteral("nfcod")).toInt());
 }
 
 void TFormVendFut::tbExcluirClick(TObject *)

@@ -535,6 +535,9 @@ create trigger tst_falha before insert on estlotemv for each row execute functio
     EXPECT_EQ(noBanco("select nfnum from nf where nfvendfutnfcod = 9001"), "101");
     EXPECT_EQ(sequencia(), "101");
     EXPECT_EQ(escrito(), "1 nf, 2 nfi, 2 nfe, 2 estmv, 1 estlotemv, estcli 4/2/7/4");
+    // Once stored it is never stored again.
+    EXPECT_EQ(falha([&] { kv::GravaEntrega(e); }), "Esta entrega já foi gravada.");
+    EXPECT_EQ(escrito(), "1 nf, 2 nfi, 2 nfe, 2 estmv, 1 estlotemv, estcli 4/2/7/4");
 }
 
 TEST_F(VendaFutura, TwoWorkstationsDeliveringTheLastUnitsSaveOnlyOne)
