@@ -5,6 +5,7 @@
 #include "invoicing/cancellation/TFormEstCancNF.h"
 #include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/issue/TFormOutrasNFEs.h"
+#include "invoicing/issue/TFormVendFut.h"
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/run/ContextoFaturamento.h"
@@ -55,6 +56,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormEstCancNF"), TelaDe(FormEstCancNF));
     RegistraTela(QStringLiteral("TFormManNFSai"), TelaDe(FormManNFSai));
     RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
+    RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

@@ -218,6 +218,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formimprrom (TFormImprRom)",
              "formrelfatdia (TFormRelFatDia)",
              "formoutrasnfes (TFormOutrasNFEs)",
+             "formvendfut (TFormVendFut)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",

@@ -1,0 +1,352 @@
+#include "invoicing/issue/TFormVendFut.h"
+
+#include "core/EstadoBotoes.h"
+#include "core/Mensagem.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TCriadorLookup.h"
+#include "invoicing/issue/TFormLNFVF.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+
+TFormVendFut *FormVendFut = nullptr;
+
+namespace {
+
+const char *const kOperacaoPorCodigo =
+    "select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as Descrição from opnf where "
+    "(opnfcod = :0) and opnfsit <> 'I' and (opnfnat = 'S') and  (opnftopnfcod in  ('SR')  )";
+const char *const kOperacaoBusca =
+    "select opnfcod,Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as Descrição from opnf "
+    "where (opnfnat = 'S') and opnfsit <> 'I' and  (opnftopnfcod in  ('SR')  ) and (Cast(opnfdes||' '||'-'||' '||"
+    "Cast(opnfsta as varchar(2)) as varchar(254)) like :0) order by Descrição";
+
+TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = true)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QLatin1String(nome));
+    e->SetReadOnly(leitura);
+    e->SetBounds(x, y, largura, 22);
+    return e;
+}
+
+void prepara(TQuery &q, TDataSource &fonte, const char *nome, const char *sql)
+{
+    q.SetName(QLatin1String(nome));
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(QLatin1String(sql));
+    q.SetCachedUpdates(true);
+    fonte.SetDataSet(&q);
+}
+
+} // namespace
+
+TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
+{
+    SetName(QStringLiteral("FormVendFut"));
+    SetCaption(QStringLiteral("Venda Futura"));
+    SetKeyPreview(true);
+    resize(900, 640);
+
+    PanelTitulo = new TPanel(this, kv::TituloVendaFutura());
+    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
+    PanelTitulo->SetAlign(alTop);
+    PanelTitulo->SetHeight(26);
+    ToolBar1 = kv::BarraPadrao(this,
+                               {{&tbNovo, "tbNovo"},
+                                {&tbBuscar, "tbBuscar"},
+                                {&tbGravar, "tbGravar"},
+                                {&tbExcluir, "tbExcluir"},
+                                {&tbImprimir, "tbImprimir"},
+                                {&tbSair, "tbSair"}},
+                               80, 36);
+
+    auto *corpo = new QWidget(this);
+    corpo->setGeometry(0, 70, 900, 560);
+    GBVenda = new TGroupBox(corpo, QStringLiteral("NF de Venda"));
+    GBVenda->setGeometry(4, 0, 440, 56);
+    EditVendaNum = edit(GBVenda, "EditVendaNum", 8, 24, 80);
+    EditVendaSerie = edit(GBVenda, "EditVendaSerie", 92, 24, 50);
+    EditVendaCliente = edit(GBVenda, "EditVendaCliente", 146, 24, 286);
+    GBDev = new TGroupBox(corpo, QStringLiteral("NF de Devolução"));
+    GBDev->setGeometry(448, 0, 448, 110);
+    EditNum = edit(GBDev, "EditNum", 8, 24, 80);
+    EditSerie = edit(GBDev, "EditSerie", 92, 24, 50);
+    EditPardes = edit(GBDev, "EditPardes", 146, 24, 220);
+    EditSta = edit(GBDev, "EditSta", 370, 24, 70);
+    DBEditOPNFCod = edit(GBDev, "DBEditOPNFCod", 8, 60, 80, false);
+    bbOpnf = new TBitBtn(GBDev);
+    bbOpnf->SetName(QStringLiteral("bbOpnf"));
+    bbOpnf->SetBounds(90, 60, 24, 22);
+    EditOPNFDes = edit(GBDev, "EditOPNFDes", 118, 60, 320);
+    new TCriadorLookup(DBEditOPNFCod, {EditOPNFDes}, bbOpnf, [](QObject *, quint8 tipo, QString &sql) {
+        sql = QString::fromUtf8(tipo == 1 ? kOperacaoPorCodigo : kOperacaoBusca);
+    });
+
+    prepara(QueryNFIDev, DsNFIDev, "QueryNFIDev",
+            "select nfiprocod,nfiuvecod,nfiuvedes,nfiqtde,nficfopcod from nfi where nfinfcod = :0 order by nfiprocod");
+    prepara(QueryNfiLoteDev, DsNfiLoteDev, "QueryNfiLoteDev",
+            "select nfiloteprocod,nfiloteuvecod,nfilotelotecod,nfiloteqtde from nfilote where nfilotenfcod = :0 "
+            "Order by nfilotelotecod");
+    DBGridNFIDev = new TDBGrid(corpo);
+    DBGridNFIDev->SetName(QStringLiteral("DBGridNFIDev"));
+    DBGridNFIDev->SetDataSource(&DsNFIDev);
+    DBGridNFIDev->setGeometry(4, 114, 892, 230);
+    const char *const colunas[][2] = {
+        {"nfiprocod", "Código"}, {"nfiuvedes", "Embalagem"}, {"nfiqtde", "Qt.Entrega"}, {"nficfopcod", "CFOP"}};
+    for (const auto &c : colunas)
+        DBGridNFIDev->AddColumn(QLatin1String(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
+    GBLotes = new TGroupBox(corpo, QStringLiteral("Lotes usados"));
+    GBLotes->setGeometry(4, 348, 892, 120);
+    DBGridNfiLotes = new TDBGrid(GBLotes);
+    DBGridNfiLotes->SetName(QStringLiteral("DBGridNfiLotes"));
+    DBGridNfiLotes->SetDataSource(&DsNfiLoteDev);
+    DBGridNfiLotes->setGeometry(4, 18, 884, 98);
+    DBGridNfiLotes->AddColumn(QStringLiteral("nfilotelotecod"))->Title()->SetCaption(QStringLiteral("Cód.Lote"));
+    DBGridNfiLotes->AddColumn(QStringLiteral("nfiloteqtde"))->Title()->SetCaption(QStringLiteral("Qt.Entrega"));
+    Mobs = new TMemo(corpo);
+    Mobs->SetName(QStringLiteral("Mobs"));
+    Mobs->setGeometry(4, 472, 892, 80);
+
+    // A typed quantity passes the row checks before it stays. Rows are
+    // matched by their keys: a refused save leaves out the empty ones.
+    QueryNFIDev.BeforePost = [this](TDataSet *d) {
+        if (m_montando)
+            return;
+        const auto chave = [d](const char *c) { return d->FieldByName(QLatin1String(c))->AsInteger(); };
+        for (std::size_t i = 0; i < Entrega.itens.size(); ++i)
+            if (Entrega.itens[i].value(QStringLiteral("nfiprocod")).toInt() == chave("nfiprocod")
+                && Entrega.itens[i].value(QStringLiteral("nfiuvecod")).toInt() == chave("nfiuvecod")) {
+                kv::DefineQuantidadeItem(Entrega, i, d->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal());
+                d->FieldByName(QStringLiteral("nficfopcod"))
+                    ->SetValue(Entrega.itens[i].value(QStringLiteral("nficfopcod")));
+            }
+    };
+    QueryNfiLoteDev.BeforePost = [this](TDataSet *d) {
+        if (m_montando)
+            return;
+        const auto chave = [d](const char *c) { return d->FieldByName(QLatin1String(c))->AsInteger(); };
+        for (std::size_t i = 0; i < Entrega.lotes.size(); ++i) {
+            const QVariantMap &l = Entrega.lotes[i];
+            if (l.value(QStringLiteral("nfiloteprocod")).toInt() == chave("nfiloteprocod")
+                && l.value(QStringLiteral("nfiloteuvecod")).toInt() == chave("nfiloteuvecod")
+                && l.value(QStringLiteral("nfilotelotecod")).toInt() == chave("nfilotelotecod"))
+                kv::DefineQuantidadeLote(Entrega, i, d->FieldByName(QStringLiteral("nfiloteqtde"))->AsDecimal());
+        }
+    };
+
+    // The batch grid shows the current item's batches.
+    QueryNfiLoteDev.OnFilterRecord = [this](TDataSet *d, bool &aceita) {
+        TField *item = QueryNFIDev.Active() ? QueryNFIDev.FindField(QStringLiteral("nfiprocod")) : nullptr;
+        aceita = item
+                 && d->FieldByName(QStringLiteral("nfiloteprocod"))->AsInteger() == item->AsInteger()
+                 && d->FieldByName(QStringLiteral("nfiloteuvecod"))->AsInteger()
+                        == QueryNFIDev.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger();
+    };
+    QueryNFIDev.AfterScroll = [this](TDataSet *) { filtraLotes(); };
+    QueryNFIDev.AfterPost = [this](TDataSet *) { mostraTotal(); };
+
+    tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
+    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
+    tbSair->OnClick = [this](TObject *) { Close(); };
+    botoes();
+}
+
+TFormVendFut::~TFormVendFut()
+{
+    if (FormVendFut == this)
+        FormVendFut = nullptr;
+}
+
+void TFormVendFut::botoes()
+{
+    const bool novo = Entrega.venda > 0 && Nota == 0;
+    tbGravar->SetEnabled(novo);
+    tbImprimir->SetEnabled(Nota > 0);
+    tbExcluir->SetEnabled(Nota > 0);
+    DBEditOPNFCod->SetReadOnly(!novo);
+    DBGridNFIDev->SetReadOnly(!novo);
+    DBGridNfiLotes->SetReadOnly(!novo);
+    Mobs->SetReadOnly(!novo);
+}
+
+void TFormVendFut::filtraLotes()
+{
+    if (m_montando || !QueryNfiLoteDev.Active())
+        return;
+    QueryNfiLoteDev.SetFiltered(true);
+    QueryNfiLoteDev.ApplyFilter();
+    GBLotes->setVisible(!QueryNfiLoteDev.IsEmpty());
+}
+
+// "Total: " and the value of the delivery at the sale's unit prices.
+void TFormVendFut::mostraTotal()
+{
+    if (m_montando)
+        return;
+    kv::Decimal total;
+    if (Nota > 0) {
+        kv::Decimal::fromVariant(
+            RetornaValor(QStringLiteral("select coalesce(sum(v.nfivlunit * d.nfiqtde), 0) from nfi d join nf on nfcod = "
+                                        "d.nfinfcod join nfi v on v.nfinfcod = nfvendfutnfcod and v.nfiprocod = "
+                                        "d.nfiprocod and v.nfiuvecod = d.nfiuvecod where d.nfinfcod = :0"),
+                         Nota),
+            &total);
+    } else {
+        for (const QVariantMap &i : Entrega.itens)
+            for (const QVariantMap &v : Entrega.itensVenda)
+                if (v.value(QStringLiteral("nfiprocod")) == i.value(QStringLiteral("nfiprocod"))
+                    && v.value(QStringLiteral("nfiuvecod")) == i.value(QStringLiteral("nfiuvecod"))) {
+                    kv::Decimal preco, qtde;
+                    kv::Decimal::fromVariant(v.value(QStringLiteral("nfivlunit")), &preco);
+                    kv::Decimal::fromVariant(i.value(QStringLiteral("nfiqtde")), &qtde);
+                    total += preco.multiply(qtde);
+                }
+    }
+    StatusBar1->Panels(2)->SetText(QStringLiteral("Total: ") + total.format(u"#,##0.00"));
+}
+
+void TFormVendFut::escolhe(QChar modo)
+{
+    TFormLNFVF chooser;
+    chooser.Modo = modo;
+    chooser.SoEmissaoPropria = true;
+    chooser.JuncaoAdicional = kv::JuncaoNFeVendaFutura();
+    if (chooser.ShowModal() != mrOk)
+        return;
+    const int nota = chooser.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger();
+    if (modo == QLatin1Char('L')) {
+        MostraEntrega(nota);
+        return;
+    }
+    const bool total = chooser.RGDev->ItemIndex() == 0;
+    Nota = 0;
+    kv::ComAviso([&] {
+        // A building stopped (no CFOP) keeps the rows built so far.
+        struct Mostra {
+            TFormVendFut *f;
+            ~Mostra() { f->mostraNova(); }
+        } mostra{this};
+        kv::MontaEntrega(Entrega, nota, total);
+    });
+}
+
+void TFormVendFut::mostraNova()
+{
+    const QVariantMap &v = Entrega.notaVenda;
+    EditVendaNum->SetText(v.value(QStringLiteral("nfnum")).toString());
+    EditVendaSerie->SetText(v.value(QStringLiteral("nfserie")).toString());
+    EditVendaCliente->SetText(v.value(QStringLiteral("pardes")).toString());
+    for (TEdit *e : {EditNum, EditSerie, EditSta, DBEditOPNFCod, EditOPNFDes})
+        e->SetText(QString());
+    EditPardes->SetText(RetornaValor(QStringLiteral("select pardes from par where parcod=:0"),
+                                     Entrega.cabecalho.value(QStringLiteral("nfparcod")))
+                            .toString());
+    Mobs->SetText(Entrega.observacao);
+    m_montando = true;
+    QueryNfiLoteDev.SetFiltered(false);
+    kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {0});
+    for (const QVariantMap &i : Entrega.itens) {
+        QueryNFIDev.Append();
+        for (const char *c : {"nfiprocod", "nfiuvecod", "nfiuvedes", "nfiqtde", "nficfopcod"})
+            QueryNFIDev.FieldByName(QLatin1String(c))->SetValue(i.value(QLatin1String(c)));
+        QueryNFIDev.Post();
+    }
+    QueryNFIDev.First();
+    kv::AbreComValores(QueryNfiLoteDev, QueryNfiLoteDev.SQL.Text(), {0});
+    for (const QVariantMap &l : Entrega.lotes) {
+        QueryNfiLoteDev.Append();
+        for (const char *c : {"nfiloteprocod", "nfiloteuvecod", "nfilotelotecod", "nfiloteqtde"})
+            QueryNfiLoteDev.FieldByName(QLatin1String(c))->SetValue(l.value(QLatin1String(c)));
+        QueryNfiLoteDev.Post();
+    }
+    QueryNfiLoteDev.First();
+    m_montando = false;
+    QueryNFIDev.First();
+    filtraLotes();
+    mostraTotal();
+    botoes();
+}
+
+void TFormVendFut::MostraEntrega(int nota)
+{
+    const QVariantList d =
+        RetornaValor(QStringLiteral("select nfnum, nfserie, nfsta, nfopnfcod, nfvendfutnfcod, (select pardes from par "
+                                    "where parcod = nfparcod), nfobs from nf where nfcod = :0"),
+                     nota)
+            .toList();
+    Entrega = kv::EntregaVendaFutura{};
+    Nota = nota;
+    EditNum->SetText(d.value(0).toString());
+    EditSerie->SetText(d.value(1).toString());
+    EditSta->SetText(d.value(2).toString());
+    DBEditOPNFCod->SetText(d.value(3).toString());
+    EditOPNFDes->SetText(
+        RetornaValor(QString::fromUtf8(kOperacaoPorCodigo), d.value(3).toInt()).toString());
+    EditPardes->SetText(d.value(5).toString());
+    Mobs->SetText(d.value(6).toString());
+    // The sale box shows the delivery's sale, not the delivery again.
+    const QVariantList v = RetornaValor(QStringLiteral("select nfnum, nfserie, (select pardes from par where parcod = "
+                                                       "nfparcod) from nf where nfcod = :0"),
+                                        d.value(4).toInt())
+                               .toList();
+    EditVendaNum->SetText(v.value(0).toString());
+    EditVendaSerie->SetText(v.value(1).toString());
+    EditVendaCliente->SetText(v.value(2).toString());
+    m_montando = true;
+    QueryNfiLoteDev.SetFiltered(false);
+    kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {nota});
+    kv::AbreComValores(QueryNfiLoteDev, QueryNfiLoteDev.SQL.Text(), {nota});
+    m_montando = false;
+    filtraLotes();
+    mostraTotal();
+    botoes();
+}
+
+void TFormVendFut::tbNovoClick(TObject *)
+{
+    escolhe(QLatin1Char('N'));
+}
+
+void TFormVendFut::tbBuscarClick(TObject *)
+{
+    escolhe(QLatin1Char('L'));
+}
+
+void TFormVendFut::tbGravarClick(TObject *)
+{
+    if (Entrega.venda <= 0 || Nota > 0)
+        return;
+    kv::ComAviso([this] {
+        for (TQuery *q : {&QueryNFIDev, &QueryNfiLoteDev})
+            if (q->State() == dsInsert || q->State() == dsEdit)
+                q->Post();
+        kv::DefineOperacaoEntrega(Entrega, DBEditOPNFCod->Text().trimmed().toInt());
+        Entrega.observacao = Mobs->Text();
+        kv::PostaEntrega(Entrega, EditOPNFDes->Text());
+        kv::GravaEntrega(Entrega);
+    });
+    // Shown as stored even when what follows the commit failed.
+    if (Entrega.gravada)
+        MostraEntrega(Entrega.cabecalho.value(QStringLiteral("nfcod")).toInt());
+}
+
+void TFormVendFut::tbExcluirClick(TObject *)
+{
+    if (Nota > 0)
+        kv::ComAviso([this] { kv::CancelaEntregaVendaFutura(Nota); });
+}
+
+void TFormVendFut::tbImprimirClick(TObject *)
+{
+    if (Nota > 0)
+        kv::ComAviso([this] { kv::ImprimeEntregaVendaFutura(Nota); });
+}

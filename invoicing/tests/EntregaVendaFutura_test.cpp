@@ -1,0 +1,608 @@
+// Deliveries of future-delivery sales on the database: the chooser's list,
+// the delivery built from the sale, its checks in order, the shares of
+// values and taxes, the save in one transaction (with a failure rolled back
+// and the number kept), two workstations delivering the last units of one
+// sale, and the cancel button.
+
+#include "invoicing/issue/EntregaVendaFutura.h"
+#include "invoicing/issue/TFormLNFVF.h"
+#include "invoicing/issue/TFormVendFut.h"
+
+#include "core/GanchosImpressao.h"
+#include "core/SqlHelpers.h"
+#include "invoicing/tests/ApoioFaturamento.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "shell/RegistroTelas.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QInputDialog>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace {
+
+using kv::Decimal;
+using kv::ShownDialog;
+
+// The message without the login line Mensagem puts in front of it.
+QString corpo(const ShownDialog &dialogo)
+{
+    return dialogo.text.section(QLatin1Char('\n'), 1);
+}
+
+// On top of the invoicing world: the company's tax regime with PIS/COFINS
+// CST 01 returned as 49; IPI CST 50 without a return CST (so 99); CFOP 5922
+// returned as 5117, 5923 without a return CFOP; customer 54 in Brasília (DF);
+// sale operations 260 (GC) and 261 (G) and delivery operations 265 (GC) and
+// 266 (G) by layout 41 (next number 101), 267 without a layout, 268 an
+// ordinary sale; SAL's batches 31 and 32; the customers' stock records.
+const char *const kVendaFutura = R"(
+insert into regtrib (regtribcod, regtribdes) values (1, 'NORMAL') on conflict do nothing;
+update emp set empregtribcod = 1 where empparcod = 10;
+insert into cstpiscofins (cstpiscofins_cod, cstpiscofins_regtribcod, cstpiscofins_cstdevol) values ('01', 1, '49'),
+  ('07', 1, null);
+insert into cst_ipi (cst_ipicod, cst_ipides, cst_ipi_devol) values ('50', 'SAIDA TRIBUTADA', null);
+insert into cfop (cfopcod, cfopdes, cfop_devolucao) values (5922, 'VENDA FUTURA', 5117), (5923, 'SEM RETORNO', null);
+insert into mun (muncod, mundes, munufsigla) values (4, 'BRASILIA', 'DF');
+insert into par (parcod, pardes, parfan, parmuncod, parsit) values (54, 'LOJA BRASILIA', 'BSB', 4, 'A');
+insert into cli (cliparcod, clircaparcod, clicontricms, cliloccod, climuncodent) values (54, 60, 'S', 1, 4);
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnfusaentregafutura,
+                  opnfcfop, opnf_conta_id, opnf_cc_id) values
+  (260, 'VENDA FUTURA', 'S', 'VE', 'NF', 'GC', 'A', 'S', 'N', 1, 7),
+  (261, 'VENDA FUTURA G', 'S', 'VE', 'NF', 'G', 'A', 'S', 'N', 1, 7),
+  (262, 'VENDA FUTURA CUPOM', 'S', 'VE', 'CF', 'GC', 'A', 'S', 'N', 1, 7),
+  (265, 'ENTREGA FUTURA', 'S', 'SR', 'NF', 'GC', 'A', 'S', 'N', 1, 7),
+  (266, 'ENTREGA FUTURA G', 'S', 'SR', 'NF', 'G', 'A', 'S', 'N', 1, 7),
+  (267, 'ENTREGA SEM LAYOUT', 'S', 'SR', 'NF', 'GC', 'A', 'S', 'N', 1, 7),
+  (268, 'VENDA COMUM', 'S', 'VE', 'NF', 'GC', 'A', 'N', 'N', 1, 7);
+insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 260, 41), (10, 261, 41), (10, 262, 41),
+  (10, 265, 41), (10, 266, 41), (10, 268, 41);
+insert into lote (lotecod, lotedes, loteprocod) values (31, 'L31', 3), (32, 'L32', 3);
+insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, estloteqtdepend) values
+  (10, 3, 31, 100, 0), (10, 3, 32, 100, 0);
+insert into estcli (estcliparcod, estcliprocod, estcliuvecod, estcliest) values (50, 1, 101, 7), (50, 3, 301, 4),
+  (54, 1, 101, 7), (54, 3, 301, 4);
+)";
+
+struct VendaFutura : ::testing::Test, kv::test::BancoDeTela {
+    VendaFutura()
+    {
+        CodigoEmpresa = 10;
+        CodigoUsuario = 101;
+        tdb.exec(QString::fromLatin1(kv::test::kMundoFaturamento));
+        tdb.exec(QString::fromLatin1(kVendaFutura));
+    }
+    ~VendaFutura() override
+    {
+        kv::LimpaRegistroTelas();
+        kv::ExecutaRelatorioJasperHook = nullptr;
+        CodigoEmpresa = 0;
+        CodigoUsuario = 0;
+    }
+
+    // A sale of 7 boxes of ARROZ worth 100.00 (ICMS 18.00, ST 3.60 on 120.00,
+    // freight 5.00, IPI CST 50) and 4 boxes of SAL worth 40.00 without an
+    // ICMS CST, 3 from batch 31 and 1 from batch 32; with its NF-e row.
+    void venda(int codigo, int operacao = 260, int cliente = 50, const char *emissao = "P", const char *status = "FT",
+               int cfop = 5922)
+    {
+        tdb.exec(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, "
+                                "nftipoemissao, nfdtemi, nfcadhorario, nfvl) values (%1, 10, %2, %1, '1', '%3', %4, "
+                                "'%5', '2024-05-02', '2024-05-02 10:00', 140);"
+                                "insert into nfe (nfenfcod, nfenfempparcod, nfenfparcod, nfenfnum, nfenfserie) values "
+                                "(%1, 10, %2, %1, '1');"
+                                "insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, "
+                                "nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, nfiuvemult, nfipuvemult, nfiqtde, "
+                                "nfivlunit, nfivl, nfibcicms, nfivlicms, nfialiqicms, nfibcicmsst, nfivlicmsst, "
+                                "nfialiqicmsst, nfivlfrete, nficfopcod, nficstcod, nficstpiscofinscod, nficstipicod) "
+                                "values (%1, 10, %2, %1, '1', 1, 101, 'CX 12', 'CX', 12, 12, 7, 14.2857, 100, 100, 18, "
+                                "18, 120, 3.60, 18, 5, %6, '000', '01', '50'), (%1, 10, %2, %1, '1', 3, 301, 'CX 6', "
+                                "'CX', 6, 1, 4, 10, 40, 40, 7.20, 18, 0, 0, 0, 0, %6, null, '01', null);"
+                                "insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod, "
+                                "nfiloteqtde, nfiloteuvedes, nfiloteuveun, nfiloteuvemult, nfilotepuvemult) values "
+                                "(%1, 3, 301, 31, 3, 'CX 6', 'CX', 6, 6), (%1, 3, 301, 32, 1, 'CX 6', 'CX', 6, 6)")
+                     .arg(codigo)
+                     .arg(cliente)
+                     .arg(QLatin1String(status))
+                     .arg(operacao)
+                     .arg(QLatin1String(emissao))
+                     .arg(cfop));
+    }
+    // A delivery of the sale under the operation, with these quantities of
+    // ARROZ and SAL (SAL's from batch 31 first, the rest from 32).
+    kv::EntregaVendaFutura entrega(int codigo, int operacao, int arroz, int sal)
+    {
+        kv::EntregaVendaFutura e;
+        kv::MontaEntrega(e, codigo, false);
+        kv::DefineOperacaoEntrega(e, operacao);
+        kv::DefineQuantidadeItem(e, 0, arroz);
+        kv::DefineQuantidadeItem(e, 1, sal);
+        kv::DefineQuantidadeLote(e, 0, std::min(sal, 3));
+        kv::DefineQuantidadeLote(e, 1, std::max(sal - 3, 0));
+        return e;
+    }
+    static QString falha(const std::function<void()> &acao)
+    {
+        try {
+            acao();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QStringLiteral("(sem erro)");
+    }
+    QString sequencia() const { return noBanco("select elseq from el where elempparcod = 10 and ellaycod = 41"); }
+    QString escrito() const
+    {
+        return noBanco("select (select count(*) from nf where nfvendfutnfcod is not null) || ' nf, ' || (select "
+                       "count(*) from nfi where nfinfcod in (select nfcod from nf where nfvendfutnfcod is not null)) "
+                       "|| ' nfi, ' || (select count(*) from nfe) || ' nfe, ' || (select count(*) from estmv) || ' "
+                       "estmv, ' || (select count(*) from estlotemv) || ' estlotemv, estcli ' || (select "
+                       "string_agg(trim_scale(estcliest)::text, '/' order by estcliparcod, estcliprocod) from estcli)");
+    }
+};
+
+TEST_F(VendaFutura, TheChooserListsSalesWithALiveNfeAndOnlyDeliveriesInModeL)
+{
+    venda(9001);                       // offered
+    venda(9002);                       // no NF-e row
+    tdb.exec("delete from nfe where nfenfcod = 9002");
+    venda(9003);                       // fiscal sale, NF-e cancelled
+    tdb.exec("update nfe set nfe_infcanc_nprot = '135' where nfenfcod = 9003");
+    venda(9004, 261);                  // managerial sale: the NF-e protocol does not count
+    tdb.exec("update nfe set nfe_infdeneg_nprot = '301' where nfenfcod = 9004");
+    venda(9005, 268);                  // not a future-delivery operation
+    venda(9006, 260, 50, "T");         // issued by the partner
+    venda(9007, 260, 50, "P", "EX");   // cancelled
+    venda(9008);                       // voided NF-e
+    tdb.exec("update nfe set nfe_infinut_nprot = '102' where nfenfcod = 9008");
+    tdb.exec("update nf set nfcarcod = 5 where nfcod = 9004");
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, "
+             "nfvendfutnfcod) values (9100, 10, 50, 9100, '1', 'FT', 265, 'P', 9001)");
+
+    struct Caso {
+        char modo;
+        bool propria;
+        int carregamento;
+        const char *esperado;
+    } casos[] = {
+        {'N', true, 0, "9001 9004"},
+        {'N', false, 0, "9001 9004 9006"},
+        {'N', true, 5, "9004"},
+        {'L', true, 0, "9100"},
+    };
+    for (const Caso &c : casos) {
+        const QString sql = kv::SQLNotasVendaFutura(QLatin1Char(c.modo), c.propria, QString(), c.carregamento > 0,
+                                                    kv::JuncaoNFeVendaFutura());
+        QVariantList parametros{10};
+        if (c.carregamento > 0)
+            parametros << c.carregamento;
+        std::set<int> codigos;
+        for (auto q = AbreConsulta(sql, parametros); !q->Eof(); q->Next())
+            codigos.insert(q->FieldByName(QStringLiteral("nfcod"))->AsInteger());
+        QStringList texto;
+        for (int n : codigos)
+            texto << QString::number(n);
+        EXPECT_EQ(texto.join(QLatin1Char(' ')), QLatin1String(c.esperado)) << c.modo << c.propria << c.carregamento;
+    }
+}
+
+TEST_F(VendaFutura, TheChooserAsksTotalOrPartialAndChoosesOnlyARow)
+{
+    venda(9001);
+    venda(9002);
+    tdb.exec("update nf set nfcadhorario = '2024-05-03 10:00' where nfcod = 9002");
+    TFormLNFVF f;
+    f.Modo = QLatin1Char('N');
+    f.SoEmissaoPropria = true;
+    f.JuncaoAdicional = kv::JuncaoNFeVendaFutura();
+    kv::test::showActive(&f);
+    EXPECT_EQ(f.windowTitle(), "Lançamento de Venda Futura");
+    EXPECT_TRUE(f.RGDev->isVisible());
+    // Newest first, with its items.
+    EXPECT_EQ(f.QueryNF.RecordCount(), 2);
+    EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), 9002);
+    EXPECT_EQ(f.QueryNFItens.RecordCount(), 2);
+
+    // No row starts with 77: the current row stays.
+    {
+        kv::ModalScript script;
+        script.call([](QDialog &d) {
+            static_cast<QInputDialog &>(d).setTextValue(QStringLiteral("77"));
+            d.accept();
+        });
+        script.press(QStringLiteral("&OK"));
+        f.DBGridNFTitleClick(f.DBGridNF->Columns(0));
+        EXPECT_EQ(corpo(script.last()), "Nota não encontrada.");
+        EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), 9002);
+    }
+    {
+        kv::ModalScript script;
+        script.call([](QDialog &d) {
+            static_cast<QInputDialog &>(d).setTextValue(QStringLiteral("9001"));
+            d.accept();
+        });
+        f.DBGridNFTitleClick(f.DBGridNF->Columns(0));
+        EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), 9001);
+    }
+
+    f.RGDev->SetItemIndex(-1);
+    f.DBGridNF->setFocus();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(corpo(script.last()), "Selecione Devolução Total/Parcial");
+        EXPECT_EQ(f.ModalResult(), 0);
+    }
+    f.RGDev->SetItemIndex(0);
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(f.ModalResult(), mrOk);
+
+    // Mode 'L' with a loading that holds nothing: Enter leaves it open, Esc
+    // cancels.
+    TFormLNFVF l;
+    l.Modo = QLatin1Char('L');
+    l.EditCarCod->SetText(QStringLiteral("5"));
+    kv::test::showActive(&l);
+    EXPECT_EQ(l.windowTitle(), "Listando Notas de Venda Futura");
+    EXPECT_EQ(l.RGDev->ItemIndex(), -1);
+    EXPECT_TRUE(l.QueryNF.IsEmpty());
+    l.DBGridNF->setFocus();
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(l.ModalResult(), 0);
+    kv::test::key(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    EXPECT_EQ(l.ModalResult(), mrCancel);
+}
+
+TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancellation)
+{
+    int aberturas = 0;
+    kv::RegistraTela(QStringLiteral("TFormCancNF"),
+                     kv::Tela{[&aberturas](const QVariant &) { ++aberturas; }, [] { return false; }});
+    venda(9001);
+    auto *f = new TFormVendFut;
+    kv::test::showActive(f);
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            c.RGDev->SetItemIndex(1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbNovo->Click();
+    }
+    EXPECT_EQ(f->EditVendaNum->Text(), "9001");
+    EXPECT_EQ(f->Mobs->Text(), " Nota de venda futura referente à nota: 9001 Serie:1 De:02/05/2024");
+    ASSERT_EQ(f->QueryNFIDev.RecordCount(), 2);
+    // A quantity above what remains does not stay in the row.
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(8));
+    EXPECT_THROW(f->QueryNFIDev.Post(), Exception);
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    f->QueryNFIDev.Post();
+    EXPECT_EQ(f->StatusBar1->Panels(2)->Text(), "Total: 42,86");
+    EXPECT_EQ(f->QueryNFIDev.FieldByName(QStringLiteral("nficfopcod"))->AsInteger(), 5117);
+    // ARROZ has no batches; SAL shows its two.
+    EXPECT_TRUE(f->GBLotes->isHidden());
+    f->QueryNFIDev.Next();
+    EXPECT_FALSE(f->GBLotes->isHidden());
+    EXPECT_EQ(f->QueryNfiLoteDev.RecordCount(), 2);
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select nfnum || ' ' || trim_scale(nfvl) from nf where nfvendfutnfcod = 9001"), "101 49.4");
+    EXPECT_EQ(f->EditNum->Text(), "101");
+
+    // Found again: the sale box names the sale, not the delivery.
+    f->EditVendaNum->SetText(QString());
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            EXPECT_EQ(c.QueryNF.RecordCount(), 1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbBuscar->Click();
+    }
+    EXPECT_EQ(f->EditNum->Text(), "101");
+    EXPECT_EQ(f->EditVendaNum->Text(), "9001");
+    EXPECT_EQ(f->QueryNFIDev.RecordCount(), 1);
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        f->tbExcluir->Click();
+        EXPECT_EQ(corpo(script.last()), "Deseja realmente cancelar esta nota fiscal?");
+    }
+    EXPECT_EQ(aberturas, 1);
+    delete f;
+}
+
+TEST(ValorProporcional, SharesRoundHalvesToTheEvenCent)
+{
+    struct Caso {
+        const char *valor, *qtde, *total, *esperado;
+    } casos[] = {
+        {"100.00", "3", "7", "42.86"},
+        {"0.25", "1", "2", "0.12"},  // half a cent down to the even cent
+        {"0.27", "1", "2", "0.14"},  // half a cent up to the even cent
+        {"100.00", "7", "7", "100.00"},
+        {"18.00", "3", "7", "7.71"},
+        {"5.00", "0", "7", "0.00"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(kv::ValorProporcional(Decimal::fromString(QString::fromLatin1(c.valor)),
+                                        Decimal::fromString(QString::fromLatin1(c.qtde)),
+                                        Decimal::fromString(QString::fromLatin1(c.total)))
+                      .toString(2),
+                  QLatin1String(c.esperado))
+            << c.valor << " " << c.qtde << "/" << c.total;
+}
+
+TEST_F(VendaFutura, APartialDeliveryCarriesItsShareAndMovesStockOnce)
+{
+    venda(9001);
+    kv::EntregaVendaFutura e = entrega(9001, 265, 3, 2);
+    kv::PostaEntrega(e, QStringLiteral("ENTREGA FUTURA"));
+    kv::GravaEntrega(e);
+
+    const QString nota = QString::number(e.cabecalho.value(QStringLiteral("nfcod")).toInt());
+    EXPECT_EQ(noBanco("select nfnum || '/' || nfserie || ' ' || nfsta || ' ' || nfmodelo || ' ' || nfespecie || ' ' || "
+                      "nfvendfutnfcod || ' ' || nfvendfutnum || ' ' || nftipoemissao || ' ' || trim_scale(nfvl) || ' ' "
+                      "|| trim_scale(nfvlpro) || ' ' || trim_scale(nfvlicmsst) || ' ' || trim_scale(nfvlfrete) from "
+                      "nf where nfcod = "
+                      + nota),
+              "101/1 FT 55 NF 9001 9001 P 69.4 62.86 1.54 0");
+    EXPECT_EQ(noBanco("select nfobs from nf where nfcod = " + nota),
+              " Nota de venda futura referente à nota: 9001 Serie:1 De:02/05/2024");
+    // ARROZ: 3 of 7; the freight stays whole on the item; SAL had no CST.
+    EXPECT_EQ(noBanco("select string_agg(nfiseq || ':' || nfiprocod || ' ' || trim_scale(nfiqtde) || ' ' || "
+                      "trim_scale(nfivl) || ' ' || trim_scale(nfivlicms) || ' ' || trim_scale(nfibcicmsst) || ' ' || "
+                      "trim_scale(nfivlicmsst) || ' ' || trim_scale(nfivlfrete) || ' ' || nficfopcod || ' ' || "
+                      "nficstcod || ' ' || nficstpiscofinscod || ' ' || coalesce(nficstipicod, '-') || ' ' || "
+                      "trim_scale(nfipqtde), ' | ' order by nfiseq) from nfi where nfinfcod = "
+                      + nota),
+              "1:1 3 42.86 7.71 51.43 1.54 5 5117 000 49 99 36 | 2:3 2 20 3.6 0 0 0 5117 102 49 - 12");
+    EXPECT_EQ(noBanco("select string_agg(nfilotelotecod || ':' || trim_scale(nfiloteqtde), ' ') from nfilote where "
+                      "nfilotenfcod = "
+                      + nota),
+              "31:2");
+    EXPECT_EQ(noBanco("select nfenfnum || '/' || nfenfserie || ' ' || coalesce(nfe_infcanc_nprot, '-') from nfe where "
+                      "nfenfcod = "
+                      + nota),
+              "101/1 -");
+    EXPECT_EQ(escrito(), "1 nf, 2 nfi, 2 nfe, 2 estmv, 1 estlotemv, estcli 4/2/7/4");
+    QString relatorio, parametros;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &, const QString &) {
+        relatorio = r;
+        parametros = p;
+    };
+    kv::ImprimeEntregaVendaFutura(nota.toInt());
+    EXPECT_EQ(relatorio, "th_mapa_sep_nf");
+    EXPECT_TRUE(parametros.contains(QStringLiteral("P_NFCOD=") + nota)) << parametros.toStdString();
+    EXPECT_EQ(noBanco("select string_agg(estprocod || ':' || trim_scale(estqtde), ' ' order by estprocod) from est "
+                      "where estempparcod = 10"),
+              "1:1164 2:1000 3:588");
+    EXPECT_EQ(noBanco("select string_agg(estlotelotecod || ':' || trim_scale(estloteqtde), ' ' order by "
+                      "estlotelotecod) from estlote"),
+              "31:88 32:100");
+}
+
+TEST_F(VendaFutura, ASecondTotalDeliveryTakesWhatRemainsAndAFullyDeliveredSaleHasNothingLeft)
+{
+    venda(9001);
+    kv::EntregaVendaFutura primeira = entrega(9001, 265, 3, 2);
+    kv::PostaEntrega(primeira, QStringLiteral("ENTREGA FUTURA"));
+    kv::GravaEntrega(primeira);
+
+    kv::EntregaVendaFutura resto;
+    kv::MontaEntrega(resto, 9001, true);
+    ASSERT_EQ(resto.itens.size(), 2u);
+    EXPECT_EQ(resto.itens[0].value(QStringLiteral("nfiqtde")).value<Decimal>(), Decimal(4));
+    EXPECT_EQ(resto.itens[1].value(QStringLiteral("nfiqtde")).value<Decimal>(), Decimal(2));
+    EXPECT_EQ(resto.lotes[0].value(QStringLiteral("nfiloteqtde")).value<Decimal>(), Decimal(1));
+    EXPECT_EQ(resto.lotes[1].value(QStringLiteral("nfiloteqtde")).value<Decimal>(), Decimal(1));
+    kv::DefineOperacaoEntrega(resto, 265);
+    kv::PostaEntrega(resto, QStringLiteral("ENTREGA FUTURA"));
+    kv::GravaEntrega(resto);
+    // The two shares add up to the sale: 42.86 + 57.14.
+    EXPECT_EQ(noBanco("select trim_scale(sum(nfivl)) from nfi join nf on nfcod = nfinfcod where nfvendfutnfcod = 9001 "
+                      "and nfiprocod = 1"),
+              "100");
+
+    kv::EntregaVendaFutura nada;
+    kv::MontaEntrega(nada, 9001, true);
+    kv::DefineOperacaoEntrega(nada, 265);
+    const QString antes = sequencia();
+    EXPECT_EQ(falha([&] { kv::PostaEntrega(nada, QString()); }), "Informe a qtde do(s) produto(s).");
+    EXPECT_EQ(sequencia(), antes);
+}
+
+TEST_F(VendaFutura, PostingChecksComeInOrderBeforeAnyNumberIsDrawn)
+{
+    venda(9001);
+    venda(9002, 261);
+    struct Caso {
+        int venda, operacao, arroz, sal, lote31;
+        const char *mensagem;
+    } casos[] = {
+        {9001, 0, 3, 0, 0, "Informe a operação da nota fiscal de venda futura."},
+        {9001, 265, 0, 0, 0, "Informe a qtde do(s) produto(s)."},
+        {9002, 265, 3, 0, 0, "Esta operação não é compatível com a venda futura parcial."},
+        {9001, 265, 0, 2, 1,
+         " A quantitdade devolvida do produto está inferior às somas das quantidades devolvidas nos lotes. \n Produto "
+         ": 3\n Quantidade devolvida calculada nos lotes  : 1\n Quantidade devolvida no item : 2"},
+        {9001, 267, 3, 0, 0,
+         "Não foi encontrado um layout para esta operação 267 - ENTREGA SEM LAYOUT que esteja associado à "
+         "empresa.\nContate o suporte técnico."},
+    };
+    for (const Caso &c : casos) {
+        kv::EntregaVendaFutura e;
+        kv::MontaEntrega(e, c.venda, false);
+        kv::DefineOperacaoEntrega(e, c.operacao);
+        if (c.arroz)
+            kv::DefineQuantidadeItem(e, 0, c.arroz);
+        if (c.sal)
+            kv::DefineQuantidadeItem(e, 1, c.sal);
+        kv::DefineQuantidadeLote(e, 0, c.lote31);
+        EXPECT_EQ(falha([&] { kv::PostaEntrega(e, QStringLiteral("ENTREGA SEM LAYOUT")); }),
+                  QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(sequencia(), "100") << c.mensagem;
+    }
+    // A managerial sale delivered under a managerial operation passes.
+    kv::EntregaVendaFutura g = entrega(9002, 266, 3, 0);
+    kv::PostaEntrega(g, QString());
+    EXPECT_EQ(sequencia(), "101");
+    EXPECT_EQ(escrito(), "0 nf, 0 nfi, 2 nfe, 0 estmv, 0 estlotemv, estcli 7/4/7/4");
+}
+
+TEST_F(VendaFutura, TypedQuantitiesAreCheckedAgainstWhatRemains)
+{
+    venda(9001);
+    kv::EntregaVendaFutura e;
+    kv::MontaEntrega(e, 9001, false);
+    kv::DefineOperacaoEntrega(e, 265);
+    EXPECT_EQ(falha([&] { kv::DefineQuantidadeItem(e, 0, 8); }),
+              "Não se pode entregar mais do que a quantidade restante a ser vendida.");
+    EXPECT_EQ(falha([&] { kv::DefineQuantidadeItem(e, 0, -1); }),
+              "A Quantidade entregar pendente não pode ser maior que a quantidade vendida.");
+    EXPECT_EQ(falha([&] { kv::DefineQuantidadeLote(e, 1, 2); }),
+              "Não se pode devolver mais do que a quantidade restante.");
+    EXPECT_EQ(falha([&] { kv::DefineQuantidadeItem(e, 0, 7); }), "(sem erro)");
+}
+
+TEST_F(VendaFutura, BuildingFromACouponSaleOrOneWithoutReturnCfop)
+{
+    venda(9001, 262);
+    tdb.exec("update nf set nfserie = '0123' where nfcod = 9001");
+    kv::EntregaVendaFutura cupom;
+    kv::MontaEntrega(cupom, 9001, false);
+    // The coupon's customer is the company itself.
+    EXPECT_EQ(cupom.cabecalho.value(QStringLiteral("nfparcod")).toInt(), 10);
+    EXPECT_EQ(cupom.observacao, " Nota de venda futura referente ao Cupom Fiscal: 9001 PDV:123 De:02/05/2024");
+
+    venda(9002, 260, 50, "P", "FT", 5923);
+    kv::EntregaVendaFutura semCfop;
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    EXPECT_THROW(kv::MontaEntrega(semCfop, 9002, true), EAbort);
+    EXPECT_TRUE(script.last().text.contains("CFOP de devolução não configurado. Verificar:"));
+    // The building stopped at the first item.
+    EXPECT_EQ(semCfop.itens.size(), 1u);
+    EXPECT_FALSE(semCfop.itens[0].contains(QStringLiteral("nficfopcod")));
+}
+
+TEST_F(VendaFutura, AFederalDistrictCustomerGetsNoStAndItsShareAsOtherExpenses)
+{
+    venda(9001, 260, 54);
+    tdb.exec("update estcli set estcliest = 7 where estcliparcod = 54");
+    kv::EntregaVendaFutura e = entrega(9001, 265, 3, 0);
+    kv::PostaEntrega(e, QString());
+    kv::GravaEntrega(e);
+    EXPECT_EQ(noBanco("select trim_scale(nfialiqicmsst) || ' ' || trim_scale(nfibcicmsst) || ' ' || "
+                      "trim_scale(nfivlicmsst) || ' ' || trim_scale(nfivloutrasdesp) from nfi join nf on nfcod = "
+                      "nfinfcod where nfvendfutnfcod = 9001"),
+              "0 0 0 1.54");
+    EXPECT_EQ(noBanco("select trim_scale(nfvl) || ' ' || trim_scale(nfvlicmsst) || ' ' || trim_scale(nfvloutrasdesp) "
+                      "from nf where nfvendfutnfcod = 9001"),
+              "49.4 0 1.54");
+}
+
+TEST_F(VendaFutura, AFailingMovementRollsAllBackAndTheNextSaveKeepsTheNumber)
+{
+    venda(9001);
+    tdb.exec(R"(create function tst_falha() returns trigger language plpgsql as $$
+begin raise exception 'lote bloqueado para teste'; end $$;
+create trigger tst_falha before insert on estlotemv for each row execute function tst_falha();)");
+    kv::EntregaVendaFutura e = entrega(9001, 265, 3, 2);
+    kv::PostaEntrega(e, QString());
+    EXPECT_TRUE(falha([&] { kv::GravaEntrega(e); }).contains("lote bloqueado para teste"));
+    EXPECT_EQ(escrito(), "0 nf, 0 nfi, 1 nfe, 0 estmv, 0 estlotemv, estcli 7/4/7/4");
+    EXPECT_EQ(noBanco("select count(*) from nfilote where nfilotenfcod <> 9001"), "0");
+    EXPECT_EQ(noBanco("select trim_scale(estqtde) from est where estprocod = 1 and estempparcod = 10"), "1200");
+
+    tdb.exec("drop trigger tst_falha on estlotemv");
+    kv::GravaEntrega(e);
+    EXPECT_EQ(noBanco("select nfnum from nf where nfvendfutnfcod = 9001"), "101");
+    EXPECT_EQ(sequencia(), "101");
+    EXPECT_EQ(escrito(), "1 nf, 2 nfi, 2 nfe, 2 estmv, 1 estlotemv, estcli 4/2/7/4");
+    // Once stored it is never stored again.
+    EXPECT_EQ(falha([&] { kv::GravaEntrega(e); }), "Esta entrega já foi gravada.");
+    EXPECT_EQ(escrito(), "1 nf, 2 nfi, 2 nfe, 2 estmv, 1 estlotemv, estcli 4/2/7/4");
+}
+
+TEST_F(VendaFutura, TwoWorkstationsDeliveringTheLastUnitsSaveOnlyOne)
+{
+    venda(9001);
+    // Both read 7 boxes of ARROZ left; this one prepares its delivery of all 7.
+    kv::EntregaVendaFutura e = entrega(9001, 265, 7, 0);
+    kv::PostaEntrega(e, QString());
+    // The other workstation is saving its delivery of the same 7 boxes: it
+    // holds the sale and has written its rows, not committed yet.
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select nfcod from nf where nfcod = 9001 for update"));
+    outra.Execute(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, "
+                                 "nfvendfutnfcod) values (9200, 10, 50, 900, '1', 'FT', 265, 9001);"
+                                 "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) values (9200, 1, 101, 7)"));
+    bool esperou = false;
+    std::thread confirma([&] {
+        kv::test::EsperaConexoesEsperando(tdb, 1);
+        esperou = kv::test::ConexoesEsperando(tdb) == 1;
+        outra.Commit();
+    });
+    const QString erro = falha([&] { kv::GravaEntrega(e); });
+    confirma.join();
+    EXPECT_TRUE(esperou);
+    EXPECT_EQ(erro, "Não se pode entregar mais do que a quantidade restante a ser vendida.");
+    // Only the other's delivery stands; this one wrote nothing.
+    EXPECT_EQ(noBanco("select string_agg(nfcod::text, ' ') from nf where nfvendfutnfcod = 9001"), "9200");
+    EXPECT_EQ(noBanco("select count(*) from estmv"), "0");
+    EXPECT_EQ(noBanco("select trim_scale(estcliest) from estcli where estcliparcod = 50 and estcliprocod = 1"), "7");
+}
+
+TEST_F(VendaFutura, CancellingTellsACancelledDeliveryAndOpensTheCancellationScreenOtherwise)
+{
+    int aberturas = 0;
+    kv::RegistraTela(QStringLiteral("TFormCancNF"),
+                 kv::Tela{[&aberturas](const QVariant &) { ++aberturas; }, [] { return false; }});
+    venda(9001);
+    kv::EntregaVendaFutura e = entrega(9001, 265, 3, 0);
+    kv::PostaEntrega(e, QString());
+    kv::GravaEntrega(e);
+    const int nota = e.cabecalho.value(QStringLiteral("nfcod")).toInt();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        kv::CancelaEntregaVendaFutura(nota);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), "Deseja realmente cancelar esta nota fiscal?");
+        EXPECT_EQ(aberturas, 1);
+    }
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        kv::CancelaEntregaVendaFutura(nota);
+        EXPECT_EQ(aberturas, 1);
+    }
+    tdb.exec(QStringLiteral("update nf set nfsta = 'EX' where nfcod = %1").arg(nota));
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    kv::CancelaEntregaVendaFutura(nota);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.last()), "Esta nota fical já está cancelada");
+    EXPECT_EQ(aberturas, 1);
+}
+
+} // namespace
