@@ -107,28 +107,6 @@ void TNFeWebService::Clear()
         Componente->SSL()->UseCertificateHTTP = true;
 }
 
-void TNFeWebService::ExtrairResposta(const QStringList &Elementos)
-{
-    RespostaDados.clear();
-    for (const QString &nome : Elementos) {
-        // The element may carry a namespace prefix of the server's choice.
-        const QRegularExpression abertura(QStringLiteral("<([A-Za-z_][\\w.-]*:)?") +
-                                          QRegularExpression::escape(nome) + QStringLiteral("(\\s[^>]*)?>"));
-        const QRegularExpressionMatch m = abertura.match(RespostaSoap);
-        if (!m.hasMatch())
-            continue;
-        if (m.captured(0).endsWith(QStringLiteral("/>")))
-            return;
-        const QString fechamento = QStringLiteral("</") + m.captured(1) + nome + QLatin1Char('>');
-        const qsizetype inicio = m.capturedEnd(0);
-        const qsizetype fim = RespostaSoap.indexOf(fechamento, inicio);
-        if (fim < 0)
-            continue;
-        RespostaDados = RespostaSoap.mid(inicio, fim - inicio).trimmed();
-        return;
-    }
-}
-
 QString TNFeWebService::ServicoWsdl(const QString &Nome)
 {
     return MontarURLWsdl() + Nome;

@@ -1,0 +1,190 @@
+#include "dfe/cte/ws/TCTeWebService.h"
+
+#include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/TConsStatServ.h"
+#include "dfe/core/TDFeSSL.h"
+#include "dfe/cte/TConfiguracoesCTe.h"
+#include "dfe/cte/TRURoCTe.h"
+#include "platform/util/Numeros.h"
+
+#include <algorithm>
+
+namespace cte {
+
+// ---------------------------------------------------------------- TCTeWebService
+
+TCTeWebService::TCTeWebService(TRURoCTe *AOwner)
+    : TDFeWebService(AOwner)
+    , ConfiguracoesCTe(AOwner ? AOwner->GetConfiguracoes() : nullptr)
+{
+    ElementoCabecalho = QStringLiteral("cteCabecMsg");
+    ElementoCorpo = QStringLiteral("cteDadosMsg");
+    Layout = LayCTeStatusServico;
+}
+
+TRURoCTe *TCTeWebService::CTeComponente() const
+{
+    return static_cast<TRURoCTe *>(Componente);
+}
+
+bool TCTeWebService::Layout400() const
+{
+    return ConfiguracoesCTe && ConfiguracoesCTe->GetGeral()->VersaoDF() >= ve400;
+}
+
+QString TCTeWebService::ServicoWsdl(const QString &Nome)
+{
+    return MontarURLWsdl() + Nome;
+}
+
+void TCTeWebService::DefinirCabecalhoPorVersao()
+{
+    ElementoCabecalho = Layout400() ? QString() : QStringLiteral("cteCabecMsg");
+}
+
+void TCTeWebService::Clear()
+{
+    TDFeWebService::Clear();
+    Status = 0;
+    if (Componente)
+        Componente->SSL()->UseCertificateHTTP = true;
+}
+
+void TCTeWebService::LimparServico(int NovoStatus, TLayoutServicoCTe NovoLayout, const QString &Envio,
+                                   const QString &Resposta)
+{
+    TCTeWebService::Clear();
+    Status = NovoStatus;
+    Layout = NovoLayout;
+    SufixoEnvio = Envio;
+    SufixoResposta = Resposta;
+}
+
+void TCTeWebService::PrepararServico()
+{
+    // The component's status goes back to idle also when the preparation
+    // itself fails (no address, no service in the table).
+    try {
+        TDFeWebService::PrepararServico();
+    } catch (...) {
+        EncerrarServico();
+        throw;
+    }
+    CTeComponente()->MudarStatus(Status);
+}
+
+void TCTeWebService::DefinirURL()
+{
+    VersaoDados.clear();
+    URL.clear();
+    Servico.clear();
+    SoapAction.clear();
+    double versao = 0;
+    CTeComponente()->LerURLServico(Layout, URL, versao);
+    VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
+    DefinirCabecalhoPorVersao();
+}
+
+void TCTeWebService::EncerrarServico()
+{
+    if (Componente)
+        CTeComponente()->MudarStatus(0);
+}
+
+QString TCTeWebService::GerarVersaoDadosSoap()
+{
+    if (VersaoDados.isEmpty())
+        VersaoDados = CTeComponente()->LerVersaoServico(Layout);
+    return QStringLiteral("<versaoDados>") + VersaoDados + QStringLiteral("</versaoDados>");
+}
+
+// ---------------------------------------------------------------- TCTeStatusServico
+
+TCTeStatusServico::TCTeStatusServico(TRURoCTe *AOwner)
+    : TCTeWebService(AOwner)
+{
+    TCTeStatusServico::Clear();
+}
+
+void TCTeStatusServico::Clear()
+{
+    LimparServico(1, LayCTeStatusServico, QStringLiteral("ped-sta"), QStringLiteral("sta"));
+    versao.clear();
+    tpAmb = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->Ambiente : taHomologacao;
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    cUF = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->UFCodigo() : 0;
+    dhRecbto = QDateTime();
+    TMed = 0;
+    dhRetorno = QDateTime();
+    xObs.clear();
+}
+
+void TCTeStatusServico::DefinirServicoEAction()
+{
+    Servico = ServicoWsdl(Layout400() ? QStringLiteral("CTeStatusServicoV4") : QStringLiteral("CteStatusServico"));
+    SoapAction = Servico + QStringLiteral("/cteStatusServicoCT");
+}
+
+void TCTeStatusServico::DefinirDadosMsg()
+{
+    const bool v400 = Layout400();
+    TConsStatServ consulta(VersaoDados,
+                           QStringLiteral("xmlns=\"") + CTeComponente()->GetNameSpaceURI() + QLatin1Char('"'),
+                           v400 ? QStringLiteral("CTe") : QStringLiteral("Cte"), v400);
+    consulta.tpAmb = ConfiguracoesCTe->WebServices()->Ambiente;
+    consulta.cUF = ConfiguracoesCTe->WebServices()->UFCodigo();
+    DadosMsg = consulta.GerarXML();
+}
+
+bool TCTeStatusServico::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("cteStatusServicoCTResult")});
+    RespostaDados.replace(QStringLiteral("retConsStatServCte"), QStringLiteral("retConsStatServCTe"));
+    ConferirResposta();
+
+    TRetConsStatServ retorno(QStringLiteral("CTe"));
+    retorno.XmlResposta = RespostaDados;
+    // An answer that does not read is no answer: never taken for success.
+    if (!retorno.LerXml()) {
+        MensagemRetorno = QStringLiteral("Resposta do serviço de status inválida: ") + RespostaDados.left(200);
+        return false;
+    }
+    versao = retorno.versao;
+    tpAmb = retorno.tpAmb;
+    verAplic = retorno.verAplic;
+    cStat = retorno.cStat;
+    xMotivo = retorno.xMotivo;
+    cUF = retorno.cUF;
+    dhRecbto = retorno.dhRecbto;
+    TMed = retorno.tMed;
+    dhRetorno = retorno.dhRetorno;
+    xObs = retorno.xObs;
+    MensagemRetorno = xMotivo + QStringLiteral("\r\n") + xObs;
+
+    if (ConfiguracoesCTe->WebServices()->AjustaAguardaConsultaRet)
+        ConfiguracoesCTe->WebServices()->AguardarConsultaRet = static_cast<unsigned>(std::max(TMed, 0)) * 1000;
+    return cStat == 107 || cStat == 113;
+}
+
+QString TCTeStatusServico::MontarMensagemLog()
+{
+    const auto dataHora = [](const QDateTime &d) {
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    };
+    // Concatenated: the answer's texts may hold "%1" themselves.
+    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
+           QStringLiteral("\r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ") +
+           QString::number(cStat) + QStringLiteral("\r\nStatus Descrição: ") + xMotivo + QStringLiteral("\r\nUF: ") +
+           CodigoUFParaSigla(cUF) + QStringLiteral("\r\nRecebimento: ") + dataHora(dhRecbto) +
+           QStringLiteral("\r\nTempo Médio: ") + QString::number(TMed) + QStringLiteral("\r\nRetorno: ") +
+           dataHora(dhRetorno) + QStringLiteral("\r\nObservação: ") + xObs + QStringLiteral("\r\n");
+}
+
+QString TCTeStatusServico::MontarMensagemErro(const std::exception &)
+{
+    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.");
+}
+
+} // namespace cte
