@@ -23,7 +23,7 @@ QByteArray respostaStatus(int cStat, const QString &raiz = QStringLiteral("retCo
                           const QString &servico = servico4)
 {
     return envelopeResposta(
-        servico, QStringLiteral("cteStatusServicoCTResult"),
+        servico,
         QStringLiteral("<") + raiz +
             QStringLiteral(" versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><tpAmb>2</tpAmb>"
                            "<verAplic>SP-CTe-1</verAplic><cStat>") +
@@ -31,7 +31,8 @@ QByteArray respostaStatus(int cStat, const QString &raiz = QStringLiteral("retCo
             QStringLiteral("</cStat><xMotivo>Motivo ") + QString::number(cStat) +
             QStringLiteral("</xMotivo><cUF>35</cUF><dhRecbto>2024-03-15T10:20:30-03:00</dhRecbto><tMed>3</tMed>"
                            "<xObs>Obs</xObs></") +
-            raiz + QLatin1Char('>'));
+            raiz + QLatin1Char('>'),
+        QStringLiteral("cteStatusServicoCTResult"));
 }
 
 class StatusServicoCTe : public ServicoCTeTeste
@@ -94,12 +95,13 @@ TEST_F(StatusServicoCTe, ResultFollowsTheCodeAndABadAnswerIsNeverSuccess)
         {respostaStatus(107), true, "Motivo 107\r\nObs"},
         {respostaStatus(113), true, "Motivo 113\r\nObs"},
         {respostaStatus(108), false, "Motivo 108\r\nObs"},
-        {envelopeResposta(servico4, QStringLiteral("cteStatusServicoCTResult"),
-                          QStringLiteral("<retConsStatServCTe versao=\"4.00\"><cStat>107")),
+        {envelopeResposta(servico4, QStringLiteral("<retConsStatServCTe versao=\"4.00\"><cStat>107"),
+                          QStringLiteral("cteStatusServicoCTResult")),
          false, "Resposta do serviço de status inválida"},
-        {envelopeResposta(servico4, QStringLiteral("CTESTATUSSERVICOCTRESULT"),
+        {envelopeResposta(servico4,
                           QStringLiteral("<!DOCTYPE x [<!ENTITY e \"107\">]><retConsStatServCTe versao=\"4.00\">"
-                                         "<tpAmb>2</tpAmb><cStat>&e;</cStat></retConsStatServCTe>")),
+                                         "<tpAmb>2</tpAmb><cStat>&e;</cStat></retConsStatServCTe>"),
+                          QStringLiteral("CTESTATUSSERVICOCTRESULT")),
          false, "Resposta do serviço de status inválida"},
     };
     for (const Caso &k : casos) {
