@@ -1,11 +1,19 @@
 #include "dfe/cte/ws/TCTeWebService.h"
 
 #include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/TConsReciDFe.h"
 #include "dfe/core/TConsStatServ.h"
 #include "dfe/core/TDFeSSL.h"
+#include "dfe/cte/ERURoCTeException.h"
+#include "dfe/cte/TCTe.h"
 #include "dfe/cte/TConfiguracoesCTe.h"
+#include "dfe/cte/TConhecimentos.h"
+#include "dfe/cte/TProcCTe.h"
 #include "dfe/cte/TRURoCTe.h"
 #include "platform/util/Numeros.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -60,8 +68,77 @@ void TCTeWebService::LimparServico(int NovoStatus, TLayoutServicoCTe NovoLayout,
     SufixoResposta = Resposta;
 }
 
+Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
+{
+    static const QRegularExpression chaveValida(QStringLiteral("^[0-9]{44}$"));
+    if (!chaveValida.match(Chave).hasMatch())
+        return nullptr;
+    TConhecimentos &colecao = CTeComponente()->Conhecimentos();
+    for (int i = 0; i < colecao.Count(); ++i)
+        if (colecao[i].NumID() == Chave)
+            return &colecao[i];
+    return nullptr;
+}
+
+void TCTeWebService::ConferirDigest(Conhecimento &CTe, const QString &digVal, bool SemCaixa)
+{
+    if (!ConfiguracoesCTe->Geral()->ValidarDigest || digVal.isEmpty())
+        return;
+    const QString &doCTe = CTe.CTe().Signature.DigestValue;
+    if (SemCaixa && doCTe.isEmpty())
+        return;
+    if (digVal.compare(doCTe, SemCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
+        throw ERURoCTeException(QStringLiteral("DigestValue do documento ") + CTe.NumID() +
+                                QStringLiteral(" não confere."));
+}
+
+template <typename Protocolo>
+void TCTeWebService::CopiarProtocolo(Conhecimento &CTe, const Protocolo &Dados, const QString &Chave)
+{
+    TProcCTe &p = CTe.CTe().protCTe;
+    p.tpAmb = Dados.tpAmb;
+    p.verAplic = Dados.verAplic;
+    p.chCTe = Chave;
+    p.dhRecbto = Dados.dhRecbto;
+    p.nProt = Dados.nProt;
+    p.digVal = Dados.digVal;
+    p.cStat = Dados.cStat;
+    p.xMotivo = Dados.xMotivo;
+}
+
+template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProtDFeCollectionItem &, const QString &);
+template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProcCTe &, const QString &);
+
+void TCTeWebService::GerarProcessado(Conhecimento &CTe, const QString &XMLBase, const QString &XMLProtocolo,
+                                     bool CopiarOpcoesGerador)
+{
+    TProcCTe proc;
+    if (CopiarOpcoesGerador)
+        CopiarOpcoes(proc.Gerador.Opcoes);
+    proc.XMLCTe = kv::removerDeclaracaoXml(XMLBase);
+    proc.XMLProt = XMLProtocolo;
+    proc.versao = VersaoDados;
+    proc.GerarXML();
+    CTe.SetXMLDocumento(proc.Gerador.ArquivoFormatoXML);
+}
+
+void TCTeWebService::SalvarProcessado(Conhecimento &CTe)
+{
+    TArquivosConfCTe *arquivos = ConfiguracoesCTe->GetArquivos();
+    if (!arquivos->Salvar || (arquivos->SalvarApenasCTeProcessados && !CTe.Processado()))
+        return;
+    QString reescrito;
+    if (!CTe.NomeArq.isEmpty() && QFileInfo::exists(CTe.NomeArq)) {
+        CTeComponente()->Gravar(CTe.NomeArq, CTe.XMLDocumento());
+        reescrito = CTe.NomeArq;
+    }
+    if (CTe.CalcularNomeArquivoCompleto() != reescrito)
+        CTe.GravarXML();
+}
+
 void TCTeWebService::PrepararServico()
 {
+    m_prefixoArquivo = Componente->Relogio().agora().toString(QStringLiteral("yyyyMMddHHmmss"));
     // The component's status goes back to idle also when the preparation
     // itself fails (no address, no service in the table).
     try {
@@ -89,6 +166,11 @@ void TCTeWebService::EncerrarServico()
 {
     if (Componente)
         CTeComponente()->MudarStatus(0);
+}
+
+QString TCTeWebService::PrefixoArquivo()
+{
+    return m_prefixoArquivo;
 }
 
 QString TCTeWebService::GerarVersaoDadosSoap()

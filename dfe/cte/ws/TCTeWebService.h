@@ -13,6 +13,7 @@
 
 namespace cte {
 
+class Conhecimento;
 class TConfiguracoesCTe;
 class TRURoCTe;
 
@@ -39,10 +40,36 @@ protected:
     // its component status, layout and file suffixes.
     void LimparServico(int NovoStatus, TLayoutServicoCTe NovoLayout, const QString &Envio, const QString &Resposta);
 
+    // The first CT-e of the collection whose key is Chave; none for a key
+    // that is not 44 digits, so an answer never names a document or a file
+    // with anything else.
+    Conhecimento *ConhecimentoDaChave(const QString &Chave) const;
+    // Under ValidarDigest, a protocol digest that differs from the CT-e's
+    // signature refuses the protocol. SemCaixa: compared without regard to
+    // case, and only when the CT-e has a digest (the situation query).
+    void ConferirDigest(Conhecimento &CTe, const QString &digVal, bool SemCaixa = false);
+    // The protocol fields of an authority's answer into the CT-e's protocol.
+    template <typename Protocolo>
+    void CopiarProtocolo(Conhecimento &CTe, const Protocolo &Dados, const QString &Chave);
+    // The CT-e's XMLDocumento becomes its processed document (cteProc,
+    // cteOSProc, GTVeProc or cteSimpProc) built from XMLBase and the protCTe
+    // text at this call's version.
+    void GerarProcessado(Conhecimento &CTe, const QString &XMLBase, const QString &XMLProtocolo,
+                         bool CopiarOpcoesGerador);
+    // As far as the settings allow: the file the CT-e came from rewritten,
+    // and the default name written too when it differs.
+    void SalvarProcessado(Conhecimento &CTe);
+
     void PrepararServico() override;
     void DefinirURL() override;
     void EncerrarServico() override;
     QString GerarVersaoDadosSoap() override;
+    // The time stamp of the call's start on the component's clock, so the
+    // request and the reply files of one call carry the same one.
+    QString PrefixoArquivo() override;
+
+private:
+    QString m_prefixoArquivo;
 };
 
 // Whether the authorisation service of the configured state is in

@@ -6,7 +6,6 @@
 #include "ServicoCTeTeste.h"
 #include "dfe/core/ERURoDFeException.h"
 
-#include <QRegularExpression>
 
 using namespace cteservico;
 
@@ -125,8 +124,8 @@ TEST_F(StatusServicoCTe, LogAndSavedFilesNameTheCall)
 
     const QStringList nomes = arquivos();
     ASSERT_EQ(nomes.size(), 4) << nomes.join(QLatin1Char(' ')).toStdString();
-    const QString prefixo = nomes.at(0).section(QLatin1Char('-'), 0, 0);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}$")).match(prefixo).hasMatch()) << prefixo.toStdString();
+    // The call's start on the component's clock names both files.
+    const QString prefixo = QStringLiteral("20240315100000");
     EXPECT_EQ(nomes, (QStringList{prefixo + QStringLiteral("-ped-sta-soap.xml"), prefixo + QStringLiteral("-ped-sta.xml"),
                                   prefixo + QStringLiteral("-sta-soap.xml"), prefixo + QStringLiteral("-sta.xml")}));
     EXPECT_TRUE(lerArquivo(c->pasta.path() + QLatin1Char('/') + prefixo + QStringLiteral("-ped-sta.xml"))
