@@ -68,6 +68,42 @@ void TCTeWebService::LimparServico(int NovoStatus, TLayoutServicoCTe NovoLayout,
     SufixoResposta = Resposta;
 }
 
+void TCTeWebService::DefinirURLDoLote()
+{
+    URL.clear();
+    Servico.clear();
+    SoapAction.clear();
+    TModeloCTe modelo = ConfiguracoesCTe->GetGeral()->ModeloDF();
+    int uf = ConfiguracoesCTe->WebServices()->UFCodigo();
+    double versao = VersaoCTeToDbl(ConfiguracoesCTe->GetGeral()->VersaoDF());
+    TConhecimentos &colecao = CTeComponente()->Conhecimentos();
+    if (colecao.Count() > 0) {
+        const TCTe &primeiro = colecao[0].CTe();
+        uf = primeiro.ide.cUF;
+        if (primeiro.ide.tpCTe == tcSimplificado || primeiro.ide.tpCTe == tcSubstSimplificado)
+            modelo = moCTeSimp;
+        else if (primeiro.ide.mod == 64)
+            modelo = moGTVe;
+        else if (primeiro.ide.mod == 67)
+            modelo = moCTeOS;
+        else
+            modelo = moCTe;
+        if (primeiro.ide.tpAmb != ConfiguracoesCTe->WebServices()->Ambiente)
+            throw ERURoCTeException(QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no "
+                                                   "Componente (Configuracoes.WebServices.Ambiente)"));
+        versao = primeiro.infCte.versao;
+    }
+    QString secao;
+    switch (ConfiguracoesCTe->Geral()->FormaEmissao) {
+    case teSVCRS: secao = QStringLiteral("SVC-RS"); break;
+    case teSVCSP: secao = QStringLiteral("SVC-SP"); break;
+    default: secao = CodigoUFParaSigla(uf); break;
+    }
+    CTeComponente()->LerURLEVersaoDoIni(ModeloCTeToPrefixo(modelo), secao, ConfiguracoesCTe->WebServices()->Ambiente,
+                                        LayoutServicoCTeToStr(Layout), versao, URL);
+    VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
+}
+
 Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
 {
     static const QRegularExpression chaveValida(QStringLiteral("^[0-9]{44}$"));

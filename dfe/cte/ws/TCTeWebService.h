@@ -39,6 +39,12 @@ protected:
     // The start of every service's clear: the common results emptied, then
     // its component status, layout and file suffixes.
     void LimparServico(int NovoStatus, TLayoutServicoCTe NovoLayout, const QString &Envio, const QString &Resposta);
+    // The address of a batch service (reception, receipt): model, state and
+    // version of the first CT-e of the collection (the configured ones
+    // without documents), the contingency authority of the emission type.
+    // A first CT-e of another environment than the configured one stops the
+    // call before anything is sent.
+    void DefinirURLDoLote();
 
     // The first CT-e of the collection whose key is Chave; none for a key
     // that is not 44 digits, so an answer never names a document or a file
