@@ -1,5 +1,6 @@
 #include "dfe/core/TConsStatServ.h"
 
+#include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/RetornoDFe.h"
 
 TConsStatServ::TConsStatServ(const QString &Versao, const QString &AtributoNamespace, const QString &SufixoTag,
@@ -42,4 +43,25 @@ bool TRetConsStatServ::LerXml()
         dhRetorno = dataHora(&raiz, "dhRetorno");
         xObs = texto(&raiz, "xObs");
     });
+}
+
+QString MensagemLogStatusServico(const QString &versao, TRURoTipoAmbiente tpAmb, const QString &verAplic, int cStat,
+                                 const QString &xMotivo, int cUF, const QDateTime &dhRecbto, int TMed,
+                                 const QDateTime &dhRetorno, const QString &xObs)
+{
+    const auto dataHora = [](const QDateTime &d) {
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    };
+    // Concatenated: the answer's texts may hold "%1" themselves.
+    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
+           QStringLiteral("\r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ") +
+           QString::number(cStat) + QStringLiteral("\r\nStatus Descrição: ") + xMotivo + QStringLiteral("\r\nUF: ") +
+           CodigoUFParaSigla(cUF) + QStringLiteral("\r\nRecebimento: ") + dataHora(dhRecbto) +
+           QStringLiteral("\r\nTempo Médio: ") + QString::number(TMed) + QStringLiteral("\r\nRetorno: ") +
+           dataHora(dhRetorno) + QStringLiteral("\r\nObservação: ") + xObs + QStringLiteral("\r\n");
+}
+
+QString MensagemErroStatusServico()
+{
+    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.");
 }

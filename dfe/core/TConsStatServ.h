@@ -50,3 +50,10 @@ public:
 private:
     QString m_sufixoTag;
 };
+
+// The log lines of a status answer, the same for every document kind; the
+// date-times empty when not given.
+QString MensagemLogStatusServico(const QString &versao, TRURoTipoAmbiente tpAmb, const QString &verAplic, int cStat,
+                                 const QString &xMotivo, int cUF, const QDateTime &dhRecbto, int TMed,
+                                 const QDateTime &dhRetorno, const QString &xObs);
+QString MensagemErroStatusServico();

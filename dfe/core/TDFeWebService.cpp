@@ -10,6 +10,8 @@
 #include "platform/util/Codificacao.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -293,6 +295,29 @@ bool TDFeWebService::TratarResposta()
 
 void TDFeWebService::EncerrarServico()
 {
+}
+
+void TDFeWebService::ExtrairResposta(const QStringList &Elementos)
+{
+    RespostaDados.clear();
+    for (const QString &nome : Elementos) {
+        // The element may carry a namespace prefix of the server's choice.
+        const QRegularExpression abertura(QStringLiteral("<([A-Za-z_][\\w.-]*:)?") +
+                                          QRegularExpression::escape(nome) + QStringLiteral("(\\s[^>]*)?>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = abertura.match(RespostaSoap);
+        if (!m.hasMatch())
+            continue;
+        if (m.captured(0).endsWith(QStringLiteral("/>")))
+            return;
+        const QString fechamento = QStringLiteral("</") + m.captured(1) + nome + QLatin1Char('>');
+        const qsizetype inicio = m.capturedEnd(0);
+        const qsizetype fim = RespostaSoap.indexOf(fechamento, inicio, Qt::CaseInsensitive);
+        if (fim < 0)
+            continue;
+        RespostaDados = RespostaSoap.mid(inicio, fim - inicio).trimmed();
+        return;
+    }
 }
 
 void TDFeWebService::ConferirResposta()

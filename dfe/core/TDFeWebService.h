@@ -7,6 +7,7 @@
 // unless the component's OnTransmitError handler asks for it.
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -84,6 +85,10 @@ protected:
     virtual void SalvarResposta();
     // Runs at the end of every call that got past PrepararServico.
     virtual void EncerrarServico();
+    // RespostaDados := the content of the first of the elements that the
+    // raw answer holds, its name compared without regard to case and with
+    // any namespace prefix.
+    void ExtrairResposta(const QStringList &Elementos);
     // Fails when the descendant extracted no answer data.
     virtual void ConferirResposta();
     virtual QString MontarURLWsdl();

@@ -107,28 +107,6 @@ void TNFeWebService::Clear()
         Componente->SSL()->UseCertificateHTTP = true;
 }
 
-void TNFeWebService::ExtrairResposta(const QStringList &Elementos)
-{
-    RespostaDados.clear();
-    for (const QString &nome : Elementos) {
-        // The element may carry a namespace prefix of the server's choice.
-        const QRegularExpression abertura(QStringLiteral("<([A-Za-z_][\\w.-]*:)?") +
-                                          QRegularExpression::escape(nome) + QStringLiteral("(\\s[^>]*)?>"));
-        const QRegularExpressionMatch m = abertura.match(RespostaSoap);
-        if (!m.hasMatch())
-            continue;
-        if (m.captured(0).endsWith(QStringLiteral("/>")))
-            return;
-        const QString fechamento = QStringLiteral("</") + m.captured(1) + nome + QLatin1Char('>');
-        const qsizetype inicio = m.capturedEnd(0);
-        const qsizetype fim = RespostaSoap.indexOf(fechamento, inicio);
-        if (fim < 0)
-            continue;
-        RespostaDados = RespostaSoap.mid(inicio, fim - inicio).trimmed();
-        return;
-    }
-}
-
 QString TNFeWebService::ServicoWsdl(const QString &Nome)
 {
     return MontarURLWsdl() + Nome;
@@ -428,21 +406,12 @@ bool TNFeStatusServico::TratarResposta()
 
 QString TNFeStatusServico::MontarMensagemLog()
 {
-    const auto dataHora = [](const QDateTime &d) {
-        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
-    };
-    // Concatenated: the answer's texts may hold "%1" themselves.
-    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
-           QStringLiteral("\r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ") +
-           QString::number(cStat) + QStringLiteral("\r\nStatus Descrição: ") + xMotivo + QStringLiteral("\r\nUF: ") +
-           CodigoUFParaSigla(cUF) + QStringLiteral("\r\nRecebimento: ") + dataHora(dhRecbto) +
-           QStringLiteral("\r\nTempo Médio: ") + QString::number(TMed) + QStringLiteral("\r\nRetorno: ") +
-           dataHora(dhRetorno) + QStringLiteral("\r\nObservação: ") + xObs + QStringLiteral("\r\n");
+    return MensagemLogStatusServico(versao, tpAmb, verAplic, cStat, xMotivo, cUF, dhRecbto, TMed, dhRetorno, xObs);
 }
 
 QString TNFeStatusServico::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.");
+    return MensagemErroStatusServico();
 }
 
 // ---------------------------------------------------------------- TNFeRecepcao

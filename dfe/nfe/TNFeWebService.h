@@ -82,8 +82,6 @@ public:
 
 protected:
     TRURoNFe *NFeComponente() const;
-    // The content of the first of the elements that the raw answer holds.
-    void ExtrairResposta(const QStringList &Elementos);
     // The WSDL service name of the NF-e namespace.
     QString ServicoWsdl(const QString &Nome);
     bool Layout400() const;

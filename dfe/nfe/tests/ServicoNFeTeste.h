@@ -7,6 +7,7 @@
 #include "ApoioComponenteNFe.h"
 #include "dfe/core/RelogioDFe.h"
 #include "dfe/core/tests/CertificadosTeste.h"
+#include "dfe/core/tests/RespostaSoapTeste.h"
 #include "dfe/core/tests/ServidorTeste.h"
 #include "dfe/nfe/TNotasFiscais.h"
 
@@ -22,46 +23,13 @@
 
 namespace nfeteste {
 
-// Records the waits instead of sleeping.
-class RelogioGravador : public kv::RelogioDFe
-{
-public:
-    QDateTime agora() override { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }
-    void esperar(int milissegundos) override { esperas.append(milissegundos); }
-    QList<int> esperas;
-};
+using servteste::RelogioGravador;
+using servteste::envelopeResposta;
+using servteste::lerArquivo;
 
-inline QString lerArquivo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// A SOAP 1.2 answer whose body holds `resultado` (of the service's
-// namespace) around the message.
-inline QByteArray envelopeResposta(const QString &servico, const QString &mensagem,
-                                   const QString &resultado = QStringLiteral("nfeResultMsg"))
-{
-    return (QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><") +
-            resultado + QStringLiteral(" xmlns=\"") + servico + QStringLiteral("\">") + mensagem +
-            QStringLiteral("</") + resultado + QStringLiteral("></soap:Body></soap:Envelope>"))
-        .toUtf8();
-}
-
-class ServicoNFeTeste : public ::testing::Test
+class ServicoNFeTeste : public servteste::ServicoLocalTeste
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        respostas = std::make_unique<QTemporaryDir>();
-        servidor = std::make_unique<servteste::Servidor>(true, respostas->path());
-    }
-    static void TearDownTestSuite()
-    {
-        servidor.reset();
-        respostas.reset();
-    }
-
     // `tabela` is the services table, its "%1" placeholders already filled
     // with the server's addresses.
     void prepararComponente(const QString &tabela)
@@ -79,7 +47,7 @@ protected:
         conf->WebServices()->TimeZoneConf.TimeZoneStr = QStringLiteral("-03:00");
         c->nfe.SSL()->ArquivoAutoridades = certteste::caPem();
         c->nfe.SetRelogio(&relogio);
-        antes = servidor->pedidos().size();
+        marcarInicio();
     }
 
     // `quantidade` notes of the model, numbered from 1, built for the
@@ -100,11 +68,6 @@ protected:
 
     NotaFiscal &nota(int i) { return c->nfe.NotasFiscais()[i]; }
 
-    static QString url(const QString &caminho) { return servidor->url(caminho); }
-    // The requests of this test only.
-    QList<QJsonObject> pedidos() const { return servidor->pedidos().mid(antes); }
-    QString corpo(int i) const { return pedidos().at(i).value(QStringLiteral("corpo")).toString(); }
-    QString acao(int i) const { return pedidos().at(i).value(QStringLiteral("acao")).toString(); }
 
     // Every file under the component's folder, relative to it.
     QStringList arquivosGravados(const QString &filtro = QStringLiteral("*.xml")) const
@@ -118,11 +81,7 @@ protected:
         return r;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> respostas;
-    static inline std::unique_ptr<servteste::Servidor> servidor;
     std::unique_ptr<ComponenteDeTeste> c;
-    RelogioGravador relogio;
-    qsizetype antes = 0;
 };
 
 } // namespace nfeteste

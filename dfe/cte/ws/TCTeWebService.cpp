@@ -1,0 +1,299 @@
+#include "dfe/cte/ws/TCTeWebService.h"
+
+#include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/TConsReciDFe.h"
+#include "dfe/core/TConsStatServ.h"
+#include "dfe/core/TDFeSSL.h"
+#include "dfe/cte/ERURoCTeException.h"
+#include "dfe/cte/TCTe.h"
+#include "dfe/cte/TConfiguracoesCTe.h"
+#include "dfe/cte/TConhecimentos.h"
+#include "dfe/cte/TProcCTe.h"
+#include "dfe/cte/TRURoCTe.h"
+#include "platform/util/Numeros.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace cte {
+
+// ---------------------------------------------------------------- TCTeWebService
+
+TCTeWebService::TCTeWebService(TRURoCTe *AOwner)
+    : TDFeWebService(AOwner)
+    , ConfiguracoesCTe(AOwner ? AOwner->GetConfiguracoes() : nullptr)
+{
+    ElementoCabecalho = QStringLiteral("cteCabecMsg");
+    ElementoCorpo = QStringLiteral("cteDadosMsg");
+    Layout = LayCTeStatusServico;
+}
+
+TRURoCTe *TCTeWebService::CTeComponente() const
+{
+    return static_cast<TRURoCTe *>(Componente);
+}
+
+bool TCTeWebService::Layout400() const
+{
+    return ConfiguracoesCTe && ConfiguracoesCTe->GetGeral()->VersaoDF() >= ve400;
+}
+
+QString TCTeWebService::ServicoWsdl(const QString &Nome)
+{
+    return MontarURLWsdl() + Nome;
+}
+
+void TCTeWebService::DefinirCabecalhoPorVersao()
+{
+    ElementoCabecalho = Layout400() ? QString() : QStringLiteral("cteCabecMsg");
+}
+
+void TCTeWebService::Clear()
+{
+    TDFeWebService::Clear();
+    Status = 0;
+    if (Componente)
+        Componente->SSL()->UseCertificateHTTP = true;
+}
+
+void TCTeWebService::LimparServico(int NovoStatus, TLayoutServicoCTe NovoLayout, const QString &Envio,
+                                   const QString &Resposta)
+{
+    TCTeWebService::Clear();
+    Status = NovoStatus;
+    Layout = NovoLayout;
+    SufixoEnvio = Envio;
+    SufixoResposta = Resposta;
+}
+
+void TCTeWebService::DefinirURLDoLote()
+{
+    URL.clear();
+    Servico.clear();
+    SoapAction.clear();
+    TModeloCTe modelo = ConfiguracoesCTe->GetGeral()->ModeloDF();
+    int uf = ConfiguracoesCTe->WebServices()->UFCodigo();
+    double versao = VersaoCTeToDbl(ConfiguracoesCTe->GetGeral()->VersaoDF());
+    TConhecimentos &colecao = CTeComponente()->Conhecimentos();
+    if (colecao.Count() > 0) {
+        const TCTe &primeiro = colecao[0].CTe();
+        uf = primeiro.ide.cUF;
+        if (primeiro.ide.tpCTe == tcSimplificado || primeiro.ide.tpCTe == tcSubstSimplificado)
+            modelo = moCTeSimp;
+        else if (primeiro.ide.mod == 64)
+            modelo = moGTVe;
+        else if (primeiro.ide.mod == 67)
+            modelo = moCTeOS;
+        else
+            modelo = moCTe;
+        if (primeiro.ide.tpAmb != ConfiguracoesCTe->WebServices()->Ambiente)
+            throw ERURoCTeException(QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no "
+                                                   "Componente (Configuracoes.WebServices.Ambiente)"));
+        versao = primeiro.infCte.versao;
+    }
+    QString secao;
+    switch (ConfiguracoesCTe->Geral()->FormaEmissao) {
+    case teSVCRS: secao = QStringLiteral("SVC-RS"); break;
+    case teSVCSP: secao = QStringLiteral("SVC-SP"); break;
+    default: secao = CodigoUFParaSigla(uf); break;
+    }
+    CTeComponente()->LerURLEVersaoDoIni(ModeloCTeToPrefixo(modelo), secao, ConfiguracoesCTe->WebServices()->Ambiente,
+                                        LayoutServicoCTeToStr(Layout), versao, URL);
+    VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
+}
+
+Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
+{
+    static const QRegularExpression chaveValida(QStringLiteral("^[0-9]{44}$"));
+    if (!chaveValida.match(Chave).hasMatch())
+        return nullptr;
+    TConhecimentos &colecao = CTeComponente()->Conhecimentos();
+    for (int i = 0; i < colecao.Count(); ++i)
+        if (colecao[i].NumID() == Chave)
+            return &colecao[i];
+    return nullptr;
+}
+
+void TCTeWebService::ConferirDigest(Conhecimento &CTe, const QString &digVal, bool SemCaixa)
+{
+    if (!ConfiguracoesCTe->Geral()->ValidarDigest || digVal.isEmpty())
+        return;
+    const QString &doCTe = CTe.CTe().Signature.DigestValue;
+    if (SemCaixa && doCTe.isEmpty())
+        return;
+    if (digVal.compare(doCTe, SemCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
+        throw ERURoCTeException(QStringLiteral("DigestValue do documento ") + CTe.NumID() +
+                                QStringLiteral(" não confere."));
+}
+
+template <typename Protocolo>
+void TCTeWebService::CopiarProtocolo(Conhecimento &CTe, const Protocolo &Dados, const QString &Chave)
+{
+    TProcCTe &p = CTe.CTe().protCTe;
+    p.tpAmb = Dados.tpAmb;
+    p.verAplic = Dados.verAplic;
+    p.chCTe = Chave;
+    p.dhRecbto = Dados.dhRecbto;
+    p.nProt = Dados.nProt;
+    p.digVal = Dados.digVal;
+    p.cStat = Dados.cStat;
+    p.xMotivo = Dados.xMotivo;
+}
+
+template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProtDFeCollectionItem &, const QString &);
+template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProcCTe &, const QString &);
+
+void TCTeWebService::GerarProcessado(Conhecimento &CTe, const QString &XMLBase, const QString &XMLProtocolo,
+                                     bool CopiarOpcoesGerador)
+{
+    TProcCTe proc;
+    if (CopiarOpcoesGerador)
+        CopiarOpcoes(proc.Gerador.Opcoes);
+    proc.XMLCTe = kv::removerDeclaracaoXml(XMLBase);
+    proc.XMLProt = XMLProtocolo;
+    proc.versao = VersaoDados;
+    proc.GerarXML();
+    CTe.SetXMLDocumento(proc.Gerador.ArquivoFormatoXML);
+}
+
+void TCTeWebService::SalvarProcessado(Conhecimento &CTe)
+{
+    TArquivosConfCTe *arquivos = ConfiguracoesCTe->GetArquivos();
+    if (!arquivos->Salvar || (arquivos->SalvarApenasCTeProcessados && !CTe.Processado()))
+        return;
+    QString reescrito;
+    if (!CTe.NomeArq.isEmpty() && QFileInfo::exists(CTe.NomeArq)) {
+        CTeComponente()->Gravar(CTe.NomeArq, CTe.XMLDocumento());
+        reescrito = CTe.NomeArq;
+    }
+    if (CTe.CalcularNomeArquivoCompleto() != reescrito)
+        CTe.GravarXML();
+}
+
+void TCTeWebService::PrepararServico()
+{
+    m_prefixoArquivo = Componente->Relogio().agora().toString(QStringLiteral("yyyyMMddHHmmss"));
+    // The component's status goes back to idle also when the preparation
+    // itself fails (no address, no service in the table).
+    try {
+        TDFeWebService::PrepararServico();
+    } catch (...) {
+        EncerrarServico();
+        throw;
+    }
+    CTeComponente()->MudarStatus(Status);
+}
+
+void TCTeWebService::DefinirURL()
+{
+    VersaoDados.clear();
+    URL.clear();
+    Servico.clear();
+    SoapAction.clear();
+    double versao = 0;
+    CTeComponente()->LerURLServico(Layout, URL, versao);
+    VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
+    DefinirCabecalhoPorVersao();
+}
+
+void TCTeWebService::EncerrarServico()
+{
+    if (Componente)
+        CTeComponente()->MudarStatus(0);
+}
+
+QString TCTeWebService::PrefixoArquivo()
+{
+    return m_prefixoArquivo;
+}
+
+QString TCTeWebService::GerarVersaoDadosSoap()
+{
+    if (VersaoDados.isEmpty())
+        VersaoDados = CTeComponente()->LerVersaoServico(Layout);
+    return QStringLiteral("<versaoDados>") + VersaoDados + QStringLiteral("</versaoDados>");
+}
+
+// ---------------------------------------------------------------- TCTeStatusServico
+
+TCTeStatusServico::TCTeStatusServico(TRURoCTe *AOwner)
+    : TCTeWebService(AOwner)
+{
+    TCTeStatusServico::Clear();
+}
+
+void TCTeStatusServico::Clear()
+{
+    LimparServico(1, LayCTeStatusServico, QStringLiteral("ped-sta"), QStringLiteral("sta"));
+    versao.clear();
+    tpAmb = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->Ambiente : taHomologacao;
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    cUF = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->UFCodigo() : 0;
+    dhRecbto = QDateTime();
+    TMed = 0;
+    dhRetorno = QDateTime();
+    xObs.clear();
+}
+
+void TCTeStatusServico::DefinirServicoEAction()
+{
+    Servico = ServicoWsdl(Layout400() ? QStringLiteral("CTeStatusServicoV4") : QStringLiteral("CteStatusServico"));
+    SoapAction = Servico + QStringLiteral("/cteStatusServicoCT");
+}
+
+void TCTeStatusServico::DefinirDadosMsg()
+{
+    const bool v400 = Layout400();
+    TConsStatServ consulta(VersaoDados,
+                           QStringLiteral("xmlns=\"") + CTeComponente()->GetNameSpaceURI() + QLatin1Char('"'),
+                           v400 ? QStringLiteral("CTe") : QStringLiteral("Cte"), v400);
+    consulta.tpAmb = ConfiguracoesCTe->WebServices()->Ambiente;
+    consulta.cUF = ConfiguracoesCTe->WebServices()->UFCodigo();
+    DadosMsg = consulta.GerarXML();
+}
+
+bool TCTeStatusServico::TratarResposta()
+{
+    ExtrairResposta({QStringLiteral("cteStatusServicoCTResult")});
+    RespostaDados.replace(QStringLiteral("retConsStatServCte"), QStringLiteral("retConsStatServCTe"));
+    ConferirResposta();
+
+    TRetConsStatServ retorno(QStringLiteral("CTe"));
+    retorno.XmlResposta = RespostaDados;
+    // An answer that does not read is no answer: never taken for success.
+    if (!retorno.LerXml()) {
+        MensagemRetorno = QStringLiteral("Resposta do serviço de status inválida: ") + RespostaDados.left(200);
+        return false;
+    }
+    versao = retorno.versao;
+    tpAmb = retorno.tpAmb;
+    verAplic = retorno.verAplic;
+    cStat = retorno.cStat;
+    xMotivo = retorno.xMotivo;
+    cUF = retorno.cUF;
+    dhRecbto = retorno.dhRecbto;
+    TMed = retorno.tMed;
+    dhRetorno = retorno.dhRetorno;
+    xObs = retorno.xObs;
+    MensagemRetorno = xMotivo + QStringLiteral("\r\n") + xObs;
+
+    if (ConfiguracoesCTe->WebServices()->AjustaAguardaConsultaRet)
+        ConfiguracoesCTe->WebServices()->AguardarConsultaRet = static_cast<unsigned>(std::max(TMed, 0)) * 1000;
+    return cStat == 107 || cStat == 113;
+}
+
+QString TCTeStatusServico::MontarMensagemLog()
+{
+    return MensagemLogStatusServico(versao, tpAmb, verAplic, cStat, xMotivo, cUF, dhRecbto, TMed, dhRetorno, xObs);
+}
+
+QString TCTeStatusServico::MontarMensagemErro(const std::exception &)
+{
+    return MensagemErroStatusServico();
+}
+
+} // namespace cte
