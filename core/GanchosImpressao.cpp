@@ -17,6 +17,7 @@ std::function<void(SaidaImpressao &, const QString &, TDataSet *, const QString 
     ImprimeNotasPromissoriasMarcadasHook;
 std::function<void(int, int, const QString &, const QString &, bool)> ImprimeMapaSeparacaoHook;
 std::function<void(const QString &, const QString &, const QString &)> ExecutaMapaLayout5Hook;
+std::function<void(const QString &, const QString &)> MapeiaCarregamentoHook;
 std::function<void(const QString &, const QString &)> ImprimeNotaFiscalBalcaoHook;
 std::function<void(int, const QString &, bool)> ImprimeBoletosCarregamentoHook;
 std::function<void(const QString &, const QString &, bool)> ImprimeRomaneioLayout1Hook;
@@ -112,4 +113,9 @@ void ImprimeRomaneioLayout1(const QString &filtroNotas, const QString &porta, bo
 void ImprimeRomaneioLayout2(const QString &filtroNotas, const QString &porta, bool resumo)
 {
     kv::gancho(kv::ImprimeRomaneioLayout2Hook, "ImprimeRomaneioLayout2")(filtroNotas, porta, resumo);
+}
+
+void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos)
+{
+    kv::gancho(kv::MapeiaCarregamentoHook, "MapeiaCarregamento")(carregamentos, pedidos);
 }

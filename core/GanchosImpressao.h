@@ -81,6 +81,9 @@ extern std::function<void(const QString &filtroNotas, const QString &porta, bool
     ImprimeRomaneioLayout1Hook;
 extern std::function<void(const QString &filtroNotas, const QString &porta, bool resumo)>
     ImprimeRomaneioLayout2Hook;
+// Registered by the loading papers: the map of a loading printed again in
+// the company's layout, the loading and its orders marked as mapped.
+extern std::function<void(const QString &carregamentos, const QString &pedidos)> MapeiaCarregamentoHook;
 
 } // namespace kv
 
@@ -134,3 +137,7 @@ void ImprimeBoletosCarregamento(int carregamento, const QString &porta, bool per
 // company's first layout (setting '1') and its default one.
 void ImprimeRomaneioLayout1(const QString &filtroNotas, const QString &porta, bool resumo);
 void ImprimeRomaneioLayout2(const QString &filtroNotas, const QString &porta, bool resumo);
+// The map of the loading (or, with no loading, of the orders "(7,9)") in
+// the company's map layout, and the loading and its open orders marked as
+// mapped; the routine reports its own failure.
+void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos);

@@ -10,6 +10,7 @@
 #include "printing/EventosRascunho.h"
 #include "printing/ImpressaoNotaFiscal.h"
 #include "printing/MapaSeparacaoTexto.h"
+#include "printing/MapeiaCarregamento.h"
 #include "printing/MapasPorPedido.h"
 #include "printing/NotaFiscalBalcao.h"
 #include "printing/QuadroNotaFiscal.h"
@@ -95,6 +96,7 @@ void RegistraImpressao()
     ImprimeDuplicatasMarcadasHook = &DuplicatasMarcadas;
     ImprimeNotasPromissoriasMarcadasHook = &NotasPromissoriasMarcadas;
     ImprimeMapaSeparacaoHook = &kv::ImprimeMapaSeparacao;
+    MapeiaCarregamentoHook = &kv::MapeiaCarregamento;
 
     RegistraRotinaTexto(QStringLiteral("ROMANEIO"),
                         [](const QString &, const QString &condicao) { ImprimeRomaneio(condicao); });

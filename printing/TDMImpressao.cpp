@@ -68,10 +68,17 @@ void TDMImpressao::CarregaLogo(kv::RelatorioArquivo &projeto, const QString &com
 
 void TDMImpressao::ConfiguraRvSystem(TRvSystem &sistema, int)
 {
-    // Centimetres on A4 portrait, to a preview in its normal size.
+    // Centimetres on A4 portrait, no margins: the handlers place everything
+    // from the paper's edge.
     sistema.UnitsFactor = 2.54;
+}
+
+void TDMImpressao::ExecutaRvSystem(TRvSystem &sistema, int orientacao)
+{
+    ConfiguraRvSystem(sistema, orientacao);
     kv::InfoDocumento info;
     info.titulo = sistema.Name;
+    // The preview in its normal size, from which the user prints.
     kv::PreviaRelatorio previa(sistema.Gera(), info);
     previa.setWindowTitle(QStringLiteral("Report Preview"));
     kv::execModal(previa);

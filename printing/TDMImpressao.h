@@ -35,8 +35,11 @@ public:
     // Loads the company logo into the picture of that name; a report without
     // it is left alone, a logo file that is missing is announced.
     void CarregaLogo(kv::RelatorioArquivo &projeto, const QString &componente);
-    // A4 in centimetres, to the preview (orientation 0: portrait).
+    // A4 in centimetres, no margins (orientation 0: portrait).
     void ConfiguraRvSystem(TRvSystem &sistema, int orientacao);
+    // Set up so, drawn and shown in the preview; an error of the report's
+    // handler reaches the caller.
+    void ExecutaRvSystem(TRvSystem &sistema, int orientacao);
 
     // Where the pages of a run go: the preview, maximised, unless set.
     std::function<void(std::vector<kv::PaginaRel> &paginas, const QString &titulo)> Saida;

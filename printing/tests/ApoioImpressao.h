@@ -174,6 +174,7 @@ struct ImpressaoRegistrada {
         ImprimeDuplicatasMarcadasHook = {};
         ImprimeNotasPromissoriasMarcadasHook = {};
         ImprimeMapaSeparacaoHook = {};
+        MapeiaCarregamentoHook = {};
         LimpaRegistrosImpressao();
     }
     ImpressaoRegistrada(const ImpressaoRegistrada &) = delete;

@@ -178,4 +178,36 @@ TEST(Rascunho, ConfiguredDraftThroughTheCoreRoutine)
     kv::ImprimeNotaFiscalHook = {};
 }
 
+// The configured entry with entries that record their calls, registered by
+// number: no layout configured prints and says nothing, and the one layout
+// without an authorisation copy never receives the flag.
+TEST(Rascunho, ConfiguredEntryByNumberWithoutLayoutAndWithoutSecondCopy)
+{
+    Rascunhos r;
+    kv::LimpaRegistrosImpressao();
+    QList<QPair<int, bool>> chamadas; // the number reached and its copy flag
+    for (int numero = 0; numero <= 7; ++numero)
+        kv::RegistraRascunho(QStringLiteral("chave%1").arg(numero), numero,
+                             [&chamadas, numero](const QString &, const QString &, bool, bool viaAutorizacao) {
+                                 chamadas << qMakePair(numero, viaAutorizacao);
+                             });
+    struct Caso {
+        const char *layout;
+        QList<QPair<int, bool>> esperadas;
+    };
+    const Caso casos[] = {
+        {"null", {}}, {"0", {}}, {"7", {{7, false}}}, {"6", {{6, true}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.layout);
+        chamadas.clear();
+        r.tdb.exec(QStringLiteral("update conf set conflayrascunho = %1").arg(c.layout));
+        kv::ModalScript script;
+        kv::ImprimeRascunhoConfigurado(r.ordenado(" and P_NFCOD = 44 "), "<Arquivo>", true, true, true);
+        EXPECT_EQ(chamadas, c.esperadas);
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_FALSE(QFile::exists(r.NaMesa("Rascunho.txt")));
+    }
+}
+
 } // namespace

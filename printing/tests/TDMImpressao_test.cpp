@@ -170,7 +170,7 @@ TEST(TDMImpressao, ReportSystemsOfOtherModulesDrawInCentimetresToThePreview)
         paginas = previa->Paginas();
         d.reject();
     });
-    r.modulo.ConfiguraRvSystem(sistema, 0);
+    r.modulo.ExecutaRvSystem(sistema, 0);
     EXPECT_EQ(paginas, 1);
     EXPECT_EQ(sistema.UnitsFactor, 2.54);
     // Two centimetres from the left edge, in points.
