@@ -90,6 +90,22 @@ const char *const kPedidosCliente =
     "(select rcaparcod,pardes as vendedor from rca join par on rcaparcod=parcod) as v on pvparcod=rcaparcod join pp "
     "on pvppcod=ppcod join tc on pvtccod=tccod join opnf on pvopnfcod=opnfcod where pvcliparcod=:0 and pvsta ";
 
+// What follows a list's current row: the detail reopened with the row's
+// columns as its parameters, closed on an empty list.
+std::function<void(TDataSet *)> detalhe(TQuery &itens, const char *sql, std::vector<const char *> colunas)
+{
+    return [&itens, sql, colunas](TDataSet *d) {
+        if (d->IsEmpty()) {
+            itens.Close();
+            return;
+        }
+        QVariantList valores;
+        for (const char *c : colunas)
+            valores << d->FieldByName(QLatin1String(c))->Value();
+        kv::AbreComValores(itens, QLatin1String(sql), valores);
+    };
+}
+
 QString dataDe(const TField *f)
 {
     return f->IsNull() ? QString() : f->AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
@@ -345,28 +361,9 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
     GradeiPV = pedidos(TabPendentes, "DBGridiPV", &DsiPV);
     GradeiPVI = itens(TabPendentes, "DBGridiPVI", &DsiPVI);
     // The details follow their list's current row.
-    QueryNF.AfterScroll = [this](TDataSet *d) {
-        if (d->IsEmpty()) {
-            QueryNFI.Close();
-            return;
-        }
-        auto f = [d](const char *nome) { return d->FieldByName(QLatin1String(nome))->Value(); };
-        kv::AbreComValores(QueryNFI, QLatin1String(kItensNota),
-                           {f("nfparcod"), f("nfnum"), f("nfserie"), f("nfempparcod")});
-    };
-    auto itensPedido = [](TQuery &itens) {
-        return [&itens](TDataSet *d) {
-            if (d->IsEmpty()) {
-                itens.Close();
-                return;
-            }
-            kv::AbreComValores(itens, QLatin1String(kItensPedido),
-                               {d->FieldByName(QStringLiteral("pvcod"))->Value(),
-                                d->FieldByName(QStringLiteral("pvempparcod"))->Value()});
-        };
-    };
-    QiPV.AfterScroll = itensPedido(QiPVI);
-    QHistPV.AfterScroll = itensPedido(QHistPVI);
+    QueryNF.AfterScroll = detalhe(QueryNFI, kItensNota, {"nfparcod", "nfnum", "nfserie", "nfempparcod"});
+    QiPV.AfterScroll = detalhe(QiPVI, kItensPedido, {"pvcod", "pvempparcod"});
+    QHistPV.AfterScroll = detalhe(QHistPVI, kItensPedido, {"pvcod", "pvempparcod"});
 
     c = TabFinanceiro;
     EditAcumulado = leitura(c, "EditAcumulado", "Acumulado", 8, 8, 120);

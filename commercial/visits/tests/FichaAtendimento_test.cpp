@@ -353,18 +353,12 @@ TEST_F(FichaAtendimento, EscGivesUpAChangeAfterTheQuestionOrClosesAndF1OpensTheH
     EXPECT_TRUE(f->DBEdit9->Text().isEmpty());
     EXPECT_EQ(f->DBGrid2->RowCount(), 0);
 
-    struct Registro : kv::HelpService {
-        QList<int> contextos;
-        void showContext(const QString &, int contexto) override { contextos << contexto; }
-    };
-    auto ajuda = std::make_shared<Registro>();
-    Application().SetHelpService(ajuda);
-    Application().SetHelpFile(QStringLiteral("/tmp/kelvora-ajuda.html"));
-    quint16 f1 = VK_F1;
-    f->OnKeyDown(f, f1, TShiftState());
-    Application().SetHelpFile(QString());
-    Application().SetHelpService(nullptr);
-    EXPECT_EQ(ajuda->contextos.size(), 1);
+    {
+        kv::test::AjudaRegistrada ajuda;
+        quint16 f1 = VK_F1;
+        f->OnKeyDown(f, f1, TShiftState());
+        EXPECT_EQ(ajuda.contextos().size(), 1);
+    }
 
     // Not being changed, Esc closes the screen.
     kv::ModalScript nenhum;

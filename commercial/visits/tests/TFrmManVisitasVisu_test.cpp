@@ -266,19 +266,11 @@ TEST_F(VisualizacaoVisita, EscDropsACommentGivesUpAChangeAfterTheQuestionOrClose
 
 TEST_F(VisualizacaoVisita, F1OpensTheHelp)
 {
-    struct Registro : kv::HelpService {
-        QList<int> contextos;
-        void showContext(const QString &, int contexto) override { contextos << contexto; }
-    };
-    auto ajuda = std::make_shared<Registro>();
-    Application().SetHelpService(ajuda);
-    Application().SetHelpFile(QStringLiteral("/tmp/kelvora-ajuda.html"));
+    kv::test::AjudaRegistrada ajuda;
     auto v = abre(QLatin1Char('G'));
     quint16 k = VK_F1;
     v->OnKeyDown(v.get(), k, TShiftState());
-    Application().SetHelpFile(QString());
-    Application().SetHelpService(nullptr);
-    EXPECT_EQ(ajuda->contextos, QList<int>({0}));
+    EXPECT_EQ(ajuda.contextos(), QList<int>({0}));
     EXPECT_TRUE(v->QVisita.Active());
 }
 
