@@ -1,6 +1,7 @@
 #include "commercial/visits/TFrmManVisitasVisu.h"
 
 #include "commercial/visits/RotinasVisita.h"
+#include "core/Documentos.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
@@ -105,6 +106,53 @@ std::function<void(TDataSet *)> detalhe(TQuery &itens, const char *sql, std::vec
         kv::AbreComValores(itens, QLatin1String(sql), valores);
     };
 }
+
+// The register, portfolio, credit and block fields of the customer file:
+// each a read-only edit on its tab, filled from one statement. Kinds: 'T'
+// text as stored, 'D' date, 'V' amount.
+struct CampoCliente {
+    int aba;  // 0 "Cadastro", 1 "Dados da Carteira", 2 "Extrato Financeiro"
+    const char *nome, *rotulo, *expressao;
+    char tipo;
+    int largura;
+};
+const CampoCliente kCamposCliente[] = {
+    {0, "EditIE", "Insc. Estadual", "p.parierg", 'T', 160},
+    {0, "EditFantasia", "Fantasia", "p.parfan", 'T', 300},
+    {0, "EditRua", "Rua / Fazenda", "p.parrua", 'T', 300},
+    {0, "EditBairro", "Bairro", "p.parbai", 'T', 200},
+    {0, "EditCep", "C.E.P.", "p.parcep", 'T', 100},
+    {0, "EditFone", "Fone", "p.parfone", 'T', 120},
+    {0, "EditFax", "Fax", "p.parfax", 'T', 120},
+    {0, "EditCelular", "Celular", "p.parcel", 'T', 120},
+    {0, "EditEmail", "e-mail", "p.paremail", 'T', 260},
+    {0, "EditWww", "www", "p.parwww", 'T', 260},
+    {0, "EditNascimento", "Dt. Nascimento", "clidnasc", 'D', 100},
+    {0, "EditContato", "Contato", "clicontato", 'T', 200},
+    {0, "EditContribuinte", "Contribuinte ICMS",
+     "case clicontricms when 'S' then 'Sim' when 'N' then 'Não' end", 'T', 60},
+    {0, "EditHorario", "Horário de Entrega", "clihoraent", 'T', 160},
+    {0, "EditAnimais", "Qtde. Animais", "cli_cabecas_gado", 'T', 100},
+    {0, "EditSabado", "Aceita Entregas aos Sábados", "case clientsab when 'S' then 'Sim' when 'N' then 'Não' end", 'T',
+     60},
+    {0, "EditRamo", "Ramo de Atividade", "cliracod||' - '||coalesce(rades,'')", 'T', 260},
+    {0, "EditProdutor", "Insc. Produtor Rural", "p.par_inscr_produtor", 'T', 160},
+    {0, "EditOutraAtividade", "Outra Atividade", "cli_outra_atividade", 'T', 300},
+    {1, "EditLocalidade", "Localidade", "cliloccod||' - '||coalesce(locdes,'')", 'T', 300},
+    {1, "EditAreaVenda", "Área de Venda", "cli_av_codigo||' - '||coalesce(av_descricao,'')", 'T', 300},
+    {1, "EditPromotor", "Promotor", "clipromparcod||' - '||coalesce(prom.pardes,'')", 'T', 300},
+    {1, "EditLivro", "Livro", "clilpcod||' - '||coalesce(lpdes,'')", 'T', 300},
+    {1, "EditGrupo", "Grupo", "cli_cg_codigo||' - '||coalesce(cg_descricao,'')", 'T', 300},
+    {1, "EditVendedorCli", "Vendedor", "clircaparcod||' - '||coalesce(vend.pardes,'')", 'T', 300},
+    {2, "EditPrimeiraCompra", "1ª Compra", "clidpcomp", 'D', 100},
+    {2, "EditUltimaCompra", "Ult.Compra", "cliducomp", 'D', 100},
+    {2, "EditPrazo", "Prazo Max. Venda", "clipz", 'T', 100},
+    {2, "EditLimite", "Limite", "clilim", 'V', 120},
+    {2, "EditLimiteRegistro", "Registro", "clilimd", 'D', 100},
+    {2, "EditLimiteVencimento", "Vencimento", "clilimdvenc", 'D', 100},
+    {2, "EditBloqueado", "Bloqueado", "case clibloq when 'S' then 'Sim' when 'N' then 'Não' end", 'T', 60},
+    {2, "EditBloqueio", "Data", "cast(clibloqd as date)", 'D', 100},
+};
 
 QString dataDe(const TField *f)
 {
@@ -404,6 +452,23 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
 
     // Rights of the routine current when the viewer is created: the visit
     // management's when opened from it.
+    // The register, portfolio and credit fields, flowed in rows under what
+    // each tab already shows.
+    {
+        QWidget *const abas[] = {TabCadastro, TabCarteira, TabFinanceiro};
+        int x[] = {8, 8, 8}, y[] = {232, 232, 232};
+        for (const CampoCliente &f : kCamposCliente) {
+            if (x[f.aba] + f.largura > 800) {
+                x[f.aba] = 8;
+                y[f.aba] += 48;
+            }
+            leitura(abas[f.aba], f.nome, f.rotulo, x[f.aba], y[f.aba], f.largura);
+            x[f.aba] += f.largura + 8;
+        }
+        kv::RotuloEm(TabFinanceiro, "Observações Sobre o Bloqueio", 8, y[2] + 48);
+        MemoBloqueio = memoLeitura(TabFinanceiro, "MemoBloqueio", 8, y[2] + 66, 780, 60);
+    }
+
     CarregaBeneficios();
     bool incluir = false;
     VerificaPrivilegios(incluir, m_alterar, m_excluir);
@@ -501,7 +566,7 @@ void TFrmManVisitasVisu::mostraCliente(int cliente)
                                                      + QStringLiteral("%1").arg(cliente, 8, 10, QLatin1Char('0'))
                                                : QString());
     EditRazao->SetText(cadastro.value(0).toString());
-    EditDocumento->SetText(cadastro.value(1).toString());
+    EditDocumento->SetText(FormataCNPJCPF(cadastro.value(1).toString()));
     EditCidade->SetText(cadastro.value(2).toString());
     EditUF->SetText(cadastro.value(3).toString());
     // Sales of every company; 0 without sales.
@@ -566,6 +631,31 @@ void TFrmManVisitasVisu::abreListasCliente(int cliente)
     MemoRefEnt->SetText(e.value(8).toString());
     MemoRefCob->SetText(e.value(17).toString());
     MemoObsCli->SetText(e.value(19).toString());
+    MemoBloqueio->SetText(RetornaValor(QStringLiteral("select clibloqobs from cli where cliparcod=:0"), cliente)
+                              .toString());
+    QStringList expressoes;
+    for (const CampoCliente &f : kCamposCliente)
+        expressoes << QStringLiteral("cast(") + QString::fromUtf8(f.expressao) + QStringLiteral(" as text)");
+    const QVariantList valores =
+        RetornaValor(QStringLiteral("select ") + expressoes.join(QLatin1Char(','))
+                         + QStringLiteral(" from cli join par as p on p.parcod=cliparcod left join ra on racod=cliracod "
+                                          "left join loc on loccod=cliloccod left join area_venda on "
+                                          "av_codigo=cli_av_codigo left join par as prom on "
+                                          "prom.parcod=clipromparcod left join lp on lpcod=clilpcod left join "
+                                          "cliente_grupo on cg_codigo=cli_cg_codigo left join par as vend on "
+                                          "vend.parcod=clircaparcod and exists (select 1 from rca where "
+                                          "rcaparcod=clircaparcod) where cliparcod=:0"),
+                     cliente)
+            .toList();
+    for (int i = 0; i < int(std::size(kCamposCliente)); ++i) {
+        const CampoCliente &f = kCamposCliente[i];
+        QString texto = valores.value(i).toString();
+        if (!texto.isEmpty() && f.tipo == 'D')
+            texto = QDate::fromString(texto.left(10), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
+        else if (!texto.isEmpty() && f.tipo == 'V')
+            texto = kv::Decimal::fromString(texto).format(u"#,##0.00");
+        findChild<TEdit *>(QLatin1String(f.nome))->SetText(texto);
+    }
     ComboBeneficio->SetItemIndex(
         e.value(18).isNull() ? -1 : IndiceComboCodigo(ComboBeneficio, QString::number(e.value(18).toInt())));
 

@@ -69,8 +69,10 @@ public:
         *EditContatoEnt;
     TEdit *EditRuaCob, *EditBairroCob, *EditCepCob, *EditCidadeCob, *EditUFCob, *EditFoneCob, *EditFaxCob,
         *EditContatoCob;
-    TMemo *MemoRefEnt, *MemoRefCob, *MemoObsCli;
+    TMemo *MemoRefEnt, *MemoRefCob, *MemoObsCli, *MemoBloqueio;
     TEdit *EditVencido, *EditMaiorCompra, *EditMaiorAtraso;
+    // The register, portfolio, credit and block fields are found by name
+    // ("EditIE", "EditLocalidade", "EditLimite", ...).
     // Read-only lists of the customer: references, bank references,
     // collection types, alternative sellers, credit protections, invoices
     // with the current one's items, pending and past orders with the current

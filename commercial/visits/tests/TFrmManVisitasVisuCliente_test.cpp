@@ -199,4 +199,52 @@ TEST_F(FichaClienteVisita, PurchaseFiguresLeaveOutWhatIsCancelledPaidOrNotASale)
     EXPECT_TRUE(s->EditVencido->Text().isEmpty());
 }
 
+TEST_F(FichaClienteVisita, RegisterPortfolioAndCreditFieldsEachWithItsName)
+{
+    tdb.exec(R"(
+insert into ra (racod, rades) values (5, 'PECUARIA');
+insert into loc (loccod, locdes) values (8, 'CENTRO');
+insert into lp (lpcod, lpdes) values (2, 'LIVRO SUL');
+insert into cliente_grupo (cg_codigo, cg_descricao) values (6, 'GRANDES');
+update par set parcnpjcpf = '12345678901', parierg = 'ISENTO', parfan = 'BETA', parcel = '1699' where parcod = 31;
+update cli set cliracod = 5, cliloccod = 8, clilpcod = 2, cli_cg_codigo = 6, clircaparcod = 10, clipromparcod = 9,
+               clicontricms = 'N', clientsab = 'S', clidnasc = '1980-02-01', clilim = 1234.5,
+               clilimdvenc = '2026-12-31', clibloq = 'S', clibloqd = '2026-03-01 10:00', clibloqobs = 'CHEQUE DEVOLVIDO'
+         where cliparcod = 31;)");
+    auto v = abre();
+    const std::pair<const char *, const char *> casos[] = {
+        {"EditIE", "ISENTO"},
+        {"EditFantasia", "BETA"},
+        {"EditCelular", "1699"},
+        {"EditNascimento", "01/02/1980"},
+        {"EditContribuinte", "Não"},
+        {"EditSabado", "Sim"},
+        {"EditRamo", "5 - PECUARIA"},
+        {"EditLocalidade", "8 - CENTRO"},
+        {"EditAreaVenda", "2 - CAPITAL"},
+        {"EditLivro", "2 - LIVRO SUL"},
+        {"EditGrupo", "6 - GRANDES"},
+        // The seller is a representative; the promoter any partner.
+        {"EditVendedorCli", "10 - BRUNO VENDEDOR"},
+        {"EditPromotor", "9 - ANA OPERADORA"},
+        {"EditUltimaCompra", "20/03/2026"},
+        {"EditLimite", "1.234,50"},
+        {"EditLimiteVencimento", "31/12/2026"},
+        {"EditLimiteRegistro", ""},
+        {"EditBloqueado", "Sim"},
+        {"EditBloqueio", "01/03/2026"},
+    };
+    for (const auto &[nome, esperado] : casos) {
+        const auto *e = v->findChild<TEdit *>(QLatin1String(nome));
+        ASSERT_TRUE(e) << nome;
+        EXPECT_EQ(e->Text(), QString::fromUtf8(esperado)) << nome;
+    }
+    EXPECT_EQ(v->EditDocumento->Text(), "123.456.789-01");
+    EXPECT_EQ(v->MemoBloqueio->Text(), "CHEQUE DEVOLVIDO");
+    // Another customer's visit shows none of it.
+    auto p = abre(1);
+    EXPECT_TRUE(p->findChild<TEdit *>(QStringLiteral("EditLimite"))->Text().isEmpty());
+    EXPECT_TRUE(p->MemoBloqueio->Text().isEmpty());
+}
+
 } // namespace
