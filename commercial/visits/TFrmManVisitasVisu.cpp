@@ -242,6 +242,10 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
     EditCobranca = leitura(p, "EditCobranca", "Tipo de Cobrança", 484, 28, 180);
     EditPlano = leitura(p, "EditPlano", "Plano de Pagamento", 672, 28, 180);
     EditValorPedido = leitura(p, "EditValorPedido", "Valor", 8, 76, 120);
+    EditFretePedido = leitura(p, "EditFretePedido", "Frete", 136, 76, 120);
+    EditSeguroPedido = leitura(p, "EditSeguroPedido", "Seguro", 264, 76, 120);
+    EditProgramado = leitura(p, "EditProgramado", "Programado Para:", 392, 76, 120);
+    EditPedidoCliente = leitura(p, "EditPedidoCliente", "Pedido do Cliente", 520, 76, 160);
     kv::RotuloEm(p, "Observação p/ Nota Fiscal", 8, 370);
     MemoObsNota = new TMemo(p);
     MemoObsNota->SetName(QStringLiteral("MemoObsNota"));
@@ -256,6 +260,7 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
                               {{"pviprocod", "Código"},
                                {"prodes", "Descrição"},
                                {"pvi_val_vendido", "Vl. Vendido"},
+                               {"desconto", "Desc."},
                                {"pvivvate", "Vl. Atendido"},
                                {"pviqtde", "Qtde."},
                                {"valortotal", "Vl. Total"}});
@@ -741,7 +746,8 @@ void TFrmManVisitasVisu::mostraPedido()
     const QVariantList cabecalho =
         RetornaValor(QStringLiteral("select pvcod,pvobs,pvdadoscob,(select pardes from par where parcod=pvparcod),"
                                     "(select tcdes from tc where tccod=pvtccod),(select ppdes from pp where "
-                                    "ppcod=pvppcod),opnfdes||' - '||coalesce(opnfsta,''),pvvt from pv left join opnf "
+                                    "ppcod=pvppcod),opnfdes||' - '||coalesce(opnfsta,''),pvvt,pvdprog,pvpedcli,pvfrete,"
+                                    "pv_seguro from pv left join opnf "
                                     "on opnfcod=pvopnfcod where pvcod=:0 and pvempparcod=:1 and pvsta<>'EX'"),
                      QVariantList{pedido, CodigoEmpresa})
             .toList();
@@ -753,17 +759,31 @@ void TFrmManVisitasVisu::mostraPedido()
     EditCobranca->SetText(temPedido ? cabecalho.value(4).toString() : QString());
     EditPlano->SetText(temPedido ? cabecalho.value(5).toString() : QString());
     EditOperacao->SetText(temPedido ? cabecalho.value(6).toString() : QString());
-    EditValorPedido->SetText(temPedido ? cabecalho.value(7).toString() : QString());
+    auto valor = [&](int i) {
+        return temPedido && !cabecalho.value(i).isNull() && !cabecalho.value(i).toString().isEmpty()
+                   ? kv::Decimal::fromString(cabecalho.value(i).toString()).format(u"#,##0.00")
+                   : QString();
+    };
+    EditValorPedido->SetText(valor(7));
+    EditFretePedido->SetText(valor(10));
+    EditSeguroPedido->SetText(valor(11));
+    const QDate programado = cabecalho.value(8).toDate();
+    EditProgramado->SetText(temPedido && programado.isValid() ? programado.toString(QStringLiteral("dd/MM/yyyy"))
+                                                               : QString());
+    EditPedidoCliente->SetText(temPedido ? cabecalho.value(9).toString() : QString());
     kv::AbreComValores(QueryPVI,
                        QStringLiteral("select pviprocod,pviuvessegcod,pvipvempparcod,pvi_val_vendido,pvivvate,pviqtde,"
-                                      "cast(pviqtde*pvivvate as numeric(14,4)) as valortotal,"
+                                      "case when pvivv>0 then cast(pviqtde*pvivvate as numeric(14,4)) end as valortotal,"
+                                      "case when pvivv>0 then cast((pvivv-pvivvate)/pvivv*100 as numeric(14,4)) end "
+                                      "as desconto,cast(pviqtde-coalesce(pvi_qtde_bon,0) as numeric(14,4)) as "
+                                      "qtde_vend,"
                                       "(select cast(segdes||' '||ssegdes as varchar(254)) from pro join seg on "
                                       "prosegcod=segcod join sseg on ssegcod=pviuvessegcod where procod=pviprocod) "
                                       "as prodes,coalesce((select uvepesob from uve where "
                                       "uveestempparcod=pvipvempparcod and uveestprocod=pviprocod and "
                                       "uvessegcod=pviuvessegcod),0) as peso from pvi join pv on pvcod=pvipvcod and "
                                       "pvempparcod=pvipvempparcod and pvsta<>'EX' where pvipvcod=:0 and "
-                                      "pvipvempparcod=:1"),
+                                      "pvipvempparcod=:1 order by pviseq"),
                        {pedido, CodigoEmpresa});
     kv::Decimal peso;
     for (QueryPVI.First(); !QueryPVI.Eof(); QueryPVI.Next())

@@ -47,7 +47,8 @@ public:
     TDataSource DSVisita, DSComentario, DsPVI;
     TDBGrid *GradePedido;
     TLabel *LabelCodigoPedido;
-    TEdit *EditOperacao, *EditVendedorPedido, *EditCobranca, *EditPlano, *EditValorPedido;
+    TEdit *EditOperacao, *EditVendedorPedido, *EditCobranca, *EditPlano, *EditValorPedido, *EditFretePedido,
+        *EditSeguroPedido, *EditProgramado, *EditPedidoCliente;
     TMemo *MemoObsNota, *MemoDadosCobranca;
 
     // The customer's file: register data, the financial extract and the

@@ -247,4 +247,28 @@ update cli set cliracod = 5, cliloccod = 8, clilpcod = 2, cli_cg_codigo = 6, cli
     EXPECT_TRUE(p->MemoBloqueio->Text().isEmpty());
 }
 
+TEST_F(FichaClienteVisita, TheVisitsOrderWithItsFiguresAndItemDiscounts)
+{
+    tdb.exec(R"(
+update pv set pvfrete = 12.5, pv_seguro = 1, pvdprog = '2026-03-30', pvpedcli = 'PC-77' where pvcod = 500 and pvempparcod = 1;
+insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviqtde, pvi_qtde_bon, pvivv, pvivvate,
+                 pvi_val_vendido) values
+  (1, 500, 1, 7, 1, 10, 2, 50, 40, 40), (1, 500, 2, 8, 1, 3, null, 0, 20, 20), (2, 500, 1, 7, 1, 1, 0, 9, 9, 9);)");
+    auto v = abre(1);
+    EXPECT_EQ(v->EditValorPedido->Text(), "120,00");
+    EXPECT_EQ(v->EditFretePedido->Text(), "12,50");
+    EXPECT_EQ(v->EditSeguroPedido->Text(), "1,00");
+    EXPECT_EQ(v->EditProgramado->Text(), "30/03/2026");
+    EXPECT_EQ(v->EditPedidoCliente->Text(), "PC-77");
+    // The current company's items only; discount and total only with a
+    // table value, the bonus out of the quantity sold.
+    EXPECT_EQ(linhas(v->QueryPVI, {QStringLiteral("pviprocod"), QStringLiteral("desconto"),
+                                   QStringLiteral("valortotal"), QStringLiteral("qtde_vend")}),
+              "7 20 400 8; 8   3");
+    // A visit without order: every order field blank.
+    auto s = abre(3);
+    for (TEdit *e : {s->EditValorPedido, s->EditFretePedido, s->EditProgramado, s->EditPedidoCliente})
+        EXPECT_TRUE(e->Text().isEmpty()) << e->Name().toStdString();
+}
+
 } // namespace
