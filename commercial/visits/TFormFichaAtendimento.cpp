@@ -169,6 +169,13 @@ TFormFichaAtendimento::TFormFichaAtendimento(QWidget *parent) : TFormBase(parent
     tbBuscar->OnClick = [this](TObject *) { tbBuscarClick(); };
     tbImprimir->OnClick = [this](TObject *) { tbImprimirClick(); };
     tbSair->OnClick = [this](TObject *) { Close(); };
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) {
+        if (k == VK_ESCAPE) {
+            k = 0;
+            Esc();
+        } else
+            FormKeyDown(s, k, shift);
+    };
     mostra();
 }
 
@@ -296,14 +303,44 @@ void TFormFichaAtendimento::DBGrid2DblClick()
 {
     if (!Editando() || DBGrid2->Row() < 0 || DBGrid2->Row() >= int(m_itens.Itens().size()))
         return;
-    const kv::ItemFicha &i = m_itens.Itens()[size_t(DBGrid2->Row())];
+    const kv::ItemFicha i = m_itens.Itens()[size_t(DBGrid2->Row())];
     EditProCod->SetText(QString::number(i.produto));
-    EditProDes->SetText(i.descricao);
-    EditVlVenda->SetText(i.valor.format(u"#,##0.00"));
     EditDefeito->SetText(i.defeito);
     MemoInfoAdicional->SetText(i.observacao);
-    EditDefeito->setFocus();
-    EditDefeito->selectAll();
+    const QString escolha = RegistroExistente();
+    if (escolha == QLatin1String("mrAlterar")) {
+        EditProDes->SetText(i.descricao);
+        EditVlVenda->SetText(i.valor.format(u"#,##0.00"));
+        EditDefeito->setFocus();
+        EditDefeito->selectAll();
+        return;
+    }
+    if (escolha == QLatin1String("mrExcluir")) {
+        m_itens.Remove(i.produto);
+        mostraItens();
+    }
+    for (TEdit *e : {EditProCod, EditProDes, EditVlVenda, EditDefeito})
+        e->SetText(QString());
+    MemoInfoAdicional->SetText(QString());
+}
+
+void TFormFichaAtendimento::Esc()
+{
+    if (!Editando()) {
+        Close();
+        return;
+    }
+    if (!kv::confirmaDesistencia())
+        return;
+    // The stored record again, or an empty screen for a new one.
+    if (m_ficha.codigo > 0)
+        Carrega(m_ficha.codigo);
+    else {
+        m_ficha = {};
+        m_itens = {};
+        m_estado = 0;
+        mostra();
+    }
 }
 
 void TFormFichaAtendimento::tbGravarClick()

@@ -49,8 +49,12 @@ public:
     void tbImprimirClick();
     // Enter in "Informações adicionais": the entry becomes an item.
     void EntraItem();
-    // A double click on an item loads it into the entry.
+    // A double click on an item asks whether to load it into the entry or
+    // remove it.
     void DBGrid2DblClick();
+    // Esc: a change is given up after the question, otherwise the screen
+    // closes.
+    void Esc();
     void Carrega(int codigo);
     bool Editando() const { return m_estado != 0; }
 

@@ -47,7 +47,8 @@ public:
     TDataSource DSVisita, DSComentario, DsPVI;
     TDBGrid *GradePedido;
     TLabel *LabelCodigoPedido;
-    TEdit *EditOperacao, *EditVendedorPedido, *EditCobranca, *EditPlano, *EditValorPedido;
+    TEdit *EditOperacao, *EditVendedorPedido, *EditCobranca, *EditPlano, *EditValorPedido, *EditFretePedido,
+        *EditSeguroPedido, *EditProgramado, *EditPedidoCliente;
     TMemo *MemoObsNota, *MemoDadosCobranca;
 
     // The customer's file: register data, the financial extract and the
@@ -60,6 +61,30 @@ public:
     // Says when the open titles cannot be listed in this version.
     TLabel *LabelTitulos;
     TMemo *MemoVisitaCli;
+    TPageControl *PageCliente, *PageExtrato;
+    TTabSheet *TabCadastro, *TabEnderecos, *TabReferencias, *TabCarteira, *TabGerencial, *TabExtrato, *TabVisitasCli;
+    TTabSheet *TabCompras, *TabFinanceiro, *TabHistPedidos, *TabPendentes;
+    // "Benefício Fiscal": a blank item, then one per benefit, code first.
+    TComboBox *ComboBeneficio;
+    TEdit *EditRuaEnt, *EditBairroEnt, *EditCepEnt, *EditCidadeEnt, *EditUFEnt, *EditFoneEnt, *EditFaxEnt,
+        *EditContatoEnt;
+    TEdit *EditRuaCob, *EditBairroCob, *EditCepCob, *EditCidadeCob, *EditUFCob, *EditFoneCob, *EditFaxCob,
+        *EditContatoCob;
+    TMemo *MemoRefEnt, *MemoRefCob, *MemoObsCli, *MemoBloqueio;
+    TEdit *EditVencido, *EditMaiorCompra, *EditMaiorAtraso;
+    // The register, portfolio, credit and block fields are found by name
+    // ("EditIE", "EditLocalidade", "EditLimite", ...).
+    // Read-only lists of the customer: references, bank references,
+    // collection types, alternative sellers, credit protections, invoices
+    // with the current one's items, pending and past orders with the current
+    // one's items, and the purchase figures.
+    TQuery QueryCliR, QueryCliBan, QueryCliTC, QueryCliRCA, QueryCliPCred, QueryNF, QueryNFI, QiPV, QiPVI, QHistPV,
+        QHistPVI, QDados;
+    TDataSource DsCliR, DsCliBan, DsCliTC, DsCliRCA, DsCliPCred, DsNF, DsNFI, DsiPV, DsiPVI, DsHistPV, DsHistPVI;
+    TDBGrid *GradeCliR, *GradeCliBan, *GradeCliTC, *GradeCliRCA, *GradeCliPCred, *GradeNF, *GradeNFI, *GradeiPV,
+        *GradeiPVI, *GradeHistPV, *GradeHistPVI;
+
+    void CarregaBeneficios();
 
     // Opens the visit and runs the loading chain.
     void Abre(int visita);
@@ -85,6 +110,7 @@ private:
     void mostraVisita();
     void mostraPedido();
     void mostraCliente(int cliente);
+    void abreListasCliente(int cliente);
     void abreComentarios(int posicionar);
     void mostraComentario();
     void mostraEstado();

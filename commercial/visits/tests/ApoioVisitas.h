@@ -6,6 +6,7 @@
 
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
+#include "platform/ui/Forms.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -58,6 +59,26 @@ select setval('visitas_visitas_cod_seq', 100);
                        "visitas_cod_vendedor, visitas_obs, case when visitas_data_realizacao is null then '*' end), "
                        "'; ' order by visitas_cod) from visitas");
     }
+};
+
+// Records the help contexts opened while it lives.
+struct AjudaRegistrada {
+    struct Registro : kv::HelpService {
+        QList<int> contextos;
+        void showContext(const QString &, int contexto) override { contextos << contexto; }
+    };
+    std::shared_ptr<Registro> registro = std::make_shared<Registro>();
+    AjudaRegistrada()
+    {
+        Application().SetHelpService(registro);
+        Application().SetHelpFile(QStringLiteral("/tmp/kelvora-ajuda.html"));
+    }
+    ~AjudaRegistrada()
+    {
+        Application().SetHelpFile(QString());
+        Application().SetHelpService(nullptr);
+    }
+    QList<int> contextos() const { return registro->contextos; }
 };
 
 } // namespace kv::test

@@ -238,4 +238,136 @@ TEST_F(FichaAtendimento, TheScreenRefusesProtocolZeroKeepsOneItemPerProductClose
     kv::LimpaRegistroTelas();
 }
 
+TEST_F(FichaAtendimento, DoubleClickOnAnItemAsksToLoadOrRemoveIt)
+{
+    kv::RegistraTelasVisitas();
+    kv::MostraTela(QStringLiteral("TFormFichaAtendimento"));
+    TFormFichaAtendimento *f = FormFichaAtendimento;
+    ASSERT_TRUE(f);
+    auto entrada = [f] {
+        return QStringList{f->EditProCod->Text(), f->EditProDes->Text(), f->EditVlVenda->Text(),
+                           f->EditDefeito->Text(), f->MemoInfoAdicional->Text()}
+            .join(QLatin1Char('|'));
+    };
+    // Answers to the question (and to the second one of "Excluir"), then
+    // the entry, the items and the total.
+    struct Caso {
+        std::vector<const char *> respostas;
+        const char *entrada;
+        int itens;
+        const char *total;
+    } casos[] = {
+        {{"&Alterar"}, "100|ARROZ|50,00|AMASSADO|NA CAIXA", 2, "70,00"},
+        {{"&Cancelar"}, "||||", 2, "70,00"},
+        {{"&Excluir", "&Não"}, "||||", 2, "70,00"},
+        {{"&Excluir", "&Sim"}, "||||", 1, "20,00"},
+    };
+    for (const Caso &c : casos) {
+        f->tbNovoClick();
+        for (const auto &[produto, valor, defeito, info] :
+             {std::tuple{"100", "50,00", "AMASSADO", "NA CAIXA"}, std::tuple{"101", "20,00", "VENCIDO", ""}}) {
+            f->EditProCod->SetText(QString::fromLatin1(produto));
+            f->EditVlVenda->SetText(QString::fromLatin1(valor));
+            f->EditDefeito->SetText(QString::fromLatin1(defeito));
+            f->MemoInfoAdicional->SetText(QString::fromLatin1(info));
+            f->EntraItem();
+        }
+        f->DBGrid2->SetRow(0);
+        kv::ModalScript script;
+        for (const char *r : c.respostas)
+            script.press(QString::fromUtf8(r));
+        f->DBGrid2DblClick();
+        ASSERT_EQ(script.shown().size(), c.respostas.size()) << c.respostas[0];
+        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1), "Registro já existente. O que deseja fazer?");
+        EXPECT_EQ(entrada(), QString::fromUtf8(c.entrada)) << c.respostas[0];
+        EXPECT_EQ(f->DBGrid2->RowCount(), c.itens) << c.respostas[0];
+        EXPECT_EQ(f->EditTotal->Text(), QString::fromLatin1(c.total)) << c.respostas[0];
+        EXPECT_TRUE(f->Editando());
+    }
+    // Not being changed, a double click asks nothing.
+    {
+        kv::ModalScript desiste;
+        desiste.press(QStringLiteral("&Sim"));
+        f->Esc();
+    }
+    kv::ModalScript nenhum;
+    f->DBGrid2DblClick();
+    EXPECT_TRUE(nenhum.shown().empty());
+    delete FormFichaAtendimento;
+    kv::LimpaRegistroTelas();
+}
+
+TEST_F(FichaAtendimento, EscGivesUpAChangeAfterTheQuestionOrClosesAndF1OpensTheHelp)
+{
+    kv::ItensFicha itens;
+    itens.Entra(item(100, "50.00", "AMASSADO"));
+    kv::Ficha gravada = completa();
+    const int codigo = kv::GravaFicha(gravada, itens, 1, 9);
+    kv::RegistraTelasVisitas();
+    kv::MostraTela(QStringLiteral("TFormFichaAtendimento"));
+    TFormFichaAtendimento *f = FormFichaAtendimento;
+    ASSERT_TRUE(f);
+    auto esc = [f] {
+        quint16 k = VK_ESCAPE;
+        f->OnKeyDown(f, k, TShiftState());
+    };
+    f->Carrega(codigo);
+    f->tbAlterarClick();
+    f->DBEdit8->SetText(QStringLiteral("OUTRO"));
+    f->EditProCod->SetText(QStringLiteral("101"));
+    f->EditVlVenda->SetText(QStringLiteral("20,00"));
+    f->EditDefeito->SetText(QStringLiteral("VENCIDO"));
+    f->EntraItem();
+    {
+        // "Não": the change goes on as typed.
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        esc();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1), "Deseja realmente desistir da operação?");
+    }
+    EXPECT_TRUE(f->Editando());
+    EXPECT_EQ(f->DBEdit8->Text(), "OUTRO");
+    EXPECT_EQ(f->DBGrid2->RowCount(), 2);
+    {
+        // "Sim": the stored record again, nothing written.
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        esc();
+    }
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(f->DBEdit8->Text(), gravada.reclamante);
+    EXPECT_EQ(f->DBGrid2->RowCount(), 1);
+    EXPECT_EQ(f->EditTotal->Text(), "50,00");
+    EXPECT_EQ(itensGravados(), "100 50 AMASSADO");
+
+    // A new record given up leaves an empty screen.
+    f->tbNovoClick();
+    f->DBEdit9->SetText(QStringLiteral("77"));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        esc();
+    }
+    EXPECT_FALSE(f->Editando());
+    EXPECT_TRUE(f->DBEdit9->Text().isEmpty());
+    EXPECT_EQ(f->DBGrid2->RowCount(), 0);
+
+    {
+        kv::test::AjudaRegistrada ajuda;
+        quint16 f1 = VK_F1;
+        f->OnKeyDown(f, f1, TShiftState());
+        EXPECT_EQ(ajuda.contextos().size(), 1);
+    }
+
+    // Not being changed, Esc closes the screen.
+    kv::ModalScript nenhum;
+    esc();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(nenhum.shown().empty());
+    EXPECT_EQ(FormFichaAtendimento, nullptr);
+    delete FormFichaAtendimento;
+    kv::LimpaRegistroTelas();
+}
+
 } // namespace

@@ -197,6 +197,83 @@ TEST_F(VisualizacaoVisita, TheCustomerFileShowsSalesCreditTitlesAndPastVisits)
     EXPECT_EQ(abre(QLatin1Char('G'), 60)->EditAcumulado->Text(), "0,00");
 }
 
+TEST_F(VisualizacaoVisita, EscDropsACommentGivesUpAChangeAfterTheQuestionOrCloses)
+{
+    const QString antes = comentarios();
+    auto esc = [](TFrmManVisitasVisu &v) {
+        quint16 k = VK_ESCAPE;
+        v.OnKeyDown(&v, k, TShiftState());
+    };
+    // A comment being written or answered is dropped without a question and
+    // the current comment is shown again.
+    for (const QChar modo : {QLatin1Char('G'), QLatin1Char('V')}) {
+        auto v = abre(modo);
+        if (modo == QLatin1Char('V'))
+            v->sbProximo->OnClick(nullptr);
+        const QString comentario = v->MemoComentario->Text(), resposta = v->MemoResposta->Text();
+        v->sbIncluirComentarioClick();
+        ASSERT_FALSE(v->EstadoComentario().isNull());
+        (modo == QLatin1Char('G') ? v->MemoComentario : v->MemoResposta)->SetText(QStringLiteral("descartado"));
+        kv::ModalScript nenhum;
+        esc(*v);
+        EXPECT_TRUE(nenhum.shown().empty());
+        EXPECT_TRUE(v->EstadoComentario().isNull());
+        EXPECT_EQ(v->MemoComentario->Text(), comentario);
+        EXPECT_EQ(v->MemoResposta->Text(), resposta);
+        EXPECT_TRUE(v->MemoComentario->isReadOnly() && v->MemoResposta->isReadOnly());
+        EXPECT_TRUE(v->QVisita.Active()) << "the viewer closed";
+    }
+    EXPECT_EQ(comentarios(), antes);
+
+    // A change of the visit: "Não" keeps it, "Sim" shows the stored visit.
+    auto v = abre(QLatin1Char('G'));
+    v->tbAlterarClick();
+    v->ComboNat->SetItemIndex(1);
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Não"));
+        esc(*v);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1),
+                  "Deseja realmente cancelar a alteração desta visita?");
+    }
+    EXPECT_TRUE(v->EditandoVisita());
+    EXPECT_EQ(v->ComboNat->Text(), "Externa");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        esc(*v);
+    }
+    EXPECT_FALSE(v->EditandoVisita());
+    EXPECT_EQ(v->ComboNat->Text(), "Interna");
+    EXPECT_FALSE(v->ComboNat->isEnabled());
+    EXPECT_EQ(noBanco("select visitas_nat from visitas where visitas_cod = 3"), "I");
+
+    // From the keyboard: the first Esc drops the comment being written and
+    // leaves the viewer open, the second closes it.
+    kv::MostraVisitaHook = kv::ExecutaVisualizacaoVisita;
+    bool aberto = false;
+    kv::ModalScript script;
+    script.with<TFrmManVisitasVisu>([](TFrmManVisitasVisu &d) { d.sbIncluirComentarioClick(); })
+        .key(Qt::Key_Escape)
+        .with<TFrmManVisitasVisu>([&](TFrmManVisitasVisu &d) { aberto = d.EstadoComentario().isNull(); })
+        .key(Qt::Key_Escape);
+    kv::MostraVisita(3, QLatin1Char('G'));
+    kv::MostraVisitaHook = nullptr;
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(script.shown().size(), 1u);
+}
+
+TEST_F(VisualizacaoVisita, F1OpensTheHelp)
+{
+    kv::test::AjudaRegistrada ajuda;
+    auto v = abre(QLatin1Char('G'));
+    quint16 k = VK_F1;
+    v->OnKeyDown(v.get(), k, TShiftState());
+    EXPECT_EQ(ajuda.contextos(), QList<int>({0}));
+    EXPECT_TRUE(v->QVisita.Active());
+}
+
 TEST_F(VisualizacaoVisita, TheHookOpensTheViewer)
 {
     kv::MostraVisitaHook = kv::ExecutaVisualizacaoVisita;
