@@ -303,6 +303,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbaiestrec (TFormBaiEstCR)",
              "fin_estbairc (TFormBaiEst)",
              "fin_estbaicp (TFormBaiEst)",
+             "formbairec (TFormBaiRC)",
+             "formbaipag (TFormBaiRC)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",
