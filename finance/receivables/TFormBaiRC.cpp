@@ -203,6 +203,8 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
     QueryDoc.OnFilterRecord = [](TDataSet *ds, bool &aceita) {
         aceita = ds->FieldByName(QStringLiteral("check"))->AsString() == kMarca;
     };
+    // The paid total moves by what each edit changes in the row's amount.
+    QueryDoc.BeforeEdit = [this](TDataSet *) { m_pagoAntes = dec(QueryDoc, "valor_pag"); };
     QueryDoc.BeforePost = [this](TDataSet *) { RecalcularLinha(); };
     DsDoc.SetDataSet(&QueryDoc);
     DBGrid1 = kv::GradeEm(
@@ -494,7 +496,6 @@ void TFormBaiRC::SelecionarAbertos()
         QueryDoc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.00"));
     DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
     QueryDoc.First();
-    m_pagoAntes = dec(QueryDoc, "valor_pag");
     AjustarGrade();
     MostraTotais();
 }
@@ -624,7 +625,6 @@ void TFormBaiRC::MarcarLinha()
     if (QueryDoc.FieldByName(QStringLiteral("docnum"))->AsString().trimmed().isEmpty())
         QueryDoc.FieldByName(QStringLiteral("docnum"))
             ->SetAsString(QueryDoc.FieldByName(QStringLiteral("doc_notafiscal"))->AsString());
-    m_pagoAntes = pago;
     QueryDoc.Post();
     MostraTotais();
 }
@@ -643,7 +643,6 @@ void TFormBaiRC::MarcarTodos()
         const TField *conta = QueryDoc.FieldByName(QStringLiteral("doc_conta_id"));
         const bool comConta = !conta->IsNull() && conta->AsInteger() > 0;
         QueryDoc.Edit();
-        m_pagoAntes = dec(QueryDoc, "valor_pag");
         if (marcar && comConta) {
             QueryDoc.FieldByName(QStringLiteral("check"))->SetAsString(kMarca);
             QueryDoc.FieldByName(QStringLiteral("docdpag"))
@@ -652,7 +651,7 @@ void TFormBaiRC::MarcarTodos()
                     QTime(0, 0)));
             ++m_quantidade;
             m_total = m_total + dec(QueryDoc, "docv");
-            m_pago = m_pago + m_pagoAntes;
+            m_pago = m_pago + dec(QueryDoc, "valor_pag");
         } else {
             QueryDoc.FieldByName(QStringLiteral("check"))->SetAsString(QStringLiteral(" "));
             QueryDoc.FieldByName(QStringLiteral("docdpag"))->Clear();
@@ -682,7 +681,6 @@ void TFormBaiRC::AtribuirMesmoValor()
         if (QueryDoc.FieldByName(QStringLiteral("check"))->AsString() != kMarca)
             continue;
         QueryDoc.Edit();
-        m_pagoAntes = dec(QueryDoc, "valor_pag");
         campo->SetAsString(valor);
         QueryDoc.Post();
     }

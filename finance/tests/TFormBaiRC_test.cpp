@@ -15,6 +15,10 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 
+#include "shell/RegistroTelas.h"
+
+#include <QInputDialog>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +130,49 @@ TEST_F(TelaBaixa, ARowWithoutAccountIsRefusedAloneAndSkippedByMarkAll)
     f->MarcarTodos();
     EXPECT_EQ(f->StatusBar1->Panels(1)->Text(), "0");
     EXPECT_EQ(noBanco("select count(*) from doc where docsta = 'BA'"), "0");
+}
+
+TEST_F(TelaBaixa, F9GivesTheValueToTheMarkedRowsOnlyAndRecalculatesEach)
+{
+    auto f = Tela();
+    ASSERT_TRUE(f->QueryDoc.Locate("doccod", 981));
+    f->MarcarLinha();
+    ASSERT_TRUE(f->QueryDoc.Locate("doccod", 982));
+    f->MarcarLinha();
+    ASSERT_TRUE(f->QueryDoc.Locate("doccod", 983));
+    f->DBGrid1->SetSelectedIndex(Coluna(*f, "docdescb"));
+    QString pergunta;
+    kv::ModalScript script;
+    script.answer(kv::ModalAnswer::with<QInputDialog>([&pergunta](QInputDialog &d) {
+        pergunta = d.windowTitle() + QLatin1Char('|') + d.labelText();
+        d.setTextValue(QStringLiteral("5"));
+        d.accept();
+    }));
+    f->AtribuirMesmoValor();
+    EXPECT_EQ(pergunta, "Mesmo valor|Atribuir para Desc.B o Valor: ");
+    QStringList linhas;
+    for (f->QueryDoc.First(); !f->QueryDoc.Eof(); f->QueryDoc.Next())
+        linhas << f->QueryDoc.FieldByName("doccod")->AsString() + " " + Linha(*f);
+    EXPECT_EQ(linhas.join(u','), "981 5.00 0.00 1.00 96.00,982 5.00 0.00 0.00 45.00,983 0.00 0.00 0.00 30.00");
+    EXPECT_EQ(f->StatusBar1->Panels(5)->Text(), "141,00");
+    EXPECT_EQ(f->StatusBarForm->Panels(0)->Text(), "");
+}
+
+TEST_F(TelaBaixa, EstornarOpensTheReversalOfTheSide)
+{
+    QStringList abertas;
+    kv::Tela falsa;
+    falsa.Mostra = [&abertas](const QVariant &) { abertas << QStringLiteral("TFormBaiEstCR"); };
+    kv::RegistraTela(QStringLiteral("TFormBaiEstCR"), falsa);
+    Tela("RECEBER")->Estornar();
+    EXPECT_EQ(abertas, QStringList{"TFormBaiEstCR"});
+    // The payables' reversal is not built: the screen says so.
+    kv::ModalScript script;
+    script.press("&OK");
+    Tela("PAGAR")->Estornar();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith(kv::TextoTelaIndisponivel(QStringLiteral("TFormBaiEstCP"))));
+    kv::LimpaRegistroTelas();
 }
 
 TEST_F(TelaBaixa, TheInterestColumnComesFromTheServerOrSaysTheRoutineIsMissing)
