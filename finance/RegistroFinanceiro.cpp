@@ -13,6 +13,7 @@
 #include "finance/receivables/TFormBaiEst.h"
 #include "finance/receivables/TFormBaiEstCR.h"
 #include "finance/receivables/TFormBaiRC.h"
+#include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormEf.h"
 #include "finance/receivables/TFormGrupo_Conta.h"
@@ -57,6 +58,8 @@ void RegistraTelasFinanceiro()
                      if (!modo.toString().isEmpty())
                          f.Lado = modo.toString();
                  }));
+    // The renegotiation of receivables.
+    RegistraTela(QStringLiteral("TFormRenDocCReceb"), TelaDe(FormRenDocCReceb));
     // The reversal through the document module, of the side the menu names.
     RegistraTela(QStringLiteral("TFormBaiEst"),
                  TelaDe<TFormBaiEst>(FormBaiEst, [](TFormBaiEst &f, const QVariant &modo) { f.Lado = modo.toString(); }));

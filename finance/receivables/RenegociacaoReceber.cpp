@@ -83,6 +83,11 @@ QVariant numero(const Decimal &v)
     return t;
 }
 
+QVariant dia(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
 QVariant positivo(int v)
 {
     return v > 0 ? QVariant(v) : QVariant();
@@ -271,8 +276,8 @@ QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QStri
                            {"docsta", status},
                            {"docdsta", t},
                            {"docdlan", t},
-                           {"docdvenc", n.vencimento},
-                           {"docdvenco", n.vencimento},
+                           {"docdvenc", dia(n.vencimento)},
+                           {"docdvenco", dia(n.vencimento)},
                            {"docv", numero(armazenado)},
                            {"doctccod", n.cobranca},
                            {"docdesc", numero(n.desconto)},
@@ -291,8 +296,8 @@ QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QStri
                            {"doc_cc_id", positivo(n.centroCusto)},
                            {"doc_cart_codigo", positivo(n.carteira)},
                            {"docparc", n.parcela},
-                           {"doc_d_competencia", n.competencia},
-                           {"docdemi", n.emissao},
+                           {"doc_d_competencia", dia(n.competencia)},
+                           {"docdemi", dia(n.emissao)},
                            {"doc_arq_remessa", n.arquivoRemessa},
                            {"docdevparcod", n.parceiro},
                            {"docrcaparcod", positivo(n.representante)},
