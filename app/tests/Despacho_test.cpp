@@ -305,6 +305,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "fin_estbaicp (TFormBaiEst)",
              "formbairec (TFormBaiRC)",
              "formbaipag (TFormBaiRC)",
+             "formrendocrec (TFormRenDocCReceb)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",
