@@ -12,6 +12,7 @@
 #include "core/TCriadorSQL.h"
 #include "core/TGridCustomizado.h"
 #include "core/ValidaCaixa.h"
+#include "finance/receivables/FiltroBaixados.h"
 #include "finance/receivables/RegrasBaixa.h"
 #include "finance/receivables/TDMDoc.h"
 #include "finance/receivables/TFormBaiEstCR.h"
@@ -54,30 +55,15 @@ QString tipos(const QString &lado)
     return lado == QLatin1String("RECEBER") ? QStringLiteral("('CRC','CRO')") : QStringLiteral("('CPF','CPO')");
 }
 
-// A typed code: empty is no filter; anything but a whole number is refused
-// naming the filter.
 std::optional<int> codigoFiltro(const TEdit *edit, const char *nome)
 {
-    const QString t = edit->Text().trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (!ok)
-        throw Exception(ValorInvalidoCampo(QString::fromUtf8(nome)));
-    return v;
+    return kv::CodigoFiltro(edit->Text(), QString::fromUtf8(nome));
 }
 
 Decimal dec(const TDataSet &ds, const char *campo)
 {
     const TField *f = ds.FieldByName(QString::fromLatin1(campo));
     return f->IsNull() ? Decimal(0) : f->AsDecimal();
-}
-
-TEdit *leitura(TEdit *e)
-{
-    e->SetReadOnly(true);
-    return e;
 }
 
 } // namespace
@@ -413,7 +399,6 @@ void TFormBaiRC::SelecionarAbertos()
         valores << v;
         return QStringLiteral(":") + QString::number(valores.size() - 1);
     };
-    const auto contem = [](const QString &t) { return QStringLiteral("%") + t + QStringLiteral("%"); };
     const QString desconto = QStringLiteral("coalesce(docdescb, 0)");
     QString jurosSql, multaSql, pagoSql;
     if (juros) {
@@ -472,19 +457,11 @@ void TFormBaiRC::SelecionarAbertos()
         sql += QStringLiteral(" and docdevparcod = ") + valor(*dev);
     if (const auto conta = codigoFiltro(EditConta, "Conta"))
         sql += QStringLiteral(" and doc_conta_id = ") + valor(*conta);
-    if (const QString t = EditDoc->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and docnum like ") + valor(contem(t));
-    if (const QString t = EditNF->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and cast(doc_notafiscal as varchar(254)) like ") + valor(contem(t));
-    if (const QString t = EditNN->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and docnn like ") + valor(contem(t));
     if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
         sql += QStringLiteral(" and round(docv, 2) = cast(") + valor(TextoParaValor(t).toString(2))
                + QStringLiteral(" as numeric)");
-    if (const QString t = EditObs->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and upper(docobs) like ") + valor(contem(t.toUpper()));
-    if (const QString t = EditObsBol->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and upper(docobsbol) like ") + valor(contem(t.toUpper()));
+    sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), EditNN->Text(), EditObs->Text(), EditObsBol->Text()},
+                               valores);
     sql += QStringLiteral(" order by docdvenc, docnum");
     QueryDoc.SetFiltered(false);
     try {
@@ -797,14 +774,8 @@ void TFormBaiRC::SelecionarBaixados()
         sql += QStringLiteral(" and cli_cg_codigo = ") + valor(*cg);
     if (const auto conta = codigoFiltro(EditConta, "Conta"))
         sql += QStringLiteral(" and doc_conta_id = ") + valor(*conta);
-    if (const QString t = EditNF->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and cast(doc_notafiscal as varchar(254)) like ") + valor(contem(t));
-    if (const QString t = EditDoc->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and docnum like ") + valor(contem(t));
-    if (const QString t = EditNN->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and docnn like ") + valor(contem(t));
-    if (const QString t = EditObsBol->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and upper(docobsbol) like ") + valor(contem(t.toUpper()));
+    sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), EditNN->Text(), QString(), EditObsBol->Text()},
+                               valores);
     if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
         sql += QStringLiteral(" and cast(docv as text) like ") + valor(contem(t));
     static const char *const ordens[] = {"cast(docdvenc as date)", "cast(docdemi as date)", "cast(docdlan as date)",

@@ -7,6 +7,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
 #include "core/ValidaCaixa.h"
+#include "finance/receivables/FiltroBaixados.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "platform/db/Exceptions.h"
@@ -218,16 +219,8 @@ void TFormRenDocCReceb::Selecionar()
         valores << v;
         return QStringLiteral(":") + QString::number(valores.size() - 1);
     };
-    const auto contem = [](const QString &t) { return QStringLiteral("%") + t + QStringLiteral("%"); };
-    const auto codigo = [](const TEdit *e, const char *nome) -> std::optional<int> {
-        const QString t = e->Text().trimmed();
-        if (t.isEmpty())
-            return std::nullopt;
-        bool ok = false;
-        const int v = t.toInt(&ok);
-        if (!ok)
-            throw Exception(ValorInvalidoCampo(QString::fromUtf8(nome)));
-        return v;
+    const auto codigo = [](const TEdit *e, const char *nome) {
+        return kv::CodigoFiltro(e->Text(), QString::fromUtf8(nome));
     };
     QString sql = QStringLiteral(
         "select cast('' as char(1)) as check, docempparcod, doccod, doctipo, docsta, docdvenc, docparc, pardes, "
@@ -247,18 +240,10 @@ void TFormRenDocCReceb::Selecionar()
         sql += QStringLiteral(" and docdevparcod = ") + valor(*dev);
     if (const auto tc = codigo(EditTC, "Tipo de Cobrança"))
         sql += QStringLiteral(" and doctccod = ") + valor(*tc);
-    if (const QString t = EditDoc->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and docnum like ") + valor(contem(t));
-    if (const QString t = EditNF->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and cast(doc_notafiscal as varchar(254)) like ") + valor(contem(t));
-    if (const QString t = EditNN->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and docnn like ") + valor(contem(t));
     if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
         sql += QStringLiteral(" and docv = cast(") + valor(TextoParaValor(t).toString(2)) + QStringLiteral(" as numeric)");
-    if (const QString t = EditObs->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and upper(docobs) like ") + valor(contem(t.toUpper()));
-    if (const QString t = EditObsBol->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and upper(docobsbol) like ") + valor(contem(t.toUpper()));
+    sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), EditNN->Text(), EditObs->Text(), EditObsBol->Text()},
+                               valores);
     static const char *const ordens[] = {"cast(docdvenc as date)", "pardes", "docv", "doc_notafiscal", "docnum"};
     sql += QStringLiteral(" order by ") + QLatin1String(ordens[qBound(0, ComboOrdem->ItemIndex(), 4)])
            + (CheckCrescente->Checked() ? QString() : QStringLiteral(" desc")) + QStringLiteral(", doccod");

@@ -19,11 +19,11 @@ namespace {
 
 using kv::Decimal;
 
-struct Renegociacao : ::testing::Test, kv::test::BancoReceber {
+struct RenegociacaoDocumentos : ::testing::Test, kv::test::BancoReceber {
     // Document 991 of 1,000.00 of customer 50 (term 30 days, credit 150.00)
     // linked to instalments 1 and 2 of title 7; 992 of 0.00 with a
     // discount. Collection type 4 writes off at once and posts to cash.
-    Renegociacao()
+    RenegociacaoDocumentos()
     {
         Documento(991, "LA", 1, "1000");
         Documento(992, "LA", 1, "0");
@@ -65,7 +65,7 @@ struct Renegociacao : ::testing::Test, kv::test::BancoReceber {
     }
 };
 
-TEST_F(Renegociacao, OneDocumentIntoTwoEndsRenegotiatedWithTheNewOnesLinkedToItsInstalments)
+TEST_F(RenegociacaoDocumentos, OneDocumentIntoTwoEndsRenegotiatedWithTheNewOnesLinkedToItsInstalments)
 {
     const QList<int> novos = Salva(De({991}, {Novo("600"), Novo("400")}));
     ASSERT_EQ(novos.size(), 2);
@@ -88,7 +88,7 @@ TEST_F(Renegociacao, OneDocumentIntoTwoEndsRenegotiatedWithTheNewOnesLinkedToIts
     }
 }
 
-TEST_F(Renegociacao, TheGrossDifferenceIsCheckedAgainstTheUsersLimits)
+TEST_F(RenegociacaoDocumentos, TheGrossDifferenceIsCheckedAgainstTheUsersLimits)
 {
     const struct {
         const char *valor, *desconto, *juros;
@@ -122,7 +122,7 @@ TEST_F(Renegociacao, TheGrossDifferenceIsCheckedAgainstTheUsersLimits)
     }
 }
 
-TEST_F(Renegociacao, OldDocumentsWithoutGrossValueCannotChangeTheirGross)
+TEST_F(RenegociacaoDocumentos, OldDocumentsWithoutGrossValueCannotChangeTheirGross)
 {
     // 992 is worth 0.00 with a discount of 10.00: a new row of 5.00 with a
     // discount of 5.00 balances the net of 10.00, not the gross.
@@ -135,7 +135,7 @@ TEST_F(Renegociacao, OldDocumentsWithoutGrossValueCannotChangeTheirGross)
     EXPECT_EQ(Tudo(), antes);
 }
 
-TEST_F(Renegociacao, CreditConsumedLowersTheBalanceOnceAndPostedCreditRaisesIt)
+TEST_F(RenegociacaoDocumentos, CreditConsumedLowersTheBalanceOnceAndPostedCreditRaisesIt)
 {
     auto consome = Novo("900");
     consome.baixaCredito = Decimal(100);
@@ -159,7 +159,7 @@ TEST_F(Renegociacao, CreditConsumedLowersTheBalanceOnceAndPostedCreditRaisesIt)
     EXPECT_EQ(noBanco("select string_agg(clicredtipo || clicredv, ' ' order by clicredcod) from clicred"), "C150 D100 C30");
 }
 
-TEST_F(Renegociacao, AnAutomaticWriteOffTypeIsStoredWrittenOffWithItsCashMovement)
+TEST_F(RenegociacaoDocumentos, AnAutomaticWriteOffTypeIsStoredWrittenOffWithItsCashMovement)
 {
     const QList<int> novos = Salva(De({991}, {Novo("1000", 4)}));
     ASSERT_EQ(novos.size(), 1);
@@ -175,7 +175,7 @@ TEST_F(Renegociacao, AnAutomaticWriteOffTypeIsStoredWrittenOffWithItsCashMovemen
               "RN B C 1000 2 991 B Movimento referente a Renegociacao de Titulo.");
 }
 
-TEST_F(Renegociacao, AFailureAfterTheNewDocumentsLeavesNothingAndASecondSaveIsRefused)
+TEST_F(RenegociacaoDocumentos, AFailureAfterTheNewDocumentsLeavesNothingAndASecondSaveIsRefused)
 {
     tdb.exec("create function falha_cde() returns trigger language plpgsql as $$ begin if new.cdedoccod > 1000 then "
              "raise exception 'falha no vinculo'; end if; return new; end $$; create trigger falha_cde before insert "
@@ -194,7 +194,7 @@ TEST_F(Renegociacao, AFailureAfterTheNewDocumentsLeavesNothingAndASecondSaveIsRe
     EXPECT_EQ(noBanco("select count(*) from docs where docsdoccod = 991 and docsdocsta = 'RN'"), "1");
 }
 
-TEST_F(Renegociacao, TwoWorkstationsRenegotiatingOneDocumentEndWithOneRenegotiation)
+TEST_F(RenegociacaoDocumentos, TwoWorkstationsRenegotiatingOneDocumentEndWithOneRenegotiation)
 {
     TDatabase estacaoB;
     estacaoB.SetConnectionString(tdb.conninfo());
