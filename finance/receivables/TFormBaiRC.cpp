@@ -322,8 +322,9 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
 
     m_sugDtVenc = Config("conf_sug_dtpag_venc");
     m_sugDtVencReceber = Config("conf_sug_dtpag_venc_receber");
-    CheckAgrupa->SetVisible(Config("conf_agrup_doc_baixa"));
-    CheckAgrupa->SetChecked(CheckAgrupa->isVisibleTo(this) || Config("conf_agrup_doc_baixa"));
+    const bool agrupa = Config("conf_agrup_doc_baixa");
+    CheckAgrupa->SetVisible(agrupa);
+    CheckAgrupa->SetChecked(agrupa);
     CheckCobDist->SetVisible(Config("conf_permite_agrup_cob_dist"));
     m_sugJuros = Config("conf_sug_valor_juros");
     PageControl1->SetActivePage(TabAbertos);
