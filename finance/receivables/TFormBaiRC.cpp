@@ -212,6 +212,8 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
             RecalcularLinha();
             if (m_colunaAtual == QLatin1String("docdpag"))
                 PagamentoAlterado();
+            else
+                CodigoAlterado();
         }
     };
     DBGrid1->OnColEnter = [this](TObject *) {
@@ -568,6 +570,28 @@ void TFormBaiRC::PagamentoAlterado()
                                 QVariantList{pagamento->IsNull() ? QVariant() : QVariant(pagamento->AsDateTime().date()),
                                              QueryDoc.FieldByName(QStringLiteral("doccod"))->AsInteger()}));
     MostraTotais();
+}
+
+void TFormBaiRC::CodigoAlterado()
+{
+    // Each code column fills the descriptions beside it.
+    static const struct {
+        const char *codigo;
+        std::initializer_list<std::pair<const char *, const char *>> descricoes;
+    } colunas[] = {
+        {"doctccod", {{"cob", "select tctdoc from tc where tccod=:0"}, {"cobranca", "select tcdes from tc where tccod=:0"}}},
+        {"docbancod", {{"banco", "select bandes from ban where bancod=:0"}}},
+        {"doc_conta_id", {{"conta", "select conta_descricao from conta where conta_id=:0"}}},
+    };
+    for (const auto &c : colunas) {
+        if (m_colunaAtual != QLatin1String(c.codigo))
+            continue;
+        const TField *codigo = QueryDoc.FieldByName(QString::fromLatin1(c.codigo));
+        for (const auto &[campo, sql] : c.descricoes)
+            QueryDoc.FieldByName(QString::fromLatin1(campo))
+                ->SetValue(codigo->IsNull() ? QVariant()
+                                            : RetornaValor(QString::fromLatin1(sql), codigo->AsInteger()));
+    }
 }
 
 void TFormBaiRC::MarcarLinha()

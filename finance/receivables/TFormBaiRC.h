@@ -92,6 +92,7 @@ private:
     void MostraTotais();
     void AjustarGrade();
     void PagamentoAlterado();
+    void CodigoAlterado();
     // The marked documents' open payroll vouchers, ready for the write-off.
     std::unique_ptr<TQuery> BuscarValesDaFolha();
 

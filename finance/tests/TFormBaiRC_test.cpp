@@ -102,6 +102,20 @@ TEST_F(TelaBaixa, LeavingAnAmountColumnGivesTheRowsDiscountInterestAndAmountPaid
     }
 }
 
+TEST_F(TelaBaixa, ACodeTypedInTheGridFillsItsDescriptions)
+{
+    auto f = Tela();
+    ASSERT_TRUE(f->QueryDoc.Locate("doccod", 982));
+    Digita(*f, "doctccod", "3");
+    Digita(*f, "docbancod", "1");
+    Digita(*f, "doc_conta_id", "3");
+    f->QueryDoc.Post();
+    QStringList l;
+    for (const char *c : {"cob", "cobranca", "banco", "conta"})
+        l << f->QueryDoc.FieldByName(c)->AsString();
+    EXPECT_EQ(l.join(u'|'), "POSC|CARTAO|BANCO UM|TRANSFERENCIA ENTRADA");
+}
+
 TEST_F(TelaBaixa, ARowWithoutAccountIsRefusedAloneAndSkippedByMarkAll)
 {
     auto f = Tela();
