@@ -12,6 +12,8 @@
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
 #include "finance/receivables/TFormBaiEstCR.h"
+#include "finance/receivables/TFormBaiRC.h"
+#include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormEf.h"
 #include "finance/receivables/TFormGrupo_Conta.h"
@@ -50,6 +52,14 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormEf"), TelaDe(FormEf));
     // The reversal of receivable write-offs.
     RegistraTela(QStringLiteral("TFormBaiEstCR"), TelaDe(FormBaiEstCR));
+    // The write-off of the side the menu names.
+    RegistraTela(QStringLiteral("TFormBaiRC"),
+                 TelaDe<TFormBaiRC>(FormBaiRC, [](TFormBaiRC &f, const QVariant &modo) {
+                     if (!modo.toString().isEmpty())
+                         f.Lado = modo.toString();
+                 }));
+    // The renegotiation of receivables.
+    RegistraTela(QStringLiteral("TFormRenDocCReceb"), TelaDe(FormRenDocCReceb));
     // The reversal through the document module, of the side the menu names.
     RegistraTela(QStringLiteral("TFormBaiEst"),
                  TelaDe<TFormBaiEst>(FormBaiEst, [](TFormBaiEst &f, const QVariant &modo) { f.Lado = modo.toString(); }));

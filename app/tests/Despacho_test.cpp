@@ -304,6 +304,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbaiestrec (TFormBaiEstCR)",
              "fin_estbairc (TFormBaiEst)",
              "fin_estbaicp (TFormBaiEst)",
+             "formbairec (TFormBaiRC)",
+             "formbaipag (TFormBaiRC)",
+             "formrendocrec (TFormRenDocCReceb)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

@@ -1,6 +1,7 @@
 #include "finance/receivables/FiltroBaixados.h"
 
 #include "core/RotinasNumero.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/Decimal.h"
 
 #include <QStringList>
@@ -35,6 +36,38 @@ QString CondicoesBaixados(const FiltroBaixados &f, QVariantList &valores)
     if (const QString t = f.valor.trimmed(); !t.isEmpty())
         sql += QStringLiteral(" and (docv = cast(") + valor(TextoParaValor(t).toString(4)) + QStringLiteral(" as numeric)) ");
     return sql;
+}
+
+QString CondicoesTextos(const FiltroTextos &f, QVariantList &valores)
+{
+    const auto contem = [&valores](const QString &t) {
+        valores << QStringLiteral("%") + t + QStringLiteral("%");
+        return QStringLiteral(":") + QString::number(valores.size() - 1);
+    };
+    QString sql;
+    if (const QString t = f.documento.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and docnum like ") + contem(t);
+    if (const QString t = f.notaFiscal.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and cast(doc_notafiscal as varchar(254)) like ") + contem(t);
+    if (const QString t = f.nossoNumero.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and docnn like ") + contem(t);
+    if (const QString t = f.observacao.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and upper(docobs) like ") + contem(t.toUpper());
+    if (const QString t = f.observacaoBoleto.trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and upper(docobsbol) like ") + contem(t.toUpper());
+    return sql;
+}
+
+std::optional<int> CodigoFiltro(const QString &texto, const QString &campo)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok)
+        throw Exception(ValorInvalidoCampo(campo));
+    return v;
 }
 
 } // namespace kv

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace kv {
 
 struct FiltroBaixados {
@@ -19,5 +21,16 @@ struct FiltroBaixados {
 // The conditions (each beginning " and "), their values appended to
 // `valores` as the statement's next parameters.
 QString CondicoesBaixados(const FiltroBaixados &filtro, QVariantList &valores);
+
+// The typed text filters of the document lists: document, invoice and our
+// number matched as parts, the observations as parts of their upper-cased
+// text; each a bound value.
+struct FiltroTextos {
+    QString documento, notaFiscal, nossoNumero, observacao, observacaoBoleto;
+};
+QString CondicoesTextos(const FiltroTextos &filtro, QVariantList &valores);
+// A typed code filter: empty is none; anything but a whole number raises the
+// message that names the field.
+std::optional<int> CodigoFiltro(const QString &texto, const QString &campo);
 
 } // namespace kv

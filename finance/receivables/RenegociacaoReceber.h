@@ -1,0 +1,49 @@
+#pragma once
+// The save of a renegotiation of receivables: the marked open documents of
+// the current company end 'RN' and the new documents take their place,
+// linked to every instalment the old ones were linked to, posting or
+// consuming customer credit and, for a collection type written off at once
+// that posts to cash, one movement on the register. Everything in one
+// transaction: the old documents are locked first and one that is no longer
+// open refuses the whole save, so a document is renegotiated once.
+
+#include "platform/db/Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace kv {
+
+struct NovoDocumentoRenegociado {
+    QDate vencimento;
+    int cobranca = 0;
+    Decimal valor, lancaCredito, baixaCredito, desconto, juros;
+    QString notaFiscal, numero, nossoNumero, observacao, observacaoBoleto, agencia, contaCorrente, parcela,
+        arquivoRemessa;
+    int banco = 0, conta = 0, centroCusto = 0, carteira = 0;
+    QDate competencia, emissao;
+    // The partner, representative and employee of the model row.
+    int parceiro = 0, representante = 0, funcionario = 0;
+    int empresa = 0;
+    QString tipo = QStringLiteral("CRC");
+};
+
+struct Renegociacao {
+    // The marked documents of the current company, in list order.
+    QList<int> antigos;
+    std::vector<NovoDocumentoRenegociado> novos;
+    int caixa = 0;
+};
+
+// Checks and saves; a refusal raises its message and writes nothing.
+// `confirma` answers the questions (remittance files already sent, the
+// count to renegotiate): false ends the save without writing. The codes of
+// the new documents, in the order given.
+QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QString &pergunta)> &confirma);
+
+} // namespace kv

@@ -1,0 +1,464 @@
+#include "finance/receivables/TFormRenDocCReceb.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TCriadorSQL.h"
+#include "core/ValidaCaixa.h"
+#include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/PainelBaixados.h"
+#include "finance/receivables/TFormBaiRC.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+#include "shell/ControleAcesso.h"
+#include "shell/RegistroTelas.h"
+
+#include <QStringList>
+
+#include <optional>
+
+using kv::Decimal;
+
+TFormRenDocCReceb *FormRenDocCReceb = nullptr;
+
+namespace {
+
+const QString kMarca = QStringLiteral("X");
+
+Decimal dec(const TDataSet &ds, int registro, const char *campo)
+{
+    const QVariant v = ds.ValueAt(registro, ds.FieldByName(QString::fromLatin1(campo)));
+    return v.isNull() ? Decimal(0) : Decimal::fromString(v.toString());
+}
+
+Decimal atual(const TDataSet &ds, const char *campo)
+{
+    const TField *f = ds.FieldByName(QString::fromLatin1(campo));
+    return f->IsNull() ? Decimal(0) : f->AsDecimal();
+}
+
+int inteiro(const TDataSet &ds, const char *campo)
+{
+    return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
+}
+
+QString texto(const TDataSet &ds, const char *campo)
+{
+    return ds.FieldByName(QString::fromLatin1(campo))->AsString();
+}
+
+QDate dataDe(const TDataSet &ds, const char *campo)
+{
+    const TField *f = ds.FieldByName(QString::fromLatin1(campo));
+    return f->IsNull() ? QDate() : f->AsDateTime().date();
+}
+
+} // namespace
+
+TFormRenDocCReceb::TFormRenDocCReceb(QWidget *parent) : TFormBase(parent)
+{
+    SetName(QStringLiteral("FormRenDocCReceb"));
+    SetCaption(QStringLiteral("Renegocição de Títulos a Receber"));
+    SetKeyPreview(true);
+    resize(1100, 700);
+    PanelTitulo = kv::PainelTituloEm(this, QStringLiteral("RENEGOCIAÇÃO DE TÍTULOS [v23.10.03.01]"));
+    ToolBar1 = kv::BarraPadrao(this, {}, 72, 36);
+    tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("Gravar"));
+    tbGravar->SetHint(QStringLiteral("Grava as alterações"));
+    tbGravar->SetEnabled(false);
+    tbSelecionar = new TToolButton(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Selecionar"));
+    tbBaixar = new TToolButton(ToolBar1, QStringLiteral("tbBaixar"), QStringLiteral("Baixar"));
+    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
+    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+    tbSair->SetHint(QStringLiteral("Retorna"));
+
+    auto *filtro = new TGroupBox(this, QStringLiteral("Filtro"));
+    filtro->SetAlign(alTop);
+    filtro->SetHeight(150);
+    ComboData = new TComboBox(filtro);
+    ComboData->SetName(QStringLiteral("ComboData"));
+    ComboData->SetItems({QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento")});
+    ComboData->SetItemIndex(1);
+    ComboData->SetBounds(8, 24, 120, 22);
+    DTP1 = kv::DataEm(filtro, "DTP1", 134, 24);
+    DTP2 = kv::DataEm(filtro, "DTP2", 252, 24);
+    CheckQData = kv::CaixaEm(filtro, "CheckQData", "Qualquer Data", 372, 26, 120);
+    const auto lookup = [filtro](const char *nome, const char *rotulo, int x, int y, const char *porCodigo,
+                                 const char *busca, TEdit *&codigo, TEdit *&descricao) {
+        const kv::CodigoBusca c = kv::CodigoComLookup(filtro, nome, rotulo, x, y,
+                                                      ProvedorSQL(QString::fromUtf8(porCodigo), QString::fromUtf8(busca)));
+        codigo = c.codigo;
+        descricao = c.descricao;
+        return c.botao;
+    };
+    TBitBtn *bbCx = lookup("EditCx", "Caixa", 500, 8, "select cxdes from cx where cxcod=:0",
+                           "select cxcod,cxdes from cx where cxdes like :0 order by cxdes", EditCx, EditCxDes);
+    EditCx->setProperty("buscaCaixa", QVariant::fromValue(static_cast<QObject *>(bbCx)));
+    lookup("EditTC", "Tipo de Cobrança", 8, 52, "select tcdes from tc where tccod=:0",
+           "select tccod,tcdes from tc where tcdes like :0 order by tcdes", EditTC, EditTCDes);
+    lookup("EditDev", "Parceiro", 280, 52, "select pardes as Descrição,parfan as Fantasia from par where parcod=:0",
+           "select parcod as Código,pardes as Descrição,parfan as Fantasia from par where pardes like :0 order by "
+           "Descrição;",
+           EditDev, EditDevDes);
+    EditNF = kv::TextoFiltroEm(filtro, "EditNF", "N.Fiscal", 8, 96, 100);
+    EditDoc = kv::TextoFiltroEm(filtro, "EditDoc", "Doc/Cheque", 116, 96, 100);
+    EditNN = kv::TextoFiltroEm(filtro, "EditNN", "N.Número", 224, 96, 100);
+    EditValor = kv::TextoFiltroEm(filtro, "EditValor", "Valor", 332, 96, 90);
+    EditObs = kv::TextoFiltroEm(filtro, "EditObs", "Obs.", 430, 96, 140);
+    EditObsBol = kv::TextoFiltroEm(filtro, "EditObsBol", "Obs. Boleto", 578, 96, 140);
+    ComboOrdem = new TComboBox(filtro);
+    ComboOrdem->SetName(QStringLiteral("ComboOrdem"));
+    ComboOrdem->SetItems({QStringLiteral("D.Vencimento"), QStringLiteral("Parceiro"), QStringLiteral("Valor"),
+                          QStringLiteral("N.Fiscal"), QStringLiteral("Doc/Cheque")});
+    ComboOrdem->SetItemIndex(0);
+    ComboOrdem->SetBounds(730, 112, 120, 22);
+    CheckCrescente = kv::CaixaEm(filtro, "CheckCrescente", "Crescente", 860, 114, 100);
+    CheckCrescente->SetChecked(true);
+
+    QuerySel.SetName(QStringLiteral("QuerySel"));
+    QuerySel.SetDatabase(vuzov);
+    QuerySel.SetCachedUpdates(true);
+    QuerySel.BeforeInsert = [](TDataSet *) { Abort(); };
+    DsSel.SetDataSet(&QuerySel);
+    DBGridSel = kv::GradeEm(this, "DBGridSel", &DsSel, 0, 0, 0, 220,
+                            {{"check", " "},        {"doccod", "Cod.Lanc"}, {"docsta", "Sta"},     {"docdvenc", "D.Venc"},
+                             {"docparc", "Parcela"}, {"pardes", "Parceiro"}, {"doctccod", "Cod.Cob"}, {"tcdes", "Cobrança"},
+                             {"docv", "Valor"},      {"docdesc", "Desc"},    {"docjuros", "Juros"},
+                             {"doc_notafiscal", "N.Fiscal"}, {"docnum", "Doc/Cheque"}, {"docnn", "N.Número"},
+                             {"doc_arq_remessa", "Arq.Remessa"}});
+    DBGridSel->SetAlign(alTop);
+    DBGridSel->SetReadOnly(true);
+    DBGridSel->OnDblClick = [this](TObject *) { MarcarLinha(); };
+    StatusSel = kv::BarraEstadoEm(this, {150, 200, 150, 150});
+
+    QueryNovos.SetName(QStringLiteral("QueryNovos"));
+    QueryNovos.SetDatabase(vuzov);
+    QueryNovos.SetCachedUpdates(true);
+    QueryNovos.BeforePost = [this](TDataSet *) {
+        if (dataDe(QueryNovos, "docdvenc").isNull())
+            throw Exception(QStringLiteral("Informe a data de vencimento."));
+        if (inteiro(QueryNovos, "doctccod") <= 0)
+            throw Exception(QStringLiteral("Informe o Tipo de Cobrança."));
+        if (inteiro(QueryNovos, "doc_conta_id") <= 0)
+            throw Exception(QStringLiteral("Informe a Conta."));
+        if (atual(QueryNovos, "docv") <= Decimal(0))
+            throw Exception(QStringLiteral("O valor do documento deve ser maior que R$0,00."));
+        ValidaVencimento(dataDe(QueryNovos, "docdvenc"));
+        if (QueryNovos.FieldByName(QStringLiteral("docdvenco"))->IsNull())
+            QueryNovos.FieldByName(QStringLiteral("docdvenco"))->SetValue(QueryNovos.FieldByName(QStringLiteral("docdvenc"))->Value());
+    };
+    QueryNovos.AfterPost = [this](TDataSet *) { Totais(); };
+    QueryNovos.AfterDelete = [this](TDataSet *) { Totais(); };
+    DsNovos.SetDataSet(&QueryNovos);
+    DBGridNovos = kv::GradeEm(
+        this, "DBGridNovos", &DsNovos, 0, 0, 0, 0,
+        {{"docdvenc", "D.Venc"}, {"doctccod", "Cod.Cob"}, {"docv", "Valor"}, {"doclanccredcli", "Lanc. Crédito"},
+         {"docbaicredcli", "Bai. Crédito"}, {"docdesc", "Desc"}, {"docjuros", "Juros"},
+         {"doc_notafiscal", "N.Fiscal"}, {"docbancod", "Cod.Banco"}, {"docag", "Agência"}, {"doccc", "C.Corr"},
+         {"docnum", "Doc/Cheque"}, {"docnn", "N.Número"}, {"docobs", "Obs.:"}, {"docobsbol", "Obs.Boleto"},
+         {"doc_d_competencia", "Dt.Compet"}, {"docdemi", "Dt. Emi"}, {"doc_arq_remessa", "Arq.Remessa"},
+         {"doc_conta_id", "Cod.Conta"}, {"doc_cc_id", "Centro de Custo"}, {"doc_cart_codigo", "Carteira"},
+         {"docparc", "Parcela"}});
+    DBGridNovos->SetAlign(alClient);
+    StatusNovos = kv::BarraEstadoEm(this, {150, 200, 150, 150, 150});
+    StatusDif = kv::BarraEstadoEm(this, {150, 200, 150, 150});
+
+    tbSelecionar->OnClick = [this](TObject *) {
+        try {
+            Selecionar();
+        } catch (const Exception &e) {
+            Mensagem(e.Message(), 4);
+        }
+    };
+    tbGravar->OnClick = [this](TObject *) { Gravar(); };
+    tbBaixar->OnClick = [this](TObject *) { Baixar(); };
+    tbAjuda->OnClick = [](TObject *) { ::Application().HelpContext(61); };
+    tbSair->OnClick = [this](TObject *) { Close(); };
+    OnShow = [this](TObject *s) { FormShow(s); };
+    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, this); };
+
+    m_esvaziaNN = RetornaValor(QStringLiteral("select conf_esv_docnn from conf where confempparcod =:0 "), CodigoEmpresa)
+                      .toString()
+                      .trimmed()
+                  == QLatin1String("S");
+    m_acimaPrazo = PossuiPrivilegioEspecial(QStringLiteral("PERMITIR_RENEGOCIAR_CONTAS_RECEBER_ACIMA_PRAZO_MAXIMO_CLIENTE"));
+}
+
+TFormRenDocCReceb::~TFormRenDocCReceb()
+{
+    if (FormRenDocCReceb == this)
+        FormRenDocCReceb = nullptr;
+}
+
+void TFormRenDocCReceb::FormShow(TObject *Sender)
+{
+    TFormBase::FormShow(Sender);
+    SetCaption(QStringLiteral("Renegocição de Títulos a Receber"));
+    const QDate hoje = DataHoraServidor().date();
+    DTP1->SetDate(hoje);
+    DTP2->SetDate(hoje);
+    CaixaFuncionario(EditCx, EditCxDes);
+    const bool caixa = PossuiPrivilegioEspecial(QStringLiteral("PERMITIR_SELECIONAR_CAIXA_RENEGOCIACAO"));
+    EditCx->SetReadOnly(!caixa);
+    if (auto *b = qobject_cast<QWidget *>(EditCx->property("buscaCaixa").value<QObject *>()))
+        b->setEnabled(caixa);
+    Totais();
+}
+
+void TFormRenDocCReceb::Selecionar()
+{
+    QVariantList valores{CodigoEmpresa};
+    const auto valor = [&valores](const QVariant &v) {
+        valores << v;
+        return QStringLiteral(":") + QString::number(valores.size() - 1);
+    };
+    const auto codigo = [](const TEdit *e, const char *nome) {
+        return kv::CodigoFiltro(e->Text(), QString::fromUtf8(nome));
+    };
+    QString sql = QStringLiteral(
+        "select cast('' as char(1)) as check, docempparcod, doccod, doctipo, docsta, docdvenc, docparc, pardes, "
+        "doctccod, tcdes, docv, coalesce(docdesc, 0) as docdesc, coalesce(docjuros, 0) as docjuros, doc_notafiscal, "
+        "docnum, docbancod, docag, doccc, doc_d_competencia, doc_conta_id, conta_descricao, doc_cc_id, cc_descricao, "
+        "docnn, docdemi, doc_arq_remessa, docdescb, docjurosb, doc_cart_codigo, substr(docobs, 1, 254) as docobs, "
+        "docobsbol, doccxmvcod, docdevparcod, docdlan, docdsta, docfunparcod, docrcaparcod, docdonocxcod, "
+        "docdonousuparcod, docdonodt, doccarcod, clipz from doc join tc on doctccod = tccod join par on "
+        "docdevparcod = parcod left join centro_custo on cc_id = doc_cc_id left join conta on conta_id = "
+        "doc_conta_id left join cli on cliparcod = docdevparcod where doctipo in ('CRC','CRO') and docdbai is null "
+        "and docsta not in ('RN','BA','EX','AN') and docempparcod = :0");
+    if (!CheckQData->Checked())
+        sql += (ComboData->ItemIndex() == 0 ? QStringLiteral(" and (cast(docdlan as date) between ")
+                                            : QStringLiteral(" and (cast(docdvenc as date) between "))
+               + valor(DTP1->Date()) + QStringLiteral(" and ") + valor(DTP2->Date()) + QStringLiteral(")");
+    if (const auto dev = codigo(EditDev, "Parceiro"))
+        sql += QStringLiteral(" and docdevparcod = ") + valor(*dev);
+    if (const auto tc = codigo(EditTC, "Tipo de Cobrança"))
+        sql += QStringLiteral(" and doctccod = ") + valor(*tc);
+    if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
+        sql += QStringLiteral(" and docv = cast(") + valor(TextoParaValor(t).toString(2)) + QStringLiteral(" as numeric)");
+    sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), EditNN->Text(), EditObs->Text(), EditObsBol->Text()},
+                               valores);
+    static const char *const ordens[] = {"cast(docdvenc as date)", "pardes", "docv", "doc_notafiscal", "docnum"};
+    sql += QStringLiteral(" order by ") + QLatin1String(ordens[qBound(0, ComboOrdem->ItemIndex(), 4)])
+           + (CheckCrescente->Checked() ? QString() : QStringLiteral(" desc")) + QStringLiteral(", doccod");
+    kv::AbreComValores(QuerySel, sql, valores);
+    for (const char *c : {"docv", "docdesc", "docjuros"})
+        QuerySel.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    kv::AbreComValores(QueryNovos,
+                       QStringLiteral("select doc.*, clipz from doc left join cli on cliparcod = docdevparcod where "
+                                      "doccod = 0"),
+                       {});
+    m_parcela = 0;
+    tbGravar->SetEnabled(!QuerySel.IsEmpty());
+    Totais();
+}
+
+void TFormRenDocCReceb::MarcarLinha()
+{
+    if (!QuerySel.Active() || QuerySel.IsEmpty())
+        return;
+    QuerySel.Edit();
+    TField *m = QuerySel.FieldByName(QStringLiteral("check"));
+    m->SetAsString(m->AsString() == kMarca ? QStringLiteral(" ") : kMarca);
+    QuerySel.Post();
+    Totais();
+}
+
+void TFormRenDocCReceb::Totais()
+{
+    int marcados = 0;
+    Decimal total, desc, juros;
+    if (QuerySel.Active())
+        for (int r = 1; r <= QuerySel.RecordCount(); ++r)
+            if (QuerySel.ValueAt(r, QuerySel.FieldByName(QStringLiteral("check"))).toString() == kMarca) {
+                ++marcados;
+                total = total + dec(QuerySel, r, "docv");
+                desc = desc + dec(QuerySel, r, "docdesc");
+                juros = juros + dec(QuerySel, r, "docjuros");
+            }
+    int novos = 0;
+    Decimal totalNovos, descNovos, jurosNovos, consumido;
+    if (QueryNovos.Active())
+        for (int r = 1; r <= QueryNovos.RecordCount(); ++r) {
+            ++novos;
+            totalNovos = totalNovos + dec(QueryNovos, r, "docv") - dec(QueryNovos, r, "doclanccredcli")
+                         + dec(QueryNovos, r, "docbaicredcli");
+            descNovos = descNovos + dec(QueryNovos, r, "docdesc");
+            jurosNovos = jurosNovos + dec(QueryNovos, r, "docjuros");
+            consumido = consumido + dec(QueryNovos, r, "docbaicredcli");
+        }
+    Decimal credito;
+    if (QueryNovos.Active() && !QueryNovos.IsEmpty())
+        credito = Decimal::fromString(RetornaValor(QStringLiteral("select coalesce(clicred, 0) from cli where cliparcod=:0"),
+                                                   inteiro(QueryNovos, "docdevparcod"))
+                                          .toString())
+                  - consumido;
+    m_difTotal = total - totalNovos;
+    m_difDesc = desc - descNovos;
+    m_difJuros = juros - jurosNovos;
+    const auto fmt = [](const Decimal &v) { return v.format(u"##,#00.00"); };
+    StatusSel->Panels(0)->SetText(QStringLiteral("Qt Doc. selecionados ") + QString::number(marcados));
+    StatusSel->Panels(1)->SetText(QStringLiteral("Valor Tot. Doc selecionados: ") + fmt(total));
+    StatusSel->Panels(2)->SetText(QStringLiteral("Desconto Total: ") + fmt(desc));
+    StatusSel->Panels(3)->SetText(QStringLiteral("Juros Total: ") + fmt(juros));
+    StatusNovos->Panels(0)->SetText(QStringLiteral("Qt Documentos lançados ") + QString::number(novos));
+    StatusNovos->Panels(1)->SetText(QStringLiteral("Valor Tot. Doc lançados ") + fmt(totalNovos));
+    StatusNovos->Panels(2)->SetText(QStringLiteral("Crédito: ") + fmt(credito));
+    StatusNovos->Panels(3)->SetText(QStringLiteral("Desconto Total: ") + fmt(descNovos));
+    StatusNovos->Panels(4)->SetText(QStringLiteral("Juros Total: ") + fmt(jurosNovos));
+    StatusDif->Panels(0)->SetText(QStringLiteral("Diferença de Qtdes.: ") + QString::number(marcados - novos));
+    StatusDif->Panels(1)->SetText(QStringLiteral("Diferença dos Totais: ") + fmt(m_difTotal));
+    StatusDif->Panels(2)->SetText(QStringLiteral("Dif. Desc ") + fmt(m_difDesc));
+    StatusDif->Panels(3)->SetText(QStringLiteral("Dif. Juros ") + fmt(m_difJuros));
+}
+
+void TFormRenDocCReceb::ValidaVencimento(const QDate &vencimento)
+{
+    if (vencimento < QDate(1900, 1, 1))
+        throw Exception(QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900.\nData Informada:")
+                        + vencimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\n"));
+    if (m_acimaPrazo)
+        return;
+    const int prazo = inteiro(QueryNovos, "clipz");
+    const QDate emissao = dataDe(QueryNovos, "docdemi");
+    if (emissao.isValid() && vencimento > emissao.addDays(prazo))
+        throw Exception(QStringLiteral("A Data de Vencimento informada excede o prazo máximo para esse Cliente.\nDt. "
+                                       "Emissão...:")
+                        + emissao.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\nPrazo.........:")
+                        + QString::number(prazo) + QStringLiteral("\nDt. Venc. Máx.:")
+                        + emissao.addDays(prazo).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\n"));
+}
+
+bool TFormRenDocCReceb::NovoDocumento()
+{
+    if (!QuerySel.Active() || QuerySel.IsEmpty() || texto(QuerySel, "check") != kMarca) {
+        Mensagem(QStringLiteral("Indique o Parceiro padrão para a renegociação posicionando o cursor no registro "
+                                "desejado no Grid Documentos a Renegociar."),
+                 8);
+        return false;
+    }
+    const QDateTime agora = DataHoraServidor();
+    QueryNovos.Append();
+    const auto copia = [this](const char *campo) {
+        QueryNovos.FieldByName(QString::fromLatin1(campo))->SetValue(QuerySel.FieldByName(QString::fromLatin1(campo))->Value());
+    };
+    for (const char *c : {"clipz", "docdemi", "docdevparcod", "docrcaparcod", "doc_conta_id", "doc_cc_id",
+                          "doc_cart_codigo", "doc_notafiscal", "docfunparcod", "doc_d_competencia", "docempparcod",
+                          "doctipo", "doctccod", "docnum"})
+        copia(c);
+    QueryNovos.FieldByName(QStringLiteral("doccod"))->SetAsInteger(0);
+    QueryNovos.FieldByName(QStringLiteral("docsta"))->SetAsString(QStringLiteral("LA"));
+    QueryNovos.FieldByName(QStringLiteral("docdsta"))->SetAsDateTime(agora);
+    QueryNovos.FieldByName(QStringLiteral("docdlan"))->SetAsDateTime(agora);
+    QueryNovos.FieldByName(QStringLiteral("docrenparcod"))->SetAsInteger(CodigoUsuario);
+    QueryNovos.FieldByName(QStringLiteral("docparc"))->SetAsString(QString::number(++m_parcela));
+    QDate vencimento = dataDe(QuerySel, "docdvenc");
+    if (!vencimento.isValid() || vencimento <= QDate(1900, 1, 1)) {
+        Mensagem(QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900.\nData Informada:")
+                     + vencimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\nFoi sugerido a Data de Emissão:")
+                     + dataDe(QuerySel, "docdemi").toString(QStringLiteral("dd/MM/yyyy")),
+                 4);
+        vencimento = dataDe(QuerySel, "docdemi");
+    }
+    QueryNovos.FieldByName(QStringLiteral("docdvenc"))->SetAsDateTime(QDateTime(vencimento, QTime(0, 0)));
+    if (!m_esvaziaNN) {
+        copia("docnn");
+        copia("doc_arq_remessa");
+    }
+    QueryNovos.FieldByName(QStringLiteral("docv"))->SetAsDecimal(m_difTotal);
+    QueryNovos.FieldByName(QStringLiteral("docdesc"))->SetAsDecimal(m_difDesc);
+    QueryNovos.FieldByName(QStringLiteral("docjuros"))->SetAsDecimal(m_difJuros);
+    return true;
+}
+
+void TFormRenDocCReceb::Gravar()
+{
+    try {
+        if (QueryNovos.Active() && (QueryNovos.State() == dsInsert || QueryNovos.State() == dsEdit))
+            QueryNovos.Post();
+        kv::Renegociacao r;
+        r.caixa = EditCx->Text().trimmed().toInt();
+        if (QuerySel.Active())
+            for (int i = 1; i <= QuerySel.RecordCount(); ++i)
+                if (QuerySel.ValueAt(i, QuerySel.FieldByName(QStringLiteral("check"))).toString() == kMarca)
+                    r.antigos << QuerySel.ValueAt(i, QuerySel.FieldByName(QStringLiteral("doccod"))).toInt();
+        if (QueryNovos.Active())
+            for (QueryNovos.First(); !QueryNovos.Eof(); QueryNovos.Next()) {
+                kv::NovoDocumentoRenegociado n;
+                n.vencimento = dataDe(QueryNovos, "docdvenc");
+                n.cobranca = inteiro(QueryNovos, "doctccod");
+                n.valor = atual(QueryNovos, "docv");
+                n.lancaCredito = atual(QueryNovos, "doclanccredcli");
+                n.baixaCredito = atual(QueryNovos, "docbaicredcli");
+                n.desconto = atual(QueryNovos, "docdesc");
+                n.juros = atual(QueryNovos, "docjuros");
+                n.notaFiscal = texto(QueryNovos, "doc_notafiscal");
+                n.numero = texto(QueryNovos, "docnum");
+                n.nossoNumero = texto(QueryNovos, "docnn");
+                n.observacao = texto(QueryNovos, "docobs");
+                n.observacaoBoleto = texto(QueryNovos, "docobsbol");
+                n.agencia = texto(QueryNovos, "docag");
+                n.contaCorrente = texto(QueryNovos, "doccc");
+                n.parcela = texto(QueryNovos, "docparc");
+                n.arquivoRemessa = texto(QueryNovos, "doc_arq_remessa");
+                n.banco = inteiro(QueryNovos, "docbancod");
+                n.conta = inteiro(QueryNovos, "doc_conta_id");
+                n.centroCusto = inteiro(QueryNovos, "doc_cc_id");
+                n.carteira = inteiro(QueryNovos, "doc_cart_codigo");
+                n.competencia = dataDe(QueryNovos, "doc_d_competencia");
+                n.emissao = dataDe(QueryNovos, "docdemi");
+                n.parceiro = inteiro(QueryNovos, "docdevparcod");
+                n.representante = inteiro(QueryNovos, "docrcaparcod");
+                n.funcionario = inteiro(QueryNovos, "docfunparcod");
+                n.empresa = inteiro(QueryNovos, "docempparcod");
+                n.tipo = texto(QueryNovos, "doctipo").trimmed().isEmpty() ? QStringLiteral("CRC")
+                                                                          : texto(QueryNovos, "doctipo");
+                r.novos.push_back(n);
+            }
+        const QList<int> novos =
+            kv::Renegocia(r, [](const QString &pergunta) { return Mensagem(pergunta, 16) == 6; });
+        if (novos.isEmpty())
+            return;
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 8);
+        return;
+    }
+    Selecionar();
+    EditDev->SetFocus();
+    EditDev->selectAll();
+}
+
+void TFormRenDocCReceb::Baixar()
+{
+    if (!QuerySel.Active() || QuerySel.IsEmpty())
+        return;
+    const int documento = inteiro(QuerySel, "doccod");
+    if (RetornaValor(QStringLiteral("select count(*) from cde where cdedoccod = :0"), documento).toInt() == 0)
+        return;
+    const QString status = texto(QuerySel, "docsta").trimmed();
+    if (status == QLatin1String("BA")) {
+        Mensagem(QStringLiteral("Documento já baixado!"), 4);
+        return;
+    }
+    if (status != QLatin1String("LA") && status != QLatin1String("AN"))
+        return;
+    if (Mensagem(QStringLiteral("Deseja abrir a rotina Baixa de Contas a Receber para realizar a operação?"), 16) != 6)
+        return;
+    kv::MostraTela(QStringLiteral("TFormBaiRC"), QStringLiteral("RECEBER"));
+    if (!FormBaiRC)
+        return;
+    FormBaiRC->ComboData->SetItemIndex(0);
+    FormBaiRC->CheckQData->SetChecked(false);
+    const QDate lancamento = dataDe(QuerySel, "docdlan");
+    FormBaiRC->DTPVenc1->SetDate(lancamento);
+    FormBaiRC->DTPVenc2->SetDate(lancamento);
+    FormBaiRC->EditDev->SetText(texto(QuerySel, "docdevparcod"));
+    FormBaiRC->EditNF->SetText(texto(QuerySel, "docnum"));
+    FormBaiRC->ToolButton3Click(nullptr);
+}

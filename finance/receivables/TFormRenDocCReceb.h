@@ -1,0 +1,63 @@
+#pragma once
+// "Renegociação de Títulos a Receber": open receivables selected and marked
+// above, the documents that replace them typed below (each new row starts
+// from the marked row under the cursor with the differences still open),
+// saved together by kv::Renegocia.
+
+#include "core/TFormBase.h"
+#include "finance/receivables/RenegociacaoReceber.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+
+class TCheckBox;
+class TComboBox;
+class TDateTimePicker;
+class TDBGrid;
+class TEdit;
+class TPanel;
+class TStatusBar;
+class TToolBar;
+class TToolButton;
+
+class TFormRenDocCReceb : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormRenDocCReceb(QWidget *parent = nullptr);
+    ~TFormRenDocCReceb() override;
+
+    TPanel *PanelTitulo;
+    TToolBar *ToolBar1;
+    TToolButton *tbGravar, *tbSelecionar, *tbBaixar, *tbAjuda, *tbSair;
+    TComboBox *ComboData, *ComboOrdem;
+    TDateTimePicker *DTP1, *DTP2;
+    TCheckBox *CheckQData, *CheckCrescente;
+    TEdit *EditCx, *EditCxDes, *EditTC, *EditTCDes, *EditDev, *EditDevDes;
+    TEdit *EditNF, *EditDoc, *EditNN, *EditValor, *EditObs, *EditObsBol;
+    TDBGrid *DBGridSel, *DBGridNovos;
+    TStatusBar *StatusSel, *StatusNovos, *StatusDif;
+    TQuery QuerySel, QueryNovos;
+    TDataSource DsSel, DsNovos;
+
+    void FormShow(TObject *Sender);
+    void Selecionar();
+    // Marks or unmarks the current selected row.
+    void MarcarLinha();
+    // A new document from the current (marked) row; false when it is not
+    // marked.
+    bool NovoDocumento();
+    void Gravar();
+    void Baixar();
+    // Recomputes the three status bars.
+    void Totais();
+
+private:
+    void ValidaVencimento(const QDate &vencimento);
+    int m_parcela = 0;
+    bool m_acimaPrazo = false;
+    bool m_esvaziaNN = false;
+    kv::Decimal m_difTotal, m_difDesc, m_difJuros;
+};
+
+extern TFormRenDocCReceb *FormRenDocCReceb;
