@@ -4,6 +4,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
+#include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "invoicing/returns/RateioDevolucao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -18,6 +19,7 @@ namespace kv {
 namespace {
 
 const QString kHistoricoEntrada = QStringLiteral("LANCAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE");
+const QString kHistoricoCancelamento = QStringLiteral("CANCELAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE");
 
 Decimal campo(TQuery &q, const QString &nome)
 {
@@ -102,8 +104,10 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                    == QLatin1String("S");
 
         // What is left to return, read under the lock.
-        bool total = true;
+        bool total = false;
         bool algum = false;
+        // Total: every item of the sale comes back whole, to the last decimal.
+        int inteiros = 0;
         for (const ItemDevolvido &i : d.itens) {
             if (i.qtde <= Decimal())
                 continue;
@@ -116,9 +120,10 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                 QVariantList{d.venda, i.produto, i.embalagem, d.venda, i.produto, i.embalagem});
             if (resto->IsEmpty() || i.qtde > campo(*resto, QStringLiteral("resto")))
                 throw Exception(QStringLiteral("Não se pode devolver mais do que a quantidade restante a ser devolvida."));
-            if (i.qtde != campo(*resto, QStringLiteral("nfiqtde")))
-                total = false;
+            if (i.qtde == campo(*resto, QStringLiteral("nfiqtde")))
+                ++inteiros;
         }
+        total = inteiros == RetornaValor(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), d.venda).toInt();
         if (!algum)
             throw Exception(QStringLiteral("Informe a qtde devolvida do(s) produto(s)."));
 
@@ -293,6 +298,84 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             db->Commit();
         r.nfvl = vl;
         return r;
+    } catch (...) {
+        if (propria && db->InTransaction())
+            db->Rollback();
+        throw;
+    }
+}
+
+void CancelaDevolucao(int nfcod)
+{
+    TDatabase *db = vuzov;
+    const bool propria = !db->InTransaction();
+    if (propria)
+        db->StartTransaction();
+    try {
+        // The sale's row, then the return's, as the save takes them.
+        const int venda =
+            RetornaValor(QStringLiteral("select nfdevolnfcod from nf where nfcod = :0"), nfcod).toInt();
+        ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"), venda);
+        const auto dev = AbreConsulta(QStringLiteral("select nf.*, opnfsta from nf join opnf on opnfcod = nfopnfcod "
+                                                     "where nfcod = :0 for update of nf"),
+                                      nfcod);
+        if (dev->IsEmpty() || texto(*dev, "nfsta") == QLatin1String("EX"))
+            throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
+        const Decimal vl = campo(*dev, QStringLiteral("nfvl"));
+        if (!ValidaCreditoDevolucaoCancelamento(venda, vl))
+            Abort();
+        const QVariant cancelada = RetornaValor(QStringLiteral("Update nf set nfsta = 'EX' where nfcod =:0 and "
+                                                               "nfempparcod=:1 and nfsta <> 'EX' returning nfcod"),
+                                                QVariantList{nfcod, CodigoEmpresa});
+        if (cancelada.isNull())
+            throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
+        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) - :0 - :1 where nfcod = :2"),
+                   QVariantList{dec(vl), dec(campo(*dev, QStringLiteral("nfvloutrasdesp"))), venda});
+
+        const int empresa = dev->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
+        const int numero = dev->FieldByName(QStringLiteral("nfnum"))->AsInteger();
+        const QString status = texto(*dev, "opnfsta").left(2);
+        const auto itens = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiseq"), nfcod);
+        for (; !itens->Eof(); itens->Next()) {
+            const QVariantList mov{empresa, itens->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
+                                   itens->FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), texto(*itens, "nfiuvedes"),
+                                   texto(*itens, "nfiuveun"), dec(campo(*itens, QStringLiteral("nfiuvemult"))),
+                                   QStringLiteral("S"), status, dec(campo(*itens, QStringLiteral("nfiqtde"))),
+                                   OrigemDevolucaoCliente(), kHistoricoCancelamento, numero, CodigoUsuario};
+            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
+                       QVariantList(mov) << dev->FieldByName(QStringLiteral("nfparcod"))->AsInteger()
+                                         << dev->FieldByName(QStringLiteral("nfopnfcod"))->AsInteger()
+                                         << QStringLiteral("CANCELAMENTO"));
+            for (const auto &[funcao, coluna] : {std::pair{"f_insert_estpendmv", "nfiqtdedevolpend"},
+                                                 std::pair{"f_insert_estreprocessomv", "nfiqtdedevolreprocesso"}}) {
+                const Decimal q = campo(*itens, QLatin1String(coluna));
+                if (q <= Decimal())
+                    continue;
+                QVariantList p = mov;
+                p[8] = dec(q);
+                ExecutaSQL(QStringLiteral("select %1(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12)").arg(QLatin1String(funcao)),
+                           p);
+            }
+        }
+        const auto lotes = AbreConsulta(QStringLiteral("select * from nfilote where nfilotenfcod = :0 order by "
+                                                       "nfiloteprocod, nfiloteuvecod, nfilotelotecod"),
+                                        nfcod);
+        for (; !lotes->Eof(); lotes->Next()) {
+            QVariantList p{empresa, lotes->FieldByName(QStringLiteral("nfiloteprocod"))->AsInteger(),
+                           lotes->FieldByName(QStringLiteral("nfiloteuvecod"))->AsInteger(), texto(*lotes, "nfiloteuvedes"),
+                           texto(*lotes, "nfiloteuveun"), dec(campo(*lotes, QStringLiteral("nfiloteuvemult"))),
+                           lotes->FieldByName(QStringLiteral("nfilotelotecod"))->AsInteger(), QStringLiteral("S"), status,
+                           dec(campo(*lotes, QStringLiteral("nfiloteqtde"))), OrigemDevolucaoCliente(),
+                           kHistoricoCancelamento, numero, CodigoUsuario};
+            ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
+            const Decimal avaria = campo(*lotes, QStringLiteral("nfiloteqtdedevolpend"));
+            if (avaria > Decimal()) {
+                p[9] = dec(avaria);
+                ExecutaSQL(QStringLiteral("select f_insert_estlotependmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
+            }
+        }
+        if (propria)
+            db->Commit();
     } catch (...) {
         if (propria && db->InTransaction())
             db->Rollback();

@@ -60,4 +60,11 @@ QString RecusaChaveDevolucao(const QString &chave, int numero, const QString &se
 // then nothing is written.
 DevolucaoGravada GravaDevolucao(const Devolucao &d);
 
+// Cancels a saved return in one transaction: it becomes 'EX', its value
+// and other expenses leave the sale's return credit and its goods leave
+// stock again. Refuses with Exception "Esta nota fical já está cancelada"
+// when it is cancelled already, and aborts silently after the credit
+// check's own warning when a settlement has used the credit.
+void CancelaDevolucao(int nfcod);
+
 } // namespace kv

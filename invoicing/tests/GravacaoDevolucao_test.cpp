@@ -7,6 +7,7 @@
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
+#include "platform/ui/ModalScript.h"
 #include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,71 @@ TEST_F(GravacaoDevolucao, TwoWorkstationsReturningTheLastUnitsLeaveOneReturn)
     segunda.join();
     EXPECT_EQ(recusa, "Não se pode devolver mais do que a quantidade restante a ser devolvida.");
     EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1320/1030/600, credit 208");
+}
+
+TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)
+{
+    tdb.exec("update nfi set nfivloutrasdesp = 4 where nfinfcod = 1 and nfiprocod = 1");
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("10", "0"));
+    // 100.00 + other expenses 4.00 of the item; partial, so the sale's own stay.
+    EXPECT_EQ(credito(), "104");
+    tdb.exec("update nf set nfvlcreddevol = 110 where nfcod = 1");
+    kv::CancelaDevolucao(r.nfcod);
+    // The return's value and its other expenses leave the credit.
+    EXPECT_EQ(credito(), "2");
+    EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(r.nfcod)), "EX");
+    EXPECT_EQ(valor("select string_agg(trim_scale(estqtde)::text, '/' order by estprocod) from est where "
+                    "estempparcod = 10"),
+              "1200/1000/600");
+    try {
+        kv::CancelaDevolucao(r.nfcod);
+        ADD_FAILURE() << "cancelled twice";
+    } catch (const ::Exception &e) {
+        EXPECT_EQ(e.message(), "Esta nota fical já está cancelada");
+    }
+    EXPECT_EQ(credito(), "2");
+}
+
+TEST_F(GravacaoDevolucao, CancellingAReturnWhoseCreditASettlementUsedIsRefused)
+{
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("3", "1"));
+    tdb.exec("update nf set nfvlcreddevol = 10 where nfcod = 1");
+    kv::ModalScript script;
+    script.result(1);
+    EXPECT_THROW(kv::CancelaDevolucao(r.nfcod), EAbort);
+    EXPECT_TRUE(script.last().text.contains(
+        "Não é possível cancelar essa nota pois o valor da mesma já foi utilizado no abatimento na efetivação de "
+        "carregamento."));
+    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1236/1010/600, credit 10");
+    EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(r.nfcod)), "GC");
+}
+
+TEST_F(GravacaoDevolucao, TwoWorkstationsCancellingOneReturnCancelItOnce)
+{
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("3", "1"));
+    TDatabase primeira;
+    primeira.SetConnectionString(tdb.conninfo());
+    primeira.Open();
+    primeira.StartTransaction();
+    vuzov = &primeira;
+    kv::CancelaDevolucao(r.nfcod);
+    vuzov = &db;
+
+    QString recusa;
+    std::thread segunda([&] {
+        try {
+            kv::CancelaDevolucao(r.nfcod);
+        } catch (const ::Exception &e) {
+            recusa = e.message();
+        }
+    });
+    kv::test::waitForLockWaiter(tdb);
+    EXPECT_TRUE(kv::test::lockWaiterPresent(tdb));
+    primeira.Commit();
+    segunda.join();
+    EXPECT_EQ(recusa, "Esta nota fical já está cancelada");
+    EXPECT_EQ(credito(), "0");
+    EXPECT_EQ(valor("select count(*) from estmv"), "4");
 }
 
 } // namespace
