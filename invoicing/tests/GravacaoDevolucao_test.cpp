@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -50,6 +51,32 @@ struct GravacaoDevolucao : ::testing::Test, kv::test::BancoFaturamento {
         d.itens = {{1, 101, Decimal::fromString(QString::fromLatin1(arroz)), {}, {}, 1202, {}},
                    {2, 201, Decimal::fromString(QString::fromLatin1(feijao)), {}, {}, 1202, {}}};
         return d;
+    }
+    // Runs `acao` on a first workstation that keeps its transaction open,
+    // then on a second, which waits for the first's row locks until the
+    // first commits. Returns what refused the second ("" when it went through).
+    QString duasEstacoes(const std::function<void()> &acao)
+    {
+        TDatabase primeira;
+        primeira.SetConnectionString(tdb.conninfo());
+        primeira.Open();
+        primeira.StartTransaction();
+        vuzov = &primeira;
+        acao();
+        vuzov = &db;
+        QString recusa;
+        std::thread segunda([&] {
+            try {
+                acao();
+            } catch (const ::Exception &e) {
+                recusa = e.message();
+            }
+        });
+        kv::test::waitForLockWaiter(tdb);
+        EXPECT_TRUE(kv::test::lockWaiterPresent(tdb));
+        primeira.Commit();
+        segunda.join();
+        return recusa;
     }
     QString credito() const { return valor("select trim_scale(nfvlcreddevol) from nf where nfcod = 1"); }
     QString escritoDevolucao() const
@@ -192,29 +219,9 @@ TEST_F(GravacaoDevolucao, AFailingCreditUpdateRollsTheWholeSaveBackAndTheNextSav
 
 TEST_F(GravacaoDevolucao, TwoWorkstationsReturningTheLastUnitsLeaveOneReturn)
 {
-    // The first workstation saves the last units and has not committed yet.
-    TDatabase primeira;
-    primeira.SetConnectionString(tdb.conninfo());
-    primeira.Open();
-    primeira.StartTransaction();
-    vuzov = &primeira;
-    kv::GravaDevolucao(devolucao("10", "3"));
-    vuzov = &db;
-
     // The second waits for the sale's row, then finds nothing left.
-    QString recusa;
-    std::thread segunda([&] {
-        try {
-            kv::GravaDevolucao(devolucao("10", "3"));
-        } catch (const ::Exception &e) {
-            recusa = e.message();
-        }
-    });
-    kv::test::waitForLockWaiter(tdb);
-    EXPECT_TRUE(kv::test::lockWaiterPresent(tdb));
-    primeira.Commit();
-    segunda.join();
-    EXPECT_EQ(recusa, "Não se pode devolver mais do que a quantidade restante a ser devolvida.");
+    EXPECT_EQ(duasEstacoes([] { kv::GravaDevolucao(devolucao("10", "3")); }),
+              "Não se pode devolver mais do que a quantidade restante a ser devolvida.");
     EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1320/1030/600, credit 208");
 }
 
@@ -258,27 +265,7 @@ TEST_F(GravacaoDevolucao, CancellingAReturnWhoseCreditASettlementUsedIsRefused)
 TEST_F(GravacaoDevolucao, TwoWorkstationsCancellingOneReturnCancelItOnce)
 {
     const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("3", "1"));
-    TDatabase primeira;
-    primeira.SetConnectionString(tdb.conninfo());
-    primeira.Open();
-    primeira.StartTransaction();
-    vuzov = &primeira;
-    kv::CancelaDevolucao(r.nfcod);
-    vuzov = &db;
-
-    QString recusa;
-    std::thread segunda([&] {
-        try {
-            kv::CancelaDevolucao(r.nfcod);
-        } catch (const ::Exception &e) {
-            recusa = e.message();
-        }
-    });
-    kv::test::waitForLockWaiter(tdb);
-    EXPECT_TRUE(kv::test::lockWaiterPresent(tdb));
-    primeira.Commit();
-    segunda.join();
-    EXPECT_EQ(recusa, "Esta nota fical já está cancelada");
+    EXPECT_EQ(duasEstacoes([&] { kv::CancelaDevolucao(r.nfcod); }), "Esta nota fical já está cancelada");
     EXPECT_EQ(credito(), "0");
     EXPECT_EQ(valor("select count(*) from estmv"), "4");
 }
