@@ -187,18 +187,36 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             const QMap<QString, Decimal> v = ValoresItemDevolucao(le, i.qtde, df);
             const Decimal avaria = trataAvaria ? i.qtde : i.avaria;
             const QString cst = texto(*s, "nficstcod").isEmpty() ? QStringLiteral("000") : texto(*s, "nficstcod");
+            // The return CSTs of the sale's IPI and PIS/COFINS CSTs, the
+            // latter under the company's tax regime.
+            const QString cstIpiVenda = texto(*s, "nficstipicod");
+            const QVariant cstIpi =
+                cstIpiVenda.isEmpty()
+                    ? QVariant()
+                    : QVariant(RetornaValor(QStringLiteral("select coalesce(cst_ipi_devol,'99') from cst_ipi where "
+                                                           "cst_ipicod = :0"),
+                                            cstIpiVenda)
+                                   .toString());
+            const QString cstPisCofinsDevol =
+                RetornaValor(QStringLiteral("select cstpiscofins_cstdevol from cstpiscofins join regtrib on regtribcod = "
+                                            "cstpiscofins_regtribcod join emp on empregtribcod = regtribcod and empparcod "
+                                            "= :0 where cstpiscofins_cod = :1"),
+                             QVariantList{CodigoEmpresa, texto(*s, "nficstpiscofinscod")})
+                    .toString();
+            const QVariant cstPisCofins = cstPisCofinsDevol.isEmpty() ? QVariant() : QVariant(cstPisCofinsDevol);
             QStringList colunas{"nfinfcod", "nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie", "nfiprocod",
                                 "nfiuvecod", "nfiuvedes", "nfiuveun", "nfiuvemult", "nfiqtde", "nfivltabunit",
                                 "nfivlunit", "nfivlfrete", "nfivldesc", "nfivlvensug", "nfialiqicms", "nfibasedebcred",
                                 "nficstcod", "nficbenef", "nficlasstribcod", "nfiqtdedevolpend",
-                                "nfiqtdedevolreprocesso", "nfiseq", "nficfopcod"};
+                                "nfiqtdedevolreprocesso", "nfiseq", "nficfopcod", "nficstipicod",
+                                "nficstpiscofinscod"};
             QVariantList valores{r.nfcod, empresa, inteiroOuNulo(*s, "nfinfparcod"), r.nfnum,
                                  r.nfserie, i.produto, i.embalagem, texto(*s, "nfiuvedes"), texto(*s, "nfiuveun"),
                                  dec(le("nfiuvemult")), dec(i.qtde), dec(le("nfivltabunit")), dec(le("nfivlunit")),
                                  dec(le("nfivlfrete")), dec(le("nfivldesc")), dec(le("nfivlvensug")),
                                  dec(le("nfialiqicms")), dec(le("nfibasedebcred")), cst, texto(*s, "nficbenef"),
                                  texto(*s, "nficlasstribcod"), dec(avaria), dec(i.reprocesso), seq++,
-                                 i.cfop > 0 ? QVariant(i.cfop) : QVariant()};
+                                 i.cfop > 0 ? QVariant(i.cfop) : QVariant(), cstIpi, cstPisCofins};
             for (auto it = v.cbegin(); it != v.cend(); ++it) {
                 colunas << it.key();
                 valores << dec(it.value());

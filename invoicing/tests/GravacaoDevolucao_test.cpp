@@ -23,7 +23,8 @@ using kv::Decimal;
 // other expenses 4.00: 10 boxes of ARROZ for 100.00 and 3 bundles of FEIJAO
 // for 100.00 with freight 6.00 and discount 2.00. Return operations: 301 of
 // own issue (layout 41), 302 issued by the customer, 303 of own issue with
-// no layout; reason 1.
+// no layout; reason 1. ARROZ was sold with IPI CST X50 and PIS/COFINS CST
+// X01, whose return CSTs are X00 and, under the company's regime 99, X98.
 const char *const kVenda = R"(
 insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, opnftipoemissaonf) values
   (301, 'DEVOLUCAO', 'E', 'DC', 'NF', 'GC', 'A', 1, 'P'), (302, 'DEVOLUCAO TERCEIROS', 'E', 'DC', 'NF', 'GC', 'A', 1, 'T'),
@@ -37,6 +38,12 @@ insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfiprocod, nfiuvecod, nf
   (1, 10, 50, 1, 101, 'CX 12', 'CX', 12, 10, 10, 100, 0, 0, '000'),
   (1, 10, 50, 2, 201, 'FD 10', 'FD', 10, 3, 33.3333, 100, 6, 2, null);
 select setval('nf_nfcod_seq', 1000);
+insert into cst_ipi (cst_ipicod, cst_ipides, cst_ipi_devol) values ('X50', 'SAIDA', 'X00');
+insert into regtrib (regtribcod, regtribdes) values (99, 'LUCRO REAL');
+update emp set empregtribcod = 99 where empparcod = 10;
+insert into cstpiscofins (cstpiscofins_cod, cstpiscofins_regtribcod, cstpiscofins_cstdevol) values ('X01', 99, 'X98'),
+  ('X01', 98, 'X97');
+update nfi set nficstipicod = 'X50', nficstpiscofinscod = 'X01' where nfinfcod = 1 and nfiprocod = 1;
 )";
 
 struct GravacaoDevolucao : ::testing::Test, kv::test::BancoFaturamento {
@@ -97,9 +104,11 @@ TEST_F(GravacaoDevolucao, APartialReturnProratesFromTheSaleAndCreditsOnlyItsValu
     EXPECT_EQ(r.nfserie, "1");
     EXPECT_EQ(valor(QStringLiteral("select string_agg(concat_ws('|', nfiseq, nfiprocod, trim_scale(nfiqtde), "
                                    "trim_scale(nfivl), trim_scale(nfivlfrete), trim_scale(nfivldesc), nficstcod, "
-                                   "trim_scale(nfipqtde)), ' ; ' order by nfiseq) from nfi where nfinfcod = %1")
+                                   "trim_scale(nfipqtde), nficstipicod, nficstpiscofinscod), ' ; ' order by nfiseq) from nfi where "
+                                   "nfinfcod = %1")
                         .arg(r.nfcod)),
-              "2|1|3|30|0|0|000|36 ; 3|2|1|33.33|6|2|000|10");
+              // The return CSTs of the sale's IPI and PIS/COFINS CSTs (under the company's regime).
+              "2|1|3|30|0|0|000|36|X00|X98 ; 3|2|1|33.33|6|2|000|10");
     // 30.00 + 33.33 + freight 6.00 - discount 2.00.
     EXPECT_EQ(r.nfvl, Decimal::fromString(u"67.33"));
     EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', nfnum, nfsta, nfdevolnum, nfdevolnfcod, trim_scale(nfvl), "
