@@ -257,6 +257,27 @@ TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)
     EXPECT_EQ(credito(), "2");
 }
 
+TEST_F(GravacaoDevolucao, BatchesComeBackWithTheirDamagedShareAndLeaveOnCancelling)
+{
+    tdb.exec("insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, "
+             "nfiloteuvemult, nfilotelotecod, nfiloteqtde, nfilotepuvecod, nfilotepuvemult) values "
+             "(1, 1, 101, 'CX 12', 'CX', 12, 5, 10, 102, 1);"
+             "insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, estloteqtdepend) "
+             "values (10, 1, 5, 0, 0)");
+    kv::Devolucao d = devolucao("3", "0");
+    d.itens[0].avaria = Decimal(1);
+    d.itens[0].lotes = {{5, Decimal(3), Decimal(1)}};
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(d);
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', nfilotenfnum, nfilotelotecod, trim_scale(nfiloteqtde), "
+                                   "trim_scale(nfiloteqtdedevolpend), nfiloteuvenf) from nfilote where nfilotenfcod = %1")
+                        .arg(r.nfcod)),
+              "101|5|3|1|V");
+    const QString lote = "select trim_scale(estloteqtde) || '/' || trim_scale(estloteqtdepend) from estlote";
+    EXPECT_EQ(valor(lote), "36/12");
+    kv::CancelaDevolucao(r.nfcod);
+    EXPECT_EQ(valor(lote), "0/0");
+}
+
 TEST_F(GravacaoDevolucao, CancellingAReturnWhoseCreditASettlementUsedIsRefused)
 {
     const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("3", "1"));
