@@ -96,10 +96,9 @@ void TFormEscolhaNota::QueryNFAfterScroll(TDataSet *DataSet)
     QueryNFItens.Close();
     const int nota =
         DataSet->Active() && !DataSet->IsEmpty() ? DataSet->FieldByName(QStringLiteral("nfcod"))->AsInteger() : 0;
-    // The statement may name the invoice more than once.
+    // Every parameter of the items statement is the invoice.
     for (int i = 0; i < QueryNFItens.Params.Count(); ++i)
-        if (QueryNFItens.Params[i].Name() == QLatin1String("0"))
-            QueryNFItens.Params[i].SetAsInteger(nota);
+        QueryNFItens.Params[i].SetAsInteger(nota);
     QueryNFItens.Open();
     FormataValores(QueryNFItens);
     DBGridItens->setUpdatesEnabled(true);

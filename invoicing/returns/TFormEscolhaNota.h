@@ -61,7 +61,7 @@ public:
     void FormKeyPress(TObject *Sender, QChar &Key);
 
 protected:
-    // The items statement's parameter is the current invoice's code.
+    // Chooses the current invoice when the chooser's checks pass.
     void Escolhe();
 
 private:

@@ -5,15 +5,15 @@
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-
-#include <QVariantList>
+#include "invoicing/cancellation/TelasNotaFiscal.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "invoicing/cancellation/TelasNotaFiscal.h"
+
+#include <QVariantList>
 
 TFormLNF *FormLNF = nullptr;
 
@@ -69,13 +69,10 @@ TFormLNF::TFormLNF(QWidget *parent) : TFormEscolhaNota(parent)
 
     QueryNFItens.SQL.SetText(
         QStringLiteral("select nfinfnum, nfinfserie, nfinfempparcod, nfinfparcod, nfiprocod, proref, prodes, nfiuvedes, "
-                       "nficstcod, nficfopcod, nfiqtde as qtde, nfiqtde - coalesce(qtde_devolvida,0) as "
-                       "qtde_disp_devol, nfivl as valor from pro join nfi on nfinfcod = :0 and nfiprocod = procod "
-                       "join marcas on marcascod = promarcascod join uve on uvecod = nfiuvecod and uveprocod = procod "
-                       "left join (select nfdevolnfcod, nfiprocod as devprocod, nfiuvecod as devuvecod, sum(nfiqtde) "
-                       "as qtde_devolvida from nf join nfi on nfinfcod = nfcod where nfsta <> 'EX' and nfdevolnfcod "
-                       "= :0 group by nfdevolnfcod, nfiprocod, nfiuvecod) dev on dev.nfdevolnfcod = nfinfcod and "
-                       "devprocod = nfiprocod and devuvecod = nfiuvecod order by proref, nfiprocod"));
+                       "nficstcod, nficfopcod, nfiqtde as qtde, nfiqtde - coalesce(devqtde,0) as qtde_disp_devol, "
+                       "nfivl as valor from pro join nfi on nfinfcod = :0 and nfiprocod = procod join marcas on "
+                       "marcascod = promarcascod join uve on uvecod = nfiuvecod and uveprocod = procod left join ")
+        + QLatin1String(kDevolvidas) + QStringLiteral("order by proref, nfiprocod"));
 
     kv::ColunaNota(DBGridNF, "nfnum", QStringLiteral("Número"), 70);
     kv::ColunaNota(DBGridNF, "nfserie", QStringLiteral("Série"), 40);
