@@ -2081,3 +2081,48 @@ begin
      and cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod
      and coalesce(cprpgsta, 'A') in ('A', 'E');
 end $$;
+
+-- A return's items are saved with their quantities and the amounts prorated
+-- from the sale; the details that do not depend on the quantity (tax group
+-- and its codes, calculation modes, rates, CSTs and the product's texts) are
+-- completed here from the sale item they return (same product and
+-- packaging). Only empty columns are filled; an invoice that returns no
+-- sale is left as it is.
+create function f_atualizar_nfidet(p_nfcod integer) returns void language plpgsql as $$
+declare
+  v_venda integer;
+begin
+  select nfdevolnfcod into v_venda from nf where nfcod = p_nfcod;
+  if v_venda is null then
+    return;
+  end if;
+  update nfi d set
+    nfigtcod            = coalesce(d.nfigtcod, s.nfigtcod),
+    nfigtcst            = coalesce(d.nfigtcst, s.nfigtcst),
+    nfigtcfopcod        = coalesce(d.nfigtcfopcod, s.nfigtcfopcod),
+    nfigtcsosncod       = coalesce(d.nfigtcsosncod, s.nfigtcsosncod),
+    nfigtmens           = coalesce(d.nfigtmens, s.nfigtmens),
+    nfimodbcicms        = coalesce(d.nfimodbcicms, s.nfimodbcicms),
+    nfimodbcicmsret     = coalesce(d.nfimodbcicmsret, s.nfimodbcicmsret),
+    nficsosncod         = coalesce(d.nficsosncod, s.nficsosncod),
+    nfialiqcredsn       = coalesce(d.nfialiqcredsn, s.nfialiqcredsn),
+    nfipercredbcicms    = coalesce(d.nfipercredbcicms, s.nfipercredbcicms),
+    nfipercredbcicmsst  = coalesce(d.nfipercredbcicmsst, s.nfipercredbcicmsst),
+    nfialiqiva          = coalesce(d.nfialiqiva, s.nfialiqiva),
+    nfialiqipi          = coalesce(d.nfialiqipi, s.nfialiqipi),
+    nfialiqpis          = coalesce(d.nfialiqpis, s.nfialiqpis),
+    nfialiqcofins       = coalesce(d.nfialiqcofins, s.nfialiqcofins),
+    nfialiqfcp          = coalesce(d.nfialiqfcp, s.nfialiqfcp),
+    nfifcpaliqicms      = coalesce(d.nfifcpaliqicms, s.nfifcpaliqicms),
+    nfialiqfcpst        = coalesce(d.nfialiqfcpst, s.nfialiqfcpst),
+    nfialiqicmsefet     = coalesce(d.nfialiqicmsefet, s.nfialiqicmsefet),
+    nfipis_cst          = coalesce(d.nfipis_cst, s.nfipis_cst),
+    nficofins_cst       = coalesce(d.nficofins_cst, s.nficofins_cst),
+    nfiipi_cst          = coalesce(d.nfiipi_cst, s.nfiipi_cst),
+    nfiinfadprod        = coalesce(d.nfiinfadprod, s.nfiinfadprod),
+    nfiproref           = coalesce(d.nfiproref, s.nfiproref),
+    nfiuvenf            = coalesce(d.nfiuvenf, s.nfiuvenf)
+  from nfi s
+  where d.nfinfcod = p_nfcod
+    and s.nfinfcod = v_venda and s.nfiprocod = d.nfiprocod and s.nfiuvecod = d.nfiuvecod;
+end $$;

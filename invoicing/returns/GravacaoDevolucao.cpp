@@ -1,0 +1,404 @@
+#include "invoicing/returns/GravacaoDevolucao.h"
+
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "dfe/nfe/issuing/RotinasNFe.h"
+#include "invoicing/cancellation/RotinasNotaFiscal.h"
+#include "invoicing/returns/RateioDevolucao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+namespace kv {
+
+namespace {
+
+const QString kHistoricoEntrada = QStringLiteral("LANCAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE");
+const QString kHistoricoCancelamento = QStringLiteral("CANCELAMENTO DE DEVOLUÇÃO DE CLIENTE SEM DOC CLIENTE");
+
+Decimal campo(TQuery &q, const QString &nome)
+{
+    TField *f = q.FindField(nome);
+    return f && !f->IsNull() ? f->AsDecimal() : Decimal();
+}
+
+QString texto(TQuery &q, const char *nome)
+{
+    return q.FieldByName(QLatin1String(nome))->AsString();
+}
+
+QVariant inteiroOuNulo(TQuery &q, const char *nome)
+{
+    TField *f = q.FieldByName(QLatin1String(nome));
+    return f->IsNull() ? QVariant() : QVariant(f->AsInteger());
+}
+
+// Inserts one row from column/value pairs, every value bound.
+void Insere(const char *tabela, const QStringList &colunas, const QVariantList &valores)
+{
+    QStringList marcas;
+    for (int i = 0; i < colunas.size(); ++i)
+        marcas << QLatin1Char(':') + QString::number(i);
+    ExecutaSQL(QStringLiteral("insert into %1 (%2) values (%3)")
+                   .arg(QLatin1String(tabela), colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+               valores);
+}
+
+QVariant dec(const Decimal &d)
+{
+    return d.toString();
+}
+
+} // namespace
+
+QString OrigemDevolucaoCliente()
+{
+    return QStringLiteral("DEVOLUÇÃO DE CLIENTE [v26.01.09.01]");
+}
+
+QString RecusaChaveDevolucao(const QString &chave, int numero, const QString &serie)
+{
+    if (!ValidaChaveNFe(chave))
+        return QStringLiteral("Chave da nota fiscal de devolução inválida.");
+    const int numeroChave = chave.mid(25, 9).toInt();
+    if (numeroChave != numero)
+        return QStringLiteral("Número de Nota na chave diferente do número de nota informado.\r\nNúmero da Nota na chave  :")
+               + QString::number(numeroChave) + QStringLiteral("\r\nNúmero da Nota informado :") + QString::number(numero);
+    const QString serieChave = QString::number(chave.mid(22, 3).toInt());
+    if (serieChave != serie)
+        return QStringLiteral("Série da Nota na chave diferente da série informada.\r\nSérie na chave  :") + serieChave
+               + QStringLiteral("\r\nSérie informada :") + serie;
+    return {};
+}
+
+DevolucaoGravada GravaDevolucao(const Devolucao &d)
+{
+    TDatabase *db = vuzov;
+    const bool propria = !db->InTransaction();
+    if (propria)
+        db->StartTransaction();
+    try {
+        // The sale's row first: a second return of the same sale waits here
+        // and then sees what this one returned.
+        const auto venda = AbreConsulta(QStringLiteral("select nf.*, opnfesp, opnfsta from nf join opnf on opnfcod = "
+                                                       "nfopnfcod where nfcod = :0 for update of nf"),
+                                        d.venda);
+        if (venda->IsEmpty())
+            throw Exception(QStringLiteral("Nota fiscal de venda não encontrada."));
+        const auto operacao = AbreConsulta(
+            QStringLiteral("select opnfsta, opnfesp, coalesce(opnftipoemissaonf,'P') as emissao, "
+                           "coalesce(opnfestpend,'N') as estpend from opnf where opnfcod = :0"),
+            d.operacao);
+        if (operacao->IsEmpty())
+            throw Exception(QStringLiteral("Informe a operação da nota fiscal de devolução."));
+        const QString statusOperacao = texto(*operacao, "opnfsta").left(2);
+        const bool terceiros = texto(*operacao, "emissao") == QLatin1String("T");
+        const bool trataAvaria =
+            texto(*operacao, "estpend") == QLatin1String("S")
+            && RetornaValor(QStringLiteral("select tdvnf_trataavaria from tdvnf where tdvnf_id = :0"), d.motivo).toString()
+                   == QLatin1String("S");
+
+        // What is left to return, read under the lock.
+        bool total = false;
+        bool algum = false;
+        // Total: every item of the sale comes back whole, to the last decimal.
+        int inteiros = 0;
+        for (const ItemDevolvido &i : d.itens) {
+            if (i.qtde <= Decimal())
+                continue;
+            algum = true;
+            const auto resto = AbreConsulta(
+                QStringLiteral("select s.nfiqtde, s.nfiqtde - coalesce((select sum(r.nfiqtde) from nf join nfi r on "
+                               "r.nfinfcod = nfcod where nfdevolnfcod = :0 and nfsta <> 'EX' and r.nfiprocod = :1 and "
+                               "r.nfiuvecod = :2), 0) as resto from nfi s where s.nfinfcod = :3 and s.nfiprocod = :4 and "
+                               "s.nfiuvecod = :5"),
+                QVariantList{d.venda, i.produto, i.embalagem, d.venda, i.produto, i.embalagem});
+            if (resto->IsEmpty() || i.qtde > campo(*resto, QStringLiteral("resto")))
+                throw Exception(QStringLiteral("Não se pode devolver mais do que a quantidade restante a ser devolvida."));
+            if (i.qtde == campo(*resto, QStringLiteral("nfiqtde")))
+                ++inteiros;
+        }
+        total = inteiros == RetornaValor(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), d.venda).toInt();
+        if (!algum)
+            throw Exception(QStringLiteral("Informe a qtde devolvida do(s) produto(s)."));
+
+        DevolucaoGravada r;
+        r.nfcod = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
+        QString tipoEmissao = QStringLiteral("T");
+        if (terceiros) {
+            const QString chave = SoDigitos(d.chave).trimmed();
+            const QString recusa = RecusaChaveDevolucao(chave, d.numero, d.serie);
+            if (!recusa.isEmpty())
+                throw Exception(recusa);
+            r.nfnum = d.numero;
+            r.nfserie = d.serie;
+        } else {
+            const QVariantList n = RetornaValor(QStringLiteral("select empresa,layout,numero,serie from f_seqnf(:0,:1) "),
+                                                QVariantList{CodigoEmpresa, d.operacao})
+                                       .toList();
+            if (n.value(0).toInt() <= 0)
+                throw Exception(QStringLiteral("Não foi encontrado um layout para esta operação ")
+                                + QString::number(d.operacao) + QStringLiteral(" - ")
+                                + RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod = :0"), d.operacao)
+                                      .toString()
+                                + QStringLiteral(" que esteja associado à empresa.\r\nContate o suporte técnico."));
+            r.nfnum = n.value(2).toInt();
+            r.nfserie = n.value(3).toString();
+            tipoEmissao = QStringLiteral("P");
+        }
+
+        const int empresa = venda->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
+        const bool cupom = texto(*venda, "opnfesp") == QLatin1String("CF");
+        const int parceiro = cupom ? empresa : venda->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
+        const bool df = RetornaValor(QStringLiteral("select munufsigla from mun where muncod = (select parmuncod from par "
+                                                    "where parcod = :0)"),
+                                     venda->FieldByName(QStringLiteral("nfparcod"))->AsInteger())
+                            .toString()
+                        == QLatin1String("DF");
+        const QDateTime agora = DataHoraServidor();
+
+        // The return row first, with its totals at zero; they are set after the items.
+        Insere("nf",
+               {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
+                "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
+                "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
+                "nfmotivdevolnfcod", "nfobs", "nfvlfrete", "nfvlseguro", "nfvldesc"},
+               {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, texto(*venda, "nfsta"), agora.date(), agora.date(), agora,
+                CodigoUsuario, d.operacao, texto(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
+                inteiroOuNulo(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                texto(*venda, "nfserie"), d.venda, inteiroOuNulo(*venda, "nfrcaparcod"),
+                inteiroOuNulo(*venda, "nfrcaauxparcod"), inteiroOuNulo(*venda, "nfsupparcod"),
+                inteiroOuNulo(*venda, "nfpvcod"), inteiroOuNulo(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0});
+
+        Decimal vl, vlpro, bcicms, vlicms, bcicmsst, vlicmsst, vlipi, vlisento, vloutros, vloutrasdesp, pesob, pesol, vol;
+        int seq = 2;
+        for (const ItemDevolvido &i : d.itens) {
+            if (i.qtde <= Decimal())
+                continue;
+            const auto s = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0 and nfiprocod = :1 and "
+                                                       "nfiuvecod = :2"),
+                                        QVariantList{d.venda, i.produto, i.embalagem});
+            const auto le = [&](const QString &c) { return campo(*s, c); };
+            const QMap<QString, Decimal> v = ValoresItemDevolucao(le, i.qtde, df);
+            const Decimal avaria = trataAvaria ? i.qtde : i.avaria;
+            const QString cst = texto(*s, "nficstcod").isEmpty() ? QStringLiteral("000") : texto(*s, "nficstcod");
+            // The return CSTs of the sale's IPI and PIS/COFINS CSTs, the
+            // latter under the company's tax regime.
+            const QString cstIpiVenda = texto(*s, "nficstipicod");
+            const QVariant cstIpi =
+                cstIpiVenda.isEmpty()
+                    ? QVariant()
+                    : QVariant(RetornaValor(QStringLiteral("select coalesce(cst_ipi_devol,'99') from cst_ipi where "
+                                                           "cst_ipicod = :0"),
+                                            cstIpiVenda)
+                                   .toString());
+            const QString cstPisCofinsDevol =
+                RetornaValor(QStringLiteral("select cstpiscofins_cstdevol from cstpiscofins join regtrib on regtribcod = "
+                                            "cstpiscofins_regtribcod join emp on empregtribcod = regtribcod and empparcod "
+                                            "= :0 where cstpiscofins_cod = :1"),
+                             QVariantList{CodigoEmpresa, texto(*s, "nficstpiscofinscod")})
+                    .toString();
+            const QVariant cstPisCofins = cstPisCofinsDevol.isEmpty() ? QVariant() : QVariant(cstPisCofinsDevol);
+            QStringList colunas{"nfinfcod", "nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie", "nfiprocod",
+                                "nfiuvecod", "nfiuvedes", "nfiuveun", "nfiuvemult", "nfiqtde", "nfivltabunit",
+                                "nfivlunit", "nfivlfrete", "nfivldesc", "nfivlvensug", "nfialiqicms", "nfibasedebcred",
+                                "nficstcod", "nficbenef", "nficlasstribcod", "nfiqtdedevolpend",
+                                "nfiqtdedevolreprocesso", "nfiseq", "nficfopcod", "nficstipicod",
+                                "nficstpiscofinscod"};
+            QVariantList valores{r.nfcod, empresa, inteiroOuNulo(*s, "nfinfparcod"), r.nfnum,
+                                 r.nfserie, i.produto, i.embalagem, texto(*s, "nfiuvedes"), texto(*s, "nfiuveun"),
+                                 dec(le("nfiuvemult")), dec(i.qtde), dec(le("nfivltabunit")), dec(le("nfivlunit")),
+                                 dec(le("nfivlfrete")), dec(le("nfivldesc")), dec(le("nfivlvensug")),
+                                 dec(le("nfialiqicms")), dec(le("nfibasedebcred")), cst, texto(*s, "nficbenef"),
+                                 texto(*s, "nficlasstribcod"), dec(avaria), dec(i.reprocesso), seq++,
+                                 i.cfop > 0 ? QVariant(i.cfop) : QVariant(), cstIpi, cstPisCofins};
+            for (auto it = v.cbegin(); it != v.cend(); ++it) {
+                colunas << it.key();
+                valores << dec(it.value());
+            }
+            Insere("nfi", colunas, valores);
+
+            const Decimal ivl = v.value(QStringLiteral("nfivl"));
+            vl += ivl + le("nfivlfrete") + v.value(QStringLiteral("nfivlseguro")) + v.value(QStringLiteral("nfivlicmsst"))
+                  + v.value(QStringLiteral("nfifcpvlqicmsst")) + v.value(QStringLiteral("nfivlipi"))
+                  + v.value(QStringLiteral("nfivloutrasdesp")) - le("nfivldesc");
+            vlpro += ivl;
+            bcicms += v.value(QStringLiteral("nfibcicms"));
+            vlicms += v.value(QStringLiteral("nfivlicms"));
+            bcicmsst += v.value(QStringLiteral("nfibcicmsst"));
+            vlicmsst += v.value(QStringLiteral("nfivlicmsst"));
+            vlipi += v.value(QStringLiteral("nfivlipi"));
+            vlisento += v.value(QStringLiteral("nfivlisento"));
+            vloutros += v.value(QStringLiteral("nfivloutros"));
+            vloutrasdesp += v.value(QStringLiteral("nfivloutrasdesp"));
+            const QVariantList pesos = RetornaValor(QStringLiteral("select uvepesob, uvepesol, uvevol from uve where "
+                                                                   "uveprocod = :0 and uvecod = :1"),
+                                                    QVariantList{i.produto, i.embalagem})
+                                           .toList();
+            const auto pd = [&](int k) {
+                Decimal x;
+                Decimal::fromVariant(pesos.value(k), &x);
+                return x * i.qtde;
+            };
+            pesob += pd(0);
+            pesol += pd(1);
+            vol += pd(2);
+
+            // The goods come back: normal stock, then the damaged and
+            // reprocessing shares.
+            const QVariantList mov{empresa, i.produto, i.embalagem, texto(*s, "nfiuvedes"), texto(*s, "nfiuveun"),
+                                   dec(le("nfiuvemult")), QStringLiteral("E"), statusOperacao, dec(i.qtde),
+                                   OrigemDevolucaoCliente(), kHistoricoEntrada, r.nfnum, CodigoUsuario};
+            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
+                       QVariantList(mov) << parceiro << d.operacao << QStringLiteral("DEVOLUCAO CLIENTE"));
+            const auto parte = [&](const char *funcao, const Decimal &q) {
+                if (q <= Decimal())
+                    return;
+                QVariantList p = mov;
+                p[8] = dec(q);
+                ExecutaSQL(QStringLiteral("select %1(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12)").arg(QLatin1String(funcao)),
+                           p);
+            };
+            parte("f_insert_estpendmv", avaria);
+            parte("f_insert_estreprocessomv", i.reprocesso);
+
+            for (const LoteDevolvido &l : i.lotes) {
+                if (l.qtde <= Decimal())
+                    continue;
+                ExecutaSQL(QStringLiteral(
+                               "insert into nfilote (nfilotenfempparcod, nfilotenfparcod, nfilotenfnum, nfilotenfserie, "
+                               "nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, nfiloteuvemult, "
+                               "nfilotelotecod, nfiloteqtde, nfiloteqtdedevolpend, nfilotepuvecod, nfilotepuvedes, "
+                               "nfilotepuveun, nfilotepuvemult, nfiloteuvenf, nfilotecadusuparcod, nfilotecadhorario) "
+                               "select :0, :1, :2, :3, :4, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, "
+                               "nfiloteuvemult, nfilotelotecod, :5, :6, nfilotepuvecod, nfilotepuvedes, nfilotepuveun, "
+                               "nfilotepuvemult, case when nfilotepuvemult <> nfiloteuvemult then 'V' else 'P' end, :7, "
+                               ":8 from nfilote where nfilotenfcod = :9 and nfiloteprocod = :10 and nfiloteuvecod = :11 "
+                               "and nfilotelotecod = :12 limit 1"),
+                           QVariantList{empresa, parceiro, r.nfnum, r.nfserie, r.nfcod, dec(l.qtde), dec(l.avaria),
+                                        CodigoUsuario, agora, d.venda, i.produto, i.embalagem, l.lote});
+                QVariantList p{empresa, i.produto, i.embalagem, texto(*s, "nfiuvedes"), texto(*s, "nfiuveun"),
+                               dec(le("nfiuvemult")), l.lote, QStringLiteral("E"), statusOperacao, dec(l.qtde),
+                               OrigemDevolucaoCliente(), kHistoricoEntrada, r.nfnum, CodigoUsuario};
+                ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
+                if (l.avaria > Decimal()) {
+                    p[9] = dec(l.avaria);
+                    ExecutaSQL(QStringLiteral("select f_insert_estlotependmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"),
+                               p);
+                }
+            }
+        }
+
+        ExecutaSQL(QStringLiteral("update nf set nfvl = :0, nfvlpro = :1, nfbcicms = :2, nfvlicms = :3, nfbcicmsst = :4, "
+                                  "nfvlicmsst = :5, nfvlipi = :6, nfvlisento = :7, nfvloutros = :8, nfvloutrasdesp = "
+                                  ":9, nfpesobruto = :10, nfpesoliq = :11, nfvol = :12 where nfcod = :13"),
+                   QVariantList{dec(vl), dec(vlpro), dec(bcicms), dec(vlicms), dec(bcicmsst), dec(vlicmsst), dec(vlipi),
+                                dec(vlisento), dec(vloutros), dec(vloutrasdesp), dec(pesob), dec(pesol), dec(vol),
+                                r.nfcod});
+        Insere("nfe",
+               {"nfenfcod", "nfenfempparcod", "nfenfnum", "nfenfserie", "nfenfparcod", "nfecadhorario", "nfecadusuparcod",
+                "nfechave"},
+               {r.nfcod, empresa, r.nfnum, r.nfserie, parceiro, agora, CodigoUsuario,
+                terceiros ? SoDigitos(d.chave).trimmed() : QString()});
+        ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), r.nfcod);
+
+        // The credit on the sale, in this transaction: a total return gives
+        // back the sale's other expenses too.
+        const Decimal credito = total ? vl + campo(*venda, QStringLiteral("nfvloutrasdesp")) : vl;
+        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + :0 where nfcod = :1"),
+                   QVariantList{dec(credito), d.venda});
+        if (propria)
+            db->Commit();
+        r.nfvl = vl;
+        return r;
+    } catch (...) {
+        if (propria && db->InTransaction())
+            db->Rollback();
+        throw;
+    }
+}
+
+void CancelaDevolucao(int nfcod)
+{
+    TDatabase *db = vuzov;
+    const bool propria = !db->InTransaction();
+    if (propria)
+        db->StartTransaction();
+    try {
+        // The sale's row, then the return's, as the save takes them.
+        const int venda =
+            RetornaValor(QStringLiteral("select nfdevolnfcod from nf where nfcod = :0"), nfcod).toInt();
+        ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"), venda);
+        const auto dev = AbreConsulta(QStringLiteral("select nf.*, opnfsta from nf join opnf on opnfcod = nfopnfcod "
+                                                     "where nfcod = :0 for update of nf"),
+                                      nfcod);
+        if (dev->IsEmpty() || texto(*dev, "nfsta") == QLatin1String("EX"))
+            throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
+        const Decimal vl = campo(*dev, QStringLiteral("nfvl"));
+        if (!ValidaCreditoDevolucaoCancelamento(venda, vl))
+            Abort();
+        const QVariant cancelada = RetornaValor(QStringLiteral("Update nf set nfsta = 'EX' where nfcod =:0 and "
+                                                               "nfempparcod=:1 and nfsta <> 'EX' returning nfcod"),
+                                                QVariantList{nfcod, CodigoEmpresa});
+        if (cancelada.isNull())
+            throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
+        ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) - :0 - :1 where nfcod = :2"),
+                   QVariantList{dec(vl), dec(campo(*dev, QStringLiteral("nfvloutrasdesp"))), venda});
+
+        const int empresa = dev->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
+        const int numero = dev->FieldByName(QStringLiteral("nfnum"))->AsInteger();
+        const QString status = texto(*dev, "opnfsta").left(2);
+        const auto itens = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiseq"), nfcod);
+        for (; !itens->Eof(); itens->Next()) {
+            const QVariantList mov{empresa, itens->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
+                                   itens->FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), texto(*itens, "nfiuvedes"),
+                                   texto(*itens, "nfiuveun"), dec(campo(*itens, QStringLiteral("nfiuvemult"))),
+                                   QStringLiteral("S"), status, dec(campo(*itens, QStringLiteral("nfiqtde"))),
+                                   OrigemDevolucaoCliente(), kHistoricoCancelamento, numero, CodigoUsuario};
+            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
+                       QVariantList(mov) << dev->FieldByName(QStringLiteral("nfparcod"))->AsInteger()
+                                         << dev->FieldByName(QStringLiteral("nfopnfcod"))->AsInteger()
+                                         << QStringLiteral("CANCELAMENTO"));
+            for (const auto &[funcao, coluna] : {std::pair{"f_insert_estpendmv", "nfiqtdedevolpend"},
+                                                 std::pair{"f_insert_estreprocessomv", "nfiqtdedevolreprocesso"}}) {
+                const Decimal q = campo(*itens, QLatin1String(coluna));
+                if (q <= Decimal())
+                    continue;
+                QVariantList p = mov;
+                p[8] = dec(q);
+                ExecutaSQL(QStringLiteral("select %1(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12)").arg(QLatin1String(funcao)),
+                           p);
+            }
+        }
+        const auto lotes = AbreConsulta(QStringLiteral("select * from nfilote where nfilotenfcod = :0 order by "
+                                                       "nfiloteprocod, nfiloteuvecod, nfilotelotecod"),
+                                        nfcod);
+        for (; !lotes->Eof(); lotes->Next()) {
+            QVariantList p{empresa, lotes->FieldByName(QStringLiteral("nfiloteprocod"))->AsInteger(),
+                           lotes->FieldByName(QStringLiteral("nfiloteuvecod"))->AsInteger(), texto(*lotes, "nfiloteuvedes"),
+                           texto(*lotes, "nfiloteuveun"), dec(campo(*lotes, QStringLiteral("nfiloteuvemult"))),
+                           lotes->FieldByName(QStringLiteral("nfilotelotecod"))->AsInteger(), QStringLiteral("S"), status,
+                           dec(campo(*lotes, QStringLiteral("nfiloteqtde"))), OrigemDevolucaoCliente(),
+                           kHistoricoCancelamento, numero, CodigoUsuario};
+            ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
+            const Decimal avaria = campo(*lotes, QStringLiteral("nfiloteqtdedevolpend"));
+            if (avaria > Decimal()) {
+                p[9] = dec(avaria);
+                ExecutaSQL(QStringLiteral("select f_insert_estlotependmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
+            }
+        }
+        if (propria)
+            db->Commit();
+    } catch (...) {
+        if (propria && db->InTransaction())
+            db->Rollback();
+        throw;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,303 @@
+// Saving a customer's return: values prorated from the sale, the credit on
+// the sale, the numbering and key checks, a failure that leaves nothing
+// written, and two workstations returning the last units of one sale.
+
+#include "invoicing/returns/GravacaoDevolucao.h"
+
+#include "invoicing/tests/ApoioFaturamento.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/ui/ModalScript.h"
+#include "tests/support/LockWait.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+using kv::Decimal;
+
+// Sale 1 (number 77, series 1) to MERCADO AZUL (SP) on operation 211 (GC),
+// other expenses 4.00: 10 boxes of ARROZ for 100.00 and 3 bundles of FEIJAO
+// for 100.00 with freight 6.00 and discount 2.00. Return operations: 301 of
+// own issue (layout 41), 302 issued by the customer, 303 of own issue with
+// no layout; reason 1. ARROZ was sold with IPI CST X50 and PIS/COFINS CST
+// X01, whose return CSTs are X00 and, under the company's regime 99, X98.
+const char *const kVenda = R"(
+insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, opnftipoemissaonf) values
+  (301, 'DEVOLUCAO', 'E', 'DC', 'NF', 'GC', 'A', 1, 'P'), (302, 'DEVOLUCAO TERCEIROS', 'E', 'DC', 'NF', 'GC', 'A', 1, 'T'),
+  (303, 'DEVOLUCAO SEM LAYOUT', 'E', 'DC', 'NF', 'GC', 'A', 1, 'P');
+insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 301, 41);
+insert into tdvnf (tdvnf_id, tdvnf_descricao, tdvnf_trataavaria) values (1, 'AVARIA NO TRANSPORTE', 'N');
+insert into nf (nfcod, nfnum, nfserie, nfempparcod, nfparcod, nfopnfcod, nfsta, nfvl, nfvloutrasdesp, nfvlcreddevol)
+values (1, 77, '1', 10, 50, 211, 'GC', 208, 4, 0);
+insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, nfiuvemult, nfiqtde,
+                 nfivlunit, nfivl, nfivlfrete, nfivldesc, nficstcod) values
+  (1, 10, 50, 1, 101, 'CX 12', 'CX', 12, 10, 10, 100, 0, 0, '000'),
+  (1, 10, 50, 2, 201, 'FD 10', 'FD', 10, 3, 33.3333, 100, 6, 2, null);
+select setval('nf_nfcod_seq', 1000);
+insert into cst_ipi (cst_ipicod, cst_ipides, cst_ipi_devol) values ('X50', 'SAIDA', 'X00');
+insert into regtrib (regtribcod, regtribdes) values (99, 'LUCRO REAL');
+update emp set empregtribcod = 99 where empparcod = 10;
+insert into cstpiscofins (cstpiscofins_cod, cstpiscofins_regtribcod, cstpiscofins_cstdevol) values ('X01', 99, 'X98'),
+  ('X01', 98, 'X97');
+update nfi set nficstipicod = 'X50', nficstpiscofinscod = 'X01' where nfinfcod = 1 and nfiprocod = 1;
+)";
+
+struct GravacaoDevolucao : ::testing::Test, kv::test::BancoFaturamento {
+    GravacaoDevolucao() { tdb.exec(kVenda); }
+
+    static kv::Devolucao devolucao(const char *arroz, const char *feijao, int operacao = 301)
+    {
+        kv::Devolucao d;
+        d.venda = 1;
+        d.operacao = operacao;
+        d.motivo = 1;
+        d.itens = {{1, 101, Decimal::fromString(QString::fromLatin1(arroz)), {}, {}, 1202, {}},
+                   {2, 201, Decimal::fromString(QString::fromLatin1(feijao)), {}, {}, 1202, {}}};
+        return d;
+    }
+    // Runs `acao` on a first workstation that keeps its transaction open,
+    // then on a second, which waits for the first's row locks until the
+    // first commits. Returns what refused the second ("" when it went through).
+    QString duasEstacoes(const std::function<void()> &acao)
+    {
+        TDatabase primeira;
+        primeira.SetConnectionString(tdb.conninfo());
+        primeira.Open();
+        primeira.StartTransaction();
+        vuzov = &primeira;
+        acao();
+        vuzov = &db;
+        QString recusa;
+        std::thread segunda([&] {
+            try {
+                acao();
+            } catch (const ::Exception &e) {
+                recusa = e.message();
+            }
+        });
+        kv::test::waitForLockWaiter(tdb);
+        EXPECT_TRUE(kv::test::lockWaiterPresent(tdb));
+        primeira.Commit();
+        segunda.join();
+        return recusa;
+    }
+    QString credito() const { return valor("select trim_scale(nfvlcreddevol) from nf where nfcod = 1"); }
+    QString escritoDevolucao() const
+    {
+        return valor("select (select count(*) from nf where nfdevolnfcod = 1) || ' nf, ' || (select count(*) from nfi "
+                     "where nfinfcod <> 1) || ' nfi, ' || (select count(*) from nfe) || ' nfe, ' || (select count(*) "
+                     "from estmv) || ' estmv, est ' || (select string_agg(trim_scale(estqtde)::text, '/' order by "
+                     "estprocod) from est where estempparcod = 10) || ', credit ' || (select "
+                     "trim_scale(nfvlcreddevol) from nf where nfcod = 1)");
+    }
+};
+
+TEST_F(GravacaoDevolucao, APartialReturnProratesFromTheSaleAndCreditsOnlyItsValue)
+{
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("3", "1"));
+    // Numbered by the operation's layout (sequence 100 of series 1).
+    EXPECT_EQ(r.nfnum, 101);
+    EXPECT_EQ(r.nfserie, "1");
+    EXPECT_EQ(valor(QStringLiteral("select string_agg(concat_ws('|', nfiseq, nfiprocod, trim_scale(nfiqtde), "
+                                   "trim_scale(nfivl), trim_scale(nfivlfrete), trim_scale(nfivldesc), nficstcod, "
+                                   "trim_scale(nfipqtde), nficstipicod, nficstpiscofinscod), ' ; ' order by nfiseq) from nfi where "
+                                   "nfinfcod = %1")
+                        .arg(r.nfcod)),
+              // The return CSTs of the sale's IPI and PIS/COFINS CSTs (under the company's regime).
+              "2|1|3|30|0|0|000|36|X00|X98 ; 3|2|1|33.33|6|2|000|10");
+    // 30.00 + 33.33 + freight 6.00 - discount 2.00.
+    EXPECT_EQ(r.nfvl, Decimal::fromString(u"67.33"));
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', nfnum, nfsta, nfdevolnum, nfdevolnfcod, trim_scale(nfvl), "
+                                   "trim_scale(nfvlpro), nftipoemissao, nfespecie) from nf where nfcod = %1")
+                        .arg(r.nfcod)),
+              "101|GC|77|1|67.33|63.33|P|NF");
+    EXPECT_EQ(credito(), "67.33");
+    // 36 units of ARROZ and 10 of FEIJAO back into stock.
+    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1236/1010/600, credit 67.33");
+}
+
+TEST_F(GravacaoDevolucao, ATotalReturnAlsoGivesBackTheSalesOtherExpenses)
+{
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("10", "3"));
+    EXPECT_EQ(r.nfvl, Decimal::fromString(u"204")); // 100 + 100 + 6 - 2
+    EXPECT_EQ(credito(), "208");
+    // Nothing is left of the sale.
+    EXPECT_THROW(kv::GravaDevolucao(devolucao("1", "0")), ::Exception);
+}
+
+TEST_F(GravacaoDevolucao, AFractionalSaleReturnedWholeCountsAsTotal)
+{
+    tdb.exec("update nfi set nfiqtde = 2.5 where nfinfcod = 1 and nfiprocod = 1");
+    kv::GravaDevolucao(devolucao("2.5", "3"));
+    EXPECT_EQ(credito(), "208");
+}
+
+TEST_F(GravacaoDevolucao, RefusalsWriteNothing)
+{
+    struct Caso {
+        const char *nome;
+        kv::Devolucao d;
+        const char *mensagem;
+    };
+    kv::Devolucao semLayout = devolucao("1", "0", 303);
+    kv::Devolucao demais = devolucao("11", "0");
+    kv::Devolucao nada = devolucao("0", "0");
+    kv::Devolucao chaveCurta = devolucao("1", "0", 302);
+    chaveCurta.chave = QString(43, QLatin1Char('1'));
+    chaveCurta.numero = 5;
+    chaveCurta.serie = "1";
+    for (const Caso &c : {Caso{"no layout", semLayout,
+                               "Não foi encontrado um layout para esta operação 303 - DEVOLUCAO SEM LAYOUT que esteja "
+                               "associado à empresa.\r\nContate o suporte técnico."},
+                          Caso{"more than sold", demais,
+                               "Não se pode devolver mais do que a quantidade restante a ser devolvida."},
+                          Caso{"nothing", nada, "Informe a qtde devolvida do(s) produto(s)."},
+                          Caso{"43-digit key", chaveCurta, "Chave da nota fiscal de devolução inválida."}}) {
+        SCOPED_TRACE(c.nome);
+        try {
+            kv::GravaDevolucao(c.d);
+            ADD_FAILURE() << "saved";
+        } catch (const ::Exception &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
+        }
+        EXPECT_EQ(escritoDevolucao(), "0 nf, 0 nfi, 0 nfe, 0 estmv, est 1200/1000/600, credit 0");
+    }
+}
+
+// A valid key of number `numero` and series `serie`: the check digit of
+// the first 43 digits by modulus 11 with weights 2 to 9 from the right.
+QString Chave(int numero, int serie)
+{
+    QString k = QStringLiteral("35240512345678000199") + QStringLiteral("55") + QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0'))
+                + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") + QStringLiteral("12345678");
+    int soma = 0, peso = 2;
+    for (int i = k.size() - 1; i >= 0; --i) {
+        soma += k[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int dv = 11 - soma % 11;
+    return k + QString::number(dv >= 10 ? 0 : dv);
+}
+
+TEST_F(GravacaoDevolucao, AReturnIssuedByTheCustomerCarriesItsKeyNumberAndSeries)
+{
+    struct Caso {
+        QString chave;
+        int numero;
+        const char *serie;
+        const char *mensagem;
+    } casos[] = {
+        {Chave(4321, 2), 4321, "2", ""},
+        {Chave(4321, 2).left(43), 4321, "2", "Chave da nota fiscal de devolução inválida."},
+        {Chave(4321, 2), 4322, "2",
+         "Número de Nota na chave diferente do número de nota informado.\r\nNúmero da Nota na chave  :4321\r\nNúmero "
+         "da Nota informado :4322"},
+        {Chave(4321, 2), 4321, "02",
+         "Série da Nota na chave diferente da série informada.\r\nSérie na chave  :2\r\nSérie informada :02"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(kv::RecusaChaveDevolucao(c.chave, c.numero, QString::fromLatin1(c.serie)), QString::fromUtf8(c.mensagem));
+
+    kv::Devolucao d = devolucao("1", "0", 302);
+    d.chave = QStringLiteral(" ") + Chave(4321, 2).insert(10, QLatin1Char('.'));
+    d.numero = 4321;
+    d.serie = "2";
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(d);
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', nfnum, nfserie, nftipoemissao, nfechave) from nf join nfe on "
+                                   "nfenfcod = nfcod where nfcod = %1")
+                        .arg(r.nfcod)),
+              QStringLiteral("4321|2|T|") + Chave(4321, 2));
+}
+
+TEST_F(GravacaoDevolucao, AFailingCreditUpdateRollsTheWholeSaveBackAndTheNextSaveSucceeds)
+{
+    tdb.exec("create function t_falha_credito() returns trigger language plpgsql as $$ begin "
+             "if new.nfvlcreddevol is distinct from old.nfvlcreddevol then raise exception 'credito indisponivel'; "
+             "end if; return new; end $$; "
+             "create trigger t_falha_credito before update on nf for each row execute function t_falha_credito()");
+    EXPECT_THROW(kv::GravaDevolucao(devolucao("3", "1")), kv::BaseException);
+    EXPECT_EQ(escritoDevolucao(), "0 nf, 0 nfi, 0 nfe, 0 estmv, est 1200/1000/600, credit 0");
+    tdb.exec("drop trigger t_falha_credito on nf");
+    kv::GravaDevolucao(devolucao("3", "1"));
+    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1236/1010/600, credit 67.33");
+}
+
+TEST_F(GravacaoDevolucao, TwoWorkstationsReturningTheLastUnitsLeaveOneReturn)
+{
+    // The second waits for the sale's row, then finds nothing left.
+    EXPECT_EQ(duasEstacoes([] { kv::GravaDevolucao(devolucao("10", "3")); }),
+              "Não se pode devolver mais do que a quantidade restante a ser devolvida.");
+    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1320/1030/600, credit 208");
+}
+
+TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)
+{
+    tdb.exec("update nfi set nfivloutrasdesp = 4 where nfinfcod = 1 and nfiprocod = 1");
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("10", "0"));
+    // 100.00 + other expenses 4.00 of the item; partial, so the sale's own stay.
+    EXPECT_EQ(credito(), "104");
+    tdb.exec("update nf set nfvlcreddevol = 110 where nfcod = 1");
+    kv::CancelaDevolucao(r.nfcod);
+    // The return's value and its other expenses leave the credit.
+    EXPECT_EQ(credito(), "2");
+    EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(r.nfcod)), "EX");
+    EXPECT_EQ(valor("select string_agg(trim_scale(estqtde)::text, '/' order by estprocod) from est where "
+                    "estempparcod = 10"),
+              "1200/1000/600");
+    try {
+        kv::CancelaDevolucao(r.nfcod);
+        ADD_FAILURE() << "cancelled twice";
+    } catch (const ::Exception &e) {
+        EXPECT_EQ(e.message(), "Esta nota fical já está cancelada");
+    }
+    EXPECT_EQ(credito(), "2");
+}
+
+TEST_F(GravacaoDevolucao, BatchesComeBackWithTheirDamagedShareAndLeaveOnCancelling)
+{
+    tdb.exec("insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, "
+             "nfiloteuvemult, nfilotelotecod, nfiloteqtde, nfilotepuvecod, nfilotepuvemult) values "
+             "(1, 1, 101, 'CX 12', 'CX', 12, 5, 10, 102, 1);"
+             "insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, estloteqtdepend) "
+             "values (10, 1, 5, 0, 0)");
+    kv::Devolucao d = devolucao("3", "0");
+    d.itens[0].avaria = Decimal(1);
+    d.itens[0].lotes = {{5, Decimal(3), Decimal(1)}};
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(d);
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', nfilotenfnum, nfilotelotecod, trim_scale(nfiloteqtde), "
+                                   "trim_scale(nfiloteqtdedevolpend), nfiloteuvenf) from nfilote where nfilotenfcod = %1")
+                        .arg(r.nfcod)),
+              "101|5|3|1|V");
+    const QString lote = "select trim_scale(estloteqtde) || '/' || trim_scale(estloteqtdepend) from estlote";
+    EXPECT_EQ(valor(lote), "36/12");
+    kv::CancelaDevolucao(r.nfcod);
+    EXPECT_EQ(valor(lote), "0/0");
+}
+
+TEST_F(GravacaoDevolucao, CancellingAReturnWhoseCreditASettlementUsedIsRefused)
+{
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("3", "1"));
+    tdb.exec("update nf set nfvlcreddevol = 10 where nfcod = 1");
+    kv::ModalScript script;
+    script.result(1);
+    EXPECT_THROW(kv::CancelaDevolucao(r.nfcod), EAbort);
+    EXPECT_TRUE(script.last().text.contains(
+        "Não é possível cancelar essa nota pois o valor da mesma já foi utilizado no abatimento na efetivação de "
+        "carregamento."));
+    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1236/1010/600, credit 10");
+    EXPECT_EQ(valor(QStringLiteral("select nfsta from nf where nfcod = %1").arg(r.nfcod)), "GC");
+}
+
+TEST_F(GravacaoDevolucao, TwoWorkstationsCancellingOneReturnCancelItOnce)
+{
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("3", "1"));
+    EXPECT_EQ(duasEstacoes([&] { kv::CancelaDevolucao(r.nfcod); }), "Esta nota fical já está cancelada");
+    EXPECT_EQ(credito(), "0");
+    EXPECT_EQ(valor("select count(*) from estmv"), "4");
+}
+
+} // namespace
