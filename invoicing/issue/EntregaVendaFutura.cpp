@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TRelatorioJasper.h"
+#include "invoicing/returns/RateioDevolucao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -244,13 +245,6 @@ QString JuncaoNFeVendaFutura()
                           "                     else true                 end ");
 }
 
-Decimal ValorProporcional(const Decimal &valor, const Decimal &qtde, const Decimal &qtdeVenda)
-{
-    if (qtdeVenda.isZero())
-        return Decimal();
-    return valor.multiply(qtde).divide(qtdeVenda).round(2, Rounding::HalfEven);
-}
-
 QString TituloVendaFutura()
 {
     return QStringLiteral("ENTREGA DE VENDA FUTURA [v21.01.04.01]");
@@ -476,7 +470,7 @@ void PostaEntrega(EntregaVendaFutura &e, const QString &descricaoOperacao)
         const QVariantMap &iv = *ivp;
         const Decimal q = dec(i, "nfiqtde");
         const Decimal qv = dec(iv, "nfiqtde");
-        auto p = [&](const char *col) { return ValorProporcional(dec(iv, col), q, qv); };
+        auto p = [&](const char *col) { return Proporcional(dec(iv, col), q, qv); };
         poe(i, "nfinfnum", c.value(QStringLiteral("nfnum")));
         poe(i, "nfinfserie", c.value(QStringLiteral("nfserie")));
         for (const char *col : kProporcionais)

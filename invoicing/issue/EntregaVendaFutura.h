@@ -29,9 +29,6 @@ QString SQLNotasVendaFutura(QChar modo, bool soEmissaoPropria, const QString &fi
 // or denied.
 QString JuncaoNFeVendaFutura();
 
-// The share of a sale's value that a delivery of `qtde` of `qtdeVenda`
-// carries, in cents, halves to the even cent.
-Decimal ValorProporcional(const Decimal &valor, const Decimal &qtde, const Decimal &qtdeVenda);
 
 // A delivery being issued. Rows hold their columns by name; quantities and
 // values as Decimal.

@@ -5,6 +5,7 @@
 // sale, and the cancel button.
 
 #include "invoicing/issue/EntregaVendaFutura.h"
+#include "invoicing/returns/RateioDevolucao.h"
 #include "invoicing/issue/TFormLNFVF.h"
 #include "invoicing/issue/TFormVendFut.h"
 
@@ -327,7 +328,7 @@ TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancel
     delete f;
 }
 
-TEST(ValorProporcional, SharesRoundHalvesToTheEvenCent)
+TEST(ProporcionalEntrega, SharesRoundHalvesToTheEvenCent)
 {
     struct Caso {
         const char *valor, *qtde, *total, *esperado;
@@ -340,7 +341,7 @@ TEST(ValorProporcional, SharesRoundHalvesToTheEvenCent)
         {"5.00", "0", "7", "0.00"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(kv::ValorProporcional(Decimal::fromString(QString::fromLatin1(c.valor)),
+        EXPECT_EQ(kv::Proporcional(Decimal::fromString(QString::fromLatin1(c.valor)),
                                         Decimal::fromString(QString::fromLatin1(c.qtde)),
                                         Decimal::fromString(QString::fromLatin1(c.total)))
                       .toString(2),
