@@ -317,12 +317,6 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco
 // them in their places.
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarCompl() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarRem() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarExped() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarReceb() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarDest() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarOrigem() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarDestino() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarVPrest() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarImp() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarPgtoVinc() { return nullptr; }

@@ -27,6 +27,7 @@ namespace cte {
 
 class TCTe;
 class TEndereco;
+class TEnderEmit;
 
 // When the Signature element is written.
 enum TGeracaoAssinatura {
@@ -233,11 +234,21 @@ private:
         const char *fone;
         const char *email;
     };
-    // What toma4 and toma share after their code fields: CNPJ or CPF
-    // (zeros abroad), IE, names, telephone, address and e-mail.
+    // What the takers and the parties share after their code fields: CNPJ
+    // or CPF (zeros abroad), IE, names, telephone, SUFRAMA registration,
+    // address under TagEndereco and e-mail. An empty xFant or ISUF writes
+    // nothing.
     void gerarTomador(TRURoXmlNode &e, const QString &CNPJCPF, const QString &IE, const QString &xNome,
                       const QString &xFant, const QString &fone, const TEndereco &ender, const QString &email,
-                      const IdsTomador &ids);
+                      const IdsTomador &ids, const QString &TagEndereco = QStringLiteral("enderToma"),
+                      const QString &ISUF = {});
+    // rem, exped, receb and dest: nothing without number and name; the
+    // homologation name by layout; country 0 stored as 1058.
+    TRURoXmlNodePtr gerarParte(const QString &Tag, const QString &CNPJCPF, const QString &IE, const QString &xNome,
+                               const QString &xFant, const QString &fone, TEndereco &ender, const QString &email,
+                               const QString &TagEndereco, const QString &ISUF);
+    // origem and destino of the GTV-e: nothing without a street.
+    TRURoXmlNodePtr gerarEnderecoGTVe(const QString &Tag, const TEnderEmit &Ender);
     // The street, number, district, municipality, CEP and state that every
     // address group starts with; the municipality already adjusted.
     void gerarLogradouro(TRURoXmlNode &e, const QString &xLgr, const QString &nro, const QString &xCpl,

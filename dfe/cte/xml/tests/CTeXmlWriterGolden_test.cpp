@@ -261,6 +261,70 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              e->xMoedaEstr = QStringLiteral("EURO");
              c.detGTV.infVeiculo.New()->placa = QStringLiteral("FORTE01");
          }},
+        // The parties, in production so that their own names are written.
+        {"cte-400-partes.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.tpAmb = taProducao;
+             const auto endereco = [](TEndereco &e, const char *xLgr) {
+                 e.xLgr = QLatin1StringView(xLgr).toString();
+                 e.nro = QStringLiteral("10");
+                 e.xBairro = QStringLiteral("CENTRO");
+                 e.cMun = 3304557;
+                 e.xMun = QStringLiteral("RIO DE JANEIRO");
+                 e.CEP = 20010000;
+                 e.UF = QStringLiteral("RJ");
+                 e.cPais = 1058;
+                 e.xPais = QStringLiteral("BRASIL");
+             };
+             c.rem.CNPJCPF = QStringLiteral("11444777000161");
+             c.rem.IE = QStringLiteral("ISENTO");
+             c.rem.xNome = QStringLiteral("REMETENTE LTDA");
+             c.rem.xFant = QStringLiteral("REMETENTE");
+             c.rem.fone = QStringLiteral("(21) 2222-3333");
+             c.rem.email = QStringLiteral("nf@remetente.com.br");
+             endereco(c.rem.enderReme, "RUA DO REMETENTE");
+             c.exped.CNPJCPF = QStringLiteral("12345678909");
+             c.exped.xNome = QStringLiteral("JOAO EXPEDIDOR");
+             endereco(c.exped.enderExped, "RUA DO EXPEDIDOR");
+             c.receb.CNPJCPF = QStringLiteral("12ABC34501DE35");
+             c.receb.xNome = QStringLiteral("RECEBEDOR SA");
+             endereco(c.receb.enderReceb, "RUA DO RECEBEDOR");
+             c.dest.CNPJCPF = QStringLiteral("11444777000161");
+             c.dest.xNome = QStringLiteral("DESTINATARIO LTDA");
+             c.dest.ISUF = QStringLiteral("123456789");
+             endereco(c.dest.enderDest, "RUA DO DESTINATARIO");
+         }},
+        {"gtve-400-origem-destino.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c, 64);
+             c.ide.tpCTe = tcGTVe;
+             c.ide.tpServ = tsGTV;
+             c.rem.CNPJCPF = QStringLiteral("11444777000161");
+             c.rem.xNome = QStringLiteral("BANCO REMETENTE");
+             c.rem.enderReme.xLgr = QStringLiteral("AV PAULISTA");
+             c.rem.enderReme.nro = QStringLiteral("1000");
+             c.rem.enderReme.xBairro = QStringLiteral("BELA VISTA");
+             c.rem.enderReme.cMun = 3550308;
+             c.rem.enderReme.xMun = QStringLiteral("SAO PAULO");
+             c.rem.enderReme.CEP = 1310100;
+             c.rem.enderReme.UF = QStringLiteral("SP");
+             c.origem.xLgr = QStringLiteral("AV PAULISTA");
+             c.origem.nro = QStringLiteral("1000");
+             c.origem.xBairro = QStringLiteral("BELA VISTA");
+             c.origem.cMun = 3550308;
+             c.origem.xMun = QStringLiteral("SAO PAULO");
+             c.origem.CEP = 1310100;
+             c.origem.UF = QStringLiteral("SP");
+             c.origem.fone = QStringLiteral("1140040001");
+             c.destino.xLgr = QStringLiteral("RUA DA AGENCIA");
+             c.destino.nro = QStringLiteral("5");
+             c.destino.xBairro = QStringLiteral("CENTRO");
+             c.destino.cMun = 3304557;
+             c.destino.xMun = QStringLiteral("RIO DE JANEIRO");
+             c.destino.CEP = 20010000;
+             c.destino.UF = QStringLiteral("RJ");
+         }},
     };
     for (const auto &[nome, preencher] : casos) {
         TCTe c;

@@ -509,11 +509,9 @@ TEST(CTeXmlWriterGrupos, WritersOfGroupsNotYetBuiltAreListed)
         if (!g.escreve(w))
             vazios << QLatin1StringView(g.nome);
     }
-    EXPECT_EQ(vazios, (QStringList{QStringLiteral("GerarCompl"), QStringLiteral("GerarRem"), QStringLiteral("GerarExped"),
-                                   QStringLiteral("GerarReceb"), QStringLiteral("GerarDest"), QStringLiteral("GerarVPrest"),
+    EXPECT_EQ(vazios, (QStringList{QStringLiteral("GerarCompl"), QStringLiteral("GerarVPrest"),
                                    QStringLiteral("GerarImp"), QStringLiteral("GerarAutXML"), QStringLiteral("GerarInfRespTec"),
-                                   QStringLiteral("GerarInfCteCompLista"), QStringLiteral("GerarOrigem"),
-                                   QStringLiteral("GerarDestino"), QStringLiteral("GerarPgtoVinc"),
+                                   QStringLiteral("GerarInfCteCompLista"), QStringLiteral("GerarPgtoVinc"),
                                    QStringLiteral("GerarCobr"),
                                    QStringLiteral("GerarInfCteSub"), QStringLiteral("GerarTotal")}));
 }
