@@ -317,8 +317,6 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco
 // them in their places.
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarCompl() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarVPrest() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarImp() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarPgtoVinc() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfDoc() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarDocAnt() { return nullptr; }

@@ -109,7 +109,21 @@ public:
     TRURoXmlNodePtr GerarDestino();
     TRURoXmlNodePtr GerarDetGTV();
     TRURoXmlNodePtr GerarVPrest();
+    // One Comp per component with a name and a value; the others are skipped.
+    std::vector<TRURoXmlNodePtr> GerarComp(const TCompCollection &Lista);
     TRURoXmlNodePtr GerarImp();
+    TRURoXmlNodePtr GerarICMS();
+    TRURoXmlNodePtr GerarCST00();
+    TRURoXmlNodePtr GerarCST20();
+    TRURoXmlNodePtr GerarCST45();
+    TRURoXmlNodePtr GerarCST60();
+    TRURoXmlNodePtr GerarCST90();
+    TRURoXmlNodePtr GerarICMSOutraUF();
+    TRURoXmlNodePtr GerarICMSSN();
+    TRURoXmlNodePtr GerarICMSUFFim();
+    TRURoXmlNodePtr GerarInfTribFed();
+    // The CT-e OS taker is a company or abroad, on a service of type 6 or 8.
+    bool INSSObrigatorio() const;
     TRURoXmlNodePtr GerarPgtoVinc();
     TRURoXmlNodePtr GerarInfCTeNorm();
     TRURoXmlNodePtr GerarInfDoc();
@@ -249,6 +263,8 @@ private:
                                const QString &TagEndereco, const QString &ISUF);
     // origem and destino of the GTV-e: nothing without a street.
     TRURoXmlNodePtr gerarEnderecoGTVe(const QString &Tag, const TEnderEmit &Ender);
+    // vICMSDeson and cBenef of an ICMS group, both only for a relief above 0.
+    void gerarDesoneracao(TRURoXmlNode &e, double vICMSDeson, const QString &cBenef);
     // The street, number, district, municipality, CEP and state that every
     // address group starts with; the municipality already adjusted.
     void gerarLogradouro(TRURoXmlNode &e, const QString &xLgr, const QString &nro, const QString &xCpl,

@@ -82,8 +82,10 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarDet()
                                   cxDecimal(item.vPrest), QStringLiteral("Valor total da prestação do serviço")));
         d->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#210"), QStringLiteral("vRec"), 1, 15, 1,
                                   cxDecimal(item.vRec), QStringLiteral("Valor a Receber")));
-        // Comp and infNFe are written by the service-value and documents
-        // groups, which this writer does not carry yet.
+        for (TRURoXmlNodePtr &comp : GerarComp(item.Comp))
+            d->AppendChild(std::move(comp));
+        // infNFe is written by the documents group, which this writer does
+        // not carry yet.
         for (TRURoXmlNodePtr &ant : GerarInfDocAnt(item.infDocAnt))
             d->AppendChild(std::move(ant));
         nos.push_back(std::move(d));

@@ -245,6 +245,9 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
                  d->xMunFim = QStringLiteral("RIO DE JANEIRO");
                  d->vPrest = 10 + i;
              }
+             TCompCollectionItem *comp = c.det[0]->Comp.New();
+             comp->xNome = QStringLiteral("FRETE");
+             comp->vComp = 10;
              TinfDocAntCollectionItem *ant = c.det[1]->infDocAnt.New();
              ant->chCTe = QStringLiteral("35240311222333000181570010000000991123456780");
              ant->infNFeTranspParcial.New()->chNFe = QStringLiteral("35240311222333000181550010000000011000000016");
@@ -294,6 +297,36 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              c.dest.xNome = QStringLiteral("DESTINATARIO LTDA");
              c.dest.ISUF = QStringLiteral("123456789");
              endereco(c.dest.enderDest, "RUA DO DESTINATARIO");
+         }},
+        // The service value and the taxes of a trip between two states to a
+        // non-contributor.
+        {"cte-400-impostos.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.indIEToma = ie9;
+             c.vPrest.vTPrest = 150;
+             c.vPrest.vRec = 150;
+             TCompCollectionItem *comp = c.vPrest.Comp.New();
+             comp->xNome = QStringLiteral("FRETE PESO");
+             comp->vComp = 120;
+             comp = c.vPrest.Comp.New();
+             comp->xNome = QStringLiteral("PEDAGIO");
+             comp->vComp = 30;
+             TICMS &i = c.imp.ICMS;
+             i.SituTrib = cst20;
+             i.ICMS20.CST = cst20;
+             i.ICMS20.pRedBC = 10;
+             i.ICMS20.vBC = 135;
+             i.ICMS20.pICMS = 12;
+             i.ICMS20.vICMS = kv::DecimalFixo::deBruto(162000);
+             i.ICMS20.vICMSDeson = 1.8;
+             i.ICMS20.cBenef = QStringLiteral("SP000001");
+             c.imp.vTotTrib = 20;
+             c.imp.infAdFisco = QStringLiteral("REDUCAO DE BASE CONFORME REGULAMENTO");
+             c.imp.ICMSUFFim.vBCUFFim = 150;
+             c.imp.ICMSUFFim.pICMSUFFim = 20;
+             c.imp.ICMSUFFim.pICMSInter = 12;
+             c.imp.ICMSUFFim.vICMSUFFim = 12;
          }},
         {"gtve-400-origem-destino.xml",
          [](TCTe &c) {

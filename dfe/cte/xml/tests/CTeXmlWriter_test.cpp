@@ -509,8 +509,8 @@ TEST(CTeXmlWriterGrupos, WritersOfGroupsNotYetBuiltAreListed)
         if (!g.escreve(w))
             vazios << QLatin1StringView(g.nome);
     }
-    EXPECT_EQ(vazios, (QStringList{QStringLiteral("GerarCompl"), QStringLiteral("GerarVPrest"),
-                                   QStringLiteral("GerarImp"), QStringLiteral("GerarAutXML"), QStringLiteral("GerarInfRespTec"),
+    EXPECT_EQ(vazios, (QStringList{QStringLiteral("GerarCompl"),
+                                   QStringLiteral("GerarAutXML"), QStringLiteral("GerarInfRespTec"),
                                    QStringLiteral("GerarInfCteCompLista"), QStringLiteral("GerarPgtoVinc"),
                                    QStringLiteral("GerarCobr"),
                                    QStringLiteral("GerarInfCteSub"), QStringLiteral("GerarTotal")}));
