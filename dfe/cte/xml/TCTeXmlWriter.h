@@ -124,6 +124,19 @@ public:
     TRURoXmlNodePtr GerarInfTribFed();
     // The CT-e OS taker is a company or abroad, on a service of type 6 or 8.
     bool INSSObrigatorio() const;
+    // The tax-reform group: nothing without a CST and a classification.
+    TRURoXmlNodePtr GerarIBSCBS(const TIBSCBS &IBSCBS);
+    TRURoXmlNodePtr GerarGIBSCBS(const TgIBSCBS &g);
+    TRURoXmlNodePtr GerarGIBSUF(const TgIBSUFValores &g);
+    TRURoXmlNodePtr GerarGIBSMun(const TgIBSMunValores &g);
+    TRURoXmlNodePtr GerarGCBS(const TgCBSValores &g);
+    TRURoXmlNodePtr GerarGDif(const TgDif &g);
+    TRURoXmlNodePtr GerarGDevTrib(const TgDevTrib &g);
+    TRURoXmlNodePtr GerarGRed(const TgRed &g);
+    TRURoXmlNodePtr GerarGTribRegular(const TgTribRegular &g);
+    TRURoXmlNodePtr GerarGTribCompraGov(const TgTribCompraGov &g);
+    TRURoXmlNodePtr GerarGEstornoCred(const TgEstornoCred &g);
+    TRURoXmlNodePtr GerarGALCZFMCBS(const TgALCZFMCBS &g);
     TRURoXmlNodePtr GerarPgtoVinc();
     TRURoXmlNodePtr GerarInfCTeNorm();
     TRURoXmlNodePtr GerarInfDoc();
@@ -263,6 +276,12 @@ private:
                                const QString &TagEndereco, const QString &ISUF);
     // origem and destino of the GTV-e: nothing without a street.
     TRURoXmlNodePtr gerarEnderecoGTVe(const QString &Tag, const TEnderEmit &Ender);
+    // What gIBSUF, gIBSMun and gCBS share: the rate, the deferral, returned
+    // and reduction sub-groups when they hold something; the caller adds
+    // the value.
+    TRURoXmlNodePtr gerarAliquotaIBSCBS(const QString &Tag, const QString &TagAliquota, const QString &ID,
+                                        const QString &Descricao, double Aliquota, const TgDif &Dif,
+                                        const TgDevTrib &DevTrib, const TgRed &Red);
     // vICMSDeson and cBenef of an ICMS group, both only for a relief above 0.
     void gerarDesoneracao(TRURoXmlNode &e, double vICMSDeson, const QString &cBenef);
     // The street, number, district, municipality, CEP and state that every

@@ -68,6 +68,15 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarImp()
     e->AppendChild(GerarICMSUFFim());
     if (VersaoDF >= ve300 && ModeloDF == moCTeOS)
         e->AppendChild(GerarInfTribFed());
+    if (VersaoDF >= ve400) {
+        TRURoXmlNodePtr ibscbs = GerarIBSCBS(imp.IBSCBS);
+        const bool escrito = ibscbs != nullptr;
+        e->AppendChild(std::move(ibscbs));
+        // The simplified CT-e carries the document total in its total group.
+        if (escrito && (ModeloDF == moCTe || ModeloDF == moCTeOS))
+            e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#250"), QStringLiteral("vTotDFe"), 1, 15, 1,
+                                      imp.vTotDFe, QStringLiteral("Valor total do documento fiscal")));
+    }
     return e;
 }
 

@@ -327,6 +327,20 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              c.imp.ICMSUFFim.pICMSUFFim = 20;
              c.imp.ICMSUFFim.pICMSInter = 12;
              c.imp.ICMSUFFim.vICMSUFFim = 12;
+             TIBSCBS &r = c.imp.IBSCBS;
+             r.CST = cstibs000;
+             r.cClassTrib = QStringLiteral("000001");
+             r.gIBSCBS.vBC = 150;
+             r.gIBSCBS.gIBSUF.pIBSUF = 0.1;
+             r.gIBSCBS.gIBSUF.vIBSUF = 0.15;
+             r.gIBSCBS.gIBSUF.gDif.pDif = 50;
+             r.gIBSCBS.gIBSUF.gDif.vDif = 0.08;
+             r.gIBSCBS.gIBSMun.gDevTrib.vDevTrib = 0.01;
+             r.gIBSCBS.vIBS = 0.15;
+             r.gIBSCBS.gCBS.pCBS = 0.9;
+             r.gIBSCBS.gCBS.vCBS = 1.35;
+             r.gEstornoCred.vIBSEstCred = 0.5;
+             c.imp.vTotDFe = 150;
          }},
         {"gtve-400-origem-destino.xml",
          [](TCTe &c) {
