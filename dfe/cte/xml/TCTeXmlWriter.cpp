@@ -318,8 +318,6 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarCompl() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarPgtoVinc() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfDoc() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarDocAnt() { return nullptr; }
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfGTVe() { return {}; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteComp() { return nullptr; }
 std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfCteCompLista() { return {}; }

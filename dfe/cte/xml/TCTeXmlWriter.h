@@ -140,7 +140,22 @@ public:
     TRURoXmlNodePtr GerarPgtoVinc();
     TRURoXmlNodePtr GerarInfCTeNorm();
     TRURoXmlNodePtr GerarInfDoc();
+    std::vector<TRURoXmlNodePtr> GerarInfNF(const TInfNFCollection &Lista);
+    // The key goes under chNFe in the simplified CT-e, under chave otherwise.
+    std::vector<TRURoXmlNodePtr> GerarInfNFe(const TInfNFeCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfOutros(const TInfOutrosCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfDCe(const TInfDCeCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfUnidCarga(const TinfUnidCargaCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfUnidTransp(const TinfUnidTranspCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarLacUnidCarga(const TLacreCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarLacUnidTransp(const TLacreCollection &Lista);
+    // The rated quantity has three decimals from layout 4.00, two before.
+    TRURoFormatoCampo TipoQtdRat() const;
     TRURoXmlNodePtr GerarDocAnt();
+    std::vector<TRURoXmlNodePtr> GerarEmiDocAnt(const TEmiDocAntCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarIdDocAnt(const TIdDocAntCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarIdDocAntPap(const TIdDocAntPapCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarIdDocAntEle(const TIdDocAntEleCollection &Lista);
     std::vector<TRURoXmlNodePtr> GerarInfGTVe();
     TRURoXmlNodePtr GerarInfCteComp();
     std::vector<TRURoXmlNodePtr> GerarInfCteCompLista();

@@ -84,8 +84,8 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarDet()
                                   cxDecimal(item.vRec), QStringLiteral("Valor a Receber")));
         for (TRURoXmlNodePtr &comp : GerarComp(item.Comp))
             d->AppendChild(std::move(comp));
-        // infNFe is written by the documents group, which this writer does
-        // not carry yet.
+        for (TRURoXmlNodePtr &nfe : GerarInfNFe(item.infNFe))
+            d->AppendChild(std::move(nfe));
         for (TRURoXmlNodePtr &ant : GerarInfDocAnt(item.infDocAnt))
             d->AppendChild(std::move(ant));
         nos.push_back(std::move(d));

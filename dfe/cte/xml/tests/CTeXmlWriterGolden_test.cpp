@@ -248,6 +248,7 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              TCompCollectionItem *comp = c.det[0]->Comp.New();
              comp->xNome = QStringLiteral("FRETE");
              comp->vComp = 10;
+             c.det[0]->infNFe.New()->chave = QStringLiteral("35240311222333000181550010000000011000000016");
              TinfDocAntCollectionItem *ant = c.det[1]->infDocAnt.New();
              ant->chCTe = QStringLiteral("35240311222333000181570010000000991123456780");
              ant->infNFeTranspParcial.New()->chNFe = QStringLiteral("35240311222333000181550010000000011000000016");
@@ -341,6 +342,42 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              r.gIBSCBS.gCBS.vCBS = 1.35;
              r.gEstornoCred.vIBSEstCred = 0.5;
              c.imp.vTotDFe = 150;
+         }},
+        // Documents carried and previous documents, layout 3.00 (two
+        // decimals in the rated quantity).
+        {"cte-300-documentos.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c, 57, 3.0);
+             TInfDoc &d = c.infCTeNorm.infDoc;
+             TInfNFCollectionItem *nf = d.infNF.New();
+             nf->serie = QStringLiteral("1");
+             nf->nDoc = QStringLiteral("123");
+             nf->dEmi = QDateTime(QDate(2024, 3, 1), QTime());
+             nf->vNF = 500;
+             nf->nCFOP = 5102;
+             nf->infUnidCarga.New()->idUnidCarga = QStringLiteral("PALETE1");
+             nf->infUnidCarga[0]->qtdRat = 1.5;
+             TInfNFeCollectionItem *nfe = d.infNFe.New();
+             nfe->chave = QStringLiteral("35240311222333000181550010000000011000000016");
+             nfe->dPrev = QDateTime(QDate(2024, 3, 20), QTime());
+             TinfUnidTranspCollectionItem *t = nfe->infUnidTransp.New();
+             t->idUnidTransp = QStringLiteral("ABC1D23");
+             t->lacUnidTransp.New()->nLacre = QStringLiteral("L1");
+             t->infUnidCarga.New()->idUnidCarga = QStringLiteral("C1");
+             TInfOutrosCollectionItem *o = d.infOutros.New();
+             o->tpDoc = tdOutros;
+             o->descOutros = QStringLiteral("RECIBO");
+             TEmiDocAntCollectionItem *emi = c.infCTeNorm.docAnt.emiDocAnt.New();
+             emi->CNPJCPF = QStringLiteral("11444777000161");
+             emi->IE = QStringLiteral("116593234118");
+             emi->UF = QStringLiteral("SP");
+             emi->xNome = QStringLiteral("TRANSPORTADORA ANTERIOR");
+             TIdDocAntCollectionItem *id = emi->idDocAnt.New();
+             TIdDocAntPapCollectionItem *pap = id->idDocAntPap.New();
+             pap->serie = QStringLiteral("1");
+             pap->nDoc = QStringLiteral("55");
+             pap->dEmi = QDateTime(QDate(2024, 3, 1), QTime());
+             id->idDocAntEle.New()->chCTe = QStringLiteral("35240311222333000181570010000000991123456780");
          }},
         {"gtve-400-origem-destino.xml",
          [](TCTe &c) {

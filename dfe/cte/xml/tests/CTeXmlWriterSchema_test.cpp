@@ -1,5 +1,5 @@
-// A complete road CT-e of layout 4.00, with every party, the service value
-// and the taxes, checked against the national schema (the tax-reform
+// A complete road CT-e of layout 4.00, with every party, the service value,
+// the taxes and the documents carried, checked against the national schema (the tax-reform
 // package for the IBS/CBS group).
 
 #include "dfe/core/tests/SchemaTeste.h"
@@ -65,6 +65,19 @@ void cteRodoviarioCompleto(TCTe &c)
     c.imp.vTotTrib = 20;
     c.imp.infAdFisco = QStringLiteral("TEXTO AO FISCO");
     c.imp.ICMSUFFim.vBCUFFim = 150;
+    TInfNFeCollectionItem *nfe = c.infCTeNorm.infDoc.infNFe.New();
+    nfe->chave = QStringLiteral("35240311222333000181550010000000011000000016");
+    TinfUnidTranspCollectionItem *t = nfe->infUnidTransp.New();
+    t->idUnidTransp = QStringLiteral("ABC1D23");
+    t->lacUnidTransp.New()->nLacre = QStringLiteral("L1");
+    t->infUnidCarga.New()->idUnidCarga = QStringLiteral("C1");
+    t->qtdRat = 1.5;
+    TEmiDocAntCollectionItem *emi = c.infCTeNorm.docAnt.emiDocAnt.New();
+    emi->CNPJCPF = QStringLiteral("11444777000161");
+    emi->IE = QStringLiteral("116593234118");
+    emi->UF = QStringLiteral("SP");
+    emi->xNome = QStringLiteral("TRANSPORTADORA ANTERIOR");
+    emi->idDocAnt.New()->idDocAntEle.New()->chCTe = QStringLiteral("35240311222333000181570010000000991123456780");
 }
 
 QStringList erros(TCTe &c, const char *pacote)
