@@ -318,10 +318,6 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarCompl() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarPgtoVinc() { return nullptr; }
-std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfGTVe() { return {}; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteComp() { return nullptr; }
-std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfCteCompLista() { return {}; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteAnu() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarCobr() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteSub() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarTotal() { return nullptr; }

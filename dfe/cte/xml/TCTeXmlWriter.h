@@ -157,6 +157,8 @@ public:
     std::vector<TRURoXmlNodePtr> GerarIdDocAntPap(const TIdDocAntPapCollection &Lista);
     std::vector<TRURoXmlNodePtr> GerarIdDocAntEle(const TIdDocAntEleCollection &Lista);
     std::vector<TRURoXmlNodePtr> GerarInfGTVe();
+    // The components with a value; the others are skipped.
+    std::vector<TRURoXmlNodePtr> GerarInfGTVeComp(const TinfGTVeCompCollection &Lista);
     TRURoXmlNodePtr GerarInfCteComp();
     std::vector<TRURoXmlNodePtr> GerarInfCteCompLista();
     TRURoXmlNodePtr GerarInfCteAnu();

@@ -229,6 +229,10 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              cteescrita::preencherCTe(c, 67);
              c.ide.tpServ = tsTranspValores;
              c.infCTeNorm.refCTeCanc = QStringLiteral("35240311222333000181570010000000991123456780");
+             TinfGTVeCollectionItem *g = c.infCTeNorm.infGTVe.New();
+             g->chCTe = QStringLiteral("35240311222333000181640010000000011000000010");
+             g->Comp.New()->tpComp = tcCustodia;
+             g->Comp[0]->vComp = 40;
          }},
         {"ctesimp-400-det.xml",
          [](TCTe &c) {
@@ -378,6 +382,20 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              pap->nDoc = QStringLiteral("55");
              pap->dEmi = QDateTime(QDate(2024, 3, 1), QTime());
              id->idDocAntEle.New()->chCTe = QStringLiteral("35240311222333000181570010000000991123456780");
+         }},
+        {"cte-400-complemento.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.tpCTe = tcComplemento;
+             c.infCteCompLista.New()->chCTe = QStringLiteral("35240311222333000181570010000000991123456780");
+             c.infCteCompLista.New()->chCTe = QStringLiteral("35240311222333000181570010000000981123456785");
+         }},
+        {"cte-300-anulacao.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c, 57, 3.0);
+             c.ide.tpCTe = tcAnulacao;
+             c.infCteAnu.chCte = QStringLiteral("35240311222333000181570010000000991123456780");
+             c.infCteAnu.dEmi = QDateTime(QDate(2024, 3, 10), QTime());
          }},
         {"gtve-400-origem-destino.xml",
          [](TCTe &c) {

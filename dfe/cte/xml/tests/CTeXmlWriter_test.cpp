@@ -511,7 +511,7 @@ TEST(CTeXmlWriterGrupos, WritersOfGroupsNotYetBuiltAreListed)
     }
     EXPECT_EQ(vazios, (QStringList{QStringLiteral("GerarCompl"),
                                    QStringLiteral("GerarAutXML"), QStringLiteral("GerarInfRespTec"),
-                                   QStringLiteral("GerarInfCteCompLista"), QStringLiteral("GerarPgtoVinc"),
+                                   QStringLiteral("GerarPgtoVinc"),
                                    QStringLiteral("GerarCobr"),
                                    QStringLiteral("GerarInfCteSub"), QStringLiteral("GerarTotal")}));
 }
