@@ -316,7 +316,6 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco
 // Each returns nothing until its group is written; the frame already calls
 // them in their places.
 
-TRURoXmlNodePtr TCTeXmlWriter::GerarCompl() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarPgtoVinc() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarCobr() { return nullptr; }
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteSub() { return nullptr; }

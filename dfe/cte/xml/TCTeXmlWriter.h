@@ -28,6 +28,7 @@ namespace cte {
 class TCTe;
 class TEndereco;
 class TEnderEmit;
+class TObsContCollectionItem;
 
 // When the Signature element is written.
 enum TGeracaoAssinatura {
@@ -101,6 +102,11 @@ public:
     // ---- the groups written by their own files; a writer whose group is not
     // built yet writes nothing.
     TRURoXmlNodePtr GerarCompl();
+    TRURoXmlNodePtr GerarFluxo();
+    std::vector<TRURoXmlNodePtr> GerarPass();
+    TRURoXmlNodePtr GerarEntrega();
+    std::vector<TRURoXmlNodePtr> GerarObsCont();
+    std::vector<TRURoXmlNodePtr> GerarObsFisco();
     TRURoXmlNodePtr GerarRem();
     TRURoXmlNodePtr GerarExped();
     TRURoXmlNodePtr GerarReceb();
@@ -299,6 +305,9 @@ private:
     TRURoXmlNodePtr gerarAliquotaIBSCBS(const QString &Tag, const QString &TagAliquota, const QString &ID,
                                         const QString &Descricao, double Aliquota, const TgDif &Dif,
                                         const TgDevTrib &DevTrib, const TgRed &Red);
+    // ObsCont and ObsFisco: xCampo as an attribute checked by hand, xTexto.
+    std::vector<TRURoXmlNodePtr> gerarObservacoes(const kv::ListaPropria<TObsContCollectionItem> &Lista, const QString &Tag,
+                                                  const QString &Descricao);
     // vICMSDeson and cBenef of an ICMS group, both only for a relief above 0.
     void gerarDesoneracao(TRURoXmlNode &e, double vICMSDeson, const QString &cBenef);
     // The street, number, district, municipality, CEP and state that every

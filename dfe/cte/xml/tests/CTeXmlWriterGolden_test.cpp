@@ -397,6 +397,31 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              c.infCteAnu.chCte = QStringLiteral("35240311222333000181570010000000991123456780");
              c.infCteAnu.dEmi = QDateTime(QDate(2024, 3, 10), QTime());
          }},
+        {"cte-400-compl.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             TCompl &k = c.compl_;
+             k.xCaracAd = QStringLiteral("FRAGIL");
+             k.xEmi = QStringLiteral("MARIA");
+             k.fluxo.xOrig = QStringLiteral("SAO");
+             k.fluxo.pass.New()->xPass = QStringLiteral("CWB");
+             k.fluxo.xDest = QStringLiteral("POA");
+             k.Entrega.TipoData = tdNaData;
+             k.Entrega.comData.tpPer = tdNaData;
+             k.Entrega.comData.dProg = QDateTime(QDate(2024, 3, 20), QTime());
+             k.Entrega.TipoHora = thNoIntervalo;
+             k.Entrega.noInter.tpHor = thNoIntervalo;
+             k.Entrega.noInter.hIni = QDateTime(QDate(1899, 12, 30), QTime(8, 0));
+             k.Entrega.noInter.hFim = QDateTime(QDate(1899, 12, 30), QTime(12, 0));
+             k.origCalc = QStringLiteral("SAO PAULO");
+             k.xObs = QStringLiteral("ENTREGAR NA DOCA 3");
+             TObsContCollectionItem *o = k.ObsCont.New();
+             o->xCampo = QStringLiteral("PEDIDO");
+             o->xTexto = QStringLiteral("4500123");
+             o = k.ObsFisco.New();
+             o->xCampo = QStringLiteral("REGIME");
+             o->xTexto = QStringLiteral("ESPECIAL");
+         }},
         {"gtve-400-origem-destino.xml",
          [](TCTe &c) {
              cteescrita::preencherCTe(c, 64);

@@ -509,7 +509,7 @@ TEST(CTeXmlWriterGrupos, WritersOfGroupsNotYetBuiltAreListed)
         if (!g.escreve(w))
             vazios << QLatin1StringView(g.nome);
     }
-    EXPECT_EQ(vazios, (QStringList{QStringLiteral("GerarCompl"),
+    EXPECT_EQ(vazios, (QStringList{
                                    QStringLiteral("GerarAutXML"), QStringLiteral("GerarInfRespTec"),
                                    QStringLiteral("GerarPgtoVinc"),
                                    QStringLiteral("GerarCobr"),
