@@ -316,11 +316,5 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco
 // Each returns nothing until its group is written; the frame already calls
 // them in their places.
 
-TRURoXmlNodePtr TCTeXmlWriter::GerarPgtoVinc() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarCobr() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteSub() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarTotal() { return nullptr; }
-std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarAutXML() { return {}; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfRespTec() { return nullptr; }
 
 } // namespace cte

@@ -172,8 +172,15 @@ public:
     TRURoXmlNodePtr GerarInfCarga();
     std::vector<TRURoXmlNodePtr> GerarDet();
     TRURoXmlNodePtr GerarInfModal();
+    // The simplified CT-e's own group, the normal content's otherwise.
     TRURoXmlNodePtr GerarCobr();
+    TRURoXmlNodePtr GerarFat(const TFat &Fat);
+    std::vector<TRURoXmlNodePtr> GerarDup(const TDupCollection &Lista);
     TRURoXmlNodePtr GerarInfCteSub();
+    TRURoXmlNodePtr GerarTomaICMS(const TTomaICMS &Toma);
+    TRURoXmlNodePtr GerarRefNF(const TRefNF &Ref);
+    TRURoXmlNodePtr GerarTomaNaoICMS(const TTomaNaoICMS &Toma);
+    std::vector<TRURoXmlNodePtr> GerarPgto();
     TRURoXmlNodePtr GerarTotal();
     std::vector<TRURoXmlNodePtr> GerarAutXML();
     TRURoXmlNodePtr GerarInfRespTec();

@@ -93,7 +93,9 @@ TEST(CTeXmlWriterNorm, GroupsByTypeModelLayoutServiceAndModal)
                                 QStringLiteral("infGlobalizado"), QStringLiteral("infServVinc")};
     const Caso casos[] = {
         {"normal CT-e 4.00: no seg, no peri", 57, 4.0, [](TIde &) {}, cte400},
-        {"substitute CT-e", 57, 4.0, [](TIde &i) { i.tpCTe = tcSubstituto; }, cte400},
+        {"substitute CT-e", 57, 4.0, [](TIde &i) { i.tpCTe = tcSubstituto; },
+         {QStringLiteral("infCarga"), QStringLiteral("docAnt"), QStringLiteral("infModal"), QStringLiteral("veicNovos"),
+          QStringLiteral("infCteSub"), QStringLiteral("infGlobalizado"), QStringLiteral("infServVinc")}},
         {"complementary CT-e: nothing", 57, 4.0, [](TIde &i) { i.tpCTe = tcComplemento; }, {}},
         {"annulment CT-e: nothing", 57, 3.0, [](TIde &i) { i.tpCTe = tcAnulacao; }, {}},
         {"CT-e 2.00: seg after docAnt, peri after infModal, no globalised", 57, 2.0, [](TIde &) {},
