@@ -422,6 +422,33 @@ TEST(CTeXmlWriterGolden, DocumentsOfEachLayoutAndModel)
              o->xCampo = QStringLiteral("REGIME");
              o->xTexto = QStringLiteral("ESPECIAL");
          }},
+        {"cte-400-cobranca.xml",
+         [](TCTe &c) {
+             cteescrita::preencherCTe(c);
+             c.ide.tpCTe = tcSubstituto;
+             c.infCTeNorm.infCteSub.chCte = QStringLiteral("35240311222333000181570010000000991123456780");
+             c.infCTeNorm.infCteSub.indAlteraToma = indSim;
+             TCobr &b = c.infCTeNorm.cobr;
+             b.fat.nFat = QStringLiteral("F-100");
+             b.fat.vOrig = 150;
+             b.fat.vLiq = 150;
+             TDupCollectionItem *d = b.dup.New();
+             d->nDup = QStringLiteral("001");
+             d->dVenc = QDateTime(QDate(2024, 4, 15), QTime());
+             d->vDup = 150;
+             TpgtoCollectionItem *p = c.pgtoVinc.pgto.New();
+             p->nPag = 1;
+             p->idTransacao = QStringLiteral("TX-1");
+             p->tpMeioPgto = QStringLiteral("17");
+             p->CNPJReceb = QStringLiteral("11444777000161");
+             p->CNPJBasePSP = QStringLiteral("11444777");
+             c.autXML.New()->CNPJCPF = QStringLiteral("11444777000161");
+             c.autXML.New()->CNPJCPF = QStringLiteral("12345678909");
+             c.infRespTec.CNPJ = QStringLiteral("11444777000161");
+             c.infRespTec.xContato = QStringLiteral("SUPORTE");
+             c.infRespTec.email = QStringLiteral("suporte@kelvora.com.br");
+             c.infRespTec.fone = QStringLiteral("1133334444");
+         }},
         {"gtve-400-origem-destino.xml",
          [](TCTe &c) {
              cteescrita::preencherCTe(c, 64);

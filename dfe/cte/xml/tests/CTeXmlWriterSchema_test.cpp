@@ -1,5 +1,5 @@
 // A complete road CT-e of layout 4.00, with every party, the service value,
-// the taxes and the documents carried, checked against the national schema (the tax-reform
+// the taxes, the documents carried, billing and the technical responsible, checked against the national schema (the tax-reform
 // package for the IBS/CBS group).
 
 #include "dfe/core/tests/SchemaTeste.h"
@@ -78,12 +78,24 @@ void cteRodoviarioCompleto(TCTe &c)
     emi->UF = QStringLiteral("SP");
     emi->xNome = QStringLiteral("TRANSPORTADORA ANTERIOR");
     emi->idDocAnt.New()->idDocAntEle.New()->chCTe = QStringLiteral("35240311222333000181570010000000991123456780");
+    c.compl_.xObs = QStringLiteral("OBSERVACAO");
+    c.compl_.ObsCont.New()->xCampo = QStringLiteral("PEDIDO");
+    c.compl_.ObsCont[0]->xTexto = QStringLiteral("123");
+    c.infCTeNorm.cobr.fat.nFat = QStringLiteral("F1");
+    c.infCTeNorm.cobr.dup.New()->vDup = 150;
+    c.autXML.New()->CNPJCPF = QStringLiteral("12345678909");
+    c.infRespTec.CNPJ = QStringLiteral("11444777000161");
+    c.infRespTec.xContato = QStringLiteral("SUPORTE");
+    c.infRespTec.email = QStringLiteral("suporte@kelvora.com.br");
+    c.infRespTec.fone = QStringLiteral("1133334444");
 }
 
 QStringList erros(TCTe &c, const char *pacote)
 {
     TCTeXmlWriter w(&c);
     w.Opcoes()->GeracaoAssinatura = gaSempre;
+    w.IdCSRT = 1;
+    w.CSRT = QStringLiteral("CODIGO-DE-SEGURANCA");
     w.GerarXml();
     return kv::test::errosDeSchema(w.Document()->GetXml(), kv::test::pastaSchemas(QLatin1StringView(pacote)) +
                                                                QStringLiteral("/cte_v4.00.xsd"));
