@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -29,6 +30,12 @@ class TCTe;
 class TEndereco;
 class TEnderEmit;
 class TObsContCollectionItem;
+
+// A fixed-point amount as GerarCampo takes it.
+inline QVariant cxDecimal(const kv::DecimalFixo &v)
+{
+    return QVariant::fromValue(v);
+}
 
 // When the Signature element is written.
 enum TGeracaoAssinatura {
@@ -315,6 +322,9 @@ private:
     // ObsCont and ObsFisco: xCampo as an attribute checked by hand, xTexto.
     std::vector<TRURoXmlNodePtr> gerarObservacoes(const kv::ListaPropria<TObsContCollectionItem> &Lista, const QString &Tag,
                                                   const QString &Descricao);
+    // With ConferirInscricoes, the alert of a SUFRAMA registration that is
+    // filled and fails its check.
+    void conferirSuframa(const QString &ID, const QString &TAG, const QString &Valor);
     // vICMSDeson and cBenef of an ICMS group, both only for a relief above 0.
     void gerarDesoneracao(TRURoXmlNode &e, double vICMSDeson, const QString &cBenef);
     // The street, number, district, municipality, CEP and state that every

@@ -11,16 +11,6 @@
 namespace cte
 {
 
-namespace
-{
-
-QVariant cxDecimal(const kv::DecimalFixo &v)
-{
-    return QVariant::fromValue(v);
-}
-
-} // namespace
-
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCarga()
 {
     return GerarInfCarga(CTe->infCarga);

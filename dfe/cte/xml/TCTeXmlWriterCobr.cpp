@@ -12,11 +12,6 @@ namespace cte {
 
 namespace {
 
-QVariant cxMoeda(const kv::DecimalFixo &v)
-{
-    return QVariant::fromValue(v);
-}
-
 bool fatComConteudo(const TFat &f)
 {
     const kv::DecimalFixo zero;
@@ -48,10 +43,10 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarFat(const TFat &Fat)
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#386"), QStringLiteral("nFat"), 1, 60, 0, Fat.nFat,
                               QStringLiteral("Número da fatura")));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#387"), QStringLiteral("vOrig"), 1, 15, 0,
-                              cxMoeda(Fat.vOrig), QStringLiteral("Valor Original da Fatura")));
+                              cxDecimal(Fat.vOrig), QStringLiteral("Valor Original da Fatura")));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#388"), QStringLiteral("vDesc"), 1, 15, 0,
-                              cxMoeda(Fat.vDesc), QStringLiteral("Valor do desconto")));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#389"), QStringLiteral("vLiq"), 1, 15, 0, cxMoeda(Fat.vLiq),
+                              cxDecimal(Fat.vDesc), QStringLiteral("Valor do desconto")));
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#389"), QStringLiteral("vLiq"), 1, 15, 0, cxDecimal(Fat.vLiq),
                               QStringLiteral("Valor Líquido da Fatura")));
     return e;
 }
@@ -66,7 +61,7 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarDup(const TDupCollection &Lista
         e->AppendChild(GerarCampo(fcData, QStringLiteral("#392"), QStringLiteral("dVenc"), 10, 10, 0, d.dVenc,
                                   QStringLiteral("Data de vencimento")));
         e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#393"), QStringLiteral("vDup"), 1, 15, 0,
-                                  cxMoeda(d.vDup), QStringLiteral("Valor da duplicata")));
+                                  cxDecimal(d.vDup), QStringLiteral("Valor da duplicata")));
         nos.push_back(std::move(e));
     }
     return nos;
@@ -131,7 +126,7 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarRefNF(const TRefNF &Ref)
                               QStringLiteral("Série do Documento Fiscal")));
     e->AppendChild(GerarCampo(fcInteiro, QStringLiteral("#404"), QStringLiteral("nro"), 1, 6, 1, Ref.nro,
                               QStringLiteral("Numero do Documento Fiscal")));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#405"), QStringLiteral("valor"), 1, 15, 1, cxMoeda(Ref.valor),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#405"), QStringLiteral("valor"), 1, 15, 1, cxDecimal(Ref.valor),
                               QStringLiteral("Valor do documento")));
     e->AppendChild(GerarCampo(fcData, QStringLiteral("#406"), QStringLiteral("dEmi"), 10, 10, 1, Ref.dEmi,
                               QStringLiteral("Data de emissão")));
@@ -181,8 +176,8 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarTotal()
     const Ttotal &t = CTe->total;
     TRURoXmlNodePtr e = CreateElement(QStringLiteral("total"));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#209"), QStringLiteral("vTPrest"), 1, 15, 1,
-                              cxMoeda(t.vTPrest), QStringLiteral("Valor total da prestação do serviço")));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#210"), QStringLiteral("vTRec"), 1, 15, 1, cxMoeda(t.vTRec),
+                              cxDecimal(t.vTPrest), QStringLiteral("Valor total da prestação do serviço")));
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#210"), QStringLiteral("vTRec"), 1, 15, 1, cxDecimal(t.vTRec),
                               QStringLiteral("Valor a Receber")));
     if (VersaoDF >= ve400 && ModeloDF == moCTeSimp)
         e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#250"), QStringLiteral("vTotDFe"), 1, 15, 0,

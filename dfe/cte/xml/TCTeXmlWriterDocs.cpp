@@ -17,11 +17,6 @@ namespace {
 
 constexpr int ciSemLimite = std::numeric_limits<int>::max();
 
-QVariant cxQuantia(const kv::DecimalFixo &v)
-{
-    return QVariant::fromValue(v);
-}
-
 void anexar(TRURoXmlNode &e, std::vector<TRURoXmlNodePtr> nos)
 {
     for (TRURoXmlNodePtr &no : nos)
@@ -61,27 +56,25 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfNF(const TInfNFCollection &L
             e.AppendChild(GerarCampo(fcData, QStringLiteral("#268"), QStringLiteral("dEmi"), 10, 10, 1, nf.dEmi,
                                      QStringLiteral("Data de emissão")));
             e.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#269"), QStringLiteral("vBC"), 1, 15, 1,
-                                     cxQuantia(nf.vBC), QStringLiteral("Valor da BC do ICMS")));
+                                     cxDecimal(nf.vBC), QStringLiteral("Valor da BC do ICMS")));
             e.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#270"), QStringLiteral("vICMS"), 1, 15, 1,
-                                     cxQuantia(nf.vICMS), QStringLiteral("Valor do ICMS")));
+                                     cxDecimal(nf.vICMS), QStringLiteral("Valor do ICMS")));
             e.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#271"), QStringLiteral("vBCST"), 1, 15, 1,
-                                     cxQuantia(nf.vBCST), QStringLiteral("Valor da BC do ICMS ST")));
+                                     cxDecimal(nf.vBCST), QStringLiteral("Valor da BC do ICMS ST")));
             e.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#272"), QStringLiteral("vST"), 1, 15, 1,
-                                     cxQuantia(nf.vST), QStringLiteral("Valor do ICMS Substituição Tributária")));
+                                     cxDecimal(nf.vST), QStringLiteral("Valor do ICMS Substituição Tributária")));
             e.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#273"), QStringLiteral("vProd"), 1, 15, 1,
-                                     cxQuantia(nf.vProd),
+                                     cxDecimal(nf.vProd),
                                      QStringLiteral("Valor Total Bruto dos Produtos ou Serviços")));
             e.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#274"), QStringLiteral("vNF"), 1, 15, 1,
-                                     cxQuantia(nf.vNF), QStringLiteral("Valor Total do DF-e")));
+                                     cxDecimal(nf.vNF), QStringLiteral("Valor Total do DF-e")));
             e.AppendChild(GerarCampo(fcInteiro, QStringLiteral("#275"), QStringLiteral("nCFOP"), 4, 4, 1, nf.nCFOP,
                                      QStringLiteral("CFOP")));
             e.AppendChild(GerarCampo(fcDecimal3, QStringLiteral("#276"), QStringLiteral("nPeso"), 1, 15, 0,
-                                     cxQuantia(nf.nPeso), QStringLiteral("Peso")));
+                                     cxDecimal(nf.nPeso), QStringLiteral("Peso")));
             e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#277"), QStringLiteral("PIN"), 2, 9, 0, nf.PIN,
                                      QStringLiteral("Inscrição na SUFRAMA")));
-            if (Opcoes()->ConferirInscricoes && !kv::aparar(nf.PIN).isEmpty() && !ValidarSUFRAMA(nf.PIN))
-                AlertaConteudoInvalido(QStringLiteral("#277"), QStringLiteral("PIN"),
-                                       QStringLiteral("Inscrição na SUFRAMA"));
+            conferirSuframa(QStringLiteral("#277"), QStringLiteral("PIN"), nf.PIN);
             e.AppendChild(GerarCampo(fcData, QStringLiteral("#278"), QStringLiteral("dPrev"), 10, 10, 0, nf.dPrev,
                                      QStringLiteral("Data prevista de entrega")));
             anexar(e, GerarInfUnidCarga(nf.infUnidCarga));
@@ -98,9 +91,7 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfNFe(const TInfNFeCollection 
             e.AppendChild(gerarChaveReferenciada(QStringLiteral("#298"), tagChave, nfe.chave));
             e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#299"), QStringLiteral("PIN"), 2, 9, 0, nfe.PIN,
                                      QStringLiteral("Inscrição na SUFRAMA")));
-            if (Opcoes()->ConferirInscricoes && !kv::aparar(nfe.PIN).isEmpty() && !ValidarSUFRAMA(nfe.PIN))
-                AlertaConteudoInvalido(QStringLiteral("#299"), QStringLiteral("PIN"),
-                                       QStringLiteral("Inscrição na SUFRAMA"));
+            conferirSuframa(QStringLiteral("#299"), QStringLiteral("PIN"), nfe.PIN);
             e.AppendChild(GerarCampo(fcData, QStringLiteral("#300"), QStringLiteral("dPrev"), 10, 10, 0, nfe.dPrev,
                                      QStringLiteral("Data prevista de entrega")));
             anexar(e, GerarInfUnidCarga(nfe.infUnidCarga));
@@ -122,7 +113,7 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfOutros(const TInfOutrosColle
             e.AppendChild(GerarCampo(fcData, QStringLiteral("#323"), QStringLiteral("dEmi"), 10, 10, 0, o.dEmi,
                                      QStringLiteral("Data de emissão")));
             e.AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#324"), QStringLiteral("vDocFisc"), 1, 15, 0,
-                                     cxQuantia(o.vDocFisc), QStringLiteral("Valor do documento")));
+                                     cxDecimal(o.vDocFisc), QStringLiteral("Valor do documento")));
             e.AppendChild(GerarCampo(fcData, QStringLiteral("#325"), QStringLiteral("dPrev"), 10, 10, 0, o.dPrev,
                                      QStringLiteral("Data prevista de entrega")));
             anexar(e, GerarInfUnidCarga(o.infUnidCarga));

@@ -178,11 +178,16 @@ void TCTeXmlWriter::gerarTomador(TRURoXmlNode &e, const QString &CNPJCPF, const 
                              QStringLiteral("Telefone")));
     e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#184"), QStringLiteral("ISUF"), 8, 9, 0, ISUF,
                              QStringLiteral("Inscrição na SUFRAMA")));
-    if (Opcoes()->ConferirInscricoes && !kv::aparar(ISUF).isEmpty() && !ValidarSUFRAMA(ISUF))
-        AlertaConteudoInvalido(QStringLiteral("#184"), QStringLiteral("ISUF"), QStringLiteral("Inscrição na SUFRAMA"));
+    conferirSuframa(QStringLiteral("#184"), QStringLiteral("ISUF"), ISUF);
     e.AppendChild(GerarEndereco(TagEndereco, ender));
     e.AppendChild(GerarCampo(fcTexto, id(ids.email), QStringLiteral("email"), 1, 60, 0, email,
                              QStringLiteral("Endereço de E-mail")));
+}
+
+void TCTeXmlWriter::conferirSuframa(const QString &ID, const QString &TAG, const QString &Valor)
+{
+    if (Opcoes()->ConferirInscricoes && !kv::aparar(Valor).isEmpty() && !ValidarSUFRAMA(Valor))
+        AlertaConteudoInvalido(ID, TAG, QStringLiteral("Inscrição na SUFRAMA"));
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarToma4()

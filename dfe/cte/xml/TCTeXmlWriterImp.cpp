@@ -11,11 +11,6 @@ namespace cte {
 
 namespace {
 
-QVariant cxValor(const kv::DecimalFixo &v)
-{
-    return QVariant::fromValue(v);
-}
-
 const QString ciDescCST = QStringLiteral("Código da situação tributária");
 const QString ciDescBC = QStringLiteral("Valor da BC do ICMS");
 const QString ciDescAliquota = QStringLiteral("Alíquota do imposto");
@@ -30,8 +25,8 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarVPrest()
     const TVPrest &v = CTe->vPrest;
     TRURoXmlNodePtr e = CreateElement(QStringLiteral("vPrest"));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#209"), QStringLiteral("vTPrest"), 1, 15, 1,
-                              cxValor(v.vTPrest), QStringLiteral("Valor total da prestação do serviço")));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#210"), QStringLiteral("vRec"), 1, 15, 1, cxValor(v.vRec),
+                              cxDecimal(v.vTPrest), QStringLiteral("Valor total da prestação do serviço")));
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#210"), QStringLiteral("vRec"), 1, 15, 1, cxDecimal(v.vRec),
                               QStringLiteral("Valor a Receber")));
     for (TRURoXmlNodePtr &c : GerarComp(v.Comp))
         e->AppendChild(std::move(c));
@@ -48,7 +43,7 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarComp(const TCompCollection &Lis
         c->AppendChild(GerarCampo(fcTexto, QStringLiteral("#212"), QStringLiteral("xNome"), 1, 15, 1, item.xNome,
                                   QStringLiteral("Nome do Componente")));
         c->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#213"), QStringLiteral("vComp"), 1, 15, 1,
-                                  cxValor(item.vComp), QStringLiteral("Valor do Componente")));
+                                  cxDecimal(item.vComp), QStringLiteral("Valor do Componente")));
         nos.push_back(std::move(c));
     }
     if (Lista.Count() > 990)
@@ -62,7 +57,7 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarImp()
     TRURoXmlNodePtr e = CreateElement(QStringLiteral("imp"));
     e->AppendChild(GerarICMS());
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#250"), QStringLiteral("vTotTrib"), 1, 15, 0,
-                              cxValor(imp.vTotTrib), QStringLiteral("Valor do Componente")));
+                              cxDecimal(imp.vTotTrib), QStringLiteral("Valor do Componente")));
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#251"), QStringLiteral("infAdFisco"), 1, 2000, 0,
                               imp.infAdFisco, QStringLiteral("Informações adicionais de interesse do Fisco")));
     e->AppendChild(GerarICMSUFFim());
@@ -114,11 +109,11 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarCST00()
     TRURoXmlNodePtr e = CreateElement(QStringLiteral("ICMS00"));
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#217"), QStringLiteral("CST"), 2, 2, 1, CSTIcmsToStr(g.CST),
                               ciDescCST));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#218"), QStringLiteral("vBC"), 1, 15, 1, cxValor(g.vBC),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#218"), QStringLiteral("vBC"), 1, 15, 1, cxDecimal(g.vBC),
                               ciDescBC));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#219"), QStringLiteral("pICMS"), 1, 5, 1, cxValor(g.pICMS),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#219"), QStringLiteral("pICMS"), 1, 5, 1, cxDecimal(g.pICMS),
                               ciDescAliquota));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#220"), QStringLiteral("vICMS"), 1, 15, 1, cxValor(g.vICMS),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#220"), QStringLiteral("vICMS"), 1, 15, 1, cxDecimal(g.vICMS),
                               ciDescICMS));
     return e;
 }
@@ -130,12 +125,12 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarCST20()
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#217"), QStringLiteral("CST"), 2, 2, 1, CSTIcmsToStr(g.CST),
                               ciDescCST));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#223"), QStringLiteral("pRedBC"), 1, 5, 1,
-                              cxValor(g.pRedBC), ciDescRedBC));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#224"), QStringLiteral("vBC"), 1, 15, 1, cxValor(g.vBC),
+                              cxDecimal(g.pRedBC), ciDescRedBC));
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#224"), QStringLiteral("vBC"), 1, 15, 1, cxDecimal(g.vBC),
                               ciDescBC));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#225"), QStringLiteral("pICMS"), 1, 5, 1, cxValor(g.pICMS),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#225"), QStringLiteral("pICMS"), 1, 5, 1, cxDecimal(g.pICMS),
                               ciDescAliquota));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#226"), QStringLiteral("vICMS"), 1, 15, 1, cxValor(g.vICMS),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#226"), QStringLiteral("vICMS"), 1, 15, 1, cxDecimal(g.vICMS),
                               ciDescICMS));
     gerarDesoneracao(*e, g.vICMSDeson, g.cBenef);
     return e;
@@ -158,12 +153,12 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarCST60()
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#230"), QStringLiteral("CST"), 2, 2, 1, CSTIcmsToStr(g.CST),
                               ciDescCST));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#231"), QStringLiteral("vBCSTRet"), 1, 15, 1,
-                              cxValor(g.vBCSTRet), ciDescBC));
+                              cxDecimal(g.vBCSTRet), ciDescBC));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#232"), QStringLiteral("vICMSSTRet"), 1, 15, 1,
-                              cxValor(g.vICMSSTRet), ciDescICMS));
+                              cxDecimal(g.vICMSSTRet), ciDescICMS));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#233"), QStringLiteral("pICMSSTRet"), 1, 5, 1,
-                              cxValor(g.pICMSSTRet), ciDescAliquota));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#234"), QStringLiteral("vCred"), 1, 15, 0, cxValor(g.vCred),
+                              cxDecimal(g.pICMSSTRet), ciDescAliquota));
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#234"), QStringLiteral("vCred"), 1, 15, 0, cxDecimal(g.vCred),
                               ciDescCred));
     gerarDesoneracao(*e, g.vICMSDeson, g.cBenef);
     return e;
@@ -176,14 +171,14 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarCST90()
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#236"), QStringLiteral("CST"), 2, 2, 1, CSTIcmsToStr(g.CST),
                               ciDescCST));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#237"), QStringLiteral("pRedBC"), 1, 5, 0,
-                              cxValor(g.pRedBC), ciDescRedBC));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#238"), QStringLiteral("vBC"), 1, 15, 1, cxValor(g.vBC),
+                              cxDecimal(g.pRedBC), ciDescRedBC));
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#238"), QStringLiteral("vBC"), 1, 15, 1, cxDecimal(g.vBC),
                               ciDescBC));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#239"), QStringLiteral("pICMS"), 1, 5, 1, cxValor(g.pICMS),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#239"), QStringLiteral("pICMS"), 1, 5, 1, cxDecimal(g.pICMS),
                               ciDescAliquota));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#240"), QStringLiteral("vICMS"), 1, 15, 1, cxValor(g.vICMS),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#240"), QStringLiteral("vICMS"), 1, 15, 1, cxDecimal(g.vICMS),
                               ciDescICMS));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#241"), QStringLiteral("vCred"), 1, 15, 0, cxValor(g.vCred),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#241"), QStringLiteral("vCred"), 1, 15, 0, cxDecimal(g.vCred),
                               ciDescCred));
     gerarDesoneracao(*e, g.vICMSDeson, g.cBenef);
     return e;
@@ -196,13 +191,13 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarICMSOutraUF()
     e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#243"), QStringLiteral("CST"), 2, 2, 1, CSTIcmsToStr(g.CST),
                               ciDescCST));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("pRedBCOutraUF"), 1, 5, 0,
-                              cxValor(g.pRedBCOutraUF), ciDescRedBC));
+                              cxDecimal(g.pRedBCOutraUF), ciDescRedBC));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#245"), QStringLiteral("vBCOutraUF"), 1, 15, 1,
-                              cxValor(g.vBCOutraUF), ciDescBC));
+                              cxDecimal(g.vBCOutraUF), ciDescBC));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#246"), QStringLiteral("pICMSOutraUF"), 1, 5, 1,
-                              cxValor(g.pICMSOutraUF), ciDescAliquota));
+                              cxDecimal(g.pICMSOutraUF), ciDescAliquota));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#247"), QStringLiteral("vICMSOutraUF"), 1, 15, 1,
-                              cxValor(g.vICMSOutraUF), ciDescICMS));
+                              cxDecimal(g.vICMSOutraUF), ciDescICMS));
     gerarDesoneracao(*e, g.vICMSDeson, g.cBenef);
     return e;
 }
@@ -234,19 +229,19 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarICMSUFFim()
 
     TRURoXmlNodePtr e = CreateElement(QStringLiteral("ICMSUFFim"));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("vBCUFFim"), 1, 15, 1,
-                              cxValor(g.vBCUFFim), ciDescBC));
+                              cxDecimal(g.vBCUFFim), ciDescBC));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#245"), QStringLiteral("pFCPUFFim"), 1, 5, 1,
-                              cxValor(g.pFCPUFFim), ciDescAliquota));
+                              cxDecimal(g.pFCPUFFim), ciDescAliquota));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#246"), QStringLiteral("pICMSUFFim"), 1, 5, 1,
-                              cxValor(g.pICMSUFFim), ciDescAliquota));
+                              cxDecimal(g.pICMSUFFim), ciDescAliquota));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#247"), QStringLiteral("pICMSInter"), 1, 5, 1,
-                              cxValor(g.pICMSInter), ciDescAliquota));
+                              cxDecimal(g.pICMSInter), ciDescAliquota));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#247"), QStringLiteral("vFCPUFFim"), 1, 15, 1,
-                              cxValor(g.vFCPUFFim), ciDescICMS));
+                              cxDecimal(g.vFCPUFFim), ciDescICMS));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#247"), QStringLiteral("vICMSUFFim"), 1, 15, 1,
-                              cxValor(g.vICMSUFFim), ciDescICMS));
+                              cxDecimal(g.vICMSUFFim), ciDescICMS));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#247"), QStringLiteral("vICMSUFIni"), 1, 15, 1,
-                              cxValor(g.vICMSUFIni), ciDescICMS));
+                              cxDecimal(g.vICMSUFIni), ciDescICMS));
     return e;
 }
 
@@ -267,16 +262,16 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarInfTribFed()
     if (!(g.vPIS > zero || g.vCOFINS > zero || g.vIR > zero || g.vINSS > zero || g.vCSLL > zero || inss))
         return nullptr;
     TRURoXmlNodePtr e = CreateElement(QStringLiteral("infTribFed"));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("vPIS"), 1, 15, 0, cxValor(g.vPIS),
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("vPIS"), 1, 15, 0, cxDecimal(g.vPIS),
                               QStringLiteral("Valor do PIS")));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("vCOFINS"), 1, 15, 0,
-                              cxValor(g.vCOFINS), QStringLiteral("Valor do COFINS")));
-    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("vIR"), 1, 15, 0, cxValor(g.vIR),
+                              cxDecimal(g.vCOFINS), QStringLiteral("Valor do COFINS")));
+    e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("vIR"), 1, 15, 0, cxDecimal(g.vIR),
                               QStringLiteral("Valor do IR")));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("vINSS"), 1, 15, inss ? 1 : 0,
-                              cxValor(g.vINSS), QStringLiteral("Valor do INSS")));
+                              cxDecimal(g.vINSS), QStringLiteral("Valor do INSS")));
     e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#244"), QStringLiteral("vCSLL"), 1, 15, 0,
-                              cxValor(g.vCSLL), QStringLiteral("Valor do CSLL")));
+                              cxDecimal(g.vCSLL), QStringLiteral("Valor do CSLL")));
     return e;
 }
 

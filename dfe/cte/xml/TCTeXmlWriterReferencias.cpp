@@ -77,7 +77,7 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfGTVeComp(const TinfGTVeCompC
         e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#212"), QStringLiteral("tpComp"), 1, 1, 1,
                                   tpCompToStr(c.tpComp), QStringLiteral("Tipo de Componente")));
         e->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#213"), QStringLiteral("vComp"), 1, 15, 1,
-                                  QVariant::fromValue(c.vComp), QStringLiteral("Valor do Componente")));
+                                  cxDecimal(c.vComp), QStringLiteral("Valor do Componente")));
         e->AppendChild(GerarCampo(fcTexto, QStringLiteral("#213"), QStringLiteral("xComp"), 1, 15, 0, c.xComp,
                                   QStringLiteral("Descrição do Componente")));
         nos.push_back(std::move(e));
