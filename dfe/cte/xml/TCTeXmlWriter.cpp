@@ -316,26 +316,5 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarEndereco(const QString &Tag, const TEndereco
 // Each returns nothing until its group is written; the frame already calls
 // them in their places.
 
-TRURoXmlNodePtr TCTeXmlWriter::GerarCompl() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarRem() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarExped() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarReceb() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarDest() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarOrigem() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarDestino() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarVPrest() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarImp() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarPgtoVinc() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfDoc() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarDocAnt() { return nullptr; }
-std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfGTVe() { return {}; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteComp() { return nullptr; }
-std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarInfCteCompLista() { return {}; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteAnu() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarCobr() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfCteSub() { return nullptr; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarTotal() { return nullptr; }
-std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarAutXML() { return {}; }
-TRURoXmlNodePtr TCTeXmlWriter::GerarInfRespTec() { return nullptr; }
 
 } // namespace cte

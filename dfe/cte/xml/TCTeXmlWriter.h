@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -27,6 +28,14 @@ namespace cte {
 
 class TCTe;
 class TEndereco;
+class TEnderEmit;
+class TObsContCollectionItem;
+
+// A fixed-point amount as GerarCampo takes it.
+inline QVariant cxDecimal(const kv::DecimalFixo &v)
+{
+    return QVariant::fromValue(v);
+}
 
 // When the Signature element is written.
 enum TGeracaoAssinatura {
@@ -100,6 +109,11 @@ public:
     // ---- the groups written by their own files; a writer whose group is not
     // built yet writes nothing.
     TRURoXmlNodePtr GerarCompl();
+    TRURoXmlNodePtr GerarFluxo();
+    std::vector<TRURoXmlNodePtr> GerarPass();
+    TRURoXmlNodePtr GerarEntrega();
+    std::vector<TRURoXmlNodePtr> GerarObsCont();
+    std::vector<TRURoXmlNodePtr> GerarObsFisco();
     TRURoXmlNodePtr GerarRem();
     TRURoXmlNodePtr GerarExped();
     TRURoXmlNodePtr GerarReceb();
@@ -108,12 +122,56 @@ public:
     TRURoXmlNodePtr GerarDestino();
     TRURoXmlNodePtr GerarDetGTV();
     TRURoXmlNodePtr GerarVPrest();
+    // One Comp per component with a name and a value; the others are skipped.
+    std::vector<TRURoXmlNodePtr> GerarComp(const TCompCollection &Lista);
     TRURoXmlNodePtr GerarImp();
+    TRURoXmlNodePtr GerarICMS();
+    TRURoXmlNodePtr GerarCST00();
+    TRURoXmlNodePtr GerarCST20();
+    TRURoXmlNodePtr GerarCST45();
+    TRURoXmlNodePtr GerarCST60();
+    TRURoXmlNodePtr GerarCST90();
+    TRURoXmlNodePtr GerarICMSOutraUF();
+    TRURoXmlNodePtr GerarICMSSN();
+    TRURoXmlNodePtr GerarICMSUFFim();
+    TRURoXmlNodePtr GerarInfTribFed();
+    // The CT-e OS taker is a company or abroad, on a service of type 6 or 8.
+    bool INSSObrigatorio() const;
+    // The tax-reform group: nothing without a CST and a classification.
+    TRURoXmlNodePtr GerarIBSCBS(const TIBSCBS &IBSCBS);
+    TRURoXmlNodePtr GerarGIBSCBS(const TgIBSCBS &g);
+    TRURoXmlNodePtr GerarGIBSUF(const TgIBSUFValores &g);
+    TRURoXmlNodePtr GerarGIBSMun(const TgIBSMunValores &g);
+    TRURoXmlNodePtr GerarGCBS(const TgCBSValores &g);
+    TRURoXmlNodePtr GerarGDif(const TgDif &g);
+    TRURoXmlNodePtr GerarGDevTrib(const TgDevTrib &g);
+    TRURoXmlNodePtr GerarGRed(const TgRed &g);
+    TRURoXmlNodePtr GerarGTribRegular(const TgTribRegular &g);
+    TRURoXmlNodePtr GerarGTribCompraGov(const TgTribCompraGov &g);
+    TRURoXmlNodePtr GerarGEstornoCred(const TgEstornoCred &g);
+    TRURoXmlNodePtr GerarGALCZFMCBS(const TgALCZFMCBS &g);
     TRURoXmlNodePtr GerarPgtoVinc();
     TRURoXmlNodePtr GerarInfCTeNorm();
     TRURoXmlNodePtr GerarInfDoc();
+    std::vector<TRURoXmlNodePtr> GerarInfNF(const TInfNFCollection &Lista);
+    // The key goes under chNFe in the simplified CT-e, under chave otherwise.
+    std::vector<TRURoXmlNodePtr> GerarInfNFe(const TInfNFeCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfOutros(const TInfOutrosCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfDCe(const TInfDCeCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfUnidCarga(const TinfUnidCargaCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarInfUnidTransp(const TinfUnidTranspCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarLacUnidCarga(const TLacreCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarLacUnidTransp(const TLacreCollection &Lista);
+    // The rated quantity has three decimals from layout 4.00, two before.
+    TRURoFormatoCampo TipoQtdRat() const;
     TRURoXmlNodePtr GerarDocAnt();
+    std::vector<TRURoXmlNodePtr> GerarEmiDocAnt(const TEmiDocAntCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarIdDocAnt(const TIdDocAntCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarIdDocAntPap(const TIdDocAntPapCollection &Lista);
+    std::vector<TRURoXmlNodePtr> GerarIdDocAntEle(const TIdDocAntEleCollection &Lista);
     std::vector<TRURoXmlNodePtr> GerarInfGTVe();
+    // The components with a value; the others are skipped.
+    std::vector<TRURoXmlNodePtr> GerarInfGTVeComp(const TinfGTVeCompCollection &Lista);
     TRURoXmlNodePtr GerarInfCteComp();
     std::vector<TRURoXmlNodePtr> GerarInfCteCompLista();
     TRURoXmlNodePtr GerarInfCteAnu();
@@ -121,8 +179,15 @@ public:
     TRURoXmlNodePtr GerarInfCarga();
     std::vector<TRURoXmlNodePtr> GerarDet();
     TRURoXmlNodePtr GerarInfModal();
+    // The simplified CT-e's own group, the normal content's otherwise.
     TRURoXmlNodePtr GerarCobr();
+    TRURoXmlNodePtr GerarFat(const TFat &Fat);
+    std::vector<TRURoXmlNodePtr> GerarDup(const TDupCollection &Lista);
     TRURoXmlNodePtr GerarInfCteSub();
+    TRURoXmlNodePtr GerarTomaICMS(const TTomaICMS &Toma);
+    TRURoXmlNodePtr GerarRefNF(const TRefNF &Ref);
+    TRURoXmlNodePtr GerarTomaNaoICMS(const TTomaNaoICMS &Toma);
+    std::vector<TRURoXmlNodePtr> GerarPgto();
     TRURoXmlNodePtr GerarTotal();
     std::vector<TRURoXmlNodePtr> GerarAutXML();
     TRURoXmlNodePtr GerarInfRespTec();
@@ -233,11 +298,35 @@ private:
         const char *fone;
         const char *email;
     };
-    // What toma4 and toma share after their code fields: CNPJ or CPF
-    // (zeros abroad), IE, names, telephone, address and e-mail.
+    // What the takers and the parties share after their code fields: CNPJ
+    // or CPF (zeros abroad), IE, names, telephone, SUFRAMA registration,
+    // address under TagEndereco and e-mail. An empty xFant or ISUF writes
+    // nothing.
     void gerarTomador(TRURoXmlNode &e, const QString &CNPJCPF, const QString &IE, const QString &xNome,
                       const QString &xFant, const QString &fone, const TEndereco &ender, const QString &email,
-                      const IdsTomador &ids);
+                      const IdsTomador &ids, const QString &TagEndereco = QStringLiteral("enderToma"),
+                      const QString &ISUF = {});
+    // rem, exped, receb and dest: nothing without number and name; the
+    // homologation name by layout; country 0 stored as 1058.
+    TRURoXmlNodePtr gerarParte(const QString &Tag, const QString &CNPJCPF, const QString &IE, const QString &xNome,
+                               const QString &xFant, const QString &fone, TEndereco &ender, const QString &email,
+                               const QString &TagEndereco, const QString &ISUF);
+    // origem and destino of the GTV-e: nothing without a street.
+    TRURoXmlNodePtr gerarEnderecoGTVe(const QString &Tag, const TEnderEmit &Ender);
+    // What gIBSUF, gIBSMun and gCBS share: the rate, the deferral, returned
+    // and reduction sub-groups when they hold something; the caller adds
+    // the value.
+    TRURoXmlNodePtr gerarAliquotaIBSCBS(const QString &Tag, const QString &TagAliquota, const QString &ID,
+                                        const QString &Descricao, double Aliquota, const TgDif &Dif,
+                                        const TgDevTrib &DevTrib, const TgRed &Red);
+    // ObsCont and ObsFisco: xCampo as an attribute checked by hand, xTexto.
+    std::vector<TRURoXmlNodePtr> gerarObservacoes(const kv::ListaPropria<TObsContCollectionItem> &Lista, const QString &Tag,
+                                                  const QString &Descricao);
+    // With ConferirInscricoes, the alert of a SUFRAMA registration that is
+    // filled and fails its check.
+    void conferirSuframa(const QString &ID, const QString &TAG, const QString &Valor);
+    // vICMSDeson and cBenef of an ICMS group, both only for a relief above 0.
+    void gerarDesoneracao(TRURoXmlNode &e, double vICMSDeson, const QString &cBenef);
     // The street, number, district, municipality, CEP and state that every
     // address group starts with; the municipality already adjusted.
     void gerarLogradouro(TRURoXmlNode &e, const QString &xLgr, const QString &nro, const QString &xCpl,

@@ -11,16 +11,6 @@
 namespace cte
 {
 
-namespace
-{
-
-QVariant cxDecimal(const kv::DecimalFixo &v)
-{
-    return QVariant::fromValue(v);
-}
-
-} // namespace
-
 TRURoXmlNodePtr TCTeXmlWriter::GerarInfCarga()
 {
     return GerarInfCarga(CTe->infCarga);
@@ -82,8 +72,10 @@ std::vector<TRURoXmlNodePtr> TCTeXmlWriter::GerarDet()
                                   cxDecimal(item.vPrest), QStringLiteral("Valor total da prestação do serviço")));
         d->AppendChild(GerarCampo(fcDecimal2, QStringLiteral("#210"), QStringLiteral("vRec"), 1, 15, 1,
                                   cxDecimal(item.vRec), QStringLiteral("Valor a Receber")));
-        // Comp and infNFe are written by the service-value and documents
-        // groups, which this writer does not carry yet.
+        for (TRURoXmlNodePtr &comp : GerarComp(item.Comp))
+            d->AppendChild(std::move(comp));
+        for (TRURoXmlNodePtr &nfe : GerarInfNFe(item.infNFe))
+            d->AppendChild(std::move(nfe));
         for (TRURoXmlNodePtr &ant : GerarInfDocAnt(item.infDocAnt))
             d->AppendChild(std::move(ant));
         nos.push_back(std::move(d));

@@ -158,11 +158,14 @@ TRURoXmlNodePtr TCTeXmlWriter::GerarToma3()
 
 void TCTeXmlWriter::gerarTomador(TRURoXmlNode &e, const QString &CNPJCPF, const QString &IE, const QString &xNome,
                                  const QString &xFant, const QString &fone, const TEndereco &ender,
-                                 const QString &email, const IdsTomador &ids)
+                                 const QString &email, const IdsTomador &ids, const QString &TagEndereco,
+                                 const QString &ISUF)
 {
     const auto id = [](const char *texto) { return QLatin1StringView(texto).toString(); };
+    // An alphanumeric CNPJ is upper case only; one typed in lower case
+    // would fail its check digits.
     if (ender.cPais == 1058)
-        e.AppendChild(GerarCampoCNPJCPF(id(ids.cnpj), id(ids.cpf), CNPJCPF, true, true));
+        e.AppendChild(GerarCampoCNPJCPF(id(ids.cnpj), id(ids.cpf), CNPJCPF.toUpper(), true, true));
     else
         e.AppendChild(GerarCampo(fcTexto, id(ids.cnpj), QStringLiteral("CNPJ"), 14, 14, 1,
                                  QStringLiteral("00000000000000"), QStringLiteral("CNPJ(MF)")));
@@ -173,9 +176,18 @@ void TCTeXmlWriter::gerarTomador(TRURoXmlNode &e, const QString &CNPJCPF, const 
                              QStringLiteral("Nome fantasia")));
     e.AppendChild(GerarCampo(fcTexto, id(ids.fone), QStringLiteral("fone"), 7, 12, 0, kv::somenteDigitos(fone),
                              QStringLiteral("Telefone")));
-    e.AppendChild(GerarEndereco(QStringLiteral("enderToma"), ender));
+    e.AppendChild(GerarCampo(fcTexto, QStringLiteral("#184"), QStringLiteral("ISUF"), 8, 9, 0, ISUF,
+                             QStringLiteral("Inscrição na SUFRAMA")));
+    conferirSuframa(QStringLiteral("#184"), QStringLiteral("ISUF"), ISUF);
+    e.AppendChild(GerarEndereco(TagEndereco, ender));
     e.AppendChild(GerarCampo(fcTexto, id(ids.email), QStringLiteral("email"), 1, 60, 0, email,
                              QStringLiteral("Endereço de E-mail")));
+}
+
+void TCTeXmlWriter::conferirSuframa(const QString &ID, const QString &TAG, const QString &Valor)
+{
+    if (Opcoes()->ConferirInscricoes && !kv::aparar(Valor).isEmpty() && !ValidarSUFRAMA(Valor))
+        AlertaConteudoInvalido(ID, TAG, QStringLiteral("Inscrição na SUFRAMA"));
 }
 
 TRURoXmlNodePtr TCTeXmlWriter::GerarToma4()

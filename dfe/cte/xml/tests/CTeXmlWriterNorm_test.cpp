@@ -88,16 +88,19 @@ TEST(CTeXmlWriterNorm, GroupsByTypeModelLayoutServiceAndModal)
         std::function<void(TIde &)> ide;
         QStringList esperado; // empty: no infCTeNorm
     };
-    const QStringList cte400 = {QStringLiteral("infCarga"), QStringLiteral("infModal"), QStringLiteral("veicNovos"),
+    const QStringList cte400 = {QStringLiteral("infCarga"), QStringLiteral("docAnt"), QStringLiteral("infModal"),
+                                QStringLiteral("veicNovos"),
                                 QStringLiteral("infGlobalizado"), QStringLiteral("infServVinc")};
     const Caso casos[] = {
         {"normal CT-e 4.00: no seg, no peri", 57, 4.0, [](TIde &) {}, cte400},
-        {"substitute CT-e", 57, 4.0, [](TIde &i) { i.tpCTe = tcSubstituto; }, cte400},
+        {"substitute CT-e", 57, 4.0, [](TIde &i) { i.tpCTe = tcSubstituto; },
+         {QStringLiteral("infCarga"), QStringLiteral("docAnt"), QStringLiteral("infModal"), QStringLiteral("veicNovos"),
+          QStringLiteral("infCteSub"), QStringLiteral("infGlobalizado"), QStringLiteral("infServVinc")}},
         {"complementary CT-e: nothing", 57, 4.0, [](TIde &i) { i.tpCTe = tcComplemento; }, {}},
         {"annulment CT-e: nothing", 57, 3.0, [](TIde &i) { i.tpCTe = tcAnulacao; }, {}},
         {"CT-e 2.00: seg after docAnt, peri after infModal, no globalised", 57, 2.0, [](TIde &) {},
-         {QStringLiteral("infCarga"), QStringLiteral("seg"), QStringLiteral("infModal"), QStringLiteral("peri"),
-          QStringLiteral("veicNovos")}},
+         {QStringLiteral("infCarga"), QStringLiteral("docAnt"), QStringLiteral("seg"), QStringLiteral("infModal"),
+          QStringLiteral("peri"), QStringLiteral("veicNovos")}},
         {"CT-e OS 4.00 by road", 67, 4.0, [](TIde &i) { i.tpServ = tsTranspPessoas; },
          {QStringLiteral("infServico"), QStringLiteral("infDocRef"), QStringLiteral("seg"), QStringLiteral("infModal")}},
         {"CT-e OS 4.00 by road, service 7: refCTeCanc and no infModal", 67, 4.0,
@@ -110,7 +113,7 @@ TEST(CTeXmlWriterNorm, GroupsByTypeModelLayoutServiceAndModal)
          },
          {QStringLiteral("infServico"), QStringLiteral("infDocRef"), QStringLiteral("seg")}},
         {"CT-e OS 2.00 writes the cargo content", 67, 2.0, [](TIde &i) { i.tpServ = tsTranspPessoas; },
-         {QStringLiteral("infCarga"), QStringLiteral("seg"), QStringLiteral("infModal")}},
+         {QStringLiteral("infCarga"), QStringLiteral("docAnt"), QStringLiteral("seg"), QStringLiteral("infModal")}},
     };
     for (const Caso &k : casos) {
         TCTe c;
@@ -128,17 +131,20 @@ TEST(CTeXmlWriterNorm, GroupsByTypeModelLayoutServiceAndModal)
 
 TEST(CTeXmlWriterNorm, ServiceTypesThreeAndFourCarryNoDocuments)
 {
-    // infDoc has no writer of its own yet; the choice is seen through the
-    // frame's slot: the cargo still comes, nothing between it and infModal.
-    for (TtpServ tpServ : {tsIntermediario, tsMultimodal}) {
+    const std::pair<TtpServ, QStringList> casos[] = {
+        {tsNormal, {QStringLiteral("infCarga"), QStringLiteral("infDoc"), QStringLiteral("infModal")}},
+        {tsIntermediario, {QStringLiteral("infCarga"), QStringLiteral("infModal")}},
+        {tsMultimodal, {QStringLiteral("infCarga"), QStringLiteral("infModal")}},
+    };
+    for (const auto &[tpServ, esperado] : casos) {
         TCTe c;
         preencherCTe(c);
         c.ide.tpServ = tpServ;
         c.infCTeNorm.infCarga.proPred = QStringLiteral("ARROZ");
+        c.infCTeNorm.infDoc.infNFe.New()->chave = chaveCTe;
         TCTeXmlWriter w(&c);
         w.GerarXml();
-        EXPECT_EQ(filhos(w.GerarInfCTeNorm()->GetOuterXml()).mid(0, 2),
-                  (QStringList{QStringLiteral("infCarga"), QStringLiteral("infModal")}));
+        EXPECT_EQ(filhos(w.GerarInfCTeNorm()->GetOuterXml()).mid(0, 3), esperado) << tpServ;
     }
 }
 

@@ -490,12 +490,21 @@ TEST(CTeXmlWriterGrupos, WritersOfGroupsNotYetBuiltAreListed)
         {"GerarOrigem", "gtve.xml", um(&TCTeXmlWriter::GerarOrigem)},
         {"GerarDestino", "gtve.xml", um(&TCTeXmlWriter::GerarDestino)},
         {"GerarDetGTV", "gtve.xml", um(&TCTeXmlWriter::GerarDetGTV)},
-        {"GerarPgtoVinc", "ctesimp.xml", um(&TCTeXmlWriter::GerarPgtoVinc)},
+        // The fixture has no payment and is no substitute: both are given one.
+        {"GerarPgtoVinc", "ctesimp.xml",
+         [](TCTeXmlWriter &w) {
+             w.CTe->pgtoVinc.pgto.New();
+             return w.GerarPgtoVinc() != nullptr;
+         }},
         {"GerarInfCarga", "ctesimp.xml", um(&TCTeXmlWriter::GerarInfCarga)},
         {"GerarDet", "ctesimp.xml", lista(&TCTeXmlWriter::GerarDet)},
         {"GerarInfModal", "ctesimp.xml", um(&TCTeXmlWriter::GerarInfModal)},
         {"GerarCobr", "ctesimp.xml", um(&TCTeXmlWriter::GerarCobr)},
-        {"GerarInfCteSub", "ctesimp.xml", um(&TCTeXmlWriter::GerarInfCteSub)},
+        {"GerarInfCteSub", "ctesimp.xml",
+         [](TCTeXmlWriter &w) {
+             w.CTe->ide.tpCTe = tcSubstSimplificado;
+             return w.GerarInfCteSub() != nullptr;
+         }},
         {"GerarTotal", "ctesimp.xml", um(&TCTeXmlWriter::GerarTotal)},
     };
     QStringList vazios;
@@ -509,13 +518,7 @@ TEST(CTeXmlWriterGrupos, WritersOfGroupsNotYetBuiltAreListed)
         if (!g.escreve(w))
             vazios << QLatin1StringView(g.nome);
     }
-    EXPECT_EQ(vazios, (QStringList{QStringLiteral("GerarCompl"), QStringLiteral("GerarRem"), QStringLiteral("GerarExped"),
-                                   QStringLiteral("GerarReceb"), QStringLiteral("GerarDest"), QStringLiteral("GerarVPrest"),
-                                   QStringLiteral("GerarImp"), QStringLiteral("GerarAutXML"), QStringLiteral("GerarInfRespTec"),
-                                   QStringLiteral("GerarInfCteCompLista"), QStringLiteral("GerarOrigem"),
-                                   QStringLiteral("GerarDestino"), QStringLiteral("GerarPgtoVinc"),
-                                   QStringLiteral("GerarCobr"),
-                                   QStringLiteral("GerarInfCteSub"), QStringLiteral("GerarTotal")}));
+    EXPECT_EQ(vazios, QStringList{});
 }
 
 // ---------------------------------------------------------------- round trip
