@@ -27,19 +27,19 @@ Decimal campo(TQuery &q, const QString &nome)
     return f && !f->IsNull() ? f->AsDecimal() : Decimal();
 }
 
-QString texto(TQuery &q, const char *nome)
+QString textoDevolucao(TQuery &q, const char *nome)
 {
     return q.FieldByName(QLatin1String(nome))->AsString();
 }
 
-QVariant inteiroOuNulo(TQuery &q, const char *nome)
+QVariant inteiroOuNuloDevolucao(TQuery &q, const char *nome)
 {
     TField *f = q.FieldByName(QLatin1String(nome));
     return f->IsNull() ? QVariant() : QVariant(f->AsInteger());
 }
 
 // Inserts one row from column/value pairs, every value bound.
-void Insere(const char *tabela, const QStringList &colunas, const QVariantList &valores)
+void InsereDevolucao(const char *tabela, const QStringList &colunas, const QVariantList &valores)
 {
     QStringList marcas;
     for (int i = 0; i < colunas.size(); ++i)
@@ -49,7 +49,7 @@ void Insere(const char *tabela, const QStringList &colunas, const QVariantList &
                valores);
 }
 
-QVariant dec(const Decimal &d)
+QVariant decimalDevolucao(const Decimal &d)
 {
     return d.toString();
 }
@@ -96,10 +96,10 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             d.operacao);
         if (operacao->IsEmpty())
             throw Exception(QStringLiteral("Informe a operação da nota fiscal de devolução."));
-        const QString statusOperacao = texto(*operacao, "opnfsta").left(2);
-        const bool terceiros = texto(*operacao, "emissao") == QLatin1String("T");
+        const QString statusOperacao = textoDevolucao(*operacao, "opnfsta").left(2);
+        const bool terceiros = textoDevolucao(*operacao, "emissao") == QLatin1String("T");
         const bool trataAvaria =
-            texto(*operacao, "estpend") == QLatin1String("S")
+            textoDevolucao(*operacao, "estpend") == QLatin1String("S")
             && RetornaValor(QStringLiteral("select tdvnf_trataavaria from tdvnf where tdvnf_id = :0"), d.motivo).toString()
                    == QLatin1String("S");
 
@@ -153,7 +153,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         }
 
         const int empresa = venda->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
-        const bool cupom = texto(*venda, "opnfesp") == QLatin1String("CF");
+        const bool cupom = textoDevolucao(*venda, "opnfesp") == QLatin1String("CF");
         const int parceiro = cupom ? empresa : venda->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
         const bool df = RetornaValor(QStringLiteral("select munufsigla from mun where muncod = (select parmuncod from par "
                                                     "where parcod = :0)"),
@@ -163,17 +163,17 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         const QDateTime agora = DataHoraServidor();
 
         // The return row first, with its totals at zero; they are set after the items.
-        Insere("nf",
+        InsereDevolucao("nf",
                {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
                 "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
                 "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
                 "nfmotivdevolnfcod", "nfobs", "nfvlfrete", "nfvlseguro", "nfvldesc"},
-               {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, texto(*venda, "nfsta"), agora.date(), agora.date(), agora,
-                CodigoUsuario, d.operacao, texto(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
-                inteiroOuNulo(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
-                texto(*venda, "nfserie"), d.venda, inteiroOuNulo(*venda, "nfrcaparcod"),
-                inteiroOuNulo(*venda, "nfrcaauxparcod"), inteiroOuNulo(*venda, "nfsupparcod"),
-                inteiroOuNulo(*venda, "nfpvcod"), inteiroOuNulo(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0});
+               {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, textoDevolucao(*venda, "nfsta"), agora.date(), agora.date(), agora,
+                CodigoUsuario, d.operacao, textoDevolucao(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
+                inteiroOuNuloDevolucao(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                textoDevolucao(*venda, "nfserie"), d.venda, inteiroOuNuloDevolucao(*venda, "nfrcaparcod"),
+                inteiroOuNuloDevolucao(*venda, "nfrcaauxparcod"), inteiroOuNuloDevolucao(*venda, "nfsupparcod"),
+                inteiroOuNuloDevolucao(*venda, "nfpvcod"), inteiroOuNuloDevolucao(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0});
 
         Decimal vl, vlpro, bcicms, vlicms, bcicmsst, vlicmsst, vlipi, vlisento, vloutros, vloutrasdesp, pesob, pesol, vol;
         int seq = 2;
@@ -186,10 +186,10 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             const auto le = [&](const QString &c) { return campo(*s, c); };
             const QMap<QString, Decimal> v = ValoresItemDevolucao(le, i.qtde, df);
             const Decimal avaria = trataAvaria ? i.qtde : i.avaria;
-            const QString cst = texto(*s, "nficstcod").isEmpty() ? QStringLiteral("000") : texto(*s, "nficstcod");
+            const QString cst = textoDevolucao(*s, "nficstcod").isEmpty() ? QStringLiteral("000") : textoDevolucao(*s, "nficstcod");
             // The return CSTs of the sale's IPI and PIS/COFINS CSTs, the
             // latter under the company's tax regime.
-            const QString cstIpiVenda = texto(*s, "nficstipicod");
+            const QString cstIpiVenda = textoDevolucao(*s, "nficstipicod");
             const QVariant cstIpi =
                 cstIpiVenda.isEmpty()
                     ? QVariant()
@@ -201,7 +201,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                 RetornaValor(QStringLiteral("select cstpiscofins_cstdevol from cstpiscofins join regtrib on regtribcod = "
                                             "cstpiscofins_regtribcod join emp on empregtribcod = regtribcod and empparcod "
                                             "= :0 where cstpiscofins_cod = :1"),
-                             QVariantList{CodigoEmpresa, texto(*s, "nficstpiscofinscod")})
+                             QVariantList{CodigoEmpresa, textoDevolucao(*s, "nficstpiscofinscod")})
                     .toString();
             const QVariant cstPisCofins = cstPisCofinsDevol.isEmpty() ? QVariant() : QVariant(cstPisCofinsDevol);
             QStringList colunas{"nfinfcod", "nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie", "nfiprocod",
@@ -210,18 +210,18 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                                 "nficstcod", "nficbenef", "nficlasstribcod", "nfiqtdedevolpend",
                                 "nfiqtdedevolreprocesso", "nfiseq", "nficfopcod", "nficstipicod",
                                 "nficstpiscofinscod"};
-            QVariantList valores{r.nfcod, empresa, inteiroOuNulo(*s, "nfinfparcod"), r.nfnum,
-                                 r.nfserie, i.produto, i.embalagem, texto(*s, "nfiuvedes"), texto(*s, "nfiuveun"),
-                                 dec(le("nfiuvemult")), dec(i.qtde), dec(le("nfivltabunit")), dec(le("nfivlunit")),
-                                 dec(le("nfivlfrete")), dec(le("nfivldesc")), dec(le("nfivlvensug")),
-                                 dec(le("nfialiqicms")), dec(le("nfibasedebcred")), cst, texto(*s, "nficbenef"),
-                                 texto(*s, "nficlasstribcod"), dec(avaria), dec(i.reprocesso), seq++,
+            QVariantList valores{r.nfcod, empresa, inteiroOuNuloDevolucao(*s, "nfinfparcod"), r.nfnum,
+                                 r.nfserie, i.produto, i.embalagem, textoDevolucao(*s, "nfiuvedes"), textoDevolucao(*s, "nfiuveun"),
+                                 decimalDevolucao(le("nfiuvemult")), decimalDevolucao(i.qtde), decimalDevolucao(le("nfivltabunit")), decimalDevolucao(le("nfivlunit")),
+                                 decimalDevolucao(le("nfivlfrete")), decimalDevolucao(le("nfivldesc")), decimalDevolucao(le("nfivlvensug")),
+                                 decimalDevolucao(le("nfialiqicms")), decimalDevolucao(le("nfibasedebcred")), cst, textoDevolucao(*s, "nficbenef"),
+                                 textoDevolucao(*s, "nficlasstribcod"), decimalDevolucao(avaria), decimalDevolucao(i.reprocesso), seq++,
                                  i.cfop > 0 ? QVariant(i.cfop) : QVariant(), cstIpi, cstPisCofins};
             for (auto it = v.cbegin(); it != v.cend(); ++it) {
                 colunas << it.key();
-                valores << dec(it.value());
+                valores << decimalDevolucao(it.value());
             }
-            Insere("nfi", colunas, valores);
+            InsereDevolucao("nfi", colunas, valores);
 
             const Decimal ivl = v.value(QStringLiteral("nfivl"));
             vl += ivl + le("nfivlfrete") + v.value(QStringLiteral("nfivlseguro")) + v.value(QStringLiteral("nfivlicmsst"))
@@ -251,8 +251,8 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
 
             // The goods come back: normal stock, then the damaged and
             // reprocessing shares.
-            const QVariantList mov{empresa, i.produto, i.embalagem, texto(*s, "nfiuvedes"), texto(*s, "nfiuveun"),
-                                   dec(le("nfiuvemult")), QStringLiteral("E"), statusOperacao, dec(i.qtde),
+            const QVariantList mov{empresa, i.produto, i.embalagem, textoDevolucao(*s, "nfiuvedes"), textoDevolucao(*s, "nfiuveun"),
+                                   decimalDevolucao(le("nfiuvemult")), QStringLiteral("E"), statusOperacao, decimalDevolucao(i.qtde),
                                    OrigemDevolucaoCliente(), kHistoricoEntrada, r.nfnum, CodigoUsuario};
             ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
                        QVariantList(mov) << parceiro << d.operacao << QStringLiteral("DEVOLUCAO CLIENTE"));
@@ -260,7 +260,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                 if (q <= Decimal())
                     return;
                 QVariantList p = mov;
-                p[8] = dec(q);
+                p[8] = decimalDevolucao(q);
                 ExecutaSQL(QStringLiteral("select %1(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12)").arg(QLatin1String(funcao)),
                            p);
             };
@@ -280,14 +280,14 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                                "nfilotepuvemult, case when nfilotepuvemult <> nfiloteuvemult then 'V' else 'P' end, :7, "
                                ":8 from nfilote where nfilotenfcod = :9 and nfiloteprocod = :10 and nfiloteuvecod = :11 "
                                "and nfilotelotecod = :12 limit 1"),
-                           QVariantList{empresa, parceiro, r.nfnum, r.nfserie, r.nfcod, dec(l.qtde), dec(l.avaria),
+                           QVariantList{empresa, parceiro, r.nfnum, r.nfserie, r.nfcod, decimalDevolucao(l.qtde), decimalDevolucao(l.avaria),
                                         CodigoUsuario, agora, d.venda, i.produto, i.embalagem, l.lote});
-                QVariantList p{empresa, i.produto, i.embalagem, texto(*s, "nfiuvedes"), texto(*s, "nfiuveun"),
-                               dec(le("nfiuvemult")), l.lote, QStringLiteral("E"), statusOperacao, dec(l.qtde),
+                QVariantList p{empresa, i.produto, i.embalagem, textoDevolucao(*s, "nfiuvedes"), textoDevolucao(*s, "nfiuveun"),
+                               decimalDevolucao(le("nfiuvemult")), l.lote, QStringLiteral("E"), statusOperacao, decimalDevolucao(l.qtde),
                                OrigemDevolucaoCliente(), kHistoricoEntrada, r.nfnum, CodigoUsuario};
                 ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
                 if (l.avaria > Decimal()) {
-                    p[9] = dec(l.avaria);
+                    p[9] = decimalDevolucao(l.avaria);
                     ExecutaSQL(QStringLiteral("select f_insert_estlotependmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"),
                                p);
                 }
@@ -297,10 +297,10 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         ExecutaSQL(QStringLiteral("update nf set nfvl = :0, nfvlpro = :1, nfbcicms = :2, nfvlicms = :3, nfbcicmsst = :4, "
                                   "nfvlicmsst = :5, nfvlipi = :6, nfvlisento = :7, nfvloutros = :8, nfvloutrasdesp = "
                                   ":9, nfpesobruto = :10, nfpesoliq = :11, nfvol = :12 where nfcod = :13"),
-                   QVariantList{dec(vl), dec(vlpro), dec(bcicms), dec(vlicms), dec(bcicmsst), dec(vlicmsst), dec(vlipi),
-                                dec(vlisento), dec(vloutros), dec(vloutrasdesp), dec(pesob), dec(pesol), dec(vol),
+                   QVariantList{decimalDevolucao(vl), decimalDevolucao(vlpro), decimalDevolucao(bcicms), decimalDevolucao(vlicms), decimalDevolucao(bcicmsst), decimalDevolucao(vlicmsst), decimalDevolucao(vlipi),
+                                decimalDevolucao(vlisento), decimalDevolucao(vloutros), decimalDevolucao(vloutrasdesp), decimalDevolucao(pesob), decimalDevolucao(pesol), decimalDevolucao(vol),
                                 r.nfcod});
-        Insere("nfe",
+        InsereDevolucao("nfe",
                {"nfenfcod", "nfenfempparcod", "nfenfnum", "nfenfserie", "nfenfparcod", "nfecadhorario", "nfecadusuparcod",
                 "nfechave"},
                {r.nfcod, empresa, r.nfnum, r.nfserie, parceiro, agora, CodigoUsuario,
@@ -311,7 +311,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         // back the sale's other expenses too.
         const Decimal credito = total ? vl + campo(*venda, QStringLiteral("nfvloutrasdesp")) : vl;
         ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + :0 where nfcod = :1"),
-                   QVariantList{dec(credito), d.venda});
+                   QVariantList{decimalDevolucao(credito), d.venda});
         if (propria)
             db->Commit();
         r.nfvl = vl;
@@ -337,7 +337,7 @@ void CancelaDevolucao(int nfcod)
         const auto dev = AbreConsulta(QStringLiteral("select nf.*, opnfsta from nf join opnf on opnfcod = nfopnfcod "
                                                      "where nfcod = :0 for update of nf"),
                                       nfcod);
-        if (dev->IsEmpty() || texto(*dev, "nfsta") == QLatin1String("EX"))
+        if (dev->IsEmpty() || textoDevolucao(*dev, "nfsta") == QLatin1String("EX"))
             throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
         const Decimal vl = campo(*dev, QStringLiteral("nfvl"));
         if (!ValidaCreditoDevolucaoCancelamento(venda, vl))
@@ -348,17 +348,17 @@ void CancelaDevolucao(int nfcod)
         if (cancelada.isNull())
             throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
         ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) - :0 - :1 where nfcod = :2"),
-                   QVariantList{dec(vl), dec(campo(*dev, QStringLiteral("nfvloutrasdesp"))), venda});
+                   QVariantList{decimalDevolucao(vl), decimalDevolucao(campo(*dev, QStringLiteral("nfvloutrasdesp"))), venda});
 
         const int empresa = dev->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
         const int numero = dev->FieldByName(QStringLiteral("nfnum"))->AsInteger();
-        const QString status = texto(*dev, "opnfsta").left(2);
+        const QString status = textoDevolucao(*dev, "opnfsta").left(2);
         const auto itens = AbreConsulta(QStringLiteral("select * from nfi where nfinfcod = :0 order by nfiseq"), nfcod);
         for (; !itens->Eof(); itens->Next()) {
             const QVariantList mov{empresa, itens->FieldByName(QStringLiteral("nfiprocod"))->AsInteger(),
-                                   itens->FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), texto(*itens, "nfiuvedes"),
-                                   texto(*itens, "nfiuveun"), dec(campo(*itens, QStringLiteral("nfiuvemult"))),
-                                   QStringLiteral("S"), status, dec(campo(*itens, QStringLiteral("nfiqtde"))),
+                                   itens->FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), textoDevolucao(*itens, "nfiuvedes"),
+                                   textoDevolucao(*itens, "nfiuveun"), decimalDevolucao(campo(*itens, QStringLiteral("nfiuvemult"))),
+                                   QStringLiteral("S"), status, decimalDevolucao(campo(*itens, QStringLiteral("nfiqtde"))),
                                    OrigemDevolucaoCliente(), kHistoricoCancelamento, numero, CodigoUsuario};
             ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14,:15)"),
                        QVariantList(mov) << dev->FieldByName(QStringLiteral("nfparcod"))->AsInteger()
@@ -370,7 +370,7 @@ void CancelaDevolucao(int nfcod)
                 if (q <= Decimal())
                     continue;
                 QVariantList p = mov;
-                p[8] = dec(q);
+                p[8] = decimalDevolucao(q);
                 ExecutaSQL(QStringLiteral("select %1(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12)").arg(QLatin1String(funcao)),
                            p);
             }
@@ -380,15 +380,15 @@ void CancelaDevolucao(int nfcod)
                                         nfcod);
         for (; !lotes->Eof(); lotes->Next()) {
             QVariantList p{empresa, lotes->FieldByName(QStringLiteral("nfiloteprocod"))->AsInteger(),
-                           lotes->FieldByName(QStringLiteral("nfiloteuvecod"))->AsInteger(), texto(*lotes, "nfiloteuvedes"),
-                           texto(*lotes, "nfiloteuveun"), dec(campo(*lotes, QStringLiteral("nfiloteuvemult"))),
+                           lotes->FieldByName(QStringLiteral("nfiloteuvecod"))->AsInteger(), textoDevolucao(*lotes, "nfiloteuvedes"),
+                           textoDevolucao(*lotes, "nfiloteuveun"), decimalDevolucao(campo(*lotes, QStringLiteral("nfiloteuvemult"))),
                            lotes->FieldByName(QStringLiteral("nfilotelotecod"))->AsInteger(), QStringLiteral("S"), status,
-                           dec(campo(*lotes, QStringLiteral("nfiloteqtde"))), OrigemDevolucaoCliente(),
+                           decimalDevolucao(campo(*lotes, QStringLiteral("nfiloteqtde"))), OrigemDevolucaoCliente(),
                            kHistoricoCancelamento, numero, CodigoUsuario};
             ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
             const Decimal avaria = campo(*lotes, QStringLiteral("nfiloteqtdedevolpend"));
             if (avaria > Decimal()) {
-                p[9] = dec(avaria);
+                p[9] = decimalDevolucao(avaria);
                 ExecutaSQL(QStringLiteral("select f_insert_estlotependmv(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13)"), p);
             }
         }
