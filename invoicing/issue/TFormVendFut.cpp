@@ -2,6 +2,9 @@
 
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/Privilegios.h"
+#include "core/RotinasForm.h"
+#include "core/ValidarCampo.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -17,6 +20,16 @@
 TFormVendFut *FormVendFut = nullptr;
 
 namespace {
+
+// A refused quantity brings the user back to its cell.
+void focaQuantidade(TDBGrid *grade, const QString &campo)
+{
+    for (int c = 0; c < grade->ColumnCount(); ++c)
+        if (grade->Columns(c)->FieldName() == campo)
+            grade->SetSelectedIndex(c);
+    if (grade->isVisible())
+        grade->SetFocus();
+}
 
 const char *const kOperacaoPorCodigo =
     "select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as Descrição from opnf where "
@@ -66,8 +79,14 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
                                 {&tbSair, "tbSair"}},
                                80, 36);
 
-    auto *corpo = new QWidget(this);
-    corpo->setGeometry(0, 70, 900, 560);
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 70, 900, 548);
+    TabSheet1 = new TTabSheet(PageControl1, QStringLiteral("Nota Fiscal"));
+    TabSheet1->SetName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new TTabSheet(PageControl1, QStringLiteral("Itens"));
+    TabSheet2->SetName(QStringLiteral("TabSheet2"));
+    QWidget *corpo = TabSheet1;
     GBVenda = new TGroupBox(corpo, QStringLiteral("NF de Venda"));
     GBVenda->setGeometry(4, 0, 440, 56);
     EditVendaNum = edit(GBVenda, "EditVendaNum", 8, 24, 80);
@@ -93,25 +112,25 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     prepara(QueryNfiLoteDev, DsNfiLoteDev, "QueryNfiLoteDev",
             "select nfiloteprocod,nfiloteuvecod,nfilotelotecod,nfiloteqtde from nfilote where nfilotenfcod = :0 "
             "Order by nfilotelotecod");
-    DBGridNFIDev = new TDBGrid(corpo);
+    DBGridNFIDev = new TDBGrid(TabSheet2);
     DBGridNFIDev->SetName(QStringLiteral("DBGridNFIDev"));
     DBGridNFIDev->SetDataSource(&DsNFIDev);
-    DBGridNFIDev->setGeometry(4, 114, 892, 230);
+    DBGridNFIDev->setGeometry(4, 4, 884, 330);
     const char *const colunas[][2] = {
         {"nfiprocod", "Código"}, {"nfiuvedes", "Embalagem"}, {"nfiqtde", "Qt.Entrega"}, {"nficfopcod", "CFOP"}};
     for (const auto &c : colunas)
         DBGridNFIDev->AddColumn(QLatin1String(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
-    GBLotes = new TGroupBox(corpo, QStringLiteral("Lotes usados"));
-    GBLotes->setGeometry(4, 348, 892, 120);
+    GBLotes = new TGroupBox(TabSheet2, QStringLiteral("Lotes usados"));
+    GBLotes->setGeometry(4, 338, 884, 176);
     DBGridNfiLotes = new TDBGrid(GBLotes);
     DBGridNfiLotes->SetName(QStringLiteral("DBGridNfiLotes"));
     DBGridNfiLotes->SetDataSource(&DsNfiLoteDev);
-    DBGridNfiLotes->setGeometry(4, 18, 884, 98);
+    DBGridNfiLotes->setGeometry(4, 18, 876, 154);
     DBGridNfiLotes->AddColumn(QStringLiteral("nfilotelotecod"))->Title()->SetCaption(QStringLiteral("Cód.Lote"));
     DBGridNfiLotes->AddColumn(QStringLiteral("nfiloteqtde"))->Title()->SetCaption(QStringLiteral("Qt.Entrega"));
     Mobs = new TMemo(corpo);
     Mobs->SetName(QStringLiteral("Mobs"));
-    Mobs->setGeometry(4, 472, 892, 80);
+    Mobs->setGeometry(4, 114, 884, 400);
 
     // A typed quantity passes the row checks before it stays. Rows are
     // matched by their keys: a refused save leaves out the empty ones.
@@ -122,7 +141,15 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
         for (std::size_t i = 0; i < Entrega.itens.size(); ++i)
             if (Entrega.itens[i].value(QStringLiteral("nfiprocod")).toInt() == chave("nfiprocod")
                 && Entrega.itens[i].value(QStringLiteral("nfiuvecod")).toInt() == chave("nfiuvecod")) {
-                kv::DefineQuantidadeItem(Entrega, i, d->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal());
+                try {
+                    kv::DefineQuantidadeItem(Entrega, i, d->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal());
+                } catch (const EAbort &) {
+                    throw;
+                } catch (const Exception &) {
+                    PageControl1->SetActivePageIndex(1);
+                    focaQuantidade(DBGridNFIDev, QStringLiteral("nfiqtde"));
+                    throw;
+                }
                 d->FieldByName(QStringLiteral("nficfopcod"))
                     ->SetValue(Entrega.itens[i].value(QStringLiteral("nficfopcod")));
             }
@@ -136,7 +163,12 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
             if (l.value(QStringLiteral("nfiloteprocod")).toInt() == chave("nfiloteprocod")
                 && l.value(QStringLiteral("nfiloteuvecod")).toInt() == chave("nfiloteuvecod")
                 && l.value(QStringLiteral("nfilotelotecod")).toInt() == chave("nfilotelotecod"))
-                kv::DefineQuantidadeLote(Entrega, i, d->FieldByName(QStringLiteral("nfiloteqtde"))->AsDecimal());
+                try {
+                    kv::DefineQuantidadeLote(Entrega, i, d->FieldByName(QStringLiteral("nfiloteqtde"))->AsDecimal());
+                } catch (const Exception &) {
+                    focaQuantidade(DBGridNfiLotes, QStringLiteral("nfiloteqtde"));
+                    throw;
+                }
         }
     };
 
@@ -157,6 +189,37 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
+    PageControl1->OnChange = [this](TObject *) { PageControl1Change(); };
+    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_ESCAPE && Inserindo()) {
+            // Esc drops the delivery being typed, never the screen.
+            if (kv::confirmaDesistencia())
+                desiste();
+            return;
+        }
+        TeclaForm(nullptr, k, PageControl1, this);
+    };
+    OnClose = [this](TObject *s, TCloseAction &a) {
+        if (Inserindo()) {
+            switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+            case mrYes:
+                tbGravarClick(tbGravar);
+                // A refused save keeps the screen open with what was typed.
+                if (Inserindo())
+                    Abort();
+                break;
+            case mrNo:
+                desiste();
+                break;
+            default:
+                Abort();
+            }
+        }
+        FechaForm(this, nullptr);
+        TFormBase::FormClose(s, a);
+    };
+    VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
+    PageControl1->SetActivePageIndex(0);
     botoes();
 }
 
@@ -166,16 +229,45 @@ TFormVendFut::~TFormVendFut()
         FormVendFut = nullptr;
 }
 
+bool TFormVendFut::Inserindo() const
+{
+    return Entrega.venda > 0 && Nota == 0 && !Entrega.gravada;
+}
+
 void TFormVendFut::botoes()
 {
-    const bool novo = Entrega.venda > 0 && Nota == 0;
-    tbGravar->SetEnabled(novo);
-    tbImprimir->SetEnabled(Nota > 0);
-    tbExcluir->SetEnabled(Nota > 0);
+    const bool novo = Inserindo();
+    kv::HabilitaBarraPadrao(this, novo, Nota > 0, PodeIncluir, PodeAlterar, PodeExcluir);
+    bbOpnf->SetEnabled(novo);
     DBEditOPNFCod->SetReadOnly(!novo);
     DBGridNFIDev->SetReadOnly(!novo);
     DBGridNfiLotes->SetReadOnly(!novo);
     Mobs->SetReadOnly(!novo);
+}
+
+void TFormVendFut::PageControl1Change()
+{
+    if (!DBEditOPNFCod->Text().trimmed().isEmpty())
+        return;
+    PageControl1->SetActivePageIndex(0);
+    Mensagem(QStringLiteral("Informe a Operação para prosseguir."), 8);
+}
+
+// The new delivery is dropped: nothing of the sale stays on the screen.
+void TFormVendFut::desiste()
+{
+    Entrega = kv::EntregaVendaFutura{};
+    Nota = 0;
+    for (TEdit *e : {EditVendaNum, EditVendaSerie, EditVendaCliente, EditNum, EditSerie, EditPardes, EditSta,
+                     DBEditOPNFCod, EditOPNFDes})
+        e->SetText(QString());
+    Mobs->SetText(QString());
+    QueryNFIDev.Close();
+    QueryNfiLoteDev.Close();
+    GBLotes->setVisible(false);
+    StatusBar1->Panels(2)->SetText(QString());
+    PageControl1->SetActivePageIndex(0);
+    botoes();
 }
 
 void TFormVendFut::filtraLotes()
@@ -325,6 +417,15 @@ void TFormVendFut::tbGravarClick(TObject *)
 {
     if (Entrega.venda <= 0 || Nota > 0)
         return;
+    try {
+        ValidarEdit::EditNaoVazioMaiorQueZero(DBEditOPNFCod, QString(), false);
+    } catch (const TExcecaoEdit &) {
+        // Checked on the screen first so that the refusal brings the user to the field.
+        PageControl1->SetActivePageIndex(0);
+        TratarExcecaoEdit(TExcecaoEdit(QStringLiteral("Informe a operação da nota fiscal de venda futura."),
+                                       DBEditOPNFCod, true));
+        return;
+    }
     kv::ComAviso([this] {
         for (TQuery *q : {&QueryNFIDev, &QueryNfiLoteDev})
             if (q->State() == dsInsert || q->State() == dsEdit)

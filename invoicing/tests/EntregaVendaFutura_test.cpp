@@ -25,6 +25,7 @@
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
 #include <QInputDialog>
 
 #include <gtest/gtest.h>
@@ -325,6 +326,111 @@ TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancel
         EXPECT_EQ(corpo(script.last()), "Deseja realmente cancelar esta nota fiscal?");
     }
     EXPECT_EQ(aberturas, 1);
+    delete f;
+}
+
+// The screen's guards around a delivery being typed: the toolbar follows the
+// rights and the state, the items tab needs an operation, refused input
+// brings the user to its field, Esc drops the delivery, and closing asks to
+// save (a refused save keeps the screen open).
+TEST_F(VendaFutura, TheScreenGuardsTheTypedDeliveryItsTabsAndItsExits)
+{
+    venda(9001);
+    kv::DireitosRotinaAtual = [] { return kv::DireitosRotina{"S", "S", "N"}; };
+    auto *f = new TFormVendFut;
+    kv::DireitosRotinaAtual = {};
+    kv::test::showActive(f);
+    EXPECT_TRUE(f->tbNovo->Enabled());
+    EXPECT_FALSE(f->tbGravar->Enabled());
+    const auto nova = [f] {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            c.RGDev->SetItemIndex(1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbNovo->Click();
+    };
+    nova();
+    ASSERT_TRUE(f->Inserindo());
+    EXPECT_TRUE(f->tbGravar->Enabled());
+    EXPECT_TRUE(f->bbOpnf->Enabled());
+    for (TToolButton *b : {f->tbNovo, f->tbBuscar, f->tbExcluir, f->tbImprimir, f->tbSair})
+        EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
+
+    // Without an operation the items tab sends the user back.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->PageControl1->setCurrentIndex(1);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), "Informe a Operação para prosseguir.");
+    }
+    EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0);
+    // Saving without it focuses the operation field.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->tbGravar->Click();
+        EXPECT_EQ(corpo(script.last()), "Informe a operação da nota fiscal de venda futura.");
+    }
+    EXPECT_EQ(QApplication::focusWidget(), f->DBEditOPNFCod);
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    f->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(f->PageControl1->ActivePageIndex(), 1);
+    // A refused quantity leaves the cursor in its column.
+    f->PageControl1->SetActivePageIndex(0);
+    f->DBGridNFIDev->SetSelectedIndex(0);
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(8));
+    EXPECT_THROW(f->QueryNFIDev.Post(), Exception);
+    EXPECT_EQ(f->PageControl1->ActivePageIndex(), 1);
+    EXPECT_EQ(f->DBGridNFIDev->SelectedField()->FieldName(), "nfiqtde");
+    f->QueryNFIDev.Cancel();
+
+    // Esc asks; "Não" keeps the delivery, "Sim" drops it and leaves the screen open.
+    for (const char *resposta : {"&Não", "&Sim"}) {
+        kv::ModalScript script;
+        script.press(QString::fromUtf8(resposta));
+        quint16 tecla = VK_ESCAPE;
+        f->OnKeyDown(f, tecla, {});
+        EXPECT_EQ(corpo(script.last()), "Deseja realmente desistir da operação?");
+    }
+    EXPECT_FALSE(f->Inserindo());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->QueryNFIDev.Active());
+    EXPECT_EQ(f->EditVendaNum->Text(), "");
+    EXPECT_FALSE(f->tbGravar->Enabled());
+
+    // Closing while typing: Cancel stays; Yes with a refused save stays with
+    // what was typed; Yes with a good one saves and closes.
+    nova();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Cancelar"));
+        EXPECT_THROW(f->Close(), EAbort);
+        EXPECT_EQ(corpo(script.last()), "Deseja salvar alterações antes de sair?");
+    }
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim")).press(QStringLiteral("OK"));
+        EXPECT_THROW(f->Close(), EAbort);
+        EXPECT_EQ(corpo(script.last()), "Informe a operação da nota fiscal de venda futura.");
+    }
+    EXPECT_TRUE(f->Inserindo());
+    EXPECT_EQ(noBanco("select count(*) from nf where nfvendfutnfcod = 9001"), "0");
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    f->QueryNFIDev.Post();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        f->Close();
+    }
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(noBanco("select nfnum from nf where nfvendfutnfcod = 9001"), "101");
     delete f;
 }
 
