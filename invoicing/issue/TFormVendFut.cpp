@@ -39,6 +39,34 @@ const char *const kOperacaoBusca =
     "where (opnfnat = 'S') and opnfsit <> 'I' and  (opnftopnfcod in  ('SR')  ) and (Cast(opnfdes||' '||'-'||' '||"
     "Cast(opnfsta as varchar(2)) as varchar(254)) like :0) order by Descrição";
 
+// The sale item's description, quantity, what remains of it, reference and
+// unit price: :0 the sale, :1 its company, :2 product, :3 packaging.
+const char *const kItemVenda =
+    "select prodes as \"Descrição\", i.nfiqtde, i.nfiqtde - coalesce(ent.qtde, 0), proref, i.nfivlunit "
+    "from nfi i join pro on procod = i.nfiprocod join marcas on marcascod = promarcascod "
+    "left join (select nfvendfutnfcod, nfiprocod, nfiuvecod, sum(nfiqtde) as qtde from nf join nfi on nfinfcod = nfcod "
+    "where nfsta <> 'EX' group by nfvendfutnfcod, nfiprocod, nfiuvecod) ent on ent.nfvendfutnfcod = i.nfinfcod "
+    "and ent.nfiprocod = i.nfiprocod and ent.nfiuvecod = i.nfiuvecod "
+    "where i.nfinfcod = :0 and i.nfinfempparcod = :1 and i.nfiprocod = :2 and i.nfiuvecod = :3";
+// The sale batch row's description, quantity and what remains of it: :0 the
+// sale, :1 product, :2 packaging, :3 batch.
+const char *const kLoteVenda =
+    "select lotedes, l.nfiloteqtde, l.nfiloteqtde - coalesce(ent.qtde, 0) "
+    "from nfilote l join lote on lotecod = l.nfilotelotecod "
+    "left join (select nfvendfutnfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod, sum(nfiloteqtde) as qtde "
+    "from nf join nfilote on nfilotenfcod = nfcod where nfsta <> 'EX' "
+    "group by nfvendfutnfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod) ent on ent.nfvendfutnfcod = "
+    "l.nfilotenfcod and ent.nfiloteprocod = l.nfiloteprocod and ent.nfiloteuvecod = l.nfiloteuvecod "
+    "and ent.nfilotelotecod = l.nfilotelotecod "
+    "where l.nfilotenfcod = :0 and l.nfiloteprocod = :1 and l.nfiloteuvecod = :2 and l.nfilotelotecod = :3";
+
+void calculado(TQuery &q, const char *nome, TFieldType tipo, const char *formato = nullptr)
+{
+    TField *f = q.AddField(QLatin1String(nome), tipo, fkCalculated, tipo == ftString ? 254 : 0);
+    if (formato)
+        f->SetDisplayFormat(QLatin1String(formato));
+}
+
 TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = true)
 {
     auto *e = new TEdit(pai);
@@ -116,18 +144,56 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     DBGridNFIDev->SetName(QStringLiteral("DBGridNFIDev"));
     DBGridNFIDev->SetDataSource(&DsNFIDev);
     DBGridNFIDev->setGeometry(4, 4, 884, 330);
-    const char *const colunas[][2] = {
-        {"nfiprocod", "Código"}, {"nfiuvedes", "Embalagem"}, {"nfiqtde", "Qt.Entrega"}, {"nficfopcod", "CFOP"}};
+    calculado(QueryNFIDev, "Des", ftString);
+    calculado(QueryNFIDev, "proref", ftString);
+    calculado(QueryNFIDev, "qtde", ftFloat, "#,##0");
+    calculado(QueryNFIDev, "qtde_restante", ftFloat);
+    calculado(QueryNFIDev, "preco", ftFloat, "#,##0.00");
+    calculado(QueryNfiLoteDev, "lotedes", ftString);
+    calculado(QueryNfiLoteDev, "qtde", ftFloat);
+    calculado(QueryNfiLoteDev, "qtde_restante", ftFloat);
+    // The typed quantity is the sixth column: Enter there posts the row.
+    const char *const colunas[][2] = {{"nfiprocod", "Código"},   {"Des", "Produto"},
+                                      {"proref", "Ref"},         {"nfiuvedes", "Embalagem"},
+                                      {"qtde", "Qt.Total"},      {"nfiqtde", "Qt.Entrega"},
+                                      {"qtde_restante", "Qt.Disp.p/Entrega"}, {"preco", "Vl.Entrega"},
+                                      {"nficfopcod", "CFOP"}};
     for (const auto &c : colunas)
         DBGridNFIDev->AddColumn(QLatin1String(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
+    QueryNFIDev.OnCalcFields = [this](TDataSet *d) {
+        const auto campo = [d](const char *c) { return d->FieldByName(QLatin1String(c)); };
+        const QVariantList v = RetornaValor(QString::fromUtf8(kItemVenda),
+                                            QVariantList{m_venda, m_empresaVenda, campo("nfiprocod")->AsInteger(),
+                                             campo("nfiuvecod")->AsInteger()})
+                                   .toList();
+        campo("Des")->SetValue(v.value(0));
+        campo("qtde")->SetValue(v.value(1));
+        campo("qtde_restante")->SetValue(v.value(2));
+        campo("proref")->SetValue(v.value(3));
+        kv::Decimal preco;
+        kv::Decimal::fromVariant(v.value(4), &preco);
+        campo("preco")->SetAsDecimal(preco.multiply(campo("nfiqtde")->AsDecimal()));
+    };
+    QueryNfiLoteDev.OnCalcFields = [this](TDataSet *d) {
+        const auto campo = [d](const char *c) { return d->FieldByName(QLatin1String(c)); };
+        const QVariantList v = RetornaValor(QString::fromUtf8(kLoteVenda),
+                                            QVariantList{m_venda, campo("nfiloteprocod")->AsInteger(),
+                                             campo("nfiloteuvecod")->AsInteger(), campo("nfilotelotecod")->AsInteger()})
+                                   .toList();
+        campo("lotedes")->SetValue(v.value(0));
+        campo("qtde")->SetValue(v.value(1));
+        campo("qtde_restante")->SetValue(v.value(2));
+    };
     GBLotes = new TGroupBox(TabSheet2, QStringLiteral("Lotes usados"));
     GBLotes->setGeometry(4, 338, 884, 176);
     DBGridNfiLotes = new TDBGrid(GBLotes);
     DBGridNfiLotes->SetName(QStringLiteral("DBGridNfiLotes"));
     DBGridNfiLotes->SetDataSource(&DsNfiLoteDev);
     DBGridNfiLotes->setGeometry(4, 18, 876, 154);
-    DBGridNfiLotes->AddColumn(QStringLiteral("nfilotelotecod"))->Title()->SetCaption(QStringLiteral("Cód.Lote"));
-    DBGridNfiLotes->AddColumn(QStringLiteral("nfiloteqtde"))->Title()->SetCaption(QStringLiteral("Qt.Entrega"));
+    const char *const colunasLote[][2] = {{"nfilotelotecod", "Cód.Lote"}, {"lotedes", "Lote"}, {"qtde", "Qtde"},
+                                          {"qtde_restante", "Qt.Disp.p/Entrega"}, {"nfiloteqtde", "Qt.Entrega"}};
+    for (const auto &c : colunasLote)
+        DBGridNfiLotes->AddColumn(QLatin1String(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
     Mobs = new TMemo(corpo);
     Mobs->SetName(QStringLiteral("Mobs"));
     Mobs->setGeometry(4, 114, 884, 400);
@@ -258,6 +324,7 @@ void TFormVendFut::desiste()
 {
     Entrega = kv::EntregaVendaFutura{};
     Nota = 0;
+    m_venda = m_empresaVenda = 0;
     for (TEdit *e : {EditVendaNum, EditVendaSerie, EditVendaCliente, EditNum, EditSerie, EditPardes, EditSta,
                      DBEditOPNFCod, EditOPNFDes})
         e->SetText(QString());
@@ -343,6 +410,8 @@ void TFormVendFut::mostraNova()
                                      Entrega.cabecalho.value(QStringLiteral("nfparcod")))
                             .toString());
     Mobs->SetText(Entrega.observacao);
+    m_venda = Entrega.venda;
+    m_empresaVenda = v.value(QStringLiteral("nfempparcod")).toInt();
     m_montando = true;
     QueryNfiLoteDev.SetFiltered(false);
     kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {0});
@@ -387,12 +456,14 @@ void TFormVendFut::MostraEntrega(int nota)
     Mobs->SetText(d.value(6).toString());
     // The sale box shows the delivery's sale, not the delivery again.
     const QVariantList v = RetornaValor(QStringLiteral("select nfnum, nfserie, (select pardes from par where parcod = "
-                                                       "nfparcod) from nf where nfcod = :0"),
+                                                       "nfparcod), nfempparcod from nf where nfcod = :0"),
                                         d.value(4).toInt())
                                .toList();
     EditVendaNum->SetText(v.value(0).toString());
     EditVendaSerie->SetText(v.value(1).toString());
     EditVendaCliente->SetText(v.value(2).toString());
+    m_venda = d.value(4).toInt();
+    m_empresaVenda = v.value(3).toInt();
     m_montando = true;
     QueryNfiLoteDev.SetFiltered(false);
     kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {nota});

@@ -75,6 +75,9 @@ private:
     void filtraLotes();
     void mostraTotal();
     bool m_montando = false;
+    // The sale of the delivery shown, and its company, for the calculated columns.
+    int m_venda = 0;
+    int m_empresaVenda = 0;
 };
 
 extern TFormVendFut *FormVendFut;

@@ -434,6 +434,62 @@ TEST_F(VendaFutura, TheScreenGuardsTheTypedDeliveryItsTabsAndItsExits)
     delete f;
 }
 
+// The grids' calculated columns read the sale and what its other deliveries
+// already took: after a delivery of 3 ARROZ and 1 SAL (batch 31), a new one
+// shows what remains, row by row, and the value follows the typed quantity.
+TEST_F(VendaFutura, TheGridsShowTheSaleRowsWhatRemainsAndTheDeliveredValue)
+{
+    venda(9001);
+    tdb.exec(QStringLiteral("update pro set proref = 'R' || procod"));
+    kv::EntregaVendaFutura primeira = entrega(9001, 265, 3, 1);
+    kv::PostaEntrega(primeira, QStringLiteral("ENTREGA FUTURA"));
+    kv::GravaEntrega(primeira);
+
+    auto *f = new TFormVendFut;
+    kv::test::showActive(f);
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            c.RGDev->SetItemIndex(1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbNovo->Click();
+    }
+    const auto linha = [](TQuery &q, std::initializer_list<const char *> campos) {
+        QStringList l;
+        for (const char *c : campos)
+            l << q.FieldByName(QLatin1String(c))->DisplayText();
+        return l.join(QLatin1Char('|'));
+    };
+    TQuery &itens = f->QueryNFIDev;
+    const std::initializer_list<const char *> colunas = {"Des", "proref", "qtde", "qtde_restante", "nfiqtde", "preco"};
+    itens.First();
+    EXPECT_EQ(linha(itens, colunas), "ARROZ|R1|7|4||0,00");
+    itens.Edit();
+    itens.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    itens.Post();
+    EXPECT_EQ(linha(itens, colunas), "ARROZ|R1|7|4|3|42,86");
+    itens.Next();
+    EXPECT_EQ(linha(itens, colunas), "SAL|R3|4|3||0,00");
+    TQuery &lotes = f->QueryNfiLoteDev;
+    QStringList vistos;
+    for (lotes.First(); !lotes.Eof(); lotes.Next())
+        vistos << linha(lotes, {"nfilotelotecod", "lotedes", "qtde", "qtde_restante"});
+    EXPECT_EQ(vistos.join(QLatin1Char(' ')), "31|L31|3|2 32|L32|1|1");
+
+    // A found delivery reads its own sale, not itself.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        quint16 tecla = VK_ESCAPE;
+        f->OnKeyDown(f, tecla, {});
+    }
+    f->MostraEntrega(primeira.cabecalho.value(QStringLiteral("nfcod")).toInt());
+    itens.First();
+    EXPECT_EQ(linha(itens, colunas), "ARROZ|R1|7|4|3|42,86");
+    delete f;
+}
+
 TEST(ProporcionalEntrega, SharesRoundHalvesToTheEvenCent)
 {
     struct Caso {
