@@ -412,6 +412,12 @@ void TFormVendFut::mostraNova()
     Mobs->SetText(Entrega.observacao);
     m_venda = Entrega.venda;
     m_empresaVenda = v.value(QStringLiteral("nfempparcod")).toInt();
+    mostraItens();
+}
+
+// The grids show the delivery's rows as they stand in memory.
+void TFormVendFut::mostraItens()
+{
     m_montando = true;
     QueryNfiLoteDev.SetFiltered(false);
     kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {0});
@@ -507,8 +513,15 @@ void TFormVendFut::tbGravarClick(TObject *)
         kv::GravaEntrega(Entrega);
     });
     // Shown as stored even when what follows the commit failed.
-    if (Entrega.gravada)
+    if (Entrega.gravada) {
         MostraEntrega(Entrega.cabecalho.value(QStringLiteral("nfcod")).toInt());
+    } else if (Entrega.postada) {
+        // The refused save dropped the empty rows and drew the number: the
+        // screen shows the delivery the next attempt will save.
+        EditNum->SetText(Entrega.cabecalho.value(QStringLiteral("nfnum")).toString());
+        EditSerie->SetText(Entrega.cabecalho.value(QStringLiteral("nfserie")).toString());
+        mostraItens();
+    }
 }
 
 void TFormVendFut::tbExcluirClick(TObject *)

@@ -71,6 +71,7 @@ private:
     void desiste();
     void PageControl1Change();
     void mostraNova();
+    void mostraItens();
     void botoes();
     void filtraLotes();
     void mostraTotal();

@@ -490,6 +490,54 @@ TEST_F(VendaFutura, TheGridsShowTheSaleRowsWhatRemainsAndTheDeliveredValue)
     delete f;
 }
 
+// A save refused inside its transaction has already dropped the rows left
+// empty and drawn the number: the screen shows that delivery, and the next
+// save stores it with the same number.
+TEST_F(VendaFutura, AfterARefusedSaveTheGridShowsTheDeliveryTheNextSaveStores)
+{
+    venda(9001);
+    tdb.exec(R"(create function tst_falha() returns trigger language plpgsql as $$
+begin raise exception 'estoque bloqueado para teste'; end $$;
+create trigger tst_falha before insert on estmv for each row execute function tst_falha();)");
+    auto *f = new TFormVendFut;
+    kv::test::showActive(f);
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            c.RGDev->SetItemIndex(1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbNovo->Click();
+    }
+    ASSERT_EQ(f->QueryNFIDev.RecordCount(), 2);
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    f->QueryNFIDev.Post();
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->tbGravar->Click();
+        EXPECT_TRUE(corpo(script.last()).contains("estoque bloqueado para teste"));
+    }
+    EXPECT_TRUE(f->Inserindo());
+    EXPECT_EQ(f->EditNum->Text(), "101");
+    ASSERT_EQ(f->QueryNFIDev.RecordCount(), 1);
+    EXPECT_EQ(f->QueryNFIDev.FieldByName(QStringLiteral("nfiprocod"))->AsInteger(), 1);
+    EXPECT_EQ(f->StatusBar1->Panels(2)->Text(), "Total: 42,86");
+    EXPECT_EQ(noBanco("select count(*) from nf where nfvendfutnfcod = 9001"), "0");
+
+    tdb.exec("drop trigger tst_falha on estmv");
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select nfnum || ' ' || (select count(*) from nfi where nfinfcod = nfcod) from nf where "
+                      "nfvendfutnfcod = 9001"),
+              "101 1");
+    EXPECT_EQ(sequencia(), "101");
+    EXPECT_FALSE(f->Inserindo());
+    delete f;
+}
+
 TEST(ProporcionalEntrega, SharesRoundHalvesToTheEvenCent)
 {
     struct Caso {
