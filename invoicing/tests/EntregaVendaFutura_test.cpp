@@ -268,6 +268,73 @@ TEST_F(VendaFutura, TheChooserAsksTotalOrPartialAndChoosesOnlyARow)
     EXPECT_EQ(l.ModalResult(), mrCancel);
 }
 
+// The loading code of the chooser: digits only, Space for the search, a
+// known code on exit fills the loading's date and driver and narrows the
+// list, an unknown one opens the search; each row names its customer.
+TEST_F(VendaFutura, TheChooserTakesALoadingCodeAndNamesEachCustomer)
+{
+    venda(9001);
+    venda(9002);
+    tdb.exec("insert into car (carcod, carempparcod, carsta, carcadhorario, carmotparcod) values "
+             "(5, 10, 'FT', '2024-05-02 08:00', 54); update nf set nfcarcod = 5 where nfcod = 9001");
+    TFormLNFVF f;
+    f.Modo = QLatin1Char('N');
+    kv::test::showActive(&f);
+    ASSERT_EQ(f.QueryNF.RecordCount(), 2);
+    EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("ParDes"))->AsString(),
+              noBanco("select pardes from par where parcod = 50"));
+    EXPECT_EQ(f.DBGridNF->Columns(3)->Title()->Caption(), "Descrição");
+
+    ASSERT_EQ(QApplication::focusWidget(), f.EditCarCod);
+    QString busca;
+    {
+        kv::ModalScript script;
+        script.call([&busca](QDialog &d) {
+            busca = QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+        });
+        kv::test::type(QStringLiteral("x5 "));
+    }
+    EXPECT_FALSE(busca.isEmpty());
+    EXPECT_EQ(f.EditCarCod->Text(), "5");
+    f.DBGridNF->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.EditMotorista->Text(), "LOJA BRASILIA");
+    EXPECT_FALSE(f.EditCarData->Text().isEmpty());
+    ASSERT_EQ(f.QueryNF.RecordCount(), 1);
+    EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), 9001);
+
+    // An unknown code is not taken: the search opens and, left without a
+    // choice, the list stays closed.
+    kv::test::showActive(&f);
+    f.EditCarCod->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f.EditCarCod);
+    f.EditCarCod->SetText(QStringLiteral("77"));
+    EXPECT_TRUE(f.EditMotorista->Text().isEmpty());
+    EXPECT_FALSE(f.QueryNF.Active());
+    busca.clear();
+    {
+        kv::ModalScript script;
+        script.call([&busca](QDialog &d) {
+            busca = QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+        });
+        f.DBGridNF->setFocus();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(busca.isEmpty());
+    EXPECT_TRUE(f.EditMotorista->Text().isEmpty());
+    EXPECT_FALSE(f.QueryNF.Active());
+    // Cleared, the code lists every sale again.
+    kv::test::showActive(&f);
+    f.EditCarCod->setFocus();
+    f.EditCarCod->SetText(QString());
+    f.DBGridNF->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.QueryNF.Active() ? f.QueryNF.RecordCount() : -1, 2);
+}
+
 TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancellation)
 {
     int aberturas = 0;
