@@ -246,6 +246,18 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
                  && d->FieldByName(QStringLiteral("nfiloteuvecod"))->AsInteger()
                         == QueryNFIDev.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger();
     };
+    // The rows are the sale's: the user never adds or removes one.
+    for (TQuery *q : {&QueryNFIDev, &QueryNfiLoteDev})
+        q->BeforeInsert = q->BeforeDelete = [this](TDataSet *) {
+            if (!m_montando)
+                Abort();
+        };
+    // Enter in the typed quantity posts the row.
+    DBGridNFIDev->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QChar(13) && DBGridNFIDev->SelectedIndex() == 5
+            && (QueryNFIDev.State() == dsEdit || QueryNFIDev.State() == dsInsert))
+            QueryNFIDev.Post();
+    };
     QueryNFIDev.AfterScroll = [this](TDataSet *) { filtraLotes(); };
     QueryNFIDev.AfterPost = [this](TDataSet *) { mostraTotal(); };
 

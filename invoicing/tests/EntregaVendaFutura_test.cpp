@@ -135,6 +135,16 @@ struct VendaFutura : ::testing::Test, kv::test::BancoDeTela {
         kv::DefineQuantidadeLote(e, 1, std::max(sal - 3, 0));
         return e;
     }
+    // A new partial delivery on the screen, from the chooser's first sale.
+    static void novaParcial(TFormVendFut *f)
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            c.RGDev->SetItemIndex(1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbNovo->Click();
+    }
     static QString falha(const std::function<void()> &acao)
     {
         try {
@@ -343,14 +353,7 @@ TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancel
     venda(9001);
     auto *f = new TFormVendFut;
     kv::test::showActive(f);
-    {
-        kv::ModalScript script;
-        script.with<TFormLNFVF>([](TFormLNFVF &c) {
-            c.RGDev->SetItemIndex(1);
-            c.SetModalResult(mrOk);
-        });
-        f->tbNovo->Click();
-    }
+    novaParcial(f);
     EXPECT_EQ(f->EditVendaNum->Text(), "9001");
     EXPECT_EQ(f->Mobs->Text(), " Nota de venda futura referente à nota: 9001 Serie:1 De:02/05/2024");
     ASSERT_EQ(f->QueryNFIDev.RecordCount(), 2);
@@ -409,20 +412,20 @@ TEST_F(VendaFutura, TheScreenGuardsTheTypedDeliveryItsTabsAndItsExits)
     kv::test::showActive(f);
     EXPECT_TRUE(f->tbNovo->Enabled());
     EXPECT_FALSE(f->tbGravar->Enabled());
-    const auto nova = [f] {
-        kv::ModalScript script;
-        script.with<TFormLNFVF>([](TFormLNFVF &c) {
-            c.RGDev->SetItemIndex(1);
-            c.SetModalResult(mrOk);
-        });
-        f->tbNovo->Click();
-    };
-    nova();
+    novaParcial(f);
     ASSERT_TRUE(f->Inserindo());
     EXPECT_TRUE(f->tbGravar->Enabled());
     EXPECT_TRUE(f->bbOpnf->Enabled());
     for (TToolButton *b : {f->tbNovo, f->tbBuscar, f->tbExcluir, f->tbImprimir, f->tbSair})
         EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
+
+    // Rows are neither added nor removed by hand.
+    EXPECT_THROW(f->QueryNFIDev.Append(), EAbort);
+    EXPECT_THROW(f->QueryNFIDev.Delete(), EAbort);
+    f->QueryNfiLoteDev.SetFiltered(false);
+    EXPECT_THROW(f->QueryNfiLoteDev.Delete(), EAbort);
+    f->QueryNfiLoteDev.SetFiltered(true);
+    EXPECT_EQ(f->QueryNFIDev.RecordCount(), 2);
 
     // Without an operation the items tab sends the user back.
     {
@@ -471,7 +474,7 @@ TEST_F(VendaFutura, TheScreenGuardsTheTypedDeliveryItsTabsAndItsExits)
 
     // Closing while typing: Cancel stays; Yes with a refused save stays with
     // what was typed; Yes with a good one saves and closes.
-    nova();
+    novaParcial(f);
     {
         kv::ModalScript script;
         script.press(QStringLiteral("&Cancelar"));
@@ -514,14 +517,7 @@ TEST_F(VendaFutura, TheGridsShowTheSaleRowsWhatRemainsAndTheDeliveredValue)
 
     auto *f = new TFormVendFut;
     kv::test::showActive(f);
-    {
-        kv::ModalScript script;
-        script.with<TFormLNFVF>([](TFormLNFVF &c) {
-            c.RGDev->SetItemIndex(1);
-            c.SetModalResult(mrOk);
-        });
-        f->tbNovo->Click();
-    }
+    novaParcial(f);
     const auto linha = [](TQuery &q, std::initializer_list<const char *> campos) {
         QStringList l;
         for (const char *c : campos)
@@ -534,7 +530,11 @@ TEST_F(VendaFutura, TheGridsShowTheSaleRowsWhatRemainsAndTheDeliveredValue)
     EXPECT_EQ(linha(itens, colunas), "ARROZ|R1|7|4||0,00");
     itens.Edit();
     itens.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
-    itens.Post();
+    // Enter in the quantity column posts the row.
+    f->PageControl1->SetActivePageIndex(1);
+    f->DBGridNFIDev->SetSelectedIndex(5);
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->DBGridNFIDev);
+    EXPECT_EQ(itens.State(), dsBrowse);
     EXPECT_EQ(linha(itens, colunas), "ARROZ|R1|7|4|3|42,86");
     itens.Next();
     EXPECT_EQ(linha(itens, colunas), "SAL|R3|4|3||0,00");
@@ -568,14 +568,7 @@ begin raise exception 'estoque bloqueado para teste'; end $$;
 create trigger tst_falha before insert on estmv for each row execute function tst_falha();)");
     auto *f = new TFormVendFut;
     kv::test::showActive(f);
-    {
-        kv::ModalScript script;
-        script.with<TFormLNFVF>([](TFormLNFVF &c) {
-            c.RGDev->SetItemIndex(1);
-            c.SetModalResult(mrOk);
-        });
-        f->tbNovo->Click();
-    }
+    novaParcial(f);
     ASSERT_EQ(f->QueryNFIDev.RecordCount(), 2);
     f->QueryNFIDev.First();
     f->QueryNFIDev.Edit();
