@@ -5,8 +5,11 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidacaoCodigo.h"
+#include "core/ValoresTexto.h"
 #include "invoicing/issue/EntregaVendaFutura.h"
 #include "platform/db/TField.h"
+#include "platform/db/TFieldType.h"
 #include "registers/RotinasCadastros.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -92,8 +95,15 @@ TFormLNFVF::TFormLNFVF(QWidget *parent) : TForm(parent)
     DBGridNF->SetReadOnly(true);
     DBGridNF->SetDataSource(&DsNF);
     DBGridNF->setGeometry(4, 18, 812, 218);
-    const char *const colunasNF[][2] = {{"nfnum", "Número"},      {"nfserie", "Série"},   {"nfparcod", "Cliente"},
-                                        {"nfdtemi", "Dt. Emi"},   {"nfcadhorario", "Dt. Lan"}, {"nfvl", "Valor"}};
+    QueryNF.AddField(QStringLiteral("ParDes"), ftString, fkCalculated, 40);
+    QueryNF.OnCalcFields = [](TDataSet *d) {
+        d->FieldByName(QStringLiteral("ParDes"))
+            ->SetValue(RetornaValor(QStringLiteral("select cast(pardes as varchar(254)) from par where parcod=:0"),
+                                    d->FieldByName(QStringLiteral("nfparcod"))->AsInteger()));
+    };
+    const char *const colunasNF[][2] = {{"nfnum", "Número"},       {"nfserie", "Série"},        {"nfparcod", "Cliente"},
+                                        {"ParDes", "Descrição"},   {"nfdtemi", "Dt. Emi"},      {"nfcadhorario", "Dt. Lan"},
+                                        {"nfvl", "Valor"}};
     for (const auto &c : colunasNF)
         DBGridNF->AddColumn(QLatin1String(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
 
@@ -121,9 +131,34 @@ TFormLNFVF::TFormLNFVF(QWidget *parent) : TForm(parent)
     StatusBar1->SetName(QStringLiteral("StatusBar1"));
     StatusBar1->AddPanel(300);
 
+    // The binder brings the digits-only typing, Space for the search and the
+    // check of a changed code on exit; a known (or cleared) code reloads the
+    // list, a code left unknown keeps the list closed.
     new TCriadorLookup(EditCarCod, {EditCarData, EditMotorista}, bbCar,
                        [](QObject *, quint8 tipo, QString &sql) { sql = sqlCarregamento(tipo != 1); });
-    EditCarCod->OnExit = [this](TObject *) { CarregarNotas(); };
+    const TNotifyEvent confere = EditCarCod->OnExit;
+    const TNotifyEvent limpa = EditCarCod->OnChange;
+    EditCarCod->OnChange = [this, limpa](TObject *s) {
+        if (limpa)
+            limpa(s);
+        QueryNF.Close();
+        QueryNFItens.Close();
+    };
+    const TNotifyEvent busca = bbCar->OnClick;
+    bbCar->OnClick = [this, busca](TObject *s) {
+        if (busca)
+            busca(s);
+        CarregarNotas();
+    };
+    EditCarCod->OnExit = [this, confere](TObject *s) {
+        if (confere)
+            confere(s);
+        const QString codigo = EditCarCod->Text().trimmed();
+        if (!codigo.isEmpty()
+            && kv::CodigoInexistente(VariantsParaTexto(RetornaValor(sqlCarregamento(false), codigo))))
+            return;
+        CarregarNotas();
+    };
 
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
@@ -194,6 +229,10 @@ void TFormLNFVF::FormKeyPress(TObject *, QChar &Key)
 {
     if (Key == QChar(27)) {
         SetModalResult(mrCancel);
+        return;
+    }
+    if (Key == QChar(13) && EditCarCod->hasFocus()) {
+        CarregarNotas();
         return;
     }
     if (Key == QChar(13) && (DBGridNF->hasFocus() || DBGridItens->hasFocus())) {

@@ -2,6 +2,9 @@
 
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/Privilegios.h"
+#include "core/RotinasForm.h"
+#include "core/ValidarCampo.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -18,6 +21,16 @@ TFormVendFut *FormVendFut = nullptr;
 
 namespace {
 
+// A refused quantity brings the user back to its cell.
+void focaQuantidade(TDBGrid *grade, const QString &campo)
+{
+    for (int c = 0; c < grade->ColumnCount(); ++c)
+        if (grade->Columns(c)->FieldName() == campo)
+            grade->SetSelectedIndex(c);
+    if (grade->isVisible())
+        grade->SetFocus();
+}
+
 const char *const kOperacaoPorCodigo =
     "select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as Descrição from opnf where "
     "(opnfcod = :0) and opnfsit <> 'I' and (opnfnat = 'S') and  (opnftopnfcod in  ('SR')  )";
@@ -25,6 +38,34 @@ const char *const kOperacaoBusca =
     "select opnfcod,Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as Descrição from opnf "
     "where (opnfnat = 'S') and opnfsit <> 'I' and  (opnftopnfcod in  ('SR')  ) and (Cast(opnfdes||' '||'-'||' '||"
     "Cast(opnfsta as varchar(2)) as varchar(254)) like :0) order by Descrição";
+
+// The sale item's description, quantity, what remains of it, reference and
+// unit price: :0 the sale, :1 its company, :2 product, :3 packaging.
+const char *const kItemVenda =
+    "select prodes as \"Descrição\", i.nfiqtde, i.nfiqtde - coalesce(ent.qtde, 0), proref, i.nfivlunit "
+    "from nfi i join pro on procod = i.nfiprocod join marcas on marcascod = promarcascod "
+    "left join (select nfvendfutnfcod, nfiprocod, nfiuvecod, sum(nfiqtde) as qtde from nf join nfi on nfinfcod = nfcod "
+    "where nfsta <> 'EX' group by nfvendfutnfcod, nfiprocod, nfiuvecod) ent on ent.nfvendfutnfcod = i.nfinfcod "
+    "and ent.nfiprocod = i.nfiprocod and ent.nfiuvecod = i.nfiuvecod "
+    "where i.nfinfcod = :0 and i.nfinfempparcod = :1 and i.nfiprocod = :2 and i.nfiuvecod = :3";
+// The sale batch row's description, quantity and what remains of it: :0 the
+// sale, :1 product, :2 packaging, :3 batch.
+const char *const kLoteVenda =
+    "select lotedes, l.nfiloteqtde, l.nfiloteqtde - coalesce(ent.qtde, 0) "
+    "from nfilote l join lote on lotecod = l.nfilotelotecod "
+    "left join (select nfvendfutnfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod, sum(nfiloteqtde) as qtde "
+    "from nf join nfilote on nfilotenfcod = nfcod where nfsta <> 'EX' "
+    "group by nfvendfutnfcod, nfiloteprocod, nfiloteuvecod, nfilotelotecod) ent on ent.nfvendfutnfcod = "
+    "l.nfilotenfcod and ent.nfiloteprocod = l.nfiloteprocod and ent.nfiloteuvecod = l.nfiloteuvecod "
+    "and ent.nfilotelotecod = l.nfilotelotecod "
+    "where l.nfilotenfcod = :0 and l.nfiloteprocod = :1 and l.nfiloteuvecod = :2 and l.nfilotelotecod = :3";
+
+void calculado(TQuery &q, const char *nome, TFieldType tipo, const char *formato = nullptr)
+{
+    TField *f = q.AddField(QLatin1String(nome), tipo, fkCalculated, tipo == ftString ? 254 : 0);
+    if (formato)
+        f->SetDisplayFormat(QLatin1String(formato));
+}
 
 TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = true)
 {
@@ -66,8 +107,14 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
                                 {&tbSair, "tbSair"}},
                                80, 36);
 
-    auto *corpo = new QWidget(this);
-    corpo->setGeometry(0, 70, 900, 560);
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 70, 900, 548);
+    TabSheet1 = new TTabSheet(PageControl1, QStringLiteral("Nota Fiscal"));
+    TabSheet1->SetName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new TTabSheet(PageControl1, QStringLiteral("Itens"));
+    TabSheet2->SetName(QStringLiteral("TabSheet2"));
+    QWidget *corpo = TabSheet1;
     GBVenda = new TGroupBox(corpo, QStringLiteral("NF de Venda"));
     GBVenda->setGeometry(4, 0, 440, 56);
     EditVendaNum = edit(GBVenda, "EditVendaNum", 8, 24, 80);
@@ -93,25 +140,63 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     prepara(QueryNfiLoteDev, DsNfiLoteDev, "QueryNfiLoteDev",
             "select nfiloteprocod,nfiloteuvecod,nfilotelotecod,nfiloteqtde from nfilote where nfilotenfcod = :0 "
             "Order by nfilotelotecod");
-    DBGridNFIDev = new TDBGrid(corpo);
+    DBGridNFIDev = new TDBGrid(TabSheet2);
     DBGridNFIDev->SetName(QStringLiteral("DBGridNFIDev"));
     DBGridNFIDev->SetDataSource(&DsNFIDev);
-    DBGridNFIDev->setGeometry(4, 114, 892, 230);
-    const char *const colunas[][2] = {
-        {"nfiprocod", "Código"}, {"nfiuvedes", "Embalagem"}, {"nfiqtde", "Qt.Entrega"}, {"nficfopcod", "CFOP"}};
+    DBGridNFIDev->setGeometry(4, 4, 884, 330);
+    calculado(QueryNFIDev, "Des", ftString);
+    calculado(QueryNFIDev, "proref", ftString);
+    calculado(QueryNFIDev, "qtde", ftFloat, "#,##0");
+    calculado(QueryNFIDev, "qtde_restante", ftFloat);
+    calculado(QueryNFIDev, "preco", ftFloat, "#,##0.00");
+    calculado(QueryNfiLoteDev, "lotedes", ftString);
+    calculado(QueryNfiLoteDev, "qtde", ftFloat);
+    calculado(QueryNfiLoteDev, "qtde_restante", ftFloat);
+    // The typed quantity is the sixth column: Enter there posts the row.
+    const char *const colunas[][2] = {{"nfiprocod", "Código"},   {"Des", "Produto"},
+                                      {"proref", "Ref"},         {"nfiuvedes", "Embalagem"},
+                                      {"qtde", "Qt.Total"},      {"nfiqtde", "Qt.Entrega"},
+                                      {"qtde_restante", "Qt.Disp.p/Entrega"}, {"preco", "Vl.Entrega"},
+                                      {"nficfopcod", "CFOP"}};
     for (const auto &c : colunas)
         DBGridNFIDev->AddColumn(QLatin1String(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
-    GBLotes = new TGroupBox(corpo, QStringLiteral("Lotes usados"));
-    GBLotes->setGeometry(4, 348, 892, 120);
+    QueryNFIDev.OnCalcFields = [this](TDataSet *d) {
+        const auto campo = [d](const char *c) { return d->FieldByName(QLatin1String(c)); };
+        const QVariantList v = RetornaValor(QString::fromUtf8(kItemVenda),
+                                            QVariantList{m_venda, m_empresaVenda, campo("nfiprocod")->AsInteger(),
+                                             campo("nfiuvecod")->AsInteger()})
+                                   .toList();
+        campo("Des")->SetValue(v.value(0));
+        campo("qtde")->SetValue(v.value(1));
+        campo("qtde_restante")->SetValue(v.value(2));
+        campo("proref")->SetValue(v.value(3));
+        kv::Decimal preco;
+        kv::Decimal::fromVariant(v.value(4), &preco);
+        campo("preco")->SetAsDecimal(preco.multiply(campo("nfiqtde")->AsDecimal()));
+    };
+    QueryNfiLoteDev.OnCalcFields = [this](TDataSet *d) {
+        const auto campo = [d](const char *c) { return d->FieldByName(QLatin1String(c)); };
+        const QVariantList v = RetornaValor(QString::fromUtf8(kLoteVenda),
+                                            QVariantList{m_venda, campo("nfiloteprocod")->AsInteger(),
+                                             campo("nfiloteuvecod")->AsInteger(), campo("nfilotelotecod")->AsInteger()})
+                                   .toList();
+        campo("lotedes")->SetValue(v.value(0));
+        campo("qtde")->SetValue(v.value(1));
+        campo("qtde_restante")->SetValue(v.value(2));
+    };
+    GBLotes = new TGroupBox(TabSheet2, QStringLiteral("Lotes usados"));
+    GBLotes->setGeometry(4, 338, 884, 176);
     DBGridNfiLotes = new TDBGrid(GBLotes);
     DBGridNfiLotes->SetName(QStringLiteral("DBGridNfiLotes"));
     DBGridNfiLotes->SetDataSource(&DsNfiLoteDev);
-    DBGridNfiLotes->setGeometry(4, 18, 884, 98);
-    DBGridNfiLotes->AddColumn(QStringLiteral("nfilotelotecod"))->Title()->SetCaption(QStringLiteral("Cód.Lote"));
-    DBGridNfiLotes->AddColumn(QStringLiteral("nfiloteqtde"))->Title()->SetCaption(QStringLiteral("Qt.Entrega"));
+    DBGridNfiLotes->setGeometry(4, 18, 876, 154);
+    const char *const colunasLote[][2] = {{"nfilotelotecod", "Cód.Lote"}, {"lotedes", "Lote"}, {"qtde", "Qtde"},
+                                          {"qtde_restante", "Qt.Disp.p/Entrega"}, {"nfiloteqtde", "Qt.Entrega"}};
+    for (const auto &c : colunasLote)
+        DBGridNfiLotes->AddColumn(QLatin1String(c[0]))->Title()->SetCaption(QString::fromUtf8(c[1]));
     Mobs = new TMemo(corpo);
     Mobs->SetName(QStringLiteral("Mobs"));
-    Mobs->setGeometry(4, 472, 892, 80);
+    Mobs->setGeometry(4, 114, 884, 400);
 
     // A typed quantity passes the row checks before it stays. Rows are
     // matched by their keys: a refused save leaves out the empty ones.
@@ -122,7 +207,15 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
         for (std::size_t i = 0; i < Entrega.itens.size(); ++i)
             if (Entrega.itens[i].value(QStringLiteral("nfiprocod")).toInt() == chave("nfiprocod")
                 && Entrega.itens[i].value(QStringLiteral("nfiuvecod")).toInt() == chave("nfiuvecod")) {
-                kv::DefineQuantidadeItem(Entrega, i, d->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal());
+                try {
+                    kv::DefineQuantidadeItem(Entrega, i, d->FieldByName(QStringLiteral("nfiqtde"))->AsDecimal());
+                } catch (const EAbort &) {
+                    throw;
+                } catch (const Exception &) {
+                    PageControl1->SetActivePageIndex(1);
+                    focaQuantidade(DBGridNFIDev, QStringLiteral("nfiqtde"));
+                    throw;
+                }
                 d->FieldByName(QStringLiteral("nficfopcod"))
                     ->SetValue(Entrega.itens[i].value(QStringLiteral("nficfopcod")));
             }
@@ -136,7 +229,12 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
             if (l.value(QStringLiteral("nfiloteprocod")).toInt() == chave("nfiloteprocod")
                 && l.value(QStringLiteral("nfiloteuvecod")).toInt() == chave("nfiloteuvecod")
                 && l.value(QStringLiteral("nfilotelotecod")).toInt() == chave("nfilotelotecod"))
-                kv::DefineQuantidadeLote(Entrega, i, d->FieldByName(QStringLiteral("nfiloteqtde"))->AsDecimal());
+                try {
+                    kv::DefineQuantidadeLote(Entrega, i, d->FieldByName(QStringLiteral("nfiloteqtde"))->AsDecimal());
+                } catch (const Exception &) {
+                    focaQuantidade(DBGridNfiLotes, QStringLiteral("nfiloteqtde"));
+                    throw;
+                }
         }
     };
 
@@ -148,6 +246,18 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
                  && d->FieldByName(QStringLiteral("nfiloteuvecod"))->AsInteger()
                         == QueryNFIDev.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger();
     };
+    // The rows are the sale's: the user never adds or removes one.
+    for (TQuery *q : {&QueryNFIDev, &QueryNfiLoteDev})
+        q->BeforeInsert = q->BeforeDelete = [this](TDataSet *) {
+            if (!m_montando)
+                Abort();
+        };
+    // Enter in the typed quantity posts the row.
+    DBGridNFIDev->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QChar(13) && DBGridNFIDev->SelectedIndex() == 5
+            && (QueryNFIDev.State() == dsEdit || QueryNFIDev.State() == dsInsert))
+            QueryNFIDev.Post();
+    };
     QueryNFIDev.AfterScroll = [this](TDataSet *) { filtraLotes(); };
     QueryNFIDev.AfterPost = [this](TDataSet *) { mostraTotal(); };
 
@@ -157,6 +267,37 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
+    PageControl1->OnChange = [this](TObject *) { PageControl1Change(); };
+    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_ESCAPE && Inserindo()) {
+            // Esc drops the delivery being typed, never the screen.
+            if (kv::confirmaDesistencia())
+                desiste();
+            return;
+        }
+        TeclaForm(nullptr, k, PageControl1, this);
+    };
+    OnClose = [this](TObject *s, TCloseAction &a) {
+        if (Inserindo()) {
+            switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+            case mrYes:
+                tbGravarClick(tbGravar);
+                // A refused save keeps the screen open with what was typed.
+                if (Inserindo())
+                    Abort();
+                break;
+            case mrNo:
+                desiste();
+                break;
+            default:
+                Abort();
+            }
+        }
+        FechaForm(this, nullptr);
+        TFormBase::FormClose(s, a);
+    };
+    VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
+    PageControl1->SetActivePageIndex(0);
     botoes();
 }
 
@@ -166,16 +307,46 @@ TFormVendFut::~TFormVendFut()
         FormVendFut = nullptr;
 }
 
+bool TFormVendFut::Inserindo() const
+{
+    return Entrega.venda > 0 && Nota == 0 && !Entrega.gravada;
+}
+
 void TFormVendFut::botoes()
 {
-    const bool novo = Entrega.venda > 0 && Nota == 0;
-    tbGravar->SetEnabled(novo);
-    tbImprimir->SetEnabled(Nota > 0);
-    tbExcluir->SetEnabled(Nota > 0);
+    const bool novo = Inserindo();
+    kv::HabilitaBarraPadrao(this, novo, Nota > 0, PodeIncluir, PodeAlterar, PodeExcluir);
+    bbOpnf->SetEnabled(novo);
     DBEditOPNFCod->SetReadOnly(!novo);
     DBGridNFIDev->SetReadOnly(!novo);
     DBGridNfiLotes->SetReadOnly(!novo);
     Mobs->SetReadOnly(!novo);
+}
+
+void TFormVendFut::PageControl1Change()
+{
+    if (!DBEditOPNFCod->Text().trimmed().isEmpty())
+        return;
+    PageControl1->SetActivePageIndex(0);
+    Mensagem(QStringLiteral("Informe a Operação para prosseguir."), 8);
+}
+
+// The new delivery is dropped: nothing of the sale stays on the screen.
+void TFormVendFut::desiste()
+{
+    Entrega = kv::EntregaVendaFutura{};
+    Nota = 0;
+    m_venda = m_empresaVenda = 0;
+    for (TEdit *e : {EditVendaNum, EditVendaSerie, EditVendaCliente, EditNum, EditSerie, EditPardes, EditSta,
+                     DBEditOPNFCod, EditOPNFDes})
+        e->SetText(QString());
+    Mobs->SetText(QString());
+    QueryNFIDev.Close();
+    QueryNfiLoteDev.Close();
+    GBLotes->setVisible(false);
+    StatusBar1->Panels(2)->SetText(QString());
+    PageControl1->SetActivePageIndex(0);
+    botoes();
 }
 
 void TFormVendFut::filtraLotes()
@@ -251,6 +422,14 @@ void TFormVendFut::mostraNova()
                                      Entrega.cabecalho.value(QStringLiteral("nfparcod")))
                             .toString());
     Mobs->SetText(Entrega.observacao);
+    m_venda = Entrega.venda;
+    m_empresaVenda = v.value(QStringLiteral("nfempparcod")).toInt();
+    mostraItens();
+}
+
+// The grids show the delivery's rows as they stand in memory.
+void TFormVendFut::mostraItens()
+{
     m_montando = true;
     QueryNfiLoteDev.SetFiltered(false);
     kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {0});
@@ -295,12 +474,14 @@ void TFormVendFut::MostraEntrega(int nota)
     Mobs->SetText(d.value(6).toString());
     // The sale box shows the delivery's sale, not the delivery again.
     const QVariantList v = RetornaValor(QStringLiteral("select nfnum, nfserie, (select pardes from par where parcod = "
-                                                       "nfparcod) from nf where nfcod = :0"),
+                                                       "nfparcod), nfempparcod from nf where nfcod = :0"),
                                         d.value(4).toInt())
                                .toList();
     EditVendaNum->SetText(v.value(0).toString());
     EditVendaSerie->SetText(v.value(1).toString());
     EditVendaCliente->SetText(v.value(2).toString());
+    m_venda = d.value(4).toInt();
+    m_empresaVenda = v.value(3).toInt();
     m_montando = true;
     QueryNfiLoteDev.SetFiltered(false);
     kv::AbreComValores(QueryNFIDev, QueryNFIDev.SQL.Text(), {nota});
@@ -325,6 +506,15 @@ void TFormVendFut::tbGravarClick(TObject *)
 {
     if (Entrega.venda <= 0 || Nota > 0)
         return;
+    try {
+        ValidarEdit::EditNaoVazioMaiorQueZero(DBEditOPNFCod, QString(), false);
+    } catch (const TExcecaoEdit &) {
+        // Checked on the screen first so that the refusal brings the user to the field.
+        PageControl1->SetActivePageIndex(0);
+        TratarExcecaoEdit(TExcecaoEdit(QStringLiteral("Informe a operação da nota fiscal de venda futura."),
+                                       DBEditOPNFCod, true));
+        return;
+    }
     kv::ComAviso([this] {
         for (TQuery *q : {&QueryNFIDev, &QueryNfiLoteDev})
             if (q->State() == dsInsert || q->State() == dsEdit)
@@ -335,8 +525,15 @@ void TFormVendFut::tbGravarClick(TObject *)
         kv::GravaEntrega(Entrega);
     });
     // Shown as stored even when what follows the commit failed.
-    if (Entrega.gravada)
+    if (Entrega.gravada) {
         MostraEntrega(Entrega.cabecalho.value(QStringLiteral("nfcod")).toInt());
+    } else if (Entrega.postada) {
+        // The refused save dropped the empty rows and drew the number: the
+        // screen shows the delivery the next attempt will save.
+        EditNum->SetText(Entrega.cabecalho.value(QStringLiteral("nfnum")).toString());
+        EditSerie->SetText(Entrega.cabecalho.value(QStringLiteral("nfserie")).toString());
+        mostraItens();
+    }
 }
 
 void TFormVendFut::tbExcluirClick(TObject *)

@@ -14,7 +14,9 @@ class TDBGrid;
 class TEdit;
 class TGroupBox;
 class TMemo;
+class TPageControl;
 class TPanel;
+class TTabSheet;
 class TToolBar;
 class TToolButton;
 
@@ -28,6 +30,8 @@ public:
     TPanel *PanelTitulo;
     TToolBar *ToolBar1;
     TToolButton *tbNovo, *tbBuscar, *tbGravar, *tbExcluir, *tbImprimir, *tbSair;
+    TPageControl *PageControl1;
+    TTabSheet *TabSheet1, *TabSheet2;
     TGroupBox *GBVenda;
     TEdit *EditVendaNum, *EditVendaSerie, *EditVendaCliente;
     TGroupBox *GBDev;
@@ -49,6 +53,10 @@ public:
 
     kv::EntregaVendaFutura Entrega;
     int Nota = 0;  // the delivery shown (0 while a new one is typed)
+    bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
+
+    // A new delivery is being typed (the screen's insert state).
+    bool Inserindo() const;
 
     void tbNovoClick(TObject *Sender);
     void tbBuscarClick(TObject *Sender);
@@ -60,11 +68,17 @@ public:
 
 private:
     void escolhe(QChar modo);
+    void desiste();
+    void PageControl1Change();
     void mostraNova();
+    void mostraItens();
     void botoes();
     void filtraLotes();
     void mostraTotal();
     bool m_montando = false;
+    // The sale of the delivery shown, and its company, for the calculated columns.
+    int m_venda = 0;
+    int m_empresaVenda = 0;
 };
 
 extern TFormVendFut *FormVendFut;

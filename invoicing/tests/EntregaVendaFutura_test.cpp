@@ -25,6 +25,7 @@
 #include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
 #include <QInputDialog>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,16 @@ struct VendaFutura : ::testing::Test, kv::test::BancoDeTela {
         kv::DefineQuantidadeLote(e, 0, std::min(sal, 3));
         kv::DefineQuantidadeLote(e, 1, std::max(sal - 3, 0));
         return e;
+    }
+    // A new partial delivery on the screen, from the chooser's first sale.
+    static void novaParcial(TFormVendFut *f)
+    {
+        kv::ModalScript script;
+        script.with<TFormLNFVF>([](TFormLNFVF &c) {
+            c.RGDev->SetItemIndex(1);
+            c.SetModalResult(mrOk);
+        });
+        f->tbNovo->Click();
     }
     static QString falha(const std::function<void()> &acao)
     {
@@ -267,6 +278,73 @@ TEST_F(VendaFutura, TheChooserAsksTotalOrPartialAndChoosesOnlyARow)
     EXPECT_EQ(l.ModalResult(), mrCancel);
 }
 
+// The loading code of the chooser: digits only, Space for the search, a
+// known code on exit fills the loading's date and driver and narrows the
+// list, an unknown one opens the search; each row names its customer.
+TEST_F(VendaFutura, TheChooserTakesALoadingCodeAndNamesEachCustomer)
+{
+    venda(9001);
+    venda(9002);
+    tdb.exec("insert into car (carcod, carempparcod, carsta, carcadhorario, carmotparcod) values "
+             "(5, 10, 'FT', '2024-05-02 08:00', 54); update nf set nfcarcod = 5 where nfcod = 9001");
+    TFormLNFVF f;
+    f.Modo = QLatin1Char('N');
+    kv::test::showActive(&f);
+    ASSERT_EQ(f.QueryNF.RecordCount(), 2);
+    EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("ParDes"))->AsString(),
+              noBanco("select pardes from par where parcod = 50"));
+    EXPECT_EQ(f.DBGridNF->Columns(3)->Title()->Caption(), "Descrição");
+
+    ASSERT_EQ(QApplication::focusWidget(), f.EditCarCod);
+    QString busca;
+    {
+        kv::ModalScript script;
+        script.call([&busca](QDialog &d) {
+            busca = QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+        });
+        kv::test::type(QStringLiteral("x5 "));
+    }
+    EXPECT_FALSE(busca.isEmpty());
+    EXPECT_EQ(f.EditCarCod->Text(), "5");
+    f.DBGridNF->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.EditMotorista->Text(), "LOJA BRASILIA");
+    EXPECT_FALSE(f.EditCarData->Text().isEmpty());
+    ASSERT_EQ(f.QueryNF.RecordCount(), 1);
+    EXPECT_EQ(f.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger(), 9001);
+
+    // An unknown code is not taken: the search opens and, left without a
+    // choice, the list stays closed.
+    kv::test::showActive(&f);
+    f.EditCarCod->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f.EditCarCod);
+    f.EditCarCod->SetText(QStringLiteral("77"));
+    EXPECT_TRUE(f.EditMotorista->Text().isEmpty());
+    EXPECT_FALSE(f.QueryNF.Active());
+    busca.clear();
+    {
+        kv::ModalScript script;
+        script.call([&busca](QDialog &d) {
+            busca = QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+        });
+        f.DBGridNF->setFocus();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(busca.isEmpty());
+    EXPECT_TRUE(f.EditMotorista->Text().isEmpty());
+    EXPECT_FALSE(f.QueryNF.Active());
+    // Cleared, the code lists every sale again.
+    kv::test::showActive(&f);
+    f.EditCarCod->setFocus();
+    f.EditCarCod->SetText(QString());
+    f.DBGridNF->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.QueryNF.Active() ? f.QueryNF.RecordCount() : -1, 2);
+}
+
 TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancellation)
 {
     int aberturas = 0;
@@ -275,14 +353,7 @@ TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancel
     venda(9001);
     auto *f = new TFormVendFut;
     kv::test::showActive(f);
-    {
-        kv::ModalScript script;
-        script.with<TFormLNFVF>([](TFormLNFVF &c) {
-            c.RGDev->SetItemIndex(1);
-            c.SetModalResult(mrOk);
-        });
-        f->tbNovo->Click();
-    }
+    novaParcial(f);
     EXPECT_EQ(f->EditVendaNum->Text(), "9001");
     EXPECT_EQ(f->Mobs->Text(), " Nota de venda futura referente à nota: 9001 Serie:1 De:02/05/2024");
     ASSERT_EQ(f->QueryNFIDev.RecordCount(), 2);
@@ -325,6 +396,205 @@ TEST_F(VendaFutura, TheScreenIssuesADeliveryFindsItWithItsSaleAndSendsItToCancel
         EXPECT_EQ(corpo(script.last()), "Deseja realmente cancelar esta nota fiscal?");
     }
     EXPECT_EQ(aberturas, 1);
+    delete f;
+}
+
+// The screen's guards around a delivery being typed: the toolbar follows the
+// rights and the state, the items tab needs an operation, refused input
+// brings the user to its field, Esc drops the delivery, and closing asks to
+// save (a refused save keeps the screen open).
+TEST_F(VendaFutura, TheScreenGuardsTheTypedDeliveryItsTabsAndItsExits)
+{
+    venda(9001);
+    kv::DireitosRotinaAtual = [] { return kv::DireitosRotina{"S", "S", "N"}; };
+    auto *f = new TFormVendFut;
+    kv::DireitosRotinaAtual = {};
+    kv::test::showActive(f);
+    EXPECT_TRUE(f->tbNovo->Enabled());
+    EXPECT_FALSE(f->tbGravar->Enabled());
+    novaParcial(f);
+    ASSERT_TRUE(f->Inserindo());
+    EXPECT_TRUE(f->tbGravar->Enabled());
+    EXPECT_TRUE(f->bbOpnf->Enabled());
+    for (TToolButton *b : {f->tbNovo, f->tbBuscar, f->tbExcluir, f->tbImprimir, f->tbSair})
+        EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
+
+    // Rows are neither added nor removed by hand.
+    EXPECT_THROW(f->QueryNFIDev.Append(), EAbort);
+    EXPECT_THROW(f->QueryNFIDev.Delete(), EAbort);
+    f->QueryNfiLoteDev.SetFiltered(false);
+    EXPECT_THROW(f->QueryNfiLoteDev.Delete(), EAbort);
+    f->QueryNfiLoteDev.SetFiltered(true);
+    EXPECT_EQ(f->QueryNFIDev.RecordCount(), 2);
+
+    // Without an operation the items tab sends the user back.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->PageControl1->setCurrentIndex(1);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), "Informe a Operação para prosseguir.");
+    }
+    EXPECT_EQ(f->PageControl1->ActivePageIndex(), 0);
+    // Saving without it focuses the operation field.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->tbGravar->Click();
+        EXPECT_EQ(corpo(script.last()), "Informe a operação da nota fiscal de venda futura.");
+    }
+    EXPECT_EQ(QApplication::focusWidget(), f->DBEditOPNFCod);
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    f->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(f->PageControl1->ActivePageIndex(), 1);
+    // A refused quantity leaves the cursor in its column.
+    f->PageControl1->SetActivePageIndex(0);
+    f->DBGridNFIDev->SetSelectedIndex(0);
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(8));
+    EXPECT_THROW(f->QueryNFIDev.Post(), Exception);
+    EXPECT_EQ(f->PageControl1->ActivePageIndex(), 1);
+    EXPECT_EQ(f->DBGridNFIDev->SelectedField()->FieldName(), "nfiqtde");
+    f->QueryNFIDev.Cancel();
+
+    // Esc asks; "Não" keeps the delivery, "Sim" drops it and leaves the screen open.
+    for (const char *resposta : {"&Não", "&Sim"}) {
+        kv::ModalScript script;
+        script.press(QString::fromUtf8(resposta));
+        quint16 tecla = VK_ESCAPE;
+        f->OnKeyDown(f, tecla, {});
+        EXPECT_EQ(corpo(script.last()), "Deseja realmente desistir da operação?");
+    }
+    EXPECT_FALSE(f->Inserindo());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->QueryNFIDev.Active());
+    EXPECT_EQ(f->EditVendaNum->Text(), "");
+    EXPECT_FALSE(f->tbGravar->Enabled());
+
+    // Closing while typing: Cancel stays; Yes with a refused save stays with
+    // what was typed; Yes with a good one saves and closes.
+    novaParcial(f);
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Cancelar"));
+        EXPECT_THROW(f->Close(), EAbort);
+        EXPECT_EQ(corpo(script.last()), "Deseja salvar alterações antes de sair?");
+    }
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim")).press(QStringLiteral("OK"));
+        EXPECT_THROW(f->Close(), EAbort);
+        EXPECT_EQ(corpo(script.last()), "Informe a operação da nota fiscal de venda futura.");
+    }
+    EXPECT_TRUE(f->Inserindo());
+    EXPECT_EQ(noBanco("select count(*) from nf where nfvendfutnfcod = 9001"), "0");
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    f->QueryNFIDev.Post();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        f->Close();
+    }
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(noBanco("select nfnum from nf where nfvendfutnfcod = 9001"), "101");
+    delete f;
+}
+
+// The grids' calculated columns read the sale and what its other deliveries
+// already took: after a delivery of 3 ARROZ and 1 SAL (batch 31), a new one
+// shows what remains, row by row, and the value follows the typed quantity.
+TEST_F(VendaFutura, TheGridsShowTheSaleRowsWhatRemainsAndTheDeliveredValue)
+{
+    venda(9001);
+    tdb.exec(QStringLiteral("update pro set proref = 'R' || procod"));
+    kv::EntregaVendaFutura primeira = entrega(9001, 265, 3, 1);
+    kv::PostaEntrega(primeira, QStringLiteral("ENTREGA FUTURA"));
+    kv::GravaEntrega(primeira);
+
+    auto *f = new TFormVendFut;
+    kv::test::showActive(f);
+    novaParcial(f);
+    const auto linha = [](TQuery &q, std::initializer_list<const char *> campos) {
+        QStringList l;
+        for (const char *c : campos)
+            l << q.FieldByName(QLatin1String(c))->DisplayText();
+        return l.join(QLatin1Char('|'));
+    };
+    TQuery &itens = f->QueryNFIDev;
+    const std::initializer_list<const char *> colunas = {"Des", "proref", "qtde", "qtde_restante", "nfiqtde", "preco"};
+    itens.First();
+    EXPECT_EQ(linha(itens, colunas), "ARROZ|R1|7|4||0,00");
+    itens.Edit();
+    itens.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    // Enter in the quantity column posts the row.
+    f->PageControl1->SetActivePageIndex(1);
+    f->DBGridNFIDev->SetSelectedIndex(5);
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->DBGridNFIDev);
+    EXPECT_EQ(itens.State(), dsBrowse);
+    EXPECT_EQ(linha(itens, colunas), "ARROZ|R1|7|4|3|42,86");
+    itens.Next();
+    EXPECT_EQ(linha(itens, colunas), "SAL|R3|4|3||0,00");
+    TQuery &lotes = f->QueryNfiLoteDev;
+    QStringList vistos;
+    for (lotes.First(); !lotes.Eof(); lotes.Next())
+        vistos << linha(lotes, {"nfilotelotecod", "lotedes", "qtde", "qtde_restante"});
+    EXPECT_EQ(vistos.join(QLatin1Char(' ')), "31|L31|3|2 32|L32|1|1");
+
+    // A found delivery reads its own sale, not itself.
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        quint16 tecla = VK_ESCAPE;
+        f->OnKeyDown(f, tecla, {});
+    }
+    f->MostraEntrega(primeira.cabecalho.value(QStringLiteral("nfcod")).toInt());
+    itens.First();
+    EXPECT_EQ(linha(itens, colunas), "ARROZ|R1|7|4|3|42,86");
+    delete f;
+}
+
+// A save refused inside its transaction has already dropped the rows left
+// empty and drawn the number: the screen shows that delivery, and the next
+// save stores it with the same number.
+TEST_F(VendaFutura, AfterARefusedSaveTheGridShowsTheDeliveryTheNextSaveStores)
+{
+    venda(9001);
+    tdb.exec(R"(create function tst_falha() returns trigger language plpgsql as $$
+begin raise exception 'estoque bloqueado para teste'; end $$;
+create trigger tst_falha before insert on estmv for each row execute function tst_falha();)");
+    auto *f = new TFormVendFut;
+    kv::test::showActive(f);
+    novaParcial(f);
+    ASSERT_EQ(f->QueryNFIDev.RecordCount(), 2);
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsDecimal(Decimal(3));
+    f->QueryNFIDev.Post();
+    f->DBEditOPNFCod->SetText(QStringLiteral("265"));
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->tbGravar->Click();
+        EXPECT_TRUE(corpo(script.last()).contains("estoque bloqueado para teste"));
+    }
+    EXPECT_TRUE(f->Inserindo());
+    EXPECT_EQ(f->EditNum->Text(), "101");
+    ASSERT_EQ(f->QueryNFIDev.RecordCount(), 1);
+    EXPECT_EQ(f->QueryNFIDev.FieldByName(QStringLiteral("nfiprocod"))->AsInteger(), 1);
+    EXPECT_EQ(f->StatusBar1->Panels(2)->Text(), "Total: 42,86");
+    EXPECT_EQ(noBanco("select count(*) from nf where nfvendfutnfcod = 9001"), "0");
+
+    tdb.exec("drop trigger tst_falha on estmv");
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select nfnum || ' ' || (select count(*) from nfi where nfinfcod = nfcod) from nf where "
+                      "nfvendfutnfcod = 9001"),
+              "101 1");
+    EXPECT_EQ(sequencia(), "101");
+    EXPECT_FALSE(f->Inserindo());
     delete f;
 }
 
