@@ -17,6 +17,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
+#include "sales/orders/ChecagemPedido.h"
 #include "shell/ControleAcesso.h"
 #include "shell/RegistroTelas.h"
 
@@ -167,6 +168,16 @@ TFormRenDocCReceb::TFormRenDocCReceb(QWidget *parent) : TFormBase(parent)
          {"doc_conta_id", "Cod.Conta"}, {"doc_cc_id", "Centro de Custo"}, {"doc_cart_codigo", "Carteira"},
          {"docparc", "Parcela"}});
     DBGridNovos->SetAlign(alClient);
+    DBGridNovos->OnColEnter = [this](TObject *) {
+        const TField *f = DBGridNovos->SelectedField();
+        m_valorEntrada = f && QueryNovos.Active() ? f->Value() : QVariant();
+    };
+    // A row reached or made starts in the cell the grid already shows.
+    QueryNovos.AfterScroll = [this](TDataSet *) {
+        const TField *f = DBGridNovos->SelectedField();
+        m_valorEntrada = f ? f->Value() : QVariant();
+    };
+    DBGridNovos->OnColExit = [this](TObject *) { SaiColunaNovos(); };
     StatusNovos = kv::BarraEstadoEm(this, {150, 200, 150, 150, 150});
     StatusDif = kv::BarraEstadoEm(this, {150, 200, 150, 150});
 
@@ -182,6 +193,7 @@ TFormRenDocCReceb::TFormRenDocCReceb(QWidget *parent) : TFormBase(parent)
     tbAjuda->OnClick = [](TObject *) { ::Application().HelpContext(61); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *s) { FormShow(s); };
+    OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, this); };
 
     m_esvaziaNN = RetornaValor(QStringLiteral("select conf_esv_docnn from conf where confempparcod =:0 "), CodigoEmpresa)
@@ -285,7 +297,7 @@ void TFormRenDocCReceb::Totais()
     int novos = 0;
     Decimal totalNovos, descNovos, jurosNovos, consumido;
     if (QueryNovos.Active())
-        for (int r = 1; r <= QueryNovos.RecordCount(); ++r) {
+        for (int r = 1; r <= linhasNovos(); ++r) {
             ++novos;
             totalNovos = totalNovos + dec(QueryNovos, r, "docv") - dec(QueryNovos, r, "doclanccredcli")
                          + dec(QueryNovos, r, "docbaicredcli");
@@ -335,6 +347,71 @@ void TFormRenDocCReceb::ValidaVencimento(const QDate &vencimento)
                         + emissao.addDays(prazo).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\n"));
 }
 
+int TFormRenDocCReceb::linhasNovos() const
+{
+    // The row being typed counts with what it holds now.
+    return QueryNovos.RecordCount() + (QueryNovos.State() == dsInsert ? 1 : 0);
+}
+
+void TFormRenDocCReceb::SaiColunaNovos()
+{
+    TField *f = DBGridNovos->SelectedField();
+    if (!f || !QueryNovos.Active() || (QueryNovos.State() != dsEdit && QueryNovos.State() != dsInsert))
+        return;
+    const QString nome = f->FieldName();
+    if (nome == QLatin1String("docdvenc")) {
+        const QDate hoje = DataHoraServidor().date();
+        const QDate vencimento = dataDe(QueryNovos, "docdvenc");
+        if (f->Value() != m_valorEntrada && vencimento.isValid() && vencimento < hoje
+            && Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (")
+                            + hoje.toString(QStringLiteral("dd/MM/yyyy"))
+                            + QStringLiteral("). Continuar mesmo assim?"),
+                        16)
+                   != 6)
+            Abort();
+    } else if (nome == QLatin1String("docnum")) {
+        ValidaNumeroCheque(f, inteiro(QueryNovos, "doctccod"), QueryNovos.FieldByName(QStringLiteral("docbancod")),
+                           QueryNovos.FieldByName(QStringLiteral("docag")),
+                           QueryNovos.FieldByName(QStringLiteral("doccc")), f->AsString());
+    } else if (nome == QLatin1String("docv")) {
+        Totais();
+    } else if (nome == QLatin1String("doclanccredcli") || nome == QLatin1String("docbaicredcli")) {
+        Decimal consumido;
+        for (int r = 1; r <= linhasNovos(); ++r)
+            consumido = consumido + dec(QueryNovos, r, "docbaicredcli");
+        const Decimal credito = Decimal::fromString(
+            RetornaValor(QStringLiteral("select coalesce(clicred, 0) from cli where cliparcod=:0"),
+                         inteiro(QueryNovos, "docdevparcod"))
+                .toString());
+        if (consumido > credito) {
+            Mensagem(QStringLiteral("Crédito insuficiente para esse cliente. "), 4);
+            f->Clear();
+        } else {
+            Totais();
+        }
+    }
+}
+
+void TFormRenDocCReceb::FormCloseQuery(TObject *, bool &CanClose)
+{
+    const bool pendente = QueryNovos.Active()
+                          && (QueryNovos.State() == dsEdit || QueryNovos.State() == dsInsert || !QueryNovos.IsEmpty());
+    if (!pendente)
+        return;
+    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+    case mrYes:
+        Gravar();
+        // A refused save keeps the form and the rows typed.
+        CanClose = !(QueryNovos.Active() && !QueryNovos.IsEmpty());
+        break;
+    case mrNo:
+        QueryNovos.Cancel();
+        break;
+    default:
+        CanClose = false;
+    }
+}
+
 bool TFormRenDocCReceb::NovoDocumento()
 {
     if (!QuerySel.Active() || QuerySel.IsEmpty() || texto(QuerySel, "check") != kMarca) {
@@ -374,6 +451,8 @@ bool TFormRenDocCReceb::NovoDocumento()
     QueryNovos.FieldByName(QStringLiteral("docv"))->SetAsDecimal(m_difTotal);
     QueryNovos.FieldByName(QStringLiteral("docdesc"))->SetAsDecimal(m_difDesc);
     QueryNovos.FieldByName(QStringLiteral("docjuros"))->SetAsDecimal(m_difJuros);
+    if (const TField *f = DBGridNovos->SelectedField())
+        m_valorEntrada = f->Value();
     return true;
 }
 

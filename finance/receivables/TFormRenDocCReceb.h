@@ -51,9 +51,16 @@ public:
     void Baixar();
     // Recomputes the three status bars.
     void Totais();
+    // New rows not saved yet ask whether to save before the form closes.
+    void FormCloseQuery(TObject *Sender, bool &CanClose);
 
 private:
     void ValidaVencimento(const QDate &vencimento);
+    // The checks of the lower grid's column just left.
+    void SaiColunaNovos();
+    int linhasNovos() const;
+    // The value of the lower grid's cell when it was entered.
+    QVariant m_valorEntrada;
     int m_parcela = 0;
     bool m_acimaPrazo = false;
     bool m_esvaziaNN = false;
