@@ -247,7 +247,7 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
     };
     DBGrid1->OnDblClick = [this](TObject *) { MarcarLinha(); };
     DBGrid1->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == Qt::Key_F9)
+        if (k == VK_F1 + 8)
             AtribuirMesmoValor();
     };
     PanelLegenda = new TPanel(TabAbertos);
@@ -334,7 +334,7 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
             return;
         if (c != DBGrid2->Columns(0)) {
             LocalizaNaColuna(c, QStringLiteral("Busca de Documentos"),
-                             QStringLiteral("Informe (o/a) ") + c->Title()->Caption() + QStringLiteral("."),
+                             c->Title()->Caption(),
                              QStringLiteral("Documento não encontrado."));
             return;
         }

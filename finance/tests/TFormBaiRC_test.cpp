@@ -1,8 +1,9 @@
 // The write-off screen of both sides: the amounts of a row as the user
 // leaves each column, marking with and without an account, the interest
 // suggestion with and without the server's routine, typed filters bound as
-// values, the batch with the payroll's vouchers whole or not at all, and the
-// receipt handed to the print manager.
+// values, the batch with the payroll's vouchers whole or not at all under
+// the wait form, the row colours, Enter and the code columns' searches, and
+// the receipt handed to the print manager.
 
 #include "finance/receivables/TFormBaiRC.h"
 
@@ -193,7 +194,8 @@ TEST_F(TelaBaixa, F9GivesTheValueToTheMarkedRowsOnlyAndRecalculatesEach)
         d.setTextValue(QStringLiteral("5"));
         d.accept();
     }));
-    f->AtribuirMesmoValor();
+    // The key in the grid, as the user presses it.
+    kv::test::key(Qt::Key_F9, Qt::NoModifier, {}, f->DBGrid1);
     EXPECT_EQ(pergunta, "Mesmo valor|Atribuir para Desc.B o Valor: ");
     QStringList linhas;
     for (f->QueryDoc.First(); !f->QueryDoc.Eof(); f->QueryDoc.Next())

@@ -6,6 +6,7 @@
 
 #include "finance/receivables/TFormRenDocCReceb.h"
 
+#include "core/TFormL.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/tests/ApoioReceber.h"
@@ -14,7 +15,10 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
+
+#include <QInputDialog>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +265,121 @@ TEST_F(TelaRenegociacao, ClosingWithUnsavedRowsAsksAndKeepsThemUnlessToldNo)
     f->FormCloseQuery(nullptr, pode);
     EXPECT_TRUE(pode);
     EXPECT_EQ(script.shown().size(), 0u);
+}
+
+TEST_F(TelaRenegociacao, TheMarkTitleMarksAllOrNoneAndAnotherTitleSearchesItsColumn)
+{
+    auto f = Tela();
+    TColumn *marca = f->DBGridSel->Columns(0);
+    f->DBGridSel->OnTitleClick(marca);
+    EXPECT_EQ(marca->Title()->Caption(), "X");
+    EXPECT_EQ(f->StatusSel->Panels(0)->Text(), "Qt Doc. selecionados 2");
+    EXPECT_TRUE(f->StatusSel->Panels(1)->Text().endsWith("1.200,00")) << f->StatusSel->Panels(1)->Text().toStdString();
+    f->DBGridSel->OnTitleClick(marca);
+    EXPECT_EQ(marca->Title()->Caption(), " ");
+    EXPECT_EQ(f->StatusSel->Panels(0)->Text(), "Qt Doc. selecionados 0");
+    EXPECT_TRUE(f->StatusSel->Panels(1)->Text().endsWith("00,00"));
+
+    TColumn *documento = nullptr;
+    for (int i = 0; i < f->DBGridSel->ColumnCount(); ++i)
+        if (f->DBGridSel->Columns(i)->FieldName() == "docnum")
+            documento = f->DBGridSel->Columns(i);
+    ASSERT_NE(documento, nullptr);
+    const struct {
+        const char *texto;
+        int linha; // doccod current after; 0: not found
+    } casos[] = {{"nf992", 992}, {"zz", 0}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        f->QuerySel.First();
+        QString pergunta;
+        kv::ModalScript script;
+        script.answer(kv::ModalAnswer::with<QInputDialog>([&](QInputDialog &d) {
+            pergunta = d.windowTitle() + QLatin1Char('|') + d.labelText();
+            d.setTextValue(QString::fromLatin1(c.texto));
+            d.accept();
+        }));
+        if (!c.linha)
+            script.press("&OK");
+        f->DBGridSel->OnTitleClick(documento);
+        EXPECT_EQ(pergunta, "Busca de Documentos|Informe (o/a) Doc/Cheque.");
+        if (c.linha)
+            EXPECT_EQ(f->QuerySel.FieldByName("doccod")->AsInteger(), c.linha);
+        else
+            EXPECT_EQ(script.last().text.section('\n', 1), "Documento não encontrado.");
+    }
+}
+
+TEST_F(TelaRenegociacao, InsertAboveMakesAPostedRowAndTheLowerGridShowsOnlyTheMarkedAbove)
+{
+    auto f = Tela();
+    ASSERT_TRUE(f->QuerySel.Locate("doccod", 991));
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        kv::test::key(Qt::Key_Insert, Qt::NoModifier, {}, f->DBGridSel);
+        EXPECT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(f->QueryNovos.RecordCount(), 0);
+    }
+    f->MarcarLinha();
+    kv::test::key(Qt::Key_Insert, Qt::NoModifier, {}, f->DBGridSel);
+    EXPECT_EQ(f->QueryNovos.State(), dsBrowse);
+    ASSERT_EQ(f->QueryNovos.RecordCount(), 1);
+    // The row's descriptions come with it.
+    QStringList l;
+    for (const char *c : {"cobranca", "conta_descricao"})
+        l << f->QueryNovos.FieldByName(c)->AsString();
+    EXPECT_EQ(l.join(u'|'), noBanco("select tcdes || '|' || conta_descricao from tc, conta where tccod = 1 and "
+                                    "conta_id = 1"));
+
+    f->DBGridNovos->OnEnter(f->DBGridNovos);
+    EXPECT_EQ(f->QuerySel.RecordCount(), 1);
+    f->DBGridNovos->OnExit(f->DBGridNovos);
+    EXPECT_EQ(f->QuerySel.RecordCount(), 2);
+
+    // With nothing selected "Gravar" is off and Insert makes nothing.
+    f->EditDev->SetText(QStringLiteral("999"));
+    f->Selecionar();
+    kv::test::key(Qt::Key_Insert, Qt::NoModifier, {}, f->DBGridSel);
+    EXPECT_EQ(f->QueryNovos.RecordCount(), 0);
+}
+
+TEST_F(TelaRenegociacao, TheLowerGridsCodesAreSearchedOnSpaceAndCheckedOnLeaving)
+{
+    auto f = Tela();
+    NovaLinha(*f);
+    f->DBGridNovos->SetSelectedIndex(Coluna(*f, "doctccod"));
+    QStringList titulos;
+    {
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &d) {
+            for (int i = 0; i < d.DBGridB->ColumnCount(); ++i)
+                titulos << d.DBGridB->Columns(i)->Title()->Caption();
+            ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[0]->FieldName(), 3));
+            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+        });
+        kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), f->DBGridNovos);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(titulos.join(u','), "Código,Descrição");
+    EXPECT_EQ(f->QueryNovos.FieldByName("doctccod")->AsInteger(), 3);
+    EXPECT_EQ(f->QueryNovos.FieldByName("cobranca")->AsString(), "CARTAO");
+
+    // A bank that does not exist opens the search; leaving it unchosen keeps the cell.
+    {
+        kv::ModalScript script;
+        script.with<TFormL>([](TFormL &d) { kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), d.DBGridB); });
+        Digita(*f, "docbancod", QStringLiteral("99"));
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_EQ(f->DBGridNovos->SelectedIndex(), Coluna(*f, "docbancod"));
+    }
+    // A known account fills its description (the bank emptied first, or
+    // leaving it would search again).
+    f->QueryNovos.FieldByName("docbancod")->Clear();
+    kv::ModalScript script;
+    Digita(*f, "doc_conta_id", QStringLiteral("6"));
+    EXPECT_EQ(script.shown().size(), 0u);
+    EXPECT_EQ(f->QueryNovos.FieldByName("conta_descricao")->AsString(), "ESTORNO BAIXA");
 }
 
 } // namespace
