@@ -217,8 +217,6 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
             // leaving it without a choice keeps the user in the cell.
             const QString busca = SqlColunaGrade(m_colunaAtual, 2);
             TField *codigo = DBGrid1->SelectedField();
-            // The grid restores its column after a reload through an exit
-            // from the first one, which is no leaving of the code cell.
             if (!busca.isEmpty() && codigo && codigo->FieldName() == m_colunaAtual
                 && codigo->Value() != m_codigoEntrada)
                 ValidaCodigoGrade(DBGrid1, {}, SqlColunaGrade(m_colunaAtual, 1), busca, true);
