@@ -212,7 +212,8 @@ void EnterGrade(TDBGrid *grid, QChar &Key)
         TField *campo = coluna->Field();
         if (!campo)
             return;
-        if (!campo->ReadOnly()) {
+        // A column closed to typing is passed like a read-only field.
+        if (!campo->ReadOnly() && !coluna->ReadOnly()) {
             escolhida = i;
             break;
         }

@@ -1,10 +1,13 @@
 #include "finance/receivables/TFormBaiRC.h"
 
+#include "core/ComponentesDiversos.h"
+#include "core/DialogosBusca.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -12,6 +15,7 @@
 #include "core/TCriadorSQL.h"
 #include "core/TGridCustomizado.h"
 #include "core/ValidaCaixa.h"
+#include "core/ValidacaoCodigo.h"
 #include "finance/receivables/FiltroBaixados.h"
 #include "finance/receivables/RegrasBaixa.h"
 #include "finance/receivables/TDMDoc.h"
@@ -209,6 +213,13 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
     DBGrid1->SetReadOnly(true);
     DBGrid1->OnColExit = [this](TObject *) {
         if (QueryDoc.Active() && QueryDoc.State() == dsEdit) {
+            // A changed code must exist; an unknown one opens the search and
+            // leaving it without a choice keeps the user in the cell.
+            const QString busca = SqlColunaGrade(m_colunaAtual, 2);
+            TField *codigo = DBGrid1->SelectedField();
+            if (!busca.isEmpty() && codigo && codigo->FieldName() == m_colunaAtual
+                && codigo->Value() != m_codigoEntrada)
+                ValidaCodigoGrade(DBGrid1, {}, SqlColunaGrade(m_colunaAtual, 1), busca, true);
             RecalcularLinha();
             if (m_colunaAtual == QLatin1String("docdpag"))
                 PagamentoAlterado();
@@ -219,6 +230,12 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
     DBGrid1->OnColEnter = [this](TObject *) {
         const TColumn *c = DBGrid1->Columns(DBGrid1->SelectedIndex());
         m_colunaAtual = c ? c->FieldName() : QString();
+        const TField *f = DBGrid1->SelectedField();
+        m_codigoEntrada = f && QueryDoc.Active() ? f->Value() : QVariant();
+    };
+    DBGrid1->OnKeyPress = [this](TObject *, QChar &k) { TeclaGrade(k); };
+    DBGrid1->OnDrawColumnCell = [this](TObject *, const QRect &r, int, TColumn *c, TGridDrawState s) {
+        DesenhaCelula(DBGrid1, CorLinha(DBGrid1->DrawingRecNo()), r, this, s, c);
     };
     DBGrid1->OnTitleClick = [this](TColumn *c) {
         if (c == DBGrid1->Columns(0))
@@ -228,9 +245,34 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
     };
     DBGrid1->OnDblClick = [this](TObject *) { MarcarLinha(); };
     DBGrid1->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == Qt::Key_F9)
+        if (k == VK_F1 + 8)
             AtribuirMesmoValor();
     };
+    PanelLegenda = new TPanel(TabAbertos);
+    PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
+    PanelLegenda->SetAlign(alBottom);
+    PanelLegenda->SetHeight(22);
+    {
+        auto *titulo = new TLabel(PanelLegenda, QStringLiteral("Legenda - Situação:"));
+        titulo->SetLeft(8);
+        titulo->SetTop(4);
+        static const struct {
+            const char *nome, *texto;
+            TColor cor;
+        } legenda[] = {{"LabelAguardandoBaixa", "Aguardando Baixa", clBlack},
+                       {"LabelAguardandoCompensacao", "Aguardando Compensação", clGreen},
+                       {"LabelDevolvidos", "Devolvidos Reapresentáveis", clRed},
+                       {"LabelAntecipados", "Antecipados", clBlue}};
+        int esquerda = 130;
+        for (const auto &l : legenda) {
+            auto *rotulo = new TLabel(PanelLegenda, QString::fromUtf8(l.texto));
+            rotulo->SetName(QString::fromLatin1(l.nome));
+            rotulo->SetLeft(esquerda);
+            rotulo->SetTop(4);
+            rotulo->Font()->SetColor(l.cor);
+            esquerda += 190;
+        }
+    }
     // Panels 1, 3 and 5 hold the count and the totals of the marked rows.
     StatusBar1 = kv::BarraEstadoEm(TabAbertos, {180, 60, 230, 120, 260, 120});
     StatusBar1->Panels(0)->SetText(QStringLiteral("Qt Documentos selecionados:"));
@@ -290,7 +332,7 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
             return;
         if (c != DBGrid2->Columns(0)) {
             LocalizaNaColuna(c, QStringLiteral("Busca de Documentos"),
-                             QStringLiteral("Informe (o/a) ") + c->Title()->Caption() + QStringLiteral("."),
+                             c->Title()->Caption(),
                              QStringLiteral("Documento não encontrado."));
             return;
         }
@@ -594,6 +636,59 @@ void TFormBaiRC::CodigoAlterado()
     }
 }
 
+TColor TFormBaiRC::CorLinha(int linha) const
+{
+    if (!QueryDoc.Active() || linha < 1)
+        return clBlack;
+    const QString situacao = QueryDoc.ValueAt(linha, QueryDoc.FieldByName(QStringLiteral("docsta"))).toString();
+    if (situacao == QLatin1String("AN"))
+        return clBlue;
+    if (situacao == QLatin1String("DR"))
+        return clRed;
+    if (situacao == QLatin1String("AC"))
+        return clGreen;
+    return clBlack;
+}
+
+QString TFormBaiRC::SqlColunaGrade(const QString &campo, int tipo) const
+{
+    const bool codigo = tipo == 1;
+    if (campo == QLatin1String("docbancod"))
+        return codigo ? QStringLiteral("select bandes from ban where bancod=:0")
+                      : QStringLiteral("select bancod as Código, bandes as Descrição from ban where cast(bancod as "
+                                       "text) like :0 order by bancod");
+    if (campo == QLatin1String("doctccod"))
+        return codigo ? QStringLiteral("select tcdes from tc where tccod=:0")
+                      : QStringLiteral("select tccod as Código, tcdes as Descrição from tc where cast(tccod as text) "
+                                       "like :0 order by tccod");
+    if (campo == QLatin1String("doc_conta_id")) {
+        const QString tipos = Lado == QLatin1String("PAGAR") ? QStringLiteral("('D','I','C','S')")
+                                                              : QStringLiteral("('E','R')");
+        const QString conta = QStringLiteral(" conta_status is distinct from 'I' and conta_tipo in ") + tipos;
+        return codigo ? QStringLiteral("select conta_descricao from conta where conta_id=:0 and") + conta
+                      : QStringLiteral("select conta_id as Código, conta_descricao as Descrição, gc_descricao as "
+                                       "grupo from conta left join grupo_conta on conta_gc_id = gc_id where "
+                                       "cast(conta_id as text) like :0 and")
+                            + conta + QStringLiteral(" order by conta_id");
+    }
+    return QString();
+}
+
+void TFormBaiRC::TeclaGrade(QChar &tecla)
+{
+    if (tecla == QLatin1Char(' ')) {
+        TField *f = DBGrid1->SelectedField();
+        const QString busca = f ? SqlColunaGrade(f->FieldName(), 2) : QString();
+        if (busca.isEmpty())
+            return;
+        tecla = QChar();
+        if (LocalizaGrade(DBGrid1, {}, busca, false, true))
+            CodigoAlterado();
+        return;
+    }
+    EnterGrade(DBGrid1, tecla);
+}
+
 void TFormBaiRC::MarcarLinha()
 {
     if (!QueryDoc.Active() || QueryDoc.IsEmpty())
@@ -725,6 +820,7 @@ void TFormBaiRC::ToolButton1Click(TObject *)
         return;
     if (QueryDoc.State() == dsEdit)
         QueryDoc.Post();
+    Aguarde(2);
     QueryDoc.SetFiltered(true);
     TControleTransacao::IniciarTransacao(this);
     try {
@@ -754,11 +850,13 @@ void TFormBaiRC::ToolButton1Click(TObject *)
         if (QueryDoc.Active())
             QueryDoc.SetFiltered(false);
         Mensagem(e.Message(), 4);
+        FechaAguarde();
         SelecionarAbertos();
         return;
     }
     // What was not written is read again; typed values of those rows are lost.
     QueryDoc.SetFiltered(false);
+    FechaAguarde();
     SelecionarAbertos();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/db/Decimal.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Graphics.h"
 
 #include <QDate>
 #include <QVariantList>
@@ -58,6 +59,8 @@ public:
     TCheckBox *CheckAgrupa, *CheckCobDist, *CheckDescCheque;
     TLabel *LabelJurosIndisponivel;
     TDBGrid *DBGrid1;
+    // "Legenda - Situação:" under the open list.
+    TPanel *PanelLegenda;
     TStatusBar *StatusBar1, *StatusBarForm;
     // Filters and list of the written-off tab.
     TComboBox *ComboDataB, *ComboOrdem;
@@ -85,6 +88,12 @@ public:
     void ToolButton1Click(TObject *Sender);
     void ImprimirRecibo();
     void Estornar();
+    // Text colour of the open list's row (1-based) by its status.
+    TColor CorLinha(int linha) const;
+    // The grid lookups of the bank, account and collection-type columns:
+    // the by-code statement (kind 1) and the search (kind 2); empty for
+    // other columns.
+    QString SqlColunaGrade(const QString &campo, int tipo) const;
 
 private:
     QDate DataPagamentoSugerida(const QDate &vencimento) const;
@@ -93,6 +102,7 @@ private:
     void AjustarGrade();
     void PagamentoAlterado();
     void CodigoAlterado();
+    void TeclaGrade(QChar &tecla);
     // The marked documents' open payroll vouchers, ready for the write-off.
     std::unique_ptr<TQuery> BuscarValesDaFolha();
 
@@ -100,6 +110,8 @@ private:
     int m_quantidade = 0;
     kv::Decimal m_total, m_pago, m_pagoAntes;
     QString m_colunaAtual;
+    // The code column's value when it was entered.
+    QVariant m_codigoEntrada;
 };
 
 extern TFormBaiRC *FormBaiRC;

@@ -1,12 +1,15 @@
 #include "finance/receivables/TFormRenDocCReceb.h"
 
+#include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
+#include "core/TGridCustomizado.h"
 #include "core/ValidaCaixa.h"
+#include "core/ValidacaoCodigo.h"
 #include "finance/receivables/FiltroBaixados.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/TFormBaiRC.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
+#include "sales/orders/ChecagemPedido.h"
 #include "shell/ControleAcesso.h"
 #include "shell/RegistroTelas.h"
 
@@ -159,14 +163,67 @@ TFormRenDocCReceb::TFormRenDocCReceb(QWidget *parent) : TFormBase(parent)
     DsNovos.SetDataSet(&QueryNovos);
     DBGridNovos = kv::GradeEm(
         this, "DBGridNovos", &DsNovos, 0, 0, 0, 0,
-        {{"docdvenc", "D.Venc"}, {"doctccod", "Cod.Cob"}, {"docv", "Valor"}, {"doclanccredcli", "Lanc. Crédito"},
-         {"docbaicredcli", "Bai. Crédito"}, {"docdesc", "Desc"}, {"docjuros", "Juros"},
-         {"doc_notafiscal", "N.Fiscal"}, {"docbancod", "Cod.Banco"}, {"docag", "Agência"}, {"doccc", "C.Corr"},
-         {"docnum", "Doc/Cheque"}, {"docnn", "N.Número"}, {"docobs", "Obs.:"}, {"docobsbol", "Obs.Boleto"},
-         {"doc_d_competencia", "Dt.Compet"}, {"docdemi", "Dt. Emi"}, {"doc_arq_remessa", "Arq.Remessa"},
-         {"doc_conta_id", "Cod.Conta"}, {"doc_cc_id", "Centro de Custo"}, {"doc_cart_codigo", "Carteira"},
-         {"docparc", "Parcela"}});
+        {{"docdvenc", "D.Venc"}, {"doctccod", "Cod.Cob"}, {"cobranca", "Cobrança"}, {"docv", "Valor"},
+         {"doclanccredcli", "Lanc. Crédito"}, {"docbaicredcli", "Bai. Crédito"}, {"docdesc", "Desc"},
+         {"docjuros", "Juros"}, {"doc_notafiscal", "N.Fiscal"}, {"docbancod", "Cod.Banco"}, {"banco", "Banco"},
+         {"docag", "Agência"}, {"doccc", "C.Corr"}, {"docnum", "Doc/Cheque"}, {"docnn", "N.Número"},
+         {"docobs", "Obs.:"}, {"docobsbol", "Obs.Boleto"}, {"doc_d_competencia", "Dt.Compet"},
+         {"docdemi", "Dt. Emi"}, {"doc_arq_remessa", "Arq.Remessa"}, {"doc_conta_id", "Cod.Conta"},
+         {"conta_descricao", "Conta"}, {"doc_cc_id", "Centro de Custo"}, {"cc_descricao", "Desc. Centro de Custo"},
+         {"doc_cart_codigo", "Carteira"}, {"cart_descricao", "Desc. Carteira"}, {"docparc", "Parcela"},
+         {"doccxmvcod", "Cod. Mov Caixa"}});
+    for (const char *descricao : {"cobranca", "banco", "conta_descricao", "cc_descricao", "cart_descricao"})
+        for (int i = 0; i < DBGridNovos->ColumnCount(); ++i)
+            if (DBGridNovos->Columns(i)->FieldName() == QLatin1String(descricao))
+                DBGridNovos->Columns(i)->SetReadOnly(true);
     DBGridNovos->SetAlign(alClient);
+    // The new documents are typed in the grid.
+    DBGridNovos->SetReadOnly(false);
+    DBGridNovos->OnColEnter = [this](TObject *) {
+        const TField *f = DBGridNovos->SelectedField();
+        m_valorEntrada = f && QueryNovos.Active() ? f->Value() : QVariant();
+    };
+    // A row reached or made starts in the cell the grid already shows.
+    QueryNovos.AfterScroll = [this](TDataSet *) {
+        const TField *f = DBGridNovos->SelectedField();
+        m_valorEntrada = f ? f->Value() : QVariant();
+    };
+    DBGridNovos->OnColExit = [this](TObject *) { SaiColunaNovos(); };
+    DBGridNovos->OnKeyPress = [this](TObject *, QChar &k) { TeclaNovos(k); };
+    // While the new documents are typed only the marked ones show above.
+    QuerySel.OnFilterRecord = [](TDataSet *ds, bool &aceita) {
+        aceita = ds->FieldByName(QStringLiteral("check"))->AsString() == kMarca;
+    };
+    DBGridNovos->OnEnter = [this](TObject *) {
+        if (QuerySel.Active())
+            QuerySel.SetFiltered(true);
+    };
+    DBGridNovos->OnExit = [this](TObject *) {
+        if (QuerySel.Active())
+            QuerySel.SetFiltered(false);
+    };
+    DBGridSel->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_INSERT) {
+            k = 0;
+            InserirPelaSelecao();
+        }
+    };
+    DBGridSel->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QLatin1Char(' ') && DBGridSel->SelectedIndex() == 0) {
+            k = QChar();
+            MarcarLinha();
+        }
+    };
+    DBGridSel->OnTitleClick = [this](TColumn *c) {
+        if (!c || !QuerySel.Active() || QuerySel.IsEmpty())
+            return;
+        if (c == DBGridSel->Columns(0))
+            MarcarTodos();
+        else
+            LocalizaNaColuna(c, QStringLiteral("Busca de Documentos"),
+                             c->Title()->Caption(),
+                             QStringLiteral("Documento não encontrado."));
+    };
     StatusNovos = kv::BarraEstadoEm(this, {150, 200, 150, 150, 150});
     StatusDif = kv::BarraEstadoEm(this, {150, 200, 150, 150});
 
@@ -182,6 +239,7 @@ TFormRenDocCReceb::TFormRenDocCReceb(QWidget *parent) : TFormBase(parent)
     tbAjuda->OnClick = [](TObject *) { ::Application().HelpContext(61); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *s) { FormShow(s); };
+    OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, this); };
 
     m_esvaziaNN = RetornaValor(QStringLiteral("select conf_esv_docnn from conf where confempparcod =:0 "), CodigoEmpresa)
@@ -251,10 +309,14 @@ void TFormRenDocCReceb::Selecionar()
     for (const char *c : {"docv", "docdesc", "docjuros"})
         QuerySel.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     kv::AbreComValores(QueryNovos,
-                       QStringLiteral("select doc.*, clipz from doc left join cli on cliparcod = docdevparcod where "
+                       QStringLiteral("select doc.*, clipz, cast(null as varchar(254)) as cobranca, cast(null as "
+                                      "varchar(254)) as banco, cast(null as varchar(254)) as conta_descricao, "
+                                      "cast(null as varchar(254)) as cc_descricao, cast(null as varchar(254)) as "
+                                      "cart_descricao from doc left join cli on cliparcod = docdevparcod where "
                                       "doccod = 0"),
                        {});
     m_parcela = 0;
+    DBGridSel->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
     tbGravar->SetEnabled(!QuerySel.IsEmpty());
     Totais();
 }
@@ -268,6 +330,98 @@ void TFormRenDocCReceb::MarcarLinha()
     m->SetAsString(m->AsString() == kMarca ? QStringLiteral(" ") : kMarca);
     QuerySel.Post();
     Totais();
+}
+
+void TFormRenDocCReceb::MarcarTodos()
+{
+    TColumn *titulo = DBGridSel->Columns(0);
+    const QString marca = titulo->Title()->Caption() == kMarca ? QStringLiteral(" ") : kMarca;
+    for (QuerySel.First(); !QuerySel.Eof(); QuerySel.Next()) {
+        QuerySel.Edit();
+        QuerySel.FieldByName(QStringLiteral("check"))->SetAsString(marca);
+        QuerySel.Post();
+    }
+    QuerySel.First();
+    titulo->Title()->SetCaption(marca);
+    Totais();
+}
+
+void TFormRenDocCReceb::InserirPelaSelecao()
+{
+    if (!tbGravar->Enabled())
+        return;
+    if (!NovoDocumento())
+        return;
+    try {
+        QueryNovos.Post();
+    } catch (const Exception &e) {
+        QueryNovos.Cancel();
+        Mensagem(e.Message(), 4);
+        return;
+    }
+    DBGridNovos->SetFocus();
+}
+
+QString TFormRenDocCReceb::SqlColunaNovos(const QString &campo, int tipo) const
+{
+    static const struct {
+        const char *campo, *porCodigo, *busca;
+    } colunas[] = {
+        {"doctccod", "select tcdes from tc where tccod=:0",
+         "Select tccod as Código,tcdes as Descrição from tc where cast(tccod as varchar(254)) Like :0 order by tccod"},
+        {"docbancod", "select bandes from ban where bancod=:0",
+         "select bancod as Código, bandes as Descrição from ban where cast(bancod as varchar(254)) like :0 order by "
+         "bancod"},
+        {"doc_conta_id", "select conta_descricao from conta where conta_id=:0 and conta_status is distinct from 'I'",
+         "select conta_id as Código, conta_descricao as Descrição, gc_descricao as Grupo from conta left join "
+         "grupo_conta on conta_gc_id = gc_id where cast(conta_id as varchar(254)) like :0 and conta_status is "
+         "distinct from 'I' order by conta_id"},
+        {"doc_cart_codigo", "select cart_descricao from carteiras where cart_codigo=:0",
+         "select cart_codigo as Código, cart_descricao as Descrição from carteiras where cart_descricao like :0 "
+         "order by cart_descricao"},
+    };
+    for (const auto &c : colunas)
+        if (campo == QLatin1String(c.campo))
+            return QString::fromUtf8(tipo == 1 ? c.porCodigo : c.busca);
+    if (campo == QLatin1String("doc_cc_id")) {
+        // The company's code, an integer of the session, names its level.
+        const QString nivel = QStringLiteral(" and cc_nivel = (select conf_nivel_maximo_cc from conf where "
+                                             "confempparcod = %1)")
+                                  .arg(CodigoEmpresa);
+        return tipo == 1 ? QStringLiteral("select cc_descricao from centro_custo where cc_id=:0") + nivel
+                         : QStringLiteral("select cc_id as Código, cc_descricao as Descrição from centro_custo where "
+                                          "cast(cc_id as varchar(254)) like :0")
+                               + nivel + QStringLiteral(" order by cc_id");
+    }
+    return QString();
+}
+
+TField *TFormRenDocCReceb::DescricaoNovos(const QString &campo) const
+{
+    static const char *const pares[][2] = {{"doctccod", "cobranca"},
+                                           {"docbancod", "banco"},
+                                           {"doc_conta_id", "conta_descricao"},
+                                           {"doc_cc_id", "cc_descricao"},
+                                           {"doc_cart_codigo", "cart_descricao"}};
+    for (const auto &p : pares)
+        if (campo == QLatin1String(p[0]))
+            return QueryNovos.FindField(QString::fromLatin1(p[1]));
+    return nullptr;
+}
+
+void TFormRenDocCReceb::TeclaNovos(QChar &tecla)
+{
+    if (tecla == QLatin1Char(' ')) {
+        TField *f = DBGridNovos->SelectedField();
+        const QString busca = f ? SqlColunaNovos(f->FieldName(), 2) : QString();
+        if (busca.isEmpty())
+            return;
+        tecla = QChar();
+        TField *descricao = DescricaoNovos(f->FieldName());
+        LocalizaGrade(DBGridNovos, descricao ? QList<TField *>{descricao} : QList<TField *>{}, busca, false, true);
+        return;
+    }
+    EnterGrade(DBGridNovos, tecla);
 }
 
 void TFormRenDocCReceb::Totais()
@@ -285,7 +439,7 @@ void TFormRenDocCReceb::Totais()
     int novos = 0;
     Decimal totalNovos, descNovos, jurosNovos, consumido;
     if (QueryNovos.Active())
-        for (int r = 1; r <= QueryNovos.RecordCount(); ++r) {
+        for (int r = 1; r <= linhasNovos(); ++r) {
             ++novos;
             totalNovos = totalNovos + dec(QueryNovos, r, "docv") - dec(QueryNovos, r, "doclanccredcli")
                          + dec(QueryNovos, r, "docbaicredcli");
@@ -335,6 +489,79 @@ void TFormRenDocCReceb::ValidaVencimento(const QDate &vencimento)
                         + emissao.addDays(prazo).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\n"));
 }
 
+int TFormRenDocCReceb::linhasNovos() const
+{
+    // The row being typed counts with what it holds now.
+    return QueryNovos.RecordCount() + (QueryNovos.State() == dsInsert ? 1 : 0);
+}
+
+void TFormRenDocCReceb::SaiColunaNovos()
+{
+    TField *f = DBGridNovos->SelectedField();
+    if (!f || !QueryNovos.Active() || (QueryNovos.State() != dsEdit && QueryNovos.State() != dsInsert))
+        return;
+    const QString nome = f->FieldName();
+    if (const QString busca = SqlColunaNovos(nome, 2); !busca.isEmpty()) {
+        if (f->Value() != m_valorEntrada) {
+            TField *descricao = DescricaoNovos(nome);
+            ValidaCodigoGrade(DBGridNovos, descricao ? QList<TField *>{descricao} : QList<TField *>{},
+                              SqlColunaNovos(nome, 1), busca, true);
+        }
+        return;
+    }
+    if (nome == QLatin1String("docdvenc")) {
+        const QDate hoje = DataHoraServidor().date();
+        const QDate vencimento = dataDe(QueryNovos, "docdvenc");
+        if (f->Value() != m_valorEntrada && vencimento.isValid() && vencimento < hoje
+            && Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (")
+                            + hoje.toString(QStringLiteral("dd/MM/yyyy"))
+                            + QStringLiteral("). Continuar mesmo assim?"),
+                        16)
+                   != 6)
+            Abort();
+    } else if (nome == QLatin1String("docnum")) {
+        ValidaNumeroCheque(f, inteiro(QueryNovos, "doctccod"), QueryNovos.FieldByName(QStringLiteral("docbancod")),
+                           QueryNovos.FieldByName(QStringLiteral("docag")),
+                           QueryNovos.FieldByName(QStringLiteral("doccc")), f->AsString());
+    } else if (nome == QLatin1String("docv")) {
+        Totais();
+    } else if (nome == QLatin1String("doclanccredcli") || nome == QLatin1String("docbaicredcli")) {
+        Decimal consumido;
+        for (int r = 1; r <= linhasNovos(); ++r)
+            consumido = consumido + dec(QueryNovos, r, "docbaicredcli");
+        const Decimal credito = Decimal::fromString(
+            RetornaValor(QStringLiteral("select coalesce(clicred, 0) from cli where cliparcod=:0"),
+                         inteiro(QueryNovos, "docdevparcod"))
+                .toString());
+        if (consumido > credito) {
+            Mensagem(QStringLiteral("Crédito insuficiente para esse cliente. "), 4);
+            f->Clear();
+        } else {
+            Totais();
+        }
+    }
+}
+
+void TFormRenDocCReceb::FormCloseQuery(TObject *, bool &CanClose)
+{
+    const bool pendente = QueryNovos.Active()
+                          && (QueryNovos.State() == dsEdit || QueryNovos.State() == dsInsert || !QueryNovos.IsEmpty());
+    if (!pendente)
+        return;
+    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+    case mrYes:
+        Gravar();
+        // A refused save keeps the form and the rows typed.
+        CanClose = !(QueryNovos.Active() && !QueryNovos.IsEmpty());
+        break;
+    case mrNo:
+        QueryNovos.Cancel();
+        break;
+    default:
+        CanClose = false;
+    }
+}
+
 bool TFormRenDocCReceb::NovoDocumento()
 {
     if (!QuerySel.Active() || QuerySel.IsEmpty() || texto(QuerySel, "check") != kMarca) {
@@ -374,6 +601,13 @@ bool TFormRenDocCReceb::NovoDocumento()
     QueryNovos.FieldByName(QStringLiteral("docv"))->SetAsDecimal(m_difTotal);
     QueryNovos.FieldByName(QStringLiteral("docdesc"))->SetAsDecimal(m_difDesc);
     QueryNovos.FieldByName(QStringLiteral("docjuros"))->SetAsDecimal(m_difJuros);
+    for (const char *codigo : {"doctccod", "docbancod", "doc_conta_id", "doc_cc_id", "doc_cart_codigo"}) {
+        const TField *c = QueryNovos.FieldByName(QString::fromLatin1(codigo));
+        DescricaoNovos(QString::fromLatin1(codigo))
+            ->SetValue(c->IsNull() ? QVariant() : RetornaValor(SqlColunaNovos(c->FieldName(), 1), c->Value()));
+    }
+    if (const TField *f = DBGridNovos->SelectedField())
+        m_valorEntrada = f->Value();
     return true;
 }
 

@@ -44,6 +44,15 @@ public:
     void Selecionar();
     // Marks or unmarks the current selected row.
     void MarcarLinha();
+    // The mark column's title: every row marked, or, when its title is "X",
+    // none.
+    void MarcarTodos();
+    // Insert in the upper grid: a new document from the current row, posted
+    // at once, and the focus in the lower grid.
+    void InserirPelaSelecao();
+    // The lower grid's code lookups by field: the by-code statement (kind 1)
+    // and the search (kind 2); empty for other fields.
+    QString SqlColunaNovos(const QString &campo, int tipo) const;
     // A new document from the current (marked) row; false when it is not
     // marked.
     bool NovoDocumento();
@@ -51,9 +60,19 @@ public:
     void Baixar();
     // Recomputes the three status bars.
     void Totais();
+    // New rows not saved yet ask whether to save before the form closes.
+    void FormCloseQuery(TObject *Sender, bool &CanClose);
 
 private:
     void ValidaVencimento(const QDate &vencimento);
+    // The checks of the lower grid's column just left.
+    void SaiColunaNovos();
+    void TeclaNovos(QChar &tecla);
+    // The description beside a code column of the lower grid.
+    TField *DescricaoNovos(const QString &campo) const;
+    int linhasNovos() const;
+    // The value of the lower grid's cell when it was entered.
+    QVariant m_valorEntrada;
     int m_parcela = 0;
     bool m_acimaPrazo = false;
     bool m_esvaziaNN = false;

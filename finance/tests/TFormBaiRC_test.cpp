@@ -1,12 +1,15 @@
 // The write-off screen of both sides: the amounts of a row as the user
 // leaves each column, marking with and without an account, the interest
 // suggestion with and without the server's routine, typed filters bound as
-// values, the batch with the payroll's vouchers whole or not at all, and the
-// receipt handed to the print manager.
+// values, the batch with the payroll's vouchers whole or not at all under
+// the wait form, the row colours, Enter and the code columns' searches, and
+// the receipt handed to the print manager.
 
 #include "finance/receivables/TFormBaiRC.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/TFormAguarde.h"
+#include "core/TFormL.h"
 #include "core/RotinasDesktop.h"
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
@@ -14,14 +17,43 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 #include "shell/RegistroTelas.h"
 
+#include <QApplication>
 #include <QInputDialog>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The caption of the wait window while it shows; empty when it does not.
+QString aguarde()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormAguarde *>(w) && w->isVisible())
+            return w->windowTitle();
+    return QString();
+}
+
+// The column values of the search dialog's rows, and its column titles.
+QString linhasBusca(TFormL &d)
+{
+    QStringList titulos, codigos;
+    for (int i = 0; i < d.DBGridB->ColumnCount(); ++i)
+        titulos << d.DBGridB->Columns(i)->Title()->Caption();
+    for (d.QueryLoc.First(); !d.QueryLoc.Eof(); d.QueryLoc.Next())
+        codigos << d.QueryLoc.Fields()[0]->AsString();
+    return titulos.join(u',') + QLatin1Char(':') + codigos.join(u' ');
+}
+
+// Chooses the search dialog's row of that code with Enter.
+void escolhe(TFormL &d, int codigo)
+{
+    ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[0]->FieldName(), codigo));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+}
 
 struct TelaBaixa : ::testing::Test, kv::test::BancoReceber {
     // 981 and 982 open receivables on account 1, 983 without an account;
@@ -162,7 +194,8 @@ TEST_F(TelaBaixa, F9GivesTheValueToTheMarkedRowsOnlyAndRecalculatesEach)
         d.setTextValue(QStringLiteral("5"));
         d.accept();
     }));
-    f->AtribuirMesmoValor();
+    // The key in the grid, as the user presses it.
+    kv::test::key(Qt::Key_F9, Qt::NoModifier, {}, f->DBGrid1);
     EXPECT_EQ(pergunta, "Mesmo valor|Atribuir para Desc.B o Valor: ");
     QStringList linhas;
     for (f->QueryDoc.First(); !f->QueryDoc.Eof(); f->QueryDoc.Next())
@@ -380,6 +413,135 @@ TEST_F(TelaBaixa, AReceiptHandsThePrintManagerTheSidesReportAndTheMarkedCodes)
             }
         f->ImprimirRecibo();
         EXPECT_EQ(chamadas, QStringList{QString::fromLatin1(esperado)});
+    }
+}
+
+TEST_F(TelaBaixa, RowTextTakesTheColourOfItsStatusAsTheLegendShows)
+{
+    Documento(991, "AN", 1, "10");
+    Documento(992, "DR", 1, "10");
+    Documento(993, "AC", 1, "10");
+    auto f = Tela();
+    const struct {
+        int documento;
+        const char *legenda, *texto;
+        TColor cor;
+    } casos[] = {{981, "LabelAguardandoBaixa", "Aguardando Baixa", clBlack},
+                 {993, "LabelAguardandoCompensacao", "Aguardando Compensação", clGreen},
+                 {992, "LabelDevolvidos", "Devolvidos Reapresentáveis", clRed},
+                 {991, "LabelAntecipados", "Antecipados", clBlue}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        ASSERT_TRUE(f->QueryDoc.Locate("doccod", c.documento));
+        EXPECT_EQ(f->CorLinha(f->QueryDoc.RecNo()), c.cor);
+        auto *rotulo = f->findChild<TLabel *>(QString::fromLatin1(c.legenda));
+        ASSERT_NE(rotulo, nullptr);
+        EXPECT_EQ(rotulo->Caption(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(rotulo->Font()->Color(), c.cor);
+    }
+    f->DBGrid1->grab(); // every row painted through the rule
+}
+
+TEST_F(TelaBaixa, TheWaitFormStandsOverTheWriteOffAndClosesWhateverItsEnd)
+{
+    auto f = Tela();
+    QString duranteRecusa;
+    {
+        kv::ModalScript script;
+        script.press("&Sim").call([&](QDialog &d) {
+            duranteRecusa = aguarde();
+            d.done(1);
+        });
+        f->ToolButton1Click(nullptr); // nothing marked
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(duranteRecusa, "Processando Dados");
+    EXPECT_EQ(aguarde(), "");
+
+    ASSERT_TRUE(f->QueryDoc.Locate("doccod", 981));
+    f->MarcarLinha();
+    kv::ModalScript script;
+    script.press("&Sim");
+    f->ToolButton1Click(nullptr);
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(aguarde(), "");
+    EXPECT_EQ(noBanco("select docsta from doc where doccod = 981"), "BA");
+}
+
+TEST_F(TelaBaixa, EnterPassesTheClosedColumnsAndAfterTheLastGoesToTheNextRow)
+{
+    auto f = Tela();
+    ASSERT_TRUE(f->QueryDoc.Locate("doccod", 981));
+    const struct {
+        const char *de, *para;
+    } casos[] = {{"docnum", "docdescb"}, {"docdpag", "docbancod"}, {"doccc", "doc_conta_id"},
+                 {"doctccod", "docobs"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.de);
+        f->DBGrid1->SetSelectedIndex(Coluna(*f, c.de));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->DBGrid1);
+        EXPECT_EQ(f->DBGrid1->SelectedIndex(), Coluna(*f, c.para));
+    }
+    // Past the last open column the row is posted and the next one begins.
+    f->QueryDoc.Edit();
+    f->QueryDoc.FieldByName("docobs")->SetAsString("CONFERIDO");
+    const int linha = f->QueryDoc.RecNo();
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), f->DBGrid1);
+    EXPECT_EQ(f->QueryDoc.State(), dsBrowse);
+    EXPECT_EQ(f->QueryDoc.RecNo(), linha + 1);
+    EXPECT_EQ(f->DBGrid1->SelectedIndex(), 0);
+}
+
+TEST_F(TelaBaixa, SpaceOrAnUnknownCodeOpensTheColumnsSearch)
+{
+    // Space in the collection-type column: every type, by code.
+    {
+        auto f = Tela();
+        ASSERT_TRUE(f->QueryDoc.Locate("doccod", 982));
+        f->DBGrid1->SetSelectedIndex(Coluna(*f, "doctccod"));
+        QString lista;
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &d) {
+            lista = linhasBusca(d);
+            escolhe(d, 3);
+        });
+        kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), f->DBGrid1);
+        EXPECT_EQ(lista, "Código,Descrição:1 2 3");
+        EXPECT_EQ(f->QueryDoc.FieldByName("doctccod")->AsInteger(), 3);
+        EXPECT_EQ(f->QueryDoc.FieldByName("cobranca")->AsString(), "CARTAO");
+    }
+    // An account of the other side is unknown here: the search lists only
+    // this side's accounts, and leaving it without a choice keeps the cell.
+    const struct {
+        const char *lado;
+        const char *contaDigitada;
+        bool escolhe;
+        const char *conta; // description after leaving; "" when refused
+    } casos[] = {{"RECEBER", "5", true, "ESTORNO BAIXA"}, {"RECEBER", "5", false, ""}, {"PAGAR", "6", true, "ESTORNO BAIXA"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.lado) + (c.escolhe ? " escolhe" : " desiste"));
+        auto f = Tela(c.lado);
+        ASSERT_FALSE(f->QueryDoc.IsEmpty());
+        QString lista;
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &d) {
+            lista = linhasBusca(d);
+            if (c.escolhe)
+                escolhe(d, QLatin1String(c.lado) == QLatin1String("PAGAR") ? 5 : 6);
+            else
+                kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), d.DBGridB);
+        });
+        Digita(*f, "doc_conta_id", c.contaDigitada);
+        EXPECT_EQ(script.remaining(), 0);
+        EXPECT_TRUE(lista.startsWith("Código,Descrição,Grupo:")) << lista.toStdString();
+        EXPECT_FALSE(lista.contains(QLatin1Char(' ') + QString::fromLatin1(c.contaDigitada) + QLatin1Char(' ')))
+            << lista.toStdString();
+        if (c.escolhe) {
+            EXPECT_EQ(f->QueryDoc.FieldByName("conta")->AsString(), c.conta);
+            EXPECT_EQ(f->DBGrid1->SelectedIndex(), Coluna(*f, "docdpag"));
+        } else {
+            EXPECT_EQ(f->DBGrid1->SelectedIndex(), Coluna(*f, "doc_conta_id"));
+        }
     }
 }
 

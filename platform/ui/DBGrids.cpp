@@ -560,8 +560,13 @@ void TDBGrid::reload()
             setColumnWidth(visibleIndex(c->Index()), c->m_width);
     m_syncing = false;
     followDataSet();
-    if (selected > 0)
+    // Back on the column the user was in: a reload is no move of theirs, so
+    // no column is left or entered.
+    if (selected > 0) {
+        m_syncing = true;
         SetSelectedIndex(selected);
+        m_syncing = false;
+    }
 }
 
 void TDBGrid::columnsChanged()

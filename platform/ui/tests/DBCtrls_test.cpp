@@ -253,6 +253,28 @@ TEST_F(Vinculados, TheGridRowIsTheCurrentRecordBothWays)
     EXPECT_TRUE(grade->hasFocus());
 }
 
+TEST_F(Vinculados, AReloadKeepsTheGridsColumnWithoutLeavingOrEnteringIt)
+{
+    auto *grade = new TDBGrid(&form);
+    grade->setGeometry(10, 200, 400, 150);
+    grade->SetDataSource(&ds);
+    grade->show();
+    QStringList eventos;
+    grade->OnColExit = [&](TObject *) { eventos << "sai " + grade->SelectedField()->FieldName(); };
+    grade->OnColEnter = [&](TObject *) { eventos << "entra " + grade->SelectedField()->FieldName(); };
+    grade->SetSelectedIndex(0);
+    grade->SetSelectedIndex(3);
+    ASSERT_EQ(eventos, QStringList({"sai id", "entra grupo"}));
+    // Editing, posting and cancelling reload the grid: the user stays put.
+    q.Edit();
+    q.FieldByName("grupo")->SetAsInteger(20);
+    q.Post();
+    q.Edit();
+    q.Cancel();
+    EXPECT_EQ(eventos, QStringList({"sai id", "entra grupo"}));
+    EXPECT_EQ(grade->SelectedIndex(), 3);
+}
+
 TEST_F(Vinculados, RadioGroupChoosesTheFieldsValueAndWritesOnlyWhileEditable)
 {
     auto *situacao = new TDBRadioGroup(&form, "Situação");
