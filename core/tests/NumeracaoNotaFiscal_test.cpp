@@ -1,5 +1,6 @@
 #include "core/NumeracaoNotaFiscal.h"
 
+#include "core/SqlHelpers.h"
 #include "core/tests/ApoioSessao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/util/BaseException.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -105,10 +107,20 @@ TEST_F(NumeracaoNotaFiscalTest, ASecondWorkstationsLockedDrawWaitsForTheFirstRun
     estacaoB.SetConnectionString(tdb.conninfo());
     estacaoB.Open();
     vuzov = &estacaoB;
+    // B's own backend is watched: another connection's passing wait must
+    // not count as B's.
+    const QString pidB = RetornaValor(QStringLiteral("select pg_backend_pid()")).toString();
     bool esperou = false;
     std::thread terminaA([&] {
-        kv::test::waitForLockWaiter(tdb);
-        esperou = kv::test::lockWaiterPresent(tdb);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!esperou && std::chrono::steady_clock::now() < limite) {
+            esperou = tdb.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1 and "
+                                                "wait_event_type = 'Lock'")
+                                     .arg(pidB))
+                      != QLatin1String("0");
+            if (!esperou)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         database.Commit();
     });
     estacaoB.StartTransaction();
