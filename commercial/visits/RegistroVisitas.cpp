@@ -1,6 +1,6 @@
 #include "commercial/visits/RegistroVisitas.h"
 
-#include "commercial/visits/TFormAdmProspect.h"
+#include "commercial/visits/TFormAdmPotenciais.h"
 #include "commercial/visits/TFormCamp.h"
 #include "commercial/visits/TFormFichaAtendimento.h"
 #include "commercial/visits/TFrmManVisitas.h"

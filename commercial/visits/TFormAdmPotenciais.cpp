@@ -1,4 +1,4 @@
-#include "commercial/visits/TFormAdmProspect.h"
+#include "commercial/visits/TFormAdmPotenciais.h"
 
 #include "commercial/visits/FormFiltroVisitas.h"
 #include "core/EstadoBotoes.h"

@@ -2,9 +2,9 @@
 // (inactive with a valid document, deleted with visits and comments
 // otherwise) in one transaction, also when an order arrives meanwhile.
 
-#include "commercial/visits/Prospects.h"
+#include "commercial/visits/ClientesPotenciais.h"
 #include "commercial/visits/RegistroVisitas.h"
-#include "commercial/visits/TFormAdmProspect.h"
+#include "commercial/visits/TFormAdmPotenciais.h"
 
 #include "commercial/visits/tests/ApoioVisitas.h"
 #include "core/SqlHelpers.h"
@@ -26,9 +26,9 @@
 
 namespace {
 
-struct Prospects : ::testing::Test, kv::test::BancoVisitas {
+struct ClientesPotenciais : ::testing::Test, kv::test::BancoVisitas {
     TQuery q;
-    Prospects()
+    ClientesPotenciais()
     {
         q.SetDatabase(&db);
         // 40 and 41 are prospects; 42 to 46 are of sales area 1 but some
@@ -64,7 +64,7 @@ insert into visita_comentario (vc_id, vc_visitas_cod, vc_c_lido) values (1, 40, 
     }
 };
 
-TEST_F(Prospects, OnlyCustomersOfAreaOneThatNoMovementNamesAreListed)
+TEST_F(ClientesPotenciais, OnlyCustomersOfAreaOneThatNoMovementNamesAreListed)
 {
     struct Caso {
         const char *caso;
@@ -118,7 +118,7 @@ TEST_F(Prospects, OnlyCustomersOfAreaOneThatNoMovementNamesAreListed)
     EXPECT_EQ(q.FieldByName(QStringLiteral("tentativa"))->AsString(), "Não");
 }
 
-TEST_F(Prospects, RemovalSetsAValidDocumentInactiveAndDeletesTheOthersWithTheirVisits)
+TEST_F(ClientesPotenciais, RemovalSetsAValidDocumentInactiveAndDeletesTheOthersWithTheirVisits)
 {
     const kv::ResultadoRemocao r = kv::RemoveProspects({41, 40});
     EXPECT_EQ(r.inativados, 1);
@@ -131,7 +131,7 @@ TEST_F(Prospects, RemovalSetsAValidDocumentInactiveAndDeletesTheOthersWithTheirV
     EXPECT_EQ(noBanco("select string_agg(vc_id::text, ',') from visita_comentario"), "1");
 }
 
-TEST_F(Prospects, AFailureMidRemovalLeavesEverything)
+TEST_F(ClientesPotenciais, AFailureMidRemovalLeavesEverything)
 {
     tdb.exec(R"(create function recusa() returns trigger language plpgsql as $$
                 begin raise exception 'parceiro em uso'; end $$;
@@ -147,7 +147,7 @@ TEST_F(Prospects, AFailureMidRemovalLeavesEverything)
     EXPECT_EQ(noBanco("select count(*) from visita_comentario"), "3");
 }
 
-TEST_F(Prospects, AnOrderSavedMeanwhileKeepsTheCustomer)
+TEST_F(ClientesPotenciais, AnOrderSavedMeanwhileKeepsTheCustomer)
 {
     // Workstation B saves an order for prospect 41, holding the customer's
     // row as the order save does; A removes 41 at the same time.
@@ -171,7 +171,7 @@ TEST_F(Prospects, AnOrderSavedMeanwhileKeepsTheCustomer)
     EXPECT_EQ(noBanco("select count(*) from visitas where visitas_cliparcod = 41"), "2");
 }
 
-TEST_F(Prospects, TheScreenListsMarksAndRemovesShowingAFailure)
+TEST_F(ClientesPotenciais, TheScreenListsMarksAndRemovesShowingAFailure)
 {
     kv::RegistraTelasVisitas();
     kv::MostraTela(QStringLiteral("TFormAdmProspect"));

@@ -1,4 +1,4 @@
-#include "commercial/visits/Prospects.h"
+#include "commercial/visits/ClientesPotenciais.h"
 
 #include "commercial/visits/Transacao.h"
 #include "core/Documentos.h"

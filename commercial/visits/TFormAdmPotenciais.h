@@ -2,7 +2,7 @@
 // The prospect administration: the prospects found by the filters, the
 // visits of each, and the removal of the marked ones.
 
-#include "commercial/visits/Prospects.h"
+#include "commercial/visits/ClientesPotenciais.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
