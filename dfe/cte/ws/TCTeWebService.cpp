@@ -4,13 +4,16 @@
 #include "dfe/core/TConsReciDFe.h"
 #include "dfe/core/TConsStatServ.h"
 #include "dfe/core/TDFeSSL.h"
+#include "dfe/core/TProcDFe.h"
 #include "dfe/cte/ERURoCTeException.h"
 #include "dfe/cte/TCTe.h"
 #include "dfe/cte/TConfiguracoesCTe.h"
 #include "dfe/cte/TConhecimentos.h"
 #include "dfe/cte/TProcCTe.h"
 #include "dfe/cte/TRURoCTe.h"
+#include "dfe/cte/messages/LeituraMensagemCTe.h"
 #include "platform/util/Numeros.h"
+#include "platform/util/Texto.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -104,6 +107,21 @@ void TCTeWebService::DefinirURLDoLote()
     VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
 }
 
+void TCTeWebService::DesescaparResposta()
+{
+    if (!RespostaDados.startsWith(QLatin1Char('<')))
+        RespostaDados = kv::desescaparXml(RespostaDados).trimmed();
+}
+
+bool TCTeWebService::RespostaLegivel(const QString &Servico)
+{
+    QString erro;
+    if (leitura::lerResposta(RespostaDados, erro, [](const TRURoXmlNode &) {}))
+        return true;
+    MensagemRetorno = QStringLiteral("Resposta do serviço ") + Servico + QStringLiteral(" inválida: ") + erro;
+    return false;
+}
+
 Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
 {
     static const QRegularExpression chaveValida(QStringLiteral("^[0-9]{44}$"));
@@ -144,6 +162,7 @@ void TCTeWebService::CopiarProtocolo(Conhecimento &CTe, const Protocolo &Dados, 
 
 template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProtDFeCollectionItem &, const QString &);
 template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProcCTe &, const QString &);
+template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProcDFe &, const QString &);
 
 void TCTeWebService::GerarProcessado(Conhecimento &CTe, const QString &XMLBase, const QString &XMLProtocolo,
                                      bool CopiarOpcoesGerador)

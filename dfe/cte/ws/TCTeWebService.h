@@ -27,6 +27,9 @@ public:
     int Status = 0;
     TLayoutServicoCTe Layout = LayCTeStatusServico;
 
+    // The reason of the last answer, or why it could not be read.
+    const QString &Msg() const { return MensagemRetorno; }
+
     void Clear() override;
 
 protected:
@@ -45,6 +48,15 @@ protected:
     // A first CT-e of another environment than the configured one stops the
     // call before anything is sent.
     void DefinirURLDoLote();
+    // Some authorities answer with the message written as escaped text
+    // inside the result element: that text is decoded once. A message that
+    // came as markup is left alone, its references being the reader's to
+    // decode (decoding them here too would turn "&amp;lt;" into markup).
+    void DesescaparResposta();
+    // Whether the answer parses under the guarded parser (no document type
+    // declaration, bounded size); otherwise Msg says why, naming the
+    // service's answer, and the call is a failure.
+    bool RespostaLegivel(const QString &Servico);
 
     // The first CT-e of the collection whose key is Chave; none for a key
     // that is not 44 digits, so an answer never names a document or a file
@@ -96,8 +108,6 @@ public:
     int TMed = 0;
     QDateTime dhRetorno;
     QString xObs;
-
-    const QString &Msg() const { return MensagemRetorno; }
 
     void Clear() override;
 
