@@ -15,12 +15,6 @@ namespace cte {
 
 namespace {
 
-bool rcChave44(const QString &chave)
-{
-    static const QRegularExpression chaveValida(QStringLiteral("^[0-9]{44}$"));
-    return chaveValida.match(chave).hasMatch();
-}
-
 // What lies inside the first element of that name: from the end of its
 // start tag to its first end tag.
 QString rcConteudo(const QString &xml, const QString &nome)
@@ -46,12 +40,7 @@ TCTeConsulta::~TCTeConsulta() = default;
 void TCTeConsulta::Clear()
 {
     LimparServico(4, LayCTeConsultaProtocolo, QStringLiteral("ped-sit"), QStringLiteral("sit"));
-    versao.clear();
-    tpAmb = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->Ambiente : taHomologacao;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    cUF = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->UFCodigo() : 0;
+    limparResposta(ConfiguracoesCTe);
     dhRecbto = QDateTime();
     Protocolo.clear();
     CTeDFe.clear();
@@ -83,16 +72,10 @@ void TCTeConsulta::DefinirURL()
     TConhecimentos &colecao = CTeComponente()->Conhecimentos();
     tpAmb = colecao.Count() > 0 ? colecao[0].CTe().ide.tpAmb : ConfiguracoesCTe->WebServices()->Ambiente;
 
-    QString secao;
-    switch (ConfiguracoesCTe->Geral()->FormaEmissao) {
-    case teSVCRS: secao = QStringLiteral("SVC-RS"); break;
-    case teSVCSP: secao = QStringLiteral("SVC-SP"); break;
-    default: secao = CodigoUFParaSigla(cUF); break;
-    }
-    double versao = VersaoCTeToDbl(ConfiguracoesCTe->GetGeral()->VersaoDF());
-    CTeComponente()->LerURLEVersaoDoIni(ModeloCTeToPrefixo(modelo), secao, tpAmb,
-                                        LayoutServicoCTeToStr(Layout), versao, URL);
-    VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
+    double versaoPedida = VersaoCTeToDbl(ConfiguracoesCTe->GetGeral()->VersaoDF());
+    CTeComponente()->LerURLEVersaoDoIni(ModeloCTeToPrefixo(modelo), SecaoDaEmissao(cUF), tpAmb,
+                                        LayoutServicoCTeToStr(Layout), versaoPedida, URL);
+    VersaoDados = kv::formatarDecimal(versaoPedida, 2, QLatin1Char('.'));
 }
 
 void TCTeConsulta::DefinirServicoEAction()
@@ -126,12 +109,7 @@ bool TCTeConsulta::TratarResposta()
         MensagemRetorno = QStringLiteral("Resposta do serviço de consulta inválida: ") + retorno.MsgErro;
         return false;
     }
-    versao = retorno.versao;
-    tpAmb = retorno.tpAmb;
-    verAplic = retorno.verAplic;
-    cStat = retorno.cStat;
-    xMotivo = retorno.xMotivo;
-    cUF = retorno.cUF;
+    copiarResposta(retorno);
     dhRecbto = retorno.dhRecbto;
     MensagemRetorno = xMotivo;
 
@@ -154,7 +132,7 @@ bool TCTeConsulta::TratarResposta()
     procCTe.cStat = protocolo.cStat;
     procCTe.xMotivo = protocolo.xMotivo;
     // The key names files: an answer's key is taken only when it is one.
-    if (m_chave.isEmpty() && rcChave44(protocolo.chDFe)) {
+    if (m_chave.isEmpty() && ChaveDe44Digitos(protocolo.chDFe)) {
         m_chave = protocolo.chDFe;
         dhRecbto = protocolo.dhRecbto;
     }

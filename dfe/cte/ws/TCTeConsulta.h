@@ -13,7 +13,7 @@
 
 namespace cte {
 
-class TCTeConsulta : public TCTeWebService
+class TCTeConsulta : public TCTeWebService, public RespostaCTe
 {
 public:
     explicit TCTeConsulta(TRURoCTe *AOwner);
@@ -22,12 +22,6 @@ public:
     // Save the events of the answer. Not cleared between calls.
     bool ExtrairEventos = false;
 
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
     QDateTime dhRecbto;
     QString Protocolo;
     // The processed CT-e with its events (CTeDFe), when the answer had any.

@@ -50,12 +50,7 @@ TCTeRecepcao::~TCTeRecepcao() = default;
 void TCTeRecepcao::Clear()
 {
     LimparServico(2, LayCTeRecepcao, QStringLiteral("env-lot"), QStringLiteral("rec"));
-    versao.clear();
-    tpAmb = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->Ambiente : taHomologacao;
-    verAplic.clear();
-    cStat = 0;
-    cUF = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->UFCodigo() : 0;
-    xMotivo.clear();
+    limparResposta(ConfiguracoesCTe);
     dhRecbto = QDateTime();
     TMed = 0;
     Recibo.clear();
@@ -209,12 +204,7 @@ bool TCTeRecepcao::TratarResposta()
             MensagemRetorno = QStringLiteral("Resposta do serviço de recepção inválida");
         return false;
     }
-    versao = m_retornoLote->versao;
-    tpAmb = m_retornoLote->tpAmb;
-    verAplic = m_retornoLote->verAplic;
-    cStat = m_retornoLote->cStat;
-    xMotivo = m_retornoLote->xMotivo;
-    cUF = m_retornoLote->cUF;
+    copiarResposta(*m_retornoLote);
     dhRecbto = m_retornoLote->infRec.dhRecbto;
     TMed = m_retornoLote->infRec.tMed;
     Recibo = m_retornoLote->infRec.nRec;
@@ -245,10 +235,8 @@ bool TCTeRecepcao::tratarRespostaSincrona()
         return false;
     }
     const TProcDFe &protocolo = retorno.protCTe;
-    versao = retorno.versao;
-    tpAmb = retorno.tpAmb;
-    verAplic = retorno.verAplic;
-    cUF = retorno.cUF;
+    copiarResposta(retorno);
+    // The document's protocol speaks for the answer when it has a code.
     cStat = protocolo.cStat > 0 ? protocolo.cStat : retorno.cStat;
     xMotivo = protocolo.xMotivo.isEmpty() ? retorno.xMotivo : protocolo.xMotivo;
     MensagemRetorno = xMotivo;

@@ -15,7 +15,7 @@ namespace cte {
 
 class TRetConsSitCTe;
 
-class TCTeRecepcao : public TCTeWebService
+class TCTeRecepcao : public TCTeWebService, public RespostaCTe
 {
 public:
     explicit TCTeRecepcao(TRURoCTe *AOwner);
@@ -26,12 +26,6 @@ public:
     // Forced on by layout 4.00; the models other than CT-e ignore it.
     bool Sincrono = false;
 
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
     QDateTime dhRecbto;
     int TMed = 0;
     // The receipt number of an asynchronous batch.

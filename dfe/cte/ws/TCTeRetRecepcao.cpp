@@ -56,12 +56,7 @@ void TCTeRetRecepcao::Clear()
 void TCTeRetRecepcao::LimparRetorno(int NovoStatus)
 {
     LimparServico(NovoStatus, LayCTeRetRecepcao, QStringLiteral("ped-rec"), QStringLiteral("pro-rec"));
-    versao.clear();
-    tpAmb = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->Ambiente : taHomologacao;
-    verAplic.clear();
-    cStat = 0;
-    cUF = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->UFCodigo() : 0;
-    xMotivo.clear();
+    limparResposta(ConfiguracoesCTe);
     cMsg = 0;
     xMsg.clear();
     chCTe.clear();
@@ -186,12 +181,7 @@ bool TCTeRetRecepcao::LerRetorno()
         MensagemRetorno = QStringLiteral("Resposta do serviço de recibo inválida: ") + RespostaDados.left(200);
         return false;
     }
-    versao = m_retorno->versao;
-    tpAmb = m_retorno->tpAmb;
-    verAplic = m_retorno->verAplic;
-    cStat = m_retorno->cStat;
-    cUF = m_retorno->cUF;
-    xMotivo = m_retorno->xMotivo;
+    copiarResposta(*m_retorno);
     cMsg = m_retorno->cMsg;
     xMsg = m_retorno->xMsg;
     MensagemRetorno = xMotivo;

@@ -13,7 +13,7 @@ class TRetConsReciDFe;
 
 namespace cte {
 
-class TCTeRetRecepcao : public TCTeWebService
+class TCTeRetRecepcao : public TCTeWebService, public RespostaCTe
 {
 public:
     explicit TCTeRetRecepcao(TRURoCTe *AOwner);
@@ -21,12 +21,6 @@ public:
 
     QString Recibo;
 
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
     int cMsg = 0;
     QString xMsg;
     // Of the first protocol of a processed batch.

@@ -22,6 +22,18 @@
 
 namespace cte {
 
+// ---------------------------------------------------------------- RespostaCTe
+
+void RespostaCTe::limparResposta(TConfiguracoesCTe *Configuracoes)
+{
+    versao.clear();
+    tpAmb = Configuracoes ? Configuracoes->WebServices()->Ambiente : taHomologacao;
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    cUF = Configuracoes ? Configuracoes->WebServices()->UFCodigo() : 0;
+}
+
 // ---------------------------------------------------------------- TCTeWebService
 
 TCTeWebService::TCTeWebService(TRURoCTe *AOwner)
@@ -96,13 +108,8 @@ void TCTeWebService::DefinirURLDoLote()
                                                    "Componente (Configuracoes.WebServices.Ambiente)"));
         versao = primeiro.infCte.versao;
     }
-    QString secao;
-    switch (ConfiguracoesCTe->Geral()->FormaEmissao) {
-    case teSVCRS: secao = QStringLiteral("SVC-RS"); break;
-    case teSVCSP: secao = QStringLiteral("SVC-SP"); break;
-    default: secao = CodigoUFParaSigla(uf); break;
-    }
-    CTeComponente()->LerURLEVersaoDoIni(ModeloCTeToPrefixo(modelo), secao, ConfiguracoesCTe->WebServices()->Ambiente,
+    CTeComponente()->LerURLEVersaoDoIni(ModeloCTeToPrefixo(modelo), SecaoDaEmissao(uf),
+                                        ConfiguracoesCTe->WebServices()->Ambiente,
                                         LayoutServicoCTeToStr(Layout), versao, URL);
     VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
 }
@@ -122,10 +129,24 @@ bool TCTeWebService::RespostaLegivel(const QString &Servico)
     return false;
 }
 
-Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
+QString TCTeWebService::SecaoDaEmissao(int CodigoUF) const
+{
+    switch (ConfiguracoesCTe->Geral()->FormaEmissao) {
+    case teSVCRS: return QStringLiteral("SVC-RS");
+    case teSVCSP: return QStringLiteral("SVC-SP");
+    default: return CodigoUFParaSigla(CodigoUF);
+    }
+}
+
+bool TCTeWebService::ChaveDe44Digitos(const QString &Chave)
 {
     static const QRegularExpression chaveValida(QStringLiteral("^[0-9]{44}$"));
-    if (!chaveValida.match(Chave).hasMatch())
+    return chaveValida.match(Chave).hasMatch();
+}
+
+Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
+{
+    if (!ChaveDe44Digitos(Chave))
         return nullptr;
     TConhecimentos &colecao = CTeComponente()->Conhecimentos();
     for (int i = 0; i < colecao.Count(); ++i)
@@ -246,12 +267,7 @@ TCTeStatusServico::TCTeStatusServico(TRURoCTe *AOwner)
 void TCTeStatusServico::Clear()
 {
     LimparServico(1, LayCTeStatusServico, QStringLiteral("ped-sta"), QStringLiteral("sta"));
-    versao.clear();
-    tpAmb = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->Ambiente : taHomologacao;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    cUF = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->UFCodigo() : 0;
+    limparResposta(ConfiguracoesCTe);
     dhRecbto = QDateTime();
     TMed = 0;
     dhRetorno = QDateTime();
@@ -288,12 +304,7 @@ bool TCTeStatusServico::TratarResposta()
         MensagemRetorno = QStringLiteral("Resposta do serviço de status inválida: ") + RespostaDados.left(200);
         return false;
     }
-    versao = retorno.versao;
-    tpAmb = retorno.tpAmb;
-    verAplic = retorno.verAplic;
-    cStat = retorno.cStat;
-    xMotivo = retorno.xMotivo;
-    cUF = retorno.cUF;
+    copiarResposta(retorno);
     dhRecbto = retorno.dhRecbto;
     TMed = retorno.tMed;
     dhRetorno = retorno.dhRetorno;

@@ -84,6 +84,8 @@ TEST_F(RecepcaoCTe, Layout400SendsOneCompressedSignedCTeAndTakesItsProtocol)
     const QString digVal = item.CTe().Signature.DigestValue;
 
     c->conf()->Geral()->Salvar = true;
+    QList<int> estados;
+    c->cte.OnStatusChange = [&](TRURoComponent *) { estados.append(c->cte.Status()); };
     servidor->enfileirar(acaoSinc4, respostaSincrona(QStringLiteral("retCTe"), protocoloCTe(chave, 100, digVal)));
     // The synchronous flag off: layout 4.00 goes synchronously all the same.
     enviar().Lote = QStringLiteral("42");
@@ -98,6 +100,7 @@ TEST_F(RecepcaoCTe, Layout400SendsOneCompressedSignedCTeAndTakesItsProtocol)
     EXPECT_EQ(compactado.left(3), QByteArray::fromHex("1f8b08"));
     EXPECT_EQ(QString::fromUtf8(kv::descompactar(compactado, 10 * 1024 * 1024)), assinado);
 
+    EXPECT_EQ(estados, (QList<int>{2, 0}));
     EXPECT_EQ(enviar().cStat, 100);
     EXPECT_EQ(enviar().Protocolo, QStringLiteral("135240000000001"));
     EXPECT_EQ(item.CTe().protCTe.nProt, QStringLiteral("135240000000001"));

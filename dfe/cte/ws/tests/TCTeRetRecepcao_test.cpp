@@ -196,6 +196,21 @@ TEST_F(ReciboCTe, TheSetRunsTheReceiptOnlyAfterABatchReceived)
         EXPECT_EQ(e.message(), QStringLiteral("Lote 225"));
     }
     EXPECT_EQ(pedidos().size(), 1);
+
+    // Layout 4.00 is answered with the protocol itself: no receipt.
+    marcarInicio();
+    c->conf()->GetGeral()->SetVersaoDF(ve400);
+    c->cte.Conhecimentos().Clear();
+    Conhecimento &sincrono = c->novo();
+    sincrono.Assinar();
+    servidor->enfileirar(wsdl + QStringLiteral("CTeRecepcaoSincV4/cteRecepcao"),
+                         envelopeResposta(wsdl, QStringLiteral("<retCTe versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+                                                               "<cStat>104</cStat><xMotivo>Lote processado</xMotivo>") +
+                                                    protocolo(sincrono, 100) + QStringLiteral("</retCTe>"),
+                                          QStringLiteral("cteRecepcaoResult")));
+    EXPECT_TRUE(ws->Envia(QStringLiteral("11"), false));
+    EXPECT_EQ(pedidos().size(), 1);
+    EXPECT_TRUE(sincrono.Confirmado());
 }
 
 } // namespace
