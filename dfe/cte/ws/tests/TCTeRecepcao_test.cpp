@@ -43,6 +43,7 @@ protected:
     {
         prepararComponente(tabelaServicosCTe(url(QStringLiteral("/cte"))));
         c->cte.OnGerarLog = [this](const QString &linha, bool &) { log.append(linha); };
+        c->cte.OnStatusChange = [this](TRURoComponent *) { estados.append(c->cte.Status()); };
     }
 
     TCTeRecepcao &enviar() { return ws->Enviar(); }
@@ -70,6 +71,7 @@ protected:
     }
 
     QStringList log;
+    QList<int> estados;
 };
 
 TEST_F(RecepcaoCTe, Layout400SendsOneCompressedSignedCTeAndTakesItsProtocol)
@@ -84,8 +86,6 @@ TEST_F(RecepcaoCTe, Layout400SendsOneCompressedSignedCTeAndTakesItsProtocol)
     const QString digVal = item.CTe().Signature.DigestValue;
 
     c->conf()->Geral()->Salvar = true;
-    QList<int> estados;
-    c->cte.OnStatusChange = [&](TRURoComponent *) { estados.append(c->cte.Status()); };
     servidor->enfileirar(acaoSinc4, respostaSincrona(QStringLiteral("retCTe"), protocoloCTe(chave, 100, digVal)));
     // The synchronous flag off: layout 4.00 goes synchronously all the same.
     enviar().Lote = QStringLiteral("42");
@@ -118,6 +118,21 @@ TEST_F(RecepcaoCTe, Layout400SendsOneCompressedSignedCTeAndTakesItsProtocol)
                                             "Status Código: 100 \r\nStatus Descrição: Motivo 100 \r\nUF: SP \r\n"
                                             "dhRecbto: 15/03/2024 10:20:30 \r\nchCTe:  \r\n")))
         << log.join(u'|').toStdString();
+}
+
+TEST_F(RecepcaoCTe, TheComponentSendsThroughItsOwnSet)
+{
+    Conhecimento &item = c->cte.Conhecimentos().Add();
+    cteescrita::cteRodoviarioCompleto(item.CTe());
+    // The component signs and validates before its set sends; the answer
+    // names the key the signing gives.
+    item.Assinar();
+    servidor->enfileirar(acaoSinc4, respostaSincrona(QStringLiteral("retCTe"),
+                                                     protocoloCTe(item.NumID(), 100, item.CTe().Signature.DigestValue)));
+    EXPECT_TRUE(c->cte.Enviar(QStringLiteral("5"), false)) << item.ErroValidacao.toStdString();
+    EXPECT_EQ(pedidos().size(), 1);
+    EXPECT_TRUE(item.Confirmado());
+    EXPECT_EQ(ws->Enviar().Protocolo, QStringLiteral("135240000000001"));
 }
 
 TEST_F(RecepcaoCTe, LimitsAreCheckedBeforeAnythingIsSent)
