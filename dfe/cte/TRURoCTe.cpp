@@ -9,6 +9,7 @@
 #include "dfe/cte/TConhecimentos.h"
 #include "dfe/cte/TRURoCTeDACTEClass.h"
 #include "dfe/cte/messages/TEventoCTe.h"
+#include "dfe/cte/ws/TWebServices.h"
 
 namespace cte {
 
@@ -45,6 +46,7 @@ TRURoCTe::TRURoCTe(TRURoComponent *AOwner)
     Configuracoes();
     m_conhecimentos = std::make_unique<TConhecimentos>(this);
     m_eventoCTe = std::make_unique<TEventoCTe>();
+    m_webServices = std::make_unique<TWebServices>(this);
 }
 
 TRURoCTe::~TRURoCTe()

@@ -22,9 +22,9 @@ class TConhecimentos;
 class TEventoCTe;
 class TRURoCTeDACTEClass;
 
-// What the component asks of its web-service set. The set itself, with one
-// object per service, is set in by whoever builds it; the tests hand in a
-// double.
+// What the component asks of its web-service set. The component creates
+// the set of the services (TWebServices, one object per service); tests
+// may hand in a double instead.
 class ConjuntoServicosCTe
 {
 public:
@@ -47,7 +47,8 @@ public:
     TConhecimentos &Conhecimentos() const { return *m_conhecimentos; }
     TEventoCTe &EventoCTe() const { return *m_eventoCTe; }
 
-    // None until a set is handed in; sending and querying refuse then.
+    // The component's own set unless another was handed in; with none,
+    // sending and querying refuse.
     ConjuntoServicosCTe *WebServices() const { return m_webServices.get(); }
     void SetWebServices(std::unique_ptr<ConjuntoServicosCTe> valor);
 

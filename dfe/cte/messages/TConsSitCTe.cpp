@@ -10,6 +10,14 @@ namespace cte {
 
 using namespace leitura;
 
+QString TConsSitCTe::GerarXML() const
+{
+    return QStringLiteral("<consSitCTe xmlns=\"") + QLatin1StringView(NamespaceCTe) + QStringLiteral("\" versao=\"") +
+           versao.toHtmlEscaped() + QStringLiteral("\"><tpAmb>") + TipoAmbienteToStr(tpAmb) +
+           QStringLiteral("</tpAmb><xServ>CONSULTAR</xServ><chCTe>") + chCTe.toHtmlEscaped() +
+           QStringLiteral("</chCTe></consSitCTe>");
+}
+
 TRetConsSitCTe::TRetConsSitCTe(const QString &documento)
     : protCTe(documento, QStringLiteral("xmlns=\"") + QLatin1StringView(NamespaceCTe) + QLatin1Char('"'),
               QStringLiteral("cteProc"), QStringLiteral("CTe"))

@@ -1,6 +1,6 @@
 #pragma once
-// The reader of the authority's answer to a CT-e situation query
-// (retConsSitCTe): the status, the CT-e's authorisation protocol, the
+// The CT-e situation query (consSitCTe) and the reader of the authority's
+// answer to it (retConsSitCTe): the status, the CT-e's authorisation protocol, the
 // answer to a cancellation and every processed event registered for it.
 
 #include "dfe/core/ConversaoFiscal.h"
@@ -14,6 +14,19 @@
 #include <memory>
 
 namespace cte {
+
+// The situation query of one CT-e (consSitCTe).
+class TConsSitCTe
+{
+public:
+    TRURoTipoAmbiente tpAmb = taHomologacao;
+    QString chCTe;
+    QString versao;
+
+    // No XML declaration and no whitespace between the elements; the key
+    // is escaped, never spliced raw.
+    QString GerarXML() const;
+};
 
 class TRetCancCTe
 {

@@ -417,7 +417,11 @@ TEST(ComponenteCTe, SituationQueryOfAKeyOrOfEveryLoadedDocument)
     } catch (const ERURoDFeException &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Nenhum CT-e ou Chave Informada!"));
     }
+    // The component's own set asks the real service, which this table
+    // does not hold.
+    EXPECT_THROW(t.cte.Consultar(QStringLiteral("35240311222333000181570010000001231123456785")), ERURoDFeException);
     // No web-service set: a plain refusal, never a false success.
+    t.cte.SetWebServices(nullptr);
     EXPECT_THROW(t.cte.Consultar(QStringLiteral("35240311222333000181570010000001231123456785")), ERURoCTeException);
 
     auto servicos = std::make_unique<ServicosGravados>();

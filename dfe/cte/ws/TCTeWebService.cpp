@@ -4,13 +4,16 @@
 #include "dfe/core/TConsReciDFe.h"
 #include "dfe/core/TConsStatServ.h"
 #include "dfe/core/TDFeSSL.h"
+#include "dfe/core/TProcDFe.h"
 #include "dfe/cte/ERURoCTeException.h"
 #include "dfe/cte/TCTe.h"
 #include "dfe/cte/TConfiguracoesCTe.h"
 #include "dfe/cte/TConhecimentos.h"
 #include "dfe/cte/TProcCTe.h"
 #include "dfe/cte/TRURoCTe.h"
+#include "dfe/cte/messages/LeituraMensagemCTe.h"
 #include "platform/util/Numeros.h"
+#include "platform/util/Texto.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,6 +21,18 @@
 #include <algorithm>
 
 namespace cte {
+
+// ---------------------------------------------------------------- RespostaCTe
+
+void RespostaCTe::limparResposta(TConfiguracoesCTe *Configuracoes)
+{
+    versao.clear();
+    tpAmb = Configuracoes ? Configuracoes->WebServices()->Ambiente : taHomologacao;
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    cUF = Configuracoes ? Configuracoes->WebServices()->UFCodigo() : 0;
+}
 
 // ---------------------------------------------------------------- TCTeWebService
 
@@ -93,21 +108,45 @@ void TCTeWebService::DefinirURLDoLote()
                                                    "Componente (Configuracoes.WebServices.Ambiente)"));
         versao = primeiro.infCte.versao;
     }
-    QString secao;
-    switch (ConfiguracoesCTe->Geral()->FormaEmissao) {
-    case teSVCRS: secao = QStringLiteral("SVC-RS"); break;
-    case teSVCSP: secao = QStringLiteral("SVC-SP"); break;
-    default: secao = CodigoUFParaSigla(uf); break;
-    }
-    CTeComponente()->LerURLEVersaoDoIni(ModeloCTeToPrefixo(modelo), secao, ConfiguracoesCTe->WebServices()->Ambiente,
+    CTeComponente()->LerURLEVersaoDoIni(ModeloCTeToPrefixo(modelo), SecaoDaEmissao(uf),
+                                        ConfiguracoesCTe->WebServices()->Ambiente,
                                         LayoutServicoCTeToStr(Layout), versao, URL);
     VersaoDados = kv::formatarDecimal(versao, 2, QLatin1Char('.'));
 }
 
-Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
+void TCTeWebService::DesescaparResposta()
+{
+    if (!RespostaDados.startsWith(QLatin1Char('<')))
+        RespostaDados = kv::desescaparXml(RespostaDados).trimmed();
+}
+
+bool TCTeWebService::RespostaLegivel(const QString &Servico)
+{
+    QString erro;
+    if (leitura::lerResposta(RespostaDados, erro, [](const TRURoXmlNode &) {}))
+        return true;
+    MensagemRetorno = QStringLiteral("Resposta do serviço ") + Servico + QStringLiteral(" inválida: ") + erro;
+    return false;
+}
+
+QString TCTeWebService::SecaoDaEmissao(int CodigoUF) const
+{
+    switch (ConfiguracoesCTe->Geral()->FormaEmissao) {
+    case teSVCRS: return QStringLiteral("SVC-RS");
+    case teSVCSP: return QStringLiteral("SVC-SP");
+    default: return CodigoUFParaSigla(CodigoUF);
+    }
+}
+
+bool TCTeWebService::ChaveDe44Digitos(const QString &Chave)
 {
     static const QRegularExpression chaveValida(QStringLiteral("^[0-9]{44}$"));
-    if (!chaveValida.match(Chave).hasMatch())
+    return chaveValida.match(Chave).hasMatch();
+}
+
+Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
+{
+    if (!ChaveDe44Digitos(Chave))
         return nullptr;
     TConhecimentos &colecao = CTeComponente()->Conhecimentos();
     for (int i = 0; i < colecao.Count(); ++i)
@@ -144,6 +183,7 @@ void TCTeWebService::CopiarProtocolo(Conhecimento &CTe, const Protocolo &Dados, 
 
 template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProtDFeCollectionItem &, const QString &);
 template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProcCTe &, const QString &);
+template void TCTeWebService::CopiarProtocolo(Conhecimento &, const TProcDFe &, const QString &);
 
 void TCTeWebService::GerarProcessado(Conhecimento &CTe, const QString &XMLBase, const QString &XMLProtocolo,
                                      bool CopiarOpcoesGerador)
@@ -227,12 +267,7 @@ TCTeStatusServico::TCTeStatusServico(TRURoCTe *AOwner)
 void TCTeStatusServico::Clear()
 {
     LimparServico(1, LayCTeStatusServico, QStringLiteral("ped-sta"), QStringLiteral("sta"));
-    versao.clear();
-    tpAmb = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->Ambiente : taHomologacao;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    cUF = ConfiguracoesCTe ? ConfiguracoesCTe->WebServices()->UFCodigo() : 0;
+    limparResposta(ConfiguracoesCTe);
     dhRecbto = QDateTime();
     TMed = 0;
     dhRetorno = QDateTime();
@@ -269,12 +304,7 @@ bool TCTeStatusServico::TratarResposta()
         MensagemRetorno = QStringLiteral("Resposta do serviço de status inválida: ") + RespostaDados.left(200);
         return false;
     }
-    versao = retorno.versao;
-    tpAmb = retorno.tpAmb;
-    verAplic = retorno.verAplic;
-    cStat = retorno.cStat;
-    xMotivo = retorno.xMotivo;
-    cUF = retorno.cUF;
+    copiarResposta(retorno);
     dhRecbto = retorno.dhRecbto;
     TMed = retorno.tMed;
     dhRetorno = retorno.dhRetorno;

@@ -17,6 +17,31 @@ class Conhecimento;
 class TConfiguracoesCTe;
 class TRURoCTe;
 
+// The head every CT-e answer carries, kept by the services that report it.
+// Before an answer the environment and the state are the configured ones.
+struct RespostaCTe
+{
+    QString versao;
+    TRURoTipoAmbiente tpAmb = taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+
+    void limparResposta(TConfiguracoesCTe *Configuracoes);
+    // The same head of any reader of a CT-e answer.
+    template <typename Leitor>
+    void copiarResposta(const Leitor &r)
+    {
+        versao = r.versao;
+        tpAmb = r.tpAmb;
+        verAplic = r.verAplic;
+        cStat = r.cStat;
+        xMotivo = r.xMotivo;
+        cUF = r.cUF;
+    }
+};
+
 class TCTeWebService : public TDFeWebService
 {
 public:
@@ -26,6 +51,9 @@ public:
     // The component status shown while the call runs.
     int Status = 0;
     TLayoutServicoCTe Layout = LayCTeStatusServico;
+
+    // The reason of the last answer, or why it could not be read.
+    const QString &Msg() const { return MensagemRetorno; }
 
     void Clear() override;
 
@@ -45,6 +73,20 @@ protected:
     // A first CT-e of another environment than the configured one stops the
     // call before anything is sent.
     void DefinirURLDoLote();
+    // The section of the services table: the contingency authority of the
+    // emission type, else the state of that code.
+    QString SecaoDaEmissao(int CodigoUF) const;
+    // Only an access key of 44 digits names a document or a file.
+    static bool ChaveDe44Digitos(const QString &Chave);
+    // Some authorities answer with the message written as escaped text
+    // inside the result element: that text is decoded once. A message that
+    // came as markup is left alone, its references being the reader's to
+    // decode (decoding them here too would turn "&amp;lt;" into markup).
+    void DesescaparResposta();
+    // Whether the answer parses under the guarded parser (no document type
+    // declaration, bounded size); otherwise Msg says why, naming the
+    // service's answer, and the call is a failure.
+    bool RespostaLegivel(const QString &Servico);
 
     // The first CT-e of the collection whose key is Chave; none for a key
     // that is not 44 digits, so an answer never names a document or a file
@@ -80,24 +122,16 @@ private:
 
 // Whether the authorisation service of the configured state is in
 // operation.
-class TCTeStatusServico : public TCTeWebService
+class TCTeStatusServico : public TCTeWebService, public RespostaCTe
 {
 public:
     explicit TCTeStatusServico(TRURoCTe *AOwner);
 
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
     QDateTime dhRecbto;
     // Average processing time in seconds.
     int TMed = 0;
     QDateTime dhRetorno;
     QString xObs;
-
-    const QString &Msg() const { return MensagemRetorno; }
 
     void Clear() override;
 

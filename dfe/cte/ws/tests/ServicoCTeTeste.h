@@ -9,7 +9,11 @@
 #include "dfe/core/tests/RespostaSoapTeste.h"
 #include "dfe/core/tests/ServidorTeste.h"
 #include "dfe/cte/tests/ApoioComponenteCTe.h"
+#include "dfe/cte/ws/TCTeConsulta.h"
+#include "dfe/cte/ws/TCTeRecepcao.h"
+#include "dfe/cte/ws/TCTeRetRecepcao.h"
 #include "dfe/cte/ws/TWebServices.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +33,34 @@ using servteste::RelogioGravador;
 using servteste::envelopeResposta;
 using servteste::lerArquivo;
 
+inline const QString wsdl = QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/");
+
+// The services of the batch, receipt and situation calls, each at one
+// address of the local server; the other models redirect to the CT-e.
+inline QString tabelaServicosCTe(const QString &endereco)
+{
+    QString t = QStringLiteral("[CTe_SP_H]\nURL-QRCode=https://sp.local/qrcode\n");
+    for (const char *chave :
+         {"CTeStatusServico_4.00", "CTeRecepcao_3.00", "CTeRecepcaoSinc_3.00", "CTeRecepcaoSinc_4.00",
+          "CTeRecepcaoOS_3.00", "CTeRecepcaoOS_4.00", "CTeRecepcaoGTVe_3.00", "CTeRecepcaoGTVe_4.00",
+          "CTeRecepcaoSimp_4.00", "CTeRetRecepcao_3.00", "CTeConsultaProtocolo_3.00", "CTeConsultaProtocolo_4.00"})
+        t += QLatin1StringView(chave) + QLatin1Char('=') + endereco + QLatin1Char('\n');
+    for (const char *secao : {"CTeOS_SP_H", "GTVe_SP_H", "CTeSimp_SP_H", "CTe_MT_H", "CTe_SVC-RS_H"})
+        t += QStringLiteral("[") + QLatin1StringView(secao) + QStringLiteral("]\nUsar=CTe_SP_H\n");
+    return t;
+}
+
+// The authority's protocol of one CT-e.
+inline QString protocoloCTe(const QString &chave, int cStat, const QString &digVal,
+                            const QString &nProt = QStringLiteral("135240000000001"))
+{
+    return QStringLiteral("<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP-CTe-1</verAplic><chCTe>") +
+           chave + QStringLiteral("</chCTe><dhRecbto>2024-03-15T10:20:30-03:00</dhRecbto><nProt>") + nProt +
+           QStringLiteral("</nProt><digVal>") + digVal + QStringLiteral("</digVal><cStat>") + QString::number(cStat) +
+           QStringLiteral("</cStat><xMotivo>Motivo ") + QString::number(cStat) +
+           QStringLiteral("</xMotivo></infProt></protCTe>");
+}
+
 class ServicoCTeTeste : public servteste::ServicoLocalTeste
 {
 protected:
@@ -45,8 +77,12 @@ protected:
         conf->WebServices()->SetUF(QStringLiteral("SP"));
         conf->WebServices()->Ambiente = taHomologacao;
         c->cte.SSL()->ArquivoAutoridades = certteste::caPem();
+        // Signing too, for the services that send documents.
+        c->usarCertificado();
         c->cte.SetRelogio(&relogio);
-        ws = std::make_unique<TWebServices>(&c->cte);
+        // The component's own set of services.
+        ws = dynamic_cast<TWebServices *>(c->cte.WebServices());
+        ASSERT_NE(ws, nullptr);
         marcarInicio();
     }
 
@@ -56,7 +92,7 @@ protected:
     }
 
     std::unique_ptr<ComponenteDeTeste> c;
-    std::unique_ptr<TWebServices> ws;
+    TWebServices *ws = nullptr;
 };
 
 } // namespace cteservico
