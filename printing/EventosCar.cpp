@@ -148,8 +148,6 @@ void Romaneio::rodapeCliente()
 void Romaneio::rodapeCarregamento(int carregamento)
 {
     totalGeral(m_valorCarregamento);
-    contada(reguaCaixa());
-    contada(QStringLiteral("  | TOTAL DOS TIPO DE COBRANCA ") + Replica(u' ', 20) + u'|');
     auto cobrancas = AbreConsulta(
         QStringLiteral("select tctdoc, tcdes, sum(cprpgv) as cprpgv, count(*) as parcelas from nf "
                        "join cpr on nfcarcod = :0 and cprnfcod = nfcod "
@@ -158,12 +156,6 @@ void Romaneio::rodapeCarregamento(int carregamento)
                        "join opnf on nfopnfcod = opnfcod ")
             + m_filtro + QStringLiteral(" group by tctdoc, tcdes order by tctdoc, tcdes"),
         carregamento);
-    for (; !cobrancas->Eof(); cobrancas->Next())
-        contada(linhaCaixa(cobrancas->FieldByName(QStringLiteral("tcdes"))->AsString() + u':',
-                           kv::FormataValor(cobrancas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal(), u"#,#0.00")));
-    contada(reguaCaixa());
-    contada(linhaCaixa(QStringLiteral("NUM. LOCALIDADES :"), QString::number(m_localidades)));
-    contada(linhaCaixa(QStringLiteral("NUM. ENTREGAS :"), QString::number(m_entregas)));
     auto peso = AbreConsulta(
         QStringLiteral("select coalesce(sum(nfiqtde * uvepesobruto), 0) from nf "
                        "join nfi on nfinfcod = nfcod "
@@ -172,8 +164,7 @@ void Romaneio::rodapeCarregamento(int carregamento)
                        "where nfcarcod = :0 and nfempparcod = :1 and nfsta <> 'EX' ")
             + m_filtro,
         QVariantList{carregamento, CodigoEmpresa});
-    contada(linhaCaixa(QStringLiteral("PESO BRUTO DA CARGA :"), kv::FormataValor(peso->Fields()[0]->AsDecimal())));
-    contada(reguaCaixa());
+    caixaTotais(*cobrancas, m_localidades, m_entregas, peso->Fields()[0]->AsDecimal());
     linha(QStringLiteral(" "));
     linha(Replica(u'=', 137));
     m_valorCarregamento = {};

@@ -5,6 +5,8 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 #include "printing/TextoImpressao.h"
 #include "shell/RegistroTelas.h"
 
@@ -109,15 +111,23 @@ void QuadroRomaneio::totalGeral(const Decimal &valor)
     contada(QStringLiteral(" "));
 }
 
-QString QuadroRomaneio::linhaCaixa(const QString &rotulo, const QString &valor)
+void QuadroRomaneio::caixaTotais(TDataSet &cobrancas, int localidades, int entregas, const Decimal &peso)
 {
-    return Alinha(QStringLiteral("  | ") + rotulo, 30, QStringLiteral("e"), false)
-           + Alinha(valor + QStringLiteral(" |"), 22, QStringLiteral("d"), false);
-}
-
-QString QuadroRomaneio::reguaCaixa()
-{
-    return QStringLiteral("   ") + Replica(u'-', 48);
+    const auto linhaCaixa = [](const QString &rotulo, const QString &valor) {
+        return Alinha(QStringLiteral("  | ") + rotulo, 30, QStringLiteral("e"), false)
+               + Alinha(valor + QStringLiteral(" |"), 22, QStringLiteral("d"), false);
+    };
+    const QString regua = QStringLiteral("   ") + Replica(u'-', 48);
+    contada(regua);
+    contada(QStringLiteral("  | TOTAL DOS TIPO DE COBRANCA ") + Alinha(QStringLiteral("|"), 21, QStringLiteral("d"), false));
+    for (; !cobrancas.Eof(); cobrancas.Next())
+        contada(linhaCaixa(cobrancas.FieldByName(QStringLiteral("tcdes"))->AsString() + u':',
+                           FormataValor(cobrancas.FieldByName(QStringLiteral("cprpgv"))->AsDecimal(), u"#,#0.00")));
+    contada(regua);
+    contada(linhaCaixa(QStringLiteral("NUM. LOCALIDADES :"), QString::number(localidades)));
+    contada(linhaCaixa(QStringLiteral("NUM. ENTREGAS :"), QString::number(entregas)));
+    contada(linhaCaixa(QStringLiteral("PESO BRUTO DA CARGA :"), FormataValor(peso)));
+    contada(regua);
 }
 
 } // namespace kv

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+class TDataSet;
+
 namespace kv {
 
 class Decimal;
@@ -48,10 +50,10 @@ protected:
     // "=" rule, "TOTAL GERAL :" with the value, a line holding one blank;
     // each line through the line writer.
     void totalGeral(const Decimal &valor);
-    // A line of the totals box: the label left in 30, the value and " |"
-    // right in 22.
-    static QString linhaCaixa(const QString &rotulo, const QString &valor);
-    static QString reguaCaixa();
+    // The boxed totals of a loading: one line per collection type of the
+    // query (columns tcdes and cprpgv), the localities, the deliveries and
+    // the gross weight; each line through the line writer.
+    void caixaTotais(TDataSet &cobrancas, int localidades, int entregas, const Decimal &peso);
 
     QString so() const;
     QString dc4() const;

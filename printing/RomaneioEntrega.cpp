@@ -501,8 +501,7 @@ void Entrega::totaisCarregamentoLayout1()
 
 void Entrega::totaisCarregamentoPadrao()
 {
-    contada(reguaCaixa());
-    contada(QStringLiteral("  | TOTAL DOS TIPO DE COBRANCA ") + Alinha(QStringLiteral("|"), 21, kD, false));
+    // Limited to the pass's operations, unlike layout 1.
     auto q = AbreConsulta(QStringLiteral("select tctdoc,tcdes, Sum(cprpgv) as cprpgv,count(cprpg) as cprpg from nf "
                                          "join cpr on nfpvcarcod=:0 and cprdocnum = nfnum and cprdocserie=nfserie and "
                                          "cprparcod=nfparcod and cprempparcod=nfempparcod "
@@ -510,15 +509,7 @@ void Entrega::totaisCarregamentoPadrao()
                                          "join tc on tccod = cprpgtccod join opnf on nfopnfcod = opnfcod and ")
                               + m_condicao + QStringLiteral("group by tctdoc,tcdes order by tctdoc,tcdes"),
                           m_carregamento);
-    for (; !q->Eof(); q->Next())
-        contada(linhaCaixa(q->FieldByName(QStringLiteral("tcdes"))->AsString() + u':',
-                           kv::FormataValor(q->FieldByName(QStringLiteral("cprpgv"))->AsDecimal(), u"#,#0.00")));
-    contada(reguaCaixa());
-    contada(linhaCaixa(QStringLiteral("NUM. LOCALIDADES :"), QString::number(m_localidades)));
-    contada(linhaCaixa(QStringLiteral("NUM. ENTREGAS :"), QString::number(m_entregas)));
-    contada(linhaCaixa(QStringLiteral("PESO BRUTO DA CARGA :"),
-                       kv::FormataValor(PesoBruto(m_carregamento, CodigoEmpresa, m_condicao))));
-    contada(reguaCaixa());
+    caixaTotais(*q, m_localidades, m_entregas, PesoBruto(m_carregamento, CodigoEmpresa, m_condicao));
     linha(QStringLiteral(" "));
     if (!m_observacoes.isEmpty()) {
         linha(QStringLiteral("OBS:"));
