@@ -107,10 +107,7 @@ void Romaneio::cabecalhoCliente(const NotaRomaneio &n)
     if (m_contatos)
         contatos(n.clicontato, n.clicontent, n.clicontcob, QStringLiteral("COBRANCA:"));
     // The blank line before the titles is dropped when the page is full.
-    contada(QString());
-    contada(Alinha(QStringLiteral(" Nota Fiscal "), 15, e, false) + Alinha(QStringLiteral("Valor "), 10, e, false)
-            + Alinha(QStringLiteral("Operacao "), 39, e, false) + Alinha(QStringLiteral("Cobranca "), 23, e, false)
-            + Alinha(QStringLiteral("Plano de Pagamento"), 25, e, false) + Alinha(QStringLiteral("Vendedor"), 25, e, true));
+    titulosNotas();
 }
 
 void Romaneio::linhaNota(const NotaRomaneio &n)

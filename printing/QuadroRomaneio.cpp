@@ -103,6 +103,15 @@ void QuadroRomaneio::contatos(const QString &compras, const QString &recebimento
     linha(Alinha(rotuloCobranca, 13, e, false) + Alinha(cobranca, 67, e, true));
 }
 
+void QuadroRomaneio::titulosNotas()
+{
+    const QString e = QStringLiteral("e");
+    contada(QString());
+    contada(Alinha(QStringLiteral(" Nota Fiscal "), 15, e, false) + Alinha(QStringLiteral("Valor "), 10, e, false)
+            + Alinha(QStringLiteral("Operacao "), 39, e, false) + Alinha(QStringLiteral("Cobranca "), 23, e, false)
+            + Alinha(QStringLiteral("Plano de Pagamento"), 25, e, false) + Alinha(QStringLiteral("Vendedor"), 25, e, true));
+}
+
 void QuadroRomaneio::totalGeral(const Decimal &valor)
 {
     contada(Replica(u'=', 137));

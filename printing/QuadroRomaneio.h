@@ -47,6 +47,9 @@ protected:
     // The three contact lines of a customer (not counted).
     void contatos(const QString &compras, const QString &recebimento, const QString &cobranca,
                   const QString &rotuloCobranca);
+    // The empty line and the column titles over a customer's invoices, each
+    // through the line writer (the lists of one line per invoice).
+    void titulosNotas();
     // "=" rule, "TOTAL GERAL :" with the value, a line holding one blank;
     // each line through the line writer.
     void totalGeral(const Decimal &valor);

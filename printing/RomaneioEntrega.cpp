@@ -61,6 +61,10 @@ QString NotasTexto(int n)
     return QString::number(n) + (n < 2 ? QStringLiteral(" NOTA) ") : QStringLiteral(" NOTAS) "));
 }
 
+// One run of a delivery list. Layout 1 pages 55 lines and prints under each
+// invoice its instalments and orders, and a total per locality; the default
+// layout pages 61 lines, prints a line per invoice and order terms, and
+// closes each loading with boxed totals and the orders' map notes.
 class Entrega : public kv::QuadroRomaneio
 {
 public:
@@ -95,7 +99,7 @@ private:
     QString m_marcador;
     QList<QPair<int, QString>> m_observacoes; // orders' map notes of the filter (default layout)
 
-    int m_carregamento = 0, m_empresa = 0, m_localidade = 0, m_cliente = 0;
+    int m_carregamento = 0, m_localidade = 0, m_cliente = 0;
     QDateTime m_dataCarregamento;
     QPair<int, QString> m_motorista, m_transportadora, m_nomeLocalidade;
     int m_notas = 0, m_boletos = 0, m_duplicatas = 0, m_localidades = 0, m_entregas = 0;
@@ -239,7 +243,6 @@ bool Entrega::Passe(const QString &filtro, const QString &condicaoPasse, const Q
 void Entrega::novoCarregamento(const NotaEntrega &n)
 {
     m_carregamento = n.carregamento;
-    m_empresa = n.nfempparcod;
     m_pagina = 0;
     // The first history row the database returns.
     m_dataCarregamento =
@@ -318,11 +321,7 @@ void Entrega::cabecalhoCliente(const NotaEntrega &n)
     if (m_contatos)
         contatos(n.clicontato, n.clicontent, n.clicontcob, QStringLiteral("COBRANCA:"));
     m_contador += 1;
-    contada(QString());
-    contada(Alinha(QStringLiteral(" Nota Fiscal "), 15, kE, false) + Alinha(QStringLiteral("Valor "), 10, kE, false)
-            + Alinha(QStringLiteral("Operacao "), 39, kE, false) + Alinha(QStringLiteral("Cobranca "), 23, kE, false)
-            + Alinha(QStringLiteral("Plano de Pagamento"), 25, kE, false)
-            + Alinha(QStringLiteral("Vendedor"), 25, kE, true));
+    titulosNotas();
 }
 
 void Entrega::nota(const NotaEntrega &n)
