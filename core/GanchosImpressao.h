@@ -76,7 +76,7 @@ extern std::function<void(const QString &sqlMapa, const QString &carregamentos, 
     ExecutaMapaLayout5Hook;
 // Registered by the invoice print layouts: the counter sale's invoice print.
 extern std::function<void(const QString &filtroNota, const QString &empresa)> ImprimeNotaFiscalBalcaoHook;
-// Registered by the collection subsystem: the text boletos of a loading.
+// Registered by the loading papers: the text boletos of a loading.
 extern std::function<void(int carregamento, const QString &porta, bool pergunta)> ImprimeBoletosCarregamentoHook;
 // Registered by the loading papers: the two delivery-list text layouts.
 extern std::function<void(const QString &filtroNotas, const QString &porta, bool resumo)>

@@ -338,6 +338,31 @@ TEST(BoletosTexto, MarkedRowsOfTheGivenBankOnly)
     }
 }
 
+TEST(BoletosTexto, LongTextsShiftTheirLineUnlessTheLayoutCutsThem)
+{
+    Boletos b;
+    auto linhas = AbreConsulta(QStringLiteral(
+        "select date '2026-04-09' as cprpgdvenc, timestamp '2026-03-10 09:00' as cprdlan, "
+        "cast('123456789-ABC/12' as varchar(20)) as documento, 10::numeric as cprpgv, b as tcban, "
+        "rpad('COMERCIO DE ALIMENTOS', 90, ' X') as pardes, '11144477735' as parcnpjcpf, "
+        "rpad('AVENIDA', 130, 'A') as cliruacob, 'B' as clibaicob, '80000-000' as clicepcob, 'CURITIBA' as mundes, "
+        "'PR' as munufsigla, 1800 as nfpvcarcod, 50 as nfrcaparcod, 'JOAO' as apelido from (values (356), (399)) "
+        "as t(b) order by b"));
+    kv::SaidaImpressao saida(kv::DestinoArquivo, b.NaMesa("longos.txt"));
+    saida.Abre();
+    kv::ImprimeBoletosBancoMarcados(saida, linhas.get(), QString(), 0);
+    saida.Fecha();
+    const auto slips = Folhas(kInicio + kv::test::LeArquivo(b.NaMesa("longos.txt")));
+    ASSERT_EQ(slips.size(), 2);
+    // Bank 356: the name (90 characters, field of 82) pushes the tax number
+    // to column 91; the address is cut to 127.
+    EXPECT_EQ(slips[0][20].mid(90), "111.444.777-35");
+    EXPECT_EQ(slips[0][21].size(), 127);
+    // Bank 399: the 16-character document stays whole and the address too.
+    EXPECT_EQ(kv::test::TextoEm(slips[1], 8, 21, 16), "123456789-ABC/12");
+    EXPECT_EQ(slips[1][22].size(), 154);
+}
+
 TEST(BoletosTexto, TheRetailOrderScreensCallPrintsThroughTheHook)
 {
     // The retail screens print the slips of an order invoiced outside a

@@ -303,6 +303,27 @@ TEST(RomaneioEntrega, TheTitleFollowsTheDailyInvoicingScreen)
     kv::LimpaRegistroTelas();
 }
 
+TEST(RomaneioEntrega, ALoadingOfManagerialInvoicesOnlyPrintsInTheSecondPass)
+{
+    Entregas r;
+    r.tdb.exec("update nf set nfopnfcod = 520 where nfpvcarcod = 1701");
+    for (const int layout : {1, 2}) {
+        SCOPED_TRACE(layout);
+        kv::ModalScript script;
+        if (layout == 1)
+            kv::ImprimeRomaneioLayout1("nfpvcarcod in (1701) and ", kv::DestinoArquivo, false);
+        else
+            ImprimeRomaneio("nfpvcarcod in (1701) and ", kv::DestinoArquivo, false);
+        EXPECT_TRUE(script.shown().empty());
+        const QList<QByteArray> l = r.linhasArquivo();
+        // The default layout opens the pass with its two separating lines.
+        const int inicio = layout == 1 ? 0 : 2;
+        EXPECT_TRUE(l.value(inicio).startsWith("DISTRIBUIDORA MODELO LTDA"));
+        EXPECT_EQ(LinhaCom(l, "DISTRIBUIDORA", inicio), -1) << "one pass, one page";
+        EXPECT_GE(LinhaCom(l, layout == 1 ? "Nota Fiscal: *005201-2" : "*005201-2"), 0);
+    }
+}
+
 TEST(RomaneioEntrega, NothingToPrintSaysSoAndStillWritesTheFile)
 {
     for (const int layout : {1, 2}) {
