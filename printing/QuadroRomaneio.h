@@ -61,13 +61,12 @@ protected:
     QString so() const;
     QString dc4() const;
     void avancaPagina();
-    bool impressora() const { return m_impressora; }
 
-    SaidaImpressao &m_saida;
     int m_contador = 0;
     int m_pagina = 0;
 
 private:
+    SaidaImpressao &m_saida;
     const bool m_impressora;
     const int m_linhasPagina;
     const QString m_titulo;
