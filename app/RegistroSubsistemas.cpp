@@ -26,6 +26,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
+#include "printing/TDMImpressao.h"
 #include "purchasing/RegistroCompras.h"
 #include "registers/RegistroCadastros.h"
 #include "registers/TDMFeriado.h"
@@ -127,14 +128,15 @@ void RegistraSubsistemas()
     // Subsystem 11: the map data module and the loading screens.
     RegistraModuloMapa();
     RegistraTelasCarregamento();
-    // The product summary of a loading (map layout 5) runs on the module.
+    // The product summary of a loading (map layout 5) runs on the module,
+    // set up and previewed by the printing data module like every map.
     ExecutaMapaLayout5Hook = [](const QString &sql, const QString &carregamentos, const QString &pedidos) {
-        if (!DMMapa)
+        if (!DMMapa || !DMImpressao)
             throw Exception(RotinaIndisponivel(QStringLiteral("ImprimeMapaLayout5")));
         SQLMapa = sql;
         CarregamentosMapa = carregamentos;
         PedidosMapa = pedidos;
-        DMMapa->RvSysMapa.Execute();
+        DMImpressao->ExecutaRvSystem(DMMapa->RvSysMapa, 0);
     };
 
     // Subsystems 21 to 23: goods entry and purchasing.

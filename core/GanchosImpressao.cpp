@@ -15,6 +15,7 @@ std::function<void(SaidaImpressao &, const QString &, TDataSet *, const QString 
     ImprimeDuplicatasMarcadasHook;
 std::function<void(SaidaImpressao &, const QString &, TDataSet *, const QString &, int)>
     ImprimeNotasPromissoriasMarcadasHook;
+std::function<void(SaidaImpressao &, TDataSet *, const QString &, int)> ImprimeBoletosBancoMarcadosHook;
 std::function<void(int, int, const QString &, const QString &, bool)> ImprimeMapaSeparacaoHook;
 std::function<void(const QString &, const QString &, const QString &)> ExecutaMapaLayout5Hook;
 std::function<void(const QString &, const QString &)> MapeiaCarregamentoHook;
@@ -81,6 +82,11 @@ void ImprimeNotasPromissoriasMarcadas(kv::SaidaImpressao &saida, const QString &
 {
     kv::gancho(kv::ImprimeNotasPromissoriasMarcadasHook, "ImprimeNotasPromissoriasMarcadas")(saida, impressora,
                                                                                              dados, colunaMarca, tipo);
+}
+
+void ImprimeBoletosBancoMarcados(kv::SaidaImpressao &saida, TDataSet *dados, const QString &colunaMarca, int banco)
+{
+    kv::gancho(kv::ImprimeBoletosBancoMarcadosHook, "ImprimeBoletosBancoMarcados")(saida, dados, colunaMarca, banco);
 }
 
 void ImprimeMapaSeparacao(int empresa, int carregamento, const QString &pedidos, const QString &porta,

@@ -64,6 +64,8 @@ extern std::function<void(SaidaImpressao &saida, const QString &impressora, TDat
 extern std::function<void(SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
                           const QString &colunaMarca, int tipo)>
     ImprimeNotasPromissoriasMarcadasHook;
+extern std::function<void(SaidaImpressao &saida, TDataSet *dados, const QString &colunaMarca, int banco)>
+    ImprimeBoletosBancoMarcadosHook;
 // Registered by the print manager's subsystem: the text picking map.
 extern std::function<void(int empresa, int carregamento, const QString &pedidos, const QString &porta,
                           bool mensagens)>
@@ -74,7 +76,7 @@ extern std::function<void(const QString &sqlMapa, const QString &carregamentos, 
     ExecutaMapaLayout5Hook;
 // Registered by the invoice print layouts: the counter sale's invoice print.
 extern std::function<void(const QString &filtroNota, const QString &empresa)> ImprimeNotaFiscalBalcaoHook;
-// Registered by the collection subsystem: the text boletos of a loading.
+// Registered by the loading papers: the text boletos of a loading.
 extern std::function<void(int carregamento, const QString &porta, bool pergunta)> ImprimeBoletosCarregamentoHook;
 // Registered by the loading papers: the two delivery-list text layouts.
 extern std::function<void(const QString &filtroNotas, const QString &porta, bool resumo)>
@@ -116,6 +118,10 @@ void ImprimeDuplicatasMarcadas(kv::SaidaImpressao &saida, const QString &impress
                                const QString &colunaMarca, int tipo);
 void ImprimeNotasPromissoriasMarcadas(kv::SaidaImpressao &saida, const QString &impressora, TDataSet *dados,
                                       const QString &colunaMarca, int tipo);
+// The text boletos of the rows whose mark column holds "X" and whose bank
+// is `banco` (every row, each in its own bank's layout, when no column is
+// named), into an open text output.
+void ImprimeBoletosBancoMarcados(kv::SaidaImpressao &saida, TDataSet *dados, const QString &colunaMarca, int banco);
 // The picking map in the default text layout: the company and code of the
 // loading (0 for the orders listed, "(1,2)"), to the port or "<Arquivo>",
 // with or without the layout's own messages.

@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "printing/CondicaoImpressao.h"
+#include "printing/QuadroRomaneio.h"
 #include "printing/TextoImpressao.h"
 
 #include <QDir>
@@ -32,11 +33,13 @@ struct NotaRomaneio {
 
 // One run of the list: the output, the emission stamp and the state of the
 // part being printed.
-class Romaneio
+class Romaneio : public kv::QuadroRomaneio
 {
 public:
-    Romaneio(kv::SaidaImpressao &saida, QDateTime emissao, bool contatos)
-        : m_saida(saida), m_impressora(!saida.ParaArquivo()), m_emissao(std::move(emissao)), m_contatos(contatos)
+    Romaneio(kv::SaidaImpressao &saida, const QDateTime &emissao, bool contatos)
+        : QuadroRomaneio(saida, kLinhasRomaneio, QStringLiteral("Romaneio de entrega"), emissao.date(),
+                         emissao.time()),
+          m_contatos(contatos)
     {
     }
 
@@ -46,43 +49,16 @@ public:
                       bool separador);
 
 private:
-    void linha(const QString &texto, bool conta = true)
-    {
-        m_saida.ImprimeLinha(texto);
-        if (conta)
-            ++m_contador;
-    }
-    QString so() const { return m_impressora ? kv::SO() : QString(); }
-    QString dc4() const { return m_impressora ? kv::DC4() : QString(); }
-    void formFeed()
-    {
-        if (m_impressora)
-            m_saida.AvancaPagina();
-    }
-    void verificaEspaco(int n)
-    {
-        if (m_contador + n > kLinhasRomaneio) {
-            formFeed();
-            cabecalhoPagina();
-            cabecalhoCarregamento();
-        }
-    }
-    void cabecalhoPagina();
-    void cabecalhoCarregamento();
+    void cabecalhoCarregamento() override;
     void cabecalhoLocalidade(const NotaRomaneio &n);
     void cabecalhoCliente(const NotaRomaneio &n);
     void linhaNota(const NotaRomaneio &n);
     void rodapeCliente();
     void rodapeCarregamento(int carregamento);
 
-    kv::SaidaImpressao &m_saida;
-    const bool m_impressora;
-    const QDateTime m_emissao;
     const bool m_contatos;
     QString m_filtro;
     QString m_marcador;
-    int m_contador = 0;
-    int m_pagina = 0;
     int m_carregamento = 0;
     int m_localidade = 0;
     int m_cliente = 0;
@@ -96,44 +72,22 @@ private:
     kv::Decimal m_valorCarregamento;
 };
 
-void Romaneio::cabecalhoPagina()
-{
-    m_contador = 0;
-    ++m_pagina;
-    linha(so() + Alinha(NomeEmpresa(), 35, QStringLiteral("e"), false)
-          + Alinha(QStringLiteral("Pagina: ") + kv::Zeros(m_pagina, 4), 14, QStringLiteral("d"), false)
-          + QStringLiteral(" Emissao:") + Alinha(m_emissao.toString(QStringLiteral("dd/MM/yyyy")), 10, QStringLiteral("d"), false));
-    linha(so() + Alinha(QStringLiteral("Romaneio de entrega"), 44, QStringLiteral("e"), false)
-          + Alinha(QStringLiteral("Hora...:"), 14, QStringLiteral("d"), false)
-          + Alinha(m_emissao.toString(QStringLiteral("hh:mm:ss")), 10, QStringLiteral("d"), false));
-    linha(so() + Alinha(QString(), 48, QStringLiteral("e"), false) + Alinha(QStringLiteral("Usuario:"), 10, QStringLiteral("d"), false)
-          + Alinha(LoginUsuario.toUpper(), 10, QStringLiteral("d"), false));
-    linha(Replica(u'=', 137));
-}
-
 void Romaneio::cabecalhoCarregamento()
 {
     linha(Alinha(so() + QStringLiteral("CARREGAMENTO : ") + kv::Zeros(m_carregamento, 7), 28, QStringLiteral("e"), false)
-              + QStringLiteral("DATA DO FATURAMENTO: ")
-              + m_dataCarregamento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + dc4(),
-          false);
+          + QStringLiteral("DATA DO FATURAMENTO: ") + m_dataCarregamento.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
+          + dc4());
     linha(Alinha(QStringLiteral("MOTORISTA : ") + kv::Zeros(m_motorista, 6) + QStringLiteral(" - ") + m_nomeMotorista, 56,
-                 QStringLiteral("e"), true),
-          false);
+                 QStringLiteral("e"), true));
     m_contador += 3;
 }
 
 void Romaneio::cabecalhoLocalidade(const NotaRomaneio &n)
 {
-    verificaEspaco(2);
+    QuadroRomaneio::cabecalhoLocalidade(QStringLiteral("LOCALIDADE: ") + QString::number(n.cliloccod)
+                                            + QStringLiteral(" - ") + n.locdes,
+                                        137, true);
     ++m_localidades;
-    linha(Replica(u'-', 137), false);
-    linha(Alinha(so() + QStringLiteral("LOCALIDADE: ") + QString::number(n.cliloccod) + QStringLiteral(" - ") + n.locdes
-                     + dc4(),
-                 137, QStringLiteral("c"), false),
-          false);
-    linha(QStringLiteral(" "), false);
-    m_contador += 2;
 }
 
 void Romaneio::cabecalhoCliente(const NotaRomaneio &n)
@@ -144,36 +98,25 @@ void Romaneio::cabecalhoCliente(const NotaRomaneio &n)
     m_valorCliente = {};
     const QString e = QStringLiteral("e");
     linha(Alinha(QStringLiteral("RAZAO SOCIAL: ") + QString::number(n.nfparcod) + u'-' + n.cliente, 60, e, true)
-              + Alinha(QStringLiteral("FANTASIA: ") + n.parfan, 34, e, true)
-              + Alinha(QStringLiteral(" KM:________________   Hora:_______________"), 45, e, true),
-          false);
+          + Alinha(QStringLiteral("FANTASIA: ") + n.parfan, 34, e, true)
+          + Alinha(QStringLiteral(" KM:________________   Hora:_______________"), 45, e, true));
     linha(Alinha(QStringLiteral("CNPJ: ") + FormataCNPJCPF(n.cnpj), 60, e, true)
-              + Alinha(QStringLiteral("I.E.: ") + n.ie, 34, e, true),
-          false);
+          + Alinha(QStringLiteral("I.E.: ") + n.ie, 34, e, true));
     linha(Alinha(QStringLiteral("END. ENTREGA: ") + n.cliruaent + QStringLiteral(" - ") + n.clibaient, 60, e, true)
-              + Alinha(QStringLiteral("MUNICIPIO: ") + n.mundes + QStringLiteral(" - ") + n.munufsigla, 60, e, true),
-          false);
-    if (m_contatos) {
-        linha(Alinha(QStringLiteral("COMPRAS:"), 13, e, false) + Alinha(n.clicontato, 67, e, true), false);
-        linha(Alinha(QStringLiteral("RECEBIMENTO:"), 13, e, false) + Alinha(n.clicontent, 67, e, true), false);
-        linha(Alinha(QStringLiteral("COBRANCA:"), 13, e, false) + Alinha(n.clicontcob, 67, e, true), false);
-    }
+          + Alinha(QStringLiteral("MUNICIPIO: ") + n.mundes + QStringLiteral(" - ") + n.munufsigla, 60, e, true));
+    if (m_contatos)
+        contatos(n.clicontato, n.clicontent, n.clicontcob, QStringLiteral("COBRANCA:"));
     // The blank line before the titles is dropped when the page is full.
-    if (m_contador + 1 <= kLinhasRomaneio)
-        linha(QString());
-    verificaEspaco(1);
-    linha(Alinha(QStringLiteral(" Nota Fiscal "), 15, e, false) + Alinha(QStringLiteral("Valor "), 10, e, false)
-          + Alinha(QStringLiteral("Operacao "), 39, e, false) + Alinha(QStringLiteral("Cobranca "), 23, e, false)
-          + Alinha(QStringLiteral("Plano de Pagamento"), 25, e, false) + Alinha(QStringLiteral("Vendedor"), 25, e, true));
+    titulosNotas();
 }
 
 void Romaneio::linhaNota(const NotaRomaneio &n)
 {
-    verificaEspaco(1);
     const QString e = QStringLiteral("e");
-    linha(Alinha(m_marcador + kv::Zeros(n.nfnum, 6) + u'-' + n.nfserie, 15, e, true) + Alinha(kv::FormataValor(n.nfvl), 10, e, true)
-          + Alinha(QString::number(n.nfopnfcod) + QStringLiteral(" - ") + n.opnfdes, 39, e, true)
-          + Alinha(n.tcdes, 23, e, true) + Alinha(n.plpgdes, 25, e, true) + Alinha(n.vendedor, 25, e, true));
+    contada(Alinha(m_marcador + kv::Zeros(n.nfnum, 6) + u'-' + n.nfserie, 15, e, true)
+            + Alinha(kv::FormataValor(n.nfvl), 10, e, true)
+            + Alinha(QString::number(n.nfopnfcod) + QStringLiteral(" - ") + n.opnfdes, 39, e, true)
+            + Alinha(n.tcdes, 23, e, true) + Alinha(n.plpgdes, 25, e, true) + Alinha(n.vendedor, 25, e, true));
 }
 
 void Romaneio::rodapeCliente()
@@ -182,41 +125,26 @@ void Romaneio::rodapeCliente()
     const int antes = m_contador;
     const QString e = QStringLiteral("e");
     const QString c = QStringLiteral("c");
-    linha(Replica(u'-', 23), false);
+    linha(Replica(u'-', 23));
     linha(Alinha(QStringLiteral(" (") + QString::number(m_notasCliente)
                      + (m_notasCliente < 2 ? QStringLiteral(" NOTA) ") : QStringLiteral(" NOTAS) ")),
                  15, e, true)
-              + Alinha(kv::FormataValor(m_valorCliente), 15, e, true),
-          false);
-    linha(QStringLiteral(" "), false);
-    linha(Alinha(QStringLiteral("Qtde Itens: "), 25, e, true) + Alinha(QStringLiteral("Qtde Volumes: "), 25, e, true),
-          false);
-    linha(QStringLiteral(" "), false);
+          + Alinha(kv::FormataValor(m_valorCliente), 15, e, true));
+    linha(QStringLiteral(" "));
+    linha(Alinha(QStringLiteral("Qtde Itens: "), 25, e, true) + Alinha(QStringLiteral("Qtde Volumes: "), 25, e, true));
+    linha(QStringLiteral(" "));
     linha(Replica(u' ', 20) + Alinha(Replica(u'_', 58), 60, c, false) + Alinha(Replica(u'_', 22), 30, c, false)
-              + Replica(u'_', 27),
-          false);
+          + Replica(u'_', 27));
     linha(Replica(u' ', 20) + Alinha(QStringLiteral("Assinatura do resp. pelo recolhimento da mercadoria"), 60, c, false)
               + Alinha(QStringLiteral("R.G."), 30, c, false) + Alinha(QStringLiteral("Matricula"), 27, c, false),
-          false);
-    ++m_contador;
+          1);
     if (antes + 2 <= kLinhasRomaneio)
-        linha(QString());
+        linha(QString(), 1);
 }
 
 void Romaneio::rodapeCarregamento(int carregamento)
 {
-    const QString e = QStringLiteral("e");
-    const QString d = QStringLiteral("d");
-    const QString traco = QStringLiteral("   ") + Replica(u'-', 48);
-    auto contada = [this](const QString &texto) {
-        verificaEspaco(1);
-        linha(texto);
-    };
-    contada(Replica(u'=', 137));
-    contada(Alinha(QStringLiteral("TOTAL GERAL :"), 30, e, false) + Alinha(kv::FormataValor(m_valorCarregamento), 20, d, false));
-    contada(QStringLiteral(" "));
-    contada(traco);
-    contada(QStringLiteral("  | TOTAL DOS TIPO DE COBRANCA ") + Replica(u' ', 20) + u'|');
+    totalGeral(m_valorCarregamento);
     auto cobrancas = AbreConsulta(
         QStringLiteral("select tctdoc, tcdes, sum(cprpgv) as cprpgv, count(*) as parcelas from nf "
                        "join cpr on nfcarcod = :0 and cprnfcod = nfcod "
@@ -225,17 +153,6 @@ void Romaneio::rodapeCarregamento(int carregamento)
                        "join opnf on nfopnfcod = opnfcod ")
             + m_filtro + QStringLiteral(" group by tctdoc, tcdes order by tctdoc, tcdes"),
         carregamento);
-    for (; !cobrancas->Eof(); cobrancas->Next())
-        contada(Alinha(QStringLiteral("  | ") + cobrancas->FieldByName(QStringLiteral("tcdes"))->AsString() + u':', 30, e,
-                       false)
-                + Alinha(kv::FormataValor(cobrancas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal(), u"#,#0.00")
-                             + QStringLiteral(" |"),
-                         22, d, false));
-    contada(traco);
-    contada(Alinha(QStringLiteral("  | NUM. LOCALIDADES :"), 30, e, false)
-            + Alinha(QString::number(m_localidades) + QStringLiteral(" |"), 22, d, false));
-    contada(Alinha(QStringLiteral("  | NUM. ENTREGAS :"), 30, e, false)
-            + Alinha(QString::number(m_entregas) + QStringLiteral(" |"), 22, d, false));
     auto peso = AbreConsulta(
         QStringLiteral("select coalesce(sum(nfiqtde * uvepesobruto), 0) from nf "
                        "join nfi on nfinfcod = nfcod "
@@ -244,11 +161,9 @@ void Romaneio::rodapeCarregamento(int carregamento)
                        "where nfcarcod = :0 and nfempparcod = :1 and nfsta <> 'EX' ")
             + m_filtro,
         QVariantList{carregamento, CodigoEmpresa});
-    contada(Alinha(QStringLiteral("  | PESO BRUTO DA CARGA :"), 30, e, false)
-            + Alinha(kv::FormataValor(peso->Fields()[0]->AsDecimal()) + QStringLiteral(" |"), 22, d, false));
-    contada(traco);
-    linha(QStringLiteral(" "), false);
-    linha(Replica(u'=', 137), false);
+    caixaTotais(*cobrancas, m_localidades, m_entregas, peso->Fields()[0]->AsDecimal());
+    linha(QStringLiteral(" "));
+    linha(Replica(u'=', 137));
     m_valorCarregamento = {};
     m_localidades = 0;
     m_entregas = 0;
@@ -316,8 +231,8 @@ bool Romaneio::ImprimeParte(const QString &condicao, const QString &filtroOperac
     m_localidades = m_entregas = m_notasCliente = 0;
     m_valorCliente = m_valorCarregamento = {};
     if (separador) {
-        linha(QStringLiteral(" "), false);
-        linha(Replica(u'*', 137), false);
+        linha(QStringLiteral(" "));
+        linha(Replica(u'*', 137));
     }
     for (std::size_t k = 0; k < notas.size(); ++k) {
         const NotaRomaneio &n = notas[k];
@@ -357,7 +272,7 @@ bool Romaneio::ImprimeParte(const QString &condicao, const QString &filtroOperac
             rodapeCliente();
             verificaEspaco(1);
             rodapeCarregamento(n.nfcarcod);
-            formFeed();
+            avancaPagina();
         } else if (proxima->cliloccod != n.cliloccod) {
             rodapeCliente();
             verificaEspaco(1);

@@ -3,6 +3,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasGravacao.h"
+#include "printing/BoletosTexto.h"
 #include "printing/EventosCar.h"
 #include "printing/EventosDuplicata.h"
 #include "printing/EventosImpressaoPedido.h"
@@ -97,6 +98,12 @@ void RegistraImpressao()
     ImprimeNotasPromissoriasMarcadasHook = &NotasPromissoriasMarcadas;
     ImprimeMapaSeparacaoHook = &kv::ImprimeMapaSeparacao;
     MapeiaCarregamentoHook = &kv::MapeiaCarregamento;
+    ImprimeBoletosCarregamentoHook = &kv::ImprimeBoletosCarregamento;
+    ImprimeBoletosBancoMarcadosHook = &kv::ImprimeBoletosBancoMarcados;
+    ImprimeRomaneioLayout1Hook = &kv::ImprimeRomaneioLayout1;
+    ImprimeRomaneioLayout2Hook = [](const QString &filtro, const QString &porta, bool resumo) {
+        ImprimeRomaneio(filtro, porta, resumo);
+    };
 
     RegistraRotinaTexto(QStringLiteral("ROMANEIO"),
                         [](const QString &, const QString &condicao) { ImprimeRomaneio(condicao); });

@@ -1,6 +1,7 @@
 // The loading-from-invoices screen's "&Mapa" with the program's printing
 // started: the hook of the core reaches the picking map, which writes
-// "Mapa.txt" on the desktop for the target "<Arquivo>".
+// "Mapa.txt" on the desktop for the target "<Arquivo>"; and the other
+// loading papers of the demo loadings.
 #include "app/tests/ProgramaDemo.h"
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
@@ -8,12 +9,17 @@
 #include "core/tests/ApoioTelas.h"
 #include "logistics/loading/TFormCarNf.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
+#include "logistics/maps/TDMMapa.h"
 #include "platform/db/TField.h"
+#include "platform/report/Pintura.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "printing/MapeiaCarregamento.h"
 #include "printing/RegistroImpressao.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -111,6 +117,63 @@ TEST(MapaDemo, TheDemoLoadingMapsInTheDefaultLayout)
     EXPECT_TRUE(texto.contains("1 Itens no endereco B-01-04"));
     EXPECT_TRUE(texto.contains("OBS: Pedido - 100000001  CLIENTE RECEBE ATE AS 11H"));
     EXPECT_TRUE(texto.contains("Resumo :"));
+    kv::AbreEnderecoHook = {};
+}
+
+// The loading papers on the demo data: the delivery lists of the demo
+// loading through the daily invoicing report's hooks, its bank slips
+// through the order screens' hook into the configured desktop file, and the
+// product summary of map layout 5 previewed through the printing module.
+QByteArray Le(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(PapeisCarregamentoDemo, TheDemoLoadingsListsSlipsAndSummaryMap)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QTemporaryDir desktop;
+    QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
+    dirs.close();
+    QList<QUrl> abertos;
+    kv::AbreEnderecoHook = [&abertos](const QUrl &u) { abertos << u; };
+
+    kv::ModalScript roteiro;
+    ImprimeRomaneioLayout2(QStringLiteral("nfpvcarcod in (16101) and "), kv::DestinoArquivo, false);
+    QByteArray lista = Le(desktop.filePath(QStringLiteral("Romaneio.txt")));
+    EXPECT_TRUE(lista.contains("CARREGAMENTO : 0016101      DATA DO FATURAMENTO: 15/01/2026 17:30:00")) << lista.constData();
+    EXPECT_TRUE(lista.contains("CLIENTE: 515-MERCADO BOM PRECO LTDA"));
+    EXPECT_TRUE(lista.contains("  | BOLETO BRADESCO:"));
+    EXPECT_TRUE(lista.contains("Ped:161010001-DOCA 2"));
+    ImprimeRomaneioLayout1(QStringLiteral("nfpvcarcod in (16101) and "), kv::DestinoArquivo, false);
+    lista = Le(desktop.filePath(QStringLiteral("Romaneio.txt")));
+    EXPECT_TRUE(lista.contains("NUM. BOLETAS BANCARIAS :                         4")) << lista.constData();
+    EXPECT_TRUE(lista.contains("RECEBE SOMENTE PELA MANHA"));
+
+    ImprimeBoletosCarregamento(16101, QString(), false);
+    const QByteArray boletos = Le(desktop.filePath(QStringLiteral("Boleto.txt")));
+    EXPECT_EQ(boletos.count('\x0c'), 4) << boletos.constData();
+    EXPECT_TRUE(boletos.contains("NAO DISPENSAR MORA DE R$ 0,72 POR DIA DE ATRASO."));
+    EXPECT_TRUE(roteiro.shown().empty());
+    EXPECT_EQ(abertos.size(), 3);
+
+    // Map layout 5 of the loading-from-invoices screen, in the preview.
+    ASSERT_NE(DMMapa, nullptr);
+    int paginas = 0;
+    roteiro.call([&paginas](QDialog &d) {
+        auto *p = dynamic_cast<kv::PreviaRelatorio *>(&d);
+        ASSERT_NE(p, nullptr) << d.metaObject()->className();
+        paginas = p->Paginas();
+        d.reject();
+    });
+    ExecutaMapaLayout5(kv::SQLMapaRelatorio(5, {9701}), QStringLiteral("9701"), QString());
+    EXPECT_GE(paginas, 1);
+    EXPECT_EQ(DMMapa->RvSysMapa.UnitsFactor, 2.54);
     kv::AbreEnderecoHook = {};
 }
 

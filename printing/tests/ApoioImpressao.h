@@ -175,6 +175,10 @@ struct ImpressaoRegistrada {
         ImprimeNotasPromissoriasMarcadasHook = {};
         ImprimeMapaSeparacaoHook = {};
         MapeiaCarregamentoHook = {};
+        ImprimeBoletosCarregamentoHook = {};
+        ImprimeBoletosBancoMarcadosHook = {};
+        ImprimeRomaneioLayout1Hook = {};
+        ImprimeRomaneioLayout2Hook = {};
         LimpaRegistrosImpressao();
     }
     ImpressaoRegistrada(const ImpressaoRegistrada &) = delete;
