@@ -8,7 +8,8 @@
 // Both databases are filled by db/volume/volume.sql: at KV_VOLUME_ESCALA
 // (default 1: 1,000,000 products in 3 price books, 500,000 customers,
 // 5,000,000 order lines and 2,000,000 invoice lines over 3 years, 20
-// companies) and at a thousandth of it. The line printed names the scale.
+// companies) and at a thousandth of the full volume (scale 0.001), the
+// smallest that holds the codes typed. The line printed names both scales.
 // One name in a thousand holds the letters searched, spread evenly.
 //
 // Filling the full volume takes minutes; KV_VOLUME_GRANDE and KV_VOLUME_BASE
@@ -42,11 +43,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 
 namespace {
+
+constexpr double EscalaBase = 0.001;
 
 double escala()
 {
@@ -233,7 +237,7 @@ struct Entrada {
 
 struct Fixture {
     BancoVolume grande{"KV_VOLUME_GRANDE", QStringLiteral("kv_volume_grande"), escala()};
-    BancoVolume base{"KV_VOLUME_BASE", QStringLiteral("kv_volume_base"), escala() / 1000};
+    BancoVolume base{"KV_VOLUME_BASE", QStringLiteral("kv_volume_base"), EscalaBase};
     Entrada entradaGrande{grande.banco()};
     Entrada entradaBase{base.banco()};
 
@@ -259,11 +263,11 @@ Fixture &fixture()
     return f;
 }
 
-// The last product and customer code present at both scales whose name
-// holds the searched letters, and its counterpart on the large side.
+// The code of a product whose name holds the searched letters: the first
+// one on the small side, the last one on the large side.
 QString codigoProduto(bool noGrande)
 {
-    return noGrande ? QString::number(int(1000000 * escala()) - 500) : QStringLiteral("500");
+    return noGrande ? QString::number(std::lround(1000000 * escala()) - 500) : QStringLiteral("500");
 }
 
 std::map<std::string, kv::bench::Medianas> &resultados()
@@ -402,6 +406,6 @@ int main(int argc, char **argv)
         for (const auto &[nome, m] : resultados())
             if (m.mil > 0)
                 std::printf("%s, volume at scale %g against %g: %.2f (median %.2f ms against %.2f ms)\n",
-                            nome.c_str(), escala(), escala() / 1000, m.milhao / m.mil, m.milhao, m.mil);
+                            nome.c_str(), escala(), EscalaBase, m.milhao / m.mil, m.milhao, m.mil);
     });
 }
