@@ -72,6 +72,8 @@ TEST(IndicesVolume, EachIndexServesItsStatementAndTheRowsStayTheSame)
         {"nfi_nfipprocod", "select nfinfcod, nfiqtde from nfi where nfipprocod = 22 order by nfinfcod"},
         // A product's batches with stock in a company, as the invoicing run
         // allocates them.
+        // A representative's available credit (his open titles).
+        {"doc_docrcaparcod", "select f_calc_clilimdisp(10, 7, 'R')"},
         {"lote_ltprocod_ltempparcod",
          "select ltid, ltestoque from lote where ltprocod=7 and ltempparcod=10  and ltestoque>0 order by "
          "ltvalidade,ltnumero"},
@@ -94,8 +96,64 @@ TEST(IndicesVolume, EachIndexServesItsStatementAndTheRowsStayTheSame)
     }
     // The drops above were rolled back.
     EXPECT_EQ(db.scalar("select count(*) from pg_indexes where indexname in ('pro_procod_texto', "
-                        "'cli_cliparcod_busca', 'nf_nfpvcarcod', 'nfi_nfipprocod', 'lote_ltprocod_ltempparcod')"),
-              "5");
+                        "'cli_cliparcod_busca', 'nf_nfpvcarcod', 'nfi_nfipprocod', 'lote_ltprocod_ltempparcod', "
+                        "'doc_docrcaparcod')"),
+              "6");
+}
+
+// The available credit names one column per role now; every partner, in
+// both roles and in two companies, gets what the former statement gave.
+TEST(IndicesVolume, AvailableCreditIsTheSameInBothRoles)
+{
+    TestDatabase db;
+    db.exec(R"(
+insert into par (parcod, pardes) select g, 'PARCEIRO ' || g from generate_series(1, 6) g;
+insert into cli (cliparcod, clilim) values (1, 1000), (2, 500), (3, null), (4, 800);
+insert into rca (rcaparcod, rcalim) values (4, 300), (5, 2000), (6, null);
+-- Orders of every status, some with the customer as the other one's
+-- representative, in companies 10 and 11.
+insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvrcaparcod, pvvltotalate)
+  select 10 + g % 2, g, (array['AA', 'FN', 'MT', 'MP', 'AB', 'FA', 'EX', null])[1 + g % 8], 1 + g % 4, 4 + g % 3,
+         case when g % 9 = 0 then null else g end
+    from generate_series(1, 60) g;
+insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docrcaparcod, docv)
+  select 10 + g % 2, g, (array['CRC', 'CRO', 'CPG'])[1 + g % 3], (array['AB', 'BA', 'EX', 'RN', null])[1 + g % 5],
+         1 + g % 4, 4 + g % 3, case when g % 7 = 0 then null else 10 * g end
+    from generate_series(1, 60) g;
+create function credito_antes(p_empresa integer, p_parceiro integer, p_papel text) returns numeric
+language plpgsql stable as $$
+declare
+  v_rca boolean := upper(trim(p_papel)) = 'R';
+  v_limite numeric;
+  v_pedidos numeric;
+  v_titulos numeric;
+begin
+  if v_rca then
+    select coalesce(rcalim, 0) into v_limite from rca where rcaparcod = p_parceiro;
+  else
+    select coalesce(clilim, 0) into v_limite from cli where cliparcod = p_parceiro;
+  end if;
+  select coalesce(sum(coalesce(pvvltotalate, 0)), 0) into v_pedidos from pv
+   where pvempparcod = p_empresa and pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
+     and case when v_rca then pvrcaparcod else pvcliparcod end = p_parceiro;
+  select coalesce(sum(coalesce(docv, 0)), 0) into v_titulos from doc
+   where docempparcod = p_empresa and doctipo in ('CRC', 'CRO') and coalesce(docsta, '') not in ('BA', 'EX', 'RN')
+     and case when v_rca then docrcaparcod else docdevparcod end = p_parceiro;
+  return coalesce(v_limite, 0) - v_pedidos - v_titulos;
+end $$;
+create table casos as
+  select e, p, papel from generate_series(10, 11) e, generate_series(1, 7) p, unnest(array['C', 'R', 'r']) papel;
+)");
+    // Compared six times, so that the later passes run the server's cached
+    // (generic) plans of both functions.
+    const char *const comparacao =
+        "select string_agg(e || '/' || p || papel, ' ' order by e, p, papel) from casos "
+        "where f_calc_clilimdisp(e, p, papel) is distinct from credito_antes(e, p, papel)";
+    for (int passo = 0; passo < 6; ++passo)
+        EXPECT_EQ(db.scalar(comparacao), "") << "pass " << passo;
+    // The partners' figures differ from one another: the fixture tells the
+    // roles and companies apart.
+    EXPECT_EQ(db.scalar("select count(distinct f_calc_clilimdisp(e, p, papel)) > 10 from casos"), "t");
 }
 
 } // namespace
