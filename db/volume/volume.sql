@@ -44,6 +44,8 @@ insert into tc (tccod, tcdes, tctdoc, tcpzmediomin, tcpzmediomax) values (2, 'BO
 insert into opnf (opnfcod, opnfdes, opnfsta, opnfesp, opnfnat, opnfsit, opnftopnfcod, opnf_conta_id)
   values (1, 'VENDA', 'G', 'NF', 'S', 'A', 'VE', 1);
 insert into marcas (marcascod, marcasdes) values (1, 'MARCA');
+insert into cstpiscofins (cstpiscofins_cod, cstpiscofins_regtribcod, cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins)
+  values ('01', 1, 1.65, 7.6) on conflict do nothing;
 insert into gt (gtcod, gtdes, gtaliqicms, gtaliqefet, gtstiva, gtaliqiva, gtstaliqicms, gtaliqicmsret)
   values (20, 'ST', 18, 18, 40, 40, 18, 18);
 insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) values (1, 'SP', 'SP', '10063021', 20);

@@ -2,8 +2,9 @@
 // against the same at a thousandth of its volume, in one run: the customer
 // and product register searches (a code, and 2, 3 and 5 letters of the
 // name typed into the open search), a code typed into the item row of an
-// order and the item priced with ST and written, and the save of an order
-// of ten lines. Each prints its ratio.
+// order and the item priced with ST and written, the save of an order of ten
+// lines, and the pricing screen's selection of one product. Each prints its
+// ratio.
 //
 // Both databases are filled by db/volume/volume.sql: at KV_VOLUME_ESCALA
 // (default 1: 1,000,000 products in 3 price books, 500,000 customers,
@@ -36,6 +37,9 @@
 #include "sales/orders/pv/GravacaoPedido.h"
 #include "sales/orders/pv/PedidoPV.h"
 #include "sales/orders/pv/TotaisPV.h"
+#include "sales/pricing/SelecaoPrecificacao.h"
+#include "sales/pricing/TFrameFormPrecoFiltros.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QDir>
 #include <QProcess>
@@ -395,6 +399,33 @@ void BM_GravacaoDoPedido(benchmark::State &state)
         emTurnos(state, [](bool noGrande) { return fixture().usa(noGrande).grava(); });
 }
 
+// The pricing screen's selection for one product typed in its filter, in
+// the three books: the rows opened and walked to the end.
+void BM_SelecaoPrecificacao(benchmark::State &state)
+{
+    fixture().usa(false);
+    TFrameFormPrecoFiltros filtros;
+    filtros.EditLPCod->SetText(QStringLiteral("VÁRIOS"));
+    filtros.EditLPDes->SetText(QStringLiteral("5,6,7"));
+    resultados()["pricing selection of one product in 3 books"] = emTurnos(state, [&filtros](bool noGrande) {
+        fixture().usa(noGrande);
+        filtros.EditProCod->SetText(codigoProduto(noGrande));
+        TQuery q;
+        q.SetDatabase(vuzov);
+        const auto t0 = std::chrono::steady_clock::now();
+        kv::MontaSelecaoPrecificacao(q, filtros, false);
+        q.Open();
+        int linhas = 0;
+        for (q.First(); !q.Eof(); q.Next())
+            ++linhas;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (linhas != 3)
+            std::fprintf(stderr, "the pricing selection listed %d rows\n", linhas);
+        return ms;
+    });
+}
+
+BENCHMARK(BM_SelecaoPrecificacao)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemDoPedido)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GravacaoDoPedido)->Iterations(15)->Unit(benchmark::kMillisecond);
 
