@@ -253,8 +253,8 @@ create index lote_lotedes_trgm on lote using gin (upper(lotedes::varchar(254)) g
 create index lote_loteprocod on lote (loteprocod);
 create index lote_ltempparcod on lote (ltempparcod);
 -- The invoicing run takes a product's batches of a company by the twin
--- names (`ltprocod`, `ltempparcod`): the index on `loteprocod` serves only
--- statements that name that member.
+-- name `ltprocod`: the index on `loteprocod` serves only statements that
+-- name that member.
 create index lote_ltprocod_ltempparcod on lote (ltprocod, ltempparcod);
 
 create sequence seq_marcas;

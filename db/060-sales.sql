@@ -376,9 +376,10 @@ begin
     select coalesce(clilim, 0) into v_limite from cli where cliparcod = p_parceiro;
   end if;
 
-  -- One statement per role, each naming its own column: a condition that
-  -- picks the column by role reaches no index and read every order and
-  -- title of the company, at each row of a customer list.
+  -- One statement per role, each naming its own column: with a condition
+  -- that picked the column by role, a cached (generic) plan reached neither
+  -- partner index and read the company's open orders and all its titles at
+  -- each row of a customer list.
   if v_rca then
     select coalesce(sum(coalesce(pvvltotalate, 0)), 0) into v_pedidos
       from pv

@@ -12,6 +12,7 @@
 --   500,000 customers,
 --   500,000 orders of 10 lines (5,000,000 order lines) over 3 years,
 --   200,000 invoices of 10 lines (2,000,000 invoice lines) over 3 years,
+--   each with its receivable,
 --   both spread over the 20 companies, the invoices on loadings of 20.
 -- One product and one customer in a thousand hold "XYZWK" in their names,
 -- spread evenly (product/customer 500, 1500, ...), so that searches for 2, 3
@@ -128,6 +129,12 @@ insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nf
   select g, 10 + g % 20, 100001 + (g * 7919::bigint) % :clientes, g, '1', p, p, p, p, 1, 10, 10, 10, 10
     from generate_series(1, :notas) g, generate_series(1, 10) s,
          lateral (select 1 + ((g * 10 + s) * 15485863::bigint) % :produtos as p) x;
+
+-- A receivable per invoice, settled but for the last two months'.
+insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docrcaparcod, docnum, docv, docdemi, docdvenc)
+  select nfempparcod, nfcod, 'CRC', case when nfdemi > timestamp '2026-10-01' then 'AB' else 'BA' end, nfparcod, 7,
+         nfnum::text, 100, nfdemi, nfdemi::date + 30
+    from nf;
 
 set session_replication_role = origin;
 vacuum analyze;
