@@ -31,6 +31,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/TServicoProdutoBase.h"
 #include "sales/orders/pv/EntradaItemPV.h"
@@ -39,7 +40,6 @@
 #include "sales/orders/pv/TotaisPV.h"
 #include "sales/pricing/SelecaoPrecificacao.h"
 #include "sales/pricing/TFrameFormPrecoFiltros.h"
-#include "platform/ui/StdCtrls.h"
 
 #include <QDir>
 #include <QProcess>
