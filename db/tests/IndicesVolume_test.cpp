@@ -24,7 +24,7 @@ insert into rca (rcaparcod) values (7);
 insert into plpg (plpgcod, plpgdes) values (4, '30 DIAS');
 insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (5, 'LIVRO', 'SP', 10);
 insert into pro (procod, prodes) select g, 'PRODUTO ' || g from generate_series(1, 300) g;
--- Product 150's name is also a code typed: both members of the filter match.
+-- Product 151's name is a code typed ('15'): both members of the filter match.
 update pro set prodes = '15' where procod = 151;
 select setval('uve_uvecod_seq', 100000);
 insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvemult, uvedispven)
@@ -70,10 +70,10 @@ TEST(IndicesVolume, EachIndexServesItsStatementAndTheRowsStayTheSame)
          "select count(nfnum), sum(nfvc) from nf where nfpvcarcod = 3 and nfempparcod = 10"},
         // A product's invoice lines by the twin name.
         {"nfi_nfipprocod", "select nfinfcod, nfiqtde from nfi where nfipprocod = 22 order by nfinfcod"},
-        // A product's batches with stock in a company, as the invoicing run
-        // allocates them.
         // A representative's available credit (his open titles).
         {"doc_docrcaparcod", "select f_calc_clilimdisp(10, 7, 'R')"},
+        // A product's batches with stock in a company, as the invoicing run
+        // allocates them.
         {"lote_ltprocod_ltempparcod",
          "select ltid, ltestoque from lote where ltprocod=7 and ltempparcod=10  and ltestoque>0 order by "
          "ltvalidade,ltnumero"},
