@@ -252,6 +252,10 @@ create table lote (
 create index lote_lotedes_trgm on lote using gin (upper(lotedes::varchar(254)) gin_trgm_ops);
 create index lote_loteprocod on lote (loteprocod);
 create index lote_ltempparcod on lote (ltempparcod);
+-- The invoicing run takes a product's batches of a company by the twin
+-- name `ltprocod`: the index on `loteprocod` serves only statements that
+-- name that member.
+create index lote_ltprocod_ltempparcod on lote (ltprocod, ltempparcod);
 
 create sequence seq_marcas;
 create table marcas (
@@ -313,6 +317,10 @@ create index pro_procod_busca on pro ((upper(procod::varchar(254))) text_pattern
 -- A search lists the first rows in the order of its column: without an index
 -- in that order every opening sorted the whole register.
 create index pro_prodes_ordem on pro (prodes);
+-- The order screens' price function finds a typed code among the book's
+-- products by `procod::text like <code>`: without an index on that very
+-- expression every item typed read the whole book.
+create index pro_procod_texto on pro ((procod::text) text_pattern_ops);
 
 create table proconvert (
   proconvertprocod       integer,

@@ -185,6 +185,9 @@ create table cli (
   primary key (cliparcod)
 );
 create index cli_clircaparcod on cli (clircaparcod);
+-- A code typed into the customer register's search: the condition the
+-- search rebuilds for its code column.
+create index cli_cliparcod_busca on cli ((upper(cliparcod::varchar(254))) text_pattern_ops);
 
 create sequence seq_cliban;
 create table cliban (

@@ -544,6 +544,15 @@ begin
    order by c.procod, u.uvecod, c.prioridade desc, (c.uvecod <> 0) desc, c.promcod desc;
 end $$;
 
+-- Its statement is planned over every product (the general promotions
+-- cover them all), so its estimated cost passes the server's threshold for
+-- compiling it to machine code at each call: at a million products that
+-- compilation cost more than the prices of an item typed in an order, while
+-- the statement itself, with the few promotions in force, takes well under
+-- a millisecond.
+alter function f_retorna_left_join_promocao(text, integer, integer, integer, integer, integer, integer)
+  set jit = off;
+
 -- The same for a sale whose book and collection type are not given: a
 -- promotion limited to a book or a collection type does not apply.
 create or replace function f_retorna_left_join_promocao(p_canal text, p_plano integer, p_cliente integer,

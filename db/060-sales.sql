@@ -376,18 +376,35 @@ begin
     select coalesce(clilim, 0) into v_limite from cli where cliparcod = p_parceiro;
   end if;
 
-  select coalesce(sum(coalesce(pvvltotalate, 0)), 0) into v_pedidos
-    from pv
-   where pvempparcod = p_empresa
-     and pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
-     and case when v_rca then pvrcaparcod else pvcliparcod end = p_parceiro;
-
-  select coalesce(sum(coalesce(docv, 0)), 0) into v_titulos
-    from doc
-   where docempparcod = p_empresa
-     and doctipo in ('CRC', 'CRO')
-     and coalesce(docsta, '') not in ('BA', 'EX', 'RN')
-     and case when v_rca then docrcaparcod else docdevparcod end = p_parceiro;
+  -- One statement per role, each naming its own column: with a condition
+  -- that picked the column by role, a cached (generic) plan reached neither
+  -- partner index and read the company's open orders and all its titles at
+  -- each row of a customer list.
+  if v_rca then
+    select coalesce(sum(coalesce(pvvltotalate, 0)), 0) into v_pedidos
+      from pv
+     where pvempparcod = p_empresa
+       and pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
+       and pvrcaparcod = p_parceiro;
+    select coalesce(sum(coalesce(docv, 0)), 0) into v_titulos
+      from doc
+     where docempparcod = p_empresa
+       and doctipo in ('CRC', 'CRO')
+       and coalesce(docsta, '') not in ('BA', 'EX', 'RN')
+       and docrcaparcod = p_parceiro;
+  else
+    select coalesce(sum(coalesce(pvvltotalate, 0)), 0) into v_pedidos
+      from pv
+     where pvempparcod = p_empresa
+       and pvsta in ('AA', 'FN', 'MT', 'MP', 'AB')
+       and pvcliparcod = p_parceiro;
+    select coalesce(sum(coalesce(docv, 0)), 0) into v_titulos
+      from doc
+     where docempparcod = p_empresa
+       and doctipo in ('CRC', 'CRO')
+       and coalesce(docsta, '') not in ('BA', 'EX', 'RN')
+       and docdevparcod = p_parceiro;
+  end if;
 
   return coalesce(v_limite, 0) - v_pedidos - v_titulos;
 end $$;

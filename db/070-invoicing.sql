@@ -209,6 +209,9 @@ create index nf_nfempparcod_nfdtsai on nf (nfempparcod, nfdtsai);
 create index nf_nfparcod on nf (nfparcod);
 create index nf_nfpvcod on nf (nfpvcod);
 create index nf_nfcarcod on nf (nfcarcod);
+-- The loading screens and the invoicing prints find a loading's invoices by
+-- the twin `nfpvcarcod`, which the index on `nfcarcod` does not serve.
+create index nf_nfpvcarcod on nf (nfpvcarcod);
 create index nf_nfnfechave on nf (nfnfechave);
 create unique index nf_natural_key on nf (nfempparcod, nfparcod, nfnum, nfserie) where nfsta <> 'EX' and nfnum <> 0;
 -- The invoice query filters a company's launch days and lists with each
@@ -497,6 +500,9 @@ create table nfi (
 );
 create index nfi_nfinfempparcod_nfinfparcod_nfinfnum_nfinfserie_nfipprocod_nfipuvessegcod on nfi (nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfipprocod, nfipuvessegcod);
 create index nfi_nfiprocod on nfi (nfiprocod);
+-- Readers of a product's invoice lines by the twin `nfipprocod` (the
+-- customer visits' purchase history, the loading's items).
+create index nfi_nfipprocod on nfi (nfipprocod);
 
 create table nfilote (
   nfiltnfnum           integer,

@@ -337,6 +337,8 @@ create index doc_docempparcod_docdemi on doc (docempparcod, docdemi);
 create index doc_docempparcod_docdbai on doc (docempparcod, docdbai);
 create index doc_docempparcod_docdpag on doc (docempparcod, docdpag);
 create index doc_docdevparcod on doc (docdevparcod);
+-- A representative's open titles, for his available credit.
+create index doc_docrcaparcod on doc (docrcaparcod);
 
 create table docs (
   docsdocempparcod integer,
