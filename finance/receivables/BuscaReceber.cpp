@@ -1,0 +1,152 @@
+#include "finance/receivables/BuscaReceber.h"
+
+#include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+
+#include <QStringList>
+
+namespace {
+
+// The next positional parameter of the statement being built.
+QString parametro(QVariantList &parametros, const QVariant &valor)
+{
+    parametros << valor;
+    return QStringLiteral(":") + QString::number(parametros.size() - 1);
+}
+
+// A typed number as the server would have read it unquoted: digits only,
+// leading zeros dropped.
+QString digitos(const QString &texto, const QString &campo)
+{
+    const QString t = texto.trimmed();
+    for (const QChar c : t)
+        if (!c.isDigit())
+            throw Exception(ValorInvalidoCampo(campo));
+    qsizetype i = 0;
+    while (i + 1 < t.size() && t[i] == u'0')
+        ++i;
+    return t.mid(i);
+}
+
+bool caractereNome(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Position of " AS " + alias as a whole word; -1 when none.
+qsizetype posicaoAlias(const QString &sql, const QString &alias)
+{
+    const QString procurado = QStringLiteral(" AS ") + alias;
+    for (qsizetype p = sql.indexOf(procurado); p >= 0; p = sql.indexOf(procurado, p + 1)) {
+        const qsizetype fim = p + procurado.size();
+        if (fim >= sql.size() || !caractereNome(sql[fim]))
+            return p;
+    }
+    return -1;
+}
+
+} // namespace
+
+namespace kv {
+
+QString SqlBuscaReceber(const FiltroBuscaReceber &f, QVariantList &parametros)
+{
+    parametros = {QStringLiteral("%")};
+    QString sql = QStringLiteral(
+        "select\tdistinct cprcod,cprempparcod,cast(cprdocnum||case when coalesce(cprpgparc,'')='' then '' else "
+        "cast('-'||coalesce(cprpgparc,'') as varchar) end as varchar(20)) as cprdocnum,cprdocserie, "
+        "cprdlan,cprparcod,pardes as Razao,parfan as fantasia,round(cprvt,2) as Valor_total,round(cprpgv,2) as "
+        "Valor_parcela,cprpgdvenc,cprpgnn as NossoNumero,cast(cprobs as varchar(250)) as cprobs,cpr_notafiscal,"
+        "cprpgtccod,tcdes "
+        "from cpr join par on   cprparcod           = parcod and cprtipo in ('CRC','CRO','CRV') "
+        "join cprpg on cprcod              = cprpgcprcod and cprpgcprempparcod   = cprempparcod and cprpgsta <>'X' "
+        "join tc on cprpgtccod = tccod "
+        "where cast(cprcod as varchar(254)) like :0 ");
+    if (!f.QualquerData)
+        sql += QStringLiteral("and (Cast(%1 as date) between %2 and %3) ")
+                   .arg(f.PorLancamento ? QStringLiteral("cprdlan") : QStringLiteral("cprpgdvenc"),
+                        parametro(parametros, f.De), parametro(parametros, f.Ate));
+    if (!f.Nota.trimmed().isEmpty())
+        sql += QStringLiteral("and cpr_notafiscal = cast(%1 as varchar) ")
+                   .arg(parametro(parametros, digitos(f.Nota, QStringLiteral("Nota"))));
+    if (!f.NumDoc.trimmed().isEmpty())
+        sql += QStringLiteral(" and cprdocnum = cast(%1 as numeric) ")
+                   .arg(parametro(parametros, digitos(f.NumDoc, QStringLiteral("Num.Doc."))));
+    if (!f.NossoNumero.trimmed().isEmpty())
+        sql += QStringLiteral(" and cprpgnn = cast(%1 as varchar) ")
+                   .arg(parametro(parametros, digitos(f.NossoNumero, QStringLiteral("N.Número"))));
+    if (f.Valor)
+        sql += QStringLiteral(" and cprpgv = cast(%1 as numeric) ")
+                   .arg(parametro(parametros, f.Valor->round(4).toString()));
+    if (f.Empresa)
+        sql += QStringLiteral(" and cprempparcod = %1 ").arg(parametro(parametros, f.Empresa));
+    if (f.Parceiro)
+        sql += QStringLiteral(" and cprparcod = %1 ").arg(parametro(parametros, f.Parceiro));
+    if (!f.Cobrancas.isEmpty()) {
+        QStringList codigos;
+        for (int c : f.Cobrancas)
+            codigos << QString::number(c);
+        sql += QStringLiteral(" and cprpgtccod = any(cast(string_to_array(%1, ',') as integer[])) ")
+                   .arg(parametro(parametros, codigos.join(QLatin1Char(','))));
+    }
+    if (f.Usuario)
+        sql += QStringLiteral(" and cprfunparcod = %1 ").arg(parametro(parametros, f.Usuario));
+    return sql + QStringLiteral("order by  cprcod desc limit 200 ");
+}
+
+QString AlteraSQL(const QString &texto, const QString &campo, bool descendente)
+{
+    if (campo.isEmpty())
+        return texto;
+    const QString sql = texto.toUpper();
+    const QString n = campo.toUpper();
+    const qsizetype ordem = sql.lastIndexOf(QStringLiteral("ORDER BY"));
+    const QString direcao = sql.mid(ordem + 8).contains(QStringLiteral(" DESC ")) || !descendente
+                                ? QString()
+                                : QStringLiteral(" DESC ");
+
+    QString expressao = n;
+    const qsizetype alias = posicaoAlias(sql, n);
+    if (alias >= 0) {
+        QString antes = sql.left(alias);
+        while (antes.endsWith(u' '))
+            antes.chop(1);
+        int profundidade = 0;
+        qsizetype i = antes.size();
+        while (i > 0) {
+            const QChar c = antes[i - 1];
+            if (c == u')')
+                ++profundidade;
+            else if (c == u'(')
+                --profundidade;
+            else if ((c == u' ' || c == u',' || c == u'\t') && profundidade == 0)
+                break;
+            --i;
+        }
+        expressao = antes.mid(i);
+    }
+
+    const qsizetype like = sql.indexOf(QStringLiteral("LIKE"));
+    QString cabeca = RetiraPalavra(sql.left(like > 0 ? like - 1 : like), QStringLiteral("u"));
+    const qsizetype upper = cabeca.indexOf(QStringLiteral("UPPER("));
+    if (upper >= 0)
+        cabeca.remove(upper, 6);
+    const qsizetype ultimoLike = sql.lastIndexOf(QStringLiteral("LIKE"));
+    const QString meio = sql.mid(ultimoLike, ordem + 8 - ultimoLike);
+    const QString cauda = RetiraPalavra(sql.mid(ordem + 9), QStringLiteral("p"));
+    return cabeca + QStringLiteral("UPPER(cast(") + expressao + QStringLiteral(" as varchar(254))) ") + meio
+           + QStringLiteral(" ") + expressao + direcao + cauda;
+}
+
+QString PadraoBuscaReceber(const QString &digitado, bool colunaTexto, const QString &campo)
+{
+    QString padrao = EscapaLike(digitado) + QStringLiteral("%");
+    padrao.replace(u' ', u'%');
+    if (colunaTexto && campo.compare(QLatin1String("mundes"), Qt::CaseInsensitive) != 0)
+        padrao.prepend(u'%');
+    return padrao;
+}
+
+} // namespace kv

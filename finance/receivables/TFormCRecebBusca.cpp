@@ -1,0 +1,311 @@
+#include "finance/receivables/TFormCRecebBusca.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasNumero.h"
+#include "core/TCriadorLookup.h"
+#include "core/TCriadorSQL.h"
+#include "finance/receivables/PainelBaixados.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+int TFormCRecebBusca::ColunaBusca = 0;
+bool TFormCRecebBusca::BuscaTexto = false;
+
+namespace {
+
+// Text, memo, fixed-character and wide-string fields search as text;
+// the numeric ones as numbers; others (dates) keep the kind there was.
+void tipoBusca(const TField *f, bool &texto)
+{
+    switch (f->DataType()) {
+    case ftString:
+    case ftMemo:
+    case ftFixedChar:
+    case ftWideString:
+        texto = true;
+        break;
+    case ftInteger:
+    case ftSmallint:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBytes:
+    case ftAutoInc:
+    case ftLargeint:
+        texto = false;
+        break;
+    default:
+        break;
+    }
+}
+
+bool teclaAceita(QChar c, bool texto)
+{
+    if (c == u'\b' || c == u'\r' || c == QChar(27))
+        return true;
+    if (!texto)
+        return c.isDigit() || c == u',' || c == u'.';
+    return c.isLetterOrNumber() || QStringLiteral(" \"&,-./\\_").contains(c);
+}
+
+} // namespace
+
+TFormCRecebBusca::TFormCRecebBusca(QWidget *parent) : TFormBase(parent)
+{
+    SetName(QStringLiteral("FormCRecebBusca"));
+    SetCaption(QStringLiteral("Busca - [v22.06.02.01]"));
+    resize(1000, 600);
+    auto *filtro = new TGroupBox(this, QStringLiteral("Filtro"));
+    filtro->SetAlign(alTop);
+    filtro->SetHeight(150);
+    const auto lookup = [filtro](const char *nome, const char *rotulo, int x, int y, const QString &porCodigo,
+                                 const QString &busca, TEdit *&codigo, TEdit *&descricao) {
+        const kv::CodigoBusca c = kv::CodigoComLookup(filtro, nome, rotulo, x, y, ProvedorSQL(porCodigo, busca));
+        codigo = c.codigo;
+        descricao = c.descricao;
+        return c.lookup;
+    };
+    const auto fantasia = [filtro](int x, int y) {
+        auto *e = new TEdit(filtro);
+        e->SetReadOnly(true);
+        e->SetBounds(x, y + 16, 140, 22);
+        return e;
+    };
+    lookup("EditDev", "Parceiro", 8, 8, QStringLiteral("select pardes, parfan from par where parcod=:0 "),
+           QStringLiteral("select parcod as Cód,pardes as Descrição,parfan as Fantasia,parcnpjcpf as CNPJCPF,mundes as "
+                          "Municipio,parbairro as Bairro,parlogradouro as Logradouro,parfone as Fone1,parcel as Fone2 "
+                          "from par left join mun on parmuncod = muncod where pardes like :0 order by pardes"),
+           EditDev, EditDevDes);
+    EditDevFan = fantasia(380, 8);
+    lookup("EditEmp", "Empresa", 8, 48,
+           QStringLiteral("select pardes, parfan from par join emp on parcod = empparcod and parcod = :0"),
+           QStringLiteral("select parcod,pardes as Descrição,parfan as Fantasia,parcnpjcpf as CNPJ from par join emp "
+                          "on parcod = empparcod where pardes like :0 order by pardes"),
+           EditEmp, EditEmpDes);
+    EditEmpFan = fantasia(380, 48);
+    lookup("EditUsu", "Usuário", 8, 88,
+           QStringLiteral("select pardes, parfan from par join usu on parcod = usufunparcod and parcod = :0"),
+           QStringLiteral("select parcod,pardes as Descrição,parfan as Fantasia,parcnpjcpf as CNPJ from par join usu "
+                          "on parcod = usufunparcod where pardes like :0 order by pardes"),
+           EditUsu, EditUsuDes);
+    LookupCob = lookup("EditCob", "Cobrança", 540, 8, QStringLiteral("select tcdes from tc where tccod=:0"),
+                       QStringLiteral("select tccod,tcdes,case when tcbaidoc='S' then 'BAIXA AUTOMATICA' else '-' end "
+                                      "as baixa,case when tclancx='S' then 'LANC NO CAIXA' else '-' end as caixa from "
+                                      "tc where tcdes like :0 order by tcdes"),
+                       EditCob, EditCobDes);
+    if (LookupCob)
+        LookupCob->MultiSelecao = true;
+    EditNota = kv::TextoFiltroEm(filtro, "EditNota", "Nota", 540, 48, 90);
+    EditNumDoc = kv::TextoFiltroEm(filtro, "EditNumDoc", "Num.Doc.", 636, 48, 90);
+    EditNN = kv::TextoFiltroEm(filtro, "EditNN", "N.Número", 732, 48, 120);
+    EditVl = kv::TextoFiltroEm(filtro, "EditVl", "Valor", 858, 48, 90);
+    kv::RotuloEm(filtro, "Período", 540, 88);
+    ComboData = new TComboBox(filtro);
+    ComboData->SetName(QStringLiteral("ComboData"));
+    ComboData->SetItems({QStringLiteral("Lançamento"), QStringLiteral("Vencimento")});
+    ComboData->SetItemIndex(0);
+    ComboData->SetBounds(540, 104, 100, 22);
+    DTP1 = kv::DataEm(filtro, "DTP1", 646, 104);
+    DTP2 = kv::DataEm(filtro, "DTP2", 766, 104);
+    const QDate hoje = QDate::currentDate();
+    DTP2->SetDate(hoje);
+    DTP1->SetDate(hoje.addDays(-7));
+    CheckQData = kv::CaixaEm(filtro, "CheckQData", "Qualquer Data", 886, 106, 110);
+    CheckQData->SetChecked(false);
+    auto *selecionar = new TButton(filtro);
+    selecionar->SetName(QStringLiteral("btSelecionar"));
+    selecionar->SetCaption(QStringLiteral("Selecionar"));
+    selecionar->SetBounds(380, 100, 100, 26);
+    selecionar->OnClick = [this](TObject *) { Selecionar(); };
+    for (TEdit *e : {EditDev, EditEmp, EditUsu, EditCob})
+        e->OnExit = [this, antes = e->OnExit](TObject *s) {
+            if (antes)
+                antes(s);
+            Selecionar();
+        };
+
+    QueryLoc.SetName(QStringLiteral("QueryLoc"));
+    QueryLoc.SetDatabase(vuzov);
+    DsLoc.SetDataSet(&QueryLoc);
+    DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsLoc, 0, 0, 0, 0,
+                          {{"cprcod", "Cod"},
+                           {"cpr_notafiscal", "Nota Fiscal"},
+                           {"cprdocnum", "Num.Doc"},
+                           {"cprdocserie", "Serie"},
+                           {"cprdlan", "Dt.Lançamento"},
+                           {"cprpgdvenc", "Dt.Vencimento"},
+                           {"tcdes", "Cobrança"},
+                           {"valor_parcela", "Valor"},
+                           {"cprparcod", "Cod"},
+                           {"razao", "Razão"},
+                           {"fantasia", "Fantasia"},
+                           {"nossonumero", "NNúmero"},
+                           {"cprobs", "Observação"}});
+    DBGrid1->SetAlign(alClient);
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->OnColEnter = [this](TObject *) {
+        m_digitado.clear();
+        mostraColuna();
+    };
+    DBGrid1->OnKeyPress = [this](TObject *, QChar &tecla) {
+        Digita(tecla);
+        tecla = QChar();
+    };
+    DBGrid1->OnDblClick = [this](TObject *) { Escolher(); };
+    DBGrid1->OnTitleClick = [this](TColumn *coluna) {
+        for (int i = 0; i < DBGrid1->ColumnCount(); ++i)
+            if (DBGrid1->Columns(i) == coluna)
+                DBGrid1->SetSelectedIndex(i);
+        DBGrid1->SetFocus();
+    };
+    StatusBar1->Panels(0)->SetWidth(220);
+}
+
+TFormCRecebBusca::~TFormCRecebBusca() = default;
+
+kv::FiltroBuscaReceber TFormCRecebBusca::filtro() const
+{
+    kv::FiltroBuscaReceber f;
+    f.QualquerData = CheckQData->Checked();
+    f.PorLancamento = ComboData->ItemIndex() != 1;
+    f.De = DTP1->Date();
+    f.Ate = DTP2->Date();
+    f.Nota = EditNota->Text();
+    f.NumDoc = EditNumDoc->Text();
+    f.NossoNumero = EditNN->Text();
+    if (!EditVl->Text().trimmed().isEmpty())
+        f.Valor = TextoParaValor(EditVl->Text());
+    const auto codigo = [](const TEdit *e, const char *campo) {
+        const QString t = e->Text().trimmed();
+        if (t.isEmpty())
+            return 0;
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        if (!ok)
+            throw Exception(ValorInvalidoCampo(QString::fromUtf8(campo)));
+        return n;
+    };
+    f.Empresa = codigo(EditEmp, "Empresa");
+    f.Parceiro = codigo(EditDev, "Parceiro");
+    f.Usuario = codigo(EditUsu, "Usuário");
+    if (EditCob->Text().trimmed() == QStringLiteral("VÁRIOS")) {
+        // The several codes chosen, listed in the name field.
+        const QRegularExpression numero(QStringLiteral("\\d+"));
+        for (auto m = numero.globalMatch(EditCobDes->Text()); m.hasNext();)
+            f.Cobrancas << m.next().captured().toInt();
+    } else if (const int c = codigo(EditCob, "Cobrança")) {
+        f.Cobrancas << c;
+    }
+    return f;
+}
+
+void TFormCRecebBusca::Selecionar()
+{
+    try {
+        QueryLoc.Close();
+        QueryLoc.SQL.SetText(kv::SqlBuscaReceber(filtro(), m_parametros));
+        if (ColunaBusca >= 0 && ColunaBusca < DBGrid1->ColumnCount())
+            QueryLoc.SQL.SetText(kv::AlteraSQL(QueryLoc.SQL.Text(), DBGrid1->Columns(ColunaBusca)->FieldName()));
+        m_parametros[0] = QStringLiteral("%");
+        m_digitado.clear();
+        abre();
+        if (ColunaBusca < DBGrid1->ColumnCount())
+            DBGrid1->SetSelectedIndex(ColunaBusca);
+        mostraColuna();
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFormCRecebBusca::abre()
+{
+    QueryLoc.Close();
+    for (int i = 0; i < m_parametros.size(); ++i)
+        QueryLoc.Params[i].SetValue(m_parametros[i]);
+    QueryLoc.Open();
+}
+
+void TFormCRecebBusca::AlteraSQL(int coluna)
+{
+    if (coluna < 0 || coluna >= DBGrid1->ColumnCount() || DBGrid1->Columns(coluna)->FieldName().isEmpty())
+        return;
+    const QString campo = DBGrid1->Columns(coluna)->FieldName();
+    QueryLoc.Close();
+    QueryLoc.SQL.SetText(kv::AlteraSQL(QueryLoc.SQL.Text(), campo));
+    if (const TField *f = QueryLoc.FindField(campo))
+        tipoBusca(f, BuscaTexto);
+    ColunaBusca = coluna;
+}
+
+void TFormCRecebBusca::mostraColuna()
+{
+    const int i = DBGrid1->SelectedIndex();
+    if (i < 0 || i >= DBGrid1->ColumnCount())
+        return;
+    StatusBar1->Panels(0)->SetText(QStringLiteral("Busca por ") + DBGrid1->Columns(i)->Title()->Caption().toUpper()
+                                   + QStringLiteral(":"));
+    StatusBar1->Panels(1)->SetText(m_digitado);
+    if (const TField *f = QueryLoc.FindField(DBGrid1->Columns(i)->FieldName())) {
+        tipoBusca(f, BuscaTexto);
+        StatusBar1->Panels(1)->SetWidth(14 * std::max(1, f->DisplayWidth()));
+    }
+}
+
+void TFormCRecebBusca::Digita(QChar tecla)
+{
+    if (!teclaAceita(tecla, BuscaTexto))
+        return;
+    if (!BuscaTexto && tecla == u',')
+        tecla = u'.';
+    if (tecla == u'\r') {
+        Escolher();
+        return;
+    }
+    if (tecla == QChar(27)) {
+        QueryLoc.Close();
+        Close();
+        return;
+    }
+    if (tecla == u'\b')
+        m_digitado.chop(1);
+    else if (tecla == u' ' && m_digitado.isEmpty())
+        return;
+    else
+        m_digitado += tecla.toUpper();
+    const int coluna = DBGrid1->SelectedIndex();
+    if (coluna < 0 || coluna >= DBGrid1->ColumnCount())
+        return;
+    const QString campo = DBGrid1->Columns(coluna)->FieldName();
+    const TField *f = QueryLoc.FindField(campo);
+    bool texto = BuscaTexto;
+    if (f)
+        tipoBusca(f, texto);
+    if (coluna != ColunaBusca)
+        AlteraSQL(coluna);
+    m_parametros[0] = kv::PadraoBuscaReceber(m_digitado, texto, campo);
+    try {
+        abre();
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+    DBGrid1->SetSelectedIndex(coluna);
+    StatusBar1->Panels(1)->SetText(m_digitado);
+}
+
+void TFormCRecebBusca::Escolher()
+{
+    if (!QueryLoc.Active() || QueryLoc.IsEmpty())
+        return;
+    if (AoEscolher)
+        AoEscolher(QueryLoc.FieldByName(QStringLiteral("cprcod"))->AsInteger(),
+                   QueryLoc.FieldByName(QStringLiteral("cprempparcod"))->AsInteger());
+    SetModalResult(1);
+    Close();
+}
