@@ -64,10 +64,13 @@ QString SqlBuscaReceber(const FiltroBuscaReceber &f, QVariantList &parametros)
         "join cprpg on cprcod              = cprpgcprcod and cprpgcprempparcod   = cprempparcod and cprpgsta <>'X' "
         "join tc on cprpgtccod = tccod "
         "where cast(cprcod as varchar(254)) like :0 ");
-    if (!f.QualquerData)
+    if (!f.QualquerData) {
+        // One after the other: the marks are bound in the order they appear.
+        const QString de = parametro(parametros, f.De);
+        const QString ate = parametro(parametros, f.Ate);
         sql += QStringLiteral("and (Cast(%1 as date) between %2 and %3) ")
-                   .arg(f.PorLancamento ? QStringLiteral("cprdlan") : QStringLiteral("cprpgdvenc"),
-                        parametro(parametros, f.De), parametro(parametros, f.Ate));
+                   .arg(f.PorLancamento ? QStringLiteral("cprdlan") : QStringLiteral("cprpgdvenc"), de, ate);
+    }
     if (!f.Nota.trimmed().isEmpty())
         sql += QStringLiteral("and cpr_notafiscal = cast(%1 as varchar) ")
                    .arg(parametro(parametros, digitos(f.Nota, QStringLiteral("Nota"))));

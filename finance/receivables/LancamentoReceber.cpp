@@ -446,20 +446,20 @@ void TLancamentoReceber::Gravar()
                     continue;
                 const TDataSet *p = &m.QCPRPg;
                 const auto vivo = AbreConsulta(
-                    QStringLiteral("select doccod, docsta, round(docv, 2) = round(cast(:3 as numeric), 2) and "
-                                   "docdvenc::date is not distinct from cast(nullif(cast(:4 as text), '') as date) and doctccod is not distinct "
-                                   "from cast(:5 as integer) and round(coalesce(docjuros, 0), 2) = "
-                                   "round(cast(:6 as numeric), 2) and round(coalesce(docdesc, 0), 2) = "
-                                   "round(cast(:7 as numeric), 2) and doc_d_competencia::date is not distinct from "
-                                   "cast(nullif(cast(:8 as text), '') as date) from cde join doc on doccod = cdedoccod and docempparcod = "
-                                   "cdecprpgcprempparcod where cdecprpgcprempparcod = :0 and cdecprpgcprcod = :1 and "
-                                   "cdecprpgcod = :2 and docsta not in ('RN','EX') order by doccod desc limit 1"),
-                    QVariantList{campo(p, "cprpgcprempparcod")->AsInteger(), campo(p, "cprpgcprcod")->AsInteger(),
-                                 campo(p, "cprpgcod")->AsInteger(), campo(p, "cprpgv")->AsDecimal().toString(),
-                                 diaIso(campo(p, "cprpgdvenc")), campo(p, "cprpgtccod")->AsInteger(),
-                                 campo(p, "cprpgmoradiav")->AsDecimal().toString(),
-                                 campo(p, "cprpgdescv")->AsDecimal().toString(),
-                                 diaIso(campo(p, "cprpg_d_competencia"))});
+                    QStringLiteral("select doccod, docsta, round(docv, 2) = round(cast(:0 as numeric), 2) and "
+                                   "docdvenc::date is not distinct from cast(nullif(cast(:1 as text), '') as date) and "
+                                   "doctccod is not distinct from cast(:2 as integer) and round(coalesce(docjuros, 0), "
+                                   "2) = round(cast(:3 as numeric), 2) and round(coalesce(docdesc, 0), 2) = "
+                                   "round(cast(:4 as numeric), 2) and doc_d_competencia::date is not distinct from "
+                                   "cast(nullif(cast(:5 as text), '') as date) from cde join doc on doccod = cdedoccod "
+                                   "and docempparcod = cdecprpgcprempparcod where cdecprpgcprempparcod = :6 and "
+                                   "cdecprpgcprcod = :7 and cdecprpgcod = :8 and docsta not in ('RN','EX') order by "
+                                   "doccod desc limit 1"),
+                    QVariantList{campo(p, "cprpgv")->AsDecimal().toString(), diaIso(campo(p, "cprpgdvenc")),
+                                 campo(p, "cprpgtccod")->AsInteger(), campo(p, "cprpgmoradiav")->AsDecimal().toString(),
+                                 campo(p, "cprpgdescv")->AsDecimal().toString(), diaIso(campo(p, "cprpg_d_competencia")),
+                                 campo(p, "cprpgcprempparcod")->AsInteger(), campo(p, "cprpgcprcod")->AsInteger(),
+                                 campo(p, "cprpgcod")->AsInteger()});
                 if (vivo->IsEmpty() || vivo->Fields()[2]->AsBoolean())
                     continue;
                 const int documento = vivo->Fields()[0]->AsInteger();

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 int TFormCRecebBusca::ColunaBusca = 0;
 bool TFormCRecebBusca::BuscaTexto = false;
@@ -151,6 +152,10 @@ TFormCRecebBusca::TFormCRecebBusca(QWidget *parent) : TFormBase(parent)
     DBGrid1->SetAlign(alClient);
     DBGrid1->SetReadOnly(true);
     DBGrid1->OnColEnter = [this](TObject *) {
+        // Reopening the list moves the grid, not the user.
+        if (m_reabrindo)
+            return;
+        m_coluna = DBGrid1->SelectedIndex();
         m_digitado.clear();
         mostraColuna();
     };
@@ -216,8 +221,11 @@ void TFormCRecebBusca::Selecionar()
         m_parametros[0] = QStringLiteral("%");
         m_digitado.clear();
         abre();
-        if (ColunaBusca < DBGrid1->ColumnCount())
-            DBGrid1->SetSelectedIndex(ColunaBusca);
+        m_coluna = ColunaBusca < DBGrid1->ColumnCount() ? ColunaBusca : 0;
+        {
+            const QScopedValueRollback<bool> guarda(m_reabrindo, true);
+            DBGrid1->SetSelectedIndex(m_coluna);
+        }
         mostraColuna();
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
@@ -226,6 +234,7 @@ void TFormCRecebBusca::Selecionar()
 
 void TFormCRecebBusca::abre()
 {
+    const QScopedValueRollback<bool> guarda(m_reabrindo, true);
     QueryLoc.Close();
     for (int i = 0; i < m_parametros.size(); ++i)
         QueryLoc.Params[i].SetValue(m_parametros[i]);
@@ -237,6 +246,7 @@ void TFormCRecebBusca::AlteraSQL(int coluna)
     if (coluna < 0 || coluna >= DBGrid1->ColumnCount() || DBGrid1->Columns(coluna)->FieldName().isEmpty())
         return;
     const QString campo = DBGrid1->Columns(coluna)->FieldName();
+    const QScopedValueRollback<bool> guarda(m_reabrindo, true);
     QueryLoc.Close();
     QueryLoc.SQL.SetText(kv::AlteraSQL(QueryLoc.SQL.Text(), campo));
     if (const TField *f = QueryLoc.FindField(campo))
@@ -246,7 +256,7 @@ void TFormCRecebBusca::AlteraSQL(int coluna)
 
 void TFormCRecebBusca::mostraColuna()
 {
-    const int i = DBGrid1->SelectedIndex();
+    const int i = m_coluna;
     if (i < 0 || i >= DBGrid1->ColumnCount())
         return;
     StatusBar1->Panels(0)->SetText(QStringLiteral("Busca por ") + DBGrid1->Columns(i)->Title()->Caption().toUpper()
@@ -260,6 +270,14 @@ void TFormCRecebBusca::mostraColuna()
 
 void TFormCRecebBusca::Digita(QChar tecla)
 {
+    // The column the user is in, also while the list is empty.
+    const int coluna = m_coluna;
+    // Nothing is listed before the first selection.
+    if (m_parametros.isEmpty() || coluna < 0 || coluna >= DBGrid1->ColumnCount())
+        return;
+    const QString campo = DBGrid1->Columns(coluna)->FieldName();
+    if (const TField *f = QueryLoc.FindField(campo))
+        tipoBusca(f, BuscaTexto);
     if (!teclaAceita(tecla, BuscaTexto))
         return;
     if (!BuscaTexto && tecla == u',')
@@ -279,14 +297,7 @@ void TFormCRecebBusca::Digita(QChar tecla)
         return;
     else
         m_digitado += tecla.toUpper();
-    const int coluna = DBGrid1->SelectedIndex();
-    if (coluna < 0 || coluna >= DBGrid1->ColumnCount())
-        return;
-    const QString campo = DBGrid1->Columns(coluna)->FieldName();
-    const TField *f = QueryLoc.FindField(campo);
-    bool texto = BuscaTexto;
-    if (f)
-        tipoBusca(f, texto);
+    const bool texto = BuscaTexto;
     if (coluna != ColunaBusca)
         AlteraSQL(coluna);
     m_parametros[0] = kv::PadraoBuscaReceber(m_digitado, texto, campo);
@@ -295,7 +306,10 @@ void TFormCRecebBusca::Digita(QChar tecla)
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }
-    DBGrid1->SetSelectedIndex(coluna);
+    {
+        const QScopedValueRollback<bool> guarda(m_reabrindo, true);
+        DBGrid1->SetSelectedIndex(coluna);
+    }
     StatusBar1->Panels(1)->SetText(m_digitado);
 }
 

@@ -58,4 +58,6 @@ private:
     void mostraColuna();
     QString m_digitado;
     QVariantList m_parametros;
+    bool m_reabrindo = false;
+    int m_coluna = 0;
 };

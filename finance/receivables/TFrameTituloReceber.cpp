@@ -320,7 +320,7 @@ void TFrameTituloReceber::Atualiza()
     const QString tipo = t->FieldByName(QStringLiteral("cprtipo"))->AsString().trimmed();
     if (!kv::DescricaoTipoDocumento(tipo).isEmpty())
         DBEditTipo->SetHint(kv::DescricaoTipoDocumento(tipo));
-    PanelCodigo->SetCaption(QStringLiteral(" Código => ") + kv::TextoCodigo(t));
+    PanelCodigo->SetCaption(QStringLiteral(" Código => ") + QString::number(t->FieldByName(QStringLiteral("cprcod"))->AsInteger()));
     const QVariantList chave{t->FieldByName(QStringLiteral("cprcod"))->AsInteger(),
                              t->FieldByName(QStringLiteral("cprempparcod"))->AsInteger()};
     PreencheControles(
