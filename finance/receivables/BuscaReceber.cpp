@@ -1,8 +1,7 @@
 #include "finance/receivables/BuscaReceber.h"
 
+#include "core/FormBusca.h"
 #include "core/RotinasNumero.h"
-#include "core/RotinasTexto.h"
-#include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 
 #include <QStringList>
@@ -28,23 +27,6 @@ QString digitos(const QString &texto, const QString &campo)
     while (i + 1 < t.size() && t[i] == u'0')
         ++i;
     return t.mid(i);
-}
-
-bool caractereNome(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-// Position of " AS " + alias as a whole word; -1 when none.
-qsizetype posicaoAlias(const QString &sql, const QString &alias)
-{
-    const QString procurado = QStringLiteral(" AS ") + alias;
-    for (qsizetype p = sql.indexOf(procurado); p >= 0; p = sql.indexOf(procurado, p + 1)) {
-        const qsizetype fim = p + procurado.size();
-        if (fim >= sql.size() || !caractereNome(sql[fim]))
-            return p;
-    }
-    return -1;
 }
 
 } // namespace
@@ -103,53 +85,7 @@ QString AlteraSQL(const QString &texto, const QString &campo, bool descendente)
 {
     if (campo.isEmpty())
         return texto;
-    const QString sql = texto.toUpper();
-    const QString n = campo.toUpper();
-    const qsizetype ordem = sql.lastIndexOf(QStringLiteral("ORDER BY"));
-    const QString direcao = sql.mid(ordem + 8).contains(QStringLiteral(" DESC ")) || !descendente
-                                ? QString()
-                                : QStringLiteral(" DESC ");
-
-    QString expressao = n;
-    const qsizetype alias = posicaoAlias(sql, n);
-    if (alias >= 0) {
-        QString antes = sql.left(alias);
-        while (antes.endsWith(u' '))
-            antes.chop(1);
-        int profundidade = 0;
-        qsizetype i = antes.size();
-        while (i > 0) {
-            const QChar c = antes[i - 1];
-            if (c == u')')
-                ++profundidade;
-            else if (c == u'(')
-                --profundidade;
-            else if ((c == u' ' || c == u',' || c == u'\t') && profundidade == 0)
-                break;
-            --i;
-        }
-        expressao = antes.mid(i);
-    }
-
-    const qsizetype like = sql.indexOf(QStringLiteral("LIKE"));
-    QString cabeca = RetiraPalavra(sql.left(like > 0 ? like - 1 : like), QStringLiteral("u"));
-    const qsizetype upper = cabeca.indexOf(QStringLiteral("UPPER("));
-    if (upper >= 0)
-        cabeca.remove(upper, 6);
-    const qsizetype ultimoLike = sql.lastIndexOf(QStringLiteral("LIKE"));
-    const QString meio = sql.mid(ultimoLike, ordem + 8 - ultimoLike);
-    const QString cauda = RetiraPalavra(sql.mid(ordem + 9), QStringLiteral("p"));
-    return cabeca + QStringLiteral("UPPER(cast(") + expressao + QStringLiteral(" as varchar(254))) ") + meio
-           + QStringLiteral(" ") + expressao + direcao + cauda;
-}
-
-QString PadraoBuscaReceber(const QString &digitado, bool colunaTexto, const QString &campo)
-{
-    QString padrao = EscapaLike(digitado) + QStringLiteral("%");
-    padrao.replace(u' ', u'%');
-    if (colunaTexto && campo.compare(QLatin1String("mundes"), Qt::CaseInsensitive) != 0)
-        padrao.prepend(u'%');
-    return padrao;
+    return ReconstroiBusca(texto, campo, ReconstrucaoBusca::DigitacaoL2L4, descendente);
 }
 
 } // namespace kv

@@ -39,14 +39,9 @@ QString SqlBuscaReceber(const FiltroBuscaReceber &filtro, QVariantList &parametr
 
 // The statement with the search condition and the first ordering key moved
 // to the column of that field (its expression in the select list when the
-// field is an alias), the whole text in upper case. `descendente` is the
-// search dialogs' shared flag; the statement built here always orders
-// descending already.
+// field is an alias), the whole text in upper case, as the register search
+// forms rebuild theirs. `descendente` is the search dialogs' shared flag;
+// the statement built here always orders descending already.
 QString AlteraSQL(const QString &sql, const QString &campo, bool descendente = false);
-
-// The pattern for the typed text: blanks become "%", a "%" ends it, and a
-// text column other than "mundes" also gets one in front (a contains-
-// search). What the user typed matches only itself.
-QString PadraoBuscaReceber(const QString &digitado, bool colunaTexto, const QString &campo);
 
 } // namespace kv

@@ -174,14 +174,7 @@ void TFormCPRRec::FormShow(TObject *Sender)
 
 void TFormCPRRec::Novo()
 {
-    try {
-        Lancamento->Novo();
-        Cadastro->EditQtParc->SetText(QString());
-        Cadastro->DBEditEmp->SetFocus();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    Cadastro->Novo();
 }
 
 void TFormCPRRec::Gravar()
@@ -198,20 +191,7 @@ void TFormCPRRec::Gravar()
 
 void TFormCPRRec::Excluir()
 {
-    TDataSet *t = &Lancamento->Titulo->QCPR;
-    if (!t->Active() || t->IsEmpty() || Lancamento->Editando())
-        return;
-    try {
-        if (Lancamento->TemDocumento({kv::StatusDoc::Baixado}))
-            throw Exception(QStringLiteral("Exclusão cancelada!") + kQuebraReceber
-                            + QStringLiteral("Esta conta possui parcelas que já foram baixadas; primeiro, deve-se "
-                                             "estornar a baixa destas parcelas !"));
-        if (Mensagem(QStringLiteral("Deseja realmente excluir esta conta?"), 1) != 6)
-            return;
-        Lancamento->Excluir();
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    Cadastro->Excluir();
 }
 
 void TFormCPRRec::Alterar()
@@ -286,16 +266,8 @@ void TFormCPRRec::Imprimir()
 {
     tbImprimir->SetEnabled(false);
     try {
-        TDataSet *t = &Lancamento->Titulo->QCPR;
-        if (!t->Active() || t->IsEmpty())
-            Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
-        else
-            ExecutaRave(QStringLiteral("ContaReceber.RAV"), {QStringLiteral("Data")},
-                        {kv::DataComCidade(DataHoraServidor(), false)},
-                        {{QStringLiteral("RvQRecCPR"), t},
-                         {QStringLiteral("RvQRecCPRPG"), &Lancamento->Titulo->QCPRPg},
-                         {QStringLiteral("RvQRecRateio"), &Lancamento->QueryRateio}});
-    } catch (const EAbort &) {
+        Cadastro->Imprime(QStringLiteral("ContaReceber.RAV"), {QStringLiteral("Data")},
+                          {kv::DataComCidade(DataHoraServidor(), false)});
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }
@@ -382,7 +354,7 @@ void TFormCPRRec::ExportarResumo()
 
 void TFormCPRRec::teclaForm(quint16 &tecla)
 {
-    if (tecla == Qt::Key_Escape && Cadastro->Desiste())
+    if (tecla == VK_ESCAPE && Cadastro->Desiste())
         tecla = 0;
 }
 

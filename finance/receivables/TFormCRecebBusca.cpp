@@ -1,5 +1,6 @@
 #include "finance/receivables/TFormCRecebBusca.h"
 
+#include "core/FormBusca.h"
 #include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
 #include "core/TCriadorLookup.h"
@@ -20,41 +21,6 @@ int TFormCRecebBusca::ColunaBusca = 0;
 bool TFormCRecebBusca::BuscaTexto = false;
 
 namespace {
-
-// Text, memo, fixed-character and wide-string fields search as text;
-// the numeric ones as numbers; others (dates) keep the kind there was.
-void tipoBusca(const TField *f, bool &texto)
-{
-    switch (f->DataType()) {
-    case ftString:
-    case ftMemo:
-    case ftFixedChar:
-    case ftWideString:
-        texto = true;
-        break;
-    case ftInteger:
-    case ftSmallint:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBytes:
-    case ftAutoInc:
-    case ftLargeint:
-        texto = false;
-        break;
-    default:
-        break;
-    }
-}
-
-bool teclaAceita(QChar c, bool texto)
-{
-    if (c == u'\b' || c == u'\r' || c == QChar(27))
-        return true;
-    if (!texto)
-        return c.isDigit() || c == u',' || c == u'.';
-    return c.isLetterOrNumber() || QStringLiteral(" \"&,-./\\_").contains(c);
-}
 
 } // namespace
 
@@ -171,6 +137,7 @@ TFormCRecebBusca::TFormCRecebBusca(QWidget *parent) : TFormBase(parent)
         DBGrid1->SetFocus();
     };
     StatusBar1->Panels(0)->SetWidth(220);
+    // The text typed so far, in the second panel.
 }
 
 TFormCRecebBusca::~TFormCRecebBusca() = default;
@@ -249,23 +216,14 @@ void TFormCRecebBusca::AlteraSQL(int coluna)
     const QScopedValueRollback<bool> guarda(m_reabrindo, true);
     QueryLoc.Close();
     QueryLoc.SQL.SetText(kv::AlteraSQL(QueryLoc.SQL.Text(), campo));
-    if (const TField *f = QueryLoc.FindField(campo))
-        tipoBusca(f, BuscaTexto);
+    kv::SegueTipoColuna(BuscaTexto, kv::TipoColuna(QueryLoc.FindField(campo)));
     ColunaBusca = coluna;
 }
 
 void TFormCRecebBusca::mostraColuna()
 {
-    const int i = m_coluna;
-    if (i < 0 || i >= DBGrid1->ColumnCount())
-        return;
-    StatusBar1->Panels(0)->SetText(QStringLiteral("Busca por ") + DBGrid1->Columns(i)->Title()->Caption().toUpper()
-                                   + QStringLiteral(":"));
+    kv::SegueTipoColuna(BuscaTexto, kv::MostraColunaBusca(StatusBar1, DBGrid1->Columns(m_coluna)));
     StatusBar1->Panels(1)->SetText(m_digitado);
-    if (const TField *f = QueryLoc.FindField(DBGrid1->Columns(i)->FieldName())) {
-        tipoBusca(f, BuscaTexto);
-        StatusBar1->Panels(1)->SetWidth(14 * std::max(1, f->DisplayWidth()));
-    }
 }
 
 void TFormCRecebBusca::Digita(QChar tecla)
@@ -276,12 +234,10 @@ void TFormCRecebBusca::Digita(QChar tecla)
     if (m_parametros.isEmpty() || coluna < 0 || coluna >= DBGrid1->ColumnCount())
         return;
     const QString campo = DBGrid1->Columns(coluna)->FieldName();
-    if (const TField *f = QueryLoc.FindField(campo))
-        tipoBusca(f, BuscaTexto);
-    if (!teclaAceita(tecla, BuscaTexto))
+    kv::SegueTipoColuna(BuscaTexto, kv::TipoColuna(QueryLoc.FindField(campo)));
+    kv::FiltraTeclaBusca(tecla, BuscaTexto, false);
+    if (tecla.isNull())
         return;
-    if (!BuscaTexto && tecla == u',')
-        tecla = u'.';
     if (tecla == u'\r') {
         Escolher();
         return;
@@ -291,16 +247,11 @@ void TFormCRecebBusca::Digita(QChar tecla)
         Close();
         return;
     }
-    if (tecla == u'\b')
-        m_digitado.chop(1);
-    else if (tecla == u' ' && m_digitado.isEmpty())
-        return;
-    else
-        m_digitado += tecla.toUpper();
+    m_digitado = kv::DigitaTextoBusca(m_digitado, tecla);
     const bool texto = BuscaTexto;
     if (coluna != ColunaBusca)
         AlteraSQL(coluna);
-    m_parametros[0] = kv::PadraoBuscaReceber(m_digitado, texto, campo);
+    m_parametros[0] = kv::PadraoBusca(m_digitado, texto, campo);
     try {
         abre();
     } catch (const Exception &e) {

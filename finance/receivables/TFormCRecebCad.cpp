@@ -68,14 +68,7 @@ void TFormCRecebCad::FormShow(TObject *)
 
 void TFormCRecebCad::Novo()
 {
-    try {
-        Lancamento->Novo();
-        Cadastro->EditQtParc->SetText(QString());
-        Cadastro->DBEditEmp->SetFocus();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    Cadastro->Novo();
 }
 
 void TFormCRecebCad::Alterar()
@@ -105,19 +98,7 @@ void TFormCRecebCad::Gravar()
 
 void TFormCRecebCad::Excluir()
 {
-    TDataSet *t = &Lancamento->Titulo->QCPR;
-    if (!t->Active() || t->IsEmpty() || Lancamento->Editando())
-        return;
-    try {
-        if (Lancamento->TemDocumento({kv::StatusDoc::Baixado}))
-            throw Exception(QStringLiteral("Exclusão cancelada!\r\nEsta conta possui parcelas que já foram baixadas; "
-                                           "primeiro, deve-se estornar a baixa destas parcelas !"));
-        if (Mensagem(QStringLiteral("Deseja realmente excluir esta conta?"), 1) != 6)
-            return;
-        Lancamento->Excluir();
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    Cadastro->Excluir();
 }
 
 void TFormCRecebCad::Buscar()
@@ -143,19 +124,7 @@ void TFormCRecebCad::Buscar()
 void TFormCRecebCad::Imprimir()
 {
     tbImprimir->SetEnabled(false);
-    try {
-        TDataSet *t = &Lancamento->Titulo->QCPR;
-        if (!t->Active() || t->IsEmpty())
-            Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
-        else
-            ExecutaRave(QStringLiteral("Conta.RAV"), {}, {},
-                        {{QStringLiteral("RvQRecCPR"), t},
-                         {QStringLiteral("RvQRecCPRPG"), &Lancamento->Titulo->QCPRPg},
-                         {QStringLiteral("RvQRecRateio"), &Lancamento->QueryRateio}});
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    Cadastro->Imprime(QStringLiteral("Conta.RAV"), {}, {});
     tbImprimir->SetEnabled(true);
 }
 

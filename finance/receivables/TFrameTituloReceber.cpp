@@ -1,5 +1,6 @@
 #include "finance/receivables/TFrameTituloReceber.h"
 
+#include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
@@ -188,7 +189,7 @@ TFrameTituloReceber::TFrameTituloReceber(QWidget *parent, TLancamentoReceber *la
         }
     };
     EditQtParc->OnKeyDown = [this](TObject *, quint16 &tecla, TShiftState) {
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+        if (tecla == VK_RETURN) {
             tecla = 0;
             if (Lancamento->Inserindo())
                 GerarParcelas();
@@ -237,7 +238,7 @@ TFrameTituloReceber::TFrameTituloReceber(QWidget *parent, TLancamentoReceber *la
             EditValor->SetText(QStringLiteral("0,00"));
     };
     EditComp->OnKeyDown = [this](TObject *, quint16 &tecla, TShiftState) {
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+        if (tecla == VK_RETURN) {
             tecla = 0;
             LancarParcela();
         }
@@ -508,4 +509,51 @@ int kv::NumeroDigitado(const QString &texto)
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
     return ok ? n : 0;
+}
+
+void TFrameTituloReceber::Novo()
+{
+    try {
+        Lancamento->Novo();
+        EditQtParc->SetText(QString());
+        DBEditEmp->SetFocus();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFrameTituloReceber::Excluir()
+{
+    TDataSet *t = &Lancamento->Titulo->QCPR;
+    if (!t->Active() || t->IsEmpty() || Lancamento->Editando())
+        return;
+    try {
+        if (Lancamento->TemDocumento({kv::StatusDoc::Baixado}))
+            throw Exception(QStringLiteral("Exclusão cancelada!") + kQuebraTitulo
+                            + QStringLiteral("Esta conta possui parcelas que já foram baixadas; primeiro, deve-se "
+                                             "estornar a baixa destas parcelas !"));
+        if (Mensagem(QStringLiteral("Deseja realmente excluir esta conta?"), 1) != 6)
+            return;
+        Lancamento->Excluir();
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFrameTituloReceber::Imprime(const QString &arquivo, const QStringList &nomes, const QStringList &valores)
+{
+    try {
+        TDataSet *t = &Lancamento->Titulo->QCPR;
+        if (!t->Active() || t->IsEmpty())
+            Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
+        else
+            ExecutaRave(arquivo, nomes, valores,
+                        {{QStringLiteral("RvQRecCPR"), t},
+                         {QStringLiteral("RvQRecCPRPG"), &Lancamento->Titulo->QCPRPg},
+                         {QStringLiteral("RvQRecRateio"), &Lancamento->QueryRateio}});
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
 }

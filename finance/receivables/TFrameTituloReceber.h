@@ -43,6 +43,13 @@ public:
     TDBGrid *DBGridParcelas, *DBGridRateio;
     TLabel *LabelTotalPerc, *LabelTotalValor;
 
+    // "Novo": a new title, the focus on the company.
+    void Novo();
+    // "Excluir": refused while a document is written off, then asked.
+    void Excluir();
+    // "Imprimir": the report file over the title, its instalments and
+    // shares; with no title, the information that there is nothing to print.
+    void Imprime(const QString &arquivo, const QStringList &nomes, const QStringList &valores);
     void GerarParcelas();
     void LancarParcela();
     void ParcelaExistente();

@@ -4,6 +4,7 @@
 
 #include "finance/receivables/BuscaReceber.h"
 
+#include "core/FormBusca.h"
 #include "core/SqlHelpers.h"
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
@@ -40,26 +41,6 @@ TEST(AlteraSQLReceber, MovesTheSearchAndTheFirstOrderingKeyToTheColumnsExpressio
             EXPECT_EQ(sql.count(QStringLiteral("LIKE")), 1);
         }
     }
-}
-
-TEST(PadraoBuscaReceber, TypedTextMatchesOnlyItself)
-{
-    const struct {
-        const char *digitado;
-        bool texto;
-        const char *campo;
-        const char *padrao;
-    } casos[] = {
-        {"CASA NOVA", true, "razao", "%CASA%NOVA%"},
-        {"12", false, "cprcod", "12%"},
-        {"SAO", true, "mundes", "SAO%"},
-        {"50%_\\", true, "razao", "%50\\%\\_\\\\%"},
-        {"D\"AGUA", true, "razao", "%D\"AGUA%"},
-    };
-    for (const auto &c : casos)
-        EXPECT_EQ(kv::PadraoBuscaReceber(QString::fromLatin1(c.digitado), c.texto, QString::fromLatin1(c.campo)),
-                  QString::fromLatin1(c.padrao))
-            << c.digitado;
 }
 
 struct BuscaTitulos : ::testing::Test, kv::test::BancoReceber {
@@ -104,14 +85,14 @@ TEST_F(BuscaTitulos, ListsLiveReceivableInstalmentsByTheFilterAndTheSearchColumn
     // Cancelled instalments and payable titles never appear.
     EXPECT_EQ(Lista(todos), "780-1 778 777-1 781-1");
     // Two words in a text column, ordered by it descending.
-    EXPECT_EQ(Lista(todos, "razao", kv::PadraoBuscaReceber("CASA NOVA", true, "razao")), "777-1");
-    EXPECT_EQ(Lista(todos, "razao", kv::PadraoBuscaReceber("CASA", true, "razao")), "778 777-1 781-1");
+    EXPECT_EQ(Lista(todos, "razao", kv::PadraoBusca("CASA NOVA", true, "razao")), "777-1");
+    EXPECT_EQ(Lista(todos, "razao", kv::PadraoBusca("CASA", true, "razao")), "778 777-1 781-1");
     // What is typed stays text: a quote and a "%" are the partner's own.
-    EXPECT_EQ(Lista(todos, "razao", kv::PadraoBuscaReceber("O'BRIEN 50%", true, "razao")), "780-1");
-    EXPECT_EQ(Lista(todos, "razao", kv::PadraoBuscaReceber("50%X", true, "razao")), "");
+    EXPECT_EQ(Lista(todos, "razao", kv::PadraoBusca("O'BRIEN 50%", true, "razao")), "780-1");
+    EXPECT_EQ(Lista(todos, "razao", kv::PadraoBusca("50%X", true, "razao")), "");
     // A number column starts with what is typed.
-    EXPECT_EQ(Lista(todos, "cprcod", kv::PadraoBuscaReceber("12", false, "cprcod")), "780-1 778 777-1 781-1");
-    EXPECT_EQ(Lista(todos, "cprcod", kv::PadraoBuscaReceber("121", false, "cprcod")), "778");
+    EXPECT_EQ(Lista(todos, "cprcod", kv::PadraoBusca("12", false, "cprcod")), "780-1 778 777-1 781-1");
+    EXPECT_EQ(Lista(todos, "cprcod", kv::PadraoBusca("121", false, "cprcod")), "778");
 
     const struct {
         const char *caso;

@@ -340,6 +340,27 @@ TEST_F(LancamentoTitulo, DeletionCancelsInstalmentsAndDocumentsTogetherUnlessOne
     EXPECT_EQ(T()->FieldByName("cprcod")->AsInteger(), 701);
 }
 
+TEST_F(LancamentoTitulo, ADeletionWaitsForAWriteOffUnderWayAndThenRefuses)
+{
+    Novo("100");
+    l->GerarParcelas(2, QDate(2026, 3, 10), 30, false, 1);
+    ASSERT_EQ(Falha([&] { l->Gravar(); }), "");
+    const QString antes = Gravado();
+    TDatabase outra;
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("update doc set docsta = 'BA' where doccod = 1001"));
+    std::thread baixa([&] {
+        kv::test::waitForLockWaiter(tdb);
+        outra.Commit();
+    });
+    const QString recusa = Falha([&] { l->Excluir(); });
+    baixa.join();
+    EXPECT_TRUE(recusa.startsWith("Exclusão cancelada!")) << recusa.toStdString();
+    EXPECT_EQ(Gravado(), QString(antes).replace("1001 LA CRO", "1001 BA CRO"));
+}
+
 // An edited title of the receivable entry screen: its documents are in
 // awaiting compensation ('AC'), the state in which a title may be edited.
 struct EdicaoTitulo : LancamentoTitulo {

@@ -121,6 +121,62 @@ TEST_F(TelaReceber, TheTermQuestionComesOnlyAboveTheCustomersTerm)
     }
 }
 
+TEST_F(TelaReceber, ThePanelLaunchesReplacesAndAsksAboutPastDueDatesAndEsc)
+{
+    auto f = Tela();
+    f->Novo();
+    TDataSet *t = &f->Lancamento->Titulo->QCPR;
+    t->FieldByName("cprparcod")->SetAsInteger(50);
+    t->FieldByName("cprvt")->SetAsDecimal(kv::Decimal(100));
+    const QDate hoje = QDate::fromString(noBanco("select to_char(current_date, 'DD/MM/YYYY')"), "dd/MM/yyyy");
+    const auto lanca = [&](const char *numero, const QDate &vencimento) {
+        f->Cadastro->EditParc->SetText(numero);
+        f->Cadastro->EditValor->SetText("50,00");
+        f->Cadastro->EditVenc->SetText(vencimento.toString("dd/MM/yyyy"));
+        f->Cadastro->EditTC->SetText("1");
+        f->Cadastro->EditComp->SetText(hoje.toString("dd/MM/yyyy"));
+        f->Cadastro->LancarParcela();
+    };
+    {
+        // Today is no question; the day before asks, and No keeps the panel.
+        kv::ModalScript script;
+        script.press("&Não");
+        lanca("1", hoje);
+        lanca("2", hoje.addDays(-1));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  "A data de vencimento é anterior à data de hoje.\nDeseja lançar mesmo assim?");
+        EXPECT_EQ(f->Cadastro->EditParc->Text(), "2");
+    }
+    EXPECT_EQ(f->Lancamento->QuantidadeParcelas(), 1);
+    {
+        // Leaving "Parcela" on an existing number asks what to do with it.
+        kv::ModalScript script;
+        script.press("&Alterar");
+        f->Cadastro->LimpaPainel();
+        f->Cadastro->EditParc->SetText("1");
+        f->Cadastro->ParcelaExistente();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(f->Cadastro->EditValor->Text(), "50,00");
+    }
+    {
+        // Esc on a share asks about the share; on the title, about the title.
+        kv::ModalScript script;
+        script.press("&Sim").press("&Não");
+        f->Lancamento->NovoRateio();
+        quint16 esc = VK_ESCAPE;
+        f->OnKeyDown(f.get(), esc, {});
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), "Deseja realmente cancelar a alteração no rateio?");
+        EXPECT_EQ(f->Lancamento->QueryRateio.State(), dsBrowse);
+        esc = VK_ESCAPE;
+        f->OnKeyDown(f.get(), esc, {});
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text.section('\n', 1), "Deseja realmente cancelar a alteração na conta?");
+        EXPECT_EQ(t->State(), dsInsert);
+    }
+}
+
 TEST_F(TelaReceber, DeletionAndTheWriteOffFollowTheDocumentsStatus)
 {
     kv::RegistraTelasFinanceiro();
