@@ -76,6 +76,7 @@ TFormCPRRec::TFormCPRRec(QWidget *parent) : TFormBase(parent), Lancamento(new TL
     tbBuscar->OnClick = [this](TObject *) { Buscar(); };
     tbImprimir->OnClick = [this](TObject *) { Imprimir(); };
     tbSair->OnClick = [this](TObject *) { Close(); };
+    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(98); };
 
     PageControl1 = new TPageControl(this);
     PageControl1->SetAlign(alClient);
@@ -354,8 +355,12 @@ void TFormCPRRec::ExportarResumo()
 
 void TFormCPRRec::teclaForm(quint16 &tecla)
 {
-    if (tecla == VK_ESCAPE && Cadastro->Desiste())
+    if (tecla == VK_ESCAPE && Cadastro->Desiste()) {
         tecla = 0;
+    } else if (tecla == VK_F1) {
+        Application().HelpContext(98);
+        tecla = 0;
+    }
 }
 
 void TFormCPRRec::FormCloseQuery(TObject *, bool &CanClose)
