@@ -10,6 +10,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/TCriadorLookupGrid.h"
 #include "core/TCriadorSQL.h"
 #include "core/ValidacaoCodigo.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
@@ -188,6 +189,17 @@ TFrameTituloReceber::TFrameTituloReceber(QWidget *parent, TLancamentoReceber *la
             DBEditVT->SetFocus();
         }
     };
+    EditQtParc->OnEnter = [this](TObject *) { m_quantidadeEntrada = EditQtParc->Text(); };
+    EditQtParc->OnExit = [this](TObject *) {
+        TField *vt = Lancamento->Titulo->QCPR.FieldByName(QStringLiteral("cprvt"));
+        if (!Lancamento->Inserindo() || EditQtParc->Text() == m_quantidadeEntrada
+            || (!vt->IsNull() && vt->AsDecimal() > kv::Decimal(0)))
+            return;
+        vt->SetAsInteger(0);
+        EditQtParc->SetText(QString());
+        Mensagem(QStringLiteral("Valor deve ser maior que zero"), 4);
+        DBEditVT->SetFocus();
+    };
     EditQtParc->OnKeyDown = [this](TObject *, quint16 &tecla, TShiftState) {
         if (tecla == VK_RETURN) {
             tecla = 0;
@@ -275,12 +287,30 @@ TFrameTituloReceber::TFrameTituloReceber(QWidget *parent, TLancamentoReceber *la
     LabelTotalValor = kv::RotuloEm(rodape, "0,00", 240, 4);
     Lancamento->QueryRateio.AfterPost = [this](TDataSet *) { TotalizarRateio(); };
     Lancamento->QueryRateio.AfterDelete = [this](TDataSet *) { TotalizarRateio(); };
-    DBGridRateio->OnColExit = [this](TObject *) {
-        const TField *f = DBGridRateio->SelectedField();
+    // The cost-centre column is checked like a code edit, of the company's
+    // level only; Space opens its search.
+    m_lookupRateio = std::make_unique<TCriadorLookupGrid>(DBGridRateio);
+    m_lookupRateio->AdicionarColuna(
+        DBGridRateio->Columns(0),
+        [](QObject *, int, quint8 tipo, QString &sql) {
+            sql = tipo == 1 ? QStringLiteral("select cc_descricao from centro_custo where cc_id=:0 and cc_nivel = ")
+                                  + nivelCentroCusto()
+                            : QStringLiteral("select cc_id,cc_descricao from centro_custo where cc_descricao like :0 "
+                                             "and cc_nivel = ")
+                                  + nivelCentroCusto() + QStringLiteral(" order by cc_descricao");
+        },
+        {Lancamento->QueryRateio.FieldByName(QStringLiteral("cc_descricao"))});
+    // The user types the percentage or the amount of each share.
+    DBGridRateio->OnColExit = [this, antes = DBGridRateio->OnColExit](TObject *s) {
+        if (antes)
+            antes(s);
+        TField *f = DBGridRateio->SelectedField();
         if (!f || (Lancamento->QueryRateio.State() != dsEdit && Lancamento->QueryRateio.State() != dsInsert))
             return;
         if (f->FieldName() == QLatin1String("rc_perc"))
             Lancamento->PercentualAlterado();
+        else if (f->FieldName() == QLatin1String("valor"))
+            kv::ComAviso([this, f] { Lancamento->ValorRateioAlterado(f->AsDecimal()); });
     };
 
     m->DsCPR.OnStateChange = [this](TDataSource *) { Estado(); };
@@ -510,6 +540,8 @@ int kv::NumeroDigitado(const QString &texto)
     const int n = texto.trimmed().toInt(&ok);
     return ok ? n : 0;
 }
+
+TFrameTituloReceber::~TFrameTituloReceber() = default;
 
 void TFrameTituloReceber::Novo()
 {

@@ -10,7 +10,10 @@
 
 #include "core/TCriadorSQL.h"
 
+#include <memory>
+
 class TBitBtn;
+class TCriadorLookupGrid;
 class TDBEdit;
 class TDBGrid;
 class TEdit;
@@ -25,6 +28,7 @@ class TFrameTituloReceber : public TFrame
     Q_OBJECT
 public:
     TFrameTituloReceber(QWidget *parent, TLancamentoReceber *lancamento);
+    ~TFrameTituloReceber() override;
 
     TLancamentoReceber *Lancamento;
     // A launched due date before today is put to the user.
@@ -67,6 +71,8 @@ public:
 
 private:
     QString m_parcelaEntrada;
+    QString m_quantidadeEntrada;
+    std::unique_ptr<TCriadorLookupGrid> m_lookupRateio;
 };
 
 namespace kv {

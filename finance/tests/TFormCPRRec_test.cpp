@@ -17,6 +17,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "shell/AjustesSessao.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/ImpressaoRave.h"
 
@@ -175,6 +176,28 @@ TEST_F(TelaReceber, ThePanelLaunchesReplacesAndAsksAboutPastDueDatesAndEsc)
         EXPECT_EQ(script.shown()[1].text.section('\n', 1), "Deseja realmente cancelar a alteração na conta?");
         EXPECT_EQ(t->State(), dsInsert);
     }
+}
+
+TEST_F(TelaReceber, ASharesCostCentreIsCheckedInTheGridAndATypedAmountBecomesItsPercentage)
+{
+    tdb.exec(QStringLiteral("insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (8, 'VENDAS', %1)")
+                 .arg(NivelMaximoCentroCusto));
+    auto f = Tela();
+    f->Novo();
+    f->Lancamento->Titulo->QCPR.FieldByName("cprvt")->SetAsDecimal(kv::Decimal(1000));
+    TDBGrid *g = f->Cadastro->DBGridRateio;
+    TQuery &r = f->Lancamento->QueryRateio;
+    f->Lancamento->NovoRateio();
+    g->SetSelectedIndex(0);
+    r.FieldByName("rc_cc_id")->SetAsInteger(8);
+    g->SetSelectedIndex(3);
+    EXPECT_EQ(r.FieldByName("cc_descricao")->AsString(), "VENDAS");
+    r.FieldByName("valor")->SetAsDecimal(kv::Decimal(250));
+    g->SetSelectedIndex(2);
+    EXPECT_EQ(r.FieldByName("rc_perc")->AsDecimal().toString(), "25");
+    r.Post();
+    EXPECT_EQ(f->Cadastro->LabelTotalPerc->Caption(), "25,00");
+    EXPECT_EQ(f->Cadastro->LabelTotalValor->Caption(), "250,00");
 }
 
 TEST_F(TelaReceber, DeletionAndTheWriteOffFollowTheDocumentsStatus)
