@@ -3,6 +3,7 @@
 #include "core/FormBusca.h"
 #include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
+#include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "finance/receivables/PainelBaixados.h"
@@ -73,6 +74,8 @@ TFormCRecebBusca::TFormCRecebBusca(QWidget *parent) : TFormBase(parent)
     EditNumDoc = kv::TextoFiltroEm(filtro, "EditNumDoc", "Num.Doc.", 636, 48, 90);
     EditNN = kv::TextoFiltroEm(filtro, "EditNN", "N.Número", 732, 48, 120);
     EditVl = kv::TextoFiltroEm(filtro, "EditVl", "Valor", 858, 48, 90);
+    (new TCompCtrl(EditNota))->AceitarDigitos();
+    (new TCompCtrl(EditVl))->AceitarNumeros();
     kv::RotuloEm(filtro, "Período", 540, 88);
     ComboData = new TComboBox(filtro);
     ComboData->SetName(QStringLiteral("ComboData"));

@@ -10,6 +10,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/TCompCtrl.h"
 #include "core/TCriadorLookupGrid.h"
 #include "core/TCriadorSQL.h"
 #include "core/ValidacaoCodigo.h"
@@ -318,6 +319,13 @@ TFrameTituloReceber::TFrameTituloReceber(QWidget *parent, TLancamentoReceber *la
         antes(d);
         Atualiza();
     };
+    // What each field takes as it is typed; the focus colours with it.
+    (new TCompCtrl(DBEditVT))->AceitarNumeros();
+    (new TCompCtrl(EditValor))->AceitarNumeros();
+    for (QWidget *e : std::initializer_list<QWidget *>{DBEditDocNum, EditQtParc, EditParc})
+        (new TCompCtrl(e))->AceitarDigitos();
+    for (QWidget *e : std::initializer_list<QWidget *>{DBEditSerie, DBEditNotaFiscal, DBEditObs})
+        (new TCompCtrl(e))->AceitarMaiusculasSemAcento();
     PageControl2->SetActivePage(TabParcelas);
     LimpaPainel();
 }
