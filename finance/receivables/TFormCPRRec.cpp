@@ -345,12 +345,9 @@ void TFormCPRRec::SelecionarResumo()
 
 void TFormCPRRec::ExportarResumo()
 {
-    try {
+    kv::ComAviso([&] {
         ExportaDados(Resumo(), PastaDesktop() + QStringLiteral("/Resumo de títulos"));
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    });
 }
 
 void TFormCPRRec::teclaForm(quint16 &tecla)

@@ -73,12 +73,9 @@ void TFormCRecebCad::Novo()
 
 void TFormCRecebCad::Alterar()
 {
-    try {
+    kv::ComAviso([&] {
         Lancamento->Titulo->QCPR.Edit();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    });
 }
 
 void TFormCRecebCad::Gravar()

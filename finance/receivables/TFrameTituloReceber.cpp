@@ -396,22 +396,19 @@ void TFrameTituloReceber::GerarParcelas()
     }
     TFormDivParc dialogo;
     dialogo.ShowModal();
-    try {
+    kv::ComAviso([&] {
         if (!Lancamento->GerarParcelas(kv::NumeroDigitado(EditQtParc->Text()), dialogo.DtVenc->Date(),
                                        kv::NumeroDigitado(dialogo.EditDias->Text()), dialogo.CheckMesmodia->Checked(),
                                        kv::NumeroDigitado(dialogo.EditTCCod->Text()))) {
             EditQtParc->SetText(QString());
             EditQtParc->SetFocus();
         }
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    });
 }
 
 void TFrameTituloReceber::LancarParcela()
 {
-    try {
+    kv::ComAviso([&] {
         const QDate vencimento = dataDigitada(EditVenc);
         if (!vencimento.isValid()) {
             ValidaData(EditVenc->Text());
@@ -457,10 +454,7 @@ void TFrameTituloReceber::LancarParcela()
         if (Lancamento->Inserindo())
             EditQtParc->SetText(QString::number(Lancamento->QuantidadeParcelas()));
         EditParc->SetFocus();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    });
 }
 
 void TFrameTituloReceber::ParcelaExistente()
@@ -553,14 +547,11 @@ TFrameTituloReceber::~TFrameTituloReceber() = default;
 
 void TFrameTituloReceber::Novo()
 {
-    try {
+    kv::ComAviso([&] {
         Lancamento->Novo();
         EditQtParc->SetText(QString());
         DBEditEmp->SetFocus();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    });
 }
 
 void TFrameTituloReceber::Excluir()
@@ -583,7 +574,7 @@ void TFrameTituloReceber::Excluir()
 
 void TFrameTituloReceber::Imprime(const QString &arquivo, const QStringList &nomes, const QStringList &valores)
 {
-    try {
+    kv::ComAviso([&] {
         TDataSet *t = &Lancamento->Titulo->QCPR;
         if (!t->Active() || t->IsEmpty())
             Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
@@ -592,8 +583,5 @@ void TFrameTituloReceber::Imprime(const QString &arquivo, const QStringList &nom
                         {{QStringLiteral("RvQRecCPR"), t},
                          {QStringLiteral("RvQRecCPRPG"), &Lancamento->Titulo->QCPRPg},
                          {QStringLiteral("RvQRecRateio"), &Lancamento->QueryRateio}});
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
-    }
+    });
 }
