@@ -349,6 +349,12 @@ TEST_F(TelaReceber, TheSummaryTotalsOpenAgainstReceivedAndChartsThem)
     EXPECT_EQ(f->LabelTotais->Caption(),
               "Total de Resgistros: 0         Total em Aberto: 0,00        Total Pago: 0,00");
     EXPECT_EQ(barras(), "");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->ExportarResumo();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Não há o que ser Exportado!");
+    }
 
     // March: one open, two received with interest and without discount.
     f->DTPRes1->SetDate(QDate(2026, 3, 1));
