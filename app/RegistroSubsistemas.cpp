@@ -16,6 +16,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
+#include "finance/receivables/TDMCPR.h"
 #include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFormHistDoc.h"
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
@@ -119,6 +120,14 @@ void RegistraSubsistemas()
                                      TDataSource *documentos) {
         TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo))
             .EfetivarComRenegociacao(caixa, carregamento, parcelas, documentos);
+    };
+    // Reversing an invoice's cancellation brings its receivable back through
+    // the title module, inside the reversal's transaction.
+    ReativarParcelasHook = [](int titulo, int empresa) {
+        QObject dono;
+        auto *modulo = kv::CriaDataModule<TDMCPR>(&dono);
+        modulo->Abrir(QVariantList{titulo, empresa});
+        modulo->ReativarParcelas();
     };
     // The receivables and payables reports' queries live to the end.
     RegistraModuloDados(QStringLiteral("TDMCPRRel"), [](QObject *dono) -> QObject * { return new TDMCPRRel(dono); });

@@ -15,6 +15,8 @@
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
+#include "finance/receivables/TFormCPRRec.h"
+#include "finance/receivables/TFormCRecebCad.h"
 #include "finance/receivables/TFormEf.h"
 #include "finance/receivables/TFormGrupo_Conta.h"
 #include "finance/receivables/TFormTB.h"
@@ -58,6 +60,10 @@ void RegistraTelasFinanceiro()
                      if (!modo.toString().isEmpty())
                          f.Lado = modo.toString();
                  }));
+    // Receivable titles launched by hand; the entry screen has no menu key
+    // (the receivables consultation opens it by class name).
+    RegistraTela(QStringLiteral("TFormCPRRec"), TelaDe(FormCPRRec));
+    RegistraTela(QStringLiteral("TFormCRecebCad"), TelaDe(FormCRecebCad));
     // The renegotiation of receivables.
     RegistraTela(QStringLiteral("TFormRenDocCReceb"), TelaDe(FormRenDocCReceb));
     // The reversal through the document module, of the side the menu names.

@@ -62,6 +62,7 @@ const TelaConhecida kTelasConhecidas[] = {
     {"TFormCRCE", "Manutenção de Comissões"},
     {"TFormCRTC", "Manutenção de Comissões por Tipo de Cobrança"},
     {"TFormCReceb", "Contas a Receber"},
+    {"TFormCRecebCad", "Manutenção de Contas A Receber"},
     {"TFormCTe", "Conhecimento de Transporte"},
     {"TFormCadCst", "Manutenção de C.S.T - Código de Substituição Tributária"},
     {"TFormCaixaBalcao", "Caixa Balcão"},

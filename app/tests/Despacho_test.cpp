@@ -307,8 +307,12 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbairec (TFormBaiRC)",
              "formbaipag (TFormBaiRC)",
              "formrendocrec (TFormRenDocCReceb)",
+             "formcprrec (TFormCPRRec)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
+    // The receivable entry has no menu key: the receivables consultation
+    // opens it by class name.
+    EXPECT_TRUE(kv::TelaRegistrada(QStringLiteral("TFormCRecebCad")));
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",
     // "formmetarcacat") open the goals administration with their kinds, and
     // the classic item "ComMetaMRD" the monthly goals by business line.

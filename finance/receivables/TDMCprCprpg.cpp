@@ -150,12 +150,18 @@ void TDMCprCprpg::RecusaDuplicado()
         QVariantList{campoCprpg(&QCPR, "cprempparcod")->Value(), campoCprpg(&QCPR, "cprdocnum")->Value(),
                      campoCprpg(&QCPR, "cprdocserie")->Value(), campoCprpg(&QCPR, "cprparcod")->Value(),
                      total.toString()});
-    if (!outro->IsEmpty())
-        throw Exception(QStringLiteral("Já existe um lançamento com essas mesmas caracteristicas.") + kQuebraCprpg
+    if (outro->IsEmpty())
+        return;
+    const QString texto = QStringLiteral("Já existe um lançamento com essas mesmas caracteristicas.") + kQuebraCprpg
                         + QStringLiteral("Parceiro: ") + campoCprpg(&QCPR, "cprparcod")->AsString() + kQuebraCprpg
                         + QStringLiteral("Num Nota: ") + campoCprpg(&QCPR, "cprdocnum")->AsString() + kQuebraCprpg
                         + QStringLiteral("Série Nota: ") + campoCprpg(&QCPR, "cprdocserie")->AsString() + kQuebraCprpg
-                        + QStringLiteral("Valor: ") + total.format(u"#,##0.00") + kQuebraCprpg);
+                        + QStringLiteral("Valor: ") + total.format(u"#,##0.00") + kQuebraCprpg;
+    if (!AceitaDuplicado)
+        throw Exception(texto);
+    if (!AceitaDuplicado(texto))
+        Abort();
+    m_duplicadoAceito = true;
 }
 
 void TDMCprCprpg::QCPRBeforePost(TDataSet *DataSet)
@@ -181,8 +187,10 @@ void TDMCprCprpg::QCPRBeforePost(TDataSet *DataSet)
                                            "de parcelas.")
                             + kQuebraCprpg + QStringLiteral("Elas devem começar com 1 e ir aumentando de uma em uma."));
     const bool inserindo = DataSet->State() == dsInsert;
-    if (inserindo)
+    if (inserindo) {
+        m_duplicadoAceito = false;
         RecusaDuplicado();
+    }
     TField *parceiro = campoCprpg(DataSet, "cprparcod");
     if (inserindo || parceiro->Value() != parceiro->OldValue())
         campoCprpg(DataSet, "cprdevparcod")->SetValue(parceiro->Value());
@@ -237,7 +245,7 @@ void TDMCprCprpg::QCPRPgBeforePost(TDataSet *DataSet)
     campoCprpg(DataSet, "cprpgcprcod")->SetValue(campoCprpg(&QCPR, "cprcod")->Value());
 }
 
-void TDMCprCprpg::Gravar()
+void TDMCprCprpg::Gravar(const std::function<void()> &dependentes)
 {
     if (QCPRPg.State() == dsEdit || QCPRPg.State() == dsInsert)
         QCPRPg.Post();
@@ -252,10 +260,13 @@ void TDMCprCprpg::Gravar()
             ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock(hashtext('cpr ' || cast(:0 as text)), cast(:1 as integer))"),
                        QVariantList{campoCprpg(&QCPR, "cprempparcod")->AsInteger(),
                                     campoCprpg(&QCPR, "cprparcod")->AsInteger()});
-            RecusaDuplicado();
+            if (!m_duplicadoAceito)
+                RecusaDuplicado();
         }
         QCPR.ApplyUpdates();
         QCPRPg.ApplyUpdates();
+        if (dependentes)
+            dependentes();
         TControleTransacao::ConfirmarTransacao(&m_lote);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&m_lote);
@@ -265,4 +276,5 @@ void TDMCprCprpg::Gravar()
     QCPR.CommitUpdates();
     QCPRPg.CommitUpdates();
     m_novo = false;
+    m_duplicadoAceito = false;
 }

@@ -18,6 +18,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class TDMCprCprpg : public QObject
 {
 public:
@@ -36,7 +38,15 @@ public:
     // Posts what is being edited and applies the title and its instalments
     // in one transaction (joining the caller's when one is open). Errors
     // propagate with everything still pending, so the save can be repeated.
-    void Gravar();
+    // `dependentes` writes, inside the same transaction and after the
+    // instalments, what goes with the title (documents, shares); its caches
+    // are the caller's to commit once Gravar returns.
+    void Gravar(const std::function<void()> &dependentes = {});
+
+    // When set, a duplicate title is put to the user with the refusal's text
+    // instead of refused: true saves it anyway, false stops the post. The
+    // answer holds for the save that follows.
+    std::function<bool(const QString &texto)> AceitaDuplicado;
 
     void QCPRNewRecord(TDataSet *DataSet);
     void QCPRAfterScroll(TDataSet *DataSet);
@@ -54,5 +64,7 @@ private:
     // Whether the title posted last was new: its duplicate check is repeated
     // inside the save.
     bool m_novo = false;
+    // The user chose to save a duplicate: the check is not repeated.
+    bool m_duplicadoAceito = false;
     const char m_lote = 0;
 };
