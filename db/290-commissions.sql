@@ -404,3 +404,150 @@ begin
 end $$;
 create trigger comissao_crce after insert or update or delete on comissao
   for each row execute function f_trg_comissao_crce();
+
+-- Recomputes, for the company's sales orders launched and invoices issued in
+-- the period (cancelled ones left out), the commission rates that order entry
+-- copied into their items: the representative's and the alternative
+-- representative's rates of the item's commission category (crce; the
+-- product's category in the company when the item has none) and the rates of
+-- the document's collection type (crtc). An item whose category has no rate
+-- for the representative keeps what it holds. Two recalculations of one
+-- company wait for each other: each statement below then reads the rates the
+-- other committed, instead of writing back rates read before it committed.
+create function f_recalcular_comissao(p_emp integer, p_dtini date, p_dtfim date)
+returns table (codigo integer, mens text)
+language plpgsql as $$
+declare
+  v_pv integer;
+  v_pvi integer;
+  v_pvi_rca integer;
+  v_nf integer;
+  v_nfi integer;
+  v_nfi_rca integer;
+begin
+  if p_emp is null or not exists (select 1 from emp where empparcod = p_emp) then
+    return query select 0, 'Empresa ' || coalesce(p_emp::text, '') || ' não encontrada.';
+    return;
+  end if;
+  if p_dtini is null or p_dtfim is null then
+    return query select 0, 'Período não informado.'::text;
+    return;
+  end if;
+  perform pg_advisory_xact_lock(hashtext('f_recalcular_comissao'), p_emp);
+
+  -- Orders of the period and their items.
+  select count(distinct p.pvcod), count(*) into v_pv, v_pvi
+    from pv p join pvi i on i.pvipvempparcod = p.pvempparcod and i.pvipvcod = p.pvcod
+   where p.pvempparcod = p_emp and p.pvsta is distinct from 'EX'
+     and p.pvdlanc >= p_dtini and p.pvdlanc < p_dtfim + 1;
+
+  with alvo as (
+    select i.pvipvempparcod as e, i.pvipvcod as k, i.pviseq as q, c.*
+      from pvi i
+      join pv p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod
+      left join est e on e.estprocod = i.pviprocod and e.estempparcod = p.pvempparcod
+      join rca r on r.rcaparcod = p.pvrcaparcod
+      join crce c on c.crceempparcod = p.pvempparcod and c.crcecrcod = r.rcacrcod
+                 and c.crcececod = coalesce(i.pvicecod, e.estcecod)
+     where p.pvempparcod = p_emp and p.pvsta is distinct from 'EX'
+       and p.pvdlanc >= p_dtini and p.pvdlanc < p_dtfim + 1)
+  update pvi i
+     set pvicrcecrcod = a.crcecrcod, pvicrceperccom = a.crceperccom, pvicrcepercdesc = a.crcepercdesc,
+         pvicrcepercded = a.crcepercded, pvicrcepercinter = a.crcepercinter, pvicrcepercmin = a.crcepercmin,
+         pvicrcecarencia = a.crcecarencia
+    from alvo a
+   where i.pvipvempparcod = a.e and i.pvipvcod = a.k and i.pviseq = a.q;
+  get diagnostics v_pvi_rca = row_count;
+
+  with alvo as (
+    select i.pvipvempparcod as e, i.pvipvcod as k, i.pviseq as q, c.*
+      from pvi i
+      join pv p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod
+      left join est e on e.estprocod = i.pviprocod and e.estempparcod = p.pvempparcod
+      join rca r on r.rcaparcod = p.pvrcaaltparcod
+      join crce c on c.crceempparcod = p.pvempparcod and c.crcecrcod = r.rcacrcod
+                 and c.crcececod = coalesce(i.pvicecod, e.estcecod)
+     where p.pvempparcod = p_emp and p.pvsta is distinct from 'EX'
+       and p.pvdlanc >= p_dtini and p.pvdlanc < p_dtfim + 1)
+  update pvi i
+     set pvialtcrcecrcod = a.crcecrcod, pvialtcrceperccom = a.crceperccom,
+         pvialtcrcepercdesc = a.crcepercdesc, pvialtcrcepercded = a.crcepercded,
+         pvialtcrcepercinter = a.crcepercinter, pvialtcrcepercmin = a.crcepercmin,
+         pvialtcrcecarencia = a.crcecarencia
+    from alvo a
+   where i.pvipvempparcod = a.e and i.pvipvcod = a.k and i.pviseq = a.q;
+
+  with alvo as (
+    select i.pvipvempparcod as e, i.pvipvcod as k, i.pviseq as q, c.*
+      from pvi i
+      join pv p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod
+      join rca r on r.rcaparcod = p.pvrcaparcod
+      join crtc c on c.crtcempparcod = p.pvempparcod and c.crtccrcod = r.rcacrcod and c.crtctccod = p.pvtccod
+     where p.pvempparcod = p_emp and p.pvsta is distinct from 'EX'
+       and p.pvdlanc >= p_dtini and p.pvdlanc < p_dtfim + 1)
+  update pvi i
+     set pvicrtcperccom = a.crtcperccom, pvicrtcpercdesc = a.crtcpercdesc, pvicrtcpercded = a.crtcpercded
+    from alvo a
+   where i.pvipvempparcod = a.e and i.pvipvcod = a.k and i.pviseq = a.q;
+
+  -- Invoices of the period and their items.
+  select count(distinct n.nfcod), count(*) into v_nf, v_nfi
+    from nf n join nfi i on i.nfinfcod = n.nfcod
+   where n.nfempparcod = p_emp and n.nfsta is distinct from 'EX'
+     and n.nfdtemi >= p_dtini and n.nfdtemi < p_dtfim + 1;
+
+  with alvo as (
+    select i.nfinfcod as k, i.nfiprocod as q, i.nfiuvecod as u, c.*
+      from nfi i
+      join nf n on n.nfcod = i.nfinfcod
+      left join est e on e.estprocod = i.nfiprocod and e.estempparcod = n.nfempparcod
+      join rca r on r.rcaparcod = n.nfrcaparcod
+      join crce c on c.crceempparcod = n.nfempparcod and c.crcecrcod = r.rcacrcod
+                 and c.crcececod = coalesce(i.nficecod, e.estcecod)
+     where n.nfempparcod = p_emp and n.nfsta is distinct from 'EX'
+       and n.nfdtemi >= p_dtini and n.nfdtemi < p_dtfim + 1)
+  update nfi i
+     set nfipcrcecrcod = a.crcecrcod, nfipcrceperccom = a.crceperccom, nfipcrcepercdesc = a.crcepercdesc,
+         nfipcrcepercded = a.crcepercded, nfipcrcepercinter = a.crcepercinter,
+         nfipcrcepercmin = a.crcepercmin, nfipcrcecarencia = a.crcecarencia
+    from alvo a
+   where i.nfinfcod = a.k and i.nfiprocod = a.q and i.nfiuvecod = a.u;
+  get diagnostics v_nfi_rca = row_count;
+
+  with alvo as (
+    select i.nfinfcod as k, i.nfiprocod as q, i.nfiuvecod as u, c.*
+      from nfi i
+      join nf n on n.nfcod = i.nfinfcod
+      left join est e on e.estprocod = i.nfiprocod and e.estempparcod = n.nfempparcod
+      join rca r on r.rcaparcod = n.nfrcaaltparcod
+      join crce c on c.crceempparcod = n.nfempparcod and c.crcecrcod = r.rcacrcod
+                 and c.crcececod = coalesce(i.nficecod, e.estcecod)
+     where n.nfempparcod = p_emp and n.nfsta is distinct from 'EX'
+       and n.nfdtemi >= p_dtini and n.nfdtemi < p_dtfim + 1)
+  update nfi i
+     set nfipaltcrcecrcod = a.crcecrcod, nfipaltcrceperccom = a.crceperccom,
+         nfipaltcrcepercdesc = a.crcepercdesc, nfipaltcrcepercded = a.crcepercded,
+         nfipaltcrcepercinter = a.crcepercinter, nfipaltcrcepercmin = a.crcepercmin,
+         nfipaltcrcecarencia = a.crcecarencia
+    from alvo a
+   where i.nfinfcod = a.k and i.nfiprocod = a.q and i.nfiuvecod = a.u;
+
+  with alvo as (
+    select i.nfinfcod as k, i.nfiprocod as q, i.nfiuvecod as u, c.*
+      from nfi i
+      join nf n on n.nfcod = i.nfinfcod
+      join rca r on r.rcaparcod = n.nfrcaparcod
+      join crtc c on c.crtcempparcod = n.nfempparcod and c.crtccrcod = r.rcacrcod and c.crtctccod = n.nftccod
+     where n.nfempparcod = p_emp and n.nfsta is distinct from 'EX'
+       and n.nfdtemi >= p_dtini and n.nfdtemi < p_dtfim + 1)
+  update nfi i
+     set nfipcrtcperccom = a.crtcperccom, nfipcrtcpercdesc = a.crtcpercdesc, nfipcrtcpercded = a.crtcpercded
+    from alvo a
+   where i.nfinfcod = a.k and i.nfiprocod = a.q and i.nfiuvecod = a.u;
+
+  return query select 1,
+    'Período de ' || to_char(p_dtini, 'DD/MM/YYYY') || ' a ' || to_char(p_dtfim, 'DD/MM/YYYY') || E'.\n'
+    || 'Pedidos: ' || v_pv || ', itens recalculados: ' || v_pvi_rca || ' de ' || v_pvi || E'.\n'
+    || 'Notas fiscais: ' || v_nf || ', itens recalculados: ' || v_nfi_rca || ' de ' || v_nfi || E'.\n'
+    || 'Itens sem comissão configurada para a categoria do R.C.A. mantêm o percentual gravado.';
+end $$;
