@@ -1,6 +1,8 @@
 #include "commercial/commissions/RegistroComissoes.h"
 
 #include "commercial/commissions/CategoriasComissao.h"
+#include "commercial/commissions/TFormCRCE.h"
+#include "commercial/commissions/TFormCRTC.h"
 #include "commercial/commissions/TFormReCalcCom.h"
 #include "shell/RegistroTelas.h"
 
@@ -10,6 +12,8 @@ void RegistraTelasComissoes()
 {
     RegistraTela(QStringLiteral("TFormCE"), TelaDe(FormCE));
     RegistraTela(QStringLiteral("TFormCR"), TelaDe(FormCR));
+    RegistraTela(QStringLiteral("TFormCRCE"), TelaDe(FormCRCE));
+    RegistraTela(QStringLiteral("TFormCRTC"), TelaDe(FormCRTC));
     RegistraTela(QStringLiteral("TFormReCalcCom"), TelaDe(FormReCalcCom));
 }
 
