@@ -4,6 +4,7 @@
 #include "commercial/commissions/TFormCRCE.h"
 #include "commercial/commissions/TFormCRTC.h"
 #include "commercial/commissions/TFormReCalcCom.h"
+#include "commercial/commissions/TFormUtilizacaoVerba.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -15,6 +16,7 @@ void RegistraTelasComissoes()
     RegistraTela(QStringLiteral("TFormCRCE"), TelaDe(FormCRCE));
     RegistraTela(QStringLiteral("TFormCRTC"), TelaDe(FormCRTC));
     RegistraTela(QStringLiteral("TFormReCalcCom"), TelaDe(FormReCalcCom));
+    RegistraTela(QStringLiteral("TFormUtilizacaoVerba"), TelaDe(FormUtilizacaoVerba));
 }
 
 } // namespace kv
