@@ -4,6 +4,7 @@
 #include "commercial/commissions/TFormCRCE.h"
 #include "commercial/commissions/TFormCRTC.h"
 #include "commercial/commissions/TFormReCalcCom.h"
+#include "commercial/commissions/TFormRelComissao.h"
 #include "commercial/commissions/TFormUtilizacaoVerba.h"
 #include "shell/RegistroTelas.h"
 
@@ -16,6 +17,7 @@ void RegistraTelasComissoes()
     RegistraTela(QStringLiteral("TFormCRCE"), TelaDe(FormCRCE));
     RegistraTela(QStringLiteral("TFormCRTC"), TelaDe(FormCRTC));
     RegistraTela(QStringLiteral("TFormReCalcCom"), TelaDe(FormReCalcCom));
+    RegistraTela(QStringLiteral("TFormRelComissao"), TelaDe(FormRelComissao));
     RegistraTela(QStringLiteral("TFormUtilizacaoVerba"), TelaDe(FormUtilizacaoVerba));
 }
 
