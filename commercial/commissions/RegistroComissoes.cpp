@@ -1,10 +1,13 @@
 #include "commercial/commissions/RegistroComissoes.h"
 
+#include "commercial/commissions/CadastrosFrota.h"
 #include "commercial/commissions/CategoriasComissao.h"
 #include "commercial/commissions/TFormCRCE.h"
 #include "commercial/commissions/TFormCRTC.h"
+#include "commercial/commissions/TFormComissViagem.h"
 #include "commercial/commissions/TFormReCalcCom.h"
 #include "commercial/commissions/TFormRelComissao.h"
+#include "commercial/commissions/TFormRelComissaoViag.h"
 #include "commercial/commissions/TFormUtilizacaoVerba.h"
 #include "shell/RegistroTelas.h"
 
@@ -16,8 +19,12 @@ void RegistraTelasComissoes()
     RegistraTela(QStringLiteral("TFormCR"), TelaDe(FormCR));
     RegistraTela(QStringLiteral("TFormCRCE"), TelaDe(FormCRCE));
     RegistraTela(QStringLiteral("TFormCRTC"), TelaDe(FormCRTC));
+    RegistraTela(QStringLiteral("TFormCategFrota"), TelaDe(FormCategFrota));
+    RegistraTela(QStringLiteral("TFormComissRegiao"), TelaDe(FormComissRegiao));
+    RegistraTela(QStringLiteral("TFormComissViagem"), TelaDe(FormComissViagem));
     RegistraTela(QStringLiteral("TFormReCalcCom"), TelaDe(FormReCalcCom));
     RegistraTela(QStringLiteral("TFormRelComissao"), TelaDe(FormRelComissao));
+    RegistraTela(QStringLiteral("TFormRelComissaoViag"), TelaDe(FormRelComissaoViag));
     RegistraTela(QStringLiteral("TFormUtilizacaoVerba"), TelaDe(FormUtilizacaoVerba));
 }
 
