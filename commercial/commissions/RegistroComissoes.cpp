@@ -5,9 +5,11 @@
 #include "commercial/commissions/TFormCRCE.h"
 #include "commercial/commissions/TFormCRTC.h"
 #include "commercial/commissions/TFormComissViagem.h"
+#include "commercial/commissions/TFormContratoVerba.h"
 #include "commercial/commissions/TFormReCalcCom.h"
 #include "commercial/commissions/TFormRelComissao.h"
 #include "commercial/commissions/TFormRelComissaoViag.h"
+#include "commercial/commissions/TFormRelContratoVerba.h"
 #include "commercial/commissions/TFormUtilizacaoVerba.h"
 #include "shell/RegistroTelas.h"
 
@@ -22,9 +24,11 @@ void RegistraTelasComissoes()
     RegistraTela(QStringLiteral("TFormCategFrota"), TelaDe(FormCategFrota));
     RegistraTela(QStringLiteral("TFormComissRegiao"), TelaDe(FormComissRegiao));
     RegistraTela(QStringLiteral("TFormComissViagem"), TelaDe(FormComissViagem));
+    RegistraTela(QStringLiteral("TFormContratoVerba"), TelaDe(FormContratoVerba));
     RegistraTela(QStringLiteral("TFormReCalcCom"), TelaDe(FormReCalcCom));
     RegistraTela(QStringLiteral("TFormRelComissao"), TelaDe(FormRelComissao));
     RegistraTela(QStringLiteral("TFormRelComissaoViag"), TelaDe(FormRelComissaoViag));
+    RegistraTela(QStringLiteral("TFormRelContratoVerba"), TelaDe(FormRelContratoVerba));
     RegistraTela(QStringLiteral("TFormUtilizacaoVerba"), TelaDe(FormUtilizacaoVerba));
 }
 
