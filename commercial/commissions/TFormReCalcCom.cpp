@@ -35,7 +35,7 @@ TFormReCalcCom::TFormReCalcCom(QWidget *parent) : TFormBase(parent)
     auto *periodo = new TGroupBox(this, QStringLiteral("Período"));
     periodo->SetName(QStringLiteral("GroupBoxPeriodo"));
     periodo->SetAlign(alTop);
-    periodo->setMinimumHeight(70);
+    periodo->SetHeight(76);
     kv::RotuloEm(periodo, "Data Inicial", 12, 18);
     Dtinicio = kv::DataEm(periodo, "Dtinicio", 12, 36);
     kv::RotuloEm(periodo, "Data Final", 150, 18);

@@ -89,11 +89,11 @@ TFormUtilizacaoVerba::TFormUtilizacaoVerba(QWidget *parent) : TFormBase(parent)
     rgTipo->OnClick = [this](TObject *s) { rgTipoClick(s); };
     gbDinheiro = new TGroupBox(tsUtilizacao, QStringLiteral("Verba em Dinheiro"));
     gbDinheiro->SetName(QStringLiteral("gbDinheiro"));
-    gbDinheiro->setGeometry(4, 60, 980, 440);
+    gbDinheiro->setGeometry(4, 60, 980, 380);
     gbDinheiro->SetVisible(false);
     gbProduto = new TGroupBox(tsUtilizacao, QStringLiteral("Produto"));
     gbProduto->SetName(QStringLiteral("gbProduto"));
-    gbProduto->setGeometry(4, 504, 980, 40);
+    gbProduto->setGeometry(4, 446, 980, 40);
 
     QDocs.SetName(QStringLiteral("QDocs"));
     QDocs.SetDatabase(vuzov);
@@ -117,7 +117,7 @@ TFormUtilizacaoVerba::TFormUtilizacaoVerba(QWidget *parent) : TFormBase(parent)
             ds->FieldByName(QString::fromLatin1(f))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     };
     DsDocs.SetDataSet(&QDocs);
-    DBGridDocs = kv::GradeEm(gbDinheiro, "DBGridDocs", &DsDocs, 4, 20, 970, 380,
+    DBGridDocs = kv::GradeEm(gbDinheiro, "DBGridDocs", &DsDocs, 4, 20, 970, 320,
                              {{"check", " "},          {"docdvenc", "D.Venc"},         {"docparc", "Parcela"},
                               {"pardes", "Parceiro"},  {"doctccod", "Cod.Cob"},        {"tcdes", "Cobrança"},
                               {"doctipo", "Tipo"},     {"docsta", "Sta"},              {"docv", "Valor"},
