@@ -8,8 +8,6 @@
 #include "commercial/commissions/TFormContratoVerba.h"
 #include "commercial/commissions/TFormReCalcCom.h"
 #include "commercial/commissions/TFormRelComissao.h"
-#include "commercial/commissions/TFormRelComissaoViag.h"
-#include "commercial/commissions/TFormRelContratoVerba.h"
 #include "commercial/commissions/TFormUtilizacaoVerba.h"
 #include "shell/RegistroTelas.h"
 
@@ -27,8 +25,6 @@ void RegistraTelasComissoes()
     RegistraTela(QStringLiteral("TFormContratoVerba"), TelaDe(FormContratoVerba));
     RegistraTela(QStringLiteral("TFormReCalcCom"), TelaDe(FormReCalcCom));
     RegistraTela(QStringLiteral("TFormRelComissao"), TelaDe(FormRelComissao));
-    RegistraTela(QStringLiteral("TFormRelComissaoViag"), TelaDe(FormRelComissaoViag));
-    RegistraTela(QStringLiteral("TFormRelContratoVerba"), TelaDe(FormRelContratoVerba));
     RegistraTela(QStringLiteral("TFormUtilizacaoVerba"), TelaDe(FormUtilizacaoVerba));
 }
 

@@ -1,20 +1,17 @@
 // Fleet trip commissions: the kilometre band of a region, the deletion
 // refusals of categories and regions in use, and the trip commission list
 // whose new rows draw their keys only when the whole list is saved, all or
-// nothing; the trip report's parameters.
+// nothing.
 
 #include "commercial/commissions/CadastrosFrota.h"
 #include "commercial/commissions/TFormComissViagem.h"
-#include "commercial/commissions/TFormRelComissaoViag.h"
 
 #include "commercial/commissions/tests/ApoioComissoes.h"
-#include "core/GanchosImpressao.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
-#include "tests/support/RelogioServidor.h"
 
 #include <gtest/gtest.h>
 
@@ -191,30 +188,14 @@ TEST_F(Viagens, ADeletionWritesTheRowsWaitingForTheirKeysWithIt)
     EXPECT_EQ(gravadas(), "41:2=30/0");
 }
 
-TEST_F(Viagens, AnEmptyListIsRefusedAndTheReportGetsItsParameters)
+TEST_F(Viagens, AnEmptyListIsRefused)
 {
     tdb.exec("delete from comissaoviagem");
     form->EscolheRegiao(2);
     form->tbAlterarClick(nullptr);
     EXPECT_EQ(respondendo({"OK"}, [&] { EXPECT_FALSE(form->tbGravarClick(nullptr)); }),
               QStringList{"Informe ao menos uma Categoria de Frota para a Região: ACIMA"});
-
-    kv::test::FixaRelogio(tdb, QStringLiteral("2026-05-04 10:00:00-03"));
-    TFormRelComissaoViag relatorio;
-    QString nome, parametros, formato;
-    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &f, const QString &) {
-        nome = r;
-        parametros = p;
-        formato = f;
-    };
-    relatorio.Motorista.codigo->SetText("12");
-    relatorio.cbOrdem->setCurrentIndex(3);
-    relatorio.RGFormato->SetItemIndex(2);
-    relatorio.bbImprimirClick(nullptr);
-    kv::ExecutaRelatorioJasperHook = nullptr;
-    EXPECT_EQ(nome, "th_comissao_motorista");
-    EXPECT_EQ(formato, "XLS");
-    EXPECT_EQ(parametros, " P_USU=9 P_DTDE=2026-05-04 P_DTATE=2026-05-04 P_EMP=0 P_MOT=12 P_CLASSIF=4");
+    EXPECT_TRUE(form->Alterando());
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 // Supplier allowance contracts: the contract and its invoices saved
 // together under the contract's new code, the invoice lookup limited to the
-// supplier's live invoices of the company, and the report's parameters.
+// supplier's live invoices of the company, and the contract's print.
 
 #include "commercial/commissions/TFormContratoVerba.h"
-#include "commercial/commissions/TFormRelContratoVerba.h"
 
 #include "commercial/commissions/tests/ApoioComissoes.h"
 #include "core/GanchosImpressao.h"
@@ -12,7 +11,6 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
-#include "tests/support/RelogioServidor.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +136,7 @@ TEST_F(Contratos, AFailedSaveLeavesNothingAndCanBeSavedAgain)
     EXPECT_EQ(notasGravadas(), "61:4002/101/20");
 }
 
-TEST_F(Contratos, TheReportsGetTheirParameters)
+TEST_F(Contratos, PrintingHandsTheContractToTheRunner)
 {
     QString nome, parametros, formato;
     kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &f, const QString &) {
@@ -152,17 +150,7 @@ TEST_F(Contratos, TheReportsGetTheirParameters)
     EXPECT_EQ(nome, "th_contrato_verba");
     EXPECT_EQ(parametros, " P_USU=9 P_VERBA=7");
     EXPECT_EQ(formato, "VIS");
-
-    kv::test::FixaRelogio(tdb, QStringLiteral("2026-05-04 10:00:00-03"));
-    TFormRelContratoVerba relatorio;
-    relatorio.Fornecedor.codigo->SetText("x");
-    relatorio.rgStatus->SetItemIndex(2);
-    relatorio.rgOrdem->SetItemIndex(2);
-    relatorio.RGFormato->SetItemIndex(1);
-    relatorio.bbImprimirClick(nullptr);
     kv::ExecutaRelatorioJasperHook = nullptr;
-    EXPECT_EQ(formato, "PDF");
-    EXPECT_EQ(parametros, " P_USU=9 P_DTDE=04/05/2026 P_DTATE=04/05/2026 P_FORN=0 P_STA=2 P_ORDEM=3");
 }
 
 } // namespace
