@@ -418,12 +418,11 @@ create function f_recalcular_comissao(p_emp integer, p_dtini date, p_dtfim date)
 returns table (codigo integer, mens text)
 language plpgsql as $$
 declare
-  v_pv integer;
-  v_pvi integer;
-  v_pvi_rca integer;
-  v_nf integer;
-  v_nfi integer;
-  v_nfi_rca integer;
+  k record;
+  v_docs integer;
+  v_itens integer;
+  v_recalc integer;
+  v_texto text := '';
 begin
   if p_emp is null or not exists (select 1 from emp where empparcod = p_emp) then
     return query select 0, 'Empresa ' || coalesce(p_emp::text, '') || ' não encontrada.';
@@ -435,119 +434,53 @@ begin
   end if;
   perform pg_advisory_xact_lock(hashtext('f_recalcular_comissao'), p_emp);
 
-  -- Orders of the period and their items.
-  select count(distinct p.pvcod), count(*) into v_pv, v_pvi
-    from pv p join pvi i on i.pvipvempparcod = p.pvempparcod and i.pvipvcod = p.pvcod
-   where p.pvempparcod = p_emp and p.pvsta is distinct from 'EX'
-     and p.pvdlanc >= p_dtini and p.pvdlanc < p_dtfim + 1;
-
-  with alvo as (
-    select i.pvipvempparcod as e, i.pvipvcod as k, i.pviseq as q, c.*
-      from pvi i
-      join pv p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod
-      left join est e on e.estprocod = i.pviprocod and e.estempparcod = p.pvempparcod
-      join rca r on r.rcaparcod = p.pvrcaparcod
-      join crce c on c.crceempparcod = p.pvempparcod and c.crcecrcod = r.rcacrcod
-                 and c.crcececod = coalesce(i.pvicecod, e.estcecod)
-     where p.pvempparcod = p_emp and p.pvsta is distinct from 'EX'
-       and p.pvdlanc >= p_dtini and p.pvdlanc < p_dtfim + 1)
-  update pvi i
-     set pvicrcecrcod = a.crcecrcod, pvicrceperccom = a.crceperccom, pvicrcepercdesc = a.crcepercdesc,
-         pvicrcepercded = a.crcepercded, pvicrcepercinter = a.crcepercinter, pvicrcepercmin = a.crcepercmin,
-         pvicrcecarencia = a.crcecarencia
-    from alvo a
-   where i.pvipvempparcod = a.e and i.pvipvcod = a.k and i.pviseq = a.q;
-  get diagnostics v_pvi_rca = row_count;
-
-  with alvo as (
-    select i.pvipvempparcod as e, i.pvipvcod as k, i.pviseq as q, c.*
-      from pvi i
-      join pv p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod
-      left join est e on e.estprocod = i.pviprocod and e.estempparcod = p.pvempparcod
-      join rca r on r.rcaparcod = p.pvrcaaltparcod
-      join crce c on c.crceempparcod = p.pvempparcod and c.crcecrcod = r.rcacrcod
-                 and c.crcececod = coalesce(i.pvicecod, e.estcecod)
-     where p.pvempparcod = p_emp and p.pvsta is distinct from 'EX'
-       and p.pvdlanc >= p_dtini and p.pvdlanc < p_dtfim + 1)
-  update pvi i
-     set pvialtcrcecrcod = a.crcecrcod, pvialtcrceperccom = a.crceperccom,
-         pvialtcrcepercdesc = a.crcepercdesc, pvialtcrcepercded = a.crcepercded,
-         pvialtcrcepercinter = a.crcepercinter, pvialtcrcepercmin = a.crcepercmin,
-         pvialtcrcecarencia = a.crcecarencia
-    from alvo a
-   where i.pvipvempparcod = a.e and i.pvipvcod = a.k and i.pviseq = a.q;
-
-  with alvo as (
-    select i.pvipvempparcod as e, i.pvipvcod as k, i.pviseq as q, c.*
-      from pvi i
-      join pv p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod
-      join rca r on r.rcaparcod = p.pvrcaparcod
-      join crtc c on c.crtcempparcod = p.pvempparcod and c.crtccrcod = r.rcacrcod and c.crtctccod = p.pvtccod
-     where p.pvempparcod = p_emp and p.pvsta is distinct from 'EX'
-       and p.pvdlanc >= p_dtini and p.pvdlanc < p_dtfim + 1)
-  update pvi i
-     set pvicrtcperccom = a.crtcperccom, pvicrtcpercdesc = a.crtcpercdesc, pvicrtcpercded = a.crtcpercded
-    from alvo a
-   where i.pvipvempparcod = a.e and i.pvipvcod = a.k and i.pviseq = a.q;
-
-  -- Invoices of the period and their items.
-  select count(distinct n.nfcod), count(*) into v_nf, v_nfi
-    from nf n join nfi i on i.nfinfcod = n.nfcod
-   where n.nfempparcod = p_emp and n.nfsta is distinct from 'EX'
-     and n.nfdtemi >= p_dtini and n.nfdtemi < p_dtfim + 1;
-
-  with alvo as (
-    select i.nfinfcod as k, i.nfiprocod as q, i.nfiuvecod as u, c.*
-      from nfi i
-      join nf n on n.nfcod = i.nfinfcod
-      left join est e on e.estprocod = i.nfiprocod and e.estempparcod = n.nfempparcod
-      join rca r on r.rcaparcod = n.nfrcaparcod
-      join crce c on c.crceempparcod = n.nfempparcod and c.crcecrcod = r.rcacrcod
-                 and c.crcececod = coalesce(i.nficecod, e.estcecod)
-     where n.nfempparcod = p_emp and n.nfsta is distinct from 'EX'
-       and n.nfdtemi >= p_dtini and n.nfdtemi < p_dtfim + 1)
-  update nfi i
-     set nfipcrcecrcod = a.crcecrcod, nfipcrceperccom = a.crceperccom, nfipcrcepercdesc = a.crcepercdesc,
-         nfipcrcepercded = a.crcepercded, nfipcrcepercinter = a.crcepercinter,
-         nfipcrcepercmin = a.crcepercmin, nfipcrcecarencia = a.crcecarencia
-    from alvo a
-   where i.nfinfcod = a.k and i.nfiprocod = a.q and i.nfiuvecod = a.u;
-  get diagnostics v_nfi_rca = row_count;
-
-  with alvo as (
-    select i.nfinfcod as k, i.nfiprocod as q, i.nfiuvecod as u, c.*
-      from nfi i
-      join nf n on n.nfcod = i.nfinfcod
-      left join est e on e.estprocod = i.nfiprocod and e.estempparcod = n.nfempparcod
-      join rca r on r.rcaparcod = n.nfrcaaltparcod
-      join crce c on c.crceempparcod = n.nfempparcod and c.crcecrcod = r.rcacrcod
-                 and c.crcececod = coalesce(i.nficecod, e.estcecod)
-     where n.nfempparcod = p_emp and n.nfsta is distinct from 'EX'
-       and n.nfdtemi >= p_dtini and n.nfdtemi < p_dtfim + 1)
-  update nfi i
-     set nfipaltcrcecrcod = a.crcecrcod, nfipaltcrceperccom = a.crceperccom,
-         nfipaltcrcepercdesc = a.crcepercdesc, nfipaltcrcepercded = a.crcepercded,
-         nfipaltcrcepercinter = a.crcepercinter, nfipaltcrcepercmin = a.crcepercmin,
-         nfipaltcrcecarencia = a.crcecarencia
-    from alvo a
-   where i.nfinfcod = a.k and i.nfiprocod = a.q and i.nfiuvecod = a.u;
-
-  with alvo as (
-    select i.nfinfcod as k, i.nfiprocod as q, i.nfiuvecod as u, c.*
-      from nfi i
-      join nf n on n.nfcod = i.nfinfcod
-      join rca r on r.rcaparcod = n.nfrcaparcod
-      join crtc c on c.crtcempparcod = n.nfempparcod and c.crtccrcod = r.rcacrcod and c.crtctccod = n.nftccod
-     where n.nfempparcod = p_emp and n.nfsta is distinct from 'EX'
-       and n.nfdtemi >= p_dtini and n.nfdtemi < p_dtfim + 1)
-  update nfi i
-     set nfipcrtcperccom = a.crtcperccom, nfipcrtcpercdesc = a.crtcpercdesc, nfipcrtcpercded = a.crtcpercded
-    from alvo a
-   where i.nfinfcod = a.k and i.nfiprocod = a.q and i.nfiuvecod = a.u;
+  -- Orders and invoices name the same things differently: their items, the
+  -- join to the document, the document's key, representatives, collection
+  -- type, the item's category and product, and the prefixes of the item's
+  -- copies of the rates.
+  for k in
+    select * from (values
+      ('Pedidos', 'pvi', 'pv', 'd.pvempparcod = i.pvipvempparcod and d.pvcod = i.pvipvcod and d.pvempparcod = $1 '
+                               'and d.pvsta is distinct from ''EX'' and d.pvdlanc >= $2 and d.pvdlanc < $3 + 1',
+       'd.pvcod', 'pvrcaparcod', 'pvrcaaltparcod', 'pvtccod', 'pvicecod', 'pviprocod', 'pvicrce', 'pvialtcrce',
+       'pvicrtc'),
+      ('Notas fiscais', 'nfi', 'nf', 'd.nfcod = i.nfinfcod and d.nfempparcod = $1 and d.nfsta is distinct from ''EX'' '
+                                     'and d.nfdtemi >= $2 and d.nfdtemi < $3 + 1',
+       'd.nfcod', 'nfrcaparcod', 'nfrcaaltparcod', 'nftccod', 'nficecod', 'nfiprocod', 'nfipcrce', 'nfipaltcrce',
+       'nfipcrtc')
+    ) as t(nome, itens, doc, cond, chave, rca, rcaalt, tc, categoria, produto, taxarca, taxaalt, taxatc)
+  loop
+    execute format('select count(distinct %s), count(*) from %s i, %s d where %s', k.chave, k.itens, k.doc, k.cond)
+      into v_docs, v_itens using p_emp, p_dtini, p_dtfim;
+    -- The representative's rates, then the alternative representative's:
+    -- the item's category, or the product's in the company.
+    for i in 1 .. 2 loop
+      execute format(
+        'update %1$s i set %2$scrcod = c.crcecrcod, %2$sperccom = c.crceperccom, %2$spercdesc = c.crcepercdesc, '
+        '%2$spercded = c.crcepercded, %2$spercinter = c.crcepercinter, %2$spercmin = c.crcepercmin, '
+        '%2$scarencia = c.crcecarencia '
+        'from %3$s d, rca r, crce c where %4$s and r.rcaparcod = d.%5$s and c.crceempparcod = $1 '
+        'and c.crcecrcod = r.rcacrcod and c.crcececod = coalesce(i.%6$s, (select e.estcecod from est e '
+        'where e.estprocod = i.%7$s and e.estempparcod = $1))',
+        k.itens, case i when 1 then k.taxarca else k.taxaalt end, k.doc, k.cond,
+        case i when 1 then k.rca else k.rcaalt end, k.categoria, k.produto)
+        using p_emp, p_dtini, p_dtfim;
+      if i = 1 then
+        get diagnostics v_recalc = row_count;
+      end if;
+    end loop;
+    -- The rates of the collection type for the representative's category.
+    execute format(
+      'update %1$s i set %2$sperccom = t.crtcperccom, %2$spercdesc = t.crtcpercdesc, %2$spercded = t.crtcpercded '
+      'from %3$s d, rca r, crtc t where %4$s and r.rcaparcod = d.%5$s and t.crtcempparcod = $1 '
+      'and t.crtccrcod = r.rcacrcod and t.crtctccod = d.%6$s',
+      k.itens, k.taxatc, k.doc, k.cond, k.rca, k.tc)
+      using p_emp, p_dtini, p_dtfim;
+    v_texto := v_texto || k.nome || ': ' || v_docs || ', itens recalculados: ' || v_recalc || ' de ' || v_itens
+               || E'.\n';
+  end loop;
 
   return query select 1,
-    'Período de ' || to_char(p_dtini, 'DD/MM/YYYY') || ' a ' || to_char(p_dtfim, 'DD/MM/YYYY') || E'.\n'
-    || 'Pedidos: ' || v_pv || ', itens recalculados: ' || v_pvi_rca || ' de ' || v_pvi || E'.\n'
-    || 'Notas fiscais: ' || v_nf || ', itens recalculados: ' || v_nfi_rca || ' de ' || v_nfi || E'.\n'
+    'Período de ' || to_char(p_dtini, 'DD/MM/YYYY') || ' a ' || to_char(p_dtfim, 'DD/MM/YYYY') || E'.\n' || v_texto
     || 'Itens sem comissão configurada para a categoria do R.C.A. mantêm o percentual gravado.';
 end $$;

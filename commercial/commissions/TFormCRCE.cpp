@@ -36,34 +36,16 @@ QVariant codigoOuNulo(const TEdit *e)
 
 } // namespace
 
-TFormCRCE::TFormCRCE(QWidget *parent) : TFormBase(parent), m_dm(std::make_unique<TDMComissao>())
+TFormCRCE::TFormCRCE(QWidget *parent)
+    : kv::FormTabelaCategoria(
+          parent, {QStringLiteral("FormCRCE"), QStringLiteral("Manutenção de Comissões"),
+                   QStringLiteral("MANUTENÇÃO DE COMISSÕES [v21.08.18.01]"), "Categoria de R.C.A.", "EditCatCom",
+                   "EditRCADes", QStringLiteral("select crdes from cr where crcod = :0"),
+                   QStringLiteral("select crcod as Codigo,crdes as Descrição from cr where crdes like :0 order by crdes"),
+                   88, false, false}),
+      m_dm(std::make_unique<TDMComissao>())
 {
-    SetName(QStringLiteral("FormCRCE"));
-    SetCaption(QStringLiteral("Manutenção de Comissões"));
-    SetKeyPreview(true);
     resize(900, 600);
-
-    ToolBar1 = kv::BarraPadrao(this,
-                               {{&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"}, {nullptr, ""},
-                                {&tbBuscar, "tbBuscar"}, {nullptr, ""}, {&tbAjuda, "tbAjuda"}, {&tbSair, "tbSair"}},
-                               53, 36);
-    kv::PainelTituloEm(this, QStringLiteral("MANUTENÇÃO DE COMISSÕES [v21.08.18.01]"));
-    StatusBar1 = kv::BarraEstadoEm(this, {150, 300});
-
-    auto *corpo = new TPanel(this);
-    corpo->SetName(QStringLiteral("PanelCorpo"));
-    corpo->SetAlign(alClient);
-    kv::RotuloEm(corpo, "Categoria de R.C.A.", 8, 4);
-    PanelCodigo = new TPanel(corpo);
-    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
-    PanelCodigo->SetBounds(8, 22, 200, 22);
-    EditCatCom = new TEdit(PanelCodigo);
-    EditCatCom->SetName(QStringLiteral("EditCatCom"));
-    EditCatCom->SetVisible(false);
-    EditRCADes = kv::CaixaDescricao(corpo, "EditRCADes", 212, 22, 400);
-
-    GroupBox1 = new TGroupBox(corpo, QString());
-    GroupBox1->SetName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(8, 50, 880, 130);
     const auto lookup = [this](const char *nome, const char *rotulo, int x, int y, const char *botao,
                                const char *descricao, const char *porCodigo, const char *busca) {
@@ -120,7 +102,7 @@ TFormCRCE::TFormCRCE(QWidget *parent) : TFormBase(parent), m_dm(std::make_unique
             EmpresaEscolhida();
     };
 
-    DBGrid1 = kv::GradeEm(corpo, "DBGrid1", &m_dm->DsComissao, 8, 186, 880, 330,
+    DBGrid1 = kv::GradeEm(Corpo, "DBGrid1", &m_dm->DsComissao, 8, 186, 880, 330,
                           {{"comisscecod", "Categoria"},
                            {"cedes", "Descrição"},
                            {"comissperccom", "% Comissão"},
@@ -137,18 +119,12 @@ TFormCRCE::TFormCRCE(QWidget *parent) : TFormBase(parent), m_dm(std::make_unique
                            {"comissempparcod", "Empresa"},
                            {"empdes", "Descrição"}});
     DBGrid1->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
-
-    tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
-    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
-    tbSair->OnClick = [this](TObject *) { Close(); };
-    OnShow = [this](TObject *) { IniciaForm(this, nullptr); };
-    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
-    OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
-    OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
-    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
-    estado(false);
-    tbAlterar->SetEnabled(false);
+    UltimoCampo = EditPercMax;
+    OnClose = [this](TObject *s, TCloseAction &a) {
+        m_dm->QComissao.Close();
+        TFormBase::FormClose(s, a);
+    };
+    Estado(false);
 }
 
 TFormCRCE::~TFormCRCE()
@@ -162,69 +138,41 @@ QList<TEdit *> TFormCRCE::percentuais() const
     return {EditPercCom, EditPercDesc, EditPercInter, EditPercDed, EditPercMin, EditPercMax};
 }
 
-void TFormCRCE::estado(bool alterando)
+QList<QWidget *> TFormCRCE::CamposEntrada() const
 {
-    m_alterando = alterando;
-    kv::MostraTextoEstado(this, alterando ? QStringLiteral("Alterando") : QStringLiteral("Consultando"), false);
-    tbAlterar->SetEnabled(!alterando && m_categoria > 0);
-    tbGravar->SetEnabled(alterando);
-    tbSair->SetEnabled(!alterando);
-    tbBuscar->SetEnabled(!alterando);
-    QList<QWidget *> entrada{Categoria.codigo, Grupo.codigo, EditGCSigla, Plano.codigo, Empresa.codigo};
+    QList<QWidget *> campos{Categoria.codigo, Grupo.codigo, EditGCSigla, Plano.codigo, Empresa.codigo};
     for (TEdit *e : percentuais())
-        entrada << e;
-    HabilitarControles({Categoria.descricao, Grupo.descricao, Plano.descricao, Empresa.descricao}, alterando,
-                       alterando ? clInfoBk : clBtnFace);
-    HabilitarControles(entrada, alterando, alterando ? clWindow : clBtnFace);
-    HabilitarControlesSemCor({Categoria.botao, Grupo.botao, Plano.botao, Empresa.botao}, alterando);
-    for (QLabel *l : GroupBox1->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
-        l->setEnabled(alterando);
-    limpaEntrada();
+        campos << e;
+    return campos;
 }
 
-void TFormCRCE::limpaEntrada()
+QList<QWidget *> TFormCRCE::Descricoes() const
 {
-    for (const kv::CodigoBusca *c : {&Categoria, &Grupo, &Plano, &Empresa}) {
-        c->codigo->SetText(QString());
-        c->descricao->SetText(QString());
-    }
-    EditGCSigla->SetText(QString());
-    for (TEdit *e : percentuais())
-        e->SetText(QString());
+    return {Categoria.descricao, Grupo.descricao, Plano.descricao, Empresa.descricao};
 }
 
-void TFormCRCE::tbBuscarClick(TObject *)
+QList<QWidget *> TFormCRCE::Botoes() const
 {
-    if (!Localiza(nullptr, {EditCatCom}, {EditRCADes},
-                  QStringLiteral("select crcod as Codigo,crdes as Descrição from cr where crdes like :0 order by crdes"),
-                  false, true, true))
-        return;
-    EscolheCategoria(StrToInt(EditCatCom->Text().trimmed()));
+    return {Categoria.botao, Grupo.botao, Plano.botao, Empresa.botao};
 }
 
-void TFormCRCE::EscolheCategoria(int codigo)
+QWidget *TFormCRCE::PrimeiroCampo() const
 {
-    m_categoria = codigo;
-    EditCatCom->SetText(QString::number(codigo));
-    EditRCADes->SetText(RetornaValor(QStringLiteral("select crdes from cr where crcod = :0"), codigo).toString());
-    PanelCodigo->SetCaption(QStringLiteral(" Código => ") + QStringLiteral("%1").arg(codigo, 8, 10, QLatin1Char('0')));
+    return Categoria.codigo;
+}
+
+void TFormCRCE::Escolhe(int codigo)
+{
+    MostraCabecalho(codigo);
     m_dm->Abre(codigo);
     tbAlterar->SetEnabled(codigo > 0);
     MostraEstado(&m_dm->DsComissao, this);
 }
 
-void TFormCRCE::tbAlterarClick(TObject *)
-{
-    if (m_categoria <= 0)
-        return;
-    estado(true);
-    Categoria.codigo->SetFocus();
-}
-
 void TFormCRCE::EmpresaEscolhida()
 {
     const QString categoria = Categoria.codigo->Text().trimmed();
-    if (!m_alterando || categoria.isEmpty())
+    if (!Alterando() || categoria.isEmpty())
         return;
     TQuery &q = m_dm->QComissao;
     // The first row of the category, whatever its company, plan or group.
@@ -256,12 +204,12 @@ void TFormCRCE::EmpresaEscolhida()
             q.Delete();
         }
     }
-    limpaEntrada();
+    LimpaEntrada();
 }
 
 void TFormCRCE::ArmazenaEntrada()
 {
-    if (!m_alterando)
+    if (!Alterando())
         return;
     const auto recusa = [](TEdit *e, const QString &texto) {
         Mensagem(texto, 4);
@@ -295,7 +243,7 @@ void TFormCRCE::ArmazenaEntrada()
     poe("comissplpgcod", codigoOuNulo(Plano.codigo));
     poe("comissgrupoclicod", codigoOuNulo(Grupo.codigo));
     poe("comissgrupoclisigla", EditGCSigla->Text().trimmed());
-    poe("comisscatcomcod", m_categoria);
+    poe("comisscatcomcod", Codigo());
     poe("comisscecod", categoria);
     const char *campos[] = {"comissperccom", "comisspercdesc", "comisspercinter",
                             "comisspercded", "comisspercmin",  "comisspercmax"};
@@ -303,7 +251,7 @@ void TFormCRCE::ArmazenaEntrada()
     for (int i = 0; i < edits.size(); ++i)
         q.FieldByName(QString::fromLatin1(campos[i]))->SetAsDecimal(TextoParaValor(edits[i]->Text()));
     q.Post();
-    limpaEntrada();
+    LimpaEntrada();
     Categoria.codigo->SetFocus();
 }
 
@@ -311,7 +259,7 @@ bool TFormCRCE::tbGravarClick(TObject *)
 {
     TQuery &q = m_dm->QComissao;
     if (!q.Active() || q.IsEmpty()) {
-        Mensagem(QStringLiteral("Informe ao menos uma Categoria de Comissão para o R.C.A.: ") + EditRCADes->Text(), 4);
+        Mensagem(QStringLiteral("Informe ao menos uma Categoria de Comissão para o R.C.A.: ") + EditDescricao->Text(), 4);
         return false;
     }
     try {
@@ -323,71 +271,27 @@ bool TFormCRCE::tbGravarClick(TObject *)
     }
     // Read again, so that a row just inserted carries its key and can be
     // altered once more.
-    m_dm->Abre(m_categoria);
-    estado(false);
+    m_dm->Abre(Codigo());
+    Estado(false);
     MostraEstado(&m_dm->DsComissao, this);
     return true;
 }
 
-void TFormCRCE::desiste()
+void TFormCRCE::Desiste()
 {
     m_dm->QComissao.CancelUpdates();
-    m_dm->Abre(m_categoria);
-    estado(false);
+    m_dm->Abre(Codigo());
+    Estado(false);
 }
 
 void TFormCRCE::DBGrid1DblClick(TObject *)
 {
     TQuery &q = m_dm->QComissao;
-    if (!m_alterando || !q.Active() || q.IsEmpty())
+    if (!Alterando() || !q.Active() || q.IsEmpty())
         return;
     PreencheDaBusca(&m_dm->DsComissao, {Categoria.codigo, Grupo.codigo, EditGCSigla, Plano.codigo, Empresa.codigo},
                     true,
                     {QStringLiteral("comisscecod"), QStringLiteral("comissgrupoclicod"),
                      QStringLiteral("comissgrupoclisigla"), QStringLiteral("comissplpgcod"),
                      QStringLiteral("comissempparcod")});
-}
-
-void TFormCRCE::FormKeyDown(TObject *, quint16 &Key, TShiftState)
-{
-    if (Key == VK_ESCAPE) {
-        Key = 0;
-        if (!m_alterando)
-            Close();
-        else if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
-            desiste();
-    } else if (Key == VK_F1) {
-        Key = 0;
-        Application().HelpContext(88);
-    }
-}
-
-void TFormCRCE::FormKeyPress(TObject *Sender, QChar &Key)
-{
-    // Enter in the maximum stores the entry instead of moving on.
-    if (QApplication::focusWidget() == EditPercMax)
-        return;
-    TeclaPressionada(Sender, Key);
-}
-
-void TFormCRCE::FormCloseQuery(TObject *, bool &CanClose)
-{
-    if (!m_alterando)
-        return;
-    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-    case 6:
-        CanClose = tbGravarClick(this);
-        break;
-    case 7:
-        desiste();
-        break;
-    default:
-        CanClose = false;
-    }
-}
-
-void TFormCRCE::FormClose(TObject *Sender, TCloseAction &Action)
-{
-    m_dm->QComissao.Close();
-    TFormBase::FormClose(Sender, Action);
 }

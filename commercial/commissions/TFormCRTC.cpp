@@ -39,34 +39,15 @@ kv::Decimal percentual(const TEdit *e)
 
 } // namespace
 
-TFormCRTC::TFormCRTC(QWidget *parent) : TFormBase(parent)
+TFormCRTC::TFormCRTC(QWidget *parent)
+    : kv::FormTabelaCategoria(
+          parent, {QStringLiteral("FormCRTC"), QStringLiteral("Manutenção de Comissões por Tipo de Cobrança"),
+                   QStringLiteral("Comissões/Tipo de Cobrança"), "Categoria de R.C.A.", "EditAux", "EditRCADes",
+                   QStringLiteral("select crdes from cr where crcod = :0"),
+                   QStringLiteral("select crcod,crdes from cr where crdes like :0 order by crdes"), 88, true, false})
 {
-    SetName(QStringLiteral("FormCRTC"));
-    SetCaption(QStringLiteral("Manutenção de Comissões por Tipo de Cobrança"));
-    SetKeyPreview(true);
     resize(700, 520);
-
     TDMVen &dm = ModuloVendas();
-    ToolBar1 = kv::BarraPadrao(this,
-                               {{&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"}, {nullptr, ""},
-                                {&tbBuscar, "tbBuscar"}, {nullptr, ""}, {&tbAjuda, "tbAjuda"}, {&tbSair, "tbSair"}},
-                               53, 36);
-    kv::PainelTituloEm(this, QStringLiteral("Comissões/Tipo de Cobrança"));
-    StatusBar1 = kv::BarraEstadoEm(this, {150, 300});
-    auto *corpo = new TPanel(this);
-    corpo->SetName(QStringLiteral("PanelCorpo"));
-    corpo->SetAlign(alClient);
-    kv::RotuloEm(corpo, "Categoria de R.C.A.", 8, 4);
-    PanelCodigo = new TPanel(corpo);
-    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
-    PanelCodigo->SetBounds(8, 22, 200, 22);
-    EditAux = new TEdit(PanelCodigo);
-    EditAux->SetName(QStringLiteral("EditAux"));
-    EditAux->SetVisible(false);
-    EditRCADes = kv::CaixaDescricao(corpo, "EditRCADes", 212, 22, 400);
-
-    GroupBox1 = new TGroupBox(corpo, QString());
-    GroupBox1->SetName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(8, 50, 680, 100);
     Tipo = kv::CodigoComLookup(GroupBox1, "Edit1", "Tipo de Cobrança", 8, 8,
                                ProvedorSQL(QStringLiteral("select tcdes from tc where tccod=:0"),
@@ -99,7 +80,7 @@ TFormCRTC::TFormCRTC(QWidget *parent) : TFormBase(parent)
             TipoEscolhido();
     };
 
-    DBGrid1 = kv::GradeEm(corpo, "DBGrid1", &dm.DsCRTC, 8, 156, 680, 280,
+    DBGrid1 = kv::GradeEm(Corpo, "DBGrid1", &dm.DsCRTC, 8, 156, 680, 280,
                           {{"crtctccod", "Tipo de Cobrança"},
                            {"CrtctcDes", "Descrição"},
                            {"crtcperccom", "% Comissão"},
@@ -107,25 +88,21 @@ TFormCRTC::TFormCRTC(QWidget *parent) : TFormBase(parent)
                            {"crtcpercded", "% Dedução"}});
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->OnDblClick = [this](TObject *) {
-        if (m_alterando && ModuloVendas().QueryCRTC.Active() && !ModuloVendas().QueryCRTC.IsEmpty())
+        if (Alterando() && ModuloVendas().QueryCRTC.Active() && !ModuloVendas().QueryCRTC.IsEmpty())
             PreencheDaBusca(&ModuloVendas().DsCRTC, {Edit1}, false, {QStringLiteral("crtctccod")});
     };
 
-    tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
-    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
-    tbAjuda->OnClick = [](TObject *) { Application().HelpContext(88); };
-    tbSair->OnClick = [this](TObject *) { Close(); };
+    UltimoCampo = Edit4;
     OnShow = [this](TObject *) {
         IniciaForm(this, nullptr);
         kv::MostraTextoEstado(this, QStringLiteral("Consultando"), false);
     };
-    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
-    OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
-    OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
-    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
-    estado(false);
-    tbAlterar->SetEnabled(false);
+    OnClose = [this](TObject *s, TCloseAction &a) {
+        if (DMVen)
+            DMVen->QueryCRTC.Close();
+        TFormBase::FormClose(s, a);
+    };
+    Estado(false);
 }
 
 TFormCRTC::~TFormCRTC()
@@ -140,45 +117,29 @@ TFormCRTC::~TFormCRTC()
         FormCRTC = nullptr;
 }
 
-void TFormCRTC::estado(bool alterando)
+QList<QWidget *> TFormCRTC::CamposEntrada() const
 {
-    m_alterando = alterando;
-    tbAlterar->SetEnabled(!alterando && m_categoria > 0);
-    tbGravar->SetEnabled(alterando);
-    tbSair->SetEnabled(!alterando);
-    tbBuscar->SetEnabled(!alterando);
-    HabilitarControles({Edit1, Edit2, Edit3, Edit4}, alterando, alterando ? clWindow : clBtnFace);
-    HabilitarControles({Tipo.descricao}, alterando, alterando ? clInfoBk : clBtnFace);
-    HabilitarControlesSemCor({Tipo.botao}, alterando);
-    for (QLabel *l : GroupBox1->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
-        l->setEnabled(alterando);
-    limpaEntrada();
-    if (alterando)
-        kv::MostraTextoEstado(this, QStringLiteral("Alterando"), false);
-    else
-        MostraEstado(&ModuloVendas().DsCRTC, this);
+    return {Edit1, Edit2, Edit3, Edit4};
 }
 
-void TFormCRTC::limpaEntrada()
+QList<QWidget *> TFormCRTC::Descricoes() const
 {
-    for (TEdit *e : {Edit1, Tipo.descricao, Edit2, Edit3, Edit4})
-        e->SetText(QString());
+    return {Tipo.descricao};
 }
 
-void TFormCRTC::tbBuscarClick(TObject *)
+QList<QWidget *> TFormCRTC::Botoes() const
 {
-    if (!Localiza(nullptr, {EditAux}, {EditRCADes},
-                  QStringLiteral("select crcod,crdes from cr where crdes like :0 order by crdes"), false, true, true))
-        return;
-    EscolheCategoria(StrToInt(EditAux->Text().trimmed()));
+    return {Tipo.botao};
 }
 
-void TFormCRTC::EscolheCategoria(int codigo)
+QWidget *TFormCRTC::PrimeiroCampo() const
 {
-    m_categoria = codigo;
-    EditAux->SetText(QString::number(codigo));
-    EditRCADes->SetText(RetornaValor(QStringLiteral("select crdes from cr where crcod = :0"), codigo).toString());
-    PanelCodigo->SetCaption(QStringLiteral(" Código => ") + QStringLiteral("%1").arg(codigo, 8, 10, QLatin1Char('0')));
+    return Edit1;
+}
+
+void TFormCRTC::Escolhe(int codigo)
+{
+    MostraCabecalho(codigo);
     TQuery &q = ModuloVendas().QueryCRTC;
     q.Close();
     q.Params[0].SetAsInteger(codigo);
@@ -188,18 +149,10 @@ void TFormCRTC::EscolheCategoria(int codigo)
     MostraEstado(&ModuloVendas().DsCRTC, this);
 }
 
-void TFormCRTC::tbAlterarClick(TObject *)
-{
-    if (m_categoria <= 0)
-        return;
-    estado(true);
-    Edit1->SetFocus();
-}
-
 void TFormCRTC::TipoEscolhido()
 {
     const QString tipo = Edit1->Text().trimmed();
-    if (!m_alterando || tipo.isEmpty())
+    if (!Alterando() || tipo.isEmpty())
         return;
     TQuery &q = ModuloVendas().QueryCRTC;
     if (!q.Locate(QStringLiteral("crtctccod"), StrToInt(tipo)))
@@ -214,12 +167,12 @@ void TFormCRTC::TipoEscolhido()
     }
     if (resposta == QLatin1String("mrExcluir"))
         q.Delete();
-    limpaEntrada();
+    LimpaEntrada();
 }
 
 void TFormCRTC::ArmazenaEntrada()
 {
-    if (!m_alterando)
+    if (!Alterando())
         return;
     if (Edit1->Text().trimmed().isEmpty()) {
         Mensagem(QStringLiteral("Informe o Tipo de Cobrança."), 4);
@@ -237,13 +190,13 @@ void TFormCRTC::ArmazenaEntrada()
     else
         q.Append();
     q.FieldByName(QStringLiteral("crtcempparcod"))->SetAsInteger(CodigoEmpresa);
-    q.FieldByName(QStringLiteral("crtccrcod"))->SetAsInteger(m_categoria);
+    q.FieldByName(QStringLiteral("crtccrcod"))->SetAsInteger(Codigo());
     q.FieldByName(QStringLiteral("crtctccod"))->SetAsInteger(tipo);
     q.FieldByName(QStringLiteral("crtcperccom"))->SetAsDecimal(comissao);
     q.FieldByName(QStringLiteral("crtcpercdesc"))->SetAsDecimal(desconto);
     q.FieldByName(QStringLiteral("crtcpercded"))->SetAsDecimal(deducao);
     q.Post();
-    limpaEntrada();
+    LimpaEntrada();
     Edit1->SetFocus();
 }
 
@@ -251,7 +204,7 @@ bool TFormCRTC::tbGravarClick(TObject *)
 {
     TQuery &q = ModuloVendas().QueryCRTC;
     if (!q.Active() || q.IsEmpty()) {
-        Mensagem(QStringLiteral("Informe ao menos uma Tipo de Cobrança para o R.C.A.: ") + EditRCADes->Text(), 4);
+        Mensagem(QStringLiteral("Informe ao menos uma Tipo de Cobrança para o R.C.A.: ") + EditDescricao->Text(), 4);
         return false;
     }
     try {
@@ -261,60 +214,17 @@ bool TFormCRTC::tbGravarClick(TObject *)
         MostrarExcecao(this, e);
         return false;
     }
-    estado(false);
+    Estado(false);
+    MostraEstado(&ModuloVendas().DsCRTC, this);
     return true;
 }
 
-void TFormCRTC::desiste()
+void TFormCRTC::Desiste()
 {
     TQuery &q = ModuloVendas().QueryCRTC;
     q.CancelUpdates();
     q.Close();
     q.Open();
-    estado(false);
-}
-
-void TFormCRTC::FormKeyDown(TObject *, quint16 &Key, TShiftState)
-{
-    if (Key == VK_ESCAPE) {
-        Key = 0;
-        if (!m_alterando)
-            Close();
-        else if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
-            desiste();
-    } else if (Key == VK_F1) {
-        Key = 0;
-        Application().HelpContext(88);
-    }
-}
-
-void TFormCRTC::FormKeyPress(TObject *Sender, QChar &Key)
-{
-    if (QApplication::focusWidget() == Edit4)
-        return;
-    TeclaPressionada(Sender, Key);
-}
-
-void TFormCRTC::FormCloseQuery(TObject *, bool &CanClose)
-{
-    if (!m_alterando)
-        return;
-    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-    case 6:
-        // A refused or failed save keeps the screen open with its rows.
-        CanClose = tbGravarClick(this);
-        break;
-    case 7:
-        desiste();
-        break;
-    default:
-        CanClose = false;
-    }
-}
-
-void TFormCRTC::FormClose(TObject *Sender, TCloseAction &Action)
-{
-    if (DMVen)
-        DMVen->QueryCRTC.Close();
-    TFormBase::FormClose(Sender, Action);
+    Estado(false);
+    MostraEstado(&ModuloVendas().DsCRTC, this);
 }

@@ -91,32 +91,17 @@ void TDMComissViagem::Grava()
     q.CommitUpdates();
 }
 
-TFormComissViagem::TFormComissViagem(QWidget *parent) : TFormBase(parent), m_dm(std::make_unique<TDMComissViagem>())
+TFormComissViagem::TFormComissViagem(QWidget *parent)
+    : kv::FormTabelaCategoria(
+          parent, {QStringLiteral("FormComissViagem"), QStringLiteral("Manutenção de Comissões de Frota"),
+                   QStringLiteral("MANUTENÇÃO DE COMISSÕES DE FROTA[v16.09.12.01]"), "Região", "EditRegCod",
+                   "EditRegDes", QStringLiteral("select comissregdes from comissaoregiao where comissregcod = :0"),
+                   QStringLiteral("select comissregcod as Codigo,comissregdes as Descrição from comissaoregiao where "
+                                  "comissregdes like :0 order by comissregdes"),
+                   0, false, true}),
+      m_dm(std::make_unique<TDMComissViagem>())
 {
-    SetName(QStringLiteral("FormComissViagem"));
-    SetCaption(QStringLiteral("Manutenção de Comissões de Frota"));
-    SetKeyPreview(true);
     resize(720, 520);
-    ToolBar1 = kv::BarraPadrao(this,
-                               {{&tbAlterar, "tbAlterar"}, {&tbGravar, "tbGravar"}, {nullptr, ""},
-                                {&tbBuscar, "tbBuscar"}, {nullptr, ""}, {&tbAjuda, "tbAjuda"}, {&tbSair, "tbSair"}},
-                               53, 36);
-    kv::PainelTituloEm(this, QStringLiteral("MANUTENÇÃO DE COMISSÕES DE FROTA[v16.09.12.01]"));
-    StatusBar1 = kv::BarraEstadoEm(this, {150, 300});
-    auto *corpo = new TPanel(this);
-    corpo->SetName(QStringLiteral("PanelCorpo"));
-    corpo->SetAlign(alClient);
-    kv::RotuloEm(corpo, "Região", 8, 4);
-    PanelCodigo = new TPanel(corpo);
-    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
-    PanelCodigo->SetBounds(8, 22, 200, 22);
-    EditRegCod = new TEdit(PanelCodigo);
-    EditRegCod->SetName(QStringLiteral("EditRegCod"));
-    EditRegCod->SetVisible(false);
-    EditRegDes = kv::CaixaDescricao(corpo, "EditRegDes", 212, 22, 400);
-
-    GroupBox1 = new TGroupBox(corpo, QString());
-    GroupBox1->SetName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(8, 50, 700, 60);
     Categoria = kv::CodigoComLookup(GroupBox1, "EditCategFrotaCod", "Categoria", 8, 4,
                                     TCriadorSQL(QStringLiteral("categoriafrota"), QStringLiteral("categfrotacod"),
@@ -148,27 +133,14 @@ TFormComissViagem::TFormComissViagem(QWidget *parent) : TFormBase(parent), m_dm(
             CategoriaEscolhida();
     };
 
-    DBGridCategFrota = kv::GradeEm(corpo, "DBGridCategFrota", &m_dm->DsComissViagem, 8, 116, 700, 300,
+    DBGridCategFrota = kv::GradeEm(Corpo, "DBGridCategFrota", &m_dm->DsComissViagem, 8, 116, 700, 300,
                                    {{"comissviagcategfrotacod", "Categoria"},
                                     {"categfrotades", "."},
                                     {"comissviagvlptab", "Vl. Fixo"},
                                     {"comissviagvlpton", "Valor"}});
 
-    tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
-    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
-    tbSair->OnClick = [this](TObject *) { Close(); };
-    OnShow = [this](TObject *) { IniciaForm(this, nullptr); };
-    // Esc closes in either state; closing while altering asks first.
-    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == VK_ESCAPE) {
-            k = 0;
-            Close();
-        }
-    };
-    OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
-    OnCloseQuery = [this](TObject *s, bool &pode) { FormCloseQuery(s, pode); };
-    estado(false);
+    UltimoCampo = EditValor;
+    Estado(false);
 }
 
 TFormComissViagem::~TFormComissViagem()
@@ -177,63 +149,43 @@ TFormComissViagem::~TFormComissViagem()
         FormComissViagem = nullptr;
 }
 
-void TFormComissViagem::estado(bool alterando)
+QList<QWidget *> TFormComissViagem::CamposEntrada() const
 {
-    m_alterando = alterando;
-    kv::MostraTextoEstado(this, alterando ? QStringLiteral("Alterando") : QStringLiteral("Consultando"), false);
-    tbAlterar->SetEnabled(!alterando && m_regiao > 0);
-    tbGravar->SetEnabled(alterando);
-    tbSair->SetEnabled(!alterando);
-    tbBuscar->SetEnabled(!alterando);
-    HabilitarControles({Categoria.descricao}, alterando, alterando ? clInfoBk : clBtnFace);
-    HabilitarControles({EditCategFrotaCod, EditVlFixo, EditValor}, alterando, alterando ? clWindow : clBtnFace);
-    HabilitarControlesSemCor({Categoria.botao}, alterando);
-    for (QLabel *l : GroupBox1->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
-        l->setEnabled(alterando);
-    limpaEntrada();
+    return {EditCategFrotaCod, EditVlFixo, EditValor};
 }
 
-void TFormComissViagem::limpaEntrada()
+QList<QWidget *> TFormComissViagem::Descricoes() const
 {
-    for (TEdit *e : {EditCategFrotaCod, Categoria.descricao, EditVlFixo, EditValor})
-        e->SetText(QString());
+    return {Categoria.descricao};
 }
 
-void TFormComissViagem::tbBuscarClick(TObject *)
+QList<QWidget *> TFormComissViagem::Botoes() const
 {
-    if (!Localiza(nullptr, {EditRegCod}, {EditRegDes},
-                  QStringLiteral("select comissregcod as Codigo,comissregdes as Descrição from comissaoregiao where "
-                                 "comissregdes like :0 order by comissregdes"),
-                  false, true, true))
-        return;
-    EscolheRegiao(StrToInt(EditRegCod->Text().trimmed()));
+    return {Categoria.botao};
 }
 
-void TFormComissViagem::EscolheRegiao(int codigo)
+QWidget *TFormComissViagem::PrimeiroCampo() const
 {
-    m_regiao = codigo;
-    EditRegCod->SetText(QString::number(codigo));
-    EditRegDes->SetText(
-        RetornaValor(QStringLiteral("select comissregdes from comissaoregiao where comissregcod = :0"), codigo)
-            .toString());
-    PanelCodigo->SetCaption(QStringLiteral(" Código => ") + QStringLiteral("%1").arg(codigo, 8, 10, QLatin1Char('0')));
+    return EditCategFrotaCod;
+}
+
+void TFormComissViagem::Escolhe(int codigo)
+{
+    MostraCabecalho(codigo);
     m_dm->Abre(codigo);
-    estado(false);
+    Estado(false);
     MostraEstado(&m_dm->DsComissViagem, this);
 }
 
-void TFormComissViagem::tbAlterarClick(TObject *)
+void TFormComissViagem::Desiste()
 {
-    if (m_regiao <= 0)
-        return;
-    estado(true);
-    EditCategFrotaCod->SetFocus();
+    m_dm->QComissViagem.CancelUpdates();
 }
 
 void TFormComissViagem::CategoriaEscolhida()
 {
     const QString categoria = EditCategFrotaCod->Text().trimmed();
-    if (!m_alterando || categoria.isEmpty())
+    if (!Alterando() || categoria.isEmpty())
         return;
     TQuery &q = m_dm->QComissViagem;
     if (!q.Locate(QStringLiteral("comissviagcategfrotacod"), StrToInt(categoria)))
@@ -252,12 +204,12 @@ void TFormComissViagem::CategoriaEscolhida()
         q.Delete();
         kv::ComAviso([this] { m_dm->Grava(); });
     }
-    limpaEntrada();
+    LimpaEntrada();
 }
 
 void TFormComissViagem::ArmazenaEntrada()
 {
-    if (!m_alterando)
+    if (!Alterando())
         return;
     if (EditCategFrotaCod->Text().trimmed().isEmpty()) {
         Mensagem(QStringLiteral("Informe o valor do campo : Categoria"), 4);
@@ -276,13 +228,13 @@ void TFormComissViagem::ArmazenaEntrada()
         q.Edit();
     else
         q.Append();
-    q.FieldByName(QStringLiteral("comissviagcomissregcod"))->SetAsInteger(m_regiao);
+    q.FieldByName(QStringLiteral("comissviagcomissregcod"))->SetAsInteger(Codigo());
     q.FieldByName(QStringLiteral("comissviagcategfrotacod"))->SetAsInteger(categoria);
     q.FieldByName(QStringLiteral("categfrotades"))->SetAsString(Categoria.descricao->Text());
     q.FieldByName(QStringLiteral("comissviagvlptab"))->SetAsDecimal(TextoParaValor(EditVlFixo->Text()));
     q.FieldByName(QStringLiteral("comissviagvlpton"))->SetAsDecimal(valor);
     q.Post();
-    limpaEntrada();
+    LimpaEntrada();
     EditCategFrotaCod->SetFocus();
 }
 
@@ -290,35 +242,12 @@ bool TFormComissViagem::tbGravarClick(TObject *)
 {
     TQuery &q = m_dm->QComissViagem;
     if (!q.Active() || q.IsEmpty()) {
-        Mensagem(QStringLiteral("Informe ao menos uma Categoria de Frota para a Região: ") + EditRegDes->Text(), 4);
+        Mensagem(QStringLiteral("Informe ao menos uma Categoria de Frota para a Região: ") + EditDescricao->Text(), 4);
         return false;
     }
     if (!kv::ComAviso([this] { m_dm->Grava(); }))
         return false;
-    estado(false);
+    Estado(false);
     MostraEstado(&m_dm->DsComissViagem, this);
     return true;
-}
-
-void TFormComissViagem::FormKeyPress(TObject *Sender, QChar &Key)
-{
-    if (QApplication::focusWidget() == EditValor)
-        return;
-    TeclaPressionada(Sender, Key);
-}
-
-void TFormComissViagem::FormCloseQuery(TObject *, bool &CanClose)
-{
-    if (!m_alterando)
-        return;
-    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-    case 6:
-        CanClose = tbGravarClick(this);
-        break;
-    case 7:
-        m_dm->QComissViagem.CancelUpdates();
-        break;
-    default:
-        CanClose = false;
-    }
 }

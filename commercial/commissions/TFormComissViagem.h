@@ -3,7 +3,7 @@
 // commission of each fleet category. Rows are stored in the list by Enter
 // in "Valor" and written by Gravar, the new rows taking their keys then.
 
-#include "core/TFormBase.h"
+#include "commercial/commissions/FormTabelaCategoria.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -14,12 +14,6 @@
 #include <memory>
 
 class TDBGrid;
-class TEdit;
-class TGroupBox;
-class TPanel;
-class TStatusBar;
-class TToolBar;
-class TToolButton;
 
 class TDMComissViagem : public QObject
 {
@@ -38,44 +32,35 @@ public:
     void Grava();
 };
 
-class TFormComissViagem : public TFormBase
+class TFormComissViagem : public kv::FormTabelaCategoria
 {
     Q_OBJECT
 public:
     explicit TFormComissViagem(QWidget *parent = nullptr);
     ~TFormComissViagem() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbAlterar, *tbGravar, *tbBuscar, *tbAjuda, *tbSair;
-    TPanel *PanelCodigo;
-    TEdit *EditRegCod, *EditRegDes;
-    TGroupBox *GroupBox1;
     kv::CodigoBusca Categoria;
     TEdit *EditCategFrotaCod, *EditVlFixo, *EditValor;
     TDBGrid *DBGridCategFrota;
-    TStatusBar *StatusBar1;
 
     TDMComissViagem &Modulo() const { return *m_dm; }
-    bool Alterando() const { return m_alterando; }
 
-    void EscolheRegiao(int codigo);
-    void tbAlterarClick(TObject *Sender);
-    bool tbGravarClick(TObject *Sender);
+    void Escolhe(int codigo) override;
+    bool tbGravarClick(TObject *Sender) override;
     // Enter in "Valor".
     void ArmazenaEntrada();
     // The category field left with a new code, or its search used.
     void CategoriaEscolhida();
 
-private:
-    void FormKeyPress(TObject *Sender, QChar &Key);
-    void FormCloseQuery(TObject *Sender, bool &CanClose);
-    void tbBuscarClick(TObject *Sender);
-    void estado(bool alterando);
-    void limpaEntrada();
+protected:
+    QList<QWidget *> CamposEntrada() const override;
+    QList<QWidget *> Descricoes() const override;
+    QList<QWidget *> Botoes() const override;
+    QWidget *PrimeiroCampo() const override;
+    void Desiste() override;
 
+private:
     std::unique_ptr<TDMComissViagem> m_dm;
-    bool m_alterando = false;
-    int m_regiao = 0;
 };
 
 extern TFormComissViagem *FormComissViagem;

@@ -119,7 +119,7 @@ struct Viagens : Frota {
     {
         form = new TFormComissViagem;
         kv::test::showActive(form);
-        form->EscolheRegiao(1);
+        form->Escolhe(1);
         form->tbAlterarClick(nullptr);
     }
     ~Viagens() override { delete form.data(); }
@@ -191,7 +191,7 @@ TEST_F(Viagens, ADeletionWritesTheRowsWaitingForTheirKeysWithIt)
 TEST_F(Viagens, AnEmptyListIsRefused)
 {
     tdb.exec("delete from comissaoviagem");
-    form->EscolheRegiao(2);
+    form->Escolhe(2);
     form->tbAlterarClick(nullptr);
     EXPECT_EQ(respondendo({"OK"}, [&] { EXPECT_FALSE(form->tbGravarClick(nullptr)); }),
               QStringList{"Informe ao menos uma Categoria de Frota para a Região: ACIMA"});

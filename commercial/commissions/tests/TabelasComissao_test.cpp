@@ -28,7 +28,7 @@ struct TabelaComissao : ::testing::Test, kv::test::BancoComissoes {
         tdb.exec("insert into plpg (plpgcod, plpgdes) values (4, 'TRINTA DIAS')");
         form = new TFormCRCE;
         kv::test::showActive(form);
-        form->EscolheCategoria(1);
+        form->Escolhe(1);
         form->tbAlterarClick(nullptr);
     }
     ~TabelaComissao() override { delete form.data(); }
@@ -132,7 +132,7 @@ TEST_F(TabelaComissao, TheExistingRowQuestionAltersOrDeletesUnlessAProductOfTheC
 {
     Comissao(1, 6, 2, "8");
     Comissao(1, 7, 2, "2");
-    form->EscolheCategoria(1);
+    form->Escolhe(1);
     form->tbAlterarClick(nullptr);
     const QString pergunta = QStringLiteral("Registro já existente. O que deseja fazer?");
 
@@ -192,7 +192,7 @@ struct TabelaTipoCobranca : ::testing::Test, kv::test::BancoComissoes {
         tdb.exec("insert into tc (tccod, tcdes) values (4, 'CHEQUE'); insert into crtc values (1, 1, 3, 2, 0, 0)");
         form = new TFormCRTC;
         kv::test::showActive(form);
-        form->EscolheCategoria(1);
+        form->Escolhe(1);
     }
     ~TabelaTipoCobranca() override { delete form.data(); }
     QStringList entra(const char *tipo, const char *com)
