@@ -139,14 +139,17 @@ TFormContratoVerba::TFormContratoVerba(QWidget *parent) : TFormBase(parent)
                        "EditDistrDes");
     EditForn = codigo("contratoverbaforparcod", "EditForn", "Fornecedor", 72, bbForn, "bbForn", EditFornDes,
                       "EditFornDes");
-    new TCriadorLookup(EditDistr, {EditDistrDes}, bbDistr, &QContrato,
-                       ProvedorSQL(QStringLiteral("select distri_des from distri where distri_cod =:0"),
-                                   QStringLiteral("select distri_cod,distri_des as Descricao from distri where "
-                                                  "distri_des like :0 order by distri_des")));
-    new TCriadorLookup(EditForn, {EditFornDes}, bbForn, &QContrato, [this](QObject *, quint8 tipo, QString &sql) {
+    const TProvedorSQL distribuicao =
+        ProvedorSQL(QStringLiteral("select distri_des from distri where distri_cod =:0"),
+                    QStringLiteral("select distri_cod,distri_des as Descricao from distri where distri_des like :0 order "
+                                   "by distri_des"));
+    const TProvedorSQL fornecedor = [this](QObject *, quint8 tipo, QString &sql) {
         const QString filtro = filtroDistribuicao();
         sql = tipo == 1 ? fornecedorPorCodigo(filtro) : fornecedorBusca(filtro);
-    });
+    };
+    new TCriadorLookup(EditDistr, {EditDistrDes}, bbDistr, &QContrato, distribuicao);
+    LookupForn = new TCriadorLookup(EditForn, {EditFornDes}, bbForn, &QContrato, fornecedor);
+    m_lookups = {{EditDistr, distribuicao}, {EditForn, fornecedor}};
     DBEditRepDes = kv::EditComRotulo(tsCadastro, &DsContrato, "DBEditRepDes", "contratoverbarepdes",
                                      QStringLiteral("Representante comercial"), 8, 114, 400);
     DBEditRepCnpj = kv::EditComRotulo(tsCadastro, &DsContrato, "DBEditRepCnpj", "contratoverbarepcnpjcpf",
@@ -462,6 +465,9 @@ bool TFormContratoVerba::tbGravarClick(TObject *)
     // A failed save leaves the contract posted and pending: Gravar applies
     // it again.
     if (!Editando() && !QContrato.UpdatesPending() && !QNotas.UpdatesPending())
+        return false;
+    // A code typed into the focused field and not left yet must exist.
+    if (!kv::ConfereCodigoFocado(this, m_lookups))
         return false;
     TField *chave = QContrato.FieldByName(QStringLiteral("contratoverbacod"));
     const bool gravou = kv::ComAviso(

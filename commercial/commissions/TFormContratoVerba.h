@@ -9,6 +9,7 @@
 #include "registers/RotinasCadastros.h"
 
 class TBitBtn;
+class TCriadorLookup;
 class TDBCheckBox;
 class TDBComboBox;
 class TDBEdit;
@@ -44,6 +45,9 @@ public:
     TEdit *EditNFNum, *Editnfserie, *Editnfparcod, *EditParDes, *EditNFCod;
     TDBGrid *DBGridNotas;
 
+    // The supplier's lookup, narrowed to the contract's distribution.
+    TCriadorLookup *LookupForn = nullptr;
+
     TQuery QContrato, QNotas;
     TUpdateSQL USContrato, USNotas;
     TDataSource DsContrato, DsNotas;
@@ -72,6 +76,7 @@ private:
     QString filtroDistribuicao() const;
 
     bool m_incluir = false, m_alterar = false, m_excluir = false;
+    kv::LookupsCodigo m_lookups;
 };
 
 extern TFormContratoVerba *FormContratoVerba;

@@ -6,6 +6,8 @@
 
 #include "commercial/commissions/tests/ApoioComissoes.h"
 #include "core/GanchosImpressao.h"
+#include "core/SqlHelpers.h"
+#include "core/TCriadorLookup.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -105,6 +107,18 @@ TEST_F(Contratos, OnlyTheSuppliersLiveInvoicesOfTheCompanyAreFound)
         nota(c.numero);
         EXPECT_EQ(!form->EditNFCod->Text().isEmpty(), c.achada);
     }
+}
+
+TEST_F(Contratos, TheSupplierLookupKeepsToTheContractsDistribution)
+{
+    novo();
+    const auto nome = [&](int fornecedor) {
+        return RetornaValor(form->LookupForn->SQLPorCodigo(), fornecedor).toString();
+    };
+    EXPECT_EQ(nome(21), "FORNECEDOR SUL");
+    form->QContrato.FieldByName("contratoverbadistri_cod")->SetAsInteger(1);
+    EXPECT_EQ(nome(20), "FORNECEDOR NORTE");
+    EXPECT_EQ(nome(21), "");
 }
 
 TEST_F(Contratos, AFailedSaveLeavesNothingAndCanBeSavedAgain)
