@@ -413,10 +413,12 @@ void TDMVen::defineConsultas()
             {QStringLiteral("crceempparcod"), QStringLiteral("crcecrcod"), QStringLiteral("crcececod")});
     calculado(QueryCRCE, "CRCECEDes", 40, "Categoria");
     QueryCRCE.OnCalcFields = [](TDataSet *ds) {
+        const TField *categoria = ds->FieldByName(QStringLiteral("crcececod"));
         ds->FieldByName(QStringLiteral("CRCECEDes"))
-            ->SetAsString(RetornaValor(QStringLiteral("select cedes from ce where cecod=:0"),
-                                       ds->FieldByName(QStringLiteral("crcececod"))->Value())
-                              .toString());
+            ->SetAsString(categoria->IsNull()
+                              ? QString()
+                              : RetornaValor(QStringLiteral("select cedes from ce where cecod=:0"), categoria->Value())
+                                    .toString());
     };
     // Every reason: the statement has no parameter.
     QueryTME.SetName(QStringLiteral("QueryTME"));

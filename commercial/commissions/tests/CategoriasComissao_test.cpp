@@ -90,4 +90,21 @@ TEST_F(CategoriasComissao, ANewCategoryDrawsItsCodeOnInsertOnlyAndNeedsItsRequir
     EXPECT_EQ(noBanco("select last_value from seq_ce"), "8");
 }
 
+TEST_F(CategoriasComissao, TheRatesOfARepCategoryInACompanyCarryTheirCategoryName)
+{
+    Comissao(1, 6, 1, "4");
+    Comissao(1, 5, 1, "3");
+    Comissao(1, 5, 2, "9");
+    TQuery &q = modulo.QueryCRCE;
+    q.Close();
+    q.Params[0].SetAsInteger(1);
+    q.Params[1].SetAsInteger(1);
+    q.Open();
+    QStringList linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas << q.FieldByName("crcececod")->AsString() + ' ' + q.FieldByName("CRCECEDes")->AsString() + ' '
+                      + q.FieldByName("crceperccom")->AsString();
+    EXPECT_EQ(linhas, (QStringList{"5 BEBIDAS 3", "6 LIMPEZA 4"}));
+}
+
 } // namespace
