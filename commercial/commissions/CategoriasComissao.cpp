@@ -5,6 +5,8 @@
 #include "platform/db/TDataSource.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "registers/TDMVen.h"
@@ -54,15 +56,29 @@ kv::MembroCadastroPlano membroCR()
     return m;
 }
 
+// The title panel under the toolbar; the fields the register laid out move
+// down to make room for it.
+void titulo(kv::FormCadastroPlano *form, const QString &texto)
+{
+    const QList<QWidget *> campos = form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    kv::PainelTituloEm(form, texto);
+    for (QWidget *w : campos) {
+        auto *controle = dynamic_cast<TControl *>(w);
+        if (controle && controle->Align() == alNone)
+            w->move(w->x(), w->y() + 30);
+    }
+}
+
 } // namespace
 
 TFormCE::TFormCE(QWidget *parent) : kv::FormCadastroPlano(parent, &ModuloVendas().DsCE, membroCE())
 {
     SetName(QStringLiteral("FormCE"));
-    kv::RotuloEm(this, "Sigla", 320, 80);
-    DBEditSigla = kv::EditDoCampo(this, Fonte(), "DBEditSigla", "cesigla", 320, 98, 40);
+    titulo(this, QStringLiteral("Categorias de Comissões de Produto"));
+    kv::RotuloEm(this, "Sigla", 320, 110);
+    DBEditSigla = kv::EditDoCampo(this, Fonte(), "DBEditSigla", "cesigla", 320, 128, 40);
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
-    resize(400, 150);
+    resize(400, 180);
 }
 
 TFormCE::~TFormCE()
@@ -81,11 +97,12 @@ void TFormCE::tbExcluirClick(TObject *)
 TFormCR::TFormCR(QWidget *parent) : kv::FormCadastroPlano(parent, &ModuloVendas().DsCR, membroCR())
 {
     SetName(QStringLiteral("FormCR"));
-    kv::RotuloEm(this, "Sigla", 320, 80);
-    DBEditSigla = kv::EditDoCampo(this, Fonte(), "DBEditSigla", "crsigla", 320, 98, 40);
-    kv::RotuloEm(this, "Desconto", 370, 80);
-    DBEditDesconto = kv::EditDoCampo(this, Fonte(), "DBEditDesconto", "crdesc", 370, 98, 70);
-    resize(460, 150);
+    titulo(this, QStringLiteral("CATEGORIAS DE RCA"));
+    kv::RotuloEm(this, "Sigla", 320, 110);
+    DBEditSigla = kv::EditDoCampo(this, Fonte(), "DBEditSigla", "crsigla", 320, 128, 40);
+    kv::RotuloEm(this, "Desconto", 370, 110);
+    DBEditDesconto = kv::EditDoCampo(this, Fonte(), "DBEditDesconto", "crdesc", 370, 128, 70);
+    resize(460, 180);
 }
 
 TFormCR::~TFormCR()
