@@ -1,5 +1,6 @@
 #include "app/RegistroSubsistemas.h"
 
+#include "commercial/commissions/RegistroComissoes.h"
 #include "commercial/goals/RegistroMetas.h"
 #include "commercial/visits/RegistroVisitas.h"
 #include "commercial/visits/TFrmAddVisita.h"
@@ -156,6 +157,8 @@ void RegistraSubsistemas()
     // Subsystem 25: tax rules.
     RegistraTelasFiscais();
 
+    // Subsystem 29: commissions and supplier allowances.
+    RegistraTelasComissoes();
     // Subsystem 29: sales goals and quotas.
     RegistraTelasMetas();
     // Subsystem 29: customer visits; the telesales attendance asks for the

@@ -404,3 +404,83 @@ begin
 end $$;
 create trigger comissao_crce after insert or update or delete on comissao
   for each row execute function f_trg_comissao_crce();
+
+-- Recomputes, for the company's sales orders launched and invoices issued in
+-- the period (cancelled ones left out), the commission rates that order entry
+-- copied into their items: the representative's and the alternative
+-- representative's rates of the item's commission category (crce; the
+-- product's category in the company when the item has none) and the rates of
+-- the document's collection type (crtc). An item whose category has no rate
+-- for the representative keeps what it holds. Two recalculations of one
+-- company wait for each other: each statement below then reads the rates the
+-- other committed, instead of writing back rates read before it committed.
+create function f_recalcular_comissao(p_emp integer, p_dtini date, p_dtfim date)
+returns table (codigo integer, mens text)
+language plpgsql as $$
+declare
+  k record;
+  v_docs integer;
+  v_itens integer;
+  v_recalc integer;
+  v_texto text := '';
+begin
+  if p_emp is null or not exists (select 1 from emp where empparcod = p_emp) then
+    return query select 0, 'Empresa ' || coalesce(p_emp::text, '') || ' não encontrada.';
+    return;
+  end if;
+  if p_dtini is null or p_dtfim is null then
+    return query select 0, 'Período não informado.'::text;
+    return;
+  end if;
+  perform pg_advisory_xact_lock(hashtext('f_recalcular_comissao'), p_emp);
+
+  -- Orders and invoices name the same things differently: their items, the
+  -- join to the document, the document's key, representatives, collection
+  -- type, the item's category and product, and the prefixes of the item's
+  -- copies of the rates.
+  for k in
+    select * from (values
+      ('Pedidos', 'pvi', 'pv', 'd.pvempparcod = i.pvipvempparcod and d.pvcod = i.pvipvcod and d.pvempparcod = $1 '
+                               'and d.pvsta is distinct from ''EX'' and d.pvdlanc >= $2 and d.pvdlanc < $3 + 1',
+       'd.pvcod', 'pvrcaparcod', 'pvrcaaltparcod', 'pvtccod', 'pvicecod', 'pviprocod', 'pvicrce', 'pvialtcrce',
+       'pvicrtc'),
+      ('Notas fiscais', 'nfi', 'nf', 'd.nfcod = i.nfinfcod and d.nfempparcod = $1 and d.nfsta is distinct from ''EX'' '
+                                     'and d.nfdtemi >= $2 and d.nfdtemi < $3 + 1',
+       'd.nfcod', 'nfrcaparcod', 'nfrcaaltparcod', 'nftccod', 'nficecod', 'nfiprocod', 'nfipcrce', 'nfipaltcrce',
+       'nfipcrtc')
+    ) as t(nome, itens, doc, cond, chave, rca, rcaalt, tc, categoria, produto, taxarca, taxaalt, taxatc)
+  loop
+    execute format('select count(distinct %s), count(*) from %s i, %s d where %s', k.chave, k.itens, k.doc, k.cond)
+      into v_docs, v_itens using p_emp, p_dtini, p_dtfim;
+    -- The representative's rates, then the alternative representative's:
+    -- the item's category, or the product's in the company.
+    for i in 1 .. 2 loop
+      execute format(
+        'update %1$s i set %2$scrcod = c.crcecrcod, %2$sperccom = c.crceperccom, %2$spercdesc = c.crcepercdesc, '
+        '%2$spercded = c.crcepercded, %2$spercinter = c.crcepercinter, %2$spercmin = c.crcepercmin, '
+        '%2$scarencia = c.crcecarencia '
+        'from %3$s d, rca r, crce c where %4$s and r.rcaparcod = d.%5$s and c.crceempparcod = $1 '
+        'and c.crcecrcod = r.rcacrcod and c.crcececod = coalesce(i.%6$s, (select e.estcecod from est e '
+        'where e.estprocod = i.%7$s and e.estempparcod = $1))',
+        k.itens, case i when 1 then k.taxarca else k.taxaalt end, k.doc, k.cond,
+        case i when 1 then k.rca else k.rcaalt end, k.categoria, k.produto)
+        using p_emp, p_dtini, p_dtfim;
+      if i = 1 then
+        get diagnostics v_recalc = row_count;
+      end if;
+    end loop;
+    -- The rates of the collection type for the representative's category.
+    execute format(
+      'update %1$s i set %2$sperccom = t.crtcperccom, %2$spercdesc = t.crtcpercdesc, %2$spercded = t.crtcpercded '
+      'from %3$s d, rca r, crtc t where %4$s and r.rcaparcod = d.%5$s and t.crtcempparcod = $1 '
+      'and t.crtccrcod = r.rcacrcod and t.crtctccod = d.%6$s',
+      k.itens, k.taxatc, k.doc, k.cond, k.rca, k.tc)
+      using p_emp, p_dtini, p_dtfim;
+    v_texto := v_texto || k.nome || ': ' || v_docs || ', itens recalculados: ' || v_recalc || ' de ' || v_itens
+               || E'.\n';
+  end loop;
+
+  return query select 1,
+    'Período de ' || to_char(p_dtini, 'DD/MM/YYYY') || ' a ' || to_char(p_dtfim, 'DD/MM/YYYY') || E'.\n' || v_texto
+    || 'Itens sem comissão configurada para a categoria do R.C.A. mantêm o percentual gravado.';
+end $$;

@@ -139,6 +139,15 @@ TDMVen::TDMVen(QObject *parent) : kv::ModuloCadastrosPlanos(parent)
     DefineCadastro({&QueryArea_Venda, &UsArea_Venda, &DsArea_Venda, "QueryArea_Venda", "area_venda", "av_codigo",
                     "0000", "seq_area_venda", "av_descricao",
                     {{"av_codigo", ftInteger, 0, "Código", false}, {"av_descricao", ftString, 80, "Descrição", false}}});
+    DefineCadastro({&QueryCR, &UsCR, &DsCR, "QueryCR", "cr", "crcod", "0000", "seq_cr", "crdes",
+                    {{"crcod", ftInteger, 0, "Código", false},
+                     {"crdes", ftString, 40, "Descrição", true},
+                     {"crdesc", ftFloat, 0, "Desconto", false},
+                     {"crsigla", ftString, 2, "Sigla", false}}});
+    DefineCadastro({&QueryCE, &UsCE, &DsCE, "QueryCE", "ce", "cecod", "0000", "seq_ce", "cedes",
+                    {{"cecod", ftInteger, 0, "Código", false},
+                     {"cedes", ftString, 40, "Descrição", true},
+                     {"cesigla", ftString, 1, "Sigla", true}}});
     for (const char *data : {"ca_dt_vinc_inicio", "ca_dt_vinc_final"})
         QCanal_Atendimento.FieldByName(QString::fromLatin1(data))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
 
@@ -393,6 +402,23 @@ void TDMVen::defineConsultas()
             ->SetAsString(RetornaValor(QStringLiteral("select tcdes from tc where tccod=:0"),
                                        ds->FieldByName(QStringLiteral("crtctccod"))->Value())
                               .toString());
+    };
+    prepara(QueryCRCE, UsCRCE, DsCRCE, "QueryCRCE",
+            QStringLiteral("select * from crce where crcecrcod=:0 and crceempparcod=:1 order by crcecrcod,crcececod"),
+            "crce",
+            {{"crceempparcod", ftInteger, 0, "", false}, {"crcecrcod", ftInteger, 0, "", false},
+             {"crcececod", ftInteger, 0, "", false}, {"crceperccom", ftFloat, 0, "", false},
+             {"crcepercded", ftFloat, 0, "", false}, {"crcepercinter", ftFloat, 0, "", false},
+             {"crcepercmin", ftFloat, 0, "", false}, {"crcepercdesc", ftFloat, 0, "", false}},
+            {QStringLiteral("crceempparcod"), QStringLiteral("crcecrcod"), QStringLiteral("crcececod")});
+    calculado(QueryCRCE, "CRCECEDes", 40, "Categoria");
+    QueryCRCE.OnCalcFields = [](TDataSet *ds) {
+        const TField *categoria = ds->FieldByName(QStringLiteral("crcececod"));
+        ds->FieldByName(QStringLiteral("CRCECEDes"))
+            ->SetAsString(categoria->IsNull()
+                              ? QString()
+                              : RetornaValor(QStringLiteral("select cedes from ce where cecod=:0"), categoria->Value())
+                                    .toString());
     };
     // Every reason: the statement has no parameter.
     QueryTME.SetName(QStringLiteral("QueryTME"));

@@ -139,6 +139,21 @@ public:
     TUpdateSQL UsCliente_Grupo;
     TDataSource DsCliente_Grupo;
 
+    // Commission categories: of representatives (also drivers, promoters and
+    // supervisors) and of products; the rates of representative category
+    // :0 per product category in company :1, as order entry reads them.
+    TQuery QueryCR;
+    TUpdateSQL UsCR;
+    TDataSource DsCR;
+
+    TQuery QueryCE;
+    TUpdateSQL UsCE;
+    TDataSource DsCE;
+
+    TQuery QueryCRCE;
+    TUpdateSQL UsCRCE;
+    TDataSource DsCRCE;
+
     // Percentages of representative category :0 in company :1.
     TQuery QueryCRTC;
     TUpdateSQL USCRTC;

@@ -3,6 +3,8 @@
 #include "reports/TFormCriacaoFiltrosJasper.h"
 #include "reports/TFormFiltroJasperArquivo.h"
 #include "reports/TFormRelCRecebAbertoCob.h"
+#include "reports/TFormRelComissaoViag.h"
+#include "reports/TFormRelContratoVerba.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -12,6 +14,8 @@ void RegistraTelasRelatorios()
     RegistraTela(QStringLiteral("TFormCriacaoFiltrosJasper"), TelaDe(FormCriacaoFiltrosJasper));
     RegistraTela(QStringLiteral("TFormRelCRecebAbertoCob"), TelaDe(FormRelCRecebAbertoCob));
     RegistraTela(QStringLiteral("TFormFiltroJasperArquivo"), TelaDe(FormFiltroJasperArquivo));
+    RegistraTela(QStringLiteral("TFormRelComissaoViag"), TelaDe(FormRelComissaoViag));
+    RegistraTela(QStringLiteral("TFormRelContratoVerba"), TelaDe(FormRelContratoVerba));
 }
 
 } // namespace kv

@@ -308,6 +308,19 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbaipag (TFormBaiRC)",
              "formrendocrec (TFormRenDocCReceb)",
              "formcprrec (TFormCPRRec)",
+             "formce (TFormCE)",
+             "formcr (TFormCR)",
+             "formcrce (TFormCRCE)",
+             "formcrtc (TFormCRTC)",
+             "formrecalccom (TFormReCalcCom)",
+             "formrelcomissao (TFormRelComissao)",
+             "formcategfrota (TFormCategFrota)",
+             "formcomissregiao (TFormComissRegiao)",
+             "formcomissviagem (TFormComissViagem)",
+             "formrelcomissaoviag (TFormRelComissaoViag)",
+             "formcontratoverba (TFormContratoVerba)",
+             "formutilizacaoverba (TFormUtilizacaoVerba)",
+             "formrelcontratoverba (TFormRelContratoVerba)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation
