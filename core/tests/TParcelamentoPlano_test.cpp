@@ -97,7 +97,7 @@ TEST_F(ParcelamentoPlano, ADayThatIsNoWholeNumberRaises)
         TParcelamentoPlano(5, kv::Decimal(100));
         ADD_FAILURE() << "no error";
     } catch (const kv::EConvertError &e) {
-        EXPECT_TRUE(e.Message().contains(u"'X'")) << e.Message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"'X'")) << e.message().toStdString();
     }
 }
 
