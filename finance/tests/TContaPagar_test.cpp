@@ -81,7 +81,7 @@ TEST_F(ContaPagar, WhoMayEnterATitleAndInWhichStatus)
         SCOPED_TRACE(testing::Message() << c.usa << c.lancar << c.autorizar);
         Autorizacao(c.usa, c.lancar, c.autorizar);
         auto conta = Conta();
-        EXPECT_EQ(Falha([&] { conta->Novo(); }), c.recusa);
+        EXPECT_EQ(recusa([&] { conta->Novo(); }), c.recusa);
         if (!c.recusa.isEmpty()) {
             EXPECT_FALSE(conta->Editando());
             continue;
@@ -90,8 +90,8 @@ TEST_F(ContaPagar, WhoMayEnterATitleAndInWhichStatus)
         EXPECT_EQ(conta->Direitos.SituacaoVisivel(), c.usa);
         EXPECT_EQ(conta->Direitos.SituacaoEditavel(), c.editavel);
         if (c.editavel) {
-            EXPECT_EQ(Falha([&] { conta->EscolheSituacao("A"); }), "");
-            EXPECT_EQ(Falha([&] { conta->EscolheSituacao("P"); }), c.pendente);
+            EXPECT_EQ(recusa([&] { conta->EscolheSituacao("A"); }), "");
+            EXPECT_EQ(recusa([&] { conta->EscolheSituacao("P"); }), c.pendente);
             EXPECT_EQ(conta->QueryCPR.FieldByName("cprsta")->AsString(), c.pendente.isEmpty() ? "P" : "A");
         }
     }
@@ -104,7 +104,7 @@ TEST_F(ContaPagar, AnApprovedTitleGetsOneDocumentPerInstalmentWithItsHistoryLink
     c->GeraParcelas(3, QDate(2026, 4, 10), 30, 2, false);
     c->ConfirmaRateio("3", "60", "ADM");
     c->ConfirmaRateio("4", "40,00", "");
-    ASSERT_EQ(Falha([&] { c->Gravar(); }), "");
+    ASSERT_EQ(recusa([&] { c->Gravar(); }), "");
 
     EXPECT_EQ(noBanco("select concat_ws(' ', cprcod, cprempparcod, cprtipo, cprmodg, cprsta, cprdevparcod, "
                       "cpr_notafiscal, cprfunparcod, cpr_cart_codigo) from cpr"),
@@ -132,7 +132,7 @@ TEST_F(ContaPagar, APendingTitleWaitsWithoutDocumentsAndIsApprovedByChangingItsS
     auto c = Conta();
     Preenche(*c, "100");
     c->GeraParcelas(2, QDate(2026, 4, 10), 30, 2, false);
-    ASSERT_EQ(Falha([&] { c->Gravar(); }), "");
+    ASSERT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(Parcelas(10, 701), "1P 2P");
     EXPECT_EQ(noBanco("select (select count(*) from doc) || (select count(*) from docs) || (select count(*) from cde)"),
               "000");
@@ -140,7 +140,7 @@ TEST_F(ContaPagar, APendingTitleWaitsWithoutDocumentsAndIsApprovedByChangingItsS
 
     c->Altera();
     c->EscolheSituacao("A");
-    ASSERT_EQ(Falha([&] { c->Gravar(); }), "");
+    ASSERT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 2 1,2 LA 2 / 2 1");
     EXPECT_EQ(Parcelas(10, 701), "1E 2E");
     EXPECT_EQ(noBanco("select cprsta from cpr"), "A");
@@ -207,7 +207,7 @@ TEST_F(ContaPagar, TheSaveChecksInTheirOrderAndWords)
         auto c = Conta();
         Preenche(*c, "100");
         k.prepara(*c);
-        EXPECT_EQ(Falha([&] { c->Gravar(); }), k.recusa);
+        EXPECT_EQ(recusa([&] { c->Gravar(); }), k.recusa);
         EXPECT_EQ(noBanco("select count(*) from cpr"), k.recusa.isEmpty() ? "1" : "0");
         // A refused title stays editable and draws no number.
         if (!k.recusa.isEmpty())
@@ -224,12 +224,12 @@ TEST_F(ContaPagar, ASecondTitleLikeAnotherIsAskedAboutAndNoAbortsSilently)
     Preenche(*c, "100");
     c->GeraParcelas(1, QDate(2026, 4, 10), 30, 2, false);
     resposta = false;
-    EXPECT_EQ(Falha([&] { c->Gravar(); }), "Operation aborted");
+    EXPECT_EQ(recusa([&] { c->Gravar(); }), "Operation aborted");
     ASSERT_EQ(perguntas.size(), 1);
     EXPECT_EQ(perguntas[0], "Já existe um lançamento com essas mesmas caracteristicas.\nParceiro: 30\nNum Nota: "
                             "4455\nSérie Nota: 1\nValor: 100,00\nGostaria de lançar mesmo assim?");
     resposta = true;
-    EXPECT_EQ(Falha([&] { c->Gravar(); }), "");
+    EXPECT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(noBanco("select count(*) from cpr"), "2");
 }
 
@@ -245,13 +245,13 @@ TEST_F(ContaPagar, AFaultOnTheSecondDocumentLeavesNothingAndTheSaveCanBeRepeated
     Preenche(*c, "100");
     c->GeraParcelas(3, QDate(2026, 4, 10), 30, 2, false);
     c->ConfirmaRateio("3", "100", "");
-    EXPECT_TRUE(Falha([&] { c->Gravar(); }).contains("segundo documento recusado"));
+    EXPECT_TRUE(recusa([&] { c->Gravar(); }).contains("segundo documento recusado"));
     EXPECT_EQ(noBanco("select (select count(*) from cpr) || (select count(*) from cprpg) || (select count(*) from "
                       "rateio_conta) || (select count(*) from doc) || (select count(*) from docs) || (select count(*) "
                       "from cde)"),
               "000000");
     tdb.exec("drop trigger falha_segundo on doc");
-    EXPECT_EQ(Falha([&] { c->Gravar(); }), "");
+    EXPECT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 3 1,2 LA 2 / 3 1,3 LA 3 / 3 1");
     EXPECT_EQ(noBanco("select count(*) from rateio_conta"), "1");
 }
@@ -264,7 +264,7 @@ TEST_F(ContaPagar, TwoCompaniesHoldingTheSameTitleNumberNeverMix)
     Preenche(*c, "80");
     c->GeraParcelas(2, QDate(2026, 4, 10), 30, 1, false);
     c->ConfirmaRateio("4", "80", "");
-    ASSERT_EQ(Falha([&] { c->Gravar(); }), "");
+    ASSERT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(c->QueryCPRPg.RecordCount(), 2);
     EXPECT_EQ(c->QueryRateio.RecordCount(), 1);
     EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 2 1,2 LA 2 / 2 1");
@@ -299,7 +299,7 @@ TEST_F(ContaPagar, TheTotalSplitOverIntervalsOrTheSameDayOfTheMonth)
     }
     auto c = Conta();
     Preenche(*c, "0");
-    EXPECT_EQ(Falha([&] { c->GeraParcelas(2, QDate(2026, 1, 10), 30, 2, false); }), "Valor deve ser maior que zero.");
+    EXPECT_EQ(recusa([&] { c->GeraParcelas(2, QDate(2026, 1, 10), 30, 2, false); }), "Valor deve ser maior que zero.");
     EXPECT_EQ(c->QueryCPRPg.RecordCount(), 0);
 }
 
@@ -332,12 +332,12 @@ TEST_F(ContaPagar, EntryLinesARenumberedNewTitleAndAnExistingOneThatKeepsItsNumb
     c->ConfirmaParcela(Linha("2", "40", hoje), hoje);
     EXPECT_TRUE(perguntas.isEmpty());
     resposta = false;
-    EXPECT_EQ(Falha([&] { c->ConfirmaParcela(Linha("3", "1", hoje.addDays(-1)), hoje); }), "");
+    EXPECT_EQ(recusa([&] { c->ConfirmaParcela(Linha("3", "1", hoje.addDays(-1)), hoje); }), "");
     EXPECT_EQ(perguntas, QStringList{"A data de vencimento é anterior à data de hoje.\nDeseja lançar mesmo assim?"});
     // A new title is re-sorted by due date and renumbered.
     EXPECT_EQ(Lista(*c), QStringLiteral("1 %1 40,00; 2 %2 60,00")
                              .arg(hoje.toString(u"dd/MM/yyyy"), hoje.addDays(40).toString(u"dd/MM/yyyy")));
-    ASSERT_EQ(Falha([&] { c->Gravar(); }), "");
+    ASSERT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', cprpgcod, cprpgv, cprpgdvenc = cprpgdvenco, "
                       "cprpg_d_competencia), ',' order by cprpgcod) from cprpg"),
               "1 40 t 2026-03-01 00:00:00,2 60 t 2026-03-01 00:00:00");
@@ -351,13 +351,13 @@ TEST_F(ContaPagar, EntryLinesARenumberedNewTitleAndAnExistingOneThatKeepsItsNumb
     e->ExcluiParcela(1);
     e->ConfirmaParcela(Linha("3", "50", hoje.addDays(-5)), hoje);
     EXPECT_EQ(Lista(*e), QStringLiteral("2 10/05/2026 50,00; 3 %1 50,00").arg(hoje.addDays(-5).toString(u"dd/MM/yyyy")));
-    EXPECT_TRUE(Falha([&] { e->Gravar(); }).startsWith("As parcelas não estão lançadas em ordem."));
+    EXPECT_TRUE(recusa([&] { e->Gravar(); }).startsWith("As parcelas não estão lançadas em ordem."));
     // A written-off instalment is neither altered nor deleted.
     tdb.exec("update cprpg set cprpgsta = 'B' where cprpgcprcod = 650 and cprpgcod = 2");
     auto b = Conta();
     b->AbreTitulo(650, 10);
-    EXPECT_EQ(Falha([&] { b->CarregaParcela(2); }), "Esta parcela já foi baixada. Não poderá ser alterada.");
-    EXPECT_EQ(Falha([&] { b->ExcluiParcela(2); }), "Esta parcela já foi baixada. Não poderá ser excluída.");
+    EXPECT_EQ(recusa([&] { b->CarregaParcela(2); }), "Esta parcela já foi baixada. Não poderá ser alterada.");
+    EXPECT_EQ(recusa([&] { b->ExcluiParcela(2); }), "Esta parcela já foi baixada. Não poderá ser excluída.");
     EXPECT_EQ(b->QueryCPRPg.RecordCount(), 2);
 }
 
@@ -366,8 +366,8 @@ TEST_F(ContaPagar, AnApportionmentEnteredByValueHasNoPercentagesAndSaves)
     auto c = Conta();
     Preenche(*c, "100");
     c->GeraParcelas(1, QDate(2026, 4, 10), 30, 2, false);
-    EXPECT_EQ(Falha([&] { c->ConfirmaRateio("", "10", ""); }), "Informe o Centro de Custo.");
-    EXPECT_EQ(Falha([&] { c->ConfirmaRateio("3", "", ""); }), "Informe o valor.");
+    EXPECT_EQ(recusa([&] { c->ConfirmaRateio("", "10", ""); }), "Informe o Centro de Custo.");
+    EXPECT_EQ(recusa([&] { c->ConfirmaRateio("3", "", ""); }), "Informe o valor.");
     c->ConfirmaRateio("3", "70", "");
     c->ConfirmaRateio("4", "20", "");
     // The same cost centre again alters its row.
@@ -384,7 +384,7 @@ TEST_F(ContaPagar, AnApportionmentEnteredByValueHasNoPercentagesAndSaves)
     c->QueryRateio.FieldByName("rc_vl")->SetAsInteger(30);
     c->QueryRateio.FieldByName("rc_perc")->Clear();
     c->QueryRateio.Post();
-    ASSERT_EQ(Falha([&] { c->Gravar(); }), "");
+    ASSERT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', rc_cc_id, rc_vl, rc_obs), ',' order by rc_cc_id) from "
                       "rateio_conta"),
               "3 70,4 30 VENDAS");

@@ -1,0 +1,99 @@
+// The payables screen driven as the user drives it: the new button against
+// the rights, a title typed in, split through the split dialog and saved,
+// and the status choice of an authorising user.
+
+#include "finance/payables/TFormCPRPag.h"
+
+#include "finance/receivables/TFormDivParc.h"
+#include "finance/tests/ApoioPagar.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TelaContaPagar : ::testing::Test, kv::test::BancoPagar {
+    TelaContaPagar() { tdb.exec("insert into forn (forparcod) values (30)"); }
+
+    std::unique_ptr<TFormCPRPag> Tela()
+    {
+        auto f = std::make_unique<TFormCPRPag>();
+        f->Show();
+        return f;
+    }
+};
+
+TEST_F(TelaContaPagar, WithoutEitherRightTheNewButtonOnlyWarns)
+{
+    Autorizacao(true, false, false);
+    auto f = Tela();
+    EXPECT_TRUE(f->DBRGCprSta->isVisible());
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbNovoClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith("Você não possui autorização para lançar contas a pagar"));
+    EXPECT_FALSE(f->Conta.Editando());
+}
+
+TEST_F(TelaContaPagar, ATitleTypedInSplitThroughTheDialogSavesWithItsDocuments)
+{
+    auto f = Tela();
+    EXPECT_FALSE(f->DBRGCprSta->isVisible());
+    f->tbNovoClick(nullptr);
+    ASSERT_TRUE(f->Conta.Inserindo());
+    EXPECT_TRUE(f->EditParCod->isEnabled());
+    f->EditParCod->SetText("30");
+    f->EditParCod->OnExit(f->EditParCod);
+    EXPECT_EQ(f->EditParDes->Text(), "FORNECEDOR TRINTA");
+    f->EditContaCod->SetText("2");
+    f->EditContaCod->OnExit(f->EditContaCod);
+    f->EditCCCod->SetText("3");
+    f->EditCCCod->OnExit(f->EditCCCod);
+    TDataSet &t = f->Conta.QueryCPR;
+    t.FieldByName("cprdocnum")->SetAsInteger(4455);
+    t.FieldByName("cprdocserie")->SetAsString("1");
+    t.FieldByName("cprvt")->SetAsInteger(100);
+
+    f->EditQtdePar->SetText("3");
+    kv::ModalScript script;
+    script.with<TFormDivParc>([](TFormDivParc &d) {
+        d.EditTCCod->SetText("2");
+        d.DtVenc->SetDate(QDate(2026, 12, 31));
+        d.CheckMesmodia->SetChecked(true);
+        d.bbOK->click();
+    });
+    f->GeraParcelasDialogo();
+    EXPECT_EQ(f->Conta.QueryCPRPg.RecordCount(), 3);
+    f->tbGravarClick(nullptr);
+    EXPECT_EQ(script.remaining(), 0);
+    EXPECT_FALSE(f->Conta.Editando());
+    EXPECT_EQ(f->PanelCodigo->Caption(), "0701");
+    EXPECT_EQ(f->EditQtdePar->Text(), "3");
+    EXPECT_EQ(noBanco("select concat_ws(' ', cprparcod, cpr_conta_id, cpr_cc_id) from cpr"), "30 2 3");
+    EXPECT_EQ(noBanco("select string_agg(cprpgdvenc || ' ' || cprpgv, ',' order by cprpgcod) from cprpg"),
+              "2026-12-31 33.34,2027-01-31 33.33,2027-02-28 33.33");
+    EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 3 1,2 LA 2 / 3 1,3 LA 3 / 3 1");
+}
+
+TEST_F(TelaContaPagar, AnAuthorisingUserCannotSwitchANewTitleToPending)
+{
+    Autorizacao(true, false, true);
+    auto f = Tela();
+    f->tbNovoClick(nullptr);
+    EXPECT_EQ(f->DBRGCprSta->ItemIndex(), 1);
+    EXPECT_TRUE(f->DBRGCprSta->isEnabled());
+    kv::ModalScript script;
+    script.press("&OK");
+    f->DBRGCprSta->SetItemIndex(0);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith("Uma conta a pagar não pode ter seu status alterado depois de autorizada"));
+    EXPECT_EQ(f->DBRGCprSta->ItemIndex(), 1);
+    EXPECT_EQ(f->Conta.QueryCPR.FieldByName("cprsta")->AsString(), "A");
+}
+
+} // namespace
