@@ -219,6 +219,8 @@ bool TContaPagar::Inserindo() const
 
 bool TContaPagar::TituloDeOrigem() const
 {
+    if (!QueryCPR.Active() || QueryCPR.IsEmpty())
+        return false;
     return contapagar::campo(&QueryCPR, "cprnfcod")->AsInteger() > 0
            || contapagar::campo(&QueryCPR, "cprctecod")->AsInteger() > 0;
 }

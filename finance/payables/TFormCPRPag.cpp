@@ -136,12 +136,12 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     auto conta = [this](QObject *, quint8 tipo, QString &sql) {
         sql = tipo == 1 ? QStringLiteral("select cast(conta_descricao || ' (' || gc_descricao || ')' as varchar(254)) "
                                          "from conta join grupo_conta on conta_gc_id = gc_id where conta_id = :0 and "
-                                         "conta_showtela_cpr = 'S' and conta_status <> 'I' and conta_tipo not in "
+                                         "conta_showtela_cpr = 'S' and coalesce(conta_status, 'A') <> 'I' and conta_tipo not in "
                                          "('R','E')")
                         : QStringLiteral("select conta_id as Codigo, cast(conta_descricao || ' (' || gc_descricao || ') "
                                          "- ' || case when conta_tipo in ('R','E') then 'Credito' else 'Debito' end as "
                                          "varchar(254)) as Descrição from conta join grupo_conta on conta_gc_id = "
-                                         "gc_id where conta_showtela_cpr = 'S' and conta_status <> 'I' and conta_tipo "
+                                         "gc_id where conta_showtela_cpr = 'S' and coalesce(conta_status, 'A') <> 'I' and conta_tipo "
                                          "not in ('R','E') and conta_descricao like :0 order by conta_descricao");
     };
     const CodigoBusca ct = CodigoComLookup(titulo, "EditContaCod", "Conta", 8, 90, conta);

@@ -173,7 +173,10 @@ void TFormCPagBusca::Abre(const QString &coluna, bool inicial)
     }
     if (!m_texto.isEmpty())
         q.valores[0] = kv::PadraoBuscaPagar(m_texto, coluna);
+    // Reopening the list keeps the user in the column being searched.
+    const int selecionada = DBGridB->SelectedIndex();
     kv::AbreComValores(QueryLoc, q.sql, q.valores);
+    DBGridB->SetSelectedIndex(selecionada);
 }
 
 void TFormCPagBusca::bbSelecionarClick(TObject *)

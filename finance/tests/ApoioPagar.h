@@ -3,7 +3,7 @@
 // user 101 "ana"): supplier 30 "FORNECEDOR TRINTA"; collection types 1
 // "DINHEIRO" and 2 "BOLETO BANCO"; portfolio 1; cost centres 3 "ADMINISTRATIVO"
 // and 4 "COMERCIAL" of the last level (2); the company's configuration with
-// payables authorisation off; the title sequences of companies 10 (from 700)
+// payables authorisation off; account 2 offered on the payables screen; the title sequences of companies 10 (from 700)
 // and 20 (from 700 too, so both companies hold the same numbers).
 
 #include "finance/tests/ApoioCaixa.h"
@@ -16,6 +16,7 @@ struct BancoPagar : BancoCaixa {
         tdb.exec(R"(insert into par (parcod, pardes, parfan, parsit) values (30, 'FORNECEDOR TRINTA', 'TRINTA', 'A');
                     insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values
                       (1, 'DINHEIRO', 'DH', 'N', 'S', 'N', 'S'), (2, 'BOLETO BANCO', 'BO', 'N', 'N', 'N', 'S');
+                    update conta set conta_showtela_cpr = 'S' where conta_id = 2;
                     insert into carteiras (cart_codigo, cart_descricao) values (1, 'CARTEIRA PROPRIA');
                     insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_nivel) values
                       (3, '1.1', 'ADMINISTRATIVO', 2), (4, '1.2', 'COMERCIAL', 2);
@@ -30,7 +31,7 @@ struct BancoPagar : BancoCaixa {
     {
         tdb.exec(QStringLiteral("update conf set confusaautorizacaocpag = '%1' where confempparcod = 10; "
                                 "delete from privesp;")
-                     .arg(usa ? u'S' : u'N'));
+                     .arg(usa ? QStringLiteral("S") : QStringLiteral("N")));
         if (lancar)
             tdb.exec("insert into privesp values (101, 'PERMITIR_LANCAR_CONTAS_A_PAGAR_PENDENTE')");
         if (autorizar)

@@ -119,7 +119,7 @@ TEST_F(ContaPagar, AnApprovedTitleGetsOneDocumentPerInstalmentWithItsHistoryLink
     // Every apportionment row points at the document of the last instalment.
     EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', rc_cc_id, rc_vl, rc_doccod = (select max(doccod) from doc), "
                       "rc_conta_id, rc_cprcod), ',' order by rc_cc_id) from rateio_conta"),
-              "3 60 t 2 701,4 40.00 t 2 701");
+              "3 60 t 2 701,4 40 t 2 701");
     // Shown again as stored.
     EXPECT_FALSE(c->Editando());
     EXPECT_EQ(c->QueryCPR.FieldByName("status")->AsString(), "AUTORIZADO");
@@ -134,7 +134,7 @@ TEST_F(ContaPagar, APendingTitleWaitsWithoutDocumentsAndIsApprovedByChangingItsS
     c->GeraParcelas(2, QDate(2026, 4, 10), 30, 2, false);
     ASSERT_EQ(recusa([&] { c->Gravar(); }), "");
     EXPECT_EQ(Parcelas(10, 701), "1P 2P");
-    EXPECT_EQ(noBanco("select (select count(*) from doc) || (select count(*) from docs) || (select count(*) from cde)"),
+    EXPECT_EQ(noBanco("select concat((select count(*) from doc), (select count(*) from docs), (select count(*) from cde))"),
               "000");
     EXPECT_EQ(c->QueryCPR.FieldByName("status")->AsString(), "PENDENTE");
 
@@ -246,9 +246,9 @@ TEST_F(ContaPagar, AFaultOnTheSecondDocumentLeavesNothingAndTheSaveCanBeRepeated
     c->GeraParcelas(3, QDate(2026, 4, 10), 30, 2, false);
     c->ConfirmaRateio("3", "100", "");
     EXPECT_TRUE(recusa([&] { c->Gravar(); }).contains("segundo documento recusado"));
-    EXPECT_EQ(noBanco("select (select count(*) from cpr) || (select count(*) from cprpg) || (select count(*) from "
-                      "rateio_conta) || (select count(*) from doc) || (select count(*) from docs) || (select count(*) "
-                      "from cde)"),
+    EXPECT_EQ(noBanco("select concat((select count(*) from cpr), (select count(*) from cprpg), (select count(*) from "
+                      "rateio_conta), (select count(*) from doc), (select count(*) from docs), (select count(*) from "
+                      "cde))"),
               "000000");
     tdb.exec("drop trigger falha_segundo on doc");
     EXPECT_EQ(recusa([&] { c->Gravar(); }), "");
@@ -343,6 +343,7 @@ TEST_F(ContaPagar, EntryLinesARenumberedNewTitleAndAnExistingOneThatKeepsItsNumb
               "1 40 t 2026-03-01 00:00:00,2 60 t 2026-03-01 00:00:00");
 
     // An existing pending title keeps its numbers; its save refuses the gap.
+    resposta = true;
     Autorizacao(true, true, true);
     Titulo(10, 650, "P", 2);
     auto e = Conta();

@@ -11,13 +11,19 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "shell/AjustesSessao.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 struct TelaContaPagar : ::testing::Test, kv::test::BancoPagar {
-    TelaContaPagar() { tdb.exec("insert into forn (forparcod) values (30)"); }
+    TelaContaPagar()
+    {
+        tdb.exec("insert into forn (forparcod) values (30)");
+        kv::LeNivelMaximoCentroCusto();
+    }
+    ~TelaContaPagar() override { NivelMaximoCentroCusto = 0; }
 
     std::unique_ptr<TFormCPRPag> Tela()
     {
