@@ -4,6 +4,7 @@
 #include "core/MesmoDiaDoMes.h"
 #include "core/RotinasData.h"
 #include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -54,15 +55,6 @@ std::optional<kv::Decimal> numero(const QString &texto)
     if (kv::Decimal::tryParseBr(t, &v) || kv::Decimal::tryParse(t, &v))
         return v;
     return std::nullopt;
-}
-
-QString digitos(const QString &texto)
-{
-    QString d;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            d += c;
-    return d;
 }
 
 } // namespace contapagar
@@ -287,7 +279,7 @@ void TContaPagar::ConfirmaParcela(const LinhaParcela &l, const QDate &hoje)
     const auto valor = numero(l.valor);
     if (!valor || *valor <= kv::Decimal(0))
         throw ERecusaLinha(QStringLiteral("O valor da parcela deve ser maior que zero."), QStringLiteral("Edit2"));
-    const QString cobranca = digitos(l.cobranca);
+    const QString cobranca = SoDigitos(l.cobranca);
     if (cobranca.isEmpty() || cobranca.toInt() <= 0)
         throw ERecusaLinha(QStringLiteral("Informe o tipo de cobrança da parcela."), QStringLiteral("EditTCCod"));
     const QDate competencia = QDate::fromString(FormataData(l.competencia), u"dd/MM/yyyy");
@@ -299,7 +291,7 @@ void TContaPagar::ConfirmaParcela(const LinhaParcela &l, const QDate &hoje)
         && !Pergunta(QStringLiteral("A data de vencimento é anterior à data de hoje.\nDeseja lançar mesmo assim?")))
         throw ERecusaLinha(QString(), QStringLiteral("MkEditComp"));
 
-    const int n = StrToInt(digitos(l.parcela));
+    const int n = StrToInt(SoDigitos(l.parcela));
     if (QueryCPRPg.Locate(QStringLiteral("cprpgcod"), n))
         QueryCPRPg.Edit();
     else
@@ -438,7 +430,7 @@ void TContaPagar::GeraParcelas(int quantidade, const QDate &primeiro, int interv
 void TContaPagar::ConfirmaRateio(const QString &centroCusto, const QString &valor, const QString &observacao)
 {
     using namespace contapagar;
-    const QString cc = digitos(centroCusto);
+    const QString cc = SoDigitos(centroCusto);
     if (cc.isEmpty())
         throw ERecusaLinha(QStringLiteral("Informe o Centro de Custo."), QStringLiteral("EditRatCCCod"));
     const auto v = numero(valor);

@@ -5,6 +5,7 @@
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasData.h"
+#include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -55,13 +56,24 @@ const char *const kParceiros =
     "(coalesce(cliparcod, 0) > 0 or coalesce(forparcod, 0) > 0 or coalesce(rcaparcod, 0) > 0 or coalesce(funparcod, "
     "0) > 0 or coalesce(promparcod, 0) > 0) ";
 
-QString digitos(const QString &t)
+// Cost centres of the configured last level.
+void centroCusto(QObject *, quint8 tipo, QString &sql)
 {
-    QString d;
-    for (const QChar c : t)
-        if (c.isDigit())
-            d += c;
-    return d;
+    const QString nivel = QString::number(NivelMaximoCentroCusto);
+    sql = tipo == 1 ? QStringLiteral("select cc_descricao from centro_custo where cc_id=:0 and cc_nivel = ") + nivel
+                    : QStringLiteral("select cc_id as Código, cc_descricao as Descrição from centro_custo where "
+                                     "cc_descricao like :0 and cc_nivel = ")
+                          + nivel + QStringLiteral(" order by cc_descricao");
+}
+
+// The mode button of a code field ("Codigo" / "CNPJ/CPF", "Sist." / "Cont."),
+// right of the control, wide enough for either caption.
+TButton *botaoModo(QWidget *pai, const char *nome, const char *titulo, const QWidget *junto)
+{
+    auto *b = new TButton(pai, QString::fromLatin1(titulo));
+    b->SetName(QString::fromLatin1(nome));
+    b->SetBounds(junto->x() + junto->width() + 4, junto->y(), 72, junto->height());
+    return b;
 }
 
 } // namespace cprpag
@@ -126,8 +138,8 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     EditParCod = par.codigo;
     EditParDes = par.descricao;
     bbPar = par.botao;
-    EditParFan = LeituraEm(titulo, "EditParFan", "", 440, 60, 180);
-    bbSetaPar = BotaoAoLado(titulo, QStringLiteral("bbSetaPar"), QStringLiteral("Codigo"), EditParFan);
+    EditParFan = LeituraEm(titulo, "EditParFan", "", 330, 46, 180);
+    bbSetaPar = cprpag::botaoModo(titulo, "bbSetaPar", "Codigo", EditParFan);
     bbSetaPar->OnClick = [this](TObject *) {
         m_parPorCnpj = !m_parPorCnpj;
         bbSetaPar->SetCaption(m_parPorCnpj ? QStringLiteral("CNPJ/CPF") : QStringLiteral("Codigo"));
@@ -150,25 +162,18 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     bbConta = ct.botao;
     if (ct.lookup)
         ct.lookup->SoDigitos = false;
-    bbSetaConta = BotaoAoLado(titulo, QStringLiteral("bbSetaConta"), QStringLiteral("Sist."), EditContaDes);
+    bbSetaConta = cprpag::botaoModo(titulo, "bbSetaConta", "Sist.", EditContaDes);
     bbSetaConta->OnClick = [this](TObject *) {
         m_contaContabil = !m_contaContabil;
         bbSetaConta->SetCaption(m_contaContabil ? QStringLiteral("Cont.") : QStringLiteral("Sist."));
     };
-    const CodigoBusca cc = CodigoComLookup(
-        titulo, "EditCCCod", "Centro de Custo", 8, 134, [](QObject *, quint8 tipo, QString &sql) {
-            const QString nivel = QString::number(NivelMaximoCentroCusto);
-            sql = tipo == 1 ? QStringLiteral("select cc_descricao from centro_custo where cc_id=:0 and cc_nivel = ") + nivel
-                            : QStringLiteral("select cc_id as Código, cc_descricao as Descrição from centro_custo where "
-                                             "cc_descricao like :0 and cc_nivel = ")
-                                  + nivel + QStringLiteral(" order by cc_descricao");
-        });
+    const CodigoBusca cc = CodigoComLookup(titulo, "EditCCCod", "Centro de Custo", 8, 134, cprpag::centroCusto);
     EditCCCod = cc.codigo;
     EditCCDes = cc.descricao;
     bbCC = cc.botao;
     if (cc.lookup)
         cc.lookup->SoDigitos = false;
-    bbSetaCC = BotaoAoLado(titulo, QStringLiteral("bbSetaCC"), QStringLiteral("Sist."), EditCCDes);
+    bbSetaCC = cprpag::botaoModo(titulo, "bbSetaCC", "Sist.", EditCCDes);
     bbSetaCC->OnClick = [this](TObject *) {
         m_ccContabil = !m_ccContabil;
         bbSetaCC->SetCaption(m_ccContabil ? QStringLiteral("Cont.") : QStringLiteral("Sist."));
@@ -189,7 +194,7 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
         auto saida = c.edit->OnExit;
         c.edit->OnExit = [this, c, saida](TObject *s) {
             if (*c.modo && !c.edit->Text().trimmed().isEmpty()) {
-                const QString t = c.modo == &m_parPorCnpj ? cprpag::digitos(c.edit->Text()) : c.edit->Text().trimmed();
+                const QString t = c.modo == &m_parPorCnpj ? SoDigitos(c.edit->Text()) : c.edit->Text().trimmed();
                 c.edit->SetText(RetornaValor(QString::fromLatin1(c.traducao), t).toString());
             }
             if (saida)
@@ -198,7 +203,7 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
         };
     }
 
-    RotuloEm(titulo, "N.Fiscal", 450, 46);
+    RotuloEm(titulo, "N.Fiscal", 640, 46);
     DBEdit4 = EditDoCampo(titulo, ds, "DBEdit4", "cprdocnum", 640, 60, 90);
     RotuloEm(titulo, "Série", 740, 46);
     DBEdit9 = EditDoCampo(titulo, ds, "DBEdit9", "cprdocserie", 740, 60, 60);
@@ -292,14 +297,7 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     Panel3->SetName(QStringLiteral("Panel3"));
     Panel3->SetAlign(alTop);
     Panel3->SetHeight(48);
-    const CodigoBusca rat = CodigoComLookup(
-        Panel3, "EditRatCCCod", "Centro de Custo", 8, 4, [](QObject *, quint8 tipo, QString &sql) {
-            const QString nivel = QString::number(NivelMaximoCentroCusto);
-            sql = tipo == 1 ? QStringLiteral("select cc_descricao from centro_custo where cc_id=:0 and cc_nivel = ") + nivel
-                            : QStringLiteral("select cc_id  as Código,cc_descricao as Descrição from centro_custo where "
-                                             "cc_descricao like :0 and cc_nivel = ")
-                                  + nivel + QStringLiteral(" order by cc_descricao");
-        });
+    const CodigoBusca rat = CodigoComLookup(Panel3, "EditRatCCCod", "Centro de Custo", 8, 4, cprpag::centroCusto);
     EditRatCCCod = rat.codigo;
     EditRatCCDes = rat.descricao;
     bbRatCC = rat.botao;
@@ -334,6 +332,88 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     Conta.QueryRateio.AfterPost = [this](TDataSet *) { MostraTotaisRateio(); };
     Conta.QueryRateio.AfterDelete = [this](TDataSet *) { MostraTotaisRateio(); };
 
+    // Apportionment rows edited in the grid: the value follows the
+    // percentage when the value column is left, the percentage the value
+    // when the remark column is.
+    DBGrid1->OnColEnter = [this](TObject *) {
+        const TColumn *c = DBGrid1->Columns(DBGrid1->SelectedIndex());
+        m_colunaRateio = c ? c->FieldName() : QString();
+    };
+    DBGrid1->OnColExit = [this](TObject *) {
+        if (Conta.QueryRateio.State() != dsEdit && Conta.QueryRateio.State() != dsInsert)
+            return;
+        if (m_colunaRateio == QLatin1String("rc_vl"))
+            Conta.ValorPorPercentual();
+        else if (m_colunaRateio == QLatin1String("rc_obs"))
+            Conta.PercentualPorValor();
+    };
+    for (const char *col : {"rc_cc_id", "cc_descricao", "rc_vl"})
+        for (int i = 0; i < DBGrid1->ColumnCount(); ++i)
+            if (DBGrid1->Columns(i)->FieldName() == QLatin1String(col))
+                DBGrid1->Columns(i)->SetReadOnly(true);
+    DBGrid1->OnDblClick = [this](TObject *) {
+        if (!Conta.Editando() || Conta.QueryRateio.IsEmpty())
+            return;
+        EditRatCCCod->SetText(campo(Conta.QueryRateio, "rc_cc_id")->AsString());
+        EditRatCCCodExit();
+    };
+    auto saidaRat = EditRatCCCod->OnExit;
+    EditRatCCCod->OnExit = [this, saidaRat](TObject *s) {
+        if (saidaRat)
+            saidaRat(s);
+        EditRatCCCodExit();
+    };
+    // A new title's issue date may not come after its entry.
+    for (TDBEdit *e : {DBEdit6, DBEdit7, DBEdit4, DBEdit9, DBEdit5}) {
+        e->OnEnter = [this, e, antes = e->OnEnter](TObject *s) {
+            if (antes)
+                antes(s);
+            m_textoEntrada = e->Text();
+        };
+        e->OnExit = [this, e, antes = e->OnExit](TObject *s) {
+            if (antes)
+                antes(s);
+            if (!Conta.Inserindo() || e->Text() == m_textoEntrada)
+                return;
+            if (campo(Conta.QueryCPR, "cprdemi")->AsDateTime() > campo(Conta.QueryCPR, "cprdlan")->AsDateTime()) {
+                Mensagem(QStringLiteral("A data de emissão não pode ser posterior à data atual."), 4);
+                DBEdit6->setFocus();
+            }
+        };
+    }
+    // The total must be above zero; so must it be for a new title's split.
+    DBEdit8->OnExit = [this, antes = DBEdit8->OnExit](TObject *s) {
+        if (antes)
+            antes(s);
+        if (!Conta.Editando())
+            return;
+        TField *total = campo(Conta.QueryCPR, "cprvt");
+        if (total->IsNull() || total->AsDecimal() <= kv::Decimal(0)) {
+            total->SetAsInteger(0);
+            Mensagem(QStringLiteral("Valor deve ser maior que zero."), 4);
+            DBEdit8->setFocus();
+        }
+    };
+    EditQtdePar->OnEnter = [this, antes = EditQtdePar->OnEnter](TObject *s) {
+        if (antes)
+            antes(s);
+        m_textoEntrada = EditQtdePar->Text();
+    };
+    EditQtdePar->OnExit = [this, antes = EditQtdePar->OnExit](TObject *s) {
+        if (antes)
+            antes(s);
+        if (!Conta.Inserindo() || EditQtdePar->Text() == m_textoEntrada)
+            return;
+        TField *total = campo(Conta.QueryCPR, "cprvt");
+        if (total->IsNull() || total->AsDecimal() <= kv::Decimal(0)) {
+            total->SetAsInteger(0);
+            EditQtdePar->Clear();
+            Mensagem(QStringLiteral("Valor deve ser maior que zero"), 4);
+            DBEdit8->setFocus();
+        }
+    };
+    OnKeyDown = [this](TObject *s, quint16 &k, TShiftState shift) { FormKeyDown(s, k, shift); };
+
     Conta.DsCPR.OnStateChange = [this](TDataSource *) { DsCPRStateChange(); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
@@ -353,11 +433,55 @@ void TFormCPRPag::FormShow(TObject *Sender)
     MostraTitulo();
 }
 
+void TFormCPRPag::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
+{
+    if (Key != VK_ESCAPE) {
+        TFormBase::FormKeyDown(Sender, Key, Shift);
+        return;
+    }
+    TQuery &rateio = Conta.QueryRateio;
+    if (rateio.State() == dsEdit || rateio.State() == dsInsert) {
+        if (Mensagem(QStringLiteral("Deseja realmente cancelar a alteração no rateio?"), 16) == 6)
+            rateio.Cancel();
+        Key = 0;
+        return;
+    }
+    if (Conta.Editando()) {
+        if (Mensagem(QStringLiteral("Deseja realmente cancelar a alteração na conta?"), 16) == 6) {
+            const int codigo = cprpag::campo(Conta.QueryCPR, "cprcod")->AsInteger();
+            const int empresa = cprpag::campo(Conta.QueryCPR, "cprempparcod")->AsInteger();
+            Conta.QueryCPR.Cancel();
+            Conta.AbreTitulo(Conta.QueryCPR.IsEmpty() ? 0 : codigo, empresa);
+            MostraTitulo();
+        }
+        Key = 0;
+        return;
+    }
+    TFormBase::FormKeyDown(Sender, Key, Shift);
+}
+
+void TFormCPRPag::EditRatCCCodExit()
+{
+    const QString d = SoDigitos(EditRatCCCod->Text());
+    if (!Conta.Editando() || d.isEmpty() || !Conta.QueryRateio.Locate(QStringLiteral("rc_cc_id"), d.toInt()))
+        return;
+    const QString escolha = RegistroExistente();
+    if (escolha == QLatin1String("mrAlterar")) {
+        EditRatCCDes->SetText(cprpag::campo(Conta.QueryRateio, "cc_descricao")->AsString());
+        EditRatVl->SetText(cprpag::campo(Conta.QueryRateio, "rc_vl")->AsDecimal().format(u"#,##0.00"));
+        MemoRcObs->SetText(cprpag::campo(Conta.QueryRateio, "rc_obs")->AsString());
+        return;
+    }
+    if (escolha == QLatin1String("mrExcluir"))
+        Conta.ExcluiRateio(d.toInt());
+    LimpaLinhas();
+}
+
 void TFormCPRPag::CodigoParaCampo(TEdit *edit, const char *coluna)
 {
     if (!Conta.Editando() || m_mostrando)
         return;
-    const QString d = cprpag::digitos(edit->Text());
+    const QString d = SoDigitos(edit->Text());
     TField *f = cprpag::campo(Conta.QueryCPR, coluna);
     if (d.isEmpty())
         f->Clear();
@@ -551,7 +675,7 @@ void TFormCPRPag::ConfirmaLinhaParcela()
 
 void TFormCPRPag::EditParcelaExit()
 {
-    const QString d = cprpag::digitos(EditParcela->Text());
+    const QString d = SoDigitos(EditParcela->Text());
     if (!Conta.Editando() || d.isEmpty() || !Conta.ExisteParcela(d.toInt()))
         return;
     const QString escolha = RegistroExistente();
@@ -593,7 +717,7 @@ void TFormCPRPag::GeraParcelasDialogo()
     const int intervalo = dialogo.EditDias->Text().trimmed().toInt();
     try {
         Conta.GeraParcelas(ok ? quantidade : 0, dialogo.DtVenc->Date(), intervalo,
-                           cprpag::digitos(dialogo.EditTCCod->Text()).toInt(), dialogo.CheckMesmodia->Checked());
+                           SoDigitos(dialogo.EditTCCod->Text()).toInt(), dialogo.CheckMesmodia->Checked());
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }

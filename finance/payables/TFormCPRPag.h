@@ -84,6 +84,11 @@ public:
     // Title shown: codes and descriptions of the title's partner, account
     // and cost centre, the instalment count and the status choice.
     void MostraTitulo();
+    // Esc: cancels the apportionment row or the title being edited (after
+    // asking), otherwise closes the screen.
+    void FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift);
+    // Leaving the apportionment's cost centre with one that has a row.
+    void EditRatCCCodExit();
 
 private:
     void LimpaLinhas();
@@ -94,6 +99,9 @@ private:
     // "Sist.") or translated from the tax number / accounting code.
     bool m_parPorCnpj = false, m_contaContabil = false, m_ccContabil = false;
     bool m_mostrando = false;
+    // Text of a date or number field of the title when entered.
+    QString m_textoEntrada;
+    QString m_colunaRateio;
 };
 
 extern TFormCPRPag *FormCPRPag;

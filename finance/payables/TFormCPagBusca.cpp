@@ -39,7 +39,7 @@ TFormCPagBusca::TFormCPagBusca(QWidget *parent) : TFormBase(parent)
                               "Fone from par left join mun on parmuncod = muncod where pardes like :0 order by pardes"));
     EditDev = dev.codigo;
     EditDevDes = dev.descricao;
-    EditDevFan = LeituraEm(filtro, "EditDevFan", "", 420, 30, 150);
+    EditDevFan = LeituraEm(filtro, "EditDevFan", "", 330, 16, 150);
     const CodigoBusca usu = lookup(
         "EditUsu", "Usuário", 8, 60,
         QStringLiteral("select pardes from par join usu on parcod = usufunparcod where parcod=:0"),
@@ -54,7 +54,7 @@ TFormCPagBusca::TFormCPagBusca(QWidget *parent) : TFormBase(parent)
                        "empparcod where pardes like :0 order by pardes"));
     EditEmp = emp.codigo;
     EditEmpDes = emp.descricao;
-    EditEmpFan = LeituraEm(filtro, "EditEmpFan", "", 420, 118, 150);
+    EditEmpFan = LeituraEm(filtro, "EditEmpFan", "", 330, 104, 150);
     const CodigoBusca cob = lookup(
         "EditCob", "Cobrança", 8, 148, QStringLiteral("select tcdes from tc where tccod=:0"),
         QStringLiteral("select tccod,tcdes,(case when tcbaidoc='S' then cast('BAIXA AUTOMATICA' as char(20)) else "
@@ -91,7 +91,7 @@ TFormCPagBusca::TFormCPagBusca(QWidget *parent) : TFormBase(parent)
                        130, 1);
     bbSelecionar = new TBitBtn(filtro, QStringLiteral("Selecionar"));
     bbSelecionar->SetName(QStringLiteral("bbSelecionar"));
-    bbSelecionar->SetBounds(888, 156, 90, 26);
+    bbSelecionar->SetBounds(904, 162, 90, 26);
     bbSelecionar->OnClick = [this](TObject *s) { bbSelecionarClick(s); };
     // A changed filter code, once checked by its lookup, runs the search.
     for (const CodigoBusca *c : {&dev, &usu, &emp, &cob, &conta}) {

@@ -2,6 +2,7 @@
 
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/PerguntaTexto.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -77,7 +78,7 @@ TFormCpagAprov::TFormCpagAprov(QWidget *parent) : TFormBase(parent)
     EditTCCod = tc.codigo;
     EditTCDes = tc.descricao;
     const CodigoBusca dev = CodigoComLookup(
-        filtro, "EditDev", "Parceiro", 560, 16,
+        filtro, "EditDev", "Parceiro", 600, 16,
         ProvedorSQL(QStringLiteral("select pardes as Descrição,parfan as Fantasia from par where parcod=:0"),
                     QStringLiteral("select parcod as Código,pardes as Descrição,parfan as Fantasia from par where "
                                    "pardes like :0 order by Descrição;")));
@@ -85,7 +86,7 @@ TFormCpagAprov::TFormCpagAprov(QWidget *parent) : TFormBase(parent)
     EditDevDes = dev.descricao;
     // Offered as on the other payables screens; it does not filter the list.
     const CodigoBusca usu = CodigoComLookup(
-        filtro, "EditUsu", "Usuário de lançamento", 560, 60,
+        filtro, "EditUsu", "Usuário de lançamento", 600, 60,
         ProvedorSQL(QStringLiteral("select pardes from par join fun on parcod = funparcod where parcod=:0"),
                     QStringLiteral("select parcod as Código,pardes as Descrição from par join fun on parcod = "
                                    "funparcod where pardes like :0 order by pardes")));
@@ -136,6 +137,8 @@ TFormCpagAprov::TFormCpagAprov(QWidget *parent) : TFormBase(parent)
     DBGrid1->OnTitleClick = [this](TColumn *c) {
         if (c == DBGrid1->Columns(0))
             MarcaTodos();
+        else
+            LocalizaNaColuna(c);
     };
     StatusSelect = BarraEstadoEm(grupo, {150, 60, 200, 100});
     StatusSelect->SetName(QStringLiteral("StatusSelect"));
@@ -277,4 +280,23 @@ void TFormCpagAprov::tbGravarClick(TObject *)
     }
     Mensagem(QStringLiteral("Documentos APROVADOS com sucesso."), 8);
     tbSelecionarClick(nullptr);
+}
+
+void TFormCpagAprov::LocalizaNaColuna(TColumn *coluna)
+{
+    if (!coluna || !QueryCPRPG.Active() || QueryCPRPG.IsEmpty())
+        return;
+    QString valor;
+    if (!kv::PerguntaTexto(QStringLiteral("Busca de Documentos"),
+                           QStringLiteral("Informe (o/a) ") + coluna->Title()->Caption() + QStringLiteral("."), valor))
+        return;
+    const TField *f = QueryCPRPG.FindField(coluna->FieldName());
+    if (!f)
+        return;
+    for (int linha = 1; linha <= QueryCPRPG.RecordCount(); ++linha)
+        if (QueryCPRPG.DisplayTextAt(linha, f).trimmed().startsWith(valor.trimmed(), Qt::CaseInsensitive)) {
+            QueryCPRPG.SetRecNo(linha);
+            return;
+        }
+    Mensagem(QStringLiteral("Documento não encontrado."), 8);
 }

@@ -16,6 +16,7 @@
 
 class TBitBtn;
 class TCheckBox;
+class TColumn;
 class TComboBox;
 class TDBGrid;
 class TDateTimePicker;
@@ -51,6 +52,9 @@ public:
     // Title of the mark column: every row marked, or unmarked when the
     // title already reads "X".
     void MarcaTodos();
+    // Title of another column: asks for a value and moves to the first row
+    // whose value in that column begins with it, case aside.
+    void LocalizaNaColuna(TColumn *coluna);
 
 private:
     void MostraTotais();

@@ -56,6 +56,18 @@ struct BancoPagar : BancoCaixa {
                      .arg(parcelas));
     }
 
+    // Any document written while another exists fails with "segundo
+    // documento recusado" (drop the trigger falha_segundo to stop it).
+    void FalhaNoSegundoDocumento() const
+    {
+        tdb.exec(R"(create function falha_segundo() returns trigger language plpgsql as $$
+                    begin
+                      if (select count(*) from doc) >= 1 then raise exception 'segundo documento recusado'; end if;
+                      return new;
+                    end $$;
+                    create trigger falha_segundo before insert on doc for each row execute function falha_segundo();)");
+    }
+
     // Each document of a title: "instalment docsta docparc history-rows".
     QString Documentos(int empresa, int titulo) const
     {

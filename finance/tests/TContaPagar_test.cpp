@@ -235,12 +235,7 @@ TEST_F(ContaPagar, ASecondTitleLikeAnotherIsAskedAboutAndNoAbortsSilently)
 
 TEST_F(ContaPagar, AFaultOnTheSecondDocumentLeavesNothingAndTheSaveCanBeRepeated)
 {
-    tdb.exec(R"(create function falha_segundo() returns trigger language plpgsql as $$
-                begin
-                  if (select count(*) from doc) >= 1 then raise exception 'segundo documento recusado'; end if;
-                  return new;
-                end $$;
-                create trigger falha_segundo before insert on doc for each row execute function falha_segundo();)");
+    FalhaNoSegundoDocumento();
     auto c = Conta();
     Preenche(*c, "100");
     c->GeraParcelas(3, QDate(2026, 4, 10), 30, 2, false);

@@ -84,6 +84,10 @@ TEST_F(TelaContaPagar, ATitleTypedInSplitThroughTheDialogSavesWithItsDocuments)
     EXPECT_EQ(noBanco("select string_agg(cprpgdvenc || ' ' || cprpgv, ',' order by cprpgcod) from cprpg"),
               "2026-12-31 33.34,2027-01-31 33.33,2027-02-28 33.33");
     EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 3 1,2 LA 2 / 3 1,3 LA 3 / 3 1");
+    // Enter in "Qt.Parcelas" of a stored title does nothing (no dialog).
+    kv::ModalScript nada;
+    f->GeraParcelasDialogo();
+    EXPECT_EQ(nada.shown().size(), 0u);
 }
 
 TEST_F(TelaContaPagar, AnAuthorisingUserCannotSwitchANewTitleToPending)

@@ -109,12 +109,7 @@ TEST_F(AprovacaoPagar, MarkingAllUnmarkingOneAndTheTitleAgainLeavesNothingMarked
 
 TEST_F(AprovacaoPagar, AFailureOnTheSecondMarkedInstalmentKeepsTheFirstApprovedAndTheSecondUntouched)
 {
-    tdb.exec(R"(create function falha_segundo() returns trigger language plpgsql as $$
-                begin
-                  if (select count(*) from doc) >= 1 then raise exception 'segundo documento recusado'; end if;
-                  return new;
-                end $$;
-                create trigger falha_segundo before insert on doc for each row execute function falha_segundo();)");
+    FalhaNoSegundoDocumento();
     auto f = Tela();
     f->MarcaTodos();
     kv::ModalScript script;
