@@ -41,7 +41,8 @@ struct Fixture {
             "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, cprpgsta, "
             "cprpgparc) select cprempparcod, cprcod, n, current_date + n * 30, 100, 1, 'E', n || ' / 3' from cpr, "
             "generate_series(1, 3) n;"));
-        banco.db.Execute(QStringLiteral("vacuum analyze par; vacuum analyze cpr; vacuum analyze cprpg"));
+        for (const char *t : {"par", "cpr", "cprpg"})
+            banco.db.Execute(QStringLiteral("vacuum analyze ") + QLatin1String(t));
     }
 };
 

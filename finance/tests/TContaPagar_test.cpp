@@ -5,6 +5,8 @@
 
 #include "finance/payables/TContaPagar.h"
 
+#include "finance/payables/TiposCPR.h"
+
 #include "finance/tests/ApoioPagar.h"
 #include "platform/db/TField.h"
 
@@ -58,6 +60,23 @@ struct ContaPagar : ::testing::Test, kv::test::BancoPagar {
                 QStringLiteral("1/3/26"), vencimento};
     }
 };
+
+TEST(TiposCPR, TheAuthorisationStatusAndItsLetter)
+{
+    const struct {
+        int situacao;
+        const char *texto;
+    } paraTexto[] = {{sitAutorizada, "A"}, {sitPendente, "P"}, {2, ""}, {-1, ""}};
+    for (const auto &c : paraTexto)
+        EXPECT_EQ(SituacaoCPRParaTexto(c.situacao), c.texto) << c.situacao;
+    const struct {
+        const char *texto;
+        int situacao;
+    } deTexto[] = {{"A", sitAutorizada}, {"", sitAutorizada}, {"P", sitPendente}, {"p", sitPendente},
+                   {"a", sitAutorizada}, {"X", sitAutorizada}};
+    for (const auto &c : deTexto)
+        EXPECT_EQ(SituacaoCPRDeTexto(QString::fromLatin1(c.texto)), c.situacao) << c.texto;
+}
 
 TEST_F(ContaPagar, WhoMayEnterATitleAndInWhichStatus)
 {

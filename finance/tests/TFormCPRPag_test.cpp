@@ -90,6 +90,28 @@ TEST_F(TelaContaPagar, ATitleTypedInSplitThroughTheDialogSavesWithItsDocuments)
     EXPECT_EQ(nada.shown().size(), 0u);
 }
 
+TEST_F(TelaContaPagar, ATitleFromASupplierInvoiceKeepsWhatCameFromItWhileEdited)
+{
+    Autorizacao(true, true, true);
+    Titulo(10, 650, "P", 2);
+    Titulo(10, 651, "P", 1);
+    tdb.exec("update cpr set cprnfcod = 77 where cprcod = 650");
+    auto f = Tela();
+    for (const auto &[titulo, aberto] : {std::pair{650, false}, std::pair{651, true}}) {
+        f->Conta.AbreTitulo(titulo, 10);
+        f->MostraTitulo();
+        f->tbAlterarClick(nullptr);
+        ASSERT_TRUE(f->Conta.Editando()) << titulo;
+        for (QWidget *w : std::initializer_list<QWidget *>{f->DBEditEmpCod, f->DBEdit8, f->DBEdit4, f->EditParCod,
+                                                            f->EditContaCod, f->EditCCCod, f->bbPar, f->bbSetaPar})
+            EXPECT_EQ(w->isEnabled(), aberto) << titulo << ' ' << w->objectName().toStdString();
+        // Account and cost centre stay open through their buttons.
+        EXPECT_TRUE(f->bbConta->isEnabled());
+        EXPECT_TRUE(f->bbCC->isEnabled());
+        f->Conta.QueryCPR.Cancel();
+    }
+}
+
 TEST_F(TelaContaPagar, AnAuthorisingUserCannotSwitchANewTitleToPending)
 {
     Autorizacao(true, false, true);
