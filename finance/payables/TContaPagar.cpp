@@ -584,7 +584,7 @@ void TContaPagar::Gravar()
             QueryCPRPg.ApplyUpdates();
         }
         if (QueryRateio.UpdatesPending()) {
-            m_recalculando = true;
+            m_preparando = true;
             for (QueryRateio.First(); !QueryRateio.Eof(); QueryRateio.Next()) {
                 QueryRateio.Edit();
                 if (campo(&QueryRateio, "rc_cprcod")->AsInteger() == 0)
@@ -595,14 +595,19 @@ void TContaPagar::Gravar()
                         ->SetValue(RetornaValor(QStringLiteral("select nextval('seq_rateio_conta');")));
                 QueryRateio.Post();
             }
-            m_recalculando = false;
+            m_preparando = false;
             QueryRateio.ApplyUpdates();
         }
         if (!Direitos.usaAutorizacao || !pendente) {
             // In list order; an instalment that has its document already
-            // (approved on the approval screen) keeps it.
+            // (approved on the approval screen) keeps it. The instalment is
+            // locked first, so an approval running at the same moment is
+            // waited for and then seen.
             for (QueryCPRPg.First(); !QueryCPRPg.Eof(); QueryCPRPg.Next()) {
                 const int parcela = campo(&QueryCPRPg, "cprpgcod")->AsInteger();
+                RetornaValor(QStringLiteral("select cprpgsta from cprpg where cprpgcprempparcod = :0 and cprpgcprcod = "
+                                            ":1 and cprpgcod = :2 for update"),
+                             QVariantList{empresa, codigo, parcela});
                 if (!ExisteRegistro(QStringLiteral("select 1 from cde where cdecprpgcprempparcod = :0 and "
                                                    "cdecprpgcprcod = :1 and cdecprpgcod = :2"),
                                     QVariantList{empresa, codigo, parcela}))
@@ -611,7 +616,7 @@ void TContaPagar::Gravar()
         }
         TControleTransacao::ConfirmarTransacao(&m_lote);
     } catch (...) {
-        m_recalculando = false;
+        m_preparando = false;
         TControleTransacao::DesfazerTransacao(&m_lote);
         throw;
     }

@@ -110,6 +110,9 @@ public:
     // transaction. An error rolls everything back and leaves the rows
     // editable for another try.
     void Gravar();
+    // While the save numbers the apportionment rows (their totals are not
+    // shown again meanwhile).
+    bool Preparando() const { return m_preparando; }
 
 private:
     void QueryCPRNewRecord(TDataSet *d);
@@ -121,6 +124,6 @@ private:
 
     QString m_situacaoLida;
     QVariant m_parceiroLido;
-    bool m_recalculando = false;
+    bool m_preparando = false;
     const char m_lote = 0;
 };

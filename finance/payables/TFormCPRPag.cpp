@@ -126,8 +126,10 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     DBEdit7 = EditDoCampo(titulo, ds, "DBEdit7", "cprdlan", 580, 20, 140);
     DBEdit7->SetReadOnly(true);
 
-    const CodigoBusca par = CodigoComLookup(
-        titulo, "EditParCod", "Parceiro", 8, 46, [this](QObject *, quint8 tipo, QString &sql) {
+    CodigoBusca par = CodigoComBusca(titulo, "EditParCod", "Parceiro", 8, 46);
+    EditParFan = LeituraEm(titulo, "EditParFan", "", 330, 46, 180);
+    par.lookup = new TCriadorLookup(
+        par.codigo, {par.descricao, EditParFan}, par.botao, [](QObject *, quint8 tipo, QString &sql) {
             sql = tipo == 1 ? QStringLiteral("select pardes, parfan, parcnpjcpf, parsit ") + QLatin1String(cprpag::kParceiros)
                                   + QStringLiteral("and parcod = :0")
                             : QStringLiteral("select parcod as Código, pardes as Razão, parfan as Fantasia, parcnpjcpf "
@@ -138,14 +140,13 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     EditParCod = par.codigo;
     EditParDes = par.descricao;
     bbPar = par.botao;
-    EditParFan = LeituraEm(titulo, "EditParFan", "", 330, 46, 180);
     bbSetaPar = cprpag::botaoModo(titulo, "bbSetaPar", "Codigo", EditParFan);
     bbSetaPar->OnClick = [this](TObject *) {
         m_parPorCnpj = !m_parPorCnpj;
         bbSetaPar->SetCaption(m_parPorCnpj ? QStringLiteral("CNPJ/CPF") : QStringLiteral("Codigo"));
     };
 
-    auto conta = [this](QObject *, quint8 tipo, QString &sql) {
+    auto conta = [](QObject *, quint8 tipo, QString &sql) {
         sql = tipo == 1 ? QStringLiteral("select cast(conta_descricao || ' (' || gc_descricao || ')' as varchar(254)) "
                                          "from conta join grupo_conta on conta_gc_id = gc_id where conta_id = :0 and "
                                          "conta_showtela_cpr = 'S' and coalesce(conta_status, 'A') <> 'I' and conta_tipo not in "
@@ -329,7 +330,10 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     LblRateio->SetName(QStringLiteral("LblRateio"));
     LblValor = RotuloEm(Panel2, "0,00", 420, 4);
     LblValor->SetName(QStringLiteral("LblValor"));
-    Conta.QueryRateio.AfterPost = [this](TDataSet *) { MostraTotaisRateio(); };
+    Conta.QueryRateio.AfterPost = [this](TDataSet *) {
+        if (!Conta.Preparando())
+            MostraTotaisRateio();
+    };
     Conta.QueryRateio.AfterDelete = [this](TDataSet *) { MostraTotaisRateio(); };
 
     // Apportionment rows edited in the grid: the value follows the

@@ -32,14 +32,21 @@ TFormCPagBusca::TFormCPagBusca(QWidget *parent) : TFormBase(parent)
                       const QString &busca) {
         return CodigoComLookup(filtro, nome, rotulo, x, y, ProvedorSQL(porCodigo, busca));
     };
-    const CodigoBusca dev =
-        lookup("EditDev", "Parceiro", 8, 16, QStringLiteral("select pardes, parfan from par where parcod=:0 "),
+    // The partner and company lookups fill the trade name too.
+    auto lookupComFantasia = [&](const char *nome, const char *rotulo, int x, int y, const char *fantasia,
+                                 TEdit *&campoFantasia, const QString &porCodigo, const QString &busca) {
+        CodigoBusca c = CodigoComBusca(filtro, nome, rotulo, x, y);
+        campoFantasia = LeituraEm(filtro, fantasia, "", x + 322, y, 150);
+        c.lookup = new TCriadorLookup(c.codigo, {c.descricao, campoFantasia}, c.botao, ProvedorSQL(porCodigo, busca));
+        return c;
+    };
+    const CodigoBusca dev = lookupComFantasia(
+        "EditDev", "Parceiro", 8, 16, "EditDevFan", EditDevFan, QStringLiteral("select pardes, parfan from par where parcod=:0 "),
                QStringLiteral("select parcod as Código, pardes as Razão, parfan as Fantasia, parcnpjcpf as CNPJ, mundes "
                               "as Município, parbai as Bairro, parrua as Endereço, pardddfone as DDD, parfone as "
                               "Fone from par left join mun on parmuncod = muncod where pardes like :0 order by pardes"));
     EditDev = dev.codigo;
     EditDevDes = dev.descricao;
-    EditDevFan = LeituraEm(filtro, "EditDevFan", "", 330, 16, 150);
     const CodigoBusca usu = lookup(
         "EditUsu", "Usuário", 8, 60,
         QStringLiteral("select pardes from par join usu on parcod = usufunparcod where parcod=:0"),
@@ -47,14 +54,13 @@ TFormCPagBusca::TFormCPagBusca(QWidget *parent) : TFormBase(parent)
                        "pardes like :0 order by pardes"));
     EditUsu = usu.codigo;
     EditUsuDes = usu.descricao;
-    const CodigoBusca emp = lookup(
-        "EditEmp", "Empresa", 8, 104,
+    const CodigoBusca emp = lookupComFantasia(
+        "EditEmp", "Empresa", 8, 104, "EditEmpFan", EditEmpFan,
         QStringLiteral("select pardes, parfan from par join emp on parcod = empparcod where parcod=:0"),
         QStringLiteral("select parcod as Código, pardes as Razão, parfan as Fantasia from par join emp on parcod = "
                        "empparcod where pardes like :0 order by pardes"));
     EditEmp = emp.codigo;
     EditEmpDes = emp.descricao;
-    EditEmpFan = LeituraEm(filtro, "EditEmpFan", "", 330, 104, 150);
     const CodigoBusca cob = lookup(
         "EditCob", "Cobrança", 8, 148, QStringLiteral("select tcdes from tc where tccod=:0"),
         QStringLiteral("select tccod,tcdes,(case when tcbaidoc='S' then cast('BAIXA AUTOMATICA' as char(20)) else "

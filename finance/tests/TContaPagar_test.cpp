@@ -5,10 +5,14 @@
 
 #include "finance/payables/TContaPagar.h"
 
+#include "finance/payables/DocumentosContasPagar.h"
 #include "finance/payables/TiposCPR.h"
 
 #include "finance/tests/ApoioPagar.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,38 @@ TEST_F(ContaPagar, APendingTitleWaitsWithoutDocumentsAndIsApprovedByChangingItsS
     EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 2 1,2 LA 2 / 2 1");
     EXPECT_EQ(Parcelas(10, 701), "1E 2E");
     EXPECT_EQ(noBanco("select cprsta from cpr"), "A");
+}
+
+TEST_F(ContaPagar, ApprovingAPendingTitleHereWhileTheApprovalScreenApprovesOneOfItsInstalments)
+{
+    Autorizacao(true, true, true);
+    Titulo(10, 650, "P", 2);
+    auto c = Conta();
+    c->AbreTitulo(650, 10);
+    c->Altera();
+    c->EscolheSituacao("A");
+
+    // Workstation B approves instalment 1 in a transaction it keeps open.
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    ASSERT_TRUE(kv::AprovaParcelaPagar(10, 650, 1));
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+
+    // A's save waits for B and then leaves B's instalment with B's document.
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    const QString falha = recusa([&] { c->Gravar(); });
+    terminaB.join();
+    EXPECT_EQ(falha, "");
+    EXPECT_EQ(Documentos(10, 650), "1 LA 1 / 2 1,2 LA 2 / 2 1");
+    EXPECT_EQ(Parcelas(10, 650), "1E 2E");
 }
 
 TEST_F(ContaPagar, TheSaveChecksInTheirOrderAndWords)

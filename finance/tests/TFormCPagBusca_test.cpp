@@ -128,6 +128,16 @@ TEST_F(BuscaPagar, FilterTextsAreValuesAndATextThatIsNoNumberIsRefusedNamingIt)
     EXPECT_EQ(Lista(*f), "88701-1 / 3,88701-2 / 3,88701-3 / 3");
 }
 
+TEST_F(BuscaPagar, LeavingTheCompanyFilterWithANewCodeNamesItAndSearchesAgain)
+{
+    tdb.exec("insert into emp (empparcod) values (10), (20)");
+    auto f = Tela();
+    f->EditEmp->SetText("20");
+    f->EditEmp->OnExit(f->EditEmp);
+    EXPECT_EQ(f->EditEmpDes->Text() + u'/' + f->EditEmpFan->Text(), "EMPRESA VINTE/VINTE");
+    EXPECT_EQ(Lista(*f), "88703-1 / 1");
+}
+
 TEST_F(BuscaPagar, TheChosenTitleGoesToTheScreenByNumberAndCompany)
 {
     auto f = Tela();
