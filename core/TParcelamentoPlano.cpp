@@ -5,7 +5,6 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 
-
 TParcelamentoPlano::TParcelamentoPlano(int plano, const kv::Decimal &valor)
     : Plano(plano), Valor(valor), DataBase(DataHoraServidor())
 {

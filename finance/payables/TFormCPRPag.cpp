@@ -5,6 +5,7 @@
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasData.h"
+#include "core/RotinasForm.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -426,6 +427,13 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     tbAprovacaoContasAPagar->OnClick = [this](TObject *s) { tbAprovacaoContasAPagarClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *s) { FormShow(s); };
+    // Closing asks about a title being edited, then closes its three lists.
+    OnClose = [this](TObject *s, TCloseAction &a) {
+        FechaForm(this, &Conta.QueryCPR);
+        Conta.QueryCPRPg.Close();
+        Conta.QueryRateio.Close();
+        TFormBase::FormClose(s, a);
+    };
 }
 
 void TFormCPRPag::FormShow(TObject *Sender)
@@ -439,6 +447,10 @@ void TFormCPRPag::FormShow(TObject *Sender)
 
 void TFormCPRPag::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shift)
 {
+    if (Key == VK_F1) {
+        Application().HelpContext(9);
+        return;
+    }
     if (Key != VK_ESCAPE) {
         TFormBase::FormKeyDown(Sender, Key, Shift);
         return;

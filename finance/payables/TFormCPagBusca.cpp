@@ -135,6 +135,16 @@ TFormCPagBusca::TFormCPagBusca(QWidget *parent) : TFormBase(parent)
         k = QChar();
     };
     DBGridB->OnDblClick = [this](TObject *) { Escolhe(); };
+    // A column's title makes it the searched column, the list in its order.
+    DBGridB->OnTitleClick = [this](TColumn *c) {
+        for (int i = 0; i < DBGridB->ColumnCount(); ++i)
+            if (DBGridB->Columns(i) == c)
+                DBGridB->SetSelectedIndex(i);
+        m_texto.clear();
+        Abre(c->FieldName(), false);
+        StatusBar1->Panels(0)->SetText(QStringLiteral("Busca por ") + c->Title()->Caption().toUpper() + u':');
+        StatusBar1->Panels(1)->SetText(QString());
+    };
     DBGridB->OnDrawColumnCell = [this](TObject *, const QRect &r, int, TColumn *c, TGridDrawState s) {
         const QVariant sta = QueryLoc.ValueAt(DBGridB->DrawingRecNo(), QueryLoc.FindField(QStringLiteral("cprsta")));
         DesenhaCelula(DBGridB, LinhaPendente(sta.toString()) ? clRed : clWindowText, r, this, s, c);
