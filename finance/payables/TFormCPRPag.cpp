@@ -67,13 +67,19 @@ void centroCusto(QObject *, quint8 tipo, QString &sql)
                           + nivel + QStringLiteral(" order by cc_descricao");
 }
 
-// The mode button of a code field ("Codigo" / "CNPJ/CPF", "Sist." / "Cont."),
-// right of the control, wide enough for either caption.
-TButton *botaoModo(QWidget *pai, const char *nome, const char *titulo, const QWidget *junto)
+// The mode button of a code field, right of the control: a click switches
+// `modo` and the caption between the two ("Codigo" / "CNPJ/CPF", "Sist." /
+// "Cont.").
+TButton *botaoModo(QWidget *pai, const char *nome, const char *normal, const char *outro, const QWidget *junto,
+                   bool &modo)
 {
-    auto *b = new TButton(pai, QString::fromLatin1(titulo));
+    auto *b = new TButton(pai, QString::fromLatin1(normal));
     b->SetName(QString::fromLatin1(nome));
     b->SetBounds(junto->x() + junto->width() + 4, junto->y(), 72, junto->height());
+    b->OnClick = [b, normal, outro, &modo](TObject *) {
+        modo = !modo;
+        b->SetCaption(QString::fromLatin1(modo ? outro : normal));
+    };
     return b;
 }
 
@@ -141,11 +147,7 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     EditParCod = par.codigo;
     EditParDes = par.descricao;
     bbPar = par.botao;
-    bbSetaPar = cprpag::botaoModo(titulo, "bbSetaPar", "Codigo", EditParFan);
-    bbSetaPar->OnClick = [this](TObject *) {
-        m_parPorCnpj = !m_parPorCnpj;
-        bbSetaPar->SetCaption(m_parPorCnpj ? QStringLiteral("CNPJ/CPF") : QStringLiteral("Codigo"));
-    };
+    bbSetaPar = cprpag::botaoModo(titulo, "bbSetaPar", "Codigo", "CNPJ/CPF", EditParFan, m_parPorCnpj);
 
     auto conta = [](QObject *, quint8 tipo, QString &sql) {
         sql = tipo == 1 ? QStringLiteral("select cast(conta_descricao || ' (' || gc_descricao || ')' as varchar(254)) "
@@ -164,22 +166,14 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     bbConta = ct.botao;
     if (ct.lookup)
         ct.lookup->SoDigitos = false;
-    bbSetaConta = cprpag::botaoModo(titulo, "bbSetaConta", "Sist.", EditContaDes);
-    bbSetaConta->OnClick = [this](TObject *) {
-        m_contaContabil = !m_contaContabil;
-        bbSetaConta->SetCaption(m_contaContabil ? QStringLiteral("Cont.") : QStringLiteral("Sist."));
-    };
+    bbSetaConta = cprpag::botaoModo(titulo, "bbSetaConta", "Sist.", "Cont.", EditContaDes, m_contaContabil);
     const CodigoBusca cc = CodigoComLookup(titulo, "EditCCCod", "Centro de Custo", 8, 134, cprpag::centroCusto);
     EditCCCod = cc.codigo;
     EditCCDes = cc.descricao;
     bbCC = cc.botao;
     if (cc.lookup)
         cc.lookup->SoDigitos = false;
-    bbSetaCC = cprpag::botaoModo(titulo, "bbSetaCC", "Sist.", EditCCDes);
-    bbSetaCC->OnClick = [this](TObject *) {
-        m_ccContabil = !m_ccContabil;
-        bbSetaCC->SetCaption(m_ccContabil ? QStringLiteral("Cont.") : QStringLiteral("Sist."));
-    };
+    bbSetaCC = cprpag::botaoModo(titulo, "bbSetaCC", "Sist.", "Cont.", EditCCDes, m_ccContabil);
     // A code leaving its field goes to the title, translated first from the
     // tax number or the accounting code when the mode says so.
     const struct {

@@ -6,7 +6,12 @@
 // payables authorisation off; account 2 offered on the payables screen; the title sequences of companies 10 (from 700)
 // and 20 (from 700 too, so both companies hold the same numbers).
 
+#include "finance/payables/DocumentosContasPagar.h"
 #include "finance/tests/ApoioCaixa.h"
+#include "platform/db/TDatabase.h"
+
+#include <functional>
+#include <thread>
 
 namespace kv::test {
 
@@ -66,6 +71,33 @@ struct BancoPagar : BancoCaixa {
                       return new;
                     end $$;
                     create trigger falha_segundo before insert on doc for each row execute function falha_segundo();)");
+    }
+
+    // Workstation B (its own connection) approves the instalment in a
+    // transaction it keeps open; the approval's answer.
+    bool AprovaNaEstacaoB(TDatabase &estacaoB, int empresa, int titulo, int parcela)
+    {
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        estacaoB.StartTransaction();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        const bool aprovou = kv::AprovaParcelaPagar(empresa, titulo, parcela);
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
+        return aprovou;
+    }
+
+    // Runs the step on this workstation while B's transaction is open; B
+    // commits once some connection waits for a lock.
+    void EnquantoBEspera(TDatabase &estacaoB, const std::function<void()> &passo) const
+    {
+        std::thread terminaB([&] {
+            kv::test::waitForLockWaiter(tdb);
+            estacaoB.Commit();
+        });
+        passo();
+        terminaB.join();
     }
 
     // Each document of a title: "instalment docsta docparc history-rows".

@@ -5,14 +5,11 @@
 
 #include "finance/payables/TContaPagar.h"
 
-#include "finance/payables/DocumentosContasPagar.h"
 #include "finance/payables/TiposCPR.h"
 
 #include "finance/tests/ApoioPagar.h"
-#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -178,24 +175,12 @@ TEST_F(ContaPagar, ApprovingAPendingTitleHereWhileTheApprovalScreenApprovesOneOf
     c->Altera();
     c->EscolheSituacao("A");
 
-    // Workstation B approves instalment 1 in a transaction it keeps open.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    ASSERT_TRUE(kv::AprovaParcelaPagar(10, 650, 1));
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
+    // Workstation B approves instalment 1 in a transaction it keeps open;
     // A's save waits for B and then leaves B's instalment with B's document.
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const QString falha = recusa([&] { c->Gravar(); });
-    terminaB.join();
+    TDatabase estacaoB;
+    ASSERT_TRUE(AprovaNaEstacaoB(estacaoB, 10, 650, 1));
+    QString falha;
+    EnquantoBEspera(estacaoB, [&] { falha = recusa([&] { c->Gravar(); }); });
     EXPECT_EQ(falha, "");
     EXPECT_EQ(Documentos(10, 650), "1 LA 1 / 2 1,2 LA 2 / 2 1");
     EXPECT_EQ(Parcelas(10, 650), "1E 2E");

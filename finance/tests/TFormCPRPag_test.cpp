@@ -53,9 +53,15 @@ TEST_F(TelaContaPagar, ATitleTypedInSplitThroughTheDialogSavesWithItsDocuments)
     f->tbNovoClick(nullptr);
     ASSERT_TRUE(f->Conta.Inserindo());
     EXPECT_TRUE(f->EditParCod->isEnabled());
-    f->EditParCod->SetText("30");
+    // The partner typed by its tax number in the "CNPJ/CPF" mode.
+    tdb.exec("update par set parcnpjcpf = '12345678000195' where parcod = 30");
+    f->bbSetaPar->click();
+    EXPECT_EQ(f->bbSetaPar->text(), "CNPJ/CPF");
+    f->EditParCod->SetText("12.345.678/0001-95");
     f->EditParCod->OnExit(f->EditParCod);
-    EXPECT_EQ(f->EditParDes->Text(), "FORNECEDOR TRINTA");
+    EXPECT_EQ(f->EditParCod->Text() + u' ' + f->EditParDes->Text() + u'/' + f->EditParFan->Text(),
+              "30 FORNECEDOR TRINTA/TRINTA");
+    EXPECT_EQ(f->Conta.QueryCPR.FieldByName("cprparcod")->AsInteger(), 30);
     f->EditContaCod->SetText("2");
     f->EditContaCod->OnExit(f->EditContaCod);
     f->EditCCCod->SetText("3");

@@ -4,9 +4,7 @@
 
 #include "finance/payables/TFormCpagAprov.h"
 
-#include "finance/payables/DocumentosContasPagar.h"
 #include "finance/tests/ApoioPagar.h"
-#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
@@ -14,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace {
 
@@ -124,24 +121,12 @@ TEST_F(AprovacaoPagar, AFailureOnTheSecondMarkedInstalmentKeepsTheFirstApprovedA
 
 TEST_F(AprovacaoPagar, TwoWorkstationsApprovingOneInstalmentMakeOneDocument)
 {
-    // Workstation B approves instalment 1 in a transaction it keeps open.
+    // Workstation B approves instalment 1 in a transaction it keeps open; A
+    // waits on the instalment's lock until B commits, then finds it approved.
     TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    ASSERT_TRUE(kv::AprovaParcelaPagar(10, 701, 1));
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
-    // A waits on the instalment's lock until B commits, then finds it approved.
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const bool aprovouA = kv::AprovaParcelaPagar(10, 701, 1);
-    terminaB.join();
+    ASSERT_TRUE(AprovaNaEstacaoB(estacaoB, 10, 701, 1));
+    bool aprovouA = true;
+    EnquantoBEspera(estacaoB, [&] { aprovouA = kv::AprovaParcelaPagar(10, 701, 1); });
     EXPECT_FALSE(aprovouA);
     EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 2 1");
     EXPECT_EQ(noBanco("select count(*) || ' ' || (select count(*) from docs) from doc"), "1 1");
