@@ -430,23 +430,24 @@ void TContaPagar::GeraParcelas(int quantidade, const QDate &primeiro, int interv
 void TContaPagar::ConfirmaRateio(const QString &centroCusto, const QString &valor, const QString &observacao)
 {
     using namespace contapagar;
-    const QString cc = SoDigitos(centroCusto);
-    if (cc.isEmpty())
+    bool ok = false;
+    const int cc = SoDigitos(centroCusto).toInt(&ok);
+    if (!ok)
         throw ERecusaLinha(QStringLiteral("Informe o Centro de Custo."), QStringLiteral("EditRatCCCod"));
     const auto v = numero(valor);
     if (!v)
         throw ERecusaLinha(QStringLiteral("Informe o valor."), QStringLiteral("EditRatVl"));
     if (editando(QueryRateio))
         QueryRateio.Post();
-    if (QueryRateio.Locate(QStringLiteral("rc_cc_id"), cc.toInt()))
+    if (QueryRateio.Locate(QStringLiteral("rc_cc_id"), cc))
         QueryRateio.Edit();
     else
         QueryRateio.Append();
-    campo(&QueryRateio, "rc_cc_id")->SetAsInteger(cc.toInt());
+    campo(&QueryRateio, "rc_cc_id")->SetAsInteger(cc);
     campo(&QueryRateio, "rc_vl")->SetAsDecimal(*v);
     campo(&QueryRateio, "rc_obs")->SetAsString(observacao);
     campo(&QueryRateio, "cc_descricao")
-        ->SetValue(RetornaValor(QStringLiteral("Select cc_descricao from centro_custo where cc_id = :0"), cc.toInt()));
+        ->SetValue(RetornaValor(QStringLiteral("Select cc_descricao from centro_custo where cc_id = :0"), cc));
     QueryRateio.Post();
 }
 

@@ -491,12 +491,13 @@ void TFormCPRPag::CodigoParaCampo(TEdit *edit, const char *coluna)
 {
     if (!Conta.Editando() || m_mostrando)
         return;
-    const QString d = SoDigitos(edit->Text());
+    bool numero = false;
+    const int codigo = SoDigitos(edit->Text()).toInt(&numero);
     TField *f = cprpag::campo(Conta.QueryCPR, coluna);
-    if (d.isEmpty())
-        f->Clear();
+    if (numero)
+        f->SetAsInteger(codigo);
     else
-        f->SetAsInteger(d.toInt());
+        f->Clear();
 }
 
 void TFormCPRPag::MostraTitulo()
