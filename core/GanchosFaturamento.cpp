@@ -6,6 +6,7 @@ namespace kv {
 
 std::function<bool(int, int, int, int, int, const QString &, const QString &, bool)> FaturaPedidosHook;
 bool EfetivacaoAutomaticaFaturamento = true;
+int DiasAdicionaisVencimento = 0;
 
 } // namespace kv
 

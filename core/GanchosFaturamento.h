@@ -24,6 +24,10 @@ extern std::function<bool(int carregamento, int empresa, int transportadora, int
 // the instalments on the screen.
 extern bool EfetivacaoAutomaticaFaturamento;
 
+// The days the invoicing run adds to every due date a payment plan gives
+// for the invoice it is building; 0 until it sets them.
+extern int DiasAdicionaisVencimento;
+
 } // namespace kv
 
 // Invoices the orders of the loading or, with loading 0, of the filter

@@ -1,7 +1,5 @@
 #include "core/MesmoDiaDoMes.h"
 
-#include "core/RotinasData.h"
-
 #include <algorithm>
 
 namespace kv {
@@ -9,11 +7,13 @@ namespace kv {
 QDate MesmoDiaDoMes(const QDate &primeiro, int meses)
 {
     if (!primeiro.isValid())
-        return QDate();
-    const int indice = primeiro.year() * 12 + (primeiro.month() - 1) + meses;
-    const int ano = indice / 12;
-    const int mes = indice % 12 + 1;
-    return QDate(ano, mes, std::min(primeiro.day(), DiasDoMes(mes, ano)));
+        return {};
+    const int indice = primeiro.month() - 1 + meses;
+    const int ano = primeiro.year() + (indice >= 0 ? indice / 12 : (indice - 11) / 12);
+    const int mes = ((indice % 12) + 12) % 12 + 1;
+    // The calendar's own month length: the 29th of February only in leap years.
+    const int ultimo = QDate(ano, mes, 1).daysInMonth();
+    return QDate(ano, mes, std::min(primeiro.day(), ultimo));
 }
 
 } // namespace kv

@@ -4,3 +4,5 @@ TDatabase *vuzov = nullptr;
 int CodigoEmpresa = 0;
 int CodigoUsuario = 0;
 QString LoginUsuario;
+bool ParcelaDiaSemana = false;
+bool ParcelaFeriado = false;

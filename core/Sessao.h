@@ -16,3 +16,8 @@ extern int CodigoEmpresa;
 extern int CodigoUsuario;
 // The login as typed.
 extern QString LoginUsuario;
+// The company's instalment rules, read when the main form is created: due
+// dates fall on working days (conf_parcdiasemana), holidays counting as none
+// (conf_parcferiado).
+extern bool ParcelaDiaSemana;
+extern bool ParcelaFeriado;

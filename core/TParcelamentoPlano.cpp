@@ -1,23 +1,16 @@
 #include "core/TParcelamentoPlano.h"
 
+#include "core/GanchosFaturamento.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-
-#include <QVariantList>
-
-int TParcelamentoPlano::DiasAdicionais = 0;
 
 TParcelamentoPlano::TParcelamentoPlano(int plano, const kv::Decimal &valor)
     : Plano(plano), Valor(valor), DataBase(DataHoraServidor())
 {
     Condicao = RetornaValor(QStringLiteral("select plpgcondicao from plpg where plpgcod =:0"), plano).toString();
-    const QVariantList regras =
-        RetornaValor(QStringLiteral("select conf_parcdiasemana, conf_parcferiado from conf where confempparcod = :0"),
-                     CodigoEmpresa)
-            .toList();
-    DiaUtil = regras.value(0).toString() == QLatin1String("S");
-    Feriados = regras.value(1).toString() == QLatin1String("S");
+    DiaUtil = ::ParcelaDiaSemana;
+    Feriados = ::ParcelaFeriado;
     Calcular();
 }
 
@@ -31,7 +24,7 @@ void TParcelamentoPlano::Calcular()
     if (Quantidade <= 0)
         return;
     std::vector<Parcela> parcelas = GeraParcelas(Condicao, 1, Valor, DataBase.date());
-    AjustaVencimentos(parcelas, DiasAdicionais, DiaUtil, Feriados);
+    AjustaVencimentos(parcelas, kv::DiasAdicionaisVencimento, DiaUtil, Feriados);
     for (size_t i = 0; i < parcelas.size(); ++i)
         Parcelas.push_back({int(i) + 1, QDateTime(parcelas[i].vencimento, DataBase.time()), parcelas[i].valor});
 }

@@ -25,7 +25,8 @@ class TParcelamentoPlano
 {
 public:
     // Records plan and total, takes the server's moment as the base, reads
-    // the plan's condition and the company's working-day rules, and
+    // the plan's condition, takes the session's working-day rules and the
+    // invoicing run's additional days (kv::DiasAdicionaisVencimento), and
     // calculates. A condition item that is not a whole number raises the
     // conversion's own error.
     TParcelamentoPlano(int plano, const kv::Decimal &valor);
@@ -37,13 +38,10 @@ public:
     int Quantidade = 0;
     kv::Decimal Valor;
     QDateTime DataBase;
-    // conf_parcdiasemana and conf_parcferiado of the current company.
+    // The session's instalment rules (ParcelaDiaSemana, ParcelaFeriado) as
+    // they stood when the plan was made.
     bool DiaUtil = false;
     bool Feriados = false;
-
-    // The days the invoicing run adds to the due dates of the invoice it is
-    // building; 0 until it sets them.
-    static int DiasAdicionais;
 
     // The instalments again from the fields. A plan without days (an
     // unknown plan has none) gives no instalment.

@@ -22,7 +22,9 @@
 #include "finance/receivables/TFormTB.h"
 #include "finance/receivables/TFormTBon.h"
 #include "finance/receivables/TFormTC.h"
+#include "finance/payables/TFormCPRPag.h"
 #include "finance/payables/TFormConfConta.h"
+#include "finance/payables/TFormCpagAprov.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "shell/RegistroTelas.h"
@@ -43,6 +45,9 @@ void RegistraTelasFinanceiro()
 
     // Subsystem 14: the accounts of the automatic postings.
     RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));
+    // Payable titles and the approval of pending ones.
+    RegistraTela(QStringLiteral("TFormCPRPag"), TelaDe(FormCPRPag));
+    RegistraTela(QStringLiteral("TFormCpagAprov"), TelaDe(FormCpagAprov));
 
     // Subsystem 12: collection types, bank slips and the small finance registers.
     RegistraTela(QStringLiteral("TFormTC"), TelaDe(FormTC));

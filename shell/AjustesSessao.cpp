@@ -7,8 +7,6 @@
 
 int NivelMaximoCentroCusto = 0;
 bool FaturarEnderecoCadastro = false;
-bool ParcelaDiaSemana = false;
-bool ParcelaFeriado = false;
 bool EfetivarAutomatico = false;
 bool FaturarDataSaida = false;
 

@@ -1,11 +1,12 @@
 #pragma once
 // Per-company settings read into the session when the main form is created
-// and read by the screens that need them afterwards.
+// and read by the screens that need them afterwards. The two instalment
+// flags live in the core session, where the payment plans read them.
+
+#include "core/Sessao.h"
 
 extern int NivelMaximoCentroCusto;
 extern bool FaturarEnderecoCadastro;
-extern bool ParcelaDiaSemana;
-extern bool ParcelaFeriado;
 extern bool EfetivarAutomatico;
 extern bool FaturarDataSaida;
 

@@ -253,6 +253,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formfechcx (TFormFechCX)",
              "formestfechcx (TFormEstFechCX)",
              "formconfconta (TFormConfConta)",
+             "formcprpag (TFormCPRPag)",
+             "formcpagaprov (TFormCpagAprov)",
              "formacertocx (TFormAcertoCX)",
              "frmextrmovcx (TFrmExtrMovCx)",
              "frmctrlcontagemest (TFrmCtrlContagemEst)",

@@ -24,6 +24,7 @@ TEST(MesmoDiaDoMesPlano, KeepsTheDayAndFallsOnTheLastDayOfShorterMonths)
         {"the 31st in April", QDate(2026, 1, 31), 3, QDate(2026, 4, 30)},
         {"the 29th in February", QDate(2025, 12, 29), 2, QDate(2026, 2, 28)},
         {"the 30th from December", QDate(2025, 12, 30), 1, QDate(2026, 1, 30)},
+        {"2100 is no leap year", QDate(2100, 1, 31), 1, QDate(2100, 2, 28)},
         {"no first date", QDate(), 1, QDate()},
     };
     for (const auto &c : casos) {

@@ -4,6 +4,9 @@
 
 #include "core/TParcelamentoPlano.h"
 
+#include "core/GanchosFaturamento.h"
+#include "core/Sessao.h"
+
 #include "core/tests/ApoioSessao.h"
 #include "platform/util/BaseException.h"
 #include "tests/support/RelogioServidor.h"
@@ -17,11 +20,14 @@ protected:
     {
         // A Friday morning.
         kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-12 10:30:00-03"));
-        tdb.exec(R"(insert into conf (confempparcod, conf_parcdiasemana, conf_parcferiado) values (10, 'N', 'N');
-                    insert into plpg (plpgcod, plpgcondicao) values
+        tdb.exec(R"(insert into plpg (plpgcod, plpgcondicao) values
                       (1, '30;60;90'), (2, '30'), (3, '30;'), (4, '1'), (5, '30;X'), (6, ''), (7, '1;3'))");
     }
-    ~ParcelamentoPlano() override { TParcelamentoPlano::DiasAdicionais = 0; }
+    ~ParcelamentoPlano() override
+    {
+        kv::DiasAdicionaisVencimento = 0;
+        ParcelaDiaSemana = ParcelaFeriado = false;
+    }
 
     static QString lista(const TParcelamentoPlano &p)
     {
@@ -63,27 +69,36 @@ TEST_F(ParcelamentoPlano, WorkingDaysHolidaysAndTheInvoicingsExtraDays)
     // 13/06 is a Saturday; 15/06 a holiday of the year's calendar.
     tdb.exec("insert into feriados values (nextval('seq_feriados'), 'FIXO', 'S', '15', '6', null)");
     const struct {
-        const char *diaSemana, *feriado;
+        bool diaSemana, feriado;
         int adicionais;
         const char *parcelas;
     } casos[] = {
-        {"N", "N", 0, "1 13/06 10:30 5,00; 2 15/06 10:30 5,00"},
-        {"S", "N", 0, "1 15/06 10:30 5,00; 2 15/06 10:30 5,00"},
-        {"S", "S", 0, "1 16/06 10:30 5,00; 2 16/06 10:30 5,00"},
-        {"S", "S", 2, "1 16/06 10:30 5,00; 2 17/06 10:30 5,00"},
+        {false, false, 0, "1 13/06 10:30 5,00; 2 15/06 10:30 5,00"},
+        // Holidays alone move nothing: they only count on working days.
+        {false, true, 0, "1 13/06 10:30 5,00; 2 15/06 10:30 5,00"},
+        {true, false, 0, "1 15/06 10:30 5,00; 2 15/06 10:30 5,00"},
+        {true, true, 0, "1 16/06 10:30 5,00; 2 16/06 10:30 5,00"},
+        {true, true, 2, "1 16/06 10:30 5,00; 2 17/06 10:30 5,00"},
     };
     for (const auto &c : casos) {
-        tdb.exec(QStringLiteral("update conf set conf_parcdiasemana = '%1', conf_parcferiado = '%2'")
-                     .arg(QString::fromLatin1(c.diaSemana), QString::fromLatin1(c.feriado)));
-        TParcelamentoPlano::DiasAdicionais = c.adicionais;
-        EXPECT_EQ(lista(TParcelamentoPlano(7, kv::Decimal(10))), QString::fromLatin1(c.parcelas))
-            << c.diaSemana << c.feriado << c.adicionais;
+        ParcelaDiaSemana = c.diaSemana;
+        ParcelaFeriado = c.feriado;
+        kv::DiasAdicionaisVencimento = c.adicionais;
+        const TParcelamentoPlano p(7, kv::Decimal(10));
+        EXPECT_EQ(lista(p), QString::fromLatin1(c.parcelas)) << c.diaSemana << c.feriado << c.adicionais;
+        EXPECT_EQ(p.DiaUtil, c.diaSemana);
     }
 }
 
 TEST_F(ParcelamentoPlano, ADayThatIsNoWholeNumberRaises)
 {
-    EXPECT_THROW(TParcelamentoPlano(5, kv::Decimal(100)), kv::EConvertError);
+    // The error names the item, so the register's user finds it.
+    try {
+        TParcelamentoPlano(5, kv::Decimal(100));
+        ADD_FAILURE() << "no error";
+    } catch (const kv::EConvertError &e) {
+        EXPECT_TRUE(e.message().contains(u"'X'")) << e.message().toStdString();
+    }
 }
 
 } // namespace

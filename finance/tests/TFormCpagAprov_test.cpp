@@ -1,0 +1,153 @@
+// The approval of pending payables: what is listed, what approving writes,
+// a failure in the middle of a run, and two workstations approving the same
+// instalment.
+
+#include "finance/payables/TFormCpagAprov.h"
+
+#include "finance/tests/ApoioPagar.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+struct AprovacaoPagar : ::testing::Test, kv::test::BancoPagar {
+    AprovacaoPagar()
+    {
+        // Company 10: 701 pending with two instalments, 702 a pending payable
+        // to a customer; company 20: its own 701 pending.
+        Titulo(10, 701, "P", 2);
+        Titulo(10, 702, "P", 1);
+        tdb.exec("update cpr set cprtipo = 'CPC' where cprempparcod = 10 and cprcod = 702");
+        Titulo(20, 701, "P", 2);
+        tdb.exec("insert into rateio_conta (rc_id, rc_cprcod, rc_cprempparcod, rc_cc_id, rc_vl) values "
+                 "(1, 701, 10, 3, 100), (2, 701, 20, 3, 100)");
+    }
+
+    std::unique_ptr<TFormCpagAprov> Tela()
+    {
+        auto f = std::make_unique<TFormCpagAprov>();
+        f->CheckQData->SetChecked(true);
+        f->tbSelecionarClick(nullptr);
+        return f;
+    }
+
+    // The listed rows: "company/title/instalment".
+    static QString Lista(TFormCpagAprov &f)
+    {
+        QStringList l;
+        for (f.QueryCPRPG.First(); !f.QueryCPRPG.Eof(); f.QueryCPRPG.Next())
+            l << QStringLiteral("%1/%2/%3")
+                     .arg(f.QueryCPRPG.FieldByName("cprempparcod")->AsInteger())
+                     .arg(f.QueryCPRPG.FieldByName("cprcod")->AsInteger())
+                     .arg(f.QueryCPRPG.FieldByName("cprpgcod")->AsInteger());
+        return l.join(u' ');
+    }
+
+    static QString Totais(TFormCpagAprov &f)
+    {
+        return f.StatusSelect->Panels(1)->Text() + u' ' + f.StatusSelect->Panels(3)->Text();
+    }
+};
+
+TEST_F(AprovacaoPagar, OneOfTwoPendingInstalmentsIsApprovedAndTheOtherStaysListed)
+{
+    auto f = std::make_unique<TFormCpagAprov>();
+    EXPECT_FALSE(f->tbGravar->Enabled());
+    f->CheckQData->SetChecked(true);
+    f->tbSelecionarClick(nullptr);
+    // Neither the payable to a customer nor another company's title.
+    EXPECT_EQ(Lista(*f), "10/701/1 10/701/2");
+    EXPECT_TRUE(f->tbGravar->Enabled());
+
+    f->QueryCPRPG.First();
+    f->MarcaLinha();
+    EXPECT_EQ(Totais(*f), "01 50,00");
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravarClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith("Documentos APROVADOS com sucesso."));
+    EXPECT_EQ(Lista(*f), "10/701/2");
+    EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 2 1");
+    EXPECT_EQ(Parcelas(10, 701), "1E 2P");
+    EXPECT_EQ(noBanco("select concat_ws(' ', doctipo, docv, docdvenc, docprovisionado is null, docdevparcod, docnum) "
+                      "from doc"),
+              "CPO 50 2026-04-10 t 30 88701");
+    // The apportionment of that title, not the other company's, points at it.
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', rc_id, rc_doccod is not null), ',' order by rc_id) from "
+                      "rateio_conta"),
+              "1 t,2 f");
+    EXPECT_EQ(Parcelas(20, 701), "1P 2P");
+    EXPECT_EQ(Documentos(20, 701), "");
+}
+
+TEST_F(AprovacaoPagar, MarkingAllUnmarkingOneAndTheTitleAgainLeavesNothingMarked)
+{
+    auto f = Tela();
+    f->MarcaTodos();
+    EXPECT_EQ(Totais(*f), "02 100,00");
+    f->QueryCPRPG.First();
+    f->MarcaLinha();
+    EXPECT_EQ(Totais(*f), "01 50,00");
+    f->MarcaTodos();
+    EXPECT_EQ(Totais(*f), "00 00,00");
+    // Nothing marked: nothing approved, the message all the same.
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravarClick(nullptr);
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(noBanco("select count(*) from doc"), "0");
+}
+
+TEST_F(AprovacaoPagar, AFailureOnTheSecondMarkedInstalmentKeepsTheFirstApprovedAndTheSecondUntouched)
+{
+    FalhaNoSegundoDocumento();
+    auto f = Tela();
+    f->MarcaTodos();
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravarClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.contains("segundo documento recusado"));
+    EXPECT_EQ(Parcelas(10, 701), "1E 2P");
+    EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 2 1");
+    EXPECT_EQ(Lista(*f), "10/701/2");
+}
+
+TEST_F(AprovacaoPagar, TwoWorkstationsApprovingOneInstalmentMakeOneDocument)
+{
+    // Workstation B approves instalment 1 in a transaction it keeps open; A
+    // waits on the instalment's lock until B commits, then finds it approved.
+    TDatabase estacaoB;
+    ASSERT_TRUE(AprovaNaEstacaoB(estacaoB, 10, 701, 1));
+    bool aprovouA = true;
+    EnquantoBEspera(estacaoB, [&] { aprovouA = kv::AprovaParcelaPagar(10, 701, 1); });
+    EXPECT_FALSE(aprovouA);
+    EXPECT_EQ(Documentos(10, 701), "1 LA 1 / 2 1");
+    EXPECT_EQ(noBanco("select count(*) || ' ' || (select count(*) from docs) from doc"), "1 1");
+}
+
+TEST_F(AprovacaoPagar, AFilterThatIsNoNumberIsRefusedNamingIt)
+{
+    auto f = Tela();
+    f->EditValorAb->SetText("12;drop table cpr");
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbSelecionarClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith("Valor inválido para o campo \"Valor\"."));
+    f->EditValorAb->SetText("50,00");
+    f->EditObs->SetText("it's");
+    f->tbSelecionarClick(nullptr);
+    EXPECT_EQ(Lista(*f), "");
+    f->EditObs->Clear();
+    f->tbSelecionarClick(nullptr);
+    EXPECT_EQ(Lista(*f), "10/701/1 10/701/2");
+}
+
+} // namespace
