@@ -807,6 +807,16 @@ void TFormDevNF::tbGravarClick(TObject *)
                                                   true);
             ValidarEdit::EditNaoVazioMaiorQueZero(DBEditTDVNFCod, QStringLiteral("Informe o Motivo da Devolução"),
                                                   true);
+            // A code typed and never left is checked here: only an operation
+            // the lookup offers, and a reason on record, can be saved.
+            const auto confere = [](TEdit *e, const QString &sql, const char *campo) {
+                if (!ExisteRegistro(sql, e->Text().trimmed()))
+                    throw TExcecaoEdit(QStringLiteral("Código \"%1\" inexistente!").arg(QLatin1String(campo)), e,
+                                       true);
+            };
+            confere(DBEditOPNFCod, sqlOperacao(false), "nfopnfcod");
+            confere(DBEditTDVNFCod, QStringLiteral("select tdvnf_id from tdvnf where tdvnf_id =:0"),
+                    "nfmotivdevolnfcod");
             const kv::Devolucao d = DevolucaoDaTela();
             if (std::none_of(d.itens.cbegin(), d.itens.cend(),
                              [](const kv::ItemDevolvido &i) { return i.qtde > Decimal(); }))

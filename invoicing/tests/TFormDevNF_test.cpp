@@ -202,9 +202,13 @@ TEST_F(TelaDevolucao, APartialReturnIsBuiltTypedCheckedSavedPrintedAndCancelled)
     }
     EXPECT_EQ(quantidades(f->QueryNFIDev, "nfiqtde"), "3/-");
 
-    // The screen's steps come first, each writing nothing.
+    // The screen's steps come first, each writing nothing: a reason, and
+    // codes the lookups offer (a sale operation is no return operation).
     EXPECT_EQ(grava(), QStringList{"Informe o Motivo da Devolução"});
     f->DBEditTDVNFCod->SetText(QStringLiteral("1"));
+    f->DBEditOPNFCod->SetText(QStringLiteral("211"));
+    EXPECT_EQ(grava(), QStringList{"Código \"nfopnfcod\" inexistente!"});
+    f->DBEditOPNFCod->SetText(QStringLiteral("301"));
     f->Mobs2->SetText(QStringLiteral("CAIXAS AMASSADAS"));
     EXPECT_EQ(escrito(), "0 nf, 0/0 mv, credit 0");
     EXPECT_EQ(grava(), QStringList{});
@@ -300,37 +304,33 @@ TEST_F(TelaDevolucao, AFiscalCouponComesBackToTheCompany)
     EXPECT_EQ(f->Mobs->Text(), " Nota de Devolução referente ao Cupom Fiscal: 77 PDV:123 De:02/05/2024");
 }
 
-// The screen's own steps before the save: the operation must fit the sale's
-// status, a different status is asked about, an operation handling damage
-// is told; a customer's number already on record is refused when the
-// series is left.
-TEST_F(TelaDevolucao, TheSavesQuestionsComeInOrder)
+// The operations offered are those of the sale's status; one handling
+// damage, with a reason that does, is told and sends every unit to damaged
+// stock. A managerial sale comes back on a managerial operation.
+TEST_F(TelaDevolucao, TheOperationFollowsTheSalesStatusAndDamageIsTold)
 {
     nova(1);
     f->DBEditOPNFCod->SetText(QStringLiteral("305"));
     f->DBEditTDVNFCod->SetText(QStringLiteral("2"));
     f->QueryNFIDev.First();
     ASSERT_EQ(digita(f->QueryNFIDev, {{"nfiqtde", "2"}}), "");
-    // A fiscal sale and a managerial operation: asked, "Não" writes nothing.
-    EXPECT_EQ(grava("&Não"), QStringList{"Esta operação não é correspondente com a operação da nota de venda.\nDeseja "
-                                         "continuar mesmo assim?"});
+    EXPECT_EQ(grava(), QStringList{"Código \"nfopnfcod\" inexistente!"});
     EXPECT_EQ(escrito(), "0 nf, 0/0 mv, credit 0");
     EXPECT_TRUE(f->Inserindo());
-    // An operation handling damage with a reason that does: all to damaged stock.
     f->DBEditOPNFCod->SetText(QStringLiteral("306"));
     EXPECT_EQ(grava(), QStringList{"Foi selecionado uma operação que trata avaria.\nTodos os produtos serão laçados "
                                    "com o estoque \"Pendente\"."});
     EXPECT_EQ(valor(QStringLiteral("select trim_scale(nfiqtdedevolpend) from nfi where nfinfcod = %1").arg(f->Nota)), "2");
+    EXPECT_EQ(escrito(), "1 nf, 1/1 mv, credit 20");
 
-    // A managerial sale takes no fiscal return.
     tdb.exec("update nf set nfopnfcod = 212 where nfcod = 1");
     nova(1);
-    f->DBEditOPNFCod->SetText(QStringLiteral("301"));
+    f->DBEditOPNFCod->SetText(QStringLiteral("305"));
     f->DBEditTDVNFCod->SetText(QStringLiteral("1"));
     f->QueryNFIDev.First();
     ASSERT_EQ(digita(f->QueryNFIDev, {{"nfiqtde", "1"}}), "");
-    EXPECT_EQ(grava(), QStringList{"Esta operação não é compatível com a devolução parcial."});
-    EXPECT_EQ(escrito(), "1 nf, 1/1 mv, credit 20");
+    EXPECT_EQ(grava(), QStringList{});
+    EXPECT_EQ(escrito(), "2 nf, 2/1 mv, credit 30");
 }
 
 TEST_F(TelaDevolucao, TheCustomersNumberSeriesAndKeyAreTypedOnlyForItsOwnIssue)
