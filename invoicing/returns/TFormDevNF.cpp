@@ -13,6 +13,7 @@
 #include "invoicing/returns/CfopDevolucao.h"
 #include "invoicing/returns/GravacaoDevolucao.h"
 #include "invoicing/returns/TFormLNF.h"
+#include "invoicing/returns/TelaDocumentoDerivado.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -62,50 +63,15 @@ Decimal valorCampo(TDataSet *d, const char *nome)
     return f->IsNull() ? Decimal() : f->AsDecimal();
 }
 
-void calculado(TQuery &q, const char *nome, TFieldType tipo, const char *formato = nullptr)
-{
-    TField *f = q.AddField(QLatin1String(nome), tipo, fkCalculated, tipo == ftString ? 254 : 0);
-    if (formato)
-        f->SetDisplayFormat(QLatin1String(formato));
-}
-
-TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = true)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QLatin1String(nome));
-    e->SetReadOnly(leitura);
-    e->SetBounds(x, y, largura, 22);
-    return e;
-}
-
 void rotulo(QWidget *pai, const char *texto, int x, int y)
 {
     auto *l = new TLabel(pai, QString::fromUtf8(texto));
     l->move(x, y);
 }
 
-void prepara(TQuery &q, TDataSource &fonte, const char *nome, const char *sql)
-{
-    q.SetName(QLatin1String(nome));
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(QLatin1String(sql));
-    q.SetCachedUpdates(true);
-    fonte.SetDataSet(&q);
-}
-
-// A refused row brings the user to the offending cell.
-void focaCampo(TDBGrid *grade, const char *campo)
-{
-    for (int c = 0; c < grade->ColumnCount(); ++c)
-        if (grade->Columns(c)->FieldName() == QLatin1String(campo))
-            grade->SetSelectedIndex(c);
-    if (grade->isVisible())
-        grade->SetFocus();
-}
-
 [[noreturn]] void recusaLinha(TDBGrid *grade, const char *campo, const char *mensagem)
 {
-    focaCampo(grade, campo);
+    kv::FocaCampoGrade(grade, QLatin1String(campo));
     throw Exception(QString::fromUtf8(mensagem));
 }
 
@@ -144,56 +110,56 @@ TFormDevNF::TFormDevNF(QWidget *parent) : TFormBase(parent)
     gbNFSai->SetName(QStringLiteral("gbNFSai"));
     gbNFSai->setGeometry(4, 0, 884, 64);
     rotulo(gbNFSai, "Número", 8, 16);
-    EditVendaNum = edit(gbNFSai, "EditVendaNum", 8, 32, 80);
+    EditVendaNum = kv::EditDocumento(gbNFSai, "EditVendaNum", 8, 32, 80);
     rotulo(gbNFSai, "Série", 92, 16);
-    EditVendaSerie = edit(gbNFSai, "EditVendaSerie", 92, 32, 50);
+    EditVendaSerie = kv::EditDocumento(gbNFSai, "EditVendaSerie", 92, 32, 50);
     rotulo(gbNFSai, "Cliente", 146, 16);
-    EditVendaParcod = edit(gbNFSai, "EditVendaParcod", 146, 32, 60);
-    EditVendaPardes = edit(gbNFSai, "EditVendaPardes", 208, 32, 300);
+    EditVendaParcod = kv::EditDocumento(gbNFSai, "EditVendaParcod", 146, 32, 60);
+    EditVendaPardes = kv::EditDocumento(gbNFSai, "EditVendaPardes", 208, 32, 300);
     rotulo(gbNFSai, "Valor", 512, 16);
-    EditVendaVl = edit(gbNFSai, "EditVendaVl", 512, 32, 100);
+    EditVendaVl = kv::EditDocumento(gbNFSai, "EditVendaVl", 512, 32, 100);
     rotulo(gbNFSai, "Tipo Operação", 616, 16);
-    EditVendaTipo = edit(gbNFSai, "EditVendaTipo", 616, 32, 90);
+    EditVendaTipo = kv::EditDocumento(gbNFSai, "EditVendaTipo", 616, 32, 90);
     rotulo(gbNFSai, "Status", 710, 16);
-    EditVendaSta = edit(gbNFSai, "EditVendaSta", 710, 32, 60);
+    EditVendaSta = kv::EditDocumento(gbNFSai, "EditVendaSta", 710, 32, 60);
 
     gbNFDev = new TGroupBox(TabSheet1, QStringLiteral("NF de Devolução"));
     gbNFDev->SetName(QStringLiteral("gbNFDev"));
     gbNFDev->setGeometry(4, 68, 884, 150);
     rotulo(gbNFDev, "Cliente", 8, 16);
-    EditParcod = edit(gbNFDev, "EditParcod", 8, 32, 60);
-    EditPardes = edit(gbNFDev, "EditPardes", 70, 32, 300);
+    EditParcod = kv::EditDocumento(gbNFDev, "EditParcod", 8, 32, 60);
+    EditPardes = kv::EditDocumento(gbNFDev, "EditPardes", 70, 32, 300);
     rotulo(gbNFDev, "Número", 374, 16);
-    DBEdit7 = edit(gbNFDev, "DBEdit7", 374, 32, 90);
+    DBEdit7 = kv::EditDocumento(gbNFDev, "DBEdit7", 374, 32, 90);
     rotulo(gbNFDev, "Série", 468, 16);
-    DBEdit8 = edit(gbNFDev, "DBEdit8", 468, 32, 50);
+    DBEdit8 = kv::EditDocumento(gbNFDev, "DBEdit8", 468, 32, 50);
     DBEdit8->SetMaxLength(4);
     rotulo(gbNFDev, "Status", 522, 16);
-    EditSta = edit(gbNFDev, "EditSta", 522, 32, 50);
+    EditSta = kv::EditDocumento(gbNFDev, "EditSta", 522, 32, 50);
     rotulo(gbNFDev, "Data Lançamento", 576, 16);
-    EditCadHorario = edit(gbNFDev, "EditCadHorario", 576, 32, 140);
+    EditCadHorario = kv::EditDocumento(gbNFDev, "EditCadHorario", 576, 32, 140);
     rotulo(gbNFDev, "Operação da Nota Fiscal", 8, 60);
-    DBEditOPNFCod = edit(gbNFDev, "DBEditOPNFCod", 8, 76, 60, false);
+    DBEditOPNFCod = kv::EditDocumento(gbNFDev, "DBEditOPNFCod", 8, 76, 60, false);
     bbOpnf = new TBitBtn(gbNFDev);
     bbOpnf->SetName(QStringLiteral("bbOpnf"));
     bbOpnf->SetBounds(70, 76, 24, 22);
-    EditOPNFDes = edit(gbNFDev, "EditOPNFDes", 96, 76, 420);
+    EditOPNFDes = kv::EditDocumento(gbNFDev, "EditOPNFDes", 96, 76, 420);
     LabelChave = new TLabel(gbNFDev, QStringLiteral("Chave"));
     LabelChave->SetName(QStringLiteral("LabelChave"));
     LabelChave->move(8, 104);
-    EditChave = edit(gbNFDev, "EditChave", 8, 120, 420);
+    EditChave = kv::EditDocumento(gbNFDev, "EditChave", 8, 120, 420);
     EditChave->SetMaxLength(60);
 
     gbMotivo = new TGroupBox(TabSheet1, QStringLiteral("Motivo da Devolução"));
     gbMotivo->SetName(QStringLiteral("gbMotivo"));
     gbMotivo->setGeometry(4, 222, 884, 64);
-    DBEditTDVNFCod = edit(gbMotivo, "DBEditTDVNFCod", 8, 32, 60, false);
+    DBEditTDVNFCod = kv::EditDocumento(gbMotivo, "DBEditTDVNFCod", 8, 32, 60, false);
     bbTDVNF = new TBitBtn(gbMotivo);
     bbTDVNF->SetName(QStringLiteral("bbTDVNF"));
     bbTDVNF->SetBounds(70, 32, 24, 22);
-    EditTDVNFDes = edit(gbMotivo, "EditTDVNFDes", 96, 32, 420);
+    EditTDVNFDes = kv::EditDocumento(gbMotivo, "EditTDVNFDes", 96, 32, 420);
     rotulo(gbMotivo, "Penalidade", 520, 16);
-    EditTDVNFPenalidade = edit(gbMotivo, "EditTDVNFPenalidade", 520, 32, 100);
+    EditTDVNFPenalidade = kv::EditDocumento(gbMotivo, "EditTDVNFPenalidade", 520, 32, 100);
 
     gbObs = new TGroupBox(TabSheet1, QStringLiteral("Observação"));
     gbObs->SetName(QStringLiteral("gbObs"));
@@ -237,21 +203,21 @@ TFormDevNF::TFormDevNF(QWidget *parent) : TFormBase(parent)
             ValidarNF();
     };
 
-    prepara(QueryNFIDev, DsNFIDev, "QueryNFIDev",
+    kv::PreparaGradeDocumento(QueryNFIDev, DsNFIDev, "QueryNFIDev",
             "select nfiprocod,nfiuvecod,nfiuvedes,nfiqtde,nfiqtdedevolpend,nfiqtdedevolreprocesso,nficfopcod,nficstcod "
             "from nfi where nfinfcod = :0 order by nfiprocod");
-    prepara(QueryNfiLoteDev, DsNfiLoteDev, "QueryNfiLoteDev",
+    kv::PreparaGradeDocumento(QueryNfiLoteDev, DsNfiLoteDev, "QueryNfiLoteDev",
             "select nfiloteprocod,nfiloteuvecod,nfilotelotecod,nfiloteqtde,nfiloteqtdedevolpend from nfilote where "
             "nfilotenfcod = :0 Order by nfilotelotecod");
-    calculado(QueryNFIDev, "Des", ftString);
-    calculado(QueryNFIDev, "qtde", ftInteger, "#,##0");
-    calculado(QueryNFIDev, "qtde_restante", ftFloat);
-    calculado(QueryNFIDev, "proref", ftString);
-    calculado(QueryNFIDev, "preco", ftFloat, "#,##0.00");
-    calculado(QueryNFIDev, "temlote", ftString);
-    calculado(QueryNfiLoteDev, "lotedes", ftString);
-    calculado(QueryNfiLoteDev, "qtde", ftFloat, "#,##0");
-    calculado(QueryNfiLoteDev, "qtde_restante", ftFloat, "#,##0");
+    kv::CalculadoDocumento(QueryNFIDev, "Des", ftString);
+    kv::CalculadoDocumento(QueryNFIDev, "qtde", ftInteger, "#,##0");
+    kv::CalculadoDocumento(QueryNFIDev, "qtde_restante", ftFloat);
+    kv::CalculadoDocumento(QueryNFIDev, "proref", ftString);
+    kv::CalculadoDocumento(QueryNFIDev, "preco", ftFloat, "#,##0.00");
+    kv::CalculadoDocumento(QueryNFIDev, "temlote", ftString);
+    kv::CalculadoDocumento(QueryNfiLoteDev, "lotedes", ftString);
+    kv::CalculadoDocumento(QueryNfiLoteDev, "qtde", ftFloat, "#,##0");
+    kv::CalculadoDocumento(QueryNfiLoteDev, "qtde_restante", ftFloat, "#,##0");
 
     DBGridNFIDev = new TDBGrid(TabSheet2);
     DBGridNFIDev->SetName(QStringLiteral("DBGridNFIDev"));
@@ -378,34 +344,8 @@ TFormDevNF::TFormDevNF(QWidget *parent) : TFormBase(parent)
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     PageControl1->OnChange = [this](TObject *) { PageControl1Change(); };
-    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == VK_ESCAPE && Inserindo()) {
-            // Esc drops the return being typed, never the screen.
-            if (kv::confirmaDesistencia())
-                limpa();
-            return;
-        }
-        TeclaForm(nullptr, k, PageControl1, this);
-    };
-    OnClose = [this](TObject *s, TCloseAction &a) {
-        if (Inserindo()) {
-            switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-            case mrYes:
-                tbGravarClick(tbGravar);
-                // A refused save keeps the screen open with what was typed.
-                if (Inserindo())
-                    Abort();
-                break;
-            case mrNo:
-                limpa();
-                break;
-            default:
-                Abort();
-            }
-        }
-        FechaForm(this, nullptr);
-        TFormBase::FormClose(s, a);
-    };
+    kv::GuardaDocumentoDigitado(
+        this, PageControl1, [this] { return Inserindo(); }, [this] { tbGravarClick(tbGravar); }, [this] { limpa(); });
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
     PageControl1->SetActivePageIndex(0);
     GroupBoxNFILotes->setVisible(false);
