@@ -258,8 +258,8 @@ void TFormVendFut::botoes()
     kv::HabilitaBarraPadrao(this, novo, Nota > 0, PodeIncluir, PodeAlterar, PodeExcluir);
     bbOpnf->SetEnabled(novo);
     DBEditOPNFCod->SetReadOnly(!novo);
-    DBGridNFIDev->SetReadOnly(!novo);
-    DBGridNfiLotes->SetReadOnly(!novo);
+    kv::ModoGradeDocumento(DBGridNFIDev, novo, 4);
+    kv::ModoGradeDocumento(DBGridNfiLotes, novo, 0);
     Mobs->SetReadOnly(!novo);
 }
 

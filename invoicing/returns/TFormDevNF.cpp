@@ -401,21 +401,15 @@ void TFormDevNF::botoes()
     bbTDVNF->SetEnabled(novo);
     DBEditOPNFCod->SetReadOnly(!novo);
     DBEditTDVNFCod->SetReadOnly(!novo);
-    DBGridNFIDev->SetReadOnly(!novo);
-    DBGridNfiLotes->SetReadOnly(!novo);
+    kv::ModoGradeDocumento(DBGridNFIDev, novo, 4);
+    kv::ModoGradeDocumento(DBGridNfiLotes, novo, 2);
     Mobs2->SetReadOnly(!novo || m_cancelada);
-    // The sale's columns are never typed; the quantities only while a
-    // return is typed.
-    for (int c = 0; c < DBGridNFIDev->ColumnCount(); ++c) {
-        const bool digitavel = c >= 6 && c <= 8;
-        DBGridNFIDev->Columns(c)->SetReadOnly(!(digitavel && novo));
-        DBGridNFIDev->Columns(c)->SetColor(digitavel && novo ? clWindow : clInfoBk);
-    }
-    for (int c = 0; c < DBGridNfiLotes->ColumnCount(); ++c) {
-        const bool digitavel = c >= 4;
-        DBGridNfiLotes->Columns(c)->SetReadOnly(!(digitavel && novo));
-        DBGridNfiLotes->Columns(c)->SetColor(digitavel && novo ? clWindow : clInfoBk);
-    }
+    // Only the quantities are typed: the sale's own columns, what remains
+    // of it, its value and the CFOP and CST the save sets stay as built.
+    for (int c = 0; c < DBGridNFIDev->ColumnCount(); ++c)
+        DBGridNFIDev->Columns(c)->SetReadOnly(c < 6 || c > 8);
+    for (int c = 0; c < DBGridNfiLotes->ColumnCount(); ++c)
+        DBGridNfiLotes->Columns(c)->SetReadOnly(c < 4);
 }
 
 // The customer's number, series and key are typed only for an operation

@@ -9,6 +9,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace kv {
@@ -36,6 +37,14 @@ void CalculadoDocumento(TQuery &q, const char *nome, TFieldType tipo, const char
     TField *f = q.AddField(QLatin1String(nome), tipo, fkCalculated, tipo == ftString ? 254 : 0);
     if (formato)
         f->SetDisplayFormat(QLatin1String(formato));
+}
+
+void ModoGradeDocumento(TDBGrid *grade, bool digitando, int destacadas)
+{
+    grade->SetReadOnly(!digitando);
+    grade->setSelectionBehavior(digitando ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    for (int c = 0; c < destacadas && c < grade->ColumnCount(); ++c)
+        grade->Columns(c)->SetColor(digitando ? clWindow : clInfoBk);
 }
 
 void FocaCampoGrade(TDBGrid *grade, const QString &campo)

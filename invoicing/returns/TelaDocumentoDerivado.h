@@ -27,6 +27,11 @@ TEdit *EditDocumento(QWidget *pai, const char *nome, int x, int y, int largura, 
 void PreparaGradeDocumento(TQuery &q, TDataSource &fonte, const char *nome, const char *sql);
 // A calculated column, with its display format.
 void CalculadoDocumento(TQuery &q, const char *nome, TFieldType tipo, const char *formato = nullptr);
+// While a document is typed its grid takes typing cell by cell; otherwise
+// it is read-only and selects whole rows. Its first `destacadas` columns
+// (the earlier invoice's own) are painted in the window colour while typed
+// and in the information colour otherwise.
+void ModoGradeDocumento(TDBGrid *grade, bool digitando, int destacadas);
 // A refused value brings the user back to its cell.
 void FocaCampoGrade(TDBGrid *grade, const QString &campo);
 

@@ -13,6 +13,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -164,6 +165,13 @@ TEST_F(TelaDevolucao, APartialReturnIsBuiltTypedCheckedSavedPrintedAndCancelled)
     EXPECT_TRUE(f->GroupBoxNFILotes->isHidden()); // ARROZ has no batches
     EXPECT_FALSE(f->tbExcluir->isEnabled());
     EXPECT_FALSE(f->tbImprimir->isEnabled());
+    // Typed cell by cell, only the quantities; the sale's first columns in
+    // the window colour.
+    EXPECT_EQ(f->DBGridNFIDev->selectionBehavior(), QAbstractItemView::SelectItems);
+    EXPECT_EQ(f->DBGridNFIDev->Columns(0)->Color(), clWindow);
+    EXPECT_EQ(f->DBGridNfiLotes->Columns(1)->Color(), clWindow);
+    for (int c = 0; c < f->DBGridNFIDev->ColumnCount(); ++c)
+        EXPECT_EQ(f->DBGridNFIDev->Columns(c)->ReadOnly(), c < 6 || c > 8) << c;
     {
         // The items tab needs an operation.
         kv::ModalScript script;
@@ -225,6 +233,9 @@ TEST_F(TelaDevolucao, APartialReturnIsBuiltTypedCheckedSavedPrintedAndCancelled)
     EXPECT_EQ(f->EditTDVNFDes->Text(), "AVARIA NO TRANSPORTE");
     EXPECT_TRUE(f->tbImprimir->isEnabled());
     EXPECT_TRUE(f->tbExcluir->isEnabled());
+    EXPECT_EQ(f->DBGridNFIDev->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(f->DBGridNFIDev->ReadOnly());
+    EXPECT_EQ(f->DBGridNFIDev->Columns(0)->Color(), clInfoBk);
 
     f->tbImprimir->Click();
     EXPECT_EQ(impressos, QStringList{QStringLiteral("NF_DEVOLUCAO_CLI|P_NFCOD=%1").arg(f->Nota)});
