@@ -228,18 +228,27 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                         == QLatin1String("DF");
         const QDateTime agora = DataHoraServidor();
 
-        // The return row first, with its totals at zero; they are set after the items.
-        InsereDevolucao("nf",
-               {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
-                "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
-                "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
-                "nfmotivdevolnfcod", "nfobs", "nfvlfrete", "nfvlseguro", "nfvldesc"},
-               {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, textoDevolucao(*venda, "nfsta"), agora.date(), agora.date(), agora,
-                CodigoUsuario, d.operacao, textoDevolucao(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
-                inteiroOuNuloDevolucao(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
-                textoDevolucao(*venda, "nfserie"), d.venda, inteiroOuNuloDevolucao(*venda, "nfrcaparcod"),
-                inteiroOuNuloDevolucao(*venda, "nfrcaauxparcod"), inteiroOuNuloDevolucao(*venda, "nfsupparcod"),
-                inteiroOuNuloDevolucao(*venda, "nfpvcod"), inteiroOuNuloDevolucao(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0});
+        // The return row first, with its totals at zero; they are set after
+        // the items. The customer's number typed at two workstations at once
+        // meets the invoices' natural key: the second waits for the first
+        // and is then refused as the check above would have refused it.
+        try {
+            InsereDevolucao("nf",
+                   {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
+                    "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
+                    "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
+                    "nfmotivdevolnfcod", "nfobs", "nfvlfrete", "nfvlseguro", "nfvldesc"},
+                   {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, textoDevolucao(*venda, "nfsta"), agora.date(), agora.date(), agora,
+                    CodigoUsuario, d.operacao, textoDevolucao(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
+                    inteiroOuNuloDevolucao(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                    textoDevolucao(*venda, "nfserie"), d.venda, inteiroOuNuloDevolucao(*venda, "nfrcaparcod"),
+                    inteiroOuNuloDevolucao(*venda, "nfrcaauxparcod"), inteiroOuNuloDevolucao(*venda, "nfsupparcod"),
+                    inteiroOuNuloDevolucao(*venda, "nfpvcod"), inteiroOuNuloDevolucao(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0});
+        } catch (const EDBEngineError &e) {
+            if (terceiros && e.SqlState() == QLatin1String("23505"))
+                throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
+            throw;
+        }
 
         Decimal vl, vlpro, bcicms, vlicms, bcicmsst, vlicmsst, vlipi, vlisento, vloutros, vloutrasdesp, pesob, pesol, vol;
         int seq = 2;

@@ -501,7 +501,7 @@ void TFormDevNF::AbreNotas(QChar modo)
     const int nota = chooser.QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger();
     if (modo == QLatin1Char('L')) {
         // The upper group shows the return itself.
-        MostraDevolucao(nota, nota);
+        kv::ComAviso([&] { MostraDevolucao(nota, nota); });
         return;
     }
     const bool total = chooser.RGDev->ItemIndex() == 0;
@@ -686,7 +686,7 @@ void TFormDevNF::ValidarNF()
     }
 }
 
-kv::Devolucao TFormDevNF::DevolucaoDaTela() const
+kv::Devolucao TFormDevNF::DevolucaoDaTela()
 {
     kv::Devolucao d;
     d.venda = m_superior;
@@ -696,12 +696,12 @@ kv::Devolucao TFormDevNF::DevolucaoDaTela() const
     d.serie = DBEdit8->Text().trimmed();
     d.chave = EditChave->Text();
     d.observacao = Mobs2->Text().isEmpty() ? Mobs->Text() : Mobs->Text() + QLatin1Char(' ') + Mobs2->Text();
-    auto &itens = const_cast<TQuery &>(QueryNFIDev);
-    auto &lotes = const_cast<TQuery &>(QueryNfiLoteDev);
+    TQuery &itens = QueryNFIDev;
+    TQuery &lotes = QueryNfiLoteDev;
     if (!itens.Active())
         return d;
     const bool filtrado = lotes.Filtered();
-    const_cast<TFormDevNF *>(this)->m_montando = true;
+    m_montando = true;
     lotes.SetFiltered(false);
     for (itens.First(); !itens.Eof(); itens.Next()) {
         kv::ItemDevolvido i;
@@ -720,8 +720,8 @@ kv::Devolucao TFormDevNF::DevolucaoDaTela() const
     }
     itens.First();
     lotes.SetFiltered(filtrado);
-    const_cast<TFormDevNF *>(this)->m_montando = false;
-    const_cast<TFormDevNF *>(this)->filtraLotes();
+    m_montando = false;
+    filtraLotes();
     return d;
 }
 

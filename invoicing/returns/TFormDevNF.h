@@ -86,7 +86,7 @@ public:
     // record already is refused ("Nota fiscal já cadastrada.").
     void ValidarNF();
     // The return as the screen holds it, for the save.
-    kv::Devolucao DevolucaoDaTela() const;
+    kv::Devolucao DevolucaoDaTela();
 
 private:
     void AbreNotas(QChar modo);

@@ -264,6 +264,30 @@ TEST_F(GravacaoDevolucao, TwoWorkstationsReturningTheLastUnitsLeaveOneReturn)
     EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1320/1030/600, credit 208");
 }
 
+// Two returns the customer issued under one number, of two sales (so no
+// common row lock): the second waits on the invoices' natural key, then is
+// refused as a number on record and writes nothing.
+TEST_F(GravacaoDevolucao, TwoWorkstationsTypingOneCustomerNumberSaveOneReturn)
+{
+    tdb.exec("insert into nf (nfcod, nfnum, nfserie, nfempparcod, nfparcod, nfopnfcod, nfsta, nfvl) values "
+             "(2, 78, '1', 10, 50, 211, 'GC', 100);"
+             "insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, "
+             "nfiuvemult, nfiqtde, nfivlunit, nfivl, nficstcod) values (2, 10, 50, 1, 101, 'CX 12', 'CX', 12, 10, 10, "
+             "100, '000')");
+    int venda = 0;
+    EXPECT_EQ(duasEstacoes([&] {
+                  kv::Devolucao d = devolucao("1", "0", 302);
+                  d.venda = ++venda;
+                  d.chave = Chave(4321, 2);
+                  d.numero = 4321;
+                  d.serie = "2";
+                  kv::GravaDevolucao(d);
+              }),
+              "Nota fiscal já cadastrada.");
+    EXPECT_EQ(valor("select string_agg(nfdevolnfcod::text, ',') from nf where nfnum = 4321"), "1");
+    EXPECT_EQ(valor("select count(*) from estmv"), "1");
+}
+
 TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)
 {
     tdb.exec("update nfi set nfivloutrasdesp = 4 where nfinfcod = 1 and nfiprocod = 1");
