@@ -481,7 +481,6 @@ void TFormDevNF::limpa()
         e->SetText(QString());
     Mobs->SetText(QString());
     Mobs2->SetText(QString());
-    m_obs.clear();
     QueryNFIDev.Close();
     QueryNfiLoteDev.Close();
     GroupBoxNFILotes->setVisible(false);
@@ -527,7 +526,7 @@ void TFormDevNF::CarregaDevolucao(int venda, bool total)
                                     "opnfcod = nfopnfcod where nfcod = :0"),
                      venda)
             .toList();
-    if (v.isEmpty())
+    if (v.value(8).toInt() <= 0)
         throw Exception(QStringLiteral("Nota fiscal de venda não encontrada."));
     m_superior = venda;
     m_empresaSuperior = v.value(8).toInt();
@@ -661,7 +660,6 @@ void TFormDevNF::MostraDevolucao(int nota, int superior)
     EditTDVNFDes->SetText(d.value(9).toString());
     EditTDVNFPenalidade->SetText(d.value(10).toString());
     Mobs->SetText(d.value(11).toString());
-    m_obs = Mobs->Text();
     EditChave->SetText(d.value(12).toString());
 
     m_montando = true;

@@ -109,7 +109,6 @@ private:
     int m_empresaSuperior = 0;
     QString m_statusVenda;  // opnfsta of the sale's operation
     QString m_tipoVenda;    // opnftopnfcod of the sale's operation
-    QString m_obs;          // the observation as last shown
 };
 
 extern TFormDevNF *FormDevNF;
