@@ -218,6 +218,12 @@ create unique index nf_natural_key on nf (nfempparcod, nfparcod, nfnum, nfserie)
 -- invoice the invoices that return it; its customers' addresses are joined.
 create index nf_nfempparcod_dia_lancamento on nf (nfempparcod, (cast(nfcadhorario as date)));
 create index nf_nfdevolnfcod on nf (nfdevolnfcod) where nfdevolnfcod is not null;
+-- The invoice choosers list a company's invoices newest number first, a
+-- page at a time, and narrow them by the number's first digits as typed
+-- (compared as text in capitals, the form the search writes); the second
+-- index also tells the planner how many numbers a prefix matches.
+create index nf_nfempparcod_nfnum on nf (nfempparcod, nfnum desc, nfserie desc);
+create index nf_nfempparcod_nfnum_texto on nf (nfempparcod, (upper(cast(nfnum as varchar(254)))) text_pattern_ops);
 create index cliend_cliendcliparcod on cliend (cliendcliparcod);
 
 create table nfeserv (

@@ -8,6 +8,7 @@
 #include "invoicing/issue/TFormVendFut.h"
 #include "invoicing/records/TFormEL.h"
 #include "invoicing/records/TFormOpNF.h"
+#include "invoicing/returns/TFormDevNF.h"
 #include "invoicing/run/ContextoFaturamento.h"
 #include "invoicing/run/FaturamentoPedidos.h"
 #include "invoicing/run/TDMFaturamento.h"
@@ -57,6 +58,7 @@ void RegistraTelasFaturamento()
     RegistraTela(QStringLiteral("TFormManNFSai"), TelaDe(FormManNFSai));
     RegistraTela(QStringLiteral("TFormOutrasNFEs"), TelaDe(FormOutrasNFEs));
     RegistraTela(QStringLiteral("TFormVendFut"), TelaDe(FormVendFut));
+    RegistraTela(QStringLiteral("TFormDevNF"), TelaDe(FormDevNF));
 
     RegistraModuloDados(QStringLiteral("TDMFaturamento"), [](QObject *dono) -> QObject * {
         auto *modulo = new TDMFaturamento(dono);

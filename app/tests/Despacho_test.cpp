@@ -219,6 +219,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelfatdia (TFormRelFatDia)",
              "formoutrasnfes (TFormOutrasNFEs)",
              "formvendfut (TFormVendFut)",
+             "formdevnf (TFormDevNF)",
              "formcarnf (TFormCarNf)",
              "formmapped (TFormMapPed)",
              "formremapped (TFormMapPed)",

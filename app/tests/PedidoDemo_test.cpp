@@ -11,6 +11,8 @@
 #include "core/RotinasDesktop.h"
 #include "core/tests/ApoioBusca.h"
 #include "core/ListaForms.h"
+#include "invoicing/returns/TFormDevNF.h"
+#include "invoicing/returns/TFormLNF.h"
 #include "invoicing/screens/TFormFat.h"
 #include "invoicing/screens/TFormFatPed.h"
 #include "finance/receivables/DesdobramentoEfetivacao.h"
@@ -345,6 +347,45 @@ TEST(PedidoDemo, TheDemoUserSettlesTheDeliveredLoading)
     EXPECT_FALSE(f->QueryCar.Locate(QStringLiteral("carobs"), QStringLiteral("ENTREGA DA ROTA CENTRO")));
     delete f;
     LiberaListaForms();
+}
+
+// The demo sale returned in part from "Devolução de Cliente": chosen in the
+// chooser with "Parcial", 2 of its 10 boxes typed, the return operation and
+// reason of the demo, Gravar; the return is numbered by the demo layout and
+// credited on the sale.
+TEST(PedidoDemo, TheDemoUserReturnsPartOfTheDemoSale)
+{
+    kv::test::ProgramaDemo programa(QStringLiteral("demo"), QStringLiteral("demo"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    kv::test::TestDatabase &banco = programa.banco();
+    TFormDevNF *f = nullptr;
+    {
+        kv::ModalScript roteiro;
+        f = abreRotina<TFormDevNF>("formdevnf", roteiro);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(roteiro.shown().size(), 0u) << mensagens(roteiro).toStdString();
+    }
+    kv::ModalScript roteiro;
+    roteiro.with<TFormLNF>([](TFormLNF &c) {
+        ASSERT_TRUE(c.QueryNF.Locate(QStringLiteral("nfnum"), 9871));
+        c.RGDev->SetItemIndex(1);
+        c.SetModalResult(mrOk);
+    });
+    f->tbNovo->Click();
+    ASSERT_TRUE(f->Inserindo()) << mensagens(roteiro).toStdString();
+    f->DBEditOPNFCod->SetText(QStringLiteral("7131"));
+    f->DBEditTDVNFCod->SetText(QStringLiteral("7131"));
+    f->QueryNFIDev.First();
+    f->QueryNFIDev.Edit();
+    f->QueryNFIDev.FieldByName(QStringLiteral("nfiqtde"))->SetAsInteger(2);
+    f->QueryNFIDev.Post();
+    f->tbGravar->Click();
+    ASSERT_EQ(roteiro.shown().size(), 1u) << mensagens(roteiro).toStdString();
+    EXPECT_GT(f->Nota, 0);
+    EXPECT_EQ(banco.scalar(QStringLiteral("select r.nfserie || ' ' || r.nfvl::float8 || ' ' || s.nfvlcreddevol::float8 "
+                                          "|| ' ' || (select nficfopcod from nfi where nfinfcod = r.nfcod) from nf r "
+                                          "join nf s on s.nfcod = r.nfdevolnfcod where s.nfnum = 9871")),
+              QStringLiteral("1 358.4 358.4 1202"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TRelatorioJasper.h"
+#include "invoicing/returns/CfopDevolucao.h"
 #include "invoicing/returns/RateioDevolucao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -146,24 +147,6 @@ const char *const kProporcionais[] = {"nfivl",         "nfibcicms",      "nfivli
                                       "nficustoreal",  "nfivlisento",    "nfivldesprat",   "nfivldespnrat",
                                       "nfivlseguro",   "nfivlipi"};
 
-QString mensagemCfop()
-{
-    const QString q = QStringLiteral("\r\n");
-    return QStringLiteral("CFOP de devolução não configurado. Verificar:") + q + q
-           + QStringLiteral("1- Se usa CFOP da Operação, Cliente é Contribuinte e Devolução Estadual, então verificar "
-                            "se CFOP Estadual foi informado.")
-           + q + q
-           + QStringLiteral("2- Se usa CFOP da Operação, Cliente é Contribuinte e Devolução Interestadual, então "
-                            "verificar se CFOP Interestadual foi informado.")
-           + q + q
-           + QStringLiteral("3- Se usa CFOP da Operação, Cliente Não Contribuinte então verificar se CFOP Não "
-                            "Contribuinte foi informado.")
-           + q + q
-           + QStringLiteral("4- Se Não usa CFOP da Operação então verificar se CFOP de Devolução foi informado no "
-                            "cadastro de CFOP.")
-           + q;
-}
-
 const QVariantMap *itemVenda(const EntregaVendaFutura &e, int produto, int embalagem)
 {
     for (const QVariantMap &i : e.itensVenda)
@@ -172,26 +155,11 @@ const QVariantMap *itemVenda(const EntregaVendaFutura &e, int produto, int embal
     return nullptr;
 }
 
-// The delivery CFOP of a sale item under the delivery's operation: the
-// operation's own CFOPs when it uses them (by the customer's contribution
-// and state), else the return CFOP of the sale item's CFOP; 0 when none.
+// The delivery CFOP of a sale item under the delivery's operation; 0 when none.
 int cfopEntrega(const EntregaVendaFutura &e, int produto, int embalagem)
 {
-    return RetornaValor(
-               QStringLiteral(
-                   R"(select cast(case when opnfcfop='S' and coalesce(c.parcontricms,'S')<>'S' then opnfcfopcodincontricms
- when opnfcfop='S' and coalesce(c.parcontricms,'S')='S' and me.munufsigla=mc.munufsigla then opnfcfopcode
- when opnfcfop='S' and coalesce(c.parcontricms,'S')='S' and me.munufsigla<>mc.munufsigla then opnfcfopcodi
- else cfop_devolucao end as integer) as cfopdevol
- from nfi join nf on nfinfcod = nfcod
- join par e on nfempparcod = e.parcod left join mun me on me.muncod = e.parmuncod
- join par c on nfparcod = c.parcod left join mun mc on mc.muncod = c.parmuncod
- left join cfop on nficfopcod = cfopcod
- left join opnf on opnfcod = :0
- where nfinfcod=:1 and nfinfempparcod=:2 and nfiprocod=:3 and nfiuvecod=:4)"),
-               QVariantList{inteiro(e.cabecalho, "nfopnfcod"), e.venda, inteiro(e.notaVenda, "nfempparcod"),
-                            produto, embalagem})
-        .toInt();
+    return CfopDevolucao(inteiro(e.cabecalho, "nfopnfcod"), e.venda, inteiro(e.notaVenda, "nfempparcod"), produto,
+                         embalagem);
 }
 
 QString uveNf(const QVariantMap &origem, const char *pmult, const char *mult)
@@ -336,7 +304,7 @@ void MontaEntrega(EntregaVendaFutura &e, int venda, bool total)
             const int cfop = cfopEntrega(e, inteiro(iv, "nfiprocod"), inteiro(iv, "nfiuvecod"));
             if (cfop == 0) {
                 e.itens[n].remove(QStringLiteral("nficfopcod"));
-                Mensagem(mensagemCfop(), 8);
+                Mensagem(MensagemCfopDevolucao(), 8);
                 throw EAbort();
             }
             poe(e.itens[n], "nficfopcod", cfop);
@@ -373,7 +341,7 @@ void DefineQuantidadeItem(EntregaVendaFutura &e, std::size_t n, const Decimal &q
     const int cfop = cfopEntrega(e, produto, embalagem);
     if (cfop == 0) {
         i.remove(QStringLiteral("nficfopcod"));
-        Mensagem(mensagemCfop(), 8);
+        Mensagem(MensagemCfopDevolucao(), 8);
         throw EAbort();
     }
     if (QuantidadeRestanteItem(e.venda, produto, embalagem) < qtde)

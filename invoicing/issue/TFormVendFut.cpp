@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "invoicing/issue/TFormLNFVF.h"
+#include "invoicing/returns/TelaDocumentoDerivado.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -20,16 +21,6 @@
 TFormVendFut *FormVendFut = nullptr;
 
 namespace {
-
-// A refused quantity brings the user back to its cell.
-void focaQuantidade(TDBGrid *grade, const QString &campo)
-{
-    for (int c = 0; c < grade->ColumnCount(); ++c)
-        if (grade->Columns(c)->FieldName() == campo)
-            grade->SetSelectedIndex(c);
-    if (grade->isVisible())
-        grade->SetFocus();
-}
 
 const char *const kOperacaoPorCodigo =
     "select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as Descrição from opnf where "
@@ -59,31 +50,6 @@ const char *const kLoteVenda =
     "l.nfilotenfcod and ent.nfiloteprocod = l.nfiloteprocod and ent.nfiloteuvecod = l.nfiloteuvecod "
     "and ent.nfilotelotecod = l.nfilotelotecod "
     "where l.nfilotenfcod = :0 and l.nfiloteprocod = :1 and l.nfiloteuvecod = :2 and l.nfilotelotecod = :3";
-
-void calculado(TQuery &q, const char *nome, TFieldType tipo, const char *formato = nullptr)
-{
-    TField *f = q.AddField(QLatin1String(nome), tipo, fkCalculated, tipo == ftString ? 254 : 0);
-    if (formato)
-        f->SetDisplayFormat(QLatin1String(formato));
-}
-
-TEdit *edit(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura = true)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QLatin1String(nome));
-    e->SetReadOnly(leitura);
-    e->SetBounds(x, y, largura, 22);
-    return e;
-}
-
-void prepara(TQuery &q, TDataSource &fonte, const char *nome, const char *sql)
-{
-    q.SetName(QLatin1String(nome));
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(QLatin1String(sql));
-    q.SetCachedUpdates(true);
-    fonte.SetDataSet(&q);
-}
 
 } // namespace
 
@@ -117,41 +83,41 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     QWidget *corpo = TabSheet1;
     GBVenda = new TGroupBox(corpo, QStringLiteral("NF de Venda"));
     GBVenda->setGeometry(4, 0, 440, 56);
-    EditVendaNum = edit(GBVenda, "EditVendaNum", 8, 24, 80);
-    EditVendaSerie = edit(GBVenda, "EditVendaSerie", 92, 24, 50);
-    EditVendaCliente = edit(GBVenda, "EditVendaCliente", 146, 24, 286);
+    EditVendaNum = kv::EditDocumento(GBVenda, "EditVendaNum", 8, 24, 80);
+    EditVendaSerie = kv::EditDocumento(GBVenda, "EditVendaSerie", 92, 24, 50);
+    EditVendaCliente = kv::EditDocumento(GBVenda, "EditVendaCliente", 146, 24, 286);
     GBDev = new TGroupBox(corpo, QStringLiteral("NF de Devolução"));
     GBDev->setGeometry(448, 0, 448, 110);
-    EditNum = edit(GBDev, "EditNum", 8, 24, 80);
-    EditSerie = edit(GBDev, "EditSerie", 92, 24, 50);
-    EditPardes = edit(GBDev, "EditPardes", 146, 24, 220);
-    EditSta = edit(GBDev, "EditSta", 370, 24, 70);
-    DBEditOPNFCod = edit(GBDev, "DBEditOPNFCod", 8, 60, 80, false);
+    EditNum = kv::EditDocumento(GBDev, "EditNum", 8, 24, 80);
+    EditSerie = kv::EditDocumento(GBDev, "EditSerie", 92, 24, 50);
+    EditPardes = kv::EditDocumento(GBDev, "EditPardes", 146, 24, 220);
+    EditSta = kv::EditDocumento(GBDev, "EditSta", 370, 24, 70);
+    DBEditOPNFCod = kv::EditDocumento(GBDev, "DBEditOPNFCod", 8, 60, 80, false);
     bbOpnf = new TBitBtn(GBDev);
     bbOpnf->SetName(QStringLiteral("bbOpnf"));
     bbOpnf->SetBounds(90, 60, 24, 22);
-    EditOPNFDes = edit(GBDev, "EditOPNFDes", 118, 60, 320);
+    EditOPNFDes = kv::EditDocumento(GBDev, "EditOPNFDes", 118, 60, 320);
     new TCriadorLookup(DBEditOPNFCod, {EditOPNFDes}, bbOpnf, [](QObject *, quint8 tipo, QString &sql) {
         sql = QString::fromUtf8(tipo == 1 ? kOperacaoPorCodigo : kOperacaoBusca);
     });
 
-    prepara(QueryNFIDev, DsNFIDev, "QueryNFIDev",
+    kv::PreparaGradeDocumento(QueryNFIDev, DsNFIDev, "QueryNFIDev",
             "select nfiprocod,nfiuvecod,nfiuvedes,nfiqtde,nficfopcod from nfi where nfinfcod = :0 order by nfiprocod");
-    prepara(QueryNfiLoteDev, DsNfiLoteDev, "QueryNfiLoteDev",
+    kv::PreparaGradeDocumento(QueryNfiLoteDev, DsNfiLoteDev, "QueryNfiLoteDev",
             "select nfiloteprocod,nfiloteuvecod,nfilotelotecod,nfiloteqtde from nfilote where nfilotenfcod = :0 "
             "Order by nfilotelotecod");
     DBGridNFIDev = new TDBGrid(TabSheet2);
     DBGridNFIDev->SetName(QStringLiteral("DBGridNFIDev"));
     DBGridNFIDev->SetDataSource(&DsNFIDev);
     DBGridNFIDev->setGeometry(4, 4, 884, 330);
-    calculado(QueryNFIDev, "Des", ftString);
-    calculado(QueryNFIDev, "proref", ftString);
-    calculado(QueryNFIDev, "qtde", ftFloat, "#,##0");
-    calculado(QueryNFIDev, "qtde_restante", ftFloat);
-    calculado(QueryNFIDev, "preco", ftFloat, "#,##0.00");
-    calculado(QueryNfiLoteDev, "lotedes", ftString);
-    calculado(QueryNfiLoteDev, "qtde", ftFloat);
-    calculado(QueryNfiLoteDev, "qtde_restante", ftFloat);
+    kv::CalculadoDocumento(QueryNFIDev, "Des", ftString);
+    kv::CalculadoDocumento(QueryNFIDev, "proref", ftString);
+    kv::CalculadoDocumento(QueryNFIDev, "qtde", ftFloat, "#,##0");
+    kv::CalculadoDocumento(QueryNFIDev, "qtde_restante", ftFloat);
+    kv::CalculadoDocumento(QueryNFIDev, "preco", ftFloat, "#,##0.00");
+    kv::CalculadoDocumento(QueryNfiLoteDev, "lotedes", ftString);
+    kv::CalculadoDocumento(QueryNfiLoteDev, "qtde", ftFloat);
+    kv::CalculadoDocumento(QueryNfiLoteDev, "qtde_restante", ftFloat);
     // The typed quantity is the sixth column: Enter there posts the row.
     const char *const colunas[][2] = {{"nfiprocod", "Código"},   {"Des", "Produto"},
                                       {"proref", "Ref"},         {"nfiuvedes", "Embalagem"},
@@ -213,7 +179,7 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
                     throw;
                 } catch (const Exception &) {
                     PageControl1->SetActivePageIndex(1);
-                    focaQuantidade(DBGridNFIDev, QStringLiteral("nfiqtde"));
+                    kv::FocaCampoGrade(DBGridNFIDev, QStringLiteral("nfiqtde"));
                     throw;
                 }
                 d->FieldByName(QStringLiteral("nficfopcod"))
@@ -232,7 +198,7 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
                 try {
                     kv::DefineQuantidadeLote(Entrega, i, d->FieldByName(QStringLiteral("nfiloteqtde"))->AsDecimal());
                 } catch (const Exception &) {
-                    focaQuantidade(DBGridNfiLotes, QStringLiteral("nfiloteqtde"));
+                    kv::FocaCampoGrade(DBGridNfiLotes, QStringLiteral("nfiloteqtde"));
                     throw;
                 }
         }
@@ -268,34 +234,8 @@ TFormVendFut::TFormVendFut(QWidget *parent) : TFormBase(parent)
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     PageControl1->OnChange = [this](TObject *) { PageControl1Change(); };
-    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == VK_ESCAPE && Inserindo()) {
-            // Esc drops the delivery being typed, never the screen.
-            if (kv::confirmaDesistencia())
-                desiste();
-            return;
-        }
-        TeclaForm(nullptr, k, PageControl1, this);
-    };
-    OnClose = [this](TObject *s, TCloseAction &a) {
-        if (Inserindo()) {
-            switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-            case mrYes:
-                tbGravarClick(tbGravar);
-                // A refused save keeps the screen open with what was typed.
-                if (Inserindo())
-                    Abort();
-                break;
-            case mrNo:
-                desiste();
-                break;
-            default:
-                Abort();
-            }
-        }
-        FechaForm(this, nullptr);
-        TFormBase::FormClose(s, a);
-    };
+    kv::GuardaDocumentoDigitado(
+        this, PageControl1, [this] { return Inserindo(); }, [this] { tbGravarClick(tbGravar); }, [this] { desiste(); });
     VerificaPrivilegios(PodeIncluir, PodeAlterar, PodeExcluir);
     PageControl1->SetActivePageIndex(0);
     botoes();
@@ -318,8 +258,8 @@ void TFormVendFut::botoes()
     kv::HabilitaBarraPadrao(this, novo, Nota > 0, PodeIncluir, PodeAlterar, PodeExcluir);
     bbOpnf->SetEnabled(novo);
     DBEditOPNFCod->SetReadOnly(!novo);
-    DBGridNFIDev->SetReadOnly(!novo);
-    DBGridNfiLotes->SetReadOnly(!novo);
+    kv::ModoGradeDocumento(DBGridNFIDev, novo, 4);
+    kv::ModoGradeDocumento(DBGridNfiLotes, novo, 0);
     Mobs->SetReadOnly(!novo);
 }
 

@@ -76,6 +76,55 @@ QString RecusaChaveDevolucao(const QString &chave, int numero, const QString &se
     return {};
 }
 
+QString RecusaOperacaoDevolucao(int venda, int operacao)
+{
+    const QVariantList s = RetornaValor(QStringLiteral("select (select substr(opnfsta,1,2) from nf join opnf on opnfcod = "
+                                                       "nfopnfcod where nfcod = :0), (select substr(opnfsta,1,2) from "
+                                                       "opnf where opnfcod = :1)"),
+                                        QVariantList{venda, operacao})
+                               .toList();
+    if (s.value(0).toString().trimmed() == QLatin1String("G") && s.value(1).toString().trimmed() != QLatin1String("G"))
+        return QStringLiteral("Esta operação não é compatível com a devolução parcial.");
+    return {};
+}
+
+QString RecusaLotesDevolucao(const Devolucao &d)
+{
+    // Numbers as the user would type them: no trailing zeros.
+    const auto numero = [](const Decimal &x) { return QString::number(x.toString().toDouble(), 'g', 15); };
+    for (const ItemDevolvido &i : d.itens) {
+        if (i.lotes.isEmpty())
+            continue;
+        Decimal qtde, avaria;
+        for (const LoteDevolvido &l : i.lotes) {
+            qtde += l.qtde;
+            avaria += l.avaria;
+        }
+        const QString produto = QString::number(i.produto);
+        if (qtde != i.qtde)
+            return QStringLiteral(" A quantitdade devolvida do produto está inferior às somas das quantidades "
+                                  "devolvidas nos lotes. \r\n Produto : ")
+                   + produto + QStringLiteral("\r\n Quantidade devolvida calculada nos lotes  : ") + numero(qtde)
+                   + QStringLiteral("\r\n Quantidade devolvida no item : ") + numero(i.qtde);
+        if (avaria != i.avaria)
+            return QStringLiteral(" A quantitdade devolvida pendente do produto está inferior às somas das quantidades "
+                                  "devolvidas pendentes nos lotes. \r\n Produto : ")
+                   + produto + QStringLiteral("\r\n Quantidade devolvida pendente calculada nos lotes  : ")
+                   + numero(avaria) + QStringLiteral("\r\n Quantidade devolvida pendente no item : ")
+                   + numero(i.avaria);
+    }
+    return {};
+}
+
+bool NotaDevolucaoCadastrada(int empresa, int numero, const QString &serie, int parceiro)
+{
+    return RetornaValor(QStringLiteral("select nfcod from nf where nfempparcod =:0 and nfnum = :1 and nfserie =:2 and "
+                                        "nfparcod =:3"),
+                        QVariantList{empresa, numero, serie, parceiro})
+               .toInt()
+           > 0;
+}
+
 DevolucaoGravada GravaDevolucao(const Devolucao &d)
 {
     TDatabase *db = vuzov;
@@ -126,15 +175,35 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         total = inteiros == RetornaValor(QStringLiteral("select count(*) from nfi where nfinfcod = :0"), d.venda).toInt();
         if (!algum)
             throw Exception(QStringLiteral("Informe a qtde devolvida do(s) produto(s)."));
+        const QString recusaOperacao = RecusaOperacaoDevolucao(d.venda, d.operacao);
+        if (!recusaOperacao.isEmpty())
+            throw Exception(recusaOperacao);
+        const QString chave = SoDigitos(d.chave).trimmed();
+        // A managerial sale comes back without a document of the authority.
+        if (textoDevolucao(*venda, "opnfsta").left(2) != QLatin1String("G")) {
+            if (terceiros && chave.isEmpty())
+                throw Exception(QStringLiteral("Operação com emissão de terceiros deve ter uma chave informada."));
+            if (!terceiros && !d.chave.trimmed().isEmpty())
+                throw Exception(QStringLiteral("Operação com emissão própria não deve ter uma chave informada."));
+            if (terceiros) {
+                const QString recusa = RecusaChaveDevolucao(chave, d.numero, d.serie);
+                if (!recusa.isEmpty())
+                    throw Exception(recusa);
+            }
+        }
+        const QString recusaLotes = RecusaLotesDevolucao(d);
+        if (!recusaLotes.isEmpty())
+            throw Exception(recusaLotes);
+        const int empresa = venda->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
+        const bool cupom = textoDevolucao(*venda, "opnfesp") == QLatin1String("CF");
+        const int parceiro = cupom ? empresa : venda->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
+        if (terceiros && NotaDevolucaoCadastrada(empresa, d.numero, d.serie, parceiro))
+            throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
 
         DevolucaoGravada r;
         r.nfcod = RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt();
         QString tipoEmissao = QStringLiteral("T");
         if (terceiros) {
-            const QString chave = SoDigitos(d.chave).trimmed();
-            const QString recusa = RecusaChaveDevolucao(chave, d.numero, d.serie);
-            if (!recusa.isEmpty())
-                throw Exception(recusa);
             r.nfnum = d.numero;
             r.nfserie = d.serie;
         } else {
@@ -152,9 +221,6 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             tipoEmissao = QStringLiteral("P");
         }
 
-        const int empresa = venda->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
-        const bool cupom = textoDevolucao(*venda, "opnfesp") == QLatin1String("CF");
-        const int parceiro = cupom ? empresa : venda->FieldByName(QStringLiteral("nfparcod"))->AsInteger();
         const bool df = RetornaValor(QStringLiteral("select munufsigla from mun where muncod = (select parmuncod from par "
                                                     "where parcod = :0)"),
                                      venda->FieldByName(QStringLiteral("nfparcod"))->AsInteger())
@@ -162,18 +228,27 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                         == QLatin1String("DF");
         const QDateTime agora = DataHoraServidor();
 
-        // The return row first, with its totals at zero; they are set after the items.
-        InsereDevolucao("nf",
-               {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
-                "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
-                "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
-                "nfmotivdevolnfcod", "nfobs", "nfvlfrete", "nfvlseguro", "nfvldesc"},
-               {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, textoDevolucao(*venda, "nfsta"), agora.date(), agora.date(), agora,
-                CodigoUsuario, d.operacao, textoDevolucao(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
-                inteiroOuNuloDevolucao(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
-                textoDevolucao(*venda, "nfserie"), d.venda, inteiroOuNuloDevolucao(*venda, "nfrcaparcod"),
-                inteiroOuNuloDevolucao(*venda, "nfrcaauxparcod"), inteiroOuNuloDevolucao(*venda, "nfsupparcod"),
-                inteiroOuNuloDevolucao(*venda, "nfpvcod"), inteiroOuNuloDevolucao(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0});
+        // The return row first, with its totals at zero; they are set after
+        // the items. The customer's number typed at two workstations at once
+        // meets the invoices' natural key: the second waits for the first
+        // and is then refused as the check above would have refused it.
+        try {
+            InsereDevolucao("nf",
+                   {"nfcod", "nfempparcod", "nfparcod", "nfnum", "nfserie", "nfsta", "nfdtemi", "nfdtsai", "nfcadhorario",
+                    "nfcadusuparcod", "nfopnfcod", "nfespecie", "nftipoemissao", "nfmodelo", "nftipofrete", "nfdevolnum",
+                    "nfdevolserie", "nfdevolnfcod", "nfrcaparcod", "nfrcaauxparcod", "nfsupparcod", "nfpvcod", "nfmotparcod",
+                    "nfmotivdevolnfcod", "nfobs", "nfvlfrete", "nfvlseguro", "nfvldesc"},
+                   {r.nfcod, empresa, parceiro, r.nfnum, r.nfserie, textoDevolucao(*venda, "nfsta"), agora.date(), agora.date(), agora,
+                    CodigoUsuario, d.operacao, textoDevolucao(*operacao, "opnfesp"), tipoEmissao, QStringLiteral("55"),
+                    inteiroOuNuloDevolucao(*venda, "nftipofrete"), venda->FieldByName(QStringLiteral("nfnum"))->AsInteger(),
+                    textoDevolucao(*venda, "nfserie"), d.venda, inteiroOuNuloDevolucao(*venda, "nfrcaparcod"),
+                    inteiroOuNuloDevolucao(*venda, "nfrcaauxparcod"), inteiroOuNuloDevolucao(*venda, "nfsupparcod"),
+                    inteiroOuNuloDevolucao(*venda, "nfpvcod"), inteiroOuNuloDevolucao(*venda, "nfmotparcod"), d.motivo, d.observacao, 0, 0, 0});
+        } catch (const EDBEngineError &e) {
+            if (terceiros && e.SqlState() == QLatin1String("23505"))
+                throw Exception(QStringLiteral("Nota fiscal já cadastrada."));
+            throw;
+        }
 
         Decimal vl, vlpro, bcicms, vlicms, bcicmsst, vlicmsst, vlipi, vlisento, vloutros, vloutrasdesp, pesob, pesol, vol;
         int seq = 2;
@@ -303,8 +378,7 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
         InsereDevolucao("nfe",
                {"nfenfcod", "nfenfempparcod", "nfenfnum", "nfenfserie", "nfenfparcod", "nfecadhorario", "nfecadusuparcod",
                 "nfechave"},
-               {r.nfcod, empresa, r.nfnum, r.nfserie, parceiro, agora, CodigoUsuario,
-                terceiros ? SoDigitos(d.chave).trimmed() : QString()});
+               {r.nfcod, empresa, r.nfnum, r.nfserie, parceiro, agora, CodigoUsuario, terceiros ? chave : QString()});
         ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), r.nfcod);
 
         // The credit on the sale, in this transaction: a total return gives

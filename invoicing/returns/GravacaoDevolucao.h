@@ -55,6 +55,15 @@ QString OrigemDevolucaoCliente();
 // otherwise the message that refuses it.
 QString RecusaChaveDevolucao(const QString &chave, int numero, const QString &serie);
 
+// The sale's operation is managerial ('G') and the return's is not: empty
+// when the pair is allowed, otherwise the message that refuses it.
+QString RecusaOperacaoDevolucao(int venda, int operacao);
+// The batches of each item that has batches must add up to the item's
+// quantity and to its damaged quantity: empty, or the refusing message.
+QString RecusaLotesDevolucao(const Devolucao &d);
+// An invoice of this number and series from this partner is on record.
+bool NotaDevolucaoCadastrada(int empresa, int numero, const QString &serie, int parceiro);
+
 // Saves the return in one transaction (or inside the caller's). Raises
 // Exception with the message for the user when a check refuses it;
 // then nothing is written.

@@ -6,6 +6,7 @@
 // line, with one search condition "... like :0" and one ORDER BY line; the
 // search rewrites only those two lines.
 
+#include "platform/db/ConsultaPaginada.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
@@ -32,7 +33,10 @@ public:
     TDBGrid *DBGridItens;
     TStatusBar *StatusBar1;
 
-    TQuery QueryNF;
+    // Read a page at a time in the list's order: a search that matches a
+    // tenth of a hundred thousand invoices shows its first rows at once, and
+    // the grid reads on as it is scrolled.
+    ConsultaPaginada QueryNF;
     TDataSource DsNF;
     TQuery QueryNFItens;
     TDataSource DsNFItens;

@@ -133,7 +133,10 @@ QString TFormLNF::SQLQtdeRestante()
 QStringList TFormLNF::LinhasSQL() const
 {
     QStringList l;
-    l << QStringLiteral("select distinct nfcod,nfnum,nfserie,nfempparcod,nfparcod,nfdtemi,nfvl,  ")
+    // Each invoice comes once (every join is on a key), so no DISTINCT: the
+    // server reads the first page in the order of the company's number
+    // index and stops there, instead of sorting every invoice first.
+    l << QStringLiteral("select nfcod,nfnum,nfserie,nfempparcod,nfparcod,nfdtemi,nfvl,  ")
       << QStringLiteral("       nfcadhorario,nfdevolnum,nfdevolserie,nftipoemissao,nfdevolnfcod,  ")
       // The partner's name comes with the row rather than a query per row,
       // and can be searched like any column.

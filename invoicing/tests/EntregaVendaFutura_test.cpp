@@ -418,6 +418,11 @@ TEST_F(VendaFutura, TheScreenGuardsTheTypedDeliveryItsTabsAndItsExits)
     EXPECT_TRUE(f->bbOpnf->Enabled());
     for (TToolButton *b : {f->tbNovo, f->tbBuscar, f->tbExcluir, f->tbImprimir, f->tbSair})
         EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
+    // Typed cell by cell, the sale's first four columns in the window colour.
+    EXPECT_EQ(f->DBGridNFIDev->selectionBehavior(), QAbstractItemView::SelectItems);
+    EXPECT_FALSE(f->DBGridNfiLotes->ReadOnly());
+    EXPECT_EQ(f->DBGridNFIDev->Columns(3)->Color(), clWindow);
+    EXPECT_NE(f->DBGridNFIDev->Columns(4)->Color(), clInfoBk);
 
     // Rows are neither added nor removed by hand.
     EXPECT_THROW(f->QueryNFIDev.Append(), EAbort);
@@ -501,6 +506,11 @@ TEST_F(VendaFutura, TheScreenGuardsTheTypedDeliveryItsTabsAndItsExits)
     }
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(noBanco("select nfnum from nf where nfvendfutnfcod = 9001"), "101");
+    // The saved delivery is read-only, whole rows selected, the sale's
+    // columns in the information colour.
+    EXPECT_EQ(f->DBGridNFIDev->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(f->DBGridNfiLotes->ReadOnly());
+    EXPECT_EQ(f->DBGridNFIDev->Columns(0)->Color(), clInfoBk);
     delete f;
 }
 

@@ -46,6 +46,8 @@ insert into cstpiscofins (cstpiscofins_cod, cstpiscofins_regtribcod, cstpiscofin
 update nfi set nficstipicod = 'X50', nficstpiscofinscod = 'X01' where nfinfcod = 1 and nfiprocod = 1;
 )";
 
+QString Chave(int numero, int serie);
+
 struct GravacaoDevolucao : ::testing::Test, kv::test::BancoFaturamento {
     GravacaoDevolucao() { tdb.exec(kVenda); }
 
@@ -150,13 +152,41 @@ TEST_F(GravacaoDevolucao, RefusalsWriteNothing)
     chaveCurta.chave = QString(43, QLatin1Char('1'));
     chaveCurta.numero = 5;
     chaveCurta.serie = "1";
+    kv::Devolucao semChave = devolucao("1", "0", 302);
+    kv::Devolucao propriaComChave = devolucao("1", "0");
+    propriaComChave.chave = Chave(4321, 2);
+    kv::Devolucao repetida = devolucao("1", "0", 302);
+    repetida.chave = Chave(4321, 2);
+    repetida.numero = 4321;
+    repetida.serie = "2";
+    tdb.exec("insert into nf (nfcod, nfnum, nfserie, nfempparcod, nfparcod, nfopnfcod, nfsta) values "
+             "(5, 4321, '2', 10, 50, 301, 'GC')");
+    kv::Devolucao lotes = devolucao("3", "0");
+    lotes.itens[0].avaria = Decimal(1);
+    lotes.itens[0].lotes = {{5, Decimal(2), Decimal(1)}, {6, Decimal::fromString(u"0.5"), {}}};
+    kv::Devolucao lotesAvaria = devolucao("3", "0");
+    lotesAvaria.itens[0].avaria = Decimal(1);
+    lotesAvaria.itens[0].lotes = {{5, Decimal(3), {}}};
     for (const Caso &c : {Caso{"no layout", semLayout,
                                "Não foi encontrado um layout para esta operação 303 - DEVOLUCAO SEM LAYOUT que esteja "
                                "associado à empresa.\r\nContate o suporte técnico."},
                           Caso{"more than sold", demais,
                                "Não se pode devolver mais do que a quantidade restante a ser devolvida."},
                           Caso{"nothing", nada, "Informe a qtde devolvida do(s) produto(s)."},
-                          Caso{"43-digit key", chaveCurta, "Chave da nota fiscal de devolução inválida."}}) {
+                          Caso{"43-digit key", chaveCurta, "Chave da nota fiscal de devolução inválida."},
+                          Caso{"customer's issue without a key", semChave,
+                               "Operação com emissão de terceiros deve ter uma chave informada."},
+                          Caso{"own issue with a key", propriaComChave,
+                               "Operação com emissão própria não deve ter uma chave informada."},
+                          Caso{"number on record", repetida, "Nota fiscal já cadastrada."},
+                          Caso{"batches short of the item", lotes,
+                               " A quantitdade devolvida do produto está inferior às somas das quantidades devolvidas "
+                               "nos lotes. \r\n Produto : 1\r\n Quantidade devolvida calculada nos lotes  : 2.5\r\n "
+                               "Quantidade devolvida no item : 3"},
+                          Caso{"damaged batches short of the item", lotesAvaria,
+                               " A quantitdade devolvida pendente do produto está inferior às somas das quantidades "
+                               "devolvidas pendentes nos lotes. \r\n Produto : 1\r\n Quantidade devolvida pendente "
+                               "calculada nos lotes  : 0\r\n Quantidade devolvida pendente no item : 1"}}) {
         SCOPED_TRACE(c.nome);
         try {
             kv::GravaDevolucao(c.d);
@@ -234,6 +264,30 @@ TEST_F(GravacaoDevolucao, TwoWorkstationsReturningTheLastUnitsLeaveOneReturn)
     EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1320/1030/600, credit 208");
 }
 
+// Two returns the customer issued under one number, of two sales (so no
+// common row lock): the second waits on the invoices' natural key, then is
+// refused as a number on record and writes nothing.
+TEST_F(GravacaoDevolucao, TwoWorkstationsTypingOneCustomerNumberSaveOneReturn)
+{
+    tdb.exec("insert into nf (nfcod, nfnum, nfserie, nfempparcod, nfparcod, nfopnfcod, nfsta, nfvl) values "
+             "(2, 78, '1', 10, 50, 211, 'GC', 100);"
+             "insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, "
+             "nfiuvemult, nfiqtde, nfivlunit, nfivl, nficstcod) values (2, 10, 50, 1, 101, 'CX 12', 'CX', 12, 10, 10, "
+             "100, '000')");
+    int venda = 0;
+    EXPECT_EQ(duasEstacoes([&] {
+                  kv::Devolucao d = devolucao("1", "0", 302);
+                  d.venda = ++venda;
+                  d.chave = Chave(4321, 2);
+                  d.numero = 4321;
+                  d.serie = "2";
+                  kv::GravaDevolucao(d);
+              }),
+              "Nota fiscal já cadastrada.");
+    EXPECT_EQ(valor("select string_agg(nfdevolnfcod::text, ',') from nf where nfnum = 4321"), "1");
+    EXPECT_EQ(valor("select count(*) from estmv"), "1");
+}
+
 TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)
 {
     tdb.exec("update nfi set nfivloutrasdesp = 4 where nfinfcod = 1 and nfiprocod = 1");
@@ -298,6 +352,58 @@ TEST_F(GravacaoDevolucao, TwoWorkstationsCancellingOneReturnCancelItOnce)
     EXPECT_EQ(duasEstacoes([&] { kv::CancelaDevolucao(r.nfcod); }), "Esta nota fical já está cancelada");
     EXPECT_EQ(credito(), "0");
     EXPECT_EQ(valor("select count(*) from estmv"), "4");
+}
+
+// A managerial sale comes back only on a managerial operation, and then
+// without a document of the authority: no key is asked of the customer.
+TEST_F(GravacaoDevolucao, AManagerialSaleTakesOnlyAManagerialReturnWithoutAKey)
+{
+    tdb.exec("update nf set nfopnfcod = 212 where nfcod = 1;"
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, "
+             "opnftipoemissaonf) values (304, 'DEVOLUCAO G TERCEIROS', 'E', 'DC', 'NF', 'G', 'A', 1, 'T')");
+    try {
+        kv::GravaDevolucao(devolucao("1", "0"));
+        ADD_FAILURE() << "saved";
+    } catch (const ::Exception &e) {
+        EXPECT_EQ(e.message(), "Esta operação não é compatível com a devolução parcial.");
+    }
+    kv::Devolucao d = devolucao("1", "0", 304);
+    d.numero = 88;
+    d.serie = "3";
+    const kv::DevolucaoGravada r = kv::GravaDevolucao(d);
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', nfnum, nfserie, nftipoemissao, nfechave) from nf join nfe on "
+                                   "nfenfcod = nfcod where nfcod = %1")
+                        .arg(r.nfcod)),
+              "88|3|T|");
+}
+
+// A customer in the Federal District gets no ICMS-ST on the return: the
+// sale's ST share comes back as other expenses, and the value is the same.
+TEST_F(GravacaoDevolucao, TheFederalDistrictTakesTheStShareAsOtherExpenses)
+{
+    tdb.exec("update nfi set nfibcicmsst = 120, nfialiqicmsst = 18, nfivlicmsst = 7.20 where nfinfcod = 1 and "
+             "nfiprocod = 1;"
+             "insert into mun (muncod, mundes, munufsigla) values (4, 'BRASILIA', 'DF')");
+    struct Caso {
+        const char *uf;
+        int municipio;
+        const char *gravado;
+    } casos[] = {
+        // item ST base, ST, other expenses | header ST, other expenses, value | credit
+        {"SP", 1, "36|2.16|0|2.16|0|32.16|32.16"},
+        {"DF", 4, "0|0|2.16|0|2.16|32.16|64.32"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.uf);
+        tdb.exec(QStringLiteral("update par set parmuncod = %1 where parcod = 50").arg(c.municipio));
+        const kv::DevolucaoGravada r = kv::GravaDevolucao(devolucao("3", "0"));
+        EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', trim_scale(nfibcicmsst), trim_scale(nfivlicmsst), "
+                                       "trim_scale(nfivloutrasdesp), trim_scale(nfvlicmsst), trim_scale(nfvloutrasdesp), "
+                                       "trim_scale(nfvl), %2) from nf join nfi on nfinfcod = nfcod where nfcod = %1")
+                            .arg(r.nfcod)
+                            .arg(QStringLiteral("(select trim_scale(nfvlcreddevol) from nf where nfcod = 1)"))),
+                  QString::fromLatin1(c.gravado));
+    }
 }
 
 } // namespace

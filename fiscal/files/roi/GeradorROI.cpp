@@ -312,6 +312,11 @@ void GeradorROI::Registros53()
     }
 }
 
+// The items in the order the invoices were recorded and, within one, in
+// their sequence: the same file for the same period whatever plan the
+// server picks.
+const QString kOrdemItens = QStringLiteral(" order by nfcod, nfiseq, nfipprocod");
+
 void GeradorROI::Registros54()
 {
     const QString item = m_o.itemTARE ? QStringLiteral("(select estitem from est where estprocod = nfipprocod and "
@@ -326,7 +331,8 @@ void GeradorROI::Registros54()
                          "nfserie = nfinfserie ")
         + Condicoes()
         + QStringLiteral("join opnf on opnfcod = nfopnfcod and opnfsta in ('GC','C') and "
-                         "opnftopnfcod not in ('DC','AJ') and opnfnat = 'S' join par on nfparcod = parcod");
+                         "opnftopnfcod not in ('DC','AJ') and opnfnat = 'S' join par on nfparcod = parcod")
+        + kOrdemItens;
     const QString devolucoes =
         QStringLiteral("select parcnpjcpf,nfserie,nfnum,nfipprocod,nfvodesp,nfigtcst,nfiqtde,nfivt,nfivbcicms,"
                        "nfivbcicmsret,nfivret,nfialiqicms,nfigtcfopcod,nfivipi,nfivdesprat,")
@@ -335,7 +341,8 @@ void GeradorROI::Registros54()
                          "opnfcod = nfopnfcod and nfempparcod = :0 and (nfdemi between :1 and :2) ")
         + Condicoes()
         + QStringLiteral("join nfi on nfnum = nfinfnum and nfserie = nfinfserie and nfparcod = nfinfparcod and "
-                         "nfempparcod = nfinfempparcod join par on nfparcod = parcod");
+                         "nfempparcod = nfinfempparcod join par on nfparcod = parcod")
+        + kOrdemItens;
     QVariantList ps{m_inicio, m_fim, m_o.empresa}, pd{m_o.empresa, m_inicio, m_fim};
     if (!m_o.serie.isEmpty()) {
         ps << m_o.serie;

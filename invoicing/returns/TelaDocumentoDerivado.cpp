@@ -1,0 +1,90 @@
+#include "invoicing/returns/TelaDocumentoDerivado.h"
+
+#include "core/Mensagem.h"
+#include "core/RotinasForm.h"
+#include "core/Sessao.h"
+#include "core/TFormBase.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace kv {
+
+TEdit *EditDocumento(QWidget *pai, const char *nome, int x, int y, int largura, bool leitura)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QLatin1String(nome));
+    e->SetReadOnly(leitura);
+    e->SetBounds(x, y, largura, 22);
+    return e;
+}
+
+void PreparaGradeDocumento(TQuery &q, TDataSource &fonte, const char *nome, const char *sql)
+{
+    q.SetName(QLatin1String(nome));
+    q.SetDatabase(vuzov);
+    q.SQL.SetText(QLatin1String(sql));
+    q.SetCachedUpdates(true);
+    fonte.SetDataSet(&q);
+}
+
+void CalculadoDocumento(TQuery &q, const char *nome, TFieldType tipo, const char *formato)
+{
+    TField *f = q.AddField(QLatin1String(nome), tipo, fkCalculated, tipo == ftString ? 254 : 0);
+    if (formato)
+        f->SetDisplayFormat(QLatin1String(formato));
+}
+
+void ModoGradeDocumento(TDBGrid *grade, bool digitando, int destacadas)
+{
+    grade->SetReadOnly(!digitando);
+    grade->setSelectionBehavior(digitando ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    for (int c = 0; c < destacadas && c < grade->ColumnCount(); ++c)
+        grade->Columns(c)->SetColor(digitando ? clWindow : clInfoBk);
+}
+
+void FocaCampoGrade(TDBGrid *grade, const QString &campo)
+{
+    for (int c = 0; c < grade->ColumnCount(); ++c)
+        if (grade->Columns(c)->FieldName() == campo)
+            grade->SetSelectedIndex(c);
+    if (grade->isVisible())
+        grade->SetFocus();
+}
+
+void GuardaDocumentoDigitado(TFormBase *form, TPageControl *paginas, std::function<bool()> digitando,
+                             std::function<void()> grava, std::function<void()> desiste)
+{
+    form->OnKeyDown = [form, paginas, digitando, desiste](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_ESCAPE && digitando()) {
+            if (confirmaDesistencia())
+                desiste();
+            return;
+        }
+        TeclaForm(nullptr, k, paginas, form);
+    };
+    form->OnClose = [form, digitando, grava, desiste](TObject *s, TCloseAction &a) {
+        if (digitando()) {
+            switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+            case mrYes:
+                grava();
+                if (digitando())
+                    Abort();
+                break;
+            case mrNo:
+                desiste();
+                break;
+            default:
+                Abort();
+            }
+        }
+        FechaForm(form, nullptr);
+        form->FormClose(s, a);
+    };
+}
+
+} // namespace kv
