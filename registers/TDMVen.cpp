@@ -542,11 +542,12 @@ void PreparaVisorCarregamento(TQuery &car)
 void CalculaVisorCarregamento(TDataSet *car)
 {
     // No row for a loading without invoices: every value then reads empty,
-    // the date 01/01/1500 00:00 and zeros.
+    // the date 01/01/1500 00:00 and zeros. A loading assembled twice has two
+    // 'MT' rows: the first counts.
     const QVariantList v =
         RetornaValor(
             QStringLiteral(
-                "select distinct (select distinct carsdhi from cars where carscarsta='MT' and carscarcod =carcod and "
+                "select distinct (select min(carsdhi) from cars where carscarsta='MT' and carscarcod =carcod and "
                 "carscarempparcod =carempparcod) as carsdhi,(select count(nfnum) From nf Where nfpvcarcod =carcod "
                 "and nfempparcod =carempparcod) as qtde,(select sum(nfvc) from nf where nfpvcarcod =carcod and "
                 "nfempparcod =carempparcod ) as valorate,(select sum(nfpesob) from nf where nfpvcarcod =carcod and "

@@ -307,6 +307,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbairec (TFormBaiRC)",
              "formbaipag (TFormBaiRC)",
              "formrendocrec (TFormRenDocCReceb)",
+             "formcarpv (TFormCarPV)",
+             "formretpedcar (TFormRetPedCar)",
+             "formretnfcar (TFormRetNFCar)",
+             "formexped (TFormExped)",
+             "formreimprmapa (TFormReImprMapa)",
+             "formimprmapanf (TFormImprMapaNF)",
+             "formadmcarreg (TFormAdmCarreg)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",

@@ -83,7 +83,7 @@ TFormAdmCarreg::TFormAdmCarreg(QWidget *parent) : TFormBase(parent)
     filtros->SetName(QStringLiteral("GroupBoxFiltros"));
     filtros->SetBounds(4, 72, 1090, 250);
     auto *dataNotas = new TGroupBox(filtros, QStringLiteral("Data das Notas"));
-    dataNotas->SetBounds(8, 16, 420, 50);
+    dataNotas->SetBounds(8, 16, 460, 50);
     CBTipoData = new TComboBox(dataNotas);
     CBTipoData->SetName(QStringLiteral("CBTipoData"));
     CBTipoData->SetItems({QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"), QStringLiteral("Dt. Saída")});
@@ -97,29 +97,29 @@ TFormAdmCarreg::TFormAdmCarreg(QWidget *parent) : TFormBase(parent)
     DtFim->SetBounds(230, 20, 100, 22);
     CheckQualquerData = new TCheckBox(dataNotas, QStringLiteral("Qualquer Data"));
     CheckQualquerData->SetName(QStringLiteral("CheckQualquerData"));
-    CheckQualquerData->SetBounds(336, 20, 80, 22);
+    CheckQualquerData->SetBounds(336, 20, 118, 22);
     auto *dataCar = new TGroupBox(filtros, QStringLiteral("Data do Carregamento"));
-    dataCar->SetBounds(436, 16, 240, 50);
+    dataCar->SetBounds(474, 16, 250, 50);
     DtCarregamento = new TDateTimePicker(dataCar);
     DtCarregamento->SetName(QStringLiteral("DtCarregamento"));
     DtCarregamento->SetBounds(8, 20, 100, 22);
     CheckQualquerDataCar = new TCheckBox(dataCar, QStringLiteral("Qualquer Data"));
     CheckQualquerDataCar->SetName(QStringLiteral("CheckQualquerDataCar"));
-    CheckQualquerDataCar->SetBounds(116, 20, 110, 22);
+    CheckQualquerDataCar->SetBounds(116, 20, 126, 22);
     CheckQualquerDataCar->SetChecked(true);
 
     auto rotulo = [](QWidget *pai, const QString &texto, int x, int y) {
         auto *l = new TLabel(pai, texto);
         l->SetBounds(x, y, 100, 16);
     };
-    rotulo(filtros, QStringLiteral("Nota"), 684, 20);
+    rotulo(filtros, QStringLiteral("Nota"), 734, 20);
     EditNota = new TEdit(filtros);
     EditNota->SetName(QStringLiteral("EditNota"));
-    EditNota->SetBounds(684, 38, 80, 22);
-    rotulo(filtros, QStringLiteral("Pedido"), 770, 20);
+    EditNota->SetBounds(734, 38, 80, 22);
+    rotulo(filtros, QStringLiteral("Pedido"), 820, 20);
     EditPedido = new TEdit(filtros);
     EditPedido->SetName(QStringLiteral("EditPedido"));
-    EditPedido->SetBounds(770, 38, 80, 22);
+    EditPedido->SetBounds(820, 38, 80, 22);
     for (TEdit *e : {EditNota, EditPedido})
         e->OnKeyPress = [](TObject *, QChar &k) {
             if (!k.isDigit() && k != QChar(8))
@@ -166,6 +166,7 @@ TFormAdmCarreg::TFormAdmCarreg(QWidget *parent) : TFormBase(parent)
     RGNatureza->SetName(QStringLiteral("RGNatureza"));
     RGNatureza->SetItems({QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Todas")});
     RGNatureza->SetItemIndex(1);
+    RGNatureza->SetColumns(3);
     RGNatureza->SetBounds(8, 190, 300, 50);
     auto *ordem = new TGroupBox(filtros, QStringLiteral("Ordenação"));
     ordem->SetBounds(320, 190, 330, 50);
@@ -186,18 +187,18 @@ TFormAdmCarreg::TFormAdmCarreg(QWidget *parent) : TFormBase(parent)
     kv::AdicionaColunas(DBGridNotas, {{"check", "", 19},
                                       {"nfnum", "Número", 70},
                                       {"nfserie", "Série", 40},
-                                      {"nfcarcod", "nfcarcod", 70},
+                                      {"nfcarcod", "Carregamento", 80},
                                       {"nfparcod", "Cliente", 60},
                                       {"pardes", "Razão", 200},
                                       {"parfan", "Fantasia", 140},
                                       {"end", "Endereço", 200},
                                       {"nfdtemi", "Dt. Emissão", 90},
-                                      {"opnfcod", "opnfcod", 50},
-                                      {"opnftopnfcod", "opnftopnfcod", 50},
-                                      {"nfvl", "nfvl", 80},
-                                      {"nfpvcod", "nfpvcod", 60},
-                                      {"mundes", "mundes", 140},
-                                      {"munufsigla", "munufsigla", 30}});
+                                      {"opnfcod", "Operação", 60},
+                                      {"opnftopnfcod", "Tipo", 40},
+                                      {"nfvl", "Valor", 80},
+                                      {"nfpvcod", "Pedido", 60},
+                                      {"mundes", "Município", 140},
+                                      {"munufsigla", "UF", 30}});
     DBGridNotas->OnDblClick = [this](TObject *) { AlternaNota(); };
     DBGridNotas->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QLatin1Char(' ')) {

@@ -15,6 +15,7 @@
 #include "logistics/loading/PosMontagem.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TDMCarregamento.h"
+#include "logistics/loading/TServicoCarregamento.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -371,9 +372,7 @@ void TFormCarPV::tbExcluirClick(TObject *)
 
 void TFormCarPV::tbBuscarClick(TObject *)
 {
-    const bool mapeados =
-        RetornaValor(QStringLiteral("select confexccarmap from conf where confempparcod=:0"), CodigoEmpresa).toString()
-        == QLatin1String("S");
+    const bool mapeados = kv::ExcluiCarregamentoMapeado(CodigoEmpresa);
     const QString sql =
         QStringLiteral("select carcod,carempparcod,carnum,carsta,case when (select count(pvcod) from pv where pvcarcod "
                        "= carcod) = 1 then (select pardes from pv join par on parcod = pvcliparcod where pvcarcod = "

@@ -21,7 +21,7 @@ TFormExped::TFormExped(QWidget *parent) : TFormBase(parent)
     SetName(QStringLiteral("FormExped"));
     SetCaption(QStringLiteral("Expedição de Carregamentos"));
     SetKeyPreview(true);
-    resize(760, 220);
+    resize(840, 220);
     PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("Expedição de Carregamento"));
     ToolBar1 = kv::BarraTela(this);
     tbExpedir = kv::BotaoBarra(ToolBar1, "tbExpedir", QStringLiteral("&Expedir"), QStringLiteral("Expedir Carregamento"));

@@ -32,7 +32,7 @@ void TFormReImprMapa::monta()
 {
     SetCaption(QStringLiteral("ReImprimir Mapa de Separação"));
     SetKeyPreview(true);
-    resize(760, 260);
+    resize(840, 260);
     PanelTitulo = kv::PainelTituloPedido(this, QStringLiteral("ReImprimir Mapa de Separação"));
     ToolBar1 = kv::BarraTela(this);
     tbImprimir = m_porNota ? kv::BotaoBarra(ToolBar1, "tbImprimir", QStringLiteral("&Imprimir"),
@@ -54,12 +54,12 @@ void TFormReImprMapa::monta()
     }
     auto *aba = new TGroupBox(this, QStringLiteral("Carregamento"));
     aba->SetName(QStringLiteral("GroupBoxCarregamento"));
-    aba->SetBounds(4, 72, 750, 70);
+    aba->SetBounds(4, 72, 830, 70);
     PanelCodigo = kv::CamposVisorCarregamento(aba, &FonteCarregamento(), 8, 16);
 
     GroupBoxPedido = new TGroupBox(this, QStringLiteral("Pedido"));
     GroupBoxPedido->SetName(QStringLiteral("GroupBoxPedido"));
-    GroupBoxPedido->SetBounds(4, 150, 750, 56);
+    GroupBoxPedido->SetBounds(4, 150, 830, 56);
     EditPedido = new TEdit(GroupBoxPedido);
     EditPedido->SetName(QStringLiteral("EditPedido"));
     EditPedido->SetBounds(8, 20, 80, 22);

@@ -14,6 +14,12 @@ namespace kv {
 const char *const kExclusaoCarregamentoRecusada =
     "Exclusão Cancelada! Este carregamento não mais está disponível para exclusão.";
 
+bool ExcluiCarregamentoMapeado(int empresa)
+{
+    return RetornaValor(QStringLiteral("select confexccarmap from conf where confempparcod=:0"), empresa).toString()
+           == QLatin1String("S");
+}
+
 } // namespace kv
 
 namespace {
@@ -22,8 +28,7 @@ namespace {
 QStringList statusBloqueados(int empresa)
 {
     QStringList bloqueados{QStringLiteral("FT")};
-    if (RetornaValor(QStringLiteral("select confexccarmap from conf where confempparcod=:0"), empresa).toString()
-        != QLatin1String("S"))
+    if (!kv::ExcluiCarregamentoMapeado(empresa))
         bloqueados << QStringLiteral("MP");
     return bloqueados;
 }

@@ -8,6 +8,9 @@ namespace kv {
 
 // The message of a loading that may no longer be deleted.
 extern const char *const kExclusaoCarregamentoRecusada;
+// The company deletes loadings whose separation map was printed
+// (conf.confexccarmap 'S').
+bool ExcluiCarregamentoMapeado(int empresa);
 
 } // namespace kv
 

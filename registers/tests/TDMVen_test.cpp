@@ -478,7 +478,10 @@ TEST_F(ModuloVendasTest, LoadingHandlersWaitForTheLoadingForm)
     car.Params[1].SetAsInteger(1);
 
     // The totals are computed for every row fetched; the handlers wait for
-    // the loading subsystem to lend its form.
+    // the loading subsystem to lend its form. Assembled a second time, the
+    // loading keeps its first assembly's time.
+    tdb.exec("insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) "
+             "values (4, 1, 'MT', '2026-03-05 08:00')");
     car.Open();
     EXPECT_EQ(car.FieldByName("Qtde")->DisplayText(), "00002");
     EXPECT_EQ(car.FieldByName("Valor")->DisplayText(), "150,00");
