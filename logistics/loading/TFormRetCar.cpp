@@ -181,7 +181,14 @@ void TFormRetPedCar::tbRetirarClick(TObject *)
     QList<kv::ChavePedido> pedidos;
     for (int i = 0; i < codigos.size(); ++i)
         pedidos.append({codigos[i], empresas[i]});
-    const bool excluido = kv::RetiraPedidosCarregamento(CarregamentoAtual(), CodigoEmpresa, pedidos);
+    bool excluido = false;
+    try {
+        excluido = kv::RetiraPedidosCarregamento(CarregamentoAtual(), CodigoEmpresa, pedidos);
+    } catch (const kv::BaseException &e) {
+        // Rolled back: no order left the loading.
+        Mensagem(e.message(), 4);
+        return;
+    }
     Mensagem(QStringLiteral("Pedidos removidos do carregamento com sucesso!"), 8);
     AbreLista();
     if (excluido) {

@@ -10,6 +10,7 @@
 #include "logistics/loading/TFormRetCar.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/TFormExc.h"
 #include "core/RotinasDesktop.h"
 #include "core/FormBusca.h"
 #include "core/tests/ApoioTelas.h"
@@ -17,6 +18,7 @@
 #include "logistics/loading/RegistroCarregamento.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TDMCarregamento.h"
+#include "logistics/loading/TServicoCarregamento.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -274,6 +276,27 @@ TEST_F(TelaCarregamentoPorPedido, TwoMarkedOrdersMakeOneLoading)
     f->tbImprimir->Click();
     kv::MostraGerenciadorImpressao = nullptr;
     EXPECT_EQ(impressoes, QStringList{QStringLiteral("MAPA_SEP_CAR|P_CARCOD=%1&P_EMP=1").arg(car)});
+
+    // Deleted through the reason dialog, for this screen's routine.
+    kv::RegistraExclusaoCarregamento();
+    tdb.exec("insert into tme (tmecod, tmedes, tmettme) values (7, 'CARGA CANCELADA', 'C')");
+    {
+        kv::ModalScript script;
+        script.with<TFormExc>([](TFormExc &d) {
+            EXPECT_EQ(d.Origem, "formcarpv");
+            d.EditMot->SetText(QStringLiteral("7"));
+            d.Memo1->SetText(QStringLiteral("CARGA CANCELADA PELO CLIENTE"));
+            d.ToolButton5->Click();
+        });
+        script.press("&OK");
+        f->tbExcluir->Click();
+    }
+    kv::RetiraExclusao(QStringLiteral("formcar"));
+    kv::RetiraExclusao(QStringLiteral("formcarpv"));
+    EXPECT_EQ(noBanco("select carsta || ':' || cartmecod from car"), "EX:7");
+    EXPECT_EQ(pedidos(), QStringLiteral("1:AA:0,2:AA:0,3:AA:0,4:MT:999"));
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from pv where pvcarcodorig = %1").arg(car)), "2");
+    EXPECT_FALSE(f->QPedidos.Active());
 }
 
 TEST_F(TelaCarregamentoPorPedido, ASecondWorkstationTakingAnOrderLeavesNothingWritten)
