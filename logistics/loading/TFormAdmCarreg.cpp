@@ -156,7 +156,16 @@ TFormAdmCarreg::TFormAdmCarreg(QWidget *parent) : TFormBase(parent)
                + QStringLiteral(" where coalesce(opnfsit, 'A') <> 'I' and opnfnat = 'S' and opnfdes like :0 order by "
                                 "opnfdes"));
     kv::CampoCodigo(filtros, "Vei", QStringLiteral("Veículo"), 440, 104, EditVei, botao, EditVeiDes);
-    lookup(EditVei, EditVeiDes, botao, kVeiculo);
+    for (auto [edit, nome, texto, x] : {std::tuple{&EditVeiCapacidade, "EditVeiCapacidade", "Capacidade", 830},
+                                        std::tuple{&EditVeiVolume, "EditVeiVolume", "Volume Total", 960}}) {
+        rotulo(filtros, QString::fromUtf8(texto), x, 88);
+        *edit = new TEdit(filtros);
+        (*edit)->SetName(QString::fromLatin1(nome));
+        (*edit)->SetReadOnly(true);
+        (*edit)->SetBounds(x, 104, 120, 22);
+    }
+    new TCriadorLookup(EditVei, {EditVeiDes, EditVeiCapacidade, EditVeiVolume}, botao,
+                       kv::ProvedorFixo(QString::fromUtf8(kVeiculo.porCodigo), QString::fromUtf8(kVeiculo.busca)));
     kv::CampoCodigo(filtros, "Transp", QStringLiteral("Transportadora"), 440, 132, EditTransp, botao, EditTranspDes);
     lookup(EditTransp, EditTranspDes, botao, kTransportadora);
     kv::CampoCodigo(filtros, "Mot", QStringLiteral("Motorista"), 440, 160, EditMot, botao, EditMotDes);

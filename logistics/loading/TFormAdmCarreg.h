@@ -54,6 +54,8 @@ public:
     // carrier, driver.
     TEdit *EditCar, *EditRCA, *EditCli, *EditOpnf, *EditVei, *EditTransp, *EditMot;
     TEdit *EditCarDes, *EditRCADes, *EditCliDes, *EditOpnfDes, *EditVeiDes, *EditTranspDes, *EditMotDes;
+    // The filter vehicle's capacity and volume.
+    TEdit *EditVeiCapacidade, *EditVeiVolume;
 
     TDBGrid *DBGridNotas;
     TLabel *LabelQtde, *LabelValor, *LabelPeso, *LabelVolume;

@@ -27,6 +27,7 @@
 #include "sales/pricing/FiltrosPreco.h"
 #include "shell/ModeloConfig.h"
 
+
 TFormCarPV *FormCarPV = nullptr;
 
 namespace {
@@ -119,6 +120,10 @@ TFormCarPV::TFormCarPV(QWidget *parent) : TFormCRUDDataSet(parent)
     };
     DBGridPedidos->OnTitleClick = [this](TColumn *c) { GradeTitleClick(c); };
 
+    // The module exists before the form's creation handler asks for its
+    // data source, so that the fields are laid out with the form.
+    m_dm = new TDMCarregamento(this);
+    montaCampos();
     OnCreate = [this](TObject *s) { FormCreate(s); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
@@ -136,13 +141,19 @@ TFormCarPV::~TFormCarPV()
 
 TDataSource *TFormCarPV::CriarDataSource()
 {
-    m_dm = new TDMCarregamento(this);
     return &m_dm->DsCar;
 }
 
 void TFormCarPV::FormCreate(TObject *Sender)
 {
     TFormCRUDDataSet::FormCreate(Sender);
+    EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela e) { mudouEstado(e); };
+    EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *car) { mudouRegistro(car); };
+    mudouEstado(estadoAtual);
+}
+
+void TFormCarPV::montaCampos()
+{
     TDataSource *fonte = &m_dm->DsCar;
     struct Campo {
         const char *nome, *coluna, *rotulo;
@@ -206,9 +217,6 @@ void TFormCarPV::FormCreate(TObject *Sender)
                                         "conferenteparcod = parcod where parsit='A' and parfan like :0 order by "
                                         "parfan")));
     bbMot->OnClick = [this](TObject *s) { bbMotClick(s); };
-    EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela e) { mudouEstado(e); };
-    EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *car) { mudouRegistro(car); };
-    mudouEstado(estadoAtual);
 }
 
 bool TFormCarPV::entrando() const
@@ -325,10 +333,21 @@ void TFormCarPV::tbGravarClick(TObject *)
 {
     if (!entrando())
         return;
+    // The field the user was in, before the question takes the focus.
+    const TWinControl *foco = ActiveControl();
     if (Mensagem(QStringLiteral("Tem certeza que deseja montar o(s) pedido(s)?"), 16) != mrYes)
         return;
     TQuery &car = m_dm->QCar;
     try {
+        // A code still being typed has not been checked by its field yet.
+        for (auto [edit, lookup, nome] : {std::tuple{DBEditMot, LookupMot, "Motorista"},
+                                          std::tuple{DBEditConf, LookupConf, "Conferente"}}) {
+            const QString codigo = edit->Text().trimmed();
+            if (foco == edit && !codigo.isEmpty()
+                && !ExisteRegistro(lookup->SQLPorCodigo(), codigo))
+                throw Exception(QString::fromUtf8(nome) + QStringLiteral(" não cadastrado(a): ") + codigo
+                                + QLatin1Char('.'));
+        }
         const QList<int> codigos = kv::CodigosMarcados(&QPedidos, QStringLiteral("pvcod"));
         const QList<int> empresas = kv::CodigosMarcados(&QPedidos, QStringLiteral("pvempparcod"));
         if (codigos.isEmpty())

@@ -75,6 +75,7 @@ public:
 private:
     // A new loading is being entered.
     bool entrando() const;
+    void montaCampos();
     void mudouEstado(TEstadoTela estado);
     void mudouRegistro(TDataSet *car);
     void marca(bool marcar);

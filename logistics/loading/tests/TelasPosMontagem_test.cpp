@@ -256,6 +256,12 @@ TEST_F(TelaCarregamentoPorPedido, TwoMarkedOrdersMakeOneLoading)
 
     for (f->QPedidos.First(); !f->QPedidos.Eof(); f->QPedidos.Next())
         f->AlternaPedido();
+    // A checker typed and not yet left is checked before the save.
+    f->DBEditConf->SetFocus();
+    f->DBEditConf->SetText(QStringLiteral("51"));
+    EXPECT_EQ(kv::test::ClicaRespondendo(f->tbGravar, {"&Sim", "&OK"}).value(1), "Conferente não cadastrado(a): 51.");
+    EXPECT_EQ(noBanco("select count(*) from car"), "0");
+    f->DBEditConf->SetText(QStringLiteral("50"));
     EXPECT_EQ(f->DM()->QCar.FieldByName("Qtde")->AsInteger(), 2);
     EXPECT_EQ(f->DM()->QCar.FieldByName("Peso")->AsString(), "35");
     EXPECT_EQ(f->DM()->QCar.FieldByName("Entregas")->AsInteger(), 1) << "the bonus order is no delivery";
