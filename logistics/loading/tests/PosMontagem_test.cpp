@@ -234,6 +234,11 @@ TEST_F(Administracao, TheFiltersSelectTheInvoicesAndBindWhatIsTyped)
 
 TEST_F(Administracao, ApplyingChangesExactlyTheMarkedInvoicesAndTheirOrders)
 {
+    // Nothing to apply: the marked invoices stay as they are.
+    const QString antes = notas();
+    kv::AplicaAdministracaoNotas({}, {{21, 1, 1}, {22, 1, 2}}, 1, QDateTime());
+    EXPECT_EQ(notas(), antes);
+
     kv::AplicacaoNotas a;
     a.transportadora = 40;
     a.motorista = 31;

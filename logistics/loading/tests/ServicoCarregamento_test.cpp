@@ -228,6 +228,17 @@ TEST_F(DespachoEExclusao, DispatchClosesTheCurrentStatusRowsAndRefusesASecondOne
               "504,502");
 }
 
+TEST_F(DespachoEExclusao, AFailingDispatchLeavesTheHistoryAndTheStatusAsTheyWere)
+{
+    tdb.exec("create function falha_car() returns trigger language plpgsql as $$ begin "
+             "if new.carsta = 'AT' then raise exception 'falha injetada'; end if; return new; end $$;"
+             "create trigger falha_car before update on car for each row execute function falha_car()");
+    EXPECT_THROW(kv::ExpedeCarregamento(500, 1, 3), kv::BaseException);
+    EXPECT_EQ(noBanco("select carsta from car"), "MP");
+    EXPECT_EQ(noBanco("select count(*) || ':' || count(carsdhf) from cars"), "4:1");
+    EXPECT_FALSE(db.InTransaction());
+}
+
 TEST_F(DespachoEExclusao, ADispatchWaitingForADeletionIsRefused)
 {
     TDatabase outra;

@@ -10,6 +10,8 @@
 #include "logistics/loading/TFormRetCar.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/SqlHelpers.h"
+#include "core/TCriadorLookup.h"
 #include "core/TFormExc.h"
 #include "core/RotinasDesktop.h"
 #include "core/FormBusca.h"
@@ -168,8 +170,16 @@ TEST_F(TelasCarregamentoMontado, ReprintsHandTheLoadingAndOrderTextsToTheMapping
 {
     kv::test::CriaPedido(tdb, 7, 100, 1, 5, 1, QStringLiteral("pvsta = 'MP', pvcarcod = 500"));
     kv::test::CriaPedido(tdb, 8, 101, 1, 5, 1, QStringLiteral("pvsta = 'FT'"));
+    kv::test::CriaPedido(tdb, 9, 101, 1, 5, 1, QStringLiteral("pvsta = 'AA'"));
     TFormReImprMapa *mapa = abre(FormReImprMapa);
+    // Without a loading shown any order in separation or approved is
+    // accepted; with one, only its own.
+    const QString porCodigo = mapa->LookupPedido->SQLPorCodigo();
+    EXPECT_TRUE(ExisteRegistro(porCodigo, 9));
+    EXPECT_FALSE(ExisteRegistro(porCodigo, 8)) << "invoiced";
     EXPECT_EQ(escolhe(mapa->tbBuscar, 500), (QStringList{"500", "502"})) << "mapped loadings only";
+    EXPECT_EQ(RetornaValor(mapa->LookupPedido->SQLPorCodigo(), 7).toString(), "CLIENTE A");
+    EXPECT_FALSE(ExisteRegistro(mapa->LookupPedido->SQLPorCodigo(), 9));
     mapa->EditPedido->SetText(QStringLiteral("7"));
     EXPECT_EQ(kv::test::ClicaRespondendo(mapa->tbImprimir), QStringList());
     EXPECT_FALSE(modulo.QueryCar.Active()) << "the shared viewer is closed after printing";
