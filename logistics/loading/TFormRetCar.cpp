@@ -17,6 +17,10 @@
 #include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
+#include <QProgressBar>
+
+#include <algorithm>
+
 TFormRetPedCar *FormRetPedCar = nullptr;
 TFormRetNFCar *FormRetNFCar = nullptr;
 
@@ -128,9 +132,14 @@ void TFormRetCarBase::AbreLista()
 void TFormRetCarBase::GradeTitleClick(TColumn *coluna)
 {
     if (coluna == DBGridLista->Columns(0))
-        kv::MarcaTodas(&QLista, coluna);
+        marcaTodas(coluna);
     else
         buscaNaColuna(coluna);
+}
+
+void TFormRetCarBase::marcaTodas(TColumn *coluna)
+{
+    kv::MarcaTodas(&QLista, coluna);
 }
 
 void TFormRetCarBase::buscaNaColuna(TColumn *coluna)
@@ -210,6 +219,31 @@ TFormRetNFCar::TFormRetNFCar(QWidget *parent)
                                       {"cliente", "", 280},
                                       {"nfdemi", "Dt. Emissão", 90}});
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(0); };
+    Prgss = new QProgressBar(this);
+    Prgss->setObjectName(QStringLiteral("Prgss"));
+    Prgss->setGeometry(590, 40, 160, 20);
+    Prgss->setRange(0, 100);
+    Prgss->setValue(0);
+}
+
+void TFormRetNFCar::marcaTodas(TColumn *coluna)
+{
+    const bool marcar = coluna->Title()->Caption() != QLatin1String("X");
+    coluna->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    if (!QLista.Active() || QLista.IsEmpty())
+        return;
+    const int passo = qRound(100.0 / QLista.RecordCount());
+    TField *marca = QLista.FieldByName(QStringLiteral("check"));
+    Prgss->setValue(0);
+    QLista.DisableControls();
+    for (QLista.First(); !QLista.Eof(); QLista.Next()) {
+        QLista.Edit();
+        marca->SetAsString(marcar ? QStringLiteral("X") : QString());
+        QLista.Post();
+        Prgss->setValue(std::min(100, Prgss->value() + passo));
+    }
+    QLista.First();
+    QLista.EnableControls();
 }
 
 TFormRetNFCar::~TFormRetNFCar()

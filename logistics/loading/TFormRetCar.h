@@ -8,6 +8,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+class QProgressBar;
 class TColumn;
 class TDBGrid;
 class TPanel;
@@ -50,6 +51,8 @@ protected:
     void QCarAfterScroll();
     void GradeTitleClick(TColumn *coluna);
     virtual void buscaNaColuna(TColumn *coluna);
+    // A click on the mark column's title: every row marked or unmarked.
+    virtual void marcaTodas(TColumn *coluna);
 };
 
 class TFormRetPedCar : public TFormRetCarBase
@@ -74,9 +77,13 @@ public:
     ~TFormRetNFCar() override;
     void tbRetirarClick(TObject *Sender) override;
 
+    // Shown while every row is being marked.
+    QProgressBar *Prgss;
+
 protected:
     QString sqlLista() const override;
     QString sqlBusca() const override;
+    void marcaTodas(TColumn *coluna) override;
 };
 
 extern TFormRetPedCar *FormRetPedCar;

@@ -35,6 +35,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -438,7 +439,9 @@ TEST_F(TelasRetirada, RetiringTheLastInvoicesDeletesTheLoading)
     TFormRetNFCar *f = FormRetNFCar;
     EXPECT_EQ(escolhe(f->tbBuscar, 700), QStringList{"700"});
     EXPECT_EQ(f->QLista.RecordCount(), 2);
-    kv::MarcaTodas(&f->QLista, f->DBGridLista->Columns(0));
+    f->DBGridLista->OnTitleClick(f->DBGridLista->Columns(0));
+    EXPECT_EQ(f->Prgss->value(), 100);
+    EXPECT_EQ(kv::CodigosMarcados(&f->QLista, QStringLiteral("nfcod")), (QList<int>{11, 12}));
     EXPECT_EQ(kv::test::ClicaRespondendo(f->tbRetirar, {"&Sim"}).size(), 1);
     EXPECT_EQ(noBanco("select carsta from car"), "EX");
     EXPECT_EQ(noBanco("select count(*) from cars where carscarsta = 'EX'"), "1");
