@@ -15,6 +15,8 @@
 #include "registers/TDMVen.h"
 #include "sales/orders/TelasRetaguarda.h"
 
+#include <algorithm>
+
 TFormReImprMapa *FormReImprMapa = nullptr;
 TFormImprMapaNF *FormImprMapaNF = nullptr;
 
@@ -165,6 +167,12 @@ void TFormReImprMapa::tbImprimirClick(TObject *)
     const int empresa = mostra ? car.FieldByName(QStringLiteral("carempparcod"))->AsInteger() : CodigoEmpresa;
     if (mostra && kv::CarregamentoExpedido(carregamento, empresa)) {
         Mensagem(QStringLiteral("Este carregamento já foi Expedido."), 4);
+        return;
+    }
+    // The order goes into the map's statement: a code, nothing else.
+    const QString pedido = EditPedido->Text().trimmed();
+    if (std::any_of(pedido.begin(), pedido.end(), [](QChar c) { return !c.isDigit(); })) {
+        Mensagem(QStringLiteral("Código inválido no campo \"Pedido\": ") + pedido + QLatin1Char('.'), 4);
         return;
     }
     if (!m_porNota)

@@ -196,6 +196,9 @@ TEST_F(TelasCarregamentoMontado, ReprintsHandTheLoadingAndOrderTextsToTheMapping
     EXPECT_EQ(escolhe(nota->tbBuscar, 501), (QStringList{"500", "501", "502"})) << "invoiced loadings";
     EXPECT_EQ(painel(nota), " Código => 0000000501");
     EXPECT_EQ(painel(mapa), " Código => 0000000000") << "its own viewer";
+    nota->EditPedido->SetText(QStringLiteral("8) or (1=1"));
+    EXPECT_EQ(kv::test::ClicaRespondendo(nota->tbImprimir, {"&OK"}),
+              QStringList{"Código inválido no campo \"Pedido\": 8) or (1=1."});
     nota->EditPedido->SetText(QStringLiteral("8"));
     kv::test::ClicaRespondendo(nota->tbImprimir);
     EXPECT_EQ(mapas, (QStringList{"500|(7)", "|", "501|8"}));
