@@ -435,23 +435,20 @@ void TDMVen::defineConsultas()
     DsProm.AutoEdit = true;
 
     QueryCar.SetName(QStringLiteral("QueryCar"));
-    QueryCar.SetDatabase(vuzov);
-    QueryCar.SQL.SetText(QStringLiteral("select carcod,carempparcod, carsta, carveicod,carparcod,carmotparcod from "
-                                        "car where carcod =:0 and carempparcod = :1"));
-    QueryCar.Params[0].SetAsInteger(0);
-    QueryCar.Params[1].SetAsInteger(0);
-    // Its update object comes with the loading screens.
-    QueryCar.SetCachedUpdates(true);
-    for (const char *c : {"carcod", "carempparcod"})
-        QueryCar.AddField(QString::fromLatin1(c), ftInteger);
-    QueryCar.AddField(QStringLiteral("carsta"), ftString, fkData, 2);
-    for (const char *c : {"carveicod", "carparcod", "carmotparcod"})
-        QueryCar.AddField(QString::fromLatin1(c), ftInteger);
-    QueryCar.AddField(QStringLiteral("CarsDataHora"), ftDateTime, fkCalculated);
-    QueryCar.AddField(QStringLiteral("Qtde"), ftInteger, fkCalculated);
-    for (const char *c : {"Valor", "Peso", "Volume"})
-        QueryCar.AddField(QString::fromLatin1(c), ftFloat, fkCalculated);
+    kv::PreparaVisorCarregamento(QueryCar);
     QueryCar.OnCalcFields = [this](TDataSet *ds) { QueryCarCalcFields(ds); };
+    DsCar.SetDataSet(&QueryCar);
+    DsCar.AutoEdit = false;
+    DsCar.OnStateChange = [this](TDataSource *) {
+        if (RegraEstadoCarregamento)
+            RegraEstadoCarregamento(&QueryCar);
+    };
+    // Opening shows the first row, closing none: both move the row shown.
+    for (auto *evento : {&QueryCar.AfterScroll, &QueryCar.AfterOpen, &QueryCar.AfterClose})
+        *evento = [this](TDataSet *ds) {
+            if (RegraRolagemCarregamento)
+                RegraRolagemCarregamento(ds);
+        };
     QueryCar.AfterInsert = [this](TDataSet *ds) { QueryCarAfterInsert(ds); };
     QueryCar.AfterDelete = [this](TDataSet *ds) { QueryCarAfterDelete(ds); };
 }
@@ -489,24 +486,7 @@ void TDMVen::QueryRegAfterScroll(TDataSet *dataSet)
 
 void TDMVen::QueryCarCalcFields(TDataSet *DataSet)
 {
-    if (!FormCarNfAberto || !FormCarNfAberto())
-        return;
-    const QVariantList v =
-        RetornaValor(
-            QStringLiteral(
-                "select distinct (select distinct carsdhi from cars where carscarsta='MT' and carscarcod =carcod and "
-                "carscarempparcod =carempparcod) as carsdhi,(select count(nfnum) From nf Where nfpvcarcod =carcod "
-                "and nfempparcod =carempparcod) as qtde,(select sum(nfvc) from nf where nfpvcarcod =carcod and "
-                "nfempparcod =carempparcod ) as valorate,(select sum(nfpesob) from nf where nfpvcarcod =carcod and "
-                "nfempparcod =carempparcod ) as peso,(select sum(nfvol) from nf where nfpvcarcod =carcod and "
-                "nfempparcod =carempparcod ) as volume from nf join car on nfpvcarcod = carcod where carcod = :0 "
-                "and carempparcod = :1"),
-            QVariantList{DataSet->FieldByName(QStringLiteral("carcod"))->Value(),
-                         DataSet->FieldByName(QStringLiteral("carempparcod"))->Value()})
-            .toList();
-    const char *campos[] = {"CarsDataHora", "Qtde", "Valor", "Peso", "Volume"};
-    for (int i = 0; i < 5; ++i)
-        DataSet->FieldByName(QString::fromLatin1(campos[i]))->SetValue(v.value(i));
+    kv::CalculaVisorCarregamento(DataSet);
 }
 
 void TDMVen::QueryCarAfterInsert(TDataSet *)
@@ -555,3 +535,57 @@ void TDMVen::defineLocalidade()
             FormLoc->HabilitaBotoesLocalidade(editando(fonte->DataSet()), !fonte->DataSet()->IsEmpty());
     };
 }
+
+namespace kv {
+
+void PreparaVisorCarregamento(TQuery &car)
+{
+    car.SetDatabase(vuzov);
+    car.SQL.SetText(QStringLiteral("select carcod,carempparcod, carsta, carveicod,carparcod,carmotparcod from "
+                                   "car where carcod =:0 and carempparcod = :1"));
+    car.Params[0].SetAsInteger(0);
+    car.Params[1].SetAsInteger(0);
+    // A viewer: it never posts, and has no update object.
+    car.SetCachedUpdates(true);
+    TField *codigo = car.AddField(QStringLiteral("carcod"), ftInteger);
+    codigo->SetDisplayLabel(QStringLiteral("Código"));
+    codigo->SetDisplayFormat(QStringLiteral("0000000000"));
+    car.AddField(QStringLiteral("carempparcod"), ftInteger)->SetDisplayLabel(QStringLiteral("Empresa"));
+    car.AddField(QStringLiteral("carsta"), ftString, fkData, 2)->SetDisplayLabel(QStringLiteral("Status"));
+    car.AddField(QStringLiteral("carveicod"), ftInteger)->SetDisplayLabel(QStringLiteral("Veículo"));
+    for (const char *c : {"carparcod", "carmotparcod"})
+        car.AddField(QString::fromLatin1(c), ftInteger);
+    // Midnight shows too: a loading without its history reads 01/01/1500 00:00.
+    car.AddField(QStringLiteral("CarsDataHora"), ftDateTime, fkCalculated)
+        ->SetDisplayFormat(QStringLiteral("dd/MM/yyyy hh:mm"));
+    car.AddField(QStringLiteral("Qtde"), ftInteger, fkCalculated)->SetDisplayFormat(QStringLiteral("00000"));
+    for (const char *c : {"Valor", "Peso", "Volume"})
+        car.AddField(QString::fromLatin1(c), ftFloat, fkCalculated)->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    car.AddField(QStringLiteral("entregas"), ftInteger, fkCalculated);
+    car.OnCalcFields = [](TDataSet *ds) { CalculaVisorCarregamento(ds); };
+}
+
+void CalculaVisorCarregamento(TDataSet *car)
+{
+    // No row for a loading without invoices: every value then reads empty,
+    // the date 01/01/1500 00:00 and zeros. A loading assembled twice has two
+    // 'MT' rows: the first counts.
+    const QVariantList v =
+        RetornaValor(
+            QStringLiteral(
+                "select distinct (select min(carsdhi) from cars where carscarsta='MT' and carscarcod =carcod and "
+                "carscarempparcod =carempparcod) as carsdhi,(select count(nfnum) From nf Where nfpvcarcod =carcod "
+                "and nfempparcod =carempparcod) as qtde,(select sum(nfvc) from nf where nfpvcarcod =carcod and "
+                "nfempparcod =carempparcod ) as valorate,(select sum(nfpesob) from nf where nfpvcarcod =carcod and "
+                "nfempparcod =carempparcod ) as peso,(select sum(nfvol) from nf where nfpvcarcod =carcod and "
+                "nfempparcod =carempparcod ) as volume from nf join car on nfpvcarcod = carcod where carcod = :0 "
+                "and carempparcod = :1"),
+            QVariantList{car->FieldByName(QStringLiteral("carcod"))->Value(),
+                         car->FieldByName(QStringLiteral("carempparcod"))->Value()})
+            .toList();
+    const char *campos[] = {"CarsDataHora", "Qtde", "Valor", "Peso", "Volume"};
+    for (int i = 0; i < 5; ++i)
+        car->FieldByName(QString::fromLatin1(campos[i]))->SetValue(v.value(i));
+}
+
+} // namespace kv

@@ -163,9 +163,11 @@ public:
     TUpdateSQL UsTME;
     TDataSource DsTME;
 
-    // Loading :0 of company :1, with its invoice totals while the
-    // loading-by-invoices form is open.
+    // The loading shown to the forms that act on an assembled loading:
+    // loading :0 of company :1 with its invoice totals, a viewer only (every
+    // write to the loading is the acting form's own statement).
     TQuery QueryCar;
+    TDataSource DsCar;
 
     // The bank code when its edit began: an edit that keeps it needs no
     // duplicate check.
@@ -180,6 +182,10 @@ public:
     std::function<void()> AbreNotas;
     // The current invoice of the invoice dataset (nfempparcod, nfparcod).
     std::function<TDataSet *()> QueryNF;
+    // The loading forms bound to DsCar: their action button follows the
+    // dataset's state, their code panel its current row.
+    std::function<void(TDataSet *)> RegraEstadoCarregamento;
+    std::function<void(TDataSet *)> RegraRolagemCarregamento;
     // The customer form shows the current reference row (set while it is
     // open and not reloading its list of references).
     std::function<void(TDataSet *)> MostraReferenciaCliente;
@@ -200,6 +206,18 @@ private:
 };
 
 extern TDMVen *DMVen;
+
+namespace kv {
+
+// A loading viewer over table car, as the shared one: "select carcod, ...
+// from car where carcod =:0 and carempparcod = :1", both parameters 0, the
+// labels and formats, and the invoice totals computed for every fetched
+// row (a loading without invoices: 01/01/1500 00:00 and zeros).
+void PreparaVisorCarregamento(TQuery &car);
+// The totals of the current row of such a viewer.
+void CalculaVisorCarregamento(TDataSet *car);
+
+} // namespace kv
 
 // The module, or an error saying it is not available (a form opened before
 // the program created it).

@@ -324,6 +324,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcontratoverba (TFormContratoVerba)",
              "formutilizacaoverba (TFormUtilizacaoVerba)",
              "formrelcontratoverba (TFormRelContratoVerba)",
+             "formcarpv (TFormCarPV)",
+             "formretpedcar (TFormRetPedCar)",
+             "formretnfcar (TFormRetNFCar)",
+             "formexped (TFormExped)",
+             "formreimprmapa (TFormReImprMapa)",
+             "formimprmapanf (TFormImprMapaNF)",
+             "formadmcarreg (TFormAdmCarreg)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -11,6 +11,14 @@
 #include "logistics/loading/TFormPortariaOcorr.h"
 #include "logistics/loading/TFormTrocaItem.h"
 #include "logistics/loading/TFormVeiculos.h"
+#include "logistics/loading/TServicoCarregamento.h"
+#include "logistics/loading/TFormAdmCarreg.h"
+#include "logistics/loading/TFormCarPV.h"
+#include "logistics/loading/TFormExped.h"
+#include "logistics/loading/TFormRetCar.h"
+#include "logistics/loading/TFormReImprMapa.h"
+#include "logistics/loading/TelasPosMontagem.h"
+#include "platform/ui/ComCtrls.h"
 #include "registers/TDMVen.h"
 #include "shell/RegistroTelas.h"
 
@@ -31,6 +39,14 @@ void RegistraTelasCarregamento()
     RegistraTela(QStringLiteral("TFormConferente"), TelaDe(FormConferente));
     RegistraTela(QStringLiteral("TFormTipoServico"), TelaDe(FormTipoServico));
     RegistraTela(QStringLiteral("TFormServico"), TelaDe(FormServico));
+    RegistraTela(QStringLiteral("TFormExped"), TelaDe(FormExped));
+    RegistraTela(QStringLiteral("TFormReImprMapa"), TelaDe(FormReImprMapa));
+    RegistraTela(QStringLiteral("TFormImprMapaNF"), TelaDe(FormImprMapaNF));
+    RegistraTela(QStringLiteral("TFormCarPV"), TelaDe(FormCarPV));
+    RegistraTela(QStringLiteral("TFormRetPedCar"), TelaDe(FormRetPedCar));
+    RegistraTela(QStringLiteral("TFormRetNFCar"), TelaDe(FormRetNFCar));
+    RegistraTela(QStringLiteral("TFormAdmCarreg"), TelaDe(FormAdmCarreg));
+    RegistraExclusaoCarregamento();
 }
 
 void LigaModuloVendas(TDMVen &modulo)
@@ -39,6 +55,20 @@ void LigaModuloVendas(TDMVen &modulo)
     modulo.AbreNotas = [] {
         if (FormCarNf)
             FormCarNf->AbreNotas();
+    };
+    // The forms that show the shared loading viewer.
+    modulo.RegraEstadoCarregamento = [](TDataSet *car) {
+        const bool mostra = MostraCarregamento(car);
+        if (FormExped)
+            FormExped->tbExpedir->SetEnabled(mostra);
+        if (FormReImprMapa)
+            FormReImprMapa->tbImprimir->SetEnabled(mostra);
+    };
+    modulo.RegraRolagemCarregamento = [](TDataSet *car) {
+        if (FormExped)
+            MostraCodigoCarregamento(FormExped, car);
+        if (FormReImprMapa)
+            MostraCodigoCarregamento(FormReImprMapa, car);
     };
 }
 

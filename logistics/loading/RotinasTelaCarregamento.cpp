@@ -94,7 +94,7 @@ void ConfereExclusaoCarregamento(TDataSet *car)
     Abort();
 }
 
-bool ExcluiCarregamentoComMotivo(QWidget *pai, TDataSource *fonte)
+bool ExcluiCarregamentoComMotivo(QWidget *pai, TDataSource *fonte, const QString &origem)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (qobject_cast<TFormExc *>(w) && w->isVisible()) {
@@ -102,7 +102,7 @@ bool ExcluiCarregamentoComMotivo(QWidget *pai, TDataSource *fonte)
             return false;
         }
     TFormExc dialogo(pai);
-    dialogo.Origem = QStringLiteral("formcar");
+    dialogo.Origem = origem;
     dialogo.Fonte = fonte;
     if (dialogo.ShowModal() != mrOk)
         return false;

@@ -50,10 +50,10 @@ void RetomaEdicaoCarregamento(TQuery &car);
 // Before a direct delete: a loading mapped or invoiced is refused
 // ("Este carregamento não pode ser excluído ..." and the silent abort).
 void ConfereExclusaoCarregamento(TDataSet *car);
-// The deletion with a reason ("formcar"): refused while another such
-// dialog is open; true when the loading was deleted, the dataset then
-// reopened empty.
-bool ExcluiCarregamentoComMotivo(QWidget *pai, TDataSource *fonte);
+// The deletion with a reason of the screen's routine ("formcar",
+// "formcarpv"): refused while another such dialog is open; true when the
+// loading was deleted, the dataset then reopened empty.
+bool ExcluiCarregamentoComMotivo(QWidget *pai, TDataSource *fonte, const QString &origem = QStringLiteral("formcar"));
 
 // A click on a list's column title: asks for a value ("Busca de
 // Documentos") and goes to the first row whose field starts with it,

@@ -20,6 +20,7 @@
 #include "core/ValidarCampo.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TFormCarNovo.h"
+#include "logistics/loading/TServicoCarregamento.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -895,9 +896,7 @@ void TFormCar::tbAlterarClick(TObject *)
 
 void TFormCar::tbBuscarClick(TObject *)
 {
-    const bool mapeados =
-        RetornaValor(QStringLiteral("select confexccarmap from conf where confempparcod=:0"), CodigoEmpresa).toString()
-        == QLatin1String("S");
+    const bool mapeados = kv::ExcluiCarregamentoMapeado(CodigoEmpresa);
     const QString sql =
         QStringLiteral("select carcod,carempparcod,carnum as Numero,cast(to_char(carcadhorario,'dd/mm/yyyy') as "
                        "varchar) as Cadastro,carsta, carobs as Observacao, pardes as motorista ,veides as veiculo "

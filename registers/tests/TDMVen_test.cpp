@@ -477,13 +477,27 @@ TEST_F(ModuloVendasTest, LoadingHandlersWaitForTheLoadingForm)
     car.Params[0].SetAsInteger(4);
     car.Params[1].SetAsInteger(1);
 
-    // Before the loading subsystem lends its form nothing is computed or
-    // called.
+    // The totals are computed for every row fetched; the handlers wait for
+    // the loading subsystem to lend its form. Assembled a second time, the
+    // loading keeps its first assembly's time.
+    tdb.exec("insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) "
+             "values (4, 1, 'MT', '2026-03-05 08:00')");
     car.Open();
-    EXPECT_EQ(car.FieldByName("Qtde")->AsInteger(), 0);
+    EXPECT_EQ(car.FieldByName("Qtde")->DisplayText(), "00002");
+    EXPECT_EQ(car.FieldByName("Valor")->DisplayText(), "150,00");
+    EXPECT_EQ(car.FieldByName("carcod")->DisplayText(), "0000000004");
     car.Insert();
     car.Cancel();
     car.Close();
+    // A loading without invoices: the empty date and zeros.
+    tdb.exec("insert into car (carcod, carempparcod, carsta) values (5, 1, 'MT')");
+    car.Params[0].SetAsInteger(5);
+    car.Open();
+    EXPECT_EQ(car.FieldByName("CarsDataHora")->AsDateTime(), QDateTime(QDate(1500, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(car.FieldByName("Qtde")->AsInteger(), 0);
+    EXPECT_EQ(car.FieldByName("Peso")->DisplayText(), "0,00");
+    car.Close();
+    car.Params[0].SetAsInteger(4);
 
     int abertas = 0;
     modulo.FormCarNfAberto = [] { return true; };
