@@ -104,6 +104,13 @@ QString texto(const TDataSet &ds, const QString &nome)
     return ds.FieldByName(nome)->AsString();
 }
 
+QString mensagem(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const kv::BaseException *>(&e))
+        return k->message();
+    return QString::fromUtf8(e.what());
+}
+
 QString digitos(const QString &valor)
 {
     QString d;
@@ -190,7 +197,7 @@ void TServicoCTe::Protegido(const std::function<void()> &Operacao)
     try {
         Operacao();
     } catch (const std::exception &e) {
-        Informar(QString::fromUtf8(e.what()), 1);
+        Informar(mensagem(e), 1);
     }
 }
 
@@ -253,8 +260,7 @@ bool TServicoCTe::GerarXML()
             try {
                 PreencherCTe(codigo);
             } catch (const std::exception &e) {
-                Informar(QStringLiteral("Problema ao Gerar CT-e:%1\r\n%2").arg(codigo).arg(QString::fromUtf8(e.what())),
-                         1);
+                Informar(QStringLiteral("Problema ao Gerar CT-e:%1\r\n%2").arg(codigo).arg(mensagem(e)), 1);
             }
         }
 
@@ -441,12 +447,12 @@ void TServicoCTe::PreencherIde(cte::TCTe &CTe)
 void TServicoCTe::PreencherEmitente(cte::TCTe &CTe)
 {
     const TQuery &q = *m_dados;
-    cte::TEmit &emit = CTe.emit_;
-    emit.CNPJ = campo(q, "emit_cnpjcpf")->AsString();
-    emit.IE = digitos(campo(q, "emit_ie")->AsString());
-    emit.xNome = campo(q, "emit_xNome")->AsString();
-    emit.xFant = campo(q, "emit_xFant")->AsString();
-    cte::TEnderEmit &e = emit.enderEmit;
+    cte::TEmit &emitente = CTe.emit_;
+    emitente.CNPJ = campo(q, "emit_cnpjcpf")->AsString();
+    emitente.IE = digitos(campo(q, "emit_ie")->AsString());
+    emitente.xNome = campo(q, "emit_xNome")->AsString();
+    emitente.xFant = campo(q, "emit_xFant")->AsString();
+    cte::TEnderEmit &e = emitente.enderEmit;
     e.xLgr = campo(q, "emit_xLgr")->AsString();
     e.nro = numeroEndereco(campo(q, "emit_nro")->AsString());
     e.xCpl = campo(q, "emit_xCpl")->AsString();

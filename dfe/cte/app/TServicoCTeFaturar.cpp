@@ -13,7 +13,7 @@
 
 namespace {
 
-TField *campo(const TDataSet &ds, const char *nome)
+TField *coluna(const TDataSet &ds, const char *nome)
 {
     return ds.FieldByName(QString::fromLatin1(nome));
 }
@@ -23,18 +23,18 @@ kv::TituloReceber tituloDoCTe(const TDMCTe &dm, const QDateTime &momento)
 {
     const TQuery &c = dm.QCTe;
     DadosOperacao operacao;
-    CarregaOperacao(campo(c, "cteopnfcod")->AsInteger(), operacao);
+    CarregaOperacao(coluna(c, "cteopnfcod")->AsInteger(), operacao);
 
     kv::TituloReceber t;
-    t.empresa = campo(c, "cteempparcod")->AsInteger();
+    t.empresa = coluna(c, "cteempparcod")->AsInteger();
     t.tipo = QStringLiteral("CRC");
     t.modulo = QStringLiteral("FT");
-    t.parceiro = campo(c, "ctedestparcod")->AsInteger();
-    t.documento = campo(c, "ctenum")->AsInteger();
-    t.serie = campo(c, "cteserie")->AsString();
+    t.parceiro = coluna(c, "ctedestparcod")->AsInteger();
+    t.documento = coluna(c, "ctenum")->AsInteger();
+    t.serie = coluna(c, "cteserie")->AsString();
     t.previsao = QStringLiteral("N");
     t.emissao = momento;
-    t.valorTotal = campo(c, "ctevl")->AsDecimal();
+    t.valorTotal = coluna(c, "ctevl")->AsDecimal();
     t.funcionario = CodigoUsuario;
     t.representante = 0;
     t.devedor = t.parceiro;
@@ -42,15 +42,15 @@ kv::TituloReceber tituloDoCTe(const TDMCTe &dm, const QDateTime &momento)
     t.conta = operacao.conta;
     t.centroCusto = operacao.centroCusto;
     t.notaFiscal = QString::number(t.documento);
-    t.cte = campo(c, "ctecod")->AsInteger();
+    t.cte = coluna(c, "ctecod")->AsInteger();
 
     TQuery &p = const_cast<TQuery &>(dm.QCTePlpg);
     for (p.First(); !p.Eof(); p.Next()) {
         kv::ParcelaTituloReceber parcela;
-        parcela.numero = campo(p, "cteplpgparc")->AsInteger();
-        parcela.vencimento = campo(p, "cteplpgdtvenc")->AsDate();
-        parcela.valor = campo(p, "cteplpgv")->AsDecimal();
-        parcela.tipoCobranca = campo(p, "cteplpgtccod")->AsInteger();
+        parcela.numero = coluna(p, "cteplpgparc")->AsInteger();
+        parcela.vencimento = coluna(p, "cteplpgdtvenc")->AsDate();
+        parcela.valor = coluna(p, "cteplpgv")->AsDecimal();
+        parcela.tipoCobranca = coluna(p, "cteplpgtccod")->AsInteger();
         parcela.status = QStringLiteral("A");
         parcela.funcionario = CodigoUsuario;
         parcela.lancamento = momento;
@@ -95,15 +95,15 @@ void TServicoCTeFaturar::Faturar()
         TQuery &c = m_dmCTe.QCTe;
         const QVariantList numeracao =
             RetornaValor(QStringLiteral("select numero,serie from f_seqnf(:0,:1)"),
-                         QVariantList{CodigoEmpresa, campo(c, "cteopnfcod")->AsInteger()})
+                         QVariantList{CodigoEmpresa, coluna(c, "cteopnfcod")->AsInteger()})
                 .toList();
         if (numeracao.value(0).toInt() <= 0)
             throw Exception(QStringLiteral("Não foi possível obter o numero e a série para esse CTe"));
 
         c.Edit();
-        campo(c, "ctenum")->SetAsInteger(numeracao.value(0).toInt());
-        campo(c, "cteserie")->SetAsString(numeracao.value(1).toString());
-        campo(c, "ctesta")->SetAsString(QStringLiteral("FT"));
+        coluna(c, "ctenum")->SetAsInteger(numeracao.value(0).toInt());
+        coluna(c, "cteserie")->SetAsString(numeracao.value(1).toString());
+        coluna(c, "ctesta")->SetAsString(QStringLiteral("FT"));
         c.Post();
         c.ApplyUpdates();
 

@@ -58,6 +58,7 @@ insert into cte (ctecod, cteempparcod, ctenum, cteserie, ctesta, ctedtemi, ctedt
                  ctesegparcod, cterespseguro, ctevlmerc)
   values (1, 10, 0, '0', 'AA', '2026-03-05', '2026-03-05', 5, '57', 150.00, 20, 10, 16.20, 135.00, 12, 5353, 20,
           30, 4, 2000.00);
+select setval('cte_ctecod_seq', 1);
 insert into ctexml (ctexmlctecod) values (1);
 insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, cteplpgv, cteplpgdtvenc) values
   (1, 1, 1, 75.00, '2026-04-05'), (1, 2, 1, 75.00, '2026-05-05');
@@ -78,18 +79,19 @@ insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, cteplpgv, cteplpg
         ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, "
                                   "cprdocserie, cprprev, cprdemi, cprdlan, cpr_d_competencia, cprvt, cprfunparcod, "
                                   "cprrcaparcod, cprdevparcod, cpr_cart_codigo, cpr_conta_id, cpr_cc_id, "
-                                  "cpr_notafiscal, cprctecod) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :8, :8, "
-                                  ":9, :10, :11, :12, :13, :14, :15, :16, :17)"),
+                                  "cpr_notafiscal, cprctecod) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, "
+                                  ":11, :12, :13, :14, :15, :16, :17, :18, :19)"),
                    QVariantList{t.empresa, codigo, t.tipo, t.modulo, t.parceiro, t.documento, t.serie, t.previsao,
-                                t.emissao, t.valorTotal.toString(), t.funcionario, t.representante, t.devedor,
+                                t.emissao, t.emissao, t.emissao, t.valorTotal.toString(), t.funcionario, t.representante, t.devedor,
                                 t.carteira, t.conta, t.centroCusto, t.notaFiscal, t.cte});
         for (const kv::ParcelaTituloReceber &p : t.parcelas)
             ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, "
                                       "cprpgdvenco, cprpgv, cprpgtccod, cprpgtccodo, cprpgsta, cprpgfunparcod, "
-                                      "cprpg_d_lanc, cprpg_d_competencia) values (:0, :1, :2, :3, :3, :4, :5, :5, "
-                                      ":6, :7, :8, :8)"),
-                       QVariantList{t.empresa, codigo, p.numero, p.vencimento, p.valor.toString(), p.tipoCobranca,
-                                    p.status, p.funcionario, p.lancamento});
+                                      "cprpg_d_lanc, cprpg_d_competencia) values (:0, :1, :2, :3, :4, :5, :6, :7, "
+                                      ":8, :9, :10, :11)"),
+                       QVariantList{t.empresa, codigo, p.numero, p.vencimento, p.vencimento, p.valor.toString(),
+                                    p.tipoCobranca, p.tipoCobranca, p.status, p.funcionario, p.lancamento,
+                                    p.lancamento});
         if (falhaAposTitulo)
             throw Exception(QStringLiteral("falha depois do título"));
         return codigo;

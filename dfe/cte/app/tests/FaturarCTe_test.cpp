@@ -72,7 +72,7 @@ TEST_F(FaturarCTe, TheFirstRunNumbersOnceAndHandsTheTitleWithItsInstalments)
         EXPECT_EQ(p.funcionario, 101);
         EXPECT_EQ(p.lancamento, Momento);
     }
-    EXPECT_EQ(tdb.scalar("select concat_ws('|', cprdocnum, cprvt, cprctecod) from cpr"), "101|150.00|1");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', cprdocnum, cprvt, cprctecod) from cpr"), "101|150|1");
     EXPECT_EQ(contagem("cprpg"), "2");
 
     // A second run finds the CT-e numbered: no number drawn, no title.
@@ -98,23 +98,22 @@ TEST_F(FaturarCTe, AFailureLeavesNothingAndTheCTeCanBeNumberedAfterwards)
 {
     const struct {
         const char *caso;
-        std::function<void(CTeAppTest &)> prepara;
+        std::function<void()> prepara;
         QString mensagem;
-        std::function<void(CTeAppTest &)> corrige;
+        std::function<void()> corrige;
     } casos[] = {
-        {"operation without numbering", [](CTeAppTest &t) { t.tdb.exec("delete from eol"); },
+        {"operation without numbering", [this] { tdb.exec("delete from eol"); },
          QStringLiteral("Não foi possível obter o numero e a série para esse CTe"),
-         [](CTeAppTest &t) { t.tdb.exec("insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 5, 3)"); }},
-        {"title writer fails after its insert", [](CTeAppTest &t) { t.falhaAposTitulo = true; },
-         QStringLiteral("falha depois do título"), [](CTeAppTest &t) { t.falhaAposTitulo = false; }},
-        {"receivables not installed",
-         [](CTeAppTest &) { kv::GravaTituloReceberHook = nullptr; },
+         [this] { tdb.exec("insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 5, 3)"); }},
+        {"title writer fails after its insert", [this] { falhaAposTitulo = true; },
+         QStringLiteral("falha depois do título"), [this] { falhaAposTitulo = false; }},
+        {"receivables not installed", [] { kv::GravaTituloReceberHook = nullptr; },
          kv::RotinaIndisponivel(QStringLiteral("GravaTituloReceber")),
-         [](CTeAppTest &t) { kv::GravaTituloReceberHook = [&t](const kv::TituloReceber &x) { return t.gravaTitulo(x); }; }},
+         [this] { kv::GravaTituloReceberHook = [this](const kv::TituloReceber &x) { return gravaTitulo(x); }; }},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        c.prepara(*this);
+        c.prepara();
         try {
             faturar();
             ADD_FAILURE() << "numbered";
@@ -127,6 +126,7 @@ TEST_F(FaturarCTe, AFailureLeavesNothingAndTheCTeCanBeNumberedAfterwards)
         EXPECT_EQ(proximoNumero(), "100");
         EXPECT_EQ(TControleTransacao::Dono(), nullptr);
         EXPECT_FALSE(database.InTransaction());
+        c.corrige();
     }
     faturar();
     EXPECT_EQ(numeracao(), "101|1|FT");

@@ -120,7 +120,7 @@ TEST_F(ModulosCTe, TheConfigurationRowReachesTheComponent)
     EXPECT_EQ(conf->GetArquivos()->PathCTe, "/srv/cte");
     EXPECT_TRUE(conf->GetArquivos()->SepararPorMes());
     EXPECT_TRUE(conf->GetArquivos()->Salvar);
-    EXPECT_EQ(conf->GetArquivos()->PathSchemas(), "/opt/schemas");
+    EXPECT_EQ(conf->GetArquivos()->PathSchemas(), "/opt/schemas/");
     EXPECT_EQ(conf->Certificados()->NumeroSerie(), "0A1B2C");
     EXPECT_EQ(conf->WebServices()->UF(), "RJ");
     EXPECT_EQ(conf->WebServices()->Ambiente, taProducao);

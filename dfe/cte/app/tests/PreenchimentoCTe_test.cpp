@@ -7,6 +7,7 @@
 
 #include "dfe/cte/app/TServicoCTe.h"
 
+#include "dfe/core/ConversaoDFe.h"
 #include "dfe/cte/TCTe.h"
 #include "dfe/cte/TConhecimentos.h"
 
