@@ -50,6 +50,7 @@ constexpr const char *SqlDadosCTe = R"(select
   emp_par.parfone as emit_fone, emp_par.parfone as rem_fone, emp_par.parfone as exp_fone,
   emp_par.parcnpjcpf as emit_cnpjcpf, emp_par.parcnpjcpf as rem_cnpjcpf, emp_par.parcnpjcpf as exp_cnpjcpf,
   emp_par.parierg as emit_ie, emp_par.parierg as rem_ie, emp_par.parierg as exp_ie,
+  emp.emp_crt as emit_CRT,
   dest_par.pardes as dest_xNome, dest_par.pardes as rec_xNome,
   cliruaent as dest_xLgr, cliruaent as rec_xLgr,
   clibaient as dest_xBairro, clibaient as rec_xBairro,
@@ -266,10 +267,12 @@ bool TServicoCTe::GerarXML()
 
         Informar(QStringLiteral("Gerando..."), 0);
         conhecimentos.GerarCTe();
-        Informar(QStringLiteral("Validando..."), 0);
-        conhecimentos.Validar();
+        // The schema requires the signature: the document is validated once
+        // signed, or no CT-e would ever pass.
         Informar(QStringLiteral("Assinando..."), 0);
         conhecimentos.Assinar();
+        Informar(QStringLiteral("Validando..."), 0);
+        conhecimentos.Validar();
 
         for (int i = 0; i < conhecimentos.Count(); ++i) {
             const cte::TCTe &documento = conhecimentos[i].CTe();
@@ -452,6 +455,12 @@ void TServicoCTe::PreencherEmitente(cte::TCTe &CTe)
     emitente.IE = digitos(campo(q, "emit_ie")->AsString());
     emitente.xNome = campo(q, "emit_xNome")->AsString();
     emitente.xFant = campo(q, "emit_xFant")->AsString();
+    // Layout 4.00 requires the issuer's tax regime: the company's, when it is
+    // a known code (as the NF-e takes it).
+    bool crtConhecido = false;
+    const cte::TCRTCTe crt = cte::StrToCRTCTe(crtConhecido, campo(q, "emit_CRT")->AsString().trimmed());
+    if (crtConhecido)
+        emitente.CRT = crt;
     cte::TEnderEmit &e = emitente.enderEmit;
     e.xLgr = campo(q, "emit_xLgr")->AsString();
     e.nro = numeroEndereco(campo(q, "emit_nro")->AsString());

@@ -18,8 +18,8 @@
 
 namespace cteappteste {
 
-inline const QString Chave1 = QStringLiteral("35260311222333000181550010000009001000009001");
-inline const QString Chave2 = QStringLiteral("35260311222333000181550010000009011000009011");
+inline const QString Chave1 = QStringLiteral("35260311222333000181550010000009001000009000");
+inline const QString Chave2 = QStringLiteral("35260311222333000181550010000009011000009015");
 
 class CTeAppTest : public kv::test::SessaoTest
 {
@@ -35,7 +35,7 @@ insert into par (parcod, pardes, parfan, parrua, par_end_numero, par_end_complem
   (20, 'Cliente O''Brien', '', 'Rua Cadastro', '99', '', 'Bairro Cad', '20000-000', '', '12345678909', '', 3304557, 1058),
   (21, 'Mercado Sol S.A.', '', '', '', '', '', '', '', '99888777000166', '', 3304557, 1058),
   (30, 'Seguradora Boa', '', '', '', '', '', '', '', '', '', 3550308, 1058);
-insert into emp (empparcod) values (10);
+insert into emp (empparcod, emp_crt) values (10, 3);
 insert into cli (cliparcod, cliruaent, clibaient, clicepent, clifoneent, climuncodent) values
   (20, 'Av. Entrega', 'Porto', '20090-003', '2122223333', 3304557),
   (21, 'Rua do Mercado', 'Lapa', '20.230-010', '2144445555', 3304557);

@@ -174,7 +174,7 @@ TEST_F(ModulosCTe, ACTeWithoutDataStillEndsTheGenerationAndStopsTheTransmission)
     servico.Enviar();
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("1:Problema ao Gerar CT-e:1\r\n"
                                                   "Não foi possível encontrar dados para o CT-e Código: 1"),
-                                   "0:Gerando...", "0:Validando...", "0:Assinando...", "3:Arquivo Gerado",
+                                   "0:Gerando...", "0:Assinando...", "0:Validando...", "3:Arquivo Gerado",
                                    QStringLiteral("1:Não foi encontrado nenhum conhecimento")}));
     EXPECT_EQ(numeracao(), "101|1|FT");
 

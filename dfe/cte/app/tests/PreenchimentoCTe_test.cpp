@@ -57,6 +57,7 @@ TEST_F(PreenchimentoCTe, EveryFillRuleReachesTheModel)
          "1 1 3 0 4.0"},
         {"issuer name with its quote", c.emit_.xNome, "Transportes D'Avila Ltda"},
         {"issuer IE digits", c.emit_.IE, "110042490114"},
+        {"issuer tax regime of the company", cte::CRTCTeToStr(c.emit_.CRT), "3"},
         {"issuer number cut to digits", c.emit_.enderEmit.nro, "12"},
         {"issuer CEP digits", QString::number(c.emit_.enderEmit.CEP), "1310100"},
         {"sender is the company", c.rem.xNome + u'|' + c.rem.CNPJCPF + u'|' + c.rem.IE,
