@@ -16,6 +16,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
+#include "finance/receivables/GravacaoTituloReceber.h"
 #include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFormHistDoc.h"
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
@@ -119,6 +120,8 @@ void RegistraSubsistemas()
         TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo))
             .EfetivarComRenegociacao(caixa, carregamento, parcelas, documentos);
     };
+    // The freight documents write their receivable through the title module.
+    GravaTituloReceberHook = &GravaTituloReceberComModulo;
     // The receivables and payables reports' queries live to the end.
     RegistraModuloDados(QStringLiteral("TDMCPRRel"), [](QObject *dono) -> QObject * { return new TDMCPRRel(dono); });
     // The financial report's document history.
