@@ -16,10 +16,10 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
-#include "finance/receivables/GravacaoTituloReceber.h"
 #include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFormHistDoc.h"
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
+#include "finance/receivables/GravacaoTituloReceber.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "logistics/loading/RegistroCarregamento.h"
@@ -110,6 +110,8 @@ void RegistraSubsistemas()
     // reason registers take its data sources), and the finance screens.
     RegistraModuloDados(QStringLiteral("TDMFin"), [](QObject *dono) -> QObject * { return new TDMFin(dono); });
     RegistraTelasFinanceiro();
+    // The freight documents write their receivable through the title module.
+    GravaTituloReceberHook = &GravaTituloReceberComModulo;
     // The order screens settle an invoice's instalments through the
     // receivables' settlement service, of the kind they name.
     EfetivarComBaixaHook = [](int tipo, int caixa, int carregamento, TDataSource *parcelas) {
@@ -120,8 +122,6 @@ void RegistraSubsistemas()
         TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo))
             .EfetivarComRenegociacao(caixa, carregamento, parcelas, documentos);
     };
-    // The freight documents write their receivable through the title module.
-    GravaTituloReceberHook = &GravaTituloReceberComModulo;
     // The receivables and payables reports' queries live to the end.
     RegistraModuloDados(QStringLiteral("TDMCPRRel"), [](QObject *dono) -> QObject * { return new TDMCPRRel(dono); });
     // The financial report's document history.

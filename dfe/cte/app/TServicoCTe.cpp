@@ -172,6 +172,17 @@ void enderecoParte(cte::TEndereco &e, const TDataSet &ds, const QString &p, bool
     e.xPais = texto(ds, p + QStringLiteral("xPais"));
 }
 
+// The recipient and the receiver: the customer at its delivery address.
+template <class Parte>
+void parteDoCliente(Parte &parte, cte::TEndereco &endereco, const TDataSet &ds, const QString &prefixo)
+{
+    parte.CNPJCPF = texto(ds, prefixo + QStringLiteral("cnpjcpf"));
+    parte.IE = inscricao(parte.CNPJCPF, texto(ds, prefixo + QStringLiteral("ie")));
+    parte.xNome = texto(ds, prefixo + QStringLiteral("xNome"));
+    parte.fone = texto(ds, prefixo + QStringLiteral("fone"));
+    enderecoParte(endereco, ds, prefixo, false);
+}
+
 } // namespace
 
 TServicoCTe::TServicoCTe() : PastaSchemas(kv::PastaPrograma() + QStringLiteral("Schemas")), m_dados(new TQuery)
@@ -498,24 +509,12 @@ void TServicoCTe::PreencherExpedidor(cte::TCTe &CTe)
 
 void TServicoCTe::PreencherDestinatario(cte::TCTe &CTe)
 {
-    const TQuery &q = *m_dados;
-    cte::TDest &dest = CTe.dest;
-    dest.CNPJCPF = campo(q, "dest_cnpjcpf")->AsString();
-    dest.IE = inscricao(dest.CNPJCPF, campo(q, "dest_ie")->AsString());
-    dest.xNome = campo(q, "dest_xNome")->AsString();
-    dest.fone = campo(q, "dest_fone")->AsString();
-    enderecoParte(dest.enderDest, q, QStringLiteral("dest_"), false);
+    parteDoCliente(CTe.dest, CTe.dest.enderDest, *m_dados, QStringLiteral("dest_"));
 }
 
 void TServicoCTe::PreencherRecebedor(cte::TCTe &CTe)
 {
-    const TQuery &q = *m_dados;
-    cte::TReceb &receb = CTe.receb;
-    receb.CNPJCPF = campo(q, "rec_cnpjcpf")->AsString();
-    receb.IE = inscricao(receb.CNPJCPF, campo(q, "rec_ie")->AsString());
-    receb.xNome = campo(q, "rec_xNome")->AsString();
-    receb.fone = campo(q, "rec_fone")->AsString();
-    enderecoParte(receb.enderReceb, q, QStringLiteral("rec_"), false);
+    parteDoCliente(CTe.receb, CTe.receb.enderReceb, *m_dados, QStringLiteral("rec_"));
 }
 
 void TServicoCTe::PreencherValores(cte::TCTe &CTe)
