@@ -2,7 +2,8 @@
 // The effectivation services of the receivables subsystem as the screens
 // below it reach them: the marked instalments ("X" in their `check` column)
 // of an instalment list settled with write-off, or replaced by the payment
-// documents of a document list. Registered at start by the receivables
+// documents of a document list; and the receivable title that a document
+// program creates (a numbered CT-e). Registered at start by the receivables
 // subsystem; until then each raises that it is not available in this
 // version, so nothing is settled.
 
