@@ -21,6 +21,7 @@
 #include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFormHistDoc.h"
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
+#include "finance/receivables/GravacaoTituloReceber.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "logistics/loading/RegistroCarregamento.h"
@@ -112,6 +113,8 @@ void RegistraSubsistemas()
     // reason registers take its data sources), and the finance screens.
     RegistraModuloDados(QStringLiteral("TDMFin"), [](QObject *dono) -> QObject * { return new TDMFin(dono); });
     RegistraTelasFinanceiro();
+    // The freight documents write their receivable through the title module.
+    GravaTituloReceberHook = &GravaTituloReceberComModulo;
     // The order screens settle an invoice's instalments through the
     // receivables' settlement service, of the kind they name.
     EfetivarComBaixaHook = [](int tipo, int caixa, int carregamento, TDataSource *parcelas) {

@@ -7,6 +7,12 @@ namespace kv {
 std::function<void(int, int, int, TDataSource *)> EfetivarComBaixaHook;
 std::function<void(int, int, int, TDataSource *, TDataSource *)> EfetivarComRenegociacaoHook;
 std::function<void(int, int)> ReativarParcelasHook;
+std::function<int(const TituloReceber &)> GravaTituloReceberHook;
+
+int GravaTituloReceber(const TituloReceber &titulo)
+{
+    return gancho(GravaTituloReceberHook, "GravaTituloReceber")(titulo);
+}
 
 void EfetivarComBaixa(int tipoDocumento, int caixa, int carregamento, TDataSource *parcelas)
 {

@@ -2,11 +2,19 @@
 // The effectivation services of the receivables subsystem as the screens
 // below it reach them: the marked instalments ("X" in their `check` column)
 // of an instalment list settled with write-off, or replaced by the payment
-// documents of a document list. Registered at start by the receivables
+// documents of a document list; and the receivable title that a document
+// program creates (a numbered CT-e). Registered at start by the receivables
 // subsystem; until then each raises that it is not available in this
 // version, so nothing is settled.
 
+#include "platform/db/Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
 #include <functional>
+#include <vector>
 
 class TDataSource;
 
@@ -23,6 +31,48 @@ extern std::function<void(int tipoDocumento, int caixa, int carregamento, TDataS
 // instalments and the documents cancelled with them come back, in the
 // caller's transaction.
 extern std::function<void(int titulo, int empresa)> ReativarParcelasHook;
+
+// One instalment of a receivable title written by a document program.
+struct ParcelaTituloReceber {
+    int numero = 0;          // cprpgcod
+    QDate vencimento;        // cprpgdvenc and cprpgdvenco
+    kv::Decimal valor;       // cprpgv
+    int tipoCobranca = 0;    // cprpgtccod and cprpgtccodo
+    QString status;          // cprpgsta
+    int funcionario = 0;     // cprpgfunparcod
+    QDateTime lancamento;    // cprpg_d_lanc and cprpg_d_competencia
+};
+
+// A receivable title with its instalments (cpr and cprpg), as the freight
+// documents create them when they are numbered.
+struct TituloReceber {
+    int empresa = 0;         // cprempparcod, and the instalments' cprpgcprempparcod
+    QString tipo;            // cprtipo
+    QString modulo;          // cprmodg
+    int parceiro = 0;        // cprparcod
+    int documento = 0;       // cprdocnum
+    QString serie;           // cprdocserie
+    QString previsao;        // cprprev
+    QDateTime emissao;       // cprdemi, cprdlan and cpr_d_competencia
+    kv::Decimal valorTotal;  // cprvt
+    int funcionario = 0;     // cprfunparcod
+    int representante = 0;   // cprrcaparcod
+    int devedor = 0;         // cprdevparcod
+    int carteira = 0;        // cpr_cart_codigo
+    int conta = 0;           // cpr_conta_id
+    int centroCusto = 0;     // cpr_cc_id
+    QString notaFiscal;      // cpr_notafiscal
+    int cte = 0;             // cprctecod
+    std::vector<ParcelaTituloReceber> parcelas;
+};
+
+// Writes the title and its instalments through the receivables' title data
+// module (its checks, its key), on vuzov inside the caller's transaction;
+// returns the title's code (cprcod). Registered by the receivables
+// subsystem; until then it raises that it is not available, and the
+// caller's transaction is undone.
+extern std::function<int(const TituloReceber &titulo)> GravaTituloReceberHook;
+int GravaTituloReceber(const TituloReceber &titulo);
 
 // Settles and writes off the marked instalments.
 void EfetivarComBaixa(int tipoDocumento, int caixa, int carregamento, TDataSource *parcelas);

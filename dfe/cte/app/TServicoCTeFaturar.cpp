@@ -1,0 +1,121 @@
+#include "dfe/cte/app/TServicoCTe.h"
+
+#include "core/GanchosImpressao.h"
+#include "core/GanchosReceber.h"
+#include "core/RotinasDominio.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+
+#include <QVariantList>
+
+namespace {
+
+TField *coluna(const TDataSet &ds, const char *nome)
+{
+    return ds.FieldByName(QString::fromLatin1(nome));
+}
+
+// The title and its instalments as the CT-e gives them.
+kv::TituloReceber tituloDoCTe(const TDMCTe &dm, const QDateTime &momento)
+{
+    const TQuery &c = dm.QCTe;
+    DadosOperacao operacao;
+    CarregaOperacao(coluna(c, "cteopnfcod")->AsInteger(), operacao);
+
+    kv::TituloReceber t;
+    t.empresa = coluna(c, "cteempparcod")->AsInteger();
+    t.tipo = QStringLiteral("CRC");
+    t.modulo = QStringLiteral("FT");
+    t.parceiro = coluna(c, "ctedestparcod")->AsInteger();
+    t.documento = coluna(c, "ctenum")->AsInteger();
+    t.serie = coluna(c, "cteserie")->AsString();
+    t.previsao = QStringLiteral("N");
+    t.emissao = momento;
+    t.valorTotal = coluna(c, "ctevl")->AsDecimal();
+    t.funcionario = CodigoUsuario;
+    t.representante = 0;
+    t.devedor = t.parceiro;
+    t.carteira = 1;
+    t.conta = operacao.conta;
+    t.centroCusto = operacao.centroCusto;
+    t.notaFiscal = QString::number(t.documento);
+    t.cte = coluna(c, "ctecod")->AsInteger();
+
+    TQuery &p = const_cast<TQuery &>(dm.QCTePlpg);
+    for (p.First(); !p.Eof(); p.Next()) {
+        kv::ParcelaTituloReceber parcela;
+        parcela.numero = coluna(p, "cteplpgparc")->AsInteger();
+        parcela.vencimento = coluna(p, "cteplpgdtvenc")->AsDate();
+        parcela.valor = coluna(p, "cteplpgv")->AsDecimal();
+        parcela.tipoCobranca = coluna(p, "cteplpgtccod")->AsInteger();
+        parcela.status = QStringLiteral("A");
+        parcela.funcionario = CodigoUsuario;
+        parcela.lancamento = momento;
+        t.parcelas.push_back(parcela);
+    }
+    return t;
+}
+
+} // namespace
+
+TServicoCTeFaturar::TServicoCTeFaturar(int Codigo, std::function<QDateTime()> Relogio)
+    : m_codigo(Codigo)
+    , m_relogio(Relogio ? std::move(Relogio) : [] { return QDateTime::currentDateTime(); })
+{
+    m_dmCTe.Relogio = m_relogio;
+}
+
+TServicoCTeFaturar::~TServicoCTeFaturar() = default;
+
+void TServicoCTeFaturar::Faturar()
+{
+    const QDateTime momento = m_relogio();
+    TControleTransacao::IniciarTransacao(this);
+    try {
+        // The status is decided on the locked row, not on a cached copy: a
+        // second workstation numbering the same CT-e waits here and then
+        // finds it numbered.
+        const QVariantList linha = RetornaValor(QStringLiteral("select ctecod, ctesta from cte where ctecod = :0 "
+                                                               "for update"),
+                                                m_codigo)
+                                       .toList();
+        if (linha.value(0).toInt() != m_codigo)
+            throw Exception(QStringLiteral("Não foi possível encontrar o CT-e Código: %1").arg(m_codigo));
+        if (linha.value(1).toString().trimmed() == QLatin1String("FT")) {
+            TControleTransacao::ConfirmarTransacao(this);
+            return;
+        }
+        if (!RetornaValor(QStringLiteral("select to_regprocedure('f_seqnf(integer,integer)') is not null")).toBool())
+            kv::RecusaRotinaIndisponivel("f_seqnf");
+
+        m_dmCTe.Abrir(m_codigo);
+        TQuery &c = m_dmCTe.QCTe;
+        const QVariantList numeracao =
+            RetornaValor(QStringLiteral("select numero,serie from f_seqnf(:0,:1)"),
+                         QVariantList{CodigoEmpresa, coluna(c, "cteopnfcod")->AsInteger()})
+                .toList();
+        if (numeracao.value(0).toInt() <= 0)
+            throw Exception(QStringLiteral("Não foi possível obter o numero e a série para esse CTe"));
+
+        c.Edit();
+        coluna(c, "ctenum")->SetAsInteger(numeracao.value(0).toInt());
+        coluna(c, "cteserie")->SetAsString(numeracao.value(1).toString());
+        coluna(c, "ctesta")->SetAsString(QStringLiteral("FT"));
+        c.Post();
+        c.ApplyUpdates();
+
+        if (!m_dmCTe.QCTePlpg.IsEmpty())
+            kv::GravaTituloReceber(tituloDoCTe(m_dmCTe, momento));
+
+        TControleTransacao::ConfirmarTransacao(this);
+        c.CommitUpdates();
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(this);
+        if (m_dmCTe.QCTe.Active())
+            m_dmCTe.QCTe.CancelUpdates();
+        throw;
+    }
+}
