@@ -3,6 +3,7 @@
 #include "core/Documentos.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
+#include "printing/CamposNF.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
@@ -40,6 +41,12 @@ void FolhaContinuadaNF::CabeNaPagina()
     Cabecalho();
 }
 
+void FolhaContinuadaNF::IniciaPagina()
+{
+    t->Contador = 0;
+    m_linhasPagina = 1;
+}
+
 QString FolhaContinuadaNF::Folha() const
 {
     return Zeros(m_pagina, 2) + u'/' + Zeros(m_paginas, 2);
@@ -69,25 +76,10 @@ QString brancos(int n)
     return QString(n, u' ');
 }
 
-QString texto(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsString();
-}
-
-int inteiro(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
-
-Decimal decimal(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsDecimal();
-}
-
-QString data(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
-}
+using camposnf::data;
+using camposnf::decimal;
+using camposnf::inteiro;
+using camposnf::texto;
 
 QString valor(const Decimal &v)
 {
@@ -262,8 +254,7 @@ public:
 protected:
     void Cabecalho() override
     {
-        t->Contador = 0;
-        m_linhasPagina = 1;
+        IniciaPagina();
         const QVariantList empresa =
             RetornaValor(QStringLiteral("select parcnpjcpf,parierg from par where parcod=:0"), CodigoEmpresa).toList();
         t->Escreve(ESCJ18);
@@ -473,6 +464,12 @@ protected:
     virtual void RodapeFinal() = 0;
 
     QString item(const char *campo) const { return texto(itens(), campo); }
+    // Freight, insurance, other expenses, IPI and the invoice's total.
+    QString linhaTotais() const
+    {
+        return D(valor(nd("nfvf")), 19) + D(valor(nd("nfvs")), 20) + D(valor(nd("nfvodesp")), 29)
+               + D(valor(nd("nfvipi")), 24) + D(valor(nd("nfvc")), 30);
+    }
     // Nine instalments, three to a line, `largura`-wide fields from line `alvo`.
     void parcelas3(int alvo, int documento, int valorLargura, int vencimento)
     {
@@ -601,8 +598,7 @@ public:
 protected:
     void Cabecalho() override
     {
-        t->Contador = 0;
-        m_linhasPagina = 1;
+        IniciaPagina();
         t->EscreveLinha(brancos(120) + numero() + u'-' + n("nfserie"), 3);
         t->EscreveLinha(brancos(80) + marcaNatureza(), 4);
         t->EscreveLinha(E(n("opnfdes"), 37) + C(m_cfop, 9) + E(m_substituto, 47), 9);
@@ -650,9 +646,7 @@ protected:
         t->EscreveLinha(D(valor(nd("nfbcicms")), 19) + D(valor(nd("nfvicms")), 20) + D(valor(nd("nfbcicmssub")), 29)
                             + D(valor(nd("nfvicmssub")), 24) + D(valor(nd("nfvp")), 30),
                         65);
-        t->EscreveLinha(D(valor(nd("nfvf")), 19) + D(valor(nd("nfvs")), 20) + D(valor(nd("nfvodesp")), 29)
-                            + D(valor(nd("nfvipi")), 24) + D(valor(nd("nfvc")), 30),
-                        69);
+        t->EscreveLinha(linhaTotais(), 69);
         const QVariantList &m = m_motorista;
         t->EscreveLinha(E(col(m, 0), 76) + E(digitoFrete(), 10) + E(col(m_veiculo, 0), 14) + E(col(m_veiculo, 1), 5)
                             + C(FormataCNPJCPF(col(m, 1)), 29),
@@ -709,8 +703,7 @@ public:
 protected:
     void Cabecalho() override
     {
-        t->Contador = 0;
-        m_linhasPagina = 1;
+        IniciaPagina();
         if (!t->ParaArquivo())
             t->Escreve(ESCJ18);
         t->EscreveLinha(QString(), 2);
@@ -756,9 +749,7 @@ protected:
     void RodapeFinal() override
     {
         t->EscreveLinha(brancos(92) + D(valor(nd("nfvp")), 30), 70);
-        t->EscreveLinha(D(valor(nd("nfvf")), 19) + D(valor(nd("nfvs")), 20) + D(valor(nd("nfvodesp")), 29)
-                            + D(valor(nd("nfvipi")), 24) + D(valor(nd("nfvc")), 30),
-                        72);
+        t->EscreveLinha(linhaTotais(), 72);
         const QVariantList &c = m_transportador;
         if (c.value(0).toInt() > 0) {
             t->EscreveLinha(E(col(c, 1), 73) + E(digitoFrete(), 10) + brancos(19) + C(FormataCNPJCPF(col(c, 3)), 30),

@@ -41,6 +41,8 @@ protected:
     // fits, the continuation line, the continued page's footer, a form feed
     // on a port and the next page's head.
     void CabeNaPagina();
+    // A fresh page: no line written, one counted for the items.
+    void IniciaPagina();
     // "01/03": this page and the page total.
     QString Folha() const;
 

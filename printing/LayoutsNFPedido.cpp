@@ -3,6 +3,7 @@
 #include "core/Documentos.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
+#include "printing/CamposNF.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
@@ -24,25 +25,10 @@ namespace folhasnf {
 const QString ESC2 = QStringLiteral("\x1b\x32");  // 1/6-inch line spacing
 const QString ESC0 = QStringLiteral("\x1b\x30");  // 1/8-inch line spacing
 
-QString texto(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsString();
-}
-
-int inteiro(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
-
-Decimal decimal(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsDecimal();
-}
-
-QString data(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
-}
+using camposnf::data;
+using camposnf::decimal;
+using camposnf::inteiro;
+using camposnf::texto;
 
 QString regua(QChar c)
 {

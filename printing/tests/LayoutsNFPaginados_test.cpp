@@ -6,6 +6,7 @@
 #include "printing/LayoutsNFPaginados.h"
 
 #include "core/SaidaImpressao.h"
+#include "platform/db/Exceptions.h"
 #include "platform/ui/ModalScript.h"
 #include "printing/ImpressaoNotaFiscal.h"
 #include "printing/QuadroNotaFiscal.h"
@@ -462,6 +463,32 @@ update el set elqinf = 20;
         for (QByteArray &l : linhas)
             l = l.trimmed();
         EXPECT_EQ(linhas.join('|'), kv::test::Cp1252(c.esperado));
+    }
+}
+
+// The print is recorded only once it came out: a port that cannot be
+// opened leaves every invoice as it was, and the error reaches the caller
+// without the count message; a reprint keeps the status and logs its
+// reason.
+TEST(LayoutsNFPaginados, APortThatCannotBeOpenedRecordsNothingAndAReprintLogsItsReason)
+{
+    for (const int layout : {13, 15, 16}) {
+        SCOPED_TRACE(layout);
+        NotasPaginadas n;
+        n.usaLayout(layout);
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_THROW(n.imprime(n.PortaArquivo(QStringLiteral("LPT2"), n.NaMesa("sem/pasta/lpt2.prn")), {}, u'S', true),
+                     Exception);
+        EXPECT_TRUE(script.shown().empty());
+        for (const int nota : {1001, 1002, 1003}) {
+            EXPECT_EQ(n.statusDe(nota), "FT") << nota;
+            EXPECT_EQ(n.historico(nota), "FT aberto 9") << nota;
+        }
+        kv::DespachaNotaFiscal("1", "nfnum = 1002", "", "", "", u'S', n.porta(), QStringLiteral("Papel enroscou"), "",
+                               "", false, false);
+        EXPECT_EQ(n.statusDe(1002), "FT");
+        EXPECT_EQ(n.historico(1002), "FT fechado 9 | IM aberto 9 Papel enroscou");
     }
 }
 
