@@ -112,6 +112,34 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
 
     void usaLayout(int codigo) { tdb.exec(QStringLiteral("update eol set eollaycod = %1").arg(codigo)); }
 
+    // Invoice 3001 of operation type "AC" to a customer that pays no ICMS:
+    // `itens` ungrouped items, `lotes` lots on its first item, the
+    // observation "OBS", no company message, nfvodesc 1 with `desconto`;
+    // every layout's capacity set to `capacidade`.
+    void notaGerada(int itens, int lotes, bool desconto, int capacidade)
+    {
+        tdb.exec(QStringLiteral(R"(
+update conf set confmensnf = '' where confempparcod = 1;
+insert into pro (procod, prodes, proref) select 400 + g, 'ITEM ' || lpad(g::text, 3, '0'), 'I' || g
+  from generate_series(1, %1) g;
+insert into est (estprocod, estempparcod, est_agrupamento) select 400 + g, 1, 0 from generate_series(1, %1) g;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 400 + g, 400 + g, 'UN', 'P', 400 + g, 1, 400 + g from generate_series(1, %1) g;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfvodesc, nfobs)
+  values (31, 1, 101, 3001, '1', 730, 'FT', '2026-03-10', %2, 'OBS');
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfippcod, nfigtcfopcod)
+  select 31, 400 + g, 400 + g, 'UN', 1, 1, 8002, 5102 from generate_series(1, %1) g;
+insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
+                     nfiltuvessegcod, nfiltid, nfiltclassificacao)
+  select 3001, '1', 101, 1, 31, 401, 401, g, 'L' || g from generate_series(1, %3) g;
+update el set elqinf = %4;
+)")
+                    .arg(itens)
+                    .arg(desconto ? 1 : 0)
+                    .arg(lotes)
+                    .arg(capacidade));
+    }
+
     void imprime(const QString &destino, const QString &condicao = {}, QChar natureza = u'S', bool informa = false)
     {
         kv::DespachaNotaFiscal("1", condicao, "", "", "", natureza, destino, QString(), "", "", informa, false);
@@ -369,26 +397,7 @@ TEST(LayoutsNFPaginados, PageLabelsFollowTheComputedTotal)
         SCOPED_TRACE(std::to_string(c.layout) + " capacity " + std::to_string(c.capacidade) + " items "
                      + std::to_string(c.itens) + " lots " + std::to_string(c.lotes) + (c.desconto ? " nfvodesc" : ""));
         NotasPaginadas n;
-        n.tdb.exec(QStringLiteral(R"(
-update conf set confmensnf = '' where confempparcod = 1;
-insert into pro (procod, prodes, proref) select 400 + g, 'ITEM ' || lpad(g::text, 3, '0'), 'I' || g
-  from generate_series(1, %1) g;
-insert into est (estprocod, estempparcod, est_agrupamento) select 400 + g, 1, 0 from generate_series(1, %1) g;
-insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
-  select 400 + g, 400 + g, 'UN', 'P', 400 + g, 1, 400 + g from generate_series(1, %1) g;
-insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfvodesc, nfobs)
-  values (31, 1, 101, 3001, '1', 730, 'FT', '2026-03-10', %2, 'OBS');
-insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfippcod, nfigtcfopcod)
-  select 31, 400 + g, 400 + g, 'UN', 1, 1, 8002, 5102 from generate_series(1, %1) g;
-insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
-                     nfiltuvessegcod, nfiltid, nfiltclassificacao)
-  select 3001, '1', 101, 1, 31, 401, 401, g, 'L' || g from generate_series(1, %3) g;
-update el set elqinf = %4;
-)")
-                       .arg(c.itens)
-                       .arg(c.desconto ? 1 : 0)
-                       .arg(c.lotes)
-                       .arg(c.capacidade));
+        n.notaGerada(c.itens, c.lotes, c.desconto, c.capacidade);
         n.usaLayout(c.layout);
         n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
         const auto p = paginas(n.recebido(), c.layout);
@@ -489,6 +498,24 @@ TEST(LayoutsNFPaginados, APortThatCannotBeOpenedRecordsNothingAndAReprintLogsIts
                                "", false, false);
         EXPECT_EQ(n.statusDe(1002), "FT");
         EXPECT_EQ(n.historico(1002), "FT fechado 9 | IM aberto 9 Papel enroscou");
+    }
+}
+
+// No statement per printed line in the forms that group: an invoice of
+// forty items costs the statements of one of two.
+TEST(LayoutsNFPaginados, StatementsPerInvoiceDoNotGrowWithItsItems)
+{
+    for (const int layout : {15, 16}) {
+        SCOPED_TRACE(layout);
+        std::map<int, int> comandos;
+        for (const int itens : {2, 40}) {
+            NotasPaginadas n;
+            n.notaGerada(itens, 0, false, 10);
+            n.usaLayout(layout);
+            comandos[itens] = kv::test::ContaComandos(n.db, [&] { n.imprime(n.porta(), QStringLiteral("nfnum = 3001")); });
+        }
+        EXPECT_GT(comandos[2], 0);
+        EXPECT_EQ(comandos[40], comandos[2]);
     }
 }
 
