@@ -3,11 +3,11 @@
 #include "core/Documentos.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
-#include "printing/CamposNF.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "printing/CamposNF.h"
 #include "printing/TextoImpressao.h"
 
 #include <algorithm>
@@ -303,7 +303,10 @@ private:
                                         "nfiltnfparcod = :2 and nfiltnfempparcod = :3"),
                          chave)
                 .toInt()
-            + itens().RecordCount();
+            + RetornaValor(QStringLiteral("Select count(*) from nfi where nfinfnum=:0 and nfinfserie=:1 and "
+                                          "nfinfparcod=:2 and nfinfempparcod=:3"),
+                           chave)
+                  .toInt();
         m_capacidade = capacidade();
         QStringList partes{QStringLiteral(" "), n("nfobs")};
         const int acerto = RetornaValor(QStringLiteral("select opnfcod from opnf where opnftopnfcod='AC'")).toInt();

@@ -3,11 +3,11 @@
 #include "core/Documentos.h"
 #include "core/RotinasTexto.h"
 #include "core/Sessao.h"
-#include "printing/CamposNF.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "printing/CamposNF.h"
 #include "printing/QuadroNotaFiscal.h"
 #include "printing/TextoImpressao.h"
 

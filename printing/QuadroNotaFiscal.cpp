@@ -40,10 +40,10 @@ const char *const kParcelas =
 // quantity 0 has no unit value (null) instead of failing the statement.
 const char *const kItens =
     "select nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as vun,nfivt,nfialiqicms,proref,"
-    "nfippcod,nfigtcfopcod,gtlegenda,est_agrupamento,nfi_val_vendido,nfipuvessegcod from nfi join vw_produto on nfinfnum = :0 and "
-    "nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod = procod and ssegcod = "
-    "nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by est_agrupamento desc, "
-    "prodes";
+    "nfippcod,nfigtcfopcod,gtlegenda,est_agrupamento,nfi_val_vendido,nfipuvessegcod from nfi join vw_produto on "
+    "nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod = procod and "
+    "ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by "
+    "est_agrupamento desc, prodes";
 
 const QByteArray ESCx0("\x1bx\x00", 3);  // draft quality
 const QByteArray ESCP("\x1bP");          // 10 characters per inch

@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -516,6 +517,36 @@ TEST(LayoutsNFPaginados, StatementsPerInvoiceDoNotGrowWithItsItems)
         }
         EXPECT_GT(comandos[2], 0);
         EXPECT_EQ(comandos[40], comandos[2]);
+    }
+}
+
+// An item of quantity 0 has no unit value to print; the rest of its line
+// and the batch go on, and every invoice is recorded.
+TEST(LayoutsNFPaginados, AnItemOfQuantityZeroPrintsNoUnitValueAndTheBatchCompletes)
+{
+    const struct Caso {
+        int layout;
+        int pagina;   // of invoice 1003
+        int coluna;   // of the unit value
+        int largura;
+    } casos[] = {{13, 5, 95, 16}, {15, 4, 91, 16}, {16, 4, 97, 16}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.layout);
+        NotasPaginadas n;
+        n.tdb.exec(QStringLiteral("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, "
+                                  "nfi_val_vendido, nfippcod, nfigtcod, nfigtcfopcod) values (13, 10, 10, 'FD', 0, 0, 20, "
+                                  "8003, 1, 5202)"));
+        n.usaLayout(c.layout);
+        n.imprime(n.porta());
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_GE(p.size(), c.pagina);
+        const auto linha = std::find_if(p[c.pagina - 1].begin(), p[c.pagina - 1].end(),
+                                        [](const QByteArray &l) { return l.contains("ARROZ"); });
+        ASSERT_NE(linha, p[c.pagina - 1].end());
+        EXPECT_EQ(linha->mid(c.coluna - 1, c.largura), QByteArray(c.largura, ' ')) << linha->constData();
+        EXPECT_TRUE(linha->contains("0,00")) << "the total still prints";
+        for (const int nota : {1001, 1002, 1003})
+            EXPECT_EQ(n.statusDe(nota), "IM") << nota;
     }
 }
 
