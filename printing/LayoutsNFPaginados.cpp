@@ -134,9 +134,8 @@ protected:
                                             "and nfinfempparcod = :3");
         if (RetornaValor(QStringLiteral("Select ") + QString::fromLatin1(contagem) + onde, chave).toInt() > 1)
             return QStringLiteral("Diversos");
-        return QString::number(RetornaValor(QStringLiteral("Select distinct nfigtcfopcod") + onde + QStringLiteral(" limit 1"),
-                                            chave)
-                                   .toLongLong());
+        const QString primeiro = QStringLiteral("Select distinct nfigtcfopcod") + onde + QStringLiteral(" limit 1");
+        return QString::number(RetornaValor(primeiro, chave).toLongLong());
     }
 
     QString inscricaoSubstituto() const
@@ -350,7 +349,8 @@ private:
         chave << inteiro(itens(), "nfipprocod") << itens().FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger();
         ReabreConsultaNF(*m_lotes, chave);
         for (m_lotes->First(); !m_lotes->Eof(); m_lotes->Next()) {
-            t->EscreveLinha(b6 + E(QStringLiteral("Classificacao: "), 15) + E(texto(*m_lotes, "nfiltclassificacao"), 105));
+            t->EscreveLinha(b6 + E(QStringLiteral("Classificacao: "), 15)
+                            + E(texto(*m_lotes, "nfiltclassificacao"), 105));
             ++m_linhasPagina;
         }
     }
@@ -359,7 +359,8 @@ private:
     {
         const QString b6 = brancos(6);
         t->EscreveLinha(b6 + D(valor(nd("nfbcicms")), 22) + D(valor(nd("nfvicms")), 27)
-                            + D(valor(nd("nfbcicmssub")), 26) + D(valor(nd("nfvicmssub")), 26) + D(valor(nd("nfvp")), 26),
+                            + D(valor(nd("nfbcicmssub")), 26) + D(valor(nd("nfvicmssub")), 26)
+                            + D(valor(nd("nfvp")), 26),
                         57);
         t->EscreveLinha(b6 + D(valor(nd("nfvf")), 22) + D(valor(nd("nfvs")), 27) + D(valor(nd("nfvodesp")), 26)
                             + D(valor(nd("nfvipi")), 26) + D(valor(nd("nfvc")), 26),
@@ -496,7 +497,8 @@ private:
     void carrega()
     {
         const QVariantList chave = t->ChaveNota();
-        m_tipo = RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"), ni("nfopnfcod")).toString();
+        m_tipo = RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"), ni("nfopnfcod"))
+                     .toString();
         m_cfop = textoCfop("count(distinct nfigtcfopcod)");
         m_substituto = inscricaoSubstituto();
         t->CarregaNota();
@@ -656,8 +658,9 @@ protected:
                         72);
         t->EscreveLinha(E(ruaBairro(col(m, 2), col(m, 3)), 62) + E(col(m, 4), 34) + C(col(m, 5), 7) + C(col(m, 6), 31),
                         74);
-        t->EscreveLinha(C(QStringLiteral(" "), 11) + C(QStringLiteral("Diversas"), 26) + C(QStringLiteral("Diversas"), 17)
-                            + C(QStringLiteral(" "), 29) + C(valor(nd("nfpesob")), 28) + C(valor(nd("nfpesol")), 19),
+        t->EscreveLinha(C(QStringLiteral(" "), 11) + C(QStringLiteral("Diversas"), 26)
+                            + C(QStringLiteral("Diversas"), 17) + C(QStringLiteral(" "), 29)
+                            + C(valor(nd("nfpesob")), 28) + C(valor(nd("nfpesol")), 19),
                         76);
         t->EscreveLinha(QStringLiteral("FOLHA ") + Folha(), 79);
         const bool carregamento = ni("nfpvcarcod") > 0;
@@ -762,12 +765,13 @@ protected:
                             78);
         }
         t->EscreveLinha(C(valor(m_quantidade) + u' ', 11) + C(QStringLiteral("Diversas"), 30)
-                            + C(QStringLiteral("Diversas"), 24) + C(QStringLiteral(" "), 16) + C(valor(nd("nfpesob")), 28)
-                            + C(valor(nd("nfpesol")), 19),
+                            + C(QStringLiteral("Diversas"), 24) + C(QStringLiteral(" "), 16)
+                            + C(valor(nd("nfpesob")), 28) + C(valor(nd("nfpesol")), 19),
                         80);
         const int carregamento = ni("nfpvcarcod");
         const QString nota = numero() + u'-' + n("nfserie");
-        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 41) + E(QStringLiteral("Ped Cliente: ") + col(m_pedido, 2), 22),
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 41)
+                            + E(QStringLiteral("Ped Cliente: ") + col(m_pedido, 2), 22),
                         83);
         t->EscreveLinha(
             E(carregamento < 1 ? QStringLiteral(" ") : QStringLiteral("Carregamento: ") + Zeros(carregamento, 8), 41)
