@@ -7,6 +7,7 @@
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "printing/CamposNF.h"
 #include "printing/QuadroNotaFiscal.h"
 #include "printing/TextoImpressao.h"
 
@@ -24,25 +25,10 @@ namespace folhasnf {
 const QString ESC2 = QStringLiteral("\x1b\x32");  // 1/6-inch line spacing
 const QString ESC0 = QStringLiteral("\x1b\x30");  // 1/8-inch line spacing
 
-QString texto(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsString();
-}
-
-int inteiro(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsInteger();
-}
-
-Decimal decimal(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsDecimal();
-}
-
-QString data(const TQuery &q, const char *campo)
-{
-    return q.FieldByName(QString::fromLatin1(campo))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
-}
+using camposnf::data;
+using camposnf::decimal;
+using camposnf::inteiro;
+using camposnf::texto;
 
 QString regua(QChar c)
 {

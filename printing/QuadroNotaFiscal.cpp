@@ -9,6 +9,7 @@
 #include "printing/ImpressaoNotaFiscal.h"
 #include "printing/LayoutNFTexto.h"
 #include "printing/LayoutsNFPedido.h"
+#include "printing/LayoutsNFPaginados.h"
 #include "printing/RegistroImpressao.h"
 
 #include <QDir>
@@ -39,10 +40,10 @@ const char *const kParcelas =
 // quantity 0 has no unit value (null) instead of failing the statement.
 const char *const kItens =
     "select nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as vun,nfivt,nfialiqicms,proref,"
-    "nfippcod,nfigtcfopcod,gtlegenda,est_agrupamento,nfi_val_vendido from nfi join vw_produto on nfinfnum = :0 and "
-    "nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod = procod and ssegcod = "
-    "nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by est_agrupamento desc, "
-    "prodes";
+    "nfippcod,nfigtcfopcod,gtlegenda,est_agrupamento,nfi_val_vendido,nfipuvessegcod from nfi join vw_produto on "
+    "nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod = procod and "
+    "ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod Order by "
+    "est_agrupamento desc, prodes";
 
 const QByteArray ESCx0("\x1bx\x00", 3);  // draft quality
 const QByteArray ESCP("\x1bP");          // 10 characters per inch
@@ -75,6 +76,14 @@ QList<QuadroNotaFiscal> montaQuadros()
          A::ComFimDeLinha, M::Uma, &PaginaLayout7},
         {4, QStringLiteral("Pedido.txt"), 8, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(88)}, R::AposSaida,
          A::SoPorta, M::Uma, &PaginaLayout4},
+        {13, QStringLiteral("Nota.txt"), 2, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout13},
+        // Codes 15 and 43 share this row (the dispatcher sends 43 here).
+        {15, QStringLiteral("Nota.txt"), 2, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(96)}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout15},
+        // Line spacing of 100/360 inch closes the set-up.
+        {16, QStringLiteral("Nota.txt"), 2, {ESCx0, ESCP, ESCSI, ESC0, ESCO, QByteArray("\x1b+\x64")},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout16},
         {20, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
          A::SoPorta, M::NotasFiscais, &PaginaLayout20, true, true},
         {21, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)},
@@ -321,6 +330,21 @@ void ImprimeNFLayout5(const QString &sql, const QString &nota, const QString &de
 void ImprimeNFLayout7(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(7, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout13(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(13, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout15(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(15, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout16(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(16, sql, nota, destino, informaQuantidade);
 }
 
 void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)

@@ -1,0 +1,818 @@
+#include "printing/LayoutsNFPaginados.h"
+
+#include "core/Documentos.h"
+#include "core/RotinasTexto.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "printing/CamposNF.h"
+#include "printing/TextoImpressao.h"
+
+#include <algorithm>
+#include <forward_list>
+#include <functional>
+
+namespace kv {
+
+int TotalFolhasContinuadasNF(int totalLinhas, int capacidade, int reserva)
+{
+    if (capacidade - reserva < 1 || totalLinhas <= capacidade)
+        return 1;
+    return totalLinhas / (capacidade - 1) + 1;
+}
+
+void FolhaContinuadaNF::CalculaPaginas()
+{
+    m_paginas = TotalFolhasContinuadasNF(m_totalLinhas, m_capacidade, m_continuacao.reserva);
+}
+
+void FolhaContinuadaNF::CabeNaPagina()
+{
+    if (semQuebra() || m_totalLinhas == m_capacidade || m_linhasPagina <= m_capacidade - m_continuacao.reserva)
+        return;
+    t->EscreveLinha(Replica(u'*', m_continuacao.antes) + QStringLiteral(" Continua ")
+                        + Replica(u'*', m_continuacao.depois),
+                    m_continuacao.linha);
+    RodapeContinuacao();
+    t->AvancaPagina();
+    ++m_pagina;
+    Cabecalho();
+}
+
+void FolhaContinuadaNF::IniciaPagina()
+{
+    t->Contador = 0;
+    m_linhasPagina = 1;
+}
+
+QString FolhaContinuadaNF::Folha() const
+{
+    return Zeros(m_pagina, 2) + u'/' + Zeros(m_paginas, 2);
+}
+
+// Unity builds put several files in one translation unit: this file's
+// helpers keep to a namespace of their own.
+namespace folhascontnf {
+
+QString E(const QString &texto, int largura, bool corta = true)
+{
+    return Alinha(texto, largura, QStringLiteral("e"), corta);
+}
+
+QString D(const QString &texto, int largura, bool corta = true)
+{
+    return Alinha(texto, largura, QStringLiteral("d"), corta);
+}
+
+QString C(const QString &texto, int largura, bool corta = true)
+{
+    return Alinha(texto, largura, QStringLiteral("c"), corta);
+}
+
+QString brancos(int n)
+{
+    return QString(n, u' ');
+}
+
+using camposnf::data;
+using camposnf::decimal;
+using camposnf::inteiro;
+using camposnf::texto;
+
+QString valor(const Decimal &v)
+{
+    return FormataValor(v);
+}
+
+// A street and its district; nothing when both are missing.
+QString ruaBairro(const QString &rua, const QString &bairro)
+{
+    return rua.isEmpty() && bairro.isEmpty() ? QString() : rua + QStringLiteral(", ") + bairro;
+}
+
+// A column of a RetornaValor row.
+QString col(const QVariantList &linha, int i)
+{
+    return linha.value(i).toString();
+}
+
+const QByteArray ESCJ18("\x1bJ\x12");  // paper feed of 18/216 inch
+
+// What the three forms share: the invoice's lookups, the X of the nature,
+// the instalments' walk and the item capacity.
+class FolhaNF31 : public FolhaContinuadaNF
+{
+protected:
+    using FolhaContinuadaNF::FolhaContinuadaNF;
+
+    TQuery &notas() const { return t->Notas(); }
+    TQuery &itens() const { return t->Itens(); }
+    TQuery &parcelas() const { return t->Parcelas(); }
+    QString n(const char *campo) const { return texto(notas(), campo); }
+    int ni(const char *campo) const { return inteiro(notas(), campo); }
+    Decimal nd(const char *campo) const { return decimal(notas(), campo); }
+    QString cli(const char *campo) const { return t->Cliente().IsEmpty() ? QString() : texto(t->Cliente(), campo); }
+    QString nomeCliente() const { return cli("pardes") + QStringLiteral(" - ") + cli("cliparcod"); }
+    QString numero() const { return Zeros(ni("nfnum"), 6); }
+
+    // "X" at the left of 15 columns for an outgoing invoice, at the right
+    // for an incoming one.
+    QString marcaNatureza() const
+    {
+        return Alinha(QStringLiteral("X"), 15, n("opnfnat") == u"E" ? QStringLiteral("d") : QStringLiteral("e"),
+                      false);
+    }
+
+    // "Diversos" when `contagem` of the items' CFOPs is above 1, otherwise
+    // the one CFOP (0 without items).
+    QString textoCfop(const char *contagem) const
+    {
+        const QVariantList chave = t->ChaveNota();
+        const QString onde = QStringLiteral(" from nfi where nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 "
+                                            "and nfinfempparcod = :3");
+        if (RetornaValor(QStringLiteral("Select ") + QString::fromLatin1(contagem) + onde, chave).toInt() > 1)
+            return QStringLiteral("Diversos");
+        const QString primeiro = QStringLiteral("Select distinct nfigtcfopcod") + onde + QStringLiteral(" limit 1");
+        return QString::number(RetornaValor(primeiro, chave).toLongLong());
+    }
+
+    QString inscricaoSubstituto() const
+    {
+        return RetornaValor(QStringLiteral("Select ufie from uf join (select cliparcod,munufsigla from cli join mun on "
+                                           "climuncodent = muncod union (select p.parcod,munufsigla from par as p join "
+                                           "mun on p.parmuncod=muncod join (select parcod from par except select "
+                                           "cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on ufsigla = "
+                                           "munufsigla where cliparcod=:0"),
+                            ni("nfparcod"))
+            .toString();
+    }
+
+    int capacidade() const
+    {
+        return RetornaValor(QStringLiteral("Select elqinf from el join eol on eolopnfcod=:0 and eolempparcod=:1 and "
+                                           "eollaycod=ellaycod and eolempparcod=elempparcod"),
+                            QVariantList{ni("nfopnfcod"), ni("nfempparcod")})
+            .toInt();
+    }
+
+    QString mensagemEmpresa() const
+    {
+        return RetornaValor(QStringLiteral("select confmensnf from conf where confempparcod=:0"), CodigoEmpresa)
+            .toString();
+    }
+
+    QString digitoFrete() const { return n("nftf") == u"C" ? QStringLiteral("1") : QStringLiteral("2"); }
+
+    // The instalments from the first, `porLinha` to a line, at most `linhas`
+    // lines, the first at line `alvo`; the statement is left where the
+    // walk leaves it: on the row after the last one printed, or on the last
+    // row when they ran out (the footer's collection type reads it there).
+    // With `completa`, a line whose rows ran out is written with blanks.
+    void linhasParcelas(int alvo, int porLinha, int linhas, bool completa,
+                        const std::function<QString(const TQuery &)> &parcela, int largura, int prefixo,
+                        int sufixo)
+    {
+        TQuery &p = parcelas();
+        p.First();
+        for (int l = 0; l < linhas; ++l) {
+            QString linha;
+            int naLinha = 0;
+            for (int k = 0; k < porLinha; ++k) {
+                if (p.Eof() || p.IsEmpty()) {
+                    if (completa)
+                        linha += brancos(largura);
+                    continue;
+                }
+                linha += parcela(p);
+                ++naLinha;
+                p.Next();
+            }
+            if (naLinha == 0 && !completa)
+                break;
+            t->EscreveLinha(brancos(prefixo) + linha + brancos(sufixo), l == 0 ? alvo : 0);
+        }
+        // The forms that take nine stop on the row past the ninth.
+        if (!completa && !p.Eof() && !p.IsEmpty())
+            p.Next();
+    }
+
+    QString tipoCobranca() const { return parcelas().IsEmpty() ? QString() : texto(parcelas(), "tctdoc"); }
+
+    // The order of `pedido` with its seller.
+    QVariantList pedido(int pedido) const
+    {
+        return RetornaValor(QStringLiteral("select pvparcod,pardes,pvcodrem,pvpedcli,parcel from pv join par on pvcod = "
+                                           ":0 and pvempparcod = :1 and pvparcod=parcod"),
+                            QVariantList{pedido, ni("nfempparcod")})
+            .toList();
+    }
+
+    // The order of the items statement's last row (0 without items).
+    int ultimoPedido() const
+    {
+        if (itens().IsEmpty())
+            return 0;
+        itens().Last();
+        return inteiro(itens(), "nfippcod");
+    }
+
+    void imprimeObservacoes(QStringList &linhas, int alvo)
+    {
+        while (!linhas.isEmpty()) {
+            CabeNaPagina();
+            t->EscreveLinha(linhas.takeFirst(), alvo);
+        }
+    }
+};
+
+// Layout 13: 88 lines, a paper feed at every page head (into the file
+// too), one "Classificacao: " line per lot under its item, the page labels
+// at the top, in the footer and at the bottom.
+class Folha13 : public FolhaNF31
+{
+public:
+    Folha13() : FolhaNF31({56, 119, 6, 2}) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        m_quantidade = Decimal();
+        for (itens().First(); !itens().Eof(); itens().Next()) {
+            CabeNaPagina();
+            imprimeItem();
+        }
+        imprimeObservacoes(m_observacoes, 23);
+        rodapeFinal();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        const QVariantList empresa =
+            RetornaValor(QStringLiteral("select parcnpjcpf,parierg from par where parcod=:0"), CodigoEmpresa).toList();
+        t->Escreve(ESCJ18);
+        const QString b6 = brancos(6);
+        t->EscreveLinha(brancos(125) + numero() + QStringLiteral(" - ") + Folha(), 2);
+        t->EscreveLinha(brancos(97) + marcaNatureza(), 3);
+        t->EscreveLinha(brancos(89) + C(FormataCNPJCPF(col(empresa, 0)), 31), 6);
+        t->EscreveLinha(b6 + E(n("opnfdes"), 45) + C(m_cfop, 12) + E(m_substituto, 33) + C(col(empresa, 1), 10), 8);
+        t->EscreveLinha(b6 + E(nomeCliente(), 89) + E(FormataCNPJCPF(cli("parcnpjcpf")), 24) + brancos(3)
+                            + E(data(notas(), "nfdemi"), 10),
+                        11);
+        t->EscreveLinha(b6 + E(cli("cliruaent"), 73) + E(cli("clibaient"), 27) + E(cli("clicepent"), 16)
+                            + D(data(notas(), "nfdsai"), 10),
+                        13);
+        t->EscreveLinha(b6 + E(cli("mundes"), 68) + E(cli("clifoneent"), 16) + C(cli("munufsigla"), 2)
+                            + C(cli("parierg"), 18) + brancos(12) + D(t->Hora(), 10),
+                        15);
+        linhasParcelas(18, 1, 3, true,
+                       [this](const TQuery &p) {
+                           return E(n("nfnum") + u'-' + texto(p, "cprpgcod"), 16)
+                                  + C(valor(decimal(p, "cprpgv")) + u' ', 17) + D(data(p, "cprpgdvenc"), 15);
+                       },
+                       48, 6, 72);
+    }
+
+    void RodapeContinuacao() override
+    {
+        const QString b6 = brancos(6);
+        for (const int linha : {57, 60, 62, 65, 67, 69})
+            t->EscreveLinha(b6 + Replica(u'*', 134), linha);
+        t->EscreveLinha(b6 + QStringLiteral(" FOLHA ") + Folha(), 71);
+        for (int i = 0; i < 5; ++i)
+            t->EscreveLinha(b6 + Replica(u'*', 51));
+        linhaFinal();
+    }
+
+private:
+    void carrega()
+    {
+        const QVariantList chave = t->ChaveNota();
+        m_cfop = textoCfop("count(nfigtcfopcod)");
+        m_substituto = inscricaoSubstituto();
+        t->CarregaNota();
+        m_totalLinhas =
+            RetornaValor(QStringLiteral("select count(*) from nfilote where nfiltnfnum = :0 and nfiltnfserie = :1 and "
+                                        "nfiltnfparcod = :2 and nfiltnfempparcod = :3"),
+                         chave)
+                .toInt()
+            + RetornaValor(QStringLiteral("Select count(*) from nfi where nfinfnum=:0 and nfinfserie=:1 and "
+                                          "nfinfparcod=:2 and nfinfempparcod=:3"),
+                           chave)
+                  .toInt();
+        m_capacidade = capacidade();
+        QStringList partes{QStringLiteral(" "), n("nfobs")};
+        const int acerto = RetornaValor(QStringLiteral("select opnfcod from opnf where opnftopnfcod='AC'")).toInt();
+        if (ni("nfopnfcod") != acerto)
+            partes << mensagemEmpresa();
+        m_observacoes = QuebraTexto(partes.join(QStringLiteral("\r\n")), 129, false, true);
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        const int transportador = ni("nftranspcod") >= 1 ? ni("nftranspcod") : ni("nfmotcod");
+        m_transportador = RetornaValor(QStringLiteral("Select pardes,cartf,parcnpjcpf,parrua,parbai,mundes,munufsigla,"
+                                                      "parierg from car join par on carcod = :0 and carempparcod = :1 "
+                                                      "and parcod = :2 join mun on parmuncod = muncod"),
+                                       QVariantList{ni("nfpvcarcod"), ni("nfempparcod"), transportador})
+                              .toList();
+        const int primeiroPedido = itens().IsEmpty() ? 0 : inteiro(itens(), "nfippcod");
+        m_pedido = pedido(primeiroPedido);
+        m_pagamento = RetornaValor(QStringLiteral("select ppdes from pv join pp on ppcod = pvppcod and pvcod = :0 and "
+                                                  "pvempparcod = :1"),
+                                   QVariantList{primeiroPedido, ni("nfempparcod")})
+                          .toString();
+        // The lots of one item, reopened for each.
+        m_lotes = PreparaConsultaNF("select * from nfilote where nfiltnfnum = :0 and nfiltnfserie = :1 and "
+                                    "nfiltnfparcod = :2 and nfiltnfempparcod = :3 and nfiltprocod = :4 and "
+                                    "nfiltuvessegcod = :5 order by nfiltid");
+    }
+
+    void imprimeItem()
+    {
+        const QString b6 = brancos(6);
+        const TField *vun = itens().FieldByName(QStringLiteral("vun"));
+        t->EscreveLinha(b6 + E(texto(itens(), "nfipprocod"), 12) + E(texto(itens(), "prodes"), 46)
+                            + C(texto(itens(), "nfigtcfopcod"), 5) + C(texto(itens(), "nfigtcst"), 8)
+                            + C(texto(itens(), "nfipuveun"), 8) + D(decimal(itens(), "nfiqtde").format(u"#000"), 7)
+                            + D(vun->IsNull() ? QString() : valor(vun->AsDecimal()), 16)
+                            + D(valor(decimal(itens(), "nfivt")), 18)
+                            + D(decimal(itens(), "nfialiqicms").format(u"#00"), 9),
+                        23);
+        m_quantidade += decimal(itens(), "nfiqtde");
+        ++m_linhasPagina;
+        QVariantList chave = t->ChaveNota();
+        chave << inteiro(itens(), "nfipprocod") << itens().FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger();
+        ReabreConsultaNF(*m_lotes, chave);
+        for (m_lotes->First(); !m_lotes->Eof(); m_lotes->Next()) {
+            t->EscreveLinha(b6 + E(QStringLiteral("Classificacao: "), 15)
+                            + E(texto(*m_lotes, "nfiltclassificacao"), 105));
+            ++m_linhasPagina;
+        }
+    }
+
+    void rodapeFinal()
+    {
+        const QString b6 = brancos(6);
+        t->EscreveLinha(b6 + D(valor(nd("nfbcicms")), 22) + D(valor(nd("nfvicms")), 27)
+                            + D(valor(nd("nfbcicmssub")), 26) + D(valor(nd("nfvicmssub")), 26)
+                            + D(valor(nd("nfvp")), 26),
+                        57);
+        t->EscreveLinha(b6 + D(valor(nd("nfvf")), 22) + D(valor(nd("nfvs")), 27) + D(valor(nd("nfvodesp")), 26)
+                            + D(valor(nd("nfvipi")), 26) + D(valor(nd("nfvc")), 26),
+                        59);
+        const QVariantList &c = m_transportador;
+        t->EscreveLinha(b6 + E(col(c, 0), 74) + E(digitoFrete(), 33) + E(FormataCNPJCPF(col(c, 2)), 18), 63);
+        t->EscreveLinha(b6 + E(ruaBairro(col(c, 3), col(c, 4)), 66) + E(col(c, 5), 34) + E(col(c, 6), 10)
+                            + E(col(c, 7), 14),
+                        65);
+        t->EscreveLinha(b6 + E(valor(m_quantidade), 17) + E(QStringLiteral("Diversas"), 50)
+                            + E(QStringLiteral("Diversas"), 40) + E(valor(nd("nfpesob")), 17)
+                            + E(valor(nd("nfpesol")), 7),
+                        67);
+        t->EscreveLinha(b6 + QStringLiteral(" FOLHA ") + Folha(), 70);
+        if (ni("nfpvcarcod") > 0)
+            t->EscreveLinha(b6 + QStringLiteral("Carregamento: ") + Zeros(ni("nfpvcarcod"), 8)
+                            + QStringLiteral(" - Pedido Interno: ") + Zeros(ultimoPedido(), 8));
+        t->EscreveLinha(b6 + E(QStringLiteral("Pagto: ") + m_pagamento, 51));
+        t->EscreveLinha(b6 + QStringLiteral("Pedido Cliente: ") + col(m_pedido, 2));
+        t->EscreveLinha(b6 + QStringLiteral("Cliente: ") + cli("parfan"));
+        t->EscreveLinha(b6 + QStringLiteral("Vend.: ") + col(m_pedido, 1) + QStringLiteral(" - Cel.: ")
+                        + col(m_pedido, 4));
+        t->EscreveLinha(b6 + QStringLiteral("Tipo de Cobr.: ") + tipoCobranca());
+        t->EscreveLinha(b6 + QStringLiteral("-- DEUS É PODER --"));
+        linhaFinal();
+    }
+
+    void linhaFinal() { t->EscreveLinha(brancos(117) + numero() + QStringLiteral(" - ") + Folha(), 83); }
+
+    QString m_cfop;
+    QString m_substituto;
+    QStringList m_observacoes;
+    QVariantList m_transportador;
+    QVariantList m_pedido;
+    QString m_pagamento;
+    Decimal m_quantidade;
+    std::unique_ptr<TQuery> m_lotes;
+};
+
+// One product grouping of an invoice: its items summed.
+struct GrupoNF {
+    int codigo = 0;
+    QString referencia;
+    QString descricao;
+    QString embalagem;
+    QString legenda;  // of the first item
+    QString cfop;     // of the first item
+    QString cst;      // of the first item
+    QString unidade;
+    Decimal quantidade;
+    Decimal total;
+    Decimal aliquota; // of the first item
+
+    QString unitario() const { return quantidade.isZero() ? QString() : valor(total.divide(quantidade)); }
+};
+
+// Layouts 15 and 16: the items of a grouping summed after the ungrouped
+// ones, the sold value of operation type "VV" with its discount heading
+// the observation paragraph, nine instalments three to a line.
+class FolhaAgrupadaNF31 : public FolhaNF31
+{
+public:
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        m_quantidade = Decimal();
+        for (itens().First(); !itens().Eof(); itens().Next()) {
+            if (inteiro(itens(), "est_agrupamento") > 0)
+                continue;
+            CabeNaPagina();
+            const bool vv = m_tipo == u"VV";
+            const TField *vun = itens().FieldByName(QStringLiteral("vun"));
+            const Decimal quantidade = decimal(itens(), "nfiqtde");
+            const Decimal vendido = decimal(itens(), "nfi_val_vendido");
+            const QString unitario = vv ? valor(vendido) : (vun->IsNull() ? QString() : valor(vun->AsDecimal()));
+            t->EscreveLinha(LinhaItem(unitario, valor(vv ? quantidade * vendido : decimal(itens(), "nfivt"))),
+                            m_alvoCorpo);
+            m_quantidade += quantidade;
+            ++m_linhasPagina;
+        }
+        for (const GrupoNF &g : m_grupos) {
+            CabeNaPagina();
+            t->EscreveLinha(LinhaGrupo(g), m_alvoCorpo);
+            m_quantidade += g.quantidade;
+            ++m_linhasPagina;
+        }
+        imprimeObservacoes(m_observacoes, m_alvoCorpo);
+        RodapeFinal();
+        m_grupos.clear();
+    }
+
+protected:
+    FolhaAgrupadaNF31(Continuacao continuacao, int alvoCorpo, bool observacaoPedido)
+        : FolhaNF31(continuacao), m_alvoCorpo(alvoCorpo), m_observacaoPedido(observacaoPedido)
+    {
+    }
+
+    // The ungrouped item on the items statement's row, with its unit value
+    // and total as printed.
+    virtual QString LinhaItem(const QString &unitario, const QString &total) const = 0;
+    virtual QString LinhaGrupo(const GrupoNF &g) const = 0;
+    virtual void RodapeFinal() = 0;
+
+    QString item(const char *campo) const { return texto(itens(), campo); }
+    // Freight, insurance, other expenses, IPI and the invoice's total.
+    QString linhaTotais() const
+    {
+        return D(valor(nd("nfvf")), 19) + D(valor(nd("nfvs")), 20) + D(valor(nd("nfvodesp")), 29)
+               + D(valor(nd("nfvipi")), 24) + D(valor(nd("nfvc")), 30);
+    }
+    // Nine instalments, three to a line, `largura`-wide fields from line `alvo`.
+    void parcelas3(int alvo, int documento, int valorLargura, int vencimento)
+    {
+        linhasParcelas(alvo, 3, 3, false,
+                       [=, this](const TQuery &p) {
+                           return D(n("nfnum") + u'-' + texto(p, "cprpgcod"), documento)
+                                  + D(valor(decimal(p, "cprpgv")) + u' ', valorLargura)
+                                  + D(data(p, "cprpgdvenc"), vencimento);
+                       },
+                       0, 0, 0);
+    }
+
+    QString m_tipo;
+    QString m_cfop;
+    QString m_substituto;
+    QVariantList m_pedido;       // seller, remote code, customer's number, mobile
+    int m_ultimoPedido = 0;
+    Decimal m_quantidade;
+
+private:
+    void carrega()
+    {
+        const QVariantList chave = t->ChaveNota();
+        m_tipo = RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"), ni("nfopnfcod"))
+                     .toString();
+        m_cfop = textoCfop("count(distinct nfigtcfopcod)");
+        m_substituto = inscricaoSubstituto();
+        t->CarregaNota();
+        const bool vv = m_tipo == u"VV";
+        Decimal desconto;
+        int soltos = 0;
+        m_grupos.clear();
+        QVariantList agrupamento;  // the last grouping row read, for this invoice only
+        for (itens().First(); !itens().Eof(); itens().Next()) {
+            const Decimal quantidade = decimal(itens(), "nfiqtde");
+            const Decimal vendido = quantidade * decimal(itens(), "nfi_val_vendido");
+            const Decimal total = decimal(itens(), "nfivt");
+            if (vv && vendido > total)
+                desconto += vendido - total;
+            const int codigo = inteiro(itens(), "est_agrupamento");
+            if (codigo <= 0) {
+                ++soltos;
+                continue;
+            }
+            const Decimal soma = vv ? vendido : total;
+            auto it = std::find_if(m_grupos.begin(), m_grupos.end(),
+                                   [codigo](const GrupoNF &g) { return g.codigo == codigo; });
+            if (it != m_grupos.end()) {
+                it->quantidade += quantidade;
+                it->total += soma;
+                continue;
+            }
+            if (agrupamento.isEmpty() || agrupamento.value(0).toInt() != codigo)
+                agrupamento = RetornaValor(QStringLiteral("select agr_id,agr_ref,agr_prodes,agr_embalagem,agr_un from "
+                                                          "agrupamento where agr_id=:0;"),
+                                           codigo)
+                                  .toList();
+            m_grupos.push_front({codigo, col(agrupamento, 1), col(agrupamento, 2), col(agrupamento, 3),
+                                 item("gtlegenda"), item("nfigtcfopcod"), item("nfigtcst"), col(agrupamento, 4),
+                                 quantidade, soma, decimal(itens(), "nfialiqicms")});
+        }
+        m_ultimoPedido = ultimoPedido();
+
+        // The observation paragraph.
+        QStringList partes{QStringLiteral(" ")};
+        const QVariantList chaveMensagens{ni("nfparcod"), ni("nfnum"), n("nfserie"), ni("nfempparcod")};
+        const auto mensagens = [&](const char *sql) {
+            const std::unique_ptr<TQuery> q = AbreConsulta(QString::fromLatin1(sql), chaveMensagens);
+            for (; !q->Eof(); q->Next())
+                partes << texto(*q, "nfigtmens");
+        };
+        if (m_tipo == u"DF") {
+            partes << RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and nfserie = :1 and nfparcod = "
+                                                 ":2 and nfempparcod = :3"),
+                                  chave)
+                         .toString();
+            mensagens("select distinct(nfigtmens) as nfigtmens from nfi join forn on nfinfparcod=forparcod where "
+                      "trim(nfigtmens)<>'' and nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3 ");
+        } else {
+            mensagens("select distinct(nfigtmens) as nfigtmens from nfi join cli on nfinfparcod=cliparcod and "
+                      "clicontricms='S' where trim(nfigtmens)<>'' and nfinfparcod=:0 and nfinfnum=:1 and "
+                      "nfinfserie=:2 and nfinfempparcod=:3");
+        }
+        partes << mensagemEmpresa();
+        if (m_observacaoPedido)
+            partes << RetornaValor(QStringLiteral("select distinct(cast(pvobs as varchar(255))) from pv join nfi on "
+                                                 "pvcod=nfippcod and nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 "
+                                                 "and nfinfempparcod=:3"),
+                                  chaveMensagens)
+                         .toString();
+        m_observacoes = QuebraTexto(partes.join(QStringLiteral("\r\n")), 131, true, true);
+        if (desconto > Decimal())
+            m_observacoes = QStringList{QString(),
+                                        D(QStringLiteral(" Desconto Incondicional : "), 104)
+                                            + D(desconto.format(u"##,##0.00"), 23)}
+                            + m_observacoes;
+
+        m_totalLinhas = static_cast<int>(m_observacoes.size()) + soltos
+                        + static_cast<int>(std::distance(m_grupos.begin(), m_grupos.end()));
+        m_capacidade = capacidade();
+        if (nd("nfvodesc") > Decimal())
+            ++m_totalLinhas;
+        CalculaPaginas();
+        m_pedido = pedido(m_ultimoPedido);
+        m_pedido.removeFirst();
+        CarregaTransporte();
+    }
+
+protected:
+    virtual void CarregaTransporte() = 0;
+
+private:
+    int m_alvoCorpo;
+    bool m_observacaoPedido;
+    QStringList m_observacoes;
+    std::forward_list<GrupoNF> m_grupos;
+};
+
+// Layout 15 (also 43): 96 lines, no paper feed, the invoice's driver and
+// vehicle in the footer, a two-column commercial block with the returned
+// invoice.
+class Folha15 : public FolhaAgrupadaNF31
+{
+public:
+    Folha15() : FolhaAgrupadaNF31({62, 105, 6, 2}, 26, false) {}
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        t->EscreveLinha(brancos(120) + numero() + u'-' + n("nfserie"), 3);
+        t->EscreveLinha(brancos(80) + marcaNatureza(), 4);
+        t->EscreveLinha(E(n("opnfdes"), 37) + C(m_cfop, 9) + E(m_substituto, 47), 9);
+        t->EscreveLinha(E(nomeCliente(), 77) + C(FormataCNPJCPF(cli("parcnpjcpf")), 35) + brancos(3)
+                            + C(data(notas(), "nfdemi"), 15),
+                        12);
+        t->EscreveLinha(E(cli("cliruaent"), 57) + C(cli("clibaient"), 33) + C(cli("clicepent"), 22) + brancos(3)
+                            + C(data(notas(), "nfdsai"), 15),
+                        14);
+        t->EscreveLinha(E(cli("mundes"), 50) + E(cli("clifoneent"), 22) + C(cli("munufsigla"), 5)
+                            + C(cli("parierg"), 26) + brancos(3) + D(t->Hora(), 20),
+                        16);
+        parcelas3(18, 18, 12, 12);
+        t->EscreveLinha(D(QStringLiteral("CFOP"), 71), 25);
+    }
+
+    QString LinhaItem(const QString &unitario, const QString &total) const override
+    {
+        return E(item("proref"), 9) + E(item("prodes") + u' ' + item("gtlegenda"), 57) + C(item("nfigtcfopcod"), 6)
+               + C(item("nfigtcst"), 4) + C(item("nfipuveun"), 6) + D(decimal(itens(), "nfiqtde").format(u"#000"), 6)
+               + D(unitario, 16) + D(total, 23) + D(decimal(itens(), "nfialiqicms").format(u"#00"), 5);
+    }
+
+    QString LinhaGrupo(const GrupoNF &g) const override
+    {
+        return E(g.referencia, 9) + E(g.descricao + u' ' + g.embalagem + u' ' + g.legenda, 57) + C(g.cfop, 6)
+               + C(g.cst, 4) + C(g.unidade, 6) + D(g.quantidade.format(u"#000"), 6) + D(g.unitario(), 16)
+               + D(valor(g.total), 23) + D(g.aliquota.format(u"#00"), 5);
+    }
+
+    void CarregaTransporte() override
+    {
+        m_veiculo = RetornaValor(QStringLiteral("Select veiplaca,veiufplaca from vei where veicod=:0"), ni("nfveicod"))
+                        .toList();
+        // The driver's code is bound, not written into the statement.
+        m_motorista = RetornaValor(QStringLiteral("select pardes,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg "
+                                                  "from mot join par on motparcod=:0 and motparcod = parcod join mun on "
+                                                  "parmuncod = muncod"),
+                                   ni("nfmotcod"))
+                          .toList();
+    }
+
+    void RodapeFinal() override
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 19) + D(valor(nd("nfvicms")), 20) + D(valor(nd("nfbcicmssub")), 29)
+                            + D(valor(nd("nfvicmssub")), 24) + D(valor(nd("nfvp")), 30),
+                        65);
+        t->EscreveLinha(linhaTotais(), 69);
+        const QVariantList &m = m_motorista;
+        t->EscreveLinha(E(col(m, 0), 76) + E(digitoFrete(), 10) + E(col(m_veiculo, 0), 14) + E(col(m_veiculo, 1), 5)
+                            + C(FormataCNPJCPF(col(m, 1)), 29),
+                        72);
+        t->EscreveLinha(E(ruaBairro(col(m, 2), col(m, 3)), 62) + E(col(m, 4), 34) + C(col(m, 5), 7) + C(col(m, 6), 31),
+                        74);
+        t->EscreveLinha(C(QStringLiteral(" "), 11) + C(QStringLiteral("Diversas"), 26)
+                            + C(QStringLiteral("Diversas"), 17) + C(QStringLiteral(" "), 29)
+                            + C(valor(nd("nfpesob")), 28) + C(valor(nd("nfpesol")), 19),
+                        76);
+        t->EscreveLinha(QStringLiteral("FOLHA ") + Folha(), 79);
+        const bool carregamento = ni("nfpvcarcod") > 0;
+        const QString pedidoCliente = col(m_pedido, 2);
+        t->EscreveLinha(carregamento ? E(QStringLiteral("Carregamento: ") + Zeros(ni("nfpvcarcod"), 8), 41)
+                                           + E(pedidoCliente, 10)
+                                     : brancos(41) + pedidoCliente);
+        t->EscreveLinha(QStringLiteral("Pedido Interno: ") + Zeros(m_ultimoPedido, 8));
+        t->EscreveLinha(E(QStringLiteral("Cliente: ") + cli("parfan"), 41));
+        t->EscreveLinha(E(QStringLiteral("Tipo de Cobr.: ") + tipoCobranca(), 41) + E(col(m_pedido, 1), 10));
+        t->EscreveLinha(QString());
+        t->EscreveLinha(brancos(41) + col(m_pedido, 0));
+        const QString devolvida = ni("nfdevnum") > 0 ? QStringLiteral("Dev. ref. NF: ")
+                                                           + decimal(notas(), "nfdevnum").format(u"#000000") + u'-'
+                                                           + n("nfdevserie")
+                                                     : QString();
+        t->EscreveLinha(E(devolvida, 41) + col(m_pedido, 3));
+        linhaFinal();
+    }
+
+    void RodapeContinuacao() override
+    {
+        for (const int linha : {65, 69, 72, 74, 76})
+            t->EscreveLinha(Replica(u'*', 134), linha);
+        t->EscreveLinha(QStringLiteral(" FOLHA ") + Folha(), 79);
+        for (int i = 0; i < 5; ++i)
+            t->EscreveLinha(Replica(u'*', 58));
+        linhaFinal();
+    }
+
+private:
+    void linhaFinal() { t->EscreveLinha(brancos(123) + numero() + u'-' + n("nfserie"), 92); }
+
+    QVariantList m_veiculo;
+    QVariantList m_motorista;
+};
+
+// Layout 16: up to line 89, a paper feed at every page head on a port
+// only, the loading's carrier in the footer, the order's observation in the
+// paragraph.
+class Folha16 : public FolhaAgrupadaNF31
+{
+public:
+    Folha16() : FolhaAgrupadaNF31({64, 105, 6, 1}, 28, true) {}
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        if (!t->ParaArquivo())
+            t->Escreve(ESCJ18);
+        t->EscreveLinha(QString(), 2);
+        t->EscreveLinha(brancos(86) + marcaNatureza(), 5);
+        t->EscreveLinha(E(n("opnfdes"), 47) + C(m_cfop, 9) + E(m_substituto, 47), 11);
+        t->EscreveLinha(E(nomeCliente(), 77) + C(FormataCNPJCPF(cli("parcnpjcpf")), 23) + brancos(3)
+                            + D(data(notas(), "nfdemi"), 23),
+                        14);
+        t->EscreveLinha(E(cli("cliruaent") + u' ' + cli("clibaient") + u' ' + cli("clicepent"), 100) + brancos(3)
+                            + D(data(notas(), "nfdsai"), 23),
+                        16);
+        t->EscreveLinha(E(cli("mundes"), 54) + E(cli("clifoneent"), 23) + C(cli("munufsigla"), 5)
+                            + C(cli("parierg"), 26) + C(t->Hora(), 25),
+                        18);
+        parcelas3(21, 15, 14, 14);
+        t->EscreveLinha(D(QStringLiteral("CFOP"), 75), 26);
+    }
+
+    QString LinhaItem(const QString &unitario, const QString &total) const override
+    {
+        return E(item("proref"), 9) + E(item("prodes") + u' ' + item("gtlegenda"), 61) + C(item("nfigtcfopcod"), 7)
+               + C(item("nfigtcst"), 5) + C(item("nfipuveun"), 6) + D(decimal(itens(), "nfiqtde").format(u"#000"), 6)
+               + D(unitario, 16) + D(total, 12);
+    }
+
+    QString LinhaGrupo(const GrupoNF &g) const override
+    {
+        return E(g.referencia, 12) + E(g.descricao + u' ' + g.embalagem + u' ' + g.legenda, 49) + C(g.cfop, 5)
+               + C(g.cst, 5) + C(g.unidade, 6) + D(g.quantidade.format(u"#000"), 6) + D(g.unitario(), 16)
+               + D(valor(g.total), 20) + D(g.aliquota.format(u"#00"), 5);
+    }
+
+    void CarregaTransporte() override
+    {
+        m_transportador = RetornaValor(QStringLiteral("Select carparcod,pardes,cartf,parcnpjcpf,parrua,parbai,mundes,"
+                                                      "munufsigla,parierg from car join par on carcod = :0 and "
+                                                      "carempparcod = :1 and carparcod = parcod join mun on parmuncod = "
+                                                      "muncod"),
+                                       QVariantList{ni("nfpvcarcod"), ni("nfempparcod")})
+                              .toList();
+    }
+
+    void RodapeFinal() override
+    {
+        t->EscreveLinha(brancos(92) + D(valor(nd("nfvp")), 30), 70);
+        t->EscreveLinha(linhaTotais(), 72);
+        const QVariantList &c = m_transportador;
+        if (c.value(0).toInt() > 0) {
+            t->EscreveLinha(E(col(c, 1), 73) + E(digitoFrete(), 10) + brancos(19) + C(FormataCNPJCPF(col(c, 3)), 30),
+                            75);
+            t->EscreveLinha(E(ruaBairro(col(c, 4), col(c, 5)), 62) + E(col(c, 6), 30) + C(col(c, 7), 2)
+                                + C(col(c, 8), 25),
+                            78);
+        }
+        t->EscreveLinha(C(valor(m_quantidade) + u' ', 11) + C(QStringLiteral("Diversas"), 30)
+                            + C(QStringLiteral("Diversas"), 24) + C(QStringLiteral(" "), 16)
+                            + C(valor(nd("nfpesob")), 28) + C(valor(nd("nfpesol")), 19),
+                        80);
+        const int carregamento = ni("nfpvcarcod");
+        const QString nota = numero() + u'-' + n("nfserie");
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 41)
+                            + E(QStringLiteral("Ped Cliente: ") + col(m_pedido, 2), 22),
+                        83);
+        t->EscreveLinha(
+            E(carregamento < 1 ? QStringLiteral(" ") : QStringLiteral("Carregamento: ") + Zeros(carregamento, 8), 41)
+            + E((carregamento < 1 ? QStringLiteral("Num NF: ") : QStringLiteral("Controle: ")) + nota, 20));
+        t->EscreveLinha(E(QStringLiteral("Pedido Interno: ") + Zeros(m_ultimoPedido, 8), 41)
+                        + E(QStringLiteral("Ped Remoto: ") + col(m_pedido, 1), 22));
+        t->EscreveLinha(E(QStringLiteral("Cliente: ") + cli("parfan"), 41) + col(m_pedido, 0));
+        t->EscreveLinha(E(QStringLiteral("Tipo de Cobr.: ") + tipoCobranca(), 41) + col(m_pedido, 3));
+        t->EscreveLinha(QStringLiteral(" "));
+        t->EscreveLinha(QString());
+    }
+
+    void RodapeContinuacao() override
+    {
+        for (const int linha : {70, 72, 75, 78, 80})
+            t->EscreveLinha(Replica(u'*', 120), linha);
+        t->EscreveLinha(QStringLiteral(" FOLHA ") + Folha(), 83);
+        for (int i = 0; i < 5; ++i)
+            t->EscreveLinha(Replica(u'*', 51));
+        t->EscreveLinha(QString());
+    }
+
+private:
+    QVariantList m_transportador;
+};
+
+} // namespace folhascontnf
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout13()
+{
+    return std::make_unique<folhascontnf::Folha13>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout15()
+{
+    return std::make_unique<folhascontnf::Folha15>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout16()
+{
+    return std::make_unique<folhascontnf::Folha16>();
+}
+
+} // namespace kv

@@ -1,0 +1,72 @@
+#pragma once
+// The invoice forms that continue an invoice on further forms (layouts 13,
+// 15 and 16): each page repeats the whole head; a page that fills up ends
+// with a continuation line and a struck-out footer, and the last page with
+// the totals and the commercial block.
+//
+// The page total is the layout's own estimate, computed once from the
+// invoice's line total and the operation's item capacity (el.elqinf), not
+// counted: observation lines count in it but take no place on the page, so
+// an invoice may print a last page numbered above it ("04/03"). A capacity
+// that leaves no line for the items (below 3 where a page keeps two lines
+// free, below 2 where it keeps one, an operation without a layout row
+// among them) prints the invoice on one page numbered "01/01".
+
+#include "printing/QuadroNotaFiscal.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace kv {
+
+// The continuation paging of these forms, parameterised by each layout's
+// counts and lines.
+class FolhaContinuadaNF : public PaginaNotaFiscal
+{
+public:
+    struct Continuacao {
+        int linha;      // the line of the continuation text
+        int antes;      // asterisks before " Continua "
+        int depois;     // and after it
+        int reserva;    // a page holds items while its line count stays within capacity − reserva
+    };
+
+protected:
+    explicit FolhaContinuadaNF(Continuacao continuacao) : m_continuacao(continuacao) {}
+
+    // The page total from the line total and the capacity.
+    void CalculaPaginas();
+    // Before each item, grouping or observation line: when it no longer
+    // fits, the continuation line, the continued page's footer, a form feed
+    // on a port and the next page's head.
+    void CabeNaPagina();
+    // A fresh page: no line written, one counted for the items.
+    void IniciaPagina();
+    // "01/03": this page and the page total.
+    QString Folha() const;
+
+    virtual void Cabecalho() = 0;
+    virtual void RodapeContinuacao() = 0;
+
+    TrabalhoNotaFiscal *t = nullptr;
+    int m_capacidade = 0;     // item capacity of the operation's layout row
+    int m_totalLinhas = 0;    // the layout's line total of the invoice
+    int m_pagina = 1;
+    int m_paginas = 1;
+    int m_linhasPagina = 1;   // item lines on the page, 1 on a fresh page
+
+private:
+    bool semQuebra() const { return m_capacidade - m_continuacao.reserva < 1; }
+
+    Continuacao m_continuacao;
+};
+
+// The page totals' formula, for the tests' tables.
+int TotalFolhasContinuadasNF(int totalLinhas, int capacidade, int reserva);
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout13();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout15();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout16();
+
+} // namespace kv
