@@ -2,6 +2,7 @@
 
 #include "dfe/core/RetornoDFe.h"
 #include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/TDFeSSL.h"
 #include "dfe/core/TRURoXmlReader.h"
 #include "dfe/core/TRURoDFe.h"
 #include "platform/util/BaseException.h"
@@ -413,7 +414,15 @@ bool TRetDistDFeInt::LerXml()
             // encoding, and bytes that are not what it says are refused.
             TRURoXmlDocument documento;
             documento.TamanhoMaximo = TamanhoMaximoDocumento;
-            documento.LoadFromXml(bytes);
+            // A document the guarded parser refuses (a document type
+            // declaration, broken markup) is refused alone, as an oversized
+            // one is: the rest of the reply is still read.
+            try {
+                documento.LoadFromXml(bytes);
+            } catch (const std::exception &e) {
+                item->MsgErro = QStringLiteral("Documento NSU %1 recusado: %2").arg(item->NSU, kv::mensagemDaExcecao(e));
+                continue;
+            }
             const TRURoXmlNode *doc = documento.Root();
             const QString nomeRaiz = doc ? doc->GetLocalName() : QString();
             if (doc && nomeRaiz == QStringLiteral("res") + D) {
