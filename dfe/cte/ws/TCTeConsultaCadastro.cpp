@@ -121,11 +121,7 @@ bool TCTeConsultaCadastro::TratarResposta()
 
 QString TCTeConsultaCadastro::MontarMensagemLog()
 {
-    const QString consulta = dhCons.isValid() ? dhCons.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
-    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic +
-           QStringLiteral(" \r\nStatus Código: ") + QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") +
-           xMotivo + QStringLiteral(" \r\nUF: ") + CodigoUFParaSigla(cUF) + QStringLiteral(" \r\nConsulta: ") +
-           consulta + QStringLiteral(" \r\n");
+    return MensagemLogConsultaCadastro(versao, verAplic, cStat, xMotivo, cUF, dhCons);
 }
 
 } // namespace cte

@@ -1,6 +1,7 @@
 #include "dfe/cte/ws/TCTeInutilizacao.h"
 
 #include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/TConsStatServ.h"
 #include "dfe/core/TGerador.h"
 #include "dfe/cte/ERURoCTeException.h"
 #include "dfe/cte/TConfiguracoesCTe.h"
@@ -138,12 +139,7 @@ bool TCTeInutilizacao::TratarResposta()
 
 QString TCTeInutilizacao::MontarMensagemLog()
 {
-    const QString recebimento =
-        dhRecbto.isValid() ? dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
-    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
-           QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ") +
-           QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") + xMotivo + QStringLiteral(" \r\nUF: ") +
-           CodigoUFParaSigla(cUF) + QStringLiteral(" \r\nRecebimento: ") + recebimento + QStringLiteral(" \r\n");
+    return MensagemLogInutilizacao(versao, tpAmb, verAplic, cStat, xMotivo, cUF, dhRecbto);
 }
 
 QString TCTeInutilizacao::PrefixoArquivo()
