@@ -1,5 +1,6 @@
 #include "dfe/core/TConsCad.h"
 
+#include "dfe/core/ConversaoDFe.h"
 #include "dfe/core/RetornoDFe.h"
 #include "platform/util/Texto.h"
 
@@ -92,4 +93,14 @@ bool TRetConsCad::LerXml()
             }
         }
     });
+}
+
+QString MensagemLogConsultaCadastro(const QString &versao, const QString &verAplic, int cStat, const QString &xMotivo,
+                                    int cUF, const QDateTime &dhCons)
+{
+    const QString consulta = dhCons.isValid() ? dhCons.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic +
+           QStringLiteral(" \r\nStatus Código: ") + QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") +
+           xMotivo + QStringLiteral(" \r\nUF: ") + CodigoUFParaSigla(cUF) + QStringLiteral(" \r\nConsulta: ") +
+           consulta + QStringLiteral(" \r\n");
 }

@@ -62,6 +62,13 @@ private:
     std::vector<std::unique_ptr<TInfCadCollectionItem>> m_itens;
 };
 
+class TRetConsCad;
+
+// The log lines of a taxpayer-register answer, the same for every document
+// kind.
+QString MensagemLogConsultaCadastro(const QString &versao, const QString &verAplic, int cStat, const QString &xMotivo,
+                                    int cUF, const QDateTime &dhCons);
+
 class TRetConsCad
 {
 public:

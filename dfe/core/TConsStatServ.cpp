@@ -65,3 +65,14 @@ QString MensagemErroStatusServico()
 {
     return QStringLiteral("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.");
 }
+
+QString MensagemLogInutilizacao(const QString &versao, TRURoTipoAmbiente tpAmb, const QString &verAplic, int cStat,
+                                const QString &xMotivo, int cUF, const QDateTime &dhRecbto)
+{
+    const QString recebimento =
+        dhRecbto.isValid() ? dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
+           QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ") +
+           QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") + xMotivo + QStringLiteral(" \r\nUF: ") +
+           CodigoUFParaSigla(cUF) + QStringLiteral(" \r\nRecebimento: ") + recebimento + QStringLiteral(" \r\n");
+}

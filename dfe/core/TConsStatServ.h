@@ -57,3 +57,7 @@ QString MensagemLogStatusServico(const QString &versao, TRURoTipoAmbiente tpAmb,
                                  const QString &xMotivo, int cUF, const QDateTime &dhRecbto, int TMed,
                                  const QDateTime &dhRetorno, const QString &xObs);
 QString MensagemErroStatusServico();
+// The log lines of a number-voiding answer, the same for every document
+// kind; the receipt empty when not given.
+QString MensagemLogInutilizacao(const QString &versao, TRURoTipoAmbiente tpAmb, const QString &verAplic, int cStat,
+                                const QString &xMotivo, int cUF, const QDateTime &dhRecbto);

@@ -2,6 +2,7 @@
 
 #include "dfe/core/RetornoDFe.h"
 #include "dfe/core/TConfiguracoes.h"
+#include "dfe/core/TDFeSSL.h"
 #include "dfe/core/TRURoXmlReader.h"
 #include "dfe/core/TRURoDFe.h"
 #include "platform/util/BaseException.h"
@@ -413,7 +414,15 @@ bool TRetDistDFeInt::LerXml()
             // encoding, and bytes that are not what it says are refused.
             TRURoXmlDocument documento;
             documento.TamanhoMaximo = TamanhoMaximoDocumento;
-            documento.LoadFromXml(bytes);
+            // A document the guarded parser refuses (a document type
+            // declaration, broken markup) is refused alone, as an oversized
+            // one is: the rest of the reply is still read.
+            try {
+                documento.LoadFromXml(bytes);
+            } catch (const std::exception &e) {
+                item->MsgErro = QStringLiteral("Documento NSU %1 recusado: %2").arg(item->NSU, kv::mensagemDaExcecao(e));
+                continue;
+            }
             const TRURoXmlNode *doc = documento.Root();
             const QString nomeRaiz = doc ? doc->GetLocalName() : QString();
             if (doc && nomeRaiz == QStringLiteral("res") + D) {
@@ -503,4 +512,19 @@ bool TRetDistDFeInt::LerXml()
             item->NomeArq = pasta + QLatin1Char('/') + nome;
         }
     });
+}
+
+QString MensagemLogDistribuicao(const TRetDistDFeInt &r)
+{
+    const QString resposta = r.dhResp.isValid() ? r.dhResp.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    return QStringLiteral("Versão Layout: ") + r.versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(r.tpAmb) +
+           QStringLiteral(" \r\nVersão Aplicativo: ") + r.verAplic + QStringLiteral(" \r\nStatus Código: ") +
+           QString::number(r.cStat) + QStringLiteral(" \r\nStatus Descrição: ") + r.xMotivo +
+           QStringLiteral(" \r\nResposta: ") + resposta + QStringLiteral(" \r\nÚltimo NSU: ") + r.ultNSU +
+           QStringLiteral(" \r\nMáximo NSU: ") + r.maxNSU + QStringLiteral(" \r\n");
+}
+
+QString MensagemErroDistribuicao()
+{
+    return QStringLiteral("WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.");
 }

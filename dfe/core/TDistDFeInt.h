@@ -219,6 +219,11 @@ private:
     QString m_sufixo;
 };
 
+// The log lines of a distribution answer and the message of a failed
+// call, the same for every document kind.
+QString MensagemLogDistribuicao(const TRetDistDFeInt &r);
+QString MensagemErroDistribuicao();
+
 namespace kv {
 // The bytes of a gzip or zlib stream; raises kv::BaseException for data
 // that is neither. Unpacking stops past tamanhoMaximo bytes: with excedeu

@@ -85,16 +85,10 @@ bool TDistribuicaoDFe::TratarResposta()
 
 QString TDistribuicaoDFe::MontarMensagemLog()
 {
-    const TRetDistDFeInt &r = *m_retorno;
-    const QString resposta = r.dhResp.isValid() ? r.dhResp.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
-    return QStringLiteral("Versão Layout: ") + r.versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(r.tpAmb) +
-           QStringLiteral(" \r\nVersão Aplicativo: ") + r.verAplic + QStringLiteral(" \r\nStatus Código: ") +
-           QString::number(r.cStat) + QStringLiteral(" \r\nStatus Descrição: ") + r.xMotivo +
-           QStringLiteral(" \r\nResposta: ") + resposta + QStringLiteral(" \r\nÚltimo NSU: ") + r.ultNSU +
-           QStringLiteral(" \r\nMáximo NSU: ") + r.maxNSU + QStringLiteral(" \r\n");
+    return MensagemLogDistribuicao(*m_retorno);
 }
 
 QString TDistribuicaoDFe::MontarMensagemErro(const std::exception &)
 {
-    return QStringLiteral("WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.");
+    return MensagemErroDistribuicao();
 }

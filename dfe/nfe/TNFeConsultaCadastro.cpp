@@ -117,9 +117,5 @@ bool TNFeConsultaCadastro::TratarResposta()
 
 QString TNFeConsultaCadastro::MontarMensagemLog()
 {
-    const QString consulta = dhCons.isValid() ? dhCons.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
-    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic +
-           QStringLiteral(" \r\nStatus Código: ") + QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") +
-           xMotivo + QStringLiteral(" \r\nUF: ") + CodigoUFParaSigla(cUF) + QStringLiteral(" \r\nConsulta: ") +
-           consulta + QStringLiteral(" \r\n");
+    return MensagemLogConsultaCadastro(versao, verAplic, cStat, xMotivo, cUF, dhCons);
 }

@@ -1,6 +1,7 @@
 #include "dfe/nfe/TNFeInutilizacao.h"
 
 #include "dfe/core/ConversaoDFe.h"
+#include "dfe/core/TConsStatServ.h"
 #include "dfe/core/ERURoNFeException.h"
 #include "dfe/nfe/TConfiguracoesNFe.h"
 #include "dfe/nfe/TRURoNFe.h"
@@ -105,9 +106,5 @@ bool TNFeInutilizacao::TratarResposta()
 
 QString TNFeInutilizacao::MontarMensagemLog()
 {
-    const QString recebimento = dhRecbto.isValid() ? dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
-    return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TipoAmbienteToStr(tpAmb) +
-           QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ") +
-           QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") + xMotivo + QStringLiteral(" \r\nUF: ") +
-           CodigoUFParaSigla(cUF) + QStringLiteral(" \r\nRecebimento: ") + recebimento + QStringLiteral(" \r\n");
+    return MensagemLogInutilizacao(versao, tpAmb, verAplic, cStat, xMotivo, cUF, dhRecbto);
 }

@@ -13,22 +13,6 @@
 
 namespace cte {
 
-namespace {
-
-// What lies inside the first element of that name: from the end of its
-// start tag to its first end tag.
-QString rcConteudo(const QString &xml, const QString &nome)
-{
-    const QRegularExpression abertura(QStringLiteral("<") + nome + QStringLiteral("(\\s[^>]*)?>"));
-    const QRegularExpressionMatch m = abertura.match(xml);
-    if (!m.hasMatch())
-        return QString();
-    const qsizetype fim = xml.indexOf(QStringLiteral("</") + nome + QLatin1Char('>'), m.capturedEnd());
-    return fim < 0 ? QString() : xml.mid(m.capturedEnd(), fim - m.capturedEnd());
-}
-
-} // namespace
-
 TCTeConsulta::TCTeConsulta(TRURoCTe *AOwner)
     : TCTeWebService(AOwner)
 {
@@ -203,7 +187,7 @@ void TCTeConsulta::AtualizarConhecimento(Conhecimento &CTe, const TRetConsSitCTe
             const qsizetype fimEventos = RespostaDados.indexOf(QStringLiteral("</retConsSitCTe"), inicioEventos);
             const QString atributo = QStringLiteral(" versao=\"") + versao.toHtmlEscaped() + QStringLiteral("\">");
             CTeDFe = QStringLiteral("<CTeDFe><procCTe") + atributo +
-                     rcConteudo(CTe.XMLDocumento(), QStringLiteral("cteProc")) +
+                     ConteudoDoElemento(CTe.XMLDocumento(), QStringLiteral("cteProc")) +
                      QStringLiteral("</procCTe><procEventoCTe") + atributo +
                      RespostaDados.mid(inicioEventos, fimEventos < 0 ? -1 : fimEventos - inicioEventos) +
                      QStringLiteral("</procEventoCTe></CTeDFe>");
@@ -233,7 +217,7 @@ void TCTeConsulta::SalvarEventos()
         const TRetEventoCTe &evento = (*procEventoCTe)[i]->RetEventoCTe;
         QString texto = QStringLiteral("<procEventoCTe versao=\"") + versao.toHtmlEscaped() +
                         QStringLiteral("\" xmlns=\"") + CTeComponente()->GetNameSpaceURI() + QStringLiteral("\">") +
-                        rcConteudo(evento.XML, QStringLiteral("procEventoCTe")) +
+                        ConteudoDoElemento(evento.XML, QStringLiteral("procEventoCTe")) +
                         QStringLiteral("</procEventoCTe>");
 
         // The name comes from the answer: only the digits of an event Id

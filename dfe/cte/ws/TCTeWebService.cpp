@@ -144,6 +144,43 @@ bool TCTeWebService::ChaveDe44Digitos(const QString &Chave)
     return chaveValida.match(Chave).hasMatch();
 }
 
+namespace {
+
+// Start and end of the first element of that name: where its start tag
+// begins, where its content begins and ends, and where it ends.
+bool localizarElemento(const QString &xml, const QString &nome, qsizetype &inicio, qsizetype &conteudo,
+                       qsizetype &fimConteudo, qsizetype &fim)
+{
+    const QRegularExpression abertura(QStringLiteral("<") + QRegularExpression::escape(nome) +
+                                      QStringLiteral("(\\s[^>]*)?>"));
+    const QRegularExpressionMatch m = abertura.match(xml);
+    if (!m.hasMatch())
+        return false;
+    const QString fechamento = QStringLiteral("</") + nome + QLatin1Char('>');
+    fimConteudo = xml.indexOf(fechamento, m.capturedEnd());
+    if (fimConteudo < 0)
+        return false;
+    inicio = m.capturedStart();
+    conteudo = m.capturedEnd();
+    fim = fimConteudo + fechamento.size();
+    return true;
+}
+
+} // namespace
+
+QString TCTeWebService::ElementoDoXml(const QString &xml, const QString &nome)
+{
+    qsizetype inicio = 0, conteudo = 0, fimConteudo = 0, fim = 0;
+    return localizarElemento(xml, nome, inicio, conteudo, fimConteudo, fim) ? xml.mid(inicio, fim - inicio) : QString();
+}
+
+QString TCTeWebService::ConteudoDoElemento(const QString &xml, const QString &nome)
+{
+    qsizetype inicio = 0, conteudo = 0, fimConteudo = 0, fim = 0;
+    return localizarElemento(xml, nome, inicio, conteudo, fimConteudo, fim) ? xml.mid(conteudo, fimConteudo - conteudo)
+                                                                           : QString();
+}
+
 Conhecimento *TCTeWebService::ConhecimentoDaChave(const QString &Chave) const
 {
     if (!ChaveDe44Digitos(Chave))

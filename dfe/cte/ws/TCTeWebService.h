@@ -78,6 +78,11 @@ protected:
     QString SecaoDaEmissao(int CodigoUF) const;
     // Only an access key of 44 digits names a document or a file.
     static bool ChaveDe44Digitos(const QString &Chave);
+    // The first element of that name in a text the component wrote or
+    // signed, tags included; and what lies inside it (from the end of its
+    // start tag to its first end tag). Empty when there is none.
+    static QString ElementoDoXml(const QString &xml, const QString &nome);
+    static QString ConteudoDoElemento(const QString &xml, const QString &nome);
     // Some authorities answer with the message written as escaped text
     // inside the result element: that text is decoded once. A message that
     // came as markup is left alone, its references being the reader's to

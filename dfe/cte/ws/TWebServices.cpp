@@ -1,6 +1,11 @@
 #include "dfe/cte/ws/TWebServices.h"
 
 #include "dfe/cte/ws/TCTeConsulta.h"
+#include "dfe/cte/ws/TCTeEnvEvento.h"
+#include "dfe/cte/ws/TCTeInutilizacao.h"
+#include "dfe/cte/ws/TDistribuicaoDFe.h"
+#include "dfe/cte/ws/TCTeConsultaCadastro.h"
+#include "dfe/cte/ws/TCTeEnvioWebService.h"
 #include "dfe/cte/ws/TCTeRecepcao.h"
 #include "dfe/cte/ws/TCTeRetRecepcao.h"
 #include "dfe/cte/ws/TCTeWebService.h"
@@ -14,6 +19,11 @@ TWebServices::TWebServices(TRURoCTe *AOwner)
     , m_retorno(std::make_unique<TCTeRetRecepcao>(AOwner))
     , m_recibo(std::make_unique<TCTeRecibo>(AOwner))
     , m_consulta(std::make_unique<TCTeConsulta>(AOwner))
+    , m_envEvento(std::make_unique<TCTeEnvEvento>(AOwner))
+    , m_inutilizacao(std::make_unique<TCTeInutilizacao>(AOwner))
+    , m_distribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner))
+    , m_consultaCadastro(std::make_unique<TCTeConsultaCadastro>(AOwner))
+    , m_envioWebService(std::make_unique<TCTeEnvioWebService>(AOwner))
 {
 }
 

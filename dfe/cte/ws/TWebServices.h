@@ -9,6 +9,11 @@
 namespace cte {
 
 class TCTeConsulta;
+class TCTeEnvEvento;
+class TCTeInutilizacao;
+class TDistribuicaoDFe;
+class TCTeConsultaCadastro;
+class TCTeEnvioWebService;
 class TCTeRecepcao;
 class TCTeRecibo;
 class TCTeRetRecepcao;
@@ -28,6 +33,11 @@ public:
     TCTeRetRecepcao &Retorno() const { return *m_retorno; }
     TCTeRecibo &Recibo() const { return *m_recibo; }
     TCTeConsulta &Consulta() const { return *m_consulta; }
+    TCTeEnvEvento &EnvEvento() const { return *m_envEvento; }
+    TCTeInutilizacao &Inutilizacao() const { return *m_inutilizacao; }
+    TDistribuicaoDFe &DistribuicaoDFe() const { return *m_distribuicaoDFe; }
+    TCTeConsultaCadastro &ConsultaCadastro() const { return *m_consultaCadastro; }
+    TCTeEnvioWebService &EnvioWebService() const { return *m_envioWebService; }
 
     // ConjuntoServicosCTe
     void LimparEnvio() override;
@@ -45,6 +55,11 @@ private:
     std::unique_ptr<TCTeRetRecepcao> m_retorno;
     std::unique_ptr<TCTeRecibo> m_recibo;
     std::unique_ptr<TCTeConsulta> m_consulta;
+    std::unique_ptr<TCTeEnvEvento> m_envEvento;
+    std::unique_ptr<TCTeInutilizacao> m_inutilizacao;
+    std::unique_ptr<TDistribuicaoDFe> m_distribuicaoDFe;
+    std::unique_ptr<TCTeConsultaCadastro> m_consultaCadastro;
+    std::unique_ptr<TCTeEnvioWebService> m_envioWebService;
 };
 
 } // namespace cte
