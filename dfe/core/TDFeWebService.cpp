@@ -54,6 +54,18 @@ void wsCopiarOpcoes(TConfiguracoes *configuracoes, Opcoes &opcoes)
 
 } // namespace
 
+void RespostaDFe::limparResposta(TConfiguracoes *Configuracoes)
+{
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    xMotivo.clear();
+    if (Configuracoes) {
+        tpAmb = Configuracoes->WebServices()->Ambiente;
+        cUF = Configuracoes->WebServices()->UFCodigo();
+    }
+}
+
 TDFeWebService::TDFeWebService(TRURoDFe *AOwner)
     : Componente(AOwner)
     , Configuracoes(AOwner ? AOwner->Configuracoes() : nullptr)

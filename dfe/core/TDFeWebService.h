@@ -6,6 +6,8 @@
 // saved answer; log. A descendant fills in the steps. Nothing is retried
 // unless the component's OnTransmitError handler asks for it.
 
+#include "dfe/core/ConversaoFiscal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,33 @@ class TConfiguracoes;
 class TGeradorOpcoes;
 class TRURoDFe;
 class TRURoXmlWriterOptions;
+
+// The head every answer of a tax authority carries, whatever the document
+// kind, kept by the services that report it. Before an answer the
+// environment and the state are the configured ones.
+struct RespostaDFe
+{
+    QString versao;
+    TRURoTipoAmbiente tpAmb = taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+
+    // Without a configuration the environment and the state stay as they were.
+    void limparResposta(TConfiguracoes *Configuracoes);
+    // The same head of any reader of an answer.
+    template <typename Leitor>
+    void copiarResposta(const Leitor &r)
+    {
+        versao = r.versao;
+        tpAmb = r.tpAmb;
+        verAplic = r.verAplic;
+        cStat = r.cStat;
+        xMotivo = r.xMotivo;
+        cUF = r.cUF;
+    }
+};
 
 class TDFeWebService
 {

@@ -57,18 +57,6 @@ QString semPrefixoChave(const QString &chave)
 
 // ---------------------------------------------------------------- TNFeWebService
 
-void kv::RespostaNFe::limparResposta(TConfiguracoesNFe *Configuracoes)
-{
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    if (Configuracoes) {
-        tpAmb = Configuracoes->WebServices()->Ambiente;
-        cUF = Configuracoes->WebServices()->UFCodigo();
-    }
-}
-
 TNFeWebService::TNFeWebService(TRURoNFe *AOwner)
     : TDFeWebService(AOwner)
     , ConfiguracoesNFe(AOwner ? AOwner->GetConfiguracoes() : nullptr)

@@ -22,29 +22,7 @@ class TRURoNFe;
 
 namespace kv {
 
-// The head every NF-e answer carries, kept by the services that report it.
-// Before an answer the environment and the state are the configured ones.
-struct RespostaNFe {
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-
-    void limparResposta(TConfiguracoesNFe *Configuracoes);
-    // The same head of any reader of an NF-e answer.
-    template <typename Leitor>
-    void copiarResposta(const Leitor &r)
-    {
-        versao = r.versao;
-        tpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        cUF = r.cUF;
-    }
-};
+using RespostaNFe = ::RespostaDFe;
 
 // The protocol data of an answer (receipt or situation) into a note's
 // protocol; the key field of the answers is chDFe.

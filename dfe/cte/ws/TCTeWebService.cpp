@@ -22,18 +22,6 @@
 
 namespace cte {
 
-// ---------------------------------------------------------------- RespostaCTe
-
-void RespostaCTe::limparResposta(TConfiguracoesCTe *Configuracoes)
-{
-    versao.clear();
-    tpAmb = Configuracoes ? Configuracoes->WebServices()->Ambiente : taHomologacao;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    cUF = Configuracoes ? Configuracoes->WebServices()->UFCodigo() : 0;
-}
-
 // ---------------------------------------------------------------- TCTeWebService
 
 TCTeWebService::TCTeWebService(TRURoCTe *AOwner)

@@ -17,30 +17,7 @@ class Conhecimento;
 class TConfiguracoesCTe;
 class TRURoCTe;
 
-// The head every CT-e answer carries, kept by the services that report it.
-// Before an answer the environment and the state are the configured ones.
-struct RespostaCTe
-{
-    QString versao;
-    TRURoTipoAmbiente tpAmb = taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-
-    void limparResposta(TConfiguracoesCTe *Configuracoes);
-    // The same head of any reader of a CT-e answer.
-    template <typename Leitor>
-    void copiarResposta(const Leitor &r)
-    {
-        versao = r.versao;
-        tpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        cUF = r.cUF;
-    }
-};
+using RespostaCTe = ::RespostaDFe;
 
 class TCTeWebService : public TDFeWebService
 {
