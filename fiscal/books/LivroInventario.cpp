@@ -159,7 +159,12 @@ QList<ProdutoRessarcimento> LivroRessarcimento::Produtos(int empresa, bool todos
 
 void LivroRessarcimento::Prepara()
 {
-    m_dados = LeEmpresaLivro(m_empresa);
+    // A company without a municipality shows no name, registration or CNPJ.
+    const QVariantList v = RetornaValor(QStringLiteral("Select pardes,parierg,parcnpjcpf,munufsigla from par join mun "
+                                                       "on parcod = :0 and parmuncod=muncod"),
+                                        m_empresa)
+                               .toList();
+    m_dados = {v.value(0).toString(), v.value(1).toString(), v.value(2).toString()};
     m_hoje = DataHoraServidor().date();
 }
 

@@ -67,13 +67,16 @@ struct MesaLivros {
         QFile f(arquivo);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    static bool AguardeAberto()
+    // The caption of the wait dialog while it is shown ("Imprimindo
+    // Relatório" or "Processando Dados"); empty when none is.
+    static QString Aguarde()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TFormAguarde *>(w) && w->isVisible())
-                return true;
-        return false;
+            if (auto *a = qobject_cast<TFormAguarde *>(w); a && a->isVisible())
+                return a->Caption();
+        return QString();
     }
+    static bool AguardeAberto() { return !Aguarde().isEmpty(); }
 };
 
 // Compares with the golden file of the books; KV_GRAVA_GOLDEN=1 writes it

@@ -142,7 +142,7 @@ TEST_F(LivroTextoTest, TheDesktopFileHasNoPrinterBytesAndIsOpenedOnceWithItsPath
     // Opened under the wait dialog's "Processando Dados" and closed after.
     kv::fiscal::GeraLivro(true, [&](const QString &destino) {
         EXPECT_EQ(destino, kv::DestinoArquivo);
-        EXPECT_TRUE(mesa.AguardeAberto());
+        EXPECT_EQ(mesa.Aguarde(), "Processando Dados");
         LivroPequeno(Modelo(), 100).Escreve(destino, kv::fiscal::PaginaInicial(QString()));
     });
     EXPECT_FALSE(mesa.AguardeAberto());
@@ -183,7 +183,7 @@ TEST_F(LivroTextoTest, EachCopyToAPrintQueueIsTheWholeBookNumberedAgain)
         int escritas = 0;
         kv::fiscal::GeraLivro(false, [&](const QString &destino) {
             EXPECT_EQ(destino, QStringLiteral("LPT2"));
-            EXPECT_TRUE(mesa.AguardeAberto());
+            EXPECT_EQ(mesa.Aguarde(), "Imprimindo Relatório");
             ++escritas;
             LivroPequeno(Modelo(), 85).Escreve(destino, kv::fiscal::PaginaInicial(c.pagina));
         });
