@@ -207,6 +207,13 @@ TEST_F(LivroItemBanco, TheExitsFormWritesTheFileOfTheBookByCfop)
 {
     nota(1, 20, 10, "2024-03-10");
     item(1, 601, 5102, "01", "10", "10");
+    // A book by CFOP of the same period, written first, is overwritten.
+    const QString arquivo = mesa.NaMesa("LFListaCFOP01-03-2024ate31-03-2024.txt");
+    {
+        QFile antes(arquivo);
+        ASSERT_TRUE(antes.open(QIODevice::WriteOnly));
+        antes.write(QByteArray(20000, 'x'));
+    }
     kv::RegistraTelasFiscais();
     kv::MostraTela(QStringLiteral("TFormLFRegItem"));
     ASSERT_NE(FormLFRegItem, nullptr);
@@ -220,6 +227,9 @@ TEST_F(LivroItemBanco, TheExitsFormWritesTheFileOfTheBookByCfop)
     ASSERT_NE(FormLFREA, nullptr);
     EXPECT_EQ(FormLFREA->EditEspecie->Text(), "NF");
     ASSERT_EQ(mesa.abertos.size(), 1);
-    EXPECT_EQ(mesa.abertos[0].toLocalFile(), mesa.NaMesa("LFListaCFOP01-03-2024ate31-03-2024.txt"));
-    EXPECT_TRUE(mesa.Le(mesa.abertos[0].toLocalFile()).contains("REGISTRO  DE  SAIDAS  POR  ITEM  E  POR  CFOP"));
+    EXPECT_EQ(mesa.abertos[0].toLocalFile(), arquivo);
+    const QByteArray texto = mesa.Le(arquivo);
+    EXPECT_TRUE(texto.startsWith(QByteArray(122, '-') + "\r\n"));
+    EXPECT_TRUE(texto.contains("REGISTRO  DE  SAIDAS  POR  ITEM  E  POR  CFOP"));
+    EXPECT_FALSE(texto.contains('x'));
 }
