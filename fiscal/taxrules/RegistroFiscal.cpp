@@ -1,5 +1,8 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
+#include "fiscal/books/TFormLFListaCFOP.h"
+#include "fiscal/books/TFormLFRegInvCredito.h"
+#include "fiscal/books/TFormLFRegItem.h"
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
 #include "fiscal/files/roi/TFormROI.h"
 #include "fiscal/files/sintegra/TFormSintegra.h"
@@ -34,6 +37,11 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));
     RegistraTela(QStringLiteral("TFormSintegra"), TelaDe(FormSintegra));
     RegistraTela(QStringLiteral("TFormROI"), TelaDe(FormROI));
+    RegistraTela(QStringLiteral("TFormLFListaCFOP"), TelaDe(FormLFListaCFOP));
+    RegistraTela(QStringLiteral("TFormLFRegItem"), TelaDe(FormLFRegItem));
+    RegistraTela(QStringLiteral("TFormLFREA"), TelaDe(FormLFREA));
+    RegistraTela(QStringLiteral("TFormLFRegInvCredito"), TelaDe(FormLFRegInvCredito));
+    RegistraTela(QStringLiteral("TFormListaValorRessarc"), TelaDe(FormListaValorRessarc));
 }
 
 } // namespace kv
