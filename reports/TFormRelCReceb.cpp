@@ -37,16 +37,14 @@ const QStringList kPosicao{S("Todas"), S("Efetivadas"), S("Em Trânsito")};
 
 } // namespace
 
-// --- open receivables ---------------------------------------------------
+// --- shared by open receivables and summary --------------------------------
 
-TFormRelCRecebAberto::TFormRelCRecebAberto(QWidget *parent)
-    : TFormRelFiltro(S("FormRelCRecebAberto"), S("Relatório de Contas a Receber em Aberto"),
-                     S("RELATÓRIO DE CONTAS A RECEBER EM ABERTO [v25.10.01.1]"), parent)
+void TFormRelCRecebComum::DeclaraIdentificacao(const QString &rotuloCliente, const SQLLookup &cliente)
 {
     Periodo(S("1"), S("Dt.Emissão"), true);
     Periodo(S("2"), S("Dt.Vencimento"), true);
     Lookup(S("Emp"), S("Empresa"), LookupEmpresa(), Multi);
-    Lookup(S("Cli"), S("Parceiro"), LookupParceiro());
+    Lookup(S("Cli"), rotuloCliente, cliente);
     Lookup(S("GrupoCli"), S("Grupo de Cliente"), LookupGrupoCliente());
     Lookup(S("RCA"), S("Vendedor"), LookupRepresentante());
     Texto(S("EditNF"), S("Nota Fiscal"));
@@ -56,10 +54,15 @@ TFormRelCRecebAberto::TFormRelCRecebAberto(QWidget *parent)
     ComboConsulta(S("cbTipoCobranca"), S("Tipo de Cobrança"), {S("Todos")},
                   S("select distinct tctdoc from tc order by tctdoc"), S("tctdoc"));
     Texto(S("EditCarCod"), S("Carregamento"));
-    Lookup(S("Conta"), S("Conta Gerencial"),
-           {S("select conta_descricao from conta where conta_id =:0"),
-            S("select conta_id as Codigo,conta_descricao as Descrição from conta where conta_descricao like :0 "
-              "order by conta_descricao")});
+}
+
+void TFormRelCRecebComum::DeclaraCarteirasECobranca(bool comConta)
+{
+    if (comConta)
+        Lookup(S("Conta"), S("Conta Gerencial"),
+               {S("select conta_descricao from conta where conta_id =:0"),
+                S("select conta_id as Codigo,conta_descricao as Descrição from conta where conta_descricao like :0 "
+                  "order by conta_descricao")});
     Lookup(S("CartCli"), S("Carteira de Clientes"), LookupCarteiraClientes(), Multi);
     Check(S("chkCRFORN"), S("Fornecedor"), true);
     Check(S("chkCRVALE"), S("Vales"), true);
@@ -67,6 +70,31 @@ TFormRelCRecebAberto::TFormRelCRecebAberto(QWidget *parent)
     Lookup(S("Cob"), S("Cobrança"), LookupTipoCobranca(), Multi);
     Lookup(S("Cart"), S("Carteira Financeira"), LookupCarteira(), Multi);
     Radio(S("rgSituacao"), S("Situação"), kSituacao, 0, 3);
+}
+
+ParametrosRelatorio &TFormRelCRecebComum::ParametrosIdentificacao(ParametrosRelatorio &p)
+{
+    return PeriodosEmissaoVencimento(p)
+        .Multi(S("P_EMP"), S("EditEmp"))
+        .Texto(S("P_CLI"), S("EditCli"))
+        .Texto(S("P_GRUPOCLI"), S("EditGrupoCli"))
+        .Texto(S("P_RCA"), S("EditRCA"))
+        .Texto(S("P_NF"), S("EditNF"))
+        .Texto(S("P_DOCNUM"), S("EditDocCheque"))
+        .Texto(S("P_NNUM"), S("EditNNum"))
+        .Indice(S("P_POSICAO"), S("cbPosicao"))
+        .Texto(S("P_TCTDOC"), S("cbTipoCobranca"))
+        .Texto(S("P_CARCOD"), S("EditCarCod"));
+}
+
+// --- open receivables ---------------------------------------------------
+
+TFormRelCRecebAberto::TFormRelCRecebAberto(QWidget *parent)
+    : TFormRelCRecebComum(S("FormRelCRecebAberto"), S("Relatório de Contas a Receber em Aberto"),
+                          S("RELATÓRIO DE CONTAS A RECEBER EM ABERTO [v25.10.01.1]"), parent)
+{
+    DeclaraIdentificacao(S("Parceiro"), LookupParceiro());
+    DeclaraCarteirasECobranca(true);
     Combo(S("cbCustodia"), S("Custódia"), kCustodia);
     Combo(S("cbDeposito"), S("Depósito"), kDeposito);
     Combo(S("cbAntecipacao"), S("Antecipação"),
@@ -98,17 +126,7 @@ QString TFormRelCRecebAberto::Relatorio() const
 
 void TFormRelCRecebAberto::Parametros(ParametrosRelatorio &p)
 {
-    PeriodosEmissaoVencimento(p)
-        .Multi(S("P_EMP"), S("EditEmp"))
-        .Texto(S("P_CLI"), S("EditCli"))
-        .Texto(S("P_GRUPOCLI"), S("EditGrupoCli"))
-        .Texto(S("P_RCA"), S("EditRCA"))
-        .Texto(S("P_NF"), S("EditNF"))
-        .Texto(S("P_DOCNUM"), S("EditDocCheque"))
-        .Texto(S("P_NNUM"), S("EditNNum"))
-        .Indice(S("P_POSICAO"), S("cbPosicao"))
-        .Texto(S("P_TCTDOC"), S("cbTipoCobranca"))
-        .Texto(S("P_CARCOD"), S("EditCarCod"))
+    ParametrosIdentificacao(p)
         .Texto(S("P_CONTAG"), S("EditConta"))
         .Multi(S("P_CARTCLI"), S("EditCartCli"))
         .Sigla(S("P_CRFORN"), S("chkCRFORN"), S("CRO"))
@@ -134,29 +152,11 @@ void TFormRelCRecebAberto::Parametros(ParametrosRelatorio &p)
 // --- summary --------------------------------------------------------------
 
 TFormRelCRecebResumo::TFormRelCRecebResumo(QWidget *parent)
-    : TFormRelFiltro(S("FormRelCRecebResumo"), S("Relatório de Contas a Receber Resumo"),
-                     S("RELATÓRIO DE CONTAS A RECEBER RESUMO [v26.08.13.1]"), parent)
+    : TFormRelCRecebComum(S("FormRelCRecebResumo"), S("Relatório de Contas a Receber Resumo"),
+                          S("RELATÓRIO DE CONTAS A RECEBER RESUMO [v26.08.13.1]"), parent)
 {
-    Periodo(S("1"), S("Dt.Emissão"), true);
-    Periodo(S("2"), S("Dt.Vencimento"), true);
-    Lookup(S("Emp"), S("Empresa"), LookupEmpresa(), Multi);
-    Lookup(S("Cli"), S("Cliente"), LookupCliente());
-    Lookup(S("GrupoCli"), S("Grupo de Cliente"), LookupGrupoCliente());
-    Lookup(S("RCA"), S("Vendedor"), LookupRepresentante());
-    Texto(S("EditNF"), S("Nota Fiscal"));
-    Texto(S("EditDocCheque"), S("Doc/Cheque"));
-    Texto(S("EditNNum"), S("Nosso Número"));
-    Combo(S("cbPosicao"), S("Posição"), kPosicao);
-    ComboConsulta(S("cbTipoCobranca"), S("Tipo de Cobrança"), {S("Todos")},
-                  S("select distinct tctdoc from tc order by tctdoc"), S("tctdoc"));
-    Texto(S("EditCarCod"), S("Carregamento"));
-    Lookup(S("CartCli"), S("Carteira de Clientes"), LookupCarteiraClientes(), Multi);
-    Check(S("chkCRFORN"), S("Fornecedor"), true);
-    Check(S("chkCRVALE"), S("Vales"), true);
-    Check(S("chkCRCLI"), S("Cliente"), true);
-    Lookup(S("Cob"), S("Cobrança"), LookupTipoCobranca(), Multi);
-    Lookup(S("Cart"), S("Carteira Financeira"), LookupCarteira(), Multi);
-    Radio(S("rgSituacao"), S("Situação"), kSituacao, 0, 3);
+    DeclaraIdentificacao(S("Cliente"), LookupCliente());
+    DeclaraCarteirasECobranca(false);
     Combo(S("cbStatus"), S("Status"), ItensStatusDocumento());
     Combo(S("cbApresentacao"), S("Apresentação"),
           {S("Área de Venda"), S("Cliente"), S("Cobrança"), S("Dt.Venc"), S("Grupo de Cliente"), S("Mês"),
@@ -178,17 +178,7 @@ void TFormRelCRecebResumo::Parametros(ParametrosRelatorio &p)
 {
     // Here the "Fornecedor" box names the customers' kind and "Cliente" the
     // others', the reverse of the open receivables; the report reads them so.
-    PeriodosEmissaoVencimento(p)
-        .Multi(S("P_EMP"), S("EditEmp"))
-        .Texto(S("P_CLI"), S("EditCli"))
-        .Texto(S("P_GRUPOCLI"), S("EditGrupoCli"))
-        .Texto(S("P_RCA"), S("EditRCA"))
-        .Texto(S("P_NF"), S("EditNF"))
-        .Texto(S("P_DOCNUM"), S("EditDocCheque"))
-        .Texto(S("P_NNUM"), S("EditNNum"))
-        .Indice(S("P_POSICAO"), S("cbPosicao"))
-        .Texto(S("P_TCTDOC"), S("cbTipoCobranca"))
-        .Texto(S("P_CARCOD"), S("EditCarCod"))
+    ParametrosIdentificacao(p)
         .Multi(S("P_CARTCLI"), S("EditCartCli"))
         .Sigla(S("P_CRFORN"), S("chkCRFORN"), S("CRC"))
         .Sigla(S("P_CRVALE"), S("chkCRVALE"), S("CRV"))

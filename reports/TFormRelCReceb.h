@@ -4,7 +4,22 @@
 
 #include "reports/TFormRelFiltro.h"
 
-class TFormRelCRecebAberto : public TFormRelFiltro
+// What the open receivables and their summary share: the two periods, the
+// partner and document filters, position, type and loading; then the
+// portfolios, the kinds of account and the collection filters.
+class TFormRelCRecebComum : public TFormRelFiltro
+{
+    Q_OBJECT
+public:
+    using TFormRelFiltro::TFormRelFiltro;
+
+protected:
+    void DeclaraIdentificacao(const QString &rotuloCliente, const SQLLookup &cliente);
+    void DeclaraCarteirasECobranca(bool comConta);
+    ParametrosRelatorio &ParametrosIdentificacao(ParametrosRelatorio &p);
+};
+
+class TFormRelCRecebAberto : public TFormRelCRecebComum
 {
     Q_OBJECT
 public:
@@ -15,7 +30,7 @@ protected:
     void Parametros(ParametrosRelatorio &p) override;
 };
 
-class TFormRelCRecebResumo : public TFormRelFiltro
+class TFormRelCRecebResumo : public TFormRelCRecebComum
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/pricing/FiltrosPreco.h"
 
 TFormRelFin *FormRelFin = nullptr;
 
@@ -69,22 +70,12 @@ void codigoRelFin(QWidget *pai, const QString &rotulo, int y, TEdit *&codigo, TB
     new TCriadorLookup(codigo, {descricao}, botao, std::move(provedor));
 }
 
-TProvedorSQL fixo(const QString &porCodigo, const QString &busca)
-{
-    return [porCodigo, busca](QObject *, quint8 tipo, QString &sql) {
-        if (tipo == 1)
-            sql = porCodigo;
-        else if (tipo == 2)
-            sql = busca;
-    };
-}
-
 } // namespace
 
 TFormRelFin::TFormRelFin(QWidget *parent) : TFormBaseJasper(parent)
 {
     SetName(QStringLiteral("FormRelFin"));
-    resize(720, 640);
+    resize(720, 730);
     QWidget *g = GroupFiltros;
 
     auto *caixaData = new TGroupBox(g, QStringLiteral("Data"));
@@ -102,21 +93,21 @@ TFormRelFin::TFormRelFin(QWidget *parent) : TFormBaseJasper(parent)
     CBQDataAb->SetName(QStringLiteral("CBQDataAb"));
     CBQDataAb->SetBounds(312, 16, 120, 21);
 
-    int y = 72;
+    int y = 68;
     codigoRelFin(g, QStringLiteral("Cobrança"), y, EditTCCodAb, bbTCAb, EditTCDesAb, "EditTCCodAb", "bbTCAb",
                  "EditTCDesAb", 3,
-                 fixo(QStringLiteral("select tcdes from tc where tccod=:0"),
+                 kv::ProvedorFixo(QStringLiteral("select tcdes from tc where tccod=:0"),
                       QStringLiteral("select tccod,tcdes,(case when tcbaidoc='S' then cast('BAIXA AUTOMATICA' as "
                                      "char(20)) else cast('-' as char(20)) end) as tcbaidoc,(case when tclancx='S' "
                                      "then cast('LANC NO CAIXA' as char(20)) else cast('-' as char(20)) end) as "
                                      "tclancx from tc where tcdes like :0 order by tcdes")));
     rotuloRelFin(g, QStringLiteral("Tipo de Cobrança"), 480, y);
     ComboBoxTc = comboRelFin(g, "ComboBoxTc", {QStringLiteral("Todos")}, 590, y, 100);
-    y += 26;
+    y += 24;
     codigoRelFin(g, QStringLiteral("Conta"), y, EditContaCod, bbContaAber, EditContaDesAber, "EditContaCod",
                  "bbContaAber", "EditContaDesAber", 3,
                  [this](QObject *, quint8 tipo, QString &sql) { sql = SQLConta(tipo); });
-    y += 26;
+    y += 24;
     const std::pair<TEdit **, std::pair<const char *, const char *>> textos[] = {
         {&EditNFAb, {"EditNFAb", "N.Fiscal"}},
         {&EditDocAb, {"EditDocAb", "Doc/Cheque"}},
@@ -134,50 +125,50 @@ TFormRelFin::TFormRelFin(QWidget *parent) : TFormBaseJasper(parent)
         else
             (*campo)->SetCharCase(ecUpperCase);
         if (i++ % 2)
-            y += 26;
+            y += 24;
     }
     rotuloRelFin(g, QStringLiteral("Tipo de Parceiros"), 8, y);
     ComboBoxParceiro = comboRelFin(g, "ComboBoxParceiro", {"Todos", "Fornecedores", "Clientes"}, 120, y, 140);
-    y += 26;
+    y += 24;
     codigoRelFin(g, QStringLiteral("Parceiro"), y, EditParCodAb, bbParAb, EditParDesAb, "EditParCodAb", "bbParAb",
                  "EditParDesAb", 0,
-                 fixo(QStringLiteral("select pardes from par where parcod=:0 "),
+                 kv::ProvedorFixo(QStringLiteral("select pardes from par where parcod=:0 "),
                       QStringLiteral("select parcod,pardes as Razão,parfan as Fantasia,parcnpjcpf as CNPJCPF from "
                                      "par where pardes like :0 order by pardes")),
                  true);
-    y += 26;
+    y += 24;
     codigoRelFin(g, QStringLiteral("Vendedor"), y, EditRcaCod, bbRca, EditRcades, "EditRcaCod", "bbRca", "EditRcades",
                  3,
-                 fixo(QStringLiteral("select pardes as Descricao from rca join par on rcaparcod =:0 and "
+                 kv::ProvedorFixo(QStringLiteral("select pardes as Descricao from rca join par on rcaparcod =:0 and "
                                      "rcaparcod=parcod"),
                       QStringLiteral("select rcaparcod, pardes as Descricao from rca join par on pardes like :0 and "
                                      "rcaparcod=parcod order by Descricao")));
-    y += 26;
+    y += 24;
     codigoRelFin(g, QStringLiteral("Grupo"), y, EditGrupoCod, bbGrupo, EditGrupoDes, "EditGrupoCod", "bbGrupo",
                  "EditGrupoDes", 0,
-                 fixo(QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo=:0"),
+                 kv::ProvedorFixo(QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo=:0"),
                       QStringLiteral("select cg_codigo,cg_descricao from cliente_grupo where cg_descricao like :0 "
                                      "order by cg_descricao")),
                  true);
-    y += 26;
+    y += 24;
     codigoRelFin(g, QStringLiteral("Carteira"), y, editRelCartCod, bbRelCart, EditRelCartDes, "editRelCartCod",
                  "bbRelCart", "EditRelCartDes", 0,
-                 fixo(QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0"),
+                 kv::ProvedorFixo(QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0"),
                       QStringLiteral("select cart_codigo,cart_descricao from carteiras where cart_descricao like :0 "
                                      "order by cart_descricao")),
                  true);
-    y += 26;
+    y += 24;
     codigoRelFin(g, QStringLiteral("Município"), y, EditMunCodAb, bbMunAb, EditMunDesAb, "EditMunCodAb", "bbMunAb",
                  "EditMunDesAb", 0,
-                 fixo(QStringLiteral("select mundes from mun where muncod=:0"),
+                 kv::ProvedorFixo(QStringLiteral("select mundes from mun where muncod=:0"),
                       QStringLiteral("select muncod,mundes from mun where mundes like :0 order by mundes")));
-    y += 26;
+    y += 24;
     codigoRelFin(g, QStringLiteral("Rota"), y, EditRotaCodAb, bbRotaAb, EditRotaDesAb, "EditRotaCodAb", "bbRotaAb",
                  "EditRotaDesAb", 0,
-                 fixo(QStringLiteral("Select RotaDes as Descricao from rota where Rotacod =:0 "),
+                 kv::ProvedorFixo(QStringLiteral("Select RotaDes as Descricao from rota where Rotacod =:0 "),
                       QStringLiteral("Select Rotacod,RotaDes as Descricao from Rota where RotaDes Like :0 Order By "
                                      "Descricao ")));
-    y += 26;
+    y += 24;
     rotuloRelFin(g, QStringLiteral("Status"), 8, y);
     ComboBoxSit = comboRelFin(g, "ComboBoxSit",
                               {"Todos os Títulos", "Aguard. Baixa", "Aguard. Compen.", "Antecipados",
