@@ -76,7 +76,9 @@ TEST_F(RelFin, EachMenuEntryOpensItsModeAndAnOpenScreenKeepsItsOwn)
         EXPECT_EQ(FormRelFin->Panel5->Caption(), c.painel);
         EXPECT_EQ(FormRelFin->ComboBoxParceiro->ItemIndex(), c.parceiros);
         EXPECT_EQ(FormRelFin->DTP1Ab->Date(), DataHoraServidor().date());
-        // The accounts of the mode's side only.
+        // The accounts of the mode's side only; both statements run.
+        EXPECT_NO_THROW(AbreConsulta(FormRelFin->SQLConta(1), 1));
+        EXPECT_NO_THROW(AbreConsulta(FormRelFin->SQLConta(2), QStringLiteral("%")));
         EXPECT_TRUE(FormRelFin->SQLConta(1).endsWith(c.modo == "PAGAR" ? "(conta_tipo not in ('R','E'))"
                                                                         : "(conta_tipo in ('R','E'))"));
     }

@@ -289,6 +289,27 @@ TEST_F(RelFiltrosFinanceiros, TheScreensDifferWhereTheirReportsReadTheFiltersDif
     }
 }
 
+TEST_F(RelFiltrosFinanceiros, EveryLookupStatementRunsOnTheSchema)
+{
+    for (const TelaFinanceira &t : telas()) {
+        SCOPED_TRACE(t.classe);
+        TFormRelFiltro *f = abre(t);
+        int lookups = 0;
+        for (TEdit *edit : f->GroupBox1->findChildren<TEdit *>(Qt::FindDirectChildrenOnly)) {
+            if (!f->LookupDe(edit->objectName().mid(4)))
+                continue;
+            ++lookups;
+            for (auto [tipo, parametro] : {std::pair<quint8, QVariant>{1, 1}, {2, QStringLiteral("%")}}) {
+                QString sql;
+                f->RetornaSQL(edit, tipo, sql);
+                ASSERT_FALSE(sql.isEmpty()) << edit->objectName().toStdString();
+                EXPECT_NO_THROW(AbreConsulta(sql, parametro)) << sql.toStdString();
+            }
+        }
+        EXPECT_GE(lookups, 7);
+    }
+}
+
 TEST_F(RelFiltrosFinanceiros, TheValueTurnsItsCommasIntoPointsOnLeavingAndTheTypeListIsFilledOnce)
 {
     TFormRelFiltro *f = abre(telaDe("TFormRelCRecebAberto"));
