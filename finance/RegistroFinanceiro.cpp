@@ -17,6 +17,8 @@
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormCPRRec.h"
 #include "finance/receivables/TFormCRecebCad.h"
+#include "finance/receivables/TFormECartaPr.h"
+#include "finance/receivables/TFormRelFin.h"
 #include "finance/receivables/TFormEf.h"
 #include "finance/receivables/TFormGrupo_Conta.h"
 #include "finance/receivables/TFormTB.h"
@@ -48,6 +50,11 @@ void RegistraTelasFinanceiro()
     // Payable titles and the approval of pending ones.
     RegistraTela(QStringLiteral("TFormCPRPag"), TelaDe(FormCPRPag));
     RegistraTela(QStringLiteral("TFormCpagAprov"), TelaDe(FormCpagAprov));
+    // The letters of extended due dates.
+    RegistraTela(QStringLiteral("TFormECartaPr"), TelaDe(FormECartaPr));
+    // The financial report of the side the menu names; an open one keeps its own.
+    RegistraTela(QStringLiteral("TFormRelFin"),
+                 TelaDe<TFormRelFin>(FormRelFin, [](TFormRelFin &f, const QVariant &modo) { f.Modo = modo.toString(); }));
 
     // Subsystem 12: collection types, bank slips and the small finance registers.
     RegistraTela(QStringLiteral("TFormTC"), TelaDe(FormTC));

@@ -2,6 +2,8 @@
 
 #include "reports/TFormCriacaoFiltrosJasper.h"
 #include "reports/TFormFiltroJasperArquivo.h"
+#include "reports/TFormRelCPag.h"
+#include "reports/TFormRelCReceb.h"
 #include "reports/TFormRelCRecebAbertoCob.h"
 #include "reports/TFormRelComissaoViag.h"
 #include "reports/TFormRelContratoVerba.h"
@@ -13,6 +15,11 @@ void RegistraTelasRelatorios()
 {
     RegistraTela(QStringLiteral("TFormCriacaoFiltrosJasper"), TelaDe(FormCriacaoFiltrosJasper));
     RegistraTela(QStringLiteral("TFormRelCRecebAbertoCob"), TelaDe(FormRelCRecebAbertoCob));
+    RegistraTela(QStringLiteral("TFormRelCRecebAberto"), TelaDe(FormRelCRecebAberto));
+    RegistraTela(QStringLiteral("TFormRelCRecebResumo"), TelaDe(FormRelCRecebResumo));
+    RegistraTela(QStringLiteral("TFormRelCRecebQuitado"), TelaDe(FormRelCRecebQuitado));
+    RegistraTela(QStringLiteral("TFormRelCPagAberto"), TelaDe(FormRelCPagAberto));
+    RegistraTela(QStringLiteral("TFormRelCPagQuitado"), TelaDe(FormRelCPagQuitado));
     RegistraTela(QStringLiteral("TFormFiltroJasperArquivo"), TelaDe(FormFiltroJasperArquivo));
     RegistraTela(QStringLiteral("TFormRelComissaoViag"), TelaDe(FormRelComissaoViag));
     RegistraTela(QStringLiteral("TFormRelContratoVerba"), TelaDe(FormRelContratoVerba));

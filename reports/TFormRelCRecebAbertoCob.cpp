@@ -21,16 +21,8 @@ TFormRelCRecebAbertoCob::TFormRelCRecebAbertoCob(QWidget *parent)
                            "and parsit = 'A' where cast(pardes as varchar(254)) like :0 order by pardes")});
     Lookup(QStringLiteral("Loc"), QStringLiteral("Localidade"), LookupLocalidade());
     Lookup(QStringLiteral("Cob"), QStringLiteral("Cobrança"), LookupTipoCobranca(), Multi);
-    Lookup(QStringLiteral("Cart"), QStringLiteral("Carteira Financeira"),
-           {QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0"),
-            QStringLiteral("select cart_codigo as Código, cart_descricao as Descrição from carteiras where "
-                           "cart_descricao like :0 order by Descrição")},
-           Multi);
-    Lookup(QStringLiteral("CartCli"), QStringLiteral("Carteira de Clientes"),
-           {QStringLiteral("select clicartdes from clicart where clicartcod=:0"),
-            QStringLiteral("select clicartcod as Código, clicartdes as Descrição from clicart where clicartdes like "
-                           ":0 order by clicartdes")},
-           Multi);
+    Lookup(QStringLiteral("Cart"), QStringLiteral("Carteira Financeira"), LookupCarteira(), Multi);
+    Lookup(QStringLiteral("CartCli"), QStringLiteral("Carteira de Clientes"), LookupCarteiraClientes(), Multi);
     Lookup(QStringLiteral("Sup"), QStringLiteral("Supervisor"),
            {QStringLiteral("select pardes as Descrição from supervisor join par on parcod = supparcod where parcod "
                            "=:0 "),
@@ -46,9 +38,7 @@ TFormRelCRecebAbertoCob::TFormRelCRecebAbertoCob(QWidget *parent)
     Check(QStringLiteral("chkCRFORN"), QStringLiteral("Fornecedor"), true);
     Check(QStringLiteral("chkCRVALE"), QStringLiteral("Vales"), true);
     Check(QStringLiteral("chkCRCLI"), QStringLiteral("Cliente"), true);
-    Combo(QStringLiteral("cbStatus"), QStringLiteral("Status"),
-          {QStringLiteral("Todos"), QStringLiteral("Aguard. Baixa"), QStringLiteral("Aguard. Compen."),
-           QStringLiteral("Antecipados"), QStringLiteral("Devolvidos Reapre."), QStringLiteral("Em Custódia")});
+    Combo(QStringLiteral("cbStatus"), QStringLiteral("Status"), ItensStatusDocumento());
     Combo(QStringLiteral("cbStaCli"), QStringLiteral("Status Cliente"),
           {QStringLiteral("Todos"), QStringLiteral("Ativo"), QStringLiteral("Inativo")});
     Combo(QStringLiteral("cbAgrup"), QStringLiteral("Agrupamento"),
@@ -75,13 +65,6 @@ int TFormRelCRecebAbertoCob::TipoSaida() const
 
 void TFormRelCRecebAbertoCob::Parametros(ParametrosRelatorio &p)
 {
-    auto conta = [this](const char *check, const char *sigla) {
-        return Controle<TCheckBox>(QString::fromLatin1(check))->Checked() ? QString::fromLatin1(sigla)
-                                                                          : QStringLiteral("0");
-    };
-    static const char *const status[] = {"0", "LA", "AC", "AN", "DR", "CS"};
-    const int indiceStatus = Controle<TComboBox>(QStringLiteral("cbStatus"))->ItemIndex();
-
     p.Flag(QStringLiteral("P_DTQD1"), QStringLiteral("cbQualquerdata1"))
         .Data(QStringLiteral("P_DTDE1"), QStringLiteral("Dti1"))
         .Data(QStringLiteral("P_DTATE1"), QStringLiteral("Dtf1"))
@@ -97,17 +80,16 @@ void TFormRelCRecebAbertoCob::Parametros(ParametrosRelatorio &p)
         .Texto(QStringLiteral("P_DOCNUM"), QStringLiteral("EditDocCheque"))
         .Texto(QStringLiteral("P_NNUM"), QStringLiteral("EditNNum"))
         .Multi(QStringLiteral("P_CARTCLI"), QStringLiteral("EditCartCli"))
-        .Valor(QStringLiteral("P_CRFORN"), conta("chkCRFORN", "CRO"))
-        .Valor(QStringLiteral("P_CRVALE"), conta("chkCRVALE", "CRV"))
-        .Valor(QStringLiteral("P_CRCLI"), conta("chkCRCLI", "CRC"))
+        .Sigla(QStringLiteral("P_CRFORN"), QStringLiteral("chkCRFORN"), QStringLiteral("CRO"))
+        .Sigla(QStringLiteral("P_CRVALE"), QStringLiteral("chkCRVALE"), QStringLiteral("CRV"))
+        .Sigla(QStringLiteral("P_CRCLI"), QStringLiteral("chkCRCLI"), QStringLiteral("CRC"))
         .Texto(QStringLiteral("P_SUP"), QStringLiteral("EditSup"))
         .Texto(QStringLiteral("P_TCTDOC"), QStringLiteral("cbTipoCobranca"));
     if (Relatorio() == QLatin1String("kv_creceb_aberto_cob"))
         p.Indice(QStringLiteral("P_SIT"), QStringLiteral("rgTipoconta"));
     p.Multi(QStringLiteral("P_COB"), QStringLiteral("EditCob"))
         .Multi(QStringLiteral("P_CART"), QStringLiteral("EditCart"))
-        .Valor(QStringLiteral("P_STA"),
-               indiceStatus >= 0 && indiceStatus < 6 ? QString::fromLatin1(status[indiceStatus]) : QString())
+        .CodigoDoItem(QStringLiteral("P_STA"), QStringLiteral("cbStatus"), CodigosStatusDocumento())
         .Indice(QStringLiteral("P_STACLI"), QStringLiteral("cbStaCli"))
         .Indice(QStringLiteral("P_AGRUP"), QStringLiteral("cbAgrup"))
         .Indice(QStringLiteral("P_CLASSIF"), QStringLiteral("cbOrdem"));

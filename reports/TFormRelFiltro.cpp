@@ -58,6 +58,61 @@ SQLLookup LookupTipoCobranca()
                            ":0 order by tcdes")};
 }
 
+SQLLookup LookupParceiro()
+{
+    return {QStringLiteral("select pardes as Descrição from par where parcod =:0 "),
+            QStringLiteral("select parcod as Código, pardes as Descrição, parfan as Fantasia from par where "
+                           "cast(pardes as varchar(254)) like :0 order by pardes ")};
+}
+
+SQLLookup LookupCarteira()
+{
+    return {QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0"),
+            QStringLiteral("select cart_codigo as Código, cart_descricao as Descrição from carteiras where "
+                           "cart_descricao like :0 order by Descrição")};
+}
+
+SQLLookup LookupCarteiraClientes()
+{
+    return {QStringLiteral("select clicartdes from clicart where clicartcod=:0"),
+            QStringLiteral("select clicartcod as Código, clicartdes as Descrição from clicart where clicartdes like "
+                           ":0 order by clicartdes")};
+}
+
+SQLLookup LookupFuncionarioBaixa()
+{
+    return {QStringLiteral("select pardes as Nome from fun join par on funparcod =:0 and funparcod=parcod"),
+            QStringLiteral("select funparcod as Código, pardes as Descrição from fun join par on pardes like :0 and "
+                           "funparcod=parcod order by Descrição")};
+}
+
+SQLLookup LookupContaGerencial()
+{
+    return {QStringLiteral("select conta_descricao from conta where conta_id=:0"),
+            QStringLiteral("select conta_id as Código, conta_descricao as Descrição from conta where "
+                           "cast(conta_descricao as varchar(254)) like :0 order by conta_descricao")};
+}
+
+QStringList ItensStatusDocumento()
+{
+    return {QStringLiteral("Todos"),       QStringLiteral("Aguard. Baixa"),      QStringLiteral("Aguard. Compen."),
+            QStringLiteral("Antecipados"), QStringLiteral("Devolvidos Reapre."), QStringLiteral("Em Custódia")};
+}
+
+QStringList CodigosStatusDocumento()
+{
+    return {QStringLiteral("0"), QStringLiteral("LA"), QStringLiteral("AC"),
+            QStringLiteral("AN"), QStringLiteral("DR"), QStringLiteral("CS")};
+}
+
+QStringList CodigosTipoCobranca()
+{
+    return {QStringLiteral("AC"),   QStringLiteral("AF"),   QStringLiteral("AP"),  QStringLiteral("AR"),
+            QStringLiteral("BO"),   QStringLiteral("BON"),  QStringLiteral("CART"), QStringLiteral("CH"),
+            QStringLiteral("CHPR"), QStringLiteral("CRED"), QStringLiteral("DC"),  QStringLiteral("DEB"),
+            QStringLiteral("DF"),   QStringLiteral("DH"),   QStringLiteral("DP"),  QStringLiteral("VL")};
+}
+
 // --- parameters ---------------------------------------------------------
 
 ParametrosRelatorio &ParametrosRelatorio::Valor(const QString &nome, const QString &texto, bool ouZero)
@@ -143,6 +198,30 @@ ParametrosRelatorio &ParametrosRelatorio::Empresa(const QString &nome)
 ParametrosRelatorio &ParametrosRelatorio::Usuario(const QString &nome)
 {
     return Inteiro(nome, CodigoUsuario);
+}
+
+ParametrosRelatorio &ParametrosRelatorio::Sigla(const QString &nome, const QString &check, const QString &sigla)
+{
+    return Valor(nome, m_tela.Controle<TCheckBox>(check)->Checked() ? sigla : QStringLiteral("0"));
+}
+
+ParametrosRelatorio &ParametrosRelatorio::CodigoDoItem(const QString &nome, const QString &escolha,
+                                                       const QStringList &codigos)
+{
+    const int indice = m_tela.Controle<kv::ComboBase>(escolha)->ItemIndex();
+    return Valor(nome, indice >= 0 && indice < codigos.size() ? codigos[indice] : QString());
+}
+
+ParametrosRelatorio &ParametrosRelatorio::Prefixado(const QString &nome, const QString &prefixo,
+                                                    const QString &controle)
+{
+    return Valor(nome, prefixo + m_tela.Controle<kv::EditBase>(controle)->Text().trimmed());
+}
+
+ParametrosRelatorio &ParametrosRelatorio::Padrao(const QString &nome, const QString &controle)
+{
+    const QString texto = m_tela.Controle<kv::EditBase>(controle)->Text();
+    return Valor(nome, texto.isEmpty() ? QStringLiteral("0") : u'%' + texto + u'%');
 }
 
 void ParametrosRelatorio::AplicaEm(TRelatorioJasper &relatorio) const
@@ -264,6 +343,13 @@ TEdit *TFormRelFiltro::Lookup(const QString &filtro, const QString &texto, const
     c.descricao->SetColor(clInfoBk);
     m_codigos.push_back(c);
     return c.codigo;
+}
+
+TEdit *TFormRelFiltro::TextoValor(const QString &nome, const QString &texto)
+{
+    TEdit *edit = Texto(nome, texto);
+    edit->OnExit = [edit](TObject *) { edit->SetText(edit->Text().replace(u',', u'.')); };
+    return edit;
 }
 
 TEdit *TFormRelFiltro::Texto(const QString &nome, const QString &texto, int largura)

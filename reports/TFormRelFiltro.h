@@ -57,6 +57,18 @@ SQLLookup LookupRepresentante();
 SQLLookup LookupGrupoCliente();
 SQLLookup LookupLocalidade();
 SQLLookup LookupTipoCobranca();
+SQLLookup LookupParceiro();
+SQLLookup LookupCarteira();
+SQLLookup LookupCarteiraClientes();
+SQLLookup LookupFuncionarioBaixa();
+SQLLookup LookupContaGerencial();
+
+// The document statuses of the status filters: the items and, position by
+// position, the code each sends ("0" for all).
+QStringList ItensStatusDocumento();
+QStringList CodigosStatusDocumento();
+// The fixed list of collection-type codes, after "Todos".
+QStringList CodigosTipoCobranca();
 
 // The parameters of one run, in the order they are added, each kept with
 // its kind so each route writes it its own way.
@@ -79,6 +91,14 @@ public:
     ParametrosRelatorio &Indice(const QString &nome, const QString &escolha, int soma = 0);
     ParametrosRelatorio &Multi(const QString &nome, const QString &codigo);
     ParametrosRelatorio &Empresa(const QString &nome);
+    // The abbreviation when the box is ticked, else "0".
+    ParametrosRelatorio &Sigla(const QString &nome, const QString &check, const QString &sigla);
+    // The code of the chosen item, by its position; none chosen gives "".
+    ParametrosRelatorio &CodigoDoItem(const QString &nome, const QString &escolha, const QStringList &codigos);
+    // The trimmed text after a prefix, sent even when the text is empty.
+    ParametrosRelatorio &Prefixado(const QString &nome, const QString &prefixo, const QString &controle);
+    // "%" + text + "%" for a pattern match, or "0" when the text is empty.
+    ParametrosRelatorio &Padrao(const QString &nome, const QString &controle);
     ParametrosRelatorio &Usuario(const QString &nome);
 
     // Runner route: added to the request in order.
@@ -136,6 +156,8 @@ protected:
     // EditX, bbX and EditXDes; the lookup is created on creation.
     TEdit *Lookup(const QString &filtro, const QString &rotulo, const SQLLookup &sql, int opcoes = Nenhuma);
     TEdit *Texto(const QString &nome, const QString &rotulo, int largura = 120);
+    // A value typed the local way: on leaving, every "," becomes ".".
+    TEdit *TextoValor(const QString &nome, const QString &rotulo);
     // "Dti"+sufixo and "Dtf"+sufixo at the server's date, with the check
     // "cbQualquerdata"+sufixo "Qualquer data" when asked.
     void Periodo(const QString &sufixo, const QString &rotulo, bool qualquerData = false);
