@@ -463,4 +463,30 @@ QString SqlPedidosConferencia(int empresa)
                             "ccpvcod = pvcod and ccempparcod = pvempparcod and ccsta <> 'EX') order by pvcod desc");
 }
 
+QString ValidaProdutoAnalisado(const ProdutoAnalisado &p)
+{
+    const auto numero = [](const Decimal &d) { return d.format(u"#,##0.00"); };
+    const Decimal s = p.separada.value_or(Decimal());
+    const QString produto = QStringLiteral("\r\nProduto: ") + QString::number(p.produto) + QStringLiteral(" - ")
+                            + p.descricao + QLatin1Char(' ') + p.embalagem;
+    if (p.romaneio < s)
+        return QStringLiteral("A quantidade separada não pode ser maior que a quantidade pedida no romaneio.") + produto
+               + QStringLiteral("\r\nQtde Separada : ") + numero(s) + QStringLiteral("\r\nQtde Romaneio: ")
+               + numero(p.romaneio);
+    const Decimal rateada = p.rateada.value_or(Decimal());
+    if (rateada != s)
+        return QStringLiteral("A quantidade separada não está rateada corretamente.") + produto
+               + QStringLiteral("\r\nQtde Separada : ") + numero(s) + QStringLiteral("\r\nQtde informada: ")
+               + numero(rateada);
+    return QString();
+}
+
+QString ValidaVolumes(const QList<TPedidoVolume> &volumes)
+{
+    for (const TPedidoVolume &v : volumes)
+        if (v.Volume < 1)
+            return QStringLiteral("Preencha o Volume do Pedido: ") + QString::number(v.Pedido);
+    return QString();
+}
+
 } // namespace kv

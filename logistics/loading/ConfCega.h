@@ -167,4 +167,25 @@ void ExcluiConferencia(int cccod, int empresa);
 QString SqlCarregamentosConferencia(int empresa);
 QString SqlPedidosConferencia(int empresa);
 
+// ------------------------------------------------------------ analysis
+
+// A product row of the analysis: counted S (none when never counted),
+// attended R and the sum of its items' loaded quantities (none when no
+// item has one).
+struct ProdutoAnalisado {
+    int produto = 0;
+    QString descricao;
+    QString embalagem;
+    std::optional<Decimal> separada;
+    Decimal romaneio;
+    std::optional<Decimal> rateada;
+};
+// Why the row blocks the release (more counted than attended, or a spread
+// that does not add up to the count), lines separated by CR LF and
+// quantities as "#,##0.00"; empty when it passes.
+QString ValidaProdutoAnalisado(const ProdutoAnalisado &p);
+// The first order of the list whose volume is below 1, as the warning
+// "Preencha o Volume do Pedido: " and its code; empty when all are filled.
+QString ValidaVolumes(const QList<TPedidoVolume> &volumes);
+
 } // namespace kv

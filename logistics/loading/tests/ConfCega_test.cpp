@@ -98,6 +98,32 @@ TEST(RateioDivergencia, DistributesTheLoadedQuantity)
     }
 }
 
+TEST(AnaliseConferenciaCega, ProductRowsAndVolumesThatBlockTheRelease)
+{
+    kv::ProdutoAnalisado p;
+    p.produto = 7;
+    p.descricao = QStringLiteral("ARROZ");
+    p.embalagem = QStringLiteral("CX");
+    p.separada = Decimal(1500);
+    p.romaneio = Decimal(1200);
+    EXPECT_EQ(kv::ValidaProdutoAnalisado(p),
+              "A quantidade separada não pode ser maior que a quantidade pedida no romaneio.\r\nProduto: 7 - ARROZ CX"
+              "\r\nQtde Separada : 1.500,00\r\nQtde Romaneio: 1.200,00");
+    p.separada = Decimal(5);
+    p.rateada = Decimal(4);
+    EXPECT_EQ(kv::ValidaProdutoAnalisado(p), "A quantidade separada não está rateada corretamente.\r\nProduto: 7 - ARROZ "
+                                             "CX\r\nQtde Separada : 5,00\r\nQtde informada: 4,00");
+    p.rateada = Decimal(5);
+    EXPECT_EQ(kv::ValidaProdutoAnalisado(p), "");
+    // Never counted, spread to nothing: passes.
+    p.separada.reset();
+    p.rateada.reset();
+    EXPECT_EQ(kv::ValidaProdutoAnalisado(p), "");
+
+    EXPECT_EQ(kv::ValidaVolumes({{1, 2}, {4, 0}, {5, 0}}), "Preencha o Volume do Pedido: 4");
+    EXPECT_EQ(kv::ValidaVolumes({{1, 2}}), "");
+}
+
 // Loading 500 in separation with orders 1 (10 of product 1 at 5.00) and 2
 // (4 of product 1, 6 of product 2 at 2.00), order 3 of another loading; the
 // company checks by loading; check 1 is live on loading 500.
@@ -146,6 +172,24 @@ struct ConferenciaCega : ::testing::Test, kv::test::BancoDeTela {
     {
         return noBanco("select string_agg(pvipvcod || '/' || pviprocod || ':' || pviqtdeatecar || ':' || pvivltotal || "
                        "':' || coalesce(pviacao, '-'), ',' order by pvipvcod, pviprocod) from pvi");
+    }
+    // Runs the work as another workstation inside its open transaction,
+    // which commits once this workstation waits for its lock.
+    template <class F>
+    std::thread outraEstacao(TDatabase &outra, F trabalho)
+    {
+        outra.SetConnectionString(tdb.conninfo());
+        outra.Open();
+        vuzov = &outra;
+        TControleTransacao::DefineDatabase(&outra);
+        outra.StartTransaction();
+        trabalho();
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
+        return std::thread([this, &outra] {
+            kv::test::waitForLockWaiter(tdb);
+            outra.Commit();
+        });
     }
     std::unique_ptr<TQuery> consulta;
     std::unique_ptr<TDataSource> fonte;
@@ -238,18 +282,9 @@ TEST_F(ConferenciaCega, TwoWorkstationsReleasingTheSameLoading)
 {
     // The other workstation has released it inside its open transaction.
     TDatabase outra;
-    outra.SetConnectionString(tdb.conninfo());
-    outra.Open();
-    vuzov = &outra;
-    TControleTransacao::DefineDatabase(&outra);
-    outra.StartTransaction();
-    ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = 8 where pvipvcod = 1"));
-    modelo->LiberarCarregamento({{1, 1}, {2, 1}}, banner);
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-    std::thread termina([&] {
-        kv::test::waitForLockWaiter(tdb);
-        outra.Commit();
+    std::thread termina = outraEstacao(outra, [&] {
+        ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = 8 where pvipvcod = 1"));
+        modelo->LiberarCarregamento({{1, 1}, {2, 1}}, banner);
     });
     EXPECT_THROW(modelo->Liberar({{1, 1, 1, Decimal(10)}}, {{1, 5}}, 0, banner), kv::ERecusaConferencia);
     termina.join();
@@ -263,18 +298,7 @@ TEST_F(ConferenciaCega, TwoWorkstationsChoosingTheSameLoadingGetOneCheck)
     tdb.exec("insert into confcega (cccod, ccempparcod, cccarcod, ccpvcod, ccsta, cc_tipo_conf_cega) values "
              "(10, 1, 0, 0, 'AA', 1), (11, 1, 0, 0, 'AA', 1)");
     TDatabase outra;
-    outra.SetConnectionString(tdb.conninfo());
-    outra.Open();
-    vuzov = &outra;
-    TControleTransacao::DefineDatabase(&outra);
-    outra.StartTransaction();
-    kv::VinculaAlvoConferencia(10, 1, 501, 1, 4);
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-    std::thread termina([&] {
-        kv::test::waitForLockWaiter(tdb);
-        outra.Commit();
-    });
+    std::thread termina = outraEstacao(outra, [] { kv::VinculaAlvoConferencia(10, 1, 501, 1, 4); });
     try {
         kv::VinculaAlvoConferencia(11, 1, 501, 1, 3);
         ADD_FAILURE() << "two checks of one loading";
@@ -394,16 +418,7 @@ TEST_F(ConferenciaCega, TwoScannersCannotPassTheRequestTogether)
 {
     kv::LancaItemConferencia(contagem(1, "13", false));
     TDatabase outra;
-    outra.SetConnectionString(tdb.conninfo());
-    outra.Open();
-    vuzov = &outra;
-    outra.StartTransaction();
-    kv::LancaItemConferencia(contagem(1, "1", true));
-    vuzov = &db;
-    std::thread termina([&] {
-        kv::test::waitForLockWaiter(tdb);
-        outra.Commit();
-    });
+    std::thread termina = outraEstacao(outra, [] { kv::LancaItemConferencia(contagem(1, "1", true)); });
     EXPECT_EQ(recusa(contagem(1, "1", true)), "A quantidade informada é SUPERIOR à quantidade requisitada!");
     termina.join();
     EXPECT_EQ(noBanco("select cciqtde from cci"), "14");
