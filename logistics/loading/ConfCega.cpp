@@ -289,8 +289,9 @@ void ModeloConfCega::Liberar(const QList<ItemLiberado> &itens, const QList<TPedi
         if (linha.value(1).toString() == QLatin1String("S"))
             throw ERecusaConferencia(carregamento ? QStringLiteral("Este carregamento já foi liberado.")
                                                   : QStringLiteral("Este pedido já foi liberado."));
-        // Every item in one statement: a loading of hundreds of orders is
-        // thousands of items.
+        // Every item in one statement (a loading of hundreds of orders is
+        // thousands of items), and only items of the check's loading or
+        // order.
         if (!itens.isEmpty()) {
             QStringList pedidos, produtos, embalagens, quantidades;
             for (const ItemLiberado &i : itens) {
@@ -303,9 +304,11 @@ void ModeloConfCega::Liberar(const QList<ItemLiberado> &itens, const QList<TPedi
             ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = v.q from unnest(cast(:0 as integer[]), cast(:1 as "
                                       "integer[]), cast(:2 as integer[]), cast(:3 as numeric[])) as v(pv, pro, uve, q) "
                                       "where pvipvcod = v.pv and pvipvempparcod = :4 and pviprocod = v.pro and "
-                                      "pviuvecod = v.uve"),
+                                      "pviuvecod = v.uve and exists (select 1 from pv where pvcod = pvipvcod and "
+                                      "pvempparcod = pvipvempparcod and ")
+                           + (carregamento ? QStringLiteral("pvcarcod = :5)") : QStringLiteral("pvcod = :5)")),
                        QVariantList{lista(pedidos), lista(produtos), lista(embalagens), lista(quantidades),
-                                    CodigoEmpresa});
+                                    CodigoEmpresa, campo(carregamento ? "cccarcod" : "ccpvcod")});
         }
         if (carregamento)
             LiberarCarregamento(volumes, texto);

@@ -225,7 +225,9 @@ TEST_F(ConferenciaCega, ReleaseWritesItemsOrdersAndTheLoadingTogether)
 {
     // Counted 12 of product 1: the analysis left 9 and 3; product 2 as it
     // was. Order 2 is missing from the volume list: 0 volumes.
-    const QList<kv::ItemLiberado> liberados{{1, 1, 1, Decimal(9)}, {2, 1, 1, Decimal(3)}, {2, 2, 2, Decimal(6)}};
+    // Order 3 is on another loading: its item is not written.
+    const QList<kv::ItemLiberado> liberados{
+        {1, 1, 1, Decimal(9)}, {2, 1, 1, Decimal(3)}, {2, 2, 2, Decimal(6)}, {3, 1, 1, Decimal(0)}};
     modelo->Liberar(liberados, {{1, 2}}, 0, banner);
     EXPECT_EQ(noBanco("select car_conf_cega_liberado from car where carcod = 500"), "S");
     EXPECT_EQ(noBanco("select car_conf_cega_liberado from car where carcod = 501"), "N");
