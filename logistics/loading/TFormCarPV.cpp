@@ -10,6 +10,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
+#include "core/ValidarCampo.h"
 #include "logistics/loading/Carregamento.h"
 #include "logistics/loading/ModeloMotorista.h"
 #include "logistics/loading/PosMontagem.h"
