@@ -797,7 +797,7 @@ void TFormNF::tbGravarClick(TObject *)
     // The purchase order is checked here; it is closed inside the save.
     if (op.cped && !m_itens->ValidaEntradaPedido(&QueryCPRPG)) {
         Mensagem(QStringLiteral("Corrija as pendências da nota fiscal."), 4);
-        return;
+        Abort();
     }
     ProgressBar1->setVisible(true);
     bool emTransacao = false;
@@ -849,14 +849,15 @@ void TFormNF::tbGravarClick(TObject *)
         Mensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), 8);
     } catch (const EAbort &) {
         ProgressBar1->setVisible(false);
-        if (emTransacao)
-            QueryNF.Edit();
+        throw;
     } catch (const Exception &e) {
         ProgressBar1->setVisible(false);
         // The entry stays keyed: back into insert state for correction.
         if (emTransacao)
             reabreParaCorrecao();
         Mensagem(e.Message(), 4);
+        // Whoever saved (a button, closing the screen) stops here.
+        Abort();
     }
 }
 
