@@ -5,9 +5,16 @@
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/RegistroCompras.h"
 #include "purchasing/entry/EntradaCega.h"
+#include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TServicoLancarEntradaCega.h"
 #include "purchasing/tests/ApoioEntrada.h"
+#include "shell/RegistroTelas.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +112,74 @@ TEST_F(ContagemCega, SavingNeedsACountedLineAndApprovalEndsTheCount)
     EXPECT_EQ(noBanco("select concat_ws('|', entrcegasta, entrcegaacao) from entrcega"),
               "A|ALTERACAO - ENTRADA CEGA APROVADA NA ROTINA: ENTRADA CEGA [v18.11.06.01]");
     EXPECT_FALSE(kv::EntradaCega::Abre(900));
+}
+
+} // namespace
+
+
+namespace {
+
+struct TelaEntrCega : ContagemCega {
+    TFormEntrCega *f = nullptr;
+    TelaEntrCega()
+    {
+        f = new TFormEntrCega;
+        kv::test::showActive(f);
+    }
+    ~TelaEntrCega() override
+    {
+        delete f;
+        kv::LimpaRegistroTelas();
+    }
+    void conta(const char *codigoBarras, const char *conferido)
+    {
+        f->EditProduto->SetText(QString::fromLatin1(codigoBarras));
+        f->EditProdutoExit();
+        f->EditQtdeConfer->SetText(QString::fromLatin1(conferido));
+        f->LancaItem();
+    }
+};
+
+TEST_F(TelaEntrCega, CountingOnTheScreenSavingAndApproving)
+{
+    f->Abre(900);
+    EXPECT_EQ(f->EditNumero->Text(), "4321");
+    EXPECT_FALSE(f->EditProduto->isEnabled());
+    f->tbAlterar->Click();
+    EXPECT_TRUE(f->EditProduto->isEnabled());
+    EXPECT_FALSE(f->tbAprovar->isEnabled());
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  QString::fromUtf8(kv::MensagemNadaConferido));
+    }
+    f->EditProduto->SetText(QStringLiteral("7890000000079"));
+    f->EditProdutoExit();
+    EXPECT_EQ(f->EditProdutoDes->Text(), QString::fromUtf8(kv::MensagemProdutoForaDaNota));
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        conta("7890000000017", "12");
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  QString::fromUtf8(kv::MensagemContagemSuperior));
+    }
+    conta("7890000000017", "10");
+    EXPECT_EQ(f->QueryConferidos.RecordCount(), 1);
+    f->tbGravar->Click();
+    EXPECT_TRUE(f->tbAprovar->isEnabled());
+    kv::ModalScript script;
+    script.press("&Sim").press("&OK");
+    f->tbAprovar->Click();
+    EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), "Entrada Cega aprovada com sucesso");
+    EXPECT_EQ(noBanco("select entrcegasta from entrcega"), "A");
+}
+
+TEST_F(TelaEntrCega, IsRegisteredForItsMenuKey)
+{
+    kv::RegistraTelasCompras();
+    EXPECT_NE(kv::TelaRegistrada(QStringLiteral("TFormEntrCega")), nullptr);
 }
 
 } // namespace
