@@ -114,11 +114,6 @@ TEST_F(ContagemCega, SavingNeedsACountedLineAndApprovalEndsTheCount)
     EXPECT_FALSE(kv::EntradaCega::Abre(900));
 }
 
-} // namespace
-
-
-namespace {
-
 struct TelaEntrCega : ContagemCega {
     TFormEntrCega *f = nullptr;
     TelaEntrCega()

@@ -189,6 +189,32 @@ create trigger falha_contagem before insert on entrcega for each row execute fun
     EXPECT_EQ(rastro(e.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
 }
 
+TEST_F(GravacaoEntrada, AConnectionLostAfterTheSecondLinesStockLeavesNothingAndTheEntrySavesAfterwards)
+{
+    // The saving workstation's connection is terminated by the server right
+    // after the second line's stock movement.
+    tdb.exec(R"(
+create function corta_conexao() returns trigger language plpgsql as $$
+begin
+  if (select count(*) from estmv) = 2 then perform pg_terminate_backend(pg_backend_pid()); end if;
+  return new;
+end $$;
+create trigger corta_conexao after insert on estmv for each row execute function corta_conexao();
+)");
+    Entrada e(&db);
+    const QString erro = e.grava();
+    EXPECT_TRUE(erro.contains("terminat") || erro.contains("No response")) << erro.toStdString();
+    EXPECT_EQ(rastro(e.nfcod()), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 0 / AA");
+    EXPECT_EQ(estoque(), "0|0|10");
+    EXPECT_EQ(noBanco("select count(*) from cpr") + noBanco("select count(*) from doc"), "00");
+
+    tdb.exec("drop trigger corta_conexao on estmv");
+    db.Close();
+    db.Open();
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(rastro(e.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+}
+
 TEST_F(GravacaoEntrada, TwoWorkstationsSavingTheSameSupplierInvoiceOnlyOneSucceeds)
 {
     // Workstation B saves the same invoice in its open transaction; A saves
