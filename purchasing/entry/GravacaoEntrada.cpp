@@ -13,6 +13,7 @@
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/TServicoAtualizacaoEntrada.h"
+#include "purchasing/entry/TServicoLancarSugestaoPreco.h"
 #include "purchasing/entry/TServicoLancarEntradaCega.h"
 
 #include <QLocale>
@@ -141,6 +142,9 @@ void GravaEntrada(GravacaoEntrada &g)
 
     TControleTransacao::IniciarTransacao(&g);
     try {
+        // The price suggestions of the key are written again by the lines;
+        // clearing them belongs to the save, and is undone with it.
+        TServicoLancarSugestaoPreco{nfcod};
         // The NF-e row of the entry, from the header.
         if (g.NFE && g.NFE->Active()) {
             TQuery &nfe = *g.NFE;

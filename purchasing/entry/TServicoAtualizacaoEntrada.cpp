@@ -11,6 +11,7 @@
 #include "registers/RotinasCadastros.h"
 #include "purchasing/entry/EstoqueItemEntrada.h"
 #include "purchasing/entry/TPoliticaCustoMedio.h"
+#include "sales/pricing/TPoliticaPreco.h"
 #include "shell/ModeloConfig.h"
 
 #include <QStringList>
@@ -135,6 +136,44 @@ void AtualizaItem(const TQuery &item, const DadosOperacao &op, int nfcod, bool a
     ExecutaSQL(sql, valores);
 }
 
+// The future sale price of every product of the note in each underived
+// price book of every company that keeps the product, from its accounting
+// cost as just written.
+void AtualizaPrecoFuturo(int nfcod)
+{
+    const auto q = AbreConsulta(
+        QStringLiteral(
+            "select distinct procod, lpcod, estcustoreal, precomargideal, precovlvendafuturo, precovlvendaatual, "
+            "gtaliqefet, cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins, gtibsaliqmun, gtibspercredmun, gtibsaliquf, "
+            "gtibspercreduf, gtcbsaliq, gtcbspercred, precoperccom, lppercfrete, precoperccomercial, emppercirpj, "
+            "empperccsll, emppercdespfixa from nfi join pro on procod = nfiprocod join est on estprocod = procod "
+            "join emp on empparcod = estempparcod join par on parcod = empparcod join mun on muncod = parmuncod "
+            "join regtrib on regtribcod = empregtribcod join cstpiscofins on cstpiscofins_cod = estcstpiscofinscod "
+            "and cstpiscofins_regtribcod = empregtribcod left join preco on precoprocod = procod left join lp on "
+            "lpcod = precolpcod and lpempparcod = empparcod left join tribpro on tribproregtribcod = empregtribcod "
+            "and tribprouforig = munufsigla and tribproufdest = lpuf and tribproprocod = procod left join trib on "
+            "tribregtribcod = empregtribcod and tribuforig = munufsigla and tribufdest = lpuf and tribncm = proncm "
+            "left join gt on gtcod = coalesce(tribprogtcod, tribgtcod) where nfinfcod = :0 and lpcod is not null "
+            "and not (coalesce(lplpcod,0) > 0) order by procod, lpcod"),
+        nfcod);
+    for (; !q->Eof(); q->Next()) {
+        const auto d = [&](const char *c) { return decimal(*q, c); };
+        Decimal percPisCofins, custoTotal, sugerido, margemFuturo, margemAtual, finalSugerido;
+        CalculaPoliticaPreco(percPisCofins, custoTotal, sugerido, margemFuturo, margemAtual, finalSugerido,
+                             d("cstpiscofins_aliq_pis"), d("cstpiscofins_aliq_cofins"), d("estcustoreal"),
+                             d("precoperccom"), d("precoperccomercial"), d("lppercfrete"), d("gtaliqefet"),
+                             d("emppercdespfixa"), d("precomargideal"), d("precovlvendafuturo"),
+                             d("precovlvendaatual"), d("emppercirpj"), d("empperccsll"), d("gtibsaliqmun"),
+                             d("gtibspercredmun"), d("gtibsaliquf"), d("gtibspercreduf"), d("gtcbsaliq"),
+                             d("gtcbspercred"));
+        ExecutaSQL(QStringLiteral("update preco set precovlvendafuturo = :0 where precoprocod =:1       and "
+                                  "precolpcod =:2"),
+                   QVariantList{sugerido.round(4, kv::Rounding::HalfEven).toVariant(),
+                                q->FieldByName(QStringLiteral("procod"))->AsInteger(),
+                                q->FieldByName(QStringLiteral("lpcod"))->AsInteger()});
+    }
+}
+
 } // namespace atualizacaoentrada
 
 void TServicoAtualizacaoEntrada::AdicionaNota(int Codigo, int Numero, const QString &Serie, int Parceiro,
@@ -162,6 +201,9 @@ void TServicoAtualizacaoEntrada::Atualiza(bool AtualizaCusto, bool VerificaNFe)
     try {
         gravaDadosNFe();
         liberaEstoque(AtualizaCusto);
+        if (ModeloConfig::UsaAtualizacaoPrecoFuturo())
+            for (const TNota &n : m_notas)
+                atualizacaoentrada::AtualizaPrecoFuturo(n.Codigo);
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);

@@ -119,6 +119,30 @@ TEST_F(AtualizacaoEntrada, BlockedOperationsBonusesAndCostFlagsFollowTheirRules)
     }
 }
 
+TEST_F(AtualizacaoEntrada, FuturePricesFollowTheNewCostOnlyWhenTheCompanyAsks)
+{
+    // Book 1 of company 10 (São Paulo) prices rice; book 2 derives from it.
+    tdb.exec(R"(
+update preco set precomargideal = 20, precovlvendafuturo = 1 where precoprocod = 1;
+insert into lp (lpcod, lpdes, lpempparcod, lpuf, lplpcod) values (2, 'DERIVADA', 10, 'SP', 1);
+insert into preco (precolpcod, precoprocod, precovlvendafuturo) values (2, 1, 1);
+)");
+    for (const bool usa : {false, true}) {
+        SCOPED_TRACE(usa);
+        tdb.exec(QStringLiteral("update conf set confusaratualizprecofuturo = '%1' where confempparcod = 10")
+                     .arg(usa ? 'S' : 'N'));
+        const int nfcod = usa ? 901 : 900;
+        nota(nfcod, nfcod);
+        TServicoAtualizacaoEntrada s;
+        s.AdicionaNota(nfcod, nfcod, QStringLiteral("1"), 20, 1, QStringLiteral("CO"));
+        s.Atualiza(true, true);
+        // Real cost 4.50 with a 20% margin and nothing else deducted: 5.625.
+        EXPECT_EQ(noBanco("select string_agg(precovlvendafuturo::text, ',' order by precolpcod) from preco where "
+                          "precoprocod = 1"),
+                  usa ? "5.625,1" : "1,1");
+    }
+}
+
 TEST_F(AtualizacaoEntrada, AnEmptyListAndMissingLotsChangeNothing)
 {
     TServicoAtualizacaoEntrada vazio;
