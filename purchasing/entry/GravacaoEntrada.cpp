@@ -199,8 +199,11 @@ void GravaEntrada(GravacaoEntrada &g)
         GravaItensEntrada(c);
 
         // The entry's own payable.
-        const Decimal parcelas = g.Parcelas && g.Parcelas->Active() ? soma(*g.Parcelas, "cprpgv") : Decimal();
-        if (g.Operacao.geraCPR && g.Parcelas && g.Parcelas->Active() && g.Parcelas->RecordCount() > 0)
+        // Instalments keyed before the operation was changed to one that
+        // makes no payable are discarded: they neither write nor count.
+        const bool comParcelas = g.Operacao.geraCPR && g.Parcelas && g.Parcelas->Active();
+        const Decimal parcelas = comParcelas ? soma(*g.Parcelas, "cprpgv") : Decimal();
+        if (comParcelas && g.Parcelas->RecordCount() > 0)
             LancaPagarEntrada(*g.Parcelas, dados, g.Autorizacao);
 
         // The purchase order is closed with the entry, in its transaction.

@@ -169,6 +169,36 @@ TEST_F(GravacaoEntrada, ReleasingSeparatelyLeavesTheEntryBlocked)
     EXPECT_EQ(estoque(), "72|72|0");
 }
 
+TEST_F(GravacaoEntrada, ACustomerReturnIsReleasedAnywayAndCreditsTheReturnedInvoice)
+{
+    // Mercado Azul returns the rice of sale 800 (its line carries the tax
+    // group the return lacks); the return's operation makes no payable, so
+    // the instalments keyed before are discarded and all 300.00 is credit.
+    tdb.exec(R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvlcreddevol)
+  values (800, 10, 30, 55, '1', 'GC', 40, 10);
+insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nfigtcod)
+  values (800, 10, 1, 1, 11, 10, 6, 7);
+)");
+    Entrada e(&db);
+    e.nota.Edit();
+    const std::pair<const char *, QVariant> devolucao[] = {
+        {"nfopnfcod", 3}, {"nfparcod", 30}, {"nfpccod", QVariant()}, {"nfdevolnfcod", 800}, {"nfrcaparcod", 7}};
+    for (const auto &[c, v] : devolucao)
+        e.nota.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    e.nota.Post();
+    CarregaOperacao(3, e.g.Operacao);
+    e.g.AtualizaEntrada = false;
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "SA");
+    EXPECT_EQ(noBanco("select nfvlcreddevol from nf where nfcod = 800"), "310");
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(coalesce(nfigtcod::text, '-'), ',' order by nfiseq) from nfi "
+                                     "where nfinfcod = %1")
+                          .arg(e.nfcod())),
+              "7,-");
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from cpr where cprnfcod = %1").arg(e.nfcod())), "0");
+}
+
 TEST_F(GravacaoEntrada, AFailureInsideLeavesNothingAndTheSameEntrySavesAgain)
 {
     const QString antes = estoque();
