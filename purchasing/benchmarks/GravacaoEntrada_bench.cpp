@@ -14,6 +14,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/GravacaoEntrada.h"
+#include "purchasing/tests/ApoioGravacaoEntrada.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,61 +63,19 @@ analyze;
     // Saves one entry of `linhas` lines; its time in milliseconds.
     double grava(int linhas)
     {
-        TQuery nota, itens, nfe, parcelas;
-        TDataSource fonteNota, fonteItens;
-        for (TQuery *q : {&nota, &itens, &nfe, &parcelas}) {
-            q->SetDatabase(&banco.db);
-            q->SetCachedUpdates(true);
-        }
-        nota.SQL.SetText(QStringLiteral("select * from nf where nfcod=:0"));
-        itens.SQL.SetText(QStringLiteral("select nfi.* from nfi where  nfinfcod = :0"));
-        nfe.SQL.SetText(QStringLiteral("select * from nfe where nfenfcod=:0 "));
-        parcelas.SQL.SetText(QStringLiteral("select cprpg.* from cprpg where cprpgcprcod = :0 and cprpgcprempparcod = "
-                                            ":1"));
-        fonteNota.SetDataSet(&nota);
-        fonteItens.SetDataSet(&itens);
-        for (TQuery *q : {&nota, &itens, &nfe}) {
-            q->Params[0].SetAsInteger(0);
-            q->Open();
-        }
-        parcelas.Params[0].SetAsInteger(0);
-        parcelas.Params[1].SetAsInteger(10);
-        parcelas.Open();
+        kv::test::EntradaCompleta e(&banco.db);
         const QDateTime agora = QDateTime::currentDateTime();
-        nota.Insert();
-        const std::pair<const char *, QVariant> cabecalho[] = {
-            {"nfcod", RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")).toInt()},
-            {"nfempparcod", 10}, {"nfparcod", 20}, {"nfnum", ++numero}, {"nfserie", "1"}, {"nfopnfcod", 1},
-            {"nfsta", "NA"}, {"nftipoemissao", "T"}, {"nfcadhorario", agora}, {"nfcadusuparcod", 101},
-            {"nfdtemi", agora}, {"nfvlpro", linhas * 10}, {"nfvl", linhas * 10}};
-        for (const auto &[c, v] : cabecalho)
-            nota.FieldByName(QString::fromLatin1(c))->SetValue(v);
-        nota.Post();
-        for (int i = 1; i <= linhas; ++i) {
-            itens.Append();
-            const std::pair<const char *, QVariant> colunas[] = {
-                {"nfiprocod", i}, {"nfiuvecod", 1000 + i}, {"nfiuvedes", "CAIXA"}, {"nfiuveun", "CX"},
-                {"nfiqtde", 1},   {"nfiuvemult", 1},       {"nfivl", 10}};
-            for (const auto &[c, v] : colunas)
-                itens.FieldByName(QString::fromLatin1(c))->SetValue(v);
-            itens.Post();
-        }
-        parcelas.Append();
-        parcelas.FieldByName(QStringLiteral("cprpgcod"))->SetAsInteger(1);
-        parcelas.FieldByName(QStringLiteral("cprpgtccod"))->SetAsInteger(1);
-        parcelas.FieldByName(QStringLiteral("cprpgv"))->SetAsInteger(linhas * 10);
-        parcelas.FieldByName(QStringLiteral("cprpgdvenc"))->SetAsDate(agora.date().addDays(30));
-        parcelas.Post();
-
-        kv::GravacaoEntrada g;
-        g.Nota = &nota;
-        g.Itens = &itens;
-        g.NFE = &nfe;
-        g.Parcelas = &parcelas;
-        g.FonteNota = &fonteNota;
-        g.FonteItens = &fonteItens;
+        e.linha(e.nota, {{"nfcod", RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")).toInt()},
+                         {"nfempparcod", 10}, {"nfparcod", 20}, {"nfnum", ++numero}, {"nfserie", "1"},
+                         {"nfopnfcod", 1}, {"nfsta", "NA"}, {"nftipoemissao", "T"}, {"nfcadhorario", agora},
+                         {"nfcadusuparcod", 101}, {"nfdtemi", agora}, {"nfvlpro", linhas * 10}, {"nfvl", linhas * 10}});
+        for (int i = 1; i <= linhas; ++i)
+            e.linha(e.itens, {{"nfiprocod", i}, {"nfiuvecod", 1000 + i}, {"nfiuvedes", "CAIXA"}, {"nfiuveun", "CX"},
+                              {"nfiqtde", 1}, {"nfiuvemult", 1}, {"nfivl", 10}});
+        e.linha(e.parcelas, {{"cprpgcod", 1}, {"cprpgtccod", 1}, {"cprpgv", linhas * 10},
+                             {"cprpgdvenc", agora.date().addDays(30)}});
+        kv::GravacaoEntrada &g = e.g;
         CarregaOperacao(1, g.Operacao);
-        g.Rotina = QStringLiteral("ENTRADA DE MERCADORIA [v26.06.03.01]");
         g.Momento = agora;
         g.Conta = 2;
         g.CentroCusto = 5;

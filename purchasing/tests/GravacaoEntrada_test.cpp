@@ -11,6 +11,7 @@
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
 #include "purchasing/tests/ApoioEntrada.h"
+#include "purchasing/tests/ApoioGravacaoEntrada.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
@@ -25,78 +26,28 @@ using kv::Decimal;
 // An entry of Alimentos under operation 2 (a purchase against order 500):
 // rice in boxes of 6 (10 for 240.00) and in packs (12 for 60.00), three
 // instalments of 100.00, kept in cached datasets as the screen keeps them.
-struct Entrada {
-    TQuery nota, itens, nfe, parcelas;
-    TDataSource fonteNota, fonteItens;
-    kv::GravacaoEntrada g;
-
-    explicit Entrada(TDatabase *db, int numero = 4321)
+struct Entrada : kv::test::EntradaCompleta {
+    explicit Entrada(TDatabase *db, int numero = 4321) : EntradaCompleta(db)
     {
-        for (TQuery *q : {&nota, &itens, &nfe, &parcelas}) {
-            q->SetDatabase(db);
-            q->SetCachedUpdates(true);
-        }
-        nota.SQL.SetText(QStringLiteral("select * from nf where nfcod=:0"));
-        itens.SQL.SetText(QStringLiteral("select nfi.* from nfi where  nfinfcod = :0"));
-        nfe.SQL.SetText(QStringLiteral("select * from nfe where nfenfcod=:0 "));
-        parcelas.SQL.SetText(QStringLiteral("select cprpg.*, tcdes from cprpg join tc on tccod = cprpgtccod where "
-                                            "cprpgcprcod = :0 and cprpgcprempparcod = :1 order by cprpgcod"));
-        fonteNota.SetDataSet(&nota);
-        fonteItens.SetDataSet(&itens);
-        for (TQuery *q : {&nota, &itens, &nfe}) {
-            q->Params[0].SetAsInteger(0);
-            q->Open();
-        }
-        parcelas.Params[0].SetAsInteger(0);
-        parcelas.Params[1].SetAsInteger(10);
-        parcelas.Open();
         const QDateTime momento(QDate(2026, 6, 15), QTime(10, 30));
-        nota.Insert();
-        const std::pair<const char *, QVariant> cabecalho[] = {
-            {"nfcod", RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")).toInt()},
-            {"nfempparcod", 10}, {"nfparcod", 20}, {"nfnum", numero}, {"nfserie", "1"}, {"nfopnfcod", 2},
-            {"nfpccod", 500}, {"nfsta", "NA"}, {"nftipoemissao", "T"}, {"nfcadhorario", momento},
-            {"nfcadusuparcod", 101}, {"nfdtemi", momento}, {"nfdtsai", momento}, {"nfvlpro", 300}, {"nfvl", 300}};
-        for (const auto &[c, v] : cabecalho)
-            nota.FieldByName(QString::fromLatin1(c))->SetValue(v);
-        nota.Post();
-        const struct {
-            int embalagem;
-            const char *des, *un;
-            int qtde, mult, valor;
-        } linhas[] = {{11, "FARDO 6X5KG", "FD", 10, 6, 240}, {12, "PACOTE 5KG", "PC", 12, 1, 60}};
-        for (const auto &l : linhas) {
-            itens.Append();
-            const std::pair<const char *, QVariant> colunas[] = {
-                {"nfiprocod", 1}, {"nfiuvecod", l.embalagem}, {"nfiuvedes", l.des}, {"nfiuveun", l.un},
-                {"nfiqtde", l.qtde}, {"nfiuvemult", l.mult}, {"nfivl", l.valor}};
-            for (const auto &[c, v] : colunas)
-                itens.FieldByName(QString::fromLatin1(c))->SetValue(v);
-            itens.Post();
-        }
-        for (int i = 1; i <= 3; ++i) {
-            parcelas.Append();
-            parcelas.FieldByName(QStringLiteral("cprpgcod"))->SetAsInteger(i);
-            parcelas.FieldByName(QStringLiteral("cprpgtccod"))->SetAsInteger(1);
-            parcelas.FieldByName(QStringLiteral("cprpgv"))->SetAsInteger(100);
-            parcelas.FieldByName(QStringLiteral("cprpgdvenc"))->SetAsDate(QDate(2026, 6 + i, 10));
-            parcelas.Post();
-        }
-        g.Nota = &nota;
-        g.Itens = &itens;
-        g.NFE = &nfe;
-        g.Parcelas = &parcelas;
-        g.FonteNota = &fonteNota;
-        g.FonteItens = &fonteItens;
-        g.Operacao = kv::CarregaOperacaoEntrada(2);
+        linha(nota, {{"nfcod", RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")).toInt()},
+                     {"nfempparcod", 10}, {"nfparcod", 20}, {"nfnum", numero}, {"nfserie", "1"}, {"nfopnfcod", 2},
+                     {"nfpccod", 500}, {"nfsta", "NA"}, {"nftipoemissao", "T"}, {"nfcadhorario", momento},
+                     {"nfcadusuparcod", 101}, {"nfdtemi", momento}, {"nfdtsai", momento}, {"nfvlpro", 300},
+                     {"nfvl", 300}});
+        linha(itens, {{"nfiprocod", 1}, {"nfiuvecod", 11}, {"nfiuvedes", "FARDO 6X5KG"}, {"nfiuveun", "FD"},
+                      {"nfiqtde", 10}, {"nfiuvemult", 6}, {"nfivl", 240}});
+        linha(itens, {{"nfiprocod", 1}, {"nfiuvecod", 12}, {"nfiuvedes", "PACOTE 5KG"}, {"nfiuveun", "PC"},
+                      {"nfiqtde", 12}, {"nfiuvemult", 1}, {"nfivl", 60}});
+        for (int i = 1; i <= 3; ++i)
+            linha(parcelas, {{"cprpgcod", i}, {"cprpgtccod", 1}, {"cprpgv", 100},
+                             {"cprpgdvenc", QDate(2026, 6 + i, 10)}});
         CarregaOperacao(2, g.Operacao);
-        g.Rotina = QStringLiteral("ENTRADA DE MERCADORIA [v26.06.03.01]");
         g.Momento = momento;
         g.Conta = 2;
         g.CentroCusto = 5;
         g.Observacao = QStringLiteral("CONFERIR AVARIAS");
     }
-    int nfcod() const { return nota.FieldByName(QStringLiteral("nfcod"))->AsInteger(); }
     QString grava()
     {
         try {
