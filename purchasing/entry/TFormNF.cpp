@@ -15,10 +15,6 @@
 #include "core/TPainelGRID.h"
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
-#include "shell/ModeloConfig.h"
-#include "purchasing/entry/ExclusaoEntrada.h"
-#include "purchasing/entry/GravacaoEntrada.h"
-#include "purchasing/entry/CustoItemEntrada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -29,12 +25,16 @@
 #include "platform/ui/TDBRadioGroup.h"
 #include "purchasing/entry/CabecalhoEntrada.h"
 #include "purchasing/entry/ConsultasEntrada.h"
+#include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
+#include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/ItensEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
+#include "shell/ModeloConfig.h"
 #include "shell/RegistroTelas.h"
 
 #include <QApplication>
@@ -206,8 +206,8 @@ TFormNF::TFormNF(QWidget *parent) : TFormBase(parent)
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
-    // Deleting, finding, printing and handing an entry to the entry update
-    // belong to the save's routines, which this version does not have yet.
+    // Finding, printing and handing an entry to the entry update screen are
+    // not in this version yet.
     const struct {
         TToolButton *botao;
         const char *rotina;
@@ -819,7 +819,6 @@ void TFormNF::tbGravarClick(TObject *)
         const QDateTime momento = DataHoraServidor();
         confereCabecalho();
         QueryNF.Post();
-        // The suggestions of a key drawn again are cleared inside the save.
         kv::GravacaoEntrada g;
         g.Nota = &QueryNF;
         g.Itens = &QueryNFI;
