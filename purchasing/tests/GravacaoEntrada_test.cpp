@@ -111,6 +111,37 @@ TEST_F(GravacaoEntrada, AFullSaveWritesTheEntryReleasesItAndClosesTheOrder)
     EXPECT_EQ(e.nota.UpdatesPending(), false);
 }
 
+TEST_F(GravacaoEntrada, AnExpenseIsWrittenWithTheEntrysKeysAndItsOwnPayable)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, opnf_cc_id, "
+             "opnfcpr, opnftrat, opnfsit) values (20, 'FRETE', 'E', 'CT', 'G', 'CT', 2, 5, 'S', 'G', 'A')");
+    Entrada e(&db);
+    TQuery despesas;
+    despesas.SetDatabase(&db);
+    despesas.SetCachedUpdates(true);
+    despesas.SQL.SetText(QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where (nfodnfnum = :0) and "
+                                        "(nfodnfserie = :1) and (nfodnfparcod =:2) and (nfodnfempparcod = :3)"));
+    despesas.Params[0].SetAsInteger(0);
+    despesas.Params[1].SetAsString(QString());
+    despesas.Params[2].SetAsInteger(0);
+    despesas.Params[3].SetAsInteger(10);
+    despesas.Open();
+    e.linha(despesas, {{"nfodnfempparcod", 10}, {"nfodopnfcod", 20}, {"nfodforparcod", 21}, {"nfodnum", 55},
+                       {"nfodserie", "U"}, {"nfoddemi", QDate(2026, 6, 7)}, {"nfoddvenc", QDate(2026, 7, 7)},
+                       {"nfodtccod", 1}, {"nfodvc", 80}});
+    e.g.Despesas = &despesas;
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfodnfcod = %1, nfodnfnum, nfodnfserie, nfodnfparcod) "
+                                     "from nfod")
+                          .arg(e.nfcod())),
+              "t|4321|1|20");
+    // The entry's payable and the expense's, both under the entry's key.
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(concat_ws(':', cprparcod, cprvt), ',' order by cprparcod) "
+                                     "from cpr where cprnfcod = %1")
+                          .arg(e.nfcod())),
+              "20:300,21:80");
+}
+
 TEST_F(GravacaoEntrada, ReleasingSeparatelyLeavesTheEntryBlocked)
 {
     Entrada e(&db);
