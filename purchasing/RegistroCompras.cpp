@@ -1,5 +1,6 @@
 #include "purchasing/RegistroCompras.h"
 
+#include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TFormNF.h"
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormPedCompra.h"
@@ -10,6 +11,7 @@ namespace kv {
 void RegistraTelasCompras()
 {
     RegistraTela(QStringLiteral("TFormNF"), TelaDe(FormNF));
+    RegistraTela(QStringLiteral("TFormEntrCega"), TelaDe(FormEntrCega));
     RegistraTela(QStringLiteral("TFormPedCompra"), TelaDe(FormPedCompra));
     RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
 }

@@ -129,6 +129,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnf (TFormNF)",
              "formpedcompra (TFormPedCompra)",
              "formconsultapc (TFormConsultaPC)",
+             "formentrcega (TFormEntrCega)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formsintegra (TFormSintegra)",
              "formroi (TFormROI)",

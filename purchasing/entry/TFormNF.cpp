@@ -25,12 +25,16 @@
 #include "platform/ui/TDBRadioGroup.h"
 #include "purchasing/entry/CabecalhoEntrada.h"
 #include "purchasing/entry/ConsultasEntrada.h"
+#include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
+#include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/ItensEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
+#include "shell/ModeloConfig.h"
 #include "shell/RegistroTelas.h"
 
 #include <QApplication>
@@ -201,13 +205,13 @@ TFormNF::TFormNF(QWidget *parent) : TFormBase(parent)
     };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
-    // Deleting, finding, printing and handing an entry to the entry update
-    // belong to the save's routines, which this version does not have yet.
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    // Finding, printing and handing an entry to the entry update screen are
+    // not in this version yet.
     const struct {
         TToolButton *botao;
         const char *rotina;
-    } indisponiveis[] = {{tbExcluir, "Exclusão da entrada de mercadoria"},
-                         {tbBuscar, "Busca de entradas de mercadoria"},
+    } indisponiveis[] = {{tbBuscar, "Busca de entradas de mercadoria"},
                          {tbImprimir, "Impressão da entrada de mercadoria"},
                          {tbAtualizarNF, "Atualização de entradas"}};
     for (const auto &i : indisponiveis) {
@@ -786,10 +790,290 @@ void TFormNF::FormClose(TObject *Sender, TCloseAction &Action)
 
 void TFormNF::tbGravarClick(TObject *)
 {
-    // The save writes the whole entry in one transaction; until it is in
-    // this version nothing is written, and the entry stays on screen.
-    Mensagem(kv::RotinaIndisponivel(QStringLiteral("Gravação da entrada de mercadoria")), 8);
-    Abort();
+    if (!Inserindo())
+        return;
+    const DadosOperacao &op = Operacao();
+    const QString tipo = op.tipoOperacao.trimmed();
+    // The purchase order is checked here; it is closed inside the save.
+    if (op.cped && !m_itens->ValidaEntradaPedido(&QueryCPRPG)) {
+        Mensagem(QStringLiteral("Corrija as pendências da nota fiscal."), 4);
+        Abort();
+    }
+    ProgressBar1->setVisible(true);
+    bool emTransacao = false;
+    try {
+        if (tipo == QLatin1String("AJ")) {
+            const QDateTime agora = DataHoraServidor();
+            kv::Decimal total;
+            for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next())
+                total = total + QueryNFI.FieldByName(QStringLiteral("nfivl"))->AsDecimal();
+            defineCampo("nfserie", QStringLiteral("AJ"));
+            defineCampo("nfdtemi", agora);
+            defineCampo("nfdtsai", agora);
+            defineCampo("nfvlpro", total.toVariant());
+            defineCampo("nfvl", total.toVariant());
+            for (const char *c : {"nfbcicms", "nfvlicms", "nfbcicmsst", "nfvlicmsst", "nfvlfrete", "nfvlseguro",
+                                  "nfvloutrasdesp", "nfvlipi", "nfvldesc"})
+                defineCampo(c, 0);
+        }
+        const QDateTime momento = DataHoraServidor();
+        confereCabecalho();
+        QueryNF.Post();
+        kv::GravacaoEntrada g;
+        g.Nota = &QueryNF;
+        g.Itens = &QueryNFI;
+        g.Despesas = &QueryNFOD;
+        g.NFE = &QueryNFE;
+        g.Parcelas = &QueryCPRPG;
+        g.FonteNota = &DsNF;
+        g.FonteItens = &DsNFI;
+        g.Operacao = op;
+        g.Rotina = TituloRotina();
+        g.Momento = momento;
+        g.Conta = EditConta->Text().trimmed().toInt();
+        g.CentroCusto = EditCentroCusto->Text().trimmed().toInt();
+        g.Autorizacao = m_parcelas->Autorizacao;
+        g.Observacao = MemoObs->Text();
+        g.ObservacaoCarregada = ObservacaoCarregada;
+        g.AtualizaEntrada = !ModeloConfig::UsaAtualizacaoEntrada();
+        ProgressBar1->setRange(0, std::max(10, QueryNFI.RecordCount()));
+        ProgressBar1->setValue(0);
+        g.Progresso = [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); };
+        emTransacao = true;
+        kv::GravaEntrada(g);
+        ObservacaoCarregada = g.ObservacaoCarregada;
+        guardaXML();
+        ProgressBar1->setVisible(false);
+        habilitaControles();
+        Mensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), 8);
+    } catch (const EAbort &) {
+        ProgressBar1->setVisible(false);
+        throw;
+    } catch (const Exception &e) {
+        ProgressBar1->setVisible(false);
+        // The entry stays keyed: back into insert state for correction.
+        if (emTransacao)
+            reabreParaCorrecao();
+        Mensagem(e.Message(), 4);
+        // Whoever saved (a button, closing the screen) stops here.
+        Abort();
+    }
+}
+
+void TFormNF::reabreParaCorrecao()
+{
+    // The header's row was posted into the cache only; it goes back to the
+    // state of an entry being inserted, with its values.
+    if (QueryNF.State() != dsBrowse)
+        return;
+    QVariantList valores;
+    QStringList nomes;
+    for (int i = 0; i < QueryNF.FieldCount(); ++i) {
+        nomes << QueryNF.Fields()[i]->FieldName();
+        valores << QueryNF.Fields()[i]->Value();
+    }
+    QueryNF.CancelUpdates();
+    QueryNF.Insert();
+    for (int i = 0; i < nomes.size(); ++i)
+        if (valores[i].isValid() && nomes[i] != QLatin1String("nfcod"))
+            QueryNF.FieldByName(nomes[i])->SetValue(valores[i]);
+    QueryNF.FieldByName(QStringLiteral("nfcod"))->SetAsInteger(0);
+}
+
+void TFormNF::confereCabecalho()
+{
+    const DadosOperacao &op = Operacao();
+    const QString tipo = op.tipoOperacao.trimmed();
+    const auto recusa = [](const QString &texto) { throw Exception(texto); };
+    defineCampo("nfespecie", op.especie);
+    kv::RateiaDespesas(QueryNF, QueryNFI, QueryNFOD);
+    if (op.estoquePendente.trimmed() == QLatin1String("S"))
+        Mensagem(QStringLiteral("Foi selecionado uma operação que trata avaria.\r\nTodos os produtos serão laçados com "
+                                "o estoque \"Pendente\"."),
+                 8);
+    if (inteiro("nfopnfcod") <= 0) {
+        kv::FocaSePossivel(DBEditOperacao);
+        recusa(QStringLiteral("Informe a operação da nota fiscal."));
+    }
+    if (inteiro("nfparcod") <= 0) {
+        kv::FocaSePossivel(EditCNPJ);
+        recusa(QStringLiteral("Informe o Parceiro da nota fiscal."));
+    }
+    if (EditCentroCusto->Text().trimmed().isEmpty()) {
+        PageControl1->SetActivePageIndex(0);
+        kv::FocaSePossivel(EditCentroCusto);
+        recusa(QStringLiteral("Informe o Centro de Custo."));
+    }
+    if (EditConta->Text().trimmed().isEmpty()) {
+        PageControl1->SetActivePageIndex(0);
+        kv::FocaSePossivel(EditConta);
+        recusa(QStringLiteral("Informe a Conta Gerencial."));
+    }
+    if (GroupDevolucao->Visible()) {
+        if (inteiro("nfmotivdevolnfcod") <= 0)
+            recusa(QStringLiteral("Informe o Motivo da Devolução"));
+        if (inteiro("nfrcaparcod") <= 0)
+            recusa(QStringLiteral("Informe o RCA da nota fiscal de venda."));
+    }
+    defineCampo("nfmodelo", ComboModelo->Text().left(2));
+    if (op.status.trimmed() != QLatin1String("G") && ComboModelo->Text().left(2) == QLatin1String("55")
+        && RetornaValor(QStringLiteral("select opnftipoemissaonf from opnf where opnfcod=:0"), op.codigo)
+                   .toString()
+                   .trimmed()
+               != QLatin1String("P")) {
+        QString digitos;
+        const QString problema =
+            kv::ConfereChaveEntrada(QueryNFE.FieldByName(QStringLiteral("nfechave"))->AsString(), inteiro("nfnum"),
+                                    textoCampo("nfserie"), &digitos);
+        if (!problema.isEmpty())
+            recusa(problema);
+        if (QueryNFE.State() == dsBrowse)
+            QueryNFE.Edit();
+        QueryNFE.FieldByName(QStringLiteral("nfechave"))->SetAsString(digitos);
+    }
+    const QString status = op.status.trimmed();
+    defineCampo("nfsta", status == QLatin1String("C") || tipo == QLatin1String("AJ") || tipo == QLatin1String("PA")
+                                 || tipo == QLatin1String("EF")
+                             ? QStringLiteral("SA")
+                             : QStringLiteral("NA"));
+    if (op.tipoEmissao != 0 && kv::EntradaJaCadastrada(CodigoEmpresa, Parceiro(), inteiro("nfnum"), textoCampo("nfserie"))) {
+        Mensagem(QString::fromUtf8(kv::MensagemEntradaDuplicada), 4);
+        Abort();
+    }
+    if (QueryNFI.RecordCount() == 0)
+        recusa(QStringLiteral("Informe os itens da nota fiscal."));
+    kv::Decimal tolerancia;
+    kv::Decimal::fromVariant(
+        RetornaValor(QStringLiteral("select coalesce(confdifcustoentrada, 0) from conf where confempparcod = :0"),
+                     CodigoEmpresa),
+        &tolerancia);
+    kv::ConfereDiferencaCusto(&DsNF, &DsNFI, op, tolerancia);
+    const QDateTime agora = DataHoraServidor();
+    if (op.geraCPR && (!QueryCPRPG.Active() || QueryCPRPG.RecordCount() == 0))
+        recusa(QStringLiteral("Informe as condições de pagamento."));
+    const QDateTime emissao = dataHora("nfdtemi"), saida = dataHora("nfdtsai").isValid() ? dataHora("nfdtsai")
+                                                                                            : dataHora("nfdtemi");
+    if (saida.date() < emissao.date())
+        recusa(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
+    if (emissao.date() > agora.date())
+        recusa(QStringLiteral("Data de emissão não pode ser posterior à data atual."));
+    if (saida.date() > agora.date())
+        recusa(QStringLiteral("A data de saída não pode ser posterior à data atual."));
+    const qint64 dias = emissao.date().daysTo(saida.date());
+    if (dias > 7 && dias >= 11
+        && Mensagem(QStringLiteral("A data de saída não pode exceder em mais de dez dias a data de emissão! Deseja "
+                                   "lançar mesmo assim?"),
+                    16)
+               != mrYes)
+        Abort();
+    if (dias > 7 && dias < 11
+        && Mensagem(QStringLiteral("A data de saída pode estar errada. Ela supera em 7(sete) dias a data de emissão. "
+                                   "Deseja continuar?"),
+                    16)
+               != mrYes)
+        Abort();
+    kv::ConfereDespesasNaoRateadas(QueryNFI, QueryNFOD);
+    if (op.geraCPR && !kv::SomaParcelasConfere(m_parcelas->Total(), QueryNF.FieldByName(QStringLiteral("nfvl"))->AsDecimal()))
+        recusa(QString::fromUtf8(kv::MensagemSomaParcelas));
+    const QString itens = kv::ConfereCabecalhoItens(QueryNF, QueryNFI);
+    if (!itens.isEmpty())
+        recusa(itens);
+    if (status == QLatin1String("G") || status == QLatin1String("GC")) {
+        if (textoCampo("nftipofrete").isEmpty())
+            recusa(QStringLiteral("Informe o tipo de Frete"));
+        if (textoCampo("nftipofrete") == QLatin1String("F") && !kv::ExisteDespesaFrete(QueryNFOD)
+            && RetornaValor(QStringLiteral("select conf_critica_tfrete from conf where confempparcod = :0"),
+                            CodigoEmpresa)
+                       .toString()
+                       .trimmed()
+                   == QLatin1String("S")
+            && Mensagem(QStringLiteral("Nenhuma despesa com frete foi lançada.\r\nDeseja continuar para posterior "
+                                       "lançamento de Conhecimento de Transporte?"),
+                        16)
+                   != mrYes)
+            Abort();
+    }
+    if (textoCampo("nfdtsai").isEmpty())
+        defineCampo("nfdtsai", QueryNF.FieldByName(QStringLiteral("nfdtemi"))->Value());
+    if (tipo == QLatin1String("DC")) {
+        defineCampo("nfsupparcod",
+                    RetornaValor(QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"), inteiro("nfrcaparcod")));
+        if (inteiro("nfdevolnum") <= 0) {
+            kv::FocaSePossivel(DBEditDevolNum);
+            recusa(QStringLiteral("Informe o numero da nota de devolução."));
+        }
+        if (textoCampo("nfdevolserie").isEmpty()) {
+            kv::FocaSePossivel(DBEditDevolSerie);
+            recusa(QStringLiteral("Informe a serie da nota de devolução."));
+        }
+        if (inteiro("nfmotivdevolnfcod") <= 0) {
+            kv::FocaSePossivel(DBEditMotivo);
+            recusa(QStringLiteral("Informe o motivo de devolução."));
+        }
+    }
+    if (op.tipoEmissao == 0) {
+        const auto [numero, serie] = kv::NumeracaoPropria(CodigoEmpresa, op.codigo);
+        defineCampo("nfnum", numero);
+        defineCampo("nfserie", serie);
+    }
+    defineCampo("nftipoemissao", op.tipoEmissao == 0 ? QStringLiteral("P") : QStringLiteral("T"));
+    defineCampo("nfcod", RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")));
+}
+
+void TFormNF::guardaXML()
+{
+    if (XMLCarregado.isEmpty())
+        return;
+    const QString xml = XMLCarregado;
+    XMLCarregado.clear();
+    kv::GuardaXMLEntrada(xml);
+}
+
+void TFormNF::tbExcluirClick(TObject *)
+{
+    const int nfcod = inteiro("nfcod");
+    if (nfcod <= 0 || Inserindo())
+        return;
+    if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"), 1) != mrYes)
+        return;
+    try {
+        const QString status = kv::StatusEntrada(nfcod);
+        if (status == QLatin1String("EX"))
+            throw Exception(QString::fromUtf8(kv::MensagemEntradaJaExcluida));
+        kv::ExclusaoEntrada e;
+        e.nfcod = nfcod;
+        e.empresa = CodigoEmpresa;
+        e.numero = inteiro("nfnum");
+        e.parceiro = inteiro("nfparcod");
+        e.Rotina = TituloRotina();
+        CarregaOperacao(inteiro("nfopnfcod"), e.Operacao);
+        if (status != QLatin1String("NA")) {
+            if (!kv::PodeExcluirEntradaAtualizada(CodigoUsuario))
+                throw Exception(QString::fromUtf8(kv::MensagemEntradaJaAtualizada));
+            if (Mensagem(QStringLiteral("Nota já atualizada!\r\nTem certeza que deseja excluir esta nota fiscal?"), 1)
+                != mrYes)
+                return;
+            // Only stock that the deletion takes out must still be free.
+            if (kv::OperacaoPostaEstoque(e.Operacao)) {
+                const QString estoque = kv::ConfereEstoqueExclusao(nfcod, e.Operacao, CodigoEmpresa);
+                if (!estoque.isEmpty())
+                    throw Exception(estoque);
+            }
+            const QString frete = kv::ConfereConhecimentoExclusao(inteiro("nfconhecfretecod"), CodigoEmpresa);
+            if (!frete.isEmpty())
+                throw Exception(frete);
+        }
+        if (textoCampo("nftipoemissao") != QLatin1String("T"))
+            throw Exception(QStringLiteral("Não é possível excluir uma nota impressa em próprio formulário nessa "
+                                           "rotina."));
+        kv::ExcluiEntrada(e);
+        Mensagem(QStringLiteral("Nota Excluída."), 8);
+        QueryNF.Close();
+        QueryNF.Open();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
 }
 
 void TFormNF::tbFreteEntradaClick(TObject *)

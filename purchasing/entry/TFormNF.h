@@ -202,6 +202,7 @@ public:
     void FormKeyPress(TObject *Sender, QChar &Key);
     void tbNovoClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
     void tbFreteEntradaClick(TObject *Sender);
     void DsNFStateChange(TDataSource *Sender);
     void QueryNFNewRecord(TDataSet *DataSet);
@@ -264,6 +265,12 @@ private:
     void ligaLookups();
     void ligaItens();
     void carregaConfiguracao();
+    // The save's checks of the header, in order, before it is posted:
+    // each refusal raised, a No to a question the silent abort.
+    void confereCabecalho();
+    void reabreParaCorrecao();
+    // The supplier XML loaded into the entry, kept in its dated folder.
+    void guardaXML();
     void habilitaControles();
     void aplicaRegrasTela();
     void mostraTotaisItens();

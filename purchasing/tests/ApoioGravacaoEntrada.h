@@ -10,6 +10,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/EstoqueItemEntrada.h"
+#include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
 
 #include <QDateTime>
@@ -89,6 +90,52 @@ struct EntradaEmGravacao {
             return f->AsDecimal().toString();
         return f->AsString();
     }
+};
+
+// A whole entry as the screen holds it for its save: header, lines, NF-e row
+// and instalments in cached datasets opened empty, and the save's record
+// wired to them. Rows are written column by column.
+struct EntradaCompleta {
+    TQuery nota, itens, nfe, parcelas;
+    TDataSource fonteNota, fonteItens;
+    kv::GravacaoEntrada g;
+
+    explicit EntradaCompleta(TDatabase *db)
+    {
+        for (TQuery *q : {&nota, &itens, &nfe, &parcelas}) {
+            q->SetDatabase(db);
+            q->SetCachedUpdates(true);
+        }
+        nota.SQL.SetText(QStringLiteral("select * from nf where nfcod=:0"));
+        itens.SQL.SetText(QStringLiteral("select nfi.* from nfi where  nfinfcod = :0"));
+        nfe.SQL.SetText(QStringLiteral("select * from nfe where nfenfcod=:0 "));
+        parcelas.SQL.SetText(QStringLiteral("select cprpg.* from cprpg where cprpgcprcod = :0 and cprpgcprempparcod = "
+                                            ":1 order by cprpgcod"));
+        fonteNota.SetDataSet(&nota);
+        fonteItens.SetDataSet(&itens);
+        for (TQuery *q : {&nota, &itens, &nfe}) {
+            q->Params[0].SetAsInteger(0);
+            q->Open();
+        }
+        parcelas.Params[0].SetAsInteger(0);
+        parcelas.Params[1].SetAsInteger(10);
+        parcelas.Open();
+        g.Nota = &nota;
+        g.Itens = &itens;
+        g.NFE = &nfe;
+        g.Parcelas = &parcelas;
+        g.FonteNota = &fonteNota;
+        g.FonteItens = &fonteItens;
+        g.Rotina = QStringLiteral("ENTRADA DE MERCADORIA [v26.06.03.01]");
+    }
+    static void linha(TQuery &q, std::initializer_list<std::pair<const char *, QVariant>> colunas)
+    {
+        q.Append();
+        for (const auto &[c, v] : colunas)
+            q.FieldByName(QString::fromLatin1(c))->SetValue(v);
+        q.Post();
+    }
+    int nfcod() const { return nota.FieldByName(QStringLiteral("nfcod"))->AsInteger(); }
 };
 
 } // namespace kv::test

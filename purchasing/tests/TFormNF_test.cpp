@@ -145,14 +145,13 @@ TEST_F(TelaNF, EscAndClosingWhileInsertingAskAndHonourTheAnswer)
     }
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->QueryNF.State(), dsInsert);
-    // Yes saves: this version says it cannot and keeps the entry.
+    // Yes saves: an empty entry is refused and kept.
     {
         kv::ModalScript script;
         script.press("&Sim").press("&OK");
         EXPECT_THROW(f->Close(), EAbort);
         ASSERT_EQ(script.shown().size(), 2u);
-        EXPECT_EQ(corpo(script.shown()[1]),
-                  "A rotina \"Gravação da entrada de mercadoria\" não está disponível nesta versão do Kelvora.");
+        EXPECT_EQ(corpo(script.shown()[1]), "Informe a operação da nota fiscal.");
     }
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->QueryNF.State(), dsInsert);

@@ -1,0 +1,227 @@
+#include "purchasing/entry/ExclusaoEntrada.h"
+
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
+#include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/entry/CustoItemEntrada.h"
+#include "purchasing/entry/EstoqueItemEntrada.h"
+#include "registers/RotinasCadastros.h"
+
+#include <QStringList>
+
+namespace exclusaoentrada {
+
+using kv::Decimal;
+
+bool gerencial(const DadosOperacao &op)
+{
+    const QString s = op.status.trimmed();
+    return s == QLatin1String("G") || s == QLatin1String("GC");
+}
+
+const char *const kLote = "select f_insert_estlotemv(:0, :1, :2, cast(:3 as text), cast(:4 as text), cast(:5 as "
+                          "numeric),:6, cast(:7 as text), cast(:8 as text), cast(:9 as numeric),cast(:10 as text), "
+                          "cast(:11 as text), :12, :13) ";
+
+// The lot stock the entry brought in, taken out again.
+void BaixaLotesEntrada(const kv::ExclusaoEntrada &e)
+{
+    const auto lotes = AbreConsulta(QStringLiteral("select * from nfilote where nfilotenfcod = :0 order by "
+                                                   "nfiloteprocod, nfilotelotecod"),
+                                    e.nfcod);
+    for (; !lotes->Eof(); lotes->Next()) {
+        const auto movimento = [&](const char *funcao, const Decimal &quantidade) {
+            ExecutaSQL(QString::fromLatin1(kLote).replace(QStringLiteral("f_insert_estlotemv"),
+                                                          QString::fromLatin1(funcao)),
+                       QVariantList{e.empresa, kv::InteiroCampo(*lotes, "nfiloteprocod"),
+                                    kv::InteiroCampo(*lotes, "nfiloteuvecod"),
+                                    kv::TextoCampo(*lotes, "nfiloteuvedes"), kv::TextoCampo(*lotes, "nfiloteuveun"),
+                                    kv::DecimalCampo(*lotes, "nfiloteuvemult").toVariant(),
+                                    kv::InteiroCampo(*lotes, "nfilotelotecod"), QStringLiteral("S"),
+                                    e.Operacao.status.trimmed(), quantidade.toVariant(), e.Rotina,
+                                    QStringLiteral("BAIXANDO LOTE - EXCLUSÃO DE NOTA DE ENTRADA"), e.numero,
+                                    CodigoUsuario});
+        };
+        movimento("f_insert_estlotemv", kv::DecimalCampo(*lotes, "nfiloteqtde"));
+        const Decimal pendente = kv::DecimalCampo(*lotes, "nfiloteqtdedevolpend");
+        if (pendente.sign() > 0)
+            movimento("f_insert_estlotependmv", pendente);
+    }
+}
+
+void estornaItens(const kv::ExclusaoEntrada &e, const QString &status)
+{
+    const DadosOperacao &op = e.Operacao;
+    // Product order: the `est` rows are taken in the order every save takes
+    // them.
+    const auto itens = AbreConsulta(QStringLiteral("select nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, nfiuvemult, "
+                                                   "nfiqtde, nfiqtdedevolpend, nfinfempparcod from nfi where "
+                                                   "nfinfcod = :0 order by nfiprocod, nfiseq"),
+                                    e.nfcod);
+    for (; !itens->Eof(); itens->Next()) {
+        const int produto = kv::InteiroCampo(*itens, "nfiprocod");
+        const Decimal quantidade = kv::DecimalCampo(*itens, "nfiqtde");
+        const Decimal unidades = quantidade * kv::DecimalCampo(*itens, "nfiuvemult");
+        const QVariantList embalagem{e.empresa,
+                                     produto,
+                                     kv::InteiroCampo(*itens, "nfiuvecod"),
+                                     kv::TextoCampo(*itens, "nfiuvedes"),
+                                     kv::TextoCampo(*itens, "nfiuveun"),
+                                     kv::DecimalCampo(*itens, "nfiuvemult").toVariant(),
+                                     QStringLiteral("S"),
+                                     op.status.trimmed()};
+        QVariantList estmv = embalagem;
+        estmv << quantidade.toVariant() << e.Rotina << QStringLiteral("CANCELAMENTO DE ENTRADA DE MERCADORIA")
+              << e.numero << CodigoUsuario << e.parceiro << op.codigo << QStringLiteral("CANCELAMENTO");
+        ExecutaSQL(QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 as "
+                                  "numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
+                                  "text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as text));"),
+                   estmv);
+        const Decimal pendente = kv::DecimalCampo(*itens, "nfiqtdedevolpend");
+        if (pendente.sign() > 0) {
+            QVariantList pend = embalagem;
+            pend << pendente.toVariant() << e.Rotina << QStringLiteral("EXCLUSÃO DE ENTRADA DE MERCADORIA")
+                 << e.numero << CodigoUsuario;
+            ExecutaSQL(QStringLiteral("select f_insert_estpendmv(:0,:1,:2,cast(:3 as text),cast(:4 as text),cast(:5 "
+                                      "as numeric),cast(:6 as text),cast(:7 as text),cast(:8 as numeric),cast(:9 as "
+                                      "text),cast(:10 as text),:11,:12);"),
+                       pend);
+        }
+        QVariantList valores;
+        QString sql = QStringLiteral("Update est set estappcod = estappcod");
+        if (gerencial(op)) {
+            if (op.cped)
+                sql += QStringLiteral(", estqtdecompra = coalesce(estqtdecompra, 0) + cast(")
+                       + kv::ParametroSQL(valores, kv::ArredondaCusto(unidades).toVariant())
+                       + QStringLiteral(" as numeric)");
+            if (status == QLatin1String("NA"))
+                sql += QStringLiteral(", estqtdebloq = coalesce(estqtdebloq, 0) - cast(")
+                       + kv::ParametroSQL(valores, kv::ArredondaCusto(unidades).toVariant())
+                       + QStringLiteral(" as numeric)");
+        }
+        sql += kv::TextoAtribuicoes(kv::RestauraUltimaEntrada(op, e.nfcod, produto, e.empresa), valores);
+        sql += QStringLiteral(" Where estprocod=") + kv::ParametroSQL(valores, produto);
+        sql += QStringLiteral(" and estempparcod= ")
+               + kv::ParametroSQL(valores, kv::InteiroCampo(*itens, "nfinfempparcod"));
+        ExecutaSQL(sql, valores);
+    }
+    BaixaLotesEntrada(e);
+}
+
+void excluiPagar(const kv::ExclusaoEntrada &e)
+{
+    const auto documentos = AbreConsulta(QStringLiteral("select cdedoccod from cde join cpr on cdecprpgcprcod=cprcod "
+                                                        "and cdecprpgcprempparcod=cprempparcod where cprnfcod=:0 "
+                                                        "and cprempparcod = :1"),
+                                         QVariantList{e.nfcod, e.empresa});
+    for (; !documentos->Eof(); documentos->Next()) {
+        const QVariantList chave{kv::InteiroCampo(*documentos, "cdedoccod"), e.empresa};
+        ExecutaSQL(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1"), chave);
+        ExecutaSQL(QStringLiteral("delete from cde where cdedoccod=:0 and cdecprpgcprempparcod =:1 "), chave);
+        ExecutaSQL(QStringLiteral("delete from doc where doccod=:0 and docempparcod =:1"), chave);
+    }
+    ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in ( select cprcod from cpr where cprnfcod = :0 and "
+                              "cprempparcod = :1 ) and cprpgcprempparcod =:2 "),
+               QVariantList{e.nfcod, e.empresa, e.empresa});
+    ExecutaSQL(QStringLiteral("delete from cpr where cprnfcod = :0 and cprempparcod = :1"),
+               QVariantList{e.nfcod, e.empresa});
+}
+
+} // namespace exclusaoentrada
+
+namespace kv {
+
+QString StatusEntrada(int nfcod)
+{
+    return RetornaValor(QStringLiteral("select nfsta from nf where nfcod =:0 "), nfcod).toString().trimmed();
+}
+
+bool PodeExcluirEntradaAtualizada(int funcionario)
+{
+    const int funcao = RetornaValor(QStringLiteral("select funfunccod from fun where funparcod=:0"), funcionario)
+                           .toInt();
+    return funcao == 1 || funcao == 16;
+}
+
+QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int empresa)
+{
+    if (!exclusaoentrada::gerencial(operacao))
+        return QString();
+    const QString expressao = operacao.estoquePendente.trimmed() == QLatin1String("S")
+                                  ? QStringLiteral("((estqtde - estqtderes - estqtdebloq - estqtdediverg)) ")
+                                  : QStringLiteral("((estqtde - estqtderes - estqtdebloq - estqtdepend - "
+                                                   "estqtdediverg)) ");
+    const auto itens = AbreConsulta(QStringLiteral("select nfiprocod, prodes, nfiqtde, nfiuvemult from nfi join pro on "
+                                                   "procod = nfiprocod where nfinfcod = :0 order by nfiseq"),
+                                    nfcod);
+    for (; !itens->Eof(); itens->Next()) {
+        const int produto = InteiroCampo(*itens, "nfiprocod");
+        Decimal disponivel;
+        Decimal::fromVariant(RetornaValor(QStringLiteral("select ") + expressao
+                                              + QStringLiteral(" as qtde from est where estprocod =:0 and "
+                                                               "estempparcod =:1"),
+                                          QVariantList{produto, empresa}),
+                             &disponivel);
+        const Decimal unidades = DecimalCampo(*itens, "nfiqtde") * DecimalCampo(*itens, "nfiuvemult");
+        if (unidades > disponivel)
+            return QStringList{QStringLiteral(" O produto: ") + QString::number(produto) + QStringLiteral(" - ")
+                                   + TextoCampo(*itens, "prodes")
+                                   + QStringLiteral(" não possui quantidade disponível compatível com a quantidade do "
+                                                    "item na nota fiscal."),
+                               QStringLiteral(" Qtde. a ser excluída: ") + unidades.toString(),
+                               QStringLiteral(" Qtde. disponível em estoque: ") + disponivel.toString(),
+                               QStringLiteral(" Isso ocorreu provavelmente porque a quantidade de estoque liberada "
+                                              "nessa nota está sendo utilizada em algum pedido de venda ou ordem de "
+                                              "produção."),
+                               QStringLiteral(" Verifique quais desses estão reservando a mercadoria e tente "
+                                              "novamente.")}
+                .join(QStringLiteral("\r\n"));
+    }
+    return QString();
+}
+
+QString ConfereConhecimentoExclusao(int conhecimento, int empresa)
+{
+    if (conhecimento <= 0)
+        return QString();
+    return QStringLiteral("Essa nota já está presente em um Conhecimento de frete. \r\nConhecimento: ")
+           + RetornaValor(QStringLiteral("select cast(cfrete_conhecimento||' - '||pardes as varchar(254)) from cfrete "
+                                         "join par on cfrete_fornecedor_cod = parcod where cfrete_id = :0 and "
+                                         "cfrete_empparcod = :1 "),
+                          QVariantList{conhecimento, empresa})
+                 .toString();
+}
+
+void ExcluiEntrada(const ExclusaoEntrada &e)
+{
+    TControleTransacao::IniciarTransacao(&e);
+    try {
+        // The row stays locked to the end: a second deletion waits here and
+        // then finds 'EX'.
+        const QString status =
+            RetornaValor(QStringLiteral("select nfsta from nf where nfcod = :0 and nfempparcod = :1 for update"),
+                         QVariantList{e.nfcod, e.empresa})
+                .toString()
+                .trimmed();
+        if (status == QLatin1String("EX"))
+            throw Exception(QString::fromUtf8(MensagemEntradaJaExcluida));
+        if (e.MovimentaEstoque && OperacaoPostaEstoque(e.Operacao))
+            exclusaoentrada::estornaItens(e, status);
+        exclusaoentrada::excluiPagar(e);
+        ExecutaSQL(QStringLiteral("delete from nfod where nfodnfcod = :0 "), e.nfcod);
+        ExecutaSQL(QStringLiteral("delete from entrcega where entrceganfcod = :0 "), e.nfcod);
+        ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0 and nfempparcod = :1"),
+                   QVariantList{e.nfcod, e.empresa});
+        ExecutaSQL(QStringLiteral("select f_tratar_bloqueada(:0)"), e.empresa);
+        TControleTransacao::ConfirmarTransacao(&e);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&e);
+        throw;
+    }
+}
+
+} // namespace kv

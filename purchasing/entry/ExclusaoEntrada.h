@@ -1,0 +1,46 @@
+#pragma once
+// The deletion of a goods entry without its window. The entry is not
+// removed: it becomes 'EX', and what it set in motion is reversed in one
+// transaction (stock and pending stock, quantities on order and blocked, the
+// product's last-entry data, the lots, its payables with their documents,
+// its expense rows and its blind count).
+//
+// The transaction first locks the entry's row and reads its status again, so
+// two workstations deleting the same entry at once reverse it once: the
+// second waits for the first and is refused as already deleted.
+
+#include "core/RotinasDominio.h"
+
+#include <QString>
+
+namespace kv {
+
+inline const char *const MensagemEntradaJaExcluida = "Esta Nota Fiscal já foi excluída!";
+inline const char *const MensagemEntradaJaAtualizada = "Esta Nota Fiscal já foi atualizada!";
+
+// The status of the entry as stored now.
+QString StatusEntrada(int nfcod);
+// The current user may delete a released entry (employee function 1 or 16).
+bool PodeExcluirEntradaAtualizada(int funcionario);
+// The refusal of an operation of status 'G' or 'GC' whose entry's stock is
+// no longer free (the five lines); empty when every line's units are free.
+QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int empresa);
+// The refusal of an entry on a received freight bill; empty when none.
+QString ConfereConhecimentoExclusao(int conhecimento, int empresa);
+
+struct ExclusaoEntrada {
+    int nfcod = 0;
+    int empresa = 0;
+    int numero = 0;
+    int parceiro = 0;
+    QString Rotina;          // the screen's title, the movements' routine text
+    DadosOperacao Operacao;  // the entry's operation, loaded again
+    bool MovimentaEstoque = true; // the operation moved stock at the save
+};
+
+// The deletion proper, in its own transaction (the caller's when it owns
+// one). Raises the engine's message after rolling back, and "Esta Nota
+// Fiscal já foi excluída!" when the entry is 'EX' once its row is locked.
+void ExcluiEntrada(const ExclusaoEntrada &e);
+
+} // namespace kv

@@ -1,0 +1,284 @@
+#include "purchasing/entry/GravacaoEntrada.h"
+
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "dfe/nfe/issuing/RotinasNFe.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "purchasing/entry/CabecalhoEntrada.h"
+#include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/entry/CustoItemEntrada.h"
+#include "purchasing/entry/PagarEntrada.h"
+#include "purchasing/entry/TServicoAtualizacaoEntrada.h"
+#include "purchasing/entry/TServicoLancarSugestaoPreco.h"
+#include "purchasing/entry/TServicoLancarEntradaCega.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace gravacaoentrada {
+
+using kv::Decimal;
+
+QString formata(const Decimal &v)
+{
+    // "#,##0.00" in the program's format: thousands '.', decimals ','.
+    static const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return br.toString(v.round(2, kv::Rounding::HalfEven).toDouble(), 'f', 2);
+}
+
+Decimal soma(const TDataSet &itens, const char *coluna)
+{
+    Decimal total;
+    const TField *f = itens.FieldByName(QString::fromLatin1(coluna));
+    for (int i = 1; i <= itens.RecordCount(); ++i) {
+        Decimal v;
+        if (Decimal::fromVariant(itens.ValueAt(i, f), &v))
+            total = total + v;
+    }
+    return total;
+}
+
+bool pendente(const TDataSet *ds)
+{
+    return ds && ds->Active() && ds->UpdatesPending();
+}
+
+// Every row of the dataset in turn, the current one restored after.
+template <typename F> void cadaLinha(TDataSet &ds, F passo)
+{
+    for (ds.First(); !ds.Eof(); ds.Next())
+        passo();
+}
+
+} // namespace gravacaoentrada
+
+namespace kv {
+
+QString ConfereCabecalhoItens(const TDataSet &nota, const TDataSet &itens)
+{
+    static const struct {
+        const char *rotulo, *cabecalho, *item;
+    } campos[] = {{"Vl Produtos", "nfvlpro", "nfivl"},         {"BC. ICMS", "nfbcicms", "nfibcicms"},
+                  {"Vl. ICMS", "nfvlicms", "nfivlicms"},        {"BC ICMS ST", "nfbcicmsst", "nfibcicmsst"},
+                  {"Vl. ICMS ST", "nfvlicmsst", "nfivlicmsst"}, {"Vl. Seguro", "nfvlseguro", "nfivlseguro"},
+                  {"Vl. Desconto", "nfvldesc", "nfivldesc"},    {"Vl. IPI", "nfvlipi", "nfivlipi"},
+                  {"Vl. Isento", "nfvlisento", "nfivlisento"}};
+    for (const auto &c : campos) {
+        const QString cab = gravacaoentrada::formata(DecimalCampo(nota, c.cabecalho));
+        const QString itm = gravacaoentrada::formata(gravacaoentrada::soma(itens, c.item));
+        if (cab != itm)
+            return QStringLiteral("Campo :") + QString::fromUtf8(c.rotulo)
+                   + QStringLiteral(". Valor do cabeçalho difere do somatório dos ítens.\r\nVl. Cab. :") + cab
+                   + QStringLiteral("\r\nVl. Itens:") + itm + QStringLiteral("\r\n");
+    }
+    return QString();
+}
+
+QString ConfereChaveEntrada(const QString &chave, int numero, const QString &serie, QString *digitos)
+{
+    if (chave.trimmed().isEmpty())
+        return QStringLiteral("Informe a chave da nota fiscal.");
+    QString d;
+    for (const QChar ch : chave)
+        if (ch.isDigit())
+            d += ch;
+    if (digitos)
+        *digitos = d;
+    if (!ValidaChaveNFe(d))
+        return QStringLiteral("Chave Inválida.");
+    const int numeroChave = d.mid(25, 9).toInt();
+    if (numeroChave != numero)
+        return QStringLiteral("Número de Nota na chave diferente do número de nota informado.\r\n"
+                              "Número da Nota na chave  :")
+               + QString::number(numeroChave) + QStringLiteral("\r\nNúmero da Nota informado :")
+               + QString::number(numero);
+    const QString serieChave = QString::number(d.mid(22, 3).toInt());
+    if (serieChave != serie.trimmed())
+        return QStringLiteral("Série da Nota na chave diferente da série informada.\r\nSérie na chave  :") + serieChave
+               + QStringLiteral("\r\nSérie informada :") + serie.trimmed();
+    return QString();
+}
+
+bool SomaParcelasConfere(const Decimal &soma, const Decimal &valorNota)
+{
+    return soma.round(2, Rounding::HalfEven) == valorNota.round(2, Rounding::HalfEven);
+}
+
+std::pair<int, QString> NumeracaoPropria(int empresa, int operacao)
+{
+    const QVariantList r =
+        RetornaValor(QStringLiteral("select numero,serie from f_seqnf(:0,:1)"), QVariantList{empresa, operacao})
+            .toList();
+    const int numero = r.value(0).toInt();
+    if (numero <= 0)
+        throw Exception(QStringLiteral("Layout de impressão não informado na operação."));
+    return {numero, r.value(1).toString().trimmed()};
+}
+
+void GravaEntrada(GravacaoEntrada &g)
+{
+    using namespace gravacaoentrada;
+    TQuery &nota = *g.Nota;
+    const int nfcod = InteiroCampo(nota, "nfcod");
+    const QString tipo = g.Operacao.tipoOperacao.trimmed();
+    const auto dados = DadosPagarEntrada::DaNota(nota, g.Conta, g.CentroCusto, g.Momento);
+    const int pedido = InteiroCampo(nota, "nfpccod");
+
+    // The cached rows the save applies by table and key.
+    const std::pair<TDataSet *, const char *> tabelas[] = {
+        {g.Nota, "nf;nfcod"}, {g.Itens, "nfi;nfinfcod;nfiseq"}, {g.Despesas, "nfod;nfodnfempparcod;nfodforparcod;nfodnum;nfodserie"},
+        {g.NFE, "nfe;nfenfcod"}};
+    for (const auto &[ds, definicao] : tabelas) {
+        if (!ds || ds->UpdateObject() || !ds->TableName().isEmpty())
+            continue;
+        const QString d = QString::fromLatin1(definicao);
+        ds->SetTableName(d.section(QLatin1Char(';'), 0, 0));
+        ds->SetKeyFieldNames(d.section(QLatin1Char(';'), 1));
+    }
+
+    TControleTransacao::IniciarTransacao(&g);
+    try {
+        // The price suggestions of the key are written again by the lines;
+        // clearing them belongs to the save, and is undone with it.
+        TServicoLancarSugestaoPreco{nfcod};
+        // The NF-e row of the entry, from the header.
+        if (g.NFE && g.NFE->Active()) {
+            TQuery &nfe = *g.NFE;
+            if (nfe.State() == dsBrowse) {
+                if (nfe.IsEmpty())
+                    nfe.Append();
+                else
+                    nfe.Edit();
+            }
+            const std::pair<const char *, QVariant> colunas[] = {
+                {"nfenfcod", nfcod},
+                {"nfenfempparcod", CodigoEmpresa},
+                {"nfenfnum", InteiroCampo(nota, "nfnum")},
+                {"nfenfserie", TextoCampo(nota, "nfserie")},
+                {"nfenfparcod", InteiroCampo(nota, "nfparcod")},
+                {"nfecadhorario", nota.FieldByName(QStringLiteral("nfcadhorario"))->Value()},
+                {"nfecadusuparcod", InteiroCampo(nota, "nfcadusuparcod")}};
+            for (const auto &[c, v] : colunas)
+                nfe.FieldByName(QString::fromLatin1(c))->SetValue(v);
+            if (TextoCampo(nota, "nftipoemissao") == QLatin1String("T"))
+                nfe.FieldByName(QStringLiteral("nfesituacao"))->SetAsString(QStringLiteral("AUTORIZADO"));
+            nfe.Post();
+        }
+
+        // Other expenses, each with its payable when its operation makes one.
+        if (g.Despesas && g.Despesas->Active() && g.Despesas->RecordCount() > 0) {
+            TQuery &desp = *g.Despesas;
+            cadaLinha(desp, [&] {
+                desp.Edit();
+                desp.FieldByName(QStringLiteral("nfodnfnum"))->SetValue(InteiroCampo(nota, "nfnum"));
+                desp.FieldByName(QStringLiteral("nfodnfserie"))->SetValue(TextoCampo(nota, "nfserie"));
+                desp.FieldByName(QStringLiteral("nfodnfparcod"))->SetValue(InteiroCampo(nota, "nfparcod"));
+                desp.FieldByName(QStringLiteral("nfodnfcod"))->SetValue(nfcod);
+                desp.Post();
+                if (RetornaValor(QStringLiteral("select opnfcpr from opnf where opnfcod = :0"),
+                                 InteiroCampo(desp, "nfodopnfcod"))
+                        .toString()
+                        .trimmed()
+                    == QLatin1String("S"))
+                    LancaPagarDespesa(desp, dados);
+            });
+        }
+
+        // The lines: numbers, keys, costs, stock posting, price suggestions.
+        ContextoGravacaoEntrada c;
+        c.Nota = g.FonteNota;
+        c.Itens = g.FonteItens;
+        c.Operacao = g.Operacao;
+        c.Rotina = g.Rotina;
+        c.Momento = g.Momento;
+        c.Progresso = g.Progresso;
+        GravaItensEntrada(c);
+
+        // The entry's own payable.
+        // Instalments keyed before the operation was changed to one that
+        // makes no payable are discarded: they neither write nor count.
+        const bool comParcelas = g.Operacao.geraCPR && g.Parcelas && g.Parcelas->Active();
+        const Decimal parcelas = comParcelas ? soma(*g.Parcelas, "cprpgv") : Decimal();
+        if (comParcelas && g.Parcelas->RecordCount() > 0)
+            LancaPagarEntrada(*g.Parcelas, dados, g.Autorizacao);
+
+        // The purchase order is closed with the entry, in its transaction.
+        if (g.Operacao.cped && pedido > 0)
+            ExecutaSQL(QStringLiteral("update pc set pcsta = 'FT' where pccod = :0"), pedido);
+
+        // The cached rows, header first.
+        for (TDataSet *ds : {static_cast<TDataSet *>(&nota), static_cast<TDataSet *>(g.Itens),
+                             static_cast<TDataSet *>(g.Despesas), static_cast<TDataSet *>(g.NFE)})
+            if (pendente(ds))
+                ds->ApplyUpdates();
+
+        // What a customer return leaves over its instalments is credit, of
+        // the invoice it returns when the operation checks that invoice.
+        if (tipo == QLatin1String("DC")) {
+            const Decimal valor = DecimalCampo(nota, "nfvl");
+            if (valor > parcelas) {
+                const bool validaNota =
+                    RetornaValor(QStringLiteral("select opnfnaovalidanfentrada from opnf where opnfcod = :0"),
+                                 g.Operacao.codigo)
+                        .toString()
+                        .trimmed()
+                    == QLatin1String("N");
+                ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + "
+                                          "cast(:0 as numeric) where nfcod = :1"),
+                           QVariantList{(valor - parcelas).round(4, Rounding::HalfEven).toVariant(),
+                                        validaNota ? InteiroCampo(nota, "nfdevolnfcod") : nfcod});
+            }
+        }
+
+        if (g.Observacao != g.ObservacaoCarregada)
+            ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1 "), QVariantList{g.Observacao, nfcod});
+
+        if (g.AtualizaEntrada || tipo == QLatin1String("DC")) {
+            TServicoAtualizacaoEntrada atualizacao;
+            atualizacao.AdicionaNota(nfcod, InteiroCampo(nota, "nfnum"), TextoCampo(nota, "nfserie"),
+                                     InteiroCampo(nota, "nfparcod"), g.Operacao.codigo,
+                                     RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod =:0"),
+                                                  g.Operacao.codigo)
+                                         .toString()
+                                         .trimmed());
+            atualizacao.Atualiza(true, true);
+        }
+        if (UsaEntradaCega(CodigoEmpresa))
+            TServicoLancarEntradaCega(nfcod).Executar();
+        if (tipo == QLatin1String("DC")) {
+            if (RetornaValor(QStringLiteral("select to_regprocedure('f_atualizar_nfidet(integer)') is not null"))
+                    .toBool()
+                == false)
+                throw Exception(QStringLiteral("A rotina de atualização dos itens devolvidos (f_atualizar_nfidet) "
+                                               "não está disponível neste banco de dados."));
+            ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
+        }
+        TControleTransacao::ConfirmarTransacao(&g);
+    } catch (const EDBEngineError &e) {
+        TControleTransacao::DesfazerTransacao(&g);
+        // The live invoice of that partner, number and series exists: another
+        // workstation saved it first.
+        if (e.SqlState() == QLatin1String("23505") && e.Message().contains(QLatin1String("nf_natural_key")))
+            throw Exception(QString::fromUtf8(MensagemEntradaDuplicada));
+        throw;
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&g);
+        throw;
+    }
+    for (TDataSet *ds : {static_cast<TDataSet *>(&nota), static_cast<TDataSet *>(g.Itens),
+                         static_cast<TDataSet *>(g.Despesas), static_cast<TDataSet *>(g.NFE),
+                         static_cast<TDataSet *>(g.Parcelas)})
+        if (ds && ds->Active())
+            ds->CommitUpdates();
+    g.ObservacaoCarregada = g.Observacao;
+    // The company's purchase figures follow the closed order; it changes no
+    // row of the entry and is not undone with it.
+    if (g.Operacao.cped && pedido > 0)
+        ExecutaSQL(QStringLiteral("select f_tratar_estoquecompra(:0)"), CodigoEmpresa);
+}
+
+} // namespace kv

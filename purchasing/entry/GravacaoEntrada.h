@@ -1,0 +1,83 @@
+#pragma once
+// The save of a goods entry without its window: the checks of the header
+// that need no question (header against the lines' sums, the access key
+// against number and series, the instalments' sum), and the writing of the
+// whole entry in one transaction of TControleTransacao owned by the save:
+// its NF-e row, its other expenses with their payables, its lines with their
+// stock posting and price suggestions, its own payable, the credit of a
+// customer return, the observation, the entry update, the blind count, the
+// items a customer return gives back, and the purchase order closed. What
+// refreshes the company's purchase figures runs after the commit, so a save
+// that fails leaves the order as it was.
+//
+// A failure inside rolls everything back and leaves the entry in the
+// datasets' caches, to be corrected and saved again. A second workstation
+// saving the same supplier invoice meanwhile is refused by the database's
+// unique index of live invoices; the refusal comes out as the duplicate's
+// own message.
+
+#include "core/RotinasDominio.h"
+#include "platform/db/Decimal.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class TDataSet;
+class TDataSource;
+class TQuery;
+
+namespace kv {
+
+// The first of the nine header values that differs from the sum of its
+// lines, as both show "#,##0.00": the message naming the field and both
+// values; empty when they all agree.
+QString ConfereCabecalhoItens(const TDataSet &nota, const TDataSet &itens);
+
+// The access key typed for a model-55 entry issued by the partner: empty,
+// invalid, or its number (positions 26 to 34) or series (23 to 25) other
+// than the entry's. Empty when the key is accepted; the key's digits are
+// given back in `digitos`.
+QString ConfereChaveEntrada(const QString &chave, int numero, const QString &serie, QString *digitos = nullptr);
+
+// The instalments do not add up to the invoice value (both to two
+// decimals).
+inline const char *const MensagemSomaParcelas =
+    "O valor total das parcelas não confere com o valor total da nota fiscal.";
+bool SomaParcelasConfere(const Decimal &soma, const Decimal &valorNota);
+
+// The own-issue number and series of the operation from the server's
+// numbering; raises "Layout de impressão não informado na operação." when the
+// operation has no print layout (no number is used).
+std::pair<int, QString> NumeracaoPropria(int empresa, int operacao);
+
+// What the save writes from: the form's cached datasets and what the screen
+// keeps beside them.
+struct GravacaoEntrada {
+    TQuery *Nota = nullptr, *Itens = nullptr, *Despesas = nullptr, *NFE = nullptr, *Parcelas = nullptr;
+    TDataSource *FonteNota = nullptr, *FonteItens = nullptr;
+    DadosOperacao Operacao;
+    QString Rotina;
+    QDateTime Momento;       // the server's clock when the save began
+    int Conta = 0, CentroCusto = 0;
+    bool Autorizacao = false; // the entry's payables wait for authorisation
+    QString Observacao;       // the memo's text
+    QString ObservacaoCarregada;
+    // Whether the entry is released at once (the company releases entries
+    // on their own screen, customer returns excepted).
+    bool AtualizaEntrada = true;
+    std::function<void()> Progresso;
+};
+
+// Writes the posted header and everything the entry holds, in one
+// transaction; commits the caches afterwards. Raises the failure's message
+// after the rollback. The header must already carry its key (nfcod).
+void GravaEntrada(GravacaoEntrada &g);
+
+// The supplier's NF-e kept in the incoming-XML folder of its issue date
+// under its infNFe Id + "-nfe.xml"; nothing when no folder is configured or
+// the Id is not a key. Returns the file written (empty when none).
+QString GuardaXMLEntrada(const QString &xml);
+
+} // namespace kv

@@ -1,0 +1,180 @@
+// The blind count: made by the service with one line per product, counting
+// by barcode with its refusals, saving, approving (after which the count is
+// no longer found) and the mirror report through the report runner.
+
+#include "core/GanchosImpressao.h"
+#include "core/SqlHelpers.h"
+#include "platform/db/Exceptions.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/RegistroCompras.h"
+#include "purchasing/entry/EntradaCega.h"
+#include "purchasing/entry/TFormEntrCega.h"
+#include "purchasing/entry/TServicoLancarEntradaCega.h"
+#include "purchasing/tests/ApoioEntrada.h"
+#include "shell/RegistroTelas.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ContagemCega : ::testing::Test, kv::test::BancoEntrada {
+    int codigo = 0;
+    ContagemCega()
+    {
+        // Entry 900: 10 boxes of rice and 5 of beans; soda is not in it.
+        entrada(900, 20, 4321, "1", "NA");
+        tdb.exec(R"(
+update est set estdispven = 'S';
+insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult) values
+  (900, 10, 1, 1, 11, 10, 6), (900, 10, 2, 2, 21, 5, 10);
+)");
+        codigo = TServicoLancarEntradaCega(900).Executar();
+    }
+    static QString falha(const std::function<void()> &passo)
+    {
+        try {
+            passo();
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return QString();
+    }
+};
+
+TEST_F(ContagemCega, TheServiceMakesAPendingCountWithOneUncountedLinePerProduct)
+{
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', entrceganfcod, entrcegasta, entrcegacadusuparcod, "
+                                     "entrcegaacao) from entrcega where entrcegacodigo = %1")
+                          .arg(codigo)),
+              QString::fromUtf8("900|P|101|INSERÇÃO - CRIAÇÃO DE ENTRADA CEGA"));
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(':', entrcegaiprocod, entrcegaiuvecod, entrcegaiqtdenf, "
+                      "entrcegaiqtdeconfer), ',' order by entrcegaiprocod) from entrcegai"),
+              "1:11:10:0,2:21:5:0");
+}
+
+TEST_F(ContagemCega, CountingByBarcodeChecksEveryLaunch)
+{
+    auto c = kv::EntradaCega::Abre(900);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->PorCodigoBarras(QStringLiteral("7890000000079")).empty());
+    const auto arroz = c->PorCodigoBarras(QStringLiteral("7890000000017"));
+    ASSERT_EQ(arroz.size(), 1u);
+    EXPECT_EQ(arroz[0].produto, 1);
+    EXPECT_EQ(arroz[0].embalagem, 11);
+    EXPECT_EQ(arroz[0].descricao, "ARROZ");
+
+    const struct {
+        const char *devolvido, *conferido, *mensagem;
+    } casos[] = {
+        {"10", "10", kv::MensagemLiquidoNaoPositivo},
+        {"", "", kv::MensagemLiquidoNaoPositivo},
+        {"0", "12", kv::MensagemContagemSuperior},
+        {"2", "12", ""},
+        {"0", "10", ""},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.conferido);
+        EXPECT_EQ(falha([&] { c->LancaItem(1, 11, QString::fromLatin1(k.devolvido), QString::fromLatin1(k.conferido)); }),
+                  QString::fromUtf8(k.mensagem));
+    }
+    EXPECT_EQ(c->Conferidos(), QStringList{"1|11|10|0|10"});
+    EXPECT_EQ(falha([&] { c->LancaItem(0, 11, "0", "1"); }), "Informe o produto.");
+    EXPECT_EQ(falha([&] { c->LancaItem(1, 0, "0", "1"); }), "Informe a embalagem de venda.");
+    c->ExcluiItem(1);
+    EXPECT_TRUE(c->Conferidos().isEmpty());
+}
+
+TEST_F(ContagemCega, SavingNeedsACountedLineAndApprovalEndsTheCount)
+{
+    auto c = kv::EntradaCega::Abre(900);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(falha([&] { c->Grava(); }), QString::fromUtf8(kv::MensagemNadaConferido));
+    c->LancaItem(2, 21, QString(), QStringLiteral("3"));
+    EXPECT_EQ(falha([&] { c->Grava(); }), QString());
+    EXPECT_EQ(noBanco("select entrcegaacao from entrcega"), QString::fromUtf8("ALTERAÇÃO - LANÇAMENTO DE ENTRADA CEGA"));
+
+    QString relatorio, parametros;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &, const QString &) {
+        relatorio = r;
+        parametros = p;
+    };
+    c->ImprimeEspelho();
+    kv::ExecutaRelatorioJasperHook = nullptr;
+    EXPECT_EQ(relatorio, "kv_ficha_entrada_cega");
+    EXPECT_EQ(parametros, " P_ENTRCOD=900");
+
+    // Rice was never counted: approval compares nothing.
+    c->Aprova(QStringLiteral("ENTRADA CEGA [v18.11.06.01]"));
+    EXPECT_EQ(noBanco("select concat_ws('|', entrcegasta, entrcegaacao) from entrcega"),
+              "A|ALTERACAO - ENTRADA CEGA APROVADA NA ROTINA: ENTRADA CEGA [v18.11.06.01]");
+    EXPECT_FALSE(kv::EntradaCega::Abre(900));
+}
+
+struct TelaEntrCega : ContagemCega {
+    TFormEntrCega *f = nullptr;
+    TelaEntrCega()
+    {
+        f = new TFormEntrCega;
+        kv::test::showActive(f);
+    }
+    ~TelaEntrCega() override
+    {
+        delete f;
+        kv::LimpaRegistroTelas();
+    }
+    void conta(const char *codigoBarras, const char *conferido)
+    {
+        f->EditProduto->SetText(QString::fromLatin1(codigoBarras));
+        f->EditProdutoExit();
+        f->EditQtdeConfer->SetText(QString::fromLatin1(conferido));
+        f->LancaItem();
+    }
+};
+
+TEST_F(TelaEntrCega, CountingOnTheScreenSavingAndApproving)
+{
+    f->Abre(900);
+    EXPECT_EQ(f->EditNumero->Text(), "4321");
+    EXPECT_FALSE(f->EditProduto->isEnabled());
+    f->tbAlterar->Click();
+    EXPECT_TRUE(f->EditProduto->isEnabled());
+    EXPECT_FALSE(f->tbAprovar->isEnabled());
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  QString::fromUtf8(kv::MensagemNadaConferido));
+    }
+    f->EditProduto->SetText(QStringLiteral("7890000000079"));
+    f->EditProdutoExit();
+    EXPECT_EQ(f->EditProdutoDes->Text(), QString::fromUtf8(kv::MensagemProdutoForaDaNota));
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        conta("7890000000017", "12");
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  QString::fromUtf8(kv::MensagemContagemSuperior));
+    }
+    conta("7890000000017", "10");
+    EXPECT_EQ(f->QueryConferidos.RecordCount(), 1);
+    f->tbGravar->Click();
+    EXPECT_TRUE(f->tbAprovar->isEnabled());
+    kv::ModalScript script;
+    script.press("&Sim").press("&OK");
+    f->tbAprovar->Click();
+    EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), "Entrada Cega aprovada com sucesso");
+    EXPECT_EQ(noBanco("select entrcegasta from entrcega"), "A");
+}
+
+TEST_F(TelaEntrCega, IsRegisteredForItsMenuKey)
+{
+    kv::RegistraTelasCompras();
+    EXPECT_NE(kv::TelaRegistrada(QStringLiteral("TFormEntrCega")), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,442 @@
+// The save of a goods entry in one transaction and its deletion: what a save
+// writes and releases, a failure inside that leaves nothing and lets the
+// same entry save again, two workstations saving the same supplier invoice
+// or deleting the same entry, and the checks of the header without a window.
+
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/entry/GravacaoEntrada.h"
+#include "purchasing/entry/RegrasOperacaoEntrada.h"
+#include "purchasing/tests/ApoioEntrada.h"
+#include "purchasing/tests/ApoioGravacaoEntrada.h"
+#include "tests/support/LockWait.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using kv::Decimal;
+
+// An entry of Alimentos under operation 2 (a purchase against order 500):
+// rice in boxes of 6 (10 for 240.00) and in packs (12 for 60.00), three
+// instalments of 100.00, kept in cached datasets as the screen keeps them.
+struct Entrada : kv::test::EntradaCompleta {
+    explicit Entrada(TDatabase *db, int numero = 4321) : EntradaCompleta(db)
+    {
+        const QDateTime momento(QDate(2026, 6, 15), QTime(10, 30));
+        linha(nota, {{"nfcod", RetornaValor(QStringLiteral("select nextval('nf_nfcod_seq')")).toInt()},
+                     {"nfempparcod", 10}, {"nfparcod", 20}, {"nfnum", numero}, {"nfserie", "1"}, {"nfopnfcod", 2},
+                     {"nfpccod", 500}, {"nfsta", "NA"}, {"nftipoemissao", "T"}, {"nfcadhorario", momento},
+                     {"nfcadusuparcod", 101}, {"nfdtemi", momento}, {"nfdtsai", momento}, {"nfvlpro", 300},
+                     {"nfvl", 300}});
+        linha(itens, {{"nfiprocod", 1}, {"nfiuvecod", 11}, {"nfiuvedes", "FARDO 6X5KG"}, {"nfiuveun", "FD"},
+                      {"nfiqtde", 10}, {"nfiuvemult", 6}, {"nfivl", 240}});
+        linha(itens, {{"nfiprocod", 1}, {"nfiuvecod", 12}, {"nfiuvedes", "PACOTE 5KG"}, {"nfiuveun", "PC"},
+                      {"nfiqtde", 12}, {"nfiuvemult", 1}, {"nfivl", 60}});
+        for (int i = 1; i <= 3; ++i)
+            linha(parcelas, {{"cprpgcod", i}, {"cprpgtccod", 1}, {"cprpgv", 100},
+                             {"cprpgdvenc", QDate(2026, 6 + i, 10)}});
+        CarregaOperacao(2, g.Operacao);
+        g.Momento = momento;
+        g.Conta = 2;
+        g.CentroCusto = 5;
+        g.Observacao = QStringLiteral("CONFERIR AVARIAS");
+    }
+    QString grava()
+    {
+        try {
+            kv::GravaEntrada(g);
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return QString();
+    }
+};
+
+struct GravacaoEntrada : ::testing::Test, kv::test::BancoEntrada {
+    GravacaoEntrada()
+    {
+        pedido();
+        tdb.exec("create sequence if not exists seq_cpr10; update opnf set opnfbloqest = 'N'; update conf set confusaentradacega = 'S' where confempparcod = 10;"
+                 "update est set estqtde = 0, estqtdebloq = 0, estqtdecompra = 10 where estempparcod = 10");
+    }
+    // Every row an entry leaves behind, table by table, and the product's
+    // stock columns.
+    QString rastro(int nfcod) const
+    {
+        return noBanco(QStringLiteral(
+                           "select concat_ws(' / ', (select count(*) from nf where nfcod = %1 and nfsta <> 'EX'), "
+                           "(select count(*) from nfi where nfinfcod = %1), (select count(*) from nfe where nfenfcod = "
+                           "%1), (select count(*) from cpr where cprnfcod = %1), (select count(*) from cprpg join cpr on "
+                           "cprcod = cprpgcprcod where cprnfcod = %1), (select count(*) from doc join cde on cdedoccod "
+                           "= doccod join cpr on cprcod = cdecprpgcprcod where cprnfcod = %1), (select count(*) from "
+                           "entrcega where entrceganfcod = %1), (select count(*) from estmv where estmvprocod = 1), "
+                           "(select pcsta from pc where pccod = 500))")
+                           .arg(nfcod));
+    }
+    QString estoque() const
+    {
+        return noBanco("select concat_ws('|', estqtde, estqtdebloq, estqtdecompra) from est where estprocod = 1 and "
+                       "estempparcod = 10");
+    }
+};
+
+TEST_F(GravacaoEntrada, AFullSaveWritesTheEntryReleasesItAndClosesTheOrder)
+{
+    Entrada e(&db);
+    EXPECT_EQ(e.grava(), QString());
+    const int nfcod = e.nfcod();
+    // nf, 2 lines, NF-e, payable with 3 instalments and documents, blind
+    // count, 2 movements, order closed.
+    EXPECT_EQ(rastro(nfcod), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfsta, nfobs) from nf where nfcod = %1").arg(nfcod)),
+              "SA|CONFERIR AVARIAS");
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfenfnum, nfenfserie, nfenfparcod, nfesituacao) from nfe "
+                                     "where nfenfcod = %1")
+                          .arg(nfcod)),
+              "4321|1|20|AUTORIZADO");
+    // 72 units in, released at once; 72 off the quantity on order.
+    EXPECT_EQ(estoque(), "72|0|0");
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(concat_ws(':', entrcegaiprocod, entrcegaiuvecod, "
+                                     "entrcegaiqtdenf, entrcegaiqtdeconfer), ',') from entrcegai join entrcega on "
+                                     "entrcegacodigo = entrcegaientrcegacodigo where entrceganfcod = %1")
+                          .arg(nfcod)),
+              "1:11:22:0");
+    EXPECT_EQ(e.nota.UpdatesPending(), false);
+}
+
+TEST_F(GravacaoEntrada, AnExpenseIsWrittenWithTheEntrysKeysAndItsOwnPayable)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, opnf_conta_id, opnf_cc_id, "
+             "opnfcpr, opnftrat, opnfsit) values (20, 'FRETE', 'E', 'CT', 'G', 'CT', 2, 5, 'S', 'G', 'A')");
+    Entrada e(&db);
+    TQuery despesas;
+    despesas.SetDatabase(&db);
+    despesas.SetCachedUpdates(true);
+    despesas.SQL.SetText(QStringLiteral("select *,cast('' as varchar) as nfodobs from nfod where (nfodnfnum = :0) and "
+                                        "(nfodnfserie = :1) and (nfodnfparcod =:2) and (nfodnfempparcod = :3)"));
+    despesas.Params[0].SetAsInteger(0);
+    despesas.Params[1].SetAsString(QString());
+    despesas.Params[2].SetAsInteger(0);
+    despesas.Params[3].SetAsInteger(10);
+    despesas.Open();
+    e.linha(despesas, {{"nfodnfempparcod", 10}, {"nfodopnfcod", 20}, {"nfodforparcod", 21}, {"nfodnum", 55},
+                       {"nfodserie", "U"}, {"nfoddemi", QDate(2026, 6, 7)}, {"nfoddvenc", QDate(2026, 7, 7)},
+                       {"nfodtccod", 1}, {"nfodvc", 80}});
+    e.g.Despesas = &despesas;
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', nfodnfcod = %1, nfodnfnum, nfodnfserie, nfodnfparcod) "
+                                     "from nfod")
+                          .arg(e.nfcod())),
+              "t|4321|1|20");
+    // The entry's payable and the expense's, both under the entry's key.
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(concat_ws(':', cprparcod, cprvt), ',' order by cprparcod) "
+                                     "from cpr where cprnfcod = %1")
+                          .arg(e.nfcod())),
+              "20:300,21:80");
+}
+
+TEST_F(GravacaoEntrada, ReleasingSeparatelyLeavesTheEntryBlocked)
+{
+    Entrada e(&db);
+    e.g.AtualizaEntrada = false;
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "NA");
+    EXPECT_EQ(estoque(), "72|72|0");
+}
+
+TEST_F(GravacaoEntrada, ACustomerReturnIsReleasedAnywayAndCreditsTheReturnedInvoice)
+{
+    // Mercado Azul returns the rice of sale 800 (its line carries the tax
+    // group the return lacks); the return's operation makes no payable, so
+    // the instalments keyed before are discarded and all 300.00 is credit.
+    tdb.exec(R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvlcreddevol)
+  values (800, 10, 30, 55, '1', 'GC', 40, 10);
+insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nfigtcod)
+  values (800, 10, 1, 1, 11, 10, 6, 7);
+)");
+    Entrada e(&db);
+    e.nota.Edit();
+    const std::pair<const char *, QVariant> devolucao[] = {
+        {"nfopnfcod", 3}, {"nfparcod", 30}, {"nfpccod", QVariant()}, {"nfdevolnfcod", 800}, {"nfrcaparcod", 7}};
+    for (const auto &[c, v] : devolucao)
+        e.nota.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    e.nota.Post();
+    CarregaOperacao(3, e.g.Operacao);
+    e.g.AtualizaEntrada = false;
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "SA");
+    EXPECT_EQ(noBanco("select nfvlcreddevol from nf where nfcod = 800"), "310");
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(coalesce(nfigtcod::text, '-'), ',' order by nfiseq) from nfi "
+                                     "where nfinfcod = %1")
+                          .arg(e.nfcod())),
+              "7,-");
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from cpr where cprnfcod = %1").arg(e.nfcod())), "0");
+}
+
+TEST_F(GravacaoEntrada, AFailureInsideLeavesNothingAndTheSameEntrySavesAgain)
+{
+    const QString antes = estoque();
+    // The blind count fails once the lines' stock and the payable are written.
+    tdb.exec(R"(
+create function falha_contagem() returns trigger language plpgsql as $$
+begin raise exception 'contagem recusada'; end $$;
+create trigger falha_contagem before insert on entrcega for each row execute function falha_contagem();
+)");
+    Entrada e(&db);
+    EXPECT_TRUE(e.grava().contains("contagem recusada"));
+    EXPECT_EQ(rastro(e.nfcod()), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 0 / AA");
+    EXPECT_EQ(estoque(), antes);
+    EXPECT_EQ(noBanco("select count(*) from doc"), "0");
+
+    tdb.exec("drop trigger falha_contagem on entrcega");
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(rastro(e.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+}
+
+TEST_F(GravacaoEntrada, AConnectionLostAfterTheSecondLinesStockLeavesNothingAndTheEntrySavesAfterwards)
+{
+    // The saving workstation's connection is terminated by the server right
+    // after the second line's stock movement.
+    tdb.exec(R"(
+create function corta_conexao() returns trigger language plpgsql as $$
+begin
+  if (select count(*) from estmv) = 2 then perform pg_terminate_backend(pg_backend_pid()); end if;
+  return new;
+end $$;
+create trigger corta_conexao after insert on estmv for each row execute function corta_conexao();
+)");
+    Entrada e(&db);
+    const QString erro = e.grava();
+    EXPECT_TRUE(erro.contains("terminat") || erro.contains("No response")) << erro.toStdString();
+    EXPECT_EQ(rastro(e.nfcod()), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 0 / AA");
+    EXPECT_EQ(estoque(), "0|0|10");
+    EXPECT_EQ(noBanco("select count(*) from cpr") + noBanco("select count(*) from doc"), "00");
+
+    tdb.exec("drop trigger corta_conexao on estmv");
+    db.Close();
+    db.Open();
+    EXPECT_EQ(e.grava(), QString());
+    EXPECT_EQ(rastro(e.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+}
+
+TEST_F(GravacaoEntrada, TwoWorkstationsSavingTheSameSupplierInvoiceOnlyOneSucceeds)
+{
+    // Workstation B saves the same invoice in its open transaction; A saves
+    // meanwhile and waits on the unique index until B commits.
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    Entrada b(&estacaoB);
+    EXPECT_EQ(b.grava(), QString());
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+
+    Entrada a(&db);
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    const QString erro = a.grava();
+    terminaB.join();
+    EXPECT_EQ(erro, "Nota Fiscal já cadastrada.");
+    EXPECT_EQ(rastro(a.nfcod()), "0 / 0 / 0 / 0 / 0 / 0 / 0 / 2 / FT");
+    EXPECT_EQ(rastro(b.nfcod()), "1 / 2 / 1 / 1 / 3 / 3 / 1 / 2 / FT");
+    EXPECT_EQ(estoque(), "72|0|0");
+    // A keeps its entry to correct: another number saves.
+    a.nota.Edit();
+    a.nota.FieldByName(QStringLiteral("nfnum"))->SetAsInteger(4322);
+    a.nota.Post();
+    EXPECT_EQ(a.grava(), QString());
+}
+
+struct ExclusaoEntrada : GravacaoEntrada {
+    kv::ExclusaoEntrada exclusao(const Entrada &e) const
+    {
+        kv::ExclusaoEntrada x;
+        x.nfcod = e.nfcod();
+        x.empresa = 10;
+        x.numero = 4321;
+        x.parceiro = 20;
+        x.Rotina = e.g.Rotina;
+        x.Operacao = e.g.Operacao;
+        return x;
+    }
+    static QString exclui(const kv::ExclusaoEntrada &x)
+    {
+        try {
+            kv::ExcluiEntrada(x);
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return QString();
+    }
+};
+
+TEST_F(ExclusaoEntrada, DeletingReversesEverythingAndTheInvoiceCanBeKeyedAgain)
+{
+    for (const bool libera : {true, false}) {
+        SCOPED_TRACE(libera);
+        tdb.exec("update pc set pcsta = 'AA'; update est set estqtdecompra = 0");
+        const auto quantidades = [this] {
+            return noBanco("select concat_ws('|', coalesce(estqtde, 0)::numeric(12,4), coalesce(estqtdebloq, "
+                           "0)::numeric(12,4)) from est where estprocod = 1 and estempparcod = 10");
+        };
+        const QString antes = quantidades();
+        Entrada e(&db);
+        e.g.AtualizaEntrada = libera;
+        ASSERT_EQ(e.grava(), QString());
+        EXPECT_EQ(exclui(exclusao(e)), QString());
+        EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "EX");
+        EXPECT_TRUE(rastro(e.nfcod()).startsWith("0 / 2 / 1 / 0 / 0 / 0 / 0 / "));
+        EXPECT_EQ(noBanco("select count(*) from doc") + noBanco("select count(*) from cde") +
+                      noBanco("select count(*) from docs"),
+                  "000");
+        EXPECT_EQ(quantidades(), antes);
+        // The units go back on order (the order's own figures were refreshed
+        // to 0 when it closed).
+        EXPECT_EQ(noBanco("select estqtdecompra from est where estprocod = 1 and estempparcod = 10"), "72");
+        // No other entry of the product: its last-entry data are reset.
+        EXPECT_EQ(noBanco("select concat_ws('|', coalesce(estnfultentr::text, '-'), estcustoreal) from est where "
+                          "estprocod = 1 and estempparcod = 10"),
+                  "-|0");
+        EXPECT_EQ(exclui(exclusao(e)), "Esta Nota Fiscal já foi excluída!");
+        // The same supplier invoice is keyed again.
+        Entrada outra(&db);
+        EXPECT_EQ(outra.grava(), QString());
+        EXPECT_EQ(exclui(exclusao(outra)), QString());
+    }
+}
+
+TEST_F(ExclusaoEntrada, TwoWorkstationsDeletingTheSameEntryReverseItOnce)
+{
+    Entrada e(&db);
+    ASSERT_EQ(e.grava(), QString());
+    const QString depois = estoque();
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    vuzov = &estacaoB;
+    TControleTransacao::DefineDatabase(&estacaoB);
+    EXPECT_EQ(exclui(exclusao(e)), QString());
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    const QString erro = exclui(exclusao(e));
+    terminaB.join();
+    EXPECT_EQ(erro, "Esta Nota Fiscal já foi excluída!");
+    EXPECT_NE(estoque(), depois);
+    EXPECT_EQ(noBanco("select count(*) from estmv where estmvprocod = 1"), "4");
+    EXPECT_EQ(estoque(), "0|0|72");
+}
+
+TEST_F(ExclusaoEntrada, TheRefusalsBeforeAnyWrite)
+{
+    Entrada e(&db);
+    ASSERT_EQ(e.grava(), QString());
+    // Stock of the entry taken by an order meanwhile.
+    tdb.exec("update est set estqtderes = 70, estqtdepend = 0, estqtdediverg = 0 where estprocod = 1");
+    EXPECT_EQ(kv::ConfereEstoqueExclusao(e.nfcod(), e.g.Operacao, 10),
+              " O produto: 1 - ARROZ não possui quantidade disponível compatível com a quantidade do item na nota "
+              "fiscal.\r\n Qtde. a ser excluída: 60\r\n Qtde. disponível em estoque: 2\r\n Isso ocorreu "
+              "provavelmente porque a quantidade de estoque liberada nessa nota está sendo utilizada em algum pedido "
+              "de venda ou ordem de produção.\r\n Verifique quais desses estão reservando a mercadoria e tente "
+              "novamente.");
+    tdb.exec("insert into cfrete (cfrete_id, cfrete_empparcod, cfrete_conhecimento, cfrete_fornecedor_cod) values "
+             "(3, 10, 777, 21)");
+    EXPECT_EQ(kv::ConfereConhecimentoExclusao(3, 10),
+              "Essa nota já está presente em um Conhecimento de frete. \r\nConhecimento: 777 - BEBIDAS LTDA");
+    EXPECT_EQ(kv::ConfereConhecimentoExclusao(0, 10), QString());
+    tdb.exec("insert into fun (funparcod, funempparcod, funfunccod) values (101, 10, 16)");
+    EXPECT_TRUE(kv::PodeExcluirEntradaAtualizada(101));
+    tdb.exec("update fun set funfunccod = 3");
+    EXPECT_FALSE(kv::PodeExcluirEntradaAtualizada(101));
+}
+
+TEST(ChecagensEntrada, HeaderAgainstItemsKeyAndInstalments)
+{
+    // The key of invoice 4321, series 1, and its check digit.
+    const QString base = QStringLiteral("3526061234567800019555001000004321100000001");
+    int soma = 0, peso = 2;
+    for (int i = base.size() - 1; i >= 0; --i) {
+        soma += base[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    const QString chave = base + QString::number(resto < 2 ? 0 : 11 - resto);
+    const struct {
+        QString chave;
+        int numero;
+        const char *serie, *mensagem;
+    } chaves[] = {
+        {chave, 4321, "1", ""},
+        {QStringLiteral("35.2606 ") + chave.mid(6), 4321, "1", ""},
+        {QString(), 4321, "1", "Informe a chave da nota fiscal."},
+        {chave.left(43) + QLatin1Char(chave[43] == QLatin1Char('9') ? '0' : '9'), 4321, "1", "Chave Inválida."},
+        {chave, 4322, "1",
+         "Número de Nota na chave diferente do número de nota informado.\r\nNúmero da Nota na chave  :4321\r\n"
+         "Número da Nota informado :4322"},
+        {chave, 4321, "2",
+         "Série da Nota na chave diferente da série informada.\r\nSérie na chave  :1\r\nSérie informada :2"},
+    };
+    for (const auto &c : chaves)
+        EXPECT_EQ(kv::ConfereChaveEntrada(c.chave, c.numero, QString::fromLatin1(c.serie)), QString::fromUtf8(c.mensagem))
+            << c.chave.toStdString();
+
+    EXPECT_TRUE(kv::SomaParcelasConfere(Decimal::fromString(u"300.004"), Decimal(300)));
+    EXPECT_FALSE(kv::SomaParcelasConfere(Decimal::fromString(u"299.99"), Decimal(300)));
+}
+
+TEST_F(GravacaoEntrada, HeaderAgainstItemsNamesTheFirstFieldThatDiffers)
+{
+    Entrada e(&db);
+    EXPECT_EQ(kv::ConfereCabecalhoItens(e.nota, e.itens), QString());
+    e.itens.First();
+    e.itens.Edit();
+    e.itens.FieldByName(QStringLiteral("nfivl"))->SetAsDecimal(Decimal::fromString(u"239.99"));
+    e.itens.FieldByName(QStringLiteral("nfivlipi"))->SetAsInteger(5);
+    e.itens.Post();
+    EXPECT_EQ(kv::ConfereCabecalhoItens(e.nota, e.itens),
+              "Campo :Vl Produtos. Valor do cabeçalho difere do somatório dos ítens.\r\nVl. Cab. :300,00\r\n"
+              "Vl. Itens:299,99\r\n");
+    e.itens.Edit();
+    e.itens.FieldByName(QStringLiteral("nfivl"))->SetAsInteger(1240);
+    e.itens.Post();
+    e.nota.Edit();
+    e.nota.FieldByName(QStringLiteral("nfvlpro"))->SetAsInteger(1300);
+    e.nota.Post();
+    EXPECT_EQ(kv::ConfereCabecalhoItens(e.nota, e.itens),
+              "Campo :Vl. IPI. Valor do cabeçalho difere do somatório dos ítens.\r\nVl. Cab. :0,00\r\n"
+              "Vl. Itens:5,00\r\n");
+}
+
+TEST_F(GravacaoEntrada, OwnIssueTakesTheServersNumberOrRefusesWithoutALayout)
+{
+    EXPECT_THROW(
+        {
+            try {
+                kv::NumeracaoPropria(10, 8);
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.message(), "Layout de impressão não informado na operação.");
+                throw;
+            }
+        },
+        Exception);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// "&Gravar" and "&Excluir" on the goods entry screen headless: a keyed
+// entry saved with its message, the save's refusals each leaving the entry
+// in insert state with nothing written, the exit-date questions at their day
+// thresholds, and the deletion's questions and refusals.
+
+#include "core/Sessao.h"
+#include "core/TRegistroWindows.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/entry/TFormNF.h"
+#include "purchasing/tests/ApoioEntrada.h"
+#include "shell/RegistroTelas.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RelogioServidor.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString corpo(const kv::ShownDialog &d)
+{
+    return d.text.section(QLatin1Char('\n'), 1);
+}
+
+struct GravaTelaNF : ::testing::Test, kv::test::BancoEntrada {
+    TFormNF *f = nullptr;
+
+    GravaTelaNF()
+    {
+        kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-15 10:30:00-03"));
+        tdb.exec("create sequence if not exists seq_cpr10; update opnf set opnfbloqest = 'N'");
+        f = new TFormNF;
+        kv::test::showActive(f);
+    }
+    ~GravaTelaNF() override
+    {
+        delete f;
+        kv::LimpaRegistroTelas();
+    }
+    TField *campo(const char *nome) const { return f->QueryNF.FieldByName(QString::fromLatin1(nome)); }
+    // Invoice 4321/1 of Alimentos under `operacao`, issued on the 10th: one
+    // line of rice (10 boxes of 6 for 240.00) and two instalments of 120.00.
+    void digita(int operacao = 1)
+    {
+        f->tbNovo->Click();
+        campo("nfopnfcod")->SetAsInteger(operacao);
+        f->bbOperacaoClick(f->DBEditOperacao);
+        f->EditCNPJ->OnEnter(f->EditCNPJ);
+        f->EditCNPJ->SetText(QStringLiteral("12345678000195"));
+        f->EditCNPJExit(f->EditCNPJ);
+        f->EditCentroCusto->SetText(QStringLiteral("5"));
+        f->EditConta->SetText(QStringLiteral("2"));
+        const QDateTime emissao(QDate(2026, 6, 10), QTime(8, 0));
+        const std::pair<const char *, QVariant> cabecalho[] = {
+            {"nfnum", 4321},     {"nfserie", "1"},        {"nfdtemi", emissao}, {"nfdtsai", emissao},
+            {"nftipofrete", "C"}, {"nfvlpro", 240},       {"nfvl", 240}};
+        for (const auto &[c, v] : cabecalho)
+            campo(c)->SetValue(v);
+        f->QueryNFI.Append();
+        const std::pair<const char *, QVariant> linha[] = {
+            {"nfiprocod", 1}, {"nfiuvecod", 11}, {"nfiuvedes", "FARDO 6X5KG"}, {"nfiuveun", "FD"},
+            {"nfiqtde", 10},  {"nfiuvemult", 6}, {"nfivl", 240}};
+        for (const auto &[c, v] : linha)
+            f->QueryNFI.FieldByName(QString::fromLatin1(c))->SetValue(v);
+        f->QueryNFI.Post();
+        for (int i = 1; i <= 2; ++i) {
+            f->QueryCPRPG.Append();
+            f->QueryCPRPG.FieldByName(QStringLiteral("cprpgcod"))->SetAsInteger(i);
+            f->QueryCPRPG.FieldByName(QStringLiteral("cprpgtccod"))->SetAsInteger(1);
+            f->QueryCPRPG.FieldByName(QStringLiteral("cprpgv"))->SetAsInteger(120);
+            f->QueryCPRPG.FieldByName(QStringLiteral("cprpgdvenc"))->SetAsDate(QDate(2026, 6 + i, 10));
+            f->QueryCPRPG.Post();
+        }
+    }
+    QString entradas() const { return noBanco("select count(*) from nf where nfnum = 4321 and nfsta <> 'EX'"); }
+};
+
+TEST_F(GravaTelaNF, AKeyedEntrySavesWithItsMessageAndIsShownStored)
+{
+    digita();
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravar->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!");
+    EXPECT_EQ(entradas(), "1");
+    EXPECT_EQ(noBanco("select concat_ws('|', nfsta, nftipoemissao, nfespecie, nfmodelo is not null) from nf where "
+                      "nfnum = 4321"),
+              "SA|T|NF|t");
+    EXPECT_EQ(noBanco("select count(*) from cprpg join cpr on cprcod = cprpgcprcod join nf on nfcod = cprnfcod where "
+                      "nfnum = 4321"),
+              "2");
+    EXPECT_NE(f->QueryNF.State(), dsInsert);
+}
+
+TEST_F(GravaTelaNF, EachRefusalWritesNothingAndKeepsTheEntryBeingInserted)
+{
+    const struct {
+        const char *caso;
+        std::function<void(GravaTelaNF &)> muda;
+        const char *mensagem;
+    } casos[] = {
+        {"header against items",
+         [](GravaTelaNF &t) {
+             t.campo("nfvlpro")->SetAsInteger(300);
+         },
+         "Campo :Vl Produtos. Valor do cabeçalho difere do somatório dos ítens.\nVl. Cab. :300,00\nVl. Itens:240,00\n"},
+        {"instalments that do not add up",
+         [](GravaTelaNF &t) {
+             t.f->QueryCPRPG.Last();
+             t.f->QueryCPRPG.Delete();
+         },
+         "O valor total das parcelas não confere com o valor total da nota fiscal."},
+        {"no instalments",
+         [](GravaTelaNF &t) {
+             while (!t.f->QueryCPRPG.IsEmpty())
+                 t.f->QueryCPRPG.Delete();
+         },
+         "Informe as condições de pagamento."},
+        {"no cost centre", [](GravaTelaNF &t) { t.f->EditCentroCusto->SetText(QString()); },
+         "Informe o Centro de Custo."},
+        {"issue after exit",
+         [](GravaTelaNF &t) { t.campo("nfdtsai")->SetAsDateTime(QDateTime(QDate(2026, 6, 9), QTime(8, 0))); },
+         "Data de emissão não pode ser posterior à data de saída."},
+        {"no freight type", [](GravaTelaNF &t) { t.campo("nftipofrete")->Clear(); }, "Informe o tipo de Frete"},
+        {"a live entry with that number",
+         [](GravaTelaNF &t) { t.entrada(800, 20, 4321, "1", "NA"); }, "Nota Fiscal já cadastrada."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        digita();
+        c.muda(*this);
+        const QString antes = entradas();
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_THROW(f->tbGravar->Click(), EAbort);
+        ASSERT_GE(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(entradas(), antes);
+        EXPECT_EQ(noBanco("select count(*) from estmv"), "0");
+        EXPECT_EQ(f->QueryNF.State(), dsInsert);
+        tdb.exec("delete from nf where nfcod = 800");
+        kv::ModalScript sai;
+        sai.press("&Sim");
+        f->QueryNF.Cancel();
+    }
+}
+
+TEST_F(GravaTelaNF, OwnIssueWithoutALayoutUsesNoNumber)
+{
+    digita(8);
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_THROW(f->tbGravar->Click(), EAbort);
+    EXPECT_EQ(corpo(script.last()), "Layout de impressão não informado na operação.");
+    EXPECT_EQ(f->QueryNF.State(), dsInsert);
+    EXPECT_EQ(noBanco("select count(*) from nf"), "0");
+}
+
+TEST_F(GravaTelaNF, TheExitDateQuestionsAppearAtTheirThresholdsAndNoStopsSilently)
+{
+    const struct {
+        int dias;
+        const char *pergunta;
+    } casos[] = {
+        {7, nullptr},
+        {8, "A data de saída pode estar errada. Ela supera em 7(sete) dias a data de emissão. Deseja continuar?"},
+        {10, "A data de saída pode estar errada. Ela supera em 7(sete) dias a data de emissão. Deseja continuar?"},
+        {11, "A data de saída não pode exceder em mais de dez dias a data de emissão! Deseja lançar mesmo assim?"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.dias);
+        digita();
+        const QDateTime saida(QDate(2026, 6, 14), QTime(8, 0));
+        campo("nfdtemi")->SetAsDateTime(saida.addDays(-c.dias));
+        campo("nfdtsai")->SetAsDateTime(saida);
+        // Stops just after the question: the header then differs from its
+        // items, which is asked after the dates.
+        campo("nfvlpro")->SetAsInteger(1);
+        kv::ModalScript script;
+        script.press(c.pergunta ? "&Não" : "&OK");
+        EXPECT_THROW(f->tbGravar->Click(), EAbort);
+        if (c.pergunta) {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(corpo(script.shown().front()), QString::fromUtf8(c.pergunta));
+        } else {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(corpo(script.last()).startsWith("Campo :Vl Produtos"));
+        }
+        EXPECT_EQ(f->QueryNF.State(), dsInsert);
+        f->QueryNF.Cancel();
+    }
+}
+
+TEST_F(GravaTelaNF, DeletingAsksOnceForAnEntryNotReleasedAndTwiceForAReleasedOne)
+{
+    digita();
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+    }
+    // Released at save: function 3 may not delete it.
+    tdb.exec("insert into fun (funparcod, funempparcod, funfunccod) values (101, 10, 3)");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        f->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(corpo(script.last()), "Esta Nota Fiscal já foi atualizada!");
+    }
+    tdb.exec("update fun set funfunccod = 16");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim").press("&OK");
+        f->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(corpo(script.shown()[1]), "Nota já atualizada!\nTem certeza que deseja excluir esta nota fiscal?");
+        EXPECT_EQ(corpo(script.last()), "Nota Excluída.");
+    }
+    EXPECT_EQ(noBanco("select nfsta from nf where nfnum = 4321"), "EX");
+}
+
+} // namespace
