@@ -2,6 +2,7 @@
 
 #include "core/ComponentesDiversos.h"
 #include "core/DialogosBusca.h"
+#include "core/EstadoBotoes.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
@@ -17,6 +18,7 @@
 #include "core/ValidaCaixa.h"
 #include "core/ValidacaoCodigo.h"
 #include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/RegrasBaixa.h"
 #include "finance/receivables/TDMDoc.h"
 #include "finance/receivables/TFormBaiEstCR.h"
