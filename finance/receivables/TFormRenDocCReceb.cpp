@@ -1,5 +1,6 @@
 #include "finance/receivables/TFormRenDocCReceb.h"
 
+#include "core/EstadoBotoes.h"
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
