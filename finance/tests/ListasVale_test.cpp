@@ -1,14 +1,14 @@
 // The voucher lists: open and paid with their filters bound, the delay of
 // f_atraso, the summary line, and the printed lists handed to the report
-// runner (a recording double).
+// report files, printed.
 
 #include "finance/receivables/ListasVale.h"
 
-#include "core/GanchosImpressao.h"
 #include "finance/receivables/LancamentoVale.h"
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "tests/support/ImpressaoRave.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,8 @@ struct ListasDeVales : ::testing::Test, kv::test::BancoReceber {
 
     ListasDeVales()
     {
+        tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(10));
         tdb.exec("create sequence if not exists seq_cpr10; select setval('seq_cpr10', 700);"
-                 "insert into mun (muncod, mundes, munufsigla) values (3550308, 'SAO PAULO', 'SP') "
-                 "on conflict do nothing; update par set parmuncod = 3550308 where parcod = 10;"
                  "insert into par (parcod, pardes, parfone) values (60, 'JOAO FUNCIONARIO', '1133334444'), "
                  "(61, 'ANA VENDEDORA', null);"
                  "insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values "
@@ -124,31 +123,27 @@ TEST_F(ListasDeVales, TheSummaryLineAndThePrintedListsCarryCountAndTotal)
     EXPECT_EQ(kv::TextoResumoVales(kv::ResumoDaLista(q.get())), "Qt.Títulos: 02              Total: 1.230,00");
     EXPECT_EQ(kv::DataImpressaoVale(10, QDate(2026, 3, 5)), "SAO PAULO, 05 de março de 2026");
 
-    struct Chamada {
-        QString arquivo;
-        QStringList nomes, valores;
-        int linhas = 0;
-    };
-    std::vector<Chamada> chamadas;
-    kv::ExecutaRaveHook = [&](const QString &arquivo, const QStringList &nomes, const QStringList &valores,
-                          const kv::ConexoesRave &conexoes) {
-        chamadas.push_back({arquivo, nomes, valores, conexoes.size() == 1 ? conexoes[0].second->RecordCount() : -1});
-    };
-    kv::ImprimeListaVales(q.get(), false, QStringLiteral("SAO PAULO, 05 de março de 2026"));
+    kv::test::ImpressaoRave impressao;
+    kv::ImprimeListaVales(q.get(), false, kv::DataImpressaoVale(10, QDate(2026, 3, 5)));
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    EXPECT_EQ(impressao.impressoes[0].arquivo, "CPRValeAb.RAV");
+    EXPECT_EQ(impressao.impressoes[0].nomes, QStringList({"Data", "Total", "QtdeTitulos"}));
+    EXPECT_EQ(impressao.impressoes[0].valores, QStringList({"SAO PAULO, 05 de março de 2026", "1.230,00", "2"}));
+    EXPECT_EQ(impressao.Faltam({"Vales em Aberto", "SAO PAULO, 05 de março de 2026", "ANA VENDEDORA", "1.080,00",
+                                "JOAO FUNCIONARIO", "1.230,00"}),
+              QStringList{});
+
     kv::ImprimeListaVales(kv::AbreValesQuitados(Filtro()).get(), true, QStringLiteral("D"));
+    ASSERT_EQ(impressao.impressoes.size(), 2);
+    EXPECT_EQ(impressao.impressoes[1].arquivo, "CPRValeQui.RAV");
+    EXPECT_EQ(impressao.impressoes[1].valores, QStringList({"D", "45,50", "1"}));
+    EXPECT_EQ(impressao.Faltam({"Vales Quitados", "JOAO FUNCIONARIO", "15/03/2026", "45,50"}), QStringList{});
+
     FiltroListaVale nenhum = Filtro();
     nenhum.Parceiro = QStringLiteral("99");
     EXPECT_EQ(Falha([&] { kv::ImprimeListaVales(kv::AbreValesAbertos(nenhum).get(), false, QString()); }),
               "Não há o que ser Impresso");
-    kv::ExecutaRaveHook = nullptr;
-
-    ASSERT_EQ(chamadas.size(), 2u);
-    EXPECT_EQ(chamadas[0].arquivo, "CPRValeAb.RAV");
-    EXPECT_EQ(chamadas[0].nomes, QStringList({"Data", "Total", "QtdeTitulos"}));
-    EXPECT_EQ(chamadas[0].valores, QStringList({"SAO PAULO, 05 de março de 2026", "1.230,00", "2"}));
-    EXPECT_EQ(chamadas[0].linhas, 2);
-    EXPECT_EQ(chamadas[1].arquivo, "CPRValeQui.RAV");
-    EXPECT_EQ(chamadas[1].valores, QStringList({"D", "45,50", "1"}));
+    EXPECT_EQ(impressao.impressoes.size(), 2);
 }
 
 } // namespace
