@@ -12,6 +12,7 @@
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
 #include "finance/receivables/TFormBaiEstCR.h"
+#include "finance/receivables/TFormBaiVale.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
@@ -54,6 +55,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormEf"), TelaDe(FormEf));
     // The reversal of receivable write-offs.
     RegistraTela(QStringLiteral("TFormBaiEstCR"), TelaDe(FormBaiEstCR));
+    // The write-off of employee vouchers.
+    RegistraTela(QStringLiteral("TFormBaiVale"), TelaDe(FormBaiVale));
     // The write-off of the side the menu names.
     RegistraTela(QStringLiteral("TFormBaiRC"),
                  TelaDe<TFormBaiRC>(FormBaiRC, [](TFormBaiRC &f, const QVariant &modo) {

@@ -308,6 +308,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbaipag (TFormBaiRC)",
              "formrendocrec (TFormRenDocCReceb)",
              "formcprrec (TFormCPRRec)",
+             "formbaivale (TFormBaiVale)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation
