@@ -2,6 +2,7 @@
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TRelatorioJasper.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDatabase.h"
@@ -171,6 +172,31 @@ void AntecipaTitulos(const std::vector<TituloAntecipado> &titulos, TipoTituloAnt
         vuzov->Rollback();
         throw;
     }
+}
+
+} // namespace kv
+
+namespace kv {
+
+void ImprimeAntecipacao(const ImpressaoAntecipacao &i)
+{
+    static const char *const tipos[] = {"cheque", "boleto", "cartao"};
+    TRelatorioVisualizador r(QStringLiteral("th_ant_tit_") + (i.Antecipados ? QStringLiteral("antecipado_")
+                                                                            : QStringLiteral("antecipar_"))
+                             + QString::fromLatin1(tipos[static_cast<int>(i.Tipo)]));
+    r.AdicionaParametro(QStringLiteral("P_DTQD"), i.QualquerData ? QStringLiteral("S") : QStringLiteral("N"));
+    r.AdicionaParametroInteiro(QStringLiteral("P_TPDT"), i.TipoData + 1);
+    r.AdicionaParametro(QStringLiteral("P_DTDE"), i.De.toString(QStringLiteral("yyyy-MM-dd")));
+    r.AdicionaParametro(QStringLiteral("P_DTATE"), i.Ate.toString(QStringLiteral("yyyy-MM-dd")));
+    r.AdicionaParametroInteiro(QStringLiteral("P_EMP"), i.Empresa);
+    r.AdicionaParametroInteiro(QStringLiteral("P_TIPOTIT"), static_cast<int>(i.Tipo));
+    r.AdicionaParametro(QStringLiteral("P_NF"), i.NotaFiscal.trimmed());
+    r.AdicionaParametro(QStringLiteral("P_DOCNUM"), i.Documento.trimmed());
+    r.AdicionaParametro(QStringLiteral("P_NNUM"), i.NossoNumero.trimmed());
+    r.AdicionaParametro(QStringLiteral("P_CLI"), i.Cliente.trimmed());
+    r.AdicionaParametro(QStringLiteral("P_GRUPOCLI"), i.GrupoCliente.trimmed());
+    r.AdicionaParametro(QStringLiteral("P_TCCOD"), i.Cobranca.trimmed());
+    r.Executa(0);
 }
 
 } // namespace kv

@@ -78,3 +78,21 @@ void AntecipaTitulos(const std::vector<TituloAntecipado> &titulos, TipoTituloAnt
                      int funcionario, const std::function<QDateTime()> &agoraEstacao);
 
 } // namespace kv
+
+namespace kv {
+
+// What the prints of the advance screen send the report runner.
+struct ImpressaoAntecipacao {
+    bool Antecipados = false;  // the second tab
+    TipoTituloAntecipacao Tipo = TipoTituloAntecipacao::Cheque;
+    bool QualquerData = false;
+    int TipoData = 0;  // the date kind's position, from 0
+    QDate De, Ate;
+    int Empresa = 0;
+    QString NotaFiscal, Documento, NossoNumero, Cliente, GrupoCliente, Cobranca;
+};
+// The report "th_ant_tit_antecipar_<type>" or "th_ant_tit_antecipado_<type>"
+// with its parameters, on the local viewer.
+void ImprimeAntecipacao(const ImpressaoAntecipacao &impressao);
+
+} // namespace kv

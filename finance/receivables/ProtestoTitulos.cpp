@@ -1,6 +1,7 @@
 #include "finance/receivables/ProtestoTitulos.h"
 
 #include "core/SqlHelpers.h"
+#include "core/TRelatorioJasper.h"
 #include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -96,6 +97,15 @@ QString ParametroCartaProtesto(const std::vector<int> &documentos)
     for (int documento : documentos)
         parametro += QLatin1Char(',') + QString::number(documento);
     return parametro;
+}
+
+void ImprimeCartaProtesto(const std::vector<int> &documentos)
+{
+    if (documentos.empty())
+        throw Exception(QStringLiteral("Selecione ao menos um título."));
+    TRelatorioVisualizador carta(QStringLiteral("th_carta_protesto"));
+    carta.AdicionaParametro(QStringLiteral("P_DOCCOD"), ParametroCartaProtesto(documentos));
+    carta.Executa(0);
 }
 
 void EstornaEstadosProtesto(const void *dono, const std::vector<LinhaEstornoProtesto> &linhas)

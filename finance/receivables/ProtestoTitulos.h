@@ -43,6 +43,9 @@ void EstornaProtesto(const void *dono, const std::vector<int> &documentos);
 
 // The letter's "P_DOCCOD": "0" and ",<code>" for each document in order.
 QString ParametroCartaProtesto(const std::vector<int> &documentos);
+// Shows the letter "th_carta_protesto" of the documents on the local
+// viewer; "Selecione ao menos um título." when there is none.
+void ImprimeCartaProtesto(const std::vector<int> &documentos);
 
 // A row of the reversal of protest states: the document, and the protest
 // amount and office as the grid holds them (written for every row given).

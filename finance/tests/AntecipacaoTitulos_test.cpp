@@ -6,6 +6,7 @@
 #include "finance/receivables/AntecipacaoTitulos.h"
 
 #include "finance/tests/ApoioReceber.h"
+#include "finance/tests/VisualizadorFalso.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -212,6 +213,33 @@ TEST_F(Antecipacao, TwoWorkstationsAdvancingOneTitleAdvanceItOnce)
     EXPECT_EQ(Situacao(), "901AN 902LA 903LA");
     EXPECT_EQ(noBanco("select count(*) from cxmv where cxmvdoccod = 901 and cxmvtipo = 'C'"), "1");
     EXPECT_EQ(noBanco("select count(*) from cxmv where cxmvdoccod = 902"), "0");
+}
+
+TEST_F(Antecipacao, EachTabPrintsItsTypesReportWithThePeriodAndFiltersZeroWhenEmpty)
+{
+    kv::test::VisualizadorFalso visualizador;
+    kv::ImpressaoAntecipacao i;
+    i.Tipo = TipoTituloAntecipacao::Boleto;
+    i.TipoData = 1;
+    i.De = QDate(2026, 3, 1);
+    i.Ate = QDate(2026, 3, 31);
+    i.Empresa = 10;
+    i.NotaFiscal = QStringLiteral("123");
+    i.Cliente = QStringLiteral("50");
+    kv::ImprimeAntecipacao(i);
+    EXPECT_EQ(visualizador.Argumentos(),
+              QStringList({"relatorios/th_ant_tit_antecipar_boleto", "VIS", "N", "P_USU=101", "P_DTQD=N", "P_TPDT=2",
+                           "P_DTDE=2026-03-01", "P_DTATE=2026-03-31", "P_EMP=10", "P_TIPOTIT=1", "P_NF=123",
+                           "P_DOCNUM=0", "P_NNUM=0", "P_CLI=50", "P_GRUPOCLI=0", "P_TCCOD=0"}));
+    i.Antecipados = true;
+    i.Tipo = TipoTituloAntecipacao::Cartao;
+    i.QualquerData = true;
+    kv::ImprimeAntecipacao(i);
+    const QStringList args = visualizador.Argumentos();
+    ASSERT_GE(args.size(), 10);
+    EXPECT_EQ(args[0], "relatorios/th_ant_tit_antecipado_cartao");
+    EXPECT_EQ(args[4], "P_DTQD=S");
+    EXPECT_EQ(args[9], "P_TIPOTIT=2");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/TControleTransacao.h"
 #include "finance/tests/ApoioReceber.h"
+#include "finance/tests/VisualizadorFalso.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +116,11 @@ TEST_F(ProtestoDocumentos, AFailureOnTheSecondDocumentLeavesTheFirstUnprotested)
 
 TEST_F(ProtestoDocumentos, TheLetterReceivesZeroAndTheMarkedCodesInOrder)
 {
-    EXPECT_EQ(kv::ParametroCartaProtesto({15, 27}), "0,15,27");
-    EXPECT_EQ(kv::ParametroCartaProtesto({}), "0");
+    kv::test::VisualizadorFalso visualizador;
+    kv::ImprimeCartaProtesto({15, 27});
+    EXPECT_EQ(visualizador.Argumentos(),
+              QStringList({"relatorios/th_carta_protesto", "VIS", "N", "P_USU=101", "P_DOCCOD=0,15,27"}));
+    EXPECT_EQ(Falha([] { kv::ImprimeCartaProtesto({}); }), "Selecione ao menos um título.");
 }
 
 struct EstadosProtesto : ProtestoDocumentos {
