@@ -13,6 +13,8 @@
 #include "finance/receivables/TFormBaiEst.h"
 #include "finance/receivables/TFormBaiEstCR.h"
 #include "finance/receivables/TFormBaiVale.h"
+#include "finance/receivables/TFormEstProtesto.h"
+#include "finance/receivables/TFormProtesta.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
@@ -57,6 +59,9 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormBaiEstCR"), TelaDe(FormBaiEstCR));
     // The write-off of employee vouchers.
     RegistraTela(QStringLiteral("TFormBaiVale"), TelaDe(FormBaiVale));
+    // The protest of receivables and the return of protest states.
+    RegistraTela(QStringLiteral("TFormProtesta"), TelaDe(FormProtesta));
+    RegistraTela(QStringLiteral("TFormEstProtesto"), TelaDe(FormEstProtesto));
     // The write-off of the side the menu names.
     RegistraTela(QStringLiteral("TFormBaiRC"),
                  TelaDe<TFormBaiRC>(FormBaiRC, [](TFormBaiRC &f, const QVariant &modo) {

@@ -309,6 +309,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrendocrec (TFormRenDocCReceb)",
              "formcprrec (TFormCPRRec)",
              "formbaivale (TFormBaiVale)",
+             "formprotesta (TFormProtesta)",
+             "formestprotesto (TFormEstProtesto)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -105,7 +105,7 @@ TFormBaiVale::TFormBaiVale(QWidget *parent) : TFormBase(parent)
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
         if (k == Qt::Key_Escape && QueryDoc && !QueryDoc->IsEmpty()) {
             k = 0;
-            if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 1) == 6)
+            if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
                 Close();
             return;
         }
@@ -142,8 +142,8 @@ void TFormBaiVale::SelecionarVales()
     kv::ComAviso([&] {
         kv::FiltroBaixaVale f;
         f.Empresa = CodigoEmpresa;
-        f.Cobranca = kv::CodigoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança"));
-        f.Devedor = kv::CodigoFiltro(EditDevCod->Text(), QStringLiteral("Devedor"));
+        f.Cobranca = kv::CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança"));
+        f.Devedor = kv::CodigoDoFiltro(EditDevCod->Text(), QStringLiteral("Devedor"));
         f.Valor = EditValor->Text().trimmed();
         if (!CheckQualquerData->Checked()) {
             f.De = DTP1->Date();
@@ -214,8 +214,8 @@ void TFormBaiVale::tbGravarClick(TObject *)
         QObject dono;
         TDMDoc *modulo = kv::CriaDataModule<TDMDoc>(&dono);
         const bool baixou =
-            kv::BaixaVales(modulo, QueryDoc.get(), kv::CodigoFiltro(EditCxCod->Text(), QStringLiteral("Caixa")).value_or(0),
-                           kv::CodigoFiltro(EditContaCod->Text(), QStringLiteral("Conta")).value_or(0));
+            kv::BaixaVales(modulo, QueryDoc.get(), kv::CodigoDoFiltro(EditCxCod->Text(), QStringLiteral("Caixa")).value_or(0),
+                           kv::CodigoDoFiltro(EditContaCod->Text(), QStringLiteral("Conta")).value_or(0));
         if (baixou)
             SelecionarVales();
     } catch (const Exception &e) {

@@ -279,7 +279,7 @@ void TFormRenDocCReceb::Selecionar()
         return QStringLiteral(":") + QString::number(valores.size() - 1);
     };
     const auto codigo = [](const TEdit *e, const char *nome) {
-        return kv::CodigoFiltro(e->Text(), QString::fromUtf8(nome));
+        return kv::CodigoDoFiltro(e->Text(), QString::fromUtf8(nome));
     };
     QString sql = QStringLiteral(
         "select cast('' as char(1)) as check, docempparcod, doccod, doctipo, docsta, docdvenc, docparc, pardes, "
