@@ -14,6 +14,7 @@
 #include "finance/receivables/TFormBaiEstCR.h"
 #include "finance/receivables/TFormBaiVale.h"
 #include "finance/receivables/TFormEstProtesto.h"
+#include "finance/receivables/TFormLancVale.h"
 #include "finance/receivables/TFormProtesta.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFormRenDocCReceb.h"
@@ -59,6 +60,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormBaiEstCR"), TelaDe(FormBaiEstCR));
     // The write-off of employee vouchers.
     RegistraTela(QStringLiteral("TFormBaiVale"), TelaDe(FormBaiVale));
+    // Employee vouchers and their lists.
+    RegistraTela(QStringLiteral("TFormLancVale"), TelaDe(FormLancVale));
     // The protest of receivables and the return of protest states.
     RegistraTela(QStringLiteral("TFormProtesta"), TelaDe(FormProtesta));
     RegistraTela(QStringLiteral("TFormEstProtesto"), TelaDe(FormEstProtesto));
