@@ -12,6 +12,7 @@
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
 #include "finance/receivables/TFormBaiEstCR.h"
+#include "finance/receivables/TFormAntTit.h"
 #include "finance/receivables/TFormBaiVale.h"
 #include "finance/receivables/TFormEstProtesto.h"
 #include "finance/receivables/TFormLancVale.h"
@@ -60,6 +61,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormBaiEstCR"), TelaDe(FormBaiEstCR));
     // The write-off of employee vouchers.
     RegistraTela(QStringLiteral("TFormBaiVale"), TelaDe(FormBaiVale));
+    // The advance of receivables.
+    RegistraTela(QStringLiteral("TFormAntTit"), TelaDe(FormAntTit));
     // Employee vouchers and their lists.
     RegistraTela(QStringLiteral("TFormLancVale"), TelaDe(FormLancVale));
     // The protest of receivables and the return of protest states.

@@ -309,6 +309,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrendocrec (TFormRenDocCReceb)",
              "formcprrec (TFormCPRRec)",
              "formbaivale (TFormBaiVale)",
+             "formanttit (TFormAntTit)",
              "formvale (TFormLancVale)",
              "formprotesta (TFormProtesta)",
              "formestprotesto (TFormEstProtesto)",
