@@ -41,8 +41,8 @@ TFormEstProtesto::TFormEstProtesto(QWidget *parent) : TFormBase(parent)
     DsDoc.SetDataSet(&QueryDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
                           {{"check", " "},
-                           {"docdevparcod", "docdevparcod"},
-                           {"pardes", "pardes"},
+                           {"docdevparcod", "Cód.Devedor"},
+                           {"pardes", "Devedor"},
                            {"doc_valor_protesto", "Valor Do Protesto"},
                            {"doc_orgao_protesto", "Orgao Do Protesto"},
                            {"docsta", "Status"},
@@ -51,7 +51,7 @@ TFormEstProtesto::TFormEstProtesto(QWidget *parent) : TFormBase(parent)
                            {"docdvenc", "Dt. de Venc"},
                            {"docv", "Valor"},
                            {"docnum", "Documento"},
-                           {"docbancod", "docbancod"},
+                           {"docbancod", "Cód.Banco"},
                            {"docag", "Agência"},
                            {"docdlan", "Dt. de Lanç."},
                            {"doccc", "Conta Corr."}});
