@@ -1,7 +1,7 @@
 #include "finance/receivables/LancamentoVale.h"
 
 #include "core/SqlHelpers.h"
-#include "core/TControleTransacao.h"
+#include "finance/receivables/DocumentoFinanceiro.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -16,18 +16,6 @@ namespace kv {
 namespace {
 
 const QString SemTipoVale = QStringLiteral("Não existe um tipo de movimentação com a sigla \"VL\".");
-
-void naTransacao(const void *dono, const std::function<void()> &passo)
-{
-    TControleTransacao::IniciarTransacao(dono);
-    try {
-        passo();
-        TControleTransacao::ConfirmarTransacao(dono);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(dono);
-        throw;
-    }
-}
 
 QVariant positivoOuNulo(int v)
 {
@@ -137,7 +125,7 @@ int GravaVale(const void *dono, const DadosVale &vale, const QDateTime &operacao
         throw Exception(QStringLiteral("Valor deve ser maior que zero."));
 
     int titulo = vale.Titulo;
-    naTransacao(dono, [&] {
+    NaTransacao(dono, [&] {
         if (titulo > 0) {
             travaDocumentos(titulo, vale.Empresa);
             const QString recusa = RecusaAlteracaoVale(titulo, vale.Empresa);
@@ -189,7 +177,7 @@ void ExcluiVale(const void *dono, int titulo, int empresa, int usuario)
     const QVariantList chave{titulo, empresa};
     // The seven steps run in one transaction: a failure in the middle leaves
     // the voucher whole, as it was.
-    naTransacao(dono, [&] {
+    NaTransacao(dono, [&] {
         travaDocumentos(titulo, empresa);
         if (ExisteRegistro(QStringLiteral("select cdecprpgcprcod from cde join doc on cdecprpgcprcod=:0 and "
                                           "cdecprpgcprempparcod=:1 and doccod=cdedoccod and "

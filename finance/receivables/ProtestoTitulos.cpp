@@ -2,7 +2,7 @@
 
 #include "core/SqlHelpers.h"
 #include "core/TRelatorioJasper.h"
-#include "core/TControleTransacao.h"
+#include "finance/receivables/DocumentoFinanceiro.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -19,18 +19,6 @@ namespace {
 QVariant valorOuNulo(const std::optional<Decimal> &v)
 {
     return v ? v->toVariant() : QVariant();
-}
-
-void naTransacao(const void *dono, const std::function<void()> &passo)
-{
-    TControleTransacao::IniciarTransacao(dono);
-    try {
-        passo();
-        TControleTransacao::ConfirmarTransacao(dono);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(dono);
-        throw;
-    }
 }
 
 template <typename Linha> Decimal somaValores(const std::vector<Linha> &linhas)
@@ -69,7 +57,7 @@ void GravaProtesto(const void *dono, const std::vector<LinhaProtesto> &linhas, i
     const QString faltas = FaltasProtesto(linhas);
     if (!faltas.isEmpty())
         throw Exception(faltas);
-    naTransacao(dono, [&] {
+    NaTransacao(dono, [&] {
         for (const LinhaProtesto &l : linhas)
             ExecutaComValores(QStringLiteral("update doc set doc_valor_protesto = :0, doc_orgao_protesto = :1, "
                                              "docprotestodt = :2, docprotestousuparcod = :3, doc_cart_codigo = :4 "
@@ -83,7 +71,7 @@ void EstornaProtesto(const void *dono, const std::vector<int> &documentos)
 {
     if (documentos.empty())
         throw Exception(QStringLiteral("Selecione ao menos um título."));
-    naTransacao(dono, [&] {
+    NaTransacao(dono, [&] {
         for (int documento : documentos)
             ExecutaComValores(QStringLiteral("update doc set doc_valor_protesto = null, doc_orgao_protesto = null, "
                                              "docprotestodt = null, docprotestousuparcod = null where doccod = :0"),
@@ -116,7 +104,7 @@ void EstornaEstadosProtesto(const void *dono, const std::vector<LinhaEstornoProt
             marcado = marcado + l.Valor;
     if (marcado == Decimal())
         throw Exception(QStringLiteral("Selecione ao menos um documento."));
-    naTransacao(dono, [&] {
+    NaTransacao(dono, [&] {
         for (const LinhaEstornoProtesto &l : linhas) {
             const QVariantList chave{l.Documento, l.Empresa};
             ExecutaComValores(QStringLiteral("update doc set doc_valor_protesto = :0, doc_orgao_protesto = :1 "

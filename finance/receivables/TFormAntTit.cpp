@@ -239,10 +239,7 @@ void TFormAntTit::MarcarLinha()
 {
     if (!QueryAntecipar.Active() || QueryAntecipar.IsEmpty())
         return;
-    QueryAntecipar.Edit();
-    TField *marca = QueryAntecipar.FieldByName(QStringLiteral("check"));
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? QString() : QStringLiteral("X"));
-    QueryAntecipar.Post();
+    kv::AlternaMarca(QueryAntecipar, QString());
     MostraContadores();
 }
 

@@ -109,10 +109,7 @@ void TFormEstProtesto::MarcarLinha()
 {
     if (!QueryDoc.Active() || QueryDoc.IsEmpty())
         return;
-    QueryDoc.Edit();
-    TField *marca = QueryDoc.FieldByName(QStringLiteral("check"));
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X"));
-    QueryDoc.Post();
+    kv::AlternaMarca(QueryDoc);
     MostraTotal();
 }
 

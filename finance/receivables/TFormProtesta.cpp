@@ -152,10 +152,7 @@ void TFormProtesta::MarcarLinha()
 {
     if (!QueryDoc.Active() || QueryDoc.IsEmpty())
         return;
-    QueryDoc.Edit();
-    TField *marca = QueryDoc.FieldByName(QStringLiteral("check"));
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X"));
-    QueryDoc.Post();
+    kv::AlternaMarca(QueryDoc);
     MostraTotal();
 }
 

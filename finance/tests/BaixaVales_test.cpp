@@ -9,6 +9,7 @@
 #include "finance/receivables/LancamentoVale.h"
 #include "finance/receivables/TDMDoc.h"
 #include "finance/tests/ApoioReceber.h"
+#include "finance/tests/ApoioVales.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 
@@ -31,20 +32,8 @@ struct BaixaDeVales : ::testing::Test, kv::test::BancoReceber {
                  "insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values "
                  "(5, 'VALE', 'VL', 'N', 'S', 'N', 'S');"
                  "select setval('seq_cxmv', 900);");
-        for (const auto &[parceiro, valor] : {std::pair{60, 150}, std::pair{61, 80}}) {
-            kv::DadosVale v;
-            v.Empresa = 10;
-            v.Grupo = QStringLiteral("FUN");
-            v.Parceiro = parceiro;
-            v.Conta = 2;
-            v.CentroCusto = 3;
-            v.Valor = Decimal(valor);
-            v.Cobranca = 5;
-            v.Vencimento = QDate(2026, 4, 1);
-            v.Caixa = 2;
-            v.Conciliacao = QDate(2026, 3, 22);
-            kv::GravaVale(&dono, v, QDateTime(QDate(2026, 3, 21), QTime(9, 0)), 101);
-        }
+        for (const auto &[parceiro, valor] : {std::pair{60, 150}, std::pair{61, 80}})
+            kv::GravaVale(&dono, kv::test::ValeDeTeste(parceiro, kv::Decimal(valor)), QDateTime(QDate(2026, 3, 21), QTime(9, 0)), 101);
     }
     std::unique_ptr<TQuery> Lista(kv::FiltroBaixaVale f = {}) const
     {

@@ -8,6 +8,7 @@
 #include "core/TControleTransacao.h"
 #include "core/SqlHelpers.h"
 #include "finance/tests/ApoioReceber.h"
+#include "finance/tests/ApoioVales.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,8 @@ struct Vales : ::testing::Test, kv::test::BancoReceber {
     }
     static DadosVale Vale(int parceiro = 50)
     {
-        DadosVale v;
-        v.Empresa = 10;
-        v.Grupo = QStringLiteral("FUN");
-        v.Parceiro = parceiro;
-        v.Conta = 2;
-        v.CentroCusto = 3;
-        v.Valor = Decimal(150);
+        DadosVale v = kv::test::ValeDeTeste(parceiro, Decimal(150));
         v.Observacao = QStringLiteral("ADIANTAMENTO");
-        v.Cobranca = 5;
-        v.Vencimento = QDate(2026, 4, 1);
-        v.Caixa = 2;
-        v.Conciliacao = QDate(2026, 3, 26);
         return v;
     }
     // Counts of title, instalment, document, history, link, movement and
@@ -91,7 +82,7 @@ TEST_F(Vales, ANewVoucherWritesOneOfEachRowLinkedToItsMovement)
                       "cxmv_cc_id, cxmv_d_conc, cxmvdlanc, cxmvscxmvsta, cxmvsdhi, cxmvsdhf, cxmvsobs) from doc join "
                       "cxmv on cxmvcod = doccxmvcod and cxmvdoccod = doccod join tcxmv on tcxmvcod = cxmvtcxmvcod join "
                       "cxmvs on cxmvscxmvcod = cxmvcod"),
-              "VL D 2 150 B 2 3 2026-03-26 2026-03-25 14:05:00 B 2026-03-25 14:05:00 2026-03-25 14:05:00 "
+              "VL D 2 150 B 2 3 2026-03-22 2026-03-25 14:05:00 B 2026-03-25 14:05:00 2026-03-25 14:05:00 "
               "Movimento referente a lançamento de Vale.");
 }
 

@@ -6,6 +6,7 @@
 
 #include "finance/receivables/LancamentoVale.h"
 #include "finance/tests/ApoioReceber.h"
+#include "finance/tests/ApoioVales.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "tests/support/ImpressaoRave.h"
@@ -36,18 +37,9 @@ struct ListasDeVales : ::testing::Test, kv::test::BancoReceber {
     }
     void Vale(int parceiro, const char *valor, const QDate &vencimento, const char *obs)
     {
-        kv::DadosVale v;
-        v.Empresa = 10;
-        v.Grupo = QStringLiteral("FUN");
-        v.Parceiro = parceiro;
-        v.Conta = 2;
-        v.CentroCusto = 3;
-        v.Valor = Decimal::fromString(QString::fromLatin1(valor));
+        kv::DadosVale v = kv::test::ValeDeTeste(parceiro, Decimal::fromString(QString::fromLatin1(valor)));
         v.Observacao = QString::fromLatin1(obs);
-        v.Cobranca = 5;
         v.Vencimento = vencimento;
-        v.Caixa = 2;
-        v.Conciliacao = QDate(2026, 3, 22);
         kv::GravaVale(&dono, v, QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 101);
     }
     static QString Linhas(TQuery *q)

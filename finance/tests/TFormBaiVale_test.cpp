@@ -6,6 +6,7 @@
 
 #include "finance/receivables/LancamentoVale.h"
 #include "finance/tests/ApoioReceber.h"
+#include "finance/tests/ApoioVales.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -25,20 +26,8 @@ struct TelaBaixaVales : ::testing::Test, kv::test::BancoReceber {
                  "insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values "
                  "(5, 'VALE', 'VL', 'N', 'S', 'N', 'S');"
                  "update confconta set confcontavalecontacod = 4;");
-        for (const auto &[parceiro, valor] : {std::pair{60, 150}, std::pair{61, 80}}) {
-            kv::DadosVale v;
-            v.Empresa = 10;
-            v.Grupo = QStringLiteral("FUN");
-            v.Parceiro = parceiro;
-            v.Conta = 2;
-            v.CentroCusto = 3;
-            v.Valor = kv::Decimal(valor);
-            v.Cobranca = 5;
-            v.Vencimento = QDate(2026, 4, 1);
-            v.Caixa = 2;
-            v.Conciliacao = QDate(2026, 3, 22);
-            kv::GravaVale(&dono, v, QDateTime(QDate(2026, 3, 21), QTime(9, 0)), 101);
-        }
+        for (const auto &[parceiro, valor] : {std::pair{60, 150}, std::pair{61, 80}})
+            kv::GravaVale(&dono, kv::test::ValeDeTeste(parceiro, kv::Decimal(valor)), QDateTime(QDate(2026, 3, 21), QTime(9, 0)), 101);
     }
 };
 
