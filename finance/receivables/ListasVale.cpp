@@ -1,5 +1,6 @@
 #include "finance/receivables/ListasVale.h"
 
+#include "core/Documentos.h"
 #include "core/GanchosImpressao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -118,6 +119,51 @@ void ImprimeListaVales(TDataSet *lista, bool quitados, const QString &data)
     ExecutaRave(quitados ? QStringLiteral("CPRValeQui.RAV") : QStringLiteral("CPRValeAb.RAV"),
                 {QStringLiteral("Data"), QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
                 {data, r.Total.format(u"#,#0.00"), QString::number(r.Quantidade)}, {{QStringLiteral("lista"), lista}});
+}
+
+void ImprimeReciboVale(int titulo, int empresa, const QString &planoConta)
+{
+    TQuery vale;
+    vale.SetDatabase(vuzov);
+    vale.SQL.SetText(QStringLiteral("select cpr.*, pardes as \"ParDes\" from cpr left join par on parcod = cprparcod "
+                                    "where cprcod=:0 and cprempparcod=:1"));
+    vale.Params[0].SetAsInteger(titulo);
+    vale.Params[1].SetAsInteger(empresa);
+    AbreTabela(&vale);
+    if (vale.IsEmpty())
+        throw Exception(QStringLiteral("Nestas condições não há o que ser impresso."));
+    const QVariantList emp =
+        RetornaValor(QStringLiteral("select pardes,parcnpjcpf,parierg,parrua,parbai,mundes,munufsigla,parcep,parfone,"
+                                    "parfax from par join mun on parcod=:0 and parmuncod=muncod"),
+                     empresa)
+            .toList();
+    const QVariantList par = RetornaValor(QStringLiteral("select parierg,parcnpjcpf,pardes,parrua,parbai,mundes,"
+                                                         "munufsigla,parcep,parfone,parfax,parcel from par left join "
+                                                         "mun on parmuncod=muncod where parcod=:0"),
+                                          vale.FieldByName(QStringLiteral("cprparcod"))->AsInteger())
+                                 .toList();
+    const auto t = [](const QVariantList &l, int i) { return l.value(i).toString().trimmed(); };
+    const QString tipo = vale.FieldByName(QStringLiteral("cprtipo"))->AsString().trimmed();
+    const QString funcionario = RetornaValor(QStringLiteral("select pardes from par where parcod=:0"),
+                                             vale.FieldByName(QStringLiteral("cprfunparcod"))->AsInteger())
+                                    .toString();
+    ExecutaRave(
+        QStringLiteral("Vale.RAV"),
+        {QStringLiteral("Data"), QStringLiteral("Empresa"), QStringLiteral("EmpresaDocumentos"),
+         QStringLiteral("EmpresaEndereco"), QStringLiteral("EmpresaContato"), QStringLiteral("PlConta"),
+         QStringLiteral("Parceiro"), QStringLiteral("IE"), QStringLiteral("Razao"), QStringLiteral("Rua"),
+         QStringLiteral("Bai"), QStringLiteral("Municipio"), QStringLiteral("UF"), QStringLiteral("CEP"),
+         QStringLiteral("Fone"), QStringLiteral("Fax"), QStringLiteral("Cel"), QStringLiteral("Contato"),
+         QStringLiteral("Funcionario")},
+        {DataImpressaoVale(empresa, DataHoraServidor().date()), t(emp, 0),
+         QStringLiteral("CNPJ:") + FormataCNPJCPF(t(emp, 1)) + QStringLiteral("  Inscr.Est.:") + t(emp, 2),
+         t(emp, 3) + QStringLiteral(", ") + t(emp, 4) + QStringLiteral(", ") + t(emp, 5) + QLatin1Char('-') + t(emp, 6),
+         t(emp, 7) + QStringLiteral(" Fone: ") + t(emp, 8) + QStringLiteral(", Fax: ") + t(emp, 9), planoConta,
+         tipo == QLatin1String("CPF") || tipo == QLatin1String("CPO") ? QStringLiteral("Credor:")
+                                                                       : QStringLiteral("Devedor:"),
+         t(par, 0), FormataCNPJCPF(t(par, 1)) + QStringLiteral(" - ") + t(par, 2), t(par, 3), t(par, 4), t(par, 5),
+         t(par, 6), t(par, 7), t(par, 8), t(par, 9), t(par, 10), QString(), funcionario},
+        {{QStringLiteral("RvQRecCPR"), &vale}});
 }
 
 } // namespace kv

@@ -52,4 +52,11 @@ QString DataImpressaoVale(int empresa, const QDate &dia);
 // empty list raises "Não há o que ser Impresso" and prints nothing.
 void ImprimeListaVales(TDataSet *lista, bool quitados, const QString &data);
 
+// Prints the receipt of the voucher ("Vale.RAV"): the date line, the
+// company's four header lines, the account shown on the screen, the debtor
+// with its address and the user who entered it; the title under the
+// connection "RvQRecCPR". A voucher that is not found raises "Nestas
+// condições não há o que ser impresso.".
+void ImprimeReciboVale(int titulo, int empresa, const QString &planoConta);
+
 } // namespace kv

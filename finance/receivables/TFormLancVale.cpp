@@ -41,6 +41,7 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
     tbAlterar = new TToolButton(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"));
     tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
     tbExcluir = new TToolButton(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"));
+    tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"));
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
 
     PageControl1 = new TPageControl(this);
@@ -77,6 +78,7 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
@@ -280,6 +282,22 @@ void TFormLancVale::MostraVale(int titulo)
         RGGrupo->SetItemIndex(grupo == QLatin1String("FUN") ? 0 : grupo == QLatin1String("RCA") ? 1 : 2);
     }
     HabilitaBotoes();
+}
+
+void TFormLancVale::tbImprimirClick(TObject *)
+{
+    tbImprimir->SetEnabled(false);
+    try {
+        const QString conta = RetornaValor(QStringLiteral("select conta_descricao || ' (' || gc_descricao || ')' from "
+                                                          "conta join grupo_conta on gc_id = conta_gc_id where "
+                                                          "conta_id = :0"),
+                                           codigo(EditContaCod, "Conta"))
+                                  .toString();
+        kv::ImprimeReciboVale(Titulo, CodigoEmpresa, conta);
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 8);
+    }
+    tbImprimir->SetEnabled(true);
 }
 
 void TFormLancVale::SelecionarLista(bool quitados)

@@ -33,7 +33,7 @@ public:
     ~TFormLancVale() override;
 
     TToolBar *ToolBar1;
-    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbSair;
+    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbImprimir, *tbSair;
     TPageControl *PageControl1;
     TTabSheet *TabCadastro, *TabAbertos, *TabQuitados;
     TRadioGroup *RGGrupo;
@@ -65,6 +65,8 @@ public:
     void tbAlterarClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);
     void tbExcluirClick(TObject *Sender);
+    // The receipt of the voucher shown.
+    void tbImprimirClick(TObject *Sender);
     void SelecionarLista(bool quitados);
     void ImprimirLista(bool quitados);
     // Fills the entry tab from the stored voucher.

@@ -9,6 +9,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/support/ImpressaoRave.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ struct TelaVales : ::testing::Test, kv::test::BancoReceber {
                  "insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values "
                  "(5, 'VALE', 'VL', 'N', 'S', 'N', 'S');"
                  "update confconta set confcontavalecontacod = 2;");
+        tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(10));
     }
 };
 
@@ -46,6 +48,16 @@ TEST_F(TelaVales, ANewVoucherIsSavedListedAndDeleted)
     EXPECT_EQ(noBanco("select concat_ws(' ', doctipo, docsta, docv, docdevparcod, doc_vale, (select cxmvcxcod from "
                       "cxmv where cxmvcod = doccxmvcod)) from doc"),
               "CRV LA 150 60 FUN 2");
+
+    {
+        kv::test::ImpressaoRave impressao;
+        form.tbImprimirClick(nullptr);
+        ASSERT_EQ(impressao.impressoes.size(), 1);
+        EXPECT_EQ(impressao.impressoes[0].arquivo, "Vale.RAV");
+        EXPECT_EQ(impressao.Faltam({"RECIBO DE VALE", "701", "150,00", "JOAO FUNCIONARIO", "Devedor:", "ALUGUEL (OPERACIONAL)",
+                                    "SAO PAULO, ", "ANA SOUZA"}),
+                  QStringList{});
+    }
 
     form.Abertos.CheckQualquerData->SetChecked(true);
     form.SelecionarLista(false);
