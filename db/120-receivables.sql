@@ -502,3 +502,27 @@ create index nf_efetivacao_pendente on nf (nfcarcod) where nfefetusuparcod is nu
 create index serv_efetivacao_pendente on serv (servcod) where servefetusuparcod is null;
 create index cprpg_efetivacao_aberta on cprpg (cprpgcprempparcod, cprpgcprcod)
   where cprpgsta not in ('E', 'X') or cprpgsta is null;
+
+-- The fee of advancing a title: `p_taxa` percent a month over the days from
+-- the advance to the due date, counted in months of 30 days, compound ('C')
+-- or simple ('S'). A title advanced on or after its due date pays no fee.
+create function f_calcular_juros(p_valor numeric, p_taxa numeric, p_antecipacao date, p_vencimento date,
+                                 p_tipo text)
+returns table (fcalcjurosnumdias integer, fcalcjurosvljuros numeric) language plpgsql immutable as $$
+declare
+  v_meses numeric;
+begin
+  fcalcjurosnumdias := p_vencimento - p_antecipacao;
+  if fcalcjurosnumdias is null or fcalcjurosnumdias <= 0 or coalesce(p_taxa, 0) = 0 or coalesce(p_valor, 0) = 0 then
+    fcalcjurosvljuros := 0;
+    return next;
+    return;
+  end if;
+  v_meses := fcalcjurosnumdias / 30.0;
+  if upper(coalesce(p_tipo, 'C')) = 'S' then
+    fcalcjurosvljuros := f_arredonda(p_valor * p_taxa / 100 * v_meses, 2);
+  else
+    fcalcjurosvljuros := f_arredonda(p_valor * (power(1 + p_taxa / 100, v_meses) - 1), 2);
+  end if;
+  return next;
+end $$;

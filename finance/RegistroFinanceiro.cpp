@@ -12,6 +12,11 @@
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
 #include "finance/receivables/TFormBaiEstCR.h"
+#include "finance/receivables/TFormAntTit.h"
+#include "finance/receivables/TFormBaiVale.h"
+#include "finance/receivables/TFormEstProtesto.h"
+#include "finance/receivables/TFormLancVale.h"
+#include "finance/receivables/TFormProtesta.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
@@ -66,6 +71,15 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormEf"), TelaDe(FormEf));
     // The reversal of receivable write-offs.
     RegistraTela(QStringLiteral("TFormBaiEstCR"), TelaDe(FormBaiEstCR));
+    // The write-off of employee vouchers.
+    RegistraTela(QStringLiteral("TFormBaiVale"), TelaDe(FormBaiVale));
+    // The advance of receivables.
+    RegistraTela(QStringLiteral("TFormAntTit"), TelaDe(FormAntTit));
+    // Employee vouchers and their lists.
+    RegistraTela(QStringLiteral("TFormLancVale"), TelaDe(FormLancVale));
+    // The protest of receivables and the return of protest states.
+    RegistraTela(QStringLiteral("TFormProtesta"), TelaDe(FormProtesta));
+    RegistraTela(QStringLiteral("TFormEstProtesto"), TelaDe(FormEstProtesto));
     // The write-off of the side the menu names.
     RegistraTela(QStringLiteral("TFormBaiRC"),
                  TelaDe<TFormBaiRC>(FormBaiRC, [](TFormBaiRC &f, const QVariant &modo) {

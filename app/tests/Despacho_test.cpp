@@ -344,6 +344,11 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formreimprmapa (TFormReImprMapa)",
              "formimprmapanf (TFormImprMapaNF)",
              "formadmcarreg (TFormAdmCarreg)",
+             "formbaivale (TFormBaiVale)",
+             "formanttit (TFormAntTit)",
+             "formvale (TFormLancVale)",
+             "formprotesta (TFormProtesta)",
+             "formestprotesto (TFormEstProtesto)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

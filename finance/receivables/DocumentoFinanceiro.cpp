@@ -1,6 +1,7 @@
 #include "finance/receivables/DocumentoFinanceiro.h"
 
 #include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 
 #include <QVariantList>
@@ -87,6 +88,18 @@ void InsereCreditoCliente(int codigo, int cliente, const QVariant &valor, const 
 {
     ExecutaSQL(QStringLiteral("insert into clicred values (:0,:1,:2,:3,:4,:5,:6,:7)"),
                QVariantList{codigo, cliente, valor, quando, usuario, tipo, observacao, documento});
+}
+
+void NaTransacao(const void *dono, const std::function<void()> &passo)
+{
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        passo();
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
 }
 
 } // namespace kv

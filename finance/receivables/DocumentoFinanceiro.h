@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // 'BA', or settled without a write-off movement ('AN', 'CS').
 bool StatusBaixado(const QString &status);
 // 'AN' (advanced) and 'CS' (cheque in custody).
@@ -77,5 +79,9 @@ void VinculaParcelaDocumento(int empresa, int titulo, int parcela, int documento
 // document.
 void InsereCreditoCliente(int codigo, int cliente, const QVariant &valor, const QDateTime &quando, int usuario,
                           const QString &tipo, const QString &observacao, int documento);
+
+// Runs the step in one transaction owned by `dono` (joining the caller's
+// when one is open): committed when it returns, rolled back when it raises.
+void NaTransacao(const void *dono, const std::function<void()> &passo);
 
 } // namespace kv

@@ -58,7 +58,7 @@ QString CondicoesTextos(const FiltroTextos &f, QVariantList &valores)
     return sql;
 }
 
-std::optional<int> CodigoFiltro(const QString &texto, const QString &campo)
+std::optional<int> CodigoDoFiltro(const QString &texto, const QString &campo)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty())

@@ -31,6 +31,6 @@ struct FiltroTextos {
 QString CondicoesTextos(const FiltroTextos &filtro, QVariantList &valores);
 // A typed code filter: empty is none; anything but a whole number raises the
 // message that names the field.
-std::optional<int> CodigoFiltro(const QString &texto, const QString &campo);
+std::optional<int> CodigoDoFiltro(const QString &texto, const QString &campo);
 
 } // namespace kv

@@ -92,4 +92,12 @@ void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna)
                          QStringLiteral("Documento não encontrado."));
 }
 
+void AlternaMarca(TDataSet &lista, const QString &vazia)
+{
+    lista.Edit();
+    TField *marca = lista.FieldByName(QStringLiteral("check"));
+    marca->SetAsString(marca->AsString() == QLatin1String("X") ? vazia : QStringLiteral("X"));
+    lista.Post();
+}
+
 } // namespace kv

@@ -43,6 +43,8 @@ PainelBaixados CriaPainelBaixados(QWidget *form, const char *rotuloDocumento, co
 TEdit *TextoFiltroEm(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura);
 // The sum of the column over the rows marked 'X' of the list.
 Decimal SomaMarcados(const TDataSet &lista, const char *coluna);
+// Flips the current row's mark between "X" and `vazia` and posts it.
+void AlternaMarca(TDataSet &lista, const QString &vazia = QStringLiteral(" "));
 // The mark column's title marks or unmarks every row; another title searches
 // its column.
 void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna);

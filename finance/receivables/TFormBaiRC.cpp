@@ -63,7 +63,7 @@ QString tipos(const QString &lado)
 
 std::optional<int> codigoFiltro(const TEdit *edit, const char *nome)
 {
-    return kv::CodigoFiltro(edit->Text(), QString::fromUtf8(nome));
+    return kv::CodigoDoFiltro(edit->Text(), QString::fromUtf8(nome));
 }
 
 Decimal dec(const TDataSet &ds, const char *campo)

@@ -1,5 +1,6 @@
 #include "finance/receivables/TFormRenDocCReceb.h"
 
+#include "core/EstadoBotoes.h"
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
@@ -34,7 +35,7 @@ TFormRenDocCReceb *FormRenDocCReceb = nullptr;
 
 namespace {
 
-const QString kMarcaRen = QStringLiteral("X");
+const QString kMarcaRenegociacao = QStringLiteral("X");
 
 Decimal dec(const TDataSet &ds, int registro, const char *campo)
 {
@@ -192,7 +193,7 @@ TFormRenDocCReceb::TFormRenDocCReceb(QWidget *parent) : TFormBase(parent)
     DBGridNovos->OnKeyPress = [this](TObject *, QChar &k) { TeclaNovos(k); };
     // While the new documents are typed only the marked ones show above.
     QuerySel.OnFilterRecord = [](TDataSet *ds, bool &aceita) {
-        aceita = ds->FieldByName(QStringLiteral("check"))->AsString() == kMarcaRen;
+        aceita = ds->FieldByName(QStringLiteral("check"))->AsString() == kMarcaRenegociacao;
     };
     DBGridNovos->OnEnter = [this](TObject *) {
         if (QuerySel.Active())
@@ -278,7 +279,7 @@ void TFormRenDocCReceb::Selecionar()
         return QStringLiteral(":") + QString::number(valores.size() - 1);
     };
     const auto codigo = [](const TEdit *e, const char *nome) {
-        return kv::CodigoFiltro(e->Text(), QString::fromUtf8(nome));
+        return kv::CodigoDoFiltro(e->Text(), QString::fromUtf8(nome));
     };
     QString sql = QStringLiteral(
         "select cast('' as char(1)) as check, docempparcod, doccod, doctipo, docsta, docdvenc, docparc, pardes, "
@@ -327,7 +328,7 @@ void TFormRenDocCReceb::MarcarLinha()
         return;
     QuerySel.Edit();
     TField *m = QuerySel.FieldByName(QStringLiteral("check"));
-    m->SetAsString(m->AsString() == kMarcaRen ? QStringLiteral(" ") : kMarcaRen);
+    m->SetAsString(m->AsString() == kMarcaRenegociacao ? QStringLiteral(" ") : kMarcaRenegociacao);
     QuerySel.Post();
     Totais();
 }
@@ -335,7 +336,7 @@ void TFormRenDocCReceb::MarcarLinha()
 void TFormRenDocCReceb::MarcarTodos()
 {
     TColumn *titulo = DBGridSel->Columns(0);
-    const QString marca = titulo->Title()->Caption() == kMarcaRen ? QStringLiteral(" ") : kMarcaRen;
+    const QString marca = titulo->Title()->Caption() == kMarcaRenegociacao ? QStringLiteral(" ") : kMarcaRenegociacao;
     for (QuerySel.First(); !QuerySel.Eof(); QuerySel.Next()) {
         QuerySel.Edit();
         QuerySel.FieldByName(QStringLiteral("check"))->SetAsString(marca);
@@ -430,7 +431,7 @@ void TFormRenDocCReceb::Totais()
     Decimal total, desc, juros;
     if (QuerySel.Active())
         for (int r = 1; r <= QuerySel.RecordCount(); ++r)
-            if (QuerySel.ValueAt(r, QuerySel.FieldByName(QStringLiteral("check"))).toString() == kMarcaRen) {
+            if (QuerySel.ValueAt(r, QuerySel.FieldByName(QStringLiteral("check"))).toString() == kMarcaRenegociacao) {
                 ++marcados;
                 total = total + dec(QuerySel, r, "docv");
                 desc = desc + dec(QuerySel, r, "docdesc");
@@ -564,7 +565,7 @@ void TFormRenDocCReceb::FormCloseQuery(TObject *, bool &CanClose)
 
 bool TFormRenDocCReceb::NovoDocumento()
 {
-    if (!QuerySel.Active() || QuerySel.IsEmpty() || texto(QuerySel, "check") != kMarcaRen) {
+    if (!QuerySel.Active() || QuerySel.IsEmpty() || texto(QuerySel, "check") != kMarcaRenegociacao) {
         Mensagem(QStringLiteral("Indique o Parceiro padrão para a renegociação posicionando o cursor no registro "
                                 "desejado no Grid Documentos a Renegociar."),
                  8);
@@ -620,7 +621,7 @@ void TFormRenDocCReceb::Gravar()
         r.caixa = EditCx->Text().trimmed().toInt();
         if (QuerySel.Active())
             for (int i = 1; i <= QuerySel.RecordCount(); ++i)
-                if (QuerySel.ValueAt(i, QuerySel.FieldByName(QStringLiteral("check"))).toString() == kMarcaRen)
+                if (QuerySel.ValueAt(i, QuerySel.FieldByName(QStringLiteral("check"))).toString() == kMarcaRenegociacao)
                     r.antigos << QuerySel.ValueAt(i, QuerySel.FieldByName(QStringLiteral("doccod"))).toInt();
         if (QueryNovos.Active())
             for (QueryNovos.First(); !QueryNovos.Eof(); QueryNovos.Next()) {

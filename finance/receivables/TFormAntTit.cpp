@@ -1,0 +1,319 @@
+#include "finance/receivables/TFormAntTit.h"
+
+#include "core/EstadoBotoes.h"
+#include "core/Mensagem.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/PainelBaixados.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+
+TFormAntTit *FormAntTit = nullptr;
+
+namespace {
+
+TFormAntTit::Filtros criaFiltros(TTabSheet *aba, const QStringList &datas, int data)
+{
+    TFormAntTit::Filtros f;
+    f.RGData = kv::EscolhaEm(aba, "RGData", "Data", datas, data, 8, 8, 330, 3);
+    f.DTP1 = kv::DataEm(aba, "DTP1", 8, 60);
+    f.DTP2 = kv::DataEm(aba, "DTP2", 126, 60);
+    f.CheckQualquerData = kv::CaixaEm(aba, "CheckQualquerData", "Qualquer Data", 250, 62, 120);
+    f.EditDoc = kv::TextoFiltroEm(aba, "EditDoc", "Doc/Cheque", 346, 8, 100);
+    f.EditNF = kv::TextoFiltroEm(aba, "EditNF", "N.Fiscal", 454, 8, 100);
+    f.EditCli = kv::TextoFiltroEm(aba, "EditCli", "Cliente", 562, 8, 80);
+    f.EditNN = kv::TextoFiltroEm(aba, "EditNN", "N.Número", 650, 8, 100);
+    f.EditGrupo = kv::TextoFiltroEm(aba, "EditGrupo", "Grupo de Cliente", 346, 52, 100);
+    f.EditTC = kv::TextoFiltroEm(aba, "EditTC", "Tipo de Cobrança", 454, 52, 100);
+    f.RGTipoTitulo = kv::EscolhaEm(aba, "RGTipoTitulo", "Tipo de Título",
+                                   {QStringLiteral("Cheque"), QStringLiteral("Boleto"), QStringLiteral("Cartão")}, 0,
+                                   562, 52, 260, 3);
+    return f;
+}
+
+kv::TipoTituloAntecipacao tipo(const TFormAntTit::Filtros &f)
+{
+    return static_cast<kv::TipoTituloAntecipacao>(qBound(0, f.RGTipoTitulo->ItemIndex(), 2));
+}
+
+// The titles of the tab's filters, `status` 'LA' or 'AN'; the date columns
+// by kind.
+QString condicoes(const TFormAntTit::Filtros &f, const char *const *datas, QVariantList &valores)
+{
+    const auto valor = [&valores](const QVariant &v) {
+        valores << v;
+        return QStringLiteral(":") + QString::number(valores.size() - 1);
+    };
+    QString sql = QStringLiteral(" and tctdoc in (") + kv::DocumentosDoTipo(tipo(f)) + QStringLiteral(")");
+    if (!f.CheckQualquerData->Checked())
+        sql += QStringLiteral(" and cast(") + QString::fromLatin1(datas[qMax(0, f.RGData->ItemIndex())])
+               + QStringLiteral(" as date) between ") + valor(f.DTP1->Date()) + QStringLiteral(" and ")
+               + valor(f.DTP2->Date());
+    kv::FiltroTextos textos;
+    textos.documento = f.EditDoc->Text();
+    textos.notaFiscal = f.EditNF->Text();
+    sql += kv::CondicoesTextos(textos, valores);
+    if (const int cli = kv::CodigoDoFiltro(f.EditCli->Text(), QStringLiteral("Cliente")).value_or(0); cli > 0)
+        sql += QStringLiteral(" and docdevparcod=") + valor(cli);
+    if (const int g = kv::CodigoDoFiltro(f.EditGrupo->Text(), QStringLiteral("Grupo de Cliente")).value_or(0); g > 0)
+        sql += QStringLiteral(" and cg_codigo=") + valor(g);
+    if (const int tc = kv::CodigoDoFiltro(f.EditTC->Text(), QStringLiteral("Tipo de Cobrança")).value_or(0); tc > 0)
+        sql += QStringLiteral(" and doctccod=") + valor(tc);
+    return sql + QStringLiteral(" order by docdvenc, docnum");
+}
+
+// Each ":n" of the statement, however often and wherever it appears, gets
+// value n.
+void abrePorNome(TQuery &q, const QString &sql, const QVariantList &valores)
+{
+    q.Close();
+    q.SQL.SetText(sql);
+    for (int i = 0; i < q.Params.Count(); ++i)
+        q.Params[i].SetValue(valores.value(q.Params[i].Name().toInt()));
+    AbreTabela(&q);
+}
+
+const char *const kJuncoes =
+    " from doc join tc on doctccod = tccod join par on docdevparcod = parcod left join cli on cliparcod = parcod "
+    "left join cliente_grupo on cli_cg_codigo = cg_codigo where doctipo in ('CRC','CRO') and docdbai is null and "
+    "docempparcod = :0";
+
+} // namespace
+
+TFormAntTit::TFormAntTit(QWidget *parent) : TFormBase(parent)
+{
+    SetName(QStringLiteral("FormAntTit"));
+    SetCaption(QStringLiteral("Antecipação de Títulos"));
+    SetKeyPreview(true);
+    resize(1100, 660);
+    kv::PainelTituloEm(this, QStringLiteral("ANTECIPAÇÃO DE TÍTULOS [v21.12.09.01]"));
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetAlign(alClient);
+    TabAAntecipar = new TTabSheet(PageControl1, QStringLiteral("Títulos a Antecipar"));
+    TabAntecipados = new TTabSheet(PageControl1, QStringLiteral("Títulos Antecipados"));
+    FAntecipar = criaFiltros(TabAAntecipar, {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento")}, 0);
+    FAntecipados = criaFiltros(TabAntecipados,
+                               {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
+                                QStringLiteral("Dt. Antecipação")},
+                               2);
+    EditTaxa = kv::TextoFiltroEm(TabAAntecipar, "EditTaxa", "%Taxa (ao mês)", 8, 96, 100);
+    EditTaxa->setMaxLength(13);
+    kv::RotuloEm(TabAAntecipar, "Dt.Antecipação", 116, 96);
+    DTPAntecipacao = kv::DataEm(TabAAntecipar, "DTPAntecipacao", 116, 112);
+    RGTipoCalculo = kv::EscolhaEm(TabAAntecipar, "RGTipoCalculo", "Tipo cálculo",
+                                  {QStringLiteral("Juros composto"), QStringLiteral("Juros simples")}, 0, 240, 96, 260, 2);
+    EditCaixa = kv::TextoFiltroEm(TabAAntecipar, "EditCaixa", "Caixa", 520, 96, 80);
+    for (auto [aba, antecipados] : {std::pair{TabAAntecipar, false}, std::pair{TabAntecipados, true}}) {
+        auto *selecionar = new TButton(aba, QStringLiteral("&Selecionar"));
+        selecionar->move(840, 20);
+        selecionar->OnClick = [this, antecipados](TObject *) {
+            antecipados ? SelecionarAntecipados() : SelecionarAAntecipar();
+        };
+        auto *imprimir = new TButton(aba, QStringLiteral("&Imprimir"));
+        imprimir->move(840, 56);
+        imprimir->OnClick = [this, antecipados](TObject *) { Imprimir(antecipados); };
+    }
+    auto *antecipar = new TButton(TabAAntecipar, QStringLiteral("Antecipar"));
+    antecipar->move(620, 112);
+    antecipar->OnClick = [this](TObject *) { Antecipar(); };
+
+    for (auto [q, ds, nome] : {std::tuple{&QueryAntecipar, &DsAntecipar, "QueryAntecipar"},
+                               std::tuple{&QueryAntecipados, &DsAntecipados, "QueryAntecipados"}}) {
+        q->SetName(QString::fromLatin1(nome));
+        q->SetDatabase(vuzov);
+        q->SetCachedUpdates(true);
+        q->BeforeInsert = [](TDataSet *) { Abort(); };
+        ds->SetDataSet(q);
+    }
+    GradeAntecipar = kv::GradeEm(TabAAntecipar, "GradeAntecipar", &DsAntecipar, 8, 150, 1060, 360,
+                                 {{"check", " "},           {"docempparcod", "Filial"},  {"docdlan", "Dt.Emissão"},
+                                  {"doc_notafiscal", "Nota Fiscal"}, {"docparc", "Parc."}, {"docdvenc", "Dt.Vencimento"},
+                                  {"docantecipdt", "Dt.Antecipação"}, {"numdias", "Nº.Dias"}, {"docv", "Valor"},
+                                  {"doctaxaantecip", "%Taxa.Antecip"}, {"vltaxa", "Vl.Taxa.Antecip"},
+                                  {"doctaxacartao", "%Taxa.Oper"}, {"vltaxacartao", "Vl.Taxa.Oper"},
+                                  {"vlliq", "Vl.Líquido"},  {"docnum", "Nº.Documento"}, {"docdevparcod", "Cód.Cli"},
+                                  {"pardes", "Cliente"},    {"doccod", "Cód.Doc"},      {"docobs", "Observação"}});
+    GradeAntecipar->OnDblClick = [this](TObject *) { MarcarLinha(); };
+    GradeAntecipados = kv::GradeEm(TabAntecipados, "GradeAntecipados", &DsAntecipados, 8, 150, 1060, 360,
+                                   {{"docempparcod", "Filial"}, {"docdlan", "Dt.Emissão"},
+                                    {"doc_notafiscal", "Nota Fiscal"}, {"docdvenc", "Dt.Vencimento"},
+                                    {"docantecipdt", "Dt.Antecipação"}, {"numdiasantecip", "Nº.Dias"},
+                                    {"docv", "Valor"}, {"doctaxaantecip", "%Taxa.Antecip"},
+                                    {"vltaxaantecip", "Vl.Taxa.Antecip"}, {"vlliq", "Vl.Líquido"},
+                                    {"docnum", "Nº.Documento"}, {"docdevparcod", "Cód.Cli"}, {"pardes", "Cliente"},
+                                    {"doccod", "Cód.Doc"}, {"docobs", "Observação"}});
+    GradeAntecipados->SetReadOnly(true);
+    StatusAntecipar = kv::BarraEstadoEm(TabAAntecipar, {260, 300, 260});
+    StatusAntecipados = kv::BarraEstadoEm(TabAntecipados, {260});
+    OnShow = [this](TObject *s) { FormShow(s); };
+    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == Qt::Key_Escape && QueryAntecipar.Active() && !QueryAntecipar.IsEmpty()) {
+            k = 0;
+            if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
+                Close();
+            return;
+        }
+        TeclaForm(nullptr, k, nullptr, this);
+    };
+}
+
+TFormAntTit::~TFormAntTit()
+{
+    if (FormAntTit == this)
+        FormAntTit = nullptr;
+}
+
+void TFormAntTit::FormShow(TObject *Sender)
+{
+    TFormBase::FormShow(Sender);
+    const QDate hoje = DataHoraServidor().date();
+    for (TDateTimePicker *d : {FAntecipar.DTP1, FAntecipar.DTP2, FAntecipados.DTP1, FAntecipados.DTP2, DTPAntecipacao})
+        d->SetDate(hoje);
+    SelecionarAAntecipar();
+}
+
+void TFormAntTit::SelecionarAAntecipar()
+{
+    static const char *const datas[] = {"docdlan", "docdvenc"};
+    kv::ComAviso([&] {
+        kv::Decimal taxa;
+        if (!kv::Decimal::tryParseBr(EditTaxa->Text().trimmed(), &taxa))
+            taxa = kv::Decimal();
+        // The fees of each row come from f_calcular_juros with the rate and
+        // the advance date typed, and the calculation kind chosen.
+        QVariantList valores{CodigoEmpresa, taxa.toString(10), DTPAntecipacao->Date(),
+                             RGTipoCalculo->ItemIndex() == 1 ? QStringLiteral("S") : QStringLiteral("C")};
+        QString sql = QStringLiteral(
+            "select cast('' as char(1)) as check, docempparcod, doccod, docsta, doctipo, cast(docdlan as date) as "
+            "docdlan, cast(docdvenc as date) as docdvenc, doc_notafiscal, docparc, docdevparcod, pardes, docv, "
+            "cast(:1 as numeric) as doctaxaantecip, coalesce(tctaxacartao, 0) as doctaxacartao, docnum, docnn, "
+            "doctccod, tcdes, doc_conta_id, doc_cc_id, cast(docobs as varchar(254)) as docobs, cast(:2 as date) as "
+            "docantecipdt, j.fcalcjurosnumdias as numdias, j.fcalcjurosvljuros as vltaxa, "
+            "f_arredonda(coalesce(tctaxacartao, 0) * docv / 100, 2) as vltaxacartao, docv - j.fcalcjurosvljuros - "
+            "f_arredonda(coalesce(tctaxacartao, 0) * docv / 100, 2) as vlliq");
+        sql += QString::fromLatin1(kJuncoes).replace(
+                   QStringLiteral(" join par on"),
+                   QStringLiteral(" cross join lateral f_calcular_juros(docv, cast(:1 as numeric), cast(:2 as date), "
+                                  "cast(docdvenc as date), cast(:3 as text)) j join par on"))
+               + QStringLiteral(" and docsta = 'LA'");
+        sql += condicoes(FAntecipar, datas, valores);
+        abrePorNome(QueryAntecipar, sql, valores);
+        for (const char *c : {"docv", "vltaxa", "vltaxacartao", "vlliq"})
+            QueryAntecipar.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.00"));
+        MostraContadores();
+        StatusAntecipar->Panels(2)->SetText(QStringLiteral("Nº de Títulos: ")
+                                            + QString::number(QueryAntecipar.RecordCount()));
+    });
+}
+
+void TFormAntTit::SelecionarAntecipados()
+{
+    static const char *const datas[] = {"docdlan", "docdvenc", "docantecipdt"};
+    kv::ComAviso([&] {
+        QVariantList valores{CodigoEmpresa};
+        QString sql = QStringLiteral(
+            "select docempparcod, doccod, cast(docdlan as date) as docdlan, doc_notafiscal, docparc, cast(docdvenc as "
+            "date) as docdvenc, cast(docantecipdt as date) as docantecipdt, cast(docdvenc as date) - cast(docantecipdt "
+            "as date) as numdiasantecip, docv, doctaxaantecip, docv * doctaxaantecip / 100 as vltaxaantecip, "
+            "coalesce(tctaxacartao, 0) as doctaxacartao, docv * coalesce(tctaxacartao, 0) / 100 as vltaxacartao, docv "
+            "- (docv * coalesce(doctaxaantecip, 0) / 100 + docv * coalesce(tctaxacartao, 0) / 100) as vlliq, "
+            "doctccod, tcdes, docnum, docbancod, docag, doccc, docdevparcod, pardes, cast(docobs as varchar(254)) as "
+            "docobs");
+        sql += QString::fromLatin1(kJuncoes) + QStringLiteral(" and docsta = 'AN'");
+        sql += condicoes(FAntecipados, datas, valores);
+        kv::AbreComValores(QueryAntecipados, sql, valores);
+        StatusAntecipados->Panels(0)->SetText(QStringLiteral("Nº de Títulos: ")
+                                              + QString::number(QueryAntecipados.RecordCount()));
+    });
+}
+
+void TFormAntTit::MarcarLinha()
+{
+    if (!QueryAntecipar.Active() || QueryAntecipar.IsEmpty())
+        return;
+    kv::AlternaMarca(QueryAntecipar, QString());
+    MostraContadores();
+}
+
+void TFormAntTit::MostraContadores()
+{
+    int marcados = 0;
+    const TField *marca = QueryAntecipar.FieldByName(QStringLiteral("check"));
+    for (int r = 1; r <= QueryAntecipar.RecordCount(); ++r)
+        marcados += QueryAntecipar.ValueAt(r, marca).toString() == QLatin1String("X") ? 1 : 0;
+    StatusAntecipar->Panels(0)->SetText(QStringLiteral("Nº títulos selecionados: ") + QString::number(marcados));
+    StatusAntecipar->Panels(1)->SetText(QStringLiteral("Total títulos selecionados: ")
+                                        + kv::SomaMarcados(QueryAntecipar, "docv").format(u"#,#0.00"));
+}
+
+void TFormAntTit::Antecipar()
+{
+    if (!QueryAntecipar.Active())
+        return;
+    std::vector<kv::TituloAntecipado> titulos;
+    for (QueryAntecipar.First(); !QueryAntecipar.Eof(); QueryAntecipar.Next()) {
+        if (QueryAntecipar.FieldByName(QStringLiteral("check"))->AsString() != QLatin1String("X"))
+            continue;
+        const auto campo = [this](const char *c) { return QueryAntecipar.FieldByName(QString::fromLatin1(c)); };
+        kv::TituloAntecipado t;
+        t.Documento = campo("doccod")->AsInteger();
+        t.Empresa = campo("docempparcod")->AsInteger();
+        t.Valor = campo("docv")->AsDecimal();
+        t.TaxaMensal = campo("doctaxaantecip")->AsDecimal();
+        t.TaxaCartao = campo("doctaxacartao")->AsDecimal();
+        t.DataAntecipacao = campo("docantecipdt")->AsDateTime().date();
+        t.Numero = campo("docnum")->AsString();
+        t.Cobranca = campo("doctccod")->AsInteger();
+        t.Conta = campo("doc_conta_id")->AsInteger();
+        t.CentroCusto = campo("doc_cc_id")->AsInteger();
+        t.Taxas.Dias = campo("numdias")->AsInteger();
+        t.Taxas.Taxa = campo("vltaxa")->AsDecimal();
+        t.Taxas.TaxaCartao = campo("vltaxacartao")->AsDecimal();
+        t.Taxas.Liquido = campo("vlliq")->AsDecimal();
+        titulos.push_back(t);
+    }
+    const auto tipoTitulo = tipo(FAntecipar);
+    try {
+        const int caixa = kv::CodigoDoFiltro(EditCaixa->Text(), QStringLiteral("Caixa")).value_or(0);
+        kv::ConfiguracaoDaAntecipacao(tipoTitulo, caixa, titulos);
+        if (titulos.empty()) {
+            Mensagem(QStringLiteral("Selecione ao menos um Título."), 8);
+            return;
+        }
+        if (Mensagem(QStringLiteral("Deseja antecipar os títulos selecionados?"), 16) != 6)
+            return;
+        kv::AntecipaTitulos(titulos, tipoTitulo, caixa, FuncionarioUsuario().toInt(), RelogioEstacao);
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 8);
+        return;
+    }
+    SelecionarAAntecipar();
+}
+
+void TFormAntTit::Imprimir(bool antecipados)
+{
+    const Filtros &f = antecipados ? FAntecipados : FAntecipar;
+    kv::ImpressaoAntecipacao i;
+    i.Antecipados = antecipados;
+    i.Tipo = tipo(f);
+    i.QualquerData = f.CheckQualquerData->Checked();
+    i.TipoData = f.RGData->ItemIndex();
+    i.De = f.DTP1->Date();
+    i.Ate = f.DTP2->Date();
+    i.Empresa = CodigoEmpresa;
+    i.NotaFiscal = f.EditNF->Text();
+    i.Documento = f.EditDoc->Text();
+    i.NossoNumero = f.EditNN->Text();
+    i.Cliente = f.EditCli->Text();
+    i.GrupoCliente = f.EditGrupo->Text();
+    i.Cobranca = f.EditTC->Text();
+    kv::ComAviso([&] { kv::ImprimeAntecipacao(i); });
+}

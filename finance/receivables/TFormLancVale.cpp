@@ -1,0 +1,339 @@
+#include "finance/receivables/TFormLancVale.h"
+
+#include "core/EstadoBotoes.h"
+#include "core/Mensagem.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/PainelBaixados.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+
+TFormLancVale *FormLancVale = nullptr;
+
+namespace {
+
+const char *const kGrupos[] = {"FUN", "RCA", "MOT"};
+
+int codigo(const TEdit *e, const char *campo)
+{
+    return kv::CodigoDoFiltro(e->Text(), QString::fromUtf8(campo)).value_or(0);
+}
+
+} // namespace
+
+TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
+{
+    SetName(QStringLiteral("FormLancVale"));
+    SetCaption(QStringLiteral("Lançamento de Vales"));
+    SetKeyPreview(true);
+    resize(1000, 620);
+    Relogio = [] { return DataHoraServidor(); };
+    ToolBar1 = kv::BarraPadrao(this, {}, 72, 36);
+    tbNovo = new TToolButton(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"));
+    tbAlterar = new TToolButton(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"));
+    tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
+    tbExcluir = new TToolButton(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"));
+    tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"));
+    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+
+    PageControl1 = new TPageControl(this);
+    PageControl1->SetAlign(alClient);
+    TabCadastro = new TTabSheet(PageControl1, QStringLiteral("Cadastro"));
+    TabAbertos = new TTabSheet(PageControl1, QStringLiteral("Vales Abertos"));
+    TabQuitados = new TTabSheet(PageControl1, QStringLiteral("Vales Quitados"));
+
+    RGGrupo = kv::EscolhaEm(TabCadastro, "RGGrupo", "Grupo",
+                            {QStringLiteral("Funcionário"), QStringLiteral("R.C.A."), QStringLiteral("Motorista")}, 0,
+                            8, 8, 330, 3);
+    LabelParceiro = kv::RotuloEm(TabCadastro, "Funcionário", 8, 64);
+    EditParCod = new TEdit(TabCadastro);
+    EditParCod->SetName(QStringLiteral("EditParCod"));
+    EditParCod->SetBounds(8, 80, 90, 22);
+    EditContaCod = kv::TextoFiltroEm(TabCadastro, "EditContaCod", "Conta", 120, 64, 90);
+    EditValor = kv::TextoFiltroEm(TabCadastro, "EditValor", "Valor Total", 232, 64, 110);
+    EditObs = kv::TextoFiltroEm(TabCadastro, "EditObs", "Observação", 8, 112, 450);
+    EditTCCod = kv::TextoFiltroEm(TabCadastro, "EditTCCod", "Cob", 8, 160, 90);
+    EditCxCod = kv::TextoFiltroEm(TabCadastro, "EditCxCod", "Caixa", 120, 160, 90);
+    EditCCCod = kv::TextoFiltroEm(TabCadastro, "EditCCCod", "Centro de Custo", 232, 160, 110);
+    EditCodigo = kv::LeituraEm(TabCadastro, "EditCodigo", " Código => ", 480, 16, 90);
+    DTPVencimento = kv::DataEm(TabCadastro, "DTPVencimento", 8, 216);
+    DTPConciliacao = kv::DataEm(TabCadastro, "DTPConciliacao", 140, 216);
+    CriaLista(Abertos, TabAbertos, false);
+    CriaLista(Quitados, TabQuitados, true);
+    RGGrupo->OnClick = [this](TObject *) {
+        static const char *const rotulos[] = {"Funcionário", "R.C.A.", "Motorista"};
+        LabelParceiro->SetCaption(QString::fromUtf8(rotulos[qBound(0, RGGrupo->ItemIndex(), 2)]));
+        EditParCod->SetText(QString());
+    };
+
+    tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
+    tbSair->OnClick = [this](TObject *) { Close(); };
+    OnShow = [this](TObject *s) { FormShow(s); };
+    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
+        if (k == Qt::Key_Escape && Editando) {
+            k = 0;
+            if (Mensagem(QStringLiteral("Deseja realmente cancelar a alteração no Vale?"), 16) == 6) {
+                Editando = false;
+                MostraVale(Titulo);
+            }
+            return;
+        }
+        TeclaForm(nullptr, k, nullptr, this);
+    };
+    HabilitaBotoes();
+}
+
+TFormLancVale::~TFormLancVale()
+{
+    if (FormLancVale == this)
+        FormLancVale = nullptr;
+}
+
+void TFormLancVale::CriaLista(Lista &l, TTabSheet *aba, bool quitados)
+{
+    const char *sufixo = quitados ? "Qui" : "Ab";
+    const auto nome = [sufixo](const char *base) { return QByteArray(base) + sufixo; };
+    l.EditObs = kv::TextoFiltroEm(aba, nome("EditObs").constData(), "Obs", 8, 8, 160);
+    l.EditValor = kv::TextoFiltroEm(aba, nome("EditValor").constData(), "Valor", 176, 8, 90);
+    l.EditParCod = kv::TextoFiltroEm(aba, nome("EditParCod").constData(), "Parceiro", 274, 8, 90);
+    if (quitados)
+        l.EditTCCod = kv::TextoFiltroEm(aba, nome("EditTCCod").constData(), "Tipo de Cobrança", 372, 8, 90);
+    l.RGData = kv::EscolhaEm(aba, nome("RGData").constData(), "Data",
+                             quitados ? QStringList{QStringLiteral("D.Lanc"), QStringLiteral("D.Venc"),
+                                                    QStringLiteral("D.Baixa")}
+                                      : QStringList{QStringLiteral("D.Lanc"), QStringLiteral("D.Venc")},
+                             1, 8, 52, 240, 3);
+    l.DTP1 = kv::DataEm(aba, nome("DTP1").constData(), 256, 60);
+    l.DTP2 = kv::DataEm(aba, nome("DTP2").constData(), 380, 60);
+    l.CheckQualquerData = kv::CaixaEm(aba, nome("CheckQualquerData").constData(), "Qualquer Data", 504, 62, 120);
+    l.RGOrdem = kv::EscolhaEm(aba, nome("RGOrdem").constData(), "Ordenar por",
+                              {QStringLiteral("Dt.Venc"), QStringLiteral("Parceiro"), QStringLiteral("Valor"),
+                               QStringLiteral("N.Fiscal"), QStringLiteral("Doc/Cheque")},
+                              0, 632, 8, 340, 3);
+    l.CheckCrescente = kv::CaixaEm(aba, nome("CheckCrescente").constData(), "Crescente", 632, 80, 100);
+    l.CheckCrescente->SetChecked(true);
+    auto *selecionar = new TButton(aba);
+    selecionar->setObjectName(QString::fromLatin1(nome("BtnSelecionar")));
+    selecionar->setText(QStringLiteral("&Selecionar"));
+    selecionar->move(8, 104);
+    selecionar->OnClick = [this, quitados](TObject *) { SelecionarLista(quitados); };
+    auto *imprimir = new TButton(aba);
+    imprimir->setObjectName(QString::fromLatin1(nome("BtnImprimir")));
+    imprimir->setText(QStringLiteral("Imprimir"));
+    imprimir->move(120, 104);
+    imprimir->OnClick = [this, quitados](TObject *) { ImprimirLista(quitados); };
+    l.Grade = kv::GradeEm(aba, nome("Grade").constData(), &l.Ds, 8, 140, 960, 330,
+                          quitados ? std::initializer_list<std::pair<const char *, const char *>>{
+                                         {"docdvenc", "Dt.Venc"}, {"docdpag", "Dt. Pag."}, {"atraso", "Atraso"},
+                                         {"docv", "Valor"},       {"pardes", "Devedor"},   {"parfone", "Fone"},
+                                         {"tctdoc", "COB"},       {"docsta", "Status"},    {"docobs", "Obs"},
+                                         {"docdlan", "Dt. Lanc"}}
+                                   : std::initializer_list<std::pair<const char *, const char *>>{
+                                         {"docdvenc", "Dt.Venc"}, {"docv", "Valor"},   {"pardes", "Devedor"},
+                                         {"parfone", "Fone"},     {"tctdoc", "COB"},   {"docsta", "Status"},
+                                         {"docobs", "Obs"},       {"docdlan", "Dt.Lanc"}});
+    l.Resumo = new TPanel(aba);
+    l.Resumo->setObjectName(QString::fromLatin1(nome("PanelResumo")));
+    l.Resumo->setGeometry(8, 476, 700, 24);
+}
+
+void TFormLancVale::FormShow(TObject *Sender)
+{
+    TFormBase::FormShow(Sender);
+    const QDate hoje = DataHoraServidor().date();
+    for (Lista *l : {&Abertos, &Quitados}) {
+        l->DTP1->SetDate(hoje);
+        l->DTP2->SetDate(hoje);
+    }
+    DTPVencimento->SetDate(kv::VencimentoPadraoVale(hoje));
+    DTPConciliacao->SetDate(hoje);
+}
+
+void TFormLancVale::HabilitaBotoes()
+{
+    tbNovo->SetEnabled(!Editando);
+    tbAlterar->SetEnabled(!Editando && Titulo > 0);
+    tbExcluir->SetEnabled(!Editando && Titulo > 0);
+    tbGravar->SetEnabled(Editando);
+    RGGrupo->setEnabled(Editando && Titulo == 0);
+    EditCxCod->SetReadOnly(!(Editando && Titulo == 0));
+}
+
+void TFormLancVale::tbNovoClick(TObject *)
+{
+    m_operacao = Relogio();
+    Titulo = 0;
+    Editando = true;
+    EditCodigo->SetText(QString());
+    for (TEdit *e : {EditParCod, EditValor, EditObs, EditTCCod, EditCxCod})
+        e->SetText(QString());
+    const int conta = RetornaValor(QStringLiteral("select confcontavalecontacod from confconta limit 1")).toInt();
+    EditContaCod->SetText(conta > 0 ? QString::number(conta) : QString());
+    const int centro =
+        RetornaValor(QStringLiteral("select funcentrocustocod from fun where funparcod = :0"), CodigoUsuario).toInt();
+    EditCCCod->SetText(centro > 0 ? QString::number(centro) : QString());
+    DTPConciliacao->SetDate(m_operacao.date());
+    HabilitaBotoes();
+}
+
+void TFormLancVale::tbAlterarClick(TObject *)
+{
+    if (Titulo <= 0)
+        return;
+    const QString recusa = kv::RecusaAlteracaoVale(Titulo, CodigoEmpresa);
+    if (!recusa.isEmpty()) {
+        Mensagem(recusa, 4);
+        return;
+    }
+    m_operacao = Relogio();
+    Editando = true;
+    HabilitaBotoes();
+}
+
+kv::DadosVale TFormLancVale::Dados() const
+{
+    kv::DadosVale v;
+    v.Titulo = Titulo;
+    v.Empresa = CodigoEmpresa;
+    v.Grupo = QString::fromLatin1(kGrupos[qBound(0, RGGrupo->ItemIndex(), 2)]);
+    v.Parceiro = codigo(EditParCod, "Funcionário");
+    v.Conta = codigo(EditContaCod, "Conta");
+    v.CentroCusto = codigo(EditCCCod, "Centro de Custo");
+    v.Cobranca = codigo(EditTCCod, "Cob");
+    v.Caixa = codigo(EditCxCod, "Caixa");
+    if (const QString t = EditValor->Text().trimmed(); !t.isEmpty())
+        v.Valor = TextoParaValor(t);
+    v.Observacao = EditObs->Text();
+    v.Vencimento = DTPVencimento->Date();
+    v.Conciliacao = DTPConciliacao->Date();
+    return v;
+}
+
+void TFormLancVale::tbGravarClick(TObject *)
+{
+    if (!Editando)
+        return;
+    try {
+        const kv::DadosVale v = Dados();
+        if (v.Vencimento < DataHoraServidor().date()
+            && Mensagem(QStringLiteral("A data de vencimento é anterior à data atual. Deseja realmente lançar esta "
+                                       "parcela?"),
+                        16)
+                   != 6)
+            return;
+        Titulo = kv::GravaVale(this, v, m_operacao, CodigoUsuario);
+        Editando = false;
+        MostraVale(Titulo);
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFormLancVale::tbExcluirClick(TObject *)
+{
+    if (Titulo <= 0 || Editando)
+        return;
+    if (Mensagem(QStringLiteral("Deseja realmente excluir este Vale?"), 1) != 6)
+        return;
+    try {
+        kv::ExcluiVale(this, Titulo, CodigoEmpresa, CodigoUsuario);
+        MostraVale(0);
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
+}
+
+void TFormLancVale::MostraVale(int titulo)
+{
+    Titulo = titulo;
+    EditCodigo->SetText(titulo > 0 ? QString::number(titulo) : QString());
+    const QVariantList v = RetornaValor(
+        QStringLiteral("select cprparcod, cpr_conta_id, cprvt, cprobs, cpr_cc_id, cprpgtccod, cprpgdvenc, cxmvcxcod, "
+                       "cxmv_d_conc, doc_vale from cpr join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod = "
+                       "cprempparcod and cprpgcod = 1 left join cde on cdecprpgcprcod = cprcod and "
+                       "cdecprpgcprempparcod = cprempparcod and cdecprpgcod = 1 left join doc on doccod = cdedoccod "
+                       "left join cxmv on cxmvcod = doccxmvcod where cprcod = :0 and cprempparcod = :1"),
+        QVariantList{titulo, CodigoEmpresa})
+                               .toList();
+    const auto texto = [](const QVariant &x) { return x.toInt() > 0 ? x.toString() : QString(); };
+    EditParCod->SetText(texto(v.value(0)));
+    EditContaCod->SetText(texto(v.value(1)));
+    EditValor->SetText(titulo > 0 ? v.value(2).toString() : QString());
+    EditObs->SetText(v.value(3).toString());
+    EditCCCod->SetText(texto(v.value(4)));
+    EditTCCod->SetText(texto(v.value(5)));
+    EditCxCod->SetText(texto(v.value(7)));
+    if (titulo > 0) {
+        DTPVencimento->SetDate(v.value(6).toDate());
+        DTPConciliacao->SetDate(v.value(8).toDate());
+        const QString grupo = v.value(9).toString().trimmed();
+        RGGrupo->SetItemIndex(grupo == QLatin1String("FUN") ? 0 : grupo == QLatin1String("RCA") ? 1 : 2);
+    }
+    HabilitaBotoes();
+}
+
+void TFormLancVale::tbImprimirClick(TObject *)
+{
+    tbImprimir->SetEnabled(false);
+    try {
+        const QString conta = RetornaValor(QStringLiteral("select conta_descricao || ' (' || gc_descricao || ')' from "
+                                                          "conta join grupo_conta on gc_id = conta_gc_id where "
+                                                          "conta_id = :0"),
+                                           codigo(EditContaCod, "Conta"))
+                                  .toString();
+        kv::ImprimeReciboVale(Titulo, CodigoEmpresa, conta);
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 8);
+    }
+    tbImprimir->SetEnabled(true);
+}
+
+void TFormLancVale::SelecionarLista(bool quitados)
+{
+    Lista &l = quitados ? Quitados : Abertos;
+    kv::ComAviso([&] {
+        kv::FiltroListaVale f;
+        f.Empresa = CodigoEmpresa;
+        f.Observacao = l.EditObs->Text().trimmed();
+        f.Valor = l.EditValor->Text().trimmed();
+        f.Parceiro = l.EditParCod->Text();
+        if (l.EditTCCod)
+            f.Cobranca = l.EditTCCod->Text();
+        if (!l.CheckQualquerData->Checked()) {
+            f.De = l.DTP1->Date();
+            f.Ate = l.DTP2->Date();
+        }
+        f.TipoData = static_cast<kv::DataListaVale>(qBound(0, l.RGData->ItemIndex(), 2));
+        f.Ordem = static_cast<kv::OrdemListaVale>(qBound(0, l.RGOrdem->ItemIndex(), 4));
+        f.Crescente = l.CheckCrescente->Checked();
+        auto q = quitados ? kv::AbreValesQuitados(f) : kv::AbreValesAbertos(f);
+        q->FieldByName(QStringLiteral("docv"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        l.Ds.SetDataSet(q.get());
+        l.Query = std::move(q);
+        l.Resumo->SetCaption(kv::TextoResumoVales(kv::ResumoDaLista(l.Query.get())));
+    });
+}
+
+void TFormLancVale::ImprimirLista(bool quitados)
+{
+    Lista &l = quitados ? Quitados : Abertos;
+    if (!l.Query || l.Query->IsEmpty()) {
+        Mensagem(QStringLiteral("Não há o que ser Impresso"), 8);
+        return;
+    }
+    kv::ComAviso([&] {
+        kv::ImprimeListaVales(l.Query.get(), quitados, kv::DataImpressaoVale(CodigoEmpresa, DataHoraServidor().date()));
+    });
+}

@@ -1,0 +1,80 @@
+// The voucher screen: a new voucher typed and saved, its alteration refused
+// once settled, its deletion, and the two lists with their summary and
+// print refusal.
+
+#include "finance/receivables/TFormLancVale.h"
+
+#include "finance/tests/ApoioReceber.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "tests/support/ImpressaoRave.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TelaVales : ::testing::Test, kv::test::BancoReceber {
+    TelaVales()
+    {
+        tdb.exec("create sequence if not exists seq_cpr10; select setval('seq_cpr10', 700);"
+                 "insert into par (parcod, pardes) values (60, 'JOAO FUNCIONARIO');"
+                 "insert into fun (funparcod, funempparcod, funcentrocustocod) values (101, 10, 3);"
+                 "insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tccom) values "
+                 "(5, 'VALE', 'VL', 'N', 'S', 'N', 'S');"
+                 "update confconta set confcontavalecontacod = 2;");
+        tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(10));
+    }
+};
+
+TEST_F(TelaVales, ANewVoucherIsSavedListedAndDeleted)
+{
+    TFormLancVale form;
+    form.Relogio = [] { return QDateTime(QDate(2026, 3, 25), QTime(14, 5)); };
+    form.Show();
+    form.tbNovoClick(nullptr);
+    EXPECT_EQ(form.EditContaCod->Text(), "2");
+    EXPECT_EQ(form.EditCCCod->Text(), "3");
+    form.EditParCod->SetText("60");
+    form.EditValor->SetText("150,00");
+    form.EditTCCod->SetText("5");
+    form.DTPVencimento->SetDate(QDate::currentDate().addDays(10));
+    EXPECT_EQ(respondendo({"OK"}, [&] { form.tbGravarClick(nullptr); }), QStringList{"Informe o Caixa."});
+    form.EditCxCod->SetText("2");
+    form.tbGravarClick(nullptr);
+    EXPECT_EQ(form.Titulo, 701);
+    EXPECT_EQ(form.EditCodigo->Text(), "701");
+    EXPECT_EQ(noBanco("select concat_ws(' ', doctipo, docsta, docv, docdevparcod, doc_vale, (select cxmvcxcod from "
+                      "cxmv where cxmvcod = doccxmvcod)) from doc"),
+              "CRV LA 150 60 FUN 2");
+
+    {
+        kv::test::ImpressaoRave impressao;
+        form.tbImprimirClick(nullptr);
+        ASSERT_EQ(impressao.impressoes.size(), 1);
+        EXPECT_EQ(impressao.impressoes[0].arquivo, "Vale.RAV");
+        EXPECT_EQ(impressao.Faltam({"RECIBO DE VALE", "701", "150,00", "JOAO FUNCIONARIO", "Devedor:", "ALUGUEL (OPERACIONAL)",
+                                    "SAO PAULO, ", "ANA SOUZA"}),
+                  QStringList{});
+    }
+
+    form.Abertos.CheckQualquerData->SetChecked(true);
+    form.SelecionarLista(false);
+    EXPECT_EQ(form.Abertos.Resumo->Caption(), "Qt.Títulos: 01              Total: 150,00");
+    form.Quitados.CheckQualquerData->SetChecked(true);
+    form.SelecionarLista(true);
+    EXPECT_EQ(form.Quitados.Resumo->Caption(), "Qt.Títulos: 00              Total: 0,00");
+    EXPECT_EQ(respondendo({"OK"}, [&] { form.ImprimirLista(true); }), QStringList{"Não há o que ser Impresso"});
+
+    tdb.exec("update doc set docsta = 'AN'");
+    EXPECT_EQ(respondendo({"OK"}, [&] { form.tbAlterarClick(nullptr); }),
+              QStringList{"Esse Vale possui títulos que já foram baixados.\n Não é possível fazer a alteração"});
+    EXPECT_FALSE(form.Editando);
+    respondendo({"&Sim"}, [&] { form.tbExcluirClick(nullptr); });
+    EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from cpr), (select count(*) from cxmv), docsta) from doc"),
+              "0 0 EX");
+    EXPECT_EQ(form.Titulo, 0);
+}
+
+} // namespace
