@@ -3,6 +3,7 @@
 #include "reports/TFormCriacaoFiltrosJasper.h"
 #include "reports/TFormFiltroJasperArquivo.h"
 #include "reports/TFormRelCRecebAbertoCob.h"
+#include "reports/TFormRelCTeSaida.h"
 #include "reports/TFormRelComissaoViag.h"
 #include "reports/TFormRelContratoVerba.h"
 #include "shell/RegistroTelas.h"
@@ -16,6 +17,7 @@ void RegistraTelasRelatorios()
     RegistraTela(QStringLiteral("TFormFiltroJasperArquivo"), TelaDe(FormFiltroJasperArquivo));
     RegistraTela(QStringLiteral("TFormRelComissaoViag"), TelaDe(FormRelComissaoViag));
     RegistraTela(QStringLiteral("TFormRelContratoVerba"), TelaDe(FormRelContratoVerba));
+    RegistraTela(QStringLiteral("TFormRelCTeSaida"), TelaDe(FormRelCTeSaida));
 }
 
 } // namespace kv

@@ -165,6 +165,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formproduto (TFormProduto)",
              "formadmpro (TFormAdmProduto)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
+             "formrelctesaida (TFormRelCTeSaida)",
              "formrel (TFormCriacaoFiltrosJasper)",
              "formcfop (TFormCFOP)",
              "formncm (TFormNCM)",
