@@ -236,3 +236,85 @@ TEST_F(RegrasCTe, TwoWorkstationsCannotLinkOneInvoiceToTwoCTe)
 }
 
 } // namespace
+
+namespace {
+
+class PickerCTe : public RegrasCTe
+{
+protected:
+    PickerCTe()
+    {
+        // 900 and 902 authorised, 903 not, 904 cancelled, 905 managerial,
+        // 906 of another customer, 907 denied; 902 in loading 3.
+        tdb.exec(R"(
+create temp table opnf_venda as select * from opnf where opnfcod = 5;
+update opnf_venda set opnfcod = 6, opnfdes = 'VENDA', opnfsta = 'C', opnftopnfcod = 'VE', opnfesp = 'NF';
+insert into opnf select * from opnf_venda;
+update opnf_venda set opnfcod = 7, opnfdes = 'VENDA GERENCIAL', opnfsta = 'G';
+insert into opnf select * from opnf_venda;
+update nf set nfopnfcod = 6, nftipoemissao = 'P', nfsta = 'FT', nfdtemi = '2026-03-02 10:00', nfvl = 100
+  where nfcod in (900, 901, 902, 903);
+update nf set nfcarcod = 3 where nfcod = 902;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfsta, nfdtemi, nfvl) values
+  (904, 10, 20, 904, '1', 6, 'P', 'EX', '2026-03-02 10:00', 1), (905, 10, 20, 905, '1', 7, 'P', 'FT', '2026-03-02', 1),
+  (906, 10, 21, 906, '1', 6, 'P', 'FT', '2026-03-02 10:00', 1), (907, 10, 20, 907, '1', 6, 'P', 'FT', '2026-03-02', 1);
+update nfe set nfe_infprot_nprot = '135' where nfenfcod = 900;
+insert into nfe (nfenfcod, nfenfempparcod, nfechave, nfe_infprot_nprot, nfe_infdeneg_nprot) values
+  (902, 10, 'K902', '135', null), (903, 10, 'K903', null, null), (904, 10, 'K904', '135', null),
+  (906, 10, 'K906', '135', null), (907, 10, 'K907', '135', '301');
+)");
+    }
+    // "nfcod:jaSelecionada" of the rows the picker offers.
+    QString oferecidas(const regrascte::FiltroNotasCTe &f)
+    {
+        const regrascte::ConsultaNotasCTe c = regrascte::SQLNotasIncluir(f);
+        QStringList r;
+        for (const auto q = AbreConsulta(c.sql + QStringLiteral(" order by nfcod"), c.parametros); !q->Eof(); q->Next())
+            r << q->FieldByName("nfcod")->AsString() + u':' + q->FieldByName("jaselecionada")->AsString();
+        return r.join(u',');
+    }
+    regrascte::FiltroNotasCTe filtro() const
+    {
+        regrascte::FiltroNotasCTe f;
+        f.statusOperacao = QStringLiteral("C");
+        f.ligadas = {900};
+        f.cliente = 20;
+        f.empresa = 10;
+        f.de = QDate(2026, 3, 1);
+        f.ate = QDate(2026, 3, 2);
+        return f;
+    }
+};
+
+TEST_F(PickerCTe, OffersTheCustomersAuthorisedInvoicesWithTheTypedFiltersBound)
+{
+    const struct {
+        const char *caso;
+        std::function<void(regrascte::FiltroNotasCTe &)> ajusta;
+        QString esperado;
+    } casos[] = {
+        {"authorised ones, the listed one marked", [](auto &) {}, "900:S,902:N"},
+        {"a managerial CT-e takes managerial invoices", [](auto &f) { f.statusOperacao = "G"; }, "905:N"},
+        {"out of the period", [](auto &f) { f.de = f.ate = QDate(2026, 3, 3); }, ""},
+        {"any date", [](auto &f) { f.de = f.ate = QDate(2026, 3, 3); f.qualquerData = true; }, "900:S,902:N"},
+        {"departure date", [](auto &f) { f.tipoData = 2; }, ""},
+        {"numbers", [](auto &f) { f.numeroDe = 901; f.numeroAte = 905; }, "902:N"},
+        {"loading", [](auto &f) { f.carregamento = 3; }, "902:N"},
+        {"another customer", [](auto &f) { f.cliente = 21; }, "906:N"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        regrascte::FiltroNotasCTe f = filtro();
+        c.ajusta(f);
+        EXPECT_EQ(oferecidas(f), c.esperado);
+    }
+    // Values stay out of the statement.
+    regrascte::FiltroNotasCTe f = filtro();
+    f.numeroDe = 902;
+    f.carregamento = 3;
+    const QString sql = regrascte::SQLNotasIncluir(f).sql;
+    EXPECT_FALSE(sql.contains("902")) << sql.toStdString();
+    EXPECT_FALSE(sql.contains("2026")) << sql.toStdString();
+}
+
+} // namespace
