@@ -217,14 +217,7 @@ TEST_F(CancelamentoCTe, AFailureInTheTitlesCancellationLeavesTheCTeAsItWas)
 TEST_F(CancelamentoCTe, TwoWorkstationsCancellingOneCTeEndWithOneCancellation)
 {
     TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    servico.Cancelar(1, justificativaCancelamento);
-    vuzov = &database;
-    TControleTransacao::DefineDatabase(&database);
+    comoOutraEstacao(estacaoB, [&] { servico.Cancelar(1, justificativaCancelamento); });
     EXPECT_EQ(linhas.last(), "0:CTe cancelado com sucesso");
     EXPECT_EQ(situacao(), situacaoInicial) << "B has not committed";
 

@@ -204,19 +204,12 @@ create trigger falha_nf before update on nf for each row execute function falha_
 TEST_F(RegrasCTe, TwoWorkstationsCannotLinkOneInvoiceToTwoCTe)
 {
     TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    {
+    comoOutraEstacao(estacaoB, [&] {
         TDMCTe um;
         um.Abrir(1);
         um.QCTe.Edit();
         regrascte::GravarCTe(um, {900, 901, 902}, true);
-    }
-    vuzov = &database;
-    TControleTransacao::DefineDatabase(&database);
+    });
 
     std::thread terminaB([&] {
         kv::test::waitForLockWaiter(tdb);
