@@ -7,9 +7,12 @@
 #include "dfe/cte/app/tests/ApoioCTeApp.h"
 
 #include "dfe/cte/app/TFormCTeConfig.h"
+#include "dfe/cte/app/TFormCTeIncluirNF.h"
 #include "dfe/cte/app/TFormCTeSefaz.h"
 
+#include "core/TGridCustomizado.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
@@ -189,6 +192,54 @@ TEST_F(TelasCTe, GivingUpTheConfigurationAsksAndStoresNothing)
     EXPECT_EQ(script.shown().size(), 1u);
     EXPECT_FALSE(tela.isVisible());
     EXPECT_EQ(contagem("confcte"), "0");
+}
+
+// The picker opens on the customer's invoices of today, the one already on
+// the CT-e marked; "&Incluir" returns with the rows the user marked, Esc asks
+// and gives up.
+TEST_F(TelasCTe, ThePickerListsTheCustomersInvoicesAndReturnsTheMarkedOnes)
+{
+    tdb.exec(R"(
+create temp table opnf_venda as select * from opnf where opnfcod = 5;
+update opnf_venda set opnfcod = 6, opnfdes = 'VENDA', opnfsta = 'C', opnftopnfcod = 'VE', opnfesp = 'NF';
+insert into opnf select * from opnf_venda;
+update nf set nfopnfcod = 6, nftipoemissao = 'P', nfsta = 'FT', nfdtemi = now(), nfvl = 100;
+update nfe set nfe_infprot_nprot = '135';
+)");
+    TFormCTeIncluirNF tela;
+    tela.StatusOperacao = QStringLiteral("C");
+    tela.Cliente = 20;
+    tela.NotasLigadas = {900};
+    tela.Show();
+    EXPECT_EQ(tela.EditParDes->Text(), "Cliente O'Brien");
+    TQuery &q = tela.QueryNFIncluir;
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("jaselecionada")->AsString(), "S");
+    q.Next();
+    tela.Marcas()->AlternarMarca();
+    tela.bbIncluir->Click();
+    EXPECT_TRUE(tela.Incluido);
+    QStringList marcadas;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("check")->AsString() == "X")
+            marcadas << q.FieldByName("nfcod")->AsString();
+    EXPECT_EQ(marcadas, QStringList{"901"});
+
+    // Typed filters narrow the list; Esc asks before giving up.
+    TFormCTeIncluirNF outra;
+    outra.StatusOperacao = QStringLiteral("C");
+    outra.Cliente = 20;
+    outra.Show();
+    outra.EditNumInicial->SetText("901");
+    outra.bbSelecionar->Click();
+    EXPECT_EQ(outra.QueryNFIncluir.RecordCount(), 1);
+    EXPECT_EQ(outra.QueryNFIncluir.FieldByName("jaselecionada")->AsString(), "N");
+    kv::ModalScript script;
+    script.press("&Sim");
+    quint16 esc = VK_ESCAPE;
+    outra.FormKeyDown(&outra, esc, {});
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_FALSE(outra.Incluido);
 }
 
 } // namespace
