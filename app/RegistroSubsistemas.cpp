@@ -133,6 +133,14 @@ void RegistraSubsistemas()
         modulo->Abrir(QVariantList{titulo, empresa});
         modulo->ReativarParcelas();
     };
+    // Cancelling a CT-e cancels its receivable through the title module,
+    // inside the cancellation's transaction.
+    CancelaTituloHook = [](int titulo, int empresa) {
+        QObject dono;
+        auto *modulo = kv::CriaDataModule<TDMCPR>(&dono);
+        modulo->Abrir(QVariantList{titulo, empresa});
+        modulo->CancelaTitulo();
+    };
     // The receivables and payables reports' queries live to the end.
     RegistraModuloDados(QStringLiteral("TDMCPRRel"), [](QObject *dono) -> QObject * { return new TDMCPRRel(dono); });
     // The financial report's document history.

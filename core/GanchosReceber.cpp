@@ -2,11 +2,17 @@
 
 #include "core/GanchosImpressao.h"
 
+QString StatusDocumentoBaixado()
+{
+    return QStringLiteral(" ('AN','BA','CS')  ");
+}
+
 namespace kv {
 
 std::function<void(int, int, int, TDataSource *)> EfetivarComBaixaHook;
 std::function<void(int, int, int, TDataSource *, TDataSource *)> EfetivarComRenegociacaoHook;
 std::function<void(int, int)> ReativarParcelasHook;
+std::function<void(int, int)> CancelaTituloHook;
 std::function<int(const TituloReceber &)> GravaTituloReceberHook;
 
 int GravaTituloReceber(const TituloReceber &titulo)
@@ -29,6 +35,11 @@ void EfetivarComRenegociacao(int tipoDocumento, int caixa, int carregamento, TDa
 void ReativarParcelas(int titulo, int empresa)
 {
     gancho(ReativarParcelasHook, "ReativarParcelas")(titulo, empresa);
+}
+
+void CancelaTitulo(int titulo, int empresa)
+{
+    gancho(CancelaTituloHook, "CancelaTitulo")(titulo, empresa);
 }
 
 } // namespace kv

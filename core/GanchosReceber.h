@@ -18,6 +18,10 @@
 
 class TDataSource;
 
+// The statuses of a financial document already settled or advanced, as the
+// text " ('AN','BA','CS')  " that callers append to "docsta in ".
+QString StatusDocumentoBaixado();
+
 namespace kv {
 
 // The document kind of an effectivation: 0 for invoices.
@@ -81,5 +85,11 @@ void EfetivarComRenegociacao(int tipoDocumento, int caixa, int carregamento, TDa
                              TDataSource *documentos);
 // Reactivates the receivable's instalments.
 void ReativarParcelas(int titulo, int empresa);
+
+// TDMCPR.CancelaTitulo for the receivable (cprcod) of the company: its
+// instalments become "X" and the financial documents linked to them "EX",
+// in the caller's transaction.
+extern std::function<void(int titulo, int empresa)> CancelaTituloHook;
+void CancelaTitulo(int titulo, int empresa);
 
 } // namespace kv

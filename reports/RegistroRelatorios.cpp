@@ -5,6 +5,7 @@
 #include "reports/TFormRelCPag.h"
 #include "reports/TFormRelCReceb.h"
 #include "reports/TFormRelCRecebAbertoCob.h"
+#include "reports/TFormRelCTeSaida.h"
 #include "reports/TFormRelComissaoViag.h"
 #include "reports/TFormRelContratoVerba.h"
 #include "shell/RegistroTelas.h"
@@ -23,6 +24,7 @@ void RegistraTelasRelatorios()
     RegistraTela(QStringLiteral("TFormFiltroJasperArquivo"), TelaDe(FormFiltroJasperArquivo));
     RegistraTela(QStringLiteral("TFormRelComissaoViag"), TelaDe(FormRelComissaoViag));
     RegistraTela(QStringLiteral("TFormRelContratoVerba"), TelaDe(FormRelContratoVerba));
+    RegistraTela(QStringLiteral("TFormRelCTeSaida"), TelaDe(FormRelCTeSaida));
 }
 
 } // namespace kv

@@ -178,6 +178,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelcpagquitado (TFormRelCPagQuitado)",
              "formecartapr (TFormECartaPr)",
              "formcprelfin (TFormRelFin)",
+             "formrelctesaida (TFormRelCTeSaida)",
              "formrel (TFormCriacaoFiltrosJasper)",
              "formcfop (TFormCFOP)",
              "formncm (TFormNCM)",

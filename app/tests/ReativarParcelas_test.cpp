@@ -76,3 +76,27 @@ TEST_F(ReativacaoTitulo, WithTheRegistrationTheTitleComesBackInTheCallersTransac
 }
 
 } // namespace
+
+namespace {
+
+// Cancelling a CT-e cancels its receivable through the same registration:
+// the open instalments and the document that replaced one become cancelled
+// in the caller's transaction.
+TEST_F(ReativacaoTitulo, WithTheRegistrationATitleIsCancelledInTheCallersTransaction)
+{
+    kv::RegistraSubsistemas();
+    tdb.exec("update cprpg set cprpgsta = case cprpgcod when 1 then 'E' else 'A' end, cprpgobs = '';"
+             "update doc set docsta = 'LA'");
+    const char dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    kv::CancelaTitulo(600, 10);
+    TControleTransacao::DesfazerTransacao(&dono);
+    EXPECT_EQ(Situacao(), "1E,2A / LA");
+
+    TControleTransacao::IniciarTransacao(&dono);
+    kv::CancelaTitulo(600, 10);
+    TControleTransacao::ConfirmarTransacao(&dono);
+    EXPECT_EQ(Situacao(), "1X,2X / EX");
+}
+
+} // namespace

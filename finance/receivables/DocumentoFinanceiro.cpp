@@ -16,11 +16,6 @@ bool StatusBaixadoSemCaixa(const QString &status)
     return status == kv::StatusDoc::Antecipado || status == kv::StatusDoc::Custodia;
 }
 
-QString StatusDocumentoBaixado()
-{
-    return QStringLiteral(" ('AN','BA','CS')  ");
-}
-
 namespace kv {
 
 QString LadoDocumento(const QString &tipo)

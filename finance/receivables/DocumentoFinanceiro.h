@@ -6,6 +6,8 @@
 // history docs, the links cde and the customer credits clicred), whose
 // column order the schema keeps for these statements.
 
+#include "core/GanchosReceber.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -16,8 +18,8 @@
 bool StatusBaixado(const QString &status);
 // 'AN' (advanced) and 'CS' (cheque in custody).
 bool StatusBaixadoSemCaixa(const QString &status);
-// " ('AN','BA','CS')  ", for callers that append it to "docsta in ".
-QString StatusDocumentoBaixado();
+// StatusDocumentoBaixado (" ('AN','BA','CS')  ", for "docsta in ") is
+// shared with the document programs below this library: core/GanchosReceber.h.
 
 namespace kv {
 

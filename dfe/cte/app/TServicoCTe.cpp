@@ -1,4 +1,5 @@
 #include "dfe/cte/app/TServicoCTe.h"
+#include "dfe/cte/app/TServicoCTeCancelamento.h"
 
 #include "core/PastaPrograma.h"
 #include "core/RotinasNumero.h"
@@ -337,6 +338,16 @@ void TServicoCTe::Enviar()
                 Informar(QStringLiteral("Gravando retorno."), 0);
         }
         componente.Conhecimentos().Clear();
+    });
+}
+
+void TServicoCTe::Cancelar(int Codigo, const QString &Justificativa)
+{
+    Protegido([this, Codigo, &Justificativa] {
+        TServicoCTeCancelamento cancelamento;
+        cancelamento.aoInformar = aoInformar;
+        cancelamento.Cancelar(m_dmRURoCTe.RURoCTe1, Codigo, Justificativa);
+        Informar(QStringLiteral("CTe cancelado com sucesso"), 0);
     });
 }
 

@@ -48,6 +48,9 @@ public:
     void Enviar();
     void Consultar();
     void Imprimir();
+    // Cancels the CT-e (TServicoCTeCancelamento) and reports its success;
+    // a refusal or failure is one error line.
+    void Cancelar(int Codigo, const QString &Justificativa);
 
     // Adds one CT-e to the component's collection and fills it from the
     // database; raises with the reason.

@@ -9,7 +9,9 @@
 
 #include "core/GanchosReceber.h"
 #include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
 #include "core/tests/ApoioSessao.h"
+#include "platform/db/TDatabase.h"
 
 #include <QVariantList>
 
@@ -95,6 +97,20 @@ insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, cteplpgv, cteplpg
         if (falhaAposTitulo)
             throw Exception(QStringLiteral("falha depois do título"));
         return codigo;
+    }
+
+    // Runs the action as a second workstation on its own connection, whose
+    // transaction stays open until the caller commits `estacao`.
+    void comoOutraEstacao(TDatabase &estacao, const std::function<void()> &acao)
+    {
+        estacao.SetConnectionString(tdb.conninfo());
+        estacao.Open();
+        estacao.StartTransaction();
+        vuzov = &estacao;
+        TControleTransacao::DefineDatabase(&estacao);
+        acao();
+        vuzov = &database;
+        TControleTransacao::DefineDatabase(&database);
     }
 
     // "ctenum|cteserie|ctesta" of CT-e 1.

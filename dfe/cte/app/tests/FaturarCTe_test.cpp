@@ -151,14 +151,7 @@ TEST_F(FaturarCTe, WithoutTheNumberingFunctionItSaysSoAndChangesNothing)
 TEST_F(FaturarCTe, TwoWorkstationsNumberingTheSameCTeGiveOneNumberAndOneTitle)
 {
     TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    estacaoB.StartTransaction();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    faturar();
-    vuzov = &database;
-    TControleTransacao::DefineDatabase(&database);
+    comoOutraEstacao(estacaoB, [&] { faturar(); });
     EXPECT_EQ(numeracao(), "0|0|AA") << "B has not committed";
 
     std::thread terminaB([&] {

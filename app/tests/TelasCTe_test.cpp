@@ -1,0 +1,245 @@
+// The transmission and configuration screens of the CT-e, headless: the log
+// lines with their time and colour, the buttons disabled during an action
+// and enabled after it, also after a failure, the day's log file replaced by
+// each transmission, the justification dialog of the cancellation, and the
+// configuration's first save and later updates.
+
+#include "dfe/cte/app/tests/ApoioCTeApp.h"
+
+#include "dfe/cte/app/TFormCTeConfig.h"
+#include "dfe/cte/app/TFormCTeIncluirNF.h"
+#include "dfe/cte/app/TFormCTeSefaz.h"
+
+#include "core/TGridCustomizado.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace cteappteste;
+
+namespace {
+
+// Each fragment of the log as "colour:text", the colour as #rrggbb.
+QStringList fragmentosLog(const TRichEdit &log)
+{
+    QStringList r;
+    for (QTextBlock b = log.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            r << it.fragment().charFormat().foreground().color().name() + u':' + it.fragment().text();
+    return r;
+}
+
+class TelasCTe : public CTeAppTest
+{
+protected:
+    TelasCTe()
+    {
+        anterior = QDir::currentPath();
+        QDir::setCurrent(pasta.path());
+        kv::CancelaTituloHook = [](int, int) {};
+    }
+    ~TelasCTe() override
+    {
+        QDir::setCurrent(anterior);
+        kv::CancelaTituloHook = nullptr;
+    }
+
+    std::unique_ptr<TFormCTeSefaz> abreSefaz()
+    {
+        auto tela = std::make_unique<TFormCTeSefaz>();
+        tela->CodigoCTe = 1;
+        tela->Relogio = [this, t = tela.get()] {
+            habilitados << t->bbEnviar->Enabled();
+            return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+        };
+        tela->DoCreate();
+        return tela;
+    }
+    QString arquivoLog() const
+    {
+        QFile f(pasta.filePath("2026_03_05.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
+    }
+
+    QTemporaryDir pasta;
+    QString anterior;
+    QList<bool> habilitados;
+};
+
+TEST_F(TelasCTe, LogLinesCarryTheTimeAndTheKindsColour)
+{
+    auto tela = abreSefaz();
+    // No configuration for the company: one red line, buttons usable.
+    const QStringList configuracao = fragmentosLog(*tela->RichEdit1);
+    ASSERT_GE(configuracao.size(), 2);
+    EXPECT_EQ(configuracao[0], "#000000: [14:07:09]");
+    EXPECT_TRUE(configuracao[1].startsWith("#ff0000: Não foi encontrada nenhuma configuração de CT-e válida"))
+        << configuracao[1].toStdString();
+    EXPECT_TRUE(tela->bbEnviar->Enabled());
+
+    tela->RichEdit1->Clear();
+    tela->Informar("Gerando...", 0);
+    tela->Informar("Arquivo Gerado", 3);
+    EXPECT_EQ(fragmentosLog(*tela->RichEdit1),
+              (QStringList{"#000000: [14:07:09] Gerando...", "#000000: [14:07:09]", "#008000: Arquivo Gerado"}));
+    EXPECT_EQ(tela->RichEdit1->Text(), " [14:07:09] Gerando...\n [14:07:09] Arquivo Gerado\n");
+}
+
+TEST_F(TelasCTe, AFailingSendEnablesTheButtonsAndReplacesTheDaysLogFile)
+{
+    auto tela = abreSefaz();
+    QFile antigo(pasta.filePath("2026_03_05.log"));
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("linhas de outra transmissao\nque somem\n");
+    antigo.close();
+
+    for (int vez = 0; vez < 2; ++vez) {
+        habilitados.clear();
+        tela->bbEnviar->Click();
+        ASSERT_FALSE(habilitados.isEmpty());
+        EXPECT_FALSE(habilitados.contains(true)) << "buttons disabled while it runs";
+        for (TBitBtn *b : {tela->bbConfig, tela->bbGerarXml, tela->bbImprimir, tela->bbConsultar, tela->bbEnviar,
+                           tela->bbFechar, tela->bbCancelar})
+            EXPECT_TRUE(b->Enabled()) << b->Caption().toStdString();
+        const QString log = tela->RichEdit1->Text();
+        EXPECT_TRUE(log.startsWith(" [14:07:09] ")) << log.toStdString();
+        EXPECT_TRUE(log.contains("NumeroSerie não especificados")) << log.toStdString();
+        EXPECT_EQ(arquivoLog(), log) << "the file holds exactly this transmission";
+    }
+}
+
+TEST_F(TelasCTe, CancellingAsksForTheJustificationAndGivingUpChangesNothing)
+{
+    auto tela = abreSefaz();
+    const QString antes = tela->RichEdit1->Text();
+    {
+        kv::ModalScript script;
+        script.result(QDialog::Rejected);
+        tela->bbCancelar->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].caption, "Justificativa");
+    }
+    EXPECT_EQ(tela->RichEdit1->Text(), antes);
+    EXPECT_EQ(numeracao(), "0|0|AA");
+
+    kv::ModalScript script;
+    script.call([](QDialog &d) {
+        static_cast<QInputDialog &>(d).setTextValue(QStringLiteral("Frete lançado em duplicidade"));
+        d.accept();
+    });
+    tela->bbCancelar->Click();
+    EXPECT_EQ(numeracao(), "0|0|EX");
+    EXPECT_TRUE(tela->RichEdit1->Text().endsWith(" [14:07:09] CTe cancelado com sucesso\n"))
+        << tela->RichEdit1->Text().toStdString();
+    EXPECT_TRUE(tela->bbCancelar->Enabled());
+}
+
+TEST_F(TelasCTe, ConfigurationInsertsTheCompanysRowOnceAndThenUpdatesIt)
+{
+    CodigoEmpresa = 10;
+    const auto salva = [](const char *serie, int ambiente, const char *uf) {
+        TFormCTeConfig tela;
+        tela.DoCreate();
+        TQuery &q = tela.DMConfCTe.QConfCTe;
+        q.FieldByName("confcte_cert_num_serie")->SetAsString(QString::fromLatin1(serie));
+        q.FieldByName("confcte_dir_arq_xml")->SetAsString(QStringLiteral("/srv/cte"));
+        q.FieldByName("confcte_nfe_uf")->SetAsString(QString::fromLatin1(uf));
+        tela.cbAmbiente->SetItemIndex(ambiente);
+        tela.bbSalvar->Click();
+    };
+    salva("0a 1b 2c", 1, "SP");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', count(*), min(confcte_cert_num_serie), min(confcte_ambiente), "
+                         "min(confcte_nfe_uf), min(confcte_dir_arq_xml)) from confcte where confcteempparcod = 10"),
+              "1|0a 1b 2c|2|SP|/srv/cte");
+    salva("ff 01", 0, "RJ");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|', count(*), min(confcte_cert_num_serie), min(confcte_ambiente), "
+                         "min(confcte_nfe_uf)) from confcte"),
+              "1|ff 01|1|RJ");
+
+}
+
+TEST_F(TelasCTe, GivingUpTheConfigurationAsksAndStoresNothing)
+{
+    CodigoEmpresa = 10;
+    TFormCTeConfig tela;
+    tela.Show();
+    tela.DMConfCTe.QConfCTe.FieldByName("confcte_cert_num_serie")->SetAsString(QStringLiteral("abc"));
+    {
+        kv::ModalScript script;
+        script.press("&Não");
+        tela.bbFechar->Click();
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    EXPECT_TRUE(tela.isVisible());
+    kv::ModalScript script;
+    script.press("&Sim");
+    quint16 esc = VK_ESCAPE;
+    tela.FormKeyDown(&tela, esc, {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_FALSE(tela.isVisible());
+    EXPECT_EQ(contagem("confcte"), "0");
+}
+
+// The picker opens on the customer's invoices of today, the one already on
+// the CT-e marked; "&Incluir" returns with the rows the user marked, Esc asks
+// and gives up.
+TEST_F(TelasCTe, ThePickerListsTheCustomersInvoicesAndReturnsTheMarkedOnes)
+{
+    tdb.exec(R"(
+create temp table opnf_venda as select * from opnf where opnfcod = 5;
+update opnf_venda set opnfcod = 6, opnfdes = 'VENDA', opnfsta = 'C', opnftopnfcod = 'VE', opnfesp = 'NF';
+insert into opnf select * from opnf_venda;
+update nf set nfopnfcod = 6, nftipoemissao = 'P', nfsta = 'FT', nfdtemi = now(), nfvl = 100;
+update nfe set nfe_infprot_nprot = '135';
+)");
+    TFormCTeIncluirNF tela;
+    tela.StatusOperacao = QStringLiteral("C");
+    tela.Cliente = 20;
+    tela.NotasLigadas = {900};
+    tela.Show();
+    EXPECT_EQ(tela.EditParDes->Text(), "Cliente O'Brien");
+    TQuery &q = tela.QueryNFIncluir;
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("jaselecionada")->AsString(), "S");
+    q.Next();
+    tela.Marcas()->AlternarMarca();
+    tela.bbIncluir->Click();
+    EXPECT_TRUE(tela.Incluido);
+    QStringList marcadas;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("check")->AsString() == "X")
+            marcadas << q.FieldByName("nfcod")->AsString();
+    EXPECT_EQ(marcadas, QStringList{"901"});
+
+    // Typed filters narrow the list; Esc asks before giving up.
+    TFormCTeIncluirNF outra;
+    outra.StatusOperacao = QStringLiteral("C");
+    outra.Cliente = 20;
+    outra.Show();
+    outra.EditNumInicial->SetText("901");
+    outra.bbSelecionar->Click();
+    EXPECT_EQ(outra.QueryNFIncluir.RecordCount(), 1);
+    EXPECT_EQ(outra.QueryNFIncluir.FieldByName("jaselecionada")->AsString(), "N");
+    kv::ModalScript script;
+    script.press("&Sim");
+    quint16 esc = VK_ESCAPE;
+    outra.FormKeyDown(&outra, esc, {});
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_FALSE(outra.Incluido);
+}
+
+} // namespace

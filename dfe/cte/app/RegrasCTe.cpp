@@ -1,0 +1,247 @@
+#include "dfe/cte/app/RegrasCTe.h"
+
+#include "core/RotinasNumero.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "dfe/cte/app/TDMCTe.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+namespace regrascte {
+
+namespace {
+
+TField *coluna(const TDataSet &ds, const char *nome)
+{
+    return ds.FieldByName(QString::fromLatin1(nome));
+}
+
+const QString mascara = QStringLiteral("#,##0.00");
+
+} // namespace
+
+Tributacao CarregarTributacao(int operacao, int empresa, int cliente)
+{
+    const QString ufEmpresa =
+        RetornaValor(QStringLiteral("select munufsigla from mun join par on parmuncod = muncod and parcod =:0"), empresa)
+            .toString();
+    const QString ufCliente =
+        RetornaValor(QStringLiteral("select munufsigla from mun join cli on climuncodent = muncod and cliparcod =:0"),
+                     cliente)
+            .toString();
+    const bool estadual = ufEmpresa == ufCliente;
+    // The column is one of two names chosen here, never typed text.
+    const QString coluna = estadual ? QStringLiteral("opnfgtcode") : QStringLiteral("opnfgtcodi");
+    const int grupo = RetornaValor(QStringLiteral("select ") + coluna + QStringLiteral(" from opnf where opnfcod =:0"),
+                                   operacao)
+                          .toInt();
+    if (grupo < 1)
+        throw Exception(QStringLiteral("Essa Operação não possui Grupo de Tributação ")
+                        + (estadual ? QStringLiteral("Estadual") : QStringLiteral("InterEstadual"))
+                        + QStringLiteral(" configurado."));
+    const QVariantList gt =
+        RetornaValor(QStringLiteral("select gtdes,gtcstcod,gtcfopcod,gtaliqicms,gtpercredbc from gt where gtcod =:0"),
+                     grupo)
+            .toList();
+    Tributacao t;
+    t.cst = gt.value(1).toString().trimmed().isEmpty() ? 0 : StrToInt(gt.value(1).toString().trimmed());
+    t.cfop = gt.value(2).toInt();
+    if (t.cst <= 0)
+        throw Exception(QStringLiteral("O Grupo de Tributação ") + gt.value(0).toString()
+                        + QStringLiteral(" não possui CST."));
+    if (t.cfop <= 0)
+        throw Exception(QStringLiteral("O Grupo de Tributação ") + gt.value(0).toString()
+                        + QStringLiteral(" não possui CFOP."));
+    kv::Decimal::tryParse(gt.value(3).toString(), &t.aliquota);
+    kv::Decimal::tryParse(gt.value(4).toString(), &t.percentualReducao);
+    return t;
+}
+
+void AplicarTributacao(TDMCTe &dm, const Tributacao &t)
+{
+    coluna(dm.QCTe, "ctecstcod")->SetAsInteger(t.cst);
+    coluna(dm.QCTe, "ctecfopcod")->SetAsInteger(t.cfop);
+    coluna(dm.QCTe, "ctealiqicms")->SetAsDecimal(t.aliquota);
+    coluna(dm.QCTe, "ctepercredbcicms")->SetAsDecimal(t.percentualReducao);
+}
+
+ICMS CalcularICMS(const kv::Decimal &valor, const kv::Decimal &percentualReducao, const kv::Decimal &aliquota)
+{
+    ICMS r;
+    r.base = valor;
+    const kv::Decimal tributada = percentualReducao > kv::Decimal(0) ? r.base * percentualReducao / kv::Decimal(100)
+                                                                     : r.base;
+    r.valor = (aliquota / kv::Decimal(100) * tributada).round(2, kv::Rounding::HalfEven);
+    return r;
+}
+
+void CalcularICMS(TDMCTe &dm)
+{
+    const ICMS r = CalcularICMS(coluna(dm.QCTe, "ctevl")->AsDecimal(), coluna(dm.QCTe, "ctepercredbcicms")->AsDecimal(),
+                                coluna(dm.QCTe, "ctealiqicms")->AsDecimal());
+    coluna(dm.QCTe, "ctebcicms")->SetAsDecimal(r.base);
+    coluna(dm.QCTe, "ctevlicms")->SetAsDecimal(r.valor);
+}
+
+std::optional<QString> ConferirParcelas(const std::vector<kv::Decimal> &parcelas, const kv::Decimal &valor)
+{
+    kv::Decimal soma;
+    for (const kv::Decimal &p : parcelas)
+        soma += p;
+    const QString textoSoma = soma.format(mascara);
+    const QString textoValor = valor.format(mascara);
+    if (textoSoma == textoValor)
+        return std::nullopt;
+    return QStringLiteral("O valor do Conhecimento difere do somatório das parcelas lançadas nas condições de "
+                          "pagamento\nValor do Conhecimento: ")
+           + textoValor + QStringLiteral("\nValor das Parcelas: ") + textoSoma;
+}
+
+bool IncluirNota(std::vector<NotaCTe> &notas, const NotaCTe &nota)
+{
+    for (const NotaCTe &n : notas)
+        if (n.codigo == nota.codigo)
+            return false;
+    notas.push_back(nota);
+    return true;
+}
+
+kv::Decimal ValorMercadorias(const std::vector<NotaCTe> &notas)
+{
+    kv::Decimal soma;
+    for (const NotaCTe &n : notas)
+        soma += n.valor;
+    return soma;
+}
+
+ConsultaNotasCTe SQLNotasIncluir(const FiltroNotasCTe &f)
+{
+    ConsultaNotasCTe c;
+    auto valor = [&c](const QVariant &v) {
+        c.parametros << v;
+        return QStringLiteral(":%1").arg(c.parametros.size() - 1);
+    };
+    QStringList ligadas{QStringLiteral("0")};
+    for (const int nf : f.ligadas)
+        ligadas << QString::number(nf);
+    const bool gerencial = f.statusOperacao.trimmed() == QLatin1String("G");
+    QStringList l{
+        QStringLiteral("select  nfcod,nfnum,nfserie,nfdtemi,nfparcod,pardes,nfempparcod,nfvl"),
+        QStringLiteral("        ,nfe_infprot_nprot,nfechave,cast('' as varchar(1)) as check "),
+        QStringLiteral("        ,cast(case when nfcod = any(cast(") + valor(QStringLiteral("{") + ligadas.join(u',') + u'}')
+            + QStringLiteral(" as integer[])) then 'S' else 'N' end as varchar(1)) as jaSelecionada "),
+        QStringLiteral("from nf"),
+        QStringLiteral("join opnf on opnfcod = nfopnfcod"),
+        QStringLiteral("join par on parcod = nfparcod"),
+        QStringLiteral("          and nfparcod = ") + valor(f.cliente),
+        QStringLiteral("left join nfe on nfenfcod = nfcod"),
+        gerencial ? QStringLiteral("where opnfsta in ('G')") : QStringLiteral("where opnfsta in ('GC','C')"),
+        QStringLiteral("      and nfempparcod = ") + valor(f.empresa),
+        QStringLiteral("      and opnfnat = 'S' "),
+        QStringLiteral("      and nftipoemissao = 'P' "),
+    };
+    if (!gerencial)
+        l << QStringLiteral("and not(nfe_infprot_nprot is null) ") << QStringLiteral("and length(nfe_infprot_nprot) > 0  ")
+          << QStringLiteral("and (nfe_infinut_nprot = '' or nfe_infinut_nprot is null )")
+          << QStringLiteral("and (nfe_infdeneg_nprot = '' or nfe_infdeneg_nprot is null )");
+    l << QStringLiteral("and nfsta <> 'EX'");
+    if (!f.qualquerData) {
+        static const char *const colunas[] = {"nfdtemi", "nfcadhorario", "nfdtsai"};
+        const int i = f.tipoData >= 0 && f.tipoData < 3 ? f.tipoData : 0;
+        // Named before the line is built, so the values keep the order of the text.
+        const QString de = valor(f.de.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+        const QString ate = valor(f.ate.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"));
+        l << QStringLiteral("and cast(") + QLatin1String(colunas[i]) + QStringLiteral(" as date) between cast(") + de
+                 + QStringLiteral(" as timestamp) and cast(") + ate + QStringLiteral(" as timestamp)");
+    }
+    if (f.numeroDe > 0)
+        l << QStringLiteral("and nfnum >= ") + valor(f.numeroDe);
+    if (f.numeroAte > 0)
+        l << QStringLiteral("and nfnum <= ") + valor(f.numeroAte);
+    if (f.carregamento)
+        l << QStringLiteral("and nfcarcod = ") + valor(*f.carregamento);
+    c.sql = l.join(u'\n');
+    return c;
+}
+
+void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber)
+{
+    TQuery &c = dm.QCTe;
+    if (c.State() == dsInsert || c.State() == dsEdit)
+        c.Post();
+    TControleTransacao::IniciarTransacao(&dm);
+    try {
+        c.ApplyUpdates();
+        const int codigo = coluna(c, "ctecod")->AsInteger();
+
+        // Each listed invoice is decided on its locked row (lower codes
+        // first): one being linked to another CT-e on another workstation is
+        // waited for and then refused.
+        if (!notas.isEmpty()) {
+            QStringList marcas;
+            QVariantList valores;
+            for (const int nf : notas) {
+                marcas << QStringLiteral(":%1").arg(valores.size());
+                valores << nf;
+            }
+            const auto linhas = AbreConsulta(QStringLiteral("select nfcod, nfnum, coalesce(nfctecod, 0) as nfctecod "
+                                                            "from nf where nfcod in (")
+                                                 + marcas.join(u',')
+                                                 + QStringLiteral(") order by nfcod for update"),
+                                             valores);
+            for (; !linhas->Eof(); linhas->Next()) {
+                const int outro = coluna(*linhas, "nfctecod")->AsInteger();
+                if (outro > 0 && outro != codigo)
+                    throw Exception(QStringLiteral("A nota %1 já está relacionada ao CT-e %2")
+                                        .arg(coluna(*linhas, "nfnum")->AsInteger())
+                                        .arg(outro));
+            }
+        }
+
+        TQuery &p = dm.QCTePlpg;
+        if (geraReceber) {
+            for (p.First(); !p.Eof(); p.Next()) {
+                if (coluna(p, "cteplpgctecod")->AsInteger() > 0)
+                    continue;
+                p.Edit();
+                coluna(p, "cteplpgctecod")->SetAsInteger(codigo);
+                p.Post();
+            }
+            p.ApplyUpdates();
+        } else if (p.Active()) {
+            p.CancelUpdates();
+            p.Close();
+        }
+
+        TQuery &x = dm.QCTeXML;
+        if (!x.Active()) {
+            x.Params[0].SetAsInteger(codigo);
+            x.Open();
+        }
+        if (x.IsEmpty())
+            x.Append();
+        else
+            x.Edit();
+        coluna(x, "ctexmlctecod")->SetAsInteger(codigo);
+        x.Post();
+        x.ApplyUpdates();
+
+        ExecutaSQL(QStringLiteral("update nf set nfctecod = 0 where nfctecod =:0"), codigo);
+        for (const int nf : notas)
+            ExecutaSQL(QStringLiteral("update nf set nfctecod = :0 where nfcod =:1"), QVariantList{codigo, nf});
+
+        TControleTransacao::ConfirmarTransacao(&dm);
+        c.CommitUpdates();
+        if (p.Active())
+            p.CommitUpdates();
+        x.CommitUpdates();
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dm);
+        throw;
+    }
+}
+
+} // namespace regrascte

@@ -1,0 +1,90 @@
+#pragma once
+// The rules of the CT-e screen that need no window: the tax data an
+// operation gives by intra- or interstate delivery, the ICMS of the value,
+// the instalments' sum against the CT-e's value, the invoice list without
+// repeats, and the save of the CT-e with its instalments, its key row and
+// its invoice links in one transaction.
+
+#include "platform/db/Decimal.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+class TDMCTe;
+
+namespace regrascte {
+
+struct Tributacao {
+    int cst = 0;
+    int cfop = 0;
+    kv::Decimal aliquota;
+    kv::Decimal percentualReducao;
+};
+
+// From the operation's intrastate group when the company and the customer's
+// delivery address are in one state, else from its interstate group; raises
+// the refusal of a group missing, or without CST or CFOP.
+Tributacao CarregarTributacao(int operacao, int empresa, int cliente);
+// Writes the group's data into the CT-e being edited.
+void AplicarTributacao(TDMCTe &dm, const Tributacao &t);
+
+struct ICMS {
+    kv::Decimal base;
+    kv::Decimal valor;
+};
+// The base keeps the full value; the percentage is the share of the base
+// that is taxed (none when not above 0).
+ICMS CalcularICMS(const kv::Decimal &valor, const kv::Decimal &percentualReducao, const kv::Decimal &aliquota);
+// The same on the CT-e being edited (ctebcicms and ctevlicms from ctevl).
+void CalcularICMS(TDMCTe &dm);
+
+// The refusal when the instalments, summed, differ from the value as
+// "#,##0.00" texts; nothing when they agree.
+std::optional<QString> ConferirParcelas(const std::vector<kv::Decimal> &parcelas, const kv::Decimal &valor);
+
+struct NotaCTe {
+    int codigo = 0;   // nfcod
+    kv::Decimal valor; // nfvl
+};
+// Adds the invoice unless listed; returns whether it was added.
+bool IncluirNota(std::vector<NotaCTe> &notas, const NotaCTe &nota);
+kv::Decimal ValorMercadorias(const std::vector<NotaCTe> &notas);
+
+// The invoice picker's filters. Typed numbers and codes are bound, never
+// written into the statement.
+struct FiltroNotasCTe {
+    QString statusOperacao;  // the CT-e operation's opnfsta
+    QList<int> ligadas;      // invoices already listed on the CT-e
+    int cliente = 0;
+    int empresa = 0;
+    bool qualquerData = false;
+    int tipoData = 0;        // 0 emission, 1 entry, 2 departure
+    QDate de, ate;
+    int numeroDe = 0;        // applied when above 0
+    int numeroAte = 0;
+    std::optional<int> carregamento;
+};
+struct ConsultaNotasCTe {
+    QString sql;
+    QVariantList parametros;
+};
+// The picker's statement: the customer's outgoing invoices of the company,
+// of managerial operations for a managerial CT-e ("G"), else authorised
+// invoices of "GC" and "C" operations neither voided nor denied; never
+// cancelled ones; each marked "S" in jaSelecionada when already listed.
+ConsultaNotasCTe SQLNotasIncluir(const FiltroNotasCTe &f);
+
+// Posts the CT-e being edited and writes it in one transaction: the CT-e,
+// its instalments when the operation creates receivables (otherwise the
+// pending ones are dropped), its single key row and the links of the listed
+// invoices. An invoice linked to another CT-e meanwhile is refused on its
+// locked row. On a failure nothing is written, the typed values stay pending
+// in the datasets and the failure is raised.
+void GravarCTe(TDMCTe &dm, const QList<int> &notas, bool geraReceber);
+
+} // namespace regrascte

@@ -1,0 +1,313 @@
+// The CT-e screen's rules: the tax group by intra- or interstate delivery,
+// the ICMS of the value, the instalments' sum as the screen shows it, the
+// invoice list without repeats, and the save of the CT-e with its key row,
+// instalments and invoice links in one transaction.
+
+#include "ApoioCTeApp.h"
+
+#include "dfe/cte/app/RegrasCTe.h"
+#include "dfe/cte/app/TDMCTe.h"
+
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "tests/support/LockWait.h"
+
+#include <thread>
+
+using namespace cteappteste;
+using kv::Decimal;
+
+namespace {
+
+Decimal dec(const char *texto)
+{
+    return Decimal::fromString(QString::fromLatin1(texto));
+}
+
+class RegrasCTe : public CTeAppTest
+{
+protected:
+    RegrasCTe()
+    {
+        // Customer 22 receives in São Paulo, like the company; 20 in Rio.
+        tdb.exec(R"(
+insert into par (parcod, pardes, parmuncod) values (22, 'Cliente Paulista', 3550308);
+insert into cli (cliparcod, climuncodent) values (22, 3550308);
+insert into gt (gtcod, gtdes, gtcstcod, gtcfopcod, gtaliqicms, gtpercredbc) values
+  (1, 'FRETE SP', '20', 5353, 12, 20), (2, 'FRETE INTER', '00', 6353, 7, 0), (3, 'SEM CFOP', '41', 0, 0, 0);
+update opnf set opnfgtcode = 1, opnfgtcodi = 3;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfvl) values
+  (902, 10, 20, 902, '1', 500), (903, 10, 20, 903, '1', 250);
+)");
+    }
+
+    // A new CT-e of customer 20 worth 150.00, posted by the save.
+    void novoCTe(TDMCTe &dm)
+    {
+        dm.Abrir(0);
+        dm.QCTe.Append();
+        auto f = [&](const char *c) { return dm.QCTe.FieldByName(QString::fromLatin1(c)); };
+        f("cteempparcod")->SetAsInteger(10);
+        f("cteopnfcod")->SetAsInteger(5);
+        f("ctedestparcod")->SetAsInteger(20);
+        f("ctecstcod")->SetAsInteger(20);
+        f("ctecfopcod")->SetAsInteger(5353);
+        f("cterespseguro")->SetAsInteger(0);
+        f("ctevl")->SetAsDecimal(dec("150"));
+    }
+    QString ligacoes() const
+    {
+        return tdb.scalar("select string_agg(nfcod || '>' || coalesce(nfctecod, 0), ',' order by nfcod) from nf");
+    }
+};
+
+TEST_F(RegrasCTe, TheTaxGroupFollowsTheDeliveryStateAndMustHaveCSTAndCFOP)
+{
+    const regrascte::Tributacao t = regrascte::CarregarTributacao(5, 10, 22);
+    EXPECT_EQ(t.cst, 20);
+    EXPECT_EQ(t.cfop, 5353);
+    EXPECT_EQ(t.aliquota, Decimal(12));
+    EXPECT_EQ(t.percentualReducao, Decimal(20));
+
+    const struct {
+        const char *preparo;
+        int cliente;
+        QString mensagem;
+    } recusas[] = {
+        {"", 20, "O Grupo de Tributação SEM CFOP não possui CFOP."},
+        {"update opnf set opnfgtcodi = 2", 20, "O Grupo de Tributação FRETE INTER não possui CST."},
+        {"update opnf set opnfgtcodi = null", 20, "Essa Operação não possui Grupo de Tributação InterEstadual configurado."},
+        {"update opnf set opnfgtcode = 0", 22, "Essa Operação não possui Grupo de Tributação Estadual configurado."},
+    };
+    for (const auto &r : recusas) {
+        SCOPED_TRACE(r.mensagem.toStdString());
+        if (*r.preparo)
+            tdb.exec(r.preparo);
+        try {
+            regrascte::CarregarTributacao(5, 10, r.cliente);
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), r.mensagem);
+        }
+    }
+}
+
+TEST_F(RegrasCTe, TheICMSTaxesTheShareOfTheBaseThePercentageGives)
+{
+    const struct {
+        const char *valor, *reducao, *aliquota, *base, *icms;
+    } casos[] = {
+        {"150", "0", "12", "150", "18.00"},
+        {"150", "20", "12", "150", "3.60"},  // a fifth taxed, not a fifth removed
+        {"100", "100", "17", "100", "17.00"},
+        {"33.33", "50", "7", "33.33", "1.17"},
+        {"0.25", "0", "10", "0.25", "0.02"},  // 0.025 to even
+        {"150", "-5", "12", "150", "18.00"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valor + std::string("/") + c.reducao);
+        const regrascte::ICMS r = regrascte::CalcularICMS(dec(c.valor), dec(c.reducao), dec(c.aliquota));
+        EXPECT_EQ(r.base, dec(c.base));
+        EXPECT_EQ(r.valor.toString(2), c.icms);
+    }
+}
+
+TEST_F(RegrasCTe, InstalmentsMustSumToTheValueAsTheScreenShowsIt)
+{
+    EXPECT_FALSE(regrascte::ConferirParcelas({dec("33.33"), dec("33.33"), dec("33.34")}, dec("100")));
+    EXPECT_FALSE(regrascte::ConferirParcelas({dec("1000"), dec("234.5")}, dec("1234.50")));
+    EXPECT_EQ(regrascte::ConferirParcelas({dec("33.33"), dec("33.33"), dec("33.33")}, dec("100")),
+              QStringLiteral("O valor do Conhecimento difere do somatório das parcelas lançadas nas condições de "
+                             "pagamento\nValor do Conhecimento: 100,00\nValor das Parcelas: 99,99"));
+    EXPECT_TRUE(regrascte::ConferirParcelas({}, dec("0.01")));
+}
+
+TEST_F(RegrasCTe, AnInvoicePickedTwiceCountsOnce)
+{
+    std::vector<regrascte::NotaCTe> notas;
+    EXPECT_TRUE(regrascte::IncluirNota(notas, {902, dec("500")}));
+    EXPECT_TRUE(regrascte::IncluirNota(notas, {903, dec("250")}));
+    EXPECT_FALSE(regrascte::IncluirNota(notas, {902, dec("500")}));
+    EXPECT_EQ(notas.size(), 2u);
+    EXPECT_EQ(regrascte::ValorMercadorias(notas), dec("750"));
+}
+
+TEST_F(RegrasCTe, SavingWritesTheCTeItsSingleKeyRowAndTheInvoiceLinks)
+{
+    TDMCTe dm;
+    novoCTe(dm);
+    regrascte::GravarCTe(dm, {902, 903}, false);
+    const QString novo = dm.QCTe.FieldByName("ctecod")->AsString();
+    ASSERT_NE(novo, "0");
+    EXPECT_EQ(tdb.scalar("select count(*) from ctexml where ctexmlctecod = " + novo), "1");
+    EXPECT_EQ(ligacoes(), "900>1,901>1,902>" + novo + ",903>" + novo);
+
+    // Saved again with one invoice less: still one key row, the other
+    // invoice let go.
+    dm.QCTe.Edit();
+    regrascte::GravarCTe(dm, {903}, false);
+    EXPECT_EQ(tdb.scalar("select count(*) from ctexml where ctexmlctecod = " + novo), "1");
+    EXPECT_EQ(ligacoes(), "900>1,901>1,902>0,903>" + novo);
+
+    // CT-e 1 with receivables: its pending instalment gets the CT-e's code.
+    TDMCTe um;
+    um.Abrir(1);
+    um.QCTe.Edit();
+    um.QCTePlpg.Append();
+    um.QCTePlpg.FieldByName("cteplpgparc")->SetAsInteger(3);
+    um.QCTePlpg.FieldByName("cteplpgtccod")->SetAsInteger(1);
+    um.QCTePlpg.FieldByName("cteplpgv")->SetAsDecimal(dec("10"));
+    um.QCTePlpg.FieldByName("cteplpgdtvenc")->SetAsDate(QDate(2026, 6, 5));
+    um.QCTePlpg.Post();
+    regrascte::GravarCTe(um, {900, 901}, true);
+    EXPECT_EQ(tdb.scalar("select string_agg(cteplpgparc::text, ',' order by cteplpgparc) from cteplpg "
+                         "where cteplpgctecod = 1"),
+              "1,2,3");
+    EXPECT_EQ(tdb.scalar("select count(*) from ctexml where ctexmlctecod = 1"), "1");
+}
+
+TEST_F(RegrasCTe, AFailureInTheInvoiceLinksLeavesNothingAndTheSaveCanBeRepeated)
+{
+    tdb.exec(R"(
+create function falha_nf() returns trigger language plpgsql as
+  $$ begin if new.nfcod = 903 then raise exception 'nota bloqueada'; end if; return new; end $$;
+create trigger falha_nf before update on nf for each row execute function falha_nf();
+)");
+    TDMCTe dm;
+    novoCTe(dm);
+    try {
+        regrascte::GravarCTe(dm, {902, 903}, false);
+        ADD_FAILURE() << "saved";
+    } catch (const std::exception &) {
+    }
+    EXPECT_EQ(contagem("cte"), "1");
+    EXPECT_EQ(contagem("ctexml"), "1");
+    EXPECT_EQ(ligacoes(), "900>1,901>1,902>0,903>0");
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+    EXPECT_FALSE(database.InTransaction());
+    EXPECT_TRUE(dm.QCTe.UpdatesPending()) << "the typed CT-e is kept";
+
+    // Corrected, the same typed CT-e saves.
+    tdb.exec("drop trigger falha_nf on nf");
+    dm.QCTe.Edit();
+    regrascte::GravarCTe(dm, {902, 903}, false);
+    EXPECT_EQ(contagem("cte"), "2");
+    EXPECT_EQ(contagem("ctexml"), "2");
+    const QString novo = dm.QCTe.FieldByName("ctecod")->AsString();
+    EXPECT_EQ(ligacoes(), "900>1,901>1,902>" + novo + ",903>" + novo);
+}
+
+// Workstation B links invoice 902 to CT-e 1 and has not committed; A,
+// saving a new CT-e with the same invoice, waits on the invoice's row and
+// then refuses it.
+TEST_F(RegrasCTe, TwoWorkstationsCannotLinkOneInvoiceToTwoCTe)
+{
+    TDatabase estacaoB;
+    comoOutraEstacao(estacaoB, [&] {
+        TDMCTe um;
+        um.Abrir(1);
+        um.QCTe.Edit();
+        regrascte::GravarCTe(um, {900, 901, 902}, true);
+    });
+
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    TDMCTe dm;
+    novoCTe(dm);
+    try {
+        regrascte::GravarCTe(dm, {902}, false);
+        ADD_FAILURE() << "linked twice";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "A nota 902 já está relacionada ao CT-e 1");
+    }
+    terminaB.join();
+    EXPECT_EQ(ligacoes(), "900>1,901>1,902>1,903>0");
+    EXPECT_EQ(contagem("cte"), "1");
+}
+
+} // namespace
+
+namespace {
+
+class PickerCTe : public RegrasCTe
+{
+protected:
+    PickerCTe()
+    {
+        // 900 and 902 authorised, 903 not, 904 cancelled, 905 managerial,
+        // 906 of another customer, 907 denied; 902 in loading 3.
+        tdb.exec(R"(
+create temp table opnf_venda as select * from opnf where opnfcod = 5;
+update opnf_venda set opnfcod = 6, opnfdes = 'VENDA', opnfsta = 'C', opnftopnfcod = 'VE', opnfesp = 'NF';
+insert into opnf select * from opnf_venda;
+update opnf_venda set opnfcod = 7, opnfdes = 'VENDA GERENCIAL', opnfsta = 'G';
+insert into opnf select * from opnf_venda;
+update nf set nfopnfcod = 6, nftipoemissao = 'P', nfsta = 'FT', nfdtemi = '2026-03-02 10:00', nfvl = 100
+  where nfcod in (900, 901, 902, 903);
+update nf set nfcarcod = 3 where nfcod = 902;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfsta, nfdtemi, nfvl) values
+  (904, 10, 20, 904, '1', 6, 'P', 'EX', '2026-03-02 10:00', 1), (905, 10, 20, 905, '1', 7, 'P', 'FT', '2026-03-02', 1),
+  (906, 10, 21, 906, '1', 6, 'P', 'FT', '2026-03-02 10:00', 1), (907, 10, 20, 907, '1', 6, 'P', 'FT', '2026-03-02', 1);
+update nfe set nfe_infprot_nprot = '135' where nfenfcod = 900;
+insert into nfe (nfenfcod, nfenfempparcod, nfechave, nfe_infprot_nprot, nfe_infdeneg_nprot) values
+  (902, 10, 'K902', '135', null), (903, 10, 'K903', null, null), (904, 10, 'K904', '135', null),
+  (906, 10, 'K906', '135', null), (907, 10, 'K907', '135', '301');
+)");
+    }
+    // "nfcod:jaSelecionada" of the rows the picker offers.
+    QString oferecidas(const regrascte::FiltroNotasCTe &f)
+    {
+        const regrascte::ConsultaNotasCTe c = regrascte::SQLNotasIncluir(f);
+        QStringList r;
+        for (const auto q = AbreConsulta(c.sql + QStringLiteral(" order by nfcod"), c.parametros); !q->Eof(); q->Next())
+            r << q->FieldByName("nfcod")->AsString() + u':' + q->FieldByName("jaselecionada")->AsString();
+        return r.join(u',');
+    }
+    regrascte::FiltroNotasCTe filtro() const
+    {
+        regrascte::FiltroNotasCTe f;
+        f.statusOperacao = QStringLiteral("C");
+        f.ligadas = {900};
+        f.cliente = 20;
+        f.empresa = 10;
+        f.de = QDate(2026, 3, 1);
+        f.ate = QDate(2026, 3, 2);
+        return f;
+    }
+};
+
+TEST_F(PickerCTe, OffersTheCustomersAuthorisedInvoicesWithTheTypedFiltersBound)
+{
+    const struct {
+        const char *caso;
+        std::function<void(regrascte::FiltroNotasCTe &)> ajusta;
+        QString esperado;
+    } casos[] = {
+        {"authorised ones, the listed one marked", [](auto &) {}, "900:S,902:N"},
+        {"a managerial CT-e takes managerial invoices", [](auto &f) { f.statusOperacao = "G"; }, "905:N"},
+        {"out of the period", [](auto &f) { f.de = f.ate = QDate(2026, 3, 3); }, ""},
+        {"any date", [](auto &f) { f.de = f.ate = QDate(2026, 3, 3); f.qualquerData = true; }, "900:S,902:N"},
+        {"departure date", [](auto &f) { f.tipoData = 2; }, ""},
+        {"numbers", [](auto &f) { f.numeroDe = 901; f.numeroAte = 905; }, "902:N"},
+        {"loading", [](auto &f) { f.carregamento = 3; }, "902:N"},
+        {"another customer", [](auto &f) { f.cliente = 21; }, "906:N"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        regrascte::FiltroNotasCTe f = filtro();
+        c.ajusta(f);
+        EXPECT_EQ(oferecidas(f), c.esperado);
+    }
+    // Values stay out of the statement.
+    regrascte::FiltroNotasCTe f = filtro();
+    f.numeroDe = 902;
+    f.carregamento = 3;
+    const QString sql = regrascte::SQLNotasIncluir(f).sql;
+    EXPECT_FALSE(sql.contains("902")) << sql.toStdString();
+    EXPECT_FALSE(sql.contains("2026")) << sql.toStdString();
+}
+
+} // namespace
