@@ -174,7 +174,7 @@ void ModeloConfCega::Configurar()
     }
 }
 
-void ModeloConfCega::NovoRegistro(TDataSet *dataSet)
+void PreencheNovaConferencia(TDataSet *dataSet, const ConfiguracaoConfCega &conf)
 {
     dataSet->FieldByName(QStringLiteral("ccempparcod"))->SetAsInteger(CodigoEmpresa);
     dataSet->FieldByName(QStringLiteral("ccfunparcod"))->SetAsInteger(FuncionarioUsuario().toInt());
@@ -182,8 +182,13 @@ void ModeloConfCega::NovoRegistro(TDataSet *dataSet)
     dataSet->FieldByName(QStringLiteral("ccpvcod"))->SetAsInteger(0);
     dataSet->FieldByName(QStringLiteral("ccdata"))->SetAsDateTime(DataHoraServidor());
     dataSet->FieldByName(QStringLiteral("ccsta"))->SetAsString(QStringLiteral("AA"));
-    dataSet->FieldByName(QStringLiteral("cc_tipo_conf_cega"))->SetAsInteger(m_conf.tipo);
-    dataSet->FieldByName(QStringLiteral("cc_modo_produto"))->SetAsInteger(m_conf.modo);
+    dataSet->FieldByName(QStringLiteral("cc_tipo_conf_cega"))->SetAsInteger(conf.tipo);
+    dataSet->FieldByName(QStringLiteral("cc_modo_produto"))->SetAsInteger(conf.modo);
+}
+
+void ModeloConfCega::NovoRegistro(TDataSet *dataSet)
+{
+    PreencheNovaConferencia(dataSet, m_conf);
 }
 
 int ModeloConfCega::campo(const char *nome) const

@@ -56,6 +56,11 @@ struct ConfiguracaoConfCega {
 };
 ConfiguracaoConfCega LeConfiguracaoConfCega(int empresa);
 
+// The defaults of a new check: the current company and the user's employee,
+// no loading or order yet, dated by the server, active ('AA'), with the
+// type and mode of `conf`.
+void PreencheNovaConferencia(TDataSet *dataSet, const ConfiguracaoConfCega &conf);
+
 // The number of volumes typed for an order of the released loading.
 struct TPedidoVolume {
     int Pedido = 0;
