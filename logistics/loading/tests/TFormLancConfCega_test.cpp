@@ -150,6 +150,27 @@ TEST_F(TelaLancConfCega, ReleasedOrCheckedLoadingsAreNotOffered)
     EXPECT_EQ(form->DM()->QConfCega.FieldByName(QStringLiteral("cccarcod"))->AsInteger(), 0);
 }
 
+TEST_F(TelaLancConfCega, SharedBarcodeOpensTheChoiceOfPackaging)
+{
+    // Packaging 8 of product 1 carries the same barcode as packaging 1, and
+    // order 1 asks 2 of it.
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvecodbar, uvedispven) values "
+             "(8, 1, 'A', 'UN', '7890001', 'S');"
+             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviqtde, pviqtdeate, pviqtdeatecar, "
+             "pvivlven) values (1, 1, 1, 8, 2, 2, 2, 1)");
+    novaComAlvo(500);
+    const int cccod = form->DM()->QConfCega.FieldByName(QStringLiteral("cccod"))->AsInteger();
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("EmbCod"), 8));
+        form->Editcodpro->setFocus();
+        kv::test::type(QStringLiteral("7890001"));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        ASSERT_EQ(script.shown().size(), 1u);
+    }
+    EXPECT_EQ(contagens(), QStringLiteral("%1:1/8:1").arg(cccod));
+}
+
 // Checks by order, the quantity typed.
 struct TelaLancConfCegaPedido : TelaLancConfCega {
     TelaLancConfCegaPedido() : TelaLancConfCega(0, 0) {}
