@@ -447,6 +447,9 @@ TEST_F(ConferenciaCega, LookupsLeaveOutReleasedAndCheckedOnes)
     // of another company; order 1 is released, 2 has a live check.
     EXPECT_EQ(codigos(kv::SqlCarregamentosConferencia(1)), "501");
     EXPECT_EQ(codigos(kv::SqlPedidosConferencia(1)), "3");
+    // The check being entered still finds the code it took.
+    EXPECT_EQ(codigos(kv::SqlCarregamentosConferencia(1, 1)), "501,500");
+    EXPECT_EQ(codigos(kv::SqlPedidosConferencia(1, 6)), "3,2");
     tdb.exec("update opnf set opnfsta = 'N' where opnfcod = 6");
     EXPECT_EQ(codigos(kv::SqlPedidosConferencia(1)), "") << "an operation that does not invoice";
 }
