@@ -316,6 +316,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formconferente (TFormConferente)",
              "formservicodeportaria (TFormServicoDePortaria)",
              "formportariaocorr (TFormPortariaOcorr)",
+             "formlancconfcega (TFormLancConfCega)",
              "formtiposervico (TFormTipoServico)",
              "formservico (TFormServico)",
              "formbaiestrec (TFormBaiEstCR)",

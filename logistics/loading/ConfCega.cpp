@@ -174,7 +174,7 @@ void ModeloConfCega::Configurar()
     }
 }
 
-void ModeloConfCega::NovoRegistro(TDataSet *dataSet)
+void PreencheNovaConferencia(TDataSet *dataSet, const ConfiguracaoConfCega &conf)
 {
     dataSet->FieldByName(QStringLiteral("ccempparcod"))->SetAsInteger(CodigoEmpresa);
     dataSet->FieldByName(QStringLiteral("ccfunparcod"))->SetAsInteger(FuncionarioUsuario().toInt());
@@ -182,8 +182,13 @@ void ModeloConfCega::NovoRegistro(TDataSet *dataSet)
     dataSet->FieldByName(QStringLiteral("ccpvcod"))->SetAsInteger(0);
     dataSet->FieldByName(QStringLiteral("ccdata"))->SetAsDateTime(DataHoraServidor());
     dataSet->FieldByName(QStringLiteral("ccsta"))->SetAsString(QStringLiteral("AA"));
-    dataSet->FieldByName(QStringLiteral("cc_tipo_conf_cega"))->SetAsInteger(m_conf.tipo);
-    dataSet->FieldByName(QStringLiteral("cc_modo_produto"))->SetAsInteger(m_conf.modo);
+    dataSet->FieldByName(QStringLiteral("cc_tipo_conf_cega"))->SetAsInteger(conf.tipo);
+    dataSet->FieldByName(QStringLiteral("cc_modo_produto"))->SetAsInteger(conf.modo);
+}
+
+void ModeloConfCega::NovoRegistro(TDataSet *dataSet)
+{
+    PreencheNovaConferencia(dataSet, m_conf);
 }
 
 int ModeloConfCega::campo(const char *nome) const
@@ -448,22 +453,24 @@ void ExcluiConferencia(int cccod, int empresa)
                QVariantList{QStringLiteral("EX"), cccod, empresa});
 }
 
-QString SqlCarregamentosConferencia(int empresa)
+QString SqlCarregamentosConferencia(int empresa, int exceto)
 {
     return QStringLiteral("select carcod,carempparcod,carsta from car where carempparcod = ") + QString::number(empresa)
            + QStringLiteral(" and cast(carcod as varchar(254)) like :0 and carsta = 'MP' and "
                             "coalesce(car_conf_cega_liberado,'N') = 'N' and not exists (select 1 from confcega where "
-                            "cccarcod = carcod and ccempparcod = carempparcod and ccsta <> 'EX') order by carcod desc");
+                            "cccarcod = carcod and ccempparcod = carempparcod and ccsta <> 'EX' and cccod <> ")
+           + QString::number(exceto) + QStringLiteral(") order by carcod desc");
 }
 
-QString SqlPedidosConferencia(int empresa)
+QString SqlPedidosConferencia(int empresa, int exceto)
 {
     return QStringLiteral("select pvcod as Codigo,pvempparcod as Empresa,pardes as Cliente from pv join opnf on opnfcod = "
                           "pvopnfcod join par on parcod = pvcliparcod where pvempparcod = ")
            + QString::number(empresa)
            + QStringLiteral(" and cast(pvcod as varchar(254)) like :0 and opnfsta in ('G','GC') and pvsta in ('MP') and "
                             "coalesce(pv_conf_cega_liberado,'N') = 'N' and not exists (select 1 from confcega where "
-                            "ccpvcod = pvcod and ccempparcod = pvempparcod and ccsta <> 'EX') order by pvcod desc");
+                            "ccpvcod = pvcod and ccempparcod = pvempparcod and ccsta <> 'EX' and cccod <> ")
+           + QString::number(exceto) + QStringLiteral(") order by pvcod desc");
 }
 
 QString ValidaProdutoAnalisado(const ProdutoAnalisado &p)

@@ -56,6 +56,11 @@ struct ConfiguracaoConfCega {
 };
 ConfiguracaoConfCega LeConfiguracaoConfCega(int empresa);
 
+// The defaults of a new check: the current company and the user's employee,
+// no loading or order yet, dated by the server, active ('AA'), with the
+// type and mode of `conf`.
+void PreencheNovaConferencia(TDataSet *dataSet, const ConfiguracaoConfCega &conf);
+
 // The number of volumes typed for an order of the released loading.
 struct TPedidoVolume {
     int Pedido = 0;
@@ -163,9 +168,10 @@ void ExcluiConferencia(int cccod, int empresa);
 // The lookups of the counting screen, the typed code as parameter :0,
 // newest first: loadings in separation, not released and without a live
 // check; orders of an invoicing operation, in separation, not released and
-// without a live check.
-QString SqlCarregamentosConferencia(int empresa);
-QString SqlPedidosConferencia(int empresa);
+// without a live check. The check `exceto` (the one being entered) does not
+// count, so the code it took is still accepted when its field is left.
+QString SqlCarregamentosConferencia(int empresa, int exceto = 0);
+QString SqlPedidosConferencia(int empresa, int exceto = 0);
 
 // ------------------------------------------------------------ analysis
 

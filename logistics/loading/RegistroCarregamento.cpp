@@ -8,6 +8,7 @@
 #include "logistics/loading/TFormFrota.h"
 #include "logistics/loading/TFormMapPed.h"
 #include "logistics/loading/TFormPortaria.h"
+#include "logistics/loading/TFormLancConfCega.h"
 #include "logistics/loading/TFormPortariaOcorr.h"
 #include "logistics/loading/TFormTrocaItem.h"
 #include "logistics/loading/TFormVeiculos.h"
@@ -35,6 +36,7 @@ void RegistraTelasCarregamento()
     RegistraTela(QStringLiteral("TFormVeiculos"), TelaDe(FormVeiculos));
     RegistraTela(QStringLiteral("TFormPortaria"), TelaDe(FormPortaria));
     RegistraTela(QStringLiteral("TFormPortariaOcorr"), TelaDe(FormPortariaOcorr));
+    RegistraTela(QStringLiteral("TFormLancConfCega"), TelaDe(FormLancConfCega));
     RegistraTela(QStringLiteral("TFormServicoDePortaria"), TelaDe(FormServicoDePortaria));
     RegistraTela(QStringLiteral("TFormConferente"), TelaDe(FormConferente));
     RegistraTela(QStringLiteral("TFormTipoServico"), TelaDe(FormTipoServico));

@@ -4,6 +4,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "logistics/loading/PosMontagem.h"
 #include "logistics/loading/RotinasTelaCarregamento.h"
 #include "logistics/loading/TelasPosMontagem.h"

@@ -3,6 +3,7 @@
 // transaction against a fault and a second workstation, and the choice of
 // the loading of a check against a second workstation.
 #include "logistics/loading/ConfCega.h"
+#include "logistics/loading/TDMConfCega.h"
 
 #include "core/tests/ApoioTelas.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
@@ -446,8 +447,72 @@ TEST_F(ConferenciaCega, LookupsLeaveOutReleasedAndCheckedOnes)
     // of another company; order 1 is released, 2 has a live check.
     EXPECT_EQ(codigos(kv::SqlCarregamentosConferencia(1)), "501");
     EXPECT_EQ(codigos(kv::SqlPedidosConferencia(1)), "3");
+    // The check being entered still finds the code it took.
+    EXPECT_EQ(codigos(kv::SqlCarregamentosConferencia(1, 1)), "501,500");
+    EXPECT_EQ(codigos(kv::SqlPedidosConferencia(1, 6)), "3,2");
     tdb.exec("update opnf set opnfsta = 'N' where opnfcod = 6");
     EXPECT_EQ(codigos(kv::SqlPedidosConferencia(1)), "") << "an operation that does not invoice";
+}
+
+TEST_F(ConferenciaCega, DataModuleCreatesTheCheckAndEditsEachPackagingRowAlone)
+{
+    tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (903, 'ana', 77);"
+             "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvecodbar) values (7, 1, 'A', 'UN', '7890001');"
+             "update uve set uvecodbar = '7890002' where uvecod = 1;"
+             "select setval('confcega_cccod_seq', 40)");
+    LoginUsuario = QStringLiteral("ana");
+    TDMConfCega dm;
+    dm.QConfCega.Open();
+    dm.QConfCega.Insert();
+    dm.QConfCega.Post();
+    dm.QConfCega.ApplyUpdates();
+    dm.QConfCega.CommitUpdates();
+    // Defaults of a loading check counted scan by scan, the key drawn from
+    // the sequence and the creation stamped.
+    EXPECT_EQ(noBanco("select cccod || ':' || ccempparcod || ':' || ccfunparcod || ':' || cccarcod || ':' || ccpvcod || "
+                      "':' || ccsta || ':' || cc_tipo_conf_cega || ':' || cc_modo_produto || ':' || cccadusuparcod || "
+                      "':' || (cccadhorario is not null and ccdata is not null) from confcega where cccod > 40"),
+              "41:1:77:0:0:AA:1:1:3:true");
+    dm.QConfCega.Edit();
+    dm.QConfCega.FieldByName(QStringLiteral("cccarcod"))->SetAsInteger(500);
+    dm.QConfCega.Post();
+    dm.QConfCega.ApplyUpdates();
+    dm.QConfCega.CommitUpdates();
+    EXPECT_EQ(noBanco("select cccarcod || ':' || ccaltusuparcod || ':' || (ccalthorario is not null) from confcega "
+                      "where cccod = 41"),
+              "500:3:true");
+
+    // Reopening on check 1 brings its two rows of product 1, one per
+    // packaging, with the product's and packaging's texts.
+    tdb.exec("insert into cci (ccicccod, cciccempparcod, cciprocod, cciuvecod, cciqtde) values "
+             "(1, 1, 1, 1, 4), (1, 1, 1, 7, 9), (41, 1, 2, 2, 1)");
+    dm.QConfCega.Close();
+    dm.QConfCega.Params[0].SetAsInteger(1);
+    dm.QConfCega.Open();
+    ASSERT_EQ(dm.QCCI.RecordCount(), 2);
+    dm.QCCI.First();
+    EXPECT_EQ(dm.QCCI.FieldByName(QStringLiteral("prodes"))->AsString(), "PRODUTO UM");
+    EXPECT_EQ(dm.QCCI.FieldByName(QStringLiteral("uvedes"))->AsString(), "CX");
+    EXPECT_EQ(dm.QCCI.FieldByName(QStringLiteral("uvecodbar"))->AsString(), "7890002");
+    dm.QCCI.Edit();
+    dm.QCCI.FieldByName(QStringLiteral("cciqtde"))->SetAsInteger(5);
+    dm.QCCI.Post();
+    dm.QCCI.Next();
+    dm.QCCI.Delete();
+    dm.QCCI.Insert();
+    dm.QCCI.FieldByName(QStringLiteral("ccicccod"))->SetAsInteger(1);
+    dm.QCCI.FieldByName(QStringLiteral("cciprocod"))->SetAsInteger(2);
+    dm.QCCI.FieldByName(QStringLiteral("cciuvecod"))->SetAsInteger(2);
+    dm.QCCI.FieldByName(QStringLiteral("cciqtde"))->SetAsInteger(3);
+    dm.QCCI.Post();
+    dm.QCCI.ApplyUpdates();
+    dm.QCCI.CommitUpdates();
+    // The changed row alone changed, the removed one alone went, the new one
+    // took the company; the other check's row is untouched.
+    EXPECT_EQ(noBanco("select string_agg(ccicccod || '/' || cciprocod || '/' || cciuvecod || ':' || cciqtde || ':' || "
+                      "cciccempparcod, ',' order by ccicccod, cciprocod, cciuvecod) from cci"),
+              "1/1/1:5:1,1/2/2:3:1,41/2/2:1:1");
+    LoginUsuario.clear();
 }
 
 } // namespace
