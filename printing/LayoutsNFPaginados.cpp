@@ -798,6 +798,418 @@ private:
     QVariantList m_transportador;
 };
 
+
+// Layouts 25 and 26: their own statements (the customer's main and
+// delivery addresses, the items' sold values, the loading's carrier),
+// every item on its own line.
+class FolhaVendidaNF : public FolhaNF31
+{
+protected:
+    explicit FolhaVendidaNF(Continuacao continuacao)
+        : FolhaNF31(continuacao), m_cliente(PreparaConsultaNF(kCliente)), m_itens(PreparaConsultaNF(kItens)),
+          m_carga(PreparaConsultaNF(kCarga))
+    {
+    }
+
+    // Opens the customer (kept while the partner stays the same), the items
+    // on their first row and the loading; the CFOP text and the capacity.
+    void abre()
+    {
+        const QVariantList chave = t->ChaveNota();
+        m_cfop = textoCfop("count(distinct nfigtcfopcod)");
+        const int parceiro = ni("nfparcod");
+        if (!m_cliente->Active() || m_cliente->IsEmpty() || inteiro(*m_cliente, "cliparcod") != parceiro)
+            ReabreConsultaNF(*m_cliente, {parceiro});
+        ReabreConsultaNF(*m_itens, chave);
+        m_totalLinhas = RetornaValor(QStringLiteral("Select count(*) from nfi where nfinfnum=:0 and nfinfserie=:1 and "
+                                                    "nfinfparcod=:2 and nfinfempparcod=:3"),
+                                     chave)
+                            .toInt();
+        m_capacidade = capacidade();
+        ReabreConsultaNF(*m_carga, {ni("nfpvcarcod"), ni("nfempparcod")});
+    }
+
+    // The items' value at `vendido` (a column of nfi) less their net total;
+    // 0 without items.
+    Decimal desconto(const char *vendido) const
+    {
+        const QVariant v = RetornaValor(QStringLiteral("select sum(nfiqtde*%1) - sum(nfivt) as desconto from nfi where "
+                                                       "nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
+                                                       "nfinfempparcod = :3")
+                                            .arg(QString::fromLatin1(vendido)),
+                                        t->ChaveNota());
+        return v.isNull() ? Decimal() : Decimal::fromString(v.toString());
+    }
+
+    // The items from the first, each under the fit test at line 22.
+    void imprimeItens(const std::function<QString(const TQuery &)> &linha)
+    {
+        m_quantidade = Decimal();
+        TQuery &i = *m_itens;
+        for (i.First(); !i.Eof(); i.Next()) {
+            CabeNaPagina();
+            t->EscreveLinha(linha(i), 22);
+            m_quantidade += decimal(i, "nfiqtde");
+            ++m_linhasPagina;
+        }
+    }
+
+    QString c(const char *campo) const { return m_cliente->IsEmpty() ? QString() : texto(*m_cliente, campo); }
+    QString carga(const char *campo) const { return m_carga->IsEmpty() ? QString() : texto(*m_carga, campo); }
+    int pedidoDoItem() const { return m_itens->IsEmpty() ? 0 : inteiro(*m_itens, "nfippcod"); }
+    // The order of the items' first row, where the loader leaves them.
+    QVariantList pedidoDoPrimeiroItem(const char *sql) const
+    {
+        return RetornaValor(QString::fromLatin1(sql), QVariantList{pedidoDoItem(), ni("nfempparcod")}).toList();
+    }
+
+    QString marcaX(int largura) const
+    {
+        return Alinha(QStringLiteral("X"), largura, n("opnfnat") == u"E" ? QStringLiteral("d") : QStringLiteral("e"),
+                      false);
+    }
+
+    std::unique_ptr<TQuery> m_cliente;
+    std::unique_ptr<TQuery> m_itens;
+    std::unique_ptr<TQuery> m_carga;
+    QString m_cfop;
+    QStringList m_observacoes;
+    QVariantList m_pedido;
+    Decimal m_quantidade;
+
+private:
+    // For a partner that is not a customer, its own address stands in the
+    // delivery columns, with a blank delivery time and no Saturday delivery.
+    static constexpr const char *kCliente =
+        "Select cliparcod,pardes,parcnpjcpf,parierg,par_inscr_produtor,parfan,parrua,parbai,parcep,mundes,munufsigla,"
+        "parfone,cliruaent,clibaient,clicepent,mundesent,clifoneent,munufsiglaent,clicontricms,cliloccod,clihoraent,"
+        "sabado From par join mun on parmuncod=muncod join (select cliparcod,cliruaent,clibaient,clicepent,mundes as "
+        "mundesent,clifoneent,munufsigla as munufsiglaent,clicontricms,cliloccod,clihoraent,cast(case when "
+        "clientsab='S' then 'SIM' else 'NAO' end as char(3)) as sabado  from cli join mun on climuncodent=muncod union "
+        "(select p.parcod,p.parrua,p.parbai,p.parcep,mundes,p.parfone,munufsigla,'S' as c,0 as l,cast(' ' as "
+        "varchar(40)) as h,cast('NAO' as char(3)) as s from par as p join mun on p.parmuncod=muncod join (select "
+        "parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on m.cliparcod=parcod "
+        "where parcod = :0";
+    // The printed total is the value sold before the discount; an item of
+    // quantity 0 has no unit value (null) instead of failing the statement.
+    static constexpr const char *kItens =
+        "select nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as vun,"
+        "(nfi_val_vendido*nfiqtde) as nfivt,nfivv,nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,estclfiscal from "
+        "nfi join vw_produto on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and "
+        "nfipprocod = procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on "
+        "nfigtcod=gtcod Order by prodes";
+    static constexpr const char *kCarga =
+        "Select pardes,cartf,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg,parcod from car join par on carcod = "
+        ":0 and carempparcod = :1 and carparcod = parcod join mun on parmuncod = muncod";
+};
+
+// Layout 25: a 68-line form with a margin of 8, the invoice number at the
+// top and at the foot, the address by operation type, the collection type
+// of the financial documents.
+class Folha25 : public FolhaVendidaNF
+{
+public:
+    Folha25() : FolhaVendidaNF({55, 120, 11, 1}), m_documentos(PreparaConsultaNF(kDocumentos)) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        imprimeItens([this](const TQuery &i) {
+            const TField *vun = i.FieldByName(QStringLiteral("vun"));
+            return E(Zeros(inteiro(i, "nfipprocod"), 6), 8) + E(texto(i, "prodes"), 56)
+                   + C(texto(i, "nfigtcfopcod"), 4) + C(texto(i, "nfigtcst"), 6) + C(texto(i, "nfipuveun"), 4)
+                   + D(decimal(i, "nfiqtde").format(u"#,##0.0000"), 11)
+                   + D(vun->IsNull() ? QString() : valor(vun->AsDecimal()), 10) + D(valor(decimal(i, "nfivt")), 22)
+                   + D(decimal(i, "nfialiqicms").format(u"#00"), 15) + brancos(13);
+        });
+        imprimeObservacoes(m_observacoes, 29);
+        rodapeFinal();
+        m_observacoes.clear();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        const bool acerto = n("opnftopnfcod") == u"AC";
+        const auto entrega = [&](const char *deEntrega, const char *principal) {
+            return c(acerto ? deEntrega : principal);
+        };
+        t->EscreveLinha(D(numero(), 131, false), 4);
+        t->EscreveLinha(brancos(86) + marcaX(7), 5);
+        t->EscreveLinha(E(n("opnfdes"), 48) + C(m_cfop, 4), 11);
+        t->EscreveLinha(E(c("pardes") + QStringLiteral(" - ") + c("cliparcod"), 89)
+                            + C(FormataCNPJCPF(c("parcnpjcpf")), 32) + D(data(notas(), "nfdemi"), 10),
+                        14);
+        t->EscreveLinha(E(entrega("cliruaent", "parrua"), 70) + C(entrega("clibaient", "parbai"), 34)
+                            + C(entrega("clicepent", "parcep"), 11),
+                        16);
+        t->EscreveLinha(E(entrega("mundesent", "mundes"), 64) + C(entrega("clifoneent", "parfone"), 20)
+                            + C(entrega("munufsiglaent", "munufsigla"), 3) + C(inscricaoDestinatario(), 17),
+                        18);
+    }
+
+    // The struck-out footer of a continued page, in line order within the
+    // 68-line form: the long strikes on lines 58, 60, 63, 65 and 67, the
+    // page label on the first line free after 60, the invoice number on
+    // the first free after 65, and the short strikes on the free lines
+    // left (62, 64 and 68). The form feed then finds the next form where
+    // it begins.
+    void RodapeContinuacao() override
+    {
+        const QString longa = Replica(u'*', 141);
+        const QString curta = Replica(u'*', 70);
+        t->EscreveLinha(longa, 58);
+        t->EscreveLinha(longa, 60);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 24), 61);
+        t->EscreveLinha(curta, 62);
+        t->EscreveLinha(longa, 63);
+        t->EscreveLinha(curta, 64);
+        t->EscreveLinha(longa, 65);
+        linhaNumero(66);
+        t->EscreveLinha(longa, 67);
+        t->EscreveLinha(curta, 68);
+    }
+
+private:
+    // The receivable's financial documents that stand (neither deleted nor
+    // renegotiated); a cheque shows as "CH/DH".
+    static constexpr const char *kDocumentos =
+        "Select doccod,docdvenc,docv,cast(case when tctdoc='CH' then 'CH/DH' else tctdoc end as varchar(5)) as "
+        "fpgto,tcdes from cpr join cde on cprtipo='CRC' and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 "
+        "and cprempparcod = :3 and cdecprpgcprempparcod = cprempparcod and cdecprpgcprcod = cprcod join doc on "
+        "cdedoccod=doccod and (docsta not in ('EX','RN')) join tc on tccod = doctccod order by docdvenc";
+
+    // A producer's registration, unless an "AC" invoice's order asks for
+    // the ordinary one.
+    QString inscricaoDestinatario() const
+    {
+        const QString produtor = c("par_inscr_produtor");
+        if (produtor.isEmpty())
+            return c("parierg");
+        if (n("opnftopnfcod") != u"AC")
+            return produtor;
+        const QString acompanhamento =
+            RetornaValor(QStringLiteral("select pv_acompanhamento_inscrestadual from pv where pvcod=:0 and "
+                                        "pvempparcod=:1"),
+                         QVariantList{pedidoDoItem(), ni("nfempparcod")})
+                .toString();
+        return acompanhamento == u"S" ? c("parierg") : produtor;
+    }
+
+    void carrega()
+    {
+        abre();
+        ReabreConsultaNF(*m_documentos, t->ChaveNota());
+        const Decimal descontos = desconto("nfi_val_vendido");
+        m_observacoes = QStringList{QStringLiteral(" ")};
+        if (descontos > Decimal())
+            m_observacoes << D(QStringLiteral(" Desconto : "), 93) + D(descontos.format(u"##,##0.00"), 19)
+                          << QStringLiteral(" ");
+        m_observacoes << QString();
+        QString texto = RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and nfserie = :1 and "
+                                                    "nfparcod = :2 and nfempparcod = :3"),
+                                     t->ChaveNota())
+                            .toString()
+                        + QStringLiteral("\r\n");
+        if (n("opnftopnfcod") != u"AC")
+            texto += mensagemEmpresa() + QStringLiteral("\r\n");
+        m_observacoes << QuebraTexto(texto, 130, false, true);
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        m_pedido = pedidoDoPrimeiroItem("select pvparcod,pardes,pvpedcli,pvcodrem,parcel,ppdes from pv join par on "
+                                        "pvcod = :0 and pvempparcod = :1 and pvparcod=parcod join pp on pvppcod=ppcod");
+    }
+
+    void linhaNumero(int alvo) { t->EscreveLinha(brancos(89) + C(numero(), 75), alvo); }
+
+    void rodapeFinal()
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 16) + D(valor(nd("nfvicms")), 23) + D(valor(nd("nfbcicmssub")), 29)
+                            + D(valor(nd("nfvicmssub")), 33) + D(valor(nd("nfvp")), 20),
+                        42);
+        t->EscreveLinha(D(valor(nd("nfvf")), 16) + D(valor(nd("nfvs")), 23) + D(valor(nd("nfvodesp")), 29)
+                            + D(valor(nd("nfvipi")), 33) + D(valor(nd("nfvc")), 20),
+                        44);
+        t->EscreveLinha(E(carga("pardes"), 45) + D(digitoFrete(), 34) + brancos(18)
+                            + C(FormataCNPJCPF(carga("parcnpjcpf")), 32),
+                        47);
+        if (carga("parcod").toInt() > 0)
+            t->EscreveLinha(E(ruaBairro(carga("parrua"), carga("parbai")), 45) + C(carga("mundes"), 57)
+                                + C(carga("munufsigla"), 5) + C(carga("parierg"), 16),
+                            49);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 15)
+                            + E(QStringLiteral("No Carga: ") + Zeros(ni("nfpvcarcod"), 4), 30)
+                            + QStringLiteral(" Legenda Cl.Fisc"),
+                        53);
+        t->EscreveLinha(E(QStringLiteral("Cond.Pag.: ") + col(m_pedido, 5), 70, false));
+        QString cobranca;
+        if (!m_documentos->IsEmpty()) {
+            m_documentos->First();
+            cobranca = texto(*m_documentos, "fpgto");
+        }
+        t->EscreveLinha(E(QStringLiteral("T.Cob.: ") + cobranca, 70, false));
+        t->EscreveLinha(E(QStringLiteral("Vendedor: ") + Zeros(m_pedido.value(0).toInt(), 4), 15)
+                        + E(u' ' + col(m_pedido, 1), 39));
+        t->EscreveLinha(E(QStringLiteral("FANTASIA: ") + c("parfan"), 54));
+        t->EscreveLinha(E(QStringLiteral("Horario de Entrega: ") + c("clihoraent"), 54));
+        t->EscreveLinha(E(QStringLiteral("Recebe Sabado - ") + c("sabado"), 54));
+        if (!m_itens->IsEmpty())
+            m_itens->Last();
+        t->EscreveLinha(E(QStringLiteral("Pedido: ") + Zeros(pedidoDoItem(), 4), 20)
+                        + E(QStringLiteral("Pedido do Cliente: ") + col(m_pedido, 2), 34));
+        if (ni("nfdevnum") > 0)
+            t->EscreveLinha(QStringLiteral("Dev. ref. Nota Fiscal: ") + Zeros(ni("nfdevnum"), 6) + u'-'
+                            + n("nfdevserie"));
+        linhaNumero(65);
+    }
+
+    std::unique_ptr<TQuery> m_documentos;
+};
+
+// Layout 26: an 88-line form without margin, the line spacing changed
+// inside the head (to a port and into the file alike), the unit sale
+// value, pages of capacity − 2 item lines, no instalments, the trade name
+// and the number on the last line of every page.
+class Folha26 : public FolhaVendidaNF
+{
+public:
+    Folha26() : FolhaVendidaNF({54, 119, 6, 2}) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        imprimeItens([](const TQuery &i) {
+            const Decimal vendido = decimal(i, "nfivv");
+            return E(texto(i, "proref"), 14) + E(texto(i, "prodes"), 65) + E(texto(i, "nfigtcst"), 5)
+                   + E(texto(i, "nfipuveun"), 3) + D(decimal(i, "nfiqtde").format(u"#000"), 7) + D(valor(vendido), 19)
+                   + D(valor(vendido * decimal(i, "nfiqtde")), 19);
+        });
+        imprimeObservacoes(m_observacoes, 22);
+        rodapeFinal();
+        m_observacoes.clear();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        t->EscreveLinha(D(numero(), 135), 1);
+        t->EscreveLinha(brancos(87) + marcaX(17), 2);
+        t->Escreve(ESC3);
+        t->EscreveLinha(E(n("opnfdes"), 39) + C(m_cfop, 7), 8);
+        t->Escreve(ESC0);
+        t->EscreveLinha(E(c("pardes"), 70) + C(c("cliparcod"), 14) + C(FormataCNPJCPF(c("parcnpjcpf")), 33)
+                            + D(data(notas(), "nfdemi"), 18),
+                        12);
+        t->EscreveLinha(E(c("cliruaent"), 68) + C(c("clibaient"), 29) + C(c("clicepent"), 20)
+                            + D(data(notas(), "nfdsai"), 18),
+                        15);
+        t->EscreveLinha(E(c("mundesent"), 50) + C(c("clifoneent"), 28) + C(c("munufsiglaent"), 6)
+                            + C(c("parierg"), 33) + D(n("nfhsai").left(8), 18),
+                        18);
+    }
+
+    void RodapeContinuacao() override
+    {
+        for (const int linha : {60, 63, 67, 69, 71})
+            t->EscreveLinha(Replica(u'*', 134), linha);
+        t->EscreveLinha(brancos(12) + E(QStringLiteral("FOLHA ") + Folha(), 60), 74);
+        for (int i = 0; i < 3; ++i)
+            t->EscreveLinha(Replica(u'*', 72));
+        ultimaLinha();
+    }
+
+private:
+    static inline const QByteArray ESC3{"\x1b\x33\x1b"};  // line spacing of 27/216 inch
+    static inline const QByteArray ESC0{"\x1b\x30"};      // back to 1/8 inch
+
+    void carrega()
+    {
+        const QVariantList chave = t->ChaveNota();
+        const QString tipo = RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"),
+                                          ni("nfopnfcod"))
+                                 .toString();
+        const bool devolucao = tipo == u"DF" || tipo == u"AR";
+        abre();
+        const Decimal descontos = desconto("nfivv");
+        QStringList partes;
+        if (devolucao)
+            partes << RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and nfserie = :1 and "
+                                                 "nfparcod = :2 and nfempparcod = :3"),
+                                  chave)
+                          .toString();
+        partes << QStringLiteral(" ");
+        const std::unique_ptr<TQuery> mensagens = AbreConsulta(
+            devolucao ? QStringLiteral("select distinct(nfigtmens) as nfigtmens from nfi join forn on "
+                                       "nfinfparcod=forparcod where trim(nfigtmens)<>'' and nfinfparcod=:0 and "
+                                       "nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3 ")
+                      : QStringLiteral("select distinct(nfigtmens) as nfigtmens from nfi where trim(nfigtmens)<>'' and "
+                                       "nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3"),
+            QVariantList{ni("nfparcod"), ni("nfnum"), n("nfserie"), ni("nfempparcod")});
+        for (; !mensagens->Eof(); mensagens->Next())
+            partes << texto(*mensagens, "nfigtmens");
+        partes << mensagemEmpresa();
+        partes << RetornaValor(QStringLiteral("select distinct pvobs from pv join nfi on pvcod=nfippcod and "
+                                             "nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3"),
+                              QVariantList{ni("nfparcod"), ni("nfnum"), n("nfserie"), ni("nfempparcod")})
+                      .toString();
+        m_observacoes = QuebraTexto(partes.join(QStringLiteral("\r\n")), 136, true, true);
+        if (descontos > Decimal())
+            m_observacoes = QStringList{QString(),
+                                        D(QStringLiteral(" Desconto : "), 113) + D(descontos.format(u"##,##0.00"), 19),
+                                        QStringLiteral(" ")}
+                            + m_observacoes;
+        else
+            m_observacoes.prepend(QStringLiteral(" "));
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        m_pedido = pedidoDoPrimeiroItem("select pvparcod,parfan,pvpedcli,pvcodrem,parcel,pvdlanc,ppdes,tcdes from pv "
+                                        "join par on pvcod = :0 and pvempparcod = :1 and pvparcod=parcod join pp on "
+                                        "pvppcod=ppcod join tc on pvtccod=tccod");
+    }
+
+    void ultimaLinha() { t->EscreveLinha(brancos(29) + E(c("parfan") + QStringLiteral(" - ") + c("cliparcod"), 95)
+                                             + D(numero(), 10), 83); }
+
+    void rodapeFinal()
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 19) + D(valor(nd("nfvicms")), 31) + D(valor(nd("nfbcicmssub")), 29)
+                            + D(valor(nd("nfvicmssub")), 29) + D(valor(nd("nfvp")), 26),
+                        60);
+        t->EscreveLinha(D(valor(nd("nfvf")), 25) + D(valor(nd("nfvs")), 25) + D(valor(nd("nfvodesp")), 29)
+                            + D(valor(nd("nfvipi")), 29) + D(valor(nd("nfvc")), 26),
+                        63);
+        t->EscreveLinha(E(carga("pardes"), 66) + D(digitoFrete(), 15) + brancos(25)
+                            + C(FormataCNPJCPF(carga("parcnpjcpf")), 29),
+                        67);
+        t->EscreveLinha(E(carga("parrua") + u' ' + carga("parbai"), 66) + C(carga("mundes"), 34)
+                            + C(carga("munufsigla"), 6) + C(carga("parierg"), 29),
+                        69);
+        t->EscreveLinha(C(valor(m_quantidade), 21) + C(QStringLiteral("Diversas"), 27)
+                            + C(QStringLiteral("Diversas"), 23) + brancos(22) + C(valor(nd("nfpesob")), 22)
+                            + C(valor(nd("nfpesol")), 22),
+                        71);
+        t->EscreveLinha(brancos(12) + E(QStringLiteral("FOLHA ") + Folha(), 18) + QStringLiteral("  ")
+                            + E(QStringLiteral("Car.: ") + Zeros(ni("nfpvcarcod"), 4), 18) + QStringLiteral("  ")
+                            + E(QStringLiteral("Ped.Cli.: ") + col(m_pedido, 2), 18),
+                        74);
+        t->EscreveLinha(E(QStringLiteral("Pg: ") + col(m_pedido, 6), 35) + QStringLiteral("  ")
+                        + E(QStringLiteral("Cob: ") + col(m_pedido, 7), 35));
+        t->EscreveLinha(E(QStringLiteral("Fantasia: ") + c("parfan"), 35) + u' '
+                        + E(QStringLiteral("Vend: ") + col(m_pedido, 1), 35));
+        if (ni("nfdevnum") > 0)
+            t->EscreveLinha(E(QStringLiteral("Dev.NF: ") + Zeros(ni("nfdevnum"), 6) + u'-' + n("nfdevserie"), 72));
+        ultimaLinha();
+    }
+};
+
 } // namespace folhascontnf
 
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout13()
@@ -813,6 +1225,16 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout15()
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout16()
 {
     return std::make_unique<folhascontnf::Folha16>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout25()
+{
+    return std::make_unique<folhascontnf::Folha25>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout26()
+{
+    return std::make_unique<folhascontnf::Folha26>();
 }
 
 } // namespace kv
