@@ -805,8 +805,8 @@ private:
 class FolhaVendidaNF : public FolhaNF31
 {
 protected:
-    explicit FolhaVendidaNF(Continuacao continuacao)
-        : FolhaNF31(continuacao), m_cliente(PreparaConsultaNF(kCliente)), m_itens(PreparaConsultaNF(kItens)),
+    explicit FolhaVendidaNF(Continuacao continuacao, const char *itens = kItens)
+        : FolhaNF31(continuacao), m_cliente(PreparaConsultaNF(kCliente)), m_itens(PreparaConsultaNF(itens)),
           m_carga(PreparaConsultaNF(kCarga))
     {
     }
@@ -841,14 +841,15 @@ protected:
         return v.isNull() ? Decimal() : Decimal::fromString(v.toString());
     }
 
-    // The items from the first, each under the fit test at line 22.
-    void imprimeItens(const std::function<QString(const TQuery &)> &linha)
+    // The items from the first, each under the fit test, the first of a
+    // page on line `alvo`.
+    void imprimeItens(int alvo, const std::function<QString(const TQuery &)> &linha)
     {
         m_quantidade = Decimal();
         TQuery &i = *m_itens;
         for (i.First(); !i.Eof(); i.Next()) {
             CabeNaPagina();
-            t->EscreveLinha(linha(i), 22);
+            t->EscreveLinha(linha(i), alvo);
             m_quantidade += decimal(i, "nfiqtde");
             ++m_linhasPagina;
         }
@@ -863,11 +864,65 @@ protected:
         return RetornaValor(QString::fromLatin1(sql), QVariantList{pedidoDoItem(), ni("nfempparcod")}).toList();
     }
 
+    // The observation lines of forms 25 and 18: a blank line, the
+    // discount of the sold values between blank lines, an empty line, the
+    // invoice's observation and (but for type "AC") the company's message
+    // wrapped at 130.
+    QStringList observacoesVendidas()
+    {
+        const Decimal descontos = desconto("nfi_val_vendido");
+        QStringList linhas{QStringLiteral(" ")};
+        if (descontos > Decimal())
+            linhas << D(QStringLiteral(" Desconto : "), 93) + D(descontos.format(u"##,##0.00"), 19)
+                   << QStringLiteral(" ");
+        linhas << QString();
+        QString texto = RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and nfserie = :1 and "
+                                                    "nfparcod = :2 and nfempparcod = :3"),
+                                     t->ChaveNota())
+                            .toString()
+                        + QStringLiteral("\r\n");
+        if (n("opnftopnfcod") != u"AC")
+            texto += mensagemEmpresa() + QStringLiteral("\r\n");
+        return linhas + QuebraTexto(texto, 130, false, true);
+    }
+
+    // A producer's registration, unless an "AC" invoice's order asks for
+    // the ordinary one.
+    QString inscricaoDestinatario() const
+    {
+        const QString produtor = c("par_inscr_produtor");
+        if (produtor.isEmpty())
+            return c("parierg");
+        if (n("opnftopnfcod") != u"AC")
+            return produtor;
+        const QString acompanhamento =
+            RetornaValor(QStringLiteral("select pv_acompanhamento_inscrestadual from pv where pvcod=:0 and "
+                                        "pvempparcod=:1"),
+                         QVariantList{pedidoDoItem(), ni("nfempparcod")})
+                .toString();
+        return acompanhamento == u"S" ? c("parierg") : produtor;
+    }
+
+    // The address of the head: the delivery address for type "AC", the
+    // partner's own otherwise.
+    QString endereco(const char *deEntrega, const char *principal) const
+    {
+        return c(n("opnftopnfcod") == u"AC" ? deEntrega : principal);
+    }
+
     QString marcaX(int largura) const
     {
         return Alinha(QStringLiteral("X"), largura, n("opnfnat") == u"E" ? QStringLiteral("d") : QStringLiteral("e"),
                       false);
     }
+
+    // The receivable's financial documents that stand (neither deleted nor
+    // renegotiated), by due date; a cheque shows as "CH/DH".
+    static constexpr const char *kDocumentos =
+        "Select doccod,docdvenc,docv,cast(case when tctdoc='CH' then 'CH/DH' else tctdoc end as varchar(5)) as "
+        "fpgto,tcdes from cpr join cde on cprtipo='CRC' and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 "
+        "and cprempparcod = :3 and cdecprpgcprempparcod = cprempparcod and cdecprpgcprcod = cprcod join doc on "
+        "cdedoccod=doccod and (docsta not in ('EX','RN')) join tc on tccod = doctccod order by docdvenc";
 
     std::unique_ptr<TQuery> m_cliente;
     std::unique_ptr<TQuery> m_itens;
@@ -917,7 +972,7 @@ public:
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens([this](const TQuery &i) {
+        imprimeItens(22, [this](const TQuery &i) {
             const TField *vun = i.FieldByName(QStringLiteral("vun"));
             return E(Zeros(inteiro(i, "nfipprocod"), 6), 8) + E(texto(i, "prodes"), 56)
                    + C(texto(i, "nfigtcfopcod"), 4) + C(texto(i, "nfigtcst"), 6) + C(texto(i, "nfipuveun"), 4)
@@ -934,9 +989,8 @@ protected:
     void Cabecalho() override
     {
         IniciaPagina();
-        const bool acerto = n("opnftopnfcod") == u"AC";
-        const auto entrega = [&](const char *deEntrega, const char *principal) {
-            return c(acerto ? deEntrega : principal);
+        const auto entrega = [this](const char *deEntrega, const char *principal) {
+            return endereco(deEntrega, principal);
         };
         t->EscreveLinha(D(numero(), 131, false), 4);
         t->EscreveLinha(brancos(86) + marcaX(7), 5);
@@ -975,49 +1029,11 @@ protected:
     }
 
 private:
-    // The receivable's financial documents that stand (neither deleted nor
-    // renegotiated); a cheque shows as "CH/DH".
-    static constexpr const char *kDocumentos =
-        "Select doccod,docdvenc,docv,cast(case when tctdoc='CH' then 'CH/DH' else tctdoc end as varchar(5)) as "
-        "fpgto,tcdes from cpr join cde on cprtipo='CRC' and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 "
-        "and cprempparcod = :3 and cdecprpgcprempparcod = cprempparcod and cdecprpgcprcod = cprcod join doc on "
-        "cdedoccod=doccod and (docsta not in ('EX','RN')) join tc on tccod = doctccod order by docdvenc";
-
-    // A producer's registration, unless an "AC" invoice's order asks for
-    // the ordinary one.
-    QString inscricaoDestinatario() const
-    {
-        const QString produtor = c("par_inscr_produtor");
-        if (produtor.isEmpty())
-            return c("parierg");
-        if (n("opnftopnfcod") != u"AC")
-            return produtor;
-        const QString acompanhamento =
-            RetornaValor(QStringLiteral("select pv_acompanhamento_inscrestadual from pv where pvcod=:0 and "
-                                        "pvempparcod=:1"),
-                         QVariantList{pedidoDoItem(), ni("nfempparcod")})
-                .toString();
-        return acompanhamento == u"S" ? c("parierg") : produtor;
-    }
-
     void carrega()
     {
         abre();
         ReabreConsultaNF(*m_documentos, t->ChaveNota());
-        const Decimal descontos = desconto("nfi_val_vendido");
-        m_observacoes = QStringList{QStringLiteral(" ")};
-        if (descontos > Decimal())
-            m_observacoes << D(QStringLiteral(" Desconto : "), 93) + D(descontos.format(u"##,##0.00"), 19)
-                          << QStringLiteral(" ");
-        m_observacoes << QString();
-        QString texto = RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and nfserie = :1 and "
-                                                    "nfparcod = :2 and nfempparcod = :3"),
-                                     t->ChaveNota())
-                            .toString()
-                        + QStringLiteral("\r\n");
-        if (n("opnftopnfcod") != u"AC")
-            texto += mensagemEmpresa() + QStringLiteral("\r\n");
-        m_observacoes << QuebraTexto(texto, 130, false, true);
+        m_observacoes = observacoesVendidas();
         m_totalLinhas += static_cast<int>(m_observacoes.size());
         CalculaPaginas();
         m_pedido = pedidoDoPrimeiroItem("select pvparcod,pardes,pvpedcli,pvcodrem,parcel,ppdes from pv join par on "
@@ -1085,7 +1101,7 @@ public:
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens([](const TQuery &i) {
+        imprimeItens(22, [](const TQuery &i) {
             const Decimal vendido = decimal(i, "nfivv");
             return E(texto(i, "proref"), 14) + E(texto(i, "prodes"), 65) + E(texto(i, "nfigtcst"), 5)
                    + E(texto(i, "nfipuveun"), 3) + D(decimal(i, "nfiqtde").format(u"#000"), 7) + D(valor(vendido), 19)
@@ -1210,6 +1226,208 @@ private:
     }
 };
 
+// Layout 18: an 88-line form of 141 columns, the number in double width at
+// the top and at the foot, up to twelve financial documents four to a line,
+// the delivery address beside them, the items by section with a letter of
+// their fiscal classification and a legend of six, the products' RENASEM
+// registrations after the observations.
+class Folha18 : public FolhaVendidaNF
+{
+public:
+    Folha18() : FolhaVendidaNF({55, 120, 11, 1}, kItens18), m_documentos(PreparaConsultaNF(kDocumentos)) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        imprimeItens(29, [this](const TQuery &i) {
+            return E(Zeros(inteiro(i, "nfipprocod"), 6), 13) + E(texto(i, "prodes"), 46)
+                   + C(letra(texto(i, "estclfiscal")), 4) + C(texto(i, "nfigtcst"), 4) + C(texto(i, "nfipuveun"), 4)
+                   + D(decimal(i, "nfiqtde").format(u"#,##0.0000"), 14) + D(valor(decimal(i, "vun")), 17)
+                   + D(valor(decimal(i, "nfivt")), 20) + D(decimal(i, "nfialiqicms").format(u"#00"), 6) + brancos(13);
+        });
+        // The observation lines go from line 29, after the items.
+        imprimeObservacoes(m_observacoes, 29);
+        m_observacoes.clear();
+        rodapeFinal();
+        m_legenda.clear();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        t->Escreve(ESCJ11);
+        t->EscreveLinha(numeroLargo(), 2);
+        t->EscreveLinha(brancos(99) + marcaX(13), 5);
+        t->EscreveLinha(E(n("opnfdes"), 44) + C(m_cfop, 18) + C(m_substituto, 37), 10);
+        t->EscreveLinha(E(c("pardes") + QStringLiteral(" - ") + c("cliparcod"), 94)
+                            + C(FormataCNPJCPF(c("parcnpjcpf")), 30) + D(data(notas(), "nfdemi"), 17),
+                        13);
+        t->EscreveLinha(E(endereco("cliruaent", "parrua"), 78) + C(endereco("clibaient", "parbai"), 31)
+                            + C(endereco("clicepent", "parcep"), 15),
+                        15);
+        t->EscreveLinha(E(endereco("mundesent", "mundes"), 55) + C(endereco("clifoneent", "parfone"), 27)
+                            + C(endereco("munufsiglaent", "munufsigla"), 9) + C(inscricaoDestinatario(), 33),
+                        17);
+        // Twelve documents at most, four to a line; the statement stays on
+        // the row where the block stopped (the thirteenth when there are
+        // more), whose kind the footer shows.
+        TQuery &d = *m_documentos;
+        d.First();
+        int impressos = 0;
+        for (int linha = 0; linha < 3 && !d.Eof() && !d.IsEmpty(); ++linha) {
+            QString texto;
+            for (int k = 0; k < 4 && !d.Eof(); ++k) {
+                ++impressos;
+                texto += E(QStringLiteral("  ") + QString::number(impressos), 5) + E(data(d, "docdvenc"), 11)
+                         + E(decimal(d, "docv").format(u"#,##0.00 "), 14);
+                if (impressos == 12)
+                    break;
+                d.Next();
+            }
+            t->EscreveLinha(texto, linha == 0 ? 20 : 0);
+            if (impressos == 12) {
+                d.Next();
+                break;
+            }
+        }
+        for (int i = 0; i < 2 && i < m_entrega.size(); ++i)
+            t->EscreveLinha(brancos(72) + m_entrega.at(i), i == 0 ? 24 : 0);
+    }
+
+    void RodapeContinuacao() override
+    {
+        for (const int linha : {58, 60, 63, 65, 67})
+            t->EscreveLinha(Replica(u'*', 141), linha);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 25), 70);
+        for (int i = 0; i < 7; ++i)
+            t->EscreveLinha(Replica(u'*', 70));
+        t->EscreveLinha(numeroLargo(), 83);
+    }
+
+private:
+    // The description is the product's section and sub-section.
+    static constexpr const char *kItens18 =
+        "select nfipprocod,cast(segdes||' '||ssegdes as varchar(254)) as prodes,nfigtcst,nfipuveun,nfiqtde,"
+        "(nfi_val_vendido) as vun,(nfi_val_vendido*nfiqtde) as nfivt,nfialiqicms,proref,nfippcod,nfigtcfopcod,"
+        "gtlegenda,estclfiscal,est_renasem from nfi join pro on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = "
+        ":2 and nfinfempparcod = :3 and nfipprocod = procod join seg on segcod=prosegcod join sseg on ssegcod = "
+        "nfipuvessegcod join est on estprocod=nfipprocod and estempparcod=nfinfempparcod left join gt on "
+        "nfigtcod=gtcod Order by prodes";
+    static inline const QByteArray ESCJ11{"\x1bJ\x0b"};  // paper advance of 11/216 inch
+
+    struct Classificacao {
+        QChar letra;
+        QString codigo;
+    };
+
+    QString numeroLargo() const { return SO() + D(numero(), 69, false) + DC4(); }
+
+    // The letter of a classification code (the empty one included), given
+    // in order of first printing from "A".
+    QString letra(const QString &codigo)
+    {
+        for (const Classificacao &e : std::as_const(m_legenda))
+            if (e.codigo == codigo)
+                return QString(e.letra);
+        m_legenda.append({QChar(static_cast<char16_t>(u'A' + m_legenda.size())), codigo});
+        return QString(m_legenda.last().letra);
+    }
+
+    QString entradaLegenda(int i) const
+    {
+        return i < m_legenda.size() ? E(QString(m_legenda.at(i).letra) + QStringLiteral(" - ") + m_legenda.at(i).codigo, 16)
+                                    : QString();
+    }
+
+    // A weight as a general number with a decimal comma and " kg".
+    static QString peso(const Decimal &v)
+    {
+        return v.format(u"0.##########") + QStringLiteral(" kg");
+    }
+
+    void carrega()
+    {
+        abre();
+        m_substituto = inscricaoSubstituto();
+        ReabreConsultaNF(*m_documentos, t->ChaveNota());
+        m_legenda.clear();
+        m_observacoes = observacoesVendidas();
+        // RENASEM registrations in reverse order of first appearance.
+        QStringList renasem;
+        for (m_itens->First(); !m_itens->Eof(); m_itens->Next()) {
+            const QString r = texto(*m_itens, "est_renasem");
+            if (!r.isEmpty() && !renasem.contains(r))
+                renasem.prepend(r);
+        }
+        m_itens->First();
+        if (!renasem.isEmpty()) {
+            m_observacoes << QStringLiteral(" ");
+            for (const QString &r : std::as_const(renasem))
+                m_observacoes << E(QStringLiteral("RENASEM : ") + r, 130);
+        }
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        const QString tipo = n("opnftopnfcod");
+        m_entrega = tipo == u"DC" || tipo == u"DF"
+                        ? QStringList{QStringLiteral(" ")}
+                        : QuebraTexto(c("cliruaent") + QStringLiteral(", ") + c("clibaient") + u' ' + c("mundesent")
+                                          + u'-' + c("munufsiglaent") + u' ' + c("clicepent")
+                                          + QStringLiteral(" Fone: ") + c("clifoneent"),
+                                      69, false, true);
+        m_pedido = pedidoDoPrimeiroItem("select pvparcod,pardes,pvpedcli,pvcodrem,parcel from pv join par on pvcod = "
+                                        ":0 and pvempparcod = :1 and pvparcod=parcod");
+    }
+
+    void rodapeFinal()
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 29) + D(valor(nd("nfvicms")), 31) + D(valor(nd("nfbcicmssub")), 30)
+                            + D(valor(nd("nfvicmssub")), 27) + D(valor(nd("nfvp")), 24),
+                        58);
+        t->EscreveLinha(D(valor(nd("nfvf")), 29) + D(valor(nd("nfvs")), 31) + D(valor(nd("nfvodesp")), 30)
+                            + D(valor(nd("nfvipi")), 27) + D(valor(nd("nfvc")), 24),
+                        60);
+        t->EscreveLinha(E(carga("pardes"), 70) + D(digitoFrete(), 16) + brancos(29)
+                            + C(FormataCNPJCPF(carga("parcnpjcpf")), 26),
+                        63);
+        if (carga("parcod").toInt() > 0)
+            t->EscreveLinha(E(ruaBairro(carga("parrua"), carga("parbai")), 71) + C(carga("mundes"), 34)
+                                + C(carga("munufsigla"), 10) + C(carga("parierg"), 26),
+                            65);
+        t->EscreveLinha(brancos(25) + C(QStringLiteral("VOLUMES"), 26) + brancos(52) + C(peso(nd("nfpesob")), 26)
+                            + C(peso(nd("nfpesol")), 12),
+                        67);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 15)
+                            + E(QStringLiteral("No Carga: ") + Zeros(ni("nfpvcarcod"), 4), 39)
+                            + QStringLiteral(" Legenda Cl.Fisc"),
+                        70);
+        const QString cobranca = m_documentos->IsEmpty() ? QString() : texto(*m_documentos, "fpgto");
+        if (!m_itens->IsEmpty())
+            m_itens->Last();
+        t->EscreveLinha(E(QStringLiteral("Vendedor: ") + Zeros(m_pedido.value(0).toInt(), 4), 15)
+                        + E(u' ' + col(m_pedido, 1), 39) + entradaLegenda(0));
+        t->EscreveLinha(E(QStringLiteral("FANTASIA: ") + c("parfan"), 54) + entradaLegenda(1));
+        t->EscreveLinha(E(QStringLiteral("Cliente: ") + Zeros(c("cliparcod").toInt(), 4), 20)
+                        + E(QStringLiteral("Forma de Pagto: ") + cobranca, 34) + entradaLegenda(2));
+        t->EscreveLinha(E(QStringLiteral("Horario de Entrega: ") + c("clihoraent"), 54) + entradaLegenda(3));
+        t->EscreveLinha(E(QStringLiteral("Recebe Sabado - ") + c("sabado"), 54) + entradaLegenda(4));
+        t->EscreveLinha(E(QStringLiteral("Pedido: ") + Zeros(pedidoDoItem(), 4), 20)
+                        + E(QStringLiteral("Pedido do Cliente: ") + col(m_pedido, 2), 34) + entradaLegenda(5));
+        if (ni("nfdevnum") > 0)
+            t->EscreveLinha(QStringLiteral("Dev. ref. Nota Fiscal: ") + Zeros(ni("nfdevnum"), 6) + u'-'
+                            + n("nfdevserie"));
+        t->EscreveLinha(numeroLargo(), 83);
+    }
+
+    std::unique_ptr<TQuery> m_documentos;
+    QString m_substituto;
+    QStringList m_entrega;
+    QList<Classificacao> m_legenda;
+};
+
 } // namespace folhascontnf
 
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout13()
@@ -1235,6 +1453,11 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout25()
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout26()
 {
     return std::make_unique<folhascontnf::Folha26>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout18()
+{
+    return std::make_unique<folhascontnf::Folha18>();
 }
 
 } // namespace kv

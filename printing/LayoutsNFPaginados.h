@@ -1,6 +1,6 @@
 #pragma once
 // The invoice forms that continue an invoice on further forms (layouts 13,
-// 15, 16, 25 and 26): each page repeats the whole head; a page that fills up ends
+// 15, 16, 25, 26 and 18): each page repeats the whole head; a page that fills up ends
 // with a continuation line and a struck-out footer, and the last page with
 // the totals and the commercial block.
 //
@@ -70,5 +70,6 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout15();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout16();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout25();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout26();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout18();
 
 } // namespace kv

@@ -90,6 +90,8 @@ QList<QuadroNotaFiscal> montaQuadros()
          A::SoPorta, M::NotasFiscais, &PaginaLayout25},
         {26, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88)},
          R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout26},
+        {18, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout18},
         {20, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
          A::SoPorta, M::NotasFiscais, &PaginaLayout20, true, true},
         {21, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)},
@@ -361,6 +363,11 @@ void ImprimeNFLayout25(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout26(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(26, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout18(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(18, sql, nota, destino, informaQuantidade);
 }
 
 void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)

@@ -106,6 +106,7 @@ void ImprimeNFLayout15(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout16(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout25(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout26(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout18(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout21(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);

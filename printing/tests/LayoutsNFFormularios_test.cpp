@@ -56,6 +56,10 @@ insert into est (estprocod, estempparcod, est_agrupamento, estclfiscal) values
   (10, 1, 0, '1006.30.21'), (11, 1, 0, '0713.33.19'), (13, 1, 0, '1507.90.11'), (14, 1, 0, '1701.14.00');
 insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
   select procod, procod, 'FARDO', 'P', procod, 1, procod from pro where procod between 10 and 14;
+insert into seg (segcod, segdes) values (1, 'GRAOS'), (2, 'MERCEARIA');
+insert into sseg (ssegcod, ssegdes) values (10, 'ARROZ 5KG'), (11, 'FEIJAO 1KG'), (13, 'OLEO 900ML'), (14, 'ACUCAR 5KG');
+update pro set prosegcod = case when procod in (10, 11) then 1 else 2 end where procod between 10 and 14;
+update est set est_renasem = case estprocod when 10 then 'RN-100' when 11 then 'RN-200' when 14 then 'RN-100' else '' end;
 insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod, pvcodrem, pvpedcli, pvppcod, pvtccod, pvobs,
                 pv_acompanhamento_inscrestadual) values
   (8001, 1, 100, 50, 'REM-77', 'PC-2026-0042', 3, 3, 'Descarregar na doca 2.', 'N'),
@@ -100,6 +104,8 @@ insert into pro (procod, prodes, proref) select 400 + g, 'ITEM ' || lpad(g::text
 insert into est (estprocod, estempparcod, est_agrupamento) select 400 + g, 1, 0 from generate_series(1, %1) g;
 insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
   select 400 + g, 400 + g, 'UN', 'P', 400 + g, 1, 400 + g from generate_series(1, %1) g;
+insert into sseg (ssegcod, ssegdes) select 400 + g, 'ITEM ' || lpad(g::text, 3, '0') from generate_series(1, %1) g;
+update pro set prosegcod = 1 where procod > 400;
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfobs)
   values (31, 1, 101, 3001, '1', 730, 'FT', '2026-03-10', '%3');
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod)
@@ -147,7 +153,7 @@ TEST(LayoutsNFFormularios, EachLayoutToAPortAndToTheFileEqualsItsGolden)
         int layout;
         const char *golden;
         const char *arquivo;
-    } casos[] = {{25, "nf_layout25", "Nota.txt"}, {26, "nf_layout26", "Nota.txt"}};
+    } casos[] = {{25, "nf_layout25", "Nota.txt"}, {26, "nf_layout26", "Nota.txt"}, {18, "nf_layout18", "Nota.txt"}};
     for (const Caso &c : casos) {
         for (const bool arquivo : {false, true}) {
             const QString golden = QString::fromLatin1(c.golden) + (arquivo ? u".txt"_qs : u".prn"_qs);
@@ -300,6 +306,12 @@ TEST(LayoutsNFFormularios, PageLabelsFollowTheComputedTotal)
         {25, 0, 5, "OBS", "01/01"}, {25, 1, 5, "OBS", "01/01"},
         // Capacity 2: one item a page, the observation lines on a fourth.
         {25, 2, 3, "", "01/07 02/07 03/07 04/07"},
+        // 26: a page holds capacity − 2 items; the total divides by
+        // capacity − 1, so the last page may be numbered above it.
+        {26, 20, 36, "OBS", "01/03 02/03 03/03"},
+        {26, 20, 54, "", "01/03 02/03 03/03 04/03"},
+        {26, 20, 18, "", "01/01"},
+        {26, 0, 5, "", "01/01"}, {26, 1, 5, "", "01/01"}, {26, 2, 5, "", "01/01"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::to_string(c.layout) + " capacity " + std::to_string(c.capacidade) + " items "
@@ -389,6 +401,142 @@ TEST(LayoutsNFFormularios, Layout26FieldsStandWhereThePageMapPutsThem)
     }
 }
 
+// Layout 18 page by page: two items a page of capacity 3, so 2501 takes
+// pages 1 and 2 with the observation lines on page 3; 2502 page 4. The
+// paper advance opens every page and lines 2 and 83 carry the number in
+// double width.
+TEST(LayoutsNFFormularios, Layout18FieldsStandWhereThePageMapPutsThem)
+{
+    const struct Posicao {
+        int pagina;
+        int linha;
+        int coluna;
+        const char *texto;
+    } posicoes[] = {
+        {1, 2, 1, "\x0e                                                               002501\x14"},
+        {1, 5, 100, "X            "}, {1, 10, 1, "VENDA DE MERCADORIA"}, {1, 10, 45, "     Diversos     "},
+        {1, 13, 1, "MERCADO ALFA LTDA - 100"}, {1, 13, 95, "      12.345.678/0001-95      "},
+        {1, 13, 125, "       09/03/2026"}, {1, 15, 1, "RUA XV DE NOVEMBRO"}, {1, 17, 92, "           9012345678            "},
+        // The documents that stand, four to a line; the delivery address
+        // from column 73.
+        {1, 20, 1, "  1  08/04/2026 58,98         "}, {1, 20, 31, "  2  08/05/2026 58,97         "},
+        {1, 24, 73, "RUA DAS FLORES, CENTRO CURITIBA-PR 80010-000 Fone: 4133330000"},
+        // Items by section and sub-section from line 29, with their
+        // classification letters.
+        {1, 29, 1, "000010       GRAOS ARROZ 5KG"}, {1, 29, 60, " A  000  FD "}, {1, 29, 72, "        3,0000"},
+        {1, 29, 86, "            20,00"}, {1, 29, 103, "               60,00"}, {1, 29, 123, "    18"},
+        {1, 30, 1, "000011       GRAOS FEIJAO 1KG"}, {1, 30, 60, " B  "},
+        {1, 55, 1, "*****"}, {1, 55, 121, " Continua ***********"}, {1, 58, 141, "*"}, {1, 67, 141, "*"},
+        {1, 70, 1, "FOLHA 01/07              "}, {1, 77, 70, "*"},
+        {1, 83, 1, "\x0e                                                               002501\x14"},
+        {2, 29, 1, "000014       MERCEARIA ACUCAR 5KG"}, {2, 29, 60, " C  "}, {2, 30, 60, " D  "},
+        // The observation lines, then the RENASEM lines in reverse order of
+        // first appearance.
+        {3, 29, 1, " "}, {3, 30, 82, " Desconto : "},
+        {3, 30, 94, "               3,00"}, {3, 33, 1, "Entregar após às 8h, pátio dos fundos."},
+        {3, 34, 1, "Obrigado pela preferência."}, {3, 35, 1, " "}, {3, 36, 1, "RENASEM : RN-200"},
+        {3, 37, 1, "RENASEM : RN-100"},
+        // The final footer with the legend beside the order data.
+        {3, 58, 1, "                        79,90"}, {3, 58, 118, "                   98,90"},
+        {3, 60, 118, "                  117,95"}, {3, 63, 1, "PEDRO MOTORISTA"}, {3, 63, 86, "1"},
+        {3, 63, 116, "    44.555.666/0001-99    "}, {3, 65, 1, "RUA DOS CAMINHOES, CIC"},
+        {3, 67, 26, "         VOLUMES          "}, {3, 67, 104, "         52,35 kg         "}, {3, 67, 130, "   50 kg    "},
+        {3, 70, 1, "FOLHA 03/07    No Carga: 1600                          Legenda Cl.Fisc"},
+        {3, 71, 1, "Vendedor: 0050  JOAO VENDEDOR"}, {3, 71, 55, "A - 1006.30.21  "},
+        {3, 72, 1, "FANTASIA: ALFA"}, {3, 72, 55, "B - 0713.33.19  "},
+        {3, 73, 1, "Cliente: 0100       Forma de Pagto: CH/DH"}, {3, 73, 55, "C - 1701.14.00  "},
+        {3, 74, 1, "Horario de Entrega: 08:00 AS 12:00"}, {3, 74, 55, "D - 1507.90.11  "},
+        {3, 75, 1, "Recebe Sabado - SIM"}, {3, 76, 1, "Pedido: 8001        Pedido do Cliente: PC-2026-0042"},
+        {3, 77, 1, "Dev. ref. Nota Fiscal: 000045-1"},
+        // "AC": the delivery address on line 15 and beside the documents.
+        {4, 15, 1, "LINHA 5 KM 3"}, {4, 17, 92, "             5556667             "},
+        {4, 24, 73, "LINHA 5 KM 3, INTERIOR CURITIBA-PR 83000-100 Fone: 4136661111"},
+        {4, 73, 1, "Cliente: 0102       Forma de Pagto: "},
+    };
+    NotasFormulario n;
+    n.usaLayout(18);
+    n.imprime(n.porta());
+    const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(18), QByteArray("\x1bJ\x0b"));
+    ASSERT_EQ(p.size(), 4);
+    for (const Posicao &pos : posicoes) {
+        const QByteArray texto = kv::test::Cp1252(pos.texto);
+        EXPECT_EQ(kv::test::TextoEm(p.value(pos.pagina - 1), pos.linha, pos.coluna, texto.size()), texto)
+            << "page " << pos.pagina << ", line " << pos.linha << ", column " << pos.coluna;
+    }
+}
+
+// Layout 18's classification letters: one per distinct code in order of
+// printing, the empty code included; the legend lists six at most.
+TEST(LayoutsNFFormularios, Layout18ClassificationLegend)
+{
+    const struct Caso {
+        const char *codigos;  // of items 1 to 7, by "|"
+        const char *letras;   // printed on the item lines
+        const char *legenda;  // lines 71 to 76 from column 55
+    } casos[] = {
+        {"C1|C1|C1|C1|C1|C1|C1", "AAAAAAA", "A - C1|||||"},
+        {"C1|C2|C3||C5|C6|C7", "ABCDEFG", "A - C1|B - C2|C - C3|D -|E - C5|F - C6"},
+        {"C2|C1|C2|C1|C2|C1|C2", "ABABABA", "A - C2|B - C1||||"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codigos);
+        NotasFormulario n;
+        n.notaGerada(7, QStringLiteral("OBS"), 40);
+        const QStringList codigos = QString::fromLatin1(c.codigos).split(u'|');
+        for (int i = 0; i < codigos.size(); ++i)
+            n.tdb.exec(QStringLiteral("update est set estclfiscal = '%1' where estprocod = %2").arg(codigos[i]).arg(401 + i));
+        n.usaLayout(18);
+        n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
+        const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(18), QByteArray("\x1bJ\x0b"));
+        ASSERT_EQ(p.size(), 1);
+        QByteArray letras;
+        for (int l = 29; l < 36; ++l)
+            letras += p[0].value(l - 1).mid(59, 4).trimmed();
+        EXPECT_EQ(letras, QByteArray(c.letras));
+        QList<QByteArray> legenda;
+        for (int l = 71; l <= 76; ++l)
+            legenda << p[0].value(l - 1).mid(54).trimmed();
+        EXPECT_EQ(legenda.join('|'), QByteArray(c.legenda));
+    }
+}
+
+// Layout 18's documents: twelve at most, four to a line on lines 20 to
+// 22; "Forma de Pagto" shows the kind of the row where the block stopped.
+TEST(LayoutsNFFormularios, Layout18TwelveDocumentsAndTheKindWhereTheyStopped)
+{
+    const struct Caso {
+        int documentos;
+        const char *linha22;  // the last document line, trimmed
+        const char *forma;
+    } casos[] = {
+        {13, "9  29/12/2026 1,00            10 05/01/2027 1,00            11 12/01/2027 1,00            12 19/01/2027 1,00", "DIN"},
+        {12, "9  29/12/2026 1,00            10 05/01/2027 1,00            11 12/01/2027 1,00            12 19/01/2027 1,00", "DIN"},
+        {5, "", "DIN"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.documentos);
+        NotasFormulario n;
+        n.notaGerada(1, QStringLiteral("OBS"), 40);
+        // The last document is of kind "DIN", the others cheques.
+        n.tdb.exec(QStringLiteral(R"(
+insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod) values (41, 1, 'CRC', 3001, '1', 101);
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
+  select 41, 1, g, 3, date '2026-10-27' + 7 * g, 1, 'A' from generate_series(1, %1) g;
+insert into doc (doccod, docempparcod, docsta, doctccod, docdvenc, docv)
+  select 910 + g, 1, 'AB', case when g = %1 then 2 else 3 end, date '2026-10-27' + 7 * g, 1 from generate_series(1, %1) g;
+insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod)
+  select 1, 41, g, 910 + g from generate_series(1, %1) g;
+)")
+                       .arg(c.documentos));
+        n.usaLayout(18);
+        n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
+        const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(18), QByteArray("\x1bJ\x0b"));
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_EQ(p[0].value(21).trimmed(), QByteArray(c.linha22));
+        EXPECT_EQ(p[0].value(72).mid(20).trimmed(), QByteArray("Forma de Pagto: ") + c.forma);
+    }
+}
+
 // Layout 26's observation paragraph by operation type: "DF" and "AR" open
 // it with the invoice's observation and read only a supplier's tax
 // messages; other types print every item's tax message.
@@ -434,10 +582,13 @@ TEST(LayoutsNFFormularios, ControlBytesOfTheFile)
         int layout;
         const char *arquivo;
         int paginas;                 // of the two invoices, on a port
-        QList<QByteArray> porPagina; // the codes each page holds, in order
+        QList<std::pair<QByteArray, int>> porPagina; // the codes and how often each page holds them
     } casos[] = {
         {25, "Nota.txt", 4, {}},
-        {26, "Nota.txt", 6, {QByteArray("\r\n\x1b\x33\x1b \r\n"), QByteArray("\r\n\x1b\x30 \r\n")}},
+        {26, "Nota.txt", 6, {{QByteArray("\r\n\x1b\x33\x1b \r\n"), 1}, {QByteArray("\r\n\x1b\x30 \r\n"), 1}}},
+        // The paper advance before line 1; the number's double width on
+        // lines 2 and 83.
+        {18, "Nota.txt", 4, {{QByteArray("\x1bJ\x0b \r\n\x0e "), 1}, {QByteArray(" \r\n\x0e "), 2}, {QByteArray("\x14\r\n"), 2}}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.layout);
@@ -447,9 +598,9 @@ TEST(LayoutsNFFormularios, ControlBytesOfTheFile)
         const QByteArray arquivo = kv::test::LeArquivo(n.NaMesa(QString::fromLatin1(c.arquivo)));
         EXPECT_EQ(arquivo.count('\x0c'), 0);
         qsizetype codigos = 0;
-        for (const QByteArray &codigo : c.porPagina) {
-            EXPECT_EQ(arquivo.count(codigo), c.paginas) << codigo.toHex().constData();
-            codigos += c.paginas * codigo.count('\x1b');
+        for (const auto &[codigo, vezes] : c.porPagina) {
+            EXPECT_EQ(arquivo.count(codigo), c.paginas * vezes) << codigo.toHex().constData();
+            codigos += c.paginas * vezes * codigo.count('\x1b');
         }
         EXPECT_EQ(arquivo.count('\x1b'), codigos) << "nothing but the page codes";
         n.imprime(n.porta());
@@ -462,7 +613,7 @@ TEST(LayoutsNFFormularios, ControlBytesOfTheFile)
 // caller without the count message.
 TEST(LayoutsNFFormularios, APortThatCannotBeOpenedRecordsNothing)
 {
-    for (const int layout : {25, 26}) {
+    for (const int layout : {25, 26, 18}) {
         SCOPED_TRACE(layout);
         NotasFormulario n;
         n.usaLayout(layout);
