@@ -36,7 +36,7 @@ void FolhaContinuadaNF::CabeNaPagina()
                         + Replica(u'*', m_continuacao.depois),
                     m_continuacao.linha);
     RodapeContinuacao();
-    t->AvancaPagina();
+    AvancaPaginaContinuada();
     ++m_pagina;
     Cabecalho();
 }
@@ -1428,6 +1428,177 @@ private:
     QList<Classificacao> m_legenda;
 };
 
+// Layout 19: a form printed from column 23, the number beside the mark on
+// line 2 and an empty line after it that the line count leaves out (every
+// line below lands one further down: the targets here are one less than
+// the form's lines), the print time, six instalments three to a line, the
+// discount percentage of each item, the observation paragraph without
+// accents, the order block under the page number. A page break feeds a
+// form into the file too.
+class Folha19 : public FolhaVendidaNF
+{
+public:
+    Folha19() : FolhaVendidaNF({54, 100, 6, 2}, kItens19), m_parcelas(PreparaConsultaNF(kParcelas19)) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        imprimeItens(25, [](const TQuery &i) {
+            const TField *vun = i.FieldByName(QStringLiteral("vun"));
+            const Decimal total = decimal(i, "nfivt");
+            const Decimal descontoItem = decimal(i, "nfivdesc");
+            // Over a zero printed total the percentage is taken as zero.
+            const QString percentual = total.isZero()
+                                           ? QStringLiteral("0,00")
+                                           : (descontoItem * Decimal(100)).divide(total).format(u"#,##0.0");
+            return E(texto(i, "nfipprocod"), 8) + E(texto(i, "prodes"), 50) + C(texto(i, "nfigtcfopcod"), 4)
+                   + C(texto(i, "nfigtcst"), 5) + C(texto(i, "nfipuveun"), 4)
+                   + D(decimal(i, "nfiqtde").format(u"#000"), 6)
+                   + D(vun->IsNull() ? QString() : valor(vun->AsDecimal()), 8) + D(valor(total), 11)
+                   + D(percentual, 5) + D(valor(descontoItem), 10) + D(decimal(i, "nfialiqicms").format(u"#00"), 3);
+        });
+        t->EscreveLinha(QStringLiteral(" "));
+        imprimeObservacoes(m_observacoes, 25);
+        m_observacoes.clear();
+        rodapeFinal();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        t->Escreve(ESCJ1);
+        t->EscreveLinha(brancos(67) + marcaX(13) + D(numero(), 33), 2);
+        t->ImprimeLinha(QString());
+        t->EscreveLinha(E(n("opnfdes"), 29) + C(m_cfop, 6) + C(m_substituto, 30), 6);
+        t->EscreveLinha(E(c("pardes") + QStringLiteral(" - ") + c("cliparcod"), 76)
+                            + C(FormataCNPJCPF(c("parcnpjcpf")), 20) + D(data(notas(), "nfdemi"), 16),
+                        9);
+        t->EscreveLinha(E(c("cliruaent"), 56) + C(c("clibaient"), 20) + C(c("clicepent"), 20)
+                            + D(data(notas(), "nfdsai"), 16),
+                        11);
+        t->EscreveLinha(E(c("mundesent"), 49) + C(c("clifoneent"), 18) + C(c("munufsiglaent"), 6)
+                            + C(c("parierg"), 21) + D(t->Hora(), 16),
+                        13);
+        TQuery &p = *m_parcelas;
+        p.First();
+        for (int linha = 0, impressas = 0; linha < 2 && !p.Eof() && !p.IsEmpty(); ++linha) {
+            QString texto;
+            for (int k = 0; k < 3 && !p.Eof(); ++k, ++impressas, p.Next())
+                texto += E(camposnf::texto(p, "cprpgcod"), 9) + C(data(p, "cprpgdvenc"), 11)
+                         + C(decimal(p, "cprpgv").format(u"#,##0.00 "), 18);
+            t->EscreveLinha(texto, linha == 0 ? 16 : 0);
+        }
+        t->EscreveLinha(E(c("parfan"), 110), 20);
+    }
+
+    void RodapeContinuacao() override
+    {
+        for (const int linha : {57, 59, 62, 64, 66})
+            t->EscreveLinha(Replica(u'*', 114), linha);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 25), 68);
+        for (const int recuo : {5, 10, 6, 7, 6})
+            t->EscreveLinha(brancos(recuo) + Replica(u'*', 10));
+        linhaParceiro();
+    }
+
+    void AvancaPaginaContinuada() override { t->AvancaFolha(); }
+
+private:
+    // The printed total is the value sold; the unit value the net total
+    // over the quantity (none for a quantity of 0).
+    static constexpr const char *kItens19 =
+        "select nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as vun,"
+        "(nfi_val_vendido*nfiqtde) as nfivt,nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,nfivdesc from nfi join "
+        "vw_produto on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod "
+        "= procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod "
+        "Order by prodes";
+    static constexpr const char *kParcelas19 =
+        "Select cprpgcprcod,cprpgcod,cprpgdvenc,cprpgv,cast(case when tctdoc='CH' then 'CH/DH' else tctdoc end as "
+        "varchar(5)) as fpgto from cpr join cprpg on cprtipo='CRC' and cprdocnum = :0 and cprdocserie = :1 and "
+        "cprparcod = :2 and cprempparcod = :3 and cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod and "
+        "cprpgsta <> 'D' join tc on tccod = cprpgtccod order by cprpgcprcod,cprpgcod";
+    static inline const QByteArray ESCJ1{"\x1bJ\x01"};  // paper advance of 1/216 inch
+
+    void carrega()
+    {
+        abre();
+        m_substituto = inscricaoSubstituto();
+        ReabreConsultaNF(*m_parcelas, t->ChaveNota());
+        const QString texto = QStringList{RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and "
+                                                                      "nfserie = :1 and nfparcod = :2 and "
+                                                                      "nfempparcod = :3"),
+                                                       t->ChaveNota())
+                                              .toString(),
+                                          QStringLiteral(" "), mensagemEmpresa()}
+                                  .join(QStringLiteral("\r\n"));
+        m_observacoes = QuebraTexto(RemoveAcentos(texto), 115, true, true);
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        m_pedido = pedidoDoPrimeiroItem("select pvparcod,pardes,pvpedcli,pvcodrem,parcel,pvdlanc from pv join par on "
+                                        "pvcod = :0 and pvempparcod = :1 and pvparcod=parcod");
+    }
+
+    void linhaParceiro()
+    {
+        t->EscreveLinha(brancos(32) + E(c("pardes") + QStringLiteral(" - ") + c("cliparcod"), 61) + E(numero(), 10),
+                        81);
+    }
+
+    // The order's date as the system shows a moment: the time only when
+    // there is one.
+    QString dataPedido() const
+    {
+        const QDateTime momento = m_pedido.value(5).toDateTime();
+        if (!momento.isValid())
+            return QString();
+        return momento.toString(momento.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                               : QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+
+    void rodapeFinal()
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 23) + D(valor(nd("nfvicms")), 23) + D(valor(nd("nfbcicmssub")), 23)
+                            + D(valor(nd("nfvicmssub")), 23) + D(valor(nd("nfvp")), 21),
+                        57);
+        t->EscreveLinha(D(valor(nd("nfvf")), 23) + D(valor(nd("nfvs")), 23) + D(valor(nd("nfvodesp")), 23)
+                            + D(valor(nd("nfvipi")), 23) + D(valor(nd("nfvc")), 21),
+                        59);
+        t->EscreveLinha(E(carga("pardes"), 58) + D(digitoFrete(), 16) + brancos(23)
+                            + C(FormataCNPJCPF(carga("parcnpjcpf")), 18),
+                        62);
+        t->EscreveLinha(E(carga("parrua") + QStringLiteral(", ") + carga("parbai"), 58) + C(carga("mundes"), 35)
+                            + C(carga("munufsigla"), 4) + C(carga("parierg"), 18),
+                        64);
+        t->EscreveLinha(E(m_quantidade.format(u"#,##0"), 19) + C(QStringLiteral("Diversas"), 19)
+                            + C(QStringLiteral("Diversas"), 20) + brancos(21) + C(valor(nd("nfpesob")), 18)
+                            + C(valor(nd("nfpesol")), 18),
+                        66);
+        const int carregamento = ni("nfpvcarcod");
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 25)
+                            + E(QStringLiteral("No Carga: ") + (carregamento > 0 ? Zeros(carregamento, 4) : QString()),
+                                25),
+                        68);
+        if (!m_itens->IsEmpty())
+            m_itens->Last();
+        t->EscreveLinha(brancos(5) + C(Zeros(pedidoDoItem(), 4), 20));
+        t->EscreveLinha(brancos(10) + C(dataPedido(), 15));
+        t->EscreveLinha(brancos(6) + C(Zeros(c("cliparcod").toInt(), 4), 20));
+        t->EscreveLinha(brancos(7) + E(col(m_pedido, 1), 18));
+        t->EscreveLinha(brancos(6) + E(QStringLiteral("Cel.: ") + col(m_pedido, 4), 19));
+        t->EscreveLinha(E(QStringLiteral("Ped.Cli: ") + col(m_pedido, 2), 25));
+        if (ni("nfdevnum") > 0)
+            t->EscreveLinha(E(QStringLiteral("Dev.NF:") + Zeros(ni("nfdevnum"), 6) + u'-' + n("nfdevserie"), 25));
+        linhaParceiro();
+    }
+
+    std::unique_ptr<TQuery> m_parcelas;
+    QString m_substituto;
+};
+
 } // namespace folhascontnf
 
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout13()
@@ -1458,6 +1629,11 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout26()
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout18()
 {
     return std::make_unique<folhascontnf::Folha18>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout19()
+{
+    return std::make_unique<folhascontnf::Folha19>();
 }
 
 } // namespace kv

@@ -1,6 +1,6 @@
 #pragma once
 // The invoice forms that continue an invoice on further forms (layouts 13,
-// 15, 16, 25, 26 and 18): each page repeats the whole head; a page that fills up ends
+// 15, 16, 25, 26, 18 and 19): each page repeats the whole head; a page that fills up ends
 // with a continuation line and a struck-out footer, and the last page with
 // the totals and the commercial block.
 //
@@ -48,6 +48,8 @@ protected:
 
     virtual void Cabecalho() = 0;
     virtual void RodapeContinuacao() = 0;
+    // What ends a continued page: a form feed on a port.
+    virtual void AvancaPaginaContinuada() { t->AvancaPagina(); }
 
     TrabalhoNotaFiscal *t = nullptr;
     int m_capacidade = 0;     // item capacity of the operation's layout row
@@ -71,5 +73,6 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout16();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout25();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout26();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout18();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout19();
 
 } // namespace kv

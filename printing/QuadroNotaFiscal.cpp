@@ -92,6 +92,10 @@ QList<QuadroNotaFiscal> montaQuadros()
          R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout26},
         {18, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88)},
          R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout18},
+        // Form feeds into the file too, the count message before the
+        // editor; line spacing of 88/360 inch closes the set-up.
+        {19, QStringLiteral("Notas.txt"), 22, {ESCx0, ESCP, ESCSI, ESC0, ESCO, QByteArray("\x1b+\x58")},
+         R::AposSaidaEmPorta, A::Sempre, M::NotasFiscais, &PaginaLayout19, false, true, true},
         {20, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
          A::SoPorta, M::NotasFiscais, &PaginaLayout20, true, true},
         {21, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)},
@@ -368,6 +372,11 @@ void ImprimeNFLayout26(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout18(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(18, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout19(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(19, sql, nota, destino, informaQuantidade);
 }
 
 void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)

@@ -80,6 +80,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_v
   (51, 13, 13, 'CX', 1, 9.5, 9.5, 9.5, 8001, 2, 5405, '060', 0, 'ICMS retido por substituicao.'),
   (51, 14, 14, 'FD', 1, 19.9, 19.9, 19.9, 8001, 1, 5102, '000', 18, ''),
   (52, 14, 14, 'FD', 1, 19.9, 19.9, 19.9, 8004, 1, 5949, '041', 0, '');
+update nfi set nfivdesc = 3 where nfinfcod = 51 and nfiprocod = 10;
 insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod) values (40, 1, 'CRC', 2501, '1', 100);
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta) values
   (40, 1, 1, 1, '2026-04-08', 58.98, 'A'), (40, 1, 2, 1, '2026-05-08', 58.97, 'A');
@@ -153,7 +154,8 @@ TEST(LayoutsNFFormularios, EachLayoutToAPortAndToTheFileEqualsItsGolden)
         int layout;
         const char *golden;
         const char *arquivo;
-    } casos[] = {{25, "nf_layout25", "Nota.txt"}, {26, "nf_layout26", "Nota.txt"}, {18, "nf_layout18", "Nota.txt"}};
+    } casos[] = {{25, "nf_layout25", "Nota.txt"}, {26, "nf_layout26", "Nota.txt"}, {18, "nf_layout18", "Nota.txt"},
+                 {19, "nf_layout19", "Notas.txt"}};
     for (const Caso &c : casos) {
         for (const bool arquivo : {false, true}) {
             const QString golden = QString::fromLatin1(c.golden) + (arquivo ? u".txt"_qs : u".prn"_qs);
@@ -312,6 +314,10 @@ TEST(LayoutsNFFormularios, PageLabelsFollowTheComputedTotal)
         {26, 20, 54, "", "01/03 02/03 03/03 04/03"},
         {26, 20, 18, "", "01/01"},
         {26, 0, 5, "", "01/01"}, {26, 1, 5, "", "01/01"}, {26, 2, 5, "", "01/01"},
+        // 19: 18 items a page of 20; exactly 20 lines on one page.
+        {19, 20, 36, "OBS", "01/02 02/02 03/02"},
+        {19, 20, 19, "OBS", "01/01"},
+        {19, 0, 5, "", "01/01"}, {19, 2, 5, "", "01/01"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::to_string(c.layout) + " capacity " + std::to_string(c.capacidade) + " items "
@@ -537,6 +543,112 @@ insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod)
     }
 }
 
+// Layout 19 page by page: a capacity of 3 leaves one item line a page
+// (capacity − 2), so 2501 takes pages 1 to 5 and 2502 pages 6 and 7; every line
+// under the number stands one further down than its count.
+TEST(LayoutsNFFormularios, Layout19FieldsStandWhereThePageMapPutsThem)
+{
+    const struct Posicao {
+        int pagina;
+        int linha;
+        int coluna;
+        const char *texto;
+    } posicoes[] = {
+        {1, 2, 90, "X            "}, {1, 2, 103, "                           002501"},
+        {1, 3, 1, ""}, {1, 7, 23, "VENDA DE MERCADORIA"}, {1, 7, 52, "Divers"},
+        {1, 10, 23, "MERCADO ALFA LTDA - 100"}, {1, 10, 99, " 12.345.678/0001-95 "},
+        {1, 10, 119, "      09/03/2026"}, {1, 12, 23, "RUA DAS FLORES"}, {1, 12, 119, "      10/03/2026"},
+        {1, 14, 23, "CURITIBA"}, {1, 14, 117, "        14:25:36"},
+        {1, 17, 23, "1        08/04/2026       58,98       2        08/05/2026"}, {1, 21, 23, "ALFA"},
+        // The discount of 3,00 over a printed total of 60,00.
+        {1, 26, 23, "14      ACUCAR CRISTAL 5KG"}, {2, 26, 23, "10      ARROZ TIPO 1 5KG"},
+        {2, 26, 81, "5102 000  FD    003   19,00      60,00  5,0      3,00 18"},
+        {1, 55, 23, "*****"}, {1, 55, 123, " Continua ******"}, {1, 58, 136, "*"}, {1, 69, 23, "FOLHA 01/03"},
+        {1, 70, 23, "     **********"}, {1, 71, 23, "          **********"}, {1, 74, 23, "      **********"},
+        {1, 82, 55, "MERCADO ALFA LTDA - 100"}, {1, 82, 116, "002501"},
+        // The blank line after the items, then the paragraph without
+        // accents on a page of its own; the total computed from one
+        // observation line stays at 3.
+        {4, 27, 23, " "}, {5, 26, 23, "Entregar apos as 8h, patio dos fundos.   Obrigado pela preferencia."},
+        {5, 58, 23, "                  79,90"}, {5, 60, 115, "               117,95"},
+        {5, 63, 23, "PEDRO MOTORISTA"}, {5, 63, 96, "1"}, {5, 65, 23, "RUA DOS CAMINHOES, CIC"},
+        {5, 67, 23, "8                  "}, {5, 67, 102, "      52,35       "},
+        {5, 69, 23, "FOLHA 05/03              No Carga: 1600"},
+        {5, 70, 28, "        8001        "}, {5, 72, 29, "        0100        "}, {5, 73, 30, "JOAO VENDEDOR"},
+        {5, 75, 23, "Ped.Cli: PC-2026-0042"}, {5, 76, 23, "Dev.NF:000045-1"},
+        // No loading: the carrier's comma alone, "No Carga: " without code.
+        {7, 65, 23, ",                                                         "}, {7, 69, 48, "No Carga:  "},
+    };
+    NotasFormulario n;
+    n.usaLayout(19);
+    n.imprime(n.porta());
+    const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(19), QByteArray("\x1bJ\x01"));
+    ASSERT_EQ(p.size(), 7);
+    for (const Posicao &pos : posicoes) {
+        const QByteArray texto = kv::test::Cp1252(pos.texto);
+        EXPECT_EQ(kv::test::TextoEm(p.value(pos.pagina - 1), pos.linha, pos.coluna, texto.size()), texto)
+            << "page " << pos.pagina << ", line " << pos.linha << ", column " << pos.coluna;
+    }
+    for (const QList<QByteArray> &pagina : p)
+        EXPECT_EQ(pagina.value(2), "") << "the uncounted empty line 3";
+}
+
+// Layout 19's instalments: six at most, three to a line on lines 17 and 18.
+TEST(LayoutsNFFormularios, Layout19PrintsSixOfSevenInstalments)
+{
+    NotasFormulario n;
+    n.notaGerada(1, QStringLiteral("OBS"), 40);
+    n.tdb.exec(QStringLiteral(R"(
+insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparcod) values (41, 1, 'CRC', 3001, '1', 101);
+insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdvenc, cprpgv, cprpgsta)
+  select 41, 1, g, 1, date '2026-04-01' + g, g, 'A' from generate_series(1, 7) g;
+)"));
+    n.usaLayout(19);
+    n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
+    const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(19), QByteArray("\x1bJ\x01"));
+    ASSERT_EQ(p.size(), 1);
+    const QByteArray parcelas = p[0].value(16) + p[0].value(17) + p[0].value(18);
+    for (int g = 1; g <= 6; ++g)
+        EXPECT_TRUE(parcelas.contains(QStringLiteral("0%1/04/2026").arg(g + 1).toLatin1())) << g;
+    EXPECT_FALSE(parcelas.contains("08/04/2026"));
+    EXPECT_EQ(p[0].value(16).mid(22, 9), "1        ");
+    EXPECT_EQ(p[0].value(17).mid(22 + 76, 9), "6        ");
+    EXPECT_EQ(p[0].value(18).trimmed(), "");
+}
+
+// Layout 19's form feeds: after every invoice and at every page break,
+// into the file too. The count
+// message comes before the editor opens.
+TEST(LayoutsNFFormularios, Layout19FeedsFormsIntoTheFileAndCountsBeforeTheEditor)
+{
+    const struct Caso {
+        const char *condicao;
+        int avancos;
+        const char *mensagem;
+    } casos[] = {
+        // 2502's observation lines open a second page.
+        {"nfnum = 2502", 2, "Foi impressa 1 Nota Fiscal."},
+        {"nfnum in (2501, 2502)", 7, "Foram impressas 2 Notas Fiscais."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.condicao);
+        NotasFormulario n;
+        n.usaLayout(19);
+        kv::ModalScript script;
+        script.press("&OK");
+        std::size_t mostradasAoAbrir = 99;
+        kv::AbreEnderecoHook = [&](const QUrl &) { mostradasAoAbrir = script.shown().size(); };
+        n.imprime(kv::DestinoArquivo, QString::fromLatin1(c.condicao), u'S', true);
+        EXPECT_EQ(mostradasAoAbrir, 1u) << "the message before the editor";
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.last().text.endsWith(QString::fromLatin1(c.mensagem))) << script.last().text.toStdString();
+        const QByteArray arquivo = kv::test::LeArquivo(n.NaMesa(QStringLiteral("Notas.txt")));
+        EXPECT_EQ(arquivo.count('\x0c'), c.avancos);
+        EXPECT_EQ(arquivo.count('\x1b'), arquivo.count("\x1bJ\x01")) << "no set-up sequence";
+        EXPECT_EQ(n.statusDe(2502), "FT");
+    }
+}
+
 // Layout 26's observation paragraph by operation type: "DF" and "AR" open
 // it with the invoice's observation and read only a supplier's tax
 // messages; other types print every item's tax message.
@@ -589,6 +701,8 @@ TEST(LayoutsNFFormularios, ControlBytesOfTheFile)
         // The paper advance before line 1; the number's double width on
         // lines 2 and 83.
         {18, "Nota.txt", 4, {{QByteArray("\x1bJ\x0b \r\n\x0e "), 1}, {QByteArray(" \r\n\x0e "), 2}, {QByteArray("\x14\r\n"), 2}}},
+        // The paper advance at every page head, an empty line under line 2.
+        {19, "Notas.txt", 7, {{QByteArray("\x1bJ\x01 \r\n"), 1}, {QByteArray("\r\n\r\n \r\n"), 1}}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.layout);
@@ -596,7 +710,7 @@ TEST(LayoutsNFFormularios, ControlBytesOfTheFile)
         n.usaLayout(c.layout);
         n.imprime(kv::DestinoArquivo);
         const QByteArray arquivo = kv::test::LeArquivo(n.NaMesa(QString::fromLatin1(c.arquivo)));
-        EXPECT_EQ(arquivo.count('\x0c'), 0);
+        EXPECT_EQ(arquivo.count('\x0c'), c.layout == 19 ? c.paginas : 0) << "form feeds in layout 19's file only";
         qsizetype codigos = 0;
         for (const auto &[codigo, vezes] : c.porPagina) {
             EXPECT_EQ(arquivo.count(codigo), c.paginas * vezes) << codigo.toHex().constData();
