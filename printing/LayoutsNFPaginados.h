@@ -1,8 +1,8 @@
 #pragma once
 // The invoice forms that continue an invoice on further forms (layouts 13,
-// 15, 16, 25, 26, 18 and 19): each page repeats the whole head; a page that fills up ends
-// with a continuation line and a struck-out footer, and the last page with
-// the totals and the commercial block.
+// 15, 16, 25, 26, 18 and 19): each page repeats the whole head; a page that
+// fills up ends with a continuation line and a struck-out footer, and the
+// last page with the totals and the commercial block.
 //
 // The page total is the layout's own estimate, computed once from the
 // invoice's line total and the operation's item capacity (el.elqinf), not

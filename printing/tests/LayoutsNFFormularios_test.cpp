@@ -132,9 +132,12 @@ QByteArray configuracao(int layout)
     return c;
 }
 
+// The pages of a print to a port, without the paper advance that opens
+// every page of layouts 18 and 19.
 QList<QList<QByteArray>> paginas(const QByteArray &saida, int layout)
 {
-    return kv::test::PaginasTexto(saida, configuracao(layout));
+    const QByteArray avanco = layout == 18 ? QByteArray("\x1bJ\x0b") : layout == 19 ? QByteArray("\x1bJ\x01") : QByteArray();
+    return kv::test::PaginasTexto(saida, configuracao(layout), avanco);
 }
 
 QStringList rotulos(const QList<QList<QByteArray>> &p)
@@ -146,6 +149,24 @@ QStringList rotulos(const QList<QList<QByteArray>> &p)
         r << (m.hasMatch() ? m.captured(1) : QStringLiteral("?"));
     }
     return r;
+}
+
+// A text the page map puts on a page, line and column.
+struct Posicao {
+    int pagina;
+    int linha;
+    int coluna;
+    const char *texto;
+};
+
+template <std::size_t N>
+void ConferePosicoes(const QList<QList<QByteArray>> &p, const Posicao (&posicoes)[N])
+{
+    for (const Posicao &pos : posicoes) {
+        const QByteArray texto = kv::test::Cp1252(pos.texto);
+        EXPECT_EQ(kv::test::TextoEm(p.value(pos.pagina - 1), pos.linha, pos.coluna, texto.size()), texto)
+            << "page " << pos.pagina << ", line " << pos.linha << ", column " << pos.coluna;
+    }
 }
 
 TEST(LayoutsNFFormularios, EachLayoutToAPortAndToTheFileEqualsItsGolden)
@@ -186,12 +207,7 @@ TEST(LayoutsNFFormularios, EachLayoutToAPortAndToTheFileEqualsItsGolden)
 // of capacity 3), 2502 on page 4.
 TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
 {
-    const struct Posicao {
-        int pagina;
-        int linha;
-        int coluna;
-        const char *texto;
-    } posicoes[] = {
+    const Posicao posicoes[] = {
         {1, 4, 134, "002501"}, {1, 5, 95, "X      "}, {1, 11, 9, "VENDA DE MERCADORIA"}, {1, 11, 57, "Dive"},
         {1, 14, 9, "MERCADO ALFA LTDA - 100"}, {1, 14, 98, "       12.345.678/0001-95       "},
         {1, 14, 130, "09/03/2026"},
@@ -243,11 +259,7 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
     n.imprime(n.porta());
     const auto p = paginas(n.recebido(), 25);
     ASSERT_EQ(p.size(), 4);
-    for (const Posicao &pos : posicoes) {
-        const QByteArray texto = kv::test::Cp1252(pos.texto);
-        EXPECT_EQ(kv::test::TextoEm(p.value(pos.pagina - 1), pos.linha, pos.coluna, texto.size()), texto)
-            << "page " << pos.pagina << ", line " << pos.linha << ", column " << pos.coluna;
-    }
+    ConferePosicoes(p, posicoes);
     // No page runs past the 68-line form, the continued ones included.
     for (const QList<QByteArray> &pagina : p)
         EXPECT_LE(pagina.size(), 68);
@@ -344,12 +356,7 @@ TEST(LayoutsNFFormularios, PageLabelsFollowTheComputedTotal)
 // the columns.
 TEST(LayoutsNFFormularios, Layout26FieldsStandWhereThePageMapPutsThem)
 {
-    const struct Posicao {
-        int pagina;
-        int linha;
-        int coluna;
-        const char *texto;
-    } posicoes[] = {
+    const Posicao posicoes[] = {
         {1, 1, 130, "002501"}, {1, 2, 88, "X"}, {1, 8, 1, "VENDA DE MERCADORIA"}, {1, 8, 40, "Diverso"},
         {1, 12, 1, "MERCADO ALFA LTDA"}, {1, 12, 71, "     100      "}, {1, 12, 85, "       12.345.678/0001-95        "},
         {1, 12, 118, "        09/03/2026"},
@@ -400,11 +407,7 @@ TEST(LayoutsNFFormularios, Layout26FieldsStandWhereThePageMapPutsThem)
         EXPECT_LE(pagina.size(), 88);
     }
     EXPECT_EQ(p[4].value(21), "") << "the discount follows an empty line";
-    for (const Posicao &pos : posicoes) {
-        const QByteArray texto = kv::test::Cp1252(pos.texto);
-        EXPECT_EQ(kv::test::TextoEm(p.value(pos.pagina - 1), pos.linha, pos.coluna, texto.size()), texto)
-            << "page " << pos.pagina << ", line " << pos.linha << ", column " << pos.coluna;
-    }
+    ConferePosicoes(p, posicoes);
 }
 
 // Layout 18 page by page: two items a page of capacity 3, so 2501 takes
@@ -413,12 +416,7 @@ TEST(LayoutsNFFormularios, Layout26FieldsStandWhereThePageMapPutsThem)
 // double width.
 TEST(LayoutsNFFormularios, Layout18FieldsStandWhereThePageMapPutsThem)
 {
-    const struct Posicao {
-        int pagina;
-        int linha;
-        int coluna;
-        const char *texto;
-    } posicoes[] = {
+    const Posicao posicoes[] = {
         {1, 2, 1, "\x0e                                                               002501\x14"},
         {1, 5, 100, "X            "}, {1, 10, 1, "VENDA DE MERCADORIA"}, {1, 10, 45, "     Diversos     "},
         {1, 13, 1, "MERCADO ALFA LTDA - 100"}, {1, 13, 95, "      12.345.678/0001-95      "},
@@ -462,13 +460,9 @@ TEST(LayoutsNFFormularios, Layout18FieldsStandWhereThePageMapPutsThem)
     NotasFormulario n;
     n.usaLayout(18);
     n.imprime(n.porta());
-    const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(18), QByteArray("\x1bJ\x0b"));
+    const auto p = paginas(n.recebido(), 18);
     ASSERT_EQ(p.size(), 4);
-    for (const Posicao &pos : posicoes) {
-        const QByteArray texto = kv::test::Cp1252(pos.texto);
-        EXPECT_EQ(kv::test::TextoEm(p.value(pos.pagina - 1), pos.linha, pos.coluna, texto.size()), texto)
-            << "page " << pos.pagina << ", line " << pos.linha << ", column " << pos.coluna;
-    }
+    ConferePosicoes(p, posicoes);
 }
 
 // Layout 18's classification letters: one per distinct code in order of
@@ -493,7 +487,7 @@ TEST(LayoutsNFFormularios, Layout18ClassificationLegend)
             n.tdb.exec(QStringLiteral("update est set estclfiscal = '%1' where estprocod = %2").arg(codigos[i]).arg(401 + i));
         n.usaLayout(18);
         n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
-        const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(18), QByteArray("\x1bJ\x0b"));
+        const auto p = paginas(n.recebido(), 18);
         ASSERT_EQ(p.size(), 1);
         QByteArray letras;
         for (int l = 29; l < 36; ++l)
@@ -536,7 +530,7 @@ insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod)
                        .arg(c.documentos));
         n.usaLayout(18);
         n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
-        const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(18), QByteArray("\x1bJ\x0b"));
+        const auto p = paginas(n.recebido(), 18);
         ASSERT_EQ(p.size(), 1);
         EXPECT_EQ(p[0].value(21).trimmed(), QByteArray(c.linha22));
         EXPECT_EQ(p[0].value(72).mid(20).trimmed(), QByteArray("Forma de Pagto: ") + c.forma);
@@ -548,12 +542,7 @@ insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod)
 // under the number stands one further down than its count.
 TEST(LayoutsNFFormularios, Layout19FieldsStandWhereThePageMapPutsThem)
 {
-    const struct Posicao {
-        int pagina;
-        int linha;
-        int coluna;
-        const char *texto;
-    } posicoes[] = {
+    const Posicao posicoes[] = {
         {1, 2, 90, "X            "}, {1, 2, 103, "                           002501"},
         {1, 3, 1, ""}, {1, 7, 23, "VENDA DE MERCADORIA"}, {1, 7, 52, "Divers"},
         {1, 10, 23, "MERCADO ALFA LTDA - 100"}, {1, 10, 99, " 12.345.678/0001-95 "},
@@ -582,13 +571,9 @@ TEST(LayoutsNFFormularios, Layout19FieldsStandWhereThePageMapPutsThem)
     NotasFormulario n;
     n.usaLayout(19);
     n.imprime(n.porta());
-    const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(19), QByteArray("\x1bJ\x01"));
+    const auto p = paginas(n.recebido(), 19);
     ASSERT_EQ(p.size(), 7);
-    for (const Posicao &pos : posicoes) {
-        const QByteArray texto = kv::test::Cp1252(pos.texto);
-        EXPECT_EQ(kv::test::TextoEm(p.value(pos.pagina - 1), pos.linha, pos.coluna, texto.size()), texto)
-            << "page " << pos.pagina << ", line " << pos.linha << ", column " << pos.coluna;
-    }
+    ConferePosicoes(p, posicoes);
     for (const QList<QByteArray> &pagina : p)
         EXPECT_EQ(pagina.value(2), "") << "the uncounted empty line 3";
 }
@@ -605,7 +590,7 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
 )"));
     n.usaLayout(19);
     n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
-    const auto p = kv::test::PaginasTexto(n.recebido(), configuracao(19), QByteArray("\x1bJ\x01"));
+    const auto p = paginas(n.recebido(), 19);
     ASSERT_EQ(p.size(), 1);
     const QByteArray parcelas = p[0].value(16) + p[0].value(17) + p[0].value(18);
     for (int g = 1; g <= 6; ++g)
@@ -647,6 +632,11 @@ TEST(LayoutsNFFormularios, Layout19FeedsFormsIntoTheFileAndCountsBeforeTheEditor
         EXPECT_EQ(arquivo.count('\x1b'), arquivo.count("\x1bJ\x01")) << "no set-up sequence";
         EXPECT_EQ(n.statusDe(2502), "FT");
     }
+    // An empty selection (the entry called directly: the dispatcher finds
+    // no layout without an invoice) still feeds one form.
+    NotasFormulario n;
+    kv::ImprimeNFLayout19(QStringLiteral("select * from nf where nfnum = 9999"), QString(), kv::DestinoArquivo, false);
+    EXPECT_EQ(kv::test::LeArquivo(n.NaMesa(QStringLiteral("Notas.txt"))), "\x0c");
 }
 
 // Layout 26's observation paragraph by operation type: "DF" and "AR" open
