@@ -36,7 +36,7 @@ void FolhaContinuadaNF::CabeNaPagina()
                         + Replica(u'*', m_continuacao.depois),
                     m_continuacao.linha);
     RodapeContinuacao();
-    t->AvancaPagina();
+    AvancaPaginaContinuada();
     ++m_pagina;
     Cabecalho();
 }
@@ -798,6 +798,807 @@ private:
     QVariantList m_transportador;
 };
 
+
+// Layouts 25 and 26: their own statements (the customer's main and
+// delivery addresses, the items' sold values, the loading's carrier),
+// every item on its own line.
+class FolhaVendidaNF : public FolhaNF31
+{
+protected:
+    explicit FolhaVendidaNF(Continuacao continuacao, const char *itens = kItens)
+        : FolhaNF31(continuacao), m_cliente(PreparaConsultaNF(kCliente)), m_itens(PreparaConsultaNF(itens)),
+          m_carga(PreparaConsultaNF(kCarga))
+    {
+    }
+
+    // Opens the customer (kept while the partner stays the same), the items
+    // on their first row and the loading; the CFOP text and the capacity.
+    void abre()
+    {
+        const QVariantList chave = t->ChaveNota();
+        m_cfop = textoCfop("count(distinct nfigtcfopcod)");
+        const int parceiro = ni("nfparcod");
+        if (!m_cliente->Active() || m_cliente->IsEmpty() || inteiro(*m_cliente, "cliparcod") != parceiro)
+            ReabreConsultaNF(*m_cliente, {parceiro});
+        ReabreConsultaNF(*m_itens, chave);
+        m_totalLinhas = RetornaValor(QStringLiteral("Select count(*) from nfi where nfinfnum=:0 and nfinfserie=:1 and "
+                                                    "nfinfparcod=:2 and nfinfempparcod=:3"),
+                                     chave)
+                            .toInt();
+        m_capacidade = capacidade();
+        ReabreConsultaNF(*m_carga, {ni("nfpvcarcod"), ni("nfempparcod")});
+    }
+
+    // The items' value at `vendido` (a column of nfi) less their net total;
+    // 0 without items.
+    Decimal desconto(const char *vendido) const
+    {
+        const QVariant v = RetornaValor(QStringLiteral("select sum(nfiqtde*%1) - sum(nfivt) as desconto from nfi where "
+                                                       "nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
+                                                       "nfinfempparcod = :3")
+                                            .arg(QString::fromLatin1(vendido)),
+                                        t->ChaveNota());
+        return v.isNull() ? Decimal() : Decimal::fromString(v.toString());
+    }
+
+    // The items from the first, each under the fit test, the first of a
+    // page on line `alvo`.
+    void imprimeItens(int alvo, const std::function<QString(const TQuery &)> &linha)
+    {
+        m_quantidade = Decimal();
+        TQuery &i = *m_itens;
+        for (i.First(); !i.Eof(); i.Next()) {
+            CabeNaPagina();
+            t->EscreveLinha(linha(i), alvo);
+            m_quantidade += decimal(i, "nfiqtde");
+            ++m_linhasPagina;
+        }
+    }
+
+    QString c(const char *campo) const { return m_cliente->IsEmpty() ? QString() : texto(*m_cliente, campo); }
+    QString carga(const char *campo) const { return m_carga->IsEmpty() ? QString() : texto(*m_carga, campo); }
+    int pedidoDoItem() const { return m_itens->IsEmpty() ? 0 : inteiro(*m_itens, "nfippcod"); }
+    // The order of the items' first row, where the loader leaves them.
+    QVariantList pedidoDoPrimeiroItem(const char *sql) const
+    {
+        return RetornaValor(QString::fromLatin1(sql), QVariantList{pedidoDoItem(), ni("nfempparcod")}).toList();
+    }
+
+    // The observation lines of forms 25 and 18: a blank line, the
+    // discount of the sold values between blank lines, an empty line, the
+    // invoice's observation and (but for type "AC") the company's message
+    // wrapped at 130.
+    QStringList observacoesVendidas()
+    {
+        const Decimal descontos = desconto("nfi_val_vendido");
+        QStringList linhas{QStringLiteral(" ")};
+        if (descontos > Decimal())
+            linhas << D(QStringLiteral(" Desconto : "), 93) + D(descontos.format(u"##,##0.00"), 19)
+                   << QStringLiteral(" ");
+        linhas << QString();
+        QString texto = RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and nfserie = :1 and "
+                                                    "nfparcod = :2 and nfempparcod = :3"),
+                                     t->ChaveNota())
+                            .toString()
+                        + QStringLiteral("\r\n");
+        if (n("opnftopnfcod") != u"AC")
+            texto += mensagemEmpresa() + QStringLiteral("\r\n");
+        return linhas + QuebraTexto(texto, 130, false, true);
+    }
+
+    // A producer's registration, unless an "AC" invoice's order asks for
+    // the ordinary one.
+    QString inscricaoDestinatario() const
+    {
+        const QString produtor = c("par_inscr_produtor");
+        if (produtor.isEmpty())
+            return c("parierg");
+        if (n("opnftopnfcod") != u"AC")
+            return produtor;
+        const QString acompanhamento =
+            RetornaValor(QStringLiteral("select pv_acompanhamento_inscrestadual from pv where pvcod=:0 and "
+                                        "pvempparcod=:1"),
+                         QVariantList{pedidoDoItem(), ni("nfempparcod")})
+                .toString();
+        return acompanhamento == u"S" ? c("parierg") : produtor;
+    }
+
+    // The address of the head: the delivery address for type "AC", the
+    // partner's own otherwise.
+    QString endereco(const char *deEntrega, const char *principal) const
+    {
+        return c(n("opnftopnfcod") == u"AC" ? deEntrega : principal);
+    }
+
+    QString marcaX(int largura) const
+    {
+        return Alinha(QStringLiteral("X"), largura, n("opnfnat") == u"E" ? QStringLiteral("d") : QStringLiteral("e"),
+                      false);
+    }
+
+    // The receivable's financial documents that stand (neither deleted nor
+    // renegotiated), by due date; a cheque shows as "CH/DH".
+    static constexpr const char *kDocumentos =
+        "Select doccod,docdvenc,docv,cast(case when tctdoc='CH' then 'CH/DH' else tctdoc end as varchar(5)) as "
+        "fpgto,tcdes from cpr join cde on cprtipo='CRC' and cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 "
+        "and cprempparcod = :3 and cdecprpgcprempparcod = cprempparcod and cdecprpgcprcod = cprcod join doc on "
+        "cdedoccod=doccod and (docsta not in ('EX','RN')) join tc on tccod = doctccod order by docdvenc";
+
+    std::unique_ptr<TQuery> m_cliente;
+    std::unique_ptr<TQuery> m_itens;
+    std::unique_ptr<TQuery> m_carga;
+    QString m_cfop;
+    QStringList m_observacoes;
+    QVariantList m_pedido;
+    Decimal m_quantidade;
+
+private:
+    // For a partner that is not a customer, its own address stands in the
+    // delivery columns, with a blank delivery time and no Saturday delivery.
+    static constexpr const char *kCliente =
+        "Select cliparcod,pardes,parcnpjcpf,parierg,par_inscr_produtor,parfan,parrua,parbai,parcep,mundes,munufsigla,"
+        "parfone,cliruaent,clibaient,clicepent,mundesent,clifoneent,munufsiglaent,clicontricms,cliloccod,clihoraent,"
+        "sabado From par join mun on parmuncod=muncod join (select cliparcod,cliruaent,clibaient,clicepent,mundes as "
+        "mundesent,clifoneent,munufsigla as munufsiglaent,clicontricms,cliloccod,clihoraent,cast(case when "
+        "clientsab='S' then 'SIM' else 'NAO' end as char(3)) as sabado  from cli join mun on climuncodent=muncod union "
+        "(select p.parcod,p.parrua,p.parbai,p.parcep,mundes,p.parfone,munufsigla,'S' as c,0 as l,cast(' ' as "
+        "varchar(40)) as h,cast('NAO' as char(3)) as s from par as p join mun on p.parmuncod=muncod join (select "
+        "parcod from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on m.cliparcod=parcod "
+        "where parcod = :0";
+    // The printed total is the value sold before the discount; an item of
+    // quantity 0 has no unit value (null) instead of failing the statement.
+    static constexpr const char *kItens =
+        "select nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as vun,"
+        "(nfi_val_vendido*nfiqtde) as nfivt,nfivv,nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,estclfiscal from "
+        "nfi join vw_produto on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and "
+        "nfipprocod = procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on "
+        "nfigtcod=gtcod Order by prodes";
+    static constexpr const char *kCarga =
+        "Select pardes,cartf,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg,parcod from car join par on carcod = "
+        ":0 and carempparcod = :1 and carparcod = parcod join mun on parmuncod = muncod";
+};
+
+// Layout 25: a 68-line form with a margin of 8, the invoice number at the
+// top and at the foot, the address by operation type, the collection type
+// of the financial documents.
+class Folha25 : public FolhaVendidaNF
+{
+public:
+    Folha25() : FolhaVendidaNF({55, 120, 11, 1}), m_documentos(PreparaConsultaNF(kDocumentos)) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        imprimeItens(22, [this](const TQuery &i) {
+            const TField *vun = i.FieldByName(QStringLiteral("vun"));
+            return E(Zeros(inteiro(i, "nfipprocod"), 6), 8) + E(texto(i, "prodes"), 56)
+                   + C(texto(i, "nfigtcfopcod"), 4) + C(texto(i, "nfigtcst"), 6) + C(texto(i, "nfipuveun"), 4)
+                   + D(decimal(i, "nfiqtde").format(u"#,##0.0000"), 11)
+                   + D(vun->IsNull() ? QString() : valor(vun->AsDecimal()), 10) + D(valor(decimal(i, "nfivt")), 22)
+                   + D(decimal(i, "nfialiqicms").format(u"#00"), 15) + brancos(13);
+        });
+        imprimeObservacoes(m_observacoes, 29);
+        rodapeFinal();
+        m_observacoes.clear();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        const auto entrega = [this](const char *deEntrega, const char *principal) {
+            return endereco(deEntrega, principal);
+        };
+        t->EscreveLinha(D(numero(), 131, false), 4);
+        t->EscreveLinha(brancos(86) + marcaX(7), 5);
+        t->EscreveLinha(E(n("opnfdes"), 48) + C(m_cfop, 4), 11);
+        t->EscreveLinha(E(c("pardes") + QStringLiteral(" - ") + c("cliparcod"), 89)
+                            + C(FormataCNPJCPF(c("parcnpjcpf")), 32) + D(data(notas(), "nfdemi"), 10),
+                        14);
+        t->EscreveLinha(E(entrega("cliruaent", "parrua"), 70) + C(entrega("clibaient", "parbai"), 34)
+                            + C(entrega("clicepent", "parcep"), 11),
+                        16);
+        t->EscreveLinha(E(entrega("mundesent", "mundes"), 64) + C(entrega("clifoneent", "parfone"), 20)
+                            + C(entrega("munufsiglaent", "munufsigla"), 3) + C(inscricaoDestinatario(), 17),
+                        18);
+    }
+
+    // The struck-out footer of a continued page, in line order within the
+    // 68-line form: the long strikes on lines 58, 60, 63, 65 and 67, the
+    // page label on the first line free after 60, the invoice number on
+    // the first free after 65, and the short strikes on the free lines
+    // left (62, 64 and 68). The form feed then finds the next form where
+    // it begins.
+    void RodapeContinuacao() override
+    {
+        const QString longa = Replica(u'*', 141);
+        const QString curta = Replica(u'*', 70);
+        t->EscreveLinha(longa, 58);
+        t->EscreveLinha(longa, 60);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 24), 61);
+        t->EscreveLinha(curta, 62);
+        t->EscreveLinha(longa, 63);
+        t->EscreveLinha(curta, 64);
+        t->EscreveLinha(longa, 65);
+        linhaNumero(66);
+        t->EscreveLinha(longa, 67);
+        t->EscreveLinha(curta, 68);
+    }
+
+private:
+    void carrega()
+    {
+        abre();
+        ReabreConsultaNF(*m_documentos, t->ChaveNota());
+        m_observacoes = observacoesVendidas();
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        m_pedido = pedidoDoPrimeiroItem("select pvparcod,pardes,pvpedcli,pvcodrem,parcel,ppdes from pv join par on "
+                                        "pvcod = :0 and pvempparcod = :1 and pvparcod=parcod join pp on pvppcod=ppcod");
+    }
+
+    void linhaNumero(int alvo) { t->EscreveLinha(brancos(89) + C(numero(), 75), alvo); }
+
+    void rodapeFinal()
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 16) + D(valor(nd("nfvicms")), 23) + D(valor(nd("nfbcicmssub")), 29)
+                            + D(valor(nd("nfvicmssub")), 33) + D(valor(nd("nfvp")), 20),
+                        42);
+        t->EscreveLinha(D(valor(nd("nfvf")), 16) + D(valor(nd("nfvs")), 23) + D(valor(nd("nfvodesp")), 29)
+                            + D(valor(nd("nfvipi")), 33) + D(valor(nd("nfvc")), 20),
+                        44);
+        t->EscreveLinha(E(carga("pardes"), 45) + D(digitoFrete(), 34) + brancos(18)
+                            + C(FormataCNPJCPF(carga("parcnpjcpf")), 32),
+                        47);
+        if (carga("parcod").toInt() > 0)
+            t->EscreveLinha(E(ruaBairro(carga("parrua"), carga("parbai")), 45) + C(carga("mundes"), 57)
+                                + C(carga("munufsigla"), 5) + C(carga("parierg"), 16),
+                            49);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 15)
+                            + E(QStringLiteral("No Carga: ") + Zeros(ni("nfpvcarcod"), 4), 30)
+                            + QStringLiteral(" Legenda Cl.Fisc"),
+                        53);
+        t->EscreveLinha(E(QStringLiteral("Cond.Pag.: ") + col(m_pedido, 5), 70, false));
+        QString cobranca;
+        if (!m_documentos->IsEmpty()) {
+            m_documentos->First();
+            cobranca = texto(*m_documentos, "fpgto");
+        }
+        t->EscreveLinha(E(QStringLiteral("T.Cob.: ") + cobranca, 70, false));
+        t->EscreveLinha(E(QStringLiteral("Vendedor: ") + Zeros(m_pedido.value(0).toInt(), 4), 15)
+                        + E(u' ' + col(m_pedido, 1), 39));
+        t->EscreveLinha(E(QStringLiteral("FANTASIA: ") + c("parfan"), 54));
+        t->EscreveLinha(E(QStringLiteral("Horario de Entrega: ") + c("clihoraent"), 54));
+        t->EscreveLinha(E(QStringLiteral("Recebe Sabado - ") + c("sabado"), 54));
+        if (!m_itens->IsEmpty())
+            m_itens->Last();
+        t->EscreveLinha(E(QStringLiteral("Pedido: ") + Zeros(pedidoDoItem(), 4), 20)
+                        + E(QStringLiteral("Pedido do Cliente: ") + col(m_pedido, 2), 34));
+        if (ni("nfdevnum") > 0)
+            t->EscreveLinha(QStringLiteral("Dev. ref. Nota Fiscal: ") + Zeros(ni("nfdevnum"), 6) + u'-'
+                            + n("nfdevserie"));
+        linhaNumero(65);
+    }
+
+    std::unique_ptr<TQuery> m_documentos;
+};
+
+// Layout 26: an 88-line form without margin, the line spacing changed
+// inside the head (to a port and into the file alike), the unit sale
+// value, pages of capacity − 2 item lines, no instalments, the trade name
+// and the number on the last line of every page.
+class Folha26 : public FolhaVendidaNF
+{
+public:
+    Folha26() : FolhaVendidaNF({54, 119, 6, 2}) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        imprimeItens(22, [](const TQuery &i) {
+            const Decimal vendido = decimal(i, "nfivv");
+            return E(texto(i, "proref"), 14) + E(texto(i, "prodes"), 65) + E(texto(i, "nfigtcst"), 5)
+                   + E(texto(i, "nfipuveun"), 3) + D(decimal(i, "nfiqtde").format(u"#000"), 7) + D(valor(vendido), 19)
+                   + D(valor(vendido * decimal(i, "nfiqtde")), 19);
+        });
+        imprimeObservacoes(m_observacoes, 22);
+        rodapeFinal();
+        m_observacoes.clear();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        t->EscreveLinha(D(numero(), 135), 1);
+        t->EscreveLinha(brancos(87) + marcaX(17), 2);
+        t->Escreve(ESC3);
+        t->EscreveLinha(E(n("opnfdes"), 39) + C(m_cfop, 7), 8);
+        t->Escreve(ESC0);
+        t->EscreveLinha(E(c("pardes"), 70) + C(c("cliparcod"), 14) + C(FormataCNPJCPF(c("parcnpjcpf")), 33)
+                            + D(data(notas(), "nfdemi"), 18),
+                        12);
+        t->EscreveLinha(E(c("cliruaent"), 68) + C(c("clibaient"), 29) + C(c("clicepent"), 20)
+                            + D(data(notas(), "nfdsai"), 18),
+                        15);
+        t->EscreveLinha(E(c("mundesent"), 50) + C(c("clifoneent"), 28) + C(c("munufsiglaent"), 6)
+                            + C(c("parierg"), 33) + D(n("nfhsai").left(8), 18),
+                        18);
+    }
+
+    void RodapeContinuacao() override
+    {
+        for (const int linha : {60, 63, 67, 69, 71})
+            t->EscreveLinha(Replica(u'*', 134), linha);
+        t->EscreveLinha(brancos(12) + E(QStringLiteral("FOLHA ") + Folha(), 60), 74);
+        for (int i = 0; i < 3; ++i)
+            t->EscreveLinha(Replica(u'*', 72));
+        ultimaLinha();
+    }
+
+private:
+    static inline const QByteArray ESC3{"\x1b\x33\x1b"};  // line spacing of 27/216 inch
+    static inline const QByteArray ESC0{"\x1b\x30"};      // back to 1/8 inch
+
+    void carrega()
+    {
+        const QVariantList chave = t->ChaveNota();
+        const QString tipo = RetornaValor(QStringLiteral("select opnftopnfcod from opnf where opnfcod=:0"),
+                                          ni("nfopnfcod"))
+                                 .toString();
+        const bool devolucao = tipo == u"DF" || tipo == u"AR";
+        abre();
+        const Decimal descontos = desconto("nfivv");
+        QStringList partes;
+        if (devolucao)
+            partes << RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and nfserie = :1 and "
+                                                 "nfparcod = :2 and nfempparcod = :3"),
+                                  chave)
+                          .toString();
+        partes << QStringLiteral(" ");
+        const std::unique_ptr<TQuery> mensagens = AbreConsulta(
+            devolucao ? QStringLiteral("select distinct(nfigtmens) as nfigtmens from nfi join forn on "
+                                       "nfinfparcod=forparcod where trim(nfigtmens)<>'' and nfinfparcod=:0 and "
+                                       "nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3 ")
+                      : QStringLiteral("select distinct(nfigtmens) as nfigtmens from nfi where trim(nfigtmens)<>'' and "
+                                       "nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3"),
+            QVariantList{ni("nfparcod"), ni("nfnum"), n("nfserie"), ni("nfempparcod")});
+        for (; !mensagens->Eof(); mensagens->Next())
+            partes << texto(*mensagens, "nfigtmens");
+        partes << mensagemEmpresa();
+        partes << RetornaValor(QStringLiteral("select distinct pvobs from pv join nfi on pvcod=nfippcod and "
+                                             "nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3"),
+                              QVariantList{ni("nfparcod"), ni("nfnum"), n("nfserie"), ni("nfempparcod")})
+                      .toString();
+        m_observacoes = QuebraTexto(partes.join(QStringLiteral("\r\n")), 136, true, true);
+        if (descontos > Decimal())
+            m_observacoes = QStringList{QString(),
+                                        D(QStringLiteral(" Desconto : "), 113) + D(descontos.format(u"##,##0.00"), 19),
+                                        QStringLiteral(" ")}
+                            + m_observacoes;
+        else
+            m_observacoes.prepend(QStringLiteral(" "));
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        m_pedido = pedidoDoPrimeiroItem("select pvparcod,parfan,pvpedcli,pvcodrem,parcel,pvdlanc,ppdes,tcdes from pv "
+                                        "join par on pvcod = :0 and pvempparcod = :1 and pvparcod=parcod join pp on "
+                                        "pvppcod=ppcod join tc on pvtccod=tccod");
+    }
+
+    void ultimaLinha() { t->EscreveLinha(brancos(29) + E(c("parfan") + QStringLiteral(" - ") + c("cliparcod"), 95)
+                                             + D(numero(), 10), 83); }
+
+    void rodapeFinal()
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 19) + D(valor(nd("nfvicms")), 31) + D(valor(nd("nfbcicmssub")), 29)
+                            + D(valor(nd("nfvicmssub")), 29) + D(valor(nd("nfvp")), 26),
+                        60);
+        t->EscreveLinha(D(valor(nd("nfvf")), 25) + D(valor(nd("nfvs")), 25) + D(valor(nd("nfvodesp")), 29)
+                            + D(valor(nd("nfvipi")), 29) + D(valor(nd("nfvc")), 26),
+                        63);
+        t->EscreveLinha(E(carga("pardes"), 66) + D(digitoFrete(), 15) + brancos(25)
+                            + C(FormataCNPJCPF(carga("parcnpjcpf")), 29),
+                        67);
+        t->EscreveLinha(E(carga("parrua") + u' ' + carga("parbai"), 66) + C(carga("mundes"), 34)
+                            + C(carga("munufsigla"), 6) + C(carga("parierg"), 29),
+                        69);
+        t->EscreveLinha(C(valor(m_quantidade), 21) + C(QStringLiteral("Diversas"), 27)
+                            + C(QStringLiteral("Diversas"), 23) + brancos(22) + C(valor(nd("nfpesob")), 22)
+                            + C(valor(nd("nfpesol")), 22),
+                        71);
+        t->EscreveLinha(brancos(12) + E(QStringLiteral("FOLHA ") + Folha(), 18) + QStringLiteral("  ")
+                            + E(QStringLiteral("Car.: ") + Zeros(ni("nfpvcarcod"), 4), 18) + QStringLiteral("  ")
+                            + E(QStringLiteral("Ped.Cli.: ") + col(m_pedido, 2), 18),
+                        74);
+        t->EscreveLinha(E(QStringLiteral("Pg: ") + col(m_pedido, 6), 35) + QStringLiteral("  ")
+                        + E(QStringLiteral("Cob: ") + col(m_pedido, 7), 35));
+        t->EscreveLinha(E(QStringLiteral("Fantasia: ") + c("parfan"), 35) + u' '
+                        + E(QStringLiteral("Vend: ") + col(m_pedido, 1), 35));
+        if (ni("nfdevnum") > 0)
+            t->EscreveLinha(E(QStringLiteral("Dev.NF: ") + Zeros(ni("nfdevnum"), 6) + u'-' + n("nfdevserie"), 72));
+        ultimaLinha();
+    }
+};
+
+// Layout 18: an 88-line form of 141 columns, the number in double width at
+// the top and at the foot, up to twelve financial documents four to a line,
+// the delivery address beside them, the items by section with a letter of
+// their fiscal classification and a legend of six, the products' RENASEM
+// registrations after the observations.
+class Folha18 : public FolhaVendidaNF
+{
+public:
+    Folha18() : FolhaVendidaNF({55, 120, 11, 1}, kItens18), m_documentos(PreparaConsultaNF(kDocumentos)) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        imprimeItens(29, [this](const TQuery &i) {
+            return E(Zeros(inteiro(i, "nfipprocod"), 6), 13) + E(texto(i, "prodes"), 46)
+                   + C(letra(texto(i, "estclfiscal")), 4) + C(texto(i, "nfigtcst"), 4) + C(texto(i, "nfipuveun"), 4)
+                   + D(decimal(i, "nfiqtde").format(u"#,##0.0000"), 14) + D(valor(decimal(i, "vun")), 17)
+                   + D(valor(decimal(i, "nfivt")), 20) + D(decimal(i, "nfialiqicms").format(u"#00"), 6) + brancos(13);
+        });
+        // The observation lines go from line 29, after the items.
+        imprimeObservacoes(m_observacoes, 29);
+        m_observacoes.clear();
+        rodapeFinal();
+        m_legenda.clear();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        t->Escreve(ESCJ11);
+        t->EscreveLinha(numeroLargo(), 2);
+        t->EscreveLinha(brancos(99) + marcaX(13), 5);
+        t->EscreveLinha(E(n("opnfdes"), 44) + C(m_cfop, 18) + C(m_substituto, 37), 10);
+        t->EscreveLinha(E(c("pardes") + QStringLiteral(" - ") + c("cliparcod"), 94)
+                            + C(FormataCNPJCPF(c("parcnpjcpf")), 30) + D(data(notas(), "nfdemi"), 17),
+                        13);
+        t->EscreveLinha(E(endereco("cliruaent", "parrua"), 78) + C(endereco("clibaient", "parbai"), 31)
+                            + C(endereco("clicepent", "parcep"), 15),
+                        15);
+        t->EscreveLinha(E(endereco("mundesent", "mundes"), 55) + C(endereco("clifoneent", "parfone"), 27)
+                            + C(endereco("munufsiglaent", "munufsigla"), 9) + C(inscricaoDestinatario(), 33),
+                        17);
+        // Twelve documents at most, four to a line; the statement stays on
+        // the row where the block stopped (the thirteenth when there are
+        // more), whose kind the footer shows.
+        TQuery &d = *m_documentos;
+        d.First();
+        int impressos = 0;
+        for (int linha = 0; linha < 3 && !d.Eof() && !d.IsEmpty(); ++linha) {
+            QString texto;
+            for (int k = 0; k < 4 && !d.Eof(); ++k) {
+                ++impressos;
+                texto += E(QStringLiteral("  ") + QString::number(impressos), 5) + E(data(d, "docdvenc"), 11)
+                         + E(decimal(d, "docv").format(u"#,##0.00 "), 14);
+                if (impressos == 12)
+                    break;
+                d.Next();
+            }
+            t->EscreveLinha(texto, linha == 0 ? 20 : 0);
+            if (impressos == 12) {
+                d.Next();
+                break;
+            }
+        }
+        for (int i = 0; i < 2 && i < m_entrega.size(); ++i)
+            t->EscreveLinha(brancos(72) + m_entrega.at(i), i == 0 ? 24 : 0);
+    }
+
+    void RodapeContinuacao() override
+    {
+        for (const int linha : {58, 60, 63, 65, 67})
+            t->EscreveLinha(Replica(u'*', 141), linha);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 25), 70);
+        for (int i = 0; i < 7; ++i)
+            t->EscreveLinha(Replica(u'*', 70));
+        t->EscreveLinha(numeroLargo(), 83);
+    }
+
+private:
+    // The description is the product's section and sub-section.
+    static constexpr const char *kItens18 =
+        "select nfipprocod,cast(segdes||' '||ssegdes as varchar(254)) as prodes,nfigtcst,nfipuveun,nfiqtde,"
+        "(nfi_val_vendido) as vun,(nfi_val_vendido*nfiqtde) as nfivt,nfialiqicms,proref,nfippcod,nfigtcfopcod,"
+        "gtlegenda,estclfiscal,est_renasem from nfi join pro on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = "
+        ":2 and nfinfempparcod = :3 and nfipprocod = procod join seg on segcod=prosegcod join sseg on ssegcod = "
+        "nfipuvessegcod join est on estprocod=nfipprocod and estempparcod=nfinfempparcod left join gt on "
+        "nfigtcod=gtcod Order by prodes";
+    static inline const QByteArray ESCJ11{"\x1bJ\x0b"};  // paper advance of 11/216 inch
+
+    struct Classificacao {
+        QChar letra;
+        QString codigo;
+    };
+
+    QString numeroLargo() const { return SO() + D(numero(), 69, false) + DC4(); }
+
+    // The letter of a classification code (the empty one included), given
+    // in order of first printing from "A".
+    QString letra(const QString &codigo)
+    {
+        for (const Classificacao &e : std::as_const(m_legenda))
+            if (e.codigo == codigo)
+                return QString(e.letra);
+        m_legenda.append({QChar(static_cast<char16_t>(u'A' + m_legenda.size())), codigo});
+        return QString(m_legenda.last().letra);
+    }
+
+    QString entradaLegenda(int i) const
+    {
+        return i < m_legenda.size() ? E(QString(m_legenda.at(i).letra) + QStringLiteral(" - ") + m_legenda.at(i).codigo, 16)
+                                    : QString();
+    }
+
+    // A weight as a general number with a decimal comma and " kg".
+    static QString peso(const Decimal &v)
+    {
+        return v.format(u"0.##########") + QStringLiteral(" kg");
+    }
+
+    void carrega()
+    {
+        abre();
+        m_substituto = inscricaoSubstituto();
+        ReabreConsultaNF(*m_documentos, t->ChaveNota());
+        m_legenda.clear();
+        m_observacoes = observacoesVendidas();
+        // RENASEM registrations in reverse order of first appearance.
+        QStringList renasem;
+        for (m_itens->First(); !m_itens->Eof(); m_itens->Next()) {
+            const QString r = texto(*m_itens, "est_renasem");
+            if (!r.isEmpty() && !renasem.contains(r))
+                renasem.prepend(r);
+        }
+        m_itens->First();
+        if (!renasem.isEmpty()) {
+            m_observacoes << QStringLiteral(" ");
+            for (const QString &r : std::as_const(renasem))
+                m_observacoes << E(QStringLiteral("RENASEM : ") + r, 130);
+        }
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        const QString tipo = n("opnftopnfcod");
+        m_entrega = tipo == u"DC" || tipo == u"DF"
+                        ? QStringList{QStringLiteral(" ")}
+                        : QuebraTexto(c("cliruaent") + QStringLiteral(", ") + c("clibaient") + u' ' + c("mundesent")
+                                          + u'-' + c("munufsiglaent") + u' ' + c("clicepent")
+                                          + QStringLiteral(" Fone: ") + c("clifoneent"),
+                                      69, false, true);
+        m_pedido = pedidoDoPrimeiroItem("select pvparcod,pardes,pvpedcli,pvcodrem,parcel from pv join par on pvcod = "
+                                        ":0 and pvempparcod = :1 and pvparcod=parcod");
+    }
+
+    void rodapeFinal()
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 29) + D(valor(nd("nfvicms")), 31) + D(valor(nd("nfbcicmssub")), 30)
+                            + D(valor(nd("nfvicmssub")), 27) + D(valor(nd("nfvp")), 24),
+                        58);
+        t->EscreveLinha(D(valor(nd("nfvf")), 29) + D(valor(nd("nfvs")), 31) + D(valor(nd("nfvodesp")), 30)
+                            + D(valor(nd("nfvipi")), 27) + D(valor(nd("nfvc")), 24),
+                        60);
+        t->EscreveLinha(E(carga("pardes"), 70) + D(digitoFrete(), 16) + brancos(29)
+                            + C(FormataCNPJCPF(carga("parcnpjcpf")), 26),
+                        63);
+        if (carga("parcod").toInt() > 0)
+            t->EscreveLinha(E(ruaBairro(carga("parrua"), carga("parbai")), 71) + C(carga("mundes"), 34)
+                                + C(carga("munufsigla"), 10) + C(carga("parierg"), 26),
+                            65);
+        t->EscreveLinha(brancos(25) + C(QStringLiteral("VOLUMES"), 26) + brancos(52) + C(peso(nd("nfpesob")), 26)
+                            + C(peso(nd("nfpesol")), 12),
+                        67);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 15)
+                            + E(QStringLiteral("No Carga: ") + Zeros(ni("nfpvcarcod"), 4), 39)
+                            + QStringLiteral(" Legenda Cl.Fisc"),
+                        70);
+        const QString cobranca = m_documentos->IsEmpty() ? QString() : texto(*m_documentos, "fpgto");
+        if (!m_itens->IsEmpty())
+            m_itens->Last();
+        t->EscreveLinha(E(QStringLiteral("Vendedor: ") + Zeros(m_pedido.value(0).toInt(), 4), 15)
+                        + E(u' ' + col(m_pedido, 1), 39) + entradaLegenda(0));
+        t->EscreveLinha(E(QStringLiteral("FANTASIA: ") + c("parfan"), 54) + entradaLegenda(1));
+        t->EscreveLinha(E(QStringLiteral("Cliente: ") + Zeros(c("cliparcod").toInt(), 4), 20)
+                        + E(QStringLiteral("Forma de Pagto: ") + cobranca, 34) + entradaLegenda(2));
+        t->EscreveLinha(E(QStringLiteral("Horario de Entrega: ") + c("clihoraent"), 54) + entradaLegenda(3));
+        t->EscreveLinha(E(QStringLiteral("Recebe Sabado - ") + c("sabado"), 54) + entradaLegenda(4));
+        t->EscreveLinha(E(QStringLiteral("Pedido: ") + Zeros(pedidoDoItem(), 4), 20)
+                        + E(QStringLiteral("Pedido do Cliente: ") + col(m_pedido, 2), 34) + entradaLegenda(5));
+        if (ni("nfdevnum") > 0)
+            t->EscreveLinha(QStringLiteral("Dev. ref. Nota Fiscal: ") + Zeros(ni("nfdevnum"), 6) + u'-'
+                            + n("nfdevserie"));
+        t->EscreveLinha(numeroLargo(), 83);
+    }
+
+    std::unique_ptr<TQuery> m_documentos;
+    QString m_substituto;
+    QStringList m_entrega;
+    QList<Classificacao> m_legenda;
+};
+
+// Layout 19: a form printed from column 23, the number beside the mark on
+// line 2 and an empty line after it that the line count leaves out (every
+// line below lands one further down: the targets here are one less than
+// the form's lines), the print time, six instalments three to a line, the
+// discount percentage of each item, the observation paragraph without
+// accents, the order block under the page number. A page break feeds a
+// form into the file too.
+class Folha19 : public FolhaVendidaNF
+{
+public:
+    Folha19() : FolhaVendidaNF({54, 100, 6, 2}, kItens19), m_parcelas(PreparaConsultaNF(kParcelas19)) {}
+
+    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    {
+        t = &trabalho;
+        carrega();
+        m_pagina = 1;
+        Cabecalho();
+        imprimeItens(25, [](const TQuery &i) {
+            const TField *vun = i.FieldByName(QStringLiteral("vun"));
+            const Decimal total = decimal(i, "nfivt");
+            const Decimal descontoItem = decimal(i, "nfivdesc");
+            // Over a zero printed total the percentage is taken as zero.
+            const QString percentual = total.isZero()
+                                           ? QStringLiteral("0,00")
+                                           : (descontoItem * Decimal(100)).divide(total).format(u"#,##0.0");
+            return E(texto(i, "nfipprocod"), 8) + E(texto(i, "prodes"), 50) + C(texto(i, "nfigtcfopcod"), 4)
+                   + C(texto(i, "nfigtcst"), 5) + C(texto(i, "nfipuveun"), 4)
+                   + D(decimal(i, "nfiqtde").format(u"#000"), 6)
+                   + D(vun->IsNull() ? QString() : valor(vun->AsDecimal()), 8) + D(valor(total), 11)
+                   + D(percentual, 5) + D(valor(descontoItem), 10) + D(decimal(i, "nfialiqicms").format(u"#00"), 3);
+        });
+        t->EscreveLinha(QStringLiteral(" "));
+        imprimeObservacoes(m_observacoes, 25);
+        m_observacoes.clear();
+        rodapeFinal();
+    }
+
+protected:
+    void Cabecalho() override
+    {
+        IniciaPagina();
+        t->Escreve(ESCJ1);
+        t->EscreveLinha(brancos(67) + marcaX(13) + D(numero(), 33), 2);
+        t->ImprimeLinha(QString());
+        t->EscreveLinha(E(n("opnfdes"), 29) + C(m_cfop, 6) + C(m_substituto, 30), 6);
+        t->EscreveLinha(E(c("pardes") + QStringLiteral(" - ") + c("cliparcod"), 76)
+                            + C(FormataCNPJCPF(c("parcnpjcpf")), 20) + D(data(notas(), "nfdemi"), 16),
+                        9);
+        t->EscreveLinha(E(c("cliruaent"), 56) + C(c("clibaient"), 20) + C(c("clicepent"), 20)
+                            + D(data(notas(), "nfdsai"), 16),
+                        11);
+        t->EscreveLinha(E(c("mundesent"), 49) + C(c("clifoneent"), 18) + C(c("munufsiglaent"), 6)
+                            + C(c("parierg"), 21) + D(t->Hora(), 16),
+                        13);
+        TQuery &p = *m_parcelas;
+        p.First();
+        for (int linha = 0, impressas = 0; linha < 2 && !p.Eof() && !p.IsEmpty(); ++linha) {
+            QString texto;
+            for (int k = 0; k < 3 && !p.Eof(); ++k, ++impressas, p.Next())
+                texto += E(camposnf::texto(p, "cprpgcod"), 9) + C(data(p, "cprpgdvenc"), 11)
+                         + C(decimal(p, "cprpgv").format(u"#,##0.00 "), 18);
+            t->EscreveLinha(texto, linha == 0 ? 16 : 0);
+        }
+        t->EscreveLinha(E(c("parfan"), 110), 20);
+    }
+
+    void RodapeContinuacao() override
+    {
+        for (const int linha : {57, 59, 62, 64, 66})
+            t->EscreveLinha(Replica(u'*', 114), linha);
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 25), 68);
+        for (const int recuo : {5, 10, 6, 7, 6})
+            t->EscreveLinha(brancos(recuo) + Replica(u'*', 10));
+        linhaParceiro();
+    }
+
+    void AvancaPaginaContinuada() override { t->AvancaFolha(); }
+
+private:
+    // The printed total is the value sold; the unit value the net total
+    // over the quantity (none for a quantity of 0).
+    static constexpr const char *kItens19 =
+        "select nfipprocod,prodes,nfigtcst,nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as vun,"
+        "(nfi_val_vendido*nfiqtde) as nfivt,nfialiqicms,proref,nfippcod,nfigtcfopcod,gtlegenda,nfivdesc from nfi join "
+        "vw_produto on nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 and nfipprocod "
+        "= procod and ssegcod = nfipuvessegcod and estempparcod = nfinfempparcod left join gt on nfigtcod=gtcod "
+        "Order by prodes";
+    static constexpr const char *kParcelas19 =
+        "Select cprpgcprcod,cprpgcod,cprpgdvenc,cprpgv,cast(case when tctdoc='CH' then 'CH/DH' else tctdoc end as "
+        "varchar(5)) as fpgto from cpr join cprpg on cprtipo='CRC' and cprdocnum = :0 and cprdocserie = :1 and "
+        "cprparcod = :2 and cprempparcod = :3 and cprpgcprempparcod = cprempparcod and cprpgcprcod = cprcod and "
+        "cprpgsta <> 'D' join tc on tccod = cprpgtccod order by cprpgcprcod,cprpgcod";
+    static inline const QByteArray ESCJ1{"\x1bJ\x01"};  // paper advance of 1/216 inch
+
+    void carrega()
+    {
+        abre();
+        m_substituto = inscricaoSubstituto();
+        ReabreConsultaNF(*m_parcelas, t->ChaveNota());
+        const QString texto = QStringList{RetornaValor(QStringLiteral("select nfobs from nf where nfnum = :0 and "
+                                                                      "nfserie = :1 and nfparcod = :2 and "
+                                                                      "nfempparcod = :3"),
+                                                       t->ChaveNota())
+                                              .toString(),
+                                          QStringLiteral(" "), mensagemEmpresa()}
+                                  .join(QStringLiteral("\r\n"));
+        m_observacoes = QuebraTexto(RemoveAcentos(texto), 115, true, true);
+        m_totalLinhas += static_cast<int>(m_observacoes.size());
+        CalculaPaginas();
+        m_pedido = pedidoDoPrimeiroItem("select pvparcod,pardes,pvpedcli,pvcodrem,parcel,pvdlanc from pv join par on "
+                                        "pvcod = :0 and pvempparcod = :1 and pvparcod=parcod");
+    }
+
+    void linhaParceiro()
+    {
+        t->EscreveLinha(brancos(32) + E(c("pardes") + QStringLiteral(" - ") + c("cliparcod"), 61) + E(numero(), 10),
+                        81);
+    }
+
+    // The order's date as the system shows a moment: the time only when
+    // there is one.
+    QString dataPedido() const
+    {
+        const QDateTime momento = m_pedido.value(5).toDateTime();
+        if (!momento.isValid())
+            return QString();
+        return momento.toString(momento.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                               : QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+
+    void rodapeFinal()
+    {
+        t->EscreveLinha(D(valor(nd("nfbcicms")), 23) + D(valor(nd("nfvicms")), 23) + D(valor(nd("nfbcicmssub")), 23)
+                            + D(valor(nd("nfvicmssub")), 23) + D(valor(nd("nfvp")), 21),
+                        57);
+        t->EscreveLinha(D(valor(nd("nfvf")), 23) + D(valor(nd("nfvs")), 23) + D(valor(nd("nfvodesp")), 23)
+                            + D(valor(nd("nfvipi")), 23) + D(valor(nd("nfvc")), 21),
+                        59);
+        t->EscreveLinha(E(carga("pardes"), 58) + D(digitoFrete(), 16) + brancos(23)
+                            + C(FormataCNPJCPF(carga("parcnpjcpf")), 18),
+                        62);
+        t->EscreveLinha(E(carga("parrua") + QStringLiteral(", ") + carga("parbai"), 58) + C(carga("mundes"), 35)
+                            + C(carga("munufsigla"), 4) + C(carga("parierg"), 18),
+                        64);
+        t->EscreveLinha(E(m_quantidade.format(u"#,##0"), 19) + C(QStringLiteral("Diversas"), 19)
+                            + C(QStringLiteral("Diversas"), 20) + brancos(21) + C(valor(nd("nfpesob")), 18)
+                            + C(valor(nd("nfpesol")), 18),
+                        66);
+        const int carregamento = ni("nfpvcarcod");
+        t->EscreveLinha(E(QStringLiteral("FOLHA ") + Folha(), 25)
+                            + E(QStringLiteral("No Carga: ") + (carregamento > 0 ? Zeros(carregamento, 4) : QString()),
+                                25),
+                        68);
+        if (!m_itens->IsEmpty())
+            m_itens->Last();
+        t->EscreveLinha(brancos(5) + C(Zeros(pedidoDoItem(), 4), 20));
+        t->EscreveLinha(brancos(10) + C(dataPedido(), 15));
+        t->EscreveLinha(brancos(6) + C(Zeros(c("cliparcod").toInt(), 4), 20));
+        t->EscreveLinha(brancos(7) + E(col(m_pedido, 1), 18));
+        t->EscreveLinha(brancos(6) + E(QStringLiteral("Cel.: ") + col(m_pedido, 4), 19));
+        t->EscreveLinha(E(QStringLiteral("Ped.Cli: ") + col(m_pedido, 2), 25));
+        if (ni("nfdevnum") > 0)
+            t->EscreveLinha(E(QStringLiteral("Dev.NF:") + Zeros(ni("nfdevnum"), 6) + u'-' + n("nfdevserie"), 25));
+        linhaParceiro();
+    }
+
+    std::unique_ptr<TQuery> m_parcelas;
+    QString m_substituto;
+};
+
 } // namespace folhascontnf
 
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout13()
@@ -813,6 +1614,26 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout15()
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout16()
 {
     return std::make_unique<folhascontnf::Folha16>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout25()
+{
+    return std::make_unique<folhascontnf::Folha25>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout26()
+{
+    return std::make_unique<folhascontnf::Folha26>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout18()
+{
+    return std::make_unique<folhascontnf::Folha18>();
+}
+
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout19()
+{
+    return std::make_unique<folhascontnf::Folha19>();
 }
 
 } // namespace kv

@@ -1,8 +1,8 @@
 #pragma once
 // The invoice forms that continue an invoice on further forms (layouts 13,
-// 15 and 16): each page repeats the whole head; a page that fills up ends
-// with a continuation line and a struck-out footer, and the last page with
-// the totals and the commercial block.
+// 15, 16, 25, 26, 18 and 19): each page repeats the whole head; a page that
+// fills up ends with a continuation line and a struck-out footer, and the
+// last page with the totals and the commercial block.
 //
 // The page total is the layout's own estimate, computed once from the
 // invoice's line total and the operation's item capacity (el.elqinf), not
@@ -48,6 +48,8 @@ protected:
 
     virtual void Cabecalho() = 0;
     virtual void RodapeContinuacao() = 0;
+    // What ends a continued page: a form feed on a port.
+    virtual void AvancaPaginaContinuada() { t->AvancaPagina(); }
 
     TrabalhoNotaFiscal *t = nullptr;
     int m_capacidade = 0;     // item capacity of the operation's layout row
@@ -68,5 +70,9 @@ int TotalFolhasContinuadasNF(int totalLinhas, int capacidade, int reserva);
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout13();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout15();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout16();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout25();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout26();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout18();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout19();
 
 } // namespace kv

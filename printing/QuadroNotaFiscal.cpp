@@ -84,6 +84,18 @@ QList<QuadroNotaFiscal> montaQuadros()
         // Line spacing of 100/360 inch closes the set-up.
         {16, QStringLiteral("Nota.txt"), 2, {ESCx0, ESCP, ESCSI, ESC0, ESCO, QByteArray("\x1b+\x64")},
          R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout16},
+        // A paper advance of 6/216 inch closes the set-up.
+        {25, QStringLiteral("Nota.txt"), 8,
+         {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(68), QByteArray("\x1bJ\x06")}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout25},
+        {26, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout26},
+        {18, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, ESC9, comprimentoPagina(88)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout18},
+        // Form feeds into the file too, the count message before the
+        // editor; line spacing of 88/360 inch closes the set-up.
+        {19, QStringLiteral("Notas.txt"), 22, {ESCx0, ESCP, ESCSI, ESC0, ESCO, QByteArray("\x1b+\x58")},
+         R::AposSaidaEmPorta, A::Sempre, M::NotasFiscais, &PaginaLayout19, false, true, true},
         {20, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)}, R::AposSaida,
          A::SoPorta, M::NotasFiscais, &PaginaLayout20, true, true},
         {21, QStringLiteral("Nota.txt"), 3, {ESCx0, ESCP, ESCSI, ESC0, ESCO, comprimentoPagina(88)},
@@ -345,6 +357,26 @@ void ImprimeNFLayout15(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout16(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(16, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout25(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(25, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout26(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(26, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout18(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(18, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout19(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(19, sql, nota, destino, informaQuantidade);
 }
 
 void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)

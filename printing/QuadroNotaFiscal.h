@@ -104,6 +104,10 @@ void ImprimeNFLayout7(const QString &sql, const QString &nota, const QString &de
 void ImprimeNFLayout13(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout15(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout16(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout25(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout26(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout18(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout19(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout20(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout21(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout28(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
