@@ -66,6 +66,9 @@ public:
     void FormShow(TObject *Sender);
     void tbNovoClick(TObject *Sender);
     void tbAlterarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void tbBaixarClick(TObject *Sender);
+    void tbImprimirClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);
     void ToolButton3Click(TObject *Sender);
     void tbAprovacaoContasAPagarClick(TObject *Sender);
