@@ -16,6 +16,7 @@
 #include "core/GanchosImpressao.h"
 #include "finance/payables/ComandosTituloPagar.h"
 #include "finance/payables/TFormCPagBusca.h"
+#include "finance/payables/TFrameFormCPRPagResumo.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/payables/TiposCPR.h"
@@ -117,6 +118,8 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     PageControl1->SetAlign(alClient);
     TabCadastro = new TTabSheet(PageControl1, QStringLiteral("Cadastro"));
     TabResumo = new TTabSheet(PageControl1, QStringLiteral("Resumo de Títulos"));
+    FrameResumo = new TFrameFormCPRPagResumo(TabResumo);
+    FrameResumo->setGeometry(0, 0, 980, 620);
 
     auto *titulo = new TPanel(TabCadastro);
     titulo->SetName(QStringLiteral("PanelDados"));
