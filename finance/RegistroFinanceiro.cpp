@@ -22,6 +22,7 @@
 #include "finance/receivables/TFormTB.h"
 #include "finance/receivables/TFormTBon.h"
 #include "finance/receivables/TFormTC.h"
+#include "finance/payables/TFormBaiEstCP.h"
 #include "finance/payables/TFormCPRPag.h"
 #include "finance/payables/TFormConfConta.h"
 #include "finance/payables/TFormCpagAprov.h"
@@ -48,6 +49,8 @@ void RegistraTelasFinanceiro()
     // Payable titles and the approval of pending ones.
     RegistraTela(QStringLiteral("TFormCPRPag"), TelaDe(FormCPRPag));
     RegistraTela(QStringLiteral("TFormCpagAprov"), TelaDe(FormCpagAprov));
+    // The reversal of payable write-offs.
+    RegistraTela(QStringLiteral("TFormBaiEstCP"), TelaDe(FormBaiEstCP));
 
     // Subsystem 12: collection types, bank slips and the small finance registers.
     RegistraTela(QStringLiteral("TFormTC"), TelaDe(FormTC));

@@ -310,6 +310,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbairec (TFormBaiRC)",
              "formbaipag (TFormBaiRC)",
              "formrendocrec (TFormRenDocCReceb)",
+             "formbaiestpag (TFormBaiEstCP)",
              "formcprrec (TFormCPRRec)",
              "formce (TFormCE)",
              "formcr (TFormCR)",
