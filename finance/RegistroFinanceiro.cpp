@@ -24,6 +24,7 @@
 #include "finance/receivables/TFormTC.h"
 #include "finance/payables/TFormBaiEstCP.h"
 #include "finance/payables/TFormCPRPag.h"
+#include "finance/payables/TFormPagDoc.h"
 #include "finance/payables/TFormConfConta.h"
 #include "finance/payables/TFormCpagAprov.h"
 #include "platform/db/TDataSet.h"
@@ -51,6 +52,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormCpagAprov"), TelaDe(FormCpagAprov));
     // The reversal of payable write-offs.
     RegistraTela(QStringLiteral("TFormBaiEstCP"), TelaDe(FormBaiEstCP));
+    // The payment with received documents.
+    RegistraTela(QStringLiteral("TFormPagDoc"), TelaDe(FormPagDoc));
 
     // Subsystem 12: collection types, bank slips and the small finance registers.
     RegistraTela(QStringLiteral("TFormTC"), TelaDe(FormTC));

@@ -311,6 +311,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formbaipag (TFormBaiRC)",
              "formrendocrec (TFormRenDocCReceb)",
              "formbaiestpag (TFormBaiEstCP)",
+             "formpagdoc (TFormPagDoc)",
              "formcprrec (TFormCPRRec)",
              "formce (TFormCE)",
              "formcr (TFormCR)",

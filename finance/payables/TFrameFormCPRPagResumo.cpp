@@ -3,6 +3,7 @@
 #include "core/ExportaDados.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
 #include "finance/receivables/ResumoTitulos.h"
