@@ -25,6 +25,7 @@
 #include "finance/payables/TFormBaiEstCP.h"
 #include "finance/payables/TFormCPRPag.h"
 #include "finance/payables/TFormPagDoc.h"
+#include "finance/payables/TFormRenDocCPag.h"
 #include "finance/payables/TFormConfConta.h"
 #include "finance/payables/TFormCpagAprov.h"
 #include "platform/db/TDataSet.h"
@@ -54,6 +55,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormBaiEstCP"), TelaDe(FormBaiEstCP));
     // The payment with received documents.
     RegistraTela(QStringLiteral("TFormPagDoc"), TelaDe(FormPagDoc));
+    // The renegotiation of payables.
+    RegistraTela(QStringLiteral("TFormRenDocCPag"), TelaDe(FormRenDocCPag));
 
     // Subsystem 12: collection types, bank slips and the small finance registers.
     RegistraTela(QStringLiteral("TFormTC"), TelaDe(FormTC));

@@ -312,6 +312,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrendocrec (TFormRenDocCReceb)",
              "formbaiestpag (TFormBaiEstCP)",
              "formpagdoc (TFormPagDoc)",
+             "formrendocpag (TFormRenDocCPag)",
              "formcprrec (TFormCPRRec)",
              "formce (TFormCE)",
              "formcr (TFormCR)",

@@ -1,5 +1,6 @@
 #include "finance/payables/TFormPagDoc.h"
 
+#include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"

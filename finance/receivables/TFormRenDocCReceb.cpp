@@ -1,6 +1,7 @@
 #include "finance/receivables/TFormRenDocCReceb.h"
 
 #include "core/DialogosBusca.h"
+#include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
