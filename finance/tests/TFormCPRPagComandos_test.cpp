@@ -3,6 +3,8 @@
 
 #include "finance/payables/TFormCPRPag.h"
 
+#include "finance/payables/TFormRenDocCPag.h"
+
 #include "finance/tests/ApoioPagar.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -80,6 +82,24 @@ TEST_F(ComandosTelaPagar, EditingFollowsTheStatusesOfTheTitlesDocuments)
         EXPECT_EQ(f->Conta.Editando(), c.edita);
         f->Conta.QueryCPR.Cancel();
     }
+}
+
+TEST_F(ComandosTelaPagar, EditingALiveTitleHandsItToTheRenegotiationFilteredOnIt)
+{
+    kv::RegistraTela(QStringLiteral("TFormRenDocCPag"), kv::TelaDe(FormRenDocCPag));
+    tdb.exec("update cpr set cprdlan = current_date where cprcod = 701");
+    auto f = Tela("LA LA");
+    kv::ModalScript script;
+    script.press("&Sim");
+    f->tbAlterarClick(nullptr);
+    ASSERT_TRUE(FormRenDocCPag);
+    EXPECT_EQ(FormRenDocCPag->EditDev->Text(), "30");
+    EXPECT_EQ(FormRenDocCPag->EditNF->Text(), "88701");
+    // The search ran on the title's entry day.
+    EXPECT_EQ(FormRenDocCPag->DTPVenc1->Date(), QDate::currentDate());
+    EXPECT_TRUE(FormRenDocCPag->QueryDoc.Active());
+    delete FormRenDocCPag;
+    kv::LimpaRegistroTelas();
 }
 
 TEST_F(ComandosTelaPagar, DeletingAsksAndRefusesATitleWithAWrittenOffDocument)
