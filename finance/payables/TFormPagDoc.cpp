@@ -126,6 +126,10 @@ TFormPagDoc::TFormPagDoc(QWidget *parent) : TFormBase(parent)
                 ->SetCaption(!pagar && QLatin1String(c[0]) == QLatin1String("pardes") ? QStringLiteral("Cliente")
                                                                                        : QString::fromUtf8(c[1]));
         grade->OnDblClick = [this, &q](TObject *) { MarcaDocumento(q); };
+        grade->OnTitleClick = [this, &q, grade](TColumn *c) {
+            if (c == grade->Columns(0))
+                MarcaTodaLista(q, grade);
+        };
         auto *total = RotuloEm(grupo, "0,00", 120, 200);
         auto *totalPago = RotuloEm(grupo, "0,00", 400, 200);
         // Wide enough for the largest totals.
@@ -317,6 +321,31 @@ void TFormPagDoc::MarcaDocumento(TQuery &lista)
         totalPago = totalPago - valorPag;
     }
     lista.Post();
+    MostraTotais();
+    CalculaDiferenca();
+}
+
+void TFormPagDoc::MarcaTodaLista(TQuery &lista, TDBGrid *grade)
+{
+    if (!lista.Active() || lista.IsEmpty())
+        return;
+    const bool pagar = &lista == &QDocPag;
+    const bool marca = grade->Columns(0)->Title()->Caption() != QLatin1String("X");
+    const QDateTime agora = DataHoraServidor();
+    kv::Decimal total, totalPago;
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+        lista.Edit();
+        lista.FieldByName(QStringLiteral("check"))->SetAsString(marca ? QStringLiteral("X") : QStringLiteral(" "));
+        lista.FieldByName(QStringLiteral("docdpag"))->SetValue(agora);
+        lista.Post();
+        if (marca) {
+            total = total + lista.FieldByName(QStringLiteral("docv"))->AsDecimal();
+            totalPago = totalPago + lista.FieldByName(QStringLiteral("valor_pag"))->AsDecimal();
+        }
+    }
+    grade->Columns(0)->Title()->SetCaption(marca ? QStringLiteral("X") : QStringLiteral(" "));
+    (pagar ? TotalPag : TotalRec) = total;
+    (pagar ? TotalPagar : TotalReceber) = totalPago;
     MostraTotais();
     CalculaDiferenca();
 }

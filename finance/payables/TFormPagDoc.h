@@ -55,6 +55,10 @@ public:
     // Double click: the current row marked or unmarked, with its payment
     // date, and the totals.
     void MarcaDocumento(TQuery &lista);
+    // Click on the mark column's title: every row marked (or, when the
+    // title shows "X", unmarked), each with the server time as its payment
+    // date, and the totals summed again.
+    void MarcaTodaLista(TQuery &lista, TDBGrid *grade);
     // A discount, interest (9, 10) or amount to pay (11) of the current row
     // changed: the other amounts and the total follow.
     void AtualizaValorPago(TQuery &lista, int coluna, const kv::Decimal &valorAnterior);

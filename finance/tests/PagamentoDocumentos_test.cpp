@@ -237,6 +237,31 @@ TEST_F(PagamentoDocumentos, TheChecksStopAtTheFirstFailureWithTheirMessage)
     EXPECT_EQ(noBanco("select count(*) from pagdoc"), "0");
 }
 
+TEST_F(PagamentoDocumentos, ADiscountOfExactlyTenPerCentPassesAndAboveItAsks)
+{
+    struct Caso {
+        const char *desconto;
+        int perguntas;
+    };
+    for (const Caso &c : {Caso{"10.00", 0}, Caso{"10.01", 1}}) {
+        SCOPED_TRACE(c.desconto);
+        auto pagar = Linha(901, "CPF", "100", 5, "P1");
+        pagar.desconto = Decimal::fromString(QString::fromLatin1(c.desconto));
+        auto receber = Linha(911, "CRC", "100", 3, "CH1");
+        receber.desconto = pagar.desconto;
+        kv::TPagamentoDocumentos p(30, Lista({pagar}, 2), Lista({receber}, 1));
+        kv::ModalScript script;
+        if (c.perguntas)
+            script.press("&Não");
+        EXPECT_EQ(p.ValidaPagamento(kMomento), c.perguntas == 0);
+        ASSERT_EQ(int(script.shown().size()), c.perguntas);
+        if (c.perguntas)
+            EXPECT_TRUE(script.shown()[0].text.endsWith(
+                QStringLiteral("Valor de descontos informado no documento 901 - PARCEIRO excede a 10%. Deseja "
+                               "continuar?")));
+    }
+}
+
 TEST_F(PagamentoDocumentos, AFailureInTheMiddleLeavesNothingWritten)
 {
     Doc(901, "CPF", "600", 5, "P1");

@@ -8,6 +8,7 @@
 #include "finance/tests/ApoioPagar.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -93,6 +94,29 @@ TEST_F(TelaPagDoc, AMarkedPaymentWithASurplusCreatesTheReceivableAndReturnsToIdl
     EXPECT_EQ(noBanco("select doctipo || ' ' || round(docv, 2) || ' ' || docdevparcod || ' ' || docdvenc from doc "
                       "where doccod > 950"),
               "CRO 20.00 10 2026-04-30");
+}
+
+TEST_F(TelaPagDoc, MarkingEveryRowDatesThePaymentNowAndEqualTotalsLeaveNoDifference)
+{
+    tdb.exec("update doc set docv = 100 where doccod = 911");
+    TFormPagDoc f;
+    f.Show();
+    f.tbNovoClick();
+    Busca(f, true);
+    Busca(f, false);
+    for (auto [lista, grade] : {std::pair{&f.QDocPag, f.DBGrid1}, std::pair{&f.QDocRec, f.DBGrid2}})
+        f.MarcaTodaLista(*lista, grade);
+    // The title click ignores the due-date proposal.
+    EXPECT_NE(f.QDocPag.FieldByName("docdpag")->AsDateTime().date(), QDate(2026, 4, 10));
+    EXPECT_EQ(f.DBGrid1->Columns(0)->Title()->Caption(), "X");
+    EXPECT_EQ(f.LabelDocPagDocValorPago->Caption(), "100,00");
+    EXPECT_TRUE(f.TipoDiferenca.isEmpty());
+    EXPECT_TRUE(f.Editvalor->Text().isEmpty());
+    EXPECT_FALSE(f.GBDiferenca->isEnabled());
+    // A second click unmarks them all.
+    f.MarcaTodaLista(f.QDocPag, f.DBGrid1);
+    EXPECT_EQ(f.QDocPag.FieldByName("check")->AsString(), " ");
+    EXPECT_EQ(f.LabelDocPagDocValorPago->Caption(), "00,00");
 }
 
 } // namespace
