@@ -115,6 +115,15 @@ TFormRenDocCPag::TFormRenDocCPag(QWidget *parent) : TFormBase(parent)
     QueryDocRen.SetName(QStringLiteral("QueryDocRen"));
     QueryDocRen.SetDatabase(vuzov);
     QueryDocRen.SetCachedUpdates(true);
+    // A posted instalment passes the row checks, against the old document
+    // the old list stands on.
+    QueryDocRen.BeforePost = [this](TDataSet *) {
+        kv::TRenegociacaoPagar r;
+        LeAntigos(r);
+        auto p = ParcelaDaLinha();
+        if (!r.ValidaParcela(p, size_t(std::max(0, QueryDoc.RecNo() - 1))))
+            Abort();
+    };
     QueryDocRen.AfterPost = [this](TDataSet *) { MostraTotais(); };
     QueryDocRen.AfterDelete = [this](TDataSet *) { MostraTotais(); };
     DsDocRen.SetDataSet(&QueryDocRen);
@@ -216,11 +225,42 @@ void TFormRenDocCPag::tbSelecionarClick(TObject *)
     MostraTotais();
 }
 
-kv::TRenegociacaoPagar TFormRenDocCPag::Renegociacao()
+kv::ParcelaRenegociacao TFormRenDocCPag::ParcelaDaLinha()
 {
     using rendoccpag::InteiroOpcional;
-    kv::TRenegociacaoPagar r;
-    r.caixa = EditCxCod->Text();
+    auto f = [this](const char *n) { return QueryDocRen.FieldByName(QString::fromLatin1(n)); };
+    kv::ParcelaRenegociacao p;
+    p.empresa = f("docempparcod")->AsInteger();
+    p.tipo = f("doctipo")->AsString().trimmed();
+    p.vencimento = f("docdvenc")->AsDate();
+    p.valor = f("docv")->AsDecimal();
+    p.desconto = f("docdesc")->AsDecimal();
+    p.juros = f("docjuros")->AsDecimal();
+    p.lancamentoCredito = f("doclanccredcli")->AsDecimal();
+    p.baixaCredito = f("docbaicredcli")->AsDecimal();
+    p.cobranca = InteiroOpcional(f("doctccod"));
+    p.numero = f("docnum")->AsString();
+    p.banco = InteiroOpcional(f("docbancod"));
+    p.agencia = f("docag")->AsString();
+    p.contaCorrente = f("doccc")->AsString();
+    p.parceiro = f("docdevparcod")->AsInteger();
+    p.representante = InteiroOpcional(f("docrcaparcod"));
+    p.conta = InteiroOpcional(f("doc_conta_id"));
+    p.centroCusto = InteiroOpcional(f("doc_cc_id"));
+    p.carteira = InteiroOpcional(f("doc_cart_codigo"));
+    p.notaFiscal = f("doc_notafiscal")->AsString();
+    p.competencia = f("doc_d_competencia")->AsDate();
+    p.emissao = f("docdemi")->AsDate();
+    p.funcionario = InteiroOpcional(f("docfunparcod"));
+    p.parcela = f("docparc")->AsString();
+    p.nossoNumero = f("docnn")->AsString();
+    p.remessa = f("doc_arq_remessa")->AsString();
+    p.observacao = f("docobs")->AsString();
+    return p;
+}
+
+void TFormRenDocCPag::LeAntigos(kv::TRenegociacaoPagar &r)
+{
     const int atual = QueryDoc.Active() ? QueryDoc.RecNo() : 0;
     if (QueryDoc.Active())
         for (int linha = 1; linha <= QueryDoc.RecordCount(); ++linha) {
@@ -233,38 +273,17 @@ kv::TRenegociacaoPagar TFormRenDocCPag::Renegociacao()
         }
     if (atual > 0)
         QueryDoc.SetRecNo(atual);
+}
+
+kv::TRenegociacaoPagar TFormRenDocCPag::Renegociacao()
+{
+    kv::TRenegociacaoPagar r;
+    r.caixa = EditCxCod->Text();
+    LeAntigos(r);
     const int atualNova = QueryDocRen.Active() ? QueryDocRen.RecNo() : 0;
     if (QueryDocRen.Active())
         for (QueryDocRen.First(); !QueryDocRen.Eof(); QueryDocRen.Next()) {
-            auto f = [this](const char *n) { return QueryDocRen.FieldByName(QString::fromLatin1(n)); };
-            kv::ParcelaRenegociacao p;
-            p.empresa = f("docempparcod")->AsInteger();
-            p.tipo = f("doctipo")->AsString().trimmed();
-            p.vencimento = f("docdvenc")->AsDate();
-            p.valor = f("docv")->AsDecimal();
-            p.desconto = f("docdesc")->AsDecimal();
-            p.juros = f("docjuros")->AsDecimal();
-            p.lancamentoCredito = f("doclanccredcli")->AsDecimal();
-            p.baixaCredito = f("docbaicredcli")->AsDecimal();
-            p.cobranca = InteiroOpcional(f("doctccod"));
-            p.numero = f("docnum")->AsString();
-            p.banco = InteiroOpcional(f("docbancod"));
-            p.agencia = f("docag")->AsString();
-            p.contaCorrente = f("doccc")->AsString();
-            p.parceiro = f("docdevparcod")->AsInteger();
-            p.representante = InteiroOpcional(f("docrcaparcod"));
-            p.conta = InteiroOpcional(f("doc_conta_id"));
-            p.centroCusto = InteiroOpcional(f("doc_cc_id"));
-            p.carteira = InteiroOpcional(f("doc_cart_codigo"));
-            p.notaFiscal = f("doc_notafiscal")->AsString();
-            p.competencia = f("doc_d_competencia")->AsDate();
-            p.emissao = f("docdemi")->AsDate();
-            p.funcionario = InteiroOpcional(f("docfunparcod"));
-            p.parcela = f("docparc")->AsString();
-            p.nossoNumero = f("docnn")->AsString();
-            p.remessa = f("doc_arq_remessa")->AsString();
-            p.observacao = f("docobs")->AsString();
-            r.parcelas.push_back(p);
+            r.parcelas.push_back(ParcelaDaLinha());
         }
     if (atualNova > 0)
         QueryDocRen.SetRecNo(atualNova);
@@ -317,7 +336,12 @@ void TFormRenDocCPag::NovaParcela()
     f("docdemi")->SetValue(p->emissao);
     f("docparc")->SetValue(p->parcela);
     f("docfunparcod")->SetValue(v(p->funcionario));
-    QueryDocRen.Post();
+    try {
+        QueryDocRen.Post();
+    } catch (const EAbort &) {
+        QueryDocRen.Cancel();
+        return;
+    }
     DBGrid2->setFocus();
 }
 

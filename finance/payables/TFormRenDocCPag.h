@@ -59,6 +59,10 @@ public:
 private:
     // Both lists as the renegotiation takes them.
     kv::TRenegociacaoPagar Renegociacao();
+    // The old list's documents into `r`.
+    void LeAntigos(kv::TRenegociacaoPagar &r);
+    // The current row of the instalment list.
+    kv::ParcelaRenegociacao ParcelaDaLinha();
 };
 
 extern TFormRenDocCPag *FormRenDocCPag;

@@ -71,6 +71,16 @@ TEST_F(TelaRenegociacaoPagar, TheMarkedDocumentIsReplacedByTheProposedInstalment
     ASSERT_EQ(f->QueryDocRen.RecordCount(), 2);
     EXPECT_EQ(f->QueryDocRen.FieldByName("docv")->AsDecimal(), Decimal(400));
     EXPECT_EQ(f->StatusBar4->Panels(3)->Text(), "0,00");
+    // An instalment without value is refused when posted.
+    f->QueryDocRen.Edit();
+    f->QueryDocRen.FieldByName("docv")->SetAsDecimal(Decimal(0));
+    {
+        kv::ModalScript recusa;
+        recusa.press("&OK");
+        EXPECT_THROW(f->QueryDocRen.Post(), EAbort);
+        EXPECT_TRUE(recusa.shown()[0].text.endsWith("O valor do documento deve ser maior que R$0,00."));
+    }
+    f->QueryDocRen.Cancel();
 
     kv::ModalScript script;
     script.press("&Sim");
