@@ -12,6 +12,7 @@
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFrameTituloReceber.h"
+#include "sales/orders/ChecagemPedido.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -134,6 +135,17 @@ TFormRenDocCPag::TFormRenDocCPag(QWidget *parent) : TFormBase(parent)
                        {"docag", "Agência"}, {"doccc", "C.Corr"}, {"docnum", "Doc/Cheque"}, {"docnn", "N.Número"},
                        {"docobs", "Obs.:"}, {"doc_d_competencia", "Dt.Compet"}, {"doc_conta_id", "Cod.Conta"},
                        {"doc_cc_id", "Centro de Custo"}, {"doc_cart_codigo", "Carteira"}, {"docparc", "Parcela"}});
+    DBGrid2->OnColEnter = [this](TObject *) {
+        if (TField *f = DBGrid2->SelectedField())
+            m_valorEntrada = f->Value();
+    };
+    DBGrid2->OnColExit = [this](TObject *) {
+        try {
+            SaiColunaParcela();
+        } catch (const EAbort &) {
+            QueryDocRen.Cancel();
+        }
+    };
     StatusLanc = BarraEstadoEm(this, {140, 80, 180, 100, 100, 100});
     StatusBar4 = BarraEstadoEm(this, {140, 80, 140, 100, 100, 100, 100, 100});
 
@@ -384,6 +396,33 @@ void TFormRenDocCPag::MostraTotais()
     painel(StatusBar4, 5, (desconto - descontoNovo).format(u"##,#0.00"));
     painel(StatusBar4, 6, QStringLiteral("Dif. Juros"));
     painel(StatusBar4, 7, (juros - jurosNovo).format(u"##,#0.00"));
+}
+
+void TFormRenDocCPag::SaiColunaParcela()
+{
+    TField *f = DBGrid2->SelectedField();
+    if (!f || !QueryDocRen.Active() || (QueryDocRen.State() != dsEdit && QueryDocRen.State() != dsInsert)
+        || f->Value() == m_valorEntrada)
+        return;
+    const QString nome = f->FieldName().toLower();
+    if (nome == QLatin1String("docdvenc")) {
+        const QDate hoje = DataHoraServidor().date();
+        const QDate vencimento = f->AsDate();
+        if (vencimento.isValid() && vencimento < hoje
+            && Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (")
+                            + hoje.toString(QStringLiteral("dd/MM/yyyy"))
+                            + QStringLiteral("). Continuar mesmo assim?"),
+                        16)
+                   != 6)
+            Abort();
+    } else if (nome == QLatin1String("docnum")) {
+        ValidaNumeroCheque(f, QueryDocRen.FieldByName(QStringLiteral("doctccod"))->AsInteger(),
+                           QueryDocRen.FieldByName(QStringLiteral("docbancod")),
+                           QueryDocRen.FieldByName(QStringLiteral("docag")),
+                           QueryDocRen.FieldByName(QStringLiteral("doccc")), f->AsString());
+    } else if (nome == QLatin1String("docv")) {
+        MostraTotais();
+    }
 }
 
 void TFormRenDocCPag::tbGravarClick(TObject *)

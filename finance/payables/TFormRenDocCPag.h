@@ -55,8 +55,14 @@ public:
     // document, posted into the instalment list.
     void NovaParcela();
     void MostraTotais();
+    // Leaving an edited cell of the instalment grid: a due date before
+    // today asks (No cancels the edit); the number goes through the cheque
+    // number check.
+    void SaiColunaParcela();
 
 private:
+    // The current cell's value when it was entered.
+    QVariant m_valorEntrada;
     // Both lists as the renegotiation takes them.
     kv::TRenegociacaoPagar Renegociacao();
     // The old list's documents into `r`.

@@ -7,6 +7,7 @@
 #include "finance/tests/ApoioPagar.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
@@ -81,6 +82,18 @@ TEST_F(TelaRenegociacaoPagar, TheMarkedDocumentIsReplacedByTheProposedInstalment
         EXPECT_TRUE(recusa.shown()[0].text.endsWith("O valor do documento deve ser maior que R$0,00."));
     }
     f->QueryDocRen.Cancel();
+    // A due date before today asks; No cancels the edit.
+    f->DBGrid2->SetSelectedIndex(0);
+    f->DBGrid2->OnColEnter(f->DBGrid2);
+    f->QueryDocRen.Edit();
+    f->QueryDocRen.FieldByName("docdvenc")->SetValue(QDate(2020, 1, 2));
+    {
+        kv::ModalScript pergunta;
+        pergunta.press("&Não");
+        f->DBGrid2->OnColExit(f->DBGrid2);
+        EXPECT_TRUE(pergunta.shown()[0].text.endsWith("). Continuar mesmo assim?"));
+    }
+    EXPECT_NE(f->QueryDocRen.FieldByName("docdvenc")->AsDate(), QDate(2020, 1, 2));
 
     kv::ModalScript script;
     script.press("&Sim");
