@@ -29,7 +29,10 @@
 #include "finance/receivables/TFormTB.h"
 #include "finance/receivables/TFormTBon.h"
 #include "finance/receivables/TFormTC.h"
+#include "finance/payables/TFormBaiEstCP.h"
 #include "finance/payables/TFormCPRPag.h"
+#include "finance/payables/TFormPagDoc.h"
+#include "finance/payables/TFormRenDocCPag.h"
 #include "finance/payables/TFormConfConta.h"
 #include "finance/payables/TFormCpagAprov.h"
 #include "platform/db/TDataSet.h"
@@ -60,6 +63,12 @@ void RegistraTelasFinanceiro()
     // The financial report of the side the menu names; an open one keeps its own.
     RegistraTela(QStringLiteral("TFormRelFin"),
                  TelaDe<TFormRelFin>(FormRelFin, [](TFormRelFin &f, const QVariant &modo) { f.Modo = modo.toString(); }));
+    // The reversal of payable write-offs.
+    RegistraTela(QStringLiteral("TFormBaiEstCP"), TelaDe(FormBaiEstCP));
+    // The payment with received documents.
+    RegistraTela(QStringLiteral("TFormPagDoc"), TelaDe(FormPagDoc));
+    // The renegotiation of payables.
+    RegistraTela(QStringLiteral("TFormRenDocCPag"), TelaDe(FormRenDocCPag));
 
     // Subsystem 12: collection types, bank slips and the small finance registers.
     RegistraTela(QStringLiteral("TFormTC"), TelaDe(FormTC));

@@ -45,3 +45,15 @@ insert into menu values
   (10881, 'Aprovação de Contas a Pagar', 7, '4195', 'formcpagaprov', 'S', 'N');
 insert into priv values
   ('demo', 'S', 'S', 'S', 'formcpagaprov');
+
+-- The payment with received documents, the payables renegotiation and the
+-- reversal of payable write-offs in the demo menu: the open payable above
+-- can be paid with the demo's customer documents or renegotiated.
+insert into menu values
+  (10882, 'Pagamento com Documentos de Terceiros', 7, '4196', 'formpagdoc', 'S', 'N'),
+  (10883, 'Renegociação de Títulos a Pagar', 7, '4197', 'formrendocpag', 'S', 'N'),
+  (10884, 'Estorno de Baixas a Pagar', 7, '4198', 'formbaiestpag', 'S', 'N');
+insert into priv values
+  ('demo', 'S', 'S', 'S', 'formpagdoc'),
+  ('demo', 'S', 'S', 'S', 'formrendocpag'),
+  ('demo', 'S', 'S', 'S', 'formbaiestpag');

@@ -12,7 +12,13 @@
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "core/ValidarCampo.h"
+#include "core/CabecalhoEmpresa.h"
+#include "core/GanchosImpressao.h"
+#include "finance/payables/ComandosTituloPagar.h"
 #include "finance/payables/TFormCPagBusca.h"
+#include "finance/payables/TFrameFormCPRPagResumo.h"
+#include "finance/receivables/DocumentoFinanceiro.h"
+#include "finance/receivables/TFormBaiRC.h"
 #include "finance/payables/TiposCPR.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/TFormDivParc.h"
@@ -27,6 +33,7 @@
 #include "shell/AjustesSessao.h"
 #include "shell/RegistroTelas.h"
 
+#include <QApplication>
 #include <QVariantList>
 
 TFormCPRPag *FormCPRPag = nullptr;
@@ -111,6 +118,8 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     PageControl1->SetAlign(alClient);
     TabCadastro = new TTabSheet(PageControl1, QStringLiteral("Cadastro"));
     TabResumo = new TTabSheet(PageControl1, QStringLiteral("Resumo de Títulos"));
+    FrameResumo = new TFrameFormCPRPagResumo(TabResumo);
+    FrameResumo->setGeometry(0, 0, 980, 620);
 
     auto *titulo = new TPanel(TabCadastro);
     titulo->SetName(QStringLiteral("PanelDados"));
@@ -417,6 +426,9 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbBaixar->OnClick = [this](TObject *s) { tbBaixarClick(s); };
+    tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     ToolButton3->OnClick = [this](TObject *s) { ToolButton3Click(s); };
     tbAprovacaoContasAPagar->OnClick = [this](TObject *s) { tbAprovacaoContasAPagarClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
@@ -585,20 +597,99 @@ void TFormCPRPag::tbNovoClick(TObject *)
 void TFormCPRPag::tbAlterarClick(TObject *)
 {
     using cprpag::campo;
-    const QVariantList chave{campo(Conta.QueryCPR, "cprcod")->AsInteger(),
-                             campo(Conta.QueryCPR, "cprempparcod")->AsInteger()};
-    const QString docs = QStringLiteral("select cdecprpgcprcod from cde join doc on cdecprpgcprcod = :0 and "
-                                        "cdecprpgcprempparcod = :1 and doccod = cdedoccod and docempparcod = "
-                                        "cdecprpgcprempparcod and ");
-    if (ExisteRegistro(docs + QStringLiteral("docsta not in ('EX','BA')"), chave)) {
-        Mensagem(QStringLiteral("Esta conta não pode ser alterada na rotina de Lançamento."), 4);
+    const auto docs = kv::SituacaoDocumentosTitulo(campo(Conta.QueryCPR, "cprempparcod")->AsInteger(),
+                                                   campo(Conta.QueryCPR, "cprcod")->AsInteger());
+    if (docs.vivo) {
+        if (Mensagem(QStringLiteral("Esta conta não pode ser alterada na rotina de Lançamento.\r\nDeseja abrir a rotina "
+                                    "Renegociação de Contas a Pagar para realizar a alteração?"),
+                     16)
+            != 6)
+            return;
+        kv::MostraTela(QStringLiteral("TFormRenDocCPag"));
+        // The renegotiation screen, once open, lists this title's documents.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (QLatin1String(w->metaObject()->className()) == QLatin1String("TFormRenDocCPag")) {
+                const QDate lancamento = campo(Conta.QueryCPR, "cprdlan")->AsDateTime().date();
+                if (auto *dev = w->findChild<TEdit *>(QStringLiteral("EditDev")))
+                    dev->SetText(campo(Conta.QueryCPR, "cprparcod")->AsString());
+                if (auto *nf = w->findChild<TEdit *>(QStringLiteral("EditNF")))
+                    nf->SetText(campo(Conta.QueryCPR, "cprdocnum")->AsString());
+                for (const char *nome : {"DTPVenc1", "DTPVenc2"})
+                    if (auto *d = w->findChild<TDateTimePicker *>(QString::fromLatin1(nome)))
+                        d->SetDate(lancamento);
+                if (auto *b = w->findChild<TToolButton *>(QStringLiteral("tbSelecionar")))
+                    b->Click();
+            }
         return;
     }
-    if (ExisteRegistro(docs + QStringLiteral("docsta = 'BA'"), chave)) {
+    if (docs.baixado) {
         Mensagem(QStringLiteral("Documento já baixado!"), 4);
         return;
     }
     Conta.Altera();
+}
+
+void TFormCPRPag::tbExcluirClick(TObject *)
+{
+    using cprpag::campo;
+    if (Mensagem(QStringLiteral("Deseja realmente excluir esta conta?"), 1) != 6)
+        return;
+    const int empresa = campo(Conta.QueryCPR, "cprempparcod")->AsInteger();
+    const int titulo = campo(Conta.QueryCPR, "cprcod")->AsInteger();
+    try {
+        if (!kv::ExcluiTituloPagar(empresa, titulo)) {
+            Mensagem(QStringLiteral("Esse Conta a pagar possui parcelas que já foram baixadas.\r\nPrimeiro, deve-se "
+                                    "estornar a baixa destas parcelas!"),
+                     8);
+            return;
+        }
+    } catch (const std::exception &e) {
+        Mensagem(QString::fromUtf8(e.what()), 4);
+        return;
+    }
+    Conta.AbreTitulo(titulo, empresa);
+    MostraTitulo();
+}
+
+void TFormCPRPag::tbBaixarClick(TObject *)
+{
+    using cprpag::campo;
+    const auto docs = kv::SituacaoDocumentosTitulo(campo(Conta.QueryCPR, "cprempparcod")->AsInteger(),
+                                                   campo(Conta.QueryCPR, "cprcod")->AsInteger());
+    if (docs.aberto) {
+        if (Mensagem(QStringLiteral("Deseja abrir a rotina Baixa de Contas a Pagar para realizar a operação?"), 16) != 6)
+            return;
+        kv::MostraTela(QStringLiteral("TFormBaiRC"), kv::LadoPagar);
+        if (!FormBaiRC)
+            return;
+        const QDate lancamento = campo(Conta.QueryCPR, "cprdlan")->AsDateTime().date();
+        FormBaiRC->ComboData->SetItemIndex(0);
+        FormBaiRC->EditDev->SetText(campo(Conta.QueryCPR, "cprparcod")->AsString());
+        FormBaiRC->EditNF->SetText(campo(Conta.QueryCPR, "cprdocnum")->AsString());
+        FormBaiRC->DTPVenc1->SetDate(lancamento);
+        FormBaiRC->DTPVenc2->SetDate(lancamento);
+        FormBaiRC->ToolButton3->Click();
+    } else if (docs.baixado) {
+        Mensagem(QStringLiteral("Documento já baixado!"), 4);
+    }
+}
+
+void TFormCPRPag::tbImprimirClick(TObject *)
+{
+    tbImprimir->SetEnabled(false);
+    try {
+        if (!Conta.QueryCPR.Active() || Conta.QueryCPR.IsEmpty())
+            Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
+        else
+            ExecutaRave(QStringLiteral("ContaPagar.RAV"), {QStringLiteral("Data")},
+                        {kv::DataComCidade(DataHoraServidor(), false)},
+                        {{QStringLiteral("RvQPagCPR"), &Conta.QueryCPR},
+                         {QStringLiteral("RvQPagCPRPG"), &Conta.QueryCPRPg},
+                         {QStringLiteral("RvQPagRateio"), &Conta.QueryRateio}});
+    } catch (const std::exception &e) {
+        Mensagem(QString::fromUtf8(e.what()), 4);
+    }
+    tbImprimir->SetEnabled(true);
 }
 
 void TFormCPRPag::tbGravarClick(TObject *)

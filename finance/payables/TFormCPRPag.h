@@ -12,6 +12,7 @@
 class TBitBtn;
 class TButton;
 class TDBCheckBox;
+class TFrameFormCPRPagResumo;
 class TDBEdit;
 class TDBGrid;
 class TDBMemo;
@@ -40,6 +41,7 @@ public:
         *tbAprovacaoContasAPagar, *tbSair;
     TPageControl *PageControl1, *PageControl2;
     TTabSheet *TabCadastro, *TabResumo, *TabParcelas, *TabRateio;
+    TFrameFormCPRPagResumo *FrameResumo;
     TDBEdit *DBEditEmpCod, *DBEdit4, *DBEdit5, *DBEdit6, *DBEdit7, *DBEdit8, *DBEdit9, *DBEdit10;
     TEdit *EditEmpDes, *EditParCod, *EditParDes, *EditParFan, *EditContaCod, *EditContaDes, *EditCCCod, *EditCCDes;
     TButton *bbSetaPar, *bbSetaConta, *bbSetaCC;
@@ -66,6 +68,9 @@ public:
     void FormShow(TObject *Sender);
     void tbNovoClick(TObject *Sender);
     void tbAlterarClick(TObject *Sender);
+    void tbExcluirClick(TObject *Sender);
+    void tbBaixarClick(TObject *Sender);
+    void tbImprimirClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);
     void ToolButton3Click(TObject *Sender);
     void tbAprovacaoContasAPagarClick(TObject *Sender);

@@ -50,7 +50,8 @@ struct ChaveResumo {
 // partner and the collection type, the period on the given date column.
 QString filtrosResumo(const kv::FiltroResumo &f, const QString &data, QVariantList &p)
 {
-    QString s = QStringLiteral(" and doctipo in ('CRC','CRO','CRV') ");
+    QString s = f.Pagar ? QStringLiteral(" and doctipo in ('CPF','CPO','CPV') ")
+                        : QStringLiteral(" and doctipo in ('CRC','CRO','CRV') ");
     if (f.Parceiro) {
         p << f.Parceiro;
         s += QStringLiteral(" and docdevparcod = :%1 ").arg(p.size() - 1);

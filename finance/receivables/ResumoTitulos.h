@@ -22,6 +22,8 @@ struct FiltroResumo {
     int Cobranca = 0; // 0: any
     QDate De, Ate;
     AgrupamentoResumo Agrupar = AgrupamentoResumo::TipoCobranca;
+    // The payable kinds ('CPF','CPO','CPV') instead of the receivable ones.
+    bool Pagar = false;
 };
 
 // The summary statement: one row per key, `valor_aberto` and

@@ -3,6 +3,7 @@
 #include "core/Mensagem.h"
 #include "core/PastaPrograma.h"
 #include "core/RotinasForm.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"

@@ -2,6 +2,7 @@
 
 #include "core/EstadoBotoes.h"
 #include "core/DialogosBusca.h"
+#include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"

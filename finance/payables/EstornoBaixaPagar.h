@@ -1,0 +1,27 @@
+#pragma once
+// The reversal of payable write-offs: each document back to the status it
+// had before its write-off (its write-off and payment dates, discount and
+// interest of the write-off cleared), and the debit movement that paid it
+// cancelled, unless the status it returns to is 'AN'. A write-off whose
+// movement's register was closed on or after the write-off day is refused.
+
+#include <QDateTime>
+
+#include <functional>
+#include <vector>
+
+namespace kv {
+
+// One document in a transaction of its own. The document is locked first:
+// one that is no longer written off (another workstation reversed it) is
+// refused and nothing is written. `agoraEstacao` stamps the movement's
+// status row.
+void EstornaBaixaPagar(int documento, int empresa, const QDateTime &agoraEstacao);
+
+// The documents (code, company) in order, each in its own transaction,
+// `aoEstornar` after each; the first refusal or error stops the loop and
+// propagates, the earlier documents staying reversed.
+void EstornaBaixasPagar(const std::vector<std::pair<int, int>> &documentos, const QDateTime &agoraEstacao,
+                        const std::function<void(int)> &aoEstornar = {});
+
+} // namespace kv
