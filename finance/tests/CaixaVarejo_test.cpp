@@ -1,0 +1,215 @@
+// The retail cash desk's rules: the counter-sale invoices listed, one
+// payment proposed per open instalment, the amount and payment checks, and
+// the receipt saved whole (documents by collection type, histories, every
+// instalment linked to every document, cash only for what posts) or not at
+// all, also against a second desk receiving the same invoice.
+
+#include "finance/receivables/CaixaVarejo.h"
+
+#include "core/TControleTransacao.h"
+#include "finance/tests/ApoioEfetivacao.h"
+#include "platform/db/TDatabase.h"
+#include "tests/support/LockWait.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using kv::Decimal;
+
+struct CaixaVarejoBase : ::testing::Test, kv::test::BancoEfetivacao {
+    // Invoices 801 (instalments 50 on A VISTA and 100 on BOLETO) and 802 (30
+    // on CREDITO) of counter-sale order 700; 803 of order 701, which is not
+    // a counter sale.
+    CaixaVarejoBase()
+    {
+        tdb.exec("insert into pv (pvempparcod, pvcod, pvca, pv_apelido) values (10, 700, 'BL', 'BALCAO'), "
+                 "(10, 701, 'TL', 'TELE');"
+                 "select setval('seq_doc', 1000); select setval('seq_cxmv', 899)");
+        const struct {
+            int nota, pedido;
+            const char *valor;
+        } notas[] = {{801, 700, "150"}, {802, 700, "30"}, {803, 701, "20"}};
+        for (const auto &n : notas) {
+            Nota(n.nota, n.valor);
+            Titulo(n.nota, n.nota);
+            tdb.exec(QStringLiteral("insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, "
+                                    "nfippcod, nfiprocod, nfiuvecod) values (%1, 10, 50, %1, '1', %2, 1, 1)")
+                         .arg(n.nota)
+                         .arg(n.pedido));
+        }
+        Parcela(801, 1, "50", 12);
+        Parcela(801, 2, "100", 13);
+        Parcela(802, 1, "30", 16);
+        Parcela(803, 1, "20", 12);
+        tdb.exec("update cprpg set cprpgdvenc = '2026-04-10' where cprpgcprcod = 802");
+    }
+
+    static std::vector<kv::NotaVarejo> Notas(std::initializer_list<int> numeros)
+    {
+        std::vector<kv::NotaVarejo> n;
+        for (const auto &nota : kv::NotasVarejoAbertas(10))
+            for (int numero : numeros)
+                if (nota.numero == numero)
+                    n.push_back(nota);
+        return n;
+    }
+};
+
+TEST_F(CaixaVarejoBase, ListsCounterSaleInvoicesAndProposesOnePaymentPerOpenInstalment)
+{
+    QStringList notas;
+    for (const auto &n : kv::NotasVarejoAbertas(10))
+        notas << QString::number(n.numero) + QLatin1Char('/') + n.serie;
+    EXPECT_EQ(notas.join(u' '), "801/1 802/1");
+
+    const auto parcelas = kv::ParcelasVarejo(Notas({801, 802}));
+    const auto pagamentos = kv::PropoePagamentos(parcelas);
+    QStringList linhas;
+    for (const auto &p : pagamentos)
+        linhas << p.vencimento.toString(Qt::ISODate) + QLatin1Char(' ') + QString::number(p.cobranca.value_or(0))
+                      + QLatin1Char(' ') + p.valor.toString(2);
+    // By due date: 802's instalment falls first.
+    EXPECT_EQ(linhas.join(u'|'), "2026-04-10 16 30.00|2026-04-20 12 50.00|2026-04-20 13 100.00");
+    EXPECT_EQ(kv::SomaPagamentos(pagamentos).toString(2), "180.00");
+    // An instalment already received leaves its invoice's proposal.
+    tdb.exec("update cprpg set cprpgsta = 'E' where cprpgcprcod = 801 and cprpgcod = 2");
+    EXPECT_EQ(kv::PropoePagamentos(kv::ParcelasVarejo(Notas({801}))).size(), 1u);
+}
+
+TEST_F(CaixaVarejoBase, TheAmountsMayFallShortByTheDiscountOfAtMost99Cents)
+{
+    const struct {
+        const char *lancado, *desconto;
+        const char *avisos;
+    } casos[] = {
+        {"180", "0", ""},
+        {"179.01", "0.99", ""},
+        {"179.50", "0.50", ""},
+        {"179", "1", "O Desconto não pode ser maior que R$ 0,99"},
+        {"179.50", "0", "O valor lançado está INFERIOR ao valor da compra ."},
+        {"180.10", "0", "O valor lançado está SUPERIOR ao valor da compra ."},
+        {"178", "1.5", "O valor lançado está INFERIOR ao valor da compra .|O Desconto não pode ser maior que R$ 0,99"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.lancado) + " " + c.desconto);
+        kv::TotaisVarejo t{Decimal(180), Decimal::fromString(QString::fromLatin1(c.lancado)),
+                           Decimal::fromString(QString::fromLatin1(c.desconto)), Decimal(200)};
+        EXPECT_EQ(kv::ValidarValoresVarejo(t).join(u'|'), QString::fromUtf8(c.avisos));
+    }
+    kv::TotaisVarejo t{Decimal(180), Decimal(180), Decimal::fromString(u"0.5"), Decimal(200)};
+    EXPECT_EQ(t.Troco().toString(2), "20.50");
+}
+
+TEST_F(CaixaVarejoBase, TheFirstPaymentThatCannotBeSavedIsNamed)
+{
+    tdb.exec("update tc set tctdoc = 'CH' where tccod = 14");
+    auto base = kv::PropoePagamentos(kv::ParcelasVarejo(Notas({801})));
+    const struct {
+        const char *nome;
+        std::function<void(kv::PagamentoVarejo &)> muda;
+        const char *aviso;
+    } casos[] = {
+        {"no due date", [](kv::PagamentoVarejo &p) { p.vencimento = QDate(); }, "Informe a data de vencimento"},
+        {"no type", [](kv::PagamentoVarejo &p) { p.cobranca.reset(); }, "Informe o Tipo de Cobrança"},
+        {"cheque without number",
+         [](kv::PagamentoVarejo &p) {
+             p.cobranca = 14;
+             p.documento.clear();
+         },
+         "Informe o Documento"},
+        {"no account", [](kv::PagamentoVarejo &p) { p.conta.reset(); }, "Informe a Conta"},
+    };
+    EXPECT_FALSE(kv::ValidarPagamentosVarejo(base).has_value());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto pagamentos = base;
+        c.muda(pagamentos[1]);
+        const auto falha = kv::ValidarPagamentosVarejo(pagamentos);
+        ASSERT_TRUE(falha.has_value());
+        EXPECT_EQ(falha->first, 1);
+        EXPECT_EQ(falha->second, QString::fromUtf8(c.aviso));
+    }
+}
+
+TEST_F(CaixaVarejoBase, TheReceiptWritesDocumentsByTypeLinksEveryInstalmentAndPostsOnlyWhatPosts)
+{
+    const auto parcelas = kv::ParcelasVarejo(Notas({801, 802}));
+    auto pagamentos = kv::PropoePagamentos(parcelas);
+    // 802's 30 on CREDITO (written off, not posted), 50 A VISTA (written
+    // off and posted), 100 BOLETO (left open); and a cancelled BONIFICACAO.
+    pagamentos[2].valor = Decimal(95);
+    kv::PagamentoVarejo bonus = pagamentos[2];
+    bonus.cobranca = 11;
+    bonus.valor = Decimal(5);
+    pagamentos.push_back(bonus);
+    const auto codigos =
+        kv::GravarRecebimentoVarejo(1, parcelas, pagamentos, QDateTime(QDate(2026, 3, 25), QTime(8, 0)));
+    EXPECT_EQ(codigos, (std::vector<int>{1001, 1002, 1003, 1004}));
+    EXPECT_EQ(Documentos(), "BA 30 16 | BA 50 12 | LA 95 13 | EX 5 11");
+    EXPECT_EQ(Parcelas(), "801/1E 801/2E 802/1E 803/1A");
+    EXPECT_EQ(noBanco("select count(*) from cde"), "12"); // 3 instalments x 4 documents
+    EXPECT_EQ(noBanco("select string_agg(docsdoccod || docsdocsta, ' ' order by docsdoccod, docsdocsta desc) from "
+                      "docs where docsdoccod > 1000"),
+              "1001LA 1001BA 1002LA 1002BA 1003LA 1004LA 1004EX");
+    // One movement, for the A VISTA document, on the desk's register and
+    // opening time, with the last instalment's account.
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', cxmvdoccod, cxmvv::float8, cxmvcxcod, cxmvdlanc, cxmvsta, "
+                      "cxmv_conta_id), ',') from cxmv where cxmvcod > 899"),
+              "1002 50 1 2026-03-25 08:00:00 B 1");
+    EXPECT_EQ(noBanco("select doccxmvcod from doc where doccod = 1002"), "900");
+    EXPECT_EQ(noBanco("select count(*) from cxmvs where cxmvscxmvcod = 900"), "1");
+}
+
+TEST_F(CaixaVarejoBase, AFailureMidSaveLeavesNothingAndASecondSaveSucceedsWithNewCodes)
+{
+    const QString antes = Tudo();
+    const auto parcelas = kv::ParcelasVarejo(Notas({801}));
+    const auto pagamentos = kv::PropoePagamentos(parcelas);
+    // The link of the second instalment is refused by the server.
+    tdb.exec("create function f_falha_cde() returns trigger language plpgsql as $$ begin if new.cdecprpgcod = 2 then "
+             "raise exception 'cde recusado'; end if; return new; end $$;"
+             "create trigger falha_cde before insert on cde for each row execute function f_falha_cde()");
+    EXPECT_TRUE(Falha([&] { kv::GravarRecebimentoVarejo(1, parcelas, pagamentos, QDateTime::currentDateTime()); })
+                    .contains("cde recusado"));
+    EXPECT_EQ(Tudo(), antes);
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+    tdb.exec("drop trigger falha_cde on cde");
+    const auto codigos = kv::GravarRecebimentoVarejo(1, parcelas, pagamentos, QDateTime::currentDateTime());
+    EXPECT_EQ(codigos, (std::vector<int>{1003, 1004}));
+    EXPECT_EQ(Parcelas(), "801/1E 801/2E 802/1A 803/1A");
+}
+
+TEST_F(CaixaVarejoBase, TwoDesksReceivingOneInvoiceAtOnceSettleItOnce)
+{
+    const auto parcelas = kv::ParcelasVarejo(Notas({801}));
+    const auto pagamentos = kv::PropoePagamentos(parcelas);
+    // Desk B receives 801 in a transaction it keeps open.
+    TDatabase caixaB;
+    caixaB.SetConnectionString(tdb.conninfo());
+    caixaB.Open();
+    caixaB.StartTransaction();
+    vuzov = &caixaB;
+    TControleTransacao::DefineDatabase(&caixaB);
+    ASSERT_EQ(kv::GravarRecebimentoVarejo(2, parcelas, pagamentos, QDateTime::currentDateTime()).size(), 2u);
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+
+    // Desk A, with the same proposal, waits for B's locks and then finds
+    // the instalments received.
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        caixaB.Commit();
+    });
+    const QString recusa =
+        Falha([&] { kv::GravarRecebimentoVarejo(1, parcelas, pagamentos, QDateTime::currentDateTime()); });
+    terminaB.join();
+    EXPECT_EQ(recusa, "A nota fiscal 801/1 não tem mais parcelas em aberto: foi recebida em outro caixa.");
+    EXPECT_EQ(noBanco("select count(*) from doc where doccod > 1000"), "2");
+    EXPECT_EQ(noBanco("select count(*) from cde"), "4");
+    EXPECT_EQ(noBanco("select count(*) from cxmv where cxmvcxcod = 1"), "0");
+}
+
+} // namespace
