@@ -22,6 +22,7 @@
 #include "finance/receivables/TFormTB.h"
 #include "finance/receivables/TFormTBon.h"
 #include "finance/receivables/TFormTC.h"
+#include "finance/receivables/TFrmCxVarejo.h"
 #include "finance/payables/TFormCPRPag.h"
 #include "finance/payables/TFormConfConta.h"
 #include "finance/payables/TFormCpagAprov.h"
@@ -42,6 +43,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormEstFechCX"), TelaDe(FormEstFechCX));
     RegistraTela(QStringLiteral("TFormAcertoCX"), TelaDe(FormAcertoCX));
     RegistraTela(QStringLiteral("TFrmExtrMovCx"), TelaDe(FrmExtrMovCx));
+    // The retail cash desk of counter sales.
+    RegistraTela(QStringLiteral("TFrmCxVarejo"), TelaDe(FrmCxVarejo));
 
     // Subsystem 14: the accounts of the automatic postings.
     RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));

@@ -258,6 +258,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcpagaprov (TFormCpagAprov)",
              "formacertocx (TFormAcertoCX)",
              "frmextrmovcx (TFrmExtrMovCx)",
+             "frmcxvarejo (TFrmCxVarejo)",
              "frmctrlcontagemest (TFrmCtrlContagemEst)",
              "frmcontagemest (TFrmContagemEst)",
              "formhoneywell (TFormHoneyWell)",

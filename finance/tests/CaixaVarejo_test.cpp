@@ -1,14 +1,19 @@
-// The retail cash desk's rules: the counter-sale invoices listed, one
+// The retail cash desk and its rules: the counter-sale invoices listed, one
 // payment proposed per open instalment, the amount and payment checks, and
 // the receipt saved whole (documents by collection type, histories, every
 // instalment linked to every document, cash only for what posts) or not at
 // all, also against a second desk receiving the same invoice.
 
 #include "finance/receivables/CaixaVarejo.h"
+#include "finance/receivables/TFrmCxVarejo.h"
 
 #include "core/TControleTransacao.h"
 #include "finance/tests/ApoioEfetivacao.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +215,114 @@ TEST_F(CaixaVarejoBase, TwoDesksReceivingOneInvoiceAtOnceSettleItOnce)
     EXPECT_EQ(noBanco("select count(*) from doc where doccod > 1000"), "2");
     EXPECT_EQ(noBanco("select count(*) from cde"), "4");
     EXPECT_EQ(noBanco("select count(*) from cxmv where cxmvcxcod = 1"), "0");
+}
+
+// The desk as the cashier uses it: register 1 is the employee's.
+struct TelaCaixaVarejo : CaixaVarejoBase {
+    TelaCaixaVarejo()
+    {
+        LoginUsuario = QStringLiteral("ana");
+        tdb.exec("insert into fun (funparcod, funempparcod, funcxcod) values (101, 10, 1)");
+    }
+    ~TelaCaixaVarejo() override { LoginUsuario.clear(); }
+
+    std::unique_ptr<TFrmCxVarejo> Tela(std::initializer_list<int> notas)
+    {
+        auto f = std::make_unique<TFrmCxVarejo>();
+        f->Show();
+        for (int n : notas) {
+            EXPECT_TRUE(f->QCliNota.Locate("nfnum", n));
+            f->MarcarNota();
+        }
+        f->tbReceberClick(nullptr);
+        return f;
+    }
+    // Sets the current payment's value, as typed.
+    static void Valor(TFrmCxVarejo &f, int linha, const char *valor)
+    {
+        f.QDocEf.SetRecNo(linha);
+        f.QDocEf.Edit();
+        f.QDocEf.FieldByName("docv")->SetAsString(QString::fromLatin1(valor));
+        f.QDocEf.Post();
+    }
+    static QStringList Gravar(TFrmCxVarejo &f)
+    {
+        kv::ModalScript script;
+        script.press("&OK").press("&OK");
+        f.tbGravarClick(nullptr);
+        QStringList textos;
+        for (const auto &s : script.shown())
+            textos << s.text.section(u'\n', 1);
+        return textos;
+    }
+};
+
+TEST_F(TelaCaixaVarejo, MarkedInvoicesProposeTheirInstalmentsAndASaveSettlesThemAll)
+{
+    auto f = Tela({801, 802});
+    EXPECT_EQ(f->EditCxDes->Text(), "CAIXA LOJA");
+    EXPECT_EQ(f->QDocEf.RecordCount(), 3);
+    EXPECT_EQ(f->EditValor->Text(), "180,00");
+    EXPECT_EQ(f->EditValorLan->Text(), "180,00");
+    EXPECT_EQ(f->EditDif->Text(), "0,00");
+    // The customer hands over 200: the change follows.
+    f->EditValorPago->SetText(QStringLiteral("200,00"));
+    f->Recalcular();
+    EXPECT_EQ(f->EditTroco->Text(), "20,00");
+
+    EXPECT_EQ(Gravar(*f), QStringList());
+    EXPECT_EQ(Parcelas(), "801/1E 801/2E 802/1E 803/1A");
+    EXPECT_EQ(noBanco("select count(*) from cde"), "9");
+    // Back to selection: the invoices paid left the list.
+    EXPECT_TRUE(f->QCliNota.IsEmpty());
+    EXPECT_FALSE(f->tbGravar->Enabled());
+    EXPECT_FALSE(f->tbReceber->Enabled());
+}
+
+TEST_F(TelaCaixaVarejo, TheAmountsAndTheRegisterAreCheckedBeforeAnythingIsWritten)
+{
+    const QString antes = Tudo();
+    const struct {
+        const char *nome;
+        const char *valor, *desconto; // the last payment's value (of 100), the discount
+        const char *mensagens;
+    } casos[] = {
+        {"discount of 1,00", "99", "1,00", "O Desconto não pode ser maior que R$ 0,99"},
+        {"paid above the due", "100,10", "0", "O valor lançado está SUPERIOR ao valor da compra ."},
+        {"register closed today", "100", "0", "Data de Lançamento não permitida. Caixa fechado."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (QLatin1String(c.nome) == QLatin1String("register closed today"))
+            tdb.exec("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (10, 1, '2026-03-25')");
+        auto f = Tela({801});
+        Valor(*f, 2, c.valor);
+        f->EditDesc->SetText(QString::fromLatin1(c.desconto));
+        EXPECT_EQ(Gravar(*f).join(u'|'), QString::fromUtf8(c.mensagens));
+        EXPECT_EQ(Tudo(), antes);
+        // Still receiving, with the rows as typed.
+        EXPECT_TRUE(f->tbGravar->Enabled());
+        EXPECT_EQ(f->QDocEf.RecordCount(), 2);
+    }
+}
+
+TEST_F(TelaCaixaVarejo, ADiscountUpTo99CentsLetsThePaymentsFallShort)
+{
+    auto f = Tela({801});
+    Valor(*f, 2, "99,01");
+    f->EditDesc->SetText(QStringLiteral("0,99"));
+    EXPECT_EQ(Gravar(*f), QStringList());
+    EXPECT_EQ(Documentos(), "BA 50 12 | LA 99.01 13");
+}
+
+TEST_F(TelaCaixaVarejo, WithoutAnEmployeesRegisterTheCompanysRetailRegisterReceives)
+{
+    tdb.exec("update fun set funcxcod = null; update conf set conf_cx_pvvarejo = 2 where confempparcod = 10");
+    TFrmCxVarejo f;
+    f.Show();
+    EXPECT_EQ(f.EditCxCod->Text(), "2");
+    EXPECT_EQ(f.EditCxDes->Text(), "BANCO CENTRAL");
+    EXPECT_TRUE(f.EditCxCod->ReadOnly());
 }
 
 } // namespace
