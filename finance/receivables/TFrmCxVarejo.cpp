@@ -74,9 +74,9 @@ TFrmCxVarejo::TFrmCxVarejo(QWidget *parent) : TForm(parent)
     auto *caixa = new TGroupBox(TabRecebimento, QStringLiteral("Caixa para possíveis baixa de documentos"));
     caixa->SetName(QStringLiteral("GroupCaixa"));
     caixa->SetAlign(alTop);
-    caixa->SetHeight(56);
+    caixa->SetHeight(68);
     const kv::CodigoBusca cx = kv::CodigoComLookup(
-        caixa, "EditCxCod", "Caixa", 8, 8,
+        caixa, "EditCxCod", "Caixa", 8, 20,
         ProvedorSQL(QStringLiteral("select cxdes from cx where cxcod=:0"),
                     QStringLiteral("select cxcod as Código, cxdes as Descrição from cx where cxdes like :0 order by "
                                    "cxdes")));
