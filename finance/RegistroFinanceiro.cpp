@@ -16,6 +16,7 @@
 #include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormCPRRec.h"
+#include "finance/receivables/TFormCReceb.h"
 #include "finance/receivables/TFormCRecebCad.h"
 #include "finance/receivables/TFormEf.h"
 #include "finance/receivables/TFormGrupo_Conta.h"
@@ -72,6 +73,8 @@ void RegistraTelasFinanceiro()
     // (the receivables consultation opens it by class name).
     RegistraTela(QStringLiteral("TFormCPRRec"), TelaDe(FormCPRRec));
     RegistraTela(QStringLiteral("TFormCRecebCad"), TelaDe(FormCRecebCad));
+    // The receivables consultation, where marked documents are settled.
+    RegistraTela(QStringLiteral("TFormCReceb"), TelaDe(FormCReceb));
     // The renegotiation of receivables.
     RegistraTela(QStringLiteral("TFormRenDocCReceb"), TelaDe(FormRenDocCReceb));
     // The reversal through the document module, of the side the menu names.

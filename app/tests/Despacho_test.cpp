@@ -259,6 +259,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formacertocx (TFormAcertoCX)",
              "frmextrmovcx (TFrmExtrMovCx)",
              "frmcxvarejo (TFrmCxVarejo)",
+             "formcreceb (TFormCReceb)",
              "frmctrlcontagemest (TFrmCtrlContagemEst)",
              "frmcontagemest (TFrmContagemEst)",
              "formhoneywell (TFormHoneyWell)",

@@ -9,6 +9,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TGridCustomizado.h"
 #include "core/ValidaCaixa.h"
 #include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
