@@ -264,13 +264,15 @@ std::vector<int> GravarRecebimentoVarejo(int caixa, const std::vector<ParcelaVar
                     "insert into doc (docempparcod, doccod, doctipo, docsta, docdsta, docfunparcod, docdlan, docdemi, "
                     "docdvenc, docdvenco, docv, doctccod, docnum, docbancod, docag, doccc, docdesc, docjuros, "
                     "docdescb, docjurosb, docdpag, docdbai, docdevparcod, docrcaparcod, doc_conta_id, "
-                    "doc_cart_codigo, doc_notafiscal, doc_arq_remessa, doc_d_competencia, docnn) values (:0, :1, :2, "
+                    "doc_cart_codigo, doc_notafiscal, doc_arq_remessa, doc_d_competencia, docnn, doc_cx_ef) values (:0, :1, :2, "
                     ":3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, 0, 0, 0, 0, :16, :17, :18, :19, :20, "
-                    ":21, :22, :23, :24, :25)"),
+                    ":21, :22, :23, :24, :25, :26)"),
                 QVariantList{o.empresa, doc, o.tipo, status, agora, funcionario, o.emissao, o.emissao, p.vencimento,
                              p.vencimento, p.valor.toString(4), opcionalVarejo(p.cobranca), p.documento,
                              opcionalVarejo(p.banco), p.agencia, p.contaCorrente, pagamento, pagamento, o.devedor,
-                             o.rca, opcionalVarejo(p.conta), o.carteira, o.notaFiscal, o.arquivoRemessa, o.competencia, o.nossoNumero});
+                             o.rca, opcionalVarejo(p.conta), o.carteira, o.notaFiscal, o.arquivoRemessa, o.competencia, o.nossoNumero,
+                             // The register a settled document was received on, for the summary.
+                             status == QLatin1String("BA") ? QVariant(caixa) : QVariant()});
             if (tipo.baixa && !tipo.cancela && tipo.lancaCaixa)
                 LancarMovimentoVarejo(caixa, doc, p, parcelas.back(), abertura, agora);
             GravarHistoricoVarejo(doc, status, agora);

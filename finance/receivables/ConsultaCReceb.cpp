@@ -42,6 +42,7 @@ QString SqlCReceb(const FiltroCReceb &f, QVariantList &parametros)
     const auto contem = [&](const QString &texto) {
         return valor(QStringLiteral("%") + texto + QStringLiteral("%"));
     };
+    const QString empresa = valor(f.empresa);
     QString sql = QStringLiteral(
                       "select distinct cast('' as varchar(1)) as chk, docempparcod, doccod, doctipo, docsta, docnum, "
                       "tctdoc, doctccod, docdvenc, docv, pardes, docdpag, docdemi, docdlan, doc_notafiscal, "
@@ -49,11 +50,15 @@ QString SqlCReceb(const FiltroCReceb &f, QVariantList &parametros)
                       "doctccod=tccod join mun on muncod = parmuncod left join cli on cliparcod = docdevparcod left "
                       "join loc on cliloccod = loccod left join rota on locrotacod = rotacod left join forn on "
                       "forparcod = docdevparcod where doctipo in ('CRC','CRO','CRV') and docempparcod = ")
-                  + valor(f.empresa);
-    if (!f.qualquerData)
+                  + empresa;
+    if (!f.qualquerData) {
+        // One value at a time: the order of the operands of a sum is not fixed.
+        const QString de = valor(f.de);
+        const QString ate = valor(f.ate);
         sql += (f.porLancamento ? QStringLiteral(" and cast(docdlan as date) between ")
                                 : QStringLiteral(" and cast(docdvenc as date) between "))
-               + valor(f.de) + QStringLiteral(" and ") + valor(f.ate);
+               + de + QStringLiteral(" and ") + ate;
+    }
     switch (f.status) {
     case EmAberto: sql += QStringLiteral(" and docsta in ('LA')"); break;
     case Vencidos:

@@ -5,12 +5,15 @@
 // all, also against a second desk receiving the same invoice.
 
 #include "finance/receivables/CaixaVarejo.h"
+#include "finance/receivables/ResumoCaixaVarejo.h"
 #include "finance/receivables/TFrmCxVarejo.h"
 
 #include "core/TControleTransacao.h"
 #include "finance/tests/ApoioEfetivacao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -323,6 +326,62 @@ TEST_F(TelaCaixaVarejo, WithoutAnEmployeesRegisterTheCompanysRetailRegisterRecei
     EXPECT_EQ(f.EditCxCod->Text(), "2");
     EXPECT_EQ(f.EditCxDes->Text(), "BANCO CENTRAL");
     EXPECT_TRUE(f.EditCxCod->ReadOnly());
+}
+
+// The summary of a period: receivables launched on 20/03/2026.
+struct ResumoVarejo : CaixaVarejoBase {
+    ResumoVarejo() { tdb.exec("update cpr set cprdlan = '2026-03-20 10:00'"); }
+
+    // Receives the invoice's instalments as proposed on the register.
+    void Recebe(int nota, int caixa)
+    {
+        const auto parcelas = kv::ParcelasVarejo(Notas({nota}));
+        kv::GravarRecebimentoVarejo(caixa, parcelas, kv::PropoePagamentos(parcelas), QDateTime::currentDateTime());
+    }
+    // The list's values of the column, in order.
+    static QString Lista(const QString &sql, const QVariantList &parametros, const char *coluna)
+    {
+        TQuery q;
+        q.SetDatabase(vuzov);
+        kv::AbreComValores(q, sql, parametros);
+        QStringList l;
+        for (; !q.Eof(); q.Next())
+            l << q.FieldByName(QString::fromLatin1(coluna))->AsString();
+        return l.join(u' ');
+    }
+    static QString Tudo(const kv::FiltroResumoVarejo &f)
+    {
+        QVariantList p1, p2, p3;
+        const QString efetivadas = Lista(kv::SqlEfetivadasVarejo(f, p1), p1, "docv");
+        const QString pendentes = Lista(kv::SqlNaoEfetivadasVarejo(f, p2), p2, "cprpgv");
+        const QString resumo = Lista(kv::SqlResumoVarejo(f, p3), p3, "sum");
+        const auto t = kv::CalculaTotaisResumoVarejo(f);
+        return efetivadas + QLatin1Char('|') + pendentes + QLatin1Char('|') + resumo + QLatin1Char('|')
+               + t.efetivado.toString(2) + QLatin1Char(' ') + t.naoEfetivado.toString(2) + QLatin1Char(' ')
+               + t.Total().toString(2);
+    }
+};
+
+TEST_F(ResumoVarejo, ThePeriodsSettledAndPendingListsAndTotals)
+{
+    Recebe(801, 1);
+    const kv::FiltroResumoVarejo marco{QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}, {}};
+    // 801's two documents, each linked to both instalments, count once;
+    // 802 is pending; 803 is no counter sale.
+    EXPECT_EQ(Tudo(marco), "50 100|30|50 100|150.00 30.00 180.00");
+    // An empty period.
+    EXPECT_EQ(Tudo({QDate(2025, 1, 1), QDate(2025, 1, 31), {}, {}, {}}), "|||0.00 0.00 0.00");
+}
+
+TEST_F(ResumoVarejo, TheRegisterFilterNarrowsTheSettledSideOnly)
+{
+    Recebe(801, 1);
+    kv::FiltroResumoVarejo f{QDate(2026, 3, 1), QDate(2026, 3, 31), {}, 1, {}};
+    // Only the document written off on register 1; the bank slip left open
+    // was received on no register.
+    EXPECT_EQ(Tudo(f), "50|30|50|50.00 30.00 80.00");
+    f.caixa = 2;
+    EXPECT_EQ(Tudo(f), "|30||0.00 30.00 30.00");
 }
 
 } // namespace

@@ -101,6 +101,22 @@ TEST_F(ConsultaReceber, EachStatusListsItsDocumentsAndLeavesItsButtons)
     EXPECT_EQ(f->PanelSumarioAb->Caption(), "Qt.Títulos: 6              Total: 60,00");
 }
 
+TEST_F(ConsultaReceber, ThePeriodBoundsTheDueDateUnlessAnyDateIsChecked)
+{
+    auto f = Tela();
+    f->CBQData->SetChecked(false);
+    const QDate hoje = QDate::currentDate();
+    f->DTP1Ab->SetDate(hoje.addDays(-1));
+    f->DTP2Ab->SetDate(hoje);
+    Status(*f, kv::Todos);
+    Espera(*f);
+    EXPECT_EQ(Linhas(*f), "961 962");
+    f->CBQData->SetChecked(true);
+    f->Atualizar();
+    Espera(*f);
+    EXPECT_EQ(Linhas(*f), "961 962 963 964 965 966");
+}
+
 TEST_F(ConsultaReceber, TypedFiltersAreValuesAndABadCodeIsNamed)
 {
     auto f = Tela();
