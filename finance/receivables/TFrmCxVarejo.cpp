@@ -12,6 +12,12 @@
 #include "core/TGridCustomizado.h"
 #include "core/ValidaCaixa.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/ExportaDados.h"
+#include "core/GanchosImpressao.h"
+#include "core/RotinasDesktop.h"
+#include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/PainelBaixados.h"
+#include "finance/receivables/ResumoCaixaVarejo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -19,6 +25,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
+
+#include <QLocale>
 
 using kv::Decimal;
 
@@ -219,8 +227,142 @@ TFrmCxVarejo::TFrmCxVarejo(QWidget *parent) : TForm(parent)
         if (k == Qt::Key_Escape && tbGravar->Enabled() && QDocEf.State() != dsEdit && QDocEf.State() != dsInsert)
             ModoSelecao();
     };
+    CriarResumo();
     PageControl1->SetActivePage(TabRecebimento);
     ModoRecebimento(false);
+}
+
+void TFrmCxVarejo::CriarResumo()
+{
+    TabResumo = new TTabSheet(PageControl1, QStringLiteral("Resumo"));
+    auto *filtros = new TPanel(TabResumo);
+    filtros->SetName(QStringLiteral("PanelFiltrosResumo"));
+    filtros->SetAlign(alTop);
+    filtros->SetHeight(56);
+    EditRCACod = kv::TextoFiltroEm(filtros, "EditRCACod", "RCA", 8, 4, 80);
+    EditResGCxCod = kv::TextoFiltroEm(filtros, "EditResGCxCod", "Caixa", 96, 4, 80);
+    EditFunCod = kv::TextoFiltroEm(filtros, "EditFunCod", "Funcionário", 184, 4, 80);
+    kv::RotuloEm(filtros, "Data", 272, 4);
+    DTPI = kv::DataEm(filtros, "DTPI", 272, 20);
+    DTPF = kv::DataEm(filtros, "DTPF", 390, 20);
+    BitBtn2 = new TBitBtn(filtros, QStringLiteral("&Selecionar"));
+    BitBtn2->SetName(QStringLiteral("BitBtn2"));
+    BitBtn2->SetBounds(510, 18, 100, 26);
+    BbResImpr = new TBitBtn(filtros, QStringLiteral("&Imprimir"));
+    BbResImpr->SetName(QStringLiteral("BbResImpr"));
+    BbResImpr->SetBounds(618, 18, 100, 26);
+    BitBtn4 = new TBitBtn(filtros, QStringLiteral("Exportar"));
+    BitBtn4->SetName(QStringLiteral("BitBtn4"));
+    BitBtn4->SetBounds(726, 18, 100, 26);
+    BitBtn2->OnClick = [this](TObject *s) { BitBtn2Click(s); };
+    BbResImpr->OnClick = [this](TObject *s) { BbResImprClick(s); };
+    BitBtn4->OnClick = [this](TObject *s) { BitBtn4Click(s); };
+
+    auto *totais = new TPanel(TabResumo);
+    totais->SetName(QStringLiteral("PanelTotaisResumo"));
+    totais->SetAlign(alBottom);
+    totais->SetHeight(28);
+    kv::RotuloEm(totais, "Total Efetivado:", 8, 6);
+    LbResEf = kv::RotuloEm(totais, "0,00", 130, 6);
+    kv::RotuloEm(totais, "Total Não Efetivado:", 260, 6);
+    LbResNef = kv::RotuloEm(totais, "0,00", 400, 6);
+    kv::RotuloEm(totais, "Total:", 530, 6);
+    LbTotal = kv::RotuloEm(totais, "0,00", 580, 6);
+
+    const auto grade = [this](QWidget *pai, const char *titulo, TAlign alinhamento, int altura, const char *nome,
+                              TQuery &q, TDataSource &ds, std::initializer_list<std::pair<const char *, const char *>> colunas) {
+        auto *g = new TGroupBox(pai, QString::fromUtf8(titulo));
+        g->SetAlign(alinhamento);
+        if (altura > 0)
+            g->SetHeight(altura);
+        q.SetDatabase(vuzov);
+        ds.SetDataSet(&q);
+        TDBGrid *d = kv::GradeEm(g, nome, &ds, 0, 0, 0, 0, colunas);
+        d->SetAlign(alClient);
+        d->SetReadOnly(true);
+        return d;
+    };
+    QueryEf.SetName(QStringLiteral("QueryEf"));
+    QueryNef.SetName(QStringLiteral("QueryNef"));
+    QueryRes.SetName(QStringLiteral("QueryRes"));
+    DBGrid3 = grade(TabResumo, "Efetivadas(ACERTADAS)", alTop, 180, "DBGrid3", QueryEf, DsEf,
+                    {{"doccod", "Cod."}, {"pardes", "Descrição"}, {"pv_apelido", "Apelido"}, {"docv", "Valor"},
+                     {"docjuros", "Juros"}, {"docdesc", "Desc."}, {"docdlan", "Dt. Lanc."}, {"docdvenc", "Dt. Venc."},
+                     {"tccod", "Cob."}, {"tctdoc", "Sigla"}, {"tcdes", "Cobrança"}, {"docnum", "Doc/cheque"},
+                     {"docbancod", "Banco"}, {"docag", "Agência"}, {"doccc", "C. Corr."}});
+    DBGridRes = grade(TabResumo, "Resumo", alRight, 0, "DBGridDocAb", QueryRes, DsRes,
+                      {{"tccod", "Cob"}, {"tctdoc", "Sigla"}, {"tcdes", "Cobrança"}, {"sum", "Total"}});
+    DBGridRes->parentWidget()->setMinimumWidth(320);
+    DBGrid4 = grade(TabResumo, "Não Efetivadas(PENDENTES)", alClient, 0, "DBGrid4", QueryNef, DsNef,
+                    {{"nfnum", "NF."}, {"parcod", "Cod."}, {"pardes", "Descrição"}, {"pv_apelido", "Apelido"},
+                     {"cprpgv", "Valor"}, {"cprpgdvenc", "Dt. Venc."}, {"tccod", "Cob."}, {"tctdoc", "Sigla"},
+                     {"tcdes", "Cobrança"}, {"cprpgbancod", "Banco"}, {"cprpgag", "Agência"}, {"cprpgcc", "C.Corr."}});
+    const QDate hoje = DataHoraServidor().date();
+    DTPI->SetDate(hoje);
+    DTPF->SetDate(hoje);
+}
+
+void TFrmCxVarejo::BitBtn2Click(TObject *)
+{
+    kv::FiltroResumoVarejo f;
+    try {
+        f = {DTPI->Date(), DTPF->Date(), kv::CodigoFiltro(EditRCACod->Text(), QStringLiteral("RCA")),
+             kv::CodigoFiltro(EditResGCxCod->Text(), QStringLiteral("Caixa")),
+             kv::CodigoFiltro(EditFunCod->Text(), QStringLiteral("Funcionário"))};
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+        return;
+    }
+    const auto abre = [](TQuery &q, QString (*sql)(const kv::FiltroResumoVarejo &, QVariantList &),
+                         const kv::FiltroResumoVarejo &filtro, std::initializer_list<const char *> valores) {
+        QVariantList parametros;
+        const QString texto = sql(filtro, parametros);
+        kv::AbreComValores(q, texto, parametros);
+        for (const char *c : valores)
+            q.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    };
+    abre(QueryNef, kv::SqlNaoEfetivadasVarejo, f, {"cprpgv"});
+    abre(QueryEf, kv::SqlEfetivadasVarejo, f, {"docv", "docjuros", "docdesc"});
+    abre(QueryRes, kv::SqlResumoVarejo, f, {"sum"});
+    const kv::TotaisResumoVarejo t = kv::CalculaTotaisResumoVarejo(f);
+    TotalEfetivado = t.efetivado;
+    TotalNaoEfetivado = t.naoEfetivado;
+    LbResEf->SetCaption(t.efetivado.format(u"#,##0.00"));
+    LbResNef->SetCaption(t.naoEfetivado.format(u"#,##0.00"));
+    LbTotal->SetCaption(t.Total().format(u"#,##0.00"));
+    DBGridRes->SetFocus();
+}
+
+void TFrmCxVarejo::BbResImprClick(TObject *)
+{
+    const auto vazia = [](TQuery &q) { return !q.Active() || q.IsEmpty(); };
+    if (vazia(QueryRes) && vazia(QueryEf) && vazia(QueryNef)) {
+        Mensagem(QStringLiteral("Não existe nada a ser impresso."), 8);
+        return;
+    }
+    const QString cidade = RetornaValor(QStringLiteral("select mundes from par join mun on parcod=:0 and "
+                                                       "parmuncod=muncod"),
+                                        CodigoEmpresa)
+                               .toString()
+                               .trimmed();
+    const QString data = cidade + QStringLiteral(", ")
+                         + QLocale(QLocale::Portuguese, QLocale::Brazil)
+                               .toString(DataHoraServidor().date(), QStringLiteral("dd 'de' MMMM 'de' yyyy"));
+    const Decimal total = TotalEfetivado + TotalNaoEfetivado;
+    ExecutaRave(QStringLiteral("EfRes.RAV"),
+                {QStringLiteral("Data"), QStringLiteral("TotalEfe"), QStringLiteral("TotalNefe"), QStringLiteral("Total")},
+                {data, TotalEfetivado.format(u"#,#0.00"), TotalNaoEfetivado.format(u"#,#0.00"), total.format(u"#,#0.00")},
+                {{QStringLiteral("QueryEf"), &QueryEf},
+                 {QStringLiteral("QueryRes"), &QueryRes},
+                 {QStringLiteral("QueryNef"), &QueryNef}});
+}
+
+void TFrmCxVarejo::BitBtn4Click(TObject *)
+{
+    const QString pasta = PastaDesktop();
+    ExportaDados(&QueryNef, pasta + QStringLiteral("/Nao Efetivadas"));
+    ExportaDados(&QueryEf, pasta + QStringLiteral("/Efetivadas"));
+    ExportaDados(&QueryRes, pasta + QStringLiteral("/Resumo"));
 }
 
 TFrmCxVarejo::~TFrmCxVarejo()

@@ -15,6 +15,8 @@
 #include <vector>
 
 class TBitBtn;
+class TDateTimePicker;
+class TLabel;
 class TDBGrid;
 class TEdit;
 class TGroupBox;
@@ -38,7 +40,7 @@ public:
     TToolBar *ToolBar1;
     TToolButton *tbReceber, *tbGravar, *tbSelecionar, *tbSair;
     TPageControl *PageControl1;
-    TTabSheet *TabRecebimento;
+    TTabSheet *TabRecebimento, *TabResumo;
     TEdit *EditCxCod, *EditCxDes;
     TBitBtn *bbCx;
     TGroupBox *GroupCliente;
@@ -47,6 +49,21 @@ public:
 
     TQuery QCliNota, QDocEf;
     TDataSource DsCliNota, DsDocEf;
+
+    // "Resumo": the period's settled and pending counter-sale receivables.
+    TEdit *EditRCACod, *EditResGCxCod, *EditFunCod;
+    TDateTimePicker *DTPI, *DTPF;
+    TBitBtn *BitBtn2, *BbResImpr, *BitBtn4;
+    TDBGrid *DBGrid3, *DBGrid4, *DBGridRes;
+    TLabel *LbResEf, *LbResNef, *LbTotal;
+    TQuery QueryEf, QueryNef, QueryRes;
+    TDataSource DsEf, DsNef, DsRes;
+    kv::Decimal TotalEfetivado, TotalNaoEfetivado;
+    // "&Selecionar" of the summary; a typed code that is no number is
+    // refused naming its field.
+    void BitBtn2Click(TObject *Sender);
+    void BbResImprClick(TObject *Sender);
+    void BitBtn4Click(TObject *Sender);
 
     void FormShow(TObject *Sender);
     // "&Selecionar": selection mode with a fresh invoice list.
@@ -68,6 +85,7 @@ public:
     const std::vector<kv::ParcelaVarejo> &Parcelas() const { return m_parcelas; }
 
 private:
+    void CriarResumo();
     void ModoSelecao();
     void ModoRecebimento(bool recebendo);
     std::vector<kv::PagamentoVarejo> Pagamentos();

@@ -15,8 +15,10 @@
 #include "platform/db/TQuery.h"
 #include "registers/RotinasCadastros.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +384,44 @@ TEST_F(ResumoVarejo, TheRegisterFilterNarrowsTheSettledSideOnly)
     EXPECT_EQ(Tudo(f), "50|30|50|50.00 30.00 80.00");
     f.caixa = 2;
     EXPECT_EQ(Tudo(f), "|30||0.00 30.00 30.00");
+}
+
+TEST_F(ResumoVarejo, TheSummaryTabListsTotalsAndPrintsItsReport)
+{
+    TFrmCxVarejo f;
+    f.Show();
+    f.DTPI->SetDate(QDate(2025, 1, 1));
+    f.DTPF->SetDate(QDate(2025, 1, 31));
+    f.BitBtn2Click(nullptr);
+    EXPECT_TRUE(f.QueryEf.IsEmpty() && f.QueryNef.IsEmpty() && f.QueryRes.IsEmpty());
+    EXPECT_EQ(f.LbTotal->Caption(), "0,00");
+    {
+        kv::test::ImpressaoRave impressao;
+        kv::ModalScript script;
+        script.press("&OK");
+        f.BbResImprClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.endsWith("Não existe nada a ser impresso."));
+        EXPECT_TRUE(impressao.impressoes.isEmpty());
+    }
+
+    Recebe(801, 1);
+    f.DTPI->SetDate(QDate(2026, 3, 1));
+    f.DTPF->SetDate(QDate(2026, 3, 31));
+    f.BitBtn2Click(nullptr);
+    EXPECT_EQ(f.LbResEf->Caption(), "150,00");
+    EXPECT_EQ(f.LbResNef->Caption(), "30,00");
+    EXPECT_EQ(f.LbTotal->Caption(), "180,00");
+    tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(10));
+    kv::test::ImpressaoRave impressao;
+    f.BbResImprClick(nullptr);
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    EXPECT_EQ(impressao.impressoes[0].arquivo, "EfRes.RAV");
+    EXPECT_EQ(impressao.impressoes[0].nomes.join(u','), "Data,TotalEfe,TotalNefe,Total");
+    EXPECT_EQ(impressao.impressoes[0].valores.mid(1).join(u' '), "150,00 30,00 180,00");
+    EXPECT_EQ(impressao.Faltam({"Resumo do Caixa Varejo", "CLIENTE CINQUENTA", "A VISTA", "BOLETO", "CREDITO",
+                                "Total Efetivado:", "150,00", "180,00"}),
+              QStringList{});
 }
 
 } // namespace
