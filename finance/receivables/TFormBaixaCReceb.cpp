@@ -11,6 +11,7 @@
 #include "core/TGridCustomizado.h"
 #include "core/ValidaCaixa.h"
 #include "core/ValidacaoCodigo.h"
+#include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/TDMDoc.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -98,30 +99,7 @@ TFormBaixaCReceb::TFormBaixaCReceb(QWidget *parent) : TFormBase(parent)
     StatusLanc->Panels(2)->SetText(QStringLiteral("Valor Total"));
     StatusLanc->Panels(4)->SetText(QStringLiteral("Valor Total Pago"));
 
-    PanelLegenda = new TPanel(this);
-    PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
-    PanelLegenda->SetAlign(alBottom);
-    PanelLegenda->SetHeight(22);
-    {
-        auto *titulo = new TLabel(PanelLegenda, QStringLiteral("Legenda - Situação:"));
-        titulo->SetLeft(8);
-        titulo->SetTop(4);
-        static const struct {
-            const char *texto;
-            TColor cor;
-        } legenda[] = {{"Aguardando Baixa", clBlack},
-                       {"Aguardando Compensação", clGreen},
-                       {"Devolvidos Reapresentáveis", clRed},
-                       {"Antecipados", clBlue}};
-        int esquerda = 130;
-        for (const auto &l : legenda) {
-            auto *rotulo = new TLabel(PanelLegenda, QString::fromUtf8(l.texto));
-            rotulo->SetLeft(esquerda);
-            rotulo->SetTop(4);
-            rotulo->Font()->SetColor(l.cor);
-            esquerda += 190;
-        }
-    }
+    PanelLegenda = kv::LegendaSituacaoBaixa(this);
 
     QueryDoc.SetName(QStringLiteral("QueryDoc"));
     QueryDoc.SetDatabase(vuzov);
@@ -214,12 +192,7 @@ TFormBaixaCReceb::~TFormBaixaCReceb() = default;
 
 bool TFormBaixaCReceb::Config(const char *coluna) const
 {
-    // The column name is one of the form's own, never typed.
-    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod=:0").arg(QLatin1String(coluna)),
-                        CodigoEmpresa)
-               .toString()
-               .trimmed()
-           == QLatin1String("S");
+    return kv::ConfigBaixa(coluna);
 }
 
 void TFormBaixaCReceb::FormShow(TObject *Sender)
@@ -376,15 +349,7 @@ TColor TFormBaixaCReceb::CorLinha(int linha) const
 {
     if (!QueryDoc.Active() || linha < 1)
         return clBlack;
-    const QString situacao =
-        QueryDoc.ValueAt(linha, QueryDoc.FieldByName(QStringLiteral("docsta"))).toString().trimmed();
-    if (situacao == QLatin1String("AN"))
-        return clBlue;
-    if (situacao == QLatin1String("DR"))
-        return clRed;
-    if (situacao == QLatin1String("AC"))
-        return clGreen;
-    return clBlack;
+    return kv::CorSituacaoBaixa(QueryDoc.ValueAt(linha, QueryDoc.FieldByName(QStringLiteral("docsta"))).toString());
 }
 
 void TFormBaixaCReceb::bbBaixarClick(TObject *)

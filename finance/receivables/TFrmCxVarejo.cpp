@@ -269,12 +269,14 @@ void TFrmCxVarejo::CriarResumo()
     kv::RotuloEm(totais, "Total:", 530, 6);
     LbTotal = kv::RotuloEm(totais, "0,00", 580, 6);
 
-    const auto grade = [this](QWidget *pai, const char *titulo, TAlign alinhamento, int altura, const char *nome,
+    const auto grade = [](QWidget *pai, const char *titulo, TAlign alinhamento, int tamanho, const char *nome,
                               TQuery &q, TDataSource &ds, std::initializer_list<std::pair<const char *, const char *>> colunas) {
         auto *g = new TGroupBox(pai, QString::fromUtf8(titulo));
         g->SetAlign(alinhamento);
-        if (altura > 0)
-            g->SetHeight(altura);
+        if (alinhamento == alRight)
+            g->SetWidth(tamanho);
+        else if (tamanho > 0)
+            g->SetHeight(tamanho);
         q.SetDatabase(vuzov);
         ds.SetDataSet(&q);
         TDBGrid *d = kv::GradeEm(g, nome, &ds, 0, 0, 0, 0, colunas);
@@ -290,9 +292,8 @@ void TFrmCxVarejo::CriarResumo()
                      {"docjuros", "Juros"}, {"docdesc", "Desc."}, {"docdlan", "Dt. Lanc."}, {"docdvenc", "Dt. Venc."},
                      {"tccod", "Cob."}, {"tctdoc", "Sigla"}, {"tcdes", "Cobrança"}, {"docnum", "Doc/cheque"},
                      {"docbancod", "Banco"}, {"docag", "Agência"}, {"doccc", "C. Corr."}});
-    DBGridRes = grade(TabResumo, "Resumo", alRight, 0, "DBGridDocAb", QueryRes, DsRes,
+    DBGridRes = grade(TabResumo, "Resumo", alRight, 320, "DBGridDocAb", QueryRes, DsRes,
                       {{"tccod", "Cob"}, {"tctdoc", "Sigla"}, {"tcdes", "Cobrança"}, {"sum", "Total"}});
-    DBGridRes->parentWidget()->setMinimumWidth(320);
     DBGrid4 = grade(TabResumo, "Não Efetivadas(PENDENTES)", alClient, 0, "DBGrid4", QueryNef, DsNef,
                     {{"nfnum", "NF."}, {"parcod", "Cod."}, {"pardes", "Descrição"}, {"pv_apelido", "Apelido"},
                      {"cprpgv", "Valor"}, {"cprpgdvenc", "Dt. Venc."}, {"tccod", "Cob."}, {"tctdoc", "Sigla"},
