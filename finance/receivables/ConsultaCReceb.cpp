@@ -1,5 +1,6 @@
 #include "finance/receivables/ConsultaCReceb.h"
 
+#include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/PgResult.h"
 #include "platform/db/TQuery.h"
@@ -100,6 +101,20 @@ QString SqlCReceb(const FiltroCReceb &f, QVariantList &parametros)
         sql += QStringLiteral(" and cliparcod > 0");
     if (!f.tipoCobranca.isEmpty())
         sql += QStringLiteral(" and tctdoc = ") + valor(f.tipoCobranca);
+    sql += f.faixaValor + f.faixaAtraso;
+    if (!f.busca.trimmed().isEmpty()) {
+        // The free search: the typed text as the start of any listed column,
+        // each comparison with a value of its own.
+        static const char *const colunas[] = {
+            "cast(docempparcod as varchar(20))", "cast(doccod as varchar(20))", "docnum", "tctdoc",
+            "cast(doctccod as varchar(20))", "to_char(docdvenc, 'dd/mm/yyyy')", "to_char(round(docv, 2), 'FM999999999990D00')",
+            "docsta", "pardes", "to_char(docdpag, 'dd/mm/yyyy hh24:mi:ss')"};
+        QStringList ou;
+        for (const char *c : colunas)
+            ou << QLatin1String(c) + QStringLiteral(" like ")
+                      + valor(EscapaLike(f.busca.trimmed()) + QLatin1Char('%'));
+        sql += QStringLiteral(" and (") + ou.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
     static const char *const ordens[] = {"docdvenc", "docdemi", "docdlan", "pardes", "docv", "doc_notafiscal",
                                          "docnum", "docrcaparcod", "rotacod", "mundes"};
     sql += QStringLiteral(" order by ") + QLatin1String(ordens[qBound(0, f.ordem, 9)])

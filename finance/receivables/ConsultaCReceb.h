@@ -36,6 +36,10 @@ struct FiltroCReceb {
     // 0 all, 1 suppliers, 2 customers.
     int tipoParceiro = 0;
     QString tipoCobranca; // tctdoc; empty: every kind
+    // The value and days-late ranges as their frames write them (numbers
+    // only), and the free search text (a prefix of any listed column).
+    QString faixaValor, faixaAtraso;
+    QString busca;
     // "Dt.Venc", "Dt. Emi", "Dt.Lan", "Parceiro", "Valor", "N.Fiscal",
     // "Doc/Cheque", "RCA", "Cód Rota", "Município".
     int ordem = 0;

@@ -6,6 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TFramePainelMeses.h"
+#include "core/TFrameValorMinMax.h"
 #include "core/TGridCustomizado.h"
 #include "core/TPainelResizer.h"
 #include "finance/receivables/FiltroBaixados.h"
@@ -137,6 +138,14 @@ TFormCReceb::TFormCReceb(QWidget *parent) : TFormBase(parent)
         EditMun = kv::TextoFiltroEm(g, "EditMun", "Município", 536, 70, 80);
         EditGrupo = kv::TextoFiltroEm(g, "EditGrupo", "Grupo", 624, 70, 80);
         EditLoc = kv::TextoFiltroEm(g, "EditLoc", "Localidade", 712, 70, 80);
+        kv::RotuloEm(g, "Valor Nota Fiscal", 300, 120);
+        FrVlNotaFiscal = new TFrameValorMinMax(g);
+        FrVlNotaFiscal->SetName(QStringLiteral("FrVlNotaFiscal"));
+        FrVlNotaFiscal->SetBounds(300, 136, 330, 30);
+        kv::RotuloEm(g, "Dias Atraso", 640, 120);
+        frDiasAtraso = new TFrameValorMinMax(g);
+        frDiasAtraso->SetName(QStringLiteral("frDiasAtraso"));
+        frDiasAtraso->SetBounds(640, 136, 330, 30);
         kv::RotuloEm(g, "Tipo de Parceiros", 8, 120);
         ComboBoxParceiro = comboCReceb(
             g, "ComboBoxParceiro", {QStringLiteral("Todos"), QStringLiteral("Fornecedores"), QStringLiteral("Clientes")},
@@ -258,6 +267,11 @@ kv::FiltroCReceb TFormCReceb::Filtro() const
     f.tipoParceiro = ComboBoxParceiro->ItemIndex();
     if (ComboBoxTc->ItemIndex() > 0)
         f.tipoCobranca = ComboBoxTc->Text();
+    f.faixaValor = FrVlNotaFiscal->CondicaoSQL(
+        QStringLiteral("cast(case when docv is null then 0 else docv end as numeric(14,4))"), 0);
+    f.faixaAtraso = frDiasAtraso->CondicaoSQL(
+        QStringLiteral("case when cast(now() as date)-docdvenc  > 0 then cast(now() as date)-docdvenc else 0 end"), 1);
+    f.busca = EditBusca->Text();
     f.ordem = CBOrdAb->ItemIndex();
     f.crescente = CBCrescAb->Checked();
     return f;

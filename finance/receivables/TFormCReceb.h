@@ -17,6 +17,7 @@ class TDateTimePicker;
 class TDBGrid;
 class TEdit;
 class TFramePainelMeses;
+class TFrameValorMinMax;
 class TGridCustomizado;
 class TGroupBox;
 class TPainelResizer;
@@ -37,6 +38,7 @@ public:
     TEdit *EditBusca;
     TGroupBox *GroupBuscaAvancada;
     TEdit *EditNF, *EditDoc, *EditNN, *EditArqRemessa, *EditObs, *EditObsBoleto;
+    TFrameValorMinMax *FrVlNotaFiscal, *frDiasAtraso;
     TEdit *EditTC, *EditConta, *EditParCod, *editCart, *EditRca, *EditRota, *EditMun, *EditGrupo, *EditLoc;
     TBitBtn *bbSelecionar, *bbNovo, *bbRenegociar, *bbBaixar;
     TDBGrid *DBGridDocAb;

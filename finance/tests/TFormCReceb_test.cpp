@@ -15,11 +15,14 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "core/TFrameValorMinMax.h"
 #include "tests/support/LockWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,41 @@ TEST_F(ConsultaReceber, TypedFiltersAreValuesAndABadCodeIsNamed)
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_TRUE(script.shown()[0].text.contains("Cobrança")) << script.shown()[0].text.toStdString();
     EXPECT_TRUE(f->bbSelecionar->Enabled());
+}
+
+TEST_F(ConsultaReceber, TheRangesAndTheFreeSearchNarrowTheList)
+{
+    tdb.exec("update doc set docv = 25 where doccod = 963");
+    const struct {
+        const char *nome;
+        std::function<void(TFormCReceb &)> prepara;
+        const char *linhas;
+    } casos[] = {
+        {"value from 20",
+         [](TFormCReceb &f) {
+             f.FrVlNotaFiscal->cbFlag->SetItemIndex(0);
+             f.FrVlNotaFiscal->EditVlIni->SetText(QStringLiteral("20"));
+         },
+         "963"},
+        {"a day late or more",
+         [](TFormCReceb &f) {
+             f.frDiasAtraso->cbFlag->SetItemIndex(0);
+             f.frDiasAtraso->EditVlIni->SetText(QStringLiteral("1"));
+         },
+         "961"},
+        {"free search of a number", [](TFormCReceb &f) { f.EditBusca->SetText(QStringLiteral("NF965")); }, "965"},
+        {"free search with wildcards and quotes",
+         [](TFormCReceb &f) { f.EditBusca->SetText(QStringLiteral("%' or '1'='1")); }, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto f = Tela();
+        f->cbStatus->SetItemIndex(kv::Todos);
+        c.prepara(*f);
+        f->Atualizar();
+        Espera(*f);
+        EXPECT_EQ(Linhas(*f), c.linhas);
+    }
 }
 
 TEST_F(ConsultaReceber, TheLatestOfSeveralRequestsWinsAndTheScreenAnswersWhileOneRuns)
