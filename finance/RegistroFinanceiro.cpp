@@ -21,6 +21,7 @@
 #include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormCPRRec.h"
+#include "finance/receivables/TFormCReceb.h"
 #include "finance/receivables/TFormCRecebCad.h"
 #include "finance/receivables/TFormECartaPr.h"
 #include "finance/receivables/TFormRelFin.h"
@@ -30,6 +31,7 @@
 #include "finance/receivables/TFormTBon.h"
 #include "finance/receivables/TFormTC.h"
 #include "finance/payables/TFormBaiEstCP.h"
+#include "finance/receivables/TFrmCxVarejo.h"
 #include "finance/payables/TFormCPRPag.h"
 #include "finance/payables/TFormPagDoc.h"
 #include "finance/payables/TFormRenDocCPag.h"
@@ -52,6 +54,8 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormEstFechCX"), TelaDe(FormEstFechCX));
     RegistraTela(QStringLiteral("TFormAcertoCX"), TelaDe(FormAcertoCX));
     RegistraTela(QStringLiteral("TFrmExtrMovCx"), TelaDe(FrmExtrMovCx));
+    // The retail cash desk of counter sales.
+    RegistraTela(QStringLiteral("TFrmCxVarejo"), TelaDe(FrmCxVarejo));
 
     // Subsystem 14: the accounts of the automatic postings.
     RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));
@@ -99,6 +103,8 @@ void RegistraTelasFinanceiro()
     // (the receivables consultation opens it by class name).
     RegistraTela(QStringLiteral("TFormCPRRec"), TelaDe(FormCPRRec));
     RegistraTela(QStringLiteral("TFormCRecebCad"), TelaDe(FormCRecebCad));
+    // The receivables consultation, where marked documents are settled.
+    RegistraTela(QStringLiteral("TFormCReceb"), TelaDe(FormCReceb));
     // The renegotiation of receivables.
     RegistraTela(QStringLiteral("TFormRenDocCReceb"), TelaDe(FormRenDocCReceb));
     // The reversal through the document module, of the side the menu names.

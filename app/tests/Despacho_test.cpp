@@ -272,6 +272,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcpagaprov (TFormCpagAprov)",
              "formacertocx (TFormAcertoCX)",
              "frmextrmovcx (TFrmExtrMovCx)",
+             "frmcxvarejo (TFrmCxVarejo)",
+             "formcreceb (TFormCReceb)",
              "frmctrlcontagemest (TFrmCtrlContagemEst)",
              "frmcontagemest (TFrmContagemEst)",
              "formhoneywell (TFormHoneyWell)",

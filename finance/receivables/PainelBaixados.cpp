@@ -1,5 +1,7 @@
 #include "finance/receivables/PainelBaixados.h"
 
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -98,6 +100,54 @@ void AlternaMarca(TDataSet &lista, const QString &vazia)
     TField *marca = lista.FieldByName(QStringLiteral("check"));
     marca->SetAsString(marca->AsString() == QLatin1String("X") ? vazia : QStringLiteral("X"));
     lista.Post();
+}
+
+TColor CorSituacaoBaixa(const QString &status)
+{
+    const QString s = status.trimmed();
+    if (s == QLatin1String("AN"))
+        return clBlue;
+    if (s == QLatin1String("DR"))
+        return clRed;
+    if (s == QLatin1String("AC"))
+        return clGreen;
+    return clBlack;
+}
+
+TPanel *LegendaSituacaoBaixa(QWidget *pai)
+{
+    auto *painel = new TPanel(pai);
+    painel->SetName(QStringLiteral("PanelLegenda"));
+    painel->SetAlign(alBottom);
+    painel->SetHeight(22);
+    auto *titulo = new TLabel(painel, QStringLiteral("Legenda - Situação:"));
+    titulo->SetLeft(8);
+    titulo->SetTop(4);
+    static const struct {
+        const char *nome, *texto, *status;
+    } legenda[] = {{"LabelAguardandoBaixa", "Aguardando Baixa", "LA"},
+                   {"LabelAguardandoCompensacao", "Aguardando Compensação", "AC"},
+                   {"LabelDevolvidos", "Devolvidos Reapresentáveis", "DR"},
+                   {"LabelAntecipados", "Antecipados", "AN"}};
+    int esquerda = 130;
+    for (const auto &l : legenda) {
+        auto *rotulo = new TLabel(painel, QString::fromUtf8(l.texto));
+        rotulo->SetName(QString::fromLatin1(l.nome));
+        rotulo->SetLeft(esquerda);
+        rotulo->SetTop(4);
+        rotulo->Font()->SetColor(CorSituacaoBaixa(QString::fromLatin1(l.status)));
+        esquerda += 190;
+    }
+    return painel;
+}
+
+bool ConfigBaixa(const char *coluna)
+{
+    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod=:0").arg(QLatin1String(coluna)),
+                        CodigoEmpresa)
+               .toString()
+               .trimmed()
+           == QLatin1String("S");
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "core/TCriadorSQL.h"
 #include "finance/receivables/FiltroBaixados.h"
 #include "platform/db/Decimal.h"
+#include "platform/ui/Graphics.h"
 
 class QWidget;
 class TBitBtn;
@@ -17,6 +18,7 @@ class TEdit;
 class TGridCustomizado;
 class TGroupBox;
 class TRadioGroup;
+class TPanel;
 
 namespace kv {
 
@@ -48,5 +50,14 @@ void AlternaMarca(TDataSet &lista, const QString &vazia = QStringLiteral(" "));
 // The mark column's title marks or unmarks every row; another title searches
 // its column.
 void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna);
+
+// The write-off lists' row colour by document status: 'AN' blue, 'DR' red,
+// 'AC' green, others black.
+TColor CorSituacaoBaixa(const QString &status);
+// "Legenda - Situação:" with those four colours, aligned at the bottom.
+TPanel *LegendaSituacaoBaixa(QWidget *pai);
+// A yes/no setting of the company's row of conf ('S' is yes); the column is
+// one of the caller's own names, never typed.
+bool ConfigBaixa(const char *coluna);
 
 } // namespace kv

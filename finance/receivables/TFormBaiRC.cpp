@@ -250,31 +250,7 @@ TFormBaiRC::TFormBaiRC(QWidget *parent) : TFormBase(parent)
         if (k == VK_F1 + 8)
             AtribuirMesmoValor();
     };
-    PanelLegenda = new TPanel(TabAbertos);
-    PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
-    PanelLegenda->SetAlign(alBottom);
-    PanelLegenda->SetHeight(22);
-    {
-        auto *titulo = new TLabel(PanelLegenda, QStringLiteral("Legenda - Situação:"));
-        titulo->SetLeft(8);
-        titulo->SetTop(4);
-        static const struct {
-            const char *nome, *texto;
-            TColor cor;
-        } legenda[] = {{"LabelAguardandoBaixa", "Aguardando Baixa", clBlack},
-                       {"LabelAguardandoCompensacao", "Aguardando Compensação", clGreen},
-                       {"LabelDevolvidos", "Devolvidos Reapresentáveis", clRed},
-                       {"LabelAntecipados", "Antecipados", clBlue}};
-        int esquerda = 130;
-        for (const auto &l : legenda) {
-            auto *rotulo = new TLabel(PanelLegenda, QString::fromUtf8(l.texto));
-            rotulo->SetName(QString::fromLatin1(l.nome));
-            rotulo->SetLeft(esquerda);
-            rotulo->SetTop(4);
-            rotulo->Font()->SetColor(l.cor);
-            esquerda += 190;
-        }
-    }
+    PanelLegenda = kv::LegendaSituacaoBaixa(TabAbertos);
     // Panels 1, 3 and 5 hold the count and the totals of the marked rows.
     StatusBar1 = kv::BarraEstadoEm(TabAbertos, {180, 60, 230, 120, 260, 120});
     StatusBar1->Panels(0)->SetText(QStringLiteral("Qt Documentos selecionados:"));
@@ -387,12 +363,7 @@ TFormBaiRC::~TFormBaiRC()
 
 bool TFormBaiRC::Config(const char *coluna) const
 {
-    // The column name is one of the screen's own, never typed.
-    return RetornaValor(QStringLiteral("select %1 from conf where confempparcod=:0").arg(QLatin1String(coluna)),
-                        CodigoEmpresa)
-               .toString()
-               .trimmed()
-           == QLatin1String("S");
+    return kv::ConfigBaixa(coluna);
 }
 
 void TFormBaiRC::FormShow(TObject *Sender)
@@ -642,14 +613,7 @@ TColor TFormBaiRC::CorLinha(int linha) const
 {
     if (!QueryDoc.Active() || linha < 1)
         return clBlack;
-    const QString situacao = QueryDoc.ValueAt(linha, QueryDoc.FieldByName(QStringLiteral("docsta"))).toString();
-    if (situacao == QLatin1String("AN"))
-        return clBlue;
-    if (situacao == QLatin1String("DR"))
-        return clRed;
-    if (situacao == QLatin1String("AC"))
-        return clGreen;
-    return clBlack;
+    return kv::CorSituacaoBaixa(QueryDoc.ValueAt(linha, QueryDoc.FieldByName(QStringLiteral("docsta"))).toString());
 }
 
 QString TFormBaiRC::SqlColunaGrade(const QString &campo, int tipo) const
