@@ -255,15 +255,15 @@ kv::FiltroCReceb TFormCReceb::Filtro() const
     f.arquivoRemessa = EditArqRemessa->Text().toUpper();
     f.observacao = EditObs->Text().toUpper();
     f.observacaoBoleto = EditObsBoleto->Text().toUpper();
-    f.cobranca = kv::CodigoFiltro(EditTC->Text(), QStringLiteral("Cobrança"));
-    f.conta = kv::CodigoFiltro(EditConta->Text(), QStringLiteral("Conta"));
-    f.parceiro = kv::CodigoFiltro(EditParCod->Text(), QStringLiteral("Parceiro"));
-    f.carteira = kv::CodigoFiltro(editCart->Text(), QStringLiteral("Carteira"));
-    f.vendedor = kv::CodigoFiltro(EditRca->Text(), QStringLiteral("Vendedor"));
-    f.rota = kv::CodigoFiltro(EditRota->Text(), QStringLiteral("Rota"));
-    f.municipio = kv::CodigoFiltro(EditMun->Text(), QStringLiteral("Município"));
-    f.grupo = kv::CodigoFiltro(EditGrupo->Text(), QStringLiteral("Grupo"));
-    f.localidade = kv::CodigoFiltro(EditLoc->Text(), QStringLiteral("Localidade"));
+    f.cobranca = kv::CodigoDoFiltro(EditTC->Text(), QStringLiteral("Cobrança"));
+    f.conta = kv::CodigoDoFiltro(EditConta->Text(), QStringLiteral("Conta"));
+    f.parceiro = kv::CodigoDoFiltro(EditParCod->Text(), QStringLiteral("Parceiro"));
+    f.carteira = kv::CodigoDoFiltro(editCart->Text(), QStringLiteral("Carteira"));
+    f.vendedor = kv::CodigoDoFiltro(EditRca->Text(), QStringLiteral("Vendedor"));
+    f.rota = kv::CodigoDoFiltro(EditRota->Text(), QStringLiteral("Rota"));
+    f.municipio = kv::CodigoDoFiltro(EditMun->Text(), QStringLiteral("Município"));
+    f.grupo = kv::CodigoDoFiltro(EditGrupo->Text(), QStringLiteral("Grupo"));
+    f.localidade = kv::CodigoDoFiltro(EditLoc->Text(), QStringLiteral("Localidade"));
     f.tipoParceiro = ComboBoxParceiro->ItemIndex();
     if (ComboBoxTc->ItemIndex() > 0)
         f.tipoCobranca = ComboBoxTc->Text();

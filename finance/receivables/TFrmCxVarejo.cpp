@@ -307,9 +307,9 @@ void TFrmCxVarejo::BitBtn2Click(TObject *)
 {
     kv::FiltroResumoVarejo f;
     try {
-        f = {DTPI->Date(), DTPF->Date(), kv::CodigoFiltro(EditRCACod->Text(), QStringLiteral("RCA")),
-             kv::CodigoFiltro(EditResGCxCod->Text(), QStringLiteral("Caixa")),
-             kv::CodigoFiltro(EditFunCod->Text(), QStringLiteral("Funcionário"))};
+        f = {DTPI->Date(), DTPF->Date(), kv::CodigoDoFiltro(EditRCACod->Text(), QStringLiteral("RCA")),
+             kv::CodigoDoFiltro(EditResGCxCod->Text(), QStringLiteral("Caixa")),
+             kv::CodigoDoFiltro(EditFunCod->Text(), QStringLiteral("Funcionário"))};
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
         return;
