@@ -26,6 +26,10 @@
 #include "finance/receivables/TFormTC.h"
 #include "finance/payables/TFormCPRPag.h"
 #include "finance/payables/TFormConfConta.h"
+#include "finance/payables/TFormConta.h"
+#include "finance/payables/TFormDemContas.h"
+#include "finance/payables/TFormFluxoCaixa.h"
+#include "finance/payables/TFormGrupoPrinc.h"
 #include "finance/payables/TFormCpagAprov.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
@@ -47,6 +51,11 @@ void RegistraTelasFinanceiro()
 
     // Subsystem 14: the accounts of the automatic postings.
     RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));
+    // The chart of management accounts and its main groups.
+    RegistraTela(QStringLiteral("TFormConta"), TelaDe(FormConta));
+    RegistraTela(QStringLiteral("TFormGrupoPrinc"), TelaDe(FormGrupoPrinc));
+    RegistraTela(QStringLiteral("TFormFluxoCaixa"), TelaDe(FormFluxoCaixa));
+    RegistraTela(QStringLiteral("TFormDemContas"), TelaDe(FormDemContas));
     // Payable titles and the approval of pending ones.
     RegistraTela(QStringLiteral("TFormCPRPag"), TelaDe(FormCPRPag));
     RegistraTela(QStringLiteral("TFormCpagAprov"), TelaDe(FormCpagAprov));
