@@ -111,7 +111,24 @@ TDMBG::TDMBG(QObject *parent) : QObject(parent)
                            "when cast(now() as date) - cast(d.docdvenc as date) <= 60 then '60 Dias' "
                            "else 'Mais de 60 Dias' end as atraso, d.docv ")
                 + vencidos + QStringLiteral(") b group by atraso order by atraso"));
-    for (TQuery *q : {&QueryCaixa, &QueryExtrato, &QueryCR, &QueryCP, &QueryCR_Det, &QueryCP_Det, &QueryInad,
+    const QString estoque = QStringLiteral(
+        "from est e join pro on procod = e.estprocod join seg on segcod = prosegcod join scat on scatcod = segscatcod "
+        "join cat on catcod = scatcatcod join secp on secpcod = catsecpcod join depp on deppcod = secpdeppcod ");
+    abreCom(QueryEst_Dep, DSEst_Dep, "QueryEst_Dep",
+            QStringLiteral("select deppcod, deppdes, sum(round(e.estqtde * e.estcre, 2)) as custo, "
+                           "sum(round(e.estqtde * e.estcre, 2)) * 100 / nullif(sum(sum(round(e.estqtde * e.estcre, "
+                           "2))) over (), 0) as part ")
+                + estoque
+                + QStringLiteral("where e.estdispven = 'S' group by deppcod, deppdes order by part desc"));
+    abreCom(QueryEst_Forn, DSEst_Forn, "QueryEst_Forn",
+            QStringLiteral("select parcod, pardes, sum(round(e.estqtde * e.estcre, 2)) as custo, "
+                           "sum(round(e.estqtde * e.estcre, 2)) * 100 / nullif(sum(sum(round(e.estqtde * e.estcre, "
+                           "2))) over (), 0) as part ")
+                + estoque
+                + QStringLiteral("join (select distinct fpeprocod, fpeforparcod from fpe) f on f.fpeprocod = procod "
+                                 "join par on parcod = f.fpeforparcod where e.estdispven = 'S' "
+                                 "group by parcod, pardes order by part desc"));
+    for (TQuery *q : {&QueryEst_Dep, &QueryEst_Forn, &QueryCaixa, &QueryExtrato, &QueryCR, &QueryCP, &QueryCR_Det, &QueryCP_Det, &QueryInad,
                       &QueryInad_Det, &QueryInad_Grafico})
         q->AfterOpen = formataValores;
     DMBG = this;

@@ -42,6 +42,12 @@ public:
     TDataSource DSInad_Det;
     TQuery QueryInad_Grafico;
     TDataSource DSInad_Grafico;
+    // Stock for sale at cost, by department and by supplier (a product of
+    // several suppliers counts for each).
+    TQuery QueryEst_Dep;
+    TDataSource DSEst_Dep;
+    TQuery QueryEst_Forn;
+    TDataSource DSEst_Forn;
 
     // The overdue detail's colour by days late: up to 30 red, up to 60
     // green, beyond orange.

@@ -128,6 +128,29 @@ TEST_F(BalancoGerencial, OverdueReceivablesFallIntoTheirAgeBucketsAndTodaysIntoT
     EXPECT_TRUE(modulo.QueryCP_Det.IsEmpty());
 }
 
+TEST_F(BalancoGerencial, StockForSaleAtCostByDepartmentAndBySupplier)
+{
+    tdb.exec("insert into depp (deppcod, deppdes) values (1, 'BEBIDAS'), (2, 'LIMPEZA');"
+             "insert into secp (secpcod, secpdes, secpdeppcod) values (1, 'S1', 1), (2, 'S2', 2);"
+             "insert into cat (catcod, catsecpcod, catdes) values (1, 1, 'C1'), (2, 2, 'C2');"
+             "insert into scat (scatcod, scatdes, scatcatcod) values (1, 'SC1', 1), (2, 'SC2', 2);"
+             "insert into seg (segcod, segdes, segscatcod) values (1, 'G1', 1), (2, 'G2', 2);"
+             "insert into par (parcod, pardes) values (201, 'FORNECEDOR A'), (202, 'FORNECEDOR B');"
+             "insert into pro (procod, prodes, prosegcod) values (1, 'AGUA', 1), (2, 'SABAO', 2), (3, 'SUCO', 1);"
+             // 10 x 1.005 rounds to 10.05 per stock row; the juice is not for sale.
+             "insert into est (estprocod, estempparcod, estqtde, estcre, estdispven) values "
+             "(1, 10, 10, 1.005, 'S'), (1, 20, 10, 1.005, 'S'), (2, 10, 3, 10, 'S'), (3, 10, 100, 1, 'N');"
+             // Water from both suppliers, in two companies for A.
+             "insert into fpe (fpeempparcod, fpeprocod, fpeforparcod) values "
+             "(10, 1, 201), (20, 1, 201), (10, 1, 202), (10, 2, 202)");
+    TDMBG::Reabre(modulo.QueryEst_Dep);
+    EXPECT_EQ(linhas(modulo.QueryEst_Dep, {"deppdes", "custo", "part"}),
+              QStringList({"LIMPEZA|30.00|59.88", "BEBIDAS|20.10|40.12"}));
+    TDMBG::Reabre(modulo.QueryEst_Forn);
+    EXPECT_EQ(linhas(modulo.QueryEst_Forn, {"pardes", "custo"}),
+              QStringList({"FORNECEDOR B|50.10", "FORNECEDOR A|20.10"}));
+}
+
 TEST(BalancoGerencialCores, OverdueDaysAndNegativeBalancesTakeTheirColours)
 {
     const struct {
