@@ -26,6 +26,7 @@
 #include "finance/receivables/TFormTC.h"
 #include "finance/payables/TFormCPRPag.h"
 #include "finance/payables/TFormConfConta.h"
+#include "finance/payables/TFormBalanco_Gerencial.h"
 #include "finance/payables/TFormConta.h"
 #include "finance/payables/TFormDemContas.h"
 #include "finance/payables/TFormFluxoCaixa.h"
@@ -56,6 +57,7 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormGrupoPrinc"), TelaDe(FormGrupoPrinc));
     RegistraTela(QStringLiteral("TFormFluxoCaixa"), TelaDe(FormFluxoCaixa));
     RegistraTela(QStringLiteral("TFormDemContas"), TelaDe(FormDemContas));
+    RegistraTela(QStringLiteral("TFormBalanco_Gerencial"), TelaDe(FormBalanco_Gerencial));
     // Payable titles and the approval of pending ones.
     RegistraTela(QStringLiteral("TFormCPRPag"), TelaDe(FormCPRPag));
     RegistraTela(QStringLiteral("TFormCpagAprov"), TelaDe(FormCpagAprov));

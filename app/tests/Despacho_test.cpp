@@ -269,6 +269,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formconta (TFormConta)",
              "formfluxocaixa (TFormFluxoCaixa)",
              "formdemcontas (TFormDemContas)",
+             "formbalanco_gerencial (TFormBalanco_Gerencial)",
              "formcprpag (TFormCPRPag)",
              "formcpagaprov (TFormCpagAprov)",
              "formacertocx (TFormAcertoCX)",

@@ -5,6 +5,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"

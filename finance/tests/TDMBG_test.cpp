@@ -6,12 +6,23 @@
 // and of balances.
 
 #include "finance/payables/TDMBG.h"
+#include "finance/payables/TFormBalanco_Gerencial.h"
 
 #include "finance/tests/ApoioCaixa.h"
 #include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QPieSeries>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -149,6 +160,45 @@ TEST_F(BalancoGerencial, StockForSaleAtCostByDepartmentAndBySupplier)
     TDMBG::Reabre(modulo.QueryEst_Forn);
     EXPECT_EQ(linhas(modulo.QueryEst_Forn, {"pardes", "custo"}),
               QStringList({"FORNECEDOR B|50.10", "FORNECEDOR A|20.10"}));
+}
+
+TEST_F(BalancoGerencial, ScreenOpensOnOtherPayablesAndEachTabShowsItsTotalAndChart)
+{
+    tdb.exec("update cxf set cxfsaldo = -500 where cxfcxcod = 2");
+    documento(1, "CRC", "AB", "2026-03-24", 10);
+    documento(2, "CRC", "AB", "2026-01-01", 20, 2);
+    documento(3, "CPO", "AB", "2026-03-25", 35);
+    auto form = std::make_unique<TFormBalanco_Gerencial>();
+    kv::test::showActive(form.get());
+    EXPECT_EQ(form->Panel12->Caption(), "  Data: 25/03/2026");
+    EXPECT_EQ(form->PageControl1->ActivePageIndex(), 7);
+    EXPECT_EQ(form->Abas[7].total->Caption(), "Total: 35,00");
+
+    const auto fatias = [](QChartView *v) {
+        QStringList s;
+        for (QAbstractSeries *serie : v->chart()->series())
+            for (QPieSlice *f : static_cast<QPieSeries *>(serie)->slices())
+                s << f->label() + '=' + QString::number(f->value(), 'f', 2);
+        return s;
+    };
+    form->PageControl1->SetActivePageIndex(1);
+    form->PageControl1Change(nullptr);
+    // 150 - 700 + 40: a negative total in red; one slice per register (a
+    // pie draws the size of a negative balance).
+    EXPECT_EQ(form->Panel1->Caption(), "Total: -510,00");
+    EXPECT_EQ(form->Panel1->Font()->Color(), clRed);
+    EXPECT_EQ(fatias(form->Abas[1].grafico),
+              QStringList({"CAIXA LOJA=150.00", "BANCO CENTRAL=700.00", "CAIXA FILIAL=40.00"}));
+    EXPECT_EQ(form->GroupExtrato->Caption(), "Extrato do Caixa CAIXA LOJA Saldo em 10/03/2026: 100,00");
+    EXPECT_EQ(modulo.QueryExtrato.RecordCount(), 2);
+    modulo.QueryCaixa.Last();
+    EXPECT_EQ(form->GroupExtrato->Caption(), "Extrato do Caixa CAIXA FILIAL");
+    EXPECT_EQ(modulo.QueryExtrato.FieldByName("acumulado")->AsFloat(), 40.0);
+
+    form->PageControl1->SetActivePageIndex(4);
+    form->PageControl1Change(nullptr);
+    EXPECT_EQ(form->Abas[4].total->Caption(), "Total: 30,00");
+    EXPECT_EQ(fatias(form->Abas[4].grafico), QStringList({"30 Dias=10.00", "Mais de 60 Dias=20.00"}));
 }
 
 TEST(BalancoGerencialCores, OverdueDaysAndNegativeBalancesTakeTheirColours)
