@@ -121,7 +121,7 @@ TFormBalanco_Gerencial::TFormBalanco_Gerencial(QWidget *parent) : TFormBase(pare
         Abas[i].aba->SetName(QStringLiteral("TabSheet%1").arg(i + 1));
     }
     const QRect resumo(4, 4, 560, 250), total(4, 258, 560, 24), grafico(570, 4, 600, 280),
-        detalhe(4, 290, 1166, 320);
+        detalhe(4, 290, 1166, 290);
 
     // Cash registers and the statement of the chosen one.
     Aba &cx = Abas[1];
@@ -132,7 +132,7 @@ TFormBalanco_Gerencial::TFormBalanco_Gerencial(QWidget *parent) : TFormBase(pare
     GroupExtrato = new TGroupBox(cx.aba, QStringLiteral("Extrato de Caixa/Bancos"));
     GroupExtrato->SetName(QStringLiteral("GroupExtrato"));
     GroupExtrato->setGeometry(detalhe);
-    cx.detalhe = kv::GradeEm(GroupExtrato, "DBGridExtrato", &m.DSExtrato, 6, 18, 1150, 294,
+    cx.detalhe = kv::GradeEm(GroupExtrato, "DBGridExtrato", &m.DSExtrato, 6, 18, 1150, 264,
                              {{"cxmvcod", "Mov."},
                               {"documento", "Documento"},
                               {"doc_notafiscal", "Nota Fiscal"},
@@ -161,7 +161,7 @@ TFormBalanco_Gerencial::TFormBalanco_Gerencial(QWidget *parent) : TFormBase(pare
                                 {"valor", "Valor"}, {"part", "%"}});
         a.total = painelEm(a.aba, QByteArray("PanelTotal" + n).constData(), total);
         a.grafico = graficoEm(a.aba, grafico);
-        a.detalhe = kv::GradeEm(a.aba, QByteArray("DBGridDet" + n).constData(), t.detalhe, 4, 290, 1166, 320,
+        a.detalhe = kv::GradeEm(a.aba, QByteArray("DBGridDet" + n).constData(), t.detalhe, 4, 290, 1166, 290,
                                 {{"doccod", "Documento"}, {"parcod", "Parceiro"}, {"pardes", "Nome"},
                                  {"tctdoc", "Doc."}, {"docsta", "Status"}, {"docdlan", "Lançamento"},
                                  {"atraso", "Atraso"}, {"docnum", "Número"}, {"docv", "Valor"},
@@ -175,9 +175,9 @@ TFormBalanco_Gerencial::TFormBalanco_Gerencial(QWidget *parent) : TFormBase(pare
                              {{"deppcod", "Cód."}, {"deppdes", "Departamento"}, {"custo", "Custo"}, {"part", "%"}});
     Panel7 = est.total = painelEm(est.aba, "Panel7", total);
     est.grafico = graficoEm(est.aba, grafico);
-    DBGridEstForn = kv::GradeEm(est.aba, "DBGridEstForn", &m.DSEst_Forn, 4, 290, 1166, 290,
+    DBGridEstForn = kv::GradeEm(est.aba, "DBGridEstForn", &m.DSEst_Forn, 4, 290, 1166, 240,
                                 {{"parcod", "Cód."}, {"pardes", "Fornecedor"}, {"custo", "Custo"}, {"part", "%"}});
-    Panel8 = painelEm(est.aba, "Panel8", QRect(4, 584, 1166, 24));
+    Panel8 = painelEm(est.aba, "Panel8", QRect(4, 534, 1166, 24));
 
     m.QueryCaixa.AfterScroll = [this](TDataSet *) { mostraExtrato(); };
     OnShow = [this](TObject *s) { FormShow(s); };

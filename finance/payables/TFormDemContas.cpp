@@ -81,15 +81,15 @@ TFormDemContas::TFormDemContas(QWidget *parent) : TFormBase(parent)
     DBGrid3 = kv::GradeEm(detalhes, "DBGrid3", &DsCxmv, 6, 18, 1078, 354,
                           {{"cxmvcod", "Código Mov."},
                            {"parcod", "Parceiro"},
-                           {"pardes", "pardes"},
+                           {"pardes", "Nome"},
                            {"doc_notafiscal", "Nota Fiscal"},
                            {"cxmvv", "Valor"},
                            {"docnum", "Doc/Cheque"},
                            {"docobs", "Obs:"},
                            {"conta_id", "Conta"},
-                           {"conta_descricao", "conta_descricao"},
+                           {"conta_descricao", "Descrição da Conta"},
                            {"conta_gc_id", "Grupo"},
-                           {"gc_descricao", "gc_descricao"}});
+                           {"gc_descricao", "Descrição do Grupo"}});
     PanelSumario = new TPanel(this);
     PanelSumario->SetName(QStringLiteral("PanelSumario"));
     PanelSumario->setGeometry(4, 582, 1090, 26);

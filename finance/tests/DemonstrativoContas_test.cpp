@@ -132,9 +132,9 @@ TEST_F(DemonstrativoContas, TitleSearchMovesToTheFirstMatchOrSaysNoneAndStays)
                 mostrado << corpo(d);
         return pergunta + '|' + mostrado.join(u'/');
     };
-    EXPECT_EQ(busca("ven"), "Busca de NF|Informe (o/a) conta_descricao.|");
+    EXPECT_EQ(busca("ven"), QString::fromUtf8("Busca de NF|Informe (o/a) Descrição da Conta.|"));
     EXPECT_EQ(form->QueryCxmv.FieldByName("cxmvcod")->AsInteger(), 3);
-    EXPECT_EQ(busca("agua"), QString::fromUtf8("Busca de NF|Informe (o/a) conta_descricao.|Mov não encontrada."));
+    EXPECT_EQ(busca("agua"), QString::fromUtf8("Busca de NF|Informe (o/a) Descrição da Conta.|Mov não encontrada."));
     EXPECT_EQ(form->QueryCxmv.FieldByName("cxmvcod")->AsInteger(), 3);
 }
 
