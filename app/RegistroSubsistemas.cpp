@@ -17,6 +17,7 @@
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
+#include "finance/payables/TDMBG.h"
 #include "finance/receivables/TDMCPR.h"
 #include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFormHistDoc.h"
@@ -112,6 +113,8 @@ void RegistraSubsistemas()
     // Subsystems 12 to 14: the finance data module lives to the end (the
     // reason registers take its data sources), and the finance screens.
     RegistraModuloDados(QStringLiteral("TDMFin"), [](QObject *dono) -> QObject * { return new TDMFin(dono); });
+    // The management balance's queries stay open between visits.
+    RegistraModuloDados(QStringLiteral("TDMBG"), [](QObject *dono) -> QObject * { return new TDMBG(dono); });
     RegistraTelasFinanceiro();
     // The freight documents write their receivable through the title module.
     GravaTituloReceberHook = &GravaTituloReceberComModulo;

@@ -36,6 +36,11 @@
 #include "finance/payables/TFormPagDoc.h"
 #include "finance/payables/TFormRenDocCPag.h"
 #include "finance/payables/TFormConfConta.h"
+#include "finance/payables/TFormBalanco_Gerencial.h"
+#include "finance/payables/TFormConta.h"
+#include "finance/payables/TFormDemContas.h"
+#include "finance/payables/TFormFluxoCaixa.h"
+#include "finance/payables/TFormGrupoPrinc.h"
 #include "finance/payables/TFormCpagAprov.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
@@ -59,6 +64,12 @@ void RegistraTelasFinanceiro()
 
     // Subsystem 14: the accounts of the automatic postings.
     RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));
+    // The chart of management accounts and its main groups.
+    RegistraTela(QStringLiteral("TFormConta"), TelaDe(FormConta));
+    RegistraTela(QStringLiteral("TFormGrupoPrinc"), TelaDe(FormGrupoPrinc));
+    RegistraTela(QStringLiteral("TFormFluxoCaixa"), TelaDe(FormFluxoCaixa));
+    RegistraTela(QStringLiteral("TFormDemContas"), TelaDe(FormDemContas));
+    RegistraTela(QStringLiteral("TFormBalanco_Gerencial"), TelaDe(FormBalanco_Gerencial));
     // Payable titles and the approval of pending ones.
     RegistraTela(QStringLiteral("TFormCPRPag"), TelaDe(FormCPRPag));
     RegistraTela(QStringLiteral("TFormCpagAprov"), TelaDe(FormCpagAprov));
