@@ -19,14 +19,15 @@ insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpg
 -- Coffee in boxes of 10 packs (how it is bought) and in single packs.
 insert into pro (procod, prodes, prodesreduzida, proref, protipo, proncm, proun, promarcascod) values
   (12702, 'CAFE TORRADO E MOIDO 500G', 'CAFE T/M 500G', 'CAF5', 'NO', '09012100', 'CX', 1);
-insert into uve (uveprocod, uvetipo, uvedes, uveun, uvemult, uvecodbar, uvepesobruto, uvepesoliq) values
-  (12702, 'P', 'CAIXA 10X500G', 'CX', 10, '7890000127028', 5.3, 5),
-  (12702, 'A', 'PACOTE 500G', 'PC', 1, '7890000127035', 0.52, 0.5);
+insert into uve (uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit, uvecodbar, uvepesobruto, uvepesoliq,
+                 uvedispven) values
+  (12702, 'P', 'CAIXA 10X500G', 'CX', 10, 10, '7890000127028', 5.3, 5, 'S'),
+  (12702, 'A', 'PACOTE 500G', 'PC', 1, 1, '7890000127035', 0.52, 0.5, 'S');
 insert into est (estprocod, estempparcod, estqtde, estqtdecont, estcustocompra, estcustoreal, estqtdemin, estforalinha,
-                 estcstpiscofinscod, estaprovcredicms) values
-  (12702, 191, 200, 200, 14.20, 14.60, 40, 'N', '01', 'S');
+                 estcstpiscofinscod, estaprovcredicms, estdispven) values
+  (12702, 191, 200, 200, 14.20, 14.60, 40, 'N', '01', 'S', 'S');
 insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, fpecodproforn) values
-  (191, 12702, 12701, 'P', 10, 'SA-500');
+  (191, 12702, 12701, 'P', 10, 'SA-500'), (191, 191, 12701, 'A', 6, 'SA-ARZ'), (191, 272, 12701, 'A', 10, 'SA-FJC');
 insert into preco (precocadusuparcod, precocadhorario, precolpcod, precoprocod, precodisp,
                    precovlvendaatual, precovlvendafuturo, precomargideal) values
   (272, now(), 1, 12702, 'S', 19.90, 19.90, 30);
@@ -42,4 +43,6 @@ insert into tribentr (tribentrempparcod, tribentrprocod, tribentrforparcod, trib
   (191, 272, 868, 251, 18, 0, 0, 1102, '00')
 on conflict (tribentrempparcod, tribentrprocod, tribentrforparcod, tribentropnfcod) do nothing;
 
-update conf set confusaentradacega = 'S' where confempparcod = 191;
+-- An entry whose purchase cost is more than 10% away from the product's
+-- stored cost is refused.
+update conf set confusaentradacega = 'S', confdifcustoentrada = 10 where confempparcod = 191;
