@@ -17,8 +17,8 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QStringList>
+#include <QVariantList>
 
 class QWidget;
 class TColumn;
