@@ -105,7 +105,18 @@ struct Variante {
     bool legendasDaFonte = true;
     bool soQuandoMudou = false;
     Avanco avanco = Avanco::NoForm;
+    // Values of the statement's ":1", ":2"... (":0" is the typed pattern);
+    // they stay bound when the dialog rebuilds the statement.
+    QVariantList parametros;
 };
+
+// ":1", ":2"... by name: the statement may name them in any order.
+void ligaParametros(TQuery &q, const QVariantList &parametros)
+{
+    for (int i = 0; i < parametros.size(); ++i)
+        if (TParam *p = q.ParamByName(QString::number(i + 1)))
+            p->SetValue(parametros[i]);
+}
 
 // The lookups over the search form: Localiza and the variants that share it.
 bool localizaComFormL(TDataSource *fonte, const QList<QWidget *> &codigos, const QList<QWidget *> &alvos,
@@ -119,6 +130,7 @@ bool localizaComFormL(TDataSource *fonte, const QList<QWidget *> &codigos, const
     q.SQL.Clear();
     q.SQL.SetText(kv::ComLimite(sql, adicionaLimite, 50));
     kv::LigaPadrao(q, QStringLiteral("%"));
+    ligaParametros(q, v.parametros);
     if (v.abreTabela)
         AbreTabela(&q);
     else
@@ -177,9 +189,20 @@ namespace kv {
 
 bool EscolheLinhaBusca(const QString &sql, QStringList &linha)
 {
+    return EscolheLinhaBuscaParametros(sql, {}, linha);
+}
+
+bool EscolheLinhaBuscaParametros(const QString &sql, const QVariantList &parametros, QStringList &linha)
+{
     // The dialog copies the chosen row into code and description fields:
     // one hidden edit per column of the statement.
-    const int colunas = AbreConsulta(sql + QStringLiteral(" limit 0"), QStringLiteral("%"))->FieldCount();
+    TQuery colunasDaBusca;
+    colunasDaBusca.SetDatabase(vuzov);
+    colunasDaBusca.SQL.SetText(sql + QStringLiteral(" limit 0"));
+    kv::LigaPadrao(colunasDaBusca, QStringLiteral("%"));
+    ligaParametros(colunasDaBusca, parametros);
+    AbreTabela(&colunasDaBusca);
+    const int colunas = colunasDaBusca.FieldCount();
     QWidget dono;
     std::vector<TEdit *> edits;
     QList<QWidget *> codigos, alvos;
@@ -187,7 +210,11 @@ bool EscolheLinhaBusca(const QString &sql, QStringList &linha)
         edits.push_back(new TEdit(&dono));
         (i == 0 ? codigos : alvos) << edits.back();
     }
-    if (!Localiza(nullptr, codigos, alvos, sql, false, true, true))
+    Variante v;
+    v.abreTabela = true;
+    v.regraTamanho = true;
+    v.parametros = parametros;
+    if (!localizaComFormL(nullptr, codigos, alvos, sql, false, true, true, v, nullptr))
         return false;
     linha.clear();
     for (const TEdit *e : edits)

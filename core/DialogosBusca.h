@@ -18,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class QWidget;
 class TColumn;
@@ -76,9 +77,11 @@ bool AbrirPesquisa(TDataSource *fonte, const QList<QWidget *> &codigos, const QL
                    const QString &sql, bool proximoControle, bool preencheEmOrdem, bool adicionaLimite,
                    const TLookupDestaque *destaque);
 
-// The row of a search statement (":0" the pattern) the user chooses in the
-// lookup dialog, its columns as text in `linha`; false when none was chosen.
+// The row of a search statement (":0" the pattern, ":1"... the values of
+// `parametros`) the user chooses in the lookup dialog, its columns as text in
+// `linha`; false when none was chosen.
 bool EscolheLinhaBusca(const QString &sql, QStringList &linha);
+bool EscolheLinhaBuscaParametros(const QString &sql, const QVariantList &parametros, QStringList &linha);
 
 // The statement without a final ";", followed by " limit <n>;" when asked
 // and it has no limit of its own.

@@ -35,27 +35,8 @@
 
 namespace {
 
-QString mensagens(const kv::ModalScript &roteiro)
-{
-    QStringList textos;
-    for (const kv::ShownDialog &d : roteiro.shown())
-        textos << d.dialogClass + QStringLiteral(": ") + d.text;
-    return textos.join(QLatin1Char('\n'));
-}
-
-// The screen a routine of the menu opens, shown as the user sees it; null
-// (the test failed, with the messages shown) when it did not open.
-template <typename Tela> Tela *abreRotina(const char *rotina, const kv::ModalScript &roteiro)
-{
-    AbrirRotina(QString::fromLatin1(rotina));
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible()) {
-            kv::test::showActive(f);
-            return f;
-        }
-    ADD_FAILURE() << "the routine " << rotina << " did not open its screen:\n" << mensagens(roteiro).toStdString();
-    return nullptr;
-}
+using kv::test::abreRotina;
+using kv::test::mensagens;
 
 TEST(PedidoDemo, TheDemoUserTakesAndSavesAnOrderInTheOrderEntry)
 {

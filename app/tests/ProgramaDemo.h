@@ -12,6 +12,8 @@
 #include "core/Sessao.h"
 #include "core/TControleTransacao.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "shell/AbrirRotina.h"
 #include "shell/Inicializacao.h"
 #include "shell/Login.h"
 #include "shell/TDMComp.h"
@@ -21,6 +23,7 @@
 
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -131,5 +134,28 @@ private:
     std::unique_ptr<QObject> m_modulos;
     std::unique_ptr<TFormPrincipal> m_principal;
 };
+
+// Every dialog the script met, with its class and text, for a failure.
+inline QString mensagens(const kv::ModalScript &roteiro)
+{
+    QStringList textos;
+    for (const kv::ShownDialog &d : roteiro.shown())
+        textos << d.dialogClass + QStringLiteral(": ") + d.text;
+    return textos.join(QLatin1Char('\n'));
+}
+
+// The screen a routine of the menu opens, shown as the user sees it; null
+// (the test failed, with the messages shown) when it did not open.
+template <typename Tela> Tela *abreRotina(const char *rotina, const kv::ModalScript &roteiro)
+{
+    AbrirRotina(QString::fromLatin1(rotina));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = dynamic_cast<Tela *>(w); f && f->isVisible()) {
+            kv::test::showActive(f);
+            return f;
+        }
+    ADD_FAILURE() << "the routine " << rotina << " did not open its screen:\n" << mensagens(roteiro).toStdString();
+    return nullptr;
+}
 
 } // namespace kv::test

@@ -94,6 +94,18 @@ void EntradaCega::ExcluiItem(int produto)
                QVariantList{CodigoUsuario, m_codigo, produto});
 }
 
+std::optional<EntradaCega::Contado> EntradaCega::ContadoDe(int produto) const
+{
+    const auto q = AbreConsulta(QStringLiteral("select entrcegaiqtdedevol, entrcegaiqtdeconfer from entrcegai where "
+                                               "entrcegaientrcegacodigo = :0 and entrcegaiprocod = :1 and "
+                                               "entrcegaiqtdeconfer > 0"),
+                                QVariantList{m_codigo, produto});
+    if (q->IsEmpty())
+        return std::nullopt;
+    return Contado{q->FieldByName(QStringLiteral("entrcegaiqtdedevol"))->AsDecimal(),
+                   q->FieldByName(QStringLiteral("entrcegaiqtdeconfer"))->AsDecimal()};
+}
+
 QStringList EntradaCega::Conferidos() const
 {
     QStringList linhas;

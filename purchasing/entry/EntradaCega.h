@@ -46,6 +46,12 @@ public:
     void LancaItem(int produto, int embalagem, const QString &devolvido, const QString &conferido);
     // Clears the product's counted and returned quantities.
     void ExcluiItem(int produto);
+    // The returned and counted quantities of the product's line, when it has
+    // been counted.
+    struct Contado {
+        Decimal devolvido, conferido;
+    };
+    std::optional<Contado> ContadoDe(int produto) const;
     // The counted lines: product, packaging, invoiced, returned, counted.
     QStringList Conferidos() const;
     // Refused without a counted line; records the action.

@@ -88,6 +88,7 @@ TFormEntrCega::TFormEntrCega(QWidget *parent) : TFormBase(parent)
     tbImprimir->OnClick = [this](TObject *) { tbImprimirClick(); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     EditProduto->OnExit = [this](TObject *) { EditProdutoExit(); };
+    DBGridProdutos->OnDblClick = [this](TObject *) { DBGridProdutosDblClick(); };
     EditQtdeConfer->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QChar(13)) {
             k = QChar();
@@ -151,14 +152,13 @@ void TFormEntrCega::tbBuscarClick()
     // Only pending counts of the company's live entry invoices are found; the
     // number is matched as typed against its first four digits.
     QStringList linha;
-    if (!kv::EscolheLinhaBusca(
+    if (!kv::EscolheLinhaBuscaParametros(
             QStringLiteral("select nfcod as Codigo, nfnum as numero, nfserie  as serie        ,parcod as Cliente, "
                            "pardes as Razao, nfcadhorario as Dt_Lanc        ,nfvl as valor from nf join par on parcod "
                            "= nfparcod join opnf on opnfcod = nfopnfcod and opnfnat = 'E' and nfsta <> 'EX' join "
                            "entrcega on entrceganfcod = nfcod and entrcegasta = 'P' where cast(nfnum as varchar(4)) "
-                           "like :0 and nfempparcod = ")
-                + QString::number(CodigoEmpresa) + QStringLiteral(" order by nfcod"),
-            linha)
+                           "like :0 and nfempparcod = :1 order by nfcod"),
+            QVariantList{CodigoEmpresa}, linha)
         || linha.isEmpty())
         return;
     Abre(linha.first().toInt());
@@ -183,14 +183,70 @@ void TFormEntrCega::EditProdutoExit()
         EditProduto->SetFocus();
         return;
     }
-    // Several packagings of the product: the first, as the barcode names it.
-    m_produto = achados.front();
-    for (const auto &p : achados)
-        if (p.codigoBarras == texto)
-            m_produto = p;
+    if (achados.size() == 1) {
+        mostraProduto(achados.front());
+    } else {
+        // Several packagings of the product in the invoice: the checker
+        // chooses the one counted.
+        QStringList linha;
+        if (!kv::EscolheLinhaBuscaParametros(
+                QStringLiteral("select distinct uveprocod as \"Código\", uvecod as \"EmbCod\", prodes as "
+                               "\"Descrição\", uvedes as \"Embalagem\", uvecodbar as \"Código_Barras\", proref as "
+                               "\"Referência\" from uve join pro on procod = uveprocod join nfi on nfinfcod = :1 and "
+                               "nfiprocod = uveprocod and nfiuvecod = uvecod where uveprocod = :2 and uvedispven = "
+                               "'S' and prodes like :0 order by uvecod"),
+                QVariantList{m_contagem->Nota(), achados.front().produto}, linha)
+            || linha.size() < 2) {
+            limpaPainel();
+            EditProduto->SetFocus();
+            return;
+        }
+        for (const auto &p : achados)
+            if (QString::number(p.embalagem) == linha[1])
+                mostraProduto(p);
+        if (m_produto.embalagem <= 0) {
+            limpaPainel();
+            return;
+        }
+    }
+    perguntaSeJaContado();
+}
+
+void TFormEntrCega::mostraProduto(const kv::ProdutoContado &produto)
+{
+    m_produto = produto;
     EditProduto->SetText(QString::number(m_produto.produto));
     EditProdutoDes->SetText(m_produto.descricao);
     EditEmbalagemDes->SetText(m_produto.embalagemDes);
+}
+
+void TFormEntrCega::perguntaSeJaContado()
+{
+    const auto contado = m_contagem->ContadoDe(m_produto.produto);
+    if (!contado)
+        return;
+    const QString escolha = RegistroExistente();
+    if (escolha == QLatin1String("mrAlterar")) {
+        EditQtdeDevol->SetText(contado->devolvido.toBr(4));
+        EditQtdeConfer->SetText(contado->conferido.toBr(4));
+        EditQtdeConfer->SetFocus();
+        return;
+    }
+    if (escolha == QLatin1String("mrExcluir")) {
+        m_contagem->ExcluiItem(m_produto.produto);
+        recarrega();
+    }
+    limpaPainel();
+    EditProduto->SetFocus();
+}
+
+void TFormEntrCega::DBGridProdutosDblClick()
+{
+    if (!m_editando || !m_contagem || QueryConferidos.IsEmpty()
+        || Mensagem(QStringLiteral("Tem certeza que deseja excluir este registro"), 1) != mrYes)
+        return;
+    m_contagem->ExcluiItem(QueryConferidos.FieldByName(QStringLiteral("Produto"))->AsInteger());
+    recarrega();
 }
 
 void TFormEntrCega::LancaItem()

@@ -42,6 +42,8 @@ public:
     void tbBuscarClick();
     void EditProdutoExit();
     void LancaItem();
+    // Clears the counted line under the cursor, after a confirmation.
+    void DBGridProdutosDblClick();
     void tbGravarClick();
     void tbAprovarClick();
     void tbImprimirClick();
@@ -52,6 +54,9 @@ public:
 private:
     void habilita();
     void limpaPainel();
+    void mostraProduto(const kv::ProdutoContado &produto);
+    // A product already counted: change its quantities, clear them, or leave it.
+    void perguntaSeJaContado();
     void recarrega();
 
     std::optional<kv::EntradaCega> m_contagem;

@@ -1,5 +1,6 @@
 #include "purchasing/entry/TFormNF.h"
 
+#include "core/ComponentesDiversos.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/EstadoInterface.h"
@@ -8,6 +9,7 @@
 #include "core/Mensagem.h"
 #include "core/PainelEdits.h"
 #include "core/Privilegios.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -15,6 +17,7 @@
 #include "core/TPainelGRID.h"
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
+#include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -800,8 +803,21 @@ void TFormNF::tbGravarClick(TObject *)
         Abort();
     }
     ProgressBar1->setVisible(true);
+    // "Processando Dados" while the save runs; closed before its messages.
+    Aguarde(2);
+    struct FechaJanela {
+        bool aberta = true;
+        void fecha()
+        {
+            if (aberta)
+                FechaAguarde();
+            aberta = false;
+        }
+        ~FechaJanela() { fecha(); }
+    } aguarde;
     bool emTransacao = false;
     try {
+        confereCodigoFocado();
         if (tipo == QLatin1String("AJ")) {
             const QDateTime agora = DataHoraServidor();
             kv::Decimal total;
@@ -844,6 +860,7 @@ void TFormNF::tbGravarClick(TObject *)
         ObservacaoCarregada = g.ObservacaoCarregada;
         guardaXML();
         ProgressBar1->setVisible(false);
+        aguarde.fecha();
         habilitaControles();
         Mensagem(QStringLiteral("Nota fiscal gravada com sucesso!"), 8);
     } catch (const EAbort &) {
@@ -851,6 +868,7 @@ void TFormNF::tbGravarClick(TObject *)
         throw;
     } catch (const Exception &e) {
         ProgressBar1->setVisible(false);
+        aguarde.fecha();
         // The entry stays keyed: back into insert state for correction.
         if (emTransacao)
             reabreParaCorrecao();
@@ -858,6 +876,16 @@ void TFormNF::tbGravarClick(TObject *)
         // Whoever saved (a button, closing the screen) stops here.
         Abort();
     }
+}
+
+void TFormNF::confereCodigoFocado()
+{
+    // A code typed into a field and not yet left has not been looked up.
+    auto *focado = dynamic_cast<QWidget *>(ActiveControl());
+    TCriadorLookup *lookup = focado ? lookupDe(focado) : nullptr;
+    if (!lookup)
+        return;
+    ConfereCodigo(focado, [lookup](QObject *, quint8, QString &sql) { sql = lookup->SQLPorCodigo(); });
 }
 
 void TFormNF::reabreParaCorrecao()

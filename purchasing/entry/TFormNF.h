@@ -265,6 +265,8 @@ private:
     void ligaLookups();
     void ligaItens();
     void carregaConfiguracao();
+    // The code typed in the focused field must exist before the save.
+    void confereCodigoFocado();
     // The save's checks of the header, in order, before it is posted:
     // each refusal raised, a No to a question the silent abort.
     void confereCabecalho();

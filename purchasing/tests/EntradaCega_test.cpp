@@ -4,8 +4,10 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
+#include "core/TFormL.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -169,6 +171,101 @@ TEST_F(TelaEntrCega, CountingOnTheScreenSavingAndApproving)
     f->tbAprovar->Click();
     EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), "Entrada Cega aprovada com sucesso");
     EXPECT_EQ(noBanco("select entrcegasta from entrcega"), "A");
+}
+
+TEST_F(TelaEntrCega, FindsOnlyTheCompanysPendingCounts)
+{
+    // The same invoice number in another company, with a pending count too.
+    tdb.exec(R"(
+insert into par (parcod, pardes) values (11, 'FILIAL');
+insert into emp (empparcod) values (11);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdtemi)
+  values (901, 11, 20, 4321, '1', 'NA', 1, now());
+)");
+    TServicoLancarEntradaCega(901).Executar();
+    QStringList notas;
+    kv::ModalScript script;
+    script.with<TFormL>([&](TFormL &d) {
+        for (d.QueryLoc.First(); !d.QueryLoc.Eof(); d.QueryLoc.Next())
+            notas << d.QueryLoc.Fields()[0]->AsString();
+        ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[0]->FieldName(), 900));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+    });
+    f->tbBuscar->Click();
+    EXPECT_EQ(notas, QStringList{"900"});
+    EXPECT_EQ(f->EditNumero->Text(), "4321");
+    EXPECT_EQ(f->Contagem()->Codigo(), codigo);
+}
+
+TEST_F(TelaEntrCega, SeveralPackagingsAreChosenAndACountedProductIsAskedAbout)
+{
+    // The invoice also brings rice in packs: the box's barcode finds both.
+    tdb.exec("insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult) values "
+             "(900, 10, 3, 1, 12, 4, 1)");
+    f->Abre(900);
+    f->tbAlterar->Click();
+    {
+        QStringList embalagens;
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &d) {
+            for (d.QueryLoc.First(); !d.QueryLoc.Eof(); d.QueryLoc.Next())
+                embalagens << d.QueryLoc.FieldByName(QStringLiteral("EmbCod"))->AsString();
+            ASSERT_TRUE(d.QueryLoc.Locate(QStringLiteral("EmbCod"), 12));
+            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+        });
+        conta("7890000000017", "3");
+        EXPECT_EQ(embalagens, QStringList({"11", "12"}));
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(noBanco("select concat_ws(':', entrcegaiuvecod, entrcegaiqtdeconfer) from entrcegai where "
+                      "entrcegaiprocod = 1"),
+              "12:3");
+
+    // Beans counted 5; finding them again asks what to do with the line.
+    conta("7890000000031", "5");
+    const auto linhaFeijao = [&] {
+        return noBanco("select concat_ws(':', entrcegaiqtdedevol, entrcegaiqtdeconfer) from entrcegai where "
+                       "entrcegaiprocod = 2");
+    };
+    {
+        kv::ModalScript script;
+        script.result(6); // Alterar
+        f->EditProduto->SetText(QStringLiteral("7890000000031"));
+        f->EditProdutoExit();
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), QString::fromUtf8("Registro já existente. O que deseja fazer?"));
+        EXPECT_EQ(f->EditQtdeConfer->Text(), "5,0000");
+        EXPECT_EQ(f->EditQtdeDevol->Text(), "0,0000");
+        f->EditQtdeConfer->SetText(QStringLiteral("4"));
+        f->LancaItem();
+    }
+    EXPECT_EQ(linhaFeijao(), "0:4");
+    {
+        kv::ModalScript script;
+        script.result(2); // Cancelar: the line stays, the panel is cleared
+        f->EditProduto->SetText(QStringLiteral("7890000000031"));
+        f->EditProdutoExit();
+        EXPECT_TRUE(f->EditProduto->Text().isEmpty());
+    }
+    EXPECT_EQ(linhaFeijao(), "0:4");
+    {
+        kv::ModalScript script;
+        script.result(7).press("&Sim"); // Excluir, confirmed
+        f->EditProduto->SetText(QStringLiteral("7890000000031"));
+        f->EditProdutoExit();
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(linhaFeijao(), "0:0");
+    EXPECT_EQ(f->QueryConferidos.RecordCount(), 1);
+
+    // A double-click on the grid clears the line under the cursor.
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        f->DBGridProdutos->OnDblClick(f->DBGridProdutos);
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), "Tem certeza que deseja excluir este registro");
+    }
+    EXPECT_EQ(f->QueryConferidos.RecordCount(), 0);
+    EXPECT_EQ(noBanco("select count(*) from entrcegai where entrcegaiqtdeconfer > 0"), "0");
 }
 
 TEST_F(TelaEntrCega, IsRegisteredForItsMenuKey)

@@ -318,6 +318,46 @@ TEST_F(ExclusaoEntrada, DeletingReversesEverythingAndTheInvoiceCanBeKeyedAgain)
     }
 }
 
+TEST_F(ExclusaoEntrada, TheEntrysLotsAreTakenOutAgainOrNothingIsDeleted)
+{
+    Entrada e(&db);
+    ASSERT_EQ(e.grava(), QString());
+    // Lot 7 holds the 10 boxes of the entry (60 units, 2 boxes of them
+    // pending return) beside 15 units of earlier entries; lot 8 the 12 packs.
+    tdb.exec(QStringLiteral(R"(
+insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, estloteqtdepend) values
+  (10, 1, 7, 75, 12);
+insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, nfiloteuvemult,
+                     nfilotelotecod, nfiloteqtde, nfiloteqtdedevolpend) values
+  (%1, 1, 11, 'FARDO 6X5KG', 'FD', 6, 7, 10, 2), (%1, 1, 12, 'PACOTE 5KG', 'PC', 1, 8, 12, 0);
+)")
+                 .arg(e.nfcod()));
+    const auto lotes = [this] {
+        return noBanco("select string_agg(concat_ws(':', estlotelotecod, estloteqtde, estloteqtdepend), ',' order by "
+                       "estlotelotecod) from estlote");
+    };
+    const QString antes = estoque();
+
+    // Lot 8 is gone from the company: the deletion fails and reverses nothing.
+    const QString erro = exclui(exclusao(e));
+    EXPECT_TRUE(erro.contains(QString::fromUtf8("Lote 8 do produto 1 não encontrado"))) << erro.toStdString();
+    EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "SA");
+    EXPECT_EQ(lotes(), "7:75:12");
+    EXPECT_EQ(estoque(), antes);
+    EXPECT_EQ(noBanco("select count(*) from estlotemv"), "0");
+
+    tdb.exec("insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde) values (10, 1, 8, 12)");
+    EXPECT_EQ(exclui(exclusao(e)), QString());
+    EXPECT_EQ(lotes(), "7:15:0,8:0:0");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(':', estlotemvlotecod, estlotemvnatcod, estlotemvqtde, "
+                      "estlotemvhistorico), ',' order by estlotemvlotecod) from estlotemv"),
+              QString::fromUtf8("7:S:10:BAIXANDO LOTE - EXCLUSÃO DE NOTA DE ENTRADA,"
+                                "8:S:12:BAIXANDO LOTE - EXCLUSÃO DE NOTA DE ENTRADA"));
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(':', estlotependmvlotecod, estlotependmvnatcod, "
+                      "estlotependmvqtde), ',') from estlotependmv"),
+              "7:S:2");
+}
+
 TEST_F(ExclusaoEntrada, TwoWorkstationsDeletingTheSameEntryReverseItOnce)
 {
     Entrada e(&db);

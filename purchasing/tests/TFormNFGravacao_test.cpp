@@ -4,6 +4,7 @@
 // thresholds, and the deletion's questions and refusals.
 
 #include "core/Sessao.h"
+#include "core/TFormAguarde.h"
 #include "core/TRegistroWindows.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -18,6 +19,8 @@
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RelogioServidor.h"
+
+#include <QApplication>
 
 #include <functional>
 
@@ -152,6 +155,42 @@ TEST_F(GravaTelaNF, EachRefusalWritesNothingAndKeepsTheEntryBeingInserted)
         sai.press("&Sim");
         f->QueryNF.Cancel();
     }
+}
+
+bool aguardeAberto()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormAguarde *>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
+TEST_F(GravaTelaNF, AnUnknownCodeLeftInTheFocusedFieldStopsTheSaveBeforeAnyCheck)
+{
+    digita();
+    f->DBEditOperacao->SetFocus();
+    ASSERT_EQ(f->ActiveControl(), f->DBEditOperacao);
+    // Typed and not yet left: the field's own lookup has not run.
+    campo("nfopnfcod")->SetAsInteger(999);
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_THROW(f->tbGravar->Click(), EAbort);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.last()), QString::fromUtf8("Código \"nfopnfcod\" inexistente!"));
+        EXPECT_FALSE(aguardeAberto());
+    }
+    EXPECT_EQ(entradas(), "0");
+    EXPECT_EQ(f->QueryNF.State(), dsInsert);
+
+    // The known code saves, and the wait window is gone afterwards.
+    campo("nfopnfcod")->SetAsInteger(1);
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravar->Click();
+    EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso!");
+    EXPECT_EQ(entradas(), "1");
+    EXPECT_FALSE(aguardeAberto());
 }
 
 TEST_F(GravaTelaNF, OwnIssueWithoutALayoutUsesNoNumber)
