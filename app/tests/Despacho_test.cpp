@@ -166,6 +166,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formadmpro (TFormAdmProduto)",
              "formrelcrecebabertocob (TFormRelCRecebAbertoCob)",
              "formrelctesaida (TFormRelCTeSaida)",
+             "formcte (TFormCTe)",
              "formrel (TFormCriacaoFiltrosJasper)",
              "formcfop (TFormCFOP)",
              "formncm (TFormNCM)",
