@@ -6,6 +6,8 @@
 
 #include "dfe/cte/app/tests/ApoioCTeApp.h"
 
+#include "core/tests/ApoioBusca.h"
+
 #include "dfe/cte/app/TDMCTe.h"
 #include "dfe/cte/app/TFormCTe.h"
 #include "dfe/cte/app/TFormCTeConfig.h"
@@ -242,6 +244,40 @@ update nfe set nfe_infprot_nprot = '135';
     outra.FormKeyDown(&outra, esc, {});
     EXPECT_EQ(script.shown().size(), 1u);
     EXPECT_FALSE(outra.Incluido);
+}
+
+// The loading is searched among the loadings of invoices, with their
+// driver; the chosen one narrows the list, and a typed code is kept as typed.
+TEST_F(TelasCTe, ThePickersLoadingSearchFillsTheFilter)
+{
+    tdb.exec(R"(
+insert into car (carcod, carempparcod, carnum, carsta, carparcod) values (71, 10, 1, 'FT', 30), (72, 10, 2, 'FT', null);
+update opnf set opnfsta = 'G' where opnfcod = 5;
+update nf set nfopnfcod = 5, nftipoemissao = 'P', nfsta = 'FT', nfdtemi = now(), nfvl = 100;
+update nf set nfcarcod = 71 where nfcod = 900;
+update nf set nfcarcod = 72 where nfcod = 901;
+)");
+    TFormCTeIncluirNF tela;
+    tela.StatusOperacao = QStringLiteral("G");
+    tela.Cliente = 20;
+    tela.Show();
+    ASSERT_EQ(tela.QueryNFIncluir.RecordCount(), 2);
+    kv::ModalScript script;
+    QStringList motoristas;
+    script.answer(kv::ModalAnswer::with<kv::FormBusca>([&](kv::FormBusca &f) {
+        TDataSet *ds = f.DBGridB->DataSource()->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            motoristas << ds->FieldByName(QStringLiteral("carregamento"))->AsString() + u'/' + ds->FieldByName(QStringLiteral("motorista"))->AsString();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("carregamento"), 71));
+        apoiobusca::teclaNaGrade(f, Qt::Key_Return, QStringLiteral("\r"));
+    }));
+    tela.bbCar->Click();
+    EXPECT_EQ(motoristas, (QStringList{"72/", "71/Seguradora Boa"}));
+    EXPECT_EQ(tela.EditCarCod->Text(), "71");
+    tela.bbSelecionar->Click();
+    ASSERT_EQ(tela.QueryNFIncluir.RecordCount(), 1);
+    EXPECT_EQ(tela.QueryNFIncluir.FieldByName("nfcod")->AsInteger(), 900);
+    EXPECT_EQ(script.shown().size(), 1u);
 }
 
 // The CT-e screen over the fixture's CT-e 1 (two invoices, instalments of

@@ -203,7 +203,10 @@ TFormCTe::TFormCTe(QWidget *parent)
     }
 
     // The operation and the customer go through the screen's own statements.
-    auto *lookupOp = new TCriadorLookup(
+    // The screen's buttons run the lookup themselves, after their own checks.
+    bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
+    bbPlpg->OnClick = [this](TObject *s) { bbPlpgClick(s); };
+    m_lookupOp = new TCriadorLookup(
         DBEditOpNF, {EditOpNFDes, EditOpNFSta}, bbOpNF,
         ProvedorSQL(QStringLiteral("select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) "
                                        "as Descrição,opnfsta as Status from opnf      join eol on eolopnfcod = opnfcod "
@@ -217,7 +220,6 @@ TFormCTe::TFormCTe(QWidget *parent)
                             + QStringLiteral(" where Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as "
                                              "varchar(254)) like :0 ")
                             + kCondicoesOperacao + QStringLiteral("order by Descrição")));
-    Q_UNUSED(lookupOp);
     new TCriadorLookup(DBEditCli, {EditCliDes}, bbCli,
                        ProvedorSQL(QStringLiteral("select pardes as Razao, parFan as Fantasia from par      join "
                                                       "cli on cliparcod = parcod where parcod=:0       and parsit = "
@@ -229,7 +231,7 @@ TFormCTe::TFormCTe(QWidget *parent)
     new TCriadorLookup(DBEditSeg, {EditSegDes}, bbSeg,
                        TCriadorSQL(QStringLiteral("par"), QStringLiteral("parcod"), QStringLiteral("pardes as Descricao"))
                            .Provedor());
-    new TCriadorLookup(DBEditPlpg, {EditPlpgDes}, bbPlpg,
+    m_lookupPlpg = new TCriadorLookup(DBEditPlpg, {EditPlpgDes}, bbPlpg,
                        TCriadorSQL(QStringLiteral("plpg"), QStringLiteral("plpgcod"),
                                    QStringLiteral("plpgdes as Descricao, plpgcondicao as Condicao"))
                            .Provedor());
@@ -244,8 +246,6 @@ TFormCTe::TFormCTe(QWidget *parent)
     tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbCTE->OnClick = [this](TObject *s) { tbCTEClick(s); };
     tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
-    bbOpNF->OnClick = [this](TObject *s) { bbOpNFClick(s); };
-    bbPlpg->OnClick = [this](TObject *s) { bbPlpgClick(s); };
     bbIncluirNotas->OnClick = [this](TObject *s) { bbIncluirNotasClick(s); };
     DBGridNotas->OnDblClick = [this](TObject *s) { DBGridNotasDblClick(s); };
     DBEdit5->OnExit = [this](TObject *s) { DBEdit5Exit(s); };
@@ -415,7 +415,7 @@ bool TFormCTe::CarregarTributacao()
     }
 }
 
-void TFormCTe::bbOpNFClick(TObject *)
+void TFormCTe::bbOpNFClick(TObject *Sender)
 {
     if (campo(m_dm->QCTe, "ctedestparcod")->AsInteger() <= 0) {
         Mensagem(QStringLiteral("Selecione o Cliente"), 4);
@@ -423,7 +423,7 @@ void TFormCTe::bbOpNFClick(TObject *)
         DBEditCli->setFocus();
         return;
     }
-    if (campo(m_dm->QCTe, "cteopnfcod")->AsInteger() > 0)
+    if (m_lookupOp->ExecutarLookup(Sender) && campo(m_dm->QCTe, "cteopnfcod")->AsInteger() > 0)
         CarregarTributacao();
 }
 
@@ -461,14 +461,14 @@ void TFormCTe::GerarParcelas()
     }
 }
 
-void TFormCTe::bbPlpgClick(TObject *)
+void TFormCTe::bbPlpgClick(TObject *Sender)
 {
     if (campo(m_dm->QCTe, "ctetccod")->AsInteger() <= 0) {
         Mensagem(QStringLiteral("Selecione a Cobrança"), 4);
         DBEditTC->setFocus();
         return;
     }
-    if (campo(m_dm->QCTe, "cteplpgcod")->AsInteger() > 0)
+    if (m_lookupPlpg->ExecutarLookup(Sender) && campo(m_dm->QCTe, "cteplpgcod")->AsInteger() > 0)
         GerarParcelas();
 }
 

@@ -105,6 +105,8 @@ private:
     QString Gravar();
 
     TDMCTe *m_dm = nullptr;
+    TCriadorLookup *m_lookupOp = nullptr;
+    TCriadorLookup *m_lookupPlpg = nullptr;
     DadosOperacao m_operacao;
 };
 
