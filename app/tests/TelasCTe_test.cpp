@@ -422,4 +422,76 @@ TEST_F(TelaCTe, AGroupWithoutCSTIsRefusedAndPickedInvoicesCountOnce)
     EXPECT_EQ(cte().FieldByName("ctevlmerc")->AsString(), "2040");
 }
 
+// A new CT-e: the operation needs the customer first, then brings the
+// interstate group; the plan spreads the value with the remainder on the
+// first instalment; the save writes the CT-e, its instalments, one key row
+// and the link of the picked invoice.
+TEST_F(TelaCTe, ANewCTeTakesItsTaxesFromTheOperationAndItsInstalmentsFromThePlan)
+{
+    tdb.exec(R"(
+update gt set gtcstcod = '20', gtpercredbc = 20 where gtcod = 40;
+insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc) values (3, '30/60/90', '30;60;90', 3);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfsta, nfvl)
+  values (902, 10, 20, 902, '1', 5, 'P', 'FT', 40);
+)");
+    tela.Controle()->Cancelar();
+    tela.tbNovoClick(nullptr);
+    ASSERT_EQ(cte().State(), dsInsert);
+    EXPECT_EQ(cte().FieldByName("cteempparcod")->AsInteger(), 10);
+    EXPECT_TRUE(tela.NotasListadas().isEmpty());
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        tela.bbOpNF->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.endsWith("Selecione o Cliente"));
+    }
+    cte().FieldByName("ctedestparcod")->SetAsInteger(20);
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("opnfcod"), 5));
+        tela.bbOpNF->Click();
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(cte().FieldByName("cteopnfcod")->AsInteger(), 5);
+    EXPECT_EQ(cte().FieldByName("ctecstcod")->AsInteger(), 20);
+    EXPECT_EQ(cte().FieldByName("ctecfopcod")->AsInteger(), 6353);
+
+    cte().FieldByName("ctevl")->SetAsString("100");
+    tela.DBEdit5Exit(nullptr);
+    EXPECT_EQ(cte().FieldByName("ctevlicms")->AsString(), "2,4");
+    cte().FieldByName("ctetccod")->SetAsInteger(1);
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("codigo"), 3));
+        tela.bbPlpg->Click();
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    QStringList parcelas;
+    TQuery &p = tela.DM()->QCTePlpg;
+    for (p.First(); !p.Eof(); p.Next())
+        parcelas << p.FieldByName("cteplpgparc")->AsString() + u'=' + p.FieldByName("cteplpgv")->AsString();
+    EXPECT_EQ(parcelas, (QStringList{"1=33,34", "2=33,33", "3=33,33"}));
+
+    TQuery marcadas;
+    marcadas.SetDatabase(vuzov);
+    marcadas.SQL.SetText("select nfcod,nfnum,nfserie,nfdtemi,nfparcod,'' as pardes,nfempparcod,nfvl,"
+                         "'' as nfe_infprot_nprot,'' as nfechave,'X' as check from nf where nfcod = 902");
+    marcadas.Open();
+    tela.IncluirNotas(marcadas);
+    EXPECT_FALSE(tela.bbOpNF->Enabled());
+    kv::ModalScript script;
+    script.press("&Sim");
+    tela.tbGravarClick(nullptr);
+    EXPECT_EQ(script.remaining(), 0);
+    ASSERT_EQ(cte().State(), dsBrowse);
+    const QString novo = cte().FieldByName("ctecod")->AsString();
+    EXPECT_EQ(tdb.scalar("select string_agg(cteplpgparc || '=' || cteplpgv, ',' order by cteplpgparc) from cteplpg "
+                         "where cteplpgctecod = " + novo),
+              "1=33.34,2=33.33,3=33.33");
+    EXPECT_EQ(tdb.scalar("select count(*) from ctexml where ctexmlctecod = " + novo), "1");
+    EXPECT_EQ(tdb.scalar("select nfctecod from nf where nfcod = 902"), novo);
+    EXPECT_EQ(ligadas(), "900>1,901>1,902>" + novo);
+}
+
 } // namespace
