@@ -494,4 +494,37 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoe
     EXPECT_EQ(ligadas(), "900>1,901>1,902>" + novo);
 }
 
+// An instalment typed into the panel is stored by Enter in its due date,
+// the panel clears for the next one, and the save counts it in the sum.
+TEST_F(TelaCTe, AnInstalmentTypedIntoThePanelCountsInTheSave)
+{
+    EXPECT_FALSE(tela.EditCTePlpgV->isEnabled());
+    tela.tbAlterar->Click();
+    ASSERT_TRUE(tela.EditCTePlpgV->isEnabled());
+    tela.PageControl1->SetActivePage(tela.TabPagamento);
+    tela.EditCTePlpgCod->SetText("3");
+    tela.EditTCCod->SetText("1");
+    tela.EditCTePlpgV->SetText("10,00");
+    tela.EditCTePlpgDVenc->SetText("05/06/2026");
+    kv::test::showActive(&tela);
+    tela.EditCTePlpgDVenc->setFocus();
+    {
+        kv::ModalScript nenhuma;
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), tela.EditCTePlpgDVenc);
+        for (const auto &m : nenhuma.shown())
+            ADD_FAILURE() << m.text.toStdString();
+    }
+    ASSERT_EQ(tela.DM()->QCTePlpg.RecordCount(), 3);
+    EXPECT_EQ(tela.EditCTePlpgV->Text(), "");
+
+    cte().FieldByName("ctevl")->SetAsString("150");
+    kv::ModalScript script;
+    script.press("&Sim").press("&OK");
+    tela.tbGravarClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown()[1].text.endsWith("Valor das Parcelas: 160,00")) << script.shown()[1].text.toStdString();
+    EXPECT_EQ(cte().State(), dsEdit);
+    EXPECT_EQ(tdb.scalar("select count(*) from cteplpg where cteplpgctecod = 1"), "2");
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
+#include "core/TPainelGRID.h"
 #include "core/TParcelamentoPlano.h"
 #include "dfe/cte/app/RegrasCTe.h"
 #include "dfe/cte/app/TDMCTe.h"
@@ -184,6 +185,23 @@ TFormCTe::TFormCTe(QWidget *parent)
     for (const auto &c : colunasCP)
         DBGridCP->AddColumn(QString::fromLatin1(c.campo))->Title()->SetCaption(QString::fromUtf8(c.titulo));
 
+    EditCTePlpgCod = descricao(pg, "EditCTePlpgCod", 660, 84, 60);
+    EditTCCod = descricao(pg, "EditTCCod", 660, 128, 50);
+    bbTCParc = botao(pg, "bbTCParc", 712, 128);
+    EditTCDesParc = descricao(pg, "EditTCDesParc", 738, 128, 130);
+    EditCTePlpgV = descricao(pg, "EditCTePlpgV", 660, 172, 100);
+    EditCTePlpgDVenc = new TMaskEdit(pg);
+    EditCTePlpgDVenc->SetName(QStringLiteral("EditCTePlpgDVenc"));
+    EditCTePlpgDVenc->SetBounds(660, 216, 100, 22);
+    EditCTePlpgDVenc->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+    rotulo(pg, QStringLiteral("Lancamento Manual"), 660, 48);
+    rotulo(pg, QStringLiteral("Parcela"), 660, 66);
+    rotulo(pg, QStringLiteral("Cobrança"), 660, 110);
+    rotulo(pg, QStringLiteral("Valor"), 660, 154);
+    rotulo(pg, QStringLiteral("Vencimento"), 660, 198);
+    for (TEdit *e : {EditCTePlpgCod, EditTCCod, EditCTePlpgV})
+        e->SetReadOnly(false);
+
     QWidget *inf = TabInformacoes;
     const struct {
         const char *nome, *coluna, *texto;
@@ -239,7 +257,13 @@ TFormCTe::TFormCTe(QWidget *parent)
                        TCriadorSQL(QStringLiteral("tc"), QStringLiteral("tccod"), QStringLiteral("tcdes as Descricao"))
                            .Provedor());
 
+    new TCriadorLookup(EditTCCod, {EditTCDesParc}, bbTCParc,
+                       TCriadorSQL(QStringLiteral("tc"), QStringLiteral("tccod"), QStringLiteral("tcdes as Descricao"))
+                           .Provedor());
+
     OnCreate = [this](TObject *s) { FormCreate(s); };
+    OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
+    DBGridCP->OnDblClick = [this](TObject *s) { DBGridCPDblClick(s); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
@@ -266,6 +290,14 @@ void TFormCTe::FormCreate(TObject *Sender)
 {
     TFormCRUDDataSet::FormCreate(Sender);
     PageControl1->SetActivePage(TabCadastro);
+    // The panel over the instalments' fields, which stay across reopenings.
+    TQuery &p = m_dm->QCTePlpg;
+    m_painel = std::make_unique<TPainelGRID>(DBGridCP);
+    m_painel->AdicionarCampo(campo(p, "cteplpgparc"), EditCTePlpgCod, TPainelCampo::Chave, 0);
+    m_painel->AdicionarCampo(campo(p, "cteplpgtccod"), EditTCCod, 1, 0);
+    m_painel->AdicionarCampo(campo(p, "cteplpgv"), EditCTePlpgV, 1, 0);
+    m_painel->AdicionarCampo(campo(p, "cteplpgdtvenc"), EditCTePlpgDVenc, TPainelCampo::Gravar, 0);
+    DBGridCP->OnDblClick = [this](TObject *s) { DBGridCPDblClick(s); };
     EstadoCRUD1.aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
     EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *d) { EstadoCRUD1aoMudarDeRegistro(d); };
     EstadoCRUD1aoMudarDeEstado(estadoAtual);
@@ -356,6 +388,9 @@ void TFormCTe::EstadoCRUD1aoMudarDeEstado(TEstadoTela Estado)
     const bool parcelas = editando && campo(c, "ctesta")->AsString() == QLatin1String("AA");
     for (TButton *b : {bbPlpg, bbTC})
         b->SetEnabled(parcelas);
+    for (QWidget *w : std::initializer_list<QWidget *>{EditCTePlpgCod, EditTCCod, bbTCParc, EditCTePlpgV,
+                                                        EditCTePlpgDVenc})
+        w->setEnabled(parcelas);
     DBEditPlpg->SetReadOnly(!parcelas);
     DBEditTC->SetReadOnly(!parcelas);
 }
@@ -587,4 +622,18 @@ void TFormCTe::tbGravarClick(TObject *)
         if (m_dm->QCTe.State() == dsBrowse && m_dm->QCTe.UpdatesPending())
             m_dm->QCTe.Edit();
     }
+}
+
+void TFormCTe::DBGridCPDblClick(TObject *)
+{
+    if (Editando() && m_dm->QCTePlpg.Active() && !m_dm->QCTePlpg.IsEmpty())
+        m_painel->CarregarLinha();
+}
+
+void TFormCTe::FormKeyPress(TObject *Sender, QChar &Key)
+{
+    // Enter in the due date belongs to the panel, which stores the row.
+    if (EditCTePlpgDVenc->hasFocus())
+        return;
+    TFormBase::FormKeyPress(Sender, Key);
 }

@@ -11,6 +11,8 @@
 
 #include <QList>
 
+#include <memory>
+
 class TBitBtn;
 class TButton;
 class TComboBox;
@@ -19,7 +21,9 @@ class TDBEdit;
 class TDBGrid;
 class TDMCTe;
 class TEdit;
+class TMaskEdit;
 class TMemo;
+class TPainelGRID;
 class TPageControl;
 class TTabSheet;
 class TToolBar;
@@ -67,6 +71,13 @@ public:
     TBitBtn *bbIncluirNotas;
     TDBGrid *DBGridNotas;
     TDBGrid *DBGridCP;
+    // The instalment entry panel: Enter in the due date stores the row.
+    TEdit *EditCTePlpgCod;
+    TEdit *EditTCCod;
+    TEdit *EditTCDesParc;
+    TButton *bbTCParc;
+    TEdit *EditCTePlpgV;
+    TMaskEdit *EditCTePlpgDVenc;
 
     // The invoices linked to the CT-e; written only by the save.
     TQuery QueryNF;
@@ -87,6 +98,9 @@ public:
     void bbPlpgClick(TObject *Sender);
     void bbIncluirNotasClick(TObject *Sender);
     void DBGridNotasDblClick(TObject *Sender);
+    void DBGridCPDblClick(TObject *Sender);
+    void FormKeyPress(TObject *Sender, QChar &Key);
+    TPainelGRID *Painel() const { return m_painel.get(); }
     void DBEdit5Exit(TObject *Sender);
     void EstadoCRUD1aoMudarDeEstado(TEstadoTela Estado);
     void EstadoCRUD1aoMudarDeRegistro(TDataSet *DataSet);
@@ -107,6 +121,7 @@ private:
     TDMCTe *m_dm = nullptr;
     TCriadorLookup *m_lookupOp = nullptr;
     TCriadorLookup *m_lookupPlpg = nullptr;
+    std::unique_ptr<TPainelGRID> m_painel;
     DadosOperacao m_operacao;
 };
 
