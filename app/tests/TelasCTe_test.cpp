@@ -328,8 +328,24 @@ TEST_F(TelaCTe, StateRulesFollowTheStatusTheProtocolAndTheLinkedInvoices)
     // Nothing is written before the save.
     EXPECT_EQ(ligadas(), "900>1,901>1");
 
-    // Sent to the authority: only shown.
+    // "CT-e" is offered only while consulting, and opens the transmission
+    // screen with the CT-e on screen.
+    EXPECT_FALSE(tela.tbCTE->Enabled());
     tela.Controle()->Cancelar();
+    ASSERT_TRUE(tela.tbCTE->Enabled());
+    {
+        kv::ModalScript sefaz;
+        int codigo = 0;
+        sefaz.with<TFormCTeSefaz>([&](TFormCTeSefaz &f) {
+            codigo = f.CodigoCTe;
+            f.bbFechar->Click();
+        });
+        tela.tbCTE->Click();
+        EXPECT_EQ(sefaz.remaining(), 0);
+        EXPECT_EQ(codigo, 1);
+    }
+
+    // Sent to the authority: only shown.
     tdb.exec("update ctexml set ctexml_infprot_nprot = '135' where ctexmlctecod = 1");
     tela.DM()->Abrir(1);
     EXPECT_FALSE(tela.tbAlterar->Enabled());
