@@ -350,6 +350,7 @@ TEST_F(TelaCTe, StateRulesFollowTheStatusTheProtocolAndTheLinkedInvoices)
     tela.DM()->Abrir(1);
     EXPECT_FALSE(tela.tbAlterar->Enabled());
     EXPECT_TRUE(tela.tbCTE->Enabled());
+    EXPECT_EQ(tela.findChild<TDBEdit *>("DBEditProt")->Text(), "135");
 }
 
 // The instalments must add up to the value as "#,##0.00" texts; a refused

@@ -205,18 +205,17 @@ TFormCTe::TFormCTe(QWidget *parent)
     QWidget *inf = TabInformacoes;
     const struct {
         const char *nome, *coluna, *texto;
-    } info[] = {{"DBEditChave", "ctexml_chave", "Chave"},
+    } info[] = {{"DBEditChave", "ctexml_xml_id", "Chave"},
                 {"DBEditProt", "ctexml_infprot_nprot", "Nº Protocolo"},
                 {"DBEditRecbto", "ctexml_infprot_dhrecbto", "Dt. Recebimento"},
-                {"DBEditMsg", "ctexml_infprot_xmotivo", "Mensagem"},
+                {"DBEditMsg", "ctexml_infprot_msg", "Mensagem"},
                 {"DBEditAmb", "ctexml_infprot_tpamb", "Tipo Ambiente"},
                 {"DBEditVerAplic", "ctexml_infprot_veraplic", "Versão Aplic."},
                 {"DBEditDigVal", "ctexml_infprot_digval", "Dig. Value"},
                 {"DBEditCStat", "ctexml_infprot_cstat", "Cod. Status"}};
     int y = 30;
     for (const auto &c : info) {
-        if (m_dm->QCTeXML.FindField(QString::fromLatin1(c.coluna)) || true)
-            dbedit(inf, &m_dm->DsCTeXML, c.nome, c.coluna, c.texto, 8, y, 400, true);
+        dbedit(inf, &m_dm->DsCTeXML, c.nome, c.coluna, c.texto, 8, y, 400, true);
         y += 44;
     }
 
