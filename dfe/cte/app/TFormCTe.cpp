@@ -3,9 +3,11 @@
 // is compiled on its own.
 #include "dfe/cte/app/TFormCTe.h"
 
+#include "core/ComponentesDiversos.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -13,6 +15,7 @@
 #include "core/TCriadorSQL.h"
 #include "core/TPainelGRID.h"
 #include "core/TParcelamentoPlano.h"
+#include "core/ValidarCampo.h"
 #include "dfe/cte/app/RegrasCTe.h"
 #include "dfe/cte/app/TDMCTe.h"
 #include "dfe/cte/app/TFormCTeIncluirNF.h"
@@ -602,12 +605,15 @@ void TFormCTe::tbGravarClick(TObject *)
     if (Mensagem(QStringLiteral("Tem certeza que deseja gravar Conhecimento de Transporte?"), 16) != 6)
         return;
     try {
+        // The focused code field is checked as if left.
+        ReforcaFoco(this);
         RecarregarOperacao();
         const QString recusa = Gravar();
         if (!recusa.isEmpty()) {
             Mensagem(recusa, 4);
             return;
         }
+        Aguarde(2);
         TQuery &c = m_dm->QCTe;
         campo(c, "cteobs")->SetAsString(MemoObs->Text());
         const QTime hora = QTime::fromString(EditHoraSaida->Text(), QStringLiteral("HH:mm"));
@@ -615,8 +621,15 @@ void TFormCTe::tbGravarClick(TObject *)
             campo(c, "ctehrsai")->SetAsDateTime(QDateTime(campo(c, "ctedtsai")->AsDateTime().date(), hora));
         regrascte::GravarCTe(*m_dm, NotasListadas(), m_operacao.geraCPR);
         m_dm->Abrir(campo(c, "ctecod")->AsInteger());
+        FechaAguarde();
+    } catch (const TExcecaoDataSet &e) {
+        FechaAguarde();
+        if (m_dm->QCTe.State() == dsBrowse && m_dm->QCTe.UpdatesPending())
+            m_dm->QCTe.Edit();
+        TratarExcecaoDataSet(e, PageControl1);
     } catch (const std::exception &e) {
         // The typed values stay pending: the user corrects and saves again.
+        FechaAguarde();
         Mensagem(textoFalha(e), 4);
         if (m_dm->QCTe.State() == dsBrowse && m_dm->QCTe.UpdatesPending())
             m_dm->QCTe.Edit();
