@@ -456,6 +456,7 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoe
     ASSERT_EQ(cte().State(), dsInsert);
     EXPECT_EQ(cte().FieldByName("cteempparcod")->AsInteger(), 10);
     EXPECT_TRUE(tela.NotasListadas().isEmpty());
+    EXPECT_FALSE(tela.TabPagamento->TabVisible());
     {
         kv::ModalScript script;
         script.press("&OK");
@@ -473,6 +474,7 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoe
     EXPECT_EQ(cte().FieldByName("cteopnfcod")->AsInteger(), 5);
     EXPECT_EQ(cte().FieldByName("ctecstcod")->AsInteger(), 20);
     EXPECT_EQ(cte().FieldByName("ctecfopcod")->AsInteger(), 6353);
+    EXPECT_TRUE(tela.TabPagamento->TabVisible());
 
     cte().FieldByName("ctevl")->SetAsString("100");
     tela.DBEdit5Exit(nullptr);

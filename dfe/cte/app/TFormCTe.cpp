@@ -335,6 +335,8 @@ void TFormCTe::RecarregarOperacao()
     const int op = m_dm->QCTe.Active() ? campo(m_dm->QCTe, "cteopnfcod")->AsInteger() : 0;
     if (op > 0)
         CarregaOperacao(op, m_operacao);
+    // The payment conditions belong to operations that create receivables.
+    TabPagamento->SetTabVisible(m_operacao.geraCPR);
 }
 
 void TFormCTe::EstadoCRUD1aoMudarDeRegistro(TDataSet *DataSet)
@@ -438,7 +440,6 @@ bool TFormCTe::CarregarTributacao()
 {
     try {
         RecarregarOperacao();
-        TabPagamento->setEnabled(m_operacao.geraCPR);
         const auto t = regrascte::CarregarTributacao(campo(m_dm->QCTe, "cteopnfcod")->AsInteger(), CodigoEmpresa,
                                                      campo(m_dm->QCTe, "ctedestparcod")->AsInteger());
         regrascte::AplicarTributacao(*m_dm, t);
