@@ -265,7 +265,6 @@ TFormCTe::TFormCTe(QWidget *parent)
 
     OnCreate = [this](TObject *s) { FormCreate(s); };
     OnKeyPress = [this](TObject *s, QChar &k) { FormKeyPress(s, k); };
-    DBGridCP->OnDblClick = [this](TObject *s) { DBGridCPDblClick(s); };
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
@@ -292,7 +291,8 @@ void TFormCTe::FormCreate(TObject *Sender)
 {
     TFormCRUDDataSet::FormCreate(Sender);
     PageControl1->SetActivePage(TabCadastro);
-    // The panel over the instalments' fields, which stay across reopenings.
+    // The panel over the instalments' fields, which stay across reopenings;
+    // the grid's double-click is the screen's, set after the panel's.
     TQuery &p = m_dm->QCTePlpg;
     m_painel = std::make_unique<TPainelGRID>(DBGridCP);
     m_painel->AdicionarCampo(campo(p, "cteplpgparc"), EditCTePlpgCod, TPainelCampo::Chave, 0);
@@ -318,7 +318,7 @@ QList<int> TFormCTe::NotasListadas() const
         return r;
     auto &q = const_cast<TQuery &>(QueryNF);
     for (int linha = 1; linha <= q.RecordCount(); ++linha)
-        r << q.ValueAt(linha, q.FieldByName(QStringLiteral("nfcod"))).toInt();
+        r << StrToInt(q.ValueAt(linha, q.FieldByName(QStringLiteral("nfcod"))).toString());
     return r;
 }
 
@@ -514,7 +514,7 @@ void TFormCTe::IncluirNotas(TQuery &marcadas)
 {
     std::vector<regrascte::NotaCTe> notas;
     for (int linha = 1; linha <= QueryNF.RecordCount(); ++linha)
-        notas.push_back({QueryNF.ValueAt(linha, QueryNF.FieldByName(QStringLiteral("nfcod"))).toInt(), {}});
+        notas.push_back({StrToInt(QueryNF.ValueAt(linha, QueryNF.FieldByName(QStringLiteral("nfcod"))).toString()), {}});
     kv::Decimal mercadorias = campo(m_dm->QCTe, "ctevlmerc")->AsDecimal();
     for (marcadas.First(); !marcadas.Eof(); marcadas.Next()) {
         if (campo(marcadas, "check")->AsString() != QLatin1String("X"))
