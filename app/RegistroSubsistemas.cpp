@@ -14,6 +14,7 @@
 #include "core/TDMLoc.h"
 #include "core/TFormValidaQuery.h"
 #include "dfe/cte/ConversaoCTe.h"
+#include "dfe/cte/app/TFormCTe.h"
 #include "dfe/nfe/correction/TFormNFCCe.h"
 #include "finance/RegistroFinanceiro.h"
 #include "finance/TDMFin.h"
@@ -96,6 +97,8 @@ void RegistraSubsistemas()
     // Subsystem 27: the generic event reading of the fiscal-document core
     // reads CT-e event codes.
     registrarConversoresCTe();
+    // The CT-e screen (its library lies below the shell).
+    RegistraTela(QStringLiteral("TFormCTe"), TelaDe(FormCTe));
 
     // Subsystem 10: correction letters (their library lies below the shell).
     RegistraTela(QStringLiteral("TFormNFCCe"), TelaDe(FormNFCCe));

@@ -179,6 +179,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formecartapr (TFormECartaPr)",
              "formcprelfin (TFormRelFin)",
              "formrelctesaida (TFormRelCTeSaida)",
+             "formcte (TFormCTe)",
              "formrel (TFormCriacaoFiltrosJasper)",
              "formcfop (TFormCFOP)",
              "formncm (TFormNCM)",

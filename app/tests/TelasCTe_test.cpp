@@ -6,6 +6,10 @@
 
 #include "dfe/cte/app/tests/ApoioCTeApp.h"
 
+#include "core/tests/ApoioBusca.h"
+
+#include "dfe/cte/app/TDMCTe.h"
+#include "dfe/cte/app/TFormCTe.h"
 #include "dfe/cte/app/TFormCTeConfig.h"
 #include "dfe/cte/app/TFormCTeIncluirNF.h"
 #include "dfe/cte/app/TFormCTeSefaz.h"
@@ -240,6 +244,306 @@ update nfe set nfe_infprot_nprot = '135';
     outra.FormKeyDown(&outra, esc, {});
     EXPECT_EQ(script.shown().size(), 1u);
     EXPECT_FALSE(outra.Incluido);
+}
+
+// The loading is searched among the loadings of invoices, with their
+// driver; the chosen one narrows the list, and a typed code is kept as typed.
+TEST_F(TelasCTe, ThePickersLoadingSearchFillsTheFilter)
+{
+    tdb.exec(R"(
+insert into car (carcod, carempparcod, carnum, carsta, carparcod) values (71, 10, 1, 'FT', 30), (72, 10, 2, 'FT', null);
+update opnf set opnfsta = 'G' where opnfcod = 5;
+update nf set nfopnfcod = 5, nftipoemissao = 'P', nfsta = 'FT', nfdtemi = now(), nfvl = 100;
+update nf set nfcarcod = 71 where nfcod = 900;
+update nf set nfcarcod = 72 where nfcod = 901;
+)");
+    TFormCTeIncluirNF tela;
+    tela.StatusOperacao = QStringLiteral("G");
+    tela.Cliente = 20;
+    tela.Show();
+    ASSERT_EQ(tela.QueryNFIncluir.RecordCount(), 2);
+    kv::ModalScript script;
+    QStringList motoristas;
+    script.answer(kv::ModalAnswer::with<kv::FormBusca>([&](kv::FormBusca &f) {
+        TDataSet *ds = f.DBGridB->DataSource()->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            motoristas << ds->FieldByName(QStringLiteral("carregamento"))->AsString() + u'/' + ds->FieldByName(QStringLiteral("motorista"))->AsString();
+        ASSERT_TRUE(ds->Locate(QStringLiteral("carregamento"), 71));
+        apoiobusca::teclaNaGrade(f, Qt::Key_Return, QStringLiteral("\r"));
+    }));
+    tela.bbCar->Click();
+    EXPECT_EQ(motoristas, (QStringList{"72/", "71/Seguradora Boa"}));
+    EXPECT_EQ(tela.EditCarCod->Text(), "71");
+    tela.bbSelecionar->Click();
+    ASSERT_EQ(tela.QueryNFIncluir.RecordCount(), 1);
+    EXPECT_EQ(tela.QueryNFIncluir.FieldByName("nfcod")->AsInteger(), 900);
+    EXPECT_EQ(script.shown().size(), 1u);
+}
+
+// The CT-e screen over the fixture's CT-e 1 (two invoices, instalments of
+// 75.00 and 75.00 for 150.00, an operation with receivables).
+class TelaCTe : public TelasCTe
+{
+protected:
+    TelaCTe()
+    {
+        tdb.exec(R"(
+update nf set nfopnfcod = 5, nftipoemissao = 'P', nfsta = 'FT', nfvl = 1000;
+insert into gt (gtcod, gtdes, gtcstcod, gtcfopcod, gtaliqicms, gtpercredbc) values (40, 'GT INTER', '0', 6353, 12, 0);
+update opnf set opnfgtcodi = 40, opnfsta = 'C', opnfsit = 'A' where opnfcod = 5;
+)");
+        tela.Show();
+        tela.DM()->Abrir(1);
+    }
+    TQuery &cte() { return tela.DM()->QCTe; }
+    QString ligadas() { return tdb.scalar("select string_agg(nfcod || '>' || coalesce(nfctecod, 0), ',' order by nfcod) from nf"); }
+
+    TFormCTe tela;
+};
+
+// Altering is offered for a CT-e "AA" without protocol; once invoices are
+// linked the customer and the operation are fixed, and removing them all
+// frees both again, taking their value off the merchandise.
+TEST_F(TelaCTe, StateRulesFollowTheStatusTheProtocolAndTheLinkedInvoices)
+{
+    EXPECT_TRUE(tela.tbAlterar->Enabled());
+    EXPECT_TRUE(tela.tbCTE->Enabled());
+    ASSERT_EQ(tela.NotasListadas(), (QList<int>{900, 901}));
+    tela.tbAlterar->Click();
+    ASSERT_EQ(cte().State(), dsEdit);
+    EXPECT_FALSE(tela.bbOpNF->Enabled());
+    EXPECT_FALSE(tela.bbCli->Enabled());
+    EXPECT_TRUE(tela.bbIncluirNotas->Enabled());
+
+    kv::ModalScript script;
+    script.press("&Sim").press("&Sim");
+    tela.DBGridNotasDblClick(nullptr);
+    tela.DBGridNotasDblClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith("Tem certeza que deseja remover a nota: 900?"));
+    EXPECT_TRUE(tela.NotasListadas().isEmpty());
+    EXPECT_EQ(cte().FieldByName("ctevlmerc")->AsString(), "0");
+    EXPECT_TRUE(tela.bbOpNF->Enabled());
+    EXPECT_TRUE(tela.bbCli->Enabled());
+    // Nothing is written before the save.
+    EXPECT_EQ(ligadas(), "900>1,901>1");
+
+    // "CT-e" is offered only while consulting, and opens the transmission
+    // screen with the CT-e on screen.
+    EXPECT_FALSE(tela.tbCTE->Enabled());
+    tela.Controle()->Cancelar();
+    ASSERT_TRUE(tela.tbCTE->Enabled());
+    {
+        kv::ModalScript sefaz;
+        int codigo = 0;
+        sefaz.with<TFormCTeSefaz>([&](TFormCTeSefaz &f) {
+            codigo = f.CodigoCTe;
+            f.bbFechar->Click();
+        });
+        tela.tbCTE->Click();
+        EXPECT_EQ(sefaz.remaining(), 0);
+        EXPECT_EQ(codigo, 1);
+    }
+
+    // Sent to the authority: only shown.
+    tdb.exec("update ctexml set ctexml_infprot_nprot = '135' where ctexmlctecod = 1");
+    tela.DM()->Abrir(1);
+    EXPECT_FALSE(tela.tbAlterar->Enabled());
+    EXPECT_TRUE(tela.tbCTE->Enabled());
+    EXPECT_EQ(tela.findChild<TDBEdit *>("DBEditProt")->Text(), "135");
+}
+
+// The instalments must add up to the value as "#,##0.00" texts; a refused
+// save stays in edit with the typed value, a good one writes the key row
+// once and points the listed invoices at the CT-e.
+TEST_F(TelaCTe, SavingChecksTheInstalmentsAndWritesTheLinks)
+{
+    tela.tbAlterar->Click();
+    cte().FieldByName("ctevl")->SetAsString("150,01");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        tela.tbGravarClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(script.shown()[1].text.endsWith(
+            "O valor do Conhecimento difere do somatório das parcelas lançadas nas condições de pagamento\n"
+            "Valor do Conhecimento: 150,01\nValor das Parcelas: 150,00"))
+            << script.shown()[1].text.toStdString();
+    }
+    EXPECT_EQ(cte().State(), dsEdit);
+    EXPECT_EQ(tdb.scalar("select ctevl from cte where ctecod = 1"), "150.00");
+
+    // One invoice removed, the value corrected: the save goes through.
+    cte().FieldByName("ctevl")->SetAsString("150");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim");
+        tela.DBGridNotasDblClick(nullptr);
+        tela.tbGravarClick(nullptr);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(cte().State(), dsBrowse);
+    EXPECT_EQ(ligadas(), "900>0,901>1");
+    EXPECT_EQ(tdb.scalar("select count(*) from ctexml where ctexmlctecod = 1"), "1");
+    EXPECT_EQ(tdb.scalar("select ctevl || '/' || ctebcicms || '/' || ctevlicms from cte where ctecod = 1"),
+              "150/150/1.8");
+}
+
+// An invoice linked to another CT-e after the screen listed it is refused on
+// its locked row: nothing of the save remains and the screen stays in edit.
+TEST_F(TelaCTe, AnInvoiceTakenMeanwhileLeavesNothingWrittenAndTheScreenInEdit)
+{
+    tela.tbAlterar->Click();
+    cte().FieldByName("ctevl")->SetAsString("150");
+    cte().FieldByName("cteobs")->SetAsString("x");
+    tdb.exec(R"(
+insert into cte (ctecod, cteempparcod, ctenum, cteserie, ctesta, cteopnfcod, ctevl) values (2, 10, 0, '0', 'AA', 5, 1);
+update nf set nfctecod = 2 where nfcod = 901;
+)");
+    tela.MemoObs->SetText("corrigir");
+    kv::ModalScript script;
+    script.press("&Sim").press("&OK");
+    tela.tbGravarClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown()[1].text.endsWith("A nota 901 já está relacionada ao CT-e 2"))
+        << script.shown()[1].text.toStdString();
+    EXPECT_EQ(cte().State(), dsEdit);
+    EXPECT_EQ(cte().FieldByName("cteobs")->AsString(), "corrigir");
+    EXPECT_EQ(tdb.scalar("select coalesce(cteobs, '<null>') from cte where ctecod = 1"), "<null>");
+    EXPECT_EQ(ligadas(), "900>1,901>2");
+}
+
+// The operation's tax group is refused without a CST, clearing the
+// operation; the picker's marked rows join the list once each.
+TEST_F(TelaCTe, AGroupWithoutCSTIsRefusedAndPickedInvoicesCountOnce)
+{
+    tela.tbAlterar->Click();
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_FALSE(tela.CarregarTributacao());
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.endsWith("O Grupo de Tributação GT INTER não possui CST."));
+    EXPECT_TRUE(cte().FieldByName("cteopnfcod")->IsNull());
+
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfsta, nfvl) "
+             "values (902, 10, 20, 902, '1', 5, 'P', 'FT', 40)");
+    TQuery marcadas;
+    marcadas.SetDatabase(vuzov);
+    marcadas.SQL.SetText("select nfcod,nfnum,nfserie,nfdtemi,nfparcod,'' as pardes,nfempparcod,nfvl,"
+                         "'' as nfe_infprot_nprot,'' as nfechave,'X' as check from nf where nfcod in (901, 902) "
+                         "union all select nfcod,nfnum,nfserie,nfdtemi,nfparcod,'',nfempparcod,nfvl,'','','X' from nf "
+                         "where nfcod = 902");
+    marcadas.Open();
+    tela.IncluirNotas(marcadas);
+    EXPECT_EQ(tela.NotasListadas(), (QList<int>{900, 901, 902}));
+    EXPECT_EQ(cte().FieldByName("ctevlmerc")->AsString(), "2040");
+}
+
+// A new CT-e: the operation needs the customer first, then brings the
+// interstate group; the plan spreads the value with the remainder on the
+// first instalment; the save writes the CT-e, its instalments, one key row
+// and the link of the picked invoice.
+TEST_F(TelaCTe, ANewCTeTakesItsTaxesFromTheOperationAndItsInstalmentsFromThePlan)
+{
+    tdb.exec(R"(
+update gt set gtcstcod = '20', gtpercredbc = 20 where gtcod = 40;
+insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc) values (3, '30/60/90', '30;60;90', 3);
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nftipoemissao, nfsta, nfvl)
+  values (902, 10, 20, 902, '1', 5, 'P', 'FT', 40);
+)");
+    tela.Controle()->Cancelar();
+    tela.tbNovoClick(nullptr);
+    ASSERT_EQ(cte().State(), dsInsert);
+    EXPECT_EQ(cte().FieldByName("cteempparcod")->AsInteger(), 10);
+    EXPECT_TRUE(tela.NotasListadas().isEmpty());
+    EXPECT_FALSE(tela.TabPagamento->TabVisible());
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        tela.bbOpNF->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.endsWith("Selecione o Cliente"));
+    }
+    cte().FieldByName("ctedestparcod")->SetAsInteger(20);
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("opnfcod"), 5));
+        tela.bbOpNF->Click();
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(cte().FieldByName("cteopnfcod")->AsInteger(), 5);
+    EXPECT_EQ(cte().FieldByName("ctecstcod")->AsInteger(), 20);
+    EXPECT_EQ(cte().FieldByName("ctecfopcod")->AsInteger(), 6353);
+    EXPECT_TRUE(tela.TabPagamento->TabVisible());
+
+    cte().FieldByName("ctevl")->SetAsString("100");
+    tela.DBEdit5Exit(nullptr);
+    EXPECT_EQ(cte().FieldByName("ctevlicms")->AsString(), "2,4");
+    cte().FieldByName("ctetccod")->SetAsInteger(1);
+    {
+        kv::ModalScript script;
+        script.answer(apoiobusca::escolhe(QStringLiteral("codigo"), 3));
+        tela.bbPlpg->Click();
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    QStringList parcelas;
+    TQuery &p = tela.DM()->QCTePlpg;
+    for (p.First(); !p.Eof(); p.Next())
+        parcelas << p.FieldByName("cteplpgparc")->AsString() + u'=' + p.FieldByName("cteplpgv")->AsString();
+    EXPECT_EQ(parcelas, (QStringList{"1=33,34", "2=33,33", "3=33,33"}));
+
+    TQuery marcadas;
+    marcadas.SetDatabase(vuzov);
+    marcadas.SQL.SetText("select nfcod,nfnum,nfserie,nfdtemi,nfparcod,'' as pardes,nfempparcod,nfvl,"
+                         "'' as nfe_infprot_nprot,'' as nfechave,'X' as check from nf where nfcod = 902");
+    marcadas.Open();
+    tela.IncluirNotas(marcadas);
+    EXPECT_FALSE(tela.bbOpNF->Enabled());
+    kv::ModalScript script;
+    script.press("&Sim");
+    tela.tbGravarClick(nullptr);
+    EXPECT_EQ(script.remaining(), 0);
+    ASSERT_EQ(cte().State(), dsBrowse);
+    const QString novo = cte().FieldByName("ctecod")->AsString();
+    EXPECT_EQ(tdb.scalar("select string_agg(cteplpgparc || '=' || cteplpgv, ',' order by cteplpgparc) from cteplpg "
+                         "where cteplpgctecod = " + novo),
+              "1=33.34,2=33.33,3=33.33");
+    EXPECT_EQ(tdb.scalar("select count(*) from ctexml where ctexmlctecod = " + novo), "1");
+    EXPECT_EQ(tdb.scalar("select nfctecod from nf where nfcod = 902"), novo);
+    EXPECT_EQ(ligadas(), "900>1,901>1,902>" + novo);
+}
+
+// An instalment typed into the panel is stored by Enter in its due date,
+// the panel clears for the next one, and the save counts it in the sum.
+TEST_F(TelaCTe, AnInstalmentTypedIntoThePanelCountsInTheSave)
+{
+    EXPECT_FALSE(tela.EditCTePlpgV->isEnabled());
+    tela.tbAlterar->Click();
+    ASSERT_TRUE(tela.EditCTePlpgV->isEnabled());
+    tela.PageControl1->SetActivePage(tela.TabPagamento);
+    tela.EditCTePlpgCod->SetText("3");
+    tela.EditTCCod->SetText("1");
+    tela.EditCTePlpgV->SetText("10,00");
+    tela.EditCTePlpgDVenc->SetText("05/06/2026");
+    kv::test::showActive(&tela);
+    tela.EditCTePlpgDVenc->setFocus();
+    {
+        kv::ModalScript nenhuma;
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), tela.EditCTePlpgDVenc);
+        for (const auto &m : nenhuma.shown())
+            ADD_FAILURE() << m.text.toStdString();
+    }
+    ASSERT_EQ(tela.DM()->QCTePlpg.RecordCount(), 3);
+    EXPECT_EQ(tela.EditCTePlpgV->Text(), "");
+
+    cte().FieldByName("ctevl")->SetAsString("150");
+    kv::ModalScript script;
+    script.press("&Sim").press("&OK");
+    tela.tbGravarClick(nullptr);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown()[1].text.endsWith("Valor das Parcelas: 160,00")) << script.shown()[1].text.toStdString();
+    EXPECT_EQ(cte().State(), dsEdit);
+    EXPECT_EQ(tdb.scalar("select count(*) from cteplpg where cteplpgctecod = 1"), "2");
 }
 
 } // namespace

@@ -29,3 +29,13 @@ update nf set nfctecod = currval('cte_ctecod_seq') where nfcod = currval('nf_nfc
 insert into ctexml (ctexmlctecod) values (currval('cte_ctecod_seq'));
 insert into cteplpg (cteplpgctecod, cteplpgparc, cteplpgtccod, cteplpgv, cteplpgdtvenc)
 values (currval('cte_ctecod_seq'), 1, 1, 150.00, current_date + 30);
+
+-- The CT-e screen and the CT-e listing in the demo user's menu.
+insert into menu values
+  (9700, 'CT-E', 9700, '0', '', 'S', 'N'),
+  (9701, 'Conhecimento de Transporte', 9700, '001', 'formcte', 'S', 'N'),
+  (9702, 'Relatório de CT-e de Saída', 9700, '002', 'formrelctesaida', 'S', 'N')
+on conflict (menucod) do nothing;
+insert into priv (privusulogin, priva, privi, prive, privmenuform)
+select 'demo', 'S', 'S', 'S', f from unnest(array['formcte', 'formrelctesaida']) f
+on conflict do nothing;

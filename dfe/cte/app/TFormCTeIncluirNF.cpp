@@ -4,6 +4,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
 #include "dfe/cte/app/RegrasCTe.h"
 #include "platform/db/TField.h"
@@ -78,9 +79,20 @@ TFormCTeIncluirNF::TFormCTeIncluirNF(QWidget *parent)
     (new TLabel(this, QStringLiteral("Carregamento")))->SetBounds(200, 104, 120, 16);
     EditCarCod = edit("EditCarCod", 200, 122, 90, false);
     EditCarCod->setValidator(new QIntValidator(0, 999999999, EditCarCod));
+    bbCar = new TButton(this, QStringLiteral("..."));
+    bbCar->SetName(QStringLiteral("bbCar"));
+    bbCar->SetBounds(292, 122, 24, 22);
+    // The loading is only searched: leaving the field keeps the typed code.
+    EditCarCod->OnExit = [](TObject *) {};
+    new TCriadorLookup(EditCarCod, {}, bbCar,
+                       ProvedorSQL(QString(),
+                                   QStringLiteral("select nfcarcod as Carregamento, pardes as Motorista from nf      "
+                                                  "join car on nfcarcod = carcod      left join par on carparcod = "
+                                                  "parcod where cast(carcod as varchar(254)) like :0  group by "
+                                                  "nfcarcod,pardes order by nfcarcod desc ")));
     bbSelecionar = new TBitBtn(this, QStringLiteral("&Selecionar"));
     bbSelecionar->SetName(QStringLiteral("bbSelecionar"));
-    bbSelecionar->SetBounds(300, 118, 100, 28);
+    bbSelecionar->SetBounds(322, 118, 100, 28);
     bbSelecionar->OnClick = [this](TObject *s) { bbSelecionarClick(s); };
 
     DBGridNFIncluir = new TDBGrid(this);

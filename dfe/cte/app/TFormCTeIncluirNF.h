@@ -12,6 +12,7 @@
 #include <memory>
 
 class TBitBtn;
+class TButton;
 class TCheckBox;
 class TDBGrid;
 class TDateTimePicker;
@@ -46,6 +47,8 @@ public:
     TEdit *EditNumInicial;
     TEdit *EditNumFinal;
     TEdit *EditCarCod;
+    // Opens the search of loadings; a typed code is a filter, not checked.
+    TButton *bbCar;
     TBitBtn *bbSelecionar;
     TDBGrid *DBGridNFIncluir;
     TBitBtn *bbIncluir;
