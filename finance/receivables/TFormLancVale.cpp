@@ -1,5 +1,6 @@
 #include "finance/receivables/TFormLancVale.h"
 
+#include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
@@ -36,11 +37,14 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(1000, 620);
     Relogio = [] { return DataHoraServidor(); };
+    Escolhe = &kv::EscolheLinhaBusca;
+    Empresa = CodigoEmpresa;
     ToolBar1 = kv::BarraPadrao(this, {}, 72, 36);
     tbNovo = new TToolButton(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"));
     tbAlterar = new TToolButton(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"));
     tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
     tbExcluir = new TToolButton(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"));
+    tbBuscar = new TToolButton(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"));
     tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"));
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
 
@@ -78,6 +82,7 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *s) { FormShow(s); };
@@ -86,7 +91,7 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
             k = 0;
             if (Mensagem(QStringLiteral("Deseja realmente cancelar a alteração no Vale?"), 16) == 6) {
                 Editando = false;
-                MostraVale(Titulo);
+                MostraVale(Titulo, Empresa);
             }
             return;
         }
@@ -167,6 +172,7 @@ void TFormLancVale::HabilitaBotoes()
     tbAlterar->SetEnabled(!Editando && Titulo > 0);
     tbExcluir->SetEnabled(!Editando && Titulo > 0);
     tbGravar->SetEnabled(Editando);
+    tbBuscar->SetEnabled(!Editando);
     RGGrupo->setEnabled(Editando && Titulo == 0);
     EditCxCod->SetReadOnly(!(Editando && Titulo == 0));
 }
@@ -175,6 +181,7 @@ void TFormLancVale::tbNovoClick(TObject *)
 {
     m_operacao = Relogio();
     Titulo = 0;
+    Empresa = CodigoEmpresa;
     Editando = true;
     EditCodigo->SetText(QString());
     for (TEdit *e : {EditParCod, EditValor, EditObs, EditTCCod, EditCxCod})
@@ -192,7 +199,7 @@ void TFormLancVale::tbAlterarClick(TObject *)
 {
     if (Titulo <= 0)
         return;
-    const QString recusa = kv::RecusaAlteracaoVale(Titulo, CodigoEmpresa);
+    const QString recusa = kv::RecusaAlteracaoVale(Titulo, Empresa);
     if (!recusa.isEmpty()) {
         Mensagem(recusa, 4);
         return;
@@ -206,7 +213,7 @@ kv::DadosVale TFormLancVale::Dados() const
 {
     kv::DadosVale v;
     v.Titulo = Titulo;
-    v.Empresa = CodigoEmpresa;
+    v.Empresa = Empresa;
     v.Grupo = QString::fromLatin1(kGrupos[qBound(0, RGGrupo->ItemIndex(), 2)]);
     v.Parceiro = codigo(EditParCod, "Funcionário");
     v.Conta = codigo(EditContaCod, "Conta");
@@ -235,7 +242,7 @@ void TFormLancVale::tbGravarClick(TObject *)
             return;
         Titulo = kv::GravaVale(this, v, m_operacao, CodigoUsuario);
         Editando = false;
-        MostraVale(Titulo);
+        MostraVale(Titulo, Empresa);
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }
@@ -248,16 +255,36 @@ void TFormLancVale::tbExcluirClick(TObject *)
     if (Mensagem(QStringLiteral("Deseja realmente excluir este Vale?"), 1) != 6)
         return;
     try {
-        kv::ExcluiVale(this, Titulo, CodigoEmpresa, CodigoUsuario);
+        kv::ExcluiVale(this, Titulo, Empresa, CodigoUsuario);
         MostraVale(0);
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }
 }
 
-void TFormLancVale::MostraVale(int titulo)
+void TFormLancVale::tbBuscarClick(TObject *)
+{
+    if (Editando)
+        return;
+    QStringList linha;
+    bool escolheu = false;
+    kv::ComAviso([&] {
+        escolheu = Escolhe(QStringLiteral("select cprcod, cprempparcod, cprdocnum, cprdocserie, cprdlan, cprparcod, "
+                                          "pardes, parfan as fantasia, to_char(cprvt, '9G999G990D99') as total, cprobs, "
+                                          "cpr_notafiscal from cpr join par on parcod = cprparcod join cprpg on "
+                                          "cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod join tc on tccod "
+                                          "= cprpgtccod and tctdoc = 'VL' where cprtipo = 'CRV' and cast(cprcod as "
+                                          "varchar(254)) like :0 order by cprcod"),
+                           linha);
+        if (escolheu && linha.size() > 1)
+            MostraVale(StrToInt(linha.at(0)), StrToInt(linha.at(1)));
+    });
+}
+
+void TFormLancVale::MostraVale(int titulo, int empresa)
 {
     Titulo = titulo;
+    Empresa = empresa > 0 ? empresa : CodigoEmpresa;
     EditCodigo->SetText(titulo > 0 ? QString::number(titulo) : QString());
     const QVariantList v = RetornaValor(
         QStringLiteral("select cprparcod, cpr_conta_id, cprvt, cprobs, cpr_cc_id, cprpgtccod, cprpgdvenc, cxmvcxcod, "
@@ -265,7 +292,7 @@ void TFormLancVale::MostraVale(int titulo)
                        "cprempparcod and cprpgcod = 1 left join cde on cdecprpgcprcod = cprcod and "
                        "cdecprpgcprempparcod = cprempparcod and cdecprpgcod = 1 left join doc on doccod = cdedoccod "
                        "left join cxmv on cxmvcod = doccxmvcod where cprcod = :0 and cprempparcod = :1"),
-        QVariantList{titulo, CodigoEmpresa})
+        QVariantList{titulo, Empresa})
                                .toList();
     const auto texto = [](const QVariant &x) { return x.toInt() > 0 ? x.toString() : QString(); };
     EditParCod->SetText(texto(v.value(0)));
@@ -293,7 +320,7 @@ void TFormLancVale::tbImprimirClick(TObject *)
                                                           "conta_id = :0"),
                                            codigo(EditContaCod, "Conta"))
                                   .toString();
-        kv::ImprimeReciboVale(Titulo, CodigoEmpresa, conta);
+        kv::ImprimeReciboVale(Titulo, Empresa, conta);
     } catch (const Exception &e) {
         Mensagem(e.Message(), 8);
     }

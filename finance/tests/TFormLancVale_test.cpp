@@ -4,6 +4,8 @@
 
 #include "finance/receivables/TFormLancVale.h"
 
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -75,6 +77,58 @@ TEST_F(TelaVales, ANewVoucherIsSavedListedAndDeleted)
     EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from cpr), (select count(*) from cxmv), docsta) from doc"),
               "0 0 EX");
     EXPECT_EQ(form.Titulo, 0);
+}
+
+// The search lists vouchers of every company and reopens the chosen one by
+// its own code and company, which the alteration then keeps.
+TEST_F(TelaVales, TheSearchReopensTheChosenVoucherWithItsCompany)
+{
+    int titulo = 0;
+    {
+        TFormLancVale form;
+        form.Relogio = [] { return QDateTime(QDate(2026, 3, 25), QTime(14, 5)); };
+        form.Show();
+        form.tbNovoClick(nullptr);
+        form.EditParCod->SetText("60");
+        form.EditValor->SetText("150,00");
+        form.EditTCCod->SetText("5");
+        form.EditCxCod->SetText("2");
+        form.DTPVencimento->SetDate(QDate::currentDate().addDays(10));
+        form.tbGravarClick(nullptr);
+        titulo = form.Titulo;
+    }
+    ASSERT_GT(titulo, 0);
+
+    const int empresa = CodigoEmpresa;
+    CodigoEmpresa = 20;
+    TFormLancVale form;
+    form.Show();
+    QStringList listados;
+    form.Escolhe = [&](const QString &sql, QStringList &linha) {
+        auto q = AbreConsulta(sql, QStringLiteral("%"));
+        for (q->First(); !q->Eof(); q->Next())
+            listados << q->Fields()[0]->AsString() + "/" + q->Fields()[1]->AsString() + "/" + q->Fields()[6]->AsString();
+        if (q->IsEmpty())
+            return false;
+        q->First();
+        for (int i = 0; i < q->FieldCount(); ++i)
+            linha << q->Fields()[i]->AsString();
+        return true;
+    };
+    form.tbBuscarClick(nullptr);
+    CodigoEmpresa = empresa;
+    EXPECT_EQ(listados, QStringList{QString::number(titulo) + "/10/JOAO FUNCIONARIO"});
+    EXPECT_EQ(form.Titulo, titulo);
+    EXPECT_EQ(form.Empresa, 10);
+    EXPECT_EQ(form.EditParCod->Text(), "60");
+    EXPECT_EQ(form.EditTCCod->Text(), "5");
+    EXPECT_EQ(form.EditCxCod->Text(), "2");
+
+    // A voucher whose collection type is not of the voucher kind is not one.
+    tdb.exec("update tc set tctdoc = 'DH' where tccod = 5");
+    listados.clear();
+    form.tbBuscarClick(nullptr);
+    EXPECT_EQ(listados, QStringList{});
 }
 
 } // namespace
