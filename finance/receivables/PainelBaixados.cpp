@@ -1,5 +1,6 @@
 #include "finance/receivables/PainelBaixados.h"
 
+#include "core/PerguntaTexto.h"
 #include "core/TGridCustomizado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -87,9 +88,49 @@ void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna)
         marcas->MarcarTodos(coluna);
         return;
     }
+    BuscaNaColunaDocumentos(coluna);
+}
+
+void BuscaNaColunaDocumentos(TColumn *coluna)
+{
     if (coluna && coluna->Field())
         LocalizaNaColuna(coluna, QStringLiteral("Busca de Documentos"), coluna->Title()->Caption(),
                          QStringLiteral("Documento não encontrado."));
+}
+
+bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *painel)
+{
+    if (!lista.Active() || lista.IsEmpty())
+        return false;
+    TColumn *coluna = grade->Columns(grade->SelectedIndex());
+    TField *campo = coluna ? coluna->Field() : nullptr;
+    if (!campo || campo->ReadOnly() || coluna->ReadOnly())
+        return false;
+    const QString rotulo = coluna->Title()->Caption();
+    QString valor;
+    if (!PerguntaTexto(QStringLiteral("Mesmo valor"), QStringLiteral("Atribuir para ") + rotulo
+                                                          + QStringLiteral(" o Valor: "),
+                       valor))
+        return false;
+    painel->SetText(QStringLiteral("Atribuindo para ") + rotulo + QStringLiteral(" o Valor: ") + valor);
+    const TField *marca = lista.FieldByName(QStringLiteral("check"));
+    try {
+        for (lista.First(); !lista.Eof(); lista.Next()) {
+            if (marca->AsString() != QLatin1String("X"))
+                continue;
+            lista.Edit();
+            campo->SetAsString(valor);
+            lista.Post();
+        }
+    } catch (...) {
+        if (lista.State() != dsBrowse)
+            lista.Cancel();
+        painel->SetText(QString());
+        throw;
+    }
+    lista.First();
+    painel->SetText(QString());
+    return true;
 }
 
 void AlternaMarca(TDataSet &lista, const QString &vazia)

@@ -11,12 +11,14 @@ class QWidget;
 class TBitBtn;
 class TCheckBox;
 class TColumn;
+class TDBGrid;
 class TDataSet;
 class TDateTimePicker;
 class TEdit;
 class TGridCustomizado;
 class TGroupBox;
 class TRadioGroup;
+class TStatusPanel;
 
 namespace kv {
 
@@ -48,5 +50,14 @@ void AlternaMarca(TDataSet &lista, const QString &vazia = QStringLiteral(" "));
 // The mark column's title marks or unmarks every row; another title searches
 // its column.
 void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna);
+// A title other than the mark column's asks for a text and finds it in the
+// column ("Busca de Documentos"; "Documento não encontrado." when absent).
+void BuscaNaColunaDocumentos(TColumn *coluna);
+// F9 of a marking grid: unless the selected column or its field is
+// read-only, asks for one value ("Mesmo valor") and writes it, as text, into
+// every row marked "X", posting each one so that the row's own rules
+// recalculate it; `painel` says what is being assigned meanwhile and is
+// cleared afterwards. False when nothing was assigned.
+bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *painel);
 
 } // namespace kv
