@@ -43,10 +43,6 @@ TFormProtesta::TFormProtesta(QWidget *parent) : TFormBase(parent)
 
     QueryDoc.SetName(QStringLiteral("QueryDoc"));
     QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    QueryDoc.BeforeDelete = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
                           {{"check", " "},
                            {"docdevparcod", "Cód.Cliente"},
@@ -72,8 +68,12 @@ TFormProtesta::TFormProtesta(QWidget *parent) : TFormBase(parent)
     DBGrid1->SetAlign(alClient);
     for (int i = 1; i < DBGrid1->ColumnCount(); ++i)
         DBGrid1->Columns(i)->SetReadOnly(i < 8 || i > 11);
-    DBGrid1->OnDblClick = [this](TObject *) { MarcarLinha(); };
     StatusBar1 = kv::BarraEstadoEm(this, {200, 200});
+    Lista.Query = &QueryDoc;
+    Lista.Grade = DBGrid1;
+    Lista.Status = StatusBar1;
+    Lista.Rotulo = QStringLiteral("Total títulos a protestar");
+    Lista.Prepara(DsDoc);
 
     RGSituacao->OnClick = [this](TObject *) { RGSituacaoClick(); };
     tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
@@ -137,30 +137,18 @@ void TFormProtesta::tbSelecionarClick(TObject *)
             }
         }
         sql += QStringLiteral(" order by docdvenc,docnum");
-        kv::AbreComValores(QueryDoc, sql, valores);
+        Lista.Abre(sql, valores, tbProtestar);
         for (const char *c : {"docv", "doc_valor_protesto"})
             QueryDoc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,##0.00"));
-        const bool linhas = !QueryDoc.IsEmpty();
-        DBGrid1->SetReadOnly(!linhas);
-        tbProtestar->SetEnabled(linhas);
         tbProtestar->SetCaption(Protestados() ? QStringLiteral("Estornar") : QStringLiteral("Protestar"));
-        MostraTotal();
     });
 }
 
 void TFormProtesta::MarcarLinha()
 {
-    if (!QueryDoc.Active() || QueryDoc.IsEmpty())
-        return;
-    kv::AlternaMarca(QueryDoc);
-    MostraTotal();
+    Lista.MarcaLinha();
 }
 
-void TFormProtesta::MostraTotal()
-{
-    StatusBar1->Panels(0)->SetText(QStringLiteral("Total títulos a protestar"));
-    StatusBar1->Panels(1)->SetText(kv::SomaMarcados(QueryDoc, "docv").format(u"##,#00.00"));
-}
 
 std::vector<int> TFormProtesta::Marcados()
 {

@@ -35,6 +35,8 @@ public:
     TStatusBar *StatusBar1;
     TQuery QueryDoc;
     TDataSource DsDoc;
+    // Marking, the marked total and the title clicks over QueryDoc.
+    kv::ListaProtesto Lista;
 
     void FormShow(TObject *Sender);
     void tbSelecionarClick(TObject *Sender);
@@ -46,7 +48,6 @@ public:
 private:
     bool Protestados() const;
     std::vector<int> Marcados();
-    void MostraTotal();
 };
 
 extern TFormProtesta *FormProtesta;
