@@ -149,6 +149,7 @@ void TFormLancVale::CriaLista(Lista &l, TTabSheet *aba, bool quitados)
                                          {"docdvenc", "Dt.Venc"}, {"docv", "Valor"},   {"pardes", "Devedor"},
                                          {"parfone", "Fone"},     {"tctdoc", "COB"},   {"docsta", "Status"},
                                          {"docobs", "Obs"},       {"docdlan", "Dt.Lanc"}});
+    l.Grade->OnDblClick = [this, quitados](TObject *) { AbrirDaLista(quitados); };
     l.Resumo = new TPanel(aba);
     l.Resumo->setObjectName(QString::fromLatin1(nome("PanelResumo")));
     l.Resumo->setGeometry(8, 476, 700, 24);
@@ -350,6 +351,24 @@ void TFormLancVale::SelecionarLista(bool quitados)
         l.Ds.SetDataSet(q.get());
         l.Query = std::move(q);
         l.Resumo->SetCaption(kv::TextoResumoVales(kv::ResumoDaLista(l.Query.get())));
+    });
+}
+
+void TFormLancVale::AbrirDaLista(bool quitados)
+{
+    Lista &l = quitados ? Quitados : Abertos;
+    if (Editando || !l.Query || l.Query->IsEmpty())
+        return;
+    kv::ComAviso([&] {
+        const int titulo =
+            RetornaValor(QStringLiteral("select cdecprpgcprcod from cde where cdecprpgcprempparcod=:0 and cdedoccod=:1 "
+                                        "order by cdecprpgcprcod desc limit 1"),
+                         QVariantList{CodigoEmpresa, l.Query->FieldByName(QStringLiteral("doccod"))->AsInteger()})
+                .toInt();
+        if (titulo <= 0)
+            return;
+        MostraVale(titulo, CodigoEmpresa);
+        PageControl1->SetActivePage(TabCadastro);
     });
 }
 

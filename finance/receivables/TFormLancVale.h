@@ -76,6 +76,8 @@ public:
     void tbImprimirClick(TObject *Sender);
     void SelecionarLista(bool quitados);
     void ImprimirLista(bool quitados);
+    // The double-click on a list row: its voucher on the tab "Cadastro".
+    void AbrirDaLista(bool quitados);
     // Fills the entry tab from the stored voucher (of the current company
     // unless another is named).
     void MostraVale(int titulo, int empresa = 0);

@@ -9,6 +9,7 @@
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/ImpressaoRave.h"
@@ -64,6 +65,13 @@ TEST_F(TelaVales, ANewVoucherIsSavedListedAndDeleted)
     form.Abertos.CheckQualquerData->SetChecked(true);
     form.SelecionarLista(false);
     EXPECT_EQ(form.Abertos.Resumo->Caption(), "Qt.Títulos: 01              Total: 150,00");
+    // A double-click on the listed voucher shows it on the entry tab.
+    form.MostraVale(0);
+    form.PageControl1->SetActivePage(form.TabAbertos);
+    form.Abertos.Grade->OnDblClick(form.Abertos.Grade);
+    EXPECT_EQ(form.Titulo, 701);
+    EXPECT_EQ(form.EditParCod->Text(), "60");
+    EXPECT_EQ(form.PageControl1->ActivePage(), form.TabCadastro);
     form.Quitados.CheckQualquerData->SetChecked(true);
     form.SelecionarLista(true);
     EXPECT_EQ(form.Quitados.Resumo->Caption(), "Qt.Títulos: 00              Total: 0,00");
