@@ -58,15 +58,19 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
                             {QStringLiteral("Funcionário"), QStringLiteral("R.C.A."), QStringLiteral("Motorista")}, 0,
                             8, 8, 330, 3);
     LabelParceiro = kv::RotuloEm(TabCadastro, "Funcionário", 8, 64);
-    EditParCod = new TEdit(TabCadastro);
-    EditParCod->SetName(QStringLiteral("EditParCod"));
-    EditParCod->SetBounds(8, 80, 90, 22);
-    EditContaCod = kv::TextoFiltroEm(TabCadastro, "EditContaCod", "Conta", 120, 64, 90);
-    EditValor = kv::TextoFiltroEm(TabCadastro, "EditValor", "Valor Total", 232, 64, 110);
-    EditObs = kv::TextoFiltroEm(TabCadastro, "EditObs", "Observação", 8, 112, 450);
-    EditTCCod = kv::TextoFiltroEm(TabCadastro, "EditTCCod", "Cob", 8, 160, 90);
-    EditCxCod = kv::TextoFiltroEm(TabCadastro, "EditCxCod", "Caixa", 120, 160, 90);
-    EditCCCod = kv::TextoFiltroEm(TabCadastro, "EditCCCod", "Centro de Custo", 232, 160, 110);
+    const auto lookup = [this](const char *nome, const char *rotulo, int x, int y) {
+        kv::CodigoBusca c = kv::CodigoComLookup(TabCadastro, nome, rotulo, x, y,
+                                                [this](QObject *s, quint8 t, QString &sql) { SqlCodigo(s, t, sql); });
+        Descricoes[c.codigo] = c.descricao;
+        return c.codigo;
+    };
+    EditParCod = lookup("EditParCod", "", 8, 64);
+    EditContaCod = lookup("EditContaCod", "Conta", 340, 64);
+    EditValor = kv::TextoFiltroEm(TabCadastro, "EditValor", "Valor Total", 8, 112, 110);
+    EditObs = kv::TextoFiltroEm(TabCadastro, "EditObs", "Observação", 130, 112, 528);
+    EditTCCod = lookup("EditTCCod", "Cob", 8, 160);
+    EditCxCod = lookup("EditCxCod", "Caixa", 340, 160);
+    EditCCCod = lookup("EditCCCod", "Centro de Custo", 672, 160);
     EditCodigo = kv::LeituraEm(TabCadastro, "EditCodigo", " Código => ", 480, 16, 90);
     DTPVencimento = kv::DataEm(TabCadastro, "DTPVencimento", 8, 216);
     DTPConciliacao = kv::DataEm(TabCadastro, "DTPConciliacao", 140, 216);
@@ -104,6 +108,59 @@ TFormLancVale::~TFormLancVale()
 {
     if (FormLancVale == this)
         FormLancVale = nullptr;
+}
+
+void TFormLancVale::SqlCodigo(QObject *controle, quint8 tipo, QString &sql)
+{
+    const bool porCodigo = tipo == 1;
+    if (controle == EditParCod) {
+        static const char *const tabelas[][2] = {{"fun", "funparcod"}, {"rca", "rcaparcod"}, {"mot", "motparcod"}};
+        const auto &t = tabelas[qBound(0, RGGrupo->ItemIndex(), 2)];
+        const QString juncao = QStringLiteral(" from par join %1 on %2 = parcod where parsit = 'A'")
+                                   .arg(QLatin1String(t[0]), QLatin1String(t[1]));
+        sql = porCodigo ? QStringLiteral("select pardes") + juncao + QStringLiteral(" and parcod=:0")
+                        : QStringLiteral("select parcod as Codigo, pardes as Razão, parfan as Fantasia, parcnpjcpf as "
+                                         "CNPJCPF")
+                              + juncao + QStringLiteral(" and pardes like :0 order by pardes");
+    } else if (controle == EditContaCod) {
+        const QString contas = QStringLiteral(
+            " from conta join grupo_conta on gc_id = conta_gc_id where coalesce(conta_status,'') <> 'I' and "
+            "contaclassif in ('DESPESA_VENDA','FUNCIONARIO') and conta_tipo not in ('R','E')");
+        sql = porCodigo ? QStringLiteral("select conta_descricao || ' (' || gc_descricao || ') - ' || case when "
+                                         "conta_tipo not in ('R','E') then 'Credito' else 'Debito' end")
+                              + contas + QStringLiteral(" and conta_id=:0")
+                        : QStringLiteral("select conta_id as ID, conta_descricao as Descrição, conta_codigo as Código, "
+                                         "gc_descricao as Grupo, gc_codigo as Cod_Grupo")
+                              + contas + QStringLiteral(" and conta_descricao like :0 order by conta_descricao");
+    } else if (controle == EditTCCod) {
+        sql = porCodigo ? QStringLiteral("select tcdes from tc where tccod=:0 and tctdoc = 'VL'")
+                        : QStringLiteral("select tccod as Código, tcdes as Descrição, case when tcbaidoc = 'S' then "
+                                         "'BAIXA AUTOMATICA' else '' end as Baixa, case when tclancx = 'S' then 'LANC "
+                                         "NO CAIXA' else '' end as Caixa from tc where tctdoc = 'VL' and tcdes like :0 "
+                                         "order by tcdes");
+    } else if (controle == EditCxCod) {
+        sql = porCodigo ? QStringLiteral("select cxdes from cx where cxcod=:0")
+                        : QStringLiteral("select cxcod as Código, cxdes as Descrição from cx where cxdes like :0 order "
+                                         "by cxdes");
+    } else if (controle == EditCCCod) {
+        const QString nivel = QStringLiteral(" and cc_nivel = (select conf_nivel_maximo_cc from conf where "
+                                             "confempparcod = %1)")
+                                  .arg(CodigoEmpresa);
+        sql = porCodigo ? QStringLiteral("select cc_descricao from centro_custo where cc_id=:0") + nivel
+                        : QStringLiteral("select cc_id as ID, cc_descricao as Descrição, cc_codigo as Código from "
+                                         "centro_custo where cc_descricao like :0")
+                              + nivel + QStringLiteral(" order by cc_descricao");
+    }
+}
+
+void TFormLancVale::MostraDescricoes()
+{
+    for (auto it = Descricoes.cbegin(); it != Descricoes.cend(); ++it) {
+        QString sql;
+        SqlCodigo(it.key(), 1, sql);
+        const int codigo = kv::CodigoDoFiltro(it.key()->Text(), QString()).value_or(0);
+        it.value()->SetText(codigo > 0 ? RetornaValor(sql, codigo).toString() : QString());
+    }
 }
 
 void TFormLancVale::CriaLista(Lista &l, TTabSheet *aba, bool quitados)
@@ -192,6 +249,7 @@ void TFormLancVale::tbNovoClick(TObject *)
     const int centro =
         RetornaValor(QStringLiteral("select funcentrocustocod from fun where funparcod = :0"), CodigoUsuario).toInt();
     EditCCCod->SetText(centro > 0 ? QString::number(centro) : QString());
+    MostraDescricoes();
     DTPConciliacao->SetDate(m_operacao.date());
     HabilitaBotoes();
 }
@@ -303,6 +361,7 @@ void TFormLancVale::MostraVale(int titulo, int empresa)
     EditCCCod->SetText(texto(v.value(4)));
     EditTCCod->SetText(texto(v.value(5)));
     EditCxCod->SetText(texto(v.value(7)));
+    MostraDescricoes();
     if (titulo > 0) {
         DTPVencimento->SetDate(v.value(6).toDate());
         DTPConciliacao->SetDate(v.value(8).toDate());

@@ -9,6 +9,7 @@
 #include "platform/db/TQuery.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -81,9 +82,17 @@ public:
     // Fills the entry tab from the stored voucher (of the current company
     // unless another is named).
     void MostraVale(int titulo, int empresa = 0);
+    // The statements of the code fields' lookups: `tipo` 1 by code, 2 the
+    // search.
+    void SqlCodigo(QObject *controle, quint8 tipo, QString &sql);
+    // Each code field's description edit.
+    QHash<TEdit *, TEdit *> Descricoes;
 
 private:
     kv::DadosVale Dados() const;
+    // Each code field's description, filled from its by-code statement.
+    void MostraDescricoes();
+
     void CriaLista(Lista &l, TTabSheet *aba, bool quitados);
     void HabilitaBotoes();
     QDateTime m_operacao;

@@ -139,4 +139,62 @@ TEST_F(TelaVales, TheSearchReopensTheChosenVoucherWithItsCompany)
     EXPECT_EQ(listados, QStringList{});
 }
 
+// The code fields' lookups: the partner of the chosen group only and
+// active, the voucher accounts with group and side, voucher collection
+// types, registers and cost centres of the company's last level; the shown
+// voucher fills each description.
+TEST_F(TelaVales, TheLookupsFollowTheGroupAndFillTheDescriptions)
+{
+    tdb.exec("insert into par (parcod, pardes, parsit) values (62, 'PEDRO MOTORISTA', 'A'), (63, 'INATIVO', 'I');"
+             "update par set parsit = 'A' where parcod = 60;"
+             "insert into fun (funparcod, funempparcod) values (60, 10), (63, 10);"
+             "insert into mot (motparcod) values (62);"
+             "update conta set contaclassif = 'FUNCIONARIO' where conta_id in (1, 2);"
+             "insert into centro_custo (cc_id, cc_descricao, cc_codigo, cc_nivel) values (3, 'ADMINISTRATIVO', "
+             "'1.1', 2), (4, 'GERAL', '1', 1);"
+             "insert into conf (confempparcod, conf_nivel_maximo_cc) values (10, 2) on conflict (confempparcod) do "
+             "update set conf_nivel_maximo_cc = 2;");
+    TFormLancVale form;
+    form.Show();
+    const auto porCodigo = [&form](TEdit *e, int codigo) {
+        QString sql;
+        form.SqlCodigo(e, 1, sql);
+        return RetornaValor(sql, codigo).toString();
+    };
+    const auto busca = [&form](TEdit *e) {
+        QString sql;
+        form.SqlCodigo(e, 2, sql);
+        QStringList l;
+        auto q = AbreConsulta(sql, QStringLiteral("%"));
+        for (q->First(); !q->Eof(); q->Next())
+            l << q->Fields()[0]->AsString();
+        return l.join(u',');
+    };
+    EXPECT_EQ(busca(form.EditParCod), "101,60");  // 63 is inactive, 62 a driver
+    form.RGGrupo->SetItemIndex(2);
+    form.RGGrupo->OnClick(form.RGGrupo);
+    EXPECT_EQ(busca(form.EditParCod), "62");
+    EXPECT_EQ(porCodigo(form.EditParCod, 60), "");
+    EXPECT_EQ(busca(form.EditContaCod), "2");  // 1 is an income account
+    EXPECT_EQ(porCodigo(form.EditContaCod, 2), "ALUGUEL (OPERACIONAL) - Credito");
+    EXPECT_EQ(busca(form.EditTCCod), "5");
+    EXPECT_EQ(busca(form.EditCCCod), "3");
+    EXPECT_EQ(porCodigo(form.EditCCCod, 4), "");
+    form.RGGrupo->SetItemIndex(0);
+
+    form.tbNovoClick(nullptr);
+    EXPECT_EQ(form.Descricoes.value(form.EditContaCod)->Text(), "ALUGUEL (OPERACIONAL) - Credito");
+    EXPECT_EQ(form.Descricoes.value(form.EditCCCod)->Text(), "ADMINISTRATIVO");
+    form.EditParCod->SetText("60");
+    form.EditValor->SetText("10,00");
+    form.EditTCCod->SetText("5");
+    form.EditCxCod->SetText("2");
+    form.DTPVencimento->SetDate(QDate::currentDate().addDays(10));
+    form.tbGravarClick(nullptr);
+    ASSERT_GT(form.Titulo, 0);
+    EXPECT_EQ(form.Descricoes.value(form.EditParCod)->Text(), "JOAO FUNCIONARIO");
+    EXPECT_EQ(form.Descricoes.value(form.EditTCCod)->Text(), "VALE");
+    EXPECT_EQ(form.Descricoes.value(form.EditCxCod)->Text(), "BANCO CENTRAL");
+}
+
 } // namespace
