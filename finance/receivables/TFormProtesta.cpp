@@ -5,6 +5,7 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TCriadorLookupGrid.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/ProtestoTitulos.h"
 #include "platform/db/Exceptions.h"
@@ -141,6 +142,26 @@ void TFormProtesta::tbSelecionarClick(TObject *)
         for (const char *c : {"docv", "doc_valor_protesto"})
             QueryDoc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,##0.00"));
         tbProtestar->SetCaption(Protestados() ? QStringLiteral("Estornar") : QStringLiteral("Protestar"));
+        // A protest date typed marks its row; clearing it unmarks the row.
+        QueryDoc.FieldByName(QStringLiteral("docprotestodt"))->OnChange = [this](TField *data) {
+            QueryDoc.FieldByName(QStringLiteral("check"))
+                ->SetAsString(data->IsNull() ? QStringLiteral(" ") : QStringLiteral("X"));
+        };
+        QueryDoc.AfterPost = [this](TDataSet *) { Lista.MostraTotal(); };
+        // The portfolio code typed in the grid fills its description; the
+        // fields exist once the list was opened.
+        if (!LookupsGrade) {
+            LookupsGrade = std::make_unique<TCriadorLookupGrid>(DBGrid1);
+            LookupsGrade->AdicionarColuna(
+                DBGrid1->Columns(11),
+                [](QObject *, int, quint8 tipo, QString &sql) {
+                    sql = tipo == 1 ? QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0")
+                                    : QStringLiteral("Select cart_codigo as codigo,cart_descricao as descricao from "
+                                                     "carteiras where cast(cart_codigo as varchar(254)) Like :0 order "
+                                                     "by cart_codigo");
+                },
+                {QueryDoc.FieldByName(QStringLiteral("cart_descricao"))});
+        }
     });
 }
 

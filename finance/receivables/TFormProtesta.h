@@ -8,10 +8,12 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+#include <memory>
 #include <vector>
 
 class TCheckBox;
 class TDateTimePicker;
+class TCriadorLookupGrid;
 class TDBGrid;
 class TRadioGroup;
 class TStatusBar;
@@ -37,6 +39,8 @@ public:
     TDataSource DsDoc;
     // Marking, the marked total and the title clicks over QueryDoc.
     kv::ListaProtesto Lista;
+    // The portfolio code column's lookup, made at the first selection.
+    std::unique_ptr<TCriadorLookupGrid> LookupsGrade;
 
     void FormShow(TObject *Sender);
     void tbSelecionarClick(TObject *Sender);

@@ -5,6 +5,7 @@
 #include "finance/receivables/TFormEstProtesto.h"
 #include "finance/receivables/TFormProtesta.h"
 
+#include "core/TCriadorLookupGrid.h"
 #include "finance/tests/ApoioReceber.h"
 #include "finance/tests/VisualizadorFalso.h"
 #include "platform/db/TField.h"
@@ -137,6 +138,32 @@ TEST_F(TelasProtesto, TheMarkTitleMarksAndUnmarksEveryRowOnBothScreens)
     EXPECT_EQ(marcas(estorno.QueryDoc), "X,X");
     EXPECT_EQ(estorno.StatusBar1->Panels(0)->Text(), "Total Documentos a Protestar");
     EXPECT_EQ(estorno.StatusBar1->Panels(1)->Text(), "150,00");
+}
+
+// A protest date typed marks its row and clearing it unmarks it, the total
+// following; a portfolio code typed in the grid fills its description.
+TEST_F(TelasProtesto, TheProtestDateMarksTheRowAndThePortfolioCodeIsLookedUp)
+{
+    TFormProtesta form;
+    form.Show();
+    form.Filtro.CheckQualquerData->SetChecked(true);
+    form.tbSelecionarClick(nullptr);
+    ASSERT_EQ(form.QueryDoc.RecordCount(), 2);
+    Linha(form.QueryDoc, 901, [](TQuery &q) { q.FieldByName("docprotestodt")->SetAsDateTime(QDateTime(QDate(2026, 3, 12), QTime())); });
+    EXPECT_EQ(form.QueryDoc.FieldByName("check")->AsString(), "X");
+    EXPECT_EQ(form.StatusBar1->Panels(1)->Text(), "100,00");
+    Linha(form.QueryDoc, 901, [](TQuery &q) { q.FieldByName("docprotestodt")->Clear(); });
+    EXPECT_EQ(form.QueryDoc.FieldByName("check")->AsString().trimmed(), "");
+    EXPECT_EQ(form.StatusBar1->Panels(1)->Text(), "00,00");
+
+    ASSERT_TRUE(form.LookupsGrade);
+    ASSERT_TRUE(form.QueryDoc.Locate("doccod", 902));
+    form.DBGrid1->SetSelectedIndex(11);
+    form.LookupsGrade->GridColEnter(form.DBGrid1);
+    form.QueryDoc.Edit();
+    form.QueryDoc.FieldByName("doc_cart_codigo")->SetAsInteger(4);
+    form.LookupsGrade->GridColExit(form.DBGrid1);
+    EXPECT_EQ(form.QueryDoc.FieldByName("cart_descricao")->AsString(), "CARTEIRA SIMPLES");
 }
 
 } // namespace
