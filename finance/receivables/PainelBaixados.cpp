@@ -98,6 +98,25 @@ void BuscaNaColunaDocumentos(TColumn *coluna)
                          QStringLiteral("Documento não encontrado."));
 }
 
+void LigaGradeMarcacao(TDBGrid *grade, const std::function<void()> &marcarLinha,
+                       const std::function<void()> &marcarTodos, const std::function<void()> &mesmoValor,
+                       const QStringList &editaveis)
+{
+    grade->OnDblClick = [marcarLinha](TObject *) { marcarLinha(); };
+    grade->OnTitleClick = [marcarTodos](TColumn *c) {
+        if (c && c->Index() == 0)
+            marcarTodos();
+        else
+            BuscaNaColunaDocumentos(c);
+    };
+    grade->OnKeyDown = [mesmoValor](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_F1 + 8)
+            mesmoValor();
+    };
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        grade->Columns(i)->SetReadOnly(!editaveis.contains(grade->Columns(i)->FieldName()));
+}
+
 bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *painel)
 {
     if (!lista.Active() || lista.IsEmpty())

@@ -7,6 +7,10 @@
 #include "finance/receivables/FiltroBaixados.h"
 #include "platform/db/Decimal.h"
 
+#include <QStringList>
+
+#include <functional>
+
 class QWidget;
 class TBitBtn;
 class TCheckBox;
@@ -59,5 +63,11 @@ void BuscaNaColunaDocumentos(TColumn *coluna);
 // recalculate it; `painel` says what is being assigned meanwhile and is
 // cleared afterwards. False when nothing was assigned.
 bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *painel);
+// The hooks of a marking grid: a double-click runs `marcarLinha`, the mark
+// column's title `marcarTodos`, another title searches its column, F9 runs
+// `mesmoValor`; only the columns of the fields `editaveis` take typing.
+void LigaGradeMarcacao(TDBGrid *grade, const std::function<void()> &marcarLinha,
+                       const std::function<void()> &marcarTodos, const std::function<void()> &mesmoValor,
+                       const QStringList &editaveis);
 
 } // namespace kv

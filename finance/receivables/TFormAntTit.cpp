@@ -141,25 +141,11 @@ TFormAntTit::TFormAntTit(QWidget *parent) : TFormBase(parent)
                                   {"doctaxacartao", "%Taxa.Oper"}, {"vltaxacartao", "Vl.Taxa.Oper"},
                                   {"vlliq", "Vl.Líquido"},  {"docnum", "Nº.Documento"}, {"docdevparcod", "Cód.Cli"},
                                   {"pardes", "Cliente"},    {"doccod", "Cód.Doc"},      {"docobs", "Observação"}});
-    GradeAntecipar->OnDblClick = [this](TObject *) { MarcarLinha(); };
-    GradeAntecipar->OnTitleClick = [this](TColumn *c) {
-        if (c && c->Index() == 0)
-            MarcarTodos();
-        else
-            kv::BuscaNaColunaDocumentos(c);
-    };
-    GradeAntecipar->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == VK_F1 + 8)
-            AtribuirMesmoValor();
-    };
     // Only the advance date, the two rates and the observation are typed.
-    for (int i = 0; i < GradeAntecipar->ColumnCount(); ++i) {
-        const QString campo = GradeAntecipar->Columns(i)->FieldName();
-        GradeAntecipar->Columns(i)->SetReadOnly(campo != QLatin1String("docantecipdt")
-                                                && campo != QLatin1String("doctaxaantecip")
-                                                && campo != QLatin1String("doctaxacartao")
-                                                && campo != QLatin1String("docobs"));
-    }
+    kv::LigaGradeMarcacao(
+        GradeAntecipar, [this] { MarcarLinha(); }, [this] { MarcarTodos(); }, [this] { AtribuirMesmoValor(); },
+        {QStringLiteral("docantecipdt"), QStringLiteral("doctaxaantecip"), QStringLiteral("doctaxacartao"),
+         QStringLiteral("docobs")});
     GradeAntecipados = kv::GradeEm(TabAntecipados, "GradeAntecipados", &DsAntecipados, 8, 150, 1060, 360,
                                    {{"docempparcod", "Filial"}, {"docdlan", "Dt.Emissão"},
                                     {"doc_notafiscal", "Nota Fiscal"}, {"docdvenc", "Dt.Vencimento"},

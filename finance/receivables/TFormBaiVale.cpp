@@ -93,24 +93,11 @@ TFormBaiVale::TFormBaiVale(QWidget *parent) : TFormBase(parent)
                            {"docdpag", "Dt.Pag"},    {"dias_atraso", "Dias_Atraso"}, {"doctccod", "Cod.Cob"},
                            {"cobranca", "Cobrança"}, {"docsta", "Sta"},          {"docobs", "Observação"}});
     DBGrid1->SetAlign(alClient);
-    DBGrid1->OnDblClick = [this](TObject *) { MarcarLinha(); };
-    DBGrid1->OnTitleClick = [this](TColumn *c) {
-        if (c && c->Index() == 0)
-            MarcarTodos();
-        else
-            kv::BuscaNaColunaDocumentos(c);
-    };
-    DBGrid1->OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == VK_F1 + 8)
-            AtribuirMesmoValor();
-    };
     // Of the cells shown only the mark, the payment date and the observation
     // are typed.
-    for (int i = 0; i < DBGrid1->ColumnCount(); ++i) {
-        const QString campo = DBGrid1->Columns(i)->FieldName();
-        DBGrid1->Columns(i)->SetReadOnly(campo != QLatin1String("check") && campo != QLatin1String("docdpag")
-                                         && campo != QLatin1String("docobs"));
-    }
+    kv::LigaGradeMarcacao(
+        DBGrid1, [this] { MarcarLinha(); }, [this] { MarcarTodos(); }, [this] { AtribuirMesmoValor(); },
+        {QStringLiteral("check"), QStringLiteral("docdpag"), QStringLiteral("docobs")});
     StatusLanc = kv::BarraEstadoEm(this, {260, 300, 340});
     StatusBar1 = kv::BarraEstadoEm(this, {300});
 
