@@ -29,18 +29,24 @@ struct TelaAntecipacao : ::testing::Test, kv::test::BancoReceber {
         Documento(902, "LA", 4, "500");
         Documento(903, "LA", 2, "700");
     }
+    // The cheques of any date at 3% a month, simple interest, advanced on
+    // 13/02/2026.
+    static void Seleciona(TFormAntTit &form)
+    {
+        form.Show();
+        form.FAntecipar.CheckQualquerData->SetChecked(true);
+        form.EditTaxa->SetText("3");
+        form.DTPAntecipacao->SetDate(QDate(2026, 2, 13));
+        form.RGTipoCalculo->SetItemIndex(1);
+        form.SelecionarAAntecipar();
+    }
 };
 
 TEST_F(TelaAntecipacao, MarkedChequesAreAdvancedWithTheirFeesAndLeaveForTheAdvancedList)
 {
     TFormAntTit form;
     form.RelogioEstacao = [] { return QDateTime(QDate(2026, 2, 13), QTime(9, 0)); };
-    form.Show();
-    form.FAntecipar.CheckQualquerData->SetChecked(true);
-    form.EditTaxa->SetText("3");
-    form.DTPAntecipacao->SetDate(QDate(2026, 2, 13));
-    form.RGTipoCalculo->SetItemIndex(1);
-    form.SelecionarAAntecipar();
+    Seleciona(form);
     // The cheques only, each with its simple fee over 45 days.
     ASSERT_EQ(form.QueryAntecipar.RecordCount(), 2);
     EXPECT_EQ(form.StatusAntecipar->Panels(2)->Text(), "Nº de Títulos: 2");
@@ -73,12 +79,7 @@ TEST_F(TelaAntecipacao, MarkedChequesAreAdvancedWithTheirFeesAndLeaveForTheAdvan
 TEST_F(TelaAntecipacao, MarkAllF9AndATypedDateRecalculateTheFees)
 {
     TFormAntTit form;
-    form.Show();
-    form.FAntecipar.CheckQualquerData->SetChecked(true);
-    form.EditTaxa->SetText("3");
-    form.DTPAntecipacao->SetDate(QDate(2026, 2, 13));
-    form.RGTipoCalculo->SetItemIndex(1);
-    form.SelecionarAAntecipar();
+    Seleciona(form);
     ASSERT_EQ(form.QueryAntecipar.RecordCount(), 2);
     EXPECT_EQ(form.StatusBarForm->Panels(0)->Text(), "[F9] Atribuir mesmo valor para o campo");
 
