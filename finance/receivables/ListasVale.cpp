@@ -137,9 +137,16 @@ void ImprimeReciboVale(int titulo, int empresa, const QString &planoConta)
                                     "parfax from par join mun on parcod=:0 and parmuncod=muncod"),
                      empresa)
             .toList();
-    const QVariantList par = RetornaValor(QStringLiteral("select parierg,parcnpjcpf,pardes,parrua,parbai,mundes,"
-                                                         "munufsigla,parcep,parfone,parfax,parcel from par left join "
-                                                         "mun on parmuncod=muncod where parcod=:0"),
+    // A customer is written to at his billing address, with its contact;
+    // any other partner at his own address.
+    const QVariantList par = RetornaValor(
+        QStringLiteral("select parierg, parcnpjcpf, pardes, case when cliparcod is null then parrua else cliruacob end, "
+                       "case when cliparcod is null then parbai else clibaicob end, m.mundes, m.munufsigla, case when "
+                       "cliparcod is null then parcep else clicepcob end, case when cliparcod is null then parfone else "
+                       "clifonecob end, case when cliparcod is null then parfax else clifaxcob end, parcel, "
+                       "case when cliparcod is null then '' else clicontcob end from par left join cli on cliparcod = "
+                       "parcod left join mun m on m.muncod = case when cliparcod is null then parmuncod else "
+                       "climuncodcob end where parcod=:0"),
                                           vale.FieldByName(QStringLiteral("cprparcod"))->AsInteger())
                                  .toList();
     const auto t = [](const QVariantList &l, int i) { return l.value(i).toString().trimmed(); };
@@ -162,7 +169,7 @@ void ImprimeReciboVale(int titulo, int empresa, const QString &planoConta)
          tipo == QLatin1String("CPF") || tipo == QLatin1String("CPO") ? QStringLiteral("Credor:")
                                                                        : QStringLiteral("Devedor:"),
          t(par, 0), FormataCNPJCPF(t(par, 1)) + QStringLiteral(" - ") + t(par, 2), t(par, 3), t(par, 4), t(par, 5),
-         t(par, 6), t(par, 7), t(par, 8), t(par, 9), t(par, 10), QString(), funcionario},
+         t(par, 6), t(par, 7), t(par, 8), t(par, 9), t(par, 10), t(par, 11), funcionario},
         {{QStringLiteral("RvQRecCPR"), &vale}});
 }
 

@@ -1,5 +1,6 @@
 #include "finance/receivables/PainelBaixados.h"
 
+#include "core/PerguntaTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
@@ -89,9 +90,68 @@ void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna)
         marcas->MarcarTodos(coluna);
         return;
     }
+    BuscaNaColunaDocumentos(coluna);
+}
+
+void BuscaNaColunaDocumentos(TColumn *coluna)
+{
     if (coluna && coluna->Field())
         LocalizaNaColuna(coluna, QStringLiteral("Busca de Documentos"), coluna->Title()->Caption(),
                          QStringLiteral("Documento não encontrado."));
+}
+
+void LigaGradeMarcacao(TDBGrid *grade, const std::function<void()> &marcarLinha,
+                       const std::function<void()> &marcarTodos, const std::function<void()> &mesmoValor,
+                       const QStringList &editaveis)
+{
+    grade->OnDblClick = [marcarLinha](TObject *) { marcarLinha(); };
+    grade->OnTitleClick = [marcarTodos](TColumn *c) {
+        if (c && c->Index() == 0)
+            marcarTodos();
+        else
+            BuscaNaColunaDocumentos(c);
+    };
+    grade->OnKeyDown = [mesmoValor](TObject *, quint16 &k, TShiftState) {
+        if (k == VK_F1 + 8)
+            mesmoValor();
+    };
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        grade->Columns(i)->SetReadOnly(!editaveis.contains(grade->Columns(i)->FieldName()));
+}
+
+bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *painel)
+{
+    if (!lista.Active() || lista.IsEmpty())
+        return false;
+    TColumn *coluna = grade->Columns(grade->SelectedIndex());
+    TField *campo = coluna ? coluna->Field() : nullptr;
+    if (!campo || campo->ReadOnly() || coluna->ReadOnly())
+        return false;
+    const QString rotulo = coluna->Title()->Caption();
+    QString valor;
+    if (!PerguntaTexto(QStringLiteral("Mesmo valor"), QStringLiteral("Atribuir para ") + rotulo
+                                                          + QStringLiteral(" o Valor: "),
+                       valor))
+        return false;
+    painel->SetText(QStringLiteral("Atribuindo para ") + rotulo + QStringLiteral(" o Valor: ") + valor);
+    const TField *marca = lista.FieldByName(QStringLiteral("check"));
+    try {
+        for (lista.First(); !lista.Eof(); lista.Next()) {
+            if (marca->AsString() != QLatin1String("X"))
+                continue;
+            lista.Edit();
+            campo->SetAsString(valor);
+            lista.Post();
+        }
+    } catch (...) {
+        if (lista.State() != dsBrowse)
+            lista.Cancel();
+        painel->SetText(QString());
+        throw;
+    }
+    lista.First();
+    painel->SetText(QString());
+    return true;
 }
 
 void AlternaMarca(TDataSet &lista, const QString &vazia)

@@ -8,10 +8,15 @@
 #include "platform/db/Decimal.h"
 #include "platform/ui/Graphics.h"
 
+#include <QStringList>
+
+#include <functional>
+
 class QWidget;
 class TBitBtn;
 class TCheckBox;
 class TColumn;
+class TDBGrid;
 class TDataSet;
 class TDateTimePicker;
 class TEdit;
@@ -19,6 +24,7 @@ class TGridCustomizado;
 class TGroupBox;
 class TRadioGroup;
 class TPanel;
+class TStatusPanel;
 
 namespace kv {
 
@@ -50,6 +56,21 @@ void AlternaMarca(TDataSet &lista, const QString &vazia = QStringLiteral(" "));
 // The mark column's title marks or unmarks every row; another title searches
 // its column.
 void CliqueTituloBaixados(TGridCustomizado *marcas, TColumn *coluna);
+// A title other than the mark column's asks for a text and finds it in the
+// column ("Busca de Documentos"; "Documento não encontrado." when absent).
+void BuscaNaColunaDocumentos(TColumn *coluna);
+// F9 of a marking grid: unless the selected column or its field is
+// read-only, asks for one value ("Mesmo valor") and writes it, as text, into
+// every row marked "X", posting each one so that the row's own rules
+// recalculate it; `painel` says what is being assigned meanwhile and is
+// cleared afterwards. False when nothing was assigned.
+bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *painel);
+// The hooks of a marking grid: a double-click runs `marcarLinha`, the mark
+// column's title `marcarTodos`, another title searches its column, F9 runs
+// `mesmoValor`; only the columns of the fields `editaveis` take typing.
+void LigaGradeMarcacao(TDBGrid *grade, const std::function<void()> &marcarLinha,
+                       const std::function<void()> &marcarTodos, const std::function<void()> &mesmoValor,
+                       const QStringList &editaveis);
 
 // The write-off lists' row colour by document status: 'AN' blue, 'DR' red,
 // 'AC' green, others black.

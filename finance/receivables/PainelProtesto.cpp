@@ -2,7 +2,12 @@
 
 #include "core/TCriadorSQL.h"
 #include "finance/receivables/PainelBaixados.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
@@ -54,6 +59,60 @@ PainelProtesto CriaPainelProtesto(QWidget *form, const char *rotuloParceiro)
     for (TEdit *e : {p.EditTCCod, p.EditParCod})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
     return p;
+}
+
+void ListaProtesto::Prepara(TDataSource &fonte)
+{
+    Query->SetCachedUpdates(true);
+    Query->BeforeInsert = [](TDataSet *) { Abort(); };
+    Query->BeforeDelete = [](TDataSet *) { Abort(); };
+    fonte.SetDataSet(Query);
+    Grade->OnDblClick = [this](TObject *) { MarcaLinha(); };
+    Grade->OnTitleClick = [this](TColumn *c) { CliqueTitulo(c); };
+}
+
+void ListaProtesto::Abre(const QString &sql, const QVariantList &valores, TToolButton *gravar)
+{
+    AbreComValores(*Query, sql, valores);
+    const bool linhas = !Query->IsEmpty();
+    Grade->SetReadOnly(!linhas);
+    gravar->SetEnabled(linhas);
+    Grade->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
+    MostraTotal();
+}
+
+void ListaProtesto::MarcaLinha()
+{
+    if (!Query->Active() || Query->IsEmpty())
+        return;
+    AlternaMarca(*Query);
+    MostraTotal();
+}
+
+void ListaProtesto::CliqueTitulo(TColumn *coluna)
+{
+    if (!coluna || coluna->Index() != 0) {
+        BuscaNaColunaDocumentos(coluna);
+        return;
+    }
+    if (!Query->Active() || Query->IsEmpty())
+        return;
+    const bool marcar = coluna->Title()->Caption() != QLatin1String("X");
+    coluna->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    TField *marca = Query->FieldByName(QStringLiteral("check"));
+    for (Query->First(); !Query->Eof(); Query->Next()) {
+        Query->Edit();
+        marca->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+        Query->Post();
+    }
+    Query->First();
+    MostraTotal();
+}
+
+void ListaProtesto::MostraTotal()
+{
+    Status->Panels(0)->SetText(Rotulo);
+    Status->Panels(1)->SetText(SomaMarcados(*Query, "docv").format(u"##,#00.00"));
 }
 
 } // namespace kv

@@ -141,7 +141,11 @@ TFormAntTit::TFormAntTit(QWidget *parent) : TFormBase(parent)
                                   {"doctaxacartao", "%Taxa.Oper"}, {"vltaxacartao", "Vl.Taxa.Oper"},
                                   {"vlliq", "Vl.Líquido"},  {"docnum", "Nº.Documento"}, {"docdevparcod", "Cód.Cli"},
                                   {"pardes", "Cliente"},    {"doccod", "Cód.Doc"},      {"docobs", "Observação"}});
-    GradeAntecipar->OnDblClick = [this](TObject *) { MarcarLinha(); };
+    // Only the advance date, the two rates and the observation are typed.
+    kv::LigaGradeMarcacao(
+        GradeAntecipar, [this] { MarcarLinha(); }, [this] { MarcarTodos(); }, [this] { AtribuirMesmoValor(); },
+        {QStringLiteral("docantecipdt"), QStringLiteral("doctaxaantecip"), QStringLiteral("doctaxacartao"),
+         QStringLiteral("docobs")});
     GradeAntecipados = kv::GradeEm(TabAntecipados, "GradeAntecipados", &DsAntecipados, 8, 150, 1060, 360,
                                    {{"docempparcod", "Filial"}, {"docdlan", "Dt.Emissão"},
                                     {"doc_notafiscal", "Nota Fiscal"}, {"docdvenc", "Dt.Vencimento"},
@@ -151,8 +155,9 @@ TFormAntTit::TFormAntTit(QWidget *parent) : TFormBase(parent)
                                     {"docnum", "Nº.Documento"}, {"docdevparcod", "Cód.Cli"}, {"pardes", "Cliente"},
                                     {"doccod", "Cód.Doc"}, {"docobs", "Observação"}});
     GradeAntecipados->SetReadOnly(true);
-    StatusAntecipar = kv::BarraEstadoEm(TabAAntecipar, {260, 300, 260});
+    StatusAntecipar = kv::BarraEstadoEm(TabAAntecipar, {260, 300, 200, 300});
     StatusAntecipados = kv::BarraEstadoEm(TabAntecipados, {260});
+    StatusBarForm = kv::BarraEstadoEm(this, {300, 500});
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
         if (k == Qt::Key_Escape && QueryAntecipar.Active() && !QueryAntecipar.IsEmpty()) {
@@ -177,6 +182,7 @@ void TFormAntTit::FormShow(TObject *Sender)
     const QDate hoje = DataHoraServidor().date();
     for (TDateTimePicker *d : {FAntecipar.DTP1, FAntecipar.DTP2, FAntecipados.DTP1, FAntecipados.DTP2, DTPAntecipacao})
         d->SetDate(hoje);
+    StatusBarForm->Panels(0)->SetText(QStringLiteral("[F9] Atribuir mesmo valor para o campo"));
     SelecionarAAntecipar();
 }
 
@@ -208,6 +214,9 @@ void TFormAntTit::SelecionarAAntecipar()
         abrePorNome(QueryAntecipar, sql, valores);
         for (const char *c : {"docv", "vltaxa", "vltaxacartao", "vlliq"})
             QueryAntecipar.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.00"));
+        for (const char *c : {"docantecipdt", "doctaxaantecip", "doctaxacartao"})
+            QueryAntecipar.FieldByName(QString::fromLatin1(c))->OnChange = [this](TField *) { RecalcularLinha(); };
+        GradeAntecipar->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
         MostraContadores();
         StatusAntecipar->Panels(2)->SetText(QStringLiteral("Nº de Títulos: ")
                                             + QString::number(QueryAntecipar.RecordCount()));
@@ -243,6 +252,58 @@ void TFormAntTit::MarcarLinha()
     MostraContadores();
 }
 
+void TFormAntTit::MarcarTodos()
+{
+    if (!QueryAntecipar.Active() || QueryAntecipar.IsEmpty())
+        return;
+    TColumn *coluna = GradeAntecipar->Columns(0);
+    const bool marcar = coluna->Title()->Caption() != QLatin1String("X");
+    coluna->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    TField *marca = QueryAntecipar.FieldByName(QStringLiteral("check"));
+    for (QueryAntecipar.First(); !QueryAntecipar.Eof(); QueryAntecipar.Next()) {
+        QueryAntecipar.Edit();
+        marca->SetAsString(marcar ? QStringLiteral("X") : QString());
+        QueryAntecipar.Post();
+    }
+    QueryAntecipar.First();
+    MostraContadores();
+}
+
+void TFormAntTit::AtribuirMesmoValor()
+{
+    kv::ComAviso([&] {
+        if (kv::AtribuirMesmoValorMarcados(GradeAntecipar, QueryAntecipar, StatusBarForm->Panels(1)))
+            MostraContadores();
+    });
+}
+
+void TFormAntTit::RecalcularLinha()
+{
+    const auto campo = [this](const char *c) { return QueryAntecipar.FieldByName(QString::fromLatin1(c)); };
+    const kv::Decimal valor = campo("docv")->AsDecimal();
+    const QVariantList r =
+        RetornaValor(QStringLiteral("select fcalcjurosnumdias, fcalcjurosvljuros, f_arredonda(cast(:0 as numeric) * "
+                                    "cast(:1 as numeric) / 100, 2) from f_calcular_juros(cast(:2 as numeric), "
+                                    "cast(:3 as numeric), cast(:4 as date), cast(:5 as date), cast(:6 as text))"),
+                     QVariantList{campo("doctaxacartao")->AsDecimal().toString(10), valor.toString(10),
+                                  valor.toString(10), campo("doctaxaantecip")->AsDecimal().toString(10),
+                                  campo("docantecipdt")->AsDateTime().date(), campo("docdvenc")->AsDateTime().date(),
+                                  RGTipoCalculo->ItemIndex() == 1 ? QStringLiteral("S") : QStringLiteral("C")})
+            .toList();
+    const auto decimal = [&r](int i) {
+        kv::Decimal d;
+        if (!kv::Decimal::fromVariant(r.value(i), &d))
+            throw Exception(QStringLiteral("Não foi possível calcular a taxa de antecipação."));
+        return d;
+    };
+    const kv::Decimal taxa = decimal(1);
+    const kv::Decimal taxaCartao = decimal(2);
+    campo("numdias")->SetAsInteger(r.value(0).toInt());
+    campo("vltaxa")->SetAsDecimal(taxa);
+    campo("vltaxacartao")->SetAsDecimal(taxaCartao);
+    campo("vlliq")->SetAsDecimal(valor - taxa - taxaCartao);
+}
+
 void TFormAntTit::MostraContadores()
 {
     int marcados = 0;
@@ -252,6 +313,10 @@ void TFormAntTit::MostraContadores()
     StatusAntecipar->Panels(0)->SetText(QStringLiteral("Nº títulos selecionados: ") + QString::number(marcados));
     StatusAntecipar->Panels(1)->SetText(QStringLiteral("Total títulos selecionados: ")
                                         + kv::SomaMarcados(QueryAntecipar, "docv").format(u"#,#0.00"));
+    // The advance fee of the marked rows has its own panel, so that marking
+    // every row no longer hides the number of titles listed.
+    StatusAntecipar->Panels(3)->SetText(QStringLiteral("Total taxa antecipação selecionados: ")
+                                        + kv::SomaMarcados(QueryAntecipar, "vltaxa").format(u"#,#0.00"));
 }
 
 void TFormAntTit::Antecipar()

@@ -44,6 +44,8 @@ public:
     TDataSource DsAntecipar, DsAntecipados;
     TDBGrid *GradeAntecipar, *GradeAntecipados;
     TStatusBar *StatusAntecipar, *StatusAntecipados;
+    // The form's own bar: the F9 hint, and what F9 is assigning meanwhile.
+    TStatusBar *StatusBarForm;
 
     // The workstation's clock, which stamps the movements' status rows.
     std::function<QDateTime()> RelogioEstacao = [] { return QDateTime::currentDateTime(); };
@@ -52,6 +54,13 @@ public:
     void SelecionarAAntecipar();
     void SelecionarAntecipados();
     void MarcarLinha();
+    // The mark column's title: marks or unmarks every row.
+    void MarcarTodos();
+    // F9: one advance date or rate (or observation) for every marked row.
+    void AtribuirMesmoValor();
+    // The current row's days and fees again from its amount, rate, advance
+    // date and card rate, as the selection computes them.
+    void RecalcularLinha();
     void Antecipar();
     void Imprimir(bool antecipados);
 

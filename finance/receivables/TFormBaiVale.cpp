@@ -93,7 +93,11 @@ TFormBaiVale::TFormBaiVale(QWidget *parent) : TFormBase(parent)
                            {"docdpag", "Dt.Pag"},    {"dias_atraso", "Dias_Atraso"}, {"doctccod", "Cod.Cob"},
                            {"cobranca", "Cobrança"}, {"docsta", "Sta"},          {"docobs", "Observação"}});
     DBGrid1->SetAlign(alClient);
-    DBGrid1->OnDblClick = [this](TObject *) { MarcarLinha(); };
+    // Of the cells shown only the mark, the payment date and the observation
+    // are typed.
+    kv::LigaGradeMarcacao(
+        DBGrid1, [this] { MarcarLinha(); }, [this] { MarcarTodos(); }, [this] { AtribuirMesmoValor(); },
+        {QStringLiteral("check"), QStringLiteral("docdpag"), QStringLiteral("docobs")});
     StatusLanc = kv::BarraEstadoEm(this, {260, 300, 340});
     StatusBar1 = kv::BarraEstadoEm(this, {300});
 
@@ -156,6 +160,7 @@ void TFormBaiVale::SelecionarVales()
             lista->FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#0.00"));
         DsDoc.SetDataSet(lista.get());
         QueryDoc = std::move(lista);
+        DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
         const bool linhas = !QueryDoc->IsEmpty();
         DBGrid1->SetReadOnly(!linhas);
         tbGravar->SetEnabled(linhas);
@@ -186,6 +191,41 @@ void TFormBaiVale::MarcarLinha()
             ->SetAsString(QueryDoc->FieldByName(QStringLiteral("doc_notafiscal"))->AsString());
     QueryDoc->Post();
     MostraContadores();
+}
+
+void TFormBaiVale::MarcarTodos()
+{
+    if (!QueryDoc || QueryDoc->IsEmpty())
+        return;
+    TColumn *coluna = DBGrid1->Columns(0);
+    const bool marcar = coluna->Title()->Caption() != QLatin1String("X");
+    coluna->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    const QDateTime agora = DataHoraServidor();
+    TField *marca = QueryDoc->FieldByName(QStringLiteral("check"));
+    TField *pagamento = QueryDoc->FieldByName(QStringLiteral("docdpag"));
+    const TField *conta = QueryDoc->FieldByName(QStringLiteral("doc_conta_id"));
+    for (QueryDoc->First(); !QueryDoc->Eof(); QueryDoc->Next()) {
+        QueryDoc->Edit();
+        if (marcar) {
+            marca->SetAsString(!conta->IsNull() && conta->AsInteger() > 0 ? QStringLiteral("X") : QString());
+            pagamento->SetAsDateTime(agora);
+        } else {
+            marca->SetAsString(QStringLiteral(" "));
+            pagamento->Clear();
+        }
+        QueryDoc->Post();
+    }
+    QueryDoc->First();
+    MostraContadores();
+}
+
+void TFormBaiVale::AtribuirMesmoValor()
+{
+    kv::ComAviso([&] {
+        if (QueryDoc && kv::AtribuirMesmoValorMarcados(DBGrid1, *QueryDoc, StatusBar1->Panels(0)))
+            MostraContadores();
+    });
+    StatusBar1->Panels(0)->SetText(QStringLiteral("[F9] Atribuir mesmo valor para o campo"));
 }
 
 void TFormBaiVale::MostraContadores()

@@ -45,6 +45,11 @@ public:
     // The double-click on a row: marks it with today's payment date, or
     // unmarks it; a row without an account is refused.
     void MarcarLinha();
+    // The mark column's title: every row with an account marked, with the
+    // server's date and time as payment date; or every row unmarked.
+    void MarcarTodos();
+    // F9: one payment date or observation for every marked row.
+    void AtribuirMesmoValor();
     void tbGravarClick(TObject *Sender);
 
 private:

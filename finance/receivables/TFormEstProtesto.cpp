@@ -35,10 +35,6 @@ TFormEstProtesto::TFormEstProtesto(QWidget *parent) : TFormBase(parent)
 
     QueryDoc.SetName(QStringLiteral("QueryDoc"));
     QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    QueryDoc.BeforeDelete = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
                           {{"check", " "},
                            {"docdevparcod", "Cód.Devedor"},
@@ -60,8 +56,12 @@ TFormEstProtesto::TFormEstProtesto(QWidget *parent) : TFormBase(parent)
         DBGrid1->Columns(i)->SetReadOnly(true);
     DBGrid1->Columns(1)->SetReadOnly(true);
     DBGrid1->Columns(2)->SetReadOnly(true);
-    DBGrid1->OnDblClick = [this](TObject *) { MarcarLinha(); };
     StatusBar1 = kv::BarraEstadoEm(this, {200, 200});
+    Lista.Query = &QueryDoc;
+    Lista.Grade = DBGrid1;
+    Lista.Status = StatusBar1;
+    Lista.Rotulo = QStringLiteral("Total Documentos a Protestar");
+    Lista.Prepara(DsDoc);
 
     tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
@@ -96,28 +96,16 @@ void TFormEstProtesto::tbSelecionarClick(TObject *)
             "docdevparcod=parcod where doctipo in ('CRC','CRO') and docdbai is null and docsta in ('EP','PT','NE')");
         sql += kv::CondicoesBaixados(Filtro.Filtro(), valores);
         sql += QStringLiteral(" order by docdvenc,docnum");
-        kv::AbreComValores(QueryDoc, sql, valores);
+        Lista.Abre(sql, valores, tbGravar);
         QueryDoc.FieldByName(QStringLiteral("docv"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
-        const bool linhas = !QueryDoc.IsEmpty();
-        DBGrid1->SetReadOnly(!linhas);
-        tbGravar->SetEnabled(linhas);
-        MostraTotal();
     });
 }
 
 void TFormEstProtesto::MarcarLinha()
 {
-    if (!QueryDoc.Active() || QueryDoc.IsEmpty())
-        return;
-    kv::AlternaMarca(QueryDoc);
-    MostraTotal();
+    Lista.MarcaLinha();
 }
 
-void TFormEstProtesto::MostraTotal()
-{
-    StatusBar1->Panels(0)->SetText(QStringLiteral("Total Documentos a Protestar"));
-    StatusBar1->Panels(1)->SetText(kv::SomaMarcados(QueryDoc, "docv").format(u"##,#00.00"));
-}
 
 void TFormEstProtesto::tbGravarClick(TObject *)
 {

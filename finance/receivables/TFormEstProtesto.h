@@ -26,6 +26,8 @@ public:
     TStatusBar *StatusBar1;
     TQuery QueryDoc;
     TDataSource DsDoc;
+    // Marking, the marked total and the title clicks over QueryDoc.
+    kv::ListaProtesto Lista;
 
     void FormShow(TObject *Sender);
     void tbSelecionarClick(TObject *Sender);
@@ -34,7 +36,6 @@ public:
     void MarcarLinha();
 
 private:
-    void MostraTotal();
 };
 
 extern TFormEstProtesto *FormEstProtesto;

@@ -1,5 +1,6 @@
 #include "finance/receivables/TFormLancVale.h"
 
+#include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
@@ -36,11 +37,14 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(1000, 620);
     Relogio = [] { return DataHoraServidor(); };
+    Escolhe = &kv::EscolheLinhaBusca;
+    Empresa = CodigoEmpresa;
     ToolBar1 = kv::BarraPadrao(this, {}, 72, 36);
     tbNovo = new TToolButton(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"));
     tbAlterar = new TToolButton(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"));
     tbGravar = new TToolButton(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"));
     tbExcluir = new TToolButton(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"));
+    tbBuscar = new TToolButton(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"));
     tbImprimir = new TToolButton(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"));
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
 
@@ -54,15 +58,19 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
                             {QStringLiteral("Funcionário"), QStringLiteral("R.C.A."), QStringLiteral("Motorista")}, 0,
                             8, 8, 330, 3);
     LabelParceiro = kv::RotuloEm(TabCadastro, "Funcionário", 8, 64);
-    EditParCod = new TEdit(TabCadastro);
-    EditParCod->SetName(QStringLiteral("EditParCod"));
-    EditParCod->SetBounds(8, 80, 90, 22);
-    EditContaCod = kv::TextoFiltroEm(TabCadastro, "EditContaCod", "Conta", 120, 64, 90);
-    EditValor = kv::TextoFiltroEm(TabCadastro, "EditValor", "Valor Total", 232, 64, 110);
-    EditObs = kv::TextoFiltroEm(TabCadastro, "EditObs", "Observação", 8, 112, 450);
-    EditTCCod = kv::TextoFiltroEm(TabCadastro, "EditTCCod", "Cob", 8, 160, 90);
-    EditCxCod = kv::TextoFiltroEm(TabCadastro, "EditCxCod", "Caixa", 120, 160, 90);
-    EditCCCod = kv::TextoFiltroEm(TabCadastro, "EditCCCod", "Centro de Custo", 232, 160, 110);
+    const auto lookup = [this](const char *nome, const char *rotulo, int x, int y) {
+        kv::CodigoBusca c = kv::CodigoComLookup(TabCadastro, nome, rotulo, x, y,
+                                                [this](QObject *s, quint8 t, QString &sql) { SqlCodigo(s, t, sql); });
+        Descricoes[c.codigo] = c.descricao;
+        return c.codigo;
+    };
+    EditParCod = lookup("EditParCod", "", 8, 64);
+    EditContaCod = lookup("EditContaCod", "Conta", 340, 64);
+    EditValor = kv::TextoFiltroEm(TabCadastro, "EditValor", "Valor Total", 8, 112, 110);
+    EditObs = kv::TextoFiltroEm(TabCadastro, "EditObs", "Observação", 130, 112, 528);
+    EditTCCod = lookup("EditTCCod", "Cob", 8, 160);
+    EditCxCod = lookup("EditCxCod", "Caixa", 340, 160);
+    EditCCCod = lookup("EditCCCod", "Centro de Custo", 672, 160);
     EditCodigo = kv::LeituraEm(TabCadastro, "EditCodigo", " Código => ", 480, 16, 90);
     DTPVencimento = kv::DataEm(TabCadastro, "DTPVencimento", 8, 216);
     DTPConciliacao = kv::DataEm(TabCadastro, "DTPConciliacao", 140, 216);
@@ -78,6 +86,7 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
     tbAlterar->OnClick = [this](TObject *s) { tbAlterarClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *s) { FormShow(s); };
@@ -86,7 +95,7 @@ TFormLancVale::TFormLancVale(QWidget *parent) : TFormBase(parent)
             k = 0;
             if (Mensagem(QStringLiteral("Deseja realmente cancelar a alteração no Vale?"), 16) == 6) {
                 Editando = false;
-                MostraVale(Titulo);
+                MostraVale(Titulo, Empresa);
             }
             return;
         }
@@ -99,6 +108,59 @@ TFormLancVale::~TFormLancVale()
 {
     if (FormLancVale == this)
         FormLancVale = nullptr;
+}
+
+void TFormLancVale::SqlCodigo(QObject *controle, quint8 tipo, QString &sql)
+{
+    const bool porCodigo = tipo == 1;
+    if (controle == EditParCod) {
+        static const char *const tabelas[][2] = {{"fun", "funparcod"}, {"rca", "rcaparcod"}, {"mot", "motparcod"}};
+        const auto &t = tabelas[qBound(0, RGGrupo->ItemIndex(), 2)];
+        const QString juncao = QStringLiteral(" from par join %1 on %2 = parcod where parsit = 'A'")
+                                   .arg(QLatin1String(t[0]), QLatin1String(t[1]));
+        sql = porCodigo ? QStringLiteral("select pardes") + juncao + QStringLiteral(" and parcod=:0")
+                        : QStringLiteral("select parcod as Codigo, pardes as Razão, parfan as Fantasia, parcnpjcpf as "
+                                         "CNPJCPF")
+                              + juncao + QStringLiteral(" and pardes like :0 order by pardes");
+    } else if (controle == EditContaCod) {
+        const QString contas = QStringLiteral(
+            " from conta join grupo_conta on gc_id = conta_gc_id where coalesce(conta_status,'') <> 'I' and "
+            "contaclassif in ('DESPESA_VENDA','FUNCIONARIO') and conta_tipo not in ('R','E')");
+        sql = porCodigo ? QStringLiteral("select conta_descricao || ' (' || gc_descricao || ') - ' || case when "
+                                         "conta_tipo not in ('R','E') then 'Credito' else 'Debito' end")
+                              + contas + QStringLiteral(" and conta_id=:0")
+                        : QStringLiteral("select conta_id as ID, conta_descricao as Descrição, conta_codigo as Código, "
+                                         "gc_descricao as Grupo, gc_codigo as Cod_Grupo")
+                              + contas + QStringLiteral(" and conta_descricao like :0 order by conta_descricao");
+    } else if (controle == EditTCCod) {
+        sql = porCodigo ? QStringLiteral("select tcdes from tc where tccod=:0 and tctdoc = 'VL'")
+                        : QStringLiteral("select tccod as Código, tcdes as Descrição, case when tcbaidoc = 'S' then "
+                                         "'BAIXA AUTOMATICA' else '' end as Baixa, case when tclancx = 'S' then 'LANC "
+                                         "NO CAIXA' else '' end as Caixa from tc where tctdoc = 'VL' and tcdes like :0 "
+                                         "order by tcdes");
+    } else if (controle == EditCxCod) {
+        sql = porCodigo ? QStringLiteral("select cxdes from cx where cxcod=:0")
+                        : QStringLiteral("select cxcod as Código, cxdes as Descrição from cx where cxdes like :0 order "
+                                         "by cxdes");
+    } else if (controle == EditCCCod) {
+        const QString nivel = QStringLiteral(" and cc_nivel = (select conf_nivel_maximo_cc from conf where "
+                                             "confempparcod = %1)")
+                                  .arg(CodigoEmpresa);
+        sql = porCodigo ? QStringLiteral("select cc_descricao from centro_custo where cc_id=:0") + nivel
+                        : QStringLiteral("select cc_id as ID, cc_descricao as Descrição, cc_codigo as Código from "
+                                         "centro_custo where cc_descricao like :0")
+                              + nivel + QStringLiteral(" order by cc_descricao");
+    }
+}
+
+void TFormLancVale::MostraDescricoes()
+{
+    for (auto it = Descricoes.cbegin(); it != Descricoes.cend(); ++it) {
+        QString sql;
+        SqlCodigo(it.key(), 1, sql);
+        const int codigo = kv::CodigoDoFiltro(it.key()->Text(), QString()).value_or(0);
+        it.value()->SetText(codigo > 0 ? RetornaValor(sql, codigo).toString() : QString());
+    }
 }
 
 void TFormLancVale::CriaLista(Lista &l, TTabSheet *aba, bool quitados)
@@ -144,6 +206,7 @@ void TFormLancVale::CriaLista(Lista &l, TTabSheet *aba, bool quitados)
                                          {"docdvenc", "Dt.Venc"}, {"docv", "Valor"},   {"pardes", "Devedor"},
                                          {"parfone", "Fone"},     {"tctdoc", "COB"},   {"docsta", "Status"},
                                          {"docobs", "Obs"},       {"docdlan", "Dt.Lanc"}});
+    l.Grade->OnDblClick = [this, quitados](TObject *) { AbrirDaLista(quitados); };
     l.Resumo = new TPanel(aba);
     l.Resumo->setObjectName(QString::fromLatin1(nome("PanelResumo")));
     l.Resumo->setGeometry(8, 476, 700, 24);
@@ -167,6 +230,7 @@ void TFormLancVale::HabilitaBotoes()
     tbAlterar->SetEnabled(!Editando && Titulo > 0);
     tbExcluir->SetEnabled(!Editando && Titulo > 0);
     tbGravar->SetEnabled(Editando);
+    tbBuscar->SetEnabled(!Editando);
     RGGrupo->setEnabled(Editando && Titulo == 0);
     EditCxCod->SetReadOnly(!(Editando && Titulo == 0));
 }
@@ -175,6 +239,7 @@ void TFormLancVale::tbNovoClick(TObject *)
 {
     m_operacao = Relogio();
     Titulo = 0;
+    Empresa = CodigoEmpresa;
     Editando = true;
     EditCodigo->SetText(QString());
     for (TEdit *e : {EditParCod, EditValor, EditObs, EditTCCod, EditCxCod})
@@ -184,6 +249,7 @@ void TFormLancVale::tbNovoClick(TObject *)
     const int centro =
         RetornaValor(QStringLiteral("select funcentrocustocod from fun where funparcod = :0"), CodigoUsuario).toInt();
     EditCCCod->SetText(centro > 0 ? QString::number(centro) : QString());
+    MostraDescricoes();
     DTPConciliacao->SetDate(m_operacao.date());
     HabilitaBotoes();
 }
@@ -192,7 +258,7 @@ void TFormLancVale::tbAlterarClick(TObject *)
 {
     if (Titulo <= 0)
         return;
-    const QString recusa = kv::RecusaAlteracaoVale(Titulo, CodigoEmpresa);
+    const QString recusa = kv::RecusaAlteracaoVale(Titulo, Empresa);
     if (!recusa.isEmpty()) {
         Mensagem(recusa, 4);
         return;
@@ -206,7 +272,7 @@ kv::DadosVale TFormLancVale::Dados() const
 {
     kv::DadosVale v;
     v.Titulo = Titulo;
-    v.Empresa = CodigoEmpresa;
+    v.Empresa = Empresa;
     v.Grupo = QString::fromLatin1(kGrupos[qBound(0, RGGrupo->ItemIndex(), 2)]);
     v.Parceiro = codigo(EditParCod, "Funcionário");
     v.Conta = codigo(EditContaCod, "Conta");
@@ -235,7 +301,7 @@ void TFormLancVale::tbGravarClick(TObject *)
             return;
         Titulo = kv::GravaVale(this, v, m_operacao, CodigoUsuario);
         Editando = false;
-        MostraVale(Titulo);
+        MostraVale(Titulo, Empresa);
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }
@@ -248,16 +314,36 @@ void TFormLancVale::tbExcluirClick(TObject *)
     if (Mensagem(QStringLiteral("Deseja realmente excluir este Vale?"), 1) != 6)
         return;
     try {
-        kv::ExcluiVale(this, Titulo, CodigoEmpresa, CodigoUsuario);
+        kv::ExcluiVale(this, Titulo, Empresa, CodigoUsuario);
         MostraVale(0);
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }
 }
 
-void TFormLancVale::MostraVale(int titulo)
+void TFormLancVale::tbBuscarClick(TObject *)
+{
+    if (Editando)
+        return;
+    QStringList linha;
+    bool escolheu = false;
+    kv::ComAviso([&] {
+        escolheu = Escolhe(QStringLiteral("select cprcod, cprempparcod, cprdocnum, cprdocserie, cprdlan, cprparcod, "
+                                          "pardes, parfan as fantasia, to_char(cprvt, '9G999G990D99') as total, cprobs, "
+                                          "cpr_notafiscal from cpr join par on parcod = cprparcod join cprpg on "
+                                          "cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod join tc on tccod "
+                                          "= cprpgtccod and tctdoc = 'VL' where cprtipo = 'CRV' and cast(cprcod as "
+                                          "varchar(254)) like :0 order by cprcod"),
+                           linha);
+        if (escolheu && linha.size() > 1)
+            MostraVale(StrToInt(linha.at(0)), StrToInt(linha.at(1)));
+    });
+}
+
+void TFormLancVale::MostraVale(int titulo, int empresa)
 {
     Titulo = titulo;
+    Empresa = empresa > 0 ? empresa : CodigoEmpresa;
     EditCodigo->SetText(titulo > 0 ? QString::number(titulo) : QString());
     const QVariantList v = RetornaValor(
         QStringLiteral("select cprparcod, cpr_conta_id, cprvt, cprobs, cpr_cc_id, cprpgtccod, cprpgdvenc, cxmvcxcod, "
@@ -265,7 +351,7 @@ void TFormLancVale::MostraVale(int titulo)
                        "cprempparcod and cprpgcod = 1 left join cde on cdecprpgcprcod = cprcod and "
                        "cdecprpgcprempparcod = cprempparcod and cdecprpgcod = 1 left join doc on doccod = cdedoccod "
                        "left join cxmv on cxmvcod = doccxmvcod where cprcod = :0 and cprempparcod = :1"),
-        QVariantList{titulo, CodigoEmpresa})
+        QVariantList{titulo, Empresa})
                                .toList();
     const auto texto = [](const QVariant &x) { return x.toInt() > 0 ? x.toString() : QString(); };
     EditParCod->SetText(texto(v.value(0)));
@@ -275,6 +361,7 @@ void TFormLancVale::MostraVale(int titulo)
     EditCCCod->SetText(texto(v.value(4)));
     EditTCCod->SetText(texto(v.value(5)));
     EditCxCod->SetText(texto(v.value(7)));
+    MostraDescricoes();
     if (titulo > 0) {
         DTPVencimento->SetDate(v.value(6).toDate());
         DTPConciliacao->SetDate(v.value(8).toDate());
@@ -293,7 +380,7 @@ void TFormLancVale::tbImprimirClick(TObject *)
                                                           "conta_id = :0"),
                                            codigo(EditContaCod, "Conta"))
                                   .toString();
-        kv::ImprimeReciboVale(Titulo, CodigoEmpresa, conta);
+        kv::ImprimeReciboVale(Titulo, Empresa, conta);
     } catch (const Exception &e) {
         Mensagem(e.Message(), 8);
     }
@@ -323,6 +410,24 @@ void TFormLancVale::SelecionarLista(bool quitados)
         l.Ds.SetDataSet(q.get());
         l.Query = std::move(q);
         l.Resumo->SetCaption(kv::TextoResumoVales(kv::ResumoDaLista(l.Query.get())));
+    });
+}
+
+void TFormLancVale::AbrirDaLista(bool quitados)
+{
+    Lista &l = quitados ? Quitados : Abertos;
+    if (Editando || !l.Query || l.Query->IsEmpty())
+        return;
+    kv::ComAviso([&] {
+        const int titulo =
+            RetornaValor(QStringLiteral("select cdecprpgcprcod from cde where cdecprpgcprempparcod=:0 and cdedoccod=:1 "
+                                        "order by cdecprpgcprcod desc limit 1"),
+                         QVariantList{CodigoEmpresa, l.Query->FieldByName(QStringLiteral("doccod"))->AsInteger()})
+                .toInt();
+        if (titulo <= 0)
+            return;
+        MostraVale(titulo, CodigoEmpresa);
+        PageControl1->SetActivePage(TabCadastro);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/db/TQuery.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,7 @@ public:
     ~TFormLancVale() override;
 
     TToolBar *ToolBar1;
-    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbImprimir, *tbSair;
+    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbBuscar, *tbImprimir, *tbSair;
     TPageControl *PageControl1;
     TTabSheet *TabCadastro, *TabAbertos, *TabQuitados;
     TRadioGroup *RGGrupo;
@@ -56,8 +57,13 @@ public:
 
     // The server clock, read when "&Novo" or "&Alterar" starts an edit.
     std::function<QDateTime()> Relogio;
-    // The voucher shown (its title code; 0 for none) and whether an edit runs.
+    // The search dialog: the chosen row of the statement (":0" the typed
+    // code), its columns as text; false when none was chosen.
+    std::function<bool(const QString &sql, QStringList &linha)> Escolhe;
+    // The voucher shown (its title code; 0 for none), its company (the
+    // search finds every company's) and whether an edit runs.
     int Titulo = 0;
+    int Empresa = 0;
     bool Editando = false;
 
     void FormShow(TObject *Sender);
@@ -65,15 +71,28 @@ public:
     void tbAlterarClick(TObject *Sender);
     void tbGravarClick(TObject *Sender);
     void tbExcluirClick(TObject *Sender);
+    // Finds a voucher of any company and shows it.
+    void tbBuscarClick(TObject *Sender);
     // The receipt of the voucher shown.
     void tbImprimirClick(TObject *Sender);
     void SelecionarLista(bool quitados);
     void ImprimirLista(bool quitados);
-    // Fills the entry tab from the stored voucher.
-    void MostraVale(int titulo);
+    // The double-click on a list row: its voucher on the tab "Cadastro".
+    void AbrirDaLista(bool quitados);
+    // Fills the entry tab from the stored voucher (of the current company
+    // unless another is named).
+    void MostraVale(int titulo, int empresa = 0);
+    // The statements of the code fields' lookups: `tipo` 1 by code, 2 the
+    // search.
+    void SqlCodigo(QObject *controle, quint8 tipo, QString &sql);
+    // Each code field's description edit.
+    QHash<TEdit *, TEdit *> Descricoes;
 
 private:
     kv::DadosVale Dados() const;
+    // Each code field's description, filled from its by-code statement.
+    void MostraDescricoes();
+
     void CriaLista(Lista &l, TTabSheet *aba, bool quitados);
     void HabilitaBotoes();
     QDateTime m_operacao;

@@ -5,6 +5,7 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TCriadorLookupGrid.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "finance/receivables/ProtestoTitulos.h"
 #include "platform/db/Exceptions.h"
@@ -43,10 +44,6 @@ TFormProtesta::TFormProtesta(QWidget *parent) : TFormBase(parent)
 
     QueryDoc.SetName(QStringLiteral("QueryDoc"));
     QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    QueryDoc.BeforeDelete = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
                           {{"check", " "},
                            {"docdevparcod", "Cód.Cliente"},
@@ -72,8 +69,12 @@ TFormProtesta::TFormProtesta(QWidget *parent) : TFormBase(parent)
     DBGrid1->SetAlign(alClient);
     for (int i = 1; i < DBGrid1->ColumnCount(); ++i)
         DBGrid1->Columns(i)->SetReadOnly(i < 8 || i > 11);
-    DBGrid1->OnDblClick = [this](TObject *) { MarcarLinha(); };
     StatusBar1 = kv::BarraEstadoEm(this, {200, 200});
+    Lista.Query = &QueryDoc;
+    Lista.Grade = DBGrid1;
+    Lista.Status = StatusBar1;
+    Lista.Rotulo = QStringLiteral("Total títulos a protestar");
+    Lista.Prepara(DsDoc);
 
     RGSituacao->OnClick = [this](TObject *) { RGSituacaoClick(); };
     tbSelecionar->OnClick = [this](TObject *s) { tbSelecionarClick(s); };
@@ -137,30 +138,38 @@ void TFormProtesta::tbSelecionarClick(TObject *)
             }
         }
         sql += QStringLiteral(" order by docdvenc,docnum");
-        kv::AbreComValores(QueryDoc, sql, valores);
+        Lista.Abre(sql, valores, tbProtestar);
         for (const char *c : {"docv", "doc_valor_protesto"})
             QueryDoc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,##0.00"));
-        const bool linhas = !QueryDoc.IsEmpty();
-        DBGrid1->SetReadOnly(!linhas);
-        tbProtestar->SetEnabled(linhas);
         tbProtestar->SetCaption(Protestados() ? QStringLiteral("Estornar") : QStringLiteral("Protestar"));
-        MostraTotal();
+        // A protest date typed marks its row; clearing it unmarks the row.
+        QueryDoc.FieldByName(QStringLiteral("docprotestodt"))->OnChange = [this](TField *data) {
+            QueryDoc.FieldByName(QStringLiteral("check"))
+                ->SetAsString(data->IsNull() ? QStringLiteral(" ") : QStringLiteral("X"));
+        };
+        QueryDoc.AfterPost = [this](TDataSet *) { Lista.MostraTotal(); };
+        // The portfolio code typed in the grid fills its description; the
+        // fields exist once the list was opened.
+        if (!LookupsGrade) {
+            LookupsGrade = std::make_unique<TCriadorLookupGrid>(DBGrid1);
+            LookupsGrade->AdicionarColuna(
+                DBGrid1->Columns(11),
+                [](QObject *, int, quint8 tipo, QString &sql) {
+                    sql = tipo == 1 ? QStringLiteral("select cart_descricao from carteiras where cart_codigo=:0")
+                                    : QStringLiteral("Select cart_codigo as codigo,cart_descricao as descricao from "
+                                                     "carteiras where cast(cart_codigo as varchar(254)) Like :0 order "
+                                                     "by cart_codigo");
+                },
+                {QueryDoc.FieldByName(QStringLiteral("cart_descricao"))});
+        }
     });
 }
 
 void TFormProtesta::MarcarLinha()
 {
-    if (!QueryDoc.Active() || QueryDoc.IsEmpty())
-        return;
-    kv::AlternaMarca(QueryDoc);
-    MostraTotal();
+    Lista.MarcaLinha();
 }
 
-void TFormProtesta::MostraTotal()
-{
-    StatusBar1->Panels(0)->SetText(QStringLiteral("Total títulos a protestar"));
-    StatusBar1->Panels(1)->SetText(kv::SomaMarcados(QueryDoc, "docv").format(u"##,#00.00"));
-}
 
 std::vector<int> TFormProtesta::Marcados()
 {

@@ -8,10 +8,12 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+#include <memory>
 #include <vector>
 
 class TCheckBox;
 class TDateTimePicker;
+class TCriadorLookupGrid;
 class TDBGrid;
 class TRadioGroup;
 class TStatusBar;
@@ -35,6 +37,10 @@ public:
     TStatusBar *StatusBar1;
     TQuery QueryDoc;
     TDataSource DsDoc;
+    // Marking, the marked total and the title clicks over QueryDoc.
+    kv::ListaProtesto Lista;
+    // The portfolio code column's lookup, made at the first selection.
+    std::unique_ptr<TCriadorLookupGrid> LookupsGrade;
 
     void FormShow(TObject *Sender);
     void tbSelecionarClick(TObject *Sender);
@@ -46,7 +52,6 @@ public:
 private:
     bool Protestados() const;
     std::vector<int> Marcados();
-    void MostraTotal();
 };
 
 extern TFormProtesta *FormProtesta;

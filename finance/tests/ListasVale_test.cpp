@@ -138,4 +138,36 @@ TEST_F(ListasDeVales, TheSummaryLineAndThePrintedListsCarryCountAndTotal)
     EXPECT_EQ(impressao.impressoes.size(), 2);
 }
 
+// The receipt writes to a customer at his billing address with its contact,
+// and to any other partner at his own address with no contact.
+TEST_F(ListasDeVales, TheReceiptAddressesACustomerAtHisBillingAddress)
+{
+    tdb.exec("insert into mun (muncod, mundes, munufsigla) values (3304557, 'RIO DE JANEIRO', 'RJ');"
+             "update par set parrua = 'RUA PROPRIA', parbai = 'BAIRRO PROPRIO', parmuncod = 3550308, parcep = "
+             "'01000000', parfone = '1100000000' where parcod in (60, 61);"
+             "insert into cli (cliparcod, cliruacob, clibaicob, climuncodcob, clicepcob, clifonecob, clifaxcob, "
+             "clicontcob) values (61, 'RUA DA COBRANCA', 'CENTRO', 3304557, '20000000', '2122223333', '2144445555', "
+             "'MARIA COBRANCA')");
+    const QStringList campos{"Rua", "Bai", "Municipio", "UF", "CEP", "Fone", "Fax", "Contato"};
+    const struct {
+        int parceiro;
+        QStringList esperado;
+    } casos[] = {
+        {61, {"RUA DA COBRANCA", "CENTRO", "RIO DE JANEIRO", "RJ", "20000000", "2122223333", "2144445555",
+              "MARIA COBRANCA"}},
+        {60, {"RUA PROPRIA", "BAIRRO PROPRIO", "SAO PAULO", "SP", "01000000", "1100000000", "", ""}},
+    };
+    for (const auto &c : casos) {
+        const int titulo = noBanco(QStringLiteral("select min(cprcod) from cpr where cprparcod = %1").arg(c.parceiro)).toInt();
+        kv::test::ImpressaoRave impressao;
+        kv::ImprimeReciboVale(titulo, 10, QStringLiteral("CONTA"));
+        ASSERT_EQ(impressao.impressoes.size(), 1);
+        const auto &i = impressao.impressoes[0];
+        QStringList valores;
+        for (const QString &campo : campos)
+            valores << i.valores.value(i.nomes.indexOf(campo));
+        EXPECT_EQ(valores, c.esperado) << c.parceiro;
+    }
+}
+
 } // namespace

@@ -9,7 +9,12 @@
 #include "finance/tests/ApoioVales.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+#include <QInputDialog>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +63,67 @@ TEST_F(TelaBaixaVales, MarkedVouchersAreWrittenOffWithTheTypedRegisterAndAccount
               "60 BA 4 8 | 61 LA 2 3");
     // The list was selected again: the written-off voucher left it.
     EXPECT_EQ(form.QueryDoc->RecordCount(), 1);
+    EXPECT_EQ(form.StatusLanc->Panels(0)->Text(), "Qt Documentos selecionados: 0");
+}
+
+// The mark column's title marks every voucher that has an account, with a
+// payment date on each row, and unmarks them all again; F9 writes one
+// observation into the marked rows only, and a read-only column asks nothing.
+TEST_F(TelaBaixaVales, MarkAllAndF9ReachTheMarkedVouchersOnly)
+{
+    TFormBaiVale form;
+    form.Show();
+    form.CheckQualquerData->SetChecked(true);
+    form.SelecionarVales();
+    ASSERT_EQ(form.QueryDoc->RecordCount(), 2);
+    // A row whose account is missing stays unmarked.
+    ASSERT_TRUE(form.QueryDoc->Locate("docdevparcod", 61));
+    form.QueryDoc->Edit();
+    form.QueryDoc->FieldByName("doc_conta_id")->Clear();
+    form.QueryDoc->Post();
+    TDBGrid *grade = form.DBGrid1;
+    const auto linhas = [&form] {
+        QStringList l;
+        for (form.QueryDoc->First(); !form.QueryDoc->Eof(); form.QueryDoc->Next()) {
+            const auto c = [&form](const char *n) { return form.QueryDoc->FieldByName(n)->AsString().trimmed(); };
+            l << c("docdevparcod") + "[" + c("check") + "]" + (form.QueryDoc->FieldByName("docdpag")->IsNull() ? "" : "pago")
+                     + " " + c("docobs");
+        }
+        form.QueryDoc->First();
+        return l.join(u',');
+    };
+    const auto coluna = [grade](const char *campo) {
+        for (int i = 0; i < grade->ColumnCount(); ++i)
+            if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+                return i;
+        return -1;
+    };
+
+    grade->OnTitleClick(grade->Columns(0));
+    EXPECT_EQ(linhas(), "60[X]pago ,61[]pago ");
+    EXPECT_EQ(form.StatusLanc->Panels(0)->Text(), "Qt Documentos selecionados: 1");
+    EXPECT_EQ(form.StatusLanc->Panels(1)->Text(), "Valor Total Documentos selecionados: 150,00");
+
+    grade->SetSelectedIndex(coluna("docv"));
+    {
+        kv::ModalScript script;
+        kv::test::key(Qt::Key_F9, Qt::NoModifier, {}, grade);
+        EXPECT_TRUE(script.shown().empty());
+    }
+    grade->SetSelectedIndex(coluna("docobs"));
+    {
+        kv::ModalScript script;
+        script.answer(kv::ModalAnswer::with<QInputDialog>([](QInputDialog &d) {
+            d.setTextValue(QStringLiteral("ADIANTAMENTO"));
+            d.accept();
+        }));
+        kv::test::key(Qt::Key_F9, Qt::NoModifier, {}, grade);
+    }
+    EXPECT_EQ(linhas(), "60[X]pago ADIANTAMENTO,61[]pago ");
+    EXPECT_EQ(form.StatusBar1->Panels(0)->Text(), "[F9] Atribuir mesmo valor para o campo");
+
+    grade->OnTitleClick(grade->Columns(0));
+    EXPECT_EQ(linhas(), "60[] ADIANTAMENTO,61[] ");
     EXPECT_EQ(form.StatusLanc->Panels(0)->Text(), "Qt Documentos selecionados: 0");
 }
 

@@ -5,10 +5,12 @@
 #include "finance/receivables/TFormEstProtesto.h"
 #include "finance/receivables/TFormProtesta.h"
 
+#include "core/TCriadorLookupGrid.h"
 #include "finance/tests/ApoioReceber.h"
 #include "finance/tests/VisualizadorFalso.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -98,6 +100,70 @@ TEST_F(TelasProtesto, TheReversalScreenReturnsTheMarkedDocumentsToPosted)
               QStringList{"Número de documentos a Estornar: 1. Prosseguir com Estorno?"});
     EXPECT_EQ(Situacao(), "901PT 902LA");
     EXPECT_EQ(form.QueryDoc.RecordCount(), 1);
+}
+
+// Both screens: the mark column's title marks every row with the total of
+// all and unmarks them again; a new selection clears the title.
+TEST_F(TelasProtesto, TheMarkTitleMarksAndUnmarksEveryRowOnBothScreens)
+{
+    const auto marcas = [](TQuery &q) {
+        QStringList l;
+        for (q.First(); !q.Eof(); q.Next())
+            l << q.FieldByName("check")->AsString().trimmed();
+        return l.join(u',');
+    };
+    TFormProtesta protesto;
+    protesto.Show();
+    protesto.Filtro.CheckQualquerData->SetChecked(true);
+    protesto.tbSelecionarClick(nullptr);
+    ASSERT_EQ(protesto.QueryDoc.RecordCount(), 2);
+    TDBGrid *grade = protesto.DBGrid1;
+    grade->OnTitleClick(grade->Columns(0));
+    EXPECT_EQ(marcas(protesto.QueryDoc), "X,X");
+    EXPECT_EQ(protesto.StatusBar1->Panels(1)->Text(), "150,00");
+    grade->OnTitleClick(grade->Columns(0));
+    EXPECT_EQ(marcas(protesto.QueryDoc), ",");
+    EXPECT_EQ(protesto.StatusBar1->Panels(1)->Text(), "00,00");
+    grade->OnTitleClick(grade->Columns(0));
+    protesto.tbSelecionarClick(nullptr);
+    EXPECT_EQ(grade->Columns(0)->Title()->Caption(), " ");
+
+    tdb.exec("update doc set docsta = 'EP'");
+    TFormEstProtesto estorno;
+    estorno.Show();
+    estorno.Filtro.CheckQualquerData->SetChecked(true);
+    estorno.tbSelecionarClick(nullptr);
+    ASSERT_EQ(estorno.QueryDoc.RecordCount(), 2);
+    estorno.DBGrid1->OnTitleClick(estorno.DBGrid1->Columns(0));
+    EXPECT_EQ(marcas(estorno.QueryDoc), "X,X");
+    EXPECT_EQ(estorno.StatusBar1->Panels(0)->Text(), "Total Documentos a Protestar");
+    EXPECT_EQ(estorno.StatusBar1->Panels(1)->Text(), "150,00");
+}
+
+// A protest date typed marks its row and clearing it unmarks it, the total
+// following; a portfolio code typed in the grid fills its description.
+TEST_F(TelasProtesto, TheProtestDateMarksTheRowAndThePortfolioCodeIsLookedUp)
+{
+    TFormProtesta form;
+    form.Show();
+    form.Filtro.CheckQualquerData->SetChecked(true);
+    form.tbSelecionarClick(nullptr);
+    ASSERT_EQ(form.QueryDoc.RecordCount(), 2);
+    Linha(form.QueryDoc, 901, [](TQuery &q) { q.FieldByName("docprotestodt")->SetAsDateTime(QDateTime(QDate(2026, 3, 12), QTime())); });
+    EXPECT_EQ(form.QueryDoc.FieldByName("check")->AsString(), "X");
+    EXPECT_EQ(form.StatusBar1->Panels(1)->Text(), "100,00");
+    Linha(form.QueryDoc, 901, [](TQuery &q) { q.FieldByName("docprotestodt")->Clear(); });
+    EXPECT_EQ(form.QueryDoc.FieldByName("check")->AsString().trimmed(), "");
+    EXPECT_EQ(form.StatusBar1->Panels(1)->Text(), "00,00");
+
+    ASSERT_TRUE(form.LookupsGrade);
+    ASSERT_TRUE(form.QueryDoc.Locate("doccod", 902));
+    form.DBGrid1->SetSelectedIndex(11);
+    form.LookupsGrade->GridColEnter(form.DBGrid1);
+    form.QueryDoc.Edit();
+    form.QueryDoc.FieldByName("doc_cart_codigo")->SetAsInteger(4);
+    form.LookupsGrade->GridColExit(form.DBGrid1);
+    EXPECT_EQ(form.QueryDoc.FieldByName("cart_descricao")->AsString(), "CARTEIRA SIMPLES");
 }
 
 } // namespace
