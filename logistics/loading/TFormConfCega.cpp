@@ -1,4 +1,5 @@
 #include "logistics/loading/TFormConfCega.h"
+#include "logistics/loading/TFormLancConfCega.h"
 
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
@@ -208,26 +209,8 @@ void TFormConfCega::AbrirConferencia(int cccod)
 
 void TFormConfCega::MostrarCabecalho()
 {
-    const QVariantList h = m_modelo->DadosCabecalho();
-    const auto valor = [](const QVariant &v) {
-        kv::Decimal d;
-        return kv::Decimal::fromVariant(v, &d) ? d.format(u"#,##0.00") : QString();
-    };
-    const auto data = [](const QVariant &v) { return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")); };
-    if (m_modelo->PorCarregamento()) {
-        EditCarData->SetText(data(h.value(0)));
-        EditCarQtdePv->SetText(h.value(1).toString());
-        EditCarValor->SetText(valor(h.value(2)));
-        EditCarPeso->SetText(valor(h.value(3)));
-        EditCarQtdeEntrega->SetText(h.value(5).toString());
-        EditCarSta->SetText(h.value(6).toString());
-    } else {
-        EditCliCod->SetText(h.value(0).toString());
-        EditCliDes->SetText(h.value(1).toString());
-        EditPvData->SetText(data(h.value(2)));
-        EditPvValor->SetText(valor(h.value(3)));
-        EditPvSta->SetText(h.value(4).toString());
-    }
+    kv::MostraCabecalhoConfCega(*m_modelo, {EditCarData, EditCarQtdePv, EditCarQtdeEntrega, EditCarValor, EditCarPeso,
+                                            EditCarSta, EditCliCod, EditCliDes, EditPvData, EditPvValor, EditPvSta});
 }
 
 void TFormConfCega::QueryConfCegaAfterScroll(TDataSet *DataSet)
