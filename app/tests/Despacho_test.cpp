@@ -324,6 +324,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formservicodeportaria (TFormServicoDePortaria)",
              "formportariaocorr (TFormPortariaOcorr)",
              "formlancconfcega (TFormLancConfCega)",
+             "formconfcega (TFormConfCega)",
              "formtiposervico (TFormTipoServico)",
              "formservico (TFormServico)",
              "formbaiestrec (TFormBaiEstCR)",

@@ -8,6 +8,7 @@
 #include "logistics/loading/TFormFrota.h"
 #include "logistics/loading/TFormMapPed.h"
 #include "logistics/loading/TFormPortaria.h"
+#include "logistics/loading/TFormConfCega.h"
 #include "logistics/loading/TFormLancConfCega.h"
 #include "logistics/loading/TFormPortariaOcorr.h"
 #include "logistics/loading/TFormTrocaItem.h"
@@ -37,6 +38,7 @@ void RegistraTelasCarregamento()
     RegistraTela(QStringLiteral("TFormPortaria"), TelaDe(FormPortaria));
     RegistraTela(QStringLiteral("TFormPortariaOcorr"), TelaDe(FormPortariaOcorr));
     RegistraTela(QStringLiteral("TFormLancConfCega"), TelaDe(FormLancConfCega));
+    RegistraTela(QStringLiteral("TFormConfCega"), TelaDe(FormConfCega));
     RegistraTela(QStringLiteral("TFormServicoDePortaria"), TelaDe(FormServicoDePortaria));
     RegistraTela(QStringLiteral("TFormConferente"), TelaDe(FormConferente));
     RegistraTela(QStringLiteral("TFormTipoServico"), TelaDe(FormTipoServico));

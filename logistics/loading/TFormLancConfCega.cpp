@@ -23,6 +23,30 @@
 
 TFormLancConfCega *FormLancConfCega = nullptr;
 
+void kv::MostraCabecalhoConfCega(const ModeloConfCega &modelo, const CamposCabecalhoConfCega &c)
+{
+    const QVariantList h = modelo.DadosCabecalho();
+    const auto valor = [](const QVariant &v) {
+        kv::Decimal d;
+        return kv::Decimal::fromVariant(v, &d) ? d.format(u"#,##0.00") : QString();
+    };
+    const auto data = [](const QVariant &v) { return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")); };
+    if (modelo.PorCarregamento()) {
+        c.carData->SetText(data(h.value(0)));
+        c.carQtdePv->SetText(h.value(1).toString());
+        c.carValor->SetText(valor(h.value(2)));
+        c.carPeso->SetText(valor(h.value(3)));
+        c.carQtdeEntrega->SetText(h.value(5).toString());
+        c.carSta->SetText(h.value(6).toString());
+    } else {
+        c.cliCod->SetText(h.value(0).toString());
+        c.cliDes->SetText(h.value(1).toString());
+        c.pvData->SetText(data(h.value(2)));
+        c.pvValor->SetText(valor(h.value(3)));
+        c.pvSta->SetText(h.value(4).toString());
+    }
+}
+
 namespace {
 
 TEdit *campo(QWidget *pai, const char *nome, const QString &rotulo, int x, int y, int largura,
@@ -227,26 +251,8 @@ void TFormLancConfCega::MostrarCabecalho()
         limpaCabecalho();
         return;
     }
-    const QVariantList h = m_modelo->DadosCabecalho();
-    const auto valor = [](const QVariant &v) {
-        kv::Decimal d;
-        return kv::Decimal::fromVariant(v, &d) ? d.format(u"#,##0.00") : QString();
-    };
-    const auto data = [](const QVariant &v) { return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")); };
-    if (m_modelo->PorCarregamento()) {
-        EditCarData->SetText(data(h.value(0)));
-        EditCarQtdePv->SetText(h.value(1).toString());
-        EditCarValor->SetText(valor(h.value(2)));
-        EditCarPeso->SetText(valor(h.value(3)));
-        EditCarQtdeEntrega->SetText(h.value(5).toString());
-        EditCarSta->SetText(h.value(6).toString());
-    } else {
-        EditCliCod->SetText(h.value(0).toString());
-        EditCliDes->SetText(h.value(1).toString());
-        EditPvData->SetText(data(h.value(2)));
-        EditPvValor->SetText(valor(h.value(3)));
-        EditPvSta->SetText(h.value(4).toString());
-    }
+    kv::MostraCabecalhoConfCega(*m_modelo, {EditCarData, EditCarQtdePv, EditCarQtdeEntrega, EditCarValor, EditCarPeso,
+                                            EditCarSta, EditCliCod, EditCliDes, EditPvData, EditPvValor, EditPvSta});
 }
 
 void TFormLancConfCega::habilitaCabecalho(bool habilitar)

@@ -22,6 +22,16 @@ class TPanel;
 class TToolBar;
 class TToolButton;
 
+namespace kv {
+// The header fields of a blind check's loading (or order), shared by the
+// counting and the analysis screens.
+struct CamposCabecalhoConfCega {
+    TEdit *carData, *carQtdePv, *carQtdeEntrega, *carValor, *carPeso, *carSta;
+    TEdit *cliCod, *cliDes, *pvData, *pvValor, *pvSta;
+};
+void MostraCabecalhoConfCega(const ModeloConfCega &modelo, const CamposCabecalhoConfCega &c);
+} // namespace kv
+
 class TFormLancConfCega : public TFormCRUDDataSet
 {
     Q_OBJECT

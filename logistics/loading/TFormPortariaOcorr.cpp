@@ -2,6 +2,7 @@
 
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
