@@ -6,7 +6,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
-#include "finance/receivables/ResumoTitulos.h"
+#include "finance/receivables/PaginaResumo.h"
 #include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFrameTituloReceber.h"
 #include "platform/db/Exceptions.h"
@@ -17,9 +17,6 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 
@@ -100,52 +97,10 @@ void TFrameFormCPRPagResumo::bbResSelClick()
         f.De = DtiResI->Date();
         f.Ate = DtiResF->Date();
         f.Agrupar = static_cast<kv::AgrupamentoResumo>(std::max(0, ComboResAgrupar->ItemIndex()));
-        QVariantList parametros;
-        TQuery *res = &DMCPRRel->QRes;
-        res->Close();
-        res->SQL.SetText(kv::SqlResumoTitulos(f, parametros));
-        for (int i = 0; i < parametros.size(); ++i)
-            res->Params[i].SetValue(parametros[i]);
-        res->Open();
-        const struct {
-            const char *campo;
-            const char *rotulo;
-            int largura;
-        } colunas[] = {{"tipocob", "Cob", 5},  {"tcdes", ".", 30}, {"ano", "Ano", 0},
-                       {"mes", "Mês", 0},      {"dia", "Dia", 0},  {"valor_aberto", "Valor em Aberto", 15},
-                       {"valor_recebido", "Valor Pago", 15}};
-        for (const auto &c : colunas)
-            if (TField *campo = res->FindField(QString::fromLatin1(c.campo))) {
-                campo->SetDisplayLabel(QString::fromUtf8(c.rotulo));
-                if (c.largura)
-                    campo->SetDisplayWidth(c.largura);
-                if (QByteArray(c.campo).startsWith("valor"))
-                    campo->SetDisplayFormat(QStringLiteral("#,#0.00"));
-            }
+        kv::AbreResumoTitulos(f, DMCPRRel->QRes);
         DBGrid2->SetDataSource(&DMCPRRel->DsRes);
-
-        QResGrafico.Close();
-        QResGrafico.SQL.SetText(kv::SqlGraficoResumo(f, parametros));
-        for (int i = 0; i < parametros.size(); ++i)
-            QResGrafico.Params[i].SetValue(parametros[i]);
-        QResGrafico.Open();
-        QChart *grafico = DBChart1->chart();
-        grafico->removeAllSeries();
-        for (QAbstractAxis *eixo : grafico->axes())
-            grafico->removeAxis(eixo);
-        auto *serie = new QBarSeries(grafico);
-        for (QResGrafico.First(); !QResGrafico.Eof(); QResGrafico.Next()) {
-            auto *barra = new QBarSet(QResGrafico.FieldByName(QStringLiteral("docsta"))->AsString(), serie);
-            *barra << QResGrafico.FieldByName(QStringLiteral("total"))->AsFloat();
-            serie->append(barra);
-        }
-        serie->setLabelsVisible(true);
-        grafico->addSeries(serie);
-        auto *eixo = new QBarCategoryAxis(grafico);
-        eixo->append(QStringLiteral("Total do Resumo"));
-        grafico->addAxis(eixo, Qt::AlignBottom);
-        serie->attachAxis(eixo);
-        Label30->SetCaption(kv::LinhaTotaisResumo(res->RecordCount(), kv::TotaisGrafico(&QResGrafico)));
+        Label30->SetCaption(kv::LinhaTotaisResumo(DMCPRRel->QRes.RecordCount(),
+                                                  kv::DesenhaGraficoResumo(f, QResGrafico, DBChart1)));
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }

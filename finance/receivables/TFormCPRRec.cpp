@@ -17,7 +17,7 @@
 #include "core/TCriadorSQL.h"
 #include "core/ValidacaoCodigo.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
-#include "finance/receivables/ResumoTitulos.h"
+#include "finance/receivables/PaginaResumo.h"
 #include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFormCRecebBusca.h"
@@ -34,9 +34,6 @@
 #include "shell/AjustesSessao.h"
 #include "shell/RegistroTelas.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QValueAxis>
@@ -289,55 +286,11 @@ void TFormCPRRec::SelecionarResumo()
         f.De = DTPRes1->Date();
         f.Ate = DTPRes2->Date();
         f.Agrupar = static_cast<kv::AgrupamentoResumo>(std::max(0, ComboAgrupar->ItemIndex()));
-        QVariantList parametros;
         TQuery *res = Resumo();
-        res->Close();
-        res->SQL.SetText(kv::SqlResumoTitulos(f, parametros));
-        for (int i = 0; i < parametros.size(); ++i)
-            res->Params[i].SetValue(parametros[i]);
-        res->Open();
-        const struct {
-            const char *campo;
-            const char *rotulo;
-            int largura;
-        } colunas[] = {{"tipocob", "Cob", 5},  {"tcdes", ".", 30},     {"ano", "Ano", 0},
-                       {"mes", "Mês", 0},      {"dia", "Dia", 0},      {"valor_aberto", "Valor em Aberto", 15},
-                       {"valor_recebido", "Valor Pago", 15}};
-        for (const auto &c : colunas)
-            if (TField *campo = res->FindField(QString::fromLatin1(c.campo))) {
-                campo->SetDisplayLabel(QString::fromUtf8(c.rotulo));
-                if (c.largura)
-                    campo->SetDisplayWidth(c.largura);
-                if (QByteArray(c.campo).startsWith("valor"))
-                    campo->SetDisplayFormat(QStringLiteral("#,#0.00"));
-            }
+        kv::AbreResumoTitulos(f, *res);
         DBGridResumo->SetDataSource(res == &QResLocal ? &DsResLocal : &DMCPRRel->DsRes);
-
-        QResGrafico.Close();
-        QResGrafico.SQL.SetText(kv::SqlGraficoResumo(f, parametros));
-        for (int i = 0; i < parametros.size(); ++i)
-            QResGrafico.Params[i].SetValue(parametros[i]);
-        QResGrafico.Open();
-        QChart *grafico = Grafico->chart();
-        grafico->removeAllSeries();
-        for (QAbstractAxis *eixo : grafico->axes())
-            grafico->removeAxis(eixo);
-        auto *serie = new QBarSeries(grafico);
-        QStringList rotulos;
-        for (QResGrafico.First(); !QResGrafico.Eof(); QResGrafico.Next()) {
-            const QString rotulo = QResGrafico.FieldByName(QStringLiteral("docsta"))->AsString();
-            auto *barra = new QBarSet(rotulo, serie);
-            *barra << QResGrafico.FieldByName(QStringLiteral("total"))->AsFloat();
-            serie->append(barra);
-            rotulos << rotulo;
-        }
-        serie->setLabelsVisible(true);
-        grafico->addSeries(serie);
-        auto *eixo = new QBarCategoryAxis(grafico);
-        eixo->append(QStringLiteral("Total do Resumo"));
-        grafico->addAxis(eixo, Qt::AlignBottom);
-        serie->attachAxis(eixo);
-        LabelTotais->SetCaption(kv::LinhaTotaisResumo(res->RecordCount(), kv::TotaisGrafico(&QResGrafico)));
+        LabelTotais->SetCaption(
+            kv::LinhaTotaisResumo(res->RecordCount(), kv::DesenhaGraficoResumo(f, QResGrafico, Grafico)));
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
     }
