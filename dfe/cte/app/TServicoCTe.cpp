@@ -18,6 +18,7 @@
 #include "platform/db/TQuery.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -381,6 +382,35 @@ void TServicoCTe::Consultar()
     }
 }
 
+namespace {
+
+// The signed CT-e is filed under the day it was generated unless the file
+// settings file it under its emission date, so a CT-e generated in a later
+// month than its emission lies in a later folder: its folders are searched
+// from the emission day to today. Without any, the emission day's folder is
+// named and loading it reports the missing file.
+QString arquivoGerado(cte::TRURoCTe &componente, const QDate &emissao, const QString &nome)
+{
+    cte::TArquivosConfCTe *arquivos = componente.GetConfiguracoes()->GetArquivos();
+    const auto caminho = [&](const QDate &dia) {
+        return QDir(arquivos->PastaCTe(QDateTime(dia, QTime(0, 0)), QString(), QString(), 0)).filePath(nome);
+    };
+    // The file is stamped with the machine's day, as the saving step does.
+    const QDate hoje = QDate::currentDate();
+    QString anterior;
+    for (QDate dia = emissao; dia.isValid() && dia <= hoje; dia = dia.addDays(1)) {
+        const QString candidato = caminho(dia);
+        if (candidato == anterior)
+            continue;
+        if (QFileInfo::exists(candidato))
+            return candidato;
+        anterior = candidato;
+    }
+    return caminho(emissao);
+}
+
+} // namespace
+
 void TServicoCTe::Imprimir()
 {
     Protegido([this] {
@@ -395,9 +425,8 @@ void TServicoCTe::Imprimir()
             // Only a whole access key names the file.
             if (chave.size() != 44)
                 throw Exception(QStringLiteral("Chave de acesso inválida para o CT-e Código: %1").arg(codigo));
-            const QString pasta = componente.GetConfiguracoes()->GetArquivos()->PastaCTe(
-                QDateTime(campo(c, "ctedtemi")->AsDate(), QTime(0, 0)), QString(), QString(), 0);
-            componente.Conhecimentos().LoadFromFile(QDir(pasta).filePath(chave + QStringLiteral("-cte.xml")));
+            componente.Conhecimentos().LoadFromFile(
+                arquivoGerado(componente, campo(c, "ctedtemi")->AsDate(), chave + QStringLiteral("-cte.xml")));
             cte::Conhecimento &carregado = componente.Conhecimentos()[componente.Conhecimentos().Count() - 1];
             carregado.CTe().protCTe.nProt = campo(xml, "ctexml_infprot_nprot")->AsString();
             const QString status = campo(xml, "ctexml_infprot_cstat")->AsString().trimmed();

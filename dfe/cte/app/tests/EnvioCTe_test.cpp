@@ -190,9 +190,9 @@ TEST_F(EnvioCTe, TransmissionSendsTheSignedCTeAndTheQueryStoresOnlyAnAuthorisati
 
 TEST_F(EnvioCTe, PrintingLoadsTheStoredCTeAndEndsWithoutDACTE)
 {
-    // Signing files the CT-e under the month it is generated in, printing
-    // looks under its emission month: a CT-e of today.
-    tdb.exec("update cte set ctedtemi = current_date, ctedtsai = current_date");
+    // Signing files the CT-e under the month it is generated in: one emitted
+    // in an earlier month is found there all the same.
+    tdb.exec("update cte set ctedtemi = current_date - 40, ctedtsai = current_date - 40");
     ASSERT_TRUE(servico.GerarXML()) << linhas.join(u'\n').toStdString();
     linhas.clear();
     servico.Imprimir();
