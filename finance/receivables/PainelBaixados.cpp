@@ -1,6 +1,8 @@
 #include "finance/receivables/PainelBaixados.h"
 
+#include "core/DialogosBusca.h"
 #include "core/PerguntaTexto.h"
+#include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
@@ -208,6 +210,20 @@ bool ConfigBaixa(const char *coluna)
                .toString()
                .trimmed()
            == QLatin1String("S");
+}
+
+bool TeclaGradeBaixa(TDBGrid *grade, QChar &tecla, const std::function<QString(const QString &campo)> &buscaDaColuna)
+{
+    if (tecla != QLatin1Char(' ')) {
+        EnterGrade(grade, tecla);
+        return false;
+    }
+    TField *f = grade->SelectedField();
+    const QString busca = f ? buscaDaColuna(f->FieldName()) : QString();
+    if (busca.isEmpty())
+        return false;
+    tecla = QChar();
+    return LocalizaGrade(grade, {}, busca, false, true);
 }
 
 } // namespace kv

@@ -81,4 +81,9 @@ TPanel *LegendaSituacaoBaixa(QWidget *pai);
 // one of the caller's own names, never typed.
 bool ConfigBaixa(const char *coluna);
 
+// A key in a write-off grid: Space in a column that has a search statement
+// (`buscaDaColuna` gives it for the field, empty when none) searches it and
+// gives true when a code was placed; any other key moves as Enter does.
+bool TeclaGradeBaixa(TDBGrid *grade, QChar &tecla, const std::function<QString(const QString &campo)> &buscaDaColuna);
+
 } // namespace kv

@@ -332,17 +332,8 @@ QString TFormBaixaCReceb::SqlColunaGrade(const QString &campo, int tipo)
 
 void TFormBaixaCReceb::TeclaGrade(QChar &tecla)
 {
-    if (tecla == QLatin1Char(' ')) {
-        TField *f = DBGrid1->SelectedField();
-        const QString busca = f ? SqlColunaGrade(f->FieldName(), 2) : QString();
-        if (busca.isEmpty())
-            return;
-        tecla = QChar();
-        if (LocalizaGrade(DBGrid1, {}, busca, false, true))
-            CodigoAlterado();
-        return;
-    }
-    EnterGrade(DBGrid1, tecla);
+    if (kv::TeclaGradeBaixa(DBGrid1, tecla, [this](const QString &campo) { return SqlColunaGrade(campo, 2); }))
+        CodigoAlterado();
 }
 
 TColor TFormBaixaCReceb::CorLinha(int linha) const
