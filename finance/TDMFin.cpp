@@ -223,6 +223,10 @@ void TDMFin::defineRegistros()
                        QStringLiteral("select (select gc_descricao from grupo_conta where gc_id = conta_gc_id) from "
                                       "conta where conta_id=:0"),
                        {ds->FieldByName(QStringLiteral("conta_id"))->Value()});
+             descricao(&DsConta, "EditContaBalGerencDes",
+                       QStringLiteral("select (select contabalgerencdescricao from contabalgerenc where "
+                                      "contabalgerenccod = conta_contabalgerenccod) from conta where conta_id=:0"),
+                       {ds->FieldByName(QStringLiteral("conta_id"))->Value()});
          }});
     QueryConta.FieldByName(QStringLiteral("conta_orcado_mes"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     DefineCadastro({&QueryCentro_Custo, &UsCentro_Custo, &DsCentro_Custo, "QueryCentro_Custo", "centro_custo",

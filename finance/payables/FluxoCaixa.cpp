@@ -37,15 +37,22 @@ QString parte(int ordem, const char *tipo, const QString &descricao, const QStri
 QString SqlFluxoCaixa(PeriodoFluxo periodo)
 {
     const bool diario = periodo == PeriodoFluxo::Diario;
-    // The lines of the period, each with its column; outflows are every
-    // kind that is neither an inflow nor an overdue inflow.
-    const QString linhas =
+    // The lines of the period summed per column, kind and description, so
+    // that the nine parts below read a few hundred rows however many lines
+    // the period holds; outflows are every kind that is neither an inflow nor
+    // an overdue inflow. The year is a range of dates, which the planner
+    // estimates (and the view's tables may serve) as such.
+    const QString doPeriodoNaVisao =
         diario ? QStringLiteral("select cast(date_part('day', v.dt) as integer) as n, v.tipo, v.descricao, v.vl "
                                 "from sd.vw_fluxo_caixa v, f_data(DATE(now())) d "
                                 "where v.dt between d.fdtprimeirodiames and d.fdtultimodiames")
                : QStringLiteral("select cast(date_part('month', v.dt) as integer) as n, v.tipo, v.descricao, v.vl "
                                 "from sd.vw_fluxo_caixa v "
-                                "where date_part('year', v.dt) = date_part('year', now())");
+                                "where v.dt >= DATE(date_trunc('year',now())) "
+                                "and v.dt < DATE(date_trunc('year',now()) + interval '1 year')");
+    const QString linhas =
+        QStringLiteral("select n, tipo, descricao, sum(vl) as vl from (%1) v group by n, tipo, descricao")
+            .arg(doPeriodoNaVisao);
     const QString inicio = diario ? QStringLiteral("DATE(date_trunc('month',now()))")
                                   : QStringLiteral("DATE(date_trunc('year',now()))");
     const QString cte =

@@ -68,6 +68,41 @@ void formataValores(TDataSet *ds)
 TDMBG::TDMBG(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DMBG"));
+    // Each source is summed per representative on its own and the sums
+    // full-joined, so that items of one source never multiply another's. A
+    // document without representative counts under code 0, which has no name.
+    abreCom(QueryVen, DSVen, "QueryVen",
+            QStringLiteral(
+                "with e as (select cast(:0 as integer) as emp), "
+                "ped as (select coalesce(pv.pvrcaparcod, 0) as rcacod, "
+                "               coalesce(sum(round(i.pviqtdeate * i.pvivvate, 2)), 0) as atendido, "
+                "               coalesce(sum(round(i.pviqtde * i.pvivvate, 2)), 0) "
+                "               - coalesce(sum(round(i.pviqtdeate * i.pvivvate, 2)), 0) as corte "
+                "          from pv join e on pv.pvempparcod = e.emp "
+                "          join opnf o on o.opnfcod = pv.pvopnfcod and o.opnftopnfcod = 'VE' "
+                "          join pvi i on i.pvipvempparcod = pv.pvempparcod and i.pvipvcod = pv.pvcod "
+                "         where cast(pv.pvdlanc as date) = cast(now() as date) "
+                "           and pv.pvsta in ('AA','MP','MT','FN','FT') group by 1), "
+                "nota as (select coalesce(n.nfrcaparcod, 0) as rcacod, o.opnftopnfcod as tipo, o.opnfnat as nat, "
+                "                o.opnfsta as opsta, n.nfsta as sta, round(i.nfivt, 2) as vt, "
+                "                round(i.nficre * i.nfiqtde * i.nfipuvemult, 2) as cre "
+                "           from nf n join e on n.nfempparcod = e.emp join opnf o on o.opnfcod = n.nfopnfcod "
+                "           left join nfi i on i.nfinfcod = n.nfcod "
+                "          where n.nfdemi = cast(now() as date)), "
+                "fat as (select rcacod, coalesce(sum(vt), 0) as faturado, coalesce(sum(cre), 0) as custo from nota "
+                "         where tipo = 'VE' and opsta is distinct from 'C' and sta is distinct from 'EX' group by 1), "
+                "bon as (select rcacod, sum(vt) as bonificado from nota "
+                "         where tipo = 'BO' and nat = 'S' and sta is distinct from 'EX' group by 1), "
+                "can as (select rcacod, sum(vt) as cancelado from nota where tipo = 'VE' and sta = 'EX' group by 1), "
+                "dev as (select rcacod, sum(vt) as devolvido from nota "
+                "         where tipo = 'DC' and sta is distinct from 'EX' group by 1) "
+                "select rcacod, p.pardes as rca, coalesce(atendido, 0) as atendido, coalesce(faturado, 0) as faturado, "
+                "       coalesce(custo, 0) as custo, coalesce(bonificado, 0) as bonificado, "
+                "       coalesce(cancelado, 0) as cancelado, coalesce(devolvido, 0) as devolvido, "
+                "       coalesce(corte, 0) as corte "
+                "  from ped full join fat using (rcacod) full join bon using (rcacod) full join can using (rcacod) "
+                "  full join dev using (rcacod) left join par p on p.parcod = rcacod "
+                " order by atendido, rca"));
     abreCom(QueryCaixa, DSCaixa, "QueryCaixa",
             movimentosDesdeFechamento()
                 + QStringLiteral("select cxcod, cxdes, max(saldo_anterior) as saldo_anterior, "
@@ -128,7 +163,7 @@ TDMBG::TDMBG(QObject *parent) : QObject(parent)
                 + QStringLiteral("join (select distinct fpeprocod, fpeforparcod from fpe) f on f.fpeprocod = procod "
                                  "join par on parcod = f.fpeforparcod where e.estdispven = 'S' "
                                  "group by parcod, pardes order by part desc"));
-    for (TQuery *q : {&QueryEst_Dep, &QueryEst_Forn, &QueryCaixa, &QueryExtrato, &QueryCR, &QueryCP, &QueryCR_Det, &QueryCP_Det, &QueryInad,
+    for (TQuery *q : {&QueryVen, &QueryEst_Dep, &QueryEst_Forn, &QueryCaixa, &QueryExtrato, &QueryCR, &QueryCP, &QueryCR_Det, &QueryCP_Det, &QueryInad,
                       &QueryInad_Det, &QueryInad_Grafico})
         q->AfterOpen = formataValores;
     DMBG = this;

@@ -1,10 +1,11 @@
 #pragma once
 // The management balance's data module: read-only queries of the day
-// ("today" is the server's date inside the statements). Cash and bank
-// balances since each register's last closing with the statement of one
-// register; receivables and payables due today by collection type with
-// their documents; overdue receivables by collection type, their documents
-// and their age buckets. Created once at program start and kept to the end.
+// ("today" is the server's date inside the statements). Sales by
+// representative in the current company; cash and bank balances since each
+// register's last closing with the statement of one register; receivables
+// and payables due today by collection type with their documents; overdue
+// receivables by collection type, their documents and their age buckets;
+// stock. Created once at program start and kept to the end.
 
 #include "platform/db/Decimal.h"
 #include "platform/db/TDataSource.h"
@@ -20,6 +21,10 @@ public:
     explicit TDMBG(QObject *parent = nullptr);
     ~TDMBG() override;
 
+    // :0 the company. One row per representative with orders or invoices
+    // today: served, invoiced, cost, bonus, cancelled, returned and cut.
+    TQuery QueryVen;
+    TDataSource DSVen;
     TQuery QueryCaixa;
     TDataSource DSCaixa;
     // :0 the register; acumulado is the closing balance plus the values up

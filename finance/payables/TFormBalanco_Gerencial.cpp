@@ -14,9 +14,13 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHorizontalBarSeries>
 #include <QPieSeries>
+#include <QValueAxis>
 
 TFormBalanco_Gerencial *FormBalanco_Gerencial = nullptr;
 
@@ -66,6 +70,35 @@ void pizza(QChartView *vista, TQuery &q, const char *rotulo, const char *valor)
             serie->append(q.ValueAt(linha, r).toString(), decimal(v, q.ValueAt(linha, v)).toDouble());
     serie->setLabelsVisible(true);
     grafico->addSeries(serie);
+}
+
+// Horizontal bars of `valor` by `rotulo`, one category per row.
+void barras(QChartView *vista, TQuery &q, const char *rotulo, const char *valor)
+{
+    QChart *grafico = vista->chart();
+    grafico->removeAllSeries();
+    for (QAbstractAxis *eixo : grafico->axes())
+        grafico->removeAxis(eixo);
+    auto *serie = new QHorizontalBarSeries(grafico);
+    auto *barra = new QBarSet(QString::fromLatin1(valor), serie);
+    QStringList categorias;
+    const TField *r = q.FindField(QString::fromLatin1(rotulo));
+    const TField *v = q.FindField(QString::fromLatin1(valor));
+    if (r && v && q.Active())
+        for (int linha = 1; linha <= q.RecordCount(); ++linha) {
+            categorias << q.ValueAt(linha, r).toString();
+            barra->append(decimal(v, q.ValueAt(linha, v)).toDouble());
+        }
+    serie->append(barra);
+    grafico->addSeries(serie);
+    auto *eixoRotulos = new QBarCategoryAxis(grafico);
+    eixoRotulos->append(categorias);
+    grafico->addAxis(eixoRotulos, Qt::AlignLeft);
+    serie->attachAxis(eixoRotulos);
+    auto *eixoValores = new QValueAxis(grafico);
+    eixoValores->setLabelFormat(QStringLiteral("%.2f"));
+    grafico->addAxis(eixoValores, Qt::AlignBottom);
+    serie->attachAxis(eixoValores);
 }
 
 QChartView *graficoEm(QWidget *pai, const QRect &onde)
@@ -122,6 +155,20 @@ TFormBalanco_Gerencial::TFormBalanco_Gerencial(QWidget *parent) : TFormBase(pare
     }
     const QRect resumo(4, 4, 560, 250), total(4, 258, 560, 24), grafico(570, 4, 600, 280),
         detalhe(4, 290, 1166, 290);
+
+    // Sales of the day by representative.
+    Aba &ven = Abas[0];
+    ven.resumo = kv::GradeEm(ven.aba, "DBGridVen", &m.DSVen, 4, 4, 560, 250,
+                             {{"rca", "RCA"},
+                              {"atendido", "Atendido"},
+                              {"faturado", "Faturado"},
+                              {"custo", "Custo"},
+                              {"bonificado", "Bonificado"},
+                              {"cancelado", "Cancelado"},
+                              {"devolvido", "Devolvido"},
+                              {"corte", "Corte"}});
+    Panel13 = ven.total = painelEm(ven.aba, "Panel13", total);
+    ven.grafico = graficoEm(ven.aba, QRect(570, 4, 600, 560));
 
     // Cash registers and the statement of the chosen one.
     Aba &cx = Abas[1];
@@ -236,6 +283,11 @@ void TFormBalanco_Gerencial::PageControl1Change(TObject *)
 {
     TDMBG &m = modulo();
     switch (PageControl1->ActivePageIndex()) {
+    case 0:
+        TDMBG::Reabre(m.QueryVen, CodigoEmpresa);
+        Panel13->SetCaption(textoTotal(soma(m.QueryVen, "atendido")));
+        barras(Abas[0].grafico, m.QueryVen, "rca", "atendido");
+        break;
     case 1: {
         TDMBG::Reabre(m.QueryCaixa);
         mostraExtrato();
@@ -272,7 +324,6 @@ void TFormBalanco_Gerencial::PageControl1Change(TObject *)
         carregaTitulos(7, QStringLiteral("CPO"), false);
         break;
     default:
-        // The sales of the day are not gathered yet.
         break;
     }
 }

@@ -39,6 +39,7 @@ public:
     // Indexes as the tabs: 0 sales, 1 cash, 2 receivables, 3 other
     // receivables, 4 overdue, 5 stock, 6 supplier payables, 7 other payables.
     Aba Abas[8];
+    TPanel *Panel13; // the sales total
     TGroupBox *GroupExtrato;
     TPanel *Panel1; // the cash total
     TPanel *Panel7; // stock by department

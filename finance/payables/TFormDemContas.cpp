@@ -18,6 +18,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
+#include <QScopeGuard>
+
 TFormDemContas *FormDemContas = nullptr;
 
 TFormDemContas::TFormDemContas(QWidget *parent) : TFormBase(parent)
@@ -128,6 +130,10 @@ void TFormDemContas::ToolButton3Click(TObject *)
     const kv::ConsultaDemContas c = kv::MontaDemContas(f);
     Total = kv::Decimal();
     kv::Decimal::fromVariant(RetornaValor(c.total, c.parametros), &Total);
+    // The grid follows the reopened rows once, when they are all there,
+    // also when the statement fails.
+    QueryCxmv.DisableControls();
+    const auto religa = qScopeGuard([this] { QueryCxmv.EnableControls(); });
     QueryCxmv.Close();
     QueryCxmv.SQL.SetText(c.lista);
     for (int i = 0; i < c.parametros.size(); ++i)

@@ -15,6 +15,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 TFormFluxoCaixa *FormFluxoCaixa = nullptr;
 
 namespace {
@@ -118,19 +120,34 @@ void TFormFluxoCaixa::FormCreate(TObject *Sender)
                 f->SetDisplayFormat(QStringLiteral("#,##0.00"));
             a.valores->AddColumn(campo)->Title()->SetCaption(titulos[k - 1]);
         }
+        // From the description the Right arrow goes on into the values, one
+        // column further; the Left arrow has nowhere to go.
+        TDBGrid *descricao = a.descricao, *valoresGrade = a.valores;
+        descricao->OnKeyDown = [valoresGrade](TObject *, quint16 &Key, TShiftState) {
+            if (Key == VK_RIGHT) {
+                valoresGrade->SetFocus();
+                valoresGrade->SetSelectedIndex(
+                    std::min(valoresGrade->SelectedIndex() + 1, valoresGrade->ColumnCount() - 1));
+                Key = 0;
+            } else if (Key == VK_LEFT) {
+                Key = 0;
+            }
+        };
         for (TDBGrid *g : {a.descricao, a.valores}) {
             TQuery *q = a.q;
             const kv::PeriodoFluxo periodo = a.periodo;
             const bool valores = g == a.valores;
             const QString campoHoje = QStringLiteral("vl_%1").arg(a.coluna, 2, 10, QLatin1Char('0'));
-            g->OnDrawColumnCell = [g, q, periodo, valores, campoHoje](TObject *, const QRect &rect, int dado,
-                                                                       TColumn *coluna, TGridDrawState estado) {
+            g->OnDrawColumnCell = [g, q, periodo, valores, campoHoje, descricao, valoresGrade](
+                                      TObject *, const QRect &rect, int dado, TColumn *coluna,
+                                      TGridDrawState estado) {
                 const TField *tipo = q->FindField(QStringLiteral("tipo"));
                 const QString t = tipo ? q->ValueAt(g->DrawingRecNo(), tipo).toString() : QString();
                 const bool hoje = valores && coluna && coluna->FieldName() == campoHoje;
                 const kv::EstiloFluxo e = kv::EstiloLinhaFluxo(periodo, t, hoje);
                 TCanvas *c = g->Canvas();
-                if ((estado & gdSelected) && g->hasFocus()) {
+                // The selection shows while either grid of the tab has the focus.
+                if ((estado & gdSelected) && (descricao->hasFocus() || valoresGrade->hasFocus())) {
                     c->Brush()->SetColor(clHighlight);
                     c->Font()->SetColor(clWhite);
                 } else {

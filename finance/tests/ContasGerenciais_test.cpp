@@ -136,6 +136,29 @@ TEST_F(ContasGerenciais, ANewAccountSavedAsItComesHasEveryScreenFlagAndIsActive)
               "9 A S S S S S S S -");
 }
 
+TEST_F(ContasGerenciais, EachAccountShowsItsGroupAndItsBalanceLineBesideTheCodes)
+{
+    tdb.exec("insert into contabalgerenc (contabalgerenccod, contabalgerencdescricao) values "
+             "(3, 'DESPESAS OPERACIONAIS');"
+             "update conta set conta_contabalgerenccod = 3 where conta_id = 7;"
+             "update conta set conta_contabalgerenccod = 99 where conta_id = 2");
+    abre();
+    const struct {
+        int conta;
+        const char *grupo, *linha;
+    } casos[] = {{7, "DESPESAS GERAIS", "DESPESAS OPERACIONAIS"},
+                 // A line that no longer exists and no line at all leave it empty.
+                 {2, "OPERACIONAL", ""},
+                 {8, "DESPESAS GERAIS", ""},
+                 {7, "DESPESAS GERAIS", "DESPESAS OPERACIONAIS"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.conta);
+        carrega(c.conta);
+        EXPECT_EQ(form->EditGrupo_ContaDes->Text(), c.grupo);
+        EXPECT_EQ(form->EditContaBalGerencDes->Text(), c.linha);
+    }
+}
+
 TEST_F(ContasGerenciais, SearchNamesTheSideOfEachAccountAndPaintsTheInactiveRed)
 {
     abre();

@@ -91,6 +91,18 @@ TEST_F(DemonstrativoContas, EachFilterListsItsSettledMovementsInTheOrderChosenWi
     }
 }
 
+TEST_F(DemonstrativoContas, TheGridIsDetachedWhileTheSelectionRunsAndFollowsAfterwards)
+{
+    QList<bool> desligadosAoAbrir;
+    form->QueryCxmv.AfterOpen = [&](TDataSet *d) { desligadosAoAbrir << d->ControlsDisabled(); };
+    form->CheckQData->SetChecked(true);
+    form->ToolButton3->Click();
+    form->ToolButton3->Click();
+    EXPECT_EQ(desligadosAoAbrir, QList<bool>({true, true}));
+    EXPECT_FALSE(form->QueryCxmv.ControlsDisabled());
+    EXPECT_EQ(form->PanelSumario->Caption(), "Numero de Mov: 4          Valor Total: 225,00");
+}
+
 TEST_F(DemonstrativoContas, AMovementWithoutDocumentListsWithEmptyDocumentColumns)
 {
     form->CheckQData->SetChecked(true);

@@ -14,6 +14,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,33 @@ TEST_F(FluxoCaixa, CaptionsAndTitlesMarkTodayAndMonthsHaveNoAccents)
         EXPECT_EQ(form->DBGridMeses->Columns(c.indiceMes)->Title()->Caption(), c.mes);
         EXPECT_EQ(form->DBGridMeses->Columns(2)->Title()->Caption(), c.marco);
         EXPECT_EQ(form->DBGridMeses->Columns(0)->Title()->Caption(), "Janeiro");
+    }
+}
+
+TEST_F(FluxoCaixa, RightArrowLeavesTheDescriptionForTheNextValueColumnAndLeftStays)
+{
+    auto form = abre("2026-04-10 12:00:00-03");
+    const struct {
+        TDBGrid *descricao, *valores;
+        int aba;
+    } abas[] = {{form->DBGridDescricaoDias, form->DBGridDias, 0}, {form->DBGridDescricaoMeses, form->DBGridMeses, 1}};
+    for (const auto &a : abas) {
+        SCOPED_TRACE(a.aba);
+        form->PageControl1->SetActivePageIndex(a.aba);
+        a.valores->SetSelectedIndex(3);
+        a.descricao->SetFocus();
+        QCoreApplication::processEvents();
+        kv::test::key(Qt::Key_Left, Qt::NoModifier, {}, a.descricao);
+        EXPECT_TRUE(a.descricao->hasFocus());
+        EXPECT_EQ(a.valores->SelectedIndex(), 3);
+        kv::test::key(Qt::Key_Right, Qt::NoModifier, {}, a.descricao);
+        EXPECT_TRUE(a.valores->hasFocus());
+        EXPECT_EQ(a.valores->SelectedIndex(), 4);
+        // From the last column the values stay on it.
+        a.valores->SetSelectedIndex(a.valores->ColumnCount() - 1);
+        a.descricao->SetFocus();
+        kv::test::key(Qt::Key_Right, Qt::NoModifier, {}, a.descricao);
+        EXPECT_EQ(a.valores->SelectedIndex(), a.valores->ColumnCount() - 1);
     }
 }
 

@@ -1,4 +1,4 @@
-// The management balance's data: cash balances since each register's last
+// The management balance's data: the day's sales by representative, cash balances since each register's last
 // closing (a register never closed counts what was reconciled before
 // today; an expense lowers the balance), the statement of a register with
 // its running balance, receivables due today and the overdue ones in their
@@ -11,13 +11,17 @@
 #include "finance/tests/ApoioCaixa.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHorizontalBarSeries>
 #include <QPieSeries>
 
 #include <gtest/gtest.h>
@@ -69,6 +73,82 @@ struct BalancoGerencial : ::testing::Test, kv::test::BancoCaixa {
         return saida;
     }
 };
+
+// Today (25/03/2026) in company 10: orders and invoices of three
+// representatives, and of each kind that must stay out.
+struct VendasDoDia : BalancoGerencial {
+    VendasDoDia()
+    {
+        tdb.exec(R"(insert into par (parcod, pardes) values (201, 'RCA ALFA'), (202, 'RCA BETA'), (203, 'RCA GAMA');
+            insert into opnf (opnfcod, opnfdes, opnftopnfcod, opnfnat, opnfsta, opnfesp, opnf_conta_id) values
+              (1, 'VENDA', 'VE', 'S', 'A', 'NF', 0), (2, 'VENDA ENCERRADA', 'VE', 'S', 'C', 'NF', 0),
+              (3, 'BONIFICACAO', 'BO', 'S', 'A', 'NF', 0), (4, 'BONIFICACAO RECEBIDA', 'BO', 'E', 'A', 'NF', 0),
+              (5, 'DEVOLUCAO', 'DC', 'E', 'A', 'NF', 0);
+            insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, pvrcaparcod, pvdlanc) values
+              (10, 1, 'FT', 1, 201, '2026-03-25 09:00'), (10, 2, 'AA', 1, 202, '2026-03-25 23:59'),
+              (10, 3, 'CA', 1, 201, '2026-03-25 10:00'), (10, 4, 'FT', 1, 201, '2026-03-24 10:00'),
+              (10, 5, 'FT', 3, 201, '2026-03-25 10:00'), (20, 6, 'FT', 1, 201, '2026-03-25 10:00');
+            -- 8 of 10 served at 2.505: 20.04 served, 25.05 ordered; 3 of 3 at 10.
+            insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviqtde, pviqtdeate, pvivvate) values
+              (10, 1, 1, 10, 8, 2.505), (10, 1, 2, 3, 3, 10), (10, 2, 1, 1, 1, 100),
+              (10, 3, 1, 1, 1, 1000), (10, 4, 1, 1, 1, 1000), (10, 5, 1, 1, 1, 1000), (20, 6, 1, 1, 1, 1000);
+            insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfrcaparcod, nfdemi) values
+              (1, 10, 101, 1, '1', 'NA', 1, 201, '2026-03-25'), (2, 10, 101, 2, '1', 'NA', 1, 203, '2026-03-25'),
+              (3, 10, 101, 3, '1', 'EX', 1, 201, '2026-03-25'), (4, 10, 101, 4, '1', 'NA', 3, 202, '2026-03-25'),
+              (5, 10, 101, 5, '1', 'NA', 4, 202, '2026-03-25'), (6, 10, 101, 6, '1', 'NA', 5, 202, '2026-03-25'),
+              (7, 10, 101, 7, '1', 'NA', 2, 201, '2026-03-25'), (8, 10, 101, 8, '1', 'NA', 1, 201, '2026-03-24'),
+              (9, 20, 101, 9, '1', 'NA', 1, 201, '2026-03-25'), (10, 10, 101, 10, '1', 'EX', 5, 202, '2026-03-25');
+            insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfivt, nficre, nfiqtde, nfipuvemult) values
+              (1, 1, 1, 20.004, 1.5, 4, 1), (1, 2, 1, 30, 2, 5, 2), (2, 1, 1, 70, 10, 1, 1), (3, 1, 1, 15, 1, 1, 1),
+              (4, 1, 1, 8, 1, 1, 1), (5, 1, 1, 1000, 1, 1, 1), (6, 1, 1, 12, 1, 1, 1), (7, 1, 1, 1000, 1, 1, 1),
+              (8, 1, 1, 1000, 1, 1, 1), (9, 1, 1, 1000, 1, 1, 1), (10, 1, 1, 1000, 1, 1, 1);)");
+    }
+};
+
+TEST_F(VendasDoDia, SalesOfTheDayByRepresentativeInTheCompany)
+{
+    // GAMA only invoiced; ALFA's cancelled invoice counts as cancelled
+    // only; BETA's bonus and return, but not the bonus received nor the
+    // cancelled return. Ordered by what was served.
+    TDMBG::Reabre(modulo.QueryVen, 10);
+    EXPECT_EQ(linhas(modulo.QueryVen,
+                     {"rca", "atendido", "faturado", "custo", "bonificado", "cancelado", "devolvido", "corte"}),
+              QStringList({"RCA GAMA|0.00|70.00|10.00|0.00|0.00|0.00|0.00",
+                           "RCA ALFA|50.04|50.00|26.00|0.00|15.00|0.00|5.01",
+                           "RCA BETA|100.00|0.00|0.00|8.00|0.00|12.00|0.00"}));
+    TDMBG::Reabre(modulo.QueryVen, 20);
+    EXPECT_EQ(linhas(modulo.QueryVen, {"rca", "atendido", "faturado"}), QStringList{"RCA ALFA|1000.00|1000.00"});
+}
+
+TEST_F(VendasDoDia, SalesTabShowsTheServedTotalAndOneBarPerRepresentative)
+{
+    const auto barras = [](QChartView *v) {
+        QStringList s;
+        for (QAbstractSeries *serie : v->chart()->series())
+            for (QBarSet *b : static_cast<QHorizontalBarSeries *>(serie)->barSets())
+                for (int i = 0; i < b->count(); ++i)
+                    s << QString::number(b->at(i), 'f', 2);
+        return s;
+    };
+    auto form = std::make_unique<TFormBalanco_Gerencial>();
+    kv::test::showActive(form.get());
+    form->PageControl1->SetActivePageIndex(0);
+    form->PageControl1Change(nullptr);
+    EXPECT_EQ(form->Panel13->Caption(), "Total: 150,04");
+    EXPECT_EQ(barras(form->Abas[0].grafico), QStringList({"0.00", "50.04", "100.00"}));
+    const auto eixos = form->Abas[0].grafico->chart()->axes(Qt::Vertical);
+    ASSERT_EQ(eixos.size(), 1);
+    EXPECT_EQ(static_cast<QBarCategoryAxis *>(eixos[0])->categories(),
+              QStringList({"RCA GAMA", "RCA ALFA", "RCA BETA"}));
+    EXPECT_EQ(form->Abas[0].resumo->DataSource()->DataSet()->RecordCount(), 3);
+
+    // The next day nothing was sold yet.
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-03-26 08:00:00-03"));
+    form->PageControl1Change(nullptr);
+    EXPECT_TRUE(modulo.QueryVen.IsEmpty());
+    EXPECT_EQ(form->Panel13->Caption(), "Total: 0,00");
+    EXPECT_TRUE(barras(form->Abas[0].grafico).isEmpty());
+}
 
 TEST_F(BalancoGerencial, CashBalancesCountWhatWasReconciledSinceTheLastClosing)
 {
