@@ -255,11 +255,8 @@ void TFormRelProdutoSemVenda::Parametros(ParametrosRelatorio &p)
                  {"P_LOC", "EditLoc"},
                  {"P_DIA", "EditDia"},
                  {"P_EMP", "EditEmp"},
-                 {"P_FORN", "EditForn"},
-                 {"P_DEPP", "EditDepp"},
-                 {"P_SECP", "EditSecp"},
-                 {"P_CAT", "EditCat"},
-                 {"P_SCAT", "EditScat"}})
+                 {"P_FORN", "EditForn"}})
+        .Departamentos()
         .Indice(S("P_AGRUP"), S("cbAgrup"))
         // 0 lists the products without stock too.
         .Inteiro(S("P_EST"), Controle<TCheckBox>(S("cbEstoque"))->Checked() ? 0 : 1);
@@ -289,16 +286,9 @@ void TFormRelCorteProduto::Parametros(ParametrosRelatorio &p)
 {
     p.Data(S("P_DTDE"), S("Dti"))
         .Data(S("P_DTATE"), S("Dtf"))
-        .Textos({{"P_EMP", "EditEmp"},
-                 {"P_SUP", "EditSup"},
-                 {"P_RCA", "EditRCA"},
-                 {"P_FORN", "EditForn"},
-                 {"P_DEPP", "EditDepp"},
-                 {"P_SECP", "EditSecp"},
-                 {"P_CAT", "EditCat"},
-                 {"P_SCAT", "EditScat"},
-                 {"P_MARCA", "EditMarca"},
-                 {"P_FAM", "EditFam"}})
+        .Textos({{"P_EMP", "EditEmp"}, {"P_SUP", "EditSup"}, {"P_RCA", "EditRCA"}, {"P_FORN", "EditForn"}})
+        .Departamentos()
+        .Textos({{"P_MARCA", "EditMarca"}, {"P_FAM", "EditFam"}})
         .Indice(S("P_ORDEM"), S("cbOrdem"), 1);
 }
 
@@ -346,11 +336,12 @@ TFormRelEntrFut::TFormRelEntrFut(QWidget *parent)
     // The search lists the company's products still in line (a blank after
     // the company's code: the server refuses a number run into a word).
     Lookup(S("Pro"), S("Produto"), [] {
-        return SQLLookup{LookupProduto().porCodigo,
-                         S("select procod as Código, prodes as Descrição from pro join est on estprocod = procod and "
-                           "estempparcod = ") +
-                             QString::number(CodigoEmpresa) +
-                             S(" where estforalinha = 'N' and cast(prodes as varchar(254)) like :0 order by prodes ")};
+        return SQLLookup{
+            LookupProduto().porCodigo,
+            S("select procod as Código, prodes as Descrição from pro join est on estprocod = procod and "
+              "estempparcod = ")
+                + QString::number(CodigoEmpresa)
+                + S(" where estforalinha = 'N' and cast(prodes as varchar(254)) like :0 order by prodes ")};
     });
     DepartamentosRestritos();
     Lookup(S("Fam"), S("Família"), LookupFamiliaRotulada());
@@ -361,12 +352,7 @@ TFormRelEntrFut::TFormRelEntrFut(QWidget *parent)
 
 void TFormRelEntrFut::Parametros(ParametrosRelatorio &p)
 {
-    p.Textos({{"P_CLI", "EditCli"},
-              {"P_PRO", "EditPro"},
-              {"P_DEPP", "EditDepp"},
-              {"P_SECP", "EditSecp"},
-              {"P_CAT", "EditCat"},
-              {"P_SCAT", "EditScat"},
-              {"P_FAM", "EditFam"},
-              {"P_MARCA", "EditMarca"}});
+    p.Textos({{"P_CLI", "EditCli"}, {"P_PRO", "EditPro"}})
+        .Departamentos()
+        .Textos({{"P_FAM", "EditFam"}, {"P_MARCA", "EditMarca"}});
 }

@@ -18,18 +18,18 @@ namespace {
 struct FiltroSemVenda {
     const char *filtro;
     const char *rotulo;
-    bool restricao;  // sales restriction, else customer selection
-    bool multi;      // several codes on the local screen
+    bool restricao; // sales restriction, else customer selection
+    bool multi;     // several codes on the local screen
 };
 
 const FiltroSemVenda kFiltrosSemVenda[] = {
-    {"Sup", "Supervisor", false, true},      {"CR", "Cat. Vendedor", false, true},
-    {"AV", "Área de Venda", false, true},    {"GrupoCli", "Grupo Cliente", false, true},
-    {"Loc", "Localidade", false, true},      {"Rca", "Vendedor", false, true},
-    {"Emp", "Empresa", true, true},          {"Forn", "Fornecedor", true, true},
-    {"Depp", "Departamento", true, false},   {"Secp", "Seção", true, false},
-    {"Cat", "Cat. Produto", true, false},    {"SCat", "SubCategoria", true, false},
-    {"Marca", "Marca", true, false},         {"Fam", "Família", true, false},
+    {"Sup", "Supervisor", false, true},    {"CR", "Cat. Vendedor", false, true},
+    {"AV", "Área de Venda", false, true},  {"GrupoCli", "Grupo Cliente", false, true},
+    {"Loc", "Localidade", false, true},    {"Rca", "Vendedor", false, true},
+    {"Emp", "Empresa", true, true},        {"Forn", "Fornecedor", true, true},
+    {"Depp", "Departamento", true, false}, {"Secp", "Seção", true, false},
+    {"Cat", "Cat. Produto", true, false},  {"SCat", "SubCategoria", true, false},
+    {"Marca", "Marca", true, false},       {"Fam", "Família", true, false},
 };
 
 // Each level's code edit and the edit of the level just above it.
@@ -37,7 +37,7 @@ const std::pair<const char *, const char *> kNiveisSemVenda[] = {{"Secp", "Depp"
 
 NivelDepartamento nivelSemVenda(const QString &filtro)
 {
-    return filtro == QLatin1String("Secp") ? NivelDepartamento::Secao
+    return filtro == QLatin1String("Secp")  ? NivelDepartamento::Secao
            : filtro == QLatin1String("Cat") ? NivelDepartamento::Categoria
                                             : NivelDepartamento::Subcategoria;
 }
@@ -98,8 +98,8 @@ const char *superiorDe(const QString &filtro)
 
 // The report's order of the fourteen codes: parameter, filter.
 const std::pair<const char *, const char *> kParametrosSemVenda[] = {
-    {"P_EMP", "Emp"},   {"P_SUP", "Sup"},     {"P_RCA", "Rca"},       {"P_CATRCA", "CR"}, {"P_FORN", "Forn"},
-    {"P_DEPP", "Depp"}, {"P_SECP", "Secp"},   {"P_CAT", "Cat"},       {"P_SCAT", "SCat"}, {"P_MARCA", "Marca"},
+    {"P_EMP", "Emp"},   {"P_SUP", "Sup"},           {"P_RCA", "Rca"}, {"P_CATRCA", "CR"}, {"P_FORN", "Forn"},
+    {"P_DEPP", "Depp"}, {"P_SECP", "Secp"},         {"P_CAT", "Cat"}, {"P_SCAT", "SCat"}, {"P_MARCA", "Marca"},
     {"P_FAM", "Fam"},   {"P_GRUPOCLI", "GrupoCli"}, {"P_LOC", "Loc"}, {"P_AV", "AV"}};
 
 } // namespace
@@ -188,7 +188,8 @@ void TFormRelCliSemVen::FormCreate(TObject *Sender)
         f.lookup = new TCriadorLookup(f.codigo, {f.descricao}, f.botao, provedor);
     // Changing a level clears the levels below it.
     for (const auto &[nivel, superior] : kNiveisSemVenda)
-        LookupDe(QString::fromLatin1(superior))->DefinirDependentes({findChild<TEdit *>(S("Edit") + QLatin1String(nivel))});
+        LookupDe(QString::fromLatin1(superior))
+            ->DefinirDependentes({findChild<TEdit *>(S("Edit") + QLatin1String(nivel))});
     FixaRepresentanteDoUsuario(findChild<TEdit *>(S("EditRca")), findChild<TBitBtn *>(S("bbRca")));
 }
 
@@ -199,7 +200,8 @@ void TFormRelCliSemVen::RetornaSQL(QObject *Sender, quint8 tipo, QString &sql) c
             continue;
         SQLLookup l;
         if (const char *superior = superiorDe(f.filtro))
-            l = LookupNivelPorSuperior(nivelSemVenda(f.filtro), findChild<TEdit *>(S("Edit") + QLatin1String(superior))->Text());
+            l = LookupNivelPorSuperior(nivelSemVenda(f.filtro),
+                                       findChild<TEdit *>(S("Edit") + QLatin1String(superior))->Text());
         else
             l = lookupSemVenda(f.filtro, true);
         if (tipo == 1)

@@ -18,8 +18,8 @@ namespace {
 
 #define S QStringLiteral
 
-const QStringList kAgrupamentoArmazenagem{S("Geral"),         S("Fornecedor"),   S("Departamento"), S("Seção"),
-                                          S("Categoria"),     S("Subcategoria"), S("Marca")};
+const QStringList kAgrupamentoArmazenagem{S("Geral"),     S("Fornecedor"),   S("Departamento"), S("Seção"),
+                                          S("Categoria"), S("Subcategoria"), S("Marca")};
 
 // The brands of products still in line at some company.
 SQLLookup LookupMarcaEmLinha()
@@ -86,12 +86,9 @@ void TFormRelPosicaoEstoque::Parametros(ParametrosRelatorio &p)
     // The supplier goes twice: first and again after the application.
     p.Texto(S("P_FORN"), S("EditForn"), true)
         .Data(S("P_DTDE"), S("Dti"))
-        .Textos({{"P_EMP", "EditEmp"},
-                 {"P_DEPP", "EditDepp"},
-                 {"P_SECP", "EditSecp"},
-                 {"P_CAT", "EditCat"},
-                 {"P_SCAT", "EditScat"},
-                 {"P_MARCA", "EditMarca"},
+        .Textos({{"P_EMP", "EditEmp"}}, true)
+        .Departamentos(true)
+        .Textos({{"P_MARCA", "EditMarca"},
                  {"P_FAM", "EditFam"},
                  {"P_PRO", "EditPro"},
                  {"P_APP", "EditApp"},
@@ -109,16 +106,9 @@ void TFormRelPosicaoEstoque::executaNoVisualizador(const QString &relatorio, int
 {
     ExecutaRelatorio(relatorio, [somaAgrupamento](ParametrosRelatorio &p) {
         p.Data(S("P_DTDE"), S("Dti"))
-            .Textos({{"P_EMP", "EditEmp"},
-                     {"P_FORN", "EditForn"},
-                     {"P_DEPP", "EditDepp"},
-                     {"P_SECP", "EditSecp"},
-                     {"P_CAT", "EditCat"},
-                     {"P_SCAT", "EditScat"},
-                     {"P_MARCA", "EditMarca"},
-                     {"P_FAM", "EditFam"},
-                     {"P_APP", "EditApp"},
-                     {"P_PRO", "EditPro"}})
+            .Textos({{"P_EMP", "EditEmp"}, {"P_FORN", "EditForn"}})
+            .Departamentos()
+            .Textos({{"P_MARCA", "EditMarca"}, {"P_FAM", "EditFam"}, {"P_APP", "EditApp"}, {"P_PRO", "EditPro"}})
             .Indice(S("P_AGRUP"), S("cbAgrup"), somaAgrupamento)
             .Indice(S("P_ORDEM"), S("cbOrdem"), 1)
             .Indice(S("P_TIPOFORN"), S("cbTipoForn"))
@@ -134,9 +124,9 @@ TFormRelValorEstoque::TFormRelValorEstoque(QWidget *parent)
                            S("RELATÓRIO VALOR DE ESTOQUE [v26.08.04.1]"), parent)
 {
     DeclaraFiltrosProduto();
-    Combo(S("cbAgrup"), S("Apresentação"),
-          {S("Fornecedor"), S("Departamento"), S("Seção"), S("Categoria"), S("Subcategoria"), S("Marca"),
-           S("Família")});
+    Combo(
+        S("cbAgrup"), S("Apresentação"),
+        {S("Fornecedor"), S("Departamento"), S("Seção"), S("Categoria"), S("Subcategoria"), S("Marca"), S("Família")});
     Combo(S("cbOrdem"), S("Ordem"), {S("Código"), S("Descrição"), S("Custo"), S("Maior Participação")}, 3);
     Periodo(QString(), S("De / Até"));
     // The dates stored with the form; the creation does not move them.
@@ -148,15 +138,9 @@ void TFormRelValorEstoque::Parametros(ParametrosRelatorio &p)
 {
     p.Data(S("P_DTDE"), S("Dti"))
         .Data(S("P_DTATE"), S("Dtf"))
-        .Textos({{"P_EMP", "EditEmp"},
-                 {"P_FORN", "EditForn"},
-                 {"P_DEPP", "EditDepp"},
-                 {"P_SECP", "EditSecp"},
-                 {"P_CAT", "EditCat"},
-                 {"P_SCAT", "EditScat"},
-                 {"P_MARCA", "EditMarca"},
-                 {"P_FAM", "EditFam"},
-                 {"P_APP", "EditApp"}})
+        .Textos({{"P_EMP", "EditEmp"}, {"P_FORN", "EditForn"}})
+        .Departamentos()
+        .Textos({{"P_MARCA", "EditMarca"}, {"P_FAM", "EditFam"}, {"P_APP", "EditApp"}})
         .Indice(S("P_AGRUP"), S("cbAgrup"), 1)
         .Indice(S("P_ORDEM"), S("cbOrdem"), 1);
 }
@@ -181,15 +165,9 @@ void TFormRelSaldoProdArmaz::Parametros(ParametrosRelatorio &p)
     p.Indice(S("P_TPDT"), S("cbTipoData"), 1)
         .Data(S("P_DTDE"), S("Dti"))
         .Data(S("P_DTATE"), S("Dtf"))
-        .Textos({{"P_EMP", "EditEmp"},
-                 {"P_FORN", "EditForn"},
-                 {"P_DEPP", "EditDepp"},
-                 {"P_SECP", "EditSecp"},
-                 {"P_CAT", "EditCat"},
-                 {"P_SCAT", "EditScat"},
-                 {"P_MARCA", "EditMarca"},
-                 {"P_FAM", "EditFam"},
-                 {"P_APP", "EditApp"}})
+        .Textos({{"P_EMP", "EditEmp"}, {"P_FORN", "EditForn"}})
+        .Departamentos()
+        .Textos({{"P_MARCA", "EditMarca"}, {"P_FAM", "EditFam"}, {"P_APP", "EditApp"}})
         .Indice(S("P_AGRUP"), S("cbAgrup"))
         .Indice(S("P_ORDEM"), S("cbOrdem"), 1)
         .Flag(S("P_SALDOPOSITIVO"), S("chkEstPositivo"));
@@ -209,17 +187,9 @@ TFormRelControleArmaz::TFormRelControleArmaz(QWidget *parent)
 
 void TFormRelControleArmaz::Parametros(ParametrosRelatorio &p)
 {
-    p.Textos({{"P_EMP", "EditEmp"},
-              {"P_QTDIAS", "EditQtDias"},
-              {"P_NF", "EditNF"},
-              {"P_FORN", "EditForn"},
-              {"P_DEPP", "EditDepp"},
-              {"P_SECP", "EditSecp"},
-              {"P_CAT", "EditCat"},
-              {"P_SCAT", "EditScat"},
-              {"P_MARCA", "EditMarca"},
-              {"P_FAM", "EditFam"},
-              {"P_APP", "EditApp"}})
+    p.Textos({{"P_EMP", "EditEmp"}, {"P_QTDIAS", "EditQtDias"}, {"P_NF", "EditNF"}, {"P_FORN", "EditForn"}})
+        .Departamentos()
+        .Textos({{"P_MARCA", "EditMarca"}, {"P_FAM", "EditFam"}, {"P_APP", "EditApp"}})
         .Indice(S("P_AGRUP"), S("cbAgrup"));
 }
 
@@ -244,15 +214,9 @@ void TFormRelGiroEstoque::AposCriacao()
 void TFormRelGiroEstoque::Parametros(ParametrosRelatorio &p)
 {
     p.Multi(S("P_EMP"), S("EditEmp"))
-        .Textos({{"P_FORN", "EditForn"},
-                 {"P_DEPP", "EditDepp"},
-                 {"P_SECP", "EditSecp"},
-                 {"P_CAT", "EditCat"},
-                 {"P_SCAT", "EditScat"},
-                 {"P_MARCA", "EditMarca"},
-                 {"P_FAM", "EditFam"},
-                 {"P_PRO", "EditPro"},
-                 {"P_APP", "EditApp"}})
+        .Textos({{"P_FORN", "EditForn"}})
+        .Departamentos()
+        .Textos({{"P_MARCA", "EditMarca"}, {"P_FAM", "EditFam"}, {"P_PRO", "EditPro"}, {"P_APP", "EditApp"}})
         .Indice(S("P_CONDICAO"), S("cbCondicao"))
         .Indice(S("P_ORDEM"), S("cbOrdem"));
 }
@@ -302,8 +266,7 @@ TFormRelCadastroProduto::TFormRelCadastroProduto(QWidget *parent)
               "lpdes")});
     Lookup(S("Marca"), S("Marca"), LookupMarcaEmLinhaOuSemEstoque());
     Combo(S("cbAgrup"), S("Agrupamento"),
-          {S("Geral"), S("Departamento"), S("Seção"), S("Categoria"), S("Subcategoria"), S("Fornecedor"),
-           S("Marca")});
+          {S("Geral"), S("Departamento"), S("Seção"), S("Categoria"), S("Subcategoria"), S("Fornecedor"), S("Marca")});
     Check(S("checkEstDisp"), S("Imprimir produtos SEM ESTOQUE"), false);
     Check(S("checkSemVl"), S("Imprimir produtos SEM VALOR"), false);
     Combo(S("cbImagem"), S("Produto com imagem"), {S("Todos"), S("Sim"), S("Não")});
@@ -323,15 +286,9 @@ bool TFormRelCadastroProduto::Verifica()
 void TFormRelCadastroProduto::Parametros(ParametrosRelatorio &p)
 {
     p.Textos({{"P_CLI", "EditCli"}, {"P_LP", "EditLivro"}})
-        .Textos({{"P_FORN", "EditForn"},
-                 {"P_DEPP", "EditDepp"},
-                 {"P_SECP", "EditSecp"},
-                 {"P_CAT", "EditCat"},
-                 {"P_SCAT", "EditScat"},
-                 {"P_FAM", "EditFam"},
-                 {"P_MARCA", "EditMarca"},
-                 {"P_APP", "EditApp"}},
-                true)
+        .Textos({{"P_FORN", "EditForn"}}, true)
+        .Departamentos(true)
+        .Textos({{"P_FAM", "EditFam"}, {"P_MARCA", "EditMarca"}, {"P_APP", "EditApp"}}, true)
         .Flag(S("P_ESTDISP"), S("checkEstDisp"))
         .Indice(S("P_GRUPO"), S("cbAgrup"))
         .Indice(S("P_IMAGEM"), S("cbImagem"))

@@ -464,6 +464,12 @@ ParametrosRelatorio &ParametrosRelatorio::Indice(const QString &nome, const QStr
     return Inteiro(nome, indiceDe(escolha) + soma);
 }
 
+ParametrosRelatorio &ParametrosRelatorio::Departamentos(bool ouZero)
+{
+    return Textos({{"P_DEPP", "EditDepp"}, {"P_SECP", "EditSecp"}, {"P_CAT", "EditCat"}, {"P_SCAT", "EditScat"}},
+                  ouZero);
+}
+
 ParametrosRelatorio &ParametrosRelatorio::Textos(std::initializer_list<std::pair<const char *, const char *>> pares,
                                                  bool ouZero)
 {

@@ -157,6 +157,9 @@ public:
     // "%" + text + "%" for a pattern match, or "0" when the text is empty.
     ParametrosRelatorio &Padrao(const QString &nome, const QString &controle);
     ParametrosRelatorio &Usuario(const QString &nome);
+    // "P_DEPP", "P_SECP", "P_CAT", "P_SCAT": the texts of the four levels
+    // (EditDepp, EditSecp, EditCat, EditScat).
+    ParametrosRelatorio &Departamentos(bool ouZero = false);
     // Several "text" parameters in a row: name and control, pair by pair.
     ParametrosRelatorio &Textos(std::initializer_list<std::pair<const char *, const char *>> pares,
                                 bool ouZero = false);

@@ -224,8 +224,8 @@ SQLLookup LookupOperacaoNota(const QString &condicao)
 {
     const QString descricao = S("Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))");
     return {S("select ") + descricao + S(" as Descrição from opnf where opnfcod=:0 ") + condicao,
-            S("select opnfcod,") + descricao + S(" as Descrição from opnf where ") + descricao + S(" like :0 ") +
-                condicao + S("order by Descrição")};
+            S("select opnfcod,") + descricao + S(" as Descrição from opnf where ") + descricao + S(" like :0 ")
+                + condicao + S("order by Descrição")};
 }
 
 } // namespace
@@ -272,12 +272,12 @@ TFormRelFatXFinanceiro::TFormRelFatXFinanceiro(QWidget *parent)
         [] {
             const QString usuario = QString::number(CodigoUsuario);
             return SQLLookup{S("select pardes from emp join par on empparcod=parcod and parsit='A' join usuemp on "
-                               "empparcod=usuempempparcod and usuempfunparcod=") +
-                                 usuario + S(" and parcod = :0 "),
+                               "empparcod=usuempempparcod and usuempfunparcod=")
+                                 + usuario + S(" and parcod = :0 "),
                              S("select parcod,pardes as Descrição,parcnpjcpf as CNPJ,parfan as Fantasia  from emp "
                                "join par on empparcod=parcod and parsit='A' join usuemp on empparcod=usuempempparcod "
-                               "and usuempfunparcod=") +
-                                 usuario + S(" where pardes like :0 order by pardes;")};
+                               "and usuempfunparcod=")
+                                 + usuario + S(" where pardes like :0 order by pardes;")};
         },
         Multi);
     Radio(S("RGEx"), S("Mostrar"), {S("Não Excluídas"), S("Excluídas")}, 0, 2);
@@ -286,10 +286,11 @@ TFormRelFatXFinanceiro::TFormRelFatXFinanceiro(QWidget *parent)
     Combo(S("ComboData"), S("Tipo de Data"), {S("Dt. Emissão")});
     // Shown and searchable; no parameter carries it.
     Lookup(S("CarCod"), S("Carregamento"),
-           {S("select carcod from car where carcod = :0"), S("select nfcarcod as Carregamento, carempparcod as Empresa        ,carnum as Numero, pardes as "
-                         "Motorista from nf      join car on nfcarcod = carcod      left join par on carparcod = "
-                         "parcod where cast(carcod as varchar(254)) like :0  group by "
-                         "nfcarcod,carempparcod,carnum,pardes order by nfcarcod desc ")},
+           {S("select carcod from car where carcod = :0"),
+            S("select nfcarcod as Carregamento, carempparcod as Empresa        ,carnum as Numero, pardes as "
+              "Motorista from nf      join car on nfcarcod = carcod      left join par on carparcod = "
+              "parcod where cast(carcod as varchar(254)) like :0  group by "
+              "nfcarcod,carempparcod,carnum,pardes order by nfcarcod desc ")},
            SemDescricao);
     Combo(S("cbOrdem"), S("Ordenar por"), {S("Data Emissão"), S("Parceiro"), S("Carregamento")});
 }
@@ -316,9 +317,7 @@ void TFormRelFatXFinanceiro::Parametros(ParametrosRelatorio &p)
         .Multi(S("P_OPNF"), S("EditOpnfCod"))
         .Valor(S("P_TOPNFA"), tipo.isEmpty() ? S("S") : S("N"))
         .Valor(S("P_TOPNF"), topnf)
-        .Textos({{"P_PAR", "Editpar"},
-                 {"P_COB", "EditTCCod"},
-                 {"P_PLPG", "EditPPCod"}})
+        .Textos({{"P_PAR", "Editpar"}, {"P_COB", "EditTCCod"}, {"P_PLPG", "EditPPCod"}})
         .Indice(S("P_NFSTA"), S("RGEx"))
         .Textos({{"P_NF", "Editnfnum"}, {"P_SERIE", "EditSerie"}, {"P_ESPECIE", "EditNFEspecie"}});
 }

@@ -32,19 +32,17 @@ namespace {
 
 struct TelaRelatorio {
     const char *classe;
-    const char *arquivo;  // golden files' stem
+    const char *arquivo; // golden files' stem
     std::function<TFormRelFiltro *()> global;
     std::function<void()> libera;
-    QStringList multi;                  // the lookups that allow several codes
-    QStringList botoes{"bbImprimir"};   // the run buttons, in the golden file's order
-    QString recusaVazia;                // the check's message when every filter is empty
+    QStringList multi;                // the lookups that allow several codes
+    QStringList botoes{"bbImprimir"}; // the run buttons, in the golden file's order
+    QString recusaVazia;              // the check's message when every filter is empty
 };
 
-template <class T>
-TelaRelatorio tela(const char *classe, const char *arquivo, T *&global, QStringList multi = {})
+template <class T> TelaRelatorio tela(const char *classe, const char *arquivo, T *&global, QStringList multi = {})
 {
-    return {classe, arquivo, [&global]() -> TFormRelFiltro * { return global; }, [&global] { delete global; },
-            multi};
+    return {classe, arquivo, [&global]() -> TFormRelFiltro * { return global; }, [&global] { delete global; }, multi};
 }
 
 const std::vector<TelaRelatorio> &telas()
@@ -114,8 +112,7 @@ struct RelFiltrosTelas : ::testing::Test, kv::test::BancoDeTela {
                  "(12, 'SUCOS', 1), (21, 'DETERGENTES', 2)");
         tdb.exec("insert into cat (catcod, catdes, catsecpcod) values (111, 'COLA', 11), (211, 'LIQUIDO', 21)");
         tdb.exec("insert into scat (scatcod, scatdes, scatcatcod) values (1111, 'COLA 2L', 111)");
-        kv::ExecutaRelatorioJasperHook = [this](const QString &r, const QString &p, const QString &f,
-                                                const QString &) {
+        kv::ExecutaRelatorioJasperHook = [this](const QString &r, const QString &p, const QString &f, const QString &) {
             execucoes << r << f << p.trimmed().split(u' ') << QStringLiteral("--");
         };
         kv::MostraGerenciadorImpressao = [this](const QString &op, const QString &p) {
@@ -170,8 +167,7 @@ struct RelFiltrosTelas : ::testing::Test, kv::test::BancoDeTela {
                 r.insert(linha.section(u'=', 0, 0), linha.section(u'=', 1));
         return r;
     }
-    template <class T>
-    static T *c(TFormRelFiltro *f, const char *nome)
+    template <class T> static T *c(TFormRelFiltro *f, const char *nome)
     {
         return f->Controle<T>(QString::fromLatin1(nome));
     }
@@ -199,8 +195,8 @@ TEST_F(RelFiltrosTelas, EachScreenSendsItsGoldenParametersEmptyAndFilled)
         f = abre(t);
         kv::test::PreencheFiltros(f, t.multi);
         EXPECT_TRUE(executa(f, t.botoes).isEmpty());
-        EXPECT_EQ(execucoes, kv::test::GoldenRelFiltros(QString::fromLatin1(t.arquivo) + "-preenchido", hoje,
-                                                        execucoes));
+        EXPECT_EQ(execucoes,
+                  kv::test::GoldenRelFiltros(QString::fromLatin1(t.arquivo) + "-preenchido", hoje, execucoes));
         // The screen stays open for another run.
         EXPECT_EQ(t.global(), f);
     }
@@ -221,30 +217,37 @@ TEST_F(RelFiltrosTelas, TheCasesTheScreensSingleOut)
         const char *nome;
         const char *classe;
         std::function<void(TFormRelFiltro *)> filtros;
-        QMap<QString, QString> esperado;  // "<ausente>": not sent
+        QMap<QString, QString> esperado; // "<ausente>": not sent
     } casos[] = {
-        {"posição de estoque: fornecedor 12 nas duas posições", "TFormRelPosicaoEstoque",
+        {"posição de estoque: fornecedor 12 nas duas posições",
+         "TFormRelPosicaoEstoque",
          [&](TFormRelFiltro *f) { texto(f, "EditForn", "12"); },
          {{"<relatorio>", "GERENCIADOR POSICAO_ESTOQUE"}, {"P_FORN", "12"}}},
-        {"faturado x financeiro: um tipo de operação", "TFormRelFatXFinanceiro",
+        {"faturado x financeiro: um tipo de operação",
+         "TFormRelFatXFinanceiro",
          [&](TFormRelFiltro *f) { texto(f, "EditTipoOpnfCod", "VE"); },
          {{"P_TOPNFA", "N"}, {"P_TOPNF", "'0','VE'"}}},
-        {"faturado x financeiro: vários tipos", "TFormRelFatXFinanceiro",
+        {"faturado x financeiro: vários tipos",
+         "TFormRelFatXFinanceiro",
          [&](TFormRelFiltro *f) {
              texto(f, "EditTipoOpnfCod", "VÁRIOS");
              texto(f, "EditTipoOpnfCodDes", "VE,BO");
          },
          {{"P_TOPNFA", "N"}, {"P_TOPNF", "'VE','BO'"}}},
-        {"contas a pagar por centro de custo: valor e observação entre %", "TFormRelCPagCentroCusto",
+        {"contas a pagar por centro de custo: valor e observação entre %",
+         "TFormRelCPagCentroCusto",
          [&](TFormRelFiltro *f) {
              texto(f, "EditValor", "150,00");
              texto(f, "EditObs", "JUROS");
              marca(f, "cbClassifOrdem", true);
          },
          {{"P_VL", "%150,00%"}, {"P_OBS", "%JUROS%"}, {"P_CLASSIFORDEM", "A"}}},
-        {"resumo a pagar: tipo de data e apresentação", "TFormRelCPagResumo", [](TFormRelFiltro *) {},
+        {"resumo a pagar: tipo de data e apresentação",
+         "TFormRelCPagResumo",
+         [](TFormRelFiltro *) {},
          {{"P_TPDT", "0"}, {"P_APR", "1"}}},
-        {"lista de vendas: venda e troca, investidor Todos", "TFormRelListaVendaEndereco",
+        {"lista de vendas: venda e troca, investidor Todos",
+         "TFormRelListaVendaEndereco",
          [&](TFormRelFiltro *f) {
              marca(f, "chkBonif", false);
              marca(f, "chkDevol", false);
@@ -255,40 +258,47 @@ TEST_F(RelFiltrosTelas, TheCasesTheScreensSingleOut)
           {"P_OPNF", "'VE','TR'"},
           {"P_INVESTIDOR", "Todos"},
           {"P_INSTITUICAO", "0"}}},
-        {"mapa de vendas: frota terceirizada, faturadas", "TFormRelMapaVenda",
+        {"mapa de vendas: frota terceirizada, faturadas",
+         "TFormRelMapaVenda",
          [&](TFormRelFiltro *f) {
              combo(f, "cbTipoFrota", "Terceirizada");
              combo(f, "cbSituacao", "Faturadas");
          },
          {{"P_TIPOFROTA", "T"}, {"P_STA", "1"}}},
-        {"mapa por filial: frota digitada fora da lista não vai", "TFormRelMapaVendaFilial",
+        {"mapa por filial: frota digitada fora da lista não vai",
+         "TFormRelMapaVendaFilial",
          [&](TFormRelFiltro *f) { c<TComboBox>(f, "cbTipoFrota")->SetText("PROPRIA"); },
          {{"<relatorio>", "kv_mapa_venda_filial"}, {"P_TIPOFROTA", "<ausente>"}}},
-        {"evolução de preço: ano 2024", "TFormRelEvolPrVenda",
+        {"evolução de preço: ano 2024",
+         "TFormRelEvolPrVenda",
          [&](TFormRelFiltro *f) {
              texto(f, "EditPro", "5");
              c<TDateTimePicker>(f, "Dti")->SetDate(QDate(2024, 7, 15));
          },
          {{"P_ANO", "2024"}, {"P_PRO", "5"}, {"P_APR", "2"}}},
-        {"corte de produto: supervisor e vendedor", "TFormRelCorteProduto",
+        {"corte de produto: supervisor e vendedor",
+         "TFormRelCorteProduto",
          [&](TFormRelFiltro *f) {
              texto(f, "EditSup", "7");
              texto(f, "EditRCA", "102");
          },
          {{"P_SUP", "7"}, {"P_RCA", "102"}}},
-        {"desconto: lançamento e filial", "TFormRelDesc",
+        {"desconto: lançamento e filial",
+         "TFormRelDesc",
          [&](TFormRelFiltro *f) {
              combo(f, "cbTipoDt", "Dt.Lançamento");
              combo(f, "cbOrdem", "Filial");
          },
          {{"<relatorio>", "GERENCIADOR RELATORIO_DESCONTO"}, {"P_TDT", "2"}, {"P_CLASSIF", "4"}}},
-        {"cadastro de produto: livro e referência", "TFormRelCadastroProduto",
+        {"cadastro de produto: livro e referência",
+         "TFormRelCadastroProduto",
          [&](TFormRelFiltro *f) {
              texto(f, "EditLivro", "3");
              c<TRadioGroup>(f, "rgCodRefPro")->SetItemIndex(1);
          },
          {{"P_LP", "3"}, {"P_CODREF", "R"}, {"P_CLI", ""}}},
-        {"clientes sem venda: código não numérico e ordem por código", "TFormRelClienteSemVenda",
+        {"clientes sem venda: código não numérico e ordem por código",
+         "TFormRelClienteSemVenda",
          [&](TFormRelFiltro *f) {
              texto(f, "EditSup", "1,5");
              texto(f, "EditMarca", "9");
@@ -296,8 +306,10 @@ TEST_F(RelFiltrosTelas, TheCasesTheScreensSingleOut)
              combo(f, "cbOrdem", "Cód.Cliente");
          },
          {{"P_SUP", "0"}, {"P_MARCA", "9"}, {"P_DIAS", "0"}, {"P_ORDEM", "3"}}},
-        {"clientes sem venda: decrescente", "TFormRelClienteSemVenda",
-         [&](TFormRelFiltro *f) { combo(f, "cbOrdem", "Decrescente"); }, {{"P_ORDEM", "2"}, {"P_DIAS", "1"}}},
+        {"clientes sem venda: decrescente",
+         "TFormRelClienteSemVenda",
+         [&](TFormRelFiltro *f) { combo(f, "cbOrdem", "Decrescente"); },
+         {{"P_ORDEM", "2"}, {"P_DIAS", "1"}}},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -356,7 +368,8 @@ TEST_F(RelFiltrosTelas, EveryLookupRunsOnTheSchema)
                 e->SetText("1");
         int lookups = 0;
         for (TEdit *edit : f->GroupBox1->findChildren<TEdit *>(Qt::FindDirectChildrenOnly)) {
-            const bool daCadeia = f->Departamentos() && edit->objectName().contains(QRegularExpression("^Edit(Depp|Secp|Cat|Scat)$"));
+            const bool daCadeia =
+                f->Departamentos() && edit->objectName().contains(QRegularExpression("^Edit(Depp|Secp|Cat|Scat)$"));
             if (!f->LookupDe(edit->objectName().mid(4)) && !daCadeia)
                 continue;
             ++lookups;
@@ -491,8 +504,9 @@ TEST_F(RelFiltrosTelas, TheWebScreenSendsItsCodesAndDaysToTheReportServer)
         QString endereco;
     } casos[] = {
         {"vazio, PDF", [](TFormRelCliSemVen *) {},
-         base + "formato=pdf&P_USU=101&P_EMP=0&P_SUP=0&P_RCA=0&P_CATRCA=0&P_FORN=0&P_DEPP=0&P_SECP=0&P_CAT=0"
-                "&P_SCAT=0&P_MARCA=0&P_FAM=0&P_GRUPOCLI=0&P_LOC=0&P_AV=0&P_DIA=30"},
+         base
+             + "formato=pdf&P_USU=101&P_EMP=0&P_SUP=0&P_RCA=0&P_CATRCA=0&P_FORN=0&P_DEPP=0&P_SECP=0&P_CAT=0"
+               "&P_SCAT=0&P_MARCA=0&P_FAM=0&P_GRUPOCLI=0&P_LOC=0&P_AV=0&P_DIA=30"},
         {"códigos, HTML",
          [](TFormRelCliSemVen *w) {
              w->rgFormato->SetItemIndex(0);
@@ -502,8 +516,9 @@ TEST_F(RelFiltrosTelas, TheWebScreenSendsItsCodesAndDaysToTheReportServer)
                  w->findChild<TEdit *>(e)->SetText(QString::number(n++));
              w->findChild<TEdit *>("EditLoc")->SetText("1,5");
          },
-         base + "formato=html&P_USU=101&P_EMP=1&P_SUP=2&P_RCA=3&P_CATRCA=4&P_FORN=5&P_DEPP=6&P_SECP=7&P_CAT=8"
-                "&P_SCAT=9&P_MARCA=10&P_FAM=11&P_GRUPOCLI=12&P_LOC=0&P_AV=14&P_DIA=30"},
+         base
+             + "formato=html&P_USU=101&P_EMP=1&P_SUP=2&P_RCA=3&P_CATRCA=4&P_FORN=5&P_DEPP=6&P_SECP=7&P_CAT=8"
+               "&P_SCAT=9&P_MARCA=10&P_FAM=11&P_GRUPOCLI=12&P_LOC=0&P_AV=14&P_DIA=30"},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
