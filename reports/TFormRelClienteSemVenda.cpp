@@ -153,18 +153,9 @@ TFormRelCliSemVen::TFormRelCliSemVen(QWidget *parent) : TFormBaseRelJasper(paren
         const QString filtro = QString::fromLatin1(f.filtro);
         auto *rotulo = new TLabel(grupo, QString::fromUtf8(f.rotulo));
         rotulo->SetBounds(8, y + 3, 120, 17);
-        Filtro c{filtro, new TEdit(grupo), new TEdit(grupo), new TBitBtn(grupo)};
-        c.codigo->SetName(S("Edit") + filtro);
-        c.codigo->SetBounds(130, y, 70, 21);
-        c.botao->SetName(S("bb") + filtro);
-        c.botao->SetBounds(202, y, 24, 21);
-        c.botao->SetTabStop(false);
-        c.botao->SetHint(S("Listagem de Produtos"));
-        c.descricao->SetName(S("Edit") + filtro + S("Des"));
-        c.descricao->SetBounds(230, y, 320, 21);
-        c.descricao->SetReadOnly(true);
-        c.descricao->SetTabStop(false);
-        c.descricao->SetColor(clInfoBk);
+        const ControlesCodigo controles = CriaControlesCodigo(grupo, filtro, 130, y);
+        controles.botao->SetHint(S("Listagem de Produtos"));
+        Filtro c{filtro, controles.codigo, controles.descricao, controles.botao};
         m_filtros.push_back(c);
         y += 24;
     }

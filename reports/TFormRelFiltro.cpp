@@ -563,6 +563,25 @@ QString ParametrosRelatorio::TextoGerenciador() const
 
 // --- the screen ---------------------------------------------------------
 
+ControlesCodigo CriaControlesCodigo(QWidget *pai, const QString &filtro, int x, int y, bool comDescricao)
+{
+    ControlesCodigo c{new TEdit(pai), new TBitBtn(pai), nullptr};
+    c.codigo->SetName(QStringLiteral("Edit") + filtro);
+    c.codigo->SetBounds(x, y, 70, 21);
+    c.botao->SetName(QStringLiteral("bb") + filtro);
+    c.botao->SetBounds(x + 72, y, 24, 21);
+    c.botao->SetTabStop(false);
+    if (comDescricao) {
+        c.descricao = new TEdit(pai);
+        c.descricao->SetName(QStringLiteral("Edit") + filtro + QStringLiteral("Des"));
+        c.descricao->SetBounds(x + 100, y, 300, 21);
+        c.descricao->SetReadOnly(true);
+        c.descricao->SetTabStop(false);
+        c.descricao->SetColor(clInfoBk);
+    }
+    return c;
+}
+
 QWidget *ControleObrigatorio(const QWidget *tela, const QString &nome, const char *tipo)
 {
     auto *w = tela->findChild<QWidget *>(nome);
@@ -635,20 +654,8 @@ TEdit *TFormRelFiltro::Lookup(const QString &filtro, const QString &texto, std::
 {
     rotulo(texto);
     const int y = proximaLinha();
-    Codigo c{filtro, std::move(sql), opcoes, new TEdit(GroupBox1), nullptr, new TBitBtn(GroupBox1)};
-    c.codigo->SetName(QStringLiteral("Edit") + filtro);
-    c.codigo->SetBounds(150, y, 70, 21);
-    c.botao->SetName(QStringLiteral("bb") + filtro);
-    c.botao->SetBounds(222, y, 24, 21);
-    c.botao->SetTabStop(false);
-    if (!(opcoes & SemDescricao)) {
-        c.descricao = new TEdit(GroupBox1);
-        c.descricao->SetName(QStringLiteral("Edit") + filtro + QStringLiteral("Des"));
-        c.descricao->SetBounds(250, y, 300, 21);
-        c.descricao->SetReadOnly(true);
-        c.descricao->SetTabStop(false);
-        c.descricao->SetColor(clInfoBk);
-    }
+    const ControlesCodigo controles = CriaControlesCodigo(GroupBox1, filtro, 150, y, !(opcoes & SemDescricao));
+    Codigo c{filtro, std::move(sql), opcoes, controles.codigo, controles.descricao, controles.botao};
     m_codigos.push_back(c);
     return c.codigo;
 }
@@ -807,19 +814,7 @@ void TFormRelFiltro::CadeiaDepartamentos()
     for (const auto &[filtro, texto] : niveis) {
         rotulo(QString::fromUtf8(texto));
         const int y = proximaLinha();
-        const QString f = QString::fromLatin1(filtro);
-        auto *codigo = new TEdit(GroupBox1);
-        codigo->SetName(QStringLiteral("Edit") + f);
-        codigo->SetBounds(150, y, 70, 21);
-        auto *botao = new TBitBtn(GroupBox1);
-        botao->SetName(QStringLiteral("bb") + f);
-        botao->SetBounds(222, y, 24, 21);
-        botao->SetTabStop(false);
-        auto *descricao = new TEdit(GroupBox1);
-        descricao->SetName(QStringLiteral("Edit") + f + QStringLiteral("Des"));
-        descricao->SetBounds(250, y, 300, 21);
-        descricao->SetReadOnly(true);
-        descricao->SetTabStop(false);
+        CriaControlesCodigo(GroupBox1, QString::fromLatin1(filtro), 150, y);
     }
     m_departamentosPedidos = true;
 }

@@ -99,6 +99,16 @@ SQLLookup LookupAreaVendaAlinhada();
 SQLLookup LookupFamiliaRotulada();
 SQLLookup LookupSupervisorAtivo();
 
+// The three controls of a code filter, the code edit's left edge at x:
+// EditX, its search button bbX and, unless left out, the read-only
+// description EditXDes.
+struct ControlesCodigo {
+    TEdit *codigo;
+    TBitBtn *botao;
+    TEdit *descricao;
+};
+ControlesCodigo CriaControlesCodigo(QWidget *pai, const QString &filtro, int x, int y, bool comDescricao = true);
+
 // The levels of the product classification.
 enum class NivelDepartamento { Departamento, Secao, Categoria, Subcategoria };
 
