@@ -95,22 +95,31 @@ inline QStringList textos(const ModalScript &script)
 }
 
 // The lines of a golden file of the filter screens, "{hoje}" replaced by
-// the day given. With KV_GRAVA_GOLDEN set, the file is first written from
-// `obtido` (the day put back as "{hoje}"), for a new screen to be checked
-// line by line against its block.
+// the day given (yyyy-MM-dd) and "{hojebr}" by the same day as dd/MM/yyyy.
+// With KV_GRAVA_GOLDEN set, the file is first written from `obtido` (the
+// day put back as the placeholders), for a new screen to be checked line by
+// line against its block.
 inline QStringList GoldenRelFiltros(const QString &nome, const QString &hoje, const QStringList &obtido = {})
 {
     const QString caminho = sourceDir() + QStringLiteral("/reports/tests/fixtures/relfiltros/") + nome +
                             QStringLiteral(".txt");
+    const QString hojeBr = QDate::fromString(hoje, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
     if (!qEnvironmentVariableIsEmpty("KV_GRAVA_GOLDEN") && !obtido.isEmpty()) {
         QFile f(caminho);
         if (f.open(QIODevice::WriteOnly))
-            f.write((obtido.join(u'\n').replace(hoje, QStringLiteral("{hoje}")) + u'\n').toUtf8());
+            f.write((obtido.join(u'\n')
+                         .replace(hoje, QStringLiteral("{hoje}"))
+                         .replace(hojeBr, QStringLiteral("{hojebr}"))
+                     + u'\n')
+                        .toUtf8());
     }
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         return {QStringLiteral("<sem arquivo ") + nome + u'>'};
-    QStringList linhas = QString::fromUtf8(f.readAll()).replace(QStringLiteral("{hoje}"), hoje).split(u'\n');
+    QStringList linhas = QString::fromUtf8(f.readAll())
+                             .replace(QStringLiteral("{hoje}"), hoje)
+                             .replace(QStringLiteral("{hojebr}"), hojeBr)
+                             .split(u'\n');
     if (!linhas.isEmpty() && linhas.last().isEmpty())
         linhas.removeLast();
     return linhas;

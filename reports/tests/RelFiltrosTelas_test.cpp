@@ -176,7 +176,6 @@ struct RelFiltrosTelas : ::testing::Test, kv::test::BancoDeTela {
 TEST_F(RelFiltrosTelas, EachScreenSendsItsGoldenParametersEmptyAndFilled)
 {
     const QString hoje = DataHoraServidor().date().toString("yyyy-MM-dd");
-    const QString hojeGerenciador = DataHoraServidor().date().toString("dd/MM/yyyy");
     for (const TelaRelatorio &t : telas()) {
         SCOPED_TRACE(t.classe);
         TFormRelFiltro *f = abre(t);
@@ -187,9 +186,8 @@ TEST_F(RelFiltrosTelas, EachScreenSendsItsGoldenParametersEmptyAndFilled)
             EXPECT_TRUE(execucoes.isEmpty()) << execucoes.join(u' ').toStdString();
         } else {
             EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u' ').toStdString();
-            QStringList obtido = execucoes;
-            obtido.replaceInStrings(hojeGerenciador, hoje);
-            EXPECT_EQ(obtido, kv::test::GoldenRelFiltros(QString::fromLatin1(t.arquivo) + "-vazio", hoje, obtido));
+            EXPECT_EQ(execucoes, kv::test::GoldenRelFiltros(QString::fromLatin1(t.arquivo) + "-vazio", hoje,
+                                                            execucoes));
         }
 
         f = abre(t);
