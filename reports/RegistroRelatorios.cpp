@@ -2,12 +2,16 @@
 
 #include "reports/TFormCriacaoFiltrosJasper.h"
 #include "reports/TFormFiltroJasperArquivo.h"
+#include "reports/TFormRelAnaliseVendas.h"
 #include "reports/TFormRelCPag.h"
 #include "reports/TFormRelCReceb.h"
 #include "reports/TFormRelCRecebAbertoCob.h"
 #include "reports/TFormRelCTeSaida.h"
+#include "reports/TFormRelClienteSemVenda.h"
 #include "reports/TFormRelComissaoViag.h"
 #include "reports/TFormRelContratoVerba.h"
+#include "reports/TFormRelEstoque.h"
+#include "reports/TFormRelFinancas.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -25,6 +29,35 @@ void RegistraTelasRelatorios()
     RegistraTela(QStringLiteral("TFormRelComissaoViag"), TelaDe(FormRelComissaoViag));
     RegistraTela(QStringLiteral("TFormRelContratoVerba"), TelaDe(FormRelContratoVerba));
     RegistraTela(QStringLiteral("TFormRelCTeSaida"), TelaDe(FormRelCTeSaida));
+    // Customers without sales.
+    RegistraTela(QStringLiteral("TFormRelClienteSemVenda"), TelaDe(FormRelClienteSemVenda));
+    RegistraTela(QStringLiteral("TFormRelCliSemVen"), TelaDe(FormRelCliSemVen));
+    // Stock and products.
+    RegistraTela(QStringLiteral("TFormRelPosicaoEstoque"), TelaDe(FormRelPosicaoEstoque));
+    RegistraTela(QStringLiteral("TFormRelValorEstoque"), TelaDe(FormRelValorEstoque));
+    RegistraTela(QStringLiteral("TFormRelSaldoProdArmaz"), TelaDe(FormRelSaldoProdArmaz));
+    RegistraTela(QStringLiteral("TFormRelControleArmaz"), TelaDe(FormRelControleArmaz));
+    RegistraTela(QStringLiteral("TFormRelGiroEstoque"), TelaDe(FormRelGiroEstoque));
+    RegistraTela(QStringLiteral("TFormRelMovProduto"), TelaDe(FormRelMovProduto));
+    RegistraTela(QStringLiteral("TFormRelCadastroProduto"), TelaDe(FormRelCadastroProduto));
+    // Finance.
+    RegistraTela(QStringLiteral("TFormRelCPagResumo"), TelaDe(FormRelCPagResumo));
+    RegistraTela(QStringLiteral("TFormRelCPagCentroCusto"), TelaDe(FormRelCPagCentroCusto));
+    RegistraTela(QStringLiteral("TFormRelCPagGrupoConta"), TelaDe(FormRelCPagGrupoConta));
+    RegistraTela(QStringLiteral("TFormRelDemonstrativoConta"), TelaDe(FormRelDemonstrativoConta));
+    RegistraTela(QStringLiteral("TFormRelDemFluxoCaixa"), TelaDe(FormRelDemFluxoCaixa));
+    RegistraTela(QStringLiteral("TFormRelHistTitulos"), TelaDe(FormRelHistTitulos));
+    RegistraTela(QStringLiteral("TFormRelFatXFinanceiro"), TelaDe(FormRelFatXFinanceiro));
+    RegistraTela(QStringLiteral("TFormRelFrete"), TelaDe(FormRelFrete));
+    // Sales analyses.
+    RegistraTela(QStringLiteral("TFormRelListaVendaEndereco"), TelaDe(FormRelListaVendaEndereco));
+    RegistraTela(QStringLiteral("TFormRelMapaVenda"), TelaDe(FormRelMapaVenda));
+    RegistraTela(QStringLiteral("TFormRelMapaVendaFilial"), TelaDe(FormRelMapaVendaFilial));
+    RegistraTela(QStringLiteral("TFormRelEvolPrVenda"), TelaDe(FormRelEvolPrVenda));
+    RegistraTela(QStringLiteral("TFormRelProdutoSemVenda"), TelaDe(FormRelProdutoSemVenda));
+    RegistraTela(QStringLiteral("TFormRelCorteProduto"), TelaDe(FormRelCorteProduto));
+    RegistraTela(QStringLiteral("TFormRelDesc"), TelaDe(FormRelDesc));
+    RegistraTela(QStringLiteral("TFormRelEntrFut"), TelaDe(FormRelEntrFut));
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WebBrowser.h"
 
+#include <QEvent>
 #include <QProgressBar>
 
 TFormBaseRelJasper::TFormBaseRelJasper(QWidget *parent) : TFormBase(parent)
@@ -64,6 +65,7 @@ TFormBaseRelJasper::TFormBaseRelJasper(QWidget *parent) : TFormBase(parent)
     lbPerc->SetName(QStringLiteral("lbPerc"));
     lbPerc->SetBounds(12, 78, 100, 20);
 
+    TabSheet2->installEventFilter(this);
     WebBrowser1 = new TWebBrowser(TabSheet2);
     WebBrowser1->SetName(QStringLiteral("WebBrowser1"));
 
@@ -88,7 +90,21 @@ void TFormBaseRelJasper::FormCreate(TObject *Sender)
     PageControl1->SetActivePageIndex(0);
     gbEndereco->SetVisible(kv::LoginSuporte());
     alinhaNavegador();
-    PanelInfo->move((TabSheet2->width() - PanelInfo->width()) / 2, (TabSheet2->height() - PanelInfo->height()) / 2);
+    centralizaAviso();
+}
+
+void TFormBaseRelJasper::centralizaAviso()
+{
+    PanelInfo->move(qMax(0, (TabSheet2->width() - PanelInfo->width()) / 2),
+                    qMax(0, (TabSheet2->height() - PanelInfo->height()) / 2));
+}
+
+bool TFormBaseRelJasper::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // The tab gets its size only when the form is laid out.
+    if (objeto == TabSheet2 && evento->type() == QEvent::Resize)
+        centralizaAviso();
+    return TFormBase::eventFilter(objeto, evento);
 }
 
 void TFormBaseRelJasper::alinhaNavegador()

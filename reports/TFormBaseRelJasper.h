@@ -52,7 +52,12 @@ public:
     void WebBrowser1ProgressChange(TObject *Sender, int progresso, int maximo);
     void WebBrowser1DocumentComplete(TObject *Sender, const QString &url, bool topo);
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
     void alinhaNavegador();
+    // The progress panel in the middle of the result tab, whatever its size.
+    void centralizaAviso();
     bool m_coberto = false;
 };

@@ -10,19 +10,6 @@ TFormRelCPagQuitado *FormRelCPagQuitado = nullptr;
 
 namespace {
 
-// Active partners that hold at least one role.
-SQLLookup LookupParceiroAtivo()
-{
-    const QString base = S("par       left join cli on cliparcod=parcod      left join forn on forparcod=parcod "
-                           "      left join rca on rcaparcod=parcod      left join fun on funparcod=parcod      "
-                           "left join prom on promparcod=parcod where (rcaparcod >0 or cliparcod >0 or forparcod "
-                           "> 0 or funparcod > 0 or promparcod >0)       and parsit='A'       ");
-    return {S("select pardes as Razão,parfan as Fantasia,parcnpjcpf as CNPJCPF,parsit from ") + base +
-                S("and parcod=:0 "),
-            S("select parcod as Codigo,pardes as Razão,parfan as Fantasia,parcnpjcpf as CNPJCPF,parsit from ") +
-                base + S("and pardes like :0 order by pardes")};
-}
-
 SQLLookup LookupCentroCustoAtivo()
 {
     return {S("select cc_descricao as Descrição from centro_custo where cc_id=:0 and cc_nivel in (2,3) and "
@@ -89,7 +76,7 @@ void TFormRelCPagAberto::Parametros(ParametrosRelatorio &p)
         .Padrao(S("P_OBS"), S("EditObs"))
         .Indice(S("P_AGRUP"), S("cbAgrup"))
         .Indice(S("P_CLASSIF"), S("cbOrdem"))
-        .Valor(S("P_CLASSIFORDEM"), Controle<TCheckBox>(S("chkCrescente"))->Checked() ? S("A") : S("D"))
+        .Sigla(S("P_CLASSIFORDEM"), S("chkCrescente"), S("A"), S("D"))
         .Indice(S("P_SITCONTA"), S("cbSitConta"))
         .Texto(S("P_CC"), S("EditCC"))
         .Texto(S("P_GRUPOCLI"), S("EditGrupoCli"))
@@ -164,7 +151,7 @@ void TFormRelCPagQuitado::Parametros(ParametrosRelatorio &p)
         .Padrao(S("P_VL"), S("EditValor"))
         .Padrao(S("P_OBS"), S("EditObs"))
         .Indice(S("P_CLASSIF"), S("cbOrdem"))
-        .Valor(S("P_CLASSIFORDEM"), Controle<TCheckBox>(S("chkCrescente"))->Checked() ? S("A") : S("D"))
+        .Sigla(S("P_CLASSIFORDEM"), S("chkCrescente"), S("A"), S("D"))
         .Texto(S("P_CC"), S("EditCC"))
         .Texto(S("P_NOTAINI"), S("EditNotaIni"))
         .Texto(S("P_NOTAFIM"), S("EditNotaFim"))

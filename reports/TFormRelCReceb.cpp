@@ -23,13 +23,6 @@ ParametrosRelatorio &PeriodosEmissaoVencimento(ParametrosRelatorio &p)
         .Data(S("P_DTATE2"), S("Dtf2"));
 }
 
-SQLLookup LookupCentroCusto()
-{
-    return {S("select cc_descricao as Descrição from centro_custo where cc_id=:0"),
-            S("select cc_id as Código, cc_descricao as Descrição from centro_custo where cast(cc_descricao as "
-              "varchar(254)) like :0 order by cc_descricao")};
-}
-
 const QStringList kSituacao{S("Todas"), S("Vencidas"), S("A Vencer")};
 const QStringList kCustodia{S("Todos"), S("Custodiados"), S("Não Custodiados")};
 const QStringList kDeposito{S("Todos"), S("Depositados"), S("Não Depositados")};

@@ -15,6 +15,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "reports/PainelTitulo.h"
+#include "shell/PrivilegiosEspeciais.h"
 
 SQLLookup LookupEmpresa()
 {
@@ -93,6 +94,292 @@ SQLLookup LookupContaGerencial()
                            "cast(conta_descricao as varchar(254)) like :0 order by conta_descricao")};
 }
 
+SQLLookup LookupFornecedor()
+{
+    return {QStringLiteral("Select pardes from par join forn on parcod = :0 and parcod = forparcod Order By pardes"),
+            QStringLiteral("Select parcod,pardes as Descrição, parfan as Fantasia, parcnpjcpf as CNPJ, parierg as IE, "
+                           "mundes as Município, munufsigla as UF from par join forn on pardes like :0 and parcod = "
+                           "forparcod join mun on parmuncod=muncod Order By pardes")};
+}
+
+SQLLookup LookupRepresentanteAtivo()
+{
+    return {QStringLiteral("select pardes from par join rca on parcod=:0 and parsit='A' and rcaparcod=parcod"),
+            QStringLiteral("select rcaparcod,pardes as Descrição from par join rca on pardes like :0 and parsit='A' "
+                           "and rcaparcod=parcod order by pardes")};
+}
+
+SQLLookup LookupLocalidadeCurta()
+{
+    return {QStringLiteral("select locdes from loc where loccod =:0"),
+            QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes")};
+}
+
+SQLLookup LookupMunicipio()
+{
+    return {QStringLiteral("select mundes from mun where muncod=:0"),
+            QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0 order by mundes;")};
+}
+
+SQLLookup LookupEstado()
+{
+    return {QStringLiteral("select ufdes from uf where ufsigla =:0 "),
+            QStringLiteral("select ufsigla,ufdes as Descrição from uf where cast(ufdes as varchar(254)) like :0 "
+                           "order by ufdes")};
+}
+
+SQLLookup LookupRota()
+{
+    return {QStringLiteral("Select RotaDes as Descricao from rota where Rotacod =:0 "),
+            QStringLiteral("Select Rotacod,RotaDes as Descricao from Rota where RotaDes Like :0 Order By Descricao ")};
+}
+
+SQLLookup LookupAreaVenda()
+{
+    return {QStringLiteral("select av_descricao from area_venda where av_codigo=:0"),
+            QStringLiteral("select av_codigo as Codigo,av_descricao as Descrição from area_venda where av_descricao "
+                           "like :0 order by av_descricao")};
+}
+
+SQLLookup LookupRamoAtividade()
+{
+    return {QStringLiteral("select rades from ra where racod =:0"),
+            QStringLiteral("select racod,rades from ra where rades like :0 order by rades")};
+}
+
+SQLLookup LookupMarca()
+{
+    return {QStringLiteral("select marcasdes from marcas where marcascod=:0"),
+            QStringLiteral("select marcascod as Cód,marcasdes as Marca from marcas where marcasdes like :0 order by "
+                           "marcasdes")};
+}
+
+SQLLookup LookupFamilia()
+{
+    return {QStringLiteral("select famdes from fam where famcod=:0;"),
+            QStringLiteral("select famcod,famdes from fam where famdes like :0 order by famdes;")};
+}
+
+SQLLookup LookupAplicacao()
+{
+    return {QStringLiteral("Select appdes from app where appcod = :0 "),
+            QStringLiteral("Select appcod as Codigo,appdes as Descrição from app where appdes like :0 order By appdes")};
+}
+
+SQLLookup LookupProduto()
+{
+    return {QStringLiteral("select prodes as Descrição from pro where procod =:0 "),
+            QStringLiteral("select procod as Código, prodes as Descrição from pro where cast(prodes as varchar(254)) "
+                           "like :0 order by prodes")};
+}
+
+SQLLookup LookupProdutoReferencia()
+{
+    return {QStringLiteral("select prodes as Descrição from pro where procod = :0 "),
+            QStringLiteral("select procod as Código,prodes as Descrição,proref as Referência from pro where prodes "
+                           "like :0 order by Descrição")};
+}
+
+SQLLookup LookupMotorista()
+{
+    return {QStringLiteral("select pardes as Descrição from mot join par on parcod = motparcod where parcod =:0 "),
+            QStringLiteral("select parcod as Código, pardes as Descrição from mot join par on parcod = motparcod "
+                           "where cast(pardes as varchar(254)) like :0 order by pardes")};
+}
+
+SQLLookup LookupDepartamento()
+{
+    return {QStringLiteral("select deppdes from depp where deppcod=:0 order by deppdes"),
+            QStringLiteral("select deppcod as Codigo,deppdes as Descrição from depp where deppdes like :0 order by "
+                           "deppdes")};
+}
+
+SQLLookup LookupCentroCusto()
+{
+    return {QStringLiteral("select cc_descricao as Descrição from centro_custo where cc_id=:0"),
+            QStringLiteral("select cc_id as Código, cc_descricao as Descrição from centro_custo where "
+                           "cast(cc_descricao as varchar(254)) like :0 order by cc_descricao")};
+}
+
+SQLLookup LookupVeiculo()
+{
+    return {QStringLiteral("select veides as Descrição from vei where veiplaca =:0 "),
+            QStringLiteral("select veiplaca as Placa, cast(veides||' Placa: '||veiplaca as varchar) as Descrição "
+                           "from vei where cast(veides as varchar(254)) like :0 order by veides")};
+}
+
+SQLLookup LookupProdutoCompradoEmpresa(qint64 empresa)
+{
+    // A blank between the company's code and "where": the server refuses a
+    // number run into a word.
+    const QString c = QString::number(empresa);
+    return {QStringLiteral("select prodes as Descrição from pro join fpe on procod = fpeprocod and fpeempparcod = ") +
+                c + QStringLiteral(" where procod = :0 "),
+            QStringLiteral("select procod as Código, prodes as Descrição, proref as Referência, uvedes as Embalagem, "
+                           "marcasdes as Marca from pro join fpe on procod = fpeprocod and fpeempparcod = ") +
+                c +
+                QStringLiteral(" join marcas on promarcascod=marcascod join uve on procod=uveprocod where prodes like "
+                               ":0 order by Descrição")};
+}
+
+SQLLookup LookupContaAtiva()
+{
+    return {QStringLiteral("select conta_descricao from conta where conta_id=:0 and conta_status<>'I'"),
+            QStringLiteral("select conta_id,conta_codigo,conta_descricao,gc_descricao from conta join grupo_conta on "
+                           "conta_gc_id=gc_id where conta_descricao like :0 and conta_status<>'I' order by "
+                           "conta_descricao")};
+}
+
+SQLLookup LookupParceiroAtivo()
+{
+    const QString juncoes =
+        QStringLiteral("from par       left join cli on cliparcod=parcod      left join forn on forparcod=parcod       "
+                       "left join rca on rcaparcod=parcod      left join fun on funparcod=parcod      left join prom "
+                       "on promparcod=parcod where (rcaparcod >0 or cliparcod >0 or forparcod > 0 or funparcod > 0 "
+                       "or promparcod >0)       and parsit='A'       and ");
+    return {QStringLiteral("select pardes as Razão,parfan as Fantasia,parcnpjcpf as CNPJCPF,parsit ") + juncoes +
+                QStringLiteral("parcod=:0 "),
+            QStringLiteral("select parcod as Codigo,pardes as Razão,parfan as Fantasia,parcnpjcpf as CNPJCPF,parsit ") +
+                juncoes + QStringLiteral("pardes like :0 order by pardes")};
+}
+
+SQLLookup LookupCaixa()
+{
+    return {QStringLiteral("select cxdes from cx where cxcod=:0"),
+            QStringLiteral("select cxcod as Código, cxdes as Descrição from cx where cast(cxdes as varchar(254)) like "
+                           ":0 order by cxdes")};
+}
+
+SQLLookup LookupGrupoClienteAlinhado()
+{
+    return {QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo = :0"),
+            QStringLiteral("select cg_codigo as Codigo,             cg_descricao as Descrição from cliente_grupo     "
+                           "          where cg_descricao like :0       order by cg_descricao            ")};
+}
+
+SQLLookup LookupAreaVendaAlinhada()
+{
+    return {QStringLiteral("select av_descricao from area_venda where av_codigo = :0"),
+            QStringLiteral("select av_codigo as Codigo,             av_descricao as Descrição from area_venda        "
+                           "          where av_descricao like :0       order by av_descricao            ")};
+}
+
+SQLLookup LookupFamiliaRotulada()
+{
+    return {QStringLiteral("select famdes from fam where famcod=:0;"),
+            QStringLiteral("select famcod as Código,famdes as Descrição from fam where famdes like :0 order by "
+                           "famdes;")};
+}
+
+SQLLookup LookupSupervisorAtivo()
+{
+    return {QStringLiteral("select pardes as Descrição from supervisor      join par on parcod = sup_parcod  where "
+                           "(supparcod = :0) and parsit <> 'I' "),
+            QStringLiteral("select supparcod as Codigo,pardes as Descrição from supervisor join par on parcod = "
+                           "supparcod  where (Cast(pardes as varchar(254)) like :0) and parsit <> 'I' order by "
+                           "Descrição")};
+}
+
+SQLLookup LookupNivelRestrito(NivelDepartamento nivel, qint64 departamento, qint64 secao, qint64 categoria)
+{
+    // Each upper level narrows only when it holds a code; the code goes in
+    // as the number read, never as the text typed.
+    auto peca = [](const char *coluna, qint64 codigo) {
+        return codigo > 0 ? QLatin1String(coluna) + QString::number(codigo) : QString();
+    };
+    switch (nivel) {
+    case NivelDepartamento::Departamento:
+        return {QStringLiteral("select deppdes from depp where deppcod = :0"),
+                QStringLiteral("select deppcod as Código,deppdes as Descrição from depp where deppdes like :0 order "
+                               "by deppdes")};
+    case NivelDepartamento::Secao: {
+        const QString r = peca(" and secpdeppcod = ", departamento);
+        return {QStringLiteral("select secpdes from secp where secpcod = :0 ") + r,
+                QStringLiteral("select secpcod as Código, secpdes as Descrição,        deppcod as Cod_Dep,deppdes as "
+                               "Des_Dep from secp       join depp on deppcod = secpdeppcod where (secpdes like :0) ") +
+                    r + QStringLiteral(" order by secpdes")};
+    }
+    case NivelDepartamento::Categoria: {
+        const QString r = peca(" and deppcod = ", departamento) + peca(" and secpcod = ", secao);
+        return {QStringLiteral("select catdes from cat      join secp on secpcod = catsecpcod      join depp on "
+                               "deppcod = secpdeppcod where catcod = :0 ") +
+                    r,
+                QStringLiteral("select  catcod as Código, catdes as Descricao,         secpcod as Cod_Sec,secpdes as "
+                               "Des_Sec,        deppcod as Cod_Dep, deppdes as Des_Dep from cat      join secp on "
+                               "secpcod = catsecpcod      join depp on deppcod = secpdeppcod where (catdes like :0) ") +
+                    r + QStringLiteral(" order by catdes")};
+    }
+    case NivelDepartamento::Subcategoria: {
+        const QString r = peca(" and deppcod = ", departamento) + peca(" and secpcod = ", secao) +
+                          peca(" and catcod = ", categoria);
+        const QString juncao = QStringLiteral("from scat      join cat on catcod = scatcatcod      join secp on "
+                                              "secpcod = catsecpcod      join depp on deppcod = secpdeppcod ");
+        return {QStringLiteral("select scatdes ") + juncao + QStringLiteral("where scatcod=:0 ") + r,
+                QStringLiteral("select scatcod as Codigo, scatdes as Descricao,        catcod as Cod_Cat, catdes as "
+                               "Des_Cat,       secpcod as Cod_Sec, secpdes as Des_Sec,        deppcod as Cod_Dep, "
+                               "deppdes as Des_Dep ") +
+                    juncao + QStringLiteral("where scatdes like :0 ") + r + QStringLiteral(" order by scatdes")};
+    }
+    }
+    return {};
+}
+
+SQLLookup LookupNivelPorSuperior(NivelDepartamento nivel, const QString &superior)
+{
+    const char *porCodigo = nullptr;
+    const char *busca = nullptr;
+    const char *coluna = nullptr;
+    const char *ordem = nullptr;
+    switch (nivel) {
+    case NivelDepartamento::Departamento:
+        return LookupDepartamento();
+    case NivelDepartamento::Secao:
+        porCodigo = "select secpdes from secp where secpcod=:0       and case when '";
+        busca = "select secpcod as Codigo        ,secpdes as Descrição from secp where secpdes like :0       and "
+                "case when '";
+        coluna = "secpdeppcod";
+        ordem = "order by secpdes";
+        break;
+    case NivelDepartamento::Categoria:
+        porCodigo = "select catdes from cat where catcod = :0       and case when '";
+        busca = "select catcod as Codigo        ,catdes as Descrição from cat where catdes like :0       and case "
+                "when '";
+        coluna = "catsecpcod";
+        ordem = "order by catdes";
+        break;
+    case NivelDepartamento::Subcategoria:
+        porCodigo = "select scatdes from scat where scatcod=:0       and case when '";
+        busca = "select scatcod as Codigo       ,scatdes as Descrição from scat where scatdes like :0       and case "
+                "when '";
+        coluna = "scatcatcod";
+        ordem = "order by scatdes";
+        break;
+    }
+    // Inside its quotes, with each quote doubled, the text stays a value.
+    QString u = superior;
+    u.replace(u'\'', QStringLiteral("''"));
+    const QString cauda = u + QStringLiteral("' <> '' ") + QStringLiteral("               then cast(") +
+                          QLatin1String(coluna) + QStringLiteral(" as varchar(20)) = '") + u + QStringLiteral("' ") +
+                          QStringLiteral("               else true ") + QStringLiteral("          end ") +
+                          QLatin1String(ordem);
+    return {QString::fromUtf8(porCodigo) + cauda, QString::fromUtf8(busca) + cauda};
+}
+
+void FixaRepresentanteDoUsuario(QWidget *codigo, QWidget *botao)
+{
+    if (ModeloPrivAcaoUsuario::VisualizaVendaDeTerceiros())
+        return;
+    auto *edit = dynamic_cast<TEdit *>(codigo);
+    if (!edit)
+        return;
+    edit->SetText(QString::number(CodigoUsuario));
+    if (edit->OnExit)
+        edit->OnExit(edit);
+    edit->SetReadOnly(true);
+    if (botao)
+        botao->setEnabled(false);
+}
+
 QStringList ItensStatusDocumento()
 {
     return {QStringLiteral("Todos"),       QStringLiteral("Aguard. Baixa"),      QStringLiteral("Aguard. Compen."),
@@ -167,17 +454,28 @@ ParametrosRelatorio &ParametrosRelatorio::Flag(const QString &nome, const QStrin
     return Valor(nome, m_tela.Controle<TCheckBox>(check)->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
+int ParametrosRelatorio::indiceDe(const QString &escolha) const
+{
+    return m_tela.IndiceDe(escolha);
+}
+
 ParametrosRelatorio &ParametrosRelatorio::Indice(const QString &nome, const QString &escolha, int soma)
 {
-    QWidget *w = ControleObrigatorio(&m_tela, escolha, "QWidget");
-    int indice = -1;
-    if (auto *combo = qobject_cast<kv::ComboBase *>(w))
-        indice = combo->ItemIndex();
-    else if (auto *radio = qobject_cast<TRadioGroup *>(w))
-        indice = radio->ItemIndex();
-    else
-        throw Exception(QStringLiteral("\"%1\" não é uma lista de escolha.").arg(escolha));
-    return Inteiro(nome, indice + soma);
+    return Inteiro(nome, indiceDe(escolha) + soma);
+}
+
+ParametrosRelatorio &ParametrosRelatorio::Departamentos(bool ouZero)
+{
+    return Textos({{"P_DEPP", "EditDepp"}, {"P_SECP", "EditSecp"}, {"P_CAT", "EditCat"}, {"P_SCAT", "EditScat"}},
+                  ouZero);
+}
+
+ParametrosRelatorio &ParametrosRelatorio::Textos(std::initializer_list<std::pair<const char *, const char *>> pares,
+                                                 bool ouZero)
+{
+    for (const auto &[nome, controle] : pares)
+        Texto(QString::fromLatin1(nome), QString::fromLatin1(controle), ouZero);
+    return *this;
 }
 
 ParametrosRelatorio &ParametrosRelatorio::Multi(const QString &nome, const QString &codigo)
@@ -200,15 +498,16 @@ ParametrosRelatorio &ParametrosRelatorio::Usuario(const QString &nome)
     return Inteiro(nome, CodigoUsuario);
 }
 
-ParametrosRelatorio &ParametrosRelatorio::Sigla(const QString &nome, const QString &check, const QString &sigla)
+ParametrosRelatorio &ParametrosRelatorio::Sigla(const QString &nome, const QString &check, const QString &sigla,
+                                                const QString &senao)
 {
-    return Valor(nome, m_tela.Controle<TCheckBox>(check)->Checked() ? sigla : QStringLiteral("0"));
+    return Valor(nome, m_tela.Controle<TCheckBox>(check)->Checked() ? sigla : senao);
 }
 
 ParametrosRelatorio &ParametrosRelatorio::CodigoDoItem(const QString &nome, const QString &escolha,
                                                        const QStringList &codigos)
 {
-    const int indice = m_tela.Controle<kv::ComboBase>(escolha)->ItemIndex();
+    const int indice = indiceDe(escolha);
     return Valor(nome, indice >= 0 && indice < codigos.size() ? codigos[indice] : QString());
 }
 
@@ -263,6 +562,25 @@ QString ParametrosRelatorio::TextoGerenciador() const
 }
 
 // --- the screen ---------------------------------------------------------
+
+ControlesCodigo CriaControlesCodigo(QWidget *pai, const QString &filtro, int x, int y, bool comDescricao)
+{
+    ControlesCodigo c{new TEdit(pai), new TBitBtn(pai), nullptr};
+    c.codigo->SetName(QStringLiteral("Edit") + filtro);
+    c.codigo->SetBounds(x, y, 70, 21);
+    c.botao->SetName(QStringLiteral("bb") + filtro);
+    c.botao->SetBounds(x + 72, y, 24, 21);
+    c.botao->SetTabStop(false);
+    if (comDescricao) {
+        c.descricao = new TEdit(pai);
+        c.descricao->SetName(QStringLiteral("Edit") + filtro + QStringLiteral("Des"));
+        c.descricao->SetBounds(x + 100, y, 300, 21);
+        c.descricao->SetReadOnly(true);
+        c.descricao->SetTabStop(false);
+        c.descricao->SetColor(clInfoBk);
+    }
+    return c;
+}
 
 QWidget *ControleObrigatorio(const QWidget *tela, const QString &nome, const char *tipo)
 {
@@ -328,21 +646,76 @@ TLabel *TFormRelFiltro::rotulo(const QString &texto)
 
 TEdit *TFormRelFiltro::Lookup(const QString &filtro, const QString &texto, const SQLLookup &sql, int opcoes)
 {
+    return Lookup(filtro, texto, std::function<SQLLookup()>([sql] { return sql; }), opcoes);
+}
+
+TEdit *TFormRelFiltro::Lookup(const QString &filtro, const QString &texto, std::function<SQLLookup()> sql,
+                              int opcoes)
+{
     rotulo(texto);
     const int y = proximaLinha();
-    Codigo c{filtro, sql, opcoes, new TEdit(GroupBox1), new TEdit(GroupBox1), new TBitBtn(GroupBox1)};
-    c.codigo->SetName(QStringLiteral("Edit") + filtro);
-    c.codigo->SetBounds(150, y, 70, 21);
-    c.botao->SetName(QStringLiteral("bb") + filtro);
-    c.botao->SetBounds(222, y, 24, 21);
-    c.botao->SetTabStop(false);
-    c.descricao->SetName(QStringLiteral("Edit") + filtro + QStringLiteral("Des"));
-    c.descricao->SetBounds(250, y, 300, 21);
-    c.descricao->SetReadOnly(true);
-    c.descricao->SetTabStop(false);
-    c.descricao->SetColor(clInfoBk);
+    const ControlesCodigo controles = CriaControlesCodigo(GroupBox1, filtro, 150, y, !(opcoes & SemDescricao));
+    Codigo c{filtro, std::move(sql), opcoes, controles.codigo, controles.descricao, controles.botao};
     m_codigos.push_back(c);
     return c.codigo;
+}
+
+TEdit *TFormRelFiltro::LookupNivel(const QString &filtro, const QString &texto, NivelDepartamento nivel,
+                                   const QString &filtroSuperior)
+{
+    const QString superior = QStringLiteral("Edit") + filtroSuperior;
+    TEdit *edit = Lookup(filtro, texto, [this, nivel, superior] {
+        return LookupNivelPorSuperior(nivel, Controle<kv::EditBase>(superior)->Text());
+    });
+    m_dependentes << std::pair{filtroSuperior, filtro};
+    return edit;
+}
+
+void TFormRelFiltro::DepartamentosRestritos(const QStringList &rotulos)
+{
+    // Each level reads the codes above it at every call.
+    auto codigo = [this](const char *edit) {
+        bool ok = false;
+        const qint64 n = Controle<kv::EditBase>(QString::fromLatin1(edit))->Text().trimmed().toLongLong(&ok);
+        return ok ? n : 0;
+    };
+    Lookup(QStringLiteral("Depp"), rotulos.value(0),
+           [] { return LookupNivelRestrito(NivelDepartamento::Departamento, 0); });
+    Lookup(QStringLiteral("Secp"), rotulos.value(1),
+           [codigo] { return LookupNivelRestrito(NivelDepartamento::Secao, codigo("EditDepp")); });
+    Lookup(QStringLiteral("Cat"), rotulos.value(2), [codigo] {
+        return LookupNivelRestrito(NivelDepartamento::Categoria, codigo("EditDepp"), codigo("EditSecp"));
+    });
+    Lookup(QStringLiteral("Scat"), rotulos.value(3), [codigo] {
+        return LookupNivelRestrito(NivelDepartamento::Subcategoria, codigo("EditDepp"), codigo("EditSecp"),
+                                   codigo("EditCat"));
+    });
+}
+
+void TFormRelFiltro::RestringeRepresentante(const QString &filtro)
+{
+    m_representantes << filtro;
+}
+
+void TFormRelFiltro::DataGuardada(const QString &picker, const QDate &data)
+{
+    auto *p = Controle<TDateTimePicker>(picker);
+    m_datas.removeAll(p);
+    p->SetDate(data);
+}
+
+TBitBtn *TFormRelFiltro::BotaoExecucao(const QString &nome, const QString &texto, std::function<void()> acao)
+{
+    auto *botao = new TBitBtn(Panel2, texto);
+    botao->SetName(nome);
+    ++m_botoes;
+    // The format moves right to make room for each button.
+    botao->SetBounds(8 + 104 * m_botoes, 14, 100, 28);
+    rgFormato->SetBounds(120 + 104 * m_botoes, 2, 360, 50);
+    if (width() < rgFormato->x() + rgFormato->width() + 8)
+        resize(rgFormato->x() + rgFormato->width() + 8, height());
+    botao->OnClick = [acao = std::move(acao)](TObject *) { acao(); };
+    return botao;
 }
 
 TEdit *TFormRelFiltro::TextoValor(const QString &nome, const QString &texto)
@@ -414,10 +787,10 @@ TComboBox *TFormRelFiltro::Combo(const QString &nome, const QString &texto, cons
 }
 
 TComboBox *TFormRelFiltro::ComboConsulta(const QString &nome, const QString &texto, const QStringList &primeiros,
-                                         const QString &sql, const QString &coluna)
+                                         const QString &sql, const QString &coluna, bool escolhePrimeiro)
 {
     TComboBox *combo = Combo(nome, texto, {}, -1);
-    m_consultas.push_back({combo, primeiros, sql, coluna});
+    m_consultas.push_back({combo, primeiros, sql, coluna, escolhePrimeiro});
     return combo;
 }
 
@@ -441,19 +814,7 @@ void TFormRelFiltro::CadeiaDepartamentos()
     for (const auto &[filtro, texto] : niveis) {
         rotulo(QString::fromUtf8(texto));
         const int y = proximaLinha();
-        const QString f = QString::fromLatin1(filtro);
-        auto *codigo = new TEdit(GroupBox1);
-        codigo->SetName(QStringLiteral("Edit") + f);
-        codigo->SetBounds(150, y, 70, 21);
-        auto *botao = new TBitBtn(GroupBox1);
-        botao->SetName(QStringLiteral("bb") + f);
-        botao->SetBounds(222, y, 24, 21);
-        botao->SetTabStop(false);
-        auto *descricao = new TEdit(GroupBox1);
-        descricao->SetName(QStringLiteral("Edit") + f + QStringLiteral("Des"));
-        descricao->SetBounds(250, y, 300, 21);
-        descricao->SetReadOnly(true);
-        descricao->SetTabStop(false);
+        CriaControlesCodigo(GroupBox1, QString::fromLatin1(filtro), 150, y);
     }
     m_departamentosPedidos = true;
 }
@@ -465,10 +826,18 @@ void TFormRelFiltro::FormCreate(TObject *Sender)
         data->SetDateTime(DataHoraServidor());
     const TProvedorSQL provedor = [this](QObject *s, quint8 tipo, QString &sql) { RetornaSQL(s, tipo, sql); };
     for (Codigo &c : m_codigos) {
-        c.lookup = new TCriadorLookup(c.codigo, {c.descricao}, c.botao, provedor);
+        QList<QWidget *> alvos;
+        if (c.descricao)
+            alvos << c.descricao;
+        c.lookup = new TCriadorLookup(c.codigo, alvos, c.botao, provedor);
         c.lookup->MultiSelecao = c.opcoes & Multi;
         c.lookup->SoDigitos = !(c.opcoes & Letras);
     }
+    for (const auto &[superior, dependente] : std::as_const(m_dependentes))
+        LookupDe(superior)->DefinirDependentes({Controle<QWidget>(QStringLiteral("Edit") + dependente)});
+    for (const QString &filtro : std::as_const(m_representantes))
+        FixaRepresentanteDoUsuario(Controle<QWidget>(QStringLiteral("Edit") + filtro),
+                                   Controle<QWidget>(QStringLiteral("bb") + filtro));
     if (m_departamentosPedidos) {
         auto edit = [this](const char *nome) { return Controle<QWidget>(QString::fromLatin1(nome)); };
         auto botao = [this](const char *nome) { return Controle<TBitBtn>(QString::fromLatin1(nome)); };
@@ -483,8 +852,9 @@ void TFormRelFiltro::FormCreate(TObject *Sender)
         for (; !q->Eof(); q->Next())
             itens << q->FieldByName(c.coluna)->AsString();
         c.combo->SetItems(itens);
-        c.combo->SetItemIndex(itens.isEmpty() ? -1 : 0);
+        c.combo->SetItemIndex(itens.isEmpty() || !c.escolhe ? -1 : 0);
     }
+    AposCriacao();
 }
 
 void TFormRelFiltro::RetornaSQL(QObject *Sender, quint8 tipo, QString &sql) const
@@ -492,9 +862,9 @@ void TFormRelFiltro::RetornaSQL(QObject *Sender, quint8 tipo, QString &sql) cons
     for (const Codigo &c : m_codigos)
         if (c.codigo == Sender) {
             if (tipo == 1)
-                sql = c.sql.porCodigo;
+                sql = c.sql().porCodigo;
             else if (tipo == 2)
-                sql = c.sql.busca;
+                sql = c.sql().busca;
             return;
         }
 }
@@ -507,10 +877,35 @@ TCriadorLookup *TFormRelFiltro::LookupDe(const QString &filtro) const
     return nullptr;
 }
 
+int TFormRelFiltro::IndiceDe(const QString &escolha) const
+{
+    QWidget *w = ControleObrigatorio(this, escolha, "QWidget");
+    if (auto *combo = qobject_cast<kv::ComboBase *>(w)) {
+        // A list the user may type into counts the item whose text was
+        // typed; a text of no item chooses none.
+        if (combo->isEditable())
+            return int(combo->Items().indexOf(combo->Text()));
+        return combo->ItemIndex();
+    }
+    if (auto *radio = qobject_cast<TRadioGroup *>(w))
+        return radio->ItemIndex();
+    throw Exception(QStringLiteral("\"%1\" não é uma lista de escolha.").arg(escolha));
+}
+
 int TFormRelFiltro::TipoSaida() const
 {
     const int indice = rgFormato->ItemIndex();
     return indice >= 0 && indice <= 2 ? indice : 0;
+}
+
+void TFormRelFiltro::ExecutaRelatorio(const QString &relatorio,
+                                      const std::function<void(ParametrosRelatorio &)> &parametros)
+{
+    TRelatorioVisualizador r(relatorio);
+    ParametrosRelatorio p(*this);
+    parametros(p);
+    p.AplicaEm(r);
+    r.Executa(TipoSaida());
 }
 
 void TFormRelFiltro::bbImprimirClick(TObject *)
@@ -518,11 +913,7 @@ void TFormRelFiltro::bbImprimirClick(TObject *)
     if (!Verifica())
         return;
     if (RotaExecucao == Rota::Visualizador) {
-        TRelatorioVisualizador relatorio(Relatorio());
-        ParametrosRelatorio p(*this);
-        Parametros(p);
-        p.AplicaEm(relatorio);
-        relatorio.Executa(TipoSaida());
+        ExecutaRelatorio(Relatorio(), [this](ParametrosRelatorio &p) { Parametros(p); });
         return;
     }
     auto gerenciador = [this] {

@@ -25,6 +25,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,69 @@ SQLLookup LookupCarteira();
 SQLLookup LookupCarteiraClientes();
 SQLLookup LookupFuncionarioBaixa();
 SQLLookup LookupContaGerencial();
+SQLLookup LookupFornecedor();
+SQLLookup LookupRepresentanteAtivo();
+SQLLookup LookupLocalidadeCurta();
+SQLLookup LookupMunicipio();
+// A state by its letters (the lookup takes letters).
+SQLLookup LookupEstado();
+SQLLookup LookupRota();
+SQLLookup LookupAreaVenda();
+SQLLookup LookupRamoAtividade();
+SQLLookup LookupMarca();
+SQLLookup LookupFamilia();
+SQLLookup LookupAplicacao();
+SQLLookup LookupProduto();
+SQLLookup LookupProdutoReferencia();
+SQLLookup LookupMotorista();
+SQLLookup LookupDepartamento();
+SQLLookup LookupCentroCusto();
+// A vehicle by its plate (the lookup takes letters).
+SQLLookup LookupVeiculo();
+// The products the company buys (a product-per-supplier row of the company).
+SQLLookup LookupProdutoCompradoEmpresa(qint64 empresa);
+// Management accounts still in use, with their group in the search.
+SQLLookup LookupContaAtiva();
+// Any active partner that is a customer, supplier, representative,
+// employee or promoter.
+SQLLookup LookupParceiroAtivo();
+SQLLookup LookupCaixa();
+// Statements some screens share beside the standard ones: the customer
+// group and the sales area with aligned columns, the family with titled
+// columns, the active supervisor.
+SQLLookup LookupGrupoClienteAlinhado();
+SQLLookup LookupAreaVendaAlinhada();
+SQLLookup LookupFamiliaRotulada();
+SQLLookup LookupSupervisorAtivo();
+
+// The three controls of a code filter, the code edit's left edge at x:
+// EditX, its search button bbX and, unless left out, the read-only
+// description EditXDes.
+struct ControlesCodigo {
+    TEdit *codigo;
+    TBitBtn *botao;
+    TEdit *descricao;
+};
+ControlesCodigo CriaControlesCodigo(QWidget *pai, const QString &filtro, int x, int y, bool comDescricao = true);
+
+// The levels of the product classification.
+enum class NivelDepartamento { Departamento, Secao, Categoria, Subcategoria };
+
+// The statements of a level restricted by the codes of the levels above it
+// (0 for a level left empty): each code above 0 narrows the level.
+SQLLookup LookupNivelRestrito(NivelDepartamento nivel, qint64 departamento, qint64 secao = 0, qint64 categoria = 0);
+
+// The statements of a section, category or subcategory narrowed by the text
+// of the level just above it: an empty text accepts every row. The text goes
+// into the statement as a quoted literal, so whatever it holds is compared
+// as a value and never read as SQL.
+SQLLookup LookupNivelPorSuperior(NivelDepartamento nivel, const QString &superior);
+
+// A representative without the right to see other representatives' sales
+// finds the filter fixed on himself: his code (the exit handler looks the
+// name up), read-only, the search button disabled. Nothing changes for any
+// other user.
+void FixaRepresentanteDoUsuario(QWidget *codigo, QWidget *botao);
 
 // The document statuses of the status filters: the items and, position by
 // position, the code each sends ("0" for all).
@@ -91,15 +156,23 @@ public:
     ParametrosRelatorio &Indice(const QString &nome, const QString &escolha, int soma = 0);
     ParametrosRelatorio &Multi(const QString &nome, const QString &codigo);
     ParametrosRelatorio &Empresa(const QString &nome);
-    // The abbreviation when the box is ticked, else "0".
-    ParametrosRelatorio &Sigla(const QString &nome, const QString &check, const QString &sigla);
-    // The code of the chosen item, by its position; none chosen gives "".
+    // The abbreviation when the box is ticked, else `senao`.
+    ParametrosRelatorio &Sigla(const QString &nome, const QString &check, const QString &sigla,
+                               const QString &senao = QStringLiteral("0"));
+    // The code of the chosen item (combo or radio group), by its position;
+    // none chosen gives "".
     ParametrosRelatorio &CodigoDoItem(const QString &nome, const QString &escolha, const QStringList &codigos);
     // The trimmed text after a prefix, sent even when the text is empty.
     ParametrosRelatorio &Prefixado(const QString &nome, const QString &prefixo, const QString &controle);
     // "%" + text + "%" for a pattern match, or "0" when the text is empty.
     ParametrosRelatorio &Padrao(const QString &nome, const QString &controle);
     ParametrosRelatorio &Usuario(const QString &nome);
+    // "P_DEPP", "P_SECP", "P_CAT", "P_SCAT": the texts of the four levels
+    // (EditDepp, EditSecp, EditCat, EditScat).
+    ParametrosRelatorio &Departamentos(bool ouZero = false);
+    // Several "text" parameters in a row: name and control, pair by pair.
+    ParametrosRelatorio &Textos(std::initializer_list<std::pair<const char *, const char *>> pares,
+                                bool ouZero = false);
 
     // Runner route: added to the request in order.
     void AplicaEm(TRelatorioJasper &relatorio) const;
@@ -107,6 +180,7 @@ public:
     QString TextoGerenciador() const;
 
 private:
+    int indiceDe(const QString &escolha) const;
     enum class Tipo { Texto, Inteiro, Data };
     struct Item {
         QString nome;
@@ -125,7 +199,8 @@ class TFormRelFiltro : public TFormBase
     Q_OBJECT
 public:
     // Options of a code filter.
-    enum OpcaoLookup { Nenhuma = 0, Multi = 1, Letras = 2 };
+    // SemDescricao: the lookup only searches; no description edit.
+    enum OpcaoLookup { Nenhuma = 0, Multi = 1, Letras = 2, SemDescricao = 4 };
     // How the screen runs its report.
     enum class Rota { Visualizador, Gerenciador, GerenciadorGuardado };
 
@@ -149,12 +224,37 @@ public:
     void RetornaSQL(QObject *Sender, quint8 tipo, QString &sql) const;
 
     TCriadorLookup *LookupDe(const QString &filtro) const;
+    // The chosen item of a combo or radio group, from 0 (-1: none).
+    int IndiceDe(const QString &escolha) const;
     TCriadorLookUpDepartamentalizacao *Departamentos() const { return m_departamentos.get(); }
 
 protected:
     // Declarations, made in the constructor in the block's order.
     // EditX, bbX and EditXDes; the lookup is created on creation.
     TEdit *Lookup(const QString &filtro, const QString &rotulo, const SQLLookup &sql, int opcoes = Nenhuma);
+    // The statements made at each call, from other filters or the session.
+    TEdit *Lookup(const QString &filtro, const QString &rotulo, std::function<SQLLookup()> sql,
+                  int opcoes = Nenhuma);
+    // A section, category or subcategory narrowed by the text of the filter
+    // above it (LookupNivelPorSuperior); a change above clears this one.
+    TEdit *LookupNivel(const QString &filtro, const QString &rotulo, NivelDepartamento nivel,
+                       const QString &filtroSuperior);
+    // The four levels EditDepp, EditSecp, EditCat, EditScat, each restricted
+    // by the codes above it (LookupNivelRestrito).
+    void DepartamentosRestritos(const QStringList &rotulos = {QStringLiteral("Departamento"), QStringLiteral("Seção"),
+                                                              QStringLiteral("Categoria"),
+                                                              QStringLiteral("Subcategoria")});
+    // The representative filter of FixaRepresentanteDoUsuario, on creation.
+    void RestringeRepresentante(const QString &filtro);
+    // A date the form keeps: the creation step leaves it as given.
+    void DataGuardada(const QString &picker, const QDate &data);
+    // Another run button in the bottom panel, beside "&Imprimir".
+    TBitBtn *BotaoExecucao(const QString &nome, const QString &rotulo, std::function<void()> acao);
+    // The runner route with a named report: its parameters and the output
+    // kind of the format.
+    void ExecutaRelatorio(const QString &relatorio, const std::function<void(ParametrosRelatorio &)> &parametros);
+    // The last step of the creation, after the lookups and combos.
+    virtual void AposCriacao() {}
     TEdit *Texto(const QString &nome, const QString &rotulo, int largura = 120);
     // A value typed the local way: on leaving, every "," becomes ".".
     TEdit *TextoValor(const QString &nome, const QString &rotulo);
@@ -164,9 +264,10 @@ protected:
     TDateTimePicker *DataUnica(const QString &nome, const QString &rotulo);
     TCheckBox *Check(const QString &nome, const QString &rotulo, bool marcado);
     TComboBox *Combo(const QString &nome, const QString &rotulo, const QStringList &itens, int padrao = 0);
-    // Filled on creation: the fixed items, then the column of every row.
+    // Filled on creation: the fixed items, then the column of every row;
+    // the first item is chosen unless asked otherwise.
     TComboBox *ComboConsulta(const QString &nome, const QString &rotulo, const QStringList &primeiros,
-                             const QString &sql, const QString &coluna);
+                             const QString &sql, const QString &coluna, bool escolhePrimeiro = true);
     TRadioGroup *Radio(const QString &nome, const QString &rotulo, const QStringList &itens, int padrao = 0,
                        int colunas = 1);
     // The four levels department, section, category, subcategory
@@ -187,7 +288,7 @@ protected:
 private:
     struct Codigo {
         QString filtro;
-        SQLLookup sql;
+        std::function<SQLLookup()> sql;
         int opcoes;
         TEdit *codigo;
         TEdit *descricao;
@@ -199,11 +300,15 @@ private:
         QStringList primeiros;
         QString sql;
         QString coluna;
+        bool escolhe;
     };
     TLabel *rotulo(const QString &texto);
     int proximaLinha(int altura = 24);
 
     std::vector<Codigo> m_codigos;
+    QList<std::pair<QString, QString>> m_dependentes;  // filter above, filter cleared with it
+    QStringList m_representantes;
+    int m_botoes = 0;
     std::vector<Consulta> m_consultas;
     QList<TDateTimePicker *> m_datas;
     bool m_departamentosPedidos = false;

@@ -6,7 +6,12 @@
 
 #include "core/PastaPrograma.h"
 #include "core/RotinasDesktop.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "reports/TFormRelFiltro.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -87,6 +92,76 @@ inline QStringList textos(const ModalScript &script)
     for (const ShownDialog &d : script.shown())
         r << d.text.section(QLatin1Char('\n'), 1);
     return r;
+}
+
+// The lines of a golden file of the filter screens, "{hoje}" replaced by
+// the day given (yyyy-MM-dd) and "{hojebr}" by the same day as dd/MM/yyyy.
+// With KV_GRAVA_GOLDEN set, the file is first written from `obtido` (the
+// day put back as the placeholders), for a new screen to be checked line by
+// line against its block.
+inline QStringList GoldenRelFiltros(const QString &nome, const QString &hoje, const QStringList &obtido = {})
+{
+    const QString caminho = sourceDir() + QStringLiteral("/reports/tests/fixtures/relfiltros/") + nome +
+                            QStringLiteral(".txt");
+    const QString hojeBr = QDate::fromString(hoje, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
+    if (!qEnvironmentVariableIsEmpty("KV_GRAVA_GOLDEN") && !obtido.isEmpty()) {
+        QFile f(caminho);
+        if (f.open(QIODevice::WriteOnly))
+            f.write((obtido.join(u'\n')
+                         .replace(hoje, QStringLiteral("{hoje}"))
+                         .replace(hojeBr, QStringLiteral("{hojebr}"))
+                     + u'\n')
+                        .toUtf8());
+    }
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<sem arquivo ") + nome + u'>'};
+    QStringList linhas = QString::fromUtf8(f.readAll())
+                             .replace(QStringLiteral("{hoje}"), hoje)
+                             .replace(QStringLiteral("{hojebr}"), hojeBr)
+                             .split(u'\n');
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+// Every filter of a filter screen set away from its default, in the order
+// the controls were made: each multi-select lookup holds two codes, each
+// other code or text its own number, the value is typed with a comma (and
+// left, where leaving converts it), each choice takes its last item, each
+// box is flipped and each date is a day of its own; the format is PDF.
+inline void PreencheFiltros(TFormRelFiltro *f, const QStringList &multi)
+{
+    int n = 10;
+    int dia = 1;
+    for (QObject *o : f->GroupBox1->children()) {
+        const QString nome = o->objectName();
+        if (auto *combo = qobject_cast<TComboBox *>(o)) {
+            combo->SetItemIndex(combo->Items().size() - 1);
+        } else if (auto *radio = qobject_cast<TRadioGroup *>(o)) {
+            radio->SetItemIndex(radio->Items().size() - 1);
+        } else if (auto *check = qobject_cast<TCheckBox *>(o)) {
+            check->SetChecked(!check->Checked());
+        } else if (auto *data = qobject_cast<TDateTimePicker *>(o)) {
+            data->SetDate(QDate(2026, 3, dia++));
+        } else if (auto *edit = qobject_cast<TEdit *>(o)) {
+            if (nome.endsWith(QLatin1String("Des")))
+                continue;
+            if (multi.contains(nome.mid(4))) {
+                edit->SetText(QStringLiteral("VÁRIOS"));
+                f->Controle<TEdit>(nome + QStringLiteral("Des"))
+                    ->SetText(QString::number(n) + u',' + QString::number(n + 1));
+                n += 2;
+            } else if (nome == QLatin1String("EditValor")) {
+                edit->SetText(QStringLiteral("1.234,50"));
+                if (edit->OnExit)
+                    edit->OnExit(edit);
+            } else {
+                edit->SetText(QString::number(n++));
+            }
+        }
+    }
+    f->rgFormato->SetItemIndex(1);
 }
 
 } // namespace kv::test

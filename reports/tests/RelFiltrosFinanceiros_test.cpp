@@ -115,53 +115,6 @@ struct RelFiltrosFinanceiros : ::testing::Test, kv::test::BancoDeTela {
     }
 };
 
-QStringList golden(const QString &nome, const QString &hoje)
-{
-    QFile f(kv::test::sourceDir() + "/reports/tests/fixtures/relfiltros/" + nome + ".txt");
-    if (!f.open(QIODevice::ReadOnly))
-        return {"<sem arquivo " + nome + ">"};
-    QStringList linhas = QString::fromUtf8(f.readAll()).replace("{hoje}", hoje).split(u'\n');
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
-    return linhas;
-}
-
-// Every filter of the block set away from its default, in the order the
-// controls were made: each multi-select lookup holds two codes, each other
-// code or text its own number, the value is typed with a comma, each choice
-// takes its last item, each box is flipped and each date is a day of its own.
-void preencheTudo(TFormRelFiltro *f, const QStringList &multi)
-{
-    int n = 10;
-    int dia = 1;
-    for (QObject *o : f->GroupBox1->children()) {
-        const QString nome = o->objectName();
-        if (auto *combo = qobject_cast<TComboBox *>(o)) {
-            combo->SetItemIndex(combo->Items().size() - 1);
-        } else if (auto *radio = qobject_cast<TRadioGroup *>(o)) {
-            radio->SetItemIndex(radio->Items().size() - 1);
-        } else if (auto *check = qobject_cast<TCheckBox *>(o)) {
-            check->SetChecked(!check->Checked());
-        } else if (auto *data = qobject_cast<TDateTimePicker *>(o)) {
-            data->SetDate(QDate(2026, 3, dia++));
-        } else if (auto *edit = qobject_cast<TEdit *>(o)) {
-            if (nome.endsWith(QLatin1String("Des")))
-                continue;
-            if (multi.contains(nome.mid(4))) {
-                edit->SetText(QStringLiteral("VÁRIOS"));
-                f->Controle<TEdit>(nome + "Des")->SetText(QString::number(n) + "," + QString::number(n + 1));
-                n += 2;
-            } else if (nome == QLatin1String("EditValor")) {
-                edit->SetText(QStringLiteral("1.234,50"));
-                edit->OnExit(edit);
-            } else {
-                edit->SetText(QString::number(n++));
-            }
-        }
-    }
-    f->rgFormato->SetItemIndex(1);
-}
-
 TEST_F(RelFiltrosFinanceiros, EachScreenSendsItsGoldenParameterListsEmptyAndFilled)
 {
     const QString hoje = DataHoraServidor().date().toString("yyyy-MM-dd");
@@ -169,12 +122,12 @@ TEST_F(RelFiltrosFinanceiros, EachScreenSendsItsGoldenParameterListsEmptyAndFill
         SCOPED_TRACE(t.classe);
         TFormRelFiltro *f = abre(t);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(imprime(f), golden(QString::fromLatin1(t.arquivo) + "-vazio", hoje));
+        EXPECT_EQ(imprime(f), kv::test::GoldenRelFiltros(QString::fromLatin1(t.arquivo) + "-vazio", hoje));
 
         f = abre(t);
-        preencheTudo(f, t.multi);
+        kv::test::PreencheFiltros(f, t.multi);
         EXPECT_EQ(f->Controle<kv::EditBase>("EditEmpDes")->Text(), "10,11");
-        EXPECT_EQ(imprime(f), golden(QString::fromLatin1(t.arquivo) + "-preenchido", hoje));
+        EXPECT_EQ(imprime(f), kv::test::GoldenRelFiltros(QString::fromLatin1(t.arquivo) + "-preenchido", hoje));
         // The form stays open for another run.
         EXPECT_EQ(t.global(), f);
     }
