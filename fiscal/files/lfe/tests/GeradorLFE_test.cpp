@@ -322,6 +322,39 @@ TEST_F(LivroBanco, TheTAREVariantWritesItsOwnFields)
                                            "tribut\xe1ria pelas sa\xed" "das para o Estado|000|")));
 }
 
+// A return to a supplier (5202) owes the TARE debit of E340 and E360 but
+// is left out of the 0450 row; interstate ST sales give one E350 line per
+// state of the partners.
+TEST_F(LivroBanco, TheTAREDebitAndTheObligationsPerState)
+{
+    tdb.exec("insert into par (parcod, pardes, parcnpjcpf, parmuncod) values (20, 'FORNECEDOR', '98765432000110', "
+             "9203), (21, 'CLIENTE GO', '11222333000181', 9201), (22, 'CLIENTE SP', '11222333000262', 9201)");
+    // The customers' delivery municipalities decide their states.
+    tdb.exec("insert into cli (cliparcod, climuncodent) values (21, 9202), (22, 9203)");
+    tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
+             "(4, 1, 'DEVOLUCAO A FORNECEDOR', 'DF', 'S', 'NF', 'GC'), (2, 1, 'VENDA', 'VE', 'S', 'NF', 'GC')");
+    tdb.exec("insert into est (estprocod, estempparcod) values (601, 1)");
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfespecie, "
+             "nfcadhorario, nfdtemi, nfvlpro) values "
+             "(200, 1, 20, 1, '1', 4, 'NO', 'NF', '2024-01-03 10:00', '2024-01-03', 500), "
+             "(201, 1, 21, 2, '1', 2, 'NO', 'NF', '2024-01-04 10:00', '2024-01-04', 100), "
+             "(202, 1, 22, 3, '1', 2, 'NO', 'NF', '2024-01-05 10:00', '2024-01-05', 100)");
+    tdb.exec("insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nficfopcod, nfivl, nfivlicms, "
+             "nfivlicmsst, nfialiqtare) values (200, 1, 601, 6010, 5202, 500, 0, 0, 2), "
+             "(201, 1, 602, 6020, 6403, 100, 12, 7, 0), (202, 1, 602, 6020, 6403, 100, 12, 9, 0)");
+    ASSERT_TRUE(Gera(Opcoes(true)));
+    const QList<QByteArray> linhas = Linhas(Arquivo());
+    ConfereContagens(linhas);
+    EXPECT_TRUE(linhas.contains(QByteArray("|E340|102|10,00|||0|Outro debito: pagamento de debito proprio - TARE|102|")));
+    EXPECT_EQ(Campos(DoTipo(linhas, "|E360|").value(0)).value(2), "10,00");
+    for (const QByteArray &l : DoTipo(linhas, "|0450|"))
+        EXPECT_FALSE(l.startsWith("|0450|102|")) << l.constData();
+    QList<QByteArray> estados;
+    for (const QByteArray &l : DoTipo(linhas, "|E350|"))
+        estados << Campos(l)[1] + ' ' + Campos(l)[2] + ' ' + Campos(l)[6];
+    EXPECT_EQ(estados, QList<QByteArray>({"999 7,00 GO", "999 9,00 SP"}));
+}
+
 TEST_F(LivroBanco, ChecksBeforeTheRun)
 {
     OpcoesLFE o = Opcoes();
