@@ -30,24 +30,33 @@ const char *const CFOPSaidasInterestaduais = "6101,6102,6114,6115,6201,6202,6404
 const char *const CFOPSTInterna = "5403";
 const char *const CFOPSTInterestadual = "6403";
 
+namespace {
+
+QString Junta(const QString &a, const QString &b)
+{
+    return a + QLatin1Char(',') + b;
+}
+
+} // namespace
+
 QString CFOPEntradas()
 {
-    return QLatin1String(CFOPEntradasInternas) + QLatin1Char(',') + QLatin1String(CFOPEntradasInterestaduais);
+    return Junta(QLatin1String(CFOPEntradasInternas), QLatin1String(CFOPEntradasInterestaduais));
 }
 
 QString CFOPSaidas()
 {
-    return QLatin1String(CFOPSaidasInternas) + QLatin1Char(',') + QLatin1String(CFOPSaidasInterestaduais);
+    return Junta(QLatin1String(CFOPSaidasInternas), QLatin1String(CFOPSaidasInterestaduais));
 }
 
 QString CFOPST()
 {
-    return QLatin1String(CFOPSTInterna) + QLatin1Char(',') + QLatin1String(CFOPSTInterestadual);
+    return Junta(QLatin1String(CFOPSTInterna), QLatin1String(CFOPSTInterestadual));
 }
 
 QString ListaCFOPLivro()
 {
-    return CFOPEntradas() + QLatin1Char(',') + CFOPST() + QLatin1Char(',') + CFOPSaidas();
+    return Junta(Junta(CFOPEntradas(), CFOPST()), CFOPSaidas());
 }
 
 namespace {
@@ -60,23 +69,23 @@ const char *const CFOPSaidasInternasTARE = "5101,5102,5202,5403,5405,5910,5905,5
 const char *const CFOPSaidasInterestaduaisTARE = "6101,6102,6201,6202,6403,6404,6411,6910,6914,6917,6949,6919";
 const char *const CFOPDebitoTARE = "5101,5102,5202,5403,5405,5910,5905,5949,6101,6102,6201,6202,6403,6404,6411,"
                                    "6910,6949,6919";
-// The TARE debit row of 0450 leaves 5202 and 6201 out.
+// The TARE debit row of 0450 leaves the returns 5202, 6201 and 6202 out.
 const char *const CFOPDebito0450TARE = "5101,5102,5403,5405,5910,5905,5949,6101,6102,6403,6404,6411,6910,6949,6919";
 const char *const CFOPSaidasInterestaduais0450TARE = "6101,6102,6201,6202,6403,6404,6411,6910,6914,6917,6949";
 
 QString CFOPEntradasTARE()
 {
-    return QLatin1String(CFOPEntradasInternasTARE) + QLatin1Char(',') + QLatin1String(CFOPEntradasInterestaduaisTARE);
+    return Junta(QLatin1String(CFOPEntradasInternasTARE), QLatin1String(CFOPEntradasInterestaduaisTARE));
 }
 
 QString CFOPSaidasTARE()
 {
-    return QLatin1String(CFOPSaidasInternasTARE) + QLatin1Char(',') + QLatin1String(CFOPSaidasInterestaduaisTARE);
+    return Junta(QLatin1String(CFOPSaidasInternasTARE), QLatin1String(CFOPSaidasInterestaduaisTARE));
 }
 
 QString CFOPLivroTARE()
 {
-    return CFOPEntradasTARE() + QLatin1Char(',') + CFOPSaidasTARE();
+    return Junta(CFOPEntradasTARE(), CFOPSaidasTARE());
 }
 
 // An item's ICMS; an entry whose credit is not taken counts nothing.
