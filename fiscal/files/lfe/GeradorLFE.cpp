@@ -756,7 +756,7 @@ void GeradorLFE::Obrigacoes()
         if (Dec(*q, "valor") > kv::Decimal(0))
             m_livro->Grava(QStringLiteral("E"),
                            {QStringLiteral("E350"), Txt(*q, "codigo"), V(*q, "valor"), D(*q, "vencimento"),
-                            Txt(*q, "receita"), QString(), m_o.tare ? Txt(*q, "uf") : QString(), QStringLiteral("0"),
+                            Txt(*q, "receita"), m_o.tare ? Txt(*q, "uf") : QString(), QString(), QStringLiteral("0"),
                             QStringLiteral("ICMS da substituição tributária pelas saídas para o Estado"),
                             QStringLiteral("000")});
 }

@@ -318,7 +318,7 @@ TEST_F(LivroBanco, TheTAREVariantWritesItsOwnFields)
     ASSERT_EQ(e360.size(), 22);
     EXPECT_EQ(e360[2], "7,40");
     // Interstate ST sales per state of the partner.
-    EXPECT_TRUE(linhas.contains(QByteArray("|E350|999|18,50|21022024|100048||GO|0|ICMS da substitui\xe7\xe3o "
+    EXPECT_TRUE(linhas.contains(QByteArray("|E350|999|18,50|21022024|100048|GO||0|ICMS da substitui\xe7\xe3o "
                                            "tribut\xe1ria pelas sa\xed" "das para o Estado|000|")));
 }
 
@@ -351,7 +351,7 @@ TEST_F(LivroBanco, TheTAREDebitAndTheObligationsPerState)
         EXPECT_FALSE(l.startsWith("|0450|102|")) << l.constData();
     QList<QByteArray> estados;
     for (const QByteArray &l : DoTipo(linhas, "|E350|"))
-        estados << Campos(l)[1] + ' ' + Campos(l)[2] + ' ' + Campos(l)[6];
+        estados << Campos(l)[1] + ' ' + Campos(l)[2] + ' ' + Campos(l)[5];
     EXPECT_EQ(estados, QList<QByteArray>({"999 7,00 GO", "999 9,00 SP"}));
 }
 
