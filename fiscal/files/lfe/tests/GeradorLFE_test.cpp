@@ -324,11 +324,12 @@ TEST_F(LivroBanco, TheTAREVariantWritesItsOwnFields)
 
 // A return to a supplier (5202) owes the TARE debit of E340 and E360 but
 // is left out of the 0450 row; interstate ST sales give one E350 line per
-// state of the partners.
+// state of the partners; a document of 13 characters fills neither the CNPJ
+// nor the CPF of its participant.
 TEST_F(LivroBanco, TheTAREDebitAndTheObligationsPerState)
 {
     tdb.exec("insert into par (parcod, pardes, parcnpjcpf, parmuncod) values (20, 'FORNECEDOR', '98765432000110', "
-             "9203), (21, 'CLIENTE GO', '11222333000181', 9201), (22, 'CLIENTE SP', '11222333000262', 9201)");
+             "9203), (21, 'CLIENTE GO', '1122233300018', 9201), (22, 'CLIENTE SP', '11222333000262', 9201)");
     // The customers' delivery municipalities decide their states.
     tdb.exec("insert into cli (cliparcod, climuncodent) values (21, 9202), (22, 9203)");
     tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
@@ -353,6 +354,8 @@ TEST_F(LivroBanco, TheTAREDebitAndTheObligationsPerState)
     for (const QByteArray &l : DoTipo(linhas, "|E350|"))
         estados << Campos(l)[1] + ' ' + Campos(l)[2] + ' ' + Campos(l)[5];
     EXPECT_EQ(estados, QList<QByteArray>({"999 7,00 GO", "999 9,00 SP"}));
+    // A document of 13 characters is neither a CNPJ nor a CPF.
+    EXPECT_TRUE(DoTipo(linhas, "|0150|21|").value(0).startsWith("|0150|21|CLIENTE GO|01058||||"));
 }
 
 TEST_F(LivroBanco, ChecksBeforeTheRun)
@@ -368,6 +371,12 @@ TEST_F(LivroBanco, ChecksBeforeTheRun)
     EXPECT_EQ(kv::fiscal::VerificaOpcoesLFE(o), "Local Inexistente.");
     EXPECT_EQ(kv::fiscal::ArquivoLFE(pasta.path(), QDate(2024, 3, 7), QDate(2024, 3, 7)),
               QDir(pasta.path()).filePath("LE_07032024_07032024.txt"));
+    // The typed amounts of E340 and E360.
+    const QPair<const char *, const char *> digitados[] = {
+        {"150", "150"}, {"150,50", "150.5"}, {" 1.234,56 ", "1234.56"}, {"", "0"}, {"abc", "0"}, {"-5", "-5"}};
+    for (const auto &d : digitados)
+        EXPECT_EQ(kv::fiscal::ValorDigitado(QString::fromLatin1(d.first)).toString(), QLatin1String(d.second))
+            << d.first;
 }
 
 TEST_F(LivroBanco, DecliningTheUnlistedCFOPsLeavesNoFile)
