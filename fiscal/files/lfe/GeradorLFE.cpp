@@ -97,6 +97,8 @@ const char *const ValorDocumentoItem =
     "+ case when coalesce(nfvlpro,0) = 0 then 0 else nfivl * coalesce(nfvloutrasdesp,0) / nfvlpro end "
     "+ coalesce(nfivlfrete,0) + coalesce(nfivlseguro,0))";
 const char *const IsentoOutrosItem = "(coalesce(nfivlisento,0) + coalesce(nfivloutros,0))";
+// The TARE debit counts only products with a record of the company.
+const char *const JuncaoEst = "join est on estprocod = nfiprocod and estempparcod = nfempparcod";
 // The text sort key of the documents: company, partner, number and series.
 const char *const ChaveDocumento =
     "cast(nfempparcod as varchar) || cast(nfparcod as varchar) || cast(nfnum as varchar) || nfserie";
@@ -238,6 +240,23 @@ QString GeradorLFE::Soma(const QString &expressao, const QString &lista, bool es
     return QStringLiteral("(select ") + SomaItens(expressao) + Periodo(lista, especie, juncoes) + QLatin1Char(')');
 }
 
+// The invoice conditions of block E with the partner joined.
+QString GeradorLFE::PeriodoComParceiro() const
+{
+    return Periodo(m_lista, true, QStringLiteral("join par on nfparcod = parcod"));
+}
+
+// The sums of the entries (E020, E025) and of the consolidation (E310).
+QString GeradorLFE::SomasLancamento()
+{
+    return SomaItens(QLatin1String(ValorDocumentoItem)) + QStringLiteral(" as vcont, ")
+        + SomaItens(QStringLiteral("nfibcicms")) + QStringLiteral(" as bcicms, ") + SomaItens(QLatin1String(IcmsItem))
+        + QStringLiteral(" as icms, ") + SomaItens(QStringLiteral("nfivlicmsst")) + QStringLiteral(" as icmsst, ")
+        + SomaItens(QLatin1String(IsentoOutrosItem)) + QStringLiteral(" as isento, ")
+        + SomaItens(QStringLiteral("nfivl")) + QStringLiteral(" as vpro, ") + SomaItens(QStringLiteral("nfivlipi"))
+        + QStringLiteral(" as ipi");
+}
+
 std::unique_ptr<TQuery> GeradorLFE::AbreLinhas(const QList<Linha> &linhas, const QString &extra) const
 {
     QStringList selects;
@@ -370,15 +389,15 @@ void GeradorLFE::Bloco0()
                         Txt(*q, "estgenero"), QString()});
     } else {
         q = Abre(QStringLiteral("select procod, prodes, estgenero "
-                                        "from nf join opnf on nfopnfcod = opnfcod and opnfesp = 'NF' "
-                                        "and opnfsta = 'GC' and opnftopnfcod <> 'AJ' and nfsta <> 'EX' ")
-                             + m_filtro + QStringLiteral(" join nfi on nfcod = nfinfcod and nficfopcod in (") + m_lista
-                             + QStringLiteral(") join pro on procod = nfiprocod "
-                                              "join marcas on promarcascod = marcascod "
-                                              "join est on estprocod = procod and estempparcod = nfempparcod "
-                                              "join uve on uveprocod = nfiprocod and uvetipo = 'P' "
-                                              "where nfcadhorario between :0 and :1 and nfempparcod = :2 "
-                                              "group by procod, prodes, estgenero order by procod"));
+                                "from nf join opnf on nfopnfcod = opnfcod and opnfesp = 'NF' "
+                                "and opnfsta = 'GC' and opnftopnfcod <> 'AJ' and nfsta <> 'EX' ")
+                 + m_filtro + QStringLiteral(" join nfi on nfcod = nfinfcod and nficfopcod in (") + m_lista
+                 + QStringLiteral(") join pro on procod = nfiprocod "
+                                  "join marcas on promarcascod = marcascod "
+                                  "join est on estprocod = procod and estempparcod = nfempparcod "
+                                  "join uve on uveprocod = nfiprocod and uvetipo = 'P' "
+                                  "where nfcadhorario between :0 and :1 and nfempparcod = :2 "
+                                  "group by procod, prodes, estgenero order by procod"));
         for (; !q->Eof(); q->Next())
             l.Grava(b, {QStringLiteral("0200"), Codigo10(Txt(*q, "procod")), Txt(*q, "prodes"), Txt(*q, "estgenero"),
                         QString()});
@@ -386,7 +405,7 @@ void GeradorLFE::Bloco0()
 
     l.Avisa(QStringLiteral("REGISTRO 0400: TABELA DE NATUREZA DA OPERACAO"));
     q = Abre(QStringLiteral("select opnfcod, opnfdes") + Periodo(m_lista)
-                         + QStringLiteral("group by opnfcod, opnfdes order by opnfcod"));
+             + QStringLiteral("group by opnfcod, opnfdes order by opnfcod"));
     for (; !q->Eof(); q->Next())
         l.Grava(b, {QStringLiteral("0400"), Txt(*q, "opnfcod"), Txt(*q, "opnfdes")});
 
@@ -492,7 +511,9 @@ QHash<int, int> PrimeiraLinhaPorNota(TQuery &q)
 void GeradorLFE::Documentos()
 {
     LivroPipe &l = *m_livro;
-    const QString ordem = m_o.tare ? QStringLiteral("'1'") : QStringLiteral("case when plpgpzmedio > 0 then '1' else '0' end");
+    // The TARE book has no order to read a term from: always "1".
+    const QString pagamento =
+        m_o.tare ? QStringLiteral("'1'") : QStringLiteral("case when plpgpzmedio > 0 then '1' else '0' end");
     const QString icms = m_o.tare ? QStringLiteral("f_arredonda(nfvicms, 2)") : SomaItens(QLatin1String(IcmsItem));
     auto docs = Abre(
         QStringLiteral("select ") + QLatin1String(ChaveDocumento)
@@ -500,14 +521,16 @@ void GeradorLFE::Documentos()
                              "case when opnfnat = 'E' then '0' else '1' end as tipo_op, "
                              "case when opnfnat = 'E' then '1' else '0' end as ind_emit, "
                              "case when nfsta = 'EX' then '02' else '00' end as cod_sit, ")
-            + ordem
+            + pagamento
             + QStringLiteral(" as pagamento, case when nftipofrete = 'C' then '0' else '1' end as tipo_frete, "
                              "nfparcod, parcnpjcpf, nfserie, nfnum, nfempparcod, nfdtemi, nfcadhorario, nfopnfcod, ")
-            + SomaItens(QLatin1String(ValorDocumentoItem)) + QStringLiteral(" as i_vcont, f_arredonda(nfvldesc, 2) as vdesc, ")
+            + SomaItens(QLatin1String(ValorDocumentoItem))
+            + QStringLiteral(" as i_vcont, f_arredonda(nfvldesc, 2) as vdesc, ")
             + SomaItens(QStringLiteral("nfivl"))
             + QStringLiteral(" as i_vpro, nfvlfrete as vfrete, nfvlseguro as vseguro, nfvloutrasdesp as vodesp, ")
             + SomaItens(QStringLiteral("nfibcicms")) + QStringLiteral(" as i_vbcicms, ") + icms
-            + QStringLiteral(" as vicms, ") + SomaItens(QStringLiteral("nfibcicmsst")) + QStringLiteral(" as i_vbcicmsret, ")
+            + QStringLiteral(" as vicms, ") + SomaItens(QStringLiteral("nfibcicmsst"))
+            + QStringLiteral(" as i_vbcicmsret, ")
             + SomaItens(QStringLiteral("nfivlicmsst")) + QStringLiteral(" as i_vicmsret, ")
             + SomaItens(QStringLiteral("nfivlipi"))
             + QStringLiteral(" as i_vipi from nf join opnf on nfopnfcod = opnfcod and nfespecie = 'NF' "
@@ -630,14 +653,8 @@ void GeradorLFE::BlocoE()
     l.Grava(e, {QStringLiteral("E300"), DataPipe(m_o.dtInicio), DataPipe(m_o.dtFim)});
 
     l.Avisa(QStringLiteral("REGISTRO E310: CONSOLIDAÇÃO DOS VALORES DO ICMS POR CFOP"));
-    auto q = Abre(QStringLiteral("select nficfopcod, ") + SomaItens(QLatin1String(ValorDocumentoItem))
-                              + QStringLiteral(" as vcont, ") + SomaItens(QStringLiteral("nfibcicms"))
-                              + QStringLiteral(" as bcicms, ") + SomaItens(QLatin1String(IcmsItem))
-                              + QStringLiteral(" as icms, ") + SomaItens(QStringLiteral("nfivlicmsst"))
-                              + QStringLiteral(" as icmsst, ") + SomaItens(QLatin1String(IsentoOutrosItem))
-                              + QStringLiteral(" as isento")
-                              + Periodo(m_lista, true, QStringLiteral("join par on nfparcod = parcod"))
-                              + QStringLiteral("group by nficfopcod order by nficfopcod"));
+    auto q = Abre(QStringLiteral("select nficfopcod, ") + SomasLancamento() + PeriodoComParceiro()
+                  + QStringLiteral("group by nficfopcod order by nficfopcod"));
     for (; !q->Eof(); q->Next())
         l.Grava(e, {QStringLiteral("E310"), Txt(*q, "nficfopcod"), V(*q, "vcont"), V(*q, "bcicms"), V(*q, "icms"),
                     V(*q, "icmsst"), ValorPipe(0), V(*q, "isento"), ValorPipe(0)});
@@ -652,23 +669,17 @@ void GeradorLFE::BlocoE()
 void GeradorLFE::Lancamentos()
 {
     LivroPipe &l = *m_livro;
-    const QString valores = SomaItens(QLatin1String(ValorDocumentoItem)) + QStringLiteral(" as vcont, ")
-        + SomaItens(QStringLiteral("nfibcicms")) + QStringLiteral(" as bcicms, ") + SomaItens(QLatin1String(IcmsItem))
-        + QStringLiteral(" as icms, ") + SomaItens(QStringLiteral("nfivlicmsst")) + QStringLiteral(" as icmsst, ")
-        + SomaItens(QLatin1String(IsentoOutrosItem)) + QStringLiteral(" as isento, ")
-        + SomaItens(QStringLiteral("nfivl")) + QStringLiteral(" as vpro, ") + SomaItens(QStringLiteral("nfivlipi"))
-        + QStringLiteral(" as ipi");
-    const QString partes = Periodo(m_lista, true, QStringLiteral("join par on nfparcod = parcod"));
+    const QString valores = SomasLancamento();
+    const QString partes = PeriodoComParceiro();
     l.Avisa(QStringLiteral("REGISTRO E020: LANCAMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE PRODUTOR (CODIGO 04)"));
     auto notas = Abre(QStringLiteral("select ") + QLatin1String(ChaveDocumento)
-                                  + QStringLiteral(" as documento, nfcod, case when opnfnat = 'E' then '0' else '1' end "
-                                                   "as tipo_op, nfparcod, nfserie, nfnum, nfdtemi, nfcadhorario, ")
-                                  + valores + partes
-                                  + QStringLiteral("group by nfcod, opnfnat order by documento, tipo_op, nfnum, nfcod"));
+                      + QStringLiteral(" as documento, nfcod, case when opnfnat = 'E' then '0' else '1' end "
+                                       "as tipo_op, nfparcod, nfserie, nfnum, nfdtemi, nfcadhorario, ")
+                      + valores + partes
+                      + QStringLiteral("group by nfcod, opnfnat order by documento, tipo_op, nfnum, nfcod"));
     // Partial values per CFOP and rate of every invoice of the period.
     auto q = Abre(QStringLiteral("select nfcod, nficfopcod, nfialiqicms, ") + valores + partes
-                              + QStringLiteral("group by nfcod, nficfopcod, nfialiqicms "
-                                               "order by nfcod, nficfopcod, nfialiqicms"));
+                  + QStringLiteral("group by nfcod, nficfopcod, nfialiqicms order by nfcod, nficfopcod, nfialiqicms"));
     const QHash<int, int> primeira = PrimeiraLinhaPorNota(*q);
     l.Avisa(QStringLiteral("REGISTRO E025: VALORES PARCIAIS DO LANCAMENTO"));
     const QString e = QStringLiteral("E"), zero = ValorPipe(0);
@@ -692,7 +703,7 @@ void GeradorLFE::Lancamentos()
 void GeradorLFE::Ajustes()
 {
     const QString icms = SomaItens(QStringLiteral("nfivlicms")), st = SomaItens(QStringLiteral("nfivlicmsst"));
-    const QString est = QStringLiteral("join est on estprocod = nfiprocod and estempparcod = nfempparcod");
+    const QString est = QLatin1String(JuncaoEst);
     QList<Linha> linhas;
     if (m_o.tare) {
         linhas = {
@@ -767,7 +778,7 @@ void GeradorLFE::Apuracao()
     QString sql;
     if (m_o.tare) {
         const QString debito = Soma(QStringLiteral("nfivl * nfialiqtare / 100"), QLatin1String(CFOPDebitoTARE), true,
-                                    QStringLiteral("join est on estprocod = nfiprocod and estempparcod = nfempparcod"));
+                                    QLatin1String(JuncaoEst));
         sql = QStringLiteral("select ") + Soma(icms, CFOPSaidasTARE(), false) + QStringLiteral(" as v01, ") + debito
             + QStringLiteral(" as v02, ") + Soma(icms, CFOPEntradasTARE()) + QStringLiteral(" as v05, ")
             + Soma(st, QStringLiteral("5403"), false) + QStringLiteral(" as v16, ")

@@ -91,6 +91,8 @@ private:
     struct Nota;
     QString Periodo(const QString &lista, bool especie = true, const QString &juncoes = QString()) const;
     std::unique_ptr<TQuery> Abre(const QString &sql) const;
+    QString PeriodoComParceiro() const;
+    static QString SomasLancamento();
     void Bloco0();
     void BlocosAaD();
     void BlocoE();
