@@ -99,7 +99,8 @@ struct LivroBanco : kv::test::BancoConectado, ::testing::Test {
     // rates and 5405, an interstate ST sale registered at the very end of
     // the month, an internal ST sale with an unlisted item, a purchase
     // without order, a return without ICMS credit, a cancelled sale, a sale
-    // with a zero goods total and an invoice of February.
+    // with a zero goods total, an item whose packaging multiplier is zero
+    // and an invoice of February.
     void Mes()
     {
         tdb.exec("insert into par (parcod, pardes, parcnpjcpf, parierg, parmuncod, parcep, parrua, parbai, parfone, "
@@ -153,6 +154,8 @@ struct LivroBanco : kv::test::BancoConectado, ::testing::Test {
                  "8.4), "
                  "(106, 1, 12, 1005, '1', 2, 'NO', 'NF', '2024-01-20 16:00', '2024-01-20', 500, 'C', 0, 5, 0, 0, 0, 0), "
                  "(107, 1, 9, 1006, '1', 2, 'NO', 'NF', '2024-02-01 00:00', '2024-02-01', 500, 'C', 10, 0, 0, 0, 0, "
+                 "1.2), "
+                 "(108, 1, 9, 1007, '1', 2, 'NO', 'NF', '2024-01-25 12:00', '2024-01-25', 500, 'C', 10, 0, 0, 0, 0, "
                  "1.2)");
         tdb.exec("insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nfiuvemult, nficfopcod, nficstcod, "
                  "nfiqtde, nfivlunit, nfivl, nfivldesc, nfibcicms, nfialiqicms, nfivlicms, nfibcicmsst, nfialiqicmsst, "
@@ -177,6 +180,8 @@ struct LivroBanco : kv::test::BancoConectado, ::testing::Test {
                  "'1'), "
                  "(106, 1, 503, 5030, 1, 5102, '000', 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, null, 2, '1'), "
                  "(107, 1, 501, 5010, 1, 5102, '000', 1, 10, 10, 0, 10, 12, 1.2, 0, 0, 0, 0, 0, 0, 0, 0, 0, null, 2, "
+                 "'1'), "
+                 "(108, 1, 503, 5030, 0, 5102, '000', 1, 10, 10, 0, 10, 12, 1.2, 0, 0, 0, 0, 0, 0, 0, 0, 0, null, 2, "
                  "'1')");
     }
 
@@ -264,7 +269,7 @@ TEST_F(LivroBanco, TheMonthIsWrittenAsItsGoldenFile)
     // The sale of 5102 at 12 % and 17 % and 5405: C020 with the order's term,
     // the other expenses shared by the goods total; three E025 lines.
     const QList<QByteArray> c020 = DoTipo(linhas, "|C020|");
-    EXPECT_EQ(c020.size(), 6) << "the purchase without order is not a document of the plain book";
+    EXPECT_EQ(c020.size(), 7) << "the purchase without order is not a document of the plain book";
     EXPECT_FALSE(linhas.contains(QByteArray("|C020|0|1|11|55|00|2|77|06012024|08012024|1|")));
     EXPECT_TRUE(c020.contains("|C020|1|0|9|55|00|1|1001|05012024|05012024|2|188,00|1|1,00|180,00|0|0,00|0,00|9,00|"
                               "146,67|18,93|0,00|0,00|0,00||"));
@@ -273,7 +278,11 @@ TEST_F(LivroBanco, TheMonthIsWrittenAsItsGoldenFile)
     // The zero goods total gives its item no share of the other expenses.
     EXPECT_TRUE(c020.contains("|C020|1|0|12|55|00|1|1005|20012024|20012024|2|0,00|1|0,00|0,00|0|0,00|0,00|5,00|"
                               "0,00|0,00|0,00|0,00|0,00||"));
-    EXPECT_EQ(DoTipo(linhas, "|C300|").size(), 10) << "two rules of rice give two lines each";
+    EXPECT_EQ(DoTipo(linhas, "|C300|").size(), 11) << "two rules of rice give two lines each";
+    // A zero packaging multiplier gives no unit price instead of stopping the run.
+    EXPECT_TRUE(linhas.contains(
+        QByteArray("|C300|1|0000000503|0,000|1,000|CX|10,00|0,00|0||||000|5102|10,00|12,00|1,20|0,00|0,00|0,00||10,00|"
+                   "0,00|0,00|")));
     // The last moment of the last day is in the book.
     EXPECT_TRUE(linhas.contains(QByteArray("|E020|1|0|10|01|00|1|1002|31012024||31012024|221,50|200,00|24,00|18,50|"
                                            "0,00|00|0,00|0,00|200,00|0,00|0,00|0,00||")));
@@ -306,17 +315,17 @@ TEST_F(LivroBanco, TheTAREVariantWritesItsOwnFields)
     for (const QByteArray &l : DoTipo(linhas, "|C300|"))
         EXPECT_EQ(Campos(l).size(), 27) << l.constData();
     // The purchase without order is a document here.
-    EXPECT_EQ(DoTipo(linhas, "|C020|").size(), 7);
+    EXPECT_EQ(DoTipo(linhas, "|C020|").size(), 8);
     // Participants by their code as text: 10 before 9.
     const QList<QByteArray> participantes = DoTipo(linhas, "|0150|");
     ASSERT_GE(participantes.size(), 2);
     EXPECT_TRUE(participantes[0].startsWith("|0150|10|"));
     EXPECT_TRUE(participantes[1].startsWith("|0150|11|"));
-    // TARE debit: 120 x 2 % + 40 x 1.5 % + 20 x 2 % + 200 x 2 % = 7.40.
-    EXPECT_TRUE(linhas.contains(QByteArray("|E340|102|7,40|||0|Outro debito: pagamento de debito proprio - TARE|102|")));
+    // TARE debit: 120 x 2 % + 40 x 1.5 % + 20 x 2 % + 200 x 2 % + 10 x 2 % = 7.60.
+    EXPECT_TRUE(linhas.contains(QByteArray("|E340|102|7,60|||0|Outro debito: pagamento de debito proprio - TARE|102|")));
     const QList<QByteArray> e360 = Campos(DoTipo(linhas, "|E360|").value(0));
     ASSERT_EQ(e360.size(), 22);
-    EXPECT_EQ(e360[2], "7,40");
+    EXPECT_EQ(e360[2], "7,60");
     // Interstate ST sales per state of the partner.
     EXPECT_TRUE(linhas.contains(QByteArray("|E350|999|18,50|21022024|100048|GO||0|ICMS da substitui\xe7\xe3o "
                                            "tribut\xe1ria pelas sa\xed" "das para o Estado|000|")));
