@@ -754,7 +754,7 @@ void GeradorLFE::Obrigacoes()
         sql = QStringLiteral("select '002' as codigo, '1350' as receita, '' as uf, ") + st + QStringLiteral(" as valor, ")
             + vencimento + periodo("5403") + QStringLiteral("group by m.uf union all select '999', '100048', m.uf, ")
             + st + QStringLiteral(", ") + vencimento + periodo("6403")
-            + QStringLiteral("group by m.uf order by codigo, uf");
+            + QStringLiteral("group by m.uf order by codigo, uf, valor");
     } else {
         sql = QStringLiteral("select '002' as codigo, '1350' as receita, '' as uf, ") + st + QStringLiteral(" as valor, ")
             + vencimento + Periodo(QLatin1String(CFOPSTInterna))
