@@ -133,6 +133,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formsintegra (TFormSintegra)",
              "formroi (TFormROI)",
+             "formlivro_eletronico (TFormLivro_Eletronico)",
              "formlflistacfop (TFormLFListaCFOP)",
              "formlfregitem (TFormLFRegItem)",
              "formlfrea (TFormLFREA)",

@@ -30,9 +30,9 @@ QString CampoDigitos(const QString &texto, int n);
 // "yyyymmdd".
 QString CampoData(const QDate &data);
 
-// An output file of fixed-width lines. Opening replaces an existing file;
-// a failure to open or write raises Exception with the file's name. The
-// lines written before a failure stay on disk.
+// An output file of lines, fixed-width or pipe-delimited. Opening replaces
+// an existing file; a failure to open or write raises Exception with the
+// file's name. The lines written before a failure stay on disk.
 class ArquivoFixo
 {
 public:

@@ -4,6 +4,7 @@
 #include "fiscal/books/TFormLFRegInvCredito.h"
 #include "fiscal/books/TFormLFRegItem.h"
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
+#include "fiscal/files/lfe/TFormLivro_Eletronico.h"
 #include "fiscal/files/roi/TFormROI.h"
 #include "fiscal/files/sintegra/TFormSintegra.h"
 #include "fiscal/taxrules/TFormBenef.h"
@@ -37,6 +38,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFrmConfrontoFiscal"), TelaDe(FrmConfrontoFiscal));
     RegistraTela(QStringLiteral("TFormSintegra"), TelaDe(FormSintegra));
     RegistraTela(QStringLiteral("TFormROI"), TelaDe(FormROI));
+    RegistraTela(QStringLiteral("TFormLivro_Eletronico"), TelaDe(FormLivro_Eletronico));
     RegistraTela(QStringLiteral("TFormLFListaCFOP"), TelaDe(FormLFListaCFOP));
     RegistraTela(QStringLiteral("TFormLFRegItem"), TelaDe(FormLFRegItem));
     RegistraTela(QStringLiteral("TFormLFREA"), TelaDe(FormLFREA));

@@ -10,14 +10,13 @@
 
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
+#include "tests/support/RazaoBenchmark.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -93,41 +92,12 @@ void BM_SintegraMes(benchmark::State &state)
 
 BENCHMARK(BM_SintegraMes)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class Razao : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_name.args == "2000")
-                pequeno = r.GetAdjustedRealTime();
-            else if (r.run_name.args == "20000")
-                grande = r.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (pequeno > 0)
-            std::printf("Sintegra file, 20,000 invoices: %.0f ms, %.1fx the 2,000-invoice month (%.0f ms); "
-                        "goal near 10x\n",
-                        grande, grande / pequeno, pequeno);
-    }
-
-private:
-    double pequeno = 0;
-    double grande = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Razao razao;
-    benchmark::RunSpecifiedBenchmarks(&razao);
-    benchmark::Shutdown();
-    return 0;
+    kv::test::RazaoBenchmark razao("2000", "20000",
+                                   "Sintegra file, 20,000 invoices: %.0f ms, %.1fx the 2,000-invoice month (%.0f ms); "
+                                   "goal near 10x\n");
+    return kv::test::RodaComRazao(argc, argv, razao);
 }
