@@ -41,6 +41,29 @@ int inteiro(const TDataSet &d, const char *campo)
     return d.FieldByName(QLatin1String(campo))->AsInteger();
 }
 
+// Locks the row `trava` names, applies the pending rows and runs `conclui`,
+// all in one transaction owned by `dono`.
+template <class F>
+void Grava(const QString &trava, const QVariantList &chave, std::initializer_list<TDataSet *> dados, const void *dono,
+           F conclui)
+{
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        RetornaValor(trava, chave);
+        for (TDataSet *d : dados)
+            if (d->UpdatesPending())
+                d->ApplyUpdates();
+        conclui();
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
+    for (TDataSet *d : dados)
+        if (d->UpdatesPending())
+            d->CommitUpdates();
+}
+
 } // namespace divergencia
 
 std::optional<Decimal> SomaLotesItem(TDataSet &lotes, int pedido, int produto, int embalagem)
@@ -107,52 +130,25 @@ QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const Q
     return retirados;
 }
 
-namespace divergencia {
-
-// Locks the row `trava` names, applies the pending rows and runs `conclui`,
-// all in one transaction owned by `dono`.
-template <class F>
-void Grava(const QString &trava, const QVariantList &chave, std::initializer_list<TDataSet *> dados,
-                      const void *dono, F conclui)
-{
-    TControleTransacao::IniciarTransacao(dono);
-    try {
-        RetornaValor(trava, chave);
-        for (TDataSet *d : dados)
-            if (d->UpdatesPending())
-                d->ApplyUpdates();
-        conclui();
-        TControleTransacao::ConfirmarTransacao(dono);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(dono);
-        throw;
-    }
-    for (TDataSet *d : dados)
-        if (d->UpdatesPending())
-            d->CommitUpdates();
-}
-
-} // namespace divergencia
-
 QList<int> GravaDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos,
                                         std::initializer_list<TDataSet *> dados, const void *dono)
 {
     QList<int> retirados;
     divergencia::Grava(QStringLiteral("select carcod from car where carcod = :0 and carempparcod = :1 for update"),
-                     QVariantList{carregamento, empresa}, dados, dono,
-                     [&] { retirados = ConcluiDivergenciaCarregamento(carregamento, empresa, produtos); });
+                       QVariantList{carregamento, empresa}, dados, dono,
+                       [&] { retirados = ConcluiDivergenciaCarregamento(carregamento, empresa, produtos); });
     return retirados;
 }
 
 void GravaDivergenciaPedido(int pedido, int empresa, std::initializer_list<TDataSet *> dados, const void *dono)
 {
     divergencia::Grava(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
-                     QVariantList{pedido, empresa}, dados, dono, [&] {
-                         ExecutaSQL(QStringLiteral("update pv set pvvltotalatecar = (select coalesce(sum(pvivltotal), 0) "
-                                                   "from pvi where pvipvcod = pvcod and pvipvempparcod = pvempparcod) "
-                                                   "where pvcod = :0 and pvempparcod = :1"),
-                                    QVariantList{pedido, empresa});
-                     });
+                       QVariantList{pedido, empresa}, dados, dono, [&] {
+                           ExecutaSQL(QStringLiteral("update pv set pvvltotalatecar = (select coalesce(sum(pvivltotal), "
+                                                     "0) from pvi where pvipvcod = pvcod and pvipvempparcod = "
+                                                     "pvempparcod) where pvcod = :0 and pvempparcod = :1"),
+                                      QVariantList{pedido, empresa});
+                       });
 }
 
 } // namespace kv

@@ -6,10 +6,9 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
-
-#include <QDateTime>
 
 #include <initializer_list>
 #include <optional>
