@@ -4,8 +4,6 @@
 #include "core/EstadoBotoes.h"
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
-#include "core/RotinasCompartilhadas.h"
-#include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -13,6 +11,7 @@
 #include "logistics/loading/ConfCega.h"
 #include "logistics/loading/Divergencias.h"
 #include "logistics/loading/TDMCarregamento.h"
+#include "logistics/loading/TelasDivergencia.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -97,22 +96,11 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent), m_dm(new TDMCarre
                  && divcar::inteiro(*d, "pviuvecod") == embalagemAtual();
     };
 
-    kv::PreparaLista(QPviLote, DsPviLote, "QPviLote");
-    DsPviLote.AutoEdit = true;
-    QPviLote.SQL.SetText(QStringLiteral(
-        "select pvilotepvipvcod, pvilotepvempparcod, pviloteprocod, pviloteuvecod, pvilotelotecod, lotedes, "
-        "pviloteqtde, pviloteqtdeatecar, pvilotealtusuparcod, pvilotealthorario from pvilote join pv on pvcod = "
-        "pvilotepvipvcod and pvempparcod = pvilotepvempparcod join lote on lotecod = pvilotelotecod where pvcarcod = :0 "
-        "and pvempparcod = :1 order by pvilotepvipvcod, pviloteprocod, pviloteuvecod, pvilotelotecod"));
-    QPviLote.SetCachedUpdates(true);
-    QPviLote.SetUpdateObject(&UsPviLote);
-    UsPviLote.ModifySQL.SetText(QStringLiteral(
-        "update pvilote set pviloteqtdeatecar = :pviloteqtdeatecar, pvilotealtusuparcod = :pvilotealtusuparcod, "
-        "pvilotealthorario = :pvilotealthorario where pvilotepvipvcod = :OLD_pvilotepvipvcod and pvilotepvempparcod = "
-        ":OLD_pvilotepvempparcod and pviloteprocod = :OLD_pviloteprocod and pviloteuvecod = :OLD_pviloteuvecod and "
-        "pvilotelotecod = :OLD_pvilotelotecod"));
-    QPviLote.BeforeInsert = [](TDataSet *) { Abort(); };
-    QPviLote.BeforeDelete = [](TDataSet *) { Abort(); };
+    kv::PreparaLotesDivergencia(QPviLote, DsPviLote, UsPviLote,
+                                QStringLiteral("join pv on pvcod = pvilotepvipvcod and pvempparcod = pvilotepvempparcod "
+                                               "join lote on lotecod = pvilotelotecod where pvcarcod = :0 and "
+                                               "pvempparcod = :1 order by pvilotepvipvcod, pviloteprocod, "
+                                               "pviloteuvecod, pvilotelotecod"));
     QPviLote.OnFilterRecord = [this](TDataSet *d, bool &aceita) {
         aceita = QueryIPV.Active() && !QueryIPV.IsEmpty()
                  && divcar::inteiro(*d, "pvilotepvipvcod") == divcar::inteiro(QueryIPV, "pvipvcod")
@@ -191,14 +179,6 @@ TFormDivCar::TFormDivCar(QWidget *parent) : TFormBase(parent), m_dm(new TDMCarre
     };
     // The next Enter spreads again, even with the same quantity.
     CheckRatear->OnClick = [this](TObject *) { m_textoQtde.clear(); };
-    const auto valorDigitado = [](TDBGrid *grade) {
-        return [grade](TObject *, QChar &k) {
-            if (TField *f = grade->SelectedField())
-                FiltraValor(k, f->Text(), false, false);
-        };
-    };
-    DBGridItens->OnKeyPress = valorDigitado(DBGridItens);
-    DBGridLotes->OnKeyPress = valorDigitado(DBGridLotes);
 
     QueryItens.AfterScroll = [this](TDataSet *) { mostraProduto(); };
     QueryIPV.AfterScroll = [this](TDataSet *) { mostraLotes(); };
@@ -339,14 +319,7 @@ void TFormDivCar::modo(bool alterando)
     tbGravar->SetEnabled(alterando);
     EditQtdeAtendida->setEnabled(alterando);
     EditQtdeAtendida->SetColor(alterando ? clWhite : clInfoBk);
-    for (TDBGrid *g : {DBGridItens, DBGridLotes}) {
-        g->SetReadOnly(!alterando);
-        g->setSelectionBehavior(alterando ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-        for (int i = 0; i < g->ColumnCount(); ++i)
-            g->Columns(i)->SetReadOnly(i != g->ColumnCount() - 1);
-        g->Columns(g->ColumnCount() - 1)->SetColor(alterando ? clWhite : clInfoBk);
-    }
-    kv::MostraTextoEstado(this, alterando ? QStringLiteral("Alterando") : QString(), alterando);
+    kv::ModoDivergencia(this, {DBGridItens, DBGridLotes}, alterando);
 }
 
 void TFormDivCar::tbAlterarClick(TObject *)
@@ -524,33 +497,14 @@ void TFormDivCar::cancela()
 
 void TFormDivCar::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
-    if (Key == VK_ESCAPE) {
-        Key = 0;
-        if (!m_alterando)
-            Close();
-        else if (kv::confirmaDesistencia())
-            cancela();
-    } else if (Key == VK_F1) {
-        Application().HelpContext(93);
-    }
+    kv::TeclaDivergencia(this, Key, m_alterando, [this] { cancela(); });
 }
 
 void TFormDivCar::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (m_alterando) {
-        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-        case mrYes:
-            if (!Gravar()) {
-                Action = caNone;
-                return;
-            }
-            break;
-        case mrNo:
-            break;
-        default:
-            Action = caNone;
-            return;
-        }
+    if (!kv::PodeFecharDivergencia(m_alterando, [this] { return Gravar(); })) {
+        Action = caNone;
+        return;
     }
     for (TQuery *q : {&QPviLote, &QueryIPV, &QueryItens, &m_dm->QCar})
         q->Close();

@@ -2,14 +2,13 @@
 
 #include "core/DialogosBusca.h"
 #include "core/Documentos.h"
-#include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
-#include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidacaoCodigo.h"
 #include "logistics/loading/Divergencias.h"
+#include "logistics/loading/TelasDivergencia.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -60,22 +59,10 @@ TFormDivPV::TFormDivPV(QWidget *parent) : TFormBase(parent)
     QueryPVI.BeforeDelete = [](TDataSet *) { Abort(); };
     QueryPVI.BeforePost = [this](TDataSet *d) { QueryPVIBeforePost(d); };
 
-    kv::PreparaLista(QPviLote, DsPviLote, "QPviLote");
-    DsPviLote.AutoEdit = true;
-    QPviLote.SQL.SetText(QStringLiteral(
-        "select pvilotepvipvcod, pvilotepvempparcod, pviloteprocod, pviloteuvecod, pvilotelotecod, lotedes, "
-        "pviloteqtde, pviloteqtdeatecar, pvilotealtusuparcod, pvilotealthorario from pvilote join lote on lotecod = "
-        "pvilotelotecod where pvilotepvipvcod = :0 and pvilotepvempparcod = :1 "
-        "order by pviloteprocod, pviloteuvecod, pvilotelotecod"));
-    QPviLote.SetCachedUpdates(true);
-    QPviLote.SetUpdateObject(&UsPviLote);
-    UsPviLote.ModifySQL.SetText(QStringLiteral(
-        "update pvilote set pviloteqtdeatecar = :pviloteqtdeatecar, pvilotealtusuparcod = :pvilotealtusuparcod, "
-        "pvilotealthorario = :pvilotealthorario where pvilotepvipvcod = :OLD_pvilotepvipvcod and pvilotepvempparcod = "
-        ":OLD_pvilotepvempparcod and pviloteprocod = :OLD_pviloteprocod and pviloteuvecod = :OLD_pviloteuvecod and "
-        "pvilotelotecod = :OLD_pvilotelotecod"));
-    QPviLote.BeforeInsert = [](TDataSet *) { Abort(); };
-    QPviLote.BeforeDelete = [](TDataSet *) { Abort(); };
+    kv::PreparaLotesDivergencia(QPviLote, DsPviLote, UsPviLote,
+                                QStringLiteral("join lote on lotecod = pvilotelotecod where pvilotepvipvcod = :0 and "
+                                               "pvilotepvempparcod = :1 order by pviloteprocod, pviloteuvecod, "
+                                               "pvilotelotecod"));
     QPviLote.OnFilterRecord = [this](TDataSet *d, bool &aceita) {
         aceita = QueryPVI.Active() && !QueryPVI.IsEmpty()
                  && divpv::inteiro(*d, "pviloteprocod") == divpv::inteiro(QueryPVI, "pviprocod")
@@ -128,11 +115,6 @@ TFormDivPV::TFormDivPV(QWidget *parent) : TFormBase(parent)
                                       {"lotedes", "Descrição", 240},
                                       {"pviloteqtde", "Qtde", 80},
                                       {"pviloteqtdeatecar", "Qtde. Atendida Car.", 120}});
-    for (TDBGrid *g : {DBGridItens, DBGridLotes})
-        g->OnKeyPress = [g](TObject *, QChar &k) {
-            if (TField *f = g->SelectedField())
-                FiltraValor(k, f->Text(), false, false);
-        };
 
     QueryPV.AfterScroll = [this](TDataSet *d) { QueryPVAfterScroll(d); };
     QueryPV.AfterOpen = [this](TDataSet *d) {
@@ -219,14 +201,7 @@ void TFormDivPV::modo(bool alterando)
     tbGravar->SetEnabled(alterando);
     tbBuscar->SetEnabled(!alterando);
     tbSair->SetEnabled(!alterando);
-    for (TDBGrid *g : {DBGridItens, DBGridLotes}) {
-        g->SetReadOnly(!alterando);
-        g->setSelectionBehavior(alterando ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-        for (int i = 0; i < g->ColumnCount(); ++i)
-            g->Columns(i)->SetReadOnly(i != g->ColumnCount() - 1);
-        g->Columns(g->ColumnCount() - 1)->SetColor(alterando ? clWhite : clInfoBk);
-    }
-    kv::MostraTextoEstado(this, alterando ? QStringLiteral("Alterando") : QString(), alterando);
+    kv::ModoDivergencia(this, {DBGridItens, DBGridLotes}, alterando);
 }
 
 void TFormDivPV::tbAlterarClick(TObject *)
@@ -301,33 +276,14 @@ void TFormDivPV::recarrega()
 
 void TFormDivPV::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 {
-    if (Key == VK_ESCAPE) {
-        Key = 0;
-        if (!m_alterando)
-            Close();
-        else if (kv::confirmaDesistencia())
-            recarrega();
-    } else if (Key == VK_F1) {
-        Application().HelpContext(93);
-    }
+    kv::TeclaDivergencia(this, Key, m_alterando, [this] { recarrega(); });
 }
 
 void TFormDivPV::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (m_alterando) {
-        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-        case mrYes:
-            if (!Gravar()) {
-                Action = caNone;
-                return;
-            }
-            break;
-        case mrNo:
-            break;
-        default:
-            Action = caNone;
-            return;
-        }
+    if (!kv::PodeFecharDivergencia(m_alterando, [this] { return Gravar(); })) {
+        Action = caNone;
+        return;
     }
     for (TQuery *q : {&QPviLote, &QueryPVI, &QueryPV})
         q->Close();

@@ -7,7 +7,6 @@
 #include "core/tests/ApoioTelas.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
 
-#include "tests/support/LockWait.h"
 
 #include <gtest/gtest.h>
 
@@ -49,18 +48,7 @@ struct DivergenciaCarregamento : ::testing::Test, kv::test::BancoDeTela {
     template <class F>
     std::thread outraEstacao(TDatabase &outra, F trabalho)
     {
-        outra.SetConnectionString(tdb.conninfo());
-        outra.Open();
-        vuzov = &outra;
-        TControleTransacao::DefineDatabase(&outra);
-        outra.StartTransaction();
-        trabalho();
-        vuzov = &db;
-        TControleTransacao::DefineDatabase(&db);
-        return std::thread([this, &outra] {
-            kv::test::waitForLockWaiter(tdb);
-            outra.Commit();
-        });
+        return kv::test::OutraEstacao(tdb, db, outra, trabalho);
     }
 };
 

@@ -31,13 +31,7 @@ struct TelaDivPV : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("update conf set confmappv = 'S'; update par set parcnpjcpf = '12345678901' where parcod = 100");
         kv::test::CriaPedido(tdb, 1, 100, 10, 5, 1, QStringLiteral("pvsta = 'MP'"));
         kv::test::CriaPedido(tdb, 4, 101, 3, 5, 1, QStringLiteral("pvsta = 'AP'"));
-        tdb.exec("insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviqtde, pviqtdeate, pviqtdeatecar, "
-                 "pvivlven) values (1, 1, 2, 2, 6, 6, 6, 2);"
-                 "update pvi set pvivltotal = round(pviqtdeatecar * pvivlven, 2);"
-                 "update pv set pvvltotalatecar = (select sum(pvivltotal) from pvi where pvipvcod = pvcod);"
-                 "insert into lote (lotecod, loteprocod, lotedes) values (7001, 2, 'L-A'), (7002, 2, 'L-B');"
-                 "insert into pvilote (pvilotepvipvcod, pvilotepvempparcod, pviloteprocod, pviloteuvecod, "
-                 "pvilotelotecod, pviloteqtde, pviloteqtdeatecar) values (1, 1, 2, 2, 7001, 4, 4), (1, 1, 2, 2, 7002, 2, 2)");
+        kv::test::CriaItemComLotes(tdb);
         kv::RegistraTelasCarregamento();
         kv::MostraTela(QStringLiteral("TFormDivPV"));
         form = FormDivPV;
@@ -77,9 +71,9 @@ struct TelaDivPV : ::testing::Test, kv::test::BancoDeTela {
     // Saves, confirming; the messages after the confirmation.
     QStringList grava()
     {
-        QStringList textos = kv::test::ClicaRespondendo(form->tbGravar, {"&Sim", "&OK"});
-        EXPECT_EQ(textos.value(0), "Tem certeza que deseja prosseguir?");
-        return textos.mid(1);
+        const auto [pergunta, textos] = kv::test::GravaConfirmando(form->tbGravar);
+        EXPECT_EQ(pergunta, "Tem certeza que deseja prosseguir?");
+        return textos;
     }
     QString gravado() const
     {
