@@ -21,6 +21,8 @@
 #include "sales/orders/TelasRetaguarda.h"
 #include "sales/pricing/FiltrosPreco.h"
 
+#include <QRegularExpression>
+
 TFormDivCar *FormDivCar = nullptr;
 
 namespace divcar {
@@ -356,6 +358,13 @@ void TFormDivCar::InformarQtdeAtendida()
         return;
     const int produto = produtoAtual();
     const int embalagem = embalagemAtual();
+    // An emptied field is no quantity: it would empty every order.
+    if (!EditQtdeAtendida->Text().contains(QRegularExpression(QStringLiteral("\\d")))) {
+        Mensagem(ValorInvalidoCampo(QStringLiteral("Qtde. Atendida")), 4);
+        EditQtdeAtendida->SetText(m_textoQtde);
+        EditQtdeAtendida->setFocus();
+        return;
+    }
     const kv::Decimal q = TextoParaValor(EditQtdeAtendida->Text());
     std::vector<kv::Decimal> atendidas;
     paraCadaItem(produto, embalagem, [&] { atendidas.push_back(divcar::decimal(QueryIPV, "pviqtdeate")); });

@@ -64,6 +64,7 @@ struct TelaDivCar : ::testing::Test, kv::test::BancoDeTela {
         campo->setFocus();
         QCoreApplication::processEvents();
         campo->selectAll();
+        kv::test::key(Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)), campo);
         for (QChar c : texto)
             kv::test::key(c.unicode(), Qt::NoModifier, QString(c), campo);
         kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), campo);
@@ -149,6 +150,11 @@ TEST_F(TelaDivCar, TheLoadedQuantityIsSpreadOverTheOrdersAndCappedByWhatTheyAtte
     // Above what the orders attend: refused, the last quantity restored.
     EXPECT_EQ(digita(form->EditQtdeAtendida, QStringLiteral("61"), {"&OK"}),
               QStringList{"A qtde. atendida no carregamento não pode ser maior que a qtde atendida no pedido."});
+    EXPECT_EQ(form->EditQtdeAtendida->Text(), "45");
+    EXPECT_EQ(itensTela(), "1/1:7,1/2:6,2/1:15,3/1:23");
+    // An emptied field is no quantity.
+    EXPECT_EQ(digita(form->EditQtdeAtendida, QString(), {"&OK"}),
+              QStringList{"Valor inválido para o campo \"Qtde. Atendida\"."});
     EXPECT_EQ(form->EditQtdeAtendida->Text(), "45");
     EXPECT_EQ(itensTela(), "1/1:7,1/2:6,2/1:15,3/1:23");
     // All that was served leaves every order as it was.
