@@ -163,4 +163,28 @@ TEST_F(TelaDivPV, AFailedSaveKeepsTheChangesAndSavingAgainSucceeds)
     EXPECT_EQ(gravado(), "1:7:35,2:6:12.00 MP:47.00");
 }
 
+TEST_F(TelaDivPV, ClosingWhileAlteringAsksToSaveFirst)
+{
+    busca();
+    form->tbAlterar->Click();
+    item(1, 7);
+    const QString antes = gravado();
+    {
+        kv::ModalScript script;
+        script.press("&Cancelar");
+        form->Close();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section(QLatin1Char('\n'), 1), "Deseja salvar alterações antes de sair?");
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Alterando());
+    EXPECT_EQ(gravado(), antes);
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        form->Close();
+    }
+    EXPECT_EQ(gravado(), "1:7:35,2:6:12.00 MP:47.00");
+}
+
 } // namespace
