@@ -393,6 +393,10 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
     // The receivable entry has no menu key: the receivables consultation
     // opens it by class name.
     EXPECT_TRUE(kv::TelaRegistrada(QStringLiteral("TFormCRecebCad")));
+    // "formdivped" and "formdivpv" open the menu's divergence item, which
+    // picks one of the two screens by the company's configuration.
+    EXPECT_TRUE(kv::TelaRegistrada(QStringLiteral("TFormDivCar")));
+    EXPECT_TRUE(kv::TelaRegistrada(QStringLiteral("TFormDivPV")));
     // The menu's goal rows ("formmetarcadistri", "formmetaemprca",
     // "formmetarcacat") open the goals administration with their kinds, and
     // the classic item "ComMetaMRD" the monthly goals by business line.

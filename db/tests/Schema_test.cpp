@@ -124,9 +124,11 @@ TEST(SchemaLoad, DemoDataGiveALoginToTheSupportAndTheDemoUser)
                                           "estempparcod = nfinfempparcod where nfopnfcod = 217")),
               "1 2,1 3,0 4");
     // Orders are readable by both families of names.
+    // (every demo order item, however many demo files add).
     EXPECT_EQ(empty.scalar(QStringLiteral("select count(*) from pv join pvi on pvipvcod = pvcod "
                                           "where pvvt = pvvltotal and pviuvessegcod = pviuvecod")),
-              "5");
+              empty.scalar(QStringLiteral("select count(*) from pv join pvi on pvipvcod = pvcod")));
+    EXPECT_NE(empty.scalar(QStringLiteral("select count(*) from pvi")), "0");
     // The demo promotions price one packaging each in the default book.
     EXPECT_EQ(empty.scalar(QStringLiteral("select string_agg(uvedes || ' ' || fprvlven, ', ' order by uvedes) "
                                           "from f_preco(1, null, null, null, null, null, null) "

@@ -1,6 +1,8 @@
 #include "logistics/loading/Divergencias.h"
 
 #include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "sales/orders/MudancaStatusPedido.h"
@@ -20,6 +22,73 @@ QString MensagemLotesDivergentes(const QList<ItemLotes> &itens)
                     + QStringLiteral("\r\nLotes   :") + numero(i.lotes);
     }
     return mensagem;
+}
+
+namespace divergencia {
+
+// Runs `f` over every row of the dataset, its filter off meanwhile.
+template <class F> void paraCadaLinha(TDataSet &d, F f)
+{
+    const bool filtrado = d.Filtered();
+    d.SetFiltered(false);
+    for (d.First(); !d.Eof(); d.Next())
+        f();
+    d.SetFiltered(filtrado);
+}
+
+int inteiro(const TDataSet &d, const char *campo)
+{
+    return d.FieldByName(QLatin1String(campo))->AsInteger();
+}
+
+// Locks the row `trava` names, applies the pending rows and runs `conclui`,
+// all in one transaction owned by `dono`.
+template <class F>
+void Grava(const QString &trava, const QVariantList &chave, std::initializer_list<TDataSet *> dados, const void *dono,
+           F conclui)
+{
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        RetornaValor(trava, chave);
+        for (TDataSet *d : dados)
+            if (d->UpdatesPending())
+                d->ApplyUpdates();
+        conclui();
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
+    for (TDataSet *d : dados)
+        if (d->UpdatesPending())
+            d->CommitUpdates();
+}
+
+} // namespace divergencia
+
+std::optional<Decimal> SomaLotesItem(TDataSet &lotes, int pedido, int produto, int embalagem)
+{
+    std::optional<Decimal> soma;
+    divergencia::paraCadaLinha(lotes, [&] {
+        if (divergencia::inteiro(lotes, "pvilotepvipvcod") == pedido
+            && divergencia::inteiro(lotes, "pviloteprocod") == produto
+            && divergencia::inteiro(lotes, "pviloteuvecod") == embalagem)
+            soma = soma.value_or(Decimal()) + lotes.FieldByName(QStringLiteral("pviloteqtdeatecar"))->AsDecimal();
+    });
+    return soma;
+}
+
+void CarimbaLotesAlterados(TDataSet &lotes, int usuario, const QDateTime &agora)
+{
+    divergencia::paraCadaLinha(lotes, [&] {
+        const TField *qtde = lotes.FieldByName(QStringLiteral("pviloteqtdeatecar"));
+        if (lotes.UpdateStatus() != usModified || qtde->Value() == qtde->OldValue())
+            return;
+        lotes.Edit();
+        lotes.FieldByName(QStringLiteral("pvilotealtusuparcod"))->SetAsInteger(usuario);
+        lotes.FieldByName(QStringLiteral("pvilotealthorario"))->SetValue(agora);
+        lotes.Post();
+    });
 }
 
 QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos)
@@ -59,6 +128,27 @@ QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const Q
         retirados << pedido;
     }
     return retirados;
+}
+
+QList<int> GravaDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos,
+                                        std::initializer_list<TDataSet *> dados, const void *dono)
+{
+    QList<int> retirados;
+    divergencia::Grava(QStringLiteral("select carcod from car where carcod = :0 and carempparcod = :1 for update"),
+                       QVariantList{carregamento, empresa}, dados, dono,
+                       [&] { retirados = ConcluiDivergenciaCarregamento(carregamento, empresa, produtos); });
+    return retirados;
+}
+
+void GravaDivergenciaPedido(int pedido, int empresa, std::initializer_list<TDataSet *> dados, const void *dono)
+{
+    divergencia::Grava(QStringLiteral("select pvcod from pv where pvcod = :0 and pvempparcod = :1 for update"),
+                       QVariantList{pedido, empresa}, dados, dono, [&] {
+                           ExecutaSQL(QStringLiteral("update pv set pvvltotalatecar = (select coalesce(sum(pvivltotal), "
+                                                     "0) from pvi where pvipvcod = pvcod and pvipvempparcod = "
+                                                     "pvempparcod) where pvcod = :0 and pvempparcod = :1"),
+                                      QVariantList{pedido, empresa});
+                       });
 }
 
 } // namespace kv

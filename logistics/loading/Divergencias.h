@@ -6,8 +6,14 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <initializer_list>
+#include <optional>
+
+class TDataSet;
 
 namespace kv {
 
@@ -23,6 +29,13 @@ struct ItemLotes {
 // "Qtde    :", "Lotes   :", quantities as "#,##0.00"); empty when all match.
 QString MensagemLotesDivergentes(const QList<ItemLotes> &itens);
 
+// Over a cached dataset of pvilote rows, whatever its filter shows (the
+// filter is kept): the sum of the loaded quantities of the item's lots, none
+// when the item has no lot; and the lots whose loaded quantity changed
+// stamped with the user and the time given.
+std::optional<Decimal> SomaLotesItem(TDataSet &lotes, int pedido, int produto, int embalagem);
+void CarimbaLotesAlterados(TDataSet &lotes, int usuario, const QDateTime &agora);
+
 // Inside the caller's transaction, after the items were applied: every order
 // of the loading with an item of the products given gets its loaded value
 // (sum of unit value times loaded quantity), and every order of the loading
@@ -30,5 +43,20 @@ QString MensagemLotesDivergentes(const QList<ItemLotes> &itens);
 // through the status change, off the loading (kept in pvcarcodorig), with
 // the removal noted in pvobsmapa. The orders taken out, in code order.
 QList<int> ConcluiDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos);
+
+// The loading divergence save, in one transaction owned by `dono`: the
+// loading row locked first (two workstations saving divergences of one
+// loading run one after the other, and the second finds the orders the first
+// took out already gone), the pending rows of `dados` applied by their update
+// objects, then ConcluiDivergenciaCarregamento. On any failure the
+// transaction is rolled back, the rows stay pending and the error is raised;
+// on success their changes are marked written. The orders taken out.
+QList<int> GravaDivergenciaCarregamento(int carregamento, int empresa, const QList<int> &produtos,
+                                        std::initializer_list<TDataSet *> dados, const void *dono);
+
+// The order divergence save, likewise: the order row locked, the pending
+// rows applied, and the order's loaded value set to the sum of its items'
+// values (`pvivltotal`).
+void GravaDivergenciaPedido(int pedido, int empresa, std::initializer_list<TDataSet *> dados, const void *dono);
 
 } // namespace kv

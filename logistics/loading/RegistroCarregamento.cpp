@@ -5,6 +5,8 @@
 #include "logistics/loading/TFormConsultaPVCar.h"
 #include "logistics/loading/TFormConferente.h"
 #include "logistics/loading/TFormCtrlTranspNF.h"
+#include "logistics/loading/TFormDivCar.h"
+#include "logistics/loading/TFormDivPV.h"
 #include "logistics/loading/TFormFrota.h"
 #include "logistics/loading/TFormMapPed.h"
 #include "logistics/loading/TFormPortaria.h"
@@ -39,6 +41,8 @@ void RegistraTelasCarregamento()
     RegistraTela(QStringLiteral("TFormPortariaOcorr"), TelaDe(FormPortariaOcorr));
     RegistraTela(QStringLiteral("TFormLancConfCega"), TelaDe(FormLancConfCega));
     RegistraTela(QStringLiteral("TFormConfCega"), TelaDe(FormConfCega));
+    RegistraTela(QStringLiteral("TFormDivCar"), TelaDe(FormDivCar));
+    RegistraTela(QStringLiteral("TFormDivPV"), TelaDe(FormDivPV));
     RegistraTela(QStringLiteral("TFormServicoDePortaria"), TelaDe(FormServicoDePortaria));
     RegistraTela(QStringLiteral("TFormConferente"), TelaDe(FormConferente));
     RegistraTela(QStringLiteral("TFormTipoServico"), TelaDe(FormTipoServico));

@@ -179,18 +179,7 @@ struct ConferenciaCega : ::testing::Test, kv::test::BancoDeTela {
     template <class F>
     std::thread outraEstacao(TDatabase &outra, F trabalho)
     {
-        outra.SetConnectionString(tdb.conninfo());
-        outra.Open();
-        vuzov = &outra;
-        TControleTransacao::DefineDatabase(&outra);
-        outra.StartTransaction();
-        trabalho();
-        vuzov = &db;
-        TControleTransacao::DefineDatabase(&db);
-        return std::thread([this, &outra] {
-            kv::test::waitForLockWaiter(tdb);
-            outra.Commit();
-        });
+        return kv::test::OutraEstacao(tdb, db, outra, trabalho);
     }
     std::unique_ptr<TQuery> consulta;
     std::unique_ptr<TDataSource> fonte;

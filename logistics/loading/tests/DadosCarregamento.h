@@ -8,13 +8,18 @@
 // vehicle 1 (capacity 1000, volume 100), drivers 30 (valid licence), 31
 // (expired) and 32 (none recorded), carrier 40, checker 50 and seller 60.
 
+#include "core/Sessao.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/TDatabase.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/Controls.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <thread>
 #include <vector>
 
 namespace kv::test {
@@ -106,6 +111,50 @@ inline QStringList ClicaRespondendo(TControl *botao, const std::vector<const cha
     for (const auto &m : script.shown())
         textos << m.text.section(QLatin1Char('\n'), 1);
     return textos;
+}
+
+// Order 1 also attends 6 of product 2 (packaging 2) at 2.00, in lots 7001
+// "L-A" (4) and 7002 "L-B" (2); every item's value and every order's loaded
+// value are then set from what it loads.
+inline void CriaItemComLotes(const TestDatabase &db)
+{
+    db.exec("insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviqtde, pviqtdeate, pviqtdeatecar, "
+            "pvivlven) values (1, 1, 2, 2, 6, 6, 6, 2);"
+            "update pvi set pvivltotal = round(pviqtdeatecar * pvivlven, 2);"
+            "update pv set pvvltotalatecar = (select sum(pvivltotal) from pvi where pvipvcod = pvcod);"
+            "insert into lote (lotecod, loteprocod, lotedes) values (7001, 2, 'L-A'), (7002, 2, 'L-B');"
+            "insert into pvilote (pvilotepvipvcod, pvilotepvempparcod, pviloteprocod, pviloteuvecod, pvilotelotecod, "
+            "pviloteqtde, pviloteqtdeatecar) values (1, 1, 2, 2, 7001, 4, 4), (1, 1, 2, 2, 7002, 2, 2)");
+}
+
+// Clicks a save button, confirming its question; the question asked and
+// the messages after it.
+inline std::pair<QString, QStringList> GravaConfirmando(TControl *botao)
+{
+    QStringList textos = ClicaRespondendo(botao, {"&Sim", "&OK"});
+    const QString pergunta = textos.value(0);
+    return {pergunta, textos.mid(1)};
+}
+
+// Runs the work as another workstation (a second connection, the program's
+// database meanwhile) inside its open transaction, and gives back `db` as
+// the program's database; the thread returned commits the other's
+// transaction once a statement of `db` waits for its lock.
+template <class F>
+std::thread OutraEstacao(const TestDatabase &tdb, TDatabase &db, TDatabase &outra, F trabalho)
+{
+    outra.SetConnectionString(tdb.conninfo());
+    outra.Open();
+    vuzov = &outra;
+    TControleTransacao::DefineDatabase(&outra);
+    outra.StartTransaction();
+    trabalho();
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+    return std::thread([&tdb, &outra] {
+        waitForLockWaiter(tdb);
+        outra.Commit();
+    });
 }
 
 } // namespace kv::test

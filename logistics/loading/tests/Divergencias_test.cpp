@@ -7,7 +7,10 @@
 #include "core/tests/ApoioTelas.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
 
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -40,6 +43,13 @@ struct DivergenciaCarregamento : ::testing::Test, kv::test::BancoDeTela {
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
     }
+    // Runs the work as another workstation inside its open transaction,
+    // which commits once this workstation waits for its lock.
+    template <class F>
+    std::thread outraEstacao(TDatabase &outra, F trabalho)
+    {
+        return kv::test::OutraEstacao(tdb, db, outra, trabalho);
+    }
 };
 
 TEST_F(DivergenciaCarregamento, OrdersAtZeroLeaveTheLoadingAsPending)
@@ -54,6 +64,24 @@ TEST_F(DivergenciaCarregamento, OrdersAtZeroLeaveTheLoadingAsPending)
         << "an invoiced order stays on the loading";
     EXPECT_EQ(noBanco("select pvobsmapa from pv where pvcod = 2"),
               "URGENTE - Pedido removido automaticamente do carregamento pela rotina de lançamento de divergência.");
+}
+
+TEST_F(DivergenciaCarregamento, TwoWorkstationsSavingOneLoadingTakeAnOrderOutOnce)
+{
+    tdb.exec("update pvi set pviqtdeatecar = 0 where pvipvcod = 2");
+    static const char dono = 0;
+    TDatabase outra;
+    QList<int> primeira;
+    std::thread termina =
+        outraEstacao(outra, [&] { primeira = kv::GravaDivergenciaCarregamento(500, 1, {1}, {}, &dono); });
+    // This one waits for the other's save and then finds the order gone.
+    const QList<int> segunda = kv::GravaDivergenciaCarregamento(500, 1, {1}, {}, &dono);
+    termina.join();
+    EXPECT_EQ(primeira, QList<int>{2});
+    EXPECT_EQ(segunda, QList<int>{});
+    EXPECT_EQ(noBanco("select pvsta || ':' || pvcarcod || ':' || pvcarcodorig || ':' || pvobsmapa from pv where pvcod = 2"),
+              "AP:0:500:URGENTE - Pedido removido automaticamente do carregamento pela rotina de lançamento de "
+              "divergência.");
 }
 
 } // namespace

@@ -22,14 +22,17 @@ namespace {
 // Loading 500 in separation: order 1 attends 10 of product 1, order 2
 // attends 4 of product 1 and 6 of product 2. Check 1 counted 12 of
 // product 1 and 6 of product 2. The user's password is "Segredo1".
+// With `tipo` 0 the company checks order by order: check 2 counted 3 of
+// product 1 and 6 of product 2 for order 2.
 struct TelaConfCega : ::testing::Test, kv::test::BancoDeTela {
-    TelaConfCega()
+    explicit TelaConfCega(int tipo = 1)
     {
         kv::test::CriaBaseCarregamento(tdb);
         CodigoEmpresa = 1;
         CodigoUsuario = 3;
-        tdb.exec("update conf set conf_usa_conf_cega = 'S', conf_tipo_conf_cega = 1, conf_modo_produto = 1;"
-                 "insert into car (carcod, carempparcod, carsta, car_conf_cega_liberado, carcadhorario) values "
+        tdb.exec(QStringLiteral("update conf set conf_usa_conf_cega = 'S', conf_tipo_conf_cega = %1, "
+                                "conf_modo_produto = 1;").arg(tipo));
+        tdb.exec("insert into car (carcod, carempparcod, carsta, car_conf_cega_liberado, carcadhorario) values "
                  "(500, 1, 'MP', 'N', '2026-03-04 08:00')");
         kv::test::CriaPedido(tdb, 1, 100, 10, 5, 1, QStringLiteral("pvsta = 'MP', pvcarcod = 500"));
         kv::test::CriaPedido(tdb, 2, 101, 4, 5, 1, QStringLiteral("pvsta = 'MP', pvcarcod = 500"));
@@ -42,7 +45,11 @@ struct TelaConfCega : ::testing::Test, kv::test::BancoDeTela {
                  "insert into confcega (cccod, ccempparcod, cccarcod, ccpvcod, ccsta, cc_tipo_conf_cega, ccdata) values "
                  "(1, 1, 500, 0, 'AA', 1, '2026-03-04');"
                  "insert into cci (ccicccod, cciccempparcod, cciprocod, cciuvecod, cciqtde) values "
-                 "(1, 1, 1, 1, 12), (1, 1, 2, 2, 6)");
+                 "(1, 1, 1, 1, 12), (1, 1, 2, 2, 6);"
+                 "insert into confcega (cccod, ccempparcod, cccarcod, ccpvcod, ccsta, cc_tipo_conf_cega, ccdata) values "
+                 "(2, 1, 0, 2, 'AA', 0, '2026-03-04');"
+                 "insert into cci (ccicccod, cciccempparcod, cciprocod, cciuvecod, cciqtde) values "
+                 "(2, 1, 1, 1, 3), (2, 1, 2, 2, 6)");
         kv::RegistraTelasCarregamento();
         kv::MostraTela(QStringLiteral("TFormConfCega"));
         form = FormConfCega;
@@ -55,10 +62,10 @@ struct TelaConfCega : ::testing::Test, kv::test::BancoDeTela {
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
     }
-    void busca()
+    void busca(int cccod = 1)
     {
         kv::ModalScript script;
-        script.answer(apoiobusca::escolhe(QStringLiteral("cccod"), 1));
+        script.answer(apoiobusca::escolhe(QStringLiteral("cccod"), cccod));
         form->tbBuscar->Click();
     }
     // The loaded quantities shown in the items grid, by order and product.
@@ -181,6 +188,26 @@ TEST_F(TelaConfCega, AWrongPasswordWritesNothingAndTheReleaseEndsTheCounting)
     const QString oferecidos = kv::SqlCarregamentosConferencia(1).replace(QStringLiteral(":0"), QStringLiteral("'%'"));
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from (") + oferecidos + QStringLiteral(") x where carcod = 500")),
               "0");
+}
+
+struct TelaConfCegaPedido : TelaConfCega {
+    TelaConfCegaPedido() : TelaConfCega(0) {}
+};
+
+TEST_F(TelaConfCegaPedido, AnOrderCheckNeedsItsVolumeAndReleasesTheOrderAlone)
+{
+    EXPECT_TRUE(form->GroupPedido->isVisibleTo(form));
+    EXPECT_FALSE(form->GroupCarregamento->isVisibleTo(form));
+    busca(2);
+    EXPECT_EQ(form->EditCliCod->Text(), "101");
+    // Only the order's items: 3 counted of the 4 it attends.
+    EXPECT_EQ(rateio(), "2/1:3,2/2:6");
+    EXPECT_EQ(recusa(), "Preencha o Volume do Pedido.");
+
+    form->EditPvVol->SetText(QStringLiteral("3"));
+    EXPECT_EQ(libera("Segredo1"), QStringList{"Pedido Liberado com sucesso."});
+    EXPECT_EQ(gravado(), "1/1:10,2/1:3,2/2:6 1:-1:N,2:3:S N") << "order 1 and the loading untouched";
+    EXPECT_EQ(noBanco("select pvvltotalatecar from pv where pvcod = 2"), "27.00");
 }
 
 } // namespace
