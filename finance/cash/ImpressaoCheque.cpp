@@ -59,6 +59,32 @@ void brancas(TImpressaoMatricial &s, int n)
         s.ImprimeLinha(QStringLiteral(" "));
 }
 
+// The widths of a leaf that takes each line once.
+struct FolhaSimples {
+    int valor;       // amount field
+    int recuo;       // blanks before the words
+    QString margem;  // before the payee
+    int data[4];     // place, day, month, year
+    int brancas;     // blank lines before the form feed
+};
+
+void folhaSimples(TImpressaoMatricial &s, const kv::TextoCheque &t, const FolhaSimples &f)
+{
+    const QStringList w = kv::LinhasExtensoCheque(t.valor, f.recuo, 100);
+    s.Escreve(kSO);
+    s.ImprimeLinha(valorCheque(t.valor, f.valor));
+    s.Escreve(kDC4);
+    brancas(s, 1);
+    s.ImprimeLinha(w[0]);
+    brancas(s, 1);
+    s.ImprimeLinha(w[1]);
+    brancas(s, 1);
+    s.ImprimeLinha(f.margem + nominal(t, 110));
+    brancas(s, 1);
+    s.ImprimeLinha(localData(t, f.data[0], f.data[1], f.data[2], f.data[3]));
+    brancas(s, f.brancas);
+}
+
 void fimFolha(TImpressaoMatricial &s)
 {
     s.Escreve(QByteArray("\x0c"));
@@ -92,39 +118,13 @@ bool EscreveCheque(TImpressaoMatricial &s, int banco, const TextoCheque &t)
 {
     switch (banco) {
     case 1:
-    case 3: {
-        const QStringList w = LinhasExtensoCheque(t.valor, 12, 100);
-        s.Escreve(kSO);
-        s.ImprimeLinha(valorCheque(t.valor, 53));
-        s.Escreve(kDC4);
-        brancas(s, 1);
-        s.ImprimeLinha(w[0]);
-        brancas(s, 1);
-        s.ImprimeLinha(w[1]);
-        brancas(s, 1);
-        s.ImprimeLinha(QStringLiteral("   ") + nominal(t, 110));
-        brancas(s, 1);
-        s.ImprimeLinha(localData(t, 67, 7, 21, 12));
-        brancas(s, 8);
+    case 3:
+        folhaSimples(s, t, {53, 12, QStringLiteral("   "), {67, 7, 21, 12}, 8});
         break;
-    }
     case 237:
-    case 399: {
-        const QStringList w = LinhasExtensoCheque(t.valor, 10, 100);
-        s.Escreve(kSO);
-        s.ImprimeLinha(valorCheque(t.valor, 52));
-        s.Escreve(kDC4);
-        brancas(s, 1);
-        s.ImprimeLinha(w[0]);
-        brancas(s, 1);
-        s.ImprimeLinha(w[1]);
-        brancas(s, 1);
-        s.ImprimeLinha(nominal(t, 110));
-        brancas(s, 1);
-        s.ImprimeLinha(localData(t, 65, 9, 22, 8));
-        brancas(s, 6);
+    case 399:
+        folhaSimples(s, t, {52, 10, QString(), {65, 9, 22, 8}, 6});
         break;
-    }
     case 70: {
         // This leaf takes every line of words and the payee twice.
         const QStringList w = LinhasExtensoCheque(t.valor, 5, 62);

@@ -14,18 +14,6 @@
 
 namespace {
 
-const QString &mensagemEnvioFechado()
-{
-    static const QString texto = QStringLiteral("Data de Lançamento não permitida. Caixa de envio fechado.");
-    return texto;
-}
-
-const QString &mensagemDestinoFechado()
-{
-    static const QString texto = QStringLiteral("Data de Lançamento não permitida. Caixa de destino fechado.");
-    return texto;
-}
-
 // One half of the transfer with its closed history row; `numero` is the
 // other register.
 void insereMovimento(int codigo, int tipo, int numero, const QString &direcao, int caixa, const QDateTime &momento,
@@ -48,16 +36,28 @@ void insereMovimento(int codigo, int tipo, int numero, const QString &direcao, i
 
 namespace kv {
 
+const QString &MensagemEnvioFechado()
+{
+    static const QString texto = QStringLiteral("Data de Lançamento não permitida. Caixa de envio fechado.");
+    return texto;
+}
+
+const QString &MensagemDestinoFechado()
+{
+    static const QString texto = QStringLiteral("Data de Lançamento não permitida. Caixa de destino fechado.");
+    return texto;
+}
+
 RecusaTransferencia ConfereTransferencia(const TransferenciaCaixa &t)
 {
     if (t.origem <= 0)
         return {QStringLiteral("Informe de qual caixa saíra a transferência."), CampoTransferencia::Origem};
     if (!DataCaixaAberta(t.origem, t.conciliacaoDebito))
-        return {mensagemEnvioFechado(), CampoTransferencia::ConciliacaoDebito};
+        return {MensagemEnvioFechado(), CampoTransferencia::ConciliacaoDebito};
     if (t.destino <= 0)
         return {QStringLiteral("Informe para qual caixa irá a transferência."), CampoTransferencia::Destino};
     if (!DataCaixaAberta(t.destino, t.conciliacaoCredito))
-        return {mensagemDestinoFechado(), CampoTransferencia::ConciliacaoCredito};
+        return {MensagemDestinoFechado(), CampoTransferencia::ConciliacaoCredito};
     if (t.origem == t.destino)
         return {QStringLiteral("A transferência deve ser feita entre caixas distintos."), CampoTransferencia::Origem};
     if (t.contaCredito <= 0)
@@ -96,7 +96,7 @@ int GravaTransferencia(const TransferenciaCaixa &t, const void *dono)
         auto trava = [&](int caixa) {
             const bool origem = caixa == t.origem;
             TravaCaixaParaLancamento(caixa, (origem ? t.conciliacaoDebito : t.conciliacaoCredito).date(),
-                                     CodigoEmpresa, origem ? mensagemEnvioFechado() : mensagemDestinoFechado());
+                                     CodigoEmpresa, origem ? MensagemEnvioFechado() : MensagemDestinoFechado());
         };
         trava(primeiro);
         trava(segundo);

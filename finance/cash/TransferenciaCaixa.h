@@ -32,6 +32,11 @@ struct TransferenciaCaixa {
     QString emitente;
 };
 
+// A transfer's day on or before the last closing of its source or of its
+// destination (the cash settlement's transfers too).
+const QString &MensagemEnvioFechado();
+const QString &MensagemDestinoFechado();
+
 // The field a refusal points at.
 enum class CampoTransferencia { Nenhum, Origem, ConciliacaoDebito, Destino, ConciliacaoCredito, ContaCredito,
                                 ContaDebito, Valor };
