@@ -103,6 +103,12 @@ PainelCheque CriaPainelCheque(QWidget *form, TDataSource *documentos, bool marca
                                    "nominal from cx right join (select pardes from par where parcod=")
                         + empresa + QStringLiteral(") as emit on 1=1 where cxdes like :0 order by cxdes;")));
     (new TCompCtrl(p.EditValor))->AceitarNumeros();
+    (new TCompCtrl(p.EditNCheque))->AceitarDigitos();
+    // The cheque's columns.
+    p.EditAg->SetMaxLength(10);
+    p.EditCC->SetMaxLength(10);
+    p.EditEmitente->SetMaxLength(40);
+    p.EditNominal->SetMaxLength(254);
     return p;
 }
 

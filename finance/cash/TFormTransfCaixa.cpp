@@ -78,6 +78,11 @@ TFormTransfCaixa::TFormTransfCaixa(QWidget *parent) : TFormBase(parent)
     EditAg = TextoFiltroEm(GroupCheque, "EditAg", "Agência", 96, 16, 70);
     EditCC = TextoFiltroEm(GroupCheque, "EditCC", "C.Corr", 174, 16, 90);
     EditEmitente = TextoFiltroEm(GroupCheque, "EditEmitente", "Emitente", 272, 16, 184);
+    (new TCompCtrl(EditNCheque))->AceitarDigitos();
+    EditNCheque->SetMaxLength(6);
+    EditAg->SetMaxLength(10);
+    EditCC->SetMaxLength(10);
+    EditEmitente->SetMaxLength(40);
     RotuloEm(GroupDebito, "Dt.Conc", 8, 226);
     DTPDConcD = DataEm(GroupDebito, "DTPDConcD", 8, 242);
     EditObsDeb = TextoFiltroEm(GroupDebito, "EditObsDeb", "Observação", 8, 272, 464);
@@ -256,6 +261,7 @@ bool TFormTransfCaixa::tbGravarClick()
         case kv::CampoTransferencia::ContaCredito: foco = EditContaC; break;
         case kv::CampoTransferencia::ContaDebito: foco = EditContaD; break;
         case kv::CampoTransferencia::Valor: foco = EditValor; break;
+        case kv::CampoTransferencia::NumeroCheque: foco = EditNCheque; break;
         case kv::CampoTransferencia::Nenhum: break;
         }
         if (foco)

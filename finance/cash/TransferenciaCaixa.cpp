@@ -2,6 +2,7 @@
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/RotinasTexto.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidaCaixa.h"
 #include "finance/cash/FechamentoCaixa.h"
@@ -66,6 +67,10 @@ RecusaTransferencia ConfereTransferencia(const TransferenciaCaixa &t)
         return {QStringLiteral("Informe a Conta Débito de Transferência."), CampoTransferencia::ContaDebito};
     if (t.valor <= Decimal())
         return {QStringLiteral("Informe o valor."), CampoTransferencia::Valor};
+    // Without a number the cheque could not be told apart and the account's
+    // counter would drop to zero.
+    if (t.cheque && SoDigitos(t.numeroCheque).left(6).toInt() <= 0)
+        return {QStringLiteral("Informe o número do cheque"), CampoTransferencia::NumeroCheque};
     return {};
 }
 
@@ -102,7 +107,7 @@ int GravaTransferencia(const TransferenciaCaixa &t, const void *dono)
         trava(segundo);
         if (t.cheque) {
             cheque = RetornaValor(QStringLiteral("select nextval('seq_cheque')")).toInt();
-            const QString numero = t.numeroCheque.trimmed().left(6);
+            const QString numero = SoDigitos(t.numeroCheque).left(6);
             ExecutaSQL(QStringLiteral("insert into cheque values (:0,now(),:1,:2,:3,:4,:5,:6,:7,null,null)"),
                        QVariantList{cheque, CodigoUsuario, numero, t.valor.toString(4),
                                     RetornaValor(QStringLiteral("select cxbancod from cx where cxcod=:0"), t.origem),

@@ -39,7 +39,7 @@ const QString &MensagemDestinoFechado();
 
 // The field a refusal points at.
 enum class CampoTransferencia { Nenhum, Origem, ConciliacaoDebito, Destino, ConciliacaoCredito, ContaCredito,
-                                ContaDebito, Valor };
+                                ContaDebito, Valor, NumeroCheque };
 
 struct RecusaTransferencia {
     QString mensagem;  // empty: nothing refused
@@ -48,7 +48,7 @@ struct RecusaTransferencia {
 
 // The checks before writing, in the screen's order: a source, open on the
 // debit day; a destination, open on the credit day; two distinct
-// registers; both accounts; a value above zero.
+// registers; both accounts; a value above zero; by cheque, its number.
 RecusaTransferencia ConfereTransferencia(const TransferenciaCaixa &t);
 
 // True when the collection type is of kind cheque: the transfer is then

@@ -80,6 +80,12 @@ TEST_F(Transferencia, TheChecksRefuseInTheScreensOrder)
         {"no debit account", [](auto &t) { t.contaDebito = 0; }, "Informe a Conta Débito de Transferência.",
          kv::CampoTransferencia::ContaDebito},
         {"no value", [](auto &t) { t.valor = Decimal(); }, "Informe o valor.", kv::CampoTransferencia::Valor},
+        {"a cheque without a number",
+         [](auto &t) {
+             t.cheque = true;
+             t.numeroCheque = QStringLiteral("ABC");
+         },
+         "Informe o número do cheque", kv::CampoTransferencia::NumeroCheque},
         {"everything given", [](auto &) {}, "", kv::CampoTransferencia::Nenhum},
     };
     for (const auto &c : casos) {
