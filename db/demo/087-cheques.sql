@@ -4,7 +4,7 @@
 update cx set cxcheque = 100 where cxcod = 2;
 insert into doc (docempparcod, doccod, doctipo, docdevparcod, docv, docdesc, docjuros, docdescb, docjurosb, doctccod,
                  docnum, docsta, docdsta, docdlan, docdemi, docdvenc, doc_notafiscal, docobs, doc_conta_id)
-  select 191, 8701 + n, 'CPO', (select min(forparcod) from forn), 100 * (n + 1), 0, 0, 0, 0, 2, '8701' || n, 'LA',
+  select 191, 8701 + n, 'CPO', (select min(forparcod) from forn), 100 * (n + 1), 0, 0, 0, 0, 2, '8701-' || (n + 1), 'LA',
          now(), now(), current_date, current_date + 10 * (n + 1), '8701', 'ALUGUEL DO GALPAO', 2
     from generate_series(0, 1) n;
 insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod)

@@ -248,7 +248,7 @@ void TFrmPagCheque::MarcaDocumento()
     const kv::Decimal valor = QueryDoc.FieldByName(QStringLiteral("docv"))->AsDecimal();
     kv::AlternaMarca(QueryDoc);
     const bool sim = marcado(QueryDoc);
-    TotalMarcado = TextoParaValor(StatusBar1->Panels(1)->Text()) + (sim ? valor : kv::Decimal() - valor);
+    TotalMarcado = sim ? TotalMarcado + valor : TotalMarcado - valor;
     mostraTotal();
 }
 

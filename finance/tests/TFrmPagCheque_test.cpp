@@ -154,6 +154,23 @@ TEST_F(TelaPagCheque, RefusesInTheScreensOrderAndWritesNothing)
     EXPECT_EQ(Contador(), "500");
 }
 
+TEST_F(TelaPagCheque, ClosingWithANewChequePendingAsksToSaveIt)
+{
+    seleciona();
+    marca({903});
+    preenche("457", "70,00");
+    EXPECT_EQ(respondendo({"&Cancelar"}, [&] { f->Close(); }),
+              QStringList{"Deseja salvar alterações antes de sair?"});
+    EXPECT_TRUE(f->isVisible());
+    // "Sim" saves first, then the screen closes.
+    EXPECT_EQ(respondendo({"&Sim", "&Sim", "&OK"}, [&] { f->Close(); }),
+              (QStringList{"Deseja salvar alterações antes de sair?",
+                           "Número de documentos a serem pagos: 1. Prosseguir o pagamento?",
+                           "Pagamento efetuado com sucesso."}));
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(cheques(), "71 457 70.00");
+}
+
 struct TelaPagChequeDuasEstacoes : TelaPagCheque, kv::test::SegundaEstacao {
     TelaPagChequeDuasEstacoes() : SegundaEstacao(static_cast<kv::test::BancoCaixa &>(*this)) {}
 };
