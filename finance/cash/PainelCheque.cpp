@@ -50,6 +50,18 @@ void PainelCheque::MostraTotal(const QString &texto) const
     barra->Panels(1)->SetText(texto);
 }
 
+TProvedorSQL ProvedorContaCheque(bool nominal)
+{
+    const QString empresa = QString::number(CodigoEmpresa);
+    const QString colunas = QStringLiteral("cxdes,cxcheque+1 as cxcheque,cxag,cxcc,pardes as emitente")
+                            + (nominal ? QStringLiteral(",'' as nominal") : QString());
+    const QString origem = QStringLiteral(" from cx right join (select pardes from par where parcod=") + empresa
+                           + QStringLiteral(") as emit on 1=1 where ");
+    return ProvedorSQL(QStringLiteral("select ") + colunas + origem + QStringLiteral("cxcod=:0"),
+                       QStringLiteral("select cxcod,") + colunas + origem
+                           + QStringLiteral("cxdes like :0 order by cxdes;"));
+}
+
 PainelCheque CriaPainelCheque(QWidget *form, TDataSource *documentos, bool marcacao, int y)
 {
     PainelCheque p;
@@ -93,15 +105,9 @@ PainelCheque CriaPainelCheque(QWidget *form, TDataSource *documentos, bool marca
     p.EditCC = TextoFiltroEm(painel, "EditCC", "C.Corr", 830, 16, 100);
     p.EditEmitente = TextoFiltroEm(painel, "EditEmitente", "Emitente", 8, 62, 420);
     p.EditNominal = TextoFiltroEm(painel, "EditNominal", "Nominal a:", 440, 62, 490);
-    const QString empresa = QString::number(CodigoEmpresa);
     p.lookupCx = new TCriadorLookup(
         p.EditCxCod, {p.EditCxDes, p.EditNCheque, p.EditAg, p.EditCC, p.EditEmitente, p.EditNominal}, p.bbCx,
-        ProvedorSQL(QStringLiteral("select cxdes,cxcheque+1 as cxcheque,cxag,cxcc,pardes as emitente,'' as nominal "
-                                   "from cx right join (select pardes from par where parcod=")
-                        + empresa + QStringLiteral(") as emit on 1=1 where cxcod=:0"),
-                    QStringLiteral("select cxcod,cxdes,cxcheque+1 as cxcheque,cxag,cxcc,pardes as emitente,'' as "
-                                   "nominal from cx right join (select pardes from par where parcod=")
-                        + empresa + QStringLiteral(") as emit on 1=1 where cxdes like :0 order by cxdes;")));
+        ProvedorContaCheque(true));
     (new TCompCtrl(p.EditValor))->AceitarNumeros();
     (new TCompCtrl(p.EditNCheque))->AceitarDigitos();
     // The cheque's columns.

@@ -3,6 +3,8 @@
 // documents with its total in the status bar, and the cheque's panel (bank
 // account, amount, interest, number, agency, account, issuer, payee).
 
+#include "core/TCriadorSQL.h"
+
 #include <QString>
 
 class QWidget;
@@ -36,6 +38,11 @@ struct PainelCheque {
     // The amount in the status bar's second panel ("##,#00.00").
     void MostraTotal(const QString &texto) const;
 };
+
+// The bank account lookup of the cheque screens: description, next cheque
+// number, agency, account, the company's name as issuer and, with
+// `nominal`, an empty payee.
+TProvedorSQL ProvedorContaCheque(bool nominal);
 
 // The list (with the mark column and the remark when `marcacao`) at `y`,
 // and the cheque's panel below it.

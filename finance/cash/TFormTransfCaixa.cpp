@@ -8,6 +8,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
+#include "finance/cash/PainelCheque.h"
 #include "finance/cash/TransferenciaCaixa.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "platform/db/Exceptions.h"
@@ -52,8 +53,6 @@ TFormTransfCaixa::TFormTransfCaixa(QWidget *parent) : TFormBase(parent)
     ToolBar1 = BarraPadrao(this, {{&tbNovo, "tbNovo"}, {&tbGravar, "tbGravar"}, {nullptr, ""}, {&tbAjuda, "tbAjuda"},
                                   {&tbSair, "tbSair"}},
                            60, 36);
-    const QString empresa = QString::number(CodigoEmpresa);
-
     GroupDebito = new TGroupBox(this, QStringLiteral("Caixa Débito"));
     GroupDebito->SetName(QStringLiteral("GroupDebito"));
     GroupDebito->setGeometry(8, 44, 480, 330);
@@ -86,14 +85,8 @@ TFormTransfCaixa::TFormTransfCaixa(QWidget *parent) : TFormBase(parent)
     RotuloEm(GroupDebito, "Dt.Conc", 8, 226);
     DTPDConcD = DataEm(GroupDebito, "DTPDConcD", 8, 242);
     EditObsDeb = TextoFiltroEm(GroupDebito, "EditObsDeb", "Observação", 8, 272, 464);
-    LookupCxD = new TCriadorLookup(
-        EditCxDCod, {EditCxDDes, EditNCheque, EditAg, EditCC, EditEmitente}, bbCxD,
-        ProvedorSQL(QStringLiteral("select cxdes,cxcheque+1 as cxcheque,cxag,cxcc,pardes as emitente from cx right "
-                                   "join (select pardes from par where parcod=")
-                        + empresa + QStringLiteral(") as emit on 1=1 where cxcod=:0"),
-                    QStringLiteral("select cxcod,cxdes,cxcheque+1 as cxcheque,cxag,cxcc,pardes as emitente from cx "
-                                   "right join (select pardes from par where parcod=")
-                        + empresa + QStringLiteral(") as emit on 1=1 where cxdes like :0 order by cxdes;")));
+    LookupCxD = new TCriadorLookup(EditCxDCod, {EditCxDDes, EditNCheque, EditAg, EditCC, EditEmitente}, bbCxD,
+                                   ProvedorContaCheque(false));
 
     GroupCredito = new TGroupBox(this, QStringLiteral("Caixa Crédito"));
     GroupCredito->SetName(QStringLiteral("GroupCredito"));
