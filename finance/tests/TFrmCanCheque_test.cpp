@@ -76,4 +76,21 @@ TEST_F(TelaCanCheque, CancelsTheLoadedChequeAndLeavesTheCounter)
     EXPECT_TRUE(f->Painel.EditNCheque->Text().isEmpty());
 }
 
+// A document written off after the cheque was loaded: the cancellation is
+// refused with its reason, nothing changes and the screen keeps the cheque.
+TEST_F(TelaCanCheque, ACancellationRefusedOnTheServerKeepsTheChequeLoaded)
+{
+    tdb.exec("update doc set docsta = 'BA', docdbai = '2026-03-28' where doccod = 903");
+    f->tbBuscarClick();
+    tdb.exec("update doc set docsta = 'BA', docdbai = '2026-03-29' where doccod = 902");
+    EXPECT_EQ(respondendo({"&Sim", "&OK"}, [&] { f->tbCancelarClick(); }),
+              (QStringList{"Deseja Realmente Cancelar esse Cheque?",
+                           "Erro ao cancelar o cheque.\nO documento 902 do cheque já foi baixado, renegociado ou "
+                           "excluído; o cheque não pode ser cancelado."}));
+    EXPECT_EQ(noBanco("select count(*) from cheque"), "2");
+    EXPECT_EQ(Docs("901"), "901 AC 457 237 1234 5678-9 106.67 6.67 LAAC");
+    EXPECT_TRUE(f->QueryDoc.Active());
+    EXPECT_EQ(f->Painel.EditNCheque->Text(), "000457");
+}
+
 } // namespace
