@@ -40,6 +40,11 @@ QDate UltimoFechamentoCaixa(int caixa, int empresa)
         .date();
 }
 
+bool DataCaixaAberta(int caixa, const QDateTime &data)
+{
+    return !validacaixa::diaFechado(caixa, data);
+}
+
 bool ValidaDataLancamentoCaixa(int caixa, const QDateTime &data)
 {
     if (caixa <= 0)

@@ -13,6 +13,9 @@ class QLineEdit;
 QDate UltimoFechamentoCaixa(int caixa);
 // The same in the company given.
 QDate UltimoFechamentoCaixa(int caixa, int empresa);
+// True when the day of `data` is after the day of the register's last
+// closing in the current company: the register is open on that day.
+bool DataCaixaAberta(int caixa, const QDateTime &data);
 // True, or raises: a register code of 0 or less "Informe o Caixa."; a
 // posting day on or before the day of the register's last closing "Data de
 // Lançamento não permitida. Caixa fechado.". Shows nothing: the caller's

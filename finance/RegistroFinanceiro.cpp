@@ -9,6 +9,9 @@
 #include "finance/cash/TFormLancCXMV.h"
 #include "finance/cash/TFormTCxMV.h"
 #include "finance/cash/TFrmExtrMovCx.h"
+#include "finance/cash/TFormTransfCaixa.h"
+#include "finance/cash/TFrmCanCheque.h"
+#include "finance/cash/TFrmPagCheque.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
 #include "finance/receivables/TFormBaiEstCR.h"
@@ -59,6 +62,10 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormEstFechCX"), TelaDe(FormEstFechCX));
     RegistraTela(QStringLiteral("TFormAcertoCX"), TelaDe(FormAcertoCX));
     RegistraTela(QStringLiteral("TFrmExtrMovCx"), TelaDe(FrmExtrMovCx));
+    // Own cheques: payment, cancellation, and the transfers between registers.
+    RegistraTela(QStringLiteral("TFrmPagCheque"), TelaDe(FrmPagCheque));
+    RegistraTela(QStringLiteral("TFrmCanCheque"), TelaDe(FrmCanCheque));
+    RegistraTela(QStringLiteral("TFormTransfCaixa"), TelaDe(FormTransfCaixa));
     // The retail cash desk of counter sales.
     RegistraTela(QStringLiteral("TFrmCxVarejo"), TelaDe(FrmCxVarejo));
 

@@ -73,7 +73,13 @@ insert into cx (cxcod, cxdes, cxempparcod, cxsta) values (1, 'CAIXA GERAL', 191,
 select setval('seq_cx', 1);
 insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tccancdoc, tclancx) values
   (1, 'DINHEIRO', 'DH', 'S', 'N', 'S'), (2, 'BOLETO BANCARIO', 'BO', 'N', 'N', 'S');
-select setval('seq_tc', 2);
+-- Cheques: the company's own cheques and customers' ones ('CH'), and the
+-- customers' cheques the bank returned ('CHDV'). Money and cheques may pay a
+-- transfer between registers.
+insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tccancdoc, tclancx, tctransf) values
+  (3, 'CHEQUE', 'CH', 'N', 'N', 'N', 'S'), (4, 'CHEQUE DEVOLVIDO', 'CHDV', 'N', 'N', 'N', 'N');
+update tc set tctransf = 'S' where tccod = 1;
+select setval('seq_tc', 4);
 insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpgdisp, plpgnegociado, plpgdispfv, plpgpercfin) values
   (1, 'A VISTA', '0', 1, 0, 'S', 'N', 'S', 0),
   (2, '30/60 DIAS', '30;60', 2, 45, 'S', 'N', 'S', 0);

@@ -7,24 +7,13 @@
 #include "core/ValidaCaixa.h"
 #include "finance/cash/FechamentoCaixa.h"
 #include "finance/cash/TDMCxmv.h"
+#include "finance/cash/TransferenciaCaixa.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 
 #include <QVariantList>
 
 namespace {
-
-const QString &envioFechado()
-{
-    static const QString texto = QStringLiteral("Data de Lançamento não permitida. Caixa de envio fechado.");
-    return texto;
-}
-
-const QString &destinoFechado()
-{
-    static const QString texto = QStringLiteral("Data de Lançamento não permitida. Caixa de destino fechado.");
-    return texto;
-}
 
 int tipoTransferencia()
 {
@@ -86,9 +75,9 @@ QString RecusaAcerto(const Acerto &acerto)
     // The movements count on the reconciliation day: both registers must
     // be open on it.
     if (acerto.conciliacao <= UltimoFechamentoCaixa(acerto.origem))
-        return envioFechado();
+        return kv::MensagemEnvioFechado();
     if (acerto.conciliacao <= UltimoFechamentoCaixa(acerto.destino))
-        return destinoFechado();
+        return kv::MensagemDestinoFechado();
     return QString();
 }
 
@@ -125,10 +114,12 @@ void AcertaCaixa(const void *dono, const Acerto &acerto, const QDateTime &moment
         const bool origemPrimeiro = acerto.origem < acerto.destino;
         const int primeiro = origemPrimeiro ? acerto.origem : acerto.destino;
         const int segundo = origemPrimeiro ? acerto.destino : acerto.origem;
-        TravaCaixaParaLancamento(primeiro, acerto.conciliacao, CodigoEmpresa,
-                                 origemPrimeiro ? envioFechado() : destinoFechado(), origemPrimeiro);
-        TravaCaixaParaLancamento(segundo, acerto.conciliacao, CodigoEmpresa,
-                                 origemPrimeiro ? destinoFechado() : envioFechado(), !origemPrimeiro);
+        const QString &envio = MensagemEnvioFechado();
+        const QString &destino = MensagemDestinoFechado();
+        TravaCaixaParaLancamento(primeiro, acerto.conciliacao, CodigoEmpresa, origemPrimeiro ? envio : destino,
+                                 origemPrimeiro);
+        TravaCaixaParaLancamento(segundo, acerto.conciliacao, CodigoEmpresa, origemPrimeiro ? destino : envio,
+                                 !origemPrimeiro);
         for (const GrupoAcerto &g : acerto.grupos)
             if (valorAtual(acerto, g) != g.valor)
                 throw Exception(QStringLiteral("Os valores do caixa mudaram desde que o resumo foi carregado. "

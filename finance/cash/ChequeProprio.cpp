@@ -1,0 +1,210 @@
+#include "finance/cash/ChequeProprio.h"
+
+#include "core/ComponentesDiversos.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
+
+#include <QVariantList>
+
+namespace {
+
+// The transaction of a cheque's payment or cancellation; a caller already
+// in a transaction keeps it.
+const char kDonoCheque = 0;
+
+// The payables a cheque paid, tied to it by number, bank, agency and
+// account, under a collection type of kind cheque.
+const char *const kDocumentosDoCheque =
+    " from doc join tc on doctccod=tccod and tctdoc='CH' where docnum=:0 and docbancod=:1 and docag=:2 and "
+    "doccc=:3 and doctipo in ('CPF','CPO')";
+
+QVariantList chaveCheque(const kv::ChequeProprio &c)
+{
+    return {c.numero, c.banco, c.agencia, c.contaCorrente};
+}
+
+template <typename Passo>
+void emTransacao(Passo passo)
+{
+    TControleTransacao::IniciarTransacao(&kDonoCheque);
+    try {
+        passo();
+        TControleTransacao::ConfirmarTransacao(&kDonoCheque);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&kDonoCheque);
+        throw;
+    }
+}
+
+} // namespace
+
+namespace kv {
+
+Decimal JurosCheque(const Decimal &valor, const Decimal &total)
+{
+    return valor > total ? valor - total : Decimal();
+}
+
+bool ChequeConfereDocumentos(const Decimal &valor, const Decimal &juros, const Decimal &total)
+{
+    return (valor - juros).round(2, Rounding::HalfEven) == total.round(2, Rounding::HalfEven);
+}
+
+std::optional<ChequeProprio> CarregaCheque(int id)
+{
+    auto q = AbreConsulta(QStringLiteral("select cheq_id, cheq_dlanc, cheq_funparcod, cheq_numero, cheq_valor, "
+                                         "cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_emitente, cheq_nominal, "
+                                         "cheq_juros from cheque where cheq_id=:0"),
+                          id);
+    if (q->IsEmpty())
+        return std::nullopt;
+    ChequeProprio c;
+    c.id = q->FieldByName(QStringLiteral("cheq_id"))->AsInteger();
+    c.lancamento = q->FieldByName(QStringLiteral("cheq_dlanc"))->AsDateTime();
+    c.funcionario = q->FieldByName(QStringLiteral("cheq_funparcod"))->AsInteger();
+    c.numero = q->FieldByName(QStringLiteral("cheq_numero"))->AsString().trimmed();
+    c.valor = q->FieldByName(QStringLiteral("cheq_valor"))->AsDecimal();
+    c.banco = q->FieldByName(QStringLiteral("cheq_ban_id"))->AsInteger();
+    c.agencia = q->FieldByName(QStringLiteral("cheq_agencia"))->AsString();
+    c.contaCorrente = q->FieldByName(QStringLiteral("cheq_ccorr"))->AsString();
+    c.emitente = q->FieldByName(QStringLiteral("cheq_emitente"))->AsString();
+    c.nominal = q->FieldByName(QStringLiteral("cheq_nominal"))->AsString();
+    c.juros = q->FieldByName(QStringLiteral("cheq_juros"))->AsDecimal();
+    return c;
+}
+
+QString SqlDocumentosCheque()
+{
+    return QStringLiteral("select distinct(doccod),cast('X' as char(1)) as check,docempparcod,doctipo,docsta,"
+                          "docdvenc,doctccod,tcdes,docv,docdesc,docjuros,docnum,docbancod,docag,doccc,docdevparcod,"
+                          "docdlan,docdsta,docfunparcod,docrcaparcod,docdescb,docjurosb,doc_cart_codigo,"
+                          "doc_d_competencia,pardes,doc_notafiscal,docobs from doc join par on docdevparcod=parcod "
+                          "join tc on doctccod=tccod and tctdoc='CH' where docnum=:0 and docbancod=:1 and docag=:2 "
+                          "and doccc=:3 and doctipo in ('CPF','CPO') and docsta not in ('RN','EX') order by doccod");
+}
+
+QString RecusaCheque(ChequeProprio &cheque, const QString &caixa)
+{
+    if (cheque.numero.isEmpty())
+        return QStringLiteral("Informe o número do cheque");
+    if (cheque.valor <= Decimal())
+        return QStringLiteral("Informe o valor do cheque");
+    bool ok = false;
+    const int codigo = caixa.trimmed().toInt(&ok);
+    cheque.banco = ok ? RetornaValor(QStringLiteral("select cxbancod from cx where cxcod=:0"), codigo).toInt() : 0;
+    if (cheque.banco <= 0)
+        return QStringLiteral("Informe o código do banco");
+    if (!ExisteRegistro(QStringLiteral("select cxcod from cx where cxcod=:0"), codigo))
+        return QStringLiteral("Código do banco incorreto");
+    if (cheque.agencia.trimmed().isEmpty())
+        return QStringLiteral("Informe a agência");
+    if (cheque.contaCorrente.trimmed().isEmpty())
+        return QStringLiteral("Informe a conta corrente");
+    return QString();
+}
+
+void GravaPagamentoCheque(ChequeProprio &cheque, int caixa, const std::vector<DocumentoCheque> &documentos)
+{
+    // Drawn outside the transaction and kept: a failed save followed by
+    // another stores the cheque under the same key, once.
+    if (cheque.id <= 0)
+        cheque.id = RetornaValor(QStringLiteral("select nextval('seq_cheque')")).toInt();
+    Decimal total;
+    for (const auto &d : documentos)
+        total = total + d.valor;
+    emTransacao([&] {
+        ExecutaSQL(QStringLiteral("insert into cheque (cheq_id, cheq_dlanc, cheq_funparcod, cheq_numero, cheq_valor, "
+                                  "cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_emitente, cheq_nominal, cheq_juros) "
+                                  "values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10)"),
+                   QVariantList{cheque.id, cheque.lancamento, cheque.funcionario, cheque.numero,
+                                cheque.valor.toVariant(), cheque.banco, cheque.agencia, cheque.contaCorrente,
+                                cheque.emitente, cheque.nominal, cheque.juros.toVariant()});
+        const QVariant cobranca =
+            RetornaValor(QStringLiteral("select tccod from tc where tctdoc='CH' order by tccod limit 1"));
+        if (cobranca.toInt() <= 0)
+            throw Exception(QStringLiteral("Não há tipo de cobrança de cheque cadastrado."));
+        ExecutaSQL(QStringLiteral("update cx set cxcheque=:0 where cxcod =:1"),
+                   QVariantList{cheque.numero.toInt(), caixa});
+        // One document after the other in key order, so that two payments
+        // sharing documents wait for each other instead of deadlocking.
+        std::vector<DocumentoCheque> ordem = documentos;
+        std::sort(ordem.begin(), ordem.end(), [](const DocumentoCheque &a, const DocumentoCheque &b) {
+            return std::pair(a.empresa, a.codigo) < std::pair(b.empresa, b.codigo);
+        });
+        for (const auto &d : ordem) {
+            const Decimal parte = Proporcional(cheque.juros, d.valor, total);
+            const qint64 pagos = ExecutaComValores(
+                QStringLiteral("update doc set docsta='AC',docdsta = now(), docnum=:0, doctccod=:1, docbancod=:2, "
+                               "docag=:3, doccc=:4, docv=docv + :5,docjuros=:6 where doccod=:7 and docempparcod=:8 "
+                               "and docsta not in ('AC','BA','RN','EX') and docdbai is null"),
+                QVariantList{cheque.numero, cobranca, cheque.banco, cheque.agencia, cheque.contaCorrente,
+                             parte.toVariant(), parte.toVariant(), d.codigo, d.empresa});
+            if (pagos != 1)
+                throw Exception(QStringLiteral("O documento %1 já foi pago ou baixado por outra estação.")
+                                    .arg(d.codigo));
+            ExecutaSQL(QStringLiteral("insert into docs values (:0,:1,'AC',now(),:2)"),
+                       QVariantList{d.empresa, d.codigo, CodigoUsuario});
+        }
+    });
+}
+
+void CancelaCheque(int id)
+{
+    emTransacao([&] {
+        // The cheque first, then its documents in key order: a second
+        // cancellation of the same cheque waits here and then finds none.
+        const std::optional<ChequeProprio> cheque = [&]() -> std::optional<ChequeProprio> {
+            if (!ExisteRegistro(QStringLiteral("select cheq_id from cheque where cheq_id=:0 for update"), id))
+                return std::nullopt;
+            return CarregaCheque(id);
+        }();
+        if (!cheque)
+            throw Exception(QStringLiteral("O cheque não existe mais: foi cancelado por outra estação."));
+        const QVariantList chave = chaveCheque(*cheque);
+        auto docs = AbreConsulta(QStringLiteral("select docempparcod, doccod, docsta, docdlan")
+                                     + QLatin1String(kDocumentosDoCheque)
+                                     + QStringLiteral(" order by docempparcod, doccod for update of doc"),
+                                 chave);
+        for (docs->First(); !docs->Eof(); docs->Next()) {
+            const QString sta = docs->FieldByName(QStringLiteral("docsta"))->AsString().trimmed();
+            if (sta == QLatin1String("BA") || sta == QLatin1String("RN") || sta == QLatin1String("EX"))
+                throw Exception(QStringLiteral("O documento %1 do cheque já foi baixado, renegociado ou excluído; "
+                                               "o cheque não pode ser cancelado.")
+                                    .arg(docs->FieldByName(QStringLiteral("doccod"))->AsInteger()));
+        }
+        for (docs->First(); !docs->Eof(); docs->Next()) {
+            if (docs->FieldByName(QStringLiteral("docsta"))->AsString().trimmed() != QLatin1String("AC"))
+                continue;
+            const int empresa = docs->FieldByName(QStringLiteral("docempparcod"))->AsInteger();
+            const int codigo = docs->FieldByName(QStringLiteral("doccod"))->AsInteger();
+            const QVariantList anterior =
+                RetornaValor(QStringLiteral("Select docsdocsta,docsd from docs where docsdoccod=:0 and "
+                                            "docsdocempparcod=:1 and docsdocsta <> 'AC' order by docsd desc limit 1"),
+                             QVariantList{codigo, empresa})
+                    .toList();
+            // A document paid before any other status was recorded goes
+            // back to open, as of its posting.
+            const QString status = anterior.isEmpty() || anterior.value(0).toString().trimmed().isEmpty()
+                                       ? QStringLiteral("LA")
+                                       : anterior.value(0).toString().trimmed();
+            const QVariant quando = anterior.isEmpty() || anterior.value(0).toString().trimmed().isEmpty()
+                                        ? docs->FieldByName(QStringLiteral("docdlan"))->Value()
+                                        : anterior.value(1);
+            ExecutaComValores(QStringLiteral("update doc set docsta=:0,docdsta=:1,docnum = null, docbancod=null, "
+                                             "docag=null, doccc=null, docv=docv - coalesce(docjuros,0),docjuros=0 "
+                                             "where doccod=:2 and docempparcod=:3"),
+                              QVariantList{status, quando, codigo, empresa});
+            ExecutaComValores(QStringLiteral("delete from docs where docsdocsta in ('AC') and docsdoccod =:0 and "
+                                             "docsdocempparcod=:1"),
+                              QVariantList{codigo, empresa});
+        }
+        ExecutaComValores(QStringLiteral("Delete from cheque where cheq_id=:0"), QVariantList{id});
+    });
+}
+
+} // namespace kv

@@ -1,0 +1,83 @@
+#pragma once
+// The company's own cheques (table cheque): paying open payables with one
+// cheque drawn on a bank account, and cancelling such a payment. A cheque is
+// tied to the documents it paid by its number, bank, agency and account: a
+// paid document carries them (docnum, docbancod, docag, doccc) under a
+// collection type of kind 'CH' and waits in 'AC' ("Aguardando
+// Compensação") for the payables write-off. Nothing is posted to the cash
+// book here. Window-less: the payment and cancellation screens call it.
+
+#include "platform/db/Decimal.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kv {
+
+struct ChequeProprio {
+    int id = 0;              // cheq_id; 0 until drawn from seq_cheque
+    QDateTime lancamento;    // cheq_dlanc
+    int funcionario = 0;     // cheq_funparcod
+    QString numero;          // cheq_numero, digits
+    Decimal valor;           // cheq_valor
+    int banco = 0;           // cheq_ban_id
+    QString agencia;         // cheq_agencia
+    QString contaCorrente;   // cheq_ccorr
+    QString emitente;        // cheq_emitente
+    QString nominal;         // cheq_nominal
+    Decimal juros;           // cheq_juros
+};
+
+// A payable marked for the payment: its key and face value.
+struct DocumentoCheque {
+    int empresa = 0;
+    int codigo = 0;
+    Decimal valor;
+};
+
+// The interest a cheque of `valor` carries over documents totalling
+// `total`: the excess, or 0 when the cheque is not above the total.
+Decimal JurosCheque(const Decimal &valor, const Decimal &total);
+// The cheque less its interest pays exactly the documents, both rounded to
+// cents (halves to even).
+bool ChequeConfereDocumentos(const Decimal &valor, const Decimal &juros, const Decimal &total);
+
+// The stored cheque, or nothing when there is none with that key.
+std::optional<ChequeProprio> CarregaCheque(int id);
+
+// The documents' list of a stored cheque: the payables it paid ("?" the
+// number, bank, agency and account of the cheque, bound in that order).
+// Columns as the payment screen lists them, all marked.
+QString SqlDocumentosCheque();
+
+// The checks before the payment, in the screen's order; the first refusal
+// (a warning), or empty. `caixa` is the account code as typed; its bank is
+// written into the cheque.
+QString RecusaCheque(ChequeProprio &cheque, const QString &caixa);
+
+// Stores the payment in one transaction: the cheque row (its key drawn
+// first when 0, so that a retry after a failure stores it once), the
+// account's last-cheque counter set to the cheque's number, and each
+// document moved to 'AC' with the cheque's data, its share of the interest
+// (in proportion to its value, unrounded) added to its value and kept as
+// its interest, and one history row. A document is paid only while it is
+// still open (not 'AC', 'BA', 'RN' or 'EX' and without a write-off date):
+// one that another workstation paid or wrote off meanwhile refuses the
+// whole payment, naming it. On failure everything is rolled back and the
+// error raised again.
+void GravaPagamentoCheque(ChequeProprio &cheque, int caixa, const std::vector<DocumentoCheque> &documentos);
+
+// Cancels the payment of a stored cheque in one transaction: every payable
+// in 'AC' that carries its number, bank, agency and account goes back to
+// its newest status other than 'AC' (its status time with it; 'LA' at its
+// posting time when it has none), loses the cheque's data and its interest
+// share, and its 'AC' history rows; the cheque row is deleted. The
+// account's counter is left as it is. A cheque already gone, or one of
+// whose documents was written off, renegotiated or deleted meanwhile, is
+// refused. On failure everything is rolled back and the error raised.
+void CancelaCheque(int id);
+
+} // namespace kv

@@ -1,0 +1,150 @@
+// Own cheques: the payment's interest shares, counter and documents; a
+// payment refused midway writes nothing and its retry stores the cheque
+// once; the cancellation gives each document back what it had; two
+// workstations on one document or one cheque.
+
+#include "finance/cash/ChequeProprio.h"
+
+#include "finance/tests/ApoioCheque.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::Decimal;
+
+struct ChequeProprio : ::testing::Test, kv::test::BancoCheque {
+    // "id number value interest bank agency account issuer payee" of every cheque.
+    QString Cheques() const
+    {
+        return noBanco("select string_agg(concat_ws(' ', cheq_id, cheq_numero, round(cheq_valor, 2), "
+                       "round(cheq_juros, 2), cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_emitente, cheq_nominal), "
+                       "', ' order by cheq_id) from cheque");
+    }
+};
+
+TEST_F(ChequeProprio, TheValueLessTheInterestMustMatchTheDocumentsToTheCent)
+{
+    const struct {
+        const char *valor, *total;
+        bool confere;
+        const char *juros;
+    } casos[] = {
+        {"160", "150", true, "10"},   {"150", "150", true, "0"},  {"149.99", "150", false, "0"},
+        {"150.01", "150", true, "0.01"}, {"100.004", "100", true, "0.004"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valor);
+        const Decimal valor = Decimal::fromString(QString::fromLatin1(c.valor));
+        const Decimal total = Decimal::fromString(QString::fromLatin1(c.total));
+        const Decimal juros = kv::JurosCheque(valor, total);
+        EXPECT_EQ(juros, Decimal::fromString(QString::fromLatin1(c.juros)));
+        EXPECT_EQ(kv::ChequeConfereDocumentos(valor, juros, total), c.confere);
+    }
+    // A cheque one cent short carries no interest and does not match.
+    EXPECT_FALSE(kv::ChequeConfereDocumentos(Decimal::fromString(u"149.99"), Decimal(), Decimal(150)));
+}
+
+TEST_F(ChequeProprio, ThePaymentSharesTheInterestUnroundedAndTheCancellationGivesItBack)
+{
+    // A cheque document of another account whose number ends the same.
+    tdb.exec("insert into doc (docempparcod, doccod, doctipo, docdevparcod, docv, docjuros, doctccod, docnum, docsta, "
+             "docbancod, docag, doccc, docdlan) values (10, 905, 'CPO', 30, 80, 0, 3, '457', 'AC', 341, '77', '8800', "
+             "'2026-03-02 08:00'); insert into docs values (10, 905, 'AC', '2026-03-02 08:00', 101)");
+    kv::ChequeProprio cheque = Cheque("457", "160", "10");
+    kv::GravaPagamentoCheque(cheque, 2, {Doc(901, "100"), Doc(902, "50")});
+    EXPECT_EQ(cheque.id, 71);
+    EXPECT_EQ(Cheques(), "71 457 160.00 10.00 237 1234 5678-9 EMPRESA DEZ FORNECEDOR TRINTA");
+    EXPECT_EQ(Docs("901, 902"), "901 AC 457 237 1234 5678-9 106.67 6.67 LAAC, 902 AC 457 237 1234 5678-9 53.33 3.33 LAAC");
+    // The shares are kept unrounded: against the exact fractions 20/3 and
+    // 10/3, and together they make the cheque.
+    EXPECT_EQ(noBanco("select bool_and(abs(docjuros - case doccod when 901 then 20.0 / 3 else 10.0 / 3 end) < 1e-9 "
+                      "and docjuros <> round(docjuros, 2)) from doc where doccod in (901, 902)"),
+              "t");
+    EXPECT_EQ(noBanco("select round(sum(docv), 6) from doc where doccod in (901, 902)"), "160.000000");
+    EXPECT_EQ(noBanco("select string_agg(distinct doctccod::text, ',') from doc where doccod in (901, 902)"), "3");
+    // The counter takes the number typed, below the last one.
+    EXPECT_EQ(Contador(), "457");
+
+    kv::CancelaCheque(71);
+    EXPECT_EQ(Cheques(), "");
+    EXPECT_EQ(Docs("901, 902"), "901 LA - - - - 100.00 0.00 LA, 902 LA - - - - 50.00 0.00 LA");
+    EXPECT_EQ(noBanco("select string_agg(to_char(docdsta, 'DD/MM HH24:MI'), ' ' order by doccod) from doc where "
+                      "doccod in (901, 902)"),
+              "01/03 09:00 01/03 09:00");
+    EXPECT_EQ(noBanco("select docv = 100 and docjuros = 0 from doc where doccod = 901"), "t");
+    EXPECT_EQ(Contador(), "457");
+    EXPECT_EQ(Docs("905"), "905 AC 457 341 77 8800 80.00 0.00 AC");
+}
+
+TEST_F(ChequeProprio, ADocumentPaidWithoutAnEarlierStatusReturnsOpenAsOfItsPosting)
+{
+    tdb.exec("delete from docs where docsdoccod = 903");
+    kv::ChequeProprio cheque = Cheque("458", "70");
+    kv::GravaPagamentoCheque(cheque, 2, {Doc(903, "70")});
+    kv::CancelaCheque(cheque.id);
+    EXPECT_EQ(Docs("903"), "903 LA - - - - 70.00 0.00");
+    EXPECT_EQ(noBanco("select docdsta = docdlan from doc where doccod = 903"), "t");
+}
+
+TEST_F(ChequeProprio, APaymentRefusedMidwayWritesNothingAndItsRetryStoresTheChequeOnce)
+{
+    // Document 902 was written off after it was listed.
+    tdb.exec("update doc set docsta = 'BA', docdbai = '2026-03-20' where doccod = 902");
+    kv::ChequeProprio cheque = Cheque("457", "150");
+    EXPECT_EQ(recusa([&] { kv::GravaPagamentoCheque(cheque, 2, {Doc(901, "100"), Doc(902, "50")}); }),
+              "O documento 902 já foi pago ou baixado por outra estação.");
+    EXPECT_EQ(Cheques(), "");
+    EXPECT_EQ(Contador(), "500");
+    EXPECT_EQ(Docs("901"), "901 LA B1 - - - 100.00 0.00 LA");
+
+    // The user unmarks it and saves again: the same cheque, once.
+    cheque.valor = Decimal(100);
+    kv::GravaPagamentoCheque(cheque, 2, {Doc(901, "100")});
+    EXPECT_EQ(Cheques(), "71 457 100.00 0.00 237 1234 5678-9 EMPRESA DEZ FORNECEDOR TRINTA");
+    EXPECT_EQ(Docs("901"), "901 AC 457 237 1234 5678-9 100.00 0.00 LAAC");
+}
+
+TEST_F(ChequeProprio, ACancellationIsRefusedOnceADocumentOfTheChequeWasWrittenOff)
+{
+    kv::ChequeProprio cheque = Cheque("457", "150");
+    kv::GravaPagamentoCheque(cheque, 2, {Doc(901, "100"), Doc(902, "50")});
+    tdb.exec("update doc set docsta = 'BA', docdbai = '2026-03-28' where doccod = 902");
+    EXPECT_EQ(recusa([&] { kv::CancelaCheque(cheque.id); }),
+              "O documento 902 do cheque já foi baixado, renegociado ou excluído; o cheque não pode ser cancelado.");
+    EXPECT_EQ(Cheques(), "71 457 150.00 0.00 237 1234 5678-9 EMPRESA DEZ FORNECEDOR TRINTA");
+    EXPECT_EQ(Docs("901"), "901 AC 457 237 1234 5678-9 100.00 0.00 LAAC");
+}
+
+struct ChequeDuasEstacoes : ChequeProprio, kv::test::SegundaEstacao {
+    ChequeDuasEstacoes() : SegundaEstacao(static_cast<kv::test::BancoCaixa &>(*this)) {}
+};
+
+// B pays document 901 and keeps its transaction open; A's payment of the
+// same document waits for it, then finds the document paid and writes
+// nothing: one cheque, B's.
+TEST_F(ChequeDuasEstacoes, TwoPaymentsOfOneDocumentStoreOneCheque)
+{
+    kv::ChequeProprio deB = Cheque("457", "100");
+    emB([&] { kv::GravaPagamentoCheque(deB, 2, {Doc(901, "100")}); });
+    kv::ChequeProprio deA = Cheque("600", "150");
+    EXPECT_EQ(emAEnquantoBTermina([&] { kv::GravaPagamentoCheque(deA, 2, {Doc(901, "100"), Doc(902, "50")}); }),
+              "O documento 901 já foi pago ou baixado por outra estação.");
+    EXPECT_EQ(Cheques(), "71 457 100.00 0.00 237 1234 5678-9 EMPRESA DEZ FORNECEDOR TRINTA");
+    EXPECT_EQ(Contador(), "457");
+    EXPECT_EQ(Docs("901, 902"), "901 AC 457 237 1234 5678-9 100.00 0.00 LAAC, 902 LA B2 - - - 50.00 0.00 LA");
+}
+
+// Two workstations cancel one cheque: the second waits for the first and
+// then finds it gone, changing nothing.
+TEST_F(ChequeDuasEstacoes, TwoCancellationsOfOneChequeUndoItOnce)
+{
+    kv::ChequeProprio cheque = Cheque("457", "160", "10");
+    kv::GravaPagamentoCheque(cheque, 2, {Doc(901, "100"), Doc(902, "50")});
+    emB([&] { kv::CancelaCheque(cheque.id); });
+    EXPECT_EQ(emAEnquantoBTermina([&] { kv::CancelaCheque(cheque.id); }),
+              "O cheque não existe mais: foi cancelado por outra estação.");
+    EXPECT_EQ(Docs("901, 902"), "901 LA - - - - 100.00 0.00 LA, 902 LA - - - - 50.00 0.00 LA");
+}
+
+} // namespace
