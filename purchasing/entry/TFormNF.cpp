@@ -798,6 +798,7 @@ void TFormNF::FormShow(TObject *)
 void TFormNF::FormClose(TObject *Sender, TCloseAction &Action)
 {
     XMLCarregado.clear();
+    m_importacao->Descarta();
     FechaForm(this, &QueryNF);
     for (TQuery *q : {&QueryNFE, &QueryCPR, &QueryCPRPG, &QueryNFI})
         q->Close();
@@ -1514,6 +1515,7 @@ void TFormNF::tbNovoClick(TObject *)
     m_itens->Operacao = DadosOperacao();
     PageControl1->SetActivePageIndex(0);
     XMLCarregado.clear();
+    m_importacao->Descarta();
     m_parcelas->VencimentoPassadoAceito = false;
     m_despesas->Painel.Limpa();
     LimpaPainelDespesa();
