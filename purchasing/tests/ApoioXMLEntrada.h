@@ -68,8 +68,25 @@ struct NotaXML {
     bool protocolo = true;
     // Text put before the root (a document type declaration, say).
     QString preambulo;
+    // A signature of the right form (its values are not a real signature:
+    // the import does not check it, the schema only wants it there).
+    bool assinatura = true;
 
     static QString chave() { return QStringLiteral("35260612345678000195550010000043211000043210"); }
+
+    static QString assinaturaFicticia()
+    {
+        return QStringLiteral(
+                   "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+                   "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+                   "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#NFe%1\"><Transforms>"
+                   "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/><Transform "
+                   "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+                   "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA="
+                   "</DigestValue></Reference></SignedInfo><SignatureValue>AAAA</SignatureValue><KeyInfo><X509Data>"
+                   "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature>")
+            .arg(chave());
+    }
 
     QString Xml() const
     {
@@ -83,10 +100,14 @@ struct NotaXML {
             vBC += Decimal::fromString(i.vBC);
             vICMS += Decimal::fromString(i.vICMS);
             QString ipi;
-            if (!i.cstIPI.isEmpty())
+            // Taxed situations carry base, rate and value; the others none.
+            const bool tributado = QStringList{"00", "49", "50", "99"}.contains(i.cstIPI);
+            if (!i.cstIPI.isEmpty() && tributado)
                 ipi = QStringLiteral("<IPI><cEnq>999</cEnq><IPITrib><CST>%1</CST><vBC>%2</vBC><pIPI>%3</pIPI>"
                                      "<vIPI>%4</vIPI></IPITrib></IPI>")
                           .arg(i.cstIPI, i.vProd, i.pIPI, i.vIPI);
+            else if (!i.cstIPI.isEmpty())
+                ipi = QStringLiteral("<IPI><cEnq>999</cEnq><IPINT><CST>%1</CST></IPINT></IPI>").arg(i.cstIPI);
             dets += QStringLiteral("<det nItem=\"%1\"><prod><cProd>%2</cProd><cEAN>%3</cEAN><xProd>%4</xProd>"
                                    "<NCM>%5</NCM><CFOP>%6</CFOP><uCom>%7</uCom><qCom>%8</qCom><vUnCom>1.00</vUnCom>"
                                    "<vProd>%9</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>%7</uTrib><qTrib>%8</qTrib>"
@@ -127,7 +148,7 @@ struct NotaXML {
                 "<vProd>%14</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII>"
                 "<vIPI>%15</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS>"
                 "<vOutro>0.00</vOutro><vNF>%16</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp>%17"
-                "<pag><detPag><tPag>15</tPag><vPag>%16</vPag></detPag></pag></infNFe></NFe>")
+                "<pag><detPag><tPag>15</tPag><vPag>%16</vPag></detPag></pag></infNFe>%18</NFe>")
                 .arg(chave())
                 .arg(serie)
                 .arg(nNF)
@@ -135,13 +156,14 @@ struct NotaXML {
                      emitente, emitenteNome)
                 .arg(crt)
                 .arg(destinatario, destinatarioNome, dets, vBC.toString(2), vICMS.toString(2), vProd.toString(2),
-                     vIPI.toString(2), vNF.toString(2), cobr);
+                     vIPI.toString(2), vNF.toString(2), cobr)
+                .arg(assinatura ? assinaturaFicticia() : QString());
         QString corpo = nfe;
         if (protocolo)
             corpo = QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">") + nfe
                     + QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFE_PL009_V4"
                                      "</verAplic><chNFe>%1</chNFe><dhRecbto>2026-06-15T10:35:07-03:00</dhRecbto>"
-                                     "<nProt>135260000012345</nProt><digVal>q1w2e3r4t5y6u7i8o9p0a1s2d3f=</digVal>"
+                                     "<nProt>135260000012345</nProt><digVal>q1w2e3r4t5y6u7i8o9p0a1s2d3E=</digVal>"
                                      "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
                                      "</protNFe></nfeProc>")
                           .arg(chave());

@@ -18,6 +18,7 @@
 #include "purchasing/tests/ApoioEntrada.h"
 #include "purchasing/tests/ApoioXMLEntrada.h"
 #include "shell/RegistroTelas.h"
+#include "dfe/core/tests/SchemaTeste.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RelogioServidor.h"
 
@@ -189,6 +190,20 @@ insert into cst (cstcod, cstorigem, csttributacao) values ('040', '0', 'ISENTA')
     }
 };
 
+TEST(ImportacaoXMLFixtures, TheNotesBuiltHereAreValidAgainstTheOfficialSchema)
+{
+    const QString pasta = kv::test::pastaSchemas(QStringLiteral("nfe/PL_010_V1.30")) + QLatin1Char('/');
+    NotaXML simples;
+    simples.crt = 1;
+    simples.dhSaiEnt.clear();
+    simples.protocolo = false;
+    simples.itens.push_back(item("A-2", "FEIJAO", "07133319", "4.0000", "40.00",
+                                 kv::test::IcmsSN101(QStringLiteral("1.25"), QStringLiteral("0.50"))));
+    EXPECT_EQ(kv::test::errosDeSchema(ImportacaoXML::notaCompleta().Xml(), pasta + QStringLiteral("procNFe_v4.00.xsd")),
+              QStringList());
+    EXPECT_EQ(kv::test::errosDeSchema(simples.Xml(), pasta + QStringLiteral("nfe_v4.00.xsd")), QStringList());
+}
+
 TEST_F(ImportacaoXML, TheOperationIsCheckedBeforeTheDialogAndCancellingItChangesNothing)
 {
     const struct {
@@ -261,7 +276,7 @@ TEST_F(ImportacaoXML, ACleanNoteFillsHeaderProtocolMergedItemsTaxesAndInstalment
     EXPECT_EQ(nfe("nfe_infprot_msg"), "Autorizado o uso da NF-e");
     EXPECT_EQ(nfe("nfe_infprot_tpamb"), "1");
     EXPECT_EQ(nfe("nfe_infprot_veraplic"), "SP_NFE_PL009_V4");
-    EXPECT_EQ(nfe("nfe_infprot_digval"), "q1w2e3r4t5y6u7i8o9p0a1s2d3f=");
+    EXPECT_EQ(nfe("nfe_infprot_digval"), "q1w2e3r4t5y6u7i8o9p0a1s2d3E=");
     EXPECT_EQ(nfe("nfe_infprot_cstat"), "100");
 
     // Items: the two lines of beans are one.
@@ -451,10 +466,9 @@ TEST_F(ImportacaoXML, UnknownProductsAreRegisteredOnTheFirstImportAndFoundOnTheS
     NotaXML n;
     ItemXML novo = item("N-1", "BISCOITO AMANTEIGADO", "19053100", "2.0000", "8.00", kv::test::IcmsCST("40"));
     novo.cEAN = QStringLiteral("7891234567895");
-    novo.cstIPI = QStringLiteral("53");
+    novo.cstIPI = QStringLiteral("50");
     novo.pIPI = QStringLiteral("3.00");
     n.itens.push_back(novo);
-    tdb.exec("insert into cst_ipi_reverso values (10, 20, '53', '03')");
     const QString arquivo = n.Grava(pasta);
     novaEntrada();
     EXPECT_EQ(importa(arquivo), QStringList{QString::fromUtf8(kFalhou)});
@@ -480,7 +494,7 @@ TEST_F(ImportacaoXML, UnknownProductsAreRegisteredOnTheFirstImportAndFoundOnTheS
     EXPECT_EQ(noBanco(QStringLiteral("select concat_ws('|', estcstpiscofinscod, estcstipicod) from est where estprocod "
                                      "= %1 and estempparcod = 10")
                           .arg(codigo)),
-              "01|53");
+              "01|50");
     delete f;
     f = nullptr;
 
@@ -489,7 +503,7 @@ TEST_F(ImportacaoXML, UnknownProductsAreRegisteredOnTheFirstImportAndFoundOnTheS
     EXPECT_EQ(importa(arquivo), QStringList{QString::fromUtf8(kSucesso)});
     ASSERT_EQ(f->QueryNFI.RecordCount(), 1);
     EXPECT_EQ(f->QueryNFI.FieldByName(QStringLiteral("nfiprocod"))->AsInteger(), codigo);
-    EXPECT_EQ(f->QueryNFI.FieldByName(QStringLiteral("nficstipicod"))->AsString(), "03");
+    EXPECT_EQ(f->QueryNFI.FieldByName(QStringLiteral("nficstipicod"))->AsString(), "00");
 }
 
 TEST_F(ImportacaoXML, AProductWhoseRegistrationFailsLeavesNoRowOfIt)
