@@ -12,9 +12,9 @@
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
-#include "core/Sessao.h"
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TPainelGRID.h"
@@ -50,9 +50,8 @@
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QProgressBar>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVariantList>
 
 TFormNF *FormNF = nullptr;
@@ -1162,16 +1161,16 @@ void TFormNF::tbImprimirClick(TObject *)
 {
     if (Inserindo())
         return;
-    const QString tipo = EscolheTipoImpressora();
-    if (tipo.isEmpty())
-        return;
-    TipoImpressao = tipo;
-    tbImprimir->SetEnabled(false);
     struct Reabilita {
         TFormNF *f;
         ~Reabilita() { f->habilitaControles(); }
     } reabilita{this};
     try {
+        const QString tipo = EscolheTipoImpressora();
+        if (tipo.isEmpty())
+            return;
+        TipoImpressao = tipo;
+        tbImprimir->SetEnabled(false);
         if (TipoImpressao == QLatin1String("MATRICIAL"))
             imprimeTexto();
         else
