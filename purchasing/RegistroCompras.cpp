@@ -1,5 +1,6 @@
 #include "purchasing/RegistroCompras.h"
 
+#include "purchasing/entry/TFormAtuEntr.h"
 #include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TFormNF.h"
 #include "purchasing/orders/TFormConsultaPC.h"
@@ -12,6 +13,7 @@ void RegistraTelasCompras()
 {
     RegistraTela(QStringLiteral("TFormNF"), TelaDe(FormNF));
     RegistraTela(QStringLiteral("TFormEntrCega"), TelaDe(FormEntrCega));
+    RegistraTela(QStringLiteral("TFormAtuEntr"), TelaDe(FormAtuEntr));
     RegistraTela(QStringLiteral("TFormPedCompra"), TelaDe(FormPedCompra));
     RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
 }

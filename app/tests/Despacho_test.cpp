@@ -130,6 +130,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formpedcompra (TFormPedCompra)",
              "formconsultapc (TFormConsultaPC)",
              "formentrcega (TFormEntrCega)",
+             "formatuentr (TFormAtuEntr)",
              "frmconfrontofiscal (TFrmConfrontoFiscal)",
              "formsintegra (TFormSintegra)",
              "formroi (TFormROI)",

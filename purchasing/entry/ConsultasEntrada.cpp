@@ -1,6 +1,8 @@
 #include "purchasing/entry/ConsultasEntrada.h"
 
 #include "core/SqlHelpers.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 
 namespace consultasentrada {
 
@@ -222,6 +224,39 @@ QString SQLBuscaProdutoEntrada(const QString &tipoOperacao, int parceiro, int em
     else if (!transferencia)
         sql += QStringLiteral(" and uvedispentr ='S'");
     return sql + QStringLiteral(" order by Descrição");
+}
+
+QString SQLBuscaEntrada()
+{
+    return QStringLiteral("select nfcod,nfnum,nfserie,nfparcod,parcnpjcpf as CNPJ, pardes as Razao,nfcadhorario,nfvl,"
+                          "nfcadusuparcod from nf join par on cast(nfnum as varchar(254)) like :0 and nfempparcod = "
+                          ":1 and parcod = nfparcod join opnf on opnfcod=nfopnfcod and opnfnat='E' and nfsta <> "
+                          "'EX' order by nfnum");
+}
+
+ContasPagaveisEntrada ContasDosPagaveis(int nfcod)
+{
+    const auto q = AbreConsulta(QStringLiteral("select distinct cpr_conta_id,conta_descricao, cpr_cc_id,cc_descricao "
+                                               "from nf join cpr on cprnfcod = nfcod join conta on conta_id = "
+                                               "cpr_conta_id join centro_custo on cc_id = cpr_cc_id where nfcod = :0"),
+                                nfcod);
+    if (q->IsEmpty())
+        return {};
+    const auto texto = [&q](int i) { return q->Fields()[i]->AsString().trimmed(); };
+    return {texto(0), texto(1), texto(2), texto(3)};
+}
+
+QString SQLImpressaoEntrada(int empresa, int parceiro, const QString &serie, int numero)
+{
+    // The dispatcher takes a statement: the series goes in as a quoted literal.
+    QString literal = serie;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("Select distinct opnfnat,opnfdes,nfempparcod,nfnum,nfserie,nfparcod,nfopnfcod,nfdemi,nfdsai,"
+                          "nfbcicms,nfvlicms,nfbcicmssub,nfvicmssub,nfvp,nfvf,nfvs,nfvodesp,nfvipi,nfvc,nfpesol,"
+                          "nfpesob,nfsta,nfpvcarcod,nfppcod,nfnumvol From nf join opnf on opnfnat = 'E' and opnfcod = "
+                          "nfopnfcod and nfsta <> 'EX' and nfempparcod = %1 and nfparcod = %2 and nfserie = '%3' and "
+                          "nfnum = %4")
+        .arg(QString::number(empresa), QString::number(parceiro), literal, QString::number(numero));
 }
 
 } // namespace kv

@@ -68,4 +68,17 @@ bool CodigoProdutoDoFornecedor(const QString &tipoOperacao);
 // products of the company, with their own codes (`fpecodproforn`).
 QString JuncaoProdutosFornecedor(int parceiro, int empresa);
 
+// The search of stored entries of the company by the pattern of the
+// number (":0" the pattern, ":1" the company); deleted entries never show.
+QString SQLBuscaEntrada();
+// The account and cost centre of the entry's payables: code and
+// description of each; all four empty when it has none.
+struct ContasPagaveisEntrada {
+    QString conta, contaDes, centroCusto, centroCustoDes;
+};
+ContasPagaveisEntrada ContasDosPagaveis(int nfcod);
+// The statement the text print of an entry hands to the draft print:
+// the live entry of the company with that supplier, series and number.
+QString SQLImpressaoEntrada(int empresa, int parceiro, const QString &serie, int numero);
+
 } // namespace kv

@@ -10,7 +10,10 @@
 #include "core/PainelEdits.h"
 #include "core/Privilegios.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
+#include "core/RotinasTexto.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "purchasing/entry/CabecalhoEntrada.h"
@@ -32,9 +36,11 @@
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/GravacaoEntrada.h"
+#include "purchasing/entry/ImportacaoXMLEntrada.h"
 #include "purchasing/entry/ItensEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/RegrasOperacaoEntrada.h"
+#include "purchasing/entry/TFormAtuEntr.h"
 #include "registers/ControlesCadastro.h"
 #include "registers/RotinasCadastros.h"
 #include "shell/ModeloConfig.h"
@@ -42,8 +48,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFileDialog>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVariantList>
 
 TFormNF *FormNF = nullptr;
@@ -171,6 +179,7 @@ TFormNF::TFormNF(QWidget *parent) : TFormBase(parent)
     };
     m_despesas = std::make_unique<kv::DespesasEntrada>(QueryNF, QueryNFOD);
     m_parcelas = std::make_unique<kv::ParcelasEntrada>(QueryNF, QueryCPRPG);
+    m_importacao = std::make_unique<kv::ImportacaoXMLEntrada>();
     montaCabecalho(TabNotas);
     montaDespesas(TabDespesas);
 
@@ -209,18 +218,9 @@ TFormNF::TFormNF(QWidget *parent) : TFormBase(parent)
     tbNovo->OnClick = [this](TObject *s) { tbNovoClick(s); };
     tbGravar->OnClick = [this](TObject *s) { tbGravarClick(s); };
     tbExcluir->OnClick = [this](TObject *s) { tbExcluirClick(s); };
-    // Finding, printing and handing an entry to the entry update screen are
-    // not in this version yet.
-    const struct {
-        TToolButton *botao;
-        const char *rotina;
-    } indisponiveis[] = {{tbBuscar, "Busca de entradas de mercadoria"},
-                         {tbImprimir, "Impressão da entrada de mercadoria"},
-                         {tbAtualizarNF, "Atualização de entradas"}};
-    for (const auto &i : indisponiveis) {
-        const QString rotina = QString::fromUtf8(i.rotina);
-        i.botao->OnClick = [rotina](TObject *) { Mensagem(kv::RotinaIndisponivel(rotina), 8); };
-    }
+    tbBuscar->OnClick = [this](TObject *s) { tbBuscarClick(s); };
+    tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
+    tbAtualizarNF->OnClick = [this](TObject *s) { tbAtualizarNFClick(s); };
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(kAjuda); };
     tbFreteEntrada->OnClick = [this](TObject *s) { tbFreteEntradaClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
@@ -634,9 +634,10 @@ void TFormNF::montaXML(QWidget *pagina)
     bbCapturarXML = new TBitBtn(pagina, QStringLiteral("Capturar XML"));
     bbCapturarXML->SetName(QStringLiteral("bbCapturarXML"));
     bbCapturarXML->SetBounds(8, 8, 110, 26);
-    bbCapturarXML->OnClick = [](TObject *) {
-        Mensagem(kv::RotinaIndisponivel(QStringLiteral("Importação do XML do fornecedor")), 8);
-    };
+    bbCapturarXML->OnClick = [this](TObject *s) { bbCapturarXMLClick(s); };
+    pBImportar = new QProgressBar(this);
+    pBImportar->setObjectName(QStringLiteral("pBImportar"));
+    pBImportar->setVisible(false);
     rotulo(pagina, "Chave", 8, 44);
     DBEditChave = kv::EditDoCampo(pagina, &DsNFE, "DBEditChave", "nfechave", 8, 60, 380);
     const struct {
@@ -659,6 +660,17 @@ void TFormNF::montaXML(QWidget *pagina)
         DBEditProtocolo[i]->SetTabStop(false);
         x += protocolo[i].largura + 6;
     }
+    RichXML = new TRichEdit(pagina);
+    RichXML->SetName(QStringLiteral("RichXML"));
+    RichXML->SetReadOnly(true);
+    RichXML->SetBounds(8, y + 48, 996, 500 - y);
+    // A fixed-width face without wrapping, so that the report's columns line up.
+    QFont fonte(QStringLiteral("Courier New"));
+    fonte.setStyleHint(QFont::Monospace);
+    fonte.setPixelSize(13);
+    fonte.setBold(true);
+    RichXML->setFont(fonte);
+    RichXML->setLineWrapMode(QTextEdit::NoWrap);
 }
 
 // --- lookups
@@ -785,6 +797,7 @@ void TFormNF::FormShow(TObject *)
 void TFormNF::FormClose(TObject *Sender, TCloseAction &Action)
 {
     XMLCarregado.clear();
+    m_importacao->Descarta();
     FechaForm(this, &QueryNF);
     for (TQuery *q : {&QueryNFE, &QueryCPR, &QueryCPRPG, &QueryNFI})
         q->Close();
@@ -937,6 +950,13 @@ void TFormNF::confereCabecalho()
         kv::FocaSePossivel(EditConta);
         recusa(QStringLiteral("Informe a Conta Gerencial."));
     }
+    // A returned item the supplier's file did not link waits for its product.
+    if (QueryNFI.Active())
+        for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next())
+            if (QueryNFI.FieldByName(QStringLiteral("nfiprocod"))->AsInteger() <= 0) {
+                PageControl1->SetActivePage(TabItens);
+                recusa(QStringLiteral("Há item sem produto na nota: corrija-o antes de gravar."));
+            }
     if (GroupDevolucao->Visible()) {
         if (inteiro("nfmotivdevolnfcod") <= 0)
             recusa(QStringLiteral("Informe o Motivo da Devolução"));
@@ -1054,6 +1074,7 @@ void TFormNF::guardaXML()
         return;
     const QString xml = XMLCarregado;
     XMLCarregado.clear();
+    m_importacao->Descarta();
     kv::GuardaXMLEntrada(xml);
 }
 
@@ -1101,6 +1122,177 @@ void TFormNF::tbExcluirClick(TObject *)
     } catch (const EAbort &) {
     } catch (const Exception &e) {
         Mensagem(e.Message(), 4);
+    }
+}
+
+// --- finding, printing and the update hand-off
+
+void TFormNF::tbBuscarClick(TObject *)
+{
+    if (Inserindo())
+        return;
+    try {
+        QStringList linha;
+        if (!kv::EscolheLinhaBuscaParametros(kv::SQLBuscaEntrada(), {CodigoEmpresa}, linha))
+            return;
+        MostraEntrada(StrToInt(linha.value(0)));
+    } catch (const EAbort &) {
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+}
+
+void TFormNF::MostraEntrada(int nfcod)
+{
+    QueryNF.Close();
+    QueryNF.Params[0].SetAsInteger(nfcod);
+    QueryNF.Open();
+    QueryNFAfterScroll(&QueryNF);
+    const kv::ContasPagaveisEntrada contas = kv::ContasDosPagaveis(nfcod);
+    EditConta->SetText(contas.conta);
+    EditContaDes->SetText(contas.contaDes);
+    EditCentroCusto->SetText(contas.centroCusto);
+    EditCentroCustoDes->SetText(contas.centroCustoDes);
+    habilitaControles();
+    kv::FocaSePossivel(DBEditOperacao);
+}
+
+void TFormNF::tbImprimirClick(TObject *)
+{
+    if (Inserindo())
+        return;
+    struct Reabilita {
+        TFormNF *f;
+        ~Reabilita() { f->habilitaControles(); }
+    } reabilita{this};
+    try {
+        const QString tipo = EscolheTipoImpressora();
+        if (tipo.isEmpty())
+            return;
+        TipoImpressao = tipo;
+        tbImprimir->SetEnabled(false);
+        if (TipoImpressao == QLatin1String("MATRICIAL"))
+            imprimeTexto();
+        else
+            imprimeRelatorio();
+    } catch (const EAbort &) {
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+}
+
+void TFormNF::imprimeTexto()
+{
+    const QString login =
+        RetornaValor(QStringLiteral("select usulogin from usu where usufunparcod=:0"), CodigoUsuario).toString().trimmed();
+    const QVariant escolha = EscolheImpressora(QString(), login.toUpper() + QStringLiteral(",n prepare a impressora:"));
+    if (escolha.isNull())
+        return;
+    Aguarde(1);
+    struct Fecha {
+        ~Fecha() { FechaAguarde(); }
+    } fecha;
+    const QString sql = kv::SQLImpressaoEntrada(CodigoEmpresa, Parceiro(), textoCampo("nfserie"), inteiro("nfnum"));
+    if (!ExisteRegistro(sql + QStringLiteral(" Limit 1;"))) {
+        Mensagem(QStringLiteral("Não existe nada a ser impresso."), 8);
+        return;
+    }
+    ImprimeRascunho(sql + QStringLiteral(" Order by nfpvcarcod,nfparcod,nfnum"), escolha.toList().value(0).toString(),
+                    false, false, false);
+}
+
+void TFormNF::imprimeRelatorio()
+{
+    const int nfcod = inteiro("nfcod");
+    if (nfcod <= 0 || kv::StatusEntrada(nfcod) == QLatin1String("EX")) {
+        Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
+        return;
+    }
+    const auto empresa = AbreConsulta(QStringLiteral("select pardes,parcnpjcpf,parierg,parrua,parbai,mundes,munufsigla,"
+                                                     "parcep,parfone,parfax from par join mun on parcod=:0 and "
+                                                     "parmuncod=muncod"),
+                                      CodigoEmpresa);
+    const auto parceiro = AbreConsulta(
+        QStringLiteral("Select pardes,parfan,parcnpjcpf,parierg,cliruaent,clibaient,mundesent,munufsiglaent,clicepent,"
+                       "clifoneent,clifaxent From par join mun on parmuncod=muncod join (select cliparcod,cliruaent,"
+                       "clibaient,clicepent,mundes as mundesent,clifoneent,clifaxent,munufsigla as munufsiglaent from "
+                       "cli join mun on climuncodent=muncod union (select p.parcod,p.parrua,p.parbai,p.parcep,mundes,"
+                       "p.parfone,p.parfax,munufsigla from par as p join mun on p.parmuncod=muncod join (select parcod "
+                       "from par except select cliparcod from cli) as p2 on p.parcod=p2.parcod)) as m on "
+                       "m.cliparcod=parcod where parcod = :0"),
+        Parceiro());
+    const QString lancou = RetornaValor(QStringLiteral("select pardes from par join fun on funparcod = parcod and parcod "
+                                                       "=:0"),
+                                        inteiro("nfcadusuparcod"))
+                               .toString()
+                               .trimmed();
+    const auto e = [&empresa](const char *c) {
+        return empresa->IsEmpty() ? QString() : empresa->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
+    const auto p = [&parceiro](const char *c) {
+        return parceiro->IsEmpty() ? QString() : parceiro->FieldByName(QString::fromLatin1(c))->AsString().trimmed();
+    };
+    const QString cnpj = SoDigitos(e("parcnpjcpf"));
+    const QString cnpjFormatado = cnpj.size() == 11
+                                      ? cnpj.left(3) + u'.' + cnpj.mid(3, 3) + u'.' + cnpj.mid(6, 3) + u'-' + cnpj.mid(9)
+                                      : cnpj.left(2) + u'.' + cnpj.mid(2, 3) + u'.' + cnpj.mid(5, 3) + u'/'
+                                            + cnpj.mid(8, 4) + u'-' + cnpj.mid(12);
+    const int operacao = inteiro("nfopnfcod");
+    const QStringList nomes{QStringLiteral("Empresa1"),    QStringLiteral("Empresa2"),  QStringLiteral("Empresa3"),
+                            QStringLiteral("Empresa4"),    QStringLiteral("EntRazao"),  QStringLiteral("EntFantasia"),
+                            QStringLiteral("EntCNPJ"),     QStringLiteral("EntIE"),     QStringLiteral("EntRua"),
+                            QStringLiteral("EntBai"),      QStringLiteral("EntMun"),    QStringLiteral("EntFone"),
+                            QStringLiteral("EntFax"),      QStringLiteral("TipoFrete"), QStringLiteral("Operacao"),
+                            QStringLiteral("DesFunLancou")};
+    const QStringList valores{
+        e("pardes"),
+        QStringLiteral("CNPJ:") + cnpjFormatado + QStringLiteral("  Inscr.Est.:") + e("parierg"),
+        e("parrua") + QStringLiteral(", ") + e("parbai") + QStringLiteral(", ") + e("mundes") + u'-' + e("munufsigla"),
+        e("parcep") + QStringLiteral(" Fone: ") + e("parfone") + QStringLiteral(", Fax: ") + e("parfax"),
+        p("pardes"),
+        p("parfan"),
+        p("parcnpjcpf"),
+        p("parierg"),
+        p("cliruaent"),
+        p("clibaient"),
+        p("mundesent") + u'-' + p("munufsiglaent") + QStringLiteral("  CEP:") + p("clicepent"),
+        p("clifoneent"),
+        p("clifaxent"),
+        textoCampo("nftipofrete") == QLatin1String("C") ? QStringLiteral("CIF") : QStringLiteral("FOB"),
+        QString::number(operacao) + QStringLiteral(" - ")
+            + RetornaValor(QStringLiteral("select opnfdes from opnf where opnfcod=:0"), operacao).toString().trimmed(),
+        lancou};
+    ExecutaRave(QStringLiteral("NotaFiscal.RAV"), nomes, valores,
+                {{QStringLiteral("QueryNF"), &QueryNF},
+                 {QStringLiteral("QueryNFI"), &QueryNFI},
+                 {QStringLiteral("QueryNFOD"), &QueryNFOD},
+                 {QStringLiteral("QueryParcelasNF"), &QueryParcelasNF}});
+}
+
+void TFormNF::tbAtualizarNFClick(TObject *)
+{
+    const int nfcod = Inserindo() ? 0 : inteiro("nfcod");
+    if (nfcod <= 0) {
+        Mensagem(QStringLiteral("Selecione uma NFe."), 4);
+        return;
+    }
+    try {
+        if (ExisteRegistro(QStringLiteral("select nfcod from nf where nfcod = :0 and nfsta = 'NA' "), nfcod)) {
+            if (Mensagem(QStringLiteral("Deseja abrir a rotina de atualização de NFe?"), 16) != mrYes)
+                return;
+            const int parceiro = Parceiro();
+            kv::MostraTela(QStringLiteral("TFormAtuEntr"));
+            if (!FormAtuEntr)
+                return;
+            FormAtuEntr->CheckQualquerData->SetChecked(true);
+            FormAtuEntr->EditParceiro->SetText(QString::number(parceiro));
+            FormAtuEntr->bbSelecionarClick(FormAtuEntr->bbSelecionar);
+        } else if (ExisteRegistro(QStringLiteral("select nfcod from nf where nfcod = :0 and nfsta = 'SA' "), nfcod)) {
+            Mensagem(QStringLiteral("NFe já atualizada anteriormente."), 4);
+        }
+    } catch (const EAbort &) {
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
     }
 }
 
@@ -1191,7 +1383,9 @@ void TFormNF::habilitaControles()
     // No entry is edited once stored: "Alterar" only follows the layout.
     tbAlterar->SetEnabled(false);
     const bool registro = !edita && QueryNF.Active() && !QueryNF.IsEmpty();
-    tbAtualizarNF->SetEnabled(registro);
+    tbAtualizarNF->SetEnabled(true);
+    tbImprimir->SetEnabled(registro && tbImprimir->isEnabled());
+    tbBuscar->SetEnabled(!Inserindo() && tbBuscar->isEnabled());
     tbFreteEntrada->SetEnabled(!edita);
     ComboModelo->SetEnabled(edita);
     bbCapturarXML->SetEnabled(edita);
@@ -1320,6 +1514,7 @@ void TFormNF::tbNovoClick(TObject *)
     m_itens->Operacao = DadosOperacao();
     PageControl1->SetActivePageIndex(0);
     XMLCarregado.clear();
+    m_importacao->Descarta();
     m_parcelas->VencimentoPassadoAceito = false;
     m_despesas->Painel.Limpa();
     LimpaPainelDespesa();
@@ -1457,6 +1652,111 @@ void TFormNF::mostraValidacao()
     RichValidacao->Clear();
     for (const QString &linha : m_itens->Validacao)
         RichValidacao->AppendText(linha + QLatin1Char('\n'), clBlack);
+}
+
+// --- supplier XML
+
+void TFormNF::bbCapturarXMLClick(TObject *)
+{
+    ImportarXML();
+}
+
+void TFormNF::ImportarXML()
+{
+    kv::ImportacaoXMLEntrada &imp = *m_importacao;
+    struct EscondeProgresso {
+        QProgressBar *barra;
+        ~EscondeProgresso() { barra->setVisible(false); }
+    };
+    try {
+        if (inteiro("nfopnfcod") <= 0)
+            throw Exception(QStringLiteral("Selecione a operação de nota fiscal antes de importar o arquivo XML."));
+        if (Operacao().status.trimmed() == QLatin1String("G"))
+            throw Exception(QStringLiteral("Só é possivel importar arquivos XML se a operação for \"Contábil\" ou "
+                                           "\"Gerencial Contábil\"."));
+        QFileDialog dialogo(this, QStringLiteral("Selecione o arquivo a importar"));
+        dialogo.setFileMode(QFileDialog::ExistingFile);
+        dialogo.setNameFilter(kv::FiltroDialogo(QStringLiteral("NFe|*.XML")));
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        if (kv::execModal(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()
+            || dialogo.selectedFiles().first().isEmpty())
+            return;
+        const QString arquivo = dialogo.selectedFiles().first();
+
+        pBImportar->setVisible(true);
+        EscondeProgresso esconde{pBImportar};
+        imp.Empresa = CodigoEmpresa;
+        imp.Usuario = CodigoUsuario;
+        imp.Operacao = Operacao();
+        imp.IniciaProgresso = [this](int maximo) {
+            pBImportar->setRange(0, maximo);
+            pBImportar->setValue(0);
+        };
+        imp.Progresso = [this] {
+            pBImportar->setValue(pBImportar->value() + 1);
+            QApplication::processEvents();
+        };
+        imp.Aviso = [](const QString &texto) { Mensagem(texto, 4); };
+        // The report reaches the box once, whatever ends the import.
+        struct Mostra {
+            TFormNF *f;
+            ~Mostra() { f->mostraRelatorioXML(); }
+        };
+        bool limpo = false;
+        {
+            Mostra mostra{this};
+            limpo = imp.CriticaXML(arquivo);
+            if (limpo) {
+                const bool preenchida =
+                    imp.InsereNotaXML({&QueryNF, &QueryNFI, &QueryNFE, m_itens->Operacao.geraCPR ? &QueryCPRPG : nullptr});
+                if (preenchida) {
+                    EditCNPJ->SetText(imp.Fornecedor.documento);
+                    EditParceiroDes->SetText(imp.Fornecedor.nome);
+                    EditParceiroFan->SetText(imp.Fornecedor.fantasia);
+                    XMLCarregado = imp.XMLCarregado();
+                }
+                m_itens->TotalizaItens();
+                mostraTotaisItens();
+                mostraTotaisParcelas();
+            }
+        }
+        if (limpo) {
+            Mensagem(QStringLiteral("Nenhuma crítica encontrada. Arquivo importado com sucesso!\r\nConfirme as "
+                                    "informações na tela e clique em gravar."),
+                     8);
+            ComboModelo->SetItemIndex(0);
+            bbCapturarXML->SetEnabled(false);
+        } else {
+            Mensagem(QStringLiteral("Críticas foram encontradas. O arquivo não foi importado com sucesso!\r\nVerifique "
+                                    "o log para mais informações."),
+                     8);
+        }
+    } catch (const EAbort &) {
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+    }
+}
+
+void TFormNF::mostraRelatorioXML()
+{
+    // One edit block for the whole report: the box lays it out once.
+    RichXML->clear();
+    QTextCursor cursor(RichXML->document());
+    cursor.beginEditBlock();
+    bool primeira = true;
+    for (const kv::LinhaRelatorioXML &l : m_importacao->Linhas) {
+        QTextCharFormat formato;
+        formato.setBackground(l.tipo == 2 ? QColor(Qt::yellow) : QColor(Qt::white));
+        if (l.tipo == 1)
+            formato.setForeground(QColor(Qt::red));
+        if (!primeira)
+            cursor.insertBlock();
+        primeira = false;
+        cursor.insertText(l.Exibida(), formato);
+    }
+    cursor.endEditBlock();
+    RichXML->moveCursor(QTextCursor::End);
+    RichXML->ensureCursorVisible();
 }
 
 // --- header rules

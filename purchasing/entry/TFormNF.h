@@ -48,6 +48,7 @@ class TToolButton;
 namespace kv {
 class DespesasEntrada;
 class EditBase;
+class ImportacaoXMLEntrada;
 class ItensEntrada;
 class ParcelasEntrada;
 struct PainelItemEntrada;
@@ -149,6 +150,9 @@ public:
 
     // --- tab 3: supplier XML
     TBitBtn *bbCapturarXML;
+    // The report of the last import (read-only).
+    TRichEdit *RichXML;
+    QProgressBar *pBImportar;
     TDBEdit *DBEditChave;
     TDBEdit *DBEditProtocolo[7];
 
@@ -187,12 +191,16 @@ public:
     QString TipoFreteEntrada;
     // The supplier XML loaded into the entry (none yet).
     QString XMLCarregado;
+    // The print kind last chosen: "MATRICIAL" or "JATO".
+    QString TipoImpressao;
 
     // The rules of the items tab (and the operation record of the entry).
     kv::ItensEntrada &Itens() const { return *m_itens; }
     // The rules of the expenses tab and of the payment conditions.
     kv::DespesasEntrada &Despesas() const { return *m_despesas; }
     kv::ParcelasEntrada &Parcelas() const { return *m_parcelas; }
+    // The supplier XML import: its report lines and the note it loaded.
+    kv::ImportacaoXMLEntrada &ImportacaoXML() const { return *m_importacao; }
     const DadosOperacao &Operacao() const;
 
     // --- handlers
@@ -204,6 +212,12 @@ public:
     void tbGravarClick(TObject *Sender);
     void tbExcluirClick(TObject *Sender);
     void tbFreteEntradaClick(TObject *Sender);
+    void tbBuscarClick(TObject *Sender);
+    void tbImprimirClick(TObject *Sender);
+    void tbAtualizarNFClick(TObject *Sender);
+    // The stored entry shown, with the account and cost centre of its
+    // payables.
+    void MostraEntrada(int nfcod);
     void DsNFStateChange(TDataSource *Sender);
     void QueryNFNewRecord(TDataSet *DataSet);
     void QueryNFAfterScroll(TDataSet *DataSet);
@@ -234,6 +248,10 @@ public:
     void GroupItemExit(TObject *Sender);
     void DBGridItensDblClick(TObject *Sender);
     void bbValidarClick(TObject *Sender);
+
+    // --- supplier XML
+    void bbCapturarXMLClick(TObject *Sender);
+    void ImportarXML();
 
     // --- expenses tab
     void DespesaExit(TObject *Sender);
@@ -271,12 +289,16 @@ private:
     // each refusal raised, a No to a question the silent abort.
     void confereCabecalho();
     void reabreParaCorrecao();
+    void imprimeTexto();
+    void imprimeRelatorio();
     // The supplier XML loaded into the entry, kept in its dated folder.
     void guardaXML();
     void habilitaControles();
     void aplicaRegrasTela();
     void mostraTotaisItens();
     void mostraValidacao();
+    // The import's report into its box, at once.
+    void mostraRelatorioXML();
     void abreParcelas(int titulo);
     void mostraTotaisParcelas();
     void parceiroEscolhido(int codigo, const QString &nome, const QString &fantasia);
@@ -302,6 +324,7 @@ private:
     std::unique_ptr<kv::ItensEntrada> m_itens;
     std::unique_ptr<kv::DespesasEntrada> m_despesas;
     std::unique_ptr<kv::ParcelasEntrada> m_parcelas;
+    std::unique_ptr<kv::ImportacaoXMLEntrada> m_importacao;
     std::unique_ptr<TPainelGRID> m_painelParcelas;
     std::vector<std::pair<kv::EditBase *, QString kv::PainelDespesaEntrada::*>> m_painelDespesa;
     std::vector<std::pair<QWidget *, TCriadorLookup *>> m_lookups;
