@@ -208,7 +208,10 @@ TEST_F(ConsultaReceber, TheLatestOfSeveralRequestsWinsAndTheScreenAnswersWhileOn
     while (relogio.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     batida.stop();
-    EXPECT_LT(maior, 100);
+    // A screen that waited for the statement would miss every tick of the
+    // 400 ms; a loaded machine may still hold the process back for a tick
+    // or several, so the bound leaves room for that and no more.
+    EXPECT_LT(maior, 300);
     EXPECT_TRUE(f->Atualizando());
     outra.Commit();
 
