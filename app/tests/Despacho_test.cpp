@@ -362,6 +362,11 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formvale (TFormLancVale)",
              "formprotesta (TFormProtesta)",
              "formestprotesto (TFormEstProtesto)",
+             "formconccartao (TFormConcCartao)",
+             "formtransfcart (TFormTransfCart)",
+             "formrecgercart (TFormGerCartDoc)",
+             "formrendocvale (TFormRenDocVale)",
+             "formbordero (TFormBorDoc)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation
