@@ -131,12 +131,8 @@ TFormBorDoc::TFormBorDoc(QWidget *parent) : TFormBase(parent)
     QueryBordero.SetDatabase(vuzov);
     DsBordero.SetDataSet(&QueryBordero);
     QueryBordero.SQL.SetText(QStringLiteral("select * from bordero where bordcod = :0"));
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
     // The list is never written back: only its marks change.
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
+    kv::PreparaListaMarcacao(QueryDoc, DsDoc, "QueryDoc");
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
                           {{"check", " "},           {"docdvenc", "Dt.Venc"},     {"docdevparcod", "Cod.Parceiro"},
                            {"pardes", "Parceiro"},   {"cob", "Cob"},              {"doc_notafiscal", "N.Fiscal"},
@@ -288,21 +284,15 @@ void TFormBorDoc::bbSelClick(TObject *)
                                                 " and docsta in ('AC')", " and docsta in ('AN')",
                                                 " and docsta in ('DR')"};
         sql += QLatin1String(situacoes[qBound(0, ComboBoxSituacao->ItemIndex(), 4)]);
-        if (!CheckQData->Checked()) {
-            sql += ComboData->ItemIndex() == 0 ? QStringLiteral(" and (cast(docdlan as date) between ")
-                                               : QStringLiteral(" and (cast(docdvenc as date) between ");
-            sql += kv::ParametroSQL(valores, DTPVenc1->Date());
-            sql += QStringLiteral(" and ");
-            sql += kv::ParametroSQL(valores, DTPVenc2->Date()) + QStringLiteral(")");
-        }
+        if (!CheckQData->Checked())
+            sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTPVenc1->Date(),
+                                       DTPVenc2->Date(), valores);
         if (const auto c = kv::CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança")))
             sql += QStringLiteral(" and doctccod=") + kv::ParametroSQL(valores, *c);
         if (const auto c = kv::CodigoDoFiltro(EditDev->Text(), QStringLiteral("Cliente")))
             sql += QStringLiteral(" and docdevparcod=") + kv::ParametroSQL(valores, *c);
         sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), Editnn->Text(), {}, {}}, valores);
-        if (const QString t = EditValorAb->Text().trimmed(); !t.isEmpty())
-            sql += QStringLiteral(" and cast(docv as varchar(254)) like ")
-                   + kv::ParametroSQL(valores, QStringLiteral("%") + EscapaLike(t) + QStringLiteral("%"));
+        sql += kv::CondicaoValorTexto(EditValorAb->Text(), valores);
         sql += QStringLiteral(" order by docdvenc,docnum,doccod");
         kv::AbreComValores(QueryDoc, sql, valores);
         QueryDoc.FieldByName(QStringLiteral("docv"))->SetDisplayFormat(QStringLiteral("#,#00.00"));
@@ -328,17 +318,9 @@ void TFormBorDoc::MarcarTodos()
 {
     if (!m_inserindo || !QueryDoc.Active() || QueryDoc.IsEmpty())
         return;
-    TColumn *titulo = DBGrid1->Columns(0);
-    const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
-    titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    for (QueryDoc.First(); !QueryDoc.Eof(); QueryDoc.Next()) {
-        QueryDoc.Edit();
-        const bool conta = QueryDoc.FieldByName(QStringLiteral("doc_conta_id"))->AsInteger() > 0;
-        QueryDoc.FieldByName(QStringLiteral("check"))
-            ->SetAsString(marcar && conta ? QStringLiteral("X") : QStringLiteral(" "));
-        QueryDoc.Post();
-    }
-    QueryDoc.First();
+    kv::MarcaTodosDaLista(QueryDoc, DBGrid1->Columns(0), [](const TDataSet &l) {
+        return l.FieldByName(QStringLiteral("doc_conta_id"))->AsInteger() > 0;
+    });
     totais();
 }
 

@@ -74,14 +74,6 @@ QString filtrosConc(TEdit *nf, TEdit *doc, TEdit *dev, TEdit *grupo, TEdit *tc, 
     return sql;
 }
 
-QString periodoConc(const char *coluna, const QDate &de, const QDate &ate, QVariantList &valores)
-{
-    QString sql = QStringLiteral(" and (cast(") + QString::fromLatin1(coluna) + QStringLiteral(" as date) between ");
-    sql += kv::ParametroSQL(valores, de);
-    sql += QStringLiteral(" and ");
-    return sql + kv::ParametroSQL(valores, ate) + QStringLiteral(")");
-}
-
 Decimal decimalConc(const TField *f)
 {
     return f->IsNull() ? Decimal() : f->AsDecimal();
@@ -122,25 +114,19 @@ TFormConcCartao::TFormConcCartao(QWidget *parent) : TFormBase(parent)
     kv::RotuloEm(filtro, "(F5) para aplicar automaticamente a data de pagamento para todos os títulos selecionados.",
                  370, 110);
     auto *dados = new TGroupBox(TabConciliar, QStringLiteral("Dados de Conciliação"));
-    dados->SetBounds(4, 156, 1130, 56);
-    EditCxCod = lookupConc(dados, "EditCxCod", "Caixa", 8, 8,
+    dados->SetBounds(4, 156, 1130, 66);
+    EditCxCod = lookupConc(dados, "EditCxCod", "Caixa", 8, 20,
                          "select cxdes from cx where cxcod=:0 and cxtipo = 'BANCO'",
                          "select cxcod,cxdes from cx where cxdes like :0 and cxtipo = 'BANCO' order by cxdes",
                          EditCxDes);
     bbConciliar = new TButton(dados, QStringLiteral("Conciliar"));
-    bbConciliar->move(400, 20);
+    bbConciliar->move(400, 32);
     bbImprimir1 = new TButton(dados, QStringLiteral("&Imprimir"));
-    bbImprimir1->move(520, 20);
+    bbImprimir1->move(520, 32);
 
-    for (auto [q, ds, nome] : {std::tuple{&QueryDoc, &DsDoc, "QueryDoc"},
-                               std::tuple{&QueryDocConc, &DsDocConc, "QueryDocConc"}}) {
-        q->SetName(QString::fromLatin1(nome));
-        q->SetDatabase(vuzov);
-        q->SetCachedUpdates(true);
-        q->BeforeInsert = [](TDataSet *) { Abort(); };
-        ds->SetDataSet(q);
-    }
-    DBGrid1 = kv::GradeEm(TabConciliar, "DBGrid1", &DsDoc, 4, 216, 1130, 330,
+    kv::PreparaListaMarcacao(QueryDoc, DsDoc, "QueryDoc");
+    kv::PreparaListaMarcacao(QueryDocConc, DsDocConc, "QueryDocConc");
+    DBGrid1 = kv::GradeEm(TabConciliar, "DBGrid1", &DsDoc, 4, 226, 1130, 320,
                           {{"check", " "},
                            {"docempparcod", "Filial"},
                            {"docdemi", "Dt.Emissão"},
@@ -234,13 +220,8 @@ TFormConcCartao::TFormConcCartao(QWidget *parent) : TFormBase(parent)
             AplicarDatas();
             return;
         }
-        if (k == VK_ESCAPE && QueryDoc.Active() && !QueryDoc.IsEmpty()) {
-            k = 0;
-            if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
-                Close();
-            return;
-        }
-        TeclaForm(nullptr, k, nullptr, this);
+        if (!kv::DesisteDaLista(this, k, QueryDoc))
+            TeclaForm(nullptr, k, nullptr, this);
     };
     m_tratadorAnterior = Application().OnException;
     Application().OnException = [this](TObject *s, const std::exception &e) { MostraErro(s, e); };
@@ -294,7 +275,7 @@ void TFormConcCartao::abreDocumentos()
     sql += rgTipo->ItemIndex() == 1 ? QStringLiteral(" and tctipo in ('FACTORY')")
                                     : QStringLiteral(" and tctdoc in ('POSC','POSD','POST','TEFC','TEFD')");
     if (!CheckQData->Checked())
-        sql += periodoConc(ComboData->ItemIndex() == 0 ? "docdemi" : "docdvenc", DTPVenc1->Date(), DTPVenc2->Date(),
+        sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdemi" : "docdvenc", DTPVenc1->Date(), DTPVenc2->Date(),
                        valores);
     sql += filtrosConc(EditNF, EditDoc, EditDev, EditGrupo, EditTCCod, valores);
     sql += QStringLiteral(" order by ") + QLatin1String(kColunasOrdemConc[qBound(0, cbOrdem->ItemIndex(), 4)])
@@ -330,7 +311,7 @@ void TFormConcCartao::bbSelecionar2Click(TObject *)
             "cli_cg_codigo = cg_codigo where doctipo in ('CRC','CRO') and docsta='BA' and tctdoc in "
             "('POSC','POSD','POST','TEFC','TEFD')");
         if (!CheckQData2->Checked())
-            sql += periodoConc(datas[qBound(0, ComboData2->ItemIndex(), 2)], DTConc1->Date(), DTConc2->Date(), valores);
+            sql += kv::CondicaoPeriodo(datas[qBound(0, ComboData2->ItemIndex(), 2)], DTConc1->Date(), DTConc2->Date(), valores);
         sql += filtrosConc(EditNFConc, EditDocConc, EditDevConc, EditGrupoConc, EditTCConc, valores);
         if (const int c = kv::CodigoDoFiltro(EditCxBaixa->Text(), QStringLiteral("Caixa da Baixa")).value_or(0); c > 0)
             sql += QStringLiteral(" and docdonocxcod=") + kv::ParametroSQL(valores, c);
@@ -369,23 +350,18 @@ void TFormConcCartao::MarcarTodos()
 {
     if (!QueryDoc.Active() || QueryDoc.IsEmpty())
         return;
-    TColumn *titulo = DBGrid1->Columns(0);
-    const bool marcar = titulo->Title()->Caption() != kMarcaConc;
-    titulo->Title()->SetCaption(marcar ? kMarcaConc : QStringLiteral(" "));
-    const QDate hoje = DataHoraServidor().date();
-    for (QueryDoc.First(); !QueryDoc.Eof(); QueryDoc.Next()) {
-        QueryDoc.Edit();
-        QueryDoc.FieldByName(QStringLiteral("check"))->SetAsString(marcar ? kMarcaConc : QStringLiteral(" "));
+    const QDateTime hoje(DataHoraServidor().date(), QTime(0, 0));
+    // A marked row is paid and written off today until F5 or the grid says
+    // otherwise.
+    kv::MarcaTodosDaLista(QueryDoc, DBGrid1->Columns(0), {}, [&hoje](TDataSet &lista, bool marcada) {
         for (const char *c : {"docdpag", "docdbai"}) {
-            TField *f = QueryDoc.FieldByName(QString::fromLatin1(c));
-            if (marcar)
-                f->SetAsDateTime(QDateTime(hoje, QTime(0, 0)));
+            TField *f = lista.FieldByName(QString::fromLatin1(c));
+            if (marcada)
+                f->SetAsDateTime(hoje);
             else
                 f->Clear();
         }
-        QueryDoc.Post();
-    }
-    QueryDoc.First();
+    });
     CalcularTotais();
 }
 
@@ -525,37 +501,30 @@ void TFormConcCartao::bbConciliarClick(TObject *)
 
 void TFormConcCartao::bbImprimir1Click(TObject *)
 {
-    kv::ImpressaoConciliacao i;
-    i.QualquerData = CheckQData->Checked();
-    i.TipoData = ComboData->ItemIndex();
-    i.De = DTPVenc1->Date();
-    i.Ate = DTPVenc2->Date();
-    i.Empresa = CodigoEmpresa;
-    i.NotaFiscal = EditNF->Text();
-    i.Documento = EditDoc->Text();
-    i.Cobranca = EditTCCod->Text();
-    i.Cliente = EditDev->Text();
-    i.GrupoCliente = EditGrupo->Text();
-    i.Ordem = cbOrdem->ItemIndex();
-    kv::ComAviso([&] { kv::ImprimeConciliacao(i); });
+    imprime(false);
 }
 
 void TFormConcCartao::bbImprimir2Click(TObject *)
 {
+    imprime(true);
+}
+
+void TFormConcCartao::imprime(bool conciliados)
+{
     kv::ImpressaoConciliacao i;
-    i.Conciliados = true;
-    i.QualquerData = CheckQData2->Checked();
-    i.TipoData = ComboData2->ItemIndex();
-    i.De = DTConc1->Date();
-    i.Ate = DTConc2->Date();
+    i.Conciliados = conciliados;
+    i.QualquerData = (conciliados ? CheckQData2 : CheckQData)->Checked();
+    i.TipoData = (conciliados ? ComboData2 : ComboData)->ItemIndex();
+    i.De = (conciliados ? DTConc1 : DTPVenc1)->Date();
+    i.Ate = (conciliados ? DTConc2 : DTPVenc2)->Date();
     i.Empresa = CodigoEmpresa;
-    i.NotaFiscal = EditNFConc->Text();
-    i.Documento = EditDocConc->Text();
-    i.Cobranca = EditTCConc->Text();
-    i.Cliente = EditDevConc->Text();
-    i.GrupoCliente = EditGrupoConc->Text();
+    i.NotaFiscal = (conciliados ? EditNFConc : EditNF)->Text();
+    i.Documento = (conciliados ? EditDocConc : EditDoc)->Text();
+    i.Cobranca = (conciliados ? EditTCConc : EditTCCod)->Text();
+    i.Cliente = (conciliados ? EditDevConc : EditDev)->Text();
+    i.GrupoCliente = (conciliados ? EditGrupoConc : EditGrupo)->Text();
     i.FuncionarioBaixa = EditFuncB->Text();
     i.CaixaBaixa = EditCxBaixa->Text();
-    i.Ordem = cbOrdemConc->ItemIndex();
+    i.Ordem = (conciliados ? cbOrdemConc : cbOrdem)->ItemIndex();
     kv::ComAviso([&] { kv::ImprimeConciliacao(i); });
 }

@@ -81,6 +81,7 @@ public:
 private:
     std::function<void(TObject *, const std::exception &)> m_tratadorAnterior;
     void abreDocumentos();
+    void imprime(bool conciliados);
 };
 
 extern TFormConcCartao *FormConcCartao;

@@ -107,11 +107,7 @@ TFormGerCartDoc::TFormGerCartDoc(QWidget *parent) : TFormBase(parent)
     EditCartDes = cart.descricao;
     kv::LegendaSituacaoBaixa(this);
 
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
+    kv::PreparaListaMarcacao(QueryDoc, DsDoc, "QueryDoc");
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 0, 0, 0, 0,
                           {{"check", " "},           {"doctipo", "Tipo"},          {"docdlan", "Dt.Emissão"},
                            {"docdvenc", "Dt.Venc"},  {"pardes", "Parceiro"},       {"cob", "Cob"},
@@ -144,13 +140,8 @@ TFormGerCartDoc::TFormGerCartDoc(QWidget *parent) : TFormBase(parent)
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == VK_ESCAPE && QueryDoc.Active() && !QueryDoc.IsEmpty()) {
-            k = 0;
-            if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
-                Close();
-            return;
-        }
-        TeclaForm(nullptr, k, nullptr, this);
+        if (!kv::DesisteDaLista(this, k, QueryDoc))
+            TeclaForm(nullptr, k, nullptr, this);
     };
 }
 
@@ -201,13 +192,9 @@ void TFormGerCartDoc::Selecionar()
         "par on docdevparcod=parcod where ");
     sql += Modo == kv::LadoReceber ? QStringLiteral("doctipo in ('CRC','CRO')") : QStringLiteral("doctipo in ('CPF','CPO')");
     sql += QStringLiteral(" and docempparcod = :0 and docdbai is null");
-    if (!CheckQData->Checked()) {
-        sql += ComboData->ItemIndex() == 0 ? QStringLiteral(" and (cast(docdlan as date) between ")
-                                           : QStringLiteral(" and (cast(docdvenc as date) between ");
-        sql += kv::ParametroSQL(valores, DTPVenc1->Date());
-        sql += QStringLiteral(" and ");
-        sql += kv::ParametroSQL(valores, DTPVenc2->Date()) + QStringLiteral(")");
-    }
+    if (!CheckQData->Checked())
+        sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTPVenc1->Date(),
+                                   DTPVenc2->Date(), valores);
     if (const auto c = kv::CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança")))
         sql += QStringLiteral(" and doctccod=") + kv::ParametroSQL(valores, *c);
     if (const auto c = kv::CodigoDoFiltro(EditCart->Text(), QStringLiteral("Carteira")))
@@ -216,9 +203,7 @@ void TFormGerCartDoc::Selecionar()
         sql += QStringLiteral(" and docdevparcod=") + kv::ParametroSQL(valores, *c);
     sql += kv::CondicoesTextos({EditDoc->Text(), EditNF->Text(), Editnn->Text(), EditObs->Text(), EditObsBoleto->Text()},
                                valores);
-    if (const QString t = EditValorAb->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and cast(docv as varchar(254)) like ")
-               + kv::ParametroSQL(valores, QStringLiteral("%") + EscapaLike(t) + QStringLiteral("%"));
+    sql += kv::CondicaoValorTexto(EditValorAb->Text(), valores);
     static const char *const situacoes[] = {" and docsta not in ('EX','RN','BA','DD')", " and docsta in ('LA')",
                                             " and docsta in ('AC')", " and docsta in ('AN')", " and docsta in ('DR')",
                                             " and docsta in ('CS')"};
@@ -248,16 +233,7 @@ void TFormGerCartDoc::MarcarTodos()
 {
     if (!QueryDoc.Active() || QueryDoc.IsEmpty())
         return;
-    TColumn *titulo = DBGrid1->Columns(0);
-    const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
-    titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    for (QueryDoc.First(); !QueryDoc.Eof(); QueryDoc.Next()) {
-        QueryDoc.Edit();
-        QueryDoc.FieldByName(QStringLiteral("check"))
-            ->SetAsString(marcar && temConta(QueryDoc, QueryDoc.RecNo()) ? QStringLiteral("X") : QStringLiteral(" "));
-        QueryDoc.Post();
-    }
-    QueryDoc.First();
+    kv::MarcaTodosDaLista(QueryDoc, DBGrid1->Columns(0), [](const TDataSet &l) { return temConta(l, l.RecNo()); });
     mostraContador();
 }
 

@@ -135,11 +135,7 @@ TFormRenDocVale::TFormRenDocVale(QWidget *parent) : TFormBase(parent)
     CBCresc->SetChecked(true);
     EditObs = kv::TextoFiltroEm(filtro, "EditObs", "Obs.", 920, 56, 140);
 
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
+    kv::PreparaListaMarcacao(QueryDoc, DsDoc, "QueryDoc");
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 0, 0, 0, 220,
                           {{"check", " "},          {"docdvenc", "D.Venc"},        {"pardes", "Parceiro"},
                            {"doctccod", "Cod.Cob"}, {"tcdes", "Cobrança"},         {"docsta", "Sta"},
@@ -283,20 +279,14 @@ void TFormRenDocVale::Selecionar()
         "docobsbol,doccxmvcod, doc_cc_id,docdonocxcod,docdonousuparcod,docdonodt,doccarcod,docdemi from doc join tc "
         "on doctccod=tccod and tctdoc = 'VL' join par on docdevparcod=parcod left join conta on doc_conta_id=conta_id "
         "where doctipo in ('CRV') and docdbai is null and docsta not in ('RN','BA','EX')");
-    if (!CheckQData->Checked()) {
-        sql += ComboData->ItemIndex() == 0 ? QStringLiteral(" and (cast(docdlan as date) between ")
-                                           : QStringLiteral(" and (cast(docdvenc as date) between ");
-        sql += kv::ParametroSQL(valores, DTPVenc1->Date());
-        sql += QStringLiteral(" and ");
-        sql += kv::ParametroSQL(valores, DTPVenc2->Date()) + QStringLiteral(")");
-    }
+    if (!CheckQData->Checked())
+        sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTPVenc1->Date(),
+                                   DTPVenc2->Date(), valores);
     if (const auto c = kv::CodigoDoFiltro(EditDev->Text(), QStringLiteral("Parceiro")))
         sql += QStringLiteral(" and docdevparcod=") + kv::ParametroSQL(valores, *c);
     if (const auto c = kv::CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de Cobrança")))
         sql += QStringLiteral(" and doctccod=") + kv::ParametroSQL(valores, *c);
-    if (const QString t = EditValorAb->Text().trimmed(); !t.isEmpty())
-        sql += QStringLiteral(" and cast(docv as varchar(254)) like ")
-               + kv::ParametroSQL(valores, QStringLiteral("%") + EscapaLike(t) + QStringLiteral("%"));
+    sql += kv::CondicaoValorTexto(EditValorAb->Text(), valores);
     sql += kv::CondicoesTextos({{}, {}, {}, EditObs->Text(), {}}, valores);
     static const char *const ordens[] = {"cast(docdvenc as date)", "pardes", "docv", "doc_notafiscal", "docnum"};
     sql += QStringLiteral(" order by ") + QLatin1String(ordens[qBound(0, CBOrdem->ItemIndex(), 4)])
@@ -328,16 +318,9 @@ void TFormRenDocVale::MarcarLinha()
 
 void TFormRenDocVale::MarcarTodos()
 {
-    TColumn *titulo = DBGrid1->Columns(0);
-    const bool marcar = titulo->Title()->Caption() != kMarcaVale;
-    const int atual = QueryDoc.RecNo();
-    for (QueryDoc.First(); !QueryDoc.Eof(); QueryDoc.Next()) {
-        QueryDoc.Edit();
-        QueryDoc.FieldByName(QStringLiteral("check"))->SetAsString(marcar ? kMarcaVale : QStringLiteral(" "));
-        QueryDoc.Post();
-    }
-    QueryDoc.SetRecNo(atual);
-    titulo->Title()->SetCaption(marcar ? kMarcaVale : QStringLiteral(" "));
+    if (!QueryDoc.Active() || QueryDoc.IsEmpty())
+        return;
+    const bool marcar = kv::MarcaTodosDaLista(QueryDoc, DBGrid1->Columns(0));
     Totais();
     // The instalment being edited follows: the marked total, or nothing.
     if (!QueryDocRen.Active())

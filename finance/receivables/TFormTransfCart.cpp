@@ -72,11 +72,7 @@ TFormTransfCart::TFormTransfCart(QWidget *parent) : TFormBase(parent)
     tbSelecionar1 = new TButton(filtro, QStringLiteral("&Selecionar"));
     tbSelecionar1->move(1000, 20);
 
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
+    kv::PreparaListaMarcacao(QueryDoc, DsDoc, "QueryDoc");
     gridDocumentos = kv::GradeEm(this, "gridDocumentos", &DsDoc, 0, 0, 0, 0,
                                  {{"check", " "},
                                   {"docempparcod", "Filial"},
@@ -98,10 +94,10 @@ TFormTransfCart::TFormTransfCart(QWidget *parent) : TFormBase(parent)
 
     auto *dados = new TGroupBox(this, QStringLiteral("Dados da Carteira"));
     dados->SetAlign(alBottom);
-    dados->SetHeight(56);
-    EditCartCod = lookupTransf(dados, "EditCartCod", "Carteira", 8, 8, kCarteiraPorCodigo, kCarteiraBusca, EditCartDes);
+    dados->SetHeight(68);
+    EditCartCod = lookupTransf(dados, "EditCartCod", "Carteira", 8, 20, kCarteiraPorCodigo, kCarteiraBusca, EditCartDes);
     tbTransferir = new TButton(dados, QStringLiteral("Transferir"));
-    tbTransferir->move(400, 20);
+    tbTransferir->move(400, 32);
     tbTransferir->SetEnabled(false);
     StatusBarBoleto = kv::BarraEstadoEm(this, {170, 60, 170, 120, 100, 80});
 
@@ -109,13 +105,8 @@ TFormTransfCart::TFormTransfCart(QWidget *parent) : TFormBase(parent)
     tbTransferir->OnClick = [this](TObject *s) { tbTransferirClick(s); };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) {
-        if (k == VK_ESCAPE && QueryDoc.Active() && !QueryDoc.IsEmpty()) {
-            k = 0;
-            if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
-                Close();
-            return;
-        }
-        TeclaForm(nullptr, k, nullptr, this);
+        if (!kv::DesisteDaLista(this, k, QueryDoc))
+            TeclaForm(nullptr, k, nullptr, this);
     };
 }
 
@@ -147,13 +138,9 @@ void TFormTransfCart::Selecionar()
         "docdevparcod=parcod join carteiras on cart_codigo = doc_cart_codigo left join cli on cliparcod = parcod "
         "left join cliente_grupo on cli_cg_codigo = cg_codigo where doctipo in ('CRC','CRO') and docdbai is null and "
         "docsta in ('LA') and docempparcod = :0");
-    if (!chkQualquerDataAntecip->Checked()) {
-        sql += cbTipoDataAntecip->ItemIndex() == 1 ? QStringLiteral(" and (cast(docdvenc as date) between ")
-                                                   : QStringLiteral(" and (cast(docdlan as date) between ");
-        sql += kv::ParametroSQL(valores, DtiAntecip->Date());
-        sql += QStringLiteral(" and ");
-        sql += kv::ParametroSQL(valores, DtfAntecip->Date()) + QStringLiteral(")");
-    }
+    if (!chkQualquerDataAntecip->Checked())
+        sql += kv::CondicaoPeriodo(cbTipoDataAntecip->ItemIndex() == 1 ? "docdvenc" : "docdlan", DtiAntecip->Date(),
+                                   DtfAntecip->Date(), valores);
     sql += kv::CondicoesTextos({EditDocAntecip->Text(), EditNFAntecip->Text(), EditNossoNumAntecip->Text(), {}, {}},
                                valores);
     if (const int c = kv::CodigoDoFiltro(EditDevCod->Text(), QStringLiteral("Cliente")).value_or(0); c > 0)
@@ -185,15 +172,7 @@ void TFormTransfCart::MarcarTodos()
 {
     if (!QueryDoc.Active() || QueryDoc.IsEmpty())
         return;
-    TColumn *titulo = gridDocumentos->Columns(0);
-    const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
-    titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    for (QueryDoc.First(); !QueryDoc.Eof(); QueryDoc.Next()) {
-        QueryDoc.Edit();
-        QueryDoc.FieldByName(QStringLiteral("check"))->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-        QueryDoc.Post();
-    }
-    QueryDoc.First();
+    kv::MarcaTodosDaLista(QueryDoc, gridDocumentos->Columns(0));
     mostraContadores();
 }
 
