@@ -7,6 +7,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -220,6 +221,17 @@ bool DesisteDaLista(TForm *form, quint16 &tecla, const TDataSet &lista)
     if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
         form->Close();
     return true;
+}
+
+void ConfirmaVencimentoAnterior(const QDate &vencimento)
+{
+    const QDate hoje = DataHoraServidor().date();
+    if (vencimento.isValid() && vencimento < hoje
+        && Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (")
+                        + hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("). Continuar mesmo assim?"),
+                    16)
+               != 6)
+        Abort();
 }
 
 TColor CorSituacaoBaixa(const QString &status)

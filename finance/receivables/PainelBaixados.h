@@ -96,6 +96,11 @@ QString CondicaoValorTexto(const QString &texto, QVariantList &valores);
 // desistir da operação?" and closes on Yes; true when it took the key.
 bool DesisteDaLista(TForm *form, quint16 &tecla, const TDataSet &lista);
 
+// A due date typed before today (the server's) asks "Data de Vencimento
+// INFERIOR a data de hoje (...). Continuar mesmo assim?"; No aborts
+// silently, keeping the cell.
+void ConfirmaVencimentoAnterior(const QDate &vencimento);
+
 // The write-off lists' row colour by document status: 'AN' blue, 'DR' red,
 // 'AC' green, others black.
 TColor CorSituacaoBaixa(const QString &status);

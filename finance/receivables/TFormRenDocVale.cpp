@@ -250,6 +250,15 @@ TFormRenDocVale::TFormRenDocVale(QWidget *parent) : TFormBase(parent)
     tbSair->OnClick = [this](TObject *) { Close(); };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, this); };
+    // Closing asks about a list being edited; Cancel keeps the form.
+    OnCloseQuery = [this](TObject *, bool &pode) {
+        try {
+            FechaForm(this, &QueryDoc);
+            FechaForm(this, &QueryDocRen);
+        } catch (const EAbort &) {
+            pode = false;
+        }
+    };
 }
 
 TFormRenDocVale::~TFormRenDocVale()
@@ -440,14 +449,7 @@ void TFormRenDocVale::saiColunaParcela()
         ValidaCodigoGrade(DBGrid2, {QueryDocRen.FieldByName(QString::fromLatin1(descricaoParcela(nome)))},
                           sqlColunaParcela(nome, 1), busca, true);
     } else if (nome == QLatin1String("docdvenc")) {
-        const QDate hoje = DataHoraServidor().date();
-        const QDate vencimento = dataVale(QueryDocRen, "docdvenc");
-        if (vencimento.isValid() && vencimento < hoje
-            && Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (")
-                            + hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("). Continuar mesmo assim?"),
-                        16)
-                   != 6)
-            Abort();
+        kv::ConfirmaVencimentoAnterior(dataVale(QueryDocRen, "docdvenc"));
     } else if (nome == QLatin1String("docnum")) {
         ValidaNumeroCheque(f, QueryDocRen.FieldByName(QStringLiteral("doctccod"))->AsInteger(),
                            QueryDocRen.FieldByName(QStringLiteral("docbancod")),
