@@ -14,7 +14,12 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+
+#include "platform/ui/ModalScript.h"
+
+#include <QInputDialog>
 
 #include <gtest/gtest.h>
 
@@ -295,4 +300,57 @@ TEST_F(TelaConciliaCartao, EachTabPrintsItsReportWithItsOwnFilters)
     EXPECT_EQ(args.mid(14), QStringList({"P_FUNBAIXA=0", "P_CXBAIXA=2", "P_CLASSIF=0"}));
 }
 
+TEST_F(TelaConciliaCartao, F5GivesTheMarkedRowsBothDatesAndABadDateIsShownPlainly)
+{
+    TFormConcCartao form;
+    form.RelogioEstacao = [] { return EstacaoConc; };
+    Seleciona(form);
+    form.QueryDoc.Locate("doccod", 902);
+    form.DBGrid1DblClick(nullptr);
+    QStringList perguntas;
+    const auto digita = [&perguntas](const char *texto) {
+        return kv::ModalAnswer::with<QInputDialog>([&perguntas, texto](QInputDialog &d) {
+            perguntas << d.windowTitle() + QLatin1Char('|') + d.labelText() + QLatin1Char('|') + d.textValue();
+            d.setTextValue(QString::fromLatin1(texto));
+            d.accept();
+        });
+    };
+    {
+        kv::ModalScript script;
+        script.answer(digita("31/02/2026"));
+        script.press(QStringLiteral("&OK"));
+        script.answer(digita("01/04/2026"));
+        script.answer(digita("03/04/2026"));
+        form.AplicarDatas();
+    }
+    EXPECT_EQ(perguntas, QStringList({"Aplicação|Informe a data de concilição (dd/mm/yyyy).|02/04/2026",
+                                      "Aplicação|Informe a data de concilição (dd/mm/yyyy).|31/02/2026",
+                                      "Aplicação|Informe a data da baixa (dd/mm/yyyy).|02/04/2026"}));
+    // Only the marked row.
+    const auto datas = [&form](int documento) {
+        form.QueryDoc.Locate("doccod", documento);
+        const auto dia = [&form](const char *c) {
+            const TField *f = form.QueryDoc.FieldByName(c);
+            return f->IsNull() ? QString() : f->AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        };
+        return dia("docdpag") + " " + dia("docdbai");
+    };
+    EXPECT_EQ(datas(902), "01/04/2026 03/04/2026");
+    EXPECT_EQ(datas(901), " ");
+
+    // The form's handler while it is open.
+    struct Caso {
+        const char *erro;
+        const char *mostrado;
+    };
+    const Caso casos[] = {{"'32/13/2026' is not a valid date", "Data inválida."},
+                          {"'32/13/2026' IS NOT A VALID DATE", "Data inválida."},
+                          {"falha no servidor", "falha no servidor"}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(respondendo({"OK"}, [&] { Application().OnException(nullptr, Exception(QString::fromUtf8(c.erro))); }),
+                  QStringList{QString::fromUtf8(c.mostrado)});
+    EXPECT_TRUE(respondendo({}, [&] { Application().OnException(nullptr, EAbort()); }).isEmpty());
+}
+
 } // namespace
+
