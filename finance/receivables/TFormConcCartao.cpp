@@ -275,8 +275,8 @@ void TFormConcCartao::abreDocumentos()
     sql += rgTipo->ItemIndex() == 1 ? QStringLiteral(" and tctipo in ('FACTORY')")
                                     : QStringLiteral(" and tctdoc in ('POSC','POSD','POST','TEFC','TEFD')");
     if (!CheckQData->Checked())
-        sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdemi" : "docdvenc", DTPVenc1->Date(), DTPVenc2->Date(),
-                       valores);
+        sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdemi" : "docdvenc", DTPVenc1->Date(),
+                                   DTPVenc2->Date(), valores);
     sql += filtrosConc(EditNF, EditDoc, EditDev, EditGrupo, EditTCCod, valores);
     sql += QStringLiteral(" order by ") + QLatin1String(kColunasOrdemConc[qBound(0, cbOrdem->ItemIndex(), 4)])
            + QStringLiteral(", doccod");
@@ -311,7 +311,8 @@ void TFormConcCartao::bbSelecionar2Click(TObject *)
             "cli_cg_codigo = cg_codigo where doctipo in ('CRC','CRO') and docsta='BA' and tctdoc in "
             "('POSC','POSD','POST','TEFC','TEFD')");
         if (!CheckQData2->Checked())
-            sql += kv::CondicaoPeriodo(datas[qBound(0, ComboData2->ItemIndex(), 2)], DTConc1->Date(), DTConc2->Date(), valores);
+            sql += kv::CondicaoPeriodo(datas[qBound(0, ComboData2->ItemIndex(), 2)], DTConc1->Date(), DTConc2->Date(),
+                                       valores);
         sql += filtrosConc(EditNFConc, EditDocConc, EditDevConc, EditGrupoConc, EditTCConc, valores);
         if (const int c = kv::CodigoDoFiltro(EditCxBaixa->Text(), QStringLiteral("Caixa da Baixa")).value_or(0); c > 0)
             sql += QStringLiteral(" and docdonocxcod=") + kv::ParametroSQL(valores, c);
