@@ -17,11 +17,15 @@
 #include "finance/receivables/TFormBaiEstCR.h"
 #include "finance/receivables/TFormAntTit.h"
 #include "finance/receivables/TFormBaiVale.h"
+#include "finance/receivables/TFormBorDoc.h"
+#include "finance/receivables/TFormConcCartao.h"
+#include "finance/receivables/TFormGerCartDoc.h"
 #include "finance/receivables/TFormEstProtesto.h"
 #include "finance/receivables/TFormLancVale.h"
 #include "finance/receivables/TFormProtesta.h"
 #include "finance/receivables/TFormBaiRC.h"
 #include "finance/receivables/TFormRenDocCReceb.h"
+#include "finance/receivables/TFormRenDocVale.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormCPRRec.h"
 #include "finance/receivables/TFormCReceb.h"
@@ -33,6 +37,7 @@
 #include "finance/receivables/TFormTB.h"
 #include "finance/receivables/TFormTBon.h"
 #include "finance/receivables/TFormTC.h"
+#include "finance/receivables/TFormTransfCart.h"
 #include "finance/payables/TFormBaiEstCP.h"
 #include "finance/receivables/TFrmCxVarejo.h"
 #include "finance/payables/TFormCPRPag.h"
@@ -128,6 +133,23 @@ void RegistraTelasFinanceiro()
     // The reversal through the document module, of the side the menu names.
     RegistraTela(QStringLiteral("TFormBaiEst"),
                  TelaDe<TFormBaiEst>(FormBaiEst, [](TFormBaiEst &f, const QVariant &modo) { f.Lado = modo.toString(); }));
+    // The reconciliation of card receivables.
+    RegistraTela(QStringLiteral("TFormConcCartao"), TelaDe(FormConcCartao));
+    // The renegotiation of vouchers.
+    RegistraTela(QStringLiteral("TFormRenDocVale"), TelaDe(FormRenDocVale));
+    // The portfolio transfer, and the portfolio management of the side the
+    // menu names (one instance, whatever the mode).
+    RegistraTela(QStringLiteral("TFormTransfCart"), TelaDe(FormTransfCart));
+    RegistraTela(QStringLiteral("TFormGerCartDoc"),
+                 TelaDe<TFormGerCartDoc>(FormGerCartDoc, [](TFormGerCartDoc &f, const QVariant &modo) {
+                     if (!modo.toString().isEmpty())
+                         f.Modo = modo.toString();
+                 }));
+    // The bordereaux of documents, of the side the menu names.
+    RegistraTela(QStringLiteral("TFormBorDoc"), TelaDe<TFormBorDoc>(FormBorDoc, [](TFormBorDoc &f, const QVariant &modo) {
+                     if (!modo.toString().isEmpty())
+                         f.Modo = modo.toString();
+                 }));
 
     // A manual cash movement is deleted by reversing it (and the other half
     // of a transfer); the screen's list is read again afterwards.

@@ -392,6 +392,11 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelcorteproduto (TFormRelCorteProduto)",
              "formreldesc (TFormRelDesc)",
              "formrelentrfut (TFormRelEntrFut)",
+             "formconccartao (TFormConcCartao)",
+             "formtransfcart (TFormTransfCart)",
+             "formrecgercart (TFormGerCartDoc)",
+             "formrendocvale (TFormRenDocVale)",
+             "formbordero (TFormBorDoc)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

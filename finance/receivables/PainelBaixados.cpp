@@ -1,13 +1,18 @@
 #include "finance/receivables/PainelBaixados.h"
 
 #include "core/DialogosBusca.h"
+#include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
@@ -162,6 +167,71 @@ void AlternaMarca(TDataSet &lista, const QString &vazia)
     TField *marca = lista.FieldByName(QStringLiteral("check"));
     marca->SetAsString(marca->AsString() == QLatin1String("X") ? vazia : QStringLiteral("X"));
     lista.Post();
+}
+
+void PreparaListaMarcacao(TQuery &lista, TDataSource &fonte, const char *nome)
+{
+    lista.SetName(QString::fromLatin1(nome));
+    lista.SetDatabase(vuzov);
+    lista.SetCachedUpdates(true);
+    lista.BeforeInsert = [](TDataSet *) { Abort(); };
+    fonte.SetDataSet(&lista);
+}
+
+bool MarcaTodosDaLista(TDataSet &lista, TColumn *titulo, const std::function<bool(const TDataSet &)> &podeMarca,
+                       const std::function<void(TDataSet &, bool)> &porLinha)
+{
+    const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
+    titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    TField *marca = lista.FieldByName(QStringLiteral("check"));
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+        const bool marcada = marcar && (!podeMarca || podeMarca(lista));
+        lista.Edit();
+        marca->SetAsString(marcada ? QStringLiteral("X") : QStringLiteral(" "));
+        if (porLinha)
+            porLinha(lista, marcada);
+        lista.Post();
+    }
+    lista.First();
+    return marcar;
+}
+
+QString CondicaoPeriodo(const char *coluna, const QDate &de, const QDate &ate, QVariantList &valores)
+{
+    QString sql = QStringLiteral(" and (cast(") + QString::fromLatin1(coluna) + QStringLiteral(" as date) between ");
+    sql += ParametroSQL(valores, de);
+    sql += QStringLiteral(" and ");
+    return sql + ParametroSQL(valores, ate) + QStringLiteral(")");
+}
+
+QString CondicaoValorTexto(const QString &texto, QVariantList &valores)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return QString();
+    return QStringLiteral(" and cast(docv as varchar(254)) like ")
+           + ParametroSQL(valores, QStringLiteral("%") + EscapaLike(t) + QStringLiteral("%"));
+}
+
+bool DesisteDaLista(TForm *form, quint16 &tecla, const TDataSet &lista)
+{
+    if (tecla != VK_ESCAPE || !lista.Active() || lista.IsEmpty())
+        return false;
+    tecla = 0;
+    if (Mensagem(QStringLiteral("Deseja realmente desistir da operação?"), 16) == 6)
+        form->Close();
+    return true;
+}
+
+void ConfirmaVencimentoAnterior(const QDate &vencimento)
+{
+    const QDate hoje = DataHoraServidor().date();
+    if (vencimento.isValid() && vencimento < hoje
+        && Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (")
+                        + hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("). Continuar mesmo assim?"),
+                    16)
+               != 6)
+        Abort();
 }
 
 TColor CorSituacaoBaixa(const QString &status)

@@ -8,7 +8,9 @@
 #include "platform/db/Decimal.h"
 #include "platform/ui/Graphics.h"
 
+#include <QDate>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -25,6 +27,9 @@ class TGroupBox;
 class TRadioGroup;
 class TPanel;
 class TStatusPanel;
+class TDataSource;
+class TForm;
+class TQuery;
 
 namespace kv {
 
@@ -71,6 +76,30 @@ bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *p
 void LigaGradeMarcacao(TDBGrid *grade, const std::function<void()> &marcarLinha,
                        const std::function<void()> &marcarTodos, const std::function<void()> &mesmoValor,
                        const QStringList &editaveis);
+
+// The document lists of the selection screens: the query on the program's
+// database under its name, its rows marked in memory (cached updates,
+// inserting refused), and its data source.
+void PreparaListaMarcacao(TQuery &lista, TDataSource &fonte, const char *nome);
+// The mark column's title marks every row that `podeMarca` accepts (all
+// when none is given) or, when it reads "X", unmarks them all; `porLinha`
+// completes each row while it is edited. The title shows what was done;
+// true when rows were marked.
+bool MarcaTodosDaLista(TDataSet &lista, TColumn *titulo, const std::function<bool(const TDataSet &)> &podeMarca = {},
+                       const std::function<void(TDataSet &, bool marcada)> &porLinha = {});
+// " and (cast(<coluna> as date) between :a and :b)", both dates bound.
+QString CondicaoPeriodo(const char *coluna, const QDate &de, const QDate &ate, QVariantList &valores);
+// The amount's text containing what was typed ("150" finds 1150.50); empty
+// when nothing was typed.
+QString CondicaoValorTexto(const QString &texto, QVariantList &valores);
+// Esc on a selection screen: with rows listed it asks "Deseja realmente
+// desistir da operação?" and closes on Yes; true when it took the key.
+bool DesisteDaLista(TForm *form, quint16 &tecla, const TDataSet &lista);
+
+// A due date typed before today (the server's) asks "Data de Vencimento
+// INFERIOR a data de hoje (...). Continuar mesmo assim?"; No aborts
+// silently, keeping the cell.
+void ConfirmaVencimentoAnterior(const QDate &vencimento);
 
 // The write-off lists' row colour by document status: 'AN' blue, 'DR' red,
 // 'AC' green, others black.

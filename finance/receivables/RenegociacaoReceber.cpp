@@ -74,14 +74,17 @@ std::vector<Antigo> leAntigos(const QList<int> &codigos, bool trava)
     return antigos;
 }
 
-// An amount bound exactly, as text the server reads as numeric.
-QVariant numero(const Decimal &v)
+} // namespace
+
+QVariant NumeroRenegociacao(const Decimal &v)
 {
     QString t = v.toString(4);
     while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
         t.chop(1);
     return t;
 }
+
+namespace {
 
 QVariant dia(const QDate &d)
 {
@@ -93,8 +96,9 @@ QVariant positivo(int v)
     return v > 0 ? QVariant(v) : QVariant();
 }
 
-// One row of the columns given, each bound once; amounts cast to numeric.
-void insere(const char *tabela, std::initializer_list<std::pair<const char *, QVariant>> colunas)
+} // namespace
+
+void InsereLinhaRenegociacao(const char *tabela, std::initializer_list<std::pair<const char *, QVariant>> colunas)
 {
     static const QStringList numericas{QStringLiteral("docv"),           QStringLiteral("docdesc"),
                                        QStringLiteral("docjuros"),       QStringLiteral("doclanccredcli"),
@@ -113,6 +117,8 @@ void insere(const char *tabela, std::initializer_list<std::pair<const char *, QV
                valores);
 }
 
+namespace {
+
 bool aberto(const Antigo &a)
 {
     return !a.baixado && !QStringList{QStringLiteral("RN"), QStringLiteral("BA"), QStringLiteral("EX"),
@@ -120,19 +126,23 @@ bool aberto(const Antigo &a)
                              .contains(a.status);
 }
 
-QString tipoCobranca(int cobranca, const char *coluna)
+} // namespace
+
+QString ColunaCobranca(int cobranca, const char *coluna)
 {
     return RetornaValor(QStringLiteral("select %1 from tc where tccod = :0").arg(QLatin1String(coluna)), cobranca)
         .toString()
         .trimmed();
 }
 
+namespace {
+
 void confere(const Renegociacao &r, const std::vector<Antigo> &antigos,
              const std::function<bool(const QString &)> &confirma, bool &continua)
 {
     continua = false;
     for (const NovoDocumentoRenegociado &n : r.novos) {
-        const QString tdoc = tipoCobranca(n.cobranca, "tctdoc");
+        const QString tdoc = ColunaCobranca(n.cobranca, "tctdoc");
         if (QStringList{QStringLiteral("CH"), QStringLiteral("DP"), QStringLiteral("NP"), QStringLiteral("BO")}
                 .contains(tdoc)
             && n.numero.trimmed().isEmpty())
@@ -208,6 +218,36 @@ void confere(const Renegociacao &r, const std::vector<Antigo> &antigos,
 
 } // namespace
 
+int LancaMovimentoRenegociacao(int caixa, const QString &numero, const Decimal &valor, int conta, int centroCusto,
+                               int documentoMovimento, int documentoNovo, const QDateTime &t, const QDateTime &historico)
+{
+    const int movimento = RetornaValor(QStringLiteral("select nextval('seq_cxmv')")).toInt();
+    InsereLinhaRenegociacao("cxmv", {{"cxmvempparcod", CodigoEmpresa},
+                                     {"cxmvcod", movimento},
+                                     {"cxmvtcxmvcod", TipoMovimentoCaixa(QStringLiteral("RN"))},
+                                     {"cxmvnumdoc", numero},
+                                     {"cxmvtipo", QStringLiteral("C")},
+                                     {"cxmvcxcod", caixa},
+                                     {"cxmvdlanc", t},
+                                     {"cxmvv", NumeroRenegociacao(valor)},
+                                     {"cxmvfunparcod", CodigoUsuario},
+                                     {"cxmvdsis", t},
+                                     {"cxmvsta", QStringLiteral("B")},
+                                     {"cxmv_conta_id", conta > 0 ? QVariant(conta) : QVariant()},
+                                     {"cxmv_cc_id", positivo(centroCusto)},
+                                     {"cxmvdoccod", documentoMovimento},
+                                     {"cxmv_d_conc", t}});
+    InsereLinhaRenegociacao("cxmvs", {{"cxmvscxmvempparcod", CodigoEmpresa},
+                                      {"cxmvscxmvcod", movimento},
+                                      {"cxmvscxmvsta", QStringLiteral("B")},
+                                      {"cxmvsdhi", historico},
+                                      {"cxmvsdhf", historico},
+                                      {"cxmvsobs", QStringLiteral("Movimento referente a Renegociacao de Titulo.")},
+                                      {"cxmvsparcod", CodigoUsuario}});
+    ExecutaSQL(QStringLiteral("update doc set doccxmvcod =:0  where doccod =:1"), QVariantList{movimento, documentoNovo});
+    return movimento;
+}
+
 QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QString &)> &confirma)
 {
     const QDateTime t = DataHoraServidor();
@@ -265,12 +305,12 @@ QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QStri
             if (n.conta <= 0)
                 throw Exception(QStringLiteral("Selecione uma conta para o documento renegociado."));
             const int codigo = RetornaValor(QStringLiteral("select nextval('seq_doc')")).toInt();
-            const bool baixa = tipoCobranca(n.cobranca, "tcbaidoc") == QLatin1String("S");
-            const bool cancela = !baixa && tipoCobranca(n.cobranca, "tccancdoc") == QLatin1String("S");
+            const bool baixa = ColunaCobranca(n.cobranca, "tcbaidoc") == QLatin1String("S");
+            const bool cancela = !baixa && ColunaCobranca(n.cobranca, "tccancdoc") == QLatin1String("S");
             const QString status = baixa ? StatusDoc::Baixado : cancela ? StatusDoc::Cancelado : StatusDoc::Lancado;
             const Decimal armazenado = n.valor + n.desconto - n.juros;
             const QVariant nulo;
-            insere("doc", {{"docempparcod", n.empresa > 0 ? n.empresa : CodigoEmpresa},
+            InsereLinhaRenegociacao("doc", {{"docempparcod", n.empresa > 0 ? n.empresa : CodigoEmpresa},
                            {"doccod", codigo},
                            {"doctipo", n.tipo},
                            {"docsta", status},
@@ -278,10 +318,10 @@ QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QStri
                            {"docdlan", t},
                            {"docdvenc", dia(n.vencimento)},
                            {"docdvenco", dia(n.vencimento)},
-                           {"docv", numero(armazenado)},
+                           {"docv", NumeroRenegociacao(armazenado)},
                            {"doctccod", n.cobranca},
-                           {"docdesc", numero(n.desconto)},
-                           {"docjuros", numero(n.juros)},
+                           {"docdesc", NumeroRenegociacao(n.desconto)},
+                           {"docjuros", NumeroRenegociacao(n.juros)},
                            {"docdescb", 0},
                            {"docjurosb", 0},
                            {"doc_notafiscal", n.notaFiscal},
@@ -307,41 +347,18 @@ QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QStri
                            {"docdonocxcod", r.caixa},
                            {"docdonousuparcod", CodigoUsuario},
                            {"docdonodt", t},
-                           {"doclanccredcli", numero(n.lancaCredito)},
-                           {"docbaicredcli", numero(n.baixaCredito)},
+                           {"doclanccredcli", NumeroRenegociacao(n.lancaCredito)},
+                           {"docbaicredcli", NumeroRenegociacao(n.baixaCredito)},
                            {"docrenparcod", CodigoUsuario}});
             for (const auto &[credito, tipo] : {std::pair{n.lancaCredito, "C"}, std::pair{n.baixaCredito, "D"}})
                 if (credito > Decimal(0))
                     // The customer's balance follows its credit rows.
                     InsereCreditoCliente(RetornaValor(QStringLiteral("select nextval('seq_clicred')")).toInt(),
-                                         n.parceiro, numero(credito), t, CodigoUsuario, QString::fromLatin1(tipo),
+                                         n.parceiro, NumeroRenegociacao(credito), t, CodigoUsuario, QString::fromLatin1(tipo),
                                          kObsCredito, codigo);
-            if (baixa && tipoCobranca(n.cobranca, "tclancx") == QLatin1String("S")) {
-                const int movimento = RetornaValor(QStringLiteral("select nextval('seq_cxmv')")).toInt();
-                insere("cxmv", {{"cxmvempparcod", CodigoEmpresa},
-                                {"cxmvcod", movimento},
-                                {"cxmvtcxmvcod", TipoMovimentoCaixa(QStringLiteral("RN"))},
-                                {"cxmvnumdoc", n.numero},
-                                {"cxmvtipo", QStringLiteral("C")},
-                                {"cxmvcxcod", r.caixa},
-                                {"cxmvdlanc", t},
-                                {"cxmvv", numero(armazenado)},
-                                {"cxmvfunparcod", CodigoUsuario},
-                                {"cxmvdsis", t},
-                                {"cxmvsta", QStringLiteral("B")},
-                                {"cxmv_conta_id", ultimo.conta},
-                                {"cxmv_cc_id", positivo(ultimo.centroCusto)},
-                                {"cxmvdoccod", ultimo.codigo},
-                                {"cxmv_d_conc", t}});
-                insere("cxmvs", {{"cxmvscxmvempparcod", CodigoEmpresa},
-                                 {"cxmvscxmvcod", movimento},
-                                 {"cxmvscxmvsta", QStringLiteral("B")},
-                                 {"cxmvsdhi", t},
-                                 {"cxmvsdhf", t},
-                                 {"cxmvsobs", QStringLiteral("Movimento referente a Renegociacao de Titulo.")},
-                                 {"cxmvsparcod", CodigoUsuario}});
-                ExecutaSQL(QStringLiteral("update doc set doccxmvcod =:0  where doccod =:1"),
-                           QVariantList{movimento, codigo});
+            if (baixa && ColunaCobranca(n.cobranca, "tclancx") == QLatin1String("S")) {
+                LancaMovimentoRenegociacao(r.caixa, n.numero, armazenado, ultimo.conta, ultimo.centroCusto,
+                                           ultimo.codigo, codigo, t, t);
             }
             InsereHistoricoDocumento(CodigoEmpresa, codigo, StatusDoc::Lancado, t, CodigoUsuario);
             if (status != StatusDoc::Lancado)

@@ -14,7 +14,11 @@
 #include <QList>
 #include <QString>
 
+#include <QVariant>
+
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -45,5 +49,19 @@ struct Renegociacao {
 // count to renegotiate): false ends the save without writing. The codes of
 // the new documents, in the order given.
 QList<int> Renegocia(const Renegociacao &r, const std::function<bool(const QString &pergunta)> &confirma);
+
+// What the two renegotiation saves share, inside their transaction.
+// An amount bound exactly, as text the server reads as numeric.
+QVariant NumeroRenegociacao(const Decimal &v);
+// One row of the columns given, each bound once; amounts cast to numeric.
+void InsereLinhaRenegociacao(const char *tabela, std::initializer_list<std::pair<const char *, QVariant>> colunas);
+// A flag column of the collection type ("tcbaidoc"), trimmed.
+QString ColunaCobranca(int cobranca, const char *coluna);
+// The credit of a new document written off at once on the register: a
+// movement of kind 'RN' at `t` naming `documentoMovimento`, its status row
+// stamped `historico`, and doccxmvcod of `documentoNovo` pointing to it.
+int LancaMovimentoRenegociacao(int caixa, const QString &numero, const Decimal &valor, int conta, int centroCusto,
+                               int documentoMovimento, int documentoNovo, const QDateTime &t,
+                               const QDateTime &historico);
 
 } // namespace kv

@@ -512,15 +512,8 @@ void TFormRenDocCReceb::SaiColunaNovos()
         return;
     }
     if (nome == QLatin1String("docdvenc")) {
-        const QDate hoje = DataHoraServidor().date();
-        const QDate vencimento = dataDe(QueryNovos, "docdvenc");
-        if (f->Value() != m_valorEntrada && vencimento.isValid() && vencimento < hoje
-            && Mensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (")
-                            + hoje.toString(QStringLiteral("dd/MM/yyyy"))
-                            + QStringLiteral("). Continuar mesmo assim?"),
-                        16)
-                   != 6)
-            Abort();
+        if (f->Value() != m_valorEntrada)
+            kv::ConfirmaVencimentoAnterior(dataDe(QueryNovos, "docdvenc"));
     } else if (nome == QLatin1String("docnum")) {
         ValidaNumeroCheque(f, inteiro(QueryNovos, "doctccod"), QueryNovos.FieldByName(QStringLiteral("docbancod")),
                            QueryNovos.FieldByName(QStringLiteral("docag")),
