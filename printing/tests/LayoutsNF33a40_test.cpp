@@ -578,4 +578,46 @@ TEST(LayoutsNF33a40, EveryTextLayoutCodeReachesItsEntry)
     }
 }
 
+// A form configured for more body lines than the grid has room for is not
+// checked: the body runs past the footer's first line and every footer line
+// whose line has passed follows on the next one, in the same order.
+TEST(LayoutsNF33a40, ALargerFormPushesTheFooterDown)
+{
+    const struct Caso {
+        int layout;
+        int primeiroRodape;  // the grid's line of the first totals line
+    } casos[] = {{31, 58}, {40, 66}, {37, 66}, {35, 57}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.layout);
+        NotasTexto n;
+        n.usaLayout(c.layout);
+        n.tdb.exec(QStringLiteral(R"(
+update el set elqinf = 60;
+update conf set confmensnf = 'MENSAGEM DA EMPRESA';
+insert into pro (procod, prodes, proref) select 100 + g, 'ITEM ' || lpad(g::text, 2, '0'), 'I' || g
+  from generate_series(1, 40) g;
+insert into est (estprocod, estempparcod) select 100 + g, 1 from generate_series(1, 40) g;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 100 + g, 100 + g, 'UN', 'P', 100 + g, 1, 100 + g from generate_series(1, 40) g;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfpvcarcod, nfvc, nfvp, nfobs)
+  values (14, 1, 101, 1004, '1', 510, 'FT', '2026-03-10', 0, 987.65, 987.65, '');
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod)
+  select 14, 100 + g, 100 + g, 'UN', 1, 1, 1, 8003, 5102 from generate_series(1, 40) g;
+)"));
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+        const auto p = kv::test::PaginasNF(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), 1);
+        qsizetype mensagem = -1;
+        for (qsizetype i = 0; i < p[0].size() && mensagem < 0; ++i)
+            if (p[0][i].contains("MENSAGEM DA EMPRESA"))
+                mensagem = i;
+        ASSERT_GT(mensagem, c.primeiroRodape - 1) << "the body reaches past the footer's line";
+        // The products' and the invoice's totals on the two lines right
+        // after the message, nothing skipped.
+        EXPECT_TRUE(p[0].value(mensagem + 1).trimmed().endsWith("987,65"));
+        EXPECT_TRUE(p[0].value(mensagem + 2).trimmed().endsWith("987,65"));
+        EXPECT_FALSE(p[0].join('\n').contains("Continua"));
+    }
+}
+
 } // namespace
