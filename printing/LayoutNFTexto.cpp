@@ -118,7 +118,8 @@ int TotalFolhasNF(int itens, int mensagens, int itensPorFolha, int reserva)
 LayoutNFTexto::LayoutNFTexto(AjustesLayoutNF ajustes)
     : m_ajustes(std::move(ajustes)), QueryParceiro(PreparaConsultaNF(m_ajustes.sqlParceiro)),
       QueryParcelas(m_ajustes.sqlParcelas ? PreparaConsultaNF(m_ajustes.sqlParcelas) : nullptr),
-      QueryItens(PreparaConsultaNF(m_ajustes.sqlItens)), QueryCarga(PreparaConsultaNF(m_ajustes.transportador ? layoutnf::kTransportador : layoutnf::kCarga))
+      QueryItens(PreparaConsultaNF(m_ajustes.sqlItens)),
+      QueryCarga(PreparaConsultaNF(m_ajustes.transportador ? layoutnf::kTransportador : layoutnf::kCarga))
 {
 }
 

@@ -97,7 +97,8 @@ protected:
                      77);
         ImprimeLinha(b
                      + Corta(QStringLiteral("Carregamento: ") + Zeros(NotaInteiro("nfpvcarcod"), 6)
-                                 + QStringLiteral("  RCA: ") + Zeros(CodigoVendedor, 6) + QStringLiteral("  Motorista: ")
+                                 + QStringLiteral("  RCA: ") + Zeros(CodigoVendedor, 6)
+                                 + QStringLiteral("  Motorista: ")
                                  + Zeros(NotaInteiro("nfmotcod"), 6) + QStringLiteral("  Pedido: ")
                                  + FormataValor(ItemValor("nfippcod"), u"#000000"),
                              90));

@@ -34,7 +34,8 @@ protected:
         ImprimeLinha(Corta({}, 60) + MarcaSaida(14) + Corta(Zeros(NotaInteiro("nfnum"), 6), 23, u'd'), 1);
         ImprimeLinha(Corta(Nota("opnfdes"), 28) + Corta(TextoCFOP, 7, u'c'), 7);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 59)
-                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 23, u'c') + Corta(NotaData("nfdemi"), 14, u'd'),
+                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 23, u'c')
+                         + Corta(NotaData("nfdemi"), 14, u'd'),
                      11);
         ImprimeLinha(Corta(Parceiro("cliruaent"), 48) + Corta(Parceiro("clibaient"), 23, u'c')
                          + Corta(Parceiro("clicepent"), 11, u'c') + Corta(NotaData("nfdsai"), 14, u'd'),

@@ -56,7 +56,8 @@ protected:
     QString Parcela() const override
     {
         const TQuery &p = *QueryParcelas;
-        return QStringLiteral(" | ") + Corta(numero(p), 10) + Corta(p.FieldByName(QStringLiteral("fpgto"))->AsString(), 6)
+        return QStringLiteral(" | ") + Corta(numero(p), 10)
+               + Corta(p.FieldByName(QStringLiteral("fpgto"))->AsString(), 6)
                + Corta(data(p, "cprpgdvenc"), 11, u'd') + Corta(valor(p, "cprpgv"), 12, u'd');
     }
 
@@ -66,7 +67,8 @@ protected:
         ImprimeLinha(Corta({}, 86) + MarcaSaida(14) + Corta(Zeros(NotaInteiro("nfnum"), 6), 35, u'd'), 2);
         ImprimeLinha(Corta(Nota("opnfdes"), 45) + Corta(TextoCFOP, 10, u'c'), 9);
         ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 77)
-                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 37, u'c') + Corta(NotaData("nfdemi"), 21, u'd'),
+                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 37, u'c')
+                         + Corta(NotaData("nfdemi"), 21, u'd'),
                      13);
         ImprimeLinha(Corta(Parceiro("cliruaent"), 72) + Corta(Parceiro("clibaient"), 24, u'c')
                          + Corta(Parceiro("clicepent"), 18, u'c') + Corta(NotaData("nfdsai"), 21, u'd'),
@@ -104,7 +106,8 @@ protected:
                              + Corta(FormataValor(NotaValor("nfpesob")), 25, u'c')
                              + Corta(FormataValor(NotaValor("nfpesol")), 23, u'c'),
                          70);
-            ImprimeLinha(Corta(TextoFolha(), 17) + Corta(QStringLiteral("Car: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 17)
+            ImprimeLinha(Corta(TextoFolha(), 17)
+                             + Corta(QStringLiteral("Car: ") + Zeros(NotaInteiro("nfpvcarcod"), 4), 17)
                              + Corta(QStringLiteral("RCA: ") + Zeros(CodigoVendedor, 4), 17)
                              + Corta(QStringLiteral("MOT: ") + Zeros(NotaInteiro("nfmotcod"), 4), 17),
                          73);
