@@ -823,7 +823,7 @@ TEST(LayoutsNFTexto, TheBasketLineByThePartnersStateAndItsNumberOfBaskets)
 // the partner's statement runs once for consecutive invoices of one partner.
 TEST(LayoutsNFTexto, StatementsPerInvoiceDoNotGrowWithItsLines)
 {
-    for (const int layout : {21, 28, 23, 29}) {
+    for (const int layout : {21, 28, 23, 29, 33, 35, 37}) {
         SCOPED_TRACE(layout);
         NotasTexto n;
         n.usaLayout(layout);
