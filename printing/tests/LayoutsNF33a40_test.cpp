@@ -62,6 +62,17 @@ TEST(LayoutsNF33a40, EachLayoutToAPortAndToTheFileEqualsItsGolden)
             } else {
                 saida = n.recebido();
                 EXPECT_TRUE(n.abertos.isEmpty());
+                // The set-up codes as the forms want them, then the first
+                // page's paper advance where a layout has one.
+                const std::map<int, QByteArray> inicio{
+                    {33, QByteArray("\x1bx\x00\x1bM\x1b\x33\x0f\x1b\x12\x1b\x43\x56\x1bJ\x4d", 16)},
+                    {34, QByteArray("\x1bx\x00\x1bP\x1b\x0f\x1b\x30\x1b\x43\x60\x1bJ\x05", 15)},
+                    {35, QByteArray("\x1bx\x00\x1bP\x1b\x0f\x1b\x30\x1b\x43\x58\x1bJ\x05", 15)},
+                    {37, QByteArray("\x1bx\x00\x1b!\x01\x1b\x0f\x1b\x30\x1b\x43\x58 \r\n", 16)},
+                    {31, QByteArray("\x1bx\x00\x1b!\x01\x1b\x0f\x1b\x30\x1b\x43\x5a \r\n", 16)},
+                    {40, QByteArray("\x1bx\x00\x1b!\x01\x1b\x0f\x1b\x30\x1b\x43\x5a \r\n", 16)},
+                };
+                EXPECT_TRUE(saida.startsWith(inicio.at(entrada))) << saida.left(16).toHex().toStdString();
                 EXPECT_TRUE(saida.startsWith(configuracao));
                 EXPECT_EQ(saida.count('\x0c'), 4);
                 EXPECT_EQ(kv::test::PaginasNF(saida, entrada).size(), 4);
