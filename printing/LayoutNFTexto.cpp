@@ -415,6 +415,12 @@ QString LayoutNFTexto::ValoresNota(std::initializer_list<const char *> campos, s
     return linha;
 }
 
+QString LayoutNFTexto::TextoParceiro() const
+{
+    return FormataCNPJCPF(Parceiro("parcnpjcpf")) + QStringLiteral(" - ") + Parceiro("parfan") + QStringLiteral(" - ")
+           + Parceiro("cliparcod");
+}
+
 QString LayoutNFTexto::TextoDevolucao() const
 {
     return QStringLiteral("Dev.NF:") + Zeros(NotaInteiro("nfdevnum"), 6) + u'-' + Nota("nfdevserie");

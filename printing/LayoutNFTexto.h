@@ -130,6 +130,9 @@ protected:
     int PedidoUltimoItem() const;
     // "Dev.NF:000777-1" for a returned invoice.
     QString TextoDevolucao() const;
+    // "12.345.678/0001-95 - ALFA - 100": the partner's CNPJ or CPF in its
+    // mask, fantasy name and code.
+    QString TextoParceiro() const;
     // The loading, the last item's order and the seller with the mobile
     // phone after their `rotulos`, the first at `linhaDestino`, the others
     // on the next lines, then the returned invoice when there is one; each

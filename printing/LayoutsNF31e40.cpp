@@ -103,9 +103,7 @@ protected:
                                  + FormataValor(ItemValor("nfippcod"), u"#000000"),
                              90));
         ImprimeLinha(Corta({}, 35)
-                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")) + QStringLiteral(" - ") + Parceiro("parfan")
-                                     + QStringLiteral(" - ") + Parceiro("cliparcod"),
-                                 85)
+                         + Corta(TextoParceiro(), 85)
                          + Corta(Zeros(NotaInteiro("nfnum"), 6), 18, u'd'),
                      89);
         // One line past the form's 90, before its form feed.
@@ -205,9 +203,7 @@ protected:
         }
         ImprimeLinha(QString::number(NotaInteiro("nfnum")), 85);
         ImprimeLinha(Corta({}, 35)
-                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")) + QStringLiteral(" - ") + Parceiro("parfan")
-                                     + QStringLiteral(" - ") + Parceiro("cliparcod"),
-                                 85),
+                         + Corta(TextoParceiro(), 85),
                      89);
     }
 };

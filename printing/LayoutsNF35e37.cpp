@@ -125,9 +125,7 @@ protected:
                 ImprimeLinha(Replica(u'*', 70));
         }
         ImprimeLinha(Corta({}, 20)
-                         + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")) + QStringLiteral(" - ") + Parceiro("parfan")
-                                     + QStringLiteral(" - ") + Parceiro("cliparcod"),
-                                 92)
+                         + Corta(TextoParceiro(), 92)
                          + Corta(Zeros(NotaInteiro("nfnum"), 6), 22, u'd'),
                      83);
     }
@@ -249,9 +247,7 @@ void LayoutNF37::ImprimeRodape(int modo)
     }
     ImprimeLinha(Corta({}, 32) + QString::number(NotaInteiro("nfnum")), 86);
     ImprimeLinha(Corta({}, 32)
-                     + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")) + QStringLiteral(" - ") + Parceiro("parfan")
-                                 + QStringLiteral(" - ") + Parceiro("cliparcod"),
-                             86),
+                     + Corta(TextoParceiro(), 86),
                  87);
 }
 

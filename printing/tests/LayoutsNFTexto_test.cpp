@@ -610,20 +610,11 @@ TEST(LayoutsNFTexto, ThePageBreakRuleAndThePageCounterAgree)
 update el set elqinf = %1;
 update conf set confmensnf = (select string_agg('MSG' || lpad(g::text, 2, '0') || repeat('x', %2), ' ')
                                 from generate_series(1, %3) g);
-insert into pro (procod, prodes, proref) select 100 + g, 'ITEM ' || lpad(g::text, 2, '0'), 'I' || g
-  from generate_series(1, %4) g;
-insert into est (estprocod, estempparcod) select 100 + g, 1 from generate_series(1, %4) g;
-insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
-  select 100 + g, 100 + g, 'UN', 'P', 100 + g, 1, 100 + g from generate_series(1, %4) g;
-insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfpvcarcod, nfvc, nfobs)
-  values (14, 1, 101, 1004, '1', 510, 'FT', '2026-03-10', 0, 100, '');
-insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod)
-  select 14, 100 + g, 100 + g, 'UN', 1, 1, 1, 8003, 5102 from generate_series(1, %4) g;
 )")
                        .arg(QString::fromLatin1(c.itensPorFolha))
                        .arg(palavra - 5)
-                       .arg(c.mensagens)
-                       .arg(c.itens));
+                       .arg(c.mensagens));
+        n.insereNota1004(c.itens);
         n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
         const auto p = kv::test::PaginasNF(n.recebido(), c.layout);
         ASSERT_EQ(p.size(), c.folhas.size());

@@ -149,6 +149,26 @@ update nfi set nfivt = 1000, nfi_val_vendido = 1000 where nfinfcod = 13 and nfip
 )"));
     }
 
+    // Invoice 1004 to customer 101 on operation 510 with `itens` items
+    // "ITEM 01", "ITEM 02"... of one unit each, without tax messages; its
+    // products total `valor`.
+    void insereNota1004(int itens, const QString &valor = QStringLiteral("100"))
+    {
+        tdb.exec(QStringLiteral(R"(
+insert into pro (procod, prodes, proref) select 100 + g, 'ITEM ' || lpad(g::text, 2, '0'), 'I' || g
+  from generate_series(1, %1) g;
+insert into est (estprocod, estempparcod) select 100 + g, 1 from generate_series(1, %1) g;
+insert into uve (uvecod, uveprocod, uvedes, uvetipo, uveestprocod, uveestempparcod, uvessegcod)
+  select 100 + g, 100 + g, 'UN', 'P', 100 + g, 1, 100 + g from generate_series(1, %1) g;
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfdemi, nfpvcarcod, nfvc, nfvp, nfobs)
+  values (14, 1, 101, 1004, '1', 510, 'FT', '2026-03-10', 0, %2, %2, '');
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_val_vendido, nfippcod, nfigtcfopcod)
+  select 14, 100 + g, 100 + g, 'UN', 1, 1, 1, 8003, 5102 from generate_series(1, %1) g;
+)")
+                     .arg(itens)
+                     .arg(valor));
+    }
+
     // The dispatcher, as the print screens call it.
     void imprime(const QString &destino, const QString &nota = {}, const QString &condicao = {},
                  bool informa = false, const QString &filtroImpressas = {})
