@@ -53,6 +53,11 @@ const char *const kCarga =
     "Select pardes,cartf,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg from car join par on carcod = :0 and "
     "carempparcod = :1 and carparcod = parcod join mun on parmuncod = muncod";
 
+// The invoice's carrier, or its driver.
+const char *const kTransportador =
+    "Select pardes,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg from par join mun on parcod=:0 and parmuncod = "
+    "muncod";
+
 QString continuacao(int asteriscos)
 {
     return Replica(u'*', asteriscos) + QStringLiteral(" Continua ") + Replica(u'*', 6);
@@ -113,7 +118,8 @@ int TotalFolhasNF(int itens, int mensagens, int itensPorFolha, int reserva)
 LayoutNFTexto::LayoutNFTexto(AjustesLayoutNF ajustes)
     : m_ajustes(std::move(ajustes)), QueryParceiro(PreparaConsultaNF(m_ajustes.sqlParceiro)),
       QueryParcelas(m_ajustes.sqlParcelas ? PreparaConsultaNF(m_ajustes.sqlParcelas) : nullptr),
-      QueryItens(PreparaConsultaNF(m_ajustes.sqlItens)), QueryCarga(PreparaConsultaNF(layoutnf::kCarga))
+      QueryItens(PreparaConsultaNF(m_ajustes.sqlItens)),
+      QueryCarga(PreparaConsultaNF(m_ajustes.transportador ? layoutnf::kTransportador : layoutnf::kCarga))
 {
 }
 
@@ -201,13 +207,14 @@ QString LayoutNFTexto::MensagemEmpresa() const
     return m;
 }
 
-QStringList LayoutNFTexto::TextosMensagem(bool todosParceiros) const
+QStringList LayoutNFTexto::TextosMensagem(bool todosParceiros, bool observacaoNoFim) const
 {
     QStringList lista;
     const char *sql = todosParceiros ? layoutnf::kMensagensTodos : layoutnf::kMensagensContribuinte;
     if (TipoOperacao == QLatin1String("DF") || TipoOperacao == QLatin1String("AR")) {
         sql = layoutnf::kMensagensFornecedor;
-        lista << Nota("nfobs");
+        if (!observacaoNoFim)
+            lista << Nota("nfobs");
     }
     lista << QStringLiteral(" ");
     const auto mensagens = AbreConsulta(QString::fromLatin1(sql),
@@ -216,6 +223,8 @@ QStringList LayoutNFTexto::TextosMensagem(bool todosParceiros) const
     for (; !mensagens->Eof(); mensagens->Next())
         lista << mensagens->FieldByName(QStringLiteral("nfigtmens"))->AsString();
     lista << MensagemEmpresa();
+    if (observacaoNoFim)
+        lista << Nota("nfobs");
     return lista;
 }
 
@@ -224,9 +233,9 @@ void LayoutNFTexto::MontaMensagens()
     Mensagens = QuebraTexto(TextosMensagem(false).join(QStringLiteral("\r\n")), 134, true, true);
 }
 
-void LayoutNFTexto::MontaMensagensComBranco(int largura)
+void LayoutNFTexto::MontaMensagensComBranco(int largura, bool observacaoNoFim)
 {
-    Mensagens = QuebraTexto(TextosMensagem(true).join(QStringLiteral("\r\n")), largura, true, true);
+    Mensagens = QuebraTexto(TextosMensagem(true, observacaoNoFim).join(QStringLiteral("\r\n")), largura, true, true);
     Mensagens.prepend(QStringLiteral(" "));
 }
 
@@ -264,7 +273,12 @@ void LayoutNFTexto::PreparaNota()
     LinhasCorpo = itens + static_cast<int>(Mensagens.size());
     TotalFolhas = TotalFolhasNF(itens, static_cast<int>(Mensagens.size()), ItensPorFolha, m_ajustes.reserva);
 
-    ReabreConsultaNF(*QueryCarga, {NotaInteiro("nfpvcarcod"), NotaInteiro("nfempparcod")});
+    if (m_ajustes.transportador) {
+        const int transportador = NotaInteiro("nftranspcod");
+        ReabreConsultaNF(*QueryCarga, {transportador >= 1 ? transportador : NotaInteiro("nfmotcod")});
+    } else {
+        ReabreConsultaNF(*QueryCarga, {NotaInteiro("nfpvcarcod"), NotaInteiro("nfempparcod")});
+    }
     FretePorConta = Nota("nftf").trimmed() == QLatin1String("C") ? u'1' : u'2';
 
     QueryItens->First();
@@ -297,12 +311,18 @@ void LayoutNFTexto::VerificaFolha(int asteriscos)
     const int porFolha = ItensPorFolha - m_ajustes.reserva;
     if (LinhasCorpo == ItensPorFolha || porFolha < 1 || LinhasFolha <= porFolha)
         return;
-    NovaFolha(layoutnf::continuacao(asteriscos));
+    NovaFolha(TextoContinua(asteriscos));
+}
+
+QString LayoutNFTexto::TextoContinua(int asteriscos) const
+{
+    return layoutnf::continuacao(asteriscos);
 }
 
 void LayoutNFTexto::NovaFolha(const QString &continua)
 {
-    ImprimeLinha(continua, m_ajustes.linhaContinua);
+    if (!continua.isNull())
+        ImprimeLinha(continua, m_ajustes.linhaContinua);
     ImprimeRodape(2);
     if (m_ajustes.quebraNoArquivo && t->ParaArquivo())
         t->Escreve(QByteArray("\x0c"));
@@ -382,14 +402,23 @@ QString LayoutNFTexto::MarcaSaida(int largura) const
     return Alinha(QStringLiteral("X"), largura, entrada ? QStringLiteral("d") : QStringLiteral("e"), true);
 }
 
-QString LayoutNFTexto::ValoresNota(std::initializer_list<const char *> campos,
-                                   std::initializer_list<int> larguras) const
+QString LayoutNFTexto::ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras,
+                                   const QString &entre) const
 {
     QString linha;
     auto largura = larguras.begin();
-    for (const char *campo : campos)
+    for (const char *campo : campos) {
+        if (largura != larguras.begin())
+            linha += entre;
         linha += Corta(FormataValor(NotaValor(campo)), *largura++, u'd');
+    }
     return linha;
+}
+
+QString LayoutNFTexto::TextoParceiro() const
+{
+    return FormataCNPJCPF(Parceiro("parcnpjcpf")) + QStringLiteral(" - ") + Parceiro("parfan") + QStringLiteral(" - ")
+           + Parceiro("cliparcod");
 }
 
 QString LayoutNFTexto::TextoDevolucao() const

@@ -60,6 +60,9 @@ struct AjustesLayoutNF {
     bool avancoNoArquivo = false;   // written into the file too
     int linhaMensagem = 0;          // the message line, when not the first body line
     bool quebraNoArquivo = false;   // the page break's form feed goes into the file too
+    // The carrier block from the invoice's carrier (nftranspcod), or its
+    // driver (nfmotcod) when it has none, instead of the loading's partner.
+    bool transportador = false;
 };
 
 class LayoutNFTexto : public PaginaNotaFiscal
@@ -92,10 +95,13 @@ protected:
     // The invoice's messages, wrapped (Mensagens).
     virtual void MontaMensagens();
     // The messages with the tax messages of any partner, wrapped at
-    // `largura`, after a line holding one blank.
-    void MontaMensagensComBranco(int largura);
-    // The page break, with the continuation text.
+    // `largura`, after a line holding one blank; with `observacaoNoFim` the
+    // invoice's observation closes them for every operation type.
+    void MontaMensagensComBranco(int largura, bool observacaoNoFim = false);
+    // The page break, with the continuation text (none for a null text).
     void NovaFolha(const QString &continua);
+    // The continuation text: the asterisks, " Continua " and six more.
+    virtual QString TextoContinua(int asteriscos) const;
 
     // A fresh page: Linha 0, LinhasFolha 1, the paper advance.
     void IniciaFolha();
@@ -117,12 +123,16 @@ protected:
     // "X" aligned left for an exit invoice, right for an entry one.
     QString MarcaSaida(int largura) const;
     // The invoice's amounts of `campos` in "#,##0.00", right-aligned, each
-    // in its width.
-    QString ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras) const;
+    // in its width, parted by `entre`.
+    QString ValoresNota(std::initializer_list<const char *> campos, std::initializer_list<int> larguras,
+                        const QString &entre = {}) const;
     // The order of the last item row (items in their order); 0 without items.
     int PedidoUltimoItem() const;
     // "Dev.NF:000777-1" for a returned invoice.
     QString TextoDevolucao() const;
+    // "12.345.678/0001-95 - ALFA - 100": the partner's CNPJ or CPF in its
+    // mask, fantasy name and code.
+    QString TextoParceiro() const;
     // The loading, the last item's order and the seller with the mobile
     // phone after their `rotulos`, the first at `linhaDestino`, the others
     // on the next lines, then the returned invoice when there is one; each
@@ -136,7 +146,8 @@ protected:
     // 'DF' and 'AR' (the tax messages of a supplier partner), else the tax
     // messages of a customer who pays ICMS, or of any partner with
     // `todosParceiros`; then the company's invoice message. Not wrapped.
-    QStringList TextosMensagem(bool todosParceiros) const;
+    // With `observacaoNoFim` the observation comes last, for every type.
+    QStringList TextosMensagem(bool todosParceiros, bool observacaoNoFim = false) const;
     QString MensagemEmpresa() const;
 
     // The current row's columns (empty, 0 or blank when there is no row).
@@ -199,5 +210,11 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout22();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout27();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout38();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout32();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout33();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout34();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout35();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout37();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout31();
+std::unique_ptr<PaginaNotaFiscal> PaginaLayout40();
 
 } // namespace kv

@@ -100,12 +100,15 @@ protected:
 } // namespace layouts38e32
 
 LayoutNF32::LayoutNF32()
-    : LayoutNF32({SqlParceiroContatoNF, SqlParcelasBoletoNF, SqlItensNF, SqlPedidoNF, 28, 1, 62, 119, 119, {}}, 136)
+    : LayoutNF32({SqlParceiroContatoNF, SqlParcelasBoletoNF, SqlItensNF, SqlPedidoNF, 28, 1, 62, 119, 119, {}}, 136, 2,
+                 18, {})
 {
 }
 
-LayoutNF32::LayoutNF32(AjustesLayoutNF ajustes, int larguraMensagens)
-    : LayoutNFTexto(std::move(ajustes)), m_larguraMensagens(larguraMensagens)
+LayoutNF32::LayoutNF32(AjustesLayoutNF ajustes, int larguraMensagens, int linhaNumero, int linhaCidade,
+                       ParcelasBoletoNF parcelas)
+    : LayoutNFTexto(std::move(ajustes)), m_larguraMensagens(larguraMensagens), m_linhaNumero(linhaNumero),
+      m_linhaCidade(linhaCidade), m_parcelas(std::move(parcelas))
 {
 }
 
@@ -115,40 +118,43 @@ void LayoutNF32::MontaMensagens()
     MontaMensagensComBranco(m_larguraMensagens);
 }
 
-QString LayoutNF32::ParcelaBoleto(int k, int n, int rotulo, int data, int valor) const
+QString LayoutNF32::ParcelaBoleto(int k, int n) const
 {
     const TQuery &p = *QueryParcelas;
-    return Corta(Zeros(NotaInteiro("nfnum"), 4) + u' ' + QString::number(k) + u'/' + QString::number(n), rotulo, u'd')
+    return Corta(Zeros(NotaInteiro("nfnum"), 4) + u' ' + QString::number(k) + u'/' + QString::number(n),
+                 m_parcelas.rotulo, u'd')
            + Corta(p.FieldByName(QStringLiteral("cprpgdvenc"))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                   data, u'd')
-           + Corta(FormataValor(p.FieldByName(QStringLiteral("cprpgv"))->AsDecimal()), valor, u'd');
+                   m_parcelas.data, u'd')
+           + Corta(FormataValor(p.FieldByName(QStringLiteral("cprpgv"))->AsDecimal()), m_parcelas.valor, u'd');
 }
 
-void LayoutNF32::ImprimeParcelasBoleto(int linhaDestino, int maxLinhas, const QString &prefixo)
+// The label counts every bank slip (n), also those left out.
+void LayoutNF32::ImprimeParcelasBoleto()
 {
     const int n = QueryParcelas->RecordCount();
-    QString linha = prefixo;
+    QString linha = m_parcelas.prefixo;
     int naLinha = 0;
     int escritas = 0;
     int k = 0;
     for (QueryParcelas->First(); !QueryParcelas->Eof(); QueryParcelas->Next()) {
         if (naLinha == 3) {
-            ImprimeLinha(linha, linhaDestino);
-            if (maxLinhas > 0 && ++escritas == maxLinhas)
+            ImprimeLinha(linha, m_parcelas.linha);
+            if (m_parcelas.maxLinhas > 0 && ++escritas == m_parcelas.maxLinhas)
                 return;
-            linha = prefixo;
+            linha = m_parcelas.prefixoSeguintes;
             naLinha = 0;
         }
-        linha += ParcelaBoleto(++k, n, 13, 16, 16);
+        linha += ParcelaBoleto(++k, n);
         ++naLinha;
     }
-    ImprimeLinha(linha, linhaDestino);
+    if (naLinha > 0 || m_parcelas.semParcelaImprime)
+        ImprimeLinha(linha, m_parcelas.linha);
 }
 
 void LayoutNF32::ImprimeCabecalho()
 {
     IniciaFolha();
-    ImprimeLinha(Corta({}, 85) + MarcaSaida(19) + Corta(Zeros(NotaInteiro("nfnum"), 6), 32, u'd'), 2);
+    ImprimeLinha(Corta({}, 85) + MarcaSaida(19) + Corta(Zeros(NotaInteiro("nfnum"), 6), 32, u'd'), m_linhaNumero);
     ImprimeLinha(Corta(Nota("opnfdes"), 39) + Corta(TextoCFOP, 9, u'c'), 8);
     ImprimeLinha(Corta(Parceiro("pardes") + QStringLiteral(" - ") + Parceiro("cliparcod"), 82)
                      + Corta(FormataCNPJCPF(Parceiro("parcnpjcpf")), 34, u'c') + Corta(NotaData("nfdemi"), 20, u'd'),
@@ -159,8 +165,8 @@ void LayoutNF32::ImprimeCabecalho()
     ImprimeLinha(Corta(Parceiro("mundes"), 49) + Corta(Parceiro("clifoneent"), 27, u'c')
                      + Corta(Parceiro("munufsigla"), 6, u'c') + Corta(Parceiro("parierg"), 33, u'c')
                      + Corta(t->Hora(), 20, u'd'),
-                 18);
-    ImprimeParcelasBoleto(21, 0, QStringLiteral("  "));
+                 m_linhaCidade);
+    ImprimeParcelasBoleto();
 }
 
 QString LayoutNF32::LinhaItem() const

@@ -54,6 +54,8 @@ const QByteArray ESC2("\x1b\x32");       // 1/6-inch line spacing
 const QByteArray ESCO("\x1bO");          // no skip over the perforation
 const QByteArray ESCDC2("\x1b\x12");     // condensed off
 const QByteArray ESC9("\x1b\x39");       // paper-out detector on
+const QByteArray ESCExc1("\x1b!\x01");   // elite by the master select
+const QByteArray ESC3_15("\x1b\x33\x0f"); // 15/216-inch line spacing
 
 QByteArray comprimentoPagina(int linhas)
 {
@@ -124,6 +126,21 @@ QList<QuadroNotaFiscal> montaQuadros()
          M::NotasFiscais, &PaginaLayout38},
         {32, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(96)}, R::AposSaidaEmPorta,
          A::SoPorta, M::NotasFiscais, &PaginaLayout32},
+        // Layouts 33, 34 and 35 head every page with a paper advance, in
+        // the file too.
+        {33, QStringLiteral("Nota.txt"), 1, {ESCx0, ESCM, ESC3_15, ESCDC2, comprimentoPagina(86)},
+         R::AposSaidaEmPorta, A::SoPorta, M::NotasFiscais, &PaginaLayout33},
+        {34, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(96)}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout34},
+        // Codes 35 and 36 share this row (the dispatcher sends 36 here).
+        {35, QStringLiteral("Nota.txt"), 1, {ESCx0, ESCP, ESCSI, ESC0, comprimentoPagina(88)}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout35},
+        {37, QStringLiteral("Nota.txt"), 6, {ESCx0, ESCExc1, ESCSI, ESC0, comprimentoPagina(88)}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout37},
+        {31, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCExc1, ESCSI, ESC0, comprimentoPagina(90)}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout31},
+        {40, QStringLiteral("Nota.txt"), 0, {ESCx0, ESCExc1, ESCSI, ESC0, comprimentoPagina(90)}, R::AposSaidaEmPorta,
+         A::SoPorta, M::NotasFiscais, &PaginaLayout40},
     };
 }
 
@@ -427,6 +444,36 @@ void ImprimeNFLayout38(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout32(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
 {
     quadronf::imprimeCodigo(32, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout33(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(33, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout34(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(34, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout35(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(35, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout37(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(37, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout31(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(31, sql, nota, destino, informaQuantidade);
+}
+
+void ImprimeNFLayout40(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade)
+{
+    quadronf::imprimeCodigo(40, sql, nota, destino, informaQuantidade);
 }
 
 void RegistraLayoutsNotaFiscal()

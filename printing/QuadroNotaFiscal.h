@@ -118,6 +118,12 @@ void ImprimeNFLayout22(const QString &sql, const QString &nota, const QString &d
 void ImprimeNFLayout27(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout38(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 void ImprimeNFLayout32(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout33(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout34(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout35(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout37(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout31(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
+void ImprimeNFLayout40(const QString &sql, const QString &nota, const QString &destino, bool informaQuantidade);
 
 // Registers every row of the table with the invoice print dispatcher.
 void RegistraLayoutsNotaFiscal();
