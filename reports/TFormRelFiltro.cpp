@@ -736,6 +736,13 @@ TEdit *TFormRelFiltro::LookupNivel(const QString &filtro, const QString &texto, 
     return edit;
 }
 
+void TFormRelFiltro::NiveisPorSuperior(const QStringList &rotulos)
+{
+    LookupNivel(QStringLiteral("Secp"), rotulos.value(0), NivelDepartamento::Secao, QStringLiteral("Depp"));
+    LookupNivel(QStringLiteral("Cat"), rotulos.value(1), NivelDepartamento::Categoria, QStringLiteral("Secp"));
+    LookupNivel(QStringLiteral("Scat"), rotulos.value(2), NivelDepartamento::Subcategoria, QStringLiteral("Cat"));
+}
+
 void TFormRelFiltro::DepartamentosRestritos(const QStringList &rotulos)
 {
     // Each level reads the codes above it at every call.

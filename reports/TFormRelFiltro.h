@@ -255,6 +255,9 @@ protected:
     // above it (LookupNivelPorSuperior); a change above clears this one.
     TEdit *LookupNivel(const QString &filtro, const QString &rotulo, NivelDepartamento nivel,
                        const QString &filtroSuperior);
+    // EditSecp, EditCat and EditScat, each narrowed by the text of the
+    // level above it (EditDepp for the section), with these labels.
+    void NiveisPorSuperior(const QStringList &rotulos);
     // The four levels EditDepp, EditSecp, EditCat, EditScat, each restricted
     // by the codes above it (LookupNivelRestrito).
     void DepartamentosRestritos(const QStringList &rotulos = {QStringLiteral("Departamento"), QStringLiteral("Seção"),

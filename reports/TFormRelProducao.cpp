@@ -71,9 +71,7 @@ TFormRelCompAcum::TFormRelCompAcum(QWidget *parent)
     Lookup(S("Forn"), S("Fornecedor"), LookupFornecedorProduto());
     Lookup(S("Pro"), S("Produto"), LookupProdutoEmbalagem());
     Lookup(S("Depp"), S("Departamento"), LookupDepartamento());
-    LookupNivel(S("Secp"), S("Seção"), NivelDepartamento::Secao, S("Depp"));
-    LookupNivel(S("Cat"), S("Cat.Produto"), NivelDepartamento::Categoria, S("Secp"));
-    LookupNivel(S("Scat"), S("Sub Categoria"), NivelDepartamento::Subcategoria, S("Cat"));
+    NiveisPorSuperior({S("Seção"), S("Cat.Produto"), S("Sub Categoria")});
     Lookup(S("Fam"), S("Família"), LookupFamiliaProdutos());
     Lookup(S("Marca"), S("Marca"), LookupMarcaTitulada());
     Lookup(S("App"), S("Aplicação"), LookupAplicacao());

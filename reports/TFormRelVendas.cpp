@@ -110,9 +110,7 @@ TFormRelVenAcum::TFormRelVenAcum(QWidget *parent)
     Lookup(S("GrupoCli"), S("Grupo de Cliente"), LookupGrupoCliente());
     Lookup(S("Depp"), S("Departamento"), LookupDepartamento());
     Lookup(S("Loc"), S("Localidade"), LookupLocalidadeTitulada());
-    LookupNivel(S("Secp"), S("Seção"), NivelDepartamento::Secao, S("Depp"));
-    LookupNivel(S("Cat"), S("Cat.Produto"), NivelDepartamento::Categoria, S("Secp"));
-    LookupNivel(S("Scat"), S("Sub Categoria"), NivelDepartamento::Subcategoria, S("Cat"));
+    NiveisPorSuperior({S("Seção"), S("Cat.Produto"), S("Sub Categoria")});
     Lookup(S("Fam"), S("Família"), LookupFamiliaProdutos());
     Lookup(S("Marca"), S("Marca"), LookupMarcaTitulada());
     Lookup(S("App"), S("Aplicação"), LookupAplicacao());

@@ -448,14 +448,18 @@ QStringList codigosDaBusca(const QString &sql)
     return r;
 }
 
+// What the search of a screen's level lists.
+QStringList buscaDoNivel(TFormRelFiltro *f, const char *nivel)
+{
+    QString sql;
+    f->RetornaSQL(f->Controle<TEdit>(QString::fromLatin1(nivel)), 2, sql);
+    return codigosDaBusca(sql);
+}
+
 TEST_F(RelFiltrosTelas, UpperLevelTextIsAValueNeverSQL)
 {
     TFormRelFiltro *f = abre(telaDe("TFormRelClienteSemVenda"));
-    auto busca = [f](const char *nivel) {
-        QString sql;
-        f->RetornaSQL(c<TEdit>(f, nivel), 2, sql);
-        return codigosDaBusca(sql);
-    };
+    auto busca = [f](const char *nivel) { return buscaDoNivel(f, nivel); };
     // An empty level above accepts every row; a code narrows to its rows.
     EXPECT_EQ(busca("EditSecp"), (QStringList{"21", "11", "12"}));
     c<TEdit>(f, "EditDepp")->SetText("1");
@@ -795,11 +799,7 @@ TEST_F(RelFiltrosTelas, ProductionAndPurchasingScreensSendTheirDefaultsAndNames)
 
     // The levels of the accumulated purchases follow the level above.
     f = abre(telaDe("TFormRelCompAcum"));
-    auto busca = [f](const char *nivel) {
-        QString sql;
-        f->RetornaSQL(c<TEdit>(f, nivel), 2, sql);
-        return codigosDaBusca(sql);
-    };
+    auto busca = [f](const char *nivel) { return buscaDoNivel(f, nivel); };
     EXPECT_EQ(busca("EditSecp"), (QStringList{"21", "11", "12"}));
     c<TEdit>(f, "EditDepp")->SetText("1");
     EXPECT_EQ(busca("EditSecp"), (QStringList{"11", "12"}));
