@@ -175,7 +175,8 @@ TFormRelRCA::TFormRelRCA(QWidget *parent)
     : TFormRelFiltro(S("FormRelRCA"), S("Relação de Vendedor"), S("RELAÇÃO DE VENDEDOR [v17.05.30.1]"), parent)
 {
     Lookup(S("Sup"), S("Supervisor"),
-           {S("select pardes as Descrição from supervisor      join par on parcod = sup_parcod  where (supparcod = :0) "),
+           {S("select pardes as Descrição from supervisor      join par on parcod = sup_parcod  where "
+              "(supparcod = :0) "),
             S("select supparcod as Codigo,pardes as Descrição from supervisor join par on parcod = supparcod  where "
               "(Cast(pardes as varchar(254)) like :0) order by Descrição")},
            Multi);

@@ -284,9 +284,10 @@ SQLLookup LookupSupervisorAtivo()
 
 SQLLookup LookupSupervisor()
 {
-    return {QStringLiteral("select pardes as Descrição from supervisor join par on parcod = supparcod where parcod =:0 "),
-            QStringLiteral("select parcod as Código, pardes as Descrição from supervisor join par on parcod = supparcod "
-                           "where cast(pardes as varchar(254)) like :0 order by pardes")};
+    return {QStringLiteral("select pardes as Descrição from supervisor join par on parcod = supparcod where "
+                           "parcod =:0 "),
+            QStringLiteral("select parcod as Código, pardes as Descrição from supervisor join par on parcod = "
+                           "supparcod where cast(pardes as varchar(254)) like :0 order by pardes")};
 }
 
 SQLLookup LookupCategoriaVendedor()
@@ -297,7 +298,8 @@ SQLLookup LookupCategoriaVendedor()
 
 SQLLookup LookupFornecedorProduto()
 {
-    return {QStringLiteral("select pardes as fornecedor from par join fpe on fpeforparcod = parcod and fpeforparcod =:0 "),
+    return {QStringLiteral("select pardes as fornecedor from par join fpe on fpeforparcod = parcod and "
+                           "fpeforparcod =:0 "),
             QStringLiteral("select distinct fpeforparcod as Codigo,pardes as fornecedor from par join fpe on  "
                            "fpeforparcod = parcod and pardes like :0 order by fornecedor ")};
 }
@@ -305,14 +307,14 @@ SQLLookup LookupFornecedorProduto()
 SQLLookup LookupProdutoEmbalagem()
 {
     return {QStringLiteral("select prodes as Descrição from pro join uve on procod = uveprocod where procod =:0 "),
-            QStringLiteral("select procod as Código, prodes as Descrição, uvedes as Embalagem from pro join uve on procod "
-                           "= uveprocod where cast(prodes as varchar(254)) like :0 order by prodes")};
+            QStringLiteral("select procod as Código, prodes as Descrição, uvedes as Embalagem from pro join uve on "
+                           "procod = uveprocod where cast(prodes as varchar(254)) like :0 order by prodes")};
 }
 
 SQLLookup LookupFamiliaProdutos()
 {
-    return {QStringLiteral("select distinct famdes as Descrição from fam      join pro on famcod = profamcod where famcod "
-                           "=:0 "),
+    return {QStringLiteral("select distinct famdes as Descrição from fam      join pro on famcod = profamcod "
+                           "where famcod =:0 "),
             QStringLiteral("select distinct famcod as CodFam,famdes as Descrição from fam      join pro on famcod = "
                            "profamcod where cast(famdes as varchar(40)) like :0 order by famdes")};
 }
@@ -327,7 +329,8 @@ SQLLookup LookupMarcaTitulada()
 SQLLookup LookupLocalidadeTitulada()
 {
     return {QStringLiteral("select locdes from loc where loccod =:0"),
-            QStringLiteral("select loccod as Codigo,locdes as Descrição from loc where locdes like :0 order by locdes")};
+            QStringLiteral("select loccod as Codigo,locdes as Descrição from loc where locdes like :0 order by "
+                           "locdes")};
 }
 
 SQLLookup LookupMarcaEmLinhaOuSemEstoque()

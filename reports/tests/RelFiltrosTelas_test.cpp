@@ -935,6 +935,11 @@ TEST_F(RelFiltrosTelas, SalesListsSendOperationsValuesRepresentativesAndPeriods)
     texto(f, "EditRCA", "");
     executa(f);
     EXPECT_EQ(execucoes.filter(QRegularExpression("^P_RCA")), QStringList{"P_RCA=0"});
+    // "Formato" is shown, but the print manager chooses the output.
+    const QStringList comVisualizacao = execucoes;
+    f->rgFormato->SetItemIndex(2);
+    executa(f);
+    EXPECT_EQ(execucoes, comVisualizacao);
 
     // The service invoices: "Todos" and "Não se aplica" end the string; the
     // ordering reaches nothing.
