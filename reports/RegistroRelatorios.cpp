@@ -5,6 +5,7 @@
 #include "reports/TFormRelAnaliseVendas.h"
 #include "reports/TFormRelCPag.h"
 #include "reports/TFormRelCReceb.h"
+#include "reports/TFormRelCadastros.h"
 #include "reports/TFormRelCRecebAbertoCob.h"
 #include "reports/TFormRelCTeSaida.h"
 #include "reports/TFormRelClienteSemVenda.h"
@@ -12,6 +13,9 @@
 #include "reports/TFormRelContratoVerba.h"
 #include "reports/TFormRelEstoque.h"
 #include "reports/TFormRelFinancas.h"
+#include "reports/TFormRelFiscal.h"
+#include "reports/TFormRelProducao.h"
+#include "reports/TFormRelVendas.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -58,6 +62,31 @@ void RegistraTelasRelatorios()
     RegistraTela(QStringLiteral("TFormRelCorteProduto"), TelaDe(FormRelCorteProduto));
     RegistraTela(QStringLiteral("TFormRelDesc"), TelaDe(FormRelDesc));
     RegistraTela(QStringLiteral("TFormRelEntrFut"), TelaDe(FormRelEntrFut));
+    // Customers, suppliers and representatives.
+    RegistraTela(QStringLiteral("TFormRelListaCliente"), TelaDe(FormRelListaCliente));
+    RegistraTela(QStringLiteral("TFormRelListaClienteComodato"), TelaDe(FormRelListaClienteComodato));
+    RegistraTela(QStringLiteral("TFormRelListaForn"), TelaDe(FormRelListaForn));
+    RegistraTela(QStringLiteral("TFormRelRCA"), TelaDe(FormRelRCA));
+    RegistraTela(QStringLiteral("TRelComissaoLiquidez"), TelaDe(RelComissaoLiquidez));
+    // Production and purchasing.
+    RegistraTela(QStringLiteral("TFormRelSugestaoCompra"), TelaDe(FormRelSugestaoCompra));
+    RegistraTela(QStringLiteral("TFormRelCompAcum"), TelaDe(FormRelCompAcum));
+    RegistraTela(QStringLiteral("TFormRelRelacaoPerdas"), TelaDe(FormRelRelacaoPerdas));
+    RegistraTela(QStringLiteral("TFormRelConsumoMateriaPrima"), TelaDe(FormRelConsumoMateriaPrima));
+    RegistraTela(QStringLiteral("TFormRelEntradaProducao"), TelaDe(FormRelEntradaProducao));
+    RegistraTela(QStringLiteral("TFormRelProConvert"), TelaDe(FormRelProConvert));
+    // Fiscal and access.
+    RegistraTela(QStringLiteral("TFormLFApPISCOFINS"), TelaDe(FormLFApPISCOFINS));
+    RegistraTela(QStringLiteral("TFormRelEntrSaiProduto"), TelaDe(FormRelEntrSaiProduto));
+    RegistraTela(QStringLiteral("TFormRelApuracaoICMSAnalitico"), TelaDe(FormRelApuracaoICMSAnalitico));
+    RegistraTela(QStringLiteral("TFormRelApuracaoIPI"), TelaDe(FormRelApuracaoIPI));
+    RegistraTela(QStringLiteral("TFormRelAnualLavra"), TelaDe(FormRelAnualLavra));
+    RegistraTela(QStringLiteral("TFormRelControleAcesso"), TelaDe(FormRelControleAcesso));
+    // Sales, service invoices, debits and credits.
+    RegistraTela(QStringLiteral("TFormRelRelacaoVenda"), TelaDe(FormRelRelacaoVenda));
+    RegistraTela(QStringLiteral("TFormRelVenAcum"), TelaDe(FormRelVenAcum));
+    RegistraTela(QStringLiteral("TFormRelNFServ"), TelaDe(FormRelNFServ));
+    RegistraTela(QStringLiteral("TFormRelDebCred"), TelaDe(FormRelDebCred));
 }
 
 } // namespace kv

@@ -43,10 +43,7 @@ TFormRelListaVendaEndereco::TFormRelListaVendaEndereco(QWidget *parent)
     Lookup(S("Emp"), S("Empresa"), LookupEmpresa());
     Lookup(S("Cli"), S("Cliente"), LookupCliente());
     Lookup(S("Loc"), S("Localidade"), LookupLocalidade());
-    Lookup(S("Pro"), S("Produto"),
-           {S("select prodes as Descrição from pro join uve on procod = uveprocod where procod =:0 "),
-            S("select procod as Código, prodes as Descrição, uvedes as Embalagem from pro join uve on procod = "
-              "uveprocod where cast(prodes as varchar(254)) like :0 order by prodes")});
+    Lookup(S("Pro"), S("Produto"), LookupProdutoEmbalagem());
     Lookup(S("RCA"), S("Vendedor"), LookupRepresentante());
     Lookup(S("Mot"), S("Motorista"), LookupMotorista());
     Lookup(S("Vei"), S("Veículo"), LookupVeiculo(), Letras);
@@ -96,12 +93,7 @@ void TFormRelListaVendaEndereco::Parametros(ParametrosRelatorio &p)
     };
     const QString instituicao = semBrancos("cbInstituicao");
     const QString investidor = semBrancos("cbInvestidor");
-    QString operacoes;
-    for (const auto &[check, codigo] : {std::pair{"chkVenda", ",'VE'"}, std::pair{"chkBonif", ",'BO'"},
-                                        std::pair{"chkTroca", ",'TR'"}, std::pair{"chkDevol", ",'DC'"}})
-        if (Controle<TCheckBox>(QString::fromLatin1(check))->Checked())
-            operacoes += QString::fromLatin1(codigo);
-    operacoes.remove(0, 1);
+    const QString operacoes = OperacoesSelecionadas();
     p.Indice(S("P_TPDT"), S("cbTipoDt"), 1)
         .Data(S("P_DTDE"), S("Dti"))
         .Data(S("P_DTATE"), S("Dtf"))
@@ -270,10 +262,7 @@ TFormRelCorteProduto::TFormRelCorteProduto(QWidget *parent)
 {
     Periodo(QString(), S("De / Até"));
     Lookup(S("Emp"), S("Empresa"), LookupEmpresa());
-    Lookup(S("Sup"), S("Supervisor"),
-           {S("select pardes as Descrição from supervisor join par on parcod = supparcod where parcod =:0 "),
-            S("select parcod as Código, pardes as Descrição from supervisor join par on parcod = supparcod where "
-              "cast(pardes as varchar(254)) like :0 order by pardes")});
+    Lookup(S("Sup"), S("Supervisor"), LookupSupervisor());
     Lookup(S("RCA"), S("Vendedor"), LookupRepresentanteAtivo());
     Lookup(S("Forn"), S("Fornecedor"), LookupFornecedor());
     CadeiaDepartamentos();

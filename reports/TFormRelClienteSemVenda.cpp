@@ -51,8 +51,7 @@ SQLLookup lookupSemVenda(const QString &filtro, bool web)
     if (filtro == QLatin1String("Sup"))
         return LookupSupervisorAtivo();
     if (filtro == QLatin1String("CR"))
-        return {S("select crdes from cr where crcod=:0"),
-                S("select crcod as Codigo,crdes as Descrição from cr where crdes like :0 order by crdes")};
+        return LookupCategoriaVendedor();
     if (filtro == QLatin1String("Rca"))
         return {S("select pardes from rca      join par on rcaparcod = parcod                  and parsit='A' where "
                   "parcod=:0"),
@@ -65,26 +64,17 @@ SQLLookup lookupSemVenda(const QString &filtro, bool web)
                 S("select cg_codigo as Codigo,cg_descricao as Descrição from cliente_grupo where cg_descricao like :0 "
                   "order by cg_descricao")};
     if (filtro == QLatin1String("Loc"))
-        return {S("select locdes from loc where loccod =:0"),
-                S("select loccod as Codigo,locdes as Descrição from loc where locdes like :0 order by locdes")};
+        return LookupLocalidadeTitulada();
     if (filtro == QLatin1String("Forn"))
-        return web ? SQLLookup{S("select pardes as fornecedor from par join fpe on fpeforparcod = parcod and "
-                                 "fpeforparcod =:0 "),
-                               S("select distinct fpeforparcod as Codigo,pardes as fornecedor from par join fpe on  "
-                                 "fpeforparcod = parcod and pardes like :0 order by fornecedor ")}
-                   : LookupFornecedor();
+        return web ? LookupFornecedorProduto() : LookupFornecedor();
     if (filtro == QLatin1String("Depp"))
         return {S("select deppdes from depp where deppcod = :0 order by deppdes"),
                 S("select deppcod as Codigo        ,deppdes as Descrição from depp where deppdes like :0 order by "
                   "deppdes")};
     if (filtro == QLatin1String("Marca"))
-        return {S("select marcasdes as Descrição from marcas where marcascod =:0 "),
-                S("select marcascod as Código, marcasdes as Descrição from marcas where cast(marcasdes as "
-                  "varchar(254)) like :0 order by marcasdes")};
+        return LookupMarcaTitulada();
     if (filtro == QLatin1String("Fam"))
-        return {S("select distinct famdes as Descrição from fam      join pro on famcod = profamcod where famcod =:0 "),
-                S("select distinct famcod as CodFam,famdes as Descrição from fam      join pro on famcod = profamcod "
-                  "where cast(famdes as varchar(40)) like :0 order by famdes")};
+        return LookupFamiliaProdutos();
     return {};
 }
 

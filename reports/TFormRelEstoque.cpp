@@ -31,16 +31,6 @@ SQLLookup LookupMarcaEmLinha()
               "marcasdes")};
 }
 
-// The same, counting also brands whose products have no stock row.
-SQLLookup LookupMarcaEmLinhaOuSemEstoque()
-{
-    return {S("SELECT DISTINCT marcasdes FROM marcas LEFT JOIN pro ON marcascod = promarcascod LEFT JOIN est ON "
-              "estprocod = procod WHERE (estforalinha = 'N' OR estforalinha IS NULL) and marcascod=:0"),
-            S("select DISTINCT marcascod as Cód,marcasdes as Descrição from marcas LEFT JOIN pro ON marcascod = "
-              "promarcascod LEFT JOIN est ON estprocod = procod where marcasdes like :0 and (estforalinha = 'N' OR "
-              "estforalinha IS NULL) order by marcasdes")};
-}
-
 } // namespace
 
 void TFormRelProdutoComum::DeclaraFiltrosProduto(int opcoesEmpresa, const SQLLookup &marca)

@@ -17,6 +17,8 @@
 #include "reports/PainelTitulo.h"
 #include "shell/PrivilegiosEspeciais.h"
 
+#include <QSpinBox>
+
 SQLLookup LookupEmpresa()
 {
     return {QStringLiteral("select pardes as Descrição from emp join par on parcod = empparcod where parcod =:0 "),
@@ -280,6 +282,67 @@ SQLLookup LookupSupervisorAtivo()
                            "Descrição")};
 }
 
+SQLLookup LookupSupervisor()
+{
+    return {QStringLiteral("select pardes as Descrição from supervisor join par on parcod = supparcod where "
+                           "parcod =:0 "),
+            QStringLiteral("select parcod as Código, pardes as Descrição from supervisor join par on parcod = "
+                           "supparcod where cast(pardes as varchar(254)) like :0 order by pardes")};
+}
+
+SQLLookup LookupCategoriaVendedor()
+{
+    return {QStringLiteral("select crdes from cr where crcod=:0"),
+            QStringLiteral("select crcod as Codigo,crdes as Descrição from cr where crdes like :0 order by crdes")};
+}
+
+SQLLookup LookupFornecedorProduto()
+{
+    return {QStringLiteral("select pardes as fornecedor from par join fpe on fpeforparcod = parcod and "
+                           "fpeforparcod =:0 "),
+            QStringLiteral("select distinct fpeforparcod as Codigo,pardes as fornecedor from par join fpe on  "
+                           "fpeforparcod = parcod and pardes like :0 order by fornecedor ")};
+}
+
+SQLLookup LookupProdutoEmbalagem()
+{
+    return {QStringLiteral("select prodes as Descrição from pro join uve on procod = uveprocod where procod =:0 "),
+            QStringLiteral("select procod as Código, prodes as Descrição, uvedes as Embalagem from pro join uve on "
+                           "procod = uveprocod where cast(prodes as varchar(254)) like :0 order by prodes")};
+}
+
+SQLLookup LookupFamiliaProdutos()
+{
+    return {QStringLiteral("select distinct famdes as Descrição from fam      join pro on famcod = profamcod "
+                           "where famcod =:0 "),
+            QStringLiteral("select distinct famcod as CodFam,famdes as Descrição from fam      join pro on famcod = "
+                           "profamcod where cast(famdes as varchar(40)) like :0 order by famdes")};
+}
+
+SQLLookup LookupMarcaTitulada()
+{
+    return {QStringLiteral("select marcasdes as Descrição from marcas where marcascod =:0 "),
+            QStringLiteral("select marcascod as Código, marcasdes as Descrição from marcas where cast(marcasdes as "
+                           "varchar(254)) like :0 order by marcasdes")};
+}
+
+SQLLookup LookupLocalidadeTitulada()
+{
+    return {QStringLiteral("select locdes from loc where loccod =:0"),
+            QStringLiteral("select loccod as Codigo,locdes as Descrição from loc where locdes like :0 order by "
+                           "locdes")};
+}
+
+SQLLookup LookupMarcaEmLinhaOuSemEstoque()
+{
+    return {QStringLiteral("SELECT DISTINCT marcasdes FROM marcas LEFT JOIN pro ON marcascod = promarcascod LEFT JOIN "
+                           "est ON estprocod = procod WHERE (estforalinha = 'N' OR estforalinha IS NULL) and "
+                           "marcascod=:0"),
+            QStringLiteral("select DISTINCT marcascod as Cód,marcasdes as Descrição from marcas LEFT JOIN pro ON "
+                           "marcascod = promarcascod LEFT JOIN est ON estprocod = procod where marcasdes like :0 and "
+                           "(estforalinha = 'N' OR estforalinha IS NULL) order by marcasdes")};
+}
+
 SQLLookup LookupNivelRestrito(NivelDepartamento nivel, qint64 departamento, qint64 secao, qint64 categoria)
 {
     // Each upper level narrows only when it holds a code; the code goes in
@@ -464,6 +527,11 @@ ParametrosRelatorio &ParametrosRelatorio::Indice(const QString &nome, const QStr
     return Inteiro(nome, indiceDe(escolha) + soma);
 }
 
+ParametrosRelatorio &ParametrosRelatorio::IndiceTexto(const QString &nome, const QString &escolha, int soma)
+{
+    return Valor(nome, QString::number(indiceDe(escolha) + soma));
+}
+
 ParametrosRelatorio &ParametrosRelatorio::Departamentos(bool ouZero)
 {
     return Textos({{"P_DEPP", "EditDepp"}, {"P_SECP", "EditSecp"}, {"P_CAT", "EditCat"}, {"P_SCAT", "EditScat"}},
@@ -540,7 +608,7 @@ void ParametrosRelatorio::AplicaEm(TRelatorioJasper &relatorio) const
     }
 }
 
-QString ParametrosRelatorio::TextoGerenciador() const
+QString ParametrosRelatorio::TextoGerenciador(bool separadorFinal) const
 {
     QStringList pares;
     for (const Item &item : m_itens) {
@@ -558,7 +626,7 @@ QString ParametrosRelatorio::TextoGerenciador() const
         }
         pares << item.nome + u'=' + valor;
     }
-    return pares.join(u'&');
+    return pares.join(u'&') + (separadorFinal && !pares.isEmpty() ? QStringLiteral("&") : QString());
 }
 
 // --- the screen ---------------------------------------------------------
@@ -671,6 +739,13 @@ TEdit *TFormRelFiltro::LookupNivel(const QString &filtro, const QString &texto, 
     return edit;
 }
 
+void TFormRelFiltro::NiveisPorSuperior(const QStringList &rotulos)
+{
+    LookupNivel(QStringLiteral("Secp"), rotulos.value(0), NivelDepartamento::Secao, QStringLiteral("Depp"));
+    LookupNivel(QStringLiteral("Cat"), rotulos.value(1), NivelDepartamento::Categoria, QStringLiteral("Secp"));
+    LookupNivel(QStringLiteral("Scat"), rotulos.value(2), NivelDepartamento::Subcategoria, QStringLiteral("Cat"));
+}
+
 void TFormRelFiltro::DepartamentosRestritos(const QStringList &rotulos)
 {
     // Each level reads the codes above it at every call.
@@ -765,6 +840,16 @@ TDateTimePicker *TFormRelFiltro::DataUnica(const QString &nome, const QString &t
     return data;
 }
 
+QSpinBox *TFormRelFiltro::NumeroInteiro(const QString &nome, const QString &texto, int minimo, int maximo)
+{
+    rotulo(texto);
+    auto *numero = new QSpinBox(GroupBox1);
+    numero->setObjectName(nome);
+    numero->setRange(minimo, maximo);
+    numero->setGeometry(150, proximaLinha(), 80, 21);
+    return numero;
+}
+
 TCheckBox *TFormRelFiltro::Check(const QString &nome, const QString &texto, bool marcado)
 {
     auto *check = new TCheckBox(GroupBox1, texto);
@@ -807,16 +892,25 @@ TRadioGroup *TFormRelFiltro::Radio(const QString &nome, const QString &texto, co
     return radio;
 }
 
-void TFormRelFiltro::CadeiaDepartamentos()
+void TFormRelFiltro::CadeiaDepartamentos(const QStringList &rotulos)
 {
-    const std::pair<const char *, const char *> niveis[] = {
-        {"Depp", "Departamento"}, {"Secp", "Seção"}, {"Cat", "Categoria"}, {"Scat", "Subcategoria"}};
-    for (const auto &[filtro, texto] : niveis) {
-        rotulo(QString::fromUtf8(texto));
+    const char *niveis[] = {"Depp", "Secp", "Cat", "Scat"};
+    for (int i = 0; i < 4; ++i) {
+        rotulo(rotulos.value(i));
         const int y = proximaLinha();
-        CriaControlesCodigo(GroupBox1, QString::fromLatin1(filtro), 150, y);
+        CriaControlesCodigo(GroupBox1, QString::fromLatin1(niveis[i]), 150, y);
     }
     m_departamentosPedidos = true;
+}
+
+QString TFormRelFiltro::OperacoesSelecionadas() const
+{
+    QString operacoes;
+    for (const auto &[check, codigo] : {std::pair{"chkVenda", ",'VE'"}, std::pair{"chkBonif", ",'BO'"},
+                                        std::pair{"chkTroca", ",'TR'"}, std::pair{"chkDevol", ",'DC'"}})
+        if (Controle<TCheckBox>(QString::fromLatin1(check))->Checked())
+            operacoes += QString::fromLatin1(codigo);
+    return operacoes.mid(1);
 }
 
 void TFormRelFiltro::FormCreate(TObject *Sender)
@@ -919,7 +1013,7 @@ void TFormRelFiltro::bbImprimirClick(TObject *)
     auto gerenciador = [this] {
         ParametrosRelatorio p(*this);
         Parametros(p);
-        GerenciadorImpressao(Operacao, p.TextoGerenciador());
+        GerenciadorImpressao(Operacao, p.TextoGerenciador(SeparadorFinal));
     };
     if (RotaExecucao == Rota::Gerenciador) {
         gerenciador();

@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+class QSpinBox;
 class QWidget;
 class TBitBtn;
 class TCheckBox;
@@ -98,6 +99,18 @@ SQLLookup LookupGrupoClienteAlinhado();
 SQLLookup LookupAreaVendaAlinhada();
 SQLLookup LookupFamiliaRotulada();
 SQLLookup LookupSupervisorAtivo();
+// The supervisors, the representatives' categories, the suppliers that have
+// product-per-supplier rows, the products with their packaging, the families
+// that have products, the brands and the localities with titled columns.
+SQLLookup LookupSupervisor();
+SQLLookup LookupCategoriaVendedor();
+SQLLookup LookupFornecedorProduto();
+SQLLookup LookupProdutoEmbalagem();
+SQLLookup LookupFamiliaProdutos();
+SQLLookup LookupMarcaTitulada();
+SQLLookup LookupLocalidadeTitulada();
+// The brands of products in line at some company or without a stock row.
+SQLLookup LookupMarcaEmLinhaOuSemEstoque();
 
 // The three controls of a code filter, the code edit's left edge at x:
 // EditX, its search button bbX and, unless left out, the read-only
@@ -154,6 +167,8 @@ public:
     ParametrosRelatorio &Data(const QString &nome, const QString &picker);
     ParametrosRelatorio &Flag(const QString &nome, const QString &check);
     ParametrosRelatorio &Indice(const QString &nome, const QString &escolha, int soma = 0);
+    // The same index sent as a text.
+    ParametrosRelatorio &IndiceTexto(const QString &nome, const QString &escolha, int soma = 0);
     ParametrosRelatorio &Multi(const QString &nome, const QString &codigo);
     ParametrosRelatorio &Empresa(const QString &nome);
     // The abbreviation when the box is ticked, else `senao`.
@@ -176,8 +191,9 @@ public:
 
     // Runner route: added to the request in order.
     void AplicaEm(TRelatorioJasper &relatorio) const;
-    // Print-manager route: "nome=valor" joined by "&".
-    QString TextoGerenciador() const;
+    // Print-manager route: "nome=valor" joined by "&", or each followed by
+    // "&" (the last one too) when asked.
+    QString TextoGerenciador(bool separadorFinal = false) const;
 
 private:
     int indiceDe(const QString &escolha) const;
@@ -239,6 +255,9 @@ protected:
     // above it (LookupNivelPorSuperior); a change above clears this one.
     TEdit *LookupNivel(const QString &filtro, const QString &rotulo, NivelDepartamento nivel,
                        const QString &filtroSuperior);
+    // EditSecp, EditCat and EditScat, each narrowed by the text of the
+    // level above it (EditDepp for the section), with these labels.
+    void NiveisPorSuperior(const QStringList &rotulos);
     // The four levels EditDepp, EditSecp, EditCat, EditScat, each restricted
     // by the codes above it (LookupNivelRestrito).
     void DepartamentosRestritos(const QStringList &rotulos = {QStringLiteral("Departamento"), QStringLiteral("Seção"),
@@ -262,6 +281,8 @@ protected:
     // "cbQualquerdata"+sufixo "Qualquer data" when asked.
     void Periodo(const QString &sufixo, const QString &rotulo, bool qualquerData = false);
     TDateTimePicker *DataUnica(const QString &nome, const QString &rotulo);
+    // A whole number typed or stepped.
+    QSpinBox *NumeroInteiro(const QString &nome, const QString &rotulo, int minimo, int maximo);
     TCheckBox *Check(const QString &nome, const QString &rotulo, bool marcado);
     TComboBox *Combo(const QString &nome, const QString &rotulo, const QStringList &itens, int padrao = 0);
     // Filled on creation: the fixed items, then the column of every row;
@@ -272,7 +293,13 @@ protected:
                        int colunas = 1);
     // The four levels department, section, category, subcategory
     // (EditDepp, EditSecp, EditCat, EditScat), bound as one chain.
-    void CadeiaDepartamentos();
+    void CadeiaDepartamentos(const QStringList &rotulos = {QStringLiteral("Departamento"), QStringLiteral("Seção"),
+                                                           QStringLiteral("Categoria"),
+                                                           QStringLiteral("Subcategoria")});
+    // The sale operations of the checks chkVenda, chkBonif, chkTroca and
+    // chkDevol that are ticked, as the quoted list 'VE','BO','TR','DC' ("" for
+    // none).
+    QString OperacoesSelecionadas() const;
 
     // The block: checks (false ends the run), the report, the parameters.
     virtual bool Verifica() { return true; }
@@ -284,6 +311,8 @@ protected:
     Rota RotaExecucao = Rota::Visualizador;
     // The print manager's operation code, on its routes.
     QString Operacao;
+    // The print manager's string ends with "&" too.
+    bool SeparadorFinal = false;
 
 private:
     struct Codigo {

@@ -1,5 +1,6 @@
-// The stock, finance and sales-analysis filter screens and the customers
-// without sales: what each screen sends (report or print-manager operation,
+// The filter screens (stock, finance, sales analyses, customers without
+// sales, register listings, production and purchasing, fiscal and access,
+// sales lists): what each screen sends (report or print-manager operation,
 // and its parameters) with every filter empty and with every filter set,
 // compared with golden files; the cases the screens single out; their
 // checks; their lookups run against the schema, the department levels with
@@ -7,9 +8,13 @@
 #include "registers/TCriadorLookUpDepartamentalizacao.h"
 #include "reports/RegistroRelatorios.h"
 #include "reports/TFormRelAnaliseVendas.h"
+#include "reports/TFormRelCadastros.h"
 #include "reports/TFormRelClienteSemVenda.h"
 #include "reports/TFormRelEstoque.h"
 #include "reports/TFormRelFinancas.h"
+#include "reports/TFormRelFiscal.h"
+#include "reports/TFormRelProducao.h"
+#include "reports/TFormRelVendas.h"
 #include "reports/TRelatorioWebBrowser.h"
 #include "reports/tests/ApoioRelatorios.h"
 
@@ -25,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +44,8 @@ struct TelaRelatorio {
     QStringList multi;                // the lookups that allow several codes
     QStringList botoes{"bbImprimir"}; // the run buttons, in the golden file's order
     QString recusaVazia;              // the check's message when every filter is empty
+    // Sets what would make a golden file depend on the day it runs.
+    std::function<void(TFormRelFiltro *)> fixa;
 };
 
 template <class T> TelaRelatorio tela(const char *classe, const char *arquivo, T *&global, QStringList multi = {})
@@ -74,10 +82,37 @@ const std::vector<TelaRelatorio> &telas()
             tela("TFormRelEntrFut", "entrfut", FormRelEntrFut),
             tela("TFormRelClienteSemVenda", "clientesemvenda", FormRelClienteSemVenda,
                  {"Sup", "CR", "AV", "GrupoCli", "Loc", "Rca", "Emp", "Forn"}),
+            tela("TFormRelListaCliente", "listacliente", FormRelListaCliente),
+            tela("TFormRelListaClienteComodato", "listaclientecomodato", FormRelListaClienteComodato),
+            tela("TFormRelListaForn", "listaforn", FormRelListaForn),
+            tela("TFormRelRCA", "rca", FormRelRCA, {"Sup", "Rca", "CR"}),
+            tela("TRelComissaoLiquidez", "comissaoliquidez", RelComissaoLiquidez),
+            tela("TFormRelSugestaoCompra", "sugestaocompra", FormRelSugestaoCompra, {"Emp"}),
+            tela("TFormRelCompAcum", "compacum", FormRelCompAcum),
+            tela("TFormRelRelacaoPerdas", "relacaoperdas", FormRelRelacaoPerdas, {"Emp"}),
+            tela("TFormRelConsumoMateriaPrima", "consumomateriaprima", FormRelConsumoMateriaPrima, {"Emp"}),
+            tela("TFormRelEntradaProducao", "entradaproducao", FormRelEntradaProducao, {"Emp"}),
+            tela("TFormRelProConvert", "proconvert", FormRelProConvert),
+            tela("TFormRelEntrSaiProduto", "entrsaiproduto", FormRelEntrSaiProduto),
+            tela("TFormRelApuracaoICMSAnalitico", "apuracaoicmsanalitico", FormRelApuracaoICMSAnalitico),
+            tela("TFormRelApuracaoIPI", "apuracaoipi", FormRelApuracaoIPI),
+            tela("TFormRelAnualLavra", "anuallavra", FormRelAnualLavra, {"Emp"}),
+            tela("TFormRelControleAcesso", "controleacesso", FormRelControleAcesso),
+            tela("TFormRelRelacaoVenda", "relacaovenda", FormRelRelacaoVenda, {"Emp"}),
+            tela("TFormRelVenAcum", "venacum", FormRelVenAcum, {"RCA"}),
+            tela("TFormRelNFServ", "nfserv", FormRelNFServ),
+            tela("TFormRelDebCred", "debcred", FormRelDebCred),
         };
         v[0].botoes = QStringList{"bbImprimir", "bbImprimirLote", "bbImprimirCont", "bbImpBroker"};
         v[6].recusaVazia = QStringLiteral("Busque um livro");
         v[18].recusaVazia = QStringLiteral("É necessário informar o produto para emissão do relatório.");
+        for (TelaRelatorio &t : v) {
+            if (qstrcmp(t.classe, "TRelComissaoLiquidez") == 0)
+                t.botoes = QStringList{"bbImprimir", "bbImprimirDoc"};
+            // The year the purchase suggestion opens with is the server's.
+            if (qstrcmp(t.classe, "TFormRelSugestaoCompra") == 0)
+                t.fixa = [](TFormRelFiltro *f) { f->Controle<QSpinBox>("dtAno")->setValue(2025); };
+        }
         return v;
     }();
     return t;
@@ -127,6 +162,7 @@ struct RelFiltrosTelas : ::testing::Test, kv::test::BancoDeTela {
         for (const TelaRelatorio &t : telas())
             t.libera();
         delete FormRelCliSemVen;
+        delete FormLFApPISCOFINS;
         kv::LimpaRegistroTelas();
         kv::ExecutaRelatorioJasperHook = nullptr;
         kv::MostraGerenciadorImpressao = nullptr;
@@ -171,6 +207,37 @@ struct RelFiltrosTelas : ::testing::Test, kv::test::BancoDeTela {
     {
         return f->Controle<T>(QString::fromLatin1(nome));
     }
+    static void combo(TFormRelFiltro *f, const char *nome, const char *item)
+    {
+        auto *cb = c<TComboBox>(f, nome);
+        cb->SetItemIndex(cb->Items().indexOf(QString::fromUtf8(item)));
+        ASSERT_GE(cb->ItemIndex(), 0) << item;
+    }
+    static void texto(TFormRelFiltro *f, const char *nome, const char *valor)
+    {
+        c<TEdit>(f, nome)->SetText(QString::fromUtf8(valor));
+    }
+    static void marca(TFormRelFiltro *f, const char *nome, bool v) { c<TCheckBox>(f, nome)->SetChecked(v); }
+
+    // A screen opened anew, its filters set, and what its run sent.
+    struct Caso {
+        const char *nome;
+        const char *classe;
+        std::function<void(TFormRelFiltro *)> filtros;
+        QMap<QString, QString> esperado; // "<ausente>": not sent
+    };
+    template <std::size_t N> void confere(const Caso (&casos)[N])
+    {
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            TFormRelFiltro *f = abre(telaDe(caso.classe));
+            caso.filtros(f);
+            const QMap<QString, QString> r = enviados(f);
+            ASSERT_FALSE(r.isEmpty());
+            for (auto it = caso.esperado.cbegin(); it != caso.esperado.cend(); ++it)
+                EXPECT_EQ(r.value(it.key(), "<ausente>"), it.value()) << it.key().toStdString();
+        }
+    }
 };
 
 TEST_F(RelFiltrosTelas, EachScreenSendsItsGoldenParametersEmptyAndFilled)
@@ -180,6 +247,8 @@ TEST_F(RelFiltrosTelas, EachScreenSendsItsGoldenParametersEmptyAndFilled)
         SCOPED_TRACE(t.classe);
         TFormRelFiltro *f = abre(t);
         ASSERT_NE(f, nullptr);
+        if (t.fixa)
+            t.fixa(f);
         const QStringList mensagens = executa(f, t.botoes);
         if (!t.recusaVazia.isEmpty()) {
             EXPECT_EQ(mensagens, QStringList{t.recusaVazia});
@@ -191,6 +260,8 @@ TEST_F(RelFiltrosTelas, EachScreenSendsItsGoldenParametersEmptyAndFilled)
         }
 
         f = abre(t);
+        if (t.fixa)
+            t.fixa(f);
         kv::test::PreencheFiltros(f, t.multi);
         EXPECT_TRUE(executa(f, t.botoes).isEmpty());
         EXPECT_EQ(execucoes,
@@ -202,21 +273,7 @@ TEST_F(RelFiltrosTelas, EachScreenSendsItsGoldenParametersEmptyAndFilled)
 
 TEST_F(RelFiltrosTelas, TheCasesTheScreensSingleOut)
 {
-    auto combo = [](TFormRelFiltro *f, const char *nome, const char *item) {
-        auto *cb = c<TComboBox>(f, nome);
-        cb->SetItemIndex(cb->Items().indexOf(QString::fromUtf8(item)));
-        ASSERT_GE(cb->ItemIndex(), 0) << item;
-    };
-    auto texto = [](TFormRelFiltro *f, const char *nome, const char *valor) {
-        c<TEdit>(f, nome)->SetText(QString::fromUtf8(valor));
-    };
-    auto marca = [](TFormRelFiltro *f, const char *nome, bool v) { c<TCheckBox>(f, nome)->SetChecked(v); };
-    struct Caso {
-        const char *nome;
-        const char *classe;
-        std::function<void(TFormRelFiltro *)> filtros;
-        QMap<QString, QString> esperado; // "<ausente>": not sent
-    } casos[] = {
+    const Caso casos[] = {
         {"posição de estoque: fornecedor 12 nas duas posições",
          "TFormRelPosicaoEstoque",
          [&](TFormRelFiltro *f) { texto(f, "EditForn", "12"); },
@@ -309,15 +366,7 @@ TEST_F(RelFiltrosTelas, TheCasesTheScreensSingleOut)
          [&](TFormRelFiltro *f) { combo(f, "cbOrdem", "Decrescente"); },
          {{"P_ORDEM", "2"}, {"P_DIAS", "1"}}},
     };
-    for (const Caso &caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        TFormRelFiltro *f = abre(telaDe(caso.classe));
-        caso.filtros(f);
-        const QMap<QString, QString> r = enviados(f);
-        ASSERT_FALSE(r.isEmpty());
-        for (auto it = caso.esperado.cbegin(); it != caso.esperado.cend(); ++it)
-            EXPECT_EQ(r.value(it.key(), "<ausente>"), it.value()) << it.key().toStdString();
-    }
+    confere(casos);
     // The stock position writes the supplier at the start and after the
     // application, both times the same.
     TFormRelFiltro *f = abre(telaDe("TFormRelPosicaoEstoque"));
@@ -372,7 +421,9 @@ TEST_F(RelFiltrosTelas, EveryLookupRunsOnTheSchema)
                 continue;
             ++lookups;
             const TCriadorLookup *lookup = f->LookupDe(edit->objectName().mid(4));
-            const QVariant codigo = lookup && !lookup->SoDigitos ? QVariant(QStringLiteral("VE")) : QVariant(1);
+            // The code goes as the text typed, as the lookup sends it.
+            const QVariant codigo =
+                lookup && !lookup->SoDigitos ? QVariant(QStringLiteral("VE")) : QVariant(QStringLiteral("1"));
             for (auto [tipo, parametro] : {std::pair<quint8, QVariant>{1, codigo}, {2, QStringLiteral("%")}}) {
                 QString sql;
                 if (daCadeia)
@@ -397,14 +448,18 @@ QStringList codigosDaBusca(const QString &sql)
     return r;
 }
 
+// What the search of a screen's level lists.
+QStringList buscaDoNivel(TFormRelFiltro *f, const char *nivel)
+{
+    QString sql;
+    f->RetornaSQL(f->Controle<TEdit>(QString::fromLatin1(nivel)), 2, sql);
+    return codigosDaBusca(sql);
+}
+
 TEST_F(RelFiltrosTelas, UpperLevelTextIsAValueNeverSQL)
 {
     TFormRelFiltro *f = abre(telaDe("TFormRelClienteSemVenda"));
-    auto busca = [f](const char *nivel) {
-        QString sql;
-        f->RetornaSQL(c<TEdit>(f, nivel), 2, sql);
-        return codigosDaBusca(sql);
-    };
+    auto busca = [f](const char *nivel) { return buscaDoNivel(f, nivel); };
     // An empty level above accepts every row; a code narrows to its rows.
     EXPECT_EQ(busca("EditSecp"), (QStringList{"21", "11", "12"}));
     c<TEdit>(f, "EditDepp")->SetText("1");
@@ -569,6 +624,350 @@ TEST_F(RelFiltrosTelas, AnOpenScreenComesToTheFrontAndAClosedOneReopensWithItsDe
         ASSERT_NE(t.global(), nullptr);
         EXPECT_EQ(t.global()->rgFormato->ItemIndex(), 0);
     }
+}
+
+// The register listings: the customer list's numbers and state, its
+// grouping and status; the representatives' state and bad codes; the
+// supplier list's ordering from 0.
+TEST_F(RelFiltrosTelas, RegisterListingsSendTheirCodesStatesAndIndexes)
+{
+    const Caso casos[] = {
+        {"lista de clientes: todos os códigos vazios",
+         "TFormRelListaCliente",
+         [](TFormRelFiltro *) {},
+         {{"<relatorio>", "GERENCIADOR RELATORIO_CLIENTE"},
+          {"P_RCA", "0"},
+          {"P_LOC", "0"},
+          {"P_UF", ""},
+          {"P_MUN", "0"},
+          {"P_ROTA", "0"},
+          {"P_RA", "0"},
+          {"P_GRUPOCLI", "0"},
+          {"P_AV", "0"},
+          {"P_FORN", "0"},
+          {"P_PRO", "0"},
+          {"P_ORDEM", "1"},
+          {"P_DTCAD", "S"},
+          {"P_DTCOMP", "S"}}},
+        {"lista de clientes: GO, períodos, dia da semana, inativos",
+         "TFormRelListaCliente",
+         [](TFormRelFiltro *f) {
+             texto(f, "EditUF", "GO");
+             texto(f, "EditLoc", "0012");
+             c<TDateTimePicker>(f, "dtCadDe")->SetDate(QDate(2025, 1, 2));
+             c<TDateTimePicker>(f, "dtCadAte")->SetDate(QDate(2025, 2, 3));
+             c<TDateTimePicker>(f, "dtCompDe")->SetDate(QDate(2025, 3, 4));
+             c<TDateTimePicker>(f, "dtCompAte")->SetDate(QDate(2025, 4, 5));
+             marca(f, "cbCad", false);
+             combo(f, "cbGrupo", "Dia da semana");
+             combo(f, "cbSTACli", "Inativos");
+         },
+         {{"P_UF", "GO"},
+          {"P_LOC", "12"},
+          {"P_DTCAD", "N"},
+          {"P_DTCADDE", "02/01/2025"},
+          {"P_DTCADATE", "03/02/2025"},
+          {"P_DTCOMPDE", "04/03/2025"},
+          {"P_DTCOMPATE", "05/04/2025"},
+          {"P_AGRUP", "4"},
+          {"P_CLIBLOQ", "2"}}},
+        {"vendedores: UF Todas, supervisor 12a, vários vendedores",
+         "TFormRelRCA",
+         [](TFormRelFiltro *f) {
+             texto(f, "EditSup", "12a");
+             texto(f, "EditRca", "VÁRIOS");
+             texto(f, "EditRcaDes", "3,5");
+             texto(f, "EditCR", "4");
+         },
+         {{"<relatorio>", "kv_lista_rca"}, {"P_UF", "Todas"}, {"P_SUP", "0"}, {"P_RCA", "0"}, {"P_CATRCA", "4"}}},
+        {"vendedores: UF digitada",
+         "TFormRelRCA",
+         [](TFormRelFiltro *f) {
+             c<TComboBox>(f, "cbUF")->SetText("GO");
+             c<TRadioGroup>(f, "rgSituacao")->SetItemIndex(2);
+         },
+         {{"P_UF", "GO"}, {"P_RCABLOQ", "2"}}},
+        {"fornecedores: razão social é 0", "TFormRelListaForn", [](TFormRelFiltro *) {}, {{"P_ORDEM", "0"}}},
+        {"fornecedores: fantasia é 1",
+         "TFormRelListaForn",
+         [](TFormRelFiltro *f) { combo(f, "cbOrdem", "Fantasia"); },
+         {{"P_ORDEM", "1"}, {"P_RA", "0"}}},
+        {"contratos: razão social é 1",
+         "TFormRelListaClienteComodato",
+         [](TFormRelFiltro *f) { texto(f, "EditPro", "7"); },
+         {{"<relatorio>", "kv_lista_contrato_comodato"}, {"P_ORDEM", "1"}, {"P_PROCOMODCOD", "7"}}},
+    };
+    confere(casos);
+
+    // The detail button runs the detailed report with the same parameters.
+    TFormRelFiltro *f = abre(telaDe("TRelComissaoLiquidez"));
+    c<TEdit>(f, "EditRca")->SetText("102");
+    executa(f, {"bbImprimirDoc"});
+    ASSERT_FALSE(execucoes.isEmpty());
+    EXPECT_EQ(execucoes.first(), "kv_comissao_vendedor_doc_quitado");
+    EXPECT_TRUE(execucoes.contains("P_RCA=102"));
+}
+
+TEST_F(RelFiltrosTelas, TheGuardedCustomerListWarnsAndTheOthersLetThePrintManagerRaise)
+{
+    falhaGerenciador = [] { throw Exception("Layout inválido"); };
+    TFormRelFiltro *f = abre(telaDe("TFormRelListaCliente"));
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->bbImprimir->click();
+        ASSERT_EQ(kv::test::textos(script), QStringList{"Layout inválido"});
+        EXPECT_EQ(script.last().flags, 4);
+    }
+    // An operation without layouts ends silently.
+    falhaGerenciador = [] { throw EAbort("Operation aborted"); };
+    EXPECT_TRUE(executa(f).isEmpty());
+    falhaGerenciador = nullptr;
+    EXPECT_TRUE(executa(f).isEmpty());
+    EXPECT_EQ(execucoes.value(0), "GERENCIADOR RELATORIO_CLIENTE");
+
+    // Unguarded, the failure reaches the caller (the program's handler).
+    falhaGerenciador = [] { throw Exception("Layout inválido"); };
+    for (const char *classe : {"TFormRelSugestaoCompra", "TFormRelVenAcum", "TFormRelNFServ"}) {
+        SCOPED_TRACE(classe);
+        f = abre(telaDe(classe));
+        EXPECT_THROW(f->bbImprimirClick(nullptr), Exception);
+    }
+}
+
+// The supplier type is found by the code typed; the statement binds it as
+// every other lookup does.
+TEST_F(RelFiltrosTelas, TheSupplierTypeLookupFindsTheTypedCode)
+{
+    tdb.exec("insert into tforn (tforcod, tfordes) values ('7', 'DISTRIBUIDOR'), ('8', 'FABRICANTE')");
+    TFormRelFiltro *f = abre(telaDe("TFormRelListaForn"));
+    QString sql;
+    f->RetornaSQL(c<TEdit>(f, "EditRA"), 1, sql);
+    EXPECT_EQ(sql, "select tforcod from tforn where tforcod=:0");
+    auto *edit = c<TEdit>(f, "EditRA");
+    edit->SetText("8");
+    ASSERT_TRUE(edit->OnExit);
+    edit->OnExit(edit);
+    EXPECT_EQ(c<TEdit>(f, "EditRADes")->Text(), "8");
+    EXPECT_EQ(enviados(f).value("P_RA"), "8");
+    f->RetornaSQL(edit, 2, sql);
+    EXPECT_EQ(codigosDaBusca(sql), (QStringList{"7", "8"}));
+}
+
+// Production and purchasing: the purchase suggestion's defaults and empty
+// filters, the accumulated purchases' levels and presentation, the
+// conversion's flag name.
+TEST_F(RelFiltrosTelas, ProductionAndPurchasingScreensSendTheirDefaultsAndNames)
+{
+    const QString ano = QString::number(DataHoraServidor().date().year());
+    TFormRelFiltro *f = abre(telaDe("TFormRelSugestaoCompra"));
+    EXPECT_EQ(c<QSpinBox>(f, "dtAno")->value(), ano.toInt());
+    EXPECT_EQ(c<TRadioGroup>(f, "rgEmbalagem")->ItemIndex(), 1);
+    executa(f);
+    EXPECT_EQ(execucoes,
+              (QStringList{"GERENCIADOR SUGESTAO_COMPRA", "P_FORN=", "P_EMP=", "P_DEPP=", "P_SECP=", "P_CAT=",
+                           "P_SCAT=", "P_MARCA=", "P_FAM=", "P_PRO=", "P_APP=", "P_CONDICAO=1", "P_EMBALAGEM=1",
+                           "P_ANO=" + ano, "--"}));
+
+    const Caso casos[] = {
+        {"sugestão: fornecedor e empresas",
+         "TFormRelSugestaoCompra",
+         [](TFormRelFiltro *f) {
+             texto(f, "EditForn", "4");
+             texto(f, "EditEmp", "VÁRIOS");
+             texto(f, "EditEmpDes", "1,2");
+             c<TRadioGroup>(f, "rgEmbalagem")->SetItemIndex(0);
+         },
+         {{"P_FORN", "4"}, {"P_EMP", "1,2"}, {"P_MARCA", ""}, {"P_EMBALAGEM", "0"}}},
+        {"compras acumuladas: nenhuma apresentação",
+         "TFormRelCompAcum",
+         [](TFormRelFiltro *) {},
+         {{"<relatorio>", "kv_compra_acumulada"}, {"P_APR", "-1"}, {"P_CLASSIF", "0"}, {"P_SECP", "0"}}},
+        {"conversão: P_QDT",
+         "TFormRelProConvert",
+         [](TFormRelFiltro *f) { marca(f, "cbQualquerdata", true); },
+         {{"P_QDT", "S"}, {"P_DTQD", "<ausente>"}}},
+        {"perdas: empresas",
+         "TFormRelRelacaoPerdas",
+         [](TFormRelFiltro *f) {
+             texto(f, "EditEmp", "VÁRIOS");
+             texto(f, "EditEmpDes", "1,5");
+         },
+         {{"<relatorio>", "kv_relacao_perdas"}, {"P_EMP", "1,5"}}},
+    };
+    confere(casos);
+
+    // The levels of the accumulated purchases follow the level above.
+    f = abre(telaDe("TFormRelCompAcum"));
+    auto busca = [f](const char *nivel) { return buscaDoNivel(f, nivel); };
+    EXPECT_EQ(busca("EditSecp"), (QStringList{"21", "11", "12"}));
+    c<TEdit>(f, "EditDepp")->SetText("1");
+    EXPECT_EQ(busca("EditSecp"), (QStringList{"11", "12"}));
+    c<TEdit>(f, "EditSecp")->SetText("11");
+    c<TEdit>(f, "EditCat")->SetText("111");
+    EXPECT_EQ(busca("EditScat"), QStringList{"1111"});
+    c<TEdit>(f, "EditScat")->SetText("1111");
+    c<TEdit>(f, "EditDepp")->SetText("2");
+    for (const char *nivel : {"EditSecp", "EditCat", "EditScat"})
+        EXPECT_EQ(c<TEdit>(f, nivel)->Text(), "") << nivel;
+    // A quote in the level above is a value: it matches nothing and breaks
+    // no statement.
+    c<TEdit>(f, "EditDepp")->SetText("1' or '1'='1");
+    EXPECT_EQ(busca("EditSecp"), QStringList{});
+    QString sql;
+    f->RetornaSQL(c<TEdit>(f, "EditSecp"), 1, sql);
+    EXPECT_NO_THROW(AbreConsulta(sql, 11));
+}
+
+// Fiscal and access: the ICMS date kind as text, the IPI period's names, the
+// access grouping and the routine's description.
+TEST_F(RelFiltrosTelas, FiscalAndAccessScreensSendTheirNames)
+{
+    const Caso casos[] = {
+        {"ICMS: emissão é 1", "TFormRelApuracaoICMSAnalitico", [](TFormRelFiltro *) {}, {{"P_TPDT", "1"}}},
+        {"ICMS: lançamento é 2, NCM",
+         "TFormRelApuracaoICMSAnalitico",
+         [](TFormRelFiltro *f) {
+             combo(f, "cbTipoDt", "Dt.Lançamento");
+             combo(f, "cbApresentacao", "NCM");
+         },
+         {{"P_TPDT", "2"}, {"P_APR", "2"}}},
+        {"IPI: P_DTINI e P_DTFIM",
+         "TFormRelApuracaoIPI",
+         [](TFormRelFiltro *f) {
+             c<TDateTimePicker>(f, "Dti")->SetDate(QDate(2025, 1, 1));
+             c<TDateTimePicker>(f, "Dtf")->SetDate(QDate(2025, 1, 31));
+         },
+         {{"P_DTINI", "2025-01-01"}, {"P_DTFIM", "2025-01-31"}, {"P_DTDE", "<ausente>"}, {"P_DTATE", "<ausente>"}}},
+        {"acesso: por rotina",
+         "TFormRelControleAcesso",
+         [](TFormRelFiltro *f) { combo(f, "cbGrupo", "Rotina"); },
+         {{"<relatorio>", "kv_controle_acesso"}, {"P_GRUPO", "2"}}},
+    };
+    confere(casos);
+
+    tdb.exec("insert into menu (menucod, menudes, menuform) values (98001, 'RELATORIO CONTROLE DE ACESSO', "
+             "'formrelcontroleacesso'), (98002, 'RELATORIOS', '')");
+    TFormRelFiltro *f = abre(telaDe("TFormRelControleAcesso"));
+    for (auto [filtro, codigo, descricao] : {std::tuple{"Rot", "98001", "RELATORIO CONTROLE DE ACESSO"},
+                                              std::tuple{"Amb", "98002", "RELATORIOS"}}) {
+        auto *edit = f->Controle<TEdit>(QStringLiteral("Edit") + filtro);
+        edit->SetText(codigo);
+        edit->OnExit(edit);
+        EXPECT_EQ(f->Controle<TEdit>(QStringLiteral("Edit") + filtro + "Des")->Text(), descricao) << filtro;
+    }
+}
+
+// The PIS/COFINS summary: its own window, the session's company, always the
+// viewer; closing frees it and a second opening brings it to the front.
+TEST_F(RelFiltrosTelas, ThePisCofinsSummaryRunsTheViewerForTheSessionsCompany)
+{
+    CodigoEmpresa = 3;
+    kv::MostraTela(QStringLiteral("TFormLFApPISCOFINS"));
+    TFormLFApPISCOFINS *f = FormLFApPISCOFINS;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Dti->Date(), DataHoraServidor().date());
+    EXPECT_EQ(f->Dtf->Date(), f->Dti->Date());
+    f->Dti->SetDate(QDate(2025, 6, 1));
+    f->Dtf->SetDate(QDate(2025, 6, 30));
+    execucoes.clear();
+    f->tbGerar->click();
+    EXPECT_EQ(execucoes, (QStringList{"kv_apura_piscofins_resumo", "VIS", "P_USU=101", "P_DTINI=2025-06-01",
+                                      "P_DTFIM=2025-06-30", "P_EMP=3", "--"}));
+    kv::MostraTela(QStringLiteral("TFormLFApPISCOFINS"));
+    EXPECT_EQ(FormLFApPISCOFINS, f);
+    EXPECT_EQ(f->Dti->Date(), QDate(2025, 6, 1));
+    f->tbSair->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormLFApPISCOFINS, nullptr);
+}
+
+// The sales lists: the operations and the decimal value, the view's report,
+// several representatives, the service invoices' string end and the stored
+// debit/credit period.
+TEST_F(RelFiltrosTelas, SalesListsSendOperationsValuesRepresentativesAndPeriods)
+{
+    const Caso casos[] = {
+        {"relação de vendas: nenhuma operação",
+         "TFormRelRelacaoVenda",
+         [](TFormRelFiltro *f) {
+             for (const char *chk : {"chkVenda", "chkBonif", "chkTroca", "chkDevol"})
+                 marca(f, chk, false);
+         },
+         {{"<relatorio>", "kv_relacao_venda_financeiro"}, {"P_OPNF", "0"}, {"P_VL", "0"}, {"P_TPDT", "3"}}},
+        {"relação de vendas: só troca, valor com vírgula, carregamento",
+         "TFormRelRelacaoVenda",
+         [](TFormRelFiltro *f) {
+             for (const char *chk : {"chkVenda", "chkBonif", "chkDevol"})
+                 marca(f, chk, false);
+             auto *valor = c<TEdit>(f, "EditValor");
+             valor->SetText("150,75");
+             valor->OnExit(valor);
+             combo(f, "cbVisao", "Carregamento");
+         },
+         {{"<relatorio>", "kv_relacao_venda_carregamento"}, {"P_OPNF", "'TR'"}, {"P_VL", "150.75"}}},
+        {"relação de vendas: todas as operações",
+         "TFormRelRelacaoVenda",
+         [](TFormRelFiltro *) {},
+         {{"P_OPNF", "'VE','BO','TR','DC'"}, {"P_TPDT2", "1"}, {"P_CLASSIF", "1"}}},
+        {"débito/crédito: período guardado",
+         "TFormRelDebCred",
+         [](TFormRelFiltro *) {},
+         {{"<relatorio>", "kv_debito_credito"},
+          {"P_DTQD", "N"},
+          {"P_DTDE", "2001-10-08"},
+          {"P_DTATE", "2001-10-08"},
+          {"P_CLASSIF", "1"}}},
+    };
+    confere(casos);
+
+    // Several representatives go comma-separated; a choice that kept none
+    // leaves the representative out. The string ends with "&".
+    TFormRelFiltro *f = abre(telaDe("TFormRelVenAcum"));
+    texto(f, "EditRCA", "VÁRIOS");
+    texto(f, "EditRCADes", "3,5,7");
+    executa(f);
+    EXPECT_TRUE(execucoes.contains("P_RCA=3,5,7"));
+    EXPECT_EQ(execucoes.mid(execucoes.size() - 4), (QStringList{"P_PDV=0", "P_PROMOTOR=0", "", "--"}));
+    texto(f, "EditRCADes", "");
+    executa(f);
+    EXPECT_EQ(execucoes.filter(QRegularExpression("^P_RCA")), QStringList{});
+    texto(f, "EditRCA", "");
+    executa(f);
+    EXPECT_EQ(execucoes.filter(QRegularExpression("^P_RCA")), QStringList{"P_RCA=0"});
+    // "Formato" is shown, but the print manager chooses the output.
+    const QStringList comVisualizacao = execucoes;
+    f->rgFormato->SetItemIndex(2);
+    executa(f);
+    EXPECT_EQ(execucoes, comVisualizacao);
+
+    // The service invoices: "Todos" and "Não se aplica" end the string; the
+    // ordering reaches nothing.
+    f = abre(telaDe("TFormRelNFServ"));
+    c<TRadioGroup>(f, "rgSta")->SetItemIndex(2);
+    executa(f);
+    const QStringList semOrdem = execucoes;
+    EXPECT_EQ(semOrdem.mid(semOrdem.size() - 3), (QStringList{"P_STA='0'", "P_TPFRETE=4", "--"}));
+    combo(f, "cbOrdem", "NF de Serviço");
+    executa(f);
+    EXPECT_EQ(execucoes, semOrdem);
+    EXPECT_FALSE(f->rgFormato->isVisibleTo(f));
+}
+
+TEST_F(RelFiltrosTelas, TheAccumulatedSalesOfARepresentativeWithoutTheRightAreHisOwn)
+{
+    tdb.exec("insert into rca (rcaparcod) values (101)");
+    TFormRelFiltro *f = abre(telaDe("TFormRelVenAcum"));
+    EXPECT_EQ(c<TEdit>(f, "EditRCA")->Text(), "101");
+    EXPECT_EQ(c<TEdit>(f, "EditRCADes")->Text(), "ANA VENDEDORA");
+    EXPECT_TRUE(c<TEdit>(f, "EditRCA")->ReadOnly());
+    EXPECT_FALSE(c<TBitBtn>(f, "bbRCA")->isEnabled());
+    EXPECT_EQ(enviados(f).value("P_RCA"), "101");
+
+    tdb.exec("insert into privesp values (101, 'VISUALIZAR_VENDA_DE_TERCEIROS')");
+    f = abre(telaDe("TFormRelVenAcum"));
+    EXPECT_EQ(c<TEdit>(f, "EditRCA")->Text(), "");
+    EXPECT_TRUE(c<TBitBtn>(f, "bbRCA")->isEnabled());
 }
 
 } // namespace
