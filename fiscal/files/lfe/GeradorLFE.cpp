@@ -4,7 +4,6 @@
 #include "fiscal/files/ConsultaFiscal.h"
 #include "fiscal/files/LivroPipe.h"
 
-#include "core/PastaPrograma.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -14,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSettings>
 
 namespace kv::fiscal {
 
@@ -125,22 +123,11 @@ QString Codigo10(const QString &codigo)
 
 } // namespace
 
-QString FiltroNatureza(int natureza)
-{
-    switch (natureza) {
-    case 1:
-        return QStringLiteral(" and opnfnat = 'E' ");
-    case 2:
-        return QStringLiteral(" and opnfnat = 'S' ");
-    default:
-        return QString();
-    }
-}
-
 QString VerificaOpcoesLFE(const OpcoesLFE &o)
 {
-    if (o.dtFim < o.dtInicio)
-        return QStringLiteral("A data inicial deve ser anterior ou igual a data final.");
+    const QString periodo = VerificaPeriodo(o.dtInicio, o.dtFim);
+    if (!periodo.isEmpty())
+        return periodo;
     if (o.pasta.isEmpty() || !QFileInfo(o.pasta).isDir())
         return QStringLiteral("Local Inexistente.");
     return QString();
@@ -155,49 +142,12 @@ QString ArquivoLFE(const QString &pasta, const QDate &inicio, const QDate &fim)
 
 QList<QPair<int, QString>> CFOPsForaDoLivro(int empresa, const QDate &inicio, const QDate &fim)
 {
-    QList<QPair<int, QString>> cfops;
-    auto q = AbreConsulta(QStringLiteral("select cfopcod, cfopdes from nf join nfi on nfcod = nfinfcod "
-                                         "join cfop on nficfopcod = cfopcod "
-                                         "where cast(nfcadhorario as date) between :0 and :1 and nfempparcod = :2 "
-                                         "and cfopcod not in (")
-                              + ListaCFOPLivro() + QStringLiteral(") group by cfopcod, cfopdes order by cfopcod"),
-                          QVariantList{inicio, fim, empresa});
-    for (; !q->Eof(); q->Next()) {
-        QString des = Txt(*q, "cfopdes");
-        if (des.size() > 50)
-            des = des.left(50) + QStringLiteral("...");
-        cfops.append({Int(*q, "cfopcod"), des});
-    }
-    return cfops;
+    return CFOPsForaDaLista(empresa, inicio, fim, QStringLiteral(" (") + ListaCFOPLivro() + QStringLiteral(") "));
 }
 
 QString PerguntaCFOPs(const QList<QPair<int, QString>> &cfops)
 {
-    const QString quebra = QStringLiteral("\r\n");
-    const QString tracos = QString(103, QLatin1Char('-'));
-    QString texto = QStringLiteral("CFOPs não cadastrados para Livro Eletrônico:") + quebra + tracos + quebra;
-    for (const auto &c : cfops)
-        texto += QString::number(c.first) + QStringLiteral(" :: ") + c.second + quebra;
-    return texto + tracos + quebra + QStringLiteral("Deseja gerar mesmo assim?");
-}
-
-kv::Decimal ValorDigitado(const QString &texto)
-{
-    kv::Decimal v;
-    return kv::Decimal::tryParseBr(texto.trimmed(), &v) ? v : kv::Decimal(0);
-}
-
-SoftwareHouse LeSoftwareHouse()
-{
-    QSettings ini(kv::PastaPrograma() + QStringLiteral("softwarehouse.ini"), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("SoftwareHouse"));
-    SoftwareHouse s;
-    s.nome = ini.value(QStringLiteral("Nome"), QStringLiteral("SOFTWARE HOUSE NAO INFORMADA")).toString();
-    s.cnpj = ini.value(QStringLiteral("CNPJ"), QStringLiteral("00000000000000")).toString();
-    s.cpf = ini.value(QStringLiteral("CPF"), QStringLiteral("00000000000")).toString();
-    s.fone = ini.value(QStringLiteral("Fone"), QString()).toString();
-    s.email = ini.value(QStringLiteral("Email"), QString()).toString();
-    return s;
+    return PerguntaCFOPs(QStringLiteral("CFOPs não cadastrados para Livro Eletrônico:"), cfops);
 }
 
 // ---------------------------------------------------------------- the run

@@ -7,7 +7,6 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TRegistroWindows.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -143,22 +142,19 @@ TFormLivro_Eletronico::~TFormLivro_Eletronico()
 // The remembered choices are shared with the accounting-environment form.
 void TFormLivro_Eletronico::FormCreate(TObject *)
 {
-    TRegistroWindows reg;
-    Dtinicio->SetDate(reg.ExisteValor(QStringLiteral("DtiSintegra"))
-                          ? reg.LerData(QStringLiteral("DtiSintegra"), {}).date()
-                          : DataHoraServidor().date());
-    Dtfim->SetDate(reg.ExisteValor(QStringLiteral("DtfSintegra")) ? reg.LerData(QStringLiteral("DtfSintegra"), {}).date()
-                                                                   : Dtinicio->Date());
-    if (reg.ExisteValor(QStringLiteral("EspSintegra")))
-        EditEspecie->SetText(reg.LerTexto(QStringLiteral("EspSintegra")));
-    if (reg.ExisteValor(QStringLiteral("FinSintegra")))
-        ComboFinalidade->SetItemIndex(reg.LerInteiro(QStringLiteral("FinSintegra")));
-    if (reg.ExisteValor(QStringLiteral("ModNFSintegra")))
-        EditCodModeloNF->SetText(reg.LerTexto(QStringLiteral("ModNFSintegra")));
-    if (reg.ExisteValor(QStringLiteral("ModNFdevSintegra")))
-        EditCodModeloNFDev->SetText(reg.LerTexto(QStringLiteral("ModNFdevSintegra")));
-    if (reg.ExisteValor(QStringLiteral("DirSintegra")))
-        EditLocal->SetText(reg.LerTexto(QStringLiteral("DirSintegra")));
+    const auto c = kv::fiscal::ConfiguracoesLivro::Le();
+    Dtinicio->SetDate(c.inicio.value_or(DataHoraServidor().date()));
+    Dtfim->SetDate(c.fim.value_or(Dtinicio->Date()));
+    if (c.especie)
+        EditEspecie->SetText(*c.especie);
+    if (c.finalidade)
+        ComboFinalidade->SetItemIndex(*c.finalidade);
+    if (c.modeloNF)
+        EditCodModeloNF->SetText(*c.modeloNF);
+    if (c.modeloNFDev)
+        EditCodModeloNFDev->SetText(*c.modeloNFDev);
+    if (c.pasta)
+        EditLocal->SetText(*c.pasta);
     FiltroNatureza = kv::fiscal::FiltroNatureza(cbOpnfNat->ItemIndex());
 }
 
@@ -174,15 +170,15 @@ void TFormLivro_Eletronico::FormPaint(TObject *)
 
 void TFormLivro_Eletronico::FormDestroy(TObject *)
 {
-    TRegistroWindows reg;
-    reg.GravarData(QStringLiteral("DtiSintegra"), Dtinicio->DateTime());
-    reg.GravarData(QStringLiteral("DtfSintegra"), Dtfim->DateTime());
-    reg.GravarTexto(QStringLiteral("EspSintegra"), EditEspecie->Text());
-    reg.GravarInteiro(QStringLiteral("FinSintegra"), ComboFinalidade->ItemIndex());
-    reg.GravarTexto(QStringLiteral("ModNFSintegra"), EditCodModeloNF->Text());
-    reg.GravarTexto(QStringLiteral("ModNFdevSintegra"), EditCodModeloNFDev->Text());
-    reg.GravarTexto(QStringLiteral("DirSintegra"), EditLocal->Text());
-    reg.Fechar();
+    kv::fiscal::ConfiguracoesLivro c;
+    c.inicio = Dtinicio->Date();
+    c.fim = Dtfim->Date();
+    c.especie = EditEspecie->Text();
+    c.finalidade = ComboFinalidade->ItemIndex();
+    c.modeloNF = EditCodModeloNF->Text();
+    c.modeloNFDev = EditCodModeloNFDev->Text();
+    c.pasta = EditLocal->Text();
+    c.Grava();
 }
 
 void TFormLivro_Eletronico::FormClose(TObject *, TCloseAction &Action)
