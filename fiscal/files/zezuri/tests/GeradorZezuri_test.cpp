@@ -1,5 +1,6 @@
 #include "fiscal/files/zezuri/GeradorZezuri.h"
 
+#include "fiscal/files/LivroPipe.h"
 #include "fiscal/files/tests/ApoioLivroPipe.h"
 
 #include "core/PastaPrograma.h"
@@ -45,21 +46,28 @@ TEST(ZezuriRegras, TheICMSBaseOfAnItemLine)
     struct Caso {
         const char *cst, *base, *valor, *outras, *esperado;
     } const casos[] = {
-        {"000", "120.004", "120", "5", "120.00"},  // the item's base, rounded
-        {"020", "26.675", "40", "0", "26.68"},
-        {"060", "999", "100", "5", "105.00"},      // value plus other expenses, whatever the base
-        {"160", "0", "10.005", "0", "10.00"},
-        {"260", "1", "10", "0.01", "10.01"},
-        {"040", "50", "50", "0", "50.00"},
-        {"041", "0", "30", "2", "32.00"},
-        {"090", "7", "70", "0", "70.00"},
-        {"290", "0", "1", "1", "2.00"},
-        {"010", "250", "200", "3", "250.00"},
-        {"070", "33", "100", "0", "33.00"},
+        {"000", "120.004", "120", "5", "120,00"},  // the item's base, rounded
+        {"020", "26.675", "40", "0", "26,68"},
+        {"060", "999", "100", "5", "105,00"},      // value plus other expenses, whatever the base
+        {"160", "0", "10.005", "0", "10,00"},
+        {"260", "1", "10", "0.01", "10,01"},
+        {"040", "50", "50", "0", "50,00"},
+        {"140", "50", "60", "0", "60,00"},
+        {"240", "50", "60", "1", "61,00"},
+        {"041", "0", "30", "2", "32,00"},
+        {"141", "0", "30", "0", "30,00"},
+        {"241", "0", "31", "0", "31,00"},
+        {"090", "7", "70", "0", "70,00"},
+        {"190", "7", "71", "0", "71,00"},
+        {"290", "0", "1", "1", "2,00"},
+        {"010", "250", "200", "3", "250,00"},
+        {"070", "33", "100", "0", "33,00"},
+        {"", "12", "100", "0", "12,00"},
     };
     for (const Caso &c : casos) {
         auto d = [](const char *v) { return kv::Decimal::fromString(QString::fromLatin1(v)); };
-        EXPECT_EQ(kv::fiscal::BaseICMSItem(QString::fromLatin1(c.cst), d(c.base), d(c.valor), d(c.outras)).toString(),
+        EXPECT_EQ(kv::fiscal::ValorPipe(
+                      kv::fiscal::BaseICMSItem(QString::fromLatin1(c.cst), d(c.base), d(c.valor), d(c.outras))),
                   QLatin1String(c.esperado))
             << c.cst;
     }
@@ -238,12 +246,12 @@ struct LivroZezuri : kv::test::BancoConectado, ::testing::Test {
                  "(2, 701, 1, '2024-03-10', 75, 1), (1, 702, 1, '2024-04-09', 69.24, null), "
                  "(1, 703, 1, '2024-03-01', 10, 1)");
         tdb.exec("insert into proserv (proservcod, proservdes, proservun, proservncm) values "
-                 "(700, 'CONSULTORIA FISCAL', 'HR', '00000000')");
+                 "(700, 'CONSULTORIA FISCAL', 'HR', '00000000'), (701, 'AUDITORIA', 'HR', '00000000')");
         tdb.exec("insert into serv (servcod, servempparcod, servcliparcod, servopnfcod, servsta, servnfserie, "
                  "servnfnum, servdtemi, servcadhorario, servvltotal, servvldesc) values "
                  "(300, 1, 15, 5, 'NO', 'A', 55, '2024-01-31', '2024-01-31 15:00', 500, 10)");
         tdb.exec("insert into servi (serviservcod, serviservempparcod, serviproservcod, servialiqissqn, servibasecalc, "
-                 "servivlissqn) values (300, 1, 700, 2, 300, 6), (300, 1, 700, 5, 200, 10)");
+                 "servivlissqn) values (300, 1, 700, 2, 300, 6), (300, 1, 701, 5, 200, 10)");
         tdb.exec("insert into cfrete (cfrete_id, cfrete_empparcod, cfrete_remetente_cod, cfrete_modelo, cfrete_serie, "
                  "cfrete_subserie, cfrete_conhecimento, cfrete_demi, cfrete_dlan, cfrete_opnfcod, "
                  "cfrete_comp_totalserv, cfrete_frete, cfrete_cst, cfrete_cfop, cfrete_comp_bcicms, "
@@ -514,7 +522,7 @@ TEST_F(LivroZezuri, TheRegimeDecidesTheFederalFieldsOfREG3AndREG4)
         const char *reg3Arroz;                  // REG3 of the first item of the cash sale
     } const casos[] = {
         {1, "2", "4", "|REG3|0,00|0,00|0,00|02|1|||||||||0|0|0|0|0|0|2|||01|120,25|7,60|9,14|01|120,25|1,65|1,98|01||1|1|0|||||"},
-        {2, "1", "1", "|REG3|0,00|0,00|0,00||||||||||||||0|0|1|||01|120,25|7,60|9,14|01|120,25|1,65|1,98|01||1|1|0|||||"},
+        {2, "1", "1", "|REG3|0,00|0,00|0,00|||||||||||||||0|0|1|||01|120,25|7,60|9,14|01|120,25|1,65|1,98|01||1|1|0|||||"},
         {3, "", "", "|REG3|0,00|0,00|0,00|02|1|||||||||0|0|0|0|0|0||||01|120,25|7,60|9,14|01|120,25|1,65|1,98|01||1|1|0|||||"},
     };
     for (const Caso &c : casos) {

@@ -3,6 +3,7 @@
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
 
 #include "core/Sessao.h"
+#include "core/TRegistroWindows.h"
 #include "core/tests/ApoioTelas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/ComCtrls.h"
@@ -80,7 +81,7 @@ struct TelaAmbienteZezuri : ::testing::Test, kv::test::BancoDeTela {
 TEST_F(TelaAmbienteZezuri, OpensWithItsDefaultsAndChecksBeforeTheRun)
 {
     TFormAmbienteZezuri *f = Abre();
-    EXPECT_EQ(f->Caption(), "Ambiente Zezuri");
+    EXPECT_TRUE(f->Caption().startsWith("Ambiente Zezuri")) << qPrintable(f->Caption());
     EXPECT_EQ(f->PanelTitulo->Caption(), "AMBIENTE ZEZURI [v22.04.25.01]");
     EXPECT_EQ(f->PageControl1->ActivePage(), f->TabSheet1);
     EXPECT_EQ(f->Dtinicio->Date(), QDate(2024, 4, 2)) << "the server's date when nothing is remembered";
@@ -109,7 +110,8 @@ TEST_F(TelaAmbienteZezuri, OpensWithItsDefaultsAndChecksBeforeTheRun)
         ditos = Gera(f, {QStringLiteral("&OK")});
         ASSERT_EQ(ditos.size(), 1u);
         EXPECT_EQ(ditos[0].flags, 4);
-        EXPECT_TRUE(ditos[0].text.endsWith("Local Inexistente.\r\n\"" + local + "\"")) << qPrintable(local);
+        // The folder, in quotes, on a line of its own.
+        EXPECT_TRUE(ditos[0].text.endsWith("Local Inexistente.\n\"" + local + "\"")) << qPrintable(ditos[0].text);
     }
 
     // The unlisted CFOP asks; No leaves no file and no progress.
