@@ -3,6 +3,7 @@
 #include "fiscal/files/CamposFixos.h"
 #include "fiscal/files/ConsultaFiscal.h"
 #include "fiscal/files/LivroPipe.h"
+#include "fiscal/files/RegistrosLivro.h"
 
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
@@ -253,12 +254,7 @@ void GeradorLFE::Bloco0()
 {
     LivroPipe &l = *m_livro;
     const QString b = QStringLiteral("0");
-    auto emp = AbreConsulta(QStringLiteral("select pardes, parcnpjcpf, parierg, munufsigla, muncod, muncodibge, parfan, "
-                                           "parcep, parrua, parbai, parfone, parfax, paremail "
-                                           "from par join mun on parmuncod = muncod where parcod = :0"),
-                            m_o.empresa);
-    // A missing company row gives empty fields.
-    auto e = [&emp](const char *campo) { return emp->Eof() ? QString() : Txt(*emp, campo); };
+    const ContribuinteLivro e(m_o.empresa);
     l.Avisa(QStringLiteral("REGISTRO 0000: ABERTURA DO ARQUIVO DIGITAL E IDENTIFICACAO DO CONTRIBUINTE"));
     l.Grava(b, {QStringLiteral("0000"), QStringLiteral("LFPD"), QStringLiteral("002"), QString(),
                 m_o.finalidade == 1 ? QStringLiteral("01") : QStringLiteral("00"), DataPipe(m_o.dtInicio),
@@ -268,25 +264,12 @@ void GeradorLFE::Bloco0()
                 QStringLiteral("0")});
     l.Avisa(QStringLiteral("REGISTRO 0001: ABERTURA DO BLOCO 0"));
     l.Grava(b, {QStringLiteral("0001"), QStringLiteral("0")});
-    l.Avisa(QStringLiteral("REGISTRO 0005: DADOS COMPLEMENTARES DO CONTRIBUINTE"));
-    l.Grava(b, {QStringLiteral("0005"), e("parfan"), SoDigitos(e("parcep")), e("parrua"), QString(), QString(),
-                e("parbai"), QString(), QString(), e("parfone"), e("parfax"), e("paremail")});
+    Grava0005(l, e);
     l.Avisa(QStringLiteral("REGISTRO 0020: BENEFICIO FISCAL"));
     l.Grava(b, {QStringLiteral("0020"), QStringLiteral("DF001"), QString()});
 
-    auto cont = AbreConsulta(QStringLiteral("select emp_cont_nome, emp_cont_cnpj, emp_cont_cpf, emp_cont_crc, "
-                                            "emp_cont_uf, emp_cont_cep, emp_cont_rua, emp_cont_bairro, "
-                                            "emp_cont_fone, emp_cont_fax, emp_cont_email from emp where empparcod = :0"),
-                             m_o.empresa);
-    auto c = [&cont](const char *campo) { return cont->Eof() ? QString() : Txt(*cont, campo); };
-    l.Avisa(QStringLiteral("REGISTRO 0100: DADOS DO CONTABILISTA"));
-    l.Grava(b, {QStringLiteral("0100"), c("emp_cont_nome"), c("emp_cont_cnpj"), c("emp_cont_cpf"), c("emp_cont_crc"),
-                c("emp_cont_uf"), c("emp_cont_cep"), c("emp_cont_rua"), QString(), QString(), c("emp_cont_bairro"),
-                QString(), QString(), c("emp_cont_fone"), c("emp_cont_fax"), c("emp_cont_email")});
-
-    const SoftwareHouse sh = LeSoftwareHouse();
-    l.Avisa(QStringLiteral("REGISTRO 0125: DADOS DO TECNICO/EMPRESA"));
-    l.Grava(b, {QStringLiteral("0125"), sh.nome, sh.cnpj, sh.cpf, sh.fone, QString(), sh.email});
+    Grava0100(l, m_o.empresa);
+    Grava0125(l);
 
     // Participants: any CFOP in the plain book, the book's CFOPs in TARE's,
     // where the code is ordered as a text.

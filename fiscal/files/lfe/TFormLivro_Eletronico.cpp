@@ -1,12 +1,13 @@
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
 
+#include "fiscal/files/ControlesLivro.h"
+
 #include "core/EstadoBotoes.h"
 #include "core/ListaForms.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
-#include "core/SqlHelpers.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -142,20 +143,13 @@ TFormLivro_Eletronico::~TFormLivro_Eletronico()
 // The remembered choices are shared with the accounting-environment form.
 void TFormLivro_Eletronico::FormCreate(TObject *)
 {
-    const auto c = kv::fiscal::ConfiguracoesLivro::Le();
-    Dtinicio->SetDate(c.inicio.value_or(DataHoraServidor().date()));
-    Dtfim->SetDate(c.fim.value_or(Dtinicio->Date()));
-    if (c.especie)
-        EditEspecie->SetText(*c.especie);
-    if (c.finalidade)
-        ComboFinalidade->SetItemIndex(*c.finalidade);
-    if (c.modeloNF)
-        EditCodModeloNF->SetText(*c.modeloNF);
-    if (c.modeloNFDev)
-        EditCodModeloNFDev->SetText(*c.modeloNFDev);
-    if (c.pasta)
-        EditLocal->SetText(*c.pasta);
+    Controles().Aplica(kv::fiscal::ConfiguracoesLivro::Le(), true);
     FiltroNatureza = kv::fiscal::FiltroNatureza(cbOpnfNat->ItemIndex());
+}
+
+kv::fiscal::ControlesLivro TFormLivro_Eletronico::Controles() const
+{
+    return {Dtinicio, Dtfim, EditEspecie, ComboFinalidade, EditCodModeloNF, EditCodModeloNFDev, EditLocal};
 }
 
 void TFormLivro_Eletronico::FormShow(TObject *)
@@ -170,15 +164,7 @@ void TFormLivro_Eletronico::FormPaint(TObject *)
 
 void TFormLivro_Eletronico::FormDestroy(TObject *)
 {
-    kv::fiscal::ConfiguracoesLivro c;
-    c.inicio = Dtinicio->Date();
-    c.fim = Dtfim->Date();
-    c.especie = EditEspecie->Text();
-    c.finalidade = ComboFinalidade->ItemIndex();
-    c.modeloNF = EditCodModeloNF->Text();
-    c.modeloNFDev = EditCodModeloNFDev->Text();
-    c.pasta = EditLocal->Text();
-    c.Grava();
+    Controles().Configuracoes().Grava();
 }
 
 void TFormLivro_Eletronico::FormClose(TObject *, TCloseAction &Action)

@@ -1,12 +1,13 @@
 #include "fiscal/files/zezuri/TFormAmbienteZezuri.h"
 
+#include "fiscal/files/ControlesLivro.h"
+
 #include "core/EstadoBotoes.h"
 #include "core/ListaForms.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
-#include "core/SqlHelpers.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -152,16 +153,13 @@ TFormAmbienteZezuri::~TFormAmbienteZezuri()
 void TFormAmbienteZezuri::FormCreate(TObject *)
 {
     PageControl1->SetActivePage(TabSheet1);
-    const auto c = kv::fiscal::ConfiguracoesLivro::Le();
-    const QDate hoje = (c.inicio && c.fim) ? QDate() : DataHoraServidor().date();
-    Dtinicio->SetDate(c.inicio.value_or(hoje));
-    Dtfim->SetDate(c.fim.value_or(hoje));
-    EditEspecie->SetText(c.especie.value_or(QString()));
-    ComboFinalidade->SetItemIndex(c.finalidade.value_or(0));
-    EditCodModeloNF->SetText(c.modeloNF.value_or(QString()));
-    EditCodModeloNFDev->SetText(c.modeloNFDev.value_or(QString()));
-    EditLocal->SetText(c.pasta.value_or(QString()));
+    Controles().Aplica(kv::fiscal::ConfiguracoesLivro::Le(), false);
     FiltroNatureza = kv::fiscal::FiltroNatureza(cbOpnfNat->ItemIndex());
+}
+
+kv::fiscal::ControlesLivro TFormAmbienteZezuri::Controles() const
+{
+    return {Dtinicio, Dtfim, EditEspecie, ComboFinalidade, EditCodModeloNF, EditCodModeloNFDev, EditLocal};
 }
 
 void TFormAmbienteZezuri::FormShow(TObject *)
@@ -176,15 +174,7 @@ void TFormAmbienteZezuri::FormPaint(TObject *)
 
 void TFormAmbienteZezuri::FormDestroy(TObject *)
 {
-    kv::fiscal::ConfiguracoesLivro c;
-    c.inicio = Dtinicio->Date();
-    c.fim = Dtfim->Date();
-    c.especie = EditEspecie->Text();
-    c.finalidade = ComboFinalidade->ItemIndex();
-    c.modeloNF = EditCodModeloNF->Text();
-    c.modeloNFDev = EditCodModeloNFDev->Text();
-    c.pasta = EditLocal->Text();
-    c.Grava();
+    Controles().Configuracoes().Grava();
 }
 
 void TFormAmbienteZezuri::FormClose(TObject *, TCloseAction &Action)

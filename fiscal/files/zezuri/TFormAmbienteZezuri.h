@@ -6,6 +6,10 @@
 #include "fiscal/files/zezuri/GeradorZezuri.h"
 #include "platform/ui/Forms.h"
 
+namespace kv::fiscal {
+struct ControlesLivro;
+}
+
 class TButton;
 class TCheckBox;
 class TComboBox;
@@ -58,6 +62,9 @@ public:
     void GeraArquivoAtoCotepe();
 
     kv::fiscal::OpcoesZezuri Opcoes() const;
+
+private:
+    kv::fiscal::ControlesLivro Controles() const;
 };
 
 // The one instance, null while none is open.
