@@ -513,6 +513,68 @@ TEST_F(LivroZezuri, OnlySalesKeepPurchasesAndImportsOutOfEveryInvoiceRecord)
     EXPECT_EQ(DoTipo(entradas, "|C020|").size(), 2);
 }
 
+// A cancelled invoice lists only its operation in block 0 and has no items
+// in block C; an invoice without an electronic-invoice record is not a
+// document of block C but its partner, items and sums count; internal ST
+// sales give one E350 row 002 per state of the partners, each with an
+// empty state, interstate ones a row 999 per state with the state.
+TEST_F(LivroZezuri, CancelledAndNonElectronicInvoicesAndTheObligationsPerState)
+{
+    tdb.exec("insert into par (parcod, pardes, parcnpjcpf, parierg, parmuncod, parpaiscod) values "
+             "(20, 'CLIENTE CANCELADO', '11111111000111', '1', 9201, 1058), "
+             "(21, 'CLIENTE DF', '22222222000122', '2', 9201, 1058), "
+             "(22, 'CLIENTE GO', '33333333000133', '3', 9201, 1058)");
+    // The customer's delivery municipality decides its state.
+    tdb.exec("insert into cli (cliparcod, climuncodent) values (20, 9201), (21, 9201), (22, 9202)");
+    tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
+             "(2, 1, 'VENDA', 'VE', 'S', 'NF', 'GC'), (8, 1, 'VENDA ESPECIAL', 'VE', 'S', 'NF', 'GC')");
+    tdb.exec("insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA'), (5403, 'S', 'VENDA ST'), "
+             "(6403, 'S', 'VENDA ST INTERESTADUAL') on conflict do nothing");
+    tdb.exec("insert into marcas (marcascod, marcasdes) values (1, 'M')");
+    tdb.exec("insert into app (appcod, appdes) values (1, 'A')");
+    tdb.exec("insert into pro (procod, prodes, proncm, promarcascod) values (601, 'CANCELADO', '1', 1), "
+             "(602, 'VENDIDO', '2', 1)");
+    tdb.exec("insert into est (estprocod, estempparcod, estappcod) values (601, 1, 1), (602, 1, 1)");
+    tdb.exec("insert into uve (uvecod, uveprocod, uveun, uvetipo) values (6010, 601, 'UN', 'P'), "
+             "(6020, 602, 'UN', 'P')");
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfespecie, "
+             "nfcadhorario, nfdtemi, nfdtsai) values "
+             "(200, 1, 20, 1, '1', 8, 'EX', 'NF', '2024-01-03 10:00', '2024-01-03', '2024-01-03'), "
+             "(201, 1, 21, 2, '1', 2, 'NO', 'NF', '2024-01-04 10:00', '2024-01-04', '2024-01-04'), "
+             "(202, 1, 22, 3, '1', 2, 'NO', 'NF', '2024-01-05 10:00', '2024-01-05', '2024-01-05'), "
+             "(203, 1, 22, 4, '1', 2, 'NO', 'NF', '2024-01-06 10:00', '2024-01-06', '2024-01-06')");
+    tdb.exec("insert into nfe (nfenfcod, nfechave) values (200, '1'), (202, '3'), (203, '4')");
+    tdb.exec("insert into nfi (nfinfcod, nfinfempparcod, nfiprocod, nfiuvecod, nficfopcod, nficstcod, nfivl, "
+             "nfivlicms, nfivlicmsst) values (200, 1, 601, 6010, 5102, '000', 100, 12, 0), "
+             "(201, 1, 602, 6020, 5403, '010', 100, 12, 3), (202, 1, 602, 6020, 5403, '010', 100, 12, 5), "
+             "(203, 1, 602, 6020, 6403, '010', 100, 12, 7)");
+    const QList<QByteArray> linhas = GeraLinhas(Opcoes());
+    QList<QByteArray> participantes, itens, naturezas, notas;
+    for (const QByteArray &l : DoTipo(linhas, "|0150|"))
+        participantes << Campo(l, 2);
+    for (const QByteArray &l : DoTipo(linhas, "|0200|"))
+        itens << Campo(l, 2);
+    for (const QByteArray &l : DoTipo(linhas, "|0400|"))
+        naturezas << Campo(l, 2);
+    for (const QByteArray &l : DoTipo(linhas, "|C020|"))
+        notas << Campo(l, 8);
+    EXPECT_EQ(participantes, QList<QByteArray>({"0000000021", "0000000022"}));
+    EXPECT_EQ(itens, QList<QByteArray>({"0000000602"}));
+    EXPECT_EQ(naturezas, QList<QByteArray>({"2", "8"}));
+    EXPECT_EQ(notas, QList<QByteArray>({"1", "3", "4"}));
+    const qsizetype cancelada = linhas.indexOf(DoTipo(linhas, "|C020|").value(0));
+    EXPECT_EQ(Campo(linhas[cancelada + 1], 35), "C");
+    EXPECT_TRUE(linhas[cancelada + 2].startsWith("|C020|")) << "no items, no titles";
+    QList<QByteArray> obrigacoes;
+    for (const QByteArray &l : DoTipo(linhas, "|E350|"))
+        obrigacoes << Campo(l, 2) + ' ' + Campo(l, 3) + ' ' + Campo(l, 6) + ' ' + Campo(l, 5);
+    EXPECT_EQ(obrigacoes, QList<QByteArray>({"002 3,00  1350", "002 5,00  1350", "999 7,00 GO 100048"}));
+    const QList<QByteArray> e360 = CamposPipe(DoTipo(linhas, "|E360|").value(0));
+    ASSERT_EQ(e360.size(), 22);
+    EXPECT_EQ(e360[16], "8,00");
+    EXPECT_EQ(e360[21], "7,00");
+}
+
 TEST_F(LivroZezuri, TheRegimeDecidesTheFederalFieldsOfREG3AndREG4)
 {
     Mes();
