@@ -135,6 +135,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formsintegra (TFormSintegra)",
              "formroi (TFormROI)",
              "formlivro_eletronico (TFormLivro_Eletronico)",
+             "formzezuri (TFormAmbienteZezuri)",
              "formlflistacfop (TFormLFListaCFOP)",
              "formlfregitem (TFormLFRegItem)",
              "formlfrea (TFormLFREA)",

@@ -7,9 +7,9 @@ QString ValorPipe(const kv::Decimal &valor)
     return valor.round(2, kv::Rounding::HalfEven).format(u"0.00");
 }
 
-QString QtdePipe(const kv::Decimal &valor)
+QString QtdePipe(const kv::Decimal &valor, int casas)
 {
-    return valor.round(3, kv::Rounding::HalfEven).format(u"0.000");
+    return valor.round(casas, kv::Rounding::HalfEven).format(QStringLiteral("0.") + QString(casas, QLatin1Char('0')));
 }
 
 QString DataPipe(const QDate &data)

@@ -29,8 +29,8 @@ struct TLista {
 // The field formats of the pipe books.
 // Amounts and rates: "0.00" with the decimal comma, no thousands separator.
 QString ValorPipe(const kv::Decimal &valor);
-// Quantities and unit prices: "0.000".
-QString QtdePipe(const kv::Decimal &valor);
+// Quantities and unit prices: "0.000", or with `casas` decimals.
+QString QtdePipe(const kv::Decimal &valor, int casas = 3);
 // ddmmyyyy; an invalid date gives the empty field.
 QString DataPipe(const QDate &data);
 

@@ -7,6 +7,7 @@
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
 #include "fiscal/files/roi/TFormROI.h"
 #include "fiscal/files/sintegra/TFormSintegra.h"
+#include "fiscal/files/zezuri/TFormAmbienteZezuri.h"
 #include "fiscal/taxrules/TFormBenef.h"
 #include "fiscal/taxrules/TFormBenf.h"
 #include "fiscal/taxrules/TFormCadCst.h"
@@ -39,6 +40,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormSintegra"), TelaDe(FormSintegra));
     RegistraTela(QStringLiteral("TFormROI"), TelaDe(FormROI));
     RegistraTela(QStringLiteral("TFormLivro_Eletronico"), TelaDe(FormLivro_Eletronico));
+    RegistraTela(QStringLiteral("TFormAmbienteZezuri"), TelaDe(FormAmbienteZezuri));
     RegistraTela(QStringLiteral("TFormLFListaCFOP"), TelaDe(FormLFListaCFOP));
     RegistraTela(QStringLiteral("TFormLFRegItem"), TelaDe(FormLFRegItem));
     RegistraTela(QStringLiteral("TFormLFREA"), TelaDe(FormLFREA));

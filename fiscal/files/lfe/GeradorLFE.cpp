@@ -3,8 +3,8 @@
 #include "fiscal/files/CamposFixos.h"
 #include "fiscal/files/ConsultaFiscal.h"
 #include "fiscal/files/LivroPipe.h"
+#include "fiscal/files/RegistrosLivro.h"
 
-#include "core/PastaPrograma.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSettings>
 
 namespace kv::fiscal {
 
@@ -125,22 +124,11 @@ QString Codigo10(const QString &codigo)
 
 } // namespace
 
-QString FiltroNatureza(int natureza)
-{
-    switch (natureza) {
-    case 1:
-        return QStringLiteral(" and opnfnat = 'E' ");
-    case 2:
-        return QStringLiteral(" and opnfnat = 'S' ");
-    default:
-        return QString();
-    }
-}
-
 QString VerificaOpcoesLFE(const OpcoesLFE &o)
 {
-    if (o.dtFim < o.dtInicio)
-        return QStringLiteral("A data inicial deve ser anterior ou igual a data final.");
+    const QString periodo = VerificaPeriodo(o.dtInicio, o.dtFim);
+    if (!periodo.isEmpty())
+        return periodo;
     if (o.pasta.isEmpty() || !QFileInfo(o.pasta).isDir())
         return QStringLiteral("Local Inexistente.");
     return QString();
@@ -155,49 +143,12 @@ QString ArquivoLFE(const QString &pasta, const QDate &inicio, const QDate &fim)
 
 QList<QPair<int, QString>> CFOPsForaDoLivro(int empresa, const QDate &inicio, const QDate &fim)
 {
-    QList<QPair<int, QString>> cfops;
-    auto q = AbreConsulta(QStringLiteral("select cfopcod, cfopdes from nf join nfi on nfcod = nfinfcod "
-                                         "join cfop on nficfopcod = cfopcod "
-                                         "where cast(nfcadhorario as date) between :0 and :1 and nfempparcod = :2 "
-                                         "and cfopcod not in (")
-                              + ListaCFOPLivro() + QStringLiteral(") group by cfopcod, cfopdes order by cfopcod"),
-                          QVariantList{inicio, fim, empresa});
-    for (; !q->Eof(); q->Next()) {
-        QString des = Txt(*q, "cfopdes");
-        if (des.size() > 50)
-            des = des.left(50) + QStringLiteral("...");
-        cfops.append({Int(*q, "cfopcod"), des});
-    }
-    return cfops;
+    return CFOPsForaDaLista(empresa, inicio, fim, QStringLiteral(" (") + ListaCFOPLivro() + QStringLiteral(") "));
 }
 
 QString PerguntaCFOPs(const QList<QPair<int, QString>> &cfops)
 {
-    const QString quebra = QStringLiteral("\r\n");
-    const QString tracos = QString(103, QLatin1Char('-'));
-    QString texto = QStringLiteral("CFOPs não cadastrados para Livro Eletrônico:") + quebra + tracos + quebra;
-    for (const auto &c : cfops)
-        texto += QString::number(c.first) + QStringLiteral(" :: ") + c.second + quebra;
-    return texto + tracos + quebra + QStringLiteral("Deseja gerar mesmo assim?");
-}
-
-kv::Decimal ValorDigitado(const QString &texto)
-{
-    kv::Decimal v;
-    return kv::Decimal::tryParseBr(texto.trimmed(), &v) ? v : kv::Decimal(0);
-}
-
-SoftwareHouse LeSoftwareHouse()
-{
-    QSettings ini(kv::PastaPrograma() + QStringLiteral("softwarehouse.ini"), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("SoftwareHouse"));
-    SoftwareHouse s;
-    s.nome = ini.value(QStringLiteral("Nome"), QStringLiteral("SOFTWARE HOUSE NAO INFORMADA")).toString();
-    s.cnpj = ini.value(QStringLiteral("CNPJ"), QStringLiteral("00000000000000")).toString();
-    s.cpf = ini.value(QStringLiteral("CPF"), QStringLiteral("00000000000")).toString();
-    s.fone = ini.value(QStringLiteral("Fone"), QString()).toString();
-    s.email = ini.value(QStringLiteral("Email"), QString()).toString();
-    return s;
+    return PerguntaCFOPs(QStringLiteral("CFOPs não cadastrados para Livro Eletrônico:"), cfops);
 }
 
 // ---------------------------------------------------------------- the run
@@ -303,12 +254,7 @@ void GeradorLFE::Bloco0()
 {
     LivroPipe &l = *m_livro;
     const QString b = QStringLiteral("0");
-    auto emp = AbreConsulta(QStringLiteral("select pardes, parcnpjcpf, parierg, munufsigla, muncod, muncodibge, parfan, "
-                                           "parcep, parrua, parbai, parfone, parfax, paremail "
-                                           "from par join mun on parmuncod = muncod where parcod = :0"),
-                            m_o.empresa);
-    // A missing company row gives empty fields.
-    auto e = [&emp](const char *campo) { return emp->Eof() ? QString() : Txt(*emp, campo); };
+    const ContribuinteLivro e(m_o.empresa);
     l.Avisa(QStringLiteral("REGISTRO 0000: ABERTURA DO ARQUIVO DIGITAL E IDENTIFICACAO DO CONTRIBUINTE"));
     l.Grava(b, {QStringLiteral("0000"), QStringLiteral("LFPD"), QStringLiteral("002"), QString(),
                 m_o.finalidade == 1 ? QStringLiteral("01") : QStringLiteral("00"), DataPipe(m_o.dtInicio),
@@ -318,25 +264,12 @@ void GeradorLFE::Bloco0()
                 QStringLiteral("0")});
     l.Avisa(QStringLiteral("REGISTRO 0001: ABERTURA DO BLOCO 0"));
     l.Grava(b, {QStringLiteral("0001"), QStringLiteral("0")});
-    l.Avisa(QStringLiteral("REGISTRO 0005: DADOS COMPLEMENTARES DO CONTRIBUINTE"));
-    l.Grava(b, {QStringLiteral("0005"), e("parfan"), SoDigitos(e("parcep")), e("parrua"), QString(), QString(),
-                e("parbai"), QString(), QString(), e("parfone"), e("parfax"), e("paremail")});
+    Grava0005(l, e);
     l.Avisa(QStringLiteral("REGISTRO 0020: BENEFICIO FISCAL"));
     l.Grava(b, {QStringLiteral("0020"), QStringLiteral("DF001"), QString()});
 
-    auto cont = AbreConsulta(QStringLiteral("select emp_cont_nome, emp_cont_cnpj, emp_cont_cpf, emp_cont_crc, "
-                                            "emp_cont_uf, emp_cont_cep, emp_cont_rua, emp_cont_bairro, "
-                                            "emp_cont_fone, emp_cont_fax, emp_cont_email from emp where empparcod = :0"),
-                             m_o.empresa);
-    auto c = [&cont](const char *campo) { return cont->Eof() ? QString() : Txt(*cont, campo); };
-    l.Avisa(QStringLiteral("REGISTRO 0100: DADOS DO CONTABILISTA"));
-    l.Grava(b, {QStringLiteral("0100"), c("emp_cont_nome"), c("emp_cont_cnpj"), c("emp_cont_cpf"), c("emp_cont_crc"),
-                c("emp_cont_uf"), c("emp_cont_cep"), c("emp_cont_rua"), QString(), QString(), c("emp_cont_bairro"),
-                QString(), QString(), c("emp_cont_fone"), c("emp_cont_fax"), c("emp_cont_email")});
-
-    const SoftwareHouse sh = LeSoftwareHouse();
-    l.Avisa(QStringLiteral("REGISTRO 0125: DADOS DO TECNICO/EMPRESA"));
-    l.Grava(b, {QStringLiteral("0125"), sh.nome, sh.cnpj, sh.cpf, sh.fone, QString(), sh.email});
+    Grava0100(l, m_o.empresa);
+    Grava0125(l);
 
     // Participants: any CFOP in the plain book, the book's CFOPs in TARE's,
     // where the code is ordered as a text.

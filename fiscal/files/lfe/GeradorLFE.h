@@ -5,6 +5,7 @@
 // the run with blocks 0, A to D, E, H, 8 and 9. Nothing here needs a window:
 // the form fills the options, answers the CFOP question and shows progress.
 
+#include "fiscal/files/OpcoesLivro.h"
 #include "platform/db/Decimal.h"
 
 #include <QDate>
@@ -34,10 +35,6 @@ QString CFOPST();
 // Entries, then ST, then exits: the codes the book covers.
 QString ListaCFOPLivro();
 
-// The condition appended to the invoice-operation conditions: index 0
-// "Todas", 1 "Entradas", 2 "Saídas".
-QString FiltroNatureza(int natureza);
-
 struct OpcoesLFE {
     int empresa = 0;
     QDate dtInicio, dtFim;
@@ -58,16 +55,6 @@ QString ArquivoLFE(const QString &pasta, const QDate &inicio, const QDate &fim);
 QList<QPair<int, QString>> CFOPsForaDoLivro(int empresa, const QDate &inicio, const QDate &fim);
 // The confirmation asked when there are such CFOPs.
 QString PerguntaCFOPs(const QList<QPair<int, QString>> &cfops);
-// A typed amount ("150", "150,50"); anything that is not a number is 0.
-kv::Decimal ValorDigitado(const QString &texto);
-
-// The identification of the software house in record 0125: installation
-// settings ("softwarehouse.ini" in the program's folder), neutral
-// placeholders while none is written.
-struct SoftwareHouse {
-    QString nome, cnpj, cpf, fone, email;
-};
-SoftwareHouse LeSoftwareHouse();
 
 class GeradorLFE
 {

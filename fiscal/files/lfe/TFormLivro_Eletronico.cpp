@@ -1,13 +1,13 @@
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
 
+#include "fiscal/files/ControlesLivro.h"
+
 #include "core/EstadoBotoes.h"
 #include "core/ListaForms.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
-#include "core/SqlHelpers.h"
-#include "core/TRegistroWindows.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -143,23 +143,13 @@ TFormLivro_Eletronico::~TFormLivro_Eletronico()
 // The remembered choices are shared with the accounting-environment form.
 void TFormLivro_Eletronico::FormCreate(TObject *)
 {
-    TRegistroWindows reg;
-    Dtinicio->SetDate(reg.ExisteValor(QStringLiteral("DtiSintegra"))
-                          ? reg.LerData(QStringLiteral("DtiSintegra"), {}).date()
-                          : DataHoraServidor().date());
-    Dtfim->SetDate(reg.ExisteValor(QStringLiteral("DtfSintegra")) ? reg.LerData(QStringLiteral("DtfSintegra"), {}).date()
-                                                                   : Dtinicio->Date());
-    if (reg.ExisteValor(QStringLiteral("EspSintegra")))
-        EditEspecie->SetText(reg.LerTexto(QStringLiteral("EspSintegra")));
-    if (reg.ExisteValor(QStringLiteral("FinSintegra")))
-        ComboFinalidade->SetItemIndex(reg.LerInteiro(QStringLiteral("FinSintegra")));
-    if (reg.ExisteValor(QStringLiteral("ModNFSintegra")))
-        EditCodModeloNF->SetText(reg.LerTexto(QStringLiteral("ModNFSintegra")));
-    if (reg.ExisteValor(QStringLiteral("ModNFdevSintegra")))
-        EditCodModeloNFDev->SetText(reg.LerTexto(QStringLiteral("ModNFdevSintegra")));
-    if (reg.ExisteValor(QStringLiteral("DirSintegra")))
-        EditLocal->SetText(reg.LerTexto(QStringLiteral("DirSintegra")));
+    Controles().Aplica(kv::fiscal::ConfiguracoesLivro::Le(), true);
     FiltroNatureza = kv::fiscal::FiltroNatureza(cbOpnfNat->ItemIndex());
+}
+
+kv::fiscal::ControlesLivro TFormLivro_Eletronico::Controles() const
+{
+    return {Dtinicio, Dtfim, EditEspecie, ComboFinalidade, EditCodModeloNF, EditCodModeloNFDev, EditLocal};
 }
 
 void TFormLivro_Eletronico::FormShow(TObject *)
@@ -174,15 +164,7 @@ void TFormLivro_Eletronico::FormPaint(TObject *)
 
 void TFormLivro_Eletronico::FormDestroy(TObject *)
 {
-    TRegistroWindows reg;
-    reg.GravarData(QStringLiteral("DtiSintegra"), Dtinicio->DateTime());
-    reg.GravarData(QStringLiteral("DtfSintegra"), Dtfim->DateTime());
-    reg.GravarTexto(QStringLiteral("EspSintegra"), EditEspecie->Text());
-    reg.GravarInteiro(QStringLiteral("FinSintegra"), ComboFinalidade->ItemIndex());
-    reg.GravarTexto(QStringLiteral("ModNFSintegra"), EditCodModeloNF->Text());
-    reg.GravarTexto(QStringLiteral("ModNFdevSintegra"), EditCodModeloNFDev->Text());
-    reg.GravarTexto(QStringLiteral("DirSintegra"), EditLocal->Text());
-    reg.Fechar();
+    Controles().Configuracoes().Grava();
 }
 
 void TFormLivro_Eletronico::FormClose(TObject *, TCloseAction &Action)

@@ -6,6 +6,10 @@
 #include "fiscal/files/lfe/GeradorLFE.h"
 #include "platform/ui/Forms.h"
 
+namespace kv::fiscal {
+struct ControlesLivro;
+}
+
 class TButton;
 class TCheckBox;
 class TComboBox;
@@ -57,6 +61,7 @@ public:
 
 private:
     void Gera(bool tare);
+    kv::fiscal::ControlesLivro Controles() const;
 };
 
 // The one instance, null while none is open.

@@ -36,6 +36,9 @@ TEST(LivroPipeFormatos, AmountsAndQuantitiesUseTheDecimalCommaWithoutThousands)
         EXPECT_EQ(kv::fiscal::ValorPipe(v), QString::fromLatin1(c.valorPipe)) << c.valor;
         EXPECT_EQ(kv::fiscal::QtdePipe(v), QString::fromLatin1(c.qtdePipe)) << c.valor;
     }
+    // Four decimals for the unit prices of the accounting book.
+    EXPECT_EQ(kv::fiscal::QtdePipe(kv::Decimal::fromString(QStringLiteral("12.5")), 4), "12,5000");
+    EXPECT_EQ(kv::fiscal::QtdePipe(kv::Decimal::fromString(QStringLiteral("0.33335")), 4), "0,3334");
     EXPECT_EQ(kv::fiscal::DataPipe(QDate(2024, 1, 5)), "05012024");
     EXPECT_EQ(kv::fiscal::DataPipe(QDate(2024, 12, 31)), "31122024");
     EXPECT_EQ(kv::fiscal::DataPipe(QDate()), "");

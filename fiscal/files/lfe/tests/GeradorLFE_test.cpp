@@ -1,6 +1,6 @@
 #include "fiscal/files/lfe/GeradorLFE.h"
 
-#include "fiscal/files/tests/ApoioArquivosFixos.h"
+#include "fiscal/files/tests/ApoioLivroPipe.h"
 
 #include "core/PastaPrograma.h"
 #include "core/Sessao.h"
@@ -23,49 +23,17 @@ using kv::test::Linhas;
 
 namespace {
 
-// The file equals its golden file byte for byte. With KV_ATUALIZA_GOLDEN
-// set the golden file is written instead, to be reviewed before committing.
 void ComparaGolden(const QString &arquivo, const char *nome)
 {
-    const QString golden = kv::test::sourceDir() + QStringLiteral("/fiscal/files/lfe/tests/golden/") + QLatin1String(nome);
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(arquivo);
-    const QByteArray conteudo = f.readAll();
-    QFile g(golden);
-    if (qEnvironmentVariableIsSet("KV_ATUALIZA_GOLDEN")) {
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        g.write(conteudo);
-        return;
-    }
-    ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << qPrintable(golden);
-    EXPECT_EQ(conteudo, g.readAll()) << nome;
+    kv::test::ComparaGolden(arquivo, "fiscal/files/lfe/tests/golden", nome);
 }
 
-// The fields of a line, without the empty texts before the first bar and
-// after the last.
 QList<QByteArray> Campos(const QByteArray &linha)
 {
-    QList<QByteArray> c = linha.split('|');
-    c.removeFirst();
-    c.removeLast();
-    return c;
+    return kv::test::CamposPipe(linha);
 }
 
-// The counts of block 9 match the lines of the file.
-void ConfereContagens(const QList<QByteArray> &linhas)
-{
-    QHash<QByteArray, int> reais;
-    for (const QByteArray &l : linhas)
-        ++reais[Campos(l).value(0)];
-    int n9900 = 0;
-    for (const QByteArray &l : DoTipo(linhas, "|9900|")) {
-        ++n9900;
-        EXPECT_EQ(Campos(l)[2].toInt(), reais.value(Campos(l)[1])) << l.constData();
-    }
-    EXPECT_EQ(n9900, reais.size());
-    EXPECT_EQ(linhas.last(), "|9999|" + QByteArray::number(linhas.size()) + "|");
-    EXPECT_EQ(DoTipo(linhas, "|9990|").value(0), "|9990|" + QByteArray::number(n9900 + 3) + "|");
-}
+using kv::test::ConfereContagens;
 
 // Company 1 in the Distrito Federal, January 2024.
 struct LivroBanco : kv::test::BancoConectado, ::testing::Test {
