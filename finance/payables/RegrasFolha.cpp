@@ -154,12 +154,16 @@ void DefineFolha(TQuery &folha, TUpdateSQL &atualizacao, TDataSource &fonte, boo
     };
 }
 
-void GravaFolha(TQuery &folha, TDataSource &fonte, bool comConta, const std::function<void(int folha)> &itens)
+void GravaFolha(TQuery &folha, TDataSource &fonte, bool comConta, TQuery &itens,
+                const std::function<void(int folha, bool nova)> &gravaItens)
 {
+    if (itens.State() == dsEdit || itens.State() == dsInsert)
+        itens.Post();
     // A save that failed left the header posted in the cache: edit it again
     // so that it is checked again.
     if (folha.State() == dsBrowse)
         folha.Edit();
+    const bool nova = folha.State() == dsInsert || folha.UpdateStatus() == usInserted;
     static const char dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
@@ -167,13 +171,66 @@ void GravaFolha(TQuery &folha, TDataSource &fonte, bool comConta, const std::fun
         PreparaFolha(&folha, comConta);
         folha.Post();
         folha.ApplyUpdates();
-        itens(folha.FieldByName(QStringLiteral("folhacod"))->AsInteger());
+        gravaItens(folha.FieldByName(QStringLiteral("folhacod"))->AsInteger(), nova);
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
         throw;
     }
     folha.CommitUpdates();
+    itens.CommitUpdates();
+}
+
+void GravaItensFolha(TQuery &itens, int folha, bool nova, const QStringList &colunas,
+                     const std::function<QVariant(int coluna)> &valor)
+{
+    QStringList marcas, atualiza;
+    for (int i = 0; i < colunas.size(); ++i) {
+        marcas << QStringLiteral(":%1").arg(i);
+        if (i >= 2)
+            atualiza << colunas[i] + QStringLiteral(" = excluded.") + colunas[i];
+    }
+    const QString sql = QStringLiteral("insert into folhai (%1) values (%2) on conflict (folhaifolhacod, "
+                                       "folhaifunparcod) do update set %3")
+                            .arg(colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')),
+                                 atualiza.join(QLatin1Char(',')));
+    const TBookmark marca = itens.GetBookmark();
+    itens.DisableControls();
+    try {
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            if (!nova && itens.UpdateStatus() == usUnmodified)
+                continue;
+            QVariantList v{folha, itens.FieldByName(QStringLiteral("funparcod"))->AsInteger()};
+            for (int i = 2; i < colunas.size(); ++i)
+                v << valor(i);
+            ExecutaSQL(sql, v);
+        }
+    } catch (...) {
+        itens.EnableControls();
+        throw;
+    }
+    if (itens.BookmarkValid(marca))
+        itens.GotoBookmark(marca);
+    itens.EnableControls();
+}
+
+void AbreFolha(TQuery &folha, int codigo)
+{
+    folha.Close();
+    folha.Params[0].SetAsInteger(codigo);
+    AbreTabela(&folha);
+}
+
+void AbreItensFolha(const TQuery &folha, TQuery &itens, int mes, int ano)
+{
+    itens.Close();
+    itens.Params[0].SetAsInteger(mes);
+    itens.Params[1].SetAsInteger(ano);
+    itens.Params[2].SetAsInteger(folha.Active() ? folha.FieldByName(QStringLiteral("folhacod"))->AsInteger() : 0);
+    itens.Params[3].SetAsInteger(CodigoEmpresa);
+    itens.Params[4].SetValue(InicioMesFolha(mes, ano));
+    itens.Params[5].SetValue(FimMesFolha(mes, ano));
+    AbreTabela(&itens);
 }
 
 void ExcluiFolha(int folha)
@@ -287,6 +344,67 @@ void LancaPagavelFolha(const PagavelFolha &p, TDMDocCDE &documentos)
     l.FieldByName(QStringLiteral("cdedoccod"))->SetAsInteger(doccod);
     l.Post();
     documentos.AplicaAtualizacoes();
+}
+
+void ExigeMarcadosFolha(const std::vector<FuncionarioFolha> &marcados)
+{
+    if (marcados.empty())
+        throw Exception(QStringLiteral("Marque pelo menos um Funcionário para geração desta folha"));
+}
+
+void ValidaFuncionariosFolha(const std::vector<FuncionarioFolha> &marcados)
+{
+    for (const FuncionarioFolha &m : marcados) {
+        const auto recusa = [&m](const char *texto) {
+            throw Exception(QLatin1Char('"') + m.nome + QStringLiteral("\":") + QString::fromUtf8(texto));
+        };
+        if (m.salario <= Decimal(0))
+            recusa("O Salário Base deve ser maior que zero.");
+        if (m.pagaveis.empty() || m.pagaveis.front() <= Decimal(0))
+            recusa("O Salário Líquido deve ser maior que zero.");
+        if (m.centroCusto <= 0)
+            recusa("Informe o Centro de custo no Cadastro do Funcionário");
+    }
+}
+
+void GeraFolha(const TDataSet *folha, const std::vector<FuncionarioFolha> &marcados, const std::vector<int> &contas,
+               PagavelFolha p, TDMDocCDE &documentos, const std::function<void(const QString &)> &mensagem)
+{
+    p.folha = folha->FieldByName(QStringLiteral("folhacod"))->AsInteger();
+    p.vencimento = folha->FieldByName(QStringLiteral("folhadtvenc"))->AsDateTime().date();
+    const int mes = folha->FieldByName(QStringLiteral("folhames"))->AsInteger();
+    const int ano = folha->FieldByName(QStringLiteral("folhaano"))->AsInteger();
+    static const char dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    try {
+        MarcaFolhaGerada(p.folha);
+        mensagem(QStringLiteral("Gerando Folha de Pagamento"));
+        p.carteira = RetornaValor(QStringLiteral("select cart_codigo from carteiras limit 1")).toInt();
+        p.momento = DataHoraServidor();
+        for (const FuncionarioFolha &m : marcados) {
+            mensagem(QStringLiteral("------------------------"));
+            mensagem(m.nome);
+            mensagem(QStringLiteral("Associando Folha de Pagamento aos adiantamentos"));
+            AssociaAdiantamentosFolha(p.folha, CodigoEmpresa, m.codigo, mes, ano);
+            p.funcionario = m.codigo;
+            p.centroCusto = m.centroCusto;
+            for (size_t i = 0; i < m.pagaveis.size() && i < contas.size(); ++i) {
+                // What rounds to nothing is not booked.
+                if (ValorFolha(m.pagaveis[i]) <= Decimal(0))
+                    continue;
+                p.valor = m.pagaveis[i];
+                p.conta = contas[i];
+                LancaPagavelFolha(p, documentos);
+            }
+        }
+        TControleTransacao::ConfirmarTransacao(&dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dono);
+        documentos.QDoc.CancelUpdates();
+        documentos.QDocs.CancelUpdates();
+        documentos.QCDE.CancelUpdates();
+        throw;
+    }
 }
 
 } // namespace kv

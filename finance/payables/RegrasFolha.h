@@ -11,8 +11,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
+#include <vector>
 
 class TDataSet;
 class TDataSource;
@@ -70,9 +73,24 @@ void PreparaFolha(TDataSet *folha, bool comConta);
 // without `comConta` the payroll has no account and no collection type.
 void DefineFolha(TQuery &folha, TUpdateSQL &atualizacao, TDataSource &fonte, bool comConta);
 // Saves the header being inserted or edited (PreparaFolha) and, in the same
-// transaction, `itens` for its code; commits the header's cache only when
-// all was written. A failure leaves the header as typed for another try.
-void GravaFolha(TQuery &folha, TDataSource &fonte, bool comConta, const std::function<void(int folha)> &itens);
+// transaction, `itens` for its code (`nova` while the payroll is not in the
+// database yet); commits the header's and the items' caches only when all
+// was written. A failure leaves both as typed for another try.
+void GravaFolha(TQuery &folha, TDataSource &fonte, bool comConta, TQuery &itens,
+                const std::function<void(int folha, bool nova)> &gravaItens);
+// Writes the item rows of `itens` whose columns are `colunas` (the payroll
+// and the employee first, then the rest in the table's order), by key: every
+// row of a new payroll, only the rows changed on screen of one that exists,
+// so that two workstations altering one payroll keep each other's rows.
+// `valor` gives the value of column i (from 2 on) of the current row.
+void GravaItensFolha(TQuery &itens, int folha, bool nova, const QStringList &colunas,
+                     const std::function<QVariant(int coluna)> &valor);
+
+// Reopens the payroll of that code; then its items for the month code and
+// year: parameters month, year, the payroll's code, the company and the
+// first and last day of the calendar month.
+void AbreFolha(TQuery &folha, int codigo);
+void AbreItensFolha(const TQuery &folha, TQuery &itens, int mes, int ano);
 
 // Deletes an open payroll with its items, in one transaction; a payroll
 // generated meanwhile is refused and stays.
@@ -104,5 +122,29 @@ struct PagavelFolha {
 class TDMDocCDE;
 
 namespace kv {
+
 void LancaPagavelFolha(const PagavelFolha &p, TDMDocCDE &documentos);
+
+// A marked employee of a generation with the payables it gets, the net
+// salary first.
+struct FuncionarioFolha {
+    int codigo = 0;
+    QString nome;
+    int centroCusto = 0;
+    Decimal salario;
+    std::vector<Decimal> pagaveis;
+};
+// "Marque pelo menos um Funcionário para geração desta folha" when none.
+void ExigeMarcadosFolha(const std::vector<FuncionarioFolha> &marcados);
+// Salary, net salary and cost centre above zero, each refusal naming the
+// employee.
+void ValidaFuncionariosFolha(const std::vector<FuncionarioFolha> &marcados);
+// The generation of the payroll row `folha` in one transaction: marked
+// generated (MarcaFolhaGerada), then per employee the progress lines, the
+// advances tied and payable i on contas[i] when it rounds above zero, on the
+// values of `base` (collection type, approval). Any error rolls everything
+// back and leaves `documentos` empty.
+void GeraFolha(const TDataSet *folha, const std::vector<FuncionarioFolha> &marcados, const std::vector<int> &contas,
+               PagavelFolha base, TDMDocCDE &documentos, const std::function<void(const QString &)> &mensagem);
+
 } // namespace kv

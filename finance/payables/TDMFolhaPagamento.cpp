@@ -83,21 +83,12 @@ TDMFolhaPagamento::TDMFolhaPagamento(QObject *dono) : QObject(dono)
 
 void TDMFolhaPagamento::AbrirFolha(int codigo)
 {
-    QFolha.Close();
-    QFolha.Params[0].SetAsInteger(codigo);
-    AbreTabela(&QFolha);
+    kv::AbreFolha(QFolha, codigo);
 }
 
 void TDMFolhaPagamento::AbrirItens(int mes, int ano)
 {
-    QIFolha.Close();
-    QIFolha.Params[0].SetAsInteger(mes);
-    QIFolha.Params[1].SetAsInteger(ano);
-    QIFolha.Params[2].SetAsInteger(QFolha.Active() ? QFolha.FieldByName(QStringLiteral("folhacod"))->AsInteger() : 0);
-    QIFolha.Params[3].SetAsInteger(CodigoEmpresa);
-    QIFolha.Params[4].SetValue(kv::InicioMesFolha(mes, ano));
-    QIFolha.Params[5].SetValue(kv::FimMesFolha(mes, ano));
-    AbreTabela(&QIFolha);
+    kv::AbreItensFolha(QFolha, QIFolha, mes, ano);
 }
 
 void TDMFolhaPagamento::QIFolhaCalcFields(TDataSet *DataSet)
@@ -112,33 +103,30 @@ void TDMFolhaPagamento::QIFolhaCalcFields(TDataSet *DataSet)
 
 void TDMFolhaPagamento::Gravar()
 {
-    if (QIFolha.State() == dsEdit)
-        QIFolha.Post();
-    kv::GravaFolha(QFolha, DsFolha, true, [this](int folha) { GravarItens(folha); });
+    kv::GravaFolha(QFolha, DsFolha, true, QIFolha, [this](int folha, bool nova) { GravarItens(folha, nova); });
 }
 
-void TDMFolhaPagamento::GravarItens(int folha)
+void TDMFolhaPagamento::GravarItens(int folha, bool nova)
 {
-    ExecutaSQL(QStringLiteral("delete from folhai where folhaifolhacod = :0"), folha);
-    const TBookmark marca = QIFolha.GetBookmark();
-    QIFolha.DisableControls();
-    for (QIFolha.First(); !QIFolha.Eof(); QIFolha.Next()) {
-        const auto campo = [this](const char *nome) { return QIFolha.FieldByName(QString::fromLatin1(nome)); };
-        const auto valor = [&](const char *nome) { return kv::ValorFolha(campo(nome)->AsDecimal()).toVariant(); };
-        ExecutaSQL(QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, folhaicentrocustocod, "
-                                  "folhaisalario, folhaiadicional, folhaiajudacusto, folhaidesconto, "
-                                  "folhaiadiantsalario, folhaisalarioliq, folhaivalida, folhaiobs) values "
-                                  "(:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10)"),
-                   QVariantList{folha, campo("funparcod")->AsInteger(), campo("funcentrocustocod")->Value(),
-                                valor("funfolhasalario"), valor("funfolhaadicional"), valor("funfolhaajudacusto"),
-                                valor("funfolhadesconto"), valor("adiantsalario"), valor("salarioLiq"),
-                                campo("chk")->AsString() == QLatin1String("X") ? QStringLiteral("S")
-                                                                                : QStringLiteral("N"),
-                                campo("folhaiobs")->Value()});
-    }
-    if (QIFolha.BookmarkValid(marca))
-        QIFolha.GotoBookmark(marca);
-    QIFolha.EnableControls();
+    static const QStringList colunas{
+        QStringLiteral("folhaifolhacod"),      QStringLiteral("folhaifunparcod"),
+        QStringLiteral("folhaicentrocustocod"), QStringLiteral("folhaisalario"),
+        QStringLiteral("folhaiadicional"),     QStringLiteral("folhaiajudacusto"),
+        QStringLiteral("folhaidesconto"),      QStringLiteral("folhaiadiantsalario"),
+        QStringLiteral("folhaisalarioliq"),    QStringLiteral("folhaivalida"),
+        QStringLiteral("folhaiobs")};
+    // The screen's columns of each item column from the cost centre on.
+    static const char *const campos[] = {"funcentrocustocod", "funfolhasalario", "funfolhaadicional",
+                                         "funfolhaajudacusto", "funfolhadesconto", "adiantsalario",
+                                         "salarioLiq", "chk", "folhaiobs"};
+    kv::GravaItensFolha(QIFolha, folha, nova, colunas, [this](int i) -> QVariant {
+        TField *f = QIFolha.FieldByName(QString::fromLatin1(campos[i - 2]));
+        if (i == 2 || i == 10)
+            return f->Value();
+        if (i == 9)
+            return f->AsString() == QLatin1String("X") ? QStringLiteral("S") : QStringLiteral("N");
+        return kv::ValorFolha(f->AsDecimal()).toVariant();
+    });
 }
 
 void TDMFolhaPagamento::AjustarPercentual(const QString &campo, const kv::Decimal &p)

@@ -2,8 +2,7 @@
 // The simple payroll on screen: its header (`QFolha`, cached) and the
 // employees listed on it (`QIFolha`), with the register's pay values and the
 // month's advances for a new payroll, or the saved items of an existing one.
-// The items are never written back row by row: the save rewrites them whole
-// inside the header's transaction.
+// The items are written with the header, in its transaction.
 //
 // Nameless, so that several may live at once; created by the form or by the
 // generation service.
@@ -33,9 +32,9 @@ public:
     // The employees of the month code and year for the open payroll.
     void AbrirItens(int mes, int ano);
 
-    // Saves the header being inserted or edited and rewrites its items, in
-    // one transaction: either all is written or nothing, and the header
-    // stays as it was for another try.
+    // Saves the header being inserted or edited and its items, in one
+    // transaction: either all is written or nothing, and the screen keeps
+    // what was typed for another try.
     void Gravar();
     // Every listed employee's value in `campo` raised (or lowered) by p %.
     void AjustarPercentual(const QString &campo, const kv::Decimal &p);
@@ -46,5 +45,5 @@ public:
     void QIFolhaCalcFields(TDataSet *DataSet);
 
 private:
-    void GravarItens(int folha);
+    void GravarItens(int folha, bool nova);
 };

@@ -119,21 +119,12 @@ TDMFolhaPagamentoCompleta::TDMFolhaPagamentoCompleta(QObject *dono) : QObject(do
 
 void TDMFolhaPagamentoCompleta::AbrirFolha(int codigo)
 {
-    QFolha.Close();
-    QFolha.Params[0].SetAsInteger(codigo);
-    AbreTabela(&QFolha);
+    kv::AbreFolha(QFolha, codigo);
 }
 
 void TDMFolhaPagamentoCompleta::AbrirItens(int mes, int ano)
 {
-    QIFolha.Close();
-    QIFolha.Params[0].SetAsInteger(mes);
-    QIFolha.Params[1].SetAsInteger(ano);
-    QIFolha.Params[2].SetAsInteger(QFolha.Active() ? QFolha.FieldByName(QStringLiteral("folhacod"))->AsInteger() : 0);
-    QIFolha.Params[3].SetAsInteger(CodigoEmpresa);
-    QIFolha.Params[4].SetValue(kv::InicioMesFolha(mes, ano));
-    QIFolha.Params[5].SetValue(kv::FimMesFolha(mes, ano));
-    AbreTabela(&QIFolha);
+    kv::AbreItensFolha(QFolha, QIFolha, mes, ano);
     AtualizarTotais();
 }
 
@@ -188,50 +179,32 @@ void TDMFolhaPagamentoCompleta::AtualizarTotais()
 
 void TDMFolhaPagamentoCompleta::Gravar()
 {
-    if (QIFolha.State() == dsEdit)
-        QIFolha.Post();
-    kv::GravaFolha(QFolha, DsFolha, false, [this](int folha) { GravarItens(folha); });
+    kv::GravaFolha(QFolha, DsFolha, false, QIFolha, [this](int folha, bool nova) { GravarItens(folha, nova); });
 }
 
-void TDMFolhaPagamentoCompleta::GravarItens(int folha)
+void TDMFolhaPagamentoCompleta::GravarItens(int folha, bool nova)
 {
-    ExecutaSQL(QStringLiteral("delete from folhai where folhaifolhacod = :0"), folha);
     QStringList colunas{QStringLiteral("folhaifolhacod"), QStringLiteral("folhaifunparcod"),
                         QStringLiteral("folhaicentrocustocod")};
     for (const ColunaItem &c : kColunasItem) {
         colunas << QString::fromLatin1(c.coluna);
-        // The net salary and the mark come after the advances, the note
-        // after them, as the table orders them.
+        // The net salary, the mark and the note come after the advances, as
+        // the table orders them.
         if (qstrcmp(c.coluna, "folhaiadiantsalario") == 0)
             colunas << QStringLiteral("folhaisalarioliq") << QStringLiteral("folhaivalida")
                     << QStringLiteral("folhaiobs");
     }
-    QStringList marcas;
-    for (int i = 0; i < colunas.size(); ++i)
-        marcas << QStringLiteral(":%1").arg(i);
-    const QString sql = QStringLiteral("insert into folhai (%1) values (%2)")
-                            .arg(colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')));
-    const TBookmark marca = QIFolha.GetBookmark();
-    QIFolha.DisableControls();
-    for (QIFolha.First(); !QIFolha.Eof(); QIFolha.Next()) {
-        const auto campo = [this](const QString &nome) { return QIFolha.FieldByName(nome); };
-        QVariantList v{folha, campo(QStringLiteral("funparcod"))->AsInteger(),
-                       campo(QStringLiteral("funcentrocustocod"))->Value()};
-        for (int i = 3; i < colunas.size(); ++i) {
-            const QString &c = colunas[i];
-            if (c == QLatin1String("folhaisalarioliq"))
-                v << kv::ValorFolha(campo(QStringLiteral("salarioLiq"))->AsDecimal()).toVariant();
-            else if (c == QLatin1String("folhaivalida"))
-                v << (campo(QStringLiteral("chk"))->AsString() == QLatin1String("X") ? QStringLiteral("S")
-                                                                                      : QStringLiteral("N"));
-            else if (c == QLatin1String("folhaiobs"))
-                v << campo(c)->Value();
-            else
-                v << campo(c)->AsDecimal().toVariant();
-        }
-        ExecutaSQL(sql, v);
-    }
-    if (QIFolha.BookmarkValid(marca))
-        QIFolha.GotoBookmark(marca);
-    QIFolha.EnableControls();
+    kv::GravaItensFolha(QIFolha, folha, nova, colunas, [this, &colunas](int i) -> QVariant {
+        const QString &c = colunas[i];
+        if (c == QLatin1String("folhaicentrocustocod"))
+            return QIFolha.FieldByName(QStringLiteral("funcentrocustocod"))->Value();
+        if (c == QLatin1String("folhaisalarioliq"))
+            return kv::ValorFolha(QIFolha.FieldByName(QStringLiteral("salarioLiq"))->AsDecimal()).toVariant();
+        if (c == QLatin1String("folhaivalida"))
+            return QIFolha.FieldByName(QStringLiteral("chk"))->AsString() == QLatin1String("X") ? QStringLiteral("S")
+                                                                                               : QStringLiteral("N");
+        if (c == QLatin1String("folhaiobs"))
+            return QIFolha.FieldByName(c)->Value();
+        return QIFolha.FieldByName(c)->AsDecimal().toVariant();
+    });
 }

@@ -30,7 +30,7 @@ public:
     void AbrirFolha(int codigo);
     // The employees of the month code and year, then the totals.
     void AbrirItens(int mes, int ano);
-    // Saves the header and rewrites its items in one transaction.
+    // Saves the header and its items in one transaction.
     void Gravar();
     // Sums over the marked rows of S, receipts, discounts, advances and net,
     // handed to OnTotais; the current row stays current.
@@ -42,5 +42,5 @@ public:
     void QIFolhaCalcFields(TDataSet *DataSet);
 
 private:
-    void GravarItens(int folha);
+    void GravarItens(int folha, bool nova);
 };

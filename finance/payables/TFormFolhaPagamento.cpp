@@ -1,10 +1,8 @@
 #include "finance/payables/TFormFolhaPagamento.h"
 
-#include "core/ComponentesDiversos.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
-#include "core/RotinasCompartilhadas.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
@@ -190,29 +188,17 @@ void TFormFolhaPagamento::FormCreate(TObject *Sender)
 
 bool TFormFolhaPagamento::Editando() const
 {
-    const TDataSetState s = m_dm->QFolha.State();
-    return s == dsInsert || s == dsEdit;
+    return kv::EditandoFolha(m_dm->QFolha);
 }
 
 void TFormFolhaPagamento::MudouEstado()
 {
     const bool editando = Editando();
-    DBGridItens->SetReadOnly(!editando);
-    for (int c = 0; c < int(std::size(kColunasFolha)); ++c) {
-        TColumn *col = DBGridItens->Columns(c);
-        const bool entrada = editando && kColunasFolha[c].entrada;
-        col->SetReadOnly(!entrada);
-        col->SetColor(entrada ? clWindow : clInfoBk);
-    }
+    kv::PintaColunasFolha(DBGridItens, editando, [](int c) { return kColunasFolha[c].entrada; });
     for (QWidget *w : {static_cast<QWidget *>(DBEditDtVenc), static_cast<QWidget *>(DBEditCobranca),
                        static_cast<QWidget *>(bbCobranca)})
         w->setEnabled(editando);
-    const bool aberta = m_dm->QFolha.Active() && !m_dm->QFolha.IsEmpty() && !editando
-                        && m_dm->QFolha.FieldByName(QStringLiteral("folhacod"))->AsInteger() >= 1
-                        && m_dm->QFolha.FieldByName(QStringLiteral("folhasta"))->AsString() == QLatin1String("A");
-    tbAlterar->SetEnabled(aberta && PodeAlterar);
-    tbExcluir->SetEnabled(aberta && PodeExcluir);
-    tbGerar->SetEnabled(aberta);
+    kv::HabilitaComandosFolha(m_dm->QFolha, tbAlterar, tbExcluir, tbGerar, PodeAlterar, PodeExcluir);
 }
 
 void TFormFolhaPagamento::EstadoCRUD1aoMudarDeRegistro(TDataSet *folha)
@@ -272,15 +258,10 @@ void TFormFolhaPagamento::tbNovoClick(TObject *)
 void TFormFolhaPagamento::NovaFolha(int mes, int ano)
 {
     Controle()->Novo();
-    TQuery &f = m_dm->QFolha;
     m_mes = mes;
     m_dm->AbrirItens(mes, ano);
-    f.FieldByName(QStringLiteral("folhaano"))->SetAsInteger(ano);
-    f.FieldByName(QStringLiteral("folhames"))->SetAsInteger(mes);
+    kv::PropoeFolha(m_dm->QFolha, mes, ano);
     EditMes->SetText(kv::NomeMesFolha(mes));
-    f.FieldByName(QStringLiteral("folhadtvenc"))->SetAsDateTime(kv::VencimentoPropostoFolha(mes, ano).startOfDay());
-    f.FieldByName(QStringLiteral("folhades"))->SetAsString(kv::NomeMesFolha(mes) + QStringLiteral(" de ")
-                                                           + QString::number(ano));
     EditCobranca->Clear();
     MostraTotaisMarcados();
     MudouEstado();
@@ -294,25 +275,10 @@ void TFormFolhaPagamento::tbAlterarClick(TObject *)
 
 void TFormFolhaPagamento::tbGravarClick(TObject *)
 {
-    if (!Editando() || Mensagem(QStringLiteral("Tem certeza que deseja salvar esta Folha de Pagamento?"), 16) != 6)
+    if (!kv::GravaFolhaNaTela(m_dm->QFolha, m_mes, [this] { m_dm->Gravar(); }))
         return;
-    try {
-        if (m_mes <= 0)
-            throw Exception(QStringLiteral("Selecione o Mês"));
-        m_dm->QFolha.FieldByName(QStringLiteral("folhames"))->SetAsInteger(m_mes);
-        Aguarde(2);
-        try {
-            m_dm->Gravar();
-        } catch (...) {
-            FechaAguarde();
-            throw;
-        }
-        FechaAguarde();
-        m_dm->AbrirFolha(m_dm->QFolha.FieldByName(QStringLiteral("folhacod"))->AsInteger());
-        EstadoCRUD1aoMudarDeRegistro(&m_dm->QFolha);
-    } catch (...) {
-        kv::MostraErroFolha();
-    }
+    m_dm->AbrirFolha(m_dm->QFolha.FieldByName(QStringLiteral("folhacod"))->AsInteger());
+    EstadoCRUD1aoMudarDeRegistro(&m_dm->QFolha);
 }
 
 void TFormFolhaPagamento::tbExcluirClick(TObject *)

@@ -1,9 +1,7 @@
 #include "finance/payables/TFormFolhaPagamentoCompleta.h"
 
-#include "core/ComponentesDiversos.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
-#include "core/RotinasCompartilhadas.h"
 #include "finance/payables/RegrasFolha.h"
 #include "finance/payables/TDMFolhaPagamentoCompleta.h"
 #include "finance/payables/TServicoGerarFolhaPagamentoCompleta.h"
@@ -150,28 +148,15 @@ void TFormFolhaPagamentoCompleta::FormCreate(TObject *Sender)
 
 bool TFormFolhaPagamentoCompleta::Editando() const
 {
-    const TDataSetState s = m_dm->QFolha.State();
-    return s == dsInsert || s == dsEdit;
+    return kv::EditandoFolha(m_dm->QFolha);
 }
 
 void TFormFolhaPagamentoCompleta::MudouEstado()
 {
     const bool editando = Editando();
-    DBGridItens->SetReadOnly(!editando);
-    for (int c = 0; c < int(std::size(kColunasCompleta)); ++c) {
-        TColumn *col = DBGridItens->Columns(c);
-        const bool entrada = editando && entradaCompleta(kColunasCompleta[c]);
-        col->SetReadOnly(!entrada);
-        col->SetColor(entrada ? clWindow : clInfoBk);
-    }
+    kv::PintaColunasFolha(DBGridItens, editando, [](int c) { return entradaCompleta(kColunasCompleta[c]); });
     DBEditDtVenc->setEnabled(editando);
-    const TQuery &f = m_dm->QFolha;
-    const bool aberta = f.Active() && !f.IsEmpty() && !editando
-                        && f.FieldByName(QStringLiteral("folhacod"))->AsInteger() >= 1
-                        && f.FieldByName(QStringLiteral("folhasta"))->AsString() == QLatin1String("A");
-    tbAlterar->SetEnabled(aberta && PodeAlterar);
-    tbExcluir->SetEnabled(aberta && PodeExcluir);
-    tbGerar->SetEnabled(aberta);
+    kv::HabilitaComandosFolha(m_dm->QFolha, tbAlterar, tbExcluir, tbGerar, PodeAlterar, PodeExcluir);
 }
 
 void TFormFolhaPagamentoCompleta::MostraTotais(const std::array<kv::Decimal, 5> &t)
@@ -205,15 +190,10 @@ void TFormFolhaPagamentoCompleta::tbNovoClick(TObject *)
 void TFormFolhaPagamentoCompleta::NovaFolha(int mes, int ano)
 {
     Controle()->Novo();
-    TQuery &f = m_dm->QFolha;
     m_mes = mes;
     m_dm->AbrirItens(mes, ano);
-    f.FieldByName(QStringLiteral("folhaano"))->SetAsInteger(ano);
-    f.FieldByName(QStringLiteral("folhames"))->SetAsInteger(mes);
+    kv::PropoeFolha(m_dm->QFolha, mes, ano);
     EditMes->SetText(kv::NomeMesFolha(mes));
-    f.FieldByName(QStringLiteral("folhadtvenc"))->SetAsDateTime(kv::VencimentoPropostoFolha(mes, ano).startOfDay());
-    f.FieldByName(QStringLiteral("folhades"))->SetAsString(kv::NomeMesFolha(mes) + QStringLiteral(" de ")
-                                                           + QString::number(ano));
     MudouEstado();
 }
 
@@ -225,25 +205,10 @@ void TFormFolhaPagamentoCompleta::tbAlterarClick(TObject *)
 
 void TFormFolhaPagamentoCompleta::tbGravarClick(TObject *)
 {
-    if (!Editando() || Mensagem(QStringLiteral("Tem certeza que deseja salvar esta Folha de Pagamento?"), 16) != 6)
+    if (!kv::GravaFolhaNaTela(m_dm->QFolha, m_mes, [this] { m_dm->Gravar(); }))
         return;
-    try {
-        if (m_mes <= 0)
-            throw Exception(QStringLiteral("Selecione o Mês"));
-        m_dm->QFolha.FieldByName(QStringLiteral("folhames"))->SetAsInteger(m_mes);
-        Aguarde(2);
-        try {
-            m_dm->Gravar();
-        } catch (...) {
-            FechaAguarde();
-            throw;
-        }
-        FechaAguarde();
-        m_dm->AbrirFolha(m_dm->QFolha.FieldByName(QStringLiteral("folhacod"))->AsInteger());
-        EstadoCRUD1aoMudarDeRegistro(&m_dm->QFolha);
-    } catch (...) {
-        kv::MostraErroFolha();
-    }
+    m_dm->AbrirFolha(m_dm->QFolha.FieldByName(QStringLiteral("folhacod"))->AsInteger());
+    EstadoCRUD1aoMudarDeRegistro(&m_dm->QFolha);
 }
 
 void TFormFolhaPagamentoCompleta::tbExcluirClick(TObject *)

@@ -31,5 +31,4 @@ private:
 
     TDMFolhaPagamento *m_folha;
     TDMDocCDE *m_documentos;
-    const char m_lote = 0;
 };

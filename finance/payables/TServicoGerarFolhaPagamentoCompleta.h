@@ -26,5 +26,4 @@ private:
 
     TDMFolhaPagamentoCompleta *m_folha;
     TDMDocCDE *m_documentos;
-    const char m_lote = 0;
 };

@@ -1,7 +1,9 @@
 #include "finance/payables/TelaFolha.h"
 
+#include "core/ComponentesDiversos.h"
 #include "core/DialogosBusca.h"
 #include "core/Mensagem.h"
+#include "core/RotinasCompartilhadas.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TFormProcesso.h"
@@ -13,7 +15,9 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace kv {
@@ -132,6 +136,66 @@ void MarcaTodosFolha(TQuery &itens, TColumn *coluna)
     }
     itens.First();
     itens.EnableControls();
+}
+
+bool EditandoFolha(const TDataSet &folha)
+{
+    return folha.State() == dsInsert || folha.State() == dsEdit;
+}
+
+void HabilitaComandosFolha(const TDataSet &folha, TToolButton *alterar, TToolButton *excluir, TToolButton *gerar,
+                           bool podeAlterar, bool podeExcluir)
+{
+    const bool aberta = folha.Active() && !folha.IsEmpty() && !EditandoFolha(folha)
+                        && folha.FieldByName(QStringLiteral("folhacod"))->AsInteger() >= 1
+                        && folha.FieldByName(QStringLiteral("folhasta"))->AsString() == QLatin1String("A");
+    alterar->SetEnabled(aberta && podeAlterar);
+    excluir->SetEnabled(aberta && podeExcluir);
+    gerar->SetEnabled(aberta);
+}
+
+void PintaColunasFolha(TDBGrid *grade, bool editando, const std::function<bool(int coluna)> &entrada)
+{
+    grade->SetReadOnly(!editando);
+    for (int c = 0; c < grade->ColumnCount(); ++c) {
+        TColumn *col = grade->Columns(c);
+        const bool aberta = editando && entrada(c);
+        col->SetReadOnly(!aberta);
+        col->SetColor(aberta ? clWindow : clInfoBk);
+    }
+}
+
+void PropoeFolha(TDataSet &f, int mes, int ano)
+{
+    f.FieldByName(QStringLiteral("folhaano"))->SetAsInteger(ano);
+    f.FieldByName(QStringLiteral("folhames"))->SetAsInteger(mes);
+    f.FieldByName(QStringLiteral("folhadtvenc"))->SetAsDateTime(VencimentoPropostoFolha(mes, ano).startOfDay());
+    f.FieldByName(QStringLiteral("folhades"))->SetAsString(NomeMesFolha(mes) + QStringLiteral(" de ")
+                                                           + QString::number(ano));
+}
+
+bool GravaFolhaNaTela(TDataSet &folha, int mes, const std::function<void()> &gravar)
+{
+    if (!EditandoFolha(folha)
+        || Mensagem(QStringLiteral("Tem certeza que deseja salvar esta Folha de Pagamento?"), 16) != 6)
+        return false;
+    try {
+        if (mes <= 0)
+            throw Exception(QStringLiteral("Selecione o Mês"));
+        folha.FieldByName(QStringLiteral("folhames"))->SetAsInteger(mes);
+        Aguarde(2);
+        try {
+            gravar();
+        } catch (...) {
+            FechaAguarde();
+            throw;
+        }
+        FechaAguarde();
+    } catch (...) {
+        MostraErroFolha();
+        return false;
+    }
+    return true;
 }
 
 void MostraErroFolha()

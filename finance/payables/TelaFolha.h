@@ -8,6 +8,8 @@
 #include <functional>
 
 class TColumn;
+class TDBGrid;
+class TToolButton;
 class TDataSet;
 class TDataSource;
 class TQuery;
@@ -34,6 +36,21 @@ bool GeraFolhaComProgresso(const TDataSet *folha,
 // column's title (its caption keeps the state).
 void AlternaMarcaFolha(TQuery &itens);
 void MarcaTodosFolha(TQuery &itens, TColumn *coluna);
+// The payroll header is being inserted or edited.
+bool EditandoFolha(const TDataSet &folha);
+// Alter, delete and generate only on a saved open payroll in browse.
+void HabilitaComandosFolha(const TDataSet &folha, TToolButton *alterar, TToolButton *excluir, TToolButton *gerar,
+                           bool podeAlterar, bool podeExcluir);
+// While editing, the grid's input columns take input on the window colour,
+// the others stay read-only on the information-tip colour.
+void PintaColunasFolha(TDBGrid *grade, bool editando, const std::function<bool(int coluna)> &entrada);
+// The new payroll's month and year, the proposed due date and the
+// description (the month's caption + " de " + the year).
+void PropoeFolha(TDataSet &folha, int mes, int ano);
+// The save as the screens run it: the confirmation, "Selecione o Mês"
+// without a month, the waiting form, then `gravar`; refusals shown. True
+// when saved.
+bool GravaFolhaNaTela(TDataSet &folha, int mes, const std::function<void()> &gravar);
 // Shows the error being handled: a field error on its field, anything else
 // as a warning; a silent abort shows nothing.
 void MostraErroFolha();

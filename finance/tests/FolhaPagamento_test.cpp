@@ -237,6 +237,29 @@ TEST_F(Folha, TwoWorkstationsSavingOneMonthAtOnceMakeOnePayroll)
     EXPECT_EQ(noBanco("select count(*) from folha"), "1");
 }
 
+TEST_F(Folha, TwoWorkstationsAlteringOnePayrollKeepEachOthersRows)
+{
+    TDMFolhaPagamento m(&dono);
+    ASSERT_EQ(Salva(m, 3, 2026, {201}), "");
+    TDMFolhaPagamento a(&dono), b(&dono);
+    const auto altera = [](TDMFolhaPagamento &e, int funcionario, const char *salario) {
+        e.AbrirFolha(1);
+        e.AbrirItens(3, 2026);
+        e.QFolha.Edit();
+        ASSERT_TRUE(e.QIFolha.Locate("funparcod", funcionario));
+        e.QIFolha.Edit();
+        e.QIFolha.FieldByName("funfolhasalario")->SetAsDecimal(dec(salario));
+        e.QIFolha.Post();
+    };
+    altera(a, 201, "2100");
+    altera(b, 203, "1200");
+    ASSERT_EQ(recusa([&] { b.Gravar(); }), "");
+    ASSERT_EQ(recusa([&] { a.Gravar(); }), "");
+    EXPECT_EQ(noBanco("select string_agg(folhaifunparcod || ' ' || folhaisalario || ' ' || folhaisalarioliq, ', ' "
+                      "order by folhaifunparcod) from folhai"),
+              "201 2100 1900, 202 0 0, 203 1200 1200");
+}
+
 TEST_F(Folha, GeneratingBooksEachMarkedEmployeesNetSalaryAndTiesTheAdvances)
 {
     TDMFolhaPagamento m(&dono);
