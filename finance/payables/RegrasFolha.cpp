@@ -4,10 +4,10 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/ValidarCampo.h"
 #include "finance/payables/TitulosPagar.h"
 #include "finance/receivables/TDMDocCDE.h"
 #include "platform/db/Exceptions.h"
-#include "core/ValidarCampo.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -15,7 +15,6 @@
 #include "registers/RotinasCadastros.h"
 
 #include <QStringList>
-
 #include <QVariantList>
 
 int MesCompetenciaFolha(int mes)

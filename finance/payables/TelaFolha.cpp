@@ -78,10 +78,8 @@ void ImprimeFolha(const TDataSet *folha, const QString &relatorio, const QString
         Mensagem(QStringLiteral("Informe a folha de pagamento."), 8);
         return;
     }
+    // The runner puts P_USU first itself.
     TRelatorioVisualizador r(relatorio);
-    r.AdicionaParametro(
-        QStringLiteral("P_USU"),
-        RetornaValor(QStringLiteral("select usuid from usu where usufunparcod=:0"), CodigoUsuario).toString());
     r.AdicionaParametro(parametro, folha->FieldByName(QStringLiteral("folhacod"))->AsString());
     r.Executa(0);
 }

@@ -7,6 +7,7 @@
 #include "finance/payables/TServicoGerarFolhaPagamentoCompleta.h"
 
 #include "finance/tests/ApoioPagar.h"
+#include "finance/tests/VisualizadorFalso.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -518,6 +519,22 @@ TEST_F(Folha, TheScreenProposesMarksAdjustsSavesAndGeneratesAPayroll)
     EXPECT_EQ(Escrito(), "1 1 1 2 G");
     EXPECT_FALSE(form->tbGerar->Enabled());
     EXPECT_FALSE(form->tbAlterar->Enabled());
+
+    // A generated payroll still prints.
+    kv::test::VisualizadorFalso visualizador;
+    form->ToolButton3->Click();
+    EXPECT_EQ(visualizador.Argumentos(),
+              QStringList({"relatorios/th_folha_pagamento", "VIS", "N", "P_USU=101", "P_FCOD=1"}));
+}
+
+TEST_F(Folha, PrintingWithoutAPayrollAsksForOne)
+{
+    auto form = std::make_unique<TFormFolhaPagamentoCompleta>();
+    kv::test::showActive(form.get());
+    kv::ModalScript script;
+    script.press("&OK");
+    form->ToolButton3->Click();
+    EXPECT_EQ(corpo(script.last()), "Informe a folha de pagamento.");
 }
 
 TEST_F(FolhaCompleta, TheScreenListsCalculatesSavesAndGeneratesAPayroll)
@@ -544,6 +561,11 @@ TEST_F(FolhaCompleta, TheScreenListsCalculatesSavesAndGeneratesAPayroll)
     form->tbGerar->Click();
     EXPECT_EQ(corpo(script.last()), "Folha de Pagamento:\"13º Novembro de 2026\" gerada com sucesso.");
     EXPECT_EQ(noBanco("select count(*) from cpr where cprtipo = 'CPO'"), "6");
+
+    kv::test::VisualizadorFalso visualizador;
+    form->ToolButton3->Click();
+    EXPECT_EQ(visualizador.Argumentos(),
+              QStringList({"relatorios/th_folha_pagamento_completa", "VIS", "N", "P_USU=101", "P_FOLHACOD=1"}));
 }
 
 } // namespace
