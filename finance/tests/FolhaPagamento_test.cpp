@@ -261,6 +261,19 @@ TEST_F(Folha, TwoWorkstationsAlteringOnePayrollKeepEachOthersRows)
               "201 2100 1900, 202 0 0, 203 1200 1200");
 }
 
+TEST_F(Folha, OnlyAnOpenPayrollIsDeletedWithItsItems)
+{
+    TDMFolhaPagamento m(&dono);
+    ASSERT_EQ(Salva(m, 3, 2026, {201}), "");
+    ASSERT_EQ(Salva(m, 4, 2026, {201}), "");
+    ASSERT_EQ(Gera(2), "");
+    EXPECT_EQ(recusa([] { kv::ExcluiFolha(2); }), "Esta Folha de Pagamento já foi gerada.");
+    EXPECT_EQ(recusa([] { kv::ExcluiFolha(1); }), "");
+    EXPECT_EQ(noBanco("select string_agg(folhacod || ':' || (select count(*) from folhai where folhaifolhacod = "
+                      "folhacod), ' ') from folha"),
+              "2:3");
+}
+
 TEST_F(Folha, GeneratingBooksEachMarkedEmployeesNetSalaryAndTiesTheAdvances)
 {
     TDMFolhaPagamento m(&dono);
