@@ -141,6 +141,12 @@ TFormFolhaPagamento::TFormFolhaPagamento(QWidget *parent) : TFormCRUDDataSet(par
     LabelTotalAdiantamento->SetName(QStringLiteral("LabelTotalAdiantamento"));
     LabelTotalSalarioLiq->SetName(QStringLiteral("LabelTotalSalarioLiq"));
 
+    // A value typed in the grid changes the totals of the marked rows; the
+    // commands that change every row count once at their end.
+    m_dm->QIFolha.AfterPost = [this](TDataSet *d) {
+        if (!d->ControlsDisabled())
+            MostraTotaisMarcados();
+    };
     DBGridItens->OnDblClick = [this](TObject *) { AlternaMarca(); };
     DBGridItens->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QLatin1Char(' ') && DBGridItens->SelectedIndex() == 0) {

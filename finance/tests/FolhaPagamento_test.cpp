@@ -511,6 +511,15 @@ TEST_F(Folha, TheScreenProposesMarksAdjustsSavesAndGeneratesAPayroll)
     }
     m->QIFolha.First();
     EXPECT_EQ(m->QIFolha.FieldByName("funfolhasalario")->AsDecimal(), dec("2200"));
+    EXPECT_TRUE(form->LabelMarcados->Caption().contains("Total Salário: 2.200,00"));
+    // A discount typed on the marked row lowers the marked net at once.
+    m->QIFolha.Edit();
+    m->QIFolha.FieldByName("funfolhadesconto")->SetAsDecimal(dec("150"));
+    m->QIFolha.Post();
+    EXPECT_TRUE(form->LabelMarcados->Caption().contains("Total Salário Líquido: 1.950,00"));
+    m->QIFolha.Edit();
+    m->QIFolha.FieldByName("funfolhadesconto")->SetAsDecimal(dec("100"));
+    m->QIFolha.Post();
 
     {
         kv::ModalScript script;
