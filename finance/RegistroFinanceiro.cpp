@@ -44,6 +44,8 @@
 #include "finance/payables/TFormPagDoc.h"
 #include "finance/payables/TFormRenDocCPag.h"
 #include "finance/payables/TFormConfConta.h"
+#include "finance/payables/TFormFolhaPagamento.h"
+#include "finance/payables/TFormFolhaPagamentoCompleta.h"
 #include "finance/payables/TFormBalanco_Gerencial.h"
 #include "finance/payables/TFormConta.h"
 #include "finance/payables/TFormDemContas.h"
@@ -76,6 +78,8 @@ void RegistraTelasFinanceiro()
 
     // Subsystem 14: the accounts of the automatic postings.
     RegistraTela(QStringLiteral("TFormConfConta"), TelaDe(FormConfConta));
+    RegistraTela(QStringLiteral("TFormFolhaPagamento"), TelaDe(FormFolhaPagamento));
+    RegistraTela(QStringLiteral("TFormFolhaPagamentoCompleta"), TelaDe(FormFolhaPagamentoCompleta));
     // The chart of management accounts and its main groups.
     RegistraTela(QStringLiteral("TFormConta"), TelaDe(FormConta));
     RegistraTela(QStringLiteral("TFormGrupoPrinc"), TelaDe(FormGrupoPrinc));

@@ -272,6 +272,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formfechcx (TFormFechCX)",
              "formestfechcx (TFormEstFechCX)",
              "formconfconta (TFormConfConta)",
+             "formfolhapagamento (TFormFolhaPagamento)",
+             "formfolhapagcompleta (TFormFolhaPagamentoCompleta)",
              "formconta (TFormConta)",
              "formfluxocaixa (TFormFluxoCaixa)",
              "formdemcontas (TFormDemContas)",

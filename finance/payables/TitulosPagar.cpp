@@ -88,7 +88,8 @@ void LancaTituloPagar(const TituloPagar &t)
                    {"cprrcaparcod", inteiro(t.representante)},
                    {"cprnat", texto(t.natureza)},
                    {"cprsta", texto(t.situacao)},
-                   {"cprprovisionado", texto(t.provisionado)}});
+                   {"cprprovisionado", texto(t.provisionado)},
+                   {"cprfolhacod", inteiro(t.folha)}});
 }
 
 void LancaParcelaPagar(const ParcelaPagar &p)
@@ -107,7 +108,8 @@ void LancaParcelaPagar(const ParcelaPagar &p)
                      {"cprpgmoradiav", valor(p.moraDia)},
                      {"cprpgdescv", valor(p.desconto)},
                      {"cprpgparc", texto(p.parcela)},
-                     {"cprpgcodo", inteiro(p.prorrogada)}});
+                     {"cprpgcodo", inteiro(p.prorrogada)},
+                     {"cprpgfunparcod", inteiro(p.funcionario)}});
 }
 
 int LancaDocumentoPagar(const DocumentoPagar &d)

@@ -48,6 +48,7 @@ struct TituloPagar {
     QString natureza;                       // cprnat
     QString situacao;                       // cprsta: 'A' authorised, 'P' pending authorisation
     QString provisionado;                   // cprprovisionado
+    std::optional<int> folha;               // cprfolhacod: the payroll that generated it
 };
 
 // One instalment of a title.
@@ -66,6 +67,7 @@ struct ParcelaPagar {
     std::optional<Decimal> desconto; // cprpgdescv
     QString parcela;                 // cprpgparc: "2 / 3"
     std::optional<int> prorrogada;   // cprpgcodo: the instalment this one prorogues
+    std::optional<int> funcionario;  // cprpgfunparcod
 };
 
 // The financial document of one instalment, with its link and history.
