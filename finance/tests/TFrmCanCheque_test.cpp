@@ -3,6 +3,7 @@
 // and its cancellation gives the documents back and keeps the counter.
 
 #include "finance/cash/TFrmCanCheque.h"
+#include "core/SqlHelpers.h"
 
 #include "finance/tests/ApoioCheque.h"
 #include "platform/db/TField.h"
