@@ -13,6 +13,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
 #include "reports/PainelTitulo.h"
 #include "reports/TFormRelFiltro.h"
@@ -53,6 +54,11 @@ void ConsultaMontada::AplicaEm(TQuery &consulta) const
     consulta.SQL.Add(sql);
     for (int i = 0; i < valores.size(); ++i)
         consulta.ParamByName(S("p") + QString::number(i))->SetValue(valores.at(i));
+}
+
+QString ArquivoExportacaoEstoque(const QString &nome, const QDateTime &momento)
+{
+    return QDir(PastaDesktop()).filePath(nome + momento.toString(S("dd-MM-yyyy HHmmss")));
 }
 
 qint64 CodigoDoEdit(const TEdit *edit)
@@ -144,6 +150,14 @@ TFrmRelEst::TFrmRelEst(QWidget *parent) : TFormBase(parent)
     };
     for (const auto &[campo, titulo] : colunas)
         DBGrid1->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+    // Even rows not selected get a background of their own.
+    DBGrid1->OnDrawColumnCell = [this](TObject *, const QRect &r, int coluna, TColumn *c, TGridDrawState estado) {
+        if (cbZebrar->Checked() && DBGrid1->DrawingRecNo() % 2 == 0 && !(estado & gdSelected)) {
+            DBGrid1->Canvas()->Brush()->SetColor(0x99CCCC);
+            DBGrid1->Canvas()->FillRect(r);
+        }
+        DBGrid1->DefaultDrawColumnCell(r, coluna, c, estado);
+    };
 
     // Each level above narrows the one below and clears it when it changes.
     auto nivel = [this](TEdit *cod, TEdit *des, NivelDepartamento n, TEdit *superior) {
@@ -284,8 +298,7 @@ void TFrmRelEst::ToolButton1Click(TObject *)
 
 void TFrmRelEst::tbExportarClick(TObject *)
 {
-    const QString instante = DataHoraServidor().toString(S("dd-MM-yyyy HHmmss"));
-    ExportaDados(&QRelEst, QDir(PastaDesktop()).filePath(S("RelatorioDeEstoque ") + instante));
+    ExportaDados(&QRelEst, kv::ArquivoExportacaoEstoque(S("RelatorioDeEstoque "), DataHoraServidor()));
 }
 
 void TFrmRelEst::tbImprimirClick(TObject *)
@@ -654,8 +667,7 @@ void TFrmRelEstPreco::totais()
 
 void TFrmRelEstPreco::tbExportarClick(TObject *)
 {
-    const QString instante = DataHoraServidor().toString(S("dd-MM-yyyy HHmmss"));
     const bool porFornecedor = PageControl1->ActivePageIndex() == 1;
     const QString nome = porFornecedor ? S("RelatorioDeEstoqueFornecedor ") : S("RelatorioDeEstoqueProduto");
-    ExportaDados(porFornecedor ? &QRelEstForn : &QRelEstPro, QDir(PastaDesktop()).filePath(nome + instante));
+    ExportaDados(porFornecedor ? &QRelEstForn : &QRelEstPro, kv::ArquivoExportacaoEstoque(nome, DataHoraServidor()));
 }

@@ -12,6 +12,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariantList>
 
@@ -45,6 +46,10 @@ struct ConsultaMontada {
 
 // The whole number of a code edit; 0 when it is empty or holds no number.
 qint64 CodigoDoEdit(const TEdit *edit);
+
+// The export's base name on the desktop: the name followed by the moment as
+// "dd-mm-yyyy hhmmss" (the export adds the extension).
+QString ArquivoExportacaoEstoque(const QString &nome, const QDateTime &momento);
 
 } // namespace kv
 

@@ -10,6 +10,7 @@
 #include "reports/tests/ApoioRelatorios.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 
 #include <functional>
 
@@ -437,6 +439,14 @@ TEST_F(TelaGerencial, ARequiredFilterIsAskedForAndFocused)
         EXPECT_EQ(campo->selectedText(), "0");
         EXPECT_FALSE(falsos.executou("JasperReader"));
     }
+}
+
+TEST(RelEstoqueConsultaRegistro, TheExportIsNamedAfterTheServerMoment)
+{
+    const QDateTime momento(QDate(2025, 3, 5), QTime(14, 30, 0));
+    for (const char *nome : {"RelatorioDeEstoqueProduto", "RelatorioDeEstoqueFornecedor ", "RelatorioDeEstoque "})
+        EXPECT_EQ(kv::ArquivoExportacaoEstoque(QString::fromLatin1(nome), momento),
+                  QDir(PastaDesktop()).filePath(QString::fromLatin1(nome) + "05-03-2025 143000"));
 }
 
 TEST(RelEstoqueConsultaRegistro, EachScreenOpensOnceByItsClassName)
