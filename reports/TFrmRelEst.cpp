@@ -37,6 +37,51 @@ TProvedorSQL provedorNivel(std::function<SQLLookup()> sql)
     };
 }
 
+// The tool bar of a stock screen: "&Selecionar" and "Exportar" (off until
+// a selection has rows), then the buttons given between them and the
+// standard "A&juda" and "&Sair".
+TToolBar *barraEstoque(QWidget *tela, TToolButton *&selecionar, TToolButton *&exportar, TToolButton **imprimir,
+                       TToolButton *&ajuda, TToolButton *&sair)
+{
+    auto *barra = new TToolBar(tela);
+    barra->SetName(S("ToolBar1"));
+    barra->SetAlign(alTop);
+    barra->SetShowCaptions(true);
+    selecionar = new TToolButton(barra, S("ToolButton1"), S("&Selecionar"));
+    exportar = new TToolButton(barra, S("tbExportar"), S("Exportar"));
+    exportar->SetEnabled(false);
+    if (imprimir) {
+        *imprimir = kv::BotaoPadrao(barra, "tbImprimir");
+        (*imprimir)->SetCaption(S("&Imprimir"));
+        (*imprimir)->SetEnabled(false);
+    }
+    ajuda = kv::BotaoPadrao(barra, "tbAjuda");
+    sair = kv::BotaoPadrao(barra, "tbSair");
+    sair->SetCaption(S("&Sair"));
+    return barra;
+}
+
+// A read-only result grid over its query on vuzov, filling its parent.
+TDBGrid *gradeEstoque(QWidget *pai, const char *nome, TQuery &consulta, const char *nomeConsulta, TDataSource &fonte)
+{
+    consulta.SetName(QString::fromLatin1(nomeConsulta));
+    consulta.SetDatabase(vuzov);
+    fonte.SetDataSet(&consulta);
+    auto *grade = new TDBGrid(pai);
+    grade->SetName(QString::fromLatin1(nome));
+    grade->SetAlign(alClient);
+    grade->SetReadOnly(true);
+    grade->SetDataSource(&fonte);
+    return grade;
+}
+
+// The grid's columns, field and title pair by pair.
+void colunasEstoque(TDBGrid *grade, std::initializer_list<std::pair<const char *, const char *>> colunas)
+{
+    for (const auto &[campo, titulo] : colunas)
+        grade->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+}
+
 } // namespace
 
 namespace kv {
@@ -77,19 +122,7 @@ TFrmRelEst::TFrmRelEst(QWidget *parent) : TFormBase(parent)
     resize(900, 640);
 
     Panel5 = CriaPainelTitulo(this, S("Panel5"), S("RELAÇÃO ESTOQUE [v25.10.01.01]"));
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(S("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    ToolButton1 = new TToolButton(ToolBar1, S("ToolButton1"), S("&Selecionar"));
-    tbExportar = new TToolButton(ToolBar1, S("tbExportar"), S("Exportar"));
-    tbImprimir = kv::BotaoPadrao(ToolBar1, "tbImprimir");
-    tbImprimir->SetCaption(S("&Imprimir"));
-    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    tbSair->SetCaption(S("&Sair"));
-    tbExportar->SetEnabled(false);
-    tbImprimir->SetEnabled(false);
+    ToolBar1 = barraEstoque(this, ToolButton1, tbExportar, &tbImprimir, tbAjuda, tbSair);
 
     GroupBox1 = new TGroupBox(this, S("Filtros"));
     GroupBox1->SetName(S("GroupBox1"));
@@ -136,20 +169,11 @@ TFrmRelEst::TFrmRelEst(QWidget *parent) : TFormBase(parent)
     contadorRegistro->SetName(S("contadorRegistro"));
     contadorRegistro->SetBounds(8, 4, 300, 16);
 
-    QRelEst.SetName(S("QRelEst"));
-    QRelEst.SetDatabase(vuzov);
-    DSRelEst.SetDataSet(&QRelEst);
-    DBGrid1 = new TDBGrid(this);
-    DBGrid1->SetName(S("DBGrid1"));
-    DBGrid1->SetAlign(alClient);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetDataSource(&DSRelEst);
-    const std::pair<const char *, const char *> colunas[] = {
+    DBGrid1 = gradeEstoque(this, "DBGrid1", QRelEst, "QRelEst", DSRelEst);
+    colunasEstoque(DBGrid1, {
         {"estprocod", "Código"}, {"proref", "Ref"},          {"prodes", "Descrição"},   {"uvedes", "Embalagem"},
         {"estqtdecont", "Qtde. Cont."}, {"estqtde", "Qtde"}, {"qtdedisp", "Qtde. Disp."}, {"estqtdemin", "Qtde Mín."},
-    };
-    for (const auto &[campo, titulo] : colunas)
-        DBGrid1->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+    });
     // Even rows not selected get a background of their own.
     DBGrid1->OnDrawColumnCell = [this](TObject *, const QRect &r, int coluna, TColumn *c, TGridDrawState estado) {
         if (cbZebrar->Checked() && DBGrid1->DrawingRecNo() % 2 == 0 && !(estado & gdSelected)) {
@@ -347,16 +371,7 @@ TFrmRelEstPreco::TFrmRelEstPreco(QWidget *parent) : TFormBase(parent)
     resize(960, 640);
 
     Panel5 = CriaPainelTitulo(this, S("Panel5"), S("REL. POSIÇÃO DO ESTOQUE [V15.01.26.01]"));
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(S("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    ToolButton1 = new TToolButton(ToolBar1, S("ToolButton1"), S("&Selecionar"));
-    tbExportar = new TToolButton(ToolBar1, S("tbExportar"), S("Exportar"));
-    tbExportar->SetEnabled(false);
-    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    tbSair->SetCaption(S("&Sair"));
+    ToolBar1 = barraEstoque(this, ToolButton1, tbExportar, nullptr, tbAjuda, tbSair);
 
     Panel2 = new TPanel(this);
     Panel2->SetName(S("Panel2"));
@@ -449,34 +464,19 @@ TFrmRelEstPreco::TFrmRelEstPreco(QWidget *parent) : TFormBase(parent)
     CheckDispVen->SetBounds(120, 282, 200, 20);
     CheckDispVen->SetChecked(true);
 
-    auto grade = [](QWidget *pai, const char *nome, TQuery &q, const char *nomeQ, TDataSource &ds) {
-        q.SetName(QString::fromLatin1(nomeQ));
-        q.SetDatabase(vuzov);
-        ds.SetDataSet(&q);
-        auto *g = new TDBGrid(pai);
-        g->SetName(QString::fromLatin1(nome));
-        g->SetAlign(alClient);
-        g->SetReadOnly(true);
-        g->SetDataSource(&ds);
-        return g;
-    };
-    DBGrid1 = grade(TabProduto, "DBGrid1", QRelEstPro, "QRelEstPro", DSRelEstPro);
-    DBGrid2 = grade(TabFornecedor, "DBGrid2", QRelEstForn, "QRelEstForn", DsRelEstForn);
-    const std::pair<const char *, const char *> colunasPro[] = {
+    DBGrid1 = gradeEstoque(TabProduto, "DBGrid1", QRelEstPro, "QRelEstPro", DSRelEstPro);
+    DBGrid2 = gradeEstoque(TabFornecedor, "DBGrid2", QRelEstForn, "QRelEstForn", DsRelEstForn);
+    colunasEstoque(DBGrid1, {
         {"estprocod", "Código"},   {"proref", "Referência"},         {"prodes", "Descrição"},
         {"uvedes", "Embalagem"},   {"uveun", "UN"},                  {"estqtde", "Qtde"},
         {"embcompra", "Emb.Compra"}, {"qtdedisp", "Qtde. Disp."},    {"estqtdemin", "Estoque mínimo"},
         {"estcustocompra", "C. Compra"}, {"estcustoreal", "C. Real"}, {"precovlvendaatual", "Vlr. Venda"},
         {"total", "Vlr Venda*Qtde"},
-    };
-    for (const auto &[campo, titulo] : colunasPro)
-        DBGrid1->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
-    const std::pair<const char *, const char *> colunasForn[] = {
+    });
+    colunasEstoque(DBGrid2, {
         {"fpeforparcod", "Fornecedor"}, {"par_forn_pardes", "."},       {"estcustoreal", "C. Real"},
         {"estcustocompra", "C. Compra"}, {"precovlvendaatual", "Vlr Venda"}, {"total", "Total"},
-    };
-    for (const auto &[campo, titulo] : colunasForn)
-        DBGrid2->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+    });
 
     // Each level clears the ones below it when it changes.
     dep->DefinirDependentes({EditRelSecpCod});
