@@ -80,7 +80,7 @@ void RegistraTelasRelatorios()
     // Fiscal and access.
     RegistraTela(QStringLiteral("TFormLFApPISCOFINS"), TelaDe(FormLFApPISCOFINS));
     RegistraTela(QStringLiteral("TFormRelEntrSaiProduto"), TelaDe(FormRelEntrSaiProduto));
-    // Screens that query the stock themselves.
+    // The stock screens that query for themselves, and the managerial analysis.
     RegistraTela(QStringLiteral("TFrmRelEst"), TelaDe(FrmRelEst));
     RegistraTela(QStringLiteral("TFrmRelEstPreco"), TelaDe(FrmRelEstPreco));
     RegistraTela(QStringLiteral("TFormGerencial"), TelaDe(FormGerencial));
