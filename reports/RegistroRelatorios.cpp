@@ -16,6 +16,8 @@
 #include "reports/TFormRelFiscal.h"
 #include "reports/TFormRelProducao.h"
 #include "reports/TFormRelVendas.h"
+#include "reports/TFormGerencial.h"
+#include "reports/TFrmRelEst.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -78,6 +80,10 @@ void RegistraTelasRelatorios()
     // Fiscal and access.
     RegistraTela(QStringLiteral("TFormLFApPISCOFINS"), TelaDe(FormLFApPISCOFINS));
     RegistraTela(QStringLiteral("TFormRelEntrSaiProduto"), TelaDe(FormRelEntrSaiProduto));
+    // The stock screens that query for themselves, and the managerial analysis.
+    RegistraTela(QStringLiteral("TFrmRelEst"), TelaDe(FrmRelEst));
+    RegistraTela(QStringLiteral("TFrmRelEstPreco"), TelaDe(FrmRelEstPreco));
+    RegistraTela(QStringLiteral("TFormGerencial"), TelaDe(FormGerencial));
     RegistraTela(QStringLiteral("TFormRelApuracaoICMSAnalitico"), TelaDe(FormRelApuracaoICMSAnalitico));
     RegistraTela(QStringLiteral("TFormRelApuracaoIPI"), TelaDe(FormRelApuracaoIPI));
     RegistraTela(QStringLiteral("TFormRelAnualLavra"), TelaDe(FormRelAnualLavra));
