@@ -41,7 +41,12 @@ TEST(TestCluster, NothingACallLeavesReachesTheNextCall)
         {"begin; create table aberta (x int)", "select count(*) from pg_class where relname = 'aberta'", "0"},
         {"set datestyle = 'SQL, YMD'", "show datestyle", estiloDatas},
         {"create temporary table temporaria (x int)", "select count(*) from pg_class where relname = 'temporaria'", "0"},
-        {"select pg_advisory_lock(76)", "select count(*) from pg_locks where locktype = 'advisory'", "0"},
+        // Tests running beside this one hold advisory locks of their own,
+        // each in its own database.
+        {"select pg_advisory_lock(76)",
+         "select count(*) from pg_locks where locktype = 'advisory' "
+         "and database = (select oid from pg_database where datname = current_database())",
+         "0"},
     };
     for (const Caso &c : casos) {
         db.exec(c.deixa);
