@@ -1,7 +1,7 @@
 -- What the service invoices need to try: two services, an operation of
 -- services that generates receivables with ISSQN (its own tax group at 5 %)
--- and PIS/COFINS, a managerial one effected at once, their numbering on
--- layout 76 (series 'S'), register 1 for the automatic effectivation, and a
+-- and PIS/COFINS, a managerial one effected at once, both numbered with the
+-- NF-e of layout 41, register 1 for the automatic effectivation, and a
 -- service invoice of customer 515 of 250.00 in two instalments, open to be
 -- invoiced.
 insert into proserv (proservcod, proservdes, proservun, proservncm, proservvl) values
@@ -18,9 +18,7 @@ insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opn
    7.6, '01', '01'),
   (7611, 'SERVICO GERENCIAL', 'SE', 'S', 'SE', 'G', 'A', 1, 'S', 'S', 5933, 6933, 'S', 7601, 7601, 'N', null, null,
    null, null);
-insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf, elnfnum, elnfserie) values
-  (191, 76, 0, 'S', '', 40, 0, 'S');
-insert into eol (eolempparcod, eolopnfcod, eollaycod) values (191, 7610, 76), (191, 7611, 76);
+insert into eol (eolempparcod, eolopnfcod, eollaycod) values (191, 7610, 41), (191, 7611, 41);
 update conf set confcxefetautomatica = 1 where confempparcod = 191 and coalesce(confcxefetautomatica, 0) <= 0;
 insert into serv (servcod, servempparcod, servsta, servcliparcod, servopnfcod, servtccod, servvltotal, servvldesc,
                   servtipofrete, servdtemi, servdtlanc, servcadusuparcod, servcadhorario, servobs)
