@@ -196,42 +196,17 @@ TEST_F(FaturamentoServico, RefusalsWriteNothing)
     }
 }
 
-// A plain libpq connection of its own, as a second workstation.
-class Conexao
-{
-public:
-    explicit Conexao(const QString &conninfo) : m_c(PQconnectdb(conninfo.toUtf8().constData()))
-    {
-        if (PQstatus(m_c) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(m_c));
-    }
-    ~Conexao() { PQfinish(m_c); }
-    std::string executa(const char *sql)
-    {
-        PGresult *r = PQexec(m_c, sql);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        const std::string valor = ok && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
-        PQclear(r);
-        if (!ok)
-            throw std::runtime_error(valor);
-        return valor;
-    }
-
-private:
-    PGconn *m_c;
-};
-
 TEST_F(FaturamentoServico, TwoWorkstationsInvoicingOneServiceInvoiceLeaveOneNumberAndOneReceivable)
 {
     Servico(tdb, 900, 310);
     const char *const realiza = "select frfsservcod || ' ' || frfsnfnum || ' ' || frfsmens from "
                                 "f_realizar_faturamento_nfs(101, 10, 900, 0, cast(now() as date), now())";
-    Conexao primeira(tdb.conninfo());
+    kv::test::ConexaoPropria primeira(tdb.conninfo());
     primeira.executa("begin");
     EXPECT_EQ(primeira.executa(realiza), "900 901 Nota de serviço faturada.");
     std::string segunda;
     std::thread outra([&] {
-        Conexao c(tdb.conninfo());
+        kv::test::ConexaoPropria c(tdb.conninfo());
         c.executa("begin");
         segunda = c.executa(realiza);
         c.executa("commit");
