@@ -15,3 +15,12 @@ QString InformacaoComplementarServico(const QString &observacao);
 // A carrier is given when its tax number, trimmed, is longer than 10
 // characters ("0" stands for none).
 bool TransportadoraInformada(const QString &cnpjcpf);
+// The rows the NF-e of service invoices is built from, one per item, with
+// the columns under the names the builder reads them by (cNF, natOp,
+// indPag, ..., emi_*, dest_*, transp_*, vei_*, issqn_*, pis_*, cofins_*,
+// obs), for the service invoice `servico` of the company, ordered by number
+// and service. Only operations with status 'C' or 'GC' that are not
+// adjustments ('AJ') give rows. The PIS/COFINS bases, rates, quantities and
+// values per quantity come whatever the CST: the builder keeps those of the
+// CST's group (GrupoPISCOFINSServico) and zero for the others.
+QString SelecaoNotaServico(int servico, int empresa);

@@ -8,6 +8,7 @@
 #include "core/GanchosReceber.h"
 #include "core/SqlHelpers.h"
 #include "invoicing/services/TServicoPVServEfetivar.h"
+#include "invoicing/services/NFeServico.h"
 #include "invoicing/services/TServicoPVServFaturar.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "platform/db/Exceptions.h"
@@ -340,6 +341,27 @@ TEST_F(FaturamentoServico, EffectivationChecks)
         }
         EXPECT_EQ(TControleTransacao::Dono(), nullptr);
     }
+}
+
+TEST_F(FaturamentoServico, TheRowsOfTheElectronicServiceInvoice)
+{
+    Servico(tdb, 900, 310);
+    Servico(tdb, 901, 311);
+    fatura(900);
+    fatura(901);
+    const QString colunas = QStringLiteral(
+        "select string_agg(concat_ws(' ', \"cNF\", \"indPag\", \"nNF\", serie, \"tpNF\", \"emi_UF\", \"dest_UF\", "
+        "\"modFrete\", \"transp_CNPJ\", \"transp_xNome\", \"cProd_cod\", \"CFOP\", trim_scale(\"qCom\"), "
+        "trim_scale(\"vUnCom\"), trim_scale(\"vNF\"), trim_scale(\"issqn_vISSQN\"), \"issqn_cListServ\", "
+        "\"pis_CST\", trim_scale(\"pis_vBC\"), trim_scale(\"pis_vPIS\"), trim_scale(\"cofins_vCOFINS\")), ' | ') "
+        "from (%1) s");
+    EXPECT_EQ(tdb.scalar(colunas.arg(SelecaoNotaServico(900, 10))),
+              "900 2 901 S 1 SP SP 0 0 . 1 5933 2 30 100 3 01.01 01 60 0.99 4.56 | "
+              "900 2 901 S 1 SP SP 0 0 . 2 5933 1 40 100 2 01.01 01 40 0.66 3.04");
+    // A managerial operation has no electronic invoice; another company's
+    // code finds nothing.
+    EXPECT_EQ(tdb.scalar(colunas.arg(SelecaoNotaServico(901, 10))), "");
+    EXPECT_EQ(tdb.scalar(colunas.arg(SelecaoNotaServico(900, 11))), "");
 }
 
 } // namespace
