@@ -23,6 +23,7 @@
 #include "finance/receivables/TDMCPRRel.h"
 #include "finance/receivables/TFormHistDoc.h"
 #include "finance/receivables/TServicoEfetivacaoComContas.h"
+#include "finance/receivables/TServicoMarcarComoEfetivada.h"
 #include "finance/receivables/GravacaoTituloReceber.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "invoicing/RegistroFaturamento.h"
@@ -125,6 +126,16 @@ void RegistraSubsistemas()
     // receivables' settlement service, of the kind they name.
     EfetivarComBaixaHook = [](int tipo, int caixa, int carregamento, TDataSource *parcelas) {
         TServicoEfetivacaoComContas(static_cast<TTipoEfetivacao>(tipo)).EfetivarComBaixa(caixa, carregamento, parcelas);
+    };
+    EfetivarContasHook = [](int tipo, int caixa, int carregamento, bool baixa, TDataSource *parcelas) {
+        TServicoEfetivacaoComContas servico(static_cast<TTipoEfetivacao>(tipo));
+        if (baixa)
+            servico.EfetivarComBaixa(caixa, carregamento, parcelas);
+        else
+            servico.EfetivarSemBaixa(caixa, carregamento, parcelas);
+    };
+    MarcarComoEfetivadaHook = [](int tipo, int documento, const QDateTime &quando) {
+        TServicoMarcarComoEfetivada().EfetivaPorTipoDocumento(static_cast<TTipoEfetivacao>(tipo), documento, quando);
     };
     EfetivarComRenegociacaoHook = [](int tipo, int caixa, int carregamento, TDataSource *parcelas,
                                      TDataSource *documentos) {

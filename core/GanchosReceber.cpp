@@ -11,6 +11,8 @@ namespace kv {
 
 std::function<void(int, int, int, TDataSource *)> EfetivarComBaixaHook;
 std::function<void(int, int, int, TDataSource *, TDataSource *)> EfetivarComRenegociacaoHook;
+std::function<void(int, int, int, bool, TDataSource *)> EfetivarContasHook;
+std::function<void(int, int, const QDateTime &)> MarcarComoEfetivadaHook;
 std::function<void(int, int)> ReativarParcelasHook;
 std::function<void(int, int)> CancelaTituloHook;
 std::function<int(const TituloReceber &)> GravaTituloReceberHook;
@@ -30,6 +32,16 @@ void EfetivarComRenegociacao(int tipoDocumento, int caixa, int carregamento, TDa
 {
     gancho(EfetivarComRenegociacaoHook, "EfetivarComRenegociacao")(tipoDocumento, caixa, carregamento, parcelas,
                                                                    documentos);
+}
+
+void EfetivarContas(int tipoDocumento, int caixa, int carregamento, bool baixa, TDataSource *parcelas)
+{
+    gancho(EfetivarContasHook, "EfetivarContas")(tipoDocumento, caixa, carregamento, baixa, parcelas);
+}
+
+void MarcarComoEfetivada(int tipoDocumento, int documento, const QDateTime &quando)
+{
+    gancho(MarcarComoEfetivadaHook, "MarcarComoEfetivada")(tipoDocumento, documento, quando);
 }
 
 void ReativarParcelas(int titulo, int empresa)

@@ -31,6 +31,15 @@ extern std::function<void(int tipoDocumento, int caixa, int carregamento, TDataS
                           TDataSource *documentos)>
     EfetivarComRenegociacaoHook;
 
+// TServicoEfetivacaoComContas.Efetivar: the marked instalments of the list
+// settled into financial documents, written off or not (`baixa`), joining
+// the caller's transaction.
+extern std::function<void(int tipoDocumento, int caixa, int carregamento, bool baixa, TDataSource *parcelas)>
+    EfetivarContasHook;
+// TServicoMarcarComoEfetivada: the document of the kind (1 a service
+// invoice) stamped as effected by the session user at `quando`.
+extern std::function<void(int tipoDocumento, int documento, const QDateTime &quando)> MarcarComoEfetivadaHook;
+
 // TDMCPR.ReativarParcelas for the receivable (cprcod) of the company: its
 // instalments and the documents cancelled with them come back, in the
 // caller's transaction.
@@ -83,6 +92,10 @@ void EfetivarComBaixa(int tipoDocumento, int caixa, int carregamento, TDataSourc
 // Replaces the marked instalments by the typed documents.
 void EfetivarComRenegociacao(int tipoDocumento, int caixa, int carregamento, TDataSource *parcelas,
                              TDataSource *documentos);
+// Settles the marked instalments, written off or not.
+void EfetivarContas(int tipoDocumento, int caixa, int carregamento, bool baixa, TDataSource *parcelas);
+// Stamps the document as effected.
+void MarcarComoEfetivada(int tipoDocumento, int documento, const QDateTime &quando);
 // Reactivates the receivable's instalments.
 void ReativarParcelas(int titulo, int empresa);
 

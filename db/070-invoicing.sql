@@ -1887,6 +1887,161 @@ begin
   return v_nfcod;
 end $$;
 
+-- Invoicing of a service invoice on the server ----------------------------
+-- Numbers the service invoice (or keeps the number typed on an incoming
+-- one), fills its items' taxes, creates its electronic-invoice row and, when
+-- the operation generates receivables, its receivable with the instalments
+-- of its plan, and sets it 'FT'. The row is locked and its status read again
+-- first: a second workstation invoicing the same service invoice waits, then
+-- finds it 'FT' and is refused, so nothing is drawn or written twice. A
+-- refusal is a row with code 0 and the reason in the fourth column, after
+-- which nothing of this call was written.
+--   Item taxes: the CFOP of the operation for the customer's state (its own
+-- within the state, else the interstate one); the ISSQN rate of the
+-- operation's own tax group; PIS and COFINS (rates, CST and, for CST '03',
+-- the value per quantity) of the operation when it computes them. Values
+-- are the item total times the rate, to cents with halves to even.
+create or replace function f_realizar_faturamento_nfs(
+  p_usuario integer, p_empresa integer, p_servico integer, p_boleto integer, p_emissao date,
+  p_saida timestamptz)
+returns table(frfsservcod integer, frfsnfnum integer, frfsnfserie text, frfsmens text)
+language plpgsql as $$
+declare
+  s serv%rowtype;
+  o opnf%rowtype;
+  v_num integer;
+  v_serie text;
+  v_cfop integer;
+  v_iss numeric;
+  v_pc boolean;
+  v_cst text;
+  v_uf_empresa text;
+  v_uf_cliente text;
+  v_total numeric;
+  v_soma numeric;
+  v_cpr integer;
+  v_k integer := 0;
+  pl record;
+begin
+  select * into s from serv where servcod = p_servico and servempparcod = p_empresa for update;
+  if not found then
+    return query select 0, 0, ''::text,
+      'Nota de serviço ' || p_servico || ' não encontrada na empresa ' || p_empresa || '.';
+    return;
+  end if;
+  if coalesce(trim(s.servsta), '') not in ('AA', 'SA') then
+    return query select 0, 0, ''::text,
+      'Nota de serviço ' || p_servico || ' na situação ' || coalesce(trim(s.servsta), '')
+      || ' não pode ser faturada.';
+    return;
+  end if;
+  select * into o from opnf where opnfcod = s.servopnfcod;
+  if not found then
+    return query select 0, 0, ''::text, 'Nota de serviço ' || p_servico || ' sem operação fiscal.';
+    return;
+  end if;
+  if not exists (select 1 from servi where serviservempparcod = p_empresa and serviservcod = p_servico) then
+    return query select 0, 0, ''::text, 'Nota de serviço ' || p_servico || ' sem serviços lançados.';
+    return;
+  end if;
+  v_total := coalesce(s.servvltotal, 0);
+  v_soma := coalesce((select sum(servplpgv) from servplpg where servplpgpvcod = p_servico), 0);
+  if trim(o.opnfcpr) = 'S' and exists (select 1 from servplpg where servplpgpvcod = p_servico)
+     and v_soma <> v_total then
+    return query select 0, 0, ''::text,
+      'As parcelas da nota de serviço ' || p_servico || ' somam ' || trim_scale(v_soma) || ' e o total é '
+      || trim_scale(v_total) || '.';
+    return;
+  end if;
+
+  -- The number: typed on an incoming invoice, else the operation's sequence.
+  if trim(o.opnfnat) = 'E' and coalesce(s.servnfnum, 0) > 0 then
+    v_num := s.servnfnum;
+    v_serie := coalesce(s.servnfserie, '');
+  else
+    select numero, serie into v_num, v_serie from f_seqnf(p_empresa, s.servopnfcod);
+    if coalesce(v_num, 0) <= 0 then
+      return query select 0, 0, ''::text,
+        'A operação ' || s.servopnfcod || ' não tem numeração de notas fiscais na empresa ' || p_empresa || '.';
+      return;
+    end if;
+  end if;
+
+  -- The items' taxes.
+  v_uf_empresa := coalesce((select left(trim(munufsigla), 2) from par join mun on muncod = parmuncod
+                             where parcod = p_empresa), '');
+  v_uf_cliente := coalesce((select left(trim(munufsigla), 2) from par join mun on muncod = parmuncod
+                             where parcod = s.servcliparcod), '');
+  v_cfop := case when v_uf_empresa = v_uf_cliente then o.opnfcfopcode else o.opnfcfopcodi end;
+  v_iss := coalesce((select gtaliqissqn from gt
+                      where gtcod = case when v_uf_empresa = v_uf_cliente then o.opnfgtcode else o.opnfgtcodi end
+                        and trim(o.opnfgt) = 'S'), 0);
+  v_pc := trim(o.opnfpiscofins) = 'S';
+  v_cst := case when v_pc then coalesce(trim(o.opnfpis_cst), '') else '' end;
+  update servi
+     set servicfopcod = v_cfop,
+         servibasecalc = coalesce(servivltotal, 0),
+         servialiqissqn = v_iss,
+         servivlissqn = f_arredonda(coalesce(servivltotal, 0) * v_iss / 100, 2),
+         servicstpiscofinscod = v_cst,
+         servialiqpis = case when v_pc then coalesce(o.opnfpis, 0) else 0 end,
+         servialiqcofins = case when v_pc then coalesce(o.opnfcofins, 0) else 0 end,
+         servibcpis = case when v_pc then coalesce(servivltotal, 0) else 0 end,
+         servibccofins = case when v_pc then coalesce(servivltotal, 0) else 0 end,
+         servivlpautapis = case when v_cst = '03' then coalesce(o.opnfpis_aliqvalor, 0) else 0 end,
+         servivlpautacofins = case when v_cst = '03' then coalesce(o.opnfcofins_aliqvalor, 0) else 0 end,
+         servibcqtpis = case when v_cst = '03' then coalesce(serviqtde, 0) else 0 end,
+         servibcqtcofins = case when v_cst = '03' then coalesce(serviqtde, 0) else 0 end,
+         servivlpis = case when not v_pc then 0
+                           when v_cst = '03' then f_arredonda(coalesce(serviqtde, 0) * coalesce(o.opnfpis_aliqvalor, 0), 2)
+                           else f_arredonda(coalesce(servivltotal, 0) * coalesce(o.opnfpis, 0) / 100, 2) end,
+         servivlcofins = case when not v_pc then 0
+                              when v_cst = '03' then f_arredonda(coalesce(serviqtde, 0) * coalesce(o.opnfcofins_aliqvalor, 0), 2)
+                              else f_arredonda(coalesce(servivltotal, 0) * coalesce(o.opnfcofins, 0) / 100, 2) end,
+         servialtusuparcod = p_usuario,
+         servialthorario = localtimestamp
+   where serviservempparcod = p_empresa and serviservcod = p_servico;
+
+  insert into nfeserv (nfeservservcod, nfeservnfempparcod, nfeservnfparcod, nfeservnfnum, nfeservnfserie,
+                       nfeservcadusuparcod, nfeservcadhorario)
+  values (p_servico, p_empresa, s.servcliparcod, v_num, v_serie, p_usuario, localtimestamp)
+  on conflict (nfeservservcod) do update
+    set nfeservnfempparcod = excluded.nfeservnfempparcod, nfeservnfparcod = excluded.nfeservnfparcod,
+        nfeservnfnum = excluded.nfeservnfnum, nfeservnfserie = excluded.nfeservnfserie,
+        nfeservaltusuparcod = p_usuario, nfeservalthorario = localtimestamp;
+
+  -- The receivable: the plan's instalments, or the whole on the issue date.
+  if trim(o.opnfcpr) = 'S' and v_total > 0 then
+    v_cpr := nextval(('seq_cpr' || p_empresa)::regclass);
+    insert into cpr (cprempparcod, cprcod, cprtipo, cpr_conta_id, cprmodg, cprparcod, cprdevparcod, cprdocnum,
+                     cprdocserie, cprprev, cprdemi, cprdlan, cprvt, cprobs, cprfunparcod, cprrcaparcod,
+                     cpr_cart_codigo, cpr_notafiscal, cpr_cc_id, cprservcod)
+    values (p_empresa, v_cpr, 'CRC', coalesce(nullif(s.serv_conta_id, 0), o.opnf_conta_id, 0), 'FT',
+            s.servcliparcod, s.servcliparcod, v_num, v_serie, 'N', p_emissao, p_emissao, v_total,
+            'Referente a prestação de serviço', p_usuario, 0, 1, v_num::text,
+            coalesce(nullif(s.serv_cc_id, 0), o.opnf_cc_id, 0), p_servico);
+    for pl in select servplpgtccod, servplpgv, servplpgdtvenc from servplpg
+               where servplpgpvcod = p_servico order by servplpgparc loop
+      v_k := v_k + 1;
+      insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgtccod, cprpgv, cprpgsta,
+                         cprpg_d_lanc, cprpg_d_competencia, cprpgdvenco, cprpgfunparcod)
+      values (p_empresa, v_cpr, v_k, coalesce(pl.servplpgdtvenc, p_emissao),
+              coalesce(nullif(pl.servplpgtccod, 0), s.servtccod), pl.servplpgv, 'A', now(), now(),
+              coalesce(pl.servplpgdtvenc, p_emissao), p_usuario);
+    end loop;
+    if v_k = 0 then
+      insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgtccod, cprpgv, cprpgsta,
+                         cprpg_d_lanc, cprpg_d_competencia, cprpgdvenco, cprpgfunparcod)
+      values (p_empresa, v_cpr, 1, p_emissao, s.servtccod, v_total, 'A', now(), now(), p_emissao, p_usuario);
+    end if;
+  end if;
+
+  update serv set servsta = 'FT', servnfnum = v_num, servnfserie = v_serie,
+                  servaltusuparcod = p_usuario, servalthorario = localtimestamp
+   where servcod = p_servico;
+  return query select p_servico, v_num, v_serie, 'Nota de serviço faturada.'::text;
+end $$;
+
 -- The index order of an order that has an index (pvindice > 0), which the
 -- invoicing screens invoice after the order itself. What an index means
 -- beyond that is not stated anywhere, so the rule kept is the least that

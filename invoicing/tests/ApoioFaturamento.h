@@ -33,6 +33,11 @@
 
 #include <QStringList>
 
+#include <libpq-fe.h>
+
+#include <stdexcept>
+#include <string>
+
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -102,6 +107,35 @@ insert into est (estempparcod, estprocod, estqtde, estqtdecont, estqtderes, estq
 create sequence seq_cpr10;
 create sequence seq_cpr11;
 )";
+
+// A plain libpq connection of its own, as a second workstation: each
+// statement run as it comes; the first column of the first row read, or
+// the server's message raised.
+class ConexaoPropria
+{
+public:
+    explicit ConexaoPropria(const QString &conninfo) : m_c(PQconnectdb(conninfo.toUtf8().constData()))
+    {
+        if (PQstatus(m_c) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_c));
+    }
+    ~ConexaoPropria() { PQfinish(m_c); }
+    ConexaoPropria(const ConexaoPropria &) = delete;
+    ConexaoPropria &operator=(const ConexaoPropria &) = delete;
+    std::string executa(const char *sql)
+    {
+        PGresult *r = PQexec(m_c, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const std::string valor = ok && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(valor);
+        return valor;
+    }
+
+private:
+    PGconn *m_c;
+};
 
 // An order of company 10 in `status`, of the customer, operation, plan and
 // collection type, with no lines yet (Item writes them).

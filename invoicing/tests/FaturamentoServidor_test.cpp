@@ -255,44 +255,18 @@ TEST_F(FaturamentoServidor, AnOrderOfMoreLinesThanAnInvoiceHoldsGivesTwoInvoices
     EXPECT_EQ(linhas("cpr"), 2);
 }
 
-// One connection of its own: begin, then each statement; the first column
-// of the last row read.
-class Conexao
-{
-public:
-    explicit Conexao(const QString &conninfo) : m_c(PQconnectdb(conninfo.toUtf8().constData()))
-    {
-        if (PQstatus(m_c) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(m_c));
-    }
-    ~Conexao() { PQfinish(m_c); }
-    std::string executa(const char *sql)
-    {
-        PGresult *r = PQexec(m_c, sql);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        const std::string valor = ok && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
-        PQclear(r);
-        if (!ok)
-            throw std::runtime_error(valor);
-        return valor;
-    }
-
-private:
-    PGconn *m_c;
-};
-
 TEST_F(FaturamentoServidor, TwoConnectionsInvoicingOneOrderAtOnceLeaveOneInvoice)
 {
     kv::test::Pedido(tdb, 700, 50, 211);
     kv::test::Item(tdb, 700, 1, 101, "2", "60");
     const char *const realiza = "select frfnfcod || ' ' || frfmens from f_realizar_faturamento(101, 10, 700, 0, "
                                 "localtimestamp, localtimestamp, 0, 0, 0)";
-    Conexao primeira(tdb.conninfo());
+    kv::test::ConexaoPropria primeira(tdb.conninfo());
     primeira.executa("begin");
     EXPECT_EQ(primeira.executa(realiza), "1 Pedido 700 faturado.");
     std::string segunda;
     std::thread outra([&] {
-        Conexao c(tdb.conninfo());
+        kv::test::ConexaoPropria c(tdb.conninfo());
         c.executa("begin");
         segunda = c.executa(realiza);
         c.executa("commit");

@@ -1,5 +1,6 @@
 #include "sales/orders/pv/PlanoNegociado.h"
 
+#include "core/ParcelasInfo.h"
 #include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 
@@ -9,13 +10,10 @@ namespace kv {
 
 std::vector<Parcela> GeraParcelasNegociadas(int quantidade, int intervalo, const QDate &primeiro, const Decimal &total)
 {
-    if (quantidade <= 0)
-        return {};
-    // The plans' instalment routine takes the days of each instalment.
-    QStringList dias;
-    for (int i = 0; i < quantidade; ++i)
-        dias << QString::number(qint64(intervalo) * i);
-    return GeraParcelas(dias.join(u';'), 1, total, primeiro);
+    std::vector<Parcela> parcelas;
+    for (const TParcelaInfo &p : GeraParcelasInfo(quantidade, false, intervalo, total, primeiro))
+        parcelas.push_back({p.Vencimento, p.Valor});
+    return parcelas;
 }
 
 std::vector<Decimal> RedistribuiParcelas(std::vector<Decimal> valores, int editada, const Decimal &total)
