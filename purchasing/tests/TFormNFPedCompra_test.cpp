@@ -1,0 +1,154 @@
+// The screen of receiving goods against one purchase order, headless: the
+// open orders offered, the header filled from the chosen order, number and
+// series by operation type, the received quantity refused above the ordered
+// one, "&Gravar" only after "Calcular Nota", and the items, totals and
+// instalments the calculation builds from the order.
+
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/orders/TFormNFPedCompra.h"
+#include "purchasing/tests/ApoioEntrada.h"
+#include "shell/RegistroTelas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::Decimal;
+
+struct TelaNFPedCompra : ::testing::Test, kv::test::BancoEntrada {
+    TFormNFPedCompra *f = nullptr;
+    TelaNFPedCompra()
+    {
+        // 500 open, of Alimentos under the purchase with payables, FOB, two
+        // lines and a plan of 60 % and 40 %; 501 received; 502 open under the
+        // adjustment; 503 open without accounting total.
+        tdb.exec(R"(
+insert into tc (tccod, tcdes) values (2, 'DEPOSITO');
+insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pctipofrete, pcvt, pcvt_prcontabil) values
+  (500, 10, 'AA', 20, 1, 'F', 1000, 1000), (501, 10, 'FT', 20, 1, 'C', 10, 10),
+  (502, 10, 'AA', 21, 10, 'C', 10, 10), (503, 10, 'AA', 20, 1, 'C', 100, 0);
+insert into pci (pcipccod, pcipcempparcod, pciprocod, pciuvessegcod, pciuveun, pciuvemult, pciqtde, pciprcompra,
+                 pcialiqicms, pci_valor_vbcicms, pci_custo_vipi, pcivendor) values
+  (500, 10, 1, 11, 'FD', 6, 10, 600, 18, 600, 0, 0), (500, 10, 2, 21, 'FD', 10, 4, 400, 12, 400, 0, 0),
+  (503, 10, 1, 11, 'FD', 6, 2, 100, 0, 0, 0, 0);
+insert into pcpg (pcpgpccod, pcpgpcempparcod, pcpgcod, pcpgvalor, pcpgdvenc, pcpgtccod, pcpgpz, pcpgperc) values
+  (500, 10, 1, 600, '2026-07-15', 2, 30, 60), (500, 10, 2, 400, '2026-08-14', 2, 60, 40),
+  (503, 10, 1, 100, '2026-07-15', 2, 30, 100);
+)");
+        f = new TFormNFPedCompra;
+        kv::test::showActive(f);
+    }
+    ~TelaNFPedCompra() override
+    {
+        delete f;
+        kv::LimpaRegistroTelas();
+    }
+    void recebe(int produto, const char *qtde)
+    {
+        f->QueryPCI.First();
+        while (f->QueryPCI.FieldByName("pciprocod")->AsInteger() != produto)
+            f->QueryPCI.Next();
+        f->QueryPCI.Edit();
+        f->QueryPCI.FieldByName("pciqtdeent")->SetAsDecimal(Decimal::fromString(QString::fromLatin1(qtde)));
+        f->QueryPCI.Post();
+    }
+    QString cab(const char *campo) { return f->QueryNF.FieldByName(campo)->AsString(); }
+};
+
+TEST_F(TelaNFPedCompra, TheOrderListOffersOnlyOpenOrders)
+{
+    EXPECT_EQ(noBanco("select string_agg(pccod::text, ' ') from (" + QString(TFormNFPedCompra::SqlBuscaPedido())
+                          .replace(":0", "'%'")
+                      + ") x"),
+              "503 502 500");
+}
+
+TEST_F(TelaNFPedCompra, ChoosingAnOrderFillsTheHeaderAndSavingWaitsForTheCalculation)
+{
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    EXPECT_EQ(f->EditPed->Text(), "500");
+    EXPECT_EQ(f->EditForDes->Text(), "ALIMENTOS SA");
+    EXPECT_EQ(f->EditCNPJ->Text(), "12345678000195");
+    EXPECT_EQ(cab("nfparcod"), "20");
+    EXPECT_EQ(cab("nfopnfcod"), "1");
+    EXPECT_EQ(cab("nftf"), "F");
+    EXPECT_EQ(cab("nfempparcod"), "10");
+    EXPECT_EQ(cab("nf_p_form"), "N");
+    EXPECT_TRUE(f->DBEditNumero->isEnabled());
+    EXPECT_TRUE(f->DBEditSerie->isEnabled());
+    EXPECT_TRUE(f->tbCalcular->isEnabled());
+    EXPECT_FALSE(f->tbGravar->isEnabled());
+
+    recebe(1, "5");
+    recebe(2, "4");
+    EXPECT_FALSE(f->tbGravar->isEnabled());
+    f->CalculaNota();
+    EXPECT_TRUE(f->tbGravar->isEnabled());
+    EXPECT_FALSE(f->tbCalcular->isEnabled());
+    // Half the rice (300, ICMS 54) and all the beans (400, ICMS 48).
+    EXPECT_EQ(f->QueryNFI.RecordCount(), 2);
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvp")->AsDecimal(), Decimal(700));
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvicms")->AsDecimal(), Decimal(102));
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvc")->AsDecimal(), Decimal(700));
+    // The plan scaled by 700 / 1000.
+    ASSERT_EQ(f->QueryNFPg.RecordCount(), 2);
+    f->QueryNFPg.First();
+    EXPECT_EQ(f->QueryNFPg.FieldByName("nfpgv")->AsDecimal(), Decimal(420));
+    EXPECT_EQ(f->QueryNFPg.FieldByName("nfpgdvenc")->AsDate(), QDate(2026, 7, 15));
+    EXPECT_EQ(f->QueryNFPg.FieldByName("nfpgtccod")->AsInteger(), 2);
+
+    // A changed quantity turns saving off again; the calculation repeated
+    // replaces the items.
+    recebe(2, "2");
+    EXPECT_FALSE(f->tbGravar->isEnabled());
+    EXPECT_TRUE(f->tbCalcular->isEnabled());
+    f->CalculaNota();
+    EXPECT_EQ(f->QueryNFI.RecordCount(), 2);
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvp")->AsDecimal(), Decimal(500));
+
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_THROW(recebe(1, "10.6"), EAbort);
+        EXPECT_EQ(script.last().text.section('\n', 1), "A Qtde de Entrada não pode ser maior do que a Qtde pedida.");
+    }
+    f->QueryPCI.Cancel();
+    recebe(1, "10.4");
+    EXPECT_FALSE(f->tbGravar->isEnabled());
+
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravar->Click();
+    EXPECT_EQ(script.last().text.section('\n', 1),
+              "A gravação da entrada por pedido de compra ainda não está disponível nesta versão.");
+}
+
+TEST_F(TelaNFPedCompra, AnAdjustmentOrderDisablesNumberAndSeries)
+{
+    ASSERT_TRUE(f->EscolhePedido(502, 10));
+    EXPECT_EQ(f->Operacao().tipoOperacao, "AJ");
+    EXPECT_FALSE(f->DBEditNumero->isEnabled());
+    EXPECT_FALSE(f->DBEditSerie->isEnabled());
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    EXPECT_TRUE(f->DBEditNumero->isEnabled());
+}
+
+TEST_F(TelaNFPedCompra, AnOrderWithoutAccountingTotalRefusesTheCalculation)
+{
+    ASSERT_TRUE(f->EscolhePedido(503, 10));
+    recebe(1, "1");
+    kv::ModalScript script;
+    script.press("&OK");
+    f->CalculaNota();
+    EXPECT_EQ(script.last().text.section('\n', 1),
+              "O pedido 503 não tem o valor contábil total: as parcelas não podem ser calculadas a partir do pedido.");
+    EXPECT_FALSE(f->tbGravar->isEnabled());
+    EXPECT_TRUE(f->tbCalcular->isEnabled());
+}
+
+} // namespace
