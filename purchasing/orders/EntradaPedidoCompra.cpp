@@ -413,6 +413,62 @@ std::vector<ParcelaPagarPedido> ParcelasPagarEntrada(const std::vector<ParcelaNo
     return r;
 }
 
+int LancaPagarEntradaPedido(const std::vector<ParcelaNota> &parcelas, const Decimal &vendor, int dias,
+                            const DadosPagarEntrada &d)
+{
+    TituloPagar t;
+    t.empresa = d.empresa;
+    t.codigo = NumeroTituloPagar(d.empresa);
+    t.tipo = QStringLiteral("CPF");
+    t.modeloGerador = QStringLiteral("NF");
+    t.parceiro = t.credor = d.parceiro;
+    t.documento = d.numero;
+    t.serie = d.serie;
+    t.notaFiscal = QString::number(d.numero);
+    t.emissao = d.emissao;
+    t.lancamento = QDateTime(d.lancamento.date(), QTime(0, 0));
+    for (const ParcelaNota &p : parcelas)
+        t.valor += p.valor;
+    t.valor += vendor;
+    t.observacao = QStringLiteral("Referente a entrada de Mercadoria");
+    t.funcionario = d.funcionario;
+    t.conta = d.conta;
+    t.centroCusto = d.centroCusto;
+    if (d.nfcod > 0)
+        t.nota = d.nfcod;
+    LancaTituloPagar(t);
+
+    const QDateTime agora = DataHoraServidor();
+    for (ParcelaPagarPedido pp : ParcelasPagarEntrada(parcelas, vendor, dias, d.numero)) {
+        pp.parcela.empresa = d.empresa;
+        pp.parcela.titulo = t.codigo;
+        pp.parcela.lancamento = pp.parcela.competencia = agora;
+        LancaParcelaPagar(pp.parcela);
+        if (pp.notaDocumento.isEmpty())
+            continue;
+        DocumentoPagar doc;
+        doc.empresa = d.empresa;
+        doc.titulo = t.codigo;
+        doc.parcela = pp.parcela.numero;
+        doc.tipo = QStringLiteral("CPF");
+        doc.momento = d.momento;
+        doc.funcionario = d.funcionario;
+        doc.emissao = d.emissao;
+        doc.vencimento = doc.vencimentoOriginal = pp.parcela.vencimentoOriginal;
+        doc.valor = pp.parcela.valor;
+        doc.cobranca = pp.parcela.cobranca;
+        doc.desconto = doc.juros = Decimal();
+        doc.credor = d.parceiro;
+        doc.observacao = QStringLiteral("Lancamento automatico ref entrada mercadoria");
+        doc.competencia = agora.date();
+        doc.conta = d.conta;
+        doc.centroCusto = d.centroCusto;
+        doc.notaFiscal = pp.notaDocumento;
+        LancaDocumentoPagar(doc);
+    }
+    return t.codigo;
+}
+
 Decimal VendorItens(const std::vector<QVariantMap> &itens)
 {
     Decimal w;

@@ -11,6 +11,7 @@
 
 #include "finance/payables/TitulosPagar.h"
 #include "platform/db/Decimal.h"
+#include "purchasing/entry/PagarEntrada.h"
 
 #include <QDate>
 #include <QString>
@@ -130,6 +131,12 @@ struct ParcelaPagarPedido {
 // later naming it; documents are numbered "<entry number>-<k>".
 std::vector<ParcelaPagarPedido> ParcelasPagarEntrada(const std::vector<ParcelaNota> &parcelas, const Decimal &vendor,
                                                      int diasProrrogacao, int numeroNota);
+// The entry's payable ('CPF', by 'NF') from its instalments and the vendor
+// amount, written in the save's transaction: the title, its instalments as
+// ParcelasPagarEntrada gives them, and a document for each 'E' instalment.
+// Returns the title's key.
+int LancaPagarEntradaPedido(const std::vector<ParcelaNota> &parcelas, const Decimal &vendor, int diasProrrogacao,
+                            const DadosPagarEntrada &d);
 // The vendor amount of the items: the sum of nfivendor / 100 x nfivt.
 Decimal VendorItens(const std::vector<QVariantMap> &itens);
 

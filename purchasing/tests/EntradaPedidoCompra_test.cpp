@@ -406,3 +406,43 @@ TEST_F(LotesGravados, TwoWorkstationsRegisteringTheSameNewLotAtOnceShareOneRow)
 }
 
 } // namespace
+
+namespace {
+
+struct PagarPedido : ::testing::Test, kv::test::BancoEntrada {
+    PagarPedido() { tdb.exec("create sequence seq_cpr10; insert into tc (tccod, tcdes) values (2, 'DEPOSITO')"); }
+};
+
+TEST_F(PagarPedido, TwoInstalmentsWithDelayDaysWriteTheProroguedPatternAndNumberedDocuments)
+{
+    kv::DadosPagarEntrada dados;
+    dados.empresa = 10;
+    dados.parceiro = 20;
+    dados.numero = 4711;
+    dados.serie = "1";
+    dados.emissao = QDateTime(QDate(2026, 6, 10), QTime(0, 0));
+    dados.lancamento = QDateTime(QDate(2026, 6, 15), QTime(10, 30));
+    dados.conta = 2;
+    dados.centroCusto = 5;
+    dados.momento = QDateTime(QDate(2026, 6, 15), QTime(10, 31));
+    dados.funcionario = 101;
+    db.StartTransaction();
+    const int titulo = kv::LancaPagarEntradaPedido({{1, d("600"), QDate(2026, 7, 15), 2}, {2, d("400"), QDate(2026, 8, 14), 2}},
+                                                   d("10"), 2, dados);
+    db.Commit();
+    EXPECT_EQ(noBanco(QStringLiteral("select cprtipo || ' ' || cprmodg || ' ' || cprvt::numeric(10,2) || ' ' || "
+                                     "cprdocnum || '/' || cprdocserie || ' ' || cpr_notafiscal || ' ' || cprobs from cpr "
+                                     "where cprcod = %1 and cprempparcod = 10").arg(titulo)),
+              "CPF NF 1010.00 4711/1 4711 Referente a entrada de Mercadoria");
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(cprpgcod || cprpgsta || ' ' || to_char(cprpgdvenc, 'DD/MM') || ' ' "
+                                     "|| to_char(cprpgdvenco, 'DD/MM') || ' ' || cprpgv::numeric(10,2) || ' ' || "
+                                     "coalesce(cprpgcodo::text, '-'), ', ' order by cprpgcod) from cprpg where "
+                                     "cprpgcprcod = %1").arg(titulo)),
+              "1D 15/07 15/07 605.00 -, 2E 17/07 15/07 605.00 1, 3D 14/08 14/08 405.00 -, 4E 16/08 14/08 405.00 3");
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(cdecprpgcod || ' ' || doc_notafiscal || ' ' || docsta || ' ' || "
+                                     "to_char(docdvenc, 'DD/MM') || ' ' || docv::numeric(10,2), ', ' order by cdecprpgcod) "
+                                     "from cde join doc on doccod = cdedoccod where cdecprpgcprcod = %1").arg(titulo)),
+              "2 4711-2 LA 15/07 605.00, 4 4711-4 LA 14/08 405.00");
+}
+
+} // namespace
