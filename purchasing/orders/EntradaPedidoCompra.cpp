@@ -115,6 +115,34 @@ Decimal ValorColuna(const QVariantMap &linha, const QString &coluna)
     return d;
 }
 
+int DiasAtraso(const QDate &emissao, const QDate &lancamento, int prazoFornecedor)
+{
+    const qint64 dias = emissao.daysTo(lancamento);
+    return dias <= prazoFornecedor ? 0 : int(dias - prazoFornecedor);
+}
+
+QStringList ConfereDatasCabecalho(const QDate &emissao, const QDate &saida, const QDate &lancamento)
+{
+    QStringList r;
+    if (emissao.isValid() && lancamento.isValid() && emissao > lancamento)
+        r << QStringLiteral("A data de emissão não pode ser posterior à data atual.");
+    if (saida.isValid() && emissao.isValid() && saida < emissao)
+        r << QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
+    if (saida.isValid() && lancamento.isValid() && saida > lancamento)
+        r << QStringLiteral("A data de saída não pode ser posterior à data atual.");
+    return r;
+}
+
+QString SqlBuscaEntradaPedido()
+{
+    return QStringLiteral(
+        "select nfnum,nfserie,nfparcod,nfempparcod,pardes as Nome,nfdlan,nfippcod as Pedido,nfvc as Valor from nf "
+        "join nfi on nfinfnum = nfnum and nfinfserie = nfserie and nfinfparcod = nfparcod and nfinfempparcod = "
+        "nfempparcod and nfippcod > 0 join par on parcod=nfparcod join opnf on opnfcod=nfopnfcod and opnfnat='E' and "
+        "opnftopnfcod in ('CO') where cast(nfnum as varchar(254)) like :0 and nf_p_form='N' and nfempparcod=:1 "
+        "group by nfnum,nfserie,nfparcod,nfempparcod,pardes,nfippcod,nfvc,nfdlan,nfdemi order by nfdemi desc, nfnum desc");
+}
+
 QString ConfereQtdeEntrada(const Decimal &pedida, const Decimal &entrada)
 {
     if (pedida.round(0, Rounding::HalfEven) < entrada.round(0, Rounding::HalfEven))

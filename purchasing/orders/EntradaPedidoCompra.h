@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -27,6 +28,20 @@ namespace kv {
 Decimal Arredonda2Par(const Decimal &valor);
 // A column of a row as a number; an empty column is 0.
 Decimal ValorColuna(const QVariantMap &linha, const QString &coluna);
+
+// --- header
+
+// Days the entry arrived late: lançamento − emissão beyond the supplier's
+// delivery term, 0 within it.
+int DiasAtraso(const QDate &emissao, const QDate &lancamento, int prazoFornecedor);
+// The warnings of the header's dates, in the order the fields are left:
+// emission after the posting date; exit before the emission or after the
+// posting date. Empty when the dates agree.
+QStringList ConfereDatasCabecalho(const QDate &emissao, const QDate &saida, const QDate &lancamento);
+// The stored entries of this screen (an order code on an item, a purchase
+// operation, not printed on own form) of a company; ":0" the number pattern,
+// ":1" the company.
+QString SqlBuscaEntradaPedido();
 
 // --- items and totals
 

@@ -175,6 +175,7 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
     tbNovo->OnClick = [this](TObject *) { tbNovoClick(); };
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
     tbCalcular->OnClick = [this](TObject *) { CalculaNota(); };
+    tbBuscar->OnClick = [this](TObject *) { tbBuscarClick(); };
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(kAjuda); };
     tbSair->OnClick = [this](TObject *) { Close(); };
 }
@@ -228,6 +229,8 @@ void TFormNFPedCompra::montaCabecalho(QWidget *pagina)
     DBEditEmissao = dbEdit(pagina, &DsNF, "DBEditEmissao", "nfdemi", 8, 64, 100);
     rotulo(pagina, "Saída", 116, 48);
     DBEditSaida = dbEdit(pagina, &DsNF, "DBEditSaida", "nfdsai", 116, 64, 100);
+    DBEditEmissao->OnExit = [this](TObject *) { DBEditEmissaoExit(); };
+    DBEditSaida->OnExit = [this](TObject *) { DBEditSaidaExit(); };
     rotulo(pagina, "Lançamento", 224, 48);
     DBEditLancamento = dbEdit(pagina, &DsNF, "DBEditLancamento", "nfdlan", 224, 64, 140);
     rotulo(pagina, "Dias Prorr.", 372, 48);
@@ -317,23 +320,8 @@ void TFormNFPedCompra::tbNovoClick()
 
 bool TFormNFPedCompra::EscolhePedido(int pedido, int empresaPedido)
 {
-    QueryPC.Close();
-    QueryPC.Params[0].SetAsInteger(pedido);
-    QueryPC.Params[1].SetAsInteger(empresaPedido);
-    QueryPC.Open();
-    // The lines are those of the current company.
-    QueryPCI.Close();
-    QueryPCI.Params[0].SetAsInteger(pedido);
-    QueryPCI.Params[1].SetAsInteger(CodigoEmpresa);
-    QueryPCI.Open();
-    for (TQuery *q : {&QueryNF, &QueryNFI, &QueryNFPg}) {
-        q->Close();
-        q->Params[0].SetAsInteger(0);
-        q->Params[1].SetAsString(QString());
-        q->Params[2].SetAsInteger(0);
-        q->Params[3].SetAsInteger(0);
-        q->Open();
-    }
+    abreDoPedido(pedido, empresaPedido);
+    abreDaNota(0, QString(), 0, 0);
     Lotes = {};
     EditPed->SetText(QString::number(pedido));
     QueryNF.Insert();
@@ -373,8 +361,111 @@ void TFormNFPedCompra::AplicaOperacao()
 void TFormNFPedCompra::CalculaDiasAtraso()
 {
     TField *emi = QueryNF.FieldByName(QStringLiteral("nfdemi"));
+    TField *lan = QueryNF.FieldByName(QStringLiteral("nfdlan"));
+    TField *par = QueryNF.FieldByName(QStringLiteral("nfparcod"));
+    if (RetornaValor(QStringLiteral("Select confprorrogauto from conf where confempparcod=:0"), CodigoEmpresa).toString()
+            == QLatin1String("S")
+        && !emi->IsNull() && !lan->IsNull() && !par->IsNull()) {
+        const int prazo =
+            RetornaValor(QStringLiteral("Select forpze from forn where forparcod = :0"), par->AsInteger()).toInt();
+        QueryNF.FieldByName(QStringLiteral("nfqtdediasp"))
+            ->SetAsInteger(kv::DiasAtraso(emi->AsDate(), lan->AsDateTime().date(), prazo));
+    }
     if (QueryNF.FieldByName(QStringLiteral("nfdsai"))->IsNull() && !emi->IsNull())
         QueryNF.FieldByName(QStringLiteral("nfdsai"))->SetValue(emi->Value());
+}
+
+void TFormNFPedCompra::DBEditEmissaoExit()
+{
+    if (QueryNF.State() != dsInsert)
+        return;
+    const QDate emissao = QueryNF.FieldByName(QStringLiteral("nfdemi"))->AsDate();
+    const QStringList erros = kv::ConfereDatasCabecalho(
+        emissao, QDate(), QueryNF.FieldByName(QStringLiteral("nfdlan"))->AsDateTime().date());
+    if (!erros.isEmpty()) {
+        Mensagem(erros.first(), 4);
+        DBEditEmissao->SetFocus();
+        return;
+    }
+    CalculaDiasAtraso();
+}
+
+void TFormNFPedCompra::DBEditSaidaExit()
+{
+    if (QueryNF.State() != dsInsert)
+        return;
+    const QDate emissao = QueryNF.FieldByName(QStringLiteral("nfdemi"))->AsDate();
+    const QDate saida = QueryNF.FieldByName(QStringLiteral("nfdsai"))->AsDate();
+    if (!emissao.isValid() || !saida.isValid())
+        return;
+    // The emission's own check belongs to its field.
+    const QStringList erros = kv::ConfereDatasCabecalho(
+        QDate(), saida, QueryNF.FieldByName(QStringLiteral("nfdlan"))->AsDateTime().date());
+    QStringList todos = kv::ConfereDatasCabecalho(emissao, saida, QDate());
+    todos += erros;
+    for (const QString &e : todos)
+        Mensagem(e, 4);
+    if (!todos.isEmpty())
+        DBEditSaida->SetFocus();
+}
+
+void TFormNFPedCompra::tbBuscarClick()
+{
+    QStringList linha;
+    if (!kv::EscolheLinhaBuscaParametros(kv::SqlBuscaEntradaPedido(), {CodigoEmpresa}, linha) || linha.size() < 4)
+        return;
+    AbreEntrada(StrToInt(linha[0]), linha[1], StrToInt(linha[2]), StrToInt(linha[3]));
+}
+
+void TFormNFPedCompra::abreDoPedido(int pedido, int empresaPedido)
+{
+    QueryPC.Close();
+    QueryPC.Params[0].SetAsInteger(pedido);
+    QueryPC.Params[1].SetAsInteger(empresaPedido);
+    QueryPC.Open();
+    // The lines are those of the current company.
+    QueryPCI.Close();
+    QueryPCI.Params[0].SetAsInteger(pedido);
+    QueryPCI.Params[1].SetAsInteger(CodigoEmpresa);
+    QueryPCI.Open();
+}
+
+void TFormNFPedCompra::abreDaNota(int numero, const QString &serie, int parceiro, int empresa)
+{
+    for (TQuery *q : {&QueryNF, &QueryNFI, &QueryNFPg}) {
+        q->Close();
+        q->Params[0].SetAsInteger(numero);
+        q->Params[1].SetAsString(serie);
+        q->Params[2].SetAsInteger(parceiro);
+        q->Params[3].SetAsInteger(empresa);
+        q->Open();
+    }
+}
+
+void TFormNFPedCompra::AbreEntrada(int numero, const QString &serie, int parceiro, int empresa)
+{
+    abreDaNota(numero, serie, parceiro, empresa);
+    Lotes = {};
+    const int pedido = RetornaValor(QStringLiteral("select nfippcod from nfi where nfinfnum =:0 and nfinfserie =:1 and "
+                                                   "nfinfparcod = :2 and nfinfempparcod =:3"),
+                                    QVariantList{numero, serie, parceiro, empresa})
+                           .toInt();
+    EditPed->SetText(pedido > 0 ? QString::number(pedido) : QString());
+    abreDoPedido(pedido, CodigoEmpresa);
+    const QVariant des = RetornaValor(
+        QStringLiteral("select (select parcnpjcpf from par where parcod=nfparcod),(select pardes from par where "
+                       "parcod=nfparcod),(select Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as "
+                       "varchar(254)) from opnf where opnfcod=nfopnfcod) from nf where nfnum = :0 and nfserie = :1 "
+                       "and nfparcod = :2 and nfempparcod = :3"),
+        QVariantList{numero, serie, parceiro, empresa});
+    const QVariantList v = des.toList();
+    if (v.size() == 3) {
+        EditCNPJ->SetText(v[0].toString());
+        EditForDes->SetText(v[1].toString());
+        EditOperacaoDes->SetText(v[2].toString());
+    }
+    AplicaOperacao();
+    DsNFStateChange();
 }
 
 std::vector<QVariantMap> TFormNFPedCompra::Linhas(TDataSet &ds)

@@ -72,6 +72,13 @@ public:
     void CarregaPedido();
     void AplicaOperacao();
     void CalculaNota();
+    // Leaving "Emissão" and "Saída" of a new entry.
+    void DBEditEmissaoExit();
+    void DBEditSaidaExit();
+    void CalculaDiasAtraso();
+    void tbBuscarClick();
+    // A stored entry of this screen on screen, with its order.
+    void AbreEntrada(int numero, const QString &serie, int parceiro, int empresa);
     void tbGravarClick();
     // The rows of a dataset as column maps.
     static std::vector<QVariantMap> Linhas(TDataSet &ds);
@@ -81,7 +88,8 @@ private:
     void montaCabecalho(QWidget *pagina);
     void DsNFStateChange();
     void QueryNFNewRecord(TDataSet *ds);
-    void CalculaDiasAtraso();
+    void abreDoPedido(int pedido, int empresaPedido);
+    void abreDaNota(int numero, const QString &serie, int parceiro, int empresa);
 
     DadosOperacao m_operacao;
     bool m_controleLote = false;

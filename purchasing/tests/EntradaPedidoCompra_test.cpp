@@ -42,6 +42,29 @@ QVariantMap linhaPedido(const char *entrada, const char *pedida = "10")
 const char *prorateadas[] = {"nfivt", "nfi_frete", "nfi_seguro", "nfivbcicms", "nfivoutros", "nfivbcicmsret",
                              "nfivret", "nfivdesc", "nfivodesp", "nfivipi", "nfivdespnrat"};
 
+TEST(EntradaPedidoCabecalho, DelayDaysAndTheChecksOfTheHeaderDates)
+{
+    // Term 10 days: arriving on the 10th day is on time, on the 13th 3 late.
+    const QDate emissao(2026, 6, 1);
+    EXPECT_EQ(kv::DiasAtraso(emissao, QDate(2026, 6, 11), 10), 0);
+    EXPECT_EQ(kv::DiasAtraso(emissao, QDate(2026, 6, 14), 10), 3);
+
+    const QString emissaoFutura = QStringLiteral("A data de emissão não pode ser posterior à data atual.");
+    const QString saidaAntes = QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
+    const QString saidaFutura = QStringLiteral("A data de saída não pode ser posterior à data atual.");
+    const QDate hoje(2026, 6, 15);
+    const struct {
+        QDate emissao, saida;
+        QStringList erros;
+    } casos[] = {{QDate(2026, 6, 10), QDate(2026, 6, 12), {}},
+                 {QDate(2026, 6, 16), QDate(), {emissaoFutura}},
+                 {QDate(2026, 6, 10), QDate(2026, 6, 9), {saidaAntes}},
+                 {QDate(2026, 6, 10), QDate(2026, 6, 17), {saidaFutura}},
+                 {QDate(2026, 6, 16), QDate(2026, 6, 15), {emissaoFutura, saidaAntes}}};
+    for (const auto &c : casos)
+        EXPECT_EQ(kv::ConfereDatasCabecalho(c.emissao, c.saida, hoje), c.erros) << c.emissao.toString().toStdString();
+}
+
 TEST(EntradaPedidoItens, ReceivedQuantityIsComparedWithTheOrderedOneAsWholeNumbers)
 {
     const QString recusa = QStringLiteral("A Qtde de Entrada não pode ser maior do que a Qtde pedida.");

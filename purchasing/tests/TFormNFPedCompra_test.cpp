@@ -151,4 +151,47 @@ TEST_F(TelaNFPedCompra, AnOrderWithoutAccountingTotalRefusesTheCalculation)
     EXPECT_TRUE(f->tbCalcular->isEnabled());
 }
 
+TEST_F(TelaNFPedCompra, DelayDaysFollowTheSupplierTermOnlyWhenTheCompanyProrogues)
+{
+    tdb.exec("update forn set forpze = 10 where forparcod = 20");
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    f->QueryNF.FieldByName("nfdlan")->SetAsDateTime(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
+    f->QueryNF.FieldByName("nfdemi")->SetAsDate(QDate(2026, 6, 1));
+    f->DBEditEmissaoExit();
+    EXPECT_TRUE(f->QueryNF.FieldByName("nfqtdediasp")->IsNull());
+    EXPECT_EQ(f->QueryNF.FieldByName("nfdsai")->AsDate(), QDate(2026, 6, 1));
+
+    tdb.exec("update conf set confprorrogauto = 'S' where confempparcod = 10");
+    f->DBEditEmissaoExit();
+    EXPECT_EQ(f->QueryNF.FieldByName("nfqtdediasp")->AsInteger(), 4);
+    f->QueryNF.FieldByName("nfdemi")->SetAsDate(QDate(2026, 6, 6));
+    f->DBEditEmissaoExit();
+    EXPECT_EQ(f->QueryNF.FieldByName("nfqtdediasp")->AsInteger(), 0);
+}
+
+TEST_F(TelaNFPedCompra, TheSearchListsPurchaseEntriesWithAnOrderAndOpensOneWithItsOrder)
+{
+    // 900 carries order 500 under a purchase; 901 no order; 902 is an
+    // adjustment; 903 of another company.
+    tdb.exec(R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nf_p_form, nfdemi, nfvc) values
+  (1, 10, 20, 900, '1', 1, 'N', '2026-06-10', 700), (2, 10, 20, 901, '1', 1, 'N', '2026-06-11', 1),
+  (3, 10, 20, 902, '1', 10, 'N', '2026-06-12', 1), (4, 11, 20, 903, '1', 1, 'N', '2026-06-12', 1);
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfippcod, nfivt) values
+  (1, 1, 11, 10, 20, 900, '1', 500, 700), (2, 1, 11, 10, 20, 901, '1', 0, 1), (3, 1, 11, 10, 20, 902, '1', 500, 1),
+  (4, 1, 11, 11, 20, 903, '1', 500, 1);
+)");
+    EXPECT_EQ(noBanco("select string_agg(nfnum::text, ' ') from (" + kv::SqlBuscaEntradaPedido().replace(":0", "'%'")
+                          .replace(":1", "10") + ") x"),
+              "900");
+    f->AbreEntrada(900, "1", 20, 10);
+    EXPECT_EQ(f->EditPed->Text(), "500");
+    EXPECT_EQ(f->EditForDes->Text(), "ALIMENTOS SA");
+    EXPECT_EQ(f->EditOperacaoDes->Text(), "COMPRA - G");
+    EXPECT_EQ(f->QueryNFI.RecordCount(), 1);
+    EXPECT_EQ(f->QueryPCI.RecordCount(), 2);
+    EXPECT_FALSE(f->tbGravar->isEnabled());
+    EXPECT_FALSE(f->tbCalcular->isEnabled());
+}
+
 } // namespace
