@@ -11,7 +11,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
-#include "purchasing/tests/ApoioEntrada.h"
+#include "purchasing/orders/PedidoCompra.h"
+#include "purchasing/orders/TDMPC.h"
+#include "purchasing/tests/ApoioPedidoCompra.h"
 #include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +194,62 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nfinfparcod, nf
     EXPECT_EQ(f->QueryPCI.RecordCount(), 2);
     EXPECT_FALSE(f->tbGravar->isEnabled());
     EXPECT_FALSE(f->tbCalcular->isEnabled());
+}
+
+// An order saved on the purchase-order screen's rules is received here
+// with nothing filled by hand.
+struct RecebimentoPedido : ::testing::Test, kv::test::BancoPedidoCompra {
+    TDMPC dm{nullptr};
+    kv::PedidoCompra pedido{dm};
+    TFormNFPedCompra *f = nullptr;
+    RecebimentoPedido()
+    {
+        kv::AbreComValores(dm.QueryPC, dm.QueryPC.SQL.Text(), {0});
+        f = new TFormNFPedCompra;
+        kv::test::showActive(f);
+    }
+    ~RecebimentoPedido() override
+    {
+        delete f;
+        kv::LimpaRegistroTelas();
+    }
+};
+
+TEST_F(RecebimentoPedido, AnOrderFromTheOrderScreenIsCalculatedWithItsInstalments)
+{
+    pedido.Novo();
+    dm.QueryPC.FieldByName("pcforparcod")->SetAsInteger(20);
+    dm.QueryPC.FieldByName("pcopnfcod")->SetAsInteger(2);
+    ASSERT_TRUE(pedido.CarregarPadroesFornecedor());
+    kv::GravarItem(dm, arroz("2"));
+    kv::GravarItem(dm, feijao("3", "40"));
+    pedido.GerarParcelas(QStringLiteral("DEPOSITO"));
+    kv::ModalScript respostas;
+    ASSERT_TRUE(pedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    const int numero = dm.Pedido();
+
+    ASSERT_TRUE(f->EscolhePedido(numero, 10));
+    EXPECT_EQ(f->QueryPCI.RecordCount(), 2);
+    for (f->QueryPCI.First(); !f->QueryPCI.Eof(); f->QueryPCI.Next()) {
+        f->QueryPCI.Edit();
+        f->QueryPCI.FieldByName("pciqtdeent")->SetAsDecimal(f->QueryPCI.FieldByName("pciqtde")->AsDecimal());
+        f->QueryPCI.Post();
+    }
+    f->CalculaNota();
+    EXPECT_TRUE(f->tbGravar->isEnabled());
+    EXPECT_EQ(f->QueryNFI.RecordCount(), 2);
+    // Rice 120 with 6 of freight and 12 of IPI, beans 120.
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvp")->AsDecimal(), Decimal(240));
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvf")->AsDecimal(), Decimal(6));
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvipi")->AsDecimal(), Decimal(12));
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvc")->AsDecimal(), Decimal(258));
+    std::vector<kv::ParcelaNota> parcelas;
+    for (f->QueryNFPg.First(); !f->QueryNFPg.Eof(); f->QueryNFPg.Next())
+        parcelas.push_back({f->QueryNFPg.FieldByName("nfpgcod")->AsInteger(), f->QueryNFPg.FieldByName("nfpgv")->AsDecimal(),
+                            f->QueryNFPg.FieldByName("nfpgdvenc")->AsDate(), f->QueryNFPg.FieldByName("nfpgtccod")->AsInteger()});
+    ASSERT_EQ(parcelas.size(), 2u);
+    EXPECT_EQ(parcelas[0].vencimento, QDate(2026, 7, 15));
+    EXPECT_EQ(kv::ConfereTotalParcelas(parcelas, Decimal(258)), QString());
 }
 
 } // namespace
