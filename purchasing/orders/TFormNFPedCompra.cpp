@@ -51,6 +51,12 @@ TDBEdit *dbEdit(QWidget *pai, TDataSource *fonte, const char *nome, const char *
     return e;
 }
 
+void colunas(TDBGrid *grade, std::initializer_list<std::pair<const char *, const char *>> lista)
+{
+    for (const auto &[campo, titulo] : lista)
+        grade->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
+}
+
 void cor(TWinControl *c, bool habilitado)
 {
     c->SetEnabled(habilitado);
@@ -112,15 +118,10 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
     DBGridItensPedido->SetName(QStringLiteral("DBGridItensPedido"));
     DBGridItensPedido->SetBounds(4, 4, 1000, 480);
     DBGridItensPedido->SetDataSource(&DsPCI);
-    const struct {
-        const char *campo, *titulo;
-    } colunas[] = {{"pciprocod", "Código"}, {"pciuveun", "UN"}, {"pciprcompra", "Preço"},
-                   {"pciuvemult", "Mult"},  {"pciqtde", "Qtde Pedida"}, {"pciqtdeent", "Qtde. Entrada"}};
-    for (const auto &c : colunas) {
-        TColumn *col = DBGridItensPedido->AddColumn(QString::fromLatin1(c.campo));
-        col->Title()->SetCaption(QString::fromUtf8(c.titulo));
-        col->SetReadOnly(QLatin1String(c.campo) != QLatin1String("pciqtdeent"));
-    }
+    colunas(DBGridItensPedido, {{"pciprocod", "Código"}, {"pciuveun", "UN"}, {"pciprcompra", "Preço"},
+                                {"pciuvemult", "Mult"}, {"pciqtde", "Qtde Pedida"}, {"pciqtdeent", "Qtde. Entrada"}});
+    for (int i = 0; i < 5; ++i)
+        DBGridItensPedido->Columns(i)->SetReadOnly(true);
 
     montaCabecalho(TabCabecalho);
 
@@ -129,6 +130,14 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
     DBGrid2->SetBounds(4, 4, 1000, 360);
     DBGrid2->SetDataSource(&DsNFI);
     DBGrid2->SetReadOnly(true);
+    colunas(DBGrid2, {{"nfipprocod", "Código"},        {"nfipuvessegcod", "Embalagem"}, {"nfippcod", "Pedido"},
+                      {"nfiqtde", "Qtde"},             {"nfipuvemult", "Mult"},         {"nfivt", "Total"},
+                      {"nfialiqicms", "Aliq ICMS"},    {"nfivbcicms", "B.C. ICMS"},     {"nfivisento", "Isento"},
+                      {"nfivoutros", "Outros"},        {"nfivbcicmsret", "BC ICMS Subst"}, {"nfivret", "ICMS Subst"},
+                      {"nfivipi", "IPI"},              {"nfigtcst", "CST"},             {"nfigtcfopcod", "CFOP"},
+                      {"nfivdespnrat", "Desp. Não Rat."}, {"nfipercbonpr", "% B. Prod."}, {"nfipercbonfi", "% B. Fin."},
+                      {"nfivdesprat", "Desp. Rat."},   {"nfivendor", "Vendor"},         {"nfi_frete", "Frete"},
+                      {"nfi_seguro", "Seguro"}});
     GroupLotes = new TGroupBox(TabItensNota, QStringLiteral("Lotes usados"));
     GroupLotes->SetName(QStringLiteral("GroupLotes"));
     GroupLotes->SetBounds(4, 370, 1000, 120);
@@ -138,6 +147,8 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
     DBGridParcelas->SetBounds(4, 60, 600, 300);
     DBGridParcelas->SetDataSource(&DsNFPg);
     DBGridParcelas->SetReadOnly(true);
+    colunas(DBGridParcelas,
+            {{"nfpgcod", "Parc."}, {"nfpgtccod", "Cobr."}, {"nfpgv", "Valor"}, {"nfpgdvenc", "Vencimento"}});
 
     DsNF.OnStateChange = [this](TDataSource *) { DsNFStateChange(); };
     QueryNF.OnNewRecord = [this](TDataSet *d) { QueryNFNewRecord(d); };
@@ -164,7 +175,9 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
                          == QLatin1String("S");
     };
     OnShow = [this](TObject *) {
-        IniciaForm(this, &DsNF);
+        // The header opens empty by its four key values (the series is text).
+        IniciaForm(this, nullptr);
+        abreDaNota(0, QString(), 0, 0);
         GroupLotes->SetVisible(m_controleLote);
         DsNFStateChange();
     };
