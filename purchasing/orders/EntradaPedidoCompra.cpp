@@ -571,6 +571,18 @@ std::vector<UsoLote> LotesEntradaPedido::UsosDo(int produto, int embalagem) cons
     return r;
 }
 
+QString ConfereUsoLote(const QString &numero, const QString &qtde)
+{
+    if (numero.trimmed().isEmpty())
+        return QStringLiteral("Preencha o campo Número");
+    if (qtde.trimmed().isEmpty())
+        return QStringLiteral("Preencha o campo Quantidade");
+    bool ok = false;
+    if (qtde.trimmed().toInt(&ok) <= 0 || !ok)
+        return QStringLiteral("A quantidade deve ser maior do que zero.");
+    return {};
+}
+
 QString ConfereLotesItens(const std::vector<QVariantMap> &itens, const std::vector<UsoLote> &usos)
 {
     for (const QVariantMap &i : itens) {

@@ -200,6 +200,10 @@ public:
     std::vector<UsoLote> UsosDo(int produto, int embalagem) const;
 };
 
+// The checks of a lot use typed for an item: the number, the quantity, a
+// quantity above zero. Empty when they pass.
+QString ConfereUsoLote(const QString &numero, const QString &qtde);
+
 // Empty when each item's lot uses add up to its quantity (items without
 // uses pass); the message otherwise.
 QString ConfereLotesItens(const std::vector<QVariantMap> &itens, const std::vector<UsoLote> &usos);

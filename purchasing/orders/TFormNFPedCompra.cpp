@@ -140,7 +140,45 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
                       {"nfi_seguro", "Seguro"}});
     GroupLotes = new TGroupBox(TabItensNota, QStringLiteral("Lotes usados"));
     GroupLotes->SetName(QStringLiteral("GroupLotes"));
-    GroupLotes->SetBounds(4, 370, 1000, 120);
+    GroupLotes->SetBounds(4, 370, 440, 120);
+    rotulo(GroupLotes, "Número", 8, 18);
+    EditLoteNumero = edit(GroupLotes, "EditLoteNumero", 8, 34, 140, false);
+    EditLoteNumero->SetCharCase(ecUpperCase);
+    rotulo(GroupLotes, "Qtde", 156, 18);
+    EditLoteQtde = edit(GroupLotes, "EditLoteQtde", 156, 34, 70, false);
+    EditLoteQtde->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QChar(13)) {
+            k = QChar();
+            EditLoteQtdeEnter();
+        }
+    };
+    GroupDadosLote = new TGroupBox(TabItensNota, QStringLiteral("Dados do lote"));
+    GroupDadosLote->SetName(QStringLiteral("GroupDadosLote"));
+    GroupDadosLote->SetBounds(452, 370, 552, 120);
+    rotulo(GroupDadosLote, "Número", 8, 18);
+    EditDadosNumero = edit(GroupDadosLote, "EditDadosNumero", 8, 34, 140);
+    rotulo(GroupDadosLote, "Data de Validade", 156, 18);
+    DateValidade = new TDateTimePicker(GroupDadosLote);
+    DateValidade->SetName(QStringLiteral("DateValidade"));
+    DateValidade->SetBounds(156, 34, 110, 22);
+    rotulo(GroupDadosLote, "Classificação", 274, 18);
+    EditClassificacao = edit(GroupDadosLote, "EditClassificacao", 274, 34, 200);
+    bbLoteEditar = new TButton(GroupDadosLote, QStringLiteral("Editar"));
+    bbLoteEditar->SetBounds(8, 70, 80, 26);
+    bbLoteGravar = new TButton(GroupDadosLote, QStringLiteral("Gravar"));
+    bbLoteGravar->SetBounds(96, 70, 80, 26);
+    bbLoteCancelar = new TButton(GroupDadosLote, QStringLiteral("Cancelar"));
+    bbLoteCancelar->SetBounds(184, 70, 80, 26);
+    bbLoteGravar->OnClick = [this](TObject *) { bbLoteGravarClick(); };
+    bbLoteCancelar->OnClick = [this](TObject *) {
+        if (Mensagem(QStringLiteral("Tem certeza que deseja cancelar o cadastro desse lote?"), 1) != mrYes)
+            return;
+        m_loteNovo.reset();
+        EditDadosNumero->SetText(QString());
+        EditClassificacao->SetText(QString());
+        habilitaDadosLote(false);
+    };
+    habilitaDadosLote(false);
 
     DBGridParcelas = new TDBGrid(TabPagamento);
     DBGridParcelas->SetName(QStringLiteral("DBGridParcelas"));
@@ -179,6 +217,7 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
         IniciaForm(this, nullptr);
         abreDaNota(0, QString(), 0, 0);
         GroupLotes->SetVisible(m_controleLote);
+        GroupDadosLote->SetVisible(m_controleLote);
         DsNFStateChange();
     };
     OnDestroy = [this](TObject *) {
@@ -566,6 +605,76 @@ void TFormNFPedCompra::CalculaNota()
     }
     tbGravar->SetEnabled(true);
     GroupLotes->SetEnabled(QueryNFI.Active() && QueryNFI.RecordCount() > 0);
+}
+
+void TFormNFPedCompra::habilitaDadosLote(bool editando)
+{
+    DateValidade->SetEnabled(editando);
+    for (TEdit *e : {EditDadosNumero, EditClassificacao}) {
+        e->SetReadOnly(!editando);
+        e->SetColor(editando ? clWhite : clInfoBk);
+    }
+    bbLoteGravar->SetEnabled(editando);
+    bbLoteCancelar->SetEnabled(editando);
+    // Only new lots are edited; this screen keeps them registered at once.
+    bbLoteEditar->SetEnabled(false);
+}
+
+void TFormNFPedCompra::EditLoteQtdeEnter()
+{
+    if (!QueryNFI.Active() || QueryNFI.IsEmpty())
+        return;
+    const QString numero = EditLoteNumero->Text().trimmed().toUpper();
+    const QString erro = kv::ConfereUsoLote(numero, EditLoteQtde->Text());
+    if (!erro.isEmpty()) {
+        Mensagem(erro, 8);
+        (numero.isEmpty() ? EditLoteNumero : EditLoteQtde)->SetFocus();
+        return;
+    }
+    const int produto = QueryNFI.FieldByName(QStringLiteral("nfipprocod"))->AsInteger();
+    const int empresa = QueryNFI.FieldByName(QStringLiteral("nfinfempparcod"))->AsInteger();
+    std::optional<kv::LoteEntrada> guardado;
+    auto q = AbreConsulta(QStringLiteral("select ltid,ltnumero,ltclassificacao,ltvalidade from lote where ltnumero =:0 "
+                                         "and ltprocod =:1 and ltempparcod =:2 order by ltid"),
+                          QVariantList{numero, produto, empresa});
+    if (!q->Eof() && q->Fields()[0]->AsInteger() > 0)
+        guardado = kv::LoteEntrada{q->Fields()[0]->AsInteger(), numero, produto, empresa, q->Fields()[2]->AsString(),
+                                   q->Fields()[3]->AsDate()};
+    if (const kv::LoteEntrada *lote = Lotes.Localiza(numero, produto, empresa, guardado)) {
+        Lotes.GravaUso(*lote, produto, QueryNFI.FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger(),
+                       QueryNFI.FieldByName(QStringLiteral("nfipuvemult"))->AsInteger(), EditLoteQtde->Text().toInt());
+        EditLoteNumero->SetText(QString());
+        EditLoteQtde->SetText(QString());
+        EditLoteNumero->SetFocus();
+        return;
+    }
+    // A new lot: its data are completed and recorded with "Gravar".
+    m_loteNovo = kv::LoteEntrada{0, numero, produto, empresa, QString(), DataHoraServidor().date()};
+    EditDadosNumero->SetText(numero);
+    EditClassificacao->SetText(QString());
+    DateValidade->SetDate(m_loteNovo->validade);
+    habilitaDadosLote(true);
+    EditDadosNumero->SetFocus();
+}
+
+void TFormNFPedCompra::bbLoteGravarClick()
+{
+    if (EditDadosNumero->Text().trimmed().isEmpty()) {
+        Mensagem(QStringLiteral("Preencha o campo número."), 4);
+        return;
+    }
+    if (!m_loteNovo)
+        return;
+    m_loteNovo->numero = EditDadosNumero->Text().trimmed().toUpper();
+    m_loteNovo->classificacao = EditClassificacao->Text();
+    m_loteNovo->validade = DateValidade->Date();
+    m_loteNovo->empresa = CodigoEmpresa;
+    Lotes.Registra(*m_loteNovo);
+    m_loteNovo.reset();
+    habilitaDadosLote(false);
+    // The use is recorded as if Enter had been pressed in "Qtde".
+    EditLoteNumero->SetText(Lotes.Lotes.back().numero);
+    EditLoteQtdeEnter();
 }
 
 void TFormNFPedCompra::tbGravarClick()

@@ -16,7 +16,9 @@
 #include "purchasing/orders/EntradaPedidoCompra.h"
 
 class QProgressBar;
+class TButton;
 class TComboBox;
+class TDateTimePicker;
 class TDBEdit;
 class TDBGrid;
 class TDBMemo;
@@ -54,7 +56,10 @@ public:
     TComboBox *ComboModelo;
     TDBRadioGroup *DBRGTipoFrete;
     TDBMemo *MemoObs;
-    TGroupBox *GroupLotes;
+    TGroupBox *GroupLotes, *GroupDadosLote;
+    TEdit *EditLoteNumero, *EditLoteQtde, *EditDadosNumero, *EditClassificacao;
+    TDateTimePicker *DateValidade;
+    TButton *bbLoteEditar, *bbLoteGravar, *bbLoteCancelar;
     QProgressBar *ProgressBar1;
 
     TQuery QueryNF, QueryNFI, QueryNFPg, QueryPC, QueryPCI;
@@ -80,6 +85,11 @@ public:
     // A stored entry of this screen on screen, with its order.
     void AbreEntrada(int numero, const QString &serie, int parceiro, int empresa);
     void tbGravarClick();
+    // Enter in the lot's "Qtde" for the current item: the checks, then the
+    // use of a lot known to the entry or the company, or the registration
+    // of a new one (completed by "Gravar" of the lot's data).
+    void EditLoteQtdeEnter();
+    void bbLoteGravarClick();
     // The rows of a dataset as column maps.
     static std::vector<QVariantMap> Linhas(TDataSet &ds);
 
@@ -91,7 +101,11 @@ private:
     void abreDoPedido(int pedido, int empresaPedido);
     void abreDaNota(int numero, const QString &serie, int parceiro, int empresa);
 
+    void habilitaDadosLote(bool editando);
+
     DadosOperacao m_operacao;
+    // The lot being registered on screen, not yet in the entry's lots.
+    std::optional<kv::LoteEntrada> m_loteNovo;
     bool m_controleLote = false;
 };
 

@@ -196,6 +196,57 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nfinfparcod, nf
     EXPECT_FALSE(f->tbCalcular->isEnabled());
 }
 
+struct TelaLotes : TelaNFPedCompra {
+    TelaLotes()
+    {
+        tdb.exec("update conf set conf_usa_controledelote = 'S' where confempparcod = 10;"
+                 "insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltclassificacao) values (900, 'VELHO', 1, 10, 'A')");
+        delete f;
+        f = new TFormNFPedCompra;
+        kv::test::showActive(f);
+    }
+    void usa(const char *numero, const char *qtde)
+    {
+        f->EditLoteNumero->SetText(numero);
+        f->EditLoteQtde->SetText(qtde);
+        f->EditLoteQtdeEnter();
+    }
+};
+
+TEST_F(TelaLotes, AnItemIsSplitOverAStoredLotAndANewOneRegisteredOnTheSpot)
+{
+    ASSERT_TRUE(f->ControleLote());
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    recebe(1, "10");
+    f->CalculaNota();
+    f->QueryNFI.First();
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        usa("", "2");
+        EXPECT_EQ(script.last().text.section('\n', 1), "Preencha o campo Número");
+    }
+    usa("VELHO", "4");
+    ASSERT_EQ(f->Lotes.Usos.size(), 1u);
+    EXPECT_EQ(f->Lotes.Usos[0].id, 900);
+    EXPECT_EQ(f->Lotes.Usos[0].classificacao, "A");
+
+    usa("NOVO1", "6");
+    EXPECT_EQ(f->Lotes.Usos.size(), 1u);
+    EXPECT_TRUE(f->bbLoteGravar->isEnabled());
+    EXPECT_EQ(f->EditDadosNumero->Text(), "NOVO1");
+    f->EditClassificacao->SetText("B");
+    f->DateValidade->SetDate(QDate(2027, 1, 31));
+    f->bbLoteGravar->Click();
+    EXPECT_FALSE(f->bbLoteGravar->isEnabled());
+    ASSERT_EQ(f->Lotes.Usos.size(), 2u);
+    EXPECT_EQ(f->Lotes.Usos[1].id, 0);
+    EXPECT_EQ(f->Lotes.Usos[1].qtde, 6);
+    EXPECT_EQ(f->Lotes.Usos[1].mult, 6);
+    EXPECT_EQ(f->Lotes.Usos[1].validade, QDate(2027, 1, 31));
+    EXPECT_EQ(kv::ConfereLotesItens(TFormNFPedCompra::Linhas(f->QueryNFI), f->Lotes.Usos), QString());
+}
+
 // An order saved on the purchase-order screen's rules is received here
 // with nothing filled by hand.
 struct RecebimentoPedido : ::testing::Test, kv::test::BancoPedidoCompra {
