@@ -133,6 +133,13 @@ QStringList ConfereDatasCabecalho(const QDate &emissao, const QDate &saida, cons
     return r;
 }
 
+bool NotaCadastrada(int empresa, int parceiro, int numero, const QString &serie)
+{
+    return ExisteRegistro(QStringLiteral("select nfnum from nf join opnf on opnfcod = nfopnfcod and opnfnat = 'E' where "
+                                         "nfempparcod = :0 and nfparcod = :1 and nfnum = :2 and nfserie = :3"),
+                          QVariantList{empresa, parceiro, numero, serie});
+}
+
 QString SqlBuscaEntradaPedido()
 {
     return QStringLiteral(

@@ -38,6 +38,9 @@ int DiasAtraso(const QDate &emissao, const QDate &lancamento, int prazoFornecedo
 // emission after the posting date; exit before the emission or after the
 // posting date. Empty when the dates agree.
 QStringList ConfereDatasCabecalho(const QDate &emissao, const QDate &saida, const QDate &lancamento);
+// Whether an incoming invoice of the supplier with this number and series is
+// stored in the company.
+bool NotaCadastrada(int empresa, int parceiro, int numero, const QString &serie);
 // The stored entries of this screen (an order code on an item, a purchase
 // operation, not printed on own form) of a company; ":0" the number pattern,
 // ":1" the company.

@@ -282,6 +282,7 @@ void TFormNFPedCompra::montaCabecalho(QWidget *pagina)
     rotulo(pagina, "Saída", 116, 48);
     DBEditSaida = dbEdit(pagina, &DsNF, "DBEditSaida", "nfdsai", 116, 64, 100);
     DBEditEmissao->OnExit = [this](TObject *) { DBEditEmissaoExit(); };
+    DBEditSerie->OnExit = [this](TObject *) { VerificaNotaCadastrada(); };
     DBEditSaida->OnExit = [this](TObject *) { DBEditSaidaExit(); };
     rotulo(pagina, "Lançamento", 224, 48);
     DBEditLancamento = dbEdit(pagina, &DsNF, "DBEditLancamento", "nfdlan", 224, 64, 140);
@@ -459,6 +460,21 @@ void TFormNFPedCompra::DBEditSaidaExit()
         Mensagem(e, 4);
     if (!todos.isEmpty())
         DBEditSaida->SetFocus();
+}
+
+bool TFormNFPedCompra::VerificaNotaCadastrada()
+{
+    if (QueryNF.State() != dsInsert)
+        return false;
+    TField *numero = QueryNF.FieldByName(QStringLiteral("nfnum"));
+    TField *serie = QueryNF.FieldByName(QStringLiteral("nfserie"));
+    TField *parceiro = QueryNF.FieldByName(QStringLiteral("nfparcod"));
+    if (numero->IsNull() || serie->AsString().trimmed().isEmpty() || parceiro->IsNull())
+        return false;
+    if (!kv::NotaCadastrada(CodigoEmpresa, parceiro->AsInteger(), numero->AsInteger(), serie->AsString().trimmed()))
+        return false;
+    Mensagem(QStringLiteral("Nota Fiscal já cadastrada."), 8);
+    return true;
 }
 
 void TFormNFPedCompra::tbBuscarClick()

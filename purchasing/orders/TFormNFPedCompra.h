@@ -81,6 +81,9 @@ public:
     void DBEditEmissaoExit();
     void DBEditSaidaExit();
     void CalculaDiasAtraso();
+    // "Número" typed or "Série" left while inserting: an invoice already
+    // stored is told (the save stops on it too).
+    bool VerificaNotaCadastrada();
     void tbBuscarClick();
     // A stored entry of this screen on screen, with its order.
     void AbreEntrada(int numero, const QString &serie, int parceiro, int empresa);

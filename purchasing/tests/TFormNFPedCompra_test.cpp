@@ -186,6 +186,20 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nfinfparcod, nf
     EXPECT_EQ(noBanco("select string_agg(nfnum::text, ' ') from (" + kv::SqlBuscaEntradaPedido().replace(":0", "'%'")
                           .replace(":1", "10") + ") x"),
               "900");
+    // A new entry of the same supplier, number and series is told.
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    f->QueryNF.FieldByName("nfnum")->SetAsInteger(900);
+    f->QueryNF.FieldByName("nfserie")->SetAsString("2");
+    EXPECT_FALSE(f->VerificaNotaCadastrada());
+    f->QueryNF.FieldByName("nfserie")->SetAsString("1");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_TRUE(f->VerificaNotaCadastrada());
+        EXPECT_EQ(script.last().text.section('\n', 1), "Nota Fiscal já cadastrada.");
+    }
+    f->QueryNF.Cancel();
+
     f->AbreEntrada(900, "1", 20, 10);
     EXPECT_EQ(f->EditPed->Text(), "500");
     EXPECT_EQ(f->EditForDes->Text(), "ALIMENTOS SA");
