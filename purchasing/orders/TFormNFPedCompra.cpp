@@ -4,6 +4,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
+#include "core/Privilegios.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -206,6 +207,7 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
 
     OnCreate = [this](TObject *s) {
         TFormBase::FormCreate(s);
+        VerificaPrivilegios(m_incluir, m_alterar, m_excluir);
         PageControl1->SetActivePage(TabItensPedido);
         m_controleLote = RetornaValor(QStringLiteral("select conf_usa_controledelote from conf where confempparcod =:0"),
                                       CodigoEmpresa)
@@ -352,7 +354,7 @@ void TFormNFPedCompra::QueryNFNewRecord(TDataSet *ds)
 void TFormNFPedCompra::DsNFStateChange()
 {
     const bool editando = QueryNF.State() == dsInsert || QueryNF.State() == dsEdit;
-    HabilitaBotoes(&DsNF, this, true, true, false);
+    HabilitaBotoes(&DsNF, this, m_incluir, m_excluir, m_alterar);
     tbCalcular->SetEnabled(editando);
     tbCapturarXML->SetEnabled(editando);
     ComboModelo->SetEnabled(editando);

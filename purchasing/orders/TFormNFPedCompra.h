@@ -110,6 +110,8 @@ private:
     // The lot being registered on screen, not yet in the entry's lots.
     std::optional<kv::LoteEntrada> m_loteNovo;
     bool m_controleLote = false;
+    // The user's rights on this routine, read at creation.
+    bool m_incluir = false, m_alterar = false, m_excluir = false;
 };
 
 extern TFormNFPedCompra *FormNFPedCompra;
