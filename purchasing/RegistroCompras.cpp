@@ -4,6 +4,7 @@
 #include "purchasing/entry/TFormEntrCega.h"
 #include "purchasing/entry/TFormNF.h"
 #include "purchasing/orders/TFormConsultaPC.h"
+#include "purchasing/orders/TFormNFPedCompra.h"
 #include "purchasing/orders/TFormPedCompra.h"
 #include "shell/RegistroTelas.h"
 
@@ -16,6 +17,7 @@ void RegistraTelasCompras()
     RegistraTela(QStringLiteral("TFormAtuEntr"), TelaDe(FormAtuEntr));
     RegistraTela(QStringLiteral("TFormPedCompra"), TelaDe(FormPedCompra));
     RegistraTela(QStringLiteral("TFormConsultaPC"), TelaDe(FormConsultaPC));
+    RegistraTela(QStringLiteral("TFormNFPedCompra"), TelaDe(FormNFPedCompra));
 }
 
 } // namespace kv

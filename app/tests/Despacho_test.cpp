@@ -128,6 +128,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formnfcceserv (TFormNFCCeServ)",
              "formnf (TFormNF)",
              "formpedcompra (TFormPedCompra)",
+             "formnfpedcompra (TFormNFPedCompra)",
              "formconsultapc (TFormConsultaPC)",
              "formentrcega (TFormEntrCega)",
              "formatuentr (TFormAtuEntr)",

@@ -1,0 +1,117 @@
+#pragma once
+// "Entrada de Mercadoria" against one purchase order: the user picks an open
+// order, types the quantity received of each of its lines, lets "Calcular
+// Nota" build the entry items, totals and instalments from the order, and
+// completes the supplier invoice's header. The rules live in
+// EntradaPedidoCompra; the screen fills and reads its controls.
+//
+// The entry being typed is the form's model for the save: the header row of
+// QueryNF, the item rows of QueryNFI, the instalment rows of QueryNFPg and
+// the lots of `Lotes`, all cached.
+
+#include "core/RotinasDominio.h"
+#include "core/TFormBase.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "purchasing/orders/EntradaPedidoCompra.h"
+
+class QProgressBar;
+class TButton;
+class TComboBox;
+class TDateTimePicker;
+class TDBEdit;
+class TDBGrid;
+class TDBMemo;
+class TDBRadioGroup;
+class TEdit;
+class TGroupBox;
+class TPageControl;
+class TPanel;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+
+class TFormNFPedCompra : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormNFPedCompra(QWidget *parent = nullptr);
+    ~TFormNFPedCompra() override;
+
+    static QString TituloRotina() { return QStringLiteral("ENTRADA DE MERCADORIA [v26.06.03.01]"); }
+    // The open orders offered by "&Novo" (":0" the supplier's name).
+    static QString SqlBuscaPedido();
+
+    TPanel *PanelTitulo;
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo, *tbGravar, *tbExcluir, *tbCalcular, *tbCapturarXML, *tbBuscar, *tbImprimir, *tbAjuda, *tbSair;
+    TGroupBox *GroupPedido;
+    TEdit *EditPed, *EditCNPJ, *EditForDes;
+    TPageControl *PageControl1;
+    TTabSheet *TabItensPedido, *TabCabecalho, *TabDespesas, *TabItensNota, *TabPagamento, *TabXML;
+    TDBGrid *DBGridItensPedido, *DBGrid2, *DBGridParcelas;
+    TDBEdit *DBEditOperacao, *DBEditNumero, *DBEditSerie, *DBEditEmissao, *DBEditSaida, *DBEditLancamento,
+        *DBEditDiasProrr, *DBEditHoraLanc;
+    TEdit *EditOperacaoDes;
+    TComboBox *ComboModelo;
+    TDBRadioGroup *DBRGTipoFrete;
+    TDBMemo *MemoObs;
+    TGroupBox *GroupLotes, *GroupDadosLote;
+    TEdit *EditLoteNumero, *EditLoteQtde, *EditDadosNumero, *EditClassificacao;
+    TDateTimePicker *DateValidade;
+    TButton *bbLoteEditar, *bbLoteGravar, *bbLoteCancelar;
+    QProgressBar *ProgressBar1;
+
+    TQuery QueryNF, QueryNFI, QueryNFPg, QueryPC, QueryPCI;
+    TDataSource DsNF, DsNFI, DsNFPg, DsPC, DsPCI;
+
+    // The entry's lots (under lot control).
+    kv::LotesEntradaPedido Lotes;
+    bool ControleLote() const { return m_controleLote; }
+    const DadosOperacao &Operacao() const { return m_operacao; }
+
+    void tbNovoClick();
+    // The order chosen: its lines shown, a new entry inserted and its
+    // header filled from the order. False when the order is not found.
+    bool EscolhePedido(int pedido, int empresaPedido);
+    void CarregaPedido();
+    void AplicaOperacao();
+    void CalculaNota();
+    // Leaving "Emissão" and "Saída" of a new entry.
+    void DBEditEmissaoExit();
+    void DBEditSaidaExit();
+    void CalculaDiasAtraso();
+    // "Número" typed or "Série" left while inserting: an invoice already
+    // stored is told (the save stops on it too).
+    bool VerificaNotaCadastrada();
+    void tbBuscarClick();
+    // A stored entry of this screen on screen, with its order.
+    void AbreEntrada(int numero, const QString &serie, int parceiro, int empresa);
+    void tbGravarClick();
+    // Enter in the lot's "Qtde" for the current item: the checks, then the
+    // use of a lot known to the entry or the company, or the registration
+    // of a new one (completed by "Gravar" of the lot's data).
+    void EditLoteQtdeEnter();
+    void bbLoteGravarClick();
+    // The rows of a dataset as column maps.
+    static std::vector<QVariantMap> Linhas(TDataSet &ds);
+
+private:
+    void montaDatasets();
+    void montaCabecalho(QWidget *pagina);
+    void DsNFStateChange();
+    void QueryNFNewRecord(TDataSet *ds);
+    void abreDoPedido(int pedido, int empresaPedido);
+    void abreDaNota(int numero, const QString &serie, int parceiro, int empresa);
+
+    void habilitaDadosLote(bool editando);
+
+    DadosOperacao m_operacao;
+    // The lot being registered on screen, not yet in the entry's lots.
+    std::optional<kv::LoteEntrada> m_loteNovo;
+    bool m_controleLote = false;
+    // The user's rights on this routine, read at creation.
+    bool m_incluir = false, m_alterar = false, m_excluir = false;
+};
+
+extern TFormNFPedCompra *FormNFPedCompra;
