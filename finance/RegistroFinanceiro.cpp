@@ -21,6 +21,8 @@
 #include "finance/receivables/TFormRenDocCReceb.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormCPRRec.h"
+#include "finance/receivables/TFormContrCob.h"
+#include "finance/receivables/TFrmRelBol.h"
 #include "finance/receivables/TFormCReceb.h"
 #include "finance/receivables/TFormCRecebCad.h"
 #include "finance/receivables/TFormECartaPr.h"
@@ -113,6 +115,8 @@ void RegistraTelasFinanceiro()
     // Receivable titles launched by hand; the entry screen has no menu key
     // (the receivables consultation opens it by class name).
     RegistraTela(QStringLiteral("TFormCPRRec"), TelaDe(FormCPRRec));
+    RegistraTela(QStringLiteral("TFormContrCob"), TelaDe(FormContrCob));
+    RegistraTela(QStringLiteral("TFrmRelBol"), TelaDe(FrmRelBol));
     RegistraTela(QStringLiteral("TFormCRecebCad"), TelaDe(FormCRecebCad));
     // The receivables consultation, where marked documents are settled.
     RegistraTela(QStringLiteral("TFormCReceb"), TelaDe(FormCReceb));

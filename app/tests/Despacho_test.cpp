@@ -388,6 +388,13 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelcorteproduto (TFormRelCorteProduto)",
              "formreldesc (TFormRelDesc)",
              "formrelentrfut (TFormRelEntrFut)",
+             "formlcar (TFormLCar)",
+             "formrelmapasepconsolidado (TFormRelMapaSepConsolidado)",
+             "formrelposicaocarreg (TFormRelPosicaoCarreg)",
+             "formimprmapacoleta (TFormImprMapaColeta)",
+             "formrelfechcarga (TFormRelFechCarga)",
+             "formcontrcob (TFormContrCob)",
+             "frmrelbol (TFrmRelBol)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation
