@@ -395,6 +395,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelfechcarga (TFormRelFechCarga)",
              "formcontrcob (TFormContrCob)",
              "frmrelbol (TFrmRelBol)",
+             "formimprbol (TFormImprBol)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation
