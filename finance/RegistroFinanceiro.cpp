@@ -24,6 +24,7 @@
 #include "finance/receivables/TFormContrCob.h"
 #include "finance/receivables/TFrmRelBol.h"
 #include "finance/receivables/TFormImprBol.h"
+#include "finance/receivables/TFormImprDP.h"
 #include "finance/receivables/TFormCReceb.h"
 #include "finance/receivables/TFormCRecebCad.h"
 #include "finance/receivables/TFormECartaPr.h"
@@ -119,6 +120,7 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFormContrCob"), TelaDe(FormContrCob));
     RegistraTela(QStringLiteral("TFrmRelBol"), TelaDe(FrmRelBol));
     RegistraTela(QStringLiteral("TFormImprBol"), TelaDe(FormImprBol));
+    RegistraTela(QStringLiteral("TFormImprDP"), TelaDe(FormImprDP));
     RegistraTela(QStringLiteral("TFormCRecebCad"), TelaDe(FormCRecebCad));
     // The receivables consultation, where marked documents are settled.
     RegistraTela(QStringLiteral("TFormCReceb"), TelaDe(FormCReceb));

@@ -396,6 +396,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formcontrcob (TFormContrCob)",
              "frmrelbol (TFrmRelBol)",
              "formimprbol (TFormImprBol)",
+             "formimprdp (TFormImprDP)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -129,9 +129,7 @@ void ImprimeBoletosBancos(TDataSet *boletos, const QList<BancoBoleto> &bancos, c
     }
     // Every bank's slips go into the one output: with "<Arquivo>" the file
     // holds them all and is opened once.
-    SaidaImpressao saida(porta, QDir(PastaDesktop()).filePath(QStringLiteral("Boleto.txt")));
-    try {
-        saida.Abre();
+    ImprimeTextoMesa(porta, QStringLiteral("Boleto.txt"), [&](SaidaImpressao &saida) {
         for (const BancoBoleto &b : bancos) {
             Mensagem(QStringLiteral("Coloque o Layout do \"") + b.descricao
                          + QStringLiteral("\" na impressora e clique \"OK\""),
@@ -141,6 +139,15 @@ void ImprimeBoletosBancos(TDataSet *boletos, const QList<BancoBoleto> &bancos, c
             gancho(ImprimeBoletosBancoMarcadosHook, "ImprimeBoletosBancoMarcados")(saida, boletos,
                                                                                       QStringLiteral("chk"), b.banco);
         }
+    });
+}
+
+void ImprimeTextoMesa(const QString &porta, const QString &arquivo, const std::function<void(SaidaImpressao &)> &imprime)
+{
+    SaidaImpressao saida(porta, QDir(PastaDesktop()).filePath(arquivo));
+    try {
+        saida.Abre();
+        imprime(saida);
         saida.Fecha();
     } catch (...) {
         // What was written stays written, and the file is shown as it is.

@@ -10,9 +10,17 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 class TDataSet;
 
 namespace kv {
+
+class SaidaImpressao;
+
+// A text print into the port, or with "<Arquivo>" into the file of that name
+// in the desktop folder, opened afterwards also when printing fails.
+void ImprimeTextoMesa(const QString &porta, const QString &arquivo, const std::function<void(SaidaImpressao &)> &imprime);
 
 struct FiltroBoletos {
     int empresa = 0;

@@ -5,6 +5,7 @@
 
 #include "finance/receivables/ImpressaoBoletos.h"
 #include "finance/receivables/TFormImprBol.h"
+#include "finance/receivables/TFormImprDP.h"
 
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
@@ -181,3 +182,81 @@ TEST_F(Boletos, SettledInvoicesListTheirBoletoDocumentsAndTheListPrints)
 }
 
 } // namespace
+
+// Trade bills over the same fixture: title 80 (instalments of boleto types
+// and cash) and title 81 with a trade-bill instalment of 300.00 and a cheque.
+struct Duplicatas : Boletos {
+    TFormImprDP dp;
+    QStringList impressas;
+
+    Duplicatas()
+    {
+        tdb.exec("update cpr set cprtipo = 'CRC', cprnfcod = 1;"
+                 "update nf set nfvc = 650;"
+                 "insert into tc (tccod, tcdes, tctdoc) values (6, 'DUPLICATA', 'DP'), (7, 'CHEQUE', 'CH');"
+                 "insert into cpr (cprcod, cprempparcod, cprparcod, cprdocnum, cprdocserie, cprdlan, cprtipo, "
+                 "cprnfcod) values (81, 10, 50, 11, '1', '2026-03-01', 'CRC', 1);"
+                 "insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, "
+                 "cprpgsta) values (81, 10, 1, '2026-04-10', 300, 6, 'A'), (81, 10, 2, '2026-04-20', 10, 7, 'A')");
+        kv::ImprimeDuplicatasMarcadasHook = [this](kv::SaidaImpressao &saida, const QString &, TDataSet *ds,
+                                                   const QString &marca, int tipo) {
+            for (ds->First(); !ds->Eof(); ds->Next())
+                if (ds->FieldByName(marca)->AsString() == QLatin1String("X"))
+                    saida.ImprimeLinha(QStringLiteral("DP%1 %2 %3").arg(tipo).arg(
+                        ds->FieldByName(QStringLiteral("documento"))->AsString(),
+                        ds->FieldByName(QStringLiteral("nfvc"))->AsString()));
+        };
+        dp.Show();
+        dp.RGSituacao->SetItemIndex(1);
+        dp.CheckQualquerData->SetChecked(true);
+        dp.CheckCrescente->SetChecked(true);
+        dp.RGOrdenar->SetItemIndex(1);
+    }
+    ~Duplicatas() override { kv::ImprimeDuplicatasMarcadasHook = {}; }
+    QString documentos()
+    {
+        dp.Selecionar();
+        QStringList r;
+        for (dp.QDP.First(); !dp.QDP.Eof(); dp.QDP.Next())
+            r << dp.QDP.FieldByName(QStringLiteral("documento"))->AsString();
+        return r.join(u',');
+    }
+};
+
+TEST_F(Duplicatas, ChequesNeverListAndTheTradeBillFilterKeepsOnlyTradeBills)
+{
+    EXPECT_EQ(documentos(), "11-1/1");
+    dp.CheckApenasDP->SetChecked(false);
+    EXPECT_EQ(documentos(), "11-1/1,11-1/1,11-1/2,11-1/3");
+    dp.EditCli->SetText(QStringLiteral("51"));
+    EXPECT_EQ(documentos(), "");
+}
+
+TEST_F(Duplicatas, ATextLayoutIsRememberedAndTheInkjetReportIsNot)
+{
+    portas = {kv::DestinoArquivo};
+    documentos();
+    dp.cbLayout->SetItemIndex(2);
+    respondendo({}, [&] { dp.tbImprimirClick(nullptr); });
+    EXPECT_EQ(Le(desktop.filePath(QStringLiteral("Duplicata.txt"))), "DP2 11-1/1 650\r\n");
+    EXPECT_EQ(abertos.size(), 1);
+    EXPECT_EQ(noBanco("select conflayduplicata from conf where confempparcod = 10"), "2");
+    EXPECT_FALSE(dp.QDP.Filtered());
+
+    kv::test::ImpressaoRave impressao;
+    dp.cbLayout->SetItemIndex(4);
+    dp.tbImprimirClick(nullptr);
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    EXPECT_EQ(impressao.impressoes[0].arquivo, "Duplicata.RAV");
+    EXPECT_EQ(impressao.impressoes[0].valores.value(0), "EMPRESA DEZ");
+    EXPECT_EQ(impressao.Faltam({"CLIENTE CINQUENTA", "300,00"}), QStringList{});
+    EXPECT_EQ(noBanco("select conflayduplicata from conf where confempparcod = 10"), "2");
+
+    // Nothing marked prints nothing.
+    dp.DBGrid1DblClick(nullptr);
+    dp.cbLayout->SetItemIndex(0);
+    abertos.clear();
+    dp.tbImprimirClick(nullptr);
+    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_EQ(noBanco("select conflayduplicata from conf where confempparcod = 10"), "2");
+}
