@@ -25,6 +25,7 @@
 #include "finance/receivables/TFrmRelBol.h"
 #include "finance/receivables/TFormImprBol.h"
 #include "finance/receivables/TFormImprDP.h"
+#include "finance/receivables/TFormImprPromissoria.h"
 #include "finance/receivables/TFormCReceb.h"
 #include "finance/receivables/TFormCRecebCad.h"
 #include "finance/receivables/TFormECartaPr.h"
@@ -121,6 +122,7 @@ void RegistraTelasFinanceiro()
     RegistraTela(QStringLiteral("TFrmRelBol"), TelaDe(FrmRelBol));
     RegistraTela(QStringLiteral("TFormImprBol"), TelaDe(FormImprBol));
     RegistraTela(QStringLiteral("TFormImprDP"), TelaDe(FormImprDP));
+    RegistraTela(QStringLiteral("TFormImprPromissoria"), TelaDe(FormImprPromissoria));
     RegistraTela(QStringLiteral("TFormCRecebCad"), TelaDe(FormCRecebCad));
     // The receivables consultation, where marked documents are settled.
     RegistraTela(QStringLiteral("TFormCReceb"), TelaDe(FormCReceb));

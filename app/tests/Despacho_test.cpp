@@ -397,6 +397,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmrelbol (TFrmRelBol)",
              "formimprbol (TFormImprBol)",
              "formimprdp (TFormImprDP)",
+             "formimprpromissoria (TFormImprPromissoria)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -9,8 +9,11 @@ namespace kv {
 
 namespace {
 
-// A typed whole number, or a clear refusal naming its field.
-qint64 Inteiro(const QString &texto, const char *campo)
+Decimal Valor(const QString &texto);
+
+} // namespace
+
+qint64 InteiroDoFiltro(const QString &texto, const char *campo)
 {
     bool ok = false;
     const qint64 v = texto.trimmed().toLongLong(&ok);
@@ -19,6 +22,8 @@ qint64 Inteiro(const QString &texto, const char *campo)
                         + texto.trimmed() + u'.');
     return v;
 }
+
+namespace {
 
 Decimal Valor(const QString &texto)
 {
@@ -50,11 +55,11 @@ QString SqlContratoCobranca(const FiltroContratoCobranca &f, QVariantList &p)
     if (!f.especie.trimmed().isEmpty())
         sql += QStringLiteral(" and opnfesp = 'NF' ");
     if (!f.numero.trimmed().isEmpty())
-        sql += QStringLiteral(" and nfnum = ") + parametro(Inteiro(f.numero, "Número"));
+        sql += QStringLiteral(" and nfnum = ") + parametro(InteiroDoFiltro(f.numero, "Número"));
     if (!f.serie.trimmed().isEmpty())
         sql += QStringLiteral(" and nfserie = ") + parametro(f.serie.trimmed());
     if (!f.parceiro.trimmed().isEmpty())
-        sql += QStringLiteral(" and nfparcod = ") + parametro(Inteiro(f.parceiro, "Parceiro"));
+        sql += QStringLiteral(" and nfparcod = ") + parametro(InteiroDoFiltro(f.parceiro, "Parceiro"));
     sql += f.excluidas ? QStringLiteral(" and nfsta='EX' ") : QStringLiteral(" and nfsta<>'EX' ");
     static const char *const datas[] = {"nfdlan", "nfdemi", "nfdsai"};
     if (!f.qualquerData)
@@ -62,9 +67,9 @@ QString SqlContratoCobranca(const FiltroContratoCobranca &f, QVariantList &p)
                    .arg(QLatin1String(datas[qBound(0, f.tipoData, 2)]), f.de.toString(Qt::ISODate),
                         f.ate.toString(Qt::ISODate));
     if (!f.carregamento.trimmed().isEmpty())
-        sql += QStringLiteral(" and nfpvcarcod =") + parametro(Inteiro(f.carregamento, "Carregamento"));
+        sql += QStringLiteral(" and nfpvcarcod =") + parametro(InteiroDoFiltro(f.carregamento, "Carregamento"));
     if (!f.operacao.trimmed().isEmpty())
-        sql += QStringLiteral(" and nfopnfcod = ") + parametro(Inteiro(f.operacao, "Operação de NF"));
+        sql += QStringLiteral(" and nfopnfcod = ") + parametro(InteiroDoFiltro(f.operacao, "Operação de NF"));
     const bool entre = f.tipoValor == 2;
     if (!f.valor1.trimmed().isEmpty() || (entre && !f.valor2.trimmed().isEmpty())) {
         sql += QStringLiteral(" and cast(case when nfvc is null then 0 else nfvc end as numeric(14,4))");

@@ -9,6 +9,10 @@
 
 namespace kv {
 
+// A code or number typed into a filter, or a clear refusal naming its field
+// ("Valor inválido no campo "Número": 12a.").
+qint64 InteiroDoFiltro(const QString &texto, const char *campo);
+
 struct FiltroContratoCobranca {
     QChar natureza = u'E';  // 'E' entry, 'S' output
     QString especie;        // any text keeps species 'NF' only

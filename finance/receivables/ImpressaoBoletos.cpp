@@ -1,5 +1,6 @@
 #include "finance/receivables/ImpressaoBoletos.h"
 
+#include "finance/receivables/ContratoCobranca.h"
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
@@ -11,20 +12,6 @@
 
 namespace kv {
 
-namespace {
-
-qint64 Codigo(const QString &texto, const char *campo)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Valor inválido no campo \"") + QString::fromUtf8(campo) + QStringLiteral("\": ")
-                        + texto.trimmed() + u'.');
-    return v;
-}
-
-} // namespace
-
 QString SqlBoletos(const FiltroBoletos &f, bool bancos, QVariantList &p)
 {
     p.clear();
@@ -35,14 +22,14 @@ QString SqlBoletos(const FiltroBoletos &f, bool bancos, QVariantList &p)
     const bool sim = f.efetivada;
     QString carregamento, cliente, cobranca, data, nota, valor;
     if (!f.carregamento.trimmed().isEmpty())
-        carregamento = QStringLiteral("nfpvcarcod=") + param(Codigo(f.carregamento, "Código do Carregamento"))
+        carregamento = QStringLiteral("nfpvcarcod=") + param(InteiroDoFiltro(f.carregamento, "Código do Carregamento"))
                        + QStringLiteral(" and ");
     if (!f.cliente.trimmed().isEmpty())
         cliente = (sim ? QStringLiteral(" docdevparcod = ") : QStringLiteral(" cprparcod = "))
-                  + param(Codigo(f.cliente, "Cliente")) + QStringLiteral(" and ");
+                  + param(InteiroDoFiltro(f.cliente, "Cliente")) + QStringLiteral(" and ");
     if (!f.cobranca.trimmed().isEmpty())
         cobranca = (sim ? QStringLiteral("doctccod=") : QStringLiteral("cprpgtccod="))
-                   + param(Codigo(f.cobranca, "Tipo Cob")) + QStringLiteral(" and ");
+                   + param(InteiroDoFiltro(f.cobranca, "Tipo Cob")) + QStringLiteral(" and ");
     if (!f.qualquerData) {
         const char *coluna = sim ? (f.porVencimento ? "docdvenc" : "docdlan")
                                  : (f.porVencimento ? "cprpgdvenc" : "cprdlan");
@@ -52,7 +39,7 @@ QString SqlBoletos(const FiltroBoletos &f, bool bancos, QVariantList &p)
     if (!f.notaFiscal.trimmed().isEmpty())
         nota = sim ? QStringLiteral(" doc_notafiscal like ") + param(EscapaLike(f.notaFiscal.trimmed()))
                          + QStringLiteral(" and ")
-                   : QStringLiteral(" cprdocnum = ") + param(Codigo(f.notaFiscal, "Nota Fiscal"))
+                   : QStringLiteral(" cprdocnum = ") + param(InteiroDoFiltro(f.notaFiscal, "Nota Fiscal"))
                          + QStringLiteral(" and ");
     if (!f.valor.trimmed().isEmpty())
         valor = (sim ? QStringLiteral(" cast(docv as varchar(254)) like ") : QStringLiteral(" cast(cprpgv as varchar(254)) like "))

@@ -1,3 +1,4 @@
+#include "finance/receivables/ContratoCobranca.h"
 #include "finance/receivables/TFormImprDP.h"
 
 #include "core/ComponentesDiversos.h"
@@ -28,20 +29,6 @@
 TFormImprDP *FormImprDP = nullptr;
 
 namespace kv {
-
-namespace {
-
-qint64 Inteiro(const QString &texto, const char *campo)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Valor inválido no campo \"") + QString::fromUtf8(campo) + QStringLiteral("\": ")
-                        + texto.trimmed() + u'.');
-    return v;
-}
-
-} // namespace
 
 QString SqlDuplicatas(const FiltroDuplicatas &f, QVariantList &p)
 {
@@ -75,13 +62,13 @@ QString SqlDuplicatas(const FiltroDuplicatas &f, QVariantList &p)
                           "left join mun on muncod = climuncodcob left join nf on cprnfcod = nfcod and nfempparcod = "
                           "cprempparcod and nfsta<>'EX' left join opnf on opnfcod = nfopnfcod where 1 = 1 ");
     if (!f.numero.trimmed().isEmpty())
-        sql += QStringLiteral(" and cprdocnum = ") + param(Inteiro(f.numero, "Número"));
+        sql += QStringLiteral(" and cprdocnum = ") + param(InteiroDoFiltro(f.numero, "Número"));
     if (!f.serie.trimmed().isEmpty())
         sql += QStringLiteral(" and cprdocserie = ") + param(f.serie.trimmed());
     if (!f.cliente.trimmed().isEmpty())
-        sql += QStringLiteral(" and cprparcod = ") + param(Inteiro(f.cliente, "Cliente"));
+        sql += QStringLiteral(" and cprparcod = ") + param(InteiroDoFiltro(f.cliente, "Cliente"));
     if (!f.carregamento.trimmed().isEmpty())
-        sql += QStringLiteral(" and nfcarcod = ") + param(Inteiro(f.carregamento, "Carregamento"));
+        sql += QStringLiteral(" and nfcarcod = ") + param(InteiroDoFiltro(f.carregamento, "Carregamento"));
     if (!f.qualquerData) {
         static const char *const datas[] = {"cprdlan", "cprdemi", "nfdsai"};
         sql += QStringLiteral(" and (Cast(%1 as date) between '%2 00:00:00' and '%3 23:59:59') ")
@@ -89,7 +76,7 @@ QString SqlDuplicatas(const FiltroDuplicatas &f, QVariantList &p)
                         f.ate.toString(Qt::ISODate));
     }
     if (!f.operacao.trimmed().isEmpty())
-        sql += QStringLiteral(" and opnfcod = ") + param(Inteiro(f.operacao, "Operação de NF"));
+        sql += QStringLiteral(" and opnfcod = ") + param(InteiroDoFiltro(f.operacao, "Operação de NF"));
     if (f.apenasDuplicata)
         sql += QStringLiteral(" and tctdoc='DP' ");
     static const char *const ordensEf[] = {"dlan", "dvenc", "parcod", "valor", "cod_parcela"};

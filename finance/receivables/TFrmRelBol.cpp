@@ -1,5 +1,7 @@
 #include "finance/receivables/TFrmRelBol.h"
 
+#include "finance/receivables/ContratoCobranca.h"
+
 #include "core/DialogosBusca.h"
 #include "core/EstadoInterface.h"
 #include "core/GanchosImpressao.h"
@@ -28,20 +30,6 @@ TFrmRelBol *FrmRelBol = nullptr;
 
 namespace kv {
 
-namespace {
-
-qint64 Codigo(const QString &texto, const char *campo)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Valor inválido no campo \"") + QString::fromUtf8(campo) + QStringLiteral("\": ")
-                        + texto.trimmed() + u'.');
-    return v;
-}
-
-} // namespace
-
 QString SqlListagemBoletos(const FiltroListagemBoletos &f, QVariantList &p)
 {
     p = {f.empresa};
@@ -53,11 +41,11 @@ QString SqlListagemBoletos(const FiltroListagemBoletos &f, QVariantList &p)
         sql += QStringLiteral("docdvenc between '%1 00:00:00' and '%2 23:59:59' and ")
                    .arg(f.de.toString(Qt::ISODate), f.ate.toString(Qt::ISODate));
     if (!f.devedor.trimmed().isEmpty()) {
-        p << Codigo(f.devedor, "Devedor");
+        p << InteiroDoFiltro(f.devedor, "Devedor");
         sql += QStringLiteral("docdevparcod=:%1 and ").arg(p.size() - 1);
     }
     if (!f.carregamento.trimmed().isEmpty()) {
-        p << Codigo(f.carregamento, "Carregamento");
+        p << InteiroDoFiltro(f.carregamento, "Carregamento");
         sql += QStringLiteral("exists (select 1 from nf where nfpvcarcod = :%1 and nfempparcod = docempparcod and "
                               "cast(nfnum as varchar) = docnum) and ")
                    .arg(p.size() - 1);

@@ -6,6 +6,7 @@
 #include "finance/receivables/ImpressaoBoletos.h"
 #include "finance/receivables/TFormImprBol.h"
 #include "finance/receivables/TFormImprDP.h"
+#include "finance/receivables/TFormImprPromissoria.h"
 
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
@@ -259,4 +260,75 @@ TEST_F(Duplicatas, ATextLayoutIsRememberedAndTheInkjetReportIsNot)
     dp.tbImprimirClick(nullptr);
     EXPECT_TRUE(abertos.isEmpty());
     EXPECT_EQ(noBanco("select conflayduplicata from conf where confempparcod = 10"), "2");
+}
+
+// Promissory notes over the same fixture: title 80's open instalments 1 to
+// 3, and documents 93 (invoice label "ABC") and 94 (invoice 9).
+struct Promissorias : Boletos {
+    TFormImprPromissoria np;
+    QStringList relatorios;
+
+    Promissorias()
+    {
+        tdb.exec("insert into loc (loccod, locdes) values (1, 'CENTRO') on conflict do nothing;"
+                 "update cli set cliloccod = 1 where cliparcod = 50;"
+                 "update cpr set cprtipo = 'CRC', cprdevparcod = 50, cprrcaparcod = 60, cpr_notafiscal = '11', "
+                 "cprnfcod = 1");
+        Documento(93, "LA", 2, "75");
+        Documento(94, "LA", 2, "25");
+        tdb.exec("update doc set docrcaparcod = 60, doc_notafiscal = case doccod when 93 then 'ABC' else '9' end");
+        kv::ExecutaRelatorioJasperHook = [this](const QString &r, const QString &p, const QString &, const QString &) {
+            relatorios << r + p;
+        };
+        kv::ImprimeNotasPromissoriasMarcadasHook = [](kv::SaidaImpressao &saida, const QString &, TDataSet *ds,
+                                                      const QString &marca, int tipo) {
+            for (ds->First(); !ds->Eof(); ds->Next())
+                if (ds->FieldByName(marca)->AsString() == QLatin1String("X"))
+                    saida.ImprimeLinha(QStringLiteral("NP%1 %2 %3").arg(tipo).arg(
+                        ds->FieldByName(QStringLiteral("codigo"))->AsString(),
+                        ds->FieldByName(QStringLiteral("nfnum"))->AsString()));
+        };
+        np.Show();
+        np.CheckQualquerData->SetChecked(true);
+    }
+    ~Promissorias() override
+    {
+        kv::ExecutaRelatorioJasperHook = {};
+        kv::ImprimeNotasPromissoriasMarcadasHook = {};
+    }
+    void marca(const char *coluna, int valor)
+    {
+        ASSERT_TRUE(np.QDoc.Locate(QString::fromLatin1(coluna), valor));
+        np.DBGrid1DblClick(nullptr);
+    }
+};
+
+TEST_F(Promissorias, TwoInstalmentsOfOneTitleHandTheReportThatTitleTwice)
+{
+    np.RGSituacao->SetItemIndex(1);
+    np.Selecionar();
+    ASSERT_EQ(np.QDoc.RecordCount(), 3);
+    np.cbLayout->SetItemIndex(1);
+    EXPECT_EQ(respondendo({"OK"}, [&] { np.tbImprimirClick(nullptr); }),
+              QStringList{"Não existe nada a ser impresso."});
+    marca("parcela", 1);
+    marca("parcela", 3);
+    np.tbImprimirClick(nullptr);
+    EXPECT_EQ(relatorios, QStringList{"th_promissoria P_USU=101 P_CODIGO=0,80,80"});
+    EXPECT_FALSE(np.QDoc.Filtered());
+}
+
+TEST_F(Promissorias, DocumentsOrderByNumberWithoutFailingOnALabelAndPrintToTheFile)
+{
+    portas = {kv::DestinoArquivo};
+    np.Selecionar();
+    QStringList ordem;
+    for (np.QDoc.First(); !np.QDoc.Eof(); np.QDoc.Next())
+        ordem << np.QDoc.FieldByName(QStringLiteral("documento"))->AsString();
+    EXPECT_EQ(ordem, (QStringList{"9", "ABC"}));
+    marca("codigo", 93);
+    np.cbLayout->SetItemIndex(0);
+    np.tbImprimirClick(nullptr);
+    EXPECT_EQ(Le(desktop.filePath(QStringLiteral("Promissoria.txt"))), "NP0 93 ABC\r\n");
+    EXPECT_EQ(abertos.size(), 1);
 }
