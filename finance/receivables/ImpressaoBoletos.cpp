@@ -1,7 +1,11 @@
 #include "finance/receivables/ImpressaoBoletos.h"
 
 #include "finance/receivables/ContratoCobranca.h"
+#include "core/ComponentesDiversos.h"
 #include "core/GanchosImpressao.h"
+#include "core/TFormAguarde.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
@@ -9,6 +13,8 @@
 #include "platform/db/Exceptions.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QWidget>
 
 namespace kv {
 
@@ -148,6 +154,34 @@ void ImprimeTextoMesa(const QString &porta, const QString &arquivo, const std::f
     }
     if (saida.ParaArquivo())
         AbreArquivo(saida.NomeArquivo());
+}
+
+bool ImprimeComEscolha(const QList<QWidget *> &controlesCarregamento,
+                       const std::function<void(const QString &porta)> &imprime)
+{
+    const QString porta = EscolhePortaImpressora();
+    if (porta.isEmpty())
+        return false;
+    TFormAguarde *espera = Aguarde(1);
+    for (QWidget *w : controlesCarregamento)
+        w->setEnabled(false);
+    const auto fim = qScopeGuard([&] {
+        for (QWidget *w : controlesCarregamento)
+            w->setEnabled(true);
+        delete espera;
+    });
+    imprime(porta);
+    return true;
+}
+
+void AlternaMarcaImpressao(TDataSet *lista)
+{
+    if (!lista->Active() || lista->IsEmpty())
+        return;
+    TField *marca = lista->FieldByName(QStringLiteral("chk"));
+    lista->Edit();
+    marca->SetAsString(marca->AsString() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X"));
+    lista->Post();
 }
 
 } // namespace kv

@@ -13,8 +13,17 @@
 #include <functional>
 
 class TDataSet;
+class QWidget;
 
 namespace kv {
+
+// The print screens' text print: the printer is chosen (nothing happens on
+// cancel), the wait form shows and the loading controls stay disabled while
+// `imprime` runs. False when the choice was cancelled.
+bool ImprimeComEscolha(const QList<QWidget *> &controlesCarregamento,
+                       const std::function<void(const QString &porta)> &imprime);
+// The mark of the current row of a print list ("chk") between "X" and " ".
+void AlternaMarcaImpressao(TDataSet *lista);
 
 class SaidaImpressao;
 

@@ -184,12 +184,7 @@ void TFormImprBol::Selecionar()
 
 void TFormImprBol::DBGrid1DblClick(TObject *)
 {
-    if (!QBol.Active() || QBol.IsEmpty())
-        return;
-    TField *marca = QBol.FieldByName(QStringLiteral("chk"));
-    QBol.Edit();
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X"));
-    QBol.Post();
+    kv::AlternaMarcaImpressao(&QBol);
 }
 
 void TFormImprBol::DBGrid1TitleClick(TColumn *Column)
@@ -222,24 +217,15 @@ void TFormImprBol::tbImprimirClick(TObject *)
     }
     if (!QTC.Active())
         return;
-    const QString porta = EscolhePortaImpressora();
-    if (porta.isEmpty())
-        return;
-    TFormAguarde *espera = Aguarde(1);
-    EditCar->SetEnabled(false);
-    bbCar->SetEnabled(false);
-    const auto fim = qScopeGuard([&] {
-        EditCar->SetEnabled(true);
-        bbCar->SetEnabled(true);
-        delete espera;
+    kv::ImprimeComEscolha({EditCar, bbCar}, [&](const QString &porta) {
+        QList<kv::BancoBoleto> bancos;
+        for (QTC.First(); !QTC.Eof(); QTC.Next())
+            bancos << kv::BancoBoleto{QTC.FieldByName(QStringLiteral("tcban"))->AsInteger(),
+                                      QTC.FieldByName(QStringLiteral("tcdes"))->AsString()};
+        QBol.DisableControls();
+        const auto libera = qScopeGuard([&] { QBol.EnableControls(); });
+        kv::ImprimeBoletosBancos(&QBol, bancos, porta);
     });
-    QList<kv::BancoBoleto> bancos;
-    for (QTC.First(); !QTC.Eof(); QTC.Next())
-        bancos << kv::BancoBoleto{QTC.FieldByName(QStringLiteral("tcban"))->AsInteger(),
-                                  QTC.FieldByName(QStringLiteral("tcdes"))->AsString()};
-    QBol.DisableControls();
-    const auto libera = qScopeGuard([&] { QBol.EnableControls(); });
-    kv::ImprimeBoletosBancos(&QBol, bancos, porta);
 }
 
 void TFormImprBol::tbListagemClick(TObject *)

@@ -253,12 +253,7 @@ void TFormImprDP::Selecionar()
 
 void TFormImprDP::DBGrid1DblClick(TObject *)
 {
-    if (!QDP.Active() || QDP.IsEmpty())
-        return;
-    TField *marca = QDP.FieldByName(QStringLiteral("chk"));
-    QDP.Edit();
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X"));
-    QDP.Post();
+    kv::AlternaMarcaImpressao(&QDP);
 }
 
 void TFormImprDP::tbImprimirClick(TObject *)
@@ -291,20 +286,11 @@ void TFormImprDP::tbImprimirClick(TObject *)
                     valores, {{QStringLiteral("QDP"), &QDP}});
         return;
     }
-    const QString porta = EscolhePortaImpressora();
-    if (porta.isEmpty())
-        return;
-    TFormAguarde *espera = Aguarde(1);
-    EditCar->SetEnabled(false);
-    bbCar->SetEnabled(false);
-    const auto fim = qScopeGuard([&] {
-        EditCar->SetEnabled(true);
-        bbCar->SetEnabled(true);
-        delete espera;
+    kv::ImprimeComEscolha({EditCar, bbCar}, [&](const QString &porta) {
+        kv::ImprimeTextoMesa(porta, QStringLiteral("Duplicata.txt"), [&](kv::SaidaImpressao &saida) {
+            ImprimeDuplicatasMarcadas(saida, porta, &QDP, QStringLiteral("chk"), layout);
+        });
+        ExecutaSQL(QStringLiteral("update conf set conflayduplicata =:0 where confempparcod = :1"),
+                   QVariantList{layout, CodigoEmpresa});
     });
-    kv::ImprimeTextoMesa(porta, QStringLiteral("Duplicata.txt"), [&](kv::SaidaImpressao &saida) {
-        ImprimeDuplicatasMarcadas(saida, porta, &QDP, QStringLiteral("chk"), layout);
-    });
-    ExecutaSQL(QStringLiteral("update conf set conflayduplicata =:0 where confempparcod = :1"),
-               QVariantList{layout, CodigoEmpresa});
 }

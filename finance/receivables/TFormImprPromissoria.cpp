@@ -247,12 +247,7 @@ void TFormImprPromissoria::Selecionar()
 
 void TFormImprPromissoria::DBGrid1DblClick(TObject *)
 {
-    if (!QDoc.Active() || QDoc.IsEmpty())
-        return;
-    TField *marca = QDoc.FieldByName(QStringLiteral("chk"));
-    QDoc.Edit();
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X"));
-    QDoc.Post();
+    kv::AlternaMarcaImpressao(&QDoc);
 }
 
 void TFormImprPromissoria::tbImprimirClick(TObject *)
@@ -280,20 +275,11 @@ void TFormImprPromissoria::tbImprimirClick(TObject *)
         rel.Executa(0);
         return;
     }
-    const QString porta = EscolhePortaImpressora();
-    if (porta.isEmpty())
-        return;
-    TFormAguarde *espera = Aguarde(1);
-    EditCar->SetEnabled(false);
-    bbCar->SetEnabled(false);
-    const auto fim = qScopeGuard([&] {
-        EditCar->SetEnabled(true);
-        bbCar->SetEnabled(true);
-        delete espera;
-    });
-    const int layout = cbLayout->ItemIndex();
-    kv::ImprimeTextoMesa(porta, QStringLiteral("Promissoria.txt"), [&](kv::SaidaImpressao &saida) {
-        ImprimeNotasPromissoriasMarcadas(saida, porta, &QDoc, QStringLiteral("chk"), layout);
+    kv::ImprimeComEscolha({EditCar, bbCar}, [&](const QString &porta) {
+        const int layout = cbLayout->ItemIndex();
+        kv::ImprimeTextoMesa(porta, QStringLiteral("Promissoria.txt"), [&](kv::SaidaImpressao &saida) {
+            ImprimeNotasPromissoriasMarcadas(saida, porta, &QDoc, QStringLiteral("chk"), layout);
+        });
     });
 }
 
