@@ -28,6 +28,11 @@
 #include "finance/receivables/TFormRenDocVale.h"
 #include "finance/receivables/TFormBoleto.h"
 #include "finance/receivables/TFormCPRRec.h"
+#include "finance/receivables/TFormContrCob.h"
+#include "finance/receivables/TFrmRelBol.h"
+#include "finance/receivables/TFormImprBol.h"
+#include "finance/receivables/TFormImprDP.h"
+#include "finance/receivables/TFormImprPromissoria.h"
 #include "finance/receivables/TFormCReceb.h"
 #include "finance/receivables/TFormCRecebCad.h"
 #include "finance/receivables/TFormECartaPr.h"
@@ -129,6 +134,11 @@ void RegistraTelasFinanceiro()
     // Receivable titles launched by hand; the entry screen has no menu key
     // (the receivables consultation opens it by class name).
     RegistraTela(QStringLiteral("TFormCPRRec"), TelaDe(FormCPRRec));
+    RegistraTela(QStringLiteral("TFormContrCob"), TelaDe(FormContrCob));
+    RegistraTela(QStringLiteral("TFrmRelBol"), TelaDe(FrmRelBol));
+    RegistraTela(QStringLiteral("TFormImprBol"), TelaDe(FormImprBol));
+    RegistraTela(QStringLiteral("TFormImprDP"), TelaDe(FormImprDP));
+    RegistraTela(QStringLiteral("TFormImprPromissoria"), TelaDe(FormImprPromissoria));
     RegistraTela(QStringLiteral("TFormCRecebCad"), TelaDe(FormCRecebCad));
     // The receivables consultation, where marked documents are settled.
     RegistraTela(QStringLiteral("TFormCReceb"), TelaDe(FormCReceb));

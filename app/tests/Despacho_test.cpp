@@ -425,6 +425,16 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelvenacum (TFormRelVenAcum)",
              "formrelnfserv (TFormRelNFServ)",
              "formreldebcred (TFormRelDebCred)",
+             "formlcar (TFormLCar)",
+             "formrelmapasepconsolidado (TFormRelMapaSepConsolidado)",
+             "formrelposicaocarreg (TFormRelPosicaoCarreg)",
+             "formimprmapacoleta (TFormImprMapaColeta)",
+             "formrelfechcarga (TFormRelFechCarga)",
+             "formcontrcob (TFormContrCob)",
+             "frmrelbol (TFrmRelBol)",
+             "formimprbol (TFormImprBol)",
+             "formimprdp (TFormImprDP)",
+             "formimprpromissoria (TFormImprPromissoria)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

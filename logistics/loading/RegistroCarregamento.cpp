@@ -22,6 +22,7 @@
 #include "logistics/loading/TFormRetCar.h"
 #include "logistics/loading/TFormReImprMapa.h"
 #include "logistics/loading/TelasPosMontagem.h"
+#include "logistics/loading/TelasRelCarregamento.h"
 #include "platform/ui/ComCtrls.h"
 #include "registers/TDMVen.h"
 #include "shell/RegistroTelas.h"
@@ -54,6 +55,11 @@ void RegistraTelasCarregamento()
     RegistraTela(QStringLiteral("TFormRetPedCar"), TelaDe(FormRetPedCar));
     RegistraTela(QStringLiteral("TFormRetNFCar"), TelaDe(FormRetNFCar));
     RegistraTela(QStringLiteral("TFormAdmCarreg"), TelaDe(FormAdmCarreg));
+    RegistraTela(QStringLiteral("TFormLCar"), TelaDe(FormLCar));
+    RegistraTela(QStringLiteral("TFormRelMapaSepConsolidado"), TelaDe(FormRelMapaSepConsolidado));
+    RegistraTela(QStringLiteral("TFormRelPosicaoCarreg"), TelaDe(FormRelPosicaoCarreg));
+    RegistraTela(QStringLiteral("TFormImprMapaColeta"), TelaDe(FormImprMapaColeta));
+    RegistraTela(QStringLiteral("TFormRelFechCarga"), TelaDe(FormRelFechCarga));
     RegistraExclusaoCarregamento();
 }
 
