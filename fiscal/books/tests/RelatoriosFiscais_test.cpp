@@ -1,0 +1,107 @@
+// The fiscal reports of the report runner: every member hands its report
+// name (or operation code) and exactly its parameter text to its way of
+// running, and the exits relation passes its choices as named parameters.
+#include "fiscal/books/RelatoriosFiscais.h"
+
+#include "core/GanchosImpressao.h"
+#include "core/RotinasDesktop.h"
+#include "core/Sessao.h"
+#include "core/TRelatorioJasper.h"
+#include "core/tests/ApoioTelas.h"
+
+#include <gtest/gtest.h>
+
+using kv::fiscal::MembroRelatorioFiscalDe;
+
+namespace {
+
+struct Chamada {
+    QString via, relatorio, parametros, formato, flag;
+};
+
+struct RelatoriosFiscaisBanco : ::testing::Test, kv::test::BancoDeTela {
+    QList<Chamada> chamadas;
+
+    RelatoriosFiscaisBanco()
+    {
+        tdb.exec("insert into par (parcod, pardes, parfan) values (1, 'KELVORA', 'KELVORA'), "
+                 "(7, 'MARIA DA SILVA', 'MARIA'), (8, 'JOAO SEM FANTASIA', null)");
+        CodigoEmpresa = 1;
+        CodigoUsuario = 7;
+        kv::ExecutaRelatorioJasperHook = [this](const QString &r, const QString &p, const QString &f,
+                                                const QString &fl) { chamadas << Chamada{"executor", r, p, f, fl}; };
+        kv::MostraGerenciadorImpressao = [this](const QString &r, const QString &p) {
+            chamadas << Chamada{"gerenciador", r, p, {}, {}};
+        };
+    }
+    ~RelatoriosFiscaisBanco() override
+    {
+        kv::ExecutaRelatorioJasperHook = nullptr;
+        kv::MostraGerenciadorImpressao = nullptr;
+        CodigoEmpresa = 0;
+        CodigoUsuario = 0;
+    }
+};
+
+TEST_F(RelatoriosFiscaisBanco, EachMemberHandsItsNameAndExactParameterText)
+{
+    const QString marco = QStringLiteral(" P_EMP=1 P_USU=MARIA P_DTINI=2024-03-01 P_DTFIM=2024-03-31");
+    struct Caso {
+        const char *tela, *via, *relatorio;
+        QString parametros;
+    };
+    const Caso casos[] = {
+        {"TFormLFApICMS", "gerenciador", "APURACAO_ICMS",
+         " P_EMP=1 P_USU=MARIA P_TPDT=2 P_DTINI=2024-03-01 P_DTFIM=2024-03-31"},
+        {"TFrmLFApVenCPF", "executor", "th_fiscal_saidas_cpf", marco},
+        {"TFormLFCredOut", "executor", "th_fiscal_icms_credito_outorg", marco},
+        {"TFormLFRegEnt", "executor", "th_fiscal_icms_registro_entrada", marco},
+        {"TFormLFRegInv", "executor", "th_fiscal_icms_registro_inventario", " P_EMP=1 P_USU=MARIA P_DTINI=2024-03-01"},
+        {"TFormLFRegSaiCPF", "executor", "th_fiscal_icms_saida_pfpj", marco},
+    };
+    for (const auto &c : casos) {
+        chamadas.clear();
+        const auto *m = MembroRelatorioFiscalDe(QString::fromUtf8(c.tela));
+        ASSERT_NE(m, nullptr) << c.tela;
+        kv::fiscal::RodaRelatorioFiscal(*m, 2, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        ASSERT_EQ(chamadas.size(), 1) << c.tela;
+        EXPECT_EQ(chamadas[0].via, QString::fromUtf8(c.via)) << c.tela;
+        EXPECT_EQ(chamadas[0].relatorio, QString::fromUtf8(c.relatorio)) << c.tela;
+        EXPECT_EQ(chamadas[0].parametros, c.parametros) << c.tela;
+        if (chamadas[0].via == QStringLiteral("executor")) {
+            EXPECT_EQ(chamadas[0].formato, QStringLiteral("VIS")) << c.tela;
+            EXPECT_EQ(chamadas[0].flag, QStringLiteral("N")) << c.tela;
+        }
+    }
+}
+
+TEST_F(RelatoriosFiscaisBanco, DatesPassUncheckedAndAMissingTradeNameIsEmpty)
+{
+    CodigoUsuario = 8;
+    kv::fiscal::RodaRelatorioFiscal(*MembroRelatorioFiscalDe(QStringLiteral("TFormLFCredOut")), 0,
+                                    QDate(2024, 4, 30), QDate(2024, 4, 1));
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_EQ(chamadas[0].parametros, QStringLiteral(" P_EMP=1 P_USU= P_DTINI=2024-04-30 P_DTFIM=2024-04-01"));
+}
+
+TEST_F(RelatoriosFiscaisBanco, ExitsRelationPassesItsChoicesAndOutputKind)
+{
+    kv::fiscal::EscolhasRegistroSaida e;
+    e.tipoData = 1;      // "Dt.Saída"
+    e.origem = 2;        // "Interestadual"
+    e.ordem = 3;         // "Alíq.ICMS"
+    e.formato = 1;       // "PDF"
+    e.empresa = QStringLiteral("1");
+    e.inicio = QDate(2024, 3, 1);
+    e.fim = QDate(2024, 3, 31);
+    kv::fiscal::RodaRegistroSaida(e);
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_EQ(chamadas[0].relatorio, QStringLiteral("th_fiscal_icms_registro_saida"));
+    EXPECT_EQ(chamadas[0].formato, FormatoSaidaJasper(1));
+    const QStringList p = chamadas[0].parametros.split(u' ', Qt::SkipEmptyParts);
+    for (const char *esperado : {"P_TPDT=2", "P_DTDE=2024-03-01", "P_DTATE=2024-03-31", "P_EMP=1", "P_ORIGEM=2",
+                                 "P_ORDEM=4"})
+        EXPECT_TRUE(p.contains(QString::fromUtf8(esperado))) << esperado << " in " << chamadas[0].parametros.toStdString();
+}
+
+} // namespace
