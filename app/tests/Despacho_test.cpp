@@ -147,6 +147,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formlfregent (TFormLFRegEnt)",
              "formlfreginv (TFormLFRegInv)",
              "formlfregsaicpf (TFormLFRegSaiCPF)",
+             "formrelfiscalicmsregsaida (TFormRelFiscalIcmsRegSaida)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
              "formlp (TFormLP)",

@@ -3,6 +3,7 @@
 #include "fiscal/books/TFormLFListaCFOP.h"
 #include "fiscal/books/TFormLFRegInvCredito.h"
 #include "fiscal/books/TFormLFRegItem.h"
+#include "fiscal/books/TFormRelFiscalIcmsRegSaida.h"
 #include "fiscal/books/TFormRelatorioFiscal.h"
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
@@ -53,6 +54,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormLFRegEnt"), TelaDe(FormLFRegEnt));
     RegistraTela(QStringLiteral("TFormLFRegInv"), TelaDe(FormLFRegInv));
     RegistraTela(QStringLiteral("TFormLFRegSaiCPF"), TelaDe(FormLFRegSaiCPF));
+    RegistraTela(QStringLiteral("TFormRelFiscalIcmsRegSaida"), TelaDe(FormRelFiscalIcmsRegSaida));
 }
 
 } // namespace kv

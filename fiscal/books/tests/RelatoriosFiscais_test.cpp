@@ -2,6 +2,7 @@
 // name (or operation code) and exactly its parameter text to its way of
 // running, and the exits relation passes its choices as named parameters.
 #include "fiscal/books/RelatoriosFiscais.h"
+#include "fiscal/books/TFormRelFiscalIcmsRegSaida.h"
 #include "fiscal/books/TFormRelatorioFiscal.h"
 
 #include "core/GanchosImpressao.h"
@@ -48,7 +49,7 @@ struct RelatoriosFiscaisBanco : ::testing::Test, kv::test::BancoDeTela {
         kv::ExecutaRelatorioJasperHook = nullptr;
         kv::MostraGerenciadorImpressao = nullptr;
         for (TForm *f : std::initializer_list<TForm *>{FormLFApICMS, FrmLFApVenCPF, FormLFCredOut, FormLFRegEnt,
-                                                        FormLFRegInv, FormLFRegSaiCPF})
+                                                        FormLFRegInv, FormLFRegSaiCPF, FormRelFiscalIcmsRegSaida})
             delete f;
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
@@ -99,15 +100,18 @@ TEST_F(RelatoriosFiscaisBanco, DatesPassUncheckedAndAMissingTradeNameIsEmpty)
 
 TEST_F(RelatoriosFiscaisBanco, ExitsRelationPassesItsChoicesAndOutputKind)
 {
-    kv::fiscal::EscolhasRegistroSaida e;
-    e.tipoData = 1;      // "Dt.Saída"
-    e.origem = 2;        // "Interestadual"
-    e.ordem = 3;         // "Alíq.ICMS"
-    e.formato = 1;       // "PDF"
-    e.empresa = QStringLiteral("1");
-    e.inicio = QDate(2024, 3, 1);
-    e.fim = QDate(2024, 3, 31);
-    kv::fiscal::RodaRegistroSaida(e);
+    kv::RegistraTelasFiscais();
+    kv::MostraTela(QStringLiteral("TFormRelFiscalIcmsRegSaida"));
+    TFormRelFiscalIcmsRegSaida *f = FormRelFiscalIcmsRegSaida;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->EditEmp->Text(), QStringLiteral("1"));
+    f->cbTipoDt->SetItemIndex(1);   // "Dt.Saída"
+    f->rgOrigem->SetItemIndex(2);   // "Interestadual"
+    f->cbOrdem->SetItemIndex(3);    // "Alíq.ICMS"
+    f->rgFormato->SetItemIndex(1);  // "PDF"
+    f->Dti->SetDate(QDate(2024, 3, 1));
+    f->Dtf->SetDate(QDate(2024, 3, 31));
+    f->bbImprimir->Click();
     ASSERT_EQ(chamadas.size(), 1);
     EXPECT_EQ(chamadas[0].relatorio, QStringLiteral("th_fiscal_icms_registro_saida"));
     EXPECT_EQ(chamadas[0].formato, FormatoSaidaJasper(1));
