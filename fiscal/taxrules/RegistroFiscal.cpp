@@ -3,6 +3,8 @@
 #include "fiscal/books/TFormLFListaCFOP.h"
 #include "fiscal/books/TFormLFRegInvCredito.h"
 #include "fiscal/books/TFormLFRegItem.h"
+#include "fiscal/books/TFormRelFiscalIcmsRegSaida.h"
+#include "fiscal/books/TFormRelatorioFiscal.h"
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
 #include "fiscal/files/roi/TFormROI.h"
@@ -46,6 +48,13 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormLFREA"), TelaDe(FormLFREA));
     RegistraTela(QStringLiteral("TFormLFRegInvCredito"), TelaDe(FormLFRegInvCredito));
     RegistraTela(QStringLiteral("TFormListaValorRessarc"), TelaDe(FormListaValorRessarc));
+    RegistraTela(QStringLiteral("TFormLFApICMS"), TelaDe(FormLFApICMS));
+    RegistraTela(QStringLiteral("TFrmLFApVenCPF"), TelaDe(FrmLFApVenCPF));
+    RegistraTela(QStringLiteral("TFormLFCredOut"), TelaDe(FormLFCredOut));
+    RegistraTela(QStringLiteral("TFormLFRegEnt"), TelaDe(FormLFRegEnt));
+    RegistraTela(QStringLiteral("TFormLFRegInv"), TelaDe(FormLFRegInv));
+    RegistraTela(QStringLiteral("TFormLFRegSaiCPF"), TelaDe(FormLFRegSaiCPF));
+    RegistraTela(QStringLiteral("TFormRelFiscalIcmsRegSaida"), TelaDe(FormRelFiscalIcmsRegSaida));
 }
 
 } // namespace kv
