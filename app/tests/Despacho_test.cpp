@@ -397,6 +397,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrecgercart (TFormGerCartDoc)",
              "formrendocvale (TFormRenDocVale)",
              "formbordero (TFormBorDoc)",
+             "formlayetiqzebra (TFormLayEtiqZebra)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation
