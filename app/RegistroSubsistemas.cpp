@@ -32,7 +32,6 @@
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/labels/RegistroEtiquetas.h"
-#include "printing/labels/TDMEtiqueta.h"
 #include "printing/TDMImpressao.h"
 #include "purchasing/RegistroCompras.h"
 #include "registers/RegistroCadastros.h"
@@ -189,7 +188,6 @@ void RegistraSubsistemas()
     // Subsystem 30: document printing.
     RegistraImpressao();
     RegistraTelasEtiquetas();
-    RegistraModuloEtiqueta();
     // The invoice layouts the map data module draws join the dispatcher: the
     // invoices of the statement are drawn, previewed or sent to the printer.
     for (const int layout : {39, 41, 42})

@@ -4,7 +4,8 @@
 
 namespace kv {
 
-// Registers the label screens with the shell.
+// Registers the label screens and the label data module with the shell, and
+// sets the label print hook of core/ to the program's data module.
 void RegistraTelasEtiquetas();
 
 } // namespace kv

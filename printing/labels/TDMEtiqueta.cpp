@@ -10,7 +10,6 @@
 #include "platform/ui/StdCtrls.h"
 #include "printing/labels/ModeloLayEtiq.h"
 #include "printing/labels/TRURoETQ.h"
-#include "shell/Inicializacao.h"
 
 #include <QPointer>
 
@@ -202,17 +201,6 @@ namespace kv {
 TDMEtiqueta *DMEtiqueta()
 {
     return g_modulo.data();
-}
-
-void RegistraModuloEtiqueta()
-{
-    RegistraModuloDados(QStringLiteral("TDMEtiqueta"), [](QObject *dono) -> QObject * { return new TDMEtiqueta(dono); });
-    ImprimeEtiquetasHook = [](int layout, const QList<TZebraItem> &itens, int intervalo, MemoBase *log) {
-        TDMEtiqueta *modulo = DMEtiqueta();
-        if (!modulo)
-            RecusaRotinaIndisponivel("ImprimeEtiquetas");
-        modulo->ImprimeEtiquetas(layout, itens, intervalo, log);
-    };
 }
 
 } // namespace kv

@@ -31,8 +31,6 @@ public:
 };
 
 namespace kv {
-// The program's data module, created at start; null before.
+// The program's data module (the first one created, at start); null before.
 TDMEtiqueta *DMEtiqueta();
-// Registers the data module and sets the label print hook from app/.
-void RegistraModuloEtiqueta();
 } // namespace kv

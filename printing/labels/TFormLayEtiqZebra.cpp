@@ -51,16 +51,18 @@ TComboBox *combo(QWidget *pai, const char *nome, const char *rotulo, int x, int 
     return c;
 }
 
-// An item grid: read-only, info background, the columns given.
-TDBGrid *grade(QWidget *pai, TDataSource *fonte, const char *nome, std::initializer_list<const char *> colunas)
+// An item grid: read-only, info background, the columns given with their
+// titles.
+TDBGrid *grade(QWidget *pai, TDataSource *fonte, const char *nome,
+               std::initializer_list<std::pair<const char *, const char *>> colunas)
 {
     auto *g = new TDBGrid(pai);
     g->SetName(QString::fromLatin1(nome));
     g->SetDataSource(fonte);
     g->SetReadOnly(true);
     g->SetColor(clInfoBk);
-    for (const char *c : colunas)
-        g->AddColumn(QString::fromLatin1(c));
+    for (const auto &[campo, titulo] : colunas)
+        g->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
     return g;
 }
 
@@ -140,8 +142,15 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
     EditITReverso = entrada(gbTextos, "EditITReverso", "Reverso", 646, 4, 50, false);
     EditITReverso->SetMaxLength(1);
     DBGridIT = grade(tsTextos, &DsIT, "DBGridIT",
-                     {"ori_des", "itcampo", "itfonte", "itmultiplicadorh", "itmultiplicadorv", "itvertical",
-                      "ithorizontal", "itsubfonte", "itimprimirreverso"});
+                     {{"ori_des", "Orientação"},
+                      {"itcampo", "Nome do Campo"},
+                      {"itfonte", "Fonte"},
+                      {"itmultiplicadorh", "Mult H"},
+                      {"itmultiplicadorv", "Mult V"},
+                      {"itvertical", "Vertical"},
+                      {"ithorizontal", "Horizontal"},
+                      {"itsubfonte", "SubFonte"},
+                      {"itimprimirreverso", "Reverso"}});
     DBGridIT->SetBounds(4, 58, 770, 270);
 
     gbCodBarras = new TGroupBox(tsCodBarras);
@@ -158,8 +167,15 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
     EditICBExibeCodBarras = entrada(gbCodBarras, "EditICBExibeCodBarras", "Exibe Cod", 636, 4, 50, false);
     EditICBExibeCodBarras->SetMaxLength(1);
     DBGridICB = grade(tsCodBarras, &DsICB, "DBGridICB",
-                      {"ori_des", "icbcampo", "icbtipobarras", "icblargurabarralarga", "icblargurabarrafina",
-                       "icbhorizontal", "icbvertical", "icbalturacodbarras", "icbexibecodigo"});
+                      {{"ori_des", "Orientação"},
+                       {"icbcampo", "Nome Campo"},
+                       {"icbtipobarras", "Tipo de Barra"},
+                       {"icblargurabarralarga", "Barra Larga"},
+                       {"icblargurabarrafina", "Barra Fina"},
+                       {"icbhorizontal", "Horizontal"},
+                       {"icbvertical", "Vertical"},
+                       {"icbalturacodbarras", "Altura"},
+                       {"icbexibecodigo", "Exibe Cód."}});
     DBGridICB->SetBounds(4, 58, 770, 270);
 
     gbCaixas = new TGroupBox(tsCaixas);
@@ -173,8 +189,13 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
     EditICXEspessVertical = entrada(gbCaixas, "EditICXEspessVertical", "Espess. Vertical", 404, 4, 100);
     EditICXNum = entrada(gbCaixas, "EditICXNum", "Número", 508, 4, 60);
     DBGridICX = grade(tsCaixas, &DsICX, "DBGridICX",
-                      {"icxhorizontal", "icxvertical", "icxlargura", "icxaltura", "icxespessurahorizontal",
-                       "icxespessuravertical", "icxnum"});
+                      {{"icxhorizontal", "Horizontal"},
+                       {"icxvertical", "Vertical"},
+                       {"icxlargura", "Largura"},
+                       {"icxaltura", "Altura"},
+                       {"icxespessurahorizontal", "Espess. Horizontal"},
+                       {"icxespessuravertical", "Espess. Vertical"},
+                       {"icxnum", "Número"}});
     DBGridICX->SetBounds(4, 58, 770, 270);
 
     QueryCadastro.SQL.SetText(QStringLiteral("select * from layetiq where lecod =:0 and leempparcod =:1"));

@@ -6,9 +6,11 @@
 #include "platform/device/TRURoDevice.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "printing/labels/RegistroEtiquetas.h"
 #include "printing/labels/TDMEtiqueta.h"
 #include "printing/labels/TRURoETQ.h"
 #include "printing/labels/tests/ApoioEtiquetas.h"
+#include "shell/RegistroTelas.h"
 
 #include <QTemporaryDir>
 
@@ -142,11 +144,12 @@ TEST_F(ImpressaoEtiquetas, TheHookSaysTheRoutineIsMissingUntilTheModuleIsRegiste
 {
     kv::ImprimeEtiquetasHook = nullptr;
     EXPECT_THROW(ImprimeEtiquetas(5, {{"12", 1}}, 0, &log), Exception);
-    kv::RegistraModuloEtiqueta();
+    kv::RegistraTelasEtiquetas();
     EXPECT_EQ(kv::DMEtiqueta(), &dm);
     ImprimeEtiquetas(5, {{"56", 1}}, 0, &log);
     EXPECT_EQ(job(), esperado({{{20, "SAL"}}}));
     kv::ImprimeEtiquetasHook = nullptr;
+    kv::LimpaRegistroTelas();
 }
 
 } // namespace

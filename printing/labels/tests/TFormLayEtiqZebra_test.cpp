@@ -3,6 +3,7 @@
 // alter keeping the orientation, flags stored as typed), and the layout
 // saved and deleted with its three item tables in one transaction.
 
+#include "core/GanchosImpressao.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -39,6 +40,7 @@ struct LayoutEtiqueta : ::testing::Test, kv::test::BancoDeTela {
     {
         delete FormLayEtiqZebra;
         kv::LimpaRegistroTelas();
+        kv::ImprimeEtiquetasHook = nullptr;
         CodigoEmpresa = 0;
         CodigoUsuario = 0;
     }
