@@ -32,6 +32,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "printing/RegistroImpressao.h"
+#include "printing/labels/RegistroEtiquetas.h"
 #include "printing/TDMImpressao.h"
 #include "purchasing/RegistroCompras.h"
 #include "registers/RegistroCadastros.h"
@@ -197,6 +198,7 @@ void RegistraSubsistemas()
 
     // Subsystem 30: document printing.
     RegistraImpressao();
+    RegistraTelasEtiquetas();
     // The invoice layouts the map data module draws join the dispatcher: the
     // invoices of the statement are drawn, previewed or sent to the printer.
     for (const int layout : {39, 41, 42})

@@ -19,6 +19,7 @@ std::function<void(SaidaImpressao &, TDataSet *, const QString &, int)> ImprimeB
 std::function<void(int, int, const QString &, const QString &, bool)> ImprimeMapaSeparacaoHook;
 std::function<void(const QString &, const QString &, const QString &)> ExecutaMapaLayout5Hook;
 std::function<void(const QString &, const QString &)> MapeiaCarregamentoHook;
+std::function<void(int, const QList<TZebraItem> &, int, MemoBase *)> ImprimeEtiquetasHook;
 std::function<void(const QString &, const QString &)> ImprimeNotaFiscalBalcaoHook;
 std::function<void(int, const QString &, bool)> ImprimeBoletosCarregamentoHook;
 std::function<void(const QString &, const QString &, bool)> ImprimeRomaneioLayout1Hook;
@@ -124,4 +125,9 @@ void ImprimeRomaneioLayout2(const QString &filtroNotas, const QString &porta, bo
 void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos)
 {
     kv::gancho(kv::MapeiaCarregamentoHook, "MapeiaCarregamento")(carregamentos, pedidos);
+}
+
+void ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, int intervalo, kv::MemoBase *log)
+{
+    kv::gancho(kv::ImprimeEtiquetasHook, "ImprimeEtiquetas")(layout, itens, intervalo, log);
 }

@@ -6,6 +6,7 @@
 // fakes a result.
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,16 @@
 #include <vector>
 
 class TDataSet;
+namespace kv {
+class MemoBase;
+}
+
+// One code of a label print (matched against the `procod` column of the
+// layout's view, as text) and its number of labels.
+struct TZebraItem {
+    QString Codigo;
+    int Copias = 1;
+};
 
 namespace kv {
 
@@ -86,6 +97,8 @@ extern std::function<void(const QString &filtroNotas, const QString &porta, bool
 // Registered by the loading papers: the map of a loading printed again in
 // the company's layout, the loading and its orders marked as mapped.
 extern std::function<void(const QString &carregamentos, const QString &pedidos)> MapeiaCarregamentoHook;
+extern std::function<void(int layout, const QList<TZebraItem> &itens, int intervalo, kv::MemoBase *log)>
+    ImprimeEtiquetasHook;
 
 } // namespace kv
 
@@ -147,3 +160,7 @@ void ImprimeRomaneioLayout2(const QString &filtroNotas, const QString &porta, bo
 // the company's map layout, and the loading and its open orders marked as
 // mapped; the routine reports its own failure.
 void MapeiaCarregamento(const QString &carregamentos, const QString &pedidos);
+// The labels of the codes in a thermal label layout (the label data
+// module's print): its progress goes into the log, which it clears first;
+// the interval is in milliseconds.
+void ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, int intervalo, kv::MemoBase *log);

@@ -442,6 +442,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formimprbol (TFormImprBol)",
              "formimprdp (TFormImprDP)",
              "formimprpromissoria (TFormImprPromissoria)",
+             "formlayetiqzebra (TFormLayEtiqZebra)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -1,0 +1,23 @@
+#include "printing/labels/RegistroEtiquetas.h"
+
+#include "core/GanchosImpressao.h"
+#include "printing/labels/TDMEtiqueta.h"
+#include "printing/labels/TFormLayEtiqZebra.h"
+#include "shell/Inicializacao.h"
+#include "shell/RegistroTelas.h"
+
+namespace kv {
+
+void RegistraTelasEtiquetas()
+{
+    RegistraTela(QStringLiteral("TFormLayEtiqZebra"), TelaDe(FormLayEtiqZebra));
+    RegistraModuloDados(QStringLiteral("TDMEtiqueta"), [](QObject *dono) -> QObject * { return new TDMEtiqueta(dono); });
+    ImprimeEtiquetasHook = [](int layout, const QList<TZebraItem> &itens, int intervalo, MemoBase *log) {
+        TDMEtiqueta *modulo = DMEtiqueta();
+        if (!modulo)
+            RecusaRotinaIndisponivel("ImprimeEtiquetas");
+        modulo->ImprimeEtiquetas(layout, itens, intervalo, log);
+    };
+}
+
+} // namespace kv

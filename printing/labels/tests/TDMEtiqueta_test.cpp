@@ -1,0 +1,155 @@
+// The label print of a layout: rows of labels as wide as the layout's
+// columns, copies by code, the view's rows for the codes given, the log,
+// and the component left inactive with no byte interval on every path.
+
+#include "core/tests/ApoioTelas.h"
+#include "platform/device/TRURoDevice.h"
+#include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
+#include "printing/labels/RegistroEtiquetas.h"
+#include "printing/labels/TDMEtiqueta.h"
+#include "printing/labels/TRURoETQ.h"
+#include "printing/labels/tests/ApoioEtiquetas.h"
+#include "shell/RegistroTelas.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ImpressaoEtiquetas : ::testing::Test, kv::test::BancoDeTela {
+    ImpressaoEtiquetas()
+    {
+        CodigoEmpresa = 10;
+        tdb.exec("create table tst_pro (procod integer, prodes text, ordem integer);"
+                 "insert into tst_pro values (12, 'ARROZ', 1), (34, 'FEIJAO', 2), (56, 'SAL', 3);"
+                 "create view vw_etiq_teste as select procod, prodes from tst_pro order by ordem;"
+                 "insert into layetiq_it (itempparcod, itlecod, itcampo, itorientacao, itfonte, itmultiplicadorh, "
+                 "  itmultiplicadorv, itvertical, ithorizontal, itsubfonte, itimprimirreverso) values "
+                 "  (10, 5, 'prodes', 0, 0, 30, 30, 100, 20, 0, 'N'), (20, 5, 'procod', 0, 0, 30, 30, 50, 20, 0, 'N')");
+        layout(3, 3, arquivo());
+    }
+    ~ImpressaoEtiquetas() override { CodigoEmpresa = 0; }
+    QString arquivo() const { return pasta.filePath("etiquetas.prn"); }
+    void layout(int modelo, int colunas, const QString &porta)
+    {
+        tdb.exec(QStringLiteral("delete from layetiq; insert into layetiq (lecod, leempparcod, ledes, leview, lemodelo, "
+                                "leporta, lecolunas, le_dif_colunas) values (5, 10, 'GONDOLA', 'VW_ETIQ_TESTE', %1, "
+                                "'%2', %3, 100)")
+                     .arg(modelo)
+                     .arg(porta)
+                     .arg(colunas));
+    }
+    // The messages shown during the print.
+    QStringList imprime(const QList<TZebraItem> &itens, int intervalo = 0)
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        dm.ImprimeEtiquetas(5, itens, intervalo, &log);
+        QStringList textos;
+        for (const kv::ShownDialog &d : script.shown())
+            textos << d.text.section(QLatin1Char('\n'), 1);
+        return textos;
+    }
+    QByteArray job() const
+    {
+        QFile f(arquivo());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The job the component writes for rows of labels whose texts stand at
+    // the horizontal positions given.
+    static QByteArray esperado(const std::vector<std::vector<std::pair<int, QString>>> &linhas)
+    {
+        kv::test::EtiquetaEmArquivo ref{etqZPLII};
+        ref.etq.SetLimparMemoria(true);
+        ref.etq.Ativar();
+        for (const auto &linha : linhas) {
+            ref.etq.IniciarEtiqueta();
+            for (const auto &[horizontal, texto] : linha)
+                ref.etq.ImprimirTexto(orNormal, 0, 30, 30, 100, horizontal, texto, 0, false);
+            ref.etq.FinalizarEtiqueta(1, 0);
+            ref.etq.Imprimir(1, 0);
+        }
+        return ref.Job();
+    }
+    QTemporaryDir pasta;
+    TDMEtiqueta dm;
+    TMemo log;
+};
+
+TEST_F(ImpressaoEtiquetas, RowsAreAsWideAsTheColumnsAndCopiesFollowTheLastItemOfACode)
+{
+    // 12 twice (the later count holds), 34 once, 99 not in the view: five
+    // labels in rows of three, every row starting at offset 0.
+    EXPECT_EQ(imprime({{"12", 1}, {"99", 2}, {"34", 1}, {"12", 4}}), QStringList{});
+    EXPECT_EQ(job(), esperado({{{20, "ARROZ"}, {120, "ARROZ"}, {220, "ARROZ"}}, {{20, "ARROZ"}, {120, "FEIJAO"}}}));
+    EXPECT_EQ(log.Lines(), (QStringList{"Item: 12", "Num. Cópias: 4", QString(43, '='), QString(43, '='),
+                                        QString(43, '='), "enviando comando para impressora", QString(43, '='),
+                                        "Item: 34", "Num. Cópias: 1", QString(43, '='),
+                                        "enviando comando para impressora"}));
+    EXPECT_FALSE(dm.RURoETQ1->Ativo());
+    EXPECT_EQ(dm.RURoETQ1->Device().SendBytesInterval, 0);
+}
+
+TEST_F(ImpressaoEtiquetas, ALayoutWithoutColumnsPrintsOneLabelPerRow)
+{
+    layout(3, 0, arquivo());
+    EXPECT_EQ(imprime({{"34", 1}, {"56", 1}}), QStringList{});
+    EXPECT_EQ(job(), esperado({{{20, "FEIJAO"}}, {{20, "SAL"}}}));
+}
+
+TEST_F(ImpressaoEtiquetas, RefusalsPrintNothing)
+{
+    const struct {
+        const char *caso;
+        int layout;
+        QList<TZebraItem> itens;
+        QString mensagem;
+    } casos[] = {
+        {"no layout", 0, {{"12", 1}}, "Selecione um Layout de Etiqueta."},
+        {"no items", 5, {}, "Informe os registros que serão impressos."},
+        {"no code in the view", 5, {{"98", 1}, {"99", 1}},
+         "A view: VW_ETIQ_TESTE não trouxe nenhum dos produtos selecionados."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        kv::ModalScript script;
+        script.press("&OK");
+        dm.ImprimeEtiquetas(c.layout, c.itens, 0, &log);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), c.mensagem);
+        EXPECT_FALSE(QFile::exists(arquivo()));
+        EXPECT_FALSE(dm.RURoETQ1->Ativo());
+    }
+    // A view name carrying a statement is not a view, and runs nothing.
+    tdb.exec("update layetiq set leview = 'tst_pro; drop table tst_pro'");
+    EXPECT_THROW(imprime({{"12", 1}}), Exception);
+    EXPECT_EQ(noBanco("select count(*) from tst_pro"), "3");
+}
+
+TEST_F(ImpressaoEtiquetas, ADriverRefusalStopsAtTheFirstRowAndLeavesTheComponentAtRest)
+{
+    // PPLA takes a label advance up to 779; the interval is the advance.
+    layout(1, 1, arquivo());
+    tdb.exec("update layetiq_it set itmultiplicadorh = 1, itmultiplicadorv = 1");
+    EXPECT_EQ(kv::test::MensagemDe([&] { dm.ImprimeEtiquetas(5, {{"12", 1}}, 780, &log); }),
+              "Avanço de Etiquetas deve ser de 0 a 779");
+    EXPECT_EQ(job(), QByteArray());
+    EXPECT_FALSE(dm.RURoETQ1->Ativo());
+    EXPECT_EQ(dm.RURoETQ1->Device().SendBytesInterval, 0);
+}
+
+TEST_F(ImpressaoEtiquetas, TheHookSaysTheRoutineIsMissingUntilTheModuleIsRegistered)
+{
+    kv::ImprimeEtiquetasHook = nullptr;
+    EXPECT_THROW(ImprimeEtiquetas(5, {{"12", 1}}, 0, &log), Exception);
+    kv::RegistraTelasEtiquetas();
+    EXPECT_EQ(kv::DMEtiqueta(), &dm);
+    ImprimeEtiquetas(5, {{"56", 1}}, 0, &log);
+    EXPECT_EQ(job(), esperado({{{20, "SAL"}}}));
+    kv::ImprimeEtiquetasHook = nullptr;
+    kv::LimpaRegistroTelas();
+}
+
+} // namespace
