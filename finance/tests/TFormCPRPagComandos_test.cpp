@@ -9,6 +9,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/StdCtrls.h"
 #include "shell/AjustesSessao.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/ImpressaoRave.h"
