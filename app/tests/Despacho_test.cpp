@@ -166,6 +166,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formreg (TFormReg)",
              "formarea_venda (TFormArea_Venda)",
              "formtdvnf (TFormTDVNF)",
+             "formtdvch (TFormTDvCh)",
              "formtmex (TFormTmex)",
              "formprodutouve (TFormProdutoUVE)",
              "formprodutofpe (TFormProdutoFPE)",
