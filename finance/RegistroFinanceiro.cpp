@@ -11,6 +11,7 @@
 #include "finance/cash/TFrmExtrMovCx.h"
 #include "finance/cash/TFormTransfCaixa.h"
 #include "finance/cash/TFrmCanCheque.h"
+#include "finance/cash/TFormEstCustCheque.h"
 #include "finance/cash/TFrmPagCheque.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
@@ -55,6 +56,9 @@ void RegistraTelasFinanceiro()
 {
     // Subsystem 13: cash registers and movements.
     RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
+    RegistraTela(QStringLiteral("TFormEstCustCheque"),
+                 TelaDe<TFormEstCustCheque>(FormEstCustCheque,
+                                            [](TFormEstCustCheque &f, const QVariant &modo) { f.Modo = modo.toString(); }));
     RegistraTela(QStringLiteral("TFormTCxMV"), TelaDe(FormTCxMV));
     RegistraTela(QStringLiteral("TFormEstornoCaixa"), TelaDe(FormEstornoCaixa));
     RegistraTela(QStringLiteral("TFormLancCXMV"), TelaDe(FormLancCXMV));

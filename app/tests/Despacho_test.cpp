@@ -167,6 +167,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formarea_venda (TFormArea_Venda)",
              "formtdvnf (TFormTDVNF)",
              "formtdvch (TFormTDvCh)",
+             "formestcustcheque (TFormEstCustCheque)",
              "formtmex (TFormTmex)",
              "formprodutouve (TFormProdutoUVE)",
              "formprodutofpe (TFormProdutoFPE)",

@@ -6,7 +6,13 @@
 #include "finance/cash/CustodiaCheque.h"
 #include "finance/cash/MovimentoTitulos.h"
 
+#include "finance/RegistroFinanceiro.h"
+#include "finance/cash/TFormEstCustCheque.h"
 #include "finance/tests/ApoioPagar.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +235,34 @@ TEST_F(CustodiaCheque, ACustodyWithoutCashPostingAndTheReversalOfAClosedRegister
               "494.00 2026-03-26");
     EXPECT_EQ(recusa([&] { kv::EstornaCustodia(951, true, QDateTime(), kAgora); }),
               "O documento 951 não está mais em custódia: foi estornado por outra estação.");
+}
+
+// The reversal screen lists the company's cheques in custody and reverses
+// the marked ones after the confirmation; No writes nothing.
+TEST_F(CustodiaCheque, TheReversalScreenReversesTheMarkedChequesOfTheCompany)
+{
+    kv::GravaCustodia({Cheque(951, "200"), Cheque(952, "300")}, 2, false, false, kAgora);
+    tdb.exec("update doc set docempparcod = 20 where doccod = 952");
+    kv::RegistraTelasFinanceiro();
+    kv::MostraTela(QStringLiteral("TFormEstCustCheque"), QStringLiteral("RECEBER"));
+    ASSERT_NE(FormEstCustCheque, nullptr);
+    EXPECT_EQ(FormEstCustCheque->Caption().left(39), "Estorno de Custódia de cheque a Receber");
+    EXPECT_FALSE(FormEstCustCheque->GroupEstorno->isVisibleTo(FormEstCustCheque));
+    FormEstCustCheque->CheckQData->SetChecked(true);
+    FormEstCustCheque->ToolButton3Click();
+    ASSERT_EQ(FormEstCustCheque->QueryDoc.RecordCount(), 1);
+    EXPECT_EQ(respondendo({"&OK"}, [] { FormEstCustCheque->tbGravarClick(); }),
+              QStringList{"Selecione pelo menos um documento."});
+    FormEstCustCheque->MarcarLinha();
+    EXPECT_EQ(FormEstCustCheque->StatusBar1->Panels(0)->Text(), "200,00");
+    EXPECT_EQ(respondendo({"&Não"}, [] { FormEstCustCheque->tbGravarClick(); }),
+              QStringList{"Deseja realmente efetuar o estorno de custódia dos cheques marcados?"});
+    EXPECT_EQ(noBanco("select docsta from doc where doccod = 951"), "CS");
+    respondendo({"&Sim"}, [] { FormEstCustCheque->tbGravarClick(); });
+    EXPECT_EQ(noBanco("select docsta from doc where doccod = 951"), "LA");
+    EXPECT_EQ(FormEstCustCheque->QueryDoc.RecordCount(), 0);
+    delete FormEstCustCheque;
+    kv::LimpaRegistroTelas();
 }
 
 struct CustodiaDuasEstacoes : CustodiaCheque, kv::test::SegundaEstacao {
