@@ -12,6 +12,7 @@
 #include "finance/cash/TFormTransfCaixa.h"
 #include "finance/cash/TFrmCanCheque.h"
 #include "finance/cash/TFormEstCustCheque.h"
+#include "finance/cash/TFormCustCheque.h"
 #include "finance/cash/TFrmPagCheque.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
@@ -56,6 +57,9 @@ void RegistraTelasFinanceiro()
 {
     // Subsystem 13: cash registers and movements.
     RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
+    RegistraTela(QStringLiteral("TFormCustCheque"),
+                 TelaDe<TFormCustCheque>(FormCustCheque,
+                                         [](TFormCustCheque &f, const QVariant &modo) { f.Modo = modo.toString(); }));
     RegistraTela(QStringLiteral("TFormEstCustCheque"),
                  TelaDe<TFormEstCustCheque>(FormEstCustCheque,
                                             [](TFormEstCustCheque &f, const QVariant &modo) { f.Modo = modo.toString(); }));

@@ -168,6 +168,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtdvnf (TFormTDVNF)",
              "formtdvch (TFormTDvCh)",
              "formestcustcheque (TFormEstCustCheque)",
+             "formdepcustdescdoc (TFormCustCheque)",
              "formtmex (TFormTmex)",
              "formprodutouve (TFormProdutoUVE)",
              "formprodutofpe (TFormProdutoFPE)",

@@ -7,6 +7,7 @@
 #include "finance/cash/MovimentoTitulos.h"
 
 #include "finance/RegistroFinanceiro.h"
+#include "finance/cash/TFormCustCheque.h"
 #include "finance/cash/TFormEstCustCheque.h"
 #include "finance/tests/ApoioPagar.h"
 #include "platform/db/TField.h"
@@ -262,6 +263,46 @@ TEST_F(CustodiaCheque, TheReversalScreenReversesTheMarkedChequesOfTheCompany)
     EXPECT_EQ(noBanco("select docsta from doc where doccod = 951"), "LA");
     EXPECT_EQ(FormEstCustCheque->QueryDoc.RecordCount(), 0);
     delete FormEstCustCheque;
+    kv::LimpaRegistroTelas();
+}
+
+// The custody screen: a discount just over 10 % asks, No stops with nothing
+// written; the grouped custody of the marked cheques after the questions.
+TEST_F(CustodiaCheque, TheCustodyScreenAsksAndPutsTheMarkedChequesInCustody)
+{
+    tdb.exec("update conf set conf_agrup_doc_baixa = 'S' where confempparcod = 10");
+    kv::RegistraTelasFinanceiro();
+    kv::MostraTela(QStringLiteral("TFormCustCheque"), QStringLiteral("RECEBER"));
+    ASSERT_NE(FormCustCheque, nullptr);
+    EXPECT_TRUE(FormCustCheque->CheckAgrupLanc->Checked());
+    FormCustCheque->EditCxCod->SetText(QStringLiteral("2"));
+    FormCustCheque->CheckQData->SetChecked(true);
+    FormCustCheque->ToolButton3Click();
+    ASSERT_EQ(FormCustCheque->QueryDoc.RecordCount(), 3);
+    TQuery &q = FormCustCheque->QueryDoc;
+    for (int doc : {951, 952}) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), doc));
+        FormCustCheque->MarcarLinha();
+    }
+    q.Locate(QStringLiteral("doccod"), 951);
+    q.Edit();
+    q.FieldByName(QStringLiteral("docdescb"))->SetAsDecimal(Decimal::fromString(u"20.01"));
+    q.Post();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("valor_pag"))->AsDecimal(), Decimal::fromString(u"179.99"));
+    EXPECT_EQ(respondendo({"&Não"}, [] { FormCustCheque->tbGravarClick(); }),
+              QStringList{"Valor de descontos informado no documento 951 - CLIENTE QUARENTA excede a 10%. Deseja "
+                          "continuar?"});
+    EXPECT_EQ(Movimentos(), "");
+    EXPECT_EQ(respondendo({"&Sim", "&Sim", "&Sim"}, [] { FormCustCheque->tbGravarClick(); }),
+              (QStringList{"Valor de descontos informado no documento 951 - CLIENTE QUARENTA excede a 10%. Deseja "
+                           "continuar?",
+                           "Tem certeza que deseja Agrupar os Lançamentos selecionados em um mesmo Movimento de caixa?",
+                           "Número de cheques para custódia: 2. Prosseguir com o procedimento de custodia?"}));
+    EXPECT_EQ(Movimentos(), "801 CR C 479.99 1 3 CH952 - NF951,NF952 1");
+    EXPECT_EQ(Docs(), "951 CS 801 LACS, 952 CS 801 LACS, 953 LA - LA");
+    EXPECT_EQ(noBanco("select cxmvcxcod from cxmv"), "2");
+    EXPECT_EQ(q.RecordCount(), 1);
+    delete FormCustCheque;
     kv::LimpaRegistroTelas();
 }
 
