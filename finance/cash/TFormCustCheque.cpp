@@ -63,8 +63,8 @@ TFormCustCheque::TFormCustCheque(QWidget *parent) : TFormBase(parent)
                            {"docdvenc", "Dt.Venc"},  {"pardes", "Parceiro"},     {"doc_notafiscal", "N.Fiscal"},
                            {"docv", "Valor"},        {"docdescb", "Desc.B"},     {"docjurosb", "Juros.B"},
                            {"valor_pag", "Valor.Pag"}, {"docdpag", "Dt.Pag"},    {"docnum", "Doc/Cheque"},
-                           {"docbancod", "Cod.Banco"}, {"docag", "docag"},       {"doccc", "doccc"},
-                           {"doc_conta_id", "Cod.Conta"}, {"doctccod", "Cod.Cob"}, {"doc_cc_id", "doc_cc_id"},
+                           {"docbancod", "Cod.Banco"}, {"docag", "Agência"},       {"doccc", "C.Corr"},
+                           {"doc_conta_id", "Cod.Conta"}, {"doctccod", "Cod.Cob"}, {"doc_cc_id", "C.Custo"},
                            {"docobs", "Obs"},        {"doccod", "Cod.Doc"},      {"docsta", "Sta"}});
     kv::LigaGradeMarcacao(
         DBGrid1, [this] { MarcarLinha(); }, [] {}, [] {},
@@ -95,7 +95,6 @@ void TFormCustCheque::FormShow(TObject *Sender)
     const QDate hoje = DataHoraServidor().date();
     DTPVenc1->SetDate(hoje);
     DTPVenc2->SetDate(hoje);
-    IniciaForm(this, &DsDoc);
     CaixaFuncionario(EditCxCod, EditCxDes);
     tbGravar->setEnabled(false);
 }

@@ -64,8 +64,8 @@ TFormEstCustCheque::TFormEstCustCheque(QWidget *parent) : TFormBase(parent)
                            {"docv", "Valor"},       {"docdescb", "Desc.B"},      {"docjurosb", "Juros.B"},
                            {"valor_pag", "Valor.Pag"}, {"docdpag", "D.Pag"},     {"docnum", "Documento"},
                            {"docbancod", "Cód.Banco"}, {"docag", "Agência"},     {"doccc", "C.Corr"},
-                           {"doc_conta_id", "ID.Conta"}, {"doctccod", "ID.Cobrança"}, {"docsta", "docsta"},
-                           {"docdsta", "docdsta"},  {"doccod", "doccod"}});
+                           {"doc_conta_id", "ID.Conta"}, {"doctccod", "ID.Cobrança"}, {"docsta", "Sta"},
+                           {"docdsta", "Dt.Sta"},  {"doccod", "Cód.Doc"}});
     kv::LigaGradeMarcacao(
         DBGrid1, [this] { MarcarLinha(); }, [this] { MarcarTodos(); }, [] {}, {});
     StatusBar1 = kv::BarraEstadoEm(this, {300});
@@ -96,7 +96,6 @@ void TFormEstCustCheque::FormShow(TObject *Sender)
     const QDate hoje = DataHoraServidor().date();
     DTPVenc1->SetDate(hoje);
     DTPVenc2->SetDate(hoje);
-    IniciaForm(this, &DsDoc);
     tbGravar->setEnabled(false);
 }
 
