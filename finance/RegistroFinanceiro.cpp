@@ -13,6 +13,8 @@
 #include "finance/cash/TFrmCanCheque.h"
 #include "finance/cash/TFormEstCustCheque.h"
 #include "finance/cash/TFormCustCheque.h"
+#include "finance/cash/TFormDevDoc.h"
+#include "finance/cash/TFormReapDoc.h"
 #include "finance/cash/TFrmPagCheque.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
@@ -57,6 +59,8 @@ void RegistraTelasFinanceiro()
 {
     // Subsystem 13: cash registers and movements.
     RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
+    RegistraTela(QStringLiteral("TFormDevDoc"), TelaDe(FormDevDoc));
+    RegistraTela(QStringLiteral("TFormReapDoc"), TelaDe(FormReapDoc));
     RegistraTela(QStringLiteral("TFormCustCheque"),
                  TelaDe<TFormCustCheque>(FormCustCheque,
                                          [](TFormCustCheque &f, const QVariant &modo) { f.Modo = modo.toString(); }));

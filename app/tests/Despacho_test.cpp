@@ -169,6 +169,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formtdvch (TFormTDvCh)",
              "formestcustcheque (TFormEstCustCheque)",
              "formdepcustdescdoc (TFormCustCheque)",
+             "formdevdoc (TFormDevDoc)",
+             "formreapdoc (TFormReapDoc)",
              "formtmex (TFormTmex)",
              "formprodutouve (TFormProdutoUVE)",
              "formprodutofpe (TFormProdutoFPE)",

@@ -5,7 +5,14 @@
 
 #include "finance/cash/DevolucaoCheque.h"
 
+#include "finance/RegistroFinanceiro.h"
+#include "finance/cash/TFormDevDoc.h"
+#include "finance/cash/TFormReapDoc.h"
 #include "finance/tests/ApoioPagar.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "shell/RegistroTelas.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +134,60 @@ TEST_F(DevolucaoCheque, ReturnedChequesPresentedAgainAreDueToday)
     EXPECT_EQ(recusa([&] { kv::ReapresentaCheques({964, 963}, kAgora); }),
               "O documento 963 não está mais entre os cheques a reapresentar: foi alterado por outra estação.");
     EXPECT_EQ(noBanco("select docsta from doc where doccod = 964"), "DR");
+}
+
+// The screen returns the marked cheque with the reason and return date of
+// its row; one message per cheque once stored.
+TEST_F(DevolucaoCheque, TheScreenReturnsTheMarkedChequeWithItsRowsReasonAndDate)
+{
+    kv::RegistraTelasFinanceiro();
+    kv::MostraTela(QStringLiteral("TFormDevDoc"));
+    ASSERT_NE(FormDevDoc, nullptr);
+    FormDevDoc->EditCxCod->SetText(QStringLiteral("4"));
+    FormDevDoc->DTPConc->SetDate(QDate::currentDate());
+    FormDevDoc->cbQualquerdataDtVenc->SetChecked(true);
+    FormDevDoc->tbSelecionarClick();
+    TQuery &q = FormDevDoc->QueryDoc;
+    ASSERT_EQ(q.RecordCount(), 2);
+    ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), 962));
+    FormDevDoc->MarcarLinha();
+    EXPECT_EQ(respondendo({"&Sim", "&OK"}, [] { FormDevDoc->tbGravarClick(); }),
+              (QStringList{"Prosseguir devolução?", "Informe o motivo de devolução do documento 1002."}));
+    EXPECT_EQ(Debitos(), "");
+    ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), 962));
+    q.Edit();
+    q.FieldByName(QStringLiteral("doctdvchcod"))->SetAsInteger(1);
+    q.FieldByName(QStringLiteral("doccheqdevdt"))->SetAsDateTime(kDevolucao);
+    q.Post();
+    EXPECT_EQ(respondendo({"&Sim", "&OK"}, [] { FormDevDoc->tbGravarClick(); }),
+              (QStringList{"Prosseguir devolução?", "Cheque devolvido com sucesso."}));
+    EXPECT_EQ(Debitos(), "D 5 300.00 1 3 962 2026-03-24 Movimento referente a estorno por cheque devolvido. 1");
+    EXPECT_EQ(q.RecordCount(), 1);
+    delete FormDevDoc;
+    kv::LimpaRegistroTelas();
+}
+
+TEST_F(DevolucaoCheque, TheRePresentationScreenAsksAndNoWritesNothing)
+{
+    tdb.exec("insert into doc (docempparcod, doccod, doctipo, docdevparcod, docv, doctccod, docnum, docsta, docdvenc) "
+             "values (10, 963, 'CRC', 40, 80, 5, '1003', 'DR', '2026-03-05')");
+    kv::RegistraTelasFinanceiro();
+    kv::MostraTela(QStringLiteral("TFormReapDoc"));
+    ASSERT_NE(FormReapDoc, nullptr);
+    FormReapDoc->tbSelecionarClick();
+    ASSERT_EQ(FormReapDoc->QueryDoc.RecordCount(), 1);
+    EXPECT_EQ(respondendo({"&OK"}, [] { FormReapDoc->tbGravarClick(); }),
+              QStringList{"Selecione ao menos um documento."});
+    FormReapDoc->MarcarLinha();
+    EXPECT_EQ(FormReapDoc->StatusBar1->Panels(1)->Text(), "80,00");
+    EXPECT_EQ(respondendo({"&Não"}, [] { FormReapDoc->tbGravarClick(); }),
+              QStringList{"Número de documentos a reapresentar: 1. Prosseguir reapresentação?"});
+    EXPECT_EQ(noBanco("select docsta from doc where doccod = 963"), "DR");
+    respondendo({"&Sim"}, [] { FormReapDoc->tbGravarClick(); });
+    EXPECT_EQ(noBanco("select concat_ws(' ', docsta, docdvenc = current_date) from doc where doccod = 963"), "RE t");
+    EXPECT_EQ(FormReapDoc->QueryDoc.RecordCount(), 0);
+    delete FormReapDoc;
+    kv::LimpaRegistroTelas();
 }
 
 struct DevolucaoDuasEstacoes : DevolucaoCheque, kv::test::SegundaEstacao {
