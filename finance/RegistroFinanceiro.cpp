@@ -15,6 +15,7 @@
 #include "finance/cash/TFormCustCheque.h"
 #include "finance/cash/TFormDevDoc.h"
 #include "finance/cash/TFormReapDoc.h"
+#include "finance/receivables/TFormEstAnt.h"
 #include "finance/cash/TFrmPagCheque.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
@@ -60,6 +61,8 @@ void RegistraTelasFinanceiro()
     // Subsystem 13: cash registers and movements.
     RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
     RegistraTela(QStringLiteral("TFormDevDoc"), TelaDe(FormDevDoc));
+    RegistraTela(QStringLiteral("TFormEstAnt"),
+                 TelaDe<TFormEstAnt>(FormEstAnt, [](TFormEstAnt &f, const QVariant &modo) { f.Modo = modo.toString(); }));
     RegistraTela(QStringLiteral("TFormReapDoc"), TelaDe(FormReapDoc));
     RegistraTela(QStringLiteral("TFormCustCheque"),
                  TelaDe<TFormCustCheque>(FormCustCheque,

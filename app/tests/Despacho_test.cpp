@@ -171,6 +171,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formdepcustdescdoc (TFormCustCheque)",
              "formdevdoc (TFormDevDoc)",
              "formreapdoc (TFormReapDoc)",
+             "formestant (TFormEstAnt)",
              "formtmex (TFormTmex)",
              "formprodutouve (TFormProdutoUVE)",
              "formprodutofpe (TFormProdutoFPE)",
