@@ -3,8 +3,8 @@
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TControleTransacao.h"
 #include "core/ValidaCaixa.h"
+#include "finance/cash/ListaCheques.h"
 #include "finance/cash/MovimentoTitulos.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -16,19 +16,6 @@
 namespace {
 
 const char kDonoCustodia = 0;
-
-template <typename Passo>
-void emTransacaoCustodia(Passo passo)
-{
-    TControleTransacao::IniciarTransacao(&kDonoCustodia);
-    try {
-        passo();
-        TControleTransacao::ConfirmarTransacao(&kDonoCustodia);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(&kDonoCustodia);
-        throw;
-    }
-}
 
 QVariant nuloCustodia(int v) { return v > 0 ? QVariant(v) : QVariant(); }
 QVariant nuloCustodia(const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); }
@@ -45,7 +32,7 @@ bool ExcedeDezPorCento(const Decimal &parte, const Decimal &valor)
 void GravaCustodia(const std::vector<ChequeCustodia> &cheques, int caixa, bool agrupar, bool outrasCobrancas,
                    const QDateTime &agora)
 {
-    emTransacaoCustodia([&] {
+    kv::EmTransacaoCheque(&kDonoCustodia, [&] {
         LancamentoTitulos grupo;
         grupo.agrupado = true;
         grupo.caixa = caixa;
@@ -119,7 +106,7 @@ void GravaCustodia(const std::vector<ChequeCustodia> &cheques, int caixa, bool a
 QString EstornaCustodia(int documento, bool mesmaCompetencia, const QDateTime &competencia, const QDateTime &agora)
 {
     QString aviso;
-    emTransacaoCustodia([&] {
+    kv::EmTransacaoCheque(&kDonoCustodia, [&] {
         // The cheque first: a second reversal of it waits here and then
         // finds it out of custody.
         auto doc = AbreConsulta(QStringLiteral("select docsta,docnum,docv,docdescb,docjurosb,docdpag,doccxmvcod from "

@@ -2,8 +2,8 @@
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
-#include "core/TControleTransacao.h"
 #include "core/ValidaCaixa.h"
+#include "finance/cash/ListaCheques.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -14,19 +14,6 @@
 namespace {
 
 const char kDonoDevolucao = 0;
-
-template <typename Passo>
-void emTransacaoDevolucao(Passo passo)
-{
-    TControleTransacao::IniciarTransacao(&kDonoDevolucao);
-    try {
-        passo();
-        TControleTransacao::ConfirmarTransacao(&kDonoDevolucao);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(&kDonoDevolucao);
-        throw;
-    }
-}
 
 int codigoDevolucao(const QString &sql)
 {
@@ -69,7 +56,7 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
     const QString semMotivo = RecusaMotivoDevolucao(cheques);
     if (!semMotivo.isEmpty())
         throw Exception(semMotivo);
-    emTransacaoDevolucao([&] {
+    kv::EmTransacaoCheque(&kDonoDevolucao, [&] {
         for (const auto &c : cheques) {
             // The cheque is locked first: a second workstation returning it
             // waits here and then finds it reopened.
@@ -121,7 +108,7 @@ void DevolveCheques(const std::vector<ChequeDevolvido> &cheques, int caixa, cons
 
 void ReapresentaCheques(const std::vector<int> &documentos, const QDateTime &agora)
 {
-    emTransacaoDevolucao([&] {
+    kv::EmTransacaoCheque(&kDonoDevolucao, [&] {
         for (const int d : documentos) {
             const qint64 mudou = ExecutaComValores(
                 QStringLiteral("update doc set docsta='RE',docdsta=:0,docfunparcod=:1,docdpag=null,docdbai=null,"

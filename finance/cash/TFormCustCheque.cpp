@@ -1,6 +1,7 @@
 #include "finance/cash/TFormCustCheque.h"
 
 #include "core/EstadoBotoes.h"
+#include "finance/cash/ListaCheques.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
@@ -53,11 +54,7 @@ TFormCustCheque::TFormCustCheque(QWidget *parent) : TFormBase(parent)
     ComboData->SetItemIndex(1);
     ComboData->setGeometry(830, 124, 150, 22);
 
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
+    kv::PreparaListaCheques(QueryDoc, DsDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 160, 1080, 400,
                           {{"check", " "},           {"doctipo", "Tipo"},        {"docdlan", "Dt.Emissão"},
                            {"docdvenc", "Dt.Venc"},  {"pardes", "Parceiro"},     {"doc_notafiscal", "N.Fiscal"},
@@ -104,10 +101,7 @@ void TFormCustCheque::ToolButton3Click()
     static const char *const datas[] = {"docdlan", "docdvenc"};
     kv::ComAviso([&] {
         QVariantList valores{CodigoEmpresa};
-        const auto valor = [&valores](const QVariant &v) {
-            valores << v;
-            return QStringLiteral(":") + QString::number(valores.size() - 1);
-        };
+        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
         QString sql = QStringLiteral(
             "select cast(' ' as char(1)) as check, docdevparcod,pardes,doccod,doctipo,docsta,docdvenc,docv,docnum,"
             "doctccod,docbancod,docdescb,docjurosb,docdesc,docjuros,docdpag,docdbai,docag,doccc,cast(docdlan as date) "

@@ -1,6 +1,7 @@
 #include "finance/cash/TFormDevDoc.h"
 
 #include "core/EstadoBotoes.h"
+#include "finance/cash/ListaCheques.h"
 #include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
@@ -44,11 +45,7 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
     EditNumCheque = kv::TextoFiltroEm(this, "EditNumCheque", "Nº Cheque", 868, 80, 100);
     EditNF = kv::TextoFiltroEm(this, "EditNF", "Nota Fiscal", 976, 80, 100);
 
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
+    kv::PreparaListaCheques(QueryDoc, DsDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 140, 1080, 420,
                           {{"check", " "},              {"docdemi", "Dt.Emissão"},  {"doc_notafiscal", "Nota Fiscal"},
                            {"docsta", "Status"},        {"docdvenc", "Dt.Venc"},    {"docv", "Valor"},
@@ -89,10 +86,7 @@ void TFormDevDoc::tbSelecionarClick()
         // Only the company's own cheques: the debit and the history rows
         // are the current company's.
         QVariantList valores{DTPConc->Date(), CodigoEmpresa};
-        const auto valor = [&valores](const QVariant &v) {
-            valores << v;
-            return QStringLiteral(":") + QString::number(valores.size() - 1);
-        };
+        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
         QString sql = QStringLiteral(
             "select distinct(doccod), cast('' as char(1)) as check, docdevparcod,pardes as clides,docsta,docdvenc,docv,"
             " docnum, doctccod,tcdes,docbancod,docdesc,docjuros,docdpag,docdbai, docag,doccc,docdlan,docdemi,"

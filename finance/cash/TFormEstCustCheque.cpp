@@ -1,6 +1,7 @@
 #include "finance/cash/TFormEstCustCheque.h"
 
 #include "core/EstadoBotoes.h"
+#include "finance/cash/ListaCheques.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
@@ -53,11 +54,7 @@ TFormEstCustCheque::TFormEstCustCheque(QWidget *parent) : TFormBase(parent)
     CBCompetencia = kv::CaixaEm(GroupEstorno, "CBCompetencia", "Mesma da Antecipação", 8, 62, 170);
     CBCompetencia->OnClick = [this](TObject *) { DTPcompetencia->setEnabled(!CBCompetencia->Checked()); };
 
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
+    kv::PreparaListaCheques(QueryDoc, DsDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 160, 1080, 400,
                           {{"check", " "},          {"doctipo", "Tipo"},         {"docdlan", "Dt.Emissão"},
                            {"docdvenc", "Dt.Venc"}, {"pardes", "Devedor"},       {"doc_notafiscal", "Nota Fiscal"},
@@ -106,10 +103,7 @@ void TFormEstCustCheque::ToolButton3Click()
         // Only the company's own cheques: the reversal's history and
         // movement rows are the current company's.
         QVariantList valores{CodigoEmpresa};
-        const auto valor = [&valores](const QVariant &v) {
-            valores << v;
-            return QStringLiteral(":") + QString::number(valores.size() - 1);
-        };
+        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
         QString sql = QStringLiteral(
             "select cast('' as char(1)) as check,docdevparcod,pardes,doccod,doctipo,docsta,docdvenc,docv,docnum,"
             "doctccod,docbancod,docdescb,docjurosb,(docv-docdescb+docjurosb) as valor_pag,docdesc,docjuros,docdpag,"

@@ -1,6 +1,7 @@
 #include "finance/cash/TFormReapDoc.h"
 
 #include "core/EstadoBotoes.h"
+#include "finance/cash/ListaCheques.h"
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -26,11 +27,7 @@ TFormReapDoc::TFormReapDoc(QWidget *parent) : TFormBase(parent)
                                60, 36);
     tbSelecionar->SetName(QStringLiteral("tbSelecionar"));
     tbSelecionar->SetCaption(QStringLiteral("&Selecionar"));
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
-    DsDoc.SetDataSet(&QueryDoc);
+    kv::PreparaListaCheques(QueryDoc, DsDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 50, 880, 380,
                           {{"check", " "},         {"docdvenc", "DVenc"},   {"tcdes", "Cobrança"},
                            {"docv", "Valor"},      {"docnum", "Documento"}, {"docbancod", "Banco"},

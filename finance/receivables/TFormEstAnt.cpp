@@ -1,6 +1,7 @@
 #include "finance/receivables/TFormEstAnt.h"
 
 #include "core/EstadoBotoes.h"
+#include "finance/cash/ListaCheques.h"
 #include "core/Mensagem.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -52,10 +53,7 @@ TFormEstAnt::TFormEstAnt(QWidget *parent) : TFormBase(parent)
     CBCompetencia = kv::CaixaEm(GroupEstorno, "CBCompetencia", "Mesma da Antecipação", 8, 62, 180);
     CBCompetencia->OnClick = [this](TObject *) { DTPcompetencia->setEnabled(!CBCompetencia->Checked()); };
 
-    QueryDoc.SetName(QStringLiteral("QueryDoc"));
-    QueryDoc.SetDatabase(vuzov);
-    QueryDoc.SetCachedUpdates(true);
-    QueryDoc.BeforeInsert = [](TDataSet *) { Abort(); };
+    kv::PreparaListaCheques(QueryDoc, DsDoc);
     QueryDoc.BeforePost = [](TDataSet *ds) {
         if (ds->FieldByName(QStringLiteral("valor_pag"))->AsDecimal() <= kv::Decimal())
             throw Exception(QStringLiteral("O valor do Estorno deve ser maior que zero."));
@@ -63,7 +61,6 @@ TFormEstAnt::TFormEstAnt(QWidget *parent) : TFormBase(parent)
     QueryDoc.OnFilterRecord = [](TDataSet *ds, bool &aceita) {
         aceita = ds->FieldByName(QStringLiteral("check"))->AsString() == QLatin1String("X");
     };
-    DsDoc.SetDataSet(&QueryDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 170, 1080, 390,
                           {{"check", " "},           {"doctipo", "Tipo"},          {"docdlan", "Dt.Emissão"},
                            {"docdvenc", "Dt.Venc"},  {"pardes", "Devedor"},        {"tctdoc", "Cob"},
@@ -107,10 +104,7 @@ void TFormEstAnt::Selecionar()
     static const char *const datas[] = {"docdlan", "docdvenc", "docdpag", "docdbai"};
     kv::ComAviso([&] {
         QVariantList valores;
-        const auto valor = [&valores](const QVariant &v) {
-            valores << v;
-            return QStringLiteral(":") + QString::number(valores.size() - 1);
-        };
+        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
         // Every company's advances: the data module posts each reversal in
         // the document's own company.
         QString sql = QStringLiteral(
