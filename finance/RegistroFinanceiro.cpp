@@ -11,6 +11,11 @@
 #include "finance/cash/TFrmExtrMovCx.h"
 #include "finance/cash/TFormTransfCaixa.h"
 #include "finance/cash/TFrmCanCheque.h"
+#include "finance/cash/TFormEstCustCheque.h"
+#include "finance/cash/TFormCustCheque.h"
+#include "finance/cash/TFormDevDoc.h"
+#include "finance/cash/TFormReapDoc.h"
+#include "finance/receivables/TFormEstAnt.h"
 #include "finance/cash/TFrmPagCheque.h"
 #include "finance/cash/TServicoEstornoLancamentoMovCaixa.h"
 #include "finance/receivables/TFormBaiEst.h"
@@ -67,6 +72,16 @@ void RegistraTelasFinanceiro()
 {
     // Subsystem 13: cash registers and movements.
     RegistraTela(QStringLiteral("TFormCx"), TelaDe(FormCx));
+    RegistraTela(QStringLiteral("TFormDevDoc"), TelaDe(FormDevDoc));
+    RegistraTela(QStringLiteral("TFormEstAnt"),
+                 TelaDe<TFormEstAnt>(FormEstAnt, [](TFormEstAnt &f, const QVariant &modo) { f.Modo = modo.toString(); }));
+    RegistraTela(QStringLiteral("TFormReapDoc"), TelaDe(FormReapDoc));
+    RegistraTela(QStringLiteral("TFormCustCheque"),
+                 TelaDe<TFormCustCheque>(FormCustCheque,
+                                         [](TFormCustCheque &f, const QVariant &modo) { f.Modo = modo.toString(); }));
+    RegistraTela(QStringLiteral("TFormEstCustCheque"),
+                 TelaDe<TFormEstCustCheque>(FormEstCustCheque,
+                                            [](TFormEstCustCheque &f, const QVariant &modo) { f.Modo = modo.toString(); }));
     RegistraTela(QStringLiteral("TFormTCxMV"), TelaDe(FormTCxMV));
     RegistraTela(QStringLiteral("TFormEstornoCaixa"), TelaDe(FormEstornoCaixa));
     RegistraTela(QStringLiteral("TFormLancCXMV"), TelaDe(FormLancCXMV));

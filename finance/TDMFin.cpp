@@ -49,6 +49,7 @@ TDMFin::TDMFin(QObject *parent) : kv::ModuloCadastrosPlanos(parent)
     defineRegistros();
     defineTitulos();
     kv::RegistraFonteCadastro(QStringLiteral("DsTDVNF"), &DsTDVNF);
+    kv::RegistraFonteCadastro(QStringLiteral("DsTDvCh"), &DsTDvCh);
     kv::RegistraFonteCadastro(QStringLiteral("DSTmex"), &DSTmex);
     kv::RegistraFonteCadastro(QStringLiteral("DsTCxMv"), &DsTCxMv);
     kv::RegistraFonteCadastro(QStringLiteral("DsTB"), &DsTB);
@@ -59,6 +60,7 @@ TDMFin::TDMFin(QObject *parent) : kv::ModuloCadastrosPlanos(parent)
 TDMFin::~TDMFin()
 {
     kv::RetiraFonteCadastro(QStringLiteral("DsTDVNF"), &DsTDVNF);
+    kv::RetiraFonteCadastro(QStringLiteral("DsTDvCh"), &DsTDvCh);
     kv::RetiraFonteCadastro(QStringLiteral("DSTmex"), &DSTmex);
     kv::RetiraFonteCadastro(QStringLiteral("DsTCxMv"), &DsTCxMv);
     kv::RetiraFonteCadastro(QStringLiteral("DsTB"), &DsTB);

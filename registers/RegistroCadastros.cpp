@@ -52,6 +52,7 @@
 #include "registers/TFormSecP.h"
 #include "registers/TFormSup.h"
 #include "registers/TFormTDVNF.h"
+#include "registers/TFormTDvCh.h"
 #include "registers/TFormTipoForn.h"
 #include "registers/TFormTmex.h"
 #include "registers/TFormUF.h"
@@ -87,6 +88,7 @@ void RegistraTelasCadastros()
     RegistraTela(QStringLiteral("TFormReg"), TelaDe(FormReg));
     RegistraTela(QStringLiteral("TFormArea_Venda"), TelaDe(FormArea_Venda));
     RegistraTela(QStringLiteral("TFormTDVNF"), TelaDe(FormTDVNF));
+    RegistraTela(QStringLiteral("TFormTDvCh"), TelaDe(FormTDvCh));
     RegistraTela(QStringLiteral("TFormTmex"), TelaDe(FormTmex));
     RegistraTela(QStringLiteral("TFormProdutoUVE"), TelaDe(FormProdutoUVE));
     RegistraTela(QStringLiteral("TFormProdutoFPE"), TelaDe(FormProdutoFPE));

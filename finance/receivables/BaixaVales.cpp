@@ -1,5 +1,6 @@
 #include "finance/receivables/BaixaVales.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "finance/receivables/DocumentoFinanceiro.h"
 #include "finance/receivables/TDMDoc.h"

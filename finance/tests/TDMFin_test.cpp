@@ -13,6 +13,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/RegistroCadastros.h"
 #include "registers/TFormTDVNF.h"
+#include "registers/TFormTDvCh.h"
 #include "registers/TFormTmex.h"
 #include "registers/tests/ApoioCadastrosPlanos.h"
 #include "shell/RegistroTelas.h"
@@ -29,6 +30,7 @@ struct ModuloFinanceiroTest : ::testing::Test, kv::test::BancoDeTela {
     {
         delete FormTDVNF;
         delete FormTmex;
+        delete FormTDvCh;
         kv::LimpaRegistroTelas();
     }
 };
@@ -258,6 +260,35 @@ TEST_F(ModuloFinanceiroTest, UtilityGroupWritesTheLetterOfItsItem)
     FormTmex->RGUtilidade->SetItemIndex(1);
     FormTmex->tbGravar->Click();
     EXPECT_EQ(noBanco("select tmettme from tme where tmedes = 'TROCA'"), "C");
+}
+
+TEST_F(ModuloFinanceiroTest, ChequeReturnReasonsAreKeptWithTheirSubsectionAndCode)
+{
+    kv::MostraTela(QStringLiteral("TFormTDvCh"));
+    ASSERT_NE(FormTDvCh, nullptr);
+    kv::test::showActive(FormTDvCh);
+    EXPECT_EQ(FormTDvCh->Fonte(), &modulo.DsTDvCh);
+    // Without a description nothing is stored.
+    FormTDvCh->tbNovo->Click();
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        EXPECT_THROW(FormTDvCh->tbGravar->Click(), EAbort);
+    }
+    EXPECT_EQ(noBanco("select count(*) from tdvch"), "0");
+    TDataSet *ds = FormTDvCh->Fonte()->DataSet();
+    ds->FieldByName("tdvchdes")->SetAsString(QStringLiteral("SEM FUNDOS"));
+    ds->FieldByName("tdvchalinea")->SetAsString(QStringLiteral("11"));
+    ds->FieldByName("tdvchsigla")->SetAsString(QStringLiteral("DR"));
+    ds->FieldByName("tdvchmotivo")->SetAsString(QStringLiteral("CHEQUE SEM FUNDOS"));
+    FormTDvCh->tbGravar->Click();
+    EXPECT_EQ(noBanco("select concat_ws(' ', tdvchdes, tdvchalinea, tdvchsigla, tdvchmotivo) from tdvch"),
+              "SEM FUNDOS 11 DR CHEQUE SEM FUNDOS");
+    const int codigo = noBanco("select tdvchcod from tdvch").toInt();
+    const kv::test::CasoExclusao caso{"TFormTDvCh", "tdvch", "tdvchcod", codigo,
+                                      "tem certeza que deseja excluir o Tipo de Devolução de Cheque\n\"SEM FUNDOS\"?",
+                                      true};
+    kv::test::ConfereExclusao(*this, FormTDvCh, caso);
 }
 
 TEST(ModuloFinanceiroAusente, ReasonRegistersSayTheyAreNotAvailable)

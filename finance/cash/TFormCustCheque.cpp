@@ -1,0 +1,274 @@
+#include "finance/cash/TFormCustCheque.h"
+
+#include "core/EstadoBotoes.h"
+#include "finance/cash/ListaCheques.h"
+#include "core/Mensagem.h"
+#include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
+#include "core/Sessao.h"
+#include "core/SqlHelpers.h"
+#include "core/ValidaCaixa.h"
+#include "finance/cash/CustodiaCheque.h"
+#include "finance/receivables/FiltroBaixados.h"
+#include "finance/receivables/PainelBaixados.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
+
+TFormCustCheque *FormCustCheque = nullptr;
+
+TFormCustCheque::TFormCustCheque(QWidget *parent) : TFormBase(parent)
+{
+    SetName(QStringLiteral("FormCustCheque"));
+    SetCaption(QStringLiteral("Custodia de Cheque"));
+    SetKeyPreview(true);
+    resize(1100, 640);
+    ToolBar1 = kv::BarraPadrao(this,
+                               {{&tbGravar, "tbGravar"}, {&ToolButton3, "tbBuscar"}, {nullptr, ""},
+                                {&tbAjuda, "tbAjuda"}, {&tbSair, "tbSair"}},
+                               60, 36);
+    ToolButton3->SetName(QStringLiteral("ToolButton3"));
+    ToolButton3->SetCaption(QStringLiteral("&Selecionar"));
+    kv::PainelTituloEm(this, QStringLiteral("CUSTODIA DE CHEQUE [v17.07.26.1]"));
+    EditCxCod = kv::TextoFiltroEm(this, "EditCxCod", "Caixa", 8, 80, 60);
+    EditCxDes = kv::TextoFiltroEm(this, "EditCxDes", "", 72, 80, 200);
+    EditCxDes->setReadOnly(true);
+    CheckAgrupLanc = kv::CaixaEm(this, "CheckAgrupLanc", "Agrupa Lançamento", 8, 124, 150);
+    CheckOutrasCob =
+        kv::CaixaEm(this, "CheckOutrasCob", "Permite Agrupamento com Cobranças Distintas", 160, 124, 300);
+    EditDoc = kv::TextoFiltroEm(this, "EditDoc", "Doc/Cheque", 300, 80, 100);
+    EditNF = kv::TextoFiltroEm(this, "EditNF", "N.Fiscal", 408, 80, 100);
+    EditTCCod = kv::TextoFiltroEm(this, "EditTCCod", "Tipo de cobrança", 516, 80, 100);
+    EditDev = kv::TextoFiltroEm(this, "EditDev", "Devedor", 624, 80, 100);
+    EditGrupo = kv::TextoFiltroEm(this, "EditGrupo", "Grupo de Cliente", 732, 80, 100);
+    DTPVenc1 = kv::DataEm(this, "DTPVenc1", 470, 124);
+    DTPVenc2 = kv::DataEm(this, "DTPVenc2", 588, 124);
+    CheckQData = kv::CaixaEm(this, "CheckQData", "Qualquer Data", 706, 126, 120);
+    ComboData = new TComboBox(this);
+    ComboData->SetName(QStringLiteral("ComboData"));
+    ComboData->SetItems({QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento")});
+    ComboData->SetItemIndex(1);
+    ComboData->setGeometry(830, 124, 150, 22);
+
+    kv::PreparaListaCheques(QueryDoc, DsDoc);
+    DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 160, 1080, 400,
+                          {{"check", " "},           {"doctipo", "Tipo"},        {"docdlan", "Dt.Emissão"},
+                           {"docdvenc", "Dt.Venc"},  {"pardes", "Parceiro"},     {"doc_notafiscal", "N.Fiscal"},
+                           {"docv", "Valor"},        {"docdescb", "Desc.B"},     {"docjurosb", "Juros.B"},
+                           {"valor_pag", "Valor.Pag"}, {"docdpag", "Dt.Pag"},    {"docnum", "Doc/Cheque"},
+                           {"docbancod", "Cod.Banco"}, {"docag", "Agência"},       {"doccc", "C.Corr"},
+                           {"doc_conta_id", "Cod.Conta"}, {"doctccod", "Cod.Cob"}, {"doc_cc_id", "C.Custo"},
+                           {"docobs", "Obs"},        {"doccod", "Cod.Doc"},      {"docsta", "Sta"}});
+    kv::LigaGradeMarcacao(
+        DBGrid1, [this] { MarcarLinha(); }, [] {}, [] {},
+        {QStringLiteral("doc_notafiscal"), QStringLiteral("docdescb"), QStringLiteral("docjurosb"),
+         QStringLiteral("docdpag"), QStringLiteral("docnum"), QStringLiteral("docbancod"), QStringLiteral("doccc"),
+         QStringLiteral("doc_conta_id"), QStringLiteral("doctccod"), QStringLiteral("doc_cc_id"),
+         QStringLiteral("docobs")});
+    StatusLanc = kv::BarraEstadoEm(this, {200, 300, 300});
+    tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
+    ToolButton3->OnClick = [this](TObject *) { ToolButton3Click(); };
+    tbSair->OnClick = [this](TObject *) { Close(); };
+    OnShow = [this](TObject *s) { FormShow(s); };
+
+    CheckAgrupLanc->setVisible(kv::ConfigBaixa("conf_agrup_doc_baixa"));
+    CheckAgrupLanc->SetChecked(CheckAgrupLanc->isVisibleTo(this));
+    CheckOutrasCob->setVisible(kv::ConfigBaixa("conf_permite_agrup_cob_dist"));
+}
+
+TFormCustCheque::~TFormCustCheque()
+{
+    if (FormCustCheque == this)
+        FormCustCheque = nullptr;
+}
+
+void TFormCustCheque::FormShow(TObject *Sender)
+{
+    TFormBase::FormShow(Sender);
+    const QDate hoje = DataHoraServidor().date();
+    DTPVenc1->SetDate(hoje);
+    DTPVenc2->SetDate(hoje);
+    CaixaFuncionario(EditCxCod, EditCxDes);
+    tbGravar->setEnabled(false);
+}
+
+void TFormCustCheque::ToolButton3Click()
+{
+    static const char *const datas[] = {"docdlan", "docdvenc"};
+    kv::ComAviso([&] {
+        QVariantList valores{CodigoEmpresa};
+        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
+        QString sql = QStringLiteral(
+            "select cast(' ' as char(1)) as check, docdevparcod,pardes,doccod,doctipo,docsta,docdvenc,docv,docnum,"
+            "doctccod,docbancod,docdescb,docjurosb,docdesc,docjuros,docdpag,docdbai,docag,doccc,cast(docdlan as date) "
+            "as docdlan,docdsta,docfunparcod,doc_conta_id,doc_cc_id,doc_notafiscal,(docv-docdescb+docjurosb) as "
+            "valor_pag,doccustoddt,cast(docobs as varchar(254)) as docobs from doc join tc on tccod=doctccod and "
+            "tctdoc='CH' left join par on docdevparcod=parcod left join cli on cliparcod = parcod left join "
+            "cliente_grupo on cli_cg_codigo = cg_codigo where doctipo in ('CRC','CRO') and docsta in ('LA') and "
+            "docempparcod=:0");
+        if (!CheckQData->Checked() && ComboData->ItemIndex() >= 0)
+            sql += QStringLiteral(" and cast(%1 as date) between ").arg(QLatin1String(datas[ComboData->ItemIndex()]))
+                   + valor(DTPVenc1->Date()) + QStringLiteral(" and ") + valor(DTPVenc2->Date());
+        const auto codigo = [](TEdit *e, const char *nome) {
+            return kv::CodigoDoFiltro(e->Text(), QString::fromUtf8(nome)).value_or(0);
+        };
+        if (const int tc = codigo(EditTCCod, "Tipo de cobrança"); tc > 0)
+            sql += QStringLiteral(" and doctccod=") + valor(tc);
+        if (!EditNF->Text().trimmed().isEmpty())
+            sql += QStringLiteral(" and doc_notafiscal like ") + valor(QLatin1Char('%') + EditNF->Text().trimmed() + QLatin1Char('%'));
+        if (!EditDoc->Text().trimmed().isEmpty())
+            sql += QStringLiteral(" and docnum like ") + valor(QLatin1Char('%') + EditDoc->Text().trimmed() + QLatin1Char('%'));
+        if (const int dev = codigo(EditDev, "Devedor"); dev > 0)
+            sql += QStringLiteral(" and docdevparcod=") + valor(dev);
+        if (const int g = codigo(EditGrupo, "Grupo de Cliente"); g > 0)
+            sql += QStringLiteral(" and cg_codigo=") + valor(g);
+        kv::AbreComValores(QueryDoc, sql + QStringLiteral(" order by docdvenc,docnum"), valores);
+        // The amount paid follows the discount and interest typed.
+        for (const char *c : {"docdescb", "docjurosb"})
+            QueryDoc.FieldByName(QString::fromLatin1(c))->OnChange = [this](TField *) {
+                QueryDoc.FieldByName(QStringLiteral("valor_pag"))
+                    ->SetAsDecimal(QueryDoc.FieldByName(QStringLiteral("docv"))->AsDecimal()
+                                   - QueryDoc.FieldByName(QStringLiteral("docdescb"))->AsDecimal()
+                                   + QueryDoc.FieldByName(QStringLiteral("docjurosb"))->AsDecimal());
+            };
+        tbGravar->setEnabled(!QueryDoc.IsEmpty());
+        mostraTotais();
+    });
+}
+
+void TFormCustCheque::MarcarLinha()
+{
+    if (!QueryDoc.Active() || QueryDoc.IsEmpty())
+        return;
+    if (QueryDoc.FieldByName(QStringLiteral("doc_conta_id"))->IsNull()) {
+        Mensagem(QStringLiteral("Esse documento não possui uma conta."), 4);
+        return;
+    }
+    if (QueryDoc.FieldByName(QStringLiteral("doc_cc_id"))->IsNull()) {
+        Mensagem(QStringLiteral("Esse documento não possui um Centro de Custo."), 4);
+        return;
+    }
+    const bool marcar = QueryDoc.FieldByName(QStringLiteral("check"))->AsString() != QLatin1String("X");
+    QueryDoc.Edit();
+    QueryDoc.FieldByName(QStringLiteral("check"))->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    if (marcar)
+        QueryDoc.FieldByName(QStringLiteral("docdpag"))->SetAsDateTime(QDateTime(DataHoraServidor().date(), QTime()));
+    else
+        QueryDoc.FieldByName(QStringLiteral("docdpag"))->Clear();
+    if (QueryDoc.FieldByName(QStringLiteral("docnum"))->AsString().trimmed().isEmpty())
+        QueryDoc.FieldByName(QStringLiteral("docnum"))
+            ->SetAsString(QueryDoc.FieldByName(QStringLiteral("doc_notafiscal"))->AsString());
+    QueryDoc.Post();
+    mostraTotais();
+}
+
+void TFormCustCheque::mostraTotais()
+{
+    if (!QueryDoc.Active())
+        return;
+    int marcados = 0;
+    const TField *marca = QueryDoc.FieldByName(QStringLiteral("check"));
+    for (int r = 1; r <= QueryDoc.RecordCount(); ++r)
+        marcados += QueryDoc.ValueAt(r, marca).toString() == QLatin1String("X") ? 1 : 0;
+    StatusLanc->Panels(0)->SetText(QString::number(marcados));
+    StatusLanc->Panels(1)->SetText(kv::SomaMarcados(QueryDoc, "docv").format(u"#,#0.00"));
+    StatusLanc->Panels(2)->SetText(kv::SomaMarcados(QueryDoc, "valor_pag").format(u"#,#0.00"));
+}
+
+void TFormCustCheque::tbGravarClick()
+{
+    if (!QueryDoc.Active())
+        return;
+    const auto campo = [this](const char *c) { return QueryDoc.FieldByName(QString::fromLatin1(c)); };
+    std::vector<kv::ChequeCustodia> cheques;
+    int primeiraCobranca = 0;
+    const bool agrupar = CheckAgrupLanc->isVisibleTo(this) && CheckAgrupLanc->Checked();
+    const bool outras = CheckOutrasCob->isVisibleTo(this) && CheckOutrasCob->Checked();
+    for (QueryDoc.First(); !QueryDoc.Eof(); QueryDoc.Next()) {
+        if (campo("check")->AsString() != QLatin1String("X"))
+            continue;
+        kv::ChequeCustodia c;
+        c.codigo = campo("doccod")->AsInteger();
+        c.status = campo("docsta")->AsString().trimmed();
+        c.valor = campo("docv")->AsDecimal();
+        c.desconto = campo("docdescb")->AsDecimal();
+        c.juros = campo("docjurosb")->AsDecimal();
+        c.numero = campo("docnum")->AsString();
+        c.notaFiscal = campo("doc_notafiscal")->AsString();
+        c.cobranca = campo("doctccod")->AsInteger();
+        c.banco = campo("docbancod")->AsInteger();
+        c.conta = campo("doc_conta_id")->AsInteger();
+        c.centroCusto = campo("doc_cc_id")->AsInteger();
+        c.agencia = campo("docag")->AsString();
+        c.contaCorrente = campo("doccc")->AsString();
+        c.observacao = campo("docobs")->AsString();
+        c.pagamento = campo("docdpag")->AsDateTime();
+        const QString quem = QString::number(c.codigo) + QStringLiteral(" - ") + campo("pardes")->AsString();
+        if (kv::ExcedeDezPorCento(c.desconto, c.valor)
+            && Mensagem(QStringLiteral("Valor de descontos informado no documento ") + quem
+                            + QStringLiteral(" excede a 10%. Deseja continuar?"),
+                        16)
+                   != 6)
+            return;
+        if (agrupar) {
+            if (c.status == QLatin1String("AN")) {
+                Mensagem(QStringLiteral("O agrupamento não deve possuir título antecipado."), 4);
+                return;
+            }
+            if (c.status == QLatin1String("CS")) {
+                Mensagem(QStringLiteral("O agrupamento não deve possuir título em custódia."), 4);
+                return;
+            }
+            if (cheques.empty())
+                primeiraCobranca = c.cobranca;
+            else if (!outras && c.cobranca != primeiraCobranca) {
+                const auto des = [](int tc) {
+                    return RetornaValor(QStringLiteral("select tcdes from tc where tccod=:0"), tc).toString();
+                };
+                Mensagem(QStringLiteral("Para se Agrupar o lançamento os documentos selecionados devem ser do mesmo "
+                                        "Tipo de Cobrança.\r\n")
+                             + des(primeiraCobranca) + QStringLiteral("\r\n") + des(c.cobranca),
+                         4);
+                return;
+            }
+        }
+        if (kv::ExcedeDezPorCento(c.juros, c.valor)
+            && Mensagem(QStringLiteral("Valor de juros informado no documento ") + quem
+                            + QStringLiteral(" excede a 10%. Deseja continuar?"),
+                        16)
+                   != 6)
+            return;
+        if (!c.pagamento.isValid()) {
+            Mensagem(QStringLiteral("Informe a data de pagamento do documento ") + c.numero + QLatin1Char('.'), 8);
+            return;
+        }
+        cheques.push_back(c);
+    }
+    if (cheques.empty()) {
+        Mensagem(QStringLiteral("Selecione ao menos um documento."), 8);
+        return;
+    }
+    const QDateTime agora = DataHoraServidor();
+    if (!ValidaDataCaixa(EditCxCod, agora))
+        return;
+    if (agrupar
+        && Mensagem(QStringLiteral("Tem certeza que deseja Agrupar os Lançamentos selecionados em um mesmo Movimento "
+                                   "de caixa?"),
+                    16)
+               != 6)
+        return;
+    if (Mensagem(QStringLiteral("Número de cheques para custódia: %1. Prosseguir com o procedimento de custodia?")
+                     .arg(cheques.size()),
+                 16)
+        != 6)
+        return;
+    const int caixa = StrToInt(EditCxCod->Text().trimmed());
+    // Saved or not, the list is read again: a failure drops its unsaved
+    // edits, marks and payment dates with the rolled-back transaction.
+    kv::ComAviso([&] { kv::GravaCustodia(cheques, caixa, agrupar, outras, agora); });
+    ToolButton3Click();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// "Custodia de Cheque": the company's open customer cheques, listed by the
+// filters; the marked ones go into custody at the chosen register in one
+// transaction (GravaCustodia), each credited on its own or all in one
+// movement.
+
+#include "core/TFormBase.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+
+#include <QString>
+
+class TCheckBox;
+class TComboBox;
+class TDateTimePicker;
+class TDBGrid;
+class TEdit;
+class TStatusBar;
+class TToolBar;
+class TToolButton;
+
+class TFormCustCheque : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormCustCheque(QWidget *parent = nullptr);
+    ~TFormCustCheque() override;
+
+    QString Modo = QStringLiteral("RECEBER");
+    TToolBar *ToolBar1;
+    TToolButton *tbGravar, *ToolButton3, *tbAjuda, *tbSair;
+    TEdit *EditCxCod, *EditCxDes, *EditDoc, *EditNF, *EditTCCod, *EditDev, *EditGrupo;
+    TCheckBox *CheckAgrupLanc, *CheckOutrasCob, *CheckQData;
+    TDateTimePicker *DTPVenc1, *DTPVenc2;
+    TComboBox *ComboData;
+    TQuery QueryDoc;
+    TDataSource DsDoc;
+    TDBGrid *DBGrid1;
+    TStatusBar *StatusLanc;
+
+    void FormShow(TObject *Sender);
+    void ToolButton3Click();
+    void MarcarLinha();
+    void tbGravarClick();
+
+private:
+    void mostraTotais();
+};
+
+extern TFormCustCheque *FormCustCheque;
