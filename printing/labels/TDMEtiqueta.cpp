@@ -106,9 +106,21 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
     QStringList codigos;
     for (const TZebraItem &i : itens)
         codigos << i.Codigo;
-    auto dados = AbreConsulta(QStringLiteral("select * from ") + identificador +
-                                  QStringLiteral(" where cast(procod as text) = any(string_to_array(:0, ','))"),
-                              codigos.join(QLatin1Char(',')));
+    // A view with a row per company (the product labels) gives the current
+    // company's rows only, or a product held by two companies prints twice.
+    const bool porEmpresa = RetornaValor(QStringLiteral("select exists (select 1 from pg_attribute where attrelid = "
+                                                        "cast(:0 as regclass) and attname = 'estempparcod' and "
+                                                        "attnum > 0 and not attisdropped)"),
+                                         identificador)
+                                .toBool();
+    QString sql = QStringLiteral("select * from ") + identificador +
+                  QStringLiteral(" where cast(procod as text) = any(string_to_array(:0, ','))");
+    QVariantList parametros{codigos.join(QLatin1Char(','))};
+    if (porEmpresa) {
+        sql += QStringLiteral(" and estempparcod =:1");
+        parametros << CodigoEmpresa;
+    }
+    auto dados = AbreConsulta(sql, parametros);
     if (dados->IsEmpty()) {
         Mensagem(QStringLiteral("A view: ") + view + QStringLiteral(" não trouxe nenhum dos produtos selecionados."), 4);
         return;
