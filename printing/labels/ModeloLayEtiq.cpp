@@ -45,6 +45,14 @@ QString IdentificadorViewEtiqueta(const QString &nome)
         .toString();
 }
 
+bool ViewEtiquetaPorEmpresa(const QString &identificador)
+{
+    return RetornaValor(QStringLiteral("select exists (select 1 from pg_attribute where attrelid = cast(:0 as regclass) "
+                                       "and attname = 'estempparcod' and attnum > 0 and not attisdropped)"),
+                        identificador)
+        .toBool();
+}
+
 QString DescricaoOrientacao(const QVariant &orientacao)
 {
     static const char *const nomes[] = {"Normal", "270º", "180º", "90º"};

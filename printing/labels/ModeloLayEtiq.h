@@ -28,6 +28,11 @@ namespace kv {
 // never reaches a statement as text.
 QString IdentificadorViewEtiqueta(const QString &nome);
 
+// Whether the relation of an identifier (as IdentificadorViewEtiqueta gives
+// it) holds a row per company in `estempparcod`, as the product label view
+// does: its reads then keep to the current company's rows.
+bool ViewEtiquetaPorEmpresa(const QString &identificador);
+
 // "Normal", "270º", "180º" or "90º" for 0 to 3; empty for any other value.
 QString DescricaoOrientacao(const QVariant &orientacao);
 

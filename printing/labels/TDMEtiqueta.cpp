@@ -108,11 +108,7 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
         codigos << i.Codigo;
     // A view with a row per company (the product labels) gives the current
     // company's rows only, or a product held by two companies prints twice.
-    const bool porEmpresa = RetornaValor(QStringLiteral("select exists (select 1 from pg_attribute where attrelid = "
-                                                        "cast(:0 as regclass) and attname = 'estempparcod' and "
-                                                        "attnum > 0 and not attisdropped)"),
-                                         identificador)
-                                .toBool();
+    const bool porEmpresa = kv::ViewEtiquetaPorEmpresa(identificador);
     QString sql = QStringLiteral("select * from ") + identificador +
                   QStringLiteral(" where cast(procod as text) = any(string_to_array(:0, ','))");
     QVariantList parametros{codigos.join(QLatin1Char(','))};
