@@ -1,6 +1,5 @@
 #include "printing/labels/ListaImprEtiq.h"
 
-#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "printing/labels/ModeloLayEtiq.h"
 
@@ -13,10 +12,7 @@ void ListaImprEtiq::Adiciona(int procod, int uvecod, int qtde, const QString &vi
     if (!identificador.isEmpty()) {
         QString sql = QStringLiteral("select 'S' as presente from ") + identificador + QStringLiteral(" where procod =:0");
         QVariantList parametros{procod};
-        if (ViewEtiquetaPorEmpresa(identificador)) {
-            sql += QStringLiteral(" and estempparcod =:1");
-            parametros << CodigoEmpresa;
-        }
+        RestringeEmpresaEtiqueta(identificador, sql, parametros);
         presente = RetornaValor(sql + QStringLiteral(" limit 1"), parametros).toString();
     }
     for (LinhaImprEtiq &l : m_linhas) {

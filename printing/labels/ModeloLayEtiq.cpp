@@ -45,12 +45,17 @@ QString IdentificadorViewEtiqueta(const QString &nome)
         .toString();
 }
 
-bool ViewEtiquetaPorEmpresa(const QString &identificador)
+void RestringeEmpresaEtiqueta(const QString &identificador, QString &sql, QVariantList &parametros)
 {
-    return RetornaValor(QStringLiteral("select exists (select 1 from pg_attribute where attrelid = cast(:0 as regclass) "
-                                       "and attname = 'estempparcod' and attnum > 0 and not attisdropped)"),
-                        identificador)
-        .toBool();
+    const bool porEmpresa =
+        RetornaValor(QStringLiteral("select exists (select 1 from pg_attribute where attrelid = cast(:0 as regclass) "
+                                    "and attname = 'estempparcod' and attnum > 0 and not attisdropped)"),
+                     identificador)
+            .toBool();
+    if (porEmpresa) {
+        sql += QStringLiteral(" and estempparcod =:%1").arg(parametros.size());
+        parametros << CodigoEmpresa;
+    }
 }
 
 QString DescricaoOrientacao(const QVariant &orientacao)

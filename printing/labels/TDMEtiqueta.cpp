@@ -108,14 +108,10 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
         codigos << i.Codigo;
     // A view with a row per company (the product labels) gives the current
     // company's rows only, or a product held by two companies prints twice.
-    const bool porEmpresa = kv::ViewEtiquetaPorEmpresa(identificador);
     QString sql = QStringLiteral("select * from ") + identificador +
                   QStringLiteral(" where cast(procod as text) = any(string_to_array(:0, ','))");
     QVariantList parametros{codigos.join(QLatin1Char(','))};
-    if (porEmpresa) {
-        sql += QStringLiteral(" and estempparcod =:1");
-        parametros << CodigoEmpresa;
-    }
+    kv::RestringeEmpresaEtiqueta(identificador, sql, parametros);
     auto dados = AbreConsulta(sql, parametros);
     if (dados->IsEmpty()) {
         Mensagem(QStringLiteral("A view: ") + view + QStringLiteral(" não trouxe nenhum dos produtos selecionados."), 4);
