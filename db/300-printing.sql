@@ -167,3 +167,26 @@ begin
    limit 1;
   return coalesce(v_preco, 0);
 end $$;
+
+-- The product label view a layout names: one row per product held by a
+-- company, with its main packaging and the unit and packaging prices of the
+-- company's price list. The label print keeps to the current company's rows
+-- through `estempparcod`.
+create view sd.vw_etiq_produto as
+select s.estempparcod,
+       p.procod,
+       p.prodes,
+       p.prodesreduzida,
+       p.proref,
+       u.uvecod,
+       u.uvedes,
+       u.uvecodbar,
+       u.uveun,
+       u.uvemult,
+       r.precovlvendaatual as precovlunit,
+       f_preco_embalagem(r.precovlvendaatual, u.uvemult, u.uvepercdifpreco) as precovlemb
+  from est s
+  join pro p on p.procod = s.estprocod
+  left join uve u on u.uveprocod = s.estprocod and u.uvetipo = 'P' and u.uveestempparcod is null
+  left join conf c on c.confempparcod = s.estempparcod
+  left join preco r on r.precolpcod = c.conflpcod and r.precoprocod = s.estprocod;

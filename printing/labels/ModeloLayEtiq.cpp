@@ -45,6 +45,19 @@ QString IdentificadorViewEtiqueta(const QString &nome)
         .toString();
 }
 
+void RestringeEmpresaEtiqueta(const QString &identificador, QString &sql, QVariantList &parametros)
+{
+    const bool porEmpresa =
+        RetornaValor(QStringLiteral("select exists (select 1 from pg_attribute where attrelid = cast(:0 as regclass) "
+                                    "and attname = 'estempparcod' and attnum > 0 and not attisdropped)"),
+                     identificador)
+            .toBool();
+    if (porEmpresa) {
+        sql += QStringLiteral(" and estempparcod =:%1").arg(parametros.size());
+        parametros << CodigoEmpresa;
+    }
+}
+
 QString DescricaoOrientacao(const QVariant &orientacao)
 {
     static const char *const nomes[] = {"Normal", "270º", "180º", "90º"};

@@ -28,6 +28,12 @@ namespace kv {
 // never reaches a statement as text.
 QString IdentificadorViewEtiqueta(const QString &nome);
 
+// A read of a label view (the identifier as IdentificadorViewEtiqueta gives
+// it) keeps to the current company's rows when the view holds a row per
+// company in `estempparcod`, as the product label view does: the condition
+// is added to the statement's where clause with its parameter.
+void RestringeEmpresaEtiqueta(const QString &identificador, QString &sql, QVariantList &parametros);
+
 // "Normal", "270º", "180º" or "90º" for 0 to 3; empty for any other value.
 QString DescricaoOrientacao(const QVariant &orientacao);
 

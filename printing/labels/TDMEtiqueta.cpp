@@ -106,9 +106,13 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
     QStringList codigos;
     for (const TZebraItem &i : itens)
         codigos << i.Codigo;
-    auto dados = AbreConsulta(QStringLiteral("select * from ") + identificador +
-                                  QStringLiteral(" where cast(procod as text) = any(string_to_array(:0, ','))"),
-                              codigos.join(QLatin1Char(',')));
+    // A view with a row per company (the product labels) gives the current
+    // company's rows only, or a product held by two companies prints twice.
+    QString sql = QStringLiteral("select * from ") + identificador +
+                  QStringLiteral(" where cast(procod as text) = any(string_to_array(:0, ','))");
+    QVariantList parametros{codigos.join(QLatin1Char(','))};
+    kv::RestringeEmpresaEtiqueta(identificador, sql, parametros);
+    auto dados = AbreConsulta(sql, parametros);
     if (dados->IsEmpty()) {
         Mensagem(QStringLiteral("A view: ") + view + QStringLiteral(" não trouxe nenhum dos produtos selecionados."), 4);
         return;

@@ -140,6 +140,27 @@ TEST_F(ImpressaoEtiquetas, ADriverRefusalStopsAtTheFirstRowAndLeavesTheComponent
     EXPECT_EQ(dm.RURoETQ1->Device().SendBytesInterval, 0);
 }
 
+TEST_F(ImpressaoEtiquetas, TheProductViewPrintsTheCurrentCompanysRowWithItsMainPackagingAndPrice)
+{
+    // Product 7 is held by companies 10 and 20 and has an alternative
+    // packaging: one label, with the main packaging's bar code and the price
+    // of company 10's list for that packaging.
+    tdb.exec("insert into pro (procod, prodes, proref) values (7, 'OLEO SOJA', 'OL900');"
+             "insert into uve (uveprocod, uvetipo, uvedes, uveun, uvecodbar, uvemult) values "
+             "  (7, 'P', 'CAIXA', 'CX', '7890000000017', 12), (7, 'A', 'UNIDADE', 'UN', '7890000000024', 1);"
+             "insert into est (estprocod, estempparcod) values (7, 10), (7, 20);"
+             "insert into conf (confempparcod, conflpcod) values (10, 3), (20, 4);"
+             "insert into preco (precolpcod, precoprocod, precovlvendaatual) values (3, 7, 2.5), (4, 7, 9);"
+             "update layetiq set leview = 'sd.vw_etiq_produto';"
+             "delete from layetiq_it;"
+             "insert into layetiq_it (itempparcod, itlecod, itcampo, itorientacao, itfonte, itmultiplicadorh, "
+             "  itmultiplicadorv, itvertical, ithorizontal, itsubfonte, itimprimirreverso) values "
+             "  (10, 5, 'prodes', 0, 0, 30, 30, 100, 20, 0, 'N'), (10, 5, 'precovlemb', 0, 0, 30, 30, 100, 40, 0, 'N'),"
+             "  (10, 5, 'uvecodbar', 0, 0, 30, 30, 100, 60, 0, 'N')");
+    EXPECT_EQ(imprime({{"7", 1}}), QStringList{});
+    EXPECT_EQ(job(), esperado({{{40, "30"}, {20, "OLEO SOJA"}, {60, "7890000000017"}}}));
+}
+
 TEST_F(ImpressaoEtiquetas, TheHookSaysTheRoutineIsMissingUntilTheModuleIsRegistered)
 {
     kv::ImprimeEtiquetasHook = nullptr;
