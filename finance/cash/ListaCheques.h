@@ -35,11 +35,4 @@ inline void PreparaListaCheques(TQuery &query, TDataSource &fonte)
     fonte.SetDataSet(&query);
 }
 
-// Appends a value to the statement's list and gives its placeholder.
-inline QString ValorLista(QVariantList &valores, const QVariant &v)
-{
-    valores << v;
-    return QStringLiteral(":") + QString::number(valores.size() - 1);
-}
-
 } // namespace kv

@@ -101,7 +101,7 @@ void TFormCustCheque::ToolButton3Click()
     static const char *const datas[] = {"docdlan", "docdvenc"};
     kv::ComAviso([&] {
         QVariantList valores{CodigoEmpresa};
-        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
+        const auto valor = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
         QString sql = QStringLiteral(
             "select cast(' ' as char(1)) as check, docdevparcod,pardes,doccod,doctipo,docsta,docdvenc,docv,docnum,"
             "doctccod,docbancod,docdescb,docjurosb,docdesc,docjuros,docdpag,docdbai,docag,doccc,cast(docdlan as date) "

@@ -86,7 +86,7 @@ void TFormDevDoc::tbSelecionarClick()
         // Only the company's own cheques: the debit and the history rows
         // are the current company's.
         QVariantList valores{DTPConc->Date(), CodigoEmpresa};
-        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
+        const auto valor = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
         QString sql = QStringLiteral(
             "select distinct(doccod), cast('' as char(1)) as check, docdevparcod,pardes as clides,docsta,docdvenc,docv,"
             " docnum, doctccod,tcdes,docbancod,docdesc,docjuros,docdpag,docdbai, docag,doccc,docdlan,docdemi,"

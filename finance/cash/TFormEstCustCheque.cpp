@@ -103,7 +103,7 @@ void TFormEstCustCheque::ToolButton3Click()
         // Only the company's own cheques: the reversal's history and
         // movement rows are the current company's.
         QVariantList valores{CodigoEmpresa};
-        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
+        const auto valor = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
         QString sql = QStringLiteral(
             "select cast('' as char(1)) as check,docdevparcod,pardes,doccod,doctipo,docsta,docdvenc,docv,docnum,"
             "doctccod,docbancod,docdescb,docjurosb,(docv-docdescb+docjurosb) as valor_pag,docdesc,docjuros,docdpag,"

@@ -48,10 +48,7 @@ kv::TipoTituloAntecipacao tipo(const TFormAntTit::Filtros &f)
 // by kind.
 QString condicoes(const TFormAntTit::Filtros &f, const char *const *datas, QVariantList &valores)
 {
-    const auto valor = [&valores](const QVariant &v) {
-        valores << v;
-        return QStringLiteral(":") + QString::number(valores.size() - 1);
-    };
+    const auto valor = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
     QString sql = QStringLiteral(" and tctdoc in (") + kv::DocumentosDoTipo(tipo(f)) + QStringLiteral(")");
     if (!f.CheckQualquerData->Checked())
         sql += QStringLiteral(" and cast(") + QString::fromLatin1(datas[qMax(0, f.RGData->ItemIndex())])

@@ -104,7 +104,7 @@ void TFormEstAnt::Selecionar()
     static const char *const datas[] = {"docdlan", "docdvenc", "docdpag", "docdbai"};
     kv::ComAviso([&] {
         QVariantList valores;
-        const auto valor = [&valores](const QVariant &v) { return kv::ValorLista(valores, v); };
+        const auto valor = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
         // Every company's advances: the data module posts each reversal in
         // the document's own company.
         QString sql = QStringLiteral(

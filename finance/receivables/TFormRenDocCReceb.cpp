@@ -275,10 +275,7 @@ void TFormRenDocCReceb::FormShow(TObject *Sender)
 void TFormRenDocCReceb::Selecionar()
 {
     QVariantList valores{CodigoEmpresa};
-    const auto valor = [&valores](const QVariant &v) {
-        valores << v;
-        return QStringLiteral(":") + QString::number(valores.size() - 1);
-    };
+    const auto valor = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
     const auto codigo = [](const TEdit *e, const char *nome) {
         return kv::CodigoDoFiltro(e->Text(), QString::fromUtf8(nome));
     };
