@@ -16,57 +16,59 @@ std::vector<NotaRomaneio> LeNotasRomaneio(const QString &condicaoCarregamentos, 
 {
     std::vector<NotaRomaneio> notas;
     // The condition comes from the range routines: numbers only.
+    // A parameter is bound once per placeholder, hence the company's own.
+    const auto notasDosCarregamentos = [&](const char *parametroEmpresa) {
+        return QStringLiteral("from nf join opnf on ") + condicaoCarregamentos + QStringLiteral(" and nfempparcod = ")
+               + QLatin1String(parametroEmpresa) + QStringLiteral(" and nfsta <> 'EX' and nfopnfcod = opnfcod ");
+    };
+    // The invoices' instalments in one statement, kept by customer, number
+    // and series, rather than one statement per invoice.
+    QHash<QString, std::vector<ParcelaRomaneio>> parcelasDaNota;
+    const auto chaveNota = [](const QVariant &cliente, const QVariant &numero, const QVariant &serie) {
+        return cliente.toString() + u'|' + numero.toString() + u'|' + serie.toString().trimmed();
+    };
+    const auto parcelas = AbreConsulta(
+        QStringLiteral("select cprparcod,cprdocnum,cprdocserie,tctdoc,cprpgdvenc,cprpgv from cpr join cprpg on cprcod = "
+                       "cprpgcprcod and cprpgcprempparcod = cprempparcod join tc on tccod = cprpgtccod "
+                       "where cprempparcod = :0 and (cprparcod, cprdocnum, cprdocserie) in "
+                       "(select nfparcod, nfnum, nfserie ")
+            + notasDosCarregamentos(":1") + QStringLiteral(") order by cprpgdvenc, cprpgcod"),
+        QVariantList{empresa, empresa});
+    for (; !parcelas->Eof(); parcelas->Next()) {
+        auto campo = [&](const char *nome) { return parcelas->FieldByName(QLatin1String(nome)); };
+        parcelasDaNota[chaveNota(campo("cprparcod")->Value(), campo("cprdocnum")->Value(), campo("cprdocserie")->Value())]
+            .push_back(ParcelaRomaneio{campo("tctdoc")->AsString(), campo("cprpgdvenc")->AsDate(),
+                                       campo("cprpgv")->AsDecimal()});
+    }
     const auto q = AbreConsulta(
         QStringLiteral("select distinct nfnum,nfserie,nfparcod,nfempparcod,nfpvcarcod,cliloccod,pardes,"
-                       "nf_car_ordenacao,nfrcaparcod,parfone from nf join opnf on ")
-        + condicaoCarregamentos
-        + QStringLiteral(" and nfempparcod = :0 and nfsta <> 'EX' and nfopnfcod = opnfcod "
-                         "join cli on nfparcod = cliparcod join par on nfparcod = parcod "
-                         "order by nf_car_ordenacao,cliloccod,nfparcod,nfnum,nfserie"),
+                       "nf_car_ordenacao,nfrcaparcod,parfone,"
+                       "(select locdes from loc where loccod = cliloccod) as locdes,"
+                       "(select parfan from par r where r.parcod = nfrcaparcod) as rcafan,"
+                       "(select parcel from par r where r.parcod = nfrcaparcod) as rcacel,"
+                       "(select ppdes from nfi join pv on nfippcod = pvcod join pp on ppcod = pvppcod "
+                       "where nfinfnum = nfnum and nfinfparcod = nfparcod and nfinfempparcod = nfempparcod "
+                       "and nfinfserie = nfserie limit 1) as ppdes ")
+            + notasDosCarregamentos(":0")
+            + QStringLiteral("join cli on nfparcod = cliparcod join par on nfparcod = parcod "
+                             "order by nf_car_ordenacao,cliloccod,nfparcod,nfnum,nfserie"),
         empresa);
-    QHash<int, QString> localidades;
-    struct Rca {
-        QString fantasia, celular;
-    };
-    QHash<int, Rca> rcas;
     for (; !q->Eof(); q->Next()) {
         auto campo = [&](const char *nome) { return q->FieldByName(QLatin1String(nome)); };
         NotaRomaneio n;
         n.carregamento = campo("nfpvcarcod")->AsInteger();
         n.localidade = campo("cliloccod")->AsInteger();
+        n.localidadeDes = campo("locdes")->AsString();
         n.cliente = campo("nfparcod")->AsInteger();
         n.clienteDes = campo("pardes")->AsString();
         n.fone = campo("parfone")->AsString();
         n.numero = campo("nfnum")->AsInteger();
         n.rca = campo("nfrcaparcod")->AsInteger();
-        const QString serie = campo("nfserie")->AsString();
-        if (!localidades.contains(n.localidade))
-            localidades.insert(n.localidade,
-                               RetornaValor(QStringLiteral("select locdes from loc where loccod = :0"), n.localidade)
-                                   .toString());
-        n.localidadeDes = localidades.value(n.localidade);
-        if (!rcas.contains(n.rca)) {
-            const QVariantList r =
-                RetornaValor(QStringLiteral("select parfan,parcel from par where parcod = :0"), n.rca).toList();
-            rcas.insert(n.rca, Rca{r.value(0).toString(), r.value(1).toString()});
-        }
-        n.rcaFantasia = rcas.value(n.rca).fantasia;
-        n.rcaCelular = rcas.value(n.rca).celular;
-        const QVariantList chave{empresa, n.cliente, n.numero, serie};
-        const auto parcelas = AbreConsulta(
-            QStringLiteral("select tctdoc,cprpgdvenc,cprpgv from cpr join cprpg on cprcod = cprpgcprcod and cprpgcprempparcod = cprempparcod "
-                           "join tc on tccod = cprpgtccod and cprempparcod = :0 and cprparcod = :1 "
-                           "and cprdocnum = :2 and cprdocserie = :3 order by cprpgdvenc, cprpgcod"),
-            chave);
-        for (; !parcelas->Eof(); parcelas->Next())
-            n.parcelas.push_back(ParcelaRomaneio{parcelas->FieldByName(QStringLiteral("tctdoc"))->AsString(),
-                                                 parcelas->FieldByName(QStringLiteral("cprpgdvenc"))->AsDate(),
-                                                 parcelas->FieldByName(QStringLiteral("cprpgv"))->AsDecimal()});
-        n.plano = RetornaValor(QStringLiteral("select ppdes from nfi join pv on nfippcod = pvcod "
-                                              "join pp on ppcod = pvppcod and nfinfnum = :0 and nfinfparcod = :1 "
-                                              "and nfinfempparcod = :2 and nfinfserie = :3 limit 1"),
-                               QVariantList{n.numero, n.cliente, empresa, serie})
-                      .toString();
+        n.rcaFantasia = campo("rcafan")->AsString();
+        n.rcaCelular = campo("rcacel")->AsString();
+        n.plano = campo("ppdes")->AsString();
+        n.parcelas =
+            parcelasDaNota.value(chaveNota(campo("nfparcod")->Value(), campo("nfnum")->Value(), campo("nfserie")->Value()));
         notas.push_back(std::move(n));
     }
     return notas;
