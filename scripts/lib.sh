@@ -14,12 +14,16 @@ kv_as_owner() {
   fi
 }
 
+# kv_build DIR [OPTIMISATION]: configures DIR when it is new or was set up
+# with another optimisation level (default -O2, the program's), then builds.
 kv_build() {
-  local build_dir="$1"
+  local build_dir="$1" opt="${2:--O2}"
   local jobs
   jobs="${KV_JOBS:-$(nproc)}"
-  if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$KV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  if [ ! -f "$build_dir/build.ninja" ] ||
+     ! grep -qx "KV_OPTIMIZE:STRING=$opt" "$build_dir/CMakeCache.txt" 2>/dev/null; then
+    cmake -S "$KV_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DKV_OPTIMIZE="$opt" >/dev/null
   fi
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   # Paths relative to the checkout, so clones in other folders share the cache.
