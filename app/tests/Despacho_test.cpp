@@ -149,6 +149,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formlfreginv (TFormLFRegInv)",
              "formlfregsaicpf (TFormLFRegSaiCPF)",
              "formrelfiscalicmsregsaida (TFormRelFiscalIcmsRegSaida)",
+             "formlfpiscofins (TFormLFPISCOFINS)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
              "formlp (TFormLP)",

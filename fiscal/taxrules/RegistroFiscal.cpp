@@ -1,6 +1,7 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
 #include "fiscal/books/TFormLFListaCFOP.h"
+#include "fiscal/books/TFormLFPISCOFINS.h"
 #include "fiscal/books/TFormLFRegInvCredito.h"
 #include "fiscal/books/TFormLFRegItem.h"
 #include "fiscal/books/TFormRelFiscalIcmsRegSaida.h"
@@ -55,6 +56,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormLFRegInv"), TelaDe(FormLFRegInv));
     RegistraTela(QStringLiteral("TFormLFRegSaiCPF"), TelaDe(FormLFRegSaiCPF));
     RegistraTela(QStringLiteral("TFormRelFiscalIcmsRegSaida"), TelaDe(FormRelFiscalIcmsRegSaida));
+    RegistraTela(QStringLiteral("TFormLFPISCOFINS"), TelaDe(FormLFPISCOFINS));
 }
 
 } // namespace kv
