@@ -150,6 +150,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formlfregsaicpf (TFormLFRegSaiCPF)",
              "formrelfiscalicmsregsaida (TFormRelFiscalIcmsRegSaida)",
              "formlfpiscofins (TFormLFPISCOFINS)",
+             "formprosoft (TFormProSoft)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
              "formlp (TFormLP)",

@@ -8,6 +8,7 @@
 #include "fiscal/books/TFormRelatorioFiscal.h"
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
+#include "fiscal/files/prosoft/TFormProSoft.h"
 #include "fiscal/files/roi/TFormROI.h"
 #include "fiscal/files/sintegra/TFormSintegra.h"
 #include "fiscal/files/zezuri/TFormAmbienteZezuri.h"
@@ -57,6 +58,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormLFRegSaiCPF"), TelaDe(FormLFRegSaiCPF));
     RegistraTela(QStringLiteral("TFormRelFiscalIcmsRegSaida"), TelaDe(FormRelFiscalIcmsRegSaida));
     RegistraTela(QStringLiteral("TFormLFPISCOFINS"), TelaDe(FormLFPISCOFINS));
+    RegistraTela(QStringLiteral("TFormProSoft"), TelaDe(FormProSoft));
 }
 
 } // namespace kv
