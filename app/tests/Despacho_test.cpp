@@ -151,6 +151,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelfiscalicmsregsaida (TFormRelFiscalIcmsRegSaida)",
              "formlfpiscofins (TFormLFPISCOFINS)",
              "formprosoft (TFormProSoft)",
+             "formimportpc (TFormImportPC)",
              "formcli (TFormCli)",
              "venclicli (TFormCli)",
              "formlp (TFormLP)",

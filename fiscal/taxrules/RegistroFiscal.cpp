@@ -7,6 +7,7 @@
 #include "fiscal/books/TFormRelFiscalIcmsRegSaida.h"
 #include "fiscal/books/TFormRelatorioFiscal.h"
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
+#include "fiscal/files/importpc/TFormImportPC.h"
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
 #include "fiscal/files/prosoft/TFormProSoft.h"
 #include "fiscal/files/roi/TFormROI.h"
@@ -59,6 +60,7 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormRelFiscalIcmsRegSaida"), TelaDe(FormRelFiscalIcmsRegSaida));
     RegistraTela(QStringLiteral("TFormLFPISCOFINS"), TelaDe(FormLFPISCOFINS));
     RegistraTela(QStringLiteral("TFormProSoft"), TelaDe(FormProSoft));
+    RegistraTela(QStringLiteral("TFormImportPC"), TelaDe(FormImportPC));
 }
 
 } // namespace kv
