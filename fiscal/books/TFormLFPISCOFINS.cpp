@@ -78,17 +78,6 @@ TBitBtn *Botao(QWidget *pai, const char *nome, int x, int y)
     return b;
 }
 
-TComboBox *Lista(QWidget *pai, const char *nome, const QStringList &itens, int x, int y, int largura)
-{
-    auto *c = new TComboBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetStyle(csDropDownList);
-    c->SetItems(itens);
-    c->SetItemIndex(0);
-    c->SetBounds(x, y, largura, 22);
-    return c;
-}
-
 TRadioGroup *Opcoes(QWidget *pai, const char *nome, const QString &titulo, const QStringList &itens, int x, int y,
                     int largura)
 {
@@ -181,7 +170,7 @@ TFormLFPISCOFINS::TFormLFPISCOFINS(QWidget *parent) : TForm(parent)
 
     int x = 390;
     Rotulo(p, QStringLiteral("Valor da Nota Fiscal"), x, 8, 150);
-    ComboFlagV = Lista(p, "ComboFlagV",
+    ComboFlagV = kv::ComboLista(p, "ComboFlagV",
                        {QStringLiteral("Maior ou igual a :"), QStringLiteral("Inferior a   :"), QStringLiteral("Entre :")},
                        x, 26, 140);
     Edit1 = Campo(p, "Edit1", x + 146, 26, 90);
@@ -193,7 +182,7 @@ TFormLFPISCOFINS::TFormLFPISCOFINS(QWidget *parent) : TForm(parent)
     CheckQData = new TCheckBox(data, QStringLiteral("Qualquer Data"));
     CheckQData->SetName(QStringLiteral("CheckQData"));
     CheckQData->SetBounds(8, 20, 130, 20);
-    ComboData = Lista(data, "ComboData",
+    ComboData = kv::ComboLista(data, "ComboData",
                       {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"), QStringLiteral("Dt. Saída")},
                       150, 18, 150);
     Dti = new TDateTimePicker(data);
@@ -207,7 +196,7 @@ TFormLFPISCOFINS::TFormLFPISCOFINS(QWidget *parent) : TForm(parent)
 
     x = 770;
     Rotulo(p, QStringLiteral("Ordenar por"), x, 8, 150);
-    ComboBox1 = Lista(p, "ComboBox1",
+    ComboBox1 = kv::ComboLista(p, "ComboBox1",
                       {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"), QStringLiteral("Dt. Saída"),
                        QStringLiteral("Parceiro"), QStringLiteral("Carregamento")},
                       x, 26, 150);

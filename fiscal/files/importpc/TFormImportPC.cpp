@@ -1,6 +1,7 @@
 #include "fiscal/files/importpc/TFormImportPC.h"
 
 #include "core/EstadoBotoes.h"
+#include "fiscal/files/FaixaTitulo.h"
 #include "fiscal/files/importpc/ClienteImportacao.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -15,16 +16,7 @@ TFormImportPC::TFormImportPC(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(640, 420);
 
-    PanelTitulo = new TPanel(this);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    PanelTitulo->SetColor(clGray);
-    PanelTitulo->SetCaption(QStringLiteral("IMPORTADORA PC"));
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
+    ToolBar1 = kv::fiscal::CriaFaixaEBarra(this, QStringLiteral("IMPORTADORA PC"), PanelTitulo);
     tbExecutar = new TToolButton(ToolBar1, QStringLiteral("tbExecutar"), QStringLiteral("&Executar"));
     tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
     ToolBar1->AddSeparator();

@@ -2,6 +2,7 @@
 
 #include "core/ComponentesDiversos.h"
 #include "core/EstadoBotoes.h"
+#include "fiscal/files/FaixaTitulo.h"
 #include "core/ListaForms.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
@@ -24,16 +25,7 @@ TFormProSoft::TFormProSoft(QWidget *parent) : TForm(parent)
     SetCaption(QStringLiteral("Ambiente Prosoft"));
     resize(420, 260);
 
-    PanelTitulo = new TPanel(this);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetHeight(30);
-    PanelTitulo->SetColor(clGray);
-    PanelTitulo->SetCaption(QStringLiteral("AMBIENTE PROSOFT"));
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
+    ToolBar1 = kv::fiscal::CriaFaixaEBarra(this, QStringLiteral("AMBIENTE PROSOFT"), PanelTitulo);
     tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
     ToolBar1->AddSeparator();
     tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
