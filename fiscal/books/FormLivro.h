@@ -7,7 +7,6 @@
 
 class TDateTimePicker;
 class TEdit;
-class TForm;
 class TGroupBox;
 class TRadioGroup;
 class TToolBar;

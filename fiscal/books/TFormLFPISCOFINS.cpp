@@ -2,7 +2,6 @@
 
 #include "core/CabecalhoEmpresa.h"
 #include "core/DialogosBusca.h"
-#include "core/EstadoBotoes.h"
 #include "core/FiltrosTecla.h"
 #include "core/GanchosImpressao.h"
 #include "core/ListaForms.h"
@@ -12,6 +11,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
+#include "fiscal/books/FormLivro.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -126,13 +126,8 @@ TFormLFPISCOFINS::TFormLFPISCOFINS(QWidget *parent) : TForm(parent)
     SetCaption(kTitulo);
     resize(1100, 720);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    ToolButton2 = new TToolButton(ToolBar1, QStringLiteral("ToolButton2"), QStringLiteral("&Selecionar"));
-    ToolBar1->AddSeparator();
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+    ToolBar1 = kv::fiscal::CriaBarraLivro(this, QStringLiteral("&Selecionar"), ToolButton2, tbSair);
+    ToolButton2->SetName(QStringLiteral("ToolButton2"));
 
     // The filters.
     auto *filtros = new TPanel(this);
@@ -280,14 +275,11 @@ TFormLFPISCOFINS::TFormLFPISCOFINS(QWidget *parent) : TForm(parent)
         + QStringLiteral("/kelvora/Kelvora.hlp"));
     ComboFlagVChange(nullptr);
 
-    SetKeyPreview(true);
+    // The keys move over the invoices; closing closes both queries too.
     OnKeyDown = [this](TObject *, quint16 &k, TShiftState) { TeclaForm(&DsNFAlt, k, nullptr, this); };
-    OnKeyPress = [](TObject *s, QChar &k) { TeclaPressionada(s, k); };
-    OnShow = [this](TObject *s) { FormShow(s); };
-    OnPaint = [](TObject *) { TrazMensagemFrente(nullptr); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
+    OnShow = [this](TObject *s) { FormShow(s); };
     ToolButton2->OnClick = [this](TObject *s) { ToolButton2Click(s); };
-    tbSair->OnClick = [this](TObject *) { Close(); };
     BitBtn1->OnClick = [this](TObject *s) { BitBtn1Click(s); };
     ComboFlagV->OnChange = [this](TObject *s) { ComboFlagVChange(s); };
     rdNatureza->OnClick = [this](TObject *s) { rdNaturezaClick(s); };

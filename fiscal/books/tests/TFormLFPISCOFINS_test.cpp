@@ -19,6 +19,7 @@
 #include "tests/support/ImpressaoRave.h"
 #include "tests/support/RelogioServidor.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,11 @@ TEST_F(TelaPisCofins, SelectionFillsTheGridsAndTheSummaryWithTheReducedApuration
     EXPECT_EQ(form->QueryNFAlt.RecordCount(), 0);
     EXPECT_FALSE(form->QueryNFIAlt.Active());
     EXPECT_EQ(form->StatusBar1->Panels(2)->Text(), QStringLiteral("Numero de Notas: 0"));
+
+    // "Sair" closes the form and frees it.
+    form->tbSair->Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormLFPISCOFINS, nullptr);
 }
 
 TEST_F(TelaPisCofins, PartnerLookupFollowsTheNatureWhichClearsThePartner)
