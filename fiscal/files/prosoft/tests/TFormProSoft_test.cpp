@@ -9,6 +9,7 @@
 
 #include "core/RotinasDesktop.h"
 #include "core/Sessao.h"
+#include "core/tests/ApoioMesa.h"
 #include "core/tests/ApoioTelas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/ui/ComCtrls.h"
@@ -17,9 +18,7 @@
 #include "shell/RegistroTelas.h"
 #include "tests/support/RelogioServidor.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -33,9 +32,7 @@ namespace {
 // under the purchase operation. Invoices of an operation that is not
 // confirmed, a return, another species and April are left out.
 struct ArquivoProsoft : ::testing::Test, kv::test::BancoDeTela {
-    QTemporaryDir config, desktop;
-    QByteArray configAntes;
-    QList<QUrl> abertos;
+    kv::test::MesaDeTeste mesa;
 
     ArquivoProsoft()
     {
@@ -63,20 +60,10 @@ struct ArquivoProsoft : ::testing::Test, kv::test::BancoDeTela {
                  "(5, 1, 30, 5, '1', 3, 'NO', '2024-03-10'), (6, 1, 30, 6, '1', 4, 'NO', '2024-03-10'), "
                  "(7, 1, 30, 7, '1', 5, 'NO', '2024-03-10'), (8, 1, 30, 8, '1', 1, 'NO', '2024-04-01')");
         CodigoEmpresa = 1;
-
-        configAntes = qgetenv("XDG_CONFIG_HOME");
-        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
-        if (dirs.open(QIODevice::WriteOnly))
-            dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
-        dirs.close();
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        kv::AbreEnderecoHook = [this](const QUrl &u) { abertos << u; };
     }
     ~ArquivoProsoft() override
     {
         delete FormProSoft;
-        kv::AbreEnderecoHook = nullptr;
-        qputenv("XDG_CONFIG_HOME", configAntes);
         CodigoEmpresa = 0;
         kv::LimpaRegistroTelas();
     }
@@ -112,7 +99,7 @@ TEST_F(ArquivoProsoft, PeriodFileEqualsTheGoldenFileAndIsOpenedOnTheDesktop)
     EXPECT_EQ(f->dtpi->Date(), QDate(2024, 4, 2));
     f->dtpi->SetDate(QDate(2024, 3, 1));
     f->dtpf->SetDate(QDate(2024, 3, 31));
-    const QString caminho = QDir(desktop.path()).filePath(QStringLiteral("Terceiros.txt"));
+    const QString caminho = mesa.NaMesa(QStringLiteral("Terceiros.txt"));
     EXPECT_EQ(gera(f), QStringLiteral("Arquivo gerado com sucesso em ") + caminho);
     QFile arquivo(caminho);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
@@ -120,15 +107,15 @@ TEST_F(ArquivoProsoft, PeriodFileEqualsTheGoldenFileAndIsOpenedOnTheDesktop)
     EXPECT_EQ(conteudo, golden());
     for (const QByteArray &linha : conteudo.split('\n').mid(0, 4))
         EXPECT_EQ(linha.size(), 614);  // 613 and the CR
-    ASSERT_EQ(abertos.size(), 1);
-    EXPECT_EQ(abertos[0].toLocalFile(), caminho);
+    ASSERT_EQ(mesa.abertos.size(), 1);
+    EXPECT_EQ(mesa.abertos[0].toLocalFile(), caminho);
 
     // A period without invoices: an empty file, opened all the same.
     f->dtpi->SetDate(QDate(2024, 6, 1));
     f->dtpf->SetDate(QDate(2024, 6, 30));
     EXPECT_EQ(gera(f), QStringLiteral("Arquivo gerado com sucesso em ") + caminho);
     EXPECT_EQ(QFileInfo(caminho).size(), 0);
-    EXPECT_EQ(abertos.size(), 2);
+    EXPECT_EQ(mesa.abertos.size(), 2);
 }
 
 TEST_F(ArquivoProsoft, PostalCodesKeepTheirDigitsUnderTheMask)
@@ -144,14 +131,14 @@ TEST_F(ArquivoProsoft, AFolderThatCannotBeWrittenIsReportedAndNothingIsOpened)
 {
     TFormProSoft *f = abre();
     // The desktop's name taken by a file: no folder to write in.
-    const QString bloqueio = QDir(config.path()).filePath(QStringLiteral("arquivo"));
+    const QString bloqueio = mesa.pasta.filePath(QStringLiteral("arquivo"));
     QFile(bloqueio).open(QIODevice::WriteOnly);
-    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    QFile dirs(mesa.pasta.filePath(QStringLiteral("user-dirs.dirs")));
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
     dirs.write("XDG_DESKTOP_DIR=\"" + bloqueio.toUtf8() + "/sub\"\n");
     dirs.close();
     EXPECT_EQ(gera(f), QStringLiteral("Ocorreu erro na geração do arquivo."));
-    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_TRUE(mesa.abertos.isEmpty());
 }
 
 TEST_F(ArquivoProsoft, HelpOpensTheServersPageWithTheWebPort)
@@ -162,8 +149,8 @@ TEST_F(ArquivoProsoft, HelpOpensTheServersPageWithTheWebPort)
     TFormProSoft *f = abre();
     f->tbAjuda->Click();
     kv::ServidorConexao = antes;
-    ASSERT_EQ(abertos.size(), 1);
-    EXPECT_EQ(abertos[0].toString(), QStringLiteral("http://servidor.local:8080/help/FormProSoft.php"));
+    ASSERT_EQ(mesa.abertos.size(), 1);
+    EXPECT_EQ(mesa.abertos[0].toString(), QStringLiteral("http://servidor.local:8080/help/FormProSoft.php"));
 }
 
 } // namespace
