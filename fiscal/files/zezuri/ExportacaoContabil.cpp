@@ -20,6 +20,11 @@ namespace {
 // then the customer's.
 const char kContaParceiro[] = "coalesce(forcodcont, clicodcont::varchar)";
 const char kHistoricoParceiro[] = "coalesce(forcodhistcont, clicodhistcont)";
+// The partner of the line as customer and as supplier.
+QString JuncaoParceiro(const char *coluna)
+{
+    return QStringLiteral(" left join cli on cliparcod = %1 left join forn on forparcod = %1").arg(QLatin1String(coluna));
+}
 // Runs of line breaks in an observation become one blank.
 QString Observacao(const char *coluna)
 {
@@ -33,33 +38,31 @@ QString SqlTitulos()
                " conta_conta_contabil as conta_debito, %1 as conta_credito, coalesce(%2, 0) as hist_padrao,"
                " cprdocnum as nfe, conta_descricao as conta_des, cprdlan as data_lanc, cprvt as valor,"
                " %3 as observacao, row_number() over (order by cprdlan) as linha"
-               " from cpr join conta on conta_id = cpr_conta_id"
-               " left join cli on cprparcod = cliparcod left join forn on cprparcod = forparcod"
+               " from cpr join conta on conta_id = cpr_conta_id%4"
                " where cprsta = 'A' and (:0 = 0 or cprempparcod = :1)"
                " and cast(cprdemi as date) between :2 and :3"
                " order by cprcod, cprempparcod")
-        .arg(QLatin1String(kContaParceiro), QLatin1String(kHistoricoParceiro), Observacao("cprobs"));
+        .arg(QLatin1String(kContaParceiro), QLatin1String(kHistoricoParceiro), Observacao("cprobs"),
+             JuncaoParceiro("cprparcod"));
 }
 
 QString SqlDocumento()
 {
     return QStringLiteral("select %1 as conta_debito, %2 as hist_padrao, cpr_nfnum as nfe, cpr_conta_des as conta_des,"
                           " cpr_dtemi as data_lanc, cpr_vlpag as valor, %3 as observacao"
-                          " from sd.vw_cpr left join cli on cliparcod = cpr_dev_cod"
-                          " left join forn on forparcod = cpr_dev_cod"
-                          " where cpr_sta = 'BA' and cpr_emp_cod = :0 and cpr_cod = :1")
-        .arg(QLatin1String(kContaParceiro), QLatin1String(kHistoricoParceiro), Observacao("cpr_obs"));
+                          " from sd.vw_cpr%4 where cpr_sta = 'BA' and cpr_emp_cod = :0 and cpr_cod = :1")
+        .arg(QLatin1String(kContaParceiro), QLatin1String(kHistoricoParceiro), Observacao("cpr_obs"),
+             JuncaoParceiro("cpr_dev_cod"));
 }
 
 QString SqlCaixa()
 {
     return QStringLiteral("select cxmv_cx_conta_contabil as conta_credito, %1 as hist_padrao, cxmv_numdoc as nfe,"
                           " cxmv_conta_des as conta_des, cxmv_dtconc as data_lanc, cxmv_vl as valor, %2 as observacao"
-                          " from sd.vw_cxmv left join cli on cliparcod = cxmv_par_cod"
-                          " left join forn on forparcod = cxmv_par_cod"
+                          " from sd.vw_cxmv%3"
                           " where cxmvsta = 'B' and cxmv_cx_conta_contabil is not null and cxmv_emp_cod = :0"
                           " and cxmv_doc_cod = :1 order by cxmv_cod")
-        .arg(QLatin1String(kHistoricoParceiro), Observacao("cxmv_obs"));
+        .arg(QLatin1String(kHistoricoParceiro), Observacao("cxmv_obs"), JuncaoParceiro("cxmv_par_cod"));
 }
 
 QString Texto(TQuery &q, const char *campo)
