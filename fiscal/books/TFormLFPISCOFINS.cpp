@@ -50,9 +50,9 @@ const char kCarregamentoBusca[] =
     "cprpgsta='A' join car on nfpvcarcod=carcod left join par on carparcod=parcod where cast(nfpvcarcod as "
     "varchar(254)) like :0  group by nfpvcarcod,pardes having nfpvcarcod>0 order by nfpvcarcod desc";
 
-QString Valor(double v)
+QString Valor(const kv::Decimal &v)
 {
-    return kv::Decimal::fromDouble(v, 2).format(u"#,##0.00");
+    return v.round(2, kv::Rounding::HalfEven).format(u"#,##0.00");
 }
 
 TLabel *Rotulo(QWidget *pai, const QString &texto, int x, int y, int largura = 110)
