@@ -178,6 +178,25 @@ TEST_F(TelaExportacaoZezuri, GerarWritesTheFileListsTheCheckAndSaysWhere)
     EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(QStringLiteral("Exportacao_01062024_30062024.txt"))));
 }
 
+TEST_F(TelaExportacaoZezuri, AFolderThatCannotBeWrittenIsAWarningWithItsReason)
+{
+    // The folder's name taken by a file.
+    const QString bloqueio = QDir(pasta.path()).filePath(QStringLiteral("arquivo"));
+    QFile(bloqueio).open(QIODevice::WriteOnly);
+    QSettings(QStringLiteral("Kelvora"), QStringLiteral("Kelvora"))
+        .setValue(QStringLiteral("PastaExportacaoZezuri"), bloqueio + QStringLiteral("/sub"));
+    TFormAmbienteZezuri *f = FormAmbienteZezuri;
+    f->dtExpDe->SetDate(QDate(2024, 3, 1));
+    f->dtExpAte->SetDate(QDate(2024, 3, 31));
+    kv::ModalScript script;
+    script.press(QStringLiteral("&OK"));
+    f->bbGerar->Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].flags & 4, 4);
+    EXPECT_TRUE(script.shown()[0].text.section(u'\n', 1).startsWith(QStringLiteral("Não foi possível criar o arquivo ")))
+        << script.shown()[0].text.toStdString();
+}
+
 TEST_F(TelaExportacaoZezuri, CashStatementTakesItsDatesTheLoginsCompanyAndTheFormat)
 {
     TFormAmbienteZezuri *f = FormAmbienteZezuri;
