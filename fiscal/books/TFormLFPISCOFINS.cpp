@@ -160,8 +160,16 @@ TFormLFPISCOFINS::TFormLFPISCOFINS(QWidget *parent) : TForm(parent)
     Edit2->SetText(QStringLiteral("NF"));
     Rotulo(p, QStringLiteral("Carregamento"), 252, 142, 100);
     EditCarCod = Campo(p, "EditCarCod", 252, 160, 90);
-    EditCarCod->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
     bbCar = Botao(p, "bbCar", 346, 160);
+    // The loading has only its search: the button or Space.
+    EditCarCod->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == u' ') {
+            k = QChar();
+            bbCar->Click();
+            return;
+        }
+        SoNumero(k);
+    };
 
     int x = 390;
     Rotulo(p, QStringLiteral("Valor da Nota Fiscal"), x, 8, 150);

@@ -6,6 +6,7 @@
 
 #include "core/Sessao.h"
 #include "core/TCriadorLookup.h"
+#include "core/TFormL.h"
 #include "core/tests/ApoioTelas.h"
 #include "fiscal/taxrules/RegistroFiscal.h"
 #include "platform/db/TField.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,34 @@ TEST_F(TelaPisCofins, PartnerLookupFollowsTheNatureWhichClearsThePartner)
     EXPECT_EQ(form->Editpar->Text(), QString());
     EXPECT_EQ(form->EditparDes->Text(), QString());
     EXPECT_TRUE(lookup->SQLPorCodigo().contains(QStringLiteral("join cli on cliparcod=:0")));
+}
+
+TEST_F(TelaPisCofins, SpaceOnTheLoadingSearchesTheLoadingsWithOpenInstalments)
+{
+    // Invoice 1 on loading 5 with an open instalment; invoice 2 on loading 6,
+    // paid.
+    tdb.exec("insert into car (carcod, carempparcod, carparcod) values (5, 1, 20), (6, 1, 20)");
+    tdb.exec("update nf set nfpvcarcod = 5 where nfcod = 501; update nf set nfpvcarcod = 6 where nfcod = 502");
+    tdb.exec("insert into cpr (cprempparcod, cprcod, cprparcod, cprdocnum, cprdocserie) values "
+             "(1, 1, 20, 1, '1'), (1, 2, 20, 2, '1')");
+    tdb.exec("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgsta) values (1, 1, 1, 'A'), "
+             "(1, 2, 1, 'Q')");
+    QStringList carregamentos;
+    kv::ModalScript script;
+    script.with<TFormL>([&](TFormL &l) {
+        for (l.QueryLoc.First(); !l.QueryLoc.Eof(); l.QueryLoc.Next())
+            carregamentos << l.QueryLoc.Fields()[0]->AsString() + u'|' + l.QueryLoc.Fields()[1]->AsString();
+        l.QueryLoc.First();
+        for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent tecla(tipo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(l.DBGridB, &tecla);
+        }
+    });
+    QChar espaco(u' ');
+    form->EditCarCod->OnKeyPress(form->EditCarCod, espaco);
+    EXPECT_EQ(carregamentos, QStringList{"5|FORNECEDOR A"});
+    EXPECT_EQ(form->EditCarCod->Text(), QStringLiteral("5"));
+    EXPECT_TRUE(espaco.isNull());
 }
 
 TEST_F(TelaPisCofins, ColumnSearchMovesToTheInvoiceOrSaysItIsNotFound)
