@@ -31,6 +31,28 @@ TRadioGroup *CriaEscolhaSaida(QWidget *pai)
     return rg;
 }
 
+TToolBar *CriaBarraLivro(TForm *form, const QString &gerar, TToolButton *&botaoGerar, TToolButton *&botaoSair)
+{
+    auto *barra = new TToolBar(form);
+    barra->SetName(QStringLiteral("ToolBar1"));
+    barra->SetAlign(alTop);
+    barra->SetShowCaptions(true);
+    botaoGerar = new TToolButton(barra, QStringLiteral("tbGerar"), gerar);
+    barra->AddSeparator();
+    botaoSair = kv::BotaoPadrao(barra, "tbSair");
+    botaoSair->OnClick = [form](TObject *) { form->Close(); };
+
+    form->SetKeyPreview(true);
+    form->OnKeyDown = [form](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, form); };
+    form->OnKeyPress = [](TObject *s, QChar &k) { TeclaPressionada(s, k); };
+    form->OnPaint = [](TObject *) { TrazMensagemFrente(nullptr); };
+    form->OnClose = [form](TObject *, TCloseAction &acao) {
+        RegistraFormFechado(form);
+        acao = caFree;
+    };
+    return barra;
+}
+
 } // namespace kv::fiscal
 
 TFormLivro::TFormLivro(QWidget *parent, const QString &nome, const QString &caption, const QString &banner,
@@ -41,27 +63,15 @@ TFormLivro::TFormLivro(QWidget *parent, const QString &nome, const QString &capt
     SetCaption(caption);
     resize(420, 300);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    tbGerar = new TToolButton(ToolBar1, QStringLiteral("tbGerar"), gerar);
-    ToolBar1->AddSeparator();
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+    ToolBar1 = kv::fiscal::CriaBarraLivro(this, gerar, tbGerar, tbSair);
 
     Grupo = new TGroupBox(this, banner);
     Grupo->SetAlign(alClient);
     RadioGroup1 = kv::fiscal::CriaEscolhaSaida(Grupo);
     RadioGroup1->setGeometry(200, 116, 180, 70);
 
-    SetKeyPreview(true);
-    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, this); };
-    OnKeyPress = [](TObject *s, QChar &k) { TeclaPressionada(s, k); };
     OnShow = [this](TObject *s) { FormShow(s); };
-    OnPaint = [this](TObject *s) { FormPaint(s); };
-    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     tbGerar->OnClick = [this](TObject *s) { tbGerarClick(s); };
-    tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
 }
 
 void TFormLivro::FormShow(TObject *)
@@ -69,27 +79,11 @@ void TFormLivro::FormShow(TObject *)
     IniciaForm(this, nullptr);
 }
 
-void TFormLivro::FormPaint(TObject *)
-{
-    TrazMensagemFrente(nullptr);
-}
-
 void TFormLivro::tbGerarClick(TObject *)
 {
     if (!Confere())
         return;
     kv::fiscal::GeraLivro(RadioGroup1->ItemIndex() == 1, [this](const QString &destino) { Gera(destino); });
-}
-
-void TFormLivro::tbSairClick(TObject *)
-{
-    Close();
-}
-
-void TFormLivro::FormClose(TObject *, TCloseAction &Action)
-{
-    RegistraFormFechado(this);
-    Action = caFree;
 }
 
 TFormLivroPeriodo::TFormLivroPeriodo(QWidget *parent, const QString &nome, const QString &caption,

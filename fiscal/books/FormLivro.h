@@ -18,6 +18,10 @@ namespace kv::fiscal {
 TEdit *CriaEditPagina(QWidget *pai);
 // "Saída": "Impressora" (the default) or "Arquivo".
 TRadioGroup *CriaEscolhaSaida(QWidget *pai);
+// What every book and report form of the books opens with: the tool bar
+// with the run button (`gerar`), a separator and "Sair", which closes the
+// form; the form-level keys; the form registered closed and freed on close.
+TToolBar *CriaBarraLivro(TForm *form, const QString &gerar, TToolButton *&botaoGerar, TToolButton *&botaoSair);
 
 } // namespace kv::fiscal
 
@@ -36,11 +40,8 @@ public:
     TRadioGroup *RadioGroup1;
 
     void FormShow(TObject *Sender);
-    void FormPaint(TObject *Sender);
     // The form's check, then the desktop file or the printer's copies.
     void tbGerarClick(TObject *Sender);
-    void tbSairClick(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
 
     // Writes the book once to the destination (a port or "<Arquivo>").
     virtual void Gera(const QString &destino) = 0;

@@ -111,9 +111,10 @@ TotaisPisCofins TotaisPisCofinsDe(const FiltroPisCofins &f)
 {
     const ComandoPisCofins c = ComandoTotaisPisCofins(f);
     const QVariantList v = RetornaValor(c.sql, c.parametros).toList();
+    // Read exactly as the server sums them.
     TotaisPisCofins t{};
     for (int i = 0; i < 5 && i < v.size(); ++i)
-        t[i] = v[i].toDouble();
+        kv::Decimal::fromVariant(v[i], &t[i]);
     return t;
 }
 

@@ -3,6 +3,8 @@
 // total statements with every typed value bound as a parameter, and the five
 // totals of a selection. The form only reads its controls into the filter.
 
+#include "platform/db/Decimal.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -37,7 +39,7 @@ struct ComandoPisCofins {
 };
 
 // [0] invoices, [1] products, [2] exempt, [3] taxed, [4] apuration.
-using TotaisPisCofins = std::array<double, 5>;
+using TotaisPisCofins = std::array<kv::Decimal, 5>;
 
 // The invoice rows of the grid, grouped and ordered as the filter says.
 ComandoPisCofins ComandoNotasPisCofins(const FiltroPisCofins &f);

@@ -1,11 +1,9 @@
 #include "fiscal/books/TFormRelatorioFiscal.h"
 
-#include "core/EstadoBotoes.h"
-#include "core/ListaForms.h"
-#include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "fiscal/books/FormLivro.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -23,13 +21,7 @@ TFormRelatorioFiscal::TFormRelatorioFiscal(QWidget *parent, const QString &tela)
     SetCaption(Membro.titulo);
     resize(380, 160);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    tbGerar = new TToolButton(ToolBar1, QStringLiteral("tbGerar"), Membro.botao);
-    ToolBar1->AddSeparator();
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
+    ToolBar1 = kv::fiscal::CriaBarraLivro(this, Membro.botao, tbGerar, tbSair);
 
     int x = 8;
     if (Membro.comTipoData) {
@@ -69,14 +61,8 @@ TFormRelatorioFiscal::TFormRelatorioFiscal(QWidget *parent, const QString &tela)
     if (Dtf)
         Dtf->SetDate(ate);
 
-    SetKeyPreview(true);
-    OnKeyDown = [this](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, this); };
-    OnKeyPress = [](TObject *s, QChar &k) { TeclaPressionada(s, k); };
     OnShow = [this](TObject *s) { FormShow(s); };
-    OnPaint = [](TObject *) { TrazMensagemFrente(nullptr); };
-    OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
     tbGerar->OnClick = [this](TObject *s) { tbGerarClick(s); };
-    tbSair->OnClick = [this](TObject *s) { tbSairClick(s); };
 }
 
 void TFormRelatorioFiscal::FormShow(TObject *)
@@ -90,15 +76,4 @@ void TFormRelatorioFiscal::tbGerarClick(TObject *)
 {
     kv::fiscal::RodaRelatorioFiscal(Membro, ComboData ? ComboData->ItemIndex() : 0, Dti->Date(),
                                     Dtf ? Dtf->Date() : QDate());
-}
-
-void TFormRelatorioFiscal::tbSairClick(TObject *)
-{
-    Close();
-}
-
-void TFormRelatorioFiscal::FormClose(TObject *, TCloseAction &Action)
-{
-    RegistraFormFechado(this);
-    Action = caFree;
 }

@@ -26,8 +26,6 @@ public:
 
     void FormShow(TObject *Sender);
     void tbGerarClick(TObject *Sender);
-    void tbSairClick(TObject *Sender);
-    void FormClose(TObject *Sender, TCloseAction &Action);
 };
 
 #define KV_FORM_RELATORIO_FISCAL(Classe, Variavel)                                                  \

@@ -1,5 +1,6 @@
 #include "fiscal/files/TFormLivroPipe.h"
 
+#include "fiscal/files/FaixaTitulo.h"
 #include "fiscal/files/OpcoesLivro.h"
 
 #include "core/EstadoBotoes.h"
@@ -18,16 +19,7 @@ TFormLivroPipe::TFormLivroPipe(QWidget *parent, const Aparencia &a) : TForm(pare
     SetCaption(a.titulo);
     resize(640, a.altura);
 
-    PanelTitulo = new TPanel(this, a.faixa);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetAlign(alTop);
-    PanelTitulo->SetColor(clGray);
-    PanelTitulo->SetHeight(30);
-
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
+    ToolBar1 = kv::fiscal::CriaFaixaEBarra(this, a.faixa, PanelTitulo);
     tbGerar = new TToolButton(ToolBar1, QStringLiteral("tbGerar"), QStringLiteral("&Gerar"));
     ToolBar1->AddSeparator();
     tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");

@@ -1,12 +1,15 @@
 #include "fiscal/taxrules/RegistroFiscal.h"
 
 #include "fiscal/books/TFormLFListaCFOP.h"
+#include "fiscal/books/TFormLFPISCOFINS.h"
 #include "fiscal/books/TFormLFRegInvCredito.h"
 #include "fiscal/books/TFormLFRegItem.h"
 #include "fiscal/books/TFormRelFiscalIcmsRegSaida.h"
 #include "fiscal/books/TFormRelatorioFiscal.h"
 #include "fiscal/confrontation/TFrmConfrontoFiscal.h"
+#include "fiscal/files/importpc/TFormImportPC.h"
 #include "fiscal/files/lfe/TFormLivro_Eletronico.h"
+#include "fiscal/files/prosoft/TFormProSoft.h"
 #include "fiscal/files/roi/TFormROI.h"
 #include "fiscal/files/sintegra/TFormSintegra.h"
 #include "fiscal/files/zezuri/TFormAmbienteZezuri.h"
@@ -55,6 +58,9 @@ void RegistraTelasFiscais()
     RegistraTela(QStringLiteral("TFormLFRegInv"), TelaDe(FormLFRegInv));
     RegistraTela(QStringLiteral("TFormLFRegSaiCPF"), TelaDe(FormLFRegSaiCPF));
     RegistraTela(QStringLiteral("TFormRelFiscalIcmsRegSaida"), TelaDe(FormRelFiscalIcmsRegSaida));
+    RegistraTela(QStringLiteral("TFormLFPISCOFINS"), TelaDe(FormLFPISCOFINS));
+    RegistraTela(QStringLiteral("TFormProSoft"), TelaDe(FormProSoft));
+    RegistraTela(QStringLiteral("TFormImportPC"), TelaDe(FormImportPC));
 }
 
 } // namespace kv

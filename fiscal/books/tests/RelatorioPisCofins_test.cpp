@@ -94,10 +94,10 @@ TEST_F(PisCofinsBanco, GridCountsTheWholeRateAndTheSummaryTheReducedOne)
 
     // Summary over invoices 1, 2, 5 and 6: 1000 x 60 % x 9,25 % = 55,50.
     const auto t = kv::fiscal::TotaisPisCofinsDe(Todas());
-    EXPECT_NEAR(t[1], 1610.0, 1e-9);
-    EXPECT_NEAR(t[2], 610.0, 1e-9);
-    EXPECT_NEAR(t[3], 1000.0, 1e-9);
-    EXPECT_NEAR(t[4], 55.50, 1e-9);
+    EXPECT_NEAR(t[1].toDouble(), 1610.0, 1e-9);
+    EXPECT_NEAR(t[2].toDouble(), 610.0, 1e-9);
+    EXPECT_NEAR(t[3].toDouble(), 1000.0, 1e-9);
+    EXPECT_NEAR(t[4].toDouble(), 55.50, 1e-9);
 }
 
 TEST_F(PisCofinsBanco, FiltersSelectTheInvoicesAndNeverAnAdjustment)

@@ -168,6 +168,10 @@ TEST_F(RelatoriosFiscaisBanco, TheFormsStartFromTheirDatesAndRunTheirReport)
         EXPECT_EQ(chamadas[0].parametros, QStringLiteral(" P_EMP=1 P_USU=MARIA") + tipo + QStringLiteral(" P_DTINI=")
                                               + c.de.toString(QStringLiteral("yyyy-MM-dd")) + fim)
             << c.tela;
+        // "Sair" closes the form and frees it.
+        f->tbSair->Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(kv::TelaExiste(QString::fromUtf8(c.tela))) << c.tela;
     }
 }
 
