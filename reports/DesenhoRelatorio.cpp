@@ -1,5 +1,6 @@
 #include "reports/DesenhoRelatorio.h"
 
+#include "core/EstadoBotoes.h"
 #include "core/ListaForms.h"
 #include "core/RotinasForm.h"
 #include "logistics/maps/DesenhoRave.h"
@@ -7,8 +8,10 @@
 #include "platform/db/Decimal.h"
 #include "platform/report/CanvasRave.h"
 #include "platform/report/Pintura.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ModalScript.h"
+#include "reports/PainelTitulo.h"
 
 void TextoRave(kv::CanvasRave &relatorio, const QString &texto, const QString &, double linha, double coluna,
                double, int, bool negrito, QChar alinhamento, TColor fundo)
@@ -75,6 +78,25 @@ void ComportamentoTelaRelatorio(TForm *tela, bool iniciaForm)
     };
     tela->OnKeyDown = [tela](TObject *, quint16 &k, TShiftState) { TeclaForm(nullptr, k, nullptr, tela); };
     tela->OnKeyPress = [](TObject *s, QChar &k) { TeclaPressionada(s, k); };
+}
+
+TToolBar *BarraTelaRelatorio(TForm *tela, const QString &titulo,
+                             std::initializer_list<std::pair<const char *, const char *>> botoes, TToolButton *&ajuda,
+                             TToolButton *&sair)
+{
+    CriaPainelTitulo(tela, QStringLiteral("Panel5"), titulo);
+    auto *barra = new TToolBar(tela);
+    barra->SetName(QStringLiteral("ToolBar1"));
+    barra->SetAlign(alTop);
+    barra->SetShowCaptions(true);
+    for (const auto &[nome, rotulo] : botoes)
+        new TToolButton(barra, QString::fromLatin1(nome), QString::fromUtf8(rotulo));
+    ajuda = BotaoPadrao(barra, "tbAjuda");
+    ajuda->SetCaption(QStringLiteral("A&juda"));
+    sair = BotaoPadrao(barra, "tbSair");
+    sair->SetCaption(QStringLiteral("&Sair"));
+    sair->OnClick = [tela](TObject *) { tela->Close(); };
+    return barra;
 }
 
 QString ValorRave(const QVariant &valor)

@@ -9,11 +9,15 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QWidget;
 class TForm;
 class TRvSystem;
+class TToolBar;
+class TToolButton;
 
 namespace kv {
 class CanvasRave;
@@ -53,5 +57,10 @@ extern std::function<void(std::vector<PaginaRel> &paginas)> SaidaDesenho;
 // messages brought to the front on paint, the form registered closed and
 // freed on close, the form keys and, when asked, the form start on show.
 void ComportamentoTelaRelatorio(TForm *tela, bool iniciaForm);
+// The screens' tool bar "ToolBar1" under the grey title "Panel5": the
+// buttons given (name, caption), then "A&juda" and "&Sair", which closes
+// the screen.
+TToolBar *BarraTelaRelatorio(TForm *tela, const QString &titulo, std::initializer_list<std::pair<const char *, const char *>> botoes,
+                             TToolButton *&ajuda, TToolButton *&sair);
 
 } // namespace kv

@@ -18,20 +18,10 @@ TFormRelTotalVenCPF::TFormRelTotalVenCPF(QWidget *parent) : TForm(parent)
     SetCaption(QStringLiteral("Reltório Total de Vendas para CPF"));
     resize(420, 180);
 
-    Panel5 = new TPanel(this, QStringLiteral("TOTAL DE VENDAS PARA CPF"));
-    Panel5->SetName(QStringLiteral("Panel5"));
-    Panel5->SetAlign(alTop);
-    Panel5->SetColor(clGray);
-    Panel5->SetHeight(30);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    ToolButton1 = new TToolButton(ToolBar1, QStringLiteral("ToolButton1"), QStringLiteral("&Imprimir"));
-    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
-    tbAjuda->SetCaption(QStringLiteral("A&juda"));
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    tbSair->SetCaption(QStringLiteral("&Sair"));
+    ToolBar1 = kv::BarraTelaRelatorio(this, QStringLiteral("TOTAL DE VENDAS PARA CPF"), {{"ToolButton1", "&Imprimir"}},
+                                      tbAjuda, tbSair);
+    Panel5 = findChild<TPanel *>(QStringLiteral("Panel5"));
+    ToolButton1 = ToolBar1->findChild<TToolButton *>(QStringLiteral("ToolButton1"));
 
     GroupBox1 = new TGroupBox(this, QStringLiteral("Período"));
     GroupBox1->SetName(QStringLiteral("GroupBox1"));
@@ -55,7 +45,6 @@ TFormRelTotalVenCPF::TFormRelTotalVenCPF(QWidget *parent) : TForm(parent)
 
     kv::ComportamentoTelaRelatorio(this, true);
     ToolButton1->OnClick = [this](TObject *s) { ToolButton1Click(s); };
-    tbSair->OnClick = [this](TObject *) { Close(); };
 }
 
 TFormRelTotalVenCPF::~TFormRelTotalVenCPF()

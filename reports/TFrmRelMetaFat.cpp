@@ -38,20 +38,9 @@ TFrmRelMetaFat::TFrmRelMetaFat(QWidget *parent) : TForm(parent)
     SetCaption(S("Relatório Meta de Faturamento."));
     resize(560, 300);
 
-    Panel5 = new TPanel(this, S("META X FATURAMENTO"));
-    Panel5->SetName(S("Panel5"));
-    Panel5->SetAlign(alTop);
-    Panel5->SetColor(clGray);
-    Panel5->SetHeight(30);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(S("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    ToolButton1 = new TToolButton(ToolBar1, S("ToolButton1"), S("&Imprimir"));
-    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
-    tbAjuda->SetCaption(S("A&juda"));
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    tbSair->SetCaption(S("&Sair"));
+    ToolBar1 = kv::BarraTelaRelatorio(this, S("META X FATURAMENTO"), {{"ToolButton1", "&Imprimir"}}, tbAjuda, tbSair);
+    Panel5 = findChild<TPanel *>(S("Panel5"));
+    ToolButton1 = ToolBar1->findChild<TToolButton *>(S("ToolButton1"));
 
     auto *corpo = new TPanel(this);
     corpo->SetName(S("Panel1"));
@@ -109,7 +98,6 @@ TFrmRelMetaFat::TFrmRelMetaFat(QWidget *parent) : TForm(parent)
     kv::ComportamentoTelaRelatorio(this, false);
     OnShow = [this](TObject *s) { FormShow(s); };
     ToolButton1->OnClick = [this](TObject *s) { ToolButton1Click(s); };
-    tbSair->OnClick = [this](TObject *) { Close(); };
 }
 
 TFrmRelMetaFat::~TFrmRelMetaFat()

@@ -26,19 +26,8 @@ TFrmRelVenCPF::TFrmRelVenCPF(QWidget *parent) : TForm(parent)
     SetCaption(S("Vendas X CNPJ/CPF"));
     resize(560, 300);
 
-    Panel5 = new TPanel(this, S("VENDAS X CNPJ/CPF"));
-    Panel5->SetName(S("Panel5"));
-    Panel5->SetAlign(alTop);
-    Panel5->SetColor(clGray);
-    Panel5->SetHeight(30);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(S("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
-    tbAjuda->SetCaption(S("A&juda"));
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    tbSair->SetCaption(S("&Sair"));
+    ToolBar1 = kv::BarraTelaRelatorio(this, S("VENDAS X CNPJ/CPF"), {}, tbAjuda, tbSair);
+    Panel5 = findChild<TPanel *>(S("Panel5"));
 
     auto *corpo = new TPanel(this);
     corpo->SetName(S("Panel1"));
@@ -100,7 +89,6 @@ TFrmRelVenCPF::TFrmRelVenCPF(QWidget *parent) : TForm(parent)
 
     kv::ComportamentoTelaRelatorio(this, true);
     BitBtn2->OnClick = [this](TObject *s) { BitBtn2Click(s); };
-    tbSair->OnClick = [this](TObject *) { Close(); };
 }
 
 TFrmRelVenCPF::~TFrmRelVenCPF()

@@ -40,25 +40,15 @@ TFrmSugCad::TFrmSugCad(QWidget *parent) : TForm(parent)
     SetKeyPreview(true);
     resize(900, 640);
 
-    Panel5 = new TPanel(this, S("SUGESTÃO DE CADASTRO"));
-    Panel5->SetName(S("Panel5"));
-    Panel5->SetAlign(alTop);
-    Panel5->SetColor(clGray);
-    Panel5->SetHeight(30);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(S("ToolBar1"));
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetShowCaptions(true);
-    ToolButton1 = new TToolButton(ToolBar1, S("ToolButton1"), S("&Selecionar"));
-    tbExportar = new TToolButton(ToolBar1, S("tbExportar"), S("Exportar"));
+    ToolBar1 = kv::BarraTelaRelatorio(this, S("SUGESTÃO DE CADASTRO"),
+                                      {{"ToolButton1", "&Selecionar"}, {"tbExportar", "Exportar"}, {"tbImprimir", "&Imprimir"}},
+                                      tbAjuda, tbSair);
+    Panel5 = findChild<TPanel *>(S("Panel5"));
+    ToolButton1 = ToolBar1->findChild<TToolButton *>(S("ToolButton1"));
+    tbExportar = ToolBar1->findChild<TToolButton *>(S("tbExportar"));
     tbExportar->SetEnabled(false);
-    tbImprimir = kv::BotaoPadrao(ToolBar1, "tbImprimir");
-    tbImprimir->SetCaption(S("&Imprimir"));
+    tbImprimir = ToolBar1->findChild<TToolButton *>(S("tbImprimir"));
     tbImprimir->SetEnabled(false);
-    tbAjuda = kv::BotaoPadrao(ToolBar1, "tbAjuda");
-    tbAjuda->SetCaption(S("A&juda"));
-    tbSair = kv::BotaoPadrao(ToolBar1, "tbSair");
-    tbSair->SetCaption(S("&Sair"));
 
     auto *topo = new TPanel(this);
     topo->SetName(S("Panel1"));
@@ -130,7 +120,6 @@ TFrmSugCad::TFrmSugCad(QWidget *parent) : TForm(parent)
     ToolButton1->OnClick = [this](TObject *s) { ToolButton1Click(s); };
     tbExportar->OnClick = [this](TObject *s) { tbExportarClick(s); };
     tbImprimir->OnClick = [this](TObject *s) { tbImprimirClick(s); };
-    tbSair->OnClick = [this](TObject *) { Close(); };
     DBGrid1->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
     DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
 

@@ -11,6 +11,7 @@
 #include "reports/tests/ApoioRelatorios.h"
 
 #include "core/TFormExportaArq.h"
+#include "core/tests/ApoioMesa.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -351,11 +352,7 @@ TEST_F(TelaSugCad, PrintingAndExportingTakeTheMarkedRowsAndEditedPricesWithoutWr
     EXPECT_FALSE(pdf.texto().contains(QStringLiteral("MACARRAO")));
     EXPECT_FALSE(q.Filtered());
 
-    QTemporaryDir casa;
-    const QByteArray casaAntiga = qgetenv("HOME"), configAntiga = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", casa.path().toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
-    QDir(casa.path()).mkpath(QStringLiteral("Desktop"));
+    kv::test::MesaDeTeste mesa;
     {
         kv::ModalScript script;
         script.with<TFormExportaArq>([](TFormExportaArq &d) {
@@ -366,13 +363,9 @@ TEST_F(TelaSugCad, PrintingAndExportingTakeTheMarkedRowsAndEditedPricesWithoutWr
         f->tbExportar->Click();
         EXPECT_EQ(script.remaining(), 0);
     }
-    qputenv("HOME", casaAntiga);
-    if (!configAntiga.isEmpty())
-        qputenv("XDG_CONFIG_HOME", configAntiga);
-    const QStringList arquivos =
-        QDir(casa.filePath(QStringLiteral("Desktop"))).entryList({QStringLiteral("Sugestao De Cadastro *")});
+    const QStringList arquivos = QDir(mesa.NaMesa(QString())).entryList({QStringLiteral("Sugestao De Cadastro *")});
     ASSERT_EQ(arquivos.size(), 1);
-    QFile arquivo(casa.filePath(QStringLiteral("Desktop/") + arquivos.first()));
+    QFile arquivo(mesa.NaMesa(arquivos.first()));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const QString exportado = QString::fromLatin1(arquivo.readAll());
     EXPECT_EQ(exportado.count(QStringLiteral("\r\n")), 4) << exportado.toStdString();
