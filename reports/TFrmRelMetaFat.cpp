@@ -20,14 +20,30 @@ TFrmRelMetaFat *FrmRelMetaFat = nullptr;
 
 namespace {
 
-TDateTimePicker *dataMetaFat(QWidget *pai, const char *nome, int x, const QDate &data)
+// A period group: its two date pickers (from the fixed month both start
+// on; the screen does not move them to the current date) and its "Qualquer
+// Data" check.
+TGroupBox *periodoMetaFat(QWidget *pai, const char *nome, const QString &titulo, int y, const char *inicio,
+                          const char *fim, const char *qualquer, TDateTimePicker *&de, TDateTimePicker *&ate,
+                          TCheckBox *&check)
 {
-    auto *d = new TDateTimePicker(pai);
-    d->SetName(QString::fromLatin1(nome));
-    d->setDisplayFormat(S("dd/MM/yyyy"));
-    d->SetBounds(x, 20, 100, 21);
-    d->SetDate(data);
-    return d;
+    auto *grupo = new TGroupBox(pai, titulo);
+    grupo->SetName(QString::fromLatin1(nome));
+    grupo->SetBounds(8, y, 360, 50);
+    const std::pair<const char *, QDate> datas[] = {{inicio, QDate(2006, 12, 1)}, {fim, QDate(2006, 12, 31)}};
+    TDateTimePicker **pickers[] = {&de, &ate};
+    for (int i = 0; i < 2; ++i) {
+        auto *d = new TDateTimePicker(grupo);
+        d->SetName(QString::fromLatin1(datas[i].first));
+        d->setDisplayFormat(S("dd/MM/yyyy"));
+        d->SetBounds(8 + 108 * i, 20, 100, 21);
+        d->SetDate(datas[i].second);
+        *pickers[i] = d;
+    }
+    check = new TCheckBox(grupo, S("Qualquer Data"));
+    check->SetName(QString::fromLatin1(qualquer));
+    check->SetBounds(230, 22, 120, 17);
+    return grupo;
 }
 
 } // namespace
@@ -45,25 +61,9 @@ TFrmRelMetaFat::TFrmRelMetaFat(QWidget *parent) : TForm(parent)
     auto *corpo = new TPanel(this);
     corpo->SetName(S("Panel1"));
     corpo->SetAlign(alClient);
-    // Both periods start on the same fixed month; the screen does not move
-    // them to the current date.
-    const QDate inicio(2006, 12, 1), fim(2006, 12, 31);
-    GroupBox1 = new TGroupBox(corpo, S("de Venda"));
-    GroupBox1->SetName(S("GroupBox1"));
-    GroupBox1->SetBounds(8, 8, 360, 50);
-    DtVi = dataMetaFat(GroupBox1, "DtVi", 8, inicio);
-    DtVf = dataMetaFat(GroupBox1, "DtVf", 116, fim);
-    CheckQDV = new TCheckBox(GroupBox1, S("Qualquer Data"));
-    CheckQDV->SetName(S("CheckQDV"));
-    CheckQDV->SetBounds(230, 22, 120, 17);
-    GroupBox2 = new TGroupBox(corpo, S(" de Faturamento"));
-    GroupBox2->SetName(S("GroupBox2"));
-    GroupBox2->SetBounds(8, 62, 360, 50);
-    DtFi = dataMetaFat(GroupBox2, "DtFi", 8, inicio);
-    DtFf = dataMetaFat(GroupBox2, "DtFf", 116, fim);
-    CheckQDF = new TCheckBox(GroupBox2, S("Qualquer Data"));
-    CheckQDF->SetName(S("CheckQDF"));
-    CheckQDF->SetBounds(230, 22, 120, 17);
+    GroupBox1 = periodoMetaFat(corpo, "GroupBox1", S("de Venda"), 8, "DtVi", "DtVf", "CheckQDV", DtVi, DtVf, CheckQDV);
+    GroupBox2 = periodoMetaFat(corpo, "GroupBox2", S(" de Faturamento"), 62, "DtFi", "DtFf", "CheckQDF", DtFi, DtFf,
+                               CheckQDF);
 
     GroupBox3 = new TGroupBox(corpo, S("Vendedor"));
     GroupBox3->SetName(S("GroupBox3"));

@@ -231,7 +231,12 @@ TEST_F(TelaSugCad, PricesFollowEachOtherThroughTheMultipleAndAWordIsRefused)
     f->DBGrid1->SetSelectedIndex(6);
     q.FieldByName("vcx")->SetAsString(QStringLiteral("120,00"));
     EXPECT_EQ(q.FieldByName("vun")->AsDecimal(), kv::Decimal(10));
-    EXPECT_ANY_THROW(q.FieldByName("vcx")->SetAsString(QStringLiteral("doze")));
+    try {
+        q.FieldByName("vcx")->SetAsString(QStringLiteral("doze"));
+        ADD_FAILURE() << "a word taken as a price";
+    } catch (const kv::BaseException &e) {
+        EXPECT_EQ(e.message(), "'doze' is not a valid floating point value");
+    }
     EXPECT_EQ(q.FieldByName("vcx")->AsDecimal(), kv::Decimal(120));
     EXPECT_EQ(q.FieldByName("vun")->AsDecimal(), kv::Decimal(10));
     q.Post();
