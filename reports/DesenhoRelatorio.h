@@ -1,12 +1,14 @@
 #pragma once
-// Texts of the reports that the screens draw page by page on a report
-// system's canvas, and the steps those reports share on top of the drawing
-// model (current Y, page limit, page counter, header on every new page).
+// The reports that screens draw page by page on a report system's canvas:
+// their texts, the steps they share on top of the drawing model (current Y,
+// page limit, page counter, header on every new page), the run into the
+// preview, and what their screens, derived from the plain form, share.
 
 #include "platform/ui/Graphics.h"
 
 #include <QChar>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <initializer_list>

@@ -155,7 +155,9 @@ void RelVendaCPF::cabecalho()
     d.Y = 0.3;
     d.TracaLinha();
     texto(0.3, fixo(QStringLiteral("Relatório Venda para CPF"), 32), u'e', true, 10);
-    texto(28.2, fixo(m_dataCidade, 40), u'd', false, 8, true);
+    // Padded to its width but never cut: a long municipality would lose the
+    // year.
+    texto(28.2, Alinha(m_dataCidade, 40, QStringLiteral("e"), false), u'd', false, 8, true);
     texto(28.0, fixo(QStringLiteral("Pagina: ") + QStringLiteral("%1").arg(d.Pagina, 4, 10, QLatin1Char('0')), 15),
           u'd', false, 8, true);
     d.PulaLinha();

@@ -66,6 +66,7 @@ public:
             ++execucoes;
             this->paginas = int(paginas.size());
             const QString arquivo = pasta.filePath(QStringLiteral("rel%1.pdf").arg(execucoes));
+            m_arquivo = arquivo;
             SalvaPDF(paginas, arquivo, InfoDocumento());
             QProcess p;
             p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
@@ -82,6 +83,7 @@ public:
     PdfDesenho &operator=(const PdfDesenho &) = delete;
 
     QString texto() const { return m_texto; }
+    QString arquivo() const { return m_arquivo; }
     bool paisagem() const { return m_info.contains(QLatin1String("842 x 595")) || m_info.contains(QLatin1String("841.89 x 595.276")); }
     // The texts found in this order in the PDF text; the first missing one
     // (or empty when all are there).
@@ -102,7 +104,7 @@ public:
 
 private:
     QTemporaryDir pasta;
-    QString m_texto, m_info;
+    QString m_texto, m_info, m_arquivo;
 };
 
 // The company (1) in a municipality, for the report's date line.

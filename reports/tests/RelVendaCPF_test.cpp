@@ -81,11 +81,10 @@ struct RelVendaCPFTest : ::testing::Test, kv::test::BancoDeTela {
         kv::SqlVendaCPF(filtro).AplicaEm(saida);
         saida.Open();
     }
-    std::vector<TextoDesenhado> desenha(bool analitico)
+    std::vector<TextoDesenhado> desenha(bool analitico, const QString &data = QStringLiteral("CIDADE, hoje"))
     {
         kv::CanvasGravacao canvas(2.54, QSizeF(kv::Mm(297), kv::Mm(210)));
-        kv::RelVendaCPF(&saida, analitico, QStringLiteral("Periodo : Qualquer Data"), QStringLiteral("CIDADE, hoje"))
-            .Desenha(canvas);
+        kv::RelVendaCPF(&saida, analitico, QStringLiteral("Periodo : Qualquer Data"), data).Desenha(canvas);
         return kv::test::TextosDesenhados(canvas);
     }
     QStringList notas()
@@ -198,14 +197,17 @@ TEST_F(RelVendaCPFTest, TheSyntheticLayoutPrintsOneLinePerInvoiceAndAnEmptyOneOn
             linha << e.texto.trimmed();
     EXPECT_EQ(linha, (QStringList{"501", "33", "60,00", "50,00", "8,40", "8,40", "6,30", "2,10"}));
 
+    // A municipality of a long name keeps the whole date line.
+    const QString data = QStringLiteral("SAO JOSE DOS CAMPOS, 13 de dezembro de 2026");
     abre({QStringLiteral("00000000000"), true, {}, {}});
-    t = desenha(false);
+    t = desenha(false, data);
     QStringList textos;
     for (const TextoDesenhado &e : t)
         textos << e.texto.trimmed();
     EXPECT_TRUE(textos.contains("Relatório Venda para CPF"));
     EXPECT_TRUE(textos.contains("Apuração Total: 0,00"));
     EXPECT_TRUE(textos.contains("Total Débito: 0,00"));
+    EXPECT_TRUE(textos.contains(data));
     EXPECT_EQ(t.back().pagina, 1);
 }
 

@@ -23,6 +23,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -380,12 +382,27 @@ TEST_F(TelaSugCad, PrintingAndExportingTakeTheMarkedRowsAndEditedPricesWithoutWr
     EXPECT_EQ(banco(), antes);
 }
 
-TEST_F(TelaSugCad, AMissingLogoLeavesThePageWithoutAPicture)
+TEST_F(TelaSugCad, TheProgramFoldersLogoHeadsEachPageAndAMissingOneIsLeftOut)
 {
-    kv::test::ProgramasFalsos programas;  // a program folder without "Logo.bmp"
+    kv::test::ProgramasFalsos programas;  // the program folder of the test
+    QDir().mkpath(programas.pastaPrograma());
+    kv::test::PdfDesenho pdf;
     TFrmSugCad *f = seleciona();
-    const std::vector<TextoDesenhado> t = imprime(f);
-    EXPECT_TRUE(Procura(t, QStringLiteral("4 Ítens")));
+    for (const bool comLogo : {false, true}) {
+        if (comLogo) {
+            QImage logo(40, 10, QImage::Format_RGB32);
+            logo.fill(Qt::red);
+            ASSERT_TRUE(logo.save(QDir(programas.pastaPrograma()).filePath(QStringLiteral("Logo.bmp")), "BMP"));
+        }
+        f->tbImprimir->Click();
+        EXPECT_EQ(pdf.FaltaEmOrdem({"Pagina: 0001", "4 Ítens"}), QString()) << comLogo;
+        QProcess imagens;
+        imagens.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf.arquivo()});
+        imagens.waitForFinished(30000);
+        // pdfimages lists two heading lines and one line per picture.
+        const int linhas = QString::fromUtf8(imagens.readAllStandardOutput()).trimmed().split(u'\n').size();
+        EXPECT_EQ(linhas - 2, comLogo ? 1 : 0) << comLogo;
+    }
 }
 
 } // namespace
