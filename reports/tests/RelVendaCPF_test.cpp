@@ -274,6 +274,40 @@ TEST_F(RelVendaCPFTest, ARowThatWouldStartFourCentimetresAboveTheLimitGoesToTheN
     }
 }
 
+TEST_F(RelVendaCPFTest, AFooterWithoutRoomGoesToTheNextPageUnderItsInvoiceHead)
+{
+    // Invoice 500 filled with product 3 up to the rows the first page holds:
+    // its footer no longer fits there.
+    tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfnum, nfinfserie, nfinfparcod, nfinfempparcod, "
+             "nfipprocod, nfiqtde, nfivt, nfialiqicms, nfivbcicms) select 3, 3, g, 500, '1', 7, 1, 3, 1, 10, 12, 10 "
+             "from generate_series(2, 41) g");
+    abre({QStringLiteral("12345678901"), true, {}, {}});
+    int cabem = 0;
+    for (const TextoDesenhado &e : desenha(true))
+        cabem += e.pagina == 1 && qFuzzyCompare(e.x, 3.0) && !e.negrito && (e.texto == "1" || e.texto == "3");
+    ASSERT_GT(cabem, 2);
+    tdb.exec(QStringLiteral("delete from nfi where nfinfnum = 500 and nfiuvecod > %1").arg(cabem));
+    abre({QStringLiteral("12345678901"), true, {}, {}});
+    const std::vector<TextoDesenhado> t = desenha(true);
+    const TextoDesenhado *rodape = Procura(t, QStringLiteral("Débito: "));
+    ASSERT_TRUE(rodape);
+    EXPECT_EQ(rodape->pagina, 2);
+    int cabecalhosNota = 0;
+    for (const TextoDesenhado &e : t)
+        cabecalhosNota += e.pagina == 2 && e.negrito && e.texto == QLatin1String("Nota Fiscal");
+    EXPECT_EQ(cabecalhosNota, 1);
+    for (const TextoDesenhado &e : t)
+        if (e.pagina == 1)
+            EXPECT_LT(e.y, 22.0);
+    // Every row on the first page: product 1's debit of 6,00 and 1,20 for each of product 3.
+    int linhas = 0;
+    for (const TextoDesenhado &e : t)
+        linhas += qFuzzyCompare(e.x, 3.0) && !e.negrito && (e.texto == "1" || e.texto == "3") && e.pagina == 1;
+    EXPECT_EQ(linhas, cabem);
+    const kv::Decimal total = kv::Decimal(6) + kv::Decimal::fromString(u"1.2") * kv::Decimal(cabem - 1);
+    EXPECT_TRUE(Procura(t, QStringLiteral("Total Débito: ") + total.format(u"#,##0.00")));
+}
+
 struct TelaRelVenCPF : RelVendaCPFTest {
     TelaRelVenCPF() { kv::RegistraTelasRelatorios(); }
     ~TelaRelVenCPF() override
