@@ -5,7 +5,6 @@
 #include "core/RotinasForm.h"
 #include "logistics/maps/DesenhoRave.h"
 #include "logistics/maps/TDMMapa.h"
-#include "platform/db/Decimal.h"
 #include "platform/report/CanvasRave.h"
 #include "platform/report/Pintura.h"
 #include "platform/ui/ComCtrls.h"
@@ -97,14 +96,6 @@ TToolBar *BarraTelaRelatorio(TForm *tela, const QString &titulo,
     sair->SetCaption(QStringLiteral("&Sair"));
     sair->OnClick = [tela](TObject *) { tela->Close(); };
     return barra;
-}
-
-QString ValorRave(const QVariant &valor)
-{
-    Decimal d;
-    if (!Decimal::fromVariant(valor, &d))
-        d = Decimal();
-    return d.format(u"#,##0.00");
 }
 
 } // namespace kv

@@ -8,7 +8,6 @@
 
 #include <QChar>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
 #include <initializer_list>
@@ -46,9 +45,6 @@ void EscreveRave(DesenhoRave &desenho, double x, const QString &texto, QChar ali
 // A rule from x1 to x2 on the current line, a second one 0.05 lower, 0.07
 // further and then one line down.
 void ReguaDupla(DesenhoRave &desenho, double x1, double x2);
-// The value as "#,##0.00", the way the drawn reports print amounts.
-QString ValorRave(const QVariant &valor);
-
 // Runs the report system on an A4 page in its units (landscape when asked)
 // and shows the pages in the preview, in its normal size and without the
 // set-up dialog. While SaidaDesenho is set the pages go there instead.
@@ -62,7 +58,8 @@ void ComportamentoTelaRelatorio(TForm *tela, bool iniciaForm);
 // The screens' tool bar "ToolBar1" under the grey title "Panel5": the
 // buttons given (name, caption), then "A&juda" and "&Sair", which closes
 // the screen.
-TToolBar *BarraTelaRelatorio(TForm *tela, const QString &titulo, std::initializer_list<std::pair<const char *, const char *>> botoes,
-                             TToolButton *&ajuda, TToolButton *&sair);
+TToolBar *BarraTelaRelatorio(TForm *tela, const QString &titulo,
+                             std::initializer_list<std::pair<const char *, const char *>> botoes, TToolButton *&ajuda,
+                             TToolButton *&sair);
 
 } // namespace kv

@@ -103,10 +103,9 @@ void RelMetaFat::cabecalho()
     texto(0.05, 0.75, QStringLiteral("META DE FATURAMENTO"), true);
     texto(5.0, 0.75, m_dataCidade, true);
     if (m_comRepresentante) {
+        const bool vazio = m_pedidos->Eof() && m_pedidos->Bof();
         texto(0.05, 1.0, QStringLiteral("VENDENDOR:"), true);
-        texto(1.0, 1.0, m_pedidos->Eof() && m_pedidos->Bof() ? QString()
-                                                            : m_pedidos->FieldByName(QStringLiteral("rcades"))->AsString(),
-              true);
+        texto(1.0, 1.0, vazio ? QString() : m_pedidos->FieldByName(QStringLiteral("rcades"))->AsString(), true);
     }
     regua(1.1);
     const std::pair<double, const char *> titulos[] = {{0.05, "Cod."},     {0.7, "Cliente"}, {3.3, "Confirm."},
@@ -138,7 +137,7 @@ void RelMetaFat::Desenha(CanvasRave &canvas)
         texto(5.1, y, colunaMeta(dataMeta(p, "dft"), 10), false);
         texto(6.0, y, colunaMeta(p->FieldByName(QStringLiteral("nfinfnum"))->AsString(), 7), false);
         texto(6.5, y, colunaMeta(p->FieldByName(QStringLiteral("pvcod"))->AsString(), 7), false);
-        texto(7.0, y, colunaMeta(ValorRave(valor->IsNull() ? QVariant() : valor->AsDecimal().toVariant()), 33), false);
+        texto(7.0, y, colunaMeta(VariantParaTexto(valor->Value()), 33), false);
         soma += valor->AsDecimal();
         if (linha + 1 > kUltimaLinha) {
             ++desenho.Pagina;
@@ -157,7 +156,7 @@ void RelMetaFat::Desenha(CanvasRave &canvas)
     texto(6.5, y, QStringLiteral("Total:"), true);
     fonte->SetName(QStringLiteral("Verdana"));
     fonte->SetSize(8);
-    texto(7.0, y, ValorRave(soma.toVariant()), false);
+    texto(7.0, y, VariantParaTexto(soma.toVariant()), false);
     regua(y + 0.1);
     m_desenho = nullptr;
 }

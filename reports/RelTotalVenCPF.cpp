@@ -32,8 +32,8 @@ TotaisVendaCPF LeTotaisVendaCPF(const QDate &inicio, const QDate &fim, int empre
     t.faturado = soma(QStringLiteral("select sum(nfvc)  from nf join opnf on opnfesp='NF' and opnftopnfcod='VE' and "
                                      "(opnfsta in ('GC','C')) and opnfcod=nfopnfcod and (Cast(nfdlan as date) "
                                      "between '")
-                      + de + QStringLiteral("' and '") + ate + QStringLiteral("') and ") + QStringLiteral("nfempparcod=")
-                      + emp + QStringLiteral(" and nfsta<>'EX' "));
+                      + de + QStringLiteral("' and '") + ate + QStringLiteral("') and ")
+                      + QStringLiteral("nfempparcod=") + emp + QStringLiteral(" and nfsta<>'EX' "));
     t.faturadoCPF = soma(QStringLiteral("select sum(nfvc) from nf join opnf on opnfesp='NF' and opnftopnfcod='VE' and "
                                         "(opnfsta in ('GC','C')) and opnfcod=nfopnfcod and (Cast(nfdlan as date) "
                                         "between '")

@@ -200,10 +200,11 @@ void RelSugCad::linha()
             texto(3.2, larguraFixa(textoSugCad(m_linhas, "prodes"), 50), u'e', false, 8);
             texto(12.7, larguraFixa(textoSugCad(m_linhas, "proref"), 10), u'e', false, 8);
             texto(14.8, larguraFixa(mult->AsDecimal().format(u"0.####"), 10), u'e', false, 8);
-            texto(16.0, larguraFixa(ValorRave(m_linhas->FieldByName(QStringLiteral("vun"))->AsDecimal().toVariant()), 10),
-                  u'e', false, 8);
-            texto(18.0, larguraFixa(ValorRave(m_linhas->FieldByName(QStringLiteral("vcx"))->AsDecimal().toVariant()), 10),
-                  u'e', false, 8, true);
+            const auto preco = [&](const char *campo) {
+                return larguraFixa(m_linhas->FieldByName(QLatin1String(campo))->AsDecimal().format(u"#,##0.00"), 10);
+            };
+            texto(16.0, preco("vun"), u'e', false, 8);
+            texto(18.0, preco("vcx"), u'e', false, 8, true);
             ++m_impressos;
             return;
         }

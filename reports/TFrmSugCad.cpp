@@ -40,9 +40,9 @@ TFrmSugCad::TFrmSugCad(QWidget *parent) : TForm(parent)
     SetKeyPreview(true);
     resize(900, 640);
 
-    ToolBar1 = kv::BarraTelaRelatorio(this, S("SUGESTÃO DE CADASTRO"),
-                                      {{"ToolButton1", "&Selecionar"}, {"tbExportar", "Exportar"}, {"tbImprimir", "&Imprimir"}},
-                                      tbAjuda, tbSair);
+    ToolBar1 = kv::BarraTelaRelatorio(
+        this, S("SUGESTÃO DE CADASTRO"),
+        {{"ToolButton1", "&Selecionar"}, {"tbExportar", "Exportar"}, {"tbImprimir", "&Imprimir"}}, tbAjuda, tbSair);
     Panel5 = findChild<TPanel *>(S("Panel5"));
     ToolButton1 = ToolBar1->findChild<TToolButton *>(S("ToolButton1"));
     tbExportar = ToolBar1->findChild<TToolButton *>(S("tbExportar"));

@@ -9,6 +9,7 @@
 #include "reports/DesenhoRelatorio.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -84,7 +85,13 @@ public:
 
     QString texto() const { return m_texto; }
     QString arquivo() const { return m_arquivo; }
-    bool paisagem() const { return m_info.contains(QLatin1String("842 x 595")) || m_info.contains(QLatin1String("841.89 x 595.276")); }
+    // pdfinfo's page size: wider than tall.
+    bool paisagem() const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+))")).match(m_info);
+        return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
+    }
     // The texts found in this order in the PDF text; the first missing one
     // (or empty when all are there).
     QString FaltaEmOrdem(const QStringList &esperados) const

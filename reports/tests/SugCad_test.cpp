@@ -76,8 +76,11 @@ void listaPrecos(const kv::test::TestDatabase &tdb)
 
 QString linhaSugCad(TDataSet *d)
 {
-    return d->FieldByName("prodes")->AsString() + u' ' + d->FieldByName("uvemult")->AsDecimal().format(u"0") + u' ' +
-           d->FieldByName("vun")->AsDecimal().format(u"#,##0.00") + u' ' + d->FieldByName("vcx")->AsDecimal().format(u"#,##0.00");
+    const auto numero = [d](const char *campo, const char16_t *mascara) {
+        return d->FieldByName(QLatin1String(campo))->AsDecimal().format(mascara);
+    };
+    return d->FieldByName("prodes")->AsString() + u' ' + numero("uvemult", u"0") + u' ' + numero("vun", u"#,##0.00") +
+           u' ' + numero("vcx", u"#,##0.00");
 }
 
 struct SugCadTest : ::testing::Test, kv::test::BancoDeTela {
