@@ -18,6 +18,10 @@
 #include "reports/TFormRelVendas.h"
 #include "reports/TFormGerencial.h"
 #include "reports/TFrmRelEst.h"
+#include "reports/TFormRelTotalVenCPF.h"
+#include "reports/TFrmRelMetaFat.h"
+#include "reports/TFrmRelVenCPF.h"
+#include "reports/TFrmSugCad.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -93,6 +97,11 @@ void RegistraTelasRelatorios()
     RegistraTela(QStringLiteral("TFormRelVenAcum"), TelaDe(FormRelVenAcum));
     RegistraTela(QStringLiteral("TFormRelNFServ"), TelaDe(FormRelNFServ));
     RegistraTela(QStringLiteral("TFormRelDebCred"), TelaDe(FormRelDebCred));
+    // Reports drawn page by page.
+    RegistraTela(QStringLiteral("TFrmRelMetaFat"), TelaDe(FrmRelMetaFat));
+    RegistraTela(QStringLiteral("TFormRelTotalVenCPF"), TelaDe(FormRelTotalVenCPF));
+    RegistraTela(QStringLiteral("TFrmRelVenCPF"), TelaDe(FrmRelVenCPF));
+    RegistraTela(QStringLiteral("TFrmSugCad"), TelaDe(FrmSugCad));
 }
 
 } // namespace kv

@@ -2,8 +2,8 @@
 
 #include "core/ListaForms.h"
 #include "core/Mensagem.h"
-#include "core/Mensagem.h"
 #include "core/RotinasForm.h"
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCriadorLookup.h"
 #include "core/TRelatorioJasper.h"

@@ -441,6 +441,9 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formrelvenacum (TFormRelVenAcum)",
              "formrelnfserv (TFormRelNFServ)",
              "formreldebcred (TFormRelDebCred)",
+             "frmrelvencpf (TFrmRelVenCPF)",
+             "frmsugcad (TFrmSugCad)",
+             "formreltotalvencpf (TFormRelTotalVenCPF)",
              "formlcar (TFormLCar)",
              "formrelmapasepconsolidado (TFormRelMapaSepConsolidado)",
              "formrelposicaocarreg (TFormRelPosicaoCarreg)",
@@ -467,6 +470,11 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
     EXPECT_TRUE(kv::TelaRegistrada(QStringLiteral("TFormMeta")));
     for (const kv::ItemMenuClassico &item : kv::ItensMenuClassico())
         if (item.nome == QLatin1String("ComMetaMRD"))
+            EXPECT_TRUE(kv::TelaRegistrada(item.tela)) << item.tela.toStdString();
+    // The classic item "Meta X Faturamento" opens the billing goal report
+    // (its routine key opens the goals administration).
+    for (const kv::ItemMenuClassico &item : kv::ItensMenuClassico())
+        if (item.nome == QLatin1String("RelMeta"))
             EXPECT_TRUE(kv::TelaRegistrada(item.tela)) << item.tela.toStdString();
     // The map data module's invoice layouts and the text layouts reach the
     // invoice print dispatcher.
