@@ -18,6 +18,11 @@
 #include "reports/TFormRelVendas.h"
 #include "reports/TFormGerencial.h"
 #include "reports/TFrmRelEst.h"
+#include "reports/TFrmRelCliCompPro.h"
+#include "reports/TFrmRelCliQtdeAnimais.h"
+#include "reports/TFrmRelNFI.h"
+#include "reports/TFrmRelPrecMedio.h"
+#include "reports/TFrmRelRefCli.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -93,6 +98,12 @@ void RegistraTelasRelatorios()
     RegistraTela(QStringLiteral("TFormRelVenAcum"), TelaDe(FormRelVenAcum));
     RegistraTela(QStringLiteral("TFormRelNFServ"), TelaDe(FormRelNFServ));
     RegistraTela(QStringLiteral("TFormRelDebCred"), TelaDe(FormRelDebCred));
+    // Invoice items and customers printed through report files.
+    RegistraTela(QStringLiteral("TFrmRelNFI"), TelaDe(FrmRelNFI));
+    RegistraTela(QStringLiteral("TFrmRelPrecMedio"), TelaDe(FrmRelPrecMedio));
+    RegistraTela(QStringLiteral("TFrmRelRefCli"), TelaDe(FrmRelRefCli));
+    RegistraTela(QStringLiteral("TFrmRelCliCompPro"), TelaDe(FrmRelCliCompPro));
+    RegistraTela(QStringLiteral("TFrmRelCliQtdeAnimais"), TelaDe(FrmRelCliQtdeAnimais));
 }
 
 } // namespace kv
