@@ -105,14 +105,13 @@ TFrmRelNFI::TFrmRelNFI(QWidget *parent) : TForm(parent)
     DBGrid1->SetAlign(alClient);
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(&DSRelEst);
-    QRelEst.AfterOpen = [](TDataSet *d) {
-        kv::RotulaCampos(*d, {{"nfipprocod", "Cod."},
-                              {"prodes", "Descrição"},
-                              {"qtde", "Qtde."},
-                              {"valor", "Valor|#,##0.00"},
-                              {"media", "Média|#,##0.00"},
-                              {"peso", "Peso Total|#,##0.00"}});
-    };
+    kv::ColunasRotuladas(DBGrid1, QRelEst,
+                         {{"nfipprocod", "Cod."},
+                          {"prodes", "Descrição"},
+                          {"qtde", "Qtde."},
+                          {"valor", "Valor|#,##0.00"},
+                          {"media", "Média|#,##0.00"},
+                          {"peso", "Peso Total|#,##0.00"}});
 
     // The period starts on the server's day.
     Dti->SetDateTime(DataHoraServidor());

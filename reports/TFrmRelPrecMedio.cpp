@@ -91,16 +91,15 @@ TFrmRelPrecMedio::TFrmRelPrecMedio(QWidget *parent) : TForm(parent)
     DBGrid1->SetAlign(alClient);
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(&DSRelEst);
-    QRelEst.AfterOpen = [](TDataSet *d) {
-        kv::RotulaCampos(*d, {{"nfipprocod", "Produto"},
-                              {"prodes", "Descrição"},
-                              {"nfopnfcod", "Operação NF"},
-                              {"opnfdes", "."},
-                              {"opnftopnfcod", "tipo"},
-                              {"qtde", "Qtde"},
-                              {"valor", "Valor|#,##0.00"},
-                              {"media", "Média(Valor/Qtde)|#,##0.00"}});
-    };
+    kv::ColunasRotuladas(DBGrid1, QRelEst,
+                         {{"nfipprocod", "Produto"},
+                          {"prodes", "Descrição"},
+                          {"nfopnfcod", "Operação NF"},
+                          {"opnfdes", "."},
+                          {"opnftopnfcod", "tipo"},
+                          {"qtde", "Qtde"},
+                          {"valor", "Valor|#,##0.00"},
+                          {"media", "Média(Valor/Qtde)|#,##0.00"}});
 
     DTP1Qui->SetDateTime(DataHoraServidor());
     DTP2Qui->SetDateTime(DTP1Qui->DateTime());

@@ -38,12 +38,6 @@ TDBGrid *grade(QWidget *pai, const char *nome, TDataSource &fonte, TQuery &consu
     return g;
 }
 
-void colunas(TDBGrid *g, std::initializer_list<const char *> campos)
-{
-    for (const char *c : campos)
-        g->AddColumn(QString::fromLatin1(c));
-}
-
 } // namespace
 
 TFrmRelRefCli::TFrmRelRefCli(QWidget *parent) : TForm(parent)
@@ -139,38 +133,47 @@ TFrmRelRefCli::TFrmRelRefCli(QWidget *parent) : TForm(parent)
     grupoCli->SetAlign(alTop);
     grupoCli->SetHeight(260);
     DBGrid1 = grade(grupoCli, "DBGrid1", dsCli, QCli, "QCli");
-    colunas(DBGrid1, {"cliparcod", "pardes", "parfan", "parcnpjcpf", "parierg", "parfone", "cliducomp", "cliruaent",
-                      "clibaient", "clicepent", "mundes", "munufsigla", "locdes", "rades", "clipz"});
+    // Labelled though the grid does not show them: the export carries them.
+    QCli.AfterOpen = [](TDataSet *d) {
+        kv::RotulaCampos(*d, {{"parcel", "Celular"}, {"clilimdvenc", "Limite Venc"}, {"clilim", "Limite"}});
+    };
+    kv::ColunasRotuladas(DBGrid1, QCli,
+                         {{"cliparcod", "Cliente"},
+                          {"pardes", "Descrição"},
+                          {"parfan", "Fantasia"},
+                          {"parcnpjcpf", "CNPJ/CPF"},
+                          {"parierg", "IERG"},
+                          {"parfone", "Fone"},
+                          {"cliducomp", "Dt.Ult Compra"},
+                          {"cliruaent", "Rua"},
+                          {"clibaient", "Bairro"},
+                          {"clicepent", "CEP"},
+                          {"mundes", "Município"},
+                          {"munufsigla", "UF"},
+                          {"locdes", "Localidade"},
+                          {"rades", "Ramo de Atividade"},
+                          {"clipz", "Prazo"}});
     auto *grupoRef = new TGroupBox(this, S("Referências Comerciais/Pessoais"));
     grupoRef->SetAlign(alLeft);
     grupoRef->SetWidth(480);
     DBGrid3 = grade(grupoRef, "DBGrid3", dsRef, QRef, "QRef");
-    colunas(DBGrid3, {"clircontato", "clirfone", "clircel", "clirtipo"});
+    kv::ColunasRotuladas(DBGrid3, QRef,
+                         {{"clircontato", "Contato"}, {"clirfone", "Fone "}, {"clircel", "Cel"}, {"clirtipo", "Tipo"}});
     auto *grupoBanc = new TGroupBox(this, S("Referências Bancárias"));
     grupoBanc->SetAlign(alClient);
     DBGrid2 = grade(grupoBanc, "DBGrid2", dsRefBanc, QRefBanc, "QRefBanc");
-    colunas(DBGrid2, {"clibancontato", "clibanfone", "clibanbancod", "bandes", "clibanag", "clibancc"});
+    kv::ColunasRotuladas(DBGrid2, QRefBanc,
+                         {{"clibancontato", "Contato"},
+                          {"clibanfone", "Fone"},
+                          {"clibanbancod", "Cod Banco"},
+                          {"bandes", "."},
+                          {"clibanag", "Agencia"},
+                          {"clibancc", "C.Corr"}});
 
     // Which five and which two: the first by their keys.
     QRef.SQL.Add(S("select * from clir where clircliparcod = :0 order by clircod limit 5"));
     QRefBanc.SQL.Add(S("select * from cliban join ban on clibanbancod = bancod and  clibancliparcod = :0 order by "
                        "clibanid limit 2"));
-    QCli.AfterOpen = [](TDataSet *d) {
-        kv::RotulaCampos(*d, {{"cliparcod", "Cliente"},       {"pardes", "Descrição"},     {"parfan", "Fantasia"},
-                              {"parfone", "Fone"},            {"cliruaent", "Rua"},         {"cliducomp", "Dt.Ult Compra"},
-                              {"clibaient", "Bairro"},        {"clicepent", "CEP"},         {"mundes", "Município"},
-                              {"munufsigla", "UF"},           {"locdes", "Localidade"},     {"parcel", "Celular"},
-                              {"clilimdvenc", "Limite Venc"}, {"parcnpjcpf", "CNPJ/CPF"},   {"parierg", "IERG"},
-                              {"clilim", "Limite"},           {"rades", "Ramo de Atividade"}, {"clipz", "Prazo"}});
-    };
-    QRef.AfterOpen = [](TDataSet *d) {
-        kv::RotulaCampos(*d, {{"clircontato", "Contato"}, {"clirfone", "Fone "}, {"clircel", "Cel"},
-                              {"clirtipo", "Tipo"}});
-    };
-    QRefBanc.AfterOpen = [](TDataSet *d) {
-        kv::RotulaCampos(*d, {{"clibancontato", "Contato"}, {"clibanfone", "Fone"}, {"clibanbancod", "Cod Banco"},
-                              {"bandes", "."}, {"clibanag", "Agencia"}, {"clibancc", "C.Corr"}});
-    };
     QCli.AfterScroll = [this](TDataSet *d) {
         const QVariant cliente = d->FieldByName(S("cliparcod"))->Value();
         for (TQuery *q : {&QRef, &QRefBanc}) {

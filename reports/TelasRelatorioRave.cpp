@@ -18,12 +18,19 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "reports/TFrmRelEst.h"
 
+#include <vector>
+
 namespace kv {
+
+namespace {
+void rotula(TDataSet &dados, const std::vector<std::pair<const char *, const char *>> &rotulos);
+} // namespace
 
 void ComportamentoTelaSimples(TForm *form)
 {
@@ -241,7 +248,30 @@ QString MomentoArquivo()
     return DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"));
 }
 
+void ColunasRotuladas(TDBGrid *grade, TDataSet &dados,
+                      std::initializer_list<std::pair<const char *, const char *>> colunas)
+{
+    std::vector<std::pair<const char *, const char *>> rotulos(colunas);
+    for (const auto &[campo, rotulo] : rotulos)
+        grade->AddColumn(QString::fromLatin1(campo))
+            ->Title()
+            ->SetCaption(QString::fromUtf8(rotulo).section(u'|', 0, 0));
+    auto antes = dados.AfterOpen;
+    dados.AfterOpen = [rotulos, antes](TDataSet *d) {
+        rotula(*d, rotulos);
+        if (antes)
+            antes(d);
+    };
+}
+
 void RotulaCampos(TDataSet &dados, std::initializer_list<std::pair<const char *, const char *>> rotulos)
+{
+    rotula(dados, std::vector<std::pair<const char *, const char *>>(rotulos));
+}
+
+namespace {
+
+void rotula(TDataSet &dados, const std::vector<std::pair<const char *, const char *>> &rotulos)
 {
     for (const auto &[campo, rotulo] : rotulos) {
         TField *f = dados.FindField(QString::fromLatin1(campo));
@@ -253,5 +283,7 @@ void RotulaCampos(TDataSet &dados, std::initializer_list<std::pair<const char *,
             f->SetDisplayFormat(texto.section(u'|', 1));
     }
 }
+
+} // namespace
 
 } // namespace kv

@@ -18,6 +18,7 @@
 
 class TBitBtn;
 class TDataSet;
+class TDBGrid;
 class TDataSource;
 class TEdit;
 class TForm;
@@ -127,5 +128,11 @@ QString MomentoArquivo();
 // Display labels (and formats, after a "|") of the fields a query has,
 // set after each opening; fields it lacks are passed over.
 void RotulaCampos(TDataSet &dados, std::initializer_list<std::pair<const char *, const char *>> rotulos);
+
+// The grid's columns, each titled as its field's label; the labels (and
+// the formats after a "|") are set on the query's fields after each opening,
+// so the exports carry them too.
+void ColunasRotuladas(TDBGrid *grade, TDataSet &dados,
+                      std::initializer_list<std::pair<const char *, const char *>> colunas);
 
 } // namespace kv
