@@ -159,8 +159,12 @@ void TFrmRelNFI::corpo(kv::ConsultaMontada &c) const
     if (!CheckQData->Checked()) {
         const char *const colunas[] = {"nfdlan", "nfdemi", "nfdsai"};
         const int i = qBound(0, ComboData->ItemIndex(), 2);
-        c.Valor(S(" and (Cast(") + QString::fromLatin1(colunas[i]) + S(" as date) between "), Dti->Date());
-        c.Valor(S(" and "), Dtf->Date(), S(") "));
+        // The days of the period, up to the last second of the last one,
+        // compared on the column itself so that its statistics and index
+        // serve.
+        const QString coluna = QString::fromLatin1(colunas[i]);
+        c.Valor(S(" and (") + coluna + S(" >= "), Dti->Date());
+        c.Valor(S(" and ") + coluna + S(" < "), Dtf->Date().addDays(1), S(") "));
     }
     c.Linha(S("join pro on procod = nfipprocod "));
     Fornecedores(c);

@@ -53,7 +53,7 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, 
 insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfiprocod, nfipprocod, nfiuvecod,
                  nfipuvessegcod, nfipuvemult, nfiqtde, nfivt, nfivl)
   select n, 1, 1001 + n % 2000, n, '1', p, p, p, p, 1, 1 + i % 5, 10 + i % 7, 10 + i % 7
-    from generate_series(0, 999999) i, lateral (select 1 + i / 10 as n, 1 + (i * 7919) % 50000 as p) x;
+    from generate_series(0, 999999) i, lateral (select 1 + i / 10 as n, (1 + (i::bigint * 7919) % 50000)::int as p) x;
 alter table pro enable trigger user; alter table uve enable trigger user;
 alter table nf enable trigger user; alter table nfi enable trigger user;
 )";

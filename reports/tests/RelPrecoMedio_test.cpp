@@ -9,12 +9,14 @@
 #include "reports/tests/ApoioRelatorios.h"
 
 #include "core/Sessao.h"
+#include "core/TFormL.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/ImpressaoRave.h"
 
@@ -360,6 +362,46 @@ TEST_F(TelaPrecoMedio, TheListingPerOperationCountsEachItemOnce)
     EXPECT_EQ(r.nomes, QStringList({"Data", "qtde", "valor", "media"}));
     EXPECT_EQ(r.valores.mid(1), QStringList({"10", "80,00", "8,00"}));
     EXPECT_EQ(impressao.Faltam({"ARROZ TIO SACO 1KG", "COMPRA", "80,00", "8,00"}), QStringList{});
+}
+
+// The code filters: the product search fills the product, its hidden
+// packaging and the description; a level's code fills its description on
+// leaving, and an unknown one opens the search.
+TEST_F(TelaPrecoMedio, CodeFiltersFillTheirDescriptionsAndThePackaging)
+{
+    TFrmRelNFI *f = abre();
+    QStringList linhas;
+    {
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &d) {
+            for (d.QueryLoc.First(); !d.QueryLoc.Eof(); d.QueryLoc.Next())
+                linhas << d.QueryLoc.Fields()[0]->AsString() + u'/' + d.QueryLoc.Fields()[1]->AsString();
+            ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[1]->FieldName(), 102));
+            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+        });
+        f->findChild<TBitBtn *>(QStringLiteral("bbPro"))->Click();
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    linhas.sort();
+    EXPECT_EQ(linhas, QStringList({"1/101", "1/102", "2/201"}));
+    EXPECT_EQ(f->EditPro->Text(), "1");
+    EXPECT_EQ(f->Edit2->Text(), "102");
+    EXPECT_EQ(f->EditProDes->Text(), "ARROZ TIO FARDO 10");
+
+    f->EditDeppCod->OnEnter(f->EditDeppCod);
+    f->EditDeppCod->SetText(QStringLiteral("1"));
+    f->EditDeppCod->OnExit(f->EditDeppCod);
+    EXPECT_EQ(f->EditDepPDes->Text(), "MERCEARIA");
+    {
+        kv::ModalScript script;
+        script.result(2);
+        f->EditDeppCod->OnEnter(f->EditDeppCod);
+        f->EditDeppCod->SetText(QStringLiteral("9"));
+        f->EditDeppCod->OnExit(f->EditDeppCod);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].dialogClass, "TFormL");
+    }
+    EXPECT_EQ(f->EditDepPDes->Text(), "");
 }
 
 } // namespace
