@@ -2,6 +2,7 @@
 
 #include "core/EstadoBotoes.h"
 #include "core/ExportaDados.h"
+#include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
@@ -127,10 +128,7 @@ TFrmRelCliCompPro::TFrmRelCliCompPro(QWidget *parent) : TForm(parent)
     Edit3 = new TEdit(GroupBox1);
     Edit3->SetName(S("Edit3"));
     Edit3->SetBounds(8, 270, 80, 21);
-    Edit3->OnKeyPress = [](TObject *, QChar &k) {
-        if (!k.isDigit() && k != u',' && k != QChar(8) && k != QChar(13))
-            k = QChar(0);
-    };
+    Edit3->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
 
     QCli.SetName(S("QCli"));
     QCli.SetDatabase(vuzov);
