@@ -327,6 +327,12 @@ TEST_F(TelaPrecoMedio, TheListingPerOperationCountsEachItemOnce)
     kv::MostraTela(QStringLiteral("TFrmRelPrecMedio"));
     TFrmRelPrecMedio *f = FrmRelPrecMedio;
     ASSERT_NE(f, nullptr);
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->ToolButton4->Click();
+        EXPECT_EQ(kv::test::textos(script), QStringList{QString::fromUtf8("Não há o que ser Exportado!")});
+    }
     f->DTP1Qui->SetDate(QDate(2026, 3, 1));
     f->DTP2Qui->SetDate(QDate(2026, 3, 31));
     f->ComboOrdem->SetItemIndex(6);
@@ -353,6 +359,14 @@ TEST_F(TelaPrecoMedio, TheListingPerOperationCountsEachItemOnce)
     f->Edit2->SetText(QStringLiteral("101"));
     f->ToolButton1->Click();
     EXPECT_EQ(f->QRelEst.RecordCount(), 1);
+    // Clearing the product clears its packaging and drops both conditions:
+    // only the period's two dates remain bound.
+    f->EditPro->Clear();
+    EXPECT_EQ(f->Edit2->Text(), "");
+    EXPECT_EQ(f->MontaSelecao().valores.size(), 2);
+    f->EditPro->SetText(QStringLiteral("1"));
+    f->Edit2->SetText(QStringLiteral("101"));
+    f->ToolButton1->Click();
 
     kv::test::ImpressaoRave impressao;
     f->tbImprimir->Click();
