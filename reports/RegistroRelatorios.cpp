@@ -22,6 +22,11 @@
 #include "reports/TFrmRelMetaFat.h"
 #include "reports/TFrmRelVenCPF.h"
 #include "reports/TFrmSugCad.h"
+#include "reports/TFrmRelCliCompPro.h"
+#include "reports/TFrmRelCliQtdeAnimais.h"
+#include "reports/TFrmRelNFI.h"
+#include "reports/TFrmRelPrecMedio.h"
+#include "reports/TFrmRelRefCli.h"
 #include "shell/RegistroTelas.h"
 
 namespace kv {
@@ -102,6 +107,12 @@ void RegistraTelasRelatorios()
     RegistraTela(QStringLiteral("TFormRelTotalVenCPF"), TelaDe(FormRelTotalVenCPF));
     RegistraTela(QStringLiteral("TFrmRelVenCPF"), TelaDe(FrmRelVenCPF));
     RegistraTela(QStringLiteral("TFrmSugCad"), TelaDe(FrmSugCad));
+    // Invoice items and customers printed through report files.
+    RegistraTela(QStringLiteral("TFrmRelNFI"), TelaDe(FrmRelNFI));
+    RegistraTela(QStringLiteral("TFrmRelPrecMedio"), TelaDe(FrmRelPrecMedio));
+    RegistraTela(QStringLiteral("TFrmRelRefCli"), TelaDe(FrmRelRefCli));
+    RegistraTela(QStringLiteral("TFrmRelCliCompPro"), TelaDe(FrmRelCliCompPro));
+    RegistraTela(QStringLiteral("TFrmRelCliQtdeAnimais"), TelaDe(FrmRelCliQtdeAnimais));
 }
 
 } // namespace kv

@@ -455,6 +455,11 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formimprdp (TFormImprDP)",
              "formimprpromissoria (TFormImprPromissoria)",
              "formlayetiqzebra (TFormLayEtiqZebra)",
+             "frmrelnfi (TFrmRelNFI)",
+             "frmrelprecmedio (TFrmRelPrecMedio)",
+             "frmrelrefcli (TFrmRelRefCli)",
+             "frmrelclicomppro (TFrmRelCliCompPro)",
+             "frmrelcliqtdeanimais (TFrmRelCliQtdeAnimais)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation
