@@ -305,6 +305,46 @@ TEST_F(ServicoImportacao, AnAdjustmentTakesSeriesAJTheServerDateAndZeroTaxes)
 // be deleted here).
 struct ExclusaoImportacao : ServicoImportacao {
     int proximaDespesa = 77;
+    TDatabase estacaoB;
+
+    // Workstation B: the invoice opened there and its step run in B's
+    // transaction, left open.
+    void naEstacaoB(int nfcod, const std::function<void(NotaImportacao &)> &passo)
+    {
+        estacaoB.SetConnectionString(tdb.conninfo());
+        estacaoB.Open();
+        vuzov = &estacaoB;
+        TControleTransacao::DefineDatabase(&estacaoB);
+        {
+            NotaImportacao b;
+            b.carrega(nfcod);
+            preparaParcelas(b);
+            estacaoB.StartTransaction();
+            passo(b);
+        }
+        vuzov = &db;
+        TControleTransacao::DefineDatabase(&db);
+    }
+    // Workstation A's step while B holds the invoice: B commits once A
+    // waits for it.
+    QString enquantoBEspera(const std::function<QString()> &passo)
+    {
+        std::thread terminaB([&] {
+            kv::test::waitForLockWaiter(tdb);
+            estacaoB.Commit();
+        });
+        const QString resultado = passo();
+        terminaB.join();
+        return resultado;
+    }
+    // Instalments keyed on an invoice opened without them.
+    static void preparaParcelas(NotaImportacao &n)
+    {
+        if (!n.dm.QCPRPg.IsEmpty())
+            return;
+        for (int i = 1; i <= 2; ++i)
+            NotaImportacao::linha(n.dm.QCPRPg, {{"cprpgtccod", 1}, {"cprpgv", 550}, {"cprpgdvenc", QDate(2027, i, 10)}});
+    }
     int salva(int operacao = 60, const QDateTime &emissao = QDateTime(QDate(2026, 12, 1), QTime(9, 0)))
     {
         NotaImportacao n;
@@ -428,28 +468,10 @@ TEST_F(ExclusaoImportacao, TwoWorkstationsDeletingTheSameInvoiceReverseItOnce)
     const int nfcod = salva();
     // Workstation B deletes in its open transaction; A deletes meanwhile,
     // waits on the invoice's row until B commits, and is refused.
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    {
-        NotaImportacao b;
-        b.carrega(nfcod);
-        estacaoB.StartTransaction();
-        EXPECT_EQ(b.exclui(), QString());
-    }
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
+    naEstacaoB(nfcod, [](NotaImportacao &b) { EXPECT_EQ(b.exclui(), QString()); });
     NotaImportacao a;
     a.carrega(nfcod);
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const QString erro = a.exclui();
-    terminaB.join();
+    const QString erro = enquantoBEspera([&a] { return a.exclui(); });
     EXPECT_EQ(erro, "Esta Nota Fiscal já foi excluída!");
     EXPECT_EQ(estoque(1), "0|0|100|0|0");
     EXPECT_EQ(noBanco("select count(*) from estmv where estmvnatcod = 'S'"), "2");
@@ -474,34 +496,15 @@ TEST_F(ExclusaoImportacao, TwoWorkstationsSavingTheSameStoredInvoiceNumberItOnce
     for (TQuery *q : {&guarda.dm.QNF, &guarda.dm.QNFI, &guarda.dm.QNFOD})
         q->ApplyUpdates();
 
-    TDatabase estacaoB;
-    estacaoB.SetConnectionString(tdb.conninfo());
-    estacaoB.Open();
-    vuzov = &estacaoB;
-    TControleTransacao::DefineDatabase(&estacaoB);
-    {
-        NotaImportacao b;
-        b.carrega(nfcod);
-        for (int i = 1; i <= 2; ++i)
-            NotaImportacao::linha(b.dm.QCPRPg, {{"cprpgtccod", 1}, {"cprpgv", 550}, {"cprpgdvenc", QDate(2027, i, 10)}});
+    naEstacaoB(nfcod, [](NotaImportacao &b) {
         b.servico.Alterar();
-        estacaoB.StartTransaction();
         EXPECT_EQ(b.grava(), QString());
-    }
-    vuzov = &db;
-    TControleTransacao::DefineDatabase(&db);
-
+    });
     NotaImportacao a;
     a.carrega(nfcod);
-    for (int i = 1; i <= 2; ++i)
-        NotaImportacao::linha(a.dm.QCPRPg, {{"cprpgtccod", 1}, {"cprpgv", 550}, {"cprpgdvenc", QDate(2027, i, 10)}});
+    preparaParcelas(a);
     a.servico.Alterar();
-    std::thread terminaB([&] {
-        kv::test::waitForLockWaiter(tdb);
-        estacaoB.Commit();
-    });
-    const QString erro = a.grava();
-    terminaB.join();
+    const QString erro = enquantoBEspera([&a] { return a.grava(); });
     EXPECT_EQ(erro, "Não é possível alterar essa Nota Fiscal");
     EXPECT_EQ(estoque(1), "60|60|100|0|0");
     EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from estmv), (select count(*) from cpr), "
