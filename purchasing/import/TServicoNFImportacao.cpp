@@ -267,21 +267,15 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto)
             ExecutaSQL(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + cast(:0 as numeric) "
                                       "where nfcod = :1"),
                        QVariantList{DecimalCampo(nf, "nfvl").toVariant(), InteiroCampo(nf, "nfdevolnfcod")});
-        for (TQuery *q : {&DM->QueryDoc, &DM->QueryCDE, &DM->QueryDocs})
-            if (q->Active() && q->UpdatesPending())
-                q->ApplyUpdates();
         ExecutaSQL(QStringLiteral("select f_tratar_bloqueada(:0)"), empresa);
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
         throw;
     }
-    for (TQuery *q : {&DM->QNF, &DM->QNFE, &DM->QNFI, &DM->QNFOD, &DM->QCPR, &DM->QCPRPg, &DM->QueryDoc,
-                      &DM->QueryCDE, &DM->QueryDocs})
+    for (TQuery *q : {&DM->QNF, &DM->QNFE, &DM->QNFI, &DM->QNFOD, &DM->QCPR, &DM->QCPRPg})
         if (q->Active())
             q->CommitUpdates();
-    for (TQuery *q : {&DM->QueryDoc, &DM->QueryCDE, &DM->QueryDocs})
-        q->Close();
     DM->QNFAfterScroll(&nf);
 }
 
