@@ -143,10 +143,6 @@ void ExcluiPagarNota(int nfcod, int empresa)
                QVariantList{nfcod, empresa});
 }
 
-} // namespace kv
-
-namespace kv {
-
 QString StatusEntrada(int nfcod)
 {
     return RetornaValor(QStringLiteral("select nfsta from nf where nfcod =:0 "), nfcod).toString().trimmed();
