@@ -9,6 +9,8 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace kv {
 
 int NotaImportacaoPendente(int empresa)
@@ -118,6 +120,30 @@ ContaCentroCusto ContaCentroCustoDaOperacao(int operacao)
         c.contaDescricao = TextoCampo(*conta, "conta_descricao");
     }
     return c;
+}
+
+QString PerguntaPrazoPedido(const DadosOperacao &operacao, int pedido, int parcela, int parcelasListadas,
+                            const QDate &emissao, const QDate &vencimento, const QDateTime &agora)
+{
+    const QString status = operacao.status.trimmed();
+    if ((status != QLatin1String("G") && status != QLatin1String("GC")) || !operacao.cped)
+        return QString();
+    if (pedido <= 0)
+        throw Exception(QStringLiteral("Informe o pedido da nota."));
+    const auto prazo = AbreConsulta(QStringLiteral("Select pcpgpz from pcpg where pcpgpccod = :0 and pcpgcod = :1"),
+                                    QVariantList{pedido, std::min(parcela, parcelasListadas + 1)});
+    const int dias = prazo->IsEmpty() ? 0 : InteiroCampo(*prazo, "pcpgpz");
+    const QDate previsto = prazo->IsEmpty() ? agora.date() : emissao.addDays(dias);
+    if (vencimento == previsto && !prazo->IsEmpty())
+        return QString();
+    // Without a term of the order the date never agrees: the question is
+    // always asked, as the order says nothing of this instalment.
+    return QStringLiteral("Prazo informado no pedido: %1 dia(s).\r\nVencimento previsto de acordo com a data de "
+                          "emissão da NF: %2\r\nVencimento informado nas condições de pagamento da NF: %3\r\nData "
+                          "de vencimento não confere com a negociação do pedido.\r\nDeseja continuar com a entrada "
+                          "mesmo assim?")
+        .arg(dias)
+        .arg(previsto.toString(QStringLiteral("dd/MM/yyyy")), vencimento.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 QString ConfereExclusaoImportacao(int nfcod, const QString &status, const DadosOperacao &operacao, int empresa,

@@ -58,6 +58,15 @@ std::optional<ContaCentroCusto> ContaCentroCustoDaNota(int nfcod);
 // The operation's defaults; a part the operation does not name stays 0.
 ContaCentroCusto ContaCentroCustoDaOperacao(int operacao);
 
+// The purchase order's term for an instalment of a managerial operation
+// that consumes orders: "Informe o pedido da nota." without an order; else
+// the question to ask when the due date is not the invoice's emission plus
+// the order's days for instalment `parcela` (at most one past the
+// instalments listed), or, without such a term, not the server's `agora`;
+// empty when the date agrees or the operation asks nothing.
+QString PerguntaPrazoPedido(const DadosOperacao &operacao, int pedido, int parcela, int parcelasListadas,
+                            const QDate &emissao, const QDate &vencimento, const QDateTime &agora);
+
 // The refusal of deleting a posted invoice (status other than 'NA'): the
 // user's function must be 1 or 16, then, unless the operation is accounting
 // only, every item's units must be available in stock (the message names

@@ -132,6 +132,43 @@ TEST_F(RegrasImportacao, AccountAndCostCentreOfTheSavedPayableOrOfTheOperation)
               "2 0 []");
 }
 
+TEST_F(RegrasImportacao, InstalmentsOfAnOrderConsumingOperationFollowTheOrdersTerms)
+{
+    tdb.exec("insert into pcpg (pcpgpccod, pcpgcod, pcpgpz) values (500, 1, 30), (500, 2, 60)");
+    DadosOperacao importacao, comPedido;
+    CarregaOperacao(60, importacao);
+    CarregaOperacao(2, comPedido);
+    const QDate emissao(2026, 12, 1);
+    const QDateTime agora = kv::test::AgoraImportacao;
+    EXPECT_EQ(kv::PerguntaPrazoPedido(importacao, 0, 1, 0, emissao, QDate(2027, 5, 1), agora), "");
+    EXPECT_EQ(refusal([&] { kv::PerguntaPrazoPedido(comPedido, 0, 1, 0, emissao, QDate(2026, 12, 31), agora); }),
+              "Informe o pedido da nota.");
+    const auto pergunta = [](int dias, const char *previsto, const char *informado) {
+        return QStringLiteral("Prazo informado no pedido: %1 dia(s).\r\nVencimento previsto de acordo com a data de "
+                              "emissão da NF: %2\r\nVencimento informado nas condições de pagamento da NF: %3\r\n"
+                              "Data de vencimento não confere com a negociação do pedido.\r\nDeseja continuar com a "
+                              "entrada mesmo assim?")
+            .arg(dias)
+            .arg(QString::fromLatin1(previsto), QString::fromLatin1(informado));
+    };
+    const struct {
+        int parcela, listadas;
+        QDate vencimento;
+        QString pergunta;
+    } casos[] = {
+        {1, 0, QDate(2026, 12, 31), QString()},
+        {2, 1, QDate(2027, 1, 15), pergunta(60, "30/01/2027", "15/01/2027")},
+        // The number typed counts at most one past the instalments listed.
+        {5, 1, QDate(2027, 1, 30), QString()},
+        // No term of the order for a third instalment: always asked.
+        {3, 2, QDate(2026, 12, 10), pergunta(0, "10/12/2026", "10/12/2026")},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(kv::PerguntaPrazoPedido(comPedido, 500, c.parcela, c.listadas, emissao, c.vencimento, agora),
+                  c.pergunta)
+            << c.parcela;
+}
+
 TEST_F(RegrasImportacao, DeletingAPostedInvoiceNeedsTheRightFunctionFreeStockAndNoFreightBill)
 {
     NotaImportacao n;
