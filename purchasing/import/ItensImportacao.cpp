@@ -13,6 +13,8 @@
 
 #include <QVariantList>
 
+#include <utility>
+
 namespace itensimportacao {
 
 using kv::Decimal;
@@ -257,44 +259,31 @@ void GravaItemImportacao(TDMImportacao &dm, const PainelItemImportacao &p, const
         define(itens, "nfiuvecod", embalagem);
         define(itens, "nfiuvedes", p.UveDes);
         define(itens, "nfiuveun", p.UN);
-        const Decimal quantidade = valor(p.Qtde);
+        using P = PainelItemImportacao;
+        // The panel's amounts and rates, each into its column.
+        const std::pair<const char *, QString P::*> valores[] = {
+            {"nfiqtde", &P::Qtde},          {"nfiuvemult", &P::Mult},        {"nfivl", &P::Valor},
+            {"nfivldespnrat", &P::DespNRat}, {"nfivloutrasdesp", &P::OutrasDesp}, {"nfialiqicms", &P::AliqICMS},
+            {"nfibcicms", &P::BCICMS},      {"nfivlicms", &P::VLICMS},       {"nfialiqcredsn", &P::AliqCredSN},
+            {"nfivlcredicmssn", &P::VlCredSN}, {"nfibcfcp", &P::BCICMS},     {"nfifcpaliqicms", &P::AliqFCP},
+            {"nfifcpvlqicms", &P::VlFCP},   {"nfibcipi", &P::BCIPI},         {"nfialiqipi", &P::AliqIPI},
+            {"nfivlipi", &P::VLIPI},        {"nfialiqpis", &P::AliqPis},     {"nfibcpis", &P::BCPis},
+            {"nfivlpis", &P::VlPis},        {"nfialiqcofins", &P::AliqCofins}, {"nfibccofins", &P::BCCofins},
+            {"nfivlcofins", &P::VlCofins},  {"nfiimpaliqii", &P::AliqII},    {"nfiimpbcii", &P::BCII},
+            {"nfiimpvlii", &P::VlII},       {"nfivlisento", &P::VlIsento},   {"nfivloutros", &P::VlOutros},
+            {"nfiimpvlsiscomex", &P::DIVlSiscomex}};
+        for (const auto &[coluna, campo] : valores)
+            defineValor(itens, coluna, p.*campo);
         const Decimal total = valor(p.Valor);
-        defineValor(itens, "nfiqtde", p.Qtde);
-        defineValor(itens, "nfiuvemult", p.Mult);
-        defineValor(itens, "nfivl", p.Valor);
-        const Decimal unitario = total.divide(quantidade, 4, Rounding::HalfEven);
+        const Decimal unitario = total.divide(valor(p.Qtde), 4, Rounding::HalfEven);
         for (const char *c : {"nfivlunit", "nfivltabunit"})
             itens.FieldByName(QString::fromLatin1(c))->SetAsDecimal(unitario);
-        defineValor(itens, "nfivldespnrat", p.DespNRat);
-        defineValor(itens, "nfivloutrasdesp", p.OutrasDesp);
         define(itens, "nfiforparcod", InteiroCampo(nf, "nfparcod"));
         define(itens, "nficfopcod", inteiroOuZero(p.CFOP));
         define(itens, "nficstcod", p.CST.trimmed());
-        defineValor(itens, "nfialiqicms", p.AliqICMS);
-        defineValor(itens, "nfibcicms", p.BCICMS);
-        defineValor(itens, "nfivlicms", p.VLICMS);
         define(itens, "nficsosncod", inteiroOuZero(p.CSOSN));
-        defineValor(itens, "nfialiqcredsn", p.AliqCredSN);
-        defineValor(itens, "nfivlcredicmssn", p.VlCredSN);
-        defineValor(itens, "nfibcfcp", p.BCICMS);
-        defineValor(itens, "nfifcpaliqicms", p.AliqFCP);
-        defineValor(itens, "nfifcpvlqicms", p.VlFCP);
-        defineValor(itens, "nfibcipi", p.BCIPI);
         define(itens, "nficstipicod", p.CSTIPI.trimmed());
-        defineValor(itens, "nfialiqipi", p.AliqIPI);
-        defineValor(itens, "nfivlipi", p.VLIPI);
         define(itens, "nficstpiscofinscod", p.CSTPisCofins.trimmed());
-        defineValor(itens, "nfialiqpis", p.AliqPis);
-        defineValor(itens, "nfibcpis", p.BCPis);
-        defineValor(itens, "nfivlpis", p.VlPis);
-        defineValor(itens, "nfialiqcofins", p.AliqCofins);
-        defineValor(itens, "nfibccofins", p.BCCofins);
-        defineValor(itens, "nfivlcofins", p.VlCofins);
-        defineValor(itens, "nfiimpaliqii", p.AliqII);
-        defineValor(itens, "nfiimpbcii", p.BCII);
-        defineValor(itens, "nfiimpvlii", p.VlII);
-        defineValor(itens, "nfivlisento", p.VlIsento);
-        defineValor(itens, "nfivloutros", p.VlOutros);
         define(itens, "nfiimpdecimportnum", p.DInum.trimmed());
         define(itens, "nfiimpdecimportdt", dataOuNula(p.DIdtReg));
         define(itens, "nfiimpcodexportador", p.DICodExport.trimmed());
@@ -302,7 +291,6 @@ void GravaItemImportacao(TDMImportacao &dm, const PainelItemImportacao &p, const
         define(itens, "nfiimplocaldesembaraco", p.DILocal.trimmed());
         define(itens, "nfiimpdtdesembaraco", dataOuNula(p.DIDtDesemb));
         define(itens, "nfiimpnumadicao", inteiroOuZero(p.DIAdicao));
-        defineValor(itens, "nfiimpvlsiscomex", p.DIVlSiscomex);
         // The header's freight and insurance by value, unrounded: the save
         // spreads them again to cents.
         const Decimal produtos = DecimalCampo(nf, "nfvlpro");
