@@ -110,19 +110,38 @@ QString BoolParaSN(bool valor)
     return valor ? QStringLiteral("S") : QStringLiteral("N");
 }
 
+namespace decodificadores {
+
+// The code of the ordinal among the kind's codes, listed in ordinal order.
+QString codigoDoOrdinal(quint8 tipo, const QStringList &codigos)
+{
+    QVariantList chaves;
+    for (qsizetype i = 0; i < codigos.size(); ++i)
+        chaves << int(i);
+    return Decodificar(int(tipo), codigos, chaves).toString();
+}
+
+} // namespace decodificadores
+
+QString TipoFreteParaTexto(quint8 tipo)
+{
+    return decodificadores::codigoDoOrdinal(tipo, {QStringLiteral("C"), QStringLiteral("F")});
+}
+
 QString TipoEmissaoParaTexto(quint8 tipo)
 {
-    switch (tipo) {
-    case 0:
-        return QStringLiteral("P");
-    case 1:
-        return QStringLiteral("T");
-    default:
-        return {};
-    }
+    return decodificadores::codigoDoOrdinal(tipo, {QStringLiteral("P"), QStringLiteral("T")});
 }
 
 int TextoParaTipoEmissao(const QString &texto)
 {
-    return texto.compare(u"T", Qt::CaseInsensitive) == 0 ? 1 : 0;
+    // An unknown code reads as the first ordinal, own issue.
+    bool encontrado = false;
+    return DecodificarTexto(texto, {QStringLiteral("P"), QStringLiteral("T")}, {int(teProprio), int(teTerceiros)}, encontrado)
+        .toInt();
+}
+
+QString TipoContaAPagarParaTexto(quint8 tipo)
+{
+    return decodificadores::codigoDoOrdinal(tipo, {QStringLiteral("CPF"), QStringLiteral("CPO")});
 }

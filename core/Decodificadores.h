@@ -30,6 +30,17 @@ QVariant DecodificarInteiro(int valor, const QList<int> &chaves, const QVariantL
                             bool &encontrado);
 
 QString BoolParaSN(bool valor);
-// The issue-kind column of invoices: 0 is "P", 1 is "T".
+// The two-valued kinds of the import documents, stored as codes: the
+// freight kind ("C" CIF, "F" FOB), the issue kind of an invoice ("P" own
+// issue, "T" by a third party) and the kind of a payable ("CPF", "CPO").
+// An ordinal outside the kind gives the empty text.
+enum TTipoFrete : quint8 { tfCIF, tfFOB };
+enum TTipoEmissao : quint8 { teProprio, teTerceiros };
+enum TTipoContaAPagar : quint8 { tcpCPF, tcpCPO };
+
+QString TipoFreteParaTexto(quint8 tipo);
 QString TipoEmissaoParaTexto(quint8 tipo);
+// 1 for "T" in either case; 0 (own issue) for "P" and for any other text,
+// the empty one included.
 int TextoParaTipoEmissao(const QString &texto);
+QString TipoContaAPagarParaTexto(quint8 tipo);

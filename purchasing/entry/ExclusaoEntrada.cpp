@@ -27,9 +27,13 @@ const char *const kLote = "select f_insert_estlotemv(:0, :1, :2, cast(:3 as text
                           "numeric),:6, cast(:7 as text), cast(:8 as text), cast(:9 as numeric),cast(:10 as text), "
                           "cast(:11 as text), :12, :13) ";
 
-// The lot stock the entry brought in, taken out again.
-void BaixaLotesEntrada(const kv::ExclusaoEntrada &e)
+} // namespace exclusaoentrada
+
+namespace kv {
+
+void BaixaLotesEntrada(const ExclusaoEntrada &e)
 {
+    using namespace exclusaoentrada;
     const auto lotes = AbreConsulta(QStringLiteral("select * from nfilote where nfilotenfcod = :0 order by "
                                                    "nfiloteprocod, nfilotelotecod"),
                                     e.nfcod);
@@ -52,6 +56,10 @@ void BaixaLotesEntrada(const kv::ExclusaoEntrada &e)
             movimento("f_insert_estlotependmv", pendente);
     }
 }
+
+} // namespace kv
+
+namespace exclusaoentrada {
 
 void estornaItens(const kv::ExclusaoEntrada &e, const QString &status)
 {
@@ -109,31 +117,31 @@ void estornaItens(const kv::ExclusaoEntrada &e, const QString &status)
                + kv::ParametroSQL(valores, kv::InteiroCampo(*itens, "nfinfempparcod"));
         ExecutaSQL(sql, valores);
     }
-    BaixaLotesEntrada(e);
+    kv::BaixaLotesEntrada(e);
 }
 
-void excluiPagar(const kv::ExclusaoEntrada &e)
+} // namespace exclusaoentrada
+
+namespace kv {
+
+void ExcluiPagarNota(int nfcod, int empresa)
 {
     const auto documentos = AbreConsulta(QStringLiteral("select cdedoccod from cde join cpr on cdecprpgcprcod=cprcod "
                                                         "and cdecprpgcprempparcod=cprempparcod where cprnfcod=:0 "
                                                         "and cprempparcod = :1"),
-                                         QVariantList{e.nfcod, e.empresa});
+                                         QVariantList{nfcod, empresa});
     for (; !documentos->Eof(); documentos->Next()) {
-        const QVariantList chave{kv::InteiroCampo(*documentos, "cdedoccod"), e.empresa};
+        const QVariantList chave{kv::InteiroCampo(*documentos, "cdedoccod"), empresa};
         ExecutaSQL(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1"), chave);
         ExecutaSQL(QStringLiteral("delete from cde where cdedoccod=:0 and cdecprpgcprempparcod =:1 "), chave);
         ExecutaSQL(QStringLiteral("delete from doc where doccod=:0 and docempparcod =:1"), chave);
     }
     ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in ( select cprcod from cpr where cprnfcod = :0 and "
                               "cprempparcod = :1 ) and cprpgcprempparcod =:2 "),
-               QVariantList{e.nfcod, e.empresa, e.empresa});
+               QVariantList{nfcod, empresa, empresa});
     ExecutaSQL(QStringLiteral("delete from cpr where cprnfcod = :0 and cprempparcod = :1"),
-               QVariantList{e.nfcod, e.empresa});
+               QVariantList{nfcod, empresa});
 }
-
-} // namespace exclusaoentrada
-
-namespace kv {
 
 QString StatusEntrada(int nfcod)
 {
@@ -211,7 +219,7 @@ void ExcluiEntrada(const ExclusaoEntrada &e)
             throw Exception(QString::fromUtf8(MensagemEntradaJaExcluida));
         if (e.MovimentaEstoque && OperacaoPostaEstoque(e.Operacao))
             exclusaoentrada::estornaItens(e, status);
-        exclusaoentrada::excluiPagar(e);
+        ExcluiPagarNota(e.nfcod, e.empresa);
         ExecutaSQL(QStringLiteral("delete from nfod where nfodnfcod = :0 "), e.nfcod);
         ExecutaSQL(QStringLiteral("delete from entrcega where entrceganfcod = :0 "), e.nfcod);
         ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0 and nfempparcod = :1"),

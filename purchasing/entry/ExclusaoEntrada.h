@@ -38,6 +38,14 @@ struct ExclusaoEntrada {
     bool MovimentaEstoque = true; // the operation moved stock at the save
 };
 
+// The batch stock the entry brought in, taken out again (its pending batch
+// quantities too); inside the deletion's transaction.
+void BaixaLotesEntrada(const ExclusaoEntrada &e);
+// The payables the invoice generated (`cprnfcod`), with their instalments
+// and their documents' links, history and documents; inside the deletion's
+// transaction.
+void ExcluiPagarNota(int nfcod, int empresa);
+
 // The deletion proper, in its own transaction (the caller's when it owns
 // one). Raises the engine's message after rolling back, and "Esta Nota
 // Fiscal já foi excluída!" when the entry is 'EX' once its row is locked.

@@ -58,24 +58,37 @@ template <typename F> void cadaLinha(TDataSet &ds, F passo)
 
 namespace kv {
 
-QString ConfereCabecalhoItens(const TDataSet &nota, const TDataSet &itens)
+QString ConfereTotaisCabecalho(const TDataSet &nota, const TDataSet &itens,
+                               std::initializer_list<TotalCabecalhoItens> totais, QString *campo)
 {
-    static const struct {
-        const char *rotulo, *cabecalho, *item;
-    } campos[] = {{"Vl Produtos", "nfvlpro", "nfivl"},         {"BC. ICMS", "nfbcicms", "nfibcicms"},
-                  {"Vl. ICMS", "nfvlicms", "nfivlicms"},        {"BC ICMS ST", "nfbcicmsst", "nfibcicmsst"},
-                  {"Vl. ICMS ST", "nfvlicmsst", "nfivlicmsst"}, {"Vl. Seguro", "nfvlseguro", "nfivlseguro"},
-                  {"Vl. Desconto", "nfvldesc", "nfivldesc"},    {"Vl. IPI", "nfvlipi", "nfivlipi"},
-                  {"Vl. Isento", "nfvlisento", "nfivlisento"}};
-    for (const auto &c : campos) {
+    for (const auto &c : totais) {
         const QString cab = gravacaoentrada::formata(DecimalCampo(nota, c.cabecalho));
         const QString itm = gravacaoentrada::formata(gravacaoentrada::soma(itens, c.item));
-        if (cab != itm)
-            return QStringLiteral("Campo :") + QString::fromUtf8(c.rotulo)
-                   + QStringLiteral(". Valor do cabeçalho difere do somatório dos ítens.\r\nVl. Cab. :") + cab
-                   + QStringLiteral("\r\nVl. Itens:") + itm + QStringLiteral("\r\n");
+        if (cab == itm)
+            continue;
+        if (campo)
+            *campo = QString::fromLatin1(c.cabecalho);
+        return QStringLiteral("Campo :") + QString::fromUtf8(c.rotulo)
+               + QStringLiteral(". Valor do cabeçalho difere do somatório dos ítens.\r\nVl. Cab. :") + cab
+               + QStringLiteral("\r\nVl. Itens:") + itm;
     }
     return QString();
+}
+
+QString ConfereCabecalhoItens(const TDataSet &nota, const TDataSet &itens)
+{
+    const QString mensagem = ConfereTotaisCabecalho(
+        nota, itens,
+        {{"Vl Produtos", "nfvlpro", "nfivl"},
+         {"BC. ICMS", "nfbcicms", "nfibcicms"},
+         {"Vl. ICMS", "nfvlicms", "nfivlicms"},
+         {"BC ICMS ST", "nfbcicmsst", "nfibcicmsst"},
+         {"Vl. ICMS ST", "nfvlicmsst", "nfivlicmsst"},
+         {"Vl. Seguro", "nfvlseguro", "nfivlseguro"},
+         {"Vl. Desconto", "nfvldesc", "nfivldesc"},
+         {"Vl. IPI", "nfvlipi", "nfivlipi"},
+         {"Vl. Isento", "nfvlisento", "nfivlisento"}});
+    return mensagem.isEmpty() ? mensagem : mensagem + QStringLiteral("\r\n");
 }
 
 QString ConfereChaveEntrada(const QString &chave, int numero, const QString &serie, QString *digitos)

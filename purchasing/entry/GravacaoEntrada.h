@@ -23,12 +23,24 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class TDataSet;
 class TDataSource;
 class TQuery;
 
 namespace kv {
+
+// A header total and the line column whose sum it must equal, with the
+// header field's label.
+struct TotalCabecalhoItens {
+    const char *rotulo, *cabecalho, *item;
+};
+// The first of the totals whose header value differs from the sum of its
+// lines, as both show "#,##0.00": the message naming the field's label and
+// both values, the header column in `campo`; empty when they all agree.
+QString ConfereTotaisCabecalho(const TDataSet &nota, const TDataSet &itens,
+                               std::initializer_list<TotalCabecalhoItens> totais, QString *campo = nullptr);
 
 // The first of the nine header values that differs from the sum of its
 // lines, as both show "#,##0.00": the message naming the field and both

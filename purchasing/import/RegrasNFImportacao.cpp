@@ -1,0 +1,165 @@
+#include "purchasing/import/RegrasNFImportacao.h"
+
+#include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
+#include "platform/db/Exceptions.h"
+#include "platform/db/TQuery.h"
+#include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/entry/ExclusaoEntrada.h"
+
+#include <QVariantList>
+
+#include <algorithm>
+
+namespace kv {
+
+int NotaImportacaoPendente(int empresa)
+{
+    return RetornaValor(QStringLiteral("select nfcod from nf join opnf on opnfcod=nfopnfcod and opnfnat='E' and nfsta "
+                                       "<> 'EX' where nfnum = 0 and nftipoemissao = 'P' and nfempparcod = :0 order "
+                                       "by nfcadhorario desc limit 1"),
+                        empresa)
+        .toInt();
+}
+
+void DescartaNotaImportacaoPendente(int nfcod)
+{
+    const int dono = 0;
+    TControleTransacao::IniciarTransacao(&dono);
+    try {
+        ExecutaSQL(QStringLiteral("delete from nfi where nfinfcod = :0"), nfcod);
+        ExecutaSQL(QStringLiteral("delete from nf where nfcod = :0"), nfcod);
+        TControleTransacao::ConfirmarTransacao(&dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dono);
+        throw;
+    }
+}
+
+void ConfereNotaImportacaoDuplicada(int empresa, int fornecedor, int numero, const QString &serie)
+{
+    if (ExisteRegistro(QStringLiteral("select nfnum,nfserie,nfparcod,nfempparcod from nf join opnf on nfempparcod = "
+                                      ":0 and nfparcod = :1 and nfnum = :2 and nfserie = :3 and opnfnat = 'E' and "
+                                      "opnfcod = nfopnfcod and nfsta <> 'EX' "),
+                       QVariantList{empresa, fornecedor, numero, serie}))
+        throw Exception(QStringLiteral("Nota Fiscal já cadastrada."));
+}
+
+PerguntaDataSaida PerguntaSaida(const QDateTime &emissao, const QDateTime &saida)
+{
+    if (!emissao.isValid() || !saida.isValid())
+        return PerguntaDataSaida::Nenhuma;
+    // Whole and part days, as two moments subtract.
+    const qint64 segundos = emissao.secsTo(saida);
+    constexpr qint64 dia = 86400;
+    if (segundos >= 11 * dia)
+        return PerguntaDataSaida::ExcedeDezDias;
+    if (segundos > 7 * dia)
+        return PerguntaDataSaida::SuperaSeteDias;
+    return PerguntaDataSaida::Nenhuma;
+}
+
+QString TextoPerguntaSaida(PerguntaDataSaida pergunta)
+{
+    switch (pergunta) {
+    case PerguntaDataSaida::SuperaSeteDias:
+        return QStringLiteral("A data de saída pode estar errada. Ela supera em 7(sete) dias a data de emissão. "
+                              "Deseja continuar?");
+    case PerguntaDataSaida::ExcedeDezDias:
+        return QStringLiteral("A data de saída não pode exceder em mais de dez dias a data de emissão! Deseja lançar "
+                              "mesmo assim?");
+    case PerguntaDataSaida::Nenhuma:
+        break;
+    }
+    return QString();
+}
+
+Decimal ValorNotaImportacao(const Decimal &baseICMS, const Decimal &produtos, const Decimal &outrasDespesas,
+                            const Decimal &ipi, const Decimal &icms)
+{
+    return baseICMS.sign() > 0 ? baseICMS : produtos + outrasDespesas + ipi + icms;
+}
+
+QString OrigemCFOPImportacao(int fornecedor, int empresa)
+{
+    const QString sql = QStringLiteral("select munufsigla from mun join par on parcod=:0 and parmuncod=muncod");
+    const QString doFornecedor = RetornaValor(sql, fornecedor).toString().trimmed();
+    if (doFornecedor.isEmpty() || doFornecedor == QLatin1String("EX"))
+        return QStringLiteral("F");
+    return doFornecedor == RetornaValor(sql, empresa).toString().trimmed() ? QStringLiteral("E")
+                                                                           : QStringLiteral("I");
+}
+
+std::optional<ContaCentroCusto> ContaCentroCustoDaNota(int nfcod)
+{
+    const auto q = AbreConsulta(QStringLiteral("select distinct cpr_conta_id,conta_descricao, cpr_cc_id,cc_descricao "
+                                               "from nf join cpr on cprnfcod = nfcod join conta on conta_id = "
+                                               "cpr_conta_id join centro_custo on cc_id = cpr_cc_id where nfcod = :0"),
+                                nfcod);
+    if (q->IsEmpty() || InteiroCampo(*q, "cpr_conta_id") <= 0)
+        return std::nullopt;
+    return ContaCentroCusto{InteiroCampo(*q, "cpr_conta_id"), TextoCampo(*q, "conta_descricao"),
+                            InteiroCampo(*q, "cpr_cc_id"), TextoCampo(*q, "cc_descricao")};
+}
+
+ContaCentroCusto ContaCentroCustoDaOperacao(int operacao)
+{
+    ContaCentroCusto c;
+    const auto centro = AbreConsulta(QStringLiteral("select distinct cc_id,cc_descricao from opnf join centro_custo "
+                                                    "on opnf_cc_id = cc_id where opnfcod = :0"),
+                                     operacao);
+    if (!centro->IsEmpty()) {
+        c.centroCusto = InteiroCampo(*centro, "cc_id");
+        c.centroCustoDescricao = TextoCampo(*centro, "cc_descricao");
+    }
+    const auto conta = AbreConsulta(QStringLiteral("select distinct conta_id,conta_descricao from opnf join conta on "
+                                                   "opnf_conta_id = conta_id where opnfcod = :0"),
+                                    operacao);
+    if (!conta->IsEmpty()) {
+        c.conta = InteiroCampo(*conta, "conta_id");
+        c.contaDescricao = TextoCampo(*conta, "conta_descricao");
+    }
+    return c;
+}
+
+QString PerguntaPrazoPedido(const DadosOperacao &operacao, int pedido, int parcela, int parcelasListadas,
+                            const QDate &emissao, const QDate &vencimento, const QDateTime &agora)
+{
+    const QString status = operacao.status.trimmed();
+    if ((status != QLatin1String("G") && status != QLatin1String("GC")) || !operacao.cped)
+        return QString();
+    if (pedido <= 0)
+        throw Exception(QStringLiteral("Informe o pedido da nota."));
+    const auto prazo = AbreConsulta(QStringLiteral("Select pcpgpz from pcpg where pcpgpccod = :0 and pcpgcod = :1"),
+                                    QVariantList{pedido, std::min(parcela, parcelasListadas + 1)});
+    const int dias = prazo->IsEmpty() ? 0 : InteiroCampo(*prazo, "pcpgpz");
+    const QDate previsto = prazo->IsEmpty() ? agora.date() : emissao.addDays(dias);
+    if (vencimento == previsto && !prazo->IsEmpty())
+        return QString();
+    // Without a term of the order the date never agrees: the question is
+    // always asked, as the order says nothing of this instalment.
+    return QStringLiteral("Prazo informado no pedido: %1 dia(s).\r\nVencimento previsto de acordo com a data de "
+                          "emissão da NF: %2\r\nVencimento informado nas condições de pagamento da NF: %3\r\nData "
+                          "de vencimento não confere com a negociação do pedido.\r\nDeseja continuar com a entrada "
+                          "mesmo assim?")
+        .arg(dias)
+        .arg(previsto.toString(QStringLiteral("dd/MM/yyyy")), vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QString ConfereExclusaoImportacao(int nfcod, const QString &status, const DadosOperacao &operacao, int empresa,
+                                  int usuario, int conhecimento)
+{
+    if (status == QLatin1String("EX"))
+        return QString::fromUtf8(MensagemEntradaJaExcluida);
+    if (status == QLatin1String("NA"))
+        return QString();
+    if (!PodeExcluirEntradaAtualizada(usuario))
+        return QString::fromUtf8(MensagemEntradaJaAtualizada);
+    // An accounting-only entry never moved the saleable stock.
+    const QString estoque = ConfereEstoqueExclusao(nfcod, operacao, empresa);
+    if (!estoque.isEmpty())
+        return estoque;
+    return ConfereConhecimentoExclusao(conhecimento, empresa);
+}
+
+} // namespace kv

@@ -1,0 +1,78 @@
+#pragma once
+// The rules of the import invoice screen that need no window: the pending
+// invoice found when the screen opens, the duplicate check, the questions
+// on the exit date, the invoice value from its header values, the CFOP
+// origin of the supplier, the payable's account and cost centre, and the
+// checks before a deletion.
+
+#include "core/RotinasDominio.h"
+#include "platform/db/Decimal.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace kv {
+
+inline const char *const MensagemImportacaoPendente =
+    "Você possui nota de importação pendente. Deseja continuar digitação?";
+
+// The newest own-issue entry invoice of the company that has no number yet
+// (of any operation kind); 0 when there is none.
+int NotaImportacaoPendente(int empresa);
+// The pending invoice the user chose not to continue: its items and its
+// header go in one transaction, so a failure leaves both.
+void DescartaNotaImportacaoPendente(int nfcod);
+
+// "Nota Fiscal já cadastrada." when a live entry invoice of the company
+// from the supplier has that number and series.
+void ConfereNotaImportacaoDuplicada(int empresa, int fornecedor, int numero, const QString &serie);
+
+// What the save asks about an exit date this many days after the emission
+// (fractions of a day count): nothing up to 7 days, the first question
+// above 7 and below 11, the second from 11 on.
+enum class PerguntaDataSaida { Nenhuma, SuperaSeteDias, ExcedeDezDias };
+PerguntaDataSaida PerguntaSaida(const QDateTime &emissao, const QDateTime &saida);
+QString TextoPerguntaSaida(PerguntaDataSaida pergunta);
+
+// "Valor da Nota" from the header's values: the ICMS base when positive,
+// else products + other expenses + IPI + ICMS.
+Decimal ValorNotaImportacao(const Decimal &baseICMS, const Decimal &produtos, const Decimal &outrasDespesas,
+                            const Decimal &ipi, const Decimal &icms);
+
+// The CFOP origin of an entry from the supplier: "E" from the company's
+// state, "F" from abroad (state "EX" or none), "I" from another state.
+QString OrigemCFOPImportacao(int fornecedor, int empresa);
+
+// The management account and cost centre with their descriptions.
+struct ContaCentroCusto {
+    int conta = 0;
+    QString contaDescricao;
+    int centroCusto = 0;
+    QString centroCustoDescricao;
+};
+// Those of the saved invoice's payable; none when it has no payable with an
+// account.
+std::optional<ContaCentroCusto> ContaCentroCustoDaNota(int nfcod);
+// The operation's defaults; a part the operation does not name stays 0.
+ContaCentroCusto ContaCentroCustoDaOperacao(int operacao);
+
+// The purchase order's term for an instalment of a managerial operation
+// that consumes orders: "Informe o pedido da nota." without an order; else
+// the question to ask when the due date is not the invoice's emission plus
+// the order's days for instalment `parcela` (at most one past the
+// instalments listed), or, without such a term, not the server's `agora`;
+// empty when the date agrees or the operation asks nothing.
+QString PerguntaPrazoPedido(const DadosOperacao &operacao, int pedido, int parcela, int parcelasListadas,
+                            const QDate &emissao, const QDate &vencimento, const QDateTime &agora);
+
+// The refusal of deleting a posted invoice (status other than 'NA'): the
+// user's function must be 1 or 16, then, unless the operation is accounting
+// only, every item's units must be available in stock (the message names
+// the first item short), then the invoice must not be on a freight bill.
+// Empty when the deletion may go on. 'EX' is refused as already deleted.
+QString ConfereExclusaoImportacao(int nfcod, const QString &status, const DadosOperacao &operacao, int empresa,
+                                  int usuario, int conhecimento);
+
+} // namespace kv
