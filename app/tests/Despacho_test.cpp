@@ -449,6 +449,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formimprdp (TFormImprDP)",
              "formimprpromissoria (TFormImprPromissoria)",
              "formlayetiqzebra (TFormLayEtiqZebra)",
+             "formimpretiq (TFormImprEtiq)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

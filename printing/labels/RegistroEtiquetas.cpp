@@ -2,6 +2,7 @@
 
 #include "core/GanchosImpressao.h"
 #include "printing/labels/TDMEtiqueta.h"
+#include "printing/labels/TFormImprEtiq.h"
 #include "printing/labels/TFormLayEtiqZebra.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
@@ -11,6 +12,7 @@ namespace kv {
 void RegistraTelasEtiquetas()
 {
     RegistraTela(QStringLiteral("TFormLayEtiqZebra"), TelaDe(FormLayEtiqZebra));
+    RegistraTela(QStringLiteral("TFormImprEtiq"), TelaDe(FormImprEtiq));
     RegistraModuloDados(QStringLiteral("TDMEtiqueta"), [](QObject *dono) -> QObject * { return new TDMEtiqueta(dono); });
     ImprimeEtiquetasHook = [](int layout, const QList<TZebraItem> &itens, int intervalo, MemoBase *log) {
         TDMEtiqueta *modulo = DMEtiqueta();
