@@ -450,6 +450,7 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formimprpromissoria (TFormImprPromissoria)",
              "formlayetiqzebra (TFormLayEtiqZebra)",
              "formimpretiq (TFormImprEtiq)",
+             "frmconfgetiq (TFrmConfGEtiq)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -4,6 +4,7 @@
 #include "printing/labels/TDMEtiqueta.h"
 #include "printing/labels/TFormImprEtiq.h"
 #include "printing/labels/TFormLayEtiqZebra.h"
+#include "printing/labels/TFrmConfGEtiq.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
 
@@ -13,6 +14,7 @@ void RegistraTelasEtiquetas()
 {
     RegistraTela(QStringLiteral("TFormLayEtiqZebra"), TelaDe(FormLayEtiqZebra));
     RegistraTela(QStringLiteral("TFormImprEtiq"), TelaDe(FormImprEtiq));
+    RegistraTela(QStringLiteral("TFrmConfGEtiq"), TelaDe(FrmConfGEtiq));
     RegistraModuloDados(QStringLiteral("TDMEtiqueta"), [](QObject *dono) -> QObject * { return new TDMEtiqueta(dono); });
     ImprimeEtiquetasHook = [](int layout, const QList<TZebraItem> &itens, int intervalo, MemoBase *log) {
         TDMEtiqueta *modulo = DMEtiqueta();
