@@ -451,6 +451,8 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "formlayetiqzebra (TFormLayEtiqZebra)",
              "formimpretiq (TFormImprEtiq)",
              "frmconfgetiq (TFrmConfGEtiq)",
+             "frmmaladireta (TFrmMalaDireta)",
+             "frmexportcart (TFrmExportCart)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -8,6 +8,8 @@
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelas.h"
 
+#include <QPointer>
+
 namespace kv {
 
 void RegistraTelasEtiquetas()
@@ -21,6 +23,11 @@ void RegistraTelasEtiquetas()
         if (!modulo)
             RecusaRotinaIndisponivel("ImprimeEtiquetas");
         modulo->ImprimeEtiquetas(layout, itens, intervalo, log);
+    };
+    CadastroFolhaEtiquetasHook = [] {
+        QPointer<TFrmConfGEtiq> cadastro = new TFrmConfGEtiq();
+        cadastro->ShowModal();
+        delete cadastro.data();
     };
 }
 

@@ -11,7 +11,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
-#include "printing/labels/FolhaEtiquetas.h"
+#include "core/FolhaEtiquetas.h"
 #include "registers/RotinasCadastros.h"
 
 #include <QFontDatabase>

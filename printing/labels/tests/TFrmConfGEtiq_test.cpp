@@ -4,6 +4,7 @@
 // where the margins, the label size and the line height say, read back
 // from the PDF.
 
+#include "core/FolhaEtiquetas.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -11,14 +12,10 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/tests/UiTestSupport.h"
-#include "printing/labels/FolhaEtiquetas.h"
 #include "printing/labels/RegistroEtiquetas.h"
 #include "printing/labels/TFrmConfGEtiq.h"
 #include "shell/RegistroTelas.h"
-
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include "tests/support/PalavrasPdf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,41 +24,12 @@
 
 namespace {
 
-struct Palavra {
-    QString texto;
-    double x, yMin, yMax;
-    int pagina;
-};
-
-// The words of a PDF with their boxes in points, as pdftotext reads them.
-QList<Palavra> palavrasDoPdf(const std::vector<kv::PaginaRel> &paginas)
-{
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("teste.pdf"));
-    kv::SalvaPDF(paginas, pdf, kv::InfoDocumento());
-    QProcess leitor;
-    leitor.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    leitor.waitForFinished(60000);
-    const QString html = QString::fromUtf8(leitor.readAllStandardOutput());
-    QList<Palavra> palavras;
-    int pagina = 0;
-    static const QRegularExpression marca(
-        QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = marca.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++pagina;
-            continue;
-        }
-        palavras.append({m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                         pagina});
-    }
-    return palavras;
-}
+using Palavra = kv::test::PalavraPdf;
+using kv::test::PalavrasDoPdf;
 
 double pontos(double cm)
 {
-    return cm * 72.0 / 2.54;
+    return kv::test::PontosDeCm(cm);
 }
 
 struct CadastroFolhaEtiquetas : ::testing::Test, kv::test::BancoDeTela {
@@ -151,7 +119,7 @@ TEST_F(CadastroFolhaEtiquetas, TheTestSheetWritesEveryLineOfEveryLabelFromItsInn
     abre(1);
     const std::vector<kv::PaginaRel> paginas = f->PaginasTeste();
     ASSERT_EQ(paginas.size(), 1u);
-    const QList<Palavra> palavras = palavrasDoPdf(paginas);
+    const QList<Palavra> palavras = PalavrasDoPdf(paginas);
     ASSERT_EQ(palavras.size(), 24);
 
     // Label (r, c) line n: "nnnnn" at the label's inner corner, n - 1 line
@@ -187,13 +155,13 @@ TEST_F(CadastroFolhaEtiquetas, TheTestSheetWritesEveryLineOfEveryLabelFromItsInn
     folha.linhas = 12;
     folha.colunasFolha = 1;
     folha.linhasFolha = 1;
-    const QList<Palavra> doze = palavrasDoPdf(kv::PaginasTesteEtiquetas(folha));
+    const QList<Palavra> doze = PalavrasDoPdf(kv::PaginasTesteEtiquetas(folha));
     ASSERT_EQ(doze.size(), 12);
     EXPECT_EQ(doze[11].texto, "11111");
     abre(2);
     const std::vector<kv::PaginaRel> vazia = f->PaginasTeste();
     EXPECT_EQ(vazia.size(), 1u);
-    EXPECT_TRUE(palavrasDoPdf(vazia).isEmpty());
+    EXPECT_TRUE(PalavrasDoPdf(vazia).isEmpty());
 
     // "Testar" shows that page in the preview.
     kv::ModalScript script;

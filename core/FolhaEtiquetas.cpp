@@ -1,4 +1,4 @@
-#include "printing/labels/FolhaEtiquetas.h"
+#include "core/FolhaEtiquetas.h"
 
 #include "core/RotinasTexto.h"
 #include "platform/db/TDataSet.h"
