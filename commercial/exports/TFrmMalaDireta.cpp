@@ -66,7 +66,7 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
 
     auto *filtros = new TGroupBox(this, QStringLiteral("Filtros"));
     filtros->SetAlign(alTop);
-    filtros->SetHeight(250);
+    filtros->SetHeight(268);
 
     // Code fields: label, by-code statement, search statement.
     struct Filtro {
@@ -77,41 +77,41 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
     };
     const Filtro campos[] = {
         {&EditFLocCod, "EditFLocCod", "Localidade", [] { return QStringLiteral("select locdes from loc where loccod =:0"); },
-         [] { return QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes"); }, 8, 8},
+         [] { return QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes"); }, 8, 22},
         {&EditFAVCod, "EditFAVCod", "Área de Venda",
          [] { return QStringLiteral("select av_descricao from area_venda where av_codigo=:0"); },
          [] {
              return QStringLiteral(
                  "select av_codigo,av_descricao from area_venda where av_descricao like :0 order by av_descricao");
          },
-         340, 8},
+         340, 22},
         {&EditFRCACod, "EditFRCACod", "Vendedor", [] { return QString::fromLatin1(kRcaPorCodigo); },
-         [] { return QString::fromLatin1(kBuscaRca); }, 672, 8},
+         [] { return QString::fromLatin1(kBuscaRca); }, 672, 22},
         {&EditFRCAExtCod, "EditFRCAExtCod", "Vendedor (Alternativo)", [] { return QString::fromLatin1(kRcaPorCodigo); },
-         [] { return QString::fromLatin1(kBuscaRca); }, 8, 52},
+         [] { return QString::fromLatin1(kBuscaRca); }, 8, 66},
         {&EditFCGCod, "EditFCGCod", "Grupo",
          [] { return QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo=:0"); },
          [] {
              return QStringLiteral(
                  "select cg_codigo,cg_descricao from cliente_grupo where cg_descricao like :0 order by cg_descricao");
          },
-         340, 52},
+         340, 66},
         {&EditFRACod, "EditFRACod", "Ramo de Atividade", [] { return QStringLiteral("select rades from ra where racod=:0"); },
-         [] { return QStringLiteral("select racod,rades from ra where rades like :0 order by rades"); }, 672, 52},
+         [] { return QStringLiteral("select racod,rades from ra where rades like :0 order by rades"); }, 672, 66},
         {&EditFMunCod, "EditFMunCod", "Município",
          [this] { return QStringLiteral("select mundes from mun where muncod=:0") + condicaoUF(EditFUF); },
          [this] {
              return QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0") + condicaoUF(EditFUF)
                  + QStringLiteral(" order by mundes;");
          },
-         8, 96},
+         8, 110},
         {&EditFCliCod, "EditFCliCod", "Cliente",
          [] { return QStringLiteral("select pardes from cli join par on cliparcod=parcod and parsit='A' where parcod=:0"); },
          [] {
              return QStringLiteral("select parcod,pardes from cli join par on cliparcod=parcod and parsit='A' where "
                                    "pardes like :0 order by pardes");
          },
-         340, 96},
+         340, 110},
     };
     for (const Filtro &c : campos) {
         const kv::CodigoBusca cb = kv::CodigoComBusca(filtros, c.nome, c.rotulo, c.x, c.y);
@@ -138,23 +138,23 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
             Localiza(nullptr, {codigo}, {descricao}, busca(), true, true, true);
         };
     }
-    kv::RotuloEm(filtros, "UF", 672, 96);
+    kv::RotuloEm(filtros, "UF", 672, 110);
     EditFUF = new TEdit(filtros);
     EditFUF->SetName(QStringLiteral("EditFUF"));
-    EditFUF->SetBounds(672, 112, 40, 22);
+    EditFUF->SetBounds(672, 126, 40, 22);
     EditFUF->SetMaxLength(2);
     EditFUF->SetCharCase(ecUpperCase);
     EditFUF->OnKeyPress = [](TObject *, QChar &k) { SoLetras(k); };
-    kv::RotuloEm(filtros, "Endereço", 730, 96);
+    kv::RotuloEm(filtros, "Endereço", 730, 110);
     ComboEnd = new TComboBox(filtros);
     ComboEnd->SetName(QStringLiteral("ComboEnd"));
     ComboEnd->SetStyle(csDropDownList);
     ComboEnd->SetItems({QStringLiteral("Endereço de Cadastro"), QStringLiteral("Endereço de Entrega")});
     ComboEnd->SetItemIndex(0);
-    ComboEnd->SetBounds(730, 112, 200, 22);
+    ComboEnd->SetBounds(730, 126, 200, 22);
 
     auto *aniversario = new TGroupBox(filtros, QStringLiteral("Aniversário"));
-    aniversario->SetBounds(8, 144, 220, 60);
+    aniversario->SetBounds(8, 158, 220, 60);
     kv::RotuloEm(aniversario, "Dia", 8, 16);
     Edit1 = new TEdit(aniversario);
     Edit1->SetName(QStringLiteral("Edit1"));
@@ -176,14 +176,14 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
     ComboMes->SetBounds(60, 32, 140, 22);
 
     auto *periodo = new TGroupBox(filtros, QStringLiteral("Período considerando Última Compra do Cliente"));
-    periodo->SetBounds(236, 144, 330, 60);
+    periodo->SetBounds(236, 158, 330, 60);
     DataDe = kv::DataEm(periodo, "DataDe", 8, 28);
     DataAte = kv::DataEm(periodo, "DataAte", 120, 28);
     CheckQdata = kv::CaixaEm(periodo, "CheckQdata", "Qualquer Data", 232, 30, 95);
     CheckQdata->SetChecked(true);
 
     auto *ordenar = new TGroupBox(filtros, QStringLiteral("Ordenar por"));
-    ordenar->SetBounds(574, 144, 220, 60);
+    ordenar->SetBounds(574, 158, 220, 60);
     ComboOrdem = new TComboBox(ordenar);
     ComboOrdem->SetName(QStringLiteral("ComboOrdem"));
     ComboOrdem->SetStyle(csDropDownList);
@@ -199,7 +199,7 @@ TFrmMalaDireta::TFrmMalaDireta(QWidget *parent) : TFormBase(parent)
     ComboCresc->SetBounds(134, 28, 78, 22);
 
     auto *impressao = new TGroupBox(filtros, QStringLiteral("Impressão"));
-    impressao->SetBounds(8, 206, 700, 42);
+    impressao->SetBounds(8, 220, 700, 42);
     kv::RotuloEm(impressao, "LayOut Etiqueta", 8, 16);
     EditLayEtiqCod = new TEdit(impressao);
     EditLayEtiqCod->SetName(QStringLiteral("EditLayEtiqCod"));
