@@ -19,6 +19,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
+#include "printing/labels/FocoGrupo.h"
 #include "printing/labels/TDMEtiqueta.h"
 #include "registers/RotinasCadastros.h"
 
@@ -149,8 +150,7 @@ TFormImprEtiq::TFormImprEtiq(QWidget *parent) : TFormBase(parent)
     bbPro->OnClick = [this](TObject *s) { bbProClick(s); };
     bbseta->OnClick = [this](TObject *s) { bbsetaClick(s); };
     EditQtde->OnKeyPress = [this](TObject *s, QChar &k) { EditQtdeKeyPress(s, k); };
-    Panel1->OnEnter = [this](TObject *s) { Panel1Enter(s); };
-    Panel1->OnExit = [this](TObject *s) { Panel1Exit(s); };
+    kv::AcompanhaFocoGrupo(Panel1, [this] { Panel1Enter(Panel1); }, [this] { Panel1Exit(Panel1); });
     QObject::connect(DBGrid_ListaProdutos, &QTableWidget::cellDoubleClicked, this,
                      [this] { kv::guarded(DBGrid_ListaProdutos, [this] { DBGrid_ListaProdutosDblClick(nullptr); }); });
 
@@ -224,7 +224,15 @@ void TFormImprEtiq::bbProClick(TObject *)
         + QString::number(CodigoEmpresa)
         + QStringLiteral(" join marcas on marcascod = promarcascod where Cast(prodes||' '||uvedes as varchar(254)) "
                          "like :0 order by prodes");
-    Localiza(nullptr, {Editcodpro, EditEmbCod}, {EditProDes, EditEmbDes}, sql, true, true, true);
+    escolheProduto(sql);
+}
+
+void TFormImprEtiq::escolheProduto(const QString &sql)
+{
+    // The copies are typed next; the entry panel keeps the focus (leaving it
+    // would drop the product chosen).
+    if (Localiza(nullptr, {Editcodpro, EditEmbCod}, {EditProDes, EditEmbDes}, sql, false, true, true))
+        EditQtde->SetFocus();
 }
 
 void TFormImprEtiq::EditcodproExit(TObject *)
@@ -294,7 +302,7 @@ void TFormImprEtiq::EditcodproExit(TObject *)
                        "Referência, uvecodbar as Código_Barras from pro join uve on uveprocod = procod and uvedispven "
                        "= 'S' where procod = ")
         + QString::number(produto) + QStringLiteral(" and prodes like :0 order by prodes");
-    Localiza(nullptr, {Editcodpro, EditEmbCod}, {EditProDes, EditEmbDes}, sql, true, true, true);
+    escolheProduto(sql);
 }
 
 void TFormImprEtiq::EditQtdeKeyPress(TObject *, QChar &Key)

@@ -58,6 +58,7 @@ public:
 
 private:
     void leView();
+    void escolheProduto(const QString &sqlBusca);
     void adicionaProduto();
     void mostraLista();
     void limpaProduto();

@@ -207,6 +207,17 @@ TEST_F(TelaImprEtiq, TheProductIsFoundByTheModeOfTheButtonWithItsPackagingForSal
 
 TEST_F(TelaImprEtiq, AnEntryIsCheckedInOrderAndListedOncePerProductAndPackaging)
 {
+    // Entering the entry panel offers one copy; leaving it drops the product.
+    escolheLayout("5");
+    EXPECT_EQ(f->EditQtde->Text(), "1");
+    f->Editcodpro->SetText("7");
+    f->EditEmbCod->SetText("71");
+    f->EditIntervalo->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->Editcodpro->Text(), "");
+    EXPECT_EQ(f->EditEmbCod->Text(), "");
+    EXPECT_EQ(f->EditProDes->Text(), "");
+
     const struct {
         const char *layout, *produto, *embalagem, *copias, *mensagem;
         QWidget *foco; // null: stays where it was
