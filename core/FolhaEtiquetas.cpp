@@ -51,13 +51,20 @@ QSizeF TamanhoPapel(const QString &nome)
     return QPageSize(QPageSize::A4).size(QPageSize::Point);
 }
 
+std::unique_ptr<CanvasRave> CanvasDaFolha(const FolhaEtiquetas &folha)
+{
+    auto canvas = std::make_unique<CanvasRave>(2.54, TamanhoPapel(folha.papel));
+    canvas->Font()->SetName(folha.fonte);
+    canvas->Font()->SetSize(10);
+    canvas->Font()->SetStyle(0);
+    canvas->Brush()->SetColor(clWhite);
+    return canvas;
+}
+
 std::vector<PaginaRel> PaginasTesteEtiquetas(const FolhaEtiquetas &folha)
 {
-    CanvasRave canvas(2.54, TamanhoPapel(folha.papel));
-    canvas.Font()->SetName(folha.fonte);
-    canvas.Font()->SetSize(10);
-    canvas.Font()->SetStyle(0);
-    canvas.Brush()->SetColor(clWhite);
+    const std::unique_ptr<CanvasRave> pintura = CanvasDaFolha(folha);
+    CanvasRave &canvas = *pintura;
     const double altura = canvas.LineHeight();
     for (int r = 0; r < folha.linhasFolha; ++r)
         for (int c = 0; c < folha.colunasFolha; ++c)

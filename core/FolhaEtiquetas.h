@@ -7,11 +7,14 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class TDataSet;
 
 namespace kv {
+
+class CanvasRave;
 
 struct FolhaEtiquetas {
     QString fonte;
@@ -37,6 +40,10 @@ struct FolhaEtiquetas {
 // The page size of a paper name the printers use ("A4", "Letter"...); A4
 // when the name is unknown.
 QSizeF TamanhoPapel(const QString &nome);
+
+// A canvas in centimetres on the sheet's paper, writing in its font at 10
+// points, not bold, on white.
+std::unique_ptr<CanvasRave> CanvasDaFolha(const FolhaEtiquetas &folha);
 
 // The test sheet: in every label, line n shows the first digit of n as many
 // times as a line holds characters, one line height under the line before,

@@ -85,11 +85,8 @@ QString SqlMalaDireta(const FiltrosMalaDireta &f, QVariantList &p)
 
 std::vector<PaginaRel> EtiquetasMalaDireta(TDataSet &clientes, const FolhaEtiquetas &folha, PosicaoEtiqueta &posicao)
 {
-    CanvasRave canvas(2.54, TamanhoPapel(folha.papel));
-    canvas.Font()->SetName(folha.fonte);
-    canvas.Font()->SetSize(10);
-    canvas.Font()->SetStyle(0);
-    canvas.Brush()->SetColor(clWhite);
+    const std::unique_ptr<CanvasRave> pintura = CanvasDaFolha(folha);
+    CanvasRave &canvas = *pintura;
     if (folha.linhasFolha <= 0 || folha.colunasFolha <= 0)
         return canvas.Paginas();
     const double altura = canvas.LineHeight();

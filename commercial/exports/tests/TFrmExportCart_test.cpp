@@ -12,6 +12,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/DesktopTeste.h"
 #include "tests/support/ImpressaoRave.h"
 #include "tests/support/RelogioServidor.h"
 
@@ -38,12 +39,6 @@ struct ExportaCarteira : ::testing::Test, kv::test::BancoDeTela {
     ExportaCarteira()
     {
         CodigoEmpresa = 10;
-        // The desktop folder of the test, through the user's folder settings.
-        qputenv("XDG_CONFIG_HOME", desktop.path().toUtf8());
-        QFile dirs(desktop.filePath(QStringLiteral("user-dirs.dirs")));
-        if (dirs.open(QIODevice::WriteOnly))
-            dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
-        dirs.close();
         tdb.exec(kv::test::ImpressaoRave::SqlEmpresaComCidade(10));
         // Ana buys in area 1 (the cancelled invoice and the purchase do not
         // count) and was visited; Bruno in area 1 has neither; Carla is of
@@ -91,7 +86,7 @@ struct ExportaCarteira : ::testing::Test, kv::test::BancoDeTela {
         return textos;
     }
     QString arquivo() const { return QDir(PastaDesktop()).filePath(QStringLiteral("Carteira.txt")); }
-    QTemporaryDir desktop;
+    kv::test::DesktopTeste desktop;
     TFrmExportCart *f = nullptr;
 };
 

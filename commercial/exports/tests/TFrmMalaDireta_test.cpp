@@ -15,6 +15,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/DesktopTeste.h"
 #include "tests/support/PalavrasPdf.h"
 #include "tests/support/RelogioServidor.h"
 
@@ -30,11 +31,6 @@ struct MalaDireta : ::testing::Test, kv::test::BancoDeTela {
     MalaDireta()
     {
         CodigoEmpresa = 10;
-        qputenv("XDG_CONFIG_HOME", desktop.path().toUtf8());
-        QFile dirs(desktop.filePath(QStringLiteral("user-dirs.dirs")));
-        if (dirs.open(QIODevice::WriteOnly))
-            dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
-        dirs.close();
         // Ana (area 1, group 1) lives in Curitiba and takes deliveries in
         // São Paulo; Bruno (area 1, group 2) and Carla (area 2, group 1)
         // live in São Paulo.
@@ -76,7 +72,7 @@ struct MalaDireta : ::testing::Test, kv::test::BancoDeTela {
             codigos << f->QMala.FieldByName("cliparcod")->AsString();
         return codigos.join(',');
     }
-    QTemporaryDir desktop;
+    kv::test::DesktopTeste desktop;
     TFrmMalaDireta *f = nullptr;
 };
 
