@@ -1,6 +1,7 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "commercial/commissions/RegistroComissoes.h"
+#include "commercial/exports/RegistroExportacoes.h"
 #include "commercial/goals/RegistroMetas.h"
 #include "commercial/visits/RegistroVisitas.h"
 #include "commercial/visits/TFrmAddVisita.h"
@@ -190,6 +191,7 @@ void RegistraSubsistemas()
     RegistraTelasComissoes();
     // Subsystem 29: sales goals and quotas.
     RegistraTelasMetas();
+    RegistraTelasExportacoes();
     // Subsystem 29: customer visits; the telesales attendance asks for the
     // next visit through its dialog.
     RegistraTelasVisitas();

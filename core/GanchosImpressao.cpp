@@ -20,6 +20,7 @@ std::function<void(int, int, const QString &, const QString &, bool)> ImprimeMap
 std::function<void(const QString &, const QString &, const QString &)> ExecutaMapaLayout5Hook;
 std::function<void(const QString &, const QString &)> MapeiaCarregamentoHook;
 std::function<void(int, const QList<TZebraItem> &, int, MemoBase *)> ImprimeEtiquetasHook;
+std::function<void()> CadastroFolhaEtiquetasHook;
 std::function<void(const QString &, const QString &)> ImprimeNotaFiscalBalcaoHook;
 std::function<void(int, const QString &, bool)> ImprimeBoletosCarregamentoHook;
 std::function<void(const QString &, const QString &, bool)> ImprimeRomaneioLayout1Hook;

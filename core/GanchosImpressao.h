@@ -99,6 +99,10 @@ extern std::function<void(const QString &filtroNotas, const QString &porta, bool
 extern std::function<void(const QString &carregamentos, const QString &pedidos)> MapeiaCarregamentoHook;
 extern std::function<void(int layout, const QList<TZebraItem> &itens, int intervalo, kv::MemoBase *log)>
     ImprimeEtiquetasHook;
+// Registered by the label screens: the label sheet layout register, shown
+// modally by the screens that print on label sheets (the "+" beside their
+// layout).
+extern std::function<void()> CadastroFolhaEtiquetasHook;
 
 } // namespace kv
 

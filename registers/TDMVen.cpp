@@ -420,6 +420,23 @@ void TDMVen::defineConsultas()
                               : RetornaValor(QStringLiteral("select cedes from ce where cecod=:0"), categoria->Value())
                                     .toString());
     };
+    prepara(QueryTMAV, UsTMAV, DsTMAV, "QueryTMAV", QStringLiteral("select * from tmav where tmavavcod=:0"), "tmav",
+            {{"tmavavcod", ftInteger, 0, "Área de Venda", false}, {"tmavtmcod", ftInteger, 0, "Tipo de Meta", false},
+             {"tmavdi", ftDate, 0, "Data Inicial", false}, {"tmavdf", ftDate, 0, "Data Final", false},
+             {"tmavmetav", ftFloat, 0, "Valor", false}, {"tmavmetaperc", ftFloat, 0, "% a Atingir", false},
+             {"tmavpontos", ftFloat, 0, "Pontos", false}},
+            {QStringLiteral("tmavavcod"), QStringLiteral("tmavtmcod"), QStringLiteral("tmavdi")});
+    QueryTMAV.FieldByName(QStringLiteral("tmavavcod"))->SetDisplayFormat(QStringLiteral("000000"));
+    QueryTMAV.FieldByName(QStringLiteral("tmavtmcod"))->SetDisplayFormat(QStringLiteral("0000"));
+    calculado(QueryTMAV, "TMDes", 40);
+    QueryTMAV.OnCalcFields = [](TDataSet *ds) {
+        const TField *tipo = ds->FieldByName(QStringLiteral("tmavtmcod"));
+        ds->FieldByName(QStringLiteral("TMDes"))
+            ->SetAsString(tipo->IsNull() ? QString()
+                                         : RetornaValor(QStringLiteral("select tmdes from tm where tmcod=:0"),
+                                                        tipo->Value())
+                                               .toString());
+    };
     // Every reason: the statement has no parameter.
     QueryTME.SetName(QStringLiteral("QueryTME"));
     QueryTME.SetDatabase(vuzov);

@@ -163,6 +163,11 @@ public:
     TUpdateSQL UsTME;
     TDataSource DsTME;
 
+    // Goal types of sales area :0, with the type's description.
+    TQuery QueryTMAV;
+    TUpdateSQL UsTMAV;
+    TDataSource DsTMAV;
+
     // The loading shown to the forms that act on an assembled loading:
     // loading :0 of company :1 with its invoice totals, a viewer only (every
     // write to the loading is the acting form's own statement).

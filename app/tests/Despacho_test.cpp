@@ -460,6 +460,10 @@ TEST(Despacho, ListsTheKeysWhoseScreenIsNotBuiltYet)
              "frmrelrefcli (TFrmRelRefCli)",
              "frmrelclicomppro (TFrmRelCliCompPro)",
              "frmrelcliqtdeanimais (TFrmRelCliQtdeAnimais)",
+             "formimpretiq (TFormImprEtiq)",
+             "frmconfgetiq (TFrmConfGEtiq)",
+             "frmmaladireta (TFrmMalaDireta)",
+             "frmexportcart (TFrmExportCart)",
          })
         EXPECT_FALSE(faltando.contains(QString::fromLatin1(construida))) << construida;
     // The receivable entry has no menu key: the receivables consultation

@@ -5,7 +5,8 @@
 namespace kv {
 
 // Registers the label screens and the label data module with the shell, and
-// sets the label print hook of core/ to the program's data module.
+// sets the hooks of core/: the label print to the program's data module, the
+// label sheet register shown modally.
 void RegistraTelasEtiquetas();
 
 } // namespace kv

@@ -88,9 +88,10 @@ void TDMEtiqueta::ImprimeEtiquetas(int layout, const QList<TZebraItem> &itens, i
         Mensagem(QStringLiteral("Informe os registros que serão impressos."), 8);
         return;
     }
-    // The layout's code is unique over the companies; its items are those of
-    // the current company.
-    auto lay = AbreConsulta(QStringLiteral("select * from layetiq where lecod =:0"), layout);
+    // Only a layout of the current company: another company's would print
+    // none of its items (they are read for the current company).
+    auto lay = AbreConsulta(QStringLiteral("select * from layetiq where lecod =:0 and leempparcod =:1"),
+                            QVariantList{layout, CodigoEmpresa});
     if (lay->IsEmpty())
         throw Exception(QStringLiteral("Layout de Etiqueta ") + QString::number(layout) + QStringLiteral(" não existe."));
     const QString view = lay->FieldByName(QStringLiteral("leview"))->AsString().trimmed();

@@ -3,6 +3,7 @@
 #include "platform/util/Codificacao.h"
 #include "platform/util/Imagem.h"
 #include "platform/util/PaginasCodigo.h"
+#include "platform/util/Texto.h"
 #include "printing/labels/TRURoETQ.h"
 
 #include <QIODevice>

@@ -150,6 +150,32 @@ TEST_F(ModuloVendasTest, PostValidatesThenDrawsTheKeyAndApplies)
     }
 }
 
+// The goal types of a sales area show the type's description, and a change
+// is written by the row's whole key.
+TEST_F(ModuloVendasTest, GoalTypesOfASalesAreaShowTheirTypeAndSaveByKey)
+{
+    tdb.exec("insert into tm (tmcod, tmdes) values (3, 'POSITIVACAO');"
+             "insert into tmav (tmavavcod, tmavtmcod, tmavdi, tmavdf, tmavmetav) values "
+             "  (7, 3, date '2026-01-01', date '2026-06-30', 1000), (7, 3, date '2026-07-01', date '2026-12-31', 2000),"
+             "  (8, 3, date '2026-01-01', date '2026-12-31', 5000)");
+    TQuery &q = modulo.QueryTMAV;
+    q.Close();
+    q.Params[0].SetAsInteger(7);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("TMDes")->AsString(), "POSITIVACAO");
+    EXPECT_EQ(q.FieldByName("tmavavcod")->DisplayText(), "000007");
+    ASSERT_TRUE(q.Locate("tmavdi", QDate(2026, 7, 1)));
+    q.Edit();
+    q.FieldByName("tmavmetav")->SetAsFloat(2500);
+    q.Post();
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    EXPECT_EQ(noBanco("select string_agg(tmavavcod || ':' || tmavdi || ':' || tmavmetav::float8, ',' order by "
+                      "tmavavcod, tmavdi) from tmav"),
+              "7:2026-01-01:1000,7:2026-07-01:2500,8:2026-01-01:5000");
+}
+
 TEST_F(ModuloVendasTest, AlteringRewritesOnlyTheChangedDescription)
 {
     modulo.QueryRota.Params[0].SetAsInteger(2);

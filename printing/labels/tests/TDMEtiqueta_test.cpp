@@ -92,6 +92,72 @@ TEST_F(ImpressaoEtiquetas, RowsAreAsWideAsTheColumnsAndCopiesFollowTheLastItemOf
     EXPECT_EQ(dm.RURoETQ1->Device().SendBytesInterval, 0);
 }
 
+// The job of three labels wide with a text, a bar code and a frame, against
+// its golden file: two rows, the second of two labels, each label 100
+// tenths of a millimetre (80 dots) right of the one before it and every row
+// from offset 0.
+TEST_F(ImpressaoEtiquetas, TheJobOfARunEqualsItsGoldenFile)
+{
+    tdb.exec("insert into layetiq_icb (icbempparcod, icblecod, icbcampo, icborientacao, icbtipobarras, "
+             "  icblargurabarralarga, icblargurabarrafina, icbvertical, icbhorizontal, icbalturacodbarras, "
+             "  icbexibecodigo) values (10, 5, 'procod', 0, 'E30', 3, 2, 150, 30, 60, 'S');"
+             "insert into layetiq_icx (icxempparcod, icxlecod, icxnum, icxvertical, icxhorizontal, icxlargura, "
+             "  icxaltura, icxespessuravertical, icxespessurahorizontal) values (10, 5, 1, 5, 5, 90, 250, 2, 2)");
+    EXPECT_EQ(imprime({{"12", 1}, {"99", 2}, {"34", 1}, {"12", 4}}), QStringList{});
+    QFile golden(kv::test::sourceDir() + "/printing/labels/tests/golden/etiquetas_zplii.prn");
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QByteArray esperado = golden.readAll();
+    EXPECT_EQ(job(), esperado);
+    // Read against the layout: rows of three and two labels; the text at 20
+    // (16 dots), the bar code at 30, the frame at 5, plus 0, 100 and 200.
+    EXPECT_EQ(esperado.count("^XA"), 2);
+    EXPECT_EQ(esperado.count("^FO16,80^A0N,30,30"), 2);
+    EXPECT_EQ(esperado.count("^FO96,80^A0N,30,30"), 2);
+    EXPECT_EQ(esperado.count("^FO176,80^A0N,30,30"), 1);
+    EXPECT_EQ(esperado.count("^FO164,4^GB72,200,2"), 1);
+    EXPECT_EQ(esperado.count("^FDARROZ^FS"), 4);
+    EXPECT_EQ(esperado.count("^FDFEIJAO^FS"), 1);
+    EXPECT_EQ(esperado.count("^FD99"), 0);
+}
+
+// The flags as stored: "s" prints the text reversed, "S" does not; "S"
+// shows the bar code's digits, "s" does not.
+TEST_F(ImpressaoEtiquetas, TheFlagsAreReadInTheCaseStored)
+{
+    tdb.exec("insert into layetiq_icb (icbempparcod, icblecod, icbcampo, icborientacao, icbtipobarras, "
+             "  icblargurabarralarga, icblargurabarrafina, icbvertical, icbhorizontal, icbalturacodbarras, "
+             "  icbexibecodigo) values (10, 5, 'procod', 0, 'E30', 3, 2, 150, 30, 60, 'S')");
+    const struct {
+        const char *reverso, *exibe;
+        bool invertido, digitos;
+    } casos[] = {{"s", "S", true, true}, {"S", "s", false, false}, {"N", "N", false, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.reverso) + c.exibe);
+        QFile::remove(arquivo());
+        tdb.exec(QStringLiteral("update layetiq_it set itimprimirreverso = '%1'; update layetiq_icb set "
+                                "icbexibecodigo = '%2'")
+                     .arg(QLatin1String(c.reverso), QLatin1String(c.exibe)));
+        EXPECT_EQ(imprime({{"12", 1}}), QStringList{});
+        const QByteArray j = job();
+        EXPECT_EQ(j.contains("^FR"), c.invertido);
+        EXPECT_EQ(j.contains(",Y,N"), c.digitos);
+        EXPECT_EQ(j.contains(",N,N"), !c.digitos);
+    }
+}
+
+TEST_F(ImpressaoEtiquetas, AnotherCompanysLayoutIsNotPrinted)
+{
+    tdb.exec("update layetiq set leempparcod = 20");
+    try {
+        imprime({{"12", 1}});
+        ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "Layout de Etiqueta 5 não existe.");
+    }
+    EXPECT_FALSE(QFile::exists(arquivo()));
+    EXPECT_FALSE(dm.RURoETQ1->Ativo());
+}
+
 TEST_F(ImpressaoEtiquetas, ALayoutWithoutColumnsPrintsOneLabelPerRow)
 {
     layout(3, 0, arquivo());

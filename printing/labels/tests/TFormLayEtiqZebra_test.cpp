@@ -11,6 +11,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "platform/ui/ExtCtrls.h"
 #include "printing/labels/ModeloLayEtiq.h"
 #include "printing/labels/RegistroEtiquetas.h"
 #include "printing/labels/TFormLayEtiqZebra.h"
@@ -129,6 +130,58 @@ TEST_F(LayoutEtiqueta, TheViewNameIsCheckedInTheCatalogueAndNeverRunAsText)
         }
     }
     EXPECT_EQ(noBanco("select count(*) from emp"), "2");
+}
+
+// Typed as a user types: leaving the view field fills the field lists;
+// Enter in the last field of a tab adds the item, and those fields keep the
+// case typed; leaving a tab's entry fields clears them.
+TEST_F(LayoutEtiqueta, KeysAddItemsKeepTheCaseTypedAndLeavingClears)
+{
+    using kv::test::key;
+    using kv::test::type;
+    const auto enter = [] { key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); };
+    const auto foca = [](QWidget *w) {
+        w->setFocus();
+        QCoreApplication::processEvents();
+    };
+    f->tbNovo->Click();
+    foca(f->DBEditView);
+    type("vw_etiq_teste");
+    foca(f->DBEditDes);
+    EXPECT_EQ(f->cbITCampo->Items(), (QStringList{"procod", "prodes", "ean"}));
+    EXPECT_EQ(f->cbICBCampo->Items(), (QStringList{"procod", "prodes", "ean"}));
+
+    f->PageControl1->SetActivePage(f->tsTextos);
+    f->cbITCampo->SetText("prodes");
+    foca(f->EditITReverso);
+    type("s");
+    EXPECT_EQ(f->EditITReverso->Text(), "s");
+    enter();
+    ASSERT_EQ(f->QueryIT.RecordCount(), 1);
+    EXPECT_EQ(f->QueryIT.FieldByName("itimprimirreverso")->AsString(), "s");
+
+    f->PageControl1->SetActivePage(f->tsCodBarras);
+    f->cbICBCampo->SetText("ean");
+    foca(f->EditICBExibeCodBarras);
+    type("s");
+    enter();
+    ASSERT_EQ(f->QueryICB.RecordCount(), 1);
+    EXPECT_EQ(f->QueryICB.FieldByName("icbexibecodigo")->AsString(), "s");
+
+    f->PageControl1->SetActivePage(f->tsCaixas);
+    foca(f->EditICXNum);
+    type("3");
+    enter();
+    ASSERT_EQ(f->QueryICX.RecordCount(), 1);
+    EXPECT_EQ(f->QueryICX.FieldByName("icxnum")->AsInteger(), 3);
+
+    // Typed but not added: gone once the focus leaves the tab's fields.
+    foca(f->EditICXLargura);
+    type("250");
+    EXPECT_EQ(f->EditICXLargura->Text(), "250");
+    foca(f->DBEditDes);
+    EXPECT_EQ(f->EditICXLargura->Text(), "");
+    EXPECT_EQ(f->QueryICX.RecordCount(), 1);
 }
 
 TEST_F(LayoutEtiqueta, ANewLayoutIsSavedWithItsItemsUnderTheDrawnCode)
