@@ -136,6 +136,9 @@ void TFormCustCheque::ToolButton3Click()
                                    + QueryDoc.FieldByName(QStringLiteral("docjurosb"))->AsDecimal());
             };
         tbGravar->setEnabled(!QueryDoc.IsEmpty());
+        // The row's own values are typed in the grid, which is read-only
+        // only while it lists nothing.
+        DBGrid1->SetReadOnly(QueryDoc.IsEmpty());
         mostraTotais();
     });
 }

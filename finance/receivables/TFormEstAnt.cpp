@@ -133,6 +133,9 @@ void TFormEstAnt::Selecionar()
         kv::AbreComValores(QueryDoc, sql + QStringLiteral(" order by docdvenc,docnum"), valores);
         QueryDoc.FieldByName(QStringLiteral("valor_pag"))->SetDisplayFormat(QStringLiteral("#,#00.00"));
         tbGravar->setEnabled(!QueryDoc.IsEmpty());
+        // The row's own values are typed in the grid, which is read-only
+        // only while it lists nothing.
+        DBGrid1->SetReadOnly(QueryDoc.IsEmpty());
         MostrarTotal();
     });
 }

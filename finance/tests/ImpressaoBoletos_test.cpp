@@ -15,12 +15,14 @@
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/ImpressaoRave.h"
 
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -331,4 +333,80 @@ TEST_F(Promissorias, DocumentsOrderByNumberWithoutFailingOnALabelAndPrintToTheFi
     np.tbImprimirClick(nullptr);
     EXPECT_EQ(Le(desktop.filePath(QStringLiteral("Promissoria.txt"))), "NP0 93 ABC\r\n");
     EXPECT_EQ(abertos.size(), 1);
+}
+
+namespace {
+
+// The marks of a print list, in list order ("X" or " ").
+QString Marcas(TDataSet &lista)
+{
+    QString r;
+    for (lista.First(); !lista.Eof(); lista.Next())
+        r += lista.FieldByName(QStringLiteral("chk"))->AsString().leftJustified(1);
+    return r;
+}
+
+// The column of the grid showing the field.
+TColumn *Coluna(TDBGrid *grade, const char *campo)
+{
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+            return grade->Columns(i);
+    return nullptr;
+}
+
+// A title searched with the text typed into "Busca de Documentos"; the
+// message shown when nothing starts with it.
+QStringList BuscaNoTitulo(TDBGrid *grade, TColumn *coluna, const char *texto, bool acha)
+{
+    kv::ModalScript script;
+    script.answer(kv::ModalAnswer::with<QInputDialog>([=](QInputDialog &d) {
+        d.setTextValue(QString::fromLatin1(texto));
+        d.accept();
+    }));
+    if (!acha)
+        script.press("&OK");
+    grade->OnTitleClick(coluna);
+    return acha ? QStringList() : QStringList{script.last().text.section(u'\n', 1)};
+}
+
+} // namespace
+
+// Both print lists: the mark column's title marks every row, then unmarks
+// them; another title finds the first row starting with the typed text or
+// says "Documento não encontrado.".
+TEST_F(Promissorias, TheMarkTitleMarksEveryRowAndAnotherTitleSearchesItsColumn)
+{
+    // Documents 94 (invoice label "9") and 93 ("ABC"), unmarked.
+    np.Selecionar();
+    TColumn *marca = Coluna(np.DBGrid1, "chk");
+    ASSERT_TRUE(marca);
+    EXPECT_EQ(Marcas(np.QDoc), "  ");
+    np.DBGrid1->OnTitleClick(marca);
+    EXPECT_EQ(Marcas(np.QDoc), "XX");
+    np.DBGrid1->OnTitleClick(marca);
+    EXPECT_EQ(Marcas(np.QDoc), "  ");
+    np.QDoc.First();
+    EXPECT_EQ(BuscaNoTitulo(np.DBGrid1, Coluna(np.DBGrid1, "nfnum"), "ab", true), QStringList());
+    EXPECT_EQ(np.QDoc.FieldByName(QStringLiteral("codigo"))->AsInteger(), 93);
+    EXPECT_EQ(BuscaNoTitulo(np.DBGrid1, Coluna(np.DBGrid1, "nfnum"), "7", false),
+              QStringList{QStringLiteral("Documento não encontrado.")});
+}
+
+TEST_F(Duplicatas, TheMarkTitleUnmarksAndMarksEveryRowAndAnotherTitleSearchesItsColumn)
+{
+    dp.CheckApenasDP->SetChecked(false);
+    ASSERT_EQ(documentos(), "11-1/1,11-1/1,11-1/2,11-1/3");
+    TColumn *marca = Coluna(dp.DBGrid1, "chk");
+    ASSERT_TRUE(marca);
+    // Every row comes marked: the first click unmarks them all.
+    EXPECT_EQ(Marcas(dp.QDP), "XXXX");
+    dp.DBGrid1->OnTitleClick(marca);
+    EXPECT_EQ(Marcas(dp.QDP), "    ");
+    dp.DBGrid1->OnTitleClick(marca);
+    EXPECT_EQ(Marcas(dp.QDP), "XXXX");
+    EXPECT_EQ(BuscaNoTitulo(dp.DBGrid1, Coluna(dp.DBGrid1, "documento"), "11-1/3", true), QStringList());
+    EXPECT_EQ(dp.QDP.FieldByName(QStringLiteral("documento"))->AsString(), "11-1/3");
+    EXPECT_EQ(BuscaNoTitulo(dp.DBGrid1, Coluna(dp.DBGrid1, "documento"), "99", false),
+              QStringList{QStringLiteral("Documento não encontrado.")});
 }

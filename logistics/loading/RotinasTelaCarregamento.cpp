@@ -195,13 +195,13 @@ bool AlternaMarca(TDataSet *lista)
     return marcar;
 }
 
-int MarcaTodas(TDataSet *lista, TColumn *titulo)
+int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca)
 {
     const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
     titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
     if (!lista->Active())
         return 0;
-    TField *marca = lista->FieldByName(QStringLiteral("check"));
+    TField *marca = lista->FieldByName(campoMarca);
     int marcadas = 0;
     lista->DisableControls();
     for (lista->First(); !lista->Eof(); lista->Next()) {
@@ -213,6 +213,14 @@ int MarcaTodas(TDataSet *lista, TColumn *titulo)
     lista->First();
     lista->EnableControls();
     return marcadas;
+}
+
+void CliqueTituloLista(TDataSet *lista, TColumn *titulo, const QString &campoMarca)
+{
+    if (titulo->FieldName() == campoMarca)
+        MarcaTodas(lista, titulo, campoMarca);
+    else if (lista->Active() && lista->FindField(titulo->FieldName()))
+        BuscaDocumentoNaColuna(lista, titulo->FieldName(), titulo->Title()->Caption());
 }
 
 QList<int> CodigosMarcados(TDataSet *lista, const QString &campo)

@@ -86,7 +86,11 @@ bool AlternaMarca(TDataSet *lista);
 // A click on the mark column's title marks every row when the title is not
 // "X" (the title becomes "X"), otherwise unmarks them (" "); the list goes
 // back to its first row. The rows marked.
-int MarcaTodas(TDataSet *lista, TColumn *titulo);
+int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca = QStringLiteral("check"));
+// A click on a marked list's column title: the mark column's marks or
+// unmarks every row (MarcaTodas), any other searches its column
+// (BuscaDocumentoNaColuna).
+void CliqueTituloLista(TDataSet *lista, TColumn *titulo, const QString &campoMarca = QStringLiteral("check"));
 // The values of the field in the marked rows, from the first; the list keeps
 // its row.
 QList<int> CodigosMarcados(TDataSet *lista, const QString &campo);

@@ -135,6 +135,11 @@ TFormLCar::TFormLCar(QWidget *parent) : TFormBase(parent)
     EditCarCod->OnExit = [this](TObject *s) { EditCarCodExit(s); };
     EditCarCod->OnKeyPress = [this](TObject *, QChar &k) { EspacoBusca(EditCarCod, k, nullptr, bbCar); };
     QueryCli.AfterScroll = [this](TDataSet *ds) { QueryCliAfterScroll(ds); };
+    // Several listings may be open at once: the caption names whose it is.
+    OnShow = [this](TObject *) {
+        if (!Caption().contains(QStringLiteral(" - [")))
+            SetCaption(Caption() + QStringLiteral(" - [") + LoginUsuario.toUpper() + QStringLiteral("]"));
+    };
     OnKeyDown = [this](QObject *, quint16 &key, int) {
         if (key == Qt::Key_Escape)
             Close();
