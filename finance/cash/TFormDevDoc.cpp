@@ -10,6 +10,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
+#include "core/TCriadorSQL.h"
 #include "core/ValidacaoCodigo.h"
 #include "core/ValidaCaixa.h"
 #include "finance/cash/DevolucaoCheque.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
-#include "sales/pricing/FiltrosPreco.h"
 
 TFormDevDoc *FormDevDoc = nullptr;
 
@@ -47,7 +47,7 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
     kv::PainelTituloEm(this, QStringLiteral("DEVOLUCÃO DE CHEQUE [v19.07.05.1]"));
     const kv::CodigoBusca cx = kv::CodigoComLookup(
         this, "EditCxCod", "Caixa", 8, 40,
-        kv::ProvedorFixo(QStringLiteral("select cxdes from cx where cxcod=:0"),
+        ProvedorSQL(QStringLiteral("select cxdes from cx where cxcod=:0"),
                          QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 order by cxdes")));
     EditCxCod = cx.codigo, EditCxDes = cx.descricao, bbCx = cx.botao;
     bbCx->SetName(QStringLiteral("bbCx"));
@@ -61,7 +61,7 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
     cbQualquerdataDtVenc = kv::CaixaEm(this, "cbQualquerdataDtVenc", "Qualquer data", 244, 104, 110);
     const kv::CodigoBusca cli = kv::CodigoComLookup(
         this, "EditCli", "Cliente", 360, 86,
-        kv::ProvedorFixo(QStringLiteral("select pardes as Descrição from cli join par on parcod = cliparcod where "
+        ProvedorSQL(QStringLiteral("select pardes as Descrição from cli join par on parcod = cliparcod where "
                                         "parcod =:0 "),
                          QStringLiteral("select parcod as Código, pardes as Descrição from cli join par on parcod = "
                                         "cliparcod where cast(pardes as varchar(254)) like :0 order by pardes ")));

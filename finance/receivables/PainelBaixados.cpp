@@ -38,6 +38,55 @@ FiltroBaixados PainelBaixados::Filtro() const
     return f;
 }
 
+FiltroBaixados FiltroListaEstorno::Filtro() const
+{
+    CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança"));
+    CodigoDoFiltro(EditDev->Text(), QStringLiteral("Cliente"));
+    FiltroBaixados f;
+    f.data = ComboData->ItemIndex();
+    f.qualquerData = CheckQData->Checked() || f.data < 0;
+    f.de = DTPVenc1->Date();
+    f.ate = DTPVenc2->Date();
+    f.cobranca = EditTCCod->Text();
+    f.devedor = EditDev->Text();
+    f.documento = EditDoc->Text();
+    f.notaFiscal = EditNF->Text();
+    f.valor = EditValor->Text();
+    return f;
+}
+
+FiltroListaEstorno CriaFiltroListaEstorno(QWidget *form, int x, int y)
+{
+    FiltroListaEstorno f;
+    f.EditDoc = TextoFiltroEm(form, "EditDoc", "Documento", x, y, 100);
+    f.EditNF = TextoFiltroEm(form, "EditNF", "Nota Fiscal", x + 108, y, 100);
+    f.EditValor = TextoFiltroEm(form, "EditValor", "Valor", x + 216, y, 100);
+    const CodigoBusca tipo = CodigoComLookup(
+        form, "EditTCCod", "Tipo de cobrança", x, y + 46,
+        ProvedorSQL(QStringLiteral("select tcdes as Descricao from tc where tccod=:0"),
+                    QStringLiteral("select tccod,tcdes as Descricao from tc where tcdes like :0 order by tcdes")));
+    f.EditTCCod = tipo.codigo, f.EditTCDes = tipo.descricao, f.bbTC = tipo.botao;
+    const CodigoBusca dev = CodigoComLookup(
+        form, "EditDev", "Cliente", x + 330, y + 46,
+        ProvedorSQL(QStringLiteral("select pardes as Descricao,parfan as Fantasia from par where parcod=:0"),
+                    QStringLiteral("select parcod,pardes as Descricao,parfan as Fantasia from par where pardes like "
+                                   ":0 order by pardes")));
+    f.EditDev = dev.codigo, f.EditDevDes = dev.descricao, f.bbDev = dev.botao;
+    for (TEdit *e : {f.EditTCCod, f.EditDev})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
+    RotuloEm(form, "Período", x + 330, y);
+    f.DTPVenc1 = DataEm(form, "DTPVenc1", x + 330, y + 16);
+    f.DTPVenc2 = DataEm(form, "DTPVenc2", x + 448, y + 16);
+    f.CheckQData = CaixaEm(form, "CheckQData", "Qualquer Data", x + 566, y + 18, 110);
+    f.ComboData = new TComboBox(form);
+    f.ComboData->SetName(QStringLiteral("ComboData"));
+    f.ComboData->SetItems({QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
+                           QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")});
+    f.ComboData->SetItemIndex(1);
+    f.ComboData->setGeometry(x + 680, y + 16, 130, 22);
+    return f;
+}
+
 TEdit *TextoFiltroEm(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura)
 {
     RotuloEm(pai, rotulo, x, y);

@@ -10,6 +10,7 @@
 #include "core/TDataModuleBase.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/RegistroTelas.h"
 
@@ -194,6 +195,74 @@ TEST_F(TelaEstornoAntecipacao, AFailureOnTheSecondDocumentLeavesTheFirstAsItWas)
     respondendo({"&Sim"}, [] { FormEstAnt->tbGravarClick(); });
     EXPECT_EQ(noBanco("select string_agg(doccod || docsta, ' ' order by doccod) from doc"), "903LA 904AN");
     EXPECT_EQ(Debitos(), "D 2 80.00 4 2026-03-25");
+}
+
+// The list: every company's advances, filtered by the block it shares with
+// the custody reversal (the date kind included), with the days overdue to
+// the payment or to today; the mark title marks all and totals them.
+TEST_F(TelaEstornoAntecipacao, TheListFiltersByItsBlockAndCountsTheDaysOverdue)
+{
+    Documento(904, "AN", 3, "40");
+    tdb.exec("update doc set docempparcod = 20, docdvenc = '2026-04-30', docnum = 'CARTAO 904', "
+             "docdpag = '2026-05-03' where doccod = 904");
+    FormEstAnt->CheckQData->SetChecked(true);
+    const auto lista = [] {
+        FormEstAnt->Selecionar();
+        QStringList r;
+        TQuery &q = FormEstAnt->QueryDoc;
+        for (q.First(); !q.Eof(); q.Next())
+            r << q.FieldByName(QStringLiteral("doccod"))->AsString();
+        return r.join(u',');
+    };
+    const struct {
+        const char *nome;
+        std::function<void()> filtra;
+        const char *lista;
+    } casos[] = {
+        {"nenhum", [] {}, "903,904"},
+        {"cobrança", [] { FormEstAnt->EditTCCod->SetText(QStringLiteral("3")); }, "904"},
+        {"cliente", [] { FormEstAnt->EditDev->SetText(QStringLiteral("51")); }, ""},
+        {"documento", [] { FormEstAnt->EditDoc->SetText(QStringLiteral("CARTAO")); }, "904"},
+        {"nota fiscal", [] { FormEstAnt->EditNF->SetText(QStringLiteral("03")); }, "903"},
+        {"valor", [] { FormEstAnt->EditValor->SetText(QStringLiteral("80,00")); }, "903"},
+        {"vencimento",
+         [] {
+             FormEstAnt->CheckQData->SetChecked(false);
+             FormEstAnt->ComboData->SetItemIndex(1);
+             FormEstAnt->DTPVenc1->SetDate(QDate(2026, 4, 1));
+             FormEstAnt->DTPVenc2->SetDate(QDate(2026, 4, 30));
+         },
+         "904"},
+        {"pagamento",
+         [] {
+             FormEstAnt->CheckQData->SetChecked(false);
+             FormEstAnt->ComboData->SetItemIndex(2);
+             FormEstAnt->DTPVenc1->SetDate(QDate(2026, 4, 1));
+             FormEstAnt->DTPVenc2->SetDate(QDate(2026, 4, 30));
+         },
+         ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.filtra();
+        EXPECT_EQ(lista(), c.lista);
+        for (TEdit *e : {FormEstAnt->EditTCCod, FormEstAnt->EditDev, FormEstAnt->EditDoc, FormEstAnt->EditNF,
+                         FormEstAnt->EditValor})
+            e->SetText(QString());
+        FormEstAnt->CheckQData->SetChecked(true);
+    }
+    ASSERT_EQ(lista(), "903,904");
+    TQuery &q = FormEstAnt->QueryDoc;
+    ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), 904));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("dias_atraso"))->AsInteger(), 3) << "paid three days late";
+    ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), 903));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("dias_atraso"))->AsInteger(),
+              QDate(2026, 3, 30).daysTo(QDate::currentDate()));
+    FormEstAnt->DBGrid1->OnTitleClick(FormEstAnt->DBGrid1->Columns(0));
+    EXPECT_EQ(FormEstAnt->StatusBar2->Panels(1)->Text(), "120,00");
+    FormEstAnt->EditTCCod->SetText(QStringLiteral("x"));
+    EXPECT_EQ(respondendo({"&OK"}, [] { FormEstAnt->Selecionar(); }).value(0).contains(QStringLiteral("Tipo de cobrança")),
+              true);
 }
 
 struct EstornoAntecipacaoDuasEstacoes : TelaEstornoAntecipacao, kv::test::SegundaEstacao {
