@@ -80,8 +80,10 @@ TFormCustCheque::TFormCustCheque(QWidget *parent) : TFormBase(parent)
                            {"docdvenc", "Dt.Venc"},  {"pardes", "Parceiro"},     {"doc_notafiscal", "N.Fiscal"},
                            {"docv", "Valor"},        {"docdescb", "Desc.B"},     {"docjurosb", "Juros.B"},
                            {"valor_pag", "Valor.Pag"}, {"docdpag", "Dt.Pag"},    {"docnum", "Doc/Cheque"},
-                           {"docbancod", "Cod.Banco"}, {"docag", "Agência"},       {"doccc", "C.Corr"},
-                           {"doc_conta_id", "Cod.Conta"}, {"doctccod", "Cod.Cob"}, {"doc_cc_id", "C.Custo"},
+                           {"docbancod", "Cod.Banco"}, {"bandes", "Banco"},      {"docag", "Agência"},
+                           {"doccc", "C.Corr"},      {"doc_conta_id", "Cod.Conta"}, {"conta_descricao", "Conta"},
+                           {"doctccod", "Cod.Cob"},  {"tcdes", "Cobrança"},      {"doc_cc_id", "C.Custo"},
+                           {"cc_descricao", "Centro de Custo"},
                            {"docobs", "Obs"},        {"doccod", "Cod.Doc"},      {"docsta", "Sta"}});
     kv::LigaGradeMarcacao(
         DBGrid1, [this] { MarcarLinha(); }, [this] { MarcarTodos(); },
@@ -95,6 +97,28 @@ TFormCustCheque::TFormCustCheque(QWidget *parent) : TFormBase(parent)
          QStringLiteral("docdpag"), QStringLiteral("docnum"), QStringLiteral("docbancod"), QStringLiteral("doccc"),
          QStringLiteral("doc_conta_id"), QStringLiteral("doctccod"), QStringLiteral("doc_cc_id"),
          QStringLiteral("docobs")});
+    // The cost centres that take postings: the company's lowest level.
+    const QString nivel = QString::number(
+        RetornaValor(QStringLiteral("select conf_nivel_maximo_cc from conf where confempparcod = :0"), CodigoEmpresa)
+            .toInt());
+    kv::LigaColunasCodigo(
+        DBGrid1, QueryDoc,
+        {{QStringLiteral("docbancod"), QStringLiteral("bandes"), QStringLiteral("Select bandes from ban where bancod = :0"),
+          QStringLiteral("Select bancod as Código,bandes as Descrição from ban where cast(bancod as varchar(254)) Like "
+                         ":0 order by bancod")},
+         {QStringLiteral("doc_conta_id"), QStringLiteral("conta_descricao"),
+          QStringLiteral("Select conta_descricao from conta where conta_id = :0 and conta_status<>'I'"),
+          QStringLiteral("Select conta_id as Código,conta_descricao as Descrição, gc_descricao as grupo from conta join "
+                         "grupo_conta on conta_gc_id = gc_id where cast(conta_id as varchar(254)) Like :0 and "
+                         "conta_status<>'I' order by conta_id")},
+         {QStringLiteral("doctccod"), QStringLiteral("tcdes"), QStringLiteral("Select tcdes from tc where tccod = :0"),
+          QStringLiteral("Select tccod as Código,tcdes as Descrição from tc where cast(tccod as varchar(254)) Like :0 "
+                         "order by tccod")},
+         {QStringLiteral("doc_cc_id"), QStringLiteral("cc_descricao"),
+          QStringLiteral("Select cc_descricao from centro_custo where cc_id = :0 and cc_nivel = ") + nivel,
+          QStringLiteral("Select cc_id as Código,cc_descricao as Descrição from centro_custo where cast(cc_id as "
+                         "varchar(254)) Like :0 and cc_nivel = ")
+              + nivel + QStringLiteral(" order by cc_id")}});
     StatusBar1 = kv::BarraEstadoEm(this, {600});
     StatusLanc = kv::BarraEstadoEm(this, {200, 300, 300});
     StatusLanc->SetName(QStringLiteral("StatusLanc"));
@@ -136,7 +160,10 @@ void TFormCustCheque::ToolButton3Click()
             "select cast(' ' as char(1)) as check, docdevparcod,pardes,doccod,doctipo,docsta,docdvenc,docv,docnum,"
             "doctccod,docbancod,docdescb,docjurosb,docdesc,docjuros,docdpag,docdbai,docag,doccc,cast(docdlan as date) "
             "as docdlan,docdsta,docfunparcod,doc_conta_id,doc_cc_id,doc_notafiscal,(docv-docdescb+docjurosb) as "
-            "valor_pag,doccustoddt,cast(docobs as varchar(254)) as docobs from doc join tc on tccod=doctccod and "
+            "valor_pag,doccustoddt,cast(docobs as varchar(254)) as docobs,tcdes,(select bandes from ban where "
+            "bancod = docbancod) as bandes,(select conta_descricao from conta where conta_id = doc_conta_id) as "
+            "conta_descricao,(select cc_descricao from centro_custo where cc_id = doc_cc_id) as cc_descricao "
+            "from doc join tc on tccod=doctccod and "
             "tctdoc='CH' left join par on docdevparcod=parcod left join cli on cliparcod = parcod left join "
             "cliente_grupo on cli_cg_codigo = cg_codigo where doctipo in ('CRC','CRO') and docsta in ('LA') and "
             "docempparcod=:0");

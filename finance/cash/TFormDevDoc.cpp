@@ -4,14 +4,12 @@
 #include "finance/cash/ListaCheques.h"
 #include "core/Mensagem.h"
 #include "core/RotinasNumero.h"
-#include "core/DialogosBusca.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
-#include "core/ValidacaoCodigo.h"
 #include "core/ValidaCaixa.h"
 #include "finance/cash/DevolucaoCheque.h"
 #include "finance/receivables/FiltroBaixados.h"
@@ -25,13 +23,6 @@
 #include "registers/RotinasCadastros.h"
 
 TFormDevDoc *FormDevDoc = nullptr;
-
-namespace {
-
-const char *const kBuscaMotivo = "select tdvchcod as Código,tdvchdes as Descrição,tdvchmotivo as Motivo from tdvch "
-                                 "where cast(tdvchcod as varchar(254)) Like :0 order by tdvchcod";
-
-} // namespace
 
 TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
 {
@@ -114,21 +105,12 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
             }
         },
         [] {}, {QStringLiteral("doccheqdevdt"), QStringLiteral("doctdvchcod")});
-    DBGrid1->OnColEnter = [this](TObject *) {
-        m_motivoAntes = QueryDoc.Active() ? QueryDoc.FieldByName(QStringLiteral("doctdvchcod"))->AsString() : QString();
-    };
-    DBGrid1->OnColExit = [this](TObject *) { saiColuna(); };
-    DBGrid1->OnKeyPress = [this](TObject *, QChar &k) {
-        const TField *f = DBGrid1->SelectedField();
-        if (k == QLatin1Char(' ') && f && f->FieldName() == QLatin1String("doctdvchcod")) {
-            k = QChar();
-            if (LocalizaGrade(DBGrid1, {QueryDoc.FieldByName(QStringLiteral("linha"))},
-                              QString::fromUtf8(kBuscaMotivo), false, true))
-                limpaReapresentacao();
-            return;
-        }
-        EnterGrade(DBGrid1, k);
-    };
+    kv::LigaColunasCodigo(DBGrid1, QueryDoc,
+                          {{QStringLiteral("doctdvchcod"), QStringLiteral("linha"),
+                            QStringLiteral("select tdvchdes from tdvch where tdvchcod = :0"),
+                            QStringLiteral("select tdvchcod as Código,tdvchdes as Descrição,tdvchmotivo as Motivo from "
+                                           "tdvch where cast(tdvchcod as varchar(254)) Like :0 order by tdvchcod")}},
+                          [this] { limpaReapresentacao(); });
     StatusBar1 = kv::BarraEstadoEm(this, {300});
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
     tbSelecionar->OnClick = [this](TObject *) { tbSelecionarClick(); };
@@ -237,20 +219,6 @@ void TFormDevDoc::DBGrid1DblClick()
         QueryDoc.Post();
     }
     MarcarLinha();
-}
-
-void TFormDevDoc::saiColuna()
-{
-    if (!QueryDoc.Active() || QueryDoc.IsEmpty())
-        return;
-    const TField *f = DBGrid1->SelectedField();
-    if (!f || f->FieldName() != QLatin1String("doctdvchcod") || f->AsString() == m_motivoAntes)
-        return;
-    if (!f->IsNull())
-        ValidaCodigoGrade(DBGrid1, {QueryDoc.FieldByName(QStringLiteral("linha"))},
-                          QStringLiteral("select tdvchdes from tdvch where tdvchcod = :0"),
-                          QString::fromUtf8(kBuscaMotivo), true);
-    limpaReapresentacao();
 }
 
 void TFormDevDoc::limpaReapresentacao()

@@ -48,11 +48,8 @@ public:
 
 private:
     void mostraTotal();
-    // The reason typed in the grid, checked when its cell is left.
-    void saiColuna();
     // A new reason undoes the row's re-presentation mark.
     void limpaReapresentacao();
-    QString m_motivoAntes;
 };
 
 extern TFormDevDoc *FormDevDoc;

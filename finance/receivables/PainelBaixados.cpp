@@ -7,6 +7,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
+#include "core/ValidacaoCodigo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -20,6 +21,8 @@
 #include "registers/RotinasCadastros.h"
 
 #include <QRegularExpressionValidator>
+
+#include <memory>
 
 namespace kv {
 
@@ -343,6 +346,46 @@ bool TeclaGradeBaixa(TDBGrid *grade, QChar &tecla, const std::function<QString(c
         return false;
     tecla = QChar();
     return LocalizaGrade(grade, {}, busca, false, true);
+}
+
+void LigaColunasCodigo(TDBGrid *grade, TDataSet &lista, const QList<ColunaCodigo> &colunas,
+                       const std::function<void()> &aoMudar)
+{
+    const auto coluna = [grade, colunas]() -> const ColunaCodigo * {
+        const TField *f = grade->SelectedField();
+        for (const ColunaCodigo &c : colunas)
+            if (f && f->FieldName() == c.campo)
+                return &c;
+        return nullptr;
+    };
+    const auto descricoes = [&lista](const ColunaCodigo &c) {
+        return QList<TField *>{lista.FieldByName(c.descricao)};
+    };
+    // The text the cell had when the user entered it.
+    auto entrada = std::make_shared<QString>();
+    grade->OnColEnter = [grade, entrada](TObject *) {
+        const TField *f = grade->SelectedField();
+        *entrada = f ? f->AsString() : QString();
+    };
+    grade->OnColExit = [grade, &lista, coluna, descricoes, entrada, aoMudar](TObject *) {
+        const ColunaCodigo *c = coluna();
+        if (!c || !lista.Active() || lista.IsEmpty() || grade->SelectedField()->AsString() == *entrada)
+            return;
+        ValidaCodigoGrade(grade, descricoes(*c), c->porCodigo, c->busca, true);
+        *entrada = grade->SelectedField()->AsString();
+        if (aoMudar)
+            aoMudar();
+    };
+    grade->OnKeyPress = [grade, coluna, descricoes, aoMudar](TObject *, QChar &tecla) {
+        const ColunaCodigo *c = coluna();
+        if (tecla != QLatin1Char(' ') || !c) {
+            EnterGrade(grade, tecla);
+            return;
+        }
+        tecla = QChar();
+        if (LocalizaGrade(grade, descricoes(*c), c->busca, false, true) && aoMudar)
+            aoMudar();
+    };
 }
 
 } // namespace kv

@@ -134,4 +134,16 @@ bool ConfigBaixa(const char *coluna);
 // gives true when a code was placed; any other key moves as Enter does.
 bool TeclaGradeBaixa(TDBGrid *grade, QChar &tecla, const std::function<QString(const QString &campo)> &buscaDaColuna);
 
+// A code column of a document grid: its by-code and search statements and
+// the field its description goes to.
+struct ColunaCodigo {
+    QString campo, descricao, porCodigo, busca;
+};
+// The code columns of a document grid: Space in one opens its search;
+// leaving one whose text changed checks the code, filling its description
+// (an unknown code opens the search; nothing chosen keeps the cell), then
+// runs `aoMudar`; Enter elsewhere moves to the next column.
+void LigaColunasCodigo(TDBGrid *grade, TDataSet &lista, const QList<ColunaCodigo> &colunas,
+                       const std::function<void()> &aoMudar = {});
+
 } // namespace kv

@@ -9,6 +9,7 @@
 #include "finance/RegistroFinanceiro.h"
 #include "finance/cash/TFormCustCheque.h"
 #include "finance/cash/TFormEstCustCheque.h"
+#include "core/TFormL.h"
 #include "finance/tests/ApoioPagar.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -375,6 +376,53 @@ TEST_F(CustodiaCheque, TheCustodyListMarksWhatMayBePostedAndF9FillsTheMarkedRows
     grade->OnTitleClick(grade->Columns(0));
     EXPECT_EQ(linhas(), "951LOTE 7,952LOTE 7,953");
     EXPECT_EQ(FormCustCheque->StatusLanc->Panels(0)->Text(), "0");
+    delete FormCustCheque;
+    kv::LimpaRegistroTelas();
+}
+
+// The code columns of the custody list fill their descriptions when their
+// cell is left; an unknown cost centre opens the search of the company's
+// lowest level.
+TEST_F(CustodiaCheque, TheListsCodeColumnsFillTheirDescriptionsOrOpenTheirSearch)
+{
+    tdb.exec("update conf set conf_nivel_maximo_cc = 2 where confempparcod = 10; update conta set conta_status = 'A';"
+             "insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_nivel) values (8, '1', 'GERAL', 1)");
+    kv::RegistraTelasFinanceiro();
+    kv::MostraTela(QStringLiteral("TFormCustCheque"), QStringLiteral("RECEBER"));
+    ASSERT_NE(FormCustCheque, nullptr);
+    FormCustCheque->CheckQData->SetChecked(true);
+    FormCustCheque->ToolButton3Click();
+    TQuery &q = FormCustCheque->QueryDoc;
+    ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), 951));
+    TDBGrid *grade = FormCustCheque->DBGrid1;
+    const auto digita = [&](const char *campo, const QVariant &valor) {
+        for (int i = 0; i < grade->ColumnCount(); ++i)
+            if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+                grade->SetSelectedIndex(i);
+        grade->OnColEnter(grade);
+        q.Edit();
+        q.FieldByName(QString::fromLatin1(campo))->SetValue(valor);
+        grade->OnColExit(grade);
+    };
+    digita("docbancod", 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("bandes"))->AsString(), "BANCO UM");
+    digita("doc_conta_id", 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("conta_descricao"))->AsString(), "ALUGUEL");
+    QStringList oferecidos;
+    {
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &d) {
+            for (d.QueryLoc.First(); !d.QueryLoc.Eof(); d.QueryLoc.Next())
+                oferecidos << d.QueryLoc.Fields()[0]->AsString();
+            ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[0]->FieldName(), 6));
+            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+        });
+        digita("doc_cc_id", 99);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(oferecidos, (QStringList{"3", "4", "5", "6"})) << "level 2 only";
+    EXPECT_EQ(q.FieldByName(QStringLiteral("doc_cc_id"))->AsInteger(), 6);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("cc_descricao"))->AsString(), "DESCONTO EM CUSTÓDIA DE CONTA A RECEBER");
     delete FormCustCheque;
     kv::LimpaRegistroTelas();
 }
