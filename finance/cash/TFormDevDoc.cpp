@@ -65,12 +65,10 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
     EditAgencia = kv::TextoFiltroEm(this, "EditAgencia", "Agência", 866, 86, 80);
     EditContaCorrente = kv::TextoFiltroEm(this, "EditContaCorrente", "Conta Corrente", 954, 86, 120);
     kv::RotuloEm(this, "Situação", 8, 132);
-    cbSituacao = new TComboBox(this);
-    cbSituacao->SetName(QStringLiteral("cbSituacao"));
-    cbSituacao->SetItems({QStringLiteral("Todos"), QStringLiteral("Depositado"), QStringLiteral("Custodiado"),
-                          QStringLiteral("Antecipado")});
-    cbSituacao->SetItemIndex(0);
-    cbSituacao->setGeometry(8, 148, 120, 22);
+    cbSituacao = kv::ComboLista(this, "cbSituacao",
+                                {QStringLiteral("Todos"), QStringLiteral("Depositado"), QStringLiteral("Custodiado"),
+                                 QStringLiteral("Antecipado")},
+                                8, 148, 120);
     kv::RotuloEm(this, "De", 136, 132);
     DtiSit = kv::DataEm(this, "DtiSit", 136, 148);
     kv::RotuloEm(this, "Até", 254, 132);
@@ -79,12 +77,10 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
     cbQualquerDataSit->SetChecked(true);
     EditNF = kv::TextoFiltroEm(this, "EditNF", "Nota Fiscal", 490, 132, 100);
     kv::RotuloEm(this, "Ordenação", 600, 132);
-    cbOrdem = new TComboBox(this);
-    cbOrdem->SetName(QStringLiteral("cbOrdem"));
-    cbOrdem->SetItems({QStringLiteral("Nº Cheque"), QStringLiteral("Dt.Vencimento"), QStringLiteral("Dt.Emissão"),
-                       QStringLiteral("Cliente")});
-    cbOrdem->SetItemIndex(0);
-    cbOrdem->setGeometry(600, 148, 140, 22);
+    cbOrdem = kv::ComboLista(this, "cbOrdem",
+                             {QStringLiteral("Nº Cheque"), QStringLiteral("Dt.Vencimento"), QStringLiteral("Dt.Emissão"),
+                              QStringLiteral("Cliente")},
+                             600, 148, 140);
 
     kv::PreparaListaCheques(QueryDoc, DsDoc);
     DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 180, 1080, 380,

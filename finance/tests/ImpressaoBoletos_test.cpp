@@ -370,43 +370,43 @@ QStringList BuscaNoTitulo(TDBGrid *grade, TColumn *coluna, const char *texto, bo
     return acha ? QStringList() : QStringList{script.last().text.section(u'\n', 1)};
 }
 
+// Both print lists: the mark column's title marks every row, then unmarks
+// them (the first click undoes how the list came); another title finds the
+// first row starting with the typed text or says "Documento não
+// encontrado.".
+struct TituloLista {
+    const char *veio, *clicado; // the marks as listed, after one click
+    const char *coluna, *acha, *campo, *linha, *falta;
+};
+
+void ConfereTitulos(TDBGrid *grade, TDataSet &lista, const TituloLista &c)
+{
+    TColumn *marca = Coluna(grade, "chk");
+    ASSERT_TRUE(marca);
+    EXPECT_EQ(Marcas(lista), c.veio);
+    grade->OnTitleClick(marca);
+    EXPECT_EQ(Marcas(lista), c.clicado);
+    grade->OnTitleClick(marca);
+    EXPECT_EQ(Marcas(lista), c.veio);
+    lista.First();
+    EXPECT_EQ(BuscaNoTitulo(grade, Coluna(grade, c.coluna), c.acha, true), QStringList());
+    EXPECT_EQ(lista.FieldByName(QString::fromLatin1(c.campo))->AsString(), c.linha);
+    EXPECT_EQ(BuscaNoTitulo(grade, Coluna(grade, c.coluna), c.falta, false),
+              QStringList{QStringLiteral("Documento não encontrado.")});
+}
+
 } // namespace
 
-// Both print lists: the mark column's title marks every row, then unmarks
-// them; another title finds the first row starting with the typed text or
-// says "Documento não encontrado.".
 TEST_F(Promissorias, TheMarkTitleMarksEveryRowAndAnotherTitleSearchesItsColumn)
 {
     // Documents 94 (invoice label "9") and 93 ("ABC"), unmarked.
     np.Selecionar();
-    TColumn *marca = Coluna(np.DBGrid1, "chk");
-    ASSERT_TRUE(marca);
-    EXPECT_EQ(Marcas(np.QDoc), "  ");
-    np.DBGrid1->OnTitleClick(marca);
-    EXPECT_EQ(Marcas(np.QDoc), "XX");
-    np.DBGrid1->OnTitleClick(marca);
-    EXPECT_EQ(Marcas(np.QDoc), "  ");
-    np.QDoc.First();
-    EXPECT_EQ(BuscaNoTitulo(np.DBGrid1, Coluna(np.DBGrid1, "nfnum"), "ab", true), QStringList());
-    EXPECT_EQ(np.QDoc.FieldByName(QStringLiteral("codigo"))->AsInteger(), 93);
-    EXPECT_EQ(BuscaNoTitulo(np.DBGrid1, Coluna(np.DBGrid1, "nfnum"), "7", false),
-              QStringList{QStringLiteral("Documento não encontrado.")});
+    ConfereTitulos(np.DBGrid1, np.QDoc, {"  ", "XX", "nfnum", "ab", "codigo", "93", "7"});
 }
 
 TEST_F(Duplicatas, TheMarkTitleUnmarksAndMarksEveryRowAndAnotherTitleSearchesItsColumn)
 {
     dp.CheckApenasDP->SetChecked(false);
     ASSERT_EQ(documentos(), "11-1/1,11-1/1,11-1/2,11-1/3");
-    TColumn *marca = Coluna(dp.DBGrid1, "chk");
-    ASSERT_TRUE(marca);
-    // Every row comes marked: the first click unmarks them all.
-    EXPECT_EQ(Marcas(dp.QDP), "XXXX");
-    dp.DBGrid1->OnTitleClick(marca);
-    EXPECT_EQ(Marcas(dp.QDP), "    ");
-    dp.DBGrid1->OnTitleClick(marca);
-    EXPECT_EQ(Marcas(dp.QDP), "XXXX");
-    EXPECT_EQ(BuscaNoTitulo(dp.DBGrid1, Coluna(dp.DBGrid1, "documento"), "11-1/3", true), QStringList());
-    EXPECT_EQ(dp.QDP.FieldByName(QStringLiteral("documento"))->AsString(), "11-1/3");
-    EXPECT_EQ(BuscaNoTitulo(dp.DBGrid1, Coluna(dp.DBGrid1, "documento"), "99", false),
-              QStringList{QStringLiteral("Documento não encontrado.")});
+    ConfereTitulos(dp.DBGrid1, dp.QDP, {"XXXX", "    ", "documento", "11-1/3", "documento", "11-1/3", "99"});
 }

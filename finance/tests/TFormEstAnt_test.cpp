@@ -206,6 +206,13 @@ TEST_F(TelaEstornoAntecipacao, TheListFiltersByItsBlockAndCountsTheDaysOverdue)
     tdb.exec("update doc set docempparcod = 20, docdvenc = '2026-04-30', docnum = 'CARTAO 904', "
              "docdpag = '2026-05-03' where doccod = 904");
     FormEstAnt->CheckQData->SetChecked(true);
+    // April by the date of that kind: two different ends, in order.
+    static const auto abril = [](int tipo) {
+        FormEstAnt->CheckQData->SetChecked(false);
+        FormEstAnt->ComboData->SetItemIndex(tipo);
+        FormEstAnt->DTPVenc1->SetDate(QDate(2026, 4, 1));
+        FormEstAnt->DTPVenc2->SetDate(QDate(2026, 4, 30));
+    };
     const auto lista = [] {
         FormEstAnt->Selecionar();
         QStringList r;
@@ -225,22 +232,8 @@ TEST_F(TelaEstornoAntecipacao, TheListFiltersByItsBlockAndCountsTheDaysOverdue)
         {"documento", [] { FormEstAnt->EditDoc->SetText(QStringLiteral("CARTAO")); }, "904"},
         {"nota fiscal", [] { FormEstAnt->EditNF->SetText(QStringLiteral("03")); }, "903"},
         {"valor", [] { FormEstAnt->EditValor->SetText(QStringLiteral("80,00")); }, "903"},
-        {"vencimento",
-         [] {
-             FormEstAnt->CheckQData->SetChecked(false);
-             FormEstAnt->ComboData->SetItemIndex(1);
-             FormEstAnt->DTPVenc1->SetDate(QDate(2026, 4, 1));
-             FormEstAnt->DTPVenc2->SetDate(QDate(2026, 4, 30));
-         },
-         "904"},
-        {"pagamento",
-         [] {
-             FormEstAnt->CheckQData->SetChecked(false);
-             FormEstAnt->ComboData->SetItemIndex(2);
-             FormEstAnt->DTPVenc1->SetDate(QDate(2026, 4, 1));
-             FormEstAnt->DTPVenc2->SetDate(QDate(2026, 4, 30));
-         },
-         ""},
+        {"vencimento em abril", [] { abril(1); }, "904"},
+        {"pagamento em abril", [] { abril(2); }, ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
