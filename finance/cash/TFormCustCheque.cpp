@@ -103,7 +103,8 @@ TFormCustCheque::TFormCustCheque(QWidget *parent) : TFormBase(parent)
             .toInt());
     kv::LigaColunasCodigo(
         DBGrid1, QueryDoc,
-        {{QStringLiteral("docbancod"), QStringLiteral("bandes"), QStringLiteral("Select bandes from ban where bancod = :0"),
+        {{QStringLiteral("docbancod"), QStringLiteral("bandes"),
+          QStringLiteral("Select bandes from ban where bancod = :0"),
           QStringLiteral("Select bancod as Código,bandes as Descrição from ban where cast(bancod as varchar(254)) Like "
                          ":0 order by bancod")},
          {QStringLiteral("doc_conta_id"), QStringLiteral("conta_descricao"),
@@ -241,7 +242,8 @@ void TFormCustCheque::completaMarca(TDataSet &linha, bool marcada)
     else
         linha.FieldByName(QStringLiteral("docdpag"))->Clear();
     if (linha.FieldByName(QStringLiteral("docnum"))->AsString().trimmed().isEmpty())
-        linha.FieldByName(QStringLiteral("docnum"))->SetAsString(linha.FieldByName(QStringLiteral("doc_notafiscal"))->AsString());
+        linha.FieldByName(QStringLiteral("docnum"))
+            ->SetAsString(linha.FieldByName(QStringLiteral("doc_notafiscal"))->AsString());
 }
 
 void TFormCustCheque::mostraTotais()

@@ -39,7 +39,7 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
     const kv::CodigoBusca cx = kv::CodigoComLookup(
         this, "EditCxCod", "Caixa", 8, 40,
         ProvedorSQL(QStringLiteral("select cxdes from cx where cxcod=:0"),
-                         QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 order by cxdes")));
+                    QStringLiteral("select cxcod,cxdes from cx where cxdes like :0 order by cxdes")));
     EditCxCod = cx.codigo, EditCxDes = cx.descricao, bbCx = cx.botao;
     bbCx->SetName(QStringLiteral("bbCx"));
     EditCxDes->SetName(QStringLiteral("EditCxDes"));
@@ -53,9 +53,9 @@ TFormDevDoc::TFormDevDoc(QWidget *parent) : TFormBase(parent)
     const kv::CodigoBusca cli = kv::CodigoComLookup(
         this, "EditCli", "Cliente", 360, 86,
         ProvedorSQL(QStringLiteral("select pardes as Descrição from cli join par on parcod = cliparcod where "
-                                        "parcod =:0 "),
-                         QStringLiteral("select parcod as Código, pardes as Descrição from cli join par on parcod = "
-                                        "cliparcod where cast(pardes as varchar(254)) like :0 order by pardes ")));
+                                   "parcod =:0 "),
+                    QStringLiteral("select parcod as Código, pardes as Descrição from cli join par on parcod = "
+                                   "cliparcod where cast(pardes as varchar(254)) like :0 order by pardes ")));
     EditCli = cli.codigo, EditCliDes = cli.descricao, bbCli = cli.botao;
     bbCli->SetName(QStringLiteral("bbCli"));
     (new TCompCtrl(EditCli))->AceitarDigitos();
@@ -162,16 +162,16 @@ void TFormDevDoc::tbSelecionarClick()
         if (!EditNumCheque->Text().trimmed().isEmpty())
             sql += QStringLiteral(" and docnum like ")
                    + valor(QLatin1Char('%') + EditNumCheque->Text().trimmed() + QLatin1Char('%'));
-        if (const int banco = kv::CodigoDoFiltro(EditBanCod->Text(), QStringLiteral("Cód.Banco")).value_or(0); banco > 0)
+        if (const int banco = kv::CodigoDoFiltro(EditBanCod->Text(), QStringLiteral("Cód.Banco")).value_or(0);
+            banco > 0)
             sql += QStringLiteral(" and docbancod = ") + valor(banco);
         if (!EditAgencia->Text().trimmed().isEmpty())
             sql += QStringLiteral(" and docag = ") + valor(EditAgencia->Text().trimmed());
         if (!EditContaCorrente->Text().trimmed().isEmpty())
             sql += QStringLiteral(" and doccc = ") + valor(EditContaCorrente->Text().trimmed());
         static const char *const ordens[] = {"docnum", "docdvenc", "docdemi", "clides"};
-        kv::AbreComValores(QueryDoc,
-                           sql + QStringLiteral(" order by ") + QLatin1String(ordens[qBound(0, cbOrdem->ItemIndex(), 3)]),
-                           valores);
+        sql += QStringLiteral(" order by ") + QLatin1String(ordens[qBound(0, cbOrdem->ItemIndex(), 3)]);
+        kv::AbreComValores(QueryDoc, sql, valores);
         DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
         QueryDoc.FieldByName(QStringLiteral("docv"))->SetDisplayFormat(QStringLiteral("#,#00.00"));
         tbGravar->setEnabled(!QueryDoc.IsEmpty());

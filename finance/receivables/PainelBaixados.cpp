@@ -81,12 +81,11 @@ FiltroListaEstorno CriaFiltroListaEstorno(QWidget *form, int x, int y)
     f.DTPVenc1 = DataEm(form, "DTPVenc1", x + 330, y + 16);
     f.DTPVenc2 = DataEm(form, "DTPVenc2", x + 448, y + 16);
     f.CheckQData = CaixaEm(form, "CheckQData", "Qualquer Data", x + 566, y + 18, 110);
-    f.ComboData = new TComboBox(form);
-    f.ComboData->SetName(QStringLiteral("ComboData"));
-    f.ComboData->SetItems({QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
-                           QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")});
+    f.ComboData = ComboLista(form, "ComboData",
+                             {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
+                              QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")},
+                             x + 680, y + 16, 130);
     f.ComboData->SetItemIndex(1);
-    f.ComboData->setGeometry(x + 680, y + 16, 130, 22);
     return f;
 }
 

@@ -56,7 +56,8 @@ TFormEstAnt::TFormEstAnt(QWidget *parent) : TFormBase(parent)
                           {{"check", " "},           {"doctipo", "Tipo"},          {"docdlan", "Dt.Emissão"},
                            {"docdvenc", "Dt.Venc"},  {"pardes", "Devedor"},        {"tctdoc", "Cob"},
                            {"doc_notafiscal", "Nota Fiscal"}, {"valor_pag", "Valor.Pag"}, {"docdpag", "D.Pag"},
-                           {"dias_atraso", "Dias.Atraso"}, {"docnum", "Documento"},  {"docbancod", "Cód.Banco"},   {"docag", "Agência"},
+                           {"dias_atraso", "Dias.Atraso"}, {"docnum", "Documento"}, {"docbancod", "Cód.Banco"},
+                           {"docag", "Agência"},
                            {"doccc", "C.Corr"},      {"doc_conta_id", "ID.Conta"}, {"doctccod", "ID.Cobrança"},
                            {"tcdes", "Cobrança"},    {"docsta", "Status"},         {"docdbai", "Data da Baixa"},
                            {"docdevparcod", "ID.Devedor"}, {"docdsta", "Data do Status"}, {"doccod", "ID.Doc"}});
@@ -111,7 +112,8 @@ void TFormEstAnt::Selecionar()
             "then cast(doc_notafiscal||'-'||docparc as varchar) when (doctipo in ('CPF','CPO') and "
             "trim(docparc)<>'') then cast(doc_notafiscal||'  '||docparc as varchar) else doc_notafiscal end as "
             "doc_notafiscal,docempparcod,cast(docobs as varchar(254)) as docobs,tctdoc,tcdes,bandes,conta_descricao,"
-            "docv as valor_pag,cast(coalesce(docdpag, :0) as date) - cast(docdvenc as date) as dias_atraso from doc left join tc on tccod = doctccod left join ban on bancod = docbancod left "
+            "docv as valor_pag,cast(coalesce(docdpag, :0) as date) - cast(docdvenc as date) as dias_atraso from doc "
+            "left join tc on tccod = doctccod left join ban on bancod = docbancod left "
             "join conta on conta_id = doc_conta_id left join par on docdevparcod=parcod where doctipo in "
             "('CRC','CRO') and docsta in ('AN')");
         sql += kv::CondicoesBaixados(m_filtro.Filtro(), valores);
