@@ -315,6 +315,14 @@ TEST_F(TelasRelCarregamento, TheConsolidatedMapHandsTheMarkedLoadingsAfterAZero)
     form->DtAte->SetDate(QDate(2026, 3, 6));
     form->bbSelecionar->Click();
     EXPECT_EQ(form->QueryCar.RecordCount(), 0);
+    form->DtAte->SetDate(QDate(2026, 3, 4));
+    form->DtDe->SetDate(QDate(2026, 3, 3));
+    form->bbSelecionar->Click();
+    EXPECT_EQ(form->QueryCar.RecordCount(), 8) << "a period of two days, its ends in order";
+    // A company that is no code names the field and lists nothing new.
+    form->EditEmp->SetText(QStringLiteral("1'"));
+    EXPECT_EQ(kv::test::ClicaRespondendo(form->bbSelecionar, {"&OK"}),
+              QStringList{QStringLiteral("Valor inválido para o campo \"Empresa\".")});
 }
 
 // The listing of a loading takes only the company's loadings that were
