@@ -137,6 +137,17 @@ TEST_F(TextosReceber, TheTradeBillScreenPrintsTheMarkedInstalmentOnTheRuledForm)
     EXPECT_TRUE(texto.contains("RUA DA COBRANCA 10 MOOCA"));
     EXPECT_TRUE(texto.contains("| trezentos reais "));
     EXPECT_EQ(texto.left(texto.indexOf('\x0c')).count("\r\n"), 32) << "one form of 32 lines";
+    // Lines of the form's map: the rule, the figures in five cells of 20
+    // centred in bold, the drawee left in 114.
+    const QList<QByteArray> l = Linhas(texto);
+    ASSERT_GE(l.size(), 17);
+    EXPECT_EQ(l[0], "   " + QByteArray(133, '-') + "\r");
+    QByteArray celulas = "   | ";
+    for (const char *v : {"650,00", "11", "300,00", "1", "10/04/26"})
+        celulas += "\x1bG" + QString::fromLatin1(v).rightJustified((20 + int(qstrlen(v))) / 2).leftJustified(20).toLatin1()
+                   + "\x1bH|";
+    EXPECT_EQ(l[13], celulas + QByteArray(25, ' ') + "|\r");
+    EXPECT_EQ(l[16], "   | Nome do Sacado: " + QByteArray("CLIENTE CINQUENTA").leftJustified(114) + "|\r");
 }
 
 TEST_F(TextosReceber, ThePromissoryScreenPrintsOneNotePerMarkedInstalment)
@@ -163,6 +174,13 @@ TEST_F(TextosReceber, ThePromissoryScreenPrintsOneNotePerMarkedInstalment)
     EXPECT_TRUE(texto.contains("350,00"));
     EXPECT_FALSE(texto.contains("R$: 10,00"));
     EXPECT_EQ(texto.count("NOTA PROMISSORIA a EMPRESA DEZ"), 2);
+    // Lines of the note's map: number left in 47, due date right in 32.
+    const QList<QByteArray> l = Linhas(texto);
+    ASSERT_GE(l.size(), 9);
+    EXPECT_EQ(l[1], "  | Numero: " + QByteArray("11").leftJustified(47) + "| "
+                        + QByteArray("Vencimento:  10 de abril de 2026").rightJustified(32) + " |\r");
+    EXPECT_EQ(l[8], "  | " + QByteArray("Pagarei por esta unica via de NOTA PROMISSORIA a EMPRESA DEZ").leftJustified(90)
+                        + "|\r");
     EXPECT_TRUE(texto.contains("Vencimento:  10 de abril de 2026"));
     EXPECT_TRUE(texto.contains("Vencimento:  10 de maio de 2026"));
     EXPECT_TRUE(texto.contains("CLIENTE CINQUENTA"));
