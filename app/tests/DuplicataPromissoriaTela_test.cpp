@@ -5,6 +5,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
+#include "core/tests/ApoioMesa.h"
 #include "finance/receivables/TFormImprDP.h"
 #include "finance/receivables/TFormImprPromissoria.h"
 #include "finance/tests/ApoioReceber.h"
@@ -16,18 +17,10 @@
 #include "tests/support/RelogioServidor.h"
 
 #include <QFile>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray LeTexto(const QString &arquivo)
-{
-    QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
-}
 
 // Compares with app/tests/fixtures/<nome>; KV_GRAVA_GOLDEN=1 writes it
 // instead, for review before it is committed.
@@ -55,19 +48,11 @@ QList<QByteArray> Linhas(const QByteArray &texto)
 // (350,00, due 10/05/2026) and a cheque instalment that never lists. The
 // server's clock stands at 05/03/2026; the desktop is a folder of the test's.
 struct TextosReceber : ::testing::Test, kv::test::BancoReceber {
-    QTemporaryDir config, desktop;
-    QByteArray configAntes = qgetenv("XDG_CONFIG_HOME");
-    int aberturas = 0;
+    kv::test::MesaDeTeste mesa;
 
     TextosReceber()
     {
         kv::test::FixaRelogio(tdb, QStringLiteral("2026-03-05 11:00:00-03"));
-        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
-        if (dirs.open(QIODevice::WriteOnly))
-            dirs.write("XDG_DESKTOP_DIR=\"" + desktop.path().toUtf8() + "\"\n");
-        dirs.close();
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        kv::AbreEnderecoHook = [this](const QUrl &) { ++aberturas; };
         kv::RegistraImpressao();
         kv::MostraEscolhaImpressora = [](const QString &) {
             return kv::EscolhaImpressora{true, kv::DestinoArquivo, 1};
@@ -91,15 +76,7 @@ struct TextosReceber : ::testing::Test, kv::test::BancoReceber {
                  "cprpgsta) values (80, 10, 1, '2026-04-10', 300, 6, 'A'), (80, 10, 2, '2026-05-10', 350, 6, 'A'), "
                  "(80, 10, 3, '2026-06-10', 10, 7, 'A')");
     }
-    ~TextosReceber() override
-    {
-        kv::MostraEscolhaImpressora = {};
-        kv::AbreEnderecoHook = {};
-        if (configAntes.isEmpty())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configAntes);
-    }
+    ~TextosReceber() override { kv::MostraEscolhaImpressora = {}; }
     QString layoutGuardado() const
     {
         return noBanco("select conflayduplicata from conf where confempparcod = 10");
@@ -122,9 +99,9 @@ TEST_F(TextosReceber, TheTradeBillScreenPrintsTheMarkedInstalmentOnTheRuledForm)
     dp.cbLayout->SetItemIndex(0);
     respondendo({}, [&] { dp.tbImprimirClick(nullptr); });
 
-    const QByteArray texto = LeTexto(desktop.filePath(QStringLiteral("Duplicata.txt")));
+    const QByteArray texto = mesa.Conteudo(mesa.NaMesa(QStringLiteral("Duplicata.txt")));
     ConfereGolden(texto, "duplicata_tela.txt");
-    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(mesa.abertos.size(), 1);
     EXPECT_EQ(layoutGuardado(), "0");
     // The file gets no printer set-up; the form's figures stand in its
     // table row: invoice value, number, instalment value, order, due date.
@@ -166,9 +143,9 @@ TEST_F(TextosReceber, ThePromissoryScreenPrintsOneNotePerMarkedInstalment)
     np.cbLayout->SetItemIndex(0);
     np.tbImprimirClick(nullptr);
 
-    const QByteArray texto = LeTexto(desktop.filePath(QStringLiteral("Promissoria.txt")));
+    const QByteArray texto = mesa.Conteudo(mesa.NaMesa(QStringLiteral("Promissoria.txt")));
     ConfereGolden(texto, "promissoria_tela.txt");
-    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(mesa.abertos.size(), 1);
     EXPECT_FALSE(texto.contains('\x1b'));
     EXPECT_TRUE(texto.contains("300,00"));
     EXPECT_TRUE(texto.contains("350,00"));
