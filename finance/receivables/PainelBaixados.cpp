@@ -8,6 +8,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
 #include "core/ValidacaoCodigo.h"
+#include "logistics/loading/RotinasTelaCarregamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -233,17 +234,7 @@ bool MarcaTodosDaLista(TDataSet &lista, TColumn *titulo, const std::function<boo
                        const std::function<void(TDataSet &, bool)> &porLinha)
 {
     const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
-    titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    TField *marca = lista.FieldByName(QStringLiteral("check"));
-    for (lista.First(); !lista.Eof(); lista.Next()) {
-        const bool marcada = marcar && (!podeMarca || podeMarca(lista));
-        lista.Edit();
-        marca->SetAsString(marcada ? QStringLiteral("X") : QStringLiteral(" "));
-        if (porLinha)
-            porLinha(lista, marcada);
-        lista.Post();
-    }
-    lista.First();
+    MarcaTodas(&lista, titulo, QStringLiteral("check"), podeMarca, porLinha);
     return marcar;
 }
 

@@ -195,7 +195,9 @@ bool AlternaMarca(TDataSet *lista)
     return marcar;
 }
 
-int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca)
+int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca,
+               const std::function<bool(const TDataSet &)> &podeMarca,
+               const std::function<void(TDataSet &, bool)> &porLinha)
 {
     const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
     titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
@@ -205,10 +207,13 @@ int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca)
     int marcadas = 0;
     lista->DisableControls();
     for (lista->First(); !lista->Eof(); lista->Next()) {
+        const bool marcada = marcar && (!podeMarca || podeMarca(*lista));
         lista->Edit();
-        marca->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+        marca->SetAsString(marcada ? QStringLiteral("X") : QStringLiteral(" "));
+        if (porLinha)
+            porLinha(*lista, marcada);
         lista->Post();
-        marcadas += marcar ? 1 : 0;
+        marcadas += marcada ? 1 : 0;
     }
     lista->First();
     lista->EnableControls();

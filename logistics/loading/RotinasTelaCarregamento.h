@@ -85,8 +85,12 @@ void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valo
 bool AlternaMarca(TDataSet *lista);
 // A click on the mark column's title marks every row when the title is not
 // "X" (the title becomes "X"), otherwise unmarks them (" "); the list goes
-// back to its first row. The rows marked.
-int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca = QStringLiteral("check"));
+// back to its first row. Only the rows `podeMarca` accepts are marked (all
+// when none is given); `porLinha` completes each row while it is edited.
+// The rows marked.
+int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca = QStringLiteral("check"),
+               const std::function<bool(const TDataSet &)> &podeMarca = {},
+               const std::function<void(TDataSet &, bool marcada)> &porLinha = {});
 // A click on a marked list's column title: the mark column's marks or
 // unmarks every row (MarcaTodas), any other searches its column
 // (BuscaDocumentoNaColuna).
