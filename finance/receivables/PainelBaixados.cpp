@@ -215,10 +215,7 @@ bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *p
 
 void AlternaMarca(TDataSet &lista, const QString &vazia)
 {
-    lista.Edit();
-    TField *marca = lista.FieldByName(QStringLiteral("check"));
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? vazia : QStringLiteral("X"));
-    lista.Post();
+    AlternaMarca(&lista, QStringLiteral("check"), vazia);
 }
 
 void PreparaListaMarcacao(TQuery &lista, TDataSource &fonte, const char *nome)

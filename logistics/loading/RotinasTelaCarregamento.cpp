@@ -183,14 +183,14 @@ void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valo
     mostra(nullptr);
 }
 
-bool AlternaMarca(TDataSet *lista)
+bool AlternaMarca(TDataSet *lista, const QString &campoMarca, const QString &vazia)
 {
     if (!lista->Active() || lista->IsEmpty())
         return false;
-    TField *marca = lista->FieldByName(QStringLiteral("check"));
+    TField *marca = lista->FieldByName(campoMarca);
     const bool marcar = marca->AsString() != QLatin1String("X");
     lista->Edit();
-    marca->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    marca->SetAsString(marcar ? QStringLiteral("X") : vazia);
     lista->Post();
     return marcar;
 }

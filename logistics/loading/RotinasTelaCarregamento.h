@@ -82,7 +82,8 @@ void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valo
 // The marked lists: a read-only list whose column `check` holds ' ' or 'X',
 // kept only in the list's cache. The current row's mark toggles; true when
 // it is marked now (nothing on an empty list).
-bool AlternaMarca(TDataSet *lista);
+bool AlternaMarca(TDataSet *lista, const QString &campoMarca = QStringLiteral("check"),
+                 const QString &vazia = QStringLiteral(" "));
 // A click on the mark column's title marks every row when the title is not
 // "X" (the title becomes "X"), otherwise unmarks them (" "); the list goes
 // back to its first row. Only the rows `podeMarca` accepts are marked (all
