@@ -79,9 +79,9 @@ void CampoCodigo(QWidget *pai, const char *nome, const QString &rotulo, int x, i
 // digits and the comma only.
 void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valor1, TLabel *&e, TEdit *&valor2);
 
-// The marked lists: a read-only list whose column `check` holds ' ' or 'X',
-// kept only in the list's cache. The current row's mark toggles; true when
-// it is marked now (nothing on an empty list).
+// The marked lists: a read-only list whose mark column (`check` unless
+// named) holds `vazia` or 'X', kept only in the list's cache. The current
+// row's mark toggles; true when it is marked now (nothing on an empty list).
 bool AlternaMarca(TDataSet *lista, const QString &campoMarca = QStringLiteral("check"),
                  const QString &vazia = QStringLiteral(" "));
 // A click on the mark column's title marks every row when the title is not
