@@ -4,6 +4,7 @@
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
 #include <memory>
@@ -46,6 +48,11 @@ FiltroBaixados FiltroListaEstorno::Filtro() const
 {
     CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança"));
     CodigoDoFiltro(EditDev->Text(), QStringLiteral("Cliente"));
+    // An amount is read from its digits ("R$ 1.234,56"); a text without any
+    // is no amount, not zero.
+    if (const QString v = EditValor->Text().trimmed();
+        !v.isEmpty() && !v.contains(QRegularExpression(QStringLiteral("\\d"))))
+        throw Exception(ValorInvalidoCampo(QStringLiteral("Valor")));
     FiltroBaixados f;
     f.data = ComboData->ItemIndex();
     f.qualquerData = CheckQData->Checked() || f.data < 0;

@@ -452,6 +452,9 @@ TEST_F(CustodiaCheque, TheReversalListFiltersByItsSharedBlock)
     f->EditDoc->SetText(QString());
     f->EditValor->SetText(QStringLiteral("200,00"));
     EXPECT_EQ(lista(), "951");
+    f->EditValor->SetText(QStringLiteral("duzentos"));
+    EXPECT_EQ(respondendo({"&OK"}, [&] { f->ToolButton3Click(); }),
+              QStringList{"Valor inválido para o campo \"Valor\"."});
     f->EditValor->SetText(QString());
     f->EditDev->SetText(QStringLiteral("41"));
     EXPECT_EQ(lista(), "");
