@@ -7,6 +7,7 @@
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/TCompCtrl.h"
 #include "core/ValidaCaixa.h"
 #include "finance/cash/CustodiaCheque.h"
 #include "finance/receivables/FiltroBaixados.h"
@@ -34,42 +35,94 @@ TFormCustCheque::TFormCustCheque(QWidget *parent) : TFormBase(parent)
     ToolButton3->SetName(QStringLiteral("ToolButton3"));
     ToolButton3->SetCaption(QStringLiteral("&Selecionar"));
     kv::PainelTituloEm(this, QStringLiteral("CUSTODIA DE CHEQUE [v17.07.26.1]"));
-    EditCxCod = kv::TextoFiltroEm(this, "EditCxCod", "Caixa", 8, 80, 60);
-    EditCxDes = kv::TextoFiltroEm(this, "EditCxDes", "", 72, 80, 200);
-    EditCxDes->setReadOnly(true);
-    CheckAgrupLanc = kv::CaixaEm(this, "CheckAgrupLanc", "Agrupa Lançamento", 8, 124, 150);
+    // Each code field with its search button and description.
+    const auto codigo = [this](const char *nome, const char *rotulo, int x, int y, const char *porCodigo,
+                               const char *busca, TEdit *&edit, TEdit *&descricao, TBitBtn *&botao) {
+        const kv::CodigoBusca c = kv::CodigoComLookup(
+            this, nome, rotulo, x, y, ProvedorSQL(QString::fromUtf8(porCodigo), QString::fromUtf8(busca)));
+        edit = c.codigo, descricao = c.descricao, botao = c.botao;
+        (new TCompCtrl(edit))->AceitarDigitos();
+    };
+    codigo("EditCxCod", "Caixa", 8, 40, "select cxdes from cx where cxcod=:0",
+           "select cxcod,cxdes from cx where cxdes like :0 order by cxdes", EditCxCod, EditCxDes, bbCx);
+    EditCxDes->SetName(QStringLiteral("EditCxDes"));
+    bbCx->SetName(QStringLiteral("bbCx"));
+    CheckAgrupLanc = kv::CaixaEm(this, "CheckAgrupLanc", "Agrupa Lançamento", 340, 58, 150);
     CheckOutrasCob =
-        kv::CaixaEm(this, "CheckOutrasCob", "Permite Agrupamento com Cobranças Distintas", 160, 124, 300);
-    EditDoc = kv::TextoFiltroEm(this, "EditDoc", "Doc/Cheque", 300, 80, 100);
-    EditNF = kv::TextoFiltroEm(this, "EditNF", "N.Fiscal", 408, 80, 100);
-    EditTCCod = kv::TextoFiltroEm(this, "EditTCCod", "Tipo de cobrança", 516, 80, 100);
-    EditDev = kv::TextoFiltroEm(this, "EditDev", "Devedor", 624, 80, 100);
-    EditGrupo = kv::TextoFiltroEm(this, "EditGrupo", "Grupo de Cliente", 732, 80, 100);
-    DTPVenc1 = kv::DataEm(this, "DTPVenc1", 470, 124);
-    DTPVenc2 = kv::DataEm(this, "DTPVenc2", 588, 124);
-    CheckQData = kv::CaixaEm(this, "CheckQData", "Qualquer Data", 706, 126, 120);
+        kv::CaixaEm(this, "CheckOutrasCob", "Permite Agrupamento com Cobranças Distintas", 500, 58, 300);
+    EditDoc = kv::TextoFiltroEm(this, "EditDoc", "Doc/Cheque", 8, 84, 100);
+    EditNF = kv::TextoFiltroEm(this, "EditNF", "N.Fiscal", 116, 84, 100);
+    codigo("EditTCCod", "Tipo de cobrança", 224, 84, "select tcdes from tc where tccod=:0 and tctdoc='CH' ",
+           "select tccod,tcdes from tc where tcdes like :0 and tctdoc='CH' order by tcdes ", EditTCCod, EditTCDes,
+           bbTC);
+    bbTC->SetName(QStringLiteral("bbTC"));
+    codigo("EditDev", "Devedor", 552, 84, "select pardes as Descrição from par where parcod=:0",
+           "select parcod as Código,pardes as Razão, parfan as Fantasia, parcnpjcpf as CNPJCPF from par where pardes "
+           "like :0 order by Razão;",
+           EditDev, EditDevDes, bbDev);
+    bbDev->SetName(QStringLiteral("bbDev"));
+    codigo("EditGrupo", "Grupo de Cliente", 8, 128, "select cg_descricao from cliente_grupo where cg_codigo=:0",
+           "select cg_codigo,cg_descricao from cliente_grupo where cg_descricao like :0 order by cg_descricao",
+           EditGrupo, EditGrupoDes, bbGrupo);
+    bbGrupo->SetName(QStringLiteral("bbGrupo"));
+    DTPVenc1 = kv::DataEm(this, "DTPVenc1", 340, 144);
+    DTPVenc2 = kv::DataEm(this, "DTPVenc2", 458, 144);
+    CheckQData = kv::CaixaEm(this, "CheckQData", "Qualquer Data", 576, 146, 120);
     ComboData = new TComboBox(this);
     ComboData->SetName(QStringLiteral("ComboData"));
     ComboData->SetItems({QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento")});
     ComboData->SetItemIndex(1);
-    ComboData->setGeometry(830, 124, 150, 22);
+    ComboData->setGeometry(700, 144, 150, 22);
 
     kv::PreparaListaCheques(QueryDoc, DsDoc);
-    DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 160, 1080, 400,
+    DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 180, 1080, 380,
                           {{"check", " "},           {"doctipo", "Tipo"},        {"docdlan", "Dt.Emissão"},
                            {"docdvenc", "Dt.Venc"},  {"pardes", "Parceiro"},     {"doc_notafiscal", "N.Fiscal"},
                            {"docv", "Valor"},        {"docdescb", "Desc.B"},     {"docjurosb", "Juros.B"},
                            {"valor_pag", "Valor.Pag"}, {"docdpag", "Dt.Pag"},    {"docnum", "Doc/Cheque"},
-                           {"docbancod", "Cod.Banco"}, {"docag", "Agência"},       {"doccc", "C.Corr"},
-                           {"doc_conta_id", "Cod.Conta"}, {"doctccod", "Cod.Cob"}, {"doc_cc_id", "C.Custo"},
+                           {"docbancod", "Cod.Banco"}, {"bandes", "Banco"},      {"docag", "Agência"},
+                           {"doccc", "C.Corr"},      {"doc_conta_id", "Cod.Conta"}, {"conta_descricao", "Conta"},
+                           {"doctccod", "Cod.Cob"},  {"tcdes", "Cobrança"},      {"doc_cc_id", "C.Custo"},
+                           {"cc_descricao", "Centro de Custo"},
                            {"docobs", "Obs"},        {"doccod", "Cod.Doc"},      {"docsta", "Sta"}});
     kv::LigaGradeMarcacao(
-        DBGrid1, [this] { MarcarLinha(); }, [] {}, [] {},
+        DBGrid1, [this] { MarcarLinha(); }, [this] { MarcarTodos(); },
+        [this] {
+            kv::ComAviso([&] {
+                if (kv::AtribuirMesmoValorMarcados(DBGrid1, QueryDoc, StatusBar1->Panels(0)))
+                    mostraTotais();
+            });
+        },
         {QStringLiteral("doc_notafiscal"), QStringLiteral("docdescb"), QStringLiteral("docjurosb"),
          QStringLiteral("docdpag"), QStringLiteral("docnum"), QStringLiteral("docbancod"), QStringLiteral("doccc"),
          QStringLiteral("doc_conta_id"), QStringLiteral("doctccod"), QStringLiteral("doc_cc_id"),
          QStringLiteral("docobs")});
+    // The cost centres that take postings: the company's lowest level.
+    const QString nivel = QString::number(
+        RetornaValor(QStringLiteral("select conf_nivel_maximo_cc from conf where confempparcod = :0"), CodigoEmpresa)
+            .toInt());
+    kv::LigaColunasCodigo(
+        DBGrid1, QueryDoc,
+        {{QStringLiteral("docbancod"), QStringLiteral("bandes"),
+          QStringLiteral("Select bandes from ban where bancod = :0"),
+          QStringLiteral("Select bancod as Código,bandes as Descrição from ban where cast(bancod as varchar(254)) Like "
+                         ":0 order by bancod")},
+         {QStringLiteral("doc_conta_id"), QStringLiteral("conta_descricao"),
+          QStringLiteral("Select conta_descricao from conta where conta_id = :0 and conta_status<>'I'"),
+          QStringLiteral("Select conta_id as Código,conta_descricao as Descrição, gc_descricao as grupo from conta join "
+                         "grupo_conta on conta_gc_id = gc_id where cast(conta_id as varchar(254)) Like :0 and "
+                         "conta_status<>'I' order by conta_id")},
+         {QStringLiteral("doctccod"), QStringLiteral("tcdes"), QStringLiteral("Select tcdes from tc where tccod = :0"),
+          QStringLiteral("Select tccod as Código,tcdes as Descrição from tc where cast(tccod as varchar(254)) Like :0 "
+                         "order by tccod")},
+         {QStringLiteral("doc_cc_id"), QStringLiteral("cc_descricao"),
+          QStringLiteral("Select cc_descricao from centro_custo where cc_id = :0 and cc_nivel = ") + nivel,
+          QStringLiteral("Select cc_id as Código,cc_descricao as Descrição from centro_custo where cast(cc_id as "
+                         "varchar(254)) Like :0 and cc_nivel = ")
+              + nivel + QStringLiteral(" order by cc_id")}});
+    StatusBar1 = kv::BarraEstadoEm(this, {600});
     StatusLanc = kv::BarraEstadoEm(this, {200, 300, 300});
+    StatusLanc->SetName(QStringLiteral("StatusLanc"));
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
     ToolButton3->OnClick = [this](TObject *) { ToolButton3Click(); };
     tbSair->OnClick = [this](TObject *) { Close(); };
@@ -89,6 +142,8 @@ TFormCustCheque::~TFormCustCheque()
 void TFormCustCheque::FormShow(TObject *Sender)
 {
     TFormBase::FormShow(Sender);
+    IniciaForm(this, nullptr);
+    StatusBar1->Panels(0)->SetText(QStringLiteral("[F9] Atribuir mesmo valor para o campo"));
     const QDate hoje = DataHoraServidor().date();
     DTPVenc1->SetDate(hoje);
     DTPVenc2->SetDate(hoje);
@@ -106,13 +161,15 @@ void TFormCustCheque::ToolButton3Click()
             "select cast(' ' as char(1)) as check, docdevparcod,pardes,doccod,doctipo,docsta,docdvenc,docv,docnum,"
             "doctccod,docbancod,docdescb,docjurosb,docdesc,docjuros,docdpag,docdbai,docag,doccc,cast(docdlan as date) "
             "as docdlan,docdsta,docfunparcod,doc_conta_id,doc_cc_id,doc_notafiscal,(docv-docdescb+docjurosb) as "
-            "valor_pag,doccustoddt,cast(docobs as varchar(254)) as docobs from doc join tc on tccod=doctccod and "
+            "valor_pag,doccustoddt,cast(docobs as varchar(254)) as docobs,tcdes,(select bandes from ban where "
+            "bancod = docbancod) as bandes,(select conta_descricao from conta where conta_id = doc_conta_id) as "
+            "conta_descricao,(select cc_descricao from centro_custo where cc_id = doc_cc_id) as cc_descricao "
+            "from doc join tc on tccod=doctccod and "
             "tctdoc='CH' left join par on docdevparcod=parcod left join cli on cliparcod = parcod left join "
             "cliente_grupo on cli_cg_codigo = cg_codigo where doctipo in ('CRC','CRO') and docsta in ('LA') and "
             "docempparcod=:0");
         if (!CheckQData->Checked() && ComboData->ItemIndex() >= 0)
-            sql += QStringLiteral(" and cast(%1 as date) between ").arg(QLatin1String(datas[ComboData->ItemIndex()]))
-                   + valor(DTPVenc1->Date()) + QStringLiteral(" and ") + valor(DTPVenc2->Date());
+            sql += kv::CondicaoPeriodo(datas[ComboData->ItemIndex()], DTPVenc1->Date(), DTPVenc2->Date(), valores);
         const auto codigo = [](TEdit *e, const char *nome) {
             return kv::CodigoDoFiltro(e->Text(), QString::fromUtf8(nome)).value_or(0);
         };
@@ -136,6 +193,9 @@ void TFormCustCheque::ToolButton3Click()
                                    + QueryDoc.FieldByName(QStringLiteral("docjurosb"))->AsDecimal());
             };
         tbGravar->setEnabled(!QueryDoc.IsEmpty());
+        // The row's own values are typed in the grid, which is read-only
+        // only while it lists nothing.
+        DBGrid1->SetReadOnly(QueryDoc.IsEmpty());
         mostraTotais();
     });
 }
@@ -155,15 +215,35 @@ void TFormCustCheque::MarcarLinha()
     const bool marcar = QueryDoc.FieldByName(QStringLiteral("check"))->AsString() != QLatin1String("X");
     QueryDoc.Edit();
     QueryDoc.FieldByName(QStringLiteral("check"))->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    if (marcar)
-        QueryDoc.FieldByName(QStringLiteral("docdpag"))->SetAsDateTime(QDateTime(DataHoraServidor().date(), QTime()));
-    else
-        QueryDoc.FieldByName(QStringLiteral("docdpag"))->Clear();
-    if (QueryDoc.FieldByName(QStringLiteral("docnum"))->AsString().trimmed().isEmpty())
-        QueryDoc.FieldByName(QStringLiteral("docnum"))
-            ->SetAsString(QueryDoc.FieldByName(QStringLiteral("doc_notafiscal"))->AsString());
+    completaMarca(QueryDoc, marcar);
     QueryDoc.Post();
     mostraTotais();
+}
+
+void TFormCustCheque::MarcarTodos()
+{
+    if (!QueryDoc.Active() || QueryDoc.IsEmpty())
+        return;
+    // Only documents with an account and a cost centre can be posted.
+    kv::MarcaTodosDaLista(
+        QueryDoc, DBGrid1->Columns(0),
+        [](const TDataSet &d) {
+            return !d.FieldByName(QStringLiteral("doc_conta_id"))->IsNull()
+                   && !d.FieldByName(QStringLiteral("doc_cc_id"))->IsNull();
+        },
+        [this](TDataSet &d, bool marcada) { completaMarca(d, marcada); });
+    mostraTotais();
+}
+
+void TFormCustCheque::completaMarca(TDataSet &linha, bool marcada)
+{
+    if (marcada)
+        linha.FieldByName(QStringLiteral("docdpag"))->SetAsDateTime(QDateTime(DataHoraServidor().date(), QTime()));
+    else
+        linha.FieldByName(QStringLiteral("docdpag"))->Clear();
+    if (linha.FieldByName(QStringLiteral("docnum"))->AsString().trimmed().isEmpty())
+        linha.FieldByName(QStringLiteral("docnum"))
+            ->SetAsString(linha.FieldByName(QStringLiteral("doc_notafiscal"))->AsString());
 }
 
 void TFormCustCheque::mostraTotais()

@@ -10,8 +10,10 @@
 
 #include <QString>
 
+class TBitBtn;
 class TCheckBox;
 class TComboBox;
+class TDataSet;
 class TDateTimePicker;
 class TDBGrid;
 class TEdit;
@@ -30,21 +32,27 @@ public:
     TToolBar *ToolBar1;
     TToolButton *tbGravar, *ToolButton3, *tbAjuda, *tbSair;
     TEdit *EditCxCod, *EditCxDes, *EditDoc, *EditNF, *EditTCCod, *EditDev, *EditGrupo;
+    TEdit *EditTCDes, *EditDevDes, *EditGrupoDes;
+    TBitBtn *bbCx, *bbTC, *bbDev, *bbGrupo;
     TCheckBox *CheckAgrupLanc, *CheckOutrasCob, *CheckQData;
     TDateTimePicker *DTPVenc1, *DTPVenc2;
     TComboBox *ComboData;
     TQuery QueryDoc;
     TDataSource DsDoc;
     TDBGrid *DBGrid1;
-    TStatusBar *StatusLanc;
+    TStatusBar *StatusLanc, *StatusBar1;
 
     void FormShow(TObject *Sender);
     void ToolButton3Click();
     void MarcarLinha();
+    void MarcarTodos();
     void tbGravarClick();
 
 private:
     void mostraTotais();
+    // What a marked row gets (the payment date today, the number from the
+    // invoice when empty) and an unmarked one loses.
+    void completaMarca(TDataSet &linha, bool marcada);
 };
 
 extern TFormCustCheque *FormCustCheque;

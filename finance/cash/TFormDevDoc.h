@@ -8,7 +8,9 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+class TBitBtn;
 class TCheckBox;
+class TComboBox;
 class TDateTimePicker;
 class TDBGrid;
 class TEdit;
@@ -25,9 +27,12 @@ public:
 
     TToolBar *ToolBar1;
     TToolButton *tbSelecionar, *tbGravar, *tbSair;
-    TEdit *EditCxCod, *EditCxDes, *EditCli, *EditNumCheque, *EditNF;
-    TDateTimePicker *DTPConc, *DTPVencDe, *DTPVencAte;
-    TCheckBox *cbQualquerdataDtVenc;
+    TEdit *EditCxCod, *EditCxDes, *EditCli, *EditCliDes, *EditNumCheque, *EditNF;
+    TEdit *EditBanCod, *EditAgencia, *EditContaCorrente;
+    TBitBtn *bbCx, *bbCli;
+    TDateTimePicker *DTPConc, *DTPVencDe, *DTPVencAte, *DtiSit, *DtfSit;
+    TCheckBox *cbQualquerdataDtVenc, *cbQualquerDataSit;
+    TComboBox *cbSituacao, *cbOrdem;
     TQuery QueryDoc;
     TDataSource DsDoc;
     TDBGrid *DBGrid1;
@@ -36,10 +41,15 @@ public:
     void FormShow(TObject *Sender);
     void tbSelecionarClick();
     void MarcarLinha();
+    // A double-click: on the reason column it first checks that the reason
+    // allows the cheque to be presented again.
+    void DBGrid1DblClick();
     void tbGravarClick();
 
 private:
     void mostraTotal();
+    // A new reason undoes the row's re-presentation mark.
+    void limpaReapresentacao();
 };
 
 extern TFormDevDoc *FormDevDoc;

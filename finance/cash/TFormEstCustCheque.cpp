@@ -32,30 +32,20 @@ TFormEstCustCheque::TFormEstCustCheque(QWidget *parent) : TFormBase(parent)
     ToolButton3->SetName(QStringLiteral("ToolButton3"));
     ToolButton3->SetCaption(QStringLiteral("&Selecionar"));
     kv::PainelTituloEm(this, QStringLiteral("ESTORNO DE CUSTÓDIA DE CHEQUE [v14.08.18.01]"));
-    EditDoc = kv::TextoFiltroEm(this, "EditDoc", "Documento", 8, 80, 100);
-    EditNF = kv::TextoFiltroEm(this, "EditNF", "Nota Fiscal", 116, 80, 100);
-    EditTCCod = kv::TextoFiltroEm(this, "EditTCCod", "Tipo de cobrança", 224, 80, 100);
-    EditDev = kv::TextoFiltroEm(this, "EditDev", "Cliente", 332, 80, 100);
-    EditValor = kv::TextoFiltroEm(this, "EditValor", "Valor", 440, 80, 100);
-    kv::RotuloEm(this, "Período", 548, 80);
-    DTPVenc1 = kv::DataEm(this, "DTPVenc1", 548, 96);
-    DTPVenc2 = kv::DataEm(this, "DTPVenc2", 666, 96);
-    CheckQData = kv::CaixaEm(this, "CheckQData", "Qualquer Data", 784, 98, 120);
-    ComboData = new TComboBox(this);
-    ComboData->SetName(QStringLiteral("ComboData"));
-    ComboData->SetItems({QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
-                         QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")});
-    ComboData->SetItemIndex(1);
-    ComboData->setGeometry(548, 126, 150, 22);
+    m_filtro = kv::CriaFiltroListaEstorno(this, 8, 70);
+    EditDoc = m_filtro.EditDoc, EditNF = m_filtro.EditNF, EditValor = m_filtro.EditValor;
+    EditTCCod = m_filtro.EditTCCod, EditDev = m_filtro.EditDev;
+    DTPVenc1 = m_filtro.DTPVenc1, DTPVenc2 = m_filtro.DTPVenc2;
+    CheckQData = m_filtro.CheckQData, ComboData = m_filtro.ComboData;
     GroupEstorno = new TGroupBox(this, QStringLiteral("Dados do Estorno"));
-    GroupEstorno->setGeometry(910, 70, 180, 90);
+    GroupEstorno->setGeometry(830, 70, 200, 90);
     kv::RotuloEm(GroupEstorno, "Data de Competência", 8, 18);
     DTPcompetencia = kv::DataEm(GroupEstorno, "DTPcompetencia", 8, 34);
     CBCompetencia = kv::CaixaEm(GroupEstorno, "CBCompetencia", "Mesma da Antecipação", 8, 62, 170);
     CBCompetencia->OnClick = [this](TObject *) { DTPcompetencia->setEnabled(!CBCompetencia->Checked()); };
 
     kv::PreparaListaCheques(QueryDoc, DsDoc);
-    DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 160, 1080, 400,
+    DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 180, 1080, 380,
                           {{"check", " "},          {"doctipo", "Tipo"},         {"docdlan", "Dt.Emissão"},
                            {"docdvenc", "Dt.Venc"}, {"pardes", "Devedor"},       {"doc_notafiscal", "Nota Fiscal"},
                            {"docv", "Valor"},       {"docdescb", "Desc.B"},      {"docjurosb", "Juros.B"},
@@ -90,6 +80,7 @@ void TFormEstCustCheque::FormShow(TObject *Sender)
     TFormBase::FormShow(Sender);
     SetCaption(Modo == QLatin1String("RECEBER") ? QStringLiteral("Estorno de Custódia de cheque a Receber")
                                                  : QStringLiteral("Estorno de Custódia de cheque a Pagar"));
+    IniciaForm(this, nullptr);
     const QDate hoje = DataHoraServidor().date();
     DTPVenc1->SetDate(hoje);
     DTPVenc2->SetDate(hoje);
@@ -98,12 +89,10 @@ void TFormEstCustCheque::FormShow(TObject *Sender)
 
 void TFormEstCustCheque::ToolButton3Click()
 {
-    static const char *const datas[] = {"docdlan", "docdvenc", "docdpag", "docdbai"};
     kv::ComAviso([&] {
         // Only the company's own cheques: the reversal's history and
         // movement rows are the current company's.
         QVariantList valores{CodigoEmpresa};
-        const auto valor = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
         QString sql = QStringLiteral(
             "select cast('' as char(1)) as check,docdevparcod,pardes,doccod,doctipo,docsta,docdvenc,docv,docnum,"
             "doctccod,docbancod,docdescb,docjurosb,(docv-docdescb+docjurosb) as valor_pag,docdesc,docjuros,docdpag,"
@@ -112,24 +101,7 @@ void TFormEstCustCheque::ToolButton3Click()
             "('CS') and docempparcod=:0");
         if (CheckQData->Checked())
             ComboData->SetItemIndex(-1);
-        else if (ComboData->ItemIndex() >= 0)
-            sql += QStringLiteral(" and cast(%1 as date) between ").arg(QLatin1String(datas[ComboData->ItemIndex()]))
-                   + valor(DTPVenc1->Date()) + QStringLiteral(" and ") + valor(DTPVenc2->Date());
-        if (!EditTCCod->Text().trimmed().isEmpty())
-            sql += QStringLiteral(" and doctccod=") + valor(StrToInt(EditTCCod->Text().trimmed()));
-        if (!EditDev->Text().trimmed().isEmpty())
-            sql += QStringLiteral(" and docdevparcod=") + valor(StrToInt(EditDev->Text().trimmed()));
-        if (!EditDoc->Text().trimmed().isEmpty())
-            sql += QStringLiteral(" and docnum like ") + valor(QLatin1Char('%') + EditDoc->Text().trimmed() + QLatin1Char('%'));
-        if (!EditNF->Text().trimmed().isEmpty())
-            sql += QStringLiteral(" and cast(doc_notafiscal as varchar(254)) like ")
-                   + valor(QLatin1Char('%') + EditNF->Text().trimmed() + QLatin1Char('%'));
-        if (!EditValor->Text().trimmed().isEmpty()) {
-            kv::Decimal v;
-            if (!kv::Decimal::tryParseBr(EditValor->Text().trimmed(), &v))
-                throw Exception(QStringLiteral("Valor inválido."));
-            sql += QStringLiteral(" and docv = cast(") + valor(v.toString(4)) + QStringLiteral(" as numeric)");
-        }
+        sql += kv::CondicoesBaixados(m_filtro.Filtro(), valores);
         kv::AbreComValores(QueryDoc, sql + QStringLiteral(" order by docdvenc,docnum"), valores);
         QueryDoc.FieldByName(QStringLiteral("valor_pag"))->SetDisplayFormat(QStringLiteral("##,#00.00"));
         DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
@@ -150,15 +122,7 @@ void TFormEstCustCheque::MarcarTodos()
 {
     if (!QueryDoc.Active() || QueryDoc.IsEmpty())
         return;
-    TColumn *coluna = DBGrid1->Columns(0);
-    const bool marcar = coluna->Title()->Caption() != QLatin1String("X");
-    coluna->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    for (QueryDoc.First(); !QueryDoc.Eof(); QueryDoc.Next()) {
-        QueryDoc.Edit();
-        QueryDoc.FieldByName(QStringLiteral("check"))->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-        QueryDoc.Post();
-    }
-    QueryDoc.First();
+    kv::MarcaTodosDaLista(QueryDoc, DBGrid1->Columns(0));
     mostraTotal();
 }
 

@@ -6,6 +6,7 @@
 // with its message while the others go.
 
 #include "core/TFormBase.h"
+#include "finance/receivables/PainelBaixados.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
@@ -49,6 +50,7 @@ public:
 
 private:
     void mostraTotal();
+    kv::FiltroListaEstorno m_filtro;
 };
 
 extern TFormEstCustCheque *FormEstCustCheque;

@@ -34,7 +34,14 @@ TFormReapDoc::TFormReapDoc(QWidget *parent) : TFormBase(parent)
                            {"docag", "Agência"},   {"doccc", "CCorr"},      {"docdesc", "Desc"},
                            {"docjuros", "Juros"},  {"doctdvchcod", "Tipo"}, {"tdvchdes", "Devolução"}});
     kv::LigaGradeMarcacao(
-        DBGrid1, [this] { MarcarLinha(); }, [] {}, [] {}, {});
+        DBGrid1, [this] { MarcarLinha(); },
+        [this] {
+            if (QueryDoc.Active() && !QueryDoc.IsEmpty()) {
+                kv::MarcaTodosDaLista(QueryDoc, DBGrid1->Columns(0));
+                mostraTotal();
+            }
+        },
+        [] {}, {});
     StatusBar1 = kv::BarraEstadoEm(this, {250, 200});
     StatusBar1->Panels(0)->SetText(QStringLiteral("Total Cheques a Reapresentar"));
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };

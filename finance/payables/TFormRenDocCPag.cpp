@@ -204,9 +204,8 @@ void TFormRenDocCPag::tbSelecionarClick(TObject *)
         "docdevparcod=parcod left join centro_custo on doc_cc_id=cc_id left join conta on doc_conta_id=conta_id "
         "where doctipo in ('CPF','CPO') and docdbai is null and docsta not in ('RN','BA','EX') and docempparcod = :0");
     if (!CheckQData->Checked())
-        sql += (ComboData->ItemIndex() == 0 ? QStringLiteral(" and (cast(docdlan as date) between ")
-                                            : QStringLiteral(" and (cast(docdvenc as date) between "))
-               + valor(DTPVenc1->Date()) + QStringLiteral(" and ") + valor(DTPVenc2->Date()) + QStringLiteral(")");
+        sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTPVenc1->Date(),
+                                   DTPVenc2->Date(), v);
     if (const int p = kv::NumeroDigitado(EditDev->Text()); !EditDev->Text().trimmed().isEmpty())
         sql += QStringLiteral(" and docdevparcod = ") + valor(p);
     if (const int t = kv::NumeroDigitado(EditTCCod->Text()); !EditTCCod->Text().trimmed().isEmpty())

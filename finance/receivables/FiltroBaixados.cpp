@@ -17,9 +17,14 @@ QString CondicoesBaixados(const FiltroBaixados &f, QVariantList &valores)
     };
     const auto contem = [](const QString &t) { return QStringLiteral("%") + t + QStringLiteral("%"); };
     QString sql;
-    if (!f.qualquerData)
+    if (!f.qualquerData) {
+        // Numbered one after the other: the operands of one expression may
+        // be evaluated in any order, which once swapped the period's ends.
+        const QString de = valor(f.de);
+        const QString ate = valor(f.ate);
         sql += QStringLiteral(" and cast(") + QString::fromLatin1(datas[qBound(0, f.data, 3)])
-               + QStringLiteral(" as date) between ") + valor(f.de) + QStringLiteral(" and ") + valor(f.ate);
+               + QStringLiteral(" as date) between ") + de + QStringLiteral(" and ") + ate;
+    }
     bool ok = false;
     if (const int tipo = f.cobranca.trimmed().toInt(&ok); ok && tipo > 0)
         sql += QStringLiteral(" and doctccod=") + valor(tipo);

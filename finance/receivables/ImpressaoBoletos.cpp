@@ -10,6 +10,7 @@
 #include "core/RotinasDesktop.h"
 #include "core/SaidaImpressao.h"
 #include "core/SqlHelpers.h"
+#include "logistics/loading/RotinasTelaCarregamento.h"
 #include "platform/db/Exceptions.h"
 
 #include <QDir>
@@ -176,12 +177,7 @@ bool ImprimeComEscolha(const QList<QWidget *> &controlesCarregamento,
 
 void AlternaMarcaImpressao(TDataSet *lista)
 {
-    if (!lista->Active() || lista->IsEmpty())
-        return;
-    TField *marca = lista->FieldByName(QStringLiteral("chk"));
-    lista->Edit();
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X"));
-    lista->Post();
+    AlternaMarca(lista, QStringLiteral("chk"));
 }
 
 } // namespace kv

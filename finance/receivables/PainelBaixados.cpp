@@ -4,9 +4,12 @@
 #include "core/Mensagem.h"
 #include "core/PerguntaTexto.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TGridCustomizado.h"
+#include "core/ValidacaoCodigo.h"
+#include "logistics/loading/RotinasTelaCarregamento.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -19,7 +22,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
+
+#include <memory>
 
 namespace kv {
 
@@ -35,6 +41,59 @@ FiltroBaixados PainelBaixados::Filtro() const
     f.documento = EditDocumento->Text();
     f.notaFiscal = EditNotaFiscal->Text();
     f.valor = EditValor->Text();
+    return f;
+}
+
+FiltroBaixados FiltroListaEstorno::Filtro() const
+{
+    CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança"));
+    CodigoDoFiltro(EditDev->Text(), QStringLiteral("Cliente"));
+    // An amount is read from its digits ("R$ 1.234,56"); a text without any
+    // is no amount, not zero.
+    if (const QString v = EditValor->Text().trimmed();
+        !v.isEmpty() && !v.contains(QRegularExpression(QStringLiteral("\\d"))))
+        throw Exception(ValorInvalidoCampo(QStringLiteral("Valor")));
+    FiltroBaixados f;
+    f.data = ComboData->ItemIndex();
+    f.qualquerData = CheckQData->Checked() || f.data < 0;
+    f.de = DTPVenc1->Date();
+    f.ate = DTPVenc2->Date();
+    f.cobranca = EditTCCod->Text();
+    f.devedor = EditDev->Text();
+    f.documento = EditDoc->Text();
+    f.notaFiscal = EditNF->Text();
+    f.valor = EditValor->Text();
+    return f;
+}
+
+FiltroListaEstorno CriaFiltroListaEstorno(QWidget *form, int x, int y)
+{
+    FiltroListaEstorno f;
+    f.EditDoc = TextoFiltroEm(form, "EditDoc", "Documento", x, y, 100);
+    f.EditNF = TextoFiltroEm(form, "EditNF", "Nota Fiscal", x + 108, y, 100);
+    f.EditValor = TextoFiltroEm(form, "EditValor", "Valor", x + 216, y, 100);
+    const CodigoBusca tipo = CodigoComLookup(
+        form, "EditTCCod", "Tipo de cobrança", x, y + 46,
+        ProvedorSQL(QStringLiteral("select tcdes as Descricao from tc where tccod=:0"),
+                    QStringLiteral("select tccod,tcdes as Descricao from tc where tcdes like :0 order by tcdes")));
+    f.EditTCCod = tipo.codigo, f.EditTCDes = tipo.descricao, f.bbTC = tipo.botao;
+    const CodigoBusca dev = CodigoComLookup(
+        form, "EditDev", "Cliente", x + 330, y + 46,
+        ProvedorSQL(QStringLiteral("select pardes as Descricao,parfan as Fantasia from par where parcod=:0"),
+                    QStringLiteral("select parcod,pardes as Descricao,parfan as Fantasia from par where pardes like "
+                                   ":0 order by pardes")));
+    f.EditDev = dev.codigo, f.EditDevDes = dev.descricao, f.bbDev = dev.botao;
+    for (TEdit *e : {f.EditTCCod, f.EditDev})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
+    RotuloEm(form, "Período", x + 330, y);
+    f.DTPVenc1 = DataEm(form, "DTPVenc1", x + 330, y + 16);
+    f.DTPVenc2 = DataEm(form, "DTPVenc2", x + 448, y + 16);
+    f.CheckQData = CaixaEm(form, "CheckQData", "Qualquer Data", x + 566, y + 18, 110);
+    f.ComboData = ComboLista(form, "ComboData",
+                             {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
+                              QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")},
+                             x + 680, y + 16, 130);
+    f.ComboData->SetItemIndex(1);
     return f;
 }
 
@@ -163,10 +222,7 @@ bool AtribuirMesmoValorMarcados(TDBGrid *grade, TDataSet &lista, TStatusPanel *p
 
 void AlternaMarca(TDataSet &lista, const QString &vazia)
 {
-    lista.Edit();
-    TField *marca = lista.FieldByName(QStringLiteral("check"));
-    marca->SetAsString(marca->AsString() == QLatin1String("X") ? vazia : QStringLiteral("X"));
-    lista.Post();
+    AlternaMarca(&lista, QStringLiteral("check"), vazia);
 }
 
 void PreparaListaMarcacao(TQuery &lista, TDataSource &fonte, const char *nome)
@@ -182,17 +238,7 @@ bool MarcaTodosDaLista(TDataSet &lista, TColumn *titulo, const std::function<boo
                        const std::function<void(TDataSet &, bool)> &porLinha)
 {
     const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
-    titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    TField *marca = lista.FieldByName(QStringLiteral("check"));
-    for (lista.First(); !lista.Eof(); lista.Next()) {
-        const bool marcada = marcar && (!podeMarca || podeMarca(lista));
-        lista.Edit();
-        marca->SetAsString(marcada ? QStringLiteral("X") : QStringLiteral(" "));
-        if (porLinha)
-            porLinha(lista, marcada);
-        lista.Post();
-    }
-    lista.First();
+    MarcaTodas(&lista, titulo, QStringLiteral("check"), podeMarca, porLinha);
     return marcar;
 }
 
@@ -294,6 +340,46 @@ bool TeclaGradeBaixa(TDBGrid *grade, QChar &tecla, const std::function<QString(c
         return false;
     tecla = QChar();
     return LocalizaGrade(grade, {}, busca, false, true);
+}
+
+void LigaColunasCodigo(TDBGrid *grade, TDataSet &lista, const QList<ColunaCodigo> &colunas,
+                       const std::function<void()> &aoMudar)
+{
+    const auto coluna = [grade, colunas]() -> const ColunaCodigo * {
+        const TField *f = grade->SelectedField();
+        for (const ColunaCodigo &c : colunas)
+            if (f && f->FieldName() == c.campo)
+                return &c;
+        return nullptr;
+    };
+    const auto descricoes = [&lista](const ColunaCodigo &c) {
+        return QList<TField *>{lista.FieldByName(c.descricao)};
+    };
+    // The text the cell had when the user entered it.
+    auto entrada = std::make_shared<QString>();
+    grade->OnColEnter = [grade, entrada](TObject *) {
+        const TField *f = grade->SelectedField();
+        *entrada = f ? f->AsString() : QString();
+    };
+    grade->OnColExit = [grade, &lista, coluna, descricoes, entrada, aoMudar](TObject *) {
+        const ColunaCodigo *c = coluna();
+        if (!c || !lista.Active() || lista.IsEmpty() || grade->SelectedField()->AsString() == *entrada)
+            return;
+        ValidaCodigoGrade(grade, descricoes(*c), c->porCodigo, c->busca, true);
+        *entrada = grade->SelectedField()->AsString();
+        if (aoMudar)
+            aoMudar();
+    };
+    grade->OnKeyPress = [grade, coluna, descricoes, aoMudar](TObject *, QChar &tecla) {
+        const ColunaCodigo *c = coluna();
+        if (tecla != QLatin1Char(' ') || !c) {
+            EnterGrade(grade, tecla);
+            return;
+        }
+        tecla = QChar();
+        if (LocalizaGrade(grade, descricoes(*c), c->busca, false, true) && aoMudar)
+            aoMudar();
+    };
 }
 
 } // namespace kv

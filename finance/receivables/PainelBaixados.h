@@ -18,6 +18,7 @@ class QWidget;
 class TBitBtn;
 class TCheckBox;
 class TColumn;
+class TComboBox;
 class TDBGrid;
 class TDataSet;
 class TDateTimePicker;
@@ -52,6 +53,24 @@ struct PainelBaixados {
 // the collection-type and debtor lookups over the providers given.
 PainelBaixados CriaPainelBaixados(QWidget *form, const char *rotuloDocumento, const char *rotuloCobranca,
                                   const TProvedorSQL &cobranca, const TProvedorSQL &devedor);
+// The filter block of the reversal lists of one status (advances, custody):
+// document, invoice, collection type and customer with their lookups,
+// amount, and the period of one of four dates unless "Qualquer Data".
+struct FiltroListaEstorno {
+    TEdit *EditDoc = nullptr, *EditNF = nullptr, *EditValor = nullptr;
+    TEdit *EditTCCod = nullptr, *EditTCDes = nullptr, *EditDev = nullptr, *EditDevDes = nullptr;
+    TBitBtn *bbTC = nullptr, *bbDev = nullptr;
+    TDateTimePicker *DTPVenc1 = nullptr, *DTPVenc2 = nullptr;
+    TCheckBox *CheckQData = nullptr;
+    TComboBox *ComboData = nullptr;
+
+    // What the controls hold; a typed code that is not a number raises the
+    // message naming its field. No date kind chosen is any date.
+    FiltroBaixados Filtro() const;
+};
+// The block at (x, y) of the form, "Dt. Vencimento" chosen.
+FiltroListaEstorno CriaFiltroListaEstorno(QWidget *form, int x, int y);
+
 // A caption with an edit under it.
 TEdit *TextoFiltroEm(QWidget *pai, const char *nome, const char *rotulo, int x, int y, int largura);
 // The sum of the column over the rows marked 'X' of the list.
@@ -114,5 +133,17 @@ bool ConfigBaixa(const char *coluna);
 // (`buscaDaColuna` gives it for the field, empty when none) searches it and
 // gives true when a code was placed; any other key moves as Enter does.
 bool TeclaGradeBaixa(TDBGrid *grade, QChar &tecla, const std::function<QString(const QString &campo)> &buscaDaColuna);
+
+// A code column of a document grid: its by-code and search statements and
+// the field its description goes to.
+struct ColunaCodigo {
+    QString campo, descricao, porCodigo, busca;
+};
+// The code columns of a document grid: Space in one opens its search;
+// leaving one whose text changed checks the code, filling its description
+// (an unknown code opens the search; nothing chosen keeps the cell), then
+// runs `aoMudar`; Enter elsewhere moves to the next column.
+void LigaColunasCodigo(TDBGrid *grade, TDataSet &lista, const QList<ColunaCodigo> &colunas,
+                       const std::function<void()> &aoMudar = {});
 
 } // namespace kv

@@ -453,9 +453,8 @@ void TFormBaiRC::SelecionarAbertos()
     else
         sql += QStringLiteral(" and docsta = ") + valor(QString::fromLatin1(situacoes[situacao]));
     if (!CheckQData->Checked())
-        sql += (ComboData->ItemIndex() == 0 ? QStringLiteral(" and cast(docdlan as date) between ")
-                                            : QStringLiteral(" and cast(docdvenc as date) between "))
-               + valor(DTPVenc1->Date()) + QStringLiteral(" and ") + valor(DTPVenc2->Date());
+        sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTPVenc1->Date(),
+                                   DTPVenc2->Date(), valores);
     if (EditTC->Text().trimmed() == QStringLiteral("VÁRIOS")) {
         // Several types chosen in the search: their codes, each checked.
         QVariantList codigos;

@@ -145,9 +145,9 @@ void TFormBuscaDoc::tbSelecionarClick(TObject *)
                                             "and docsta in ('AC')"};
     sql += QLatin1Char(' ') + QString::fromLatin1(situacoes[qBound(0, RGSituacao->ItemIndex(), 2)]);
     if (!CheckQualquerData->Checked())
-        sql += (RGData->ItemIndex() == 0 ? QStringLiteral(" and (cast(docdlan as date) between ")
-                                         : QStringLiteral(" and (cast(docdvenc as date) between "))
-               + valor(DtIni->Date()) + QStringLiteral(" and ") + valor(DtFim->Date()) + QStringLiteral(") ");
+        sql += kv::CondicaoPeriodo(RGData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DtIni->Date(), DtFim->Date(),
+                                   valores)
+               + QLatin1Char(' ');
     if (parceiro > 0)
         sql += QStringLiteral(" and docdevparcod = ") + valor(parceiro);
     if (const QString t = EditDocumento->Text().trimmed(); !t.isEmpty())

@@ -251,10 +251,7 @@ void TFormContrCob::DBGrid1DblClick(TObject *)
 
 void TFormContrCob::DBGrid1TitleClick(TColumn *Column)
 {
-    if (Column->FieldName() == QLatin1String("check"))
-        kv::MarcaTodas(&QueryNF, Column);
-    else if (QueryNF.Active() && QueryNF.FindField(Column->FieldName()))
-        kv::BuscaDocumentoNaColuna(&QueryNF, Column->FieldName(), Column->Title()->Caption());
+    kv::CliqueTituloLista(&QueryNF, Column);
     mostraTotais();
 }
 

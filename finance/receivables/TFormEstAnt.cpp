@@ -32,22 +32,13 @@ TFormEstAnt::TFormEstAnt(QWidget *parent) : TFormBase(parent)
     ToolButton3->SetName(QStringLiteral("ToolButton3"));
     ToolButton3->SetCaption(QStringLiteral("&Selecionar"));
     kv::PainelTituloEm(this, QStringLiteral("ESTORNO DE ANTECIPAÇÃO [v21.02.02.01]"));
-    EditDoc = kv::TextoFiltroEm(this, "EditDoc", "Documento", 8, 80, 100);
-    EditNF = kv::TextoFiltroEm(this, "EditNF", "Nota Fiscal", 116, 80, 100);
-    EditTCCod = kv::TextoFiltroEm(this, "EditTCCod", "Tipo de cobrança", 224, 80, 100);
-    EditDev = kv::TextoFiltroEm(this, "EditDev", "Cliente", 332, 80, 100);
-    kv::RotuloEm(this, "Período", 440, 80);
-    DTPVenc1 = kv::DataEm(this, "DTPVenc1", 440, 96);
-    DTPVenc2 = kv::DataEm(this, "DTPVenc2", 558, 96);
-    CheckQData = kv::CaixaEm(this, "CheckQData", "Qualquer Data", 676, 98, 120);
-    ComboData = new TComboBox(this);
-    ComboData->SetName(QStringLiteral("ComboData"));
-    ComboData->SetItems({QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Vencimento"),
-                         QStringLiteral("Dt. Pagamento"), QStringLiteral("Dt. Baixa")});
-    ComboData->SetItemIndex(1);
-    ComboData->setGeometry(440, 126, 150, 22);
+    m_filtro = kv::CriaFiltroListaEstorno(this, 8, 70);
+    EditDoc = m_filtro.EditDoc, EditNF = m_filtro.EditNF, EditValor = m_filtro.EditValor;
+    EditTCCod = m_filtro.EditTCCod, EditDev = m_filtro.EditDev;
+    DTPVenc1 = m_filtro.DTPVenc1, DTPVenc2 = m_filtro.DTPVenc2;
+    CheckQData = m_filtro.CheckQData, ComboData = m_filtro.ComboData;
     GroupEstorno = new TGroupBox(this, QStringLiteral("Dados do Estorno"));
-    GroupEstorno->setGeometry(810, 70, 200, 90);
+    GroupEstorno->setGeometry(830, 70, 200, 90);
     kv::RotuloEm(GroupEstorno, "Data de Conciliação", 8, 18);
     DTPcompetencia = kv::DataEm(GroupEstorno, "DTPcompetencia", 8, 34);
     CBCompetencia = kv::CaixaEm(GroupEstorno, "CBCompetencia", "Mesma da Antecipação", 8, 62, 180);
@@ -61,16 +52,24 @@ TFormEstAnt::TFormEstAnt(QWidget *parent) : TFormBase(parent)
     QueryDoc.OnFilterRecord = [](TDataSet *ds, bool &aceita) {
         aceita = ds->FieldByName(QStringLiteral("check"))->AsString() == QLatin1String("X");
     };
-    DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 170, 1080, 390,
+    DBGrid1 = kv::GradeEm(this, "DBGrid1", &DsDoc, 8, 180, 1080, 380,
                           {{"check", " "},           {"doctipo", "Tipo"},          {"docdlan", "Dt.Emissão"},
                            {"docdvenc", "Dt.Venc"},  {"pardes", "Devedor"},        {"tctdoc", "Cob"},
                            {"doc_notafiscal", "Nota Fiscal"}, {"valor_pag", "Valor.Pag"}, {"docdpag", "D.Pag"},
-                           {"docnum", "Documento"},  {"docbancod", "Cód.Banco"},   {"docag", "Agência"},
+                           {"dias_atraso", "Dias.Atraso"}, {"docnum", "Documento"}, {"docbancod", "Cód.Banco"},
+                           {"docag", "Agência"},
                            {"doccc", "C.Corr"},      {"doc_conta_id", "ID.Conta"}, {"doctccod", "ID.Cobrança"},
                            {"tcdes", "Cobrança"},    {"docsta", "Status"},         {"docdbai", "Data da Baixa"},
                            {"docdevparcod", "ID.Devedor"}, {"docdsta", "Data do Status"}, {"doccod", "ID.Doc"}});
     kv::LigaGradeMarcacao(
-        DBGrid1, [this] { MarcarLinha(); }, [] {}, [] {}, {QStringLiteral("valor_pag")});
+        DBGrid1, [this] { MarcarLinha(); },
+        [this] {
+            if (QueryDoc.Active() && !QueryDoc.IsEmpty()) {
+                kv::MarcaTodosDaLista(QueryDoc, DBGrid1->Columns(0));
+                MostrarTotal();
+            }
+        },
+        [] {}, {QStringLiteral("valor_pag")});
     StatusBar2 = kv::BarraEstadoEm(this, {100, 300});
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
     ToolButton3->OnClick = [this](TObject *) { Selecionar(); };
@@ -101,10 +100,9 @@ void TFormEstAnt::FormShow(TObject *Sender)
 
 void TFormEstAnt::Selecionar()
 {
-    static const char *const datas[] = {"docdlan", "docdvenc", "docdpag", "docdbai"};
     kv::ComAviso([&] {
-        QVariantList valores;
-        const auto valor = [&valores](const QVariant &v) { return kv::ParametroSQL(valores, v); };
+        // The days overdue count to this workstation's day when unpaid.
+        QVariantList valores{QDate::currentDate()};
         // Every company's advances: the data module posts each reversal in
         // the document's own company.
         QString sql = QStringLiteral(
@@ -114,25 +112,18 @@ void TFormEstAnt::Selecionar()
             "then cast(doc_notafiscal||'-'||docparc as varchar) when (doctipo in ('CPF','CPO') and "
             "trim(docparc)<>'') then cast(doc_notafiscal||'  '||docparc as varchar) else doc_notafiscal end as "
             "doc_notafiscal,docempparcod,cast(docobs as varchar(254)) as docobs,tctdoc,tcdes,bandes,conta_descricao,"
-            "docv as valor_pag from doc left join tc on tccod = doctccod left join ban on bancod = docbancod left "
+            "docv as valor_pag,cast(coalesce(docdpag, :0) as date) - cast(docdvenc as date) as dias_atraso from doc "
+            "left join tc on tccod = doctccod left join ban on bancod = docbancod left "
             "join conta on conta_id = doc_conta_id left join par on docdevparcod=parcod where doctipo in "
             "('CRC','CRO') and docsta in ('AN')");
-        if (!CheckQData->Checked() && ComboData->ItemIndex() >= 0)
-            sql += QStringLiteral(" and cast(%1 as date) between ").arg(QLatin1String(datas[ComboData->ItemIndex()]))
-                   + valor(DTPVenc1->Date()) + QStringLiteral(" and ") + valor(DTPVenc2->Date());
-        if (const int tc = kv::CodigoDoFiltro(EditTCCod->Text(), QStringLiteral("Tipo de cobrança")).value_or(0); tc > 0)
-            sql += QStringLiteral(" and doctccod=") + valor(tc);
-        if (const int dev = kv::CodigoDoFiltro(EditDev->Text(), QStringLiteral("Cliente")).value_or(0); dev > 0)
-            sql += QStringLiteral(" and docdevparcod=") + valor(dev);
-        if (!EditDoc->Text().trimmed().isEmpty())
-            sql += QStringLiteral(" and docnum like ") + valor(QLatin1Char('%') + EditDoc->Text().trimmed() + QLatin1Char('%'));
-        if (!EditNF->Text().trimmed().isEmpty())
-            sql += QStringLiteral(" and cast(doc_notafiscal as varchar(254)) like ")
-                   + valor(QLatin1Char('%') + EditNF->Text().trimmed() + QLatin1Char('%'));
+        sql += kv::CondicoesBaixados(m_filtro.Filtro(), valores);
         QueryDoc.SetFiltered(false);
         kv::AbreComValores(QueryDoc, sql + QStringLiteral(" order by docdvenc,docnum"), valores);
         QueryDoc.FieldByName(QStringLiteral("valor_pag"))->SetDisplayFormat(QStringLiteral("#,#00.00"));
         tbGravar->setEnabled(!QueryDoc.IsEmpty());
+        // The row's own values are typed in the grid, which is read-only
+        // only while it lists nothing.
+        DBGrid1->SetReadOnly(QueryDoc.IsEmpty());
         MostrarTotal();
     });
 }

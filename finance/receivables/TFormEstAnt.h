@@ -4,6 +4,7 @@
 // document data module (EstornarAntecipacoes).
 
 #include "core/TFormBase.h"
+#include "finance/receivables/PainelBaixados.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
@@ -29,7 +30,7 @@ public:
     QString Modo = QStringLiteral("RECEBER");
     TToolBar *ToolBar1;
     TToolButton *tbGravar, *ToolButton3, *tbAjuda, *tbSair;
-    TEdit *EditDoc, *EditNF, *EditTCCod, *EditDev;
+    TEdit *EditDoc, *EditNF, *EditTCCod, *EditDev, *EditValor;
     TDateTimePicker *DTPVenc1, *DTPVenc2, *DTPcompetencia;
     TCheckBox *CheckQData, *CBCompetencia;
     TComboBox *ComboData;
@@ -44,6 +45,9 @@ public:
     void MarcarLinha();
     void MostrarTotal();
     void tbGravarClick();
+
+private:
+    kv::FiltroListaEstorno m_filtro;
 };
 
 extern TFormEstAnt *FormEstAnt;

@@ -189,23 +189,7 @@ void TFormImprBol::DBGrid1DblClick(TObject *)
 
 void TFormImprBol::DBGrid1TitleClick(TColumn *Column)
 {
-    if (!QBol.Active())
-        return;
-    if (Column->FieldName() != QLatin1String("chk")) {
-        if (QBol.FindField(Column->FieldName()))
-            kv::BuscaDocumentoNaColuna(&QBol, Column->FieldName(), Column->Title()->Caption());
-        return;
-    }
-    const bool marcar = Column->Title()->Caption() != QLatin1String("X");
-    Column->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    QBol.DisableControls();
-    for (QBol.First(); !QBol.Eof(); QBol.Next()) {
-        QBol.Edit();
-        QBol.FieldByName(QStringLiteral("chk"))->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-        QBol.Post();
-    }
-    QBol.First();
-    QBol.EnableControls();
+    kv::CliqueTituloLista(&QBol, Column, QStringLiteral("chk"));
 }
 
 void TFormImprBol::tbImprimirClick(TObject *)

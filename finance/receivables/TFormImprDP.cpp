@@ -201,6 +201,7 @@ TFormImprDP::TFormImprDP(QWidget *parent) : TFormBase(parent)
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(86); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     DBGrid1->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
+    DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](QObject *, quint16 &key, int) {
         if (key == Qt::Key_Escape)
@@ -248,12 +249,19 @@ void TFormImprDP::Selecionar()
     for (int i = 0; i < p.size(); ++i)
         QDP.Params[i].SetValue(p[i]);
     AbreTabela(&QDP);
+    // Every row comes marked: the first click on the mark title unmarks all.
+    DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral("X"));
     tbImprimir->SetEnabled(!QDP.IsEmpty());
 }
 
 void TFormImprDP::DBGrid1DblClick(TObject *)
 {
     kv::AlternaMarcaImpressao(&QDP);
+}
+
+void TFormImprDP::DBGrid1TitleClick(TColumn *Column)
+{
+    kv::CliqueTituloLista(&QDP, Column, QStringLiteral("chk"));
 }
 
 void TFormImprDP::tbImprimirClick(TObject *)

@@ -14,6 +14,7 @@
 class TBitBtn;
 class TCheckBox;
 class TComboBox;
+class TColumn;
 class TDBGrid;
 class TDateTimePicker;
 class TEdit;
@@ -71,6 +72,7 @@ public:
     void Selecionar();
     void tbImprimirClick(TObject *Sender);
     void DBGrid1DblClick(TObject *Sender);
+    void DBGrid1TitleClick(TColumn *Column);
 };
 
 extern TFormImprDP *FormImprDP;

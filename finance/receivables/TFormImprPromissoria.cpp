@@ -197,6 +197,7 @@ TFormImprPromissoria::TFormImprPromissoria(QWidget *parent) : TFormBase(parent)
     tbExportar->OnClick = [this](TObject *s) { tbExportarClick(s); };
     tbSair->OnClick = [this](TObject *) { Close(); };
     DBGrid1->OnDblClick = [this](TObject *s) { DBGrid1DblClick(s); };
+    DBGrid1->OnTitleClick = [this](TColumn *c) { DBGrid1TitleClick(c); };
     OnShow = [this](TObject *s) { FormShow(s); };
     OnKeyDown = [this](QObject *, quint16 &key, int) {
         if (key == Qt::Key_Escape && Mensagem(QStringLiteral("Deseja realmente cancelar essa operação?"), 16) == 6)
@@ -242,12 +243,19 @@ void TFormImprPromissoria::Selecionar()
         QDoc.Params[i].SetValue(p[i]);
     AbreTabela(&QDoc);
     QDoc.First();
+    // Every row comes unmarked: the first click on the mark title marks all.
+    DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
     tbImprimir->SetEnabled(!QDoc.IsEmpty());
 }
 
 void TFormImprPromissoria::DBGrid1DblClick(TObject *)
 {
     kv::AlternaMarcaImpressao(&QDoc);
+}
+
+void TFormImprPromissoria::DBGrid1TitleClick(TColumn *Column)
+{
+    kv::CliqueTituloLista(&QDoc, Column, QStringLiteral("chk"));
 }
 
 void TFormImprPromissoria::tbImprimirClick(TObject *)

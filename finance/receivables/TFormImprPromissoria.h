@@ -13,6 +13,7 @@
 class TBitBtn;
 class TCheckBox;
 class TComboBox;
+class TColumn;
 class TDBGrid;
 class TDateTimePicker;
 class TEdit;
@@ -64,6 +65,7 @@ public:
     void tbImprimirClick(TObject *Sender);
     void tbExportarClick(TObject *Sender);
     void DBGrid1DblClick(TObject *Sender);
+    void DBGrid1TitleClick(TColumn *Column);
 };
 
 extern TFormImprPromissoria *FormImprPromissoria;

@@ -290,9 +290,8 @@ void TFormRenDocCReceb::Selecionar()
         "doc_conta_id left join cli on cliparcod = docdevparcod where doctipo in ('CRC','CRO') and docdbai is null "
         "and docsta not in ('RN','BA','EX','AN') and docempparcod = :0");
     if (!CheckQData->Checked())
-        sql += (ComboData->ItemIndex() == 0 ? QStringLiteral(" and (cast(docdlan as date) between ")
-                                            : QStringLiteral(" and (cast(docdvenc as date) between "))
-               + valor(DTP1->Date()) + QStringLiteral(" and ") + valor(DTP2->Date()) + QStringLiteral(")");
+        sql += kv::CondicaoPeriodo(ComboData->ItemIndex() == 0 ? "docdlan" : "docdvenc", DTP1->Date(), DTP2->Date(),
+                                   valores);
     if (const auto dev = codigo(EditDev, "Parceiro"))
         sql += QStringLiteral(" and docdevparcod = ") + valor(*dev);
     if (const auto tc = codigo(EditTC, "Tipo de Cobrança"))

@@ -229,10 +229,7 @@ void TFrmRelBol::DBGrid1DblClick(TObject *)
 
 void TFrmRelBol::DBGrid1TitleClick(TColumn *Column)
 {
-    if (Column->FieldName() == QLatin1String("check"))
-        kv::MarcaTodas(&QBolDoc, Column);
-    else if (QBolDoc.Active() && QBolDoc.FindField(Column->FieldName()))
-        kv::BuscaDocumentoNaColuna(&QBolDoc, Column->FieldName(), Column->Title()->Caption());
+    kv::CliqueTituloLista(&QBolDoc, Column);
 }
 
 void TFrmRelBol::tbImprimirClick(TObject *)

@@ -9,11 +9,16 @@
 #include "finance/RegistroFinanceiro.h"
 #include "finance/cash/TFormCustCheque.h"
 #include "finance/cash/TFormEstCustCheque.h"
+#include "core/TFormL.h"
 #include "finance/tests/ApoioPagar.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/RegistroTelas.h"
+
+#include <QInputDialog>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +308,159 @@ TEST_F(CustodiaCheque, TheCustodyScreenAsksAndPutsTheMarkedChequesInCustody)
     EXPECT_EQ(noBanco("select cxmvcxcod from cxmv"), "2");
     EXPECT_EQ(q.RecordCount(), 1);
     delete FormCustCheque;
+    kv::LimpaRegistroTelas();
+}
+
+// The custody list: the caption names the user and the company; the mark
+// title marks every cheque that has an account and a cost centre, each
+// with today's payment date, and unmarks them; F9 writes one value into the
+// selected column of every marked row.
+TEST_F(CustodiaCheque, TheCustodyListMarksWhatMayBePostedAndF9FillsTheMarkedRows)
+{
+    tdb.exec("update doc set doc_cc_id = null where doccod = 953");
+    kv::RegistraTelasFinanceiro();
+    kv::MostraTela(QStringLiteral("TFormCustCheque"), QStringLiteral("RECEBER"));
+    ASSERT_NE(FormCustCheque, nullptr);
+    EXPECT_TRUE(FormCustCheque->Caption().endsWith(QStringLiteral(" - [ANA] - [DEZ]")))
+        << FormCustCheque->Caption().toStdString();
+    EXPECT_EQ(FormCustCheque->StatusBar1->Panels(0)->Text(), "[F9] Atribuir mesmo valor para o campo");
+    // The code fields find their descriptions; only cheque collection types.
+    tdb.exec("insert into cliente_grupo (cg_codigo, cg_descricao) values (4, 'ATACADO')");
+    const struct {
+        TEdit *codigo, *descricao;
+        const char *texto, *esperado;
+    } campos[] = {
+        {FormCustCheque->EditCxCod, FormCustCheque->EditCxDes, "2", "BANCO CENTRAL"},
+        {FormCustCheque->EditTCCod, FormCustCheque->EditTCDes, "6", "CHEQUE SEM CAIXA"},
+        {FormCustCheque->EditDev, FormCustCheque->EditDevDes, "40", "CLIENTE QUARENTA"},
+        {FormCustCheque->EditGrupo, FormCustCheque->EditGrupoDes, "4", "ATACADO"},
+    };
+    for (const auto &c : campos) {
+        c.codigo->SetText(QString::fromLatin1(c.texto));
+        c.codigo->OnExit(c.codigo);
+        EXPECT_EQ(c.descricao->Text(), QString::fromLatin1(c.esperado)) << c.texto;
+        c.codigo->SetText(QString());
+    }
+    FormCustCheque->CheckQData->SetChecked(true);
+    FormCustCheque->ToolButton3Click();
+    TQuery &q = FormCustCheque->QueryDoc;
+    ASSERT_EQ(q.RecordCount(), 3);
+    const auto linhas = [&] {
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next())
+            r << q.FieldByName(QStringLiteral("doccod"))->AsString() + q.FieldByName(QStringLiteral("check"))->AsString().trimmed()
+                     + (q.FieldByName(QStringLiteral("docdpag"))->IsNull() ? QString() : QStringLiteral("P"))
+                     + q.FieldByName(QStringLiteral("docobs"))->AsString();
+        return r.join(u',');
+    };
+    TDBGrid *grade = FormCustCheque->DBGrid1;
+    grade->OnTitleClick(grade->Columns(0));
+    EXPECT_EQ(linhas(), "951XP,952XP,953");
+    EXPECT_EQ(FormCustCheque->StatusLanc->Panels(1)->Text(), "500,00");
+
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        if (grade->Columns(i)->FieldName() == QLatin1String("docobs"))
+            grade->SetSelectedIndex(i);
+    {
+        kv::ModalScript script;
+        script.answer(kv::ModalAnswer::with<QInputDialog>([](QInputDialog &d) {
+            d.setTextValue(QStringLiteral("LOTE 7"));
+            d.accept();
+        }));
+        kv::test::key(Qt::Key_F9, Qt::NoModifier, {}, grade);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(linhas(), "951XPLOTE 7,952XPLOTE 7,953");
+    EXPECT_EQ(FormCustCheque->StatusBar1->Panels(0)->Text(), "");
+
+    grade->OnTitleClick(grade->Columns(0));
+    EXPECT_EQ(linhas(), "951LOTE 7,952LOTE 7,953");
+    EXPECT_EQ(FormCustCheque->StatusLanc->Panels(0)->Text(), "0");
+    delete FormCustCheque;
+    kv::LimpaRegistroTelas();
+}
+
+// The code columns of the custody list fill their descriptions when their
+// cell is left; an unknown cost centre opens the search of the company's
+// lowest level.
+TEST_F(CustodiaCheque, TheListsCodeColumnsFillTheirDescriptionsOrOpenTheirSearch)
+{
+    tdb.exec("update conf set conf_nivel_maximo_cc = 2 where confempparcod = 10; update conta set conta_status = 'A';"
+             "insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_nivel) values (8, '1', 'GERAL', 1)");
+    kv::RegistraTelasFinanceiro();
+    kv::MostraTela(QStringLiteral("TFormCustCheque"), QStringLiteral("RECEBER"));
+    ASSERT_NE(FormCustCheque, nullptr);
+    FormCustCheque->CheckQData->SetChecked(true);
+    FormCustCheque->ToolButton3Click();
+    TQuery &q = FormCustCheque->QueryDoc;
+    ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), 951));
+    TDBGrid *grade = FormCustCheque->DBGrid1;
+    const auto digita = [&](const char *campo, const QVariant &valor) {
+        for (int i = 0; i < grade->ColumnCount(); ++i)
+            if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+                grade->SetSelectedIndex(i);
+        grade->OnColEnter(grade);
+        q.Edit();
+        q.FieldByName(QString::fromLatin1(campo))->SetValue(valor);
+        grade->OnColExit(grade);
+    };
+    digita("docbancod", 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("bandes"))->AsString(), "BANCO UM");
+    digita("doc_conta_id", 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("conta_descricao"))->AsString(), "ALUGUEL");
+    QStringList oferecidos;
+    {
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &d) {
+            for (d.QueryLoc.First(); !d.QueryLoc.Eof(); d.QueryLoc.Next())
+                oferecidos << d.QueryLoc.Fields()[0]->AsString();
+            ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[0]->FieldName(), 6));
+            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+        });
+        digita("doc_cc_id", 99);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(oferecidos, (QStringList{"3", "4", "5", "6"})) << "level 2 only";
+    EXPECT_EQ(q.FieldByName(QStringLiteral("doc_cc_id"))->AsInteger(), 6);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("cc_descricao"))->AsString(), "DESCONTO EM CUSTÓDIA DE CONTA A RECEBER");
+    delete FormCustCheque;
+    kv::LimpaRegistroTelas();
+}
+
+// The reversal list's filters come from the block it shares with the
+// anticipation reversal: each typed value is bound, a code that is not a
+// number names its field.
+TEST_F(CustodiaCheque, TheReversalListFiltersByItsSharedBlock)
+{
+    kv::GravaCustodia({Cheque(951, "200"), Cheque(952, "300")}, 2, false, false, kAgora);
+    kv::RegistraTelasFinanceiro();
+    kv::MostraTela(QStringLiteral("TFormEstCustCheque"), QStringLiteral("RECEBER"));
+    TFormEstCustCheque *f = FormEstCustCheque;
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Caption().endsWith(QStringLiteral(" - [ANA] - [DEZ]"))) << f->Caption().toStdString();
+    f->CheckQData->SetChecked(true);
+    const auto lista = [&] {
+        f->ToolButton3Click();
+        QStringList r;
+        for (f->QueryDoc.First(); !f->QueryDoc.Eof(); f->QueryDoc.Next())
+            r << f->QueryDoc.FieldByName(QStringLiteral("doccod"))->AsString();
+        return r.join(u',');
+    };
+    EXPECT_EQ(lista(), "951,952");
+    f->EditDoc->SetText(QStringLiteral("H952"));
+    EXPECT_EQ(lista(), "952");
+    f->EditDoc->SetText(QString());
+    f->EditValor->SetText(QStringLiteral("200,00"));
+    EXPECT_EQ(lista(), "951");
+    f->EditValor->SetText(QStringLiteral("duzentos"));
+    EXPECT_EQ(respondendo({"&OK"}, [&] { f->ToolButton3Click(); }),
+              QStringList{"Valor inválido para o campo \"Valor\"."});
+    f->EditValor->SetText(QString());
+    f->EditDev->SetText(QStringLiteral("41"));
+    EXPECT_EQ(lista(), "");
+    f->EditDev->SetText(QStringLiteral("4x"));
+    EXPECT_EQ(respondendo({"&OK"}, [&] { f->ToolButton3Click(); }).value(0).contains(QStringLiteral("Cliente")), true);
+    delete FormEstCustCheque;
     kv::LimpaRegistroTelas();
 }
 

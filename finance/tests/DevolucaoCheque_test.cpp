@@ -9,8 +9,11 @@
 #include "finance/cash/TFormDevDoc.h"
 #include "finance/cash/TFormReapDoc.h"
 #include "finance/tests/ApoioPagar.h"
+#include "core/TFormL.h"
+#include "core/tests/ApoioBusca.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/RegistroTelas.h"
 
@@ -188,6 +191,190 @@ TEST_F(DevolucaoCheque, TheRePresentationScreenAsksAndNoWritesNothing)
     EXPECT_EQ(FormReapDoc->QueryDoc.RecordCount(), 0);
     delete FormReapDoc;
     kv::LimpaRegistroTelas();
+}
+
+// The return screen over more cheques: 963 (bank 1, agency '0123', account
+// '55-1', due 20/03) deposited 15/03, 964 (bank 33) advanced 16/03 and 965 of
+// company 20, never listed.
+struct TelaDevolucao : DevolucaoCheque {
+    TelaDevolucao()
+    {
+        tdb.exec("insert into ban (bancod, bandes) values (33, 'BANCO TRINTA E TRES') on conflict do nothing;"
+                 "insert into tdvch (tdvchcod, tdvchdes, tdvchsigla) values (2, 'DIVERGENCIA', 'DR');"
+                 "insert into doc (docempparcod, doccod, doctipo, docdevparcod, docv, doctccod, docnum, docsta, "
+                 "docdlan, docdemi, docdvenc, docbancod, docag, doccc, docdepositdt, docantecipdt, docdonocxcod) "
+                 "values (10, 963, 'CRC', 40, 50, 5, '1003', 'BA', '2026-03-01', '2026-03-01', '2026-03-20', 1, "
+                 "'0123', '55-1', '2026-03-15 09:00', null, 5), "
+                 "(10, 964, 'CRC', 40, 60, 5, '1004', 'AN', '2026-03-01', '2026-02-01', '2026-03-21', 33, '0999', "
+                 "'77-7', null, '2026-03-16 09:00', 5), "
+                 "(20, 965, 'CRC', 40, 70, 5, '1005', 'BA', '2026-03-01', '2026-03-01', '2026-03-22', 1, '0123', "
+                 "'55-1', '2026-03-15 09:00', null, 5)");
+        kv::RegistraTelasFinanceiro();
+        kv::MostraTela(QStringLiteral("TFormDevDoc"));
+        form = FormDevDoc;
+        form->cbQualquerdataDtVenc->SetChecked(true);
+    }
+    ~TelaDevolucao() override
+    {
+        delete FormDevDoc;
+        kv::LimpaRegistroTelas();
+    }
+    // The cheque numbers listed, in list order.
+    QString Lista()
+    {
+        form->tbSelecionarClick();
+        QStringList r;
+        for (form->QueryDoc.First(); !form->QueryDoc.Eof(); form->QueryDoc.Next())
+            r << form->QueryDoc.FieldByName(QStringLiteral("docnum"))->AsString();
+        return r.join(u',');
+    }
+    TColumn *Coluna(const char *campo) const
+    {
+        for (int i = 0; i < form->DBGrid1->ColumnCount(); ++i)
+            if (form->DBGrid1->Columns(i)->FieldName() == QLatin1String(campo))
+                return form->DBGrid1->Columns(i);
+        return nullptr;
+    }
+    TFormDevDoc *form = nullptr;
+};
+
+// Every filter selects by bound values; a quote in the agency is a value
+// like any other. The order follows "Ordenação".
+TEST_F(TelaDevolucao, TheFiltersSelectTheirChequesAndTheOrderFollowsTheChoice)
+{
+    ASSERT_NE(form, nullptr);
+    const struct {
+        const char *nome;
+        std::function<void(TFormDevDoc *)> filtra;
+        const char *lista;
+    } casos[] = {
+        {"nenhum", [](TFormDevDoc *) {}, "1001,1002,1003,1004"},
+        {"banco", [](TFormDevDoc *f) { f->EditBanCod->SetText(QStringLiteral("33")); }, "1004"},
+        {"agência", [](TFormDevDoc *f) { f->EditAgencia->SetText(QStringLiteral("0123")); }, "1003"},
+        {"agência com aspa", [](TFormDevDoc *f) { f->EditAgencia->SetText(QStringLiteral("01'23")); }, ""},
+        {"conta", [](TFormDevDoc *f) { f->EditContaCorrente->SetText(QStringLiteral("77-7")); }, "1004"},
+        {"depositados", [](TFormDevDoc *f) { f->cbSituacao->SetItemIndex(1); }, "1003"},
+        {"custodiados", [](TFormDevDoc *f) { f->cbSituacao->SetItemIndex(2); }, ""},
+        {"antecipados no período",
+         [](TFormDevDoc *f) {
+             f->cbSituacao->SetItemIndex(3);
+             f->cbQualquerDataSit->SetChecked(false);
+             f->DtiSit->SetDate(QDate(2026, 3, 16));
+             f->DtfSit->SetDate(QDate(2026, 3, 16));
+         },
+         "1004"},
+        {"depositados fora do período",
+         [](TFormDevDoc *f) {
+             f->cbSituacao->SetItemIndex(1);
+             f->cbQualquerDataSit->SetChecked(false);
+             f->DtiSit->SetDate(QDate(2026, 3, 16));
+             f->DtfSit->SetDate(QDate(2026, 3, 31));
+         },
+         ""},
+        {"vencimento",
+         [](TFormDevDoc *f) {
+             f->cbQualquerdataDtVenc->SetChecked(false);
+             f->DTPVencDe->SetDate(QDate(2026, 3, 12));
+             f->DTPVencAte->SetDate(QDate(2026, 3, 20));
+         },
+         "1002,1003"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.filtra(form);
+        EXPECT_EQ(Lista(), c.lista);
+        form->EditBanCod->SetText(QString());
+        form->EditAgencia->SetText(QString());
+        form->EditContaCorrente->SetText(QString());
+        form->cbSituacao->SetItemIndex(0);
+        form->cbQualquerDataSit->SetChecked(true);
+        form->cbQualquerdataDtVenc->SetChecked(true);
+    }
+    // Changing the order selects again: by issue date 1004 (01/02) comes first.
+    form->cbOrdem->SetItemIndex(2);
+    form->cbOrdem->OnChange(form->cbOrdem);
+    EXPECT_EQ(form->QueryDoc.FieldByName(QStringLiteral("docnum"))->AsString(), "1004");
+    EXPECT_EQ(form->QueryDoc.RecordCount(), 4);
+    form->EditBanCod->SetText(QStringLiteral("3A"));
+    EXPECT_EQ(respondendo({"&OK"}, [&] { form->tbSelecionarClick(); }).size(), 1);
+}
+
+// A double-click on the reason column marks the cheque for re-presentation
+// only under a reason that allows it; anywhere else it toggles the mark.
+// The mark title marks every row, then none.
+TEST_F(TelaDevolucao, TheReasonColumnChecksTheRePresentationAndTheTitleMarksAll)
+{
+    form->tbSelecionarClick();
+    TQuery &q = form->QueryDoc;
+    ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), 963));
+    form->DBGrid1->SetSelectedIndex(Coluna("doctdvchcod")->Index());
+    const auto motivo = [&](int codigo) {
+        q.Edit();
+        q.FieldByName(QStringLiteral("doctdvchcod"))->SetAsInteger(codigo);
+        q.Post();
+    };
+    const struct {
+        int motivo;
+        const char *mensagem;
+        const char *marca; // check + checkreap after the double-click
+    } casos[] = {
+        {0, "Informe a Alínea para reapresentar o cheque.", " "},
+        {1, "Alínea SEM FUNDOS não permite a reapresentação de cheques.", " "},
+        {2, nullptr, "XX"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.motivo);
+        motivo(c.motivo);
+        const QStringList ditos = respondendo({"&OK"}, [&] { form->DBGrid1DblClick(); });
+        EXPECT_EQ(ditos, c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList());
+        EXPECT_EQ(q.FieldByName(QStringLiteral("check"))->AsString().leftJustified(1)
+                      + q.FieldByName(QStringLiteral("checkreap"))->AsString().trimmed(),
+                  QString::fromLatin1(c.marca));
+    }
+    EXPECT_EQ(form->StatusBar1->Panels(0)->Text(), "50,00");
+
+    form->DBGrid1->OnTitleClick(form->DBGrid1->Columns(0));
+    EXPECT_EQ(form->StatusBar1->Panels(0)->Text(), "610,00");
+    form->DBGrid1->OnTitleClick(form->DBGrid1->Columns(0));
+    EXPECT_EQ(form->StatusBar1->Panels(0)->Text(), "00,00");
+}
+
+// The register and customer fields find their descriptions by code; the
+// reason typed in the grid is checked on leaving its cell and an unknown
+// one opens the reasons' search.
+TEST_F(TelaDevolucao, LookupsFillTheirDescriptionsAndAnUnknownReasonOpensItsSearch)
+{
+    form->EditCxCod->SetText(QStringLiteral("5"));
+    form->EditCxCod->OnExit(form->EditCxCod);
+    EXPECT_EQ(form->EditCxDes->Text(), "BANCO CINCO");
+    form->EditCli->SetText(QStringLiteral("40"));
+    form->EditCli->OnExit(form->EditCli);
+    EXPECT_EQ(form->EditCliDes->Text(), "CLIENTE QUARENTA");
+
+    form->tbSelecionarClick();
+    TQuery &q = form->QueryDoc;
+    ASSERT_TRUE(q.Locate(QStringLiteral("doccod"), 963));
+    form->DBGrid1->SetSelectedIndex(Coluna("doctdvchcod")->Index());
+    form->DBGrid1->OnColEnter(form->DBGrid1);
+    q.Edit();
+    q.FieldByName(QStringLiteral("doctdvchcod"))->SetAsInteger(2);
+    form->DBGrid1->OnColExit(form->DBGrid1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("linha"))->AsString(), "DIVERGENCIA");
+
+    form->DBGrid1->OnColEnter(form->DBGrid1);
+    q.Edit();
+    q.FieldByName(QStringLiteral("doctdvchcod"))->SetAsInteger(9);
+    {
+        kv::ModalScript script;
+        script.with<TFormL>([](TFormL &d) {
+            ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[0]->FieldName(), 1));
+            kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+        });
+        form->DBGrid1->OnColExit(form->DBGrid1);
+        EXPECT_EQ(script.remaining(), 0);
+    }
+    EXPECT_EQ(q.FieldByName(QStringLiteral("doctdvchcod"))->AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("linha"))->AsString(), "SEM FUNDOS");
 }
 
 struct DevolucaoDuasEstacoes : DevolucaoCheque, kv::test::SegundaEstacao {

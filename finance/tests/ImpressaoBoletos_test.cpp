@@ -15,12 +15,14 @@
 #include "finance/tests/ApoioReceber.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/ImpressaoRave.h"
 
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -331,4 +333,80 @@ TEST_F(Promissorias, DocumentsOrderByNumberWithoutFailingOnALabelAndPrintToTheFi
     np.tbImprimirClick(nullptr);
     EXPECT_EQ(Le(desktop.filePath(QStringLiteral("Promissoria.txt"))), "NP0 93 ABC\r\n");
     EXPECT_EQ(abertos.size(), 1);
+}
+
+namespace {
+
+// The marks of a print list, in list order ("X" or " ").
+QString Marcas(TDataSet &lista)
+{
+    QString r;
+    for (lista.First(); !lista.Eof(); lista.Next())
+        r += lista.FieldByName(QStringLiteral("chk"))->AsString().leftJustified(1);
+    return r;
+}
+
+// The column of the grid showing the field.
+TColumn *Coluna(TDBGrid *grade, const char *campo)
+{
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+            return grade->Columns(i);
+    return nullptr;
+}
+
+// A title searched with the text typed into "Busca de Documentos"; the
+// message shown when nothing starts with it.
+QStringList BuscaNoTitulo(TDBGrid *grade, TColumn *coluna, const char *texto, bool acha)
+{
+    kv::ModalScript script;
+    script.answer(kv::ModalAnswer::with<QInputDialog>([=](QInputDialog &d) {
+        d.setTextValue(QString::fromLatin1(texto));
+        d.accept();
+    }));
+    if (!acha)
+        script.press("&OK");
+    grade->OnTitleClick(coluna);
+    return acha ? QStringList() : QStringList{script.last().text.section(u'\n', 1)};
+}
+
+// Both print lists: the mark column's title marks every row, then unmarks
+// them (the first click undoes how the list came); another title finds the
+// first row starting with the typed text or says "Documento não
+// encontrado.".
+struct TituloLista {
+    const char *veio, *clicado; // the marks as listed, after one click
+    const char *coluna, *acha, *campo, *linha, *falta;
+};
+
+void ConfereTitulos(TDBGrid *grade, TDataSet &lista, const TituloLista &c)
+{
+    TColumn *marca = Coluna(grade, "chk");
+    ASSERT_TRUE(marca);
+    EXPECT_EQ(Marcas(lista), c.veio);
+    grade->OnTitleClick(marca);
+    EXPECT_EQ(Marcas(lista), c.clicado);
+    grade->OnTitleClick(marca);
+    EXPECT_EQ(Marcas(lista), c.veio);
+    lista.First();
+    EXPECT_EQ(BuscaNoTitulo(grade, Coluna(grade, c.coluna), c.acha, true), QStringList());
+    EXPECT_EQ(lista.FieldByName(QString::fromLatin1(c.campo))->AsString(), c.linha);
+    EXPECT_EQ(BuscaNoTitulo(grade, Coluna(grade, c.coluna), c.falta, false),
+              QStringList{QStringLiteral("Documento não encontrado.")});
+}
+
+} // namespace
+
+TEST_F(Promissorias, TheMarkTitleMarksEveryRowAndAnotherTitleSearchesItsColumn)
+{
+    // Documents 94 (invoice label "9") and 93 ("ABC"), unmarked.
+    np.Selecionar();
+    ConfereTitulos(np.DBGrid1, np.QDoc, {"  ", "XX", "nfnum", "ab", "codigo", "93", "7"});
+}
+
+TEST_F(Duplicatas, TheMarkTitleUnmarksAndMarksEveryRowAndAnotherTitleSearchesItsColumn)
+{
+    dp.CheckApenasDP->SetChecked(false);
+    ASSERT_EQ(documentos(), "11-1/1,11-1/1,11-1/2,11-1/3");
+    ConfereTitulos(dp.DBGrid1, dp.QDP, {"XXXX", "    ", "documento", "11-1/3", "documento", "11-1/3", "99"});
 }

@@ -183,36 +183,49 @@ void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valo
     mostra(nullptr);
 }
 
-bool AlternaMarca(TDataSet *lista)
+bool AlternaMarca(TDataSet *lista, const QString &campoMarca, const QString &vazia)
 {
     if (!lista->Active() || lista->IsEmpty())
         return false;
-    TField *marca = lista->FieldByName(QStringLiteral("check"));
+    TField *marca = lista->FieldByName(campoMarca);
     const bool marcar = marca->AsString() != QLatin1String("X");
     lista->Edit();
-    marca->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    marca->SetAsString(marcar ? QStringLiteral("X") : vazia);
     lista->Post();
     return marcar;
 }
 
-int MarcaTodas(TDataSet *lista, TColumn *titulo)
+int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca,
+               const std::function<bool(const TDataSet &)> &podeMarca,
+               const std::function<void(TDataSet &, bool)> &porLinha)
 {
     const bool marcar = titulo->Title()->Caption() != QLatin1String("X");
     titulo->Title()->SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
     if (!lista->Active())
         return 0;
-    TField *marca = lista->FieldByName(QStringLiteral("check"));
+    TField *marca = lista->FieldByName(campoMarca);
     int marcadas = 0;
     lista->DisableControls();
     for (lista->First(); !lista->Eof(); lista->Next()) {
+        const bool marcada = marcar && (!podeMarca || podeMarca(*lista));
         lista->Edit();
-        marca->SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+        marca->SetAsString(marcada ? QStringLiteral("X") : QStringLiteral(" "));
+        if (porLinha)
+            porLinha(*lista, marcada);
         lista->Post();
-        marcadas += marcar ? 1 : 0;
+        marcadas += marcada ? 1 : 0;
     }
     lista->First();
     lista->EnableControls();
     return marcadas;
+}
+
+void CliqueTituloLista(TDataSet *lista, TColumn *titulo, const QString &campoMarca)
+{
+    if (titulo->FieldName() == campoMarca)
+        MarcaTodas(lista, titulo, campoMarca);
+    else if (lista->Active() && lista->FindField(titulo->FieldName()))
+        BuscaDocumentoNaColuna(lista, titulo->FieldName(), titulo->Title()->Caption());
 }
 
 QList<int> CodigosMarcados(TDataSet *lista, const QString &campo)

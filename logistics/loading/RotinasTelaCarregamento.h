@@ -79,14 +79,23 @@ void CampoCodigo(QWidget *pai, const char *nome, const QString &rotulo, int x, i
 // digits and the comma only.
 void CamposFaixaValor(QWidget *pai, int x, int y, TComboBox *&tipo, TEdit *&valor1, TLabel *&e, TEdit *&valor2);
 
-// The marked lists: a read-only list whose column `check` holds ' ' or 'X',
-// kept only in the list's cache. The current row's mark toggles; true when
-// it is marked now (nothing on an empty list).
-bool AlternaMarca(TDataSet *lista);
+// The marked lists: a read-only list whose mark column (`check` unless
+// named) holds `vazia` or 'X', kept only in the list's cache. The current
+// row's mark toggles; true when it is marked now (nothing on an empty list).
+bool AlternaMarca(TDataSet *lista, const QString &campoMarca = QStringLiteral("check"),
+                 const QString &vazia = QStringLiteral(" "));
 // A click on the mark column's title marks every row when the title is not
 // "X" (the title becomes "X"), otherwise unmarks them (" "); the list goes
-// back to its first row. The rows marked.
-int MarcaTodas(TDataSet *lista, TColumn *titulo);
+// back to its first row. Only the rows `podeMarca` accepts are marked (all
+// when none is given); `porLinha` completes each row while it is edited.
+// The rows marked.
+int MarcaTodas(TDataSet *lista, TColumn *titulo, const QString &campoMarca = QStringLiteral("check"),
+               const std::function<bool(const TDataSet &)> &podeMarca = {},
+               const std::function<void(TDataSet &, bool marcada)> &porLinha = {});
+// A click on a marked list's column title: the mark column's marks or
+// unmarks every row (MarcaTodas), any other searches its column
+// (BuscaDocumentoNaColuna).
+void CliqueTituloLista(TDataSet *lista, TColumn *titulo, const QString &campoMarca = QStringLiteral("check"));
 // The values of the field in the marked rows, from the first; the list keeps
 // its row.
 QList<int> CodigosMarcados(TDataSet *lista, const QString &campo);

@@ -9,6 +9,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TCriadorLookup.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "registers/RotinasCadastros.h"
 #include "sales/orders/ListasPedido.h"
 #include "sales/pricing/FiltrosPreco.h"
 
@@ -135,6 +137,11 @@ TFormLCar::TFormLCar(QWidget *parent) : TFormBase(parent)
     EditCarCod->OnExit = [this](TObject *s) { EditCarCodExit(s); };
     EditCarCod->OnKeyPress = [this](TObject *, QChar &k) { EspacoBusca(EditCarCod, k, nullptr, bbCar); };
     QueryCli.AfterScroll = [this](TDataSet *ds) { QueryCliAfterScroll(ds); };
+    // Several listings may be open at once: the caption names whose it is.
+    OnShow = [this](TObject *) {
+        if (!Caption().contains(QStringLiteral(" - [")))
+            SetCaption(Caption() + QStringLiteral(" - [") + LoginUsuario.toUpper() + QStringLiteral("]"));
+    };
     OnKeyDown = [this](QObject *, quint16 &key, int) {
         if (key == Qt::Key_Escape)
             Close();
@@ -263,17 +270,26 @@ TFormRelMapaSepConsolidado::~TFormRelMapaSepConsolidado()
 
 void TFormRelMapaSepConsolidado::bbSelecionarClick(TObject *)
 {
+    // The typed company is a bound value; a text that is no code names its
+    // field instead of listing every company's loadings.
+    QVariantList valores;
     QString sql = QStringLiteral("select cast('' as char(1)) as check,carcod,pardes,carcadhorario "
                                  "from car join par on carmotparcod=parcod ");
-    if (!CheckQualquerData->Checked())
-        sql += QStringLiteral("and (cast(carcadhorario as date) between '") + DtDe->Date().toString(Qt::ISODate)
-               + QStringLiteral("' and '") + DtAte->Date().toString(Qt::ISODate) + QStringLiteral("') ");
-    if (!EditEmp->Text().trimmed().isEmpty())
-        sql += QStringLiteral("and carempparcod=") + QString::number(EditEmp->Text().trimmed().toLongLong()) + u' ';
+    if (!CheckQualquerData->Checked()) {
+        sql += QStringLiteral("and (cast(carcadhorario as date) between ") + kv::ParametroSQL(valores, DtDe->Date());
+        sql += QStringLiteral(" and ") + kv::ParametroSQL(valores, DtAte->Date()) + QStringLiteral(") ");
+    }
+    if (const QString empresa = EditEmp->Text().trimmed(); !empresa.isEmpty()) {
+        bool ok = false;
+        const int codigo = empresa.toInt(&ok);
+        if (!ok) {
+            Mensagem(ValorInvalidoCampo(QStringLiteral("Empresa")), 8);
+            return;
+        }
+        sql += QStringLiteral("and carempparcod=") + kv::ParametroSQL(valores, codigo) + u' ';
+    }
     sql += QStringLiteral("order by carcod");
-    QueryCar.Close();
-    QueryCar.SQL.SetText(sql);
-    AbreTabela(&QueryCar);
+    kv::AbreComValores(QueryCar, sql, valores);
 }
 
 void TFormRelMapaSepConsolidado::DbGridDblClick(TObject *)

@@ -141,6 +141,8 @@ struct TelasRelCarregamento : ::testing::Test, kv::test::BancoDeTela {
         delete FormRelFechCarga;
         delete FormImprMapaColeta;
         delete FormRelMapaSepConsolidado;
+        delete FormRelPosicaoCarreg;
+        delete FormLCar;
         kv::ExecutaRelatorioJasperHook = nullptr;
         kv::MapeiaCarregamentoHook = nullptr;
         kv::LimpaRegistroTelas();
@@ -313,6 +315,84 @@ TEST_F(TelasRelCarregamento, TheConsolidatedMapHandsTheMarkedLoadingsAfterAZero)
     form->DtAte->SetDate(QDate(2026, 3, 6));
     form->bbSelecionar->Click();
     EXPECT_EQ(form->QueryCar.RecordCount(), 0);
+    form->DtAte->SetDate(QDate(2026, 3, 4));
+    form->DtDe->SetDate(QDate(2026, 3, 3));
+    form->bbSelecionar->Click();
+    EXPECT_EQ(form->QueryCar.RecordCount(), 8) << "a period of two days, its ends in order";
+    // A company that is no code names the field and lists nothing new.
+    form->EditEmp->SetText(QStringLiteral("1'"));
+    EXPECT_EQ(kv::test::ClicaRespondendo(form->bbSelecionar, {"&OK"}),
+              QStringList{QStringLiteral("Valor inválido para o campo \"Empresa\".")});
+}
+
+// The listing of a loading takes only the company's loadings that were
+// mapped once and are neither deleted nor settled: any other code opens the
+// list (offering the ones that qualify) and leaves the grids closed.
+TEST_F(TelasRelCarregamento, TheLoadingListingRefusesLoadingsNotMappedDeletedSettledOrOfAnotherCompany)
+{
+    // 4 deleted, 6 settled, 12 never mapped, 21 of company 2; 3 qualifies
+    // with two items of its invoice.
+    tdb.exec("update car set carsta = 'EX' where carcod = 4; update car set carsta = 'EF' where carcod = 6;"
+             "delete from cars where carscarcod = 12 and carscarsta = 'MP';"
+             "update cars set carscarempparcod = 2 where carscarcod = 21;"
+             "update nf set nfempparcod = 2 where nfcod = 21;"
+             "update car set carempparcod = 2 where carcod = 21;"
+             "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfnum, nfinfserie, nfinfparcod, nfinfempparcod, "
+             "nfippcod, nfiqtde, nfiuveun) values (3, 1, 1, 3, '1', 100, 1, 11, 4, 'CX'), "
+             "(3, 2, 2, 3, '1', 100, 1, 11, 6, 'UN')");
+    LoginUsuario = QStringLiteral("ana");
+    auto *form = abre("TFormLCar", FormLCar);
+    EXPECT_TRUE(form->Caption().endsWith(QStringLiteral(" - [ANA]"))) << form->Caption().toStdString();
+    auto sai = [&](const char *codigo) {
+        QStringList oferecidos;
+        kv::ModalScript script;
+        script.answer(apoiobusca::olhaECancela([&](kv::FormBusca &f) {
+            TDataSet *ds = f.DBGridB->DataSource()->DataSet();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                oferecidos << ds->FieldByName(QStringLiteral("carcod"))->AsString();
+        }));
+        form->EditCarCod->SetText(QString::fromLatin1(codigo));
+        form->EditCarCodExit(form->EditCarCod);
+        return oferecidos.join(u',');
+    };
+    EXPECT_EQ(sai("3"), "");
+    ASSERT_TRUE(form->QueryCli.Active());
+    EXPECT_EQ(form->QueryCli.FieldByName(QStringLiteral("cliparcod"))->AsInteger(), 100);
+    ASSERT_EQ(form->QueryItens.RecordCount(), 2);
+    EXPECT_EQ(form->QueryItens.FieldByName(QStringLiteral("nfiqtde"))->AsFloat(), 4);
+    for (const char *recusado : {"4", "6", "12", "21", "999"}) {
+        EXPECT_EQ(sai(recusado), "26,25,20,3") << recusado;
+        EXPECT_FALSE(form->QueryCli.Active()) << recusado;
+        EXPECT_FALSE(form->QueryItens.Active()) << recusado;
+    }
+    LoginUsuario.clear();
+}
+
+// The position report receives every filter as the runner's parameters: the
+// dates as ISO text, the codes as typed (an empty one as "0"), "1" for each
+// ticked status and "0" for the others, the order's index and the format.
+TEST_F(TelasRelCarregamento, ThePositionReportHandsItsFiltersAsNamedParameters)
+{
+    QStringList relatorios;
+    kv::ExecutaRelatorioJasperHook = [&](const QString &r, const QString &p, const QString &f, const QString &) {
+        relatorios << r + u'|' + p.trimmed() + u'|' + f;
+    };
+    auto *form = abre("TFormRelPosicaoCarreg", FormRelPosicaoCarreg);
+    form->DtDe->SetDate(QDate(2026, 3, 1));
+    form->DtAte->SetDate(QDate(2026, 3, 31));
+    form->bbImprimir->Click();
+    form->EditEmp->SetText(QStringLiteral("1"));
+    form->EditMot->SetText(QStringLiteral("30"));
+    form->CheckMT->SetChecked(false);
+    form->CheckEfet->SetChecked(true);
+    form->RGOrdenar->SetItemIndex(2);
+    form->cbFormato->SetItemIndex(2);
+    form->bbImprimir->Click();
+    EXPECT_EQ(relatorios,
+              (QStringList{"th_posicao_carregamento|P_USU=3 P_DTDE=2026-03-01 P_DTATE=2026-03-31 P_EMP=0 P_MOT=0 "
+                           "P_SIT_MT=1 P_SIT_MP=1 P_SIT_PEND=1 P_SIT_EFET=0 P_SIT_EX=1 P_CLASSIF=0|VIS",
+                           "th_posicao_carregamento|P_USU=3 P_DTDE=2026-03-01 P_DTATE=2026-03-31 P_EMP=1 P_MOT=30 "
+                           "P_SIT_MT=0 P_SIT_MP=1 P_SIT_PEND=1 P_SIT_EFET=1 P_SIT_EX=1 P_CLASSIF=2|XLS"}));
 }
 
 } // namespace
