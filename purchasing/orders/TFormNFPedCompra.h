@@ -15,6 +15,8 @@
 #include "platform/db/TQuery.h"
 #include "purchasing/orders/EntradaPedidoCompra.h"
 
+#include <memory>
+
 class QProgressBar;
 class TButton;
 class TComboBox;
@@ -30,6 +32,10 @@ class TPanel;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
+class TWebBrowser;
+namespace kv {
+class RelatorioXMLPedido;
+}
 
 class TFormNFPedCompra : public TFormBase
 {
@@ -49,7 +55,12 @@ public:
     TEdit *EditPed, *EditCNPJ, *EditForDes;
     TPageControl *PageControl1;
     TTabSheet *TabItensPedido, *TabCabecalho, *TabDespesas, *TabItensNota, *TabPagamento, *TabXML;
-    TDBGrid *DBGridItensPedido, *DBGrid2, *DBGridParcelas;
+    TDBGrid *DBGridItensPedido, *DBGrid2, *DBGridParcelas, *DBGridDespesas;
+    // "Pagamento": the instalment being typed.
+    TEdit *EditParcela, *EditCobranca, *EditCobrancaDes, *EditValor, *EditVencimento;
+    // "Despesas": the expense row being looked at.
+    TEdit *EditDespOperacao, *EditDespFornecedor, *EditDespNota, *EditDespSerie, *EditDespEmissao, *EditDespSaida,
+        *EditDespBase, *EditDespICMS, *EditDespTotal, *EditDespVencimento, *EditDespCobranca;
     TDBEdit *DBEditOperacao, *DBEditNumero, *DBEditSerie, *DBEditEmissao, *DBEditSaida, *DBEditLancamento,
         *DBEditDiasProrr, *DBEditHoraLanc;
     TEdit *EditOperacaoDes;
@@ -61,9 +72,13 @@ public:
     TDateTimePicker *DateValidade;
     TButton *bbLoteEditar, *bbLoteGravar, *bbLoteCancelar;
     QProgressBar *ProgressBar1;
+    // "Arquivo XML": the capture report, the access key, the protocol.
+    TWebBrowser *WebBrowser1;
+    TDBEdit *DBEditChave;
+    std::unique_ptr<kv::RelatorioXMLPedido> Relatorio;
 
-    TQuery QueryNF, QueryNFI, QueryNFPg, QueryPC, QueryPCI;
-    TDataSource DsNF, DsNFI, DsNFPg, DsPC, DsPCI;
+    TQuery QueryNF, QueryNFI, QueryNFPg, QueryNFOD, QueryPC, QueryPCI;
+    TDataSource DsNF, DsNFI, DsNFPg, DsNFOD, DsPC, DsPCI;
 
     // The entry's lots (under lot control).
     kv::LotesEntradaPedido Lotes;
@@ -87,12 +102,26 @@ public:
     void tbBuscarClick();
     // A stored entry of this screen on screen, with its order.
     void AbreEntrada(int numero, const QString &serie, int parceiro, int empresa);
-    void tbGravarClick();
+    // "&Gravar": the checks in order, then the save in one transaction.
+    // True when the entry was stored (the screen then shows it).
+    bool tbGravarClick();
+    // "&Excluir": the refusals, the question, the deletion.
+    void tbExcluirClick();
+    // "Parcela" left with another number than it had when entered.
+    void EditParcelaExit();
+    // Enter in "Vencimento": the checks, then the instalment written and
+    // the list renumbered by due date.
+    void EditVencimentoEnter();
+    // "Serie" of an expense left.
+    void EditDespSerieExit();
     // Enter in the lot's "Qtde" for the current item: the checks, then the
     // use of a lot known to the entry or the company, or the registration
     // of a new one (completed by "Gravar" of the lot's data).
     void EditLoteQtdeEnter();
     void bbLoteGravarClick();
+    // The capture report as stored with the entry: its fragments, one per
+    // line, without the html/body wrapper.
+    QString Html() const;
     // The rows of a dataset as column maps.
     static std::vector<QVariantMap> Linhas(TDataSet &ds);
 
@@ -105,6 +134,16 @@ private:
     void abreDaNota(int numero, const QString &serie, int parceiro, int empresa);
 
     void habilitaDadosLote(bool editando);
+    bool confereGravacao(bool &permite);
+    void gravaParcela();
+    void limpaParcela();
+    void limpaDespesa();
+    kv::Decimal somaDespesas(const char *tratamento);
+    // The header's current row (insert included) as a column map.
+    QVariantMap cabecalho() const;
+
+    // The text "Parcela" had when it was entered.
+    QString m_parcelaEntrada;
 
     DadosOperacao m_operacao;
     // The lot being registered on screen, not yet in the entry's lots.

@@ -122,12 +122,6 @@ TEST_F(TelaNFPedCompra, ChoosingAnOrderFillsTheHeaderAndSavingWaitsForTheCalcula
     f->QueryPCI.Cancel();
     recebe(1, "10.4");
     EXPECT_FALSE(f->tbGravar->isEnabled());
-
-    kv::ModalScript script;
-    script.press("&OK");
-    f->tbGravar->Click();
-    EXPECT_EQ(script.last().text.section('\n', 1),
-              "A gravação da entrada por pedido de compra ainda não está disponível nesta versão.");
 }
 
 TEST_F(TelaNFPedCompra, AnAdjustmentOrderDisablesNumberAndSeries)
@@ -208,6 +202,111 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfinfempparcod, nfinfparcod, nf
     EXPECT_EQ(f->QueryPCI.RecordCount(), 2);
     EXPECT_FALSE(f->tbGravar->isEnabled());
     EXPECT_FALSE(f->tbCalcular->isEnabled());
+}
+
+TEST_F(TelaNFPedCompra, TypedInstalmentsAreNumberedByDueDateAndAnExistingOneCanBeDeleted)
+{
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    recebe(1, "10");
+    recebe(2, "4");
+    f->CalculaNota();
+    ASSERT_EQ(f->QueryNFPg.RecordCount(), 2);
+    f->QueryNF.FieldByName("nfdemi")->SetAsDate(QDate(2026, 6, 1));
+    const auto lista = [&] {
+        QStringList r;
+        for (f->QueryNFPg.First(); !f->QueryNFPg.Eof(); f->QueryNFPg.Next())
+            r << f->QueryNFPg.FieldByName("nfpgcod")->AsString() + " "
+                     + f->QueryNFPg.FieldByName("nfpgdvenc")->AsDate().toString("dd/MM/yyyy") + " "
+                     + f->QueryNFPg.FieldByName("nfpgv")->AsDecimal().toString(2);
+        return r.join(", ");
+    };
+    // "7" with two listed: a new instalment, numbered by its due date.
+    f->EditParcela->SetText("7");
+    f->EditCobranca->SetText("2");
+    f->EditValor->SetText("50");
+    f->EditVencimento->SetText("10/07/2026");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        f->EditVencimentoEnter();
+    }
+    EXPECT_EQ(lista(), "1 10/07/2026 50.00, 2 15/07/2026 600.00, 3 14/08/2026 400.00");
+    EXPECT_EQ(f->EditParcela->Text(), "");
+
+    // Leaving "Parcela" on an existing number: altered, its values come
+    // into the inputs; deleted, the rest is renumbered.
+    {
+        kv::ModalScript script;
+        script.press("&Alterar");
+        f->EditParcela->SetText("3");
+        f->EditParcelaExit();
+    }
+    EXPECT_EQ(f->EditValor->Text(), "400,00");
+    EXPECT_EQ(f->EditVencimento->Text(), "14/08/2026");
+    {
+        kv::ModalScript script;
+        script.press("&Excluir").press("&Sim");
+        f->EditParcela->SetText("1");
+        f->EditParcelaExit();
+    }
+    EXPECT_EQ(lista(), "1 15/07/2026 600.00, 2 14/08/2026 400.00");
+    EXPECT_EQ(f->EditValor->Text(), "");
+}
+
+TEST_F(TelaNFPedCompra, TheInstalmentChecksAgainstTheOrdersPlan)
+{
+    DadosOperacao op;
+    op.status = "G";
+    op.cped = true;
+    const QDate emissao(2026, 6, 1), hoje(2026, 6, 15);
+    const struct {
+        const char *parcela, *cobranca, *valor, *vencimento;
+        const char *mensagem; // empty: nothing asked
+        bool passa;
+    } casos[] = {
+        {"1", "", "10", "01/07/2026", "Informe o Tipo de Cobrança.", false},
+        {"1", "2", "", "01/07/2026", "O valor deve ser maior que zero.", false},
+        {"1", "2", "10", "01/07/2026", "", true},
+        {"1", "2", "10", "02/07/2026",
+         "Prazo informado no pedido: 30 dia(s).\nVencimento previsto de acordo com a data de emissão da NF: 01/07/2026\n"
+         "Vencimento informado nas condições de pagamento da NF: 02/07/2026\nData de vencimento não confere com a "
+         "negociação do pedido.\nDeseja continuar com a entrada mesmo assim?",
+         false},
+        // Beyond the listed ones the number is the next one (3), which the
+        // plan lacks.
+        {"9", "2", "10", "31/07/2026",
+         "Prazo informado no pedido: 0 dia(s).\nVencimento previsto de acordo com a data de emissão da NF: 30/12/1899\n"
+         "Vencimento informado nas condições de pagamento da NF: 31/07/2026\nData de vencimento não confere com a "
+         "negociação do pedido.\nDeseja continuar com a entrada mesmo assim?",
+         false},
+    };
+    for (const auto &c : casos) {
+        kv::PainelParcelaPedido p{.Parcela = c.parcela, .Cobranca = c.cobranca, .CobrancaDes = {}, .Valor = c.valor,
+                                  .Vencimento = c.vencimento};
+        kv::CampoParcelaPedido foco;
+        kv::ModalScript script;
+        if (*c.mensagem)
+            script.press(QString::fromUtf8(c.mensagem).startsWith("Prazo") ? "&Não" : "&OK");
+        EXPECT_EQ(kv::ValidaParcelaPedido(p, op, "500", emissao, 2, hoje, foco), c.passa) << c.vencimento;
+        EXPECT_EQ(script.shown().empty() ? QString() : script.last().text.section('\n', 1), QString::fromUtf8(c.mensagem));
+    }
+}
+
+TEST_F(TelaNFPedCompra, AnExpenseAlreadyStoredIsToldOnLeavingItsSeries)
+{
+    tdb.exec("insert into nfod (nfodnfempparcod, nfodforparcod, nfodnum, nfodserie, nfodopnfcod, nfodvc) values "
+             "(10, 21, 88, '1', 1, 50)");
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    f->EditDespFornecedor->SetText("21");
+    f->EditDespNota->SetText("88");
+    f->EditDespSerie->SetText("1");
+    kv::ModalScript script;
+    script.press("&OK");
+    f->EditDespSerieExit();
+    EXPECT_EQ(script.last().text.section('\n', 1), "Despesa já lançada no Sistema.");
+    f->EditDespNota->SetText("89");
+    f->EditDespSerieExit();
+    EXPECT_EQ(script.shown().size(), 1u);
 }
 
 struct TelaLotes : TelaNFPedCompra {
