@@ -1,6 +1,8 @@
 #include "purchasing/orders/TFormNFPedCompra.h"
 
 #include "core/DialogosBusca.h"
+#include "core/FiltrosTecla.h"
+#include "core/ValidacaoCodigo.h"
 #include "core/Documentos.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasTexto.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
 
@@ -35,6 +38,8 @@ TFormNFPedCompra *FormNFPedCompra = nullptr;
 namespace {
 
 constexpr int kAjuda = 53;
+constexpr const char *kBuscaCobranca =
+    "select tccod,tcdes from tc where cast(tcdes as varchar(254)) like :0 order by tcdes";
 
 TLabel *rotulo(QWidget *pai, const char *texto, int x, int y) { return kv::RotuloEm(pai, texto, x, y); }
 
@@ -147,6 +152,19 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
             EditLoteQtdeEnter();
         }
     };
+    GridUsosLote = new TStringGrid(GroupLotes);
+    GridUsosLote->setObjectName(QStringLiteral("GridUsosLote"));
+    GridUsosLote->setGeometry(234, 14, 200, 100);
+    GridUsosLote->SetColCount(2);
+    GridUsosLote->SetTitles({QStringLiteral("Número"), QStringLiteral("Qtde")});
+    QObject::connect(GridUsosLote, &QTableWidget::currentCellChanged, this,
+                     [this](int linha, int, int, int) { MostraDadosLote(linha); });
+    GridUsosLote->OnKeyDown = [this](TObject *, quint16 &tecla, TShiftState) {
+        if (tecla == VK_DELETE && QueryNF.State() == dsInsert) {
+            tecla = 0;
+            RemoveUsoLote(GridUsosLote->Row());
+        }
+    };
     GroupDadosLote = new TGroupBox(TabItensNota, QStringLiteral("Dados do lote"));
     GroupDadosLote->SetName(QStringLiteral("GroupDadosLote"));
     GroupDadosLote->SetBounds(452, 370, 552, 120);
@@ -165,10 +183,14 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
     bbLoteCancelar = new TButton(GroupDadosLote, QStringLiteral("Cancelar"));
     bbLoteCancelar->SetBounds(184, 70, 80, 26);
     bbLoteGravar->OnClick = [this](TObject *) { bbLoteGravarClick(); };
+    bbLoteEditar->OnClick = [this](TObject *) { bbLoteEditarClick(); };
+    GroupDadosLote->OnExit = [this](TObject *) { DadosLoteExit(); };
+    QueryNFI.AfterScroll = [this](TDataSet *) { MostraUsosLote(); };
     bbLoteCancelar->OnClick = [this](TObject *) {
         if (Mensagem(QStringLiteral("Tem certeza que deseja cancelar o cadastro desse lote?"), 1) != mrYes)
             return;
         m_loteNovo.reset();
+        m_loteEditado.reset();
         EditDadosNumero->SetText(QString());
         EditClassificacao->SetText(QString());
         habilitaDadosLote(false);
@@ -187,11 +209,18 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
     EditParcela->OnEnter = [this](TObject *) { m_parcelaEntrada = EditParcela->Text(); };
     EditParcela->OnExit = [this](TObject *) { EditParcelaExit(); };
     EditCobranca->OnExit = [this](TObject *) {
-        EditCobrancaDes->SetText(
-            EditCobranca->Text().trimmed().isEmpty()
-                ? QString()
-                : RetornaValor(QStringLiteral("select tcdes from tc where tccod=:0"), StrToInt(EditCobranca->Text().trimmed()))
-                      .toString());
+        ValidaCodigo(nullptr, EditCobranca, {EditCobrancaDes}, QStringLiteral("select tcdes from tc where tccod=:0"),
+                     QString::fromLatin1(kBuscaCobranca), nullptr, true, false);
+    };
+    EditCobranca->OnKeyPress = [this](TObject *, QChar &k) {
+        if (k == QLatin1Char(' ')) {
+            k = QChar();
+            if (EditCobranca->Enabled())
+                Localiza(nullptr, {EditCobranca}, {EditCobrancaDes}, QString::fromLatin1(kBuscaCobranca), true, true,
+                         false);
+            return;
+        }
+        SoNumero(k);
     };
     EditVencimento->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QChar(13)) {
@@ -421,9 +450,54 @@ void TFormNFPedCompra::montaCabecalho(QWidget *pagina)
         const int x = 8 + (i % 7) * 118, y = 18 + (i / 7) * 44;
         rotulo(imposto, t.titulo, x, y);
         const QByteArray nome = "DBEdit_" + QByteArray(t.campo);
-        kv::EditDoCampo(imposto, &DsNF, nome.constData(), t.campo, x, y + 16, 110);
+        TDBEdit *e = kv::EditDoCampo(imposto, &DsNF, nome.constData(), t.campo, x, y + 16, 110);
+        e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
+        if (QByteArray(t.campo) == "nfvodesc")
+            e->OnExit = [this](TObject *) { DescontoExit(); };
         ++i;
     }
+    DBEditLancamento->OnExit = [this](TObject *) {
+        TField *lan = QueryNF.FieldByName(QStringLiteral("nfdlan"));
+        if (DBEditLancamento->ReadOnly() || QueryNF.State() != dsInsert || lan->IsNull())
+            return;
+        if (lan->AsDateTime() > DataHoraServidor()) {
+            Mensagem(QStringLiteral("A data de lançamento não pode ser posterior à data atual."), 4);
+            DBEditLancamento->SetFocus();
+        }
+    };
+    DBEditNumero->OnChange = [this](TObject *) {
+        if (DBEditNumero->Focused())
+            VerificaNotaCadastrada();
+    };
+    DBRGTipoFrete->OnClick = [this](TObject *) { TipoFreteClick(); };
+}
+
+void TFormNFPedCompra::DescontoExit()
+{
+    if (QueryNF.State() != dsInsert || !QueryNF.FieldByName(QStringLiteral("nfvoutros"))->IsNull())
+        return;
+    const auto v = [&](const char *c) { return QueryNF.FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+    const kv::Decimal outros = v("nfvp") - v("nfbcicms") - v("nfvodesc");
+    QueryNF.FieldByName(QStringLiteral("nfvoutros"))->SetAsDecimal(outros.sign() < 0 ? kv::Decimal() : outros);
+}
+
+void TFormNFPedCompra::TipoFreteClick()
+{
+    const QString novo = DBRGTipoFrete->Value();
+    // A freight expense keyed with the entry keeps the freight type.
+    if (QueryNF.State() != dsInsert || novo == m_tipoFrete || !QueryNFOD.Active() || QueryNFOD.IsEmpty()
+        || QueryNFOD.State() == dsBrowse
+        || RetornaValor(QStringLiteral("select conf_critica_tfrete from conf where confempparcod=:0"), CodigoEmpresa)
+                   .toString()
+                   .trimmed()
+               != QLatin1String("S")) {
+        m_tipoFrete = novo;
+        return;
+    }
+    Mensagem(QStringLiteral("O Tipo de Frete não pode ser alterado quando existe uma despesa do tipo frete em "
+                            "\"Outras Despesas.\""),
+             8);
+    QueryNF.FieldByName(QStringLiteral("nftf"))->SetAsString(m_tipoFrete);
 }
 
 void TFormNFPedCompra::QueryNFNewRecord(TDataSet *ds)
@@ -492,6 +566,7 @@ void TFormNFPedCompra::CarregaPedido()
     QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->SetValue(q->FieldByName(QStringLiteral("pcopnfcod"))->Value());
     if (!q->FieldByName(QStringLiteral("pctipofrete"))->IsNull())
         QueryNF.FieldByName(QStringLiteral("nftf"))->SetValue(q->FieldByName(QStringLiteral("pctipofrete"))->Value());
+    m_tipoFrete = QueryNF.FieldByName(QStringLiteral("nftf"))->AsString();
     EditOperacaoDes->SetText(q->FieldByName(QStringLiteral("opnfdes"))->AsString());
     EditCNPJ->SetText(q->FieldByName(QStringLiteral("parcnpjcpf"))->AsString());
     EditForDes->SetText(q->FieldByName(QStringLiteral("pardes"))->AsString());
@@ -765,8 +840,81 @@ void TFormNFPedCompra::habilitaDadosLote(bool editando)
     }
     bbLoteGravar->SetEnabled(editando);
     bbLoteCancelar->SetEnabled(editando);
-    // Only new lots are edited; this screen keeps them registered at once.
+    // Only a lot not stored yet is edited, and not while one is open.
+    bool novo = false;
+    const int linha = GridUsosLote ? GridUsosLote->Row() : -1;
+    if (!editando && linha >= 0 && QueryNFI.Active() && !QueryNFI.IsEmpty()) {
+        const auto usos = Lotes.UsosDo(QueryNFI.FieldByName(QStringLiteral("nfipprocod"))->AsInteger(),
+                                       QueryNFI.FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger());
+        novo = linha < int(usos.size()) && usos[linha].id == 0;
+    }
+    bbLoteEditar->SetEnabled(novo);
+}
+
+void TFormNFPedCompra::MostraUsosLote()
+{
+    if (!GridUsosLote)
+        return;
+    std::vector<kv::UsoLote> usos;
+    if (QueryNFI.Active() && !QueryNFI.IsEmpty())
+        usos = Lotes.UsosDo(QueryNFI.FieldByName(QStringLiteral("nfipprocod"))->AsInteger(),
+                            QueryNFI.FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger());
+    GridUsosLote->SetRowCount(int(usos.size()));
+    for (int i = 0; i < int(usos.size()); ++i) {
+        GridUsosLote->SetCells(0, i, usos[i].numero);
+        GridUsosLote->SetCells(1, i, QString::number(usos[i].qtde));
+    }
+    MostraDadosLote(GridUsosLote->Row());
+}
+
+void TFormNFPedCompra::MostraDadosLote(int linha)
+{
+    if (m_loteNovo || m_loteEditado || !QueryNFI.Active() || QueryNFI.IsEmpty())
+        return;
+    const auto usos = Lotes.UsosDo(QueryNFI.FieldByName(QStringLiteral("nfipprocod"))->AsInteger(),
+                                   QueryNFI.FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger());
+    if (linha >= 0 && linha < int(usos.size())) {
+        EditDadosNumero->SetText(usos[linha].numero);
+        EditClassificacao->SetText(usos[linha].classificacao);
+        if (usos[linha].validade.isValid())
+            DateValidade->SetDate(usos[linha].validade);
+    }
+    habilitaDadosLote(false);
+}
+
+void TFormNFPedCompra::bbLoteEditarClick()
+{
+    m_loteEditado = EditDadosNumero->Text().trimmed();
+    m_saidaEditar = false;
+    habilitaDadosLote(true);
     bbLoteEditar->SetEnabled(false);
+    EditDadosNumero->SetFocus();
+}
+
+bool TFormNFPedCompra::DadosLoteExit()
+{
+    if (!m_loteNovo && !m_loteEditado)
+        return true;
+    if (m_loteEditado && !m_saidaEditar) {
+        m_saidaEditar = true;
+        return true;
+    }
+    Mensagem(QStringLiteral("É necessário gravar ou cancelar as alterações nesse lote."), 4);
+    EditDadosNumero->SetFocus();
+    return false;
+}
+
+void TFormNFPedCompra::RemoveUsoLote(int linha)
+{
+    if (!QueryNFI.Active() || QueryNFI.IsEmpty())
+        return;
+    const int produto = QueryNFI.FieldByName(QStringLiteral("nfipprocod"))->AsInteger();
+    const int embalagem = QueryNFI.FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger();
+    const auto usos = Lotes.UsosDo(produto, embalagem);
+    if (linha < 0 || linha >= int(usos.size()))
+        return;
+    Lotes.RemoveUso(produto, embalagem, usos[linha].numero);
+    MostraUsosLote();
 }
 
 void TFormNFPedCompra::EditLoteQtdeEnter()
@@ -795,6 +943,7 @@ void TFormNFPedCompra::EditLoteQtdeEnter()
         EditLoteNumero->SetText(QString());
         EditLoteQtde->SetText(QString());
         EditLoteNumero->SetFocus();
+        MostraUsosLote();
         return;
     }
     // A new lot: its data are completed and recorded with "Gravar".
@@ -812,6 +961,16 @@ void TFormNFPedCompra::bbLoteGravarClick()
         Mensagem(QStringLiteral("Preencha o campo número."), 4);
         return;
     }
+    if (m_loteEditado) {
+        const int produto = QueryNFI.FieldByName(QStringLiteral("nfipprocod"))->AsInteger();
+        kv::LoteEntrada lote{0, EditDadosNumero->Text().trimmed().toUpper(), produto, CodigoEmpresa,
+                             EditClassificacao->Text(), DateValidade->Date()};
+        Lotes.Renomeia(*m_loteEditado, lote);
+        m_loteEditado.reset();
+        habilitaDadosLote(false);
+        MostraUsosLote();
+        return;
+    }
     if (!m_loteNovo)
         return;
     m_loteNovo->numero = EditDadosNumero->Text().trimmed().toUpper();
@@ -824,6 +983,7 @@ void TFormNFPedCompra::bbLoteGravarClick()
     // The use is recorded as if Enter had been pressed in "Qtde".
     EditLoteNumero->SetText(Lotes.Lotes.back().numero);
     EditLoteQtdeEnter();
+    MostraUsosLote();
 }
 
 // --- "Pagamento"

@@ -29,6 +29,7 @@ class TEdit;
 class TGroupBox;
 class TPageControl;
 class TPanel;
+class TStringGrid;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -71,6 +72,8 @@ public:
     TEdit *EditLoteNumero, *EditLoteQtde, *EditDadosNumero, *EditClassificacao;
     TDateTimePicker *DateValidade;
     TButton *bbLoteEditar, *bbLoteGravar, *bbLoteCancelar;
+    // The current item's lot uses: "Número", "Qtde".
+    TStringGrid *GridUsosLote;
     QProgressBar *ProgressBar1;
     // "Arquivo XML": the capture report, the access key, the protocol.
     TWebBrowser *WebBrowser1;
@@ -112,6 +115,12 @@ public:
     // Enter in "Vencimento": the checks, then the instalment written and
     // the list renumbered by due date.
     void EditVencimentoEnter();
+    // "Desconto" left: the other values, when empty, are what the products
+    // leave over the ICMS base and the discount.
+    void DescontoExit();
+    // The freight type chosen: kept while an expense row is being keyed and
+    // the company checks the freight type.
+    void TipoFreteClick();
     // "Serie" of an expense left.
     void EditDespSerieExit();
     // Enter in the lot's "Qtde" for the current item: the checks, then the
@@ -119,6 +128,18 @@ public:
     // of a new one (completed by "Gravar" of the lot's data).
     void EditLoteQtdeEnter();
     void bbLoteGravarClick();
+    // "Editar": a new lot's data open for a change of number, class or
+    // validity, carried into its uses by "Gravar".
+    void bbLoteEditarClick();
+    // The use on the row of the uses grid removed; the lot too when nothing
+    // uses it any more.
+    void RemoveUsoLote(int linha);
+    // The uses grid and the lot's data follow the current item and use.
+    void MostraUsosLote();
+    void MostraDadosLote(int linha);
+    // Leaving "Dados do lote" while a lot is registered or edited: false
+    // (told, focus back) unless it is the first exit after "Editar".
+    bool DadosLoteExit();
     // The capture report as stored with the entry: its fragments, one per
     // line, without the html/body wrapper.
     QString Html() const;
@@ -142,10 +163,16 @@ private:
     // The header's current row (insert included) as a column map.
     QVariantMap cabecalho() const;
 
+    // The freight type when the entry was started or last accepted.
+    QString m_tipoFrete;
     // The text "Parcela" had when it was entered.
     QString m_parcelaEntrada;
 
     DadosOperacao m_operacao;
+    // The number of the lot open by "Editar" before the change, and whether
+    // its first exit was let through.
+    std::optional<QString> m_loteEditado;
+    bool m_saidaEditar = false;
     // The lot being registered on screen, not yet in the entry's lots.
     std::optional<kv::LoteEntrada> m_loteNovo;
     bool m_controleLote = false;

@@ -7,6 +7,8 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/Grids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -414,6 +416,78 @@ TEST_F(RecebimentoPedido, AnOrderFromTheOrderScreenIsCalculatedWithItsInstalment
     ASSERT_EQ(parcelas.size(), 2u);
     EXPECT_EQ(parcelas[0].vencimento, QDate(2026, 7, 15));
     EXPECT_EQ(kv::ConfereTotalParcelas(parcelas, Decimal(258)), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TelaLotes, ANewLotIsRenamedIntoItsUsesAndLeavesWithItsLastUse)
+{
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    recebe(1, "10");
+    f->CalculaNota();
+    f->QueryNFI.First();
+    usa("NOVO1", "6");
+    // Leaving the lot's data while it is registered is refused.
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_FALSE(f->DadosLoteExit());
+        EXPECT_EQ(script.last().text.section('\n', 1), "É necessário gravar ou cancelar as alterações nesse lote.");
+    }
+    f->bbLoteGravar->Click();
+    usa("VELHO", "4");
+    ASSERT_EQ(f->GridUsosLote->RowCount(), 2);
+    f->GridUsosLote->SetRow(0);
+    ASSERT_EQ(f->GridUsosLote->Cells(0, 0), "NOVO1");
+    EXPECT_TRUE(f->bbLoteEditar->isEnabled());
+    f->GridUsosLote->SetRow(1);
+    EXPECT_FALSE(f->bbLoteEditar->isEnabled());
+
+    f->GridUsosLote->SetRow(0);
+    f->bbLoteEditar->Click();
+    // The first exit after "Editar" passes, the next is refused.
+    EXPECT_TRUE(f->DadosLoteExit());
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        EXPECT_FALSE(f->DadosLoteExit());
+    }
+    f->EditDadosNumero->SetText("NOVO2");
+    f->EditClassificacao->SetText("C");
+    f->bbLoteGravar->Click();
+    EXPECT_EQ(f->GridUsosLote->Cells(0, 0), "NOVO2");
+    ASSERT_EQ(f->Lotes.Lotes.size(), 2u);
+    EXPECT_EQ(f->Lotes.Usos[0].classificacao, "C");
+
+    f->RemoveUsoLote(0);
+    EXPECT_EQ(f->GridUsosLote->RowCount(), 1);
+    ASSERT_EQ(f->Lotes.Lotes.size(), 1u);
+    EXPECT_EQ(f->Lotes.Lotes[0].numero, "VELHO");
+}
+
+TEST_F(TelaNFPedCompra, TheHeaderFieldsCheckThePostingDateAndFillTheOtherValues)
+{
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    recebe(1, "10");
+    f->CalculaNota();
+    // Products 600, ICMS base 600, discount 0: nothing left over.
+    f->QueryNF.FieldByName("nfvoutros")->Clear();
+    f->QueryNF.FieldByName("nfbcicms")->SetAsDecimal(Decimal(500));
+    f->QueryNF.FieldByName("nfvodesc")->SetAsDecimal(Decimal(20));
+    f->DescontoExit();
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvoutros")->AsDecimal(), Decimal(80));
+    f->QueryNF.FieldByName("nfvoutros")->Clear();
+    f->QueryNF.FieldByName("nfvodesc")->SetAsDecimal(Decimal(200));
+    f->DescontoExit();
+    EXPECT_EQ(f->QueryNF.FieldByName("nfvoutros")->AsDecimal(), Decimal());
+
+    f->QueryNF.FieldByName("nfdlan")->SetAsDateTime(QDateTime(QDate(2100, 1, 1), QTime(0, 0)));
+    kv::ModalScript script;
+    script.press("&OK");
+    f->DBEditLancamento->OnExit(nullptr);
+    EXPECT_EQ(script.last().text.section('\n', 1), "A data de lançamento não pode ser posterior à data atual.");
 }
 
 } // namespace
