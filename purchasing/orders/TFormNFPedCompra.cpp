@@ -6,8 +6,12 @@
 #include "core/Documentos.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasTexto.h"
+#include "core/RotinasDesktop.h"
 #include "core/RotinasNavegador.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/WebBrowser.h"
+#include "purchasing/entry/GravacaoEntrada.h"
+#include "purchasing/orders/CapturaXMLPedido.h"
 #include "purchasing/orders/GravacaoEntradaPedido.h"
 #include "purchasing/orders/RelatorioXMLPedido.h"
 #include "registers/ControlesCadastro.h"
@@ -31,6 +35,7 @@
 #include "platform/ui/TDBRadioGroup.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QProgressBar>
 
 TFormNFPedCompra *FormNFPedCompra = nullptr;
@@ -238,6 +243,7 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
         if (documento.startsWith(QLatin1String("<html>")))
             RolaNavegadorFim(WebBrowser1);
     });
+    Captura = std::make_unique<kv::CapturaXMLPedido>(*Relatorio);
     rotulo(TabXML, "Chave", 4, 4);
     DBEditChave = kv::EditDoCampo(TabXML, &DsNF, "DBEditChave", "nfnfechave", 4, 20, 330);
     const struct {
@@ -344,6 +350,7 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
     tbExcluir->OnClick = [this](TObject *) { tbExcluirClick(); };
     tbCalcular->OnClick = [this](TObject *) { CalculaNota(); };
+    tbCapturarXML->OnClick = [this](TObject *) { tbCapturarXMLClick(); };
     tbBuscar->OnClick = [this](TObject *) { tbBuscarClick(); };
     tbAjuda->OnClick = [](TObject *) { Application().HelpContext(kAjuda); };
     tbSair->OnClick = [this](TObject *) { Close(); };
@@ -986,6 +993,63 @@ void TFormNFPedCompra::bbLoteGravarClick()
     MostraUsosLote();
 }
 
+// --- "Capturar XML"
+
+void TFormNFPedCompra::tbCapturarXMLClick()
+{
+    if (QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->IsNull()) {
+        Mensagem(QStringLiteral("Selecione a operação de nota fiscal antes de importar o arquivo XML."), 8);
+        return;
+    }
+    if (m_operacao.status == QLatin1String("G")) {
+        Mensagem(QStringLiteral("Só é possivel importar arquivos XML se a operação for \"Contábil\" ou \"Gerencial "
+                                "Contábil\"."),
+                 8);
+        return;
+    }
+    QFileDialog dialogo(this, QStringLiteral("Selecione o arquivo a importar"));
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(kv::FiltroDialogo(QStringLiteral("NFe|*.XML")));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    if (kv::execModal(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()
+        || dialogo.selectedFiles().first().isEmpty())
+        return;
+    CapturaArquivo(dialogo.selectedFiles().first());
+}
+
+bool TFormNFPedCompra::CapturaArquivo(const QString &arquivo)
+{
+    PageControl1->SetActivePage(TabXML);
+    ProgressBar1->setVisible(true);
+    struct Esconde {
+        QProgressBar *b;
+        ~Esconde() { b->setVisible(false); }
+    } esconde{ProgressBar1};
+    kv::CapturaXMLPedido &c = *Captura;
+    c.Empresa = CodigoEmpresa;
+    c.Aviso = [](const QString &t) { Mensagem(t, 4); };
+    c.IniciaProgresso = [this](int maximo) {
+        ProgressBar1->setRange(0, maximo);
+        ProgressBar1->setValue(0);
+    };
+    c.Progresso = [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); };
+    kv::CapturaXMLPedido::Destino d;
+    d.nota = &QueryNF;
+    d.itens = &QueryNFI;
+    d.parcelas = &QueryNFPg;
+    d.linhasPedido = &QueryPCI;
+    d.pedido = EditPed->Text().trimmed().isEmpty() ? 0 : StrToInt(EditPed->Text().trimmed());
+    d.calculaNota = [this] { CalculaNota(); };
+    try {
+        return c.Captura(arquivo, d);
+    } catch (const EAbort &) {
+        return false;
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+        return false;
+    }
+}
+
 // --- "Pagamento"
 
 void TFormNFPedCompra::limpaParcela()
@@ -1359,6 +1423,12 @@ bool TFormNFPedCompra::tbGravarClick()
         // saved again.
         Mensagem(e.Message(), 4);
         return false;
+    }
+    // The captured note's file goes into the dated incoming-XML folder.
+    const QString xml = Captura->XMLCarregado();
+    if (!xml.isEmpty()) {
+        kv::GuardaXMLEntrada(xml);
+        Captura->Descarta();
     }
     QueryNF.Cancel();
     AbreEntrada(r.numero, r.serie, g.Cabecalho.value(QStringLiteral("nfparcod")).toInt(),

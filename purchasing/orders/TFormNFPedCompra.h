@@ -35,6 +35,7 @@ class TToolBar;
 class TToolButton;
 class TWebBrowser;
 namespace kv {
+class CapturaXMLPedido;
 class RelatorioXMLPedido;
 }
 
@@ -79,6 +80,7 @@ public:
     TWebBrowser *WebBrowser1;
     TDBEdit *DBEditChave;
     std::unique_ptr<kv::RelatorioXMLPedido> Relatorio;
+    std::unique_ptr<kv::CapturaXMLPedido> Captura;
 
     TQuery QueryNF, QueryNFI, QueryNFPg, QueryNFOD, QueryPC, QueryPCI;
     TDataSource DsNF, DsNFI, DsNFPg, DsNFOD, DsPC, DsPCI;
@@ -110,6 +112,12 @@ public:
     bool tbGravarClick();
     // "&Excluir": the refusals, the question, the deletion.
     void tbExcluirClick();
+    // "Capturar XML": the checks of the operation, the file chosen, then
+    // CapturaArquivo.
+    void tbCapturarXMLClick();
+    // The supplier's XML captured into the entry being inserted; the
+    // outcome is read in the report. Errors reading the file are shown.
+    bool CapturaArquivo(const QString &arquivo);
     // "Parcela" left with another number than it had when entered.
     void EditParcelaExit();
     // Enter in "Vencimento": the checks, then the instalment written and
