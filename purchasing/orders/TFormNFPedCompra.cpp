@@ -10,6 +10,8 @@
 #include "core/RotinasNavegador.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/WebBrowser.h"
+#include "core/GanchosImpressao.h"
+#include "purchasing/entry/ConsultasEntrada.h"
 #include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/orders/CapturaXMLPedido.h"
 #include "purchasing/orders/GravacaoEntradaPedido.h"
@@ -349,6 +351,7 @@ TFormNFPedCompra::TFormNFPedCompra(QWidget *parent) : TFormBase(parent)
     tbNovo->OnClick = [this](TObject *) { tbNovoClick(); };
     tbGravar->OnClick = [this](TObject *) { tbGravarClick(); };
     tbExcluir->OnClick = [this](TObject *) { tbExcluirClick(); };
+    tbImprimir->OnClick = [this](TObject *) { tbImprimirClick(); };
     tbCalcular->OnClick = [this](TObject *) { CalculaNota(); };
     tbCapturarXML->OnClick = [this](TObject *) { tbCapturarXMLClick(); };
     tbBuscar->OnClick = [this](TObject *) { tbBuscarClick(); };
@@ -1434,6 +1437,60 @@ bool TFormNFPedCompra::tbGravarClick()
     AbreEntrada(r.numero, r.serie, g.Cabecalho.value(QStringLiteral("nfparcod")).toInt(),
                 g.Cabecalho.value(QStringLiteral("nfempparcod")).toInt());
     return true;
+}
+
+// --- "&Imprimir"
+
+void TFormNFPedCompra::tbImprimirClick()
+{
+    const QString tipo = EscolheTipoImpressora();
+    if (tipo.isEmpty())
+        return;
+    tbImprimir->SetEnabled(false);
+    struct Reabilita {
+        TFormNFPedCompra *f;
+        ~Reabilita() { f->DsNFStateChange(); }
+    } reabilita{this};
+    const auto campo = [&](const char *c) { return QueryNF.FieldByName(QString::fromLatin1(c)); };
+    try {
+        if (tipo == QLatin1String("MATRICIAL")) {
+            kv::ImprimeEntradaTexto(CodigoEmpresa, campo("nfparcod")->AsInteger(), campo("nfserie")->AsString().trimmed(),
+                                    campo("nfnum")->AsInteger());
+            return;
+        }
+        if (!QueryNF.Active() || QueryNF.IsEmpty() || QueryNF.State() != dsBrowse) {
+            Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
+            return;
+        }
+        const kv::ParametrosRelatorioEntrada p =
+            kv::ParametrosImpressaoEntrada(CodigoEmpresa, campo("nfparcod")->AsInteger(), campo("nftf")->AsString(),
+                                           campo("nfopnfcod")->AsInteger(), campo("nffunparcod")->AsInteger());
+        // The report reads the entry by its key, its items and instalments
+        // under the names the goods entry gives them.
+        const QVariantList chave{campo("nfnum")->AsInteger(), campo("nfserie")->AsString().trimmed(),
+                                 campo("nfparcod")->AsInteger(), campo("nfempparcod")->AsInteger()};
+        auto itens = AbreConsulta(
+            QStringLiteral("select nfipprocod as nfiprocod, (select prodes from pro where procod = nfipprocod) as prodes, "
+                           "coalesce(nfiuvedes, (select uvedes from uve where uvecod = nfipuvessegcod)) as nfiuvedes, "
+                           "coalesce(nficfopcod, nfigtcfopcod) as nficfopcod, nfiqtde, coalesce(nfivlunit, "
+                           "round(nfivt / nullif(nfiqtde, 0), 4)) as nfivlunit, coalesce(nfivl, nfivt) as nfivl from nfi "
+                           "where nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and nfinfempparcod = :3 "
+                           "order by nfipprocod"),
+            chave);
+        auto parcelas = AbreConsulta(QStringLiteral("select nfpgcod as cprpgcod, tcdes, nfpgdvenc as cprpgdvenc, nfpgv as "
+                                                    "cprpgv from nfpg left join tc on tccod = nfpgtccod where nfpgnfnum = "
+                                                    ":0 and nfpgnfserie = :1 and nfpgnfparcod = :2 and nfpgnfempparcod = "
+                                                    ":3 order by nfpgcod"),
+                                     chave);
+        ExecutaRave(QStringLiteral("NotaFiscal.RAV"), p.nomes, p.valores,
+                    {{QStringLiteral("QueryNF"), &QueryNF},
+                     {QStringLiteral("QueryNFI"), itens.get()},
+                     {QStringLiteral("QueryNFOD"), &QueryNFOD},
+                     {QStringLiteral("QueryParcelasNF"), parcelas.get()}});
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        Mensagem(e.Message(), 4);
+    }
 }
 
 // --- "&Excluir"

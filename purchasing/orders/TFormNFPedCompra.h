@@ -110,6 +110,9 @@ public:
     // "&Gravar": the checks in order, then the save in one transaction.
     // True when the entry was stored (the screen then shows it).
     bool tbGravarClick();
+    // "&Imprimir": the printer type chosen, then the text print or the
+    // report "NotaFiscal.RAV".
+    void tbImprimirClick();
     // "&Excluir": the refusals, the question, the deletion.
     void tbExcluirClick();
     // "Capturar XML": the checks of the operation, the file chosen, then

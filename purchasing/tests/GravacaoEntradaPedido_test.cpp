@@ -5,6 +5,8 @@
 // leaves nothing, two workstations receiving one order or deleting one
 // entry at once, and the deletion's reversal of all of it.
 
+#include "core/GanchosImpressao.h"
+#include "core/RotinasDesktop.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
@@ -16,6 +18,7 @@
 #include "purchasing/orders/TFormNFPedCompra.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/ImpressaoRave.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/RelogioServidor.h"
 
@@ -319,6 +322,55 @@ TEST_F(GravacaoPedido, TwoWorkstationsDeletingTheSameEntryReverseItsStockOnce)
     terminaB.join();
     EXPECT_EQ(q("select string_agg(estqtde::numeric(10,2)::text, ' ' order by estprocod) from est where estprocod in (1, 2)"),
               "100.00 100.00");
+}
+
+TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
+{
+    tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (1, 'ana', 101); insert into fun (funparcod, "
+             "funempparcod) values (101, 10); update conf set conf_usa_controledelote = 'N', conf_critica_tfrete = 'N' where confempparcod = 10");
+    QString tipo = "JATO";
+    QStringList rascunhos;
+    kv::EscolheTipoImpressoraHook = [&] { return tipo; };
+    kv::MostraEscolhaImpressora = [](const QString &) {
+        kv::EscolhaImpressora e;
+        e.escolhida = true;
+        e.porta = QStringLiteral("LPT1");
+        return e;
+    };
+    kv::ImprimeRascunhoHook = [&](const QString &sql, const QString &porta, bool, bool, bool) {
+        rascunhos << sql.section(" and ", 3) + " @ " + porta;
+    };
+    kv::test::ImpressaoRave impressao;
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbImprimirClick();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Nestas condições não há o que ser impresso.");
+    }
+    ASSERT_TRUE(f->EscolhePedido(500, 10));
+    recebe(1, "5");
+    f->CalculaNota();
+    f->QueryNF.FieldByName("nfnum")->SetAsInteger(4711);
+    f->QueryNF.FieldByName("nfserie")->SetAsString("AB");
+    f->QueryNF.FieldByName("nfdemi")->SetAsDate(QDate(2026, 6, 10));
+    f->DBEditEmissaoExit();
+    f->ComboModelo->SetItemIndex(1);
+    ASSERT_TRUE(grava());
+
+    f->tbImprimirClick();
+    ASSERT_EQ(impressao.impressoes.size(), 1);
+    EXPECT_EQ(impressao.impressoes[0].arquivo, "NotaFiscal.RAV");
+    EXPECT_EQ(impressao.Faltam({"4711", "ALIMENTOS SA", "FOB", "1 - COMPRA", "300,00"}), QStringList());
+
+    // A series with letters is found by the text print.
+    tipo = "MATRICIAL";
+    f->tbImprimirClick();
+    ASSERT_EQ(rascunhos.size(), 1);
+    EXPECT_EQ(rascunhos[0], "nfempparcod = 10 and nfparcod = 20 and nfserie = 'AB' and nfnum = 4711 Order by "
+                            "nfpvcarcod,nfparcod,nfnum @ LPT1");
+    kv::EscolheTipoImpressoraHook = nullptr;
+    kv::MostraEscolhaImpressora = nullptr;
+    kv::ImprimeRascunhoHook = nullptr;
 }
 
 // The exit date's questions at this screen's thresholds.
