@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace kv {
@@ -68,6 +69,7 @@ void RelatorioXMLPedido::Limpa()
     m_linhas.clear();
     m_pendente = false;
     m_ultima = -1;
+    m_espera = Intervalo;
     if (m_mostra)
         m_mostra(QString());
 }
@@ -82,7 +84,7 @@ void RelatorioXMLPedido::AdicionaHTML(const QString &fragmento, bool envolve)
     m_linhas << (envolve ? QStringLiteral("<div>") + fragmento + QStringLiteral("</div>") : fragmento);
     m_pendente = true;
     const qint64 agora = m_relogio();
-    if (m_ultima < 0 || agora - m_ultima >= Intervalo)
+    if (m_ultima < 0 || agora - m_ultima >= m_espera)
         Descarrega();
 }
 
@@ -91,9 +93,13 @@ void RelatorioXMLPedido::Descarrega()
     if (!m_pendente)
         return;
     m_pendente = false;
-    m_ultima = m_relogio();
+    const qint64 inicio = m_relogio();
     if (m_mostra)
         m_mostra(Documento());
+    m_ultima = m_relogio();
+    // Showing grows with the report: the next showing waits four times as
+    // long as this one took, so showing stays a fixed share of the capture.
+    m_espera = std::max(Intervalo, 4 * (m_ultima - inicio));
 }
 
 void RelatorioXMLPedido::Carrega(const QString &texto)

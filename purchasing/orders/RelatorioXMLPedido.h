@@ -6,7 +6,8 @@
 //
 // Showing the whole report after every fragment would render a long
 // capture once per line; the report shows it at most every `Intervalo`
-// milliseconds and once more when the capture ends (Descarrega).
+// milliseconds (longer when showing itself takes long) and once more when
+// the capture ends (Descarrega).
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,7 @@ private:
     std::function<qint64()> m_relogio;
     QStringList m_linhas;
     qint64 m_ultima = -1;
+    qint64 m_espera = Intervalo;
     bool m_pendente = false;
 };
 

@@ -59,6 +59,19 @@ TEST(FragmentosRelatorioXML, TheReportIsShownInBatchesAndStoredWithoutItsWrapper
     EXPECT_TRUE(r.Texto().startsWith("<hr>\n<div style"));
     EXPECT_TRUE(r.Texto().endsWith("\n<div>fim</div>"));
 
+    // A showing that took 100 ms holds the next one back for 400 ms, so a
+    // long report is not shown over and over.
+    int vezes = 0;
+    RelatorioXMLPedido contado([&](const QString &) { ++vezes, agora += 100; }, [&] { return agora; });
+    contado.AdicionaHTML("a");
+    ASSERT_EQ(vezes, 1);
+    agora += RelatorioXMLPedido::Intervalo;
+    contado.AdicionaHTML("b");
+    EXPECT_EQ(vezes, 1);
+    agora += 400 - RelatorioXMLPedido::Intervalo;
+    contado.AdicionaHTML("c");
+    EXPECT_EQ(vezes, 2);
+
     // Stored and loaded back: the same text, shown as stored.
     const QString guardado = r.Texto();
     RelatorioXMLPedido outro([&](const QString &d) { mostrados << d; });
