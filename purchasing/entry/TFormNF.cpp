@@ -48,7 +48,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTextCursor>
@@ -1607,14 +1606,10 @@ void TFormNF::ImportarXML()
         if (Operacao().status.trimmed() == QLatin1String("G"))
             throw Exception(QStringLiteral("Só é possivel importar arquivos XML se a operação for \"Contábil\" ou "
                                            "\"Gerencial Contábil\"."));
-        QFileDialog dialogo(this, QStringLiteral("Selecione o arquivo a importar"));
-        dialogo.setFileMode(QFileDialog::ExistingFile);
-        dialogo.setNameFilter(kv::FiltroDialogo(QStringLiteral("NFe|*.XML")));
-        dialogo.setOption(QFileDialog::DontUseNativeDialog);
-        if (kv::execModal(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()
-            || dialogo.selectedFiles().first().isEmpty())
+        const QString arquivo =
+            EscolheArquivoAbrir(this, QStringLiteral("NFe|*.XML"), QStringLiteral("Selecione o arquivo a importar"));
+        if (arquivo.isEmpty())
             return;
-        const QString arquivo = dialogo.selectedFiles().first();
 
         pBImportar->setVisible(true);
         EscondeProgresso esconde{pBImportar};

@@ -15,6 +15,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "purchasing/entry/LeituraXMLEntrada.h"
 #include "purchasing/orders/RelatorioXMLPedido.h"
 
 #include <QFile>
@@ -23,36 +24,12 @@
 
 namespace capturaxmlpedido {
 
+using namespace kv::xmlnota;
+
 using kv::Decimal;
-
-Decimal dec(const kv::DecimalFixo &v)
-{
-    return Decimal::fromUnits(static_cast<__int128>(v.bruto()) * 1000000);
-}
-
-QString curto(const Decimal &v) { return v.toString().replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 QString c(const char *t) { return QString::fromLatin1(t); }
 QString u(const char *t) { return QString::fromUtf8(t); }
-
-QDateTime relogioDaNota(const QDateTime &dh)
-{
-    return dh.isValid() ? QDateTime(dh.date(), dh.time()) : QDateTime();
-}
-
-bool semData(const QDateTime &dh) { return !dh.isValid() || dh.date() <= QDate(1899, 12, 30); }
-
-// The note is read only from its own element: a document type declaration
-// before it would pass unread, so a file with one is refused whole.
-void recusaDeclaracaoTipo(const QString &arquivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
-    if (f.readAll().contains("<!DOCTYPE"))
-        throw Exception(QStringLiteral("Documento XML com declaração de tipo (DOCTYPE) não é aceito: documentos "
-                                       "fiscais não a usam."));
-}
 
 struct ProdutoXML {
     int procod = 0;
@@ -93,14 +70,6 @@ ProdutoXML produtoXML(const QString &cProd, int fornecedor, int empresa)
         p.mult = q->Fields()[7]->AsDecimal();
     }
     return p;
-}
-
-int cfopEntrada(int empresa, int fornecedor, const QString &cfop)
-{
-    return RetornaValor(QStringLiteral("select cfoprevcfopcodreverso from cfop_reverso where cfoprevempparcod =:0 and "
-                                       "cfoprevforparcod =:1 and cfoprevcfopcod =:2"),
-                        QVariantList{empresa, fornecedor, cfop.trimmed().isEmpty() ? 0 : StrToInt(cfop.trimmed())})
-        .toInt();
 }
 
 QString cstPisEntrada(int empresa, int fornecedor, const QString &cst)

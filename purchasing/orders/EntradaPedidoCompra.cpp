@@ -576,27 +576,38 @@ int LancaPagarEntradaPedido(const std::vector<ParcelaNota> &parcelas, const Deci
         LancaParcelaPagar(pp.parcela);
         if (pp.notaDocumento.isEmpty())
             continue;
-        DocumentoPagar doc;
-        doc.empresa = d.empresa;
-        doc.titulo = t.codigo;
-        doc.parcela = pp.parcela.numero;
-        doc.tipo = QStringLiteral("CPF");
-        doc.momento = d.momento;
-        doc.funcionario = d.funcionario;
-        doc.emissao = d.emissao;
-        doc.vencimento = doc.vencimentoOriginal = pp.parcela.vencimentoOriginal;
-        doc.valor = pp.parcela.valor;
-        doc.cobranca = pp.parcela.cobranca;
-        doc.desconto = doc.juros = Decimal();
-        doc.credor = d.parceiro;
-        doc.observacao = QStringLiteral("Lancamento automatico ref entrada mercadoria");
-        doc.competencia = agora.date();
-        doc.conta = d.conta;
-        doc.centroCusto = d.centroCusto;
-        doc.notaFiscal = pp.notaDocumento;
+        const DocumentoPagar doc = DocumentoParcelaPedido(pp.parcela, d, d.parceiro,
+                                                          QStringLiteral("Lancamento automatico ref entrada mercadoria"),
+                                                          pp.notaDocumento);
         LancaDocumentoPagar(doc);
     }
     return t.codigo;
+}
+
+DocumentoPagar DocumentoParcelaPedido(const ParcelaPagar &p, const DadosPagarEntrada &d, int credor,
+                                      const QString &observacao, const QString &notaFiscal)
+{
+    DocumentoPagar doc;
+    doc.empresa = p.empresa;
+    doc.titulo = p.titulo;
+    doc.parcela = p.numero;
+    doc.tipo = QStringLiteral("CPF");
+    doc.momento = d.momento;
+    doc.funcionario = d.funcionario;
+    doc.emissao = d.emissao;
+    doc.vencimento = doc.vencimentoOriginal = p.vencimentoOriginal;
+    doc.valor = p.valor;
+    doc.cobranca = p.cobranca;
+    doc.desconto = doc.juros = Decimal();
+    doc.credor = credor;
+    doc.observacao = observacao;
+    doc.competencia = p.competencia.date();
+    if (d.conta > 0)
+        doc.conta = d.conta;
+    if (d.centroCusto > 0)
+        doc.centroCusto = d.centroCusto;
+    doc.notaFiscal = notaFiscal;
+    return doc;
 }
 
 Decimal VendorItens(const std::vector<QVariantMap> &itens)

@@ -173,6 +173,11 @@ std::vector<ParcelaPagarPedido> ParcelasPagarEntrada(const std::vector<ParcelaNo
 // Returns the title's key.
 int LancaPagarEntradaPedido(const std::vector<ParcelaNota> &parcelas, const Decimal &vendor, int diasProrrogacao,
                             const DadosPagarEntrada &d);
+// The document of a payable instalment as written (its unshifted due date,
+// value and charge type), with what the entry or expense gives: emission,
+// moment, employee, account and cost centre (none when 0).
+DocumentoPagar DocumentoParcelaPedido(const ParcelaPagar &parcela, const DadosPagarEntrada &d, int credor,
+                                      const QString &observacao, const QString &notaFiscal);
 // The vendor amount of the items: the sum of nfivendor / 100 x nfivt.
 Decimal VendorItens(const std::vector<QVariantMap> &itens);
 

@@ -8,6 +8,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
 #include "sales/orders/RotinasPedido.h"
 
 #include <QRegularExpression>
@@ -37,18 +38,6 @@ void insereLinha(const char *tabela, const QVariantMap &linha)
     ExecutaSQL(QStringLiteral("insert into %1 (%2) values (%3)")
                    .arg(QString::fromLatin1(tabela), colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
                valores);
-}
-
-// A conditional statement and the rows it touched.
-qint64 executaContando(const QString &sql, const QVariantList &valores)
-{
-    TQuery q;
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.Params[i].SetValue(valores[i]);
-    q.ExecSQL();
-    return q.RowsAffected();
 }
 
 bool simNao(const QString &sql, const QVariant &param)
@@ -106,24 +95,16 @@ void LancaPagarDespesaPedido(const QVariantMap &d, const QDateTime &lancamentoNo
     p.lancamento = p.competencia = DataHoraServidor();
     LancaParcelaPagar(p);
 
-    DocumentoPagar doc;
-    doc.empresa = empresa;
-    doc.titulo = t.codigo;
-    doc.parcela = 1;
-    doc.tipo = QStringLiteral("CPF");
-    doc.momento = momento;
-    doc.funcionario = CodigoUsuario;
-    doc.emissao = emissaoNota;
-    doc.vencimento = doc.vencimentoOriginal = vencimento;
-    doc.valor = valor;
-    doc.cobranca = cobranca;
-    doc.desconto = doc.juros = Decimal();
-    doc.credor = t.parceiro;
-    doc.observacao = QStringLiteral("Lancamento automatico ref despesas entrada mercadoria");
-    doc.competencia = momento.date();
-    doc.conta = t.conta;
-    doc.centroCusto = t.centroCusto;
-    doc.notaFiscal = d.value(c("nfodnfnum")).toString() + QStringLiteral("-1");
+    DadosPagarEntrada dados;
+    dados.empresa = empresa;
+    dados.emissao = emissaoNota;
+    dados.momento = momento;
+    dados.funcionario = CodigoUsuario;
+    dados.conta = conta.toInt();
+    dados.centroCusto = cc.toInt();
+    const DocumentoPagar doc =
+        DocumentoParcelaPedido(p, dados, t.parceiro, QStringLiteral("Lancamento automatico ref despesas entrada mercadoria"),
+                               d.value(c("nfodnfnum")).toString() + QStringLiteral("-1"));
     LancaDocumentoPagar(doc);
 }
 
@@ -238,7 +219,7 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
             Decimal valor;
             for (const LinhaRecebida &l : g.LinhasPedido)
                 valor += l.valor;
-            if (executaContando(QStringLiteral("update pc set pcsta = 'FT', pc_pcsobs = :0, pcfunparcod = :1, "
+            if (ExecutaComValores(QStringLiteral("update pc set pcsta = 'FT', pc_pcsobs = :0, pcfunparcod = :1, "
                                                "pcqtdetitensent = :2, pcvtent = :3 where pccod = :4 and "
                                                "pcempparcod = :5 and pcsta = 'AA'"),
                                 {QStringLiteral("Pedido Faturado na tela de Entrada de Pedido de compra."),

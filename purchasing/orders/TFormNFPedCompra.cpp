@@ -8,7 +8,6 @@
 #include "core/RotinasTexto.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasNavegador.h"
-#include "platform/ui/ModalScript.h"
 #include "platform/ui/WebBrowser.h"
 #include "core/GanchosImpressao.h"
 #include "purchasing/entry/ConsultasEntrada.h"
@@ -37,7 +36,6 @@
 #include "platform/ui/TDBRadioGroup.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QProgressBar>
 
 TFormNFPedCompra *FormNFPedCompra = nullptr;
@@ -1010,14 +1008,10 @@ void TFormNFPedCompra::tbCapturarXMLClick()
                  8);
         return;
     }
-    QFileDialog dialogo(this, QStringLiteral("Selecione o arquivo a importar"));
-    dialogo.setFileMode(QFileDialog::ExistingFile);
-    dialogo.setNameFilter(kv::FiltroDialogo(QStringLiteral("NFe|*.XML")));
-    dialogo.setOption(QFileDialog::DontUseNativeDialog);
-    if (kv::execModal(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()
-        || dialogo.selectedFiles().first().isEmpty())
-        return;
-    CapturaArquivo(dialogo.selectedFiles().first());
+    const QString arquivo =
+        EscolheArquivoAbrir(this, QStringLiteral("NFe|*.XML"), QStringLiteral("Selecione o arquivo a importar"));
+    if (!arquivo.isEmpty())
+        CapturaArquivo(arquivo);
 }
 
 bool TFormNFPedCompra::CapturaArquivo(const QString &arquivo)
