@@ -4,6 +4,7 @@
 // note's instalments replacing the plan's.
 
 #include "platform/db/TField.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -14,6 +15,7 @@
 #include "purchasing/tests/ApoioXMLEntrada.h"
 #include "shell/RegistroTelas.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -124,6 +126,31 @@ TEST_F(CapturaPedido, ACleanNoteMeetsTheOrderAndItsValuesAreTakenWithTheDifferen
     EXPECT_EQ(f->QueryNFPg.FieldByName("nfpgcod")->AsInteger(), 1);
     EXPECT_EQ(f->QueryNFPg.FieldByName("nfpgv")->AsDecimal(), Decimal(365));
     EXPECT_EQ(f->QueryNFPg.FieldByName("nfpgdvenc")->AsDate(), QDate(2026, 7, 10));
+}
+
+TEST_F(CapturaPedido, ACapturedEntryIsSavedWithItsReportAndItsFileInTheIncomingFolder)
+{
+    QTemporaryDir instalacao;
+    tdb.exec(QStringLiteral("create sequence seq_cpr10; update conf set confdirinst = '%1' where confempparcod = 10")
+                 .arg(instalacao.path()));
+    NotaXML n = nota();
+    n.itens.pop_back(); // only what the order has
+    n.duplicatas = {"2026-07-10|355.00", "2026-08-10|355.00"};
+    ASSERT_TRUE(captura(n)) << relatorio().toStdString();
+    f->ComboModelo->SetItemIndex(1);
+    {
+        kv::ModalScript semCaixas;
+        ASSERT_TRUE(f->tbGravarClick());
+    }
+    EXPECT_EQ(noBanco("select nfnum || '/' || nfserie || ' ' || nfvc::numeric(10,2) || ' ' || nfsta || ' ' || "
+                      "nfs_ws_retorno_infprot_nprot from nf"),
+              "4321/1 710.00 SA 135260000012345");
+    EXPECT_TRUE(noBanco("select nf_html_importacao from nf").endsWith("CLIQUE EM GRAVAR."));
+    EXPECT_EQ(noBanco("select pcsta from pc"), "FT");
+    QDirIterator it(instalacao.path(), QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    EXPECT_TRUE(it.next().endsWith("/NFe" + NotaXML::chave() + "-nfe.xml"));
+    EXPECT_TRUE(f->Captura->XMLCarregado().isEmpty());
 }
 
 TEST_F(CapturaPedido, TheChecksRefuseTheNotesThatDoNotFit)
