@@ -297,6 +297,25 @@ TEST_F(GravacaoPedido, AnUpdatedEntryIsDeletedOnlyByFunctionOneOrSixteen)
     EXPECT_EQ(kv::ConfereExclusaoAtualizada("SA", 101), QString());
 }
 
+TEST_F(GravacaoPedido, StockNoLongerFreeRefusesTheDeletion)
+{
+    preparaEntrada();
+    ASSERT_TRUE(grava());
+    DadosOperacao op;
+    CarregaOperacao(1, op);
+    const kv::ChaveEntradaPedido chave{4711, "1", 20, 10};
+    EXPECT_EQ(kv::ConfereEstoqueExclusaoPedido(chave, op), QString());
+    // The rice's units reserved by sales: of 130, 110 reserved and the
+    // entry's 30 still blocked leave less than the entry's 30 free.
+    tdb.exec("update est set estqtderes = 110 where estprocod = 1 and estempparcod = 10");
+    const QString recusa = kv::ConfereEstoqueExclusaoPedido(chave, op);
+    EXPECT_TRUE(recusa.startsWith(" O produto: 1 - ")) << recusa.toStdString();
+    EXPECT_TRUE(recusa.contains("\n Qtde. a ser excluída: 30\n Qtde. disponível em estoque: -10")) << recusa.toStdString();
+    // An accounting-only operation moves no stock and is not checked.
+    op.status = "C";
+    EXPECT_EQ(kv::ConfereEstoqueExclusaoPedido(chave, op), QString());
+}
+
 TEST_F(GravacaoPedido, TwoWorkstationsDeletingTheSameEntryReverseItsStockOnce)
 {
     preparaEntrada();
